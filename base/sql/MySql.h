@@ -1,0 +1,81 @@
+#pragma once
+// The MySQL (MariaDB) connection over the Connector/C client library, the
+// library's start and end, and the one-connection-per-thread rule.
+#include "base/sql/Server.h"
+
+#include <QString>
+#include <memory>
+#include <string>
+
+struct st_mysql;
+
+namespace sql {
+
+class MySql : public Server {
+public:
+    // "MySQL Error (<code>): <text>", followed by "; Cause: <cause>" when a
+    // cause is given.
+    class Error : public sql::Error {
+    public:
+        Error(int code, const std::string& text, const std::string& cause = std::string());
+    };
+
+    class Result;
+    class PreparedStmt;
+    class PreparedStmtImpl;
+
+    MySql();
+    ~MySql() override;
+
+    // Connects with the session settings of the program; on failure shows
+    // the reason to the operator and returns false (nothing is thrown).
+    bool Connect(const QString& host, unsigned port, const QString& user, const QString& password,
+                 const QString& database);
+    bool IsOpen() const { return m_handle != nullptr; }
+    // Closes the handle; the object stays and may connect again.
+    void Close();
+    // The database named by the last successful Connect.
+    const QString& DatabaseName() const { return m_database; }
+    // A new connection for a worker thread, made on this one's thread: it is
+    // connected to the same server, user and database when this one is open,
+    // else returned unconnected.
+    std::unique_ptr<MySql> NewConnection() const;
+    // The client library's handle (none while not connected).
+    st_mysql* Handle() const { return m_handle; }
+
+    [[noreturn]] static void ThrowError(int code, const char* text, const char* cause = nullptr);
+
+    bool IsSqlite() const override { return false; }
+    std::unique_ptr<sql::Result> Execute(const QByteArray& sql) override;
+    std::unique_ptr<sql::PreparedStmt> Prepare(const QByteArray& sql, int parameterCount = -1) override;
+    bool Owns(const sql::PreparedStmt* statement) const override;
+    qint64 AffectedRows() override;
+    qint64 LastInsertId() override;
+
+protected:
+    quint64 ConnectionId() const override;
+    void TransactionStarted() override;
+    void TransactionEnded() override;
+    [[noreturn]] void ThrowTransactionLost() const override;
+
+private:
+    [[noreturn]] void ThrowConnectionError(const QByteArray& sql) const;
+
+    st_mysql* m_handle = nullptr;
+    QString m_database;
+};
+
+// At start-up on the UI thread; true when the client library is ready.
+bool InitLibrary();
+// At exit: closes the UI connection's handle and ends the client library.
+void EndLibrary();
+// Around a worker thread's database work (with a connection of its own made
+// by MySql::NewConnection on the UI thread).
+bool InitThread();
+void EndThread();
+
+// The UI thread's connection, made unconnected on first use. Any other
+// thread receives an empty pointer: connections are never shared.
+std::shared_ptr<Server>& GetConnection();
+
+} // namespace sql

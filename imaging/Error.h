@@ -1,0 +1,53 @@
+#pragma once
+// Failures of the imaging module: pmvImage::Error carries the HRESULT, the
+// operation that failed and a readable text. Loads that may answer "not this
+// kind" return a Status instead of throwing.
+#include "platform/Hresult.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+namespace pmvImage {
+
+class Error : public std::exception {
+public:
+    Error(HRESULT hr, QString operation, QString text);
+
+    HRESULT hr() const { return m_hr; }
+    const QString& operation() const { return m_operation; }
+    const QString& text() const { return m_text; }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    HRESULT m_hr;
+    QString m_operation;
+    QString m_text;
+    QByteArray m_what;
+};
+
+[[noreturn]] void fail(HRESULT hr, const QString& operation, const QString& text);
+
+// The answer of a load: S_OK, S_FALSE ("not this kind") or a failure code,
+// with a readable text for failures.
+class Status {
+public:
+    Status() = default;
+    Status(HRESULT hr, QString text = QString()) : m_hr(hr), m_text(std::move(text)) {}
+
+    static Status ok() { return Status(S_OK); }
+    static Status notThisKind(QString text = QString()) { return Status(S_FALSE, std::move(text)); }
+
+    HRESULT hr() const { return m_hr; }
+    const QString& text() const { return m_text; }
+    bool isOk() const { return m_hr == S_OK; }
+    bool isNotThisKind() const { return m_hr == S_FALSE; }
+    bool failed() const { return m_hr < 0; }
+
+private:
+    HRESULT m_hr = S_OK;
+    QString m_text;
+};
+
+} // namespace pmvImage

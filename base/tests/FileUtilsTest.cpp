@@ -1,0 +1,124 @@
+#include "base/FileUtils.h"
+#include "base/PathUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+void Touch(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat st{};
+    EXPECT_EQ(lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode;
+}
+
+}  // namespace
+
+TEST(FileUtilsTest, CreateFolderPathMakesEveryMissingFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_TRUE(CreateFolderPath(dir.path() + QStringLiteral("/a\\b/c/")));
+    EXPECT_TRUE(QFileInfo(dir.path() + QStringLiteral("/a/b/c")).isDir());
+    EXPECT_TRUE(CreateFolderPath(dir.path() + QStringLiteral("/a/b")));   // already there
+
+    // A file in the way stops the walk; the folders before it stay.
+    Touch(dir.path() + QStringLiteral("/x"));
+    EXPECT_FALSE(CreateFolderPath(dir.path() + QStringLiteral("/x/y")));
+
+    EXPECT_FALSE(CreateFolderPath(QStringLiteral("Q:\\unmapped\\folder")));
+}
+
+TEST(FileUtilsTest, ExeFolderHasNoTrailingSeparator)
+{
+    const QString folder = GetExeFolder();
+    EXPECT_FALSE(folder.isEmpty());
+    EXPECT_FALSE(folder.endsWith(QLatin1Char('/')));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST(FileUtilsTest, MakeFullPathResolvesDots)
+{
+    QString path = QStringLiteral("/srv/a/../b/./c");
+    EXPECT_TRUE(MakeFullPath(path));
+    EXPECT_EQ(path, QStringLiteral("/srv/b/c"));
+
+    path = QStringLiteral("rel\\x");
+    EXPECT_TRUE(MakeFullPath(path));
+    EXPECT_EQ(path, QDir::currentPath() + QStringLiteral("/rel/x"));
+
+    path = QStringLiteral("Q:\\unmapped");
+    EXPECT_FALSE(MakeFullPath(path));
+    EXPECT_EQ(path, QStringLiteral("Q:\\unmapped"));
+}
+
+TEST(FileUtilsTest, TemporaryFilesArePrivateAndCreatedExclusively)
+{
+    const QString folder = GetPrivateTempFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(ModeOf(folder) & 07777, mode_t(0700));
+    EXPECT_TRUE(S_ISDIR(ModeOf(folder)));
+
+    QSet<QString> names;
+    for (int i = 0; i < 3; ++i) {
+        QString name;
+        ASSERT_TRUE(MakeTempFileName(QString(), QStringLiteral("~qj"), 0, name));
+        ASSERT_FALSE(name.isEmpty());
+        EXPECT_EQ(GetFolderPart(name), folder);
+        EXPECT_TRUE(GetFileName(name).startsWith(QStringLiteral("~qj")));
+        const mode_t mode = ModeOf(name);
+        EXPECT_TRUE(S_ISREG(mode));   // a real file, not a link
+        EXPECT_EQ(mode & 07777, mode_t(0600));
+        EXPECT_EQ(QFileInfo(name).size(), 0);
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 3);
+
+    // A named folder is used as given; a prefix cannot point elsewhere.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString inDir = MakeTempFileName(dir.path(), QStringLiteral("../ICM"));
+    ASSERT_FALSE(inDir.isEmpty());
+    EXPECT_EQ(GetFolderPart(inDir), dir.path());
+
+    // A folder that cannot hold the file: true, but no name.
+    QString name = QStringLiteral("old");
+    EXPECT_TRUE(MakeTempFileName(dir.path() + QStringLiteral("/missing"), QStringLiteral("~qj"), 0, name));
+    EXPECT_TRUE(name.isEmpty());
+}
+
+TEST(FileUtilsTest, FileFinderListsPlainFilesMatchingWithoutCase)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Touch(dir.path() + QStringLiteral("/a.jpg"));
+    Touch(dir.path() + QStringLiteral("/B.JPG"));
+    Touch(dir.path() + QStringLiteral("/c.png"));
+    Touch(dir.path() + QStringLiteral("/.hidden.jpg"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.jpg")));
+
+    FileFinder finder(dir.path() + QStringLiteral("\\*.jpg"));
+    QStringList found;
+    for (QString name = finder.First(); !name.isEmpty(); name = finder.Next())
+        found << name;
+    found.sort();
+    EXPECT_EQ(found, (QStringList{QStringLiteral("B.JPG"), QStringLiteral("a.jpg")}));
+    EXPECT_EQ(finder.Next(), QString());
+
+    FileFinder none(dir.path() + QStringLiteral("/nothere/*.jpg"));
+    EXPECT_EQ(none.First(), QString());
+}

@@ -26,15 +26,10 @@ static QByteArray SavepointName(int depth)
 void Server::Begin()
 {
     if (m_depth == 0) {
-        TransactionStarted();
-        try {
-            ExecuteUnread(BeginStatement());
-        } catch (...) {
-            TransactionEnded();
-            throw;
-        }
+        ExecuteUnread(BeginStatement());
         m_beginConnectionId = ConnectionId();
         m_depth = 1;
+        TransactionStarted();
         return;
     }
     ExecuteUnread("SAVEPOINT " + SavepointName(m_depth));
@@ -45,6 +40,17 @@ void Server::EndOutermost()
 {
     m_depth = 0;
     TransactionEnded();
+}
+
+// Ends the outermost level with ROLLBACK, never throwing: used when that
+// level already failed and its own error is the one to report.
+void Server::RollbackQuietly()
+{
+    EndOutermost();
+    try {
+        ExecuteUnread("ROLLBACK");
+    } catch (...) {
+    }
 }
 
 void Server::Commit()
@@ -58,26 +64,20 @@ void Server::Commit()
         ExecuteUnread("COMMIT");
         return;
     }
-    const bool lost = ConnectionId() != m_beginConnectionId;
-    EndOutermost();
-    if (lost) {
-        // The session that held the transaction is gone; make sure nothing of
-        // the new session stays open, then report the failure.
-        try {
-            ExecuteUnread("ROLLBACK");
-        } catch (...) {
-        }
+    if (ConnectionId() != m_beginConnectionId) {
+        // The session that held the transaction is gone, and its work with it.
+        RollbackQuietly();
         ThrowTransactionLost();
     }
     try {
+        // Still at depth 1 here, so that a lost connection fails the COMMIT
+        // instead of committing on a new session.
         ExecuteUnread("COMMIT");
     } catch (...) {
-        try {
-            ExecuteUnread("ROLLBACK");
-        } catch (...) {
-        }
+        RollbackQuietly();
         throw;
     }
+    EndOutermost();
 }
 
 void Server::Rollback()

@@ -69,8 +69,8 @@ protected:
     // The identity of the session on the server; it changes when the client
     // reconnects. Drivers without reconnects keep the default.
     virtual quint64 ConnectionId() const { return 0; }
-    // Called when the outermost transaction starts and after it ends
-    // (committed, rolled back or failed).
+    // Called once the outermost transaction has started, and when it ends
+    // (before its ROLLBACK is sent, after its COMMIT succeeded).
     virtual void TransactionStarted() {}
     virtual void TransactionEnded() {}
     // Throws the driver's error for a transaction whose connection was lost.
@@ -79,6 +79,7 @@ protected:
 private:
     void ExecuteUnread(const QByteArray& sql);
     void EndOutermost();
+    void RollbackQuietly();
 
     int m_depth = 0;
     quint64 m_beginConnectionId = 0;

@@ -1,0 +1,235 @@
+#include "base/sql/MySql.h"
+
+#include "base/ErrorReport.h"
+#include "base/sql/MySqlPreparedStmt.h"
+#include "base/sql/MySqlResult.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <mysql.h>
+
+namespace sql {
+
+namespace {
+
+std::atomic<bool> g_libraryReady{false};
+
+// Client flags of every connection: CLIENT_INTERACTIVE | CLIENT_REMEMBER_OPTIONS.
+constexpr unsigned long kClientFlags = 0x80000400UL;
+constexpr unsigned long kMaxAllowedPacket = 32UL * 1024 * 1024;
+constexpr int kErrorUnknownDatabase = 1049;
+constexpr int kErrorServerLost = 2013;
+
+std::string StatementCause(const QByteArray& sql)
+{
+    return "Statement \"" + sql.toStdString() + "\" ";
+}
+
+QString FromUtf8(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+} // namespace
+
+MySql::Error::Error(int code, const std::string& text, const std::string& cause)
+    : sql::Error(code, "MySQL Error (" + std::to_string(code) + "): " + text
+                           + (cause.empty() ? std::string() : "; Cause: " + cause))
+{
+}
+
+void MySql::ThrowError(int code, const char* text, const char* cause)
+{
+    throw Error(code, text ? text : "", cause ? cause : "");
+}
+
+MySql::MySql() = default;
+
+MySql::~MySql()
+{
+    Close();
+}
+
+void MySql::Close()
+{
+    if (m_handle) {
+        mysql_close(m_handle);
+        m_handle = nullptr;
+    }
+}
+
+bool MySql::Connect(const QString& host, unsigned port, const QString& user, const QString& password,
+                    const QString& database)
+{
+    Close();
+    MYSQL* handle = g_libraryReady ? mysql_init(nullptr) : nullptr;
+    if (!handle) {
+        ShowMessage(QStringLiteral("Unable to create a MySQL Session"));
+        return false;
+    }
+    const my_bool reconnect = 1;
+    const unsigned long maxPacket = kMaxAllowedPacket;
+    mysql_options(handle, MYSQL_OPT_RECONNECT, &reconnect);
+    // utf8mb4: customers' names may hold characters outside the BMP.
+    mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    mysql_options(handle, MYSQL_OPT_MAX_ALLOWED_PACKET, &maxPacket);
+    // Run after every connect and reconnect.
+    mysql_options(handle, MYSQL_INIT_COMMAND, "set @@session.wait_timeout=2147483");
+    mysql_options(handle, MYSQL_INIT_COMMAND,
+                  "set @@session.sql_mode='STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'");
+
+    const QByteArray hostUtf8 = host.toUtf8();
+    const QByteArray userUtf8 = user.toUtf8();
+    const QByteArray passwordUtf8 = password.toUtf8();
+    const QByteArray databaseUtf8 = database.toUtf8();
+    if (mysql_real_connect(handle, hostUtf8.constData(), userUtf8.constData(), passwordUtf8.constData(),
+                           database.isEmpty() ? nullptr : databaseUtf8.constData(), port, nullptr,
+                           kClientFlags)) {
+        m_handle = handle;
+        m_database = database;
+        return true;
+    }
+    const QString message = mysql_errno(handle) == kErrorUnknownDatabase
+        ? QStringLiteral("Database does not exist.")
+        : QStringLiteral("Failed to connect to database: Error: %1\n").arg(FromUtf8(mysql_error(handle)));
+    mysql_close(handle);
+    ShowMessage(message);
+    return false;
+}
+
+std::unique_ptr<MySql> MySql::NewConnection() const
+{
+    auto connection = std::make_unique<MySql>();
+    if (m_handle) {
+        connection->Connect(FromUtf8(m_handle->host), m_handle->port, FromUtf8(m_handle->user),
+                            FromUtf8(m_handle->passwd), FromUtf8(m_handle->db));
+    }
+    return connection;
+}
+
+void MySql::ThrowConnectionError(const QByteArray& sql) const
+{
+    const std::string cause = sql.isNull() ? std::string() : StatementCause(sql);
+    ThrowError(static_cast<int>(mysql_errno(m_handle)), mysql_error(m_handle), cause.c_str());
+}
+
+static void RequireOpen(MYSQL* handle)
+{
+    if (!handle)
+        MySql::ThrowError(2006, "Not connected to the database");
+}
+
+std::unique_ptr<sql::Result> MySql::Execute(const QByteArray& sql)
+{
+    RequireOpen(m_handle);
+    if (mysql_real_query(m_handle, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
+        ThrowConnectionError(sql);
+    const int rowsAffected = static_cast<int>(mysql_affected_rows(m_handle));
+    MYSQL_RES* stored = mysql_store_result(m_handle);
+    if (!stored && mysql_field_count(m_handle) != 0)
+        ThrowConnectionError(sql);
+    return std::make_unique<Result>(stored, rowsAffected);
+}
+
+std::unique_ptr<sql::PreparedStmt> MySql::Prepare(const QByteArray& sql, int parameterCount)
+{
+    RequireOpen(m_handle);
+    MYSQL_STMT* statement = mysql_stmt_init(m_handle);
+    if (!statement)
+        ThrowConnectionError(sql);
+    if (mysql_stmt_prepare(statement, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
+        // The statement's error is the connection's error of the prepare.
+        const std::string cause = StatementCause(sql);
+        const Error error(static_cast<int>(mysql_stmt_errno(statement)), mysql_stmt_error(statement), cause);
+        mysql_stmt_close(statement);
+        throw error;
+    }
+    auto impl = std::make_shared<PreparedStmtImpl>(ConnectionId(), statement, parameterCount, sql);
+    return std::make_unique<PreparedStmt>(std::move(impl));
+}
+
+bool MySql::Owns(const sql::PreparedStmt* statement) const
+{
+    const auto* mine = dynamic_cast<const PreparedStmt*>(statement);
+    return mine && m_handle && mine->ConnectionId() == ConnectionId();
+}
+
+qint64 MySql::AffectedRows()
+{
+    return m_handle ? static_cast<qint64>(mysql_affected_rows(m_handle)) : -1;
+}
+
+qint64 MySql::LastInsertId()
+{
+    return m_handle ? static_cast<qint64>(mysql_insert_id(m_handle)) : 0;
+}
+
+quint64 MySql::ConnectionId() const
+{
+    return m_handle ? mysql_thread_id(m_handle) : 0;
+}
+
+// Inside a transaction the client must not reconnect by itself: the rest of
+// the transaction's statements would run, and commit, on a fresh session.
+// A lost connection then fails the statement, and the transaction with it.
+void MySql::TransactionStarted()
+{
+    const my_bool reconnect = 0;
+    if (m_handle)
+        mysql_options(m_handle, MYSQL_OPT_RECONNECT, &reconnect);
+}
+
+void MySql::TransactionEnded()
+{
+    const my_bool reconnect = 1;
+    if (m_handle)
+        mysql_options(m_handle, MYSQL_OPT_RECONNECT, &reconnect);
+}
+
+void MySql::ThrowTransactionLost() const
+{
+    ThrowError(kErrorServerLost,
+               "Lost connection to the server inside a transaction; the transaction was rolled back");
+}
+
+bool InitLibrary()
+{
+    if (mysql_library_init(0, nullptr, nullptr) != 0)
+        return false;
+    g_libraryReady = true;
+    return true;
+}
+
+void EndLibrary()
+{
+    if (auto* connection = dynamic_cast<MySql*>(GetConnection().get()))
+        connection->Close();
+    if (g_libraryReady.exchange(false))
+        mysql_library_end();
+}
+
+bool InitThread()
+{
+    return g_libraryReady && mysql_thread_init() == 0;
+}
+
+void EndThread()
+{
+    mysql_thread_end();
+}
+
+std::shared_ptr<Server>& GetConnection()
+{
+    static std::shared_ptr<Server> uiConnection;
+    thread_local std::shared_ptr<Server> none; // stays empty: one per thread, no sharing
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        return none;
+    }
+    if (!uiConnection)
+        uiConnection = std::make_shared<MySql>();
+    return uiConnection;
+}
+
+} // namespace sql

@@ -1,0 +1,457 @@
+#include "base/sql/MySqlPreparedStmt.h"
+
+#include "base/Exception.h"
+#include "base/sql/MySqlConvert.h"
+
+#include <cstring>
+#include <limits>
+#include <mysql.h>
+
+namespace sql {
+
+using namespace mysqlconvert;
+
+namespace {
+
+constexpr int kErrorDataTruncated = 2032; // CR_DATA_TRUNCATED
+
+[[noreturn]] void ThrowStatementError(MYSQL_STMT* handle)
+{
+    MySql::ThrowError(static_cast<int>(mysql_stmt_errno(handle)), mysql_stmt_error(handle));
+}
+
+// Frees and resets the statement's result set before passing on an error,
+// keeping the statement's own error text.
+[[noreturn]] void ThrowStatementErrorAndReset(MYSQL_STMT* handle)
+{
+    const MySql::Error error(static_cast<int>(mysql_stmt_errno(handle)), mysql_stmt_error(handle));
+    mysql_stmt_free_result(handle);
+    mysql_stmt_reset(handle);
+    throw error;
+}
+
+// The parameter buffers of one execution. Everything a buffer points at
+// lives here (or in the bindings) until the execution returns; the vectors
+// are sized up front so that no pointer into them moves.
+class ParameterBuffers {
+public:
+    explicit ParameterBuffers(std::size_t count)
+    {
+        m_binds.assign(count, MYSQL_BIND{});
+        m_values.reserve(count);
+        m_bytes.reserve(count);
+        m_times.reserve(count);
+        m_lengths.assign(count, 0);
+        for (auto& bind : m_binds)
+            bind.buffer_type = MYSQL_TYPE_NULL;
+    }
+
+    MYSQL_BIND* Data() { return m_binds.data(); }
+    std::size_t Count() const { return m_binds.size(); }
+
+    // Sets buffer i from the value. A value that must live beyond this call
+    // (the current value of a reference) is kept here.
+    void Set(std::size_t i, const Value& value, bool keep)
+    {
+        const Value& held = keep ? (m_values.push_back(value), m_values.back()) : value;
+        MYSQL_BIND& bind = m_binds[i];
+        void* scalar = const_cast<void*>(held.ScalarData());
+        switch (held.GetType()) {
+        case Value::Null:
+            return;
+        case Value::Int8:
+        case Value::UInt8:
+        case Value::Bool:
+            // A bool is stored as one byte holding 0 or 1.
+            Fixed(bind, MYSQL_TYPE_TINY, scalar, held.GetType() == Value::UInt8);
+            return;
+        case Value::Int16:
+        case Value::UInt16:
+            Fixed(bind, MYSQL_TYPE_SHORT, scalar, held.GetType() == Value::UInt16);
+            return;
+        case Value::Int32:
+        case Value::UInt32:
+            Fixed(bind, MYSQL_TYPE_LONG, scalar, held.GetType() == Value::UInt32);
+            return;
+        case Value::Float:
+            Fixed(bind, MYSQL_TYPE_FLOAT, scalar, false);
+            return;
+        case Value::Double:
+            Fixed(bind, MYSQL_TYPE_DOUBLE, scalar, false);
+            return;
+        case Value::Text: {
+            const EncodedText& text = held.GetText();
+            // Code page 0 is UTF-8 on this platform, so both go as they are.
+            if (text.CodePage() == CP_UTF8 || text.CodePage() == CP_ACP)
+                Bytes(i, MYSQL_TYPE_STRING, text.Bytes());
+            else
+                Bytes(i, MYSQL_TYPE_STRING, Keep(text.ToCodePage(CP_UTF8)));
+            return;
+        }
+        case Value::DateTime: {
+            const QDateTime& dateTime = held.GetDateTime();
+            if (!dateTime.isValid())
+                return;
+            const QDate date = dateTime.date();
+            const QTime time = dateTime.time();
+            Time(bind, MYSQL_TYPE_DATETIME, MYSQL_TIMESTAMP_DATETIME, date.year(), date.month(), date.day(),
+                 time.hour(), time.minute(), time.second());
+            return;
+        }
+        case Value::Date: {
+            const QDate& date = held.GetDate();
+            if (!date.isValid())
+                return;
+            Time(bind, MYSQL_TYPE_DATE, MYSQL_TIMESTAMP_DATE, date.year(), date.month(), date.day(), 0, 0, 0);
+            return;
+        }
+        case Value::Time: {
+            const QTime& time = held.GetTime();
+            if (!time.isValid())
+                return;
+            Time(bind, MYSQL_TYPE_TIME, MYSQL_TIMESTAMP_TIME, 0, 0, 0, time.hour(), time.minute(), time.second());
+            return;
+        }
+        case Value::Currency:
+            // Decimal text with a point whatever the user's locale: "12.5000".
+            Bytes(i, MYSQL_TYPE_NEWDECIMAL, Keep(CurrencyText(held.GetCurrency())));
+            return;
+        case Value::Blob:
+            Bytes(i, MYSQL_TYPE_BLOB, held.GetBlob());
+            return;
+        default:
+            THROW_HR(E_INVALIDARG);
+        }
+    }
+
+private:
+    static void Fixed(MYSQL_BIND& bind, enum_field_types type, void* data, bool isUnsigned)
+    {
+        bind.buffer_type = type;
+        bind.buffer = data;
+        bind.is_unsigned = isUnsigned;
+    }
+
+    const QByteArray& Keep(const QByteArray& bytes)
+    {
+        m_bytes.push_back(bytes);
+        return m_bytes.back();
+    }
+
+    void Bytes(std::size_t i, enum_field_types type, const QByteArray& bytes)
+    {
+        MYSQL_BIND& bind = m_binds[i];
+        bind.buffer_type = type;
+        bind.buffer = const_cast<char*>(bytes.constData());
+        bind.buffer_length = static_cast<unsigned long>(bytes.size());
+        m_lengths[i] = bind.buffer_length;
+        bind.length = &m_lengths[i];
+    }
+
+    void Time(MYSQL_BIND& bind, enum_field_types type, enum_mysql_timestamp_type kind, int year, int month,
+              int day, int hour, int minute, int second)
+    {
+        MYSQL_TIME time{};
+        time.year = static_cast<unsigned>(year);
+        time.month = static_cast<unsigned>(month);
+        time.day = static_cast<unsigned>(day);
+        time.hour = static_cast<unsigned>(hour);
+        time.minute = static_cast<unsigned>(minute);
+        time.second = static_cast<unsigned>(second);
+        time.time_type = kind;
+        m_times.push_back(time);
+        bind.buffer_type = type;
+        bind.buffer = &m_times.back();
+        bind.buffer_length = sizeof(MYSQL_TIME);
+    }
+
+    std::vector<MYSQL_BIND> m_binds;
+    std::vector<Value> m_values;
+    std::vector<QByteArray> m_bytes;
+    std::vector<MYSQL_TIME> m_times;
+    std::vector<unsigned long> m_lengths;
+};
+
+} // namespace
+
+MySql::PreparedStmtImpl::PreparedStmtImpl(quint64 connectionId, MYSQL_STMT* handle, int parameterCount,
+                                          QByteArray sql)
+    : connectionId(connectionId), handle(handle), parameterCount(parameterCount), sql(std::move(sql))
+{
+}
+
+MySql::PreparedStmtImpl::~PreparedStmtImpl()
+{
+    mysql_stmt_close(handle);
+}
+
+MySql::PreparedStmt::PreparedStmt(std::shared_ptr<PreparedStmtImpl> impl) : m_impl(std::move(impl)) {}
+
+std::unique_ptr<sql::Result> MySql::PreparedStmt::Execute()
+{
+    MYSQL_STMT* handle = m_impl->handle;
+    // Never fewer buffers than the statement has markers: the client library
+    // reads one for each of them.
+    std::size_t count = mysql_stmt_param_count(handle);
+    if (m_impl->parameterCount > 0)
+        count = std::max(count, static_cast<std::size_t>(m_impl->parameterCount));
+    if (!Bindings().empty())
+        count = std::max(count, static_cast<std::size_t>(Bindings().rbegin()->first) + 1);
+
+    ParameterBuffers buffers(count);
+    for (const auto& [index, binding] : Bindings()) {
+        if (index < 0)
+            continue;
+        if (binding.kind == Binding::ByValue)
+            buffers.Set(static_cast<std::size_t>(index), binding.value, false);
+        else
+            buffers.Set(static_cast<std::size_t>(index), binding.reference.Read(), true);
+    }
+    if (buffers.Count() > 0 && mysql_stmt_bind_param(handle, buffers.Data()) != 0)
+        ThrowStatementError(handle);
+
+    if (mysql_stmt_execute(handle) != 0)
+        ThrowStatementErrorAndReset(handle);
+    const int rowsAffected = static_cast<int>(mysql_stmt_affected_rows(handle));
+    const my_bool updateMaxLength = 1;
+    mysql_stmt_attr_set(handle, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
+    if (mysql_stmt_store_result(handle) != 0)
+        ThrowStatementErrorAndReset(handle);
+    return std::make_unique<PreparedStmtImpl::Result>(m_impl, rowsAffected);
+}
+
+MySql::PreparedStmtImpl::Result::Result(std::shared_ptr<PreparedStmtImpl> impl, int rowsAffected)
+    : m_impl(std::move(impl)), m_rowsAffected(rowsAffected)
+{
+    try {
+        BindColumns();
+    } catch (...) {
+        mysql_stmt_free_result(m_impl->handle);
+        mysql_stmt_reset(m_impl->handle);
+        throw;
+    }
+}
+
+MySql::PreparedStmtImpl::Result::~Result()
+{
+    // The rows were stored on the client and the server keeps no cursor, so
+    // freeing them readies the statement for its next execution.
+    mysql_stmt_free_result(m_impl->handle);
+}
+
+void MySql::PreparedStmtImpl::Result::BindColumns()
+{
+    MYSQL_STMT* handle = m_impl->handle;
+    MYSQL_RES* metadata = mysql_stmt_result_metadata(handle);
+    if (!metadata)
+        return;
+    while (const MYSQL_FIELD* field = mysql_fetch_field(metadata))
+        m_fields.push_back(*field);
+    // The copies point at names kept by the metadata; only types, flags,
+    // lengths and character sets are used after this.
+    mysql_free_result(metadata);
+    for (auto& field : m_fields) {
+        field.name = field.org_name = field.table = field.org_table = field.db = field.catalog = field.def = nullptr;
+    }
+
+    const std::size_t count = m_fields.size();
+    m_columnCount = static_cast<int>(count);
+    m_binds.assign(count, MYSQL_BIND{});
+    m_lengths.assign(count, 0);
+    m_isNull.assign(count, 0);
+    m_error.assign(count, 0);
+
+    // First the buffer type and size of every column, then one block of
+    // storage for all of them.
+    std::vector<std::size_t> offsets(count);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const MYSQL_FIELD& field = m_fields[i];
+        MYSQL_BIND& bind = m_binds[i];
+        const std::size_t variable = field.max_length < 2 ? 1 : field.max_length;
+        std::size_t size = 0;
+        bind.is_unsigned = (field.flags & UNSIGNED_FLAG) != 0;
+        switch (field.type) {
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL:
+            bind.buffer_type = MYSQL_TYPE_NEWDECIMAL;
+            size = variable;
+            break;
+        case MYSQL_TYPE_TINY:
+            bind.buffer_type = MYSQL_TYPE_TINY;
+            size = 1;
+            break;
+        case MYSQL_TYPE_SHORT:
+        case MYSQL_TYPE_YEAR:
+            bind.buffer_type = MYSQL_TYPE_SHORT;
+            size = 2;
+            break;
+        case MYSQL_TYPE_LONG:
+            bind.buffer_type = MYSQL_TYPE_LONG;
+            size = 4;
+            break;
+        case MYSQL_TYPE_LONGLONG:
+            // Fetched whole and saturated when read: no value is cut.
+            bind.buffer_type = MYSQL_TYPE_LONGLONG;
+            size = 8;
+            break;
+        case MYSQL_TYPE_FLOAT:
+            bind.buffer_type = MYSQL_TYPE_FLOAT;
+            size = 4;
+            break;
+        case MYSQL_TYPE_DOUBLE:
+            bind.buffer_type = MYSQL_TYPE_DOUBLE;
+            size = 8;
+            break;
+        case MYSQL_TYPE_NULL:
+            bind.buffer_type = MYSQL_TYPE_NULL;
+            break;
+        case MYSQL_TYPE_TIMESTAMP:
+        case MYSQL_TYPE_DATE:
+        case MYSQL_TYPE_TIME:
+        case MYSQL_TYPE_DATETIME:
+            // Each into a buffer of its own type, so that nothing is converted.
+            bind.buffer_type = field.type;
+            size = sizeof(MYSQL_TIME);
+            break;
+        case MYSQL_TYPE_TINY_BLOB:
+        case MYSQL_TYPE_MEDIUM_BLOB:
+        case MYSQL_TYPE_LONG_BLOB:
+        case MYSQL_TYPE_BLOB:
+            bind.buffer_type = MYSQL_TYPE_BLOB;
+            size = variable;
+            break;
+        case MYSQL_TYPE_VAR_STRING:
+        case MYSQL_TYPE_STRING:
+            bind.buffer_type = MYSQL_TYPE_STRING;
+            size = variable;
+            break;
+        default:
+            // MEDIUMINT among them: no prepared buffer type is agreed for it.
+            THROW_HR(E_FAIL);
+        }
+        bind.buffer_length = static_cast<unsigned long>(size);
+        // Keep every buffer aligned for the MYSQL_TIME and 8-byte numbers.
+        offsets[i] = total;
+        total += (size + 7) & ~std::size_t(7);
+    }
+    m_storage.assign(total == 0 ? 1 : total, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        MYSQL_BIND& bind = m_binds[i];
+        if (bind.buffer_type != MYSQL_TYPE_NULL)
+            bind.buffer = m_storage.data() + offsets[i];
+        bind.length = &m_lengths[i];
+        bind.is_null = reinterpret_cast<my_bool*>(&m_isNull[i]);
+        bind.error = reinterpret_cast<my_bool*>(&m_error[i]);
+    }
+    if (count > 0 && mysql_stmt_bind_result(handle, m_binds.data()) != 0)
+        ThrowStatementError(handle);
+}
+
+bool MySql::PreparedStmtImpl::Result::Next()
+{
+    MYSQL_STMT* handle = m_impl->handle;
+    const int rc = mysql_stmt_fetch(handle);
+    if (rc == 0)
+        return true;
+    if (rc == MYSQL_NO_DATA)
+        return false;
+    if (rc == MYSQL_DATA_TRUNCATED) {
+        std::string columns;
+        for (std::size_t i = 0; i < m_error.size(); ++i) {
+            if (m_error[i])
+                columns += (columns.empty() ? "" : ", ") + std::to_string(i);
+        }
+        MySql::ThrowError(kErrorDataTruncated, ("Data truncated in column " + columns).c_str(),
+                          ("Statement \"" + m_impl->sql.toStdString() + "\" ").c_str());
+    }
+    ThrowStatementError(handle);
+}
+
+bool MySql::PreparedStmtImpl::Result::Get(unsigned column, Value* out)
+{
+    if (column >= m_binds.size())
+        THROW_HR(E_INVALIDARG);
+    const MYSQL_BIND& bind = m_binds[column];
+    const bool isNull = bind.buffer_type == MYSQL_TYPE_NULL || m_isNull[column];
+    if (!out)
+        return !isNull;
+    *out = Value();
+    if (isNull)
+        return false;
+    const MYSQL_FIELD& field = m_fields[column];
+    const char* data = static_cast<const char*>(bind.buffer);
+    const bool isUnsigned = (field.flags & UNSIGNED_FLAG) != 0;
+    switch (field.type) {
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        *out = DecimalValue(data, m_lengths[column]);
+        return true;
+    case MYSQL_TYPE_TINY:
+        *out = IntegerValue(field.type, isUnsigned, isUnsigned ? std::int64_t(*reinterpret_cast<const std::uint8_t*>(data))
+                                                                 : std::int64_t(*reinterpret_cast<const std::int8_t*>(data)));
+        return true;
+    case MYSQL_TYPE_SHORT:
+        *out = IntegerValue(field.type, isUnsigned, isUnsigned ? std::int64_t(*reinterpret_cast<const std::uint16_t*>(data))
+                                                                 : std::int64_t(*reinterpret_cast<const std::int16_t*>(data)));
+        return true;
+    case MYSQL_TYPE_YEAR:
+        *out = Value(static_cast<short>(*reinterpret_cast<const std::int16_t*>(data)));
+        return true;
+    case MYSQL_TYPE_LONG:
+        *out = IntegerValue(field.type, isUnsigned, isUnsigned ? std::int64_t(*reinterpret_cast<const std::uint32_t*>(data))
+                                                                 : std::int64_t(*reinterpret_cast<const std::int32_t*>(data)));
+        return true;
+    case MYSQL_TYPE_LONGLONG: {
+        std::int64_t value;
+        if (isUnsigned) {
+            const std::uint64_t raw = *reinterpret_cast<const std::uint64_t*>(data);
+            value = raw > std::uint64_t(std::numeric_limits<std::int64_t>::max())
+                ? std::numeric_limits<std::int64_t>::max()
+                : std::int64_t(raw);
+        } else {
+            value = *reinterpret_cast<const std::int64_t*>(data);
+        }
+        *out = IntegerValue(field.type, isUnsigned, value);
+        return true;
+    }
+    case MYSQL_TYPE_FLOAT:
+        *out = Value(*reinterpret_cast<const float*>(data));
+        return true;
+    case MYSQL_TYPE_DOUBLE:
+        *out = Value(*reinterpret_cast<const double*>(data));
+        return true;
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_DATETIME: {
+        const auto* time = reinterpret_cast<const MYSQL_TIME*>(data);
+        const QDate date(int(time->year), int(time->month), int(time->day));
+        // A zero date ("0000-00-00 00:00:00") is no date-time at all.
+        *out = Value::FromDateTime(
+            date.isValid() ? QDateTime(date, QTime(int(time->hour), int(time->minute), int(time->second), 0), Qt::UTC)
+                           : QDateTime());
+        return true;
+    }
+    case MYSQL_TYPE_DATE: {
+        const auto* time = reinterpret_cast<const MYSQL_TIME*>(data);
+        *out = Value(QDate(int(time->year), int(time->month), int(time->day)));
+        return true;
+    }
+    case MYSQL_TYPE_TIME: {
+        const auto* time = reinterpret_cast<const MYSQL_TIME*>(data);
+        *out = Value(QTime(int(time->hour), int(time->minute), int(time->second), 0));
+        return true;
+    }
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_STRING:
+        *out = BytesValue(data, m_lengths[column], field.charsetnr == kBinaryCharset);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace sql

@@ -1,21 +1,212 @@
 #include "base/ErrorReport.h"
 
-void ErrorReporter::Report(const ErrorReport& report) { DefaultHandler(report); }
-ErrorReporter::Handler ErrorReporter::SetHandler(Handler) { return {}; }
-void ErrorReporter::DefaultHandler(const ErrorReport&) {}
-QString ErrorReporter::ApplicationTitle() { return QStringLiteral("Quenvar"); }
+#include "base/Exception.h"
+#include "platform/ComError.h"
 
-ScopedReportCapture::ScopedReportCapture() {}
-ScopedReportCapture::~ScopedReportCapture() {}
-QList<ErrorReport> ScopedReportCapture::Reports() const { return m_reports; }
-int ScopedReportCapture::Count() const { return m_reports.size(); }
-void ScopedReportCapture::Clear() { m_reports.clear(); }
-bool ScopedReportCapture::WaitFor(int, int) { return false; }
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QThread>
 
-void ShowMessage(const QString&, ReportIcon) {}
-void ShowException(const std::exception&) {}
-void ShowComError(const ComError&) {}
-void ShowUnexpectedError() {}
-QString GetUnexpectedErrorText() { return QStringLiteral("An unexpected error occurred"); }
-std::pair<QString, QString> GetComErrorText(const ComError&) { return {}; }
-void ShowCurrentException() {}
+#include <cstdio>
+#include <new>
+
+namespace {
+
+std::mutex g_handlerMutex;
+ErrorReporter::Handler g_handler; // empty: the default handler
+
+ErrorReporter::Handler CurrentHandler()
+{
+    std::lock_guard<std::mutex> lock(g_handlerMutex);
+    return g_handler ? g_handler : ErrorReporter::Handler(&ErrorReporter::DefaultHandler);
+}
+
+bool OnGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+QMessageBox::Icon BoxIcon(ReportIcon icon)
+{
+    switch (icon) {
+    case ReportIcon::Information: return QMessageBox::Information;
+    case ReportIcon::Warning: return QMessageBox::Warning;
+    case ReportIcon::Error: return QMessageBox::Critical;
+    case ReportIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString WithoutTrailingLineEnds(QString text)
+{
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text;
+}
+
+constexpr HRESULT kStgUnknown = static_cast<HRESULT>(0x800300FDu);
+
+} // namespace
+
+void ErrorReporter::Report(const ErrorReport& report)
+{
+    if (OnGuiThread()) {
+        CurrentHandler()(report);
+        return;
+    }
+    // Hand the report to the GUI thread; the worker goes on at once.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [report] { Report(report); },
+                              Qt::QueuedConnection);
+}
+
+ErrorReporter::Handler ErrorReporter::SetHandler(Handler handler)
+{
+    std::lock_guard<std::mutex> lock(g_handlerMutex);
+    Handler previous = std::move(g_handler);
+    g_handler = std::move(handler);
+    return previous;
+}
+
+void ErrorReporter::DefaultHandler(const ErrorReport& report)
+{
+    const bool widgets = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    const QString platform = widgets ? QGuiApplication::platformName() : QString();
+    if (!widgets || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        std::fprintf(stderr, "%s: %s\n", report.caption.toLocal8Bit().constData(),
+                     report.text.toLocal8Bit().constData());
+        return;
+    }
+    QMessageBox box(BoxIcon(report.icon), report.caption, report.text, QMessageBox::Ok);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+QString ErrorReporter::ApplicationTitle()
+{
+    return QStringLiteral("Quenvar");
+}
+
+ScopedReportCapture::ScopedReportCapture()
+{
+    m_previous = ErrorReporter::SetHandler([this](const ErrorReport& report) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_reports.append(report);
+    });
+}
+
+ScopedReportCapture::~ScopedReportCapture()
+{
+    ErrorReporter::SetHandler(std::move(m_previous));
+}
+
+QList<ErrorReport> ScopedReportCapture::Reports() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_reports;
+}
+
+int ScopedReportCapture::Count() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_reports.size();
+}
+
+void ScopedReportCapture::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_reports.clear();
+}
+
+bool ScopedReportCapture::WaitFor(int count, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (Count() < count) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void ShowMessage(const QString& text, ReportIcon icon)
+{
+    ErrorReporter::Report({ErrorReporter::ApplicationTitle(), text, icon});
+}
+
+void ShowException(const std::exception& e)
+{
+    // A COM error caught as std::exception still gets its own box.
+    if (const auto* com = dynamic_cast<const ComError*>(&e)) {
+        ShowComError(*com);
+        return;
+    }
+    const char* what = e.what();
+    QString text = what ? QString::fromUtf8(what) : QString();
+    if (text.isEmpty())
+        text = GetUnexpectedErrorText();
+    ErrorReporter::Report({ErrorReporter::ApplicationTitle(), text, ReportIcon::Error});
+}
+
+void ShowComError(const ComError& e)
+{
+    auto [caption, text] = GetComErrorText(e);
+    if (caption.isEmpty())
+        caption = ErrorReporter::ApplicationTitle();
+    ErrorReporter::Report({caption, text, ReportIcon::Error});
+}
+
+void ShowUnexpectedError()
+{
+    ErrorReporter::Report({ErrorReporter::ApplicationTitle(), GetUnexpectedErrorText(), ReportIcon::Error});
+}
+
+QString GetUnexpectedErrorText()
+{
+    const QString system = WithoutTrailingLineEnds(SystemMessageText(kStgUnknown));
+    return system.isEmpty() ? QStringLiteral("An unexpected error occurred") : system;
+}
+
+std::pair<QString, QString> GetComErrorText(const ComError& e)
+{
+    // Windows turned the source (a ProgID) into a friendly name through the
+    // registry; there is no such table here, so the source is the caption.
+    const QString caption = e.Source();
+    QString text = e.Description();
+    if (text.isEmpty()) {
+        const HRESULT hr = e.Error();
+        const auto code = static_cast<std::uint32_t>(hr);
+        const QString hex = QStringLiteral("%1").arg(code, 8, 16, QLatin1Char('0')).toUpper();
+        if (HRESULT_FACILITY(hr) == FACILITY_ITF && (code < 0x80040000u || code > 0x800401FFu)) {
+            text = QLatin1Char('#') + e.Guid().ToString() + QLatin1Char('#') + hex + QLatin1Char('#');
+        } else {
+            text = WithoutTrailingLineEnds(SystemMessageText(hr));
+            if (text.isEmpty())
+                text = QStringLiteral("Unknown error 0x") + QString::number(code, 16).toUpper();
+        }
+    }
+    return {caption, text};
+}
+
+void ShowCurrentException()
+{
+    if (!std::current_exception()) {
+        ShowUnexpectedError();
+        return;
+    }
+    try {
+        throw;
+    } catch (const CMyException& e) {
+        ShowException(e);
+    } catch (const ComError& e) {
+        ShowComError(e);
+    } catch (const std::exception& e) {
+        ShowException(e);
+    } catch (...) {
+        ShowUnexpectedError();
+    }
+}

@@ -1,8 +1,41 @@
 #include "base/Exception.h"
 
-CMyException::CMyException(HRESULT hr, const char* name, const char* sourceFile, int line)
-    : m_hr(hr), m_message(name)
+#include "platform/ComError.h"
+
+namespace {
+
+QByteArray TrimLineEnds(QString text)
 {
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text.toUtf8();
+}
+
+// The file name of a source path: accepts both "/" and "\" separators.
+QByteArray FileNameOf(const char* sourceFile)
+{
+    const QByteArray path(sourceFile);
+    const int cut = qMax(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+    return cut < 0 ? path : path.mid(cut + 1);
+}
+
+} // namespace
+
+CMyException::CMyException(HRESULT hr, const char* name, const char* sourceFile, int line)
+    : m_hr(hr)
+{
+    QByteArray text(name);
+    // Interface-specific codes (FACILITY_ITF from 0x200 up) mean what their
+    // thrower says; every other code gets the system's text when it has one.
+    const bool interfaceCode = HRESULT_FACILITY(hr) == FACILITY_ITF && HRESULT_CODE(hr) >= 0x200;
+    if (!interfaceCode) {
+        const QByteArray system = TrimLineEnds(SystemMessageText(hr));
+        if (!system.isEmpty())
+            text = system;
+    }
+    if (text.isEmpty())
+        text = "Error";
+    m_message = text + ' ' + FileNameOf(sourceFile) + '(' + QByteArray::number(line) + ')';
 }
 
 CMyException::CMyException(HRESULT hr, const QString& text) : m_hr(hr), m_message(text.toUtf8()) {}

@@ -2,7 +2,8 @@
 # Starts or stops a private MariaDB server whose data, socket and port file
 # live in one folder:  test-mariadb.sh start|stop DIR
 # The server listens on DIR/mysqld.sock and on a free port of 127.0.0.1
-# (written to DIR/port); root connects through the socket without password.
+# (written to DIR/port); root connects through the socket without password,
+# the account quenvar_test (password quenvar_test) over TCP.
 set -euo pipefail
 cmd=${1:?start or stop}
 dir=${2:?folder}
@@ -44,6 +45,10 @@ mariadbd --no-defaults --datadir="$dir/data" --socket="$sock" --pid-file="$pidfi
   --log-error="$dir/error.log" >/dev/null 2>&1 &
 for _ in $(seq 1 300); do
   if mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1; then
+    # The tests' account over TCP (root logs in only through the socket).
+    mariadb --no-defaults --socket="$sock" -uroot -e \
+      "CREATE USER IF NOT EXISTS 'quenvar_test'@'127.0.0.1' IDENTIFIED BY 'quenvar_test';
+       GRANT ALL PRIVILEGES ON *.* TO 'quenvar_test'@'127.0.0.1' WITH GRANT OPTION;"
     exit 0
   fi
   sleep 0.1

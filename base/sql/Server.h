@@ -1,6 +1,9 @@
 #pragma once
 // The database connection interface shared by the MySQL and SQLite drivers,
 // with the transaction nesting that both use.
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -9,9 +12,6 @@
 #include <string>
 
 namespace sql {
-
-class Result;
-class PreparedStmt;
 
 // Base of the drivers' errors (sql::MySql::Error, sql::Sqlite::Error): the full
 // message text and the driver's error number.

@@ -1,21 +1,398 @@
 #include "platform/Decimal.h"
+#include <QLocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
-bool operator==(const DECIMAL& a, const DECIMAL& b) { return std::memcmp(&a, &b, sizeof(DECIMAL)) == 0; }
-HRESULT VarDecFromR8(double, DECIMAL*) { return E_NOTIMPL; }
-HRESULT VarDecFromI4(std::int32_t, DECIMAL*) { return E_NOTIMPL; }
-HRESULT VarDecFromI8(std::int64_t, DECIMAL*) { return E_NOTIMPL; }
-HRESULT VarDecFromCy(CY, DECIMAL*) { return E_NOTIMPL; }
-HRESULT VarDecFromStr(const QString&, LCID, std::uint32_t, DECIMAL*) { return E_NOTIMPL; }
-HRESULT VarCyFromDec(const DECIMAL*, CY*) { return E_NOTIMPL; }
-HRESULT VarI4FromDec(const DECIMAL*, std::int32_t*) { return E_NOTIMPL; }
-HRESULT VarI8FromDec(const DECIMAL*, std::int64_t*) { return E_NOTIMPL; }
-HRESULT VarR8FromDec(const DECIMAL*, double*) { return E_NOTIMPL; }
-HRESULT VarBstrFromDec(const DECIMAL*, LCID, std::uint32_t, QString*) { return E_NOTIMPL; }
-HRESULT VarCyFromR8(double, CY*) { return E_NOTIMPL; }
-HRESULT VarCyFromI4(std::int32_t, CY*) { return E_NOTIMPL; }
-HRESULT VarCyFromStr(const QString&, LCID, std::uint32_t, CY*) { return E_NOTIMPL; }
-HRESULT VarI4FromCy(CY, std::int32_t*) { return E_NOTIMPL; }
-HRESULT VarR8FromCy(CY, double*) { return E_NOTIMPL; }
-HRESULT VarBstrFromCy(CY, LCID, std::uint32_t, QString*) { return E_NOTIMPL; }
-HRESULT VarDecCmp(const DECIMAL*, const DECIMAL*) { return E_NOTIMPL; }
+// The arithmetic runs on 128-bit unsigned integers: a decimal's mantissa has
+// 96 bits, and 10^28 times a 64-bit number still fits.
+using u128 = unsigned __int128;
+
+namespace {
+
+const u128 kMantissaLimit = u128(1) << 96;   // mantissas are below this
+
+u128 Pow10(int n)
+{
+    u128 p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+struct Parts
+{
+    u128 mantissa;
+    int scale;
+    bool negative;
+};
+
+Parts Split(const DECIMAL& d)
+{
+    return {(u128(d.Hi32) << 64) | d.Lo64, d.scale, (d.sign & DECIMAL_NEG) != 0};
+}
+
+bool IsWellFormed(const DECIMAL& d)
+{
+    return d.scale <= DECIMAL_MAX_SCALE && (d.sign & ~DECIMAL_NEG) == 0;
+}
+
+// Builds the DECIMAL; false when the mantissa has more than 96 bits.
+bool Join(u128 mantissa, int scale, bool negative, DECIMAL* out)
+{
+    if (mantissa >= kMantissaLimit || scale < 0 || scale > DECIMAL_MAX_SCALE)
+        return false;
+    DECIMAL d{};
+    d.scale = static_cast<std::uint8_t>(scale);
+    d.sign = negative && mantissa != 0 ? DECIMAL_NEG : 0;
+    d.Hi32 = static_cast<std::uint32_t>(mantissa >> 64);
+    d.Lo64 = static_cast<std::uint64_t>(mantissa);
+    *out = d;
+    return true;
+}
+
+// value / divisor, rounded half to even.
+u128 DivideRoundHalfEven(u128 value, u128 divisor)
+{
+    u128 q = value / divisor;
+    const u128 r = value % divisor;
+    const u128 twice = r * 2;
+    if (twice > divisor || (twice == divisor && (q & 1)))
+        ++q;
+    return q;
+}
+
+// The magnitude rounded half to even to `places` decimal places (places <= 4
+// here, so the product cannot leave 128 bits).
+u128 Rescale(const Parts& p, int places)
+{
+    if (p.scale <= places)
+        return p.mantissa * Pow10(places - p.scale);
+    return DivideRoundHalfEven(p.mantissa, Pow10(p.scale - places));
+}
+
+QString Digits(u128 v)
+{
+    if (v == 0)
+        return QStringLiteral("0");
+    char buf[48];
+    int i = sizeof buf;
+    buf[--i] = '\0';
+    while (v != 0) {
+        buf[--i] = static_cast<char>('0' + static_cast<int>(v % 10));
+        v /= 10;
+    }
+    return QString::fromLatin1(buf + i);
+}
+
+QChar DecimalPoint(LCID lcid)
+{
+    if (lcid == LOCALE_INVARIANT)
+        return QLatin1Char('.');
+    return QLocale().decimalPoint();
+}
+
+// Signed integer from a decimal, rounded half to even, within [min, max].
+HRESULT ToInteger(const DECIMAL* in, std::int64_t min, std::uint64_t maxMagnitudePositive, std::int64_t* out)
+{
+    if (!in || !out)
+        return E_INVALIDARG;
+    if (!IsWellFormed(*in))
+        return E_INVALIDARG;
+    const Parts p = Split(*in);
+    const u128 m = Rescale(p, 0);
+    if (p.negative) {
+        const u128 limit = static_cast<u128>(-(min + 1)) + 1;
+        if (m > limit)
+            return DISP_E_OVERFLOW;
+        *out = m == limit ? min : -static_cast<std::int64_t>(m);
+    } else {
+        if (m > maxMagnitudePositive)
+            return DISP_E_OVERFLOW;
+        *out = static_cast<std::int64_t>(m);
+    }
+    return S_OK;
+}
+
+} // namespace
+
+bool operator==(const DECIMAL& a, const DECIMAL& b)
+{
+    return std::memcmp(&a, &b, sizeof(DECIMAL)) == 0;
+}
+
+HRESULT VarDecFromR8(double in, DECIMAL* out)
+{
+    if (!out)
+        return E_INVALIDARG;
+    if (!std::isfinite(in))
+        return DISP_E_OVERFLOW;
+    if (in == 0) {
+        Join(0, 0, false, out);
+        return S_OK;
+    }
+    // Like Windows, keep 15 significant digits (what a double reliably holds).
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(in));
+    // buf: "d.dddddddddddddde[+-]xx"
+    u128 mantissa = 0;
+    const char* c = buf;
+    for (; *c && *c != 'e'; ++c)
+        if (*c >= '0' && *c <= '9')
+            mantissa = mantissa * 10 + static_cast<unsigned>(*c - '0');
+    const int exponent = std::atoi(c + 1);
+    int power = exponent - 14;   // value = mantissa * 10^power
+    if (power >= 0) {
+        if (power > 14)   // at least 10^14 * 10^15, above the 96-bit limit
+            return DISP_E_OVERFLOW;
+        mantissa *= Pow10(power);
+        if (mantissa >= kMantissaLimit)
+            return DISP_E_OVERFLOW;
+        power = 0;
+    }
+    int scale = -power;
+    if (scale > DECIMAL_MAX_SCALE) {
+        const int drop = scale - DECIMAL_MAX_SCALE;
+        mantissa = drop > 16 ? 0 : DivideRoundHalfEven(mantissa, Pow10(drop));
+        scale = DECIMAL_MAX_SCALE;
+    }
+    while (scale > 0 && mantissa % 10 == 0) {
+        mantissa /= 10;
+        --scale;
+    }
+    if (mantissa == 0)
+        scale = 0;
+    Join(mantissa, scale, in < 0, out);
+    return S_OK;
+}
+
+HRESULT VarDecFromI4(std::int32_t in, DECIMAL* out)
+{
+    return VarDecFromI8(in, out);
+}
+
+HRESULT VarDecFromI8(std::int64_t in, DECIMAL* out)
+{
+    if (!out)
+        return E_INVALIDARG;
+    const u128 magnitude = in < 0 ? u128(-(in + 1)) + 1 : u128(in);
+    Join(magnitude, 0, in < 0, out);
+    return S_OK;
+}
+
+HRESULT VarDecFromCy(CY in, DECIMAL* out)
+{
+    if (!out)
+        return E_INVALIDARG;
+    const u128 magnitude = in.int64 < 0 ? u128(-(in.int64 + 1)) + 1 : u128(in.int64);
+    Join(magnitude, 4, in.int64 < 0, out);
+    return S_OK;
+}
+
+HRESULT VarDecFromStr(const QString& in, LCID lcid, std::uint32_t, DECIMAL* out)
+{
+    if (!out)
+        return E_INVALIDARG;
+    const QString text = in.trimmed();
+    const QChar point = DecimalPoint(lcid);
+    int i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        negative = text[i++] == QLatin1Char('-');
+    u128 mantissa = 0;
+    int scale = 0;
+    int digits = 0;
+    bool inFraction = false;
+    bool roundedOff = false;   // digits beyond what fits were dropped
+    int firstDropped = -1;
+    bool droppedNonZeroAfterFirst = false;
+    for (; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (ch == point && !inFraction) {
+            inFraction = true;
+            continue;
+        }
+        if (!ch.isDigit() || ch.unicode() > '9')
+            return DISP_E_TYPEMISMATCH;
+        ++digits;
+        const unsigned d = static_cast<unsigned>(ch.unicode() - '0');
+        const u128 next = mantissa * 10 + d;
+        const bool fits = next < kMantissaLimit && (!inFraction || scale < DECIMAL_MAX_SCALE);
+        if (fits && !roundedOff) {
+            mantissa = next;
+            if (inFraction)
+                ++scale;
+            continue;
+        }
+        if (!inFraction)
+            return DISP_E_OVERFLOW;
+        // Fraction digits that do not fit are rounded off.
+        if (!roundedOff) {
+            roundedOff = true;
+            firstDropped = static_cast<int>(d);
+        } else if (d != 0) {
+            droppedNonZeroAfterFirst = true;
+        }
+    }
+    if (digits == 0)
+        return DISP_E_TYPEMISMATCH;
+    if (roundedOff
+        && (firstDropped > 5 || (firstDropped == 5 && (droppedNonZeroAfterFirst || (mantissa & 1))))) {
+        ++mantissa;
+        if (mantissa >= kMantissaLimit) {
+            if (scale == 0)
+                return DISP_E_OVERFLOW;
+            mantissa = DivideRoundHalfEven(mantissa, 10);
+            --scale;
+        }
+    }
+    Join(mantissa, scale, negative, out);
+    return S_OK;
+}
+
+HRESULT VarCyFromDec(const DECIMAL* in, CY* out)
+{
+    std::int64_t units = 0;
+    if (!in || !out || !IsWellFormed(*in))
+        return E_INVALIDARG;
+    const Parts p = Split(*in);
+    const u128 m = Rescale(p, 4);
+    const u128 maxPositive = static_cast<u128>(std::numeric_limits<std::int64_t>::max());
+    if (p.negative) {
+        if (m > maxPositive + 1)
+            return DISP_E_OVERFLOW;
+        units = m == maxPositive + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(m);
+    } else {
+        if (m > maxPositive)
+            return DISP_E_OVERFLOW;
+        units = static_cast<std::int64_t>(m);
+    }
+    out->int64 = units;
+    return S_OK;
+}
+
+HRESULT VarI4FromDec(const DECIMAL* in, std::int32_t* out)
+{
+    std::int64_t v = 0;
+    const HRESULT hr = ToInteger(in, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max(), &v);
+    if (SUCCEEDED(hr))
+        *out = static_cast<std::int32_t>(v);
+    return hr;
+}
+
+HRESULT VarI8FromDec(const DECIMAL* in, std::int64_t* out)
+{
+    return ToInteger(in, std::numeric_limits<std::int64_t>::min(),
+                     std::numeric_limits<std::int64_t>::max(), out);
+}
+
+HRESULT VarR8FromDec(const DECIMAL* in, double* out)
+{
+    if (!in || !out || !IsWellFormed(*in))
+        return E_INVALIDARG;
+    const Parts p = Split(*in);
+    // The C library's conversion rounds the exact decimal correctly.
+    const QByteArray text = (p.negative ? "-" : "") + Digits(p.mantissa).toLatin1() + "e-"
+                            + QByteArray::number(p.scale);
+    *out = std::strtod(text.constData(), nullptr);
+    return S_OK;
+}
+
+HRESULT VarBstrFromDec(const DECIMAL* in, LCID lcid, std::uint32_t, QString* out)
+{
+    if (!in || !out || !IsWellFormed(*in))
+        return E_INVALIDARG;
+    Parts p = Split(*in);
+    while (p.scale > 0 && p.mantissa % 10 == 0) {
+        p.mantissa /= 10;
+        --p.scale;
+    }
+    QString digits = Digits(p.mantissa);
+    if (p.scale > 0) {
+        if (digits.size() <= p.scale)
+            digits.prepend(QString(p.scale - digits.size() + 1, QLatin1Char('0')));
+        digits.insert(digits.size() - p.scale, DecimalPoint(lcid));
+    }
+    if (p.negative && p.mantissa != 0)
+        digits.prepend(QLatin1Char('-'));
+    *out = digits;
+    return S_OK;
+}
+
+HRESULT VarCyFromR8(double in, CY* out)
+{
+    if (!out)
+        return E_INVALIDARG;
+    const double units = std::nearbyint(in * 10000.0);   // the default mode rounds half to even
+    // 2^63 is exactly representable; every double below it converts.
+    if (!(units >= -9223372036854775808.0 && units < 9223372036854775808.0))
+        return DISP_E_OVERFLOW;
+    out->int64 = static_cast<std::int64_t>(units);
+    return S_OK;
+}
+
+HRESULT VarCyFromI4(std::int32_t in, CY* out)
+{
+    if (!out)
+        return E_INVALIDARG;
+    out->int64 = static_cast<std::int64_t>(in) * 10000;
+    return S_OK;
+}
+
+HRESULT VarCyFromStr(const QString& in, LCID lcid, std::uint32_t flags, CY* out)
+{
+    DECIMAL d{};
+    const HRESULT hr = VarDecFromStr(in, lcid, flags, &d);
+    return FAILED(hr) ? hr : VarCyFromDec(&d, out);
+}
+
+HRESULT VarI4FromCy(CY in, std::int32_t* out)
+{
+    DECIMAL d{};
+    VarDecFromCy(in, &d);
+    return VarI4FromDec(&d, out);
+}
+
+HRESULT VarR8FromCy(CY in, double* out)
+{
+    if (!out)
+        return E_INVALIDARG;
+    *out = static_cast<double>(in.int64) / 10000.0;
+    return S_OK;
+}
+
+HRESULT VarBstrFromCy(CY in, LCID lcid, std::uint32_t flags, QString* out)
+{
+    DECIMAL d{};
+    VarDecFromCy(in, &d);
+    return VarBstrFromDec(&d, lcid, flags, out);
+}
+
+HRESULT VarDecCmp(const DECIMAL* a, const DECIMAL* b)
+{
+    if (!a || !b || !IsWellFormed(*a) || !IsWellFormed(*b))
+        return E_INVALIDARG;
+    Parts pa = Split(*a);
+    Parts pb = Split(*b);
+    const bool aNeg = pa.negative && pa.mantissa != 0;
+    const bool bNeg = pb.negative && pb.mantissa != 0;
+    if (aNeg != bNeg)
+        return aNeg ? VARCMP_LT : VARCMP_GT;
+    // Bring both to the larger scale; a mantissa that would overflow is the larger.
+    int cmp = 0;
+    Parts* lower = pa.scale < pb.scale ? &pa : &pb;
+    const Parts* higher = lower == &pa ? &pb : &pa;
+    const u128 factor = Pow10(higher->scale - lower->scale);
+    if (lower->mantissa > (~u128(0)) / factor) {
+        cmp = lower == &pa ? 1 : -1;
+    } else {
+        lower->mantissa *= factor;
+        cmp = pa.mantissa < pb.mantissa ? -1 : pa.mantissa > pb.mantissa ? 1 : 0;
+    }
+    if (aNeg)
+        cmp = -cmp;
+    return cmp < 0 ? VARCMP_LT : cmp > 0 ? VARCMP_GT : VARCMP_EQ;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Object ids: the text keys of job entities, decimal numbers or other texts
+// side by side. ObjectIdLess is the one ordering of every id-keyed map,
+// sorted key list and cache.
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <set>
+
+class Archive;
+
+// Numbers (up to 10 characters that convert as an unsigned 32-bit decimal
+// number, as the C library's unsigned conversion reads them) sort by value
+// before all other texts; other texts sort case-sensitively by UTF-16 code
+// units. "7" and "007" are equivalent.
+bool ObjectIdLess(const QString& a, const QString& b);
+
+struct ObjectIdCompare {
+    bool operator()(const QString& a, const QString& b) const { return ObjectIdLess(a, b); }
+};
+
+using ObjectIdSet = std::set<QString, ObjectIdCompare>;
+template <typename T>
+using ObjectIdMap = std::map<QString, T, ObjectIdCompare>;
+
+// The record of an id: the version word 0x0100, then the id as a string.
+void WriteObjectId(Archive& archive, const QString& id);
+// Throws Archive::BadSchema when the major version is not 1.
+void ReadObjectId(Archive& archive, QString& id);
+
+// The label table of a composite page: labels by id, and the ids by label
+// ignoring case. Every non-empty label has exactly one reverse entry.
+struct ObjectLabels {
+    struct NoCaseLess {
+        bool operator()(const QString& a, const QString& b) const
+        {
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        }
+    };
+
+    ObjectIdMap<QString> forward;
+    std::multimap<QString, QString, NoCaseLess> reverse;
+};
+
+// Sets the label of an id; a null or empty label removes the id's entries
+// (an id that had no entry is left with an empty one).
+void SetObjectText(ObjectLabels& table, const QString& id, const QString& label);
+// The ids whose label equals the given one ignoring case.
+std::shared_ptr<ObjectIdSet> FindAllNoCase(const ObjectLabels& table, const QString& label);

@@ -4,7 +4,14 @@
 #include "base/sql/Value.h"
 
 #include <QString>
+#include <ostream>
 #include <vector>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace testdb {
 

@@ -1,0 +1,53 @@
+#pragma once
+// Encoders and decoders behind Dib's load and save, by format code. Bytes in,
+// bytes out; failures are Status values with a readable text.
+#include "imaging/Error.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+#include <cstdint>
+
+namespace pmvImage {
+
+// A decoded picture with what the file carried beside the pixels.
+struct Decoded {
+    QImage image; // normalised: Grayscale8, RGB32 or ARGB32
+    double dpiX = 0;
+    double dpiY = 0;
+    std::int32_t maskColour = -1;
+    QImage mask; // Grayscale8 or null
+};
+
+struct HeaderInfo {
+    int format = 0;
+    int bpp = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The format code a byte signature names; 0 when unknown. TGA has no
+// signature and is recognised by a plausible header.
+int detectFormat(const QByteArray& head);
+
+Status decodeImage(const QByteArray& bytes, Decoded* out);
+Status readImageHeader(const QByteArray& head, HeaderInfo* out);
+// Throws Error on failure.
+QByteArray encodeImage(const Decoded& picture, int format, int quality);
+
+// Per-format pieces.
+Status decodeTga(const QByteArray& bytes, Decoded* out);
+bool tgaHeader(const QByteArray& head, HeaderInfo* out);
+QByteArray encodeTga(const QImage& image);
+
+Status decodeTiff(const QByteArray& bytes, Decoded* out);
+bool tiffHeader(const QByteArray& bytes, HeaderInfo* out);
+QByteArray encodeTiff(const QImage& image, double dpiX, double dpiY);
+
+// Format 17, "PMVB": lossless, zlib-compressed rows and an optional mask.
+Status decodePmvb(const QByteArray& bytes, Decoded* out);
+bool pmvbHeader(const QByteArray& head, HeaderInfo* out);
+QByteArray encodePmvb(const Decoded& picture);
+
+} // namespace pmvImage

@@ -1,0 +1,256 @@
+// Format 3, TIFF: written as baseline little-endian TIFF, uncompressed, one
+// strip, 8 bits per sample (grey, RGB or RGB with unassociated alpha); read
+// back in the same family (either byte order, any strip layout,
+// uncompressed 8-bit chunky samples).
+#include "imaging/DibCodecs.h"
+
+#include "imaging/Dib.h"
+
+#include <QMap>
+#include <QVector>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace pmvImage {
+
+namespace {
+
+enum Tag : quint16 {
+    ImageWidth = 256,
+    ImageLength = 257,
+    BitsPerSample = 258,
+    Compression = 259,
+    Photometric = 262,
+    StripOffsets = 273,
+    SamplesPerPixel = 277,
+    RowsPerStrip = 278,
+    StripByteCounts = 279,
+    XResolution = 282,
+    YResolution = 283,
+    PlanarConfiguration = 284,
+    ResolutionUnit = 296,
+    ExtraSamples = 338,
+};
+
+enum Type : quint16 { Byte = 1, Short = 3, Long = 4, Rational = 5 };
+
+class Reader {
+public:
+    explicit Reader(const QByteArray& bytes) : m_bytes(bytes) { m_big = bytes.startsWith("MM"); }
+
+    bool ok(quint64 offset, quint64 size) const { return offset + size <= quint64(m_bytes.size()); }
+    quint16 u16(quint64 o) const
+    {
+        const uchar* p = data() + o;
+        return m_big ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p);
+    }
+    quint32 u32(quint64 o) const
+    {
+        const uchar* p = data() + o;
+        return m_big ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+    }
+    const uchar* data() const { return reinterpret_cast<const uchar*>(m_bytes.constData()); }
+
+    // The values of every entry of the first directory, as doubles.
+    bool readDirectory(QMap<quint16, QVector<double>>* tags) const
+    {
+        if (!ok(0, 8)) return false;
+        const quint32 ifd = u32(4);
+        if (!ok(ifd, 2)) return false;
+        const int count = u16(ifd);
+        if (!ok(ifd + 2, quint64(count) * 12)) return false;
+        for (int i = 0; i < count; ++i) {
+            const quint64 e = ifd + 2 + quint64(i) * 12;
+            const quint16 tag = u16(e);
+            const quint16 type = u16(e + 2);
+            const quint32 n = u32(e + 4);
+            const int size = type == Byte ? 1 : type == Short ? 2 : type == Long ? 4 : type == Rational ? 8 : 0;
+            if (size == 0 || n > 1u << 20) continue; // types we never need
+            const quint64 bytes = quint64(size) * n;
+            const quint64 at = bytes <= 4 ? e + 8 : u32(e + 8);
+            if (!ok(at, bytes)) return false;
+            QVector<double> values;
+            values.reserve(static_cast<int>(n));
+            for (quint32 k = 0; k < n; ++k) {
+                const quint64 v = at + quint64(k) * size;
+                if (type == Byte) values.append(data()[v]);
+                else if (type == Short) values.append(u16(v));
+                else if (type == Long) values.append(u32(v));
+                else {
+                    const quint32 den = u32(v + 4);
+                    values.append(den ? double(u32(v)) / den : 0.0);
+                }
+            }
+            tags->insert(tag, values);
+        }
+        return true;
+    }
+
+private:
+    const QByteArray& m_bytes;
+    bool m_big = false;
+};
+
+double first(const QMap<quint16, QVector<double>>& tags, quint16 tag, double fallback)
+{
+    const auto it = tags.find(tag);
+    return it == tags.end() || it->isEmpty() ? fallback : it->first();
+}
+
+} // namespace
+
+bool tiffHeader(const QByteArray& bytes, HeaderInfo* out)
+{
+    QMap<quint16, QVector<double>> tags;
+    if (!Reader(bytes).readDirectory(&tags)) return false;
+    out->format = 3;
+    out->width = static_cast<int>(first(tags, ImageWidth, 0));
+    out->height = static_cast<int>(first(tags, ImageLength, 0));
+    out->bpp = static_cast<int>(first(tags, BitsPerSample, 1) * first(tags, SamplesPerPixel, 1));
+    return out->width > 0 && out->height > 0;
+}
+
+QByteArray encodeTiff(const QImage& image, double dpiX, double dpiY)
+{
+    const bool grey = image.format() == QImage::Format_Grayscale8;
+    const bool alpha = image.format() == QImage::Format_ARGB32;
+    const int spp = grey ? 1 : alpha ? 4 : 3;
+    const int w = image.width();
+    const int h = image.height();
+    const quint32 pixelBytes = quint32(w) * quint32(h) * quint32(spp);
+
+    struct Entry { quint16 tag, type; quint32 count, value; };
+    QVector<Entry> entries;
+    const int entryCount = alpha ? 14 : 13;
+    const quint32 ifdSize = 2 + entryCount * 12 + 4;
+    quint32 extra = 8 + ifdSize; // where out-of-line values start
+    const quint32 bitsAt = spp > 2 ? extra : 0;
+    if (spp > 2) extra += spp * 2;
+    const quint32 xResAt = extra;
+    const quint32 yResAt = extra + 8;
+    const quint32 pixelsAt = extra + 16;
+
+    entries.append({ImageWidth, Long, 1, quint32(w)});
+    entries.append({ImageLength, Long, 1, quint32(h)});
+    entries.append({BitsPerSample, Short, quint32(spp), spp > 2 ? bitsAt : 8u});
+    entries.append({Compression, Short, 1, 1});
+    entries.append({Photometric, Short, 1, grey ? 1u : 2u});
+    entries.append({StripOffsets, Long, 1, pixelsAt});
+    entries.append({SamplesPerPixel, Short, 1, quint32(spp)});
+    entries.append({RowsPerStrip, Long, 1, quint32(h)});
+    entries.append({StripByteCounts, Long, 1, pixelBytes});
+    entries.append({XResolution, Rational, 1, xResAt});
+    entries.append({YResolution, Rational, 1, yResAt});
+    entries.append({PlanarConfiguration, Short, 1, 1});
+    entries.append({ResolutionUnit, Short, 1, 2});
+    if (alpha) entries.append({ExtraSamples, Short, 1, 2}); // unassociated alpha
+
+    std::vector<uchar> buffer(pixelsAt + pixelBytes, 0);
+    uchar* p = buffer.data();
+    std::memcpy(p, "II*\0", 4);
+    qToLittleEndian<quint32>(8, p + 4);
+    qToLittleEndian<quint16>(static_cast<quint16>(entries.size()), p + 8);
+    uchar* e = p + 10;
+    for (const Entry& entry : entries) {
+        qToLittleEndian<quint16>(entry.tag, e);
+        qToLittleEndian<quint16>(entry.type, e + 2);
+        qToLittleEndian<quint32>(entry.count, e + 4);
+        if (entry.type == Short && entry.count == 1) qToLittleEndian<quint16>(static_cast<quint16>(entry.value), e + 8);
+        else qToLittleEndian<quint32>(entry.value, e + 8);
+        e += 12;
+    }
+    qToLittleEndian<quint32>(0, e); // no next directory
+    if (spp > 2)
+        for (int i = 0; i < spp; ++i) qToLittleEndian<quint16>(8, p + bitsAt + i * 2);
+    auto rational = [&](quint32 at, double dpi) {
+        const double value = dpi > 0 ? dpi : 72.0;
+        qToLittleEndian<quint32>(static_cast<quint32>(std::lround(value * 1000)), p + at);
+        qToLittleEndian<quint32>(1000, p + at + 4);
+    };
+    rational(xResAt, dpiX);
+    rational(yResAt, dpiY);
+
+    uchar* dst = p + pixelsAt;
+    for (int y = 0; y < h; ++y) {
+        const uchar* line = image.constScanLine(y);
+        if (grey) {
+            std::memcpy(dst, line, static_cast<size_t>(w));
+            dst += w;
+            continue;
+        }
+        const QRgb* px = reinterpret_cast<const QRgb*>(line);
+        for (int x = 0; x < w; ++x) {
+            *dst++ = static_cast<uchar>(qRed(px[x]));
+            *dst++ = static_cast<uchar>(qGreen(px[x]));
+            *dst++ = static_cast<uchar>(qBlue(px[x]));
+            if (alpha) *dst++ = static_cast<uchar>(qAlpha(px[x]));
+        }
+    }
+    return QByteArray(reinterpret_cast<const char*>(buffer.data()), static_cast<int>(buffer.size()));
+}
+
+Status decodeTiff(const QByteArray& bytes, Decoded* out)
+{
+    Reader reader(bytes);
+    QMap<quint16, QVector<double>> tags;
+    if (!reader.readDirectory(&tags)) return Status(E_FAIL, QStringLiteral("Truncated or invalid TIFF image"));
+    const int w = static_cast<int>(first(tags, ImageWidth, 0));
+    const int h = static_cast<int>(first(tags, ImageLength, 0));
+    const int spp = static_cast<int>(first(tags, SamplesPerPixel, 1));
+    const int compression = static_cast<int>(first(tags, Compression, 1));
+    const int photometric = static_cast<int>(first(tags, Photometric, -1));
+    const QVector<double> bits = tags.value(BitsPerSample, QVector<double>{1});
+    if (w <= 0 || h <= 0 || w > 1 << 18 || h > 1 << 18) return Status(E_FAIL, QStringLiteral("Invalid TIFF image size"));
+    if (compression != 1) return Status(E_FAIL, QStringLiteral("TIFF compression %1 is not supported").arg(compression));
+    for (double b : bits)
+        if (b != 8) return Status(E_FAIL, QStringLiteral("Only 8-bit TIFF samples are supported"));
+    if (first(tags, PlanarConfiguration, 1) != 1) return Status(E_FAIL, QStringLiteral("Planar TIFF images are not supported"));
+    const bool grey = (photometric == 0 || photometric == 1) && (spp == 1 || spp == 2);
+    const bool rgb = photometric == 2 && (spp == 3 || spp == 4);
+    if (!grey && !rgb) return Status(E_FAIL, QStringLiteral("Unsupported TIFF colour layout"));
+    const bool alpha = spp == 2 || spp == 4;
+    const bool premultiplied = alpha && first(tags, ExtraSamples, 2) == 1;
+
+    const QVector<double> offsets = tags.value(StripOffsets);
+    const QVector<double> counts = tags.value(StripByteCounts);
+    if (offsets.isEmpty() || offsets.size() != counts.size()) return Status(E_FAIL, QStringLiteral("Invalid TIFF strips"));
+    QByteArray flat;
+    const qint64 needed = qint64(w) * h * spp;
+    for (int i = 0; i < offsets.size() && flat.size() < needed; ++i) {
+        const quint64 at = static_cast<quint64>(offsets[i]);
+        const quint64 n = static_cast<quint64>(counts[i]);
+        if (!reader.ok(at, n)) return Status(E_FAIL, QStringLiteral("Truncated TIFF image"));
+        flat.append(reinterpret_cast<const char*>(reader.data() + at), static_cast<int>(n));
+    }
+    if (flat.size() < needed) return Status(E_FAIL, QStringLiteral("Truncated TIFF image"));
+
+    QImage image(w, h, grey && !alpha ? QImage::Format_Grayscale8
+                       : premultiplied ? QImage::Format_ARGB32_Premultiplied
+                       : alpha         ? QImage::Format_ARGB32
+                                       : QImage::Format_RGB32);
+    if (image.isNull()) return Status(E_OUTOFMEMORY, QStringLiteral("No memory for the TIFF image"));
+    const uchar* in = reinterpret_cast<const uchar*>(flat.constData());
+    for (int y = 0; y < h; ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < w; ++x, in += spp) {
+            if (grey) {
+                const uchar v = photometric == 0 ? static_cast<uchar>(255 - in[0]) : in[0];
+                if (!alpha) line[x] = v;
+                else reinterpret_cast<QRgb*>(line)[x] = qRgba(v, v, v, in[1]);
+            } else {
+                reinterpret_cast<QRgb*>(line)[x] = qRgba(in[0], in[1], in[2], alpha ? in[3] : 255);
+            }
+        }
+    }
+    out->image = normalisedImage(image);
+    const int unit = static_cast<int>(first(tags, ResolutionUnit, 2));
+    const double perInch = unit == 3 ? 2.54 : 1.0;
+    out->dpiX = first(tags, XResolution, 0) * perInch;
+    out->dpiY = first(tags, YResolution, 0) * perInch;
+    return Status::ok();
+}
+
+} // namespace pmvImage

@@ -1,0 +1,195 @@
+#include "Fixtures.h"
+#include "imaging/DibCodecs.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace pmvImage;
+using namespace fixtures;
+
+TEST(DibCodecs, QualityCodeTable)
+{
+    const std::pair<int, int> cases[] = {{0, 95}, {1, 95}, {2, 90}, {3, 85}, {10, 50}, {19, 5}, {30, 5}, {-3, 95}};
+    for (const auto& c : cases) EXPECT_EQ(jpegQualityForCode(c.first), c.second) << c.first;
+}
+
+TEST(DibCodecs, LosslessFormatsRoundTripEveryDepth)
+{
+    struct Case { const char* name; QImage image; };
+    const Case pictures[] = {{"rgb", colourPicture()}, {"argb", alphaPicture()}, {"grey", greyPicture()}};
+    const int formats[] = {FormatTiff, FormatTga, FormatPmvb, FormatPng, FormatBmp};
+    for (const auto& picture : pictures) {
+        for (int format : formats) {
+            if (format == FormatBmp && picture.image.hasAlphaChannel()) continue; // BMP carries no alpha
+            const auto dib = dibOf(picture.image);
+            const QByteArray bytes = dib->saveBytes(format);
+            EXPECT_EQ(detectFormat(bytes.left(64)), format) << picture.name << " " << format;
+            Dib back;
+            const Status status = back.loadBytes(bytes);
+            ASSERT_TRUE(status.isOk()) << picture.name << " " << format << ": " << qPrintable(status.text());
+            EXPECT_TRUE(samePixels(back.image(), picture.image)) << picture.name << " " << format;
+            if (format != FormatBmp && format != FormatPng)
+                EXPECT_EQ(back.bitsPerPixel(), dib->bitsPerPixel()) << picture.name << " " << format;
+        }
+    }
+}
+
+TEST(DibCodecs, LoadBitsPerPixelArgument)
+{
+    const QByteArray png = dibOf(alphaPicture())->saveBytes(FormatPng);
+    Dib keep, rgb, grey;
+    ASSERT_TRUE(keep.loadBytes(png, 0).isOk());
+    EXPECT_TRUE(keep.hasAlpha());
+    ASSERT_TRUE(rgb.loadBytes(png, 24).isOk());
+    EXPECT_EQ(rgb.bitsPerPixel(), 24);
+    ASSERT_TRUE(grey.loadBytes(png, 8).isOk());
+    EXPECT_EQ(grey.bitsPerPixel(), 8);
+    Dib bad;
+    EXPECT_EQ(bad.loadBytes(png, 12).hr(), E_INVALIDARG);
+}
+
+TEST(DibCodecs, PmvbKeepsMaskColourAndResolution)
+{
+    auto dib = dibOf(colourPicture());
+    dib->setResolution(300, 150);
+    dib->setTransparentColour(0x0000FF);
+    QImage mask(dib->width(), dib->height(), QImage::Format_Grayscale8);
+    mask.fill(200);
+    dib->setMaskImage(mask);
+    Dib back;
+    ASSERT_TRUE(back.loadBytes(dib->saveBytes(FormatPmvb, -1)).isOk());
+    EXPECT_EQ(back.dpiX(), 300);
+    EXPECT_EQ(back.dpiY(), 150);
+    EXPECT_EQ(back.transparentColour(), 0x0000FF);
+    EXPECT_TRUE(samePixels(back.maskImage(), mask));
+    EXPECT_EQ(back.saveBytes(FormatPmvb, -1), dib->saveBytes(FormatPmvb, -1));
+}
+
+TEST(DibCodecs, TruncatedAndForeignStreamsFailCleanly)
+{
+    const auto dib = dibOf(colourPicture(40, 30));
+    const int formats[] = {FormatTiff, FormatTga, FormatPmvb, FormatPng, FormatJpeg, FormatBmp};
+    for (int format : formats) {
+        const QByteArray bytes = dib->saveBytes(format, 0, 2);
+        for (int keep : {0, 3, 20, bytes.size() / 2, bytes.size() - 1}) {
+            Dib target;
+            target.attachBitmap(greyPicture());
+            const Status status = target.loadBytes(bytes.left(keep));
+            // Some decoders accept a picture cut short after the header; they
+            // must still never crash, and a failure must leave the Dib as it was.
+            if (!status.isOk()) {
+                EXPECT_TRUE(status.failed()) << format << " " << keep;
+                EXPECT_FALSE(status.text().isEmpty()) << format << " " << keep;
+                EXPECT_TRUE(samePixels(target.image(), greyPicture())) << format << " " << keep;
+            }
+        }
+    }
+    // The formats with exact lengths always notice a cut.
+    for (int format : {FormatTiff, FormatTga, FormatPmvb}) {
+        const QByteArray bytes = dib->saveBytes(format);
+        Dib target;
+        EXPECT_TRUE(target.loadBytes(bytes.left(bytes.size() - 1)).failed()) << format;
+    }
+    Dib foreign;
+    const Status status = foreign.loadBytes(QByteArray("%PDF-1.4 not a picture at all"));
+    EXPECT_EQ(status.hr(), E_FAIL);
+    EXPECT_EQ(status.text(), QStringLiteral("Unknown image format"));
+    EXPECT_TRUE(foreign.loadBytes(QByteArray()).failed());
+    EXPECT_TRUE(foreign.loadFile(QStringLiteral("/nonexistent/picture.jpg")).failed());
+}
+
+TEST(DibCodecs, PmvbRefusesNewerVersion)
+{
+    QByteArray bytes = dibOf(colourPicture())->saveBytes(FormatPmvb);
+    bytes[4] = 2;
+    Dib target;
+    const Status status = target.loadBytes(bytes);
+    EXPECT_EQ(status.hr(), E_FAIL);
+    EXPECT_TRUE(status.text().contains(QStringLiteral("newer imaging format")));
+}
+
+TEST(DibCodecs, SaveErrors)
+{
+    Dib empty;
+    EXPECT_THROW(empty.saveBytes(FormatPng), Error);
+    const auto dib = dibOf(colourPicture());
+    try {
+        dib->saveBytes(42);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.hr(), E_INVALIDARG);
+    }
+    EXPECT_THROW(dib->saveFile(QStringLiteral("/nonexistent/dir/x.png"), FormatPng), Error);
+}
+
+// Independent readers accept what the module writes.
+TEST(DibCodecs, ExternalToolsReadOurFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto colour = dibOf(colourPicture(64, 48));
+    const auto alpha = dibOf(alphaPicture(32, 16));
+    const auto grey = dibOf(greyPicture(20, 10));
+    struct Case { std::shared_ptr<Dib> dib; int format; const char* file; QString program; QStringList args; QString expect; };
+    const QString base = dir.path() + QLatin1Char('/');
+    const Case cases[] = {
+        {colour, FormatJpeg, "c.jpg", "djpeg", {"-outfile", "/dev/null", base + "c.jpg"}, QString()},
+        {grey, FormatJpeg, "g.jpg", "djpeg", {"-outfile", "/dev/null", base + "g.jpg"}, QString()},
+        {colour, FormatPng, "c.png", "pngcheck", {base + "c.png"}, "OK"},
+        {alpha, FormatPng, "a.png", "pngcheck", {base + "a.png"}, "RGB+alpha"},
+        {colour, FormatJpeg, "c2.jpg", "identify", {base + "c2.jpg"}, "JPEG 64x48"},
+        {colour, FormatTiff, "c.tif", "identify", {base + "c.tif"}, "TIFF 64x48"},
+        {alpha, FormatTiff, "a.tif", "identify", {"-format", "%m %wx%h %A", base + "a.tif"}, "TIFF 32x16 "},
+        {grey, FormatTiff, "g.tif", "identify", {base + "g.tif"}, "TIFF 20x10"},
+        {colour, FormatTga, "c.tga", "identify", {base + "c.tga"}, "TGA 64x48"},
+        {alpha, FormatTga, "a.tga", "identify", {base + "a.tga"}, "TGA 32x16"},
+        {colour, FormatBmp, "c.bmp", "identify", {base + "c.bmp"}, "BMP3 64x48"},
+    };
+    for (const auto& c : cases) {
+        const QString path = base + QLatin1String(c.file);
+        c.dib->saveFile(path, c.format, 0, 2);
+        const ToolResult result = runTool(c.program, c.args);
+        EXPECT_EQ(result.exitCode, 0) << c.file << ": " << qPrintable(result.output);
+        if (!c.expect.isEmpty()) EXPECT_TRUE(result.output.contains(c.expect)) << c.file << ": " << qPrintable(result.output);
+    }
+    // ImageMagick's own reading of the pixels matches ours.
+    const ToolResult pixel = runTool("identify", {"-format", "%[pixel:p{3,2}]", base + "c.tif"});
+    const QRgb expected = colourPicture(64, 48).pixel(3, 2);
+    EXPECT_EQ(pixel.output, QStringLiteral("srgb(%1,%2,%3)").arg(qRed(expected)).arg(qGreen(expected)).arg(qBlue(expected)));
+}
+
+TEST(DibCodecs, JpegQualityCodeChangesTheFile)
+{
+    const auto dib = dibOf(colourPicture(64, 64));
+    EXPECT_GT(dib->saveBytes(FormatJpeg, 0, 2).size(), dib->saveBytes(FormatJpeg, 0, 10).size());
+    Dib back;
+    ASSERT_TRUE(back.loadBytes(dib->saveBytes(FormatJpegAlt, 0, 0)).isOk());
+    EXPECT_EQ(back.width(), 64);
+}
+
+TEST(DibCodecs, StreamsAndDraftDecode)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/big.jpg");
+    dibOf(colourPicture(400, 240))->saveFile(path, FormatJpeg, 0, 2);
+
+    Dib draft;
+    ASSERT_TRUE(draft.loadFileDraft(path, 100).isOk());
+    EXPECT_EQ(draft.width(), 100); // 1/4 in the DCT still reaches 100
+    EXPECT_EQ(draft.height(), 60);
+    Dib small;
+    ASSERT_TRUE(small.loadFileDraft(path, 1000).isOk());
+    EXPECT_EQ(small.width(), 400);
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    draft.saveStream(buffer, FormatPng);
+    buffer.close();
+    buffer.open(QIODevice::ReadOnly);
+    Dib back;
+    ASSERT_TRUE(back.loadStream(buffer).isOk());
+    EXPECT_TRUE(samePixels(back.image(), draft.image()));
+}

@@ -23,6 +23,11 @@ struct SplitCase
     std::vector<std::string> statements;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class SplitSqlScriptTest : public testing::TestWithParam<SplitCase>
 {
 };

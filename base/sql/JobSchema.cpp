@@ -1,0 +1,117 @@
+#include "base/sql/JobSchema.h"
+
+#include "base/Exception.h"
+#include "base/sql/JobSchemaScript.h"
+#include "base/sql/Result.h"
+#include "base/sql/Server.h"
+#include "base/sql/Value.h"
+
+#include <QDir>
+#include <QFile>
+
+// The resource lives in a static library: make sure it is linked and
+// registered before it is read. Outside any namespace, as Qt requires.
+static void RegisterSchemaResource()
+{
+    Q_INIT_RESOURCE(jobschema);
+}
+
+namespace sql {
+
+namespace {
+
+// Drops every table, view and routine of the current database. Only used on
+// a database that was empty before the schema was applied to it.
+void DropEverything(Server& connection)
+{
+    connection.Execute("SET FOREIGN_KEY_CHECKS=0");
+    auto restoreChecks = [&] { connection.Execute("SET FOREIGN_KEY_CHECKS=1"); };
+    try {
+        auto result = connection.Execute(
+            "SELECT TABLE_TYPE,TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()");
+        QList<QPair<bool, QString>> tables; // (is a view, name)
+        Value kind, name;
+        while (result->Next()) {
+            result->Get(0, &kind);
+            result->Get(1, &name);
+            tables.append({kind.ToQString() == QLatin1String("VIEW"), name.ToQString()});
+        }
+        result.reset();
+        for (const auto& table : tables)
+            connection.Execute((table.first ? "DROP VIEW IF EXISTS " : "DROP TABLE IF EXISTS ")
+                               + connection.QuoteIdentifier(table.second));
+
+        result = connection.Execute(
+            "SELECT ROUTINE_TYPE,ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE()");
+        QList<QPair<QByteArray, QString>> routines; // (FUNCTION or PROCEDURE, name)
+        while (result->Next()) {
+            result->Get(0, &kind);
+            result->Get(1, &name);
+            routines.append({kind.ToQString() == QLatin1String("PROCEDURE") ? "PROCEDURE" : "FUNCTION",
+                             name.ToQString()});
+        }
+        result.reset();
+        for (const auto& routine : routines)
+            connection.Execute("DROP " + routine.first + " IF EXISTS " + connection.QuoteIdentifier(routine.second));
+    } catch (...) {
+        restoreChecks();
+        throw;
+    }
+    restoreChecks();
+}
+
+QByteArray ReadScript(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CMyException(E_FAIL, QStringLiteral("The schema script %1 cannot be read.").arg(path));
+    return file.readAll();
+}
+
+} // namespace
+
+QStringList JobSchemaScripts()
+{
+    RegisterSchemaResource();
+    const QDir folder(QStringLiteral(":/schema"));
+    QStringList scripts;
+    for (const QString& name : folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        scripts << folder.filePath(name);
+    return scripts;
+}
+
+bool IsDatabaseEmpty(Server& connection)
+{
+    auto result = connection.Execute(
+        "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()");
+    return result->GetScalar(true).ToInt() == 0;
+}
+
+void CreateSchema(Server& connection, const QStringList& scripts)
+{
+    if (!IsDatabaseEmpty(connection))
+        throw CMyException(E_FAIL, QStringLiteral("The database already has tables; its schema is left as it is."));
+    // Read everything first: a script that cannot be read changes nothing.
+    std::vector<QByteArray> statements;
+    for (const QString& script : scripts)
+        for (QByteArray& statement : SplitSqlScript(ReadScript(script)))
+            statements.push_back(std::move(statement));
+    try {
+        for (const QByteArray& statement : statements)
+            connection.Execute(statement);
+    } catch (...) {
+        // Schema statements commit on their own: undo them by hand.
+        try {
+            DropEverything(connection);
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void CreateJobSchema(Server& connection)
+{
+    CreateSchema(connection, JobSchemaScripts());
+}
+
+} // namespace sql

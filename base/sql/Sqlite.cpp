@@ -1,26 +1,14 @@
 #include "base/sql/Sqlite.h"
 
 #include "base/ErrorReport.h"
+#include "base/sql/MySqlConvert.h"
 #include "base/sql/Value.h"
 
 #include <sqlite3.h>
 
-#include <cstdlib>
-
 namespace sql {
 
 namespace {
-
-// Locale-independent decimal text of a currency: "12.5000", "-0.0100".
-QByteArray CurrencyText(CY currency)
-{
-    const bool negative = currency.int64 < 0;
-    // Through unsigned arithmetic so that the smallest value has a magnitude.
-    const quint64 magnitude = negative ? 0 - static_cast<quint64>(currency.int64)
-                                       : static_cast<quint64>(currency.int64);
-    QByteArray fraction = QByteArray::number(magnitude % 10000).rightJustified(4, '0');
-    return (negative ? "-" : "") + QByteArray::number(magnitude / 10000) + '.' + fraction;
-}
 
 std::string ErrorMessage(int code, const std::string& text)
 {
@@ -179,7 +167,8 @@ void Sqlite::PreparedStmt::BindParameter(int position, const Value& value)
         break;
     }
     case Value::Currency: {
-        const QByteArray text = CurrencyText(value.GetCurrency());
+        // Locale-independent decimal text, the same as sent to MySQL.
+        const QByteArray text = mysqlconvert::CurrencyText(value.GetCurrency());
         rc = sqlite3_bind_text(m_statement, position, text.constData(), text.size(), SQLITE_TRANSIENT);
         break;
     }

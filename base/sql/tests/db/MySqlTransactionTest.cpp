@@ -1,0 +1,145 @@
+#include "base/sql/MySql.h"
+#include "base/sql/Transaction.h"
+#include "base/sql/Value.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QList>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testdb::ScratchDatabase;
+
+class MySqlTransaction : public ::testing::Test {
+protected:
+    MySqlTransaction() : db(::testing::UnitTest::GetInstance()->current_test_info()->name())
+    {
+        Connection().Execute("CREATE TABLE t (v INT) ENGINE=InnoDB");
+        observer = db.Connect();
+    }
+
+    sql::MySql& Connection() { return db.Connection(); }
+
+    void Insert(int v) { Connection().Execute("INSERT INTO t VALUES (" + QByteArray::number(v) + ")"); }
+
+    // The committed rows, as another session sees them.
+    QList<int> Committed()
+    {
+        QList<int> values;
+        auto result = observer->Execute("SELECT v FROM t ORDER BY v");
+        while (result->Next()) {
+            sql::Value value;
+            result->Get(0, &value);
+            values << value.ToInt();
+        }
+        return values;
+    }
+
+    void KillSession(sql::MySql& victim)
+    {
+        const int id = victim.Execute("SELECT CONNECTION_ID()")->GetScalar(true).ToInt();
+        observer->Execute("KILL " + QByteArray::number(id));
+    }
+
+    ScratchDatabase db;
+    std::unique_ptr<sql::MySql> observer;
+};
+
+TEST_F(MySqlTransaction, NestedLevelsCommitAndRollBack)
+{
+    Connection().Begin();
+    Insert(1);
+    Connection().Begin();
+    Insert(2);
+    Connection().Commit();
+    EXPECT_EQ(Connection().TransactionDepth(), 1);
+    EXPECT_EQ(Committed(), QList<int>()); // the inner commit only released its savepoint
+    Connection().Begin();
+    Insert(3);
+    Connection().Rollback();
+    Insert(4);
+    Connection().Commit();
+    EXPECT_EQ(Committed(), QList<int>({1, 2, 4}));
+
+    // The outer level takes committed inner levels with it.
+    Connection().Begin();
+    Insert(5);
+    Connection().Begin();
+    Insert(6);
+    Connection().Commit();
+    Connection().Rollback();
+    EXPECT_EQ(Connection().TransactionDepth(), 0);
+    EXPECT_EQ(Committed(), QList<int>({1, 2, 4}));
+}
+
+TEST_F(MySqlTransaction, GuardsRollBackOnUnwind)
+{
+    try {
+        sql::Transaction outer(Connection());
+        Insert(1);
+        {
+            sql::Transaction inner(Connection());
+            Insert(2);
+            inner.Commit();
+        }
+        sql::Transaction failing(Connection());
+        Insert(3);
+        throw std::runtime_error("the store failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(Connection().TransactionDepth(), 0);
+    EXPECT_EQ(Committed(), QList<int>());
+
+    {
+        sql::Transaction outer(Connection());
+        Insert(7);
+        outer.Commit();
+    }
+    EXPECT_EQ(Committed(), QList<int>({7}));
+}
+
+TEST_F(MySqlTransaction, AKilledConnectionFailsTheTransaction)
+{
+    Connection().Begin();
+    Insert(1);
+    KillSession(Connection());
+    // Nothing may run, let alone commit, on a new session.
+    EXPECT_THROW(Insert(2), sql::MySql::Error);
+    EXPECT_THROW(Connection().Commit(), sql::MySql::Error);
+    EXPECT_EQ(Connection().TransactionDepth(), 0);
+    EXPECT_EQ(Committed(), QList<int>());
+
+    // Afterwards the connection comes back by itself, with its session settings.
+    Insert(3);
+    EXPECT_EQ(Committed(), QList<int>({3}));
+    EXPECT_EQ(Connection().Execute("SELECT @@session.wait_timeout")->GetScalar(true).ToInt(), 2147483);
+}
+
+TEST_F(MySqlTransaction, AKilledConnectionInsideAGuardUnwinds)
+{
+    try {
+        sql::Transaction outer(Connection());
+        Insert(1);
+        sql::Transaction inner(Connection());
+        KillSession(Connection());
+        Insert(2);
+        ADD_FAILURE() << "an insert ran on a killed session";
+    } catch (const sql::MySql::Error&) {
+    }
+    EXPECT_EQ(Connection().TransactionDepth(), 0);
+    Insert(5);
+    EXPECT_EQ(Committed(), QList<int>({5}));
+}
+
+TEST_F(MySqlTransaction, OutsideATransactionTheClientReconnects)
+{
+    auto statement = Connection().Prepare("SELECT COUNT(*) FROM t", 0);
+    EXPECT_TRUE(Connection().Owns(statement.get()));
+    KillSession(Connection());
+    Insert(1);
+    EXPECT_EQ(Committed(), QList<int>({1}));
+    // Statements of the old session must be prepared again.
+    EXPECT_FALSE(Connection().Owns(statement.get()));
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "base/Locale.h"
 
 #include "base/SaturatingAtoi.h"
+#include "platform/Decimal.h"
 
 #include <QDate>
 #include <QLocale>
@@ -8,7 +9,6 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
-#include <limits>
 
 namespace {
 
@@ -300,52 +300,28 @@ CurrencyAmount ParseCurrency(const QString& text)
         s = s.mid(1).trimmed();
     }
 
+    // Group separators may stand only before the decimal point; what is left
+    // goes to the system's currency conversion.
     const QChar point = locale.decimalPoint();
     const QChar group = locale.groupSeparator();
     const bool blankGroup = group.isSpace() || group == QChar(0x202F);
-    // Ten-thousandths, with one extra digit kept for rounding.
-    const qint64 limit = std::numeric_limits<qint64>::max() / 10 - 10;
-    qint64 scaled = 0;
-    int fractionDigits = -1;   // -1: no decimal point yet
-    bool anyDigit = false;
-    bool sticky = false;       // nonzero digits beyond the rounding digit
-    int roundDigit = 0;
+    QString plain;
+    bool inFraction = false;
     for (const QChar c : s) {
-        if (c.isDigit()) {
-            const int d = c.digitValue();
-            anyDigit = true;
-            if (fractionDigits < 0) {
-                if (scaled > limit)
-                    return result;
-                scaled = scaled * 10 + d;
-            } else if (fractionDigits < 4) {
-                scaled = scaled * 10 + d;
-                ++fractionDigits;
-            } else if (fractionDigits == 4) {
-                roundDigit = d;
-                ++fractionDigits;
-            } else {
-                sticky = sticky || d != 0;
-            }
-        } else if (c == point && fractionDigits < 0) {
-            fractionDigits = 0;
-        } else if (fractionDigits < 0 && (c == group || (blankGroup && c.isSpace()))) {
+        if (c == point)
+            inFraction = true;
+        else if (!inFraction && (c == group || (blankGroup && c.isSpace())))
             continue;
-        } else {
-            return result;
-        }
+        plain += c;
     }
-    if (!anyDigit)
-        return result;
-    for (int i = qMax(fractionDigits, 0); i < 4; ++i) {
-        if (scaled > limit)
-            return result;
-        scaled *= 10;
-    }
-    // Half to even at four places, as the system's currency conversions do.
-    if (roundDigit > 5 || (roundDigit == 5 && (sticky || (scaled & 1))))
-        ++scaled;
-    result.value = negative ? -scaled : scaled;
+    if (plain.isEmpty() || (!plain.front().isDigit() && plain.front() != point))
+        return result;   // a second sign or other leading text
+    if (negative)
+        plain.prepend(QLatin1Char('-'));
+    CY cy{};
+    if (FAILED(VarCyFromStr(plain, LOCALE_USER_DEFAULT, 0, &cy)))
+        return result;   // unreadable or out of range
+    result.value = cy.int64;
     result.status = CurrencyAmount::Valid;
     return result;
 }

@@ -147,6 +147,9 @@ TEST_F(LocaleTest, ParseCurrencyInTheUsersFormat)
         {"0,00005", 0, CurrencyAmount::Valid},     // half to even
         {"0,00015", 2, CurrencyAmount::Valid},
         {"0,000051", 1, CurrencyAmount::Valid},
+        {"(1,50 €)", -15000, CurrencyAmount::Valid},
+        {"1,5-", -15000, CurrencyAmount::Valid},
+        {"--1", 0, CurrencyAmount::Invalid},
         {"abc", 0, CurrencyAmount::Invalid},
         {"1,2,3", 0, CurrencyAmount::Invalid},
         {"€", 0, CurrencyAmount::Invalid},

@@ -1,35 +1,27 @@
 #include "base/sql/EncodedText.h"
-#include <QTextCodec>
 
 namespace sql {
 
 namespace {
 
-// Qt's codec for a Windows code page; null for UTF-8 (and the ANSI code page,
-// which is UTF-8 here) and for code pages Qt does not know.
-QTextCodec* CodecFor(std::int32_t codePage)
+bool IsUtf8(std::int32_t codePage)
 {
-    if (codePage == CP_ACP || codePage == CP_UTF8)
-        return nullptr;
-    if (QTextCodec* c = QTextCodec::codecForName("windows-" + QByteArray::number(codePage)))
-        return c;
-    return QTextCodec::codecForName("CP" + QByteArray::number(codePage));
+    return codePage == CP_ACP || codePage == CP_UTF8;
 }
 
 } // namespace
 
 QString EncodedText::Decode(std::int32_t codePage, const QByteArray& bytes)
 {
-    if (QTextCodec* c = CodecFor(codePage))
-        return c->toUnicode(bytes);
-    return QString::fromUtf8(bytes);
+    // With the length: Qt's QByteArray overload would stop at a NUL byte.
+    if (IsUtf8(codePage))
+        return QString::fromUtf8(bytes.constData(), bytes.size());
+    return FromMultiByte(bytes, codePage);
 }
 
 QByteArray EncodedText::Encode(std::int32_t codePage, const QString& text)
 {
-    if (QTextCodec* c = CodecFor(codePage))
-        return c->fromUnicode(text);
-    return text.toUtf8();
+    return ToMultiByte(text, codePage);
 }
 
 QString EncodedText::ToWide() const
@@ -44,9 +36,7 @@ QString EncodedText::ToQString() const
 
 QByteArray EncodedText::ToCodePage(std::int32_t codePage) const
 {
-    if (codePage == m_codePage && m_bytes.isEmpty())
-        return m_bytes;
-    if (CodecFor(codePage) == CodecFor(m_codePage))
+    if (codePage == m_codePage || (IsUtf8(codePage) && IsUtf8(m_codePage)))
         return m_bytes;   // same encoding: nothing to convert
     return Encode(codePage, ToWide());
 }

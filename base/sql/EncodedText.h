@@ -1,16 +1,17 @@
 #pragma once
 // sql::EncodedText: 8-bit text together with the code page it is written in.
 // Code page 0 is the machine's ANSI code page, which is UTF-8 here; 65001 is
-// UTF-8; 1252 is Windows-1252. Other code pages are decoded through Qt's codecs
-// when Qt knows them, else as UTF-8.
+// UTF-8; 1252 is Windows-1252; other code pages go through the text helpers
+// (an unknown code page throws CMyException E_INVALIDARG).
+#include "base/TextUtils.h"
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 
 namespace sql {
 
-constexpr std::int32_t CP_ACP = 0;
-constexpr std::int32_t CP_UTF8 = 65001;
+using ::CP_ACP;
+using ::CP_UTF8;
 
 class EncodedText
 {
@@ -39,7 +40,8 @@ public:
         return m_codePage == other.m_codePage && m_bytes == other.m_bytes;
     }
 
-    // Decoding and encoding of 8-bit text in a code page (0 = ANSI = UTF-8).
+    // Decoding and encoding of 8-bit text in a code page (0 = ANSI = UTF-8);
+    // embedded NUL bytes are kept.
     static QString Decode(std::int32_t codePage, const QByteArray& bytes);
     static QByteArray Encode(std::int32_t codePage, const QString& text);
 

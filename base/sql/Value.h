@@ -142,7 +142,6 @@ private:
     };
 
     explicit Value(Type type);
-    std::int32_t IntegerForTruth() const;
 
     Type m_type = Null;
     Scalar m_scalar;

@@ -1,6 +1,6 @@
 #include "base/Busy.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QList>
 #include <QPointer>
 #include <QProgressDialog>
@@ -59,6 +59,11 @@ void BeginOutermostLevel(int delaySeconds)
 {
     BusyState& s = State();
     delete s.host;   // a host left over from an earlier state
+    s.host = nullptr;
+    // Without a widget application (a command-line run) there is nothing to
+    // show; the levels are still counted.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
     s.host = new QWidget(nullptr, Qt::Window);
     QWidget* window = s.mainWindow;
     if (window) {
@@ -90,7 +95,7 @@ void BeginOutermostLevel(int delaySeconds)
 void EndOutermostLevel()
 {
     BusyState& s = State();
-    if (s.grayMenus)
+    if (s.grayMenus && s.dialog)   // grayed only when the level began with a dialog
         s.grayMenus(false);
     delete s.dialog;
     s.dialog = nullptr;
@@ -109,7 +114,10 @@ CBusyApp::CBusyApp(const QString& text, int delaySeconds)
     BusyState& s = State();
     if (s.level++ == 0)
         BeginOutermostLevel(delaySeconds);
-    s.levels.append({text, s.dialog->minimum(), s.dialog->maximum(), s.dialog->value()});
+    if (s.dialog)
+        s.levels.append({text, s.dialog->minimum(), s.dialog->maximum(), s.dialog->value()});
+    else
+        s.levels.append({text, 0, 0, 0});
     UpdateLabel();
     RepaintMainWindow();
 }
@@ -119,8 +127,10 @@ CBusyApp::~CBusyApp()
     BusyState& s = State();
     if (!s.levels.isEmpty()) {
         const LevelEntry entry = s.levels.takeLast();
-        s.dialog->setRange(entry.minimum, entry.maximum);
-        s.dialog->setValue(entry.value);
+        if (s.dialog) {
+            s.dialog->setRange(entry.minimum, entry.maximum);
+            s.dialog->setValue(entry.value);
+        }
         UpdateLabel();
     }
     if (--s.level == 0)

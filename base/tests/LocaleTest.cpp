@@ -62,7 +62,7 @@ TEST_F(LocaleTest, PicturesAndDateOrder)
     EXPECT_EQ(GetDateOrder(), 321);
 
     struct { const char* picture; int order; } cases[] = {
-        {"dd.MM.yyyy", 123}, {"M/d/yy", 213}, {"yyyy-MM-dd", 321}, {"DD/mm/YY", 123},
+        {"dd.MM.yyyy", 123}, {"yyyy/M/d", 321}, {"M/d/yy", 213}, {"yyyy-MM-dd", 321}, {"DD/mm/YY", 123},
         {"dddd, d. MMMM yyyy", 321}, {"", 321},
     };
     for (const auto& c : cases)
@@ -96,6 +96,7 @@ TEST_F(LocaleTest, ParseDateByOrderAndCentury)
         {"20240305", 321, 2024, 3, 5},    // 8 characters: four-digit year
         {"24/3/5", 321, 2024, 3, 5},      // shorter: two-digit year
         {"2024-03-05", 321, 2024, 3, 5},
+        {"2024/3/5", 321, 2024, 3, 5},
         {" 5.3.99", 123, 0, 0, 0},        // a leading separator empties the day
         {"31.02.2024", 123, 0, 0, 0},
         {"5.13.2024", 123, 0, 0, 0},

@@ -170,8 +170,8 @@ bool OpenDatabase(QWidget* parent)
 
     int check = SchemaUnreadable;
     try {
-        if (!settings.database.isEmpty() && IsDatabaseEmpty(*connection))
-            CreateJobSchema(*connection);
+        if (!settings.database.isEmpty())
+            CreateJobSchema(*connection); // only when the database is empty
         check = CheckSchemaVersion(*connection);
     } catch (const std::exception& e) {
         connection->Close();

@@ -60,6 +60,30 @@ void DropEverything(Server& connection)
     restoreChecks();
 }
 
+// A server-wide named lock on schema changes of the current database.
+class SchemaLock
+{
+public:
+    explicit SchemaLock(Server& connection) : m_connection(connection)
+    {
+        auto result = m_connection.Execute("SELECT GET_LOCK(CONCAT('Quenvar schema ',DATABASE()),60)");
+        if (result->GetScalar(true).ToInt() != 1)
+            throw CMyException(E_FAIL, QStringLiteral("The database schema is being changed elsewhere; try again later."));
+    }
+    ~SchemaLock()
+    {
+        try {
+            m_connection.Execute("SELECT RELEASE_LOCK(CONCAT('Quenvar schema ',DATABASE()))");
+        } catch (...) {
+        }
+    }
+    SchemaLock(const SchemaLock&) = delete;
+    SchemaLock& operator=(const SchemaLock&) = delete;
+
+private:
+    Server& m_connection;
+};
+
 QByteArray ReadScript(const QString& path)
 {
     QFile file(path);
@@ -83,19 +107,24 @@ QStringList JobSchemaScripts()
 bool IsDatabaseEmpty(Server& connection)
 {
     auto result = connection.Execute(
-        "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()");
+        "SELECT (SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE())"
+        "+(SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE())"
+        "+(SELECT COUNT(*) FROM information_schema.EVENTS WHERE EVENT_SCHEMA=DATABASE())");
     return result->GetScalar(true).ToInt() == 0;
 }
 
-void CreateSchema(Server& connection, const QStringList& scripts)
+bool CreateSchema(Server& connection, const QStringList& scripts)
 {
-    if (!IsDatabaseEmpty(connection))
-        throw CMyException(E_FAIL, QStringLiteral("The database already has tables; its schema is left as it is."));
     // Read everything first: a script that cannot be read changes nothing.
     std::vector<QByteArray> statements;
     for (const QString& script : scripts)
         for (QByteArray& statement : SplitSqlScript(ReadScript(script)))
             statements.push_back(std::move(statement));
+
+    // Workstations that start together on a new database create it once.
+    SchemaLock lock(connection);
+    if (!IsDatabaseEmpty(connection))
+        return false;
     try {
         for (const QByteArray& statement : statements)
             connection.Execute(statement);
@@ -107,11 +136,12 @@ void CreateSchema(Server& connection, const QStringList& scripts)
         }
         throw;
     }
+    return true;
 }
 
-void CreateJobSchema(Server& connection)
+bool CreateJobSchema(Server& connection)
 {
-    CreateSchema(connection, JobSchemaScripts());
+    return CreateSchema(connection, JobSchemaScripts());
 }
 
 } // namespace sql

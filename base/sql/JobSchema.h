@@ -14,16 +14,19 @@ constexpr int kProgramSchemaNumber = 2460221;
 // The resource paths of the schema scripts, in the order they are applied.
 QStringList JobSchemaScripts();
 
-// Whether the connection's current database has no tables and no views.
+// Whether the connection's current database has no tables, views, routines
+// or events.
 bool IsDatabaseEmpty(Server& connection);
 
-// Creates the whole job schema in the connection's current database, which
-// must be empty (a database that has tables is never altered: that throws
-// CMyException). When a statement fails, everything made so far is dropped
-// again, so the database is left empty, and the error is passed on.
-void CreateJobSchema(Server& connection);
+// Creates the whole job schema in the connection's current database when
+// that database is empty, and returns true; a database that is not empty is
+// never altered (false). Runs under a server-wide lock, so that workstations
+// starting together on a new database make it once. When a statement fails,
+// everything made so far is dropped again, so the database is left empty,
+// and the error is passed on.
+bool CreateJobSchema(Server& connection);
 
 // The same with other scripts (files or resources, applied in the given order).
-void CreateSchema(Server& connection, const QStringList& scripts);
+bool CreateSchema(Server& connection, const QStringList& scripts);
 
 } // namespace sql

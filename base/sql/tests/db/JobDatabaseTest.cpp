@@ -3,7 +3,6 @@
 #include "base/sql/JobDatabase.h"
 
 #include "base/ErrorReport.h"
-#include "base/Exception.h"
 #include "base/sql/JobSchema.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Result.h"
@@ -17,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -152,7 +154,7 @@ TEST_P(SchemaCheckTest, ComparesTheProgramWithTheDatabase)
 {
     const SchemaCase& c = GetParam();
     testdb::ScratchDatabase scratch("jobdb_check");
-    sql::CreateJobSchema(scratch.Connection());
+    ASSERT_TRUE(sql::CreateJobSchema(scratch.Connection()));
     scratch.Connection().Execute("DELETE FROM Settings");
     if (*c.rows)
         scratch.Connection().Execute(QByteArray("INSERT INTO Settings (KeyName,IntegerValue) VALUES ") + c.rows);
@@ -185,7 +187,7 @@ TEST_F(JobDatabaseTest, DatabaseWithOtherTablesIsNeverAltered)
     testdb::ScratchDatabase scratch("jobdb_foreign");
     scratch.Connection().Execute("CREATE TABLE Other (x INT) ENGINE=InnoDB");
     EXPECT_EQ(sql::CheckSchemaVersion(scratch.Connection()), sql::SchemaUnreadable);
-    EXPECT_THROW(sql::CreateJobSchema(scratch.Connection()), CMyException);
+    EXPECT_FALSE(sql::CreateJobSchema(scratch.Connection()));
 
     Answer(scratch.Name());
     EXPECT_FALSE(sql::OpenDatabase(nullptr));
@@ -195,6 +197,41 @@ TEST_F(JobDatabaseTest, DatabaseWithOtherTablesIsNeverAltered)
                      "SELECT GROUP_CONCAT(TABLE_NAME) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()")
                   .ToQString(),
               "Other");
+}
+
+TEST_F(JobDatabaseTest, DatabaseWithOnlyARoutineIsNotEmpty)
+{
+    testdb::ScratchDatabase scratch("jobdb_routine");
+    scratch.Connection().Execute("CREATE FUNCTION Two() RETURNS INT DETERMINISTIC RETURN 2");
+    EXPECT_FALSE(sql::IsDatabaseEmpty(scratch.Connection()));
+    EXPECT_FALSE(sql::CreateJobSchema(scratch.Connection()));
+    EXPECT_EQ(Scalar(scratch.Connection(), "SELECT Two()").ToInt(), 2);
+}
+
+TEST_F(JobDatabaseTest, WorkstationsStartingTogetherCreateTheSchemaOnce)
+{
+    testdb::ScratchDatabase scratch("jobdb_race");
+    std::vector<std::unique_ptr<sql::MySql>> connections;
+    for (int i = 0; i < 4; ++i)
+        connections.push_back(scratch.Connect());
+    std::atomic<int> created{0}, failed{0};
+    std::vector<std::thread> workstations;
+    for (auto& connection : connections) {
+        workstations.emplace_back([&created, &failed, server = connection.get()] {
+            sql::InitThread();
+            try {
+                created += sql::CreateJobSchema(*server) ? 1 : 0;
+            } catch (...) {
+                ++failed;
+            }
+            sql::EndThread();
+        });
+    }
+    for (std::thread& workstation : workstations)
+        workstation.join();
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(sql::CheckSchemaVersion(scratch.Connection()), sql::SchemaCompatible);
 }
 
 TEST_F(JobDatabaseTest, FailedSchemaCreationLeavesTheDatabaseEmpty)

@@ -1,5 +1,6 @@
 #include "platform/Decimal.h"
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -191,65 +192,131 @@ HRESULT VarDecFromCy(CY in, DECIMAL* out)
     return S_OK;
 }
 
+// Reads a number as OLE Automation does by default: blanks around it, a
+// leading or trailing sign or parentheses for negatives, the locale's currency
+// symbol, group separators in the integer part, the decimal point and an
+// exponent. Digits beyond 28 places or 96 bits are rounded off half to even.
 HRESULT VarDecFromStr(const QString& in, LCID lcid, std::uint32_t, DECIMAL* out)
 {
     if (!out)
         return E_INVALIDARG;
-    const QString text = in.trimmed();
+    const QLocale locale = lcid == LOCALE_INVARIANT ? QLocale::c() : QLocale();
     const QChar point = DecimalPoint(lcid);
-    int i = 0;
+    const QChar group = lcid == LOCALE_INVARIANT ? QLatin1Char(',') : locale.groupSeparator();
+    QString text = in.trimmed();
     bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        negative = text[i++] == QLatin1Char('-');
-    u128 mantissa = 0;
-    int scale = 0;
-    int digits = 0;
-    bool inFraction = false;
-    bool roundedOff = false;   // digits beyond what fits were dropped
-    int firstDropped = -1;
-    bool droppedNonZeroAfterFirst = false;
+    auto takeSign = [&](bool atFront) {
+        if (text.isEmpty())
+            return false;
+        const QChar c = atFront ? text.front() : text.back();
+        if (c != QLatin1Char('-') && c != QLatin1Char('+'))
+            return false;
+        negative = c == QLatin1Char('-');
+        text = (atFront ? text.mid(1) : text.left(text.size() - 1)).trimmed();
+        return true;
+    };
+    auto takeCurrency = [&]() {
+        const QString symbol = locale.currencySymbol();
+        if (symbol.isEmpty())
+            return;
+        if (text.startsWith(symbol))
+            text = text.mid(symbol.size()).trimmed();
+        else if (text.endsWith(symbol))
+            text = text.left(text.size() - symbol.size()).trimmed();
+    };
+    if (text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')'))) {
+        text = text.mid(1, text.size() - 2).trimmed();
+        negative = true;
+    } else {
+        takeCurrency();
+        if (!takeSign(true))
+            takeSign(false);
+    }
+    takeCurrency();
+
+    // The significant digits and the power of ten they are scaled by.
+    QByteArray digits;
+    int exponent = 0;
+    int i = 0;
+    bool anyDigit = false;
+    auto isDigit = [&](int at) { return at < text.size() && text[at] >= QLatin1Char('0') && text[at] <= QLatin1Char('9'); };
     for (; i < text.size(); ++i) {
-        const QChar ch = text[i];
-        if (ch == point && !inFraction) {
-            inFraction = true;
+        if (isDigit(i)) {
+            anyDigit = true;
+            if (!digits.isEmpty() || text[i] != QLatin1Char('0'))
+                digits += static_cast<char>(text[i].unicode());
+        } else if (text[i] == group && group != point && anyDigit && isDigit(i + 1)) {
             continue;
-        }
-        if (!ch.isDigit() || ch.unicode() > '9')
-            return DISP_E_TYPEMISMATCH;
-        ++digits;
-        const unsigned d = static_cast<unsigned>(ch.unicode() - '0');
-        const u128 next = mantissa * 10 + d;
-        const bool fits = next < kMantissaLimit && (!inFraction || scale < DECIMAL_MAX_SCALE);
-        if (fits && !roundedOff) {
-            mantissa = next;
-            if (inFraction)
-                ++scale;
-            continue;
-        }
-        if (!inFraction)
-            return DISP_E_OVERFLOW;
-        // Fraction digits that do not fit are rounded off.
-        if (!roundedOff) {
-            roundedOff = true;
-            firstDropped = static_cast<int>(d);
-        } else if (d != 0) {
-            droppedNonZeroAfterFirst = true;
+        } else {
+            break;
         }
     }
-    if (digits == 0)
+    if (i < text.size() && text[i] == point) {
+        for (++i; isDigit(i); ++i) {
+            anyDigit = true;
+            if (!digits.isEmpty() || text[i] != QLatin1Char('0'))
+                digits += static_cast<char>(text[i].unicode());
+            --exponent;
+        }
+    }
+    if (!anyDigit)
         return DISP_E_TYPEMISMATCH;
-    if (roundedOff
-        && (firstDropped > 5 || (firstDropped == 5 && (droppedNonZeroAfterFirst || (mantissa & 1))))) {
-        ++mantissa;
-        if (mantissa >= kMantissaLimit) {
-            if (scale == 0)
-                return DISP_E_OVERFLOW;
-            mantissa = DivideRoundHalfEven(mantissa, 10);
-            --scale;
-        }
+    if (i < text.size() && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        ++i;
+        bool expNegative = false;
+        if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+            expNegative = text[i++] == QLatin1Char('-');
+        if (!isDigit(i))
+            return DISP_E_TYPEMISMATCH;
+        long e = 0;
+        for (; isDigit(i); ++i)
+            e = std::min(e * 10 + (text[i].unicode() - '0'), 100000L);
+        exponent += static_cast<int>(expNegative ? -e : e);
     }
-    Join(mantissa, scale, negative, out);
-    return S_OK;
+    if (i != text.size())
+        return DISP_E_TYPEMISMATCH;
+    if (digits.isEmpty()) {
+        Join(0, 0, false, out);
+        return S_OK;
+    }
+
+    const int n = digits.size();
+    if (exponent >= 0) {
+        if (n + exponent > 29)
+            return DISP_E_OVERFLOW;
+        u128 mantissa = 0;
+        for (char d : digits)
+            mantissa = mantissa * 10 + static_cast<unsigned>(d - '0');
+        mantissa *= Pow10(exponent);
+        if (!Join(mantissa, 0, negative, out))
+            return DISP_E_OVERFLOW;
+        return S_OK;
+    }
+    // Drop digits from the right until the scale and the mantissa fit.
+    const int firstDrop = std::max({0, -exponent - DECIMAL_MAX_SCALE, n - 29});
+    if (firstDrop > n) {   // below half of the smallest step: zero
+        Join(0, 0, false, out);
+        return S_OK;
+    }
+    for (int drop = firstDrop; drop <= n; ++drop) {
+        const int scale = -exponent - drop;
+        if (scale < 0)
+            return DISP_E_OVERFLOW;
+        u128 mantissa = 0;
+        for (int k = 0; k < n - drop; ++k)
+            mantissa = mantissa * 10 + static_cast<unsigned>(digits[k] - '0');
+        if (drop > 0) {
+            const int first = digits[n - drop] - '0';
+            bool sticky = false;
+            for (int k = n - drop + 1; k < n && !sticky; ++k)
+                sticky = digits[k] != '0';
+            if (first > 5 || (first == 5 && (sticky || (mantissa & 1))))
+                ++mantissa;
+        }
+        if (Join(mantissa, scale, negative, out))
+            return S_OK;
+    }
+    return DISP_E_OVERFLOW;
 }
 
 HRESULT VarCyFromDec(const DECIMAL* in, CY* out)

@@ -170,6 +170,44 @@ TEST(Decimal, FromTextLimits)
     EXPECT_EQ(Text(Dec("1.99999999999999999999999999999")), QLatin1String("2"));
 }
 
+TEST(Decimal, FromTextAcceptsTheStandardNumberForms)
+{
+    struct Case
+    {
+        const char* in;
+        HRESULT hr;
+        const char* text;
+    } cases[] = {
+        {" 1,234.5 ", S_OK, "1234.5"},
+        {"(12.5)", S_OK, "-12.5"},
+        {"12.5-", S_OK, "-12.5"},
+        {"+.5", S_OK, "0.5"},
+        {"1.5e3", S_OK, "1500"},
+        {"2.5E+1", S_OK, "25"},
+        {"1e-30", S_OK, "0"},
+        {"0.000", S_OK, "0"},
+        {"7.9228162514264337593543950335e28", S_OK, "79228162514264337593543950335"},
+        {"1e29", DISP_E_OVERFLOW, ""},
+        {"--1", DISP_E_TYPEMISMATCH, ""},
+        {"1e", DISP_E_TYPEMISMATCH, ""},
+        {".", DISP_E_TYPEMISMATCH, ""},
+        {",5", DISP_E_TYPEMISMATCH, ""},
+    };
+    for (const Case& c : cases) {
+        DECIMAL d{};
+        EXPECT_EQ(VarDecFromStr(QString::fromLatin1(c.in), LOCALE_INVARIANT, 0, &d), c.hr) << c.in;
+        if (c.hr == S_OK)
+            EXPECT_EQ(Text(d), QLatin1String(c.text)) << c.in;
+    }
+
+    LocaleScope german(QLocale::German);
+    CY cy{0};
+    EXPECT_EQ(VarCyFromStr(QStringLiteral("1.234,5"), LOCALE_USER_DEFAULT, 0, &cy), S_OK);
+    EXPECT_EQ(cy.int64, 12345000);
+    EXPECT_EQ(VarCyFromStr(QStringLiteral("-12,50 \u20ac"), LOCALE_USER_DEFAULT, 0, &cy), S_OK);
+    EXPECT_EQ(cy.int64, -125000);
+}
+
 TEST(Decimal, CompareByValue)
 {
     struct Case

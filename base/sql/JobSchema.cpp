@@ -20,44 +20,42 @@ namespace sql {
 
 namespace {
 
+// The (kind, name) rows of an information_schema query.
+QList<QPair<QString, QString>> KindsAndNames(Server& connection, const QByteArray& query)
+{
+    QList<QPair<QString, QString>> rows;
+    auto result = connection.Execute(query);
+    Value kind, name;
+    while (result->Next()) {
+        result->Get(0, &kind);
+        result->Get(1, &name);
+        rows.append({kind.ToQString(), name.ToQString()});
+    }
+    return rows;
+}
+
 // Drops every table, view and routine of the current database. Only used on
 // a database that was empty before the schema was applied to it.
 void DropEverything(Server& connection)
 {
+    const auto tables = KindsAndNames(
+        connection, "SELECT TABLE_TYPE,TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()");
+    const auto routines = KindsAndNames(
+        connection, "SELECT ROUTINE_TYPE,ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE()");
     connection.Execute("SET FOREIGN_KEY_CHECKS=0");
-    auto restoreChecks = [&] { connection.Execute("SET FOREIGN_KEY_CHECKS=1"); };
     try {
-        auto result = connection.Execute(
-            "SELECT TABLE_TYPE,TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()");
-        QList<QPair<bool, QString>> tables; // (is a view, name)
-        Value kind, name;
-        while (result->Next()) {
-            result->Get(0, &kind);
-            result->Get(1, &name);
-            tables.append({kind.ToQString() == QLatin1String("VIEW"), name.ToQString()});
-        }
-        result.reset();
         for (const auto& table : tables)
-            connection.Execute((table.first ? "DROP VIEW IF EXISTS " : "DROP TABLE IF EXISTS ")
+            connection.Execute((table.first == QLatin1String("VIEW") ? "DROP VIEW IF EXISTS " : "DROP TABLE IF EXISTS ")
                                + connection.QuoteIdentifier(table.second));
-
-        result = connection.Execute(
-            "SELECT ROUTINE_TYPE,ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE()");
-        QList<QPair<QByteArray, QString>> routines; // (FUNCTION or PROCEDURE, name)
-        while (result->Next()) {
-            result->Get(0, &kind);
-            result->Get(1, &name);
-            routines.append({kind.ToQString() == QLatin1String("PROCEDURE") ? "PROCEDURE" : "FUNCTION",
-                             name.ToQString()});
-        }
-        result.reset();
         for (const auto& routine : routines)
-            connection.Execute("DROP " + routine.first + " IF EXISTS " + connection.QuoteIdentifier(routine.second));
+            connection.Execute((routine.first == QLatin1String("PROCEDURE") ? "DROP PROCEDURE IF EXISTS "
+                                                                             : "DROP FUNCTION IF EXISTS ")
+                               + connection.QuoteIdentifier(routine.second));
     } catch (...) {
-        restoreChecks();
+        connection.Execute("SET FOREIGN_KEY_CHECKS=1");
         throw;
     }
-    restoreChecks();
+    connection.Execute("SET FOREIGN_KEY_CHECKS=1");
 }
 
 // A server-wide named lock on schema changes of the current database.
@@ -96,7 +94,8 @@ QByteArray ReadScript(const QString& path)
 
 QStringList JobSchemaScripts()
 {
-    RegisterSchemaResource();
+    static const bool registered = (RegisterSchemaResource(), true);
+    Q_UNUSED(registered);
     const QDir folder(QStringLiteral(":/schema"));
     QStringList scripts;
     for (const QString& name : folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))

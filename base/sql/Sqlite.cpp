@@ -202,12 +202,16 @@ std::unique_ptr<sql::Result> Sqlite::PreparedStmt::Execute()
     // An earlier result would step this new execution: it stops reading.
     if (m_result)
         m_result->Detach();
+    auto result = std::make_unique<Result>(this);
+    if (!m_statement) { // a text without a statement (blanks, comments)
+        result->Detach();
+        return result;
+    }
     // The code of sqlite3_reset repeats the failure of the previous step,
     // which was raised then; this execution starts afresh.
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
     BindAll();
-    auto result = std::make_unique<Result>(this);
     result->FirstStep();
     return result;
 }

@@ -205,6 +205,12 @@ TEST_F(SqliteTest, PrepareTakesOnlyTheFirstStatement)
     m_db->Execute("CREATE TABLE a (x INTEGER); CREATE TABLE b (x INTEGER)");
     EXPECT_EQ(Count("a"), 0);
     EXPECT_THROW(Count("b"), sql::Sqlite::Error);
+
+    // A text without any statement runs nothing.
+    auto nothing = m_db->Execute("  -- no statement");
+    EXPECT_FALSE(nothing->IsValid());
+    EXPECT_EQ(nothing->RowsAffected(), 0);
+    EXPECT_FALSE(nothing->Next());
 }
 
 TEST_F(SqliteTest, TransactionsNestWithSavepoints)

@@ -67,7 +67,8 @@ QString FromMultiByte(const QByteArray& bytes, int codePage)
     QTextCodec* codec = CodecFor(codePage);
     if (bytes.isEmpty())
         return QString();
-    return codec ? codec->toUnicode(bytes) : QString::fromUtf8(bytes);
+    // Qt 5's fromUtf8(QByteArray) stops at the first NUL; decode the full length.
+    return codec ? codec->toUnicode(bytes) : QString::fromUtf8(bytes.constData(), bytes.size());
 }
 
 QString XmlEscape(const QString& text)

@@ -20,7 +20,8 @@ QByteArray ToMultiByte(const QString& text, int codePage);
 QString FromMultiByte(const QByteArray& bytes, int codePage);
 
 inline QByteArray ToUtf8(const QString& text) { return text.toUtf8(); }
-inline QString FromUtf8(const QByteArray& bytes) { return QString::fromUtf8(bytes); }
+// Decodes the whole array, embedded NULs included.
+inline QString FromUtf8(const QByteArray& bytes) { return QString::fromUtf8(bytes.constData(), bytes.size()); }
 inline QByteArray ToAnsi(const QString& text) { return text.toUtf8(); }
 inline QString FromAnsi(const QByteArray& bytes) { return QString::fromUtf8(bytes); }
 

@@ -26,6 +26,11 @@ TEST(TextConversionTest, CodePages)
     EXPECT_TRUE(FromMultiByte(QByteArray(), CP_UTF8).isEmpty());
     EXPECT_THROW(ToMultiByte(e, 12345), CMyException);
     EXPECT_THROW(FromMultiByte("x", 12345), CMyException);
+
+    // An embedded NUL is part of the text, not its end.
+    const QByteArray withNul("a\0b", 3);
+    EXPECT_EQ(FromUtf8(withNul).size(), 3);
+    EXPECT_EQ(FromMultiByte(withNul, CP_UTF8).size(), 3);
 }
 
 TEST(XmlTextTest, Escape)

@@ -3,7 +3,10 @@
 -- Conventions for every file in this folder: one file per entity family,
 -- applied in file-name order to an empty database; InnoDB tables in utf8mb4
 -- with the utf8mb4_unicode_ci collation; statements end with ";" (a
--- "DELIMITER" line changes that for stored routines).
+-- "DELIMITER" line changes that for stored routines). Name a new file
+-- NNNN-<family>.sql with NNNN below 9900: 9900-schema-version.sql writes the
+-- schema number last. A change of the schema raises that number here and in
+-- kProgramSchemaNumber (base/sql/JobSchema.h).
 
 CREATE TABLE Settings (
   KeyName      VARCHAR(64) NOT NULL,

@@ -376,9 +376,10 @@ bool MySql::PreparedStmtImpl::Result::Get(unsigned column, Value* out)
     const bool isNull = bind.buffer_type == MYSQL_TYPE_NULL || m_isNull[column];
     if (!out)
         return !isNull;
-    *out = Value();
-    if (isNull)
+    if (isNull) {
+        *out = Value();
         return false;
+    }
     const MYSQL_FIELD& field = m_fields[column];
     const char* data = static_cast<const char*>(bind.buffer);
     const bool isUnsigned = (field.flags & UNSIGNED_FLAG) != 0;
@@ -450,6 +451,7 @@ bool MySql::PreparedStmtImpl::Result::Get(unsigned column, Value* out)
         *out = BytesValue(data, m_lengths[column], field.charsetnr == kBinaryCharset);
         return true;
     default:
+        *out = Value();
         return false;
     }
 }

@@ -65,9 +65,10 @@ bool MySql::Result::Get(unsigned column, Value* out)
     const char* text = m_row[column];
     if (!out)
         return text != nullptr;
-    *out = Value();
-    if (!text)
+    if (!text) {
+        *out = Value();
         return false;
+    }
     const std::size_t length = m_lengths[column];
     const MYSQL_FIELD& field = m_fields[column];
     switch (field.type) {
@@ -118,6 +119,7 @@ bool MySql::Result::Get(unsigned column, Value* out)
         *out = BytesValue(text, length, field.charsetnr == kBinaryCharset);
         return true;
     default:
+        *out = Value();
         return false;
     }
 }

@@ -168,6 +168,19 @@ TEST(MySqlConnection, NewConnectionReachesTheSameDatabase)
 
     sql::MySql unconnected;
     EXPECT_FALSE(unconnected.NewConnection()->IsOpen());
+
+    // The way a worker uses it: made here, used and ended on its own thread.
+    bool threadReady = false;
+    int answer = 0;
+    std::thread thread([&] {
+        threadReady = sql::InitThread();
+        answer = worker->Execute("SELECT 41 + 1")->GetScalar(true).ToInt();
+        worker.reset();
+        sql::EndThread();
+    });
+    thread.join();
+    EXPECT_TRUE(threadReady);
+    EXPECT_EQ(answer, 42);
 }
 
 TEST(MySqlConnection, OnlyTheUiThreadGetsTheSharedConnection)

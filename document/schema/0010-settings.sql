@@ -5,7 +5,7 @@
 -- with the utf8mb4_unicode_ci collation; statements end with ";" (a
 -- "DELIMITER" line changes that for stored routines). Name a new file
 -- NNNN-<family>.sql with NNNN below 9900: 9900-schema-version.sql writes the
--- schema number last. A change of the schema raises that number here and in
+-- schema number last. A change of the schema raises that number there and in
 -- kProgramSchemaNumber (base/sql/JobSchema.h).
 
 CREATE TABLE Settings (

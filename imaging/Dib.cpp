@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace pmvImage {
 
@@ -347,8 +348,8 @@ QByteArray Dib::packedDib() const
     const QImage rgb = m_image.format() == QImage::Format_ARGB32 ? m_image : m_image.convertToFormat(QImage::Format_RGB32);
     const int bpp = hasAlpha() ? 32 : 24;
     const int stride = ((m_image.width() * bpp + 31) / 32) * 4;
-    QByteArray out(40 + stride * m_image.height(), '\0');
-    uchar* p = reinterpret_cast<uchar*>(out.data());
+    std::vector<uchar> buffer(static_cast<size_t>(40 + stride * m_image.height()), 0);
+    uchar* p = buffer.data();
     qToLittleEndian<quint32>(40, p);
     qToLittleEndian<qint32>(m_image.width(), p + 4);
     qToLittleEndian<qint32>(m_image.height(), p + 8);
@@ -367,7 +368,7 @@ QByteArray Dib::packedDib() const
             if (bpp == 32) *dst++ = static_cast<uchar>(qAlpha(src[x]));
         }
     }
-    return out;
+    return QByteArray(reinterpret_cast<const char*>(buffer.data()), static_cast<int>(buffer.size()));
 }
 
 void Dib::drawTo(QImage& target, const QRect& dst, const QRect& src, std::uint32_t rop) const
@@ -379,6 +380,35 @@ void Dib::drawTo(QImage& target, const QRect& dst, const QRect& src, std::uint32
     QPainter p(&target);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(dst, m_image, src.isNull() ? m_image.rect() : src);
+}
+
+} // namespace pmvImage
+
+namespace pmvImage {
+
+namespace {
+constexpr std::uint16_t TagPmvb = 0x0101;
+}
+
+void Dib::saveFields(DocumentWriter&, FieldList& fields) const
+{
+    if (!m_image.isNull()) fields.append(Field{TagPmvb, saveBytes(FormatPmvb, -1)});
+    appendUnknownFields(fields);
+}
+
+void Dib::loadFields(DocumentReader&, const FieldList& fields)
+{
+    keepUnknownFields(fields, {TagPmvb});
+    const Field* pixels = findField(fields, TagPmvb);
+    if (!pixels) {
+        m_image = QImage();
+        resetMask();
+        return;
+    }
+    Decoded decoded;
+    const Status status = decodePmvb(pixels->bytes, &decoded);
+    if (!status.isOk()) fail(status.hr(), QStringLiteral("Dib::load"), status.text());
+    takeDecoded(decoded, 0, "Dib::load");
 }
 
 } // namespace pmvImage

@@ -9,6 +9,7 @@
 #include "imaging/BitmapProcess.h"
 #include "imaging/Error.h"
 #include "imaging/Object.h"
+#include "imaging/Persistence.h"
 #include "imaging/Records.h"
 
 #include <QByteArray>
@@ -44,7 +45,7 @@ int jpegQualityForCode(int code);
 
 enum class Resample { Draft, Full };
 
-class Dib : public Object {
+class Dib : public Persistent {
 public:
     static const QUuid ClassId;     // {A572BAD2-E936-11D0-B5D8-A0332E90214F}
     static const QUuid InterfaceId; // {A572BAD3-E936-11D0-B5D8-A0332E90214F}
@@ -150,6 +151,10 @@ public:
 
     // The MD5 of the processor rows: the content key of the pixels.
     QByteArray pixelKey() const;
+
+    // Saved as its format-17 bytes.
+    void saveFields(DocumentWriter& writer, FieldList& fields) const override;
+    void loadFields(DocumentReader& reader, const FieldList& fields) override;
 
 private:
     void setImage(QImage image);

@@ -30,8 +30,9 @@ TEST(DibCodecs, LosslessFormatsRoundTripEveryDepth)
             const Status status = back.loadBytes(bytes);
             ASSERT_TRUE(status.isOk()) << picture.name << " " << format << ": " << qPrintable(status.text());
             EXPECT_TRUE(samePixels(back.image(), picture.image)) << picture.name << " " << format;
-            if (format != FormatBmp && format != FormatPng)
+            if (format != FormatBmp && format != FormatPng) {
                 EXPECT_EQ(back.bitsPerPixel(), dib->bitsPerPixel()) << picture.name << " " << format;
+            }
         }
     }
 }
@@ -152,7 +153,9 @@ TEST(DibCodecs, ExternalToolsReadOurFiles)
         c.dib->saveFile(path, c.format, 0, 2);
         const ToolResult result = runTool(c.program, c.args);
         EXPECT_EQ(result.exitCode, 0) << c.file << ": " << qPrintable(result.output);
-        if (!c.expect.isEmpty()) EXPECT_TRUE(result.output.contains(c.expect)) << c.file << ": " << qPrintable(result.output);
+        if (!c.expect.isEmpty()) {
+            EXPECT_TRUE(result.output.contains(c.expect)) << c.file << ": " << qPrintable(result.output);
+        }
     }
     // ImageMagick's own reading of the pixels matches ours.
     const ToolResult pixel = runTool("identify", {"-format", "%[pixel:p{3,2}]", base + "c.tif"});

@@ -69,11 +69,14 @@ bool MySql::Connect(const QString& host, unsigned port, const QString& user, con
         return false;
     }
     const my_bool reconnect = 1;
+    const my_bool reportTruncation = 1;
     const unsigned long maxPacket = kMaxAllowedPacket;
     mysql_options(handle, MYSQL_OPT_RECONNECT, &reconnect);
     // utf8mb4: customers' names may hold characters outside the BMP.
     mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     mysql_options(handle, MYSQL_OPT_MAX_ALLOWED_PACKET, &maxPacket);
+    // A value cut to fit its buffer is an error, never a quiet short read.
+    mysql_options(handle, MYSQL_REPORT_DATA_TRUNCATION, &reportTruncation);
     // Run after every connect and reconnect.
     mysql_options(handle, MYSQL_INIT_COMMAND, "set @@session.wait_timeout=2147483");
     mysql_options(handle, MYSQL_INIT_COMMAND,

@@ -13,7 +13,8 @@ using namespace mysqlconvert;
 
 namespace {
 
-constexpr int kErrorDataTruncated = 2032; // CR_DATA_TRUNCATED
+constexpr int kErrorCommandsOutOfSync = 2014; // CR_COMMANDS_OUT_OF_SYNC
+constexpr int kErrorDataTruncated = 2032;     // CR_DATA_TRUNCATED
 
 [[noreturn]] void ThrowStatementError(MYSQL_STMT* handle)
 {
@@ -210,6 +211,8 @@ std::unique_ptr<sql::Result> MySql::PreparedStmt::Execute()
     if (buffers.Count() > 0 && mysql_stmt_bind_param(handle, buffers.Data()) != 0)
         ThrowStatementError(handle);
 
+    // From here on, earlier results of this statement are out of date.
+    ++m_impl->executions;
     if (mysql_stmt_execute(handle) != 0)
         ThrowStatementErrorAndReset(handle);
     const int rowsAffected = static_cast<int>(mysql_stmt_affected_rows(handle));
@@ -221,7 +224,7 @@ std::unique_ptr<sql::Result> MySql::PreparedStmt::Execute()
 }
 
 MySql::PreparedStmtImpl::Result::Result(std::shared_ptr<PreparedStmtImpl> impl, int rowsAffected)
-    : m_impl(std::move(impl)), m_rowsAffected(rowsAffected)
+    : m_impl(std::move(impl)), m_rowsAffected(rowsAffected), m_execution(m_impl->executions)
 {
     try {
         BindColumns();
@@ -235,8 +238,10 @@ MySql::PreparedStmtImpl::Result::Result(std::shared_ptr<PreparedStmtImpl> impl, 
 MySql::PreparedStmtImpl::Result::~Result()
 {
     // The rows were stored on the client and the server keeps no cursor, so
-    // freeing them readies the statement for its next execution.
-    mysql_stmt_free_result(m_impl->handle);
+    // freeing them readies the statement for its next execution. A result
+    // outlived by a later execution must not free that one's rows.
+    if (m_execution == m_impl->executions)
+        mysql_stmt_free_result(m_impl->handle);
 }
 
 void MySql::PreparedStmtImpl::Result::BindColumns()
@@ -350,6 +355,12 @@ void MySql::PreparedStmtImpl::Result::BindColumns()
 
 bool MySql::PreparedStmtImpl::Result::Next()
 {
+    if (m_columnCount == 0)
+        return false;
+    if (m_execution != m_impl->executions) {
+        MySql::ThrowError(kErrorCommandsOutOfSync, "The statement was executed again while its result was read",
+                          ("Statement \"" + m_impl->sql.toStdString() + "\" ").c_str());
+    }
     MYSQL_STMT* handle = m_impl->handle;
     const int rc = mysql_stmt_fetch(handle);
     if (rc == 0)

@@ -29,6 +29,9 @@ public:
     st_mysql_stmt* const handle;
     const int parameterCount; // -1: not given
     const QByteArray sql;
+    // Counts the executions; the result of an earlier one must no longer
+    // fetch, since the handle now holds the rows of the later one.
+    quint64 executions = 0;
 };
 
 class MySql::PreparedStmt : public PreparedStmtBase {
@@ -56,8 +59,9 @@ public:
     bool IsValid() const override { return true; }
     int RowsAffected() const override { return m_rowsAffected; }
     int ColumnCount() const override { return m_columnCount; }
-    // A fetch error or a value that did not fit its buffer throws
-    // sql::MySql::Error.
+    // False at once for a statement without rows. A fetch error, a value
+    // that did not fit its buffer, or a fetch after the statement was
+    // executed again throws sql::MySql::Error.
     bool Next() override;
     bool Get(unsigned column, Value* out) override;
 
@@ -66,6 +70,7 @@ private:
 
     std::shared_ptr<PreparedStmtImpl> m_impl;
     int m_rowsAffected;
+    quint64 m_execution;
     int m_columnCount = 0;
     std::vector<st_mysql_field> m_fields;
     std::vector<st_mysql_bind> m_binds;

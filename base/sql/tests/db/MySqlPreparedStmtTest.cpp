@@ -4,6 +4,7 @@
 #include "base/sql/tests/db/MySqlColumnCases.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QList>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -149,17 +150,18 @@ TEST_F(MySqlPreparedStmt, ValuesOfEveryParameterKindRoundTrip)
         sql::Value(QDate(1999, 12, 31)),
         sql::Value(QTime(23, 59, 58)),
         sql::Value::FromCurrency(CY{125000}),
-        sql::Value::FromBlob(QByteArray(3 * 1024 * 1024, '\x5a')),
+        // Beyond the 16 MB packets that client libraries allow by default.
+        sql::Value::FromBlob(QByteArray(24 * 1024 * 1024, '\x5a')),
     };
     for (int i = 0; i < 15; ++i)
         insert->BindValue(i, values[i]);
     insert->Execute();
     const QStringList rows = Rows(Connection(), "SELECT i8, u8, i16, u16, i32, u32, f, d, b, s, dt, dd, tt, cy,"
-                                                " LENGTH(bl), bl = REPEAT('Z', 3145728) FROM t");
+                                                " LENGTH(bl), bl = REPEAT('Z', 25165824) FROM t");
     EXPECT_EQ(rows, QStringList({QString::fromUtf8(
                         "Int16:-100|Int16:250|Int16:-32000|UInt16:65000|Int32:-2000000000|UInt32:4000000000|"
                         "Float:1.5|Double:2.25|Int16:1|Text:\xf0\x9f\x98\x80 emoji|DateTime:2024-03-05T14:07:09Z|"
-                        "Date:1999-12-31|Time:23:59:58|Decimal:12.5|Int32:3145728|Int32:1")}));
+                        "Date:1999-12-31|Time:23:59:58|Decimal:12.5|Int32:25165824|Int32:1")}));
 }
 
 TEST_F(MySqlPreparedStmt, CurrencyIsSentAsDecimalTextWhateverTheLocale)
@@ -231,6 +233,39 @@ TEST_F(MySqlPreparedStmt, PrepareErrorNamesTheStatement)
         EXPECT_NE(std::string(e.what()).find("; Cause: Statement \"SELECT * FROM missing_table\" "), std::string::npos)
             << e.what();
     }
+}
+
+TEST_F(MySqlPreparedStmt, StatementsWithoutRows)
+{
+    Connection().Execute("CREATE TABLE t (v INT)");
+    Connection().Execute("INSERT INTO t VALUES (1), (2), (3)");
+    auto update = Connection().Prepare("UPDATE t SET v = v * 10 WHERE v > ?", 1);
+    update->BindValue(0, sql::Value(1));
+    auto result = update->Execute();
+    EXPECT_TRUE(result->IsValid());
+    EXPECT_EQ(result->RowsAffected(), 2);
+    EXPECT_EQ(result->ColumnCount(), 0);
+    EXPECT_FALSE(result->Next());
+    EXPECT_TRUE(result->GetScalar(false).IsNull());
+}
+
+TEST_F(MySqlPreparedStmt, AnEarlierResultCannotFetchAfterTheNextExecution)
+{
+    Connection().Execute("CREATE TABLE t (v INT)");
+    Connection().Execute("INSERT INTO t VALUES (1), (2)");
+    auto select = Connection().Prepare("SELECT v FROM t ORDER BY v", 0);
+    auto first = select->Execute();
+    ASSERT_TRUE(first->Next());
+    auto second = select->Execute();
+    EXPECT_THROW(first->Next(), sql::MySql::Error);
+    first.reset(); // must leave the later rows alone
+    QList<int> values;
+    while (second->Next()) {
+        sql::Value value;
+        second->Get(0, &value);
+        values << value.ToInt();
+    }
+    EXPECT_EQ(values, QList<int>({1, 2}));
 }
 
 TEST_F(MySqlPreparedStmt, AResultOutlivesItsStatement)

@@ -1,0 +1,4 @@
+# Imaging benchmarks: JPEG draft decoding and resampling.
+quenvar_add_benchmark(bench_imaging
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_imaging.cpp
+  LIBS quenvar_imaging Qt5::Gui)

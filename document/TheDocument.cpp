@@ -277,6 +277,31 @@ QString CTheDocument::GetFamilyDisplayName(const QString& id)
   return ExpandFieldPatternWith(pattern, sets.Families, GetFamilyDetails(id), GetFamilyName(id), GetFamilyKey(id));
 }
 
+QString CTheDocument::GetFolderUniqueId(const QString& id)
+{
+  return GetUniqueIdValue(GetDetailFieldSets().Folders, GetFolderDetails(id));
+}
+
+QString CTheDocument::GetSubjectFirstName(const QString& id)
+{
+  return GetFirstNameValue(GetDetailFieldSets().Items, GetSubjectDetails(id));
+}
+
+QString CTheDocument::GetSubjectLastName(const QString& id)
+{
+  return GetLastNameValue(GetDetailFieldSets().Items, GetSubjectDetails(id));
+}
+
+QString CTheDocument::GetSubjectIdValue(const QString& id)
+{
+  return GetUniqueIdValue(GetDetailFieldSets().Items, GetSubjectDetails(id));
+}
+
+QString CTheDocument::GetFamilyUniqueId(const QString& id)
+{
+  return GetUniqueIdValue(GetDetailFieldSets().Families, GetFamilyDetails(id));
+}
+
 // ---------------------------------------------------------------------------
 // CTheDocumentUser
 

@@ -122,6 +122,7 @@ public:
   PoseSet GetFolderPoses(const QString& id) { return Backend().GetFolderPoses(id); }
   QString GetFolderImageForPose(const QString& id, const QString& pose) { return Backend().GetFolderImageForPose(id, pose); }
   QString GetFolderDisplayName(const QString& id);
+  QString GetFolderUniqueId(const QString& id);
 
   // Subjects.
   QString AddSubjectWithDetails(const QString& folderId, const QString& label, const DetailsValues& details)
@@ -151,6 +152,9 @@ public:
   HeightIndicators GetHeightIndicators() { return Backend().GetHeightIndicators(); }
   QString GetSubjectHeight(const QString& id) { return Backend().GetSubjectHeight(id); }
   QString GetSubjectDisplayName(const QString& id);
+  QString GetSubjectFirstName(const QString& id);
+  QString GetSubjectLastName(const QString& id);
+  QString GetSubjectIdValue(const QString& id);  // empty when the job has no ID field
 
   // Families.
   QString AddFamily(const QString& setId, const QString& homeFolderId, const QString& name, const DetailsValues& details)
@@ -183,6 +187,7 @@ public:
   QString GetFamilySet(const QString& id) { return Backend().GetFamilySet(id); }
   bool IsFamily(const QString& id) { return Backend().IsFamily(id); }
   QString GetFamilyDisplayName(const QString& id);
+  QString GetFamilyUniqueId(const QString& id);
 
 private:
   void RegisterCommands();
@@ -200,7 +205,7 @@ class CTheDocumentUser : public EventSink {
 public:
   explicit CTheDocumentUser(CTheDocument* document);
   ~CTheDocumentUser() override;
-  CTheDocument* GetDocument() const { return m_document; }
+  virtual CTheDocument* GetDocument() const { return m_document; }
 
 private:
   CTheDocument* m_document;

@@ -20,6 +20,8 @@ public:
   DetailsValues jobDetails;
   HeightIndicators heights;
   QMap<QString, GraphicInfo> graphics;
+  QMap<QString, FolderInfo> folders;
+  QMap<QString, SubjectInfo> subjects;
 
   void EmitFileClosing() { emit fileClosing(); }
   void EmitIcmChanged() { emit icmChanged(); }
@@ -45,6 +47,13 @@ public:
   DetailsValues GetJobDetails() override { return jobDetails; }
   HeightIndicators GetHeightIndicators() override { return heights; }
   GraphicInfo LookupGraphic(const QString& code, bool) override { return graphics.value(code); }
+  bool IsFolder(const QString& id) override { return folders.contains(id); }
+  QString GetFolderName(const QString& id) override { return folders.value(id).Name; }
+  QString GetFolderKey(const QString& id) override { return folders.value(id).FolderKey; }
+  DetailsValues GetFolderDetails(const QString& id) override { return folders.value(id).Details; }
+  bool IsSubject(const QString& id) override { return subjects.contains(id); }
+  QString GetSubjectKey(const QString& id) override { return subjects.value(id).SubjectKey; }
+  DetailsValues GetSubjectDetails(const QString& id) override { return subjects.value(id).Details; }
   const AspectRatioSettings& GetAspectRatioSettings(int) override { throw std::logic_error("not in tests"); }
 
   bool CreateJob(const QString&, int, const JobProperties&, bool) override { return {}; }
@@ -103,7 +112,6 @@ public:
   void MoveFolder(const QString&, const QString&) override {}
   bool CanMoveFolder(const QString&, const QString&) override { return {}; }
   IdList GetFolders() override { return {}; }
-  bool IsFolder(const QString&) override { return {}; }
   IdList GetChildFolders(const QString&) override { return {}; }
   QString GetFolderParent(const QString&) override { return {}; }
   IdList GetRootFolders() override { return {}; }
@@ -112,10 +120,7 @@ public:
   QString FindFolderByGID(const QByteArray&) override { return {}; }
   QString QueryFolderKey(const QString&) override { return {}; }
   QString NewFolderKey(const QString&) override { return {}; }
-  QString GetFolderKey(const QString&) override { return {}; }
   QString FindFolderByKey(const QString&) override { return {}; }
-  QString GetFolderName(const QString&) override { return {}; }
-  DetailsValues GetFolderDetails(const QString&) override { return {}; }
   VARIANT GetFolderDetail(const QString&, const QString&) override { return {}; }
   void RenameFolder(const QString&, const QString&) override {}
   void NotifyFolderChanged(const QString&) override {}
@@ -154,7 +159,6 @@ public:
   IdList GetFolderHomeSubjects(const QString&) override { return {}; }
   IdList GetFolderRelationshipSubjects(const QString&) override { return {}; }
   IdList GetSubjectsWithoutFolder() override { return {}; }
-  bool IsSubject(const QString&) override { return {}; }
   void NotifySubjectChanged(const QString&) override {}
   void MarkSubjectChanged(const QString&) override {}
   bool GetSubjectMark(const QString&) override { return {}; }
@@ -162,12 +166,10 @@ public:
   QByteArray GetSubjectGID(const QString&) override { return {}; }
   QString FindSubjectByGID(const QByteArray&) override { return {}; }
   QString RenewSubjectKey(const QString&) override { return {}; }
-  QString GetSubjectKey(const QString&) override { return {}; }
   QString FindSubjectByKey(const QString&) override { return {}; }
   QString GetSubjectLabel(const QString&) override { return {}; }
   IdList FindSubjectsByRelationship(const QString&, const QString&) override { return {}; }
   IdList FindSubjectsByLabel(const QString&) override { return {}; }
-  DetailsValues GetSubjectDetails(const QString&) override { return {}; }
   VARIANT GetSubjectDetail(const QString&, const QString&) override { return {}; }
   void SetSubjectLabel(const QString&, const QString&) override {}
   void SetSubjectDetails(const QString&, const DetailsValues&) override {}

@@ -258,4 +258,46 @@ TEST(TheDocumentTest, CommandsNeedAnOpenJobAndObjectTexts)
   EXPECT_EQ(document.GetObjectText(ObjectRef(ObjectKindTicket, "5")), "");
 }
 
+TEST(TheDocumentTest, DisplayNamesAndNameValues)
+{
+  auto backend = std::make_shared<TestBackend>();
+  CTheDocument document(backend);
+  DetailField room;
+  room.Key = "11";
+  room.Name = "Room";
+  backend->sets.Folders.Add(room);
+  FolderInfo folder;
+  folder.Name = "Class 4";
+  folder.FolderKey = "F4KEY234";
+  folder.Details.SetAt("11", VARIANT::FromBstr("B12"));
+  backend->folders["3"] = folder;
+
+  EXPECT_EQ(document.GetFolderDisplayName("3"), "Class 4");  // no Code pattern: the name
+  EXPECT_EQ(document.GetFolderDisplayName("99"), "");        // not a folder
+  backend->sets.FolderTags.Code.Value = "@name (@Room) @key";
+  EXPECT_EQ(document.GetObjectText(ObjectRef(ObjectKindFolder, "3")), "Class 4 (B12) F4KEY234");
+
+  DetailField full;
+  full.Key = "1";
+  full.Name = "Full name";
+  full.Special = DetailSpecialFullName;
+  DetailField id = full;
+  id.Key = "2";
+  id.Name = "Student";
+  id.Special = DetailSpecialUniqueId;
+  backend->sets.Items.Add(full);
+  backend->sets.Items.Add(id);
+  SubjectInfo subject;
+  subject.SubjectKey = "S2345678";
+  subject.Details.SetAt("1", VARIANT::FromBstr("Mary Ann Lee"));
+  subject.Details.SetAt("2", VARIANT::FromI4(4711));
+  backend->subjects["8"] = subject;
+
+  EXPECT_EQ(document.GetSubjectDisplayName("8"), "Mary Ann Lee, 4711");
+  EXPECT_EQ(document.GetSubjectFirstName("8"), "Mary");
+  EXPECT_EQ(document.GetSubjectLastName("8"), "Lee");
+  EXPECT_EQ(document.GetSubjectIdValue("8"), "4711");
+  EXPECT_EQ(document.GetSubjectDisplayName("9"), "");
+}
+
 }  // namespace

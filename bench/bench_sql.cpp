@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mysql.h>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -57,12 +59,16 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Failures end the run through main, which stops the server on the way out.
+[[noreturn]] void Fail(const std::string& what, MYSQL* handle)
+{
+    throw std::runtime_error(what + ": " + mysql_error(handle));
+}
+
 void RawQuery(MYSQL* handle, const char* sql)
 {
-    if (mysql_query(handle, sql) != 0) {
-        std::fprintf(stderr, "%s: %s\n", sql, mysql_error(handle));
-        std::exit(1);
-    }
+    if (mysql_query(handle, sql) != 0)
+        Fail(sql, handle);
     if (MYSQL_RES* result = mysql_store_result(handle))
         mysql_free_result(result);
 }
@@ -71,20 +77,16 @@ MYSQL* RawConnect()
 {
     MYSQL* handle = mysql_init(nullptr);
     mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    if (!mysql_real_connect(handle, "127.0.0.1", kUser, kPassword, kDatabase, g_port, nullptr, 0)) {
-        std::fprintf(stderr, "connect: %s\n", mysql_error(handle));
-        std::exit(1);
-    }
+    if (!mysql_real_connect(handle, "127.0.0.1", kUser, kPassword, kDatabase, g_port, nullptr, 0))
+        Fail("connect", handle);
     return handle;
 }
 
 void PrepareData()
 {
     MYSQL* root = mysql_init(nullptr);
-    if (!mysql_real_connect(root, "127.0.0.1", kUser, kPassword, nullptr, g_port, nullptr, 0)) {
-        std::fprintf(stderr, "connect: %s\n", mysql_error(root));
-        std::exit(1);
-    }
+    if (!mysql_real_connect(root, "127.0.0.1", kUser, kPassword, nullptr, g_port, nullptr, 0))
+        Fail("connect", root);
     RawQuery(root, "DROP DATABASE IF EXISTS quenvar_bench");
     RawQuery(root, "CREATE DATABASE quenvar_bench CHARACTER SET utf8mb4");
     RawQuery(root, "USE quenvar_bench");
@@ -268,20 +270,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "The private MariaDB server did not start\n");
         return 1;
     }
-    sql::InitLibrary();
-    PrepareData();
-    sql::MySql connection;
-    if (!connection.Connect(QStringLiteral("127.0.0.1"), g_port, QString::fromLatin1(kUser),
-                            QString::fromLatin1(kPassword), QString::fromLatin1(kDatabase)))
+    try {
+        sql::InitLibrary();
+        PrepareData();
+        sql::MySql connection;
+        if (!connection.Connect(QStringLiteral("127.0.0.1"), g_port, QString::fromLatin1(kUser),
+                                QString::fromLatin1(kPassword), QString::fromLatin1(kDatabase)))
+            return 1;
+        g_connection = &connection;
+        g_raw = RawConnect();
+        // Bring the rows into the server's buffer pool before anything is timed.
+        RawQuery(g_raw, kSelect);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        mysql_close(g_raw);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
-    g_connection = &connection;
-    g_raw = RawConnect();
-    // Bring the rows into the server's buffer pool before anything is timed.
-    RawQuery(g_raw, kSelect);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    mysql_close(g_raw);
-    connection.Close();
+    }
     sql::EndLibrary();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/StatementCache.h"
+#include "document/TheDocumentSQLHelpers.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,46 @@ TEST_F(SqlCoreDb, LastInsertIdText)
   insert->BindValue(0, sql::Value(1));
   insert->Execute();
   EXPECT_EQ(cache.GetLastInsertIdText(), QStringLiteral("1"));
+}
+
+TEST_F(SqlCoreDb, ScopeFilterSelectsTheRowsThatApplyToAJob)
+{
+  connection->Execute(
+      "CREATE TABLE Scoped (Id INT PRIMARY KEY, SeasonID INT NULL, WorkspaceID INT NULL, AccountID INT NULL, "
+      "JobID INT NULL)");
+  connection->Execute(
+      "INSERT INTO Scoped VALUES (1,NULL,NULL,NULL,NULL), (2,3,NULL,NULL,NULL), (3,4,NULL,NULL,NULL), "
+      "(4,NULL,5,NULL,NULL), (5,NULL,NULL,6,NULL), (6,3,5,NULL,NULL), (7,3,NULL,6,NULL), (8,NULL,NULL,NULL,7), "
+      "(9,NULL,NULL,NULL,8), (10,3,5,6,NULL), (11,3,NULL,NULL,7)");
+  auto selected = [this](const QByteArray& filter) {
+    auto result = connection->Execute("SELECT Id FROM Scoped WHERE " + filter + " ORDER BY Id");
+    QList<int> ids;
+    sql::Value id;
+    while (result->Next() && result->Get(0, &id))
+      ids.append(id.ToInt());
+    return ids;
+  };
+
+  const struct {
+    int s, w, a, j;
+    QList<int> ids;
+  } cases[] = {
+      {0, 0, 0, 0, {1}},
+      {3, 0, 0, 7, {1, 2, 8, 11}},
+      {3, 5, 0, 0, {1, 2, 4, 6}},
+      {0, 0, 6, 0, {1, 5}},
+      {0, 5, 6, 8, {1, 4, 5, 9}},
+      {3, 5, 6, 7, {1, 2, 4, 5, 6, 7, 8, 10, 11}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(selected(MakeScopeFilter(c.s, c.w, c.a, c.j)), c.ids) << c.s << c.w << c.a << c.j;
+
+  // One exact scope, with the ids bound in order.
+  StatementCache cache(connection);
+  auto exact = cache.Prepare("SELECT Id FROM Scoped WHERE " + MakeScopeCondition(true, false, true, false));
+  exact->BindValue(0, sql::Value(3));
+  exact->BindValue(1, sql::Value(6));
+  EXPECT_EQ(Scalar(*exact), 7);
 }
 
 }  // namespace

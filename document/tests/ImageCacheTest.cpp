@@ -79,7 +79,7 @@ TEST(ImageCacheTest, EntryLimitDropsTheLeastRecentlyUsed)
     cache.GetImage("1", false); // "2" is now the oldest
 
     PutPlain(cache, "3", Picture(3, 3)); // re-put: nothing dropped
-    EXPECT_EQ(cache.Count(), 3);
+    EXPECT_TRUE(cache.Contains("1") && cache.Contains("2") && cache.Contains("3"));
 
     PutPlain(cache, "4", Picture(2, 2));
     EXPECT_EQ(cache.Count(), 3);

@@ -8,8 +8,8 @@ namespace pmvImage {
 namespace {
 Variant processProperty(int id)
 {
-    if (id == 0) return Variant::fromI2(1);
-    if (id == 1) return Variant::fromI2(5);
+    if (id == 0) return Variant::FromI2(1);
+    if (id == 1) return Variant::FromI2(5);
     return Variant();
 }
 } // namespace

@@ -12,7 +12,9 @@ void Dib::process(IBitmapProcess& processor, int mode)
     const QString op = QStringLiteral("Dib::process");
     requireImage("Dib::process");
     if (mode != 1) fail(E_INVALIDARG, op, QStringLiteral("Unsupported process mode %1").arg(mode));
-    if (processor.property(0) != Variant::fromI2(1) || processor.property(1) != Variant::fromI2(5))
+    const Variant passes = processor.property(0);
+    const Variant pixels = processor.property(1);
+    if (passes.vt != VT_I2 || passes.iVal != 1 || pixels.vt != VT_I2 || pixels.iVal != 5)
         fail(E_INVALIDARG, op, QStringLiteral("The processor does not ask for one read-write pass over 24-bit pixels"));
     auto* raster = query<IBitmapProcessRaster>(&processor);
     if (!raster) fail(E_NOINTERFACE, op, QStringLiteral("The processor has no raster side"));

@@ -18,12 +18,12 @@ void Lut::setMode(int mode)
     m_mode = mode;
 }
 
-Variant Lut::valuesVariant() const { return Variant::fromBytes(m_values.toBytes()); }
+Variant Lut::valuesVariant() const { return bytesVariant(m_values.toBytes(), 256, 4); }
 
 void Lut::setValuesVariant(const Variant& values)
 {
     LutValues parsed;
-    if (values.type() != VT_ARRAY_UI1 || !LutValues::fromBytes(values.toBytes(), &parsed))
+    if (!LutValues::fromBytes(variantBytes(values), &parsed))
         fail(E_INVALIDARG, QStringLiteral("Lut::setValues"), QStringLiteral("LUT values must be 4 curves of 256 bytes"));
     m_values = parsed;
 }

@@ -26,7 +26,7 @@ public:
 
     const pmvImage::LutValues& values() const { return m_values; }
     void setValues(const pmvImage::LutValues& values) { m_values = values; }
-    // VT_ARRAY|VT_UI1, 256 x 4 bytes with each curve contiguous.
+    // VT_ARRAY|VT_UI1 with bounds [256][4]: each curve's 256 bytes contiguous.
     pmvImage::Variant valuesVariant() const;
     void setValuesVariant(const pmvImage::Variant& values);
 

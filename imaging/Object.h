@@ -2,15 +2,17 @@
 // The root of the module's reference-counted objects and the capability
 // query that stands for QueryInterface: an object's kind is found by asking
 // for a capability, and a missing capability gives null.
+#include "platform/Variant.h"
+
 #include <QUuid>
 
 #include <memory>
 
 namespace pmvImage {
 
-class Object {
+// Objects are IUnknowns so that a VT_UNKNOWN variant can refer to them.
+class Object : public IUnknown {
 public:
-    virtual ~Object() = default;
     // The class id, which is also the object's type id in saved documents.
     virtual QUuid classId() const = 0;
 };

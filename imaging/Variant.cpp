@@ -1,93 +1,36 @@
 #include "imaging/Variant.h"
 
+#include <cstring>
+
 namespace pmvImage {
 
-Variant Variant::fromI2(std::int16_t v)
+std::int32_t variantInt(const Variant& value)
 {
-    Variant r;
-    r.m_type = VT_I2;
-    r.m_int = v;
-    return r;
-}
-
-Variant Variant::fromI4(std::int32_t v)
-{
-    Variant r;
-    r.m_type = VT_I4;
-    r.m_int = v;
-    return r;
-}
-
-Variant Variant::fromR8(double v)
-{
-    Variant r;
-    r.m_type = VT_R8;
-    r.m_double = v;
-    return r;
-}
-
-Variant Variant::fromText(const QString& v)
-{
-    Variant r;
-    r.m_type = VT_BSTR;
-    r.m_text = v;
-    return r;
-}
-
-Variant Variant::fromBool(bool v)
-{
-    Variant r;
-    r.m_type = VT_BOOL;
-    r.m_int = v ? -1 : 0;
-    return r;
-}
-
-Variant Variant::fromBytes(const QByteArray& v)
-{
-    Variant r;
-    r.m_type = VT_ARRAY_UI1;
-    r.m_bytes = v;
-    return r;
-}
-
-Variant Variant::fromObject(std::shared_ptr<Object> v)
-{
-    Variant r;
-    r.m_type = VT_UNKNOWN;
-    r.m_object = std::move(v);
-    return r;
-}
-
-std::int32_t Variant::toInt() const
-{
-    switch (m_type) {
-    case VT_I2:
-    case VT_I4:
-    case VT_BOOL:
-        return m_int;
-    case VT_R8:
-        return static_cast<std::int32_t>(m_double);
-    default:
-        return 0;
+    switch (value.vt) {
+    case VT_I2: return value.iVal;
+    case VT_I4: return value.lVal;
+    case VT_INT: return value.intVal;
+    case VT_UI1: return value.bVal;
+    case VT_BOOL: return value.boolVal;
+    default: return 0;
     }
 }
 
-double Variant::toDouble() const
+QByteArray variantBytes(const Variant& value)
 {
-    return m_type == VT_R8 ? m_double : static_cast<double>(toInt());
+    if (value.vt != (VT_ARRAY | VT_UI1)) return QByteArray();
+    const SafeArray* array = value.Array();
+    if (!array || array->ElementCount() == 0) return QByteArray();
+    return QByteArray(static_cast<const char*>(array->Data()), static_cast<int>(array->ElementCount()));
 }
 
-bool operator==(const Variant& a, const Variant& b)
+Variant bytesVariant(const QByteArray& bytes, std::uint32_t first, std::uint32_t second)
 {
-    if (a.m_type != b.m_type) return false;
-    switch (a.m_type) {
-    case VT_EMPTY: return true;
-    case VT_R8: return a.m_double == b.m_double;
-    case VT_BSTR: return a.m_text == b.m_text;
-    case VT_ARRAY_UI1: return a.m_bytes == b.m_bytes;
-    case VT_UNKNOWN: return a.m_object == b.m_object;
-    default: return a.m_int == b.m_int;
-    }
+    const SAFEARRAYBOUND bounds[2] = {{first, 0}, {second, 0}};
+    std::shared_ptr<SafeArray> array = SafeArrayCreate(VT_UI1, second == 1 ? 1 : 2, bounds);
+    if (!array || quint64(bytes.size()) != quint64(first) * second) return Variant();
+    if (!bytes.isEmpty()) std::memcpy(array->Data(), bytes.constData(), static_cast<size_t>(bytes.size()));
+    return Variant::FromArray(array);
 }
 
 } // namespace pmvImage

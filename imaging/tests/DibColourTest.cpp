@@ -17,7 +17,7 @@ namespace {
 class FlipProcessor : public IBitmapProcess, public IBitmapProcessRaster {
 public:
     QString name() override { return QString(); }
-    Variant property(int id) override { return id == 0 ? Variant::fromI2(1) : id == 1 ? Variant::fromI2(5) : Variant(); }
+    Variant property(int id) override { return id == 0 ? Variant::FromI2(1) : id == 1 ? Variant::FromI2(5) : Variant(); }
     void begin() override { ++begins; }
     void end() override { ++ends; }
     int flags() override { return 0; }
@@ -40,7 +40,7 @@ public:
 class NoRaster : public IBitmapProcess {
 public:
     QString name() override { return QString(); }
-    Variant property(int id) override { return id == 0 ? Variant::fromI2(1) : Variant::fromI2(5); }
+    Variant property(int id) override { return id == 0 ? Variant::FromI2(1) : Variant::FromI2(5); }
     void begin() override {}
     void end() override {}
 };

@@ -303,12 +303,22 @@ TEST(Lut, ModesAndVariant)
     auto lut = pmv::Lut::make();
     EXPECT_THROW(lut->setMode(3), Error);
     const Variant v = goldenLut()->valuesVariant();
-    EXPECT_EQ(v.type(), VT_ARRAY | VT_UI1);
-    ASSERT_EQ(v.toBytes().size(), 1024);
-    EXPECT_EQ(static_cast<uchar>(v.toBytes()[0]), 255); // master curve first, contiguous
-    EXPECT_EQ(static_cast<uchar>(v.toBytes()[256 + 100]), 50);
+    EXPECT_EQ(v.Type(), VT_ARRAY | VT_UI1);
+    ASSERT_EQ(SafeArrayGetDim(v.Array()), 2u);
+    std::int32_t upper = 0;
+    SafeArrayGetUBound(v.Array(), 1, &upper);
+    EXPECT_EQ(upper, 255);
+    SafeArrayGetUBound(v.Array(), 2, &upper);
+    EXPECT_EQ(upper, 3);
+    std::int32_t index[2] = {100, 1}; // input 100 of the red curve
+    std::uint8_t element = 0;
+    SafeArrayGetElement(v.Array(), index, &element);
+    EXPECT_EQ(element, 50);
+    const QByteArray bytes = variantBytes(v);
+    ASSERT_EQ(bytes.size(), 1024);
+    EXPECT_EQ(static_cast<uchar>(bytes[0]), 255); // master curve first, contiguous
     lut->setValuesVariant(v);
-    EXPECT_EQ(lut->values().toBytes(), v.toBytes());
-    EXPECT_THROW(lut->setValuesVariant(Variant::fromBytes(QByteArray(10, 'x'))), Error);
-    EXPECT_THROW(lut->setValuesVariant(Variant::fromI4(3)), Error);
+    EXPECT_EQ(lut->values().toBytes(), bytes);
+    EXPECT_THROW(lut->setValuesVariant(bytesVariant(QByteArray(10, 'x'), 10)), Error);
+    EXPECT_THROW(lut->setValuesVariant(Variant::FromI4(3)), Error);
 }

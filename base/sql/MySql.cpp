@@ -53,6 +53,7 @@ MySql::~MySql()
 
 void MySql::Close()
 {
+    ResetTransaction();
     if (m_handle) {
         mysql_close(m_handle);
         m_handle = nullptr;

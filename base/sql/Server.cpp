@@ -42,6 +42,12 @@ void Server::EndOutermost()
     TransactionEnded();
 }
 
+void Server::ResetTransaction()
+{
+    if (m_depth > 0)
+        EndOutermost();
+}
+
 // Ends the outermost level with ROLLBACK, never throwing: used when that
 // level already failed and its own error is the one to report.
 void Server::RollbackQuietly()

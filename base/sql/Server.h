@@ -73,6 +73,9 @@ protected:
     // (before its ROLLBACK is sent, after its COMMIT succeeded).
     virtual void TransactionStarted() {}
     virtual void TransactionEnded() {}
+    // Forgets every transaction level, for a driver whose connection closed
+    // (the server ended the transaction with it).
+    void ResetTransaction();
     // Throws the driver's error for a transaction whose connection was lost.
     [[noreturn]] virtual void ThrowTransactionLost() const;
 

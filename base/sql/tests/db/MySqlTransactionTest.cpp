@@ -131,6 +131,23 @@ TEST_F(MySqlTransaction, AKilledConnectionInsideAGuardUnwinds)
     EXPECT_EQ(Committed(), QList<int>({5}));
 }
 
+TEST_F(MySqlTransaction, ClosingTheConnectionEndsTheTransaction)
+{
+    Connection().Begin();
+    Connection().Begin();
+    Insert(1);
+    Connection().Close();
+    EXPECT_EQ(Connection().TransactionDepth(), 0);
+    ASSERT_TRUE(Connection().Connect(QStringLiteral("127.0.0.1"), testdb::Port(), testdb::User(),
+                                     testdb::Password(), db.Name()));
+    {
+        sql::Transaction transaction(Connection()); // a new outermost level
+        Insert(2);
+        transaction.Commit();
+    }
+    EXPECT_EQ(Committed(), QList<int>({2}));
+}
+
 TEST_F(MySqlTransaction, OutsideATransactionTheClientReconnects)
 {
     auto statement = Connection().Prepare("SELECT COUNT(*) FROM t", 0);

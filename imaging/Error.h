@@ -1,7 +1,10 @@
 #pragma once
 // Failures of the imaging module: pmvImage::Error carries the HRESULT, the
-// operation that failed and a readable text. Loads that may answer "not this
-// kind" return a Status instead of throwing.
+// operation that failed and a readable text. It is a ComError (the stand-in
+// for _com_error), with the text as its description and the operation as
+// its source, so callers that catch COM errors catch it too. Loads that may
+// answer "not this kind" return a Status instead of throwing.
+#include "platform/ComError.h"
 #include "platform/Hresult.h"
 
 #include <QByteArray>
@@ -11,17 +14,16 @@
 
 namespace pmvImage {
 
-class Error : public std::exception {
+class Error : public ComError {
 public:
     Error(HRESULT hr, QString operation, QString text);
 
-    HRESULT hr() const { return m_hr; }
+    HRESULT hr() const { return ComError::Error(); }
     const QString& operation() const { return m_operation; }
     const QString& text() const { return m_text; }
     const char* what() const noexcept override { return m_what.constData(); }
 
 private:
-    HRESULT m_hr;
     QString m_operation;
     QString m_text;
     QByteArray m_what;

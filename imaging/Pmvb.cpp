@@ -151,6 +151,10 @@ Status decodePmvb(const QByteArray& bytes, Decoded* out)
         return Status(E_FAIL, QStringLiteral("Invalid PMVB size %1 x %2").arg(h.width).arg(h.height));
     const int bpp = bytesPerPixel(h.format);
     const quint64 expected = quint64(h.width) * h.height * (bpp + (h.hasMask ? 1 : 0));
+    // zlib expands at most about 1032 to 1: a header that promises more
+    // than the data can hold is damaged, and must not cost a huge allocation.
+    if (expected > quint64(bytes.size() - kHeaderSize) * 1032 + 1024)
+        return Status(E_FAIL, QStringLiteral("Truncated or corrupt PMVB image data"));
     if (expected > 0x7FFFFFFFu) return Status(E_OUTOFMEMORY, QStringLiteral("PMVB image too large"));
 
     QByteArray raw(static_cast<int>(expected), Qt::Uninitialized);

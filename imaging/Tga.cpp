@@ -104,7 +104,13 @@ Status decodeTga(const QByteArray& bytes, Decoded* out)
     const uchar* src = p + 18 + h.idLength;
     if (src > end) return Status(E_FAIL, QStringLiteral("Truncated TGA image"));
 
-    // Unpack into top-down order in a flat buffer first.
+    // Refuse before allocating when the data cannot hold the pixels (a run
+    // packet of 1 + bytesPerPixel bytes gives at most 128 pixels).
+    const qint64 available = end - src;
+    if ((!rle && available < qint64(pixels) * bytesPerPixel) || (rle && available * 128 < pixels))
+        return Status(E_FAIL, QStringLiteral("Truncated TGA image"));
+
+    // Unpack in file order into a flat buffer first.
     QByteArray flat(pixels * bytesPerPixel, '\0');
     uchar* dst = reinterpret_cast<uchar*>(flat.data());
     const uchar* dstEnd = dst + flat.size();

@@ -196,3 +196,35 @@ TEST(DibCodecs, StreamsAndDraftDecode)
     ASSERT_TRUE(back.loadStream(buffer).isOk());
     EXPECT_TRUE(samePixels(back.image(), draft.image()));
 }
+
+TEST(DibCodecs, HeadersPromisingHugePicturesFailCleanly)
+{
+    // PMVB claiming 60000 x 60000 ARGB pixels in a few bytes.
+    QByteArray pmvb = dibOf(alphaPicture())->saveBytes(FormatPmvb);
+    pmvb.replace(6, 8, QByteArray("\x60\xEA\x00\x00\x60\xEA\x00\x00", 8));
+    Dib target;
+    Status status = target.loadBytes(pmvb);
+    EXPECT_EQ(status.hr(), E_FAIL);
+    // TGA (run-length) claiming 65535 x 65535 pixels.
+    QByteArray tga(18, '\0');
+    tga[2] = 10;
+    tga[12] = tga[13] = tga[14] = tga[15] = '\xFF';
+    tga[16] = 24;
+    tga += QByteArray("\xFF\x01\x02\x03", 4);
+    status = target.loadBytes(tga);
+    EXPECT_EQ(status.hr(), E_FAIL);
+    EXPECT_TRUE(target.isNull());
+}
+
+TEST(DibCodecs, ErrorsAreComErrors)
+{
+    try {
+        Dib().saveBytes(FormatPng);
+        FAIL();
+    } catch (const ComError& e) {
+        EXPECT_EQ(e.Error(), E_UNEXPECTED);
+        EXPECT_EQ(e.Description(), QStringLiteral("The bitmap is empty"));
+        EXPECT_EQ(e.Source(), QStringLiteral("Dib::save"));
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("The bitmap is empty")));
+    }
+}

@@ -98,7 +98,7 @@ Status decodeTga(const QByteArray& bytes, Decoded* out)
     if (!parse(bytes, &h)) return Status(E_FAIL, QStringLiteral("Invalid or unsupported TGA header"));
     const int bytesPerPixel = h.bpp / 8;
     const bool rle = h.imageType >= 9;
-    const int pixels = h.width * h.height;
+    const qint64 pixels = qint64(h.width) * h.height;
     const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
     const uchar* end = p + bytes.size();
     const uchar* src = p + 18 + h.idLength;
@@ -109,9 +109,10 @@ Status decodeTga(const QByteArray& bytes, Decoded* out)
     const qint64 available = end - src;
     if ((!rle && available < qint64(pixels) * bytesPerPixel) || (rle && available * 128 < pixels))
         return Status(E_FAIL, QStringLiteral("Truncated TGA image"));
+    if (pixels * bytesPerPixel > 0x7FFFFFFF) return Status(E_OUTOFMEMORY, QStringLiteral("TGA image too large"));
 
     // Unpack in file order into a flat buffer first.
-    QByteArray flat(pixels * bytesPerPixel, '\0');
+    QByteArray flat(static_cast<int>(pixels * bytesPerPixel), '\0');
     uchar* dst = reinterpret_cast<uchar*>(flat.data());
     const uchar* dstEnd = dst + flat.size();
     if (!rle) {

@@ -2,6 +2,7 @@
 // Job back-end operations of the image store that the job core, the folder,
 // subject and family stores and the document call: image names and numbers,
 // sizes and draft sizes, colour spaces, graphics, matches and poses.
+#include "document/ObjectCaches.h"
 #include "document/StoreTypes.h"
 #include "platform/Variant.h"
 
@@ -13,15 +14,6 @@
 // first double (the relative height).
 struct ImageMeasurements {
   double Values[6] = {};
-};
-
-// A graphic of the job as the graphic look-up answers it.
-struct GraphicInfo {
-  bool Found = false;
-  std::shared_ptr<IUnknown> Object;  // the graphic's page object, null when it has none
-  QByteArray ContentKey;             // 16 bytes
-  QString Source;
-  QString Text2;
 };
 
 // The match of one image from the job's image-match cache.
@@ -51,7 +43,8 @@ public:
   virtual int GetColorSpace(int imageType) = 0;
   virtual bool SetColorSpace(int colorSpace, int imageType) = 0;
 
-  // The base answers "no such graphic"; the job's graphics come from the store.
+  // A graphic of the job by its code; an empty record (kind NoGraphic) when
+  // the code names none. The base answers none.
   virtual GraphicInfo LookupGraphic(const QString& code, bool print) = 0;
 
   virtual ImageMatchInfo GetMatchInfo(const QString& imageId) = 0;

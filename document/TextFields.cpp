@@ -6,6 +6,7 @@
 #include "base/PathUtils.h"
 #include "base/TextUtils.h"
 #include "base/sql/Value.h"
+#include "imaging/Graphics.h"
 
 #include <QDateTime>
 
@@ -102,14 +103,20 @@ bool CTheDocumentImpl::GetFileField(const QString& field, VARIANT& result, int k
 
 namespace {
 
-// A graphic's page object as holder content; false when the graphic has none.
+// A graphic's page object as holder content; false when the graphic has
+// none. The page object receives the content key of a copy of the record
+// (the cached record keeps its own key).
 bool GraphicObject(CTheDocumentImpl& backend, const QString& code, int flags, VARIANT& result, bool& found)
 {
   const GraphicInfo graphic = backend.LookupGraphic(code, (flags & 0x10) != 0);
-  found = graphic.Found;
-  if (!graphic.Found || !graphic.Object)
+  found = graphic.Kind != ImagingObjectRef::NoGraphic;
+  if (!found || !graphic.View)
     return false;
-  result = VARIANT::FromUnknown(graphic.Object);
+  GraphicInfo copy(graphic);
+  const ContentKey& key = copy.ComputeKey();
+  if (!ImagingObjectRef::IsZero(key))
+    graphic.View->setKey(QByteArray(reinterpret_cast<const char*>(key.data()), static_cast<int>(key.size())));
+  result = VARIANT::FromUnknown(graphic.View);
   return true;
 }
 

@@ -91,6 +91,24 @@ public:
 
   // Detail fields and job details.
   const DetailFieldSets& GetDetailFieldSets() { return Backend().GetDetailFieldSets(); }
+  const DetailsFields& GetFileDetailFields() { return GetDetailFieldSets().File; }
+  const DetailsFields& GetFolderDetailFields() { return GetDetailFieldSets().Folders; }
+  const DetailsFields& GetItemDetailFields() { return GetDetailFieldSets().Items; }
+  const DetailsFields& GetFamilyDetailFields() { return GetDetailFieldSets().Families; }
+  const DetailsFields& GetImageDetailFields() { return GetDetailFieldSets().Images; }
+  const AsTagsSettings& GetFolderTagSettings() { return GetDetailFieldSets().FolderTags; }
+  const AsTagsSettings& GetItemTagSettings() { return GetDetailFieldSets().ItemTags; }
+  const AsTagsSettings& GetFamilyTagSettings() { return GetDetailFieldSets().FamilyTags; }
+  const AsTagsSettings& GetImageTagSettings() { return GetDetailFieldSets().ImageTags; }
+  void SetFileDetailFields(const DetailsFields& f) { Backend().SetFileDetailFields(f); }
+  void SetFolderDetailFields(const DetailsFields& f) { Backend().SetFolderDetailFields(f); }
+  void SetItemDetailFields(const DetailsFields& f) { Backend().SetItemDetailFields(f); }
+  void SetFamilyDetailFields(const DetailsFields& f) { Backend().SetFamilyDetailFields(f); }
+  void SetImageDetailFields(const DetailsFields& f) { Backend().SetImageDetailFields(f); }
+  void SetFolderTagSettings(const AsTagsSettings& t) { Backend().SetFolderTagSettings(t); }
+  void SetItemTagSettings(const AsTagsSettings& t) { Backend().SetItemTagSettings(t); }
+  void SetFamilyTagSettings(const AsTagsSettings& t) { Backend().SetFamilyTagSettings(t); }
+  void SetImageTagSettings(const AsTagsSettings& t) { Backend().SetImageTagSettings(t); }
   DetailsValues GetJobDetails() { return Backend().GetJobDetails(); }
 
   // Images.

@@ -4,6 +4,8 @@
 #include "document/DocumentEvents.h"
 #include "document/FolderEvents.h"
 #include "document/tests/TestBackend.h"
+#include "imaging/Dib.h"
+#include "imaging/Graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -211,9 +213,12 @@ TEST_F(TextFieldFixture, JobDetailsAndGraphicHolders)
   backend->sets.File.Add(school);
   backend->jobDetails.SetAt("4", VARIANT::FromBstr("CREST"));
   backend->jobDetails.SetAt("5", VARIANT::FromBstr("Hill High"));
-  GraphicInfo crest;
-  crest.Found = true;
-  crest.Object = std::make_shared<IUnknown>();
+  auto bitmap = pmvImage::Dib::make();
+  bitmap->create(2, 2, 24);
+  ContentKey key{};
+  key.fill(7);
+  const GraphicInfo crest(ImagingObjectRef(bitmap, key), "crest.png");
+  ASSERT_TRUE(crest.View);
   backend->graphics["CREST"] = crest;
 
   bool answered = false;
@@ -226,7 +231,8 @@ TEST_F(TextFieldFixture, JobDetailsAndGraphicHolders)
   VARIANT holder;
   EXPECT_TRUE(document.GetValue(nullptr, "Logo", 0x10, holder, 1));
   EXPECT_EQ(holder.vt, VT_UNKNOWN);
-  EXPECT_EQ(holder.punkVal, crest.Object);
+  EXPECT_EQ(holder.punkVal, crest.View);
+  EXPECT_EQ(crest.View->key(), QByteArray(16, 7));  // the page object carries the content key
   // A value that names no graphic is answered with no content ...
   const DetailsRecord record(backend->sets.File, backend->jobDetails);
   VARIANT none;

@@ -228,3 +228,27 @@ TEST(DibCodecs, ErrorsAreComErrors)
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("The bitmap is empty")));
     }
 }
+
+// Damaged files must give an answer, never a crash.
+TEST(DibCodecs, MutatedFilesNeverCrash)
+{
+    const auto dib = dibOf(alphaPicture(23, 17));
+    const auto grey = dibOf(greyPicture(19, 11));
+    quint32 seed = 12345;
+    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u; };
+    for (int format : {FormatTiff, FormatTga, FormatPmvb, FormatPng, FormatBmp, FormatJpeg}) {
+        for (const auto& source : {dib, grey}) {
+            const QByteArray good = source->saveBytes(format, 0, 3);
+            for (int round = 0; round < 150; ++round) {
+                QByteArray bad = good;
+                const int changes = 1 + static_cast<int>(next() % 4);
+                for (int c = 0; c < changes; ++c) bad[static_cast<int>(next() % quint32(bad.size()))] = static_cast<char>(next() >> 8);
+                Dib target;
+                const Status status = target.loadBytes(bad);
+                if (!status.isOk()) {
+                    EXPECT_FALSE(status.text().isEmpty());
+                }
+            }
+        }
+    }
+}

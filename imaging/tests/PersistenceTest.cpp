@@ -55,7 +55,9 @@ std::shared_ptr<pmv::Lut> goldenLut()
 void checkGolden(const QString& name, const QByteArray& built, const std::function<QByteArray(const QByteArray&)>& reread)
 {
     const QString path = goldenPath(name);
-    if (regenerateGolden()) ASSERT_TRUE(writeFile(path, built)) << qPrintable(path);
+    if (regenerateGolden()) {
+        ASSERT_TRUE(writeFile(path, built)) << qPrintable(path);
+    }
     const QByteArray stored = readFile(path);
     ASSERT_FALSE(stored.isEmpty()) << "missing golden file " << qPrintable(path);
     EXPECT_EQ(built, stored) << qPrintable(name) << ": the writer's bytes changed";
@@ -321,4 +323,25 @@ TEST(Lut, ModesAndVariant)
     EXPECT_EQ(lut->values().toBytes(), bytes);
     EXPECT_THROW(lut->setValuesVariant(bytesVariant(QByteArray(10, 'x'), 10)), Error);
     EXPECT_THROW(lut->setValuesVariant(Variant::FromI4(3)), Error);
+}
+
+TEST(Persistence, MutatedStreamsNeverCrash)
+{
+    auto graphic = BitmapGraphic::make();
+    graphic->setBitmap(goldenRgb());
+    graphic->setMask(goldenGreyWithMask());
+    const QByteArray streams[] = {saveToStream(goldenLut()), saveToStream(graphic), Metafile::make()->save()};
+    quint32 seed = 777;
+    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u; };
+    for (const QByteArray& good : streams) {
+        for (int round = 0; round < 300; ++round) {
+            QByteArray bad = good;
+            bad[static_cast<int>(next() % quint32(bad.size()))] = static_cast<char>(next() >> 8);
+            try {
+                loadFromStream(bad);
+            } catch (const Error& e) {
+                EXPECT_FALSE(e.text().isEmpty());
+            }
+        }
+    }
 }

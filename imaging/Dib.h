@@ -7,6 +7,7 @@
 //
 // Colours given to the Dib are COLORREF values (0x00BBGGRR).
 #include "imaging/BitmapProcess.h"
+#include "imaging/DibCapabilities.h"
 #include "imaging/Error.h"
 #include "imaging/Object.h"
 #include "imaging/Persistence.h"
@@ -45,7 +46,16 @@ int jpegQualityForCode(int code);
 
 enum class Resample { Draft, Full };
 
-class Dib : public Persistent {
+class Dib : public Persistent,
+            public IDibStream,
+            public IDibTransform,
+            public IRotateWithFill,
+            public IProfileKeyer,
+            public IRegionKeyer,
+            public ISaturation,
+            public ILutTarget,
+            public IImageResolution,
+            public IImageAlpha {
 public:
     static const QUuid ClassId;     // {A572BAD2-E936-11D0-B5D8-A0332E90214F}
     static const QUuid InterfaceId; // {A572BAD3-E936-11D0-B5D8-A0332E90214F}
@@ -85,7 +95,7 @@ public:
     // Mask mode: the picture becomes 8-bit grey.
     Status loadMaskFile(const QString& path);
     Status loadBytes(const QByteArray& bytes, int bpp = 0);
-    Status loadStream(QIODevice& device, int bpp = 0);
+    Status loadStream(QIODevice& device, int bpp = 0) override;
     // A fast draft decode whose longer side is at least longSide (JPEG
     // decodes scaled in the DCT; other formats decode fully and resample).
     Status loadFileDraft(const QString& path, int longSide, int bpp = 0);
@@ -93,7 +103,7 @@ public:
     // Saving throws Error on failure. bpp 0 or -1 keeps the depth, 24 forces
     // RGB, 8 grey. The quality code matters for JPEG only.
     void saveFile(const QString& path, int format, int bpp = 0, int quality = 0) const;
-    void saveStream(QIODevice& device, int format, int bpp = 0, int quality = 0) const;
+    void saveStream(QIODevice& device, int format, int bpp = 0, int quality = 0) const override;
     QByteArray saveBytes(int format, int bpp = 0, int quality = 0) const;
 
     // Size and turn.
@@ -103,14 +113,14 @@ public:
     // A positive turn is counter-clockwise on screen. Quarter turns are
     // exact; other angles grow the canvas and fill with white (transparent
     // when the bitmap has alpha).
-    void rotate(double turns);
-    void rotateWithFill(double turns, int reserved, std::uint32_t colorRef);
+    void rotate(double turns) override;
+    void rotateWithFill(double turns, int reserved, std::uint32_t colorRef) override;
 
     // Pixels.
-    void mirrorH(); // left to right
-    void mirrorV(); // top to bottom
+    void mirrorH() override; // left to right
+    void mirrorV() override; // top to bottom
     // Unsharp mask: kernel is the blur size in pixels, strength in percent.
-    void sharpen(int kernel, int strength);
+    void sharpen(int kernel, int strength) override;
     void makeGrey();
     void invert();
     void makeMask(); // to 8-bit grey
@@ -124,9 +134,9 @@ public:
     const QImage& maskImage() const { return m_mask; }
     void resetMask();
     // 255 - effective alpha as 8-bit grey, or a null image when opaque.
-    QImage alphaMask() const;
+    QImage alphaMask() const override;
 
-    void setResolution(double dpiX, double dpiY);
+    void setResolution(double dpiX, double dpiY) override;
     double dpiX() const { return m_dpiX; }
     double dpiY() const { return m_dpiY; }
 
@@ -140,14 +150,14 @@ public:
     void drawTo(QImage& target, const QRect& dst, const QRect& src, std::uint32_t rop = 0x00CC0020) const;
 
     // Look and colour.
-    void process(IBitmapProcess& processor, int mode);
-    void applyLut(const LutValues& values);
-    void applySaturation(double factor);
+    void process(IBitmapProcess& processor, int mode) override;
+    void applyLut(const LutValues& values) override;
+    void applySaturation(double factor) override;
 
     // Keyers: they give the bitmap an alpha channel.
     void keyHue(double hue, double range, double softRange, double threshold, double softThreshold);
-    void keyProfile(const QString& profileText);
-    void keyRegions(const QString& opaque, const QString& garbage, double turns);
+    void keyProfile(const QString& profileText) override;
+    void keyRegions(const QString& opaque, const QString& garbage, double turns) override;
 
     // The MD5 of the processor rows: the content key of the pixels.
     QByteArray pixelKey() const;

@@ -214,3 +214,29 @@ TEST(DibColour, RegionKeyer)
     untouched->keyRegions(QString(), QStringLiteral(" 0 1 2"), 0); // incomplete group
     EXPECT_FALSE(untouched->hasAlpha());
 }
+
+TEST(DibColour, CapabilitiesAreFoundByQuery)
+{
+    std::shared_ptr<Object> object = dibOf(colourPicture());
+    ASSERT_TRUE(query<IDibTransform>(object));
+    ASSERT_TRUE(query<ILutTarget>(object));
+    EXPECT_TRUE(query<IDibStream>(object));
+    EXPECT_TRUE(query<IRotateWithFill>(object));
+    EXPECT_TRUE(query<IProfileKeyer>(object));
+    EXPECT_TRUE(query<IRegionKeyer>(object));
+    EXPECT_TRUE(query<ISaturation>(object));
+    EXPECT_TRUE(query<IImageResolution>(object));
+    EXPECT_TRUE(query<IImageAlpha>(object));
+    EXPECT_FALSE(query<KeyProfile>(object));
+
+    // The LUT arrives as the 256 x 4 byte array the colour curves build.
+    LutValues halve = LutValues::identity();
+    for (int i = 0; i < 256; ++i) halve.curves[0][i] = static_cast<std::uint8_t>(i / 2);
+    query<ILutTarget>(object)->setLutValues(bytesVariant(halve.toBytes(), 256, 4));
+    const QRgb before = colourPicture().pixel(1, 1);
+    EXPECT_EQ(qRed(std::static_pointer_cast<Dib>(object)->image().pixel(1, 1)), qRed(before) / 2);
+    EXPECT_THROW(query<ILutTarget>(object)->setLutValues(Variant::FromI4(1)), Error);
+    // A Dib held in a VT_UNKNOWN variant is found again by identity.
+    const Variant held = Variant::FromUnknown(object);
+    EXPECT_EQ(std::dynamic_pointer_cast<Dib>(held.punkVal), object);
+}

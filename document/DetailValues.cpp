@@ -73,7 +73,9 @@ bool ToText(const VARIANT& v, QString& out)
   case VT_R8: {
     double d = 0;
     ToNumber(v, d);
-    out = QLocale().toString(d, 'g', v.vt == VT_R4 ? 7 : 15);
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    out = locale.toString(d, 'g', v.vt == VT_R4 ? 7 : 15);
     return true;
   }
   default: {

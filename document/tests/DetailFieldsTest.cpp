@@ -243,6 +243,8 @@ TEST(DetailValueTest, CoercionAndDisplayText)
   EXPECT_EQ(CoerceDetailValue(VARIANT::FromI4(5), DetailTypeBoolean).boolVal, VARIANT_TRUE);
   EXPECT_EQ(CoerceDetailValue(Text("K"), DetailTypeKey).vt, VT_EMPTY);
   EXPECT_EQ(CoerceDetailValue(VARIANT::FromI4(7), DetailTypeText).bstrVal, "7");
+  EXPECT_EQ(CoerceDetailValue(VARIANT::FromR8(1234567.5), DetailTypeText).bstrVal,
+            QLocale().toString(1234567.5, 'g', 15).remove(QLocale().groupSeparator()));
 
   EXPECT_EQ(CoerceDetailValue(VARIANT(), DetailTypeDate).vt, VT_EMPTY);
   EXPECT_EQ(CoerceDetailValue(Text("no date"), DetailTypeDate).vt, VT_EMPTY);

@@ -390,9 +390,22 @@ namespace {
 constexpr std::uint16_t TagPmvb = 0x0101;
 }
 
-void Dib::saveFields(DocumentWriter&, FieldList& fields) const
+void Dib::saveFields(DocumentWriter& writer, FieldList& fields) const
 {
-    if (!m_image.isNull()) fields.append(Field{TagPmvb, saveBytes(FormatPmvb, -1)});
+    if (!m_image.isNull()) {
+        if (writer.forDigest()) {
+            // Content digests need not pay for compression.
+            Decoded picture;
+            picture.image = m_image;
+            picture.dpiX = m_dpiX;
+            picture.dpiY = m_dpiY;
+            picture.maskColour = m_maskColour;
+            picture.mask = m_mask;
+            fields.append(Field{TagPmvb, pmvbContentDigest(picture)});
+        } else {
+            fields.append(Field{TagPmvb, saveBytes(FormatPmvb, -1)});
+        }
+    }
     appendUnknownFields(fields);
 }
 

@@ -49,5 +49,8 @@ QByteArray encodeTiff(const QImage& image, double dpiX, double dpiY);
 Status decodePmvb(const QByteArray& bytes, Decoded* out);
 bool pmvbHeader(const QByteArray& head, HeaderInfo* out);
 QByteArray encodePmvb(const Decoded& picture);
+// MD5 of the uncompressed format-17 content: what the bytes would hold,
+// without the cost of compressing.
+QByteArray pmvbContentDigest(const Decoded& picture);
 
 } // namespace pmvImage

@@ -7,11 +7,13 @@
 //   has-mask is set, by the 8-bit mask rows.
 #include "imaging/DibCodecs.h"
 
+#include <QCryptographicHash>
 #include <QtEndian>
 
 #include <zlib.h>
 
 #include <cstring>
+#include <vector>
 
 namespace pmvImage {
 
@@ -79,58 +81,71 @@ bool pmvbHeader(const QByteArray& head, HeaderInfo* out)
     return true;
 }
 
-QByteArray encodePmvb(const Decoded& picture)
+namespace {
+
+quint8 pixelFormatOf(const QImage& image)
 {
-    const QImage& image = picture.image;
-    const quint8 format = image.format() == QImage::Format_Grayscale8 ? Gray8
-                          : image.format() == QImage::Format_ARGB32   ? Argb32
-                                                                      : Rgb888;
-    const int w = image.width();
-    const int h = image.height();
-    const int bpp = bytesPerPixel(format);
-    const bool hasMask = !picture.mask.isNull();
+    return image.format() == QImage::Format_Grayscale8 ? Gray8
+           : image.format() == QImage::Format_ARGB32   ? Argb32
+                                                       : Rgb888;
+}
 
-    QByteArray raw;
-    raw.resize(w * h * bpp + (hasMask ? w * h : 0));
-    uchar* out = reinterpret_cast<uchar*>(raw.data());
-    for (int y = 0; y < h; ++y) {
-        const uchar* line = image.constScanLine(y);
-        if (format == Gray8) {
-            std::memcpy(out, line, static_cast<size_t>(w));
-            out += w;
-            continue;
-        }
-        const QRgb* px = reinterpret_cast<const QRgb*>(line);
-        for (int x = 0; x < w; ++x) {
-            if (format == Rgb888) {
-                *out++ = static_cast<uchar>(qRed(px[x]));
-                *out++ = static_cast<uchar>(qGreen(px[x]));
-                *out++ = static_cast<uchar>(qBlue(px[x]));
-            } else {
-                qToLittleEndian<quint32>(px[x], out);
-                out += 4;
-            }
+// One row in the stored byte order; returns the end of what was written.
+uchar* packRow(quint8 format, const uchar* line, int w, uchar* out)
+{
+    if (format == Gray8) {
+        std::memcpy(out, line, static_cast<size_t>(w));
+        return out + w;
+    }
+    const QRgb* px = reinterpret_cast<const QRgb*>(line);
+    for (int x = 0; x < w; ++x) {
+        if (format == Rgb888) {
+            *out++ = static_cast<uchar>(qRed(px[x]));
+            *out++ = static_cast<uchar>(qGreen(px[x]));
+            *out++ = static_cast<uchar>(qBlue(px[x]));
+        } else {
+            qToLittleEndian<quint32>(px[x], out);
+            out += 4;
         }
     }
-    if (hasMask) {
-        for (int y = 0; y < h; ++y) {
-            std::memcpy(out, picture.mask.constScanLine(y), static_cast<size_t>(w));
-            out += w;
-        }
-    }
+    return out;
+}
 
+QByteArray headerBytes(const Decoded& picture, quint8 format)
+{
     uchar p[kHeaderSize] = {};
     std::memcpy(p, "PMVB", 4);
     qToLittleEndian<quint16>(kVersion, p + 4);
-    qToLittleEndian<quint32>(static_cast<quint32>(w), p + 6);
-    qToLittleEndian<quint32>(static_cast<quint32>(h), p + 10);
+    qToLittleEndian<quint32>(static_cast<quint32>(picture.image.width()), p + 6);
+    qToLittleEndian<quint32>(static_cast<quint32>(picture.image.height()), p + 10);
     p[14] = format;
     writeDouble(p + 15, picture.dpiX);
     writeDouble(p + 23, picture.dpiY);
     qToLittleEndian<qint32>(picture.maskColour, p + 31);
-    p[35] = hasMask ? 1 : 0;
-    QByteArray result(reinterpret_cast<const char*>(p), kHeaderSize);
+    p[35] = picture.mask.isNull() ? 0 : 1;
+    return QByteArray(reinterpret_cast<const char*>(p), kHeaderSize);
+}
 
+} // namespace
+
+QByteArray encodePmvb(const Decoded& picture)
+{
+    const QImage& image = picture.image;
+    const quint8 format = pixelFormatOf(image);
+    const int w = image.width();
+    const int h = image.height();
+    const bool hasMask = !picture.mask.isNull();
+    const quint64 rawSize = quint64(w) * h * (bytesPerPixel(format) + (hasMask ? 1 : 0));
+    if (rawSize > 0x7FFFFFFFu)
+        throw Error(E_OUTOFMEMORY, QStringLiteral("Dib::save"), QStringLiteral("The bitmap is too large for format 17"));
+
+    QByteArray raw(static_cast<int>(rawSize), Qt::Uninitialized);
+    uchar* out = reinterpret_cast<uchar*>(raw.data());
+    for (int y = 0; y < h; ++y) out = packRow(format, image.constScanLine(y), w, out);
+    if (hasMask)
+        for (int y = 0; y < h; ++y) out = packRow(Gray8, picture.mask.constScanLine(y), w, out);
+
+    QByteArray result = headerBytes(picture, format);
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     QByteArray packed(static_cast<int>(packedSize), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.constData()),
@@ -138,6 +153,24 @@ QByteArray encodePmvb(const Decoded& picture)
         throw Error(E_OUTOFMEMORY, QStringLiteral("Dib::save"), QStringLiteral("Cannot compress PMVB image"));
     result.append(packed.constData(), static_cast<int>(packedSize));
     return result;
+}
+
+QByteArray pmvbContentDigest(const Decoded& picture)
+{
+    const QImage& image = picture.image;
+    const quint8 format = pixelFormatOf(image);
+    const int w = image.width();
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    md5.addData(headerBytes(picture, format));
+    std::vector<uchar> row(static_cast<size_t>(w) * 4);
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* end = packRow(format, image.constScanLine(y), w, row.data());
+        md5.addData(reinterpret_cast<const char*>(row.data()), static_cast<int>(end - row.data()));
+    }
+    if (!picture.mask.isNull())
+        for (int y = 0; y < picture.mask.height(); ++y)
+            md5.addData(reinterpret_cast<const char*>(picture.mask.constScanLine(y)), w);
+    return md5.result();
 }
 
 Status decodePmvb(const QByteArray& bytes, Decoded* out)

@@ -206,6 +206,16 @@ TEST(Graphics, KeysAreDeterministicAndExplicitKeysWin)
     EXPECT_EQ(a->key().size(), 16);
     EXPECT_EQ(a->key(), b->key()); // same pixels, same key; source ids differ
     EXPECT_NE(a->sourceId(), b->sourceId());
+    // Anything that changes the picture changes the key: alpha, a mask.
+    auto c = BitmapGraphic::make();
+    QImage seeThrough = colourPicture().convertToFormat(QImage::Format_ARGB32);
+    seeThrough.setPixel(0, 0, qRgba(5, 3, 0, 10));
+    c->setBitmap(dibOf(seeThrough));
+    EXPECT_NE(a->key(), c->key());
+    c->setBitmap(dibOf(colourPicture()));
+    EXPECT_EQ(a->key(), c->key());
+    c->bitmap()->setTransparentColour(0);
+    EXPECT_NE(a->key(), c->key());
     b->setAdjust(0.5, 0, 2);
     EXPECT_NE(a->key(), b->key());
     b->setAdjust(9, -9, 0); // clamped to the valid ranges

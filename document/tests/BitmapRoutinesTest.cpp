@@ -228,7 +228,9 @@ TEST(WriteBitmapToTempFile, FormatFollowsQualityAndAlpha)
         const BitmapPtr back = CreateBitmapFromStream(out.bytes);
         ASSERT_TRUE(back);
         EXPECT_EQ(back->image().size(), c.image.size());
-        if (c.exact) EXPECT_TRUE(SamePixels(back->image(), c.image)) << c.quality;
+        if (c.exact) {
+            EXPECT_TRUE(SamePixels(back->image(), c.image)) << c.quality;
+        }
     }
     EXPECT_TRUE(LeftoverTempFiles().isEmpty());
 }

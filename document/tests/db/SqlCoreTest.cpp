@@ -1,14 +1,26 @@
 // The SQL back-end core on the real server: the statement cache, scope
 // filters, code/description look-ups and deferred writes.
+#include "base/ErrorReport.h"
+#include "base/Exception.h"
+#include "base/sql/JobSchema.h"
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
+#include "document/BarcodeEvents.h"
 #include "document/StatementCache.h"
+#include "document/TheDocument.h"
+#include "document/TheDocumentSQL.h"
 #include "document/TheDocumentSQLHelpers.h"
+#include "document/tests/TestBackend.h"
+#include "templates/Designs.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
 
 #include <memory>
 
@@ -171,4 +183,296 @@ TEST_F(SqlCoreDb, ScopeFilterSelectsTheRowsThatApplyToAJob)
   EXPECT_EQ(Scalar(*exact), 7);
 }
 
+// A back-end whose queued writes are rows of the table Writes: match
+// batches first, then image edits, each write logged with its time.
+class QueueingBackend : public CTheDocumentSQL {
+public:
+  QueueingBackend(std::shared_ptr<sql::Server> connection, CTheDocument* owner = nullptr)
+      : CTheDocumentSQL(std::move(connection), owner)
+  {
+    clock.start();
+  }
+
+  void Open(const JobIdentity& job) { SetOpenJob(job); }
+
+  int matchBatches = 0;
+  int imageEdits = 0;
+  bool failWrites = false;
+  QStringList log;  // "M" or "E" per write
+  QList<qint64> times;
+  QElapsedTimer clock;
+
+  // Barcode look-ups: answer the keys they are given.
+  QString subjectKey, imageKey, orderKey;
+  QStringList selected;
+  QString FindSubjectIdAnyJob(const QString& key) override
+  {
+    selected << "find subject " + key;
+    return key == subjectKey ? "S" + key : QString();
+  }
+  QString FindImageIdAnyJob(const QString& key) override
+  {
+    selected << "find image " + key;
+    return key == imageKey ? "I" + key : QString();
+  }
+  bool OrderExists(const QString& key) override
+  {
+    selected << "find order " + key;
+    return key == orderKey;
+  }
+  void SelectSubject(const QString& id) override { selected << "select " + id; }
+  void SelectImage(const QString& id) override { selected << "select " + id; }
+  void SelectOrder(const QString& key) override { selected << "select order " + key; }
+
+protected:
+  bool FlushMatchChanges() override
+  {
+    if (matchBatches == 0)
+      return false;
+    Write("M");
+    return --matchBatches > 0;
+  }
+  bool FlushDeferredImageEdits() override
+  {
+    if (imageEdits == 0)
+      return false;
+    Write("E");
+    return --imageEdits > 0;
+  }
+
+private:
+  void Write(const char* what)
+  {
+    if (failWrites)
+      throw CMyException(E_FAIL, QStringLiteral("disk full"));
+    auto insert = Statements().Prepare("INSERT INTO Writes (What) VALUES (?)");
+    insert->BindValue(0, sql::Value::FromText(QString::fromLatin1(what)));
+    insert->Execute();
+    log << what;
+    times << clock.elapsed();
+  }
+};
+
+// Runs the event loop until the condition holds or the time is up.
+template <class Condition>
+bool RunEventsUntil(Condition done, int timeoutMs = 3000)
+{
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < timeoutMs)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return done();
+}
+
+class SqlBackendDb : public SqlCoreDb {
+protected:
+  SqlBackendDb() { connection->Execute("CREATE TABLE Writes (Id INT AUTO_INCREMENT PRIMARY KEY, What CHAR(1))"); }
+
+  int Written() { return connection->Execute("SELECT COUNT(*) FROM Writes")->GetScalar(true).ToInt(); }
+};
+
+TEST_F(SqlBackendDb, DeferredWritesDrainOneUnitPerTickAfterAQuietSpell)
+{
+  QueueingBackend backend(connection);
+  backend.matchBatches = 2;
+  backend.imageEdits = 3;
+
+  backend.ScheduleFlush();
+  RunEventsUntil([] { return false; }, 50);
+  backend.ScheduleFlush();  // a second change within 100 ms restarts the wait
+  const qint64 scheduled = backend.clock.elapsed();
+  EXPECT_TRUE(backend.HasDeferredWrites());
+  EXPECT_EQ(Written(), 0);
+
+  ASSERT_TRUE(RunEventsUntil([] { return CTheDocumentSQL::DeferredWriteCount() == 0; }));
+  EXPECT_EQ(backend.log, QStringList({"M", "M", "E", "E", "E"}));  // matches before edits
+  EXPECT_EQ(Written(), 5);
+  ASSERT_EQ(backend.times.size(), 5);
+  EXPECT_GE(backend.times[0] - scheduled, 90);
+  // One unit per tick: {M}, {M, E}, {E}, {E}; the tick that writes the last
+  // match batch goes on to the first edit.
+  for (int i : {1, 3, 4})
+    EXPECT_GE(backend.times[i] - backend.times[i - 1], 8) << "write " << i;
+  EXPECT_FALSE(backend.HasDeferredWrites());
+}
+
+TEST_F(SqlBackendDb, FlushingWritesEverythingAtOnceAndCancellingWritesNothing)
+{
+  QueueingBackend backend(connection);
+  backend.matchBatches = 3;
+  backend.imageEdits = 10;
+  backend.ScheduleFlush();
+  backend.FlushDeferredWrites();
+  EXPECT_EQ(Written(), 13);
+  EXPECT_FALSE(backend.HasDeferredWrites());
+
+  backend.imageEdits = 2;
+  backend.ScheduleFlush();
+  backend.CancelDeferredWrites();
+  RunEventsUntil([] { return false; }, 150);
+  EXPECT_EQ(Written(), 13);
+
+  // Closing the job writes what is queued.
+  backend.Open({});
+  backend.ScheduleFlush();
+  EXPECT_TRUE(backend.CloseJob());
+  EXPECT_EQ(Written(), 15);
+  EXPECT_FALSE(backend.HasDeferredWrites());
+}
+
+TEST_F(SqlBackendDb, ABackendLeavesTheDeferredWriteSetWhenDestroyedOrWhenItsWritesFail)
+{
+  auto doomed = std::make_unique<QueueingBackend>(connection);
+  doomed->imageEdits = 4;
+  doomed->ScheduleFlush();
+  QueueingBackend survivor(connection);
+  survivor.imageEdits = 2;
+  survivor.ScheduleFlush();
+  ASSERT_EQ(CTheDocumentSQL::DeferredWriteCount(), 2);
+
+  doomed.reset();
+  EXPECT_EQ(CTheDocumentSQL::DeferredWriteCount(), 1);
+  // The timer still serves the survivor and never reaches the destroyed one.
+  ASSERT_TRUE(RunEventsUntil([] { return CTheDocumentSQL::DeferredWriteCount() == 0; }));
+  EXPECT_EQ(survivor.log, QStringList({"E", "E"}));
+
+  // A failing write is reported once, not every tick.
+  ScopedReportCapture reports;
+  survivor.imageEdits = 3;
+  survivor.failWrites = true;
+  survivor.ScheduleFlush();
+  ASSERT_TRUE(RunEventsUntil([] { return CTheDocumentSQL::DeferredWriteCount() == 0; }));
+  RunEventsUntil([] { return false; }, 50);
+  ASSERT_EQ(reports.Count(), 1);
+  EXPECT_TRUE(reports.Reports().front().text.contains("disk full"));
+}
+
+TEST_F(SqlBackendDb, OnlyADocumentsBackendAnswersScannedKeys)
+{
+  ASSERT_TRUE(sql::InitLibrary());
+  auto& ui = dynamic_cast<sql::MySql&>(*sql::GetConnection());
+  ASSERT_TRUE(ui.Connect("127.0.0.1", testdb::Port(), testdb::User(), testdb::Password(), db.Name()));
+
+  CTheDocument document(std::make_shared<TestBackend>(nullptr, 0));
+  const int sinksBefore = ProgramEventSource().SinkCount();
+  QueueingBackend worker(connection);
+  EXPECT_EQ(ProgramEventSource().SinkCount(), sinksBefore);
+  {
+    QueueingBackend owned(connection, &document);
+    EXPECT_EQ(ProgramEventSource().SinkCount(), sinksBefore + 1);
+    owned.subjectKey = "SUBJ2345";
+    owned.imageKey = "IMG23456";
+    owned.orderKey = "ORD23456";
+
+    const struct {
+      const char* key;
+      QStringList calls;
+    } cases[] = {
+        {"SUBJ2345", {"find subject SUBJ2345", "select SSUBJ2345"}},
+        {"IMG23456", {"find subject IMG23456", "find image IMG23456", "select IIMG23456"}},
+        {"ORD23456",
+         {"find subject ORD23456", "find image ORD23456", "find order ORD23456", "select order ORD23456"}},
+        {"NOTHING2", {"find subject NOTHING2", "find image NOTHING2", "find order NOTHING2"}},
+    };
+    for (const auto& c : cases) {
+      owned.selected.clear();
+      BCKeyEvent event(QString::fromLatin1(c.key));
+      ProgramEventSource().Fire(event);
+      EXPECT_EQ(owned.selected, c.calls) << c.key;
+    }
+    BCEvent other;
+    owned.selected.clear();
+    ProgramEventSource().Fire(other);
+    EXPECT_TRUE(owned.selected.isEmpty());
+  }
+  EXPECT_EQ(ProgramEventSource().SinkCount(), sinksBefore);
+  EXPECT_TRUE(worker.selected.isEmpty());
+  ui.Close();
+}
+
+TEST_F(SqlBackendDb, InfoFieldsOfTheOpenJob)
+{
+  for (const char* table : {"Season", "Workspace", "Account", "Offer"}) {
+    const QByteArray name(table);
+    connection->Execute("CREATE TABLE " + name + "s (" + name +
+                        "ID INT UNSIGNED PRIMARY KEY, Code VARCHAR(20), Description VARCHAR(80))");
+  }
+  connection->Execute("INSERT INTO Seasons VALUES (3,'S26','Spring 2026')");
+  connection->Execute("INSERT INTO Accounts VALUES (4,'NH','North High')");
+  connection->Execute("INSERT INTO Offers VALUES (6,'STD',NULL)");
+
+  QueueingBackend backend(connection);
+  EXPECT_EQ(backend.GetJobName(), QString());
+  EXPECT_EQ(backend.GetJobPathName(), QString());
+  backend.Open({11, 4, 0, 3, 6, "Spring/East: Day 1", "K7M2P9QX"});
+
+  auto field = [&backend](const char* name) {
+    VARIANT value;
+    if (!backend.GetFileField(QString::fromLatin1(name), value, 0))
+      return QStringLiteral("<not answered>");
+    return value.bstrVal;
+  };
+  const struct {
+    const char* field;
+    const char* text;
+  } cases[] = {
+      {"season", "Spring 2026"},
+      {"SeasonCode", "S26"},
+      {"account", "North High"},
+      {"accountcode", "NH"},
+      {"workspace", ""},  // the job has no workspace
+      {"offercode", "STD"},
+      {"offer", ""},      // NULL description
+      {"jobname", "Spring/East: Day 1"},
+      {"filename", "K7M2P9QX"},
+      {"pathfilename", "SQL:Spring/East: Day 1:K7M2P9QX"},
+      {"nosuchfield", "<not answered>"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(field(c.field), QString::fromUtf8(c.text)) << c.field;
+  VARIANT holder;
+  EXPECT_FALSE(backend.GetFileField("season", holder, 1));
+
+  // Read once per job.
+  connection->Execute("UPDATE Seasons SET Description='Renamed' WHERE SeasonID=3");
+  EXPECT_EQ(field("season"), QStringLiteral("Spring 2026"));
+  backend.Open({11, 4, 0, 3, 6, "Spring/East: Day 1", "K7M2P9QX"});
+  EXPECT_EQ(field("season"), QStringLiteral("Renamed"));
+
+  // Path patterns read the same fields and stay inside their folder.
+  EXPECT_EQ(backend.GetJobFileName(), QStringLiteral("Spring_East_ Day 1"));
+  const ExpandedPath path = backend.ExpandPathPattern("/jobs/@<account>/@+/@<workspace>");
+  EXPECT_EQ(path.Text, QStringLiteral("/jobs/North High/Spring_East_ Day 1/"));
+  EXPECT_FALSE(path.Complete);
+}
+
+TEST_F(SqlBackendDb, CatalogueAndFactory)
+{
+  QueueingBackend backend(connection);
+  CDesigns* designs = backend.GetDesigns();
+  ASSERT_NE(designs, nullptr);
+  EXPECT_EQ(backend.GetDesigns(), designs);  // kept
+  designs->GetPacks()->Packs() = {{"Basic"}};
+  EXPECT_TRUE(backend.HasPack("BASIC"));
+  EXPECT_FALSE(backend.HasPack("Deluxe"));
+  EXPECT_TRUE(backend.HasPlateLayout(QString()));
+  EXPECT_THROW(backend.AddFolder(QString(), "Class 1", DetailsValues()), CMyException);
+  EXPECT_EQ(backend.GetDefaultImageType(), -1);
+
+  // The document's kind 1 is this back-end on the UI thread's connection,
+  // once that connection is up.
+  CTheDocumentSQL::RegisterBackendFactory();
+  ASSERT_TRUE(sql::InitLibrary());
+  auto& ui = dynamic_cast<sql::MySql&>(*sql::GetConnection());
+  CTheDocument document(std::make_shared<TestBackend>(nullptr, 0));
+  EXPECT_FALSE(document.SwitchBackendKind(1));
+  ASSERT_TRUE(ui.Connect("127.0.0.1", testdb::Port(), testdb::User(), testdb::Password(), db.Name()));
+  EXPECT_TRUE(document.SwitchBackendKind(1));
+  EXPECT_NE(dynamic_cast<CTheDocumentSQL*>(document.GetBackend().get()), nullptr);
+  document.SetBackend(std::make_shared<TestBackend>(nullptr, 0));
+  CTheDocument::SetBackendFactory(1, nullptr);
+  ui.Close();
+}
+
 }  // namespace
+

@@ -1,0 +1,7 @@
+#include "document/BarcodeEvents.h"
+
+EventSource& ProgramEventSource()
+{
+  static EventSource source;
+  return source;
+}

@@ -68,6 +68,9 @@ void Dib::keyHue(double hue, double range, double softRange, double threshold, d
     requireImage("Dib::keyHue");
     if (hue < 0) return;
     const double keyHue = std::fmod(hue, 1.0);
+    // Angles reduced "keeping the sign" may arrive negative: a band is a width.
+    range = std::fabs(range);
+    softRange = std::fabs(softRange);
     QImage image = m_image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {
         QRgb* px = reinterpret_cast<QRgb*>(image.scanLine(y));

@@ -80,6 +80,8 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       m_backgroundBitmaps(kBackgroundCacheEntries),
       m_backgroundImages(kBackgroundCacheEntries)
 {
+  if (!m_statements->SharedConnection())
+    throw CMyException(E_POINTER, QStringLiteral("The job back-end needs a database connection"));
   // Only the document's back-end answers scanned keys: a back-end of a
   // worker must never select objects on the main thread with its own
   // connection.

@@ -390,13 +390,11 @@ TEST_F(SqlBackendDb, OnlyADocumentsBackendAnswersScannedKeys)
   ui.Close();
 }
 
-TEST_F(SqlBackendDb, InfoFieldsOfTheOpenJob)
+TEST_F(SqlCoreDb, InfoFieldsOfTheOpenJob)
 {
-  for (const char* table : {"Season", "Workspace", "Account", "Offer"}) {
-    const QByteArray name(table);
-    connection->Execute("CREATE TABLE " + name + "s (" + name +
-                        "ID INT UNSIGNED PRIMARY KEY, Code VARCHAR(20), Description VARCHAR(80))");
-  }
+  ASSERT_TRUE(sql::CreateJobSchema(*connection));
+  // The orders store adds the offers to the schema; their code columns:
+  connection->Execute("CREATE TABLE Offers (OfferID INT UNSIGNED PRIMARY KEY, Code VARCHAR(20), Description VARCHAR(80))");
   connection->Execute("INSERT INTO Seasons VALUES (3,'S26','Spring 2026')");
   connection->Execute("INSERT INTO Accounts VALUES (4,'NH','North High')");
   connection->Execute("INSERT INTO Offers VALUES (6,'STD',NULL)");
@@ -458,6 +456,7 @@ TEST_F(SqlBackendDb, CatalogueAndFactory)
   EXPECT_TRUE(backend.HasPlateLayout(QString()));
   EXPECT_THROW(backend.AddFolder(QString(), "Class 1", DetailsValues()), CMyException);
   EXPECT_EQ(backend.GetDefaultImageType(), -1);
+  EXPECT_THROW(CTheDocumentSQL(nullptr, nullptr), CMyException);
 
   // The document's kind 1 is this back-end on the UI thread's connection,
   // once that connection is up.

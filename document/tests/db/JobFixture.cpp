@@ -1,0 +1,97 @@
+#include "document/tests/db/JobFixture.h"
+
+#include "base/sql/JobSchema.h"
+#include "base/sql/MySql.h"
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Value.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+QString EventClassName(const Event& event)
+{
+  const char* mangled = typeid(event).name();
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  QString name = QString::fromLatin1(status == 0 && demangled ? demangled : mangled);
+  std::free(demangled);
+  const int colons = name.lastIndexOf(QLatin1String("::"));
+  return colons < 0 ? name : name.mid(colons + 2);
+}
+
+long EventRecorder::OnEvent(EventSource*, Event* event)
+{
+  if (onEvent)
+    onEvent(event);
+  m_names.append(EventClassName(*event));
+  return 0;
+}
+
+JobFixture::JobFixture(const QString& prefix)
+    : db(prefix), connection(db.Connect()), document(std::shared_ptr<CTheDocumentImpl>())
+{
+}
+
+JobFixture::~JobFixture()
+{
+  document.Unadvise(&events);
+  // The back-end goes before the document that it raises events through.
+  document.SetBackend(nullptr);
+  backend.reset();
+}
+
+void JobFixture::SetUp()
+{
+  ASSERT_TRUE(sql::CreateJobSchema(*connection));
+  backend = std::make_shared<JobTestBackend>(connection, &document);
+  ASSERT_TRUE(document.SetBackend(backend));
+  document.Advise(&events);
+  jobId = InsertJob(QStringLiteral("Fixture job"), QStringLiteral("FIXTURE2"));
+  ASSERT_NE(jobId, 0);
+  OpenJob(jobId);
+  ASSERT_TRUE(backend->IsJobOpen());
+  events.Clear();
+}
+
+int JobFixture::InsertJob(const QString& name, const QString& key, int seasonId, int workspaceId)
+{
+  auto insert = connection->Prepare("INSERT INTO Jobs (JobKey,Name,SeasonID,WorkspaceID) VALUES (?,?,?,?)");
+  insert->BindValue(0, sql::Value::FromQString(key));
+  insert->BindValue(1, sql::Value::FromQString(name));
+  insert->BindValue(2, sql::Value(static_cast<unsigned>(seasonId)), seasonId != 0);
+  insert->BindValue(3, sql::Value(static_cast<unsigned>(workspaceId)), workspaceId != 0);
+  insert->Execute();
+  return static_cast<int>(connection->LastInsertId());
+}
+
+void JobFixture::OpenJob(int id)
+{
+  auto select = connection->Prepare("SELECT Name,JobKey,SeasonID,WorkspaceID,AccountID,OfferID FROM Jobs WHERE JobID=?");
+  select->BindValue(0, sql::Value(id));
+  auto row = select->Execute();
+  ASSERT_TRUE(row->Next()) << "no job " << id;
+  sql::Value value;
+  JobTestBackend::JobIdentity job;
+  job.JobID = id;
+  row->Get(0, &value);
+  job.Name = value.ToQString();
+  row->Get(1, &value);
+  job.Key = value.ToQString();
+  int* ids[] = {&job.SeasonID, &job.WorkspaceID, &job.AccountID, &job.OfferID};
+  for (unsigned i = 0; i < 4; ++i)
+    *ids[i] = row->Get(2 + i, &value) ? value.ToInt() : 0;
+  backend->SetOpenJob(job);
+}
+
+sql::Value JobFixture::Scalar(const QByteArray& query)
+{
+  return connection->Execute(query)->GetScalar(false);
+}
+
+int JobFixture::Count(const QByteArray& query)
+{
+  return Scalar(query).ToInt();
+}

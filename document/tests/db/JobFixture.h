@@ -1,0 +1,80 @@
+#pragma once
+// The shared fixture of the store tests on the real server: a scratch job
+// database with the whole job schema, a job in it opened on a CTheDocumentSQL
+// that a CTheDocument owns, and a recorder of the document's events.
+//
+//   class FolderStoreDb : public JobFixture {};
+//   TEST_F(FolderStoreDb, Adds) { backend->AddFolder(...); EXPECT_EQ(events.Names(), ...); }
+#include "base/Event.h"
+#include "document/TheDocument.h"
+#include "document/TheDocumentSQL.h"
+#include "tests/support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace sql {
+class Server;
+class Value;
+}  // namespace sql
+
+// Records every event fired on the sources it is advised to, by class name
+// ("FileOpenEvent"). onEvent, when set, sees each event first (to read a
+// payload or set a veto).
+class EventRecorder : public EventSink {
+public:
+  long OnEvent(EventSource* source, Event* event) override;
+
+  QStringList Names() const { return m_names; }
+  int Count(const QString& name) const { return m_names.count(name); }
+  void Clear() { m_names.clear(); }
+
+  std::function<void(Event*)> onEvent;
+
+private:
+  QStringList m_names;
+};
+
+// The class name of an event object, without namespaces.
+QString EventClassName(const Event& event);
+
+// A SQL back-end with its protected steps open to tests.
+class JobTestBackend : public CTheDocumentSQL {
+public:
+  using CTheDocumentSQL::CTheDocumentSQL;
+  using CTheDocumentSQL::JobIdentity;
+  using CTheDocumentSQL::SetOpenJob;
+};
+
+class JobFixture : public ::testing::Test {
+protected:
+  // prefix: the scratch database's name prefix (letters, digits, "_").
+  explicit JobFixture(const QString& prefix = QStringLiteral("job"));
+  ~JobFixture() override;
+
+  // Creates the schema, inserts the job "Fixture job" (key "FIXTURE2"),
+  // opens it and clears the recorded events.
+  void SetUp() override;
+
+  // A further Jobs row; its JobID.
+  int InsertJob(const QString& name, const QString& key, int seasonId = 0, int workspaceId = 0);
+  // Opens the job of the id on the fixture's back-end (closing the open one).
+  void OpenJob(int jobId);
+
+  // The first column of the first row of a query (a null Value without rows).
+  sql::Value Scalar(const QByteArray& query);
+  int Count(const QByteArray& query);
+
+  testdb::ScratchDatabase db;
+  std::shared_ptr<sql::Server> connection;
+  CTheDocument document;
+  std::shared_ptr<JobTestBackend> backend;
+  EventRecorder events;
+  int jobId = 0;
+};

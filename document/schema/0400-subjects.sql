@@ -1,6 +1,7 @@
 -- Subjects (the people photographed) with their detail values, labels,
 -- folder links and relationships. Removing a subject removes every row that
--- names it.
+-- names it; removing a folder clears it as a home folder and removes its
+-- links and relationships.
 
 -- FolderID is the home folder, NULL for none. SubjectKey is the 8-character
 -- code of barcodes and look-ups; SubjectGID the 22-character global id,
@@ -18,7 +19,8 @@ CREATE TABLE Subjects (
   KEY Subjects_JobGID (JobID, SubjectGID),
   KEY Subjects_Key (SubjectKey),
   KEY Subjects_Folder (FolderID),
-  CONSTRAINT Subjects_Job FOREIGN KEY (JobID) REFERENCES Jobs (JobID) ON DELETE CASCADE
+  CONSTRAINT Subjects_Job FOREIGN KEY (JobID) REFERENCES Jobs (JobID) ON DELETE CASCADE,
+  CONSTRAINT Subjects_Folder FOREIGN KEY (FolderID) REFERENCES Folders (FolderID) ON DELETE SET NULL
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- One column per global subject field, named after the field.
@@ -61,5 +63,6 @@ CREATE TABLE SubjectFolders (
   Relationship VARCHAR(255) NULL,
   PRIMARY KEY (SubjectID, FolderID, Type),
   KEY SubjectFolders_Folder (FolderID, Type),
-  CONSTRAINT SubjectFolders_Subject FOREIGN KEY (SubjectID) REFERENCES Subjects (SubjectID) ON DELETE CASCADE
+  CONSTRAINT SubjectFolders_Subject FOREIGN KEY (SubjectID) REFERENCES Subjects (SubjectID) ON DELETE CASCADE,
+  CONSTRAINT SubjectFolders_Folder FOREIGN KEY (FolderID) REFERENCES Folders (FolderID) ON DELETE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

@@ -5,8 +5,13 @@
 // what the back-end owns, the open job's identity and info fields, deferred
 // writes and barcode input. The operations of each entity family live in
 // TheDocumentSQL_<Family>.cpp.
+#include "document/AuxiliaryState.h"
+#include "document/AuxiliaryStore.h"
+#include "document/FamilyStoreState.h"
+#include "document/FolderStoreState.h"
 #include "document/ImageCache.h"
 #include "document/ObjectCaches.h"
+#include "document/SubjectStoreState.h"
 #include "document/TheDocumentImpl.h"
 #include "document/TheDocumentSQLHelpers.h"
 
@@ -188,6 +193,19 @@ public:
   IdList GetFolderImages(const QString& folderId) override;
   PoseSet GetFolderPoses(const QString& folderId) override;
   QString GetFolderImageForPose(const QString& folderId, const QString& pose) override;
+  // The JobID of a folder's row, 0 when there is none (not cached).
+  int GetFolderJobId(const QString& folderId);
+  // Empties every folder cache and releases their statements (job-state reset).
+  void ResetFolderState();
+
+private:
+  FolderInfo& FolderRecord(const QString& folderId);
+  void LoadFolderList();
+  void WriteFolderExtra(const QString& folderId, const DetailField& field, const VARIANT& value);
+  void ForgetFolder(const QString& folderId);
+  bool HasOrderItemsTable();
+
+public:
 
   // ---- Subjects (TheDocumentSQL_Subjects.cpp) ----------------------------
   QString AddSubject(const QString& folderId, bool mark) override;
@@ -251,6 +269,22 @@ public:
   bool SetSubjectHeight(const QString& subjectId, const QString& height) override;
   QString GetSubjectHeight(const QString& subjectId) override;
   std::shared_ptr<LookupSubjectQuery> LookupSubjects(const QString& search) override;
+  class LookupSubjectQueryImpl;
+  // The JobID of a subject's row, 0 when there is none (not cached).
+  int GetSubjectJobId(const QString& subjectId);
+  // Forgets the sort keys and the ID-value index (the tag settings changed).
+  void ClearSubjectSortCache();
+  // Empties every subject cache (job-state reset).
+  void ResetSubjectState();
+
+private:
+  SubjectInfo& SubjectRecord(const QString& subjectId);
+  void WriteSubjectExtra(const QString& subjectId, const DetailField& field, const VARIANT& value);
+  void ReassignSubjectQueuePages(const QString& subjectId);
+  void LoadSubjectList();
+  void RemoveSubjectFromRelations(const QString& subjectId);
+
+public:
 
   // ---- Family sets and families (TheDocumentSQL_Families.cpp) ------------
   IdList GetFamilySets() override;
@@ -316,6 +350,44 @@ public:
   IdList GetFamilyImages(const QString& familyId) override;
   PoseSet GetFamilyPoses(const QString& familyId) override;
   QString GetFamilyImageForPose(const QString& familyId, const QString& pose) override;
+  // The JobID of a family's row, 0 when there is none (not cached).
+  int GetFamilyJobId(const QString& familyId);
+  // Empties every family and family-set cache (job-state reset).
+  void ResetFamilyState();
+
+private:
+  FamilyInfo& FamilyRecord(const QString& familyId);
+  void WriteFamilyExtra(const QString& familyId, const DetailField& field, const VARIANT& value);
+  void ReassignFamilyQueuePages(const QString& familyId);
+  void ForgetFamily(const QString& familyId);
+  void LoadFamilySets();
+  void LoadFamilyMembers(const QString& familyId);
+
+public:
+
+  // ---- Auxiliary bitmap store (TheDocumentSQL_Auxiliary.cpp) -------------
+  using Auxiliary = AuxiliaryStore;
+  static QString GetAuxiliaryExtension() { return AuxiliaryFileExtension(); }
+  bool HasAuxiliary() const { return m_hasAuxiliary; }
+  const QString& GetAuxiliaryName() const { return m_auxiliaryName; }
+  const QString& GetAuxiliaryPath() const { return m_auxiliaryPath; }
+  // The bound store opened for one piece of work; none without a binding or
+  // when the private file cannot be opened.
+  std::unique_ptr<Auxiliary> OpenAuxiliary(bool writable, bool create);
+  // Makes the store of a new job (empty name: the shared database; else the
+  // private file at path, see CreateSqliteAuxiliaryFile for replaceExisting),
+  // writes its image sizes and binds it. False when the file cannot be made.
+  virtual bool CreateAuxiliary(const QString& name, const QString& path, unsigned subSampleId,
+                               bool replaceExisting = false);
+  // The first existing file of that name in the job's auxiliary folders.
+  QString FindAuxiliaryFile(const QString& fileName);
+  // Binds the open job to its store and reads its image sizes.
+  bool AttachAuxiliary(const QString& name, const QString& path);
+  // Replaces the image sizes of one type, in the store and in memory, by
+  // those of the sub-sample (0: the type's default sub-sample).
+  void SetImageSizes(Auxiliary& store, int type, unsigned subSampleId);
+  // Part of the job-state reset: no binding, no image sizes.
+  void ResetAuxiliaryState();
 
   // ---- Orders, customers and queues (TheDocumentSQL_Orders.cpp) ----------
   CustomerRecord GetCustomer(const QString& customerId) override;
@@ -370,6 +442,7 @@ private:
   bool m_hasAuxiliary = false;
   QString m_auxiliaryName;
   QString m_auxiliaryPath;
+  AuxiliaryStoreState m_auxiliary;  // image sizes of the bound store
 
   bool m_isPrePaid = true;
   bool m_isPrimaryImageFirst;
@@ -382,6 +455,9 @@ private:
 
   ImageCache m_imageCache;
   DetailFieldSets m_detailFieldSets;
+  FolderStoreState m_folders;
+  SubjectStoreState m_subjects;
+  FamilyStoreState m_families;
 
   QString m_templateFolder;
   QString m_jobName;

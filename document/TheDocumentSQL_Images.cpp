@@ -45,10 +45,7 @@ ImageMeasurements CTheDocumentSQL::GetImageMeasurements(const QString&)
   return {};
 }
 
-QList<int> CTheDocumentSQL::GetImageSizes(int)
-{
-  return {};
-}
+// GetImageSizes: with the auxiliary store (TheDocumentSQL_Auxiliary.cpp).
 
 int CTheDocumentSQL::GetDraftSize(int)
 {

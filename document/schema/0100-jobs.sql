@@ -23,9 +23,11 @@ CREATE TABLE Accounts (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- OfferID refers to the offers of the orders store, which adds its key.
+-- JobKey is normally 8 characters; a key given when the job is made is kept
+-- as it stands, so the column takes longer ones.
 CREATE TABLE Jobs (
   JobID               INT UNSIGNED NOT NULL AUTO_INCREMENT,
-  JobKey              CHAR(8) NOT NULL,
+  JobKey              VARCHAR(64) NOT NULL,
   JobGID              VARBINARY(32) NULL,
   Name                VARCHAR(255) NOT NULL,
   SeasonID            INT UNSIGNED NULL,

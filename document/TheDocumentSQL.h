@@ -111,13 +111,38 @@ public:
   void ClearImagePaths() override;
   const AspectRatioSettings& GetAspectRatioSettings(int imageType) override;
 
-  // Selection of objects of any job (barcode input, find dialogs).
+  // ---- Job references and selection (TheDocumentSQL_References.cpp) -----
+  struct JobByKey {
+    QString Reference;  // empty when no job has the key
+    int JobID = 0;
+  };
+  JobByKey FindJobByKey(const QString& key);
+  QString GetJobReference(int jobId);  // empty when there is no such job
+  // Makes the job of the id the open job (an open job of that id stays open)
+  // and retitles the main window; false for id 0 or when it cannot be opened.
+  bool SwitchToJob(int jobId);
+  // Selection of objects of any job (barcode input, find dialogs): the
+  // object's job becomes the open job, then the selection is announced.
   virtual QString FindSubjectIdAnyJob(const QString& key);
   virtual QString FindImageIdAnyJob(const QString& key);
   virtual bool OrderExists(const QString& key);
-  virtual void SelectSubject(const QString& subjectId);
-  virtual void SelectImage(const QString& imageId);
-  virtual void SelectOrder(const QString& orderKey);
+  virtual bool SelectSubject(const QString& subjectId);
+  virtual bool SelectImage(const QString& imageId);
+  virtual bool SelectOrder(const QString& orderKey);
+  bool FindImage() override;
+  bool FindSubject() override;
+  // What the selection needs of the image and order stores; each answers
+  // "none" while its store's tables are not in the database.
+  virtual int GetImageJobId(const QString& imageId);
+  virtual int GetOrderJobId(const QString& orderKey);
+  virtual bool IsImageMatched(const QString& imageId);
+  virtual QString GetImageMatch(const QString& imageId);
+  virtual bool IsSubjectMatch(const QString& matchKey);
+  virtual QString GetMatchSubjectKey(const QString& matchKey);
+
+  // ---- Pack sets and job properties (TheDocumentSQL_PackSets.cpp) --------
+  // Replaces the collection's pack sets by the laboratory-wide ones.
+  void LoadPackSets(CPacks& packs);
 
   // ---- Detail field sets and job details (TheDocumentSQL_Details.cpp) ----
   const DetailFieldSets& GetDetailFieldSets() override { return m_detailFieldSets; }

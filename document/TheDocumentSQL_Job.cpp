@@ -1,7 +1,6 @@
-// Job lifecycle, job keys and the selection of objects of any job.
+// Job lifecycle.
 //
-// Not built yet: opening and creating jobs and the selections throw
-// CMyException E_NOTIMPL; the look-ups find nothing.
+// Not built yet: opening and creating jobs throw CMyException E_NOTIMPL.
 #include "document/TheDocumentSQL.h"
 
 bool CTheDocumentSQL::CreateJob(const QString&, int, const JobProperties&, bool)
@@ -28,21 +27,6 @@ bool CTheDocumentSQL::CloseJob()
   return wasOpen;
 }
 
-QString CTheDocumentSQL::NewJobKey()
-{
-  ThrowNotAvailable("NewJobKey");
-}
-
-QByteArray CTheDocumentSQL::GetJobGID()
-{
-  return {};
-}
-
-bool CTheDocumentSQL::EditJobProperties(QWidget*)
-{
-  ThrowNotAvailable("EditJobProperties");
-}
-
 void CTheDocumentSQL::ClearImagePaths()
 {
   ThrowNotAvailable("ClearImagePaths");
@@ -51,34 +35,4 @@ void CTheDocumentSQL::ClearImagePaths()
 const AspectRatioSettings& CTheDocumentSQL::GetAspectRatioSettings(int)
 {
   ThrowNotAvailable("GetAspectRatioSettings");
-}
-
-QString CTheDocumentSQL::FindSubjectIdAnyJob(const QString&)
-{
-  return {};
-}
-
-QString CTheDocumentSQL::FindImageIdAnyJob(const QString&)
-{
-  return {};
-}
-
-bool CTheDocumentSQL::OrderExists(const QString&)
-{
-  return false;
-}
-
-void CTheDocumentSQL::SelectSubject(const QString&)
-{
-  ThrowNotAvailable("SelectSubject");
-}
-
-void CTheDocumentSQL::SelectImage(const QString&)
-{
-  ThrowNotAvailable("SelectImage");
-}
-
-void CTheDocumentSQL::SelectOrder(const QString&)
-{
-  ThrowNotAvailable("SelectOrder");
 }

@@ -7,9 +7,12 @@
 // TheDocumentSQL_<Family>.cpp.
 #include "document/AuxiliaryState.h"
 #include "document/AuxiliaryStore.h"
+#include "document/DetailStoreState.h"
+#include "document/DetailsValueSplit.h"
 #include "document/FamilyStoreState.h"
 #include "document/FolderStoreState.h"
 #include "document/ImageCache.h"
+#include "document/JobPaths.h"
 #include "document/ObjectCaches.h"
 #include "document/SubjectStoreState.h"
 #include "document/TheDocumentImpl.h"
@@ -145,7 +148,8 @@ public:
   void LoadPackSets(CPacks& packs);
 
   // ---- Detail field sets and job details (TheDocumentSQL_Details.cpp) ----
-  const DetailFieldSets& GetDetailFieldSets() override { return m_detailFieldSets; }
+  // Loaded when stale: the five sets with the scope ids of the open job.
+  const DetailFieldSets& GetDetailFieldSets() override;
   void SetFileDetailFields(const DetailsFields& fields) override;
   void SetFolderDetailFields(const DetailsFields& fields) override;
   void SetItemDetailFields(const DetailsFields& fields) override;
@@ -160,6 +164,33 @@ public:
   void SetJobDetail(const QString& key, const VARIANT& value) override;
   TagSet GetJobTags() override;
   void SetJobTags(const TagSet& tags) override;
+  // A record's values split into details-table columns and extras rows over
+  // the definitions of its set, for the entity stores' writers.
+  DetailsValueSplit SplitFolderDetails(const DetailsValues& values, bool allFields);
+  DetailsValueSplit SplitSubjectDetails(const DetailsValues& values, bool allFields);
+  DetailsValueSplit SplitFamilyDetails(const DetailsValues& values, bool allFields);
+  DetailsValueSplit SplitImageDetails(const DetailsValues& values, bool allFields);
+  // Definitions of one set in scope of the ids (settings: its tag-code
+  // settings too, or null); saving is at job level only.
+  void LoadDetailFields(DetailsFields& fields, AsTagsSettings* settings, int fieldSet, int seasonId,
+                        int workspaceId, int accountId, int jobId);
+  void SaveDetailFields(const DetailsFields& fields, int fieldSet, int seasonId, int workspaceId, int accountId,
+                        int jobId);
+  void SaveTagSettings(const AsTagsSettings& settings, int fieldSet, int jobId);
+  JobDetailsRecord& GetJobDetailsRecord();
+  // Job-state reset: definitions, tag settings, job values and tags are
+  // forgotten and read again on next use.
+  void ResetDetailState();
+
+  // ---- Job paths (TheDocumentSQL_Paths.cpp) -------------------------------
+  // The job's folders from the Paths rows in scope; a back-end with a
+  // document also makes them the job entry of the program-wide search lists
+  // (templates only with reloadTemplates).
+  void LoadJobPaths(bool reloadTemplates);
+  // Empties the job's folder lists (and, with a document, the job entry of
+  // the program-wide search lists): the job closed.
+  void ClearJobPaths();
+  const JobFolderLists& GetJobFolders() const { return m_jobFolders; }
 
   // ---- Images (TheDocumentSQL_Images.cpp) --------------------------------
   bool GetMonitorMismatched() override { return m_monitorMismatched; }
@@ -450,6 +481,7 @@ private:
     bool Stale = true;
   };
 
+  void ReplaceDetailFields(const DetailsFields& fields, int fieldSet);
   QString LookupCodeDescription(const char* table, int id, CodeDescription& cache, int which);
   static void OnDeferredWriteTimer();
   [[noreturn]] static void ThrowNotAvailable(const char* operation);
@@ -480,6 +512,8 @@ private:
 
   ImageCache m_imageCache;
   DetailFieldSets m_detailFieldSets;
+  DetailStoreState m_detailState;
+  JobFolderLists m_jobFolders;
   FolderStoreState m_folders;
   SubjectStoreState m_subjects;
   FamilyStoreState m_families;

@@ -257,7 +257,6 @@ public:
 private:
   FolderInfo& FolderRecord(const QString& folderId);
   void LoadFolderList();
-  void WriteFolderExtra(const QString& folderId, const DetailField& field, const VARIANT& value);
   void ForgetFolder(const QString& folderId);
   bool HasOrderItemsTable();
 

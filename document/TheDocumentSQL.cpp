@@ -247,14 +247,19 @@ CDesigns* CTheDocumentSQL::GetDesigns()
 {
   if (!m_designs) {
     m_designs = CDesigns::Create();
-    m_packSetsStale = false;
+    m_packSetsStale = true;  // a new catalogue has no pack sets yet
   }
   return m_designs.get();
 }
 
 CPacks* CTheDocumentSQL::GetPacks()
 {
-  return GetDesigns()->GetPacks();
+  CPacks* packs = GetDesigns()->GetPacks();
+  if (m_packSetsStale) {
+    LoadPackSets(*packs);
+    m_packSetsStale = false;
+  }
+  return packs;
 }
 
 bool CTheDocumentSQL::HasPack(const QString& name)

@@ -15,6 +15,7 @@
 #include "document/JobPaths.h"
 #include "document/ObjectCaches.h"
 #include "document/SubjectStoreState.h"
+#include "document/SubjectStoreState.h"
 #include "document/TheDocumentImpl.h"
 #include "document/TheDocumentSQLHelpers.h"
 
@@ -340,6 +341,22 @@ private:
   void RemoveSubjectFromRelations(const QString& subjectId);
 
 public:
+  class LookupSubjectQueryImpl;
+  // The JobID of a subject's row, 0 when there is none (not cached).
+  int GetSubjectJobId(const QString& subjectId);
+  // Forgets the sort keys and the ID-value index (the tag settings changed).
+  void ClearSubjectSortCache();
+  // Empties every subject cache (job-state reset).
+  void ResetSubjectState();
+
+private:
+  SubjectInfo& SubjectRecord(const QString& subjectId);
+  void WriteSubjectExtra(const QString& subjectId, const DetailField& field, const VARIANT& value);
+  void ReassignSubjectQueuePages(const QString& subjectId);
+  void LoadSubjectList();
+  void RemoveSubjectFromRelations(const QString& subjectId);
+
+public:
 
   // ---- Family sets and families (TheDocumentSQL_Families.cpp) ------------
   IdList GetFamilySets() override;
@@ -511,6 +528,7 @@ private:
 
   ImageCache m_imageCache;
   DetailFieldSets m_detailFieldSets;
+  SubjectStoreState m_subjects;
   DetailStoreState m_detailState;
   JobFolderLists m_jobFolders;
   FolderStoreState m_folders;

@@ -1,310 +1,775 @@
-// The subjects store.
-//
-// Not built yet: queries answer empty and changes throw CMyException
-// E_NOTIMPL, so nothing is ever lost silently.
+// The subjects store: records, keys, labels, detail values, names, the
+// ID-value index and the images matched to a subject. Folder links and
+// relationships are in TheDocumentSQL_SubjectFolders.cpp, heights in
+// TheDocumentSQL_SubjectHeights.cpp, the look-up in
+// TheDocumentSQL_SubjectLookup.cpp.
 #include "document/TheDocumentSQL.h"
 
-QString CTheDocumentSQL::AddSubject(const QString&, bool)
+#include "base/Base64.h"
+#include "base/SystemUtils.h"
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Server.h"
+#include "base/sql/Transaction.h"
+#include "base/sql/Value.h"
+#include "document/DetailsValueSplit.h"
+#include "document/FolderEvents.h"
+#include "document/ObjectRef.h"
+#include "document/StatementCache.h"
+#include "document/SubjectEvents.h"
+#include "document/SubjectSql.h"
+
+#include <QDateTime>
+
+using namespace subjectsql;
+
+namespace {
+
+const QByteArray kInsertExtra =
+    "INSERT INTO SubjectExtras (SubjectID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) "
+    "VALUES (LAST_INSERT_ID(),?:6)";
+const QByteArray kUpsertExtra =
+    "INSERT INTO SubjectExtras (SubjectID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) "
+    "VALUES (?:7) ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue),IntegerValue=VALUES(IntegerValue),"
+    "FloatValue=VALUES(FloatValue),DateValue=VALUES(DateValue),BlobValue=VALUES(BlobValue)";
+
+// Binds the five typed columns from `first` on: the value in the column of
+// the field's type, NULL in the others.
+void BindTypedValue(sql::PreparedStmt& statement, int first, const DetailField& field, const VARIANT& value)
 {
-  ThrowNotAvailable("AddSubject");
+  const int column = ExtrasColumnFor(field.Type);
+  for (int i = 0; i < 5; ++i) {
+    if (i == column)
+      BindDetailValue(statement, first + i, value);
+    else
+      statement.BindValue(first + i, sql::Value(), false);
+  }
 }
 
-QString CTheDocumentSQL::AddSubjectWithId(const QString&, const VARIANT&, const QString&)
+// A stamp stored to the second, as a DATETIME column keeps it.
+CreationStamp NewCreationStamp()
 {
-  ThrowNotAvailable("AddSubjectWithId");
+  CreationStamp stamp;
+  stamp.Absent = false;
+  QDateTime now = QDateTime::currentDateTimeUtc();
+  now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+  stamp.CreatedAt = now;
+  stamp.CreatedBy = GetUserAtComputer();
+  return stamp;
 }
 
-QString CTheDocumentSQL::AddSubjectWithDetails(const QString&, const QString&, const DetailsValues&)
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// State
+
+void CTheDocumentSQL::ResetSubjectState()
 {
-  ThrowNotAvailable("AddSubjectWithDetails");
+  m_subjects.Reset();
 }
 
-QString CTheDocumentSQL::AddSubjectRecord(const SubjectInfo&, const QString&)
+void CTheDocumentSQL::ClearSubjectSortCache()
 {
-  ThrowNotAvailable("AddSubjectRecord");
+  m_subjects.ClearSortCache();
 }
 
-void CTheDocumentSQL::AddSubjectFolder(const QString&, const QString&)
+// ---------------------------------------------------------------------------
+// Records
+
+SubjectInfo& CTheDocumentSQL::SubjectRecord(const QString& subjectId)
 {
-  ThrowNotAvailable("AddSubjectFolder");
+  auto found = m_subjects.records.find(subjectId);
+  if (found != m_subjects.records.end())
+    return found->second;
+
+  const DetailsFields fields = GetDetailFieldSets().Items;
+  sql::Server& connection = m_statements->Connection();
+  if (!m_subjects.loader || !connection.Owns(m_subjects.loader.get())) {
+    QByteArray text = "SELECT ";
+    QStringList keys;
+    for (int i = 0; i < fields.GetCount(); ++i) {
+      const DetailField& field = fields.GetAt(i);
+      if (field.Scope != 0)
+        continue;
+      if (!keys.isEmpty())
+        text += ',';
+      text += "SubjectDetails." + connection.QuoteIdentifier(field.Name);
+      keys.append(field.Key);
+    }
+    if (!keys.isEmpty())
+      text += ',';
+    text += "CreatedAt,CreatedBy,Subjects.SubjectGID,Subjects.SubjectKey,SubjectLabels.Label FROM Subjects "
+            "LEFT JOIN SubjectDetails USING (SubjectID) "
+            "LEFT JOIN SubjectLabels ON (Subjects.SubjectID=SubjectLabels.SubjectID)"
+            " WHERE Subjects.SubjectID=?";
+    m_subjects.loader = std::shared_ptr<sql::PreparedStmt>(connection.Prepare(text));
+    m_subjects.loaderColumnKeys = keys;
+  }
+
+  SubjectInfo info;
+  info.Id = subjectId;
+  {
+    sql::PreparedStmt& loader = *m_subjects.loader;
+    BindId(loader, 0, subjectId);
+    auto row = loader.Execute();
+    if (row->Next()) {
+      sql::Value value;
+      const int columns = m_subjects.loaderColumnKeys.size();
+      for (int i = 0; i < columns; ++i) {
+        if (row->Get(static_cast<unsigned>(i), &value))
+          info.Details.SetAt(m_subjects.loaderColumnKeys[i], value.ToVariant());
+      }
+      info.Created.Absent = false;
+      if (row->Get(columns, &value))
+        info.Created.CreatedAt = value.ToDateTime();
+      if (row->Get(columns + 1, &value))
+        info.Created.CreatedBy = value.ToQString();
+      if (row->Get(columns + 2, &value))
+        info.SubjectGID = value.ToAnsi();
+      if (row->Get(columns + 3, &value))
+        info.SubjectKey = value.ToQString();
+      if (row->Get(columns + 4, &value))
+        info.Label = value.ToQString();
+    }
+  }
+  {
+    auto extras = m_statements->Prepare(
+        "SELECT FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM SubjectExtras WHERE SubjectID=?");
+    BindId(*extras, 0, subjectId);
+    auto rows = extras->Execute();
+    sql::Value fieldId;
+    while (rows->Next()) {
+      if (!rows->Get(0, &fieldId))
+        continue;
+      const QString key = fieldId.ToString();
+      if (fields.Contains(key) && fields.Lookup(key).Scope != 0)
+        info.Details.SetAt(key, ReadTypedValue(*rows, 1));
+    }
+  }
+  return m_subjects.records.emplace(subjectId, std::move(info)).first->second;
 }
 
-bool CTheDocumentSQL::IsSubjectInFolder(const QString&, const QString&)
+QString CTheDocumentSQL::AddSubject(const QString& folderId, bool mark)
 {
-  return {};
+  SubjectInfo info;
+  info.Mark = mark;
+  return AddSubjectRecord(info, folderId);
 }
 
-void CTheDocumentSQL::RemoveSubjectFolder(const QString&, const QString&)
+QString CTheDocumentSQL::AddSubjectWithId(const QString& folderId, const VARIANT& idValue, const QString& label)
 {
-  ThrowNotAvailable("RemoveSubjectFolder");
+  const QString idField = GetUniqueIdField(GetDetailFieldSets().Items);
+  if (idField.isEmpty())
+    return QString();
+  DetailsValues values;
+  values.SetAt(idField, idValue);
+  return AddSubjectWithDetails(folderId, label, values);
 }
 
-IdList CTheDocumentSQL::ListSubjectLinkedFolders(const QString&)
+QString CTheDocumentSQL::AddSubjectWithDetails(const QString& folderId, const QString& label,
+                                               const DetailsValues& details)
 {
-  return {};
+  SubjectInfo info;
+  info.Label = label;
+  info.Details = details;
+  return AddSubjectRecord(info, folderId);
 }
 
-void CTheDocumentSQL::AddSubjectRelationship(const QString&, const QString&)
+QString CTheDocumentSQL::AddSubjectRecord(const SubjectInfo& record, const QString& folderId)
 {
-  ThrowNotAvailable("AddSubjectRelationship");
+  const CreationStamp stamp = record.Created.Absent ? NewCreationStamp() : record.Created;
+  const DetailsFields fields = GetDetailFieldSets().Items;
+  sql::Server& connection = m_statements->Connection();
+  // The values as the database keeps them: dates that do not read as dates
+  // are not stored, and neither are blank extras.
+  DetailsValues stored = record.Details;
+  stored.Detach();
+  const QByteArray gid = record.SubjectGID.isEmpty() ? NewObjectKey().toLatin1() : record.SubjectGID;
+
+  {
+    sql::Transaction transaction(connection);
+    auto insert = m_statements->Prepare(
+        "INSERT INTO Subjects (SubjectGID,SubjectKey,JobID,FolderID,CreatedAt,CreatedBy) VALUES (?,?,?,?,?,?)");
+    insert->BindValue(0, sql::Value::FromAnsi(gid));
+    insert->BindValue(1, sql::Value::FromText(record.SubjectKey.isEmpty() ? MakeRandomCode() : record.SubjectKey));
+    insert->BindValue(2, sql::Value(m_jobId));
+    insert->BindValue(3, IdOrNull(folderId), !folderId.isEmpty());
+    insert->BindValue(4, sql::Value::FromDateTime(stamp.CreatedAt), !stamp.CreatedAt.isNull());
+    insert->BindValue(5, sql::Value::FromText(stamp.CreatedBy), !stamp.CreatedBy.isNull());
+    insert->Execute();
+
+    const DetailsValueSplit split(fields, record.Details, false);
+    if (split.GetColumnCount() > 0) {
+      QByteArray text = "INSERT INTO SubjectDetails (SubjectID";
+      for (int i = 0; i < split.GetColumnCount(); ++i)
+        text += "," + connection.QuoteIdentifier(split.GetColumnField(i).Name);
+      text += ") VALUES (LAST_INSERT_ID()";
+      for (int i = 0; i < split.GetColumnCount(); ++i)
+        text += ",?";
+      text += ")";
+      auto details = connection.Prepare(text);
+      for (int i = 0; i < split.GetColumnCount(); ++i) {
+        const DetailField& field = split.GetColumnField(i);
+        const VARIANT value = StorableValue(field.Type, split.GetColumnValue(i));
+        BindDetailValue(*details, i, value);
+        stored.SetAt(field.Key, value);
+      }
+      details->Execute();
+    }
+    if (split.GetExtraCount() > 0) {
+      auto extra = m_statements->Prepare(kInsertExtra);
+      for (int i = 0; i < split.GetExtraCount(); ++i) {
+        const DetailField& field = split.GetExtraField(i);
+        const VARIANT value = StorableValue(field.Type, split.GetExtraValue(i));
+        if (IsBlankValue(value)) {
+          stored.SetAt(field.Key, VARIANT());
+          continue;
+        }
+        extra->ClearBindings();
+        extra->BindValue(0, sql::Value::FromText(field.Key));
+        BindTypedValue(*extra, 1, field, value);
+        extra->Execute();
+        stored.SetAt(field.Key, value);
+      }
+    }
+    if (!record.Label.isEmpty()) {
+      auto label = m_statements->Prepare("INSERT INTO SubjectLabels (SubjectID,Label) VALUES (LAST_INSERT_ID(),?)");
+      label->BindValue(0, sql::Value::FromText(record.Label));
+      label->Execute();
+    }
+    transaction.Commit();
+  }
+
+  const QString id = connection.Execute("SELECT LAST_INSERT_ID()")->GetScalar(true).ToString();
+  QString key;
+  {
+    auto read = m_statements->Prepare("SELECT SubjectKey FROM Subjects WHERE SubjectID=?");
+    BindId(*read, 0, id);
+    key = read->Execute()->GetScalar(true).ToQString();
+  }
+
+  if (!m_subjects.listStale) {
+    m_subjects.list.insert(id);
+    m_subjects.listCopyStale = true;
+  }
+  SubjectInfo cached = record;
+  cached.Id = id;
+  cached.SubjectGID = gid;
+  cached.SubjectKey = key;
+  cached.Created = stamp;
+  cached.Details = stored;
+  m_subjects.records[id] = cached;
+
+  m_subjects.homeFolder.Assign(id, folderId);
+  if (m_subjects.homeMembers.Has(folderId))
+    m_subjects.homeMembers.Link(folderId, id);
+  m_subjects.subjectFolders.MarkLoadedEmpty(id);
+  if (!folderId.isEmpty()) {
+    m_subjects.subjectFolders.Link(id, folderId);
+    if (m_subjects.folderSubjects.Has(folderId))
+      m_subjects.folderSubjects.Link(folderId, id);
+  }
+  m_subjects.relationshipsBySubject.MarkLoadedEmpty(id);
+  if (!record.Label.isEmpty() && m_subjects.labels.ContainsLabel(record.Label))
+    m_subjects.labels.Add(record.Label, id);
+  if (!m_subjects.idValuesStale) {
+    const QString value = GetUniqueIdValue(fields, stored);
+    if (!value.isEmpty())
+      m_subjects.idValues.emplace(value, id);
+  }
+
+  AddItemEvent added(id);
+  FireEvent(added);
+  ItemEvent item;
+  FireEvent(item);
+  if (!folderId.isEmpty()) {
+    FolderEvent folder;
+    FireEvent(folder);
+  }
+  return id;
 }
 
-void CTheDocumentSQL::SetSubjectRelationship(const QString&, const QString&, const QString&)
+void CTheDocumentSQL::RemoveSubject(const QString& subjectId)
 {
-  ThrowNotAvailable("SetSubjectRelationship");
+  sql::Server& connection = m_statements->Connection();
+  if (m_subjects.hasOrderItems < 0) {
+    m_subjects.hasOrderItems =
+        connection
+            .Execute("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() "
+                     "AND TABLE_NAME='OrderItems'")
+            ->GetScalar(true)
+            .ToInt() > 0;
+  }
+  {
+    sql::Transaction transaction(connection);
+    if (m_subjects.hasOrderItems) {
+      auto orderItems = m_statements->Prepare("DELETE FROM OrderItems WHERE SubjectID=?");
+      BindId(*orderItems, 0, subjectId);
+      orderItems->Execute();
+    }
+    auto remove = m_statements->Prepare("DELETE FROM Subjects WHERE SubjectID=?");
+    BindId(*remove, 0, subjectId);
+    remove->Execute();
+    transaction.Commit();
+  }
+
+  if (m_subjects.list.erase(subjectId))
+    m_subjects.listCopyStale = true;
+  m_subjects.records.erase(subjectId);
+  m_subjects.labels.EraseId(subjectId);
+  m_subjects.sortKeys.erase(subjectId);
+  for (auto it = m_subjects.idValues.begin(); it != m_subjects.idValues.end();) {
+    if (it->second == subjectId)
+      it = m_subjects.idValues.erase(it);
+    else
+      ++it;
+  }
+  RemoveSubjectFromRelations(subjectId);
+
+  RemoveItemEvent removed(subjectId);
+  FireEvent(removed);
+  ItemEvent item;
+  FireEvent(item);
+  FolderEvent folder;
+  FireEvent(folder);
 }
 
-bool CTheDocumentSQL::HasSubjectRelationship(const QString&, const QString&)
+void CTheDocumentSQL::RemoveSubjectFromRelations(const QString& subjectId)
 {
-  return {};
+  m_subjects.homeFolder.Erase(subjectId);
+  m_subjects.homeMembers.EraseSecond(subjectId);
+  m_subjects.subjectFolders.EraseFirst(subjectId);
+  m_subjects.folderSubjects.EraseSecond(subjectId);
+  m_subjects.relationshipsBySubject.RemoveId(subjectId);
+  m_subjects.relationshipsByFolder.RemovePartner(subjectId);
 }
 
-QString CTheDocumentSQL::GetSubjectRelationship(const QString&, const QString&)
-{
-  return {};
-}
+// ---------------------------------------------------------------------------
+// The subject list
 
-void CTheDocumentSQL::RemoveSubjectRelationship(const QString&, const QString&)
+void CTheDocumentSQL::LoadSubjectList()
 {
-  ThrowNotAvailable("RemoveSubjectRelationship");
-}
-
-void CTheDocumentSQL::RemoveSubjectRelationships(const QString&)
-{
-  ThrowNotAvailable("RemoveSubjectRelationships");
-}
-
-IdList CTheDocumentSQL::ListSubjectRelationshipFolders(const QString&)
-{
-  return {};
-}
-
-void CTheDocumentSQL::RemoveSubject(const QString&)
-{
-  ThrowNotAvailable("RemoveSubject");
+  if (!m_subjects.listStale)
+    return;
+  auto select = m_statements->Prepare("SELECT SubjectID FROM Subjects WHERE JobID=?");
+  select->BindValue(0, sql::Value(m_jobId));
+  const QStringList ids = ReadIds(*select->Execute());
+  m_subjects.list.clear();
+  m_subjects.list.insert(ids.begin(), ids.end());
+  m_subjects.listStale = false;
+  m_subjects.listCopyStale = true;
 }
 
 IdList CTheDocumentSQL::GetSubjects()
 {
-  return {};
+  LoadSubjectList();
+  if (m_subjects.listCopyStale) {
+    m_subjects.listCopy.clear();
+    m_subjects.listCopy.reserve(static_cast<int>(m_subjects.list.size()));
+    for (const QString& id : m_subjects.list)
+      m_subjects.listCopy.append(id);
+    m_subjects.listCopyStale = false;
+  }
+  return m_subjects.listCopy;
 }
 
-IdList CTheDocumentSQL::GetFolderSubjects(const QString&)
+bool CTheDocumentSQL::IsSubject(const QString& id)
 {
-  return {};
+  if (id.isEmpty())
+    return false;
+  LoadSubjectList();
+  return m_subjects.list.count(id) != 0;
 }
 
-IdList CTheDocumentSQL::GetFolderHomeSubjects(const QString&)
+int CTheDocumentSQL::GetSubjectJobId(const QString& subjectId)
 {
-  return {};
+  auto select = m_statements->Prepare("SELECT JobID FROM Subjects WHERE SubjectID=?");
+  BindId(*select, 0, subjectId);
+  return select->Execute()->GetScalar(false).ToInt();
 }
 
-IdList CTheDocumentSQL::GetFolderRelationshipSubjects(const QString&)
+// ---------------------------------------------------------------------------
+// Record fields, keys and labels
+
+void CTheDocumentSQL::NotifySubjectChanged(const QString& subjectId)
 {
-  return {};
+  ChangeItemEvent changed(subjectId);
+  FireEvent(changed);
+  ItemEvent item;
+  FireEvent(item);
 }
 
-IdList CTheDocumentSQL::GetSubjectsWithoutFolder()
+void CTheDocumentSQL::MarkSubjectChanged(const QString& subjectId)
 {
-  return {};
+  NotifySubjectChanged(subjectId);
 }
 
-bool CTheDocumentSQL::IsSubject(const QString&)
+bool CTheDocumentSQL::GetSubjectMark(const QString& subjectId)
 {
-  return {};
+  return SubjectRecord(subjectId).Mark;
 }
 
-void CTheDocumentSQL::NotifySubjectChanged(const QString&)
+SubjectInfo CTheDocumentSQL::GetSubjectInfo(const QString& subjectId)
 {
-  ThrowNotAvailable("NotifySubjectChanged");
+  return SubjectRecord(subjectId);
 }
 
-void CTheDocumentSQL::MarkSubjectChanged(const QString&)
+QByteArray CTheDocumentSQL::GetSubjectGID(const QString& subjectId)
 {
-  ThrowNotAvailable("MarkSubjectChanged");
+  return SubjectRecord(subjectId).SubjectGID;
 }
 
-bool CTheDocumentSQL::GetSubjectMark(const QString&)
+QString CTheDocumentSQL::GetSubjectKey(const QString& subjectId)
 {
-  return {};
+  return SubjectRecord(subjectId).SubjectKey;
 }
 
-SubjectInfo CTheDocumentSQL::GetSubjectInfo(const QString&)
+QString CTheDocumentSQL::GetSubjectLabel(const QString& subjectId)
 {
-  return {};
+  return SubjectRecord(subjectId).Label;
 }
 
-QByteArray CTheDocumentSQL::GetSubjectGID(const QString&)
+QString CTheDocumentSQL::FindSubjectByGID(const QByteArray& gid)
 {
-  return {};
+  auto select = m_statements->Prepare("SELECT SubjectID FROM Subjects WHERE JobID=? AND SubjectGID=?");
+  select->BindValue(0, sql::Value(m_jobId));
+  select->BindValue(1, sql::Value::FromAnsi(gid));
+  return select->Execute()->GetScalar(false).ToString();
 }
 
-QString CTheDocumentSQL::FindSubjectByGID(const QByteArray&)
+QString CTheDocumentSQL::FindSubjectByKey(const QString& key)
 {
-  return {};
+  auto select = m_statements->Prepare("SELECT SubjectID FROM Subjects WHERE JobID=? AND SubjectKey=?");
+  select->BindValue(0, sql::Value(m_jobId));
+  select->BindValue(1, sql::Value::FromText(key));
+  return select->Execute()->GetScalar(false).ToString();
 }
 
-QString CTheDocumentSQL::RenewSubjectKey(const QString&)
+QString CTheDocumentSQL::RenewSubjectKey(const QString& subjectId)
 {
-  ThrowNotAvailable("RenewSubjectKey");
+  const QString key = MakeRandomCode();
+  auto update = m_statements->Prepare("UPDATE Subjects SET SubjectKey=? WHERE SubjectID=?");
+  update->BindValue(0, sql::Value::FromText(key));
+  BindId(*update, 1, subjectId);
+  update->Execute();
+  const auto cached = m_subjects.records.find(subjectId);
+  if (cached != m_subjects.records.end())
+    cached->second.SubjectKey = key;
+  return key;
 }
 
-QString CTheDocumentSQL::GetSubjectKey(const QString&)
+void CTheDocumentSQL::SetSubjectLabel(const QString& subjectId, const QString& label)
 {
-  return {};
+  auto remove = m_statements->Prepare("DELETE FROM SubjectLabels WHERE SubjectID=?");
+  BindId(*remove, 0, subjectId);
+  remove->Execute();
+  if (!label.isEmpty()) {
+    auto insert = m_statements->Prepare("INSERT INTO SubjectLabels (SubjectID,Label) VALUES (?,?)");
+    BindId(*insert, 0, subjectId);
+    insert->BindValue(1, sql::Value::FromText(label));
+    insert->Execute();
+  }
+  SubjectRecord(subjectId).Label = label;
+  m_subjects.labels.EraseId(subjectId);
+  if (!label.isEmpty() && m_subjects.labels.ContainsLabel(label))
+    m_subjects.labels.Add(label, subjectId);
+
+  ChangeItemEvent changed(subjectId);
+  FireEvent(changed);
+  ItemEvent item;
+  FireEvent(item);
 }
 
-QString CTheDocumentSQL::FindSubjectByKey(const QString&)
+IdList CTheDocumentSQL::FindSubjectsByLabel(const QString& label)
 {
-  return {};
+  if (label.isEmpty())
+    return IdList();
+  if (!m_subjects.labels.ContainsLabel(label)) {
+    auto select = m_statements->Prepare(
+        "SELECT Labels.SubjectID FROM Subjects LEFT JOIN SubjectLabels AS Labels USING (SubjectID) "
+        "WHERE Subjects.JobID=? AND Labels.Label=?");
+    select->BindValue(0, sql::Value(m_jobId));
+    select->BindValue(1, sql::Value::FromText(label));
+    const QStringList ids = ReadIds(*select->Execute());
+    m_subjects.labels.MarkLoadedEmpty(label);
+    for (const QString& id : ids)
+      m_subjects.labels.Add(label, id);
+  }
+  IdList result;
+  for (const QString& id : m_subjects.labels.Get(label))
+    result.append(id);
+  return result;
 }
 
-QString CTheDocumentSQL::GetSubjectLabel(const QString&)
+// ---------------------------------------------------------------------------
+// Detail values
+
+DetailsValues CTheDocumentSQL::GetSubjectDetails(const QString& subjectId)
 {
-  return {};
+  return SubjectRecord(subjectId).Details;
 }
 
-IdList CTheDocumentSQL::FindSubjectsByRelationship(const QString&, const QString&)
+VARIANT CTheDocumentSQL::GetSubjectDetail(const QString& subjectId, const QString& fieldKey)
 {
-  return {};
+  return SubjectRecord(subjectId).Details.Lookup(fieldKey);
 }
 
-IdList CTheDocumentSQL::FindSubjectsByLabel(const QString&)
+// An extras value: a typed row, or no row for an empty value (a date that
+// does not read as one included).
+void CTheDocumentSQL::WriteSubjectExtra(const QString& subjectId, const DetailField& field, const VARIANT& value)
 {
-  return {};
+  if (value.vt == VT_EMPTY || value.vt == VT_NULL) {
+    auto remove = m_statements->Prepare("DELETE FROM SubjectExtras WHERE SubjectID=? AND FieldID=?");
+    BindId(*remove, 0, subjectId);
+    remove->BindValue(1, sql::Value::FromText(field.Key));
+    remove->Execute();
+    return;
+  }
+  auto upsert = m_statements->Prepare(kUpsertExtra);
+  BindId(*upsert, 0, subjectId);
+  upsert->BindValue(1, sql::Value::FromText(field.Key));
+  BindTypedValue(*upsert, 2, field, value);
+  upsert->Execute();
 }
 
-DetailsValues CTheDocumentSQL::GetSubjectDetails(const QString&)
+void CTheDocumentSQL::SetSubjectDetail(const QString& subjectId, const QString& fieldKey, const VARIANT& value)
 {
-  return {};
+  SubjectInfo& record = SubjectRecord(subjectId);
+  if (SameValue(record.Details.Lookup(fieldKey), value))
+    return;
+  const DetailsFields fields = GetDetailFieldSets().Items;
+  if (!fields.Contains(fieldKey))
+    return;
+  const DetailField field = fields.Lookup(fieldKey);
+  const VARIANT stored = StorableValue(field.Type, value);
+
+  if (field.Scope == 0) {
+    sql::Server& connection = m_statements->Connection();
+    std::shared_ptr<sql::PreparedStmt>& writer = m_subjects.detailWriters[fieldKey];
+    if (!writer || !connection.Owns(writer.get())) {
+      const QByteArray q = connection.QuoteIdentifier(field.Name);
+      writer = std::shared_ptr<sql::PreparedStmt>(connection.Prepare(
+          "INSERT INTO SubjectDetails SET SubjectID=?," + q + "=? ON DUPLICATE KEY UPDATE " + q + "=VALUES(" + q + ")"));
+    }
+    BindId(*writer, 0, subjectId);
+    BindDetailValue(*writer, 1, stored);
+    writer->Execute();
+  } else {
+    WriteSubjectExtra(subjectId, field, stored);
+  }
+
+  record.Details.SetAt(fieldKey, stored);
+  m_subjects.sortKeys.erase(subjectId);
+  m_subjects.idValues.clear();
+  m_subjects.idValuesStale = true;
+
+  ChangeItemEvent changed(subjectId);
+  FireEvent(changed);
+  ItemEvent item;
+  FireEvent(item);
+  if (fieldKey == GetEmailField(fields))
+    ReassignSubjectQueuePages(subjectId);
 }
 
-VARIANT CTheDocumentSQL::GetSubjectDetail(const QString&, const QString&)
+void CTheDocumentSQL::SetSubjectDetails(const QString& subjectId, const DetailsValues& values)
 {
-  return {};
+  const DetailsFields fields = GetDetailFieldSets().Items;
+  const DetailsValueSplit split(fields, values, true);
+  sql::Server& connection = m_statements->Connection();
+  DetailsValues stored = values;
+  stored.Detach();
+
+  std::unique_ptr<sql::Transaction> transaction;
+  if (split.GetExtraCount() > 0)
+    transaction = std::make_unique<sql::Transaction>(connection);
+  try {
+    if (split.GetColumnCount() > 0) {
+      QStringList keys;
+      for (int i = 0; i < split.GetColumnCount(); ++i)
+        keys.append(split.GetColumnField(i).Key);
+      if (!m_subjects.allDetailsWriter || !connection.Owns(m_subjects.allDetailsWriter.get()) ||
+          m_subjects.allDetailsKeys != keys) {
+        QByteArray text = "INSERT INTO SubjectDetails SET SubjectID=?";
+        QByteArray update;
+        for (int i = 0; i < split.GetColumnCount(); ++i) {
+          const QByteArray q = connection.QuoteIdentifier(split.GetColumnField(i).Name);
+          text += "," + q + "=?";
+          if (i > 0)
+            update += ",";
+          update += q + "=VALUES(" + q + ")";
+        }
+        text += " ON DUPLICATE KEY UPDATE " + update;
+        m_subjects.allDetailsWriter = std::shared_ptr<sql::PreparedStmt>(connection.Prepare(text));
+        m_subjects.allDetailsKeys = keys;
+      }
+      sql::PreparedStmt& writer = *m_subjects.allDetailsWriter;
+      BindId(writer, 0, subjectId);
+      for (int i = 0; i < split.GetColumnCount(); ++i) {
+        const DetailField& field = split.GetColumnField(i);
+        const VARIANT value = StorableValue(field.Type, split.GetColumnValue(i));
+        BindDetailValue(writer, i + 1, value);
+        if (values.Contains(field.Key))
+          stored.SetAt(field.Key, value);
+      }
+      writer.Execute();
+    }
+    for (int i = 0; i < split.GetExtraCount(); ++i) {
+      const DetailField& field = split.GetExtraField(i);
+      SetSubjectDetail(subjectId, field.Key, split.GetExtraValue(i));
+      if (values.Contains(field.Key))
+        stored.SetAt(field.Key, StorableValue(field.Type, split.GetExtraValue(i)));
+    }
+    if (transaction)
+      transaction->Commit();
+  } catch (...) {
+    // The extras written before the failure updated the cached record; it is
+    // read again from the database on its next use.
+    transaction.reset();
+    m_subjects.records.erase(subjectId);
+    throw;
+  }
+
+  SubjectRecord(subjectId).Details = stored;
+  m_subjects.sortKeys.erase(subjectId);
+  m_subjects.idValues.clear();
+  m_subjects.idValuesStale = true;
+
+  ChangeItemEvent changed(subjectId);
+  FireEvent(changed);
+  ItemEvent item;
+  FireEvent(item);
+  const QString email = GetEmailField(fields);
+  if (!email.isEmpty() && values.Contains(email))
+    ReassignSubjectQueuePages(subjectId);
 }
 
-void CTheDocumentSQL::SetSubjectLabel(const QString&, const QString&)
+// Digital-delivery pages of the subject follow its new e-mail address.
+void CTheDocumentSQL::ReassignSubjectQueuePages(const QString& subjectId)
 {
-  ThrowNotAvailable("SetSubjectLabel");
+  for (const QString& page : FindObjectQueuePages(ObjectRef(ObjectKindSubject, subjectId), QString()))
+    AssignDigitalPageCustomer(page);
 }
 
-void CTheDocumentSQL::SetSubjectDetails(const QString&, const DetailsValues&)
+// ---------------------------------------------------------------------------
+// Names and the ID-value index
+
+QString CTheDocumentSQL::GetSubjectLastName(const QString& subjectId)
 {
-  ThrowNotAvailable("SetSubjectDetails");
+  return GetLastNameValue(GetDetailFieldSets().Items, SubjectRecord(subjectId).Details);
 }
 
-void CTheDocumentSQL::SetSubjectDetail(const QString&, const QString&, const VARIANT&)
+QString CTheDocumentSQL::GetSubjectFirstName(const QString& subjectId)
 {
-  ThrowNotAvailable("SetSubjectDetail");
+  return GetFirstNameValue(GetDetailFieldSets().Items, SubjectRecord(subjectId).Details);
 }
 
-QString CTheDocumentSQL::GetSubjectLastName(const QString&)
+QString CTheDocumentSQL::GetSubjectMiddleName(const QString& subjectId)
 {
-  return {};
+  return GetMiddleNameValue(GetDetailFieldSets().Items, SubjectRecord(subjectId).Details);
 }
 
-QString CTheDocumentSQL::GetSubjectFirstName(const QString&)
+QString CTheDocumentSQL::GetSubjectSortKey(const QString& subjectId)
 {
-  return {};
+  const auto cached = m_subjects.sortKeys.find(subjectId);
+  if (cached != m_subjects.sortKeys.end())
+    return cached->second;
+  QString key = GetSubjectLastName(subjectId) + '\t' + GetSubjectFirstName(subjectId) + '\t' +
+                GetSubjectMiddleName(subjectId);
+  key.remove(' ');
+  key.remove('.');
+  key.remove('-');
+  m_subjects.sortKeys.emplace(subjectId, key);
+  return key;
 }
 
-QString CTheDocumentSQL::GetSubjectMiddleName(const QString&)
+IdList CTheDocumentSQL::FindSubjectsById(const QString& idValue)
 {
-  return {};
+  if (m_subjects.idValuesStale) {
+    m_subjects.idValues.clear();
+    const DetailsFields fields = GetDetailFieldSets().Items;
+    for (const QString& id : GetSubjects()) {
+      const QString value = GetUniqueIdValue(fields, SubjectRecord(id).Details);
+      if (!value.isEmpty())
+        m_subjects.idValues.emplace(value, id);
+    }
+    m_subjects.idValuesStale = false;
+  }
+  IdList result;
+  const auto range = m_subjects.idValues.equal_range(idValue);
+  for (auto it = range.first; it != range.second; ++it)
+    result.append(it->second);
+  return result;
 }
 
-QString CTheDocumentSQL::GetSubjectSortKey(const QString&)
+// ---------------------------------------------------------------------------
+// Images matched to the subject
+
+IdList CTheDocumentSQL::GetSubjectImages(const QString& subjectId)
 {
-  return {};
+  return GetSubjectMatchedImages(subjectId);
 }
 
-IdList CTheDocumentSQL::GetSubjectFolders(const QString&)
+bool CTheDocumentSQL::HasSubjectMatchedImage(const QString& subjectId)
 {
-  return {};
+  for (const QString& image : GetSubjectImages(subjectId)) {
+    if (GetMatchInfo(image).Matched)
+      return true;
+  }
+  return false;
 }
 
-IdList CTheDocumentSQL::GetSubjectRelationshipFolders(const QString&)
+SubjectImageStatus CTheDocumentSQL::GetSubjectImageStatus(const QString& subjectId)
 {
-  return {};
+  SubjectImageStatus status;
+  const IdList images = GetSubjectImages(subjectId);
+  for (int i = images.size() - 1; i >= 0; --i) {
+    const ImageMatchInfo match = GetMatchInfo(images[i]);
+    if (!match.Matched) {
+      status.HasUnmatched = true;
+      continue;
+    }
+    ++status.MatchedCount;
+    if (match.Flags & ImageMatchInfo::IsPrimary) {
+      status.HasPrimary = true;
+      break;
+    }
+  }
+  return status;
 }
 
-void CTheDocumentSQL::SetSubjectHomeFolder(const QString&, const QString&)
+QString CTheDocumentSQL::GetSubjectPrimaryImage(const QString& subjectId)
 {
-  ThrowNotAvailable("SetSubjectHomeFolder");
+  const IdList images = GetSubjectImages(subjectId);
+  if (images.isEmpty())
+    return QString();
+  const bool fromFront = IsPrimaryImageFirst();
+  const int n = images.size();
+  for (int step = 0; step < n; ++step) {
+    const QString& image = images[fromFront ? step : n - 1 - step];
+    if (GetMatchInfo(image).Flags & ImageMatchInfo::IsPrimary)
+      return image;
+  }
+  const QString& end = fromFront ? images.first() : images.last();
+  return GetMatchInfo(end).Matched ? end : QString();
 }
 
-QString CTheDocumentSQL::GetSubjectHomeFolder(const QString&)
+PoseSet CTheDocumentSQL::GetSubjectPoses(const QString& subjectId)
 {
-  return {};
+  PoseSet poses;
+  for (const QString& image : GetSubjectImages(subjectId)) {
+    if (!GetMatchInfo(image).Matched)
+      continue;
+    const PoseSet imagePoses = GetImagePoses(image);
+    poses.insert(imagePoses.begin(), imagePoses.end());
+  }
+  return poses;
 }
 
-bool CTheDocumentSQL::HasSubjectHomeFolder(const QString&)
+QString CTheDocumentSQL::GetSubjectImageForPose(const QString& subjectId, const QString& pose)
 {
-  return {};
-}
-
-bool CTheDocumentSQL::HasSubjectMatchedImage(const QString&)
-{
-  return {};
-}
-
-SubjectImageStatus CTheDocumentSQL::GetSubjectImageStatus(const QString&)
-{
-  return {};
-}
-
-QString CTheDocumentSQL::GetSubjectPrimaryImage(const QString&)
-{
-  return {};
-}
-
-IdList CTheDocumentSQL::GetSubjectImages(const QString&)
-{
-  return {};
-}
-
-IdList CTheDocumentSQL::FindSubjectsById(const QString&)
-{
-  return {};
-}
-
-SubjectSelection CTheDocumentSQL::ResolveSubjectSelection(const IdList&, const IdList&, const IdList&, const IdList&)
-{
-  return {};
-}
-
-PoseSet CTheDocumentSQL::GetSubjectPoses(const QString&)
-{
-  return {};
-}
-
-QString CTheDocumentSQL::GetSubjectImageForPose(const QString&, const QString&)
-{
-  return {};
-}
-
-HeightIndicators CTheDocumentSQL::GetHeightIndicators()
-{
-  return {};
-}
-
-void CTheDocumentSQL::SetHeightIndicators(const HeightIndicators&)
-{
-  ThrowNotAvailable("SetHeightIndicators");
-}
-
-bool CTheDocumentSQL::SetSubjectHeight(const QString&, const QString&)
-{
-  ThrowNotAvailable("SetSubjectHeight");
-}
-
-QString CTheDocumentSQL::GetSubjectHeight(const QString&)
-{
-  return {};
-}
-
-std::shared_ptr<LookupSubjectQuery> CTheDocumentSQL::LookupSubjects(const QString&)
-{
-  return {};
+  for (const QString& image : GetSubjectImages(subjectId)) {
+    if (GetMatchInfo(image).Matched && GetImagePoses(image).count(pose))
+      return image;
+  }
+  return QString();
 }

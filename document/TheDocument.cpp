@@ -120,6 +120,7 @@ void CTheDocument::RegisterCommands()
   };
   m_commands.Add(ID_GROUP_DRAFT_SIZE, [this] { Backend().ChooseDraftSize(-2); }, draftRule);
   m_commands.Add(ID_INDIVIDUAL_DRAFT_SIZE, [this] { Backend().ChooseDraftSize(-1); }, draftRule);
+  RegisterFileCommands();
 }
 
 void CTheDocument::OnUpdateNeedsJob(CommandTable::State& state) { state.enabled = IsJobOpen(); }

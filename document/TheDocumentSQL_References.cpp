@@ -11,6 +11,7 @@
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
 #include "document/DocumentEvents.h"
+#include "document/FileCommands.h"
 #include "document/FrameTitle.h"
 #include "document/JobReference.h"
 #include "document/JobSelectDialog.h"
@@ -100,7 +101,7 @@ bool CTheDocumentSQL::SwitchToJob(int jobId)
     CloseJob();
   // Opening resets the job state before it reads the new job.
   const QString reference = GetJobReference(jobId);
-  if (!OpenJobReference(reference, OpenJobReloadTemplates | 0x1))
+  if (!OpenJobReference(reference, kDocumentOpenJobBits))
     return false;
   RetitleMainFrame(GetJobTitle());
   return true;

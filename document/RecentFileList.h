@@ -1,0 +1,30 @@
+#pragma once
+// The application's recent-file list: job references (and file names), the
+// latest first, at most four, kept in the program's settings under
+// "Recent File List" as "File1".."File4".
+#include <QStringList>
+
+class QSettings;
+
+class RecentFileList {
+public:
+  static constexpr int kMaxEntries = 4;
+
+  // settings: where the list lives; null for the program's settings.
+  explicit RecentFileList(QSettings* settings = nullptr);
+
+  // Puts the entry first; an equal entry (in any letter case) moves rather
+  // than repeats, and the oldest beyond four drops out. Saved at once.
+  void Add(const QString& entry);
+  const QStringList& Entries() const { return m_entries; }
+
+  void Load();
+  void Save() const;
+
+private:
+  QSettings* m_settings;
+  QStringList m_entries;
+};
+
+// The list of the running program.
+RecentFileList& ApplicationRecentFiles();

@@ -220,9 +220,21 @@ public:
     selected << "find order " + key;
     return key == orderKey;
   }
-  void SelectSubject(const QString& id) override { selected << "select " + id; }
-  void SelectImage(const QString& id) override { selected << "select " + id; }
-  void SelectOrder(const QString& key) override { selected << "select order " + key; }
+  bool SelectSubject(const QString& id) override
+  {
+    selected << "select " + id;
+    return true;
+  }
+  bool SelectImage(const QString& id) override
+  {
+    selected << "select " + id;
+    return true;
+  }
+  bool SelectOrder(const QString& key) override
+  {
+    selected << "select order " + key;
+    return true;
+  }
 
 protected:
   bool FlushMatchChanges() override

@@ -232,8 +232,25 @@ public:
   // Titles the main window after the open job.
   void Retitle();
 
+  // File commands (FileCommands.cpp).
+  void OnFileNew();
+  void OnFileOpen();
+  void OnFileClose();
+  void OnFileSave();
+  void OnFileSaveAs();
+  void OnFileCloseCompact();
+  void OnNewSqlJob();
+  void OnOpenSqlJob();
+  // Opens the job of a reference from the recent-file list or the command
+  // line; the document, or null when nothing was opened.
+  CTheDocument* OpenDocumentFile(const QString& path);
+  // Titles the main window after the open job.
+  void Retitle();
+
 private:
   void RegisterCommands();
+  void RegisterFileCommands();
+  bool MayChangeJob();
   void RegisterFileCommands();
   bool MayChangeJob();
 

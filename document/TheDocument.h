@@ -7,6 +7,7 @@
 #include "document/InfoSource.h"
 #include "document/ObjectRef.h"
 #include "document/SubjectSort.h"
+#include "document/SubjectSort.h"
 #include "document/TheDocumentImpl.h"
 
 #include <QObject>
@@ -174,6 +175,15 @@ public:
   QString GetSubjectFirstName(const QString& id);
   QString GetSubjectLastName(const QString& id);
   QString GetSubjectIdValue(const QString& id);  // empty when the job has no ID field
+  // Subject captions and order (SubjectSort.cpp). flags: 0 the sort text,
+  // 256 with display name and key, any other the sort text or else the
+  // display name; each as a numeric sort key.
+  QString FormatSubjectCaption(const QString& id, int flags);
+  ResolvedSubjectSort ResolveSubjectSort(const CItemsSort& sort);
+  // Negative when a comes first. comparer may be null.
+  int CompareSubjects(const QString& a, const QString& b, const CItemsSort& sort, SubjectSortComparer* comparer,
+                      bool noTieBreak, const ResolvedSubjectSort& resolved);
+  IdList SortSubjectKeys(const IdList& subjectIds, const CItemsSort& sort, SubjectSortComparer* comparer);
   // Subject captions and order (SubjectSort.cpp). flags: 0 the sort text,
   // 256 with display name and key, any other the sort text or else the
   // display name; each as a numeric sort key.

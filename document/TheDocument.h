@@ -7,7 +7,6 @@
 #include "document/InfoSource.h"
 #include "document/ObjectRef.h"
 #include "document/SubjectSort.h"
-#include "document/SubjectSort.h"
 #include "document/TheDocumentImpl.h"
 
 #include <QObject>
@@ -184,15 +183,6 @@ public:
   int CompareSubjects(const QString& a, const QString& b, const CItemsSort& sort, SubjectSortComparer* comparer,
                       bool noTieBreak, const ResolvedSubjectSort& resolved);
   IdList SortSubjectKeys(const IdList& subjectIds, const CItemsSort& sort, SubjectSortComparer* comparer);
-  // Subject captions and order (SubjectSort.cpp). flags: 0 the sort text,
-  // 256 with display name and key, any other the sort text or else the
-  // display name; each as a numeric sort key.
-  QString FormatSubjectCaption(const QString& id, int flags);
-  ResolvedSubjectSort ResolveSubjectSort(const CItemsSort& sort);
-  // Negative when a comes first. comparer may be null.
-  int CompareSubjects(const QString& a, const QString& b, const CItemsSort& sort, SubjectSortComparer* comparer,
-                      bool noTieBreak, const ResolvedSubjectSort& resolved);
-  IdList SortSubjectKeys(const IdList& subjectIds, const CItemsSort& sort, SubjectSortComparer* comparer);
 
   // Families.
   QString AddFamily(const QString& setId, const QString& homeFolderId, const QString& name, const DetailsValues& details)
@@ -242,25 +232,8 @@ public:
   // Titles the main window after the open job.
   void Retitle();
 
-  // File commands (FileCommands.cpp).
-  void OnFileNew();
-  void OnFileOpen();
-  void OnFileClose();
-  void OnFileSave();
-  void OnFileSaveAs();
-  void OnFileCloseCompact();
-  void OnNewSqlJob();
-  void OnOpenSqlJob();
-  // Opens the job of a reference from the recent-file list or the command
-  // line; the document, or null when nothing was opened.
-  CTheDocument* OpenDocumentFile(const QString& path);
-  // Titles the main window after the open job.
-  void Retitle();
-
 private:
   void RegisterCommands();
-  void RegisterFileCommands();
-  bool MayChangeJob();
   void RegisterFileCommands();
   bool MayChangeJob();
 

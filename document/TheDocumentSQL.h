@@ -11,10 +11,11 @@
 #include "document/DetailsValueSplit.h"
 #include "document/FamilyStoreState.h"
 #include "document/FolderStoreState.h"
+#include "document/AspectRatioSettings.h"
 #include "document/ImageCache.h"
+#include "document/JobLifecycleState.h"
 #include "document/JobPaths.h"
 #include "document/ObjectCaches.h"
-#include "document/SubjectStoreState.h"
 #include "document/SubjectStoreState.h"
 #include "document/TheDocumentImpl.h"
 #include "document/TheDocumentSQLHelpers.h"
@@ -113,7 +114,27 @@ public:
   QByteArray GetJobGID() override;
   bool EditJobProperties(QWidget* parent) override;
   void ClearImagePaths() override;
+  // Opens the job of the id (closing the open one first); false, with no
+  // job open, when no job has it. bits: OpenJobBits.
+  bool OpenJob(int jobId, int bits);
+  bool DeleteJob() override;
+  bool SetJobActive(bool active) override;
+  void RefreshJob() override;
+  // Empties every cache of the open job, which stays open; queued writes are
+  // written first. Each store empties its own state from here.
+  void ResetJobState();
+  // Sets the colour space of image types -2 and -1 to 1: with force always,
+  // else where none is set; a failure turns colour management off for the
+  // job's unset types and warns.
+  void CheckColorSpaces(bool force);
+
+  // ---- Aspect ratios, trims, head guides (TheDocumentSQL_AspectRatios.cpp)
   const AspectRatioSettings& GetAspectRatioSettings(int imageType) override;
+  void SetAspectRatioSettings(int imageType, const AspectRatioSettings& settings) override;
+  void LoadAspectRatioSettings(int imageType, AspectRatioSettings& settings, int seasonId, int workspaceId,
+                               int accountId, int jobId);
+  void SaveAspectRatioSettings(int imageType, const AspectRatioSettings& settings, int seasonId, int workspaceId,
+                               int accountId, int jobId);
 
   // ---- Job references and selection (TheDocumentSQL_References.cpp) -----
   struct JobByKey {
@@ -341,22 +362,6 @@ private:
   void RemoveSubjectFromRelations(const QString& subjectId);
 
 public:
-  class LookupSubjectQueryImpl;
-  // The JobID of a subject's row, 0 when there is none (not cached).
-  int GetSubjectJobId(const QString& subjectId);
-  // Forgets the sort keys and the ID-value index (the tag settings changed).
-  void ClearSubjectSortCache();
-  // Empties every subject cache (job-state reset).
-  void ResetSubjectState();
-
-private:
-  SubjectInfo& SubjectRecord(const QString& subjectId);
-  void WriteSubjectExtra(const QString& subjectId, const DetailField& field, const VARIANT& value);
-  void ReassignSubjectQueuePages(const QString& subjectId);
-  void LoadSubjectList();
-  void RemoveSubjectFromRelations(const QString& subjectId);
-
-public:
 
   // ---- Family sets and families (TheDocumentSQL_Families.cpp) ------------
   IdList GetFamilySets() override;
@@ -528,7 +533,6 @@ private:
 
   ImageCache m_imageCache;
   DetailFieldSets m_detailFieldSets;
-  SubjectStoreState m_subjects;
   DetailStoreState m_detailState;
   JobFolderLists m_jobFolders;
   FolderStoreState m_folders;
@@ -540,6 +544,8 @@ private:
   QString m_jobKey;
   bool m_isOpen = false;
   bool m_isReadOnly = false;
+  JobLifecycleState m_lifecycle;
+  AspectRatioStoreState m_aspectRatios;
 
   DocumentCache m_graphics;       // graphic look-ups for the screen
   DocumentCache m_printGraphics;  // graphic look-ups with the print flag

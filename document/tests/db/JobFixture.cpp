@@ -30,8 +30,27 @@ long EventRecorder::OnEvent(EventSource*, Event* event)
   return 0;
 }
 
+bool JobTestBackend::CreateAuxiliary(const QString& name, const QString& path, unsigned subSampleId,
+                                     bool replaceExisting)
+{
+  if (failCreateAuxiliary)
+    return false;
+  return CTheDocumentSQL::CreateAuxiliary(name, path, subSampleId, replaceExisting);
+}
+
+bool JobTestBackend::FlushMatchChanges()
+{
+  if (queuedWrites > 0) {
+    --queuedWrites;
+    ++writtenUnits;
+    return queuedWrites > 0;
+  }
+  return CTheDocumentSQL::FlushMatchChanges();
+}
+
 JobFixture::JobFixture(const QString& prefix)
-    : db(prefix), connection(db.Connect()), document(std::shared_ptr<CTheDocumentImpl>())
+    : db(prefix), auxiliaryDatabase(db.Name() + QStringLiteral("_aux")), connection(db.Connect()),
+      document(std::shared_ptr<CTheDocumentImpl>())
 {
 }
 
@@ -41,11 +60,24 @@ JobFixture::~JobFixture()
   // The back-end goes before the document that it raises events through.
   document.SetBackend(nullptr);
   backend.reset();
+  try {
+    connection->Execute("DROP DATABASE IF EXISTS " + connection->QuoteIdentifier(auxiliaryDatabase));
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
+  }
 }
 
 void JobFixture::SetUp()
 {
   ASSERT_TRUE(sql::CreateJobSchema(*connection));
+  // The shared auxiliary store of jobs without a private file: only its
+  // image sizes matter here.
+  const QByteArray aux = connection->QuoteIdentifier(auxiliaryDatabase);
+  connection->Execute("CREATE DATABASE " + aux);
+  connection->Execute("CREATE TABLE " + aux +
+                      ".ImageSizes (ImageSizeID INT AUTO_INCREMENT PRIMARY KEY, JobID INT NOT NULL, Type INT NOT "
+                      "NULL, Size INT UNSIGNED NOT NULL, Quality INT UNSIGNED NOT NULL)");
+
   backend = std::make_shared<JobTestBackend>(connection, &document);
   ASSERT_TRUE(document.SetBackend(backend));
   document.Advise(&events);
@@ -69,21 +101,7 @@ int JobFixture::InsertJob(const QString& name, const QString& key, int seasonId,
 
 void JobFixture::OpenJob(int id)
 {
-  auto select = connection->Prepare("SELECT Name,JobKey,SeasonID,WorkspaceID,AccountID,OfferID FROM Jobs WHERE JobID=?");
-  select->BindValue(0, sql::Value(id));
-  auto row = select->Execute();
-  ASSERT_TRUE(row->Next()) << "no job " << id;
-  sql::Value value;
-  JobTestBackend::JobIdentity job;
-  job.JobID = id;
-  row->Get(0, &value);
-  job.Name = value.ToQString();
-  row->Get(1, &value);
-  job.Key = value.ToQString();
-  int* ids[] = {&job.SeasonID, &job.WorkspaceID, &job.AccountID, &job.OfferID};
-  for (unsigned i = 0; i < 4; ++i)
-    *ids[i] = row->Get(2 + i, &value) ? value.ToInt() : 0;
-  backend->SetOpenJob(job);
+  ASSERT_TRUE(backend->OpenJob(id, OpenJobNoColorSpaceCheck)) << "no job " << id;
 }
 
 sql::Value JobFixture::Scalar(const QByteArray& query)

@@ -44,12 +44,23 @@ private:
 // The class name of an event object, without namespaces.
 QString EventClassName(const Event& event);
 
-// A SQL back-end with its protected steps open to tests.
+// A SQL back-end with its protected steps open to tests, a failure to
+// inject into the auxiliary store's creation, and stand-in queued writes.
 class JobTestBackend : public CTheDocumentSQL {
 public:
   using CTheDocumentSQL::CTheDocumentSQL;
   using CTheDocumentSQL::JobIdentity;
   using CTheDocumentSQL::SetOpenJob;
+
+  bool failCreateAuxiliary = false;  // CreateAuxiliary answers false
+  int queuedWrites = 0;              // units of deferred writing still queued
+  int writtenUnits = 0;              // units written so far
+
+  bool CreateAuxiliary(const QString& name, const QString& path, unsigned subSampleId,
+                       bool replaceExisting = false) override;
+
+protected:
+  bool FlushMatchChanges() override;
 };
 
 class JobFixture : public ::testing::Test {
@@ -58,8 +69,9 @@ protected:
   explicit JobFixture(const QString& prefix = QStringLiteral("job"));
   ~JobFixture() override;
 
-  // Creates the schema, inserts the job "Fixture job" (key "FIXTURE2"),
-  // opens it and clears the recorded events.
+  // Creates the schema and the shared auxiliary database, inserts the job
+  // "Fixture job" (key "FIXTURE2"), opens it (without colour-space check)
+  // and clears the recorded events.
   void SetUp() override;
 
   // A further Jobs row; its JobID.
@@ -72,6 +84,7 @@ protected:
   int Count(const QByteArray& query);
 
   testdb::ScratchDatabase db;
+  QString auxiliaryDatabase;  // db + "_aux", dropped with the fixture
   std::shared_ptr<sql::Server> connection;
   CTheDocument document;
   std::shared_ptr<JobTestBackend> backend;

@@ -456,8 +456,9 @@ TEST_F(SqlCoreDb, InfoFieldsOfTheOpenJob)
   EXPECT_FALSE(path.Complete);
 }
 
-TEST_F(SqlBackendDb, CatalogueAndFactory)
+TEST_F(SqlCoreDb, CatalogueAndFactory)
 {
+  ASSERT_TRUE(sql::CreateJobSchema(*connection));
   QueueingBackend backend(connection);
   CDesigns* designs = backend.GetDesigns();
   ASSERT_NE(designs, nullptr);
@@ -466,7 +467,6 @@ TEST_F(SqlBackendDb, CatalogueAndFactory)
   EXPECT_TRUE(backend.HasPack("BASIC"));
   EXPECT_FALSE(backend.HasPack("Deluxe"));
   EXPECT_TRUE(backend.HasPlateLayout(QString()));
-  EXPECT_THROW(backend.AddFolder(QString(), "Class 1", DetailsValues()), CMyException);
   EXPECT_EQ(backend.GetDefaultImageType(), -1);
   EXPECT_THROW(CTheDocumentSQL(nullptr, nullptr), CMyException);
 

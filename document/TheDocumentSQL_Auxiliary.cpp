@@ -32,6 +32,12 @@ std::unique_ptr<AuxiliaryStore> OpenSharedAuxiliary(const std::shared_ptr<sql::S
   return std::make_unique<MysqlAuxiliary>(connection, MakeAuxiliaryDatabaseName(database));
 }
 
+// A name that stays a file name in the folder it is put in.
+bool IsPlainFileName(const QString& name)
+{
+  return !name.isEmpty() && MakeValidFileName(name) == name;
+}
+
 struct SizeRow {
   sql::Value Size;
   sql::Value Quality;
@@ -66,6 +72,12 @@ std::unique_ptr<CTheDocumentSQL::Auxiliary> CTheDocumentSQL::OpenAuxiliary(bool 
 bool CTheDocumentSQL::CreateAuxiliary(const QString& name, const QString& path, unsigned subSampleId,
                                       bool replaceExisting)
 {
+  // The name becomes the file's name in the job's folder: it must not
+  // climb out of it or name another folder.
+  if (!name.isEmpty() && !IsPlainFileName(name + GetAuxiliaryExtension())) {
+    throw CMyException(E_INVALIDARG,
+                       QStringLiteral("The auxiliary file name \"%1\" is not a valid file name").arg(name));
+  }
   std::unique_ptr<Auxiliary> store;
   if (name.isEmpty())
     store = OpenSharedAuxiliary(m_statements->SharedConnection());
@@ -100,10 +112,11 @@ bool CTheDocumentSQL::CreateAuxiliary(const QString& name, const QString& path, 
 
 QString CTheDocumentSQL::FindAuxiliaryFile(const QString& fileName)
 {
-  // The name comes from the job's row: it must stay a plain file name.
-  const QString name = MakeValidFileName(fileName);
-  if (name.isEmpty())
+  // The name comes from the job's row: only a plain file name is looked
+  // for, never one that reaches into other folders.
+  if (!IsPlainFileName(fileName))
     return {};
+  const QString& name = fileName;
 
   const QByteArray sql = "SELECT Path FROM Paths WHERE Type=0 AND (" +
                          MakeScopeFilter(m_seasonId, m_workspaceId, m_accountId, 0) +

@@ -226,4 +226,71 @@ TEST_F(AuxiliaryStoreDb, AMissingFileGivesNoStore)
   EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+TEST_F(AuxiliaryStoreDb, NamesThatAreNoPlainFileNamesAreRefused)
+{
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("../Escaped.auxiliary"));
+  EXPECT_THROW(backend->CreateAuxiliary(QStringLiteral("../Escaped"), path, 0), CMyException);
+  EXPECT_THROW(backend->CreateAuxiliary(QStringLiteral("a/b"), dir.filePath(QStringLiteral("a/b.auxiliary")), 0),
+               CMyException);
+  EXPECT_FALSE(QFileInfo::exists(path));
+  EXPECT_FALSE(backend->HasAuxiliary());
+}
+
+TEST_F(AuxiliaryStoreDb, TheFileIsFoundInTheJobsAuxiliaryFoldersInTheirOrder)
+{
+  QTemporaryDir dir;
+  const auto folder = [&](const char* name) {
+    const QString path = dir.filePath(QLatin1String(name));
+    QDir().mkpath(path);
+    return path;
+  };
+  const auto touch = [&](const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  };
+  const auto addPath = [&](int type, const QString& pattern, int sequence, const char* account) {
+    auto statement = connection->Prepare(
+        QByteArray("INSERT INTO Paths (Type,Path,Sequence,AccountID) VALUES (?,?,?,") + account + ")");
+    statement->BindValue(0, sql::Value(type));
+    statement->BindValue(1, sql::Value::FromText(pattern));
+    statement->BindValue(2, sql::Value(sequence));
+    statement->Execute();
+  };
+  Exec("INSERT INTO Accounts (AccountID,Code) VALUES (1,'A1'),(2,'A2')");
+  addPath(0, folder("general") + QStringLiteral("/"), 1, "NULL");
+  addPath(0, folder("first") + QStringLiteral("/@+"), 0, "NULL");
+  addPath(1, folder("images"), 0, "NULL");  // not an auxiliary-file folder
+  addPath(0, folder("account1"), 5, "1");
+  addPath(0, folder("account2"), 0, "2");  // another account's folder
+  touch(dir.filePath(QStringLiteral("images/Spring.auxiliary")));
+  touch(dir.filePath(QStringLiteral("account2/Spring.auxiliary")));
+
+  EXPECT_TRUE(backend->FindAuxiliaryFile(QStringLiteral("Spring.auxiliary")).isEmpty());
+
+  // Case may differ, as on the workstations that wrote the job.
+  touch(dir.filePath(QStringLiteral("general/spring.AUXILIARY")));
+  EXPECT_EQ(backend->FindAuxiliaryFile(QStringLiteral("Spring.auxiliary")),
+            dir.filePath(QStringLiteral("general/spring.AUXILIARY")));
+
+  // "@+" is the job's file name; the lower sequence comes first.
+  folder("first/Spring");
+  touch(dir.filePath(QStringLiteral("first/Spring/Spring.auxiliary")));
+  EXPECT_EQ(backend->FindAuxiliaryFile(QStringLiteral("Spring.auxiliary")),
+            dir.filePath(QStringLiteral("first/Spring/Spring.auxiliary")));
+
+  // The job's own account's folders come before the general ones.
+  touch(dir.filePath(QStringLiteral("account1/Spring.auxiliary")));
+  AuxiliaryBackend::JobIdentity job;
+  job.JobID = jobId;
+  job.AccountID = 1;
+  job.Name = QStringLiteral("Spring");
+  backend->SetOpenJob(job);
+  EXPECT_EQ(backend->FindAuxiliaryFile(QStringLiteral("Spring.auxiliary")),
+            dir.filePath(QStringLiteral("account1/Spring.auxiliary")));
+
+  // A name from the job's row never reaches into other folders.
+  EXPECT_TRUE(backend->FindAuxiliaryFile(QStringLiteral("../account2/Spring.auxiliary")).isEmpty());
+}
+
 }  // namespace

@@ -451,9 +451,12 @@ public:
   // The bound store opened for one piece of work; none without a binding or
   // when the private file cannot be opened.
   std::unique_ptr<Auxiliary> OpenAuxiliary(bool writable, bool create);
-  // Makes the store of a new job (empty name: the shared database; else the
-  // private file at path, see CreateSqliteAuxiliaryFile for replaceExisting),
-  // writes its image sizes and binds it. False when the file cannot be made.
+  // Makes the store of a new job (empty name: the shared database, under the
+  // open job's JobID; else the private file at path, see
+  // CreateSqliteAuxiliaryFile for replaceExisting), writes its image sizes and
+  // binds it. False when the file cannot be made; a name that is no plain
+  // file name throws. On any failure nothing of the new store remains and
+  // the previous binding holds.
   virtual bool CreateAuxiliary(const QString& name, const QString& path, unsigned subSampleId,
                                bool replaceExisting = false);
   // The first existing file of that name in the job's auxiliary folders.

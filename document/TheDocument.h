@@ -142,6 +142,9 @@ public:
   QString GetFolderImageForPose(const QString& id, const QString& pose) { return Backend().GetFolderImageForPose(id, pose); }
   QString GetFolderDisplayName(const QString& id);
   QString GetFolderUniqueId(const QString& id);
+  // The folder's sort value (or, without one, its display name) as a
+  // numeric sort key; withKey: the sort value, display name and key.
+  QString GetFolderSortText(const QString& id, bool withKey);
 
   // Subjects.
   QString AddSubjectWithDetails(const QString& folderId, const QString& label, const DetailsValues& details)

@@ -1,0 +1,48 @@
+#pragma once
+// The SQL back-end's caches of families and family sets: records, labels,
+// tags, the unique-id index, set membership, members, home folders and folder
+// links. Everything is loaded lazily and kept in step with the back-end's own
+// writes; Reset empties it all at the job-state reset.
+#include "document/FamilyOps.h"
+#include "document/KeyRelations.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+
+namespace sql {
+class PreparedStmt;
+}
+
+struct FamilyStoreState {
+  // Families.
+  KeyList families;
+  bool familiesStale = true;
+  ObjectIdMap<FamilyInfo> records;
+  // Statements whose text depends on the family field set; kept until reset.
+  std::shared_ptr<sql::PreparedStmt> loadStatement;
+  std::shared_ptr<sql::PreparedStmt> detailsStatement;
+  std::map<QString, std::shared_ptr<sql::PreparedStmt>> detailStatements;
+  LabelIndex labels;
+  ObjectIdMap<TagSet> tags;
+  // Unique-id value (upper-cased, so compared without case) to family ids.
+  std::multimap<QString, QString> uniqueIds;
+  bool uniqueIdsStale = true;
+
+  // Family sets.
+  ObjectIdMap<FamilySetInfo> sets;
+  bool setsStale = true;
+  KeyAssignment setOfFamily;    // family -> set ("" none)
+  KeyRelation familiesOfSet;    // set ("" none) -> families
+
+  // Members, home folders and folder links.
+  KeyRelation members;          // family -> subjects
+  ObjectIdMap<ObjectIdMap<FamilyMember>> memberEntries;
+  KeyRelation subjectFamilies;  // subject -> families
+  KeyAssignment homeFolder;     // family -> folder ("" none)
+  KeyRelation familiesOfFolder; // folder ("" none) -> families
+  KeyRelation folderLinks;      // family -> linked folders
+
+  void Reset() { *this = FamilyStoreState(); }
+};

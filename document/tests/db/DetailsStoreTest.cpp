@@ -153,6 +153,13 @@ TEST_F(DetailsStoreDb, ExtrasFillTheOneTypedColumnOfTheirFieldAndEmptyValuesDele
   EXPECT_NE(CoerceDetailValue(values.Lookup(paid), DetailTypeBoolean).boolVal, 0);
   EXPECT_EQ(CoerceDetailValue(values.Lookup(price), DetailTypeCurrency).cyVal.int64, 125000);
 
+  // The cached value again asks nothing of the database.
+  connection->Execute("RENAME TABLE JobExtras TO JobExtrasAway");
+  EXPECT_NO_THROW(backend->SetJobDetail(count, VARIANT::FromI4(28)));
+  EXPECT_ANY_THROW(backend->SetJobDetail(count, VARIANT::FromI4(29)));
+  connection->Execute("RENAME TABLE JobExtrasAway TO JobExtras");
+  EXPECT_EQ(backend->GetJobDetails().Lookup(count).lVal, 28);  // a failed write leaves the cache
+
   backend->SetJobDetail(count, VARIANT());
   EXPECT_EQ(TypedColumns(count), "-");
   EXPECT_FALSE(backend->GetJobDetails().Contains(count));
@@ -201,6 +208,10 @@ TEST_F(DetailsStoreDb, GlobalFieldsAreDetailsColumnsWrittenWithTheExtrasInOneTra
             QStringLiteral("North High"));
   EXPECT_EQ(Scalar("SELECT `Photo day` FROM JobDetails").ToDate(), QDate(2026, 6, 15));
   EXPECT_EQ(TypedColumns(motto), "T");
+  // The written values are the cache: reading them asks nothing.
+  connection->Execute("RENAME TABLE JobDetails TO JobDetailsAway");
+  EXPECT_EQ(backend->GetJobDetails().Lookup(school).bstrVal, QStringLiteral("North High"));
+  connection->Execute("RENAME TABLE JobDetailsAway TO JobDetails");
 
   // One column alone.
   backend->SetJobDetail(school, VARIANT::FromBstr("South High"));

@@ -410,4 +410,34 @@ TEST_F(FolderStoreDb, RemoveFolderDropsItFromEveryCacheAndItsSubFoldersBecomeRoo
   EXPECT_EQ(Count("SELECT COUNT(*) FROM FolderTags"), 0);
 }
 
+TEST_F(FolderStoreDb, RemoveFolderClearsItFromTheSubjectAndFamilyCaches)
+{
+  const QString a = backend->AddFolder(QString(), QStringLiteral("A"), DetailsValues());
+  const QString c = backend->AddFolder(QString(), QStringLiteral("C"), DetailsValues());
+  const QString home = backend->AddSubjectWithDetails(a, QStringLiteral("Ann"), DetailsValues());
+  const QString linked = backend->AddSubjectWithDetails(c, QStringLiteral("Ben"), DetailsValues());
+  backend->AddSubjectFolder(linked, a);
+  const QString family = backend->AddFamily(QString(), a, QStringLiteral("Smiths"), DetailsValues());
+  // Load every subject and family cache that can name the folder.
+  EXPECT_EQ(backend->GetFolderHomeSubjects(a), QStringList{home});
+  EXPECT_EQ(backend->GetFolderSubjects(a), (QStringList{home, linked}));
+  EXPECT_EQ(backend->GetSubjectFolders(linked), (QStringList{a, c}));
+  EXPECT_EQ(backend->GetSubjectHomeFolder(home), a);
+  EXPECT_TRUE(backend->GetSubjectsWithoutFolder().isEmpty());
+  EXPECT_EQ(backend->GetFamiliesOfFolder(a), QStringList{family});
+  EXPECT_EQ(backend->GetFamilyHomeFolder(family), a);
+  EXPECT_TRUE(backend->GetFamiliesWithoutFolder().isEmpty());
+
+  backend->RemoveFolder(a);
+
+  EXPECT_TRUE(backend->GetFolderHomeSubjects(a).isEmpty());
+  EXPECT_TRUE(backend->GetFolderSubjects(a).isEmpty());
+  EXPECT_EQ(backend->GetSubjectFolders(linked), QStringList{c});
+  EXPECT_EQ(backend->GetSubjectHomeFolder(home), QString());
+  EXPECT_EQ(backend->GetSubjectsWithoutFolder(), QStringList{home});
+  EXPECT_TRUE(backend->GetFamiliesOfFolder(a).isEmpty());
+  EXPECT_EQ(backend->GetFamilyHomeFolder(family), QString());
+  EXPECT_EQ(backend->GetFamiliesWithoutFolder(), QStringList{family});
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The folders store: the job's folder tree, keys, global ids, tags, online
 // flags and detail values, with the folder caches of FolderStoreState.
 #include "base/Base64.h"
+#include "base/Exception.h"
 #include "base/SystemUtils.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -55,6 +56,18 @@ IdList ToIdList(const ObjectIdSet& ids)
   for (const QString& id : ids)
     list.append(id);
   return list;
+}
+
+// A detail value as a parameter; a VARIANT type that cannot be stored is a
+// clear error rather than the conversion's bare HRESULT.
+sql::Value DetailParam(const VARIANT& value)
+{
+  try {
+    return sql::Value::FromVariant(value);
+  } catch (long hr) {
+    throw CMyException(static_cast<HRESULT>(hr),
+                       QStringLiteral("A folder detail value of VARIANT type %1 cannot be stored").arg(value.vt));
+  }
 }
 
 bool IsEmptyValue(const VARIANT& value)
@@ -279,7 +292,7 @@ QString CTheDocumentSQL::AddFolder(const FolderInfo& info, const QString& parent
       for (int i = 0; i < split.GetColumnCount(); ++i) {
         const DetailField& field = split.GetColumnField(i);
         const VARIANT stored = DetailValueStore::StorableValue(field, split.GetColumnValue(i));
-        Bind(*details, i, sql::Value::FromVariant(stored));
+        Bind(*details, i, DetailParam(stored));
         if (IsEmptyValue(stored))
           cachedDetails.SetAt(field.Key, VARIANT());
       }
@@ -303,7 +316,7 @@ QString CTheDocumentSQL::AddFolder(const FolderInfo& info, const QString& parent
       extras->BindValue(0, sql::Value::FromTextOrNull(field.Key));
       const int typed = DetailValueStore::TypedColumnFor(field.Type);
       for (int c = 0; c < 5; ++c)
-        Bind(*extras, 1 + c, c == typed ? sql::Value::FromVariant(stored) : sql::Value());
+        Bind(*extras, 1 + c, c == typed ? DetailParam(stored) : sql::Value());
       extras->Execute();
     }
     transaction.Commit();

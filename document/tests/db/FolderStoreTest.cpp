@@ -410,6 +410,22 @@ TEST_F(FolderStoreDb, RemoveFolderDropsItFromEveryCacheAndItsSubFoldersBecomeRoo
   EXPECT_EQ(Count("SELECT COUNT(*) FROM FolderTags"), 0);
 }
 
+TEST_F(FolderStoreDb, RemoveFolderDeletesTheOrderItemsThatNameIt)
+{
+  if (Count("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
+            "TABLE_NAME='OrderItems'") != 0)
+    GTEST_SKIP() << "the job schema brings its own order items";
+  connection->Execute("CREATE TABLE OrderItems (OrderItemID INT AUTO_INCREMENT PRIMARY KEY, FolderID INT UNSIGNED NULL)");
+  const QString a = backend->AddFolder(QString(), QStringLiteral("A"), DetailsValues());
+  const QString b = backend->AddFolder(QString(), QStringLiteral("B"), DetailsValues());
+  connection->Execute("INSERT INTO OrderItems (FolderID) VALUES (" + Id(a) + "),(" + Id(b) + "),(NULL)");
+
+  backend->RemoveFolder(a);
+
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems WHERE FolderID=" + Id(a)), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems"), 2);
+}
+
 TEST_F(FolderStoreDb, RemoveFolderClearsItFromTheSubjectAndFamilyCaches)
 {
   const QString a = backend->AddFolder(QString(), QStringLiteral("A"), DetailsValues());

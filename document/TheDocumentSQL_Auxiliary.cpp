@@ -8,6 +8,7 @@
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
+#include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 #include "document/AuxiliaryStore.h"
 #include "document/StatementCache.h"
@@ -15,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <optional>
 
 namespace {
 
@@ -88,12 +91,19 @@ bool CTheDocumentSQL::CreateAuxiliary(const QString& name, const QString& path, 
 
   const auto previousSizes = m_auxiliary.ImageSizes;
   try {
+    // The shared store's rows go in together or not at all (a savepoint
+    // when the caller runs a transaction of its own).
+    std::optional<sql::Transaction> sharedRows;
+    if (name.isEmpty())
+      sharedRows.emplace(m_statements->Connection());
     const int defaultType = GetDefaultImageType();
     SetImageSizes(*store, defaultType, subSampleId);
     for (int type : {-2, -1}) {
       if (type != defaultType)
         SetImageSizes(*store, type, 0);
     }
+    if (sharedRows)
+      sharedRows->Commit();
   } catch (...) {
     // Nothing half-made stays: the new file goes, the sizes in memory are
     // those of the store still bound.

@@ -216,6 +216,24 @@ TEST_F(AuxiliaryStoreDb, AFailedCreationLeavesNoFileAndKeepsTheBoundStore)
   EXPECT_EQ(backend->GetImageSizes(-1), QList<int>({200, 800}));
 }
 
+TEST_F(AuxiliaryStoreDb, AFailedSharedCreationKeepsTheJobsRows)
+{
+  MakeSharedDatabase();
+  ASSERT_TRUE(backend->CreateAuxiliary(QString(), QString(), 1));
+  // The second type's rows cannot be written.
+  Exec("DELETE FROM " + auxDatabase + ".ImageSizes WHERE Type=-2");
+  Exec("ALTER TABLE " + auxDatabase + ".ImageSizes ADD CONSTRAINT NoGroups CHECK (Type <> -2)");
+  {
+    ScopedReportCapture reports;
+    EXPECT_THROW(backend->CreateAuxiliary(QString(), QString(), 2), sql::Error);
+  }
+  EXPECT_EQ(connection->Execute("SELECT GROUP_CONCAT(Size ORDER BY Size) FROM " + auxDatabase +
+                                ".ImageSizes WHERE Type=-1")->GetScalar(true).ToQString(),
+            QStringLiteral("200,800"));
+  EXPECT_EQ(backend->GetImageSizes(-1), QList<int>({200, 800}));
+  EXPECT_EQ(connection->TransactionDepth(), 0);
+}
+
 TEST_F(AuxiliaryStoreDb, AMissingFileGivesNoStore)
 {
   QTemporaryDir dir;

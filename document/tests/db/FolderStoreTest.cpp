@@ -146,6 +146,21 @@ TEST_F(FolderStoreDb, AddFolderFromARecordKeepsItsKeyStampAndFlags)
   EXPECT_EQ(backend->GetFolderParent(id), parent);
 }
 
+TEST_F(FolderStoreDb, FoldersAddedElsewhereAppearAfterTheJobStateReset)
+{
+  const QString own = backend->AddFolder(QString(), QStringLiteral("Own"), DetailsValues());
+  EXPECT_EQ(backend->GetRootFolders(), QStringList{own});
+  EXPECT_EQ(backend->GetFolders(), QStringList{own});
+  const QString other = FreshBackend()->AddFolder(QString(), QStringLiteral("Other"), DetailsValues());
+  EXPECT_FALSE(backend->IsFolder(other));
+
+  backend->ResetJobState();
+
+  EXPECT_EQ(backend->GetFolders(), (QStringList{own, other}));
+  EXPECT_EQ(backend->GetRootFolders(), (QStringList{own, other}));
+  EXPECT_EQ(backend->GetFolderName(other), QStringLiteral("Other"));
+}
+
 TEST_F(FolderStoreDb, GidOfARowWithoutOneIsDerivedFromTheFolderId)
 {
   connection->Execute("INSERT INTO Folders (JobID,FolderKey,Name) VALUES (" + QByteArray::number(jobId) +

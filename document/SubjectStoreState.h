@@ -26,6 +26,7 @@ struct SubjectStoreState {
   bool listCopyStale = true;
 
   ObjectIdMap<SubjectInfo> records;
+  bool recordsBulkLoaded = false;  // the records of the listed subjects were read at once
   LabelIndex labels;
   ObjectIdMap<QString> sortKeys;
 

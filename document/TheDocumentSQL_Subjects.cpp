@@ -20,6 +20,7 @@
 #include "document/SubjectSql.h"
 
 #include <QDateTime>
+#include <QHash>
 
 using namespace subjectsql;
 
@@ -58,6 +59,66 @@ CreationStamp NewCreationStamp()
   return stamp;
 }
 
+// The record statement: the global fields' columns (their keys in keys),
+// the stamp, GID, key and label of the subjects matching the condition.
+QByteArray RecordSelect(sql::Server& connection, const DetailsFields& fields, const QByteArray& firstColumns,
+                        const QByteArray& condition, QStringList& keys)
+{
+  QByteArray text = "SELECT " + firstColumns;
+  keys.clear();
+  for (int i = 0; i < fields.GetCount(); ++i) {
+    const DetailField& field = fields.GetAt(i);
+    if (field.Scope != 0)
+      continue;
+    if (!keys.isEmpty())
+      text += ',';
+    text += "SubjectDetails." + connection.QuoteIdentifier(field.Name);
+    keys.append(field.Key);
+  }
+  if (!keys.isEmpty())
+    text += ',';
+  text += "CreatedAt,CreatedBy,Subjects.SubjectGID,Subjects.SubjectKey,SubjectLabels.Label FROM Subjects "
+          "LEFT JOIN SubjectDetails USING (SubjectID) "
+          "LEFT JOIN SubjectLabels ON (Subjects.SubjectID=SubjectLabels.SubjectID) WHERE " +
+          condition;
+  return text;
+}
+
+// The columns of a record row from `first` on.
+void ReadRecordRow(sql::Result& row, int first, const QStringList& keys, SubjectInfo& info)
+{
+  sql::Value value;
+  const int columns = keys.size();
+  for (int i = 0; i < columns; ++i) {
+    if (row.Get(static_cast<unsigned>(first + i), &value))
+      info.Details.SetAt(keys[i], value.ToVariant());
+  }
+  const unsigned rest = static_cast<unsigned>(first + columns);
+  info.Created.Absent = false;
+  if (row.Get(rest, &value))
+    info.Created.CreatedAt = value.ToDateTime();
+  if (row.Get(rest + 1, &value))
+    info.Created.CreatedBy = value.ToQString();
+  if (row.Get(rest + 2, &value))
+    info.SubjectGID = value.ToAnsi();
+  if (row.Get(rest + 3, &value))
+    info.SubjectKey = value.ToQString();
+  if (row.Get(rest + 4, &value))
+    info.Label = value.ToQString();
+}
+
+// An extras row (FieldID at `first`, then the five typed columns): kept when
+// it belongs to a field of the set that is not global.
+void ReadExtrasRow(sql::Result& row, int first, const DetailsFields& fields, SubjectInfo& info)
+{
+  sql::Value fieldId;
+  if (!row.Get(static_cast<unsigned>(first), &fieldId))
+    return;
+  const QString key = fieldId.ToString();
+  if (fields.Contains(key) && fields.Lookup(key).Scope != 0)
+    info.Details.SetAt(key, ReadTypedValue(row, first + 1));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -84,67 +145,67 @@ SubjectInfo& CTheDocumentSQL::SubjectRecord(const QString& subjectId)
 
   const DetailsFields fields = GetDetailFieldSets().Items;
   sql::Server& connection = m_statements->Connection();
-  if (!m_subjects.loader || !connection.Owns(m_subjects.loader.get())) {
-    QByteArray text = "SELECT ";
+
+  // Lists show every subject, so the first record asked for of a listed
+  // subject brings the records of all listed subjects in two statements.
+  if (!m_subjects.recordsBulkLoaded && !m_subjects.listStale && m_subjects.list.count(subjectId)) {
+    m_subjects.recordsBulkLoaded = true;
     QStringList keys;
-    for (int i = 0; i < fields.GetCount(); ++i) {
-      const DetailField& field = fields.GetAt(i);
-      if (field.Scope != 0)
-        continue;
-      if (!keys.isEmpty())
-        text += ',';
-      text += "SubjectDetails." + connection.QuoteIdentifier(field.Name);
-      keys.append(field.Key);
+    auto all = connection.Prepare(RecordSelect(connection, fields, "Subjects.SubjectID,", "Subjects.JobID=?", keys));
+    all->BindValue(0, sql::Value(m_jobId));
+    QHash<QString, SubjectInfo*> fresh;
+    {
+      auto rows = all->Execute();
+      sql::Value id;
+      while (rows->Next()) {
+        if (!rows->Get(0, &id) || m_subjects.records.count(id.ToString()))
+          continue;
+        SubjectInfo info;
+        info.Id = id.ToString();
+        ReadRecordRow(*rows, 1, keys, info);
+        SubjectInfo& stored = m_subjects.records.emplace(info.Id, std::move(info)).first->second;
+        fresh.insert(stored.Id, &stored);
+      }
     }
-    if (!keys.isEmpty())
-      text += ',';
-    text += "CreatedAt,CreatedBy,Subjects.SubjectGID,Subjects.SubjectKey,SubjectLabels.Label FROM Subjects "
-            "LEFT JOIN SubjectDetails USING (SubjectID) "
-            "LEFT JOIN SubjectLabels ON (Subjects.SubjectID=SubjectLabels.SubjectID)"
-            " WHERE Subjects.SubjectID=?";
-    m_subjects.loader = std::shared_ptr<sql::PreparedStmt>(connection.Prepare(text));
-    m_subjects.loaderColumnKeys = keys;
+    auto extras = m_statements->Prepare(
+        "SELECT e.SubjectID,e.FieldID,e.TextValue,e.IntegerValue,e.FloatValue,e.DateValue,e.BlobValue "
+        "FROM SubjectExtras AS e JOIN Subjects AS s USING (SubjectID) WHERE s.JobID=?");
+    extras->BindValue(0, sql::Value(m_jobId));
+    auto rows = extras->Execute();
+    sql::Value id;
+    while (rows->Next()) {
+      if (rows->Get(0, &id)) {
+        if (SubjectInfo* info = fresh.value(id.ToString()))
+          ReadExtrasRow(*rows, 1, fields, *info);
+      }
+    }
+    found = m_subjects.records.find(subjectId);
+    if (found != m_subjects.records.end())
+      return found->second;
   }
 
+  if (!m_subjects.loader || !connection.Owns(m_subjects.loader.get())) {
+    QStringList keys;
+    m_subjects.loader = std::shared_ptr<sql::PreparedStmt>(
+        connection.Prepare(RecordSelect(connection, fields, QByteArray(), "Subjects.SubjectID=?", keys)));
+    m_subjects.loaderColumnKeys = keys;
+  }
   SubjectInfo info;
   info.Id = subjectId;
   {
     sql::PreparedStmt& loader = *m_subjects.loader;
     BindId(loader, 0, subjectId);
     auto row = loader.Execute();
-    if (row->Next()) {
-      sql::Value value;
-      const int columns = m_subjects.loaderColumnKeys.size();
-      for (int i = 0; i < columns; ++i) {
-        if (row->Get(static_cast<unsigned>(i), &value))
-          info.Details.SetAt(m_subjects.loaderColumnKeys[i], value.ToVariant());
-      }
-      info.Created.Absent = false;
-      if (row->Get(columns, &value))
-        info.Created.CreatedAt = value.ToDateTime();
-      if (row->Get(columns + 1, &value))
-        info.Created.CreatedBy = value.ToQString();
-      if (row->Get(columns + 2, &value))
-        info.SubjectGID = value.ToAnsi();
-      if (row->Get(columns + 3, &value))
-        info.SubjectKey = value.ToQString();
-      if (row->Get(columns + 4, &value))
-        info.Label = value.ToQString();
-    }
+    if (row->Next())
+      ReadRecordRow(*row, 0, m_subjects.loaderColumnKeys, info);
   }
   {
     auto extras = m_statements->Prepare(
         "SELECT FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM SubjectExtras WHERE SubjectID=?");
     BindId(*extras, 0, subjectId);
     auto rows = extras->Execute();
-    sql::Value fieldId;
-    while (rows->Next()) {
-      if (!rows->Get(0, &fieldId))
-        continue;
-      const QString key = fieldId.ToString();
-      if (fields.Contains(key) && fields.Lookup(key).Scope != 0)
-        info.Details.SetAt(key, ReadTypedValue(*rows, 1));
-    }
+    while (rows->Next())
+      ReadExtrasRow(*rows, 0, fields, info);
   }
   return m_subjects.records.emplace(subjectId, std::move(info)).first->second;
 }

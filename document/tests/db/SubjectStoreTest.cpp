@@ -206,6 +206,7 @@ TEST_F(SubjectStoreDb, DetailValuesGoToColumnsAndTypedExtrasRows)
   EXPECT_EQ(CountFor("SubjectExtras", s), 1);
   const DetailsValues cached = store->GetSubjectDetails(s);
   store->ResetSubjectState();
+  store->GetSubjects();  // a listed subject's record comes with all the others
   const DetailsValues read = store->GetSubjectDetails(s);
   for (const QString& key : {kLast, kFirst, kEmail, kGrade, kNote})
     EXPECT_EQ(DetailValueToText(read.Lookup(key)), DetailValueToText(cached.Lookup(key))) << "field " << key.toStdString();

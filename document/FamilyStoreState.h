@@ -20,10 +20,9 @@ struct FamilyStoreState {
   KeyList families;
   bool familiesStale = true;
   ObjectIdMap<FamilyInfo> records;
-  // Statements whose text depends on the family field set; kept until reset.
+  // The record load, whose text depends on the family field set; kept until
+  // the reset.
   std::shared_ptr<sql::PreparedStmt> loadStatement;
-  std::shared_ptr<sql::PreparedStmt> detailsStatement;
-  std::map<QString, std::shared_ptr<sql::PreparedStmt>> detailStatements;
   LabelIndex labels;
   ObjectIdMap<TagSet> tags;
   // Unique-id value (upper-cased, so compared without case) to family ids.

@@ -4,6 +4,8 @@
 #include "base/SystemUtils.h"
 #include "base/sql/Server.h"
 #include "base/sql/Transaction.h"
+#include "document/DetailValueStore.h"
+#include "document/DetailsValueSplit.h"
 #include "document/FamilyEvents.h"
 #include "document/FamilySql.h"
 #include "document/FolderEvents.h"
@@ -66,12 +68,11 @@ FamilyInfo& CTheDocumentSQL::FamilyRecord(const QString& familyId)
     auto row = m_families.loadStatement->Execute();
     if (row->Next()) {
       int column = 0;
-      for (int i : columns) {
-        const VARIANT value = ReadColumnValue(*row, column++);
-        if (value.vt != VT_EMPTY)
-          info.Details.SetAt(fields.GetAt(i).Key, value);
-      }
       sql::Value value;
+      for (int i : columns) {
+        if (row->Get(column++, &value))
+          info.Details.SetAt(fields.GetAt(i).Key, DetailValueStore::ToDetailVariant(value));
+      }
       info.Created.Absent = false;
       if (row->Get(column, &value))
         info.Created.CreatedAt = value.ToDateTime();
@@ -88,8 +89,8 @@ FamilyInfo& CTheDocumentSQL::FamilyRecord(const QString& familyId)
     }
   }
 
-  auto extras = m_statements->Prepare(
-      "SELECT FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM FamilyExtras WHERE FamilyID=?");
+  auto extras = m_statements->Prepare(QByteArray("SELECT ") + DetailValueStore::ExtrasColumns() +
+                                      " FROM FamilyExtras WHERE FamilyID=?");
   BindAll(*extras, {IdOrNull(familyId)});
   {
     auto row = extras->Execute();
@@ -98,9 +99,9 @@ FamilyInfo& CTheDocumentSQL::FamilyRecord(const QString& familyId)
       if (!row->Get(0, &key))
         continue;
       const QString fieldKey = key.ToString();
-      if (!fields.Contains(fieldKey) || IsColumnField(fields.Lookup(fieldKey)))
+      if (!DetailValueStore::IsExtrasField(fields, fieldKey))
         continue;
-      const VARIANT value = ReadTypedValue(*row, 1);
+      const VARIANT value = DetailValueStore::ReadTypedValue(*row, 1);
       if (value.vt != VT_EMPTY)
         info.Details.SetAt(fieldKey, value);
     }
@@ -264,44 +265,17 @@ TagSet CTheDocumentSQL::GetFamilyTags(const QString& familyId)
   if (familyId.isEmpty())
     return {};
   auto found = m_families.tags.find(familyId);
-  if (found != m_families.tags.end())
-    return found->second;
-  auto statement = m_statements->Prepare("SELECT Tag FROM FamilyTags WHERE FamilyID=?");
-  BindAll(*statement, {IdOrNull(familyId)});
-  const QStringList rows = ReadIds(*statement->Execute());
-  TagSet tags(rows.begin(), rows.end());
-  m_families.tags[familyId] = tags;
-  return tags;
+  if (found == m_families.tags.end())
+    found = m_families.tags.emplace(familyId, ReadTextSet(*m_statements, kFamilyTagsTable, IdOrNull(familyId))).first;
+  return found->second;
 }
 
 void CTheDocumentSQL::SetFamilyTags(const QString& familyId, const TagSet& tags)
 {
   if (familyId.isEmpty())
     return;
-  sql::Transaction transaction(m_statements->Connection());
-  if (!tags.empty()) {
-    auto upsert = m_statements->Prepare(
-        "INSERT INTO FamilyTags (FamilyID,Tag) VALUES (?,?) ON DUPLICATE KEY UPDATE Tag=VALUES(Tag)");
-    upsert->BindValue(0, IdOrNull(familyId), !familyId.isEmpty());
-    for (const QString& tag : tags) {
-      upsert->BindValue(1, Text(tag));
-      upsert->Execute();
-    }
-    // The kept tags travel as parameters, never inside the statement text.
-    const QByteArray text = "DELETE FROM FamilyTags WHERE FamilyID=? AND Tag NOT IN (?:" +
-                            QByteArray::number(static_cast<int>(tags.size())) + ")";
-    auto prune = m_statements->Prepare(text);
-    prune->BindValue(0, IdOrNull(familyId), !familyId.isEmpty());
-    int index = 1;
-    for (const QString& tag : tags)
-      prune->BindValue(index++, Text(tag));
-    prune->Execute();
-  } else {
-    auto clear = m_statements->Prepare("DELETE FROM FamilyTags WHERE FamilyID=?");
-    BindAll(*clear, {IdOrNull(familyId)});
-    clear->Execute();
-  }
-  transaction.Commit();
+  // Every tag is a bound parameter, whatever quotes or backslashes it holds.
+  WriteTextSet(*m_statements, kFamilyTagsTable, IdOrNull(familyId), tags);
   m_families.tags[familyId] = tags;
   FamilyTagsEvent changed(familyId);
   FireEvent(changed);
@@ -310,27 +284,6 @@ void CTheDocumentSQL::SetFamilyTags(const QString& familyId, const TagSet& tags)
 }
 
 // ---- Detail values ---------------------------------------------------------
-
-void CTheDocumentSQL::WriteFamilyExtra(const QString& familyId, const DetailField& field, const VARIANT& value)
-{
-  if (value.vt == VT_EMPTY) {
-    auto remove = m_statements->Prepare("DELETE FROM FamilyExtras WHERE FamilyID=? AND FieldID=?");
-    BindAll(*remove, {IdOrNull(familyId), Text(field.Key)});
-    remove->Execute();
-    return;
-  }
-  auto upsert = m_statements->Prepare(
-      "INSERT INTO FamilyExtras (FamilyID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) "
-      "VALUES (?:7) ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue),IntegerValue=VALUES(IntegerValue),"
-      "FloatValue=VALUES(FloatValue),DateValue=VALUES(DateValue),BlobValue=VALUES(BlobValue)");
-  upsert->ClearBindings();
-  for (int i = 0; i < 7; ++i)
-    upsert->BindValue(i, sql::Value(), false);
-  upsert->BindValue(0, IdOrNull(familyId), !familyId.isEmpty());
-  upsert->BindValue(1, Text(field.Key));
-  BindDetailValue(*upsert, 2 + ExtrasColumnFor(field.Type), value);
-  upsert->Execute();
-}
 
 void CTheDocumentSQL::ReassignFamilyQueuePages(const QString& familyId)
 {
@@ -341,34 +294,16 @@ void CTheDocumentSQL::ReassignFamilyQueuePages(const QString& familyId)
 
 void CTheDocumentSQL::SetFamilyDetail(const QString& familyId, const QString& fieldKey, const VARIANT& value)
 {
-  FamilyInfo& record = FamilyRecord(familyId);
-  if (SameDetailValue(record.Details.Lookup(fieldKey), value))
+  if (SameDetailValue(FamilyRecord(familyId).Details.Lookup(fieldKey), value))
     return;
   const DetailsFields fields = GetDetailFieldSets().Families;
   if (!fields.Contains(fieldKey))
     return;
-  const DetailField field = fields.Lookup(fieldKey);
-  // An unparsable date is stored (and cached) as no value.
-  const VARIANT stored = StorableDetailValue(field.Type, value);
+  // An unparsable date is stored, and cached, as no value.
+  DetailValueStore store(*m_statements, kFamilyDetailTables);
+  const VARIANT cached = store.WriteValue(IdOrNull(familyId), fields.Lookup(fieldKey), value);
 
-  if (IsColumnField(field)) {
-    auto& statement = m_families.detailStatements[fieldKey];
-    if (!statement) {
-      sql::Server& server = m_statements->Connection();
-      const QByteArray name = server.QuoteIdentifier(field.Name);
-      statement = server.Prepare("INSERT INTO FamilyDetails SET FamilyID=?," + name + "=? ON DUPLICATE KEY UPDATE " +
-                                 name + "=VALUES(" + name + ")");
-    }
-    statement->BindValue(0, IdOrNull(familyId), !familyId.isEmpty());
-    BindDetailValue(*statement, 1, stored);
-    statement->Execute();
-  } else {
-    WriteFamilyExtra(familyId, field, stored);
-  }
-
-  FamilyInfo& cached = FamilyRecord(familyId);
-  cached.Details.Detach();
-  cached.Details.SetAt(fieldKey, stored);
+  FamilyRecord(familyId).Details.SetAt(fieldKey, cached);
   m_families.uniqueIdsStale = true;
   ChangeFamilyEvent changed(familyId);
   FireEvent(changed);
@@ -379,55 +314,30 @@ void CTheDocumentSQL::SetFamilyDetail(const QString& familyId, const QString& fi
 void CTheDocumentSQL::SetFamilyDetails(const QString& familyId, const DetailsValues& values)
 {
   const DetailsFields fields = GetDetailFieldSets().Families;
-  bool hasExtras = false;
-  std::vector<int> columns;
-  for (int i = 0; i < fields.GetCount(); ++i) {
-    if (IsColumnField(fields.GetAt(i)))
-      columns.push_back(i);
-    else
-      hasExtras = true;
-  }
-  DetailsValues stored = values;
-  stored.Detach();
-
-  std::unique_ptr<sql::Transaction> transaction;
-  if (hasExtras)
-    transaction = std::make_unique<sql::Transaction>(m_statements->Connection());
-  if (!columns.empty()) {
-    sql::Server& server = m_statements->Connection();
-    if (!m_families.detailsStatement) {
-      QByteArray text = "INSERT INTO FamilyDetails SET FamilyID=?";
-      QByteArray update;
-      for (int i : columns) {
-        const QByteArray name = server.QuoteIdentifier(fields.GetAt(i).Name);
-        text += "," + name + "=?";
-        update += (update.isEmpty() ? "" : ",") + name + "=VALUES(" + name + ")";
-      }
-      m_families.detailsStatement = server.Prepare(text + " ON DUPLICATE KEY UPDATE " + update);
+  const DetailsValueSplit split(fields, values, true);
+  DetailsValues cached = values;
+  {
+    std::unique_ptr<sql::Transaction> transaction;
+    if (split.GetExtraCount() > 0)
+      transaction = std::make_unique<sql::Transaction>(m_statements->Connection());
+    DetailValueStore(*m_statements, kFamilyDetailTables).WriteColumns(IdOrNull(familyId), split);
+    for (int i = 0; i < split.GetColumnCount(); ++i) {
+      const DetailField& field = split.GetColumnField(i);
+      const VARIANT& value = split.GetColumnValue(i);
+      if (value.vt != VT_EMPTY && DetailValueStore::StorableValue(field, value).vt == VT_EMPTY)
+        cached.SetAt(field.Key, VARIANT());
     }
-    m_families.detailsStatement->BindValue(0, IdOrNull(familyId), !familyId.isEmpty());
-    int index = 1;
-    for (int i : columns) {
-      const DetailField& field = fields.GetAt(i);
-      const VARIANT value = StorableDetailValue(field.Type, values.Lookup(field.Key));
-      if (values.Contains(field.Key))
-        stored.SetAt(field.Key, value);
-      BindDetailValue(*m_families.detailsStatement, index++, value);
+    for (int i = 0; i < split.GetExtraCount(); ++i) {
+      const QString& key = split.GetExtraField(i).Key;
+      SetFamilyDetail(familyId, key, split.GetExtraValue(i));
+      if (values.Contains(key))
+        cached.SetAt(key, FamilyRecord(familyId).Details.Lookup(key));
     }
-    m_families.detailsStatement->Execute();
+    if (transaction)
+      transaction->Commit();
   }
-  for (int i = 0; i < fields.GetCount(); ++i) {
-    const DetailField& field = fields.GetAt(i);
-    if (IsColumnField(field))
-      continue;
-    SetFamilyDetail(familyId, field.Key, values.Lookup(field.Key));
-    if (values.Contains(field.Key))
-      stored.SetAt(field.Key, FamilyRecord(familyId).Details.Lookup(field.Key));
-  }
-  if (transaction)
-    transaction->Commit();
 
-  FamilyRecord(familyId).Details = stored;
+  FamilyRecord(familyId).Details = cached;
   ChangeFamilyEvent changed(familyId);
   FireEvent(changed);
   const QString email = GetEmailField(fields);
@@ -482,8 +392,7 @@ QString CTheDocumentSQL::AddFamily(const FamilyInfo& input, const QString& setId
 
   const DetailsFields fields = GetDetailFieldSets().Families;
   sql::Server& server = m_statements->Connection();
-  DetailsValues stored = record.Details;
-  stored.Detach();
+  DetailsValues stored;
   {
     sql::Transaction transaction(server);
     auto insert = server.Prepare(
@@ -495,44 +404,18 @@ QString CTheDocumentSQL::AddFamily(const FamilyInfo& input, const QString& setId
                       stamp.CreatedBy.isNull() ? sql::Value() : Text(stamp.CreatedBy)});
     insert->Execute();
 
-    // Values of the record's fields only; unparsable dates are dropped.
-    std::vector<std::pair<DetailField, VARIANT>> columns, extras;
+    // The new id, as LAST_INSERT_ID() names it until the commit.
+    const sql::Value newId(static_cast<unsigned>(server.LastInsertId()));
+    // The record's non-empty values of defined fields; a date that does not
+    // parse is stored and kept as no value.
+    DetailsValues given;
     for (const QString& fieldKey : record.Details.Keys()) {
-      if (!fields.Contains(fieldKey))
-        continue;
-      const DetailField& field = fields.Lookup(fieldKey);
-      const VARIANT value = StorableDetailValue(field.Type, record.Details.Lookup(fieldKey));
-      stored.SetAt(fieldKey, value);
-      if (value.vt == VT_EMPTY)
-        continue;
-      (IsColumnField(field) ? columns : extras).emplace_back(field, value);
+      const VARIANT& value = record.Details.Lookup(fieldKey);
+      if (fields.Contains(fieldKey) && DetailValueStore::StorableValue(fields.Lookup(fieldKey), value).vt != VT_EMPTY)
+        given.SetAt(fieldKey, value);
     }
-    if (!columns.empty()) {
-      QByteArray text = "INSERT INTO FamilyDetails (FamilyID";
-      for (const auto& column : columns)
-        text += "," + server.QuoteIdentifier(column.first.Name);
-      text += ") VALUES (LAST_INSERT_ID()";
-      for (std::size_t i = 0; i < columns.size(); ++i)
-        text += ",?";
-      auto statement = server.Prepare(text + ")");
-      int index = 0;
-      for (const auto& column : columns)
-        BindDetailValue(*statement, index++, column.second);
-      statement->Execute();
-    }
-    if (!extras.empty()) {
-      auto statement = server.Prepare(
-          "INSERT INTO FamilyExtras (FamilyID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) "
-          "VALUES (LAST_INSERT_ID(),?,?,?,?,?,?)");
-      for (const auto& extra : extras) {
-        statement->ClearBindings();
-        for (int i = 0; i < 6; ++i)
-          statement->BindValue(i, sql::Value(), false);
-        statement->BindValue(0, Text(extra.first.Key));
-        BindDetailValue(*statement, 1 + ExtrasColumnFor(extra.first.Type), extra.second);
-        statement->Execute();
-      }
-    }
+    stored = DetailValueStore(*m_statements, kFamilyDetailTables)
+                 .Write(newId, DetailsValueSplit(fields, given, false));
     if (!record.Label.isEmpty()) {
       auto label = m_statements->Prepare("INSERT INTO FamilyLabels (FamilyID,Label) VALUES (LAST_INSERT_ID(),?)");
       BindAll(*label, {Text(record.Label)});

@@ -434,21 +434,6 @@ public:
 
 private:
   FamilyInfo& FamilyRecord(const QString& familyId);
-  void WriteFamilyExtra(const QString& familyId, const DetailField& field, const VARIANT& value);
-  void ReassignFamilyQueuePages(const QString& familyId);
-  void ForgetFamily(const QString& familyId);
-  void LoadFamilySets();
-  void LoadFamilyMembers(const QString& familyId);
-
-public:
-  // The JobID of a family's row, 0 when there is none (not cached).
-  int GetFamilyJobId(const QString& familyId);
-  // Empties every family and family-set cache (job-state reset).
-  void ResetFamilyState();
-
-private:
-  FamilyInfo& FamilyRecord(const QString& familyId);
-  void WriteFamilyExtra(const QString& familyId, const DetailField& field, const VARIANT& value);
   void ReassignFamilyQueuePages(const QString& familyId);
   void ForgetFamily(const QString& familyId);
   void LoadFamilySets();
@@ -550,7 +535,6 @@ private:
 
   ImageCache m_imageCache;
   DetailFieldSets m_detailFieldSets;
-  FamilyStoreState m_families;
   DetailStoreState m_detailState;
   JobFolderLists m_jobFolders;
   FolderStoreState m_folders;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
+
 namespace {
 
 class FamilyStoreDb : public JobFixture {
@@ -370,11 +372,79 @@ TEST_F(FamilyStoreDb, DetailValuesGoToColumnsAndTypedExtrasAndBadDatesAreDropped
   fields->SetFamilyDetail(family, "99", Variant::FromI4(1));
   EXPECT_TRUE(events.Names().isEmpty()) << "unchanged values and unknown fields write nothing";
 
+  fields->sets.Families.Add(field(2, "4", "Code", DetailTypeText));
+  DetailField unique = field(2, "5", "Number", DetailTypeText);
+  unique.Special = DetailSpecialUniqueId;
+  fields->sets.Families.Add(unique);
+  fields->SetFamilyDetail(family, "5", Variant::FromBstr("ab-1"));
+  EXPECT_EQ(fields->FindFamiliesByUniqueId(QStringLiteral("AB-1")), IdList{family});
+  fields->SetFamilyDetail(family, "5", Variant::FromBstr("ab-2"));
+  EXPECT_TRUE(fields->FindFamiliesByUniqueId(QStringLiteral("AB-1")).isEmpty()) << "a detail write renews the index";
+
   fields->ResetFamilyState();
   const DetailsValues read = fields->GetFamilyDetails(family);
   EXPECT_EQ(read.Lookup("1").bstrVal, QStringLiteral("Together"));
   EXPECT_EQ(read.Lookup("2").lVal, 4);
   EXPECT_FALSE(read.Contains("3"));
+}
+
+// A back-end whose image store answers from tables the test fills.
+class ImagesBackend : public JobTestBackend {
+public:
+  using JobTestBackend::JobTestBackend;
+  IdList GetFamilyMatchedImages(const QString&) override { return images; }
+  ImageMatchInfo GetMatchInfo(const QString& image) override { return matches.value(image); }
+  PoseSet GetImagePoses(const QString& image) override { return poses.value(image); }
+  bool IsPrimaryImageFirst() override { return primaryFirst; }
+
+  IdList images;
+  QMap<QString, ImageMatchInfo> matches;
+  QMap<QString, PoseSet> poses;
+  bool primaryFirst = false;
+};
+
+TEST_F(FamilyStoreDb, PrimaryImageStatusAndPosesFollowTheMatchedImages)
+{
+  ImagesBackend images(connection, nullptr);
+  const ImageMatchInfo matched{true, 0}, primary{true, ImageMatchInfo::IsPrimary}, unmatched{false, 0};
+  struct Case {
+    const char* name;
+    QList<ImageMatchInfo> matches;  // of images "1", "2", "3"
+    bool primaryFirst;
+    QString primaryImage;
+    int matchedCount;
+    bool hasPrimary;
+    bool hasUnmatched;
+  } cases[] = {
+      {"no primary, first", {matched, matched, matched}, true, "1", 3, false, false},
+      {"no primary, last", {matched, matched, matched}, false, "3", 3, false, false},
+      {"unmatched last", {matched, matched, unmatched}, false, "", 2, false, true},
+      {"primary from the front", {primary, matched, primary}, true, "1", 1, true, false},
+      {"primary from the back", {primary, matched, primary}, false, "3", 1, true, false},
+      {"walk stops at the last primary", {unmatched, primary, matched}, true, "2", 2, true, false},
+  };
+  images.images = IdList{"1", "2", "3"};
+  for (const Case& c : cases) {
+    for (int i = 0; i < 3; ++i)
+      images.matches[QString::number(i + 1)] = c.matches[i];
+    images.primaryFirst = c.primaryFirst;
+    EXPECT_EQ(images.GetFamilyPrimaryImage("9"), c.primaryImage) << c.name;
+    const FamilyImageStatus status = images.GetFamilyImageStatus("9");
+    EXPECT_EQ(status.MatchedCount, c.matchedCount) << c.name;
+    EXPECT_EQ(status.HasPrimary, c.hasPrimary) << c.name;
+    EXPECT_EQ(status.HasUnmatched, c.hasUnmatched) << c.name;
+  }
+
+  images.poses["1"] = PoseSet{"Side"};
+  images.poses["2"] = PoseSet{"7", "front"};
+  EXPECT_EQ(images.GetFamilyImageForPose("9", "007"), QStringLiteral("2"));
+  EXPECT_EQ(images.GetFamilyImageForPose("9", "SIDE"), QStringLiteral("1"));
+  EXPECT_EQ(images.GetFamilyImageForPose("9", "back"), QString());
+  EXPECT_EQ(images.GetFamilyPoses("9").size(), 3u);
+
+  images.images.clear();
+  EXPECT_EQ(images.GetFamilyPrimaryImage("9"), QString());
+  EXPECT_FALSE(images.HasFamilyMatchedImage("9"));
 }
 
 }  // namespace

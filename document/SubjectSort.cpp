@@ -6,6 +6,9 @@
 
 #include <QCollator>
 
+#include <optional>
+#include <vector>
+
 #include <utility>
 
 namespace {
@@ -14,14 +17,19 @@ const char* const kTokens[] = {"{label}", "{image:tag}", "{image:no}", "{height}
 
 // Locale collation without regard to case. Collators are costly to make, so
 // each thread keeps one.
-int CompareText(const QString& a, const QString& b)
+QCollator& Collator()
 {
   thread_local QCollator collator = [] {
     QCollator c;
     c.setCaseSensitivity(Qt::CaseInsensitive);
     return c;
   }();
-  return collator.compare(a, b);
+  return collator;
+}
+
+int CompareText(const QString& a, const QString& b)
+{
+  return Collator().compare(a, b);
 }
 
 template <typename T>
@@ -140,95 +148,180 @@ ResolvedSubjectSort CTheDocument::ResolveSubjectSort(const CItemsSort& sort)
   return resolved;
 }
 
-int CTheDocument::CompareSubjects(const QString& a, const QString& b, const CItemsSort& sort,
-                                  SubjectSortComparer* comparer, bool noTieBreak, const ResolvedSubjectSort& resolved)
+namespace {
+
+// Per-subject values a sort asks for again and again, made once: the
+// collation keys of the texts compared.
+struct SubjectMemo {
+  enum Text { SortKey, Label, Caption0, Caption1, Caption256, TextCount };
+  std::optional<QCollatorSortKey> keys[TextCount];
+};
+
+struct SortItem {
+  const QString& id;
+  SubjectMemo* memo;  // null: nothing is kept
+};
+
+// CompareSubjects over one sort specification.
+class SubjectOrder {
+public:
+  SubjectOrder(CTheDocument& document, const CItemsSort& sort, SubjectSortComparer* comparer,
+               const ResolvedSubjectSort& resolved)
+      : m_document(document), m_sort(sort), m_comparer(comparer), m_resolved(resolved)
+  {
+  }
+
+  int Compare(const SortItem& a, const SortItem& b, bool noTieBreak);
+
+private:
+  QString Text(SubjectMemo::Text which, const QString& id)
+  {
+    switch (which) {
+    case SubjectMemo::SortKey: return m_document.GetSubjectSortKey(id);
+    case SubjectMemo::Label: return m_document.Backend().GetSubjectLabel(id);
+    case SubjectMemo::Caption0: return m_document.FormatSubjectCaption(id, 0);
+    case SubjectMemo::Caption1: return m_document.FormatSubjectCaption(id, 1);
+    default: return m_document.FormatSubjectCaption(id, 256);
+    }
+  }
+  const QCollatorSortKey& Key(SubjectMemo::Text which, const SortItem& item)
+  {
+    std::optional<QCollatorSortKey>& key = item.memo->keys[which];
+    if (!key)
+      key.emplace(Collator().sortKey(Text(which, item.id).toLower()));  // keys keep case apart
+    return *key;
+  }
+  int CompareTexts(SubjectMemo::Text which, const SortItem& a, const SortItem& b)
+  {
+    if (a.memo && b.memo)
+      return Key(which, a).compare(Key(which, b));
+    return CompareText(Text(which, a.id), Text(which, b.id));
+  }
+  int CompareKey(int index, const QString& a, const QString& b);
+
+  CTheDocument& m_document;
+  const CItemsSort& m_sort;
+  SubjectSortComparer* m_comparer;
+  const ResolvedSubjectSort& m_resolved;
+};
+
+int SubjectOrder::CompareKey(int index, const QString& a, const QString& b)
+{
+  const ObjectsSortKey& key = m_sort.keys[static_cast<size_t>(index)];
+  const ResolvedSubjectSortKey& entry = m_resolved[static_cast<size_t>(index)];
+  CTheDocument& d = m_document;
+  if (key.type == ObjectsSortSubjectField) {
+    const QString& token = entry.Token;
+    if (!entry.FieldKey.isEmpty())
+      return CompareDetailValues(d.GetSubjectDetail(a, entry.FieldKey), d.GetSubjectDetail(b, entry.FieldKey),
+                                 entry.FieldType);
+    if (token == QLatin1String("{height}"))
+      return CompareValues(d.HeightToCentimetres(d.GetSubjectHeight(a)), d.HeightToCentimetres(d.GetSubjectHeight(b)));
+    const QString imageA = SubjectImage(d, a);
+    const QString imageB = SubjectImage(d, b);
+    bool both = false;
+    const int r = CompareMissing(imageA, imageB, both);
+    if (!both)
+      return r;
+    if (token == QLatin1String("{image:tag}"))
+      return CompareText(d.GetImageFileName(imageA, false), d.GetImageFileName(imageB, false));
+    if (token == QLatin1String("{image:no}"))
+      return CompareValues(d.GetImageNumber(imageA), d.GetImageNumber(imageB));
+    return CompareValues(d.GetImageMeasurements(imageA).Values[0], d.GetImageMeasurements(imageB).Values[0]);
+  }
+  if (key.type == ObjectsSortImageField) {
+    QString folderA = d.GetSubjectHomeFolder(a);
+    QString folderB = d.GetSubjectHomeFolder(b);
+    if (!folderA.isEmpty() && !d.IsFolder(folderA))
+      folderA.clear();
+    if (!folderB.isEmpty() && !d.IsFolder(folderB))
+      folderB.clear();
+    bool both = false;
+    const int r = CompareMissing(folderA, folderB, both);
+    if (!both)
+      return r;
+    if (entry.FieldKey.isEmpty())
+      return CompareText(FolderSortText(d, folderA), FolderSortText(d, folderB));
+    return CompareDetailValues(d.GetFolderDetail(folderA, entry.FieldKey), d.GetFolderDetail(folderB, entry.FieldKey),
+                               entry.FieldType);
+  }
+  if (key.type >= ObjectsSortExtended && m_comparer)
+    return m_comparer->Compare(a, b, key.type - ObjectsSortExtended, key.field);
+  return 0;
+}
+
+int SubjectOrder::Compare(const SortItem& a, const SortItem& b, bool noTieBreak)
 {
   bool comparedSortKeys = false;
   for (int i = 0; i < CObjectsSort::KeyCount; ++i) {
-    const ObjectsSortKey& key = sort.keys[static_cast<size_t>(i)];
-    const ResolvedSubjectSortKey& entry = resolved[static_cast<size_t>(i)];
+    const ObjectsSortKey& key = m_sort.keys[static_cast<size_t>(i)];
+    const ResolvedSubjectSortKey& entry = m_resolved[static_cast<size_t>(i)];
     int r = 0;
-    if (key.type == ObjectsSortSubjectField) {
-      const QString& token = entry.Token;
-      if (!entry.FieldKey.isEmpty()) {
-        r = CompareDetailValues(GetSubjectDetail(a, entry.FieldKey), GetSubjectDetail(b, entry.FieldKey),
-                                entry.FieldType);
-      } else if (token.isEmpty()) {
-        r = CompareText(GetSubjectSortKey(a), GetSubjectSortKey(b));
-        comparedSortKeys = true;
-      } else if (token == QLatin1String("{label}")) {
-        r = CompareText(Backend().GetSubjectLabel(a), Backend().GetSubjectLabel(b));
-      } else if (token == QLatin1String("{height}")) {
-        r = CompareValues(HeightToCentimetres(GetSubjectHeight(a)), HeightToCentimetres(GetSubjectHeight(b)));
-      } else if (token == QLatin1String("{sort}")) {
-        r = CompareText(FormatSubjectCaption(a, 1), FormatSubjectCaption(b, 1));
-      } else {
-        const QString imageA = SubjectImage(*this, a);
-        const QString imageB = SubjectImage(*this, b);
-        bool both = false;
-        r = CompareMissing(imageA, imageB, both);
-        if (both) {
-          if (token == QLatin1String("{image:tag}"))
-            r = CompareText(GetImageFileName(imageA, false), GetImageFileName(imageB, false));
-          else if (token == QLatin1String("{image:no}"))
-            r = CompareValues(GetImageNumber(imageA), GetImageNumber(imageB));
-          else
-            r = CompareValues(GetImageMeasurements(imageA).Values[0], GetImageMeasurements(imageB).Values[0]);
-        }
-      }
-    } else if (key.type == ObjectsSortImageField) {
-      QString folderA = GetSubjectHomeFolder(a);
-      QString folderB = GetSubjectHomeFolder(b);
-      if (!folderA.isEmpty() && !IsFolder(folderA))
-        folderA.clear();
-      if (!folderB.isEmpty() && !IsFolder(folderB))
-        folderB.clear();
-      bool both = false;
-      r = CompareMissing(folderA, folderB, both);
-      if (both) {
-        if (entry.FieldKey.isEmpty())
-          r = CompareText(FolderSortText(*this, folderA), FolderSortText(*this, folderB));
-        else
-          r = CompareDetailValues(GetFolderDetail(folderA, entry.FieldKey), GetFolderDetail(folderB, entry.FieldKey),
-                                  entry.FieldType);
-      }
-    } else if (key.type >= ObjectsSortExtended && comparer) {
-      r = comparer->Compare(a, b, key.type - ObjectsSortExtended, key.field);
+    if (key.type == ObjectsSortSubjectField && entry.FieldKey.isEmpty() && entry.Token.isEmpty()) {
+      r = CompareTexts(SubjectMemo::SortKey, a, b);
+      comparedSortKeys = true;
+    } else if (key.type == ObjectsSortSubjectField && entry.Token == QLatin1String("{label}")) {
+      r = CompareTexts(SubjectMemo::Label, a, b);
+    } else if (key.type == ObjectsSortSubjectField && entry.Token == QLatin1String("{sort}")) {
+      r = CompareTexts(SubjectMemo::Caption1, a, b);
+    } else {
+      r = CompareKey(i, a.id, b.id);
     }
     if (r != 0)
       return key.ascending ? r : -r;
   }
 
-  if (a == b || noTieBreak)
+  if (a.id == b.id || noTieBreak)
     return 0;
-  const bool aIsSubject = IsSubject(a);
-  const bool bIsSubject = IsSubject(b);
+  const bool aIsSubject = m_document.IsSubject(a.id);
+  const bool bIsSubject = m_document.IsSubject(b.id);
   if (!aIsSubject && !bIsSubject)
-    return ObjectIdLess(a, b) ? -1 : 1;
+    return ObjectIdLess(a.id, b.id) ? -1 : 1;
   if (!aIsSubject)
     return -1;
   if (!bIsSubject)
     return 1;
-  int r = CompareText(FormatSubjectCaption(a, 0), FormatSubjectCaption(b, 0));
+  int r = CompareTexts(SubjectMemo::Caption0, a, b);
   if (r == 0 && !comparedSortKeys)
-    r = CompareText(GetSubjectSortKey(a), GetSubjectSortKey(b));
+    r = CompareTexts(SubjectMemo::SortKey, a, b);
   if (r == 0)
-    r = CompareText(FormatSubjectCaption(a, 256), FormatSubjectCaption(b, 256));
+    r = CompareTexts(SubjectMemo::Caption256, a, b);
   return r;
+}
+
+}  // namespace
+
+int CTheDocument::CompareSubjects(const QString& a, const QString& b, const CItemsSort& sort,
+                                  SubjectSortComparer* comparer, bool noTieBreak, const ResolvedSubjectSort& resolved)
+{
+  return SubjectOrder(*this, sort, comparer, resolved).Compare({a, nullptr}, {b, nullptr}, noTieBreak);
 }
 
 IdList CTheDocument::SortSubjectKeys(const IdList& subjectIds, const CItemsSort& sort, SubjectSortComparer* comparer)
 {
   const ResolvedSubjectSort resolved = ResolveSubjectSort(sort);
-  IdList list = subjectIds;
-  const int n = list.size();
+  SubjectOrder order(*this, sort, comparer, resolved);
+  const int n = subjectIds.size();
+  // Positions into subjectIds, each with the values its comparisons keep.
+  std::vector<int> list(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i)
+    list[static_cast<size_t>(i)] = i;
+  std::vector<SubjectMemo> memos(static_cast<size_t>(n));
+  auto greater = [&](int x, int y) {
+    return order.Compare({subjectIds[x], &memos[static_cast<size_t>(x)]},
+                         {subjectIds[y], &memos[static_cast<size_t>(y)]}, false) > 0;
+  };
   // Shell sort with halving gaps.
   for (int gap = n / 2; gap > 0; gap /= 2) {
     for (int i = gap; i < n; ++i) {
-      for (int j = i - gap; j >= 0 && CompareSubjects(list[j], list[j + gap], sort, comparer, false, resolved) > 0;
+      for (int j = i - gap; j >= 0 && greater(list[static_cast<size_t>(j)], list[static_cast<size_t>(j + gap)]);
            j -= gap)
-        list.swapItemsAt(j, j + gap);
+        std::swap(list[static_cast<size_t>(j)], list[static_cast<size_t>(j + gap)]);
     }
   }
-  return list;
+  IdList sorted;
+  sorted.reserve(n);
+  for (int i : list)
+    sorted.append(subjectIds[i]);
+  return sorted;
 }

@@ -6,6 +6,7 @@
 #include "base/Exception.h"
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
+#include "document/ColorManagementSwitch.h"
 #include "document/DocumentEvents.h"
 #include "document/WorkstationOptions.h"
 
@@ -72,6 +73,10 @@ TEST_F(JobLifecycleDb, CreateJobStoresTheJobCopiesTheMostSpecificTemplatesAndAnn
   connection->Execute(
       "INSERT INTO AsTags (SeasonID,Type,Code) VALUES (NULL,2,'global folders'),(NULL,3,'global items'),"
       "(4,3,'season items'),(5,3,'other season')");
+  // Defaults of the season's job-level detail fields become the job's values.
+  connection->Execute(
+      "INSERT INTO Fields (SeasonID,FieldSet,Sequence,Name,Type,Value) VALUES (4,1,1,'Photographer',0,'Ann'),"
+      "(4,1,2,'Rolls',1,'12'),(4,1,3,'Notes',0,NULL)");
   const QList<int> before = JobRows();
 
   JobProperties properties = PrivateStore(QStringLiteral("spring"));
@@ -104,6 +109,10 @@ TEST_F(JobLifecycleDb, CreateJobStoresTheJobCopiesTheMostSpecificTemplatesAndAnn
   EXPECT_EQ(Count("SELECT IntegerValue FROM JobSettings WHERE JobID=" + job + " AND KeyName='MonitorMismatched'"),
             1);
   EXPECT_EQ(JobRows(), (QList<int>{before[0] + 1, before[1] + 2, before[2] + 1, before[3] + 2, before[4] + 1}));
+  EXPECT_EQ(Scalar("SELECT GROUP_CONCAT(CONCAT(f.Name,'=',COALESCE(x.TextValue,x.IntegerValue)) ORDER BY f.Sequence) "
+                   "FROM JobExtras x JOIN Fields f USING (FieldID) WHERE x.JobID=" + job)
+                .ToQString(),
+            QStringLiteral("Photographer=Ann,Rolls=12"));
 }
 
 TEST_F(JobLifecycleDb, CreateJobWithoutAReferenceWritesNothing)
@@ -219,6 +228,75 @@ TEST_F(JobLifecycleDb, OpeningTakesTheMonitorFlagFromTheJobSettingElseFromTheOpt
     OpenJob(jobId);
     EXPECT_EQ(backend->GetMonitorMismatched(), c.expected);
   }
+}
+
+// Colour spaces of the image types as the image store would keep them, with
+// a failure to inject into reading or writing.
+class ColorSpaceBackend : public JobTestBackend {
+public:
+  using JobTestBackend::JobTestBackend;
+
+  QMap<int, int> spaces;
+  bool failRead = false;
+  bool failWrite = false;
+
+  int GetColorSpace(int imageType) override
+  {
+    if (failRead)
+      throw CMyException(E_FAIL, QStringLiteral("read"));
+    return spaces.value(imageType);
+  }
+  bool SetColorSpace(int colorSpace, int imageType) override
+  {
+    if (failWrite && colorSpace == 1)
+      throw CMyException(E_FAIL, QStringLiteral("write"));
+    spaces[imageType] = colorSpace;
+    return true;
+  }
+};
+
+TEST_F(JobLifecycleDb, TheColourSpaceCheckFillsUnsetTypesAndTurnsThemOffWhenItFails)
+{
+  auto checked = std::make_shared<ColorSpaceBackend>(connection, &document);
+  const struct {
+    const char* name;
+    bool force, failRead, failWrite;
+    QMap<int, int> before, after;
+    const char* warning;  // the start of the warning shown, or none
+  } cases[] = {
+      {"open", false, false, false, {{-2, 3}}, {{-2, 3}, {-1, 1}}, nullptr},
+      {"new job", true, false, false, {{-2, 3}}, {{-2, 1}, {-1, 1}}, nullptr},
+      {"read fails", false, true, false, {}, {}, "Unable to read"},
+      {"write fails", false, false, true, {{-2, 3}}, {{-2, 3}, {-1, -1}}, "An error occurred reading"},
+      {"forced write fails", true, false, true, {{-2, 3}}, {{-2, 3}}, "An error occurred reading"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reports.Clear();
+    checked->spaces = c.before;
+    checked->failRead = c.failRead;
+    checked->failWrite = c.failWrite;
+    checked->CheckColorSpaces(c.force);
+    EXPECT_EQ(checked->spaces, c.after);
+    ASSERT_EQ(reports.Count(), c.warning ? 1 : 0);
+    if (c.warning) {
+      EXPECT_TRUE(reports.Reports()[0].text.startsWith(QLatin1String(c.warning)));
+      EXPECT_EQ(reports.Reports()[0].icon, ReportIcon::Warning);
+    }
+  }
+
+  // Opening checks unless bit 0x4 says not to or colour management is off.
+  checked->failRead = checked->failWrite = false;
+  for (int bits : {0, 0x4}) {
+    checked->spaces.clear();
+    ASSERT_TRUE(checked->OpenJob(jobId, bits));
+    EXPECT_EQ(checked->spaces.size(), bits ? 0 : 2);
+  }
+  SetColorManagementEnabled(false);
+  checked->spaces.clear();
+  ASSERT_TRUE(checked->OpenJob(jobId, 0));
+  SetColorManagementEnabled(true);
+  EXPECT_TRUE(checked->spaces.isEmpty());
 }
 
 TEST_F(JobLifecycleDb, RefreshWritesQueuedChangesFirstAndAVetoStopsIt)

@@ -156,6 +156,9 @@ public:
   virtual bool SelectOrder(const QString& orderKey);
   bool FindImage() override;
   bool FindSubject() override;
+  // The image previews dialog for the type; stores the chosen draft size.
+  bool CanChooseDraftSize() override { return true; }
+  bool ChooseDraftSize(int imageType) override;
   // What the selection needs of the image and order stores; each answers
   // "none" while its store's tables are not in the database.
   virtual int GetImageJobId(const QString& imageId);

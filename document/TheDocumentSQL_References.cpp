@@ -13,6 +13,7 @@
 #include "document/DocumentEvents.h"
 #include "document/FileCommands.h"
 #include "document/FrameTitle.h"
+#include "document/ImagePreviewDlg.h"
 #include "document/JobReference.h"
 #include "document/JobSelectDialog.h"
 #include "document/StatementCache.h"
@@ -164,6 +165,15 @@ bool CTheDocumentSQL::FindSubject()
   if (!RunFindSubjectDialog(MainFrame(), Statements().Connection(), subjectId))
     return false;
   return SelectSubject(subjectId);
+}
+
+bool CTheDocumentSQL::ChooseDraftSize(int imageType)
+{
+  CImagePreviewDlg dialog(GetImageSizes(imageType), GetDraftSize(imageType), MainFrame());
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  SetDraftSize(dialog.GetChosenSize(), imageType);
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -7,12 +7,16 @@
 #include "document/BarcodeEvents.h"
 #include "document/DocumentEvents.h"
 #include "document/FrameTitle.h"
+#include "document/ImagePreviewDlg.h"
 #include "document/JobSelectDialog.h"
 #include "document/JobSelection.h"
 #include "document/tests/db/JobFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QListWidget>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -34,6 +38,12 @@ public:
   QString GetImageMatch(const QString&) override { return QStringLiteral("match"); }
   bool IsSubjectMatch(const QString&) override { return true; }
   QString GetMatchSubjectKey(const QString&) override { return matchedSubject; }
+
+  // Draft sizes of the image store.
+  QList<int> GetImageSizes(int) override { return {100, 400}; }
+  int GetDraftSize(int) override { return 0; }
+  void SetDraftSize(int size, int imageType) override { storedDraft = {size, imageType}; }
+  QPair<int, int> storedDraft{-1, 0};
 };
 
 class ReferencesDb : public JobFixture {
@@ -205,6 +215,43 @@ TEST_F(ReferencesDb, FindSubjectRunsTheFindDialog)
   SetFindSubjectDialog([](QWidget*, sql::Server&, QString&) { return false; });
   EXPECT_FALSE(backend->FindSubject());
   SetFindSubjectDialog(previous);
+}
+
+// Answers the image previews dialog once it runs: picks a row and accepts,
+// or rejects.
+void AnswerPreviewDialog(QTimer& timer, int row)
+{
+  QObject::connect(&timer, &QTimer::timeout, [&timer, row] {
+    auto* dialog = qobject_cast<CImagePreviewDlg*>(QApplication::activeModalWidget());
+    if (!dialog)
+      return;
+    timer.stop();
+    if (row < 0) {
+      dialog->reject();
+      return;
+    }
+    dialog->SizeList()->setCurrentRow(row);
+    dialog->accept();
+  });
+  timer.start(10);
+}
+
+TEST_F(ReferencesDb, ChooseDraftSizeStoresTheChosenSize)
+{
+  EXPECT_TRUE(document.Commands().Query(32881).enabled);
+  {
+    QTimer timer;
+    AnswerPreviewDialog(timer, 2);  // row 0 is the thumbnail
+    ASSERT_TRUE(backend->ChooseDraftSize(-1));
+  }
+  EXPECT_EQ(selection->storedDraft, qMakePair(400, -1));
+  {
+    QTimer timer;
+    AnswerPreviewDialog(timer, -1);
+    selection->storedDraft = {-1, 0};
+    EXPECT_FALSE(backend->ChooseDraftSize(-2));
+  }
+  EXPECT_EQ(selection->storedDraft.first, -1);
 }
 
 TEST_F(ReferencesDb, SelectJobMakesReferencesAndProperties)

@@ -7,6 +7,7 @@
 #include "document/KeyRelations.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -21,8 +22,9 @@ struct FamilyStoreState {
   bool familiesStale = true;
   ObjectIdMap<FamilyInfo> records;
   // The record load, whose text depends on the family field set; kept until
-  // the reset.
+  // the reset or until the set's column fields change.
   std::shared_ptr<sql::PreparedStmt> loadStatement;
+  QStringList loadColumns;  // "key=name" of the column fields it selects, in order
   LabelIndex labels;
   ObjectIdMap<TagSet> tags;
   // Unique-id value (upper-cased, so compared without case) to family ids.

@@ -45,12 +45,18 @@ FamilyInfo& CTheDocumentSQL::FamilyRecord(const QString& familyId)
 
   const DetailsFields fields = GetDetailFieldSets().Families;
   std::vector<int> columns;
+  QStringList columnKeys;
   for (int i = 0; i < fields.GetCount(); ++i) {
-    if (IsColumnField(fields.GetAt(i)))
+    if (IsColumnField(fields.GetAt(i))) {
       columns.push_back(i);
+      columnKeys.append(fields.GetAt(i).Key + QLatin1Char('=') + fields.GetAt(i).Name);
+    }
   }
   sql::Server& server = m_statements->Connection();
-  if (!m_families.loadStatement) {
+  // Field definitions may change while the job is open, and a reconnect
+  // ends the statement: it must select the columns that are read below.
+  if (!m_families.loadStatement || m_families.loadColumns != columnKeys ||
+      !server.Owns(m_families.loadStatement.get())) {
     QByteArray text = "SELECT ";
     for (int i : columns)
       text += "FamilyDetails." + server.QuoteIdentifier(fields.GetAt(i).Name) + ",";
@@ -59,6 +65,7 @@ FamilyInfo& CTheDocumentSQL::FamilyRecord(const QString& familyId)
             "LEFT JOIN FamilyLabels ON (Families.FamilyID=FamilyLabels.FamilyID) "
             "WHERE Families.FamilyID=?";
     m_families.loadStatement = server.Prepare(text);
+    m_families.loadColumns = columnKeys;
   }
 
   FamilyInfo info;

@@ -386,6 +386,17 @@ TEST_F(FamilyStoreDb, DetailValuesGoToColumnsAndTypedExtrasAndBadDatesAreDropped
   EXPECT_EQ(read.Lookup("1").bstrVal, QStringLiteral("Together"));
   EXPECT_EQ(read.Lookup("2").lVal, 4);
   EXPECT_FALSE(read.Contains("3"));
+
+  // A column field defined while the job is open is read with the others.
+  connection->Execute("ALTER TABLE FamilyDetails ADD COLUMN Colour VARCHAR(16) NULL");
+  fields->sets.Families.Add(field(0, "6", "Colour", DetailTypeText));
+  const QString other = InsertRow("INSERT INTO Families (JobID,Name) VALUES (" + QByteArray::number(jobId) + ",'y')");
+  connection->Execute("INSERT INTO FamilyDetails (FamilyID,`Mot``to`,Colour) VALUES (" + other.toLatin1() +
+                      ",'m','red')");
+  const DetailsValues added = fields->GetFamilyDetails(other);
+  EXPECT_EQ(added.Lookup("1").bstrVal, QStringLiteral("m"));
+  EXPECT_EQ(added.Lookup("6").bstrVal, QStringLiteral("red"));
+  EXPECT_EQ(fields->GetFamilyName(other), QStringLiteral("y"));
 }
 
 // A back-end whose image store answers from tables the test fills.

@@ -66,16 +66,6 @@ int ExtrasColumnFor(int fieldType)
   }
 }
 
-VARIANT ReadTypedValue(sql::Result& row, int first)
-{
-  sql::Value value;
-  for (int i = 0; i < 5; ++i) {
-    if (row.Get(static_cast<unsigned>(first + i), &value))
-      return value.ToVariant();
-  }
-  return VARIANT();
-}
-
 bool SameValue(const VARIANT& a, const VARIANT& b)
 {
   if (a.vt != b.vt)

@@ -30,8 +30,6 @@ void BindDetailValue(sql::PreparedStmt& statement, int index, const VARIANT& val
 // Index of the typed extras column a field type fills, counted from
 // TextValue: 0 TextValue, 1 IntegerValue, 2 FloatValue, 3 DateValue.
 int ExtrasColumnFor(int fieldType);
-// The first non-NULL of the five typed columns starting at `first`.
-VARIANT ReadTypedValue(sql::Result& row, int first);
 // Whether two detail values are the same (type and content).
 bool SameValue(const VARIANT& a, const VARIANT& b);
 

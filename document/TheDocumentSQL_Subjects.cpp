@@ -12,6 +12,7 @@
 #include "base/sql/Server.h"
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
+#include "document/DetailValueStore.h"
 #include "document/DetailsValueSplit.h"
 #include "document/FolderEvents.h"
 #include "document/ObjectRef.h"
@@ -29,10 +30,6 @@ namespace {
 const QByteArray kInsertExtra =
     "INSERT INTO SubjectExtras (SubjectID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) "
     "VALUES (LAST_INSERT_ID(),?:6)";
-const QByteArray kUpsertExtra =
-    "INSERT INTO SubjectExtras (SubjectID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) "
-    "VALUES (?:7) ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue),IntegerValue=VALUES(IntegerValue),"
-    "FloatValue=VALUES(FloatValue),DateValue=VALUES(DateValue),BlobValue=VALUES(BlobValue)";
 
 // Binds the five typed columns from `first` on: the value in the column of
 // the field's type, NULL in the others.
@@ -116,7 +113,7 @@ void ReadExtrasRow(sql::Result& row, int first, const DetailsFields& fields, Sub
     return;
   const QString key = fieldId.ToString();
   if (fields.Contains(key) && fields.Lookup(key).Scope != 0)
-    info.Details.SetAt(key, ReadTypedValue(row, first + 1));
+    info.Details.SetAt(key, DetailValueStore::ReadTypedValue(row, first + 1));
 }
 
 }  // namespace
@@ -331,6 +328,7 @@ QString CTheDocumentSQL::AddSubjectRecord(const SubjectInfo& record, const QStri
       m_subjects.folderSubjects.Link(folderId, id);
   }
   m_subjects.relationshipsBySubject.MarkLoadedEmpty(id);
+  m_families.subjectFamilies.MarkLoadedEmpty(id);
   if (!record.Label.isEmpty() && m_subjects.labels.ContainsLabel(record.Label))
     m_subjects.labels.Add(record.Label, id);
   if (!m_subjects.idValuesStale) {
@@ -386,6 +384,10 @@ void CTheDocumentSQL::RemoveSubject(const QString& subjectId)
       ++it;
   }
   RemoveSubjectFromRelations(subjectId);
+  m_families.members.EraseSecond(subjectId);
+  m_families.subjectFamilies.EraseFirst(subjectId);
+  for (auto& family : m_families.memberEntries)
+    family.second.erase(subjectId);
 
   RemoveItemEvent removed(subjectId);
   FireEvent(removed);
@@ -579,18 +581,7 @@ VARIANT CTheDocumentSQL::GetSubjectDetail(const QString& subjectId, const QStrin
 // does not read as one included).
 void CTheDocumentSQL::WriteSubjectExtra(const QString& subjectId, const DetailField& field, const VARIANT& value)
 {
-  if (value.vt == VT_EMPTY || value.vt == VT_NULL) {
-    auto remove = m_statements->Prepare("DELETE FROM SubjectExtras WHERE SubjectID=? AND FieldID=?");
-    BindId(*remove, 0, subjectId);
-    remove->BindValue(1, sql::Value::FromText(field.Key));
-    remove->Execute();
-    return;
-  }
-  auto upsert = m_statements->Prepare(kUpsertExtra);
-  BindId(*upsert, 0, subjectId);
-  upsert->BindValue(1, sql::Value::FromText(field.Key));
-  BindTypedValue(*upsert, 2, field, value);
-  upsert->Execute();
+  DetailValueStore(*m_statements, kSubjectDetailTables).WriteExtra(sql::Value::FromText(subjectId), field, value);
 }
 
 void CTheDocumentSQL::SetSubjectDetail(const QString& subjectId, const QString& fieldKey, const VARIANT& value)

@@ -246,7 +246,10 @@ TEST_F(SubjectStoreDb, RemovingLeavesNoRowsAndNoCacheEntries)
   store->SetSubjectLabel(s, "L");
   store->AddSubjectFolder(s, other);
   store->SetSubjectRelationship(s, home, "Parent");
+  const QString family = store->AddFamily(QString(), QString(), "Family", DetailsValues());
+  store->AddFamilyMember(family, s);
   // Load every cache that names the subject.
+  store->GetFamilyMembers(family);
   store->GetFolderSubjects(other);
   store->GetFolderHomeSubjects(home);
   store->GetFolderRelationshipSubjects(home);
@@ -263,6 +266,7 @@ TEST_F(SubjectStoreDb, RemovingLeavesNoRowsAndNoCacheEntries)
   EXPECT_TRUE(store->GetFolderHomeSubjects(home).isEmpty());
   EXPECT_TRUE(store->GetFolderRelationshipSubjects(home).isEmpty());
   EXPECT_TRUE(store->FindSubjectsByLabel("L").isEmpty());
+  EXPECT_TRUE(store->GetFamilyMembers(family).isEmpty());
 }
 
 TEST_F(SubjectStoreDb, FolderLinksAndTheHomeFolder)

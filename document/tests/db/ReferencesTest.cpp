@@ -15,9 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 namespace {
 
@@ -292,6 +296,51 @@ TEST_F(ReferencesDb, SelectJobMakesReferencesAndProperties)
   EXPECT_FALSE(SelectJob(nullptr, "Open job", false, reference, nullptr));
   EXPECT_EQ(reference, "SQL:Spring");
   SetJobSelectDialog(previous);
+}
+
+// Runs once a modal dialog is up: hands it to the answer, then stops.
+void AnswerModalDialog(QTimer& timer, std::function<void(QDialog&)> answer)
+{
+  QObject::connect(&timer, &QTimer::timeout, [&timer, answer] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog)
+      return;
+    timer.stop();
+    answer(*dialog);
+  });
+  timer.start(10);
+}
+
+TEST_F(ReferencesDb, BuiltInSelectionDialogs)
+{
+  // Opening: the list of jobs by name, each with its key.
+  QTimer openTimer;
+  AnswerModalDialog(openTimer, [](QDialog& dialog) {
+    auto* list = dialog.findChild<QListWidget*>();
+    const QList<QListWidgetItem*> found = list->findItems("Other: job", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    list->setCurrentItem(found.first());
+    dialog.accept();
+  });
+  QString reference;
+  ASSERT_TRUE(SelectJob(nullptr, "Open job", false, reference, nullptr));
+  EXPECT_EQ(reference, "SQL:Other: job:OTHER234");
+
+  // A new job: its name and the season picked from the seasons table.
+  connection->Execute("INSERT INTO Seasons (SeasonID,Code,Description) VALUES (6,'S6','Spring')");
+  QTimer newTimer;
+  AnswerModalDialog(newTimer, [](QDialog& dialog) {
+    dialog.findChild<QLineEdit*>()->setText("Brand new");
+    auto* season = dialog.findChildren<QComboBox*>().value(0);
+    ASSERT_NE(season, nullptr);
+    season->setCurrentIndex(season->findData(6));
+    dialog.accept();
+  });
+  JobProperties properties;
+  ASSERT_TRUE(SelectJob(nullptr, "New job", true, reference, &properties));
+  EXPECT_EQ(reference, "SQL:Brand new");
+  EXPECT_EQ(properties.value("Season").lVal, 6);
+  EXPECT_FALSE(properties.contains("Workspace"));
 }
 
 }  // namespace

@@ -187,6 +187,12 @@ TEST_F(JobLifecycleDb, SwitchingJobsClosesTheOldOneAroundAFreezeAndOpensTheNewOn
   EXPECT_EQ(events.Names(), (QStringList{"FileFreezeEvent", "FileClosingEvent", "FileCloseEvent", "FileOpenEvent",
                                          "QueuesSelectedEvent", "FileUnfreezeEvent"}));
   EXPECT_NE(other, jobId);
+
+  // Reopening closes and opens the same job.
+  events.Clear();
+  EXPECT_TRUE(backend->ReopenJob(OpenJobNoColorSpaceCheck));
+  EXPECT_EQ(events.Names(), kCloseEvents + QStringList({"FileOpenEvent", "QueuesSelectedEvent"}));
+  EXPECT_EQ(backend->GetJobName(), QStringLiteral("Fixture job"));
 }
 
 TEST_F(JobLifecycleDb, AReferenceWithoutAKnownKeyClosesTheJobAndOpensNothing)
@@ -202,6 +208,7 @@ TEST_F(JobLifecycleDb, AReferenceWithoutAKnownKeyClosesTheJobAndOpensNothing)
   // A second close has nothing to do.
   events.Clear();
   EXPECT_TRUE(backend->CloseJob());
+  EXPECT_FALSE(backend->ReopenJob(9));
   EXPECT_TRUE(events.Names().isEmpty());
 }
 

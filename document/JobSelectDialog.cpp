@@ -39,6 +39,25 @@ void FillScopeCombo(QComboBox& combo, sql::Server* database, const QByteArray& t
   combo.setCurrentIndex(index < 0 ? 0 : index);
 }
 
+// The sub-samples of individual images (type -1); first "(unchanged)" (-1)
+// when editing a job's properties, "(default)" (0) for a new job.
+void FillSubSampleCombo(QComboBox& combo, sql::Server* database, bool properties)
+{
+  if (properties)
+    combo.addItem(QObject::tr("(unchanged)"), -1);
+  else
+    combo.addItem(QObject::tr("(default)"), 0);
+  if (!database)
+    return;
+  auto result = database->Execute("SELECT SubSampleID,Description FROM SubSamples WHERE Type=-1 ORDER BY Description");
+  sql::Value id, description;
+  while (result && result->Next()) {
+    result->Get(0, &id);
+    result->Get(1, &description);
+    combo.addItem(description.ToQString(), id.ToInt());
+  }
+}
+
 bool RunOpenForm(const JobSelectRequest& request, JobSelectResult& result)
 {
   QDialog dialog(request.parent);
@@ -81,6 +100,8 @@ bool RunDefineForm(const JobSelectRequest& request, JobSelectResult& result)
   FillScopeCombo(season, request.database, "Season", request.seasonId);
   FillScopeCombo(workspace, request.database, "Workspace", request.workspaceId);
   FillScopeCombo(account, request.database, "Account", request.accountId);
+  QComboBox subSample(&dialog);
+  FillSubSampleCombo(subSample, request.database, request.mode == JobSelectRequest::Properties);
   auto* auxiliary = new QCheckBox(QObject::tr("Auxiliary file"), &dialog);
   auxiliary->setChecked(!request.auxiliaryName.isEmpty());
   auto* auxiliaryName = new QLineEdit(request.auxiliaryName, &dialog);
@@ -89,6 +110,7 @@ bool RunDefineForm(const JobSelectRequest& request, JobSelectResult& result)
   form->addRow(QObject::tr("Season"), &season);
   form->addRow(QObject::tr("Workspace"), &workspace);
   form->addRow(QObject::tr("Account"), &account);
+  form->addRow(QObject::tr("Sub-sample"), &subSample);
   form->addRow(auxiliary);
   form->addRow(QObject::tr("File name"), auxiliaryName);
   form->addRow(QObject::tr("Folder"), auxiliaryFolder);
@@ -104,6 +126,7 @@ bool RunDefineForm(const JobSelectRequest& request, JobSelectResult& result)
   result.seasonId = season.currentData().toInt();
   result.workspaceId = workspace.currentData().toInt();
   result.accountId = account.currentData().toInt();
+  result.subSampleId = subSample.currentData().toInt();
   result.auxiliaryFile = auxiliary->isChecked();
   if (result.auxiliaryFile) {
     result.auxiliaryName = auxiliaryName->text();

@@ -328,18 +328,24 @@ TEST_F(ReferencesDb, BuiltInSelectionDialogs)
 
   // A new job: its name and the season picked from the seasons table.
   connection->Execute("INSERT INTO Seasons (SeasonID,Code,Description) VALUES (6,'S6','Spring')");
+  connection->Execute("INSERT INTO SubSamples (SubSampleID,Type,Description) VALUES (8,-1,'Large'),(9,-2,'Group')");
   QTimer newTimer;
   AnswerModalDialog(newTimer, [](QDialog& dialog) {
     dialog.findChild<QLineEdit*>()->setText("Brand new");
     auto* season = dialog.findChildren<QComboBox*>().value(0);
     ASSERT_NE(season, nullptr);
     season->setCurrentIndex(season->findData(6));
+    auto* subSample = dialog.findChildren<QComboBox*>().value(3);
+    ASSERT_NE(subSample, nullptr);
+    EXPECT_EQ(subSample->findData(9), -1);  // group sub-samples are not offered
+    subSample->setCurrentIndex(subSample->findData(8));
     dialog.accept();
   });
   JobProperties properties;
   ASSERT_TRUE(SelectJob(nullptr, "New job", true, reference, &properties));
   EXPECT_EQ(reference, "SQL:Brand new");
   EXPECT_EQ(properties.value("Season").lVal, 6);
+  EXPECT_EQ(properties.value("SubSample").lVal, 8);
   EXPECT_FALSE(properties.contains("Workspace"));
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
 #include <QSet>
 
 namespace {
@@ -24,6 +25,16 @@ public:
   using JobTestBackend::JobTestBackend;
   DetailFieldSets sets;
   const DetailFieldSets& GetDetailFieldSets() override { return sets; }
+
+  // The image store's answers.
+  QMap<QString, IdList> matchedImages;  // subject -> images by number
+  QMap<QString, ImageMatchInfo> matches;
+  QMap<QString, PoseSet> poses;
+  bool primaryFirst = false;
+  IdList GetSubjectMatchedImages(const QString& id) override { return matchedImages.value(id); }
+  ImageMatchInfo GetMatchInfo(const QString& image) override { return matches.value(image); }
+  PoseSet GetImagePoses(const QString& image) override { return poses.value(image); }
+  bool IsPrimaryImageFirst() override { return primaryFirst; }
 };
 
 VARIANT Text(const char* text) { return VARIANT::FromBstr(QString::fromUtf8(text)); }
@@ -223,6 +234,13 @@ TEST_F(SubjectStoreDb, LabelsIdValuesAndSortKeys)
   EXPECT_EQ(store->FindSubjectsById("abc"), IdList({a, b}));
   store->SetSubjectDetail(c, kId, Text("ABC"));  // the index is rebuilt
   EXPECT_EQ(store->FindSubjectsById("Abc"), IdList({a, b, c}));
+  const QString byId = store->AddSubjectWithId(QString(), Text("Z9"), "Team Z");
+  EXPECT_EQ(store->FindSubjectsById("z9"), IdList({byId}));
+  EXPECT_EQ(store->GetSubjectLabel(byId), "Team Z");
+  store->sets.Items.RemoveByKey(kId);
+  events.Clear();
+  EXPECT_EQ(store->AddSubjectWithId(QString(), Text("Z8"), QString()), QString());
+  EXPECT_TRUE(events.Names().isEmpty());
 
   store->SetSubjectLabel(a, "Team A");
   store->SetSubjectLabel(b, "team a");
@@ -383,6 +401,43 @@ TEST_F(SubjectStoreDb, HeightIndicatorsAndSubjectHeights)
   EXPECT_FALSE(store->SetSubjectHeight(s, "170"));
   EXPECT_EQ(store->GetSubjectHeight(s), QString());
   EXPECT_TRUE(events.Names().isEmpty());
+}
+
+TEST_F(SubjectStoreDb, RepresentativeImagesStatusAndPoses)
+{
+  const ImageMatchInfo matched{true, 0}, primary{true, ImageMatchInfo::IsPrimary}, unmatched{false, 0};
+  store->matches = {{"m1", matched}, {"m2", matched}, {"p1", primary}, {"p2", primary}, {"u", unmatched}};
+  store->poses = {{"m1", {"1", "Side"}}, {"m2", {"2"}}, {"u", {"9"}}};
+  const struct {
+    IdList images;
+    bool primaryFirst;
+    QString primaryImage;
+    int count;
+    bool hasPrimary;
+    bool hasUnmatched;
+  } cases[] = {
+      {{}, false, "", 0, false, false},
+      {{"m1", "m2"}, false, "m2", 2, false, false},
+      {{"m1", "m2"}, true, "m1", 2, false, false},
+      {{"m1", "m2", "u"}, false, "", 2, false, true},  // the last image is not matched
+      {{"p1", "m1", "p2", "m2"}, false, "p2", 2, true, false},  // the scan ends at the last primary
+      {{"p1", "m1", "p2", "m2"}, true, "p1", 2, true, false},
+  };
+  for (const auto& c : cases) {
+    store->matchedImages["1"] = c.images;
+    store->primaryFirst = c.primaryFirst;
+    const SubjectImageStatus status = store->GetSubjectImageStatus("1");
+    const QString label = c.images.join(',') + (c.primaryFirst ? " first" : " last");
+    EXPECT_EQ(store->GetSubjectPrimaryImage("1"), c.primaryImage) << label.toStdString();
+    EXPECT_EQ(status.MatchedCount, c.count) << label.toStdString();
+    EXPECT_EQ(status.HasPrimary, c.hasPrimary) << label.toStdString();
+    EXPECT_EQ(status.HasUnmatched, c.hasUnmatched) << label.toStdString();
+    EXPECT_EQ(store->HasSubjectMatchedImage("1"), c.count > 0) << label.toStdString();
+  }
+  store->matchedImages["1"] = IdList({"u", "m1", "m2"});
+  EXPECT_EQ(store->GetSubjectPoses("1"), PoseSet({"1", "2", "Side"}));
+  EXPECT_EQ(store->GetSubjectImageForPose("1", "SIDE"), "m1");
+  EXPECT_EQ(store->GetSubjectImageForPose("1", "9"), QString());  // only on an unmatched image
 }
 
 class SubjectLookupDb : public SubjectStoreDb {

@@ -3,6 +3,7 @@
 #include "base/Exception.h"
 #include "base/FileUtils.h"
 #include "base/PathUtils.h"
+#include "base/sql/JobSchema.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
@@ -113,7 +114,7 @@ QByteArray MysqlAuxiliary::RewriteStatement(const QByteArray& sql, const QByteAr
 
 QString MakeAuxiliaryDatabaseName(const QString& databaseName)
 {
-  return databaseName + QStringLiteral("_aux");
+  return sql::AuxiliaryDatabaseName(databaseName);
 }
 
 QString AuxiliaryFileExtension()

@@ -170,8 +170,10 @@ bool OpenDatabase(QWidget* parent)
 
     int check = SchemaUnreadable;
     try {
-        if (!settings.database.isEmpty())
+        if (!settings.database.isEmpty()) {
             CreateJobSchema(*connection); // only when the database is empty
+            CreateAuxiliarySchema(*connection, settings.database); // only when missing or empty
+        }
         check = CheckSchemaVersion(*connection);
     } catch (const std::exception& e) {
         connection->Close();

@@ -90,17 +90,22 @@ QByteArray ReadScript(const QString& path)
     return file.readAll();
 }
 
-} // namespace
-
-QStringList JobSchemaScripts()
+QStringList ScriptsOfResourceFolder(const QString& path)
 {
     static const bool registered = (RegisterSchemaResource(), true);
     Q_UNUSED(registered);
-    const QDir folder(QStringLiteral(":/schema"));
+    const QDir folder(path);
     QStringList scripts;
     for (const QString& name : folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
         scripts << folder.filePath(name);
     return scripts;
+}
+
+} // namespace
+
+QStringList JobSchemaScripts()
+{
+    return ScriptsOfResourceFolder(QStringLiteral(":/schema"));
 }
 
 bool IsDatabaseEmpty(Server& connection)
@@ -141,6 +146,34 @@ bool CreateSchema(Server& connection, const QStringList& scripts)
 bool CreateJobSchema(Server& connection)
 {
     return CreateSchema(connection, JobSchemaScripts());
+}
+
+QString AuxiliaryDatabaseName(const QString& jobDatabase)
+{
+    return jobDatabase + QStringLiteral("_aux");
+}
+
+QStringList AuxiliarySchemaScripts()
+{
+    return ScriptsOfResourceFolder(QStringLiteral(":/schema-auxiliary"));
+}
+
+bool CreateAuxiliarySchema(Server& connection, const QString& jobDatabase)
+{
+    const QByteArray job = connection.QuoteIdentifier(jobDatabase);
+    const QByteArray auxiliary = connection.QuoteIdentifier(AuxiliaryDatabaseName(jobDatabase));
+    connection.Execute("CREATE DATABASE IF NOT EXISTS " + auxiliary +
+                       " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+    connection.Execute("USE " + auxiliary);
+    bool created = false;
+    try {
+        created = CreateSchema(connection, AuxiliarySchemaScripts());
+    } catch (...) {
+        connection.Execute("USE " + job);
+        throw;
+    }
+    connection.Execute("USE " + job);
+    return created;
 }
 
 } // namespace sql

@@ -29,4 +29,16 @@ bool CreateJobSchema(Server& connection);
 // The same with other scripts (files or resources, applied in the given order).
 bool CreateSchema(Server& connection, const QStringList& scripts);
 
+// The shared auxiliary store of a job database: the database named after it
+// with "_aux" appended, holding the large bitmaps of the jobs that have no
+// private auxiliary file.
+QString AuxiliaryDatabaseName(const QString& jobDatabase);
+QStringList AuxiliarySchemaScripts();
+
+// Makes the shared auxiliary database of the connection's job database when
+// it is missing, and its tables when it is empty (an auxiliary database that
+// holds anything is never altered); true when it made the tables. The
+// connection stays on the job database.
+bool CreateAuxiliarySchema(Server& connection, const QString& jobDatabase);
+
 } // namespace sql

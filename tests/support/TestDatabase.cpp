@@ -104,6 +104,8 @@ ScratchDatabase::~ScratchDatabase()
         return;
     try {
         admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(m_name));
+        // The shared auxiliary database that opening a job database makes beside it.
+        admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(m_name + QStringLiteral("_aux")));
     } catch (const std::exception& e) {
         ADD_FAILURE() << "Dropping " << m_name.toStdString() << ": " << e.what();
     }

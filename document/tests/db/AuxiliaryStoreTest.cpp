@@ -67,8 +67,8 @@ protected:
     return static_cast<int>(connection->LastInsertId());
   }
 
-  // The shared store's database with the tables the program uses; the
-  // program itself never makes it.
+  // The shared store's database with the tables the store uses (opening a
+  // job database makes it beside it; these tests work on a scratch one).
   void MakeSharedDatabase()
   {
     auxDatabase = connection->QuoteIdentifier(MakeAuxiliaryDatabaseName(db.Name()));

@@ -100,6 +100,14 @@ TEST_F(JobDatabaseTest, EmptyDatabaseGetsTheSchemaAndOpens)
                   .ToInt(),
               0);
 
+    // The shared auxiliary database beside it, with its tables.
+    EXPECT_EQ(Scalar(UiConnection(), "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='" +
+                                         sql::AuxiliaryDatabaseName(scratch.Name()).toUtf8() +
+                                         "' AND TABLE_NAME IN ('ImageSizes','Images','Backgrounds','Masks','Graphics')")
+                  .ToInt(),
+              5);
+    EXPECT_EQ(Scalar(UiConnection(), "SELECT DATABASE()").ToQString(), scratch.Name());
+
     // Open already: no dialog, no second check.
     EXPECT_TRUE(sql::OpenDatabase(nullptr));
     EXPECT_EQ(m_dialogCalls, 1);

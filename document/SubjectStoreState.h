@@ -9,14 +9,20 @@
 #include "document/SubjectRelationshipMap.h"
 
 #include <QString>
+#include <QHash>
 #include <QStringList>
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 namespace sql {
 class PreparedStmt;
 }
+
+struct IdTextHash {
+  size_t operator()(const QString& id) const { return qHash(id); }
+};
 
 struct SubjectStoreState {
   // All subject ids of the job, and the same as a list for readers.
@@ -25,7 +31,9 @@ struct SubjectStoreState {
   QStringList listCopy;
   bool listCopyStale = true;
 
-  ObjectIdMap<SubjectInfo> records;
+  // By the id text as the store hands it out; hashed, as every display and
+  // sort asks for records many times.
+  std::unordered_map<QString, SubjectInfo, IdTextHash> records;
   bool recordsBulkLoaded = false;  // the records of the listed subjects were read at once
   LabelIndex labels;
   ObjectIdMap<QString> sortKeys;

@@ -155,13 +155,16 @@ SubjectInfo& CTheDocumentSQL::SubjectRecord(const QString& subjectId)
       auto rows = all->Execute();
       sql::Value id;
       while (rows->Next()) {
-        if (!rows->Get(0, &id) || m_subjects.records.count(id.ToString()))
+        if (!rows->Get(0, &id))
           continue;
-        SubjectInfo info;
-        info.Id = id.ToString();
+        const QString subject = id.ToString();
+        const auto added = m_subjects.records.try_emplace(subject);
+        if (!added.second)
+          continue;  // cached before, and equal to the row
+        SubjectInfo& info = added.first->second;
+        info.Id = subject;
         ReadRecordRow(*rows, 1, keys, info);
-        SubjectInfo& stored = m_subjects.records.emplace(info.Id, std::move(info)).first->second;
-        fresh.insert(stored.Id, &stored);
+        fresh.insert(subject, &info);
       }
     }
     auto extras = m_statements->Prepare(

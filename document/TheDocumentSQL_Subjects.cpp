@@ -589,14 +589,15 @@ void CTheDocumentSQL::WriteSubjectExtra(const QString& subjectId, const DetailFi
 
 void CTheDocumentSQL::SetSubjectDetail(const QString& subjectId, const QString& fieldKey, const VARIANT& value)
 {
-  SubjectInfo& record = SubjectRecord(subjectId);
-  if (SameValue(record.Details.Lookup(fieldKey), value))
-    return;
   const DetailsFields fields = GetDetailFieldSets().Items;
   if (!fields.Contains(fieldKey))
     return;
   const DetailField field = fields.Lookup(fieldKey);
+  // Compared as it would be stored: a date given as text equals the date.
   const VARIANT stored = StorableValue(field.Type, value);
+  SubjectInfo& record = SubjectRecord(subjectId);
+  if (SameValue(record.Details.Lookup(fieldKey), stored))
+    return;
 
   if (field.Scope == 0) {
     sql::Server& connection = m_statements->Connection();

@@ -1,13 +1,15 @@
 // The Quenvar workstation. Start-up connects to the job database (creating
-// its schema when the database is new); the screens arrive with the
-// application shell.
+// its schema when the database is new), makes the job document on the SQL
+// back-end and shows the main window with the File commands; the three
+// screens arrive with the application shell.
+#include "app/MainWindow.h"
+#include "base/SystemUtils.h"
 #include "base/sql/JobDatabase.h"
 #include "base/sql/MySql.h"
-#include "base/SystemUtils.h"
+#include "document/TheDocument.h"
+#include "document/TheDocumentSQL.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 #include <QSettings>
 
 namespace {
@@ -43,14 +45,18 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Quenvar - %1").arg(sql::OpenDatabaseName()));
-    auto* label = new QLabel(QStringLiteral("No job open"), &frame);
-    label->setAlignment(Qt::AlignCenter);
-    frame.setCentralWidget(label);
-    frame.resize(1024, 768);
-    frame.show();
-    const int result = app.exec();
+    int result = 0;
+    {
+        CTheDocumentSQL::RegisterBackendFactory();
+        CTheDocument document(1);
+        MainWindow frame(document);
+        frame.show();
+        // A job named on the command line is opened at once.
+        const QStringList args = QApplication::arguments();
+        if (args.size() > 1)
+            document.OpenDocumentFile(args.at(1));
+        result = app.exec();
+    }
     sql::EndLibrary();
     return result;
 }

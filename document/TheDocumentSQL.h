@@ -127,6 +127,9 @@ public:
   // else where none is set; a failure turns colour management off for the
   // job's unset types and warns.
   void CheckColorSpaces(bool force);
+  // The same, answering the warning to show instead of showing it (empty
+  // when all went well), so that no box waits inside a transaction.
+  QString CheckColorSpacesQuietly(bool force);
 
   // ---- Aspect ratios, trims, head guides (TheDocumentSQL_AspectRatios.cpp)
   const AspectRatioSettings& GetAspectRatioSettings(int imageType) override;

@@ -207,13 +207,15 @@ bool CTheDocumentSQL::CreateJob(const QString& reference, int, const JobProperti
     LoadJobPaths(reloadTemplates);
     if (reloadTemplates)
       GetDesigns()->UseStandardFolders();
-    CheckColorSpaces(true);
+    const QString colorSpaceWarning = CheckColorSpacesQuietly(true);
 
     m_isOpen = true;
     m_isReadOnly = false;
     WriteDetailDefaults(*this);
 
     transaction.Commit();
+    if (!colorSpaceWarning.isEmpty())
+      ShowMessage(colorSpaceWarning, ReportIcon::Warning);
 
     FileNewEvent created;
     FireEvent(created);
@@ -334,8 +336,15 @@ bool CTheDocumentSQL::ReopenJob(int bits)
 
 void CTheDocumentSQL::CheckColorSpaces(bool force)
 {
+  const QString warning = CheckColorSpacesQuietly(force);
+  if (!warning.isEmpty())
+    ShowMessage(warning, ReportIcon::Warning);
+}
+
+QString CTheDocumentSQL::CheckColorSpacesQuietly(bool force)
+{
   if (!force && !IsColorManagementEnabled())
-    return;
+    return QString();
   const int imageTypes[] = {-2, -1};
   // 1809 while reading, 1810 while writing.
   bool writing = false;
@@ -367,8 +376,9 @@ void CTheDocumentSQL::CheckColorSpaces(bool force)
                       "CTheDocumentSQL",
                       "Unable to read the color space information from this job. Color managagement has been "
                       "temporarily disabled. Please go to File - Color Management and set the color space.");
-    ShowMessage(text, ReportIcon::Warning);
+    return text;
   }
+  return QString();
 }
 
 // ---------------------------------------------------------------------------

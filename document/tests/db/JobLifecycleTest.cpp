@@ -115,6 +115,21 @@ TEST_F(JobLifecycleDb, CreateJobStoresTheJobCopiesTheMostSpecificTemplatesAndAnn
             QStringLiteral("Photographer=Ann,Rolls=12"));
 }
 
+TEST_F(JobLifecycleDb, TheColourSpaceWarningOfANewJobComesAfterTheJobIsStored)
+{
+  // The warning box must not wait for the operator inside the transaction:
+  // when it shows, another connection already sees the new job.
+  auto observer = db.Connect();
+  int jobsSeenAtWarning = -1;
+  const ErrorReporter::Handler previous = ErrorReporter::SetHandler([&](const ErrorReport&) {
+    jobsSeenAtWarning = observer->Execute("SELECT COUNT(*) FROM Jobs WHERE Name='Autumn'")->GetScalar(true).ToInt();
+  });
+  const bool created = backend->CreateJob(QStringLiteral("SQL:Autumn"), 0, JobProperties(), false);
+  ErrorReporter::SetHandler(previous);
+  ASSERT_TRUE(created);
+  EXPECT_EQ(jobsSeenAtWarning, 1);  // the image store stand-in cannot write colour spaces yet
+}
+
 TEST_F(JobLifecycleDb, CreateJobWithoutAReferenceWritesNothing)
 {
   const QList<int> before = JobRows();

@@ -1,24 +1,8 @@
 #include "document/SubjectSql.h"
 
-#include <cstring>
+#include "base/sql/Value.h"
 
 namespace subjectsql {
-
-void BindId(sql::PreparedStmt& statement, int index, const QString& id)
-{
-  statement.BindValue(index, sql::Value::FromText(id));
-}
-
-QStringList ReadIds(sql::Result& result)
-{
-  QStringList ids;
-  sql::Value value;
-  while (result.Next()) {
-    if (result.Get(0, &value))
-      ids.append(value.ToString());
-  }
-  return ids;
-}
 
 VARIANT StorableValue(int fieldType, const VARIANT& value)
 {
@@ -53,17 +37,6 @@ void BindDetailValue(sql::PreparedStmt& statement, int index, const VARIANT& val
     statement.BindValue(index, sql::Value(), false);
   else
     statement.BindValue(index, sql::Value::FromVariant(value));
-}
-
-int ExtrasColumnFor(int fieldType)
-{
-  switch (fieldType) {
-  case DetailTypeInteger:
-  case DetailTypeBoolean: return 1;
-  case DetailTypeFloat: return 2;
-  case DetailTypeDate: return 3;
-  default: return 0;
-  }
 }
 
 bool SameValue(const VARIANT& a, const VARIANT& b)

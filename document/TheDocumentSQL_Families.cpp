@@ -7,15 +7,15 @@
 #include "document/DetailValueStore.h"
 #include "document/DetailsValueSplit.h"
 #include "document/FamilyEvents.h"
-#include "document/FamilySql.h"
 #include "document/FolderEvents.h"
 #include "document/ObjectRef.h"
 #include "document/StatementCache.h"
+#include "document/StoreSql.h"
 #include "document/TheDocumentSQL.h"
 
 #include <QDateTime>
 
-using namespace familysql;
+using namespace storesql;
 
 namespace {
 

@@ -2,12 +2,12 @@
 // its folder links and home folder, and the images matched to it.
 #include "base/sql/Server.h"
 #include "document/FamilyEvents.h"
-#include "document/FamilySql.h"
 #include "document/FolderEvents.h"
 #include "document/StatementCache.h"
+#include "document/StoreSql.h"
 #include "document/TheDocumentSQL.h"
 
-using namespace familysql;
+using namespace storesql;
 
 // ---- Members ---------------------------------------------------------------
 

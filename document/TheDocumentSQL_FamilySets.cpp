@@ -2,13 +2,13 @@
 // set id stands for "no set" everywhere.
 #include "base/sql/Server.h"
 #include "document/FamilyEvents.h"
-#include "document/FamilySql.h"
 #include "document/StatementCache.h"
+#include "document/StoreSql.h"
 #include "document/TheDocumentSQL.h"
 
 #include <algorithm>
 
-using namespace familysql;
+using namespace storesql;
 
 void CTheDocumentSQL::LoadFamilySets()
 {

@@ -12,6 +12,7 @@
 #include "document/FolderEvents.h"
 #include "document/ObjectImages.h"
 #include "document/StatementCache.h"
+#include "document/StoreSql.h"
 #include "document/TheDocumentSQL.h"
 
 #include <QTime>
@@ -20,19 +21,12 @@
 #include <functional>
 #include <memory>
 
+// Folder ids bind as IdOrNull: NULL for the empty id (the root).
+using storesql::Bind;
+using storesql::IdOrNull;
+using storesql::ToIdList;
+
 namespace {
-
-// A folder id as a parameter: NULL for the empty id (the root).
-sql::Value FolderParam(const QString& id)
-{
-  return sql::Value::FromTextOrNull(id);
-}
-
-// Binds a value, NULL for a null sql::Value (an empty text stays a text).
-void Bind(sql::PreparedStmt& statement, int index, const sql::Value& value)
-{
-  statement.BindValue(index, value, value.GetType() != sql::Value::Null);
-}
 
 QString TextColumn(sql::Result& row, unsigned column)
 {
@@ -47,15 +41,6 @@ void ReadIds(sql::Result& result, const std::function<void(const QString&)>& tak
   while (result.Next())
     if (result.Get(0, &value))
       take(value.ToQString());
-}
-
-IdList ToIdList(const ObjectIdSet& ids)
-{
-  IdList list;
-  list.reserve(static_cast<int>(ids.size()));
-  for (const QString& id : ids)
-    list.append(id);
-  return list;
 }
 
 // A detail value as a parameter; a VARIANT type that cannot be stored is a
@@ -199,7 +184,7 @@ FolderInfo& CTheDocumentSQL::FolderRecord(const QString& folderId)
     m_folders.loadColumnKeys = keys;
   }
 
-  m_folders.loadStatement->BindValue(0, FolderParam(folderId), !folderId.isEmpty());
+  m_folders.loadStatement->BindValue(0, IdOrNull(folderId), !folderId.isEmpty());
   {
     auto row = m_folders.loadStatement->Execute();
     if (row->Next()) {
@@ -223,7 +208,7 @@ FolderInfo& CTheDocumentSQL::FolderRecord(const QString& folderId)
     }
   }
   DetailValueStore(*m_statements, kFolderDetailTables)
-      .ReadExtras(FolderParam(folderId), fields, info.Details);
+      .ReadExtras(IdOrNull(folderId), fields, info.Details);
 
   return m_folders.records.emplace(folderId, info).first->second;
 }
@@ -231,7 +216,7 @@ FolderInfo& CTheDocumentSQL::FolderRecord(const QString& folderId)
 int CTheDocumentSQL::GetFolderJobId(const QString& folderId)
 {
   auto select = m_statements->Prepare("SELECT JobID FROM Folders WHERE FolderID=?");
-  Bind(*select, 0, FolderParam(folderId));
+  Bind(*select, 0, IdOrNull(folderId));
   return select->Execute()->GetScalar(false).ToInt();
 }
 
@@ -271,7 +256,7 @@ QString CTheDocumentSQL::AddFolder(const FolderInfo& info, const QString& parent
     insert->BindValue(0, sql::Value(m_jobId));
     insert->BindValue(1, sql::Value::FromAnsi(gid));
     insert->BindValue(2, sql::Value::FromText(key));
-    Bind(*insert, 3, FolderParam(parentId));
+    Bind(*insert, 3, IdOrNull(parentId));
     insert->BindValue(4, sql::Value::FromText(info.Name));
     insert->BindValue(5, sql::Value(static_cast<unsigned>(info.ExcludeOnline)));
     insert->BindValue(6, sql::Value(static_cast<unsigned>(info.PresentOnline)));
@@ -361,11 +346,11 @@ void CTheDocumentSQL::RemoveFolder(const QString& folderId)
     sql::Transaction transaction(m_statements->Connection());
     if (hasOrderItems) {
       auto items = m_statements->Prepare("DELETE FROM OrderItems WHERE FolderID=?");
-      Bind(*items, 0, FolderParam(folderId));
+      Bind(*items, 0, IdOrNull(folderId));
       items->Execute();
     }
     auto folder = m_statements->Prepare("DELETE FROM Folders WHERE FolderID=?");
-    Bind(*folder, 0, FolderParam(folderId));
+    Bind(*folder, 0, IdOrNull(folderId));
     folder->Execute();
     transaction.Commit();
   }
@@ -437,7 +422,7 @@ IdList CTheDocumentSQL::GetChildFolders(const QString& parentId)
       select->BindValue(0, sql::Value(m_jobId));
     } else {
       select = m_statements->Prepare("SELECT FolderID FROM Folders WHERE ParentID=?");
-      select->BindValue(0, FolderParam(parentId));
+      select->BindValue(0, IdOrNull(parentId));
     }
     auto result = select->Execute();
     ReadIds(*result, [this, &parentId](const QString& id) { m_folders.children.Link(parentId, id); });
@@ -455,7 +440,7 @@ QString CTheDocumentSQL::GetFolderParent(const QString& folderId)
 {
   if (!m_folders.parents.Has(folderId)) {
     auto select = m_statements->Prepare("SELECT ParentID FROM Folders WHERE FolderID=?");
-    Bind(*select, 0, FolderParam(folderId));
+    Bind(*select, 0, IdOrNull(folderId));
     auto result = select->Execute();
     const QString parent = result->Next() ? TextColumn(*result, 0) : QString();
     m_folders.parents.Assign(folderId, parent);
@@ -483,8 +468,8 @@ void CTheDocumentSQL::MoveFolder(const QString& folderId, const QString& newPare
   if (oldParentId == newParentId || folderId == newParentId)
     return;
   auto update = m_statements->Prepare("UPDATE Folders SET ParentID=? WHERE FolderID=?");
-  Bind(*update, 0, FolderParam(newParentId));
-  Bind(*update, 1, FolderParam(folderId));
+  Bind(*update, 0, IdOrNull(newParentId));
+  Bind(*update, 1, IdOrNull(folderId));
   update->Execute();
 
   m_folders.parents.Assign(folderId, newParentId);
@@ -533,7 +518,7 @@ QString CTheDocumentSQL::NewFolderKey(const QString& folderId)
   const QString key = MakeRandomCode();
   auto update = m_statements->Prepare("UPDATE Folders SET FolderKey=? WHERE FolderID=?");
   update->BindValue(0, sql::Value::FromText(key));
-  Bind(*update, 1, FolderParam(folderId));
+  Bind(*update, 1, IdOrNull(folderId));
   update->Execute();
   auto loaded = m_folders.records.find(folderId);
   if (loaded != m_folders.records.end())
@@ -565,7 +550,7 @@ void CTheDocumentSQL::RenameFolder(const QString& folderId, const QString& name)
   FolderInfo& record = FolderRecord(folderId);
   auto update = m_statements->Prepare("UPDATE Folders SET Name=? WHERE FolderID=?");
   update->BindValue(0, sql::Value::FromText(name));
-  Bind(*update, 1, FolderParam(folderId));
+  Bind(*update, 1, IdOrNull(folderId));
   update->Execute();
   record.Name = name;
 
@@ -591,7 +576,7 @@ void CTheDocumentSQL::SetFolderExcludeOnline(const QString& folderId, int flag)
   FolderInfo& record = FolderRecord(folderId);
   auto update = m_statements->Prepare("UPDATE Folders SET ExcludeOnline=? WHERE FolderID=?");
   update->BindValue(0, sql::Value(static_cast<unsigned>(flag)));
-  Bind(*update, 1, FolderParam(folderId));
+  Bind(*update, 1, IdOrNull(folderId));
   update->Execute();
   record.ExcludeOnline = flag;
 
@@ -611,7 +596,7 @@ void CTheDocumentSQL::SetFolderPresentOnline(const QString& folderId, int flag)
   FolderInfo& record = FolderRecord(folderId);
   auto update = m_statements->Prepare("UPDATE Folders SET PresentOnline=? WHERE FolderID=?");
   update->BindValue(0, sql::Value(static_cast<unsigned>(flag)));
-  Bind(*update, 1, FolderParam(folderId));
+  Bind(*update, 1, IdOrNull(folderId));
   update->Execute();
   record.PresentOnline = flag;
 
@@ -635,7 +620,7 @@ TagSet CTheDocumentSQL::GetFolderTags(const QString& folderId)
     return TagSet();
   auto cached = m_folders.tags.find(folderId);
   if (cached == m_folders.tags.end())
-    cached = m_folders.tags.emplace(folderId, ReadTextSet(*m_statements, kFolderTagsTable, FolderParam(folderId))).first;
+    cached = m_folders.tags.emplace(folderId, ReadTextSet(*m_statements, kFolderTagsTable, IdOrNull(folderId))).first;
   return cached->second;
 }
 
@@ -643,7 +628,7 @@ void CTheDocumentSQL::SetFolderTags(const QString& folderId, const TagSet& tags)
 {
   if (folderId.isEmpty())
     return;
-  WriteTextSet(*m_statements, kFolderTagsTable, FolderParam(folderId), tags);
+  WriteTextSet(*m_statements, kFolderTagsTable, IdOrNull(folderId), tags);
   m_folders.tags[folderId] = tags;
 
   FolderTagsEvent changed(folderId);
@@ -675,7 +660,7 @@ void CTheDocumentSQL::SetFolderDetail(const QString& folderId, const QString& fi
     return;
   const DetailField field = fields.Lookup(fieldKey);
   const VARIANT cached = DetailValueStore(*m_statements, kFolderDetailTables)
-                             .WriteValue(FolderParam(folderId), field, value);
+                             .WriteValue(IdOrNull(folderId), field, value);
   record.Details.SetAt(fieldKey, cached);
 
   FolderChangedEvent changed(folderId);
@@ -690,7 +675,7 @@ void CTheDocumentSQL::SetFolderDetails(const QString& folderId, const DetailsVal
   const DetailsFields fields = GetDetailFieldSets().Folders;
   const DetailsValueSplit split(fields, values, true);
   DetailValueStore store(*m_statements, kFolderDetailTables);
-  const sql::Value folder = FolderParam(folderId);
+  const sql::Value folder = IdOrNull(folderId);
   DetailsValues cached = values;
   {
     std::unique_ptr<sql::Transaction> transaction;

@@ -11,23 +11,10 @@
 #include "base/sql/Value.h"
 #include "document/FolderEvents.h"
 #include "document/StatementCache.h"
+#include "document/StoreSql.h"
 #include "document/SubjectEvents.h"
-#include "document/SubjectSql.h"
 
-using namespace subjectsql;
-
-namespace {
-
-IdList ToList(const ObjectIdSet& ids)
-{
-  IdList list;
-  list.reserve(static_cast<int>(ids.size()));
-  for (const QString& id : ids)
-    list.append(id);
-  return list;
-}
-
-}  // namespace
+using namespace storesql;
 
 // ---------------------------------------------------------------------------
 // Home folder
@@ -66,7 +53,7 @@ IdList CTheDocumentSQL::GetFolderHomeSubjects(const QString& folderId)
       m_subjects.homeFolder.Assign(subject, folderId);
     }
   }
-  return ToList(m_subjects.homeMembers.Get(folderId));
+  return ToIdList(m_subjects.homeMembers.Get(folderId));
 }
 
 IdList CTheDocumentSQL::GetSubjectsWithoutFolder()
@@ -182,7 +169,7 @@ IdList CTheDocumentSQL::GetSubjectFolders(const QString& subjectId)
     for (const QString& folder : linked)
       m_subjects.subjectFolders.Link(subjectId, folder);
   }
-  return ToList(m_subjects.subjectFolders.Get(subjectId));
+  return ToIdList(m_subjects.subjectFolders.Get(subjectId));
 }
 
 bool CTheDocumentSQL::IsSubjectInFolder(const QString& subjectId, const QString& folderId)
@@ -211,7 +198,7 @@ IdList CTheDocumentSQL::GetFolderSubjects(const QString& folderId)
     for (const QString& subject : subjects)
       m_subjects.folderSubjects.Link(folderId, subject);
   }
-  return ToList(m_subjects.folderSubjects.Get(folderId));
+  return ToIdList(m_subjects.folderSubjects.Get(folderId));
 }
 
 // ---------------------------------------------------------------------------

@@ -17,12 +17,14 @@
 #include "document/FolderEvents.h"
 #include "document/ObjectRef.h"
 #include "document/StatementCache.h"
+#include "document/StoreSql.h"
 #include "document/SubjectEvents.h"
 #include "document/SubjectSql.h"
 
 #include <QDateTime>
 #include <QHash>
 
+using namespace storesql;
 using namespace subjectsql;
 
 namespace {
@@ -35,7 +37,7 @@ const QByteArray kInsertExtra =
 // the field's type, NULL in the others.
 void BindTypedValue(sql::PreparedStmt& statement, int first, const DetailField& field, const VARIANT& value)
 {
-  const int column = ExtrasColumnFor(field.Type);
+  const int column = DetailValueStore::TypedColumnFor(field.Type);
   for (int i = 0; i < 5; ++i) {
     if (i == column)
       BindDetailValue(statement, first + i, value);

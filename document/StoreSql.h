@@ -1,22 +1,29 @@
 #pragma once
-// Small helpers shared by the family store's source files: binding ids and
-// texts, and reading id columns.
+// Small helpers the entity stores share: binding ids and texts, and reading
+// id columns.
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
+#include "document/StoreTypes.h"
 
 #include <QString>
 #include <QStringList>
 
-namespace familysql {
+#include <initializer_list>
+
+namespace storesql {
 
 // An id as text, NULL for the empty id.
 inline sql::Value IdOrNull(const QString& id) { return sql::Value::FromTextOrNull(id); }
+// An id as text (the empty id as an empty text).
+void BindId(sql::PreparedStmt& statement, int index, const QString& id);
 
 // A text, the empty text for a null one (NOT NULL text columns).
 inline sql::Value Text(const QString& text) { return sql::Value::FromText(text.isNull() ? QStringLiteral("") : text); }
 
-// Binds the values in order from parameter 0.
+// Binds a value; only a real NULL binds as NULL, an empty text stays a text.
+void Bind(sql::PreparedStmt& statement, int index, const sql::Value& value);
+// Binds the values in order from parameter 0, as Bind does.
 void BindAll(sql::PreparedStmt& statement, std::initializer_list<sql::Value> values);
 
 // The first column of every row as id texts (NULL rows skipped).
@@ -24,4 +31,7 @@ QStringList ReadIds(sql::Result& result);
 // The first column of the first row as text; empty for no row or NULL.
 QString ReadFirstText(sql::Result& result);
 
-}  // namespace familysql
+// The ids of a set as a list, in the set's order.
+IdList ToIdList(const ObjectIdSet& ids);
+
+}  // namespace storesql

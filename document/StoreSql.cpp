@@ -1,0 +1,50 @@
+#include "document/StoreSql.h"
+
+namespace storesql {
+
+void BindId(sql::PreparedStmt& statement, int index, const QString& id)
+{
+  statement.BindValue(index, sql::Value::FromText(id));
+}
+
+void Bind(sql::PreparedStmt& statement, int index, const sql::Value& value)
+{
+  statement.BindValue(index, value, value.GetType() != sql::Value::Null);
+}
+
+void BindAll(sql::PreparedStmt& statement, std::initializer_list<sql::Value> values)
+{
+  int index = 0;
+  for (const sql::Value& value : values)
+    Bind(statement, index++, value);
+}
+
+QStringList ReadIds(sql::Result& result)
+{
+  QStringList ids;
+  sql::Value value;
+  while (result.Next()) {
+    if (result.Get(0, &value))
+      ids.append(value.ToString());
+  }
+  return ids;
+}
+
+QString ReadFirstText(sql::Result& result)
+{
+  sql::Value value;
+  if (result.Next() && result.Get(0, &value))
+    return value.ToString();
+  return QString();
+}
+
+IdList ToIdList(const ObjectIdSet& ids)
+{
+  IdList list;
+  list.reserve(static_cast<int>(ids.size()));
+  for (const QString& id : ids)
+    list.append(id);
+  return list;
+}
+
+}  // namespace storesql

@@ -19,6 +19,18 @@ bool HasMatchedImage(ImageOps& images, const IdList& list);
 // HasUnmatched; a matched one counts, and a primary one sets HasPrimary and
 // ends the walk.
 ObjectImageStatus GetMatchedImageStatus(ImageOps& images, const IdList& list);
+// The same as a store's own status record (FolderImageStatus,
+// SubjectImageStatus, FamilyImageStatus: the same three fields).
+template <typename Status>
+Status GetMatchedImageStatusAs(ImageOps& images, const IdList& list)
+{
+  const ObjectImageStatus status = GetMatchedImageStatus(images, list);
+  Status result;
+  result.MatchedCount = status.MatchedCount;
+  result.HasPrimary = status.HasPrimary;
+  result.HasUnmatched = status.HasUnmatched;
+  return result;
+}
 
 // The object's primary image. primaryFirst: the first primary image from the
 // front, else the first image when it is matched; otherwise the first primary

@@ -3,6 +3,7 @@
 #include "base/sql/Server.h"
 #include "document/FamilyEvents.h"
 #include "document/FolderEvents.h"
+#include "document/ObjectImages.h"
 #include "document/StatementCache.h"
 #include "document/StoreSql.h"
 #include "document/TheDocumentSQL.h"
@@ -255,30 +256,12 @@ IdList CTheDocumentSQL::GetFamilyImages(const QString& familyId) { return GetFam
 
 bool CTheDocumentSQL::HasFamilyMatchedImage(const QString& familyId)
 {
-  for (const QString& image : GetFamilyImages(familyId)) {
-    if (GetMatchInfo(image).Matched)
-      return true;
-  }
-  return false;
+  return HasMatchedImage(*this, GetFamilyImages(familyId));
 }
 
 FamilyImageStatus CTheDocumentSQL::GetFamilyImageStatus(const QString& familyId)
 {
-  FamilyImageStatus status;
-  const IdList images = GetFamilyImages(familyId);
-  for (auto it = images.rbegin(); it != images.rend(); ++it) {
-    const ImageMatchInfo match = GetMatchInfo(*it);
-    if (!match.Matched) {
-      status.HasUnmatched = true;
-      continue;
-    }
-    ++status.MatchedCount;
-    if (match.Flags & ImageMatchInfo::IsPrimary) {
-      status.HasPrimary = true;
-      break;
-    }
-  }
-  return status;
+  return GetMatchedImageStatusAs<FamilyImageStatus>(*this, GetFamilyImages(familyId));
 }
 
 QString CTheDocumentSQL::GetFamilyPrimaryImage(const QString& familyId)
@@ -298,19 +281,10 @@ QString CTheDocumentSQL::GetFamilyPrimaryImage(const QString& familyId)
 
 PoseSet CTheDocumentSQL::GetFamilyPoses(const QString& familyId)
 {
-  PoseSet poses;
-  for (const QString& image : GetFamilyImages(familyId)) {
-    const PoseSet imagePoses = GetImagePoses(image);
-    poses.insert(imagePoses.begin(), imagePoses.end());
-  }
-  return poses;
+  return GetPosesOf(*this, GetFamilyImages(familyId));
 }
 
 QString CTheDocumentSQL::GetFamilyImageForPose(const QString& familyId, const QString& pose)
 {
-  for (const QString& image : GetFamilyImages(familyId)) {
-    if (GetImagePoses(image).count(pose) != 0)
-      return image;
-  }
-  return QString();
+  return GetImageForPoseOf(*this, GetFamilyImages(familyId), pose);
 }

@@ -720,12 +720,7 @@ bool CTheDocumentSQL::HasFolderMatchedImage(const QString& folderId)
 
 FolderImageStatus CTheDocumentSQL::GetFolderImageStatus(const QString& folderId)
 {
-  const ObjectImageStatus status = GetMatchedImageStatus(*this, GetFolderImages(folderId));
-  FolderImageStatus result;
-  result.MatchedCount = status.MatchedCount;
-  result.HasPrimary = status.HasPrimary;
-  result.HasUnmatched = status.HasUnmatched;
-  return result;
+  return GetMatchedImageStatusAs<FolderImageStatus>(*this, GetFolderImages(folderId));
 }
 
 QString CTheDocumentSQL::GetFolderPrimaryImage(const QString& folderId)

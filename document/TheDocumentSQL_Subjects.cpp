@@ -15,6 +15,7 @@
 #include "document/DetailValueStore.h"
 #include "document/DetailsValueSplit.h"
 #include "document/FolderEvents.h"
+#include "document/ObjectImages.h"
 #include "document/ObjectRef.h"
 #include "document/StatementCache.h"
 #include "document/StoreSql.h"
@@ -769,30 +770,12 @@ IdList CTheDocumentSQL::GetSubjectImages(const QString& subjectId)
 
 bool CTheDocumentSQL::HasSubjectMatchedImage(const QString& subjectId)
 {
-  for (const QString& image : GetSubjectImages(subjectId)) {
-    if (GetMatchInfo(image).Matched)
-      return true;
-  }
-  return false;
+  return HasMatchedImage(*this, GetSubjectImages(subjectId));
 }
 
 SubjectImageStatus CTheDocumentSQL::GetSubjectImageStatus(const QString& subjectId)
 {
-  SubjectImageStatus status;
-  const IdList images = GetSubjectImages(subjectId);
-  for (int i = images.size() - 1; i >= 0; --i) {
-    const ImageMatchInfo match = GetMatchInfo(images[i]);
-    if (!match.Matched) {
-      status.HasUnmatched = true;
-      continue;
-    }
-    ++status.MatchedCount;
-    if (match.Flags & ImageMatchInfo::IsPrimary) {
-      status.HasPrimary = true;
-      break;
-    }
-  }
-  return status;
+  return GetMatchedImageStatusAs<SubjectImageStatus>(*this, GetSubjectImages(subjectId));
 }
 
 QString CTheDocumentSQL::GetSubjectPrimaryImage(const QString& subjectId)

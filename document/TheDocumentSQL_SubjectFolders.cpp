@@ -13,8 +13,35 @@
 #include "document/StatementCache.h"
 #include "document/StoreSql.h"
 #include "document/SubjectEvents.h"
+#include "document/SubjectRelationshipMap.h"
 
 using namespace storesql;
+
+namespace {
+
+// The partners of one id in its relationship map, loaded on first use from
+// the (partner, relationship) rows of a query that takes the id.
+IdList LoadRelationships(StatementCache& statements, const QByteArray& query, const QString& id,
+                         SubjectRelationshipMap& map)
+{
+  if (!map.Has(id)) {
+    auto select = statements.Prepare(query);
+    BindId(*select, 0, id);
+    auto rows = select->Execute();
+    map.MarkLoadedEmpty(id);
+    sql::Value partner;
+    sql::Value text;
+    while (rows->Next()) {
+      if (!rows->Get(0, &partner))
+        continue;
+      const QString relationship = rows->Get(1, &text) ? text.ToQString() : QString();
+      map.Set(id, partner.ToString(), relationship);
+    }
+  }
+  return map.PartnersOf(id);
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Home folder
@@ -288,42 +315,16 @@ void CTheDocumentSQL::RemoveSubjectRelationships(const QString& subjectId)
 
 IdList CTheDocumentSQL::GetFolderRelationshipSubjects(const QString& folderId)
 {
-  if (!m_subjects.relationshipsByFolder.Has(folderId)) {
-    auto select =
-        m_statements->Prepare("SELECT SubjectID,Relationship FROM SubjectFolders WHERE FolderID=? AND Type=-1");
-    BindId(*select, 0, folderId);
-    auto rows = select->Execute();
-    m_subjects.relationshipsByFolder.MarkLoadedEmpty(folderId);
-    sql::Value subject;
-    sql::Value text;
-    while (rows->Next()) {
-      if (!rows->Get(0, &subject))
-        continue;
-      const QString relationship = rows->Get(1, &text) ? text.ToQString() : QString();
-      m_subjects.relationshipsByFolder.Set(folderId, subject.ToString(), relationship);
-    }
-  }
-  return m_subjects.relationshipsByFolder.PartnersOf(folderId);
+  return LoadRelationships(*m_statements,
+                           "SELECT SubjectID,Relationship FROM SubjectFolders WHERE FolderID=? AND Type=-1", folderId,
+                           m_subjects.relationshipsByFolder);
 }
 
 IdList CTheDocumentSQL::GetSubjectRelationshipFolders(const QString& subjectId)
 {
-  if (!m_subjects.relationshipsBySubject.Has(subjectId)) {
-    auto select =
-        m_statements->Prepare("SELECT FolderID,Relationship FROM SubjectFolders WHERE SubjectID=? AND Type=-1");
-    BindId(*select, 0, subjectId);
-    auto rows = select->Execute();
-    m_subjects.relationshipsBySubject.MarkLoadedEmpty(subjectId);
-    sql::Value folder;
-    sql::Value text;
-    while (rows->Next()) {
-      if (!rows->Get(0, &folder))
-        continue;
-      const QString relationship = rows->Get(1, &text) ? text.ToQString() : QString();
-      m_subjects.relationshipsBySubject.Set(subjectId, folder.ToString(), relationship);
-    }
-  }
-  return m_subjects.relationshipsBySubject.PartnersOf(subjectId);
+  return LoadRelationships(*m_statements,
+                           "SELECT FolderID,Relationship FROM SubjectFolders WHERE SubjectID=? AND Type=-1", subjectId,
+                           m_subjects.relationshipsBySubject);
 }
 
 bool CTheDocumentSQL::HasSubjectRelationship(const QString& subjectId, const QString& folderId)

@@ -101,6 +101,18 @@ bool SameValue(const VARIANT& a, const VARIANT& b)
   }
 }
 
+// Writes one online flag (a column of Folders) of a folder and keeps its
+// cached record in step.
+void WriteOnlineFlag(StatementCache& statements, const QByteArray& update, const QString& folderId, int flag,
+                     int& cached)
+{
+  auto statement = statements.Prepare(update);
+  statement->BindValue(0, sql::Value(static_cast<unsigned>(flag)));
+  Bind(*statement, 1, IdOrNull(folderId));
+  statement->Execute();
+  cached = flag;
+}
+
 // Stamps are whole seconds: the DATETIME column keeps no fraction, so the
 // cached stamp reads the same as the stored one.
 QDateTime NowUtcSeconds()
@@ -573,12 +585,8 @@ void CTheDocumentSQL::NotifyFolderChanged(const QString& folderId)
 
 void CTheDocumentSQL::SetFolderExcludeOnline(const QString& folderId, int flag)
 {
-  FolderInfo& record = FolderRecord(folderId);
-  auto update = m_statements->Prepare("UPDATE Folders SET ExcludeOnline=? WHERE FolderID=?");
-  update->BindValue(0, sql::Value(static_cast<unsigned>(flag)));
-  Bind(*update, 1, IdOrNull(folderId));
-  update->Execute();
-  record.ExcludeOnline = flag;
+  WriteOnlineFlag(*m_statements, "UPDATE Folders SET ExcludeOnline=? WHERE FolderID=?", folderId, flag,
+                  FolderRecord(folderId).ExcludeOnline);
 
   FolderChangedEvent changed(folderId);
   FireEvent(changed);
@@ -593,12 +601,8 @@ int CTheDocumentSQL::GetFolderExcludeOnline(const QString& folderId)
 
 void CTheDocumentSQL::SetFolderPresentOnline(const QString& folderId, int flag)
 {
-  FolderInfo& record = FolderRecord(folderId);
-  auto update = m_statements->Prepare("UPDATE Folders SET PresentOnline=? WHERE FolderID=?");
-  update->BindValue(0, sql::Value(static_cast<unsigned>(flag)));
-  Bind(*update, 1, IdOrNull(folderId));
-  update->Execute();
-  record.PresentOnline = flag;
+  WriteOnlineFlag(*m_statements, "UPDATE Folders SET PresentOnline=? WHERE FolderID=?", folderId, flag,
+                  FolderRecord(folderId).PresentOnline);
 
   FolderChangedEvent changed(folderId);
   FireEvent(changed);

@@ -28,6 +28,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <functional>
+
 namespace {
 
 // MySQL's "table doesn't exist".
@@ -80,6 +82,20 @@ int IntProperty(const JobProperties& properties, const char* key, int absent = 0
 void BindId(sql::PreparedStmt& statement, int index, int id)
 {
   statement.BindValue(index, sql::Value(static_cast<unsigned>(id)), id != 0);
+}
+
+// What a job that was just made or opened announces: its own event, the
+// selected queue, then the template folder when loading the job changed it.
+void FireJobLoadedEvents(const std::function<void(Event&)>& fire, Event& loaded, const QString& selectedQueue,
+                         const QString& oldTemplateFolder, const QString& templateFolder)
+{
+  fire(loaded);
+  QueuesSelectedEvent queues(selectedQueue);
+  fire(queues);
+  if (templateFolder != oldTemplateFolder) {
+    TemplateFolderEvent folder(templateFolder);
+    fire(folder);
+  }
 }
 
 // The defaults of the job-level detail fields become the new job's values.
@@ -218,13 +234,8 @@ bool CTheDocumentSQL::CreateJob(const QString& reference, int, const JobProperti
       ShowMessage(colorSpaceWarning, ReportIcon::Warning);
 
     FileNewEvent created;
-    FireEvent(created);
-    QueuesSelectedEvent queues(m_lifecycle.SelectedQueue);
-    FireEvent(queues);
-    if (m_templateFolder != oldTemplateFolder) {
-      TemplateFolderEvent folder(m_templateFolder);
-      FireEvent(folder);
-    }
+    FireJobLoadedEvents([this](Event& event) { FireEvent(event); }, created, m_lifecycle.SelectedQueue,
+                        oldTemplateFolder, m_templateFolder);
     return true;
   } catch (...) {
     // The transaction guard rolls the rows back; forget the job too.
@@ -315,13 +326,8 @@ bool CTheDocumentSQL::OpenJob(int jobId, int bits)
 
   m_isOpen = true;
   FileOpenEvent opened;
-  FireEvent(opened);
-  QueuesSelectedEvent queues(m_lifecycle.SelectedQueue);
-  FireEvent(queues);
-  if (m_templateFolder != oldTemplateFolder) {
-    TemplateFolderEvent folder(m_templateFolder);
-    FireEvent(folder);
-  }
+  FireJobLoadedEvents([this](Event& event) { FireEvent(event); }, opened, m_lifecycle.SelectedQueue,
+                      oldTemplateFolder, m_templateFolder);
   return true;
 }
 

@@ -6,12 +6,10 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
+#include "bench/BenchServer.h"
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
@@ -23,8 +21,8 @@ namespace {
 
 constexpr int kFetchRows = 100000;
 constexpr int kInsertRows = 10000;
-const char* const kUser = "quenvar_test";
-const char* const kPassword = "quenvar_test";
+const char* const kUser = BenchServer::kUser;
+const char* const kPassword = BenchServer::kPassword;
 const char* const kDatabase = "quenvar_bench";
 const char* const kSelect = "SELECT id, n, d, s, t FROM fetched";
 const char* const kInsert = "INSERT INTO inserted (id, n, d, s, t) VALUES (?, ?, ?, ?, ?)";
@@ -32,32 +30,6 @@ const char* const kInsert = "INSERT INTO inserted (id, n, d, s, t) VALUES (?, ?,
 unsigned g_port = 0;
 sql::MySql* g_connection = nullptr;
 MYSQL* g_raw = nullptr;
-
-// The private server for this run.
-class Server {
-public:
-    bool Start()
-    {
-        if (!m_dir.isValid())
-            return false;
-        if (Script("start") != 0)
-            return false;
-        QFile portFile(m_dir.path() + "/port");
-        if (!portFile.open(QIODevice::ReadOnly))
-            return false;
-        g_port = portFile.readAll().trimmed().toUInt();
-        return g_port != 0;
-    }
-    ~Server() { Script("stop"); }
-
-private:
-    int Script(const char* command)
-    {
-        return QProcess::execute("bash", {QStringLiteral(QUENVAR_SOURCE_DIR "/scripts/test-mariadb.sh"),
-                                          QString::fromLatin1(command), m_dir.path()});
-    }
-    QTemporaryDir m_dir;
-};
 
 // Failures end the run through main, which stops the server on the way out.
 [[noreturn]] void Fail(const std::string& what, MYSQL* handle)
@@ -265,11 +237,12 @@ BENCHMARK(BM_InsertRaw)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    Server server;
+    BenchServer server;
     if (!server.Start()) {
         std::fprintf(stderr, "The private MariaDB server did not start\n");
         return 1;
     }
+    g_port = server.Port();
     try {
         sql::InitLibrary();
         PrepareData();

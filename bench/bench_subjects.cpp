@@ -7,15 +7,13 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
+#include "bench/BenchServer.h"
 #include "document/SubjectSort.h"
 #include "document/TheDocument.h"
 #include "document/TheDocumentSQL.h"
 
 #include <QApplication>
 #include <QCollator>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,8 +25,8 @@
 namespace {
 
 constexpr int kSubjects = 5000;
-const char* const kUser = "quenvar_test";
-const char* const kPassword = "quenvar_test";
+const char* const kUser = BenchServer::kUser;
+const char* const kPassword = BenchServer::kPassword;
 const char* const kDatabase = "quenvar_bench_subjects";
 const char* const kPlainSelect =
     "SELECT s.SubjectID,d.LastName,d.FirstName,d.MiddleName,d.ID,s.CreatedAt,s.CreatedBy,s.SubjectGID,"
@@ -36,30 +34,6 @@ const char* const kPlainSelect =
     "LEFT JOIN SubjectLabels AS l USING (SubjectID) WHERE s.JobID=?";
 
 unsigned g_port = 0;
-
-// The private server for this run.
-class Server {
-public:
-  bool Start()
-  {
-    if (!m_dir.isValid() || Script("start") != 0)
-      return false;
-    QFile portFile(m_dir.path() + "/port");
-    if (!portFile.open(QIODevice::ReadOnly))
-      return false;
-    g_port = portFile.readAll().trimmed().toUInt();
-    return g_port != 0;
-  }
-  ~Server() { Script("stop"); }
-
-private:
-  int Script(const char* command)
-  {
-    return QProcess::execute("bash", {QStringLiteral(QUENVAR_SOURCE_DIR "/scripts/test-mariadb.sh"),
-                                      QString::fromLatin1(command), m_dir.path()});
-  }
-  QTemporaryDir m_dir;
-};
 
 class BenchBackend : public CTheDocumentSQL {
 public:
@@ -221,11 +195,12 @@ int main(int argc, char** argv)
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  Server server;
+  BenchServer server;
   if (!server.Start()) {
     std::fprintf(stderr, "The private MariaDB server did not start\n");
     return 1;
   }
+  g_port = server.Port();
   int rc = 0;
   try {
     sql::InitLibrary();

@@ -1,7 +1,9 @@
 # The database layer against the raw Connector/C API: fetching rows through
 # prepared statements and inserting rows. The program starts a private MariaDB
-# server with scripts/test-mariadb.sh and stops it at the end.
-quenvar_add_benchmark(bench_sql SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_sql.cpp LIBS quenvar_sql)
+# server (BenchServer.cpp, shared with bench_subjects) and stops it at the end.
+quenvar_add_benchmark(bench_sql
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_sql.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+  LIBS quenvar_sql)
 if(TARGET bench_sql)
   target_compile_definitions(bench_sql PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

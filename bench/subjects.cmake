@@ -1,7 +1,9 @@
 # The subjects store on a private MariaDB server: listing 5,000 subjects with
 # their details beside one plain SELECT of the same rows, and sorting them by
 # name beside std::sort over precomputed sort keys.
-quenvar_add_benchmark(bench_subjects SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_subjects.cpp LIBS quenvar_document)
+quenvar_add_benchmark(bench_subjects
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_subjects.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+  LIBS quenvar_document)
 if(TARGET bench_subjects)
   target_compile_definitions(bench_subjects PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

@@ -1,0 +1,27 @@
+#include "bench/BenchServer.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QString>
+
+BenchServer::~BenchServer()
+{
+  Script("stop");
+}
+
+bool BenchServer::Start()
+{
+  if (!m_dir.isValid() || Script("start") != 0)
+    return false;
+  QFile portFile(m_dir.path() + "/port");
+  if (!portFile.open(QIODevice::ReadOnly))
+    return false;
+  m_port = portFile.readAll().trimmed().toUInt();
+  return m_port != 0;
+}
+
+int BenchServer::Script(const char* command)
+{
+  return QProcess::execute("bash", {QStringLiteral(QUENVAR_SOURCE_DIR "/scripts/test-mariadb.sh"),
+                                    QString::fromLatin1(command), m_dir.path()});
+}

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # The test command: installs what is needed, builds from the source tree,
-# runs every test (the "db" ones inside a private MariaDB server that CTest
-# starts and stops) and runs each benchmark once, briefly.
+# runs each benchmark once, briefly (figures are for people, not asserted),
+# then every test (the "db" ones inside a private MariaDB server that CTest
+# starts and stops).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUENVAR_BUILD_DIR:-$root/build}
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)"
 for b in "$build"/bench/bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.01 >/dev/null
 done
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)"

@@ -47,6 +47,15 @@ void BindTypedValue(sql::PreparedStmt& statement, int first, const DetailField& 
   }
 }
 
+// After a subject's details changed: its sort key and the ID-value index are
+// made again on their next use.
+void ForgetValuesOfDetails(SubjectStoreState& state, const QString& subjectId)
+{
+  state.sortKeys.erase(subjectId);
+  state.idValues.clear();
+  state.idValuesStale = true;
+}
+
 // A stamp stored to the second, as a DATETIME column keeps it.
 CreationStamp NewCreationStamp()
 {
@@ -618,9 +627,7 @@ void CTheDocumentSQL::SetSubjectDetail(const QString& subjectId, const QString& 
   }
 
   record.Details.SetAt(fieldKey, stored);
-  m_subjects.sortKeys.erase(subjectId);
-  m_subjects.idValues.clear();
-  m_subjects.idValuesStale = true;
+  ForgetValuesOfDetails(m_subjects, subjectId);
 
   ChangeItemEvent changed(subjectId);
   FireEvent(changed);
@@ -689,9 +696,7 @@ void CTheDocumentSQL::SetSubjectDetails(const QString& subjectId, const DetailsV
   }
 
   SubjectRecord(subjectId).Details = stored;
-  m_subjects.sortKeys.erase(subjectId);
-  m_subjects.idValues.clear();
-  m_subjects.idValuesStale = true;
+  ForgetValuesOfDetails(m_subjects, subjectId);
 
   ChangeItemEvent changed(subjectId);
   FireEvent(changed);

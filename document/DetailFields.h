@@ -6,6 +6,7 @@
 #include "platform/Variant.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QExplicitlySharedDataPointer>
 #include <QSharedData>
 #include <QString>
@@ -154,6 +155,9 @@ QString DetailValueToText(const VARIANT& value);
 int CompareDetailValues(const VARIANT& a, const VARIANT& b, int type);
 int CompareTypedDetailValues(const VARIANT& a, const VARIANT& b, int type);
 int CompareInts(const int* a, const int* b);
+// The OLE date of a date-time's wall clock, to the second; 0 outside the OLE
+// range.
+DATE OleDateOf(const QDateTime& value);
 
 // Keys of the fields with a special meaning (fallback names where no field
 // has the special); empty when none.

@@ -39,15 +39,6 @@ VARIANT BytesVariant(const QByteArray& bytes)
   return VARIANT::FromArray(array);
 }
 
-DATE OleDateOf(const QDateTime& value)
-{
-  DATE date = 0;
-  const QDate d = value.date();
-  const QTime t = value.time();
-  OleDateFromParts(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), &date);
-  return date;
-}
-
 }  // namespace
 
 DetailValueStore::DetailValueStore(StatementCache& statements, const DetailTables& tables)

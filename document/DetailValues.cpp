@@ -169,15 +169,6 @@ bool ChangeType(const VARIANT& in, VARTYPE type, VARIANT& out)
   }
 }
 
-DATE OleDateOf(const QDateTime& value)
-{
-  DATE date = 0;
-  const QDate d = value.date();
-  const QTime t = value.time();
-  OleDateFromParts(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), &date);
-  return date;
-}
-
 VARIANT Coerce(const VARIANT& value, int type)
 {
   VARIANT result;
@@ -226,6 +217,15 @@ VARIANT Coerce(const VARIANT& value, int type)
 }
 
 }  // namespace
+
+DATE OleDateOf(const QDateTime& value)
+{
+  DATE date = 0;
+  const QDate d = value.date();
+  const QTime t = value.time();
+  OleDateFromParts(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), &date);
+  return date;
+}
 
 VARIANT CoerceDetailValue(const VARIANT& value, int type)
 {

@@ -6,6 +6,7 @@
 #include "base/PathUtils.h"
 #include "base/TextUtils.h"
 #include "base/sql/Value.h"
+#include "document/DetailFields.h"
 #include "imaging/Graphics.h"
 
 #include <QDateTime>
@@ -52,12 +53,7 @@ DATE AddDaysToOleDate(DATE date, double days)
 
 DATE GetCurrentVariantTime()
 {
-  const QDateTime now = QDateTime::currentDateTime();
-  const QDate d = now.date();
-  const QTime t = now.time();
-  DATE result = 0;
-  OleDateFromParts(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), &result);
-  return result;
+  return OleDateOf(QDateTime::currentDateTime());
 }
 
 bool CTheDocumentImpl::GetDateTimeField(const QString& field, VARIANT& result, int kind)

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <cstdio>
+
 BenchServer::~BenchServer()
 {
   Script("stop");
@@ -11,12 +13,13 @@ BenchServer::~BenchServer()
 
 bool BenchServer::Start()
 {
-  if (!m_dir.isValid() || Script("start") != 0)
-    return false;
-  QFile portFile(m_dir.path() + "/port");
-  if (!portFile.open(QIODevice::ReadOnly))
-    return false;
-  m_port = portFile.readAll().trimmed().toUInt();
+  if (m_dir.isValid() && Script("start") == 0) {
+    QFile portFile(m_dir.path() + "/port");
+    if (portFile.open(QIODevice::ReadOnly))
+      m_port = portFile.readAll().trimmed().toUInt();
+  }
+  if (m_port == 0)
+    std::fprintf(stderr, "The private MariaDB server did not start\n");
   return m_port != 0;
 }
 

@@ -14,7 +14,8 @@ public:
   BenchServer& operator=(const BenchServer&) = delete;
   ~BenchServer();
 
-  // Starts the server; false when it did not start or left no port.
+  // Starts the server; false, said on stderr, when it did not start or left
+  // no port.
   bool Start();
   // The server's TCP port on 127.0.0.1; 0 before a successful Start.
   unsigned Port() const { return m_port; }

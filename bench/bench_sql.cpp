@@ -238,10 +238,8 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     BenchServer server;
-    if (!server.Start()) {
-        std::fprintf(stderr, "The private MariaDB server did not start\n");
+    if (!server.Start())
         return 1;
-    }
     g_port = server.Port();
     try {
         sql::InitLibrary();

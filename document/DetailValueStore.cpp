@@ -340,3 +340,21 @@ void WriteTextSet(StatementCache& statements, const TextSetTable& table, const s
   }
   transaction.Commit();
 }
+
+TagSet ReadCachedTextSet(StatementCache& statements, const TextSetTable& table, ObjectIdMap<TagSet>& cache,
+                         const QString& id)
+{
+  if (id.isEmpty())
+    return TagSet();
+  auto cached = cache.find(id);
+  if (cached == cache.end())
+    cached = cache.emplace(id, ReadTextSet(statements, table, sql::Value::FromTextOrNull(id))).first;
+  return cached->second;
+}
+
+void WriteCachedTextSet(StatementCache& statements, const TextSetTable& table, ObjectIdMap<TagSet>& cache,
+                        const QString& id, const TagSet& texts)
+{
+  WriteTextSet(statements, table, sql::Value::FromTextOrNull(id), texts);
+  cache[id] = texts;
+}

@@ -18,6 +18,7 @@
 // JobID). Statements go through the back-end's statement cache. Database
 // errors propagate (sql::Error); no writer here begins a transaction except
 // WriteTextSet, which runs in one (nested as a savepoint inside the caller's).
+#include "base/ObjectId.h"
 #include "base/sql/Value.h"
 #include "document/DetailFields.h"
 #include "document/DetailsValueSplit.h"
@@ -121,3 +122,10 @@ TagSet ReadTextSet(StatementCache& statements, const TextSetTable& table, const 
 // transaction of its own (a savepoint inside the caller's).
 void WriteTextSet(StatementCache& statements, const TextSetTable& table, const sql::Value& record,
                   const TagSet& texts);
+// The same for a record named by its id text, through a cache by id: a read
+// is kept (the empty id has no texts), a write caches the written set (the
+// caller passes no empty id).
+TagSet ReadCachedTextSet(StatementCache& statements, const TextSetTable& table, ObjectIdMap<TagSet>& cache,
+                         const QString& id);
+void WriteCachedTextSet(StatementCache& statements, const TextSetTable& table, ObjectIdMap<TagSet>& cache,
+                        const QString& id, const TagSet& texts);

@@ -269,12 +269,7 @@ IdList CTheDocumentSQL::FindFamiliesByLabelInFolder(const QString& folderId, con
 
 TagSet CTheDocumentSQL::GetFamilyTags(const QString& familyId)
 {
-  if (familyId.isEmpty())
-    return {};
-  auto found = m_families.tags.find(familyId);
-  if (found == m_families.tags.end())
-    found = m_families.tags.emplace(familyId, ReadTextSet(*m_statements, kFamilyTagsTable, IdOrNull(familyId))).first;
-  return found->second;
+  return ReadCachedTextSet(*m_statements, kFamilyTagsTable, m_families.tags, familyId);
 }
 
 void CTheDocumentSQL::SetFamilyTags(const QString& familyId, const TagSet& tags)
@@ -282,8 +277,7 @@ void CTheDocumentSQL::SetFamilyTags(const QString& familyId, const TagSet& tags)
   if (familyId.isEmpty())
     return;
   // Every tag is a bound parameter, whatever quotes or backslashes it holds.
-  WriteTextSet(*m_statements, kFamilyTagsTable, IdOrNull(familyId), tags);
-  m_families.tags[familyId] = tags;
+  WriteCachedTextSet(*m_statements, kFamilyTagsTable, m_families.tags, familyId, tags);
   FamilyTagsEvent changed(familyId);
   FireEvent(changed);
   FamilyEvent general;

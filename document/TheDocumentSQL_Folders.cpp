@@ -620,20 +620,14 @@ int CTheDocumentSQL::GetFolderPresentOnline(const QString& folderId)
 
 TagSet CTheDocumentSQL::GetFolderTags(const QString& folderId)
 {
-  if (folderId.isEmpty())
-    return TagSet();
-  auto cached = m_folders.tags.find(folderId);
-  if (cached == m_folders.tags.end())
-    cached = m_folders.tags.emplace(folderId, ReadTextSet(*m_statements, kFolderTagsTable, IdOrNull(folderId))).first;
-  return cached->second;
+  return ReadCachedTextSet(*m_statements, kFolderTagsTable, m_folders.tags, folderId);
 }
 
 void CTheDocumentSQL::SetFolderTags(const QString& folderId, const TagSet& tags)
 {
   if (folderId.isEmpty())
     return;
-  WriteTextSet(*m_statements, kFolderTagsTable, IdOrNull(folderId), tags);
-  m_folders.tags[folderId] = tags;
+  WriteCachedTextSet(*m_statements, kFolderTagsTable, m_folders.tags, folderId, tags);
 
   FolderTagsEvent changed(folderId);
   FireEvent(changed);

@@ -167,6 +167,11 @@ void LabelIndex::Add(const QString& label, const QString& id)
     m_reverse[id].insert(label);
 }
 
+void LabelIndex::AddIfLoaded(const QString& label, const QString& id)
+{
+    if (!label.isEmpty() && ContainsLabel(label)) Add(label, id);
+}
+
 void LabelIndex::EraseId(const QString& id)
 {
     auto it = m_reverse.find(id);

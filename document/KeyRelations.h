@@ -89,6 +89,9 @@ public:
     const ObjectIdSet& Get(const QString& label) const;
     void MarkLoadedEmpty(const QString& label);
     void Add(const QString& label, const QString& id);
+    // Adds the id to the label only when that label is loaded (never to the
+    // empty label), so a loaded label stays what the database holds.
+    void AddIfLoaded(const QString& label, const QString& id);
     // Drops the id from every label it carries; the labels stay loaded.
     void EraseId(const QString& id);
     void Clear();

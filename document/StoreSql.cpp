@@ -1,5 +1,8 @@
 #include "document/StoreSql.h"
 
+#include "document/KeyRelations.h"
+#include "document/StatementCache.h"
+
 namespace storesql {
 
 void BindId(sql::PreparedStmt& statement, int index, const QString& id)
@@ -45,6 +48,22 @@ IdList ToIdList(const ObjectIdSet& ids)
   for (const QString& id : ids)
     list.append(id);
   return list;
+}
+
+IdList FindByLabel(StatementCache& statements, const QByteArray& query, int jobId, LabelIndex& index,
+                   const QString& label)
+{
+  if (label.isEmpty())
+    return IdList();
+  if (!index.ContainsLabel(label)) {
+    auto statement = statements.Prepare(query);
+    BindAll(*statement, {sql::Value(jobId), Text(label)});
+    const QStringList ids = ReadIds(*statement->Execute());
+    index.MarkLoadedEmpty(label);
+    for (const QString& id : ids)
+      index.Add(label, id);
+  }
+  return ToIdList(index.Get(label));
 }
 
 }  // namespace storesql

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers the entity stores share: binding ids and texts, and reading
-// id columns.
+// Small helpers the entity stores share: binding ids and texts, reading id
+// columns and finding records by label.
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
@@ -10,6 +10,9 @@
 #include <QStringList>
 
 #include <initializer_list>
+
+class LabelIndex;
+class StatementCache;
 
 namespace storesql {
 
@@ -33,5 +36,11 @@ QString ReadFirstText(sql::Result& result);
 
 // The ids of a set as a list, in the set's order.
 IdList ToIdList(const ObjectIdSet& ids);
+
+// The ids carrying the label (none for the empty label), through the label
+// index: a label not yet loaded is read with the query, which takes the job
+// id and the label and gives the ids.
+IdList FindByLabel(StatementCache& statements, const QByteArray& query, int jobId, LabelIndex& index,
+                   const QString& label);
 
 }  // namespace storesql

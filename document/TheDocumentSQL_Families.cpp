@@ -230,8 +230,7 @@ void CTheDocumentSQL::SetFamilyLabel(const QString& familyId, const QString& lab
   }
   FamilyRecord(familyId).Label = label;
   m_families.labels.EraseId(familyId);
-  if (!label.isEmpty() && m_families.labels.ContainsLabel(label))
-    m_families.labels.Add(label, familyId);
+  m_families.labels.AddIfLoaded(label, familyId);
   ChangeFamilyEvent changed(familyId);
   FireEvent(changed);
   FamilyEvent general;
@@ -240,20 +239,10 @@ void CTheDocumentSQL::SetFamilyLabel(const QString& familyId, const QString& lab
 
 IdList CTheDocumentSQL::FindFamiliesByLabel(const QString& label)
 {
-  if (label.isEmpty())
-    return {};
-  if (!m_families.labels.ContainsLabel(label)) {
-    auto statement = m_statements->Prepare(
-        "SELECT Labels.FamilyID FROM Families LEFT JOIN FamilyLabels AS Labels USING (FamilyID) "
-        "WHERE Families.JobID=? AND Labels.Label=?");
-    BindAll(*statement, {sql::Value(m_jobId), Text(label)});
-    const QStringList ids = ReadIds(*statement->Execute());
-    m_families.labels.MarkLoadedEmpty(label);
-    for (const QString& id : ids)
-      m_families.labels.Add(label, id);
-  }
-  const ObjectIdSet& ids = m_families.labels.Get(label);
-  return IdList(ids.begin(), ids.end());
+  return FindByLabel(*m_statements,
+                     "SELECT Labels.FamilyID FROM Families LEFT JOIN FamilyLabels AS Labels USING (FamilyID) "
+                     "WHERE Families.JobID=? AND Labels.Label=?",
+                     m_jobId, m_families.labels, label);
 }
 
 IdList CTheDocumentSQL::FindFamiliesByLabelInFolder(const QString& folderId, const QString& label)
@@ -446,8 +435,7 @@ QString CTheDocumentSQL::AddFamily(const FamilyInfo& input, const QString& setId
     m_families.folderLinks.Link(id, homeFolderId);
   m_families.members.MarkLoadedEmpty(id);
   m_families.memberEntries[id];
-  if (!record.Label.isEmpty() && m_families.labels.ContainsLabel(record.Label))
-    m_families.labels.Add(record.Label, id);
+  m_families.labels.AddIfLoaded(record.Label, id);
   m_families.uniqueIdsStale = true;
 
   AddFamilyEvent added(id);

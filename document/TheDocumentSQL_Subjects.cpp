@@ -344,8 +344,7 @@ QString CTheDocumentSQL::AddSubjectRecord(const SubjectInfo& record, const QStri
   }
   m_subjects.relationshipsBySubject.MarkLoadedEmpty(id);
   m_families.subjectFamilies.MarkLoadedEmpty(id);
-  if (!record.Label.isEmpty() && m_subjects.labels.ContainsLabel(record.Label))
-    m_subjects.labels.Add(record.Label, id);
+  m_subjects.labels.AddIfLoaded(record.Label, id);
   if (!m_subjects.idValuesStale) {
     const QString value = GetUniqueIdValue(fields, stored);
     if (!value.isEmpty())
@@ -549,8 +548,7 @@ void CTheDocumentSQL::SetSubjectLabel(const QString& subjectId, const QString& l
   }
   SubjectRecord(subjectId).Label = label;
   m_subjects.labels.EraseId(subjectId);
-  if (!label.isEmpty() && m_subjects.labels.ContainsLabel(label))
-    m_subjects.labels.Add(label, subjectId);
+  m_subjects.labels.AddIfLoaded(label, subjectId);
 
   ChangeItemEvent changed(subjectId);
   FireEvent(changed);
@@ -560,23 +558,10 @@ void CTheDocumentSQL::SetSubjectLabel(const QString& subjectId, const QString& l
 
 IdList CTheDocumentSQL::FindSubjectsByLabel(const QString& label)
 {
-  if (label.isEmpty())
-    return IdList();
-  if (!m_subjects.labels.ContainsLabel(label)) {
-    auto select = m_statements->Prepare(
-        "SELECT Labels.SubjectID FROM Subjects LEFT JOIN SubjectLabels AS Labels USING (SubjectID) "
-        "WHERE Subjects.JobID=? AND Labels.Label=?");
-    select->BindValue(0, sql::Value(m_jobId));
-    select->BindValue(1, sql::Value::FromText(label));
-    const QStringList ids = ReadIds(*select->Execute());
-    m_subjects.labels.MarkLoadedEmpty(label);
-    for (const QString& id : ids)
-      m_subjects.labels.Add(label, id);
-  }
-  IdList result;
-  for (const QString& id : m_subjects.labels.Get(label))
-    result.append(id);
-  return result;
+  return FindByLabel(*m_statements,
+                     "SELECT Labels.SubjectID FROM Subjects LEFT JOIN SubjectLabels AS Labels USING (SubjectID) "
+                     "WHERE Subjects.JobID=? AND Labels.Label=?",
+                     m_jobId, m_subjects.labels, label);
 }
 
 // ---------------------------------------------------------------------------

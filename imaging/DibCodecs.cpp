@@ -17,6 +17,7 @@ const char* qtFormatName(int format)
     case FormatJpeg:
     case FormatJpegAlt: return "jpeg";
     case FormatPng: return "png";
+    case FormatTiff: return "tiff";
     default: return nullptr;
     }
 }
@@ -54,6 +55,8 @@ int bppOfQtFormat(QImage::Format f)
     }
 }
 
+} // namespace
+
 Status decodeWithQt(const QByteArray& bytes, int format, Decoded* out)
 {
     QBuffer buffer;
@@ -70,8 +73,6 @@ Status decodeWithQt(const QByteArray& bytes, int format, Decoded* out)
     }
     return Status::ok();
 }
-
-} // namespace
 
 int detectFormat(const QByteArray& head)
 {

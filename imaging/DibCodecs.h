@@ -36,6 +36,10 @@ Status readImageHeader(const QByteArray& head, HeaderInfo* out);
 // Throws Error on failure.
 QByteArray encodeImage(const Decoded& picture, int format, int quality);
 
+// Decoding through Qt's image plug-in for the format; resolution from the
+// picture's dots per metre.
+Status decodeWithQt(const QByteArray& bytes, int format, Decoded* out);
+
 // Per-format pieces.
 Status decodeTga(const QByteArray& bytes, Decoded* out);
 bool tgaHeader(const QByteArray& head, HeaderInfo* out);

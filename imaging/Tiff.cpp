@@ -1,11 +1,13 @@
 // Format 3, TIFF: written as baseline little-endian TIFF, uncompressed, one
-// strip, 8 bits per sample (grey, RGB or RGB with unassociated alpha); read
-// back in the same family (either byte order, any strip layout,
-// uncompressed 8-bit chunky samples).
+// strip, 8 bits per sample (grey, RGB or RGB with unassociated alpha). Files
+// of that family (either byte order, any strip layout, uncompressed 8-bit
+// chunky samples) are read here; every other TIFF (compressed, 16-bit,
+// palette, tiled, ...) goes to Qt's libtiff-backed plug-in when installed.
 #include "imaging/DibCodecs.h"
 
 #include "imaging/Dib.h"
 
+#include <QImageReader>
 #include <QMap>
 #include <QVector>
 #include <QtEndian>
@@ -32,6 +34,8 @@ enum Tag : quint16 {
     YResolution = 283,
     PlanarConfiguration = 284,
     ResolutionUnit = 296,
+    TileOffsets = 324,
+    TileByteCounts = 325,
     ExtraSamples = 338,
 };
 
@@ -192,25 +196,66 @@ QByteArray encodeTiff(const QImage& image, double dpiX, double dpiY)
     return QByteArray(reinterpret_cast<const char*>(buffer.data()), static_cast<int>(buffer.size()));
 }
 
-Status decodeTiff(const QByteArray& bytes, Decoded* out)
+namespace {
+
+using Tags = QMap<quint16, QVector<double>>;
+
+// Why our own reader cannot take the file; empty when it can.
+QString ownReaderRefusal(const Tags& tags)
 {
-    Reader reader(bytes);
-    QMap<quint16, QVector<double>> tags;
-    if (!reader.readDirectory(&tags)) return Status(E_FAIL, QStringLiteral("Truncated or invalid TIFF image"));
+    const int compression = static_cast<int>(first(tags, Compression, 1));
+    if (compression != 1) return QStringLiteral("TIFF compression %1 is not supported").arg(compression);
+    for (double b : tags.value(BitsPerSample, QVector<double>{1}))
+        if (b != 8) return QStringLiteral("Only 8-bit TIFF samples are supported");
+    if (first(tags, PlanarConfiguration, 1) != 1) return QStringLiteral("Planar TIFF images are not supported");
+    const int spp = static_cast<int>(first(tags, SamplesPerPixel, 1));
+    const int photometric = static_cast<int>(first(tags, Photometric, -1));
+    const bool grey = (photometric == 0 || photometric == 1) && (spp == 1 || spp == 2);
+    const bool rgb = photometric == 2 && (spp == 3 || spp == 4);
+    if (!grey && !rgb) return QStringLiteral("Unsupported TIFF colour layout");
+    return QString();
+}
+
+void readResolution(const Tags& tags, Decoded* out)
+{
+    const int unit = static_cast<int>(first(tags, ResolutionUnit, 2));
+    const double perInch = unit == 3 ? 2.54 : 1.0;
+    out->dpiX = first(tags, XResolution, 0) * perInch;
+    out->dpiY = first(tags, YResolution, 0) * perInch;
+}
+
+// Every strip or tile the directory lists lies inside the bytes: a file cut
+// short is refused before the decoder sees it.
+bool chunksInside(const Reader& reader, const Tags& tags)
+{
+    const bool tiled = tags.contains(TileOffsets);
+    const QVector<double> offsets = tags.value(tiled ? TileOffsets : StripOffsets);
+    const QVector<double> counts = tags.value(tiled ? TileByteCounts : StripByteCounts);
+    if (offsets.isEmpty() || offsets.size() != counts.size()) return false;
+    for (int i = 0; i < offsets.size(); ++i)
+        if (!reader.ok(static_cast<quint64>(offsets[i]), static_cast<quint64>(counts[i]))) return false;
+    return true;
+}
+
+Status decodeWithPlugin(const QByteArray& bytes, const Reader& reader, const Tags& tags, const QString& refusal,
+                        Decoded* out)
+{
+    if (!QImageReader::supportedImageFormats().contains("tiff")) return Status(E_FAIL, refusal);
+    if (!chunksInside(reader, tags)) return Status(E_FAIL, QStringLiteral("Truncated TIFF image"));
+    const Status status = decodeWithQt(bytes, FormatTiff, out);
+    if (!status.isOk()) return status;
+    // The directory's own values: Qt rounds them to whole dots per metre.
+    readResolution(tags, out);
+    return Status::ok();
+}
+
+Status decodeUncompressed(const Reader& reader, const Tags& tags, Decoded* out)
+{
     const int w = static_cast<int>(first(tags, ImageWidth, 0));
     const int h = static_cast<int>(first(tags, ImageLength, 0));
     const int spp = static_cast<int>(first(tags, SamplesPerPixel, 1));
-    const int compression = static_cast<int>(first(tags, Compression, 1));
     const int photometric = static_cast<int>(first(tags, Photometric, -1));
-    const QVector<double> bits = tags.value(BitsPerSample, QVector<double>{1});
-    if (w <= 0 || h <= 0 || w > 1 << 18 || h > 1 << 18) return Status(E_FAIL, QStringLiteral("Invalid TIFF image size"));
-    if (compression != 1) return Status(E_FAIL, QStringLiteral("TIFF compression %1 is not supported").arg(compression));
-    for (double b : bits)
-        if (b != 8) return Status(E_FAIL, QStringLiteral("Only 8-bit TIFF samples are supported"));
-    if (first(tags, PlanarConfiguration, 1) != 1) return Status(E_FAIL, QStringLiteral("Planar TIFF images are not supported"));
-    const bool grey = (photometric == 0 || photometric == 1) && (spp == 1 || spp == 2);
-    const bool rgb = photometric == 2 && (spp == 3 || spp == 4);
-    if (!grey && !rgb) return Status(E_FAIL, QStringLiteral("Unsupported TIFF colour layout"));
+    const bool grey = photometric == 0 || photometric == 1;
     const bool alpha = spp == 2 || spp == 4;
     const bool premultiplied = alpha && first(tags, ExtraSamples, 2) == 1;
 
@@ -246,11 +291,23 @@ Status decodeTiff(const QByteArray& bytes, Decoded* out)
         }
     }
     out->image = normalisedImage(image);
-    const int unit = static_cast<int>(first(tags, ResolutionUnit, 2));
-    const double perInch = unit == 3 ? 2.54 : 1.0;
-    out->dpiX = first(tags, XResolution, 0) * perInch;
-    out->dpiY = first(tags, YResolution, 0) * perInch;
+    readResolution(tags, out);
     return Status::ok();
+}
+
+} // namespace
+
+Status decodeTiff(const QByteArray& bytes, Decoded* out)
+{
+    Reader reader(bytes);
+    Tags tags;
+    if (!reader.readDirectory(&tags)) return Status(E_FAIL, QStringLiteral("Truncated or invalid TIFF image"));
+    const int w = static_cast<int>(first(tags, ImageWidth, 0));
+    const int h = static_cast<int>(first(tags, ImageLength, 0));
+    if (w <= 0 || h <= 0 || w > 1 << 18 || h > 1 << 18) return Status(E_FAIL, QStringLiteral("Invalid TIFF image size"));
+    const QString refusal = ownReaderRefusal(tags);
+    if (!refusal.isEmpty()) return decodeWithPlugin(bytes, reader, tags, refusal, out);
+    return decodeUncompressed(reader, tags, out);
 }
 
 } // namespace pmvImage

@@ -5,6 +5,7 @@
 #include "imaging/DibCodecs.h"
 #include "imaging/ImageFile.h"
 
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -80,6 +81,8 @@ int entryValueAt(const QByteArray& tiff, quint16 tag)
 
 TEST(TiffPlugin, ForeignTiffsDecodeToTheWrittenPixels)
 {
+    ASSERT_TRUE(QImageReader::supportedImageFormats().contains("tiff"))
+        << "Qt's TIFF plug-in is missing (Debian package qt5-image-formats-plugins)";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     struct Picture { const char* name; QImage image; int channels; };

@@ -66,4 +66,28 @@ IdList FindByLabel(StatementCache& statements, const QByteArray& query, int jobI
   return ToIdList(index.Get(label));
 }
 
+IdList GetGroupMembers(StatementCache& statements, const GroupColumn& column, int jobId, const QString& groupId,
+                       KeyRelation& members, KeyAssignment& groupOf)
+{
+  if (!members.Has(groupId)) {
+    const QByteArray select = "SELECT " + column.IdColumn + " FROM " + column.Table + " WHERE JobID=? AND " +
+                              column.GroupColumn;
+    std::shared_ptr<sql::PreparedStmt> statement;
+    if (groupId.isEmpty()) {
+      statement = statements.Prepare(select + " IS NULL");
+      BindAll(*statement, {sql::Value(jobId)});
+    } else {
+      statement = statements.Prepare(select + "=?");
+      BindAll(*statement, {sql::Value(jobId), IdOrNull(groupId)});
+    }
+    const QStringList ids = ReadIds(*statement->Execute());
+    members.MarkLoadedEmpty(groupId);
+    for (const QString& id : ids) {
+      members.Link(groupId, id);
+      groupOf.Assign(id, groupId);
+    }
+  }
+  return ToIdList(members.Get(groupId));
+}
+
 }  // namespace storesql

@@ -11,6 +11,8 @@
 
 #include <initializer_list>
 
+class KeyAssignment;
+class KeyRelation;
 class LabelIndex;
 class StatementCache;
 
@@ -42,5 +44,18 @@ IdList ToIdList(const ObjectIdSet& ids);
 // id and the label and gives the ids.
 IdList FindByLabel(StatementCache& statements, const QByteArray& query, int jobId, LabelIndex& index,
                    const QString& label);
+
+// A column of a job's records that puts each in one group (a home folder, a
+// family set): SELECT IdColumn FROM Table WHERE JobID=? AND GroupColumn=?.
+struct GroupColumn {
+  QByteArray Table;
+  QByteArray IdColumn;
+  QByteArray GroupColumn;
+};
+// The records of the group (the empty id: those with NULL in the column),
+// loaded on first use into the group relation, each record's group assigned
+// on the way.
+IdList GetGroupMembers(StatementCache& statements, const GroupColumn& column, int jobId, const QString& groupId,
+                       KeyRelation& members, KeyAssignment& groupOf);
 
 }  // namespace storesql

@@ -194,24 +194,8 @@ IdList CTheDocumentSQL::GetFamilyFolders(const QString& familyId)
 
 IdList CTheDocumentSQL::GetFamiliesOfFolder(const QString& folderId)
 {
-  if (!m_families.familiesOfFolder.Has(folderId)) {
-    std::shared_ptr<sql::PreparedStmt> statement;
-    if (folderId.isEmpty()) {
-      statement = m_statements->Prepare("SELECT FamilyID FROM Families WHERE JobID=? AND FolderID IS NULL");
-      BindAll(*statement, {sql::Value(m_jobId)});
-    } else {
-      statement = m_statements->Prepare("SELECT FamilyID FROM Families WHERE JobID=? AND FolderID=?");
-      BindAll(*statement, {sql::Value(m_jobId), IdOrNull(folderId)});
-    }
-    const QStringList ids = ReadIds(*statement->Execute());
-    m_families.familiesOfFolder.MarkLoadedEmpty(folderId);
-    for (const QString& id : ids) {
-      m_families.familiesOfFolder.Link(folderId, id);
-      m_families.homeFolder.Assign(id, folderId);
-    }
-  }
-  const ObjectIdSet& ids = m_families.familiesOfFolder.Get(folderId);
-  return IdList(ids.begin(), ids.end());
+  return GetGroupMembers(*m_statements, {"Families", "FamilyID", "FolderID"}, m_jobId, folderId,
+                         m_families.familiesOfFolder, m_families.homeFolder);
 }
 
 IdList CTheDocumentSQL::GetFamiliesWithoutFolder() { return GetFamiliesOfFolder(QString()); }

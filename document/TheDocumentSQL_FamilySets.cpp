@@ -127,24 +127,8 @@ QString CTheDocumentSQL::NewFamilySetKey(const QString& setId)
 
 IdList CTheDocumentSQL::GetFamiliesOfSet(const QString& setId)
 {
-  if (!m_families.familiesOfSet.Has(setId)) {
-    std::shared_ptr<sql::PreparedStmt> statement;
-    if (setId.isEmpty()) {
-      statement = m_statements->Prepare("SELECT FamilyID FROM Families WHERE JobID=? AND FamilySetID IS NULL");
-      BindAll(*statement, {sql::Value(m_jobId)});
-    } else {
-      statement = m_statements->Prepare("SELECT FamilyID FROM Families WHERE JobID=? AND FamilySetID=?");
-      BindAll(*statement, {sql::Value(m_jobId), IdOrNull(setId)});
-    }
-    const QStringList ids = ReadIds(*statement->Execute());
-    m_families.familiesOfSet.MarkLoadedEmpty(setId);
-    for (const QString& id : ids) {
-      m_families.familiesOfSet.Link(setId, id);
-      m_families.setOfFamily.Assign(id, setId);
-    }
-  }
-  const ObjectIdSet& ids = m_families.familiesOfSet.Get(setId);
-  return IdList(ids.begin(), ids.end());
+  return GetGroupMembers(*m_statements, {"Families", "FamilyID", "FamilySetID"}, m_jobId, setId,
+                         m_families.familiesOfSet, m_families.setOfFamily);
 }
 
 QString CTheDocumentSQL::GetFamilySet(const QString& familyId)

@@ -63,24 +63,8 @@ bool CTheDocumentSQL::HasSubjectHomeFolder(const QString& subjectId)
 
 IdList CTheDocumentSQL::GetFolderHomeSubjects(const QString& folderId)
 {
-  if (!m_subjects.homeMembers.Has(folderId)) {
-    std::shared_ptr<sql::PreparedStmt> select;
-    if (folderId.isEmpty()) {
-      select = m_statements->Prepare("SELECT SubjectID FROM Subjects WHERE JobID=? AND FolderID IS NULL");
-      select->BindValue(0, sql::Value(m_jobId));
-    } else {
-      select = m_statements->Prepare("SELECT SubjectID FROM Subjects WHERE JobID=? AND FolderID=?");
-      select->BindValue(0, sql::Value(m_jobId));
-      BindId(*select, 1, folderId);
-    }
-    const QStringList subjects = ReadIds(*select->Execute());
-    m_subjects.homeMembers.MarkLoadedEmpty(folderId);
-    for (const QString& subject : subjects) {
-      m_subjects.homeMembers.Link(folderId, subject);
-      m_subjects.homeFolder.Assign(subject, folderId);
-    }
-  }
-  return ToIdList(m_subjects.homeMembers.Get(folderId));
+  return GetGroupMembers(*m_statements, {"Subjects", "SubjectID", "FolderID"}, m_jobId, folderId,
+                         m_subjects.homeMembers, m_subjects.homeFolder);
 }
 
 IdList CTheDocumentSQL::GetSubjectsWithoutFolder()

@@ -66,12 +66,12 @@ IdList FindByLabel(StatementCache& statements, const QByteArray& query, int jobI
   return ToIdList(index.Get(label));
 }
 
-IdList GetGroupMembers(StatementCache& statements, const GroupColumn& column, int jobId, const QString& groupId,
+IdList GetGroupMembers(StatementCache& statements, const GroupedTable& table, int jobId, const QString& groupId,
                        KeyRelation& members, KeyAssignment& groupOf)
 {
   if (!members.Has(groupId)) {
-    const QByteArray select = "SELECT " + column.IdColumn + " FROM " + column.Table + " WHERE JobID=? AND " +
-                              column.GroupColumn;
+    const QByteArray select = "SELECT " + table.IdColumn + " FROM " + table.Table + " WHERE JobID=? AND " +
+                              table.GroupColumn;
     std::shared_ptr<sql::PreparedStmt> statement;
     if (groupId.isEmpty()) {
       statement = statements.Prepare(select + " IS NULL");

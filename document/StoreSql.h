@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers the entity stores share: binding ids and texts, reading id
-// columns and finding records by label.
+// columns, and finding records by label or by group.
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
@@ -45,9 +45,10 @@ IdList ToIdList(const ObjectIdSet& ids);
 IdList FindByLabel(StatementCache& statements, const QByteArray& query, int jobId, LabelIndex& index,
                    const QString& label);
 
-// A column of a job's records that puts each in one group (a home folder, a
-// family set): SELECT IdColumn FROM Table WHERE JobID=? AND GroupColumn=?.
-struct GroupColumn {
+// A table of a job's records with a column that puts each in one group (a
+// home folder, a family set): SELECT IdColumn FROM Table WHERE JobID=? AND
+// GroupColumn=?.
+struct GroupedTable {
   QByteArray Table;
   QByteArray IdColumn;
   QByteArray GroupColumn;
@@ -55,7 +56,7 @@ struct GroupColumn {
 // The records of the group (the empty id: those with NULL in the column),
 // loaded on first use into the group relation, each record's group assigned
 // on the way.
-IdList GetGroupMembers(StatementCache& statements, const GroupColumn& column, int jobId, const QString& groupId,
+IdList GetGroupMembers(StatementCache& statements, const GroupedTable& table, int jobId, const QString& groupId,
                        KeyRelation& members, KeyAssignment& groupOf);
 
 }  // namespace storesql

@@ -66,6 +66,19 @@ IdList FindByLabel(StatementCache& statements, const QByteArray& query, int jobI
   return ToIdList(index.Get(label));
 }
 
+void WriteLabel(StatementCache& statements, const QByteArray& table, const QByteArray& keyColumn,
+                const sql::Value& record, const QString& label)
+{
+  auto remove = statements.Prepare("DELETE FROM " + table + " WHERE " + keyColumn + "=?");
+  Bind(*remove, 0, record);
+  remove->Execute();
+  if (!label.isEmpty()) {
+    auto insert = statements.Prepare("INSERT INTO " + table + " (" + keyColumn + ",Label) VALUES (?,?)");
+    BindAll(*insert, {record, Text(label)});
+    insert->Execute();
+  }
+}
+
 IdList GetGroupMembers(StatementCache& statements, const GroupedTable& table, int jobId, const QString& groupId,
                        KeyRelation& members, KeyAssignment& groupOf)
 {

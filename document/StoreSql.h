@@ -44,6 +44,11 @@ IdList ToIdList(const ObjectIdSet& ids);
 // id and the label and gives the ids.
 IdList FindByLabel(StatementCache& statements, const QByteArray& query, int jobId, LabelIndex& index,
                    const QString& label);
+// Makes the label the record's only one in its label table (Table with
+// KeyColumn and Label): the record's row is deleted, then one written for a
+// non-empty label. The record key binds as Bind does.
+void WriteLabel(StatementCache& statements, const QByteArray& table, const QByteArray& keyColumn,
+                const sql::Value& record, const QString& label);
 
 // A table of a job's records with a column that puts each in one group (a
 // home folder, a family set): SELECT IdColumn FROM Table WHERE JobID=? AND

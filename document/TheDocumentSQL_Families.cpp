@@ -220,14 +220,7 @@ void CTheDocumentSQL::NotifyFamilyChanged(const QString& familyId)
 
 void CTheDocumentSQL::SetFamilyLabel(const QString& familyId, const QString& label)
 {
-  auto remove = m_statements->Prepare("DELETE FROM FamilyLabels WHERE FamilyID=?");
-  BindAll(*remove, {IdOrNull(familyId)});
-  remove->Execute();
-  if (!label.isEmpty()) {
-    auto insert = m_statements->Prepare("INSERT INTO FamilyLabels (FamilyID,Label) VALUES (?,?)");
-    BindAll(*insert, {IdOrNull(familyId), Text(label)});
-    insert->Execute();
-  }
+  WriteLabel(*m_statements, "FamilyLabels", "FamilyID", IdOrNull(familyId), label);
   FamilyRecord(familyId).Label = label;
   m_families.labels.EraseId(familyId);
   m_families.labels.AddIfLoaded(label, familyId);

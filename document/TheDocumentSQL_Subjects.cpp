@@ -537,15 +537,7 @@ QString CTheDocumentSQL::RenewSubjectKey(const QString& subjectId)
 
 void CTheDocumentSQL::SetSubjectLabel(const QString& subjectId, const QString& label)
 {
-  auto remove = m_statements->Prepare("DELETE FROM SubjectLabels WHERE SubjectID=?");
-  BindId(*remove, 0, subjectId);
-  remove->Execute();
-  if (!label.isEmpty()) {
-    auto insert = m_statements->Prepare("INSERT INTO SubjectLabels (SubjectID,Label) VALUES (?,?)");
-    BindId(*insert, 0, subjectId);
-    insert->BindValue(1, sql::Value::FromText(label));
-    insert->Execute();
-  }
+  WriteLabel(*m_statements, "SubjectLabels", "SubjectID", sql::Value::FromText(subjectId), label);
   SubjectRecord(subjectId).Label = label;
   m_subjects.labels.EraseId(subjectId);
   m_subjects.labels.AddIfLoaded(label, subjectId);

@@ -18,12 +18,12 @@
 #include <QTime>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 
 // Folder ids bind as IdOrNull: NULL for the empty id (the root).
 using storesql::Bind;
 using storesql::IdOrNull;
+using storesql::ReadIds;
 using storesql::ToIdList;
 
 namespace {
@@ -32,15 +32,6 @@ QString TextColumn(sql::Result& row, unsigned column)
 {
   sql::Value value;
   return row.Get(column, &value) ? value.ToQString() : QString();
-}
-
-// The first column of every row as ids.
-void ReadIds(sql::Result& result, const std::function<void(const QString&)>& take)
-{
-  sql::Value value;
-  while (result.Next())
-    if (result.Get(0, &value))
-      take(value.ToQString());
 }
 
 // A detail value as a parameter; a VARIANT type that cannot be stored is a
@@ -162,7 +153,8 @@ void CTheDocumentSQL::LoadFolderList()
   select->BindValue(0, sql::Value(m_jobId));
   auto result = select->Execute();
   KeyList ids;
-  ReadIds(*result, [&ids](const QString& id) { ids.Append(id); });
+  for (const QString& id : ReadIds(*result))
+    ids.Append(id);
   m_folders.folders = ids;
   m_folders.foldersStale = false;
 }
@@ -437,7 +429,8 @@ IdList CTheDocumentSQL::GetChildFolders(const QString& parentId)
       select->BindValue(0, IdOrNull(parentId));
     }
     auto result = select->Execute();
-    ReadIds(*result, [this, &parentId](const QString& id) { m_folders.children.Link(parentId, id); });
+    for (const QString& id : ReadIds(*result))
+      m_folders.children.Link(parentId, id);
     m_folders.children.MarkLoadedEmpty(parentId);
   }
   return ToIdList(m_folders.children.Get(parentId));

@@ -1,5 +1,7 @@
 #include "document/StoreTypes.h"
 
+#include "base/SystemUtils.h"
+
 namespace {
 
 // The leading decimal number of a text, read as the C library's wtoi reads it
@@ -20,6 +22,17 @@ long long LeadingNumber(const QString& text)
 }
 
 }  // namespace
+
+CreationStamp NewCreationStamp()
+{
+  CreationStamp stamp;
+  stamp.Absent = false;
+  QDateTime now = QDateTime::currentDateTimeUtc();
+  now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+  stamp.CreatedAt = now;
+  stamp.CreatedBy = GetUserAtComputer();
+  return stamp;
+}
 
 bool PoseLess::operator()(const QString& a, const QString& b) const
 {

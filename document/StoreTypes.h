@@ -32,3 +32,7 @@ struct CreationStamp {
   QDateTime CreatedAt;  // may be null
   QString CreatedBy;    // may be null
 };
+// A present stamp of now: the UTC time to the second (a DATETIME column keeps
+// no fraction, so the cached stamp reads the same as the stored one) and
+// "user@host".
+CreationStamp NewCreationStamp();

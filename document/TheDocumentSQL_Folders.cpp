@@ -15,8 +15,6 @@
 #include "document/StoreSql.h"
 #include "document/TheDocumentSQL.h"
 
-#include <QTime>
-
 #include <algorithm>
 #include <memory>
 
@@ -102,15 +100,6 @@ void WriteOnlineFlag(StatementCache& statements, const QByteArray& update, const
   Bind(*statement, 1, IdOrNull(folderId));
   statement->Execute();
   cached = flag;
-}
-
-// Stamps are whole seconds: the DATETIME column keeps no fraction, so the
-// cached stamp reads the same as the stored one.
-QDateTime NowUtcSeconds()
-{
-  QDateTime now = QDateTime::currentDateTimeUtc();
-  now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-  return now;
 }
 
 // The global id of a record: the given one; else one derived from its id
@@ -237,12 +226,7 @@ QString CTheDocumentSQL::AddFolder(const QString& parentId, const QString& name,
 
 QString CTheDocumentSQL::AddFolder(const FolderInfo& info, const QString& parentId)
 {
-  CreationStamp stamp = info.Created;
-  if (stamp.Absent) {
-    stamp.Absent = false;
-    stamp.CreatedAt = NowUtcSeconds();
-    stamp.CreatedBy = GetUserAtComputer();
-  }
+  const CreationStamp stamp = info.Created.Absent ? NewCreationStamp() : info.Created;
   QByteArray gid = EnsureGid(info.FolderGID, info.Id);
   if (gid.isEmpty())
     gid = NewObjectKey().toLatin1();

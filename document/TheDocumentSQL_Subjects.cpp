@@ -56,18 +56,6 @@ void ForgetValuesOfDetails(SubjectStoreState& state, const QString& subjectId)
   state.idValuesStale = true;
 }
 
-// A stamp stored to the second, as a DATETIME column keeps it.
-CreationStamp NewCreationStamp()
-{
-  CreationStamp stamp;
-  stamp.Absent = false;
-  QDateTime now = QDateTime::currentDateTimeUtc();
-  now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-  stamp.CreatedAt = now;
-  stamp.CreatedBy = GetUserAtComputer();
-  return stamp;
-}
-
 // The record statement: the global fields' columns (their keys in keys),
 // the stamp, GID, key and label of the subjects matching the condition.
 QByteArray RecordSelect(sql::Server& connection, const DetailsFields& fields, const QByteArray& firstColumns,

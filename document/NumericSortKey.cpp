@@ -12,11 +12,11 @@ QString MakeNumericSortKey(const QString& a, const QString& b, const QString& c)
     if (digits == 0) {
       number = QStringLiteral("?");
     } else {
-      // Leading zeros do not count; a number too long for 64 bits keeps its
-      // digits as written.
+      // Leading zeros do not count; a run of digits beyond the 32-bit range
+      // counts as 0, as the stored keys of older workstations have it.
       bool ok = false;
-      const qulonglong value = a.left(digits).toULongLong(&ok);
-      number = (ok ? QString::number(value) : a.left(digits)).rightJustified(10, QLatin1Char(' '));
+      const int value = a.left(digits).toInt(&ok);
+      number = QString::number(ok ? value : 0).rightJustified(10, QLatin1Char(' '));
     }
   }
   return number + QLatin1Char('/') + a + QLatin1Char('/') + b + QLatin1Char('/') + c;

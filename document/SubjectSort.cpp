@@ -2,6 +2,7 @@
 #include "document/SubjectSort.h"
 
 #include "base/ObjectId.h"
+#include "document/NumericSortKey.h"
 #include "document/TheDocument.h"
 
 #include <QCollator>
@@ -36,49 +37,6 @@ template <typename T>
 int CompareValues(T a, T b)
 {
   return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-// The leading decimal number of a right-aligned in 10 characters ("_" for
-// an empty a, "?" without a leading number), then a, b and c, joined by "/".
-QString MakeNumericSortKey(const QString& a, const QString& b, const QString& c)
-{
-  QString number;
-  if (a.isEmpty()) {
-    number = QStringLiteral("_");
-  } else {
-    int digits = 0;
-    while (digits < a.size() && a[digits] >= '0' && a[digits] <= '9')
-      ++digits;
-    if (digits == 0) {
-      number = QStringLiteral("?");
-    } else {
-      bool ok = false;
-      const int value = a.left(digits).toInt(&ok);
-      number = QStringLiteral("%1").arg(ok ? value : 0, 10);
-    }
-  }
-  return number + '/' + a + '/' + b + '/' + c;
-}
-
-// The sort text of a folder without its key: its sort value, or its display
-// name when that is empty.
-QString FolderSortText(CTheDocument& document, const QString& folderId)
-{
-  if (!document.IsFolder(folderId))
-    return QString();
-  const DetailFieldSets& sets = document.GetDetailFieldSets();
-  QString sortText;
-  if (!sets.FolderTags.CodeSorting.IsNull && !sets.FolderTags.CodeSorting.Value.isEmpty()) {
-    sortText = ExpandFieldPatternWith(sets.FolderTags.CodeSorting.Value, sets.Folders,
-                                      document.GetFolderDetails(folderId), document.GetFolderName(folderId),
-                                      document.GetFolderKey(folderId));
-  } else {
-    const QString field = GetSpecial11Field(sets.Folders);
-    if (!field.isEmpty())
-      sortText = DetailValueToText(document.GetFolderDetail(folderId, field));
-  }
-  return MakeNumericSortKey(sortText.isEmpty() ? document.GetFolderDisplayName(folderId) : sortText, QString(),
-                            QString());
 }
 
 // The representative image of a subject when it is an image of the job.
@@ -241,7 +199,7 @@ int SubjectOrder::CompareKey(int index, const QString& a, const QString& b)
     if (!both)
       return r;
     if (entry.FieldKey.isEmpty())
-      return CompareText(FolderSortText(d, folderA), FolderSortText(d, folderB));
+      return CompareText(d.GetFolderSortText(folderA, false), d.GetFolderSortText(folderB, false));
     return CompareDetailValues(d.GetFolderDetail(folderA, entry.FieldKey), d.GetFolderDetail(folderB, entry.FieldKey),
                                entry.FieldType);
   }

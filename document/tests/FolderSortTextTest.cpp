@@ -18,7 +18,9 @@ TEST(NumericSortKey, PutsTheLeadingNumberFirst)
       {"Blue", "?/Blue//"},
       {"9 Blue", "         9/9 Blue//"},
       {"0010b", "        10/0010b//"},
-      {"123456789012345678901234", "123456789012345678901234/123456789012345678901234//"},
+      {"2147483647x", "2147483647/2147483647x//"},
+      {"99999999999", "         0/99999999999//"},  // beyond the 32-bit range
+      {"123456789012345678901234", "         0/123456789012345678901234//"},
   };
   for (const Case& test : cases)
     EXPECT_EQ(MakeNumericSortKey(QString::fromLatin1(test.a), QString(), QString()), QString::fromLatin1(test.expected))

@@ -361,12 +361,8 @@ QString CTheDocumentSQL::AddFamily(const QString& setId, const QString& homeFold
 
 QString CTheDocumentSQL::AddFamily(const FamilyInfo& input, const QString& setId, const QString& homeFolderId)
 {
-  CreationStamp stamp = input.Created;
-  if (stamp.Absent) {
-    stamp.Absent = false;
-    stamp.CreatedAt = QDateTime::currentDateTimeUtc();
-    stamp.CreatedBy = GetUserAtComputer();
-  }
+  // Whole seconds, as the column keeps them, so the cache equals the row.
+  const CreationStamp stamp = input.Created.Absent ? NewCreationStamp() : input.Created;
   FamilyInfo record = input;
   EnsureFamilyGID(record);
   if (record.FamilyGID.isEmpty())

@@ -111,7 +111,10 @@ TEST_F(FamilyStoreDb, AddRaisesFolderEventOnlyWithAHomeFolderAndRecordsTheFamily
   EXPECT_EQ(backend->GetFamiliesOfFolder(folder), IdList{homed});
   EXPECT_TRUE(backend->IsFamilyFolder(homed, folder));
   EXPECT_EQ(backend->GetFamilyKey(homed).size(), 8);
-  EXPECT_FALSE(backend->GetFamilyInfo(homed).Created.Absent);
+  const CreationStamp cached = backend->GetFamilyInfo(homed).Created;
+  EXPECT_FALSE(cached.Absent);
+  backend->ResetFamilyState();  // the stamp as the database keeps it
+  EXPECT_EQ(backend->GetFamilyInfo(homed).Created.CreatedAt, cached.CreatedAt);
   EXPECT_EQ(backend->FindFamilyByKey(backend->GetFamilyKey(homed)), homed);
 
   backend->RenameFamily(loose, QString());

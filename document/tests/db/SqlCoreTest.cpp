@@ -290,7 +290,7 @@ TEST_F(SqlBackendDb, DeferredWritesDrainOneUnitPerTickAfterAQuietSpell)
   backend.imageEdits = 3;
 
   backend.ScheduleFlush();
-  RunEventsUntil([] { return false; }, 50);
+  RunEventsUntil([] { return false; }, 20);
   backend.ScheduleFlush();  // a second change within 100 ms restarts the wait
   const qint64 scheduled = backend.clock.elapsed();
   EXPECT_TRUE(backend.HasDeferredWrites());

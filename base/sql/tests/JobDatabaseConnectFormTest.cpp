@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,15 +20,19 @@ namespace {
 // is cancelled, so the test can never hang on it.
 void OnForm(std::function<void(QDialog&)> action)
 {
+    // Only the pending timer keeps the poll alive: a strong self-reference
+    // would be a cycle that is never freed.
     auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [action, poll](int left) {
+    *poll = [action, self = std::weak_ptr<std::function<void(int)>>(poll)](int left) {
         auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (form) {
             action(*form);
             if (form->isVisible())
                 form->reject();
-        } else if (left > 0)
-            QTimer::singleShot(10, [poll, left] { (*poll)(left - 1); });
+        } else if (left > 0) {
+            if (auto next = self.lock())
+                QTimer::singleShot(10, [next, left] { (*next)(left - 1); });
+        }
     };
     QTimer::singleShot(0, [poll] { (*poll)(300); });
 }

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace pmvImage {
@@ -104,17 +105,37 @@ double first(const QMap<quint16, QVector<double>>& tags, quint16 tag, double fal
     return it == tags.end() || it->isEmpty() ? fallback : it->first();
 }
 
+// An integer entry's first value. Every value the reader keeps lies in
+// [0, 2^32), so it always fits here, where a damaged file's value may not fit
+// an int: callers check the range before they narrow.
+qint64 firstInteger(const QMap<quint16, QVector<double>>& tags, quint16 tag, qint64 fallback)
+{
+    return static_cast<qint64>(first(tags, tag, static_cast<double>(fallback)));
+}
+
+bool fitsInt(qint64 value)
+{
+    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+}
+
 } // namespace
 
 bool tiffHeader(const QByteArray& bytes, HeaderInfo* out)
 {
     QMap<quint16, QVector<double>> tags;
     if (!Reader(bytes).readDirectory(&tags)) return false;
+    const qint64 width = firstInteger(tags, ImageWidth, 0);
+    const qint64 height = firstInteger(tags, ImageLength, 0);
+    const qint64 bits = firstInteger(tags, BitsPerSample, 1);
+    const qint64 samples = firstInteger(tags, SamplesPerPixel, 1);
+    if (width <= 0 || height <= 0 || !fitsInt(width) || !fitsInt(height) || !fitsInt(bits) || !fitsInt(samples)
+        || !fitsInt(bits * samples))
+        return false;
     out->format = 3;
-    out->width = static_cast<int>(first(tags, ImageWidth, 0));
-    out->height = static_cast<int>(first(tags, ImageLength, 0));
-    out->bpp = static_cast<int>(first(tags, BitsPerSample, 1) * first(tags, SamplesPerPixel, 1));
-    return out->width > 0 && out->height > 0;
+    out->width = static_cast<int>(width);
+    out->height = static_cast<int>(height);
+    out->bpp = static_cast<int>(bits * samples);
+    return true;
 }
 
 QByteArray encodeTiff(const QImage& image, double dpiX, double dpiY)
@@ -203,13 +224,13 @@ using Tags = QMap<quint16, QVector<double>>;
 // Why our own reader cannot take the file; empty when it can.
 QString ownReaderRefusal(const Tags& tags)
 {
-    const int compression = static_cast<int>(first(tags, Compression, 1));
+    const qint64 compression = firstInteger(tags, Compression, 1);
     if (compression != 1) return QStringLiteral("TIFF compression %1 is not supported").arg(compression);
     for (double b : tags.value(BitsPerSample, QVector<double>{1}))
         if (b != 8) return QStringLiteral("Only 8-bit TIFF samples are supported");
     if (first(tags, PlanarConfiguration, 1) != 1) return QStringLiteral("Planar TIFF images are not supported");
-    const int spp = static_cast<int>(first(tags, SamplesPerPixel, 1));
-    const int photometric = static_cast<int>(first(tags, Photometric, -1));
+    const qint64 spp = firstInteger(tags, SamplesPerPixel, 1);
+    const qint64 photometric = firstInteger(tags, Photometric, -1);
     const bool grey = (photometric == 0 || photometric == 1) && (spp == 1 || spp == 2);
     const bool rgb = photometric == 2 && (spp == 3 || spp == 4);
     if (!grey && !rgb) return QStringLiteral("Unsupported TIFF colour layout");
@@ -218,7 +239,7 @@ QString ownReaderRefusal(const Tags& tags)
 
 void readResolution(const Tags& tags, Decoded* out)
 {
-    const int unit = static_cast<int>(first(tags, ResolutionUnit, 2));
+    const qint64 unit = firstInteger(tags, ResolutionUnit, 2);
     const double perInch = unit == 3 ? 2.54 : 1.0;
     out->dpiX = first(tags, XResolution, 0) * perInch;
     out->dpiY = first(tags, YResolution, 0) * perInch;
@@ -251,10 +272,11 @@ Status decodeWithPlugin(const QByteArray& bytes, const Reader& reader, const Tag
 
 Status decodeUncompressed(const Reader& reader, const Tags& tags, Decoded* out)
 {
-    const int w = static_cast<int>(first(tags, ImageWidth, 0));
-    const int h = static_cast<int>(first(tags, ImageLength, 0));
-    const int spp = static_cast<int>(first(tags, SamplesPerPixel, 1));
-    const int photometric = static_cast<int>(first(tags, Photometric, -1));
+    // The size and layout were checked before: they fit an int.
+    const int w = static_cast<int>(firstInteger(tags, ImageWidth, 0));
+    const int h = static_cast<int>(firstInteger(tags, ImageLength, 0));
+    const int spp = static_cast<int>(firstInteger(tags, SamplesPerPixel, 1));
+    const int photometric = static_cast<int>(firstInteger(tags, Photometric, -1));
     const bool grey = photometric == 0 || photometric == 1;
     const bool alpha = spp == 2 || spp == 4;
     const bool premultiplied = alpha && first(tags, ExtraSamples, 2) == 1;
@@ -302,8 +324,8 @@ Status decodeTiff(const QByteArray& bytes, Decoded* out)
     Reader reader(bytes);
     Tags tags;
     if (!reader.readDirectory(&tags)) return Status(E_FAIL, QStringLiteral("Truncated or invalid TIFF image"));
-    const int w = static_cast<int>(first(tags, ImageWidth, 0));
-    const int h = static_cast<int>(first(tags, ImageLength, 0));
+    const qint64 w = firstInteger(tags, ImageWidth, 0);
+    const qint64 h = firstInteger(tags, ImageLength, 0);
     if (w <= 0 || h <= 0 || w > 1 << 18 || h > 1 << 18) return Status(E_FAIL, QStringLiteral("Invalid TIFF image size"));
     const QString refusal = ownReaderRefusal(tags);
     if (!refusal.isEmpty()) return decodeWithPlugin(bytes, reader, tags, refusal, out);

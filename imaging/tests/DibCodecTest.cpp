@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,42 @@ TEST(DibCodecs, HeadersPromisingHugePicturesFailCleanly)
     status = target.loadBytes(tga);
     EXPECT_EQ(status.hr(), E_FAIL);
     EXPECT_TRUE(target.isNull());
+}
+
+// A directory entry may hold any 32-bit number: those beyond the int range
+// are refused with a text, never narrowed.
+TEST(DibCodecs, TiffEntriesBeyondTheIntRangeFailCleanly)
+{
+    const QByteArray good = dibOf(colourPicture())->saveBytes(FormatTiff);
+    struct Case { quint16 tag; quint32 value; const char* loadText; bool headerOk; };
+    const Case cases[] = {
+        {256, 0xFFFFFFFFu, "Invalid TIFF image size", false}, // width
+        {257, 0x80000000u, "Invalid TIFF image size", false}, // height
+        {259, 0xFFFFFFFFu, nullptr, true},                    // compression
+        {262, 0x80000000u, nullptr, true},                    // photometric
+        {277, 0xFFFFFFFFu, nullptr, false},                   // samples per pixel
+    };
+    for (const Case& c : cases) {
+        // Our writer's entries start at byte 10, 12 bytes each; the value is
+        // rewritten as a single LONG.
+        QByteArray bad = good;
+        int entry = 10;
+        while (qFromLittleEndian<quint16>(bad.constData() + entry) != c.tag) entry += 12;
+        qToLittleEndian<quint16>(4, bad.data() + entry + 2);
+        qToLittleEndian<quint32>(1, bad.data() + entry + 4);
+        qToLittleEndian<quint32>(c.value, bad.data() + entry + 8);
+
+        Dib target;
+        target.attachBitmap(greyPicture());
+        const Status status = target.loadBytes(bad);
+        EXPECT_EQ(status.hr(), E_FAIL) << c.tag;
+        if (c.loadText) EXPECT_EQ(status.text().toStdString(), c.loadText) << c.tag;
+        else EXPECT_FALSE(status.text().isEmpty()) << c.tag;
+        EXPECT_TRUE(samePixels(target.image(), greyPicture())) << c.tag;
+
+        HeaderInfo header;
+        EXPECT_EQ(readImageHeader(bad, &header).isOk(), c.headerOk) << c.tag;
+    }
 }
 
 TEST(DibCodecs, ErrorsAreComErrors)

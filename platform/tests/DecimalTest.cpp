@@ -196,8 +196,9 @@ TEST(Decimal, FromTextAcceptsTheStandardNumberForms)
     for (const Case& c : cases) {
         DECIMAL d{};
         EXPECT_EQ(VarDecFromStr(QString::fromLatin1(c.in), LOCALE_INVARIANT, 0, &d), c.hr) << c.in;
-        if (c.hr == S_OK)
+        if (c.hr == S_OK) {
             EXPECT_EQ(Text(d), QLatin1String(c.text)) << c.in;
+        }
     }
 
     LocaleScope german(QLocale::German);

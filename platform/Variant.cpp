@@ -329,6 +329,31 @@ HRESULT SafeArrayPtrOfIndex(SafeArray* array, const std::int32_t* indices, void*
     return array ? array->PtrOfIndex(indices, out) : E_INVALIDARG;
 }
 
+namespace {
+
+// Copies one element of an array's type: texts, variants and object
+// references by assignment, plain values byte for byte.
+void CopyArrayElement(const SafeArray& array, void* target, const void* source)
+{
+    switch (array.ElementType()) {
+    case VT_BSTR:
+        *static_cast<QString*>(target) = *static_cast<const QString*>(source);
+        break;
+    case VT_VARIANT:
+        *static_cast<Variant*>(target) = *static_cast<const Variant*>(source);
+        break;
+    case VT_UNKNOWN:
+    case VT_DISPATCH:
+        *static_cast<std::shared_ptr<IUnknown>*>(target) = *static_cast<const std::shared_ptr<IUnknown>*>(source);
+        break;
+    default:
+        std::memcpy(target, source, array.ElementSize());
+        break;
+    }
+}
+
+} // namespace
+
 HRESULT SafeArrayPutElement(SafeArray* array, const std::int32_t* indices, const void* value)
 {
     if (!array || !value)
@@ -337,21 +362,7 @@ HRESULT SafeArrayPutElement(SafeArray* array, const std::int32_t* indices, const
     const HRESULT hr = array->PtrOfIndex(indices, &slot);
     if (FAILED(hr))
         return hr;
-    switch (array->ElementType()) {
-    case VT_BSTR:
-        *static_cast<QString*>(slot) = *static_cast<const QString*>(value);
-        break;
-    case VT_VARIANT:
-        *static_cast<Variant*>(slot) = *static_cast<const Variant*>(value);
-        break;
-    case VT_UNKNOWN:
-    case VT_DISPATCH:
-        *static_cast<std::shared_ptr<IUnknown>*>(slot) = *static_cast<const std::shared_ptr<IUnknown>*>(value);
-        break;
-    default:
-        std::memcpy(slot, value, array->ElementSize());
-        break;
-    }
+    CopyArrayElement(*array, slot, value);
     return S_OK;
 }
 
@@ -363,20 +374,6 @@ HRESULT SafeArrayGetElement(SafeArray* array, const std::int32_t* indices, void*
     const HRESULT hr = array->PtrOfIndex(indices, &slot);
     if (FAILED(hr))
         return hr;
-    switch (array->ElementType()) {
-    case VT_BSTR:
-        *static_cast<QString*>(value) = *static_cast<const QString*>(slot);
-        break;
-    case VT_VARIANT:
-        *static_cast<Variant*>(value) = *static_cast<const Variant*>(slot);
-        break;
-    case VT_UNKNOWN:
-    case VT_DISPATCH:
-        *static_cast<std::shared_ptr<IUnknown>*>(value) = *static_cast<const std::shared_ptr<IUnknown>*>(slot);
-        break;
-    default:
-        std::memcpy(value, slot, array->ElementSize());
-        break;
-    }
+    CopyArrayElement(*array, value, slot);
     return S_OK;
 }

@@ -14,11 +14,10 @@
 namespace {
 // The idle pass that runs the commands' update rules.
 constexpr int kIdleIntervalMs = 250;
-}
+} // namespace
 
 MainWindow::MainWindow(CTheDocument& document, QWidget* parent)
-    : QMainWindow(parent), m_document(document), m_idleTimer(new QTimer(this))
-{
+    : QMainWindow(parent), m_document(document), m_idleTimer(new QTimer(this)) {
     SetMainFrame(this);
     SetFrameBaseTitle(this, QStringLiteral("Quenvar"));
     SetFrameTitle(this, QString());
@@ -43,13 +42,11 @@ MainWindow::MainWindow(CTheDocument& document, QWidget* parent)
     m_document.Commands().UpdateActions();
 }
 
-MainWindow::~MainWindow()
-{
+MainWindow::~MainWindow() {
     SetMainFrame(nullptr);
 }
 
-void MainWindow::AddCommand(QMenu* menu, int id, const QString& text, const QKeySequence& shortcut)
-{
+void MainWindow::AddCommand(QMenu* menu, int id, const QString& text, const QKeySequence& shortcut) {
     QAction* action = menu->addAction(text);
     action->setShortcut(shortcut);
     // The prompt is "status text\ntool tip".

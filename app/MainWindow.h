@@ -8,15 +8,15 @@ class CTheDocument;
 class QTimer;
 
 class MainWindow : public QMainWindow {
-  Q_OBJECT
+    Q_OBJECT
 
 public:
-  explicit MainWindow(CTheDocument& document, QWidget* parent = nullptr);
-  ~MainWindow() override;
+    explicit MainWindow(CTheDocument& document, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
 private:
-  void AddCommand(class QMenu* menu, int id, const QString& text, const QKeySequence& shortcut = {});
+    void AddCommand(class QMenu* menu, int id, const QString& text, const QKeySequence& shortcut = {});
 
-  CTheDocument& m_document;
-  QTimer* m_idleTimer;
+    CTheDocument& m_document;
+    QTimer* m_idleTimer;
 };

@@ -17,8 +17,7 @@ namespace {
 // First start on this account: point the connection at the local server
 // (the socket that MYSQL_UNIX_PORT names, or the system's), as the login
 // user, on the database "quenvar".
-void SeedConnectionSettings()
-{
+void SeedConnectionSettings() {
     sql::ConnectionSettings settings = sql::LoadConnectionSettings();
     if (!settings.host.isEmpty())
         return;
@@ -30,8 +29,7 @@ void SeedConnectionSettings()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brevamont"));
     QApplication::setApplicationName(QStringLiteral("Quenvar"));

@@ -10,22 +10,19 @@
 namespace {
 
 // The file name of a source path, after its last separator.
-std::string FileName(const char* path)
-{
+std::string FileName(const char* path) {
     const std::string text = path ? path : "";
     const auto cut = text.find_last_of("/\\");
     return cut == std::string::npos ? text : text.substr(cut + 1);
 }
 
-std::string Located(const std::string& text, const char* sourceFile, int line)
-{
+std::string Located(const std::string& text, const char* sourceFile, int line) {
     return "Archive Exception [" + text + "]\n" + FileName(sourceFile) + "(" + std::to_string(line) + ")";
 }
 
 // The system text of hr; interface-specific codes (facility 4, code 0x200
 // and up) and codes without a text are "Unknown error".
-std::string HResultText(HRESULT hr)
-{
+std::string HResultText(HRESULT hr) {
     const auto facility = (static_cast<std::uint32_t>(hr) >> 16) & 0x1FFF;
     const auto code = static_cast<std::uint32_t>(hr) & 0xFFFF;
     if (facility != 4 || code < 0x200) {
@@ -36,13 +33,11 @@ std::string HResultText(HRESULT hr)
     return "Unknown error";
 }
 
-bool IsAscii(const QString& text)
-{
+bool IsAscii(const QString& text) {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 127; });
 }
 
-QString DecodeEightBit(const std::string& bytes)
-{
+QString DecodeEightBit(const std::string& bytes) {
     if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) <= 127; }))
         return QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size()));
     // Texts written by older workstations in their 8-bit code page.
@@ -54,15 +49,10 @@ QString DecodeEightBit(const std::string& bytes)
 
 Archive::Exception::Exception(HRESULT hr, const char* sourceFile, int line)
     : std::ios_base::failure(Located(HResultText(hr), sourceFile, line)),
-      m_message(Located(HResultText(hr), sourceFile, line)),
-      m_hr(hr)
-{
-}
+      m_message(Located(HResultText(hr), sourceFile, line)), m_hr(hr) {}
 
 Archive::Exception::Exception(const char* text, const char* sourceFile, int line)
-    : std::ios_base::failure(Located(text, sourceFile, line)), m_message(Located(text, sourceFile, line))
-{
-}
+    : std::ios_base::failure(Located(text, sourceFile, line)), m_message(Located(text, sourceFile, line)) {}
 
 Archive::Exception::Exception(const char* text) : std::ios_base::failure(text), m_message(text) {}
 
@@ -72,31 +62,26 @@ Archive::EndOfFile::EndOfFile(const char* sourceFile, int line) : Exception("End
 
 Archive::BadSchema::BadSchema(const char* sourceFile, int line) : Exception("Bad schema", sourceFile, line) {}
 
-std::uint32_t Archive::Truncate()
-{
+std::uint32_t Archive::Truncate() {
     return SetSize(Seek(0, 1));
 }
 
-std::uint32_t Archive::Clear()
-{
+std::uint32_t Archive::Clear() {
     return SetSize(Seek(0, 0));
 }
 
-void Archive::ReadExactly(void* buffer, std::uint32_t count)
-{
+void Archive::ReadExactly(void* buffer, std::uint32_t count) {
     if (Read(buffer, count) != count)
         throw EndOfFile();
 }
 
-void Archive::WriteExactly(const void* buffer, std::uint32_t count)
-{
+void Archive::WriteExactly(const void* buffer, std::uint32_t count) {
     constexpr HRESULT mediumFull = static_cast<HRESULT>(0x80030070u); // STG_E_MEDIUMFULL
     if (Write(buffer, count) != count)
         throw Exception(mediumFull, __FILE__, __LINE__);
 }
 
-std::string Archive::ReadBytes(std::uint32_t count)
-{
+std::string Archive::ReadBytes(std::uint32_t count) {
     constexpr std::uint32_t chunk = 1u << 16;
     std::string bytes;
     while (bytes.size() < count) {
@@ -109,34 +94,29 @@ std::string Archive::ReadBytes(std::uint32_t count)
     return bytes;
 }
 
-void Archive::WriteWord(std::uint16_t value)
-{
+void Archive::WriteWord(std::uint16_t value) {
     const auto le = qToLittleEndian(value);
     WriteExactly(&le, 2);
 }
 
-std::uint16_t Archive::ReadWord()
-{
+std::uint16_t Archive::ReadWord() {
     std::uint16_t le = 0;
     ReadExactly(&le, 2);
     return qFromLittleEndian(le);
 }
 
-void Archive::WriteInt(std::int32_t value)
-{
+void Archive::WriteInt(std::int32_t value) {
     const auto le = qToLittleEndian(value);
     WriteExactly(&le, 4);
 }
 
-std::int32_t Archive::ReadInt()
-{
+std::int32_t Archive::ReadInt() {
     std::int32_t le = 0;
     ReadExactly(&le, 4);
     return qFromLittleEndian(le);
 }
 
-void Archive::WriteCount(std::uint32_t count)
-{
+void Archive::WriteCount(std::uint32_t count) {
     if (count <= 254) {
         const auto byte = static_cast<std::uint8_t>(count);
         WriteExactly(&byte, 1);
@@ -152,8 +132,7 @@ void Archive::WriteCount(std::uint32_t count)
     }
 }
 
-std::int32_t Archive::ReadCount()
-{
+std::int32_t Archive::ReadCount() {
     std::uint8_t byte = 0;
     ReadExactly(&byte, 1);
     if (byte != 0xFF)
@@ -166,8 +145,7 @@ std::int32_t Archive::ReadCount()
     return ReadInt();
 }
 
-void Archive::WriteString(const QString& text)
-{
+void Archive::WriteString(const QString& text) {
     if (IsAscii(text)) {
         WriteCount(static_cast<std::uint32_t>(text.size()));
         const QByteArray bytes = text.toLatin1();
@@ -182,8 +160,7 @@ void Archive::WriteString(const QString& text)
         WriteWord(c.unicode());
 }
 
-void Archive::ReadString(QString& text)
-{
+void Archive::ReadString(QString& text) {
     std::int32_t count = ReadCount();
     if (count == -1) {
         count = ReadCount();
@@ -202,8 +179,7 @@ void Archive::ReadString(QString& text)
     text = DecodeEightBit(ReadBytes(static_cast<std::uint32_t>(count)));
 }
 
-QString Archive::ReadString()
-{
+QString Archive::ReadString() {
     QString text;
     ReadString(text);
     return text;

@@ -7,33 +7,22 @@
 
 namespace {
 
-constexpr HRESULT kInvalidUserBuffer = static_cast<HRESULT>(0x800706F8u); // nothing to read from
+constexpr HRESULT kInvalidUserBuffer = static_cast<HRESULT>(0x800706F8u);  // nothing to read from
 constexpr HRESULT kInsufficientBuffer = static_cast<HRESULT>(0x8007007Au); // a fixed block is full
 
 } // namespace
 
 ArchiveMemory::ArchiveMemory(std::uint32_t granularity)
     : m_granularity(granularity == 0 ? 1 : granularity) // a zero step could never grow the block
-{
-}
+{}
 
 ArchiveMemory::ArchiveMemory(void* data, std::uint32_t length)
-    : m_fixed(true),
-      m_data(static_cast<unsigned char*>(data)),
-      m_capacity(length),
-      m_length(length),
-      m_granularity(0xFFFFFFFFu)
-{
-}
+    : m_fixed(true), m_data(static_cast<unsigned char*>(data)), m_capacity(length), m_length(length),
+      m_granularity(0xFFFFFFFFu) {}
 
 ArchiveMemory::ArchiveMemory(const ArchiveMemory& other)
-    : Archive(other),
-      m_fixed(other.m_fixed),
-      m_capacity(other.m_capacity),
-      m_length(other.m_length),
-      m_position(other.m_position),
-      m_granularity(other.m_granularity)
-{
+    : Archive(other), m_fixed(other.m_fixed), m_capacity(other.m_capacity), m_length(other.m_length),
+      m_position(other.m_position), m_granularity(other.m_granularity) {
     if (other.m_fixed || !other.m_data) {
         m_data = other.m_data;
         return;
@@ -44,8 +33,7 @@ ArchiveMemory::ArchiveMemory(const ArchiveMemory& other)
     std::memcpy(m_data, other.m_data, other.m_capacity);
 }
 
-ArchiveMemory& ArchiveMemory::operator=(const ArchiveMemory& other)
-{
+ArchiveMemory& ArchiveMemory::operator=(const ArchiveMemory& other) {
     if (this == &other)
         return *this;
     ArchiveMemory copy(other); // may throw: this archive is untouched then
@@ -61,22 +49,19 @@ ArchiveMemory& ArchiveMemory::operator=(const ArchiveMemory& other)
     return *this;
 }
 
-ArchiveMemory::~ArchiveMemory()
-{
+ArchiveMemory::~ArchiveMemory() {
     if (!m_fixed)
         std::free(m_data);
 }
 
-std::uint32_t ArchiveMemory::RoundUp(std::uint64_t size) const
-{
+std::uint32_t ArchiveMemory::RoundUp(std::uint64_t size) const {
     const std::uint64_t rounded = (size + m_granularity - 1) / m_granularity * m_granularity;
     if (rounded > 0xFFFFFFFFu)
         throw std::bad_alloc();
     return static_cast<std::uint32_t>(rounded);
 }
 
-void ArchiveMemory::Reallocate(std::uint32_t capacity)
-{
+void ArchiveMemory::Reallocate(std::uint32_t capacity) {
     void* block = std::realloc(m_data, capacity ? capacity : 1);
     if (!block)
         throw std::bad_alloc();
@@ -84,8 +69,7 @@ void ArchiveMemory::Reallocate(std::uint32_t capacity)
     m_capacity = capacity;
 }
 
-std::uint32_t ArchiveMemory::Read(void* buffer, std::uint32_t count)
-{
+std::uint32_t ArchiveMemory::Read(void* buffer, std::uint32_t count) {
     if (!m_data)
         throw Exception(kInvalidUserBuffer, __FILE__, __LINE__);
     if (count == 0 || m_position >= m_length)
@@ -96,8 +80,7 @@ std::uint32_t ArchiveMemory::Read(void* buffer, std::uint32_t count)
     return n;
 }
 
-std::uint32_t ArchiveMemory::Write(const void* buffer, std::uint32_t count)
-{
+std::uint32_t ArchiveMemory::Write(const void* buffer, std::uint32_t count) {
     if (count == 0)
         return 0;
     const std::uint64_t end = std::uint64_t(m_position) + count;
@@ -114,21 +97,26 @@ std::uint32_t ArchiveMemory::Write(const void* buffer, std::uint32_t count)
     return count;
 }
 
-std::uint32_t ArchiveMemory::Seek(std::int32_t offset, int origin)
-{
+std::uint32_t ArchiveMemory::Seek(std::int32_t offset, int origin) {
     // 32-bit arithmetic, as the position is a 32-bit offset.
     const auto move = static_cast<std::uint32_t>(offset);
     switch (origin) {
-    case 0: m_position = move; break;
-    case 1: m_position += move; break;
-    case 2: m_position = m_length + move; break;
-    default: throw std::invalid_argument("Archive Origin");
+    case 0:
+        m_position = move;
+        break;
+    case 1:
+        m_position += move;
+        break;
+    case 2:
+        m_position = m_length + move;
+        break;
+    default:
+        throw std::invalid_argument("Archive Origin");
     }
     return m_position;
 }
 
-std::uint32_t ArchiveMemory::SetSize(std::uint32_t size)
-{
+std::uint32_t ArchiveMemory::SetSize(std::uint32_t size) {
     if (m_fixed)
         throw Exception(E_UNEXPECTED, __FILE__, __LINE__);
     const std::uint32_t capacity = RoundUp(size);

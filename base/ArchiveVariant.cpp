@@ -10,11 +10,20 @@
 namespace {
 
 // The element types whose values an archived array carries as raw memory.
-bool HasRawElements(VARTYPE type)
-{
+bool HasRawElements(VARTYPE type) {
     switch (type) {
-    case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_CY: case VT_DATE: case VT_ERROR: case VT_BOOL:
-    case VT_I1: case VT_UI1: case VT_UI2: case VT_UI4:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_ERROR:
+    case VT_BOOL:
+    case VT_I1:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
         return true;
     default:
         return false;
@@ -40,8 +49,7 @@ private:
 
 } // namespace
 
-void Archive::WriteVariant(const Variant& value)
-{
+void Archive::WriteVariant(const Variant& value) {
     WriteWord(value.vt);
     if (value.vt & VT_ARRAY) {
         WriteSafeArray(value.Array());
@@ -91,8 +99,7 @@ void Archive::WriteVariant(const Variant& value)
     }
 }
 
-Variant Archive::ReadVariant()
-{
+Variant Archive::ReadVariant() {
     const VARTYPE type = ReadWord();
     if (type & VT_ARRAY) {
         std::shared_ptr<SafeArray> array = ReadSafeArray();
@@ -156,8 +163,7 @@ Variant Archive::ReadVariant()
     return value;
 }
 
-void Archive::WriteSafeArray(SafeArray* array)
-{
+void Archive::WriteSafeArray(SafeArray* array) {
     VARTYPE elementType = VT_EMPTY;
     HRESULT hr = SafeArrayGetVartype(array, &elementType);
     if (FAILED(hr))
@@ -208,8 +214,7 @@ void Archive::WriteSafeArray(SafeArray* array)
     }
 }
 
-std::shared_ptr<SafeArray> Archive::ReadSafeArray()
-{
+std::shared_ptr<SafeArray> Archive::ReadSafeArray() {
     const VARTYPE elementType = ReadWord();
     const std::int32_t dims = ReadInt();
     if (dims < 1 || dims > MaxDimensions)

@@ -8,22 +8,19 @@ namespace {
 
 constexpr int KeyLength = 22;
 
-bool IsBase64Char(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-'
-        || c == '/' || c == '=' || c == '_';
+bool IsBase64Char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+           c == '/' || c == '=' || c == '_';
 }
 
 } // namespace
 
-void Base64Encode(QByteArray& out, const void* data, std::size_t length, bool urlSafe)
-{
+void Base64Encode(QByteArray& out, const void* data, std::size_t length, bool urlSafe) {
     const QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(data), static_cast<int>(length));
     out = bytes.toBase64(urlSafe ? QByteArray::Base64UrlEncoding : QByteArray::Base64Encoding);
 }
 
-bool Base64Decode(const char* text, std::size_t length, QByteArray& out)
-{
+bool Base64Decode(const char* text, std::size_t length, QByteArray& out) {
     out.clear();
     if (length == 0)
         return true;
@@ -55,14 +52,12 @@ bool Base64Decode(const char* text, std::size_t length, QByteArray& out)
     return true;
 }
 
-void EncodeKey(QByteArray& out, const unsigned char* data)
-{
+void EncodeKey(QByteArray& out, const unsigned char* data) {
     Base64Encode(out, data, 16, true);
     out.truncate(KeyLength); // drops the "==" of the last group
 }
 
-QString NewObjectKey()
-{
+QString NewObjectKey() {
     // A version 4 GUID: 122 bits from the system's secure source.
     quint32 words[4];
     QRandomGenerator::system()->fillRange(words);
@@ -74,8 +69,7 @@ QString NewObjectKey()
     return QString::fromLatin1(key);
 }
 
-QString KeyFromText(const QString& text)
-{
+QString KeyFromText(const QString& text) {
     if (text.size() == KeyLength)
         return text;
     const QByteArray bytes = text.toUtf8();

@@ -10,8 +10,7 @@
 namespace {
 
 // What the dialog showed before a level began, restored when it ends.
-struct LevelEntry
-{
+struct LevelEntry {
     QString text;
     int minimum;
     int maximum;
@@ -19,25 +18,22 @@ struct LevelEntry
 };
 
 // The one program-wide busy state (user-interface thread only).
-struct BusyState
-{
+struct BusyState {
     QPointer<QWidget> mainWindow;
     std::function<void(bool)> grayMenus;
-    QWidget* host = nullptr;              // owns the dialog
+    QWidget* host = nullptr; // owns the dialog
     QProgressDialog* dialog = nullptr;
     bool wasDisabled = false;
     int level = 0;
     QList<LevelEntry> levels;
 };
 
-BusyState& State()
-{
+BusyState& State() {
     static BusyState state;
     return state;
 }
 
-void UpdateLabel()
-{
+void UpdateLabel() {
     BusyState& s = State();
     if (!s.dialog)
         return;
@@ -49,16 +45,14 @@ void UpdateLabel()
     QCoreApplication::processEvents();
 }
 
-void RepaintMainWindow()
-{
+void RepaintMainWindow() {
     if (QWidget* window = State().mainWindow)
         window->repaint();
 }
 
-void BeginOutermostLevel(int delaySeconds)
-{
+void BeginOutermostLevel(int delaySeconds) {
     BusyState& s = State();
-    delete s.host;   // a host left over from an earlier state
+    delete s.host; // a host left over from an earlier state
     s.host = nullptr;
     // Without a widget application (a command-line run) there is nothing to
     // show; the levels are still counted.
@@ -86,16 +80,15 @@ void BeginOutermostLevel(int delaySeconds)
     // set next counts from now.
     s.dialog->setValue(s.dialog->minimum());
     s.dialog->setMinimumDuration(delaySeconds * 1000);
-    s.dialog->setRange(0, 0);   // an indeterminate busy bar
+    s.dialog->setRange(0, 0); // an indeterminate busy bar
 
     if (s.grayMenus)
         s.grayMenus(true);
 }
 
-void EndOutermostLevel()
-{
+void EndOutermostLevel() {
     BusyState& s = State();
-    if (s.grayMenus && s.dialog)   // grayed only when the level began with a dialog
+    if (s.grayMenus && s.dialog) // grayed only when the level began with a dialog
         s.grayMenus(false);
     delete s.dialog;
     s.dialog = nullptr;
@@ -107,10 +100,9 @@ void EndOutermostLevel()
     s.host = nullptr;
 }
 
-}  // namespace
+} // namespace
 
-CBusyApp::CBusyApp(const QString& text, int delaySeconds)
-{
+CBusyApp::CBusyApp(const QString& text, int delaySeconds) {
     BusyState& s = State();
     if (s.level++ == 0)
         BeginOutermostLevel(delaySeconds);
@@ -122,8 +114,7 @@ CBusyApp::CBusyApp(const QString& text, int delaySeconds)
     RepaintMainWindow();
 }
 
-CBusyApp::~CBusyApp()
-{
+CBusyApp::~CBusyApp() {
     BusyState& s = State();
     if (!s.levels.isEmpty()) {
         const LevelEntry entry = s.levels.takeLast();
@@ -138,8 +129,7 @@ CBusyApp::~CBusyApp()
     RepaintMainWindow();
 }
 
-void CBusyApp::SetText(const QString& text)
-{
+void CBusyApp::SetText(const QString& text) {
     BusyState& s = State();
     if (s.levels.isEmpty())
         return;
@@ -147,8 +137,7 @@ void CBusyApp::SetText(const QString& text)
     UpdateLabel();
 }
 
-void CBusyApp::SetPercent(int percent)
-{
+void CBusyApp::SetPercent(int percent) {
     BusyState& s = State();
     if (!s.dialog)
         return;
@@ -156,28 +145,23 @@ void CBusyApp::SetPercent(int percent)
     s.dialog->setValue(percent);
 }
 
-bool CBusyApp::IsCancelled()
-{
+bool CBusyApp::IsCancelled() {
     const BusyState& s = State();
     return s.dialog && s.dialog->wasCanceled();
 }
 
-void CBusyApp::SetMainWindow(QWidget* window)
-{
+void CBusyApp::SetMainWindow(QWidget* window) {
     State().mainWindow = window;
 }
 
-void CBusyApp::SetGrayMenus(std::function<void(bool)> grayMenus)
-{
+void CBusyApp::SetGrayMenus(std::function<void(bool)> grayMenus) {
     State().grayMenus = std::move(grayMenus);
 }
 
-QProgressDialog* CBusyApp::Dialog()
-{
+QProgressDialog* CBusyApp::Dialog() {
     return State().dialog;
 }
 
-int CBusyApp::Level()
-{
+int CBusyApp::Level() {
     return State().level;
 }

@@ -13,8 +13,7 @@ class QWidget;
 
 // What progress-reporting code sees; the base does nothing, so the same
 // routine runs with or without a visible dialog.
-class CProgress
-{
+class CProgress {
 public:
     virtual ~CProgress() = default;
     virtual void SetText(const QString& text) { Q_UNUSED(text); }
@@ -22,8 +21,7 @@ public:
     virtual bool IsCancelled() { return false; }
 };
 
-class CBusyApp : public CProgress
-{
+class CBusyApp : public CProgress {
 public:
     // The dialog appears once delaySeconds have passed and the event loop has
     // run; an empty text adds an empty line.

@@ -4,75 +4,74 @@
 
 #include <algorithm>
 
-CommandTable::~CommandTable()
-{
-  for (const Entry& entry : qAsConst(m_entries))
-    for (const QMetaObject::Connection& connection : entry.connections)
-      QObject::disconnect(connection);
+CommandTable::~CommandTable() {
+    for (const Entry& entry : qAsConst(m_entries))
+        for (const QMetaObject::Connection& connection : entry.connections)
+            QObject::disconnect(connection);
 }
 
-void CommandTable::Add(int id, Handler handler, UpdateRule update)
-{
-  Entry& entry = m_entries[id];
-  entry.handler = std::move(handler);
-  entry.update = std::move(update);
+void CommandTable::Add(int id, Handler handler, UpdateRule update) {
+    Entry& entry = m_entries[id];
+    entry.handler = std::move(handler);
+    entry.update = std::move(update);
 }
 
-void CommandTable::SetHandler(int id, Handler handler) { m_entries[id].handler = std::move(handler); }
-
-void CommandTable::SetUpdateRule(int id, UpdateRule update) { m_entries[id].update = std::move(update); }
-
-bool CommandTable::Contains(int id) const { return m_entries.contains(id); }
-
-QList<int> CommandTable::Ids() const
-{
-  QList<int> ids = m_entries.keys();
-  std::sort(ids.begin(), ids.end());
-  return ids;
+void CommandTable::SetHandler(int id, Handler handler) {
+    m_entries[id].handler = std::move(handler);
 }
 
-CommandTable::State CommandTable::Query(int id) const
-{
-  State state;
-  const auto it = m_entries.constFind(id);
-  if (it == m_entries.constEnd()) {
-    state.enabled = false;
+void CommandTable::SetUpdateRule(int id, UpdateRule update) {
+    m_entries[id].update = std::move(update);
+}
+
+bool CommandTable::Contains(int id) const {
+    return m_entries.contains(id);
+}
+
+QList<int> CommandTable::Ids() const {
+    QList<int> ids = m_entries.keys();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+CommandTable::State CommandTable::Query(int id) const {
+    State state;
+    const auto it = m_entries.constFind(id);
+    if (it == m_entries.constEnd()) {
+        state.enabled = false;
+        return state;
+    }
+    if (it->update)
+        it->update(state);
     return state;
-  }
-  if (it->update)
-    it->update(state);
-  return state;
 }
 
-bool CommandTable::Execute(int id) const
-{
-  const auto it = m_entries.constFind(id);
-  if (it == m_entries.constEnd() || !Query(id).enabled)
-    return false;
-  if (it->handler)
-    it->handler();
-  return true;
+bool CommandTable::Execute(int id) const {
+    const auto it = m_entries.constFind(id);
+    if (it == m_entries.constEnd() || !Query(id).enabled)
+        return false;
+    if (it->handler)
+        it->handler();
+    return true;
 }
 
-void CommandTable::Bind(int id, QAction* action)
-{
-  action->setData(id);
-  Entry& entry = m_entries[id];
-  entry.actions.append(action);
-  entry.connections.append(QObject::connect(action, &QAction::triggered, action, [this, id] { Execute(id); }));
+void CommandTable::Bind(int id, QAction* action) {
+    action->setData(id);
+    Entry& entry = m_entries[id];
+    entry.actions.append(action);
+    entry.connections.append(QObject::connect(action, &QAction::triggered, action, [this, id] { Execute(id); }));
 }
 
-void CommandTable::UpdateActions() const
-{
-  for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
-    if (it->actions.isEmpty())
-      continue;
-    const State state = Query(it.key());
-    for (const QPointer<QAction>& action : it->actions)
-      if (action) {
-        action->setEnabled(state.enabled);
-        if (action->isCheckable())
-          action->setChecked(state.checked);
-      }
-  }
+void CommandTable::UpdateActions() const {
+    for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
+        if (it->actions.isEmpty())
+            continue;
+        const State state = Query(it.key());
+        for (const QPointer<QAction>& action : it->actions)
+            if (action) {
+                action->setEnabled(state.enabled);
+                if (action->isCheckable())
+                    action->setChecked(state.checked);
+            }
+    }
 }

@@ -14,45 +14,45 @@ class QAction;
 
 class CommandTable {
 public:
-  // What an update rule decides for one command.
-  struct State {
-    bool enabled = true;
-    bool checked = false;
-  };
-  using Handler = std::function<void()>;
-  using UpdateRule = std::function<void(State&)>;
+    // What an update rule decides for one command.
+    struct State {
+        bool enabled = true;
+        bool checked = false;
+    };
+    using Handler = std::function<void()>;
+    using UpdateRule = std::function<void(State&)>;
 
-  // Adds or replaces the handler and the rule of an id; either may be empty
-  // (a command without rule is enabled, one without handler does nothing).
-  CommandTable() = default;
-  CommandTable(const CommandTable&) = delete;
-  CommandTable& operator=(const CommandTable&) = delete;
-  // Unbinds every action: a bound action outliving the table does nothing.
-  ~CommandTable();
+    // Adds or replaces the handler and the rule of an id; either may be empty
+    // (a command without rule is enabled, one without handler does nothing).
+    CommandTable() = default;
+    CommandTable(const CommandTable&) = delete;
+    CommandTable& operator=(const CommandTable&) = delete;
+    // Unbinds every action: a bound action outliving the table does nothing.
+    ~CommandTable();
 
-  void Add(int id, Handler handler, UpdateRule update = UpdateRule());
-  void SetHandler(int id, Handler handler);
-  void SetUpdateRule(int id, UpdateRule update);
+    void Add(int id, Handler handler, UpdateRule update = UpdateRule());
+    void SetHandler(int id, Handler handler);
+    void SetUpdateRule(int id, UpdateRule update);
 
-  bool Contains(int id) const;
-  QList<int> Ids() const;  // ascending
-  // Runs the handler of an enabled command; false when the id is unknown or
-  // its rule disables it.
-  bool Execute(int id) const;
-  State Query(int id) const;
+    bool Contains(int id) const;
+    QList<int> Ids() const; // ascending
+    // Runs the handler of an enabled command; false when the id is unknown or
+    // its rule disables it.
+    bool Execute(int id) const;
+    State Query(int id) const;
 
-  // Gives the action the id (as its data) and runs the command when it is
-  // triggered. The action is not owned.
-  void Bind(int id, QAction* action);
-  // Runs the update rules of every bound action.
-  void UpdateActions() const;
+    // Gives the action the id (as its data) and runs the command when it is
+    // triggered. The action is not owned.
+    void Bind(int id, QAction* action);
+    // Runs the update rules of every bound action.
+    void UpdateActions() const;
 
 private:
-  struct Entry {
-    Handler handler;
-    UpdateRule update;
-    QList<QPointer<QAction>> actions;
-    QList<QMetaObject::Connection> connections;
-  };
-  QHash<int, Entry> m_entries;
+    struct Entry {
+        Handler handler;
+        UpdateRule update;
+        QList<QPointer<QAction>> actions;
+        QList<QMetaObject::Connection> connections;
+    };
+    QHash<int, Entry> m_entries;
 };

@@ -9,16 +9,14 @@ namespace {
 
 thread_local std::optional<ErrorInfo> t_errorInfo;
 
-QString TextOr(const char* what)
-{
+QString TextOr(const char* what) {
     const QString text = what ? QString::fromUtf8(what) : QString();
     return text.isEmpty() ? GetUnexpectedErrorText() : text;
 }
 
 } // namespace
 
-CurrentException::CurrentException()
-{
+CurrentException::CurrentException() {
     if (!std::current_exception()) {
         m_text = GetUnexpectedErrorText();
         return;
@@ -47,19 +45,16 @@ CurrentException::CurrentException()
     }
 }
 
-HRESULT CurrentException::GetMessage(QString& text) const
-{
+HRESULT CurrentException::GetMessage(QString& text) const {
     text = m_text;
     return m_hr;
 }
 
-QString CurrentException::ToQString() const
-{
+QString CurrentException::ToQString() const {
     return m_text;
 }
 
-HRESULT CurrentException::SetErrorInfo() const
-{
+HRESULT CurrentException::SetErrorInfo() const {
     switch (m_kind) {
     case Kind::MyException:
         return SetComErrorInfo(m_hr, m_text);
@@ -76,20 +71,17 @@ HRESULT CurrentException::SetErrorInfo() const
     return E_FAIL;
 }
 
-void SetThreadErrorInfo(std::optional<ErrorInfo> info)
-{
+void SetThreadErrorInfo(std::optional<ErrorInfo> info) {
     t_errorInfo = std::move(info);
 }
 
-std::optional<ErrorInfo> TakeThreadErrorInfo()
-{
+std::optional<ErrorInfo> TakeThreadErrorInfo() {
     std::optional<ErrorInfo> info = std::move(t_errorInfo);
     t_errorInfo.reset();
     return info;
 }
 
-HRESULT SetComErrorInfo(HRESULT hr, const QString& text)
-{
+HRESULT SetComErrorInfo(HRESULT hr, const QString& text) {
     ErrorInfo info;
     info.description = text;
     SetThreadErrorInfo(std::move(info));

@@ -11,8 +11,7 @@
 #include <exception>
 #include <optional>
 
-class CurrentException
-{
+class CurrentException {
 public:
     enum class Kind { MyException, ComError, StdException, Other };
 

@@ -11,5 +11,4 @@ int ReadIntOrBlank(const QString& text, int blankValue);
 QString FormatIntOrBlank(int value, int blankValue, bool showBlank);
 
 // saveAndValidate true reads the edit into value, false fills the edit.
-void DDX_IntOrBlank(bool saveAndValidate, QLineEdit* edit, int& value, int blankValue,
-                    bool showBlank);
+void DDX_IntOrBlank(bool saveAndValidate, QLineEdit* edit, int& value, int blankValue, bool showBlank);

@@ -16,31 +16,31 @@ namespace {
 std::mutex g_handlerMutex;
 ErrorReporter::Handler g_handler; // empty: the default handler
 
-ErrorReporter::Handler CurrentHandler()
-{
+ErrorReporter::Handler CurrentHandler() {
     std::lock_guard<std::mutex> lock(g_handlerMutex);
     return g_handler ? g_handler : ErrorReporter::Handler(&ErrorReporter::DefaultHandler);
 }
 
-bool OnGuiThread()
-{
+bool OnGuiThread() {
     const QCoreApplication* app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
 }
 
-QMessageBox::Icon BoxIcon(ReportIcon icon)
-{
+QMessageBox::Icon BoxIcon(ReportIcon icon) {
     switch (icon) {
-    case ReportIcon::Information: return QMessageBox::Information;
-    case ReportIcon::Warning: return QMessageBox::Warning;
-    case ReportIcon::Error: return QMessageBox::Critical;
-    case ReportIcon::None: break;
+    case ReportIcon::Information:
+        return QMessageBox::Information;
+    case ReportIcon::Warning:
+        return QMessageBox::Warning;
+    case ReportIcon::Error:
+        return QMessageBox::Critical;
+    case ReportIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
 
-QString WithoutTrailingLineEnds(QString text)
-{
+QString WithoutTrailingLineEnds(QString text) {
     while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
         text.chop(1);
     return text;
@@ -50,27 +50,24 @@ constexpr HRESULT kStgUnknown = static_cast<HRESULT>(0x800300FDu);
 
 } // namespace
 
-void ErrorReporter::Report(const ErrorReport& report)
-{
+void ErrorReporter::Report(const ErrorReport& report) {
     if (OnGuiThread()) {
         CurrentHandler()(report);
         return;
     }
     // Hand the report to the GUI thread; the worker goes on at once.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [report] { Report(report); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [report] { Report(report); }, Qt::QueuedConnection);
 }
 
-ErrorReporter::Handler ErrorReporter::SetHandler(Handler handler)
-{
+ErrorReporter::Handler ErrorReporter::SetHandler(Handler handler) {
     std::lock_guard<std::mutex> lock(g_handlerMutex);
     Handler previous = std::move(g_handler);
     g_handler = std::move(handler);
     return previous;
 }
 
-void ErrorReporter::DefaultHandler(const ErrorReport& report)
-{
+void ErrorReporter::DefaultHandler(const ErrorReport& report) {
     const bool widgets = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
     const QString platform = widgets ? QGuiApplication::platformName() : QString();
     if (!widgets || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
@@ -84,44 +81,37 @@ void ErrorReporter::DefaultHandler(const ErrorReport& report)
     box.exec();
 }
 
-QString ErrorReporter::ApplicationTitle()
-{
+QString ErrorReporter::ApplicationTitle() {
     return QStringLiteral("Quenvar");
 }
 
-ScopedReportCapture::ScopedReportCapture()
-{
+ScopedReportCapture::ScopedReportCapture() {
     m_previous = ErrorReporter::SetHandler([this](const ErrorReport& report) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_reports.append(report);
     });
 }
 
-ScopedReportCapture::~ScopedReportCapture()
-{
+ScopedReportCapture::~ScopedReportCapture() {
     ErrorReporter::SetHandler(std::move(m_previous));
 }
 
-QList<ErrorReport> ScopedReportCapture::Reports() const
-{
+QList<ErrorReport> ScopedReportCapture::Reports() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_reports;
 }
 
-int ScopedReportCapture::Count() const
-{
+int ScopedReportCapture::Count() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_reports.size();
 }
 
-void ScopedReportCapture::Clear()
-{
+void ScopedReportCapture::Clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_reports.clear();
 }
 
-bool ScopedReportCapture::WaitFor(int count, int timeoutMs)
-{
+bool ScopedReportCapture::WaitFor(int count, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
     while (Count() < count) {
@@ -133,13 +123,11 @@ bool ScopedReportCapture::WaitFor(int count, int timeoutMs)
     return true;
 }
 
-void ShowMessage(const QString& text, ReportIcon icon)
-{
+void ShowMessage(const QString& text, ReportIcon icon) {
     ErrorReporter::Report({ErrorReporter::ApplicationTitle(), text, icon});
 }
 
-void ShowException(const std::exception& e)
-{
+void ShowException(const std::exception& e) {
     // A COM error caught as std::exception still gets its own box.
     if (const auto* com = dynamic_cast<const ComError*>(&e)) {
         ShowComError(*com);
@@ -152,27 +140,23 @@ void ShowException(const std::exception& e)
     ErrorReporter::Report({ErrorReporter::ApplicationTitle(), text, ReportIcon::Error});
 }
 
-void ShowComError(const ComError& e)
-{
+void ShowComError(const ComError& e) {
     auto [caption, text] = GetComErrorText(e);
     if (caption.isEmpty())
         caption = ErrorReporter::ApplicationTitle();
     ErrorReporter::Report({caption, text, ReportIcon::Error});
 }
 
-void ShowUnexpectedError()
-{
+void ShowUnexpectedError() {
     ErrorReporter::Report({ErrorReporter::ApplicationTitle(), GetUnexpectedErrorText(), ReportIcon::Error});
 }
 
-QString GetUnexpectedErrorText()
-{
+QString GetUnexpectedErrorText() {
     const QString system = WithoutTrailingLineEnds(SystemMessageText(kStgUnknown));
     return system.isEmpty() ? QStringLiteral("An unexpected error occurred") : system;
 }
 
-std::pair<QString, QString> GetComErrorText(const ComError& e)
-{
+std::pair<QString, QString> GetComErrorText(const ComError& e) {
     // Windows turned the source (a ProgID) into a friendly name through the
     // registry; there is no such table here, so the source is the caption.
     const QString caption = e.Source();
@@ -192,8 +176,7 @@ std::pair<QString, QString> GetComErrorText(const ComError& e)
     return {caption, text};
 }
 
-void ShowCurrentException()
-{
+void ShowCurrentException() {
     if (!std::current_exception()) {
         ShowUnexpectedError();
         return;

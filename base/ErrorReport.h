@@ -17,15 +17,13 @@ class ComError;
 
 enum class ReportIcon { None, Information, Warning, Error };
 
-struct ErrorReport
-{
+struct ErrorReport {
     QString caption;
     QString text;
     ReportIcon icon = ReportIcon::Error;
 };
 
-class ErrorReporter
-{
+class ErrorReporter {
 public:
     using Handler = std::function<void(const ErrorReport&)>;
 
@@ -49,8 +47,7 @@ public:
 
 // Records every report made while it lives instead of showing it, and puts
 // the previous handler back when it ends. Meant for tests.
-class ScopedReportCapture
-{
+class ScopedReportCapture {
 public:
     ScopedReportCapture();
     ~ScopedReportCapture();

@@ -6,22 +6,19 @@
 
 Event::~Event() = default;
 
-struct EventSource::State
-{
+struct EventSource::State {
     std::vector<EventSink*> sinks; // null slots only while a fire runs
     int depth = 0;                 // running fires
     int nulled = 0;                // slots nulled since the outermost fire began
     int refs = 1;                  // the source itself plus every running fire
     bool sourceGone = false;
 
-    void NullSlot(std::size_t i)
-    {
+    void NullSlot(std::size_t i) {
         sinks[i] = nullptr;
         ++nulled;
     }
 
-    void Release()
-    {
+    void Release() {
         if (--refs == 0)
             delete this;
     }
@@ -31,13 +28,11 @@ EventSource::EventSource() : m_state(new State) {}
 
 EventSource::EventSource(const EventSource&) : m_state(new State) {}
 
-EventSource& EventSource::operator=(const EventSource&)
-{
+EventSource& EventSource::operator=(const EventSource&) {
     return *this;
 }
 
-EventSource::~EventSource()
-{
+EventSource::~EventSource() {
     State* s = m_state;
     // Re-read the size on every pass: an OnUnadvise may still touch the array.
     for (std::size_t i = 0; i < s->sinks.size(); ++i) {
@@ -63,8 +58,7 @@ EventSource::~EventSource()
     s->Release(); // a running fire keeps the state until it ends
 }
 
-void EventSource::Advise(EventSink* sink)
-{
+void EventSource::Advise(EventSink* sink) {
     if (!sink)
         THROW_HR(E_POINTER);
     m_state->sinks.push_back(sink);
@@ -77,8 +71,7 @@ void EventSource::Advise(EventSink* sink)
     sink->OnAdvise(this);
 }
 
-bool EventSource::Unadvise(EventSink* sink)
-{
+bool EventSource::Unadvise(EventSink* sink) {
     if (!sink)
         return false;
     const auto& sinks = m_state->sinks;
@@ -89,8 +82,7 @@ bool EventSource::Unadvise(EventSink* sink)
     return true;
 }
 
-void EventSource::DropSlotOf(EventSink* sink)
-{
+void EventSource::DropSlotOf(EventSink* sink) {
     State* s = m_state;
     auto it = std::find(s->sinks.begin(), s->sinks.end(), sink);
     if (it == s->sinks.end())
@@ -101,8 +93,7 @@ void EventSource::DropSlotOf(EventSink* sink)
         s->sinks.erase(it);
 }
 
-void EventSource::Fire(Event* event)
-{
+void EventSource::Fire(Event* event) {
     // Only the state and the local copy of this pointer are used below: a
     // handler may destroy the source object itself.
     EventSource* const self = this;
@@ -126,14 +117,12 @@ void EventSource::Fire(Event* event)
     s->Release();
 }
 
-int EventSource::SinkCount() const
-{
+int EventSource::SinkCount() const {
     const auto& sinks = m_state->sinks;
     return static_cast<int>(sinks.size()) - m_state->nulled;
 }
 
-EventSink::~EventSink()
-{
+EventSink::~EventSink() {
     while (!m_sources.empty()) {
         EventSource* source = m_sources.front();
         // Only the base's OnUnadvise could be reached here, and it does nothing.
@@ -146,13 +135,11 @@ void EventSink::OnAdvise(EventSource*) {}
 
 void EventSink::OnUnadvise(EventSource*) {}
 
-long EventSink::OnEvent(EventSource*, Event*)
-{
+long EventSink::OnEvent(EventSource*, Event*) {
     return 0;
 }
 
-bool EventSink::RemoveSource(EventSource* source)
-{
+bool EventSink::RemoveSource(EventSource* source) {
     auto it = std::find(m_sources.begin(), m_sources.end(), source);
     if (it == m_sources.end())
         return false;

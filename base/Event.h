@@ -11,30 +11,26 @@
 #include <typeinfo>
 #include <vector>
 
-class Event
-{
+class Event {
 public:
     virtual ~Event();
 };
 
 // True when the event's run-time class is exactly T (a base never matches).
 template <class T>
-bool EventIs(const Event* event)
-{
+bool EventIs(const Event* event) {
     return event && typeid(*event) == typeid(T);
 }
 
 // The event as T when its run-time class is exactly T, else null.
 template <class T>
-T* EventAs(Event* event)
-{
+T* EventAs(Event* event) {
     return EventIs<T>(event) ? static_cast<T*>(event) : nullptr;
 }
 
 class EventSink;
 
-class EventSource
-{
+class EventSource {
 public:
     EventSource();
     // A copy starts with no sinks; assignment keeps the target's own links.
@@ -65,8 +61,7 @@ private:
     State* m_state;
 };
 
-class EventSink
-{
+class EventSink {
 public:
     EventSink() = default;
     // A copy starts attached to nothing; assignment keeps the target's links.

@@ -4,16 +4,14 @@
 
 namespace {
 
-QByteArray TrimLineEnds(QString text)
-{
+QByteArray TrimLineEnds(QString text) {
     while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
         text.chop(1);
     return text.toUtf8();
 }
 
 // The file name of a source path: accepts both "/" and "\" separators.
-QByteArray FileNameOf(const char* sourceFile)
-{
+QByteArray FileNameOf(const char* sourceFile) {
     const QByteArray path(sourceFile);
     const int cut = qMax(path.lastIndexOf('/'), path.lastIndexOf('\\'));
     return cut < 0 ? path : path.mid(cut + 1);
@@ -21,9 +19,7 @@ QByteArray FileNameOf(const char* sourceFile)
 
 } // namespace
 
-CMyException::CMyException(HRESULT hr, const char* name, const char* sourceFile, int line)
-    : m_hr(hr)
-{
+CMyException::CMyException(HRESULT hr, const char* name, const char* sourceFile, int line) : m_hr(hr) {
     QByteArray text(name);
     // Interface-specific codes (FACILITY_ITF from 0x200 up) mean what their
     // thrower says; every other code gets the system's text when it has one.
@@ -41,20 +37,16 @@ CMyException::CMyException(HRESULT hr, const char* name, const char* sourceFile,
 CMyException::CMyException(HRESULT hr, const QString& text) : m_hr(hr), m_message(text.toUtf8()) {}
 
 CMyException::CMyException(HRESULT hr, const wchar_t* text)
-    : m_hr(hr), m_message(text ? QString::fromWCharArray(text).toUtf8() : QByteArray())
-{
-}
+    : m_hr(hr), m_message(text ? QString::fromWCharArray(text).toUtf8() : QByteArray()) {}
 
 CMyException::CMyException(HRESULT hr, const QByteArray& bytes) : m_hr(hr), m_message(bytes) {}
 
 CMyException::CMyException(HRESULT hr, const char* bytes) : m_hr(hr), m_message(bytes) {}
 
-const char* CMyException::what() const noexcept
-{
+const char* CMyException::what() const noexcept {
     return m_message.constData();
 }
 
-QString CMyException::GetText() const
-{
+QString CMyException::GetText() const {
     return QString::fromUtf8(m_message);
 }

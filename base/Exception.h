@@ -8,8 +8,7 @@
 
 #include <exception>
 
-class CMyException : public std::exception
-{
+class CMyException : public std::exception {
 public:
     // Main form, normally reached through THROW_HR / CHECK_HR. The message is
     // the system text of hr (when it has one and hr is not an interface code
@@ -43,9 +42,9 @@ private:
 #define THROW_HR(hr) throw CMyException((hr), #hr, __FILE__, __LINE__)
 
 // Evaluates an HRESULT expression and throws CMyException when it failed.
-#define CHECK_HR(expr)                                                   \
-    do {                                                                 \
-        const HRESULT checkedHr_ = (expr);                               \
-        if (FAILED(checkedHr_))                                          \
-            throw CMyException(checkedHr_, "hr", __FILE__, __LINE__);    \
+#define CHECK_HR(expr)                                                                                                 \
+    do {                                                                                                               \
+        const HRESULT checkedHr_ = (expr);                                                                             \
+        if (FAILED(checkedHr_))                                                                                        \
+            throw CMyException(checkedHr_, "hr", __FILE__, __LINE__);                                                  \
     } while (false)

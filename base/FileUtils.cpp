@@ -13,8 +13,7 @@
 
 #include <memory>
 
-bool CreateFolderPath(const QString& path)
-{
+bool CreateFolderPath(const QString& path) {
     const QString local = ToLocalPath(path);
     if (local.isEmpty())
         return path.isEmpty();
@@ -23,8 +22,7 @@ bool CreateFolderPath(const QString& path)
     return QDir().mkpath(local);
 }
 
-QString GetExeFolder()
-{
+QString GetExeFolder() {
     QString folder;
     if (QCoreApplication::instance())
         folder = QCoreApplication::applicationDirPath();
@@ -35,8 +33,7 @@ QString GetExeFolder()
     return folder;
 }
 
-bool MakeFullPath(QString& path)
-{
+bool MakeFullPath(QString& path) {
     const QString local = ToLocalPath(path);
     if (local.isEmpty())
         return false;
@@ -48,15 +45,13 @@ bool MakeFullPath(QString& path)
     return true;
 }
 
-QString GetPrivateTempFolder()
-{
+QString GetPrivateTempFolder() {
     static QMutex mutex;
     static std::unique_ptr<QTemporaryDir> folder;
     QMutexLocker lock(&mutex);
     if (!folder) {
         // mkdtemp: a new folder with mode 0700 that no other user can enter.
-        auto made = std::make_unique<QTemporaryDir>(
-            QDir::tempPath() + QStringLiteral("/quenvar-XXXXXX"));
+        auto made = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quenvar-XXXXXX"));
         if (!made->isValid())
             return QString();
         folder = std::move(made);
@@ -64,8 +59,7 @@ QString GetPrivateTempFolder()
     return folder->path();
 }
 
-bool MakeTempFileName(const QString& folder, const QString& prefix, unsigned unique, QString& name)
-{
+bool MakeTempFileName(const QString& folder, const QString& prefix, unsigned unique, QString& name) {
     Q_UNUSED(unique);
     name.clear();
     QString dir = folder.isEmpty() ? GetPrivateTempFolder() : ToLocalPath(folder);
@@ -74,24 +68,22 @@ bool MakeTempFileName(const QString& folder, const QString& prefix, unsigned uni
     // The prefix becomes part of a file name: keep it from naming a folder.
     QTemporaryFile file(CombinePath(dir, MakeValidFileName(prefix) + QStringLiteral("XXXXXX.tmp")));
     file.setAutoRemove(false);
-    if (!file.open())   // O_CREAT | O_EXCL, mode 0600
+    if (!file.open()) // O_CREAT | O_EXCL, mode 0600
         return true;
     name = file.fileName();
     file.close();
     return true;
 }
 
-QString MakeTempFileName(const QString& folder, const QString& prefix)
-{
+QString MakeTempFileName(const QString& folder, const QString& prefix) {
     QString name;
     MakeTempFileName(folder, prefix, 0, name);
     return name;
 }
 
-struct FileFinder::Search
-{
+struct FileFinder::Search {
     explicit Search(const QString& folder, const QString& filter)
-        : it(folder, QStringList{filter}, QDir::Files)   // no hidden, no folders; no case
+        : it(folder, QStringList{filter}, QDir::Files) // no hidden, no folders; no case
     {}
     QDirIterator it;
 };
@@ -100,8 +92,7 @@ FileFinder::FileFinder(const QString& pattern) : m_pattern(pattern) {}
 
 FileFinder::~FileFinder() = default;
 
-QString FileFinder::First()
-{
+QString FileFinder::First() {
     const QString local = ToLocalPath(m_pattern);
     m_search.reset();
     if (local.isEmpty())
@@ -116,8 +107,7 @@ QString FileFinder::First()
     return Next();
 }
 
-QString FileFinder::Next()
-{
+QString FileFinder::Next() {
     if (!m_search || !m_search->it.hasNext())
         return QString();
     m_search->it.next();

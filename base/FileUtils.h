@@ -38,8 +38,7 @@ QString MakeTempFileName(const QString& folder, const QString& prefix);
 // in the name part only, matched without regard to case). Folders and hidden
 // files are skipped. First and Next give the bare file name, empty when no
 // entry is left.
-class FileFinder
-{
+class FileFinder {
 public:
     explicit FileFinder(const QString& pattern);
     ~FileFinder();

@@ -8,31 +8,27 @@
 #include <QPalette>
 #include <QReadWriteLock>
 
-const QString& EmptyText()
-{
+const QString& EmptyText() {
     static const QString empty;
     return empty;
 }
 
 namespace {
 
-struct MessageRegistry
-{
+struct MessageRegistry {
     QMutex mutex;
     QHash<QString, QEvent::Type> byName;
     QHash<int, QString> byType;
 };
 
-MessageRegistry& Messages()
-{
+MessageRegistry& Messages() {
     static MessageRegistry registry;
     return registry;
 }
 
-}  // namespace
+} // namespace
 
-QEvent::Type RegisteredMessage(const QString& name)
-{
+QEvent::Type RegisteredMessage(const QString& name) {
     MessageRegistry& registry = Messages();
     QMutexLocker lock(&registry.mutex);
     auto it = registry.byName.constFind(name);
@@ -44,15 +40,13 @@ QEvent::Type RegisteredMessage(const QString& name)
     return type;
 }
 
-QString RegisteredMessageName(QEvent::Type type)
-{
+QString RegisteredMessageName(QEvent::Type type) {
     MessageRegistry& registry = Messages();
     QMutexLocker lock(&registry.mutex);
     return registry.byType.value(type);
 }
 
-QEvent::Type IdentifyEventType(int index)
-{
+QEvent::Type IdentifyEventType(int index) {
     static const std::array<QEvent::Type, 3> types = [] {
         std::array<QEvent::Type, 3> made{};
         for (QEvent::Type& type : made)
@@ -63,45 +57,38 @@ QEvent::Type IdentifyEventType(int index)
     return types.at(static_cast<std::size_t>(index));
 }
 
-QReadWriteLock& PageLock()
-{
+QReadWriteLock& PageLock() {
     static QReadWriteLock lock(QReadWriteLock::NonRecursive);
     return lock;
 }
 
-QColor ButtonFaceColor()
-{
+QColor ButtonFaceColor() {
     static const QColor colour = QGuiApplication::palette().color(QPalette::Button);
     return colour;
 }
 
-DialogBaseUnits SystemDialogBaseUnits()
-{
+DialogBaseUnits SystemDialogBaseUnits() {
     // The system's rule: the average width of the 52 Latin letters, rounded,
     // and the font's height.
     const QFontMetrics metrics(QApplication::font());
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters =
+            metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return {(letters / 26 + 1) / 2, metrics.height()};
 }
 
-int HorizontalPixels(const DialogBaseUnits& base, int tenths)
-{
+int HorizontalPixels(const DialogBaseUnits& base, int tenths) {
     return base.width * tenths / 40;
 }
 
-int VerticalPixels(const DialogBaseUnits& base, int tenths)
-{
+int VerticalPixels(const DialogBaseUnits& base, int tenths) {
     return base.height * tenths / 80;
 }
 
-int OddPixelSize(int n)
-{
+int OddPixelSize(int n) {
     return n % 2 == 0 ? n + 1 : n;
 }
 
-LayoutMetrics ComputeLayoutMetrics(const DialogBaseUnits& base)
-{
+LayoutMetrics ComputeLayoutMetrics(const DialogBaseUnits& base) {
     LayoutMetrics m{};
     m.catalogueSpacing = HorizontalPixels(base, 115);
     m.ordersHorizontal = HorizontalPixels(base, 75);
@@ -115,8 +102,7 @@ LayoutMetrics ComputeLayoutMetrics(const DialogBaseUnits& base)
     return m;
 }
 
-const LayoutMetrics& GetLayoutMetrics()
-{
+const LayoutMetrics& GetLayoutMetrics() {
     static const LayoutMetrics metrics = ComputeLayoutMetrics(SystemDialogBaseUnits());
     return metrics;
 }

@@ -9,13 +9,11 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
-
 namespace {
 
 // Qt's short formats often write two-digit years; a typed-back date would then
 // move to another century, so the short-date picture always shows four.
-QString WidenYear(const QString& picture)
-{
+QString WidenYear(const QString& picture) {
     static const QRegularExpression shortYear(QStringLiteral("(?<!y)yy(?!y)"));
     QString widened = picture;
     widened.replace(shortYear, QStringLiteral("yyyy"));
@@ -24,8 +22,7 @@ QString WidenYear(const QString& picture)
 
 // The long time picture without its time-zone letters: clock times carry no
 // zone here.
-QString WithoutTimeZone(const QString& picture)
-{
+QString WithoutTimeZone(const QString& picture) {
     QString result;
     bool quoted = false;
     for (const QChar c : picture) {
@@ -39,8 +36,7 @@ QString WithoutTimeZone(const QString& picture)
 }
 
 // Digits after the decimal point in the locale's currency format.
-int CurrencyDigits(const QLocale& locale)
-{
+int CurrencyDigits(const QLocale& locale) {
     const QString zero = locale.toCurrencyString(0.0);
     const int point = zero.indexOf(locale.decimalPoint());
     if (point < 0)
@@ -51,8 +47,7 @@ int CurrencyDigits(const QLocale& locale)
     return digits;
 }
 
-struct LocaleCache
-{
+struct LocaleCache {
     QMutex mutex;
     bool loaded = false;
     QString shortDate;
@@ -60,7 +55,7 @@ struct LocaleCache
     int dateOrder = 123;
     int currencyDigits = 2;
 
-    void Load()   // with mutex held
+    void Load() // with mutex held
     {
         if (loaded)
             return;
@@ -73,40 +68,35 @@ struct LocaleCache
     }
 };
 
-LocaleCache& Cache()
-{
+LocaleCache& Cache() {
     static LocaleCache cache;
     return cache;
 }
 
-QString CachedShortDate()
-{
+QString CachedShortDate() {
     LocaleCache& cache = Cache();
     QMutexLocker lock(&cache.mutex);
     cache.Load();
     return cache.shortDate;
 }
 
-QString CachedTime()
-{
+QString CachedTime() {
     LocaleCache& cache = Cache();
     QMutexLocker lock(&cache.mutex);
     cache.Load();
     return cache.time;
 }
 
-int CachedCurrencyDigits()
-{
+int CachedCurrencyDigits() {
     LocaleCache& cache = Cache();
     QMutexLocker lock(&cache.mutex);
     cache.Load();
     return cache.currencyDigits;
 }
 
-}  // namespace
+} // namespace
 
-QString GetLocaleText(int item, const QString& fallback)
-{
+QString GetLocaleText(int item, const QString& fallback) {
     switch (item) {
     case LOCALE_SSHORTDATE:
         return CachedShortDate();
@@ -117,27 +107,23 @@ QString GetLocaleText(int item, const QString& fallback)
     }
 }
 
-void ResetLocaleCache()
-{
+void ResetLocaleCache() {
     LocaleCache& cache = Cache();
     QMutexLocker lock(&cache.mutex);
     cache.loaded = false;
 }
 
-QString FormatDateText(const QDateTime& value, const QString& picture)
-{
+QString FormatDateText(const QDateTime& value, const QString& picture) {
     if (!value.isValid())
         return QString();
     return QLocale().toString(value, picture);
 }
 
-QString FormatShortDate(const QDateTime& value)
-{
+QString FormatShortDate(const QDateTime& value) {
     return FormatDateText(value, CachedShortDate());
 }
 
-QString FormatNumericDate(const QDateTime& value)
-{
+QString FormatNumericDate(const QDateTime& value) {
     QString picture = CachedShortDate();
     if (picture.contains(QLatin1String("MMMM")))
         picture.replace(QLatin1String("MMMM"), QLatin1String("MM"));
@@ -146,19 +132,16 @@ QString FormatNumericDate(const QDateTime& value)
     return FormatDateText(value, picture);
 }
 
-QString FormatTime(const QDateTime& value)
-{
+QString FormatTime(const QDateTime& value) {
     return FormatDateText(value, CachedTime());
 }
 
-int DateOrderOf(const QString& picture)
-{
+int DateOrderOf(const QString& picture) {
     int order = 0;
     QChar previous;
     for (const QChar c : picture) {
         const QChar lower = c.toLower();
-        const bool part = lower == QLatin1Char('d') || lower == QLatin1Char('m')
-            || lower == QLatin1Char('y');
+        const bool part = lower == QLatin1Char('d') || lower == QLatin1Char('m') || lower == QLatin1Char('y');
         if (part && lower != previous) {
             const int digit = lower == QLatin1Char('d') ? 1 : lower == QLatin1Char('m') ? 2 : 3;
             // Saturate: a long picture only needs to be "not 123 or 213".
@@ -169,21 +152,18 @@ int DateOrderOf(const QString& picture)
     return order == 123 || order == 213 ? order : 321;
 }
 
-int GetDateOrder()
-{
+int GetDateOrder() {
     LocaleCache& cache = Cache();
     QMutexLocker lock(&cache.mutex);
     cache.Load();
     return cache.dateOrder;
 }
 
-QDateTime ParseDate(const QString& text)
-{
+QDateTime ParseDate(const QString& text) {
     return ParseDate(text, GetDateOrder(), QDate::currentDate().year());
 }
 
-QDateTime ParseDate(const QString& text, int dateOrder, int currentYear)
-{
+QDateTime ParseDate(const QString& text, int dateOrder, int currentYear) {
     enum { Day, Month, Year };
     int roles[3];
     int widths[3];
@@ -235,8 +215,7 @@ QDateTime ParseDate(const QString& text, int dateOrder, int currentYear)
     return QDateTime(date, QTime(0, 0), Qt::UTC);
 }
 
-QString CurrencyNumberText(qint64 value)
-{
+QString CurrencyNumberText(qint64 value) {
     const qint64 whole = value / 10000;
     const qint64 fraction = value % 10000;
     QString text = QString::number(whole);
@@ -247,8 +226,7 @@ QString CurrencyNumberText(qint64 value)
     return text;
 }
 
-QString FormatCurrency(const CurrencyAmount& amount)
-{
+QString FormatCurrency(const CurrencyAmount& amount) {
     if (amount.status != CurrencyAmount::Valid)
         return QString();
     // Round the exact amount to the currency's digits (half away from zero)
@@ -266,8 +244,7 @@ QString FormatCurrency(const CurrencyAmount& amount)
     return QLocale().toCurrencyString(number);
 }
 
-CurrencyAmount ParseCurrency(const QString& text)
-{
+CurrencyAmount ParseCurrency(const QString& text) {
     CurrencyAmount result;
     QString s = text.trimmed();
     if (s.isEmpty()) {
@@ -277,8 +254,8 @@ CurrencyAmount ParseCurrency(const QString& text)
     result.status = CurrencyAmount::Invalid;
 
     const QLocale locale;
-    for (const QString& symbol : {locale.currencySymbol(QLocale::CurrencySymbol),
-                                  locale.currencySymbol(QLocale::CurrencyIsoCode)}) {
+    for (const QString& symbol :
+         {locale.currencySymbol(QLocale::CurrencySymbol), locale.currencySymbol(QLocale::CurrencyIsoCode)}) {
         if (!symbol.isEmpty())
             s.remove(symbol);
     }
@@ -315,12 +292,12 @@ CurrencyAmount ParseCurrency(const QString& text)
         plain += c;
     }
     if (plain.isEmpty() || (!plain.front().isDigit() && plain.front() != point))
-        return result;   // a second sign or other leading text
+        return result; // a second sign or other leading text
     if (negative)
         plain.prepend(QLatin1Char('-'));
     CY cy{};
     if (FAILED(VarCyFromStr(plain, LOCALE_USER_DEFAULT, 0, &cy)))
-        return result;   // unreadable or out of range
+        return result; // unreadable or out of range
     result.value = cy.int64;
     result.status = CurrencyAmount::Valid;
     return result;

@@ -11,8 +11,7 @@ constexpr int LOCALE_SSHORTDATE = 31;
 constexpr int LOCALE_STIMEFORMAT = 4099;
 
 // An amount of money in ten-thousandths, with its status.
-struct CurrencyAmount
-{
+struct CurrencyAmount {
     enum Status { Valid = 0, Invalid = 1, Null = 2 };
     qint64 value = 0;
     Status status = Valid;

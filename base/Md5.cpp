@@ -4,13 +4,11 @@
 
 Md5Context::Md5Context() : m_hash(QCryptographicHash::Md5) {}
 
-void Md5Context::Init()
-{
+void Md5Context::Init() {
     m_hash.reset();
 }
 
-void Md5Context::Update(const void* data, std::size_t length)
-{
+void Md5Context::Update(const void* data, std::size_t length) {
     // QCryptographicHash takes an int length: feed huge blocks in pieces.
     const char* bytes = static_cast<const char*>(data);
     constexpr std::size_t chunk = 1u << 30;
@@ -22,31 +20,28 @@ void Md5Context::Update(const void* data, std::size_t length)
     }
 }
 
-void Md5Context::Final(unsigned char* out)
-{
+void Md5Context::Final(unsigned char* out) {
     const QByteArray digest = m_hash.result();
     std::memcpy(out, digest.constData(), 16);
     m_hash.reset();
 }
 
-unsigned char* Md5Digest(unsigned char* out, const void* data, std::size_t length)
-{
+unsigned char* Md5Digest(unsigned char* out, const void* data, std::size_t length) {
     Md5Context context;
     context.Update(data, length);
     context.Final(out);
     return out;
 }
 
-QString FormatDigestHex(const unsigned char* d)
-{
+QString FormatDigestHex(const unsigned char* d) {
     const auto le32 = [d](int i) {
         return quint32(d[i]) | quint32(d[i + 1]) << 8 | quint32(d[i + 2]) << 16 | quint32(d[i + 3]) << 24;
     };
     const auto le16 = [d](int i) { return quint16(d[i] | d[i + 1] << 8); };
     QString text = QStringLiteral("%1%2%3")
-                       .arg(le32(0), 8, 16, QLatin1Char('0'))
-                       .arg(le16(4), 4, 16, QLatin1Char('0'))
-                       .arg(le16(6), 4, 16, QLatin1Char('0'));
+                           .arg(le32(0), 8, 16, QLatin1Char('0'))
+                           .arg(le16(4), 4, 16, QLatin1Char('0'))
+                           .arg(le16(6), 4, 16, QLatin1Char('0'));
     text += QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(d + 8), 8).toHex());
     return text.toUpper();
 }

@@ -10,8 +10,7 @@ namespace {
 // 32-bit unsigned long: leading white space, an optional sign (a minus
 // negates modulo 2^32), at least one digit, and nothing after the digits.
 // False for texts that are not numbers or overflow 32 bits.
-bool ParseNumericId(const QString& id, std::uint32_t& value)
-{
+bool ParseNumericId(const QString& id, std::uint32_t& value) {
     const int size = id.size();
     if (size == 0 || size > 10)
         return false;
@@ -41,8 +40,7 @@ bool ParseNumericId(const QString& id, std::uint32_t& value)
 
 } // namespace
 
-bool ObjectIdLess(const QString& a, const QString& b)
-{
+bool ObjectIdLess(const QString& a, const QString& b) {
     std::uint32_t na = 0, nb = 0;
     const bool aNumeric = ParseNumericId(a, na);
     const bool bNumeric = ParseNumericId(b, nb);
@@ -53,21 +51,18 @@ bool ObjectIdLess(const QString& a, const QString& b)
     return QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
-void WriteObjectId(Archive& archive, const QString& id)
-{
+void WriteObjectId(Archive& archive, const QString& id) {
     archive.WriteWord(0x0100);
     archive.WriteString(id);
 }
 
-void ReadObjectId(Archive& archive, QString& id)
-{
+void ReadObjectId(Archive& archive, QString& id) {
     if ((archive.ReadWord() >> 8) != 1)
         throw Archive::BadSchema(__FILE__, __LINE__);
     archive.ReadString(id);
 }
 
-void SetObjectText(ObjectLabels& table, const QString& id, const QString& label)
-{
+void SetObjectText(ObjectLabels& table, const QString& id, const QString& label) {
     // The entry is made first, so that an id without one keeps an empty
     // entry when it gets an empty label.
     const auto entry = table.forward.try_emplace(id).first;
@@ -91,8 +86,7 @@ void SetObjectText(ObjectLabels& table, const QString& id, const QString& label)
     table.reverse.emplace(label, key);
 }
 
-std::shared_ptr<ObjectIdSet> FindAllNoCase(const ObjectLabels& table, const QString& label)
-{
+std::shared_ptr<ObjectIdSet> FindAllNoCase(const ObjectLabels& table, const QString& label) {
     auto ids = std::make_shared<ObjectIdSet>();
     const auto range = table.reverse.equal_range(label);
     for (auto it = range.first; it != range.second; ++it)

@@ -33,8 +33,7 @@ void ReadObjectId(Archive& archive, QString& id);
 // ignoring case. Every non-empty label has exactly one reverse entry.
 struct ObjectLabels {
     struct NoCaseLess {
-        bool operator()(const QString& a, const QString& b) const
-        {
+        bool operator()(const QString& a, const QString& b) const {
             return QString::compare(a, b, Qt::CaseInsensitive) < 0;
         }
     };

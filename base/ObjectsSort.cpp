@@ -1,44 +1,36 @@
 #include "base/ObjectsSort.h"
 
-bool ObjectsSortKey::operator==(const ObjectsSortKey& other) const
-{
-    return type == other.type && by == other.by && ascending == other.ascending
-        && QString::compare(field, other.field, Qt::CaseSensitive) == 0;
+bool ObjectsSortKey::operator==(const ObjectsSortKey& other) const {
+    return type == other.type && by == other.by && ascending == other.ascending &&
+           QString::compare(field, other.field, Qt::CaseSensitive) == 0;
 }
 
-void CObjectsSort::Reset()
-{
+void CObjectsSort::Reset() {
     flag = true;
     value = 0;
     keys.fill(ObjectsSortKey());
 }
 
-int CObjectsSort::GetTypeCount() const
-{
+int CObjectsSort::GetTypeCount() const {
     return 0;
 }
 
-QString CObjectsSort::GetTypeName(int) const
-{
+QString CObjectsSort::GetTypeName(int) const {
     return QString();
 }
 
-int CObjectsSort::GetFieldCount(int) const
-{
+int CObjectsSort::GetFieldCount(int) const {
     return 0;
 }
 
-QString CObjectsSort::GetFieldName(int, int) const
-{
+QString CObjectsSort::GetFieldName(int, int) const {
     return QString();
 }
 
-QString CObjectsSort::GetFieldToken(int, int) const
-{
+QString CObjectsSort::GetFieldToken(int, int) const {
     return QString();
 }
 
-bool CObjectsSort::operator==(const CObjectsSort& other) const
-{
+bool CObjectsSort::operator==(const CObjectsSort& other) const {
     return flag == other.flag && value == other.value && keys == other.keys;
 }

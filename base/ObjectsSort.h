@@ -55,5 +55,4 @@ public:
 };
 
 // The sort of subject lists.
-class CItemsSort : public CObjectsSort {
-};
+class CItemsSort : public CObjectsSort {};

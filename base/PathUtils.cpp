@@ -11,20 +11,16 @@
 
 namespace {
 
-bool IsSlash(QChar c)
-{
+bool IsSlash(QChar c) {
     return c == QLatin1Char('/') || c == QLatin1Char('\\');
 }
 
-bool HasDrivePrefix(const QString& path)
-{
-    return path.size() >= 2 && path.at(1) == QLatin1Char(':') && path.at(0).isLetter()
-        && path.at(0).unicode() < 128;
+bool HasDrivePrefix(const QString& path) {
+    return path.size() >= 2 && path.at(1) == QLatin1Char(':') && path.at(0).isLetter() && path.at(0).unicode() < 128;
 }
 
 // "/", "\", or the colon of a leading drive prefix.
-bool IsSeparatorAt(const QString& path, int i)
-{
+bool IsSeparatorAt(const QString& path, int i) {
     const QChar c = path.at(i);
     if (IsSlash(c))
         return true;
@@ -32,8 +28,7 @@ bool IsSeparatorAt(const QString& path, int i)
 }
 
 // Last separator at an index in [low, high]; -1 when none.
-int LastSeparator(const QString& path, int high, int low)
-{
+int LastSeparator(const QString& path, int high, int low) {
     for (int i = high; i >= low; --i) {
         if (IsSeparatorAt(path, i))
             return i;
@@ -41,22 +36,19 @@ int LastSeparator(const QString& path, int high, int low)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
-QString GetFileName(const QString& path)
-{
+QString GetFileName(const QString& path) {
     const int i = LastSeparator(path, path.size() - 2, 0);
     return i < 0 ? path : path.mid(i + 1);
 }
 
-QString GetFolderPart(const QString& path)
-{
+QString GetFolderPart(const QString& path) {
     const int i = LastSeparator(path, path.size() - 1, 1);
     return i < 0 ? QString() : path.left(i);
 }
 
-QString GetFileExtension(const QString& path)
-{
+QString GetFileExtension(const QString& path) {
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return QString();
@@ -65,36 +57,31 @@ QString GetFileExtension(const QString& path)
     return path.mid(dot);
 }
 
-QString GetFileBaseName(const QString& path)
-{
+QString GetFileBaseName(const QString& path) {
     const QString name = GetFileName(path);
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.left(dot);
 }
 
-void SplitFileName(QString& path, QString& name)
-{
+void SplitFileName(QString& path, QString& name) {
     const int i = LastSeparator(path, path.size() - 1, 0);
     name = path.mid(i + 1);
     path = path.left(i + 1);
 }
 
-QString AddTrailingSeparator(const QString& path)
-{
+QString AddTrailingSeparator(const QString& path) {
     if (path.isEmpty() || IsSlash(path.back()))
         return path;
     return path + QLatin1Char('/');
 }
 
-QString RemoveTrailingSeparator(const QString& path)
-{
+QString RemoveTrailingSeparator(const QString& path) {
     if (!path.isEmpty() && IsSlash(path.back()))
         return path.left(path.size() - 1);
     return path;
 }
 
-QString CombinePath(const QString& folder, const QString& name)
-{
+QString CombinePath(const QString& folder, const QString& name) {
     if (folder.isEmpty())
         return name;
     if (name.isEmpty())
@@ -108,8 +95,7 @@ QString CombinePath(const QString& folder, const QString& name)
     return folder + QLatin1Char('/') + name;
 }
 
-QString MakeValidFileName(const QString& text)
-{
+QString MakeValidFileName(const QString& text) {
     static const QString invalid = QStringLiteral("\"\\/:|><?*");
     QString result = text;
     for (QChar& c : result) {
@@ -121,13 +107,11 @@ QString MakeValidFileName(const QString& text)
     return result;
 }
 
-bool IsWindowsAbsolutePath(const QString& path)
-{
+bool IsWindowsAbsolutePath(const QString& path) {
     return HasDrivePrefix(path) || path.startsWith(QLatin1String("\\\\"));
 }
 
-bool IsAbsolutePath(const QString& path)
-{
+bool IsAbsolutePath(const QString& path) {
     return path.startsWith(QLatin1Char('/')) || IsWindowsAbsolutePath(path);
 }
 
@@ -141,8 +125,7 @@ const char* const kPrefixArray = "PrefixMap";
 
 // Backslashes, no trailing separator, upper case: the form prefixes and the
 // heads of stored paths are compared in.
-QString PrefixKey(const QString& prefix)
-{
+QString PrefixKey(const QString& prefix) {
     QString key = prefix;
     key.replace(QLatin1Char('/'), QLatin1Char('\\'));
     while (key.size() > 2 && key.endsWith(QLatin1Char('\\')))
@@ -150,21 +133,18 @@ QString PrefixKey(const QString& prefix)
     return key.toUpper();
 }
 
-struct PrefixTable
-{
+struct PrefixTable {
     QMutex mutex;
     bool loaded = false;
     QList<PathPrefix> entries;
 };
 
-PrefixTable& Table()
-{
+PrefixTable& Table() {
     static PrefixTable table;
     return table;
 }
 
-QList<PathPrefix> ReadSettings()
-{
+QList<PathPrefix> ReadSettings() {
     QList<PathPrefix> map;
     QSettings settings(QStringLiteral("Brevamont"), QStringLiteral("Quenvar"));
     settings.beginGroup(QLatin1String(kSettingsGroup));
@@ -181,8 +161,7 @@ QList<PathPrefix> ReadSettings()
 }
 
 // The mapped local path, or empty when no prefix matches.
-QString MapWindowsPath(const QString& path, const QList<PathPrefix>& map)
-{
+QString MapWindowsPath(const QString& path, const QList<PathPrefix>& map) {
     QString head = path;
     head.replace(QLatin1Char('/'), QLatin1Char('\\'));
     head = head.toUpper();
@@ -216,10 +195,9 @@ QString MapWindowsPath(const QString& path, const QList<PathPrefix>& map)
     return target + rest;
 }
 
-}  // namespace
+} // namespace
 
-QList<PathPrefix> GetPathPrefixMap()
-{
+QList<PathPrefix> GetPathPrefixMap() {
     PrefixTable& table = Table();
     QMutexLocker lock(&table.mutex);
     if (!table.loaded) {
@@ -229,21 +207,18 @@ QList<PathPrefix> GetPathPrefixMap()
     return table.entries;
 }
 
-void SetPathPrefixMap(const QList<PathPrefix>& map)
-{
+void SetPathPrefixMap(const QList<PathPrefix>& map) {
     PrefixTable& table = Table();
     QMutexLocker lock(&table.mutex);
     table.entries = map;
     table.loaded = true;
 }
 
-void ReloadPathPrefixMap()
-{
+void ReloadPathPrefixMap() {
     SetPathPrefixMap(ReadSettings());
 }
 
-void SavePathPrefixMap(const QList<PathPrefix>& map)
-{
+void SavePathPrefixMap(const QList<PathPrefix>& map) {
     QSettings settings(QStringLiteral("Brevamont"), QStringLiteral("Quenvar"));
     settings.beginGroup(QLatin1String(kSettingsGroup));
     settings.remove(QLatin1String(kPrefixArray));
@@ -257,8 +232,7 @@ void SavePathPrefixMap(const QList<PathPrefix>& map)
     SetPathPrefixMap(map);
 }
 
-QString ToLocalPath(const QString& path)
-{
+QString ToLocalPath(const QString& path) {
     if (IsWindowsAbsolutePath(path))
         return MapWindowsPath(path, GetPathPrefixMap());
     QString local = path;
@@ -266,8 +240,7 @@ QString ToLocalPath(const QString& path)
     return local;
 }
 
-QString ResolveExistingPath(const QString& path)
-{
+QString ResolveExistingPath(const QString& path) {
     const QString local = ToLocalPath(path);
     if (local.isEmpty())
         return QString();
@@ -280,14 +253,11 @@ QString ResolveExistingPath(const QString& path)
     for (const QString& part : parts) {
         const QString folder = resolved.isEmpty() ? QStringLiteral(".") : resolved;
         QString candidate = CombinePath(resolved, part);
-        if (part != QLatin1String(".") && part != QLatin1String("..")
-            && !QFileInfo::exists(candidate)) {
+        if (part != QLatin1String(".") && part != QLatin1String("..") && !QFileInfo::exists(candidate)) {
             const QStringList entries = QDir(folder).entryList(
-                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                QDir::Name);
-            auto match = std::find_if(entries.begin(), entries.end(), [&](const QString& e) {
-                return e.compare(part, Qt::CaseInsensitive) == 0;
-            });
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+            auto match = std::find_if(entries.begin(), entries.end(),
+                                      [&](const QString& e) { return e.compare(part, Qt::CaseInsensitive) == 0; });
             if (match == entries.end())
                 return QString();
             candidate = CombinePath(resolved, *match);

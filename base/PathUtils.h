@@ -38,8 +38,7 @@ bool IsWindowsAbsolutePath(const QString& path);
 
 // One entry of the prefix table: a drive ("P:") or share ("\\server\share")
 // and the local folder it is mounted on.
-struct PathPrefix
-{
+struct PathPrefix {
     QString prefix;
     QString target;
 };

@@ -5,14 +5,12 @@
 
 namespace {
 
-bool IsBlank(char16_t c)
-{
+bool IsBlank(char16_t c) {
     return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
 template <typename Char>
-int Parse(const Char* p, const Char* end)
-{
+int Parse(const Char* p, const Char* end) {
     while (p != end && IsBlank(static_cast<char16_t>(*p)))
         ++p;
     bool negative = false;
@@ -32,16 +30,14 @@ int Parse(const Char* p, const Char* end)
     return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
-}  // namespace
+} // namespace
 
-int SaturatingAtoi(const QString& text)
-{
+int SaturatingAtoi(const QString& text) {
     const char16_t* begin = reinterpret_cast<const char16_t*>(text.utf16());
     return Parse(begin, begin + text.size());
 }
 
-int SaturatingAtoi(const char* text)
-{
+int SaturatingAtoi(const char* text) {
     if (!text)
         return 0;
     const char* end = text;

@@ -22,4 +22,4 @@ void SetJobFolders(SearchKind kind, const QStringList& folders);
 // The workstation's folders, then the job's.
 QStringList Folders(SearchKind kind);
 
-}  // namespace SearchLists
+} // namespace SearchLists

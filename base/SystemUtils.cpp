@@ -13,38 +13,30 @@
 #include <pwd.h>
 #include <unistd.h>
 
-QString GetComputerNameText()
-{
+QString GetComputerNameText() {
     return QSysInfo::machineHostName();
 }
 
-QString GetUserNameText()
-{
+QString GetUserNameText() {
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
     passwd entry{};
     passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found
-        && found->pw_name)
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
         return QString::fromLocal8Bit(found->pw_name);
     return qEnvironmentVariable("USER");
 }
 
-QString GetUserAtComputer()
-{
+QString GetUserAtComputer() {
     return GetUserNameText() + QLatin1Char('@') + GetComputerNameText();
 }
 
-void InitRandom()
-{
+void InitRandom() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        std::srand(static_cast<unsigned>(QDateTime::currentSecsSinceEpoch()));
-    });
+    std::call_once(once, [] { std::srand(static_cast<unsigned>(QDateTime::currentSecsSinceEpoch())); });
 }
 
-void RandomBytes(void* buffer, std::size_t length)
-{
+void RandomBytes(void* buffer, std::size_t length) {
     auto* out = static_cast<unsigned char*>(buffer);
     QRandomGenerator* source = QRandomGenerator::system();
     while (length > 0) {
@@ -56,8 +48,7 @@ void RandomBytes(void* buffer, std::size_t length)
     }
 }
 
-int RandomInt(int n, bool oneBased)
-{
+int RandomInt(int n, bool oneBased) {
     if (oneBased)
         return 1 + RandomInt(n - 1, false);
     std::int32_t v = 0;

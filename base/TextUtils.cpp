@@ -13,8 +13,7 @@
 namespace {
 
 // Qt's codec for a Windows code page; null for UTF-8 and the ANSI code page.
-QTextCodec* CodecFor(int codePage)
-{
+QTextCodec* CodecFor(int codePage) {
     if (codePage == CP_ACP || codePage == CP_UTF8)
         return nullptr;
     QByteArray name;
@@ -38,32 +37,28 @@ QTextCodec* CodecFor(int codePage)
 
 const char kNumberChars[] = "+-0123456789dDeE";
 
-int SkipNumberChars(const QByteArray& text, int from)
-{
+int SkipNumberChars(const QByteArray& text, int from) {
     while (from < text.size() && text[from] != '\0' && std::strchr(kNumberChars, text[from]))
         ++from;
     return from;
 }
 
 // strtod in the "C" locale, so that the point is always the separator.
-double StrtodC(const char* begin, char** end)
-{
+double StrtodC(const char* begin, char** end) {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
     return strtod_l(begin, end, cLocale);
 }
 
 } // namespace
 
-QByteArray ToMultiByte(const QString& text, int codePage)
-{
+QByteArray ToMultiByte(const QString& text, int codePage) {
     QTextCodec* codec = CodecFor(codePage);
     if (text.isEmpty())
         return QByteArray();
     return codec ? codec->fromUnicode(text) : text.toUtf8();
 }
 
-QString FromMultiByte(const QByteArray& bytes, int codePage)
-{
+QString FromMultiByte(const QByteArray& bytes, int codePage) {
     QTextCodec* codec = CodecFor(codePage);
     if (bytes.isEmpty())
         return QString();
@@ -71,20 +66,35 @@ QString FromMultiByte(const QByteArray& bytes, int codePage)
     return codec ? codec->toUnicode(bytes) : QString::fromUtf8(bytes.constData(), bytes.size());
 }
 
-QString XmlEscape(const QString& text)
-{
+QString XmlEscape(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '\t': out += c; break;
-        case '\n': out += QLatin1String("&#xA;"); break;
-        case '\r': out += QLatin1String("&#xD;"); break;
-        case '&': out += QLatin1String("&amp;"); break;
-        case '\'': out += QLatin1String("&apos;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
+        case '\t':
+            out += c;
+            break;
+        case '\n':
+            out += QLatin1String("&#xA;");
+            break;
+        case '\r':
+            out += QLatin1String("&#xD;");
+            break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '\'':
+            out += QLatin1String("&apos;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
         default:
             if (c.unicode() < 1 || c.unicode() > 0x1F)
                 out += c;
@@ -94,21 +104,18 @@ QString XmlEscape(const QString& text)
     return out;
 }
 
-QByteArray XmlEscapeToUtf8(const QString& text)
-{
+QByteArray XmlEscapeToUtf8(const QString& text) {
     return XmlEscape(text).toUtf8();
 }
 
-QString XmlUnescape(const QString& text)
-{
-    static const struct
-    {
+QString XmlUnescape(const QString& text) {
+    static const struct {
         QLatin1String entity;
         QChar character;
     } kEntities[] = {
-        {QLatin1String("&lt;"), QLatin1Char('<')},    {QLatin1String("&gt;"), QLatin1Char('>')},
-        {QLatin1String("&amp;"), QLatin1Char('&')},   {QLatin1String("&apos;"), QLatin1Char('\'')},
-        {QLatin1String("&quot;"), QLatin1Char('"')},
+            {QLatin1String("&lt;"), QLatin1Char('<')},   {QLatin1String("&gt;"), QLatin1Char('>')},
+            {QLatin1String("&amp;"), QLatin1Char('&')},  {QLatin1String("&apos;"), QLatin1Char('\'')},
+            {QLatin1String("&quot;"), QLatin1Char('"')},
     };
     QString out;
     out.reserve(text.size());
@@ -131,8 +138,7 @@ QString XmlUnescape(const QString& text)
     return out;
 }
 
-QString GetXmlElementText(const QString& text, const QString& tag)
-{
+QString GetXmlElementText(const QString& text, const QString& tag) {
     const QString open = QLatin1Char('<') + tag + QLatin1Char('>');
     const QString close = QLatin1String("</") + tag + QLatin1Char('>');
     const int start = text.indexOf(open);
@@ -143,8 +149,7 @@ QString GetXmlElementText(const QString& text, const QString& tag)
     return end < from ? QString() : text.mid(from, end - from);
 }
 
-QString NextCsvField(QString& line, QChar separator)
-{
+QString NextCsvField(QString& line, QChar separator) {
     if (line.isEmpty())
         return QString();
     const QChar quote = QLatin1Char('"');
@@ -175,8 +180,7 @@ QString NextCsvField(QString& line, QChar separator)
     return field;
 }
 
-QMap<QString, QString> ParseKeyValueList(const QString& text)
-{
+QMap<QString, QString> ParseKeyValueList(const QString& text) {
     QMap<QString, QString> map;
     const QStringList parts = text.split(QLatin1Char(','));
     for (const QString& part : parts) {
@@ -190,8 +194,7 @@ QMap<QString, QString> ParseKeyValueList(const QString& text)
     return map;
 }
 
-double ParseDoubleWithSeparator(const QByteArray& input, const QByteArray& decimalSeparator)
-{
+double ParseDoubleWithSeparator(const QByteArray& input, const QByteArray& decimalSeparator) {
     const QByteArray text = input.trimmed();
     if (text.isEmpty()) {
         errno = ERANGE;
@@ -231,18 +234,15 @@ double ParseDoubleWithSeparator(const QByteArray& input, const QByteArray& decim
     return value;
 }
 
-double ParseDouble(const QByteArray& text)
-{
+double ParseDouble(const QByteArray& text) {
     const lconv* conv = std::localeconv();
     return ParseDoubleWithSeparator(text, QByteArray(conv && conv->decimal_point ? conv->decimal_point : "."));
 }
 
-double ParseDouble(const QString& text)
-{
+double ParseDouble(const QString& text) {
     return ParseDouble(text.toUtf8());
 }
 
-double ParseDouble(const char* text)
-{
+double ParseDouble(const char* text) {
     return ParseDouble(QByteArray(text));
 }

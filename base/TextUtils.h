@@ -9,7 +9,7 @@
 #include <QMap>
 #include <QString>
 
-constexpr int CP_ACP = 0;         // the machine's 8-bit code page: UTF-8 here
+constexpr int CP_ACP = 0; // the machine's 8-bit code page: UTF-8 here
 constexpr int CP_UTF8 = 65001;
 constexpr int CP_WINDOWS_1252 = 1252;
 
@@ -19,11 +19,19 @@ constexpr int CP_WINDOWS_1252 = 1252;
 QByteArray ToMultiByte(const QString& text, int codePage);
 QString FromMultiByte(const QByteArray& bytes, int codePage);
 
-inline QByteArray ToUtf8(const QString& text) { return text.toUtf8(); }
+inline QByteArray ToUtf8(const QString& text) {
+    return text.toUtf8();
+}
 // Decodes the whole array, embedded NULs included.
-inline QString FromUtf8(const QByteArray& bytes) { return QString::fromUtf8(bytes.constData(), bytes.size()); }
-inline QByteArray ToAnsi(const QString& text) { return text.toUtf8(); }
-inline QString FromAnsi(const QByteArray& bytes) { return QString::fromUtf8(bytes); }
+inline QString FromUtf8(const QByteArray& bytes) {
+    return QString::fromUtf8(bytes.constData(), bytes.size());
+}
+inline QByteArray ToAnsi(const QString& text) {
+    return text.toUtf8();
+}
+inline QString FromAnsi(const QByteArray& bytes) {
+    return QString::fromUtf8(bytes);
+}
 
 // "&" "<" ">" "'" '"' and line ends as entities, tab kept, other control
 // characters U+0001..U+001F removed.

@@ -12,8 +12,7 @@
 #include <vector>
 
 // Many small typed writes into one owned memory archive.
-static void BM_ArchiveSmallWrites(benchmark::State& state)
-{
+static void BM_ArchiveSmallWrites(benchmark::State& state) {
     const QString text = "Portrait 12";
     for (auto _ : state) {
         ArchiveMemory archive;
@@ -29,8 +28,7 @@ static void BM_ArchiveSmallWrites(benchmark::State& state)
 BENCHMARK(BM_ArchiveSmallWrites);
 
 // Sorting a mix of numeric and text ids, as every id-keyed map does.
-static void BM_ObjectIdSort(benchmark::State& state)
-{
+static void BM_ObjectIdSort(benchmark::State& state) {
     std::vector<QString> ids;
     for (int i = 0; i < 10000; ++i)
         ids.push_back(i % 3 ? QString::number(i * 7919 % 100003) : QStringLiteral("K%1x").arg(i));
@@ -44,8 +42,7 @@ static void BM_ObjectIdSort(benchmark::State& state)
 BENCHMARK(BM_ObjectIdSort);
 
 // Hashing a bitmap row by row.
-static void BM_Md5Rows(benchmark::State& state)
-{
+static void BM_Md5Rows(benchmark::State& state) {
     const QByteArray row(4 * 2000, 'p');
     for (auto _ : state) {
         Md5Context context;

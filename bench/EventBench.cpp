@@ -9,11 +9,9 @@
 
 namespace {
 
-class CountingSink : public EventSink
-{
+class CountingSink : public EventSink {
 public:
-    long OnEvent(EventSource* source, Event*) override
-    {
+    long OnEvent(EventSource* source, Event*) override {
         ++calls;
         if (leaveOnEvent)
             source->Unadvise(this);
@@ -23,8 +21,7 @@ public:
     bool leaveOnEvent = false;
 };
 
-void BM_Fire(benchmark::State& state)
-{
+void BM_Fire(benchmark::State& state) {
     EventSource source;
     std::vector<std::unique_ptr<CountingSink>> sinks(static_cast<std::size_t>(state.range(0)));
     for (auto& sink : sinks) {
@@ -38,8 +35,7 @@ void BM_Fire(benchmark::State& state)
 }
 BENCHMARK(BM_Fire)->Arg(1)->Arg(16)->Arg(256);
 
-void BM_FireWhileHalfTheSinksLeave(benchmark::State& state)
-{
+void BM_FireWhileHalfTheSinksLeave(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     std::vector<std::unique_ptr<CountingSink>> sinks(count);
     for (auto& sink : sinks)

@@ -17,8 +17,7 @@ namespace {
 
 QString g_jpeg;
 
-void makePicture(const QString& path)
-{
+void makePicture(const QString& path) {
     // Smooth gradients with fine texture, so the JPEG is of a realistic size.
     QImage image(6000, 4000, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
@@ -31,8 +30,7 @@ void makePicture(const QString& path)
     dib->saveFile(path, pmvImage::FormatJpeg, 0, 2);
 }
 
-void BM_FullDecodeThenDraftResample(benchmark::State& state)
-{
+void BM_FullDecodeThenDraftResample(benchmark::State& state) {
     for (auto _ : state) {
         pmvImage::Dib dib;
         dib.loadFile(g_jpeg);
@@ -41,8 +39,7 @@ void BM_FullDecodeThenDraftResample(benchmark::State& state)
     }
 }
 
-void BM_FullDecodeThenFullResample(benchmark::State& state)
-{
+void BM_FullDecodeThenFullResample(benchmark::State& state) {
     for (auto _ : state) {
         pmvImage::Dib dib;
         dib.loadFile(g_jpeg);
@@ -51,8 +48,7 @@ void BM_FullDecodeThenFullResample(benchmark::State& state)
     }
 }
 
-void BM_QImageLoadThenScaled(benchmark::State& state)
-{
+void BM_QImageLoadThenScaled(benchmark::State& state) {
     for (auto _ : state) {
         const QImage image(g_jpeg);
         const QImage scaled = image.scaled(1000, 667, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -62,8 +58,7 @@ void BM_QImageLoadThenScaled(benchmark::State& state)
 
 // The draft path to a 1,000-pixel picture: decode at 1/4 in the DCT, then
 // a draft resample.
-void BM_DraftDecodeThenResampleTo1000(benchmark::State& state)
-{
+void BM_DraftDecodeThenResampleTo1000(benchmark::State& state) {
     for (auto _ : state) {
         pmvImage::Dib dib;
         dib.loadFileDraft(g_jpeg, 1000);
@@ -72,24 +67,24 @@ void BM_DraftDecodeThenResampleTo1000(benchmark::State& state)
     }
 }
 
-void BM_DraftDecodeEighth(benchmark::State& state)
-{
+void BM_DraftDecodeEighth(benchmark::State& state) {
     for (auto _ : state) {
         pmvImage::Dib dib;
         dib.loadFileDraft(g_jpeg, 750);
-        if (dib.width() != 750) state.SkipWithError("the draft decode did not reach 1/8");
+        if (dib.width() != 750)
+            state.SkipWithError("the draft decode did not reach 1/8");
         benchmark::DoNotOptimize(dib.width());
     }
 }
 
 // djpeg in a child process: includes the process start-up.
-void BM_DjpegScaleEighth(benchmark::State& state)
-{
+void BM_DjpegScaleEighth(benchmark::State& state) {
     for (auto _ : state) {
         QProcess djpeg;
-        djpeg.start(QStringLiteral("djpeg"), {QStringLiteral("-scale"), QStringLiteral("1/8"), QStringLiteral("-outfile"),
-                                              QStringLiteral("/dev/null"), g_jpeg});
-        if (!djpeg.waitForFinished(60000) || djpeg.exitCode() != 0) state.SkipWithError("djpeg failed");
+        djpeg.start(QStringLiteral("djpeg"), {QStringLiteral("-scale"), QStringLiteral("1/8"),
+                                              QStringLiteral("-outfile"), QStringLiteral("/dev/null"), g_jpeg});
+        if (!djpeg.waitForFinished(60000) || djpeg.exitCode() != 0)
+            state.SkipWithError("djpeg failed");
     }
 }
 
@@ -102,15 +97,16 @@ BENCHMARK(BM_DraftDecodeThenResampleTo1000)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_DraftDecodeEighth)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DjpegScaleEighth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    if (!dir.isValid()) return 1;
+    if (!dir.isValid())
+        return 1;
     g_jpeg = dir.filePath(QStringLiteral("24mp.jpg"));
     makePicture(g_jpeg);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -32,21 +32,18 @@ sql::MySql* g_connection = nullptr;
 MYSQL* g_raw = nullptr;
 
 // Failures end the run through main, which stops the server on the way out.
-[[noreturn]] void Fail(const std::string& what, MYSQL* handle)
-{
+[[noreturn]] void Fail(const std::string& what, MYSQL* handle) {
     throw std::runtime_error(what + ": " + mysql_error(handle));
 }
 
-void RawQuery(MYSQL* handle, const char* sql)
-{
+void RawQuery(MYSQL* handle, const char* sql) {
     if (mysql_query(handle, sql) != 0)
         Fail(sql, handle);
     if (MYSQL_RES* result = mysql_store_result(handle))
         mysql_free_result(result);
 }
 
-MYSQL* RawConnect()
-{
+MYSQL* RawConnect() {
     MYSQL* handle = mysql_init(nullptr);
     mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     if (!mysql_real_connect(handle, "127.0.0.1", kUser, kPassword, kDatabase, g_port, nullptr, 0))
@@ -54,8 +51,7 @@ MYSQL* RawConnect()
     return handle;
 }
 
-void PrepareData()
-{
+void PrepareData() {
     MYSQL* root = mysql_init(nullptr);
     if (!mysql_real_connect(root, "127.0.0.1", kUser, kPassword, nullptr, g_port, nullptr, 0))
         Fail("connect", root);
@@ -66,8 +62,9 @@ void PrepareData()
     RawQuery(root, (std::string("CREATE TABLE fetched ") + columns).c_str());
     RawQuery(root, (std::string("CREATE TABLE inserted ") + columns).c_str());
     RawQuery(root, ("INSERT INTO fetched SELECT seq, seq * 7, seq / 3, CONCAT('subject name ', seq),"
-                    " '2024-01-01' + INTERVAL seq SECOND FROM seq_1_to_"
-                    + std::to_string(kFetchRows)).c_str());
+                    " '2024-01-01' + INTERVAL seq SECOND FROM seq_1_to_" +
+                    std::to_string(kFetchRows))
+                           .c_str());
     mysql_close(root);
 }
 
@@ -80,8 +77,7 @@ struct Row {
     QDateTime t;
 };
 
-void BM_FetchLayer(benchmark::State& state)
-{
+void BM_FetchLayer(benchmark::State& state) {
     auto statement = g_connection->Prepare(kSelect, 0);
     Row row;
     sql::Value value;
@@ -108,8 +104,7 @@ void BM_FetchLayer(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFetchRows);
 }
 
-void BM_FetchRaw(benchmark::State& state)
-{
+void BM_FetchRaw(benchmark::State& state) {
     MYSQL_STMT* statement = mysql_stmt_init(g_raw);
     mysql_stmt_prepare(statement, kSelect, std::strlen(kSelect));
     Row row;
@@ -162,8 +157,7 @@ void BM_FetchRaw(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFetchRows);
 }
 
-void BM_InsertLayer(benchmark::State& state)
-{
+void BM_InsertLayer(benchmark::State& state) {
     auto insert = g_connection->Prepare(kInsert, 5);
     const QDateTime start(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
     for (auto _ : state) {
@@ -181,8 +175,7 @@ void BM_InsertLayer(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kInsertRows);
 }
 
-void BM_InsertRaw(benchmark::State& state)
-{
+void BM_InsertRaw(benchmark::State& state) {
     MYSQL_STMT* statement = mysql_stmt_init(g_raw);
     mysql_stmt_prepare(statement, kInsert, std::strlen(kInsert));
     const QDateTime start(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
@@ -234,8 +227,7 @@ BENCHMARK(BM_InsertRaw)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     BenchServer server;
     if (!server.Start())

@@ -7,14 +7,14 @@
 #include <map>
 
 struct AuxiliaryImageSize {
-  int Size = 0;     // KB
-  int Quality = 0;  // JPEG quality the size is written with; 0 lossless
+    int Size = 0;    // KB
+    int Quality = 0; // JPEG quality the size is written with; 0 lossless
 };
 
 struct AuxiliaryStoreState {
-  // Image type code (-2 group images, -1 individual images) to its sizes in
-  // ascending order.
-  std::map<int, QList<AuxiliaryImageSize>> ImageSizes;
+    // Image type code (-2 group images, -1 individual images) to its sizes in
+    // ascending order.
+    std::map<int, QList<AuxiliaryImageSize>> ImageSizes;
 
-  void Reset() { ImageSizes.clear(); }
+    void Reset() { ImageSizes.clear(); }
 };

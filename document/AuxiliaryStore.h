@@ -16,59 +16,59 @@ namespace sql {
 class PreparedStmt;
 class Server;
 class Sqlite;
-}  // namespace sql
+} // namespace sql
 
 class AuxiliaryStore {
 public:
-  virtual ~AuxiliaryStore();
+    virtual ~AuxiliaryStore();
 
-  // True for the private file: its rows belong to one job and carry no
-  // JobID. False for the shared database.
-  virtual bool IsPrivateFile() const = 0;
-  // Prepares a statement on the store (never through the statement cache).
-  // The statement keeps the store's connection alive, so it may outlive the
-  // store object. Errors are the driver's (sql::Sqlite::Error,
-  // sql::MySql::Error).
-  virtual std::unique_ptr<sql::PreparedStmt> Prepare(const QByteArray& sql) = 0;
+    // True for the private file: its rows belong to one job and carry no
+    // JobID. False for the shared database.
+    virtual bool IsPrivateFile() const = 0;
+    // Prepares a statement on the store (never through the statement cache).
+    // The statement keeps the store's connection alive, so it may outlive the
+    // store object. Errors are the driver's (sql::Sqlite::Error,
+    // sql::MySql::Error).
+    virtual std::unique_ptr<sql::PreparedStmt> Prepare(const QByteArray& sql) = 0;
 };
 
 // The private SQLite file.
 class SqliteAuxiliary : public AuxiliaryStore {
 public:
-  explicit SqliteAuxiliary(std::shared_ptr<sql::Sqlite> connection);
-  ~SqliteAuxiliary() override;
+    explicit SqliteAuxiliary(std::shared_ptr<sql::Sqlite> connection);
+    ~SqliteAuxiliary() override;
 
-  bool IsPrivateFile() const override { return true; }
-  // The text as given.
-  std::unique_ptr<sql::PreparedStmt> Prepare(const QByteArray& sql) override;
+    bool IsPrivateFile() const override { return true; }
+    // The text as given.
+    std::unique_ptr<sql::PreparedStmt> Prepare(const QByteArray& sql) override;
 
 private:
-  std::shared_ptr<sql::Sqlite> m_connection;
+    std::shared_ptr<sql::Sqlite> m_connection;
 };
 
 // The shared database on the job database's own server and connection.
 class MysqlAuxiliary : public AuxiliaryStore {
 public:
-  MysqlAuxiliary(std::shared_ptr<sql::Server> connection, const QString& databaseName);
-  ~MysqlAuxiliary() override;
+    MysqlAuxiliary(std::shared_ptr<sql::Server> connection, const QString& databaseName);
+    ~MysqlAuxiliary() override;
 
-  bool IsPrivateFile() const override { return false; }
-  // The text rewritten for the shared database (RewriteStatement).
-  std::unique_ptr<sql::PreparedStmt> Prepare(const QByteArray& sql) override;
+    bool IsPrivateFile() const override { return false; }
+    // The text rewritten for the shared database (RewriteStatement).
+    std::unique_ptr<sql::PreparedStmt> Prepare(const QByteArray& sql) override;
 
-  const QString& DatabaseName() const { return m_databaseName; }
+    const QString& DatabaseName() const { return m_databaseName; }
 
-  // The private file's statement for the shared database: every "Ext" is
-  // removed (ExtImageID becomes ImageID, ...), then each table name
-  // ImageSizes, Images, Backgrounds, Masks and Graphics gets the quoted
-  // database name and a dot in front. The names are replaced in one pass, so
-  // "ImageSizes" is never taken for "Images" and text already inserted (the
-  // database name) is never rewritten again.
-  static QByteArray RewriteStatement(const QByteArray& sql, const QByteArray& quotedDatabase);
+    // The private file's statement for the shared database: every "Ext" is
+    // removed (ExtImageID becomes ImageID, ...), then each table name
+    // ImageSizes, Images, Backgrounds, Masks and Graphics gets the quoted
+    // database name and a dot in front. The names are replaced in one pass, so
+    // "ImageSizes" is never taken for "Images" and text already inserted (the
+    // database name) is never rewritten again.
+    static QByteArray RewriteStatement(const QByteArray& sql, const QByteArray& quotedDatabase);
 
 private:
-  std::shared_ptr<sql::Server> m_connection;
-  QString m_databaseName;
+    std::shared_ptr<sql::Server> m_connection;
+    QString m_databaseName;
 };
 
 // The shared store's database name for a job database: name + "_aux".

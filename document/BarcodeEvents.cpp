@@ -1,7 +1,6 @@
 #include "document/BarcodeEvents.h"
 
-EventSource& ProgramEventSource()
-{
-  static EventSource source;
-  return source;
+EventSource& ProgramEventSource() {
+    static EventSource source;
+    return source;
 }

@@ -11,8 +11,8 @@ class BCEvent : public Event {};
 // A scanned key that may name a subject, an image or an order of any job.
 class BCKeyEvent : public BCEvent {
 public:
-  explicit BCKeyEvent(const QString& key) : key(key) {}
-  QString key;
+    explicit BCKeyEvent(const QString& key) : key(key) {}
+    QString key;
 };
 
 // The program-wide event source (the application's); main thread only.

@@ -17,8 +17,7 @@ std::atomic<bool> g_resizeDraftOnly{false};
 
 constexpr qint64 kWriterBlock = 0x10000;
 
-BitmapPtr CopyOf(const pmvImage::Dib& source)
-{
+BitmapPtr CopyOf(const pmvImage::Dib& source) {
     auto copy = pmvImage::Dib::make();
     copy->initialize(0);
     copy->copyFrom(source);
@@ -27,9 +26,9 @@ BitmapPtr CopyOf(const pmvImage::Dib& source)
 
 // Decodes bytes into a new bitmap; null when they are empty or do not load.
 // failure is the code thrown when the object cannot be made.
-BitmapPtr DecodeBitmap(const QByteArray& bytes, HRESULT failure)
-{
-    if (bytes.isEmpty()) return nullptr;
+BitmapPtr DecodeBitmap(const QByteArray& bytes, HRESULT failure) {
+    if (bytes.isEmpty())
+        return nullptr;
     BitmapPtr bitmap;
     try {
         bitmap = pmvImage::Dib::make();
@@ -37,15 +36,16 @@ BitmapPtr DecodeBitmap(const QByteArray& bytes, HRESULT failure)
         throw CMyException(failure, failure == E_CANNOT_CREATE_BITMAP ? "E_CANNOT_CREATE_BITMAP" : "hr", __FILE__,
                            __LINE__);
     }
-    if (!bitmap->loadBytes(bytes).isOk()) return nullptr;
+    if (!bitmap->loadBytes(bytes).isOk())
+        return nullptr;
     return bitmap;
 }
 
 // Saves through a private temporary file and hands the file to the writer.
-bool WriteThroughTempFile(const pmvImage::Dib& bitmap, const BlockWriter& writer, int format, int bpp, int quality)
-{
+bool WriteThroughTempFile(const pmvImage::Dib& bitmap, const BlockWriter& writer, int format, int bpp, int quality) {
     const QString name = MakeTempFileName(QString(), QStringLiteral("~qj"));
-    if (name.isEmpty()) return false;
+    if (name.isEmpty())
+        return false;
     bool ok = false;
     try {
         bitmap.saveFile(name, format, bpp, quality);
@@ -65,23 +65,31 @@ bool WriteThroughTempFile(const pmvImage::Dib& bitmap, const BlockWriter& writer
 
 } // namespace
 
-bool IsLookUpTableEmpty(const ImageLookUpTable& table) { return !table.Object; }
-
-void ApplyLookUpTable(const ImageLookUpTable& table, pmvImage::Object* object)
-{
-    if (!table.Object) return;
-    if (auto* target = pmvImage::query<pmvImage::Dib>(object)) target->applyLut(table.Object->values());
+bool IsLookUpTableEmpty(const ImageLookUpTable& table) {
+    return !table.Object;
 }
 
-void SetResizeDraftOnly(bool draftOnly) { g_resizeDraftOnly = draftOnly; }
-bool GetResizeDraftOnly() { return g_resizeDraftOnly; }
+void ApplyLookUpTable(const ImageLookUpTable& table, pmvImage::Object* object) {
+    if (!table.Object)
+        return;
+    if (auto* target = pmvImage::query<pmvImage::Dib>(object))
+        target->applyLut(table.Object->values());
+}
+
+void SetResizeDraftOnly(bool draftOnly) {
+    g_resizeDraftOnly = draftOnly;
+}
+bool GetResizeDraftOnly() {
+    return g_resizeDraftOnly;
+}
 
 BitmapPtr ShrinkBitmapToBytes(const BitmapPtr& bitmap, std::int64_t budget, int bytesPerPixel, int bitsPerPixel,
-                              bool alwaysCopy)
-{
+                              bool alwaysCopy) {
     try {
-        if (!bitmap || bitmap->isNull() || budget < 0 || bytesPerPixel <= 0) return nullptr;
-        if (budget == 0) return alwaysCopy ? CopyOf(*bitmap) : bitmap;
+        if (!bitmap || bitmap->isNull() || budget < 0 || bytesPerPixel <= 0)
+            return nullptr;
+        if (budget == 0)
+            return alwaysCopy ? CopyOf(*bitmap) : bitmap;
 
         const int w = bitmap->width();
         const int h = bitmap->height();
@@ -90,11 +98,14 @@ BitmapPtr ShrinkBitmapToBytes(const BitmapPtr& bitmap, std::int64_t budget, int 
         int newW = std::max(1, static_cast<int>(std::min<double>(w * x, w)));
         int newH = std::max(1, static_cast<int>(std::min<double>(h * x, h)));
         if (newW == newH && w != h) {
-            if (h < w) ++newW;
-            else ++newH;
+            if (h < w)
+                ++newW;
+            else
+                ++newH;
         }
         const bool mustShrink = newW < w && newH < h;
-        if (!mustShrink && !alwaysCopy) return bitmap;
+        if (!mustShrink && !alwaysCopy)
+            return bitmap;
 
         BitmapPtr result = CopyOf(*bitmap);
         if (mustShrink)
@@ -106,34 +117,35 @@ BitmapPtr ShrinkBitmapToBytes(const BitmapPtr& bitmap, std::int64_t budget, int 
     }
 }
 
-BitmapPtr ShrinkColourBitmap(const BitmapPtr& bitmap, std::int64_t budget, bool alwaysCopy)
-{
+BitmapPtr ShrinkColourBitmap(const BitmapPtr& bitmap, std::int64_t budget, bool alwaysCopy) {
     return ShrinkBitmapToBytes(bitmap, budget, 3, 24, alwaysCopy);
 }
 
-BitmapPtr ShrinkGreyBitmap(const BitmapPtr& bitmap, std::int64_t budget, bool alwaysCopy)
-{
+BitmapPtr ShrinkGreyBitmap(const BitmapPtr& bitmap, std::int64_t budget, bool alwaysCopy) {
     return ShrinkBitmapToBytes(bitmap, budget, 1, 8, alwaysCopy);
 }
 
-BitmapPtr CreateBitmapFromStream(const QByteArray& bytes) { return DecodeBitmap(bytes, E_CANNOT_CREATE_BITMAP); }
+BitmapPtr CreateBitmapFromStream(const QByteArray& bytes) {
+    return DecodeBitmap(bytes, E_CANNOT_CREATE_BITMAP);
+}
 
-BitmapPtr CreateImageFromBuffer(IStream* stream)
-{
-    if (!stream) return nullptr;
+BitmapPtr CreateImageFromBuffer(IStream* stream) {
+    if (!stream)
+        return nullptr;
     QByteArray bytes;
     char buffer[0x4000];
     for (;;) {
         std::uint32_t read = 0;
-        if (FAILED(stream->Read(buffer, sizeof buffer, &read)) || read == 0) break;
+        if (FAILED(stream->Read(buffer, sizeof buffer, &read)) || read == 0)
+            break;
         bytes.append(buffer, static_cast<int>(read));
     }
     return DecodeBitmap(bytes, E_OUTOFMEMORY);
 }
 
-bool WriteBitmapToTempFile(const BitmapPtr& bitmap, const BlockWriter& writer, int quality)
-{
-    if (!bitmap || !writer) return false;
+bool WriteBitmapToTempFile(const BitmapPtr& bitmap, const BlockWriter& writer, int quality) {
+    if (!bitmap || !writer)
+        return false;
     const bool lossless = quality == 0 || bitmap->keepLossless();
     if (lossless) {
         // 24 bits would drop the alpha that made the bitmap lossless.
@@ -142,15 +154,15 @@ bool WriteBitmapToTempFile(const BitmapPtr& bitmap, const BlockWriter& writer, i
     return WriteThroughTempFile(*bitmap, writer, pmvImage::FormatJpeg, 24, quality + 1);
 }
 
-bool WriteImageToTempFile(const BitmapPtr& bitmap, const BlockWriter& writer)
-{
-    if (!bitmap || !writer) return false;
+bool WriteImageToTempFile(const BitmapPtr& bitmap, const BlockWriter& writer) {
+    if (!bitmap || !writer)
+        return false;
     return WriteThroughTempFile(*bitmap, writer, pmvImage::FormatPmvb, -1, 0);
 }
 
-bool ExportBitmap(const BitmapPtr& bitmap, QIODevice& target, int quality)
-{
-    if (!bitmap) return false;
+bool ExportBitmap(const BitmapPtr& bitmap, QIODevice& target, int quality) {
+    if (!bitmap)
+        return false;
     try {
         bitmap->saveStream(target, pmvImage::FormatJpeg, 0, quality);
         return true;
@@ -159,26 +171,33 @@ bool ExportBitmap(const BitmapPtr& bitmap, QIODevice& target, int quality)
     }
 }
 
-std::uint32_t ImageFlagsForSize(int imageType) { return imageType == -1 ? 0x80000u : 0x10000u; }
+std::uint32_t ImageFlagsForSize(int imageType) {
+    return imageType == -1 ? 0x80000u : 0x10000u;
+}
 
-bool ApplyImageAdjustments(pmvImage::Dib* image, const ImageAdjustments& adjustments)
-{
-    if (!image) return false;
+bool ApplyImageAdjustments(pmvImage::Dib* image, const ImageAdjustments& adjustments) {
+    if (!image)
+        return false;
     try {
-        if (adjustments.MirrorHorizontally) image->mirrorH();
-        if (adjustments.MirrorVertically) image->mirrorV();
-        if (adjustments.Rotation >= 1 && adjustments.Rotation <= 3) image->rotate(0.25 * adjustments.Rotation);
+        if (adjustments.MirrorHorizontally)
+            image->mirrorH();
+        if (adjustments.MirrorVertically)
+            image->mirrorV();
+        if (adjustments.Rotation >= 1 && adjustments.Rotation <= 3)
+            image->rotate(0.25 * adjustments.Rotation);
     } catch (const pmvImage::Error&) {
         return false;
     }
-    if (!IsLookUpTableEmpty(adjustments.LookUpTable)) ApplyLookUpTable(adjustments.LookUpTable, image);
-    if (adjustments.Sharpen.Enabled) image->sharpen(adjustments.Sharpen.Kernel, adjustments.Sharpen.Strength);
+    if (!IsLookUpTableEmpty(adjustments.LookUpTable))
+        ApplyLookUpTable(adjustments.LookUpTable, image);
+    if (adjustments.Sharpen.Enabled)
+        image->sharpen(adjustments.Sharpen.Kernel, adjustments.Sharpen.Strength);
     return true;
 }
 
-bool FlipImageVertically(pmvImage::Dib* image)
-{
-    if (!image) return false;
+bool FlipImageVertically(pmvImage::Dib* image) {
+    if (!image)
+        return false;
     try {
         image->mirrorV();
         return true;

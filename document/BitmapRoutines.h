@@ -40,7 +40,7 @@ void ApplyLookUpTable(const ImageLookUpTable& table, pmvImage::Object* object);
 // What the image store applies to an image's bitmap: mirrors first, then the
 // rotation, then the look-up table and the sharpening.
 struct ImageAdjustments {
-    std::int32_t Rotation = 0; // quarter turns counter-clockwise, 0..3
+    std::int32_t Rotation = 0;       // quarter turns counter-clockwise, 0..3
     bool MirrorHorizontally = false; // left to right
     bool MirrorVertically = false;   // top to bottom
     ImageLookUpTable LookUpTable;

@@ -4,12 +4,10 @@ namespace {
 bool g_colorManagementEnabled = true;
 }
 
-bool IsColorManagementEnabled()
-{
-  return g_colorManagementEnabled;
+bool IsColorManagementEnabled() {
+    return g_colorManagementEnabled;
 }
 
-void SetColorManagementEnabled(bool enabled)
-{
-  g_colorManagementEnabled = enabled;
+void SetColorManagementEnabled(bool enabled) {
+    g_colorManagementEnabled = enabled;
 }

@@ -3,5 +3,5 @@
 // operations here.
 class CompositeOps {
 public:
-  virtual ~CompositeOps() = default;
+    virtual ~CompositeOps() = default;
 };

@@ -16,49 +16,49 @@
 
 // Field type codes (column Type of table Fields).
 enum DetailFieldType {
-  DetailTypeText = 0,
-  DetailTypeInteger = 1,
-  DetailTypeFloat = 2,
-  DetailTypeDate = 3,
-  DetailTypeCurrency = 4,
-  DetailTypeBoolean = 5,
-  DetailTypeKey = 6,
+    DetailTypeText = 0,
+    DetailTypeInteger = 1,
+    DetailTypeFloat = 2,
+    DetailTypeDate = 3,
+    DetailTypeCurrency = 4,
+    DetailTypeBoolean = 5,
+    DetailTypeKey = 6,
 };
 
 // Special meanings of a field (column Special of table Fields); 0 = none.
 enum DetailSpecial {
-  DetailSpecialNone = 0,
-  DetailSpecialFullName = 1,
-  DetailSpecialFirstName = 2,
-  DetailSpecialLastName = 3,
-  DetailSpecialMiddleName = 4,
-  DetailSpecialBirthDate = 5,
-  DetailSpecialUniqueId = 6,
-  DetailSpecialOrder = 7,
-  DetailSpecialPassword = 8,
-  DetailSpecialEmail = 9,
-  DetailSpecialHeight = 10,
-  DetailSpecialSort = 11,
+    DetailSpecialNone = 0,
+    DetailSpecialFullName = 1,
+    DetailSpecialFirstName = 2,
+    DetailSpecialLastName = 3,
+    DetailSpecialMiddleName = 4,
+    DetailSpecialBirthDate = 5,
+    DetailSpecialUniqueId = 6,
+    DetailSpecialOrder = 7,
+    DetailSpecialPassword = 8,
+    DetailSpecialEmail = 9,
+    DetailSpecialHeight = 10,
+    DetailSpecialSort = 11,
 };
 
 // Field sets (column FieldSet of Fields, column Type of AsTags).
 enum DetailFieldSet {
-  FieldSetFile = 1,
-  FieldSetFolders = 2,
-  FieldSetItems = 3,
-  FieldSetImages = 4,
-  FieldSetFamilies = 5,
+    FieldSetFile = 1,
+    FieldSetFolders = 2,
+    FieldSetItems = 3,
+    FieldSetImages = 4,
+    FieldSetFamilies = 5,
 };
 
 struct DetailField {
-  int Scope = 0;    // 0 global (details-table column), 1 season/workspace/account, 2 this job
-  QString Key;      // FieldID as decimal text; the key of the field's values
-  QString Name;     // unique within a set without regard to case
-  int Type = DetailTypeText;
-  QString Text1;
-  QString Text2;
-  int Special = DetailSpecialNone;
-  QString Value;    // default value as text
+    int Scope = 0; // 0 global (details-table column), 1 season/workspace/account, 2 this job
+    QString Key;   // FieldID as decimal text; the key of the field's values
+    QString Name;  // unique within a set without regard to case
+    int Type = DetailTypeText;
+    QString Text1;
+    QString Text2;
+    int Special = DetailSpecialNone;
+    QString Value; // default value as text
 };
 
 // Type and special codes outside their ranges, as read from the database.
@@ -69,84 +69,83 @@ int NormalizeDetailSpecial(int special);
 // by key, by upper-case name and by special.
 class DetailsFields {
 public:
-  DetailsFields();
-  DetailsFields(const DetailsFields& other);
-  DetailsFields& operator=(const DetailsFields& other);
-  ~DetailsFields();
+    DetailsFields();
+    DetailsFields(const DetailsFields& other);
+    DetailsFields& operator=(const DetailsFields& other);
+    ~DetailsFields();
 
-  int GetCount() const;
-  const DetailField& GetAt(int index) const;
+    int GetCount() const;
+    const DetailField& GetAt(int index) const;
 
-  bool Contains(const QString& key) const;
-  const DetailField& Lookup(const QString& key) const;
-  bool HasName(const QString& name) const;
-  const DetailField& GetByName(const QString& name) const;
-  bool HasSpecial(int special) const;
-  const DetailField& GetBySpecial(int special) const;
+    bool Contains(const QString& key) const;
+    const DetailField& Lookup(const QString& key) const;
+    bool HasName(const QString& name) const;
+    const DetailField& GetByName(const QString& name) const;
+    bool HasSpecial(int special) const;
+    const DetailField& GetBySpecial(int special) const;
 
-  void Add(const DetailField& field);
-  // A copy of this set with the field added, unless its name or non-zero
-  // special is present already; this set is unchanged.
-  DetailsFields WithField(const DetailField& field) const;
-  void Merge(const DetailsFields& other);
-  void Remove(const DetailField* field);
-  void RemoveAt(int index);
-  void RemoveByKey(const QString& key);
-  void Clear();
+    void Add(const DetailField& field);
+    // A copy of this set with the field added, unless its name or non-zero
+    // special is present already; this set is unchanged.
+    DetailsFields WithField(const DetailField& field) const;
+    void Merge(const DetailsFields& other);
+    void Remove(const DetailField* field);
+    void RemoveAt(int index);
+    void RemoveByKey(const QString& key);
+    void Clear();
 
 private:
-  struct Body;
-  void Detach();
-  int IndexOfKey(const QString& key) const;
-  int IndexOfName(const QString& name) const;
-  int IndexOfSpecial(int special) const;
-  QExplicitlySharedDataPointer<Body> d;
+    struct Body;
+    void Detach();
+    int IndexOfKey(const QString& key) const;
+    int IndexOfName(const QString& name) const;
+    int IndexOfSpecial(int special) const;
+    QExplicitlySharedDataPointer<Body> d;
 };
 
 // Copy-on-write map from field key to value, ordered by object id. An entry
 // may hold an empty value: to the writers it means "clear the stored value".
 class DetailsValues {
 public:
-  DetailsValues();
-  DetailsValues(const DetailsValues& other);
-  DetailsValues& operator=(const DetailsValues& other);
-  ~DetailsValues();
+    DetailsValues();
+    DetailsValues(const DetailsValues& other);
+    DetailsValues& operator=(const DetailsValues& other);
+    ~DetailsValues();
 
-  const VARIANT& Lookup(const QString& key) const;
-  bool Contains(const QString& key) const;
-  void SetAt(const QString& key, const VARIANT& value);
-  DetailsValues With(const QString& key, const VARIANT& value) const;
-  // Same as With: the name used by the code that builds values for a record.
-  DetailsValues WithValue(const QString& key, const VARIANT& value) const { return With(key, value); }
-  void Merge(const DetailsValues& other);
-  void RemoveAll();
-  void Detach();
+    const VARIANT& Lookup(const QString& key) const;
+    bool Contains(const QString& key) const;
+    void SetAt(const QString& key, const VARIANT& value);
+    DetailsValues With(const QString& key, const VARIANT& value) const;
+    // Same as With: the name used by the code that builds values for a record.
+    DetailsValues WithValue(const QString& key, const VARIANT& value) const { return With(key, value); }
+    void Merge(const DetailsValues& other);
+    void RemoveAll();
+    void Detach();
 
-  int GetCount() const;
-  QStringList Keys() const;   // in key order
+    int GetCount() const;
+    QStringList Keys() const; // in key order
 
 private:
-  struct Body;
-  QExplicitlySharedDataPointer<Body> d;
+    struct Body;
+    QExplicitlySharedDataPointer<Body> d;
 };
 
 // The definitions of a field set with the values of one record.
 class DetailsRecord {
 public:
-  DetailsRecord() = default;
-  DetailsRecord(const DetailsFields& fields, const DetailsValues& values)
-      : Fields(fields), Values(values) {}
+    DetailsRecord() = default;
+    DetailsRecord(const DetailsFields& fields, const DetailsValues& values) : Fields(fields), Values(values) {}
 
-  void Merge(const DetailsRecord& other);
-  void Clear();
-  // The stored value of a field reference (name or synonym); false when no
-  // field answers to it.
-  bool GetFieldValue(const QString& name, bool skipSynonyms, VARIANT& result) const;
-  // The display text of a field reference as a pattern would show it.
-  bool GetFieldText(const QString& name, bool skipSynonyms, VARIANT& result) const;
+    void Merge(const DetailsRecord& other);
+    void Clear();
+    // The stored value of a field reference (name or synonym); false when no
+    // field answers to it.
+    bool GetFieldValue(const QString& name, bool skipSynonyms, VARIANT& result) const;
+    // The display text of a field reference as a pattern would show it.
+    bool GetFieldText(const QString& name, bool skipSynonyms, VARIANT& result) const;
 
-  DetailsFields Fields;
-  DetailsValues Values;
+    DetailsFields Fields;
+    DetailsValues Values;
 };
 
 // Values.
@@ -181,23 +180,19 @@ bool SplitFullName(const QString& fullName, QString& first, QString& middle, QSt
 
 // "@" patterns.
 struct FieldRef {
-  QString key;
-  int special = DetailSpecialNone;
+    QString key;
+    int special = DetailSpecialNone;
 };
 FieldRef ResolveFieldRef(const QString& name, bool skipSynonyms, const DetailsFields& fields);
 // nameText and keyText are the record's own name and key; a null QString
 // stands for "not given".
 VARIANT GetPatternFieldValue(const QString& name, bool skipSynonyms, const DetailsFields& fields,
-                             const DetailsValues& values, const QString& nameText,
-                             const QString& keyText);
-QString ExpandFieldPattern(const QString& pattern, const DetailsFields& fields,
-                           const DetailsValues& values, const QString& nameText,
-                           const QString& keyText);
-QString ExpandFieldPatternWith(const QString& pattern, const DetailsFields& fields,
-                               const DetailsValues& values, const QString& nameText,
-                               const QString& keyText);
-QString ExpandFieldPatternDefault(const QString& pattern, const DetailsFields& fields,
-                                  const DetailsValues& values);
+                             const DetailsValues& values, const QString& nameText, const QString& keyText);
+QString ExpandFieldPattern(const QString& pattern, const DetailsFields& fields, const DetailsValues& values,
+                           const QString& nameText, const QString& keyText);
+QString ExpandFieldPatternWith(const QString& pattern, const DetailsFields& fields, const DetailsValues& values,
+                               const QString& nameText, const QString& keyText);
+QString ExpandFieldPatternDefault(const QString& pattern, const DetailsFields& fields, const DetailsValues& values);
 
 // 16-byte key as 22 characters of Base64 with "/" written as "-".
 QByteArray KeyToText(const QByteArray& key16);

@@ -6,16 +6,16 @@
 // The job's detail values (keyed by the File definitions' keys) and tags,
 // loaded lazily; Fields and MoreValues stay empty.
 struct JobDetailsRecord {
-  DetailsValues Values;
-  TagSet Tags;
-  DetailsFields Fields;
-  DetailsValues MoreValues;
-  bool Stale = true;
+    DetailsValues Values;
+    TagSet Tags;
+    DetailsFields Fields;
+    DetailsValues MoreValues;
+    bool Stale = true;
 };
 
 struct DetailStoreState {
-  JobDetailsRecord Job;
+    JobDetailsRecord Job;
 
-  // Forgets the job's values and tags; they are read again on next use.
-  void Reset() { Job = JobDetailsRecord(); }
+    // Forgets the job's values and tags; they are read again on next use.
+    void Reset() { Job = JobDetailsRecord(); }
 };

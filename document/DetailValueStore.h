@@ -34,9 +34,9 @@ class Result;
 
 // The tables of one entity kind's detail values.
 struct DetailTables {
-  QByteArray Details;    // one row per record, one column per global field
-  QByteArray Extras;     // typed rows
-  QByteArray KeyColumn;  // the record key column of both
+    QByteArray Details;   // one row per record, one column per global field
+    QByteArray Extras;    // typed rows
+    QByteArray KeyColumn; // the record key column of both
 };
 
 inline const DetailTables kJobDetailTables{"JobDetails", "JobExtras", "JobID"};
@@ -47,9 +47,9 @@ inline const DetailTables kImageDetailTables{"ImageDetails", "ImageExtras", "Ima
 
 // A table of per-record texts (tags, labels): (KeyColumn, TextColumn) rows.
 struct TextSetTable {
-  QByteArray Table;
-  QByteArray KeyColumn;
-  QByteArray TextColumn;
+    QByteArray Table;
+    QByteArray KeyColumn;
+    QByteArray TextColumn;
 };
 
 inline const TextSetTable kJobTagsTable{"JobTags", "JobID", "Tag"};
@@ -58,55 +58,55 @@ inline const TextSetTable kFamilyTagsTable{"FamilyTags", "FamilyID", "Tag"};
 
 class DetailValueStore {
 public:
-  DetailValueStore(StatementCache& statements, const DetailTables& tables);
+    DetailValueStore(StatementCache& statements, const DetailTables& tables);
 
-  // ---- Reading ------------------------------------------------------------
-  // The record's values of every field of the set: the column fields from its
-  // details row (NULL leaves no entry), the extras fields from its extras rows.
-  DetailsValues Read(const sql::Value& record, const DetailsFields& fields);
-  // Only the column fields (one SELECT of the quoted column names; nothing is
-  // asked when the set has none).
-  void ReadColumns(const sql::Value& record, const DetailsFields& fields, DetailsValues& values);
-  // Only the extras rows; rows whose FieldID is no non-global field of the
-  // set are ignored.
-  void ReadExtras(const sql::Value& record, const DetailsFields& fields, DetailsValues& values);
+    // ---- Reading ------------------------------------------------------------
+    // The record's values of every field of the set: the column fields from its
+    // details row (NULL leaves no entry), the extras fields from its extras rows.
+    DetailsValues Read(const sql::Value& record, const DetailsFields& fields);
+    // Only the column fields (one SELECT of the quoted column names; nothing is
+    // asked when the set has none).
+    void ReadColumns(const sql::Value& record, const DetailsFields& fields, DetailsValues& values);
+    // Only the extras rows; rows whose FieldID is no non-global field of the
+    // set are ignored.
+    void ReadExtras(const sql::Value& record, const DetailsFields& fields, DetailsValues& values);
 
-  // ---- Writing ------------------------------------------------------------
-  // One field's value, a column field or an extras field. Returns the value
-  // to cache: the given value, or empty where a date did not parse.
-  VARIANT WriteValue(const sql::Value& record, const DetailField& field, const VARIANT& value);
-  VARIANT WriteColumn(const sql::Value& record, const DetailField& field, const VARIANT& value);
-  VARIANT WriteExtra(const sql::Value& record, const DetailField& field, const VARIANT& value);
-  // Every column field of the split in one upsert of the details row (an
-  // absent value writes NULL); nothing when the split has no column field.
-  void WriteColumns(const sql::Value& record, const DetailsValueSplit& split);
-  // Every field of the split: the columns in one upsert, then each extras
-  // field as a row. Returns the values to cache: the split's values, with
-  // unparsable dates emptied (the same handle when none was).
-  DetailsValues Write(const sql::Value& record, const DetailsValueSplit& split);
+    // ---- Writing ------------------------------------------------------------
+    // One field's value, a column field or an extras field. Returns the value
+    // to cache: the given value, or empty where a date did not parse.
+    VARIANT WriteValue(const sql::Value& record, const DetailField& field, const VARIANT& value);
+    VARIANT WriteColumn(const sql::Value& record, const DetailField& field, const VARIANT& value);
+    VARIANT WriteExtra(const sql::Value& record, const DetailField& field, const VARIANT& value);
+    // Every column field of the split in one upsert of the details row (an
+    // absent value writes NULL); nothing when the split has no column field.
+    void WriteColumns(const sql::Value& record, const DetailsValueSplit& split);
+    // Every field of the split: the columns in one upsert, then each extras
+    // field as a row. Returns the values to cache: the split's values, with
+    // unparsable dates emptied (the same handle when none was).
+    DetailsValues Write(const sql::Value& record, const DetailsValueSplit& split);
 
-  // ---- Row helpers, for stores that read many records at once ------------
-  // The first non-NULL of the five typed columns starting at `first`
-  // (TextValue, IntegerValue, FloatValue, DateValue, BlobValue); empty when
-  // all are NULL. Dates come as VT_DATE, blobs as a VT_UI1 array.
-  static VARIANT ReadTypedValue(sql::Result& row, int first);
-  // A non-NULL column of a details row as a VARIANT (dates as VT_DATE).
-  static VARIANT ToDetailVariant(const sql::Value& value);
-  // True when the key is a defined field of the set that is stored as an
-  // extras row (Scope not 0).
-  static bool IsExtrasField(const DetailsFields& fields, const QString& key);
-  // The value as it is stored for the field: Date-typed values coerced to a
-  // date (empty when unparsable), others as given.
-  static VARIANT StorableValue(const DetailField& field, const VARIANT& value);
-  // The extras column a field type fills: 0 TextValue, 1 IntegerValue,
-  // 2 FloatValue, 3 DateValue (the offset from TextValue).
-  static int TypedColumnFor(int fieldType);
-  // The select list "FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue".
-  static const char* ExtrasColumns();
+    // ---- Row helpers, for stores that read many records at once ------------
+    // The first non-NULL of the five typed columns starting at `first`
+    // (TextValue, IntegerValue, FloatValue, DateValue, BlobValue); empty when
+    // all are NULL. Dates come as VT_DATE, blobs as a VT_UI1 array.
+    static VARIANT ReadTypedValue(sql::Result& row, int first);
+    // A non-NULL column of a details row as a VARIANT (dates as VT_DATE).
+    static VARIANT ToDetailVariant(const sql::Value& value);
+    // True when the key is a defined field of the set that is stored as an
+    // extras row (Scope not 0).
+    static bool IsExtrasField(const DetailsFields& fields, const QString& key);
+    // The value as it is stored for the field: Date-typed values coerced to a
+    // date (empty when unparsable), others as given.
+    static VARIANT StorableValue(const DetailField& field, const VARIANT& value);
+    // The extras column a field type fills: 0 TextValue, 1 IntegerValue,
+    // 2 FloatValue, 3 DateValue (the offset from TextValue).
+    static int TypedColumnFor(int fieldType);
+    // The select list "FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue".
+    static const char* ExtrasColumns();
 
 private:
-  StatementCache& m_statements;
-  DetailTables m_tables;
+    StatementCache& m_statements;
+    DetailTables m_tables;
 };
 
 // Whether two values are the same VARIANT: the same type and payload (texts
@@ -120,8 +120,7 @@ TagSet ReadTextSet(StatementCache& statements, const TextSetTable& table, const 
 // every other text of the record deleted (an empty set deletes all). Texts
 // are bound parameters, whatever quotes or backslashes they hold. Runs in a
 // transaction of its own (a savepoint inside the caller's).
-void WriteTextSet(StatementCache& statements, const TextSetTable& table, const sql::Value& record,
-                  const TagSet& texts);
+void WriteTextSet(StatementCache& statements, const TextSetTable& table, const sql::Value& record, const TagSet& texts);
 // The same for a record named by its id text, through a cache by id: a read
 // is kept (the empty id has no texts), a write caches the written set (the
 // caller passes no empty id).

@@ -10,23 +10,23 @@
 
 class DetailsValueSplit {
 public:
-  DetailsValueSplit(const DetailsFields& fields, const DetailsValues& values, bool allFields);
+    DetailsValueSplit(const DetailsFields& fields, const DetailsValues& values, bool allFields);
 
-  int GetColumnCount() const { return static_cast<int>(m_columns.size()); }
-  // Indexes outside a list throw std::out_of_range.
-  const DetailField& GetColumnField(int i) const;
-  const VARIANT& GetColumnValue(int i) const;
+    int GetColumnCount() const { return static_cast<int>(m_columns.size()); }
+    // Indexes outside a list throw std::out_of_range.
+    const DetailField& GetColumnField(int i) const;
+    const VARIANT& GetColumnValue(int i) const;
 
-  int GetExtraCount() const { return static_cast<int>(m_extras.size()); }
-  const DetailField& GetExtraField(int i) const;
-  const VARIANT& GetExtraValue(int i) const;
+    int GetExtraCount() const { return static_cast<int>(m_extras.size()); }
+    const DetailField& GetExtraField(int i) const;
+    const VARIANT& GetExtraValue(int i) const;
 
-  const DetailsFields& Fields() const { return m_fields; }
-  const DetailsValues& Values() const { return m_values; }
+    const DetailsFields& Fields() const { return m_fields; }
+    const DetailsValues& Values() const { return m_values; }
 
 private:
-  DetailsFields m_fields;
-  DetailsValues m_values;
-  std::vector<int> m_columns;
-  std::vector<int> m_extras;
+    DetailsFields m_fields;
+    DetailsValues m_values;
+    std::vector<int> m_columns;
+    std::vector<int> m_extras;
 };

@@ -19,7 +19,7 @@ class FileUnfreezeEvent : public FileEvent {};
 // Asked before a refresh; a sink sets veto to refuse it.
 class FileOkToRefreshEvent : public Event {
 public:
-  bool veto = false;
+    bool veto = false;
 };
 class FileRefreshBeginEvent : public Event {};
 class FileRefreshEvent : public Event {};
@@ -28,41 +28,41 @@ class FileRefreshEndEvent : public Event {};
 class QueuesEvent : public Event {};
 class QueuesSelectedEvent : public QueuesEvent {
 public:
-  explicit QueuesSelectedEvent(const QString& queue) : queue(queue) {}
-  QString queue;
+    explicit QueuesSelectedEvent(const QString& queue) : queue(queue) {}
+    QString queue;
 };
 
 class TemplateFolderEvent : public Event {
 public:
-  explicit TemplateFolderEvent(const QString& folder) : folder(folder) {}
-  QString folder;
+    explicit TemplateFolderEvent(const QString& folder) : folder(folder) {}
+    QString folder;
 };
 
 // Selection of an object of the job (barcode input, find dialogs).
 class ObjectSelectEvent : public Event {
 public:
-  ObjectSelectEvent(const QString& key, int number) : key(key), number(number) {}
-  int flags = 0;
-  QString key;
-  std::shared_ptr<QStringList> moreKeys = std::make_shared<QStringList>();
-  int number;
+    ObjectSelectEvent(const QString& key, int number) : key(key), number(number) {}
+    int flags = 0;
+    QString key;
+    std::shared_ptr<QStringList> moreKeys = std::make_shared<QStringList>();
+    int number;
 };
 class ImageSelectEvent : public Event {
 public:
-  explicit ImageSelectEvent(const QString& key) : key(key) {}
-  int flags = 0;
-  QString key;
-  std::shared_ptr<QStringList> moreKeys = std::make_shared<QStringList>();
-  int number = 1;
+    explicit ImageSelectEvent(const QString& key) : key(key) {}
+    int flags = 0;
+    QString key;
+    std::shared_ptr<QStringList> moreKeys = std::make_shared<QStringList>();
+    int number = 1;
 };
 // number 2: the subject itself was selected; 3: reached through an image's match.
 class ItemSelectEvent : public ObjectSelectEvent {
 public:
-  ItemSelectEvent(const QString& key, int number) : ObjectSelectEvent(key, number) {}
+    ItemSelectEvent(const QString& key, int number) : ObjectSelectEvent(key, number) {}
 };
 class OrderSelectEvent : public ObjectSelectEvent {
 public:
-  explicit OrderSelectEvent(const QString& key) : ObjectSelectEvent(key, 2) {}
+    explicit OrderSelectEvent(const QString& key) : ObjectSelectEvent(key, 2) {}
 };
 
 // Detail field definitions, job details and settings.

@@ -17,33 +17,33 @@ class PreparedStmt;
 }
 
 struct FamilyStoreState {
-  // Families.
-  KeyList families;
-  bool familiesStale = true;
-  ObjectIdMap<FamilyInfo> records;
-  // The record load, whose text depends on the family field set; kept until
-  // the reset or until the set's column fields change.
-  std::shared_ptr<sql::PreparedStmt> loadStatement;
-  QStringList loadColumns;  // "key=name" of the column fields it selects, in order
-  LabelIndex labels;
-  ObjectIdMap<TagSet> tags;
-  // Unique-id value (upper-cased, so compared without case) to family ids.
-  std::multimap<QString, QString> uniqueIds;
-  bool uniqueIdsStale = true;
+    // Families.
+    KeyList families;
+    bool familiesStale = true;
+    ObjectIdMap<FamilyInfo> records;
+    // The record load, whose text depends on the family field set; kept until
+    // the reset or until the set's column fields change.
+    std::shared_ptr<sql::PreparedStmt> loadStatement;
+    QStringList loadColumns; // "key=name" of the column fields it selects, in order
+    LabelIndex labels;
+    ObjectIdMap<TagSet> tags;
+    // Unique-id value (upper-cased, so compared without case) to family ids.
+    std::multimap<QString, QString> uniqueIds;
+    bool uniqueIdsStale = true;
 
-  // Family sets.
-  ObjectIdMap<FamilySetInfo> sets;
-  bool setsStale = true;
-  KeyAssignment setOfFamily;    // family -> set ("" none)
-  KeyRelation familiesOfSet;    // set ("" none) -> families
+    // Family sets.
+    ObjectIdMap<FamilySetInfo> sets;
+    bool setsStale = true;
+    KeyAssignment setOfFamily; // family -> set ("" none)
+    KeyRelation familiesOfSet; // set ("" none) -> families
 
-  // Members, home folders and folder links.
-  KeyRelation members;          // family -> subjects
-  ObjectIdMap<ObjectIdMap<FamilyMember>> memberEntries;
-  KeyRelation subjectFamilies;  // subject -> families
-  KeyAssignment homeFolder;     // family -> folder ("" none)
-  KeyRelation familiesOfFolder; // folder ("" none) -> families
-  KeyRelation folderLinks;      // family -> linked folders
+    // Members, home folders and folder links.
+    KeyRelation members; // family -> subjects
+    ObjectIdMap<ObjectIdMap<FamilyMember>> memberEntries;
+    KeyRelation subjectFamilies;  // subject -> families
+    KeyAssignment homeFolder;     // family -> folder ("" none)
+    KeyRelation familiesOfFolder; // folder ("" none) -> families
+    KeyRelation folderLinks;      // family -> linked folders
 
-  void Reset() { *this = FamilyStoreState(); }
+    void Reset() { *this = FamilyStoreState(); }
 };

@@ -4,15 +4,15 @@
 #include <QString>
 
 enum FileCommandId : int {
-  ID_FILE_NEW = 57600,
-  ID_FILE_OPEN = 57601,
-  ID_FILE_CLOSE = 57602,
-  ID_FILE_SAVE = 57603,
-  ID_FILE_SAVE_AS = 57604,
-  ID_FILE_CLOSE_COMPACT = 32821,
-  ID_FILE_DELETE = 32845,
-  ID_NEW_SQL_JOB = 32839,
-  ID_OPEN_SQL_JOB = 32840,
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_CLOSE = 57602,
+    ID_FILE_SAVE = 57603,
+    ID_FILE_SAVE_AS = 57604,
+    ID_FILE_CLOSE_COMPACT = 32821,
+    ID_FILE_DELETE = 32845,
+    ID_NEW_SQL_JOB = 32839,
+    ID_OPEN_SQL_JOB = 32840,
 };
 
 // The option bits with which the document opens a job: reload the template
@@ -27,6 +27,6 @@ constexpr int kMergeCommandIds[] = {32828, 32842, 32843};
 QString FileCommandPrompt(int id);
 
 // Titles and messages of the file commands.
-QString NewJobTitle();       // "New job"
-QString OpenJobTitle();      // "Open job"
-QString ReadOnlyJobText();   // shown when an opened job is read-only
+QString NewJobTitle();     // "New job"
+QString OpenJobTitle();    // "Open job"
+QString ReadOnlyJobText(); // shown when an opened job is read-only

@@ -17,18 +17,18 @@ class PreparedStmt;
 }
 
 struct FolderStoreState {
-  KeyList folders;
-  bool foldersStale = true;
-  ObjectIdMap<FolderInfo> records;
-  // The record load, prepared for the folder field set's column fields as
-  // they were at the first load; their keys in the statement's order.
-  std::shared_ptr<sql::PreparedStmt> loadStatement;
-  QStringList loadColumnKeys;
-  KeyAssignment parents;   // folder -> parent ("" for a root folder)
-  KeyRelation children;    // parent ("" for the root) -> folders
-  ObjectIdMap<TagSet> tags;
-  // Whether the job database has the order items table (-1 not asked yet).
-  int hasOrderItems = -1;
+    KeyList folders;
+    bool foldersStale = true;
+    ObjectIdMap<FolderInfo> records;
+    // The record load, prepared for the folder field set's column fields as
+    // they were at the first load; their keys in the statement's order.
+    std::shared_ptr<sql::PreparedStmt> loadStatement;
+    QStringList loadColumnKeys;
+    KeyAssignment parents; // folder -> parent ("" for a root folder)
+    KeyRelation children;  // parent ("" for the root) -> folders
+    ObjectIdMap<TagSet> tags;
+    // Whether the job database has the order items table (-1 not asked yet).
+    int hasOrderItems = -1;
 
-  void Reset() { *this = FolderStoreState(); }
+    void Reset() { *this = FolderStoreState(); }
 };

@@ -3,5 +3,5 @@
 // operations here.
 class GroupPageOps {
 public:
-  virtual ~GroupPageOps() = default;
+    virtual ~GroupPageOps() = default;
 };

@@ -8,15 +8,14 @@
 namespace {
 
 // A full turn is 3600 tenths of a degree.
-double TurnsOf(std::int32_t rotate)
-{
+double TurnsOf(std::int32_t rotate) {
     return static_cast<float>(rotate / 3600.0);
 }
 
 // A fresh bitmap with the pixels of the given one.
-DibPtr CopyOf(const DibPtr& bitmap)
-{
-    if (!bitmap) return nullptr;
+DibPtr CopyOf(const DibPtr& bitmap) {
+    if (!bitmap)
+        return nullptr;
     DibPtr copy = pmvImage::Dib::make();
     copy->copyFrom(*bitmap);
     return copy;
@@ -24,9 +23,9 @@ DibPtr CopyOf(const DibPtr& bitmap)
 
 // The colour that fills the corners a rotation uncovers: the keying
 // profile's background when the image is keyed by one, else white.
-std::uint32_t RotationFill(const ImageCacheParams& chroma)
-{
-    if (!chroma.IsSwitchedOn() || chroma.Method != 1) return 0xFFFFFF;
+std::uint32_t RotationFill(const ImageCacheParams& chroma) {
+    if (!chroma.IsSwitchedOn() || chroma.Method != 1)
+        return 0xFFFFFF;
     pmvImage::KeyProfile profile;
     profile.load(QString::fromUtf8(chroma.Profile));
     return profile.fillColour();
@@ -34,13 +33,11 @@ std::uint32_t RotationFill(const ImageCacheParams& chroma)
 
 // Degrees to a fraction of a turn; the remainder keeps the sign of the
 // degrees, so a negative hue stays negative (and keys nothing).
-double TurnsOfDegrees(int degrees)
-{
+double TurnsOfDegrees(int degrees) {
     return (degrees % 360) / 360.0;
 }
 
-DibPtr KeyedCopy(const pmvImage::Dib& processed, const ImageCacheParams& chroma, std::int32_t rotate)
-{
+DibPtr KeyedCopy(const pmvImage::Dib& processed, const ImageCacheParams& chroma, std::int32_t rotate) {
     DibPtr keyed = pmvImage::Dib::make();
     keyed->copyFrom(processed);
     if (chroma.Method == 1) {
@@ -60,8 +57,7 @@ DibPtr KeyedCopy(const pmvImage::Dib& processed, const ImageCacheParams& chroma,
 
 } // namespace
 
-QString ImageCacheParams::FormatRects(const std::vector<Region>& regions)
-{
+QString ImageCacheParams::FormatRects(const std::vector<Region>& regions) {
     QString text;
     for (const Region& r : regions)
         text += QString::asprintf(" %i %i %i %i %i", r[0], r[1], r[2], r[3], r[4]);
@@ -70,41 +66,41 @@ QString ImageCacheParams::FormatRects(const std::vector<Region>& regions)
 
 ImageCache::ImageCache(int maxEntries, std::uint32_t budget) : m_budget(budget), m_maxEntries(maxEntries) {}
 
-std::uint32_t ImageCache::EstimateBytes(const pmvImage::Dib* bitmap)
-{
-    if (!bitmap) return 0;
-    std::uint32_t size = static_cast<std::uint32_t>(bitmap->width()) * static_cast<std::uint32_t>(bitmap->height()) * 3u;
-    if (bitmap->keepsEncodedSource()) size += std::min<std::uint32_t>(size, 0x80000);
-    if (bitmap->keepLossless()) size += size / 3; // one more byte per pixel
+std::uint32_t ImageCache::EstimateBytes(const pmvImage::Dib* bitmap) {
+    if (!bitmap)
+        return 0;
+    std::uint32_t size =
+            static_cast<std::uint32_t>(bitmap->width()) * static_cast<std::uint32_t>(bitmap->height()) * 3u;
+    if (bitmap->keepsEncodedSource())
+        size += std::min<std::uint32_t>(size, 0x80000);
+    if (bitmap->keepLossless())
+        size += size / 3; // one more byte per pixel
     return size;
 }
 
-ImageCacheEntry* ImageCache::Find(const QString& key)
-{
+ImageCacheEntry* ImageCache::Find(const QString& key) {
     auto it = m_entries.find(key);
     return it == m_entries.end() ? nullptr : &it->second;
 }
 
-void ImageCache::DropProcessed(ImageCacheEntry& entry)
-{
+void ImageCache::DropProcessed(ImageCacheEntry& entry) {
     m_used -= entry.ProcessedBytes;
     entry.ProcessedBytes = 0;
     entry.Processed.reset();
     entry.Keyed.reset();
 }
 
-void ImageCache::Erase(Entries::iterator it)
-{
+void ImageCache::Erase(Entries::iterator it) {
     m_used -= it->second.SourceBytes + it->second.ProcessedBytes;
     m_entries.erase(it);
 }
 
 void ImageCache::Put(const QString& key, DibPtr source, const ColorCorrection& correction,
-                     const ImageCacheParams& chroma, std::int32_t rotate)
-{
+                     const ImageCacheParams& chroma, std::int32_t rotate) {
     ImageCacheEntry* entry = Find(key);
     if (!entry) {
-        if (Count() >= m_maxEntries && !m_entries.empty()) Erase(LeastRecentlyUsed(m_entries));
+        if (Count() >= m_maxEntries && !m_entries.empty())
+            Erase(LeastRecentlyUsed(m_entries));
         entry = &m_entries[key];
     } else {
         DropProcessed(*entry);
@@ -121,8 +117,7 @@ void ImageCache::Put(const QString& key, DibPtr source, const ColorCorrection& c
     Trim();
 }
 
-bool ImageCache::Process(ImageCacheEntry& entry)
-{
+bool ImageCache::Process(ImageCacheEntry& entry) {
     if (entry.Processed) {
         entry.LastUse = Now();
         return true;
@@ -141,8 +136,10 @@ bool ImageCache::Process(ImageCacheEntry& entry)
     DibPtr keyed;
     try {
         processed = CopyOf(entry.Source);
-        if (!processed) return false;
-        if (entry.Rotate != 0) processed->rotateWithFill(TurnsOf(entry.Rotate), 0, RotationFill(entry.Chroma));
+        if (!processed)
+            return false;
+        if (entry.Rotate != 0)
+            processed->rotateWithFill(TurnsOf(entry.Rotate), 0, RotationFill(entry.Chroma));
         if (entry.Chroma.IsSwitchedOn() && (entry.Chroma.Method == 1 || entry.Chroma.KeyColor != 0))
             keyed = KeyedCopy(*processed, entry.Chroma, entry.Rotate);
     } catch (const pmvImage::Error&) {
@@ -153,11 +150,13 @@ bool ImageCache::Process(ImageCacheEntry& entry)
     if (!entry.Correction.IsNeutral()) {
         const Variant curves = entry.Correction.BuildCurves();
         ApplyLut(curves, processed.get());
-        if (keyed) ApplyLut(curves, keyed.get());
+        if (keyed)
+            ApplyLut(curves, keyed.get());
         if (entry.Correction.Saturation != 0) {
             const float factor = entry.Correction.GetLastFactor();
             processed->applySaturation(factor);
-            if (keyed) keyed->applySaturation(factor);
+            if (keyed)
+                keyed->applySaturation(factor);
         }
     }
 
@@ -169,28 +168,25 @@ bool ImageCache::Process(ImageCacheEntry& entry)
     return true;
 }
 
-DibPtr ImageCache::GetImage(const QString& key, bool plain)
-{
+DibPtr ImageCache::GetImage(const QString& key, bool plain) {
     ImageCacheEntry* entry = Find(key);
-    if (!entry || !Process(*entry)) return nullptr;
+    if (!entry || !Process(*entry))
+        return nullptr;
     DibPtr image = plain || !entry->Keyed ? entry->Processed : entry->Keyed;
     Trim();
     return image;
 }
 
-DibPtr ImageCache::GetSource(const QString& key) const
-{
+DibPtr ImageCache::GetSource(const QString& key) const {
     auto it = m_entries.find(key);
     return it == m_entries.end() ? nullptr : it->second.Source;
 }
 
-bool ImageCache::Contains(const QString& key) const
-{
+bool ImageCache::Contains(const QString& key) const {
     return m_entries.count(key) != 0;
 }
 
-void ImageCache::SetColorCorrection(const QString& key, const ColorCorrection& correction)
-{
+void ImageCache::SetColorCorrection(const QString& key, const ColorCorrection& correction) {
     if (ImageCacheEntry* entry = Find(key)) {
         DropProcessed(*entry);
         entry->Correction = correction;
@@ -198,8 +194,7 @@ void ImageCache::SetColorCorrection(const QString& key, const ColorCorrection& c
     }
 }
 
-void ImageCache::SetChromaKey(const QString& key, const ImageCacheParams& chroma)
-{
+void ImageCache::SetChromaKey(const QString& key, const ImageCacheParams& chroma) {
     if (ImageCacheEntry* entry = Find(key)) {
         DropProcessed(*entry);
         entry->Chroma = chroma;
@@ -207,8 +202,7 @@ void ImageCache::SetChromaKey(const QString& key, const ImageCacheParams& chroma
     }
 }
 
-void ImageCache::SetRotation(const QString& key, std::int32_t rotate)
-{
+void ImageCache::SetRotation(const QString& key, std::int32_t rotate) {
     if (ImageCacheEntry* entry = Find(key)) {
         DropProcessed(*entry);
         entry->Rotate = rotate;
@@ -216,24 +210,23 @@ void ImageCache::SetRotation(const QString& key, std::int32_t rotate)
     }
 }
 
-void ImageCache::Remove(const QString& key)
-{
+void ImageCache::Remove(const QString& key) {
     auto it = m_entries.find(key);
-    if (it != m_entries.end()) Erase(it);
+    if (it != m_entries.end())
+        Erase(it);
 }
 
-void ImageCache::RemoveAll()
-{
+void ImageCache::RemoveAll() {
     m_entries.clear();
     m_used = 0;
 }
 
-void ImageCache::ReleaseAllProcessed()
-{
-    for (auto& item : m_entries) DropProcessed(item.second);
+void ImageCache::ReleaseAllProcessed() {
+    for (auto& item : m_entries)
+        DropProcessed(item.second);
 }
 
-void ImageCache::Trim()
-{
-    while (m_used > m_budget && m_entries.size() >= 2) Erase(LeastRecentlyUsed(m_entries));
+void ImageCache::Trim() {
+    while (m_used > m_budget && m_entries.size() >= 2)
+        Erase(LeastRecentlyUsed(m_entries));
 }

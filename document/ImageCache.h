@@ -22,8 +22,8 @@ class Dib;
 
 // Limits of the back-end's caches, to be tuned by measurement.
 constexpr std::uint32_t kImageCacheBudget = 0x2000000; // 32 MiB per instance
-constexpr int kImageCacheEntries = 32;                // the job's image bitmaps
-constexpr int kBackgroundCacheEntries = 16;           // each background cache
+constexpr int kImageCacheEntries = 32;                 // the job's image bitmaps
+constexpr int kBackgroundCacheEntries = 16;            // each background cache
 
 // The recency stamp of a cache entry: a per-cache use counter rather than a
 // millisecond tick, so that uses within one millisecond still order and the
@@ -33,8 +33,7 @@ using CacheStamp = std::uint64_t;
 // The least recently used entry of a map whose values carry a LastUse stamp;
 // among equal stamps the first in key order. The map must not be empty.
 template <class Map>
-typename Map::iterator LeastRecentlyUsed(Map& entries)
-{
+typename Map::iterator LeastRecentlyUsed(Map& entries) {
     return std::min_element(entries.begin(), entries.end(),
                             [](const auto& a, const auto& b) { return a.second.LastUse < b.second.LastUse; });
 }

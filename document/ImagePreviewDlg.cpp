@@ -6,9 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CImagePreviewDlg::CImagePreviewDlg(const QList<int>& sizes, int currentSize, QWidget* parent)
-    : QDialog(parent)
-{
+CImagePreviewDlg::CImagePreviewDlg(const QList<int>& sizes, int currentSize, QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Image Preview"));
 
     auto* label = new QLabel(tr("Size to use for previews"), this);
@@ -25,11 +23,14 @@ CImagePreviewDlg::CImagePreviewDlg(const QList<int>& sizes, int currentSize, QWi
     auto addEntry = [this, currentSize](const QString& text, int size) {
         auto* item = new QListWidgetItem(text, m_list);
         item->setData(Qt::UserRole, size);
-        if (size == currentSize) item->setSelected(true);
+        if (size == currentSize)
+            item->setSelected(true);
     };
     addEntry(QStringLiteral("[thumbnail]"), 0);
-    for (int size : sizes) addEntry(QString::asprintf("%dKb", size), size);
-    if (!m_list->selectedItems().isEmpty()) m_list->setCurrentItem(m_list->selectedItems().first());
+    for (int size : sizes)
+        addEntry(QString::asprintf("%dKb", size), size);
+    if (!m_list->selectedItems().isEmpty())
+        m_list->setCurrentItem(m_list->selectedItems().first());
 
     connect(m_list, &QListWidget::itemSelectionChanged, this, &CImagePreviewDlg::UpdateOkButton);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &CImagePreviewDlg::accept);
@@ -38,15 +39,14 @@ CImagePreviewDlg::CImagePreviewDlg(const QList<int>& sizes, int currentSize, QWi
     UpdateOkButton();
 }
 
-void CImagePreviewDlg::UpdateOkButton()
-{
+void CImagePreviewDlg::UpdateOkButton() {
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(!m_list->selectedItems().isEmpty());
 }
 
-void CImagePreviewDlg::accept()
-{
+void CImagePreviewDlg::accept() {
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
-    if (selected.isEmpty()) return; // OK is only possible with an entry chosen
+    if (selected.isEmpty())
+        return; // OK is only possible with an entry chosen
     m_chosenSize = selected.first()->data(Qt::UserRole).toInt();
     QDialog::accept();
 }

@@ -19,73 +19,72 @@ using JobProperties = QMap<QString, VARIANT>;
 
 // Option bits of opening a job.
 enum OpenJobBits {
-  OpenJobNoColorSpaceCheck = 0x4,
-  OpenJobReloadTemplates = 0x8,
-  OpenJobNoAuxiliary = 0x10,
+    OpenJobNoColorSpaceCheck = 0x4,
+    OpenJobReloadTemplates = 0x8,
+    OpenJobNoAuxiliary = 0x10,
 };
 
 class JobCoreOps {
 public:
-  virtual ~JobCoreOps() = default;
+    virtual ~JobCoreOps() = default;
 
-  // Text fields of the job: "date(N)", "time(N)" and the job file fields.
-  // The field value of a page text or template holder (kind 0 text, kind 1
-  // holder content; flags 0x10 when printing); object may be null.
-  virtual bool GetFieldValue(const QString* object, const QString& field, int flags, VARIANT& result,
-                             int kind) = 0;
-  virtual bool GetDateTimeField(const QString& field, VARIANT& result, int kind) = 0;
-  virtual bool GetFileField(const QString& field, VARIANT& result, int kind) = 0;
+    // Text fields of the job: "date(N)", "time(N)" and the job file fields.
+    // The field value of a page text or template holder (kind 0 text, kind 1
+    // holder content; flags 0x10 when printing); object may be null.
+    virtual bool GetFieldValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) = 0;
+    virtual bool GetDateTimeField(const QString& field, VARIANT& result, int kind) = 0;
+    virtual bool GetFileField(const QString& field, VARIANT& result, int kind) = 0;
 
-  // Lifecycle and keys.
-  virtual bool CreateJob(const QString& reference, int unused, const JobProperties& properties,
-                         bool reloadTemplates) = 0;
-  virtual bool OpenJobReference(const QString& reference, int bits) = 0;
-  virtual bool ReopenJob(int bits) = 0;
-  virtual bool SaveJob() = 0;
-  virtual bool SaveJobAs(const QString& reference) = 0;
-  virtual bool CloseJob() = 0;
-  virtual bool CompactJob() = 0;
-  virtual bool DeleteJob() = 0;
-  virtual bool SetJobActive(bool active) = 0;
-  virtual void RefreshJob() = 0;
-  virtual bool CanChangeJob() = 0;
-  virtual bool IsJobOpen() = 0;
-  virtual bool IsJobReadOnly() = 0;
-  virtual bool IsBusy() = 0;
-  virtual QString NewJobKey() = 0;
-  virtual QString GetJobKey() = 0;
-  virtual QByteArray GetJobGID() = 0;
+    // Lifecycle and keys.
+    virtual bool CreateJob(const QString& reference, int unused, const JobProperties& properties,
+                           bool reloadTemplates) = 0;
+    virtual bool OpenJobReference(const QString& reference, int bits) = 0;
+    virtual bool ReopenJob(int bits) = 0;
+    virtual bool SaveJob() = 0;
+    virtual bool SaveJobAs(const QString& reference) = 0;
+    virtual bool CloseJob() = 0;
+    virtual bool CompactJob() = 0;
+    virtual bool DeleteJob() = 0;
+    virtual bool SetJobActive(bool active) = 0;
+    virtual void RefreshJob() = 0;
+    virtual bool CanChangeJob() = 0;
+    virtual bool IsJobOpen() = 0;
+    virtual bool IsJobReadOnly() = 0;
+    virtual bool IsBusy() = 0;
+    virtual QString NewJobKey() = 0;
+    virtual QString GetJobKey() = 0;
+    virtual QByteArray GetJobGID() = 0;
 
-  // Identity.
-  virtual bool IsPrimaryImageFirst() = 0;
-  virtual QString GetJobPathName() = 0;
-  virtual QString GetJobName() = 0;
-  virtual QString GetJobTitle() = 0;
-  virtual bool UsesOrders() = 0;
+    // Identity.
+    virtual bool IsPrimaryImageFirst() = 0;
+    virtual QString GetJobPathName() = 0;
+    virtual QString GetJobName() = 0;
+    virtual QString GetJobTitle() = 0;
+    virtual bool UsesOrders() = 0;
 
-  // Find and selection dialogs.
-  virtual bool FindImage() = 0;
-  virtual bool FindSubject() = 0;
-  virtual bool CanChooseDraftSize() = 0;  // enables the draft-size commands
-  virtual bool ChooseDraftSize(int imageType) = 0;
+    // Find and selection dialogs.
+    virtual bool FindImage() = 0;
+    virtual bool FindSubject() = 0;
+    virtual bool CanChooseDraftSize() = 0; // enables the draft-size commands
+    virtual bool ChooseDraftSize(int imageType) = 0;
 
-  // Template folder, job properties, image paths, packs, aspect ratios.
-  virtual void SetTemplateFolder(const QString& folder) = 0;
-  virtual QString GetTemplateFolder() = 0;
-  virtual bool EditJobProperties(QWidget* parent) = 0;
-  virtual void ClearImagePaths() = 0;
-  virtual CPacks* GetPacks() = 0;
-  virtual bool HasPack(const QString& name) = 0;
-  virtual bool HasPlateLayout(const QString& name) = 0;
-  virtual const AspectRatioSettings& GetAspectRatioSettings(int imageType) = 0;
-  virtual void SetAspectRatioSettings(int imageType, const AspectRatioSettings& settings) = 0;
-  virtual CDesigns* GetDesigns() = 0;
+    // Template folder, job properties, image paths, packs, aspect ratios.
+    virtual void SetTemplateFolder(const QString& folder) = 0;
+    virtual QString GetTemplateFolder() = 0;
+    virtual bool EditJobProperties(QWidget* parent) = 0;
+    virtual void ClearImagePaths() = 0;
+    virtual CPacks* GetPacks() = 0;
+    virtual bool HasPack(const QString& name) = 0;
+    virtual bool HasPlateLayout(const QString& name) = 0;
+    virtual const AspectRatioSettings& GetAspectRatioSettings(int imageType) = 0;
+    virtual void SetAspectRatioSettings(int imageType, const AspectRatioSettings& settings) = 0;
+    virtual CDesigns* GetDesigns() = 0;
 
-  // Cache maintenance.
-  virtual void ReleaseProcessedImages() = 0;
-  virtual void PurgeObjectCaches() = 0;
+    // Cache maintenance.
+    virtual void ReleaseProcessedImages() = 0;
+    virtual void PurgeObjectCaches() = 0;
 
-  // Nested freeze: listeners may defer their reaction until unfrozen.
-  virtual void Freeze(int mode) = 0;
-  virtual bool Unfreeze(int mode) = 0;
+    // Nested freeze: listeners may defer their reaction until unfrozen.
+    virtual void Freeze(int mode) = 0;
+    virtual bool Unfreeze(int mode) = 0;
 };

@@ -8,25 +8,23 @@
 
 // The back-end's record of pending orders (filled by the production engine).
 struct PendingOrderList {
-  QByteArray Data;
-  QStringList Orders;
-  bool Loaded = false;
+    QByteArray Data;
+    QStringList Orders;
+    bool Loaded = false;
 
-  void Reset()
-  {
-    Data.clear();
-    Orders.clear();
-    Loaded = false;
-  }
+    void Reset() {
+        Data.clear();
+        Orders.clear();
+        Loaded = false;
+    }
 };
 
 struct JobLifecycleState {
-  QString SelectedQueue;  // carried by QueuesSelectedEvent; empty after a reset
-  PendingOrderList PendingOrders;
+    QString SelectedQueue; // carried by QueuesSelectedEvent; empty after a reset
+    PendingOrderList PendingOrders;
 
-  void Reset()
-  {
-    SelectedQueue.clear();
-    PendingOrders.Reset();
-  }
+    void Reset() {
+        SelectedQueue.clear();
+        PendingOrders.Reset();
+    }
 };

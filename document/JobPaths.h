@@ -14,25 +14,25 @@
 
 // Path types (column Type of Paths).
 enum JobPathType {
-  JobPathAuxiliary = 0,
-  JobPathImages = 1,
-  JobPathGraphics = 2,
-  JobPathTemplates = 3,
-  JobPathBackgrounds = 4,
+    JobPathAuxiliary = 0,
+    JobPathImages = 1,
+    JobPathGraphics = 2,
+    JobPathTemplates = 3,
+    JobPathBackgrounds = 4,
 };
 
 struct JobPathRow {
-  int Type = 0;
-  QString Path;
+    int Type = 0;
+    QString Path;
 };
 
 struct JobFolderLists {
-  QStringList Images;
-  QStringList Graphics;
-  QStringList Backgrounds;
-  QStringList Templates;
+    QStringList Images;
+    QStringList Graphics;
+    QStringList Backgrounds;
+    QStringList Templates;
 
-  void Clear() { *this = JobFolderLists(); }
+    void Clear() { *this = JobFolderLists(); }
 };
 
 // The folder lists of the rows, in row order. A path that begins with "@" is

@@ -13,35 +13,35 @@ class Server;
 }
 
 struct JobSelectRequest {
-  enum Mode { NewJob = 0, OpenJob = 1, Properties = 2 };
+    enum Mode { NewJob = 0, OpenJob = 1, Properties = 2 };
 
-  QWidget* parent = nullptr;
-  QString title;
-  QString currentReference;         // the job shown as current
-  sql::Server* database = nullptr;  // where the dialog runs its queries
-  int mode = OpenJob;
-  bool noOffer = false;             // hide the offer choice
-  int jobId = 0;
-  int seasonId = 0;
-  int workspaceId = 0;
-  int accountId = 0;
-  int offerId = 0;
-  QString auxiliaryName;
-  QString auxiliaryFolder;
+    QWidget* parent = nullptr;
+    QString title;
+    QString currentReference;        // the job shown as current
+    sql::Server* database = nullptr; // where the dialog runs its queries
+    int mode = OpenJob;
+    bool noOffer = false; // hide the offer choice
+    int jobId = 0;
+    int seasonId = 0;
+    int workspaceId = 0;
+    int accountId = 0;
+    int offerId = 0;
+    QString auxiliaryName;
+    QString auxiliaryFolder;
 };
 
 // What the operator chose; ids are -1 when nothing was chosen.
 struct JobSelectResult {
-  QString name;
-  QString jobKey;  // the chosen job's key when opening
-  int seasonId = -1;
-  int workspaceId = -1;
-  int accountId = -1;
-  int subSampleId = -1;
-  int offerId = -1;
-  bool auxiliaryFile = false;  // the "Auxiliary file" box
-  QString auxiliaryName;       // both empty when the box is unchecked
-  QString auxiliaryFolder;
+    QString name;
+    QString jobKey; // the chosen job's key when opening
+    int seasonId = -1;
+    int workspaceId = -1;
+    int accountId = -1;
+    int subSampleId = -1;
+    int offerId = -1;
+    bool auxiliaryFile = false; // the "Auxiliary file" box
+    QString auxiliaryName;      // both empty when the box is unchecked
+    QString auxiliaryFolder;
 };
 
 // Shows the dialog modally; true when the operator accepted it.

@@ -77,8 +77,7 @@ private:
 class LabelIndex {
 public:
     struct NoCaseLess {
-        bool operator()(const QString& a, const QString& b) const
-        {
+        bool operator()(const QString& a, const QString& b) const {
             return QString::compare(a, b, Qt::CaseInsensitive) < 0;
         }
     };

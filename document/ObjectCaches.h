@@ -44,8 +44,7 @@ struct ImagingObjectRef {
     ImagingObjectRef() = default;
     // A bitmap graphic, optionally with a mask; its page object is made.
     ImagingObjectRef(std::shared_ptr<pmvImage::Dib> bitmap, const ContentKey& key);
-    ImagingObjectRef(std::shared_ptr<pmvImage::Dib> bitmap, std::shared_ptr<pmvImage::Dib> mask,
-                     const ContentKey& key);
+    ImagingObjectRef(std::shared_ptr<pmvImage::Dib> bitmap, std::shared_ptr<pmvImage::Dib> mask, const ContentKey& key);
     // A vector graphic; its page object is made.
     ImagingObjectRef(std::shared_ptr<pmvImage::Metafile> vector, const ContentKey& key);
 
@@ -66,9 +65,7 @@ struct GraphicInfo : ImagingObjectRef {
 
     GraphicInfo() = default;
     explicit GraphicInfo(const ImagingObjectRef& ref, QString source = QString(), QString path = QString())
-        : ImagingObjectRef(ref), Source(std::move(source)), Path(std::move(path))
-    {
-    }
+        : ImagingObjectRef(ref), Source(std::move(source)), Path(std::move(path)) {}
 };
 
 // Graphic records by graphic code (compared case-sensitively).

@@ -7,9 +7,9 @@
 class ImageOps;
 
 struct ObjectImageStatus {
-  int MatchedCount = 0;
-  bool HasPrimary = false;
-  bool HasUnmatched = false;
+    int MatchedCount = 0;
+    bool HasPrimary = false;
+    bool HasUnmatched = false;
 };
 
 // Whether any image of the list is matched.
@@ -22,14 +22,13 @@ ObjectImageStatus GetMatchedImageStatus(ImageOps& images, const IdList& list);
 // The same as a store's own status record (FolderImageStatus,
 // SubjectImageStatus, FamilyImageStatus: the same three fields).
 template <typename Status>
-Status GetMatchedImageStatusAs(ImageOps& images, const IdList& list)
-{
-  const ObjectImageStatus status = GetMatchedImageStatus(images, list);
-  Status result;
-  result.MatchedCount = status.MatchedCount;
-  result.HasPrimary = status.HasPrimary;
-  result.HasUnmatched = status.HasUnmatched;
-  return result;
+Status GetMatchedImageStatusAs(ImageOps& images, const IdList& list) {
+    const ObjectImageStatus status = GetMatchedImageStatus(images, list);
+    Status result;
+    result.MatchedCount = status.MatchedCount;
+    result.HasPrimary = status.HasPrimary;
+    result.HasUnmatched = status.HasUnmatched;
+    return result;
 }
 
 // The object's primary image. primaryFirst: the first primary image from the

@@ -8,22 +8,22 @@ class QSettings;
 
 class RecentFileList {
 public:
-  static constexpr int kMaxEntries = 4;
+    static constexpr int kMaxEntries = 4;
 
-  // settings: where the list lives; null for the program's settings.
-  explicit RecentFileList(QSettings* settings = nullptr);
+    // settings: where the list lives; null for the program's settings.
+    explicit RecentFileList(QSettings* settings = nullptr);
 
-  // Puts the entry first; an equal entry (in any letter case) moves rather
-  // than repeats, and the oldest beyond four drops out. Saved at once.
-  void Add(const QString& entry);
-  const QStringList& Entries() const { return m_entries; }
+    // Puts the entry first; an equal entry (in any letter case) moves rather
+    // than repeats, and the oldest beyond four drops out. Saved at once.
+    void Add(const QString& entry);
+    const QStringList& Entries() const { return m_entries; }
 
-  void Load();
-  void Save() const;
+    void Load();
+    void Save() const;
 
 private:
-  QSettings* m_settings;
-  QStringList m_entries;
+    QSettings* m_settings;
+    QStringList m_entries;
 };
 
 // The list of the running program.

@@ -19,12 +19,16 @@ class StatementCache;
 namespace storesql {
 
 // An id as text, NULL for the empty id.
-inline sql::Value IdOrNull(const QString& id) { return sql::Value::FromTextOrNull(id); }
+inline sql::Value IdOrNull(const QString& id) {
+    return sql::Value::FromTextOrNull(id);
+}
 // An id as text (the empty id as an empty text).
 void BindId(sql::PreparedStmt& statement, int index, const QString& id);
 
 // A text, the empty text for a null one (NOT NULL text columns).
-inline sql::Value Text(const QString& text) { return sql::Value::FromText(text.isNull() ? QStringLiteral("") : text); }
+inline sql::Value Text(const QString& text) {
+    return sql::Value::FromText(text.isNull() ? QStringLiteral("") : text);
+}
 
 // Binds a value; only a real NULL binds as NULL, an empty text stays a text.
 void Bind(sql::PreparedStmt& statement, int index, const sql::Value& value);
@@ -54,9 +58,9 @@ void WriteLabel(StatementCache& statements, const QByteArray& table, const QByte
 // home folder, a family set): SELECT IdColumn FROM Table WHERE JobID=? AND
 // GroupColumn=?.
 struct GroupedTable {
-  QByteArray Table;
-  QByteArray IdColumn;
-  QByteArray GroupColumn;
+    QByteArray Table;
+    QByteArray IdColumn;
+    QByteArray GroupColumn;
 };
 // The records of the group (the empty id: those with NULL in the column),
 // loaded on first use into the group relation, each record's group assigned
@@ -64,4 +68,4 @@ struct GroupedTable {
 IdList GetGroupMembers(StatementCache& statements, const GroupedTable& table, int jobId, const QString& groupId,
                        KeyRelation& members, KeyAssignment& groupOf);
 
-}  // namespace storesql
+} // namespace storesql

@@ -20,7 +20,7 @@ using TagSet = std::set<QString>;
 // other pose, such poses by that number; the others compare as text without
 // regard to case. "007" and "7" are the same pose, as are "Side" and "SIDE".
 struct PoseLess {
-  bool operator()(const QString& a, const QString& b) const;
+    bool operator()(const QString& a, const QString& b) const;
 };
 using PoseSet = std::set<QString, PoseLess>;
 
@@ -28,9 +28,9 @@ using PoseSet = std::set<QString, PoseLess>;
 // A record added with an absent stamp gets the current UTC time and
 // "user@host".
 struct CreationStamp {
-  bool Absent = true;
-  QDateTime CreatedAt;  // may be null
-  QString CreatedBy;    // may be null
+    bool Absent = true;
+    QDateTime CreatedAt; // may be null
+    QString CreatedBy;   // may be null
 };
 // A present stamp of now: the UTC time to the second (a DATETIME column keeps
 // no fraction, so the cached stamp reads the same as the stored one) and

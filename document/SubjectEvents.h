@@ -7,54 +7,54 @@
 
 class AddItemEvent : public Event {
 public:
-  explicit AddItemEvent(const QString& subjectId) : subjectId(subjectId) {}
-  QString subjectId;
+    explicit AddItemEvent(const QString& subjectId) : subjectId(subjectId) {}
+    QString subjectId;
 };
 class RemoveItemEvent : public Event {
 public:
-  explicit RemoveItemEvent(const QString& subjectId) : subjectId(subjectId) {}
-  QString subjectId;
+    explicit RemoveItemEvent(const QString& subjectId) : subjectId(subjectId) {}
+    QString subjectId;
 };
 class ChangeItemEvent : public Event {
 public:
-  explicit ChangeItemEvent(const QString& subjectId) : subjectId(subjectId) {}
-  QString subjectId;
+    explicit ChangeItemEvent(const QString& subjectId) : subjectId(subjectId) {}
+    QString subjectId;
 };
 class ItemEvent : public Event {};
 
 // Folder links of a subject.
 class ItemFolderEvent : public Event {
 public:
-  ItemFolderEvent(const QString& subjectId, const QString& folderId) : subjectId(subjectId), folderId(folderId) {}
-  QString subjectId;
-  QString folderId;
+    ItemFolderEvent(const QString& subjectId, const QString& folderId) : subjectId(subjectId), folderId(folderId) {}
+    QString subjectId;
+    QString folderId;
 };
 class ItemAddFolderEvent : public ItemFolderEvent {
 public:
-  using ItemFolderEvent::ItemFolderEvent;
+    using ItemFolderEvent::ItemFolderEvent;
 };
 class ItemRemoveFolderEvent : public ItemFolderEvent {
 public:
-  using ItemFolderEvent::ItemFolderEvent;
+    using ItemFolderEvent::ItemFolderEvent;
 };
 
 // Relationships of a subject to a folder.
 class ItemRelationshipEvent : public Event {
 public:
-  ItemRelationshipEvent(const QString& subjectId, const QString& folderId)
-      : subjectId(subjectId), folderId(folderId) {}
-  QString subjectId;
-  QString folderId;
+    ItemRelationshipEvent(const QString& subjectId, const QString& folderId)
+        : subjectId(subjectId), folderId(folderId) {}
+    QString subjectId;
+    QString folderId;
 };
 class ItemAddRelationshipEvent : public ItemRelationshipEvent {
 public:
-  using ItemRelationshipEvent::ItemRelationshipEvent;
+    using ItemRelationshipEvent::ItemRelationshipEvent;
 };
 class ItemSetRelationshipEvent : public ItemRelationshipEvent {
 public:
-  using ItemRelationshipEvent::ItemRelationshipEvent;
+    using ItemRelationshipEvent::ItemRelationshipEvent;
 };
 class ItemRemoveRelationshipEvent : public ItemRelationshipEvent {
 public:
-  using ItemRelationshipEvent::ItemRelationshipEvent;
+    using ItemRelationshipEvent::ItemRelationshipEvent;
 };

@@ -13,15 +13,15 @@
 // and type), or one of the tokens "{label}", "{image:tag}", "{image:no}",
 // "{height}", "{relative-height}", "{sort}", or neither.
 struct ResolvedSubjectSortKey {
-  QString FieldKey;
-  QString Token;
-  int FieldType = 0;
+    QString FieldKey;
+    QString Token;
+    int FieldType = 0;
 };
 using ResolvedSubjectSort = std::array<ResolvedSubjectSortKey, CObjectsSort::KeyCount>;
 
 // Orders two subjects by an extended sort key (type 256 + index).
 class SubjectSortComparer {
 public:
-  virtual ~SubjectSortComparer() = default;
-  virtual int Compare(const QString& a, const QString& b, int index, const QString& field) = 0;
+    virtual ~SubjectSortComparer() = default;
+    virtual int Compare(const QString& a, const QString& b, int index, const QString& field) = 0;
 };

@@ -18,4 +18,4 @@ void BindDetailValue(sql::PreparedStmt& statement, int index, const VARIANT& val
 // Whether two detail values are the same (type and content).
 bool SameValue(const VARIANT& a, const VARIANT& b);
 
-}  // namespace subjectsql
+} // namespace subjectsql

@@ -21,54 +21,53 @@ class PreparedStmt;
 }
 
 struct IdTextHash {
-  size_t operator()(const QString& id) const { return qHash(id); }
+    size_t operator()(const QString& id) const { return qHash(id); }
 };
 
 struct SubjectStoreState {
-  // All subject ids of the job, and the same as a list for readers.
-  ObjectIdSet list;
-  bool listStale = true;
-  QStringList listCopy;
-  bool listCopyStale = true;
+    // All subject ids of the job, and the same as a list for readers.
+    ObjectIdSet list;
+    bool listStale = true;
+    QStringList listCopy;
+    bool listCopyStale = true;
 
-  // By the id text as the store hands it out; hashed, as every display and
-  // sort asks for records many times.
-  std::unordered_map<QString, SubjectInfo, IdTextHash> records;
-  bool recordsBulkLoaded = false;  // the records of the listed subjects were read at once
-  LabelIndex labels;
-  ObjectIdMap<QString> sortKeys;
+    // By the id text as the store hands it out; hashed, as every display and
+    // sort asks for records many times.
+    std::unordered_map<QString, SubjectInfo, IdTextHash> records;
+    bool recordsBulkLoaded = false; // the records of the listed subjects were read at once
+    LabelIndex labels;
+    ObjectIdMap<QString> sortKeys;
 
-  // ID-field value (without regard to case) to subjects, in filing order.
-  std::multimap<QString, QString, LabelIndex::NoCaseLess> idValues;
-  bool idValuesStale = true;
+    // ID-field value (without regard to case) to subjects, in filing order.
+    std::multimap<QString, QString, LabelIndex::NoCaseLess> idValues;
+    bool idValuesStale = true;
 
-  // Statements prepared on the connection for the job's field set.
-  std::shared_ptr<sql::PreparedStmt> loader;
-  QStringList loaderColumnKeys;  // field keys of the loader's detail columns
-  std::shared_ptr<sql::PreparedStmt> allDetailsWriter;
-  QStringList allDetailsKeys;
-  std::map<QString, std::shared_ptr<sql::PreparedStmt>> detailWriters;  // by field key
+    // Statements prepared on the connection for the job's field set.
+    std::shared_ptr<sql::PreparedStmt> loader;
+    QStringList loaderColumnKeys; // field keys of the loader's detail columns
+    std::shared_ptr<sql::PreparedStmt> allDetailsWriter;
+    QStringList allDetailsKeys;
+    std::map<QString, std::shared_ptr<sql::PreparedStmt>> detailWriters; // by field key
 
-  // Folder memberships and relationships.
-  KeyAssignment homeFolder;       // subject -> home folder ("" for none)
-  KeyRelation homeMembers;        // home folder ("" for none) -> subjects
-  KeyRelation subjectFolders;     // subject -> home and linked folders
-  KeyRelation folderSubjects;     // folder -> subjects at home or linked
-  SubjectRelationshipMap relationshipsBySubject;  // subject -> folder -> text
-  SubjectRelationshipMap relationshipsByFolder;   // folder -> subject -> text
+    // Folder memberships and relationships.
+    KeyAssignment homeFolder;                      // subject -> home folder ("" for none)
+    KeyRelation homeMembers;                       // home folder ("" for none) -> subjects
+    KeyRelation subjectFolders;                    // subject -> home and linked folders
+    KeyRelation folderSubjects;                    // folder -> subjects at home or linked
+    SubjectRelationshipMap relationshipsBySubject; // subject -> folder -> text
+    SubjectRelationshipMap relationshipsByFolder;  // folder -> subject -> text
 
-  HeightIndicators heights;
-  bool heightsStale = true;
+    HeightIndicators heights;
+    bool heightsStale = true;
 
-  // Whether the job database has the order items table (it comes with the
-  // orders store); checked once per job.
-  int hasOrderItems = -1;
+    // Whether the job database has the order items table (it comes with the
+    // orders store); checked once per job.
+    int hasOrderItems = -1;
 
-  void Reset() { *this = SubjectStoreState(); }
-  void ClearSortCache()
-  {
-    sortKeys.clear();
-    idValues.clear();
-    idValuesStale = true;
-  }
+    void Reset() { *this = SubjectStoreState(); }
+    void ClearSortCache() {
+        sortKeys.clear();
+        idValues.clear();
+        idValuesStale = true;
+    }
 };

@@ -17,231 +17,235 @@
 // The document's Qt signals and event source, relaying its back-end's
 // signals.
 class TheDocumentSignals : public QObject, public EventSource {
-  Q_OBJECT
+    Q_OBJECT
 
 public:
-  TheDocumentSignals();
-  ~TheDocumentSignals() override;
+    TheDocumentSignals();
+    ~TheDocumentSignals() override;
 
-  // Installs a back-end: its signals are connected to this object's signals
-  // of the same signature first; only then is the old back-end released. A
-  // failure leaves the old back-end installed and returns false.
-  bool SetBackend(std::shared_ptr<CTheDocumentImpl> backend);
-  const std::shared_ptr<CTheDocumentImpl>& GetBackend() const { return m_backend; }
+    // Installs a back-end: its signals are connected to this object's signals
+    // of the same signature first; only then is the old back-end released. A
+    // failure leaves the old back-end installed and returns false.
+    bool SetBackend(std::shared_ptr<CTheDocumentImpl> backend);
+    const std::shared_ptr<CTheDocumentImpl>& GetBackend() const { return m_backend; }
 
-  void FireEvent(Event* event) { Fire(event); }
+    void FireEvent(Event* event) { Fire(event); }
 
 signals:
-  void fileClosing();
-  void fileClosed();
-  void icmChanged();
+    void fileClosing();
+    void fileClosed();
+    void icmChanged();
 
 private:
-  std::shared_ptr<CTheDocumentImpl> m_backend;
+    std::shared_ptr<CTheDocumentImpl> m_backend;
 };
 
 class CTheDocument : public TheDocumentSignals, public CInfoSource {
 public:
-  // Makes the back-end of a kind for a document; null when it cannot be made
-  // (for the SQL kind: the thread's connection is not up). May throw.
-  using BackendFactory = std::function<std::shared_ptr<CTheDocumentImpl>(CTheDocument* owner)>;
-  // The SQL back-end registers its factory under kind 1.
-  static void SetBackendFactory(int kind, BackendFactory factory);
+    // Makes the back-end of a kind for a document; null when it cannot be made
+    // (for the SQL kind: the thread's connection is not up). May throw.
+    using BackendFactory = std::function<std::shared_ptr<CTheDocumentImpl>(CTheDocument* owner)>;
+    // The SQL back-end registers its factory under kind 1.
+    static void SetBackendFactory(int kind, BackendFactory factory);
 
-  explicit CTheDocument(std::shared_ptr<CTheDocumentImpl> backend);
-  explicit CTheDocument(int kind);
-  ~CTheDocument() override;
+    explicit CTheDocument(std::shared_ptr<CTheDocumentImpl> backend);
+    explicit CTheDocument(int kind);
+    ~CTheDocument() override;
 
-  // Back-end management.
-  bool SwitchBackendKind(int kind);
-  int GetBackendKind() const;  // 1 for the SQL back-end, else 0
-  int GetDocumentKind() const { return m_documentKind; }
-  CTheDocumentImpl& Backend() const { return *GetBackend(); }
+    // Back-end management.
+    bool SwitchBackendKind(int kind);
+    int GetBackendKind() const; // 1 for the SQL back-end, else 0
+    int GetDocumentKind() const { return m_documentKind; }
+    CTheDocumentImpl& Backend() const { return *GetBackend(); }
 
-  // Field source.
-  bool GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) override;
-  bool GetFieldValue(const DetailsRecord& record, const QString& field, int flags, VARIANT& result, int kind);
+    // Field source.
+    bool GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) override;
+    bool GetFieldValue(const DetailsRecord& record, const QString& field, int flags, VARIANT& result, int kind);
 
-  QString GetObjectText(const ObjectRef& object);
-  int HeightToCentimetres(const QString& text);
-  void FirePostPrint();
+    QString GetObjectText(const ObjectRef& object);
+    int HeightToCentimetres(const QString& text);
+    void FirePostPrint();
 
-  // Commands of the document (menu ids) and their update rules.
-  CommandTable& Commands() { return m_commands; }
-  void OnUpdateNeedsJob(CommandTable::State& state);
+    // Commands of the document (menu ids) and their update rules.
+    CommandTable& Commands() { return m_commands; }
+    void OnUpdateNeedsJob(CommandTable::State& state);
 
-  // Job lifecycle.
-  bool CreateJob(const QString& reference, int unused, const JobProperties& properties, bool reloadTemplates)
-  {
-    return Backend().CreateJob(reference, unused, properties, reloadTemplates);
-  }
-  bool OpenJobReference(const QString& reference, int bits);
-  bool CloseJob();
-  bool IsJobOpen() const { return GetBackend() && GetBackend()->IsJobOpen(); }
-  bool IsBusy() const { return Backend().IsBusy(); }
-  bool CanChangeJob() { return Backend().CanChangeJob(); }
-  QString GetJobKey() { return Backend().GetJobKey(); }
-  QString GetJobName() { return Backend().GetJobName(); }
-  QString GetJobPathName() { return Backend().GetJobPathName(); }
-  QString GetJobTitle() { return Backend().GetJobTitle(); }
-  bool UsesOrders() { return Backend().UsesOrders(); }
-  CDesigns* GetDesigns() { return Backend().GetDesigns(); }
-  CPacks* GetPacks() { return Backend().GetPacks(); }
-  bool HasPack(const QString& name) { return Backend().HasPack(name); }
-  bool HasPlateLayout(const QString& name) { return Backend().HasPlateLayout(name); }
+    // Job lifecycle.
+    bool CreateJob(const QString& reference, int unused, const JobProperties& properties, bool reloadTemplates) {
+        return Backend().CreateJob(reference, unused, properties, reloadTemplates);
+    }
+    bool OpenJobReference(const QString& reference, int bits);
+    bool CloseJob();
+    bool IsJobOpen() const { return GetBackend() && GetBackend()->IsJobOpen(); }
+    bool IsBusy() const { return Backend().IsBusy(); }
+    bool CanChangeJob() { return Backend().CanChangeJob(); }
+    QString GetJobKey() { return Backend().GetJobKey(); }
+    QString GetJobName() { return Backend().GetJobName(); }
+    QString GetJobPathName() { return Backend().GetJobPathName(); }
+    QString GetJobTitle() { return Backend().GetJobTitle(); }
+    bool UsesOrders() { return Backend().UsesOrders(); }
+    CDesigns* GetDesigns() { return Backend().GetDesigns(); }
+    CPacks* GetPacks() { return Backend().GetPacks(); }
+    bool HasPack(const QString& name) { return Backend().HasPack(name); }
+    bool HasPlateLayout(const QString& name) { return Backend().HasPlateLayout(name); }
 
-  // Detail fields and job details.
-  const DetailFieldSets& GetDetailFieldSets() { return Backend().GetDetailFieldSets(); }
-  const DetailsFields& GetFileDetailFields() { return GetDetailFieldSets().File; }
-  const DetailsFields& GetFolderDetailFields() { return GetDetailFieldSets().Folders; }
-  const DetailsFields& GetItemDetailFields() { return GetDetailFieldSets().Items; }
-  const DetailsFields& GetFamilyDetailFields() { return GetDetailFieldSets().Families; }
-  const DetailsFields& GetImageDetailFields() { return GetDetailFieldSets().Images; }
-  const AsTagsSettings& GetFolderTagSettings() { return GetDetailFieldSets().FolderTags; }
-  const AsTagsSettings& GetItemTagSettings() { return GetDetailFieldSets().ItemTags; }
-  const AsTagsSettings& GetFamilyTagSettings() { return GetDetailFieldSets().FamilyTags; }
-  const AsTagsSettings& GetImageTagSettings() { return GetDetailFieldSets().ImageTags; }
-  void SetFileDetailFields(const DetailsFields& f) { Backend().SetFileDetailFields(f); }
-  void SetFolderDetailFields(const DetailsFields& f) { Backend().SetFolderDetailFields(f); }
-  void SetItemDetailFields(const DetailsFields& f) { Backend().SetItemDetailFields(f); }
-  void SetFamilyDetailFields(const DetailsFields& f) { Backend().SetFamilyDetailFields(f); }
-  void SetImageDetailFields(const DetailsFields& f) { Backend().SetImageDetailFields(f); }
-  void SetFolderTagSettings(const AsTagsSettings& t) { Backend().SetFolderTagSettings(t); }
-  void SetItemTagSettings(const AsTagsSettings& t) { Backend().SetItemTagSettings(t); }
-  void SetFamilyTagSettings(const AsTagsSettings& t) { Backend().SetFamilyTagSettings(t); }
-  void SetImageTagSettings(const AsTagsSettings& t) { Backend().SetImageTagSettings(t); }
-  DetailsValues GetJobDetails() { return Backend().GetJobDetails(); }
+    // Detail fields and job details.
+    const DetailFieldSets& GetDetailFieldSets() { return Backend().GetDetailFieldSets(); }
+    const DetailsFields& GetFileDetailFields() { return GetDetailFieldSets().File; }
+    const DetailsFields& GetFolderDetailFields() { return GetDetailFieldSets().Folders; }
+    const DetailsFields& GetItemDetailFields() { return GetDetailFieldSets().Items; }
+    const DetailsFields& GetFamilyDetailFields() { return GetDetailFieldSets().Families; }
+    const DetailsFields& GetImageDetailFields() { return GetDetailFieldSets().Images; }
+    const AsTagsSettings& GetFolderTagSettings() { return GetDetailFieldSets().FolderTags; }
+    const AsTagsSettings& GetItemTagSettings() { return GetDetailFieldSets().ItemTags; }
+    const AsTagsSettings& GetFamilyTagSettings() { return GetDetailFieldSets().FamilyTags; }
+    const AsTagsSettings& GetImageTagSettings() { return GetDetailFieldSets().ImageTags; }
+    void SetFileDetailFields(const DetailsFields& f) { Backend().SetFileDetailFields(f); }
+    void SetFolderDetailFields(const DetailsFields& f) { Backend().SetFolderDetailFields(f); }
+    void SetItemDetailFields(const DetailsFields& f) { Backend().SetItemDetailFields(f); }
+    void SetFamilyDetailFields(const DetailsFields& f) { Backend().SetFamilyDetailFields(f); }
+    void SetImageDetailFields(const DetailsFields& f) { Backend().SetImageDetailFields(f); }
+    void SetFolderTagSettings(const AsTagsSettings& t) { Backend().SetFolderTagSettings(t); }
+    void SetItemTagSettings(const AsTagsSettings& t) { Backend().SetItemTagSettings(t); }
+    void SetFamilyTagSettings(const AsTagsSettings& t) { Backend().SetFamilyTagSettings(t); }
+    void SetImageTagSettings(const AsTagsSettings& t) { Backend().SetImageTagSettings(t); }
+    DetailsValues GetJobDetails() { return Backend().GetJobDetails(); }
 
-  // Images.
-  bool IsImage(const QString& id) { return Backend().IsImage(id); }
-  QString GetImageFileName(const QString& id, bool withExtension) { return Backend().GetImageFileName(id, withExtension); }
-  int GetImageNumber(const QString& id) { return Backend().GetImageNumber(id); }
-  QString GetImageDisplayName(const QString& id) { return Backend().GetImageDisplayName(id); }
-  ImageMeasurements GetImageMeasurements(const QString& id) { return Backend().GetImageMeasurements(id); }
-  int GetColorSpace(int imageType) { return Backend().GetColorSpace(imageType); }
+    // Images.
+    bool IsImage(const QString& id) { return Backend().IsImage(id); }
+    QString GetImageFileName(const QString& id, bool withExtension) {
+        return Backend().GetImageFileName(id, withExtension);
+    }
+    int GetImageNumber(const QString& id) { return Backend().GetImageNumber(id); }
+    QString GetImageDisplayName(const QString& id) { return Backend().GetImageDisplayName(id); }
+    ImageMeasurements GetImageMeasurements(const QString& id) { return Backend().GetImageMeasurements(id); }
+    int GetColorSpace(int imageType) { return Backend().GetColorSpace(imageType); }
 
-  // Customers.
-  CustomerRecord GetCustomer(const QString& id) { return Backend().GetCustomer(id); }
+    // Customers.
+    CustomerRecord GetCustomer(const QString& id) { return Backend().GetCustomer(id); }
 
-  // Folders.
-  QString AddFolder(const QString& parentId, const QString& name, const DetailsValues& details)
-  {
-    return Backend().AddFolder(parentId, name, details);
-  }
-  IdList GetFolders() { return Backend().GetFolders(); }
-  bool IsFolder(const QString& id) { return Backend().IsFolder(id); }
-  FolderInfo GetFolderInfo(const QString& id) { return Backend().GetFolderInfo(id); }
-  QString GetFolderParent(const QString& id) { return Backend().GetFolderParent(id); }
-  QString GetFolderKey(const QString& id) { return Backend().GetFolderKey(id); }
-  QString FindFolderByKey(const QString& key) { return Backend().FindFolderByKey(key); }
-  QString GetFolderName(const QString& id) { return Backend().GetFolderName(id); }
-  DetailsValues GetFolderDetails(const QString& id) { return Backend().GetFolderDetails(id); }
-  VARIANT GetFolderDetail(const QString& id, const QString& key) { return Backend().GetFolderDetail(id, key); }
-  QString GetFolderPrimaryImage(const QString& id) { return Backend().GetFolderPrimaryImage(id); }
-  PoseSet GetFolderPoses(const QString& id) { return Backend().GetFolderPoses(id); }
-  QString GetFolderImageForPose(const QString& id, const QString& pose) { return Backend().GetFolderImageForPose(id, pose); }
-  QString GetFolderDisplayName(const QString& id);
-  QString GetFolderUniqueId(const QString& id);
-  // The folder's sort value (or, without one, its display name) as a
-  // numeric sort key; withKey: the sort value, display name and key.
-  QString GetFolderSortText(const QString& id, bool withKey);
+    // Folders.
+    QString AddFolder(const QString& parentId, const QString& name, const DetailsValues& details) {
+        return Backend().AddFolder(parentId, name, details);
+    }
+    IdList GetFolders() { return Backend().GetFolders(); }
+    bool IsFolder(const QString& id) { return Backend().IsFolder(id); }
+    FolderInfo GetFolderInfo(const QString& id) { return Backend().GetFolderInfo(id); }
+    QString GetFolderParent(const QString& id) { return Backend().GetFolderParent(id); }
+    QString GetFolderKey(const QString& id) { return Backend().GetFolderKey(id); }
+    QString FindFolderByKey(const QString& key) { return Backend().FindFolderByKey(key); }
+    QString GetFolderName(const QString& id) { return Backend().GetFolderName(id); }
+    DetailsValues GetFolderDetails(const QString& id) { return Backend().GetFolderDetails(id); }
+    VARIANT GetFolderDetail(const QString& id, const QString& key) { return Backend().GetFolderDetail(id, key); }
+    QString GetFolderPrimaryImage(const QString& id) { return Backend().GetFolderPrimaryImage(id); }
+    PoseSet GetFolderPoses(const QString& id) { return Backend().GetFolderPoses(id); }
+    QString GetFolderImageForPose(const QString& id, const QString& pose) {
+        return Backend().GetFolderImageForPose(id, pose);
+    }
+    QString GetFolderDisplayName(const QString& id);
+    QString GetFolderUniqueId(const QString& id);
+    // The folder's sort value (or, without one, its display name) as a
+    // numeric sort key; withKey: the sort value, display name and key.
+    QString GetFolderSortText(const QString& id, bool withKey);
 
-  // Subjects.
-  QString AddSubjectWithDetails(const QString& folderId, const QString& label, const DetailsValues& details)
-  {
-    return Backend().AddSubjectWithDetails(folderId, label, details);
-  }
-  IdList GetFolderSubjects(const QString& folderId) { return Backend().GetFolderSubjects(folderId); }
-  IdList GetFolderHomeSubjects(const QString& folderId) { return Backend().GetFolderHomeSubjects(folderId); }
-  bool IsSubject(const QString& id) { return Backend().IsSubject(id); }
-  SubjectInfo GetSubjectInfo(const QString& id) { return Backend().GetSubjectInfo(id); }
-  QString GetSubjectKey(const QString& id) { return Backend().GetSubjectKey(id); }
-  QString FindSubjectByKey(const QString& key) { return Backend().FindSubjectByKey(key); }
-  IdList FindSubjectsByRelationship(const QString& folderId, const QString& relationship)
-  {
-    return Backend().FindSubjectsByRelationship(folderId, relationship);
-  }
-  IdList FindSubjectsByLabel(const QString& label) { return Backend().FindSubjectsByLabel(label); }
-  DetailsValues GetSubjectDetails(const QString& id) { return Backend().GetSubjectDetails(id); }
-  VARIANT GetSubjectDetail(const QString& id, const QString& key) { return Backend().GetSubjectDetail(id, key); }
-  QString GetSubjectSortKey(const QString& id) { return Backend().GetSubjectSortKey(id); }
-  IdList GetSubjectFolders(const QString& id) { return Backend().GetSubjectFolders(id); }
-  QString GetSubjectHomeFolder(const QString& id) { return Backend().GetSubjectHomeFolder(id); }
-  bool HasSubjectHomeFolder(const QString& id) { return Backend().HasSubjectHomeFolder(id); }
-  QString GetSubjectPrimaryImage(const QString& id) { return Backend().GetSubjectPrimaryImage(id); }
-  PoseSet GetSubjectPoses(const QString& id) { return Backend().GetSubjectPoses(id); }
-  QString GetSubjectImageForPose(const QString& id, const QString& pose) { return Backend().GetSubjectImageForPose(id, pose); }
-  HeightIndicators GetHeightIndicators() { return Backend().GetHeightIndicators(); }
-  QString GetSubjectHeight(const QString& id) { return Backend().GetSubjectHeight(id); }
-  QString GetSubjectDisplayName(const QString& id);
-  QString GetSubjectFirstName(const QString& id);
-  QString GetSubjectLastName(const QString& id);
-  QString GetSubjectIdValue(const QString& id);  // empty when the job has no ID field
-  // Subject captions and order (SubjectSort.cpp). flags: 0 the sort text,
-  // 256 with display name and key, any other the sort text or else the
-  // display name; each as a numeric sort key.
-  QString FormatSubjectCaption(const QString& id, int flags);
-  ResolvedSubjectSort ResolveSubjectSort(const CItemsSort& sort);
-  // Negative when a comes first. comparer may be null.
-  int CompareSubjects(const QString& a, const QString& b, const CItemsSort& sort, SubjectSortComparer* comparer,
-                      bool noTieBreak, const ResolvedSubjectSort& resolved);
-  IdList SortSubjectKeys(const IdList& subjectIds, const CItemsSort& sort, SubjectSortComparer* comparer);
+    // Subjects.
+    QString AddSubjectWithDetails(const QString& folderId, const QString& label, const DetailsValues& details) {
+        return Backend().AddSubjectWithDetails(folderId, label, details);
+    }
+    IdList GetFolderSubjects(const QString& folderId) { return Backend().GetFolderSubjects(folderId); }
+    IdList GetFolderHomeSubjects(const QString& folderId) { return Backend().GetFolderHomeSubjects(folderId); }
+    bool IsSubject(const QString& id) { return Backend().IsSubject(id); }
+    SubjectInfo GetSubjectInfo(const QString& id) { return Backend().GetSubjectInfo(id); }
+    QString GetSubjectKey(const QString& id) { return Backend().GetSubjectKey(id); }
+    QString FindSubjectByKey(const QString& key) { return Backend().FindSubjectByKey(key); }
+    IdList FindSubjectsByRelationship(const QString& folderId, const QString& relationship) {
+        return Backend().FindSubjectsByRelationship(folderId, relationship);
+    }
+    IdList FindSubjectsByLabel(const QString& label) { return Backend().FindSubjectsByLabel(label); }
+    DetailsValues GetSubjectDetails(const QString& id) { return Backend().GetSubjectDetails(id); }
+    VARIANT GetSubjectDetail(const QString& id, const QString& key) { return Backend().GetSubjectDetail(id, key); }
+    QString GetSubjectSortKey(const QString& id) { return Backend().GetSubjectSortKey(id); }
+    IdList GetSubjectFolders(const QString& id) { return Backend().GetSubjectFolders(id); }
+    QString GetSubjectHomeFolder(const QString& id) { return Backend().GetSubjectHomeFolder(id); }
+    bool HasSubjectHomeFolder(const QString& id) { return Backend().HasSubjectHomeFolder(id); }
+    QString GetSubjectPrimaryImage(const QString& id) { return Backend().GetSubjectPrimaryImage(id); }
+    PoseSet GetSubjectPoses(const QString& id) { return Backend().GetSubjectPoses(id); }
+    QString GetSubjectImageForPose(const QString& id, const QString& pose) {
+        return Backend().GetSubjectImageForPose(id, pose);
+    }
+    HeightIndicators GetHeightIndicators() { return Backend().GetHeightIndicators(); }
+    QString GetSubjectHeight(const QString& id) { return Backend().GetSubjectHeight(id); }
+    QString GetSubjectDisplayName(const QString& id);
+    QString GetSubjectFirstName(const QString& id);
+    QString GetSubjectLastName(const QString& id);
+    QString GetSubjectIdValue(const QString& id); // empty when the job has no ID field
+    // Subject captions and order (SubjectSort.cpp). flags: 0 the sort text,
+    // 256 with display name and key, any other the sort text or else the
+    // display name; each as a numeric sort key.
+    QString FormatSubjectCaption(const QString& id, int flags);
+    ResolvedSubjectSort ResolveSubjectSort(const CItemsSort& sort);
+    // Negative when a comes first. comparer may be null.
+    int CompareSubjects(const QString& a, const QString& b, const CItemsSort& sort, SubjectSortComparer* comparer,
+                        bool noTieBreak, const ResolvedSubjectSort& resolved);
+    IdList SortSubjectKeys(const IdList& subjectIds, const CItemsSort& sort, SubjectSortComparer* comparer);
 
-  // Families.
-  QString AddFamily(const QString& setId, const QString& homeFolderId, const QString& name, const DetailsValues& details)
-  {
-    return Backend().AddFamily(setId, homeFolderId, name, details);
-  }
-  IdList GetFamiliesOfSet(const QString& setId) { return Backend().GetFamiliesOfSet(setId); }
-  IdList FindFamiliesByLabelInFolder(const QString& folderId, const QString& label)
-  {
-    return Backend().FindFamiliesByLabelInFolder(folderId, label);
-  }
-  IdList FindFamiliesByLabel(const QString& label) { return Backend().FindFamiliesByLabel(label); }
-  FamilyInfo GetFamilyInfo(const QString& id) { return Backend().GetFamilyInfo(id); }
-  QString GetFamilyHomeFolder(const QString& id) { return Backend().GetFamilyHomeFolder(id); }
-  QString GetFamilyPrimaryImage(const QString& id) { return Backend().GetFamilyPrimaryImage(id); }
-  FamilyMember GetFamilyMember(const QString& familyId, const QString& subjectId)
-  {
-    return Backend().GetFamilyMember(familyId, subjectId);
-  }
-  IdList GetFamilyMembers(const QString& id) { return Backend().GetFamilyMembers(id); }
-  QString GetFamilyKey(const QString& id) { return Backend().GetFamilyKey(id); }
-  QString GetFamilyName(const QString& id) { return Backend().GetFamilyName(id); }
-  QString GetFamilyImageForPose(const QString& id, const QString& pose) { return Backend().GetFamilyImageForPose(id, pose); }
-  PoseSet GetFamilyPoses(const QString& id) { return Backend().GetFamilyPoses(id); }
-  QString GetFamilySetName(const QString& setId) { return Backend().GetFamilySetName(setId); }
-  DetailsValues GetFamilyDetails(const QString& id) { return Backend().GetFamilyDetails(id); }
-  QString FindFamilyByKey(const QString& key) { return Backend().FindFamilyByKey(key); }
-  IdList GetFamiliesOfFolder(const QString& folderId) { return Backend().GetFamiliesOfFolder(folderId); }
-  QString GetSubjectFamilyWithoutSet(const QString& subjectId) { return Backend().GetSubjectFamilyWithoutSet(subjectId); }
-  QString GetFamilySet(const QString& id) { return Backend().GetFamilySet(id); }
-  bool IsFamily(const QString& id) { return Backend().IsFamily(id); }
-  QString GetFamilyDisplayName(const QString& id);
-  QString GetFamilyUniqueId(const QString& id);
+    // Families.
+    QString AddFamily(const QString& setId, const QString& homeFolderId, const QString& name,
+                      const DetailsValues& details) {
+        return Backend().AddFamily(setId, homeFolderId, name, details);
+    }
+    IdList GetFamiliesOfSet(const QString& setId) { return Backend().GetFamiliesOfSet(setId); }
+    IdList FindFamiliesByLabelInFolder(const QString& folderId, const QString& label) {
+        return Backend().FindFamiliesByLabelInFolder(folderId, label);
+    }
+    IdList FindFamiliesByLabel(const QString& label) { return Backend().FindFamiliesByLabel(label); }
+    FamilyInfo GetFamilyInfo(const QString& id) { return Backend().GetFamilyInfo(id); }
+    QString GetFamilyHomeFolder(const QString& id) { return Backend().GetFamilyHomeFolder(id); }
+    QString GetFamilyPrimaryImage(const QString& id) { return Backend().GetFamilyPrimaryImage(id); }
+    FamilyMember GetFamilyMember(const QString& familyId, const QString& subjectId) {
+        return Backend().GetFamilyMember(familyId, subjectId);
+    }
+    IdList GetFamilyMembers(const QString& id) { return Backend().GetFamilyMembers(id); }
+    QString GetFamilyKey(const QString& id) { return Backend().GetFamilyKey(id); }
+    QString GetFamilyName(const QString& id) { return Backend().GetFamilyName(id); }
+    QString GetFamilyImageForPose(const QString& id, const QString& pose) {
+        return Backend().GetFamilyImageForPose(id, pose);
+    }
+    PoseSet GetFamilyPoses(const QString& id) { return Backend().GetFamilyPoses(id); }
+    QString GetFamilySetName(const QString& setId) { return Backend().GetFamilySetName(setId); }
+    DetailsValues GetFamilyDetails(const QString& id) { return Backend().GetFamilyDetails(id); }
+    QString FindFamilyByKey(const QString& key) { return Backend().FindFamilyByKey(key); }
+    IdList GetFamiliesOfFolder(const QString& folderId) { return Backend().GetFamiliesOfFolder(folderId); }
+    QString GetSubjectFamilyWithoutSet(const QString& subjectId) {
+        return Backend().GetSubjectFamilyWithoutSet(subjectId);
+    }
+    QString GetFamilySet(const QString& id) { return Backend().GetFamilySet(id); }
+    bool IsFamily(const QString& id) { return Backend().IsFamily(id); }
+    QString GetFamilyDisplayName(const QString& id);
+    QString GetFamilyUniqueId(const QString& id);
 
-  // File commands (FileCommands.cpp).
-  void OnFileNew();
-  void OnFileOpen();
-  void OnFileClose();
-  void OnFileSave();
-  void OnFileSaveAs();
-  void OnFileCloseCompact();
-  void OnNewSqlJob();
-  void OnOpenSqlJob();
-  // Opens the job of a reference from the recent-file list or the command
-  // line; the document, or null when nothing was opened.
-  CTheDocument* OpenDocumentFile(const QString& path);
-  // Titles the main window after the open job.
-  void Retitle();
+    // File commands (FileCommands.cpp).
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileClose();
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnFileCloseCompact();
+    void OnNewSqlJob();
+    void OnOpenSqlJob();
+    // Opens the job of a reference from the recent-file list or the command
+    // line; the document, or null when nothing was opened.
+    CTheDocument* OpenDocumentFile(const QString& path);
+    // Titles the main window after the open job.
+    void Retitle();
 
 private:
-  void RegisterCommands();
-  void RegisterFileCommands();
-  bool MayChangeJob();
+    void RegisterCommands();
+    void RegisterFileCommands();
+    bool MayChangeJob();
 
-  int m_documentKind = 1;
-  CommandTable m_commands;
+    int m_documentKind = 1;
+    CommandTable m_commands;
 };
 
 // Reads a height as centimetres: feet and inches ("5'6\"", "5-6") or a plain
@@ -251,10 +255,10 @@ int ParseHeight(const QString& text);
 // A frame, view or dialog that listens to the document's events.
 class CTheDocumentUser : public EventSink {
 public:
-  explicit CTheDocumentUser(CTheDocument* document);
-  ~CTheDocumentUser() override;
-  virtual CTheDocument* GetDocument() const { return m_document; }
+    explicit CTheDocumentUser(CTheDocument* document);
+    ~CTheDocumentUser() override;
+    virtual CTheDocument* GetDocument() const { return m_document; }
 
 private:
-  CTheDocument* m_document;
+    CTheDocument* m_document;
 };

@@ -28,64 +28,63 @@ class CTheDocumentImpl : public QObject,
                          public OrderOps,
                          public GroupPageOps,
                          public CompositeOps {
-  Q_OBJECT
+    Q_OBJECT
 
 public:
-  explicit CTheDocumentImpl(CTheDocument* owner = nullptr);
-  ~CTheDocumentImpl() override;
+    explicit CTheDocumentImpl(CTheDocument* owner = nullptr);
+    ~CTheDocumentImpl() override;
 
-  CTheDocument* GetOwner() const { return m_owner; }
-  // 1 for the SQL back-end, 0 for any other.
-  virtual int GetBackendKind() const { return 0; }
-  int GetFreezeDepth() const { return m_freezeDepth; }
+    CTheDocument* GetOwner() const { return m_owner; }
+    // 1 for the SQL back-end, 0 for any other.
+    virtual int GetBackendKind() const { return 0; }
+    int GetFreezeDepth() const { return m_freezeDepth; }
 
-  // Text fields: date and time, the job file fields, the job's detail fields
-  // and, for template holders, the job's graphics.
-  bool GetFieldValue(const QString* object, const QString& field, int flags, VARIANT& result,
-                     int kind) override;
-  bool GetDateTimeField(const QString& field, VARIANT& result, int kind) override;
-  bool GetFileField(const QString& field, VARIANT& result, int kind) override;
+    // Text fields: date and time, the job file fields, the job's detail fields
+    // and, for template holders, the job's graphics.
+    bool GetFieldValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) override;
+    bool GetDateTimeField(const QString& field, VARIANT& result, int kind) override;
+    bool GetFileField(const QString& field, VARIANT& result, int kind) override;
 
-  // Default bodies.
-  bool SaveJob() override { return false; }
-  bool SaveJobAs(const QString&) override { return false; }
-  bool CloseJob() override { return false; }
-  bool CompactJob() override { return false; }
-  bool DeleteJob() override { return false; }
-  bool SetJobActive(bool) override { return false; }
-  void RefreshJob() override {}
-  bool UsesOrders() override { return false; }
-  bool FindImage() override { return false; }
-  bool FindSubject() override { return false; }
-  bool CanChooseDraftSize() override { return false; }
-  bool ChooseDraftSize(int) override { return false; }
-  QString GetTemplateFolder() override { return QString(); }
-  void SetAspectRatioSettings(int, const AspectRatioSettings&) override {}
-  GraphicInfo LookupGraphic(const QString&, bool) override { return GraphicInfo(); }
+    // Default bodies.
+    bool SaveJob() override { return false; }
+    bool SaveJobAs(const QString&) override { return false; }
+    bool CloseJob() override { return false; }
+    bool CompactJob() override { return false; }
+    bool DeleteJob() override { return false; }
+    bool SetJobActive(bool) override { return false; }
+    void RefreshJob() override {}
+    bool UsesOrders() override { return false; }
+    bool FindImage() override { return false; }
+    bool FindSubject() override { return false; }
+    bool CanChooseDraftSize() override { return false; }
+    bool ChooseDraftSize(int) override { return false; }
+    QString GetTemplateFolder() override { return QString(); }
+    void SetAspectRatioSettings(int, const AspectRatioSettings&) override {}
+    GraphicInfo LookupGraphic(const QString&, bool) override { return GraphicInfo(); }
 
-  // Nested freeze: FileFreezeEvent when the depth leaves 0, FileUnfreezeEvent
-  // (and true) when it returns to 0.
-  void Freeze(int mode) override;
-  bool Unfreeze(int mode) override;
+    // Nested freeze: FileFreezeEvent when the depth leaves 0, FileUnfreezeEvent
+    // (and true) when it returns to 0.
+    void Freeze(int mode) override;
+    bool Unfreeze(int mode) override;
 
 signals:
-  void fileClosing();
-  void fileClosed();
-  void icmChanged();
+    void fileClosing();
+    void fileClosed();
+    void icmChanged();
 
 protected:
-  // Fires the event on the owning document, if any.
-  void FireEvent(Event& event);
+    // Fires the event on the owning document, if any.
+    void FireEvent(Event& event);
 
 private:
-  CTheDocument* m_owner;
-  int m_freezeDepth = 0;
+    CTheDocument* m_owner;
+    int m_freezeDepth = 0;
 };
 
 // The value of a detail field of a record: kind 0 its display text, kind 1
 // the graphic that its value names (the holder content of a template).
-bool GetDetailFieldValue(CTheDocumentImpl& backend, const DetailsRecord& record, const QString& field,
-                         int flags, VARIANT& result, int kind);
+bool GetDetailFieldValue(CTheDocumentImpl& backend, const DetailsRecord& record, const QString& field, int flags,
+                         VARIANT& result, int kind);
 
 // OLE date arithmetic: days added across the 30 December 1899 boundary where
 // the time of day stays a positive fraction below a negative day count.

@@ -19,7 +19,9 @@ QByteArray MakeScopeFilter(int seasonId, int workspaceId, int accountId, int job
 QByteArray MakeScopeCondition(bool hasSeason, bool hasWorkspace, bool hasAccount, bool withJob);
 
 // The characters of new object codes: no 0, 1, I or O.
-inline const char* RandomCodeAlphabet() { return "23456789ABCDEFGHJKLMNPQRSTUVWXYZ"; }
+inline const char* RandomCodeAlphabet() {
+    return "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
+}
 // A new 8-character code from the system's secure random source. Runs of
 // four or more letters that hold a vowel are broken up with a digit (or "A"),
 // so codes do not spell words.
@@ -33,8 +35,8 @@ QString MakeRandomCode(const quint16 (&values)[8], const std::function<int(int n
 QString MakeJobFileName(const QString& jobName);
 
 struct ExpandedPath {
-  bool Complete = true;  // every token had a value
-  QString Text;
+    bool Complete = true; // every token had a value
+    QString Text;
 };
 
 // Expands a folder path pattern: "@+" is the job file name, "@<name>" the

@@ -5,89 +5,72 @@
 // E_NOTIMPL, so nothing is ever lost silently.
 #include "document/TheDocumentSQL.h"
 
-bool CTheDocumentSQL::FlushMatchChanges()
-{
-  return false;  // nothing can be queued yet
+bool CTheDocumentSQL::FlushMatchChanges() {
+    return false; // nothing can be queued yet
 }
 
-bool CTheDocumentSQL::FlushDeferredImageEdits()
-{
-  return false;  // nothing can be queued yet
+bool CTheDocumentSQL::FlushDeferredImageEdits() {
+    return false; // nothing can be queued yet
 }
 
-void CTheDocumentSQL::SetMonitorMismatched(bool)
-{
-  ThrowNotAvailable("SetMonitorMismatched");
+void CTheDocumentSQL::SetMonitorMismatched(bool) {
+    ThrowNotAvailable("SetMonitorMismatched");
 }
 
-bool CTheDocumentSQL::IsImage(const QString&)
-{
-  return {};
+bool CTheDocumentSQL::IsImage(const QString&) {
+    return {};
 }
 
-QString CTheDocumentSQL::GetImageFileName(const QString&, bool)
-{
-  return {};
+QString CTheDocumentSQL::GetImageFileName(const QString&, bool) {
+    return {};
 }
 
-int CTheDocumentSQL::GetImageNumber(const QString&)
-{
-  return {};
+int CTheDocumentSQL::GetImageNumber(const QString&) {
+    return {};
 }
 
-QString CTheDocumentSQL::GetImageDisplayName(const QString&)
-{
-  return {};
+QString CTheDocumentSQL::GetImageDisplayName(const QString&) {
+    return {};
 }
 
-ImageMeasurements CTheDocumentSQL::GetImageMeasurements(const QString&)
-{
-  return {};
+ImageMeasurements CTheDocumentSQL::GetImageMeasurements(const QString&) {
+    return {};
 }
 
 // GetImageSizes: with the auxiliary store (TheDocumentSQL_Auxiliary.cpp).
 
-int CTheDocumentSQL::GetDraftSize(int)
-{
-  return {};
+int CTheDocumentSQL::GetDraftSize(int) {
+    return {};
 }
 
-void CTheDocumentSQL::SetDraftSize(int, int)
-{
-  ThrowNotAvailable("SetDraftSize");
+void CTheDocumentSQL::SetDraftSize(int, int) {
+    ThrowNotAvailable("SetDraftSize");
 }
 
-int CTheDocumentSQL::GetColorSpace(int)
-{
-  return {};
+int CTheDocumentSQL::GetColorSpace(int) {
+    return {};
 }
 
-bool CTheDocumentSQL::SetColorSpace(int, int)
-{
-  ThrowNotAvailable("SetColorSpace");
+bool CTheDocumentSQL::SetColorSpace(int, int) {
+    ThrowNotAvailable("SetColorSpace");
 }
 
-ImageMatchInfo CTheDocumentSQL::GetMatchInfo(const QString&)
-{
-  return {};
+ImageMatchInfo CTheDocumentSQL::GetMatchInfo(const QString&) {
+    return {};
 }
 
-IdList CTheDocumentSQL::GetFolderMatchedImages(const QString&)
-{
-  return {};
+IdList CTheDocumentSQL::GetFolderMatchedImages(const QString&) {
+    return {};
 }
 
-IdList CTheDocumentSQL::GetSubjectMatchedImages(const QString&)
-{
-  return {};
+IdList CTheDocumentSQL::GetSubjectMatchedImages(const QString&) {
+    return {};
 }
 
-IdList CTheDocumentSQL::GetFamilyMatchedImages(const QString&)
-{
-  return {};
+IdList CTheDocumentSQL::GetFamilyMatchedImages(const QString&) {
+    return {};
 }
 
-PoseSet CTheDocumentSQL::GetImagePoses(const QString&)
-{
-  return {};
+PoseSet CTheDocumentSQL::GetImagePoses(const QString&) {
+    return {};
 }

@@ -4,17 +4,14 @@
 // E_NOTIMPL, so nothing is ever lost silently.
 #include "document/TheDocumentSQL.h"
 
-CustomerRecord CTheDocumentSQL::GetCustomer(const QString&)
-{
-  return {};
+CustomerRecord CTheDocumentSQL::GetCustomer(const QString&) {
+    return {};
 }
 
-IdList CTheDocumentSQL::FindObjectQueuePages(const ObjectRef&, const QString&)
-{
-  return {};
+IdList CTheDocumentSQL::FindObjectQueuePages(const ObjectRef&, const QString&) {
+    return {};
 }
 
-void CTheDocumentSQL::AssignDigitalPageCustomer(const QString&)
-{
-  ThrowNotAvailable("AssignDigitalPageCustomer");
+void CTheDocumentSQL::AssignDigitalPageCustomer(const QString&) {
+    ThrowNotAvailable("AssignDigitalPageCustomer");
 }

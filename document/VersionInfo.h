@@ -6,12 +6,12 @@
 
 class VersionInfo {
 public:
-  // Loads the version block of the program file (empty: this program);
-  // false when the file does not exist.
-  bool Load(const QString& file = QString());
-  // The entry's text; empty for an absent entry or before a Load.
-  QString GetString(const QString& name) const;
+    // Loads the version block of the program file (empty: this program);
+    // false when the file does not exist.
+    bool Load(const QString& file = QString());
+    // The entry's text; empty for an absent entry or before a Load.
+    QString GetString(const QString& name) const;
 
 private:
-  bool m_loaded = false;
+    bool m_loaded = false;
 };

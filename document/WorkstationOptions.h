@@ -2,10 +2,10 @@
 // The workstation options that the job back-end reads, from the profile
 // section "Settings"; loaded at start-up and held program-wide.
 struct WorkstationOptions {
-  bool PrimaryIsFirst = false;     // new back-ends and jobs put the primary image first
-  bool MonitorMismatched = false;  // new back-ends and jobs watch for mismatched images
-  bool FileOnNew = false;          // closing skips the back-end's permission question
-  bool ResizeDraftOnly = false;    // shrink bitmaps with the draft resize
+    bool PrimaryIsFirst = false;    // new back-ends and jobs put the primary image first
+    bool MonitorMismatched = false; // new back-ends and jobs watch for mismatched images
+    bool FileOnNew = false;         // closing skips the back-end's permission question
+    bool ResizeDraftOnly = false;   // shrink bitmaps with the draft resize
 };
 
 // The options in force (defaults until loaded).

@@ -2,14 +2,14 @@
 
 #include <QCryptographicHash>
 
-
 namespace pmvImage {
 
 namespace {
-Variant processProperty(int id)
-{
-    if (id == 0) return Variant::FromI2(1);
-    if (id == 1) return Variant::FromI2(5);
+Variant processProperty(int id) {
+    if (id == 0)
+        return Variant::FromI2(1);
+    if (id == 1)
+        return Variant::FromI2(5);
     return Variant();
 }
 } // namespace
@@ -19,16 +19,21 @@ struct RowDigestProcessor::Impl {
 };
 
 RowDigestProcessor::RowDigestProcessor() : m_impl(new Impl) {}
-RowDigestProcessor::~RowDigestProcessor() { delete m_impl; }
+RowDigestProcessor::~RowDigestProcessor() {
+    delete m_impl;
+}
 
-Variant RowDigestProcessor::property(int id) { return processProperty(id); }
+Variant RowDigestProcessor::property(int id) {
+    return processProperty(id);
+}
 
-void RowDigestProcessor::row(int, RowSpan span)
-{
+void RowDigestProcessor::row(int, RowSpan span) {
     m_impl->hash.addData(reinterpret_cast<const char*>(span.data), static_cast<int>(span.size));
     ++m_rows;
 }
 
-QByteArray RowDigestProcessor::result() const { return m_impl->hash.result(); }
+QByteArray RowDigestProcessor::result() const {
+    return m_impl->hash.result();
+}
 
 } // namespace pmvImage

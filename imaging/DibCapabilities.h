@@ -71,11 +71,11 @@ public:
     virtual void applyLut(const LutValues& values) = 0;
     // The values as a VT_ARRAY|VT_UI1 variant of 256 x 4 bytes, each curve
     // contiguous; anything else throws Error (E_INVALIDARG).
-    void setLutValues(const Variant& values)
-    {
+    void setLutValues(const Variant& values) {
         LutValues parsed;
         if (!LutValues::fromBytes(variantBytes(values), &parsed))
-            fail(E_INVALIDARG, QStringLiteral("ILutTarget::setLutValues"), QStringLiteral("LUT values must be 4 curves of 256 bytes"));
+            fail(E_INVALIDARG, QStringLiteral("ILutTarget::setLutValues"),
+                 QStringLiteral("LUT values must be 4 curves of 256 bytes"));
         applyLut(parsed);
     }
 };

@@ -7,17 +7,18 @@
 
 namespace pmvImage {
 
-void Dib::process(IBitmapProcess& processor, int mode)
-{
+void Dib::process(IBitmapProcess& processor, int mode) {
     const QString op = QStringLiteral("Dib::process");
     requireImage("Dib::process");
-    if (mode != 1) fail(E_INVALIDARG, op, QStringLiteral("Unsupported process mode %1").arg(mode));
+    if (mode != 1)
+        fail(E_INVALIDARG, op, QStringLiteral("Unsupported process mode %1").arg(mode));
     const Variant passes = processor.property(0);
     const Variant pixels = processor.property(1);
     if (passes.vt != VT_I2 || passes.iVal != 1 || pixels.vt != VT_I2 || pixels.iVal != 5)
         fail(E_INVALIDARG, op, QStringLiteral("The processor does not ask for one read-write pass over 24-bit pixels"));
     auto* raster = query<IBitmapProcessRaster>(&processor);
-    if (!raster) fail(E_NOINTERFACE, op, QStringLiteral("The processor has no raster side"));
+    if (!raster)
+        fail(E_NOINTERFACE, op, QStringLiteral("The processor has no raster side"));
     if (raster->flags() != 0 || raster->channelMap() != std::array<int, 3>{2, 1, 0} || raster->reserved() != 0)
         fail(E_INVALIDARG, op, QStringLiteral("The processor asks for a pixel layout other than BGR"));
 
@@ -55,8 +56,7 @@ void Dib::process(IBitmapProcess& processor, int mode)
     setImage(image);
 }
 
-QByteArray Dib::pixelKey() const
-{
+QByteArray Dib::pixelKey() const {
     RowDigestProcessor digest;
     Dib copy;
     copy.copyFrom(*this);
@@ -64,19 +64,20 @@ QByteArray Dib::pixelKey() const
     return digest.result();
 }
 
-void Dib::applyLut(const LutValues& values)
-{
+void Dib::applyLut(const LutValues& values) {
     requireImage("Dib::applyLut");
     // out = master[curve_c[in]]
     std::uint8_t table[3][256];
     for (int c = 0; c < 3; ++c)
-        for (int i = 0; i < 256; ++i) table[c][i] = values.curves[0][values.curves[c + 1][i]];
+        for (int i = 0; i < 256; ++i)
+            table[c][i] = values.curves[0][values.curves[c + 1][i]];
     QImage image = m_image;
     for (int y = 0; y < image.height(); ++y) {
         uchar* line = image.scanLine(y);
         if (image.format() == QImage::Format_Grayscale8) {
             // A grey pixel has equal channels; the green curve stands for all.
-            for (int x = 0; x < image.width(); ++x) line[x] = table[1][line[x]];
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = table[1][line[x]];
             continue;
         }
         QRgb* px = reinterpret_cast<QRgb*>(line);
@@ -86,10 +87,10 @@ void Dib::applyLut(const LutValues& values)
     setImage(image);
 }
 
-void Dib::applySaturation(double factor)
-{
+void Dib::applySaturation(double factor) {
     requireImage("Dib::applySaturation");
-    if (m_image.format() == QImage::Format_Grayscale8) return; // grey has no saturation
+    if (m_image.format() == QImage::Format_Grayscale8)
+        return; // grey has no saturation
     const double k = 1.0 + factor;
     QImage image = m_image;
     for (int y = 0; y < image.height(); ++y) {

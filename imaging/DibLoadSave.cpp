@@ -11,8 +11,7 @@
 
 namespace pmvImage {
 
-Status Dib::takeDecoded(Decoded& decoded, int bpp, const char* operation)
-{
+Status Dib::takeDecoded(Decoded& decoded, int bpp, const char* operation) {
     try {
         QImage image = convertToBpp(decoded.image, bpp, operation);
         m_mask = decoded.mask;
@@ -26,37 +25,34 @@ Status Dib::takeDecoded(Decoded& decoded, int bpp, const char* operation)
     return Status::ok();
 }
 
-Status Dib::loadBytes(const QByteArray& bytes, int bpp)
-{
+Status Dib::loadBytes(const QByteArray& bytes, int bpp) {
     if (bpp != 0 && bpp != -1 && bpp != 8 && bpp != 24 && bpp != 32)
         return Status(E_INVALIDARG, QStringLiteral("Unsupported bits per pixel: %1").arg(bpp));
     Decoded decoded;
     const Status status = decodeImage(bytes, &decoded);
-    if (!status.isOk()) return status;
+    if (!status.isOk())
+        return status;
     return takeDecoded(decoded, bpp, "Dib::load");
 }
 
-Status Dib::loadStream(QIODevice& device, int bpp)
-{
-    if (!device.isReadable()) return Status(E_FAIL, QStringLiteral("The stream cannot be read"));
+Status Dib::loadStream(QIODevice& device, int bpp) {
+    if (!device.isReadable())
+        return Status(E_FAIL, QStringLiteral("The stream cannot be read"));
     return loadBytes(device.readAll(), bpp);
 }
 
-Status Dib::loadFile(const QString& path, int bpp)
-{
+Status Dib::loadFile(const QString& path, int bpp) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Status(E_FAIL, QStringLiteral("Cannot open image file %1: %2").arg(path, file.errorString()));
     return loadBytes(file.readAll(), bpp);
 }
 
-Status Dib::loadMaskFile(const QString& path)
-{
+Status Dib::loadMaskFile(const QString& path) {
     return loadFile(path, 8);
 }
 
-Status Dib::loadFileDraft(const QString& path, int longSide, int bpp)
-{
+Status Dib::loadFileDraft(const QString& path, int longSide, int bpp) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Status(E_FAIL, QStringLiteral("Cannot open image file %1: %2").arg(path, file.errorString()));
@@ -64,7 +60,8 @@ Status Dib::loadFileDraft(const QString& path, int longSide, int bpp)
     if (format != FormatJpeg) {
         file.close();
         Status status = loadFile(path, bpp);
-        if (!status.isOk()) return status;
+        if (!status.isOk())
+            return status;
         const int big = std::max(width(), height());
         if (longSide > 0 && big > longSide) {
             const double k = double(longSide) / big;
@@ -74,13 +71,15 @@ Status Dib::loadFileDraft(const QString& path, int longSide, int bpp)
     }
     QImageReader reader(&file, "jpeg");
     const QSize full = reader.size();
-    if (!full.isValid()) return Status(E_FAIL, QStringLiteral("Invalid JPEG file %1").arg(path));
+    if (!full.isValid())
+        return Status(E_FAIL, QStringLiteral("Invalid JPEG file %1").arg(path));
     const int big = std::max(full.width(), full.height());
     if (longSide > 0 && big > longSide) {
         // The decoder scales by powers of two in the DCT; ask for the
         // smallest such scale that still reaches longSide.
         int denom = 1;
-        while (denom < 8 && (big + denom * 2 - 1) / (denom * 2) >= longSide) denom *= 2;
+        while (denom < 8 && (big + denom * 2 - 1) / (denom * 2) >= longSide)
+            denom *= 2;
         reader.setScaledSize(QSize((full.width() + denom - 1) / denom, (full.height() + denom - 1) / denom));
     }
     QImage image;
@@ -95,8 +94,7 @@ Status Dib::loadFileDraft(const QString& path, int longSide, int bpp)
     return takeDecoded(decoded, bpp, "Dib::loadFileDraft");
 }
 
-QByteArray Dib::saveBytes(int format, int bpp, int quality) const
-{
+QByteArray Dib::saveBytes(int format, int bpp, int quality) const {
     requireImage("Dib::save");
     Decoded picture;
     picture.image = convertToBpp(m_image, bpp, "Dib::save");
@@ -107,15 +105,13 @@ QByteArray Dib::saveBytes(int format, int bpp, int quality) const
     return encodeImage(picture, format, quality);
 }
 
-void Dib::saveStream(QIODevice& device, int format, int bpp, int quality) const
-{
+void Dib::saveStream(QIODevice& device, int format, int bpp, int quality) const {
     const QByteArray bytes = saveBytes(format, bpp, quality);
     if (device.write(bytes) != bytes.size())
         fail(E_FAIL, QStringLiteral("Dib::saveStream"), QStringLiteral("Cannot write: %1").arg(device.errorString()));
 }
 
-void Dib::saveFile(const QString& path, int format, int bpp, int quality) const
-{
+void Dib::saveFile(const QString& path, int format, int bpp, int quality) const {
     const QByteArray bytes = saveBytes(format, bpp, quality);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
@@ -127,8 +123,7 @@ namespace {
 constexpr std::uint16_t TagPmvb = 0x0101;
 }
 
-void Dib::saveFields(DocumentWriter& writer, FieldList& fields) const
-{
+void Dib::saveFields(DocumentWriter& writer, FieldList& fields) const {
     if (!m_image.isNull()) {
         if (writer.forDigest()) {
             // Content digests need not pay for compression.
@@ -146,8 +141,7 @@ void Dib::saveFields(DocumentWriter& writer, FieldList& fields) const
     appendUnknownFields(fields);
 }
 
-void Dib::loadFields(DocumentReader&, const FieldList& fields)
-{
+void Dib::loadFields(DocumentReader&, const FieldList& fields) {
     keepUnknownFields(fields, {TagPmvb});
     const Field* pixels = findField(fields, TagPmvb);
     if (!pixels) {
@@ -157,7 +151,8 @@ void Dib::loadFields(DocumentReader&, const FieldList& fields)
     }
     Decoded decoded;
     const Status status = decodePmvb(pixels->bytes, &decoded);
-    if (!status.isOk()) fail(status.hr(), QStringLiteral("Dib::load"), status.text());
+    if (!status.isOk())
+        fail(status.hr(), QStringLiteral("Dib::load"), status.text());
     takeDecoded(decoded, 0, "Dib::load");
 }
 

@@ -13,32 +13,33 @@ namespace pmvImage {
 namespace {
 
 // Rec. 601 luma.
-inline int luma(int r, int g, int b) { return (299 * r + 587 * g + 114 * b + 500) / 1000; }
+inline int luma(int r, int g, int b) {
+    return (299 * r + 587 * g + 114 * b + 500) / 1000;
+}
 
 // Turns reduced to [0, 1).
-double normalisedTurns(double turns)
-{
+double normalisedTurns(double turns) {
     double t = std::fmod(turns, 1.0);
-    if (t < 0) t += 1.0;
+    if (t < 0)
+        t += 1.0;
     return t;
 }
 
-QImage turnExact(const QImage& image, int quarters)
-{
-    if (quarters == 0) return image;
+QImage turnExact(const QImage& image, int quarters) {
+    if (quarters == 0)
+        return image;
     // QTransform turns clockwise on screen for positive angles.
     return image.transformed(QTransform().rotate(-90.0 * quarters));
 }
 
-QImage turnOnCanvas(const QImage& image, double turns, QRgb fill, bool transparentFill)
-{
+QImage turnOnCanvas(const QImage& image, double turns, QRgb fill, bool transparentFill) {
     const double degrees = -turns * 360.0;
     const QRect bounds = QTransform().rotate(degrees).mapRect(QRectF(image.rect())).toAlignedRect();
     const bool grey = image.format() == QImage::Format_Grayscale8;
     const QImage::Format format =
-        transparentFill ? QImage::Format_ARGB32_Premultiplied
-                        : (image.format() == QImage::Format_ARGB32 ? QImage::Format_ARGB32_Premultiplied
-                                                                   : QImage::Format_RGB32);
+            transparentFill ? QImage::Format_ARGB32_Premultiplied
+                            : (image.format() == QImage::Format_ARGB32 ? QImage::Format_ARGB32_Premultiplied
+                                                                       : QImage::Format_RGB32);
     QImage canvas(bounds.size(), format);
     canvas.fill(transparentFill ? QColor(Qt::transparent) : QColor::fromRgb(fill));
     {
@@ -50,13 +51,13 @@ QImage turnOnCanvas(const QImage& image, double turns, QRgb fill, bool transpare
         p.translate(-image.width() / 2.0, -image.height() / 2.0);
         p.drawImage(0, 0, image);
     }
-    if (grey && !transparentFill) return canvas.convertToFormat(QImage::Format_Grayscale8);
+    if (grey && !transparentFill)
+        return canvas.convertToFormat(QImage::Format_Grayscale8);
     return normalisedImage(canvas);
 }
 
 // Separable box blur of the first `channels` bytes of each pixel.
-void boxBlur(QImage& image, int channels, int radius)
-{
+void boxBlur(QImage& image, int channels, int radius) {
     const int w = image.width();
     const int h = image.height();
     const int step = image.format() == QImage::Format_Grayscale8 ? 1 : 4;
@@ -70,9 +71,11 @@ void boxBlur(QImage& image, int channels, int radius)
                 auto at = [&](int i) -> uchar& {
                     return pass == 0 ? image.scanLine(o)[i * step + c] : image.scanLine(i)[o * step + c];
                 };
-                for (int i = 0; i < inner; ++i) line[static_cast<size_t>(i)] = at(i);
+                for (int i = 0; i < inner; ++i)
+                    line[static_cast<size_t>(i)] = at(i);
                 int sum = 0;
-                for (int k = -radius; k <= radius; ++k) sum += line[static_cast<size_t>(std::clamp(k, 0, inner - 1))];
+                for (int k = -radius; k <= radius; ++k)
+                    sum += line[static_cast<size_t>(std::clamp(k, 0, inner - 1))];
                 for (int i = 0; i < inner; ++i) {
                     at(i) = static_cast<uchar>((sum + span / 2) / span);
                     sum += line[static_cast<size_t>(std::min(i + radius + 1, inner - 1))];
@@ -85,26 +88,27 @@ void boxBlur(QImage& image, int channels, int radius)
 
 } // namespace
 
-void Dib::resample(int width, int height, int bpp, Resample quality)
-{
+void Dib::resample(int width, int height, int bpp, Resample quality) {
     requireImage("Dib::resample");
     if (width <= 0 || height <= 0)
-        fail(E_INVALIDARG, QStringLiteral("Dib::resample"), QStringLiteral("Invalid size %1 x %2").arg(width).arg(height));
-    const Qt::TransformationMode mode =
-        quality == Resample::Draft ? Qt::FastTransformation : Qt::SmoothTransformation;
+        fail(E_INVALIDARG, QStringLiteral("Dib::resample"),
+             QStringLiteral("Invalid size %1 x %2").arg(width).arg(height));
+    const Qt::TransformationMode mode = quality == Resample::Draft ? Qt::FastTransformation : Qt::SmoothTransformation;
     QImage scaled = m_image.size() == QSize(width, height)
-                        ? m_image
-                        : normalisedImage(m_image.scaled(width, height, Qt::IgnoreAspectRatio, mode));
+                            ? m_image
+                            : normalisedImage(m_image.scaled(width, height, Qt::IgnoreAspectRatio, mode));
     if (scaled.isNull())
-        fail(E_OUTOFMEMORY, QStringLiteral("Dib::resample"), QStringLiteral("No memory for %1 x %2").arg(width).arg(height));
-    if (!m_mask.isNull()) m_mask = m_mask.scaled(width, height, Qt::IgnoreAspectRatio, mode);
+        fail(E_OUTOFMEMORY, QStringLiteral("Dib::resample"),
+             QStringLiteral("No memory for %1 x %2").arg(width).arg(height));
+    if (!m_mask.isNull())
+        m_mask = m_mask.scaled(width, height, Qt::IgnoreAspectRatio, mode);
     setImage(convertToBpp(scaled, bpp, "Dib::resample"));
 }
 
-void Dib::limitPixels(std::int64_t maxPixels, int bpp)
-{
+void Dib::limitPixels(std::int64_t maxPixels, int bpp) {
     requireImage("Dib::limitPixels");
-    if (maxPixels <= 0) fail(E_INVALIDARG, QStringLiteral("Dib::limitPixels"), QStringLiteral("The pixel limit must be positive"));
+    if (maxPixels <= 0)
+        fail(E_INVALIDARG, QStringLiteral("Dib::limitPixels"), QStringLiteral("The pixel limit must be positive"));
     const std::int64_t have = std::int64_t(width()) * height();
     if (have <= maxPixels) {
         setImage(convertToBpp(m_image, bpp, "Dib::limitPixels"));
@@ -114,53 +118,55 @@ void Dib::limitPixels(std::int64_t maxPixels, int bpp)
     int w = std::max(1, int(width() * k));
     int h = std::max(1, int(height() * k));
     while (std::int64_t(w) * h > maxPixels && (w > 1 || h > 1)) {
-        if (w >= h && w > 1) --w; else --h;
+        if (w >= h && w > 1)
+            --w;
+        else
+            --h;
     }
     resample(w, h, bpp, Resample::Full);
 }
 
-void Dib::rotate(double turns)
-{
+void Dib::rotate(double turns) {
     turn(turns, qRgb(255, 255, 255), hasAlpha());
 }
 
-void Dib::rotateWithFill(double turns, int, std::uint32_t colorRef)
-{
+void Dib::rotateWithFill(double turns, int, std::uint32_t colorRef) {
     turn(turns, rgbFromColorRef(colorRef), false);
 }
 
-void Dib::turn(double turns, QRgb fill, bool transparentFill)
-{
+void Dib::turn(double turns, QRgb fill, bool transparentFill) {
     requireImage("Dib::rotate");
     const double t = normalisedTurns(turns);
-    if (t == 0) return;
+    if (t == 0)
+        return;
     const double quarters = t * 4;
     if (quarters == std::floor(quarters)) {
         const int q = int(quarters);
-        if (!m_mask.isNull()) m_mask = turnExact(m_mask, q);
+        if (!m_mask.isNull())
+            m_mask = turnExact(m_mask, q);
         setImage(turnExact(m_image, q));
         return;
     }
-    if (!m_mask.isNull()) m_mask = turnOnCanvas(m_mask, t, qRgb(255, 255, 255), false);
+    if (!m_mask.isNull())
+        m_mask = turnOnCanvas(m_mask, t, qRgb(255, 255, 255), false);
     setImage(turnOnCanvas(m_image, t, fill, transparentFill));
 }
 
-void Dib::mirrorH()
-{
+void Dib::mirrorH() {
     requireImage("Dib::mirrorH");
-    if (!m_mask.isNull()) m_mask = m_mask.mirrored(true, false);
+    if (!m_mask.isNull())
+        m_mask = m_mask.mirrored(true, false);
     setImage(m_image.mirrored(true, false));
 }
 
-void Dib::mirrorV()
-{
+void Dib::mirrorV() {
     requireImage("Dib::mirrorV");
-    if (!m_mask.isNull()) m_mask = m_mask.mirrored(false, true);
+    if (!m_mask.isNull())
+        m_mask = m_mask.mirrored(false, true);
     setImage(m_image.mirrored(false, true));
 }
 
-void Dib::sharpen(int kernel, int strength)
-{
+void Dib::sharpen(int kernel, int strength) {
     requireImage("Dib::sharpen");
     if (kernel < 1 || strength < 0)
         fail(E_INVALIDARG, QStringLiteral("Dib::sharpen"),
@@ -186,42 +192,43 @@ void Dib::sharpen(int kernel, int strength)
     setImage(image);
 }
 
-void Dib::makeGrey()
-{
+void Dib::makeGrey() {
     requireImage("Dib::makeGrey");
-    if (m_image.format() == QImage::Format_Grayscale8) return;
+    if (m_image.format() == QImage::Format_Grayscale8)
+        return;
     QImage out(m_image.size(), hasAlpha() ? QImage::Format_ARGB32 : QImage::Format_Grayscale8);
     for (int y = 0; y < m_image.height(); ++y) {
         const QRgb* src = reinterpret_cast<const QRgb*>(m_image.constScanLine(y));
         uchar* dst = out.scanLine(y);
         for (int x = 0; x < m_image.width(); ++x) {
             const int v = luma(qRed(src[x]), qGreen(src[x]), qBlue(src[x]));
-            if (hasAlpha()) reinterpret_cast<QRgb*>(dst)[x] = qRgba(v, v, v, qAlpha(src[x]));
-            else dst[x] = static_cast<uchar>(v);
+            if (hasAlpha())
+                reinterpret_cast<QRgb*>(dst)[x] = qRgba(v, v, v, qAlpha(src[x]));
+            else
+                dst[x] = static_cast<uchar>(v);
         }
     }
     setImage(out);
 }
 
-void Dib::invert()
-{
+void Dib::invert() {
     requireImage("Dib::invert");
     QImage image = m_image;
     image.invertPixels(QImage::InvertRgb);
     setImage(image);
 }
 
-void Dib::makeMask()
-{
+void Dib::makeMask() {
     requireImage("Dib::makeMask");
-    if (hasAlpha()) removeAlpha();
+    if (hasAlpha())
+        removeAlpha();
     makeGrey();
 }
 
-void Dib::removeAlpha()
-{
+void Dib::removeAlpha() {
     requireImage("Dib::removeAlpha");
-    if (hasAlpha()) setImage(m_image.convertToFormat(QImage::Format_RGB32));
+    if (hasAlpha())
+        setImage(m_image.convertToFormat(QImage::Format_RGB32));
 }
 
 } // namespace pmvImage

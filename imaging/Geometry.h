@@ -41,21 +41,26 @@ public:
     const char* what() const noexcept override { return "Illegal mapping parameter"; }
 };
 
-inline double ConvertUnits(double value, std::int32_t from, std::int32_t to)
-{
+inline double ConvertUnits(double value, std::int32_t from, std::int32_t to) {
     constexpr double twipsPerMm = 56.69291338582677;
     switch (from) {
     case UnitsInch:
-        if (to == UnitsMillimetre) return value * 25.4;
-        if (to == UnitsTwip) return value * 1440;
+        if (to == UnitsMillimetre)
+            return value * 25.4;
+        if (to == UnitsTwip)
+            return value * 1440;
         break;
     case UnitsMillimetre:
-        if (to == UnitsInch) return value / 25.4;
-        if (to == UnitsTwip) return value * twipsPerMm;
+        if (to == UnitsInch)
+            return value / 25.4;
+        if (to == UnitsTwip)
+            return value * twipsPerMm;
         break;
     case UnitsTwip:
-        if (to == UnitsInch) return value / 1440;
-        if (to == UnitsMillimetre) return value / twipsPerMm;
+        if (to == UnitsInch)
+            return value / 1440;
+        if (to == UnitsMillimetre)
+            return value / twipsPerMm;
         break;
     default:
         break;
@@ -64,20 +69,22 @@ inline double ConvertUnits(double value, std::int32_t from, std::int32_t to)
 }
 
 // Half away from zero, to five decimals.
-inline double RoundTo5(double value)
-{
+inline double RoundTo5(double value) {
     double scaled = value * 100000.0 + (value >= 0 ? 0.5 : -0.5);
     return std::trunc(scaled) / 100000.0;
 }
 
 // Quarter turns are exact; any other rotation goes through the formula and
 // is rounded to five decimals (so 1.25 is rounded, 0.25 is not).
-inline std::pair<double, double> RotatePoint(double x, double y, double cx, double cy, double r)
-{
-    if (r == 0) return {x, y};
-    if (r == 0.25) return {cx - cy + y, cx + cy - x};
-    if (r == 0.5) return {cx + cx - x, cy + cy - y};
-    if (r == 0.75) return {cx + cy - y, cy - cx + x};
+inline std::pair<double, double> RotatePoint(double x, double y, double cx, double cy, double r) {
+    if (r == 0)
+        return {x, y};
+    if (r == 0.25)
+        return {cx - cy + y, cx + cy - x};
+    if (r == 0.5)
+        return {cx + cx - x, cy + cy - y};
+    if (r == 0.75)
+        return {cx + cy - y, cy - cx + x};
     const double theta = (r - std::trunc(r)) * 2 * 3.141592653589793;
     const double dx = x - cx;
     const double dy = y - cy;
@@ -86,8 +93,12 @@ inline std::pair<double, double> RotatePoint(double x, double y, double cx, doub
     return {RoundTo5((dx * c + cx) + dy * s), RoundTo5((dy * c + cy) - dx * s)};
 }
 
-inline bool IsValidUnits(std::int32_t units) { return units >= 0 && units <= 5; }
-inline bool IsPhysicalUnits(std::int32_t units) { return units >= UnitsInch && units <= UnitsTwip; }
+inline bool IsValidUnits(std::int32_t units) {
+    return units >= 0 && units <= 5;
+}
+inline bool IsPhysicalUnits(std::int32_t units) {
+    return units >= UnitsInch && units <= UnitsTwip;
+}
 
 // Windows RECT layout.
 struct Rect {
@@ -95,8 +106,7 @@ struct Rect {
     std::int32_t top = 0;
     std::int32_t right = 0;
     std::int32_t bottom = 0;
-    friend bool operator==(const Rect& a, const Rect& b)
-    {
+    friend bool operator==(const Rect& a, const Rect& b) {
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     }
 };
@@ -125,8 +135,7 @@ struct TPmvFrame {
     double height = 0;
     double rotation = 0; // turns
 
-    static TPmvFrame Make(std::int32_t units, double cx, double cy, double w, double h, double r = 0)
-    {
+    static TPmvFrame Make(std::int32_t units, double cx, double cy, double w, double h, double r = 0) {
         TPmvFrame f;
         f.units = units;
         f.cx = cx;
@@ -137,9 +146,9 @@ struct TPmvFrame {
         return f;
     }
 
-    TPmvFrame ConvertTo(std::int32_t target) const
-    {
-        if (target == units) return *this;
+    TPmvFrame ConvertTo(std::int32_t target) const {
+        if (target == units)
+            return *this;
         return Make(target, ConvertUnits(cx, units, target), ConvertUnits(cy, units, target),
                     ConvertUnits(width, units, target), ConvertUnits(height, units, target), rotation);
     }
@@ -147,17 +156,18 @@ struct TPmvFrame {
     TPmvFrame FitSize(const MeasuredSize& size) const { return scaleSize(size, false); }
     TPmvFrame FillSize(const MeasuredSize& size) const { return scaleSize(size, true); }
 
-    TPmvFrame GetBounds() const
-    {
-        if (rotation == 0 || rotation == 0.5) return Make(units, cx, cy, width, height, 0);
-        if (rotation == 0.25 || rotation == 0.75) return Make(units, cx, cy, height, width, 0);
+    TPmvFrame GetBounds() const {
+        if (rotation == 0 || rotation == 0.5)
+            return Make(units, cx, cy, width, height, 0);
+        if (rotation == 0.25 || rotation == 0.75)
+            return Make(units, cx, cy, height, width, 0);
         const double left = cx - width * 0.5;
         const double top = cy - height * 0.5;
         const double right = (width - width * 0.5) + cx;
         const double bottom = (height - height * 0.5) + cy;
         const std::pair<double, double> corners[4] = {
-            RotatePoint(left, top, cx, cy, rotation), RotatePoint(right, bottom, cx, cy, rotation),
-            RotatePoint(left, bottom, cx, cy, rotation), RotatePoint(right, top, cx, cy, rotation)};
+                RotatePoint(left, top, cx, cy, rotation), RotatePoint(right, bottom, cx, cy, rotation),
+                RotatePoint(left, bottom, cx, cy, rotation), RotatePoint(right, top, cx, cy, rotation)};
         double minX = corners[0].first, maxX = minX, minY = corners[0].second, maxY = minY;
         for (const auto& c : corners) {
             minX = std::fmin(minX, c.first);
@@ -170,8 +180,7 @@ struct TPmvFrame {
 
     // The integer rectangle that covers the frame with exactly its rounded
     // size; rotation and units are ignored.
-    Rect ToRect() const
-    {
+    Rect ToRect() const {
         const double left = cx - width * 0.5;
         const double top = cy - height * 0.5;
         const double right = width + left;
@@ -180,51 +189,64 @@ struct TPmvFrame {
         std::int32_t L = r(left), T = r(top), R = r(right), B = r(bottom);
         auto wanted = [&](double extent, double span) {
             std::int32_t w = r(extent);
-            if (w == 0) w = span > 0 ? 1 : (span < 0 ? -1 : 0);
+            if (w == 0)
+                w = span > 0 ? 1 : (span < 0 ? -1 : 0);
             return w;
         };
         const std::int32_t W = wanted(width, right - left);
         const std::int32_t H = wanted(height, bottom - top);
         if (R - L > W) {
-            if (left - L > R - right) ++L; else --R;
+            if (left - L > R - right)
+                ++L;
+            else
+                --R;
         } else if (R - L < W) {
-            if (L - left < right - R) ++R; else --L;
+            if (L - left < right - R)
+                ++R;
+            else
+                --L;
         }
         if (B - T > H) {
-            if (top - T >= B - bottom) ++T; else --B;
+            if (top - T >= B - bottom)
+                ++T;
+            else
+                --B;
         } else if (B - T < H) {
-            if (T - top > bottom - B) --T; else ++B;
+            if (T - top > bottom - B)
+                --T;
+            else
+                ++B;
         }
         return Rect{L, T, R, B};
     }
 
     MeasuredPoint GetTopLeft() const { return corner(cx - width * 0.5, cy - height * 0.5); }
     MeasuredPoint GetBottomLeft() const { return corner(cx - width * 0.5, (height - height * 0.5) + cy); }
-    MeasuredPoint GetBottomRight() const
-    {
-        return corner((width - width * 0.5) + cx, (height - height * 0.5) + cy);
-    }
+    MeasuredPoint GetBottomRight() const { return corner((width - width * 0.5) + cx, (height - height * 0.5) + cy); }
 
     // A point in this frame's own axes (origin at its unrotated top-left)
     // mapped into the space this frame is given in.
-    MeasuredPoint MapChildPoint(const MeasuredPoint& p) const
-    {
-        if (units == UnitsRelative) throw IllegalParentFrameUnits();
+    MeasuredPoint MapChildPoint(const MeasuredPoint& p) const {
+        if (units == UnitsRelative)
+            throw IllegalParentFrameUnits();
         MeasuredPoint out;
         out.units = units;
-        if (!IsValidUnits(p.units)) return out;
+        if (!IsValidUnits(p.units))
+            return out;
         const double left = cx - width * 0.5;
         const double top = cy - height * 0.5;
         double x = 0, y = 0;
         if (p.units == UnitsDevice || p.units == UnitsAbstract) {
-            if (units != p.units) throw IllegalChildFrameUnits();
+            if (units != p.units)
+                throw IllegalChildFrameUnits();
             x = left + p.x;
             y = top + p.y;
         } else if (p.units == UnitsRelative) {
             x = left + p.x * width;
             y = top + p.y * height;
         } else {
-            if (units == UnitsAbstract) throw IllegalParentFrameUnits();
+            if (units == UnitsAbstract)
+                throw IllegalParentFrameUnits();
             x = ConvertUnits(p.x, p.units, units) + left;
             y = ConvertUnits(p.y, p.units, units) + top;
         }
@@ -234,35 +256,37 @@ struct TPmvFrame {
         return out;
     }
 
-    MeasuredSize MapChildSize(const MeasuredSize& s) const
-    {
-        if (units == UnitsRelative) throw IllegalParentFrameUnits();
+    MeasuredSize MapChildSize(const MeasuredSize& s) const {
+        if (units == UnitsRelative)
+            throw IllegalParentFrameUnits();
         MeasuredSize out;
         out.units = units;
         out.width = 1.0;
         out.height = 1.0;
         if (IsValidUnits(s.units)) {
             if (s.units == UnitsDevice || s.units == UnitsAbstract) {
-                if (units != s.units) throw IllegalChildFrameUnits();
+                if (units != s.units)
+                    throw IllegalChildFrameUnits();
                 out.width = s.width;
                 out.height = s.height;
             } else if (s.units == UnitsRelative) {
                 out.width = s.width * width;
                 out.height = s.height * height;
             } else {
-                if (units == UnitsAbstract) throw IllegalParentFrameUnits();
+                if (units == UnitsAbstract)
+                    throw IllegalParentFrameUnits();
                 out.width = ConvertUnits(s.width, s.units, units);
                 out.height = ConvertUnits(s.height, s.units, units);
             }
         }
         double r = rotation + s.rotation;
-        if (r != 0) r = std::fmod(r, 1.0);
+        if (r != 0)
+            r = std::fmod(r, 1.0);
         out.rotation = r;
         return out;
     }
 
-    TPmvFrame MapChildFrame(const TPmvFrame& child) const
-    {
+    TPmvFrame MapChildFrame(const TPmvFrame& child) const {
         MeasuredPoint centre;
         centre.units = child.units;
         centre.x = child.cx;
@@ -278,9 +302,9 @@ struct TPmvFrame {
     }
 
 private:
-    TPmvFrame scaleSize(MeasuredSize size, bool fill) const
-    {
-        if (units == UnitsRelative) throw IllegalParentFrameUnits();
+    TPmvFrame scaleSize(MeasuredSize size, bool fill) const {
+        if (units == UnitsRelative)
+            throw IllegalParentFrameUnits();
         if (size.units == UnitsRelative) {
             size.units = units;
             size.width = width * size.width;
@@ -298,8 +322,7 @@ private:
         return Make(units, cx, cy, k * w, k * h, rotation);
     }
 
-    MeasuredPoint corner(double x, double y) const
-    {
+    MeasuredPoint corner(double x, double y) const {
         const auto turned = RotatePoint(x, y, cx, cy, rotation);
         MeasuredPoint p;
         p.units = units;
@@ -311,21 +334,20 @@ private:
 
 // Scale and offset carrying frames in some units into device pixels.
 struct FrameMapping {
-    Rect device;               // the device rectangle the mapping was made over
-    TPmvFrame frame;           // the source frame it was made from
-    MeasuredPoint source;      // source centre, in the source units
+    Rect device;          // the device rectangle the mapping was made over
+    TPmvFrame frame;      // the source frame it was made from
+    MeasuredPoint source; // source centre, in the source units
     double reserved1 = 0;
     MeasuredPoint destination; // device centre, units 0
     double reserved2 = 0;
-    MeasuredPoint scale;       // source units per device pixel along x and y
+    MeasuredPoint scale; // source units per device pixel along x and y
     double reserved3 = 0;
     std::int32_t reserved4[6] = {0, 0, 0, 0, 0, 0};
 
     // A new mapping has scale 1 and no offset.
     FrameMapping() { scale.x = scale.y = 1.0; }
 
-    explicit FrameMapping(const Rect& rect) : FrameMapping()
-    {
+    explicit FrameMapping(const Rect& rect) : FrameMapping() {
         device = rect;
         frame = TPmvFrame::Make(UnitsDevice, (rect.right - rect.left) * 0.5 + rect.left,
                                 (rect.bottom - rect.top) * 0.5 + rect.top, rect.right - rect.left,
@@ -334,9 +356,9 @@ struct FrameMapping {
         source.y = destination.y = frame.cy;
     }
 
-    void Set(const TPmvFrame& f, const Rect& rect)
-    {
-        if (f.rotation != 0) throw IllegalMappingParameter();
+    void Set(const TPmvFrame& f, const Rect& rect) {
+        if (f.rotation != 0)
+            throw IllegalMappingParameter();
         device = rect;
         frame = f;
         scale.units = f.units;
@@ -350,9 +372,9 @@ struct FrameMapping {
         destination.y = (rect.bottom - rect.top) * 0.5 + rect.top;
     }
 
-    void Set(const TPmvFrame& f, const TPmvFrame& deviceFrame)
-    {
-        if (f.rotation != 0 || deviceFrame.rotation != 0) throw IllegalMappingParameter();
+    void Set(const TPmvFrame& f, const TPmvFrame& deviceFrame) {
+        if (f.rotation != 0 || deviceFrame.rotation != 0)
+            throw IllegalMappingParameter();
         device = deviceFrame.ToRect();
         frame = f;
         scale.units = f.units;
@@ -369,8 +391,7 @@ struct FrameMapping {
     // The name the rendering callers use.
     void SetFrames(const TPmvFrame& from, const TPmvFrame& to) { Set(from, to); }
 
-    MeasuredSize MapSize(const MeasuredSize& s) const
-    {
+    MeasuredSize MapSize(const MeasuredSize& s) const {
         const double w = ConvertUnits(s.width, s.units, source.units);
         const double h = ConvertUnits(s.height, s.units, source.units);
         MeasuredSize out;
@@ -386,8 +407,7 @@ struct FrameMapping {
         return out;
     }
 
-    TPmvFrame MapFrame(const TPmvFrame& f) const
-    {
+    TPmvFrame MapFrame(const TPmvFrame& f) const {
         MeasuredSize size;
         size.units = f.units;
         size.width = f.width;
@@ -399,25 +419,25 @@ struct FrameMapping {
         offset.width = ConvertUnits(f.cx, f.units, source.units) - source.x;
         offset.height = ConvertUnits(f.cy, f.units, source.units) - source.y;
         const MeasuredSize moved = MapSize(offset);
-        return TPmvFrame::Make(UnitsDevice, destination.x + moved.width, destination.y + moved.height,
-                               mapped.width, mapped.height, f.rotation);
+        return TPmvFrame::Make(UnitsDevice, destination.x + moved.width, destination.y + moved.height, mapped.width,
+                               mapped.height, f.rotation);
     }
 };
 
-inline TPmvFrame FrameFromRect(const Rect& r, double rotation)
-{
-    return TPmvFrame::Make(UnitsDevice, (r.left + r.right) * 0.5, (r.top + r.bottom) * 0.5,
-                           r.right - r.left, r.bottom - r.top, rotation);
+inline TPmvFrame FrameFromRect(const Rect& r, double rotation) {
+    return TPmvFrame::Make(UnitsDevice, (r.left + r.right) * 0.5, (r.top + r.bottom) * 0.5, r.right - r.left,
+                           r.bottom - r.top, rotation);
 }
 
 // The overlap of two frames as axis-aligned rectangles. A frame turned by
 // anything but whole quarters makes the answer the whole relative frame, so
 // that the element counts as visible.
-inline TPmvFrame IntersectFrames(const TPmvFrame& a, TPmvFrame b)
-{
-    if (a.units > UnitsRelative) b = b.ConvertTo(a.units);
+inline TPmvFrame IntersectFrames(const TPmvFrame& a, TPmvFrame b) {
+    if (a.units > UnitsRelative)
+        b = b.ConvertTo(a.units);
     auto quarter = [](double r) { return std::fmod(r, 0.25) == 0; };
-    if (!quarter(a.rotation) || !quarter(b.rotation)) return TPmvFrame::Make(UnitsRelative, 0, 0, 1, 1, 0);
+    if (!quarter(a.rotation) || !quarter(b.rotation))
+        return TPmvFrame::Make(UnitsRelative, 0, 0, 1, 1, 0);
     auto box = [](const TPmvFrame& f) {
         const double turns = std::fmod(std::fabs(f.rotation), 1.0);
         const bool swap = turns == 0.25 || turns == 0.75;
@@ -441,8 +461,8 @@ static_assert(sizeof(MeasuredSize) == 32, "MeasuredSize layout");
 static_assert(sizeof(TPmvFrame) == 48, "TPmvFrame layout");
 static_assert(sizeof(FrameMapping) == 184, "FrameMapping layout");
 static_assert(offsetof(FrameMapping, frame) == 16 && offsetof(FrameMapping, source) == 64 &&
-                  offsetof(FrameMapping, destination) == 96 && offsetof(FrameMapping, scale) == 128 &&
-                  offsetof(FrameMapping, reserved4) == 160,
+                      offsetof(FrameMapping, destination) == 96 && offsetof(FrameMapping, scale) == 128 &&
+                      offsetof(FrameMapping, reserved4) == 160,
               "FrameMapping offsets");
 
 } // namespace pmvImage

@@ -23,15 +23,14 @@ enum GraphicTag : std::uint16_t {
     TagMetafile = 0x0141,
 };
 
-std::uint32_t referenceField(const FieldList& fields, std::uint16_t tag)
-{
+std::uint32_t referenceField(const FieldList& fields, std::uint16_t tag) {
     const Field* f = findField(fields, tag);
     return f ? readU32(*f) : kNoReference;
 }
 
-std::shared_ptr<Dib> clonedDib(const std::shared_ptr<Dib>& dib)
-{
-    if (!dib) return nullptr;
+std::shared_ptr<Dib> clonedDib(const std::shared_ptr<Dib>& dib) {
+    if (!dib)
+        return nullptr;
     auto copy = Dib::make();
     copy->copyFrom(*dib);
     return copy;
@@ -43,52 +42,51 @@ std::shared_ptr<Dib> clonedDib(const std::shared_ptr<Dib>& dib)
 
 Graphic::Graphic() : m_sourceId(QUuid::createUuid().toRfc4122()) {}
 
-QByteArray Graphic::key() const
-{
+QByteArray Graphic::key() const {
     return hasExplicitKey() ? m_key : contentDigest(borrowed(this));
 }
 
-void Graphic::setKey(const QByteArray& key)
-{
+void Graphic::setKey(const QByteArray& key) {
     if (!key.isEmpty() && key.size() != 16)
-        fail(E_INVALIDARG, QStringLiteral("Graphic::setKey"), QStringLiteral("A content key has 16 bytes, not %1").arg(key.size()));
+        fail(E_INVALIDARG, QStringLiteral("Graphic::setKey"),
+             QStringLiteral("A content key has 16 bytes, not %1").arg(key.size()));
     m_key = key;
 }
 
-void Graphic::setFillMode(int mode)
-{
-    if (mode < 1 || mode > 3) fail(E_INVALIDARG, QStringLiteral("Graphic::setFillMode"), QStringLiteral("Unknown fill mode %1").arg(mode));
+void Graphic::setFillMode(int mode) {
+    if (mode < 1 || mode > 3)
+        fail(E_INVALIDARG, QStringLiteral("Graphic::setFillMode"), QStringLiteral("Unknown fill mode %1").arg(mode));
     m_fillMode = mode;
 }
 
-void Graphic::saveCommon(FieldList& fields) const
-{
+void Graphic::saveCommon(FieldList& fields) const {
     fields.append(Field{TagSourceId, m_sourceId});
-    if (hasExplicitKey()) fields.append(Field{TagContentKey, m_key});
+    if (hasExplicitKey())
+        fields.append(Field{TagContentKey, m_key});
     fields.append(Field{TagFillMode, fieldI32(m_fillMode)});
 }
 
-void Graphic::loadCommon(const FieldList& fields)
-{
-    if (const Field* id = findField(fields, TagSourceId)) m_sourceId = id->bytes;
+void Graphic::loadCommon(const FieldList& fields) {
+    if (const Field* id = findField(fields, TagSourceId))
+        m_sourceId = id->bytes;
     const Field* key = findField(fields, TagContentKey);
     setKey(key ? key->bytes : QByteArray());
-    if (const Field* mode = findField(fields, TagFillMode)) setFillMode(readI32(*mode));
+    if (const Field* mode = findField(fields, TagFillMode))
+        setFillMode(readI32(*mode));
 }
 
 // ---- BitmapGraphic ----
 
-void BitmapGraphic::setAdjust(double cropX, double cropY, double scale)
-{
+void BitmapGraphic::setAdjust(double cropX, double cropY, double scale) {
     if (!std::isfinite(cropX) || !std::isfinite(cropY) || !std::isfinite(scale))
-        fail(E_INVALIDARG, QStringLiteral("BitmapGraphic::setAdjust"), QStringLiteral("The adjustment values must be finite"));
+        fail(E_INVALIDARG, QStringLiteral("BitmapGraphic::setAdjust"),
+             QStringLiteral("The adjustment values must be finite"));
     m_cropX = std::clamp(cropX, -1.5, 1.5);
     m_cropY = std::clamp(cropY, -1.5, 1.5);
     m_scale = std::clamp(scale, 0.15, 5.0);
 }
 
-void BitmapGraphic::setTargetSize(double width, double height, bool resample)
-{
+void BitmapGraphic::setTargetSize(double width, double height, bool resample) {
     if (!(width >= 0) || !(height >= 0) || !std::isfinite(width) || !std::isfinite(height))
         fail(E_INVALIDARG, QStringLiteral("BitmapGraphic::setTargetSize"), QStringLiteral("Invalid target size"));
     m_targetWidth = width;
@@ -96,8 +94,7 @@ void BitmapGraphic::setTargetSize(double width, double height, bool resample)
     m_resample = resample;
 }
 
-std::shared_ptr<Graphic> BitmapGraphic::clone() const
-{
+std::shared_ptr<Graphic> BitmapGraphic::clone() const {
     auto copy = std::make_shared<BitmapGraphic>(*this);
     copy->m_bitmap = clonedDib(m_bitmap);
     copy->m_mask = clonedDib(m_mask);
@@ -105,20 +102,20 @@ std::shared_ptr<Graphic> BitmapGraphic::clone() const
     return copy;
 }
 
-void BitmapGraphic::saveFields(DocumentWriter& writer, FieldList& fields) const
-{
+void BitmapGraphic::saveFields(DocumentWriter& writer, FieldList& fields) const {
     saveCommon(fields);
     fields.append(Field{TagBitmap, fieldU32(writer.reference(m_bitmap))});
     fields.append(Field{TagAdjust, fieldF64(m_cropX) + fieldF64(m_cropY) + fieldF64(m_scale)});
-    fields.append(Field{TagTargetSize, fieldF64(m_targetWidth) + fieldF64(m_targetHeight) + QByteArray(1, m_resample ? 1 : 0)});
+    fields.append(Field{TagTargetSize,
+                        fieldF64(m_targetWidth) + fieldF64(m_targetHeight) + QByteArray(1, m_resample ? 1 : 0)});
     fields.append(Field{TagMask, fieldU32(writer.reference(m_mask))});
     fields.append(Field{TagBackground, fieldU32(writer.reference(m_background))});
     appendUnknownFields(fields);
 }
 
-void BitmapGraphic::loadFields(DocumentReader& reader, const FieldList& fields)
-{
-    keepUnknownFields(fields, {TagSourceId, TagContentKey, TagFillMode, TagBitmap, TagAdjust, TagTargetSize, TagMask, TagBackground});
+void BitmapGraphic::loadFields(DocumentReader& reader, const FieldList& fields) {
+    keepUnknownFields(fields, {TagSourceId, TagContentKey, TagFillMode, TagBitmap, TagAdjust, TagTargetSize, TagMask,
+                               TagBackground});
     loadCommon(fields);
     m_bitmap = reader.objectAs<Dib>(referenceField(fields, TagBitmap), "bitmap");
     m_mask = reader.objectAs<Dib>(referenceField(fields, TagMask), "mask");
@@ -131,22 +128,20 @@ void BitmapGraphic::loadFields(DocumentReader& reader, const FieldList& fields)
 
 // ---- VectorGraphic ----
 
-std::shared_ptr<Graphic> VectorGraphic::clone() const
-{
+std::shared_ptr<Graphic> VectorGraphic::clone() const {
     auto copy = std::make_shared<VectorGraphic>(*this);
-    if (m_metafile) copy->m_metafile = std::make_shared<Metafile>(*m_metafile);
+    if (m_metafile)
+        copy->m_metafile = std::make_shared<Metafile>(*m_metafile);
     return copy;
 }
 
-void VectorGraphic::saveFields(DocumentWriter& writer, FieldList& fields) const
-{
+void VectorGraphic::saveFields(DocumentWriter& writer, FieldList& fields) const {
     saveCommon(fields);
     fields.append(Field{TagMetafile, fieldU32(writer.reference(m_metafile))});
     appendUnknownFields(fields);
 }
 
-void VectorGraphic::loadFields(DocumentReader& reader, const FieldList& fields)
-{
+void VectorGraphic::loadFields(DocumentReader& reader, const FieldList& fields) {
     keepUnknownFields(fields, {TagSourceId, TagContentKey, TagFillMode, TagMetafile});
     loadCommon(fields);
     m_metafile = reader.objectAs<Metafile>(referenceField(fields, TagMetafile), "drawing");

@@ -113,8 +113,7 @@ private:
 // A shared pointer that does not own: for handing `this` to the document
 // writer during one call.
 template <class T>
-std::shared_ptr<const Persistent> borrowed(const T* object)
-{
+std::shared_ptr<const Persistent> borrowed(const T* object) {
     return std::shared_ptr<const Persistent>(object, [](const Persistent*) {});
 }
 

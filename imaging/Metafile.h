@@ -17,9 +17,9 @@ namespace pmvImage {
 
 class Metafile : public Persistent {
 public:
-    static const QUuid ClassId;          // {A572BAD6-E936-11D0-B5D8-A0332E90214F}
-    static const QUuid InterfaceId;      // {A572BAD7-E936-11D0-B5D8-A0332E90214F}
-    static const QUuid PersistenceId;    // {916CFD03-2A0A-11D3-BD11-00608C84C060}
+    static const QUuid ClassId;       // {A572BAD6-E936-11D0-B5D8-A0332E90214F}
+    static const QUuid InterfaceId;   // {A572BAD7-E936-11D0-B5D8-A0332E90214F}
+    static const QUuid PersistenceId; // {916CFD03-2A0A-11D3-BD11-00608C84C060}
     QUuid classId() const override { return ClassId; }
 
     enum Format : std::uint16_t { None = 0, Svg = 1, Wmf = 2, Emf = 3 };

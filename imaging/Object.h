@@ -18,14 +18,12 @@ public:
 };
 
 template <class Capability, class From>
-std::shared_ptr<Capability> query(const std::shared_ptr<From>& object)
-{
+std::shared_ptr<Capability> query(const std::shared_ptr<From>& object) {
     return std::dynamic_pointer_cast<Capability>(object);
 }
 
 template <class Capability, class From>
-Capability* query(From* object)
-{
+Capability* query(From* object) {
     return dynamic_cast<Capability*>(object);
 }
 

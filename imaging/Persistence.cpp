@@ -18,20 +18,17 @@ constexpr int kHeaderSize = 16;
 
 const QString kReader = QStringLiteral("DocumentReader");
 
-QHash<QUuid, DocumentReader::Factory>& extraClasses()
-{
+QHash<QUuid, DocumentReader::Factory>& extraClasses() {
     static QHash<QUuid, DocumentReader::Factory> classes;
     return classes;
 }
 
-QMutex& registryMutex()
-{
+QMutex& registryMutex() {
     static QMutex mutex;
     return mutex;
 }
 
-[[noreturn]] void damaged(const QString& what)
-{
+[[noreturn]] void damaged(const QString& what) {
     fail(E_FAIL, kReader, what);
 }
 
@@ -39,8 +36,7 @@ QMutex& registryMutex()
 
 // ---- helpers ----
 
-QByteArray guidBytes(const QUuid& id)
-{
+QByteArray guidBytes(const QUuid& id) {
     uchar b[16];
     qToLittleEndian<quint32>(id.data1, b);
     qToLittleEndian<quint16>(id.data2, b + 4);
@@ -49,31 +45,29 @@ QByteArray guidBytes(const QUuid& id)
     return QByteArray(reinterpret_cast<const char*>(b), 16);
 }
 
-QUuid guidFromBytes(const char* bytes)
-{
+QUuid guidFromBytes(const char* bytes) {
     const uchar* b = reinterpret_cast<const uchar*>(bytes);
     return QUuid(qFromLittleEndian<quint32>(b), qFromLittleEndian<quint16>(b + 4), qFromLittleEndian<quint16>(b + 6),
                  b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
 }
 
-QByteArray fieldU16(std::uint16_t v)
-{
+QByteArray fieldU16(std::uint16_t v) {
     uchar b[2];
     qToLittleEndian<quint16>(v, b);
     return QByteArray(reinterpret_cast<const char*>(b), 2);
 }
 
-QByteArray fieldU32(std::uint32_t v)
-{
+QByteArray fieldU32(std::uint32_t v) {
     uchar b[4];
     qToLittleEndian<quint32>(v, b);
     return QByteArray(reinterpret_cast<const char*>(b), 4);
 }
 
-QByteArray fieldI32(std::int32_t v) { return fieldU32(static_cast<std::uint32_t>(v)); }
+QByteArray fieldI32(std::int32_t v) {
+    return fieldU32(static_cast<std::uint32_t>(v));
+}
 
-QByteArray fieldF64(double v)
-{
+QByteArray fieldF64(double v) {
     quint64 bits;
     std::memcpy(&bits, &v, 8);
     uchar b[8];
@@ -82,29 +76,30 @@ QByteArray fieldF64(double v)
 }
 
 namespace {
-void checkSize(const Field& f, int size)
-{
+void checkSize(const Field& f, int size) {
     if (f.bytes.size() != size)
-        damaged(QStringLiteral("Field 0x%1 has %2 bytes, expected %3").arg(f.tag, 4, 16, QLatin1Char('0')).arg(f.bytes.size()).arg(size));
+        damaged(QStringLiteral("Field 0x%1 has %2 bytes, expected %3")
+                        .arg(f.tag, 4, 16, QLatin1Char('0'))
+                        .arg(f.bytes.size())
+                        .arg(size));
 }
 } // namespace
 
-std::uint16_t readU16(const Field& f)
-{
+std::uint16_t readU16(const Field& f) {
     checkSize(f, 2);
     return qFromLittleEndian<quint16>(f.bytes.constData());
 }
 
-std::uint32_t readU32(const Field& f)
-{
+std::uint32_t readU32(const Field& f) {
     checkSize(f, 4);
     return qFromLittleEndian<quint32>(f.bytes.constData());
 }
 
-std::int32_t readI32(const Field& f) { return static_cast<std::int32_t>(readU32(f)); }
+std::int32_t readI32(const Field& f) {
+    return static_cast<std::int32_t>(readU32(f));
+}
 
-double readF64(const Field& f, int at, int expectedSize)
-{
+double readF64(const Field& f, int at, int expectedSize) {
     checkSize(f, expectedSize);
     const quint64 bits = qFromLittleEndian<quint64>(f.bytes.constData() + at);
     double v;
@@ -112,33 +107,36 @@ double readF64(const Field& f, int at, int expectedSize)
     return v;
 }
 
-const Field* findField(const FieldList& fields, std::uint16_t tag)
-{
+const Field* findField(const FieldList& fields, std::uint16_t tag) {
     for (const Field& f : fields)
-        if (f.tag == tag) return &f;
+        if (f.tag == tag)
+            return &f;
     return nullptr;
 }
 
 // ---- Persistent ----
 
-void Persistent::keepUnknownFields(const FieldList& fields, std::initializer_list<std::uint16_t> known)
-{
+void Persistent::keepUnknownFields(const FieldList& fields, std::initializer_list<std::uint16_t> known) {
     m_unknownFields.clear();
     for (const Field& f : fields)
-        if (std::find(known.begin(), known.end(), f.tag) == known.end()) m_unknownFields.append(f);
+        if (std::find(known.begin(), known.end(), f.tag) == known.end())
+            m_unknownFields.append(f);
 }
 
-void Persistent::appendUnknownFields(FieldList& fields) const { fields += m_unknownFields; }
+void Persistent::appendUnknownFields(FieldList& fields) const {
+    fields += m_unknownFields;
+}
 
 // ---- writer ----
 
-std::uint32_t DocumentWriter::reference(const std::shared_ptr<const Persistent>& object)
-{
-    if (!object) return kNoReference;
+std::uint32_t DocumentWriter::reference(const std::shared_ptr<const Persistent>& object) {
+    if (!object)
+        return kNoReference;
     const auto found = m_index.constFind(object.get());
     if (found != m_index.constEnd()) {
         if (!m_entries[static_cast<int>(*found)].done)
-            fail(E_INVALIDARG, QStringLiteral("DocumentWriter"), QStringLiteral("The objects refer to each other in a cycle"));
+            fail(E_INVALIDARG, QStringLiteral("DocumentWriter"),
+                 QStringLiteral("The objects refer to each other in a cycle"));
         return *found;
     }
     const std::uint32_t index = static_cast<std::uint32_t>(m_entries.size());
@@ -149,7 +147,8 @@ std::uint32_t DocumentWriter::reference(const std::shared_ptr<const Persistent>&
     object->saveFields(*this, fields);
     QByteArray payload;
     for (const Field& f : fields) {
-        if (m_forDigest && (f.tag == TagSourceId || f.tag == TagContentKey)) continue;
+        if (m_forDigest && (f.tag == TagSourceId || f.tag == TagContentKey))
+            continue;
         payload += fieldU16(f.tag);
         payload += fieldU32(static_cast<std::uint32_t>(f.bytes.size()));
         payload += f.bytes;
@@ -160,9 +159,9 @@ std::uint32_t DocumentWriter::reference(const std::shared_ptr<const Persistent>&
     return index;
 }
 
-QByteArray DocumentWriter::document(const std::shared_ptr<const Persistent>& root)
-{
-    if (!root) fail(E_POINTER, QStringLiteral("DocumentWriter"), QStringLiteral("No object to save"));
+QByteArray DocumentWriter::document(const std::shared_ptr<const Persistent>& root) {
+    if (!root)
+        fail(E_POINTER, QStringLiteral("DocumentWriter"), QStringLiteral("No object to save"));
     m_index.clear();
     m_entries.clear();
     const std::uint32_t rootIndex = reference(root);
@@ -181,33 +180,40 @@ QByteArray DocumentWriter::document(const std::shared_ptr<const Persistent>& roo
 
 // ---- reader ----
 
-DocumentReader::DocumentReader(const QByteArray& document)
-{
-    if (document.size() < kHeaderSize || !document.startsWith("PMVO")) damaged(QStringLiteral("Not an imaging document"));
+DocumentReader::DocumentReader(const QByteArray& document) {
+    if (document.size() < kHeaderSize || !document.startsWith("PMVO"))
+        damaged(QStringLiteral("Not an imaging document"));
     const char* p = document.constData();
     const quint16 major = qFromLittleEndian<quint16>(p + 4);
-    if (major > kMajor) damaged(QStringLiteral("Imaging document version %1 is a newer imaging format").arg(major));
+    if (major > kMajor)
+        damaged(QStringLiteral("Imaging document version %1 is a newer imaging format").arg(major));
     const quint32 count = qFromLittleEndian<quint32>(p + 8);
     m_root = qFromLittleEndian<quint32>(p + 12);
-    if (count == 0 || m_root >= count) damaged(QStringLiteral("The imaging document has no root object"));
-    if (count > quint32(document.size() - kHeaderSize) / 20) damaged(QStringLiteral("Truncated imaging document"));
+    if (count == 0 || m_root >= count)
+        damaged(QStringLiteral("The imaging document has no root object"));
+    if (count > quint32(document.size() - kHeaderSize) / 20)
+        damaged(QStringLiteral("Truncated imaging document"));
     int pos = kHeaderSize;
     m_entries.reserve(static_cast<int>(count));
     for (quint32 i = 0; i < count; ++i) {
-        if (document.size() - pos < 20) damaged(QStringLiteral("Truncated imaging document"));
+        if (document.size() - pos < 20)
+            damaged(QStringLiteral("Truncated imaging document"));
         Entry entry;
         entry.classId = guidFromBytes(p + pos);
         const quint32 length = qFromLittleEndian<quint32>(p + pos + 16);
         pos += 20;
-        if (length > quint32(document.size() - pos)) damaged(QStringLiteral("Truncated imaging document"));
+        if (length > quint32(document.size() - pos))
+            damaged(QStringLiteral("Truncated imaging document"));
         const int end = pos + static_cast<int>(length);
         while (pos < end) {
-            if (end - pos < 6) damaged(QStringLiteral("Damaged field in the imaging document"));
+            if (end - pos < 6)
+                damaged(QStringLiteral("Damaged field in the imaging document"));
             Field f;
             f.tag = qFromLittleEndian<quint16>(p + pos);
             const quint32 flen = qFromLittleEndian<quint32>(p + pos + 2);
             pos += 6;
-            if (flen > quint32(end - pos)) damaged(QStringLiteral("Damaged field in the imaging document"));
+            if (flen > quint32(end - pos))
+                damaged(QStringLiteral("Damaged field in the imaging document"));
             f.bytes = QByteArray(p + pos, static_cast<int>(flen));
             pos += static_cast<int>(flen);
             entry.fields.append(f);
@@ -216,22 +222,29 @@ DocumentReader::DocumentReader(const QByteArray& document)
     }
 }
 
-QUuid DocumentReader::rootClassId() const { return m_entries[static_cast<int>(m_root)].classId; }
+QUuid DocumentReader::rootClassId() const {
+    return m_entries[static_cast<int>(m_root)].classId;
+}
 
-std::shared_ptr<Persistent> DocumentReader::object(std::uint32_t index)
-{
-    if (index == kNoReference) return nullptr;
-    if (index >= quint32(m_entries.size())) damaged(QStringLiteral("Reference %1 is outside the imaging document").arg(index));
+std::shared_ptr<Persistent> DocumentReader::object(std::uint32_t index) {
+    if (index == kNoReference)
+        return nullptr;
+    if (index >= quint32(m_entries.size()))
+        damaged(QStringLiteral("Reference %1 is outside the imaging document").arg(index));
     const int i = static_cast<int>(index);
-    if (m_entries[i].object) return m_entries[i].object;
-    if (m_entries[i].loading) damaged(QStringLiteral("The saved objects refer to each other in a cycle"));
+    if (m_entries[i].object)
+        return m_entries[i].object;
+    if (m_entries[i].loading)
+        damaged(QStringLiteral("The saved objects refer to each other in a cycle"));
     std::shared_ptr<Persistent> created = builtInObject(m_entries[i].classId);
     if (!created) {
         QMutexLocker lock(&registryMutex());
         const auto factory = extraClasses().value(m_entries[i].classId);
-        if (factory) created = factory();
+        if (factory)
+            created = factory();
     }
-    if (!created) created = std::make_shared<UnknownObject>(m_entries[i].classId);
+    if (!created)
+        created = std::make_shared<UnknownObject>(m_entries[i].classId);
     m_entries[i].loading = true;
     const FieldList fields = m_entries[i].fields;
     created->loadFields(*this, fields);
@@ -240,24 +253,23 @@ std::shared_ptr<Persistent> DocumentReader::object(std::uint32_t index)
     return created;
 }
 
-void DocumentReader::registerClass(const QUuid& classId, Factory factory)
-{
+void DocumentReader::registerClass(const QUuid& classId, Factory factory) {
     QMutexLocker lock(&registryMutex());
     extraClasses().insert(classId, std::move(factory));
 }
 
 // ---- stand-alone form ----
 
-QByteArray saveToStream(const std::shared_ptr<const Persistent>& root)
-{
-    if (!root) fail(E_POINTER, QStringLiteral("saveToStream"), QStringLiteral("No object to save"));
+QByteArray saveToStream(const std::shared_ptr<const Persistent>& root) {
+    if (!root)
+        fail(E_POINTER, QStringLiteral("saveToStream"), QStringLiteral("No object to save"));
     DocumentWriter writer;
     return guidBytes(root->classId()) + writer.document(root);
 }
 
-std::shared_ptr<Persistent> loadFromStream(const QByteArray& bytes)
-{
-    if (bytes.size() < 16) fail(E_FAIL, kReader, QStringLiteral("Truncated imaging stream"));
+std::shared_ptr<Persistent> loadFromStream(const QByteArray& bytes) {
+    if (bytes.size() < 16)
+        fail(E_FAIL, kReader, QStringLiteral("Truncated imaging stream"));
     const QUuid classId = guidFromBytes(bytes.constData());
     DocumentReader reader(bytes.mid(16));
     if (reader.rootClassId() != classId)
@@ -265,8 +277,7 @@ std::shared_ptr<Persistent> loadFromStream(const QByteArray& bytes)
     return reader.root();
 }
 
-QByteArray contentDigest(const std::shared_ptr<const Persistent>& root)
-{
+QByteArray contentDigest(const std::shared_ptr<const Persistent>& root) {
     DocumentWriter writer(true);
     return QCryptographicHash::hash(writer.document(root), QCryptographicHash::Md5);
 }

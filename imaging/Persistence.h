@@ -127,10 +127,10 @@ private:
 };
 
 template <class T>
-std::shared_ptr<T> DocumentReader::objectAs(std::uint32_t index, const char* what)
-{
+std::shared_ptr<T> DocumentReader::objectAs(std::uint32_t index, const char* what) {
     std::shared_ptr<Persistent> o = object(index);
-    if (!o) return nullptr;
+    if (!o)
+        return nullptr;
     auto typed = std::dynamic_pointer_cast<T>(o);
     if (!typed)
         fail(E_FAIL, QStringLiteral("DocumentReader"),

@@ -25,7 +25,9 @@ constexpr int kCompressionLevel = 6;
 
 enum PixelFormat : quint8 { Gray8 = 1, Rgb888 = 2, Argb32 = 3 };
 
-int bytesPerPixel(quint8 format) { return format == Gray8 ? 1 : format == Rgb888 ? 3 : 4; }
+int bytesPerPixel(quint8 format) {
+    return format == Gray8 ? 1 : format == Rgb888 ? 3 : 4;
+}
 
 struct Header {
     quint16 version = 0;
@@ -38,24 +40,22 @@ struct Header {
     quint8 hasMask = 0;
 };
 
-double readDouble(const uchar* p)
-{
+double readDouble(const uchar* p) {
     const quint64 bits = qFromLittleEndian<quint64>(p);
     double d;
     std::memcpy(&d, &bits, sizeof d);
     return d;
 }
 
-void writeDouble(uchar* p, double d)
-{
+void writeDouble(uchar* p, double d) {
     quint64 bits;
     std::memcpy(&bits, &d, sizeof bits);
     qToLittleEndian<quint64>(bits, p);
 }
 
-bool parseHeader(const QByteArray& bytes, Header* h)
-{
-    if (bytes.size() < kHeaderSize || !bytes.startsWith("PMVB")) return false;
+bool parseHeader(const QByteArray& bytes, Header* h) {
+    if (bytes.size() < kHeaderSize || !bytes.startsWith("PMVB"))
+        return false;
     const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
     h->version = qFromLittleEndian<quint16>(p + 4);
     h->width = qFromLittleEndian<quint32>(p + 6);
@@ -70,10 +70,10 @@ bool parseHeader(const QByteArray& bytes, Header* h)
 
 } // namespace
 
-bool pmvbHeader(const QByteArray& head, HeaderInfo* out)
-{
+bool pmvbHeader(const QByteArray& head, HeaderInfo* out) {
     Header h;
-    if (!parseHeader(head, &h) || h.format < Gray8 || h.format > Argb32) return false;
+    if (!parseHeader(head, &h) || h.format < Gray8 || h.format > Argb32)
+        return false;
     out->format = 17;
     out->width = static_cast<int>(h.width);
     out->height = static_cast<int>(h.height);
@@ -83,16 +83,14 @@ bool pmvbHeader(const QByteArray& head, HeaderInfo* out)
 
 namespace {
 
-quint8 pixelFormatOf(const QImage& image)
-{
+quint8 pixelFormatOf(const QImage& image) {
     return image.format() == QImage::Format_Grayscale8 ? Gray8
            : image.format() == QImage::Format_ARGB32   ? Argb32
                                                        : Rgb888;
 }
 
 // One row in the stored byte order; returns the end of what was written.
-uchar* packRow(quint8 format, const uchar* line, int w, uchar* out)
-{
+uchar* packRow(quint8 format, const uchar* line, int w, uchar* out) {
     if (format == Gray8) {
         std::memcpy(out, line, static_cast<size_t>(w));
         return out + w;
@@ -111,8 +109,7 @@ uchar* packRow(quint8 format, const uchar* line, int w, uchar* out)
     return out;
 }
 
-QByteArray headerBytes(const Decoded& picture, quint8 format)
-{
+QByteArray headerBytes(const Decoded& picture, quint8 format) {
     uchar p[kHeaderSize] = {};
     std::memcpy(p, "PMVB", 4);
     qToLittleEndian<quint16>(kVersion, p + 4);
@@ -128,8 +125,7 @@ QByteArray headerBytes(const Decoded& picture, quint8 format)
 
 } // namespace
 
-QByteArray encodePmvb(const Decoded& picture)
-{
+QByteArray encodePmvb(const Decoded& picture) {
     const QImage& image = picture.image;
     const quint8 format = pixelFormatOf(image);
     const int w = image.width();
@@ -137,13 +133,16 @@ QByteArray encodePmvb(const Decoded& picture)
     const bool hasMask = !picture.mask.isNull();
     const quint64 rawSize = quint64(w) * h * (bytesPerPixel(format) + (hasMask ? 1 : 0));
     if (rawSize > 0x7FFFFFFFu)
-        throw Error(E_OUTOFMEMORY, QStringLiteral("Dib::save"), QStringLiteral("The bitmap is too large for format 17"));
+        throw Error(E_OUTOFMEMORY, QStringLiteral("Dib::save"),
+                    QStringLiteral("The bitmap is too large for format 17"));
 
     QByteArray raw(static_cast<int>(rawSize), Qt::Uninitialized);
     uchar* out = reinterpret_cast<uchar*>(raw.data());
-    for (int y = 0; y < h; ++y) out = packRow(format, image.constScanLine(y), w, out);
+    for (int y = 0; y < h; ++y)
+        out = packRow(format, image.constScanLine(y), w, out);
     if (hasMask)
-        for (int y = 0; y < h; ++y) out = packRow(Gray8, picture.mask.constScanLine(y), w, out);
+        for (int y = 0; y < h; ++y)
+            out = packRow(Gray8, picture.mask.constScanLine(y), w, out);
 
     QByteArray result = headerBytes(picture, format);
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
@@ -155,8 +154,7 @@ QByteArray encodePmvb(const Decoded& picture)
     return result;
 }
 
-QByteArray pmvbContentDigest(const Decoded& picture)
-{
+QByteArray pmvbContentDigest(const Decoded& picture) {
     const QImage& image = picture.image;
     const quint8 format = pixelFormatOf(image);
     const int w = image.width();
@@ -173,11 +171,12 @@ QByteArray pmvbContentDigest(const Decoded& picture)
     return md5.result();
 }
 
-Status decodePmvb(const QByteArray& bytes, Decoded* out)
-{
+Status decodePmvb(const QByteArray& bytes, Decoded* out) {
     Header h;
-    if (!parseHeader(bytes, &h)) return Status(E_FAIL, QStringLiteral("Truncated PMVB image header"));
-    if (h.version > kVersion) return Status(E_FAIL, QStringLiteral("PMVB version %1 is a newer imaging format").arg(h.version));
+    if (!parseHeader(bytes, &h))
+        return Status(E_FAIL, QStringLiteral("Truncated PMVB image header"));
+    if (h.version > kVersion)
+        return Status(E_FAIL, QStringLiteral("PMVB version %1 is a newer imaging format").arg(h.version));
     if (h.format < Gray8 || h.format > Argb32)
         return Status(E_FAIL, QStringLiteral("Unknown PMVB pixel format %1").arg(h.format));
     if (h.width == 0 || h.height == 0 || h.width > 65535 * 4 || h.height > 65535 * 4)
@@ -188,7 +187,8 @@ Status decodePmvb(const QByteArray& bytes, Decoded* out)
     // than the data can hold is damaged, and must not cost a huge allocation.
     if (expected > quint64(bytes.size() - kHeaderSize) * 1032 + 1024)
         return Status(E_FAIL, QStringLiteral("Truncated or corrupt PMVB image data"));
-    if (expected > 0x7FFFFFFFu) return Status(E_OUTOFMEMORY, QStringLiteral("PMVB image too large"));
+    if (expected > 0x7FFFFFFFu)
+        return Status(E_OUTOFMEMORY, QStringLiteral("PMVB image too large"));
 
     QByteArray raw(static_cast<int>(expected), Qt::Uninitialized);
     uLongf rawSize = static_cast<uLongf>(expected);
@@ -200,11 +200,12 @@ Status decodePmvb(const QByteArray& bytes, Decoded* out)
 
     const int w = static_cast<int>(h.width);
     const int ht = static_cast<int>(h.height);
-    const QImage::Format qf = h.format == Gray8 ? QImage::Format_Grayscale8
+    const QImage::Format qf = h.format == Gray8    ? QImage::Format_Grayscale8
                               : h.format == Rgb888 ? QImage::Format_RGB32
                                                    : QImage::Format_ARGB32;
     QImage image(w, ht, qf);
-    if (image.isNull()) return Status(E_OUTOFMEMORY, QStringLiteral("No memory for a %1 x %2 bitmap").arg(w).arg(ht));
+    if (image.isNull())
+        return Status(E_OUTOFMEMORY, QStringLiteral("No memory for a %1 x %2 bitmap").arg(w).arg(ht));
     const uchar* in = reinterpret_cast<const uchar*>(raw.constData());
     for (int y = 0; y < ht; ++y) {
         uchar* line = image.scanLine(y);

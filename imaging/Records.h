@@ -90,17 +90,17 @@ struct LutValues {
 
 static_assert(sizeof(ClipRecord) == 448, "ClipRecord layout");
 static_assert(offsetof(ClipRecord, frame) == 8 && offsetof(ClipRecord, count) == 56 &&
-                  offsetof(ClipRecord, frames) == 64,
+                      offsetof(ClipRecord, frames) == 64,
               "ClipRecord offsets");
 static_assert(sizeof(HolderPlacement) == 64, "HolderPlacement layout");
 static_assert(offsetof(HolderPlacement, offset) == 8 && offsetof(HolderPlacement, size) == 32 &&
-                  offsetof(HolderPlacement, rotation) == 56,
+                      offsetof(HolderPlacement, rotation) == 56,
               "HolderPlacement offsets");
 static_assert(sizeof(TextFormat) == 96, "TextFormat layout");
 static_assert(offsetof(TextFormat, size) == 8 && offsetof(TextFormat, effects) == 16 &&
-                  offsetof(TextFormat, colour) == 20 && offsetof(TextFormat, codePage) == 24 &&
-                  offsetof(TextFormat, charset) == 27 && offsetof(TextFormat, flags) == 28 &&
-                  offsetof(TextFormat, opacity) == 30 && offsetof(TextFormat, face) == 32,
+                      offsetof(TextFormat, colour) == 20 && offsetof(TextFormat, codePage) == 24 &&
+                      offsetof(TextFormat, charset) == 27 && offsetof(TextFormat, flags) == 28 &&
+                      offsetof(TextFormat, opacity) == 30 && offsetof(TextFormat, face) == 32,
               "TextFormat offsets");
 static_assert(sizeof(ParagraphFormat) == 16, "ParagraphFormat layout");
 static_assert(sizeof(SizeReference) == 16, "SizeReference layout");

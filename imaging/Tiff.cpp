@@ -47,43 +47,48 @@ public:
     explicit Reader(const QByteArray& bytes) : m_bytes(bytes) { m_big = bytes.startsWith("MM"); }
 
     bool ok(quint64 offset, quint64 size) const { return offset + size <= quint64(m_bytes.size()); }
-    quint16 u16(quint64 o) const
-    {
+    quint16 u16(quint64 o) const {
         const uchar* p = data() + o;
         return m_big ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p);
     }
-    quint32 u32(quint64 o) const
-    {
+    quint32 u32(quint64 o) const {
         const uchar* p = data() + o;
         return m_big ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
     }
     const uchar* data() const { return reinterpret_cast<const uchar*>(m_bytes.constData()); }
 
     // The values of every entry of the first directory, as doubles.
-    bool readDirectory(QMap<quint16, QVector<double>>* tags) const
-    {
-        if (!ok(0, 8)) return false;
+    bool readDirectory(QMap<quint16, QVector<double>>* tags) const {
+        if (!ok(0, 8))
+            return false;
         const quint32 ifd = u32(4);
-        if (!ok(ifd, 2)) return false;
+        if (!ok(ifd, 2))
+            return false;
         const int count = u16(ifd);
-        if (!ok(ifd + 2, quint64(count) * 12)) return false;
+        if (!ok(ifd + 2, quint64(count) * 12))
+            return false;
         for (int i = 0; i < count; ++i) {
             const quint64 e = ifd + 2 + quint64(i) * 12;
             const quint16 tag = u16(e);
             const quint16 type = u16(e + 2);
             const quint32 n = u32(e + 4);
             const int size = type == Byte ? 1 : type == Short ? 2 : type == Long ? 4 : type == Rational ? 8 : 0;
-            if (size == 0 || n > 1u << 20) continue; // types we never need
+            if (size == 0 || n > 1u << 20)
+                continue; // types we never need
             const quint64 bytes = quint64(size) * n;
             const quint64 at = bytes <= 4 ? e + 8 : u32(e + 8);
-            if (!ok(at, bytes)) return false;
+            if (!ok(at, bytes))
+                return false;
             QVector<double> values;
             values.reserve(static_cast<int>(n));
             for (quint32 k = 0; k < n; ++k) {
                 const quint64 v = at + quint64(k) * size;
-                if (type == Byte) values.append(data()[v]);
-                else if (type == Short) values.append(u16(v));
-                else if (type == Long) values.append(u32(v));
+                if (type == Byte)
+                    values.append(data()[v]);
+                else if (type == Short)
+                    values.append(u16(v));
+                else if (type == Long)
+                    values.append(u32(v));
                 else {
                     const quint32 den = u32(v + 4);
                     values.append(den ? double(u32(v)) / den : 0.0);
@@ -99,8 +104,7 @@ private:
     bool m_big = false;
 };
 
-double first(const QMap<quint16, QVector<double>>& tags, quint16 tag, double fallback)
-{
+double first(const QMap<quint16, QVector<double>>& tags, quint16 tag, double fallback) {
     const auto it = tags.find(tag);
     return it == tags.end() || it->isEmpty() ? fallback : it->first();
 }
@@ -108,28 +112,26 @@ double first(const QMap<quint16, QVector<double>>& tags, quint16 tag, double fal
 // An integer entry's first value. Every value the reader keeps lies in
 // [0, 2^32), so it always fits here, where a damaged file's value may not fit
 // an int: callers check the range before they narrow.
-qint64 firstInteger(const QMap<quint16, QVector<double>>& tags, quint16 tag, qint64 fallback)
-{
+qint64 firstInteger(const QMap<quint16, QVector<double>>& tags, quint16 tag, qint64 fallback) {
     return static_cast<qint64>(first(tags, tag, static_cast<double>(fallback)));
 }
 
-bool fitsInt(qint64 value)
-{
+bool fitsInt(qint64 value) {
     return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
 }
 
 } // namespace
 
-bool tiffHeader(const QByteArray& bytes, HeaderInfo* out)
-{
+bool tiffHeader(const QByteArray& bytes, HeaderInfo* out) {
     QMap<quint16, QVector<double>> tags;
-    if (!Reader(bytes).readDirectory(&tags)) return false;
+    if (!Reader(bytes).readDirectory(&tags))
+        return false;
     const qint64 width = firstInteger(tags, ImageWidth, 0);
     const qint64 height = firstInteger(tags, ImageLength, 0);
     const qint64 bits = firstInteger(tags, BitsPerSample, 1);
     const qint64 samples = firstInteger(tags, SamplesPerPixel, 1);
-    if (width <= 0 || height <= 0 || !fitsInt(width) || !fitsInt(height) || !fitsInt(bits) || !fitsInt(samples)
-        || !fitsInt(bits * samples))
+    if (width <= 0 || height <= 0 || !fitsInt(width) || !fitsInt(height) || !fitsInt(bits) || !fitsInt(samples) ||
+        !fitsInt(bits * samples))
         return false;
     out->format = 3;
     out->width = static_cast<int>(width);
@@ -138,8 +140,7 @@ bool tiffHeader(const QByteArray& bytes, HeaderInfo* out)
     return true;
 }
 
-QByteArray encodeTiff(const QImage& image, double dpiX, double dpiY)
-{
+QByteArray encodeTiff(const QImage& image, double dpiX, double dpiY) {
     const bool grey = image.format() == QImage::Format_Grayscale8;
     const bool alpha = image.format() == QImage::Format_ARGB32;
     const int spp = grey ? 1 : alpha ? 4 : 3;
@@ -147,13 +148,17 @@ QByteArray encodeTiff(const QImage& image, double dpiX, double dpiY)
     const int h = image.height();
     const quint32 pixelBytes = quint32(w) * quint32(h) * quint32(spp);
 
-    struct Entry { quint16 tag, type; quint32 count, value; };
+    struct Entry {
+        quint16 tag, type;
+        quint32 count, value;
+    };
     QVector<Entry> entries;
     const int entryCount = alpha ? 14 : 13;
     const quint32 ifdSize = 2 + entryCount * 12 + 4;
     quint32 extra = 8 + ifdSize; // where out-of-line values start
     const quint32 bitsAt = spp > 2 ? extra : 0;
-    if (spp > 2) extra += spp * 2;
+    if (spp > 2)
+        extra += spp * 2;
     const quint32 xResAt = extra;
     const quint32 yResAt = extra + 8;
     const quint32 pixelsAt = extra + 16;
@@ -171,7 +176,8 @@ QByteArray encodeTiff(const QImage& image, double dpiX, double dpiY)
     entries.append({YResolution, Rational, 1, yResAt});
     entries.append({PlanarConfiguration, Short, 1, 1});
     entries.append({ResolutionUnit, Short, 1, 2});
-    if (alpha) entries.append({ExtraSamples, Short, 1, 2}); // unassociated alpha
+    if (alpha)
+        entries.append({ExtraSamples, Short, 1, 2}); // unassociated alpha
 
     std::vector<uchar> buffer(pixelsAt + pixelBytes, 0);
     uchar* p = buffer.data();
@@ -183,13 +189,16 @@ QByteArray encodeTiff(const QImage& image, double dpiX, double dpiY)
         qToLittleEndian<quint16>(entry.tag, e);
         qToLittleEndian<quint16>(entry.type, e + 2);
         qToLittleEndian<quint32>(entry.count, e + 4);
-        if (entry.type == Short && entry.count == 1) qToLittleEndian<quint16>(static_cast<quint16>(entry.value), e + 8);
-        else qToLittleEndian<quint32>(entry.value, e + 8);
+        if (entry.type == Short && entry.count == 1)
+            qToLittleEndian<quint16>(static_cast<quint16>(entry.value), e + 8);
+        else
+            qToLittleEndian<quint32>(entry.value, e + 8);
         e += 12;
     }
     qToLittleEndian<quint32>(0, e); // no next directory
     if (spp > 2)
-        for (int i = 0; i < spp; ++i) qToLittleEndian<quint16>(8, p + bitsAt + i * 2);
+        for (int i = 0; i < spp; ++i)
+            qToLittleEndian<quint16>(8, p + bitsAt + i * 2);
     auto rational = [&](quint32 at, double dpi) {
         const double value = dpi > 0 ? dpi : 72.0;
         qToLittleEndian<quint32>(static_cast<quint32>(std::lround(value * 1000)), p + at);
@@ -211,7 +220,8 @@ QByteArray encodeTiff(const QImage& image, double dpiX, double dpiY)
             *dst++ = static_cast<uchar>(qRed(px[x]));
             *dst++ = static_cast<uchar>(qGreen(px[x]));
             *dst++ = static_cast<uchar>(qBlue(px[x]));
-            if (alpha) *dst++ = static_cast<uchar>(qAlpha(px[x]));
+            if (alpha)
+                *dst++ = static_cast<uchar>(qAlpha(px[x]));
         }
     }
     return QByteArray(reinterpret_cast<const char*>(buffer.data()), static_cast<int>(buffer.size()));
@@ -222,23 +232,25 @@ namespace {
 using Tags = QMap<quint16, QVector<double>>;
 
 // Why our own reader cannot take the file; empty when it can.
-QString ownReaderRefusal(const Tags& tags)
-{
+QString ownReaderRefusal(const Tags& tags) {
     const qint64 compression = firstInteger(tags, Compression, 1);
-    if (compression != 1) return QStringLiteral("TIFF compression %1 is not supported").arg(compression);
+    if (compression != 1)
+        return QStringLiteral("TIFF compression %1 is not supported").arg(compression);
     for (double b : tags.value(BitsPerSample, QVector<double>{1}))
-        if (b != 8) return QStringLiteral("Only 8-bit TIFF samples are supported");
-    if (first(tags, PlanarConfiguration, 1) != 1) return QStringLiteral("Planar TIFF images are not supported");
+        if (b != 8)
+            return QStringLiteral("Only 8-bit TIFF samples are supported");
+    if (first(tags, PlanarConfiguration, 1) != 1)
+        return QStringLiteral("Planar TIFF images are not supported");
     const qint64 spp = firstInteger(tags, SamplesPerPixel, 1);
     const qint64 photometric = firstInteger(tags, Photometric, -1);
     const bool grey = (photometric == 0 || photometric == 1) && (spp == 1 || spp == 2);
     const bool rgb = photometric == 2 && (spp == 3 || spp == 4);
-    if (!grey && !rgb) return QStringLiteral("Unsupported TIFF colour layout");
+    if (!grey && !rgb)
+        return QStringLiteral("Unsupported TIFF colour layout");
     return QString();
 }
 
-void readResolution(const Tags& tags, Decoded* out)
-{
+void readResolution(const Tags& tags, Decoded* out) {
     const qint64 unit = firstInteger(tags, ResolutionUnit, 2);
     const double perInch = unit == 3 ? 2.54 : 1.0;
     out->dpiX = first(tags, XResolution, 0) * perInch;
@@ -247,31 +259,33 @@ void readResolution(const Tags& tags, Decoded* out)
 
 // Every strip or tile the directory lists lies inside the bytes: a file cut
 // short is refused before the decoder sees it.
-bool chunksInside(const Reader& reader, const Tags& tags)
-{
+bool chunksInside(const Reader& reader, const Tags& tags) {
     const bool tiled = tags.contains(TileOffsets);
     const QVector<double> offsets = tags.value(tiled ? TileOffsets : StripOffsets);
     const QVector<double> counts = tags.value(tiled ? TileByteCounts : StripByteCounts);
-    if (offsets.isEmpty() || offsets.size() != counts.size()) return false;
+    if (offsets.isEmpty() || offsets.size() != counts.size())
+        return false;
     for (int i = 0; i < offsets.size(); ++i)
-        if (!reader.ok(static_cast<quint64>(offsets[i]), static_cast<quint64>(counts[i]))) return false;
+        if (!reader.ok(static_cast<quint64>(offsets[i]), static_cast<quint64>(counts[i])))
+            return false;
     return true;
 }
 
 Status decodeWithPlugin(const QByteArray& bytes, const Reader& reader, const Tags& tags, const QString& refusal,
-                        Decoded* out)
-{
-    if (!QImageReader::supportedImageFormats().contains("tiff")) return Status(E_FAIL, refusal);
-    if (!chunksInside(reader, tags)) return Status(E_FAIL, QStringLiteral("Truncated TIFF image"));
+                        Decoded* out) {
+    if (!QImageReader::supportedImageFormats().contains("tiff"))
+        return Status(E_FAIL, refusal);
+    if (!chunksInside(reader, tags))
+        return Status(E_FAIL, QStringLiteral("Truncated TIFF image"));
     const Status status = decodeWithQt(bytes, FormatTiff, out);
-    if (!status.isOk()) return status;
+    if (!status.isOk())
+        return status;
     // The directory's own values: Qt rounds them to whole dots per metre.
     readResolution(tags, out);
     return Status::ok();
 }
 
-Status decodeUncompressed(const Reader& reader, const Tags& tags, Decoded* out)
-{
+Status decodeUncompressed(const Reader& reader, const Tags& tags, Decoded* out) {
     // The size and layout were checked before: they fit an int.
     const int w = static_cast<int>(firstInteger(tags, ImageWidth, 0));
     const int h = static_cast<int>(firstInteger(tags, ImageLength, 0));
@@ -283,30 +297,37 @@ Status decodeUncompressed(const Reader& reader, const Tags& tags, Decoded* out)
 
     const QVector<double> offsets = tags.value(StripOffsets);
     const QVector<double> counts = tags.value(StripByteCounts);
-    if (offsets.isEmpty() || offsets.size() != counts.size()) return Status(E_FAIL, QStringLiteral("Invalid TIFF strips"));
+    if (offsets.isEmpty() || offsets.size() != counts.size())
+        return Status(E_FAIL, QStringLiteral("Invalid TIFF strips"));
     QByteArray flat;
     const qint64 needed = qint64(w) * h * spp;
     for (int i = 0; i < offsets.size() && flat.size() < needed; ++i) {
         const quint64 at = static_cast<quint64>(offsets[i]);
         const quint64 n = static_cast<quint64>(counts[i]);
-        if (!reader.ok(at, n)) return Status(E_FAIL, QStringLiteral("Truncated TIFF image"));
+        if (!reader.ok(at, n))
+            return Status(E_FAIL, QStringLiteral("Truncated TIFF image"));
         flat.append(reinterpret_cast<const char*>(reader.data() + at), static_cast<int>(n));
     }
-    if (flat.size() < needed) return Status(E_FAIL, QStringLiteral("Truncated TIFF image"));
+    if (flat.size() < needed)
+        return Status(E_FAIL, QStringLiteral("Truncated TIFF image"));
 
-    QImage image(w, h, grey && !alpha ? QImage::Format_Grayscale8
-                       : premultiplied ? QImage::Format_ARGB32_Premultiplied
-                       : alpha         ? QImage::Format_ARGB32
-                                       : QImage::Format_RGB32);
-    if (image.isNull()) return Status(E_OUTOFMEMORY, QStringLiteral("No memory for the TIFF image"));
+    QImage image(w, h,
+                 grey && !alpha  ? QImage::Format_Grayscale8
+                 : premultiplied ? QImage::Format_ARGB32_Premultiplied
+                 : alpha         ? QImage::Format_ARGB32
+                                 : QImage::Format_RGB32);
+    if (image.isNull())
+        return Status(E_OUTOFMEMORY, QStringLiteral("No memory for the TIFF image"));
     const uchar* in = reinterpret_cast<const uchar*>(flat.constData());
     for (int y = 0; y < h; ++y) {
         uchar* line = image.scanLine(y);
         for (int x = 0; x < w; ++x, in += spp) {
             if (grey) {
                 const uchar v = photometric == 0 ? static_cast<uchar>(255 - in[0]) : in[0];
-                if (!alpha) line[x] = v;
-                else reinterpret_cast<QRgb*>(line)[x] = qRgba(v, v, v, in[1]);
+                if (!alpha)
+                    line[x] = v;
+                else
+                    reinterpret_cast<QRgb*>(line)[x] = qRgba(v, v, v, in[1]);
             } else {
                 reinterpret_cast<QRgb*>(line)[x] = qRgba(in[0], in[1], in[2], alpha ? in[3] : 255);
             }
@@ -319,16 +340,18 @@ Status decodeUncompressed(const Reader& reader, const Tags& tags, Decoded* out)
 
 } // namespace
 
-Status decodeTiff(const QByteArray& bytes, Decoded* out)
-{
+Status decodeTiff(const QByteArray& bytes, Decoded* out) {
     Reader reader(bytes);
     Tags tags;
-    if (!reader.readDirectory(&tags)) return Status(E_FAIL, QStringLiteral("Truncated or invalid TIFF image"));
+    if (!reader.readDirectory(&tags))
+        return Status(E_FAIL, QStringLiteral("Truncated or invalid TIFF image"));
     const qint64 w = firstInteger(tags, ImageWidth, 0);
     const qint64 h = firstInteger(tags, ImageLength, 0);
-    if (w <= 0 || h <= 0 || w > 1 << 18 || h > 1 << 18) return Status(E_FAIL, QStringLiteral("Invalid TIFF image size"));
+    if (w <= 0 || h <= 0 || w > 1 << 18 || h > 1 << 18)
+        return Status(E_FAIL, QStringLiteral("Invalid TIFF image size"));
     const QString refusal = ownReaderRefusal(tags);
-    if (!refusal.isEmpty()) return decodeWithPlugin(bytes, reader, tags, refusal, out);
+    if (!refusal.isEmpty())
+        return decodeWithPlugin(bytes, reader, tags, refusal, out);
     return decodeUncompressed(reader, tags, out);
 }
 

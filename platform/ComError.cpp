@@ -3,77 +3,69 @@
 
 namespace {
 
-struct KnownText
-{
+struct KnownText {
     HRESULT hr;
     const char* text;
 };
 
 // The system texts of the codes the program meets.
 const KnownText kKnownTexts[] = {
-    {S_OK, "The operation completed successfully."},
-    {E_UNEXPECTED, "Catastrophic failure"},
-    {E_NOTIMPL, "Not implemented"},
-    {E_OUTOFMEMORY, "Not enough memory resources are available to complete this operation."},
-    {E_INVALIDARG, "The parameter is incorrect."},
-    {E_NOINTERFACE, "No such interface supported"},
-    {E_POINTER, "Invalid pointer"},
-    {E_HANDLE, "The handle is invalid."},
-    {E_ABORT, "Operation aborted"},
-    {E_FAIL, "Unspecified error"},
-    {E_ACCESSDENIED, "Access is denied."},
-    {E_NOT_SET, "Element not found."},
-    {DISP_E_UNKNOWNINTERFACE, "Unknown interface."},
-    {DISP_E_MEMBERNOTFOUND, "Member not found."},
-    {DISP_E_PARAMNOTFOUND, "Parameter not found."},
-    {DISP_E_TYPEMISMATCH, "Type mismatch."},
-    {DISP_E_UNKNOWNNAME, "Unknown name."},
-    {DISP_E_BADVARTYPE, "Bad variable type."},
-    {DISP_E_EXCEPTION, "Exception occurred."},
-    {DISP_E_OVERFLOW, "Out of present range."},
-    {DISP_E_BADINDEX, "Invalid index."},
-    {DISP_E_ARRAYISLOCKED, "Memory is locked."},
-    {DISP_E_BADPARAMCOUNT, "Invalid number of parameters."},
-    {DISP_E_DIVBYZERO, "Division by zero."},
+        {S_OK, "The operation completed successfully."},
+        {E_UNEXPECTED, "Catastrophic failure"},
+        {E_NOTIMPL, "Not implemented"},
+        {E_OUTOFMEMORY, "Not enough memory resources are available to complete this operation."},
+        {E_INVALIDARG, "The parameter is incorrect."},
+        {E_NOINTERFACE, "No such interface supported"},
+        {E_POINTER, "Invalid pointer"},
+        {E_HANDLE, "The handle is invalid."},
+        {E_ABORT, "Operation aborted"},
+        {E_FAIL, "Unspecified error"},
+        {E_ACCESSDENIED, "Access is denied."},
+        {E_NOT_SET, "Element not found."},
+        {DISP_E_UNKNOWNINTERFACE, "Unknown interface."},
+        {DISP_E_MEMBERNOTFOUND, "Member not found."},
+        {DISP_E_PARAMNOTFOUND, "Parameter not found."},
+        {DISP_E_TYPEMISMATCH, "Type mismatch."},
+        {DISP_E_UNKNOWNNAME, "Unknown name."},
+        {DISP_E_BADVARTYPE, "Bad variable type."},
+        {DISP_E_EXCEPTION, "Exception occurred."},
+        {DISP_E_OVERFLOW, "Out of present range."},
+        {DISP_E_BADINDEX, "Invalid index."},
+        {DISP_E_ARRAYISLOCKED, "Memory is locked."},
+        {DISP_E_BADPARAMCOUNT, "Invalid number of parameters."},
+        {DISP_E_DIVBYZERO, "Division by zero."},
 };
 
 } // namespace
 
-QString SystemMessageText(HRESULT hr)
-{
+QString SystemMessageText(HRESULT hr) {
     for (const KnownText& k : kKnownTexts)
         if (k.hr == hr)
             return QString::fromLatin1(k.text);
     return QString();
 }
 
-ComError::ComError(HRESULT hr) : m_hr(hr)
-{
+ComError::ComError(HRESULT hr) : m_hr(hr) {
     m_what = ErrorMessage().toUtf8();
 }
 
-ComError::ComError(HRESULT hr, ErrorInfo info) : m_hr(hr), m_info(std::move(info))
-{
+ComError::ComError(HRESULT hr, ErrorInfo info) : m_hr(hr), m_info(std::move(info)) {
     m_what = ErrorMessage().toUtf8();
 }
 
-QString ComError::Description() const
-{
+QString ComError::Description() const {
     return m_info ? m_info->description : QString();
 }
 
-QString ComError::Source() const
-{
+QString ComError::Source() const {
     return m_info ? m_info->source : QString();
 }
 
-GUID ComError::Guid() const
-{
+GUID ComError::Guid() const {
     return m_info ? m_info->guid : GUID_NULL;
 }
 
-QString ComError::ErrorMessage() const
-{
+QString ComError::ErrorMessage() const {
     const auto code = static_cast<std::uint32_t>(m_hr);
     if (HRESULT_FACILITY(m_hr) == FACILITY_ITF && HRESULT_CODE(m_hr) >= 0x200)
         return QStringLiteral("IDispatch error #%1").arg(HRESULT_CODE(m_hr) - 0x200);
@@ -83,17 +75,14 @@ QString ComError::ErrorMessage() const
     return QStringLiteral("Unknown error 0x") + QStringLiteral("%1").arg(code, 8, 16, QLatin1Char('0')).toUpper();
 }
 
-const char* ComError::what() const noexcept
-{
+const char* ComError::what() const noexcept {
     return m_what.constData();
 }
 
-void ThrowComError(HRESULT hr)
-{
+void ThrowComError(HRESULT hr) {
     throw ComError(hr);
 }
 
-void ThrowComError(HRESULT hr, ErrorInfo info)
-{
+void ThrowComError(HRESULT hr, ErrorInfo info) {
     throw ComError(hr, std::move(info));
 }

@@ -9,15 +9,13 @@
 #include <optional>
 
 // The error information that a COM object attaches to a failure (IErrorInfo).
-struct ErrorInfo
-{
+struct ErrorInfo {
     QString description;
     QString source;
     GUID guid = GUID_NULL;
 };
 
-class ComError : public std::exception
-{
+class ComError : public std::exception {
 public:
     explicit ComError(HRESULT hr);
     ComError(HRESULT hr, ErrorInfo info);

@@ -13,36 +13,31 @@ using u128 = unsigned __int128;
 
 namespace {
 
-const u128 kMantissaLimit = u128(1) << 96;   // mantissas are below this
+const u128 kMantissaLimit = u128(1) << 96; // mantissas are below this
 
-u128 Pow10(int n)
-{
+u128 Pow10(int n) {
     u128 p = 1;
     while (n-- > 0)
         p *= 10;
     return p;
 }
 
-struct Parts
-{
+struct Parts {
     u128 mantissa;
     int scale;
     bool negative;
 };
 
-Parts Split(const DECIMAL& d)
-{
+Parts Split(const DECIMAL& d) {
     return {(u128(d.Hi32) << 64) | d.Lo64, d.scale, (d.sign & DECIMAL_NEG) != 0};
 }
 
-bool IsWellFormed(const DECIMAL& d)
-{
+bool IsWellFormed(const DECIMAL& d) {
     return d.scale <= DECIMAL_MAX_SCALE && (d.sign & ~DECIMAL_NEG) == 0;
 }
 
 // Builds the DECIMAL; false when the mantissa has more than 96 bits.
-bool Join(u128 mantissa, int scale, bool negative, DECIMAL* out)
-{
+bool Join(u128 mantissa, int scale, bool negative, DECIMAL* out) {
     if (mantissa >= kMantissaLimit || scale < 0 || scale > DECIMAL_MAX_SCALE)
         return false;
     DECIMAL d{};
@@ -55,8 +50,7 @@ bool Join(u128 mantissa, int scale, bool negative, DECIMAL* out)
 }
 
 // value / divisor, rounded half to even.
-u128 DivideRoundHalfEven(u128 value, u128 divisor)
-{
+u128 DivideRoundHalfEven(u128 value, u128 divisor) {
     u128 q = value / divisor;
     const u128 r = value % divisor;
     const u128 twice = r * 2;
@@ -67,15 +61,13 @@ u128 DivideRoundHalfEven(u128 value, u128 divisor)
 
 // The magnitude rounded half to even to `places` decimal places (places <= 4
 // here, so the product cannot leave 128 bits).
-u128 Rescale(const Parts& p, int places)
-{
+u128 Rescale(const Parts& p, int places) {
     if (p.scale <= places)
         return p.mantissa * Pow10(places - p.scale);
     return DivideRoundHalfEven(p.mantissa, Pow10(p.scale - places));
 }
 
-QString Digits(u128 v)
-{
+QString Digits(u128 v) {
     if (v == 0)
         return QStringLiteral("0");
     char buf[48];
@@ -88,16 +80,14 @@ QString Digits(u128 v)
     return QString::fromLatin1(buf + i);
 }
 
-QChar DecimalPoint(LCID lcid)
-{
+QChar DecimalPoint(LCID lcid) {
     if (lcid == LOCALE_INVARIANT)
         return QLatin1Char('.');
     return QLocale().decimalPoint();
 }
 
 // Signed integer from a decimal, rounded half to even, within [min, max].
-HRESULT ToInteger(const DECIMAL* in, std::int64_t min, std::uint64_t maxMagnitudePositive, std::int64_t* out)
-{
+HRESULT ToInteger(const DECIMAL* in, std::int64_t min, std::uint64_t maxMagnitudePositive, std::int64_t* out) {
     if (!in || !out)
         return E_INVALIDARG;
     if (!IsWellFormed(*in))
@@ -119,13 +109,11 @@ HRESULT ToInteger(const DECIMAL* in, std::int64_t min, std::uint64_t maxMagnitud
 
 } // namespace
 
-bool operator==(const DECIMAL& a, const DECIMAL& b)
-{
+bool operator==(const DECIMAL& a, const DECIMAL& b) {
     return std::memcmp(&a, &b, sizeof(DECIMAL)) == 0;
 }
 
-HRESULT VarDecFromR8(double in, DECIMAL* out)
-{
+HRESULT VarDecFromR8(double in, DECIMAL* out) {
     if (!out)
         return E_INVALIDARG;
     if (!std::isfinite(in))
@@ -144,9 +132,9 @@ HRESULT VarDecFromR8(double in, DECIMAL* out)
         if (*c >= '0' && *c <= '9')
             mantissa = mantissa * 10 + static_cast<unsigned>(*c - '0');
     const int exponent = std::atoi(c + 1);
-    int power = exponent - 14;   // value = mantissa * 10^power
+    int power = exponent - 14; // value = mantissa * 10^power
     if (power >= 0) {
-        if (power > 14)   // at least 10^14 * 10^15, above the 96-bit limit
+        if (power > 14) // at least 10^14 * 10^15, above the 96-bit limit
             return DISP_E_OVERFLOW;
         mantissa *= Pow10(power);
         if (mantissa >= kMantissaLimit)
@@ -169,13 +157,11 @@ HRESULT VarDecFromR8(double in, DECIMAL* out)
     return S_OK;
 }
 
-HRESULT VarDecFromI4(std::int32_t in, DECIMAL* out)
-{
+HRESULT VarDecFromI4(std::int32_t in, DECIMAL* out) {
     return VarDecFromI8(in, out);
 }
 
-HRESULT VarDecFromI8(std::int64_t in, DECIMAL* out)
-{
+HRESULT VarDecFromI8(std::int64_t in, DECIMAL* out) {
     if (!out)
         return E_INVALIDARG;
     const u128 magnitude = in < 0 ? u128(-(in + 1)) + 1 : u128(in);
@@ -183,8 +169,7 @@ HRESULT VarDecFromI8(std::int64_t in, DECIMAL* out)
     return S_OK;
 }
 
-HRESULT VarDecFromCy(CY in, DECIMAL* out)
-{
+HRESULT VarDecFromCy(CY in, DECIMAL* out) {
     if (!out)
         return E_INVALIDARG;
     const u128 magnitude = in.int64 < 0 ? u128(-(in.int64 + 1)) + 1 : u128(in.int64);
@@ -196,8 +181,7 @@ HRESULT VarDecFromCy(CY in, DECIMAL* out)
 // leading or trailing sign or parentheses for negatives, the locale's currency
 // symbol, group separators in the integer part, the decimal point and an
 // exponent. Digits beyond 28 places or 96 bits are rounded off half to even.
-HRESULT VarDecFromStr(const QString& in, LCID lcid, std::uint32_t, DECIMAL* out)
-{
+HRESULT VarDecFromStr(const QString& in, LCID lcid, std::uint32_t, DECIMAL* out) {
     if (!out)
         return E_INVALIDARG;
     const QLocale locale = lcid == LOCALE_INVARIANT ? QLocale::c() : QLocale();
@@ -239,7 +223,9 @@ HRESULT VarDecFromStr(const QString& in, LCID lcid, std::uint32_t, DECIMAL* out)
     int exponent = 0;
     int i = 0;
     bool anyDigit = false;
-    auto isDigit = [&](int at) { return at < text.size() && text[at] >= QLatin1Char('0') && text[at] <= QLatin1Char('9'); };
+    auto isDigit = [&](int at) {
+        return at < text.size() && text[at] >= QLatin1Char('0') && text[at] <= QLatin1Char('9');
+    };
     for (; i < text.size(); ++i) {
         if (isDigit(i)) {
             anyDigit = true;
@@ -294,7 +280,7 @@ HRESULT VarDecFromStr(const QString& in, LCID lcid, std::uint32_t, DECIMAL* out)
     }
     // Drop digits from the right until the scale and the mantissa fit.
     const int firstDrop = std::max({0, -exponent - DECIMAL_MAX_SCALE, n - 29});
-    if (firstDrop > n) {   // below half of the smallest step: zero
+    if (firstDrop > n) { // below half of the smallest step: zero
         Join(0, 0, false, out);
         return S_OK;
     }
@@ -319,8 +305,7 @@ HRESULT VarDecFromStr(const QString& in, LCID lcid, std::uint32_t, DECIMAL* out)
     return DISP_E_OVERFLOW;
 }
 
-HRESULT VarCyFromDec(const DECIMAL* in, CY* out)
-{
+HRESULT VarCyFromDec(const DECIMAL* in, CY* out) {
     std::int64_t units = 0;
     if (!in || !out || !IsWellFormed(*in))
         return E_INVALIDARG;
@@ -340,36 +325,31 @@ HRESULT VarCyFromDec(const DECIMAL* in, CY* out)
     return S_OK;
 }
 
-HRESULT VarI4FromDec(const DECIMAL* in, std::int32_t* out)
-{
+HRESULT VarI4FromDec(const DECIMAL* in, std::int32_t* out) {
     std::int64_t v = 0;
-    const HRESULT hr = ToInteger(in, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max(), &v);
+    const HRESULT hr =
+            ToInteger(in, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), &v);
     if (SUCCEEDED(hr))
         *out = static_cast<std::int32_t>(v);
     return hr;
 }
 
-HRESULT VarI8FromDec(const DECIMAL* in, std::int64_t* out)
-{
-    return ToInteger(in, std::numeric_limits<std::int64_t>::min(),
-                     std::numeric_limits<std::int64_t>::max(), out);
+HRESULT VarI8FromDec(const DECIMAL* in, std::int64_t* out) {
+    return ToInteger(in, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), out);
 }
 
-HRESULT VarR8FromDec(const DECIMAL* in, double* out)
-{
+HRESULT VarR8FromDec(const DECIMAL* in, double* out) {
     if (!in || !out || !IsWellFormed(*in))
         return E_INVALIDARG;
     const Parts p = Split(*in);
     // The C library's conversion rounds the exact decimal correctly.
-    const QByteArray text = (p.negative ? "-" : "") + Digits(p.mantissa).toLatin1() + "e-"
-                            + QByteArray::number(p.scale);
+    const QByteArray text =
+            (p.negative ? "-" : "") + Digits(p.mantissa).toLatin1() + "e-" + QByteArray::number(p.scale);
     *out = std::strtod(text.constData(), nullptr);
     return S_OK;
 }
 
-HRESULT VarBstrFromDec(const DECIMAL* in, LCID lcid, std::uint32_t, QString* out)
-{
+HRESULT VarBstrFromDec(const DECIMAL* in, LCID lcid, std::uint32_t, QString* out) {
     if (!in || !out || !IsWellFormed(*in))
         return E_INVALIDARG;
     Parts p = Split(*in);
@@ -389,11 +369,10 @@ HRESULT VarBstrFromDec(const DECIMAL* in, LCID lcid, std::uint32_t, QString* out
     return S_OK;
 }
 
-HRESULT VarCyFromR8(double in, CY* out)
-{
+HRESULT VarCyFromR8(double in, CY* out) {
     if (!out)
         return E_INVALIDARG;
-    const double units = std::nearbyint(in * 10000.0);   // the default mode rounds half to even
+    const double units = std::nearbyint(in * 10000.0); // the default mode rounds half to even
     // 2^63 is exactly representable; every double below it converts.
     if (!(units >= -9223372036854775808.0 && units < 9223372036854775808.0))
         return DISP_E_OVERFLOW;
@@ -401,45 +380,39 @@ HRESULT VarCyFromR8(double in, CY* out)
     return S_OK;
 }
 
-HRESULT VarCyFromI4(std::int32_t in, CY* out)
-{
+HRESULT VarCyFromI4(std::int32_t in, CY* out) {
     if (!out)
         return E_INVALIDARG;
     out->int64 = static_cast<std::int64_t>(in) * 10000;
     return S_OK;
 }
 
-HRESULT VarCyFromStr(const QString& in, LCID lcid, std::uint32_t flags, CY* out)
-{
+HRESULT VarCyFromStr(const QString& in, LCID lcid, std::uint32_t flags, CY* out) {
     DECIMAL d{};
     const HRESULT hr = VarDecFromStr(in, lcid, flags, &d);
     return FAILED(hr) ? hr : VarCyFromDec(&d, out);
 }
 
-HRESULT VarI4FromCy(CY in, std::int32_t* out)
-{
+HRESULT VarI4FromCy(CY in, std::int32_t* out) {
     DECIMAL d{};
     VarDecFromCy(in, &d);
     return VarI4FromDec(&d, out);
 }
 
-HRESULT VarR8FromCy(CY in, double* out)
-{
+HRESULT VarR8FromCy(CY in, double* out) {
     if (!out)
         return E_INVALIDARG;
     *out = static_cast<double>(in.int64) / 10000.0;
     return S_OK;
 }
 
-HRESULT VarBstrFromCy(CY in, LCID lcid, std::uint32_t flags, QString* out)
-{
+HRESULT VarBstrFromCy(CY in, LCID lcid, std::uint32_t flags, QString* out) {
     DECIMAL d{};
     VarDecFromCy(in, &d);
     return VarBstrFromDec(&d, lcid, flags, out);
 }
 
-HRESULT VarDecCmp(const DECIMAL* a, const DECIMAL* b)
-{
+HRESULT VarDecCmp(const DECIMAL* a, const DECIMAL* b) {
     if (!a || !b || !IsWellFormed(*a) || !IsWellFormed(*b))
         return E_INVALIDARG;
     Parts pa = Split(*a);

@@ -5,14 +5,13 @@
 #include <QUuid>
 #include <cstdint>
 
-struct GUID
-{
+struct GUID {
     std::uint32_t Data1;
     std::uint16_t Data2;
     std::uint16_t Data3;
     std::uint8_t Data4[8];
 
-    static GUID Create();                       // a new random (version 4) GUID
+    static GUID Create(); // a new random (version 4) GUID
     static GUID FromQUuid(const QUuid& uuid);
     QUuid ToQUuid() const;
 
@@ -26,7 +25,9 @@ struct GUID
 static_assert(sizeof(GUID) == 16, "GUID is 16 bytes");
 
 bool operator==(const GUID& a, const GUID& b);
-inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
+inline bool operator!=(const GUID& a, const GUID& b) {
+    return !(a == b);
+}
 bool operator<(const GUID& a, const GUID& b);
 
 constexpr GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};

@@ -9,10 +9,8 @@ constexpr qint64 kOleEpochJulianDay = 2415019;
 
 } // namespace
 
-bool OleDateFromParts(int year, int month, int day, int hour, int minute, int second, DATE* out)
-{
-    if (year < 100 || year > 9999 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0
-        || second > 59)
+bool OleDateFromParts(int year, int month, int day, int hour, int minute, int second, DATE* out) {
+    if (year < 100 || year > 9999 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
         return false;
     const QDate d(year, month, day);
     if (!d.isValid())
@@ -24,13 +22,11 @@ bool OleDateFromParts(int year, int month, int day, int hour, int minute, int se
     return true;
 }
 
-bool SystemTimeToVariantTime(const SYSTEMTIME* in, DATE* out)
-{
+bool SystemTimeToVariantTime(const SYSTEMTIME* in, DATE* out) {
     return OleDateFromParts(in->wYear, in->wMonth, in->wDay, in->wHour, in->wMinute, in->wSecond, out);
 }
 
-bool VariantTimeToSystemTime(DATE date, SYSTEMTIME* out)
-{
+bool VariantTimeToSystemTime(DATE date, SYSTEMTIME* out) {
     if (!(date >= OLE_DATE_MIN && date < OLE_DATE_MAX))
         return false;
     double dayPart = 0;

@@ -7,11 +7,10 @@
 
 using DATE = double;
 
-struct SYSTEMTIME
-{
+struct SYSTEMTIME {
     std::uint16_t wYear;
     std::uint16_t wMonth;
-    std::uint16_t wDayOfWeek;   // 0 = Sunday
+    std::uint16_t wDayOfWeek; // 0 = Sunday
     std::uint16_t wDay;
     std::uint16_t wHour;
     std::uint16_t wMinute;
@@ -20,7 +19,7 @@ struct SYSTEMTIME
 };
 
 constexpr DATE OLE_DATE_MIN = -657434.0;
-constexpr DATE OLE_DATE_MAX = 2958466.0;   // exclusive
+constexpr DATE OLE_DATE_MAX = 2958466.0; // exclusive
 
 // Splits a date into its parts, rounded to the nearest second (milliseconds
 // 0). Returns false (output untouched) outside the valid range or for NaN.

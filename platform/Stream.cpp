@@ -11,21 +11,18 @@ CBytes_IStream::CBytes_IStream() : m_target(&m_own) {}
 
 CBytes_IStream::CBytes_IStream(QByteArray* target) : m_target(target ? target : &m_own) {}
 
-std::uint32_t CBytes_IStream::AddRef()
-{
+std::uint32_t CBytes_IStream::AddRef() {
     return ++m_refs;
 }
 
-std::uint32_t CBytes_IStream::Release()
-{
+std::uint32_t CBytes_IStream::Release() {
     const std::uint32_t refs = --m_refs;
     if (refs == 0)
         delete this;
     return refs;
 }
 
-HRESULT CBytes_IStream::Read(void* buffer, std::uint32_t count, std::uint32_t* read)
-{
+HRESULT CBytes_IStream::Read(void* buffer, std::uint32_t count, std::uint32_t* read) {
     const auto size = static_cast<std::uint32_t>(m_target->size());
     const std::uint32_t n = m_position < size ? std::min(count, size - m_position) : 0;
     if (n > 0)
@@ -36,8 +33,7 @@ HRESULT CBytes_IStream::Read(void* buffer, std::uint32_t count, std::uint32_t* r
     return S_OK;
 }
 
-HRESULT CBytes_IStream::Write(const void* buffer, std::uint32_t count, std::uint32_t* written)
-{
+HRESULT CBytes_IStream::Write(const void* buffer, std::uint32_t count, std::uint32_t* written) {
     const std::uint64_t end = std::uint64_t(m_position) + count;
     if (end > static_cast<std::uint64_t>(INT_MAX))
         return E_OUTOFMEMORY;
@@ -55,18 +51,24 @@ HRESULT CBytes_IStream::Write(const void* buffer, std::uint32_t count, std::uint
     return S_OK;
 }
 
-HRESULT CBytes_IStream::Seek(std::int64_t move, std::uint32_t origin, std::uint64_t* newPosition)
-{
+HRESULT CBytes_IStream::Seek(std::int64_t move, std::uint32_t origin, std::uint64_t* newPosition) {
     // 32-bit arithmetic: a negative move wraps and so goes backwards, and one
     // that goes before the start lands past the end and is refused below.
     const auto offset = static_cast<std::uint32_t>(move);
     const auto size = static_cast<std::uint32_t>(m_target->size());
     std::uint32_t target = 0;
     switch (origin) {
-    case STREAM_SEEK_SET: target = offset; break;
-    case STREAM_SEEK_CUR: target = m_position + offset; break;
-    case STREAM_SEEK_END: target = size + offset; break;
-    default: return STG_E_INVALIDFUNCTION;
+    case STREAM_SEEK_SET:
+        target = offset;
+        break;
+    case STREAM_SEEK_CUR:
+        target = m_position + offset;
+        break;
+    case STREAM_SEEK_END:
+        target = size + offset;
+        break;
+    default:
+        return STG_E_INVALIDFUNCTION;
     }
     if (target > size)
         return STG_E_INVALIDPOINTER;
@@ -76,23 +78,19 @@ HRESULT CBytes_IStream::Seek(std::int64_t move, std::uint32_t origin, std::uint6
     return S_OK;
 }
 
-HRESULT CBytes_IStream::SetSize(std::uint64_t)
-{
+HRESULT CBytes_IStream::SetSize(std::uint64_t) {
     return S_OK;
 }
 
-HRESULT CBytes_IStream::Commit(std::uint32_t)
-{
+HRESULT CBytes_IStream::Commit(std::uint32_t) {
     return E_NOTIMPL;
 }
 
-HRESULT CBytes_IStream::Stat(STATSTG*, std::uint32_t)
-{
+HRESULT CBytes_IStream::Stat(STATSTG*, std::uint32_t) {
     return E_NOTIMPL;
 }
 
-unsigned char* CMD5_IStream::GetDigest(unsigned char* out) const
-{
+unsigned char* CMD5_IStream::GetDigest(unsigned char* out) const {
     const QByteArray digest = QCryptographicHash::hash(Bytes(), QCryptographicHash::Md5);
     std::memcpy(out, digest.constData(), 16);
     return out;

@@ -2,26 +2,22 @@
 #include <cstring>
 #include <utility>
 
-Variant::Variant()
-{
+Variant::Variant() {
     std::memset(&decVal, 0, sizeof decVal);
 }
 
-Variant::Variant(const Variant& other) : Variant()
-{
+Variant::Variant(const Variant& other) : Variant() {
     *this = other;
 }
 
 Variant::Variant(Variant&& other) noexcept
     : vt(other.vt), bstrVal(std::move(other.bstrVal)), parray(std::move(other.parray)),
-      punkVal(std::move(other.punkVal))
-{
+      punkVal(std::move(other.punkVal)) {
     std::memcpy(&decVal, &other.decVal, sizeof decVal);
     other.vt = VT_EMPTY;
 }
 
-Variant& Variant::operator=(const Variant& other)
-{
+Variant& Variant::operator=(const Variant& other) {
     if (this == &other)
         return *this;
     vt = other.vt;
@@ -35,8 +31,7 @@ Variant& Variant::operator=(const Variant& other)
     return *this;
 }
 
-Variant& Variant::operator=(Variant&& other) noexcept
-{
+Variant& Variant::operator=(Variant&& other) noexcept {
     if (this == &other)
         return *this;
     vt = other.vt;
@@ -52,8 +47,7 @@ Variant::~Variant() = default;
 
 namespace {
 
-Variant Make(VARTYPE type)
-{
+Variant Make(VARTYPE type) {
     Variant v;
     v.vt = type;
     return v;
@@ -61,28 +55,101 @@ Variant Make(VARTYPE type)
 
 } // namespace
 
-Variant Variant::Null() { return Make(VT_NULL); }
-Variant Variant::FromI1(std::int8_t x) { Variant v = Make(VT_I1); v.cVal = x; return v; }
-Variant Variant::FromUI1(std::uint8_t x) { Variant v = Make(VT_UI1); v.bVal = x; return v; }
-Variant Variant::FromI2(std::int16_t x) { Variant v = Make(VT_I2); v.iVal = x; return v; }
-Variant Variant::FromUI2(std::uint16_t x) { Variant v = Make(VT_UI2); v.uiVal = x; return v; }
-Variant Variant::FromI4(std::int32_t x) { Variant v = Make(VT_I4); v.lVal = x; return v; }
-Variant Variant::FromUI4(std::uint32_t x) { Variant v = Make(VT_UI4); v.ulVal = x; return v; }
-Variant Variant::FromI8(std::int64_t x) { Variant v = Make(VT_I8); v.llVal = x; return v; }
-Variant Variant::FromUI8(std::uint64_t x) { Variant v = Make(VT_UI8); v.ullVal = x; return v; }
-Variant Variant::FromInt(std::int32_t x) { Variant v = Make(VT_INT); v.intVal = x; return v; }
-Variant Variant::FromUInt(std::uint32_t x) { Variant v = Make(VT_UINT); v.uintVal = x; return v; }
-Variant Variant::FromR4(float x) { Variant v = Make(VT_R4); v.fltVal = x; return v; }
-Variant Variant::FromR8(double x) { Variant v = Make(VT_R8); v.dblVal = x; return v; }
-Variant Variant::FromBool(bool x) { Variant v = Make(VT_BOOL); v.boolVal = x ? VARIANT_TRUE : VARIANT_FALSE; return v; }
-Variant Variant::FromError(SCODE x) { Variant v = Make(VT_ERROR); v.scode = x; return v; }
-Variant Variant::FromCy(CY x) { Variant v = Make(VT_CY); v.cyVal = x; return v; }
-Variant Variant::FromDate(DATE x) { Variant v = Make(VT_DATE); v.date = x; return v; }
-Variant Variant::FromDecimal(const DECIMAL& x) { Variant v = Make(VT_DECIMAL); v.decVal = x; return v; }
-Variant Variant::FromBstr(const QString& x) { Variant v = Make(VT_BSTR); v.bstrVal = x; return v; }
+Variant Variant::Null() {
+    return Make(VT_NULL);
+}
+Variant Variant::FromI1(std::int8_t x) {
+    Variant v = Make(VT_I1);
+    v.cVal = x;
+    return v;
+}
+Variant Variant::FromUI1(std::uint8_t x) {
+    Variant v = Make(VT_UI1);
+    v.bVal = x;
+    return v;
+}
+Variant Variant::FromI2(std::int16_t x) {
+    Variant v = Make(VT_I2);
+    v.iVal = x;
+    return v;
+}
+Variant Variant::FromUI2(std::uint16_t x) {
+    Variant v = Make(VT_UI2);
+    v.uiVal = x;
+    return v;
+}
+Variant Variant::FromI4(std::int32_t x) {
+    Variant v = Make(VT_I4);
+    v.lVal = x;
+    return v;
+}
+Variant Variant::FromUI4(std::uint32_t x) {
+    Variant v = Make(VT_UI4);
+    v.ulVal = x;
+    return v;
+}
+Variant Variant::FromI8(std::int64_t x) {
+    Variant v = Make(VT_I8);
+    v.llVal = x;
+    return v;
+}
+Variant Variant::FromUI8(std::uint64_t x) {
+    Variant v = Make(VT_UI8);
+    v.ullVal = x;
+    return v;
+}
+Variant Variant::FromInt(std::int32_t x) {
+    Variant v = Make(VT_INT);
+    v.intVal = x;
+    return v;
+}
+Variant Variant::FromUInt(std::uint32_t x) {
+    Variant v = Make(VT_UINT);
+    v.uintVal = x;
+    return v;
+}
+Variant Variant::FromR4(float x) {
+    Variant v = Make(VT_R4);
+    v.fltVal = x;
+    return v;
+}
+Variant Variant::FromR8(double x) {
+    Variant v = Make(VT_R8);
+    v.dblVal = x;
+    return v;
+}
+Variant Variant::FromBool(bool x) {
+    Variant v = Make(VT_BOOL);
+    v.boolVal = x ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+}
+Variant Variant::FromError(SCODE x) {
+    Variant v = Make(VT_ERROR);
+    v.scode = x;
+    return v;
+}
+Variant Variant::FromCy(CY x) {
+    Variant v = Make(VT_CY);
+    v.cyVal = x;
+    return v;
+}
+Variant Variant::FromDate(DATE x) {
+    Variant v = Make(VT_DATE);
+    v.date = x;
+    return v;
+}
+Variant Variant::FromDecimal(const DECIMAL& x) {
+    Variant v = Make(VT_DECIMAL);
+    v.decVal = x;
+    return v;
+}
+Variant Variant::FromBstr(const QString& x) {
+    Variant v = Make(VT_BSTR);
+    v.bstrVal = x;
+    return v;
+}
 
-Variant Variant::FromArray(std::shared_ptr<SafeArray> array)
-{
+Variant Variant::FromArray(std::shared_ptr<SafeArray> array) {
     if (!array)
         return Variant();
     Variant v = Make(static_cast<VARTYPE>(VT_ARRAY | array->ElementType()));
@@ -90,22 +157,19 @@ Variant Variant::FromArray(std::shared_ptr<SafeArray> array)
     return v;
 }
 
-Variant Variant::FromUnknown(std::shared_ptr<IUnknown> object)
-{
+Variant Variant::FromUnknown(std::shared_ptr<IUnknown> object) {
     Variant v = Make(VT_UNKNOWN);
     v.punkVal = std::move(object);
     return v;
 }
 
-Variant Variant::FromByRef(VARTYPE type, void* variable)
-{
+Variant Variant::FromByRef(VARTYPE type, void* variable) {
     Variant v = Make(static_cast<VARTYPE>(type | VT_BYREF));
     v.byref = variable;
     return v;
 }
 
-SafeArray* Variant::Array() const
-{
+SafeArray* Variant::Array() const {
     if (!(vt & VT_ARRAY))
         return nullptr;
     if (vt & VT_BYREF)
@@ -113,21 +177,18 @@ SafeArray* Variant::Array() const
     return parray.get();
 }
 
-void VariantInit(Variant* v)
-{
+void VariantInit(Variant* v) {
     *v = Variant();
 }
 
-HRESULT VariantClear(Variant* v)
-{
+HRESULT VariantClear(Variant* v) {
     if ((v->vt & VT_ARRAY) && !(v->vt & VT_BYREF) && v->parray && v->parray->LockCount() > 0)
         return DISP_E_ARRAYISLOCKED;
     *v = Variant();
     return S_OK;
 }
 
-HRESULT VariantCopy(Variant* dest, const Variant* src)
-{
+HRESULT VariantCopy(Variant* dest, const Variant* src) {
     const HRESULT hr = VariantClear(dest);
     if (FAILED(hr))
         return hr;
@@ -137,8 +198,7 @@ HRESULT VariantCopy(Variant* dest, const Variant* src)
 
 // ---- SafeArray ----
 
-unsigned SafeArray::ElementSizeOf(VARTYPE type)
-{
+unsigned SafeArray::ElementSizeOf(VARTYPE type) {
     switch (type) {
     case VT_I1:
     case VT_UI1:
@@ -175,8 +235,7 @@ unsigned SafeArray::ElementSizeOf(VARTYPE type)
 }
 
 SafeArray::SafeArray(VARTYPE elementType, const std::vector<SAFEARRAYBOUND>& bounds)
-    : m_vt(elementType), m_bounds(bounds), m_elementSize(ElementSizeOf(elementType)), m_count(1)
-{
+    : m_vt(elementType), m_bounds(bounds), m_elementSize(ElementSizeOf(elementType)), m_count(1) {
     for (const SAFEARRAYBOUND& b : m_bounds)
         m_count *= b.cElements;
     if (m_bounds.empty())
@@ -199,19 +258,15 @@ SafeArray::SafeArray(VARTYPE elementType, const std::vector<SAFEARRAYBOUND>& bou
 }
 
 SafeArray::SafeArray(const SafeArray& other)
-    : m_vt(other.m_vt), m_bounds(other.m_bounds), m_elementSize(other.m_elementSize),
-      m_count(other.m_count), m_locks(0), m_raw(other.m_raw), m_strings(other.m_strings),
-      m_variants(other.m_variants), m_objects(other.m_objects)
-{
-}
+    : m_vt(other.m_vt), m_bounds(other.m_bounds), m_elementSize(other.m_elementSize), m_count(other.m_count),
+      m_locks(0), m_raw(other.m_raw), m_strings(other.m_strings), m_variants(other.m_variants),
+      m_objects(other.m_objects) {}
 
-void* SafeArray::Data()
-{
+void* SafeArray::Data() {
     return const_cast<void*>(static_cast<const SafeArray*>(this)->Data());
 }
 
-const void* SafeArray::Data() const
-{
+const void* SafeArray::Data() const {
     if (m_count == 0)
         return nullptr;
     switch (m_vt) {
@@ -227,8 +282,7 @@ const void* SafeArray::Data() const
     }
 }
 
-HRESULT SafeArray::PtrOfIndex(const std::int32_t* indices, void** out)
-{
+HRESULT SafeArray::PtrOfIndex(const std::int32_t* indices, void** out) {
     if (!indices || !out)
         return E_INVALIDARG;
     std::size_t offset = 0;
@@ -246,55 +300,47 @@ HRESULT SafeArray::PtrOfIndex(const std::int32_t* indices, void** out)
     return S_OK;
 }
 
-HRESULT SafeArray::Lock()
-{
+HRESULT SafeArray::Lock() {
     if (m_locks == 0xFFFF)
         return E_UNEXPECTED;
     ++m_locks;
     return S_OK;
 }
 
-HRESULT SafeArray::Unlock()
-{
+HRESULT SafeArray::Unlock() {
     if (m_locks == 0)
         return E_UNEXPECTED;
     --m_locks;
     return S_OK;
 }
 
-std::shared_ptr<SafeArray> SafeArrayCreate(VARTYPE elementType, unsigned dims, const SAFEARRAYBOUND* bounds)
-{
+std::shared_ptr<SafeArray> SafeArrayCreate(VARTYPE elementType, unsigned dims, const SAFEARRAYBOUND* bounds) {
     if (dims == 0 || !bounds || SafeArray::ElementSizeOf(elementType) == 0)
         return nullptr;
     return std::make_shared<SafeArray>(elementType, std::vector<SAFEARRAYBOUND>(bounds, bounds + dims));
 }
 
-std::shared_ptr<SafeArray> SafeArrayCreateVector(VARTYPE elementType, std::int32_t lowerBound, std::uint32_t count)
-{
+std::shared_ptr<SafeArray> SafeArrayCreateVector(VARTYPE elementType, std::int32_t lowerBound, std::uint32_t count) {
     const SAFEARRAYBOUND bound{count, lowerBound};
     return SafeArrayCreate(elementType, 1, &bound);
 }
 
-unsigned SafeArrayGetDim(const SafeArray* array)
-{
+unsigned SafeArrayGetDim(const SafeArray* array) {
     return array ? array->Dims() : 0;
 }
 
-unsigned SafeArrayGetElemsize(const SafeArray* array)
-{
+unsigned SafeArrayGetElemsize(const SafeArray* array) {
     return array ? array->ElementSize() : 0;
 }
 
-HRESULT SafeArrayGetVartype(const SafeArray* array, VARTYPE* out)
-{
+HRESULT SafeArrayGetVartype(const SafeArray* array, VARTYPE* out) {
     if (!array || !out)
         return E_INVALIDARG;
     *out = array->ElementType();
     return S_OK;
 }
 
-HRESULT SafeArrayGetLBound(const SafeArray* array, unsigned nDim, std::int32_t* out)
-{
+HRESULT SafeArrayGetLBound(const SafeArray* array, unsigned nDim, std::int32_t* out) {
     if (!array || !out)
         return E_INVALIDARG;
     if (nDim < 1 || nDim > array->Dims())
@@ -303,8 +349,7 @@ HRESULT SafeArrayGetLBound(const SafeArray* array, unsigned nDim, std::int32_t* 
     return S_OK;
 }
 
-HRESULT SafeArrayGetUBound(const SafeArray* array, unsigned nDim, std::int32_t* out)
-{
+HRESULT SafeArrayGetUBound(const SafeArray* array, unsigned nDim, std::int32_t* out) {
     if (!array || !out)
         return E_INVALIDARG;
     if (nDim < 1 || nDim > array->Dims())
@@ -314,18 +359,15 @@ HRESULT SafeArrayGetUBound(const SafeArray* array, unsigned nDim, std::int32_t* 
     return S_OK;
 }
 
-HRESULT SafeArrayLock(SafeArray* array)
-{
+HRESULT SafeArrayLock(SafeArray* array) {
     return array ? array->Lock() : E_INVALIDARG;
 }
 
-HRESULT SafeArrayUnlock(SafeArray* array)
-{
+HRESULT SafeArrayUnlock(SafeArray* array) {
     return array ? array->Unlock() : E_INVALIDARG;
 }
 
-HRESULT SafeArrayPtrOfIndex(SafeArray* array, const std::int32_t* indices, void** out)
-{
+HRESULT SafeArrayPtrOfIndex(SafeArray* array, const std::int32_t* indices, void** out) {
     return array ? array->PtrOfIndex(indices, out) : E_INVALIDARG;
 }
 
@@ -333,8 +375,7 @@ namespace {
 
 // Copies one element of an array's type: texts, variants and object
 // references by assignment, plain values byte for byte.
-void CopyArrayElement(const SafeArray& array, void* target, const void* source)
-{
+void CopyArrayElement(const SafeArray& array, void* target, const void* source) {
     switch (array.ElementType()) {
     case VT_BSTR:
         *static_cast<QString*>(target) = *static_cast<const QString*>(source);
@@ -354,8 +395,7 @@ void CopyArrayElement(const SafeArray& array, void* target, const void* source)
 
 } // namespace
 
-HRESULT SafeArrayPutElement(SafeArray* array, const std::int32_t* indices, const void* value)
-{
+HRESULT SafeArrayPutElement(SafeArray* array, const std::int32_t* indices, const void* value) {
     if (!array || !value)
         return E_INVALIDARG;
     void* slot = nullptr;
@@ -366,8 +406,7 @@ HRESULT SafeArrayPutElement(SafeArray* array, const std::int32_t* indices, const
     return S_OK;
 }
 
-HRESULT SafeArrayGetElement(SafeArray* array, const std::int32_t* indices, void* value)
-{
+HRESULT SafeArrayGetElement(SafeArray* array, const std::int32_t* indices, void* value) {
     if (!array || !value)
         return E_INVALIDARG;
     void* slot = nullptr;

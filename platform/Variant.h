@@ -23,8 +23,7 @@ using BSTR = QString;
 constexpr VARIANT_BOOL VARIANT_TRUE = -1;
 constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 
-enum VARENUM : VARTYPE
-{
+enum VARENUM : VARTYPE {
     VT_EMPTY = 0,
     VT_NULL = 1,
     VT_I2 = 2,
@@ -54,8 +53,7 @@ enum VARENUM : VARTYPE
 };
 
 // The base of every object a Variant can refer to (VT_UNKNOWN, VT_DISPATCH).
-class IUnknown
-{
+class IUnknown {
 public:
     virtual ~IUnknown() = default;
 };
@@ -63,12 +61,10 @@ public:
 class SafeArray;
 using SAFEARRAY = SafeArray;
 
-class Variant
-{
+class Variant {
 public:
     VARTYPE vt = VT_EMPTY;
-    union
-    {
+    union {
         std::int8_t cVal;
         std::uint8_t bVal;
         std::int16_t iVal;
@@ -86,13 +82,13 @@ public:
         CY cyVal;
         DATE date;
         DECIMAL decVal;
-        void* byref;   // VT_BYREF: the caller's variable; VT_ARRAY|VT_BYREF: a std::shared_ptr<SafeArray>
+        void* byref; // VT_BYREF: the caller's variable; VT_ARRAY|VT_BYREF: a std::shared_ptr<SafeArray>
     };
-    BSTR bstrVal;                          // VT_BSTR
-    std::shared_ptr<SafeArray> parray;     // VT_ARRAY
-    std::shared_ptr<IUnknown> punkVal;     // VT_UNKNOWN, VT_DISPATCH
+    BSTR bstrVal;                      // VT_BSTR
+    std::shared_ptr<SafeArray> parray; // VT_ARRAY
+    std::shared_ptr<IUnknown> punkVal; // VT_UNKNOWN, VT_DISPATCH
 
-    Variant();                             // VT_EMPTY
+    Variant(); // VT_EMPTY
     Variant(const Variant& other);
     Variant(Variant&& other) noexcept;
     Variant& operator=(const Variant& other);
@@ -112,7 +108,7 @@ public:
     static Variant FromUInt(std::uint32_t v);
     static Variant FromR4(float v);
     static Variant FromR8(double v);
-    static Variant FromBool(bool v);                  // VARIANT_TRUE / VARIANT_FALSE
+    static Variant FromBool(bool v); // VARIANT_TRUE / VARIANT_FALSE
     static Variant FromError(SCODE v);
     static Variant FromCy(CY v);
     static Variant FromDate(DATE v);
@@ -121,7 +117,7 @@ public:
     // VT_ARRAY | the array's element type; a null array gives VT_EMPTY.
     static Variant FromArray(std::shared_ptr<SafeArray> array);
     static Variant FromUnknown(std::shared_ptr<IUnknown> object);
-    static Variant FromByRef(VARTYPE type, void* variable);   // type without VT_BYREF
+    static Variant FromByRef(VARTYPE type, void* variable); // type without VT_BYREF
 
     VARTYPE Type() const { return vt; }
     // The array of a VT_ARRAY variant, following VT_BYREF; null otherwise.
@@ -137,8 +133,7 @@ HRESULT VariantClear(Variant* v);
 // Clears dest and copies src into it (arrays are duplicated).
 HRESULT VariantCopy(Variant* dest, const Variant* src);
 
-struct SAFEARRAYBOUND
-{
+struct SAFEARRAYBOUND {
     std::uint32_t cElements;
     std::int32_t lLbound;
 };
@@ -149,12 +144,11 @@ struct SAFEARRAYBOUND
 // objects) at creation. Element storage: raw bytes for the fixed-size types,
 // QString for VT_BSTR, Variant for VT_VARIANT, std::shared_ptr<IUnknown> for
 // VT_UNKNOWN / VT_DISPATCH.
-class SafeArray
-{
+class SafeArray {
 public:
     // bounds[0] is the first dimension. Use SafeArrayCreate for checked creation.
     SafeArray(VARTYPE elementType, const std::vector<SAFEARRAYBOUND>& bounds);
-    SafeArray(const SafeArray& other);   // a deep, unlocked copy
+    SafeArray(const SafeArray& other); // a deep, unlocked copy
     SafeArray& operator=(const SafeArray&) = delete;
 
     VARTYPE ElementType() const { return m_vt; }

@@ -20,8 +20,7 @@ struct ToneCurveParams {
     int Offset = 0;
 };
 
-void BuildToneCurve(const ToneCurveParams& p, std::uint8_t* curve)
-{
+void BuildToneCurve(const ToneCurveParams& p, std::uint8_t* curve) {
     const float gamma = p.Gamma == 0.0f ? 1.0f : p.Gamma;
     const float exponent = 1.0f / gamma;
     for (int i = 0; i < 256; ++i) {
@@ -43,42 +42,35 @@ void BuildToneCurve(const ToneCurveParams& p, std::uint8_t* curve)
 }
 
 // Gamma of a balance or intensity value: -40..40 maps to 0.5..3.0.
-float GammaFactor(float v)
-{
+float GammaFactor(float v) {
     return v >= 0 ? 1.0f + 2.0f * v / 40.0f : 1.0f - 0.5f * v / -40.0f;
 }
 
-float ChannelGamma(std::int32_t own, std::int32_t other1, std::int32_t other2)
-{
+float ChannelGamma(std::int32_t own, std::int32_t other1, std::int32_t other2) {
     return GammaFactor(static_cast<float>(own / 2.0 - other1 / 4.0 - other2 / 4.0));
 }
 
 // Contrast -20..20 maps to -0.4..0.4.
-float ContrastFactor(std::int32_t v)
-{
+float ContrastFactor(std::int32_t v) {
     return v >= 0 ? v / 20.0f * 0.4f : v / -20.0f * -0.4f;
 }
 
 } // namespace
 
-bool ColorCorrection::IsNeutral() const
-{
+bool ColorCorrection::IsNeutral() const {
     return Red == 0 && Green == 0 && Blue == 0 && Intensity == 0 && Contrast == 0 && Saturation == 0;
 }
 
-bool operator==(const ColorCorrection& a, const ColorCorrection& b)
-{
+bool operator==(const ColorCorrection& a, const ColorCorrection& b) {
     return a.Red == b.Red && a.Green == b.Green && a.Blue == b.Blue && a.Intensity == b.Intensity &&
            a.Contrast == b.Contrast && a.Saturation == b.Saturation;
 }
 
-float ColorCorrection::GetLastFactor() const
-{
+float ColorCorrection::GetLastFactor() const {
     return Saturation >= 0 ? Saturation / 40.0f * 0.8f : Saturation / -20.0f * -0.4f;
 }
 
-Variant ColorCorrection::BuildCurves() const
-{
+Variant ColorCorrection::BuildCurves() const {
     std::uint8_t curves[4][256];
 
     ToneCurveParams channel;
@@ -104,8 +96,10 @@ Variant ColorCorrection::BuildCurves() const
 
     const SAFEARRAYBOUND bounds[2] = {{256, 0}, {4, 0}};
     std::shared_ptr<SafeArray> array = SafeArrayCreate(VT_UI1, 2, bounds);
-    if (!array) throw std::bad_alloc();
-    if (FAILED(SafeArrayLock(array.get()))) return Variant();
+    if (!array)
+        throw std::bad_alloc();
+    if (FAILED(SafeArrayLock(array.get())))
+        return Variant();
     for (std::int32_t k = 0; k < 4; ++k) {
         const std::int32_t index[2] = {0, k};
         void* at = nullptr;
@@ -119,17 +113,18 @@ Variant ColorCorrection::BuildCurves() const
     return Variant::FromArray(std::move(array));
 }
 
-bool ApplyLut(const Variant& curves, pmvImage::Object* object)
-{
+bool ApplyLut(const Variant& curves, pmvImage::Object* object) {
     SafeArray* array = curves.Array();
-    if (!array) return true;
+    if (!array)
+        return true;
     auto* target = pmvImage::query<pmvImage::Dib>(object);
-    if (!target) return false;
+    if (!target)
+        return false;
 
     const auto& bounds = array->Bounds();
-    if (array->ElementType() != VT_UI1 || bounds.size() != 2 || bounds[0].cElements != 256 ||
-        bounds[1].cElements != 4)
-        pmvImage::fail(E_INVALIDARG, QStringLiteral("ApplyLut"), QStringLiteral("The curves are not a 256 x 4 byte array."));
+    if (array->ElementType() != VT_UI1 || bounds.size() != 2 || bounds[0].cElements != 256 || bounds[1].cElements != 4)
+        pmvImage::fail(E_INVALIDARG, QStringLiteral("ApplyLut"),
+                       QStringLiteral("The curves are not a 256 x 4 byte array."));
     pmvImage::LutValues values;
     std::memcpy(values.curves, array->Data(), sizeof values.curves);
     target->applyLut(values);

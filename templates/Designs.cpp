@@ -2,19 +2,16 @@
 
 CDesigns::~CDesigns() = default;
 
-std::unique_ptr<CDesigns> CDesigns::Create()
-{
-  return std::unique_ptr<CDesigns>(new CDesigns());
+std::unique_ptr<CDesigns> CDesigns::Create() {
+    return std::unique_ptr<CDesigns>(new CDesigns());
 }
 
-void CDesigns::UseStandardFolders()
-{
-  m_mode = FolderMode::Standard;
-  m_folders = StandardFolders();
+void CDesigns::UseStandardFolders() {
+    m_mode = FolderMode::Standard;
+    m_folders = StandardFolders();
 }
 
-void CDesigns::ClearFolders()
-{
-  m_mode = FolderMode::None;
-  m_folders.clear();
+void CDesigns::ClearFolders() {
+    m_mode = FolderMode::None;
+    m_folders.clear();
 }

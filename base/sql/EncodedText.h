@@ -13,8 +13,7 @@ namespace sql {
 using ::CP_ACP;
 using ::CP_UTF8;
 
-class EncodedText
-{
+class EncodedText {
 public:
     EncodedText() = default;
     EncodedText(std::int32_t codePage, const QByteArray& bytes) : m_codePage(codePage), m_bytes(bytes) {}
@@ -35,8 +34,7 @@ public:
     void SetBytes(std::int32_t codePage, const char* bytes, int length);
     void SetBytes(std::int32_t codePage, const QByteArray& bytes);
 
-    bool operator==(const EncodedText& other) const
-    {
+    bool operator==(const EncodedText& other) const {
         return m_codePage == other.m_codePage && m_bytes == other.m_bytes;
     }
 

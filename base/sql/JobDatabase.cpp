@@ -16,34 +16,29 @@ namespace sql {
 namespace {
 
 // The program's settings, section "Settings".
-std::unique_ptr<QSettings> ProgramSettings()
-{
-    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                QStringLiteral("Brevamont"), QStringLiteral("Quenvar"));
+std::unique_ptr<QSettings> ProgramSettings() {
+    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
+                                                QStringLiteral("Quenvar"));
     settings->beginGroup(QStringLiteral("Settings"));
     return settings;
 }
 
-QString& SessionPassword()
-{
+QString& SessionPassword() {
     static QString password;
     return password;
 }
 
-ConnectDialog& CurrentConnectDialog()
-{
+ConnectDialog& CurrentConnectDialog() {
     static ConnectDialog dialog;
     return dialog;
 }
 
-QString& OpenName()
-{
+QString& OpenName() {
     static QString name;
     return name;
 }
 
-bool RunConnectDialog(QWidget* parent)
-{
+bool RunConnectDialog(QWidget* parent) {
     const ConnectDialog& dialog = CurrentConnectDialog();
     return dialog ? dialog(parent) : ShowConnectForm(parent);
 }
@@ -51,8 +46,7 @@ bool RunConnectDialog(QWidget* parent)
 // Creates the configured database when the server does not have it yet. The
 // failure of the connection has been shown by Connect; other failures are
 // shown here.
-bool EnsureDatabaseExists(const HostPort& server, const ConnectionSettings& settings)
-{
+bool EnsureDatabaseExists(const HostPort& server, const ConnectionSettings& settings) {
     if (settings.database.isEmpty())
         return true;
     MySql admin;
@@ -62,8 +56,8 @@ bool EnsureDatabaseExists(const HostPort& server, const ConnectionSettings& sett
         auto query = admin.Prepare("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME=?", 1);
         query->BindValue(0, Value::FromQString(settings.database));
         if (query->Execute()->GetScalar(true).ToInt() == 0)
-            admin.Execute("CREATE DATABASE " + admin.QuoteIdentifier(settings.database)
-                          + " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+            admin.Execute("CREATE DATABASE " + admin.QuoteIdentifier(settings.database) +
+                          " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
     } catch (const std::exception& e) {
         ShowException(e);
         return false;
@@ -71,8 +65,7 @@ bool EnsureDatabaseExists(const HostPort& server, const ConnectionSettings& sett
     return true;
 }
 
-QString SchemaMessage(int check)
-{
+QString SchemaMessage(int check) {
     switch (check) {
     case SchemaProgramNewer:
         return QStringLiteral("This application is newer than the database and is not compatible. You need to "
@@ -87,8 +80,7 @@ QString SchemaMessage(int check)
 
 } // namespace
 
-ConnectionSettings LoadConnectionSettings()
-{
+ConnectionSettings LoadConnectionSettings() {
     auto stored = ProgramSettings();
     ConnectionSettings settings;
     settings.host = stored->value(QStringLiteral("SQL/Host")).toString();
@@ -98,8 +90,7 @@ ConnectionSettings LoadConnectionSettings()
     return settings;
 }
 
-void StoreConnectionSettings(const ConnectionSettings& settings)
-{
+void StoreConnectionSettings(const ConnectionSettings& settings) {
     auto stored = ProgramSettings();
     stored->setValue(QStringLiteral("SQL/Host"), settings.host);
     stored->setValue(QStringLiteral("SQL/Username"), settings.user);
@@ -107,22 +98,20 @@ void StoreConnectionSettings(const ConnectionSettings& settings)
     SessionPassword() = settings.password;
 }
 
-ConnectDialog SetConnectDialog(ConnectDialog dialog)
-{
+ConnectDialog SetConnectDialog(ConnectDialog dialog) {
     ConnectDialog previous = std::move(CurrentConnectDialog());
     CurrentConnectDialog() = std::move(dialog);
     return previous;
 }
 
-int CheckSchemaVersion(Server& connection)
-{
+int CheckSchemaVersion(Server& connection) {
     const quint32 program = kProgramSchemaNumber;
     quint32 version = 0;
     quint32 compatibility = 0;
     try {
-        auto result = connection.Execute(
-            "SELECT 1,IntegerValue FROM Settings WHERE KeyName='SchemaVersion'"
-            "UNION SELECT 2,IntegerValue FROM Settings WHERE KeyName='SchemaCompatibility'");
+        auto result =
+                connection.Execute("SELECT 1,IntegerValue FROM Settings WHERE KeyName='SchemaVersion'"
+                                   "UNION SELECT 2,IntegerValue FROM Settings WHERE KeyName='SchemaCompatibility'");
         Value key, value;
         while (result->Next()) {
             result->Get(0, &key);
@@ -142,8 +131,7 @@ int CheckSchemaVersion(Server& connection)
     return SchemaCompatible;
 }
 
-bool OpenDatabase(QWidget* parent)
-{
+bool OpenDatabase(QWidget* parent) {
     auto* connection = dynamic_cast<MySql*>(GetConnection().get());
     if (!connection)
         return false; // not the UI thread
@@ -171,7 +159,7 @@ bool OpenDatabase(QWidget* parent)
     int check = SchemaUnreadable;
     try {
         if (!settings.database.isEmpty()) {
-            CreateJobSchema(*connection); // only when the database is empty
+            CreateJobSchema(*connection);                          // only when the database is empty
             CreateAuxiliarySchema(*connection, settings.database); // only when missing or empty
         }
         check = CheckSchemaVersion(*connection);
@@ -189,8 +177,7 @@ bool OpenDatabase(QWidget* parent)
     return true;
 }
 
-QString OpenDatabaseName()
-{
+QString OpenDatabaseName() {
     return OpenName();
 }
 

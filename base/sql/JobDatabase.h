@@ -14,8 +14,7 @@ class Server;
 
 // The stored connection settings of the job database. The host text is a host
 // name or address, optionally followed by a colon and a port number.
-struct ConnectionSettings
-{
+struct ConnectionSettings {
     QString host;
     QString user;
     QString password;
@@ -36,12 +35,11 @@ using ConnectDialog = std::function<bool(QWidget* parent)>;
 ConnectDialog SetConnectDialog(ConnectDialog dialog);
 
 // Results of CheckSchemaVersion.
-enum SchemaCheck : int
-{
-    SchemaUnreadable = -1,   // the check could not be made
+enum SchemaCheck : int {
+    SchemaUnreadable = -1, // the check could not be made
     SchemaCompatible = 0,
-    SchemaProgramNewer = 1,  // the database's schema is older than the program
-    SchemaProgramOlder = 2,  // the program is older than the database allows
+    SchemaProgramNewer = 1, // the database's schema is older than the program
+    SchemaProgramOlder = 2, // the program is older than the database allows
 };
 
 // Compares the program's schema number with the database's Settings rows

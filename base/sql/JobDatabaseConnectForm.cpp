@@ -9,8 +9,7 @@
 
 namespace sql {
 
-bool ShowConnectForm(QWidget* parent)
-{
+bool ShowConnectForm(QWidget* parent) {
     const ConnectionSettings stored = LoadConnectionSettings();
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("MySQL Connect"));
@@ -30,8 +29,8 @@ bool ShowConnectForm(QWidget* parent)
     layout->addRow(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    StoreConnectionSettings({host->text().trimmed(), user->text().trimmed(), password->text(),
-                             database->text().trimmed()});
+    StoreConnectionSettings(
+            {host->text().trimmed(), user->text().trimmed(), password->text(), database->text().trimmed()});
     return true;
 }
 

@@ -11,8 +11,7 @@
 
 // The resource lives in a static library: make sure it is linked and
 // registered before it is read. Outside any namespace, as Qt requires.
-static void RegisterSchemaResource()
-{
+static void RegisterSchemaResource() {
     Q_INIT_RESOURCE(jobschema);
 }
 
@@ -21,8 +20,7 @@ namespace sql {
 namespace {
 
 // The (kind, name) rows of an information_schema query.
-QList<QPair<QString, QString>> KindsAndNames(Server& connection, const QByteArray& query)
-{
+QList<QPair<QString, QString>> KindsAndNames(Server& connection, const QByteArray& query) {
     QList<QPair<QString, QString>> rows;
     auto result = connection.Execute(query);
     Value kind, name;
@@ -36,21 +34,22 @@ QList<QPair<QString, QString>> KindsAndNames(Server& connection, const QByteArra
 
 // Drops every table, view and routine of the current database. Only used on
 // a database that was empty before the schema was applied to it.
-void DropEverything(Server& connection)
-{
+void DropEverything(Server& connection) {
     const auto tables = KindsAndNames(
-        connection, "SELECT TABLE_TYPE,TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()");
+            connection, "SELECT TABLE_TYPE,TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()");
     const auto routines = KindsAndNames(
-        connection, "SELECT ROUTINE_TYPE,ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE()");
+            connection,
+            "SELECT ROUTINE_TYPE,ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE()");
     connection.Execute("SET FOREIGN_KEY_CHECKS=0");
     try {
         for (const auto& table : tables)
-            connection.Execute((table.first == QLatin1String("VIEW") ? "DROP VIEW IF EXISTS " : "DROP TABLE IF EXISTS ")
-                               + connection.QuoteIdentifier(table.second));
+            connection.Execute(
+                    (table.first == QLatin1String("VIEW") ? "DROP VIEW IF EXISTS " : "DROP TABLE IF EXISTS ") +
+                    connection.QuoteIdentifier(table.second));
         for (const auto& routine : routines)
             connection.Execute((routine.first == QLatin1String("PROCEDURE") ? "DROP PROCEDURE IF EXISTS "
-                                                                             : "DROP FUNCTION IF EXISTS ")
-                               + connection.QuoteIdentifier(routine.second));
+                                                                            : "DROP FUNCTION IF EXISTS ") +
+                               connection.QuoteIdentifier(routine.second));
     } catch (...) {
         connection.Execute("SET FOREIGN_KEY_CHECKS=1");
         throw;
@@ -59,17 +58,15 @@ void DropEverything(Server& connection)
 }
 
 // A server-wide named lock on schema changes of the current database.
-class SchemaLock
-{
+class SchemaLock {
 public:
-    explicit SchemaLock(Server& connection) : m_connection(connection)
-    {
+    explicit SchemaLock(Server& connection) : m_connection(connection) {
         auto result = m_connection.Execute("SELECT GET_LOCK(CONCAT('Quenvar schema ',DATABASE()),60)");
         if (result->GetScalar(true).ToInt() != 1)
-            throw CMyException(E_FAIL, QStringLiteral("The database schema is being changed elsewhere; try again later."));
+            throw CMyException(E_FAIL,
+                               QStringLiteral("The database schema is being changed elsewhere; try again later."));
     }
-    ~SchemaLock()
-    {
+    ~SchemaLock() {
         try {
             m_connection.Execute("SELECT RELEASE_LOCK(CONCAT('Quenvar schema ',DATABASE()))");
         } catch (...) {
@@ -82,16 +79,14 @@ private:
     Server& m_connection;
 };
 
-QByteArray ReadScript(const QString& path)
-{
+QByteArray ReadScript(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw CMyException(E_FAIL, QStringLiteral("The schema script %1 cannot be read.").arg(path));
     return file.readAll();
 }
 
-QStringList ScriptsOfResourceFolder(const QString& path)
-{
+QStringList ScriptsOfResourceFolder(const QString& path) {
     static const bool registered = (RegisterSchemaResource(), true);
     Q_UNUSED(registered);
     const QDir folder(path);
@@ -103,22 +98,19 @@ QStringList ScriptsOfResourceFolder(const QString& path)
 
 } // namespace
 
-QStringList JobSchemaScripts()
-{
+QStringList JobSchemaScripts() {
     return ScriptsOfResourceFolder(QStringLiteral(":/schema"));
 }
 
-bool IsDatabaseEmpty(Server& connection)
-{
-    auto result = connection.Execute(
-        "SELECT (SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE())"
-        "+(SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE())"
-        "+(SELECT COUNT(*) FROM information_schema.EVENTS WHERE EVENT_SCHEMA=DATABASE())");
+bool IsDatabaseEmpty(Server& connection) {
+    auto result =
+            connection.Execute("SELECT (SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE())"
+                               "+(SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE())"
+                               "+(SELECT COUNT(*) FROM information_schema.EVENTS WHERE EVENT_SCHEMA=DATABASE())");
     return result->GetScalar(true).ToInt() == 0;
 }
 
-bool CreateSchema(Server& connection, const QStringList& scripts)
-{
+bool CreateSchema(Server& connection, const QStringList& scripts) {
     // Read everything first: a script that cannot be read changes nothing.
     std::vector<QByteArray> statements;
     for (const QString& script : scripts)
@@ -143,23 +135,19 @@ bool CreateSchema(Server& connection, const QStringList& scripts)
     return true;
 }
 
-bool CreateJobSchema(Server& connection)
-{
+bool CreateJobSchema(Server& connection) {
     return CreateSchema(connection, JobSchemaScripts());
 }
 
-QString AuxiliaryDatabaseName(const QString& jobDatabase)
-{
+QString AuxiliaryDatabaseName(const QString& jobDatabase) {
     return jobDatabase + QStringLiteral("_aux");
 }
 
-QStringList AuxiliarySchemaScripts()
-{
+QStringList AuxiliarySchemaScripts() {
     return ScriptsOfResourceFolder(QStringLiteral(":/schema-auxiliary"));
 }
 
-bool CreateAuxiliarySchema(Server& connection, const QString& jobDatabase)
-{
+bool CreateAuxiliarySchema(Server& connection, const QString& jobDatabase) {
     const QByteArray job = connection.QuoteIdentifier(jobDatabase);
     const QByteArray auxiliary = connection.QuoteIdentifier(AuxiliaryDatabaseName(jobDatabase));
     connection.Execute("CREATE DATABASE IF NOT EXISTS " + auxiliary +

@@ -3,18 +3,15 @@
 namespace sql {
 namespace {
 
-bool IsBlank(char c)
-{
+bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
-class ScriptSplitter
-{
+class ScriptSplitter {
 public:
     explicit ScriptSplitter(const QByteArray& script) : m_script(script) {}
 
-    std::vector<QByteArray> Split()
-    {
+    std::vector<QByteArray> Split() {
         while (m_pos < m_script.size()) {
             if (!m_hasText && TakeDelimiterLine())
                 continue;
@@ -39,14 +36,12 @@ public:
     }
 
 private:
-    char PeekAt(int offset) const
-    {
+    char PeekAt(int offset) const {
         const int at = m_pos + offset;
         return at < m_script.size() ? m_script.at(at) : '\0';
     }
 
-    bool IsLineComment() const
-    {
+    bool IsLineComment() const {
         const char c = m_script.at(m_pos);
         if (c == '#')
             return true;
@@ -54,21 +49,18 @@ private:
         return c == '-' && PeekAt(1) == '-' && (PeekAt(2) == '\0' || IsBlank(PeekAt(2)));
     }
 
-    void SkipToLineEnd()
-    {
+    void SkipToLineEnd() {
         while (m_pos < m_script.size() && m_script.at(m_pos) != '\n')
             ++m_pos;
     }
 
-    void SkipBlockComment()
-    {
+    void SkipBlockComment() {
         const int end = m_script.indexOf("*/", m_pos + 2);
         m_pos = end < 0 ? m_script.size() : end + 2;
         m_current.append(' ');
     }
 
-    void CopyQuoted(char quote)
-    {
+    void CopyQuoted(char quote) {
         m_hasText = true;
         m_current.append(quote);
         ++m_pos;
@@ -87,8 +79,7 @@ private:
 
     // "DELIMITER x" at the start of a statement: the rest of the line is the
     // new delimiter.
-    bool TakeDelimiterLine()
-    {
+    bool TakeDelimiterLine() {
         int at = m_pos;
         while (at < m_script.size() && IsBlank(m_script.at(at)))
             ++at;
@@ -110,8 +101,7 @@ private:
         return true;
     }
 
-    void Flush()
-    {
+    void Flush() {
         const QByteArray statement = m_current.trimmed();
         if (!statement.isEmpty())
             m_statements.push_back(statement);
@@ -129,8 +119,7 @@ private:
 
 } // namespace
 
-std::vector<QByteArray> SplitSqlScript(const QByteArray& script)
-{
+std::vector<QByteArray> SplitSqlScript(const QByteArray& script) {
     return ScriptSplitter(script).Split();
 }
 

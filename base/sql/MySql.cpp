@@ -21,38 +21,31 @@ constexpr unsigned long kMaxAllowedPacket = 32UL * 1024 * 1024;
 constexpr int kErrorUnknownDatabase = 1049;
 constexpr int kErrorServerLost = 2013;
 
-std::string StatementCause(const QByteArray& sql)
-{
+std::string StatementCause(const QByteArray& sql) {
     return "Statement \"" + sql.toStdString() + "\" ";
 }
 
-QString FromUtf8(const char* text)
-{
+QString FromUtf8(const char* text) {
     return text ? QString::fromUtf8(text) : QString();
 }
 
 } // namespace
 
 MySql::Error::Error(int code, const std::string& text, const std::string& cause)
-    : sql::Error(code, "MySQL Error (" + std::to_string(code) + "): " + text
-                           + (cause.empty() ? std::string() : "; Cause: " + cause))
-{
-}
+    : sql::Error(code, "MySQL Error (" + std::to_string(code) + "): " + text +
+                               (cause.empty() ? std::string() : "; Cause: " + cause)) {}
 
-void MySql::ThrowError(int code, const char* text, const char* cause)
-{
+void MySql::ThrowError(int code, const char* text, const char* cause) {
     throw Error(code, text ? text : "", cause ? cause : "");
 }
 
 MySql::MySql() = default;
 
-MySql::~MySql()
-{
+MySql::~MySql() {
     Close();
 }
 
-void MySql::Close()
-{
+void MySql::Close() {
     ResetTransaction();
     if (m_handle) {
         mysql_close(m_handle);
@@ -61,8 +54,7 @@ void MySql::Close()
 }
 
 bool MySql::Connect(const QString& host, unsigned port, const QString& user, const QString& password,
-                    const QString& database)
-{
+                    const QString& database) {
     Close();
     MYSQL* handle = g_libraryReady ? mysql_init(nullptr) : nullptr;
     if (!handle) {
@@ -80,30 +72,28 @@ bool MySql::Connect(const QString& host, unsigned port, const QString& user, con
     mysql_options(handle, MYSQL_REPORT_DATA_TRUNCATION, &reportTruncation);
     // Run after every connect and reconnect.
     mysql_options(handle, MYSQL_INIT_COMMAND, "set @@session.wait_timeout=2147483");
-    mysql_options(handle, MYSQL_INIT_COMMAND,
-                  "set @@session.sql_mode='STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'");
+    mysql_options(handle, MYSQL_INIT_COMMAND, "set @@session.sql_mode='STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'");
 
     const QByteArray hostUtf8 = host.toUtf8();
     const QByteArray userUtf8 = user.toUtf8();
     const QByteArray passwordUtf8 = password.toUtf8();
     const QByteArray databaseUtf8 = database.toUtf8();
     if (mysql_real_connect(handle, hostUtf8.constData(), userUtf8.constData(), passwordUtf8.constData(),
-                           database.isEmpty() ? nullptr : databaseUtf8.constData(), port, nullptr,
-                           kClientFlags)) {
+                           database.isEmpty() ? nullptr : databaseUtf8.constData(), port, nullptr, kClientFlags)) {
         m_handle = handle;
         m_database = database;
         return true;
     }
-    const QString message = mysql_errno(handle) == kErrorUnknownDatabase
-        ? QStringLiteral("Database does not exist.")
-        : QStringLiteral("Failed to connect to database: Error: %1\n").arg(FromUtf8(mysql_error(handle)));
+    const QString message =
+            mysql_errno(handle) == kErrorUnknownDatabase
+                    ? QStringLiteral("Database does not exist.")
+                    : QStringLiteral("Failed to connect to database: Error: %1\n").arg(FromUtf8(mysql_error(handle)));
     mysql_close(handle);
     ShowMessage(message);
     return false;
 }
 
-std::unique_ptr<MySql> MySql::NewConnection() const
-{
+std::unique_ptr<MySql> MySql::NewConnection() const {
     auto connection = std::make_unique<MySql>();
     if (m_handle) {
         connection->Connect(FromUtf8(m_handle->host), m_handle->port, FromUtf8(m_handle->user),
@@ -112,20 +102,17 @@ std::unique_ptr<MySql> MySql::NewConnection() const
     return connection;
 }
 
-void MySql::ThrowConnectionError(const QByteArray& sql) const
-{
+void MySql::ThrowConnectionError(const QByteArray& sql) const {
     const std::string cause = sql.isNull() ? std::string() : StatementCause(sql);
     ThrowError(static_cast<int>(mysql_errno(m_handle)), mysql_error(m_handle), cause.c_str());
 }
 
-static void RequireOpen(MYSQL* handle)
-{
+static void RequireOpen(MYSQL* handle) {
     if (!handle)
         MySql::ThrowError(2006, "Not connected to the database");
 }
 
-std::unique_ptr<sql::Result> MySql::Execute(const QByteArray& sql)
-{
+std::unique_ptr<sql::Result> MySql::Execute(const QByteArray& sql) {
     RequireOpen(m_handle);
     if (mysql_real_query(m_handle, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
         ThrowConnectionError(sql);
@@ -136,8 +123,7 @@ std::unique_ptr<sql::Result> MySql::Execute(const QByteArray& sql)
     return std::make_unique<Result>(stored, rowsAffected);
 }
 
-std::unique_ptr<sql::PreparedStmt> MySql::Prepare(const QByteArray& sql, int parameterCount)
-{
+std::unique_ptr<sql::PreparedStmt> MySql::Prepare(const QByteArray& sql, int parameterCount) {
     RequireOpen(m_handle);
     MYSQL_STMT* statement = mysql_stmt_init(m_handle);
     if (!statement)
@@ -153,78 +139,65 @@ std::unique_ptr<sql::PreparedStmt> MySql::Prepare(const QByteArray& sql, int par
     return std::make_unique<PreparedStmt>(std::move(impl));
 }
 
-bool MySql::Owns(const sql::PreparedStmt* statement) const
-{
+bool MySql::Owns(const sql::PreparedStmt* statement) const {
     const auto* mine = dynamic_cast<const PreparedStmt*>(statement);
     return mine && m_handle && mine->ConnectionId() == ConnectionId();
 }
 
-qint64 MySql::AffectedRows()
-{
+qint64 MySql::AffectedRows() {
     return m_handle ? static_cast<qint64>(mysql_affected_rows(m_handle)) : -1;
 }
 
-qint64 MySql::LastInsertId()
-{
+qint64 MySql::LastInsertId() {
     return m_handle ? static_cast<qint64>(mysql_insert_id(m_handle)) : 0;
 }
 
-quint64 MySql::ConnectionId() const
-{
+quint64 MySql::ConnectionId() const {
     return m_handle ? mysql_thread_id(m_handle) : 0;
 }
 
 // Inside a transaction the client must not reconnect by itself: the rest of
 // the transaction's statements would run, and commit, on a fresh session.
 // A lost connection then fails the statement, and the transaction with it.
-void MySql::TransactionStarted()
-{
+void MySql::TransactionStarted() {
     const my_bool reconnect = 0;
     if (m_handle)
         mysql_options(m_handle, MYSQL_OPT_RECONNECT, &reconnect);
 }
 
-void MySql::TransactionEnded()
-{
+void MySql::TransactionEnded() {
     const my_bool reconnect = 1;
     if (m_handle)
         mysql_options(m_handle, MYSQL_OPT_RECONNECT, &reconnect);
 }
 
-void MySql::ThrowTransactionLost() const
-{
-    ThrowError(kErrorServerLost,
-               "Lost connection to the server inside a transaction; the transaction was rolled back");
+void MySql::ThrowTransactionLost() const {
+    ThrowError(kErrorServerLost, "Lost connection to the server inside a transaction; the transaction was rolled back");
 }
 
-bool InitLibrary()
-{
+bool InitLibrary() {
     if (mysql_library_init(0, nullptr, nullptr) != 0)
         return false;
     g_libraryReady = true;
     return true;
 }
 
-void EndLibrary()
-{
+void EndLibrary() {
     if (auto* connection = dynamic_cast<MySql*>(GetConnection().get()))
         connection->Close();
     if (g_libraryReady.exchange(false))
         mysql_library_end();
 }
 
-bool InitThread()
-{
+bool InitThread() {
     return g_libraryReady && mysql_thread_init() == 0;
 }
 
-void EndThread()
-{
+void EndThread() {
     mysql_thread_end();
 }
 
-std::shared_ptr<Server>& GetConnection()
-{
+std::shared_ptr<Server>& GetConnection() {
     static std::shared_ptr<Server> uiConnection;
     thread_local std::shared_ptr<Server> none; // stays empty: one per thread, no sharing
     const QCoreApplication* app = QCoreApplication::instance();

@@ -3,17 +3,13 @@
 namespace sql {
 
 invalid_host_exception::invalid_host_exception(const QString& host)
-    : m_message("'" + host.toStdString() + "' is not a valid host:port name")
-{
-}
+    : m_message("'" + host.toStdString() + "' is not a valid host:port name") {}
 
-const char* invalid_host_exception::what() const noexcept
-{
+const char* invalid_host_exception::what() const noexcept {
     return m_message.c_str();
 }
 
-HostPort ParseHostPort(const QString& text)
-{
+HostPort ParseHostPort(const QString& text) {
     const int colon = text.lastIndexOf(QLatin1Char(':'));
     if (colon < 0)
         return {text, 0};

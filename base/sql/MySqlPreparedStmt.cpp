@@ -16,15 +16,13 @@ namespace {
 constexpr int kErrorCommandsOutOfSync = 2014; // CR_COMMANDS_OUT_OF_SYNC
 constexpr int kErrorDataTruncated = 2032;     // CR_DATA_TRUNCATED
 
-[[noreturn]] void ThrowStatementError(MYSQL_STMT* handle)
-{
+[[noreturn]] void ThrowStatementError(MYSQL_STMT* handle) {
     MySql::ThrowError(static_cast<int>(mysql_stmt_errno(handle)), mysql_stmt_error(handle));
 }
 
 // Frees and resets the statement's result set before passing on an error,
 // keeping the statement's own error text.
-[[noreturn]] void ThrowStatementErrorAndReset(MYSQL_STMT* handle)
-{
+[[noreturn]] void ThrowStatementErrorAndReset(MYSQL_STMT* handle) {
     const MySql::Error error(static_cast<int>(mysql_stmt_errno(handle)), mysql_stmt_error(handle));
     mysql_stmt_free_result(handle);
     mysql_stmt_reset(handle);
@@ -36,8 +34,7 @@ constexpr int kErrorDataTruncated = 2032;     // CR_DATA_TRUNCATED
 // are sized up front so that no pointer into them moves.
 class ParameterBuffers {
 public:
-    explicit ParameterBuffers(std::size_t count)
-    {
+    explicit ParameterBuffers(std::size_t count) {
         m_binds.assign(count, MYSQL_BIND{});
         m_values.reserve(count);
         m_bytes.reserve(count);
@@ -52,8 +49,7 @@ public:
 
     // Sets buffer i from the value. A value that must live beyond this call
     // (the current value of a reference) is kept here.
-    void Set(std::size_t i, const Value& value, bool keep)
-    {
+    void Set(std::size_t i, const Value& value, bool keep) {
         const Value& held = keep ? (m_values.push_back(value), m_values.back()) : value;
         MYSQL_BIND& bind = m_binds[i];
         void* scalar = const_cast<void*>(held.ScalarData());
@@ -126,21 +122,18 @@ public:
     }
 
 private:
-    static void Fixed(MYSQL_BIND& bind, enum_field_types type, void* data, bool isUnsigned)
-    {
+    static void Fixed(MYSQL_BIND& bind, enum_field_types type, void* data, bool isUnsigned) {
         bind.buffer_type = type;
         bind.buffer = data;
         bind.is_unsigned = isUnsigned;
     }
 
-    const QByteArray& Keep(const QByteArray& bytes)
-    {
+    const QByteArray& Keep(const QByteArray& bytes) {
         m_bytes.push_back(bytes);
         return m_bytes.back();
     }
 
-    void Bytes(std::size_t i, enum_field_types type, const QByteArray& bytes)
-    {
+    void Bytes(std::size_t i, enum_field_types type, const QByteArray& bytes) {
         MYSQL_BIND& bind = m_binds[i];
         bind.buffer_type = type;
         bind.buffer = const_cast<char*>(bytes.constData());
@@ -149,9 +142,8 @@ private:
         bind.length = &m_lengths[i];
     }
 
-    void Time(MYSQL_BIND& bind, enum_field_types type, enum_mysql_timestamp_type kind, int year, int month,
-              int day, int hour, int minute, int second)
-    {
+    void Time(MYSQL_BIND& bind, enum_field_types type, enum_mysql_timestamp_type kind, int year, int month, int day,
+              int hour, int minute, int second) {
         MYSQL_TIME time{};
         time.year = static_cast<unsigned>(year);
         time.month = static_cast<unsigned>(month);
@@ -175,21 +167,16 @@ private:
 
 } // namespace
 
-MySql::PreparedStmtImpl::PreparedStmtImpl(quint64 connectionId, MYSQL_STMT* handle, int parameterCount,
-                                          QByteArray sql)
-    : connectionId(connectionId), handle(handle), parameterCount(parameterCount), sql(std::move(sql))
-{
-}
+MySql::PreparedStmtImpl::PreparedStmtImpl(quint64 connectionId, MYSQL_STMT* handle, int parameterCount, QByteArray sql)
+    : connectionId(connectionId), handle(handle), parameterCount(parameterCount), sql(std::move(sql)) {}
 
-MySql::PreparedStmtImpl::~PreparedStmtImpl()
-{
+MySql::PreparedStmtImpl::~PreparedStmtImpl() {
     mysql_stmt_close(handle);
 }
 
 MySql::PreparedStmt::PreparedStmt(std::shared_ptr<PreparedStmtImpl> impl) : m_impl(std::move(impl)) {}
 
-std::unique_ptr<sql::Result> MySql::PreparedStmt::Execute()
-{
+std::unique_ptr<sql::Result> MySql::PreparedStmt::Execute() {
     MYSQL_STMT* handle = m_impl->handle;
     // Never fewer buffers than the statement has markers: the client library
     // reads one for each of them.
@@ -224,8 +211,7 @@ std::unique_ptr<sql::Result> MySql::PreparedStmt::Execute()
 }
 
 MySql::PreparedStmtImpl::Result::Result(std::shared_ptr<PreparedStmtImpl> impl, int rowsAffected)
-    : m_impl(std::move(impl)), m_rowsAffected(rowsAffected), m_execution(m_impl->executions)
-{
+    : m_impl(std::move(impl)), m_rowsAffected(rowsAffected), m_execution(m_impl->executions) {
     try {
         BindColumns();
     } catch (...) {
@@ -235,8 +221,7 @@ MySql::PreparedStmtImpl::Result::Result(std::shared_ptr<PreparedStmtImpl> impl, 
     }
 }
 
-MySql::PreparedStmtImpl::Result::~Result()
-{
+MySql::PreparedStmtImpl::Result::~Result() {
     // The rows were stored on the client and the server keeps no cursor, so
     // freeing them readies the statement for its next execution. A result
     // outlived by a later execution must not free that one's rows.
@@ -244,8 +229,7 @@ MySql::PreparedStmtImpl::Result::~Result()
         mysql_stmt_free_result(m_impl->handle);
 }
 
-void MySql::PreparedStmtImpl::Result::BindColumns()
-{
+void MySql::PreparedStmtImpl::Result::BindColumns() {
     MYSQL_STMT* handle = m_impl->handle;
     MYSQL_RES* metadata = mysql_stmt_result_metadata(handle);
     if (!metadata)
@@ -353,8 +337,7 @@ void MySql::PreparedStmtImpl::Result::BindColumns()
         ThrowStatementError(handle);
 }
 
-bool MySql::PreparedStmtImpl::Result::Next()
-{
+bool MySql::PreparedStmtImpl::Result::Next() {
     if (m_columnCount == 0)
         return false;
     if (m_execution != m_impl->executions) {
@@ -379,8 +362,7 @@ bool MySql::PreparedStmtImpl::Result::Next()
     ThrowStatementError(handle);
 }
 
-bool MySql::PreparedStmtImpl::Result::Get(unsigned column, Value* out)
-{
+bool MySql::PreparedStmtImpl::Result::Get(unsigned column, Value* out) {
     if (column >= m_binds.size())
         THROW_HR(E_INVALIDARG);
     const MYSQL_BIND& bind = m_binds[column];
@@ -400,27 +382,30 @@ bool MySql::PreparedStmtImpl::Result::Get(unsigned column, Value* out)
         *out = DecimalValue(data, m_lengths[column]);
         return true;
     case MYSQL_TYPE_TINY:
-        *out = IntegerValue(field.type, isUnsigned, isUnsigned ? std::int64_t(*reinterpret_cast<const std::uint8_t*>(data))
-                                                                 : std::int64_t(*reinterpret_cast<const std::int8_t*>(data)));
+        *out = IntegerValue(field.type, isUnsigned,
+                            isUnsigned ? std::int64_t(*reinterpret_cast<const std::uint8_t*>(data))
+                                       : std::int64_t(*reinterpret_cast<const std::int8_t*>(data)));
         return true;
     case MYSQL_TYPE_SHORT:
-        *out = IntegerValue(field.type, isUnsigned, isUnsigned ? std::int64_t(*reinterpret_cast<const std::uint16_t*>(data))
-                                                                 : std::int64_t(*reinterpret_cast<const std::int16_t*>(data)));
+        *out = IntegerValue(field.type, isUnsigned,
+                            isUnsigned ? std::int64_t(*reinterpret_cast<const std::uint16_t*>(data))
+                                       : std::int64_t(*reinterpret_cast<const std::int16_t*>(data)));
         return true;
     case MYSQL_TYPE_YEAR:
         *out = Value(static_cast<short>(*reinterpret_cast<const std::int16_t*>(data)));
         return true;
     case MYSQL_TYPE_LONG:
-        *out = IntegerValue(field.type, isUnsigned, isUnsigned ? std::int64_t(*reinterpret_cast<const std::uint32_t*>(data))
-                                                                 : std::int64_t(*reinterpret_cast<const std::int32_t*>(data)));
+        *out = IntegerValue(field.type, isUnsigned,
+                            isUnsigned ? std::int64_t(*reinterpret_cast<const std::uint32_t*>(data))
+                                       : std::int64_t(*reinterpret_cast<const std::int32_t*>(data)));
         return true;
     case MYSQL_TYPE_LONGLONG: {
         std::int64_t value;
         if (isUnsigned) {
             const std::uint64_t raw = *reinterpret_cast<const std::uint64_t*>(data);
             value = raw > std::uint64_t(std::numeric_limits<std::int64_t>::max())
-                ? std::numeric_limits<std::int64_t>::max()
-                : std::int64_t(raw);
+                            ? std::numeric_limits<std::int64_t>::max()
+                            : std::int64_t(raw);
         } else {
             value = *reinterpret_cast<const std::int64_t*>(data);
         }
@@ -439,8 +424,9 @@ bool MySql::PreparedStmtImpl::Result::Get(unsigned column, Value* out)
         const QDate date(int(time->year), int(time->month), int(time->day));
         // A zero date ("0000-00-00 00:00:00") is no date-time at all.
         *out = Value::FromDateTime(
-            date.isValid() ? QDateTime(date, QTime(int(time->hour), int(time->minute), int(time->second), 0), Qt::UTC)
-                           : QDateTime());
+                date.isValid()
+                        ? QDateTime(date, QTime(int(time->hour), int(time->minute), int(time->second), 0), Qt::UTC)
+                        : QDateTime());
         return true;
     }
     case MYSQL_TYPE_DATE: {

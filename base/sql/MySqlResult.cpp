@@ -18,8 +18,7 @@ class NumberReader {
 public:
     NumberReader(const char* text, std::size_t length) : m_pos(text), m_end(text + length) {}
 
-    int Next()
-    {
+    int Next() {
         int value = 0;
         while (m_pos < m_end && *m_pos >= '0' && *m_pos <= '9')
             value = value * 10 + (*m_pos++ - '0');
@@ -35,22 +34,19 @@ private:
 
 } // namespace
 
-MySql::Result::Result(MYSQL_RES* stored, int rowsAffected) : m_stored(stored), m_rowsAffected(rowsAffected)
-{
+MySql::Result::Result(MYSQL_RES* stored, int rowsAffected) : m_stored(stored), m_rowsAffected(rowsAffected) {
     if (m_stored) {
         m_columnCount = static_cast<int>(mysql_num_fields(m_stored));
         m_fields = mysql_fetch_fields(m_stored);
     }
 }
 
-MySql::Result::~Result()
-{
+MySql::Result::~Result() {
     if (m_stored)
         mysql_free_result(m_stored);
 }
 
-bool MySql::Result::Next()
-{
+bool MySql::Result::Next() {
     if (!m_stored)
         return false;
     m_row = mysql_fetch_row(m_stored);
@@ -58,8 +54,7 @@ bool MySql::Result::Next()
     return m_row != nullptr;
 }
 
-bool MySql::Result::Get(unsigned column, Value* out)
-{
+bool MySql::Result::Get(unsigned column, Value* out) {
     if (column >= static_cast<unsigned>(m_columnCount) || !m_row)
         THROW_HR(E_INVALIDARG);
     const char* text = m_row[column];

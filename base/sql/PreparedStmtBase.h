@@ -14,8 +14,8 @@ public:
     struct Binding {
         enum Kind { ByValue = 1, ByReference = 2 };
         Kind kind = ByValue;
-        Value value;         // ByValue
-        ValueRef reference;  // ByReference
+        Value value;        // ByValue
+        ValueRef reference; // ByReference
 
         // The value to send now: the copy, or the referenced variable as it
         // is at this moment.

@@ -6,8 +6,7 @@ namespace sql {
 
 Result::~Result() = default;
 
-Value Result::GetScalar(bool unique)
-{
+Value Result::GetScalar(bool unique) {
     Value value;
     if (!IsValid() || ColumnCount() < 1 || !Next())
         return value;

@@ -6,25 +6,21 @@ namespace sql {
 
 Error::Error(int code, std::string message) : m_message(std::move(message)), m_code(code) {}
 
-const char* Error::what() const noexcept
-{
+const char* Error::what() const noexcept {
     return m_message.c_str();
 }
 
 Server::~Server() = default;
 
-void Server::ExecuteUnread(const QByteArray& sql)
-{
+void Server::ExecuteUnread(const QByteArray& sql) {
     Execute(sql);
 }
 
-static QByteArray SavepointName(int depth)
-{
+static QByteArray SavepointName(int depth) {
     return "sp" + QByteArray::number(depth);
 }
 
-void Server::Begin()
-{
+void Server::Begin() {
     if (m_depth == 0) {
         ExecuteUnread(BeginStatement());
         m_beginConnectionId = ConnectionId();
@@ -36,22 +32,19 @@ void Server::Begin()
     ++m_depth;
 }
 
-void Server::EndOutermost()
-{
+void Server::EndOutermost() {
     m_depth = 0;
     TransactionEnded();
 }
 
-void Server::ResetTransaction()
-{
+void Server::ResetTransaction() {
     if (m_depth > 0)
         EndOutermost();
 }
 
 // Ends the outermost level with ROLLBACK, never throwing: used when that
 // level already failed and its own error is the one to report.
-void Server::RollbackQuietly()
-{
+void Server::RollbackQuietly() {
     EndOutermost();
     try {
         ExecuteUnread("ROLLBACK");
@@ -59,8 +52,7 @@ void Server::RollbackQuietly()
     }
 }
 
-void Server::Commit()
-{
+void Server::Commit() {
     if (m_depth > 1) {
         --m_depth;
         ExecuteUnread("RELEASE SAVEPOINT " + SavepointName(m_depth));
@@ -86,8 +78,7 @@ void Server::Commit()
     EndOutermost();
 }
 
-void Server::Rollback()
-{
+void Server::Rollback() {
     if (m_depth > 1) {
         --m_depth;
         ExecuteUnread("ROLLBACK TO SAVEPOINT " + SavepointName(m_depth));
@@ -98,15 +89,13 @@ void Server::Rollback()
     ExecuteUnread("ROLLBACK");
 }
 
-QByteArray Server::QuoteIdentifier(const QString& name) const
-{
+QByteArray Server::QuoteIdentifier(const QString& name) const {
     QByteArray quoted = name.toUtf8();
     quoted.replace('`', "``");
     return '`' + quoted + '`';
 }
 
-void Server::ThrowTransactionLost() const
-{
+void Server::ThrowTransactionLost() const {
     throw Error(2013, "The connection to the database was lost inside a transaction; "
                       "the transaction was not committed");
 }

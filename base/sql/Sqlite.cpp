@@ -10,8 +10,7 @@ namespace sql {
 
 namespace {
 
-std::string ErrorMessage(int code, const std::string& text)
-{
+std::string ErrorMessage(int code, const std::string& text) {
     return "Sqlite Error (" + std::to_string(code) + "): " + text;
 }
 
@@ -19,25 +18,21 @@ std::string ErrorMessage(int code, const std::string& text)
 
 Sqlite::Error::Error(int code, const std::string& text) : sql::Error(code, ErrorMessage(code, text)) {}
 
-void Sqlite::RaiseError(int code, const std::string& text)
-{
+void Sqlite::RaiseError(int code, const std::string& text) {
     Error error(code, text);
     ShowMessage(QString::fromUtf8(error.what()));
     throw error;
 }
 
-void Sqlite::RaiseError(sqlite3* handle)
-{
+void Sqlite::RaiseError(sqlite3* handle) {
     RaiseError(sqlite3_errcode(handle), sqlite3_errmsg(handle));
 }
 
-Sqlite::~Sqlite()
-{
+Sqlite::~Sqlite() {
     sqlite3_close(m_handle);
 }
 
-int Sqlite::OpenFile(const QString& path, sqlite3** handle, int flags)
-{
+int Sqlite::OpenFile(const QString& path, sqlite3** handle, int flags) {
     const int initialized = sqlite3_initialize();
     if (initialized != SQLITE_OK)
         RaiseError(initialized, "sqlite3_initialize failed");
@@ -51,8 +46,7 @@ int Sqlite::OpenFile(const QString& path, sqlite3** handle, int flags)
     return sqlite3_exec(*handle, "PRAGMA JOURNAL_MODE=MEMORY", nullptr, nullptr, nullptr);
 }
 
-std::unique_ptr<Sqlite> Sqlite::OpenWith(const QString& path, int flags, QString* failure)
-{
+std::unique_ptr<Sqlite> Sqlite::OpenWith(const QString& path, int flags, QString* failure) {
     sqlite3* handle = nullptr;
     const int rc = OpenFile(path, &handle, flags);
     if (rc != SQLITE_OK) {
@@ -68,26 +62,22 @@ std::unique_ptr<Sqlite> Sqlite::OpenWith(const QString& path, int flags, QString
     return std::unique_ptr<Sqlite>(new Sqlite(handle));
 }
 
-std::unique_ptr<Sqlite> Sqlite::Open(const QString& path, bool readOnly, QString* failure)
-{
+std::unique_ptr<Sqlite> Sqlite::Open(const QString& path, bool readOnly, QString* failure) {
     return OpenWith(path, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, failure);
 }
 
-std::unique_ptr<Sqlite> Sqlite::Create(const QString& path, QString* failure)
-{
+std::unique_ptr<Sqlite> Sqlite::Create(const QString& path, QString* failure) {
     return OpenWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, failure);
 }
 
-std::unique_ptr<Result> Sqlite::Execute(const QByteArray& sql)
-{
+std::unique_ptr<Result> Sqlite::Execute(const QByteArray& sql) {
     std::unique_ptr<sql::PreparedStmt> statement = Prepare(sql, 0);
     // Destroying the statement finalizes it and leaves the result without a
     // handle: only IsValid and RowsAffected stay meaningful.
     return statement->Execute();
 }
 
-std::unique_ptr<sql::PreparedStmt> Sqlite::Prepare(const QByteArray& sql, int parameterCount)
-{
+std::unique_ptr<sql::PreparedStmt> Sqlite::Prepare(const QByteArray& sql, int parameterCount) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(m_handle, sql.constData(), sql.size(), &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
@@ -101,32 +91,26 @@ std::unique_ptr<sql::PreparedStmt> Sqlite::Prepare(const QByteArray& sql, int pa
     }
 }
 
-bool Sqlite::Owns(const sql::PreparedStmt* statement) const
-{
+bool Sqlite::Owns(const sql::PreparedStmt* statement) const {
     return dynamic_cast<const PreparedStmt*>(statement) != nullptr;
 }
 
-qint64 Sqlite::LastInsertId()
-{
+qint64 Sqlite::LastInsertId() {
     return sqlite3_last_insert_rowid(m_handle);
 }
 
 // ---------------------------------------------------------------------------
 
 Sqlite::PreparedStmt::PreparedStmt(sqlite3_stmt* statement, sqlite3* connection, int parameterCount)
-    : m_statement(statement), m_connection(connection), m_parameterCount(parameterCount)
-{
-}
+    : m_statement(statement), m_connection(connection), m_parameterCount(parameterCount) {}
 
-Sqlite::PreparedStmt::~PreparedStmt()
-{
+Sqlite::PreparedStmt::~PreparedStmt() {
     if (m_result)
         m_result->Detach();
     sqlite3_finalize(m_statement);
 }
 
-void Sqlite::PreparedStmt::BindParameter(int position, const Value& value)
-{
+void Sqlite::PreparedStmt::BindParameter(int position, const Value& value) {
     int rc = SQLITE_OK;
     switch (value.GetType()) {
     case Value::Int8:
@@ -187,8 +171,7 @@ void Sqlite::PreparedStmt::BindParameter(int position, const Value& value)
         RaiseError(m_connection);
 }
 
-void Sqlite::PreparedStmt::BindAll()
-{
+void Sqlite::PreparedStmt::BindAll() {
     m_bound.clear();
     m_bound.reserve(Bindings().size());
     for (const auto& entry : Bindings()) {
@@ -197,8 +180,7 @@ void Sqlite::PreparedStmt::BindAll()
     }
 }
 
-std::unique_ptr<sql::Result> Sqlite::PreparedStmt::Execute()
-{
+std::unique_ptr<sql::Result> Sqlite::PreparedStmt::Execute() {
     // An earlier result would step this new execution: it stops reading.
     if (m_result)
         m_result->Detach();
@@ -219,19 +201,16 @@ std::unique_ptr<sql::Result> Sqlite::PreparedStmt::Execute()
 // ---------------------------------------------------------------------------
 
 Sqlite::PreparedStmt::Result::Result(PreparedStmt* statement)
-    : m_owner(statement), m_statement(statement->m_statement), m_connection(statement->m_connection)
-{
+    : m_owner(statement), m_statement(statement->m_statement), m_connection(statement->m_connection) {
     m_owner->m_result = this;
 }
 
-Sqlite::PreparedStmt::Result::~Result()
-{
+Sqlite::PreparedStmt::Result::~Result() {
     if (m_owner)
         m_owner->m_result = nullptr;
 }
 
-void Sqlite::PreparedStmt::Result::Detach()
-{
+void Sqlite::PreparedStmt::Result::Detach() {
     if (m_owner)
         m_owner->m_result = nullptr;
     m_owner = nullptr;
@@ -239,14 +218,12 @@ void Sqlite::PreparedStmt::Result::Detach()
     m_firstRowPending = false;
 }
 
-int Sqlite::PreparedStmt::Result::StepDone()
-{
+int Sqlite::PreparedStmt::Result::StepDone() {
     m_done = true;
     return sqlite3_changes(m_connection);
 }
 
-void Sqlite::PreparedStmt::Result::FirstStep()
-{
+void Sqlite::PreparedStmt::Result::FirstStep() {
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW)
         m_firstStepHadRow = true;
@@ -256,13 +233,11 @@ void Sqlite::PreparedStmt::Result::FirstStep()
         Sqlite::RaiseError(m_connection);
 }
 
-int Sqlite::PreparedStmt::Result::ColumnCount() const
-{
+int Sqlite::PreparedStmt::Result::ColumnCount() const {
     return m_statement ? sqlite3_column_count(m_statement) : 0;
 }
 
-bool Sqlite::PreparedStmt::Result::Next()
-{
+bool Sqlite::PreparedStmt::Result::Next() {
     if (m_firstRowPending) {
         m_firstRowPending = false;
         return m_firstStepHadRow;
@@ -280,8 +255,7 @@ bool Sqlite::PreparedStmt::Result::Next()
     Sqlite::RaiseError(m_connection);
 }
 
-bool Sqlite::PreparedStmt::Result::Get(unsigned column, Value* out)
-{
+bool Sqlite::PreparedStmt::Result::Get(unsigned column, Value* out) {
     const int index = static_cast<int>(column);
     if (!out)
         return m_statement && sqlite3_column_type(m_statement, index) != SQLITE_NULL;

@@ -4,14 +4,12 @@
 
 namespace sql {
 
-Transaction::Transaction(Server& server) : m_server(server)
-{
+Transaction::Transaction(Server& server) : m_server(server) {
     m_server.Begin();
     m_level = m_server.TransactionDepth();
 }
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     // A level that already ended (its Commit failed and ended it) needs no
     // rollback; an unwinding guard must never throw.
     if (m_done || m_server.TransactionDepth() < m_level)
@@ -22,14 +20,12 @@ Transaction::~Transaction()
     }
 }
 
-void Transaction::Commit()
-{
+void Transaction::Commit() {
     m_done = true;
     m_server.Commit();
 }
 
-void Transaction::Rollback()
-{
+void Transaction::Rollback() {
     m_done = true;
     m_server.Rollback();
 }

@@ -8,16 +8,14 @@ namespace sql {
 
 namespace {
 
-[[noreturn]] void ThrowHresult(HRESULT hr)
-{
+[[noreturn]] void ThrowHresult(HRESULT hr) {
     // This layer reports its conversion failures as a plain long.
     throw static_cast<long>(hr);
 }
 
 // A double truncated toward zero into 32 bits; out of range saturates and
 // NaN gives 0 (a plain cast would be undefined).
-std::int32_t TruncateToInt32(double d)
-{
+std::int32_t TruncateToInt32(double d) {
     if (std::isnan(d))
         return 0;
     if (d <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
@@ -29,11 +27,9 @@ std::int32_t TruncateToInt32(double d)
 
 // The OLE date number of a date-time's wall clock (seconds; milliseconds are
 // dropped); throws DISP_E_OVERFLOW outside the OLE range.
-DATE OleDateOf(const QDate& date, const QTime& time)
-{
+DATE OleDateOf(const QDate& date, const QTime& time) {
     DATE result = 0;
-    if (!OleDateFromParts(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
-                          &result))
+    if (!OleDateFromParts(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(), &result))
         ThrowHresult(DISP_E_OVERFLOW);
     return result;
 }
@@ -42,34 +38,54 @@ DATE OleDateOf(const QDate& date, const QTime& time)
 
 // ---- construction ----
 
-Value::Value(Type type) : m_type(type)
-{
+Value::Value(Type type) : m_type(type) {
     m_scalar.raw = 0;
     m_decimal = DECIMAL{};
     m_currency = CY{0};
 }
 
 Value::Value() : Value(Null) {}
-Value::Value(short v) : Value(Int16) { m_scalar.i16 = v; }
-Value::Value(unsigned v) : Value(UInt32) { m_scalar.u32 = v; }
-Value::Value(int v) : Value(Int32) { m_scalar.i32 = v; }
-Value::Value(float v) : Value(Float) { m_scalar.f = v; }
-Value::Value(double v) : Value(Double) { m_scalar.d = v; }
-Value::Value(const DECIMAL& v) : Value(Decimal) { m_decimal = v; }
-Value::Value(const QDate& v) : Value(Date) { m_date = v; }
-Value::Value(const QTime& v) : Value(Time) { m_time = v; }
+Value::Value(short v) : Value(Int16) {
+    m_scalar.i16 = v;
+}
+Value::Value(unsigned v) : Value(UInt32) {
+    m_scalar.u32 = v;
+}
+Value::Value(int v) : Value(Int32) {
+    m_scalar.i32 = v;
+}
+Value::Value(float v) : Value(Float) {
+    m_scalar.f = v;
+}
+Value::Value(double v) : Value(Double) {
+    m_scalar.d = v;
+}
+Value::Value(const DECIMAL& v) : Value(Decimal) {
+    m_decimal = v;
+}
+Value::Value(const QDate& v) : Value(Date) {
+    m_date = v;
+}
+Value::Value(const QTime& v) : Value(Time) {
+    m_time = v;
+}
 
-Value::Value(const Value& other) : Value(Null)
-{
+Value::Value(const Value& other) : Value(Null) {
     *this = other;
 }
 
-Value& Value::operator=(const Value& other)
-{
+Value& Value::operator=(const Value& other) {
     m_type = other.m_type;
     switch (m_type) {
-    case Int8: case UInt8: case Int16: case UInt16: case Int32: case UInt32:
-    case Float: case Double: case Bool:
+    case Int8:
+    case UInt8:
+    case Int16:
+    case UInt16:
+    case Int32:
+    case UInt32:
+    case Float:
+    case Double:
+    case Bool:
         m_scalar = other.m_scalar;
         break;
     case Text:
@@ -99,63 +115,78 @@ Value& Value::operator=(const Value& other)
     return *this;
 }
 
-Value Value::FromDateTime(const QDateTime& v)
-{
+Value Value::FromDateTime(const QDateTime& v) {
     Value r(DateTime);
     r.m_dateTime = v;
     return r;
 }
 
-Value Value::FromText(const QString& v)
-{
+Value Value::FromText(const QString& v) {
     Value r(Text);
     r.m_text.SetWide(v);
     return r;
 }
 
-Value Value::FromTextOrNull(const QString& v)
-{
+Value Value::FromTextOrNull(const QString& v) {
     return v.isEmpty() ? Value() : FromText(v);
 }
 
-Value Value::FromQString(const QString& v)
-{
+Value Value::FromQString(const QString& v) {
     return FromText(v);
 }
 
-Value Value::FromAnsi(const QByteArray& v)
-{
+Value Value::FromAnsi(const QByteArray& v) {
     Value r(Text);
     r.m_text.SetBytes(CP_ACP, v);
     return r;
 }
 
-Value Value::FromAnsiOrNull(const QByteArray& v)
-{
+Value Value::FromAnsiOrNull(const QByteArray& v) {
     return v.isEmpty() ? Value() : FromAnsi(v);
 }
 
-Value Value::FromStdString(const std::string& v)
-{
+Value Value::FromStdString(const std::string& v) {
     return FromAnsi(QByteArray(v.data(), static_cast<int>(v.size())));
 }
 
-Value Value::FromEncodedText(const EncodedText& v)
-{
+Value Value::FromEncodedText(const EncodedText& v) {
     Value r(Text);
     r.m_text = v;
     return r;
 }
 
-Value Value::FromInt8(std::int8_t v) { Value r(Int8); r.m_scalar.i8 = v; return r; }
-Value Value::FromUInt8(std::uint8_t v) { Value r(UInt8); r.m_scalar.u8 = v; return r; }
-Value Value::FromUInt16(std::uint16_t v) { Value r(UInt16); r.m_scalar.u16 = v; return r; }
-Value Value::FromBool(bool v) { Value r(Bool); r.m_scalar.b = v ? 1 : 0; return r; }
-Value Value::FromCurrency(CY v) { Value r(Currency); r.m_currency = v; return r; }
-Value Value::FromBlob(const QByteArray& v) { Value r(Blob); r.m_blob = v; return r; }
+Value Value::FromInt8(std::int8_t v) {
+    Value r(Int8);
+    r.m_scalar.i8 = v;
+    return r;
+}
+Value Value::FromUInt8(std::uint8_t v) {
+    Value r(UInt8);
+    r.m_scalar.u8 = v;
+    return r;
+}
+Value Value::FromUInt16(std::uint16_t v) {
+    Value r(UInt16);
+    r.m_scalar.u16 = v;
+    return r;
+}
+Value Value::FromBool(bool v) {
+    Value r(Bool);
+    r.m_scalar.b = v ? 1 : 0;
+    return r;
+}
+Value Value::FromCurrency(CY v) {
+    Value r(Currency);
+    r.m_currency = v;
+    return r;
+}
+Value Value::FromBlob(const QByteArray& v) {
+    Value r(Blob);
+    r.m_blob = v;
+    return r;
+}
 
-Value Value::FromVariant(const Variant& v)
-{
+Value Value::FromVariant(const Variant& v) {
     switch (v.vt) {
     case VT_EMPTY:
     case VT_NULL:
@@ -193,8 +224,7 @@ Value Value::FromVariant(const Variant& v)
 
 // ---- readers ----
 
-bool Value::IsNull() const
-{
+bool Value::IsNull() const {
     switch (m_type) {
     case Null:
         return true;
@@ -213,8 +243,7 @@ bool Value::IsNull() const
     }
 }
 
-std::int32_t Value::ToInt() const
-{
+std::int32_t Value::ToInt() const {
     switch (m_type) {
     case Int8:
         return m_scalar.i8;
@@ -245,12 +274,17 @@ std::int32_t Value::ToInt() const
     }
 }
 
-double Value::ToDouble() const
-{
+double Value::ToDouble() const {
     switch (m_type) {
     case Null:
         return 0;
-    case Int8: case UInt8: case Int16: case UInt16: case Int32: case UInt32: case Bool:
+    case Int8:
+    case UInt8:
+    case Int16:
+    case UInt16:
+    case Int32:
+    case UInt32:
+    case Bool:
         return ToInt();
     case Float:
         return m_scalar.f;
@@ -269,15 +303,13 @@ double Value::ToDouble() const
     }
 }
 
-bool Value::operator==(bool b) const
-{
+bool Value::operator==(bool b) const {
     if (IsNull())
         return false;
     return (ToInt() != 0) == b;
 }
 
-QByteArray Value::ToAnsi() const
-{
+QByteArray Value::ToAnsi() const {
     switch (m_type) {
     case Int8:
     case Int16:
@@ -326,28 +358,24 @@ QByteArray Value::ToAnsi() const
     return QByteArray();
 }
 
-QString Value::ToString() const
-{
+QString Value::ToString() const {
     if (m_type == Text)
         return m_text.ToWide();
     return EncodedText::Decode(CP_ACP, ToAnsi());
 }
 
-QString Value::ToQString() const
-{
+QString Value::ToQString() const {
     if (m_type == Text)
         return m_text.ToQString();
     return EncodedText::Decode(CP_ACP, ToAnsi());
 }
 
-std::string Value::ToStdString() const
-{
+std::string Value::ToStdString() const {
     const QByteArray bytes = m_type == Blob ? m_blob : ToAnsi();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-Variant Value::ToVariant() const
-{
+Variant Value::ToVariant() const {
     switch (m_type) {
     case Null:
         return Variant();
@@ -400,46 +428,58 @@ Variant Value::ToVariant() const
     return Variant();
 }
 
-QDate Value::ToDate() const
-{
+QDate Value::ToDate() const {
     return m_type == Date ? m_date : QDate();
 }
 
-QDateTime Value::ToDateTime() const
-{
+QDateTime Value::ToDateTime() const {
     return m_type == DateTime ? m_dateTime : QDateTime();
 }
 
 // ---- ValueRef ----
 
-Value ValueRef::Read() const
-{
+Value ValueRef::Read() const {
     if (!m_ptr)
         return Value();
     switch (m_type) {
-    case Value::Int8: return Value::FromInt8(*static_cast<std::int8_t*>(m_ptr));
-    case Value::UInt8: return Value::FromUInt8(*static_cast<std::uint8_t*>(m_ptr));
-    case Value::Int16: return Value(static_cast<short>(*static_cast<std::int16_t*>(m_ptr)));
-    case Value::UInt16: return Value::FromUInt16(*static_cast<std::uint16_t*>(m_ptr));
-    case Value::Int32: return Value(static_cast<int>(*static_cast<std::int32_t*>(m_ptr)));
-    case Value::UInt32: return Value(static_cast<unsigned>(*static_cast<std::uint32_t*>(m_ptr)));
-    case Value::Float: return Value(*static_cast<float*>(m_ptr));
-    case Value::Double: return Value(*static_cast<double*>(m_ptr));
-    case Value::Bool: return Value::FromBool(*static_cast<bool*>(m_ptr));
-    case Value::Text: return Value::FromEncodedText(*static_cast<EncodedText*>(m_ptr));
-    case Value::DateTime: return Value::FromDateTime(*static_cast<QDateTime*>(m_ptr));
-    case Value::Date: return Value(*static_cast<QDate*>(m_ptr));
-    case Value::Time: return Value(*static_cast<QTime*>(m_ptr));
-    case Value::Currency: return Value::FromCurrency(*static_cast<CY*>(m_ptr));
-    case Value::Blob: return Value::FromBlob(*static_cast<QByteArray*>(m_ptr));
-    default: return Value();
+    case Value::Int8:
+        return Value::FromInt8(*static_cast<std::int8_t*>(m_ptr));
+    case Value::UInt8:
+        return Value::FromUInt8(*static_cast<std::uint8_t*>(m_ptr));
+    case Value::Int16:
+        return Value(static_cast<short>(*static_cast<std::int16_t*>(m_ptr)));
+    case Value::UInt16:
+        return Value::FromUInt16(*static_cast<std::uint16_t*>(m_ptr));
+    case Value::Int32:
+        return Value(static_cast<int>(*static_cast<std::int32_t*>(m_ptr)));
+    case Value::UInt32:
+        return Value(static_cast<unsigned>(*static_cast<std::uint32_t*>(m_ptr)));
+    case Value::Float:
+        return Value(*static_cast<float*>(m_ptr));
+    case Value::Double:
+        return Value(*static_cast<double*>(m_ptr));
+    case Value::Bool:
+        return Value::FromBool(*static_cast<bool*>(m_ptr));
+    case Value::Text:
+        return Value::FromEncodedText(*static_cast<EncodedText*>(m_ptr));
+    case Value::DateTime:
+        return Value::FromDateTime(*static_cast<QDateTime*>(m_ptr));
+    case Value::Date:
+        return Value(*static_cast<QDate*>(m_ptr));
+    case Value::Time:
+        return Value(*static_cast<QTime*>(m_ptr));
+    case Value::Currency:
+        return Value::FromCurrency(*static_cast<CY*>(m_ptr));
+    case Value::Blob:
+        return Value::FromBlob(*static_cast<QByteArray*>(m_ptr));
+    default:
+        return Value();
     }
 }
 
 // ---- driver helpers ----
 
-DECIMAL ToDecimal(double v)
-{
+DECIMAL ToDecimal(double v) {
     DECIMAL d{};
     const HRESULT hr = VarDecFromR8(v, &d);
     if (FAILED(hr))
@@ -447,8 +487,7 @@ DECIMAL ToDecimal(double v)
     return d;
 }
 
-CY CurrencyFromDecimal(const DECIMAL& v)
-{
+CY CurrencyFromDecimal(const DECIMAL& v) {
     CY c{0};
     const HRESULT hr = VarCyFromDec(&v, &c);
     if (FAILED(hr))
@@ -456,8 +495,7 @@ CY CurrencyFromDecimal(const DECIMAL& v)
     return c;
 }
 
-QDateTime DateTimeFromOleDate(DATE v)
-{
+QDateTime DateTimeFromOleDate(DATE v) {
     SYSTEMTIME st{};
     if (!VariantTimeToSystemTime(v, &st))
         return QDateTime();

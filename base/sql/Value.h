@@ -25,11 +25,9 @@
 
 namespace sql {
 
-class Value
-{
+class Value {
 public:
-    enum Type : std::int32_t
-    {
+    enum Type : std::int32_t {
         Null = 0,
         Int8 = 1,
         UInt8 = 2,
@@ -49,15 +47,15 @@ public:
         Blob = 16,
     };
 
-    Value();                          // Null
-    Value(short v);                   // Int16
-    Value(unsigned v);                // UInt32
-    Value(int v);                     // Int32
-    Value(float v);                   // Float
-    Value(double v);                  // Double
-    Value(const DECIMAL& v);          // Decimal
-    Value(const QDate& v);            // Date
-    Value(const QTime& v);            // Time
+    Value();                 // Null
+    Value(short v);          // Int16
+    Value(unsigned v);       // UInt32
+    Value(int v);            // Int32
+    Value(float v);          // Float
+    Value(double v);         // Double
+    Value(const DECIMAL& v); // Decimal
+    Value(const QDate& v);   // Date
+    Value(const QTime& v);   // Time
     // No implicit Bool or Text: use FromBool and the text factories.
     Value(bool) = delete;
     Value(const char*) = delete;
@@ -127,8 +125,7 @@ public:
     const QByteArray& GetBlob() const { return m_blob; }
 
 private:
-    union Scalar
-    {
+    union Scalar {
         std::int8_t i8;
         std::uint8_t u8;
         std::int16_t i16;
@@ -157,10 +154,9 @@ private:
 // A typed reference to a caller's variable, for binding by reference.
 // Codes 1 to 8: the scalar of that width; 9: bool; 10: EncodedText;
 // 11: QDateTime; 12: QDate; 13: QTime; 15: CY; 16: QByteArray; 0: none.
-class ValueRef
-{
+class ValueRef {
 public:
-    ValueRef() = default;   // null
+    ValueRef() = default; // null
     ValueRef(std::int8_t* v) : m_type(Value::Int8), m_ptr(v) {}
     ValueRef(std::uint8_t* v) : m_type(Value::UInt8), m_ptr(v) {}
     ValueRef(std::int16_t* v) : m_type(Value::Int16), m_ptr(v) {}
@@ -191,8 +187,8 @@ private:
 };
 
 // Helpers used by the drivers. Failures throw the HRESULT as a plain long.
-DECIMAL ToDecimal(double v);                   // VarDecFromR8
-CY CurrencyFromDecimal(const DECIMAL& v);      // VarCyFromDec
+DECIMAL ToDecimal(double v);              // VarDecFromR8
+CY CurrencyFromDecimal(const DECIMAL& v); // VarCyFromDec
 // An OLE date as a UTC-marked QDateTime of its wall clock (seconds); a date
 // outside the OLE range gives a null QDateTime.
 QDateTime DateTimeFromOleDate(DATE v);

@@ -11,13 +11,11 @@
 
 namespace {
 
-QByteArray Bytes(const ArchiveMemory& archive)
-{
+QByteArray Bytes(const ArchiveMemory& archive) {
     return QByteArray(reinterpret_cast<const char*>(archive.Data()), static_cast<int>(archive.Length()));
 }
 
-QByteArray Written(const std::function<void(Archive&)>& write)
-{
+QByteArray Written(const std::function<void(Archive&)>& write) {
     ArchiveMemory archive;
     write(archive);
     return Bytes(archive);
@@ -25,13 +23,13 @@ QByteArray Written(const std::function<void(Archive&)>& write)
 
 // A fixed archive over a copy of the bytes, kept alive with it.
 struct Reader {
-    explicit Reader(const QByteArray& bytes) : data(bytes), archive(data.data(), static_cast<std::uint32_t>(data.size())) {}
+    explicit Reader(const QByteArray& bytes)
+        : data(bytes), archive(data.data(), static_cast<std::uint32_t>(data.size())) {}
     QByteArray data;
     ArchiveMemory archive;
 };
 
-HRESULT HResultOf(const std::function<void()>& action)
-{
+HRESULT HResultOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const Archive::Exception& e) {
@@ -42,19 +40,18 @@ HRESULT HResultOf(const std::function<void()>& action)
 
 } // namespace
 
-TEST(Archive, CountsUseTheShortestEscape)
-{
+TEST(Archive, CountsUseTheShortestEscape) {
     const struct {
         std::uint32_t count;
         const char* hex;
     } cases[] = {
-        {0, "00"},
-        {254, "fe"},
-        {255, "ffff00"},
-        {0xFFFD, "fffdff"},
-        {0xFFFE, "fffffffeff0000"},
-        {0xFFFF, "ffffffffff0000"},
-        {0x12345678, "ffffff78563412"},
+            {0, "00"},
+            {254, "fe"},
+            {255, "ffff00"},
+            {0xFFFD, "fffdff"},
+            {0xFFFE, "fffffffeff0000"},
+            {0xFFFF, "ffffffffff0000"},
+            {0x12345678, "ffffff78563412"},
     };
     for (const auto& c : cases) {
         const QByteArray bytes = Written([&](Archive& a) { a.WriteCount(c.count); });
@@ -65,19 +62,19 @@ TEST(Archive, CountsUseTheShortestEscape)
     EXPECT_EQ(Reader(QByteArray::fromHex("fffeff")).archive.ReadCount(), -1);
 }
 
-TEST(Archive, StringLayouts)
-{
+TEST(Archive, StringLayouts) {
     const QString wide = QString::fromUtf8("Zoë €");
     const struct {
         QString text;
         QByteArray hex;
     } cases[] = {
-        {"", "00"},
-        {"abc", "03616263"},
-        {QString(1, QChar(127)), "017f"},
-        {wide, "fffeff05" "5a006f00eb002000ac20"},
-        {QString(300, 'x'), "ff2c01" + QByteArray(300, 'x').toHex()},
-        {QString(300, QChar(0xE9)), "fffeffff2c01" + QByteArray(300, 'x').toHex().replace("78", "e900")},
+            {"", "00"},
+            {"abc", "03616263"},
+            {QString(1, QChar(127)), "017f"},
+            {wide, "fffeff05"
+                   "5a006f00eb002000ac20"},
+            {QString(300, 'x'), "ff2c01" + QByteArray(300, 'x').toHex()},
+            {QString(300, QChar(0xE9)), "fffeffff2c01" + QByteArray(300, 'x').toHex().replace("78", "e900")},
     };
     for (const auto& c : cases) {
         const QByteArray bytes = Written([&](Archive& a) { a.WriteString(c.text); });
@@ -88,29 +85,29 @@ TEST(Archive, StringLayouts)
     }
 }
 
-TEST(Archive, ReadsLegacyAndEmptyWideStrings)
-{
+TEST(Archive, ReadsLegacyAndEmptyWideStrings) {
     // A wide marker with no characters, a legacy 8-bit text in Windows-1252
     // (0x80 is the euro sign, 0xE9 e-acute).
-    Reader r(QByteArray::fromHex("fffeff00" "03" "8041e9"));
+    Reader r(QByteArray::fromHex("fffeff00"
+                                 "03"
+                                 "8041e9"));
     EXPECT_EQ(r.archive.ReadString(), QString());
     EXPECT_EQ(r.archive.ReadString(), QString::fromUtf8("€Aé"));
 }
 
-TEST(Archive, TruncatedOrCorruptInputThrows)
-{
+TEST(Archive, TruncatedOrCorruptInputThrows) {
     const struct {
         const char* hex;
         const char* what; // 'E' end of file, 'B' bad schema
     } cases[] = {
-        {"", "E"},              // no count
-        {"ff", "E"},            // escape without its word
-        {"ffff", "E"},          // half a word
-        {"ffffff0100", "E"},    // 4-byte count cut short
-        {"0561", "E"},          // 8-bit text shorter than its count
-        {"fffeff0361006200", "E"}, // wide text shorter than its count
-        {"fffefffffeff", "B"},  // a second wide marker as the count
-        {"ffffffffffff7f", "E"}, // a huge count with no data: no huge block
+            {"", "E"},                 // no count
+            {"ff", "E"},               // escape without its word
+            {"ffff", "E"},             // half a word
+            {"ffffff0100", "E"},       // 4-byte count cut short
+            {"0561", "E"},             // 8-bit text shorter than its count
+            {"fffeff0361006200", "E"}, // wide text shorter than its count
+            {"fffefffffeff", "B"},     // a second wide marker as the count
+            {"ffffffffffff7f", "E"},   // a huge count with no data: no huge block
     };
     for (const auto& c : cases) {
         Reader r(QByteArray::fromHex(c.hex));
@@ -129,8 +126,7 @@ TEST(Archive, TruncatedOrCorruptInputThrows)
     EXPECT_THROW(shortInt.archive.ReadInt(), Archive::EndOfFile);
 }
 
-TEST(Archive, ExceptionMessages)
-{
+TEST(Archive, ExceptionMessages) {
     EXPECT_STREQ(Archive::EndOfFile().what(), "End of file");
     const std::string bad = Archive::BadSchema("/src/base/Record.cpp", 52).what();
     EXPECT_EQ(bad, "Archive Exception [Bad schema]\nRecord.cpp(52)");
@@ -144,10 +140,13 @@ TEST(Archive, ExceptionMessages)
     EXPECT_THROW(throw Archive::BadSchema("f", 1), std::ios_base::failure);
 }
 
-TEST(ArchiveMemory, ReadingAndWriting)
-{
+TEST(ArchiveMemory, ReadingAndWriting) {
     ArchiveMemory archive;
-    EXPECT_EQ(HResultOf([&] { char c; archive.Read(&c, 1); }), static_cast<HRESULT>(0x800706F8));
+    EXPECT_EQ(HResultOf([&] {
+                  char c;
+                  archive.Read(&c, 1);
+              }),
+              static_cast<HRESULT>(0x800706F8));
     archive.WriteInt(0x04030201);
     EXPECT_EQ(archive.Capacity(), ArchiveMemory::DefaultGranularity);
     EXPECT_EQ(archive.Length(), 4u);
@@ -159,7 +158,8 @@ TEST(ArchiveMemory, ReadingAndWriting)
     // Writing past the length leaves zeros in the gap.
     archive.Seek(6, 0);
     archive.WriteWord(0xBBAA);
-    EXPECT_EQ(Bytes(archive).toHex(), "0102030400" "00aabb");
+    EXPECT_EQ(Bytes(archive).toHex(), "0102030400"
+                                      "00aabb");
     EXPECT_THROW(archive.Seek(0, 3), std::invalid_argument);
     try {
         archive.Seek(0, 3);
@@ -172,8 +172,7 @@ TEST(ArchiveMemory, ReadingAndWriting)
     EXPECT_EQ(archive.Capacity(), 8000u);
 }
 
-TEST(ArchiveMemory, FixedBlockIsNeverGrownOrResized)
-{
+TEST(ArchiveMemory, FixedBlockIsNeverGrownOrResized) {
     QByteArray block("abcd");
     ArchiveMemory archive(block.data(), 4);
     archive.Seek(2, 0);
@@ -187,8 +186,7 @@ TEST(ArchiveMemory, FixedBlockIsNeverGrownOrResized)
     EXPECT_EQ(archive.Length(), 4u);
 }
 
-TEST(ArchiveMemory, SizeTruncateAndClear)
-{
+TEST(ArchiveMemory, SizeTruncateAndClear) {
     ArchiveMemory archive;
     const QByteArray twenty(20, 'q');
     archive.Write(twenty.constData(), 20);
@@ -200,7 +198,8 @@ TEST(ArchiveMemory, SizeTruncateAndClear)
     EXPECT_EQ(archive.Position(), 10u);
 
     EXPECT_EQ(archive.SetSize(12), 12u);
-    EXPECT_EQ(Bytes(archive).toHex(), "71717171717171717171" "0000");
+    EXPECT_EQ(Bytes(archive).toHex(), "71717171717171717171"
+                                      "0000");
     EXPECT_EQ(archive.Clear(), 0u);
     EXPECT_EQ(archive.Length(), 0u);
     EXPECT_EQ(archive.Position(), 0u);
@@ -210,8 +209,7 @@ TEST(ArchiveMemory, SizeTruncateAndClear)
     EXPECT_EQ(Bytes(archive).toHex(), "026869");
 }
 
-TEST(ArchiveMemory, CopiesDuplicateOwnedBlocksAndShareFixedOnes)
-{
+TEST(ArchiveMemory, CopiesDuplicateOwnedBlocksAndShareFixedOnes) {
     ArchiveMemory owned;
     owned.WriteString("abc");
     ArchiveMemory copy(owned);
@@ -234,8 +232,7 @@ TEST(ArchiveMemory, CopiesDuplicateOwnedBlocksAndShareFixedOnes)
     EXPECT_EQ(emptyCopy.Data(), nullptr);
 }
 
-TEST(ArchiveStream, ForwardsToTheStreamAndReportsItsFailures)
-{
+TEST(ArchiveStream, ForwardsToTheStreamAndReportsItsFailures) {
     EXPECT_EQ(HResultOf([] { ArchiveStream archive(nullptr); }), E_POINTER);
 
     auto* stream = new CBytes_IStream;
@@ -251,7 +248,8 @@ TEST(ArchiveStream, ForwardsToTheStreamAndReportsItsFailures)
         EXPECT_EQ(HResultOf([&] { archive.Seek(0, 3); }), STG_E_INVALIDFUNCTION);
     }
     // The archive gave its reference back: ours is the last.
-    EXPECT_EQ(stream->Bytes().toHex(), "03616263" "07000000");
+    EXPECT_EQ(stream->Bytes().toHex(), "03616263"
+                                       "07000000");
     EXPECT_EQ(stream->AddRef(), 2u);
     stream->Release();
     stream->Release();

@@ -8,23 +8,20 @@
 
 namespace {
 
-QByteArray WrittenVariant(const Variant& value)
-{
+QByteArray WrittenVariant(const Variant& value) {
     ArchiveMemory archive;
     archive.WriteVariant(value);
     return QByteArray(reinterpret_cast<const char*>(archive.Data()), static_cast<int>(archive.Length()));
 }
 
-Variant ReadBack(QByteArray bytes)
-{
+Variant ReadBack(QByteArray bytes) {
     ArchiveMemory archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     Variant value = archive.ReadVariant();
     EXPECT_EQ(archive.Position(), archive.Length()) << "unread bytes";
     return value;
 }
 
-std::shared_ptr<SafeArray> Array2x3()
-{
+std::shared_ptr<SafeArray> Array2x3() {
     const SAFEARRAYBOUND bounds[2] = {{2, 0}, {3, 0}};
     auto array = SafeArrayCreate(VT_I4, 2, bounds);
     for (std::int32_t j = 0; j < 3; ++j)
@@ -38,27 +35,38 @@ std::shared_ptr<SafeArray> Array2x3()
 
 } // namespace
 
-TEST(ArchiveVariant, ScalarLayoutsRoundTrip)
-{
+TEST(ArchiveVariant, ScalarLayoutsRoundTrip) {
     CY cy;
     cy.int64 = 0x1122334455667788;
     const struct {
         Variant value;
         const char* hex;
     } cases[] = {
-        {Variant(), "0000"},
-        {Variant::Null(), "0100"},
-        {Variant::FromI2(-2), "0200" "feff"},
-        {Variant::FromBool(true), "0b00" "ffff"},
-        {Variant::FromI4(0x01020304), "0300" "04030201"},
-        {Variant::FromError(E_FAIL), "0a00" "05400080"},
-        {Variant::FromR4(1.0f), "0400" "0000803f"},
-        {Variant::FromR8(1.0), "0500" "000000000000f03f"},
-        {Variant::FromDate(2.5), "0700" "0000000000000440"},
-        {Variant::FromCy(cy), "0600" "8877665544332211"},
-        {Variant::FromUI1(0xAB), "1100" "ab"},
-        {Variant::FromBstr("ab"), "0800" "04000000" "61006200"},
-        {Variant::FromBstr(""), "0800" "00000000"},
+            {Variant(), "0000"},
+            {Variant::Null(), "0100"},
+            {Variant::FromI2(-2), "0200"
+                                  "feff"},
+            {Variant::FromBool(true), "0b00"
+                                      "ffff"},
+            {Variant::FromI4(0x01020304), "0300"
+                                          "04030201"},
+            {Variant::FromError(E_FAIL), "0a00"
+                                         "05400080"},
+            {Variant::FromR4(1.0f), "0400"
+                                    "0000803f"},
+            {Variant::FromR8(1.0), "0500"
+                                   "000000000000f03f"},
+            {Variant::FromDate(2.5), "0700"
+                                     "0000000000000440"},
+            {Variant::FromCy(cy), "0600"
+                                  "8877665544332211"},
+            {Variant::FromUI1(0xAB), "1100"
+                                     "ab"},
+            {Variant::FromBstr("ab"), "0800"
+                                      "04000000"
+                                      "61006200"},
+            {Variant::FromBstr(""), "0800"
+                                    "00000000"},
     };
     for (const auto& c : cases) {
         const QByteArray bytes = WrittenVariant(c.value);
@@ -69,10 +77,15 @@ TEST(ArchiveVariant, ScalarLayoutsRoundTrip)
     }
 }
 
-TEST(ArchiveVariant, TwoByThreeArrayIsItsMemoryOrder)
-{
+TEST(ArchiveVariant, TwoByThreeArrayIsItsMemoryOrder) {
     const QByteArray bytes = WrittenVariant(Variant::FromArray(Array2x3()));
-    QByteArray expected = QByteArray::fromHex("0320" "0300" "02000000" "00000000" "02000000" "00000000" "03000000");
+    QByteArray expected = QByteArray::fromHex("0320"
+                                              "0300"
+                                              "02000000"
+                                              "00000000"
+                                              "02000000"
+                                              "00000000"
+                                              "03000000");
     for (std::int32_t value : {0, 1, 10, 11, 20, 21})
         expected += QByteArray(reinterpret_cast<const char*>(&value), 4);
     EXPECT_EQ(bytes.toHex(), expected.toHex());
@@ -89,14 +102,18 @@ TEST(ArchiveVariant, TwoByThreeArrayIsItsMemoryOrder)
     EXPECT_EQ(array->LockCount(), 0u);
 }
 
-TEST(ArchiveVariant, ArraysByReferenceAndWithoutRawElements)
-{
+TEST(ArchiveVariant, ArraysByReferenceAndWithoutRawElements) {
     // Lower bounds other than 0 and an array reached by reference.
     auto vector = SafeArrayCreateVector(VT_UI1, -1, 3);
     static_cast<unsigned char*>(vector->Data())[2] = 0x7F;
     std::shared_ptr<SafeArray> held = vector;
     Variant byRef = Variant::FromByRef(VT_ARRAY | VT_UI1, &held);
-    EXPECT_EQ(WrittenVariant(byRef).toHex(), "1160" "1100" "01000000" "ffffffff" "03000000" "00007f");
+    EXPECT_EQ(WrittenVariant(byRef).toHex(), "1160"
+                                             "1100"
+                                             "01000000"
+                                             "ffffffff"
+                                             "03000000"
+                                             "00007f");
 
     // Strings in an array are not archived: the array comes back empty.
     auto strings = SafeArrayCreateVector(VT_BSTR, 0, 2);
@@ -104,23 +121,26 @@ TEST(ArchiveVariant, ArraysByReferenceAndWithoutRawElements)
     const std::int32_t first = 0;
     SafeArrayPutElement(strings.get(), &first, &text);
     const QByteArray bytes = WrittenVariant(Variant::FromArray(strings));
-    EXPECT_EQ(bytes.toHex(), "0820" "0800" "01000000" "00000000" "02000000");
+    EXPECT_EQ(bytes.toHex(), "0820"
+                             "0800"
+                             "01000000"
+                             "00000000"
+                             "02000000");
     const Variant back = ReadBack(bytes);
     QString element = "x";
     SafeArrayGetElement(back.Array(), &first, &element);
     EXPECT_EQ(element, QString());
 }
 
-TEST(ArchiveVariant, TypesWithoutALayoutAreBadSchema)
-{
+TEST(ArchiveVariant, TypesWithoutALayoutAreBadSchema) {
     std::int32_t number = 5;
     const Variant refused[] = {
-        Variant::FromByRef(VT_I4, &number),
-        Variant::FromDecimal(DECIMAL{}),
-        Variant::FromI1(1),
-        Variant::FromUI4(1),
-        Variant::FromI8(1),
-        Variant::FromUnknown(nullptr),
+            Variant::FromByRef(VT_I4, &number),
+            Variant::FromDecimal(DECIMAL{}),
+            Variant::FromI1(1),
+            Variant::FromUI4(1),
+            Variant::FromI8(1),
+            Variant::FromUnknown(nullptr),
     };
     for (const Variant& value : refused) {
         ArchiveMemory archive;
@@ -128,26 +148,72 @@ TEST(ArchiveVariant, TypesWithoutALayoutAreBadSchema)
     }
 }
 
-TEST(ArchiveVariant, CorruptOrTruncatedInputThrows)
-{
+TEST(ArchiveVariant, CorruptOrTruncatedInputThrows) {
     const struct {
         const char* hex;
         bool badSchema; // else end of file
     } cases[] = {
-        {"03", false},                          // half a type word
-        {"0300" "0102", false},                 // short VT_I4
-        {"0800" "06000000" "6100", false},      // BSTR shorter than its length
-        {"0800" "03000000" "610062", true},     // odd BSTR byte length
-        {"0800" "ffffffff", true},              // negative BSTR length
-        {"0e00", true},                         // VT_DECIMAL has no layout
-        {"0940", true},                         // by reference
-        {"0320" "0300" "00000000", true},       // no dimensions
-        {"0320" "0300" "01000000" "00000000" "ffffffff", true}, // negative count
-        {"0320" "0300" "01000000" "00000000" "03000000" "0100000002000000", false}, // short data
-        {"0320" "0400" "01000000" "00000000" "01000000" "00000000", true},          // element type differs from the variant's
-        {"0320" "0300" "02000000" "00000000" "ffffff7f" "00000000" "ffffff7f", true}, // 2^62 elements
-        {"0820" "0800" "01000000" "00000000" "ffffff7f", true},  // huge array without data
-        {"ff2f" "ff0f" "01000000" "00000000" "01000000", true},  // unknown element type
+            {"03", false}, // half a type word
+            {"0300"
+             "0102",
+             false}, // short VT_I4
+            {"0800"
+             "06000000"
+             "6100",
+             false}, // BSTR shorter than its length
+            {"0800"
+             "03000000"
+             "610062",
+             true}, // odd BSTR byte length
+            {"0800"
+             "ffffffff",
+             true},         // negative BSTR length
+            {"0e00", true}, // VT_DECIMAL has no layout
+            {"0940", true}, // by reference
+            {"0320"
+             "0300"
+             "00000000",
+             true}, // no dimensions
+            {"0320"
+             "0300"
+             "01000000"
+             "00000000"
+             "ffffffff",
+             true}, // negative count
+            {"0320"
+             "0300"
+             "01000000"
+             "00000000"
+             "03000000"
+             "0100000002000000",
+             false}, // short data
+            {"0320"
+             "0400"
+             "01000000"
+             "00000000"
+             "01000000"
+             "00000000",
+             true}, // element type differs from the variant's
+            {"0320"
+             "0300"
+             "02000000"
+             "00000000"
+             "ffffff7f"
+             "00000000"
+             "ffffff7f",
+             true}, // 2^62 elements
+            {"0820"
+             "0800"
+             "01000000"
+             "00000000"
+             "ffffff7f",
+             true}, // huge array without data
+            {"ff2f"
+             "ff0f"
+             "01000000"
+             "00000000"
+             "01000000",
+             true}, // unknown element type
     };
     for (const auto& c : cases) {
         QByteArray bytes = QByteArray::fromHex(c.hex);

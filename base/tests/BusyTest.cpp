@@ -7,23 +7,19 @@
 
 #include <vector>
 
-static void PrintTo(const QString& text, std::ostream* os)
-{
+static void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
 
 namespace {
 
-class BusyTest : public ::testing::Test
-{
+class BusyTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CBusyApp::SetMainWindow(&window);
         CBusyApp::SetGrayMenus([this](bool gray) { grayCalls.push_back(gray); });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         CBusyApp::SetMainWindow(nullptr);
         CBusyApp::SetGrayMenus(nullptr);
     }
@@ -32,17 +28,16 @@ protected:
     std::vector<bool> grayCalls;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(BusyTest, NestedLevelsStackTheirTextAndRestoreTheOuterRange)
-{
+TEST_F(BusyTest, NestedLevelsStackTheirTextAndRestoreTheOuterRange) {
     {
         CBusyApp outer(QStringLiteral("A"), 1);
         QProgressDialog* dialog = CBusyApp::Dialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->labelText(), QStringLiteral("A"));
         EXPECT_EQ(dialog->minimumDuration(), 1000);
-        EXPECT_EQ(dialog->maximum(), 0);   // indeterminate until a percentage comes
+        EXPECT_EQ(dialog->maximum(), 0); // indeterminate until a percentage comes
         EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
         EXPECT_FALSE(dialog->autoClose());
         EXPECT_FALSE(dialog->autoReset());
@@ -56,7 +51,7 @@ TEST_F(BusyTest, NestedLevelsStackTheirTextAndRestoreTheOuterRange)
             EXPECT_EQ(CBusyApp::Level(), 2);
             EXPECT_EQ(dialog->labelText(), QStringLiteral("A\nB"));
             inner.SetPercent(70);
-            outer.SetText(QStringLiteral("C"));   // the innermost line, whoever asks
+            outer.SetText(QStringLiteral("C")); // the innermost line, whoever asks
             EXPECT_EQ(dialog->labelText(), QStringLiteral("A\nC"));
             EXPECT_EQ(dialog->value(), 70);
         }
@@ -69,8 +64,7 @@ TEST_F(BusyTest, NestedLevelsStackTheirTextAndRestoreTheOuterRange)
     EXPECT_EQ(CBusyApp::Level(), 0);
 }
 
-TEST_F(BusyTest, MainWindowIsDisabledAndMenusGrayedWhileBusy)
-{
+TEST_F(BusyTest, MainWindowIsDisabledAndMenusGrayedWhileBusy) {
     EXPECT_TRUE(window.isEnabled());
     {
         CBusyApp outer(QStringLiteral("A"));
@@ -89,8 +83,7 @@ TEST_F(BusyTest, MainWindowIsDisabledAndMenusGrayedWhileBusy)
     EXPECT_FALSE(window.isEnabled());
 }
 
-TEST_F(BusyTest, CancelHidesTheDialogButKeepsTheBusyState)
-{
+TEST_F(BusyTest, CancelHidesTheDialogButKeepsTheBusyState) {
     CBusyApp busy(QStringLiteral("Compacting file ... please wait."));
     EXPECT_FALSE(busy.IsCancelled());
     CBusyApp::Dialog()->cancel();
@@ -99,8 +92,7 @@ TEST_F(BusyTest, CancelHidesTheDialogButKeepsTheBusyState)
     EXPECT_FALSE(window.isEnabled());
 }
 
-TEST(ProgressTest, BaseAcceptsEverythingAndNeverCancels)
-{
+TEST(ProgressTest, BaseAcceptsEverythingAndNeverCancels) {
     CProgress progress;
     progress.SetText(QStringLiteral("x"));
     progress.SetPercent(50);

@@ -16,8 +16,7 @@ struct World;
 
 // A sink that logs its name on every event and then runs its hook (once, or
 // on every event). The hook runs last, so it may delete the sink itself.
-class LogSink : public EventSink
-{
+class LogSink : public EventSink {
 public:
     LogSink(World& world, std::string name) : m_world(world), m_name(std::move(name)) {}
 
@@ -33,22 +32,19 @@ private:
     std::string m_name;
 };
 
-struct World
-{
+struct World {
     std::unique_ptr<EventSource> source = std::make_unique<EventSource>();
     std::vector<std::unique_ptr<LogSink>> sinks;
     std::vector<std::string> log;
     std::vector<std::string> notices; // OnAdvise / OnUnadvise
 
-    LogSink* Add(const std::string& name)
-    {
+    LogSink* Add(const std::string& name) {
         sinks.push_back(std::make_unique<LogSink>(*this, name));
         return sinks.back().get();
     }
     LogSink* Sink(int i) { return sinks[static_cast<std::size_t>(i)].get(); }
 
-    std::vector<std::string> Fire()
-    {
+    std::vector<std::string> Fire() {
         log.clear();
         Event e;
         source->Fire(&e);
@@ -56,8 +52,7 @@ struct World
     }
 };
 
-long LogSink::OnEvent(EventSource*, Event*)
-{
+long LogSink::OnEvent(EventSource*, Event*) {
     m_world.log.push_back(m_name);
     if (hook) {
         auto run = hook;
@@ -68,20 +63,17 @@ long LogSink::OnEvent(EventSource*, Event*)
     return 0;
 }
 
-void LogSink::OnAdvise(EventSource*)
-{
+void LogSink::OnAdvise(EventSource*) {
     m_world.notices.push_back("+" + m_name);
 }
 
-void LogSink::OnUnadvise(EventSource*)
-{
+void LogSink::OnUnadvise(EventSource*) {
     m_world.notices.push_back("-" + m_name);
 }
 
 using Names = std::vector<std::string>;
 
-struct FireCase
-{
+struct FireCase {
     const char* name;
     std::function<void(World&)> arrange; // called with sinks A, B, C advised in order
     Names first;
@@ -89,17 +81,13 @@ struct FireCase
     int sinksLeft;
 };
 
-void PrintTo(const FireCase& c, std::ostream* os)
-{
+void PrintTo(const FireCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class EventFireTest : public ::testing::TestWithParam<FireCase>
-{
-};
+class EventFireTest : public ::testing::TestWithParam<FireCase> {};
 
-TEST_P(EventFireTest, CallsTheRightSinksInOrder)
-{
+TEST_P(EventFireTest, CallsTheRightSinksInOrder) {
     const FireCase& c = GetParam();
     World w;
     for (const char* n : {"A", "B", "C"})
@@ -120,60 +108,79 @@ TEST_P(EventFireTest, CallsTheRightSinksInOrder)
 
 // A: sink 0, B: sink 1, C: sink 2.
 const FireCase kFireCases[] = {
-    {"PlainOrder", [](World&) {}, {"A", "B", "C"}, {"A", "B", "C"}, 3},
-    {"EarlierUnadvisesLater",
-     [](World& w) { w.Sink(0)->hook = [](World& w) { EXPECT_TRUE(w.source->Unadvise(w.Sink(1))); }; },
-     {"A", "C"}, {"A", "C"}, 2},
-    {"LaterUnadvisesEarlier",
-     [](World& w) { w.Sink(1)->hook = [](World& w) { EXPECT_TRUE(w.source->Unadvise(w.Sink(0))); }; },
-     {"A", "B", "C"}, {"B", "C"}, 2},
-    {"SinkUnadvisesItself",
-     [](World& w) { w.Sink(1)->hook = [](World& w) { EXPECT_TRUE(w.source->Unadvise(w.Sink(1))); }; },
-     {"A", "B", "C"}, {"A", "C"}, 2},
-    {"AdvisedDuringFireIsReached",
-     [](World& w) { w.Sink(0)->hook = [](World& w) { w.source->Advise(w.Add("D")); }; },
-     {"A", "B", "C", "D"}, {"A", "B", "C", "D"}, 4},
-    {"NestedFireRunsOverAllSinks",
-     [](World& w) {
-         w.Sink(1)->hook = [](World& w) {
-             Event inner;
-             w.source->Fire(&inner);
-         };
-     },
-     {"A", "B", "A", "B", "C", "C"}, {"A", "B", "C"}, 3},
-    {"SlotNulledInNestedFireStaysUntilOuterEnds",
-     [](World& w) {
-         w.Sink(1)->hook = [](World& w) {
-             w.Sink(2)->hook = [](World& w) { EXPECT_TRUE(w.source->Unadvise(w.Sink(0))); };
-             Event inner;
-             w.source->Fire(&inner);
-         };
-     },
-     {"A", "B", "A", "B", "C", "C"}, {"B", "C"}, 2},
-    {"ThrowingSinksDoNotStopTheOthers",
-     [](World& w) {
-         w.Sink(0)->hookEveryTime = true;
-         w.Sink(0)->hook = [](World&) { throw std::runtime_error("boom"); };
-         w.Sink(1)->hookEveryTime = true;
-         w.Sink(1)->hook = [](World&) { throw 42; };
-     },
-     {"A", "B", "C"}, {"A", "B", "C"}, 3},
-    {"SinkDestroyedByAnEarlierSink",
-     [](World& w) { w.Sink(0)->hook = [](World& w) { w.sinks[1].reset(); }; },
-     {"A", "C"}, {"A", "C"}, 2},
-    {"SinkDestroysItself",
-     [](World& w) { w.Sink(1)->hook = [](World& w) { w.sinks[1].reset(); }; },
-     {"A", "B", "C"}, {"A", "C"}, 2},
-    {"SinkAdvisedTwiceIsCalledTwice",
-     [](World& w) { w.source->Advise(w.Sink(0)); },
-     {"A", "B", "C", "A"}, {"A", "B", "C", "A"}, 4},
+        {"PlainOrder", [](World&) {}, {"A", "B", "C"}, {"A", "B", "C"}, 3},
+        {"EarlierUnadvisesLater",
+         [](World& w) { w.Sink(0)->hook = [](World& w) { EXPECT_TRUE(w.source->Unadvise(w.Sink(1))); }; },
+         {"A", "C"},
+         {"A", "C"},
+         2},
+        {"LaterUnadvisesEarlier",
+         [](World& w) { w.Sink(1)->hook = [](World& w) { EXPECT_TRUE(w.source->Unadvise(w.Sink(0))); }; },
+         {"A", "B", "C"},
+         {"B", "C"},
+         2},
+        {"SinkUnadvisesItself",
+         [](World& w) { w.Sink(1)->hook = [](World& w) { EXPECT_TRUE(w.source->Unadvise(w.Sink(1))); }; },
+         {"A", "B", "C"},
+         {"A", "C"},
+         2},
+        {"AdvisedDuringFireIsReached",
+         [](World& w) { w.Sink(0)->hook = [](World& w) { w.source->Advise(w.Add("D")); }; },
+         {"A", "B", "C", "D"},
+         {"A", "B", "C", "D"},
+         4},
+        {"NestedFireRunsOverAllSinks",
+         [](World& w) {
+             w.Sink(1)->hook = [](World& w) {
+                 Event inner;
+                 w.source->Fire(&inner);
+             };
+         },
+         {"A", "B", "A", "B", "C", "C"},
+         {"A", "B", "C"},
+         3},
+        {"SlotNulledInNestedFireStaysUntilOuterEnds",
+         [](World& w) {
+             w.Sink(1)->hook = [](World& w) {
+                 w.Sink(2)->hook = [](World& w) { EXPECT_TRUE(w.source->Unadvise(w.Sink(0))); };
+                 Event inner;
+                 w.source->Fire(&inner);
+             };
+         },
+         {"A", "B", "A", "B", "C", "C"},
+         {"B", "C"},
+         2},
+        {"ThrowingSinksDoNotStopTheOthers",
+         [](World& w) {
+             w.Sink(0)->hookEveryTime = true;
+             w.Sink(0)->hook = [](World&) { throw std::runtime_error("boom"); };
+             w.Sink(1)->hookEveryTime = true;
+             w.Sink(1)->hook = [](World&) { throw 42; };
+         },
+         {"A", "B", "C"},
+         {"A", "B", "C"},
+         3},
+        {"SinkDestroyedByAnEarlierSink",
+         [](World& w) { w.Sink(0)->hook = [](World& w) { w.sinks[1].reset(); }; },
+         {"A", "C"},
+         {"A", "C"},
+         2},
+        {"SinkDestroysItself",
+         [](World& w) { w.Sink(1)->hook = [](World& w) { w.sinks[1].reset(); }; },
+         {"A", "B", "C"},
+         {"A", "C"},
+         2},
+        {"SinkAdvisedTwiceIsCalledTwice",
+         [](World& w) { w.source->Advise(w.Sink(0)); },
+         {"A", "B", "C", "A"},
+         {"A", "B", "C", "A"},
+         4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, EventFireTest, ::testing::ValuesIn(kFireCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EventBusTest, AdviseAndUnadviseNotifyAndKeepBothSidesInStep)
-{
+TEST(EventBusTest, AdviseAndUnadviseNotifyAndKeepBothSidesInStep) {
     World w;
     LogSink* a = w.Add("A");
     LogSink* b = w.Add("B");
@@ -199,8 +206,7 @@ TEST(EventBusTest, AdviseAndUnadviseNotifyAndKeepBothSidesInStep)
     EXPECT_THROW(w.source->Advise(nullptr), CMyException);
 }
 
-TEST(EventBusTest, DestroyingTheSourceUnlinksEverySink)
-{
+TEST(EventBusTest, DestroyingTheSourceUnlinksEverySink) {
     World w;
     for (const char* n : {"A", "B"})
         w.source->Advise(w.Add(n));
@@ -211,8 +217,7 @@ TEST(EventBusTest, DestroyingTheSourceUnlinksEverySink)
     EXPECT_TRUE(w.Sink(1)->Sources().empty());
 }
 
-TEST(EventBusTest, DestroyingASinkCallsNoHandlerAndUnlinksIt)
-{
+TEST(EventBusTest, DestroyingASinkCallsNoHandlerAndUnlinksIt) {
     World w;
     for (const char* n : {"A", "B"})
         w.source->Advise(w.Add(n));
@@ -223,8 +228,7 @@ TEST(EventBusTest, DestroyingASinkCallsNoHandlerAndUnlinksIt)
     EXPECT_EQ(w.Fire(), (Names{"B"}));
 }
 
-TEST(EventBusTest, SourceDestroyedWhileFiringFinishesSafely)
-{
+TEST(EventBusTest, SourceDestroyedWhileFiringFinishesSafely) {
     // Destroyed in the outer fire and, separately, inside a nested fire: the
     // running fires stop calling sinks and release the storage at the end.
     for (bool nested : {false, true}) {
@@ -254,8 +258,7 @@ TEST(EventBusTest, SourceDestroyedWhileFiringFinishesSafely)
     }
 }
 
-TEST(EventBusTest, CopiedSourceAndSinkStartUnlinked)
-{
+TEST(EventBusTest, CopiedSourceAndSinkStartUnlinked) {
     World w;
     LogSink* a = w.Add("A");
     w.source->Advise(a);
@@ -266,16 +269,12 @@ TEST(EventBusTest, CopiedSourceAndSinkStartUnlinked)
     EXPECT_EQ(a->Sources().size(), 1u);
 }
 
-struct BaseEvent : Event
-{
-};
-struct DerivedEvent : BaseEvent
-{
+struct BaseEvent : Event {};
+struct DerivedEvent : BaseEvent {
     int payload = 7;
 };
 
-TEST(EventBusTest, EventsAreMatchedByExactClass)
-{
+TEST(EventBusTest, EventsAreMatchedByExactClass) {
     DerivedEvent derived;
     BaseEvent base;
     Event* asEvent = &derived;

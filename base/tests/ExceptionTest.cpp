@@ -18,8 +18,7 @@ constexpr HRESULT kItfBitmap = static_cast<HRESULT>(0x80040201u); // interface-s
 constexpr HRESULT kItfLow = static_cast<HRESULT>(0x80040100u);    // FACILITY_ITF below 0x200
 constexpr HRESULT kUnknown = static_cast<HRESULT>(0x80001234u);   // no system text
 
-struct MessageCase
-{
+struct MessageCase {
     HRESULT hr;
     const char* name;
     const char* file;
@@ -27,22 +26,22 @@ struct MessageCase
     const char* expected;
 };
 
-TEST(MyExceptionTest, MainConstructorComposesTheMessage)
-{
+TEST(MyExceptionTest, MainConstructorComposesTheMessage) {
     const MessageCase cases[] = {
-        // A code with a system text: the text replaces the name.
-        {E_INVALIDARG, "E_INVALIDARG", "/src/base/sql/mysql.cpp", 331, "The parameter is incorrect. mysql.cpp(331)"},
-        {E_FAIL, "hr", "C:\\src\\mysql.cpp", 7, "Unspecified error mysql.cpp(7)"},
-        // Interface-specific codes keep the thrower's name; no name gives "Error".
-        {kItfBitmap, "E_CANNOT_CREATE_BITMAP", "render/bitmap.cpp", 12, "E_CANNOT_CREATE_BITMAP bitmap.cpp(12)"},
-        {kItfBitmap, nullptr, "a.cpp", 1, "Error a.cpp(1)"},
-        {kItfBitmap, "", "a.cpp", 2, "Error a.cpp(2)"},
-        // No system text: the name stays.
-        {kItfLow, "GetLastHRESULT()", "b.cpp", 3, "GetLastHRESULT() b.cpp(3)"},
-        {kUnknown, nullptr, "b.cpp", 4, "Error b.cpp(4)"},
-        // A path without any separator stands whole; no path at all is empty.
-        {kItfBitmap, "N", "plainfile", 5, "N plainfile(5)"},
-        {kItfBitmap, "N", nullptr, 6, "N (6)"},
+            // A code with a system text: the text replaces the name.
+            {E_INVALIDARG, "E_INVALIDARG", "/src/base/sql/mysql.cpp", 331,
+             "The parameter is incorrect. mysql.cpp(331)"},
+            {E_FAIL, "hr", "C:\\src\\mysql.cpp", 7, "Unspecified error mysql.cpp(7)"},
+            // Interface-specific codes keep the thrower's name; no name gives "Error".
+            {kItfBitmap, "E_CANNOT_CREATE_BITMAP", "render/bitmap.cpp", 12, "E_CANNOT_CREATE_BITMAP bitmap.cpp(12)"},
+            {kItfBitmap, nullptr, "a.cpp", 1, "Error a.cpp(1)"},
+            {kItfBitmap, "", "a.cpp", 2, "Error a.cpp(2)"},
+            // No system text: the name stays.
+            {kItfLow, "GetLastHRESULT()", "b.cpp", 3, "GetLastHRESULT() b.cpp(3)"},
+            {kUnknown, nullptr, "b.cpp", 4, "Error b.cpp(4)"},
+            // A path without any separator stands whole; no path at all is empty.
+            {kItfBitmap, "N", "plainfile", 5, "N plainfile(5)"},
+            {kItfBitmap, "N", nullptr, 6, "N (6)"},
     };
     for (const MessageCase& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -52,8 +51,7 @@ TEST(MyExceptionTest, MainConstructorComposesTheMessage)
     }
 }
 
-TEST(MyExceptionTest, TextConstructorsAndSharing)
-{
+TEST(MyExceptionTest, TextConstructorsAndSharing) {
     const QString accented = QStringLiteral("Caf\u00e9");
     EXPECT_EQ(QByteArray(CMyException(E_FAIL, accented).what()), QByteArray("Caf\xc3\xa9"));
     EXPECT_EQ(CMyException(E_FAIL, L"Caf\u00e9").GetText(), accented);
@@ -69,8 +67,7 @@ TEST(MyExceptionTest, TextConstructorsAndSharing)
     EXPECT_EQ(copy.what(), original.what()); // same bytes, not a copy
 }
 
-TEST(MyExceptionTest, ThrowMacrosNameTheExpressionFileAndLine)
-{
+TEST(MyExceptionTest, ThrowMacrosNameTheExpressionFileAndLine) {
     int line = 0;
     try {
         line = __LINE__ + 1;
@@ -91,8 +88,7 @@ TEST(MyExceptionTest, ThrowMacrosNameTheExpressionFileAndLine)
     }
 }
 
-ComError ComErrorWith(HRESULT hr, QString description, QString source = {}, GUID guid = GUID_NULL)
-{
+ComError ComErrorWith(HRESULT hr, QString description, QString source = {}, GUID guid = GUID_NULL) {
     ErrorInfo info;
     info.description = std::move(description);
     info.source = std::move(source);
@@ -100,25 +96,23 @@ ComError ComErrorWith(HRESULT hr, QString description, QString source = {}, GUID
     return ComError(hr, info);
 }
 
-TEST(ComErrorTextTest, CaptionAndTextFollowTheErrorInformation)
-{
+TEST(ComErrorTextTest, CaptionAndTextFollowTheErrorInformation) {
     GUID guid;
     ASSERT_TRUE(GUID::FromString(QStringLiteral("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"), &guid));
-    struct Case
-    {
+    struct Case {
         const char* label;
         ComError error;
         QString caption;
         QString text;
     } cases[] = {
-        {"description wins", ComErrorWith(E_FAIL, "Disk on fire", "pmv.Image"), "pmv.Image", "Disk on fire"},
-        {"system text", ComError(E_INVALIDARG), "", "The parameter is incorrect."},
-        {"unknown code", ComError(kUnknown), "", "Unknown error 0x80001234"},
-        {"interface code without info", ComError(kItfBitmap), "",
-         "#{00000000-0000-0000-0000-000000000000}#80040201#"},
-        {"interface code with info", ComErrorWith(kItfBitmap, "", "src", guid), "src",
-         "#{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}#80040201#"},
-        {"low interface code", ComError(kItfLow), "", "Unknown error 0x80040100"},
+            {"description wins", ComErrorWith(E_FAIL, "Disk on fire", "pmv.Image"), "pmv.Image", "Disk on fire"},
+            {"system text", ComError(E_INVALIDARG), "", "The parameter is incorrect."},
+            {"unknown code", ComError(kUnknown), "", "Unknown error 0x80001234"},
+            {"interface code without info", ComError(kItfBitmap), "",
+             "#{00000000-0000-0000-0000-000000000000}#80040201#"},
+            {"interface code with info", ComErrorWith(kItfBitmap, "", "src", guid), "src",
+             "#{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}#80040201#"},
+            {"low interface code", ComError(kItfLow), "", "Unknown error 0x80040100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -128,8 +122,7 @@ TEST(ComErrorTextTest, CaptionAndTextFollowTheErrorInformation)
     }
 }
 
-struct BoxCase
-{
+struct BoxCase {
     const char* label;
     std::function<void()> thrower;
     QString caption;
@@ -137,21 +130,20 @@ struct BoxCase
 };
 
 // The ladder of ShowCurrentException, which every user-interface handler uses.
-TEST(ErrorBoxTest, EveryKindOfFailureReachesTheReporter)
-{
+TEST(ErrorBoxTest, EveryKindOfFailureReachesTheReporter) {
     const QString app = QStringLiteral("Quenvar");
     const QString unexpected = GetUnexpectedErrorText();
     EXPECT_EQ(unexpected, SystemMessageText(static_cast<HRESULT>(0x800300FDu)).isEmpty()
-                              ? QStringLiteral("An unexpected error occurred")
-                              : SystemMessageText(static_cast<HRESULT>(0x800300FDu)));
+                                  ? QStringLiteral("An unexpected error occurred")
+                                  : SystemMessageText(static_cast<HRESULT>(0x800300FDu)));
     const BoxCase cases[] = {
-        {"CMyException", [] { throw CMyException(kItfBitmap, "NAME", "f.cpp", 9); }, app, "NAME f.cpp(9)"},
-        {"std::exception", [] { throw std::runtime_error("boom \xc3\xa9"); }, app, QStringLiteral("boom \u00e9")},
-        {"empty what", [] { throw std::runtime_error(""); }, app, unexpected},
-        {"ComError without source", [] { throw ComError(E_INVALIDARG); }, app, "The parameter is incorrect."},
-        {"ComError with source", [] { throw ComErrorWith(E_FAIL, "Bad frame", "pmv.Layout"); }, "pmv.Layout",
-         "Bad frame"},
-        {"anything else", [] { throw 42; }, app, unexpected},
+            {"CMyException", [] { throw CMyException(kItfBitmap, "NAME", "f.cpp", 9); }, app, "NAME f.cpp(9)"},
+            {"std::exception", [] { throw std::runtime_error("boom \xc3\xa9"); }, app, QStringLiteral("boom \u00e9")},
+            {"empty what", [] { throw std::runtime_error(""); }, app, unexpected},
+            {"ComError without source", [] { throw ComError(E_INVALIDARG); }, app, "The parameter is incorrect."},
+            {"ComError with source", [] { throw ComErrorWith(E_FAIL, "Bad frame", "pmv.Layout"); }, "pmv.Layout",
+             "Bad frame"},
+            {"anything else", [] { throw 42; }, app, unexpected},
     };
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -177,8 +169,7 @@ TEST(ErrorBoxTest, EveryKindOfFailureReachesTheReporter)
     EXPECT_EQ(capture.Reports()[1].icon, ReportIcon::None);
 }
 
-TEST(ErrorReporterTest, WorkerReportsAreQueuedToTheGuiThreadWithoutBlocking)
-{
+TEST(ErrorReporterTest, WorkerReportsAreQueuedToTheGuiThreadWithoutBlocking) {
     ScopedReportCapture capture;
     QThread* deliveredOn = nullptr;
     ErrorReporter::Handler recording = ErrorReporter::SetHandler(nullptr);
@@ -200,8 +191,7 @@ TEST(ErrorReporterTest, WorkerReportsAreQueuedToTheGuiThreadWithoutBlocking)
     ErrorReporter::SetHandler(std::move(recording));
 }
 
-TEST(ErrorReporterTest, CapturesNestAndTheDefaultNeverBlocksOffscreen)
-{
+TEST(ErrorReporterTest, CapturesNestAndTheDefaultNeverBlocksOffscreen) {
     {
         ScopedReportCapture outer;
         {
@@ -217,31 +207,29 @@ TEST(ErrorReporterTest, CapturesNestAndTheDefaultNeverBlocksOffscreen)
     SUCCEED();
 }
 
-struct CurrentCase
-{
+struct CurrentCase {
     const char* label;
     std::function<void()> thrower;
     CurrentException::Kind kind;
-    HRESULT textHr;      // GetMessage
-    HRESULT returnedHr;  // SetErrorInfo
+    HRESULT textHr;     // GetMessage
+    HRESULT returnedHr; // SetErrorInfo
     bool leavesInfo;
     QString infoText;
 };
 
-TEST(CurrentExceptionTest, ClassifiesAndSetsTheThreadErrorInfo)
-{
+TEST(CurrentExceptionTest, ClassifiesAndSetsTheThreadErrorInfo) {
     using K = CurrentException::Kind;
     const QString unexpected = GetUnexpectedErrorText();
     const CurrentCase cases[] = {
-        {"CMyException", [] { throw CMyException(E_ACCESSDENIED, QStringLiteral("no way")); }, K::MyException,
-         E_ACCESSDENIED, E_ACCESSDENIED, true, "no way"},
-        {"std::exception", [] { throw std::logic_error("bad logic"); }, K::StdException, E_FAIL, E_FAIL, true,
-         "bad logic"},
-        {"bad_alloc", [] { throw std::bad_alloc(); }, K::StdException, E_FAIL, E_OUTOFMEMORY, false, {}},
-        {"ComError", [] { throw ComErrorWith(kItfBitmap, "desc", "src"); }, K::ComError, kItfBitmap, kItfBitmap,
-         true, "desc"},
-        {"ComError without info", [] { throw ComError(E_POINTER); }, K::ComError, E_POINTER, E_POINTER, false, {}},
-        {"other", [] { throw 3.5; }, K::Other, E_FAIL, E_FAIL, false, {}},
+            {"CMyException", [] { throw CMyException(E_ACCESSDENIED, QStringLiteral("no way")); }, K::MyException,
+             E_ACCESSDENIED, E_ACCESSDENIED, true, "no way"},
+            {"std::exception", [] { throw std::logic_error("bad logic"); }, K::StdException, E_FAIL, E_FAIL, true,
+             "bad logic"},
+            {"bad_alloc", [] { throw std::bad_alloc(); }, K::StdException, E_FAIL, E_OUTOFMEMORY, false, {}},
+            {"ComError", [] { throw ComErrorWith(kItfBitmap, "desc", "src"); }, K::ComError, kItfBitmap, kItfBitmap,
+             true, "desc"},
+            {"ComError without info", [] { throw ComError(E_POINTER); }, K::ComError, E_POINTER, E_POINTER, false, {}},
+            {"other", [] { throw 3.5; }, K::Other, E_FAIL, E_FAIL, false, {}},
     };
     for (const CurrentCase& c : cases) {
         SCOPED_TRACE(c.label);

@@ -13,28 +13,25 @@
 
 namespace {
 
-void Touch(const QString& path)
-{
+void Touch(const QString& path) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
 }
 
-mode_t ModeOf(const QString& path)
-{
-    struct stat st{};
+mode_t ModeOf(const QString& path) {
+    struct stat st {};
     EXPECT_EQ(lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
     return st.st_mode;
 }
 
-}  // namespace
+} // namespace
 
-TEST(FileUtilsTest, CreateFolderPathMakesEveryMissingFolder)
-{
+TEST(FileUtilsTest, CreateFolderPathMakesEveryMissingFolder) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     EXPECT_TRUE(CreateFolderPath(dir.path() + QStringLiteral("/a\\b/c/")));
     EXPECT_TRUE(QFileInfo(dir.path() + QStringLiteral("/a/b/c")).isDir());
-    EXPECT_TRUE(CreateFolderPath(dir.path() + QStringLiteral("/a/b")));   // already there
+    EXPECT_TRUE(CreateFolderPath(dir.path() + QStringLiteral("/a/b"))); // already there
 
     // A file in the way stops the walk; the folders before it stay.
     Touch(dir.path() + QStringLiteral("/x"));
@@ -43,16 +40,14 @@ TEST(FileUtilsTest, CreateFolderPathMakesEveryMissingFolder)
     EXPECT_FALSE(CreateFolderPath(QStringLiteral("Q:\\unmapped\\folder")));
 }
 
-TEST(FileUtilsTest, ExeFolderHasNoTrailingSeparator)
-{
+TEST(FileUtilsTest, ExeFolderHasNoTrailingSeparator) {
     const QString folder = GetExeFolder();
     EXPECT_FALSE(folder.isEmpty());
     EXPECT_FALSE(folder.endsWith(QLatin1Char('/')));
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
-TEST(FileUtilsTest, MakeFullPathResolvesDots)
-{
+TEST(FileUtilsTest, MakeFullPathResolvesDots) {
     QString path = QStringLiteral("/srv/a/../b/./c");
     EXPECT_TRUE(MakeFullPath(path));
     EXPECT_EQ(path, QStringLiteral("/srv/b/c"));
@@ -66,8 +61,7 @@ TEST(FileUtilsTest, MakeFullPathResolvesDots)
     EXPECT_EQ(path, QStringLiteral("Q:\\unmapped"));
 }
 
-TEST(FileUtilsTest, TemporaryFilesArePrivateAndCreatedExclusively)
-{
+TEST(FileUtilsTest, TemporaryFilesArePrivateAndCreatedExclusively) {
     const QString folder = GetPrivateTempFolder();
     ASSERT_FALSE(folder.isEmpty());
     EXPECT_EQ(ModeOf(folder) & 07777, mode_t(0700));
@@ -81,7 +75,7 @@ TEST(FileUtilsTest, TemporaryFilesArePrivateAndCreatedExclusively)
         EXPECT_EQ(GetFolderPart(name), folder);
         EXPECT_TRUE(GetFileName(name).startsWith(QStringLiteral("~qj")));
         const mode_t mode = ModeOf(name);
-        EXPECT_TRUE(S_ISREG(mode));   // a real file, not a link
+        EXPECT_TRUE(S_ISREG(mode)); // a real file, not a link
         EXPECT_EQ(mode & 07777, mode_t(0600));
         EXPECT_EQ(QFileInfo(name).size(), 0);
         names.insert(name);
@@ -101,8 +95,7 @@ TEST(FileUtilsTest, TemporaryFilesArePrivateAndCreatedExclusively)
     EXPECT_TRUE(name.isEmpty());
 }
 
-TEST(FileUtilsTest, FileFinderListsPlainFilesMatchingWithoutCase)
-{
+TEST(FileUtilsTest, FileFinderListsPlainFilesMatchingWithoutCase) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     Touch(dir.path() + QStringLiteral("/a.jpg"));

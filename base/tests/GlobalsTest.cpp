@@ -8,12 +8,10 @@
 
 #include <gtest/gtest.h>
 
-TEST(GlobalsTest, OptionAndSettingsTablesKeepTheirOrder)
-{
-    const std::pair<int, bool> expected[] = {
-        {1, true}, {2, true}, {3, true}, {21, true}, {22, true}, {4, false}, {5, false},
-        {6, false}, {7, false}, {8, false}, {20, false}, {19, false}, {9, false}, {10, true},
-        {11, true}, {12, true}, {13, true}};
+TEST(GlobalsTest, OptionAndSettingsTablesKeepTheirOrder) {
+    const std::pair<int, bool> expected[] = {{1, true},  {2, true},  {3, true},  {21, true}, {22, true},  {4, false},
+                                             {5, false}, {6, false}, {7, false}, {8, false}, {20, false}, {19, false},
+                                             {9, false}, {10, true}, {11, true}, {12, true}, {13, true}};
     ASSERT_EQ(kOptionDefaults.size(), std::size(expected));
     for (std::size_t i = 0; i < kOptionDefaults.size(); ++i) {
         EXPECT_EQ(kOptionDefaults[i].id, expected[i].first) << i;
@@ -25,8 +23,7 @@ TEST(GlobalsTest, OptionAndSettingsTablesKeepTheirOrder)
     EXPECT_TRUE(EmptyText().isEmpty());
 }
 
-TEST(GlobalsTest, RegisteredMessagesAreStableAndDistinct)
-{
+TEST(GlobalsTest, RegisteredMessagesAreStableAndDistinct) {
     const QEvent::Type bitmap = RegisteredMessage(TovanelBitmapMessage());
     const QEvent::Type bitmapNo = RegisteredMessage(TovanelBitmapNoMessage());
     EXPECT_NE(bitmap, bitmapNo);
@@ -48,8 +45,7 @@ TEST(GlobalsTest, RegisteredMessagesAreStableAndDistinct)
     EXPECT_EQ(IdentifyEventType(2), IdentifyEventType(1) - 1);
 }
 
-TEST(GlobalsTest, ClipboardFormatsCarryIdLists)
-{
+TEST(GlobalsTest, ClipboardFormatsCarryIdLists) {
     QMimeData data;
     data.setData(ClipboardFormatImageIds(), QByteArray("12,13"));
     data.setData(ClipboardFormatFolderIds(), QByteArray("7"));
@@ -58,16 +54,15 @@ TEST(GlobalsTest, ClipboardFormatsCarryIdLists)
     EXPECT_FALSE(data.hasFormat(ClipboardFormatItemIds()));
 }
 
-TEST(GlobalsTest, LayoutMetricsFromDialogBaseUnits)
-{
+TEST(GlobalsTest, LayoutMetricsFromDialogBaseUnits) {
     const LayoutMetrics m = ComputeLayoutMetrics({7, 16});
-    EXPECT_EQ(m.catalogueSpacing, 20);    // 7 * 11.5 / 4 = 20.1
-    EXPECT_EQ(m.ordersHorizontal, 13);    // 13.1
+    EXPECT_EQ(m.catalogueSpacing, 20); // 7 * 11.5 / 4 = 20.1
+    EXPECT_EQ(m.ordersHorizontal, 13); // 13.1
     EXPECT_EQ(m.ordersVertical9, 18);
     EXPECT_EQ(m.ordersVertical10, 20);
     EXPECT_EQ(m.ordersVertical10_5, 21);
-    EXPECT_EQ(m.gridCellWidth, 9);        // 8.4 -> 8, even -> 9
-    EXPECT_EQ(m.gridCellHeight, 9);       // 9.6 -> 9, odd
+    EXPECT_EQ(m.gridCellWidth, 9);  // 8.4 -> 8, even -> 9
+    EXPECT_EQ(m.gridCellHeight, 9); // 9.6 -> 9, odd
     EXPECT_EQ(m.renderSpacing7, 12);
     EXPECT_EQ(m.renderSpacing2, 3);
     // 4.8 units of a 5-pixel base: exactly 6, raised to 7.
@@ -79,8 +74,7 @@ TEST(GlobalsTest, LayoutMetricsFromDialogBaseUnits)
     EXPECT_EQ(GetLayoutMetrics().catalogueSpacing, ComputeLayoutMetrics(system).catalogueSpacing);
 }
 
-TEST(GlobalsTest, SharedObjects)
-{
+TEST(GlobalsTest, SharedObjects) {
     EXPECT_EQ(ButtonFaceColor(), QGuiApplication::palette().color(QPalette::Button));
     QReadWriteLock& lock = PageLock();
     EXPECT_EQ(&lock, &PageLock());

@@ -10,31 +10,26 @@
 #include <cstdlib>
 #include <ctime>
 
-static void PrintTo(const QString& text, std::ostream* os)
-{
+static void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
 
 namespace {
 
 // Pins the locale and the time zone for one test.
-class LocaleTest : public ::testing::Test
-{
+class LocaleTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_savedLocale = QLocale();
         qputenv("TZ", "Europe/Berlin");
         tzset();
         Use(QLocale(QLocale::German, QLocale::Germany));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         QLocale::setDefault(m_savedLocale);
         ResetLocaleCache();
     }
-    static void Use(const QLocale& locale)
-    {
+    static void Use(const QLocale& locale) {
         QLocale::setDefault(locale);
         ResetLocaleCache();
     }
@@ -43,15 +38,13 @@ private:
     QLocale m_savedLocale;
 };
 
-QDateTime At(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0)
-{
+QDateTime At(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0) {
     return QDateTime(QDate(y, m, d), QTime(hh, mm, ss), Qt::UTC);
 }
 
-}  // namespace
+} // namespace
 
-TEST_F(LocaleTest, PicturesAndDateOrder)
-{
+TEST_F(LocaleTest, PicturesAndDateOrder) {
     EXPECT_EQ(GetLocaleText(LOCALE_SSHORTDATE), QStringLiteral("dd.MM.yyyy"));
     EXPECT_EQ(GetLocaleText(LOCALE_STIMEFORMAT), QStringLiteral("HH:mm:ss"));
     EXPECT_EQ(GetLocaleText(42, QStringLiteral("x")), QStringLiteral("x"));
@@ -61,16 +54,18 @@ TEST_F(LocaleTest, PicturesAndDateOrder)
     Use(QLocale(QLocale::Swedish, QLocale::Sweden));
     EXPECT_EQ(GetDateOrder(), 321);
 
-    struct { const char* picture; int order; } cases[] = {
-        {"dd.MM.yyyy", 123}, {"yyyy/M/d", 321}, {"M/d/yy", 213}, {"yyyy-MM-dd", 321}, {"DD/mm/YY", 123},
-        {"dddd, d. MMMM yyyy", 321}, {"", 321},
+    struct {
+        const char* picture;
+        int order;
+    } cases[] = {
+            {"dd.MM.yyyy", 123}, {"yyyy/M/d", 321},           {"M/d/yy", 213}, {"yyyy-MM-dd", 321},
+            {"DD/mm/YY", 123},   {"dddd, d. MMMM yyyy", 321}, {"", 321},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DateOrderOf(QString::fromUtf8(c.picture)), c.order) << c.picture;
 }
 
-TEST_F(LocaleTest, FormatsDatesTimesOfTheWallClock)
-{
+TEST_F(LocaleTest, FormatsDatesTimesOfTheWallClock) {
     const QDateTime t = At(2024, 3, 5, 14, 7, 9);
     EXPECT_EQ(FormatShortDate(t), QStringLiteral("05.03.2024"));
     EXPECT_EQ(FormatNumericDate(t), QStringLiteral("05.03.2024"));
@@ -84,25 +79,28 @@ TEST_F(LocaleTest, FormatsDatesTimesOfTheWallClock)
     EXPECT_EQ(FormatTime(t), QStringLiteral("2:07:09 PM"));
 }
 
-TEST_F(LocaleTest, ParseDateByOrderAndCentury)
-{
-    struct { const char* text; int order; int y, m, d; } cases[] = {
-        {"5.3.24", 123, 2024, 3, 5},
-        {"5.3.33", 123, 2033, 3, 5},
-        {"5.3.34", 123, 1934, 3, 5},
-        {"05032024", 123, 2024, 3, 5},    // full groups run on
-        {"5.3.2024", 123, 2024, 3, 5},
-        {"3/5/24", 213, 2024, 3, 5},
-        {"20240305", 321, 2024, 3, 5},    // 8 characters: four-digit year
-        {"24/3/5", 321, 2024, 3, 5},      // shorter: two-digit year
-        {"2024-03-05", 321, 2024, 3, 5},
-        {"2024/3/5", 321, 2024, 3, 5},
-        {" 5.3.99", 123, 0, 0, 0},        // a leading separator empties the day
-        {"31.02.2024", 123, 0, 0, 0},
-        {"5.13.2024", 123, 0, 0, 0},
-        {"5.3.024", 123, 0, 0, 0},        // three characters: year 24, out of range
-        {"5..3.2024", 123, 0, 0, 0},      // two separators leave the month empty
-        {"", 123, 0, 0, 0},
+TEST_F(LocaleTest, ParseDateByOrderAndCentury) {
+    struct {
+        const char* text;
+        int order;
+        int y, m, d;
+    } cases[] = {
+            {"5.3.24", 123, 2024, 3, 5},
+            {"5.3.33", 123, 2033, 3, 5},
+            {"5.3.34", 123, 1934, 3, 5},
+            {"05032024", 123, 2024, 3, 5}, // full groups run on
+            {"5.3.2024", 123, 2024, 3, 5},
+            {"3/5/24", 213, 2024, 3, 5},
+            {"20240305", 321, 2024, 3, 5}, // 8 characters: four-digit year
+            {"24/3/5", 321, 2024, 3, 5},   // shorter: two-digit year
+            {"2024-03-05", 321, 2024, 3, 5},
+            {"2024/3/5", 321, 2024, 3, 5},
+            {" 5.3.99", 123, 0, 0, 0}, // a leading separator empties the day
+            {"31.02.2024", 123, 0, 0, 0},
+            {"5.13.2024", 123, 0, 0, 0},
+            {"5.3.024", 123, 0, 0, 0},   // three characters: year 24, out of range
+            {"5..3.2024", 123, 0, 0, 0}, // two separators leave the month empty
+            {"", 123, 0, 0, 0},
     };
     for (const auto& c : cases) {
         const QDateTime parsed = ParseDate(QString::fromUtf8(c.text), c.order, 2024);
@@ -115,14 +113,15 @@ TEST_F(LocaleTest, ParseDateByOrderAndCentury)
     // The user's order and this year are used by default.
     EXPECT_EQ(ParseDate(QStringLiteral("5.3.2024")), At(2024, 3, 5));
     const QDateTime typed = ParseDate(FormatShortDate(At(1930, 6, 1)));
-    EXPECT_EQ(typed, At(1930, 6, 1));   // the shown date reads back unchanged
+    EXPECT_EQ(typed, At(1930, 6, 1)); // the shown date reads back unchanged
 }
 
-TEST_F(LocaleTest, CurrencyTexts)
-{
-    struct { qint64 value; const char* text; } cases[] = {
-        {12345, "1.2345"}, {10000, "1"}, {-5000, "-0.5000"}, {5, "0.0005"},
-        {-123450000, "-12345"}, {0, "0"},
+TEST_F(LocaleTest, CurrencyTexts) {
+    struct {
+        qint64 value;
+        const char* text;
+    } cases[] = {
+            {12345, "1.2345"}, {10000, "1"}, {-5000, "-0.5000"}, {5, "0.0005"}, {-123450000, "-12345"}, {0, "0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CurrencyNumberText(c.value), QString::fromUtf8(c.text)) << c.value;
@@ -136,25 +135,28 @@ TEST_F(LocaleTest, CurrencyTexts)
     EXPECT_EQ(FormatCurrency({12345678, CurrencyAmount::Valid}), QStringLiteral("$1,234.57"));
 }
 
-TEST_F(LocaleTest, ParseCurrencyInTheUsersFormat)
-{
-    struct { const char* text; qint64 value; CurrencyAmount::Status status; } cases[] = {
-        {"", 0, CurrencyAmount::Null},
-        {"   ", 0, CurrencyAmount::Null},
-        {"1,2345", 12345, CurrencyAmount::Valid},
-        {"1.234,50 €", 12345000, CurrencyAmount::Valid},
-        {"-0,5", -5000, CurrencyAmount::Valid},
-        {"12", 120000, CurrencyAmount::Valid},
-        {"0,00005", 0, CurrencyAmount::Valid},     // half to even
-        {"0,00015", 2, CurrencyAmount::Valid},
-        {"0,000051", 1, CurrencyAmount::Valid},
-        {"(1,50 €)", -15000, CurrencyAmount::Valid},
-        {"1,5-", -15000, CurrencyAmount::Valid},
-        {"--1", 0, CurrencyAmount::Invalid},
-        {"abc", 0, CurrencyAmount::Invalid},
-        {"1,2,3", 0, CurrencyAmount::Invalid},
-        {"€", 0, CurrencyAmount::Invalid},
-        {"99999999999999999999", 0, CurrencyAmount::Invalid},   // out of range
+TEST_F(LocaleTest, ParseCurrencyInTheUsersFormat) {
+    struct {
+        const char* text;
+        qint64 value;
+        CurrencyAmount::Status status;
+    } cases[] = {
+            {"", 0, CurrencyAmount::Null},
+            {"   ", 0, CurrencyAmount::Null},
+            {"1,2345", 12345, CurrencyAmount::Valid},
+            {"1.234,50 €", 12345000, CurrencyAmount::Valid},
+            {"-0,5", -5000, CurrencyAmount::Valid},
+            {"12", 120000, CurrencyAmount::Valid},
+            {"0,00005", 0, CurrencyAmount::Valid}, // half to even
+            {"0,00015", 2, CurrencyAmount::Valid},
+            {"0,000051", 1, CurrencyAmount::Valid},
+            {"(1,50 €)", -15000, CurrencyAmount::Valid},
+            {"1,5-", -15000, CurrencyAmount::Valid},
+            {"--1", 0, CurrencyAmount::Invalid},
+            {"abc", 0, CurrencyAmount::Invalid},
+            {"1,2,3", 0, CurrencyAmount::Invalid},
+            {"€", 0, CurrencyAmount::Invalid},
+            {"99999999999999999999", 0, CurrencyAmount::Invalid}, // out of range
     };
     for (const auto& c : cases) {
         const CurrencyAmount amount = ParseCurrency(QString::fromUtf8(c.text));
@@ -167,11 +169,12 @@ TEST_F(LocaleTest, ParseCurrencyInTheUsersFormat)
     EXPECT_EQ(ParseCurrency(FormatCurrency({-12345000, CurrencyAmount::Valid})).value, -12345000);
 }
 
-TEST(DdxIntOrBlankTest, BlankAndValues)
-{
-    struct { const char* text; int value; } reads[] = {
-        {"   ", -1}, {"", -1}, {" 42 ", 42}, {"12abc", 12}, {"abc", 0},
-        {"99999999999", INT_MAX},
+TEST(DdxIntOrBlankTest, BlankAndValues) {
+    struct {
+        const char* text;
+        int value;
+    } reads[] = {
+            {"   ", -1}, {"", -1}, {" 42 ", 42}, {"12abc", 12}, {"abc", 0}, {"99999999999", INT_MAX},
     };
     for (const auto& c : reads)
         EXPECT_EQ(ReadIntOrBlank(QString::fromUtf8(c.text), -1), c.value) << c.text;

@@ -9,24 +9,23 @@
 #include <algorithm>
 #include <functional>
 
-TEST(ObjectId, OrderingTable)
-{
+TEST(ObjectId, OrderingTable) {
     // Each row: a sorts strictly before b.
     const struct {
         const char* a;
         const char* b;
     } before[] = {
-        {"2", "10"},
-        {"10", "A"},
-        {"B", "a"},                   // case-sensitive
-        {"4294967295", "A"},          // the largest number is still a number
-        {"999", "4294967296"},        // overflow: a text
-        {"4294967295", "4294967296"},
-        {"5", "00000000001"},         // 11 digits: a text
-        {"4294967295", ""},           // the empty id is a text ...
-        {"", "A"},                    // ... before every non-empty text
-        {"3", " 4"},                  // leading blanks as the C conversion reads them
-        {"12a", "12b"},
+            {"2", "10"},
+            {"10", "A"},
+            {"B", "a"},            // case-sensitive
+            {"4294967295", "A"},   // the largest number is still a number
+            {"999", "4294967296"}, // overflow: a text
+            {"4294967295", "4294967296"},
+            {"5", "00000000001"}, // 11 digits: a text
+            {"4294967295", ""},   // the empty id is a text ...
+            {"", "A"},            // ... before every non-empty text
+            {"3", " 4"},          // leading blanks as the C conversion reads them
+            {"12a", "12b"},
     };
     for (const auto& c : before) {
         EXPECT_TRUE(ObjectIdLess(c.a, c.b)) << c.a << " < " << c.b;
@@ -39,8 +38,7 @@ TEST(ObjectId, OrderingTable)
     }
 }
 
-TEST(ObjectId, MapsAndSetsUseTheOrdering)
-{
+TEST(ObjectId, MapsAndSetsUseTheOrdering) {
     ObjectIdMap<int> map;
     map["7"] = 1;
     map["007"] = 2;
@@ -53,14 +51,16 @@ TEST(ObjectId, MapsAndSetsUseTheOrdering)
     EXPECT_EQ(sorted, (std::vector<QString>{"2", "10", "", "99999999999", "A", "b"}));
 }
 
-TEST(ObjectId, ArchiveRecord)
-{
+TEST(ObjectId, ArchiveRecord) {
     ArchiveMemory archive;
     WriteObjectId(archive, "12");
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(archive.Data()), 5).toHex(), "0001023132");
 
     // Any minor version of major version 1 reads; major version 2 does not.
-    for (const char* hex : {"0001" "023132", "ff01" "023132"}) {
+    for (const char* hex : {"0001"
+                            "023132",
+                            "ff01"
+                            "023132"}) {
         QByteArray bytes = QByteArray::fromHex(hex);
         ArchiveMemory reader(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         QString id;
@@ -73,8 +73,7 @@ TEST(ObjectId, ArchiveRecord)
     EXPECT_THROW(ReadObjectId(reader, id), Archive::BadSchema);
 }
 
-TEST(ObjectLabels, SetObjectTextKeepsBothMapsInStep)
-{
+TEST(ObjectLabels, SetObjectTextKeepsBothMapsInStep) {
     ObjectLabels table;
     SetObjectText(table, "1", "Anna");
     SetObjectText(table, "2", "ANNA");
@@ -105,8 +104,7 @@ TEST(ObjectLabels, SetObjectTextKeepsBothMapsInStep)
     EXPECT_EQ(table.reverse.size(), 2u);
 }
 
-TEST(ObjectsSort, DefaultsEqualityAndReset)
-{
+TEST(ObjectsSort, DefaultsEqualityAndReset) {
     CItemsSort a, b;
     EXPECT_TRUE(a == b);
     EXPECT_EQ(a.GetTypeCount(), 0);
@@ -116,12 +114,12 @@ TEST(ObjectsSort, DefaultsEqualityAndReset)
     EXPECT_TRUE(a.GetFieldToken(0, 0).isEmpty());
 
     const std::function<void(CObjectsSort&)> changes[] = {
-        [](CObjectsSort& s) { s.flag = false; },
-        [](CObjectsSort& s) { s.value = 1; },
-        [](CObjectsSort& s) { s.keys[3].type = ObjectsSortExtended + 2; },
-        [](CObjectsSort& s) { s.keys[0].by = 1; },
-        [](CObjectsSort& s) { s.keys[1].field = "Name"; },
-        [](CObjectsSort& s) { s.keys[2].ascending = false; },
+            [](CObjectsSort& s) { s.flag = false; },
+            [](CObjectsSort& s) { s.value = 1; },
+            [](CObjectsSort& s) { s.keys[3].type = ObjectsSortExtended + 2; },
+            [](CObjectsSort& s) { s.keys[0].by = 1; },
+            [](CObjectsSort& s) { s.keys[1].field = "Name"; },
+            [](CObjectsSort& s) { s.keys[2].ascending = false; },
     };
     for (const auto& change : changes) {
         CItemsSort changed;

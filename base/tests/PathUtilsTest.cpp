@@ -9,54 +9,43 @@
 #include <gtest/gtest.h>
 
 // Readable failure messages.
-static void PrintTo(const QString& text, std::ostream* os)
-{
+static void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
 
 namespace {
 
-struct PathCase
-{
+struct PathCase {
     const char* path;
     const char* expected;
 };
 
-void CheckTable(QString (*function)(const QString&), std::initializer_list<PathCase> cases)
-{
+void CheckTable(QString (*function)(const QString&), std::initializer_list<PathCase> cases) {
     for (const PathCase& c : cases)
         EXPECT_EQ(function(QString::fromUtf8(c.path)), QString::fromUtf8(c.expected)) << c.path;
 }
 
-}  // namespace
+} // namespace
 
-TEST(PathUtilsTest, SplitsStoredWindowsAndLocalPaths)
-{
+TEST(PathUtilsTest, SplitsStoredWindowsAndLocalPaths) {
     CheckTable(GetFileName, {{"C:\\dir\\photo.jpg", "photo.jpg"},
                              {"/srv/a/b.png", "b.png"},
                              {"C:file", "file"},
-                             {"dir\\", "dir\\"},   // the final separator is not searched
+                             {"dir\\", "dir\\"}, // the final separator is not searched
                              {"a/b\\c", "c"},
-                             {"x:y:z", "y:z"},    // only a leading drive colon separates
+                             {"x:y:z", "y:z"}, // only a leading drive colon separates
                              {"file", "file"},
                              {"", ""}});
-    CheckTable(GetFolderPart, {{"C:\\file", "C:"},
-                               {"file", ""},
-                               {"/srv/a/b.png", "/srv/a"},
-                               {"a\\b/", "a\\b"},
-                               {"ab:c", ""}});
-    CheckTable(GetFileExtension, {{"C:\\dir.x\\file", ""},
-                                  {"photo.JPG", ".JPG"},
-                                  {"/a/b.tar.gz", ".gz"},
-                                  {"noext", ""}});
-    CheckTable(GetFileBaseName, {{"C:\\a.b\\file", "file"},
-                                 {"C:\\dir\\photo.jpg", "photo"},
-                                 {"photo.tar.gz", "photo.tar"},
-                                 {"/x/y", "y"}});
+    CheckTable(GetFolderPart,
+               {{"C:\\file", "C:"}, {"file", ""}, {"/srv/a/b.png", "/srv/a"}, {"a\\b/", "a\\b"}, {"ab:c", ""}});
+    CheckTable(GetFileExtension,
+               {{"C:\\dir.x\\file", ""}, {"photo.JPG", ".JPG"}, {"/a/b.tar.gz", ".gz"}, {"noext", ""}});
+    CheckTable(
+            GetFileBaseName,
+            {{"C:\\a.b\\file", "file"}, {"C:\\dir\\photo.jpg", "photo"}, {"photo.tar.gz", "photo.tar"}, {"/x/y", "y"}});
 }
 
-TEST(PathUtilsTest, SplitFileNameKeepsTheSeparatorWithThePath)
-{
+TEST(PathUtilsTest, SplitFileNameKeepsTheSeparatorWithThePath) {
     QString path = QStringLiteral("/srv/jobs\\img.jpg");
     QString name;
     SplitFileName(path, name);
@@ -69,29 +58,30 @@ TEST(PathUtilsTest, SplitFileNameKeepsTheSeparatorWithThePath)
     EXPECT_EQ(name, QStringLiteral("img.jpg"));
 }
 
-TEST(PathUtilsTest, SeparatorsAreWrittenAsSlash)
-{
+TEST(PathUtilsTest, SeparatorsAreWrittenAsSlash) {
     CheckTable(AddTrailingSeparator, {{"", ""}, {"/a", "/a/"}, {"/a/", "/a/"}, {"C:\\a\\", "C:\\a\\"}});
     CheckTable(RemoveTrailingSeparator, {{"/a/", "/a"}, {"a\\", "a"}, {"a//", "a/"}, {"a", "a"}});
 
-    struct { const char* folder; const char* name; const char* expected; } cases[] = {
-        {"C:\\dir\\", "\\name", "C:\\dir\\name"},
-        {"C:\\dir", "name", "C:\\dir/name"},
-        {"C:", "name", "C:name"},
-        {"/srv", "/name", "/srv/name"},
-        {"/srv/", "name", "/srv/name"},
-        {"", "name", "name"},
-        {"/srv", "", "/srv"},
+    struct {
+        const char* folder;
+        const char* name;
+        const char* expected;
+    } cases[] = {
+            {"C:\\dir\\", "\\name", "C:\\dir\\name"},
+            {"C:\\dir", "name", "C:\\dir/name"},
+            {"C:", "name", "C:name"},
+            {"/srv", "/name", "/srv/name"},
+            {"/srv/", "name", "/srv/name"},
+            {"", "name", "name"},
+            {"/srv", "", "/srv"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CombinePath(QString::fromUtf8(c.folder), QString::fromUtf8(c.name)),
-                  QString::fromUtf8(c.expected))
-            << c.folder << " + " << c.name;
+        EXPECT_EQ(CombinePath(QString::fromUtf8(c.folder), QString::fromUtf8(c.name)), QString::fromUtf8(c.expected))
+                << c.folder << " + " << c.name;
     }
 }
 
-TEST(PathUtilsTest, MakeValidFileNameReplacesAndRefusesClimbing)
-{
+TEST(PathUtilsTest, MakeValidFileNameReplacesAndRefusesClimbing) {
     CheckTable(MakeValidFileName, {{"a:b?c", "a_b_c"},
                                    {"\"\\/:|><?*", "_________"},
                                    {"Smith, Anna", "Smith, Anna"},
@@ -102,12 +92,20 @@ TEST(PathUtilsTest, MakeValidFileNameReplacesAndRefusesClimbing)
                                    {".hidden", ".hidden"}});
 }
 
-TEST(PathUtilsTest, AbsolutePathsIncludeStoredWindowsForms)
-{
-    struct { const char* path; bool absolute; bool windows; } cases[] = {
-        {"/srv/x", true, false},   {"P:\\jobs", true, true}, {"p:/jobs", true, true},
-        {"C:name", true, true},    {"\\\\server\\share\\a", true, true},
-        {"jobs\\a", false, false}, {"", false, false},       {"1:\\x", false, false},
+TEST(PathUtilsTest, AbsolutePathsIncludeStoredWindowsForms) {
+    struct {
+        const char* path;
+        bool absolute;
+        bool windows;
+    } cases[] = {
+            {"/srv/x", true, false},
+            {"P:\\jobs", true, true},
+            {"p:/jobs", true, true},
+            {"C:name", true, true},
+            {"\\\\server\\share\\a", true, true},
+            {"jobs\\a", false, false},
+            {"", false, false},
+            {"1:\\x", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsAbsolutePath(QString::fromUtf8(c.path)), c.absolute) << c.path;
@@ -115,8 +113,7 @@ TEST(PathUtilsTest, AbsolutePathsIncludeStoredWindowsForms)
     }
 }
 
-TEST(PathUtilsTest, WindowsPrefixesMapThroughTheTable)
-{
+TEST(PathUtilsTest, WindowsPrefixesMapThroughTheTable) {
     const QList<PathPrefix> saved = GetPathPrefixMap();
     SetPathPrefixMap({{QStringLiteral("P:\\"), QStringLiteral("/srv/photos/")},
                       {QStringLiteral("\\\\lab\\share"), QStringLiteral("/mnt/lab")},
@@ -125,16 +122,15 @@ TEST(PathUtilsTest, WindowsPrefixesMapThroughTheTable)
                              {"p:/jobs/a.jpg", "/srv/photos/jobs/a.jpg"},
                              {"P:", "/srv/photos/"},
                              {"\\\\LAB\\Share\\x\\y.png", "/mnt/lab/x/y.png"},
-                             {"\\\\lab\\share\\deep\\z", "/mnt/deep/z"},   // longest prefix
-                             {"\\\\lab\\shared\\z", ""},   // a share ends at a separator
-                             {"Q:\\jobs\\a.jpg", ""},      // unmapped: not found
+                             {"\\\\lab\\share\\deep\\z", "/mnt/deep/z"}, // longest prefix
+                             {"\\\\lab\\shared\\z", ""},                 // a share ends at a separator
+                             {"Q:\\jobs\\a.jpg", ""},                    // unmapped: not found
                              {"jobs\\a.jpg", "jobs/a.jpg"},
                              {"/srv/x\\y", "/srv/x/y"}});
     SetPathPrefixMap(saved);
 }
 
-TEST(PathUtilsTest, ResolveExistingPathMatchesCaseInsensitivelyPerComponent)
-{
+TEST(PathUtilsTest, ResolveExistingPathMatchesCaseInsensitivelyPerComponent) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Job 1/Images")));
@@ -161,8 +157,7 @@ TEST(PathUtilsTest, ResolveExistingPathMatchesCaseInsensitivelyPerComponent)
     SetPathPrefixMap(saved);
 }
 
-TEST(PathUtilsTest, PrefixTableIsKeptInTheSettings)
-{
+TEST(PathUtilsTest, PrefixTableIsKeptInTheSettings) {
     QTemporaryDir config;
     ASSERT_TRUE(config.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());

@@ -10,15 +10,13 @@
 #include <climits>
 #include <unistd.h>
 
-TEST(SystemUtilsTest, OperatorIdentityIsLoginAtHost)
-{
+TEST(SystemUtilsTest, OperatorIdentityIsLoginAtHost) {
     EXPECT_FALSE(GetUserNameText().isEmpty());
     EXPECT_EQ(GetComputerNameText(), QSysInfo::machineHostName());
     EXPECT_EQ(GetUserAtComputer(), GetUserNameText() + QLatin1Char('@') + GetComputerNameText());
 }
 
-TEST(SystemUtilsTest, RandomIntStaysInItsRange)
-{
+TEST(SystemUtilsTest, RandomIntStaysInItsRange) {
     InitRandom();
     InitRandom();
     bool seen[7] = {};
@@ -41,35 +39,35 @@ TEST(SystemUtilsTest, RandomIntStaysInItsRange)
     EXPECT_EQ(RandomInt(1, true), 1);
 }
 
-TEST(SystemUtilsTest, RandomBytesFillOddLengths)
-{
+TEST(SystemUtilsTest, RandomBytesFillOddLengths) {
     unsigned char buffer[67] = {};
     RandomBytes(buffer, sizeof buffer);
     int nonZero = 0;
     for (unsigned char b : buffer)
         nonZero += b != 0;
-    EXPECT_GT(nonZero, 40);   // all-zero tails would show a short fill
+    EXPECT_GT(nonZero, 40); // all-zero tails would show a short fill
     EXPECT_NE(buffer[66] | buffer[65] | buffer[64], 0);
 }
 
-TEST(SystemUtilsTest, ValidateEmailAddresses)
-{
-    struct { const char* text; bool valid; } cases[] = {
-        {"anna@example.com;bob.smith@mail.example.org", true},
-        {"anna@example.com,bob@example.com", true},
-        {"anna@example.com; bob@example.com", false},   // blank after the separator
-        {"anna@example.com;", false},
-        {"anna@localhost", false},                       // no dot in the domain
-        {"", false},
-        {"a b@example.com", false},
-        {"o'neil+tag@example.co.uk", true},
+TEST(SystemUtilsTest, ValidateEmailAddresses) {
+    struct {
+        const char* text;
+        bool valid;
+    } cases[] = {
+            {"anna@example.com;bob.smith@mail.example.org", true},
+            {"anna@example.com,bob@example.com", true},
+            {"anna@example.com; bob@example.com", false}, // blank after the separator
+            {"anna@example.com;", false},
+            {"anna@localhost", false}, // no dot in the domain
+            {"", false},
+            {"a b@example.com", false},
+            {"o'neil+tag@example.co.uk", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ValidateEmailAddresses(QString::fromUtf8(c.text)), c.valid) << c.text;
 }
 
-TEST(SystemUtilsTest, FitCentredKeepsProportionsAndCentres)
-{
+TEST(SystemUtilsTest, FitCentredKeepsProportionsAndCentres) {
     EXPECT_EQ(FitCentred(QRect(0, 0, 100, 50), 1, 1), QRect(25, 0, 50, 50));
     EXPECT_EQ(FitCentred(QRect(10, 20, 100, 50), 0, 3), QRect(10, 20, 100, 50));
     // An odd spare pixel goes to the left margin: 101 - 50 = 51 -> 26 left.
@@ -78,15 +76,24 @@ TEST(SystemUtilsTest, FitCentredKeepsProportionsAndCentres)
     EXPECT_EQ(ScaleCentred(QRect(0, 0, 10, 10), 1.5f, 3, 3), QRect(3, 3, 5, 5));
 }
 
-TEST(SystemUtilsTest, SaturatingAtoiClampsInsteadOfWrapping)
-{
-    struct { const char* text; int value; } cases[] = {
-        {"42", 42},          {"  -17xyz", -17},  {"+8", 8},
-        {"", 0},             {"abc", 0},         {"- 5", 0},
-        {"2147483647", INT_MAX},                 {"2147483648", INT_MAX},
-        {"-2147483648", INT_MIN},                {"-2147483649", INT_MIN},
-        {"99999999999999999999999", INT_MAX},    {"4294967297", INT_MAX},
-        {"\t\n 007", 7},
+TEST(SystemUtilsTest, SaturatingAtoiClampsInsteadOfWrapping) {
+    struct {
+        const char* text;
+        int value;
+    } cases[] = {
+            {"42", 42},
+            {"  -17xyz", -17},
+            {"+8", 8},
+            {"", 0},
+            {"abc", 0},
+            {"- 5", 0},
+            {"2147483647", INT_MAX},
+            {"2147483648", INT_MAX},
+            {"-2147483648", INT_MIN},
+            {"-2147483649", INT_MIN},
+            {"99999999999999999999999", INT_MAX},
+            {"4294967297", INT_MAX},
+            {"\t\n 007", 7},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SaturatingAtoi(c.text), c.value) << c.text;

@@ -14,31 +14,28 @@
 namespace {
 
 // Every pixel differs, so turns and mirrors show.
-QImage Picture(int w = 7, int h = 5, QImage::Format format = QImage::Format_RGB32)
-{
+QImage Picture(int w = 7, int h = 5, QImage::Format format = QImage::Format_RGB32) {
     QImage image(w, h, format);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgba((x * 37 + 5) % 256, (y * 41 + 3) % 256, (x * 7 + y * 11) % 256, 40 + (x + y) % 200));
+            image.setPixel(x, y,
+                           qRgba((x * 37 + 5) % 256, (y * 41 + 3) % 256, (x * 7 + y * 11) % 256, 40 + (x + y) % 200));
     return image;
 }
 
-BitmapPtr DibOf(const QImage& image)
-{
+BitmapPtr DibOf(const QImage& image) {
     auto dib = pmvImage::Dib::make();
     dib->attachBitmap(image);
     return dib;
 }
 
-BitmapPtr Blank(int w, int h)
-{
+BitmapPtr Blank(int w, int h) {
     auto dib = pmvImage::Dib::make();
     dib->create(w, h, 24);
     return dib;
 }
 
-bool SamePixels(const QImage& a, const QImage& b)
-{
+bool SamePixels(const QImage& a, const QImage& b) {
     return a.size() == b.size() && a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -47,8 +44,7 @@ struct Collected {
     QByteArray bytes;
     int blocks = 0;
     int largestBlock = 0;
-    BlockWriter Writer()
-    {
+    BlockWriter Writer() {
         return [this](const char* data, int length) {
             bytes.append(data, length);
             ++blocks;
@@ -58,25 +54,23 @@ struct Collected {
     }
 };
 
-QStringList LeftoverTempFiles()
-{
+QStringList LeftoverTempFiles() {
     return QDir(GetPrivateTempFolder()).entryList({QStringLiteral("~qj*")}, QDir::Files);
 }
 
 } // namespace
 
-TEST(ShrinkBitmapToBytes, SizesForBudgets)
-{
+TEST(ShrinkBitmapToBytes, SizesForBudgets) {
     struct Case {
         int w, h;
         std::int64_t budget;
         int expectedW, expectedH;
     };
     const Case cases[] = {
-        {4000, 3000, 3000000, 1154, 866}, // x = 0.2887
-        {1001, 1000, 750750, 501, 500},   // both sides would be 500: stays non-square
-        {1000, 1000, 300000, 316, 316},   // a square stays square
-        {3000, 4000, 3000000, 866, 1154},
+            {4000, 3000, 3000000, 1154, 866}, // x = 0.2887
+            {1001, 1000, 750750, 501, 500},   // both sides would be 500: stays non-square
+            {1000, 1000, 300000, 316, 316},   // a square stays square
+            {3000, 4000, 3000000, 866, 1154},
     };
     for (const Case& c : cases) {
         const BitmapPtr source = Blank(c.w, c.h);
@@ -90,8 +84,7 @@ TEST(ShrinkBitmapToBytes, SizesForBudgets)
     }
 }
 
-TEST(ShrinkBitmapToBytes, KeepsOrCopiesWhatNeedNotShrink)
-{
+TEST(ShrinkBitmapToBytes, KeepsOrCopiesWhatNeedNotShrink) {
     const BitmapPtr small = DibOf(Picture(40, 30));
     // Under the budget, and a budget of 0: the bitmap itself, or a copy when asked.
     for (std::int64_t budget : {std::int64_t(40 * 30 * 3), std::int64_t(0)}) {
@@ -107,8 +100,7 @@ TEST(ShrinkBitmapToBytes, KeepsOrCopiesWhatNeedNotShrink)
     EXPECT_FALSE(ShrinkColourBitmap(small, -1, true));
 }
 
-TEST(ShrinkBitmapToBytes, GreyAndDraftResize)
-{
+TEST(ShrinkBitmapToBytes, GreyAndDraftResize) {
     const BitmapPtr grey = ShrinkGreyBitmap(DibOf(Picture(400, 300)), 400 * 300 / 4, false);
     ASSERT_TRUE(grey);
     EXPECT_EQ(grey->width(), 200);
@@ -123,14 +115,13 @@ TEST(ShrinkBitmapToBytes, GreyAndDraftResize)
     EXPECT_EQ(draft->height(), 75);
 }
 
-TEST(ImageFlagsForSize, IndividualImagesGetTheLargerBudget)
-{
+TEST(ImageFlagsForSize, IndividualImagesGetTheLargerBudget) {
     EXPECT_EQ(ImageFlagsForSize(-1), 0x80000u);
-    for (int type : {-2, 0, 1, 7}) EXPECT_EQ(ImageFlagsForSize(type), 0x10000u) << type;
+    for (int type : {-2, 0, 1, 7})
+        EXPECT_EQ(ImageFlagsForSize(type), 0x10000u) << type;
 }
 
-TEST(ApplyImageAdjustments, AllMirrorsAndQuarterTurnsMatchQt)
-{
+TEST(ApplyImageAdjustments, AllMirrorsAndQuarterTurnsMatchQt) {
     const QImage source = Picture();
     for (int rotation = 0; rotation < 4; ++rotation) {
         for (int mirrors = 0; mirrors < 4; ++mirrors) {
@@ -141,20 +132,21 @@ TEST(ApplyImageAdjustments, AllMirrorsAndQuarterTurnsMatchQt)
             const BitmapPtr dib = DibOf(source);
             ASSERT_TRUE(ApplyImageAdjustments(dib.get(), adjustments));
             // Mirrors first, then counter-clockwise quarter turns.
-            const QImage expected = source.mirrored(mirrors & 1, mirrors & 2).transformed(QTransform().rotate(-90.0 * rotation));
+            const QImage expected =
+                    source.mirrored(mirrors & 1, mirrors & 2).transformed(QTransform().rotate(-90.0 * rotation));
             EXPECT_TRUE(SamePixels(dib->image(), expected)) << "rotation " << rotation << " mirrors " << mirrors;
         }
     }
 }
 
-TEST(ApplyImageAdjustments, LookUpTableAndSharpening)
-{
+TEST(ApplyImageAdjustments, LookUpTableAndSharpening) {
     const QImage source = Picture(16, 12, QImage::Format_RGB32);
 
     ImageAdjustments invert;
     invert.LookUpTable.Object = pmv::Lut::make();
     pmvImage::LutValues values = pmvImage::LutValues::identity();
-    for (int i = 0; i < 256; ++i) values.curves[0][i] = static_cast<std::uint8_t>(255 - i);
+    for (int i = 0; i < 256; ++i)
+        values.curves[0][i] = static_cast<std::uint8_t>(255 - i);
     invert.LookUpTable.Object->setValues(values);
     const BitmapPtr inverted = DibOf(source);
     ASSERT_TRUE(ApplyImageAdjustments(inverted.get(), invert));
@@ -177,8 +169,7 @@ TEST(ApplyImageAdjustments, LookUpTableAndSharpening)
     EXPECT_TRUE(SamePixels(plain->image(), source));
 }
 
-TEST(ApplyImageAdjustments, FailuresReportOrThrow)
-{
+TEST(ApplyImageAdjustments, FailuresReportOrThrow) {
     ImageAdjustments turn;
     turn.Rotation = 1;
     EXPECT_FALSE(ApplyImageAdjustments(nullptr, turn));
@@ -190,12 +181,12 @@ TEST(ApplyImageAdjustments, FailuresReportOrThrow)
     EXPECT_THROW(ApplyImageAdjustments(DibOf(Picture()).get(), badSharpen), pmvImage::Error);
 }
 
-TEST(FlipImageVertically, FlipsTopToBottomWithAlphaAndMask)
-{
+TEST(FlipImageVertically, FlipsTopToBottomWithAlphaAndMask) {
     const QImage source = Picture(6, 4, QImage::Format_ARGB32);
     const BitmapPtr dib = DibOf(source);
     QImage mask(6, 4, QImage::Format_Grayscale8);
-    for (int y = 0; y < 4; ++y) std::fill_n(mask.scanLine(y), 6, static_cast<uchar>(y * 60));
+    for (int y = 0; y < 4; ++y)
+        std::fill_n(mask.scanLine(y), 6, static_cast<uchar>(y * 60));
     dib->setMaskImage(mask);
 
     ASSERT_TRUE(FlipImageVertically(dib.get()));
@@ -206,8 +197,7 @@ TEST(FlipImageVertically, FlipsTopToBottomWithAlphaAndMask)
     EXPECT_FALSE(FlipImageVertically(pmvImage::Dib::make().get()));
 }
 
-TEST(WriteBitmapToTempFile, FormatFollowsQualityAndAlpha)
-{
+TEST(WriteBitmapToTempFile, FormatFollowsQualityAndAlpha) {
     const QImage opaque = Picture(30, 20, QImage::Format_RGB32);
     const QImage alpha = Picture(30, 20, QImage::Format_ARGB32);
     struct Case {
@@ -217,9 +207,9 @@ TEST(WriteBitmapToTempFile, FormatFollowsQualityAndAlpha)
         bool exact;
     };
     const Case cases[] = {
-        {opaque, 0, QByteArray("\x89PNG", 4), true},
-        {opaque, 5, QByteArray("\xFF\xD8", 2), false},
-        {alpha, 5, QByteArray("\x89PNG", 4), true}, // alpha stays lossless, and kept
+            {opaque, 0, QByteArray("\x89PNG", 4), true},
+            {opaque, 5, QByteArray("\xFF\xD8", 2), false},
+            {alpha, 5, QByteArray("\x89PNG", 4), true}, // alpha stays lossless, and kept
     };
     for (const Case& c : cases) {
         Collected out;
@@ -235,12 +225,12 @@ TEST(WriteBitmapToTempFile, FormatFollowsQualityAndAlpha)
     EXPECT_TRUE(LeftoverTempFiles().isEmpty());
 }
 
-TEST(WriteBitmapToTempFile, HandsTheFileOverInBlocksAndCleansUp)
-{
+TEST(WriteBitmapToTempFile, HandsTheFileOverInBlocksAndCleansUp) {
     QImage noise(400, 300, QImage::Format_RGB32);
     quint32 seed = 12345;
     for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, (seed = seed * 1664525u + 1013904223u) >> 8);
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, (seed = seed * 1664525u + 1013904223u) >> 8);
     Collected out;
     ASSERT_TRUE(WriteBitmapToTempFile(DibOf(noise), out.Writer(), 0));
     EXPECT_GT(out.blocks, 1);
@@ -250,14 +240,14 @@ TEST(WriteBitmapToTempFile, HandsTheFileOverInBlocksAndCleansUp)
     EXPECT_TRUE(SamePixels(back->image(), noise));
 
     // A writer that refuses, or no bitmap: false, and no file stays behind.
-    EXPECT_FALSE(WriteBitmapToTempFile(DibOf(noise), [](const char*, int) { return false; }, 0));
+    EXPECT_FALSE(WriteBitmapToTempFile(
+            DibOf(noise), [](const char*, int) { return false; }, 0));
     EXPECT_FALSE(WriteBitmapToTempFile(nullptr, out.Writer(), 0));
     EXPECT_FALSE(WriteBitmapToTempFile(pmvImage::Dib::make(), out.Writer(), 0)); // empty bitmap cannot be saved
     EXPECT_TRUE(LeftoverTempFiles().isEmpty());
 }
 
-TEST(WriteImageToTempFile, RoundTripsInTheModuleFormat)
-{
+TEST(WriteImageToTempFile, RoundTripsInTheModuleFormat) {
     const QImage grey = Picture(9, 7).convertToFormat(QImage::Format_Grayscale8);
     Collected out;
     ASSERT_TRUE(WriteImageToTempFile(DibOf(grey), out.Writer()));
@@ -269,8 +259,7 @@ TEST(WriteImageToTempFile, RoundTripsInTheModuleFormat)
     EXPECT_TRUE(LeftoverTempFiles().isEmpty());
 }
 
-TEST(CreateBitmap, FromBytesAndStreams)
-{
+TEST(CreateBitmap, FromBytesAndStreams) {
     EXPECT_FALSE(CreateBitmapFromStream(QByteArray()));
     EXPECT_FALSE(CreateBitmapFromStream(QByteArray("not a picture at all")));
 

@@ -9,8 +9,7 @@ namespace {
 const QRgb kGreen = qRgb(0, 255, 0);
 const QRgb kRed = qRgb(255, 0, 0);
 
-DibPtr Picture(int w, int h, QRgb colour = kGreen)
-{
+DibPtr Picture(int w, int h, QRgb colour = kGreen) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(colour);
     auto dib = pmvImage::Dib::make();
@@ -19,18 +18,17 @@ DibPtr Picture(int w, int h, QRgb colour = kGreen)
 }
 
 // Every pixel different, so that turns show.
-DibPtr Gradient(int w, int h)
-{
+DibPtr Gradient(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(x * 40, y * 60, 100));
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x * 40, y * 60, 100));
     auto dib = pmvImage::Dib::make();
     dib->attachBitmap(image);
     return dib;
 }
 
-ImageCacheParams HueKey(int keyColor, int hue)
-{
+ImageCacheParams HueKey(int keyColor, int hue) {
     ImageCacheParams p;
     p.IsOn = 1;
     p.KeyColor = keyColor;
@@ -38,13 +36,11 @@ ImageCacheParams HueKey(int keyColor, int hue)
     return p;
 }
 
-void PutPlain(ImageCache& cache, const QString& key, DibPtr source)
-{
+void PutPlain(ImageCache& cache, const QString& key, DibPtr source) {
     cache.Put(key, std::move(source), ColorCorrection{}, ImageCacheParams{}, 0);
 }
 
-TEST(ImageCacheTest, EstimateBytes)
-{
+TEST(ImageCacheTest, EstimateBytes) {
     EXPECT_EQ(ImageCache::EstimateBytes(nullptr), 0u);
     EXPECT_EQ(ImageCache::EstimateBytes(Picture(10, 4).get()), 120u);
     auto withAlpha = pmvImage::Dib::make();
@@ -52,8 +48,7 @@ TEST(ImageCacheTest, EstimateBytes)
     EXPECT_EQ(ImageCache::EstimateBytes(withAlpha.get()), 160u); // one more byte per pixel
 }
 
-TEST(ImageCacheTest, NeutralSettingsShareTheSource)
-{
+TEST(ImageCacheTest, NeutralSettingsShareTheSource) {
     ImageCache cache(kImageCacheEntries);
     EXPECT_EQ(cache.Budget(), 32u * 1024 * 1024);
     const DibPtr source = Picture(10, 10);
@@ -70,8 +65,7 @@ TEST(ImageCacheTest, NeutralSettingsShareTheSource)
     EXPECT_EQ(cache.GetImage("7", false), source);
 }
 
-TEST(ImageCacheTest, EntryLimitDropsTheLeastRecentlyUsed)
-{
+TEST(ImageCacheTest, EntryLimitDropsTheLeastRecentlyUsed) {
     ImageCache cache(3);
     PutPlain(cache, "1", Picture(2, 2));
     PutPlain(cache, "2", Picture(2, 2));
@@ -94,8 +88,7 @@ TEST(ImageCacheTest, EntryLimitDropsTheLeastRecentlyUsed)
     EXPECT_TRUE(cache.Contains("1"));
 }
 
-TEST(ImageCacheTest, BudgetDropsOlderEntriesButKeepsTheNewest)
-{
+TEST(ImageCacheTest, BudgetDropsOlderEntriesButKeepsTheNewest) {
     ImageCache cache(kImageCacheEntries, 500);
     PutPlain(cache, "a", Picture(10, 10)); // 300 bytes
     PutPlain(cache, "b", Picture(10, 10)); // 600 > 500: "a" goes
@@ -118,8 +111,7 @@ TEST(ImageCacheTest, BudgetDropsOlderEntriesButKeepsTheNewest)
     EXPECT_EQ(processed.Used(), 600u); // source and rotated copy of "d"
 }
 
-TEST(ImageCacheTest, RotationIsRedoneFromTheSourceAfterItChanges)
-{
+TEST(ImageCacheTest, RotationIsRedoneFromTheSourceAfterItChanges) {
     ImageCache cache(kImageCacheEntries);
     const DibPtr source = Gradient(4, 2);
     const QImage original = source->image();
@@ -145,17 +137,16 @@ TEST(ImageCacheTest, RotationIsRedoneFromTheSourceAfterItChanges)
     EXPECT_EQ(source->image(), original);
 }
 
-TEST(ImageCacheTest, HueKeyingAndThePlainRequest)
-{
+TEST(ImageCacheTest, HueKeyingAndThePlainRequest) {
     const struct {
         int keyColor;
         int hue;
         bool keysGreen;
     } cases[] = {
-        {1, 0, true},    // 0 + 120 degrees: green
-        {2, 240, true},  // 240 + 240 = 480, i.e. 120 degrees
-        {2, 0, false},   // 240 degrees: blue
-        {3, 120, false}, // other key colours key with hue -1/360: nothing
+            {1, 0, true},    // 0 + 120 degrees: green
+            {2, 240, true},  // 240 + 240 = 480, i.e. 120 degrees
+            {2, 0, false},   // 240 degrees: blue
+            {3, 120, false}, // other key colours key with hue -1/360: nothing
     };
     for (const auto& c : cases) {
         ImageCache cache(kImageCacheEntries);
@@ -178,8 +169,7 @@ TEST(ImageCacheTest, HueKeyingAndThePlainRequest)
     EXPECT_EQ(cache.GetImage("1", true), image);
 }
 
-TEST(ImageCacheTest, ProfileKeyingFillsTheTurnAndKeepsOpaqueRegions)
-{
+TEST(ImageCacheTest, ProfileKeyingFillsTheTurnAndKeepsOpaqueRegions) {
     ImageCacheParams profile;
     profile.IsOn = 1;
     profile.Method = 1;
@@ -209,8 +199,7 @@ TEST(ImageCacheTest, ProfileKeyingFillsTheTurnAndKeepsOpaqueRegions)
     EXPECT_EQ(cache.Used(), 48u);
 }
 
-TEST(ImageCacheTest, CorrectionAppliesToProcessedAndKeyed)
-{
+TEST(ImageCacheTest, CorrectionAppliesToProcessedAndKeyed) {
     ColorCorrection contrast;
     contrast.Contrast = 20; // levels below 51 become 0, above 204 become 255
     ImageCache cache(kImageCacheEntries);
@@ -235,8 +224,7 @@ TEST(ImageCacheTest, CorrectionAppliesToProcessedAndKeyed)
     EXPECT_GT(qRed(grey->image().pixel(0, 0)), 30);
 }
 
-TEST(ImageCacheTest, MissingKeysAndEmptying)
-{
+TEST(ImageCacheTest, MissingKeysAndEmptying) {
     ImageCache cache(kImageCacheEntries);
     ColorCorrection cc;
     cc.Red = 10;
@@ -263,8 +251,7 @@ TEST(ImageCacheTest, MissingKeysAndEmptying)
     EXPECT_EQ(cache.Count(), 0);
 }
 
-TEST(ImageCacheTest, FormatRects)
-{
+TEST(ImageCacheTest, FormatRects) {
     EXPECT_EQ(ImageCacheParams::FormatRects({}), QString());
     EXPECT_EQ(ImageCacheParams::FormatRects({{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}}),
               QStringLiteral(" 1 2 3 4 5 6 7 8 9 10"));

@@ -10,40 +10,35 @@
 
 namespace {
 
-QStringList Entries(const CImagePreviewDlg& dlg)
-{
+QStringList Entries(const CImagePreviewDlg& dlg) {
     QStringList texts;
-    for (int i = 0; i < dlg.SizeList()->count(); ++i) texts << dlg.SizeList()->item(i)->text();
+    for (int i = 0; i < dlg.SizeList()->count(); ++i)
+        texts << dlg.SizeList()->item(i)->text();
     return texts;
 }
 
-QString Selected(const CImagePreviewDlg& dlg)
-{
+QString Selected(const CImagePreviewDlg& dlg) {
     const auto items = dlg.SizeList()->selectedItems();
     return items.isEmpty() ? QString() : items.first()->text();
 }
 
-QPushButton* OkButton(const CImagePreviewDlg& dlg)
-{
+QPushButton* OkButton(const CImagePreviewDlg& dlg) {
     return dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
 }
 
-QPoint CentreOf(const CImagePreviewDlg& dlg, int row)
-{
+QPoint CentreOf(const CImagePreviewDlg& dlg, int row) {
     return dlg.SizeList()->visualItemRect(dlg.SizeList()->item(row)).center();
 }
 
 // What a mouse sends for a double click: a click, then the double-click press.
-void DoubleClickRow(const CImagePreviewDlg& dlg, int row)
-{
+void DoubleClickRow(const CImagePreviewDlg& dlg, int row) {
     QTest::mouseClick(dlg.SizeList()->viewport(), Qt::LeftButton, {}, CentreOf(dlg, row));
     QTest::mouseDClick(dlg.SizeList()->viewport(), Qt::LeftButton, {}, CentreOf(dlg, row));
 }
 
 } // namespace
 
-TEST(ImagePreviewDlg, ListsTheThumbnailAndTheStoredSizes)
-{
+TEST(ImagePreviewDlg, ListsTheThumbnailAndTheStoredSizes) {
     struct Case {
         QList<int> sizes;
         int current;
@@ -51,10 +46,10 @@ TEST(ImagePreviewDlg, ListsTheThumbnailAndTheStoredSizes)
         QString selected;
     };
     const Case cases[] = {
-        {{100, 250, 1000}, 250, {"[thumbnail]", "100Kb", "250Kb", "1000Kb"}, "250Kb"},
-        {{100, 250}, 0, {"[thumbnail]", "100Kb", "250Kb"}, "[thumbnail]"},
-        {{}, 0, {"[thumbnail]"}, "[thumbnail]"},
-        {{100, 250}, 300, {"[thumbnail]", "100Kb", "250Kb"}, QString()}, // current size no longer stored
+            {{100, 250, 1000}, 250, {"[thumbnail]", "100Kb", "250Kb", "1000Kb"}, "250Kb"},
+            {{100, 250}, 0, {"[thumbnail]", "100Kb", "250Kb"}, "[thumbnail]"},
+            {{}, 0, {"[thumbnail]"}, "[thumbnail]"},
+            {{100, 250}, 300, {"[thumbnail]", "100Kb", "250Kb"}, QString()}, // current size no longer stored
     };
     for (const Case& c : cases) {
         CImagePreviewDlg dlg(c.sizes, c.current);
@@ -67,8 +62,7 @@ TEST(ImagePreviewDlg, ListsTheThumbnailAndTheStoredSizes)
     }
 }
 
-TEST(ImagePreviewDlg, SelectingEnablesOkAndOkGivesTheSize)
-{
+TEST(ImagePreviewDlg, SelectingEnablesOkAndOkGivesTheSize) {
     CImagePreviewDlg dlg({100, 250}, 300);
     dlg.show();
     ASSERT_FALSE(OkButton(dlg)->isEnabled());
@@ -80,8 +74,7 @@ TEST(ImagePreviewDlg, SelectingEnablesOkAndOkGivesTheSize)
     EXPECT_EQ(dlg.GetChosenSize(), 250);
 }
 
-TEST(ImagePreviewDlg, DoubleClickActsAsOk)
-{
+TEST(ImagePreviewDlg, DoubleClickActsAsOk) {
     CImagePreviewDlg dlg({100, 250}, 250);
     dlg.show();
     DoubleClickRow(dlg, 1);
@@ -96,8 +89,7 @@ TEST(ImagePreviewDlg, DoubleClickActsAsOk)
     EXPECT_EQ(thumbnail.GetChosenSize(), 0);
 }
 
-TEST(ImagePreviewDlg, CancelChoosesNothing)
-{
+TEST(ImagePreviewDlg, CancelChoosesNothing) {
     CImagePreviewDlg dlg({100, 250}, 100);
     dlg.show();
     QTest::mouseClick(dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);

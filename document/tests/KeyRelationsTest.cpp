@@ -4,25 +4,27 @@
 
 namespace {
 
-QStringList ToList(const ObjectIdSet& set) { return QStringList(set.begin(), set.end()); }
+QStringList ToList(const ObjectIdSet& set) {
+    return QStringList(set.begin(), set.end());
+}
 
 } // namespace
 
-TEST(KeyList, SortedOrdersByIdAndDropsRepeats)
-{
+TEST(KeyList, SortedOrdersByIdAndDropsRepeats) {
     struct Case {
         QStringList appended;
         QStringList sorted;
     };
     const Case cases[] = {
-        {{}, {}},
-        {{"10", "9", "b", "100", "A", "9"}, {"9", "10", "100", "A", "b"}},
-        // Equivalent numbers stay apart as texts; repeats of either go, wherever they were.
-        {{"7", "007", "7", "3", "007"}, {"3", "007", "7"}},
+            {{}, {}},
+            {{"10", "9", "b", "100", "A", "9"}, {"9", "10", "100", "A", "b"}},
+            // Equivalent numbers stay apart as texts; repeats of either go, wherever they were.
+            {{"7", "007", "7", "3", "007"}, {"3", "007", "7"}},
     };
     for (const Case& c : cases) {
         KeyList list;
-        for (const QString& id : c.appended) list.Append(id);
+        for (const QString& id : c.appended)
+            list.Append(id);
         EXPECT_EQ(list.Sorted(), c.sorted) << c.appended.join(',').toStdString();
     }
 
@@ -36,8 +38,7 @@ TEST(KeyList, SortedOrdersByIdAndDropsRepeats)
     EXPECT_TRUE(list.Sorted().isEmpty());
 }
 
-TEST(KeyRelation, LoadedStateAndBothDirections)
-{
+TEST(KeyRelation, LoadedStateAndBothDirections) {
     KeyRelation r;
     // Never loaded: empty answer, and asking makes no entry.
     EXPECT_TRUE(r.Get("1").empty());
@@ -80,8 +81,7 @@ TEST(KeyRelation, LoadedStateAndBothDirections)
     EXPECT_FALSE(r.Has("2"));
 }
 
-TEST(KeyRelation, EmptyIdIsAKeyLikeAnyOther)
-{
+TEST(KeyRelation, EmptyIdIsAKeyLikeAnyOther) {
     KeyRelation children; // parent folder to child folders; "" is the root
     children.Link("", "5");
     children.Link("", "12");
@@ -92,8 +92,7 @@ TEST(KeyRelation, EmptyIdIsAKeyLikeAnyOther)
     EXPECT_EQ(ToList(children.Get("5")), QStringList({"6"})); // 5's own entry as a parent stays
 }
 
-TEST(KeyAssignment, ValuesAndTheirReverseIndex)
-{
+TEST(KeyAssignment, ValuesAndTheirReverseIndex) {
     KeyAssignment a;
     EXPECT_FALSE(a.Has("1"));
     EXPECT_EQ(a.Get("1"), QString());
@@ -125,8 +124,7 @@ TEST(KeyAssignment, ValuesAndTheirReverseIndex)
     EXPECT_FALSE(a.Has("5"));
 }
 
-TEST(LabelIndex, LabelsIgnoreCase)
-{
+TEST(LabelIndex, LabelsIgnoreCase) {
     LabelIndex index;
     EXPECT_FALSE(index.ContainsLabel("Choir"));
     EXPECT_TRUE(index.Get("Choir").empty());

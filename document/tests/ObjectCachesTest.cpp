@@ -9,8 +9,7 @@
 
 namespace {
 
-std::shared_ptr<pmvImage::Dib> Picture(int w, int h, QRgb colour)
-{
+std::shared_ptr<pmvImage::Dib> Picture(int w, int h, QRgb colour) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(colour);
     auto dib = pmvImage::Dib::make();
@@ -18,32 +17,27 @@ std::shared_ptr<pmvImage::Dib> Picture(int w, int h, QRgb colour)
     return dib;
 }
 
-ContentKey KeyOf(std::uint8_t first)
-{
+ContentKey KeyOf(std::uint8_t first) {
     ContentKey key{};
     key[0] = first;
     return key;
 }
 
-ContentKey Md5Of(const QByteArray& bytes)
-{
+ContentKey Md5Of(const QByteArray& bytes) {
     ContentKey key;
     Md5Digest(key.data(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
     return key;
 }
 
-GraphicInfo RecordOf(const QString& source)
-{
+GraphicInfo RecordOf(const QString& source) {
     return GraphicInfo(ImagingObjectRef(Picture(2, 2, qRgb(1, 2, 3)), ContentKey{}), source);
 }
 
-QString Code(int i)
-{
+QString Code(int i) {
     return QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0'));
 }
 
-TEST(ObjectCachesTest, ReferencesMakeTheirPageObjects)
-{
+TEST(ObjectCachesTest, ReferencesMakeTheirPageObjects) {
     const auto bitmap = Picture(3, 2, qRgb(10, 20, 30));
     const auto mask = Picture(3, 2, qRgb(255, 255, 255));
     const ImagingObjectRef withMask(bitmap, mask, KeyOf(7));
@@ -70,8 +64,7 @@ TEST(ObjectCachesTest, ReferencesMakeTheirPageObjects)
     EXPECT_TRUE(ImagingObjectRef::IsZero(empty.Key));
 }
 
-TEST(ObjectCachesTest, ComputeKeyDigestsTheEncodedBitmapAndMaskColour)
-{
+TEST(ObjectCachesTest, ComputeKeyDigestsTheEncodedBitmapAndMaskColour) {
     const auto bitmap = Picture(4, 3, qRgb(200, 100, 50));
     ImagingObjectRef ref(bitmap, ContentKey{});
     // The JPEG bytes (quality code 2), then the mask colour -1 low byte first.
@@ -89,8 +82,7 @@ TEST(ObjectCachesTest, ComputeKeyDigestsTheEncodedBitmapAndMaskColour)
     EXPECT_NE(otherMask.ComputeKey(), masked.Key);
 }
 
-TEST(ObjectCachesTest, ComputeKeyKeepsGivenKeysAndZeroForNothingToWrite)
-{
+TEST(ObjectCachesTest, ComputeKeyKeepsGivenKeysAndZeroForNothingToWrite) {
     // A given key is answered as it is, whatever the objects.
     ImagingObjectRef given(Picture(2, 2, qRgb(1, 1, 1)), KeyOf(42));
     EXPECT_EQ(given.ComputeKey(), KeyOf(42));
@@ -106,16 +98,14 @@ TEST(ObjectCachesTest, ComputeKeyKeepsGivenKeysAndZeroForNothingToWrite)
     EXPECT_TRUE(ImagingObjectRef::IsZero(noPixels.ComputeKey()));
 }
 
-TEST(ObjectCachesTest, ComputeKeyOfAVectorDigestsItsSavedBytes)
-{
+TEST(ObjectCachesTest, ComputeKeyOfAVectorDigestsItsSavedBytes) {
     auto drawing = pmvImage::Metafile::make();
     ASSERT_TRUE(drawing->loadBytes("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>").isOk());
     ImagingObjectRef ref(drawing, ContentKey{});
     EXPECT_EQ(ref.ComputeKey(), Md5Of(drawing->save()));
 }
 
-TEST(ObjectCachesTest, CopiesShareObjectsAndKeepTheirOwnKeys)
-{
+TEST(ObjectCachesTest, CopiesShareObjectsAndKeepTheirOwnKeys) {
     const GraphicInfo original = RecordOf("logo.png");
     GraphicInfo copy = original;
     EXPECT_EQ(copy.Bitmap, original.Bitmap);
@@ -126,11 +116,11 @@ TEST(ObjectCachesTest, CopiesShareObjectsAndKeepTheirOwnKeys)
     EXPECT_TRUE(ImagingObjectRef::IsZero(original.Key));
 }
 
-TEST(ObjectCachesTest, GraphicCacheDropsTheLeastRecentlyUsed)
-{
+TEST(ObjectCachesTest, GraphicCacheDropsTheLeastRecentlyUsed) {
     DocumentCache cache;
     EXPECT_EQ(cache.MaxEntries(), 16);
-    for (int i = 0; i < 16; ++i) cache.Insert(Code(i), RecordOf(Code(i)));
+    for (int i = 0; i < 16; ++i)
+        cache.Insert(Code(i), RecordOf(Code(i)));
     cache.Find(Code(0)); // G01 is now the oldest
 
     cache.Insert(Code(5), RecordOf("replaced")); // present: replaced, nothing dropped
@@ -158,8 +148,7 @@ TEST(ObjectCachesTest, GraphicCacheDropsTheLeastRecentlyUsed)
     EXPECT_EQ(cache.Count(), 0);
 }
 
-TEST(ObjectCachesTest, ObjectCacheKeysByNameAndNumber)
-{
+TEST(ObjectCachesTest, ObjectCacheKeysByNameAndNumber) {
     ObjectCache cache(3);
     const auto upright = Picture(2, 1, qRgb(0, 0, 0));
     const auto turned = Picture(1, 2, qRgb(0, 0, 0));

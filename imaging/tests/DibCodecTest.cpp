@@ -10,20 +10,23 @@
 using namespace pmvImage;
 using namespace fixtures;
 
-TEST(DibCodecs, QualityCodeTable)
-{
+TEST(DibCodecs, QualityCodeTable) {
     const std::pair<int, int> cases[] = {{0, 95}, {1, 95}, {2, 90}, {3, 85}, {10, 50}, {19, 5}, {30, 5}, {-3, 95}};
-    for (const auto& c : cases) EXPECT_EQ(jpegQualityForCode(c.first), c.second) << c.first;
+    for (const auto& c : cases)
+        EXPECT_EQ(jpegQualityForCode(c.first), c.second) << c.first;
 }
 
-TEST(DibCodecs, LosslessFormatsRoundTripEveryDepth)
-{
-    struct Case { const char* name; QImage image; };
+TEST(DibCodecs, LosslessFormatsRoundTripEveryDepth) {
+    struct Case {
+        const char* name;
+        QImage image;
+    };
     const Case pictures[] = {{"rgb", colourPicture()}, {"argb", alphaPicture()}, {"grey", greyPicture()}};
     const int formats[] = {FormatTiff, FormatTga, FormatPmvb, FormatPng, FormatBmp};
     for (const auto& picture : pictures) {
         for (int format : formats) {
-            if (format == FormatBmp && picture.image.hasAlphaChannel()) continue; // BMP carries no alpha
+            if (format == FormatBmp && picture.image.hasAlphaChannel())
+                continue; // BMP carries no alpha
             const auto dib = dibOf(picture.image);
             const QByteArray bytes = dib->saveBytes(format);
             EXPECT_EQ(detectFormat(bytes.left(64)), format) << picture.name << " " << format;
@@ -38,8 +41,7 @@ TEST(DibCodecs, LosslessFormatsRoundTripEveryDepth)
     }
 }
 
-TEST(DibCodecs, LoadBitsPerPixelArgument)
-{
+TEST(DibCodecs, LoadBitsPerPixelArgument) {
     const QByteArray png = dibOf(alphaPicture())->saveBytes(FormatPng);
     Dib keep, rgb, grey;
     ASSERT_TRUE(keep.loadBytes(png, 0).isOk());
@@ -52,8 +54,7 @@ TEST(DibCodecs, LoadBitsPerPixelArgument)
     EXPECT_EQ(bad.loadBytes(png, 12).hr(), E_INVALIDARG);
 }
 
-TEST(DibCodecs, PmvbKeepsMaskColourAndResolution)
-{
+TEST(DibCodecs, PmvbKeepsMaskColourAndResolution) {
     auto dib = dibOf(colourPicture());
     dib->setResolution(300, 150);
     dib->setTransparentColour(0x0000FF);
@@ -69,8 +70,7 @@ TEST(DibCodecs, PmvbKeepsMaskColourAndResolution)
     EXPECT_EQ(back.saveBytes(FormatPmvb, -1), dib->saveBytes(FormatPmvb, -1));
 }
 
-TEST(DibCodecs, TruncatedAndForeignStreamsFailCleanly)
-{
+TEST(DibCodecs, TruncatedAndForeignStreamsFailCleanly) {
     const auto dib = dibOf(colourPicture(40, 30));
     const int formats[] = {FormatTiff, FormatTga, FormatPmvb, FormatPng, FormatJpeg, FormatBmp};
     for (int format : formats) {
@@ -102,8 +102,7 @@ TEST(DibCodecs, TruncatedAndForeignStreamsFailCleanly)
     EXPECT_TRUE(foreign.loadFile(QStringLiteral("/nonexistent/picture.jpg")).failed());
 }
 
-TEST(DibCodecs, PmvbRefusesNewerVersion)
-{
+TEST(DibCodecs, PmvbRefusesNewerVersion) {
     QByteArray bytes = dibOf(colourPicture())->saveBytes(FormatPmvb);
     bytes[4] = 2;
     Dib target;
@@ -112,8 +111,7 @@ TEST(DibCodecs, PmvbRefusesNewerVersion)
     EXPECT_TRUE(status.text().contains(QStringLiteral("newer imaging format")));
 }
 
-TEST(DibCodecs, SaveErrors)
-{
+TEST(DibCodecs, SaveErrors) {
     Dib empty;
     EXPECT_THROW(empty.saveBytes(FormatPng), Error);
     const auto dib = dibOf(colourPicture());
@@ -127,27 +125,33 @@ TEST(DibCodecs, SaveErrors)
 }
 
 // Independent readers accept what the module writes.
-TEST(DibCodecs, ExternalToolsReadOurFiles)
-{
+TEST(DibCodecs, ExternalToolsReadOurFiles) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const auto colour = dibOf(colourPicture(64, 48));
     const auto alpha = dibOf(alphaPicture(32, 16));
     const auto grey = dibOf(greyPicture(20, 10));
-    struct Case { std::shared_ptr<Dib> dib; int format; const char* file; QString program; QStringList args; QString expect; };
+    struct Case {
+        std::shared_ptr<Dib> dib;
+        int format;
+        const char* file;
+        QString program;
+        QStringList args;
+        QString expect;
+    };
     const QString base = dir.path() + QLatin1Char('/');
     const Case cases[] = {
-        {colour, FormatJpeg, "c.jpg", "djpeg", {"-outfile", "/dev/null", base + "c.jpg"}, QString()},
-        {grey, FormatJpeg, "g.jpg", "djpeg", {"-outfile", "/dev/null", base + "g.jpg"}, QString()},
-        {colour, FormatPng, "c.png", "pngcheck", {base + "c.png"}, "OK"},
-        {alpha, FormatPng, "a.png", "pngcheck", {base + "a.png"}, "RGB+alpha"},
-        {colour, FormatJpeg, "c2.jpg", "identify", {base + "c2.jpg"}, "JPEG 64x48"},
-        {colour, FormatTiff, "c.tif", "identify", {base + "c.tif"}, "TIFF 64x48"},
-        {alpha, FormatTiff, "a.tif", "identify", {"-format", "%m %wx%h %A", base + "a.tif"}, "TIFF 32x16 "},
-        {grey, FormatTiff, "g.tif", "identify", {base + "g.tif"}, "TIFF 20x10"},
-        {colour, FormatTga, "c.tga", "identify", {base + "c.tga"}, "TGA 64x48"},
-        {alpha, FormatTga, "a.tga", "identify", {base + "a.tga"}, "TGA 32x16"},
-        {colour, FormatBmp, "c.bmp", "identify", {base + "c.bmp"}, "BMP3 64x48"},
+            {colour, FormatJpeg, "c.jpg", "djpeg", {"-outfile", "/dev/null", base + "c.jpg"}, QString()},
+            {grey, FormatJpeg, "g.jpg", "djpeg", {"-outfile", "/dev/null", base + "g.jpg"}, QString()},
+            {colour, FormatPng, "c.png", "pngcheck", {base + "c.png"}, "OK"},
+            {alpha, FormatPng, "a.png", "pngcheck", {base + "a.png"}, "RGB+alpha"},
+            {colour, FormatJpeg, "c2.jpg", "identify", {base + "c2.jpg"}, "JPEG 64x48"},
+            {colour, FormatTiff, "c.tif", "identify", {base + "c.tif"}, "TIFF 64x48"},
+            {alpha, FormatTiff, "a.tif", "identify", {"-format", "%m %wx%h %A", base + "a.tif"}, "TIFF 32x16 "},
+            {grey, FormatTiff, "g.tif", "identify", {base + "g.tif"}, "TIFF 20x10"},
+            {colour, FormatTga, "c.tga", "identify", {base + "c.tga"}, "TGA 64x48"},
+            {alpha, FormatTga, "a.tga", "identify", {base + "a.tga"}, "TGA 32x16"},
+            {colour, FormatBmp, "c.bmp", "identify", {base + "c.bmp"}, "BMP3 64x48"},
     };
     for (const auto& c : cases) {
         const QString path = base + QLatin1String(c.file);
@@ -161,11 +165,11 @@ TEST(DibCodecs, ExternalToolsReadOurFiles)
     // ImageMagick's own reading of the pixels matches ours.
     const ToolResult pixel = runTool("identify", {"-format", "%[pixel:p{3,2}]", base + "c.tif"});
     const QRgb expected = colourPicture(64, 48).pixel(3, 2);
-    EXPECT_EQ(pixel.output, QStringLiteral("srgb(%1,%2,%3)").arg(qRed(expected)).arg(qGreen(expected)).arg(qBlue(expected)));
+    EXPECT_EQ(pixel.output,
+              QStringLiteral("srgb(%1,%2,%3)").arg(qRed(expected)).arg(qGreen(expected)).arg(qBlue(expected)));
 }
 
-TEST(DibCodecs, JpegQualityCodeChangesTheFile)
-{
+TEST(DibCodecs, JpegQualityCodeChangesTheFile) {
     const auto dib = dibOf(colourPicture(64, 64));
     EXPECT_GT(dib->saveBytes(FormatJpeg, 0, 2).size(), dib->saveBytes(FormatJpeg, 0, 10).size());
     Dib back;
@@ -173,8 +177,7 @@ TEST(DibCodecs, JpegQualityCodeChangesTheFile)
     EXPECT_EQ(back.width(), 64);
 }
 
-TEST(DibCodecs, StreamsAndDraftDecode)
-{
+TEST(DibCodecs, StreamsAndDraftDecode) {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/big.jpg");
     dibOf(colourPicture(400, 240))->saveFile(path, FormatJpeg, 0, 2);
@@ -198,8 +201,7 @@ TEST(DibCodecs, StreamsAndDraftDecode)
     EXPECT_TRUE(samePixels(back.image(), draft.image()));
 }
 
-TEST(DibCodecs, HeadersPromisingHugePicturesFailCleanly)
-{
+TEST(DibCodecs, HeadersPromisingHugePicturesFailCleanly) {
     // PMVB claiming 60000 x 60000 ARGB pixels in a few bytes.
     QByteArray pmvb = dibOf(alphaPicture())->saveBytes(FormatPmvb);
     pmvb.replace(6, 8, QByteArray("\x60\xEA\x00\x00\x60\xEA\x00\x00", 8));
@@ -219,23 +221,28 @@ TEST(DibCodecs, HeadersPromisingHugePicturesFailCleanly)
 
 // A directory entry may hold any 32-bit number: those beyond the int range
 // are refused with a text, never narrowed.
-TEST(DibCodecs, TiffEntriesBeyondTheIntRangeFailCleanly)
-{
+TEST(DibCodecs, TiffEntriesBeyondTheIntRangeFailCleanly) {
     const QByteArray good = dibOf(colourPicture())->saveBytes(FormatTiff);
-    struct Case { quint16 tag; quint32 value; const char* loadText; bool headerOk; };
+    struct Case {
+        quint16 tag;
+        quint32 value;
+        const char* loadText;
+        bool headerOk;
+    };
     const Case cases[] = {
-        {256, 0xFFFFFFFFu, "Invalid TIFF image size", false}, // width
-        {257, 0x80000000u, "Invalid TIFF image size", false}, // height
-        {259, 0xFFFFFFFFu, nullptr, true},                    // compression
-        {262, 0x80000000u, nullptr, true},                    // photometric
-        {277, 0xFFFFFFFFu, nullptr, false},                   // samples per pixel
+            {256, 0xFFFFFFFFu, "Invalid TIFF image size", false}, // width
+            {257, 0x80000000u, "Invalid TIFF image size", false}, // height
+            {259, 0xFFFFFFFFu, nullptr, true},                    // compression
+            {262, 0x80000000u, nullptr, true},                    // photometric
+            {277, 0xFFFFFFFFu, nullptr, false},                   // samples per pixel
     };
     for (const Case& c : cases) {
         // Our writer's entries start at byte 10, 12 bytes each; the value is
         // rewritten as a single LONG.
         QByteArray bad = good;
         int entry = 10;
-        while (qFromLittleEndian<quint16>(bad.constData() + entry) != c.tag) entry += 12;
+        while (qFromLittleEndian<quint16>(bad.constData() + entry) != c.tag)
+            entry += 12;
         qToLittleEndian<quint16>(4, bad.data() + entry + 2);
         qToLittleEndian<quint32>(1, bad.data() + entry + 4);
         qToLittleEndian<quint32>(c.value, bad.data() + entry + 8);
@@ -244,8 +251,10 @@ TEST(DibCodecs, TiffEntriesBeyondTheIntRangeFailCleanly)
         target.attachBitmap(greyPicture());
         const Status status = target.loadBytes(bad);
         EXPECT_EQ(status.hr(), E_FAIL) << c.tag;
-        if (c.loadText) EXPECT_EQ(status.text().toStdString(), c.loadText) << c.tag;
-        else EXPECT_FALSE(status.text().isEmpty()) << c.tag;
+        if (c.loadText)
+            EXPECT_EQ(status.text().toStdString(), c.loadText) << c.tag;
+        else
+            EXPECT_FALSE(status.text().isEmpty()) << c.tag;
         EXPECT_TRUE(samePixels(target.image(), greyPicture())) << c.tag;
 
         HeaderInfo header;
@@ -253,8 +262,7 @@ TEST(DibCodecs, TiffEntriesBeyondTheIntRangeFailCleanly)
     }
 }
 
-TEST(DibCodecs, ErrorsAreComErrors)
-{
+TEST(DibCodecs, ErrorsAreComErrors) {
     try {
         Dib().saveBytes(FormatPng);
         FAIL();
@@ -267,8 +275,7 @@ TEST(DibCodecs, ErrorsAreComErrors)
 }
 
 // Damaged files must give an answer, never a crash.
-TEST(DibCodecs, MutatedFilesNeverCrash)
-{
+TEST(DibCodecs, MutatedFilesNeverCrash) {
     const auto dib = dibOf(alphaPicture(23, 17));
     const auto grey = dibOf(greyPicture(19, 11));
     quint32 seed = 12345;
@@ -279,7 +286,8 @@ TEST(DibCodecs, MutatedFilesNeverCrash)
             for (int round = 0; round < 150; ++round) {
                 QByteArray bad = good;
                 const int changes = 1 + static_cast<int>(next() % 4);
-                for (int c = 0; c < changes; ++c) bad[static_cast<int>(next() % quint32(bad.size()))] = static_cast<char>(next() >> 8);
+                for (int c = 0; c < changes; ++c)
+                    bad[static_cast<int>(next() % quint32(bad.size()))] = static_cast<char>(next() >> 8);
                 Dib target;
                 const Status status = target.loadBytes(bad);
                 if (!status.isOk()) {

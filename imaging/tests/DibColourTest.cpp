@@ -17,14 +17,15 @@ namespace {
 class FlipProcessor : public IBitmapProcess, public IBitmapProcessRaster {
 public:
     QString name() override { return QString(); }
-    Variant property(int id) override { return id == 0 ? Variant::FromI2(1) : id == 1 ? Variant::FromI2(5) : Variant(); }
+    Variant property(int id) override {
+        return id == 0 ? Variant::FromI2(1) : id == 1 ? Variant::FromI2(5) : Variant();
+    }
     void begin() override { ++begins; }
     void end() override { ++ends; }
     int flags() override { return 0; }
     std::array<int, 3> channelMap() override { return map; }
     int reserved() override { return 0; }
-    void row(int y, RowSpan span) override
-    {
+    void row(int y, RowSpan span) override {
         rows.push_back(y);
         sizes.push_back(span.size);
         const std::size_t n = span.size / 3;
@@ -47,8 +48,7 @@ public:
 
 } // namespace
 
-TEST(DibColour, ProcessorGetsEveryRowTopDownAndWritesBack)
-{
+TEST(DibColour, ProcessorGetsEveryRowTopDownAndWritesBack) {
     for (int width : {4, 5}) {
         const QImage source = colourPicture(width, 3);
         auto dib = dibOf(source);
@@ -73,8 +73,7 @@ TEST(DibColour, ProcessorGetsEveryRowTopDownAndWritesBack)
     EXPECT_EQ(qAlpha(alpha->image().pixel(0, 0)), qAlpha(alphaPicture().pixel(0, 0)));
 }
 
-TEST(DibColour, ProcessorProtocolIsChecked)
-{
+TEST(DibColour, ProcessorProtocolIsChecked) {
     auto dib = dibOf(colourPicture());
     FlipProcessor flip;
     EXPECT_THROW(dib->process(flip, 2), Error);
@@ -90,8 +89,7 @@ TEST(DibColour, ProcessorProtocolIsChecked)
     EXPECT_TRUE(samePixels(dib->image(), colourPicture()));
 }
 
-TEST(DibColour, PixelKeyIsMd5OfBgrRowsTopDown)
-{
+TEST(DibColour, PixelKeyIsMd5OfBgrRowsTopDown) {
     const QImage source = colourPicture();
     QCryptographicHash md5(QCryptographicHash::Md5);
     for (int y = 0; y < source.height(); ++y)
@@ -109,8 +107,7 @@ TEST(DibColour, PixelKeyIsMd5OfBgrRowsTopDown)
     EXPECT_NE(dibOf(source.mirrored(false, true))->pixelKey(), md5.result()); // row order matters
 }
 
-TEST(DibColour, LutAppliesChannelCurveThenMaster)
-{
+TEST(DibColour, LutAppliesChannelCurveThenMaster) {
     auto dib = dibOf(colourPicture());
     dib->applyLut(LutValues::identity());
     EXPECT_TRUE(samePixels(dib->image(), colourPicture()));
@@ -118,7 +115,7 @@ TEST(DibColour, LutAppliesChannelCurveThenMaster)
     LutValues lut = LutValues::identity();
     for (int i = 0; i < 256; ++i) {
         lut.curves[1][i] = static_cast<std::uint8_t>(255 - i); // red inverted
-        lut.curves[0][i] = static_cast<std::uint8_t>(i / 2);    // master halves
+        lut.curves[0][i] = static_cast<std::uint8_t>(i / 2);   // master halves
     }
     dib->applyLut(lut);
     const QRgb before = colourPicture().pixel(3, 2);
@@ -128,8 +125,7 @@ TEST(DibColour, LutAppliesChannelCurveThenMaster)
     EXPECT_EQ(qBlue(after), qBlue(before) / 2);
 }
 
-TEST(DibColour, Saturation)
-{
+TEST(DibColour, Saturation) {
     QImage one(1, 1, QImage::Format_RGB32);
     one.setPixel(0, 0, qRgb(200, 100, 50));
     auto grey = dibOf(one);
@@ -144,8 +140,7 @@ TEST(DibColour, Saturation)
     EXPECT_EQ(more->image().pixel(0, 0), qRgb(255, 76, 0));
 }
 
-TEST(DibColour, HueKeyerMakesTheKeyColourTransparent)
-{
+TEST(DibColour, HueKeyerMakesTheKeyColourTransparent) {
     QImage screen(4, 1, QImage::Format_RGB32);
     screen.setPixel(0, 0, qRgb(0, 200, 0));     // green screen
     screen.setPixel(1, 0, qRgb(200, 40, 40));   // red shirt
@@ -167,13 +162,13 @@ TEST(DibColour, HueKeyerMakesTheKeyColourTransparent)
 
     // The profile keyer keys with the profile's settings.
     auto byProfile = dibOf(screen);
-    byProfile->keyProfile(QStringLiteral("hue=0.3333333\nrange=0.05\nsoft-range=0.1\nthreshold=0.2\nsoft-threshold=0.1\n"));
+    byProfile->keyProfile(
+            QStringLiteral("hue=0.3333333\nrange=0.05\nsoft-range=0.1\nthreshold=0.2\nsoft-threshold=0.1\n"));
     EXPECT_TRUE(samePixels(byProfile->image(), dib->image()));
     EXPECT_THROW(byProfile->keyProfile(QStringLiteral("hue=green")), Error);
 }
 
-TEST(DibColour, KeyProfileText)
-{
+TEST(DibColour, KeyProfileText) {
     KeyProfile profile;
     EXPECT_EQ(profile.fillColour(), 0xFFFFFFu); // white when none
     profile.load(QStringLiteral("# studio A\r\nhue=0.6\nfill=#102030\nfuture-key=7\n"));
@@ -187,8 +182,7 @@ TEST(DibColour, KeyProfileText)
     EXPECT_DOUBLE_EQ(profile.hue, 0.6); // unchanged by a failed load
 }
 
-TEST(DibColour, RegionKeyer)
-{
+TEST(DibColour, RegionKeyer) {
     QImage plain(20, 10, QImage::Format_RGB32);
     plain.fill(Qt::gray);
     auto dib = dibOf(plain);
@@ -215,8 +209,7 @@ TEST(DibColour, RegionKeyer)
     EXPECT_FALSE(untouched->hasAlpha());
 }
 
-TEST(DibColour, CapabilitiesAreFoundByQuery)
-{
+TEST(DibColour, CapabilitiesAreFoundByQuery) {
     std::shared_ptr<Object> object = dibOf(colourPicture());
     ASSERT_TRUE(query<IDibTransform>(object));
     ASSERT_TRUE(query<ILutTarget>(object));
@@ -231,7 +224,8 @@ TEST(DibColour, CapabilitiesAreFoundByQuery)
 
     // The LUT arrives as the 256 x 4 byte array the colour curves build.
     LutValues halve = LutValues::identity();
-    for (int i = 0; i < 256; ++i) halve.curves[0][i] = static_cast<std::uint8_t>(i / 2);
+    for (int i = 0; i < 256; ++i)
+        halve.curves[0][i] = static_cast<std::uint8_t>(i / 2);
     query<ILutTarget>(object)->setLutValues(bytesVariant(halve.toBytes(), 256, 4));
     const QRgb before = colourPicture().pixel(1, 1);
     EXPECT_EQ(qRed(std::static_pointer_cast<Dib>(object)->image().pixel(1, 1)), qRed(before) / 2);

@@ -8,15 +8,16 @@
 using namespace pmvImage;
 using namespace fixtures;
 
-TEST(DibTransform, EightOrientationsMatchQt)
-{
+TEST(DibTransform, EightOrientationsMatchQt) {
     const QImage source = colourPicture();
     for (int mirror = 0; mirror < 2; ++mirror) {
         for (int quarters = 0; quarters < 4; ++quarters) {
             auto dib = dibOf(source);
-            if (mirror) dib->mirrorH();
+            if (mirror)
+                dib->mirrorH();
             dib->rotate(quarters * 0.25);
-            const QImage expected = source.mirrored(mirror == 1, false).transformed(QTransform().rotate(-90.0 * quarters));
+            const QImage expected =
+                    source.mirrored(mirror == 1, false).transformed(QTransform().rotate(-90.0 * quarters));
             EXPECT_TRUE(samePixels(dib->image(), expected)) << "mirror " << mirror << " quarters " << quarters;
         }
     }
@@ -39,8 +40,7 @@ TEST(DibTransform, EightOrientationsMatchQt)
     EXPECT_TRUE(samePixels(flipped->image(), source.mirrored(false, true)));
 }
 
-TEST(DibTransform, OtherAnglesGrowTheCanvasAndFill)
-{
+TEST(DibTransform, OtherAnglesGrowTheCanvasAndFill) {
     QImage red(40, 20, QImage::Format_RGB32);
     red.fill(Qt::red);
     auto plain = dibOf(red);
@@ -64,16 +64,18 @@ TEST(DibTransform, OtherAnglesGrowTheCanvasAndFill)
     EXPECT_EQ(grey->bitsPerPixel(), 8);
 }
 
-TEST(DibTransform, ResampleToExactSizes)
-{
+TEST(DibTransform, ResampleToExactSizes) {
     // The shrink-to-budget sizes of the image store.
-    struct Case { int w, h, toW, toH; Resample quality; };
+    struct Case {
+        int w, h, toW, toH;
+        Resample quality;
+    };
     const Case cases[] = {
-        {4000, 3000, 1154, 866, Resample::Full},
-        {4000, 3000, 1154, 866, Resample::Draft},
-        {1001, 1000, 1001, 1000, Resample::Full},
-        {1001, 1000, 501, 500, Resample::Full},
-        {3, 2, 9, 6, Resample::Full},
+            {4000, 3000, 1154, 866, Resample::Full},
+            {4000, 3000, 1154, 866, Resample::Draft},
+            {1001, 1000, 1001, 1000, Resample::Full},
+            {1001, 1000, 501, 500, Resample::Full},
+            {3, 2, 9, 6, Resample::Full},
     };
     for (const auto& c : cases) {
         auto dib = Dib::make();
@@ -91,8 +93,7 @@ TEST(DibTransform, ResampleToExactSizes)
     EXPECT_THROW(empty.resample(10, 10), Error);
 }
 
-TEST(DibTransform, LimitPixelsKeepsAspectUnderTheLimit)
-{
+TEST(DibTransform, LimitPixelsKeepsAspectUnderTheLimit) {
     auto dib = Dib::make();
     dib->create(4000, 3000, 24);
     dib->limitPixels(1000000);
@@ -105,12 +106,12 @@ TEST(DibTransform, LimitPixelsKeepsAspectUnderTheLimit)
     EXPECT_THROW(dib->limitPixels(0), Error);
 }
 
-TEST(DibTransform, SharpenGreyInvertMaskAlpha)
-{
+TEST(DibTransform, SharpenGreyInvertMaskAlpha) {
     // A soft edge gets steeper; flat areas stay.
     QImage edge(9, 3, QImage::Format_RGB32);
     for (int x = 0; x < 9; ++x)
-        for (int y = 0; y < 3; ++y) edge.setPixel(x, y, x < 4 ? qRgb(100, 100, 100) : x == 4 ? qRgb(130, 130, 130) : qRgb(160, 160, 160));
+        for (int y = 0; y < 3; ++y)
+            edge.setPixel(x, y, x < 4 ? qRgb(100, 100, 100) : x == 4 ? qRgb(130, 130, 130) : qRgb(160, 160, 160));
     auto sharp = dibOf(edge);
     sharp->sharpen(3, 100);
     EXPECT_LT(qRed(sharp->image().pixel(3, 1)), 100);
@@ -138,8 +139,7 @@ TEST(DibTransform, SharpenGreyInvertMaskAlpha)
     EXPECT_EQ(opaque->bitsPerPixel(), 24);
 }
 
-TEST(DibTransform, AlphaMaskCombinesAlphaMaskImageAndColour)
-{
+TEST(DibTransform, AlphaMaskCombinesAlphaMaskImageAndColour) {
     auto opaque = dibOf(colourPicture());
     EXPECT_TRUE(opaque->alphaMask().isNull());
 
@@ -156,7 +156,7 @@ TEST(DibTransform, AlphaMaskCombinesAlphaMaskImageAndColour)
     half.fill(128);
     keyed->setMaskImage(half);
     const QImage km = keyed->alphaMask();
-    EXPECT_EQ(km.constScanLine(1)[4], 255);      // the transparent colour
+    EXPECT_EQ(km.constScanLine(1)[4], 255);       // the transparent colour
     EXPECT_EQ(km.constScanLine(0)[0], 255 - 128); // the mask image
     keyed->resetMask();
     EXPECT_TRUE(keyed->alphaMask().isNull());
@@ -171,8 +171,7 @@ TEST(DibTransform, AlphaMaskCombinesAlphaMaskImageAndColour)
     EXPECT_EQ(turned->maskImage().constScanLine(0)[0], 0);
 }
 
-TEST(DibTransform, CreateCopyResolutionAndPackedDib)
-{
+TEST(DibTransform, CreateCopyResolutionAndPackedDib) {
     auto dib = Dib::make();
     dib->create(3, 2, 24);
     EXPECT_EQ(dib->image().pixel(1, 1), qRgb(255, 255, 255));
@@ -190,8 +189,8 @@ TEST(DibTransform, CreateCopyResolutionAndPackedDib)
     EXPECT_EQ(copy.dpiX(), 300);
 
     const QByteArray packed = copy.packedDib();
-    EXPECT_EQ(packed.size(), 40 + 2 * 12); // rows padded to 4 bytes
-    EXPECT_EQ(static_cast<uchar>(packed[40 + 12]), 0);    // bottom-up: top row comes second
+    EXPECT_EQ(packed.size(), 40 + 2 * 12);             // rows padded to 4 bytes
+    EXPECT_EQ(static_cast<uchar>(packed[40 + 12]), 0); // bottom-up: top row comes second
     EXPECT_EQ(static_cast<uchar>(packed[40]), 255);
 
     QImage target(6, 4, QImage::Format_RGB32);

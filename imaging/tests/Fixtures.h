@@ -12,46 +12,46 @@
 namespace fixtures {
 
 // A 7 x 5 picture whose every pixel differs, so turns and mirrors show.
-inline QImage colourPicture(int w = 7, int h = 5)
-{
+inline QImage colourPicture(int w = 7, int h = 5) {
     QImage image(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(x * 30 + 5, y * 40 + 3, (x * 7 + y * 11) % 256));
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x * 30 + 5, y * 40 + 3, (x * 7 + y * 11) % 256));
     return image;
 }
 
-inline QImage alphaPicture(int w = 6, int h = 4)
-{
+inline QImage alphaPicture(int w = 6, int h = 4) {
     QImage image(w, h, QImage::Format_ARGB32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgba(x * 40, y * 60, 200, (x + y) * 30));
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgba(x * 40, y * 60, 200, (x + y) * 30));
     return image;
 }
 
-inline QImage greyPicture(int w = 5, int h = 3)
-{
+inline QImage greyPicture(int w = 5, int h = 3) {
     QImage image(w, h, QImage::Format_Grayscale8);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.scanLine(y)[x] = static_cast<uchar>(x * 50 + y * 7);
+        for (int x = 0; x < w; ++x)
+            image.scanLine(y)[x] = static_cast<uchar>(x * 50 + y * 7);
     return image;
 }
 
-inline std::shared_ptr<pmvImage::Dib> dibOf(const QImage& image)
-{
+inline std::shared_ptr<pmvImage::Dib> dibOf(const QImage& image) {
     auto dib = pmvImage::Dib::make();
     dib->attachBitmap(image);
     return dib;
 }
 
 // Pixels compared as ARGB values (formats may differ).
-inline bool samePixels(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size()) return false;
+inline bool samePixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return false;
     const QImage ca = a.convertToFormat(QImage::Format_ARGB32);
     const QImage cb = b.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < ca.height(); ++y)
         for (int x = 0; x < ca.width(); ++x)
-            if (ca.pixel(x, y) != cb.pixel(x, y)) return false;
+            if (ca.pixel(x, y) != cb.pixel(x, y))
+                return false;
     return true;
 }
 
@@ -60,34 +60,33 @@ struct ToolResult {
     QString output;
 };
 
-inline ToolResult runTool(const QString& program, const QStringList& args)
-{
+inline ToolResult runTool(const QString& program, const QStringList& args) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, args);
     ToolResult result;
-    if (!process.waitForFinished(30000)) return result;
+    if (!process.waitForFinished(30000))
+        return result;
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.output = QString::fromLocal8Bit(process.readAll());
     return result;
 }
 
-inline QString goldenPath(const QString& name)
-{
+inline QString goldenPath(const QString& name) {
     return QStringLiteral(QUENVAR_SOURCE_DIR "/imaging/tests/golden/") + name;
 }
 
 // Set QUENVAR_REGENERATE_GOLDEN=1 to rewrite the golden files deliberately.
-inline bool regenerateGolden() { return qEnvironmentVariableIntValue("QUENVAR_REGENERATE_GOLDEN") == 1; }
+inline bool regenerateGolden() {
+    return qEnvironmentVariableIntValue("QUENVAR_REGENERATE_GOLDEN") == 1;
+}
 
-inline QByteArray readFile(const QString& path)
-{
+inline QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-inline bool writeFile(const QString& path, const QByteArray& bytes)
-{
+inline bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }

@@ -7,13 +7,11 @@ using namespace pmvImage;
 
 namespace {
 
-TPmvFrame F(int units, double cx, double cy, double w, double h, double r = 0)
-{
+TPmvFrame F(int units, double cx, double cy, double w, double h, double r = 0) {
     return TPmvFrame::Make(units, cx, cy, w, h, r);
 }
 
-MeasuredSize S(int units, double w, double h, double r = 0)
-{
+MeasuredSize S(int units, double w, double h, double r = 0) {
     MeasuredSize s;
     s.units = units;
     s.width = w;
@@ -22,8 +20,7 @@ MeasuredSize S(int units, double w, double h, double r = 0)
     return s;
 }
 
-MeasuredPoint P(int units, double x, double y)
-{
+MeasuredPoint P(int units, double x, double y) {
     MeasuredPoint p;
     p.units = units;
     p.x = x;
@@ -33,28 +30,34 @@ MeasuredPoint P(int units, double x, double y)
 
 } // namespace
 
-TEST(Geometry, ConvertUnitsTable)
-{
-    struct Case { double value; int from, to; double expected; };
+TEST(Geometry, ConvertUnitsTable) {
+    struct Case {
+        double value;
+        int from, to;
+        double expected;
+    };
     const Case cases[] = {
-        {1, 3, 4, 25.4}, {1, 3, 5, 1440}, {25.4, 4, 3, 1}, {1, 4, 5, 56.69291338582677},
-        {1440, 5, 3, 1}, {56.69291338582677, 5, 4, 1}, {7, 2, 3, 7}, {7, 3, 0, 7}, {7, 4, 4, 7}, {7, 9, 3, 7},
+            {1, 3, 4, 25.4}, {1, 3, 5, 1440},
+            {25.4, 4, 3, 1}, {1, 4, 5, 56.69291338582677},
+            {1440, 5, 3, 1}, {56.69291338582677, 5, 4, 1},
+            {7, 2, 3, 7},    {7, 3, 0, 7},
+            {7, 4, 4, 7},    {7, 9, 3, 7},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(ConvertUnits(c.value, c.from, c.to), c.expected) << c.from << "->" << c.to;
 }
 
-TEST(Geometry, RoundTo5HalfAwayFromZero)
-{
+TEST(Geometry, RoundTo5HalfAwayFromZero) {
     EXPECT_DOUBLE_EQ(RoundTo5(1.0000051), 1.00001);
     EXPECT_DOUBLE_EQ(RoundTo5(-1.0000051), -1.00001);
     EXPECT_DOUBLE_EQ(RoundTo5(1.0000049), 1.0);
     EXPECT_DOUBLE_EQ(RoundTo5(0.000004), 0.0);
 }
 
-TEST(Geometry, RotatePointQuarterTurnsExactGenericRounded)
-{
-    struct Case { double r, x, y; };
+TEST(Geometry, RotatePointQuarterTurnsExactGenericRounded) {
+    struct Case {
+        double r, x, y;
+    };
     const Case cases[] = {{0, 1, 0}, {0.25, 0, -1}, {0.5, -1, 0}, {0.75, 0, 1}, {1.0, 1, 0}};
     for (const auto& c : cases) {
         const auto p = RotatePoint(1, 0, 0, 0, c.r);
@@ -71,8 +74,7 @@ TEST(Geometry, RotatePointQuarterTurnsExactGenericRounded)
     EXPECT_DOUBLE_EQ(offCentre.second, -1.0);
 }
 
-TEST(Geometry, FitAndFill)
-{
+TEST(Geometry, FitAndFill) {
     const TPmvFrame frame = F(3, 1, 2, 10, 5, 0.1);
     const TPmvFrame fit = frame.FitSize(S(0, 2, 2));
     EXPECT_DOUBLE_EQ(fit.width, 5);
@@ -102,8 +104,7 @@ TEST(Geometry, FitAndFill)
     EXPECT_THROW(F(2, 0, 0, 1, 1).FillSize(S(0, 1, 1)), IllegalParentFrameUnits);
 }
 
-TEST(Geometry, Bounds)
-{
+TEST(Geometry, Bounds) {
     const TPmvFrame quarter = F(0, 5, 5, 4, 2, 0.25).GetBounds();
     EXPECT_DOUBLE_EQ(quarter.width, 2);
     EXPECT_DOUBLE_EQ(quarter.height, 4);
@@ -115,26 +116,25 @@ TEST(Geometry, Bounds)
     EXPECT_DOUBLE_EQ(eighth.height, 1.41422);
 }
 
-TEST(Geometry, ToRectTable)
-{
-    struct Case { double cx, cy, w, h; Rect expected; };
+TEST(Geometry, ToRectTable) {
+    struct Case {
+        double cx, cy, w, h;
+        Rect expected;
+    };
     const Case cases[] = {
-        {0.5, 0.5, 1, 1, {0, 0, 1, 1}},
-        {1.5, 1.5, 2, 2, {1, 1, 3, 3}},
-        {0.5, 0.5, 0.3, 0.3, {0, 0, 1, 1}},
-        {0.95, 0.95, 1.3, 1.3, {0, 0, 1, 1}}, // too wide/tall: right and bottom move in
-        {1.4, 1.4, 1.6, 1.6, {0, 0, 2, 2}},   // too narrow/short: left and top move out
-        {10, 20, 0, 0, {10, 20, 10, 20}},
+            {0.5, 0.5, 1, 1, {0, 0, 1, 1}},       {1.5, 1.5, 2, 2, {1, 1, 3, 3}}, {0.5, 0.5, 0.3, 0.3, {0, 0, 1, 1}},
+            {0.95, 0.95, 1.3, 1.3, {0, 0, 1, 1}}, // too wide/tall: right and bottom move in
+            {1.4, 1.4, 1.6, 1.6, {0, 0, 2, 2}},   // too narrow/short: left and top move out
+            {10, 20, 0, 0, {10, 20, 10, 20}},
     };
     for (const auto& c : cases) {
         const Rect r = F(0, c.cx, c.cy, c.w, c.h).ToRect();
-        EXPECT_EQ(r, c.expected) << c.cx << "," << c.cy << " " << c.w << "x" << c.h << " -> " << r.left << ","
-                                 << r.top << "," << r.right << "," << r.bottom;
+        EXPECT_EQ(r, c.expected) << c.cx << "," << c.cy << " " << c.w << "x" << c.h << " -> " << r.left << "," << r.top
+                                 << "," << r.right << "," << r.bottom;
     }
 }
 
-TEST(Geometry, Corners)
-{
+TEST(Geometry, Corners) {
     const TPmvFrame frame = F(4, 10, 10, 4, 2, 0.5);
     const MeasuredPoint tl = frame.GetTopLeft();
     EXPECT_EQ(tl.units, 4);
@@ -148,8 +148,7 @@ TEST(Geometry, Corners)
     EXPECT_DOUBLE_EQ(bl.y, 1);
 }
 
-TEST(Geometry, MapChildPointAndSize)
-{
+TEST(Geometry, MapChildPointAndSize) {
     const TPmvFrame inches = F(3, 5, 5, 4, 2);
     const MeasuredPoint rel = inches.MapChildPoint(P(2, 0.5, 0.5));
     EXPECT_DOUBLE_EQ(rel.x, 5);
@@ -183,8 +182,7 @@ TEST(Geometry, MapChildPointAndSize)
     EXPECT_DOUBLE_EQ(child.rotation, 0.1);
 }
 
-TEST(Geometry, MapChildErrors)
-{
+TEST(Geometry, MapChildErrors) {
     EXPECT_THROW(F(3, 0, 0, 1, 1).MapChildPoint(P(0, 0, 0)), IllegalChildFrameUnits);
     EXPECT_THROW(F(0, 0, 0, 1, 1).MapChildPoint(P(1, 0, 0)), IllegalChildFrameUnits);
     EXPECT_THROW(F(1, 0, 0, 1, 1).MapChildPoint(P(3, 0, 0)), IllegalParentFrameUnits);
@@ -200,8 +198,7 @@ TEST(Geometry, MapChildErrors)
     }
 }
 
-TEST(Geometry, FrameMapping)
-{
+TEST(Geometry, FrameMapping) {
     EXPECT_THROW(FrameMapping().Set(F(3, 0, 0, 1, 1, 0.5), Rect{0, 0, 10, 10}), IllegalMappingParameter);
     EXPECT_THROW(FrameMapping().SetFrames(F(3, 0, 0, 1, 1), F(0, 0, 0, 1, 1, 0.25)), IllegalMappingParameter);
 
@@ -228,8 +225,7 @@ TEST(Geometry, FrameMapping)
     EXPECT_EQ(skew.device, (Rect{0, 0, 100, 100}));
 }
 
-TEST(Geometry, FrameFromRectAndIntersect)
-{
+TEST(Geometry, FrameFromRectAndIntersect) {
     const TPmvFrame r = FrameFromRect(Rect{10, 20, 30, 60}, 0.5);
     EXPECT_DOUBLE_EQ(r.cx, 20);
     EXPECT_DOUBLE_EQ(r.cy, 40);
@@ -251,8 +247,7 @@ TEST(Geometry, FrameFromRectAndIntersect)
     EXPECT_DOUBLE_EQ(mixed.width, 1);
 }
 
-TEST(Records, PlacementDigestSkipsPad)
-{
+TEST(Records, PlacementDigestSkipsPad) {
     HolderPlacement p;
     p.fitMode = 2;
     p.pad = 0x7777;

@@ -14,30 +14,27 @@ using namespace fixtures;
 
 namespace {
 
-const QByteArray kSvg =
-    "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\">"
-    "<rect width=\"20\" height=\"10\" fill=\"#c00\"/></svg>\n";
+const QByteArray kSvg = "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\">"
+                        "<rect width=\"20\" height=\"10\" fill=\"#c00\"/></svg>\n";
 
-std::shared_ptr<Dib> goldenRgb()
-{
+std::shared_ptr<Dib> goldenRgb() {
     auto dib = dibOf(colourPicture());
     dib->setResolution(300, 300);
     return dib;
 }
 
-std::shared_ptr<Dib> goldenGreyWithMask()
-{
+std::shared_ptr<Dib> goldenGreyWithMask() {
     auto dib = dibOf(greyPicture());
     dib->setTransparentColour(0x00FF00);
     QImage mask(dib->width(), dib->height(), QImage::Format_Grayscale8);
     for (int y = 0; y < mask.height(); ++y)
-        for (int x = 0; x < mask.width(); ++x) mask.scanLine(y)[x] = static_cast<uchar>(x * 60);
+        for (int x = 0; x < mask.width(); ++x)
+            mask.scanLine(y)[x] = static_cast<uchar>(x * 60);
     dib->setMaskImage(mask);
     return dib;
 }
 
-std::shared_ptr<pmv::Lut> goldenLut()
-{
+std::shared_ptr<pmv::Lut> goldenLut() {
     auto lut = pmv::Lut::make();
     lut->setMode(2);
     LutValues v = LutValues::identity();
@@ -52,8 +49,8 @@ std::shared_ptr<pmv::Lut> goldenLut()
 
 // Golden file check: the deterministic writer gives the stored bytes, and
 // reading them back and writing again gives them once more.
-void checkGolden(const QString& name, const QByteArray& built, const std::function<QByteArray(const QByteArray&)>& reread)
-{
+void checkGolden(const QString& name, const QByteArray& built,
+                 const std::function<QByteArray(const QByteArray&)>& reread) {
     const QString path = goldenPath(name);
     if (regenerateGolden()) {
         ASSERT_TRUE(writeFile(path, built)) << qPrintable(path);
@@ -64,8 +61,7 @@ void checkGolden(const QString& name, const QByteArray& built, const std::functi
     EXPECT_EQ(reread(stored), stored) << qPrintable(name) << ": read and rewritten differs";
 }
 
-QByteArray rewriteDib(const QByteArray& bytes, int format)
-{
+QByteArray rewriteDib(const QByteArray& bytes, int format) {
     Dib dib;
     const Status status = dib.loadBytes(bytes);
     EXPECT_TRUE(status.isOk()) << qPrintable(status.text());
@@ -74,15 +70,17 @@ QByteArray rewriteDib(const QByteArray& bytes, int format)
 
 } // namespace
 
-TEST(Golden, PmvbTiffTga)
-{
-    checkGolden("rgb.pmvb", goldenRgb()->saveBytes(FormatPmvb, -1), [](const QByteArray& b) { return rewriteDib(b, FormatPmvb); });
+TEST(Golden, PmvbTiffTga) {
+    checkGolden("rgb.pmvb", goldenRgb()->saveBytes(FormatPmvb, -1),
+                [](const QByteArray& b) { return rewriteDib(b, FormatPmvb); });
     checkGolden("grey-mask.pmvb", goldenGreyWithMask()->saveBytes(FormatPmvb, -1),
                 [](const QByteArray& b) { return rewriteDib(b, FormatPmvb); });
     checkGolden("argb.pmvb", dibOf(alphaPicture())->saveBytes(FormatPmvb, -1),
                 [](const QByteArray& b) { return rewriteDib(b, FormatPmvb); });
-    checkGolden("rgb.tif", goldenRgb()->saveBytes(FormatTiff), [](const QByteArray& b) { return rewriteDib(b, FormatTiff); });
-    checkGolden("argb.tga", dibOf(alphaPicture())->saveBytes(FormatTga), [](const QByteArray& b) { return rewriteDib(b, FormatTga); });
+    checkGolden("rgb.tif", goldenRgb()->saveBytes(FormatTiff),
+                [](const QByteArray& b) { return rewriteDib(b, FormatTiff); });
+    checkGolden("argb.tga", dibOf(alphaPicture())->saveBytes(FormatTga),
+                [](const QByteArray& b) { return rewriteDib(b, FormatTga); });
 
     // The stored pictures hold what was written.
     Dib grey;
@@ -92,9 +90,9 @@ TEST(Golden, PmvbTiffTga)
     EXPECT_EQ(grey.transparentColour(), 0x00FF00);
 }
 
-TEST(Golden, StandAloneForms)
-{
-    checkGolden("dib.pmvo", saveToStream(goldenRgb()), [](const QByteArray& b) { return saveToStream(loadFromStream(b)); });
+TEST(Golden, StandAloneForms) {
+    checkGolden("dib.pmvo", saveToStream(goldenRgb()),
+                [](const QByteArray& b) { return saveToStream(loadFromStream(b)); });
 
     auto metafile = Metafile::make();
     ASSERT_TRUE(metafile->loadBytes(kSvg).isOk());
@@ -104,7 +102,8 @@ TEST(Golden, StandAloneForms)
         return m.save();
     });
 
-    checkGolden("lut.pmvo", saveToStream(goldenLut()), [](const QByteArray& b) { return saveToStream(loadFromStream(b)); });
+    checkGolden("lut.pmvo", saveToStream(goldenLut()),
+                [](const QByteArray& b) { return saveToStream(loadFromStream(b)); });
 
     // The stand-alone form starts with the root's class id.
     EXPECT_EQ(readFile(goldenPath("lut.pmvo")).left(16), guidBytes(pmv::Lut::ClassId));
@@ -120,8 +119,7 @@ TEST(Golden, StandAloneForms)
     EXPECT_EQ(dib->dpiX(), 300);
 }
 
-TEST(Persistence, DamagedForeignAndNewerDocumentsFailClearly)
-{
+TEST(Persistence, DamagedForeignAndNewerDocumentsFailClearly) {
     const QByteArray good = saveToStream(goldenLut());
     for (int keep : {0, 10, 16, 20, 30, 40, good.size() - 1}) {
         try {
@@ -151,8 +149,7 @@ TEST(Persistence, DamagedForeignAndNewerDocumentsFailClearly)
     EXPECT_THROW(m.load(good, 0), Error); // a LUT is not a drawing
 }
 
-TEST(Persistence, UnknownTagsAndClassesSurvive)
-{
+TEST(Persistence, UnknownTagsAndClassesSurvive) {
     // A LUT with a field from a later version, and a root of an unknown class.
     QByteArray doc = saveToStream(goldenLut()).mid(16);
     // Append field {0x7777, 3 bytes} to the only object and fix its length.
@@ -172,8 +169,7 @@ TEST(Persistence, UnknownTagsAndClassesSurvive)
     EXPECT_EQ(saveToStream(unknown), foreign);
 }
 
-TEST(Persistence, SharedObjectsStaySharedAndCyclesAreRefused)
-{
+TEST(Persistence, SharedObjectsStaySharedAndCyclesAreRefused) {
     auto dib = goldenRgb();
     auto graphic = BitmapGraphic::make();
     graphic->setBitmap(dib);
@@ -193,12 +189,11 @@ TEST(Persistence, SharedObjectsStaySharedAndCyclesAreRefused)
         FAIL();
     } catch (const Error& e) {
         EXPECT_TRUE(e.text().contains(QStringLiteral("cycle")) || e.text().contains(QStringLiteral("another kind")))
-            << qPrintable(e.text());
+                << qPrintable(e.text());
     }
 }
 
-TEST(Graphics, KeysAreDeterministicAndExplicitKeysWin)
-{
+TEST(Graphics, KeysAreDeterministicAndExplicitKeysWin) {
     auto a = BitmapGraphic::make();
     a->setBitmap(dibOf(colourPicture()));
     auto b = BitmapGraphic::make();
@@ -252,21 +247,24 @@ TEST(Graphics, KeysAreDeterministicAndExplicitKeysWin)
     EXPECT_EQ(vcopy->metafile()->bytes(), kSvg);
 }
 
-TEST(Metafile, RecognisesSvgRefusesWmfEmfAndAnswersNotThisKind)
-{
+TEST(Metafile, RecognisesSvgRefusesWmfEmfAndAnswersNotThisKind) {
     QByteArray wmf(22, '\0');
     wmf.replace(0, 4, QByteArray("\xD7\xCD\xC6\x9A", 4));
     QByteArray emf(88, '\0');
     emf[0] = 1;
     emf.replace(40, 4, " EMF");
-    struct Case { QByteArray bytes; HRESULT hr; Metafile::Format format; };
+    struct Case {
+        QByteArray bytes;
+        HRESULT hr;
+        Metafile::Format format;
+    };
     const Case cases[] = {
-        {kSvg, S_OK, Metafile::Svg},
-        {wmf, E_FAIL, Metafile::None},
-        {emf, E_FAIL, Metafile::None},
-        {dibOf(colourPicture())->saveBytes(FormatPng), S_FALSE, Metafile::None},
-        {QByteArray("<html><body>svg</body></html>"), S_FALSE, Metafile::None},
-        {QByteArray(), S_FALSE, Metafile::None},
+            {kSvg, S_OK, Metafile::Svg},
+            {wmf, E_FAIL, Metafile::None},
+            {emf, E_FAIL, Metafile::None},
+            {dibOf(colourPicture())->saveBytes(FormatPng), S_FALSE, Metafile::None},
+            {QByteArray("<html><body>svg</body></html>"), S_FALSE, Metafile::None},
+            {QByteArray(), S_FALSE, Metafile::None},
     };
     for (const auto& c : cases) {
         Metafile m;
@@ -281,14 +279,18 @@ TEST(Metafile, RecognisesSvgRefusesWmfEmfAndAnswersNotThisKind)
     EXPECT_TRUE(missing.loadFile(QStringLiteral("/nonexistent.svg")).failed());
 }
 
-TEST(ImageFile, ReadsFormatDepthAndSizeFromTheHeader)
-{
+TEST(ImageFile, ReadsFormatDepthAndSizeFromTheHeader) {
     QTemporaryDir dir;
-    struct Case { QImage image; int format; int bpp; };
+    struct Case {
+        QImage image;
+        int format;
+        int bpp;
+    };
     const Case cases[] = {
-        {colourPicture(33, 21), FormatJpeg, 24}, {greyPicture(9, 4), FormatJpeg, 8}, {alphaPicture(12, 5), FormatPng, 32},
-        {colourPicture(8, 3), FormatBmp, 24},    {greyPicture(7, 2), FormatTiff, 8}, {colourPicture(5, 5), FormatTga, 24},
-        {alphaPicture(4, 6), FormatPmvb, 32},
+            {colourPicture(33, 21), FormatJpeg, 24}, {greyPicture(9, 4), FormatJpeg, 8},
+            {alphaPicture(12, 5), FormatPng, 32},    {colourPicture(8, 3), FormatBmp, 24},
+            {greyPicture(7, 2), FormatTiff, 8},      {colourPicture(5, 5), FormatTga, 24},
+            {alphaPicture(4, 6), FormatPmvb, 32},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -310,8 +312,7 @@ TEST(ImageFile, ReadsFormatDepthAndSizeFromTheHeader)
     EXPECT_TRUE(file.open(dir.path() + QStringLiteral("/missing.jpg")).failed());
 }
 
-TEST(Lut, ModesAndVariant)
-{
+TEST(Lut, ModesAndVariant) {
     auto lut = pmv::Lut::make();
     EXPECT_THROW(lut->setMode(3), Error);
     const Variant v = goldenLut()->valuesVariant();
@@ -335,8 +336,7 @@ TEST(Lut, ModesAndVariant)
     EXPECT_THROW(lut->setValuesVariant(Variant::FromI4(3)), Error);
 }
 
-TEST(Persistence, MutatedStreamsNeverCrash)
-{
+TEST(Persistence, MutatedStreamsNeverCrash) {
     auto graphic = BitmapGraphic::make();
     graphic->setBitmap(goldenRgb());
     graphic->setMask(goldenGreyWithMask());

@@ -25,16 +25,16 @@ struct TiffKind {
 };
 
 const TiffKind kKinds[] = {
-    {"lzw", {"-compress", "LZW"}, 8},
-    {"deflate", {"-compress", "Zip"}, 8},
-    {"packbits", {"-compress", "RLE"}, 8},
-    {"16-bit", {"-depth", "16", "-compress", "Zip"}, 16},
-    {"big-endian-tiled", {"-endian", "MSB", "-define", "tiff:tile-geometry=16x16", "-compress", "LZW"}, 8},
+        {"lzw", {"-compress", "LZW"}, 8},
+        {"deflate", {"-compress", "Zip"}, 8},
+        {"packbits", {"-compress", "RLE"}, 8},
+        {"16-bit", {"-depth", "16", "-compress", "Zip"}, 16},
+        {"big-endian-tiled", {"-endian", "MSB", "-define", "tiff:tile-geometry=16x16", "-compress", "LZW"}, 8},
 };
 
 // Our uncompressed file of the picture, rewritten by convert; empty on failure.
-QString convertedTiff(const QTemporaryDir& dir, const QString& name, const QImage& picture, const QStringList& options)
-{
+QString convertedTiff(const QTemporaryDir& dir, const QString& name, const QImage& picture,
+                      const QStringList& options) {
     auto dib = dibOf(picture);
     dib->setResolution(300, 150);
     const QString plain = dir.filePath(name + QStringLiteral("-plain.tif"));
@@ -46,17 +46,17 @@ QString convertedTiff(const QTemporaryDir& dir, const QString& name, const QImag
 
 // Qt's plug-in hands 8-bit unassociated alpha over premultiplied, so the
 // colour of faint pixels comes back rounded: compare what would be drawn.
-bool samePremultiplied(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size()) return false;
+bool samePremultiplied(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return false;
     const QImage pa = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage pb = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < pa.height(); ++y) {
         for (int x = 0; x < pa.width(); ++x) {
             const QRgb p = pa.pixel(x, y);
             const QRgb q = pb.pixel(x, y);
-            if (qAlpha(p) != qAlpha(q) || std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1
-                || std::abs(qBlue(p) - qBlue(q)) > 1)
+            if (qAlpha(p) != qAlpha(q) || std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1 ||
+                std::abs(qBlue(p) - qBlue(q)) > 1)
                 return false;
         }
     }
@@ -65,29 +65,32 @@ bool samePremultiplied(const QImage& a, const QImage& b)
 
 // Where the single-valued entry `tag` of a little-endian file's first
 // directory keeps its value; 0 when absent.
-int entryValueAt(const QByteArray& tiff, quint16 tag)
-{
+int entryValueAt(const QByteArray& tiff, quint16 tag) {
     const auto* p = reinterpret_cast<const uchar*>(tiff.constData());
     const quint32 ifd = qFromLittleEndian<quint32>(p + 4);
     const int count = qFromLittleEndian<quint16>(p + ifd);
     for (int i = 0; i < count; ++i) {
         const quint32 e = ifd + 2 + quint32(i) * 12;
-        if (qFromLittleEndian<quint16>(p + e) == tag && qFromLittleEndian<quint32>(p + e + 4) == 1) return int(e + 8);
+        if (qFromLittleEndian<quint16>(p + e) == tag && qFromLittleEndian<quint32>(p + e + 4) == 1)
+            return int(e + 8);
     }
     return 0;
 }
 
 } // namespace
 
-TEST(TiffPlugin, ForeignTiffsDecodeToTheWrittenPixels)
-{
+TEST(TiffPlugin, ForeignTiffsDecodeToTheWrittenPixels) {
     ASSERT_TRUE(QImageReader::supportedImageFormats().contains("tiff"))
-        << "Qt's TIFF plug-in is missing (Debian package qt5-image-formats-plugins)";
+            << "Qt's TIFF plug-in is missing (Debian package qt5-image-formats-plugins)";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    struct Picture { const char* name; QImage image; int channels; };
+    struct Picture {
+        const char* name;
+        QImage image;
+        int channels;
+    };
     const Picture pictures[] = {
-        {"rgb", colourPicture(37, 23), 3}, {"argb", alphaPicture(9, 7), 4}, {"grey", greyPicture(5, 3), 1}};
+            {"rgb", colourPicture(37, 23), 3}, {"argb", alphaPicture(9, 7), 4}, {"grey", greyPicture(5, 3), 1}};
     for (const Picture& picture : pictures) {
         for (const TiffKind& kind : kKinds) {
             const QString name = QStringLiteral("%1-%2").arg(picture.name, kind.name);
@@ -114,11 +117,11 @@ TEST(TiffPlugin, ForeignTiffsDecodeToTheWrittenPixels)
     }
 }
 
-TEST(TiffPlugin, PaletteTiffDecodes)
-{
+TEST(TiffPlugin, PaletteTiffDecodes) {
     QTemporaryDir dir;
     const QImage picture = colourPicture(7, 5);
-    const QString path = convertedTiff(dir, QStringLiteral("palette"), picture, {"-type", "Palette", "-compress", "LZW"});
+    const QString path =
+            convertedTiff(dir, QStringLiteral("palette"), picture, {"-type", "Palette", "-compress", "LZW"});
     ASSERT_FALSE(path.isEmpty());
     ASSERT_EQ(runTool(QStringLiteral("identify"), {"-format", "%[tiff:photometric]", path}).output,
               QStringLiteral("palette"));
@@ -129,8 +132,7 @@ TEST(TiffPlugin, PaletteTiffDecodes)
 
 // A compressed file cut anywhere fails with a text and leaves the target as
 // it was; damaged compressed data never crashes.
-TEST(TiffPlugin, TruncatedOrDamagedCompressedTiffsFailCleanly)
-{
+TEST(TiffPlugin, TruncatedOrDamagedCompressedTiffsFailCleanly) {
     QTemporaryDir dir;
     for (const TiffKind& kind : kKinds) {
         const QString path = convertedTiff(dir, QString::fromLatin1(kind.name), colourPicture(64, 48), kind.options);
@@ -149,8 +151,7 @@ TEST(TiffPlugin, TruncatedOrDamagedCompressedTiffsFailCleanly)
 
 // The directory survives but promises strip data the file does not hold, or
 // the strip holds garbage.
-TEST(TiffPlugin, StripDataCutOrGarbled)
-{
+TEST(TiffPlugin, StripDataCutOrGarbled) {
     QTemporaryDir dir;
     const QString path = convertedTiff(dir, QStringLiteral("one-strip"), colourPicture(64, 48),
                                        {"-define", "tiff:rows-per-strip=48", "-compress", "LZW"});

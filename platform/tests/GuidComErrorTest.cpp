@@ -2,8 +2,7 @@
 #include "platform/Guid.h"
 #include <gtest/gtest.h>
 
-TEST(Guid, TextFormRoundTrips)
-{
+TEST(Guid, TextFormRoundTrips) {
     const GUID g = {0x12345678, 0x9ABC, 0xDEF0, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
     EXPECT_EQ(g.ToString(), QStringLiteral("{12345678-9ABC-DEF0-0123-456789ABCDEF}"));
     GUID back{};
@@ -23,18 +22,16 @@ TEST(Guid, TextFormRoundTrips)
     EXPECT_NE(a, GUID::Create());
 }
 
-TEST(ComError, MessagesAndErrorInfo)
-{
-    struct Case
-    {
+TEST(ComError, MessagesAndErrorInfo) {
+    struct Case {
         HRESULT hr;
         const char* message;
     } cases[] = {
-        {E_FAIL, "Unspecified error"},
-        {E_INVALIDARG, "The parameter is incorrect."},
-        {DISP_E_OVERFLOW, "Out of present range."},
-        {static_cast<HRESULT>(0x80040201u), "IDispatch error #1"},
-        {static_cast<HRESULT>(0x8FFF0001u), "Unknown error 0x8FFF0001"},
+            {E_FAIL, "Unspecified error"},
+            {E_INVALIDARG, "The parameter is incorrect."},
+            {DISP_E_OVERFLOW, "Out of present range."},
+            {static_cast<HRESULT>(0x80040201u), "IDispatch error #1"},
+            {static_cast<HRESULT>(0x8FFF0001u), "Unknown error 0x8FFF0001"},
     };
     for (const Case& c : cases) {
         const ComError e(c.hr);

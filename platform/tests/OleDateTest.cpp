@@ -2,21 +2,15 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-TEST(OleDate, CalendarMomentsAndTheirNumbers)
-{
-    struct Case
-    {
+TEST(OleDate, CalendarMomentsAndTheirNumbers) {
+    struct Case {
         int y, mo, d, h, mi, s;
         DATE number;
     } cases[] = {
-        {1899, 12, 30, 0, 0, 0, 0.0},
-        {1899, 12, 31, 0, 0, 0, 1.0},
-        {1900, 1, 1, 0, 0, 0, 2.0},
-        {1899, 12, 29, 6, 0, 0, -1.25},   // the fraction counts forward before day 0
-        {1899, 12, 28, 18, 0, 0, -2.75},
-        {2000, 1, 1, 12, 0, 0, 36526.5},
-        {100, 1, 1, 0, 0, 0, -657434.0},
-        {9999, 12, 31, 0, 0, 0, 2958465.0},
+            {1899, 12, 30, 0, 0, 0, 0.0},    {1899, 12, 31, 0, 0, 0, 1.0},
+            {1900, 1, 1, 0, 0, 0, 2.0},      {1899, 12, 29, 6, 0, 0, -1.25}, // the fraction counts forward before day 0
+            {1899, 12, 28, 18, 0, 0, -2.75}, {2000, 1, 1, 12, 0, 0, 36526.5},
+            {100, 1, 1, 0, 0, 0, -657434.0}, {9999, 12, 31, 0, 0, 0, 2958465.0},
     };
     for (const Case& c : cases) {
         DATE number = 0;
@@ -35,8 +29,7 @@ TEST(OleDate, CalendarMomentsAndTheirNumbers)
     }
 }
 
-TEST(OleDate, SplittingRoundsToTheSecond)
-{
+TEST(OleDate, SplittingRoundsToTheSecond) {
     SYSTEMTIME st{};
     // Half a second before midnight of day 1 rounds up into day 2.
     ASSERT_TRUE(VariantTimeToSystemTime(1.0 + 86399.6 / 86400.0, &st));
@@ -54,8 +47,7 @@ TEST(OleDate, SplittingRoundsToTheSecond)
     EXPECT_EQ(st.wDayOfWeek, 6);
 }
 
-TEST(OleDate, OutOfRangeAndInvalidPartsFail)
-{
+TEST(OleDate, OutOfRangeAndInvalidPartsFail) {
     SYSTEMTIME st{};
     for (DATE d : {-657435.0, 2958466.0, 1e300, std::numeric_limits<double>::quiet_NaN()})
         EXPECT_FALSE(VariantTimeToSystemTime(d, &st)) << d;

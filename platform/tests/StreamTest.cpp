@@ -7,15 +7,13 @@
 
 namespace {
 
-std::uint32_t Write(IStream& s, const char* text)
-{
+std::uint32_t Write(IStream& s, const char* text) {
     std::uint32_t written = 0;
     EXPECT_EQ(s.Write(text, static_cast<std::uint32_t>(std::strlen(text)), &written), S_OK);
     return written;
 }
 
-std::uint64_t SeekTo(IStream& s, std::int64_t move, std::uint32_t origin, HRESULT expected = S_OK)
-{
+std::uint64_t SeekTo(IStream& s, std::int64_t move, std::uint32_t origin, HRESULT expected = S_OK) {
     std::uint64_t pos = 0xDEAD;
     EXPECT_EQ(s.Seek(move, origin, &pos), expected);
     return pos;
@@ -23,8 +21,7 @@ std::uint64_t SeekTo(IStream& s, std::int64_t move, std::uint32_t origin, HRESUL
 
 } // namespace
 
-TEST(BytesStream, EmptyStreamReadsNothingAndSeeksToZeroFromEnd)
-{
+TEST(BytesStream, EmptyStreamReadsNothingAndSeeksToZeroFromEnd) {
     CBytes_IStream s;
     char buffer[4];
     std::uint32_t read = 99;
@@ -33,8 +30,7 @@ TEST(BytesStream, EmptyStreamReadsNothingAndSeeksToZeroFromEnd)
     EXPECT_EQ(SeekTo(s, 0, STREAM_SEEK_END), 0u);
 }
 
-TEST(BytesStream, WritesOverwriteInsideAndGrowAcrossTheEnd)
-{
+TEST(BytesStream, WritesOverwriteInsideAndGrowAcrossTheEnd) {
     QByteArray bytes("0123456789");
     const QByteArray earlierCopy = bytes;
     {
@@ -51,8 +47,7 @@ TEST(BytesStream, WritesOverwriteInsideAndGrowAcrossTheEnd)
     EXPECT_EQ(earlierCopy, QByteArray("0123456789"));
 }
 
-TEST(BytesStream, SeekBoundsAndOrigins)
-{
+TEST(BytesStream, SeekBoundsAndOrigins) {
     QByteArray bytes(12, 'x');
     CBytes_IStream s(&bytes);
     SeekTo(s, 10, STREAM_SEEK_SET);
@@ -67,8 +62,7 @@ TEST(BytesStream, SeekBoundsAndOrigins)
     EXPECT_EQ(s.Position(), 5u);
 }
 
-TEST(BytesStream, ReadStopsAtTheEnd)
-{
+TEST(BytesStream, ReadStopsAtTheEnd) {
     QByteArray bytes("hello");
     CBytes_IStream s(&bytes);
     SeekTo(s, 3, STREAM_SEEK_SET);
@@ -81,8 +75,7 @@ TEST(BytesStream, ReadStopsAtTheEnd)
     EXPECT_EQ(read, 0u);
 }
 
-TEST(BytesStream, UnsupportedOperationsAndSetSize)
-{
+TEST(BytesStream, UnsupportedOperationsAndSetSize) {
     CBytes_IStream s;
     STATSTG stat;
     EXPECT_EQ(s.Stat(&stat, 0), E_NOTIMPL);
@@ -92,16 +85,14 @@ TEST(BytesStream, UnsupportedOperationsAndSetSize)
     EXPECT_EQ(s.Bytes(), QByteArray("abc"));
 }
 
-TEST(BytesStream, HeapStreamIsFreedByTheLastRelease)
-{
+TEST(BytesStream, HeapStreamIsFreedByTheLastRelease) {
     auto* s = new CMD5_IStream;
     EXPECT_EQ(s->AddRef(), 2u);
     EXPECT_EQ(s->Release(), 1u);
     EXPECT_EQ(s->Release(), 0u); // freed; a leak checker would report otherwise
 }
 
-TEST(Md5Stream, DigestCoversAllBytesWhateverThePosition)
-{
+TEST(Md5Stream, DigestCoversAllBytesWhateverThePosition) {
     const auto hex = [](const CMD5_IStream& s) {
         unsigned char digest[16];
         EXPECT_EQ(s.GetDigest(digest), digest);

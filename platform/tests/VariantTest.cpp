@@ -2,27 +2,33 @@
 #include <gtest/gtest.h>
 #include <array>
 
-TEST(Variant, FactoriesSetExactTags)
-{
-    struct Case
-    {
+TEST(Variant, FactoriesSetExactTags) {
+    struct Case {
         Variant v;
         VARTYPE vt;
     } cases[] = {
-        {Variant(), VT_EMPTY},          {Variant::Null(), VT_NULL},
-        {Variant::FromI1(-1), VT_I1},   {Variant::FromUI1(1), VT_UI1},
-        {Variant::FromI2(1), VT_I2},    {Variant::FromUI2(1), VT_UI2},
-        {Variant::FromI4(1), VT_I4},    {Variant::FromUI4(1), VT_UI4},
-        {Variant::FromInt(1), VT_INT},  {Variant::FromUInt(1), VT_UINT},
-        {Variant::FromI8(1), VT_I8},    {Variant::FromUI8(1), VT_UI8},
-        {Variant::FromR4(1), VT_R4},    {Variant::FromR8(1), VT_R8},
-        {Variant::FromCy(CY{1}), VT_CY}, {Variant::FromDate(1), VT_DATE},
-        {Variant::FromBstr(QStringLiteral("a")), VT_BSTR},
-        {Variant::FromError(E_FAIL), VT_ERROR},
-        {Variant::FromBool(true), VT_BOOL},
-        {Variant::FromDecimal(DECIMAL{}), VT_DECIMAL},
-        {Variant::FromArray(SafeArrayCreateVector(VT_I4, 0, 2)), VT_ARRAY | VT_I4},
-        {Variant::FromArray(nullptr), VT_EMPTY},
+            {Variant(), VT_EMPTY},
+            {Variant::Null(), VT_NULL},
+            {Variant::FromI1(-1), VT_I1},
+            {Variant::FromUI1(1), VT_UI1},
+            {Variant::FromI2(1), VT_I2},
+            {Variant::FromUI2(1), VT_UI2},
+            {Variant::FromI4(1), VT_I4},
+            {Variant::FromUI4(1), VT_UI4},
+            {Variant::FromInt(1), VT_INT},
+            {Variant::FromUInt(1), VT_UINT},
+            {Variant::FromI8(1), VT_I8},
+            {Variant::FromUI8(1), VT_UI8},
+            {Variant::FromR4(1), VT_R4},
+            {Variant::FromR8(1), VT_R8},
+            {Variant::FromCy(CY{1}), VT_CY},
+            {Variant::FromDate(1), VT_DATE},
+            {Variant::FromBstr(QStringLiteral("a")), VT_BSTR},
+            {Variant::FromError(E_FAIL), VT_ERROR},
+            {Variant::FromBool(true), VT_BOOL},
+            {Variant::FromDecimal(DECIMAL{}), VT_DECIMAL},
+            {Variant::FromArray(SafeArrayCreateVector(VT_I4, 0, 2)), VT_ARRAY | VT_I4},
+            {Variant::FromArray(nullptr), VT_EMPTY},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.v.vt, c.vt);
@@ -30,8 +36,7 @@ TEST(Variant, FactoriesSetExactTags)
     EXPECT_EQ(Variant::FromI4(-7).lVal, -7);
 }
 
-TEST(Variant, CopyDuplicatesArraysAndClearRespectsLocks)
-{
+TEST(Variant, CopyDuplicatesArraysAndClearRespectsLocks) {
     Variant a = Variant::FromArray(SafeArrayCreateVector(VT_BSTR, 1, 2));
     const std::int32_t index = 2;
     const QString text = QStringLiteral("x");
@@ -55,18 +60,16 @@ TEST(Variant, CopyDuplicatesArraysAndClearRespectsLocks)
     EXPECT_EQ(a.Array(), nullptr);
 }
 
-TEST(Variant, ByReferenceArrayIsFollowed)
-{
+TEST(Variant, ByReferenceArrayIsFollowed) {
     std::shared_ptr<SafeArray> array = SafeArrayCreateVector(VT_R8, 0, 3);
     const Variant v = Variant::FromByRef(VT_ARRAY | VT_R8, &array);
     EXPECT_EQ(v.vt, VT_BYREF | VT_ARRAY | VT_R8);
     EXPECT_EQ(v.Array(), array.get());
-    const Variant copy = v;   // a reference copies only the pointer
+    const Variant copy = v; // a reference copies only the pointer
     EXPECT_EQ(copy.Array(), array.get());
 }
 
-TEST(SafeArray, FirstDimensionVariesFastest)
-{
+TEST(SafeArray, FirstDimensionVariesFastest) {
     const SAFEARRAYBOUND bounds[] = {{2, 0}, {3, 0}};
     std::shared_ptr<SafeArray> a = SafeArrayCreate(VT_I4, 2, bounds);
     ASSERT_TRUE(a);
@@ -83,8 +86,7 @@ TEST(SafeArray, FirstDimensionVariesFastest)
     EXPECT_EQ(SafeArrayGetElemsize(a.get()), 4u);
 }
 
-TEST(SafeArray, BoundsAreCheckedPerDimension)
-{
+TEST(SafeArray, BoundsAreCheckedPerDimension) {
     const SAFEARRAYBOUND bounds[] = {{4, -2}, {2, 10}};
     std::shared_ptr<SafeArray> a = SafeArrayCreate(VT_UI1, 2, bounds);
     ASSERT_TRUE(a);

@@ -8,11 +8,11 @@
 
 #include <vector>
 
-TEST(BmpProcFlip, MirrorsEveryRowThroughTheProcessorProtocol)
-{
+TEST(BmpProcFlip, MirrorsEveryRowThroughTheProcessorProtocol) {
     QImage source(5, 3, QImage::Format_RGB32);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) source.setPixel(x, y, qRgb(x * 50, y * 90, x * 10 + y));
+        for (int x = 0; x < 5; ++x)
+            source.setPixel(x, y, qRgb(x * 50, y * 90, x * 10 + y));
     pmvImage::Dib dib;
     dib.attachBitmap(source);
     CBmpProcFlip flip;
@@ -20,16 +20,15 @@ TEST(BmpProcFlip, MirrorsEveryRowThroughTheProcessorProtocol)
     EXPECT_EQ(dib.image().convertToFormat(QImage::Format_RGB32), source.mirrored(true, false));
 }
 
-TEST(BmpProcFlip, SwapsWholePixelsAndLeavesTheRest)
-{
+TEST(BmpProcFlip, SwapsWholePixelsAndLeavesTheRest) {
     struct Case {
         std::vector<std::uint8_t> in, out;
     };
     const Case cases[] = {
-        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {7, 8, 9, 4, 5, 6, 1, 2, 3, 10}}, // odd count, a trailing byte
-        {{1, 2, 3, 4, 5, 6}, {4, 5, 6, 1, 2, 3}},
-        {{1, 2, 3, 4}, {1, 2, 3, 4}},
-        {{}, {}},
+            {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {7, 8, 9, 4, 5, 6, 1, 2, 3, 10}}, // odd count, a trailing byte
+            {{1, 2, 3, 4, 5, 6}, {4, 5, 6, 1, 2, 3}},
+            {{1, 2, 3, 4}, {1, 2, 3, 4}},
+            {{}, {}},
     };
     CBmpProcFlip flip;
     for (Case c : cases) {

@@ -10,40 +10,40 @@ namespace {
 
 using Curves = std::array<std::array<int, 256>, 4>;
 
-Curves CurvesOf(const ColorCorrection& cc)
-{
+Curves CurvesOf(const ColorCorrection& cc) {
     const Variant v = cc.BuildCurves();
     EXPECT_EQ(v.vt, VT_ARRAY | VT_UI1);
     SafeArray* array = v.Array();
     Curves out{};
-    if (!array) return out;
+    if (!array)
+        return out;
     EXPECT_EQ(array->Dims(), 2u);
     EXPECT_EQ(array->Bounds()[0].cElements, 256u); // input level first
     EXPECT_EQ(array->Bounds()[1].cElements, 4u);
     const auto* bytes = static_cast<const std::uint8_t*>(array->Data());
     for (int k = 0; k < 4; ++k)
-        for (int i = 0; i < 256; ++i) out[k][i] = bytes[k * 256 + i];
+        for (int i = 0; i < 256; ++i)
+            out[k][i] = bytes[k * 256 + i];
     return out;
 }
 
-bool IsIdentity(const std::array<int, 256>& curve)
-{
+bool IsIdentity(const std::array<int, 256>& curve) {
     for (int i = 0; i < 256; ++i)
-        if (curve[i] != i) return false;
+        if (curve[i] != i)
+            return false;
     return true;
 }
 
 enum { Master, Red, Green, Blue };
 
-TEST(ColorCorrectionTest, NeutralSettingsGiveIdentityCurves)
-{
+TEST(ColorCorrectionTest, NeutralSettingsGiveIdentityCurves) {
     const Curves c = CurvesOf(ColorCorrection{});
-    for (int k = 0; k < 4; ++k) EXPECT_TRUE(IsIdentity(c[k])) << "curve " << k;
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(IsIdentity(c[k])) << "curve " << k;
     EXPECT_TRUE(ColorCorrection{}.IsNeutral());
 }
 
-TEST(ColorCorrectionTest, ContrastClipsOrNarrowsTheMasterCurve)
-{
+TEST(ColorCorrectionTest, ContrastClipsOrNarrowsTheMasterCurve) {
     ColorCorrection more;
     more.Contrast = 20;
     const Curves up = CurvesOf(more);
@@ -64,8 +64,7 @@ TEST(ColorCorrectionTest, ContrastClipsOrNarrowsTheMasterCurve)
     EXPECT_NEAR(down[Master][128], 128, 1);
 }
 
-TEST(ColorCorrectionTest, DensityBendsTheMasterCurve)
-{
+TEST(ColorCorrectionTest, DensityBendsTheMasterCurve) {
     ColorCorrection lighter;
     lighter.Intensity = 40; // gamma 3
     ColorCorrection darker;
@@ -76,8 +75,7 @@ TEST(ColorCorrectionTest, DensityBendsTheMasterCurve)
     EXPECT_EQ(CurvesOf(darker)[Master][255], 255);
 }
 
-TEST(ColorCorrectionTest, RedBalanceRaisesRedAndLowersTheOthers)
-{
+TEST(ColorCorrectionTest, RedBalanceRaisesRedAndLowersTheOthers) {
     ColorCorrection cc;
     cc.Red = 40; // red gamma F(20) = 2, green and blue F(-10) = 0.875
     const Curves c = CurvesOf(cc);
@@ -87,8 +85,7 @@ TEST(ColorCorrectionTest, RedBalanceRaisesRedAndLowersTheOthers)
     EXPECT_TRUE(IsIdentity(c[Master]));
 }
 
-TEST(ColorCorrectionTest, SaturationFactor)
-{
+TEST(ColorCorrectionTest, SaturationFactor) {
     const struct {
         int value;
         float factor;
@@ -106,8 +103,7 @@ public:
     QUuid classId() const override { return QUuid(); }
 };
 
-TEST(ColorCorrectionTest, ApplyLutHandsCurvesToBitmapsOnly)
-{
+TEST(ColorCorrectionTest, ApplyLutHandsCurvesToBitmapsOnly) {
     auto dib = pmvImage::Dib::make();
     QImage picture(2, 1, QImage::Format_RGB32);
     picture.setPixel(0, 0, qRgb(40, 128, 220));

@@ -18,8 +18,7 @@ namespace {
 
 // Runs action on the form once it is shown; a form that the action left open
 // is cancelled, so the test can never hang on it.
-void OnForm(std::function<void(QDialog&)> action)
-{
+void OnForm(std::function<void(QDialog&)> action) {
     // Only the pending timer keeps the poll alive: a strong self-reference
     // would be a cycle that is never freed.
     auto poll = std::make_shared<std::function<void(int)>>();
@@ -37,8 +36,7 @@ void OnForm(std::function<void(QDialog&)> action)
     QTimer::singleShot(0, [poll] { (*poll)(300); });
 }
 
-TEST(JobDatabaseConnectFormTest, ShowsAndStoresTheSettings)
-{
+TEST(JobDatabaseConnectFormTest, ShowsAndStoresTheSettings) {
     QTemporaryDir profile;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profile.path());
     sql::StoreConnectionSettings({"db1:3307", "operator", "secret", "jobs"});

@@ -4,18 +4,17 @@
 
 namespace {
 
-TEST(MySqlHost, ParsesHostAndPort)
-{
+TEST(MySqlHost, ParsesHostAndPort) {
     struct Case {
         const char* text;
         const char* host;
         unsigned port;
     };
     const Case cases[] = {
-        {"db1:3307", "db1", 3307},
-        {"db1", "db1", 0},           // the client library's default port
-        {"db1:65535", "db1", 65535},
-        {"fe80::1:3306", "fe80::1", 3306}, // only the last colon separates
+            {"db1:3307", "db1", 3307},
+            {"db1", "db1", 0}, // the client library's default port
+            {"db1:65535", "db1", 65535},
+            {"fe80::1:3306", "fe80::1", 3306}, // only the last colon separates
     };
     for (const Case& c : cases) {
         const sql::HostPort parsed = sql::ParseHostPort(QString::fromUtf8(c.text));
@@ -24,8 +23,7 @@ TEST(MySqlHost, ParsesHostAndPort)
     }
 }
 
-TEST(MySqlHost, RejectsBadPorts)
-{
+TEST(MySqlHost, RejectsBadPorts) {
     for (const char* text : {":3306", "db1:0", "db1:70000", "db1:33a", "db1:", "db1:-5"}) {
         try {
             sql::ParseHostPort(QString::fromUtf8(text));

@@ -12,8 +12,7 @@ namespace {
 class RecordingServer : public sql::Server {
 public:
     bool IsSqlite() const override { return false; }
-    std::unique_ptr<sql::Result> Execute(const QByteArray& sql) override
-    {
+    std::unique_ptr<sql::Result> Execute(const QByteArray& sql) override {
         sent << QString::fromUtf8(sql);
         if (sql == failOn)
             throw sql::Error(1, "refused");
@@ -36,41 +35,60 @@ protected:
     void TransactionEnded() override { ++ended; }
 };
 
-TEST(ServerTransaction, NestedLevelsUseSavepoints)
-{
+TEST(ServerTransaction, NestedLevelsUseSavepoints) {
     struct Case {
         const char* name;
         std::function<void(sql::Server&)> run;
         QStringList expected;
     };
     const Case cases[] = {
-        {"commit both", [](sql::Server& s) { s.Begin(); s.Begin(); s.Commit(); s.Commit(); },
-         {"START TRANSACTION", "SAVEPOINT sp1", "RELEASE SAVEPOINT sp1", "COMMIT"}},
-        {"inner rolled back", [](sql::Server& s) { s.Begin(); s.Begin(); s.Rollback(); s.Commit(); },
-         {"START TRANSACTION", "SAVEPOINT sp1", "ROLLBACK TO SAVEPOINT sp1", "COMMIT"}},
-        {"three levels", [](sql::Server& s) { s.Begin(); s.Begin(); s.Begin(); s.Commit(); s.Rollback(); s.Rollback(); },
-         {"START TRANSACTION", "SAVEPOINT sp1", "SAVEPOINT sp2", "RELEASE SAVEPOINT sp2",
-          "ROLLBACK TO SAVEPOINT sp1", "ROLLBACK"}},
-        {"guards unwinding",
-         [](sql::Server& s) {
-             try {
+            {"commit both",
+             [](sql::Server& s) {
+                 s.Begin();
+                 s.Begin();
+                 s.Commit();
+                 s.Commit();
+             },
+             {"START TRANSACTION", "SAVEPOINT sp1", "RELEASE SAVEPOINT sp1", "COMMIT"}},
+            {"inner rolled back",
+             [](sql::Server& s) {
+                 s.Begin();
+                 s.Begin();
+                 s.Rollback();
+                 s.Commit();
+             },
+             {"START TRANSACTION", "SAVEPOINT sp1", "ROLLBACK TO SAVEPOINT sp1", "COMMIT"}},
+            {"three levels",
+             [](sql::Server& s) {
+                 s.Begin();
+                 s.Begin();
+                 s.Begin();
+                 s.Commit();
+                 s.Rollback();
+                 s.Rollback();
+             },
+             {"START TRANSACTION", "SAVEPOINT sp1", "SAVEPOINT sp2", "RELEASE SAVEPOINT sp2",
+              "ROLLBACK TO SAVEPOINT sp1", "ROLLBACK"}},
+            {"guards unwinding",
+             [](sql::Server& s) {
+                 try {
+                     sql::Transaction outer(s);
+                     sql::Transaction inner(s);
+                     throw std::runtime_error("store failed");
+                 } catch (const std::runtime_error&) {
+                 }
+             },
+             {"START TRANSACTION", "SAVEPOINT sp1", "ROLLBACK TO SAVEPOINT sp1", "ROLLBACK"}},
+            {"guards committed",
+             [](sql::Server& s) {
                  sql::Transaction outer(s);
-                 sql::Transaction inner(s);
-                 throw std::runtime_error("store failed");
-             } catch (const std::runtime_error&) {
-             }
-         },
-         {"START TRANSACTION", "SAVEPOINT sp1", "ROLLBACK TO SAVEPOINT sp1", "ROLLBACK"}},
-        {"guards committed",
-         [](sql::Server& s) {
-             sql::Transaction outer(s);
-             {
-                 sql::Transaction inner(s);
-                 inner.Commit();
-             }
-             outer.Commit();
-         },
-         {"START TRANSACTION", "SAVEPOINT sp1", "RELEASE SAVEPOINT sp1", "COMMIT"}},
+                 {
+                     sql::Transaction inner(s);
+                     inner.Commit();
+                 }
+                 outer.Commit();
+             },
+             {"START TRANSACTION", "SAVEPOINT sp1", "RELEASE SAVEPOINT sp1", "COMMIT"}},
     };
     for (const Case& c : cases) {
         RecordingServer server;
@@ -82,8 +100,7 @@ TEST(ServerTransaction, NestedLevelsUseSavepoints)
     }
 }
 
-TEST(ServerTransaction, CommitFailsWhenTheConnectionWasRemade)
-{
+TEST(ServerTransaction, CommitFailsWhenTheConnectionWasRemade) {
     RecordingServer server;
     server.Begin();
     server.sessionId = 2; // the client reconnected inside the transaction
@@ -93,8 +110,7 @@ TEST(ServerTransaction, CommitFailsWhenTheConnectionWasRemade)
     EXPECT_EQ(server.ended, 1);
 }
 
-TEST(ServerTransaction, AFailedCommitEndsTheTransaction)
-{
+TEST(ServerTransaction, AFailedCommitEndsTheTransaction) {
     RecordingServer server;
     server.failOn = "COMMIT";
     {

@@ -18,11 +18,9 @@
 
 namespace {
 
-class SqliteTest : public testing::Test
-{
+class SqliteTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         m_db = sql::Sqlite::Create(PathOf("store.auxiliary"));
         ASSERT_TRUE(m_db);
@@ -31,8 +29,7 @@ protected:
     QString PathOf(const QString& name) const { return m_dir.filePath(name); }
 
     // A result reads rows only while its statement lives.
-    static sql::Value Scalar(sql::Server& db, const QByteArray& query)
-    {
+    static sql::Value Scalar(sql::Server& db, const QByteArray& query) {
         auto statement = db.Prepare(query);
         return statement->Execute()->GetScalar(true);
     }
@@ -44,8 +41,7 @@ protected:
     ScopedReportCapture m_reports;
 };
 
-TEST_F(SqliteTest, OpenNeedsAnExistingFileAndCreateMakesOneWithItsPragmas)
-{
+TEST_F(SqliteTest, OpenNeedsAnExistingFileAndCreateMakesOneWithItsPragmas) {
     const QString missing = PathOf("missing.auxiliary");
     QString failure;
     EXPECT_FALSE(sql::Sqlite::Open(missing, false, &failure));
@@ -72,46 +68,43 @@ TEST_F(SqliteTest, OpenNeedsAnExistingFileAndCreateMakesOneWithItsPragmas)
     EXPECT_EQ(m_reports.Count(), 1);
 }
 
-struct RoundTrip
-{
+struct RoundTrip {
     const char* name;
     sql::Value bound;
     sql::Value::Type readType;
     QByteArray readAnsi; // ToAnsi of the value read back
 };
 
-QDateTime Utc(int y, int mo, int d, int h, int mi, int s)
-{
+QDateTime Utc(int y, int mo, int d, int h, int mi, int s) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
 }
 
-TEST_F(SqliteTest, TypedValuesRoundTrip)
-{
+TEST_F(SqliteTest, TypedValuesRoundTrip) {
     // Currency text must not follow the user's locale.
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
     const QByteArray blobBytes("\x00\x01\xff", 3);
     const std::vector<RoundTrip> cases = {
-        {"Int8", sql::Value::FromInt8(-5), sql::Value::Int32, "-5"},
-        {"UInt8", sql::Value::FromUInt8(200), sql::Value::Int32, "200"},
-        {"Int16", sql::Value(short(-300)), sql::Value::Int32, "-300"},
-        {"UInt16", sql::Value::FromUInt16(60000), sql::Value::Int32, "60000"},
-        {"Int32", sql::Value(-2147483647 - 1), sql::Value::Int32, "-2147483648"},
-        {"UInt32 as signed", sql::Value(4294967295u), sql::Value::Int32, "-1"},
-        {"Float", sql::Value(0.5f), sql::Value::Double, "0.5"},
-        {"Double", sql::Value(2.25), sql::Value::Double, "2.25"},
-        {"Bool", sql::Value::FromBool(true), sql::Value::Int32, "1"},
-        {"Text", sql::Value::FromText(QString::fromUtf8("Zoë Ødegård 😀")), sql::Value::Text, "Zoë Ødegård 😀"},
-        {"Empty text", sql::Value::FromText(QString()), sql::Value::Text, ""},
-        {"DateTime", sql::Value::FromDateTime(Utc(2024, 3, 5, 14, 7, 9)), sql::Value::Text, "2024-03-05T14:07:09Z"},
-        {"Date", sql::Value(QDate(2024, 3, 5)), sql::Value::Text, "2024-03-05"},
-        {"Time", sql::Value(QTime(14, 7, 9)), sql::Value::Text, "14:07:09"},
-        {"Currency", sql::Value::FromCurrency(CY{125000}), sql::Value::Text, "12.5000"},
-        {"Negative currency", sql::Value::FromCurrency(CY{-100}), sql::Value::Text, "-0.0100"},
-        {"Blob", sql::Value::FromBlob(blobBytes), sql::Value::Blob, blobBytes},
-        {"Decimal stays NULL", sql::Value(sql::ToDecimal(1.5)), sql::Value::Null, ""},
-        {"Null", sql::Value(), sql::Value::Null, ""},
+            {"Int8", sql::Value::FromInt8(-5), sql::Value::Int32, "-5"},
+            {"UInt8", sql::Value::FromUInt8(200), sql::Value::Int32, "200"},
+            {"Int16", sql::Value(short(-300)), sql::Value::Int32, "-300"},
+            {"UInt16", sql::Value::FromUInt16(60000), sql::Value::Int32, "60000"},
+            {"Int32", sql::Value(-2147483647 - 1), sql::Value::Int32, "-2147483648"},
+            {"UInt32 as signed", sql::Value(4294967295u), sql::Value::Int32, "-1"},
+            {"Float", sql::Value(0.5f), sql::Value::Double, "0.5"},
+            {"Double", sql::Value(2.25), sql::Value::Double, "2.25"},
+            {"Bool", sql::Value::FromBool(true), sql::Value::Int32, "1"},
+            {"Text", sql::Value::FromText(QString::fromUtf8("Zoë Ødegård 😀")), sql::Value::Text, "Zoë Ødegård 😀"},
+            {"Empty text", sql::Value::FromText(QString()), sql::Value::Text, ""},
+            {"DateTime", sql::Value::FromDateTime(Utc(2024, 3, 5, 14, 7, 9)), sql::Value::Text, "2024-03-05T14:07:09Z"},
+            {"Date", sql::Value(QDate(2024, 3, 5)), sql::Value::Text, "2024-03-05"},
+            {"Time", sql::Value(QTime(14, 7, 9)), sql::Value::Text, "14:07:09"},
+            {"Currency", sql::Value::FromCurrency(CY{125000}), sql::Value::Text, "12.5000"},
+            {"Negative currency", sql::Value::FromCurrency(CY{-100}), sql::Value::Text, "-0.0100"},
+            {"Blob", sql::Value::FromBlob(blobBytes), sql::Value::Blob, blobBytes},
+            {"Decimal stays NULL", sql::Value(sql::ToDecimal(1.5)), sql::Value::Null, ""},
+            {"Null", sql::Value(), sql::Value::Null, ""},
     };
 
     m_db->Execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v)");
@@ -138,8 +131,7 @@ TEST_F(SqliteTest, TypedValuesRoundTrip)
     EXPECT_EQ(Scalar("SELECT 5000000000").ToInt(), 705032704);
 }
 
-TEST_F(SqliteTest, ReferenceBindingsAreReadAtEveryExecution)
-{
+TEST_F(SqliteTest, ReferenceBindingsAreReadAtEveryExecution) {
     m_db->Execute("CREATE TABLE t (n INTEGER, s TEXT)");
     std::int32_t number = 1;
     sql::EncodedText text(sql::CP_UTF8, "one");
@@ -166,8 +158,7 @@ TEST_F(SqliteTest, ReferenceBindingsAreReadAtEveryExecution)
     EXPECT_EQ(seen, QStringList({"1=one", "2=two", "3=NULL"}));
 }
 
-TEST_F(SqliteTest, ResultsWithoutTheirStatementReadNoRows)
-{
+TEST_F(SqliteTest, ResultsWithoutTheirStatementReadNoRows) {
     m_db->Execute("CREATE TABLE t (x INTEGER)");
     EXPECT_EQ(m_db->Execute("INSERT INTO t VALUES (1)")->RowsAffected(), 1);
     m_db->Execute("INSERT INTO t VALUES (2)");
@@ -200,8 +191,7 @@ TEST_F(SqliteTest, ResultsWithoutTheirStatementReadNoRows)
     EXPECT_EQ(Count("t"), 3);
 }
 
-TEST_F(SqliteTest, PrepareTakesOnlyTheFirstStatement)
-{
+TEST_F(SqliteTest, PrepareTakesOnlyTheFirstStatement) {
     m_db->Execute("CREATE TABLE a (x INTEGER); CREATE TABLE b (x INTEGER)");
     EXPECT_EQ(Count("a"), 0);
     EXPECT_THROW(Count("b"), sql::Sqlite::Error);
@@ -213,8 +203,7 @@ TEST_F(SqliteTest, PrepareTakesOnlyTheFirstStatement)
     EXPECT_FALSE(nothing->Next());
 }
 
-TEST_F(SqliteTest, TransactionsNestWithSavepoints)
-{
+TEST_F(SqliteTest, TransactionsNestWithSavepoints) {
     m_db->Execute("CREATE TABLE t (x INTEGER)");
     m_db->Begin();
     m_db->Execute("INSERT INTO t VALUES (1)");
@@ -240,8 +229,7 @@ TEST_F(SqliteTest, TransactionsNestWithSavepoints)
     EXPECT_EQ(m_reports.Count(), 0);
 }
 
-TEST_F(SqliteTest, StatementErrorsAreShownOnceAndThrown)
-{
+TEST_F(SqliteTest, StatementErrorsAreShownOnceAndThrown) {
     try {
         m_db->Execute("SELEKT 1");
         FAIL() << "no error";
@@ -261,8 +249,7 @@ TEST_F(SqliteTest, StatementErrorsAreShownOnceAndThrown)
     EXPECT_EQ(Count("t"), 1);
 }
 
-TEST_F(SqliteTest, LockedFileGivesAClearError)
-{
+TEST_F(SqliteTest, LockedFileGivesAClearError) {
     m_db->Execute("CREATE TABLE t (x INTEGER)");
     auto other = sql::Sqlite::Open(PathOf("store.auxiliary"), false);
     ASSERT_TRUE(other);
@@ -279,8 +266,7 @@ TEST_F(SqliteTest, LockedFileGivesAClearError)
     EXPECT_EQ(Count("t"), 1);
 }
 
-TEST_F(SqliteTest, CorruptFileGivesAClearError)
-{
+TEST_F(SqliteTest, CorruptFileGivesAClearError) {
     const QString path = PathOf("corrupt.auxiliary");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -293,8 +279,7 @@ TEST_F(SqliteTest, CorruptFileGivesAClearError)
     EXPECT_EQ(QFile(path).size(), 4096); // left as it was
 }
 
-TEST_F(SqliteTest, ErrorOnAWorkerThreadIsShownOnTheGuiThread)
-{
+TEST_F(SqliteTest, ErrorOnAWorkerThreadIsShownOnTheGuiThread) {
     std::atomic<bool> shownOnGuiThread{false};
     std::atomic<int> shown{0};
     const ErrorReporter::Handler previous = ErrorReporter::SetHandler([&](const ErrorReport&) {

@@ -22,23 +22,23 @@
 namespace sql {
 class Server;
 class Value;
-}  // namespace sql
+} // namespace sql
 
 // Records every event fired on the sources it is advised to, by class name
 // ("FileOpenEvent"). onEvent, when set, sees each event first (to read a
 // payload or set a veto).
 class EventRecorder : public EventSink {
 public:
-  long OnEvent(EventSource* source, Event* event) override;
+    long OnEvent(EventSource* source, Event* event) override;
 
-  QStringList Names() const { return m_names; }
-  int Count(const QString& name) const { return m_names.count(name); }
-  void Clear() { m_names.clear(); }
+    QStringList Names() const { return m_names; }
+    int Count(const QString& name) const { return m_names.count(name); }
+    void Clear() { m_names.clear(); }
 
-  std::function<void(Event*)> onEvent;
+    std::function<void(Event*)> onEvent;
 
 private:
-  QStringList m_names;
+    QStringList m_names;
 };
 
 // The class name of an event object, without namespaces.
@@ -48,46 +48,46 @@ QString EventClassName(const Event& event);
 // inject into the auxiliary store's creation, and stand-in queued writes.
 class JobTestBackend : public CTheDocumentSQL {
 public:
-  using CTheDocumentSQL::CTheDocumentSQL;
-  using CTheDocumentSQL::JobIdentity;
-  using CTheDocumentSQL::SetOpenJob;
+    using CTheDocumentSQL::CTheDocumentSQL;
+    using CTheDocumentSQL::JobIdentity;
+    using CTheDocumentSQL::SetOpenJob;
 
-  bool failCreateAuxiliary = false;  // CreateAuxiliary answers false
-  int queuedWrites = 0;              // units of deferred writing still queued
-  int writtenUnits = 0;              // units written so far
+    bool failCreateAuxiliary = false; // CreateAuxiliary answers false
+    int queuedWrites = 0;             // units of deferred writing still queued
+    int writtenUnits = 0;             // units written so far
 
-  bool CreateAuxiliary(const QString& name, const QString& path, unsigned subSampleId,
-                       bool replaceExisting = false) override;
+    bool CreateAuxiliary(const QString& name, const QString& path, unsigned subSampleId,
+                         bool replaceExisting = false) override;
 
 protected:
-  bool FlushMatchChanges() override;
+    bool FlushMatchChanges() override;
 };
 
 class JobFixture : public ::testing::Test {
 protected:
-  // prefix: the scratch database's name prefix (letters, digits, "_").
-  explicit JobFixture(const QString& prefix = QStringLiteral("job"));
-  ~JobFixture() override;
+    // prefix: the scratch database's name prefix (letters, digits, "_").
+    explicit JobFixture(const QString& prefix = QStringLiteral("job"));
+    ~JobFixture() override;
 
-  // Creates the schema and the shared auxiliary database, inserts the job
-  // "Fixture job" (key "FIXTURE2"), opens it (without colour-space check)
-  // and clears the recorded events.
-  void SetUp() override;
+    // Creates the schema and the shared auxiliary database, inserts the job
+    // "Fixture job" (key "FIXTURE2"), opens it (without colour-space check)
+    // and clears the recorded events.
+    void SetUp() override;
 
-  // A further Jobs row; its JobID.
-  int InsertJob(const QString& name, const QString& key, int seasonId = 0, int workspaceId = 0);
-  // Opens the job of the id on the fixture's back-end (closing the open one).
-  void OpenJob(int jobId);
+    // A further Jobs row; its JobID.
+    int InsertJob(const QString& name, const QString& key, int seasonId = 0, int workspaceId = 0);
+    // Opens the job of the id on the fixture's back-end (closing the open one).
+    void OpenJob(int jobId);
 
-  // The first column of the first row of a query (a null Value without rows).
-  sql::Value Scalar(const QByteArray& query);
-  int Count(const QByteArray& query);
+    // The first column of the first row of a query (a null Value without rows).
+    sql::Value Scalar(const QByteArray& query);
+    int Count(const QByteArray& query);
 
-  testdb::ScratchDatabase db;
-  QString auxiliaryDatabase;  // db + "_aux", dropped with the fixture
-  std::shared_ptr<sql::Server> connection;
-  CTheDocument document;
-  std::shared_ptr<JobTestBackend> backend;
-  EventRecorder events;
-  int jobId = 0;
+    testdb::ScratchDatabase db;
+    QString auxiliaryDatabase; // db + "_aux", dropped with the fixture
+    std::shared_ptr<sql::Server> connection;
+    CTheDocument document;
+    std::shared_ptr<JobTestBackend> backend;
+    EventRecorder events;
+    int jobId = 0;
 };

@@ -24,29 +24,25 @@
 namespace {
 
 const QString kNewerMessage = QStringLiteral(
-    "This application is newer than the database and is not compatible. You need to run a more recent "
-    "version of Brevamont Administrator to update the database.");
+        "This application is newer than the database and is not compatible. You need to run a more recent "
+        "version of Brevamont Administrator to update the database.");
 const QString kOlderMessage = QStringLiteral(
-    "This application is older than the database and is not compatible. You need to run a more recent version.");
+        "This application is older than the database and is not compatible. You need to run a more recent version.");
 const QString kUnreadableMessage = QStringLiteral("Can't get information from the database.");
 
-sql::MySql& UiConnection()
-{
+sql::MySql& UiConnection() {
     return dynamic_cast<sql::MySql&>(*sql::GetConnection());
 }
 
-sql::Value Scalar(sql::Server& connection, const QByteArray& query)
-{
+sql::Value Scalar(sql::Server& connection, const QByteArray& query) {
     return connection.Execute(query)->GetScalar(true);
 }
 
-class JobDatabaseTest : public testing::Test
-{
+class JobDatabaseTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(sql::InitLibrary()); }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_profile.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
         // The connect dialog confirms the queued settings, one per call, and
@@ -61,20 +57,17 @@ protected:
         });
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         UiConnection().Close();
         sql::SetConnectDialog({});
     }
 
-    void Answer(const QString& database, const QString& host = QString())
-    {
+    void Answer(const QString& database, const QString& host = QString()) {
         const QString server = host.isNull() ? QStringLiteral("127.0.0.1:%1").arg(testdb::Port()) : host;
         m_answers.push_back({server, testdb::User(), testdb::Password(), database});
     }
 
-    QStringList Messages() const
-    {
+    QStringList Messages() const {
         QStringList texts;
         for (const ErrorReport& report : m_reports.Reports())
             texts << report.text;
@@ -87,8 +80,7 @@ protected:
     int m_dialogCalls = 0;
 };
 
-TEST_F(JobDatabaseTest, EmptyDatabaseGetsTheSchemaAndOpens)
-{
+TEST_F(JobDatabaseTest, EmptyDatabaseGetsTheSchemaAndOpens) {
     testdb::ScratchDatabase scratch("jobdb_empty");
     Answer(scratch.Name());
     ASSERT_TRUE(sql::OpenDatabase(nullptr)) << Messages().join('\n').toStdString();
@@ -97,14 +89,15 @@ TEST_F(JobDatabaseTest, EmptyDatabaseGetsTheSchemaAndOpens)
     EXPECT_EQ(sql::CheckSchemaVersion(UiConnection()), sql::SchemaCompatible);
     EXPECT_EQ(Scalar(UiConnection(), "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() "
                                      "AND (ENGINE<>'InnoDB' OR TABLE_COLLATION NOT LIKE 'utf8mb4%')")
-                  .ToInt(),
+                      .ToInt(),
               0);
 
     // The shared auxiliary database beside it, with its tables.
-    EXPECT_EQ(Scalar(UiConnection(), "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='" +
-                                         sql::AuxiliaryDatabaseName(scratch.Name()).toUtf8() +
-                                         "' AND TABLE_NAME IN ('ImageSizes','Images','Backgrounds','Masks','Graphics')")
-                  .ToInt(),
+    EXPECT_EQ(Scalar(UiConnection(),
+                     "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='" +
+                             sql::AuxiliaryDatabaseName(scratch.Name()).toUtf8() +
+                             "' AND TABLE_NAME IN ('ImageSizes','Images','Backgrounds','Masks','Graphics')")
+                      .ToInt(),
               5);
     EXPECT_EQ(Scalar(UiConnection(), "SELECT DATABASE()").ToQString(), scratch.Name());
 
@@ -123,8 +116,7 @@ TEST_F(JobDatabaseTest, EmptyDatabaseGetsTheSchemaAndOpens)
     EXPECT_FALSE(stored.contains("not-on-disk-42"));
 }
 
-TEST_F(JobDatabaseTest, MissingDatabaseIsCreatedWithTheSchema)
-{
+TEST_F(JobDatabaseTest, MissingDatabaseIsCreatedWithTheSchema) {
     const QString name = QStringLiteral("jobdb_missing_%1").arg(QCoreApplication::applicationPid());
     auto admin = testdb::Connect();
     admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(name));
@@ -132,34 +124,29 @@ TEST_F(JobDatabaseTest, MissingDatabaseIsCreatedWithTheSchema)
     const bool opened = sql::OpenDatabase(nullptr);
     const int check = opened ? sql::CheckSchemaVersion(UiConnection()) : -2;
     const QString charset =
-        Scalar(*admin, "SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME='" +
-                           name.toUtf8() + "'")
-            .ToQString();
+            Scalar(*admin, "SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME='" +
+                                   name.toUtf8() + "'")
+                    .ToQString();
     admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(name));
     EXPECT_TRUE(opened) << Messages().join('\n').toStdString();
     EXPECT_EQ(check, sql::SchemaCompatible);
     EXPECT_EQ(charset, "utf8mb4");
 }
 
-struct SchemaCase
-{
+struct SchemaCase {
     const char* name;
     const char* rows; // the Settings rows, as an INSERT's VALUES list; empty for none
     int check;
     QString message; // shown by OpenDatabase; empty when it opens
 };
 
-void PrintTo(const SchemaCase& c, std::ostream* out)
-{
+void PrintTo(const SchemaCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class SchemaCheckTest : public JobDatabaseTest, public testing::WithParamInterface<SchemaCase>
-{
-};
+class SchemaCheckTest : public JobDatabaseTest, public testing::WithParamInterface<SchemaCase> {};
 
-TEST_P(SchemaCheckTest, ComparesTheProgramWithTheDatabase)
-{
+TEST_P(SchemaCheckTest, ComparesTheProgramWithTheDatabase) {
     const SchemaCase& c = GetParam();
     testdb::ScratchDatabase scratch("jobdb_check");
     ASSERT_TRUE(sql::CreateJobSchema(scratch.Connection()));
@@ -176,22 +163,26 @@ TEST_P(SchemaCheckTest, ComparesTheProgramWithTheDatabase)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SchemaCheckTest,
-    testing::Values(
-        SchemaCase{"Same", "('SchemaVersion',2460221),('SchemaCompatibility',2460221)", sql::SchemaCompatible, {}},
-        SchemaCase{"NewerDatabaseStillCompatible", "('SchemaVersion',2460300),('SchemaCompatibility',2460100)",
-                   sql::SchemaCompatible, {}},
-        SchemaCase{"OlderDatabase", "('SchemaVersion',2460220),('SchemaCompatibility',2460220)",
-                   sql::SchemaProgramNewer, kNewerMessage},
-        SchemaCase{"ProgramTooOld", "('SchemaVersion',2460222),('SchemaCompatibility',2460222)",
-                   sql::SchemaProgramOlder, kOlderMessage},
-        SchemaCase{"MissingVersionRow", "('SchemaCompatibility',2460221)", sql::SchemaProgramNewer, kNewerMessage},
-        SchemaCase{"NullVersion", "('SchemaVersion',NULL),('SchemaCompatibility',2460221)", sql::SchemaProgramNewer,
-                   kNewerMessage}),
-    [](const testing::TestParamInfo<SchemaCase>& info) { return std::string(info.param.name); });
+        Cases, SchemaCheckTest,
+        testing::Values(SchemaCase{"Same",
+                                   "('SchemaVersion',2460221),('SchemaCompatibility',2460221)",
+                                   sql::SchemaCompatible,
+                                   {}},
+                        SchemaCase{"NewerDatabaseStillCompatible",
+                                   "('SchemaVersion',2460300),('SchemaCompatibility',2460100)",
+                                   sql::SchemaCompatible,
+                                   {}},
+                        SchemaCase{"OlderDatabase", "('SchemaVersion',2460220),('SchemaCompatibility',2460220)",
+                                   sql::SchemaProgramNewer, kNewerMessage},
+                        SchemaCase{"ProgramTooOld", "('SchemaVersion',2460222),('SchemaCompatibility',2460222)",
+                                   sql::SchemaProgramOlder, kOlderMessage},
+                        SchemaCase{"MissingVersionRow", "('SchemaCompatibility',2460221)", sql::SchemaProgramNewer,
+                                   kNewerMessage},
+                        SchemaCase{"NullVersion", "('SchemaVersion',NULL),('SchemaCompatibility',2460221)",
+                                   sql::SchemaProgramNewer, kNewerMessage}),
+        [](const testing::TestParamInfo<SchemaCase>& info) { return std::string(info.param.name); });
 
-TEST_F(JobDatabaseTest, DatabaseWithOtherTablesIsNeverAltered)
-{
+TEST_F(JobDatabaseTest, DatabaseWithOtherTablesIsNeverAltered) {
     testdb::ScratchDatabase scratch("jobdb_foreign");
     scratch.Connection().Execute("CREATE TABLE Other (x INT) ENGINE=InnoDB");
     EXPECT_EQ(sql::CheckSchemaVersion(scratch.Connection()), sql::SchemaUnreadable);
@@ -203,12 +194,11 @@ TEST_F(JobDatabaseTest, DatabaseWithOtherTablesIsNeverAltered)
     EXPECT_FALSE(UiConnection().IsOpen());
     EXPECT_EQ(Scalar(scratch.Connection(),
                      "SELECT GROUP_CONCAT(TABLE_NAME) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()")
-                  .ToQString(),
+                      .ToQString(),
               "Other");
 }
 
-TEST_F(JobDatabaseTest, DatabaseWithOnlyARoutineIsNotEmpty)
-{
+TEST_F(JobDatabaseTest, DatabaseWithOnlyARoutineIsNotEmpty) {
     testdb::ScratchDatabase scratch("jobdb_routine");
     scratch.Connection().Execute("CREATE FUNCTION Two() RETURNS INT DETERMINISTIC RETURN 2");
     EXPECT_FALSE(sql::IsDatabaseEmpty(scratch.Connection()));
@@ -216,8 +206,7 @@ TEST_F(JobDatabaseTest, DatabaseWithOnlyARoutineIsNotEmpty)
     EXPECT_EQ(Scalar(scratch.Connection(), "SELECT Two()").ToInt(), 2);
 }
 
-TEST_F(JobDatabaseTest, WorkstationsStartingTogetherCreateTheSchemaOnce)
-{
+TEST_F(JobDatabaseTest, WorkstationsStartingTogetherCreateTheSchemaOnce) {
     testdb::ScratchDatabase scratch("jobdb_race");
     std::vector<std::unique_ptr<sql::MySql>> connections;
     for (int i = 0; i < 4; ++i)
@@ -242,8 +231,7 @@ TEST_F(JobDatabaseTest, WorkstationsStartingTogetherCreateTheSchemaOnce)
     EXPECT_EQ(sql::CheckSchemaVersion(scratch.Connection()), sql::SchemaCompatible);
 }
 
-TEST_F(JobDatabaseTest, FailedSchemaCreationLeavesTheDatabaseEmpty)
-{
+TEST_F(JobDatabaseTest, FailedSchemaCreationLeavesTheDatabaseEmpty) {
     testdb::ScratchDatabase scratch("jobdb_halfway");
     QTemporaryDir scripts;
     auto write = [&](const QString& name, const QByteArray& text) {
@@ -253,22 +241,21 @@ TEST_F(JobDatabaseTest, FailedSchemaCreationLeavesTheDatabaseEmpty)
         return file.fileName();
     };
     const QStringList files = {
-        write("1.sql", "CREATE TABLE Parent (id INT PRIMARY KEY) ENGINE=InnoDB;\n"
-                       "CREATE TABLE Child (id INT, FOREIGN KEY (id) REFERENCES Parent (id)) ENGINE=InnoDB;\n"
-                       "CREATE VIEW Kids AS SELECT id FROM Child;\n"
-                       "DELIMITER //\nCREATE FUNCTION Two() RETURNS INT DETERMINISTIC BEGIN RETURN 2; END//\n"),
-        write("2.sql", "CREATE TABLE Broken (;"),
+            write("1.sql", "CREATE TABLE Parent (id INT PRIMARY KEY) ENGINE=InnoDB;\n"
+                           "CREATE TABLE Child (id INT, FOREIGN KEY (id) REFERENCES Parent (id)) ENGINE=InnoDB;\n"
+                           "CREATE VIEW Kids AS SELECT id FROM Child;\n"
+                           "DELIMITER //\nCREATE FUNCTION Two() RETURNS INT DETERMINISTIC BEGIN RETURN 2; END//\n"),
+            write("2.sql", "CREATE TABLE Broken (;"),
     };
     EXPECT_THROW(sql::CreateSchema(scratch.Connection(), files), sql::MySql::Error);
     EXPECT_TRUE(sql::IsDatabaseEmpty(scratch.Connection()));
     EXPECT_EQ(Scalar(scratch.Connection(),
                      "SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE()")
-                  .ToInt(),
+                      .ToInt(),
               0);
 }
 
-TEST_F(JobDatabaseTest, BadHostIsShownAndTheDialogComesBack)
-{
+TEST_F(JobDatabaseTest, BadHostIsShownAndTheDialogComesBack) {
     testdb::ScratchDatabase scratch("jobdb_host");
     sql::CreateJobSchema(scratch.Connection());
     Answer(scratch.Name(), QStringLiteral(":3306"));
@@ -280,8 +267,7 @@ TEST_F(JobDatabaseTest, BadHostIsShownAndTheDialogComesBack)
     EXPECT_EQ(m_reports.Reports().front().icon, ReportIcon::Warning);
 }
 
-TEST_F(JobDatabaseTest, CancelledDialogLeavesTheConnectionClosed)
-{
+TEST_F(JobDatabaseTest, CancelledDialogLeavesTheConnectionClosed) {
     EXPECT_FALSE(sql::OpenDatabase(nullptr));
     EXPECT_EQ(m_dialogCalls, 1);
     EXPECT_FALSE(UiConnection().IsOpen());

@@ -13,13 +13,11 @@ namespace {
 
 using testdb::ScratchDatabase;
 
-sql::Value Scalar(sql::Server& server, const QByteArray& sql)
-{
+sql::Value Scalar(sql::Server& server, const QByteArray& sql) {
     return server.Execute(sql)->GetScalar(true);
 }
 
-TEST(MySqlConnection, ConnectsThroughParsedHostAndPort)
-{
+TEST(MySqlConnection, ConnectsThroughParsedHostAndPort) {
     testdb::Connect(); // makes the test account
     const sql::HostPort target = sql::ParseHostPort(QStringLiteral("127.0.0.1:%1").arg(testdb::Port()));
     sql::MySql connection;
@@ -29,16 +27,15 @@ TEST(MySqlConnection, ConnectsThroughParsedHostAndPort)
     EXPECT_TRUE(Scalar(connection, "SELECT DATABASE()").IsNull());
 }
 
-TEST(MySqlConnection, FailedConnectionsReportAndReturnFalse)
-{
+TEST(MySqlConnection, FailedConnectionsReportAndReturnFalse) {
     struct Case {
         QString database;
         unsigned port;
         QString expectedStart;
     };
     const Case cases[] = {
-        {QStringLiteral("no_such_database_here"), testdb::Port(), QStringLiteral("Database does not exist.")},
-        {QString(), 1, QStringLiteral("Failed to connect to database: Error: ")},
+            {QStringLiteral("no_such_database_here"), testdb::Port(), QStringLiteral("Database does not exist.")},
+            {QString(), 1, QStringLiteral("Failed to connect to database: Error: ")},
     };
     testdb::Connect();
     for (const Case& c : cases) {
@@ -48,12 +45,12 @@ TEST(MySqlConnection, FailedConnectionsReportAndReturnFalse)
                                         c.database));
         EXPECT_FALSE(connection.IsOpen());
         ASSERT_EQ(capture.Count(), 1);
-        EXPECT_TRUE(capture.Reports().front().text.startsWith(c.expectedStart)) << capture.Reports().front().text.toStdString();
+        EXPECT_TRUE(capture.Reports().front().text.startsWith(c.expectedStart))
+                << capture.Reports().front().text.toStdString();
     }
 }
 
-TEST(MySqlConnection, SessionSettings)
-{
+TEST(MySqlConnection, SessionSettings) {
     auto connection = testdb::Connect();
     EXPECT_EQ(Scalar(*connection, "SELECT @@session.wait_timeout").ToInt(), 2147483);
     EXPECT_EQ(Scalar(*connection, "SELECT @@session.sql_mode").ToQString(),
@@ -61,8 +58,7 @@ TEST(MySqlConnection, SessionSettings)
     EXPECT_EQ(Scalar(*connection, "SELECT @@session.character_set_connection").ToQString(), QStringLiteral("utf8mb4"));
 }
 
-TEST(MySqlConnection, QuoteIdentifierDoublesBackticks)
-{
+TEST(MySqlConnection, QuoteIdentifierDoublesBackticks) {
     ScratchDatabase db("quote");
     sql::MySql& connection = db.Connection();
     EXPECT_EQ(connection.QuoteIdentifier(QStringLiteral("a`b")), QByteArray("`a``b`"));
@@ -74,8 +70,7 @@ TEST(MySqlConnection, QuoteIdentifierDoublesBackticks)
     EXPECT_EQ(Scalar(connection, "SELECT id FROM " + table).ToInt(), 7);
 }
 
-TEST(MySqlConnection, ResultsOfStatementsWithAndWithoutRows)
-{
+TEST(MySqlConnection, ResultsOfStatementsWithAndWithoutRows) {
     ScratchDatabase db("results");
     sql::MySql& connection = db.Connection();
     connection.Execute("CREATE TABLE t (id INT PRIMARY KEY AUTO_INCREMENT, v INT)");
@@ -108,8 +103,7 @@ TEST(MySqlConnection, ResultsOfStatementsWithAndWithoutRows)
     EXPECT_TRUE(connection.Execute("SELECT v FROM t WHERE v > 100")->GetScalar(false).IsNull());
 }
 
-TEST(MySqlConnection, ErrorsNameTheStatementAndKeepTheConnection)
-{
+TEST(MySqlConnection, ErrorsNameTheStatementAndKeepTheConnection) {
     ScratchDatabase db("errors");
     sql::MySql& connection = db.Connection();
     try {
@@ -124,8 +118,7 @@ TEST(MySqlConnection, ErrorsNameTheStatementAndKeepTheConnection)
     EXPECT_EQ(Scalar(connection, "SELECT 1").ToInt(), 1);
 }
 
-TEST(MySqlConnection, TypedReadsOfEveryColumnKind)
-{
+TEST(MySqlConnection, TypedReadsOfEveryColumnKind) {
     ScratchDatabase db("plain_types");
     sql::MySql& connection = db.Connection();
     const auto& cases = testdb::ColumnCases();
@@ -148,8 +141,7 @@ TEST(MySqlConnection, TypedReadsOfEveryColumnKind)
     EXPECT_FALSE(result->Next());
 }
 
-TEST(MySqlConnection, MediumIntReadsAsInt32)
-{
+TEST(MySqlConnection, MediumIntReadsAsInt32) {
     ScratchDatabase db("mediumint");
     sql::MySql& connection = db.Connection();
     connection.Execute("CREATE TABLE t (m MEDIUMINT)");
@@ -157,8 +149,7 @@ TEST(MySqlConnection, MediumIntReadsAsInt32)
     EXPECT_EQ(testdb::DescribeValue(Scalar(connection, "SELECT m FROM t")), QStringLiteral("Int32:-8000000"));
 }
 
-TEST(MySqlConnection, NewConnectionReachesTheSameDatabase)
-{
+TEST(MySqlConnection, NewConnectionReachesTheSameDatabase) {
     ScratchDatabase db("newconn");
     auto worker = db.Connection().NewConnection();
     ASSERT_TRUE(worker->IsOpen());
@@ -183,8 +174,7 @@ TEST(MySqlConnection, NewConnectionReachesTheSameDatabase)
     EXPECT_EQ(answer, 42);
 }
 
-TEST(MySqlConnection, OnlyTheUiThreadGetsTheSharedConnection)
-{
+TEST(MySqlConnection, OnlyTheUiThreadGetsTheSharedConnection) {
     std::shared_ptr<sql::Server>& ui = sql::GetConnection();
     ASSERT_TRUE(ui);
     EXPECT_FALSE(ui->IsSqlite());

@@ -13,8 +13,7 @@ namespace {
 using testdb::ScratchDatabase;
 
 // The rows of a plain query, each as its DescribeValue texts joined by "|".
-QStringList Rows(sql::Server& server, const QByteArray& sql)
-{
+QStringList Rows(sql::Server& server, const QByteArray& sql) {
     QStringList rows;
     auto result = server.Execute(sql);
     while (result->Next()) {
@@ -36,8 +35,7 @@ protected:
     ScratchDatabase db;
 };
 
-TEST_F(MySqlPreparedStmt, TypedReadsOfEveryColumnKind)
-{
+TEST_F(MySqlPreparedStmt, TypedReadsOfEveryColumnKind) {
     const auto& cases = testdb::ColumnCases();
     QByteArray columns, values;
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -71,8 +69,7 @@ TEST_F(MySqlPreparedStmt, TypedReadsOfEveryColumnKind)
     }
 }
 
-TEST_F(MySqlPreparedStmt, UnboundParametersAndGapsAreNull)
-{
+TEST_F(MySqlPreparedStmt, UnboundParametersAndGapsAreNull) {
     Connection().Execute("CREATE TABLE t (id INT AUTO_INCREMENT PRIMARY KEY, a INT, b INT, c INT, d INT)");
     // With the count given, and without it: every marker gets a buffer.
     for (int count : {4, -1}) {
@@ -84,8 +81,7 @@ TEST_F(MySqlPreparedStmt, UnboundParametersAndGapsAreNull)
               QStringList({"Null|Null|Int32:7|Null", "Null|Null|Int32:7|Null"}));
 }
 
-TEST_F(MySqlPreparedStmt, EmptyTextIsSentAsTextAndNotNullFalseAsNull)
-{
+TEST_F(MySqlPreparedStmt, EmptyTextIsSentAsTextAndNotNullFalseAsNull) {
     Connection().Execute("CREATE TABLE t (id INT AUTO_INCREMENT PRIMARY KEY, v VARCHAR(10))");
     auto insert = Connection().Prepare("INSERT INTO t (v) VALUES (?)", 1);
     insert->BindValue(0, sql::Value::FromText(QString()));
@@ -98,8 +94,7 @@ TEST_F(MySqlPreparedStmt, EmptyTextIsSentAsTextAndNotNullFalseAsNull)
               QStringList({"Int32:0|Text:", "Int32:1|Null", "Int32:1|Null"}));
 }
 
-TEST_F(MySqlPreparedStmt, ReferencesAreReadAtEveryExecution)
-{
+TEST_F(MySqlPreparedStmt, ReferencesAreReadAtEveryExecution) {
     Connection().Execute("CREATE TABLE t (id INT AUTO_INCREMENT PRIMARY KEY, n INT, s VARCHAR(20), d DATETIME,"
                          " b VARBINARY(10), f TINYINT)");
     std::int32_t number = 1;
@@ -124,34 +119,34 @@ TEST_F(MySqlPreparedStmt, ReferencesAreReadAtEveryExecution)
     insert->Bind(0, sql::ValueRef(&number), false);
     insert->Execute();
     EXPECT_EQ(Rows(Connection(), "SELECT n, s, d, b, f FROM t ORDER BY id"),
-              QStringList({"Int32:1|Text:first|DateTime:2024-01-02T03:04:05Z|Blob:010002|Int16:1",
-                           QString::fromUtf8("Int32:2|Text:zweite \xc3\xbc|DateTime:2024-01-03T03:04:06Z|Blob:ff|Int16:0"),
-                           QString::fromUtf8("Null|Text:zweite \xc3\xbc|DateTime:2024-01-03T03:04:06Z|Blob:ff|Int16:0")}));
+              QStringList(
+                      {"Int32:1|Text:first|DateTime:2024-01-02T03:04:05Z|Blob:010002|Int16:1",
+                       QString::fromUtf8("Int32:2|Text:zweite \xc3\xbc|DateTime:2024-01-03T03:04:06Z|Blob:ff|Int16:0"),
+                       QString::fromUtf8("Null|Text:zweite \xc3\xbc|DateTime:2024-01-03T03:04:06Z|Blob:ff|Int16:0")}));
 }
 
-TEST_F(MySqlPreparedStmt, ValuesOfEveryParameterKindRoundTrip)
-{
+TEST_F(MySqlPreparedStmt, ValuesOfEveryParameterKindRoundTrip) {
     Connection().Execute("CREATE TABLE t (i8 TINYINT, u8 TINYINT UNSIGNED, i16 SMALLINT, u16 SMALLINT UNSIGNED,"
                          " i32 INT, u32 INT UNSIGNED, f FLOAT, d DOUBLE, b TINYINT, s TEXT, dt DATETIME,"
                          " dd DATE, tt TIME, cy DECIMAL(19,4), bl LONGBLOB)");
     auto insert = Connection().Prepare("INSERT INTO t VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", 15);
     const sql::Value values[] = {
-        sql::Value::FromInt8(-100),
-        sql::Value::FromUInt8(250),
-        sql::Value(short(-32000)),
-        sql::Value::FromUInt16(65000),
-        sql::Value(-2000000000),
-        sql::Value(4000000000u),
-        sql::Value(1.5f),
-        sql::Value(2.25),
-        sql::Value::FromBool(true),
-        sql::Value::FromQString(QString::fromUtf8("\xf0\x9f\x98\x80 emoji")),
-        sql::Value::FromDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC)),
-        sql::Value(QDate(1999, 12, 31)),
-        sql::Value(QTime(23, 59, 58)),
-        sql::Value::FromCurrency(CY{125000}),
-        // Beyond the 16 MB packets that client libraries allow by default.
-        sql::Value::FromBlob(QByteArray(24 * 1024 * 1024, '\x5a')),
+            sql::Value::FromInt8(-100),
+            sql::Value::FromUInt8(250),
+            sql::Value(short(-32000)),
+            sql::Value::FromUInt16(65000),
+            sql::Value(-2000000000),
+            sql::Value(4000000000u),
+            sql::Value(1.5f),
+            sql::Value(2.25),
+            sql::Value::FromBool(true),
+            sql::Value::FromQString(QString::fromUtf8("\xf0\x9f\x98\x80 emoji")),
+            sql::Value::FromDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC)),
+            sql::Value(QDate(1999, 12, 31)),
+            sql::Value(QTime(23, 59, 58)),
+            sql::Value::FromCurrency(CY{125000}),
+            // Beyond the 16 MB packets that client libraries allow by default.
+            sql::Value::FromBlob(QByteArray(24 * 1024 * 1024, '\x5a')),
     };
     for (int i = 0; i < 15; ++i)
         insert->BindValue(i, values[i]);
@@ -159,13 +154,12 @@ TEST_F(MySqlPreparedStmt, ValuesOfEveryParameterKindRoundTrip)
     const QStringList rows = Rows(Connection(), "SELECT i8, u8, i16, u16, i32, u32, f, d, b, s, dt, dd, tt, cy,"
                                                 " LENGTH(bl), bl = REPEAT('Z', 25165824) FROM t");
     EXPECT_EQ(rows, QStringList({QString::fromUtf8(
-                        "Int16:-100|Int16:250|Int16:-32000|UInt16:65000|Int32:-2000000000|UInt32:4000000000|"
-                        "Float:1.5|Double:2.25|Int16:1|Text:\xf0\x9f\x98\x80 emoji|DateTime:2024-03-05T14:07:09Z|"
-                        "Date:1999-12-31|Time:23:59:58|Decimal:12.5|Int32:25165824|Int32:1")}));
+                            "Int16:-100|Int16:250|Int16:-32000|UInt16:65000|Int32:-2000000000|UInt32:4000000000|"
+                            "Float:1.5|Double:2.25|Int16:1|Text:\xf0\x9f\x98\x80 emoji|DateTime:2024-03-05T14:07:09Z|"
+                            "Date:1999-12-31|Time:23:59:58|Decimal:12.5|Int32:25165824|Int32:1")}));
 }
 
-TEST_F(MySqlPreparedStmt, CurrencyIsSentAsDecimalTextWhateverTheLocale)
-{
+TEST_F(MySqlPreparedStmt, CurrencyIsSentAsDecimalTextWhateverTheLocale) {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     Connection().Execute("CREATE TABLE t (v DECIMAL(19,4), s VARCHAR(30))");
@@ -180,8 +174,7 @@ TEST_F(MySqlPreparedStmt, CurrencyIsSentAsDecimalTextWhateverTheLocale)
               QStringList({"Text:12.5000", "Text:-0.0005", "Text:0.0000", "Text:922337203685477.5807"}));
 }
 
-TEST_F(MySqlPreparedStmt, ADecimalParameterIsRefused)
-{
+TEST_F(MySqlPreparedStmt, ADecimalParameterIsRefused) {
     auto statement = Connection().Prepare("SELECT ?", 1);
     statement->BindValue(0, sql::Value(sql::ToDecimal(1.5)));
     try {
@@ -192,8 +185,7 @@ TEST_F(MySqlPreparedStmt, ADecimalParameterIsRefused)
     }
 }
 
-TEST_F(MySqlPreparedStmt, FailuresKeepTheStatementUsable)
-{
+TEST_F(MySqlPreparedStmt, FailuresKeepTheStatementUsable) {
     Connection().Execute("CREATE TABLE t (id INT PRIMARY KEY, m MEDIUMINT)");
     Connection().Execute("INSERT INTO t VALUES (1, 5)");
     auto insert = Connection().Prepare("INSERT INTO t (id) VALUES (?)", 1);
@@ -223,20 +215,18 @@ TEST_F(MySqlPreparedStmt, FailuresKeepTheStatementUsable)
     EXPECT_EQ(byId->Execute()->GetScalar(true).ToInt(), 2); // again, after the first result ended
 }
 
-TEST_F(MySqlPreparedStmt, PrepareErrorNamesTheStatement)
-{
+TEST_F(MySqlPreparedStmt, PrepareErrorNamesTheStatement) {
     try {
         Connection().Prepare("SELECT * FROM missing_table", 0);
         ADD_FAILURE() << "prepared";
     } catch (const sql::MySql::Error& e) {
         EXPECT_EQ(e.Code(), 1146);
         EXPECT_NE(std::string(e.what()).find("; Cause: Statement \"SELECT * FROM missing_table\" "), std::string::npos)
-            << e.what();
+                << e.what();
     }
 }
 
-TEST_F(MySqlPreparedStmt, StatementsWithoutRows)
-{
+TEST_F(MySqlPreparedStmt, StatementsWithoutRows) {
     Connection().Execute("CREATE TABLE t (v INT)");
     Connection().Execute("INSERT INTO t VALUES (1), (2), (3)");
     auto update = Connection().Prepare("UPDATE t SET v = v * 10 WHERE v > ?", 1);
@@ -249,8 +239,7 @@ TEST_F(MySqlPreparedStmt, StatementsWithoutRows)
     EXPECT_TRUE(result->GetScalar(false).IsNull());
 }
 
-TEST_F(MySqlPreparedStmt, AnEarlierResultCannotFetchAfterTheNextExecution)
-{
+TEST_F(MySqlPreparedStmt, AnEarlierResultCannotFetchAfterTheNextExecution) {
     Connection().Execute("CREATE TABLE t (v INT)");
     Connection().Execute("INSERT INTO t VALUES (1), (2)");
     auto select = Connection().Prepare("SELECT v FROM t ORDER BY v", 0);
@@ -268,8 +257,7 @@ TEST_F(MySqlPreparedStmt, AnEarlierResultCannotFetchAfterTheNextExecution)
     EXPECT_EQ(values, QList<int>({1, 2}));
 }
 
-TEST_F(MySqlPreparedStmt, AResultOutlivesItsStatement)
-{
+TEST_F(MySqlPreparedStmt, AResultOutlivesItsStatement) {
     Connection().Execute("CREATE TABLE t (v INT)");
     Connection().Execute("INSERT INTO t VALUES (1), (2)");
     auto statement = Connection().Prepare("SELECT v FROM t ORDER BY v", 0);
@@ -282,8 +270,7 @@ TEST_F(MySqlPreparedStmt, AResultOutlivesItsStatement)
     EXPECT_EQ(value.ToInt(), 2);
 }
 
-TEST_F(MySqlPreparedStmt, BelongsToTheConnectionThatPreparedIt)
-{
+TEST_F(MySqlPreparedStmt, BelongsToTheConnectionThatPreparedIt) {
     auto statement = Connection().Prepare("SELECT 1", 0);
     EXPECT_TRUE(Connection().Owns(statement.get()));
     auto other = db.Connect();

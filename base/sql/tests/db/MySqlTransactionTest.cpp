@@ -12,8 +12,7 @@ using testdb::ScratchDatabase;
 
 class MySqlTransaction : public ::testing::Test {
 protected:
-    MySqlTransaction() : db(::testing::UnitTest::GetInstance()->current_test_info()->name())
-    {
+    MySqlTransaction() : db(::testing::UnitTest::GetInstance()->current_test_info()->name()) {
         Connection().Execute("CREATE TABLE t (v INT) ENGINE=InnoDB");
         observer = db.Connect();
     }
@@ -23,8 +22,7 @@ protected:
     void Insert(int v) { Connection().Execute("INSERT INTO t VALUES (" + QByteArray::number(v) + ")"); }
 
     // The committed rows, as another session sees them.
-    QList<int> Committed()
-    {
+    QList<int> Committed() {
         QList<int> values;
         auto result = observer->Execute("SELECT v FROM t ORDER BY v");
         while (result->Next()) {
@@ -35,8 +33,7 @@ protected:
         return values;
     }
 
-    void KillSession(sql::MySql& victim)
-    {
+    void KillSession(sql::MySql& victim) {
         const int id = victim.Execute("SELECT CONNECTION_ID()")->GetScalar(true).ToInt();
         observer->Execute("KILL " + QByteArray::number(id));
     }
@@ -45,8 +42,7 @@ protected:
     std::unique_ptr<sql::MySql> observer;
 };
 
-TEST_F(MySqlTransaction, NestedLevelsCommitAndRollBack)
-{
+TEST_F(MySqlTransaction, NestedLevelsCommitAndRollBack) {
     Connection().Begin();
     Insert(1);
     Connection().Begin();
@@ -72,8 +68,7 @@ TEST_F(MySqlTransaction, NestedLevelsCommitAndRollBack)
     EXPECT_EQ(Committed(), QList<int>({1, 2, 4}));
 }
 
-TEST_F(MySqlTransaction, GuardsRollBackOnUnwind)
-{
+TEST_F(MySqlTransaction, GuardsRollBackOnUnwind) {
     try {
         sql::Transaction outer(Connection());
         Insert(1);
@@ -98,8 +93,7 @@ TEST_F(MySqlTransaction, GuardsRollBackOnUnwind)
     EXPECT_EQ(Committed(), QList<int>({7}));
 }
 
-TEST_F(MySqlTransaction, AKilledConnectionFailsTheTransaction)
-{
+TEST_F(MySqlTransaction, AKilledConnectionFailsTheTransaction) {
     Connection().Begin();
     Insert(1);
     KillSession(Connection());
@@ -115,8 +109,7 @@ TEST_F(MySqlTransaction, AKilledConnectionFailsTheTransaction)
     EXPECT_EQ(Connection().Execute("SELECT @@session.wait_timeout")->GetScalar(true).ToInt(), 2147483);
 }
 
-TEST_F(MySqlTransaction, AKilledConnectionInsideAGuardUnwinds)
-{
+TEST_F(MySqlTransaction, AKilledConnectionInsideAGuardUnwinds) {
     try {
         sql::Transaction outer(Connection());
         Insert(1);
@@ -131,15 +124,14 @@ TEST_F(MySqlTransaction, AKilledConnectionInsideAGuardUnwinds)
     EXPECT_EQ(Committed(), QList<int>({5}));
 }
 
-TEST_F(MySqlTransaction, ClosingTheConnectionEndsTheTransaction)
-{
+TEST_F(MySqlTransaction, ClosingTheConnectionEndsTheTransaction) {
     Connection().Begin();
     Connection().Begin();
     Insert(1);
     Connection().Close();
     EXPECT_EQ(Connection().TransactionDepth(), 0);
-    ASSERT_TRUE(Connection().Connect(QStringLiteral("127.0.0.1"), testdb::Port(), testdb::User(),
-                                     testdb::Password(), db.Name()));
+    ASSERT_TRUE(Connection().Connect(QStringLiteral("127.0.0.1"), testdb::Port(), testdb::User(), testdb::Password(),
+                                     db.Name()));
     {
         sql::Transaction transaction(Connection()); // a new outermost level
         Insert(2);
@@ -148,8 +140,7 @@ TEST_F(MySqlTransaction, ClosingTheConnectionEndsTheTransaction)
     EXPECT_EQ(Committed(), QList<int>({2}));
 }
 
-TEST_F(MySqlTransaction, OutsideATransactionTheClientReconnects)
-{
+TEST_F(MySqlTransaction, OutsideATransactionTheClientReconnects) {
     auto statement = Connection().Prepare("SELECT COUNT(*) FROM t", 0);
     EXPECT_TRUE(Connection().Owns(statement.get()));
     KillSession(Connection());

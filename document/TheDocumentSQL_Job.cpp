@@ -366,11 +366,11 @@ QString CTheDocumentSQL::CheckColorSpacesQuietly(bool force) {
         const QString text =
                 writing ? QCoreApplication::translate(
                                   "CTheDocumentSQL",
-                                  "An error occurred reading the default color space information. Color managagement "
+                                  "An error occurred reading the default color space information. Color management "
                                   "has been "
                                   "temporarily disabled. Please go to File - Color Management and set the color space.")
                         : QCoreApplication::translate("CTheDocumentSQL", "Unable to read the color space information "
-                                                                         "from this job. Color managagement has been "
+                                                                         "from this job. Color management has been "
                                                                          "temporarily disabled. Please go to File - "
                                                                          "Color Management and set the color space.");
         return text;

@@ -18,6 +18,7 @@
 #include "document/ColorManagementSwitch.h"
 #include "document/DocumentEvents.h"
 #include "document/FreezeGuard.h"
+#include "document/JobName.h"
 #include "document/JobReference.h"
 #include "document/StatementCache.h"
 #include "document/WorkstationOptions.h"
@@ -117,6 +118,7 @@ bool CTheDocumentSQL::CreateJob(const QString& reference, int, const JobProperti
         return true;
     QString name, ignoredKey;
     SplitJobReference(reference, name, ignoredKey);
+    CheckJobName(name);
 
     if (IsBusy())
         return false;

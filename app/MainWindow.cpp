@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/DatabaseStatus.h"
 #include "document/FileCommands.h"
 #include "document/FrameTitle.h"
 #include "document/TheDocument.h"
@@ -34,16 +35,29 @@ MainWindow::MainWindow(CTheDocument& document, QWidget* parent)
     auto* placeholder = new QLabel(tr("Open a job with File > Open job, or create one with File > New job."), this);
     placeholder->setAlignment(Qt::AlignCenter);
     setCentralWidget(placeholder);
-    statusBar();
+    // Which database is in use, always in sight: a misspelt name shows here.
+    m_databaseStatus = new QLabel(this);
+    statusBar()->addPermanentWidget(m_databaseStatus);
     resize(1024, 768);
 
-    connect(m_idleTimer, &QTimer::timeout, this, [this] { m_document.Commands().UpdateActions(); });
+    connect(m_idleTimer, &QTimer::timeout, this, &MainWindow::OnIdle);
     m_idleTimer->start(kIdleIntervalMs);
-    m_document.Commands().UpdateActions();
+    OnIdle();
 }
 
 MainWindow::~MainWindow() {
     SetMainFrame(nullptr);
+}
+
+QString MainWindow::DatabaseStatus() const {
+    return m_databaseStatus->text();
+}
+
+void MainWindow::OnIdle() {
+    m_document.Commands().UpdateActions();
+    const QString database = DatabaseStatusText();
+    if (m_databaseStatus->text() != database)
+        m_databaseStatus->setText(database);
 }
 
 void MainWindow::AddCommand(QMenu* menu, int id, const QString& text, const QKeySequence& shortcut) {

@@ -1,10 +1,11 @@
 #pragma once
 // The main window: the job document's File menu bound to its command table,
-// with the update rules run on an idle timer, and the window title kept by
-// the document's file commands.
+// with the update rules run on an idle timer, the window title kept by the
+// document's file commands, and the database in use in the status bar.
 #include <QMainWindow>
 
 class CTheDocument;
+class QLabel;
 class QTimer;
 
 class MainWindow : public QMainWindow {
@@ -14,9 +15,14 @@ public:
     explicit MainWindow(CTheDocument& document, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // The database shown in the status bar.
+    QString DatabaseStatus() const;
+
 private:
+    void OnIdle();
     void AddCommand(class QMenu* menu, int id, const QString& text, const QKeySequence& shortcut = {});
 
     CTheDocument& m_document;
     QTimer* m_idleTimer;
+    QLabel* m_databaseStatus;
 };

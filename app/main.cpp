@@ -3,6 +3,7 @@
 // back-end and shows the main window with the File commands; the three
 // screens arrive with the application shell.
 #include "app/MainWindow.h"
+#include "app/StartupJob.h"
 #include "base/SystemUtils.h"
 #include "base/sql/JobDatabase.h"
 #include "base/sql/MySql.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
         // A job named on the command line is opened at once.
         const QStringList args = QApplication::arguments();
         if (args.size() > 1)
-            document.OpenDocumentFile(args.at(1));
+            OpenStartupJob(document, args.at(1));
         result = app.exec();
     }
     sql::EndLibrary();

@@ -1,6 +1,7 @@
 #include "base/ErrorReport.h"
 
 #include "base/Exception.h"
+#include "base/ModalBoxes.h"
 #include "platform/ComError.h"
 
 #include <QApplication>
@@ -68,9 +69,7 @@ ErrorReporter::Handler ErrorReporter::SetHandler(Handler handler) {
 }
 
 void ErrorReporter::DefaultHandler(const ErrorReport& report) {
-    const bool widgets = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-    const QString platform = widgets ? QGuiApplication::platformName() : QString();
-    if (!widgets || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+    if (!CanShowModalBoxes()) {
         std::fprintf(stderr, "%s: %s\n", report.caption.toLocal8Bit().constData(),
                      report.text.toLocal8Bit().constData());
         return;

@@ -7,6 +7,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
+#include "document/JobNameField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -112,7 +113,7 @@ bool RunDefineForm(const JobSelectRequest& request, JobSelectResult& result) {
     form->addRow(QObject::tr("File name"), auxiliaryName);
     form->addRow(QObject::tr("Folder"), auxiliaryFolder);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    GuardJobNameField(dialog, *buttons, *name);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addLayout(form);

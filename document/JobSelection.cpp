@@ -4,6 +4,7 @@
 #include "base/sql/JobDatabase.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Value.h"
+#include "document/JobName.h"
 #include "document/JobSelectDialog.h"
 
 namespace {
@@ -44,6 +45,9 @@ bool SelectJob(QWidget* parent, const QString& title, bool isNew, QString& refer
     if (!RunJobSelectDialog(request, result))
         return false;
 
+    // Refused before the caller closes the open job to make the new one.
+    if (isNew)
+        CheckJobName(result.name);
     reference = JobReferencePrefix() + result.name;
     if (!isNew) {
         reference += QLatin1Char(':') + result.jobKey;

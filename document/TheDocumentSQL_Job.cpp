@@ -18,6 +18,7 @@
 #include "document/ColorManagementSwitch.h"
 #include "document/DocumentEvents.h"
 #include "document/FreezeGuard.h"
+#include "document/JobName.h"
 #include "document/JobReference.h"
 #include "document/StatementCache.h"
 #include "document/WorkstationOptions.h"
@@ -117,6 +118,7 @@ bool CTheDocumentSQL::CreateJob(const QString& reference, int, const JobProperti
         return true;
     QString name, ignoredKey;
     SplitJobReference(reference, name, ignoredKey);
+    CheckJobName(name);
 
     if (IsBusy())
         return false;
@@ -366,11 +368,11 @@ QString CTheDocumentSQL::CheckColorSpacesQuietly(bool force) {
         const QString text =
                 writing ? QCoreApplication::translate(
                                   "CTheDocumentSQL",
-                                  "An error occurred reading the default color space information. Color managagement "
+                                  "An error occurred reading the default color space information. Color management "
                                   "has been "
                                   "temporarily disabled. Please go to File - Color Management and set the color space.")
                         : QCoreApplication::translate("CTheDocumentSQL", "Unable to read the color space information "
-                                                                         "from this job. Color managagement has been "
+                                                                         "from this job. Color management has been "
                                                                          "temporarily disabled. Please go to File - "
                                                                          "Color Management and set the color space.");
         return text;

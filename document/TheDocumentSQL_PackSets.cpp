@@ -8,6 +8,7 @@
 #include "base/sql/Value.h"
 #include "document/DocumentEvents.h"
 #include "document/FrameTitle.h"
+#include "document/JobName.h"
 #include "document/JobSelectDialog.h"
 #include "document/StatementCache.h"
 #include "templates/Packs.h"
@@ -90,6 +91,7 @@ bool CTheDocumentSQL::EditJobProperties(QWidget* parent) {
     JobSelectResult chosen;
     if (!RunJobSelectDialog(request, chosen))
         return false;
+    CheckJobName(chosen.name);
 
     bool changed = false;
     const sql::Value jobId(static_cast<unsigned>(m_jobId));

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Configures and builds into ./build (Ninja, Release, ccache when present).
+# Arguments name the targets to build (all when none is given).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUENVAR_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-Release} >/dev/null
-cmake --build "$build" --parallel "${QUENVAR_JOBS:-$(nproc)}"
+targets=()
+[ $# -eq 0 ] || targets=(--target "$@")
+cmake --build "$build" --parallel "${QUENVAR_JOBS:-$(nproc)}" "${targets[@]}"

@@ -1,14 +1,30 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, starts a local MariaDB server of its own
-# (data in ~/.local/share/quenvar/mariadb, reached through its socket with the
-# login user's socket authentication) and starts the workstation on it.
+# Installs what is needed, builds the program alone, makes sure the private
+# MariaDB server of this account runs (data in ~/.local/share/quenvar/mariadb,
+# reached only through its socket with the login user's socket
+# authentication) and starts the workstation on it. Each stage says itself in
+# one line; the build's own output goes to a log shown only when it fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUENVAR_BUILD_DIR:-$root/build}
-bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
 data=${QUENVAR_DATA_DIR:-$HOME/.local/share/quenvar/mariadb}
-bash "$root/scripts/test-mariadb.sh" start "$data"
-trap 'bash "$root/scripts/test-mariadb.sh" stop "$data"' EXIT
+
+bash "$root/scripts/install-deps.sh"
+
+echo "Building Quenvar…"
+mkdir -p "$build"
+log=$build/run-build.log
+if ! QUENVAR_BUILD_DIR=$build bash "$root/scripts/build.sh" quenvar >"$log" 2>&1; then
+  tail -30 "$log" >&2
+  echo "The build failed; the whole log is in $log" >&2
+  exit 1
+fi
+
+# This copy uses the server until it ends; the last copy to end stops it.
+bash "$root/scripts/run-mariadb.sh" acquire "$data" $$
+trap 'bash "$root/scripts/run-mariadb.sh" release "$data" $$' EXIT
+trap 'exit 130' INT TERM HUP
+
+echo "Starting Quenvar…"
 # The client library takes the socket from MYSQL_UNIX_PORT for "localhost".
 MYSQL_UNIX_PORT="$data/mysqld.sock" "$build/app/quenvar" "$@"

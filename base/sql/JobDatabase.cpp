@@ -1,6 +1,7 @@
 #include "base/sql/JobDatabase.h"
 
 #include "base/ErrorReport.h"
+#include "base/OperatorQuestion.h"
 #include "base/sql/JobDatabaseConnectForm.h"
 #include "base/sql/JobSchema.h"
 #include "base/sql/MySql.h"
@@ -38,15 +39,26 @@ QString& OpenName() {
     return name;
 }
 
+QString& OpenHost() {
+    static QString host;
+    return host;
+}
+
 bool RunConnectDialog(QWidget* parent) {
     const ConnectDialog& dialog = CurrentConnectDialog();
     return dialog ? dialog(parent) : ShowConnectForm(parent);
 }
 
-// Creates the configured database when the server does not have it yet. The
-// failure of the connection has been shown by Connect; other failures are
-// shown here.
-bool EnsureDatabaseExists(const HostPort& server, const ConnectionSettings& settings) {
+QString CreateDatabaseQuestion(const QString& host, const QString& database) {
+    return QStringLiteral("The database \"%1\" does not exist on the server %2.\n\n"
+                          "Create a new, empty job database \"%1\" there?")
+            .arg(database, host);
+}
+
+// Creates the configured database when the server does not have it yet and
+// the operator agrees; false when it is still missing. The failure of the
+// connection has been shown by Connect; other failures are shown here.
+bool EnsureDatabaseExists(QWidget* parent, const HostPort& server, const ConnectionSettings& settings) {
     if (settings.database.isEmpty())
         return true;
     MySql admin;
@@ -55,9 +67,13 @@ bool EnsureDatabaseExists(const HostPort& server, const ConnectionSettings& sett
     try {
         auto query = admin.Prepare("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME=?", 1);
         query->BindValue(0, Value::FromQString(settings.database));
-        if (query->Execute()->GetScalar(true).ToInt() == 0)
-            admin.Execute("CREATE DATABASE " + admin.QuoteIdentifier(settings.database) +
-                          " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+        if (query->Execute()->GetScalar(true).ToInt() != 0)
+            return true;
+        // A misspelt name must not quietly become a new, empty job database.
+        if (!AskOperator({parent, CreateDatabaseQuestion(settings.host, settings.database)}))
+            return false;
+        admin.Execute("CREATE DATABASE " + admin.QuoteIdentifier(settings.database) +
+                      " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
     } catch (const std::exception& e) {
         ShowException(e);
         return false;
@@ -150,7 +166,7 @@ bool OpenDatabase(QWidget* parent) {
             ShowMessage(QString::fromUtf8(e.what()), ReportIcon::Warning);
             continue;
         }
-        if (!EnsureDatabaseExists(server, settings))
+        if (!EnsureDatabaseExists(parent, server, settings))
             continue;
         if (connection->Connect(server.host, server.port, settings.user, settings.password, settings.database))
             break;
@@ -174,11 +190,16 @@ bool OpenDatabase(QWidget* parent) {
         return false;
     }
     OpenName() = settings.database;
+    OpenHost() = settings.host;
     return true;
 }
 
 QString OpenDatabaseName() {
     return OpenName();
+}
+
+QString OpenDatabaseHost() {
+    return OpenHost();
 }
 
 } // namespace sql

@@ -49,12 +49,15 @@ int CheckSchemaVersion(Server& connection);
 // Makes sure the UI connection is open on a job database whose schema fits:
 // returns at once when it is open; otherwise shows the connect dialog until a
 // connection succeeds or the operator cancels, creates the database and its
-// schema when the database does not exist or is empty, and checks the
-// schema. On a mismatch the connection is closed again and the reason shown.
+// schema when the database does not exist (only after the operator agreed in
+// a question naming host and database; a refusal shows the connect dialog
+// again) or is empty, and checks the schema. On a mismatch the connection is closed again and the reason shown.
 // UI thread only; false on any other thread.
 bool OpenDatabase(QWidget* parent);
 
-// The name of the open job database (set when OpenDatabase succeeds).
+// The name of the open job database and the host text it was opened on (set
+// when OpenDatabase succeeds).
 QString OpenDatabaseName();
+QString OpenDatabaseHost();
 
 } // namespace sql

@@ -2,9 +2,12 @@
 // job, Open opens one, Close closes it; each retitles the main window and
 // New and Open record the job in the recent-file list.
 #include "base/ErrorReport.h"
+#include "base/Exception.h"
 #include "base/sql/MySql.h"
+#include "base/sql/Value.h"
 #include "document/FileCommands.h"
 #include "document/FrameTitle.h"
+#include "document/JobName.h"
 #include "document/JobSelectDialog.h"
 #include "document/RecentFileList.h"
 #include "document/tests/db/JobFixture.h"
@@ -85,6 +88,46 @@ TEST_F(FileCommandsDb, NewRecordsTheCreatedJobWithItsKey) {
     EXPECT_EQ(reference.size(), QString("SQL:Winter:").size() + 8);
     EXPECT_EQ(ApplicationRecentFiles().Entries().value(0), reference);
     EXPECT_EQ(frame.windowTitle(), "Quenvar: lab - Winter");
+}
+
+TEST_F(FileCommandsDb, ANewJobNeedsANameThatFitsTheColumn) {
+    ASSERT_EQ(Count("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
+                    "AND TABLE_NAME='Jobs' AND COLUMN_NAME='Name'"),
+              kJobNameMaxLength);
+    const QString longest = QString(kJobNameMaxLength - 1, QLatin1Char('x')) + QString::fromUtf8("\U0001F4F7");
+    const struct {
+        const char* what;
+        QString name;
+        QString message; // empty when the job is made
+    } cases[] = {
+            {"empty", QString(), "Please enter a name for the job."},
+            {"blanks", QStringLiteral("   "), "Please enter a name for the job."},
+            {"one too long", QString(kJobNameMaxLength + 1, QLatin1Char('x')),
+             "A job name can have at most 255 characters; this one has 256."},
+            {"as long as the column, a camera last", longest, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports.Clear();
+        OpenJob(jobId);
+        const int jobs = Count("SELECT COUNT(*) FROM Jobs");
+        answer.name = c.name;
+        ASSERT_TRUE(document.Commands().Execute(ID_FILE_NEW));
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(Count("SELECT COUNT(*) FROM Jobs"), jobs + 1);
+            EXPECT_EQ(document.GetJobName(), c.name);
+            EXPECT_EQ(Scalar("SELECT Name FROM Jobs ORDER BY JobID DESC LIMIT 1").ToQString(), c.name);
+            continue;
+        }
+        ASSERT_GE(reports.Count(), 1);
+        EXPECT_EQ(reports.Reports().front().text, c.message);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Jobs"), jobs);
+        // The open job stays open.
+        EXPECT_EQ(document.GetJobPathName(), "SQL:Fixture job:FIXTURE2");
+        // The back-end refuses such a name from any caller.
+        EXPECT_THROW(document.CreateJob(QStringLiteral("SQL:") + c.name, 0, JobProperties(), false), CMyException);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Jobs"), jobs);
+    }
 }
 
 TEST_F(FileCommandsDb, CancelledSelectionChangesNothing) {

@@ -289,6 +289,9 @@ TEST_F(JobLifecycleDb, TheColourSpaceCheckFillsUnsetTypesAndTurnsThemOffWhenItFa
         ASSERT_EQ(reports.Count(), c.warning ? 1 : 0);
         if (c.warning) {
             EXPECT_TRUE(reports.Reports()[0].text.startsWith(QLatin1String(c.warning)));
+            EXPECT_TRUE(reports.Reports()[0].text.contains(
+                    QLatin1String(" Color management has been temporarily disabled. Please go to File - Color "
+                                  "Management and set the color space.")));
             EXPECT_EQ(reports.Reports()[0].icon, ReportIcon::Warning);
         }
     }

@@ -1,5 +1,6 @@
 // Pack sets loaded into the catalogue, layout names tested against it, and
 // the job properties command on the real server.
+#include "base/Exception.h"
 #include "base/sql/Value.h"
 #include "document/DocumentEvents.h"
 #include "document/FrameTitle.h"
@@ -140,11 +141,12 @@ TEST_F(JobPropertiesDb, RenameRetitles) {
     EXPECT_EQ(frame.windowTitle(), "Quenvar: lab - Renamed ' \\ job");
     EXPECT_EQ(events.Count("PropertiesChangeEvent"), 1);
 
+    // An empty name would look like no job at all: refused, nothing changes.
     answer.name.clear();
-    ASSERT_TRUE(backend->EditJobProperties(nullptr));
-    // Stored as an empty text, not NULL.
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Jobs WHERE Name='' AND JobID=" + QByteArray::number(jobId)), 1);
-    EXPECT_EQ(frame.windowTitle(), "Quenvar: lab");
+    EXPECT_THROW(backend->EditJobProperties(nullptr), CMyException);
+    EXPECT_EQ(JobColumn("Name"), "Renamed ' \\ job");
+    EXPECT_EQ(frame.windowTitle(), "Quenvar: lab - Renamed ' \\ job");
+    EXPECT_EQ(events.Count("PropertiesChangeEvent"), 1);
 }
 
 TEST_F(JobPropertiesDb, CancelChangesNothing) {

@@ -3,6 +3,7 @@
 #include "base/sql/JobDatabase.h"
 
 #include "base/ErrorReport.h"
+#include "base/OperatorQuestion.h"
 #include "base/sql/JobSchema.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Result.h"
@@ -116,10 +117,34 @@ TEST_F(JobDatabaseTest, EmptyDatabaseGetsTheSchemaAndOpens) {
     EXPECT_FALSE(stored.contains("not-on-disk-42"));
 }
 
-TEST_F(JobDatabaseTest, MissingDatabaseIsCreatedWithTheSchema) {
+TEST_F(JobDatabaseTest, MissingDatabaseIsCreatedWithTheSchemaOnlyWhenTheOperatorAgrees) {
     const QString name = QStringLiteral("jobdb_missing_%1").arg(QCoreApplication::applicationPid());
     auto admin = testdb::Connect();
     admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(name));
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(testdb::Port());
+    const QByteArray exists =
+            "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME='" + name.toUtf8() + "'";
+
+    // Declined: nothing is made and the connect dialog comes back (here
+    // cancelled).
+    {
+        ScopedQuestionAnswer no(false);
+        Answer(name);
+        EXPECT_FALSE(sql::OpenDatabase(nullptr));
+        ASSERT_EQ(no.Questions().size(), 1);
+        EXPECT_TRUE(no.Questions()[0].contains(QLatin1Char('"') + name + QLatin1Char('"')));
+        EXPECT_TRUE(no.Questions()[0].contains(host));
+        EXPECT_EQ(m_dialogCalls, 2);
+        EXPECT_EQ(Scalar(*admin, exists).ToInt(), 0);
+        EXPECT_FALSE(UiConnection().IsOpen());
+    }
+
+    // Nobody to ask (the default on this platform): the answer is no.
+    Answer(name);
+    EXPECT_FALSE(sql::OpenDatabase(nullptr));
+    EXPECT_EQ(Scalar(*admin, exists).ToInt(), 0);
+
+    ScopedQuestionAnswer yes(true);
     Answer(name);
     const bool opened = sql::OpenDatabase(nullptr);
     const int check = opened ? sql::CheckSchemaVersion(UiConnection()) : -2;
@@ -129,8 +154,11 @@ TEST_F(JobDatabaseTest, MissingDatabaseIsCreatedWithTheSchema) {
                     .ToQString();
     admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(name));
     EXPECT_TRUE(opened) << Messages().join('\n').toStdString();
+    EXPECT_EQ(yes.Questions().size(), 1);
     EXPECT_EQ(check, sql::SchemaCompatible);
     EXPECT_EQ(charset, "utf8mb4");
+    EXPECT_EQ(sql::OpenDatabaseName(), name);
+    EXPECT_EQ(sql::OpenDatabaseHost(), host);
 }
 
 struct SchemaCase {

@@ -1,0 +1,93 @@
+// Start-up on the real server: the job named on the command line, and the
+// status bar naming the database in use.
+#include "app/DatabaseStatus.h"
+#include "app/MainWindow.h"
+#include "app/StartupJob.h"
+#include "base/ErrorReport.h"
+#include "base/sql/JobDatabase.h"
+#include "base/sql/JobSchema.h"
+#include "base/sql/MySql.h"
+#include "document/TheDocument.h"
+#include "document/TheDocumentSQL.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartupDb : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sql::InitLibrary());
+        ASSERT_TRUE(m_profile.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
+        m_host = QStringLiteral("127.0.0.1:%1").arg(testdb::Port());
+        sql::SetConnectDialog([this](QWidget*) {
+            sql::StoreConnectionSettings({m_host, testdb::User(), testdb::Password(), m_db.Name()});
+            return true;
+        });
+        ASSERT_TRUE(sql::OpenDatabase(nullptr)); // makes the schema in the empty database
+        sql::GetConnection()->Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('SPRING23','Spring')");
+        m_backend = std::make_shared<CTheDocumentSQL>(sql::GetConnection(), &m_document);
+        ASSERT_TRUE(m_document.SetBackend(m_backend));
+    }
+
+    void TearDown() override {
+        m_document.SetBackend(nullptr);
+        m_backend.reset();
+        dynamic_cast<sql::MySql&>(*sql::GetConnection()).Close();
+        auto admin = testdb::Connect();
+        admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(sql::AuxiliaryDatabaseName(m_db.Name())));
+        sql::SetConnectDialog({});
+    }
+
+    QStringList Warnings() const {
+        QStringList texts;
+        for (const ErrorReport& report : m_reports.Reports()) {
+            if (report.text.startsWith(QLatin1String("No job")) || report.text.contains(QLatin1String("job reference")))
+                texts << report.text;
+        }
+        return texts;
+    }
+
+    QTemporaryDir m_profile;
+    testdb::ScratchDatabase m_db{QStringLiteral("startup")};
+    QString m_host;
+    CTheDocument m_document{std::shared_ptr<CTheDocumentImpl>()};
+    std::shared_ptr<CTheDocumentSQL> m_backend;
+    ScopedReportCapture m_reports; // also the colour-space notice of an opened job
+};
+
+TEST_F(StartupDb, ACommandLineJobThatIsNotThereIsSaidSo) {
+    const struct {
+        QString argument;
+        bool opens;
+        QString warning;
+    } cases[] = {
+            {"SQL:Spring:SPRING23", true, QString()},
+            {"SQL:Spring:NOSUCH23", false, "No job matches \"SQL:Spring:NOSUCH23\"."},
+            {"SQL:Spring", false, "No job matches \"SQL:Spring\"."},
+            {"Spring", false, "\"Spring\" is not a job reference. Name a job as SQL:name:KEY."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        m_reports.Clear();
+        if (m_document.IsJobOpen())
+            m_document.CloseJob();
+        EXPECT_EQ(OpenStartupJob(m_document, c.argument), c.opens);
+        EXPECT_EQ(m_document.IsJobOpen(), c.opens);
+        EXPECT_EQ(Warnings(), c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
+    }
+}
+
+TEST_F(StartupDb, TheStatusBarNamesTheDatabaseInUse) {
+    MainWindow frame(m_document);
+    EXPECT_EQ(frame.DatabaseStatus(), QStringLiteral("Database: %1 on %2").arg(m_db.Name(), m_host));
+    dynamic_cast<sql::MySql&>(*sql::GetConnection()).Close();
+    EXPECT_EQ(DatabaseStatusText(), "No database");
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// Yes/no questions to the operator. Every question goes through one
+// replaceable handler, so tests answer it without a window.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+struct OperatorQuestion {
+    QWidget* parent = nullptr;
+    QString text;
+    bool defaultYes = false; // the button that Enter presses
+};
+
+// True when the operator answered yes. UI thread only.
+bool AskOperator(const OperatorQuestion& question);
+
+using QuestionHandler = std::function<bool(const OperatorQuestion&)>;
+// Replaces the handler and returns the previous one; an empty handler
+// restores the default: a modal Yes/No box with the application title, or,
+// where no box can be shown, a line on stderr and the answer no.
+QuestionHandler SetQuestionHandler(QuestionHandler handler);
+
+// Answers every question asked while it lives and records them; puts the
+// previous handler back when it ends. Meant for tests.
+class ScopedQuestionAnswer {
+public:
+    explicit ScopedQuestionAnswer(bool answer);
+    ~ScopedQuestionAnswer();
+    ScopedQuestionAnswer(const ScopedQuestionAnswer&) = delete;
+    ScopedQuestionAnswer& operator=(const ScopedQuestionAnswer&) = delete;
+
+    const QStringList& Questions() const { return m_questions; }
+
+private:
+    QStringList m_questions;
+    QuestionHandler m_previous;
+};

@@ -17,4 +17,11 @@ HRESULT CompoundStream::Write(const void* buffer, std::uint32_t count, std::uint
     return hr;
 }
 
+HRESULT CompoundStream::Stat(STATSTG* stat, std::uint32_t) {
+    if (!stat)
+        return STG_E_INVALIDPOINTER;
+    stat->cbSize = static_cast<std::uint64_t>(m_data->bytes.size());
+    return S_OK;
+}
+
 } // namespace cfile

@@ -21,6 +21,8 @@ public:
 
     // STG_E_ACCESSDENIED for a stream opened for reading.
     HRESULT Write(const void* buffer, std::uint32_t count, std::uint32_t* written) override;
+    // The stream's size.
+    HRESULT Stat(STATSTG* stat, std::uint32_t flags) override;
 
 private:
     std::shared_ptr<CompoundStorage::StreamData> m_data;

@@ -16,6 +16,8 @@ QString run(const QString& program, const QStringList& arguments);
 QMap<QString, QString> oleList(const QString& file);
 // One stream's bytes as olefile reads them.
 QByteArray oleRead(const QString& file, const QString& streamPath);
+// "@Header" as olefile reads it: "magic version kind {GUID} counter".
+QString oleHeader(const QString& file);
 // The names `gsf list` prints for the file.
 QStringList gsfListNames(const QString& file);
 

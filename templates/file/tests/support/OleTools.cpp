@@ -36,6 +36,10 @@ QByteArray oleRead(const QString& file, const QString& streamPath) {
     return QByteArray::fromHex(out.trimmed().toLatin1());
 }
 
+QString oleHeader(const QString& file) {
+    return run(QStringLiteral(QUENVAR_PYTHON3), {QStringLiteral(QUENVAR_OLE_SCRIPT), file, "header"}).trimmed();
+}
+
 QStringList gsfListNames(const QString& file) {
     // Lines look like "f       12 @Header" or "d        0 @Images".
     QStringList names;

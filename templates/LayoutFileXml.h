@@ -1,0 +1,47 @@
+#pragma once
+// The XML shared by the compound-layout and multi-layout files: a root
+// BrevamontDesign with one Type attribute, one header element with its
+// attributes, and Layout elements naming member files. Anything the rules
+// do not allow makes the data "not this kind of file" rather than an error,
+// so that the design loader can try the next format.
+#include "platform/Hresult.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QIODevice;
+struct DesignSource;
+
+struct LayoutXmlRules {
+    QString type;                 // the root's Type value and the header element's name
+    QStringList headerAttributes; // accepted header attributes
+    // True: a Layout takes at most File and CutAfter ("0" or "1"); false:
+    // File, and other plain attributes are ignored.
+    bool strictLayoutAttributes = true;
+};
+
+struct LayoutXmlEntry {
+    QString file;
+    bool cutAfter = true;
+};
+
+struct LayoutXmlContent {
+    QMap<QString, QString> header; // by the accepted name as the rules spell it
+    QVector<LayoutXmlEntry> layouts;
+};
+
+// S_OK, or E_FILE_INVALID when the data is not such a file.
+HRESULT ParseLayoutXml(QIODevice& device, const LayoutXmlRules& rules, LayoutXmlContent& content);
+
+// Reads a layout file from a file or blob source. False when it is not such
+// a file. For a file, folder (with its trailing separator) and name are set.
+// A blob that cannot be read raises CMyException(2, "ERROR_FILE_NOT_FOUND");
+// other source kinds E_INVALIDARG.
+bool ReadLayoutSource(const DesignSource& source, const LayoutXmlRules& rules, LayoutXmlContent& content,
+                      QString& folder, QString& name);
+
+// Writes text to path through a temporary file renamed over the old one;
+// raises CMyException on failure, leaving the old file as it was.
+void SaveLayoutText(const QString& path, const QByteArray& text);

@@ -1,0 +1,115 @@
+#include "templates/file/GsfHelpers.h"
+
+#include "imaging/Error.h"
+#include "templates/file/CompoundFile.h"
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-outfile-msole.h>
+
+#include <mutex>
+
+namespace cfile {
+
+namespace {
+// Compound files made by real programs nest a handful of levels.
+constexpr int kMaxStorageDepth = 64;
+} // namespace
+
+void quietLibgsfWarnings() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const auto levels =
+                static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_MESSAGE);
+        auto drop = [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {};
+        for (const char* domain : {"libgsf", "libgsf:msole"})
+            g_log_set_handler(domain, levels, drop, nullptr);
+    });
+}
+
+QString takeErrorText(GError* error, const QString& fallback) {
+    if (!error)
+        return fallback;
+    const QString text = QString::fromUtf8(error->message);
+    g_error_free(error);
+    return text;
+}
+
+bool isStorage(GsfInput* child) {
+    return GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0;
+}
+
+static void closeChild(GsfOutput* child, const QString& name) {
+    const bool closed = gsf_output_close(child);
+    g_object_unref(child);
+    if (!closed)
+        pmvImage::fail(STG_E_WRITEFAULT, QStringLiteral("save"), QStringLiteral("Cannot write \"%1\".").arg(name));
+}
+
+void writeStreamChild(GsfOutfile* out, const QString& name, const QByteArray& bytes) {
+    GsfOutput* child = gsf_outfile_new_child(out, name.toUtf8().constData(), FALSE);
+    if (!child)
+        pmvImage::fail(STG_E_WRITEFAULT, QStringLiteral("save"), QStringLiteral("Cannot create \"%1\".").arg(name));
+    const bool written = bytes.isEmpty() || gsf_output_write(child, static_cast<size_t>(bytes.size()),
+                                                             reinterpret_cast<const guint8*>(bytes.constData()));
+    if (!written) {
+        gsf_output_close(child);
+        g_object_unref(child);
+        pmvImage::fail(STG_E_WRITEFAULT, QStringLiteral("save"), QStringLiteral("Cannot write \"%1\".").arg(name));
+    }
+    closeChild(child, name);
+}
+
+void copyStreamChild(GsfOutfile* out, const QString& name, GsfInput* source) {
+    GsfOutput* child = gsf_outfile_new_child(out, name.toUtf8().constData(), FALSE);
+    if (!child)
+        pmvImage::fail(STG_E_WRITEFAULT, QStringLiteral("save"), QStringLiteral("Cannot create \"%1\".").arg(name));
+    // gsf_input_copy reads in blocks, so a size the file cannot back fails
+    // on the read instead of allocating it.
+    if (gsf_input_seek(source, 0, G_SEEK_SET) || !gsf_input_copy(source, child)) {
+        gsf_output_close(child);
+        g_object_unref(child);
+        pmvImage::fail(STG_E_READFAULT, QStringLiteral("save"),
+                       QStringLiteral("Cannot copy \"%1\": the file is damaged.").arg(name));
+    }
+    closeChild(child, name);
+}
+
+void copyStorage(GsfInfile* in, GsfOutfile* out, const QString& prefix, const ElementHook& hook, int depth) {
+    if (depth > kMaxStorageDepth)
+        pmvImage::fail(STG_E_DOCFILECORRUPT, QStringLiteral("save"), QStringLiteral("Storages nest too deeply."));
+    if (GSF_IS_INFILE_MSOLE(in) && GSF_IS_OUTFILE_MSOLE(out)) {
+        guint8 clsid[16] = {};
+        if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(in), clsid))
+            gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(out), clsid);
+    }
+    const int count = gsf_infile_num_children(in);
+    for (int i = 0; i < count; ++i) {
+        const char* rawName = gsf_infile_name_by_index(in, i);
+        const QString name = QString::fromUtf8(rawName ? rawName : "");
+        if (hook)
+            hook(prefix + name);
+        GsfRef<GsfInput> child(gsf_infile_child_by_index(in, i));
+        if (!child)
+            pmvImage::fail(STG_E_READFAULT, QStringLiteral("save"),
+                           QStringLiteral("Cannot read \"%1\": the file is damaged.").arg(name));
+        if (isStorage(child.get())) {
+            GsfOutput* dir = gsf_outfile_new_child(out, name.toUtf8().constData(), TRUE);
+            if (!dir)
+                pmvImage::fail(STG_E_WRITEFAULT, QStringLiteral("save"),
+                               QStringLiteral("Cannot create \"%1\".").arg(name));
+            try {
+                copyStorage(GSF_INFILE(child.get()), GSF_OUTFILE(dir), prefix + name + QLatin1Char('/'), hook,
+                            depth + 1);
+            } catch (...) {
+                gsf_output_close(dir);
+                g_object_unref(dir);
+                throw;
+            }
+            closeChild(dir, name);
+        } else {
+            copyStreamChild(out, name, child.get());
+        }
+    }
+}
+
+} // namespace cfile

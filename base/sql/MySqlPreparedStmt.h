@@ -45,6 +45,11 @@ public:
     // The id of the connection session the statement was prepared on.
     quint64 ConnectionId() const { return m_impl->connectionId; }
 
+protected:
+    // All rows in one execution through array binding; a batch whose
+    // columns mix value types goes row by row.
+    int ExecuteRows(const std::vector<BatchRow>& rows) override;
+
 private:
     std::shared_ptr<PreparedStmtImpl> m_impl;
 };

@@ -222,6 +222,7 @@ bool FillColumn(Column& column, const std::vector<BatchRow>& rows, std::size_t i
 
 int MySql::PreparedStmt::ExecuteRows(const std::vector<BatchRow>& rows) {
     MYSQL_STMT* handle = m_impl->handle;
+    m_impl->stream->Settle(m_impl.get());
     std::size_t count = mysql_stmt_param_count(handle);
     if (m_impl->parameterCount > 0)
         count = std::max(count, static_cast<std::size_t>(m_impl->parameterCount));

@@ -139,11 +139,15 @@ void BM_JpegDraftDecodeEighthVsTurbo(benchmark::State& state) {
 // picture does; the bound into one buffer made once.
 void BM_JpegFullDecodeFreshVsTurboReused(benchmark::State& state) {
     TurboDecoder bound(1);
-    pmvImage::Dib check;
-    if (!check.loadBytes(g_jpegBytes).isOk() || !bound.Decode(g_jpegBytes) ||
-        !SamePixels(check.image(), bound.Image())) {
-        state.SkipWithError("the two decoders made different pixels");
-        return;
+    {
+        // Checked on a Dib that goes before timing starts: its buffer, faulted
+        // in once, is the one the pool hands on, as in a running render loop.
+        pmvImage::Dib check;
+        if (!check.loadBytes(g_jpegBytes).isOk() || !bound.Decode(g_jpegBytes) ||
+            !SamePixels(check.image(), bound.Image())) {
+            state.SkipWithError("the two decoders made different pixels");
+            return;
+        }
     }
     SideBySide pair(state);
     for (auto _ : state) {
@@ -157,9 +161,9 @@ void BM_JpegFullDecodeFreshVsTurboReused(benchmark::State& state) {
 }
 
 // The same with the pixel pool emptied before each decode: the cost of a
-// first 24-megapixel bitmap, its buffer faulted in page by page.
-void BM_JpegFullDecodeColdVsTurboReused(benchmark::State& state) {
-    TurboDecoder bound(1);
+// first 24-megapixel bitmap, its buffer faulted in page by page. Its bound
+// is TurboJPEG decoding into a freshly allocated buffer.
+void BM_JpegFullDecodeColdVsTurboFresh(benchmark::State& state) {
     SideBySide pair(state);
     for (auto _ : state) {
         pmvImage::releasePixelPool();
@@ -168,7 +172,10 @@ void BM_JpegFullDecodeColdVsTurboReused(benchmark::State& state) {
             dib.loadBytes(g_jpegBytes);
             benchmark::DoNotOptimize(dib.width());
         });
-        pair.Bound([&] { benchmark::DoNotOptimize(bound.Decode(g_jpegBytes)); });
+        pair.Bound([] {
+            TurboDecoder fresh(1);
+            benchmark::DoNotOptimize(fresh.Decode(g_jpegBytes));
+        });
     }
 }
 
@@ -176,7 +183,10 @@ void BM_JpegFullDecodeColdVsTurboReused(benchmark::State& state) {
 void BM_JpegFullDecodeReusedVsTurboReused(benchmark::State& state) {
     TurboDecoder bound(1);
     pmvImage::Dib dib;
-    if (!dib.loadBytes(g_jpegBytes).isOk() || !bound.Decode(g_jpegBytes) || !SamePixels(dib.image(), bound.Image())) {
+    // Loaded twice before timing: from then on the Dib's previous buffer
+    // serves its next load.
+    if (!dib.loadBytes(g_jpegBytes).isOk() || !dib.loadBytes(g_jpegBytes).isOk() || !bound.Decode(g_jpegBytes) ||
+        !SamePixels(dib.image(), bound.Image())) {
         state.SkipWithError("the two decoders made different pixels");
         return;
     }
@@ -229,7 +239,7 @@ void BM_DraftDecodeThenResampleTo1000(benchmark::State& state) {
 BENCHMARK(BM_JpegEncodeVsTurbo)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_JpegDraftDecodeEighthVsTurbo)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_JpegFullDecodeFreshVsTurboReused)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_JpegFullDecodeColdVsTurboReused)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_JpegFullDecodeColdVsTurboFresh)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 BENCHMARK(BM_JpegFullDecodeReusedVsTurboReused)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_FullDecodeThenDraftResample)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullDecodeThenFullResample)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,33 +1,200 @@
-// Draft decoding and resampling of a 24-megapixel JPEG (6000 x 4000), side
-// by side with QImage::scaled and with djpeg -scale 1/8 on the same file.
-// The picture is generated into a temporary folder when the program starts.
+// A 24-megapixel JPEG (6000 x 4000, generated when the program starts):
+// our encoder and decoders side by side with libjpeg-turbo's TurboJPEG API
+// working in memory, the lower bound; then draft and full resampling beside
+// QImage::scaled. Before a pair reports, both sides are checked to have made
+// the same bytes or the same pixels.
+#include "bench/SideBySide.h"
 #include "imaging/Dib.h"
+#include "imaging/PixelPool.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <turbojpeg.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
-QString g_jpeg;
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr int kQualityCode = 2; // JPEG quality 90
+constexpr int kQuality = 90;
+constexpr int kEighth = 8;
+// The JFIF header's resolution fields differ (TurboJPEG leaves the unit
+// out); every byte after them must match.
+constexpr int kJfifHeaderEnd = 18;
 
-void makePicture(const QString& path) {
+QString g_jpeg;
+QByteArray g_jpegBytes;
+std::shared_ptr<pmvImage::Dib> g_picture;
+
+QImage makePicture() {
     // Smooth gradients with fine texture, so the JPEG is of a realistic size.
-    QImage image(6000, 4000, QImage::Format_RGB32);
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
             line[x] = qRgb((x / 24 + (x * y) % 7) & 0xFF, (y / 16 + (x ^ y) % 5) & 0xFF, ((x + y) / 40) & 0xFF);
     }
-    auto dib = pmvImage::Dib::make();
-    dib->attachBitmap(image);
-    dib->saveFile(path, pmvImage::FormatJpeg, 0, 2);
+    return image;
+}
+
+struct TjFree {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+using TjHandle = std::unique_ptr<void, TjFree>;
+
+// The bound's encoder: one compressor and an output buffer made once, big
+// enough for any JPEG of the picture.
+class TurboEncoder {
+public:
+    TurboEncoder() : m_handle(tjInitCompress()), m_buffer(tjBufSize(kWidth, kHeight, TJSAMP_420)) {}
+    unsigned long Encode(const QImage& image) {
+        unsigned char* out = m_buffer.data();
+        unsigned long size = m_buffer.size();
+        if (tjCompress2(m_handle.get(), image.constBits(), image.width(), image.bytesPerLine(), image.height(),
+                        TJPF_BGRX, &out, &size, TJSAMP_420, kQuality, TJFLAG_ACCURATEDCT | TJFLAG_NOREALLOC) != 0)
+            return 0;
+        return size;
+    }
+    const unsigned char* Bytes() const { return m_buffer.data(); }
+
+private:
+    TjHandle m_handle;
+    std::vector<unsigned char> m_buffer;
+};
+
+// The bound's decoder: into a buffer made once (BGRX rows, as a QImage).
+class TurboDecoder {
+public:
+    explicit TurboDecoder(int denominator)
+        : m_handle(tjInitDecompress()), m_width(TJSCALED(kWidth, (tjscalingfactor{1, denominator}))),
+          m_height(TJSCALED(kHeight, (tjscalingfactor{1, denominator}))),
+          m_image(m_width, m_height, QImage::Format_RGB32) {}
+    bool Decode(const QByteArray& jpeg) {
+        return tjDecompress2(m_handle.get(), reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                             static_cast<unsigned long>(jpeg.size()), m_image.bits(), m_width, m_image.bytesPerLine(),
+                             m_height, TJPF_BGRX, TJFLAG_ACCURATEDCT) == 0;
+    }
+    const QImage& Image() const { return m_image; }
+
+private:
+    TjHandle m_handle;
+    int m_width;
+    int m_height;
+    QImage m_image;
+};
+
+void BM_JpegEncodeVsTurbo(benchmark::State& state) {
+    TurboEncoder bound;
+    const QByteArray ours = g_picture->saveBytes(pmvImage::FormatJpeg, 0, kQualityCode);
+    const unsigned long size = bound.Encode(g_picture->image());
+    if (size != static_cast<unsigned long>(ours.size()) ||
+        std::memcmp(ours.constData() + kJfifHeaderEnd, bound.Bytes() + kJfifHeaderEnd, size - kJfifHeaderEnd) != 0) {
+        state.SkipWithError("the two encoders made different bytes");
+        return;
+    }
+    SideBySide pair(state);
+    for (auto _ : state) {
+        pair.Ours([] { benchmark::DoNotOptimize(g_picture->saveBytes(pmvImage::FormatJpeg, 0, kQualityCode)); });
+        pair.Bound([&] { benchmark::DoNotOptimize(bound.Encode(g_picture->image())); });
+    }
+}
+
+bool SamePixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.format() != b.format())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
+            return false;
+    return true;
+}
+
+void BM_JpegDraftDecodeEighthVsTurbo(benchmark::State& state) {
+    TurboDecoder bound(kEighth);
+    pmvImage::Dib check;
+    if (!check.loadFileDraft(g_jpeg, kWidth / kEighth).isOk() || !bound.Decode(g_jpegBytes) ||
+        !SamePixels(check.image(), bound.Image())) {
+        state.SkipWithError("the two decoders made different pixels");
+        return;
+    }
+    SideBySide pair(state);
+    for (auto _ : state) {
+        pair.Ours([] {
+            pmvImage::Dib dib;
+            dib.loadFileDraft(g_jpeg, kWidth / kEighth);
+            benchmark::DoNotOptimize(dib.width());
+        });
+        pair.Bound([&] { benchmark::DoNotOptimize(bound.Decode(g_jpegBytes)); });
+    }
+}
+
+// Ours into a fresh bitmap each time, as a caller that makes a new Dib per
+// picture does; the bound into one buffer made once.
+void BM_JpegFullDecodeFreshVsTurboReused(benchmark::State& state) {
+    TurboDecoder bound(1);
+    {
+        // Checked on a Dib that goes before timing starts: its buffer, faulted
+        // in once, is the one the pool hands on, as in a running render loop.
+        pmvImage::Dib check;
+        if (!check.loadBytes(g_jpegBytes).isOk() || !bound.Decode(g_jpegBytes) ||
+            !SamePixels(check.image(), bound.Image())) {
+            state.SkipWithError("the two decoders made different pixels");
+            return;
+        }
+    }
+    SideBySide pair(state);
+    for (auto _ : state) {
+        pair.Ours([] {
+            pmvImage::Dib dib;
+            dib.loadBytes(g_jpegBytes);
+            benchmark::DoNotOptimize(dib.width());
+        });
+        pair.Bound([&] { benchmark::DoNotOptimize(bound.Decode(g_jpegBytes)); });
+    }
+}
+
+// The same with the pixel pool emptied before each decode: the cost of a
+// first 24-megapixel bitmap, its buffer faulted in page by page. Its bound
+// is TurboJPEG decoding into a freshly allocated buffer.
+void BM_JpegFullDecodeColdVsTurboFresh(benchmark::State& state) {
+    SideBySide pair(state);
+    for (auto _ : state) {
+        pmvImage::releasePixelPool();
+        pair.Ours([] {
+            pmvImage::Dib dib;
+            dib.loadBytes(g_jpegBytes);
+            benchmark::DoNotOptimize(dib.width());
+        });
+        pair.Bound([] {
+            TurboDecoder fresh(1);
+            benchmark::DoNotOptimize(fresh.Decode(g_jpegBytes));
+        });
+    }
+}
+
+// Ours decoding again and again into one Dib, as a render loop does.
+void BM_JpegFullDecodeReusedVsTurboReused(benchmark::State& state) {
+    TurboDecoder bound(1);
+    pmvImage::Dib dib;
+    // Loaded twice before timing: from then on the Dib's previous buffer
+    // serves its next load.
+    if (!dib.loadBytes(g_jpegBytes).isOk() || !dib.loadBytes(g_jpegBytes).isOk() || !bound.Decode(g_jpegBytes) ||
+        !SamePixels(dib.image(), bound.Image())) {
+        state.SkipWithError("the two decoders made different pixels");
+        return;
+    }
+    SideBySide pair(state);
+    for (auto _ : state) {
+        pair.Ours([&] { benchmark::DoNotOptimize(dib.loadBytes(g_jpegBytes).isOk()); });
+        pair.Bound([&] { benchmark::DoNotOptimize(bound.Decode(g_jpegBytes)); });
+    }
 }
 
 void BM_FullDecodeThenDraftResample(benchmark::State& state) {
@@ -67,35 +234,17 @@ void BM_DraftDecodeThenResampleTo1000(benchmark::State& state) {
     }
 }
 
-void BM_DraftDecodeEighth(benchmark::State& state) {
-    for (auto _ : state) {
-        pmvImage::Dib dib;
-        dib.loadFileDraft(g_jpeg, 750);
-        if (dib.width() != 750)
-            state.SkipWithError("the draft decode did not reach 1/8");
-        benchmark::DoNotOptimize(dib.width());
-    }
-}
-
-// djpeg in a child process: includes the process start-up.
-void BM_DjpegScaleEighth(benchmark::State& state) {
-    for (auto _ : state) {
-        QProcess djpeg;
-        djpeg.start(QStringLiteral("djpeg"), {QStringLiteral("-scale"), QStringLiteral("1/8"),
-                                              QStringLiteral("-outfile"), QStringLiteral("/dev/null"), g_jpeg});
-        if (!djpeg.waitForFinished(60000) || djpeg.exitCode() != 0)
-            state.SkipWithError("djpeg failed");
-    }
-}
-
 } // namespace
 
+BENCHMARK(BM_JpegEncodeVsTurbo)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_JpegDraftDecodeEighthVsTurbo)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_JpegFullDecodeFreshVsTurboReused)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_JpegFullDecodeColdVsTurboFresh)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
+BENCHMARK(BM_JpegFullDecodeReusedVsTurboReused)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_FullDecodeThenDraftResample)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullDecodeThenFullResample)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QImageLoadThenScaled)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DraftDecodeThenResampleTo1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DraftDecodeEighth)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DjpegScaleEighth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -103,7 +252,13 @@ int main(int argc, char** argv) {
     if (!dir.isValid())
         return 1;
     g_jpeg = dir.filePath(QStringLiteral("24mp.jpg"));
-    makePicture(g_jpeg);
+    g_picture = pmvImage::Dib::make();
+    g_picture->attachBitmap(makePicture());
+    g_picture->saveFile(g_jpeg, pmvImage::FormatJpeg, 0, kQualityCode);
+    QFile file(g_jpeg);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    g_jpegBytes = file.readAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

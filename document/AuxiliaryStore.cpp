@@ -36,6 +36,9 @@ public:
     void ClearBindings() override { m_statement->ClearBindings(); }
     void SetOption(int key, int value) override { m_statement->SetOption(key, value); }
     std::unique_ptr<sql::Result> Execute() override { return m_statement->Execute(); }
+    int ExecuteBatch(sql::Server& connection, const std::vector<sql::BatchRow>& rows) override {
+        return m_statement->ExecuteBatch(connection, rows);
+    }
 
 private:
     std::shared_ptr<sql::Server> m_connection; // outlives the statement

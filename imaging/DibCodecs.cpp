@@ -1,6 +1,7 @@
 #include "imaging/DibCodecs.h"
 
 #include "imaging/Dib.h"
+#include "imaging/JpegCodec.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -119,8 +120,9 @@ Status decodeImage(const QByteArray& bytes, Decoded* out) {
         return decodeTiff(bytes, out);
     case FormatTga:
         return decodeTga(bytes, out);
-    case FormatBmp:
     case FormatJpeg:
+        return decodeJpeg(bytes, JpegScale::Full, out);
+    case FormatBmp:
     case FormatPng:
         return decodeWithQt(bytes, format, out);
     default:
@@ -175,13 +177,14 @@ QByteArray encodeImage(const Decoded& picture, int format, int quality) {
         return encodeTiff(image, picture.dpiX, picture.dpiY);
     case FormatTga:
         return encodeTga(image);
-    case FormatBmp:
     case FormatJpeg:
     case FormatJpegAlt:
+        return encodeJpeg(image, picture.dpiX, picture.dpiY, jpegQualityForCode(quality));
+    case FormatBmp:
     case FormatPng: {
         QImage toWrite = image;
         if (format != FormatPng && toWrite.format() == QImage::Format_ARGB32)
-            toWrite = toWrite.convertToFormat(QImage::Format_RGB32); // no alpha in JPEG or 24-bit BMP
+            toWrite = toWrite.convertToFormat(QImage::Format_RGB32); // no alpha in 24-bit BMP
         if (picture.dpiX > 0 && picture.dpiY > 0) {
             toWrite.setDotsPerMeterX(qRound(picture.dpiX / 0.0254));
             toWrite.setDotsPerMeterY(qRound(picture.dpiY / 0.0254));
@@ -190,8 +193,6 @@ QByteArray encodeImage(const Decoded& picture, int format, int quality) {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, qtFormatName(format));
-        if (format == FormatJpeg || format == FormatJpegAlt)
-            writer.setQuality(jpegQualityForCode(quality));
         if (format == FormatPng)
             writer.setQuality(-1); // default compression: stable bytes
         if (!writer.write(toWrite))

@@ -3,9 +3,9 @@
 #include "imaging/Dib.h"
 
 #include "imaging/DibCodecs.h"
+#include "imaging/JpegCodec.h"
 
 #include <QFile>
-#include <QImageReader>
 
 #include <algorithm>
 
@@ -69,28 +69,20 @@ Status Dib::loadFileDraft(const QString& path, int longSide, int bpp) {
         }
         return status;
     }
-    QImageReader reader(&file, "jpeg");
-    const QSize full = reader.size();
-    if (!full.isValid())
+    const QByteArray bytes = file.readAll();
+    JpegHeader header;
+    if (!readJpegHeader(bytes, &header))
         return Status(E_FAIL, QStringLiteral("Invalid JPEG file %1").arg(path));
-    const int big = std::max(full.width(), full.height());
-    if (longSide > 0 && big > longSide) {
-        // The decoder scales by powers of two in the DCT; ask for the
-        // smallest such scale that still reaches longSide.
-        int denom = 1;
-        while (denom < 8 && (big + denom * 2 - 1) / (denom * 2) >= longSide)
-            denom *= 2;
-        reader.setScaledSize(QSize((full.width() + denom - 1) / denom, (full.height() + denom - 1) / denom));
-    }
-    QImage image;
-    if (!reader.read(&image))
-        return Status(E_FAIL, QStringLiteral("Cannot decode JPEG file %1: %2").arg(path, reader.errorString()));
+    // The decoder scales by powers of two in the DCT; ask for the smallest
+    // such scale that still reaches longSide.
+    const int big = std::max(header.width, header.height);
+    int denom = 1;
+    while (longSide > 0 && denom < int(JpegScale::Eighth) && (big + denom * 2 - 1) / (denom * 2) >= longSide)
+        denom *= 2;
     Decoded decoded;
-    decoded.image = normalisedImage(image);
-    if (image.dotsPerMeterX() > 0) {
-        decoded.dpiX = image.dotsPerMeterX() * 0.0254;
-        decoded.dpiY = image.dotsPerMeterY() * 0.0254;
-    }
+    const Status status = decodeJpeg(bytes, JpegScale(denom), &decoded);
+    if (!status.isOk())
+        return Status(status.hr(), QStringLiteral("Cannot decode JPEG file %1: %2").arg(path, status.text()));
     return takeDecoded(decoded, bpp, "Dib::loadFileDraft");
 }
 

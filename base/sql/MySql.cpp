@@ -39,13 +39,14 @@ void MySql::ThrowError(int code, const char* text, const char* cause) {
     throw Error(code, text ? text : "", cause ? cause : "");
 }
 
-MySql::MySql() = default;
+MySql::MySql() : m_stream(std::make_shared<Stream>()) {}
 
 MySql::~MySql() {
     Close();
 }
 
 void MySql::Close() {
+    m_stream->Settle();
     ResetTransaction();
     if (m_handle) {
         mysql_close(m_handle);
@@ -114,6 +115,7 @@ static void RequireOpen(MYSQL* handle) {
 
 std::unique_ptr<sql::Result> MySql::Execute(const QByteArray& sql) {
     RequireOpen(m_handle);
+    m_stream->Settle();
     if (mysql_real_query(m_handle, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
         ThrowConnectionError(sql);
     const int rowsAffected = static_cast<int>(mysql_affected_rows(m_handle));
@@ -125,6 +127,7 @@ std::unique_ptr<sql::Result> MySql::Execute(const QByteArray& sql) {
 
 std::unique_ptr<sql::PreparedStmt> MySql::Prepare(const QByteArray& sql, int parameterCount) {
     RequireOpen(m_handle);
+    m_stream->Settle();
     MYSQL_STMT* statement = mysql_stmt_init(m_handle);
     if (!statement)
         ThrowConnectionError(sql);
@@ -135,7 +138,7 @@ std::unique_ptr<sql::PreparedStmt> MySql::Prepare(const QByteArray& sql, int par
         mysql_stmt_close(statement);
         throw error;
     }
-    auto impl = std::make_shared<PreparedStmtImpl>(ConnectionId(), statement, parameterCount, sql);
+    auto impl = std::make_shared<PreparedStmtImpl>(ConnectionId(), statement, parameterCount, sql, m_stream);
     return std::make_unique<PreparedStmt>(std::move(impl));
 }
 

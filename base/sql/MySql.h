@@ -23,6 +23,7 @@ public:
     class Result;
     class PreparedStmt;
     class PreparedStmtImpl;
+    class Stream;
 
     MySql();
     ~MySql() override;
@@ -62,6 +63,9 @@ private:
     [[noreturn]] void ThrowConnectionError(const QByteArray& sql) const;
 
     st_mysql* m_handle = nullptr;
+    // The prepared result that is reading rows from the connection, shared
+    // with the statements this connection prepares.
+    std::shared_ptr<Stream> m_stream;
     QString m_database;
 };
 

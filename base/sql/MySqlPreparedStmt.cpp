@@ -3,6 +3,7 @@
 #include "base/Exception.h"
 #include "base/sql/MySqlConvert.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <mysql.h>
@@ -167,8 +168,25 @@ private:
 
 } // namespace
 
-MySql::PreparedStmtImpl::PreparedStmtImpl(quint64 connectionId, MYSQL_STMT* handle, int parameterCount, QByteArray sql)
-    : connectionId(connectionId), handle(handle), parameterCount(parameterCount), sql(std::move(sql)) {}
+// The longest buffer a variable-length column gets; longer values (TEXT and
+// BLOB columns declare up to 4 GB) are fetched whole when a row holds one.
+constexpr std::size_t kColumnBufferLimit = 4096;
+
+void MySql::Stream::Settle(const PreparedStmtImpl* executing) {
+    PreparedStmtImpl::Result* open = m_open;
+    if (!open)
+        return;
+    m_open = nullptr;
+    if (open->Statement() == executing)
+        open->Discard();
+    else
+        open->ReadRest();
+}
+
+MySql::PreparedStmtImpl::PreparedStmtImpl(quint64 connectionId, MYSQL_STMT* handle, int parameterCount, QByteArray sql,
+                                          std::shared_ptr<Stream> stream)
+    : connectionId(connectionId), handle(handle), parameterCount(parameterCount), sql(std::move(sql)),
+      stream(std::move(stream)) {}
 
 MySql::PreparedStmtImpl::~PreparedStmtImpl() {
     mysql_stmt_close(handle);
@@ -178,6 +196,7 @@ MySql::PreparedStmt::PreparedStmt(std::shared_ptr<PreparedStmtImpl> impl) : m_im
 
 std::unique_ptr<sql::Result> MySql::PreparedStmt::Execute() {
     MYSQL_STMT* handle = m_impl->handle;
+    m_impl->stream->Settle(m_impl.get());
     // Never fewer buffers than the statement has markers: the client library
     // reads one for each of them.
     std::size_t count = mysql_stmt_param_count(handle);
@@ -203,10 +222,7 @@ std::unique_ptr<sql::Result> MySql::PreparedStmt::Execute() {
     if (mysql_stmt_execute(handle) != 0)
         ThrowStatementErrorAndReset(handle);
     const int rowsAffected = static_cast<int>(mysql_stmt_affected_rows(handle));
-    const my_bool updateMaxLength = 1;
-    mysql_stmt_attr_set(handle, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
-    if (mysql_stmt_store_result(handle) != 0)
-        ThrowStatementErrorAndReset(handle);
+    // The rows are not stored: the result fetches them as they are read.
     return std::make_unique<PreparedStmtImpl::Result>(m_impl, rowsAffected);
 }
 
@@ -219,14 +235,45 @@ MySql::PreparedStmtImpl::Result::Result(std::shared_ptr<PreparedStmtImpl> impl, 
         mysql_stmt_reset(m_impl->handle);
         throw;
     }
+    m_fetching = m_columnCount > 0;
+    if (m_fetching)
+        m_impl->stream->Opened(this);
 }
 
 MySql::PreparedStmtImpl::Result::~Result() {
-    // The rows were stored on the client and the server keeps no cursor, so
-    // freeing them readies the statement for its next execution. A result
-    // outlived by a later execution must not free that one's rows.
+    m_impl->stream->Closed(this);
+    // Freeing the result drops the rows not read yet and readies the
+    // statement for its next execution. A result outlived by a later
+    // execution must not free that one's rows.
     if (m_execution == m_impl->executions)
         mysql_stmt_free_result(m_impl->handle);
+}
+
+void MySql::PreparedStmtImpl::Result::Discard() {
+    if (m_fetching)
+        mysql_stmt_free_result(m_impl->handle);
+    m_fetching = false;
+    m_onRow = false;
+}
+
+void MySql::PreparedStmtImpl::Result::ReadRest() {
+    if (m_settled)
+        return;
+    const bool onRow = m_onRow;
+    std::vector<std::vector<Value>> rows;
+    const auto snapshot = [this, &rows]() {
+        std::vector<Value>& row = rows.emplace_back();
+        row.reserve(std::size_t(m_columnCount));
+        for (int i = 0; i < m_columnCount; ++i)
+            row.push_back(ColumnValue(unsigned(i)));
+    };
+    if (m_onRow)
+        snapshot();
+    while (m_fetching && FetchRow())
+        snapshot();
+    m_rows = std::move(rows);
+    m_rowIndex = onRow ? 0 : -1;
+    m_settled = true;
 }
 
 void MySql::PreparedStmtImpl::Result::BindColumns() {
@@ -249,6 +296,8 @@ void MySql::PreparedStmtImpl::Result::BindColumns() {
     m_lengths.assign(count, 0);
     m_isNull.assign(count, 0);
     m_error.assign(count, 0);
+    m_long.assign(count, QByteArray());
+    m_isLong.assign(count, 0);
 
     // First the buffer type and size of every column, then one block of
     // storage for all of them.
@@ -257,7 +306,7 @@ void MySql::PreparedStmtImpl::Result::BindColumns() {
     for (std::size_t i = 0; i < count; ++i) {
         const MYSQL_FIELD& field = m_fields[i];
         MYSQL_BIND& bind = m_binds[i];
-        const std::size_t variable = field.max_length < 2 ? 1 : field.max_length;
+        const std::size_t variable = std::clamp<std::size_t>(field.length, 1, kColumnBufferLimit);
         std::size_t size = 0;
         bind.is_unsigned = (field.flags & UNSIGNED_FLAG) != 0;
         switch (field.type) {
@@ -340,65 +389,104 @@ void MySql::PreparedStmtImpl::Result::BindColumns() {
 bool MySql::PreparedStmtImpl::Result::Next() {
     if (m_columnCount == 0)
         return false;
+    if (m_settled) {
+        if (m_rowIndex < std::ptrdiff_t(m_rows.size()))
+            ++m_rowIndex;
+        return m_rowIndex < std::ptrdiff_t(m_rows.size());
+    }
     if (m_execution != m_impl->executions) {
         MySql::ThrowError(kErrorCommandsOutOfSync, "The statement was executed again while its result was read",
                           ("Statement \"" + m_impl->sql.toStdString() + "\" ").c_str());
     }
+    return m_fetching && FetchRow();
+}
+
+// The next row from the connection; false at the end, when the connection
+// is free again.
+bool MySql::PreparedStmtImpl::Result::FetchRow() {
     MYSQL_STMT* handle = m_impl->handle;
+    std::fill(m_isLong.begin(), m_isLong.end(), 0);
+    m_onRow = false;
     const int rc = mysql_stmt_fetch(handle);
-    if (rc == 0)
-        return true;
-    if (rc == MYSQL_NO_DATA)
+    if (rc == MYSQL_NO_DATA) {
+        m_fetching = false;
+        m_impl->stream->Closed(this);
         return false;
+    }
     if (rc == MYSQL_DATA_TRUNCATED) {
+        // Longer values than their buffers: fetch each whole on its own.
         std::string columns;
         for (std::size_t i = 0; i < m_error.size(); ++i) {
-            if (m_error[i])
-                columns += (columns.empty() ? "" : ", ") + std::to_string(i);
+            if (!m_error[i])
+                continue;
+            MYSQL_BIND whole = m_binds[i];
+            const bool variable = whole.buffer_type == MYSQL_TYPE_STRING || whole.buffer_type == MYSQL_TYPE_BLOB ||
+                                  whole.buffer_type == MYSQL_TYPE_NEWDECIMAL;
+            if (variable && m_lengths[i] <= unsigned(std::numeric_limits<int>::max())) {
+                m_long[i].resize(int(m_lengths[i]));
+                whole.buffer = m_long[i].data();
+                whole.buffer_length = m_lengths[i];
+                if (mysql_stmt_fetch_column(handle, &whole, unsigned(i), 0) == 0) {
+                    m_isLong[i] = 1;
+                    continue;
+                }
+            }
+            columns += (columns.empty() ? "" : ", ") + std::to_string(i);
         }
-        MySql::ThrowError(kErrorDataTruncated, ("Data truncated in column " + columns).c_str(),
-                          ("Statement \"" + m_impl->sql.toStdString() + "\" ").c_str());
+        if (!columns.empty()) {
+            MySql::ThrowError(kErrorDataTruncated, ("Data truncated in column " + columns).c_str(),
+                              ("Statement \"" + m_impl->sql.toStdString() + "\" ").c_str());
+        }
+    } else if (rc != 0) {
+        ThrowStatementError(handle);
     }
-    ThrowStatementError(handle);
+    m_onRow = true;
+    return true;
 }
 
 bool MySql::PreparedStmtImpl::Result::Get(unsigned column, Value* out) {
     if (column >= m_binds.size())
         THROW_HR(E_INVALIDARG);
-    const MYSQL_BIND& bind = m_binds[column];
-    const bool isNull = bind.buffer_type == MYSQL_TYPE_NULL || m_isNull[column];
+    if (m_settled) {
+        const bool onRow = m_rowIndex >= 0 && m_rowIndex < std::ptrdiff_t(m_rows.size());
+        const Value value = onRow ? m_rows[std::size_t(m_rowIndex)][column] : Value();
+        if (out)
+            *out = value;
+        return !value.IsNull();
+    }
+    const bool isNull = m_binds[column].buffer_type == MYSQL_TYPE_NULL || m_isNull[column];
     if (!out)
         return !isNull;
-    if (isNull) {
-        *out = Value();
-        return false;
-    }
+    *out = isNull ? Value() : ColumnValue(column);
+    return out->GetType() != Value::Null;
+}
+
+// The value of the column in the present fetched row.
+Value MySql::PreparedStmtImpl::Result::ColumnValue(unsigned column) const {
+    const MYSQL_BIND& bind = m_binds[column];
+    if (bind.buffer_type == MYSQL_TYPE_NULL || m_isNull[column])
+        return Value();
     const MYSQL_FIELD& field = m_fields[column];
-    const char* data = static_cast<const char*>(bind.buffer);
+    const char* data = m_isLong[column] ? m_long[column].constData() : static_cast<const char*>(bind.buffer);
     const bool isUnsigned = (field.flags & UNSIGNED_FLAG) != 0;
     switch (field.type) {
     case MYSQL_TYPE_DECIMAL:
     case MYSQL_TYPE_NEWDECIMAL:
-        *out = DecimalValue(data, m_lengths[column]);
-        return true;
+        return DecimalValue(data, m_lengths[column]);
     case MYSQL_TYPE_TINY:
-        *out = IntegerValue(field.type, isUnsigned,
+        return IntegerValue(field.type, isUnsigned,
                             isUnsigned ? std::int64_t(*reinterpret_cast<const std::uint8_t*>(data))
                                        : std::int64_t(*reinterpret_cast<const std::int8_t*>(data)));
-        return true;
     case MYSQL_TYPE_SHORT:
-        *out = IntegerValue(field.type, isUnsigned,
+        return IntegerValue(field.type, isUnsigned,
                             isUnsigned ? std::int64_t(*reinterpret_cast<const std::uint16_t*>(data))
                                        : std::int64_t(*reinterpret_cast<const std::int16_t*>(data)));
-        return true;
     case MYSQL_TYPE_YEAR:
-        *out = Value(static_cast<short>(*reinterpret_cast<const std::int16_t*>(data)));
-        return true;
+        return Value(static_cast<short>(*reinterpret_cast<const std::int16_t*>(data)));
     case MYSQL_TYPE_LONG:
-        *out = IntegerValue(field.type, isUnsigned,
+        return IntegerValue(field.type, isUnsigned,
                             isUnsigned ? std::int64_t(*reinterpret_cast<const std::uint32_t*>(data))
                                        : std::int64_t(*reinterpret_cast<const std::int32_t*>(data)));
-        return true;
     case MYSQL_TYPE_LONGLONG: {
         std::int64_t value;
         if (isUnsigned) {
@@ -409,35 +497,29 @@ bool MySql::PreparedStmtImpl::Result::Get(unsigned column, Value* out) {
         } else {
             value = *reinterpret_cast<const std::int64_t*>(data);
         }
-        *out = IntegerValue(field.type, isUnsigned, value);
-        return true;
+        return IntegerValue(field.type, isUnsigned, value);
     }
     case MYSQL_TYPE_FLOAT:
-        *out = Value(*reinterpret_cast<const float*>(data));
-        return true;
+        return Value(*reinterpret_cast<const float*>(data));
     case MYSQL_TYPE_DOUBLE:
-        *out = Value(*reinterpret_cast<const double*>(data));
-        return true;
+        return Value(*reinterpret_cast<const double*>(data));
     case MYSQL_TYPE_TIMESTAMP:
     case MYSQL_TYPE_DATETIME: {
         const auto* time = reinterpret_cast<const MYSQL_TIME*>(data);
         const QDate date(int(time->year), int(time->month), int(time->day));
         // A zero date ("0000-00-00 00:00:00") is no date-time at all.
-        *out = Value::FromDateTime(
+        return Value::FromDateTime(
                 date.isValid()
                         ? QDateTime(date, QTime(int(time->hour), int(time->minute), int(time->second), 0), Qt::UTC)
                         : QDateTime());
-        return true;
     }
     case MYSQL_TYPE_DATE: {
         const auto* time = reinterpret_cast<const MYSQL_TIME*>(data);
-        *out = Value(QDate(int(time->year), int(time->month), int(time->day)));
-        return true;
+        return Value(QDate(int(time->year), int(time->month), int(time->day)));
     }
     case MYSQL_TYPE_TIME: {
         const auto* time = reinterpret_cast<const MYSQL_TIME*>(data);
-        *out = Value(QTime(int(time->hour), int(time->minute), int(time->second), 0));
-        return true;
+        return Value(QTime(int(time->hour), int(time->minute), int(time->second), 0));
     }
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
@@ -445,11 +527,9 @@ bool MySql::PreparedStmtImpl::Result::Get(unsigned column, Value* out) {
     case MYSQL_TYPE_BLOB:
     case MYSQL_TYPE_VAR_STRING:
     case MYSQL_TYPE_STRING:
-        *out = BytesValue(data, m_lengths[column], field.charsetnr == kBinaryCharset);
-        return true;
+        return BytesValue(data, m_lengths[column], field.charsetnr == kBinaryCharset);
     default:
-        *out = Value();
-        return false;
+        return Value();
     }
 }
 

@@ -18,7 +18,8 @@ namespace sql {
 // and every live result made from it, and closed when the last one goes.
 class MySql::PreparedStmtImpl {
 public:
-    PreparedStmtImpl(quint64 connectionId, st_mysql_stmt* handle, int parameterCount, QByteArray sql);
+    PreparedStmtImpl(quint64 connectionId, st_mysql_stmt* handle, int parameterCount, QByteArray sql,
+                     std::shared_ptr<Stream> stream);
     ~PreparedStmtImpl();
     PreparedStmtImpl(const PreparedStmtImpl&) = delete;
     PreparedStmtImpl& operator=(const PreparedStmtImpl&) = delete;
@@ -29,9 +30,30 @@ public:
     st_mysql_stmt* const handle;
     const int parameterCount; // -1: not given
     const QByteArray sql;
+    const std::shared_ptr<Stream> stream;
     // Counts the executions; the result of an earlier one must no longer
     // fetch, since the handle now holds the rows of the later one.
     quint64 executions = 0;
+};
+
+// Results stream their rows from the connection as the caller reads them,
+// so while one is unfinished the connection can carry nothing else. Before
+// anything else is sent, the connection settles the open result: it reads
+// its remaining rows into memory and serves them from there, so callers may
+// still run other statements while they read.
+class MySql::Stream {
+public:
+    void Opened(PreparedStmtImpl::Result* result) { m_open = result; }
+    void Closed(const PreparedStmtImpl::Result* result) {
+        if (m_open == result)
+            m_open = nullptr;
+    }
+    // Frees the connection. A result of the statement about to execute
+    // again is not kept: it is out of date (statement given).
+    void Settle(const PreparedStmtImpl* executing = nullptr);
+
+private:
+    PreparedStmtImpl::Result* m_open = nullptr;
 };
 
 class MySql::PreparedStmt : public PreparedStmtBase {
@@ -45,12 +67,18 @@ public:
     // The id of the connection session the statement was prepared on.
     quint64 ConnectionId() const { return m_impl->connectionId; }
 
+protected:
+    // All rows in one execution through array binding; a batch whose
+    // columns mix value types goes row by row.
+    int ExecuteRows(const std::vector<BatchRow>& rows) override;
+
 private:
     std::shared_ptr<PreparedStmtImpl> m_impl;
 };
 
-// The rows of one execution, all stored on the client and fetched into
-// buffers sized by the longest value of each column.
+// The rows of one execution, fetched from the connection one by one into
+// buffers sized by the columns' declared lengths (a longer value is fetched
+// whole on its own), or, once settled, from the rows read into memory.
 class MySql::PreparedStmtImpl::Result : public sql::Result {
 public:
     explicit Result(std::shared_ptr<PreparedStmtImpl> impl, int rowsAffected);
@@ -65,8 +93,17 @@ public:
     bool Next() override;
     bool Get(unsigned column, Value* out) override;
 
+    const PreparedStmtImpl* Statement() const { return m_impl.get(); }
+    // Reads the remaining rows into memory and frees the connection; the
+    // present row stays current.
+    void ReadRest();
+    // Drops the remaining rows of an out-of-date result.
+    void Discard();
+
 private:
     void BindColumns();
+    bool FetchRow();
+    Value ColumnValue(unsigned column) const;
 
     std::shared_ptr<PreparedStmtImpl> m_impl;
     int m_rowsAffected;
@@ -78,6 +115,15 @@ private:
     std::vector<unsigned long> m_lengths;
     std::vector<char> m_isNull;
     std::vector<char> m_error;
+    // Values longer than their buffer, fetched whole for the present row.
+    std::vector<QByteArray> m_long;
+    std::vector<char> m_isLong;
+    bool m_onRow = false;    // a fetched row is current
+    bool m_fetching = false; // rows are still to come from the connection
+    // Once settled: the rows read into memory and the index of the current.
+    bool m_settled = false;
+    std::vector<std::vector<Value>> m_rows;
+    std::ptrdiff_t m_rowIndex = -1;
 };
 
 } // namespace sql

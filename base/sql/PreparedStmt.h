@@ -1,12 +1,19 @@
 #pragma once
 // A prepared statement of a connection, with parameters bound by index.
+#include "base/sql/Value.h"
+
 #include <memory>
+#include <vector>
 
 namespace sql {
 
 class Result;
-class Value;
+class Server;
 class ValueRef;
+
+// One row of a batch: the parameters by index; a null Value sends NULL, and
+// so do parameters past the row's end.
+using BatchRow = std::vector<Value>;
 
 class PreparedStmt {
 public:
@@ -26,6 +33,15 @@ public:
     // Bindings stay in force across executions until replaced or cleared.
     // Destroy a result before executing its statement again.
     virtual std::unique_ptr<Result> Execute() = 0;
+
+    // Executes the statement (one without rows: INSERT, UPDATE, DELETE) once
+    // for every row, on the connection that prepared it: in one round trip
+    // on MariaDB (array binding), stepped row by row on SQLite. All or
+    // nothing: the batch runs in a transaction of its own (a savepoint
+    // inside an open one), and a failing row rolls every row back before its
+    // error is thrown. The statement's own bindings are neither used nor
+    // changed. Returns the rows changed; an empty batch does nothing.
+    virtual int ExecuteBatch(Server& connection, const std::vector<BatchRow>& rows) = 0;
 };
 
 } // namespace sql

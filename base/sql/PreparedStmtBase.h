@@ -26,10 +26,18 @@ public:
     void BindValue(int index, const Value& value, bool notNull = true) override;
     void ClearBindings() override;
     void SetOption(int key, int value) override;
+    // Fails with E_INVALIDARG when the connection did not prepare it.
+    int ExecuteBatch(Server& connection, const std::vector<BatchRow>& rows) override;
 
     // In ascending index order.
     const std::map<int, Binding>& Bindings() const { return m_bindings; }
     const std::map<int, int>& Options() const { return m_options; }
+
+protected:
+    // The rows, in order, without a transaction of their own. Here one
+    // Execute per row with the row's values bound; the bindings of the
+    // statement are put back afterwards, also on failure.
+    virtual int ExecuteRows(const std::vector<BatchRow>& rows);
 
 private:
     std::map<int, Binding> m_bindings;

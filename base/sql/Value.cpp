@@ -115,6 +115,29 @@ Value& Value::operator=(const Value& other) {
     return *this;
 }
 
+Value::Value(Value&& other) noexcept : Value(Null) {
+    *this = std::move(other);
+}
+
+Value& Value::operator=(Value&& other) noexcept {
+    switch (other.m_type) {
+    case Text:
+        m_type = Text;
+        m_text = std::move(other.m_text);
+        return *this;
+    case DateTime:
+        m_type = DateTime;
+        m_dateTime = std::move(other.m_dateTime);
+        return *this;
+    case Blob:
+        m_type = Blob;
+        m_blob = std::move(other.m_blob);
+        return *this;
+    default:
+        return *this = static_cast<const Value&>(other);
+    }
+}
+
 Value Value::FromDateTime(const QDateTime& v) {
     Value r(DateTime);
     r.m_dateTime = v;

@@ -63,6 +63,10 @@ public:
     // Copying copies the type and only the slot of that type.
     Value(const Value& other);
     Value& operator=(const Value& other);
+    // Moving takes the slot's text, bytes or date-time without copying; the
+    // source keeps its type with an emptied slot.
+    Value(Value&& other) noexcept;
+    Value& operator=(Value&& other) noexcept;
 
     static Value FromDateTime(const QDateTime& v);
     // By the VARIANT's type; unsupported types throw long(E_INVALIDARG).

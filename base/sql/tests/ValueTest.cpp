@@ -312,3 +312,25 @@ TEST(SqlValue, DriverHelpers) {
     EXPECT_EQ(sql::DateTimeFromOleDate(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0), Qt::UTC));
     EXPECT_TRUE(sql::DateTimeFromOleDate(-1e7).isNull());
 }
+
+// Moving a value (as the drivers do with every column read) gives what a
+// copy gives, whatever the target held before.
+TEST(SqlValue, MovingKeepsTypeAndSlot) {
+    const Value cases[] = {Value(),
+                           Value(42),
+                           Value(2.5),
+                           Value::FromText(QStringLiteral("Zoë 😀")),
+                           Value::FromBlob(QByteArray("\0\1\2", 3)),
+                           Value::FromDateTime(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC)),
+                           Value(QDate(2024, 2, 29))};
+    for (const Value& source : cases) {
+        Value moved = Value::FromText(QStringLiteral("stale"));
+        Value copy = source;
+        moved = std::move(copy);
+        EXPECT_EQ(moved.GetType(), source.GetType());
+        EXPECT_EQ(moved.ToQString(), source.ToQString());
+        EXPECT_EQ(moved.GetBlob(), source.GetBlob());
+        Value constructed(std::move(moved));
+        EXPECT_EQ(constructed.ToQString(), source.ToQString());
+    }
+}

@@ -62,27 +62,25 @@ QByteArray tiffOf(const QVector<Entry>& entries, const QByteArray& tail) {
     return bytes + tail;
 }
 
-// A grey picture of `rows` rows of `width` pixels whose `rows` strips each
-// claim the whole file: the strips hold far more bytes than the file.
-QByteArray tiffWithStripsOverTheWholeFile(quint16 compression, quint32 width, quint32 rows) {
+// A grey picture of `rows` rows of `width` pixels whose `rows` strips (or
+// tiles of one row) each claim the whole file: together they hold far more
+// bytes than the file.
+QByteArray tiffWithStripsOverTheWholeFile(quint16 compression, bool tiled, quint32 width, quint32 rows) {
     const int listBytes = int(rows) * 4;
-    const int entryCount = 9;
+    const int entryCount = tiled ? 10 : 9;
     const quint32 offsetsAt = 8 + 2 + 12 * entryCount + 4;
     const quint32 countsAt = offsetsAt + quint32(listBytes);
     const quint32 fileSize = countsAt + quint32(listBytes);
     QByteArray lists(listBytes * 2, '\0');
     for (quint32 i = 0; i < rows; ++i)
         qToLittleEndian<quint32>(fileSize, lists.data() + listBytes + 4 * i); // every offset is 0
-    return tiffOf({{256, 4, 1, width},
-                   {257, 4, 1, rows},
-                   {258, 3, 1, 8},
-                   {259, 3, 1, compression},
-                   {262, 3, 1, 1},
-                   {273, 4, rows, offsetsAt},
-                   {277, 3, 1, 1},
-                   {278, 4, 1, 1},
-                   {279, 4, rows, countsAt}},
-                  lists);
+    QVector<Entry> entries{{256, 4, 1, width},       {257, 4, 1, rows}, {258, 3, 1, 8},
+                           {259, 3, 1, compression}, {262, 3, 1, 1},    {277, 3, 1, 1}};
+    if (tiled)
+        entries += {{322, 4, 1, width}, {323, 4, 1, 1}, {324, 4, rows, offsetsAt}, {325, 4, rows, countsAt}};
+    else
+        entries += {{273, 4, rows, offsetsAt}, {278, 4, 1, 1}, {279, 4, rows, countsAt}};
+    return tiffOf(entries, lists);
 }
 
 // A stream that cannot hand over its bytes for want of memory.
@@ -127,16 +125,21 @@ int loadsUnderLimitAnswerOutOfMemory(const QByteArray& pmvb, const QByteArray& t
 TEST(HostileImages, StripsClaimingMoreThanTheFileAreRefused) {
     const struct {
         quint16 compression;
+        bool tiled;
         const char* label;
-    } cases[] = {{1, "uncompressed"}, {5, "LZW"}, {32773, "PackBits"}};
+    } cases[] = {{1, false, "uncompressed"},
+                 {5, false, "LZW"},
+                 {32773, false, "PackBits"},
+                 {1, true, "uncompressed tiles"},
+                 {5, true, "LZW tiles"}};
     const bool plugin = QImageReader::supportedImageFormats().contains("tiff");
     for (const auto& c : cases) {
-        const QByteArray file = tiffWithStripsOverTheWholeFile(c.compression, 1u << 18, 1u << 16);
+        const QByteArray file = tiffWithStripsOverTheWholeFile(c.compression, c.tiled, 1u << 18, 1u << 16);
         Dib target;
         target.attachBitmap(greyPicture());
         const Status status = target.loadBytes(file);
         EXPECT_EQ(status.hr(), E_FAIL) << c.label;
-        if (c.compression == 1 || plugin) {
+        if ((c.compression == 1 && !c.tiled) || plugin) {
             EXPECT_EQ(status.text().toStdString(), "TIFF strips overlap: together they hold more bytes than the file")
                     << c.label;
         }

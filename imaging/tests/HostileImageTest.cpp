@@ -3,6 +3,7 @@
 // Status with a text and leaves the target as it was, never an exception.
 #include "Fixtures.h"
 #include "imaging/DibCodecs.h"
+#include "imaging/ImageFile.h"
 #include "imaging/Metafile.h"
 
 #include <QFile>
@@ -110,8 +111,10 @@ int loadsUnderLimitAnswerOutOfMemory(const QByteArray& pmvb, const QByteArray& t
     limitAddressSpace(kHeadroom);
     Dib target;
     Metafile drawing;
-    const Status answers[] = {target.loadBytes(pmvb), target.loadBytes(tga), target.loadFile(largeFile),
-                              target.loadFileDraft(largeFile, 100), drawing.loadFile(largeFile)};
+    ImageFile header;
+    const Status answers[] = {target.loadBytes(pmvb),      target.loadBytes(tga),
+                              target.loadFile(largeFile),  target.loadFileDraft(largeFile, 100),
+                              drawing.loadFile(largeFile), header.open(largeFile)};
     for (const Status& status : answers)
         if (status.hr() != E_OUTOFMEMORY || status.text().isEmpty())
             return 1;
@@ -194,7 +197,8 @@ TEST(HostileImages, RunningOutOfMemoryWhileReadingIsAStatus) {
 }
 
 // Real allocation failures, in a child process with little address space:
-// decoders asking for their pixel buffers and loaders reading a large file.
+// decoders asking for their pixel buffers and loaders (the header reader
+// included) reading a large TIFF whole.
 TEST(HostileImages, AllocationFailuresInEveryLoaderAreAStatus) {
     if (kUnderSanitizer)
         GTEST_SKIP() << "the sanitizer's allocator cannot run under an address-space limit";

@@ -151,7 +151,8 @@ TEST(HostileImages, StripsClaimingMoreThanTheFileAreRefused) {
 }
 
 // Entries the reader never uses, each listing a megabyte of values over the
-// same bytes, cost neither memory nor time: the picture beside them loads.
+// same bytes, are not kept (two thousand would take 16 GiB as numbers): the
+// picture beside them loads.
 TEST(HostileImages, DirectoryEntriesWeNeverReadCostNothing) {
     const QByteArray good = dibOf(greyPicture())->saveBytes(FormatTiff);
     const quint32 unknownTags = 2000;
@@ -169,8 +170,6 @@ TEST(HostileImages, DirectoryEntriesWeNeverReadCostNothing) {
         const int size = entry.type == 3 ? 2 : entry.type == 5 ? 8 : 4;
         if (entry.tag == 273 || quint64(size) * entry.count > 4)
             entry.value += shift; // strip offset or out-of-line value
-        else if (entry.type == 3 && entry.count == 1)
-            entry.value = qFromLittleEndian<quint16>(e + 8);
         entries.append(entry);
     }
     const quint32 oldDataAt = 8 + 2 + 12 * quint32(own) + 4;

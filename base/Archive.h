@@ -87,7 +87,11 @@ public:
     // the elements in memory order for the fixed-size numeric types (the
     // elements of other types are not written and read back empty).
     void WriteSafeArray(SafeArray* array);
+    // An array of fixed-size numbers is made only once its bytes have been
+    // read; one whose elements are not archived may take at most
+    // MaxBytesWithoutData of element memory, else BadSchema.
     std::shared_ptr<SafeArray> ReadSafeArray();
+    static constexpr std::uint64_t MaxBytesWithoutData = 1u << 20;
 
 protected:
     Archive() = default;

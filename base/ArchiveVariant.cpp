@@ -30,9 +30,6 @@ bool HasRawElements(VARTYPE type) {
     }
 }
 
-// Arrays of the other element types carry no data, so only their counts
-// bound them: a corrupt count must not make a huge array.
-constexpr std::uint64_t MaxElementsWithoutData = 1u << 24;
 constexpr std::int32_t MaxDimensions = 64;
 
 // Unlocks the array however the writing ends.
@@ -235,7 +232,9 @@ std::shared_ptr<SafeArray> Archive::ReadSafeArray() {
     if (elementSize == 0)
         throw BadSchema(__FILE__, __LINE__);
     if (!HasRawElements(elementType)) {
-        if (elements > MaxElementsWithoutData)
+        // No archived bytes back these elements, so only the cap bounds the
+        // block a corrupt count could ask for.
+        if (elements * elementSize > MaxBytesWithoutData)
             throw BadSchema(__FILE__, __LINE__);
         std::shared_ptr<SafeArray> array = SafeArrayCreate(elementType, static_cast<unsigned>(dims), bounds.data());
         if (!array)

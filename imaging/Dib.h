@@ -171,6 +171,7 @@ private:
     void turn(double turns, QRgb fill, bool transparentFill);
     void requireImage(const char* operation) const;
     Status takeDecoded(Decoded& decoded, int bpp, const char* operation);
+    Status loadFileDraftUnguarded(const QString& path, int longSide, int bpp);
 
     QImage m_image;
     QImage m_mask; // Grayscale8, same size, or null

@@ -28,24 +28,26 @@ Status Dib::takeDecoded(Decoded& decoded, int bpp, const char* operation) {
 Status Dib::loadBytes(const QByteArray& bytes, int bpp) {
     if (bpp != 0 && bpp != -1 && bpp != 8 && bpp != 24 && bpp != 32)
         return Status(E_INVALIDARG, QStringLiteral("Unsupported bits per pixel: %1").arg(bpp));
-    Decoded decoded;
-    const Status status = decodeImage(bytes, &decoded);
-    if (!status.isOk())
-        return status;
-    return takeDecoded(decoded, bpp, "Dib::load");
+    return statusOfLoad([&] {
+        Decoded decoded;
+        const Status status = decodeImage(bytes, &decoded);
+        if (!status.isOk())
+            return status;
+        return takeDecoded(decoded, bpp, "Dib::load");
+    });
 }
 
 Status Dib::loadStream(QIODevice& device, int bpp) {
     if (!device.isReadable())
         return Status(E_FAIL, QStringLiteral("The stream cannot be read"));
-    return loadBytes(device.readAll(), bpp);
+    return statusOfLoad([&] { return loadBytes(device.readAll(), bpp); });
 }
 
 Status Dib::loadFile(const QString& path, int bpp) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Status(E_FAIL, QStringLiteral("Cannot open image file %1: %2").arg(path, file.errorString()));
-    return loadBytes(file.readAll(), bpp);
+    return statusOfLoad([&] { return loadBytes(file.readAll(), bpp); });
 }
 
 Status Dib::loadMaskFile(const QString& path) {
@@ -53,6 +55,10 @@ Status Dib::loadMaskFile(const QString& path) {
 }
 
 Status Dib::loadFileDraft(const QString& path, int longSide, int bpp) {
+    return statusOfLoad([&] { return loadFileDraftUnguarded(path, longSide, bpp); });
+}
+
+Status Dib::loadFileDraftUnguarded(const QString& path, int longSide, int bpp) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Status(E_FAIL, QStringLiteral("Cannot open image file %1: %2").arg(path, file.errorString()));

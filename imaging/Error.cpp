@@ -1,5 +1,7 @@
 #include "imaging/Error.h"
 
+#include <new>
+
 namespace pmvImage {
 
 Error::Error(HRESULT hr, QString operation, QString text)
@@ -12,6 +14,18 @@ Error::Error(HRESULT hr, QString operation, QString text)
 
 void fail(HRESULT hr, const QString& operation, const QString& text) {
     throw Error(hr, operation, text);
+}
+
+Status statusOfLoad(const std::function<Status()>& load) {
+    try {
+        return load();
+    } catch (const Error& e) {
+        return Status(e.hr(), e.text());
+    } catch (const std::bad_alloc&) {
+        return Status(E_OUTOFMEMORY, QStringLiteral("Not enough memory to load the image"));
+    } catch (const std::exception& e) {
+        return Status(E_FAIL, QString::fromUtf8(e.what()));
+    }
 }
 
 } // namespace pmvImage

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 
 namespace pmvImage {
 
@@ -51,5 +52,10 @@ private:
     HRESULT m_hr = S_OK;
     QString m_text;
 };
+
+// Runs a load and answers its Status. Whatever it throws, running out of
+// memory included, becomes a failed Status with a text instead of escaping
+// to the caller of a load.
+Status statusOfLoad(const std::function<Status()>& load);
 
 } // namespace pmvImage

@@ -47,25 +47,27 @@ Metafile::Format Metafile::detect(const QByteArray& bytes) {
 }
 
 Status Metafile::loadBytes(const QByteArray& bytes) {
-    switch (detect(bytes)) {
-    case Svg:
-        m_format = Svg;
-        m_bytes = bytes;
-        return Status::ok();
-    case Wmf:
-        return Status(E_FAIL, QStringLiteral("WMF drawings cannot be used; save the drawing as SVG"));
-    case Emf:
-        return Status(E_FAIL, QStringLiteral("EMF drawings cannot be used; save the drawing as SVG"));
-    default:
-        return Status::notThisKind(QStringLiteral("Not a vector file"));
-    }
+    return statusOfLoad([&] {
+        switch (detect(bytes)) {
+        case Svg:
+            m_format = Svg;
+            m_bytes = bytes;
+            return Status::ok();
+        case Wmf:
+            return Status(E_FAIL, QStringLiteral("WMF drawings cannot be used; save the drawing as SVG"));
+        case Emf:
+            return Status(E_FAIL, QStringLiteral("EMF drawings cannot be used; save the drawing as SVG"));
+        default:
+            return Status::notThisKind(QStringLiteral("Not a vector file"));
+        }
+    });
 }
 
 Status Metafile::loadFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Status(E_FAIL, QStringLiteral("Cannot open vector file %1: %2").arg(path, file.errorString()));
-    return loadBytes(file.readAll());
+    return statusOfLoad([&] { return loadBytes(file.readAll()); });
 }
 
 QByteArray Metafile::save() const {

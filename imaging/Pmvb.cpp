@@ -228,6 +228,8 @@ Status decodePmvb(const QByteArray& bytes, Decoded* out) {
     QImage mask;
     if (h.hasMask) {
         mask = QImage(w, ht, QImage::Format_Grayscale8);
+        if (mask.isNull())
+            return Status(E_OUTOFMEMORY, QStringLiteral("No memory for a %1 x %2 mask").arg(w).arg(ht));
         for (int y = 0; y < ht; ++y) {
             std::memcpy(mask.scanLine(y), in, static_cast<size_t>(w));
             in += w;

@@ -42,6 +42,32 @@ enum Tag : quint16 {
 
 enum Type : quint16 { Byte = 1, Short = 3, Long = 4, Rational = 5 };
 
+// Only these entries are kept: the values of any other would cost memory and
+// time for nothing.
+bool isTagWeRead(quint16 tag) {
+    switch (tag) {
+    case ImageWidth:
+    case ImageLength:
+    case BitsPerSample:
+    case Compression:
+    case Photometric:
+    case StripOffsets:
+    case SamplesPerPixel:
+    case RowsPerStrip:
+    case StripByteCounts:
+    case XResolution:
+    case YResolution:
+    case PlanarConfiguration:
+    case ResolutionUnit:
+    case TileOffsets:
+    case TileByteCounts:
+    case ExtraSamples:
+        return true;
+    default:
+        return false;
+    }
+}
+
 class Reader {
 public:
     explicit Reader(const QByteArray& bytes) : m_bytes(bytes) { m_big = bytes.startsWith("MM"); }
@@ -57,7 +83,8 @@ public:
     }
     const uchar* data() const { return reinterpret_cast<const uchar*>(m_bytes.constData()); }
 
-    // The values of every entry of the first directory, as doubles.
+    // The values of the entries we read in the first directory, as doubles;
+    // a tag listed twice keeps its first entry.
     bool readDirectory(QMap<quint16, QVector<double>>* tags) const {
         if (!ok(0, 8))
             return false;
@@ -79,6 +106,8 @@ public:
             const quint64 at = bytes <= 4 ? e + 8 : u32(e + 8);
             if (!ok(at, bytes))
                 return false;
+            if (!isTagWeRead(tag) || tags->contains(tag))
+                continue; // values we would never look at
             QVector<double> values;
             values.reserve(static_cast<int>(n));
             for (quint32 k = 0; k < n; ++k) {
@@ -241,6 +270,8 @@ QString ownReaderRefusal(const Tags& tags) {
             return QStringLiteral("Only 8-bit TIFF samples are supported");
     if (first(tags, PlanarConfiguration, 1) != 1)
         return QStringLiteral("Planar TIFF images are not supported");
+    if (tags.contains(TileOffsets))
+        return QStringLiteral("Tiled TIFF images are not supported");
     const qint64 spp = firstInteger(tags, SamplesPerPixel, 1);
     const qint64 photometric = firstInteger(tags, Photometric, -1);
     const bool grey = (photometric == 0 || photometric == 1) && (spp == 1 || spp == 2);
@@ -257,26 +288,35 @@ void readResolution(const Tags& tags, Decoded* out) {
     out->dpiY = first(tags, YResolution, 0) * perInch;
 }
 
-// Every strip or tile the directory lists lies inside the bytes: a file cut
-// short is refused before the decoder sees it.
-bool chunksInside(const Reader& reader, const Tags& tags) {
+// Why the strips or tiles the directory lists cannot be read; empty when
+// each lies inside the bytes and together they hold no more than the file.
+// A file cut short, or one whose many strips all point at the same bytes, is
+// refused before any of them is copied or decoded.
+QString chunksRefusal(const Reader& reader, const Tags& tags, qint64 fileSize) {
     const bool tiled = tags.contains(TileOffsets);
     const QVector<double> offsets = tags.value(tiled ? TileOffsets : StripOffsets);
     const QVector<double> counts = tags.value(tiled ? TileByteCounts : StripByteCounts);
     if (offsets.isEmpty() || offsets.size() != counts.size())
-        return false;
-    for (int i = 0; i < offsets.size(); ++i)
-        if (!reader.ok(static_cast<quint64>(offsets[i]), static_cast<quint64>(counts[i])))
-            return false;
-    return true;
+        return QStringLiteral("Invalid TIFF strips");
+    quint64 total = 0;
+    for (int i = 0; i < offsets.size(); ++i) {
+        const auto count = static_cast<quint64>(counts[i]);
+        if (!reader.ok(static_cast<quint64>(offsets[i]), count))
+            return QStringLiteral("Truncated TIFF image");
+        total += count;
+    }
+    if (total > quint64(fileSize))
+        return QStringLiteral("TIFF strips overlap: together they hold more bytes than the file");
+    return QString();
 }
 
 Status decodeWithPlugin(const QByteArray& bytes, const Reader& reader, const Tags& tags, const QString& refusal,
                         Decoded* out) {
     if (!QImageReader::supportedImageFormats().contains("tiff"))
         return Status(E_FAIL, refusal);
-    if (!chunksInside(reader, tags))
-        return Status(E_FAIL, QStringLiteral("Truncated TIFF image"));
+    const QString chunks = chunksRefusal(reader, tags, bytes.size());
+    if (!chunks.isEmpty())
+        return Status(E_FAIL, chunks);
     const Status status = decodeWithQt(bytes, FormatTiff, out);
     if (!status.isOk())
         return status;
@@ -285,7 +325,7 @@ Status decodeWithPlugin(const QByteArray& bytes, const Reader& reader, const Tag
     return Status::ok();
 }
 
-Status decodeUncompressed(const Reader& reader, const Tags& tags, Decoded* out) {
+Status decodeUncompressed(const QByteArray& bytes, const Reader& reader, const Tags& tags, Decoded* out) {
     // The size and layout were checked before: they fit an int.
     const int w = static_cast<int>(firstInteger(tags, ImageWidth, 0));
     const int h = static_cast<int>(firstInteger(tags, ImageLength, 0));
@@ -295,19 +335,20 @@ Status decodeUncompressed(const Reader& reader, const Tags& tags, Decoded* out) 
     const bool alpha = spp == 2 || spp == 4;
     const bool premultiplied = alpha && first(tags, ExtraSamples, 2) == 1;
 
+    const QString chunks = chunksRefusal(reader, tags, bytes.size());
+    if (!chunks.isEmpty())
+        return Status(E_FAIL, chunks);
+    // The strips hold no more than the file, so neither does the copy.
+    const qint64 needed = qint64(w) * h * spp;
+    if (needed > bytes.size())
+        return Status(E_FAIL, QStringLiteral("Truncated TIFF image"));
     const QVector<double> offsets = tags.value(StripOffsets);
     const QVector<double> counts = tags.value(StripByteCounts);
-    if (offsets.isEmpty() || offsets.size() != counts.size())
-        return Status(E_FAIL, QStringLiteral("Invalid TIFF strips"));
     QByteArray flat;
-    const qint64 needed = qint64(w) * h * spp;
-    for (int i = 0; i < offsets.size() && flat.size() < needed; ++i) {
-        const quint64 at = static_cast<quint64>(offsets[i]);
-        const quint64 n = static_cast<quint64>(counts[i]);
-        if (!reader.ok(at, n))
-            return Status(E_FAIL, QStringLiteral("Truncated TIFF image"));
-        flat.append(reinterpret_cast<const char*>(reader.data() + at), static_cast<int>(n));
-    }
+    flat.reserve(static_cast<int>(needed));
+    for (int i = 0; i < offsets.size() && flat.size() < needed; ++i)
+        flat.append(reinterpret_cast<const char*>(reader.data() + static_cast<quint64>(offsets[i])),
+                    static_cast<int>(counts[i]));
     if (flat.size() < needed)
         return Status(E_FAIL, QStringLiteral("Truncated TIFF image"));
 
@@ -352,7 +393,7 @@ Status decodeTiff(const QByteArray& bytes, Decoded* out) {
     const QString refusal = ownReaderRefusal(tags);
     if (!refusal.isEmpty())
         return decodeWithPlugin(bytes, reader, tags, refusal, out);
-    return decodeUncompressed(reader, tags, out);
+    return decodeUncompressed(bytes, reader, tags, out);
 }
 
 } // namespace pmvImage

@@ -3,6 +3,7 @@
 #include "platform/Variant.h"
 
 #include <QByteArray>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -226,5 +227,49 @@ TEST(ArchiveVariant, CorruptOrTruncatedInputThrows) {
         } catch (const Archive::EndOfFile&) {
             EXPECT_FALSE(c.badSchema) << c.hex;
         }
+    }
+}
+
+// A 16-byte array header may claim any count: the reader makes a block only
+// as large as the bytes it has read back, or as the cap for the element types
+// whose values are not archived.
+TEST(ArchiveVariant, HostileCountsAskForNoHugeBlock) {
+    const struct {
+        VARTYPE type;
+        bool archivedValues;
+    } cases[] = {
+            {VT_I2, true},        {VT_I4, true},       {VT_R4, true},    {VT_R8, true},       {VT_CY, true},
+            {VT_DATE, true},      {VT_ERROR, true},    {VT_BOOL, true},  {VT_I1, true},       {VT_UI1, true},
+            {VT_UI2, true},       {VT_UI4, true},      {VT_I8, false},   {VT_UI8, false},     {VT_INT, false},
+            {VT_UINT, false},     {VT_DECIMAL, false}, {VT_BSTR, false}, {VT_VARIANT, false}, {VT_UNKNOWN, false},
+            {VT_DISPATCH, false},
+    };
+    const auto header = [](VARTYPE type, std::uint32_t count) {
+        QByteArray bytes(16, '\0');
+        qToLittleEndian<std::uint16_t>(VT_ARRAY | type, bytes.data());
+        qToLittleEndian<std::uint16_t>(type, bytes.data() + 2);
+        qToLittleEndian<std::int32_t>(1, bytes.data() + 4); // one dimension from 0
+        qToLittleEndian<std::uint32_t>(count, bytes.data() + 12);
+        return bytes;
+    };
+    for (const auto& c : cases) {
+        // Sixteen million elements: a gigabyte of VARIANTs.
+        QByteArray hostile = header(c.type, 1u << 24);
+        ArchiveMemory archive(hostile.data(), static_cast<std::uint32_t>(hostile.size()));
+        if (c.archivedValues)
+            EXPECT_THROW(archive.ReadVariant(), Archive::EndOfFile) << c.type;
+        else
+            EXPECT_THROW(archive.ReadVariant(), Archive::BadSchema) << c.type;
+        if (c.archivedValues)
+            continue;
+
+        // The cap itself is accepted, one element more is not.
+        const auto atCap = static_cast<std::uint32_t>(Archive::MaxBytesWithoutData / SafeArray::ElementSizeOf(c.type));
+        const Variant back = ReadBack(header(c.type, atCap));
+        ASSERT_EQ(back.vt, VT_ARRAY | c.type);
+        EXPECT_EQ(back.Array()->ElementCount(), atCap);
+        QByteArray over = header(c.type, atCap + 1);
+        ArchiveMemory overArchive(over.data(), static_cast<std::uint32_t>(over.size()));
+        EXPECT_THROW(overArchive.ReadVariant(), Archive::BadSchema) << c.type;
     }
 }

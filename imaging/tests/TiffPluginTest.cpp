@@ -30,6 +30,7 @@ const TiffKind kKinds[] = {
         {"packbits", {"-compress", "RLE"}, 8},
         {"16-bit", {"-depth", "16", "-compress", "Zip"}, 16},
         {"big-endian-tiled", {"-endian", "MSB", "-define", "tiff:tile-geometry=16x16", "-compress", "LZW"}, 8},
+        {"uncompressed-tiled", {"-define", "tiff:tile-geometry=16x16", "-compress", "None"}, 8},
 };
 
 // Our uncompressed file of the picture, rewritten by convert; empty on failure.

@@ -114,9 +114,18 @@ const Field* findField(const FieldList& fields, std::uint16_t tag) {
     return nullptr;
 }
 
+std::uint32_t referenceField(const FieldList& fields, std::uint16_t tag) {
+    const Field* f = findField(fields, tag);
+    return f ? readU32(*f) : kNoReference;
+}
+
 // ---- Persistent ----
 
 void Persistent::keepUnknownFields(const FieldList& fields, std::initializer_list<std::uint16_t> known) {
+    keepUnknownFields(fields, std::vector<std::uint16_t>(known));
+}
+
+void Persistent::keepUnknownFields(const FieldList& fields, const std::vector<std::uint16_t>& known) {
     m_unknownFields.clear();
     for (const Field& f : fields)
         if (std::find(known.begin(), known.end(), f.tag) == known.end())

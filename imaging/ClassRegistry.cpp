@@ -1,8 +1,10 @@
 // The classes a saved document can hold, by class id.
+#include "imaging/BarcodesFills.h"
 #include "imaging/Composite.h"
 #include "imaging/Effects.h"
 #include "imaging/Graphics.h"
 #include "imaging/Holders.h"
+#include "imaging/Text.h"
 #include "imaging/KeyProfile.h"
 #include "imaging/Lut.h"
 
@@ -19,9 +21,9 @@ std::shared_ptr<Persistent> makeOneOf(const QUuid& classId) {
 
 std::shared_ptr<Persistent> designObject(const QUuid& classId) {
     return makeOneOf<Composite, Holder, LabeledHolder, PageArea, BlockAreaHolder, MainBlockHolder,
-                     UnfeaturedNamesHolder, FeaturedNamesHolder, SpacerHolder, GroupNameList, BlackWhiteFilter,
-                     SepiaFilter, CrossProcessFilter, DropShadowEffect, OuterGlowEffect, InnerGlowEffect, OutlineEffect,
-                     BevelEmbossEffect>(classId);
+                     UnfeaturedNamesHolder, FeaturedNamesHolder, SpacerHolder, GroupNameList, Text, CurvedText, Barcode,
+                     Barcode2D, Fill, BlackWhiteFilter, SepiaFilter, CrossProcessFilter, DropShadowEffect,
+                     OuterGlowEffect, InnerGlowEffect, OutlineEffect, BevelEmbossEffect>(classId);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace pmvImage {
@@ -20,7 +21,8 @@ public:
     ChildRef(int index) : m_kind(Index), m_index(index) {}
     ChildRef(const QString& name) : m_kind(Name), m_name(name) {}
     ChildRef(const char* name) : m_kind(Name), m_name(QString::fromUtf8(name)) {}
-    ChildRef(std::shared_ptr<IImage> object) : m_kind(Object), m_object(std::move(object)) {}
+    template <class T, class = std::enable_if_t<std::is_base_of<IImage, T>::value>>
+    ChildRef(std::shared_ptr<T> object) : m_kind(Object), m_object(std::move(object)) {}
     // VT_I2/VT_I4 index, VT_UNKNOWN object or VT_BSTR name; anything else
     // throws E_INVALIDARG.
     static ChildRef fromVariant(const Variant& value);

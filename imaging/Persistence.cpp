@@ -15,6 +15,9 @@ namespace {
 constexpr quint16 kMajor = 1;
 constexpr quint16 kMinor = 0;
 constexpr int kHeaderSize = 16;
+// Deeper nesting than any design has; a hostile chain of references must
+// not exhaust the stack.
+constexpr int kMaxNesting = 512;
 
 const QString kReader = QStringLiteral("DocumentReader");
 
@@ -254,9 +257,18 @@ std::shared_ptr<Persistent> DocumentReader::object(std::uint32_t index) {
     }
     if (!created)
         created = std::make_shared<UnknownObject>(m_entries[i].classId);
+    if (m_depth >= kMaxNesting)
+        damaged(QStringLiteral("The saved objects are nested more than %1 deep").arg(kMaxNesting));
     m_entries[i].loading = true;
+    ++m_depth;
     const FieldList fields = m_entries[i].fields;
-    created->loadFields(*this, fields);
+    try {
+        created->loadFields(*this, fields);
+    } catch (...) {
+        --m_depth;
+        throw;
+    }
+    --m_depth;
     m_entries[i].loading = false;
     m_entries[i].object = created;
     return created;

@@ -130,6 +130,7 @@ private:
     };
     QVector<Entry> m_entries;
     std::uint32_t m_root = 0;
+    int m_depth = 0; // objects being loaded, one inside the other
 };
 
 template <class T>

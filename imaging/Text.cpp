@@ -175,9 +175,10 @@ void TextBody::insertAt(int pos, const QString& text) {
     for (Paragraph& p : m_paragraphs)
         if (p.start > pos)
             p.start += n;
+    const TextFormat inserted = m_insertFormatPending ? m_insertFormat : runAt(pos > 0 ? pos - 1 : 0)->format;
     m_text.insert(pos, text);
     m_runs.insert(std::upper_bound(m_runs.begin(), m_runs.end(), pos, [](int p, const Run& r) { return p < r.start; }),
-                  Run{pos, m_insertFormat});
+                  Run{pos, inserted});
     for (int i = 0; i < n; ++i)
         if (text.at(i) == QChar(kParagraphMark)) {
             const int start = pos + i + 1;
@@ -219,12 +220,14 @@ void TextBody::deleteText(int pos, int count) {
 
 void TextBody::setCaret(int pos) {
     m_caret = clampPos(pos);
+    m_insertFormatPending = false;
 }
 
 void TextBody::setSelection(int start, int end) {
     m_selStart = clampPos(start);
     m_selEnd = clampPos(end);
     m_caret = m_selEnd;
+    m_insertFormatPending = false;
 }
 
 void TextBody::setSelectedText(const QString* text) {
@@ -244,16 +247,21 @@ void TextBody::insertText(const QString& text) {
 
 void TextBody::insertFormat(const TextFormat& format) {
     applyFormat(m_insertFormat, format);
+    m_insertFormatPending = true;
     if (length() == 1)
         m_runs = {{0, m_insertFormat}};
     bodyChanged();
+}
+
+std::vector<TextBody::Run>::const_iterator TextBody::runAt(int pos) const {
+    return std::upper_bound(m_runs.begin(), m_runs.end(), pos, [](int p, const Run& r) { return p < r.start; }) - 1;
 }
 
 TextFormat TextBody::format(int pos, int count) const {
     pos = clampPos(pos);
     count = std::max(1, clampCount(pos, count));
     const int end = pos + count;
-    auto at = std::upper_bound(m_runs.begin(), m_runs.end(), pos, [](int p, const Run& r) { return p < r.start; }) - 1;
+    const auto at = runAt(pos);
     TextFormat out = at->format;
     std::uint32_t uniform = kAllFormatBits;
     for (auto r = at + 1; r != m_runs.end() && r->start < end; ++r)

@@ -54,8 +54,10 @@ public:
     // Inserts at the caret and moves the caret past the text.
     void insertText(const QString& text);
 
-    // The format text is inserted in; on an empty text it also becomes the
-    // format of the paragraph mark.
+    // The format the next inserted text takes (until the caret moves; after
+    // that, inserted text takes the format of the character before it).
+    // setText always uses it. On an empty text it also becomes the format
+    // of the paragraph mark.
     void insertFormat(const TextFormat& format);
     const TextFormat& insertionFormat() const { return m_insertFormat; }
     // The format at `pos`, with `mask` set to the bits that are the same
@@ -86,6 +88,7 @@ private:
         ParagraphFormat format;
     };
     int clampPos(int pos) const;
+    std::vector<Run>::const_iterator runAt(int pos) const;
     int clampCount(int pos, int count) const;
     void split(int pos);
     void mergeRuns();
@@ -94,6 +97,7 @@ private:
     std::vector<Run> m_runs;
     std::vector<Paragraph> m_paragraphs;
     TextFormat m_insertFormat;
+    bool m_insertFormatPending = false;
     QStringList m_labels;
     int m_caret = 0;
     int m_selStart = 0;

@@ -1,6 +1,7 @@
 #include "imaging/Image.h"
 
 #include "imaging/ByteCursor.h"
+#include "imaging/Dib.h"
 
 #include <QSet>
 #include <QUuid>
@@ -314,9 +315,16 @@ void IImage::keepUnknown(const FieldList& fields, std::initializer_list<std::uin
 }
 
 void IImage::cloneNamedValuesInto(IImage& copy, CloneContext& context) const {
-    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
-        if (auto image = imageOf(it.value()))
+    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
+        if (auto image = imageOf(it.value())) {
             copy.m_values.insert(it.key(), Variant::FromUnknown(context.copy(image)));
+        } else if (auto dib =
+                           it.value().vt == VT_UNKNOWN ? std::dynamic_pointer_cast<Dib>(it.value().punkVal) : nullptr) {
+            auto pixels = Dib::make(); // shares the pixels copy-on-write
+            pixels->copyFrom(*dib);
+            copy.m_values.insert(it.key(), Variant::FromUnknown(pixels));
+        }
+    }
 }
 
 } // namespace pmvImage

@@ -104,7 +104,8 @@ protected:
 
     void saveCommon(DocumentWriter& writer, FieldList& fields) const;
     void loadCommon(DocumentReader& reader, const FieldList& fields);
-    // Deep-copies the object-valued named values into a fresh copy.
+    // Deep-copies the object-valued named values (design objects and
+    // bitmaps) into a fresh copy.
     void cloneNamedValuesInto(IImage& copy, CloneContext& context) const;
     // Keeps the fields that are neither common nor among the class's own.
     void keepUnknown(const FieldList& fields, std::initializer_list<std::uint16_t> own);

@@ -134,6 +134,12 @@ TEST(IImage, CloneIsAlwaysANewDeepCopyThatKeepsSharingAndIdentity) {
     copy->setChildName(0, QStringLiteral("renamed"));
     EXPECT_EQ(saveToStream(d.page), before);
 
+    // A bitmap kept as a named value is copied too.
+    d.photo2->setNamedValue(QStringLiteral("image"), Variant::FromUnknown(dibOf(colourPicture())));
+    const auto photo2Copy = d.photo2->clone();
+    EXPECT_NE(photo2Copy->namedValue(QStringLiteral("image")).punkVal,
+              d.photo2->namedValue(QStringLiteral("image")).punkVal);
+
     // Leaves too: a text's clone is another text.
     auto text = namesListText();
     auto textCopy = text->clone();

@@ -13,6 +13,10 @@ constexpr int kClipWhole = 0;
 constexpr int kClipFrame = 1;
 constexpr int kClipList = 2;
 constexpr int kMaxClipFrames = 8;
+// A composite may show one object in many places; a design that shares
+// nested composites over and over could otherwise list an exponential
+// number of items.
+constexpr std::size_t kMaxParseItems = 100000;
 } // namespace
 
 std::shared_ptr<ParseItem> ParseList::item(int index) const {
@@ -92,6 +96,9 @@ private:
                      QStringLiteral("The frame of child \"%1\" cannot be placed in its parent's units")
                              .arg(child.name));
             }
+            if (m_list.m_items.size() >= kMaxParseItems)
+                fail(E_OUTOFMEMORY, QStringLiteral("parse"),
+                     QStringLiteral("The design has more than %1 placed items").arg(kMaxParseItems));
             m_list.m_items.push_back(item);
             if (m_flags & ParseNested)
                 walk(item);

@@ -29,8 +29,9 @@ std::shared_ptr<T> reloaded(const std::shared_ptr<T>& object) {
 // same content as `built` (source ids differ between runs by design).
 QByteArray checkedGolden(const QString& name, const std::shared_ptr<const IImage>& built) {
     const QString path = goldenPath(name);
-    if (regenerateGolden())
+    if (regenerateGolden()) {
         EXPECT_TRUE(writeFile(path, saveToStream(built)));
+    }
     const QByteArray stored = readFile(path);
     EXPECT_FALSE(stored.isEmpty()) << "missing golden file " << qPrintable(path);
     if (stored.isEmpty())

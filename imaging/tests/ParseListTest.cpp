@@ -210,3 +210,23 @@ TEST(ParseList, HelpersOfThePageRenderers) {
             CreateImageFromBitmap(dibOf(colourPicture(7, 5)), nullptr, nullptr, p));
     EXPECT_EQ(landscape->targetWidth(), 600);
 }
+
+TEST(ParseList, SharedNestingCannotExplodeTheList) {
+    // Each level shows the next one twice: 2^24 items if nothing stopped it.
+    // The list stops at 100,000 items.
+    auto level = Composite::make();
+    level->addChild(QString(), "leaf", TPmvFrame::Make(UnitsRelative, 0.5, 0.5, 1, 1), ClipRecord(), Fill::make());
+    for (int depth = 0; depth < 24; ++depth) {
+        auto up = Composite::make();
+        for (const char* name : {"left", "right"})
+            up->addChild(QString(), name, TPmvFrame::Make(UnitsRelative, 0.5, 0.5, 0.5, 1), ClipRecord(), level);
+        level = up;
+    }
+    ParseList list;
+    try {
+        parse(level, list, 0, pageMapping(), kPage, wholePage(), ParseNested);
+        FAIL() << "listed " << list.count() << " items";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.hr(), E_OUTOFMEMORY);
+    }
+}

@@ -134,8 +134,23 @@ void BM_FlatStreamLowerBound(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * size);
 }
 
+// The two halves of the design run, for reading the figures.
+void BM_SaveDesignOnly(benchmark::State& state) {
+    const auto design = bigDesign();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(saveToStream(design).size());
+}
+
+void BM_LoadDesignOnly(benchmark::State& state) {
+    const QByteArray bytes = saveToStream(bigDesign());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loadFromStream(bytes).get());
+}
+
 } // namespace
 
+BENCHMARK(BM_SaveDesignOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadDesignOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PutAndGetDesign)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FlatStreamLowerBound)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

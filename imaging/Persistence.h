@@ -90,7 +90,8 @@ public:
     std::uint32_t reference(const std::shared_ptr<const Persistent>& object);
     bool forDigest() const { return m_forDigest; }
 
-    QByteArray document(const std::shared_ptr<const Persistent>& root);
+    // The document, after `prefix` (the stand-alone form's class id).
+    QByteArray document(const std::shared_ptr<const Persistent>& root, const QByteArray& prefix = QByteArray());
 
 private:
     struct Entry {
@@ -108,7 +109,8 @@ public:
     using Factory = std::function<std::shared_ptr<Persistent>()>;
 
     // Parses the table; throws Error on a foreign, newer or damaged document.
-    explicit DocumentReader(const QByteArray& document);
+    // The document starts at `offset` (after a stand-alone form's class id).
+    explicit DocumentReader(const QByteArray& document, int offset = 0);
 
     std::shared_ptr<Persistent> root() { return object(m_root); }
     // The object at an index (null for kNoReference); throws on a bad index

@@ -22,13 +22,6 @@ void check(bool ok, const char* operation, const char* what) {
         fail(E_INVALIDARG, QLatin1String(operation), QStringLiteral("Invalid %1").arg(QLatin1String(what)));
 }
 
-std::vector<std::uint16_t> withCommon(std::initializer_list<std::uint16_t> own) {
-    std::vector<std::uint16_t> all{TagSourceId, TagContentKey, TagNamedValues, TagSize,
-                                   TagFillMode, TagFlags,      TagEffectList};
-    all.insert(all.end(), own.begin(), own.end());
-    return all;
-}
-
 } // namespace
 
 // ---- Barcode ----
@@ -78,7 +71,7 @@ void Barcode::saveFields(DocumentWriter& writer, FieldList& fields) const {
 }
 
 void Barcode::loadFields(DocumentReader& reader, const FieldList& fields) {
-    keepUnknownFields(fields, withCommon({TagBarcode}));
+    keepUnknown(fields, {TagBarcode, TagEffectList});
     loadCommon(reader, fields);
     if (const Field* f = findField(fields, TagBarcode)) {
         ByteCursor c(f->bytes, QStringLiteral("barcode"));
@@ -125,7 +118,7 @@ void Barcode2D::saveFields(DocumentWriter& writer, FieldList& fields) const {
 }
 
 void Barcode2D::loadFields(DocumentReader& reader, const FieldList& fields) {
-    keepUnknownFields(fields, withCommon({TagBarcode2D}));
+    keepUnknown(fields, {TagBarcode2D, TagEffectList});
     loadCommon(reader, fields);
     if (const Field* f = findField(fields, TagBarcode2D)) {
         ByteCursor c(f->bytes, QStringLiteral("2D barcode"));
@@ -179,7 +172,7 @@ void Fill::saveFields(DocumentWriter& writer, FieldList& fields) const {
 }
 
 void Fill::loadFields(DocumentReader& reader, const FieldList& fields) {
-    keepUnknownFields(fields, withCommon({TagFill}));
+    keepUnknown(fields, {TagFill, TagEffectList});
     loadCommon(reader, fields);
     if (const Field* f = findField(fields, TagFill)) {
         ByteCursor c(f->bytes, QStringLiteral("fill"));

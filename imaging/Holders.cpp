@@ -109,12 +109,10 @@ void Holder::saveFields(DocumentWriter& writer, FieldList& fields) const {
 }
 
 void Holder::loadFields(DocumentReader& reader, const FieldList& fields) {
-    std::vector<std::uint16_t> known{TagHeldImage, TagPlacement, TagFilterRef, TagMaskRef, TagEffectList};
+    std::vector<std::uint16_t> own{TagHeldImage, TagPlacement, TagFilterRef, TagMaskRef, TagEffectList};
     for (std::uint16_t t : ownTags())
-        known.push_back(t);
-    std::vector<std::uint16_t> all{TagSourceId, TagContentKey, TagNamedValues, TagSize, TagFillMode, TagFlags};
-    all.insert(all.end(), known.begin(), known.end());
-    keepUnknownFields(fields, all);
+        own.push_back(t);
+    keepUnknown(fields, own);
     loadCommon(reader, fields);
     m_image = reader.objectAs<IImage>(referenceField(fields, TagHeldImage), "held image");
     watch(m_image);

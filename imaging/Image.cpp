@@ -309,9 +309,13 @@ void IImage::loadCommon(DocumentReader& reader, const FieldList& fields) {
 }
 
 void IImage::keepUnknown(const FieldList& fields, std::initializer_list<std::uint16_t> own) {
-    std::vector<std::uint16_t> known{TagSourceId, TagContentKey, TagNamedValues, TagSize, TagFillMode, TagFlags};
-    known.insert(known.end(), own.begin(), own.end());
-    keepUnknownFields(fields, known);
+    keepUnknown(fields, std::vector<std::uint16_t>(own));
+}
+
+void IImage::keepUnknown(const FieldList& fields, std::vector<std::uint16_t> own) {
+    for (std::uint16_t common : {TagSourceId, TagContentKey, TagNamedValues, TagSize, TagFillMode, TagFlags})
+        own.push_back(common);
+    keepUnknownFields(fields, own);
 }
 
 void IImage::cloneNamedValuesInto(IImage& copy, CloneContext& context) const {

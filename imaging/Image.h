@@ -109,6 +109,7 @@ protected:
     void cloneNamedValuesInto(IImage& copy, CloneContext& context) const;
     // Keeps the fields that are neither common nor among the class's own.
     void keepUnknown(const FieldList& fields, std::initializer_list<std::uint16_t> own);
+    void keepUnknown(const FieldList& fields, std::vector<std::uint16_t> own);
 
 private:
     class Relay;

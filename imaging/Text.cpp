@@ -438,9 +438,7 @@ void Text::loadFields(DocumentReader& reader, const FieldList& fields) {
     auto own = bodyTags();
     own.push_back(TagTextLayout);
     own.push_back(TagEffectList);
-    for (std::uint16_t t : {TagSourceId, TagContentKey, TagNamedValues, TagSize, TagFillMode, TagFlags})
-        own.push_back(t);
-    keepUnknownFields(fields, own);
+    keepUnknown(fields, own);
     loadCommon(reader, fields);
     loadBody(fields);
     if (const Field* f = findField(fields, TagTextLayout)) {
@@ -501,9 +499,7 @@ void CurvedText::loadFields(DocumentReader& reader, const FieldList& fields) {
     auto own = bodyTags();
     own.push_back(TagCurvedLayout);
     own.push_back(TagEffectList);
-    for (std::uint16_t t : {TagSourceId, TagContentKey, TagNamedValues, TagSize, TagFillMode, TagFlags})
-        own.push_back(t);
-    keepUnknownFields(fields, own);
+    keepUnknown(fields, own);
     loadCommon(reader, fields);
     loadBody(fields);
     if (const Field* f = findField(fields, TagCurvedLayout)) {

@@ -124,6 +124,17 @@ struct MeasuredSize {
     double width = 0;
     double height = 0;
     double rotation = 0; // the "extra" third value
+
+    // A copy with width and height converted to `target` (pairs that
+    // ConvertUnits does not know keep their numbers); the extra value is
+    // kept.
+    MeasuredSize ConvertUnits(std::int32_t target) const {
+        MeasuredSize out = *this;
+        out.units = target;
+        out.width = pmvImage::ConvertUnits(width, units, target);
+        out.height = pmvImage::ConvertUnits(height, units, target);
+        return out;
+    }
 };
 
 struct TPmvFrame {
@@ -453,6 +464,40 @@ inline TPmvFrame IntersectFrames(const TPmvFrame& a, TPmvFrame b) {
     const double right = std::fmax(left, std::fmin(ba.second.first, bb.second.first));
     const double bottom = std::fmax(top, std::fmin(ba.second.second, bb.second.second));
     return TPmvFrame::Make(a.units, (left + right) * 0.5, (top + bottom) * 0.5, right - left, bottom - top, 0);
+}
+
+// Maps the frame of an item on a page of size `page` into the frame
+// `target` that the page occupies on a sheet.
+inline TPmvFrame MapItemFrame(const TPmvFrame& item, const MeasuredSize& page, const TPmvFrame& target) {
+    if (page.width == 0 || page.height == 0)
+        return TPmvFrame::Make(UnitsRelative, 0, 0, 1, 1, 0);
+    double sx, sy, fx, fy;
+    if (item.units == UnitsRelative) {
+        sx = item.width;
+        sy = item.height;
+        fx = item.cx - 0.5;
+        fy = item.cy - 0.5;
+    } else {
+        MeasuredSize p = page;
+        if (item.units == UnitsDevice || item.units == UnitsAbstract) {
+            if (page.units != item.units)
+                throw IllegalChildFrameUnits();
+        } else {
+            if (page.units == UnitsAbstract || page.units == UnitsRelative)
+                throw IllegalParentFrameUnits();
+            p = page.ConvertUnits(item.units);
+        }
+        sx = item.width / p.width;
+        sy = item.height / p.height;
+        fx = (item.cx - p.width / 2) / p.width;
+        fy = (item.cy - p.height / 2) / p.height;
+    }
+    const double x = target.width * fx + target.cx;
+    const double y = target.height * fy + target.cy;
+    const auto turned = RotatePoint(x, y, target.cx, target.cy, target.rotation);
+    double r = item.rotation + target.rotation;
+    r = r == 0 ? 0 : r - std::trunc(r);
+    return TPmvFrame::Make(target.units, turned.first, turned.second, target.width * sx, target.height * sy, r);
 }
 
 static_assert(sizeof(Rect) == 16, "RECT layout");

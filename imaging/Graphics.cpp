@@ -1,5 +1,6 @@
 #include "imaging/Graphics.h"
 
+#include <QSvgRenderer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -23,11 +24,6 @@ enum GraphicTag : std::uint16_t {
     TagMetafile = 0x0141,
 };
 
-std::uint32_t referenceField(const FieldList& fields, std::uint16_t tag) {
-    const Field* f = findField(fields, tag);
-    return f ? readU32(*f) : kNoReference;
-}
-
 std::shared_ptr<Dib> clonedDib(const std::shared_ptr<Dib>& dib) {
     if (!dib)
         return nullptr;
@@ -37,43 +33,6 @@ std::shared_ptr<Dib> clonedDib(const std::shared_ptr<Dib>& dib) {
 }
 
 } // namespace
-
-// ---- Graphic ----
-
-Graphic::Graphic() : m_sourceId(QUuid::createUuid().toRfc4122()) {}
-
-QByteArray Graphic::key() const {
-    return hasExplicitKey() ? m_key : contentDigest(borrowed(this));
-}
-
-void Graphic::setKey(const QByteArray& key) {
-    if (!key.isEmpty() && key.size() != 16)
-        fail(E_INVALIDARG, QStringLiteral("Graphic::setKey"),
-             QStringLiteral("A content key has 16 bytes, not %1").arg(key.size()));
-    m_key = key;
-}
-
-void Graphic::setFillMode(int mode) {
-    if (mode < 1 || mode > 3)
-        fail(E_INVALIDARG, QStringLiteral("Graphic::setFillMode"), QStringLiteral("Unknown fill mode %1").arg(mode));
-    m_fillMode = mode;
-}
-
-void Graphic::saveCommon(FieldList& fields) const {
-    fields.append(Field{TagSourceId, m_sourceId});
-    if (hasExplicitKey())
-        fields.append(Field{TagContentKey, m_key});
-    fields.append(Field{TagFillMode, fieldI32(m_fillMode)});
-}
-
-void Graphic::loadCommon(const FieldList& fields) {
-    if (const Field* id = findField(fields, TagSourceId))
-        m_sourceId = id->bytes;
-    const Field* key = findField(fields, TagContentKey);
-    setKey(key ? key->bytes : QByteArray());
-    if (const Field* mode = findField(fields, TagFillMode))
-        setFillMode(readI32(*mode));
-}
 
 // ---- BitmapGraphic ----
 
@@ -94,8 +53,19 @@ void BitmapGraphic::setTargetSize(double width, double height, bool resample) {
     m_resample = resample;
 }
 
-std::shared_ptr<Graphic> BitmapGraphic::clone() const {
+MeasuredSize BitmapGraphic::naturalSize() const {
+    if (!m_bitmap || m_bitmap->isNull())
+        return IImage::naturalSize();
+    MeasuredSize s;
+    s.units = UnitsDevice;
+    s.width = m_bitmap->width();
+    s.height = m_bitmap->height();
+    return s;
+}
+
+std::shared_ptr<IImage> BitmapGraphic::cloneWith(CloneContext& context) const {
     auto copy = std::make_shared<BitmapGraphic>(*this);
+    cloneNamedValuesInto(*copy, context);
     copy->m_bitmap = clonedDib(m_bitmap);
     copy->m_mask = clonedDib(m_mask);
     copy->m_background = clonedDib(m_background);
@@ -103,7 +73,7 @@ std::shared_ptr<Graphic> BitmapGraphic::clone() const {
 }
 
 void BitmapGraphic::saveFields(DocumentWriter& writer, FieldList& fields) const {
-    saveCommon(fields);
+    saveCommon(writer, fields);
     fields.append(Field{TagBitmap, fieldU32(writer.reference(m_bitmap))});
     fields.append(Field{TagAdjust, fieldF64(m_cropX) + fieldF64(m_cropY) + fieldF64(m_scale)});
     fields.append(Field{TagTargetSize,
@@ -114,9 +84,8 @@ void BitmapGraphic::saveFields(DocumentWriter& writer, FieldList& fields) const 
 }
 
 void BitmapGraphic::loadFields(DocumentReader& reader, const FieldList& fields) {
-    keepUnknownFields(fields, {TagSourceId, TagContentKey, TagFillMode, TagBitmap, TagAdjust, TagTargetSize, TagMask,
-                               TagBackground});
-    loadCommon(fields);
+    keepUnknown(fields, {TagBitmap, TagAdjust, TagTargetSize, TagMask, TagBackground});
+    loadCommon(reader, fields);
     m_bitmap = reader.objectAs<Dib>(referenceField(fields, TagBitmap), "bitmap");
     m_mask = reader.objectAs<Dib>(referenceField(fields, TagMask), "mask");
     m_background = reader.objectAs<Dib>(referenceField(fields, TagBackground), "background");
@@ -128,22 +97,37 @@ void BitmapGraphic::loadFields(DocumentReader& reader, const FieldList& fields) 
 
 // ---- VectorGraphic ----
 
-std::shared_ptr<Graphic> VectorGraphic::clone() const {
+// The drawing's extent in its own units (SVG user units).
+MeasuredSize VectorGraphic::naturalSize() const {
+    if (!m_metafile || m_metafile->format() != Metafile::Svg)
+        return IImage::naturalSize();
+    const QSize extent = QSvgRenderer(m_metafile->bytes()).defaultSize();
+    if (extent.isEmpty())
+        return IImage::naturalSize();
+    MeasuredSize s;
+    s.units = UnitsAbstract;
+    s.width = extent.width();
+    s.height = extent.height();
+    return s;
+}
+
+std::shared_ptr<IImage> VectorGraphic::cloneWith(CloneContext& context) const {
     auto copy = std::make_shared<VectorGraphic>(*this);
+    cloneNamedValuesInto(*copy, context);
     if (m_metafile)
         copy->m_metafile = std::make_shared<Metafile>(*m_metafile);
     return copy;
 }
 
 void VectorGraphic::saveFields(DocumentWriter& writer, FieldList& fields) const {
-    saveCommon(fields);
+    saveCommon(writer, fields);
     fields.append(Field{TagMetafile, fieldU32(writer.reference(m_metafile))});
     appendUnknownFields(fields);
 }
 
 void VectorGraphic::loadFields(DocumentReader& reader, const FieldList& fields) {
-    keepUnknownFields(fields, {TagSourceId, TagContentKey, TagFillMode, TagMetafile});
-    loadCommon(fields);
+    keepUnknown(fields, {TagMetafile});
+    loadCommon(reader, fields);
     m_metafile = reader.objectAs<Metafile>(referenceField(fields, TagMetafile), "drawing");
 }
 

@@ -3,6 +3,7 @@
 // they show, how, and their content key. Drawing them comes with the
 // renderer.
 #include "imaging/Dib.h"
+#include "imaging/Image.h"
 #include "imaging/Metafile.h"
 #include "imaging/Persistence.h"
 
@@ -13,39 +14,9 @@
 
 namespace pmvImage {
 
-// What every graphic shares: a persistent source id given at creation, an
-// optional explicit content key and the fill mode.
-class Graphic : public Persistent {
-public:
-    Graphic();
-
-    // The explicit key when one was set, else the MD5 of the content (the
-    // saved form without source id and key), so equal content gives equal
-    // keys.
-    QByteArray key() const;
-    // 16 bytes; an empty array removes the explicit key.
-    void setKey(const QByteArray& key);
-    bool hasExplicitKey() const { return !m_key.isEmpty(); }
-
-    const QByteArray& sourceId() const { return m_sourceId; }
-
-    // 1 fit, 2 fill, 3 stretch.
-    int fillMode() const { return m_fillMode; }
-    void setFillMode(int mode);
-
-    // An independent copy (pixels shared copy-on-write) that keeps the
-    // source id and an explicit key.
-    virtual std::shared_ptr<Graphic> clone() const = 0;
-
-protected:
-    void saveCommon(FieldList& fields) const;
-    void loadCommon(const FieldList& fields);
-
-private:
-    QByteArray m_sourceId;
-    QByteArray m_key;
-    int m_fillMode = 1;
-};
+// What every graphic shares beyond IImage: its natural size is that of
+// its content (the bitmap's pixels, the drawing's extent).
+class Graphic : public IImage {};
 
 class BitmapGraphic : public Graphic {
 public:
@@ -76,9 +47,12 @@ public:
     void setBackground(std::shared_ptr<Dib> background) { m_background = std::move(background); }
     const std::shared_ptr<Dib>& background() const { return m_background; }
 
-    std::shared_ptr<Graphic> clone() const override;
+    std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
     void saveFields(DocumentWriter& writer, FieldList& fields) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
+
+protected:
+    MeasuredSize naturalSize() const override;
 
 private:
     std::shared_ptr<Dib> m_bitmap;
@@ -102,19 +76,15 @@ public:
     const std::shared_ptr<Metafile>& metafile() const { return m_metafile; }
     void setMetafile(std::shared_ptr<Metafile> metafile) { m_metafile = std::move(metafile); }
 
-    std::shared_ptr<Graphic> clone() const override;
+    std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
     void saveFields(DocumentWriter& writer, FieldList& fields) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
+
+protected:
+    MeasuredSize naturalSize() const override;
 
 private:
     std::shared_ptr<Metafile> m_metafile;
 };
-
-// A shared pointer that does not own: for handing `this` to the document
-// writer during one call.
-template <class T>
-std::shared_ptr<const Persistent> borrowed(const T* object) {
-    return std::shared_ptr<const Persistent>(object, [](const Persistent*) {});
-}
 
 } // namespace pmvImage

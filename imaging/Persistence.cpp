@@ -15,6 +15,9 @@ namespace {
 constexpr quint16 kMajor = 1;
 constexpr quint16 kMinor = 0;
 constexpr int kHeaderSize = 16;
+// Deeper nesting than any design has; a hostile chain of references must
+// not exhaust the stack.
+constexpr int kMaxNesting = 512;
 
 const QString kReader = QStringLiteral("DocumentReader");
 
@@ -114,9 +117,18 @@ const Field* findField(const FieldList& fields, std::uint16_t tag) {
     return nullptr;
 }
 
+std::uint32_t referenceField(const FieldList& fields, std::uint16_t tag) {
+    const Field* f = findField(fields, tag);
+    return f ? readU32(*f) : kNoReference;
+}
+
 // ---- Persistent ----
 
 void Persistent::keepUnknownFields(const FieldList& fields, std::initializer_list<std::uint16_t> known) {
+    keepUnknownFields(fields, std::vector<std::uint16_t>(known));
+}
+
+void Persistent::keepUnknownFields(const FieldList& fields, const std::vector<std::uint16_t>& known) {
     m_unknownFields.clear();
     for (const Field& f : fields)
         if (std::find(known.begin(), known.end(), f.tag) == known.end())
@@ -159,13 +171,21 @@ std::uint32_t DocumentWriter::reference(const std::shared_ptr<const Persistent>&
     return index;
 }
 
-QByteArray DocumentWriter::document(const std::shared_ptr<const Persistent>& root) {
+QByteArray DocumentWriter::document(const std::shared_ptr<const Persistent>& root, const QByteArray& prefix) {
     if (!root)
         fail(E_POINTER, QStringLiteral("DocumentWriter"), QStringLiteral("No object to save"));
     m_index.clear();
     m_entries.clear();
     const std::uint32_t rootIndex = reference(root);
-    QByteArray out("PMVO", 4);
+    // One allocation for the whole document: large designs would otherwise
+    // be copied again at every growth step.
+    qsizetype total = prefix.size() + kHeaderSize;
+    for (const Entry& e : m_entries)
+        total += 20 + e.payload.size();
+    QByteArray out;
+    out.reserve(static_cast<int>(total));
+    out += prefix;
+    out.append("PMVO", 4);
     out += fieldU16(kMajor);
     out += fieldU16(kMinor);
     out += fieldU32(static_cast<std::uint32_t>(m_entries.size()));
@@ -180,10 +200,11 @@ QByteArray DocumentWriter::document(const std::shared_ptr<const Persistent>& roo
 
 // ---- reader ----
 
-DocumentReader::DocumentReader(const QByteArray& document) {
-    if (document.size() < kHeaderSize || !document.startsWith("PMVO"))
+DocumentReader::DocumentReader(const QByteArray& document, int offset) {
+    const int size = offset >= 0 && offset <= document.size() ? document.size() - offset : -1;
+    const char* p = document.constData() + (size >= 0 ? offset : 0);
+    if (size < kHeaderSize || std::memcmp(p, "PMVO", 4) != 0)
         damaged(QStringLiteral("Not an imaging document"));
-    const char* p = document.constData();
     const quint16 major = qFromLittleEndian<quint16>(p + 4);
     if (major > kMajor)
         damaged(QStringLiteral("Imaging document version %1 is a newer imaging format").arg(major));
@@ -191,18 +212,18 @@ DocumentReader::DocumentReader(const QByteArray& document) {
     m_root = qFromLittleEndian<quint32>(p + 12);
     if (count == 0 || m_root >= count)
         damaged(QStringLiteral("The imaging document has no root object"));
-    if (count > quint32(document.size() - kHeaderSize) / 20)
+    if (count > quint32(size - kHeaderSize) / 20)
         damaged(QStringLiteral("Truncated imaging document"));
     int pos = kHeaderSize;
     m_entries.reserve(static_cast<int>(count));
     for (quint32 i = 0; i < count; ++i) {
-        if (document.size() - pos < 20)
+        if (size - pos < 20)
             damaged(QStringLiteral("Truncated imaging document"));
         Entry entry;
         entry.classId = guidFromBytes(p + pos);
         const quint32 length = qFromLittleEndian<quint32>(p + pos + 16);
         pos += 20;
-        if (length > quint32(document.size() - pos))
+        if (length > quint32(size - pos))
             damaged(QStringLiteral("Truncated imaging document"));
         const int end = pos + static_cast<int>(length);
         while (pos < end) {
@@ -245,9 +266,18 @@ std::shared_ptr<Persistent> DocumentReader::object(std::uint32_t index) {
     }
     if (!created)
         created = std::make_shared<UnknownObject>(m_entries[i].classId);
+    if (m_depth >= kMaxNesting)
+        damaged(QStringLiteral("The saved objects are nested more than %1 deep").arg(kMaxNesting));
     m_entries[i].loading = true;
+    ++m_depth;
     const FieldList fields = m_entries[i].fields;
-    created->loadFields(*this, fields);
+    try {
+        created->loadFields(*this, fields);
+    } catch (...) {
+        --m_depth;
+        throw;
+    }
+    --m_depth;
     m_entries[i].loading = false;
     m_entries[i].object = created;
     return created;
@@ -264,14 +294,14 @@ QByteArray saveToStream(const std::shared_ptr<const Persistent>& root) {
     if (!root)
         fail(E_POINTER, QStringLiteral("saveToStream"), QStringLiteral("No object to save"));
     DocumentWriter writer;
-    return guidBytes(root->classId()) + writer.document(root);
+    return writer.document(root, guidBytes(root->classId()));
 }
 
 std::shared_ptr<Persistent> loadFromStream(const QByteArray& bytes) {
     if (bytes.size() < 16)
         fail(E_FAIL, kReader, QStringLiteral("Truncated imaging stream"));
     const QUuid classId = guidFromBytes(bytes.constData());
-    DocumentReader reader(bytes.mid(16));
+    DocumentReader reader(bytes, 16);
     if (reader.rootClassId() != classId)
         fail(E_FAIL, kReader, QStringLiteral("The stream's class id does not match its content"));
     return reader.root();

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace pmvImage {
 
@@ -40,6 +41,10 @@ enum CommonTag : std::uint16_t {
     TagNamedValues = 0x0003,
     TagSize = 0x0004,
     TagFillMode = 0x0005,
+    TagFilterRef = 0x0006,
+    TagMaskRef = 0x0007,
+    TagEffectList = 0x0008,
+    TagFlags = 0x0009,
 };
 
 constexpr std::uint32_t kNoReference = 0xFFFFFFFFu;
@@ -54,6 +59,7 @@ public:
 protected:
     // Remembers every field whose tag is not among `known`.
     void keepUnknownFields(const FieldList& fields, std::initializer_list<std::uint16_t> known);
+    void keepUnknownFields(const FieldList& fields, const std::vector<std::uint16_t>& known);
     void appendUnknownFields(FieldList& fields) const;
 
 private:
@@ -84,7 +90,8 @@ public:
     std::uint32_t reference(const std::shared_ptr<const Persistent>& object);
     bool forDigest() const { return m_forDigest; }
 
-    QByteArray document(const std::shared_ptr<const Persistent>& root);
+    // The document, after `prefix` (the stand-alone form's class id).
+    QByteArray document(const std::shared_ptr<const Persistent>& root, const QByteArray& prefix = QByteArray());
 
 private:
     struct Entry {
@@ -102,7 +109,8 @@ public:
     using Factory = std::function<std::shared_ptr<Persistent>()>;
 
     // Parses the table; throws Error on a foreign, newer or damaged document.
-    explicit DocumentReader(const QByteArray& document);
+    // The document starts at `offset` (after a stand-alone form's class id).
+    explicit DocumentReader(const QByteArray& document, int offset = 0);
 
     std::shared_ptr<Persistent> root() { return object(m_root); }
     // The object at an index (null for kNoReference); throws on a bad index
@@ -124,6 +132,7 @@ private:
     };
     QVector<Entry> m_entries;
     std::uint32_t m_root = 0;
+    int m_depth = 0; // objects being loaded, one inside the other
 };
 
 template <class T>
@@ -159,5 +168,14 @@ std::uint32_t readU32(const Field& f);
 std::int32_t readI32(const Field& f);
 double readF64(const Field& f, int at = 0, int expectedSize = 8);
 const Field* findField(const FieldList& fields, std::uint16_t tag);
+// The u32 reference a field holds, kNoReference when the field is absent.
+std::uint32_t referenceField(const FieldList& fields, std::uint16_t tag);
+
+// A shared pointer that does not own: for handing `this` to the document
+// writer during one call.
+template <class T>
+std::shared_ptr<const Persistent> borrowed(const T* object) {
+    return std::shared_ptr<const Persistent>(object, [](const Persistent*) {});
+}
 
 } // namespace pmvImage

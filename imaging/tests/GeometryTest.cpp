@@ -255,3 +255,48 @@ TEST(Records, PlacementDigestSkipsPad) {
     EXPECT_EQ(bytes.size(), 60);
     EXPECT_EQ(bytes.left(4), QByteArray("\x02\x00\x00\x00", 4));
 }
+
+TEST(Geometry, MapItemFrameTable) {
+    auto size = [](std::int32_t units, double w, double h) { return MeasuredSize{units, 0, w, h, 0}; };
+    struct Case {
+        const char* what;
+        TPmvFrame item;
+        MeasuredSize page;
+        TPmvFrame target;
+        TPmvFrame expected;
+    };
+    const Case cases[] = {
+            {"empty page", TPmvFrame::Make(0, 1, 1, 1, 1), size(0, 0, 10), TPmvFrame::Make(3, 1, 1, 1, 1),
+             TPmvFrame::Make(2, 0, 0, 1, 1)},
+            {"relative item", TPmvFrame::Make(2, 0.5, 0.5, 0.5, 0.5), size(4, 100, 200),
+             TPmvFrame::Make(3, 10, 10, 4, 8), TPmvFrame::Make(3, 10, 10, 2, 4)},
+            {"device item on a device page", TPmvFrame::Make(0, 75, 50, 50, 100, 0.1), size(0, 100, 200),
+             TPmvFrame::Make(0, 0, 0, 10, 20), TPmvFrame::Make(0, 2.5, -5, 5, 10, 0.1)},
+            {"mm item on an inch page", TPmvFrame::Make(4, 12.7, 25.4, 25.4, 50.8), size(3, 1, 2),
+             TPmvFrame::Make(3, 5, 5, 2, 4, 0.25), TPmvFrame::Make(3, 5, 5, 2, 4, 0.25)},
+            {"turned target", TPmvFrame::Make(2, 0.75, 0.5, 0.1, 0.1, 0.8), size(2, 1, 1),
+             TPmvFrame::Make(3, 10, 10, 4, 2, 0.25), TPmvFrame::Make(3, 10, 9, 0.4, 0.2, 0.05)},
+    };
+    for (const Case& c : cases) {
+        const TPmvFrame f = MapItemFrame(c.item, c.page, c.target);
+        EXPECT_EQ(f.units, c.expected.units) << c.what;
+        EXPECT_NEAR(f.cx, c.expected.cx, 1e-9) << c.what;
+        EXPECT_NEAR(f.cy, c.expected.cy, 1e-9) << c.what;
+        EXPECT_NEAR(f.width, c.expected.width, 1e-9) << c.what;
+        EXPECT_NEAR(f.height, c.expected.height, 1e-9) << c.what;
+        EXPECT_NEAR(f.rotation, c.expected.rotation, 1e-9) << c.what;
+    }
+    const TPmvFrame target = TPmvFrame::Make(3, 1, 1, 1, 1);
+    EXPECT_THROW(MapItemFrame(TPmvFrame::Make(0, 1, 1, 1, 1), size(4, 10, 10), target), IllegalChildFrameUnits);
+    EXPECT_THROW(MapItemFrame(TPmvFrame::Make(3, 1, 1, 1, 1), size(2, 1, 1), target), IllegalParentFrameUnits);
+    EXPECT_THROW(MapItemFrame(TPmvFrame::Make(5, 1, 1, 1, 1), size(1, 1, 1), target), IllegalParentFrameUnits);
+
+    const MeasuredSize mm = MeasuredSize{3, 0, 1, 2, 0.5}.ConvertUnits(4);
+    EXPECT_EQ(mm.units, 4);
+    EXPECT_DOUBLE_EQ(mm.width, 25.4);
+    EXPECT_DOUBLE_EQ(mm.height, 50.8);
+    EXPECT_EQ(mm.rotation, 0.5);
+    const MeasuredSize kept = MeasuredSize{2, 0, 0.5, 0.25, 0}.ConvertUnits(4);
+    EXPECT_EQ(kept.units, 4);
+    EXPECT_EQ(kept.width, 0.5);
+}

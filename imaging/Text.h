@@ -1,0 +1,181 @@
+#pragma once
+// Formatted text as data: UTF-16 text that always ends in a paragraph mark
+// (counted by length()), character runs {start, TextFormat}, paragraph
+// records {start, ParagraphFormat}, labels, and the layout and flow
+// settings. Text is the framed text object; CurvedText runs its text along
+// an ellipse. Laying the text out comes with the renderer.
+#include "imaging/Effects.h"
+#include "imaging/Image.h"
+#include "imaging/Records.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <memory>
+#include <vector>
+
+namespace pmvImage {
+
+constexpr char16_t kParagraphMark = u'\r';
+
+struct TextRun {
+    int start = 0;
+    int length = 0;
+    TextFormat format;
+};
+
+// The text, its runs and paragraphs, and the editing operations on them.
+// Positions are clamped to the text; a count of -1 means "to the end".
+class TextBody {
+public:
+    static const QUuid RangeInterfaceId; // IImageTextRange {369B7630-027D-44F5-BB9C-C074C57C7E63}
+    static const QUuid RunEnumId;        // {F5535FEE-9C56-45C7-AC41-A913A6AB4DA5}
+
+    TextBody();
+    virtual ~TextBody() = default;
+
+    int length() const { return m_text.size(); }
+    QString text(int pos = 0, int count = -1) const;
+    // Replaces the whole text, in the insertion format.
+    void setText(const QString& text);
+    // Inserts at `pos` in the insertion format.
+    void insertAt(int pos, const QString& text);
+    void deleteText(int pos, int count);
+
+    int caret() const { return m_caret; }
+    void setCaret(int pos);
+    int selectionStart() const { return m_selStart; }
+    int selectionEnd() const { return m_selEnd; }
+    // The start may lie after the end.
+    void setSelection(int start, int end);
+    // Replaces the selection; null deletes it.
+    void setSelectedText(const QString* text);
+    // Inserts at the caret and moves the caret past the text.
+    void insertText(const QString& text);
+
+    // The format the next inserted text takes (until the caret moves; after
+    // that, inserted text takes the format of the character before it).
+    // setText always uses it. On an empty text it also becomes the format
+    // of the paragraph mark.
+    void insertFormat(const TextFormat& format);
+    const TextFormat& insertionFormat() const { return m_insertFormat; }
+    // The format at `pos`, with `mask` set to the bits that are the same
+    // over the whole range.
+    TextFormat format(int pos, int count) const;
+    // Sets the fields that `format.mask` names over the range.
+    void setFormat(int pos, int count, const TextFormat& format);
+    ParagraphFormat paragraphFormat(int pos) const;
+    void setParagraphFormat(int pos, int count, const ParagraphFormat& format);
+    std::vector<TextRun> enumRuns() const;
+
+    const QStringList& labels() const { return m_labels; }
+    void setLabels(const QStringList& labels) { m_labels = labels; }
+
+protected:
+    virtual void bodyChanged() {}
+    void saveBody(FieldList& fields) const;
+    void loadBody(const FieldList& fields);
+    static std::vector<std::uint16_t> bodyTags();
+
+private:
+    struct Run {
+        int start;
+        TextFormat format;
+    };
+    struct Paragraph {
+        int start;
+        ParagraphFormat format;
+    };
+    int clampPos(int pos) const;
+    std::vector<Run>::const_iterator runAt(int pos) const;
+    int clampCount(int pos, int count) const;
+    void split(int pos);
+    void mergeRuns();
+
+    QString m_text;
+    std::vector<Run> m_runs;
+    std::vector<Paragraph> m_paragraphs;
+    TextFormat m_insertFormat;
+    bool m_insertFormatPending = false;
+    QStringList m_labels;
+    int m_caret = 0;
+    int m_selStart = 0;
+    int m_selEnd = 0;
+};
+
+enum VerticalAlignment : int { AlignTop = 0, AlignMiddle = 1, AlignBottom = 2 };
+enum WrapMode : int { WrapNone = 0, WrapWords = 3 };
+
+struct TextLayoutSettings {
+    bool fitToFrame = false;
+    SizeReference sizeReference;
+    double scale = 1;
+    double lineSpacing = 1;
+    int multipleLayout = 0;
+    int verticalAlignment = AlignTop;
+    int wrap = WrapWords;
+    friend bool operator==(const TextLayoutSettings& a, const TextLayoutSettings& b);
+};
+
+class Text : public IImage, public IImageEffects, public TextBody {
+public:
+    static const QUuid ClassId;           // {305D0C9E-B6B2-11D0-B5D8-A0332E90214F}
+    static const QUuid InterfaceId;       // IImageText {305D0C9F-B6B2-11D0-B5D8-A0332E90214F}
+    static const QUuid LayoutInterfaceId; // IImageTextLayout {305D0CA1-B6B2-11D0-B5D8-A0332E90214F}
+    QUuid classId() const override { return ClassId; }
+    static std::shared_ptr<Text> make() { return std::make_shared<Text>(); }
+
+    const TextLayoutSettings& layout() const { return m_layout; }
+    void setLayout(const TextLayoutSettings& layout);
+
+    std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
+    void saveFields(DocumentWriter& writer, FieldList& fields) const override;
+    void loadFields(DocumentReader& reader, const FieldList& fields) override;
+
+protected:
+    void bodyChanged() override { notifyChanged(); }
+
+private:
+    TextLayoutSettings m_layout;
+};
+
+class CurvedText : public IImage, public IImageEffects, public TextBody {
+public:
+    static const QUuid ClassId;     // {A0B1F360-20F9-4ECC-8825-45F31B5D257F}
+    static const QUuid InterfaceId; // {A0B1F361-20F9-4ECC-8825-45F31B5D257F}
+    QUuid classId() const override { return ClassId; }
+    static std::shared_ptr<CurvedText> make() { return std::make_shared<CurvedText>(); }
+
+    const SizeReference& sizeReference() const { return m_sizeReference; }
+    void setSizeReference(const SizeReference& reference) { m_sizeReference = reference; }
+    double scale() const { return m_scale; }
+    void setScale(double scale);
+    int alignment() const { return m_alignment; }
+    void setAlignment(int alignment);
+    // 1.0 = 100 %.
+    double kerning() const { return m_kerning; }
+    void setKerning(double kerning);
+
+    std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
+    void saveFields(DocumentWriter& writer, FieldList& fields) const override;
+    void loadFields(DocumentReader& reader, const FieldList& fields) override;
+
+protected:
+    void bodyChanged() override { notifyChanged(); }
+
+private:
+    SizeReference m_sizeReference;
+    double m_scale = 1;
+    int m_alignment = 0;
+    double m_kerning = 1;
+};
+
+// A text object kept in a named value ("featured-text", "unfeatured-text")
+// as its stand-alone form in a byte array.
+Variant textObjectValue(const std::shared_ptr<const Text>& text);
+// The text object a named value holds: a byte array or a BSTR carrying the
+// same bytes two to a character. Empty gives null; other values throw.
+std::shared_ptr<Text> textObjectFromValue(const Variant& value);
+
+} // namespace pmvImage

@@ -1,0 +1,142 @@
+#include "DesignFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace pmvImage;
+using namespace fixtures;
+
+namespace {
+
+TextFormat bold() {
+    TextFormat f;
+    f.mask = TextFormat::MaskBold;
+    f.effects = TextFormat::Bold;
+    return f;
+}
+
+QString runsOf(const TextBody& t) {
+    QStringList parts;
+    for (const TextRun& r : t.enumRuns())
+        parts << QStringLiteral("%1+%2%3").arg(r.start).arg(r.length).arg(
+                r.format.effects & TextFormat::Bold ? QStringLiteral("b") : QString());
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+TEST(TextModel, TextEndsInAParagraphMarkThatLengthCounts) {
+    auto t = Text::make();
+    EXPECT_EQ(t->length(), 1);
+    t->setText(QStringLiteral("Hello"));
+    EXPECT_EQ(t->length(), 6);
+    EXPECT_EQ(t->text(), QStringLiteral("Hello\r"));
+    EXPECT_EQ(t->text(1, 3), QStringLiteral("ell"));
+    t->deleteText(0, -1); // the closing mark stays
+    EXPECT_EQ(t->text(), QStringLiteral("\r"));
+}
+
+TEST(TextModel, EditingKeepsRunsInStep) {
+    struct Step {
+        const char* what;
+        std::function<void(Text&)> edit;
+        const char* text;
+        const char* runs;
+    };
+    const Step steps[] = {
+            {"plain", [](Text& t) { t.setText(QStringLiteral("abcdef")); }, "abcdef\r", "0+7"},
+            {"bold middle", [](Text& t) { t.setFormat(2, 2, bold()); }, "abcdef\r", "0+2 2+2b 4+3"},
+            {"insert in plain text at the caret",
+             [](Text& t) {
+                 t.setCaret(1);
+                 t.insertText(QStringLiteral("XY"));
+             },
+             "aXYbcdef\r", "0+4 4+2b 6+3"},
+            {"delete across a run edge", [](Text& t) { t.deleteText(3, 2); }, "aXYdef\r", "0+3 3+1b 4+3"},
+            {"unbold merges runs",
+             [](Text& t) {
+                 t.setFormat(0, -1, TextFormat{96, TextFormat::MaskBold});
+             },
+             "aXYdef\r", "0+7"},
+            {"replace a reversed selection",
+             [](Text& t) {
+                 t.setSelection(3, 1);
+                 const QString s = QStringLiteral("-");
+                 t.setSelectedText(&s);
+             },
+             "a-def\r", "0+6"},
+            {"delete the selection",
+             [](Text& t) {
+                 t.setSelection(1, 2);
+                 t.setSelectedText(nullptr);
+             },
+             "adef\r", "0+5"},
+    };
+    auto t = Text::make();
+    for (const Step& s : steps) {
+        s.edit(*t);
+        EXPECT_EQ(t->text(), QString::fromLatin1(s.text)) << s.what;
+        EXPECT_EQ(runsOf(*t), QString::fromLatin1(s.runs)) << s.what;
+    }
+    EXPECT_EQ(t->caret(), 1) << "the caret sits where the selection was";
+    t->insertText(QStringLiteral("XY"));
+    EXPECT_EQ(t->caret(), 3) << "the caret follows the inserted text";
+}
+
+TEST(TextModel, FormatReportsTheBitsThatAreUniformOverTheRange) {
+    auto t = namesListText(QStringLiteral("abcdef"));
+    TextFormat size;
+    size.mask = TextFormat::MaskSize | TextFormat::MaskColour;
+    size.size = 2;
+    size.colour = 0x0000FF;
+    t->setFormat(0, 3, size);
+    t->setFormat(2, 2, bold());
+
+    struct Case {
+        int pos, count;
+        std::uint32_t uniform, notUniform;
+    };
+    const Case cases[] = {
+            {0, 2, TextFormat::MaskSize | TextFormat::MaskBold | TextFormat::MaskFace, 0},
+            {0, 3, TextFormat::MaskSize | TextFormat::MaskFace, TextFormat::MaskBold},
+            {1, 4, TextFormat::MaskFace | TextFormat::MaskItalic, TextFormat::MaskSize | TextFormat::MaskColour},
+            {0, -1, TextFormat::MaskFace, TextFormat::MaskBold | TextFormat::MaskSize},
+    };
+    for (const Case& c : cases) {
+        const TextFormat f = t->format(c.pos, c.count);
+        EXPECT_EQ(f.mask & c.uniform, c.uniform) << c.pos << "+" << c.count;
+        EXPECT_EQ(f.mask & c.notUniform, 0u) << c.pos << "+" << c.count;
+    }
+    EXPECT_EQ(t->format(0, 1).size, 2);
+    EXPECT_EQ(QString::fromUtf16(t->format(5, 1).face), QStringLiteral("Times New Roman"));
+}
+
+TEST(TextModel, ParagraphsLabelsAndLayoutSurviveASave) {
+    auto t = Text::make();
+    t->setText(QStringLiteral("one\rtwo"));
+    ParagraphFormat centre{16, 1, 1, 0};
+    t->setParagraphFormat(5, 1, centre);
+    EXPECT_EQ(t->paragraphFormat(0).alignment, 0);
+    EXPECT_EQ(t->paragraphFormat(6).alignment, 1);
+    t->setLabels({QStringLiteral("@first"), QStringLiteral("@last")});
+    TextLayoutSettings layout;
+    layout.fitToFrame = true;
+    layout.lineSpacing = 0.85;
+    layout.verticalAlignment = AlignMiddle;
+    layout.wrap = WrapNone;
+    layout.sizeReference.units = UnitsMillimetre;
+    layout.sizeReference.length = 4;
+    t->setLayout(layout);
+    t->setFormat(4, 3, bold());
+
+    const auto back = std::dynamic_pointer_cast<Text>(loadFromStream(saveToStream(t)));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->text(), t->text());
+    EXPECT_EQ(runsOf(*back), runsOf(*t));
+    EXPECT_EQ(back->paragraphFormat(6).alignment, 1);
+    EXPECT_EQ(back->labels(), t->labels());
+    EXPECT_TRUE(back->layout() == layout);
+
+    TextLayoutSettings bad;
+    bad.wrap = 2;
+    EXPECT_THROW(t->setLayout(bad), Error);
+}

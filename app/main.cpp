@@ -4,10 +4,12 @@
 // screens arrive with the application shell.
 #include "app/MainWindow.h"
 #include "base/SystemUtils.h"
-#include "base/sql/JobDatabase.h"
+#include "document/schema/JobDatabase.h"
 #include "base/sql/MySql.h"
 #include "document/TheDocument.h"
 #include "document/TheDocumentSQL.h"
+#include "document/ui/JobDialogs.h"
+#include "templates/Designs.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quenvar"));
     QSettings::setDefaultFormat(QSettings::IniFormat);
 
+    RegisterJobDialogs();
+    RegisterTemplateCatalogue();
     if (!sql::InitLibrary())
         return 1;
     SeedConnectionSettings();

@@ -3,7 +3,7 @@
 #include "base/Exception.h"
 #include "base/FileUtils.h"
 #include "base/PathUtils.h"
-#include "base/sql/JobSchema.h"
+#include "document/schema/JobSchema.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"

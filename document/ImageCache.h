@@ -5,7 +5,7 @@
 // bitmaps. The cache stays within an entry limit and a byte budget by
 // dropping the least recently used entries.
 #include "base/ObjectId.h"
-#include "render/ColorCorrection.h"
+#include "imaging/ColorCorrection.h"
 
 #include <QByteArray>
 #include <QString>

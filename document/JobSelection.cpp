@@ -1,10 +1,10 @@
 #include "document/JobSelection.h"
 
 #include "base/Globals.h"
-#include "base/sql/JobDatabase.h"
+#include "document/schema/JobDatabase.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Value.h"
-#include "document/JobSelectDialog.h"
+#include "document/job/JobSelectDialog.h"
 
 namespace {
 

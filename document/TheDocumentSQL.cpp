@@ -7,7 +7,7 @@
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
 #include "base/Globals.h"
-#include "base/sql/JobDatabase.h"
+#include "document/schema/JobDatabase.h"
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -16,7 +16,7 @@
 #include "document/StatementCache.h"
 #include "document/TheDocument.h"
 #include "document/WorkstationOptions.h"
-#include "templates/Designs.h"
+#include "document/job/DesignCatalogue.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -11,7 +11,7 @@
 #include "document/DetailsValueSplit.h"
 #include "document/FamilyStoreState.h"
 #include "document/FolderStoreState.h"
-#include "document/AspectRatioSettings.h"
+#include "document/job/AspectRatioSettings.h"
 #include "document/ImageCache.h"
 #include "document/JobLifecycleState.h"
 #include "document/JobPaths.h"

@@ -4,7 +4,7 @@
 
 #include "base/Exception.h"
 #include "base/PathUtils.h"
-#include "base/sql/JobDatabase.h"
+#include "document/schema/JobDatabase.h"
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"

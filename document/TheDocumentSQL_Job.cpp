@@ -21,7 +21,7 @@
 #include "document/JobReference.h"
 #include "document/StatementCache.h"
 #include "document/WorkstationOptions.h"
-#include "templates/Designs.h"
+#include "document/job/DesignCatalogue.h"
 
 #include <QApplication>
 #include <QCoreApplication>

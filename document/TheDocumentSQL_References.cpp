@@ -5,7 +5,7 @@
 
 #include "base/Base64.h"
 #include "base/Exception.h"
-#include "base/sql/JobDatabase.h"
+#include "document/schema/JobDatabase.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
@@ -13,9 +13,8 @@
 #include "document/DocumentEvents.h"
 #include "document/FileCommands.h"
 #include "document/FrameTitle.h"
-#include "document/ImagePreviewDlg.h"
 #include "document/JobReference.h"
-#include "document/JobSelectDialog.h"
+#include "document/job/JobSelectDialog.h"
 #include "document/StatementCache.h"
 
 namespace {
@@ -157,10 +156,10 @@ bool CTheDocumentSQL::FindSubject() {
 }
 
 bool CTheDocumentSQL::ChooseDraftSize(int imageType) {
-    CImagePreviewDlg dialog(GetImageSizes(imageType), GetDraftSize(imageType), MainFrame());
-    if (dialog.exec() != QDialog::Accepted)
+    int chosenSize = 0;
+    if (!RunDraftSizeDialog(MainFrame(), GetImageSizes(imageType), GetDraftSize(imageType), chosenSize))
         return false;
-    SetDraftSize(dialog.GetChosenSize(), imageType);
+    SetDraftSize(chosenSize, imageType);
     return true;
 }
 

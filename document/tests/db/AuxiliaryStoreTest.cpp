@@ -3,7 +3,7 @@
 // the job database's sub-samples.
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
-#include "base/sql/JobSchema.h"
+#include "document/schema/JobSchema.h"
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"

@@ -5,7 +5,7 @@
 #include "base/sql/MySql.h"
 #include "document/FileCommands.h"
 #include "document/FrameTitle.h"
-#include "document/JobSelectDialog.h"
+#include "document/job/JobSelectDialog.h"
 #include "document/RecentFileList.h"
 #include "document/tests/db/JobFixture.h"
 

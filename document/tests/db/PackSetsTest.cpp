@@ -3,10 +3,10 @@
 #include "base/sql/Value.h"
 #include "document/DocumentEvents.h"
 #include "document/FrameTitle.h"
-#include "document/JobSelectDialog.h"
+#include "document/job/JobSelectDialog.h"
 #include "document/StatementCache.h"
 #include "document/tests/db/JobFixture.h"
-#include "templates/Packs.h"
+#include "document/job/Packs.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "document/BarcodeEvents.h"
 #include "document/DocumentEvents.h"
 #include "document/FrameTitle.h"
-#include "document/ImagePreviewDlg.h"
-#include "document/JobSelectDialog.h"
+#include "document/ui/ImagePreviewDlg.h"
+#include "document/job/JobSelectDialog.h"
 #include "document/JobSelection.h"
 #include "document/tests/db/JobFixture.h"
 

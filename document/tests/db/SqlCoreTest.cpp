@@ -2,7 +2,7 @@
 // filters, code/description look-ups and deferred writes.
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
-#include "base/sql/JobSchema.h"
+#include "document/schema/JobSchema.h"
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -13,7 +13,7 @@
 #include "document/TheDocumentSQL.h"
 #include "document/TheDocumentSQLHelpers.h"
 #include "document/tests/TestBackend.h"
-#include "templates/Designs.h"
+#include "document/job/DesignCatalogue.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 namespace sql {
 
@@ -51,7 +53,65 @@ void DropEverything(Server& connection) {
     connection.Execute("SET FOREIGN_KEY_CHECKS=1");
 }
 
+bool HasAppliedScriptsTable(Server& connection) {
+    auto statement = connection.Prepare(
+            "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=?", 1);
+    statement->BindValue(0, Value::FromText(QString::fromLatin1(kAppliedScriptsTable)));
+    return statement->Execute()->GetScalar(true).ToInt() != 0;
+}
+
+void CreateAppliedScriptsTable(Server& connection) {
+    connection.Execute(QByteArray("CREATE TABLE ") + kAppliedScriptsTable +
+                       " (ScriptName VARCHAR(190) NOT NULL, AppliedAt DATETIME NOT NULL, PRIMARY KEY (ScriptName))"
+                       " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci");
+}
+
+// Records the names as applied now, all in one statement.
+void RecordScripts(Server& connection, const QStringList& names) {
+    if (names.isEmpty())
+        return;
+    QByteArray rows;
+    for (int i = 0; i < names.size(); ++i)
+        rows += i ? ",(?,UTC_TIMESTAMP())" : "(?,UTC_TIMESTAMP())";
+    auto statement = connection.Prepare(
+            QByteArray("INSERT INTO ") + kAppliedScriptsTable + " (ScriptName,AppliedAt) VALUES " + rows, names.size());
+    for (int i = 0; i < names.size(); ++i)
+        statement->BindValue(i, Value::FromText(names.at(i)));
+    statement->Execute();
+}
+
+// A script read and split before anything is changed.
+struct LoadedScript {
+    QString name;
+    std::vector<QByteArray> statements;
+};
+
+std::vector<LoadedScript> LoadScripts(const QStringList& scripts) {
+    std::vector<LoadedScript> loaded;
+    for (const QString& script : scripts)
+        loaded.push_back({ScriptName(script), SplitSqlScript(ReadScript(script))});
+    return loaded;
+}
+
 } // namespace
+
+QString ScriptName(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+
+QStringList AppliedScripts(Server& connection) {
+    QStringList names;
+    if (!HasAppliedScriptsTable(connection))
+        return names;
+    auto result = connection.Execute(QByteArray("SELECT ScriptName FROM ") + kAppliedScriptsTable +
+                                     " ORDER BY ScriptName");
+    Value name;
+    while (result->Next()) {
+        result->Get(0, &name);
+        names << name.ToQString();
+    }
+    return names;
+}
 
 QByteArray ReadScript(const QString& path) {
     QFile file(path);
@@ -89,20 +149,25 @@ bool IsDatabaseEmpty(Server& connection) {
     return result->GetScalar(true).ToInt() == 0;
 }
 
-bool CreateSchema(Server& connection, const QStringList& scripts) {
+bool CreateSchema(Server& connection, const QStringList& scripts, const AfterScripts& after) {
     // Read everything first: a script that cannot be read changes nothing.
-    std::vector<QByteArray> statements;
-    for (const QString& script : scripts)
-        for (QByteArray& statement : SplitSqlScript(ReadScript(script)))
-            statements.push_back(std::move(statement));
+    const std::vector<LoadedScript> loaded = LoadScripts(scripts);
 
     // Workstations that start together on a new database create it once.
     SchemaLock lock(connection);
     if (!IsDatabaseEmpty(connection))
         return false;
     try {
-        for (const QByteArray& statement : statements)
-            connection.Execute(statement);
+        QStringList names;
+        for (const LoadedScript& script : loaded) {
+            for (const QByteArray& statement : script.statements)
+                connection.Execute(statement);
+            names << script.name;
+        }
+        CreateAppliedScriptsTable(connection);
+        RecordScripts(connection, names);
+        if (after)
+            after(connection);
     } catch (...) {
         // Schema statements commit on their own: undo them by hand.
         try {
@@ -112,6 +177,48 @@ bool CreateSchema(Server& connection, const QStringList& scripts) {
         throw;
     }
     return true;
+}
+
+QStringList UpgradeSchema(Server& connection, const QStringList& scripts, const UnrecordedScripts& unrecorded,
+                          const AfterScripts& after) {
+    const std::vector<LoadedScript> loaded = LoadScripts(scripts);
+
+    // Workstations that open the database together apply each script once.
+    SchemaLock lock(connection);
+    if (IsDatabaseEmpty(connection))
+        return {};
+    if (!HasAppliedScriptsTable(connection)) {
+        const std::optional<QStringList> received = unrecorded ? unrecorded(connection) : std::nullopt;
+        if (!received)
+            return {}; // not a database of this schema
+        CreateAppliedScriptsTable(connection);
+        try {
+            RecordScripts(connection, *received);
+        } catch (...) {
+            connection.Execute(QByteArray("DROP TABLE IF EXISTS ") + kAppliedScriptsTable);
+            throw;
+        }
+    }
+
+    const QStringList recordedList = AppliedScripts(connection);
+    const QSet<QString> recorded(recordedList.begin(), recordedList.end());
+    QStringList applied;
+    for (const LoadedScript& script : loaded) {
+        if (recorded.contains(script.name))
+            continue;
+        try {
+            for (const QByteArray& statement : script.statements)
+                connection.Execute(statement);
+            RecordScripts(connection, {script.name});
+        } catch (const std::exception& e) {
+            throw CMyException(E_FAIL, QStringLiteral("The schema script %1 could not be applied: %2")
+                                               .arg(script.name, QString::fromUtf8(e.what())));
+        }
+        applied << script.name;
+    }
+    if (!applied.isEmpty() && after)
+        after(connection);
+    return applied;
 }
 
 } // namespace sql

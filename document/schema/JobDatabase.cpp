@@ -163,6 +163,9 @@ bool OpenDatabase(QWidget* parent) {
         if (!settings.database.isEmpty()) {
             CreateJobSchema(*connection);                          // only when the database is empty
             CreateAuxiliarySchema(*connection, settings.database); // only when missing or empty
+            // A database made by an earlier program gets the scripts it lacks.
+            UpgradeJobSchema(*connection);
+            UpgradeAuxiliarySchema(*connection, settings.database);
         }
         check = CheckSchemaVersion(*connection);
     } catch (const std::exception& e) {

@@ -1,6 +1,8 @@
 #pragma once
 // The job database's schema: the scripts of document/schema, compiled into the
-// program, applied in file-name order to an empty MySQL database.
+// program, applied in file-name order to an empty MySQL database, and the
+// scripts a database lacks applied when a newer program opens it. A script
+// once released is never edited: a change is a new script (ALTER TABLE ...).
 #include "base/sql/SchemaScripts.h"
 
 #include <QStringList>
@@ -10,8 +12,17 @@ namespace sql {
 class Server;
 
 // The schema number of this program; the job database's Settings rows
-// SchemaVersion and SchemaCompatibility are checked against it.
+// SchemaVersion and SchemaCompatibility are checked against it. Raise it
+// with each new script; applying scripts raises SchemaVersion to it.
 constexpr int kProgramSchemaNumber = 2460221;
+// The oldest program schema number that can work on a database of this
+// schema; applying scripts raises SchemaCompatibility to it.
+constexpr int kSchemaCompatibilityNumber = 2460221;
+
+// The scripts the builds before the record of applied scripts shipped: a
+// database they made (it has the SchemaVersion row but no record) counts as
+// having received exactly these.
+QStringList ScriptsBeforeTheRecord();
 
 // The resource paths of the schema scripts, in the order they are applied.
 QStringList JobSchemaScripts();
@@ -24,6 +35,13 @@ QStringList JobSchemaScripts();
 // and the error is passed on.
 bool CreateJobSchema(Server& connection);
 
+// Applies the job scripts the connection's current database lacks (see
+// UpgradeSchema) and returns their names; a database that is empty or not a
+// job database is left alone. Throws naming the script that failed.
+QStringList UpgradeJobSchema(Server& connection);
+// The same with other scripts in place of the program's (tests).
+QStringList UpgradeJobSchema(Server& connection, const QStringList& scripts);
+
 // The shared auxiliary store of a job database: the database named after it
 // with "_aux" appended, holding the large bitmaps of the jobs that have no
 // private auxiliary file.
@@ -35,5 +53,9 @@ QStringList AuxiliarySchemaScripts();
 // holds anything is never altered); true when it made the tables. The
 // connection stays on the job database.
 bool CreateAuxiliarySchema(Server& connection, const QString& jobDatabase);
+
+// The same as UpgradeJobSchema for the shared auxiliary database of the
+// connection's job database; the connection stays on the job database.
+QStringList UpgradeAuxiliarySchema(Server& connection, const QString& jobDatabase);
 
 } // namespace sql

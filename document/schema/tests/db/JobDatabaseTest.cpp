@@ -255,6 +255,17 @@ TEST_F(JobDatabaseTest, FailedSchemaCreationLeavesTheDatabaseEmpty) {
               0);
 }
 
+TEST_F(JobDatabaseTest, OpeningAnEarlierBuildsDatabaseRecordsItsScripts) {
+    testdb::ScratchDatabase scratch("jobdb_earlier");
+    ASSERT_TRUE(sql::CreateJobSchema(scratch.Connection()));
+    scratch.Connection().Execute("DROP TABLE SchemaScripts"); // as the earlier build left it
+
+    Answer(scratch.Name());
+    EXPECT_TRUE(sql::OpenDatabase(nullptr));
+    EXPECT_EQ(Messages(), QStringList());
+    EXPECT_EQ(sql::AppliedScripts(scratch.Connection()), sql::ScriptsBeforeTheRecord());
+}
+
 TEST_F(JobDatabaseTest, BadHostIsShownAndTheDialogComesBack) {
     testdb::ScratchDatabase scratch("jobdb_host");
     sql::CreateJobSchema(scratch.Connection());

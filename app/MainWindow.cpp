@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
-#include "document/FileCommands.h"
-#include "document/FrameTitle.h"
+#include "document/job/FileCommands.h"
+#include "document/job/FrameTitle.h"
 #include "document/TheDocument.h"
 
 #include <QAction>

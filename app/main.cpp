@@ -7,7 +7,7 @@
 #include "document/schema/JobDatabase.h"
 #include "base/sql/MySql.h"
 #include "document/TheDocument.h"
-#include "document/TheDocumentSQL.h"
+#include "document/sql/TheDocumentSQL.h"
 #include "document/ui/JobDialogs.h"
 #include "templates/Designs.h"
 

@@ -8,9 +8,9 @@
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "bench/BenchServer.h"
-#include "document/SubjectSort.h"
+#include "document/subjects/SubjectSort.h"
 #include "document/TheDocument.h"
-#include "document/TheDocumentSQL.h"
+#include "document/sql/TheDocumentSQL.h"
 
 #include <QApplication>
 #include <QCollator>

@@ -307,7 +307,7 @@ DetailsValues CTheDocumentSQL::GetJobDetails() {
 
 void CTheDocumentSQL::SetJobDetail(const QString& key, const VARIANT& value) {
     JobDetailsRecord& record = GetJobDetailsRecord();
-    if (SameDetailValue(record.Values.Lookup(key), value))
+    if (IsSameVariantValue(record.Values.Lookup(key), value))
         return;
     const DetailsFields& fields = GetDetailFieldSets().File;
     if (!fields.Contains(key))

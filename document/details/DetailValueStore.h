@@ -109,11 +109,6 @@ private:
     DetailTables m_tables;
 };
 
-// Whether two values are the same VARIANT: the same type and payload (texts
-// exactly, numbers by value, arrays never). A writer skips a value that
-// equals the cached one.
-bool SameDetailValue(const VARIANT& a, const VARIANT& b);
-
 // The record's texts, ordered exactly (case-sensitive).
 TagSet ReadTextSet(StatementCache& statements, const TextSetTable& table, const sql::Value& record);
 // Makes the record's texts exactly the given set: each text is upserted, then

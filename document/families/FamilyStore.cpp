@@ -274,7 +274,7 @@ void CTheDocumentSQL::ReassignFamilyQueuePages(const QString& familyId) {
 }
 
 void CTheDocumentSQL::SetFamilyDetail(const QString& familyId, const QString& fieldKey, const VARIANT& value) {
-    if (SameDetailValue(FamilyRecord(familyId).Details.Lookup(fieldKey), value))
+    if (IsSameVariantValue(FamilyRecord(familyId).Details.Lookup(fieldKey), value))
         return;
     const DetailsFields fields = GetDetailFieldSets().Families;
     if (!fields.Contains(fieldKey))

@@ -46,46 +46,6 @@ bool IsEmptyValue(const VARIANT& value) {
     return value.vt == VT_EMPTY || value.vt == VT_NULL;
 }
 
-// Whether two detail values are the same value of the same type.
-bool SameValue(const VARIANT& a, const VARIANT& b) {
-    if (IsEmptyValue(a) || IsEmptyValue(b))
-        return IsEmptyValue(a) && IsEmptyValue(b);
-    if (a.vt != b.vt)
-        return false;
-    switch (a.vt) {
-    case VT_BSTR:
-        return a.bstrVal == b.bstrVal;
-    case VT_I1:
-    case VT_UI1:
-        return a.bVal == b.bVal;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-        return a.uiVal == b.uiVal;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_ERROR:
-        return a.ulVal == b.ulVal;
-    case VT_I8:
-    case VT_UI8:
-    case VT_CY:
-        return a.ullVal == b.ullVal;
-    case VT_R4:
-        return a.fltVal == b.fltVal;
-    case VT_R8:
-        return a.dblVal == b.dblVal;
-    case VT_DATE:
-        return a.date == b.date;
-    case VT_DECIMAL:
-        return a.decVal.scale == b.decVal.scale && a.decVal.sign == b.decVal.sign && a.decVal.Hi32 == b.decVal.Hi32 &&
-               a.decVal.Lo64 == b.decVal.Lo64;
-    default:
-        return false; // arrays and objects: always written again
-    }
-}
-
 // Writes one online flag (a column of Folders) of a folder and keeps its
 // cached record in step.
 void WriteOnlineFlag(StatementCache& statements, const QByteArray& update, const QString& folderId, int flag,
@@ -587,7 +547,7 @@ VARIANT CTheDocumentSQL::GetFolderDetail(const QString& folderId, const QString&
 
 void CTheDocumentSQL::SetFolderDetail(const QString& folderId, const QString& fieldKey, const VARIANT& value) {
     FolderInfo& record = FolderRecord(folderId);
-    if (SameValue(record.Details.Lookup(fieldKey), value))
+    if (IsSameVariantValue(record.Details.Lookup(fieldKey), value))
         return;
     const DetailsFields fields = GetDetailFieldSets().Folders;
     if (!fields.Contains(fieldKey))
@@ -624,7 +584,7 @@ void CTheDocumentSQL::SetFolderDetails(const QString& folderId, const DetailsVal
         for (int i = 0; i < split.GetExtraCount(); ++i) {
             const DetailField& field = split.GetExtraField(i);
             const VARIANT& value = split.GetExtraValue(i);
-            if (SameValue(record.Details.Lookup(field.Key), value))
+            if (IsSameVariantValue(record.Details.Lookup(field.Key), value))
                 continue;
             if (IsEmptyValue(store.WriteExtra(folder, field, value)) && !IsEmptyValue(value))
                 cached.SetAt(field.Key, VARIANT());

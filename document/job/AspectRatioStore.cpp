@@ -8,12 +8,9 @@
 #include "base/sql/Value.h"
 #include "document/DocumentEvents.h"
 #include "document/sql/StatementCache.h"
+#include "document/sql/StoreSql.h"
 
 namespace {
-
-void BindId(sql::PreparedStmt& statement, int index, int id) {
-    statement.BindValue(index, sql::Value(static_cast<unsigned>(id)), id != 0);
-}
 
 sql::Value Column(sql::Result& row, unsigned index) {
     sql::Value value;
@@ -101,9 +98,9 @@ void CTheDocumentSQL::SaveAspectRatioSettings(int imageType, const AspectRatioSe
             "INSERT INTO AspectRatios (SeasonID,WorkspaceID,JobID,ImageType,Sequence,Description,X,Y,Color,IsOn) "
             "VALUES (?:10) ON DUPLICATE KEY UPDATE Description=VALUES(Description),X=VALUES(X),Y=VALUES(Y),"
             "Color=VALUES(Color),IsOn=VALUES(IsOn)");
-    BindId(*upsert, 0, seasonId);
-    BindId(*upsert, 1, workspaceId);
-    BindId(*upsert, 2, jobId);
+    storesql::BindId(*upsert, 0, seasonId);
+    storesql::BindId(*upsert, 1, workspaceId);
+    storesql::BindId(*upsert, 2, jobId);
     upsert->BindValue(3, sql::Value(imageType));
     short sequence = 0;
     for (const AspectRatio& entry : settings.Ratios.Entries()) {

@@ -20,6 +20,7 @@
 #include "document/FreezeGuard.h"
 #include "document/job/JobReference.h"
 #include "document/sql/StatementCache.h"
+#include "document/sql/StoreSql.h"
 #include "document/job/WorkstationOptions.h"
 #include "document/job/DesignCatalogue.h"
 
@@ -71,11 +72,6 @@ QString TextProperty(const JobProperties& properties, const char* key) {
 int IntProperty(const JobProperties& properties, const char* key, int absent = 0) {
     const auto it = properties.find(QLatin1String(key));
     return it == properties.end() ? absent : sql::Value::FromVariant(*it).ToInt();
-}
-
-// An id column: NULL for 0.
-void BindId(sql::PreparedStmt& statement, int index, int id) {
-    statement.BindValue(index, sql::Value(static_cast<unsigned>(id)), id != 0);
 }
 
 // What a job that was just made or opened announces: its own event, the
@@ -148,10 +144,10 @@ bool CTheDocumentSQL::CreateJob(const QString& reference, int, const JobProperti
         insert->BindValue(0, sql::Value::FromQString(jobKey));
         insert->BindValue(1, sql::Value::FromAnsi(jobGid.toUtf8()));
         insert->BindValue(2, sql::Value::FromQString(name));
-        BindId(*insert, 3, seasonId);
-        BindId(*insert, 4, workspaceId);
-        BindId(*insert, 5, accountId);
-        BindId(*insert, 6, offerId);
+        storesql::BindId(*insert, 3, seasonId);
+        storesql::BindId(*insert, 4, workspaceId);
+        storesql::BindId(*insert, 5, accountId);
+        storesql::BindId(*insert, 6, offerId);
         insert->BindValue(7, sql::Value::FromTextOrNull(auxiliaryName));
         insert->BindValue(8, sql::Value::FromInt8(1));
         insert->BindValue(9, sql::Value::FromInt8(primaryFirst ? 1 : 0));

@@ -10,6 +10,7 @@
 #include "document/job/FrameTitle.h"
 #include "document/job/JobSelectDialog.h"
 #include "document/sql/StatementCache.h"
+#include "document/sql/StoreSql.h"
 #include "document/job/Packs.h"
 
 #include <QFile>
@@ -67,10 +68,6 @@ QString FolderOf(const QString& path) {
     return cut < 0 ? QString() : path.left(cut);
 }
 
-void BindIdOrNull(sql::PreparedStmt& statement, int index, int id) {
-    statement.BindValue(index, sql::Value(static_cast<unsigned>(id)), id != 0);
-}
-
 } // namespace
 
 bool CTheDocumentSQL::EditJobProperties(QWidget* parent) {
@@ -121,7 +118,7 @@ bool CTheDocumentSQL::EditJobProperties(QWidget* parent) {
         // The code and description texts of the old ids are no longer the job's.
         MarkCodeDescriptionsStale();
         auto statement = Statements().Prepare(scope.sql, 2);
-        BindIdOrNull(*statement, 0, scope.chosen);
+        storesql::BindId(*statement, 0, scope.chosen);
         statement->BindValue(1, jobId);
         statement->Execute();
         changed = true;

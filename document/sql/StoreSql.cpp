@@ -9,6 +9,10 @@ void BindId(sql::PreparedStmt& statement, int index, const QString& id) {
     statement.BindValue(index, sql::Value::FromText(id));
 }
 
+void BindId(sql::PreparedStmt& statement, int index, int id) {
+    statement.BindValue(index, sql::Value(static_cast<unsigned>(id)), id != 0);
+}
+
 void Bind(sql::PreparedStmt& statement, int index, const sql::Value& value) {
     statement.BindValue(index, value, value.GetType() != sql::Value::Null);
 }

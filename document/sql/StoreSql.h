@@ -24,6 +24,8 @@ inline sql::Value IdOrNull(const QString& id) {
 }
 // An id as text (the empty id as an empty text).
 void BindId(sql::PreparedStmt& statement, int index, const QString& id);
+// A numeric id column (a season, workspace, account, job ...): NULL for 0.
+void BindId(sql::PreparedStmt& statement, int index, int id);
 
 // A text, the empty text for a null one (NOT NULL text columns).
 inline sql::Value Text(const QString& text) {

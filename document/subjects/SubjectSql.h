@@ -1,6 +1,6 @@
 #pragma once
 // How the subjects store keeps its detail values: which value is stored,
-// which counts as blank, how one is bound and when two are the same.
+// which counts as blank and how one is bound.
 #include "base/sql/PreparedStmt.h"
 #include "document/details/DetailFields.h"
 
@@ -15,7 +15,5 @@ VARIANT StorableValue(int fieldType, const VARIANT& value);
 bool IsBlankValue(const VARIANT& value);
 // Binds a detail value, NULL for an empty or NULL one.
 void BindDetailValue(sql::PreparedStmt& statement, int index, const VARIANT& value);
-// Whether two detail values are the same (type and content).
-bool SameValue(const VARIANT& a, const VARIANT& b);
 
 } // namespace subjectsql

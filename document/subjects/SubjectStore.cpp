@@ -541,7 +541,7 @@ void CTheDocumentSQL::SetSubjectDetail(const QString& subjectId, const QString& 
     // Compared as it would be stored: a date given as text equals the date.
     const VARIANT stored = StorableValue(field.Type, value);
     SubjectInfo& record = SubjectRecord(subjectId);
-    if (SameValue(record.Details.Lookup(fieldKey), stored))
+    if (IsSameVariantValue(record.Details.Lookup(fieldKey), stored))
         return;
 
     if (field.Scope == 0) {

@@ -131,9 +131,7 @@ IdList CTheDocumentSQL::GetSubjectFamilies(const QString& subjectId) {
 void CTheDocumentSQL::AddFamilyFolder(const QString& familyId, const QString& folderId) {
     if (folderId.isEmpty())
         return;
-    auto statement = m_statements->Prepare("INSERT IGNORE INTO FamilyFolders (FamilyID,FolderID,Type) VALUES (?,?,0)");
-    BindAll(*statement, {IdOrNull(familyId), IdOrNull(folderId)});
-    statement->Execute();
+    InsertFolderLink(*m_statements, kFamilyFolderLinks, IdOrNull(familyId), IdOrNull(folderId));
     if (m_families.folderLinks.Has(familyId))
         m_families.folderLinks.Link(familyId, folderId);
     FamilyAddFolderEvent added(familyId, folderId);
@@ -148,9 +146,7 @@ void CTheDocumentSQL::AddFamilyFolder(const QString& familyId, const QString& fo
 
 bool CTheDocumentSQL::IsFamilyFolder(const QString& familyId, const QString& folderId) {
     if (!m_families.folderLinks.Has(familyId)) {
-        auto statement = m_statements->Prepare("SELECT FolderID FROM FamilyFolders WHERE FamilyID=? AND Type>=0");
-        BindAll(*statement, {IdOrNull(familyId)});
-        const QStringList ids = ReadIds(*statement->Execute());
+        const QStringList ids = ReadLinkedFolders(*m_statements, kFamilyFolderLinks, IdOrNull(familyId));
         m_families.folderLinks.MarkLoadedEmpty(familyId);
         for (const QString& id : ids)
             m_families.folderLinks.Link(familyId, id);
@@ -159,9 +155,7 @@ bool CTheDocumentSQL::IsFamilyFolder(const QString& familyId, const QString& fol
 }
 
 void CTheDocumentSQL::RemoveFamilyFolder(const QString& familyId, const QString& folderId) {
-    auto statement = m_statements->Prepare("DELETE FROM FamilyFolders WHERE FamilyID=? AND FolderID=? AND Type>=0");
-    BindAll(*statement, {IdOrNull(familyId), IdOrNull(folderId)});
-    statement->Execute();
+    DeleteFolderLink(*m_statements, kFamilyFolderLinks, IdOrNull(familyId), IdOrNull(folderId));
     m_families.folderLinks.Unlink(familyId, folderId);
     FamilyRemoveFolderEvent removed(familyId, folderId);
     FireEvent(removed);
@@ -176,9 +170,7 @@ void CTheDocumentSQL::RemoveFamilyFolder(const QString& familyId, const QString&
 }
 
 IdList CTheDocumentSQL::GetFamilyFolders(const QString& familyId) {
-    auto statement = m_statements->Prepare("SELECT FolderID FROM FamilyFolders WHERE FamilyID=? AND Type>=0");
-    BindAll(*statement, {IdOrNull(familyId)});
-    return ReadIds(*statement->Execute());
+    return ReadLinkedFolders(*m_statements, kFamilyFolderLinks, IdOrNull(familyId));
 }
 
 IdList CTheDocumentSQL::GetFamiliesOfFolder(const QString& folderId) {

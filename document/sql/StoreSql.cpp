@@ -98,4 +98,27 @@ IdList GetGroupMembers(StatementCache& statements, const GroupedTable& table, in
     return ToIdList(members.Get(groupId));
 }
 
+void InsertFolderLink(StatementCache& statements, const FolderLinkTable& links, const sql::Value& owner,
+                      const sql::Value& folder) {
+    auto insert = statements.Prepare(QByteArray("INSERT IGNORE INTO ") + links.table + " (" + links.ownerColumn +
+                                     ",FolderID,Type) VALUES (?,?,?)");
+    BindAll(*insert, {owner, folder, LinkTypeValue(FolderLinkType::Link)});
+    insert->Execute();
+}
+
+void DeleteFolderLink(StatementCache& statements, const FolderLinkTable& links, const sql::Value& owner,
+                      const sql::Value& folder) {
+    auto remove = statements.Prepare(QByteArray("DELETE FROM ") + links.table + " WHERE " + links.ownerColumn +
+                                     "=? AND FolderID=? AND Type>=?");
+    BindAll(*remove, {owner, folder, LinkTypeValue(FolderLinkType::Link)});
+    remove->Execute();
+}
+
+IdList ReadLinkedFolders(StatementCache& statements, const FolderLinkTable& links, const sql::Value& owner) {
+    auto select = statements.Prepare(QByteArray("SELECT FolderID FROM ") + links.table + " WHERE " + links.ownerColumn +
+                                     "=? AND Type>=?");
+    BindAll(*select, {owner, LinkTypeValue(FolderLinkType::Link)});
+    return ReadIds(*select->Execute());
+}
+
 } // namespace storesql

@@ -56,6 +56,33 @@ IdList FindByLabel(StatementCache& statements, const QByteArray& query, int jobI
 void WriteLabel(StatementCache& statements, const QByteArray& table, const QByteArray& keyColumn,
                 const sql::Value& record, const QString& label);
 
+// The kinds of row in a folder link table: plain folder links have Type 0
+// (or more, from older data), a subject's relationship to a folder is -1.
+enum class FolderLinkType : int { Relationship = -1, Link = 0 };
+
+inline sql::Value LinkTypeValue(FolderLinkType type) {
+    return sql::Value(static_cast<int>(type));
+}
+
+// A table that links a job's records to folders: rows (OwnerColumn,
+// FolderID, Type), one per owner, folder and type.
+struct FolderLinkTable {
+    const char* table;
+    const char* ownerColumn;
+};
+constexpr FolderLinkTable kSubjectFolderLinks{"SubjectFolders", "SubjectID"};
+constexpr FolderLinkTable kFamilyFolderLinks{"FamilyFolders", "FamilyID"};
+
+// Links the owner to the folder (nothing when it is linked already). The
+// keys bind as Bind does.
+void InsertFolderLink(StatementCache& statements, const FolderLinkTable& links, const sql::Value& owner,
+                      const sql::Value& folder);
+// Removes the owner's plain links to the folder.
+void DeleteFolderLink(StatementCache& statements, const FolderLinkTable& links, const sql::Value& owner,
+                      const sql::Value& folder);
+// The folders the owner has plain links to.
+IdList ReadLinkedFolders(StatementCache& statements, const FolderLinkTable& links, const sql::Value& owner);
+
 // A table of a job's records with a column that puts each in one group (a
 // home folder, a family set): SELECT IdColumn FROM Table WHERE JobID=? AND
 // GroupColumn=?.

@@ -26,6 +26,7 @@ IdList LoadRelationships(StatementCache& statements, const QByteArray& query, co
     if (!map.Has(id)) {
         auto select = statements.Prepare(query);
         BindId(*select, 0, id);
+        Bind(*select, 1, LinkTypeValue(FolderLinkType::Relationship));
         auto rows = select->Execute();
         map.MarkLoadedEmpty(id);
         sql::Value partner;
@@ -115,10 +116,8 @@ void CTheDocumentSQL::SetSubjectHomeFolder(const QString& subjectId, const QStri
 void CTheDocumentSQL::AddSubjectFolder(const QString& subjectId, const QString& folderId) {
     if (folderId.isEmpty())
         return;
-    auto insert = m_statements->Prepare("INSERT IGNORE INTO SubjectFolders (SubjectID,FolderID,Type) VALUES (?,?,0)");
-    BindId(*insert, 0, subjectId);
-    BindId(*insert, 1, folderId);
-    insert->Execute();
+    InsertFolderLink(*m_statements, kSubjectFolderLinks, sql::Value::FromText(subjectId),
+                     sql::Value::FromText(folderId));
     if (m_subjects.subjectFolders.Has(subjectId))
         m_subjects.subjectFolders.Link(subjectId, folderId);
     if (m_subjects.folderSubjects.Has(folderId))
@@ -135,10 +134,8 @@ void CTheDocumentSQL::AddSubjectFolder(const QString& subjectId, const QString& 
 }
 
 void CTheDocumentSQL::RemoveSubjectFolder(const QString& subjectId, const QString& folderId) {
-    auto remove = m_statements->Prepare("DELETE FROM SubjectFolders WHERE SubjectID=? AND FolderID=? AND Type>=0");
-    BindId(*remove, 0, subjectId);
-    BindId(*remove, 1, folderId);
-    remove->Execute();
+    DeleteFolderLink(*m_statements, kSubjectFolderLinks, sql::Value::FromText(subjectId),
+                     sql::Value::FromText(folderId));
     // The home folder stays a folder of the subject until it is cleared below.
     const bool isHome = GetSubjectHomeFolder(subjectId) == folderId;
     if (!isHome) {
@@ -180,17 +177,16 @@ bool CTheDocumentSQL::IsSubjectInFolder(const QString& subjectId, const QString&
 }
 
 IdList CTheDocumentSQL::ListSubjectLinkedFolders(const QString& subjectId) {
-    auto select = m_statements->Prepare("SELECT FolderID FROM SubjectFolders WHERE SubjectID=? AND Type>=0");
-    BindId(*select, 0, subjectId);
-    return ReadIds(*select->Execute());
+    return ReadLinkedFolders(*m_statements, kSubjectFolderLinks, sql::Value::FromText(subjectId));
 }
 
 IdList CTheDocumentSQL::GetFolderSubjects(const QString& folderId) {
     if (!m_subjects.folderSubjects.Has(folderId)) {
         auto select = m_statements->Prepare("(SELECT SubjectID FROM Subjects WHERE FolderID=?) UNION "
-                                            "(SELECT SubjectID FROM SubjectFolders WHERE FolderID=? AND Type>=0)");
+                                            "(SELECT SubjectID FROM SubjectFolders WHERE FolderID=? AND Type>=?)");
         BindId(*select, 0, folderId);
         BindId(*select, 1, folderId);
+        Bind(*select, 2, LinkTypeValue(FolderLinkType::Link));
         const QStringList subjects = ReadIds(*select->Execute());
         m_subjects.folderSubjects.MarkLoadedEmpty(folderId);
         for (const QString& subject : subjects)
@@ -203,9 +199,10 @@ IdList CTheDocumentSQL::GetFolderSubjects(const QString& folderId) {
 // Relationships
 
 void CTheDocumentSQL::AddSubjectRelationship(const QString& subjectId, const QString& folderId) {
-    auto replace = m_statements->Prepare("REPLACE INTO SubjectFolders (SubjectID,FolderID,Type) VALUES (?,?,-1)");
+    auto replace = m_statements->Prepare("REPLACE INTO SubjectFolders (SubjectID,FolderID,Type) VALUES (?,?,?)");
     BindId(*replace, 0, subjectId);
     BindId(*replace, 1, folderId);
+    Bind(*replace, 2, LinkTypeValue(FolderLinkType::Relationship));
     replace->Execute();
     if (m_subjects.relationshipsBySubject.Has(subjectId))
         m_subjects.relationshipsBySubject.Set(subjectId, folderId, QString());
@@ -225,10 +222,11 @@ void CTheDocumentSQL::AddSubjectRelationship(const QString& subjectId, const QSt
 void CTheDocumentSQL::SetSubjectRelationship(const QString& subjectId, const QString& folderId,
                                              const QString& relationship) {
     auto replace = m_statements->Prepare(
-            "REPLACE INTO SubjectFolders (SubjectID,FolderID,Type,Relationship) VALUES (?,?,-1,?)");
+            "REPLACE INTO SubjectFolders (SubjectID,FolderID,Type,Relationship) VALUES (?,?,?,?)");
     BindId(*replace, 0, subjectId);
     BindId(*replace, 1, folderId);
-    replace->BindValue(2, sql::Value::FromText(relationship));
+    Bind(*replace, 2, LinkTypeValue(FolderLinkType::Relationship));
+    replace->BindValue(3, sql::Value::FromText(relationship));
     replace->Execute();
     if (m_subjects.relationshipsBySubject.Has(subjectId))
         m_subjects.relationshipsBySubject.Set(subjectId, folderId, relationship);
@@ -246,9 +244,10 @@ void CTheDocumentSQL::SetSubjectRelationship(const QString& subjectId, const QSt
 }
 
 void CTheDocumentSQL::RemoveSubjectRelationship(const QString& subjectId, const QString& folderId) {
-    auto remove = m_statements->Prepare("DELETE FROM SubjectFolders WHERE SubjectID=? AND FolderID=? AND Type=-1");
+    auto remove = m_statements->Prepare("DELETE FROM SubjectFolders WHERE SubjectID=? AND FolderID=? AND Type=?");
     BindId(*remove, 0, subjectId);
     BindId(*remove, 1, folderId);
+    Bind(*remove, 2, LinkTypeValue(FolderLinkType::Relationship));
     remove->Execute();
     m_subjects.relationshipsBySubject.RemovePair(subjectId, folderId);
     m_subjects.relationshipsByFolder.RemovePair(folderId, subjectId);
@@ -264,8 +263,9 @@ void CTheDocumentSQL::RemoveSubjectRelationship(const QString& subjectId, const 
 }
 
 void CTheDocumentSQL::RemoveSubjectRelationships(const QString& subjectId) {
-    auto remove = m_statements->Prepare("DELETE FROM SubjectFolders WHERE SubjectID=? AND Type=-1");
+    auto remove = m_statements->Prepare("DELETE FROM SubjectFolders WHERE SubjectID=? AND Type=?");
     BindId(*remove, 0, subjectId);
+    Bind(*remove, 1, LinkTypeValue(FolderLinkType::Relationship));
     remove->Execute();
     m_subjects.relationshipsBySubject.RemoveId(subjectId);
     m_subjects.relationshipsByFolder.RemovePartner(subjectId);
@@ -282,14 +282,14 @@ void CTheDocumentSQL::RemoveSubjectRelationships(const QString& subjectId) {
 
 IdList CTheDocumentSQL::GetFolderRelationshipSubjects(const QString& folderId) {
     return LoadRelationships(*m_statements,
-                             "SELECT SubjectID,Relationship FROM SubjectFolders WHERE FolderID=? AND Type=-1", folderId,
+                             "SELECT SubjectID,Relationship FROM SubjectFolders WHERE FolderID=? AND Type=?", folderId,
                              m_subjects.relationshipsByFolder);
 }
 
 IdList CTheDocumentSQL::GetSubjectRelationshipFolders(const QString& subjectId) {
     return LoadRelationships(*m_statements,
-                             "SELECT FolderID,Relationship FROM SubjectFolders WHERE SubjectID=? AND Type=-1",
-                             subjectId, m_subjects.relationshipsBySubject);
+                             "SELECT FolderID,Relationship FROM SubjectFolders WHERE SubjectID=? AND Type=?", subjectId,
+                             m_subjects.relationshipsBySubject);
 }
 
 bool CTheDocumentSQL::HasSubjectRelationship(const QString& subjectId, const QString& folderId) {
@@ -315,8 +315,9 @@ QString CTheDocumentSQL::GetSubjectRelationship(const QString& subjectId, const 
 }
 
 IdList CTheDocumentSQL::ListSubjectRelationshipFolders(const QString& subjectId) {
-    auto select = m_statements->Prepare("SELECT FolderID FROM SubjectFolders WHERE SubjectID=? AND Type=-1");
+    auto select = m_statements->Prepare("SELECT FolderID FROM SubjectFolders WHERE SubjectID=? AND Type=?");
     BindId(*select, 0, subjectId);
+    Bind(*select, 1, LinkTypeValue(FolderLinkType::Relationship));
     return ReadIds(*select->Execute());
 }
 

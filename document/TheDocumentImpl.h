@@ -75,7 +75,21 @@ signals:
 protected:
     // Fires the event on the owning document, if any.
     void FireEvent(Event& event);
+    // Fires a new event of each class, in order: the general events that
+    // follow a specific one ("an item changed", "the folders changed").
+    template <typename... Events>
+    void FireEvents() {
+        (FireNewEvent<Events>(), ...);
+    }
 
+private:
+    template <typename E>
+    void FireNewEvent() {
+        E event;
+        FireEvent(event);
+    }
+
+protected:
 private:
     CTheDocument* m_owner;
     int m_freezeDepth = 0;

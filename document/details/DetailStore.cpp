@@ -187,32 +187,27 @@ void CTheDocumentSQL::ReplaceDetailFields(const DetailsFields& fields, int field
 
 void CTheDocumentSQL::SetFileDetailFields(const DetailsFields& fields) {
     ReplaceDetailFields(fields, FieldSetFile);
-    DetailFileFieldsChangedEvent event;
-    FireEvent(event);
+    FireEvents<DetailFileFieldsChangedEvent>();
 }
 
 void CTheDocumentSQL::SetFolderDetailFields(const DetailsFields& fields) {
     ReplaceDetailFields(fields, FieldSetFolders);
-    DetailFoldersFieldsChangedEvent event;
-    FireEvent(event);
+    FireEvents<DetailFoldersFieldsChangedEvent>();
 }
 
 void CTheDocumentSQL::SetItemDetailFields(const DetailsFields& fields) {
     ReplaceDetailFields(fields, FieldSetItems);
-    DetailItemsFieldsChangedEvent event;
-    FireEvent(event);
+    FireEvents<DetailItemsFieldsChangedEvent>();
 }
 
 void CTheDocumentSQL::SetFamilyDetailFields(const DetailsFields& fields) {
     ReplaceDetailFields(fields, FieldSetFamilies);
-    DetailFamiliesFieldsChangedEvent event;
-    FireEvent(event);
+    FireEvents<DetailFamiliesFieldsChangedEvent>();
 }
 
 void CTheDocumentSQL::SetImageDetailFields(const DetailsFields& fields) {
     ReplaceDetailFields(fields, FieldSetImages);
-    DetailImagesFieldsChangedEvent event;
-    FireEvent(event);
+    FireEvents<DetailImagesFieldsChangedEvent>();
 }
 
 // ---------------------------------------------------------------------------
@@ -351,8 +346,7 @@ void CTheDocumentSQL::SetJobDetails(const DetailsValues& values) {
         }
     }
     record.Values = cached;
-    ChangeFileEvent event;
-    FireEvent(event);
+    FireEvents<ChangeFileEvent>();
 }
 
 TagSet CTheDocumentSQL::GetJobTags() {

@@ -52,8 +52,7 @@ void CTheDocumentSQL::AddFamilyMember(const QString& familyId, const QString& su
         m_families.subjectFamilies.Link(subjectId, familyId);
     FamilyItemsEvent changed(familyId);
     FireEvent(changed);
-    FamilyEvent general;
-    FireEvent(general);
+    FireEvents<FamilyEvent>();
 }
 
 void CTheDocumentSQL::RemoveFamilyMember(const QString& familyId, const QString& subjectId) {
@@ -67,8 +66,7 @@ void CTheDocumentSQL::RemoveFamilyMember(const QString& familyId, const QString&
         entries->second.erase(subjectId);
     FamilyItemsEvent changed(familyId);
     FireEvent(changed);
-    FamilyEvent general;
-    FireEvent(general);
+    FireEvents<FamilyEvent>();
 }
 
 FamilyMember CTheDocumentSQL::GetFamilyMember(const QString& familyId, const QString& subjectId) {
@@ -109,8 +107,7 @@ void CTheDocumentSQL::SetFamilyMember(const QString& familyId, const QString& su
     }
     FamilyItemsEvent changed(familyId);
     FireEvent(changed);
-    FamilyEvent general;
-    FireEvent(general);
+    FireEvents<FamilyEvent>();
 }
 
 IdList CTheDocumentSQL::GetSubjectFamilies(const QString& subjectId) {
@@ -138,10 +135,7 @@ void CTheDocumentSQL::AddFamilyFolder(const QString& familyId, const QString& fo
     FireEvent(added);
     FamilyFolderEvent changed(familyId, folderId);
     FireEvent(changed);
-    FamilyEvent general;
-    FireEvent(general);
-    FolderEvent folders;
-    FireEvent(folders);
+    FireEvents<FamilyEvent, FolderEvent>();
 }
 
 bool CTheDocumentSQL::IsFamilyFolder(const QString& familyId, const QString& folderId) {
@@ -161,10 +155,7 @@ void CTheDocumentSQL::RemoveFamilyFolder(const QString& familyId, const QString&
     FireEvent(removed);
     FamilyFolderEvent changed(familyId, folderId);
     FireEvent(changed);
-    FamilyEvent general;
-    FireEvent(general);
-    FolderEvent folders;
-    FireEvent(folders);
+    FireEvents<FamilyEvent, FolderEvent>();
     if (GetFamilyHomeFolder(familyId) == folderId)
         SetFamilyHomeFolder(familyId, QString());
 }

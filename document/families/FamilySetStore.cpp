@@ -149,8 +149,7 @@ void CTheDocumentSQL::MoveFamilyToSet(const QString& familyId, const QString& se
         m_families.familiesOfSet.Link(setId, familyId);
     MoveFamilyEvent moved(familyId, previous, setId);
     FireEvent(moved);
-    FamilyEvent general;
-    FireEvent(general);
+    FireEvents<FamilyEvent>();
 }
 
 IdList CTheDocumentSQL::GetSubjectFamiliesInSet(const QString& subjectId, const QString& setId) {

@@ -211,15 +211,13 @@ void CTheDocumentSQL::RenameFamily(const QString& familyId, const QString& name)
     FamilyRecord(familyId).Name = name;
     RenameFamilyEvent renamed(familyId);
     FireEvent(renamed);
-    FamilyEvent general;
-    FireEvent(general);
+    FireEvents<FamilyEvent>();
 }
 
 void CTheDocumentSQL::NotifyFamilyChanged(const QString& familyId) {
     ChangeFamilyEvent changed(familyId);
     FireEvent(changed);
-    FamilyEvent general;
-    FireEvent(general);
+    FireEvents<FamilyEvent>();
 }
 
 void CTheDocumentSQL::SetFamilyLabel(const QString& familyId, const QString& label) {
@@ -229,8 +227,7 @@ void CTheDocumentSQL::SetFamilyLabel(const QString& familyId, const QString& lab
     m_families.labels.AddIfLoaded(label, familyId);
     ChangeFamilyEvent changed(familyId);
     FireEvent(changed);
-    FamilyEvent general;
-    FireEvent(general);
+    FireEvents<FamilyEvent>();
 }
 
 IdList CTheDocumentSQL::FindFamiliesByLabel(const QString& label) {
@@ -261,8 +258,7 @@ void CTheDocumentSQL::SetFamilyTags(const QString& familyId, const TagSet& tags)
     WriteCachedTextSet(*m_statements, kFamilyTagsTable, m_families.tags, familyId, tags);
     FamilyTagsEvent changed(familyId);
     FireEvent(changed);
-    FamilyEvent general;
-    FireEvent(general);
+    FireEvents<FamilyEvent>();
 }
 
 // ---- Detail values ---------------------------------------------------------
@@ -424,11 +420,9 @@ QString CTheDocumentSQL::AddFamily(const FamilyInfo& input, const QString& setId
 
     AddFamilyEvent added(id);
     FireEvent(added);
-    FamilyEvent general;
-    FireEvent(general);
+    FireEvents<FamilyEvent>();
     if (!homeFolderId.isEmpty()) {
-        FolderEvent folders;
-        FireEvent(folders);
+        FireEvents<FolderEvent>();
     }
     return id;
 }
@@ -480,8 +474,7 @@ void CTheDocumentSQL::RemoveFamily(const QString& familyId) {
     ForgetFamily(familyId);
     RemoveFamilyEvent removed(familyId);
     FireEvent(removed);
-    FamilyEvent general;
-    FireEvent(general);
+    FireEvents<FamilyEvent>();
 }
 
 void CTheDocumentSQL::ResetFamilyState() {

@@ -269,8 +269,7 @@ QString CTheDocumentSQL::AddFolder(const FolderInfo& info, const QString& parent
 
     AddFolderEvent added(id);
     FireEvent(added);
-    FolderEvent general;
-    FireEvent(general);
+    FireEvents<FolderEvent>();
     return id;
 }
 
@@ -292,8 +291,7 @@ void CTheDocumentSQL::RemoveFolder(const QString& folderId) {
 
     RemoveFolderEvent removed(folderId);
     FireEvent(removed);
-    FolderEvent general;
-    FireEvent(general);
+    FireEvents<FolderEvent>();
 }
 
 // Drops a removed folder from every cache that can name it. The database
@@ -407,8 +405,7 @@ void CTheDocumentSQL::MoveFolder(const QString& folderId, const QString& newPare
 
     MoveFolderEvent moved(folderId, oldParentId, newParentId);
     FireEvent(moved);
-    FolderEvent general;
-    FireEvent(general);
+    FireEvents<FolderEvent>();
 }
 
 // ---------------------------------------------------------------------------
@@ -474,15 +471,13 @@ void CTheDocumentSQL::RenameFolder(const QString& folderId, const QString& name)
 
     RenameFolderEvent renamed(folderId);
     FireEvent(renamed);
-    FolderEvent general;
-    FireEvent(general);
+    FireEvents<FolderEvent>();
 }
 
 void CTheDocumentSQL::NotifyFolderChanged(const QString& folderId) {
     ChangeFolderEvent changed(folderId);
     FireEvent(changed);
-    FolderEvent general;
-    FireEvent(general);
+    FireEvents<FolderEvent>();
 }
 
 // ---------------------------------------------------------------------------
@@ -494,8 +489,7 @@ void CTheDocumentSQL::SetFolderExcludeOnline(const QString& folderId, int flag) 
 
     FolderChangedEvent changed(folderId);
     FireEvent(changed);
-    FolderEvent general;
-    FireEvent(general);
+    FireEvents<FolderEvent>();
 }
 
 int CTheDocumentSQL::GetFolderExcludeOnline(const QString& folderId) {
@@ -508,8 +502,7 @@ void CTheDocumentSQL::SetFolderPresentOnline(const QString& folderId, int flag) 
 
     FolderChangedEvent changed(folderId);
     FireEvent(changed);
-    FolderEvent general;
-    FireEvent(general);
+    FireEvents<FolderEvent>();
 }
 
 int CTheDocumentSQL::GetFolderPresentOnline(const QString& folderId) {
@@ -530,8 +523,7 @@ void CTheDocumentSQL::SetFolderTags(const QString& folderId, const TagSet& tags)
 
     FolderTagsEvent changed(folderId);
     FireEvent(changed);
-    FolderEvent general;
-    FireEvent(general);
+    FireEvents<FolderEvent>();
 }
 
 // ---------------------------------------------------------------------------

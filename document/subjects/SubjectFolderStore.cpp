@@ -127,10 +127,7 @@ void CTheDocumentSQL::AddSubjectFolder(const QString& subjectId, const QString& 
     FireEvent(added);
     ItemFolderEvent changed(subjectId, folderId);
     FireEvent(changed);
-    ItemEvent item;
-    FireEvent(item);
-    FolderEvent folder;
-    FireEvent(folder);
+    FireEvents<ItemEvent, FolderEvent>();
 }
 
 void CTheDocumentSQL::RemoveSubjectFolder(const QString& subjectId, const QString& folderId) {
@@ -149,10 +146,7 @@ void CTheDocumentSQL::RemoveSubjectFolder(const QString& subjectId, const QStrin
     FireEvent(removed);
     ItemFolderEvent changed(subjectId, folderId);
     FireEvent(changed);
-    ItemEvent item;
-    FireEvent(item);
-    FolderEvent folder;
-    FireEvent(folder);
+    FireEvents<ItemEvent, FolderEvent>();
 
     if (isHome)
         SetSubjectHomeFolder(subjectId, QString());
@@ -213,10 +207,7 @@ void CTheDocumentSQL::AddSubjectRelationship(const QString& subjectId, const QSt
     FireEvent(added);
     ItemRelationshipEvent changed(subjectId, folderId);
     FireEvent(changed);
-    ItemEvent item;
-    FireEvent(item);
-    FolderEvent folder;
-    FireEvent(folder);
+    FireEvents<ItemEvent, FolderEvent>();
 }
 
 void CTheDocumentSQL::SetSubjectRelationship(const QString& subjectId, const QString& folderId,
@@ -237,10 +228,7 @@ void CTheDocumentSQL::SetSubjectRelationship(const QString& subjectId, const QSt
     FireEvent(set);
     ItemRelationshipEvent changed(subjectId, folderId);
     FireEvent(changed);
-    ItemEvent item;
-    FireEvent(item);
-    FolderEvent folder;
-    FireEvent(folder);
+    FireEvents<ItemEvent, FolderEvent>();
 }
 
 void CTheDocumentSQL::RemoveSubjectRelationship(const QString& subjectId, const QString& folderId) {
@@ -256,10 +244,7 @@ void CTheDocumentSQL::RemoveSubjectRelationship(const QString& subjectId, const 
     FireEvent(removed);
     ItemFolderEvent changed(subjectId, folderId);
     FireEvent(changed);
-    ItemEvent item;
-    FireEvent(item);
-    FolderEvent folder;
-    FireEvent(folder);
+    FireEvents<ItemEvent, FolderEvent>();
 }
 
 void CTheDocumentSQL::RemoveSubjectRelationships(const QString& subjectId) {
@@ -274,10 +259,7 @@ void CTheDocumentSQL::RemoveSubjectRelationships(const QString& subjectId) {
     FireEvent(removed);
     ItemFolderEvent changed(subjectId, QString());
     FireEvent(changed);
-    ItemEvent item;
-    FireEvent(item);
-    FolderEvent folder;
-    FireEvent(folder);
+    FireEvents<ItemEvent, FolderEvent>();
 }
 
 IdList CTheDocumentSQL::GetFolderRelationshipSubjects(const QString& folderId) {

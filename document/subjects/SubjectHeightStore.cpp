@@ -74,8 +74,7 @@ void CTheDocumentSQL::SetHeightIndicators(const HeightIndicators& indicators) {
         }
     }
     m_subjects.heightsStale = true;
-    HeightSettingsChangeEvent changed;
-    FireEvent(changed);
+    FireEvents<HeightSettingsChangeEvent>();
 }
 
 QString CTheDocumentSQL::GetSubjectHeight(const QString& subjectId) {

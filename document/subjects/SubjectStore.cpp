@@ -331,11 +331,9 @@ QString CTheDocumentSQL::AddSubjectRecord(const SubjectInfo& record, const QStri
 
     AddItemEvent added(id);
     FireEvent(added);
-    ItemEvent item;
-    FireEvent(item);
+    FireEvents<ItemEvent>();
     if (!folderId.isEmpty()) {
-        FolderEvent folder;
-        FireEvent(folder);
+        FireEvents<FolderEvent>();
     }
     return id;
 }
@@ -382,10 +380,7 @@ void CTheDocumentSQL::RemoveSubject(const QString& subjectId) {
 
     RemoveItemEvent removed(subjectId);
     FireEvent(removed);
-    ItemEvent item;
-    FireEvent(item);
-    FolderEvent folder;
-    FireEvent(folder);
+    FireEvents<ItemEvent, FolderEvent>();
 }
 
 void CTheDocumentSQL::RemoveSubjectFromRelations(const QString& subjectId) {
@@ -443,8 +438,7 @@ int CTheDocumentSQL::GetSubjectJobId(const QString& subjectId) {
 void CTheDocumentSQL::NotifySubjectChanged(const QString& subjectId) {
     ChangeItemEvent changed(subjectId);
     FireEvent(changed);
-    ItemEvent item;
-    FireEvent(item);
+    FireEvents<ItemEvent>();
 }
 
 void CTheDocumentSQL::MarkSubjectChanged(const QString& subjectId) {
@@ -505,8 +499,7 @@ void CTheDocumentSQL::SetSubjectLabel(const QString& subjectId, const QString& l
 
     ChangeItemEvent changed(subjectId);
     FireEvent(changed);
-    ItemEvent item;
-    FireEvent(item);
+    FireEvents<ItemEvent>();
 }
 
 IdList CTheDocumentSQL::FindSubjectsByLabel(const QString& label) {
@@ -565,8 +558,7 @@ void CTheDocumentSQL::SetSubjectDetail(const QString& subjectId, const QString& 
 
     ChangeItemEvent changed(subjectId);
     FireEvent(changed);
-    ItemEvent item;
-    FireEvent(item);
+    FireEvents<ItemEvent>();
     if (fieldKey == GetEmailField(fields))
         ReassignSubjectQueuePages(subjectId);
 }
@@ -633,8 +625,7 @@ void CTheDocumentSQL::SetSubjectDetails(const QString& subjectId, const DetailsV
 
     ChangeItemEvent changed(subjectId);
     FireEvent(changed);
-    ItemEvent item;
-    FireEvent(item);
+    FireEvents<ItemEvent>();
     const QString email = GetEmailField(fields);
     if (!email.isEmpty() && values.Contains(email))
         ReassignSubjectQueuePages(subjectId);

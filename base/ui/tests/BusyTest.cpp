@@ -1,4 +1,4 @@
-#include "base/Busy.h"
+#include "base/ui/Busy.h"
 
 #include <QMainWindow>
 #include <QProgressDialog>

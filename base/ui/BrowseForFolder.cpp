@@ -1,4 +1,4 @@
-#include "base/BrowseForFolder.h"
+#include "base/ui/BrowseForFolder.h"
 
 #include "base/PathUtils.h"
 

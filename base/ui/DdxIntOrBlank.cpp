@@ -1,4 +1,4 @@
-#include "base/DdxIntOrBlank.h"
+#include "base/ui/DdxIntOrBlank.h"
 
 #include "base/SaturatingAtoi.h"
 

@@ -24,8 +24,9 @@
 #include "document/job/WorkstationOptions.h"
 #include "document/job/DesignCatalogue.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFile>
 #include <QThread>
 
@@ -41,13 +42,13 @@ class WaitCursor {
 public:
     WaitCursor() {
         QCoreApplication* app = QCoreApplication::instance();
-        m_shown = qobject_cast<QApplication*>(app) && QThread::currentThread() == app->thread();
+        m_shown = qobject_cast<QGuiApplication*>(app) && QThread::currentThread() == app->thread();
         if (m_shown)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     }
     ~WaitCursor() {
         if (m_shown)
-            QApplication::restoreOverrideCursor();
+            QGuiApplication::restoreOverrideCursor();
     }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;

@@ -24,10 +24,10 @@
 #include "document/job/WorkstationOptions.h"
 #include "document/job/DesignCatalogue.h"
 
-#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
 #include <QThread>
 
 #include <functional>

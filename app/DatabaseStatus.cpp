@@ -1,6 +1,6 @@
 #include "app/DatabaseStatus.h"
 
-#include "base/sql/JobDatabase.h"
+#include "document/schema/JobDatabase.h"
 #include "base/sql/MySql.h"
 
 #include <QCoreApplication>

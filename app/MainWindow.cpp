@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
 
 #include "app/DatabaseStatus.h"
-#include "document/FileCommands.h"
-#include "document/FrameTitle.h"
+#include "document/job/FileCommands.h"
+#include "document/job/FrameTitle.h"
 #include "document/TheDocument.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "app/StartupJob.h"
 
 #include "base/ErrorReport.h"
-#include "document/JobReference.h"
+#include "document/job/JobReference.h"
 #include "document/TheDocument.h"
 
 #include <QCoreApplication>

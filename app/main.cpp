@@ -3,12 +3,13 @@
 // back-end and shows the main window with the File commands; the three
 // screens arrive with the application shell.
 #include "app/MainWindow.h"
+#include "app/Registrations.h"
 #include "app/StartupJob.h"
 #include "base/SystemUtils.h"
-#include "base/sql/JobDatabase.h"
+#include "document/schema/JobDatabase.h"
 #include "base/sql/MySql.h"
 #include "document/TheDocument.h"
-#include "document/TheDocumentSQL.h"
+#include "document/sql/TheDocumentSQL.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quenvar"));
     QSettings::setDefaultFormat(QSettings::IniFormat);
 
+    RegisterWorkstationParts();
     if (!sql::InitLibrary())
         return 1;
     SeedConnectionSettings();

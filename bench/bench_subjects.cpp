@@ -2,15 +2,15 @@
 // 5,000 subjects with their detail values (every record read after a job
 // reset) against one SELECT of the same rows, and SortSubjectKeys of the
 // 5,000 subjects by name against std::sort over sort keys computed before.
-#include "base/sql/JobSchema.h"
+#include "document/schema/JobSchema.h"
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "bench/BenchServer.h"
-#include "document/SubjectSort.h"
+#include "document/subjects/SubjectSort.h"
 #include "document/TheDocument.h"
-#include "document/TheDocumentSQL.h"
+#include "document/sql/TheDocumentSQL.h"
 
 #include <QApplication>
 #include <QCollator>

@@ -6,7 +6,7 @@
 #include "base/Event.h"
 #include "document/InfoSource.h"
 #include "document/ObjectRef.h"
-#include "document/SubjectSort.h"
+#include "document/subjects/SubjectSort.h"
 #include "document/TheDocumentImpl.h"
 
 #include <QObject>

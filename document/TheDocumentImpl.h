@@ -3,15 +3,15 @@
 // operation interfaces. CTheDocument forwards to it; CTheDocumentSQL
 // implements it on the job database. A back-end raises its events through
 // its owning document; one without a document raises none.
-#include "document/CompositeOps.h"
-#include "document/DetailOps.h"
-#include "document/FamilyOps.h"
-#include "document/FolderOps.h"
-#include "document/GroupPageOps.h"
-#include "document/ImageOps.h"
-#include "document/JobCoreOps.h"
-#include "document/OrderOps.h"
-#include "document/SubjectOps.h"
+#include "document/composites/CompositeOps.h"
+#include "document/details/DetailOps.h"
+#include "document/families/FamilyOps.h"
+#include "document/folders/FolderOps.h"
+#include "document/composites/GroupPageOps.h"
+#include "document/images/ImageOps.h"
+#include "document/job/JobCoreOps.h"
+#include "document/orders/OrderOps.h"
+#include "document/subjects/SubjectOps.h"
 
 #include <QObject>
 
@@ -75,7 +75,21 @@ signals:
 protected:
     // Fires the event on the owning document, if any.
     void FireEvent(Event& event);
+    // Fires a new event of each class, in order: the general events that
+    // follow a specific one ("an item changed", "the folders changed").
+    template <typename... Events>
+    void FireEvents() {
+        (FireNewEvent<Events>(), ...);
+    }
 
+private:
+    template <typename E>
+    void FireNewEvent() {
+        E event;
+        FireEvent(event);
+    }
+
+protected:
 private:
     CTheDocument* m_owner;
     int m_freezeDepth = 0;

@@ -2,6 +2,7 @@
 // grey) with a top-left origin; read uncompressed or run-length encoded
 // (types 2, 3, 10, 11) at 8, 24 or 32 bits per pixel.
 #include "imaging/DibCodecs.h"
+#include "imaging/PixelPacking.h"
 
 #include <QtEndian>
 
@@ -85,13 +86,8 @@ QByteArray encodeTga(const QImage& image) {
             continue;
         }
         const QRgb* px = reinterpret_cast<const QRgb*>(line);
-        for (int x = 0; x < w; ++x) {
-            *dst++ = static_cast<uchar>(qBlue(px[x]));
-            *dst++ = static_cast<uchar>(qGreen(px[x]));
-            *dst++ = static_cast<uchar>(qRed(px[x]));
-            if (alpha)
-                *dst++ = static_cast<uchar>(qAlpha(px[x]));
-        }
+        for (int x = 0; x < w; ++x)
+            dst = UnpackPixel(px[x], SampleOrder::Bgr, alpha, dst);
     }
     return out;
 }
@@ -167,7 +163,7 @@ Status decodeTga(const QByteArray& bytes, Decoded* out) {
             if (h.bpp == 8)
                 line[x] = in[0];
             else
-                reinterpret_cast<QRgb*>(line)[x] = qRgba(in[2], in[1], in[0], alpha ? in[3] : 255);
+                reinterpret_cast<QRgb*>(line)[x] = PackPixel(in, SampleOrder::Bgr, alpha);
         }
     }
     out->image = image;

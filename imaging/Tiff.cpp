@@ -6,6 +6,7 @@
 #include "imaging/DibCodecs.h"
 
 #include "imaging/Dib.h"
+#include "imaging/PixelPacking.h"
 
 #include <QImageReader>
 #include <QMap>
@@ -245,13 +246,8 @@ QByteArray encodeTiff(const QImage& image, double dpiX, double dpiY) {
             continue;
         }
         const QRgb* px = reinterpret_cast<const QRgb*>(line);
-        for (int x = 0; x < w; ++x) {
-            *dst++ = static_cast<uchar>(qRed(px[x]));
-            *dst++ = static_cast<uchar>(qGreen(px[x]));
-            *dst++ = static_cast<uchar>(qBlue(px[x]));
-            if (alpha)
-                *dst++ = static_cast<uchar>(qAlpha(px[x]));
-        }
+        for (int x = 0; x < w; ++x)
+            dst = UnpackPixel(px[x], SampleOrder::Rgb, alpha, dst);
     }
     return QByteArray(reinterpret_cast<const char*>(buffer.data()), static_cast<int>(buffer.size()));
 }
@@ -370,7 +366,7 @@ Status decodeUncompressed(const QByteArray& bytes, const Reader& reader, const T
                 else
                     reinterpret_cast<QRgb*>(line)[x] = qRgba(v, v, v, in[1]);
             } else {
-                reinterpret_cast<QRgb*>(line)[x] = qRgba(in[0], in[1], in[2], alpha ? in[3] : 255);
+                reinterpret_cast<QRgb*>(line)[x] = PackPixel(in, SampleOrder::Rgb, alpha);
             }
         }
     }

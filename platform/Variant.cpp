@@ -196,6 +196,53 @@ HRESULT VariantCopy(Variant* dest, const Variant* src) {
     return S_OK;
 }
 
+bool IsSameVariantValue(const Variant& a, const Variant& b) {
+    if (a.vt != b.vt)
+        return false;
+    switch (a.vt) {
+    case VT_EMPTY:
+    case VT_NULL:
+        return true;
+    case VT_BSTR:
+        return a.bstrVal == b.bstrVal;
+    case VT_I1:
+        return a.cVal == b.cVal;
+    case VT_UI1:
+        return a.bVal == b.bVal;
+    case VT_I2:
+        return a.iVal == b.iVal;
+    case VT_UI2:
+        return a.uiVal == b.uiVal;
+    case VT_I4:
+    case VT_INT:
+        return a.lVal == b.lVal;
+    case VT_UI4:
+    case VT_UINT:
+        return a.ulVal == b.ulVal;
+    case VT_I8:
+        return a.llVal == b.llVal;
+    case VT_UI8:
+        return a.ullVal == b.ullVal;
+    case VT_R4:
+        return a.fltVal == b.fltVal;
+    case VT_R8:
+        return a.dblVal == b.dblVal;
+    case VT_DATE:
+        return a.date == b.date;
+    case VT_BOOL:
+        return (a.boolVal != 0) == (b.boolVal != 0);
+    case VT_ERROR:
+        return a.scode == b.scode;
+    case VT_CY:
+        return a.cyVal.int64 == b.cyVal.int64;
+    case VT_DECIMAL:
+        return a.decVal.scale == b.decVal.scale && a.decVal.sign == b.decVal.sign && a.decVal.Hi32 == b.decVal.Hi32 &&
+               a.decVal.Lo64 == b.decVal.Lo64;
+    default:
+        return false;
+    }
+}
+
 // ---- SafeArray ----
 
 unsigned SafeArray::ElementSizeOf(VARTYPE type) {

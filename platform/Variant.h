@@ -132,6 +132,11 @@ void VariantInit(Variant* v);
 HRESULT VariantClear(Variant* v);
 // Clears dest and copies src into it (arrays are duplicated).
 HRESULT VariantCopy(Variant* dest, const Variant* src);
+// Whether b holds the same value as a, so that storing b in place of a would
+// change nothing: the same type and the same value of that type. EMPTY and
+// NULL are different values; booleans compare by truth; arrays, objects and
+// references never count as the same (they are always written again).
+bool IsSameVariantValue(const Variant& a, const Variant& b);
 
 struct SAFEARRAYBOUND {
     std::uint32_t cElements;

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The test command: installs what is needed, builds from the source tree,
+# The test command: checks that no include points up the layers, installs
+# what is needed, builds from the source tree,
 # runs each benchmark once, briefly (figures are for people, not asserted),
 # then every test (the "db" ones inside a private MariaDB server that CTest
 # starts and stops).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUENVAR_BUILD_DIR:-$root/build}
+bash "$root/scripts/check-layering.sh"
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen

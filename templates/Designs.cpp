@@ -1,17 +1,15 @@
 #include "templates/Designs.h"
 
-CDesigns::~CDesigns() = default;
-
-std::unique_ptr<CDesigns> CDesigns::Create() {
-    return std::unique_ptr<CDesigns>(new CDesigns());
-}
-
-void CDesigns::UseStandardFolders() {
+void CTemplateDesigns::UseStandardFolders() {
     m_mode = FolderMode::Standard;
     m_folders = StandardFolders();
 }
 
-void CDesigns::ClearFolders() {
+void CTemplateDesigns::ClearFolders() {
     m_mode = FolderMode::None;
     m_folders.clear();
+}
+
+void RegisterTemplateCatalogue() {
+    CDesigns::SetFactory([] { return std::make_unique<CTemplateDesigns>(); });
 }

@@ -1,34 +1,19 @@
 #pragma once
-// CDesigns: the template catalogue of a job back-end: the folders it scans
-// for templates and the pack collection of the job.
-#include "templates/Packs.h"
+// CTemplateDesigns: the template catalogue of the template model, behind the
+// document's CDesigns interface.
+#include "document/job/DesignCatalogue.h"
 
-#include <QStringList>
-
-#include <memory>
-
-class CDesigns {
+class CTemplateDesigns : public CDesigns {
 public:
-    enum class FolderMode { None, Standard };
+    void UseStandardFolders() override;
+    void ClearFolders() override;
 
-    virtual ~CDesigns();
+    FolderMode GetFolderMode() const override { return m_mode; }
+    const QStringList& Folders() const override { return m_folders; }
 
-    // A new, empty catalogue for a job back-end.
-    static std::unique_ptr<CDesigns> Create();
-
-    // Switches to the standard folder list and rescans it.
-    virtual void UseStandardFolders();
-    // Forgets the folder list and the mode (the job closed).
-    virtual void ClearFolders();
-
-    FolderMode GetFolderMode() const { return m_mode; }
-    const QStringList& Folders() const { return m_folders; }
-
-    // Never null.
-    CPacks* GetPacks() { return &m_packs; }
+    CPacks* GetPacks() override { return &m_packs; }
 
 protected:
-    CDesigns() = default;
     // The folders of the standard list; none until the template search list
     // is available.
     virtual QStringList StandardFolders() const { return QStringList(); }
@@ -38,3 +23,7 @@ private:
     QStringList m_folders;
     CPacks m_packs;
 };
+
+// Makes CDesigns::Create build this catalogue; the program calls it at
+// start-up.
+void RegisterTemplateCatalogue();

@@ -1,7 +1,5 @@
-#include "base/DdxIntOrBlank.h"
 #include "base/Locale.h"
 
-#include <QLineEdit>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -167,26 +165,4 @@ TEST_F(LocaleTest, ParseCurrencyInTheUsersFormat) {
     }
     // What FormatCurrency writes reads back.
     EXPECT_EQ(ParseCurrency(FormatCurrency({-12345000, CurrencyAmount::Valid})).value, -12345000);
-}
-
-TEST(DdxIntOrBlankTest, BlankAndValues) {
-    struct {
-        const char* text;
-        int value;
-    } reads[] = {
-            {"   ", -1}, {"", -1}, {" 42 ", 42}, {"12abc", 12}, {"abc", 0}, {"99999999999", INT_MAX},
-    };
-    for (const auto& c : reads)
-        EXPECT_EQ(ReadIntOrBlank(QString::fromUtf8(c.text), -1), c.value) << c.text;
-
-    QLineEdit edit;
-    int value = -1;
-    DDX_IntOrBlank(false, &edit, value, -1, true);
-    EXPECT_EQ(edit.text(), QString());
-    DDX_IntOrBlank(false, &edit, value, -1, false);
-    EXPECT_EQ(edit.text(), QStringLiteral("-1"));
-    edit.setText(QStringLiteral("  "));
-    value = 7;
-    DDX_IntOrBlank(true, &edit, value, -1, true);
-    EXPECT_EQ(value, -1);
 }

@@ -2,7 +2,7 @@
 
 #include "base/Locale.h"
 #include "document/DocumentEvents.h"
-#include "document/FolderEvents.h"
+#include "document/folders/FolderEvents.h"
 #include "document/tests/TestBackend.h"
 #include "imaging/Dib.h"
 #include "imaging/Graphics.h"

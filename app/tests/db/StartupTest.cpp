@@ -2,13 +2,14 @@
 // status bar naming the database in use.
 #include "app/DatabaseStatus.h"
 #include "app/MainWindow.h"
+#include "app/Registrations.h"
 #include "app/StartupJob.h"
 #include "base/ErrorReport.h"
-#include "base/sql/JobDatabase.h"
-#include "base/sql/JobSchema.h"
+#include "document/schema/JobDatabase.h"
+#include "document/schema/JobSchema.h"
 #include "base/sql/MySql.h"
 #include "document/TheDocument.h"
-#include "document/TheDocumentSQL.h"
+#include "document/sql/TheDocumentSQL.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QSettings>
@@ -21,6 +22,7 @@ namespace {
 class StartupDb : public testing::Test {
 protected:
     void SetUp() override {
+        RegisterWorkstationParts();
         ASSERT_TRUE(sql::InitLibrary());
         ASSERT_TRUE(m_profile.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());

@@ -1,6 +1,6 @@
 #include "document/tests/db/JobFixture.h"
 
-#include "base/sql/JobSchema.h"
+#include "document/schema/JobSchema.h"
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"

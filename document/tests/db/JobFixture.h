@@ -7,7 +7,7 @@
 //   TEST_F(FolderStoreDb, Adds) { backend->AddFolder(...); EXPECT_EQ(events.Names(), ...); }
 #include "base/Event.h"
 #include "document/TheDocument.h"
-#include "document/TheDocumentSQL.h"
+#include "document/sql/TheDocumentSQL.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,9 @@
+#include "app/Registrations.h"
+
+#include "document/ui/JobDialogs.h"
+#include "templates/Designs.h"
+
+void RegisterWorkstationParts() {
+    RegisterJobDialogs();
+    RegisterTemplateCatalogue();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Applying SQL script files to a MySQL database: making a schema in an empty
+// database, once, under a server-wide lock.
+#include <QByteArray>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace sql {
+
+class Server;
+
+// The *.sql files of a folder (or resource folder), in file-name order.
+QStringList ScriptsOfFolder(const QString& path);
+
+// The whole text of a script; throws when it cannot be read.
+QByteArray ReadScript(const QString& path);
+
+// Whether the connection's current database has no tables, views, routines
+// or events.
+bool IsDatabaseEmpty(Server& connection);
+
+// The table in which a database records the scripts it has received: their
+// file names (ScriptName) and when each was applied (AppliedAt, UTC).
+constexpr char kAppliedScriptsTable[] = "SchemaScripts";
+
+// The name a script is recorded under: its file name.
+QString ScriptName(const QString& path);
+
+// Called under the schema lock after scripts were applied, before the lock
+// is released (for example to raise a schema number).
+using AfterScripts = std::function<void(Server& connection)>;
+
+// Applies the scripts (files or resources, in the given order) to the
+// connection's current database when that database is empty, records them,
+// and returns true; a database that is not empty is never altered (false).
+// Runs under the schema lock, so that workstations starting together on a
+// new database make it once. When a statement fails, everything made so far
+// is dropped again, so the database is left empty, and the error is passed
+// on.
+bool CreateSchema(Server& connection, const QStringList& scripts, const AfterScripts& after = {});
+
+// The names a database that predates the record of scripts counts as
+// having received; nothing when it is not a database of this schema (it is
+// then left alone).
+using UnrecordedScripts = std::function<std::optional<QStringList>(Server& connection)>;
+
+// Brings a database made from earlier scripts forward: under the schema
+// lock, applies the scripts it has not recorded, in the given order, each in
+// its own step (applied, then recorded), and returns their names. An empty
+// database is left to CreateSchema. A database without the record is first
+// given one from unrecorded (see there). When a script fails, the scripts
+// before it stay applied and recorded, it is not recorded, and the error
+// names it.
+QStringList UpgradeSchema(Server& connection, const QStringList& scripts, const UnrecordedScripts& unrecorded,
+                          const AfterScripts& after = {});
+
+// The script names the database has recorded, in file-name order; empty
+// when it has no record.
+QStringList AppliedScripts(Server& connection);
+
+// A server-wide named lock on schema changes of the current database, held
+// for the object's lifetime; throws when another holder keeps it too long.
+class SchemaLock {
+public:
+    explicit SchemaLock(Server& connection);
+    ~SchemaLock();
+    SchemaLock(const SchemaLock&) = delete;
+    SchemaLock& operator=(const SchemaLock&) = delete;
+
+private:
+    Server& m_connection;
+};
+
+} // namespace sql

@@ -1,6 +1,0 @@
-#include "document/BarcodeEvents.h"
-
-EventSource& ProgramEventSource() {
-    static EventSource source;
-    return source;
-}

@@ -1,0 +1,244 @@
+// A family's members (subjects with sort order and one responsible member),
+// its folder links and home folder, and the images matched to it.
+#include "base/sql/Server.h"
+#include "document/families/FamilyEvents.h"
+#include "document/folders/FolderEvents.h"
+#include "document/images/ObjectImages.h"
+#include "document/sql/StatementCache.h"
+#include "document/sql/StoreSql.h"
+#include "document/sql/TheDocumentSQL.h"
+
+using namespace storesql;
+
+// ---- Members ---------------------------------------------------------------
+
+void CTheDocumentSQL::LoadFamilyMembers(const QString& familyId) {
+    auto statement = m_statements->Prepare(
+            "SELECT SubjectID,SortOrder,Responsibility FROM FamilyMembers WHERE FamilyID=? AND SubjectID IS NOT NULL");
+    BindAll(*statement, {IdOrNull(familyId)});
+    auto row = statement->Execute();
+    m_families.members.MarkLoadedEmpty(familyId);
+    auto& entries = m_families.memberEntries[familyId];
+    sql::Value value;
+    while (row->Next()) {
+        if (!row->Get(0, &value))
+            continue;
+        const QString subject = value.ToString();
+        FamilyMember entry;
+        if (row->Get(1, &value))
+            entry.SortOrder = value.ToString();
+        entry.Responsible = row->Get(2, &value) && value.ToInt() != 0;
+        m_families.members.Link(familyId, subject);
+        entries[subject] = entry;
+    }
+}
+
+IdList CTheDocumentSQL::GetFamilyMembers(const QString& familyId) {
+    if (!m_families.members.Has(familyId))
+        LoadFamilyMembers(familyId);
+    const ObjectIdSet& ids = m_families.members.Get(familyId);
+    return IdList(ids.begin(), ids.end());
+}
+
+void CTheDocumentSQL::AddFamilyMember(const QString& familyId, const QString& subjectId) {
+    auto statement = m_statements->Prepare("INSERT IGNORE INTO FamilyMembers (FamilyID,SubjectID) VALUES (?,?)");
+    BindAll(*statement, {IdOrNull(familyId), IdOrNull(subjectId)});
+    statement->Execute();
+    if (m_families.members.Has(familyId)) {
+        m_families.members.Link(familyId, subjectId);
+        m_families.memberEntries[familyId].emplace(subjectId, FamilyMember());
+    }
+    if (m_families.subjectFamilies.Has(subjectId))
+        m_families.subjectFamilies.Link(subjectId, familyId);
+    FamilyItemsEvent changed(familyId);
+    FireEvent(changed);
+    FireEvents<FamilyEvent>();
+}
+
+void CTheDocumentSQL::RemoveFamilyMember(const QString& familyId, const QString& subjectId) {
+    auto statement = m_statements->Prepare("DELETE FROM FamilyMembers WHERE FamilyID=? AND SubjectID=?");
+    BindAll(*statement, {IdOrNull(familyId), IdOrNull(subjectId)});
+    statement->Execute();
+    m_families.members.Unlink(familyId, subjectId);
+    m_families.subjectFamilies.Unlink(subjectId, familyId);
+    auto entries = m_families.memberEntries.find(familyId);
+    if (entries != m_families.memberEntries.end())
+        entries->second.erase(subjectId);
+    FamilyItemsEvent changed(familyId);
+    FireEvent(changed);
+    FireEvents<FamilyEvent>();
+}
+
+FamilyMember CTheDocumentSQL::GetFamilyMember(const QString& familyId, const QString& subjectId) {
+    if (!m_families.members.Has(familyId))
+        LoadFamilyMembers(familyId);
+    const auto& entries = m_families.memberEntries[familyId];
+    auto found = entries.find(subjectId);
+    return found == entries.end() ? FamilyMember() : found->second;
+}
+
+void CTheDocumentSQL::SetFamilyMember(const QString& familyId, const QString& subjectId, const FamilyMember& member) {
+    auto order = m_statements->Prepare("UPDATE FamilyMembers SET SortOrder=? WHERE FamilyID=? AND SubjectID=?");
+    BindAll(*order, {sql::Value::FromTextOrNull(member.SortOrder), IdOrNull(familyId), IdOrNull(subjectId)});
+    order->Execute();
+
+    if (member.Responsible) {
+        // The one responsible member of the family.
+        auto responsible = m_statements->Prepare(
+                "UPDATE FamilyMembers SET Responsibility=IF(SubjectID=?,1,NULL) WHERE FamilyID=?");
+        BindAll(*responsible, {IdOrNull(subjectId), IdOrNull(familyId)});
+        responsible->Execute();
+    } else {
+        // No longer responsible: cleared in the database as in the cache.
+        auto clear =
+                m_statements->Prepare("UPDATE FamilyMembers SET Responsibility=NULL WHERE FamilyID=? AND SubjectID=?");
+        BindAll(*clear, {IdOrNull(familyId), IdOrNull(subjectId)});
+        clear->Execute();
+    }
+
+    auto entries = m_families.memberEntries.find(familyId);
+    if (entries != m_families.memberEntries.end() && m_families.members.Has(familyId)) {
+        if (member.Responsible) {
+            for (auto& entry : entries->second)
+                entry.second.Responsible = false;
+        }
+        if (m_families.members.Get(familyId).count(subjectId) != 0)
+            entries->second[subjectId] = member;
+    }
+    FamilyItemsEvent changed(familyId);
+    FireEvent(changed);
+    FireEvents<FamilyEvent>();
+}
+
+IdList CTheDocumentSQL::GetSubjectFamilies(const QString& subjectId) {
+    if (!m_families.subjectFamilies.Has(subjectId)) {
+        auto statement = m_statements->Prepare("SELECT FamilyID FROM FamilyMembers WHERE SubjectID=?");
+        BindAll(*statement, {IdOrNull(subjectId)});
+        const QStringList ids = ReadIds(*statement->Execute());
+        m_families.subjectFamilies.MarkLoadedEmpty(subjectId);
+        for (const QString& id : ids)
+            m_families.subjectFamilies.Link(subjectId, id);
+    }
+    const ObjectIdSet& ids = m_families.subjectFamilies.Get(subjectId);
+    return IdList(ids.begin(), ids.end());
+}
+
+// ---- Folder links and the home folder --------------------------------------
+
+void CTheDocumentSQL::AddFamilyFolder(const QString& familyId, const QString& folderId) {
+    if (folderId.isEmpty())
+        return;
+    InsertFolderLink(*m_statements, kFamilyFolderLinks, IdOrNull(familyId), IdOrNull(folderId));
+    if (m_families.folderLinks.Has(familyId))
+        m_families.folderLinks.Link(familyId, folderId);
+    FamilyAddFolderEvent added(familyId, folderId);
+    FireEvent(added);
+    FamilyFolderEvent changed(familyId, folderId);
+    FireEvent(changed);
+    FireEvents<FamilyEvent, FolderEvent>();
+}
+
+bool CTheDocumentSQL::IsFamilyFolder(const QString& familyId, const QString& folderId) {
+    if (!m_families.folderLinks.Has(familyId)) {
+        const QStringList ids = ReadLinkedFolders(*m_statements, kFamilyFolderLinks, IdOrNull(familyId));
+        m_families.folderLinks.MarkLoadedEmpty(familyId);
+        for (const QString& id : ids)
+            m_families.folderLinks.Link(familyId, id);
+    }
+    return m_families.folderLinks.Get(familyId).count(folderId) != 0;
+}
+
+void CTheDocumentSQL::RemoveFamilyFolder(const QString& familyId, const QString& folderId) {
+    DeleteFolderLink(*m_statements, kFamilyFolderLinks, IdOrNull(familyId), IdOrNull(folderId));
+    m_families.folderLinks.Unlink(familyId, folderId);
+    FamilyRemoveFolderEvent removed(familyId, folderId);
+    FireEvent(removed);
+    FamilyFolderEvent changed(familyId, folderId);
+    FireEvent(changed);
+    FireEvents<FamilyEvent, FolderEvent>();
+    if (GetFamilyHomeFolder(familyId) == folderId)
+        SetFamilyHomeFolder(familyId, QString());
+}
+
+IdList CTheDocumentSQL::GetFamilyFolders(const QString& familyId) {
+    return ReadLinkedFolders(*m_statements, kFamilyFolderLinks, IdOrNull(familyId));
+}
+
+IdList CTheDocumentSQL::GetFamiliesOfFolder(const QString& folderId) {
+    return GetGroupMembers(*m_statements, {"Families", "FamilyID", "FolderID"}, m_jobId, folderId,
+                           m_families.familiesOfFolder, m_families.homeFolder);
+}
+
+IdList CTheDocumentSQL::GetFamiliesWithoutFolder() {
+    return GetFamiliesOfFolder(QString());
+}
+
+void CTheDocumentSQL::SetFamilyHomeFolder(const QString& familyId, const QString& folderId) {
+    if (folderId.isEmpty()) {
+        auto statement = m_statements->Prepare("UPDATE Families SET FolderID=NULL WHERE FamilyID=?");
+        BindAll(*statement, {IdOrNull(familyId)});
+        statement->Execute();
+    } else {
+        auto statement = m_statements->Prepare("UPDATE Families SET FolderID=? WHERE FamilyID=?");
+        BindAll(*statement, {IdOrNull(folderId), IdOrNull(familyId)});
+        statement->Execute();
+    }
+    m_families.familiesOfFolder.EraseSecond(familyId);
+    m_families.homeFolder.Assign(familyId, folderId);
+    if (m_families.familiesOfFolder.Has(folderId))
+        m_families.familiesOfFolder.Link(folderId, familyId);
+    // The home folder counts among the family's folder links from now on.
+    if (!folderId.isEmpty() && m_families.folderLinks.Has(familyId))
+        m_families.folderLinks.Link(familyId, folderId);
+    FamilyFolderEvent changed(familyId, folderId);
+    FireEvent(changed);
+}
+
+QString CTheDocumentSQL::GetFamilyHomeFolder(const QString& familyId) {
+    if (!m_families.homeFolder.Has(familyId)) {
+        auto statement = m_statements->Prepare("SELECT FolderID FROM Families WHERE FamilyID=?");
+        BindAll(*statement, {IdOrNull(familyId)});
+        m_families.homeFolder.Assign(familyId, ReadFirstText(*statement->Execute()));
+    }
+    return m_families.homeFolder.Get(familyId);
+}
+
+bool CTheDocumentSQL::HasFamilyHomeFolder(const QString& familyId) {
+    return !GetFamilyHomeFolder(familyId).isEmpty();
+}
+
+// ---- Images ----------------------------------------------------------------
+
+IdList CTheDocumentSQL::GetFamilyImages(const QString& familyId) {
+    return GetFamilyMatchedImages(familyId);
+}
+
+bool CTheDocumentSQL::HasFamilyMatchedImage(const QString& familyId) {
+    return HasMatchedImage(*this, GetFamilyImages(familyId));
+}
+
+FamilyImageStatus CTheDocumentSQL::GetFamilyImageStatus(const QString& familyId) {
+    return GetMatchedImageStatusAs<FamilyImageStatus>(*this, GetFamilyImages(familyId));
+}
+
+QString CTheDocumentSQL::GetFamilyPrimaryImage(const QString& familyId) {
+    const IdList images = GetFamilyImages(familyId);
+    if (images.isEmpty())
+        return QString();
+    const bool fromFront = IsPrimaryImageFirst();
+    for (int n = 0; n < images.size(); ++n) {
+        const QString& image = images.at(fromFront ? n : images.size() - 1 - n);
+        if (GetMatchInfo(image).Flags & ImageMatchInfo::IsPrimary)
+            return image;
+    }
+    const QString& fallback = fromFront ? images.first() : images.last();
+    return GetMatchInfo(fallback).Matched ? fallback : QString();
+}
+
+PoseSet CTheDocumentSQL::GetFamilyPoses(const QString& familyId) {
+    return GetPosesOf(*this, GetFamilyImages(familyId));
+}
+
+QString CTheDocumentSQL::GetFamilyImageForPose(const QString& familyId, const QString& pose) {
+    return GetImageForPoseOf(*this, GetFamilyImages(familyId), pose);
+}

@@ -1,0 +1,459 @@
+// The folders store on the real server: adding, moving and removing folders
+// in the tree with their events and caches, keys and global ids, tags that
+// hold quotes and backslashes, and detail values.
+#include "document/tests/db/JobFixture.h"
+
+#include "base/Base64.h"
+#include "base/SystemUtils.h"
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Value.h"
+#include "document/folders/FolderEvents.h"
+#include "document/sql/TheDocumentSQLHelpers.h"
+#include "platform/OleDate.h"
+
+#include <QDateTime>
+
+namespace {
+
+class FolderStoreDb : public JobFixture {
+protected:
+    FolderStoreDb() : JobFixture(QStringLiteral("folders")) {}
+
+    // A second back-end on its own connection, without a document: it sees
+    // only what was stored.
+    std::shared_ptr<JobTestBackend> FreshBackend() {
+        auto fresh = std::make_shared<JobTestBackend>(std::shared_ptr<sql::Server>(db.Connect()), nullptr);
+        JobTestBackend::JobIdentity job;
+        job.JobID = jobId;
+        job.Name = QStringLiteral("Fixture job");
+        job.Key = QStringLiteral("FIXTURE2");
+        fresh->SetOpenJob(job);
+        return fresh;
+    }
+
+    QByteArray Id(const QString& id) { return id.toLatin1(); }
+
+    // Folder detail fields: "Grade" global (a FolderDetails column), the job's
+    // "Teacher" (text), "Room" (integer) and "Picture day" (date) as extras.
+    void DefineFields() {
+        connection->Execute("ALTER TABLE FolderDetails ADD COLUMN Grade VARCHAR(8) NULL");
+        connection->Execute("INSERT INTO Fields (FieldSet,Sequence,Name,Type) VALUES (2,1,'Grade',0)");
+        grade = Scalar("SELECT LAST_INSERT_ID()").ToQString();
+        const QByteArray job = QByteArray::number(jobId);
+        connection->Execute("INSERT INTO Fields (JobID,FieldSet,Sequence,Name,Type) VALUES (" + job +
+                            ",2,2,'Teacher',0)");
+        teacher = Scalar("SELECT LAST_INSERT_ID()").ToQString();
+        connection->Execute("INSERT INTO Fields (JobID,FieldSet,Sequence,Name,Type) VALUES (" + job + ",2,3,'Room',1)");
+        room = Scalar("SELECT LAST_INSERT_ID()").ToQString();
+        connection->Execute("INSERT INTO Fields (JobID,FieldSet,Sequence,Name,Type) VALUES (" + job +
+                            ",2,4,'Picture day',3)");
+        day = Scalar("SELECT LAST_INSERT_ID()").ToQString();
+    }
+
+    // The folder's extras rows as "field:column=value" texts, one per non-null
+    // value column.
+    QStringList ExtrasOf(const QString& folderId) {
+        auto select = connection->Prepare("SELECT FieldID,TextValue,IntegerValue,FloatValue,DateValue FROM "
+                                          "FolderExtras WHERE FolderID=? ORDER BY FieldID");
+        select->BindValue(0, sql::Value::FromText(folderId));
+        auto rows = select->Execute();
+        const char* names[] = {"Text", "Integer", "Float", "Date"};
+        QStringList out;
+        sql::Value value;
+        while (rows->Next()) {
+            rows->Get(0, &value);
+            const QString field = value.ToQString();
+            for (unsigned c = 1; c <= 4; ++c)
+                if (rows->Get(c, &value))
+                    out << field + ":" + names[c - 1] + "=" +
+                                    (c == 4 ? value.ToDateTime().date().toString(Qt::ISODate) : value.ToQString());
+        }
+        return out;
+    }
+
+    QString grade, teacher, room, day;
+};
+
+VARIANT Text(const QString& text) {
+    return VARIANT::FromBstr(text);
+}
+
+VARIANT May2nd2024() {
+    DATE date = 0;
+    OleDateFromParts(2024, 5, 2, 0, 0, 0, &date);
+    return VARIANT::FromDate(date);
+}
+
+TEST_F(FolderStoreDb, AddFolderStoresARootFolderWithKeyGidAndStampAndRaisesItsTwoEvents) {
+    EXPECT_TRUE(backend->GetRootFolders().isEmpty()); // loaded, so the add must extend it
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+
+    const QString id = backend->AddFolder(QString(), QStringLiteral("Class 5B"), DetailsValues());
+
+    EXPECT_EQ(events.Names(), (QStringList{"AddFolderEvent", "FolderEvent"}));
+    EXPECT_EQ(backend->GetRootFolders(), QStringList{id});
+    EXPECT_EQ(backend->GetFolders(), QStringList{id});
+    EXPECT_TRUE(backend->IsFolder(id));
+    EXPECT_EQ(backend->GetFolderParent(id), QString());
+    EXPECT_TRUE(Scalar("SELECT ParentID FROM Folders WHERE FolderID=" + Id(id)).IsNull());
+
+    const QString key = backend->GetFolderKey(id);
+    ASSERT_EQ(key.size(), 8);
+    for (QChar c : key)
+        EXPECT_TRUE(QByteArray(RandomCodeAlphabet()).contains(c.toLatin1())) << key.toStdString();
+    EXPECT_EQ(Scalar("SELECT FolderKey FROM Folders WHERE FolderID=" + Id(id)).ToQString(), key);
+    EXPECT_EQ(backend->FindFolderByKey(key), id);
+    EXPECT_EQ(backend->FindFolderByKey(QStringLiteral("NOSUCHKY")), QString());
+
+    const QByteArray gid = backend->GetFolderGID(id);
+    EXPECT_EQ(gid.size(), 22);
+    EXPECT_EQ(Scalar("SELECT FolderGID FROM Folders WHERE FolderID=" + Id(id)).ToAnsi(), gid);
+    EXPECT_EQ(backend->FindFolderByGID(gid), id);
+
+    // The stamp is the current UTC time, the same in the cache and the row.
+    const FolderInfo info = backend->GetFolderInfo(id);
+    EXPECT_FALSE(info.Created.Absent);
+    EXPECT_GE(info.Created.CreatedAt, before);
+    EXPECT_LE(info.Created.CreatedAt, QDateTime::currentDateTimeUtc());
+    EXPECT_EQ(info.Created.CreatedBy, GetUserAtComputer());
+    const FolderInfo stored = FreshBackend()->GetFolderInfo(id);
+    EXPECT_EQ(stored.Created.CreatedAt, info.Created.CreatedAt);
+    EXPECT_EQ(stored.Name, QStringLiteral("Class 5B"));
+    EXPECT_EQ(stored.FolderKey, key);
+}
+
+TEST_F(FolderStoreDb, AddFolderFromARecordKeepsItsKeyStampAndFlags) {
+    FolderInfo record;
+    record.FolderKey = QStringLiteral("MYKEY234");
+    record.Name = QStringLiteral("Team");
+    record.ExcludeOnline = 1;
+    record.Created.Absent = false;
+    record.Created.CreatedAt = QDateTime(QDate(2020, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    record.Created.CreatedBy = QStringLiteral("anna@desk");
+    const QString parent = backend->AddFolder(QString(), QStringLiteral("School"), DetailsValues());
+
+    const QString id = backend->AddFolder(record, parent);
+
+    const FolderInfo stored = FreshBackend()->GetFolderInfo(id);
+    EXPECT_EQ(stored.FolderKey, QStringLiteral("MYKEY234"));
+    EXPECT_EQ(stored.ExcludeOnline, 1);
+    EXPECT_EQ(stored.PresentOnline, 0);
+    EXPECT_EQ(stored.Created.CreatedAt, record.Created.CreatedAt);
+    EXPECT_EQ(stored.Created.CreatedBy, QStringLiteral("anna@desk"));
+    EXPECT_EQ(backend->GetFolderParent(id), parent);
+}
+
+TEST_F(FolderStoreDb, FoldersAddedElsewhereAppearAfterTheJobStateReset) {
+    const QString own = backend->AddFolder(QString(), QStringLiteral("Own"), DetailsValues());
+    EXPECT_EQ(backend->GetRootFolders(), QStringList{own});
+    EXPECT_EQ(backend->GetFolders(), QStringList{own});
+    const QString other = FreshBackend()->AddFolder(QString(), QStringLiteral("Other"), DetailsValues());
+    EXPECT_FALSE(backend->IsFolder(other));
+
+    backend->ResetJobState();
+
+    EXPECT_EQ(backend->GetFolders(), (QStringList{own, other}));
+    EXPECT_EQ(backend->GetRootFolders(), (QStringList{own, other}));
+    EXPECT_EQ(backend->GetFolderName(other), QStringLiteral("Other"));
+}
+
+TEST_F(FolderStoreDb, GidOfARowWithoutOneIsDerivedFromTheFolderId) {
+    connection->Execute("INSERT INTO Folders (JobID,FolderKey,Name) VALUES (" + QByteArray::number(jobId) +
+                        ",'OLDROW23','Old')");
+    const QString id = Scalar("SELECT LAST_INSERT_ID()").ToQString();
+
+    const QByteArray gid = backend->GetFolderGID(id);
+    EXPECT_EQ(gid, KeyFromText(id).toLatin1());
+    EXPECT_EQ(gid.size(), 22);
+    EXPECT_EQ(backend->GetFolderGID(id), gid);
+
+    // A record form add with an id of key length takes it as its GID.
+    FolderInfo record;
+    record.Id = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUV");
+    EXPECT_EQ(backend->GetFolderGID(backend->AddFolder(record, QString())), record.Id.toLatin1());
+}
+
+TEST_F(FolderStoreDb, CanMoveFolderRefusesEveryMoveUnderItselfAndEveryNonMove) {
+    const QString a = backend->AddFolder(QString(), QStringLiteral("A"), DetailsValues());
+    const QString b = backend->AddFolder(a, QStringLiteral("B"), DetailsValues());
+    const QString c = backend->AddFolder(b, QStringLiteral("C"), DetailsValues());
+    const QString d = backend->AddFolder(QString(), QStringLiteral("D"), DetailsValues());
+    auto fresh = FreshBackend(); // walks the stored tree, not the add-time cache
+
+    struct Case {
+        QString folder, parent;
+        bool allowed;
+    } cases[] = {
+            {a, a, false},         // onto itself
+            {a, b, false},         // under its child
+            {a, c, false},         // under its grandchild
+            {b, a, false},         // already there
+            {a, QString(), false}, // a root folder to the root
+            {b, QString(), true},  // up to the root
+            {c, a, true},          // up one level
+            {a, d, true},          // under another root
+            {d, c, true},          // down into another branch
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(backend->CanMoveFolder(test.folder, test.parent), test.allowed)
+                << test.folder.toStdString() << " under " << test.parent.toStdString();
+        EXPECT_EQ(fresh->CanMoveFolder(test.folder, test.parent), test.allowed)
+                << test.folder.toStdString() << " under " << test.parent.toStdString() << " (stored)";
+    }
+}
+
+TEST_F(FolderStoreDb, CanMoveFolderEndsOnACycleWrittenElsewhere) {
+    const QString a = backend->AddFolder(QString(), QStringLiteral("A"), DetailsValues());
+    const QString b = backend->AddFolder(a, QStringLiteral("B"), DetailsValues());
+    const QString c = backend->AddFolder(QString(), QStringLiteral("C"), DetailsValues());
+    connection->Execute("UPDATE Folders SET ParentID=" + Id(b) + " WHERE FolderID=" + Id(a));
+
+    EXPECT_FALSE(FreshBackend()->CanMoveFolder(c, a));
+}
+
+TEST_F(FolderStoreDb, MoveFolderUpdatesRowParentCacheAndLoadedChildLists) {
+    const QString a = backend->AddFolder(QString(), QStringLiteral("A"), DetailsValues());
+    const QString b = backend->AddFolder(a, QStringLiteral("B"), DetailsValues());
+    const QString c = backend->AddFolder(b, QStringLiteral("C"), DetailsValues());
+    EXPECT_EQ(backend->GetChildFolders(a), QStringList{b});
+    EXPECT_EQ(backend->GetChildFolders(b), QStringList{c});
+    EXPECT_EQ(backend->GetRootFolders(), QStringList{a});
+    QStringList payload;
+    events.onEvent = [&payload](Event* event) {
+        if (auto moved = dynamic_cast<MoveFolderEvent*>(event))
+            payload = QStringList{moved->folderId, moved->oldParentId, moved->newParentId};
+    };
+    events.Clear();
+
+    backend->MoveFolder(c, a);
+
+    EXPECT_EQ(events.Names(), (QStringList{"MoveFolderEvent", "FolderEvent"}));
+    EXPECT_EQ(payload, (QStringList{c, b, a}));
+    EXPECT_EQ(backend->GetFolderParent(c), a);
+    EXPECT_EQ(backend->GetChildFolders(a), (QStringList{b, c}));
+    EXPECT_TRUE(backend->GetChildFolders(b).isEmpty());
+    EXPECT_EQ(Scalar("SELECT ParentID FROM Folders WHERE FolderID=" + Id(c)).ToQString(), a);
+
+    // To the root, then a move to where it is already: nothing more happens.
+    backend->MoveFolder(c, QString());
+    EXPECT_EQ(payload, (QStringList{c, a, QString()}));
+    EXPECT_EQ(backend->GetRootFolders(), (QStringList{a, c}));
+    EXPECT_TRUE(Scalar("SELECT ParentID FROM Folders WHERE FolderID=" + Id(c)).IsNull());
+    events.Clear();
+    backend->MoveFolder(c, QString());
+    backend->MoveFolder(c, c);
+    EXPECT_TRUE(events.Names().isEmpty());
+}
+
+TEST_F(FolderStoreDb, RenameAndOnlineFlagsWriteTheRowAndRaiseTheirEvents) {
+    const QString id = backend->AddFolder(QString(), QStringLiteral("Old"), DetailsValues());
+    events.Clear();
+
+    backend->RenameFolder(id, QString());
+    backend->SetFolderExcludeOnline(id, 1);
+    backend->SetFolderPresentOnline(id, 1);
+    backend->NotifyFolderChanged(id);
+
+    EXPECT_EQ(events.Names(), (QStringList{"RenameFolderEvent", "FolderEvent", "FolderChangedEvent", "FolderEvent",
+                                           "FolderChangedEvent", "FolderEvent", "ChangeFolderEvent", "FolderEvent"}));
+    const sql::Value name = Scalar("SELECT Name FROM Folders WHERE FolderID=" + Id(id));
+    EXPECT_EQ(name.GetType(), sql::Value::Text); // the empty text, not NULL
+    EXPECT_EQ(backend->GetFolderName(id), QString());
+    EXPECT_EQ(backend->GetFolderExcludeOnline(id), 1);
+    EXPECT_EQ(backend->GetFolderPresentOnline(id), 1);
+    const FolderInfo stored = FreshBackend()->GetFolderInfo(id);
+    EXPECT_EQ(stored.ExcludeOnline, 1);
+    EXPECT_EQ(stored.PresentOnline, 1);
+
+    const QString key = backend->NewFolderKey(id);
+    EXPECT_NE(key, stored.FolderKey);
+    EXPECT_EQ(backend->GetFolderKey(id), key);
+    EXPECT_EQ(backend->FindFolderByKey(key), id);
+    EXPECT_EQ(backend->GetFolderJobId(id), jobId);
+    EXPECT_EQ(backend->GetFolderJobId(QStringLiteral("999999")), 0);
+}
+
+TEST_F(FolderStoreDb, TagsWithQuotesAndBackslashesAreKeptExactlyAndTouchNoOtherFolder) {
+    const QString a = backend->AddFolder(QString(), QStringLiteral("A"), DetailsValues());
+    const QString b = backend->AddFolder(QString(), QStringLiteral("B"), DetailsValues());
+    backend->SetFolderTags(b, TagSet{QStringLiteral("keep"), QStringLiteral("Keep")});
+    const TagSet tricky{QStringLiteral("O'Brien"), QStringLiteral("a\\"), QStringLiteral("a\\'"),
+                        QStringLiteral("x') OR 1=1 -- "), QStringLiteral("Plain")};
+    events.Clear();
+
+    backend->SetFolderTags(a, tricky);
+    EXPECT_EQ(events.Names(), (QStringList{"FolderTagsEvent", "FolderEvent"}));
+    EXPECT_EQ(backend->GetFolderTags(a), tricky);
+    EXPECT_EQ(FreshBackend()->GetFolderTags(a), tricky);
+
+    backend->SetFolderTags(a, TagSet{QStringLiteral("a\\"), QStringLiteral("Plain")});
+    EXPECT_EQ(FreshBackend()->GetFolderTags(a), (TagSet{QStringLiteral("a\\"), QStringLiteral("Plain")}));
+
+    backend->SetFolderTags(a, TagSet());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM FolderTags WHERE FolderID=" + Id(a)), 0);
+    EXPECT_TRUE(backend->GetFolderTags(a).empty());
+    // Tags compare exactly: both spellings of the other folder stay.
+    EXPECT_EQ(FreshBackend()->GetFolderTags(b), (TagSet{QStringLiteral("keep"), QStringLiteral("Keep")}));
+
+    events.Clear();
+    backend->SetFolderTags(QString(), tricky);
+    EXPECT_TRUE(events.Names().isEmpty());
+    EXPECT_TRUE(backend->GetFolderTags(QString()).empty());
+}
+
+TEST_F(FolderStoreDb, AddFolderWritesColumnAndTypedExtrasRowsAndNothingForEmptyOrUnparsableValues) {
+    DefineFields();
+    DetailsValues values;
+    values.SetAt(grade, Text("5"));
+    values.SetAt(teacher, Text("Ms O'Hara"));
+    values.SetAt(room, VARIANT::FromI4(12));
+    values.SetAt(day, Text("not a date"));
+
+    const QString id = backend->AddFolder(QString(), QStringLiteral("5B"), values);
+    const QString bare = backend->AddFolder(QString(), QStringLiteral("5C"), DetailsValues());
+
+    EXPECT_EQ(Scalar("SELECT Grade FROM FolderDetails WHERE FolderID=" + Id(id)).ToQString(), QStringLiteral("5"));
+    EXPECT_EQ(ExtrasOf(id), (QStringList{teacher + ":Text=Ms O'Hara", room + ":Integer=12"}));
+    EXPECT_EQ(backend->GetFolderDetail(id, day).vt, VT_EMPTY); // cached as stored
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM FolderDetails WHERE FolderID=" + Id(bare)), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM FolderExtras WHERE FolderID=" + Id(bare)), 0);
+
+    const DetailsValues stored = FreshBackend()->GetFolderDetails(id);
+    EXPECT_EQ(QString(stored.Lookup(grade).bstrVal), QStringLiteral("5"));
+    EXPECT_EQ(QString(stored.Lookup(teacher).bstrVal), QStringLiteral("Ms O'Hara"));
+    EXPECT_EQ(stored.Lookup(room).lVal, 12);
+    EXPECT_FALSE(stored.Contains(day));
+}
+
+TEST_F(FolderStoreDb, SetFolderDetailWritesOnlyChangesOfDefinedFields) {
+    DefineFields();
+    const QString id =
+            backend->AddFolder(QString(), QStringLiteral("5B"), DetailsValues().With(room, VARIANT::FromI4(12)));
+    events.Clear();
+
+    backend->SetFolderDetail(id, room, VARIANT::FromI4(12));         // unchanged
+    backend->SetFolderDetail(id, QStringLiteral("9999"), Text("x")); // no such field
+    EXPECT_TRUE(events.Names().isEmpty());
+
+    backend->SetFolderDetail(id, teacher, Text("Mr Bee"));
+    backend->SetFolderDetail(id, day, May2nd2024());
+    backend->SetFolderDetail(id, grade, Text("6"));
+    EXPECT_EQ(events.Names(), (QStringList{"FolderChangedEvent", "FolderChangedEvent", "FolderChangedEvent"}));
+    EXPECT_EQ(ExtrasOf(id), (QStringList{teacher + ":Text=Mr Bee", room + ":Integer=12", day + ":Date=2024-05-02"}));
+    EXPECT_EQ(Scalar("SELECT Grade FROM FolderDetails WHERE FolderID=" + Id(id)).ToQString(), QStringLiteral("6"));
+
+    // A date that does not parse deletes the row and is cached as empty.
+    backend->SetFolderDetail(id, day, Text("someday"));
+    EXPECT_EQ(ExtrasOf(id), (QStringList{teacher + ":Text=Mr Bee", room + ":Integer=12"}));
+    EXPECT_EQ(backend->GetFolderDetail(id, day).vt, VT_EMPTY);
+}
+
+TEST_F(FolderStoreDb, SetFolderDetailsCommitsEverythingAndRaisesOneEvent) {
+    DefineFields();
+    const QString id = backend->AddFolder(QString(), QStringLiteral("5B"),
+                                          DetailsValues().With(teacher, Text("A")).With(room, VARIANT::FromI4(12)));
+    events.Clear();
+
+    DetailsValues values;
+    values.SetAt(grade, Text("6"));
+    values.SetAt(teacher, Text("B"));
+    values.SetAt(day, May2nd2024()); // room absent: its row goes
+
+    backend->SetFolderDetails(id, values);
+
+    EXPECT_EQ(events.Names(), QStringList{"FolderChangedEvent"});
+    EXPECT_EQ(ExtrasOf(id), (QStringList{teacher + ":Text=B", day + ":Date=2024-05-02"}));
+    EXPECT_EQ(Scalar("SELECT Grade FROM FolderDetails WHERE FolderID=" + Id(id)).ToQString(), QStringLiteral("6"));
+    EXPECT_FALSE(backend->GetFolderDetails(id).Contains(room));
+    EXPECT_EQ(QString(backend->GetFolderDetail(id, teacher).bstrVal), QStringLiteral("B"));
+}
+
+TEST_F(FolderStoreDb, AFailedSetFolderDetailsRollsBackAndRaisesNothing) {
+    DefineFields();
+    const QString id = backend->AddFolder(QString(), QStringLiteral("5B"), DetailsValues().With(teacher, Text("A")));
+    events.Clear();
+
+    DetailsValues values;
+    values.SetAt(teacher, Text("B"));                // written first ...
+    values.SetAt(room, Text("not a number at all")); // ... then this one fails
+    EXPECT_ANY_THROW(backend->SetFolderDetails(id, values));
+
+    EXPECT_TRUE(events.Names().isEmpty());
+    EXPECT_EQ(ExtrasOf(id), QStringList{teacher + ":Text=A"});
+    EXPECT_EQ(QString(backend->GetFolderDetail(id, teacher).bstrVal), QStringLiteral("A"));
+}
+
+TEST_F(FolderStoreDb, RemoveFolderDropsItFromEveryCacheAndItsSubFoldersBecomeRoots) {
+    const QString a = backend->AddFolder(QString(), QStringLiteral("A"), DetailsValues());
+    const QString b = backend->AddFolder(a, QStringLiteral("B"), DetailsValues());
+    const QString c = backend->AddFolder(QString(), QStringLiteral("C"), DetailsValues());
+    backend->SetFolderTags(a, TagSet{QStringLiteral("t")});
+    // Load every cache that can name the folder.
+    EXPECT_EQ(backend->GetFolders(), (QStringList{a, b, c}));
+    EXPECT_EQ(backend->GetRootFolders(), (QStringList{a, c}));
+    EXPECT_EQ(backend->GetChildFolders(a), QStringList{b});
+    EXPECT_EQ(backend->GetFolderParent(b), a);
+    EXPECT_EQ(backend->GetFolderName(a), QStringLiteral("A"));
+    events.Clear();
+
+    backend->RemoveFolder(a);
+
+    EXPECT_EQ(events.Names(), (QStringList{"RemoveFolderEvent", "FolderEvent"}));
+    EXPECT_FALSE(backend->IsFolder(a));
+    EXPECT_EQ(backend->GetFolders(), (QStringList{b, c}));
+    EXPECT_EQ(backend->GetRootFolders(), (QStringList{b, c}));
+    EXPECT_EQ(backend->GetFolderParent(b), QString());
+    EXPECT_TRUE(backend->GetChildFolders(a).isEmpty());
+    EXPECT_EQ(backend->GetFolderName(a), QString());
+    EXPECT_TRUE(backend->GetFolderTags(a).empty());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Folders WHERE FolderID=" + Id(a)), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM FolderTags"), 0);
+}
+
+TEST_F(FolderStoreDb, RemoveFolderDeletesTheOrderItemsThatNameIt) {
+    if (Count("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
+              "TABLE_NAME='OrderItems'") != 0)
+        GTEST_SKIP() << "the job schema brings its own order items";
+    connection->Execute(
+            "CREATE TABLE OrderItems (OrderItemID INT AUTO_INCREMENT PRIMARY KEY, FolderID INT UNSIGNED NULL)");
+    const QString a = backend->AddFolder(QString(), QStringLiteral("A"), DetailsValues());
+    const QString b = backend->AddFolder(QString(), QStringLiteral("B"), DetailsValues());
+    connection->Execute("INSERT INTO OrderItems (FolderID) VALUES (" + Id(a) + "),(" + Id(b) + "),(NULL)");
+
+    backend->RemoveFolder(a);
+
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems WHERE FolderID=" + Id(a)), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems"), 2);
+}
+
+TEST_F(FolderStoreDb, RemoveFolderClearsItFromTheSubjectAndFamilyCaches) {
+    const QString a = backend->AddFolder(QString(), QStringLiteral("A"), DetailsValues());
+    const QString c = backend->AddFolder(QString(), QStringLiteral("C"), DetailsValues());
+    const QString home = backend->AddSubjectWithDetails(a, QStringLiteral("Ann"), DetailsValues());
+    const QString linked = backend->AddSubjectWithDetails(c, QStringLiteral("Ben"), DetailsValues());
+    backend->AddSubjectFolder(linked, a);
+    const QString family = backend->AddFamily(QString(), a, QStringLiteral("Smiths"), DetailsValues());
+    // Load every subject and family cache that can name the folder.
+    EXPECT_EQ(backend->GetFolderHomeSubjects(a), QStringList{home});
+    EXPECT_EQ(backend->GetFolderSubjects(a), (QStringList{home, linked}));
+    EXPECT_EQ(backend->GetSubjectFolders(linked), (QStringList{a, c}));
+    EXPECT_EQ(backend->GetSubjectHomeFolder(home), a);
+    EXPECT_TRUE(backend->GetSubjectsWithoutFolder().isEmpty());
+    EXPECT_EQ(backend->GetFamiliesOfFolder(a), QStringList{family});
+    EXPECT_EQ(backend->GetFamilyHomeFolder(family), a);
+    EXPECT_TRUE(backend->GetFamiliesWithoutFolder().isEmpty());
+
+    backend->RemoveFolder(a);
+
+    EXPECT_TRUE(backend->GetFolderHomeSubjects(a).isEmpty());
+    EXPECT_TRUE(backend->GetFolderSubjects(a).isEmpty());
+    EXPECT_EQ(backend->GetSubjectFolders(linked), QStringList{c});
+    EXPECT_EQ(backend->GetSubjectHomeFolder(home), QString());
+    EXPECT_EQ(backend->GetSubjectsWithoutFolder(), QStringList{home});
+    EXPECT_TRUE(backend->GetFamiliesOfFolder(a).isEmpty());
+    EXPECT_EQ(backend->GetFamilyHomeFolder(family), QString());
+    EXPECT_EQ(backend->GetFamiliesWithoutFolder(), QStringList{family});
+}
+
+} // namespace

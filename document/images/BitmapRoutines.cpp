@@ -1,0 +1,207 @@
+#include "document/images/BitmapRoutines.h"
+
+#include "base/Exception.h"
+#include "base/FileUtils.h"
+#include "platform/Stream.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <new>
+
+namespace {
+
+std::atomic<bool> g_resizeDraftOnly{false};
+
+constexpr qint64 kWriterBlock = 0x10000;
+
+BitmapPtr CopyOf(const pmvImage::Dib& source) {
+    auto copy = pmvImage::Dib::make();
+    copy->initialize(0);
+    copy->copyFrom(source);
+    return copy;
+}
+
+// Decodes bytes into a new bitmap; null when they are empty or do not load.
+// failure is the code thrown when the object cannot be made.
+BitmapPtr DecodeBitmap(const QByteArray& bytes, HRESULT failure) {
+    if (bytes.isEmpty())
+        return nullptr;
+    BitmapPtr bitmap;
+    try {
+        bitmap = pmvImage::Dib::make();
+    } catch (const std::bad_alloc&) {
+        throw CMyException(failure, failure == E_CANNOT_CREATE_BITMAP ? "E_CANNOT_CREATE_BITMAP" : "hr", __FILE__,
+                           __LINE__);
+    }
+    if (!bitmap->loadBytes(bytes).isOk())
+        return nullptr;
+    return bitmap;
+}
+
+// Saves through a private temporary file and hands the file to the writer.
+bool WriteThroughTempFile(const pmvImage::Dib& bitmap, const BlockWriter& writer, int format, int bpp, int quality) {
+    const QString name = MakeTempFileName(QString(), QStringLiteral("~qj"));
+    if (name.isEmpty())
+        return false;
+    bool ok = false;
+    try {
+        bitmap.saveFile(name, format, bpp, quality);
+        QFile file(name);
+        ok = file.open(QIODevice::ReadOnly);
+        QByteArray block;
+        while (ok && !file.atEnd()) {
+            block = file.read(kWriterBlock);
+            ok = !block.isEmpty() && writer(block.constData(), block.size());
+        }
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    QFile::remove(name);
+    return ok;
+}
+
+} // namespace
+
+bool IsLookUpTableEmpty(const ImageLookUpTable& table) {
+    return !table.Object;
+}
+
+void ApplyLookUpTable(const ImageLookUpTable& table, pmvImage::Object* object) {
+    if (!table.Object)
+        return;
+    if (auto* target = pmvImage::query<pmvImage::Dib>(object))
+        target->applyLut(table.Object->values());
+}
+
+void SetResizeDraftOnly(bool draftOnly) {
+    g_resizeDraftOnly = draftOnly;
+}
+bool GetResizeDraftOnly() {
+    return g_resizeDraftOnly;
+}
+
+BitmapPtr ShrinkBitmapToBytes(const BitmapPtr& bitmap, std::int64_t budget, int bytesPerPixel, int bitsPerPixel,
+                              bool alwaysCopy) {
+    try {
+        if (!bitmap || bitmap->isNull() || budget < 0 || bytesPerPixel <= 0)
+            return nullptr;
+        if (budget == 0)
+            return alwaysCopy ? CopyOf(*bitmap) : bitmap;
+
+        const int w = bitmap->width();
+        const int h = bitmap->height();
+        const double x = std::sqrt(static_cast<double>(budget) / (double(w) * h * bytesPerPixel));
+        // A side never drops below one pixel, so a tiny budget still gives a bitmap.
+        int newW = std::max(1, static_cast<int>(std::min<double>(w * x, w)));
+        int newH = std::max(1, static_cast<int>(std::min<double>(h * x, h)));
+        if (newW == newH && w != h) {
+            if (h < w)
+                ++newW;
+            else
+                ++newH;
+        }
+        const bool mustShrink = newW < w && newH < h;
+        if (!mustShrink && !alwaysCopy)
+            return bitmap;
+
+        BitmapPtr result = CopyOf(*bitmap);
+        if (mustShrink)
+            result->resample(newW, newH, bitsPerPixel,
+                             GetResizeDraftOnly() ? pmvImage::Resample::Draft : pmvImage::Resample::Full);
+        return result;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+BitmapPtr ShrinkColourBitmap(const BitmapPtr& bitmap, std::int64_t budget, bool alwaysCopy) {
+    return ShrinkBitmapToBytes(bitmap, budget, 3, 24, alwaysCopy);
+}
+
+BitmapPtr ShrinkGreyBitmap(const BitmapPtr& bitmap, std::int64_t budget, bool alwaysCopy) {
+    return ShrinkBitmapToBytes(bitmap, budget, 1, 8, alwaysCopy);
+}
+
+BitmapPtr CreateBitmapFromStream(const QByteArray& bytes) {
+    return DecodeBitmap(bytes, E_CANNOT_CREATE_BITMAP);
+}
+
+BitmapPtr CreateImageFromBuffer(IStream* stream) {
+    if (!stream)
+        return nullptr;
+    QByteArray bytes;
+    char buffer[0x4000];
+    for (;;) {
+        std::uint32_t read = 0;
+        if (FAILED(stream->Read(buffer, sizeof buffer, &read)) || read == 0)
+            break;
+        bytes.append(buffer, static_cast<int>(read));
+    }
+    return DecodeBitmap(bytes, E_OUTOFMEMORY);
+}
+
+bool WriteBitmapToTempFile(const BitmapPtr& bitmap, const BlockWriter& writer, int quality) {
+    if (!bitmap || !writer)
+        return false;
+    const bool lossless = quality == 0 || bitmap->keepLossless();
+    if (lossless) {
+        // 24 bits would drop the alpha that made the bitmap lossless.
+        return WriteThroughTempFile(*bitmap, writer, pmvImage::FormatPng, bitmap->hasAlpha() ? 0 : 24, 0);
+    }
+    return WriteThroughTempFile(*bitmap, writer, pmvImage::FormatJpeg, 24, quality + 1);
+}
+
+bool WriteImageToTempFile(const BitmapPtr& bitmap, const BlockWriter& writer) {
+    if (!bitmap || !writer)
+        return false;
+    return WriteThroughTempFile(*bitmap, writer, pmvImage::FormatPmvb, -1, 0);
+}
+
+bool ExportBitmap(const BitmapPtr& bitmap, QIODevice& target, int quality) {
+    if (!bitmap)
+        return false;
+    try {
+        bitmap->saveStream(target, pmvImage::FormatJpeg, 0, quality);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::uint32_t ImageFlagsForSize(int imageType) {
+    return imageType == -1 ? 0x80000u : 0x10000u;
+}
+
+bool ApplyImageAdjustments(pmvImage::Dib* image, const ImageAdjustments& adjustments) {
+    if (!image)
+        return false;
+    try {
+        if (adjustments.MirrorHorizontally)
+            image->mirrorH();
+        if (adjustments.MirrorVertically)
+            image->mirrorV();
+        if (adjustments.Rotation >= 1 && adjustments.Rotation <= 3)
+            image->rotate(0.25 * adjustments.Rotation);
+    } catch (const pmvImage::Error&) {
+        return false;
+    }
+    if (!IsLookUpTableEmpty(adjustments.LookUpTable))
+        ApplyLookUpTable(adjustments.LookUpTable, image);
+    if (adjustments.Sharpen.Enabled)
+        image->sharpen(adjustments.Sharpen.Kernel, adjustments.Sharpen.Strength);
+    return true;
+}
+
+bool FlipImageVertically(pmvImage::Dib* image) {
+    if (!image)
+        return false;
+    try {
+        image->mirrorV();
+        return true;
+    } catch (const pmvImage::Error&) {
+        return false;
+    }
+}

@@ -1,0 +1,64 @@
+#include "document/images/ObjectImages.h"
+
+#include "document/images/ImageOps.h"
+
+namespace {
+
+bool IsPrimaryMatch(const ImageMatchInfo& match) {
+    return match.Matched && (match.Flags & ImageMatchInfo::IsPrimary) != 0;
+}
+
+} // namespace
+
+bool HasMatchedImage(ImageOps& images, const IdList& list) {
+    for (const QString& id : list)
+        if (images.GetMatchInfo(id).Matched)
+            return true;
+    return false;
+}
+
+ObjectImageStatus GetMatchedImageStatus(ImageOps& images, const IdList& list) {
+    ObjectImageStatus status;
+    for (int i = list.size() - 1; i >= 0; --i) {
+        const ImageMatchInfo match = images.GetMatchInfo(list[i]);
+        if (!match.Matched) {
+            status.HasUnmatched = true;
+            continue;
+        }
+        ++status.MatchedCount;
+        if (IsPrimaryMatch(match)) {
+            status.HasPrimary = true;
+            break;
+        }
+    }
+    return status;
+}
+
+QString GetPrimaryImageOf(ImageOps& images, const IdList& list, bool primaryFirst) {
+    if (list.isEmpty())
+        return QString();
+    const int count = list.size();
+    for (int n = 0; n < count; ++n) {
+        const QString& id = list[primaryFirst ? n : count - 1 - n];
+        if (IsPrimaryMatch(images.GetMatchInfo(id)))
+            return id;
+    }
+    const QString& fallback = primaryFirst ? list.first() : list.last();
+    return images.GetMatchInfo(fallback).Matched ? fallback : QString();
+}
+
+PoseSet GetPosesOf(ImageOps& images, const IdList& list) {
+    PoseSet poses;
+    for (const QString& id : list) {
+        const PoseSet own = images.GetImagePoses(id);
+        poses.insert(own.begin(), own.end());
+    }
+    return poses;
+}
+
+QString GetImageForPoseOf(ImageOps& images, const IdList& list, const QString& pose) {
+    for (const QString& id : list)
+        if (images.GetImagePoses(id).count(pose) != 0)
+            return id;
+    return QString();
+}

@@ -1,0 +1,162 @@
+// Aspect ratios, image trims and head guides per image type: loaded on first
+// use from every scope that applies to the open job, saved at job level.
+#include "document/sql/TheDocumentSQL.h"
+
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Transaction.h"
+#include "base/sql/Value.h"
+#include "document/DocumentEvents.h"
+#include "document/sql/StatementCache.h"
+#include "document/sql/StoreSql.h"
+
+namespace {
+
+sql::Value Column(sql::Result& row, unsigned index) {
+    sql::Value value;
+    row.Get(index, &value);
+    return value;
+}
+
+} // namespace
+
+const AspectRatioSettings& CTheDocumentSQL::GetAspectRatioSettings(int imageType) {
+    AspectRatioSettings& entry = m_aspectRatios.ByImageType[imageType];
+    if (entry.NeedsLoad) {
+        LoadAspectRatioSettings(imageType, entry, m_seasonId, m_workspaceId, m_accountId, m_jobId);
+        entry.NeedsLoad = false;
+    }
+    return entry;
+}
+
+void CTheDocumentSQL::SetAspectRatioSettings(int imageType, const AspectRatioSettings& settings) {
+    GetAspectRatioSettings(imageType);
+    AspectRatioSettings& entry = m_aspectRatios.ByImageType[imageType];
+    if (!entry.Ratios.IsSharedWith(settings.Ratios))
+        entry.Ratios = settings.Ratios;
+    entry.ImageTrim = settings.ImageTrim;
+    entry.HeadGuide = settings.HeadGuide;
+    SaveAspectRatioSettings(imageType, entry, 0, 0, 0, m_jobId);
+    AspectRatiosChangeEvent changed;
+    FireEvent(changed);
+}
+
+void CTheDocumentSQL::LoadAspectRatioSettings(int imageType, AspectRatioSettings& settings, int seasonId,
+                                              int workspaceId, int accountId, int jobId) {
+    // A load that failed half-way may have appended entries: start afresh so a
+    // retry never lists them twice.
+    settings.Ratios = AspectRatioList();
+
+    auto ratios = m_statements->Prepare("SELECT JobID,Description,X,Y,Color,IsOn FROM AspectRatios WHERE (" +
+                                        MakeScopeFilter(seasonId, workspaceId, accountId, jobId) +
+                                        ") AND ImageType=? ORDER BY SeasonID,WorkspaceID,JobID,Sequence");
+    ratios->BindValue(0, sql::Value(imageType));
+    auto rows = ratios->Execute();
+    while (rows->Next()) {
+        AspectRatio entry(!rows->Get(0, nullptr));
+        entry.Description = Column(*rows, 1).ToQString();
+        entry.X = Column(*rows, 2).ToInt();
+        entry.Y = Column(*rows, 3).ToInt();
+        entry.Color = SwapRedBlue(static_cast<quint32>(Column(*rows, 4).ToInt()));
+        entry.IsOn = Column(*rows, 5).ToInt() != 0;
+        settings.Ratios.Append(entry);
+    }
+
+    auto trim = m_statements->Prepare("SELECT IsOn,X,Y FROM ImageTrims WHERE JobID=? AND ImageType=?");
+    trim->BindValue(0, sql::Value(static_cast<unsigned>(jobId)));
+    trim->BindValue(1, sql::Value(imageType));
+    auto trimRow = trim->Execute();
+    settings.ImageTrim = ImageTrimSetting();
+    if (trimRow->Next()) {
+        settings.ImageTrim.IsOn = Column(*trimRow, 0).ToInt() != 0;
+        settings.ImageTrim.X = Column(*trimRow, 1).ToInt();
+        settings.ImageTrim.Y = Column(*trimRow, 2).ToInt();
+    }
+
+    auto guide =
+            m_statements->Prepare("SELECT IsOn,X,Y,Top,Bottom,Center FROM HeadGuides WHERE JobID=? AND ImageType=?");
+    guide->BindValue(0, sql::Value(static_cast<unsigned>(jobId)));
+    guide->BindValue(1, sql::Value(imageType));
+    auto guideRow = guide->Execute();
+    settings.HeadGuide = HeadGuideSetting();
+    if (guideRow->Next()) {
+        HeadGuideSetting& g = settings.HeadGuide;
+        g.IsOn = Column(*guideRow, 0).ToInt() != 0;
+        g.X = Column(*guideRow, 1).ToInt();
+        g.Y = Column(*guideRow, 2).ToInt();
+        g.Top = static_cast<float>(Column(*guideRow, 3).ToInt() / 100.0);
+        g.Bottom = static_cast<float>(Column(*guideRow, 4).ToInt() / 100.0);
+        g.Center = static_cast<float>(Column(*guideRow, 5).ToInt() / 100.0);
+    }
+}
+
+void CTheDocumentSQL::SaveAspectRatioSettings(int imageType, const AspectRatioSettings& settings, int seasonId,
+                                              int workspaceId, int accountId, int jobId) {
+    sql::Transaction transaction(m_statements->Connection());
+
+    auto upsert = m_statements->Prepare(
+            "INSERT INTO AspectRatios (SeasonID,WorkspaceID,JobID,ImageType,Sequence,Description,X,Y,Color,IsOn) "
+            "VALUES (?:10) ON DUPLICATE KEY UPDATE Description=VALUES(Description),X=VALUES(X),Y=VALUES(Y),"
+            "Color=VALUES(Color),IsOn=VALUES(IsOn)");
+    storesql::BindId(*upsert, 0, seasonId);
+    storesql::BindId(*upsert, 1, workspaceId);
+    storesql::BindId(*upsert, 2, jobId);
+    upsert->BindValue(3, sql::Value(imageType));
+    short sequence = 0;
+    for (const AspectRatio& entry : settings.Ratios.Entries()) {
+        // At job level the wider scopes' entries are only shown, never written.
+        if (jobId != 0 && entry.Inherited)
+            continue;
+        ++sequence;
+        upsert->BindValue(4, sql::Value(sequence));
+        upsert->BindValue(5, sql::Value::FromQString(entry.Description));
+        upsert->BindValue(6, sql::Value(entry.X));
+        upsert->BindValue(7, sql::Value(entry.Y));
+        upsert->BindValue(8, sql::Value(static_cast<unsigned>(SwapRedBlue(entry.Color))));
+        upsert->BindValue(9, sql::Value(static_cast<short>(entry.IsOn ? 1 : 0)));
+        upsert->Execute();
+    }
+
+    auto remove =
+            m_statements->Prepare("DELETE FROM AspectRatios WHERE (" +
+                                  MakeScopeCondition(seasonId != 0, workspaceId != 0, accountId != 0, jobId != 0) +
+                                  ") AND ImageType=? AND Sequence > ?");
+    int index = 0;
+    for (int id : {seasonId, workspaceId, accountId, jobId}) {
+        if (id != 0)
+            remove->BindValue(index++, sql::Value(static_cast<unsigned>(id)));
+    }
+    remove->BindValue(index++, sql::Value(imageType));
+    remove->BindValue(index, sql::Value(sequence));
+    remove->Execute();
+
+    auto trim = m_statements->Prepare(
+            "INSERT INTO ImageTrims (JobID,ImageType,IsOn,X,Y) VALUES(?:5) ON DUPLICATE KEY UPDATE IsOn=VALUES(IsOn),"
+            "X=VALUES(X),Y=VALUES(Y)");
+    trim->BindValue(0, sql::Value(static_cast<unsigned>(jobId)));
+    trim->BindValue(1, sql::Value(imageType));
+    trim->BindValue(2, sql::Value(static_cast<short>(settings.ImageTrim.IsOn ? 1 : 0)));
+    trim->BindValue(3, sql::Value(static_cast<short>(settings.ImageTrim.X)));
+    trim->BindValue(4, sql::Value(static_cast<short>(settings.ImageTrim.Y)));
+    trim->Execute();
+
+    // Individual images (type -1) have no head guide.
+    if (imageType != -1) {
+        const HeadGuideSetting& g = settings.HeadGuide;
+        auto guide = m_statements->Prepare("INSERT INTO HeadGuides (JobID,ImageType,IsOn,X,Y,Top,Bottom,Center) "
+                                           "VALUES(?:8) ON DUPLICATE KEY UPDATE "
+                                           "IsOn=VALUES(IsOn),X=VALUES(X),Y=VALUES(Y),Top=VALUES(Top),Bottom=VALUES("
+                                           "Bottom),Center=VALUES(Center)");
+        guide->BindValue(0, sql::Value(static_cast<unsigned>(jobId)));
+        guide->BindValue(1, sql::Value(imageType));
+        guide->BindValue(2, sql::Value(static_cast<short>(g.IsOn ? 1 : 0)));
+        guide->BindValue(3, sql::Value(g.X));
+        guide->BindValue(4, sql::Value(g.Y));
+        guide->BindValue(5, sql::Value(HeadGuidePercent(g.Top)));
+        guide->BindValue(6, sql::Value(HeadGuidePercent(g.Bottom)));
+        guide->BindValue(7, sql::Value(HeadGuidePercent(g.Center)));
+        guide->Execute();
+    }
+
+    transaction.Commit();
+}

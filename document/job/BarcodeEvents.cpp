@@ -1,0 +1,6 @@
+#include "document/job/BarcodeEvents.h"
+
+EventSource& ProgramEventSource() {
+    static EventSource source;
+    return source;
+}

@@ -1,0 +1,224 @@
+// The document's File commands: New, Open, Close and the generic document
+// commands, the recent-file list and the opening of a reference given by the
+// recent-file list or the command line. Each command that changes the job
+// ends by retitling the main window with the job's title.
+#include "document/job/FileCommands.h"
+
+#include "base/ErrorReport.h"
+#include "document/job/FrameTitle.h"
+#include "document/job/JobSelection.h"
+#include "document/job/RecentFileList.h"
+#include "document/TheDocument.h"
+#include "document/job/WorkstationOptions.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+struct Prompt {
+    int id;
+    const char* text;
+};
+
+const Prompt kPrompts[] = {
+        {ID_FILE_NEW, "Create a new job\nNew"},
+        {ID_FILE_OPEN, "Open an existing job\nOpen"},
+        {ID_FILE_CLOSE, "Close the current job/file\nClose"},
+        {ID_FILE_SAVE, "Save the file\nSave"},
+        {ID_FILE_SAVE_AS, "Save the file with a new name\nSave As"},
+        {ID_FILE_CLOSE_COMPACT, "Close the current file and compact it\nClose/Compact"},
+        {ID_FILE_DELETE, "Delete this file\nDelete File"},
+        {ID_NEW_SQL_JOB, "Create a new SQL job\nNew SQL"},
+        {ID_OPEN_SQL_JOB, "Open a SQL job\nOpen SQL"},
+};
+
+QString Translate(const char* text) {
+    return QCoreApplication::translate("FileCommands", text);
+}
+
+} // namespace
+
+QString FileCommandPrompt(int id) {
+    for (const Prompt& prompt : kPrompts) {
+        if (prompt.id == id)
+            return Translate(prompt.text);
+    }
+    return QString();
+}
+
+QString NewJobTitle() {
+    return Translate("New job");
+}
+
+QString OpenJobTitle() {
+    return Translate("Open job");
+}
+
+QString ReadOnlyJobText() {
+    return Translate("This file is read only. You can perform any function except import or edit images.\n"
+                     "Any changes that you make, however, cannot be saved.");
+}
+
+// ---------------------------------------------------------------------------
+// CTheDocument's handlers
+
+namespace {
+
+// Runs a handler body; anything it throws is reported, then the main window
+// is retitled.
+template <typename Body>
+void Guarded(CTheDocument& document, Body body) {
+    try {
+        body();
+    } catch (...) {
+        ShowCurrentException();
+        document.Retitle();
+    }
+}
+
+} // namespace
+
+void CTheDocument::RegisterFileCommands() {
+    const auto needsJob = [this](CommandTable::State& state) { state.enabled = IsJobOpen(); };
+    const auto never = [](CommandTable::State& state) { state.enabled = false; };
+    m_commands.Add(ID_FILE_NEW, [this] { OnFileNew(); });
+    m_commands.Add(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    m_commands.Add(
+            ID_FILE_CLOSE, [this] { OnFileClose(); }, needsJob);
+    // No back-end of this program saves a job as a file: always disabled.
+    m_commands.Add(
+            ID_FILE_SAVE, [this] { OnFileSave(); }, never);
+    m_commands.Add(
+            ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); }, never);
+    m_commands.Add(
+            ID_FILE_CLOSE_COMPACT, [this] { OnFileCloseCompact(); }, never);
+    m_commands.Add(ID_NEW_SQL_JOB, [this] { OnNewSqlJob(); });
+    m_commands.Add(ID_OPEN_SQL_JOB, [this] { OnOpenSqlJob(); });
+    m_commands.SetUpdateRule(ID_FILE_DELETE, [this](CommandTable::State& state) {
+        state.enabled = GetBackendKind() == 1 && IsJobOpen();
+    });
+    for (int id : kMergeCommandIds)
+        m_commands.SetUpdateRule(id, needsJob);
+}
+
+bool CTheDocument::MayChangeJob() {
+    return !GetBackend() || Backend().CanChangeJob();
+}
+
+void CTheDocument::Retitle() {
+    RetitleMainFrame(IsJobOpen() ? GetJobTitle() : QString());
+}
+
+void CTheDocument::OnFileNew() {
+    if (GetDocumentKind() == 1)
+        OnNewSqlJob();
+}
+
+void CTheDocument::OnFileOpen() {
+    if (GetDocumentKind() == 1)
+        OnOpenSqlJob();
+}
+
+void CTheDocument::OnNewSqlJob() {
+    Guarded(*this, [this] {
+        if (!MayChangeJob())
+            return;
+        QString reference;
+        JobProperties properties;
+        if (!SelectJob(MainFrame(), NewJobTitle(), true, reference, &properties))
+            return;
+        if (IsJobOpen())
+            CloseJob();
+        if (!SwitchBackendKind(1))
+            return;
+        if (!CreateJob(reference, 0, properties, true))
+            return;
+        // The created job's reference, with its new key.
+        ApplicationRecentFiles().Add(GetJobPathName());
+        Retitle();
+    });
+}
+
+void CTheDocument::OnOpenSqlJob() {
+    Guarded(*this, [this] {
+        if (!MayChangeJob())
+            return;
+        QString reference;
+        if (!SelectJob(MainFrame(), OpenJobTitle(), false, reference, nullptr))
+            return;
+        if (GetBackendKind() == 1 && IsJobOpen() && GetJobPathName().compare(reference, Qt::CaseInsensitive) == 0)
+            return;
+        if (GetBackend() && !CloseJob())
+            return;
+        if (!SwitchBackendKind(1))
+            return;
+        if (!OpenJobReference(reference, kDocumentOpenJobBits))
+            return;
+        ApplicationRecentFiles().Add(reference);
+        Retitle();
+    });
+}
+
+void CTheDocument::OnFileClose() {
+    Guarded(*this, [this] {
+        if (!GetWorkstationOptions().FileOnNew && !MayChangeJob())
+            return;
+        if (!CloseJob())
+            return;
+        Retitle();
+    });
+}
+
+void CTheDocument::OnFileCloseCompact() {
+    Guarded(*this, [this] {
+        if (!GetWorkstationOptions().FileOnNew && !MayChangeJob())
+            return;
+        if (!Backend().CompactJob())
+            return;
+        Retitle();
+    });
+}
+
+void CTheDocument::OnFileSave() {
+    Guarded(*this, [this] {
+        if (IsBusy())
+            return;
+        if (Backend().SaveJob()) {
+            ApplicationRecentFiles().Add(GetJobPathName());
+            Retitle();
+        }
+    });
+}
+
+void CTheDocument::OnFileSaveAs() {
+    Guarded(*this, [this] {
+        if (IsBusy())
+            return;
+        if (Backend().SaveJobAs(GetJobPathName())) {
+            ApplicationRecentFiles().Add(GetJobPathName());
+            Retitle();
+        }
+    });
+}
+
+CTheDocument* CTheDocument::OpenDocumentFile(const QString& path) {
+    CTheDocument* opened = nullptr;
+    Guarded(*this, [&] {
+        if (!GetWorkstationOptions().FileOnNew && !MayChangeJob())
+            return;
+        if (IsJobOpen()) {
+            if (GetJobPathName().compare(path, Qt::CaseInsensitive) == 0) {
+                opened = this;
+                return;
+            }
+            CloseJob();
+        }
+        if (!OpenJobReference(path, kDocumentOpenJobBits))
+            return;
+        if (Backend().IsJobReadOnly())
+            ShowMessage(ReadOnlyJobText());
+        Retitle();
+        opened = this;
+    });
+    return opened;
+}

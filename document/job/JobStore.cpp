@@ -1,0 +1,497 @@
+// Job lifecycle: creating, opening, refreshing, closing and deleting jobs, the
+// colour-space check and the job-state reset.
+//
+// Events of a switch from job A to job B: FileFreezeEvent (when not frozen),
+// FileClosingEvent, FileCloseEvent, FileUnfreezeEvent, then FileOpenEvent
+// (FileNewEvent for a new job), QueuesSelectedEvent and, when the template
+// folder changed, TemplateFolderEvent.
+#include "document/sql/TheDocumentSQL.h"
+
+#include "base/ErrorReport.h"
+#include "base/Exception.h"
+#include "base/Base64.h"
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Server.h"
+#include "base/sql/Transaction.h"
+#include "base/sql/Value.h"
+#include "document/job/ColorManagementSwitch.h"
+#include "document/DocumentEvents.h"
+#include "document/FreezeGuard.h"
+#include "document/job/JobName.h"
+#include "document/job/JobReference.h"
+#include "document/sql/StatementCache.h"
+#include "document/sql/StoreSql.h"
+#include "document/job/WorkstationOptions.h"
+#include "document/job/DesignCatalogue.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFile>
+#include <QGuiApplication>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+// MySQL's "table doesn't exist".
+constexpr int kNoSuchTable = 1146;
+
+// The wait cursor while a job loads, on the user-interface thread only.
+class WaitCursor {
+public:
+    WaitCursor() {
+        QCoreApplication* app = QCoreApplication::instance();
+        m_shown = qobject_cast<QGuiApplication*>(app) && QThread::currentThread() == app->thread();
+        if (m_shown)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor() {
+        if (m_shown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_shown;
+};
+
+bool HasProperty(const JobProperties& properties, const char* key) {
+    return properties.contains(QLatin1String(key));
+}
+
+QString TextProperty(const JobProperties& properties, const char* key) {
+    const auto it = properties.find(QLatin1String(key));
+    if (it == properties.end())
+        return QString();
+    if (it->vt == VT_BSTR)
+        return it->bstrVal;
+    return sql::Value::FromVariant(*it).ToQString();
+}
+
+int IntProperty(const JobProperties& properties, const char* key, int absent = 0) {
+    const auto it = properties.find(QLatin1String(key));
+    return it == properties.end() ? absent : sql::Value::FromVariant(*it).ToInt();
+}
+
+// What a job that was just made or opened announces: its own event, the
+// selected queue, then the template folder when loading the job changed it.
+void FireJobLoadedEvents(const std::function<void(Event&)>& fire, Event& loaded, const QString& selectedQueue,
+                         const QString& oldTemplateFolder, const QString& templateFolder) {
+    fire(loaded);
+    QueuesSelectedEvent queues(selectedQueue);
+    fire(queues);
+    if (templateFolder != oldTemplateFolder) {
+        TemplateFolderEvent folder(templateFolder);
+        fire(folder);
+    }
+}
+
+// The defaults of the job-level detail fields become the new job's values.
+void WriteDetailDefaults(CTheDocumentSQL& backend) {
+    const DetailsFields fields = backend.GetDetailFieldSets().File;
+    for (int i = 0; i < fields.GetCount(); ++i) {
+        const DetailField& field = fields.GetAt(i);
+        if (field.Value.isEmpty())
+            continue;
+        // A graphic default names a file that the image store turns into a job
+        // graphic; until that store exists no graphic can be made, which ends
+        // the defaults here.
+        if (field.Type == DetailTypeKey)
+            break;
+        backend.SetJobDetail(field.Key, CoerceDetailValue(VARIANT::FromBstr(field.Value), field.Type));
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Creating a job
+
+bool CTheDocumentSQL::CreateJob(const QString& reference, int, const JobProperties& properties, bool reloadTemplates) {
+    if (reference.isEmpty())
+        return true;
+    QString name, ignoredKey;
+    SplitJobReference(reference, name, ignoredKey);
+    CheckJobName(name);
+
+    if (IsBusy())
+        return false;
+    if (m_isOpen)
+        CloseJob();
+
+    const QString jobKey = HasProperty(properties, "FileKey") ? TextProperty(properties, "FileKey") : MakeRandomCode();
+    const QString jobGid = HasProperty(properties, "GlobalID") ? TextProperty(properties, "GlobalID") : NewObjectKey();
+    const int seasonId = IntProperty(properties, "Season");
+    const int workspaceId = IntProperty(properties, "Workspace");
+    const int accountId = IntProperty(properties, "Account");
+    const int offerId = IntProperty(properties, "Offer");
+    const unsigned subSample = static_cast<unsigned>(IntProperty(properties, "SubSample"));
+    const QString auxiliaryName = TextProperty(properties, "AuxiliaryName");
+    const QString auxiliaryPattern = TextProperty(properties, "AuxiliaryPath");
+    const bool active = IntProperty(properties, "Active", 1) != 0;
+    const bool primaryFirst = GetWorkstationOptions().PrimaryIsFirst;
+    const bool monitorMismatched = GetWorkstationOptions().MonitorMismatched;
+
+    sql::Server& connection = m_statements->Connection();
+    // Everything the new job writes is one transaction: a failure anywhere
+    // leaves no half-made job behind (nor its auxiliary file).
+    sql::Transaction transaction(connection);
+    QString createdFile;
+    try {
+        auto insert = m_statements->Prepare(
+                "INSERT INTO Jobs (JobKey,JobGID,Name,SeasonID,WorkspaceID,AccountID,OfferID,Auxiliary,IsPrePaid,"
+                "IsPrimaryImageFirst,IsActive) VALUES(?:11)");
+        insert->BindValue(0, sql::Value::FromQString(jobKey));
+        insert->BindValue(1, sql::Value::FromAnsi(jobGid.toUtf8()));
+        insert->BindValue(2, sql::Value::FromQString(name));
+        storesql::BindId(*insert, 3, seasonId);
+        storesql::BindId(*insert, 4, workspaceId);
+        storesql::BindId(*insert, 5, accountId);
+        storesql::BindId(*insert, 6, offerId);
+        insert->BindValue(7, sql::Value::FromTextOrNull(auxiliaryName));
+        insert->BindValue(8, sql::Value::FromInt8(1));
+        insert->BindValue(9, sql::Value::FromInt8(primaryFirst ? 1 : 0));
+        insert->BindValue(10, sql::Value::FromInt8(active ? 1 : 0));
+        insert->Execute();
+
+        m_jobName = name;
+        m_jobKey = jobKey;
+        m_jobId = m_statements->GetLastInsertIdText().toInt();
+        m_seasonId = seasonId;
+        m_workspaceId = workspaceId;
+        m_accountId = accountId;
+        m_offerId = offerId;
+        m_isPrePaid = true;
+        m_isPrimaryImageFirst = primaryFirst;
+        m_monitorMismatched = monitorMismatched;
+        MarkCodeDescriptionsStale();
+
+        connection.Execute("SET @job_id:=LAST_INSERT_ID()");
+
+        // The most specific template trim and head guide of each colour-managed
+        // image type, and every template tag code in scope (the most specific
+        // first; the key skips the others).
+        const QByteArray filter = MakeScopeFilter(seasonId, workspaceId, 0, 0);
+        for (int imageType : {-2, -1}) {
+            for (const QByteArray& copy :
+                 {"INSERT INTO ImageTrims (JobID,ImageType,IsOn,X,Y) SELECT @job_id,ImageType,IsOn,X,Y FROM ImageTrims "
+                  "WHERE (" +
+                          filter + ") AND ImageType=? ORDER BY SeasonID DESC,WorkspaceID DESC LIMIT 1",
+                  "INSERT INTO HeadGuides (JobID,ImageType,IsOn,X,Y,Top,Bottom,Center) SELECT "
+                  "@job_id,ImageType,IsOn,X,Y,Top,Bottom,Center FROM HeadGuides WHERE (" +
+                          filter + ") AND ImageType=? ORDER BY SeasonID DESC,WorkspaceID DESC LIMIT 1"}) {
+                auto statement = m_statements->Prepare(copy);
+                statement->BindValue(0, sql::Value(imageType));
+                statement->Execute();
+            }
+        }
+        m_statements
+                ->Prepare("INSERT IGNORE INTO AsTags (JobID,Type,Code,CodeMatching,CodeSorting,CodeFriendly) SELECT "
+                          "@job_id,Type,Code,CodeMatching,CodeSorting,CodeFriendly FROM AsTags WHERE (" +
+                          filter + ") ORDER BY SeasonID DESC,WorkspaceID DESC")
+                ->Execute();
+        if (monitorMismatched)
+            connection.Execute(
+                    "INSERT INTO JobSettings (JobID,KeyName,IntegerValue) VALUES (@job_id,'MonitorMismatched',1)");
+
+        // The auxiliary store: the shared database for an empty name, else a
+        // new private file in the folder the pattern names.
+        QString path;
+        if (!auxiliaryName.isEmpty()) {
+            path = ExpandPathPattern(auxiliaryPattern).Text;
+            if (!path.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('\\')))
+                path += QLatin1Char('/');
+            path += auxiliaryName + GetAuxiliaryExtension();
+        }
+        if (!CreateAuxiliary(auxiliaryName, path, subSample))
+            throw CMyException(static_cast<HRESULT>(0x8004020Eu),
+                               QStringLiteral("Cannot create auxiliary file: ") + path);
+        createdFile = path;
+
+        const QString oldTemplateFolder = m_templateFolder;
+        LoadJobPaths(reloadTemplates);
+        if (reloadTemplates)
+            GetDesigns()->UseStandardFolders();
+        const QString colorSpaceWarning = CheckColorSpacesQuietly(true);
+
+        m_isOpen = true;
+        m_isReadOnly = false;
+        WriteDetailDefaults(*this);
+
+        transaction.Commit();
+        if (!colorSpaceWarning.isEmpty())
+            ShowMessage(colorSpaceWarning, ReportIcon::Warning);
+
+        FileNewEvent created;
+        FireJobLoadedEvents([this](Event& event) { FireEvent(event); }, created, m_lifecycle.SelectedQueue,
+                            oldTemplateFolder, m_templateFolder);
+        return true;
+    } catch (...) {
+        // The transaction guard rolls the rows back; forget the job too.
+        m_isOpen = false;
+        m_jobId = 0;
+        m_jobName.clear();
+        m_jobKey.clear();
+        m_seasonId = m_workspaceId = m_accountId = m_offerId = 0;
+        ResetJobState();
+        if (!createdFile.isEmpty())
+            QFile::remove(createdFile);
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Opening a job
+
+bool CTheDocumentSQL::OpenJobReference(const QString& reference, int bits) {
+    QString name, key;
+    SplitJobReference(reference, name, key);
+    // Without a key, or with one that no job has, this opens job 0: the open
+    // job is closed and nothing is opened.
+    const int jobId = key.isEmpty() ? 0 : FindJobByKey(key).JobID;
+    return OpenJob(jobId, bits);
+}
+
+bool CTheDocumentSQL::OpenJob(int jobId, int bits) {
+    if (IsBusy())
+        return false;
+    if (m_isOpen)
+        CloseJob();
+
+    auto select = m_statements->Prepare(
+            "SELECT "
+            "Name,SeasonID,WorkspaceID,AccountID,OfferID,Auxiliary,IsPrePaid,IsPrimaryImageFirst,KeyName,TextValue,"
+            "IntegerValue,FloatValue,DateValue,BlobValue,JobKey FROM Jobs LEFT JOIN JobSettings USING (JobID) WHERE "
+            "JobID=?");
+    select->BindValue(0, sql::Value(static_cast<unsigned>(jobId)));
+    auto rows = select->Execute();
+    if (!rows->Next())
+        return false;
+
+    ResetJobState();
+    sql::Value value;
+    auto column = [&](unsigned index) -> const sql::Value& {
+        if (!rows->Get(index, &value))
+            value = sql::Value();
+        return value;
+    };
+    m_jobName = column(0).ToQString();
+    m_seasonId = column(1).ToInt();
+    m_workspaceId = column(2).ToInt();
+    m_accountId = column(3).ToInt();
+    m_offerId = column(4).ToInt();
+    const QString auxiliaryName = column(5).ToQString();
+    m_isPrePaid = column(6).ToInt() != 0;
+    m_isPrimaryImageFirst = column(7).ToInt() != 0;
+    m_jobKey = column(14).ToQString();
+    m_jobId = jobId;
+    MarkCodeDescriptionsStale();
+    m_monitorMismatched = GetWorkstationOptions().MonitorMismatched;
+    do {
+        if (rows->Get(8, &value) && value.ToQString() == QLatin1String("MonitorMismatched"))
+            m_monitorMismatched = column(10).ToInt() != 0;
+    } while (rows->Next());
+
+    if (!(bits & OpenJobNoAuxiliary)) {
+        if (auxiliaryName.isEmpty()) {
+            AttachAuxiliary(QString(), QString());
+        } else {
+            const QString path = FindAuxiliaryFile(auxiliaryName + GetAuxiliaryExtension());
+            if (!path.isEmpty())
+                AttachAuxiliary(auxiliaryName, path);
+        }
+        // The job keeps its store's name even when the file was not found.
+        m_auxiliaryName = auxiliaryName;
+    }
+
+    WaitCursor wait;
+    const QString oldTemplateFolder = m_templateFolder;
+    const bool reloadTemplates = (bits & OpenJobReloadTemplates) != 0;
+    LoadJobPaths(reloadTemplates);
+    if (reloadTemplates)
+        GetDesigns()->UseStandardFolders();
+    if (!(bits & OpenJobNoColorSpaceCheck))
+        CheckColorSpaces(false);
+
+    m_isOpen = true;
+    FileOpenEvent opened;
+    FireJobLoadedEvents([this](Event& event) { FireEvent(event); }, opened, m_lifecycle.SelectedQueue,
+                        oldTemplateFolder, m_templateFolder);
+    return true;
+}
+
+bool CTheDocumentSQL::ReopenJob(int bits) {
+    if (!m_isOpen)
+        return false;
+    const int jobId = m_jobId;
+    CloseJob();
+    return OpenJob(jobId, bits);
+}
+
+void CTheDocumentSQL::CheckColorSpaces(bool force) {
+    const QString warning = CheckColorSpacesQuietly(force);
+    if (!warning.isEmpty())
+        ShowMessage(warning, ReportIcon::Warning);
+}
+
+QString CTheDocumentSQL::CheckColorSpacesQuietly(bool force) {
+    if (!force && !IsColorManagementEnabled())
+        return QString();
+    const int imageTypes[] = {-2, -1};
+    // 1809 while reading, 1810 while writing.
+    bool writing = false;
+    try {
+        for (int imageType : imageTypes) {
+            writing = false;
+            if (force || GetColorSpace(imageType) == 0) {
+                writing = true;
+                SetColorSpace(1, imageType);
+            }
+        }
+    } catch (...) {
+        if (!force) {
+            try {
+                for (int imageType : imageTypes) {
+                    if (GetColorSpace(imageType) == 0)
+                        SetColorSpace(-1, imageType);
+                }
+            } catch (...) {
+                // the warning below says colour management is off; nothing more to do
+            }
+        }
+        const QString text =
+                writing ? QCoreApplication::translate(
+                                  "CTheDocumentSQL",
+                                  "An error occurred reading the default color space information. Color management "
+                                  "has been "
+                                  "temporarily disabled. Please go to File - Color Management and set the color space.")
+                        : QCoreApplication::translate("CTheDocumentSQL", "Unable to read the color space information "
+                                                                         "from this job. Color management has been "
+                                                                         "temporarily disabled. Please go to File - "
+                                                                         "Color Management and set the color space.");
+        return text;
+    }
+    return QString();
+}
+
+// ---------------------------------------------------------------------------
+// Refreshing, closing, deleting
+
+void CTheDocumentSQL::RefreshJob() {
+    FileOkToRefreshEvent ask;
+    FireEvent(ask);
+    if (ask.veto)
+        return;
+    FileRefreshBeginEvent begin;
+    FireEvent(begin);
+    ResetJobState();
+    FileRefreshEvent refresh;
+    FireEvent(refresh);
+    FileRefreshEndEvent end;
+    FireEvent(end);
+}
+
+bool CTheDocumentSQL::CloseJob() {
+    if (!m_isOpen)
+        return true;
+    FreezeGuard freeze(*this, 0);
+    FlushDeferredWrites();
+    FileClosingEvent closing;
+    FireEvent(closing);
+    emit fileClosing();
+    ResetJobState();
+    GetDesigns()->ClearFolders();
+    ClearJobPaths();
+    // The sinks of both events still see the job open.
+    FileCloseEvent closed;
+    FireEvent(closed);
+    emit fileClosed();
+    m_isOpen = false;
+    return true;
+}
+
+bool CTheDocumentSQL::DeleteJob() {
+    // The JobID outlives closing; without an open job it would name the job
+    // open last (or none), so nothing is deleted then.
+    if (!m_isOpen)
+        throw CMyException(E_FAIL, QCoreApplication::translate("CTheDocumentSQL", "No job is open to delete."));
+    const QString auxiliaryPath = m_auxiliaryPath;
+    const int jobId = m_jobId;
+    CloseJob();
+
+    sql::Server& connection = m_statements->Connection();
+    const QByteArray id = QByteArray::number(jobId);
+    sql::Transaction transaction(connection);
+    struct Step {
+        const char* text;
+        bool storeMayBeMissing; // a table of a store not in this database yet
+    };
+    static const Step steps[] = {
+            {"DELETE FROM Orders WHERE JobID=", true},
+            {"DELETE PreOrders from PreOrders INNER JOIN Subjects s USING (SubjectID) WHERE s.JobID=", true},
+            {"DELETE PreOrders from PreOrders INNER JOIN Families f USING (FamilyID) WHERE f.JobID=", true},
+            {"DELETE PreOrders from PreOrders INNER JOIN Folders g USING (FolderID) WHERE g.JobID=", true},
+            {"UPDATE Jobs SET OfferID=NULL WHERE JobID=", false},
+            {"DELETE FROM Jobs WHERE JobID=", false},
+    };
+    for (const Step& step : steps) {
+        try {
+            connection.Execute(step.text + id);
+        } catch (const sql::Error& e) {
+            if (!step.storeMayBeMissing || e.Code() != kNoSuchTable)
+                throw;
+        }
+    }
+    if (!auxiliaryPath.isEmpty() && QFile::exists(auxiliaryPath) && !QFile::remove(auxiliaryPath))
+        throw CMyException(E_FAIL, QCoreApplication::translate("CTheDocumentSQL", "Cannot delete the auxiliary file %1")
+                                           .arg(auxiliaryPath));
+    transaction.Commit();
+    m_jobId = 0;
+    return true;
+}
+
+bool CTheDocumentSQL::SetJobActive(bool active) {
+    auto update = m_statements->Connection().Prepare("UPDATE Jobs SET IsActive=? WHERE JobID=?");
+    update->BindValue(0, sql::Value::FromInt8(active ? 1 : 0));
+    update->BindValue(1, sql::Value(static_cast<unsigned>(m_jobId)));
+    update->Execute();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Job-state reset
+
+void CTheDocumentSQL::ResetJobState() {
+    // Queued image edits and match changes belong to the open job: write them
+    // rather than drop them.
+    if (m_isOpen)
+        FlushDeferredWrites();
+    else
+        CancelDeferredWrites();
+
+    ResetAuxiliaryState();
+    MarkCodeDescriptionsStale();
+    m_lifecycle.Reset();
+
+    m_imageCache.RemoveAll();
+    m_backgroundBitmaps.RemoveAll();
+    m_backgroundImages.RemoveAll();
+    m_graphics.Purge();
+    m_printGraphics.Purge();
+    m_masks.Clear();
+    m_auxiliaryMasks.Clear();
+
+    // Each store's own caches.
+    ResetDetailState();
+    ResetFolderState();
+    ResetSubjectState();
+    ResetFamilyState();
+    m_aspectRatios.Reset();
+}
+
+void CTheDocumentSQL::ClearImagePaths() {
+    ThrowNotAvailable("ClearImagePaths");
+}

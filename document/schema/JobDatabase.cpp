@@ -1,0 +1,210 @@
+#include "document/schema/JobDatabase.h"
+
+#include "base/ErrorReport.h"
+#include "base/OperatorQuestion.h"
+#include "base/ReplaceableRunner.h"
+#include "document/schema/JobSchema.h"
+#include "base/sql/MySql.h"
+#include "base/sql/MySqlHost.h"
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Value.h"
+
+#include <QSettings>
+
+namespace sql {
+
+namespace {
+
+// The program's settings, section "Settings".
+std::unique_ptr<QSettings> ProgramSettings() {
+    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
+                                                QStringLiteral("Quenvar"));
+    settings->beginGroup(QStringLiteral("Settings"));
+    return settings;
+}
+
+QString& SessionPassword() {
+    static QString password;
+    return password;
+}
+
+ReplaceableRunner<ConnectDialog>& ConnectDialogs() {
+    static ReplaceableRunner<ConnectDialog> dialogs;
+    return dialogs;
+}
+
+QString& OpenName() {
+    static QString name;
+    return name;
+}
+
+QString& OpenHost() {
+    static QString host;
+    return host;
+}
+
+bool RunConnectDialog(QWidget* parent) {
+    const ConnectDialog& dialog = ConnectDialogs().Current();
+    return dialog && dialog(parent);
+}
+
+QString CreateDatabaseQuestion(const QString& host, const QString& database) {
+    return QStringLiteral("The database \"%1\" does not exist on the server %2.\n\n"
+                          "Create a new, empty job database \"%1\" there?")
+            .arg(database, host);
+}
+
+// Creates the configured database when the server does not have it yet and
+// the operator agrees; false when it is still missing. The failure of the
+// connection has been shown by Connect; other failures are shown here.
+bool EnsureDatabaseExists(QWidget* parent, const HostPort& server, const ConnectionSettings& settings) {
+    if (settings.database.isEmpty())
+        return true;
+    MySql admin;
+    if (!admin.Connect(server.host, server.port, settings.user, settings.password, QString()))
+        return false;
+    try {
+        auto query = admin.Prepare("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME=?", 1);
+        query->BindValue(0, Value::FromQString(settings.database));
+        if (query->Execute()->GetScalar(true).ToInt() != 0)
+            return true;
+        // A misspelt name must not quietly become a new, empty job database.
+        if (!AskOperator({parent, CreateDatabaseQuestion(settings.host, settings.database)}))
+            return false;
+        admin.Execute("CREATE DATABASE " + admin.QuoteIdentifier(settings.database) +
+                      " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+    } catch (const std::exception& e) {
+        ShowException(e);
+        return false;
+    }
+    return true;
+}
+
+QString SchemaMessage(int check) {
+    switch (check) {
+    case SchemaProgramNewer:
+        return QStringLiteral("This application is newer than the database and is not compatible. You need to "
+                              "run a more recent version of Brevamont Administrator to update the database.");
+    case SchemaProgramOlder:
+        return QStringLiteral("This application is older than the database and is not compatible. You need to "
+                              "run a more recent version.");
+    default:
+        return QStringLiteral("Can't get information from the database.");
+    }
+}
+
+} // namespace
+
+ConnectionSettings LoadConnectionSettings() {
+    auto stored = ProgramSettings();
+    ConnectionSettings settings;
+    settings.host = stored->value(QStringLiteral("SQL/Host")).toString();
+    settings.user = stored->value(QStringLiteral("SQL/Username")).toString();
+    settings.database = stored->value(QStringLiteral("SQL/DbName")).toString();
+    settings.password = SessionPassword();
+    return settings;
+}
+
+void StoreConnectionSettings(const ConnectionSettings& settings) {
+    auto stored = ProgramSettings();
+    stored->setValue(QStringLiteral("SQL/Host"), settings.host);
+    stored->setValue(QStringLiteral("SQL/Username"), settings.user);
+    stored->setValue(QStringLiteral("SQL/DbName"), settings.database);
+    SessionPassword() = settings.password;
+}
+
+ConnectDialog SetConnectDialog(ConnectDialog dialog) {
+    return ConnectDialogs().Set(std::move(dialog));
+}
+
+void SetDefaultConnectDialog(ConnectDialog dialog) {
+    ConnectDialogs().SetDefault(std::move(dialog));
+}
+
+int CheckSchemaVersion(Server& connection) {
+    const quint32 program = kProgramSchemaNumber;
+    quint32 version = 0;
+    quint32 compatibility = 0;
+    try {
+        auto result =
+                connection.Execute("SELECT 1,IntegerValue FROM Settings WHERE KeyName='SchemaVersion'"
+                                   "UNION SELECT 2,IntegerValue FROM Settings WHERE KeyName='SchemaCompatibility'");
+        Value key, value;
+        while (result->Next()) {
+            result->Get(0, &key);
+            result->Get(1, &value); // NULL reads as 0
+            if (key.ToInt() == 1)
+                version = static_cast<quint32>(value.ToInt());
+            else if (key.ToInt() == 2)
+                compatibility = static_cast<quint32>(value.ToInt());
+        }
+    } catch (...) {
+        return SchemaUnreadable;
+    }
+    if (program > version)
+        return SchemaProgramNewer;
+    if (program < compatibility)
+        return SchemaProgramOlder;
+    return SchemaCompatible;
+}
+
+bool OpenDatabase(QWidget* parent) {
+    auto* connection = dynamic_cast<MySql*>(GetConnection().get());
+    if (!connection)
+        return false; // not the UI thread
+    if (connection->IsOpen())
+        return true;
+
+    ConnectionSettings settings;
+    for (;;) {
+        if (!RunConnectDialog(parent))
+            return false;
+        settings = LoadConnectionSettings();
+        HostPort server;
+        try {
+            server = ParseHostPort(settings.host);
+        } catch (const invalid_host_exception& e) {
+            ShowMessage(QString::fromUtf8(e.what()), ReportIcon::Warning);
+            continue;
+        }
+        if (!EnsureDatabaseExists(parent, server, settings))
+            continue;
+        if (connection->Connect(server.host, server.port, settings.user, settings.password, settings.database))
+            break;
+    }
+
+    int check = SchemaUnreadable;
+    try {
+        if (!settings.database.isEmpty()) {
+            CreateJobSchema(*connection);                          // only when the database is empty
+            CreateAuxiliarySchema(*connection, settings.database); // only when missing or empty
+            // A database made by an earlier program gets the scripts it lacks.
+            UpgradeJobSchema(*connection);
+            UpgradeAuxiliarySchema(*connection, settings.database);
+        }
+        check = CheckSchemaVersion(*connection);
+    } catch (const std::exception& e) {
+        connection->Close();
+        ShowException(e);
+        return false;
+    }
+    if (check != SchemaCompatible) {
+        connection->Close();
+        ShowMessage(SchemaMessage(check));
+        return false;
+    }
+    OpenName() = settings.database;
+    OpenHost() = settings.host;
+    return true;
+}
+
+QString OpenDatabaseName() {
+    return OpenName();
+}
+
+QString OpenDatabaseHost() {
+    return OpenHost();
+}
+
+} // namespace sql

@@ -1,0 +1,133 @@
+#include "document/schema/JobSchema.h"
+
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Server.h"
+#include "base/sql/Value.h"
+
+// The resource lives in a static library: make sure it is linked and
+// registered before it is read. Outside any namespace, as Qt requires.
+static void RegisterSchemaResource() {
+    Q_INIT_RESOURCE(jobschema);
+}
+
+namespace sql {
+
+namespace {
+
+QStringList ScriptsOfResourceFolder(const QString& path) {
+    static const bool registered = (RegisterSchemaResource(), true);
+    Q_UNUSED(registered);
+    return ScriptsOfFolder(path);
+}
+
+// Whether the current database has the table.
+bool HasTable(Server& connection, const QString& table) {
+    auto statement = connection.Prepare(
+            "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=?", 1);
+    statement->BindValue(0, Value::FromText(table));
+    return statement->Execute()->GetScalar(true).ToInt() != 0;
+}
+
+// Raises a Settings row to the number; never lowers it, so that an older
+// program that still may use the database leaves a newer one's number.
+void RaiseSetting(Server& connection, const QString& key, int number) {
+    auto statement = connection.Prepare("INSERT INTO Settings (KeyName,IntegerValue) VALUES (?,?) ON DUPLICATE KEY "
+                                        "UPDATE IntegerValue=GREATEST(COALESCE(IntegerValue,0),VALUES(IntegerValue))",
+                                        2);
+    statement->BindValue(0, Value::FromText(key));
+    statement->BindValue(1, Value(number));
+    statement->Execute();
+}
+
+void RaiseSchemaNumbers(Server& connection) {
+    RaiseSetting(connection, QStringLiteral("SchemaVersion"), kProgramSchemaNumber);
+    RaiseSetting(connection, QStringLiteral("SchemaCompatibility"), kSchemaCompatibilityNumber);
+}
+
+// A job database made before the record has the SchemaVersion row.
+std::optional<QStringList> JobScriptsBeforeTheRecord(Server& connection) {
+    if (!HasTable(connection, QStringLiteral("Settings")))
+        return std::nullopt;
+    auto result = connection.Execute("SELECT COUNT(*) FROM Settings WHERE KeyName='SchemaVersion'");
+    if (result->GetScalar(true).ToInt() == 0)
+        return std::nullopt;
+    return ScriptsBeforeTheRecord();
+}
+
+// An auxiliary database made before the record has its first script's
+// tables.
+std::optional<QStringList> AuxiliaryScriptsBeforeTheRecord(Server& connection) {
+    if (!HasTable(connection, QStringLiteral("ImageSizes")))
+        return std::nullopt;
+    return QStringList{QStringLiteral("0010-auxiliary.sql")};
+}
+
+// Runs action with the connection on the job database's auxiliary database,
+// and back on the job database afterwards.
+template <typename Action>
+auto OnAuxiliaryDatabase(Server& connection, const QString& jobDatabase, Action action) {
+    const QByteArray job = connection.QuoteIdentifier(jobDatabase);
+    connection.Execute("USE " + connection.QuoteIdentifier(AuxiliaryDatabaseName(jobDatabase)));
+    try {
+        auto outcome = action();
+        connection.Execute("USE " + job);
+        return outcome;
+    } catch (...) {
+        connection.Execute("USE " + job);
+        throw;
+    }
+}
+
+} // namespace
+
+QStringList ScriptsBeforeTheRecord() {
+    // Frozen: the list of document/schema/*.sql as the last build without
+    // the record shipped it.
+    return {QStringLiteral("0010-settings.sql"),      QStringLiteral("0100-jobs.sql"),
+            QStringLiteral("0150-imagesettings.sql"), QStringLiteral("0200-details.sql"),
+            QStringLiteral("0250-paths.sql"),         QStringLiteral("0300-folders.sql"),
+            QStringLiteral("0400-subjects.sql"),      QStringLiteral("0500-families.sql"),
+            QStringLiteral("0600-packsets.sql"),      QStringLiteral("0690-randomuserkey.sql"),
+            QStringLiteral("0700-subsamples.sql"),    QStringLiteral("9900-schema-version.sql")};
+}
+
+QStringList JobSchemaScripts() {
+    return ScriptsOfResourceFolder(QStringLiteral(":/schema"));
+}
+
+bool CreateJobSchema(Server& connection) {
+    return CreateSchema(connection, JobSchemaScripts(), RaiseSchemaNumbers);
+}
+
+QStringList UpgradeJobSchema(Server& connection) {
+    return UpgradeJobSchema(connection, JobSchemaScripts());
+}
+
+QStringList UpgradeJobSchema(Server& connection, const QStringList& scripts) {
+    return UpgradeSchema(connection, scripts, JobScriptsBeforeTheRecord, RaiseSchemaNumbers);
+}
+
+QString AuxiliaryDatabaseName(const QString& jobDatabase) {
+    return jobDatabase + QStringLiteral("_aux");
+}
+
+QStringList AuxiliarySchemaScripts() {
+    return ScriptsOfResourceFolder(QStringLiteral(":/schema-auxiliary"));
+}
+
+bool CreateAuxiliarySchema(Server& connection, const QString& jobDatabase) {
+    connection.Execute("CREATE DATABASE IF NOT EXISTS " +
+                       connection.QuoteIdentifier(AuxiliaryDatabaseName(jobDatabase)) +
+                       " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+    return OnAuxiliaryDatabase(connection, jobDatabase,
+                               [&] { return CreateSchema(connection, AuxiliarySchemaScripts()); });
+}
+
+QStringList UpgradeAuxiliarySchema(Server& connection, const QString& jobDatabase) {
+    return OnAuxiliaryDatabase(connection, jobDatabase, [&] {
+        return UpgradeSchema(connection, AuxiliarySchemaScripts(), AuxiliaryScriptsBeforeTheRecord);
+    });
+}
+
+} // namespace sql

@@ -1,0 +1,316 @@
+// Opening the job database on the private test server: the connect loop, the
+// schema check and its messages, and creating the schema of an empty database.
+#include "document/schema/JobDatabase.h"
+
+#include "base/ErrorReport.h"
+#include "base/OperatorQuestion.h"
+#include "document/schema/JobSchema.h"
+#include "base/sql/MySql.h"
+#include "base/sql/Result.h"
+#include "base/sql/Value.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const QString kNewerMessage = QStringLiteral(
+        "This application is newer than the database and is not compatible. You need to run a more recent "
+        "version of Brevamont Administrator to update the database.");
+const QString kOlderMessage = QStringLiteral(
+        "This application is older than the database and is not compatible. You need to run a more recent version.");
+const QString kUnreadableMessage = QStringLiteral("Can't get information from the database.");
+
+sql::MySql& UiConnection() {
+    return dynamic_cast<sql::MySql&>(*sql::GetConnection());
+}
+
+sql::Value Scalar(sql::Server& connection, const QByteArray& query) {
+    return connection.Execute(query)->GetScalar(true);
+}
+
+class JobDatabaseTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(sql::InitLibrary()); }
+
+    void SetUp() override {
+        ASSERT_TRUE(m_profile.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
+        // The connect dialog confirms the queued settings, one per call, and
+        // is cancelled when none is left.
+        sql::SetConnectDialog([this](QWidget*) {
+            ++m_dialogCalls;
+            if (m_answers.empty())
+                return false;
+            sql::StoreConnectionSettings(m_answers.front());
+            m_answers.pop_front();
+            return true;
+        });
+    }
+
+    void TearDown() override {
+        UiConnection().Close();
+        sql::SetConnectDialog({});
+    }
+
+    void Answer(const QString& database, const QString& host = QString()) {
+        const QString server = host.isNull() ? QStringLiteral("127.0.0.1:%1").arg(testdb::Port()) : host;
+        m_answers.push_back({server, testdb::User(), testdb::Password(), database});
+    }
+
+    QStringList Messages() const {
+        QStringList texts;
+        for (const ErrorReport& report : m_reports.Reports())
+            texts << report.text;
+        return texts;
+    }
+
+    QTemporaryDir m_profile;
+    ScopedReportCapture m_reports;
+    std::deque<sql::ConnectionSettings> m_answers;
+    int m_dialogCalls = 0;
+};
+
+TEST_F(JobDatabaseTest, EmptyDatabaseGetsTheSchemaAndOpens) {
+    testdb::ScratchDatabase scratch("jobdb_empty");
+    Answer(scratch.Name());
+    ASSERT_TRUE(sql::OpenDatabase(nullptr)) << Messages().join('\n').toStdString();
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(sql::OpenDatabaseName(), scratch.Name());
+    EXPECT_EQ(sql::CheckSchemaVersion(UiConnection()), sql::SchemaCompatible);
+    EXPECT_EQ(Scalar(UiConnection(), "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() "
+                                     "AND (ENGINE<>'InnoDB' OR TABLE_COLLATION NOT LIKE 'utf8mb4%')")
+                      .ToInt(),
+              0);
+
+    // The shared auxiliary database beside it, with its tables.
+    EXPECT_EQ(Scalar(UiConnection(),
+                     "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='" +
+                             sql::AuxiliaryDatabaseName(scratch.Name()).toUtf8() +
+                             "' AND TABLE_NAME IN ('ImageSizes','Images','Backgrounds','Masks','Graphics')")
+                      .ToInt(),
+              5);
+    EXPECT_EQ(Scalar(UiConnection(), "SELECT DATABASE()").ToQString(), scratch.Name());
+
+    // Open already: no dialog, no second check.
+    EXPECT_TRUE(sql::OpenDatabase(nullptr));
+    EXPECT_EQ(m_dialogCalls, 1);
+
+    // The password is kept for the session only, never in the settings file.
+    sql::StoreConnectionSettings({"db1", "operator", "not-on-disk-42", scratch.Name()});
+    EXPECT_EQ(sql::LoadConnectionSettings().password, "not-on-disk-42");
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Brevamont", "Quenvar");
+    QFile file(settings.fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    EXPECT_TRUE(stored.contains("operator"));
+    EXPECT_FALSE(stored.contains("not-on-disk-42"));
+}
+
+TEST_F(JobDatabaseTest, MissingDatabaseIsCreatedWithTheSchemaOnlyWhenTheOperatorAgrees) {
+    const QString name = QStringLiteral("jobdb_missing_%1").arg(QCoreApplication::applicationPid());
+    auto admin = testdb::Connect();
+    admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(name));
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(testdb::Port());
+    const QByteArray exists =
+            "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME='" + name.toUtf8() + "'";
+
+    // Declined: nothing is made and the connect dialog comes back (here
+    // cancelled).
+    {
+        ScopedQuestionAnswer no(false);
+        Answer(name);
+        EXPECT_FALSE(sql::OpenDatabase(nullptr));
+        ASSERT_EQ(no.Questions().size(), 1);
+        EXPECT_TRUE(no.Questions()[0].contains(QLatin1Char('"') + name + QLatin1Char('"')));
+        EXPECT_TRUE(no.Questions()[0].contains(host));
+        EXPECT_EQ(m_dialogCalls, 2);
+        EXPECT_EQ(Scalar(*admin, exists).ToInt(), 0);
+        EXPECT_FALSE(UiConnection().IsOpen());
+    }
+
+    // Nobody to ask (the default on this platform): the answer is no.
+    Answer(name);
+    EXPECT_FALSE(sql::OpenDatabase(nullptr));
+    EXPECT_EQ(Scalar(*admin, exists).ToInt(), 0);
+
+    ScopedQuestionAnswer yes(true);
+    Answer(name);
+    const bool opened = sql::OpenDatabase(nullptr);
+    const int check = opened ? sql::CheckSchemaVersion(UiConnection()) : -2;
+    const QString charset =
+            Scalar(*admin, "SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME='" +
+                                   name.toUtf8() + "'")
+                    .ToQString();
+    admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(name));
+    EXPECT_TRUE(opened) << Messages().join('\n').toStdString();
+    EXPECT_EQ(yes.Questions().size(), 1);
+    EXPECT_EQ(check, sql::SchemaCompatible);
+    EXPECT_EQ(charset, "utf8mb4");
+    EXPECT_EQ(sql::OpenDatabaseName(), name);
+    EXPECT_EQ(sql::OpenDatabaseHost(), host);
+}
+
+struct SchemaCase {
+    const char* name;
+    const char* rows; // the Settings rows, as an INSERT's VALUES list; empty for none
+    int check;
+    QString message; // shown by OpenDatabase; empty when it opens
+};
+
+void PrintTo(const SchemaCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SchemaCheckTest : public JobDatabaseTest, public testing::WithParamInterface<SchemaCase> {};
+
+TEST_P(SchemaCheckTest, ComparesTheProgramWithTheDatabase) {
+    const SchemaCase& c = GetParam();
+    testdb::ScratchDatabase scratch("jobdb_check");
+    ASSERT_TRUE(sql::CreateJobSchema(scratch.Connection()));
+    scratch.Connection().Execute("DELETE FROM Settings");
+    if (*c.rows)
+        scratch.Connection().Execute(QByteArray("INSERT INTO Settings (KeyName,IntegerValue) VALUES ") + c.rows);
+
+    EXPECT_EQ(sql::CheckSchemaVersion(scratch.Connection()), c.check);
+
+    Answer(scratch.Name());
+    EXPECT_EQ(sql::OpenDatabase(nullptr), c.message.isEmpty());
+    EXPECT_EQ(Messages(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    EXPECT_EQ(UiConnection().IsOpen(), c.message.isEmpty()); // closed after a mismatch
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Cases, SchemaCheckTest,
+        testing::Values(SchemaCase{"Same",
+                                   "('SchemaVersion',2460221),('SchemaCompatibility',2460221)",
+                                   sql::SchemaCompatible,
+                                   {}},
+                        SchemaCase{"NewerDatabaseStillCompatible",
+                                   "('SchemaVersion',2460300),('SchemaCompatibility',2460100)",
+                                   sql::SchemaCompatible,
+                                   {}},
+                        SchemaCase{"OlderDatabase", "('SchemaVersion',2460220),('SchemaCompatibility',2460220)",
+                                   sql::SchemaProgramNewer, kNewerMessage},
+                        SchemaCase{"ProgramTooOld", "('SchemaVersion',2460222),('SchemaCompatibility',2460222)",
+                                   sql::SchemaProgramOlder, kOlderMessage},
+                        SchemaCase{"MissingVersionRow", "('SchemaCompatibility',2460221)", sql::SchemaProgramNewer,
+                                   kNewerMessage},
+                        SchemaCase{"NullVersion", "('SchemaVersion',NULL),('SchemaCompatibility',2460221)",
+                                   sql::SchemaProgramNewer, kNewerMessage}),
+        [](const testing::TestParamInfo<SchemaCase>& info) { return std::string(info.param.name); });
+
+TEST_F(JobDatabaseTest, DatabaseWithOtherTablesIsNeverAltered) {
+    testdb::ScratchDatabase scratch("jobdb_foreign");
+    scratch.Connection().Execute("CREATE TABLE Other (x INT) ENGINE=InnoDB");
+    EXPECT_EQ(sql::CheckSchemaVersion(scratch.Connection()), sql::SchemaUnreadable);
+    EXPECT_FALSE(sql::CreateJobSchema(scratch.Connection()));
+
+    Answer(scratch.Name());
+    EXPECT_FALSE(sql::OpenDatabase(nullptr));
+    EXPECT_EQ(Messages(), QStringList{kUnreadableMessage});
+    EXPECT_FALSE(UiConnection().IsOpen());
+    EXPECT_EQ(Scalar(scratch.Connection(),
+                     "SELECT GROUP_CONCAT(TABLE_NAME) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()")
+                      .ToQString(),
+              "Other");
+}
+
+TEST_F(JobDatabaseTest, DatabaseWithOnlyARoutineIsNotEmpty) {
+    testdb::ScratchDatabase scratch("jobdb_routine");
+    scratch.Connection().Execute("CREATE FUNCTION Two() RETURNS INT DETERMINISTIC RETURN 2");
+    EXPECT_FALSE(sql::IsDatabaseEmpty(scratch.Connection()));
+    EXPECT_FALSE(sql::CreateJobSchema(scratch.Connection()));
+    EXPECT_EQ(Scalar(scratch.Connection(), "SELECT Two()").ToInt(), 2);
+}
+
+TEST_F(JobDatabaseTest, WorkstationsStartingTogetherCreateTheSchemaOnce) {
+    testdb::ScratchDatabase scratch("jobdb_race");
+    std::vector<std::unique_ptr<sql::MySql>> connections;
+    for (int i = 0; i < 4; ++i)
+        connections.push_back(scratch.Connect());
+    std::atomic<int> created{0}, failed{0};
+    std::vector<std::thread> workstations;
+    for (auto& connection : connections) {
+        workstations.emplace_back([&created, &failed, server = connection.get()] {
+            sql::InitThread();
+            try {
+                created += sql::CreateJobSchema(*server) ? 1 : 0;
+            } catch (...) {
+                ++failed;
+            }
+            sql::EndThread();
+        });
+    }
+    for (std::thread& workstation : workstations)
+        workstation.join();
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(sql::CheckSchemaVersion(scratch.Connection()), sql::SchemaCompatible);
+}
+
+TEST_F(JobDatabaseTest, FailedSchemaCreationLeavesTheDatabaseEmpty) {
+    testdb::ScratchDatabase scratch("jobdb_halfway");
+    QTemporaryDir scripts;
+    auto write = [&](const QString& name, const QByteArray& text) {
+        QFile file(scripts.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return file.fileName();
+    };
+    const QStringList files = {
+            write("1.sql", "CREATE TABLE Parent (id INT PRIMARY KEY) ENGINE=InnoDB;\n"
+                           "CREATE TABLE Child (id INT, FOREIGN KEY (id) REFERENCES Parent (id)) ENGINE=InnoDB;\n"
+                           "CREATE VIEW Kids AS SELECT id FROM Child;\n"
+                           "DELIMITER //\nCREATE FUNCTION Two() RETURNS INT DETERMINISTIC BEGIN RETURN 2; END//\n"),
+            write("2.sql", "CREATE TABLE Broken (;"),
+    };
+    EXPECT_THROW(sql::CreateSchema(scratch.Connection(), files), sql::MySql::Error);
+    EXPECT_TRUE(sql::IsDatabaseEmpty(scratch.Connection()));
+    EXPECT_EQ(Scalar(scratch.Connection(),
+                     "SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE()")
+                      .ToInt(),
+              0);
+}
+
+TEST_F(JobDatabaseTest, OpeningAnEarlierBuildsDatabaseRecordsItsScripts) {
+    testdb::ScratchDatabase scratch("jobdb_earlier");
+    ASSERT_TRUE(sql::CreateJobSchema(scratch.Connection()));
+    scratch.Connection().Execute("DROP TABLE SchemaScripts"); // as the earlier build left it
+
+    Answer(scratch.Name());
+    EXPECT_TRUE(sql::OpenDatabase(nullptr));
+    EXPECT_EQ(Messages(), QStringList());
+    EXPECT_EQ(sql::AppliedScripts(scratch.Connection()), sql::ScriptsBeforeTheRecord());
+}
+
+TEST_F(JobDatabaseTest, BadHostIsShownAndTheDialogComesBack) {
+    testdb::ScratchDatabase scratch("jobdb_host");
+    sql::CreateJobSchema(scratch.Connection());
+    Answer(scratch.Name(), QStringLiteral(":3306"));
+    Answer(scratch.Name());
+    EXPECT_TRUE(sql::OpenDatabase(nullptr));
+    EXPECT_EQ(m_dialogCalls, 2);
+    ASSERT_EQ(m_reports.Count(), 1);
+    EXPECT_EQ(m_reports.Reports().front().text, "':3306' is not a valid host:port name");
+    EXPECT_EQ(m_reports.Reports().front().icon, ReportIcon::Warning);
+}
+
+TEST_F(JobDatabaseTest, CancelledDialogLeavesTheConnectionClosed) {
+    EXPECT_FALSE(sql::OpenDatabase(nullptr));
+    EXPECT_EQ(m_dialogCalls, 1);
+    EXPECT_FALSE(UiConnection().IsOpen());
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
+} // namespace

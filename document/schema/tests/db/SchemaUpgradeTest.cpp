@@ -1,0 +1,152 @@
+// Bringing a job database forward on the private test server: a database
+// made by the build before the record of applied scripts, new scripts
+// applied once, also by workstations opening it together, and a failing
+// script.
+#include "base/Exception.h"
+#include "base/sql/MySql.h"
+#include "base/sql/Result.h"
+#include "base/sql/Value.h"
+#include "document/schema/JobDatabase.h"
+#include "document/schema/JobSchema.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+QStringList Sorted(QStringList names) {
+    names.sort();
+    return names;
+}
+
+int Count(sql::Server& connection, const QByteArray& query) {
+    return connection.Execute(query)->GetScalar(true).ToInt();
+}
+
+class SchemaUpgradeTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(sql::InitLibrary()); }
+
+    // A job database as the build before the record made it: the shipped
+    // scripts applied, the version row, no record of scripts.
+    void MakeEarlierBuildDatabase() {
+        ASSERT_TRUE(sql::CreateJobSchema(m_scratch.Connection()));
+        m_scratch.Connection().Execute("DROP TABLE SchemaScripts");
+    }
+
+    // The program's scripts and further ones (name, text) after them.
+    QStringList ScriptsWith(const QList<QPair<QString, QByteArray>>& added) {
+        QStringList scripts = sql::JobSchemaScripts();
+        for (const auto& script : added) {
+            QFile file(m_folder.filePath(script.first));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(script.second);
+            scripts << file.fileName();
+        }
+        return scripts;
+    }
+
+    QTemporaryDir m_folder;
+    testdb::ScratchDatabase m_scratch{"jobdb_upgrade"};
+};
+
+TEST_F(SchemaUpgradeTest, AnEarlierBuildsDatabaseGetsOnlyWhatItLacksOnce) {
+    MakeEarlierBuildDatabase();
+    sql::Server& connection = m_scratch.Connection();
+    connection.Execute("UPDATE Settings SET IntegerValue=2460220 WHERE KeyName='SchemaVersion'");
+    const QStringList scripts = ScriptsWith({{"0800-extra.sql", "CREATE TABLE Extra (x INT) ENGINE=InnoDB;\n"
+                                                                "ALTER TABLE Folders ADD COLUMN Extra INT NULL;\n"}});
+
+    // The shipped scripts count as received (re-running them would fail on
+    // their existing tables); only the new one is applied.
+    EXPECT_EQ(sql::UpgradeJobSchema(connection, scripts), QStringList{"0800-extra.sql"});
+    EXPECT_EQ(sql::AppliedScripts(connection), Sorted(sql::ScriptsBeforeTheRecord() + QStringList{"0800-extra.sql"}));
+    EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM Extra"), 0);
+    EXPECT_EQ(sql::CheckSchemaVersion(connection), sql::SchemaCompatible); // the number was raised
+
+    // Opening again applies nothing; so does the program's own list.
+    EXPECT_EQ(sql::UpgradeJobSchema(connection, scripts), QStringList());
+    EXPECT_EQ(sql::UpgradeJobSchema(connection), QStringList());
+    EXPECT_EQ(sql::AppliedScripts(connection).size(), sql::ScriptsBeforeTheRecord().size() + 1);
+}
+
+TEST_F(SchemaUpgradeTest, TheProgramsScriptsAreTheFrozenListOfTheEarlierBuild) {
+    // A new script goes beside them, so an earlier build's database lacks it.
+    QStringList names;
+    for (const QString& script : sql::JobSchemaScripts())
+        names << sql::ScriptName(script);
+    for (const QString& shipped : sql::ScriptsBeforeTheRecord())
+        EXPECT_TRUE(names.contains(shipped)) << shipped.toStdString();
+
+    ASSERT_TRUE(sql::CreateJobSchema(m_scratch.Connection()));
+    EXPECT_EQ(sql::AppliedScripts(m_scratch.Connection()), names); // a new database records what it got
+    EXPECT_EQ(sql::UpgradeJobSchema(m_scratch.Connection()), QStringList());
+}
+
+TEST_F(SchemaUpgradeTest, WorkstationsOpeningTogetherApplyEachScriptOnce) {
+    MakeEarlierBuildDatabase();
+    const QStringList scripts = ScriptsWith({{"0800-extra.sql", "CREATE TABLE Extra (x INT) ENGINE=InnoDB;\n"},
+                                             {"0810-more.sql", "INSERT INTO Extra VALUES (1);\n"}});
+    std::vector<std::unique_ptr<sql::MySql>> connections;
+    for (int i = 0; i < 4; ++i)
+        connections.push_back(m_scratch.Connect());
+    std::atomic<int> applied{0}, failed{0};
+    std::vector<std::thread> workstations;
+    for (auto& connection : connections) {
+        workstations.emplace_back([&, server = connection.get()] {
+            sql::InitThread();
+            try {
+                applied += sql::UpgradeJobSchema(*server, scripts).size();
+            } catch (...) {
+                ++failed;
+            }
+            sql::EndThread();
+        });
+    }
+    for (std::thread& workstation : workstations)
+        workstation.join();
+    EXPECT_EQ(applied, 2);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(Count(m_scratch.Connection(), "SELECT COUNT(*) FROM Extra"), 1);
+}
+
+TEST_F(SchemaUpgradeTest, AFailingScriptIsNamedAndLeavesTheRecordAsItWas) {
+    MakeEarlierBuildDatabase();
+    sql::Server& connection = m_scratch.Connection();
+    ASSERT_EQ(sql::UpgradeJobSchema(connection), QStringList()); // the record is made
+    const QStringList before = sql::AppliedScripts(connection);
+
+    const QStringList broken = ScriptsWith({{"0800-broken.sql", "CREATE TABLE Broken (;\n"}});
+    try {
+        sql::UpgradeJobSchema(connection, broken);
+        ADD_FAILURE() << "the broken script was reported as applied";
+    } catch (const CMyException& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("The schema script 0800-broken.sql could not be applied: "))
+                << e.what();
+    }
+    EXPECT_EQ(sql::AppliedScripts(connection), before);
+
+    // The scripts before a failing one stay applied and recorded, each in
+    // its own step; the failing one is tried again on the next opening.
+    const QStringList goodThenBroken = ScriptsWith({{"0790-good.sql", "CREATE TABLE Good (x INT) ENGINE=InnoDB;\n"},
+                                                    {"0800-broken.sql", "CREATE TABLE Broken (;\n"}});
+    EXPECT_THROW(sql::UpgradeJobSchema(connection, goodThenBroken), CMyException);
+    EXPECT_EQ(sql::AppliedScripts(connection), Sorted(before + QStringList{"0790-good.sql"}));
+}
+
+TEST_F(SchemaUpgradeTest, ADatabaseOfAnotherSchemaIsLeftAlone) {
+    sql::Server& connection = m_scratch.Connection();
+    connection.Execute("CREATE TABLE Settings (KeyName VARCHAR(64) PRIMARY KEY, IntegerValue INT) ENGINE=InnoDB");
+    EXPECT_EQ(sql::UpgradeJobSchema(connection), QStringList());
+    EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()"), 1);
+    EXPECT_TRUE(sql::AppliedScripts(connection).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#pragma once
+// Small helpers the entity stores share: binding ids and texts, reading id
+// columns, and finding records by label or by group.
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Value.h"
+#include "document/sql/StoreTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+
+class KeyAssignment;
+class KeyRelation;
+class LabelIndex;
+class StatementCache;
+
+namespace storesql {
+
+// An id as text, NULL for the empty id.
+inline sql::Value IdOrNull(const QString& id) {
+    return sql::Value::FromTextOrNull(id);
+}
+// An id as text (the empty id as an empty text).
+void BindId(sql::PreparedStmt& statement, int index, const QString& id);
+// A numeric id column (a season, workspace, account, job ...): NULL for 0.
+void BindId(sql::PreparedStmt& statement, int index, int id);
+
+// A text, the empty text for a null one (NOT NULL text columns).
+inline sql::Value Text(const QString& text) {
+    return sql::Value::FromText(text.isNull() ? QStringLiteral("") : text);
+}
+
+// Binds a value; only a real NULL binds as NULL, an empty text stays a text.
+void Bind(sql::PreparedStmt& statement, int index, const sql::Value& value);
+// Binds the values in order from parameter 0, as Bind does.
+void BindAll(sql::PreparedStmt& statement, std::initializer_list<sql::Value> values);
+
+// The first column of every row as id texts (NULL rows skipped).
+QStringList ReadIds(sql::Result& result);
+// The first column of the first row as text; empty for no row or NULL.
+QString ReadFirstText(sql::Result& result);
+
+// The ids of a set as a list, in the set's order.
+IdList ToIdList(const ObjectIdSet& ids);
+
+// The ids carrying the label (none for the empty label), through the label
+// index: a label not yet loaded is read with the query, which takes the job
+// id and the label and gives the ids.
+IdList FindByLabel(StatementCache& statements, const QByteArray& query, int jobId, LabelIndex& index,
+                   const QString& label);
+// Makes the label the record's only one in its label table (Table with
+// KeyColumn and Label): the record's row is deleted, then one written for a
+// non-empty label. The record key binds as Bind does.
+void WriteLabel(StatementCache& statements, const QByteArray& table, const QByteArray& keyColumn,
+                const sql::Value& record, const QString& label);
+
+// The kinds of row in a folder link table: plain folder links have Type 0
+// (or more, from older data), a subject's relationship to a folder is -1.
+enum class FolderLinkType : int { Relationship = -1, Link = 0 };
+
+inline sql::Value LinkTypeValue(FolderLinkType type) {
+    return sql::Value(static_cast<int>(type));
+}
+
+// A table that links a job's records to folders: rows (OwnerColumn,
+// FolderID, Type), one per owner, folder and type.
+struct FolderLinkTable {
+    const char* table;
+    const char* ownerColumn;
+};
+constexpr FolderLinkTable kSubjectFolderLinks{"SubjectFolders", "SubjectID"};
+constexpr FolderLinkTable kFamilyFolderLinks{"FamilyFolders", "FamilyID"};
+
+// Links the owner to the folder (nothing when it is linked already). The
+// keys bind as Bind does.
+void InsertFolderLink(StatementCache& statements, const FolderLinkTable& links, const sql::Value& owner,
+                      const sql::Value& folder);
+// Removes the owner's plain links to the folder.
+void DeleteFolderLink(StatementCache& statements, const FolderLinkTable& links, const sql::Value& owner,
+                      const sql::Value& folder);
+// The folders the owner has plain links to.
+IdList ReadLinkedFolders(StatementCache& statements, const FolderLinkTable& links, const sql::Value& owner);
+
+// A table of a job's records with a column that puts each in one group (a
+// home folder, a family set): SELECT IdColumn FROM Table WHERE JobID=? AND
+// GroupColumn=?.
+struct GroupedTable {
+    QByteArray Table;
+    QByteArray IdColumn;
+    QByteArray GroupColumn;
+};
+// The records of the group (the empty id: those with NULL in the column),
+// loaded on first use into the group relation, each record's group assigned
+// on the way.
+IdList GetGroupMembers(StatementCache& statements, const GroupedTable& table, int jobId, const QString& groupId,
+                       KeyRelation& members, KeyAssignment& groupOf);
+
+} // namespace storesql

@@ -1,0 +1,351 @@
+// Subjects in folders: the home folder, folder links, relationships to
+// folders and the selection of subjects by folders.
+//
+// Every cache answer equals what its loading statement would give: writes
+// update only entries that are loaded and never make one for a key that
+// was not.
+#include "document/sql/TheDocumentSQL.h"
+
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Value.h"
+#include "document/folders/FolderEvents.h"
+#include "document/sql/StatementCache.h"
+#include "document/sql/StoreSql.h"
+#include "document/subjects/SubjectEvents.h"
+#include "document/subjects/SubjectRelationshipMap.h"
+
+using namespace storesql;
+
+namespace {
+
+// The partners of one id in its relationship map, loaded on first use from
+// the (partner, relationship) rows of a query that takes the id.
+IdList LoadRelationships(StatementCache& statements, const QByteArray& query, const QString& id,
+                         SubjectRelationshipMap& map) {
+    if (!map.Has(id)) {
+        auto select = statements.Prepare(query);
+        BindId(*select, 0, id);
+        Bind(*select, 1, LinkTypeValue(FolderLinkType::Relationship));
+        auto rows = select->Execute();
+        map.MarkLoadedEmpty(id);
+        sql::Value partner;
+        sql::Value text;
+        while (rows->Next()) {
+            if (!rows->Get(0, &partner))
+                continue;
+            const QString relationship = rows->Get(1, &text) ? text.ToQString() : QString();
+            map.Set(id, partner.ToString(), relationship);
+        }
+    }
+    return map.PartnersOf(id);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Home folder
+
+QString CTheDocumentSQL::GetSubjectHomeFolder(const QString& subjectId) {
+    if (!m_subjects.homeFolder.Has(subjectId)) {
+        auto select = m_statements->Prepare("SELECT FolderID FROM Subjects WHERE SubjectID=?");
+        BindId(*select, 0, subjectId);
+        m_subjects.homeFolder.Assign(subjectId, select->Execute()->GetScalar(false).ToString());
+    }
+    return m_subjects.homeFolder.Get(subjectId);
+}
+
+bool CTheDocumentSQL::HasSubjectHomeFolder(const QString& subjectId) {
+    return !GetSubjectHomeFolder(subjectId).isEmpty();
+}
+
+IdList CTheDocumentSQL::GetFolderHomeSubjects(const QString& folderId) {
+    return GetGroupMembers(*m_statements, {"Subjects", "SubjectID", "FolderID"}, m_jobId, folderId,
+                           m_subjects.homeMembers, m_subjects.homeFolder);
+}
+
+IdList CTheDocumentSQL::GetSubjectsWithoutFolder() {
+    return GetFolderHomeSubjects(QString());
+}
+
+void CTheDocumentSQL::SetSubjectHomeFolder(const QString& subjectId, const QString& folderId) {
+    // The former home folder leaves the loaded folder sets unless it is also
+    // linked; the links are read only where a loaded set needs the answer.
+    const QString former = GetSubjectHomeFolder(subjectId);
+    bool formerIsLink = false;
+    if (!former.isEmpty() && former != folderId &&
+        (m_subjects.subjectFolders.Has(subjectId) || m_subjects.folderSubjects.Has(former)))
+        formerIsLink = ListSubjectLinkedFolders(subjectId).contains(former);
+
+    if (folderId.isEmpty()) {
+        auto update = m_statements->Prepare("UPDATE Subjects SET FolderID=NULL WHERE SubjectID=?");
+        BindId(*update, 0, subjectId);
+        update->Execute();
+    } else {
+        auto update = m_statements->Prepare("UPDATE Subjects SET FolderID=? WHERE SubjectID=?");
+        BindId(*update, 0, folderId);
+        BindId(*update, 1, subjectId);
+        update->Execute();
+    }
+
+    m_subjects.homeMembers.EraseSecond(subjectId);
+    m_subjects.homeFolder.Assign(subjectId, folderId);
+    if (m_subjects.homeMembers.Has(folderId))
+        m_subjects.homeMembers.Link(folderId, subjectId);
+
+    if (!former.isEmpty() && former != folderId && !formerIsLink) {
+        if (m_subjects.subjectFolders.Has(subjectId))
+            m_subjects.subjectFolders.Unlink(subjectId, former);
+        if (m_subjects.folderSubjects.Has(former))
+            m_subjects.folderSubjects.Unlink(former, subjectId);
+    }
+    if (!folderId.isEmpty()) {
+        if (m_subjects.subjectFolders.Has(subjectId))
+            m_subjects.subjectFolders.Link(subjectId, folderId);
+        if (m_subjects.folderSubjects.Has(folderId))
+            m_subjects.folderSubjects.Link(folderId, subjectId);
+    }
+
+    ItemFolderEvent changed(subjectId, folderId);
+    FireEvent(changed);
+}
+
+// ---------------------------------------------------------------------------
+// Links
+
+void CTheDocumentSQL::AddSubjectFolder(const QString& subjectId, const QString& folderId) {
+    if (folderId.isEmpty())
+        return;
+    InsertFolderLink(*m_statements, kSubjectFolderLinks, sql::Value::FromText(subjectId),
+                     sql::Value::FromText(folderId));
+    if (m_subjects.subjectFolders.Has(subjectId))
+        m_subjects.subjectFolders.Link(subjectId, folderId);
+    if (m_subjects.folderSubjects.Has(folderId))
+        m_subjects.folderSubjects.Link(folderId, subjectId);
+
+    ItemAddFolderEvent added(subjectId, folderId);
+    FireEvent(added);
+    ItemFolderEvent changed(subjectId, folderId);
+    FireEvent(changed);
+    FireEvents<ItemEvent, FolderEvent>();
+}
+
+void CTheDocumentSQL::RemoveSubjectFolder(const QString& subjectId, const QString& folderId) {
+    DeleteFolderLink(*m_statements, kSubjectFolderLinks, sql::Value::FromText(subjectId),
+                     sql::Value::FromText(folderId));
+    // The home folder stays a folder of the subject until it is cleared below.
+    const bool isHome = GetSubjectHomeFolder(subjectId) == folderId;
+    if (!isHome) {
+        if (m_subjects.subjectFolders.Has(subjectId))
+            m_subjects.subjectFolders.Unlink(subjectId, folderId);
+        if (m_subjects.folderSubjects.Has(folderId))
+            m_subjects.folderSubjects.Unlink(folderId, subjectId);
+    }
+
+    ItemRemoveFolderEvent removed(subjectId, folderId);
+    FireEvent(removed);
+    ItemFolderEvent changed(subjectId, folderId);
+    FireEvent(changed);
+    FireEvents<ItemEvent, FolderEvent>();
+
+    if (isHome)
+        SetSubjectHomeFolder(subjectId, QString());
+}
+
+IdList CTheDocumentSQL::GetSubjectFolders(const QString& subjectId) {
+    if (!m_subjects.subjectFolders.Has(subjectId)) {
+        const QString home = GetSubjectHomeFolder(subjectId);
+        const IdList linked = ListSubjectLinkedFolders(subjectId);
+        m_subjects.subjectFolders.MarkLoadedEmpty(subjectId);
+        if (!home.isEmpty())
+            m_subjects.subjectFolders.Link(subjectId, home);
+        for (const QString& folder : linked)
+            m_subjects.subjectFolders.Link(subjectId, folder);
+    }
+    return ToIdList(m_subjects.subjectFolders.Get(subjectId));
+}
+
+bool CTheDocumentSQL::IsSubjectInFolder(const QString& subjectId, const QString& folderId) {
+    GetSubjectFolders(subjectId);
+    return m_subjects.subjectFolders.Get(subjectId).count(folderId) != 0;
+}
+
+IdList CTheDocumentSQL::ListSubjectLinkedFolders(const QString& subjectId) {
+    return ReadLinkedFolders(*m_statements, kSubjectFolderLinks, sql::Value::FromText(subjectId));
+}
+
+IdList CTheDocumentSQL::GetFolderSubjects(const QString& folderId) {
+    if (!m_subjects.folderSubjects.Has(folderId)) {
+        auto select = m_statements->Prepare("(SELECT SubjectID FROM Subjects WHERE FolderID=?) UNION "
+                                            "(SELECT SubjectID FROM SubjectFolders WHERE FolderID=? AND Type>=?)");
+        BindId(*select, 0, folderId);
+        BindId(*select, 1, folderId);
+        Bind(*select, 2, LinkTypeValue(FolderLinkType::Link));
+        const QStringList subjects = ReadIds(*select->Execute());
+        m_subjects.folderSubjects.MarkLoadedEmpty(folderId);
+        for (const QString& subject : subjects)
+            m_subjects.folderSubjects.Link(folderId, subject);
+    }
+    return ToIdList(m_subjects.folderSubjects.Get(folderId));
+}
+
+// ---------------------------------------------------------------------------
+// Relationships
+
+void CTheDocumentSQL::AddSubjectRelationship(const QString& subjectId, const QString& folderId) {
+    auto replace = m_statements->Prepare("REPLACE INTO SubjectFolders (SubjectID,FolderID,Type) VALUES (?,?,?)");
+    BindId(*replace, 0, subjectId);
+    BindId(*replace, 1, folderId);
+    Bind(*replace, 2, LinkTypeValue(FolderLinkType::Relationship));
+    replace->Execute();
+    if (m_subjects.relationshipsBySubject.Has(subjectId))
+        m_subjects.relationshipsBySubject.Set(subjectId, folderId, QString());
+    if (m_subjects.relationshipsByFolder.Has(folderId))
+        m_subjects.relationshipsByFolder.Set(folderId, subjectId, QString());
+
+    ItemAddRelationshipEvent added(subjectId, folderId);
+    FireEvent(added);
+    ItemRelationshipEvent changed(subjectId, folderId);
+    FireEvent(changed);
+    FireEvents<ItemEvent, FolderEvent>();
+}
+
+void CTheDocumentSQL::SetSubjectRelationship(const QString& subjectId, const QString& folderId,
+                                             const QString& relationship) {
+    auto replace = m_statements->Prepare(
+            "REPLACE INTO SubjectFolders (SubjectID,FolderID,Type,Relationship) VALUES (?,?,?,?)");
+    BindId(*replace, 0, subjectId);
+    BindId(*replace, 1, folderId);
+    Bind(*replace, 2, LinkTypeValue(FolderLinkType::Relationship));
+    replace->BindValue(3, sql::Value::FromText(relationship));
+    replace->Execute();
+    if (m_subjects.relationshipsBySubject.Has(subjectId))
+        m_subjects.relationshipsBySubject.Set(subjectId, folderId, relationship);
+    if (m_subjects.relationshipsByFolder.Has(folderId))
+        m_subjects.relationshipsByFolder.Set(folderId, subjectId, relationship);
+
+    ItemSetRelationshipEvent set(subjectId, folderId);
+    FireEvent(set);
+    ItemRelationshipEvent changed(subjectId, folderId);
+    FireEvent(changed);
+    FireEvents<ItemEvent, FolderEvent>();
+}
+
+void CTheDocumentSQL::RemoveSubjectRelationship(const QString& subjectId, const QString& folderId) {
+    auto remove = m_statements->Prepare("DELETE FROM SubjectFolders WHERE SubjectID=? AND FolderID=? AND Type=?");
+    BindId(*remove, 0, subjectId);
+    BindId(*remove, 1, folderId);
+    Bind(*remove, 2, LinkTypeValue(FolderLinkType::Relationship));
+    remove->Execute();
+    m_subjects.relationshipsBySubject.RemovePair(subjectId, folderId);
+    m_subjects.relationshipsByFolder.RemovePair(folderId, subjectId);
+
+    ItemRemoveRelationshipEvent removed(subjectId, folderId);
+    FireEvent(removed);
+    ItemFolderEvent changed(subjectId, folderId);
+    FireEvent(changed);
+    FireEvents<ItemEvent, FolderEvent>();
+}
+
+void CTheDocumentSQL::RemoveSubjectRelationships(const QString& subjectId) {
+    auto remove = m_statements->Prepare("DELETE FROM SubjectFolders WHERE SubjectID=? AND Type=?");
+    BindId(*remove, 0, subjectId);
+    Bind(*remove, 1, LinkTypeValue(FolderLinkType::Relationship));
+    remove->Execute();
+    m_subjects.relationshipsBySubject.RemoveId(subjectId);
+    m_subjects.relationshipsByFolder.RemovePartner(subjectId);
+
+    ItemRemoveRelationshipEvent removed(subjectId, QString());
+    FireEvent(removed);
+    ItemFolderEvent changed(subjectId, QString());
+    FireEvent(changed);
+    FireEvents<ItemEvent, FolderEvent>();
+}
+
+IdList CTheDocumentSQL::GetFolderRelationshipSubjects(const QString& folderId) {
+    return LoadRelationships(*m_statements,
+                             "SELECT SubjectID,Relationship FROM SubjectFolders WHERE FolderID=? AND Type=?", folderId,
+                             m_subjects.relationshipsByFolder);
+}
+
+IdList CTheDocumentSQL::GetSubjectRelationshipFolders(const QString& subjectId) {
+    return LoadRelationships(*m_statements,
+                             "SELECT FolderID,Relationship FROM SubjectFolders WHERE SubjectID=? AND Type=?", subjectId,
+                             m_subjects.relationshipsBySubject);
+}
+
+bool CTheDocumentSQL::HasSubjectRelationship(const QString& subjectId, const QString& folderId) {
+    if (m_subjects.relationshipsByFolder.Has(folderId))
+        return m_subjects.relationshipsByFolder.Find(folderId, subjectId);
+    if (m_subjects.relationshipsBySubject.Has(subjectId))
+        return m_subjects.relationshipsBySubject.Find(subjectId, folderId);
+    GetFolderRelationshipSubjects(folderId);
+    return m_subjects.relationshipsByFolder.Find(folderId, subjectId);
+}
+
+QString CTheDocumentSQL::GetSubjectRelationship(const QString& subjectId, const QString& folderId) {
+    QString text;
+    if (m_subjects.relationshipsByFolder.Has(folderId)) {
+        m_subjects.relationshipsByFolder.Find(folderId, subjectId, &text);
+    } else if (m_subjects.relationshipsBySubject.Has(subjectId)) {
+        m_subjects.relationshipsBySubject.Find(subjectId, folderId, &text);
+    } else {
+        GetFolderRelationshipSubjects(folderId);
+        m_subjects.relationshipsByFolder.Find(folderId, subjectId, &text);
+    }
+    return text;
+}
+
+IdList CTheDocumentSQL::ListSubjectRelationshipFolders(const QString& subjectId) {
+    auto select = m_statements->Prepare("SELECT FolderID FROM SubjectFolders WHERE SubjectID=? AND Type=?");
+    BindId(*select, 0, subjectId);
+    Bind(*select, 1, LinkTypeValue(FolderLinkType::Relationship));
+    return ReadIds(*select->Execute());
+}
+
+IdList CTheDocumentSQL::FindSubjectsByRelationship(const QString& folderId, const QString& relationship) {
+    IdList found;
+    for (const QString& subject : GetFolderRelationshipSubjects(folderId)) {
+        if (QString::compare(GetSubjectRelationship(subject, folderId), relationship, Qt::CaseInsensitive) == 0)
+            found.append(subject);
+    }
+    if (!found.isEmpty())
+        return found;
+    const IdList labelled = FindSubjectsByLabel(relationship);
+    for (const QString& subject : labelled) {
+        if (GetSubjectHomeFolder(subject) == folderId)
+            found.append(subject);
+    }
+    return found.isEmpty() ? labelled : found;
+}
+
+// ---------------------------------------------------------------------------
+// Selection
+
+SubjectSelection CTheDocumentSQL::ResolveSubjectSelection(const IdList& foldersIn, const IdList& foldersOut,
+                                                          const IdList& subjectsIn, const IdList& subjectsOut) {
+    auto all = std::make_shared<ObjectIdSet>();
+    for (const QString& folder : foldersIn) {
+        const IdList subjects = folder.isEmpty()   ? GetSubjects()
+                                : IsFolder(folder) ? GetFolderSubjects(folder)
+                                                   : IdList();
+        all->insert(subjects.begin(), subjects.end());
+    }
+    for (const QString& subject : subjectsIn) {
+        if (IsSubject(subject))
+            all->insert(subject);
+    }
+    for (const QString& folder : foldersOut) {
+        for (const QString& subject : GetFolderSubjects(folder))
+            all->erase(subject);
+    }
+    for (const QString& subject : subjectsOut)
+        all->erase(subject);
+
+    auto withoutImage = std::make_shared<ObjectIdSet>();
+    for (const QString& subject : *all) {
+        if (!HasSubjectMatchedImage(subject))
+            withoutImage->insert(subject);
+    }
+    return SubjectSelection(all, withoutImage);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// What the SQL back-end keeps of the open job's subjects between calls: the
+// subject list, records, labels, sort keys, the ID-value index, the
+// statements whose text depends on the job's fields, the folder and
+// relationship caches and the height indicators. Everything lives from the
+// first use after a job reset to the next reset.
+#include "document/sql/KeyRelations.h"
+#include "document/subjects/SubjectOps.h"
+#include "document/subjects/SubjectRelationshipMap.h"
+
+#include <QString>
+#include <QHash>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+namespace sql {
+class PreparedStmt;
+}
+
+struct IdTextHash {
+    size_t operator()(const QString& id) const { return qHash(id); }
+};
+
+struct SubjectStoreState {
+    // All subject ids of the job, and the same as a list for readers.
+    ObjectIdSet list;
+    bool listStale = true;
+    QStringList listCopy;
+    bool listCopyStale = true;
+
+    // By the id text as the store hands it out; hashed, as every display and
+    // sort asks for records many times.
+    std::unordered_map<QString, SubjectInfo, IdTextHash> records;
+    bool recordsBulkLoaded = false; // the records of the listed subjects were read at once
+    LabelIndex labels;
+    ObjectIdMap<QString> sortKeys;
+
+    // ID-field value (without regard to case) to subjects, in filing order.
+    std::multimap<QString, QString, LabelIndex::NoCaseLess> idValues;
+    bool idValuesStale = true;
+
+    // Statements prepared on the connection for the job's field set.
+    std::shared_ptr<sql::PreparedStmt> loader;
+    QStringList loaderColumnKeys; // field keys of the loader's detail columns
+    std::shared_ptr<sql::PreparedStmt> allDetailsWriter;
+    QStringList allDetailsKeys;
+    std::map<QString, std::shared_ptr<sql::PreparedStmt>> detailWriters; // by field key
+
+    // Folder memberships and relationships.
+    KeyAssignment homeFolder;                      // subject -> home folder ("" for none)
+    KeyRelation homeMembers;                       // home folder ("" for none) -> subjects
+    KeyRelation subjectFolders;                    // subject -> home and linked folders
+    KeyRelation folderSubjects;                    // folder -> subjects at home or linked
+    SubjectRelationshipMap relationshipsBySubject; // subject -> folder -> text
+    SubjectRelationshipMap relationshipsByFolder;  // folder -> subject -> text
+
+    HeightIndicators heights;
+    bool heightsStale = true;
+
+    // Whether the job database has the order items table (it comes with the
+    // orders store); checked once per job.
+    int hasOrderItems = -1;
+
+    void Reset() { *this = SubjectStoreState(); }
+    void ClearSortCache() {
+        sortKeys.clear();
+        idValues.clear();
+        idValuesStale = true;
+    }
+};

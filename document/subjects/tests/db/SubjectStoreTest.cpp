@@ -1,0 +1,497 @@
+// The subjects store on the real server: adding and removing subjects, detail
+// values in columns and extras, labels, folder links and relationships,
+// height indicators and the subject look-up.
+#include "base/sql/MySql.h"
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Value.h"
+#include "document/subjects/LookupSubjectQuery.h"
+#include "document/subjects/SubjectEvents.h"
+#include "document/tests/db/JobFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QMap>
+#include <QSet>
+
+namespace {
+
+// Field keys of the fixture's subject fields.
+const QString kLast = "1", kFirst = "2", kMiddle = "3", kId = "4", kHeight = "5", kBorn = "6";
+const QString kEmail = "7", kGrade = "8", kVisit = "9", kNote = "10";
+
+class SubjectFieldsBackend : public JobTestBackend {
+public:
+    using JobTestBackend::JobTestBackend;
+    DetailFieldSets sets;
+    const DetailFieldSets& GetDetailFieldSets() override { return sets; }
+
+    // The image store's answers.
+    QMap<QString, IdList> matchedImages; // subject -> images by number
+    QMap<QString, ImageMatchInfo> matches;
+    QMap<QString, PoseSet> poses;
+    bool primaryFirst = false;
+    IdList GetSubjectMatchedImages(const QString& id) override { return matchedImages.value(id); }
+    ImageMatchInfo GetMatchInfo(const QString& image) override { return matches.value(image); }
+    PoseSet GetImagePoses(const QString& image) override { return poses.value(image); }
+    bool IsPrimaryImageFirst() override { return primaryFirst; }
+};
+
+VARIANT Text(const char* text) {
+    return VARIANT::FromBstr(QString::fromUtf8(text));
+}
+
+class SubjectStoreDb : public JobFixture {
+protected:
+    SubjectStoreDb() : JobFixture(QStringLiteral("subjects")) {}
+
+    void SetUp() override {
+        JobFixture::SetUp();
+        connection->Execute(
+                "ALTER TABLE SubjectDetails ADD `Last Name` VARCHAR(64) NULL, ADD FirstName VARCHAR(64) NULL, "
+                "ADD MiddleName VARCHAR(64) NULL, ADD ID VARCHAR(32) NULL, ADD Height VARCHAR(16) NULL, ADD Born DATE "
+                "NULL");
+        store = std::make_shared<SubjectFieldsBackend>(connection, &document);
+        ASSERT_TRUE(document.SetBackend(store));
+        backend = store;
+        OpenJob(jobId);
+        struct {
+            int scope;
+            QString key;
+            const char* name;
+            int type;
+            int special;
+        } const fields[] = {
+                {0, kLast, "Last Name", DetailTypeText, DetailSpecialLastName},
+                {0, kFirst, "FirstName", DetailTypeText, DetailSpecialFirstName},
+                {0, kMiddle, "MiddleName", DetailTypeText, DetailSpecialMiddleName},
+                {0, kId, "ID", DetailTypeText, DetailSpecialUniqueId},
+                {0, kHeight, "Height", DetailTypeText, DetailSpecialHeight},
+                {0, kBorn, "Born", DetailTypeDate, DetailSpecialNone},
+                {2, kEmail, "Email", DetailTypeText, DetailSpecialEmail},
+                {2, kGrade, "Grade", DetailTypeInteger, DetailSpecialNone},
+                {2, kVisit, "Visit", DetailTypeDate, DetailSpecialNone},
+                {2, kNote, "Note", DetailTypeText, DetailSpecialNone},
+        };
+        for (const auto& f : fields) {
+            DetailField field;
+            field.Scope = f.scope;
+            field.Key = f.key;
+            field.Name = QString::fromUtf8(f.name);
+            field.Type = f.type;
+            field.Special = f.special;
+            store->sets.Items.Add(field);
+        }
+        events.Clear();
+    }
+
+    QString NewFolder(const QString& name) {
+        auto insert = connection->Prepare("INSERT INTO Folders (JobID,Name) VALUES (?,?)");
+        insert->BindValue(0, sql::Value(jobId));
+        insert->BindValue(1, sql::Value::FromText(name));
+        insert->Execute();
+        return QString::number(connection->LastInsertId());
+    }
+
+    QString AddPerson(const QString& last, const QString& first, const QString& folder = QString(),
+                      const QString& id = QString()) {
+        DetailsValues values;
+        values.SetAt(kLast, VARIANT::FromBstr(last));
+        values.SetAt(kFirst, VARIANT::FromBstr(first));
+        if (!id.isEmpty())
+            values.SetAt(kId, VARIANT::FromBstr(id));
+        return store->AddSubjectWithDetails(folder, QString(), values);
+    }
+
+    int CountFor(const char* table, const QString& subject) {
+        return Count(QByteArray("SELECT COUNT(*) FROM ") + table + " WHERE SubjectID=" + subject.toLatin1());
+    }
+
+    // Statements prepared and executed on the shared connection so far.
+    int StatementCount() {
+        auto rows = connection->Execute(
+                "SHOW SESSION STATUS WHERE Variable_name IN ('Com_stmt_prepare','Com_stmt_execute')");
+        int total = 0;
+        sql::Value value;
+        while (rows->Next()) {
+            rows->Get(1, &value);
+            total += value.ToString().toInt();
+        }
+        return total;
+    }
+
+    std::shared_ptr<SubjectFieldsBackend> store;
+};
+
+using Names = QStringList;
+
+TEST_F(SubjectStoreDb, AddingRaisesEventsInOrderAndMakesOrKeepsGidAndKey) {
+    const QString folder = NewFolder("Class 1");
+    const QString plain = store->AddSubject(QString(), true);
+    EXPECT_EQ(events.Names(), Names({"AddItemEvent", "ItemEvent"}));
+    EXPECT_TRUE(Scalar("SELECT FolderID FROM Subjects WHERE SubjectID=" + plain.toLatin1()).IsNull());
+    EXPECT_EQ(store->GetSubjectGID(plain).size(), 22);
+    EXPECT_EQ(store->GetSubjectKey(plain).size(), 8);
+    EXPECT_TRUE(store->GetSubjectMark(plain));
+    EXPECT_TRUE(store->IsSubject(plain));
+
+    store->GetFolderSubjects(folder); // loaded before the add
+    events.Clear();
+    SubjectInfo own;
+    own.SubjectGID = "OwnGlobalIdOf22Chars__";
+    own.SubjectKey = "OWNKEY23";
+    own.Label = "Team A";
+    const QString kept = store->AddSubjectRecord(own, folder);
+    EXPECT_EQ(events.Names(), Names({"AddItemEvent", "ItemEvent", "FolderEvent"}));
+    EXPECT_EQ(store->GetFolderSubjects(folder), IdList({kept}));
+    EXPECT_EQ(store->FindSubjectByKey("OWNKEY23"), kept);
+    EXPECT_EQ(store->FindSubjectByGID("OwnGlobalIdOf22Chars__"), kept);
+    EXPECT_EQ(store->FindSubjectByKey("NOSUCHKY"), QString());
+    EXPECT_EQ(store->GetSubjectJobId(kept), jobId);
+
+    // What was cached is what the database gives after a reset (the mark is
+    // never stored).
+    const SubjectInfo cached = store->GetSubjectInfo(kept);
+    store->ResetSubjectState();
+    const SubjectInfo read = store->GetSubjectInfo(kept);
+    EXPECT_EQ(read.SubjectGID, cached.SubjectGID);
+    EXPECT_EQ(read.SubjectKey, "OWNKEY23");
+    EXPECT_EQ(read.Label, "Team A");
+    EXPECT_FALSE(read.Created.Absent);
+    EXPECT_EQ(read.Created.CreatedAt, cached.Created.CreatedAt);
+    EXPECT_EQ(read.Created.CreatedBy, cached.Created.CreatedBy);
+    EXPECT_EQ(store->GetSubjects(), IdList({plain, kept}));
+    EXPECT_FALSE(store->GetSubjectMark(plain));
+    EXPECT_FALSE(store->IsSubject("999999"));
+}
+
+TEST_F(SubjectStoreDb, DetailValuesGoToColumnsAndTypedExtrasRows) {
+    DetailsValues values;
+    values.SetAt(kLast, Text("O'Brien"));
+    values.SetAt(kBorn, Text("not a date"));
+    values.SetAt(kEmail, Text("pat@example.com"));
+    values.SetAt(kGrade, VARIANT::FromI4(4));
+    values.SetAt(kVisit, VARIANT::FromDate(46143.0)); // 1 May 2026
+    values.SetAt(kNote, Text(" \t\r\n"));             // blank: not written when adding
+    const QString s = store->AddSubjectWithDetails(QString(), QString(), values);
+    EXPECT_EQ(CountFor("SubjectExtras", s), 3);
+    EXPECT_TRUE(Scalar("SELECT Born FROM SubjectDetails WHERE SubjectID=" + s.toLatin1()).IsNull());
+    EXPECT_EQ(Count("SELECT IntegerValue FROM SubjectExtras WHERE FieldID=8 AND TextValue IS NULL"), 4);
+
+    store->ResetSubjectState();
+    EXPECT_EQ(DetailValueToText(store->GetSubjectDetail(s, kLast)), "O'Brien");
+    EXPECT_EQ(store->GetSubjectDetail(s, kGrade).vt, VT_I4);
+    EXPECT_NE(store->GetSubjectDetail(s, kVisit).vt, VT_EMPTY);
+    EXPECT_EQ(store->GetSubjectDetail(s, kNote).vt, VT_EMPTY);
+
+    // A single write stores even a blank text; an unchanged value or an
+    // unknown field runs nothing.
+    events.Clear();
+    store->SetSubjectDetail(s, kNote, Text(" \t"));
+    EXPECT_EQ(CountFor("SubjectExtras", s), 4);
+    EXPECT_EQ(events.Names(), Names({"ChangeItemEvent", "ItemEvent"}));
+    events.Clear();
+    const int before = StatementCount();
+    store->SetSubjectDetail(s, kNote, Text(" \t"));
+    store->SetSubjectDetail(s, "99", Text("x"));
+    EXPECT_EQ(StatementCount(), before);
+    EXPECT_TRUE(events.Names().isEmpty());
+
+    // A date that does not read as one removes the stored date.
+    store->SetSubjectDetail(s, kVisit, Text("13/13/13/13"));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM SubjectExtras WHERE FieldID=9"), 0);
+    EXPECT_EQ(store->GetSubjectDetail(s, kVisit).vt, VT_EMPTY);
+
+    // All values at once: absent fields are cleared; each changed extras field
+    // raises its own pair before the final pair.
+    events.Clear();
+    DetailsValues next;
+    next.SetAt(kLast, Text("Smith"));
+    next.SetAt(kGrade, VARIANT::FromI4(5));
+    store->SetSubjectDetails(s, next);
+    EXPECT_EQ(events.Count("ChangeItemEvent"), 4); // Email, Grade, Note, then all
+    EXPECT_EQ(CountFor("SubjectExtras", s), 1);
+    const DetailsValues cached = store->GetSubjectDetails(s);
+    store->ResetSubjectState();
+    store->GetSubjects(); // a listed subject's record comes with all the others
+    const DetailsValues read = store->GetSubjectDetails(s);
+    for (const QString& key : {kLast, kFirst, kEmail, kGrade, kNote})
+        EXPECT_EQ(DetailValueToText(read.Lookup(key)), DetailValueToText(cached.Lookup(key)))
+                << "field " << key.toStdString();
+    EXPECT_EQ(DetailValueToText(read.Lookup(kLast)), "Smith");
+}
+
+TEST_F(SubjectStoreDb, LabelsIdValuesAndSortKeys) {
+    const QString a = AddPerson("Van Dyke", "Mary-Ann", QString(), "ABC");
+    store->SetSubjectDetail(a, kMiddle, Text("J."));
+    const QString b = AddPerson("Lee", "Bo", QString(), "abc");
+    const QString c = AddPerson("Kim", "Jo", QString(), "X1");
+    EXPECT_EQ(store->GetSubjectSortKey(a), "VanDyke\tMaryAnn\tJ");
+    EXPECT_EQ(store->FindSubjectsById("abc"), IdList({a, b}));
+    store->SetSubjectDetail(c, kId, Text("ABC")); // the index is rebuilt
+    EXPECT_EQ(store->FindSubjectsById("Abc"), IdList({a, b, c}));
+    const QString byId = store->AddSubjectWithId(QString(), Text("Z9"), "Team Z");
+    EXPECT_EQ(store->FindSubjectsById("z9"), IdList({byId}));
+    EXPECT_EQ(store->GetSubjectLabel(byId), "Team Z");
+    store->sets.Items.RemoveByKey(kId);
+    events.Clear();
+    EXPECT_EQ(store->AddSubjectWithId(QString(), Text("Z8"), QString()), QString());
+    EXPECT_TRUE(events.Names().isEmpty());
+
+    store->SetSubjectLabel(a, "Team A");
+    store->SetSubjectLabel(b, "team a");
+    EXPECT_EQ(store->FindSubjectsByLabel("TEAM A"), IdList({a, b}));
+    events.Clear();
+    store->SetSubjectLabel(b, QString());
+    EXPECT_EQ(events.Names(), Names({"ChangeItemEvent", "ItemEvent"}));
+    EXPECT_EQ(CountFor("SubjectLabels", b), 0);
+    EXPECT_EQ(store->FindSubjectsByLabel("Team A"), IdList({a}));
+    const int before = StatementCount();
+    EXPECT_TRUE(store->FindSubjectsByLabel(QString()).isEmpty());
+    EXPECT_EQ(StatementCount(), before);
+}
+
+TEST_F(SubjectStoreDb, RemovingLeavesNoRowsAndNoCacheEntries) {
+    const QString home = NewFolder("Home");
+    const QString other = NewFolder("Other");
+    const QString s = AddPerson("Gone", "Soon", home);
+    store->SetSubjectDetail(s, kEmail, Text("x@y.z"));
+    store->SetSubjectLabel(s, "L");
+    store->AddSubjectFolder(s, other);
+    store->SetSubjectRelationship(s, home, "Parent");
+    const QString family = store->AddFamily(QString(), QString(), "Family", DetailsValues());
+    store->AddFamilyMember(family, s);
+    // Load every cache that names the subject.
+    store->GetFamilyMembers(family);
+    store->GetFolderSubjects(other);
+    store->GetFolderHomeSubjects(home);
+    store->GetFolderRelationshipSubjects(home);
+    store->FindSubjectsByLabel("L");
+    store->FindSubjectsById("none");
+
+    events.Clear();
+    store->RemoveSubject(s);
+    EXPECT_EQ(events.Names(), Names({"RemoveItemEvent", "ItemEvent", "FolderEvent"}));
+    for (const char* table : {"Subjects", "SubjectDetails", "SubjectExtras", "SubjectLabels", "SubjectFolders"})
+        EXPECT_EQ(CountFor(table, s), 0) << table;
+    EXPECT_FALSE(store->IsSubject(s));
+    EXPECT_TRUE(store->GetFolderSubjects(other).isEmpty());
+    EXPECT_TRUE(store->GetFolderHomeSubjects(home).isEmpty());
+    EXPECT_TRUE(store->GetFolderRelationshipSubjects(home).isEmpty());
+    EXPECT_TRUE(store->FindSubjectsByLabel("L").isEmpty());
+    EXPECT_TRUE(store->GetFamilyMembers(family).isEmpty());
+}
+
+TEST_F(SubjectStoreDb, FolderLinksAndTheHomeFolder) {
+    const QString f1 = NewFolder("One");
+    const QString f2 = NewFolder("Two");
+    const QString f3 = NewFolder("Three");
+    const QString s = AddPerson("Link", "Ed", f1);
+    const QString t = AddPerson("Home", "Al", f1);
+    events.Clear();
+    store->AddSubjectFolder(s, QString());
+    EXPECT_TRUE(events.Names().isEmpty());
+
+    const Names linkEvents = {"ItemAddFolderEvent", "ItemFolderEvent", "ItemEvent", "FolderEvent"};
+    store->AddSubjectFolder(s, f2);
+    store->AddSubjectFolder(s, f2);
+    EXPECT_EQ(events.Names(), linkEvents + linkEvents);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM SubjectFolders WHERE SubjectID=" + s.toLatin1()), 1);
+    EXPECT_EQ(store->GetSubjectFolders(s), IdList({f1, f2}));
+    EXPECT_EQ(store->GetFolderSubjects(f1), IdList({s, t}));
+    EXPECT_TRUE(store->IsSubjectInFolder(s, f2));
+    EXPECT_EQ(store->ListSubjectLinkedFolders(s), IdList({f2}));
+
+    // Removing the link to the home folder clears the home folder too.
+    events.Clear();
+    store->RemoveSubjectFolder(s, f1);
+    EXPECT_EQ(events.Names(),
+              Names({"ItemRemoveFolderEvent", "ItemFolderEvent", "ItemEvent", "FolderEvent", "ItemFolderEvent"}));
+    EXPECT_FALSE(store->HasSubjectHomeFolder(s));
+    EXPECT_TRUE(Scalar("SELECT FolderID FROM Subjects WHERE SubjectID=" + s.toLatin1()).IsNull());
+    EXPECT_EQ(store->GetSubjectFolders(s), IdList({f2}));
+    EXPECT_EQ(store->GetSubjectsWithoutFolder(), IdList({s}));
+
+    // A new home folder replaces the former one in every loaded set.
+    store->GetSubjectFolders(t);
+    store->GetFolderSubjects(f3);
+    store->SetSubjectHomeFolder(t, f3);
+    const IdList cached[] = {store->GetSubjectFolders(t), store->GetFolderSubjects(f1), store->GetFolderSubjects(f3),
+                             store->GetFolderHomeSubjects(f3)};
+    EXPECT_EQ(cached[0], IdList({f3}));
+    EXPECT_EQ(cached[1], IdList());
+    store->ResetSubjectState();
+    const IdList read[] = {store->GetSubjectFolders(t), store->GetFolderSubjects(f1), store->GetFolderSubjects(f3),
+                           store->GetFolderHomeSubjects(f3)};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(cached[i], read[i]) << "set " << i;
+}
+
+TEST_F(SubjectStoreDb, RelationshipsMatchWithoutCaseAndFallBackToLabels) {
+    const QString team = NewFolder("Team");
+    const QString other = NewFolder("Other");
+    const QString parent = AddPerson("Parent", "Pa");
+    const QString fan = AddPerson("Fan", "Fi");
+    const QString coach = AddPerson("Coach", "Co", team);
+    const QString awayCoach = AddPerson("Away", "Aw", other);
+    store->SetSubjectRelationship(parent, team, "Parent");
+    store->AddSubjectRelationship(fan, team);
+    store->SetSubjectLabel(coach, "Coach");
+    store->SetSubjectLabel(awayCoach, "coach");
+    store->AddSubjectFolder(fan, team); // a link and a relationship side by side
+
+    EXPECT_TRUE(store->HasSubjectRelationship(fan, team));
+    EXPECT_EQ(store->GetSubjectRelationship(parent, team), "Parent");
+    EXPECT_FALSE(store->HasSubjectRelationship(coach, team));
+    EXPECT_EQ(store->GetSubjectRelationship(coach, team), QString());
+    EXPECT_EQ(store->FindSubjectsByRelationship(team, "PARENT"), IdList({parent}));
+    EXPECT_EQ(store->FindSubjectsByRelationship(team, "Coach"), IdList({coach}));
+    EXPECT_EQ(store->FindSubjectsByRelationship(NewFolder("Empty"), "Coach"), IdList({coach, awayCoach}));
+    EXPECT_EQ(store->GetSubjectRelationshipFolders(parent), IdList({team}));
+
+    events.Clear();
+    store->RemoveSubjectRelationship(fan, team);
+    EXPECT_EQ(events.Names(), Names({"ItemRemoveRelationshipEvent", "ItemFolderEvent", "ItemEvent", "FolderEvent"}));
+    EXPECT_EQ(store->GetFolderRelationshipSubjects(team), IdList({parent}));
+    EXPECT_TRUE(store->IsSubjectInFolder(fan, team)); // the link stays
+
+    const SubjectSelection selection = store->ResolveSubjectSelection({QString()}, {}, {}, {fan});
+    EXPECT_EQ(IdList(selection.first->begin(), selection.first->end()), IdList({parent, coach, awayCoach}));
+    EXPECT_EQ(*selection.second, *selection.first); // nobody has a matched image
+}
+
+TEST_F(SubjectStoreDb, HeightIndicatorsAndSubjectHeights) {
+    HeightIndicators none = store->GetHeightIndicators();
+    EXPECT_TRUE(none.Code1.isNull() && none.Code2.isNull() && none.Height1.isEmpty() && none.Height2.isEmpty());
+    const int before = StatementCount();
+    store->GetHeightIndicators();
+    EXPECT_EQ(StatementCount(), before);
+
+    HeightIndicators set;
+    set.Code1 = 'A';
+    set.Height1 = "100";
+    set.Height2 = "150";
+    store->SetHeightIndicators(set);
+    EXPECT_EQ(events.Names(), Names({"HeightSettingsChangeEvent"}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM JobSettings WHERE KeyName LIKE 'Indicator%'"), 3);
+    connection->Execute("INSERT INTO JobSettings (JobID,KeyName,TextValue) VALUES (" + QByteArray::number(jobId) +
+                        ",'IndicatorCode2','KLM')");
+    const HeightIndicators read = store->GetHeightIndicators(); // read again after the write
+    EXPECT_EQ(read.Code1, QChar('A'));
+    EXPECT_EQ(read.Code2, QChar('K'));
+    EXPECT_EQ(read.Height2, "150");
+
+    const QString s = AddPerson("Tall", "Ty");
+    events.Clear();
+    EXPECT_TRUE(store->SetSubjectHeight(s, "5'6\""));
+    EXPECT_TRUE(store->SetSubjectHeight(s, "5'6\""));
+    EXPECT_EQ(events.Names(), Names({"ChangeItemEvent", "ItemEvent"}));
+    EXPECT_EQ(store->GetSubjectHeight(s), "5'6\"");
+
+    store->sets.Items.RemoveByKey(kHeight);
+    events.Clear();
+    EXPECT_FALSE(store->SetSubjectHeight(s, "170"));
+    EXPECT_EQ(store->GetSubjectHeight(s), QString());
+    EXPECT_TRUE(events.Names().isEmpty());
+}
+
+TEST_F(SubjectStoreDb, RepresentativeImagesStatusAndPoses) {
+    const ImageMatchInfo matched{true, 0}, primary{true, ImageMatchInfo::IsPrimary}, unmatched{false, 0};
+    store->matches = {{"m1", matched}, {"m2", matched}, {"p1", primary}, {"p2", primary}, {"u", unmatched}};
+    store->poses = {{"m1", {"1", "Side"}}, {"m2", {"2"}}, {"u", {"9"}}};
+    const struct {
+        IdList images;
+        bool primaryFirst;
+        QString primaryImage;
+        int count;
+        bool hasPrimary;
+        bool hasUnmatched;
+    } cases[] = {
+            {{}, false, "", 0, false, false},
+            {{"m1", "m2"}, false, "m2", 2, false, false},
+            {{"m1", "m2"}, true, "m1", 2, false, false},
+            {{"m1", "m2", "u"}, false, "", 2, false, true},          // the last image is not matched
+            {{"p1", "m1", "p2", "m2"}, false, "p2", 2, true, false}, // the scan ends at the last primary
+            {{"p1", "m1", "p2", "m2"}, true, "p1", 2, true, false},
+    };
+    for (const auto& c : cases) {
+        store->matchedImages["1"] = c.images;
+        store->primaryFirst = c.primaryFirst;
+        const SubjectImageStatus status = store->GetSubjectImageStatus("1");
+        const QString label = c.images.join(',') + (c.primaryFirst ? " first" : " last");
+        EXPECT_EQ(store->GetSubjectPrimaryImage("1"), c.primaryImage) << label.toStdString();
+        EXPECT_EQ(status.MatchedCount, c.count) << label.toStdString();
+        EXPECT_EQ(status.HasPrimary, c.hasPrimary) << label.toStdString();
+        EXPECT_EQ(status.HasUnmatched, c.hasUnmatched) << label.toStdString();
+        EXPECT_EQ(store->HasSubjectMatchedImage("1"), c.count > 0) << label.toStdString();
+    }
+    store->matchedImages["1"] = IdList({"u", "m1", "m2"});
+    EXPECT_EQ(store->GetSubjectPoses("1"), PoseSet({"1", "2", "Side"}));
+    EXPECT_EQ(store->GetSubjectImageForPose("1", "SIDE"), "m1");
+    EXPECT_EQ(store->GetSubjectImageForPose("1", "9"), QString()); // only on an unmatched image
+}
+
+class SubjectLookupDb : public SubjectStoreDb {
+protected:
+    // (priority, subject) of every row.
+    QSet<QPair<int, QString>> Rows(const QString& text) {
+        QSet<QPair<int, QString>> rows;
+        auto query = store->LookupSubjects(text);
+        for (LookupSubjectResult row = query->FetchNext(); row.Priority != 0; row = query->FetchNext())
+            rows.insert({row.Priority, row.SubjectID});
+        EXPECT_EQ(query->FetchNext().Priority, 0);
+        return rows;
+    }
+    using Rowset = QSet<QPair<int, QString>>;
+};
+
+TEST_F(SubjectLookupDb, OneLetterRunsNoStatementAndNamesMatchInBothOrders) {
+    const QString smithJohn = AddPerson("Smith", "John", QString(), "S100");
+    const QString johnSmith = AddPerson("John", "Smithers");
+    const QString other = AddPerson("Smythe", "Ann");
+
+    const int before = StatementCount();
+    auto query = store->LookupSubjects("  S \t");
+    EXPECT_EQ(StatementCount(), before);
+    EXPECT_TRUE(query->HasColumn1() && query->HasColumn2() && query->HasColumn3());
+    EXPECT_EQ(query->FetchNext().Priority, 0);
+
+    // Each column search takes the whole text (blank included), so only the
+    // two-word searches match here.
+    EXPECT_EQ(Rows("Smith John"), Rowset({{5, smithJohn}, {6, johnSmith}}));
+    EXPECT_EQ(Rows("Smith"), Rowset({{3, smithJohn}, {4, johnSmith}}));
+    EXPECT_EQ(Rows("S1"), Rowset({{2, smithJohn}}));
+    EXPECT_EQ(Rows("S_ith"), Rowset({{3, smithJohn}, {4, johnSmith}})); // "_" is a wildcard
+    EXPECT_EQ(Rows("Sm the"), Rowset());
+    Q_UNUSED(other);
+}
+
+TEST_F(SubjectLookupDb, HostileTextsFindWhatTheySayAndNothingElse) {
+    const QString folder = NewFolder("Room 1");
+    const QString obrien = AddPerson("O'Brien", "Pat", folder);
+    const QString backslash = AddPerson("Back\\slash", "Bo");
+    const QString decoy = AddPerson("Backslash", "Di");
+    const QString semicolon = AddPerson("Semi;colon", "Sy");
+    AddPerson("OBrien", "No");
+
+    EXPECT_EQ(Rows("O'Brien"), Rowset({{3, obrien}}));
+    EXPECT_EQ(Rows("Back\\"), Rowset({{3, backslash}}));
+    EXPECT_EQ(Rows("Backs"), Rowset({{3, decoy}}));
+    EXPECT_EQ(Rows("Semi;"), Rowset({{3, semicolon}}));
+    EXPECT_EQ(Rows("x'); DROP TABLE Subjects; --"), Rowset());
+    EXPECT_EQ(Rows("\\' OR 1=1 -- "), Rowset());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Subjects"), 5);
+
+    // The home folder's name, and the subject's row carries it.
+    auto query = store->LookupSubjects("room");
+    const LookupSubjectResult row = query->FetchNext();
+    EXPECT_EQ(row.Priority, 7);
+    EXPECT_EQ(row.SubjectID, obrien);
+    EXPECT_EQ(row.FolderID, folder);
+    EXPECT_EQ(row.FolderName, "Room 1");
+    EXPECT_EQ(row.LastName, "O'Brien");
+    EXPECT_EQ(row.JobID, QString::number(jobId));
+    EXPECT_EQ(query->FetchNext().Priority, 0);
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+#include "document/ui/JobDialogs.h"
+
+#include "document/job/JobSelectDialog.h"
+#include "document/schema/JobDatabase.h"
+#include "document/ui/ConnectForm.h"
+#include "document/ui/ImagePreviewDlg.h"
+#include "document/ui/JobSelectForms.h"
+
+namespace {
+
+bool ShowDraftSizeDialog(QWidget* parent, const QList<int>& sizes, int currentSize, int& chosenSize) {
+    CImagePreviewDlg dialog(sizes, currentSize, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    chosenSize = dialog.GetChosenSize();
+    return true;
+}
+
+} // namespace
+
+void RegisterJobDialogs() {
+    sql::SetDefaultConnectDialog(sql::ShowConnectForm);
+    SetDefaultJobSelectDialog(BuiltInJobSelectDialog);
+    SetDefaultFindDialogs(BuiltInFindImage, BuiltInFindSubject);
+    SetDefaultDraftSizeDialog(ShowDraftSizeDialog);
+}

@@ -1,0 +1,132 @@
+#include "imaging/ColorCorrection.h"
+
+#include "imaging/Dib.h"
+#include "imaging/Records.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// One tone curve: levels below inputLow give outputLow, above inputHigh
+// outputHigh, and a gamma ramp in between; offset is added to every level.
+struct ToneCurveParams {
+    float Gamma = 1;
+    int InputLow = 0;
+    int InputHigh = 255;
+    int OutputLow = 0;
+    int OutputHigh = 255;
+    int Offset = 0;
+};
+
+void BuildToneCurve(const ToneCurveParams& p, std::uint8_t* curve) {
+    const float gamma = p.Gamma == 0.0f ? 1.0f : p.Gamma;
+    const float exponent = 1.0f / gamma;
+    for (int i = 0; i < 256; ++i) {
+        int out;
+        if (i < p.InputLow) {
+            out = p.OutputLow + p.Offset;
+        } else if (i > p.InputHigh) {
+            out = p.OutputHigh + p.Offset;
+        } else {
+            // The rounding steps mix single and double precision on purpose:
+            // stored curves must come out the same level for level.
+            const float ratio = static_cast<float>(i - p.InputLow) / static_cast<float>(p.InputHigh - p.InputLow);
+            const double power = std::pow(static_cast<double>(ratio), static_cast<double>(exponent));
+            const float scaled = static_cast<float>(power) * static_cast<float>(p.OutputHigh - p.OutputLow);
+            out = p.OutputLow + static_cast<int>(std::trunc(static_cast<double>(scaled) + 0.5)) + p.Offset;
+        }
+        curve[i] = static_cast<std::uint8_t>(std::clamp(out, 0, 255));
+    }
+}
+
+// Gamma of a balance or intensity value: -40..40 maps to 0.5..3.0.
+float GammaFactor(float v) {
+    return v >= 0 ? 1.0f + 2.0f * v / 40.0f : 1.0f - 0.5f * v / -40.0f;
+}
+
+float ChannelGamma(std::int32_t own, std::int32_t other1, std::int32_t other2) {
+    return GammaFactor(static_cast<float>(own / 2.0 - other1 / 4.0 - other2 / 4.0));
+}
+
+// Contrast -20..20 maps to -0.4..0.4.
+float ContrastFactor(std::int32_t v) {
+    return v >= 0 ? v / 20.0f * 0.4f : v / -20.0f * -0.4f;
+}
+
+} // namespace
+
+bool ColorCorrection::IsNeutral() const {
+    return Red == 0 && Green == 0 && Blue == 0 && Intensity == 0 && Contrast == 0 && Saturation == 0;
+}
+
+bool operator==(const ColorCorrection& a, const ColorCorrection& b) {
+    return a.Red == b.Red && a.Green == b.Green && a.Blue == b.Blue && a.Intensity == b.Intensity &&
+           a.Contrast == b.Contrast && a.Saturation == b.Saturation;
+}
+
+float ColorCorrection::GetLastFactor() const {
+    return Saturation >= 0 ? Saturation / 40.0f * 0.8f : Saturation / -20.0f * -0.4f;
+}
+
+Variant ColorCorrection::BuildCurves() const {
+    std::uint8_t curves[4][256];
+
+    ToneCurveParams channel;
+    channel.Gamma = ChannelGamma(Red, Green, Blue);
+    BuildToneCurve(channel, curves[1]);
+    channel.Gamma = ChannelGamma(Green, Red, Blue);
+    BuildToneCurve(channel, curves[2]);
+    channel.Gamma = ChannelGamma(Blue, Red, Green);
+    BuildToneCurve(channel, curves[3]);
+
+    ToneCurveParams master;
+    master.Gamma = GammaFactor(static_cast<float>(Intensity));
+    const float c = ContrastFactor(Contrast);
+    const int t = static_cast<int>(255.0f * c) / 2;
+    if (c > 0 && c <= 1) { // more contrast: clip both ends of the input
+        master.InputLow = t;
+        master.InputHigh = 255 - t;
+    } else if (c < 0 && c >= -1) { // less contrast: narrow the output
+        master.OutputLow = -t;
+        master.OutputHigh = 255 + t;
+    }
+    BuildToneCurve(master, curves[0]);
+
+    const SAFEARRAYBOUND bounds[2] = {{256, 0}, {4, 0}};
+    std::shared_ptr<SafeArray> array = SafeArrayCreate(VT_UI1, 2, bounds);
+    if (!array)
+        throw std::bad_alloc();
+    if (FAILED(SafeArrayLock(array.get())))
+        return Variant();
+    for (std::int32_t k = 0; k < 4; ++k) {
+        const std::int32_t index[2] = {0, k};
+        void* at = nullptr;
+        if (FAILED(SafeArrayPtrOfIndex(array.get(), index, &at))) {
+            SafeArrayUnlock(array.get());
+            return Variant();
+        }
+        std::memcpy(at, curves[k], 256);
+    }
+    SafeArrayUnlock(array.get());
+    return Variant::FromArray(std::move(array));
+}
+
+bool ApplyLut(const Variant& curves, pmvImage::Object* object) {
+    SafeArray* array = curves.Array();
+    if (!array)
+        return true;
+    auto* target = pmvImage::query<pmvImage::Dib>(object);
+    if (!target)
+        return false;
+
+    const auto& bounds = array->Bounds();
+    if (array->ElementType() != VT_UI1 || bounds.size() != 2 || bounds[0].cElements != 256 || bounds[1].cElements != 4)
+        pmvImage::fail(E_INVALIDARG, QStringLiteral("ApplyLut"),
+                       QStringLiteral("The curves are not a 256 x 4 byte array."));
+    pmvImage::LutValues values;
+    std::memcpy(values.curves, array->Data(), sizeof values.curves);
+    target->applyLut(values);
+    return true;
+}

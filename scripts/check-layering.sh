@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a header of a layer above its own. The
+# layers, bottom-up (a folder may include its own folder and the layers
+# below it, never a folder beside it on the same layer):
+#   0 platform
+#   1 imaging
+#   2 base (with base/sql)
+#   3 document
+#   4 templates, render
+#   5 pages, print, orders, delivery
+#   6 controls
+#   7 app, designer
+# A folder's ui/ library sits just above its model: a "<folder>/ui/" header
+# is for that ui/ library, its tests and the layers above the folder, never
+# for the model. tests/ and bench/ may use every layer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+git grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -- '*.cpp' '*.h' '*.hpp' '*.cc' |
+  awk '
+    BEGIN {
+      split("platform:0 imaging:1 base:2 document:3 templates:4 render:4 pages:5 print:5 orders:5 delivery:5 controls:6 app:7 designer:7", pairs, " ")
+      for (i in pairs) { split(pairs[i], kv, ":"); layer[kv[1]] = kv[2] }
+      bad = 0
+    }
+    {
+      file = $0; sub(/:.*/, "", file)
+      rest = substr($0, length(file) + 2)
+      line = rest; sub(/:.*/, "", line)
+      header = rest; sub(/^[^"]*"/, "", header); sub(/".*/, "", header)
+      top = file; sub(/\/.*/, "", top)
+      target = header; sub(/\/.*/, "", target)
+      if (!(top in layer) || !(target in layer)) next
+      if (layer[target] > layer[top] || (layer[target] == layer[top] && target != top)) {
+        printf "%s:%s: includes \"%s\" from a layer above or beside %s/\n", file, line, header, top
+        bad = 1
+      } else if (header ~ /\/ui\// && target == top && file !~ /\/ui\// && file !~ /\/tests\//) {
+        printf "%s:%s: model code includes the widget header \"%s\"\n", file, line, header
+        bad = 1
+      }
+    }
+    END {
+      if (bad) print "Upward includes found: move the code down or the include up (README, \"Where new code goes\")." > "/dev/stderr"
+      exit bad
+    }'

@@ -57,8 +57,14 @@ mariadb_stop() {
   local dir=$1 pid
   if pid=$(mariadb_pid "$dir"); then
     kill "$pid"
-    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null || true
+    # A loaded machine can take a while to shut the server down cleanly;
+    # after a minute it is killed, and we still wait until it is gone, so
+    # the caller never finds it running after this returns.
+    for _ in $(seq 1 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -9 "$pid" 2>/dev/null || true
+      for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    fi
   fi
   rm -f "$dir/mysqld.pid"
 }

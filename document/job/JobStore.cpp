@@ -157,6 +157,10 @@ bool CTheDocumentSQL::CreateJob(const QString& reference, int, const JobProperti
         insert->BindValue(10, sql::Value::FromInt8(active ? 1 : 0));
         insert->Execute();
 
+        // Close-event listeners may have refilled caches with the previous
+        // job's entries after CloseJob emptied them: drop them before the new
+        // identity is adopted.
+        ResetJobState();
         m_jobName = name;
         m_jobKey = jobKey;
         m_jobId = m_statements->GetLastInsertIdText().toInt();

@@ -362,3 +362,22 @@ TEST_F(JobLifecycleDb, DeleteJobRemovesTheJobAndItsStoreAndIsRefusedWithoutAnOpe
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(JobLifecycleDb, ANewJobShowsNothingThatACloseListenerReloadedFromTheOldJob) {
+    const QString oldFolder = backend->AddFolder(QString(), QStringLiteral("Old class"), DetailsValues());
+    ASSERT_EQ(backend->GetFolders().size(), 1);
+    // A listener of the closing job reads its folders again after the reset.
+    events.onEvent = [this](Event* event) {
+        if (dynamic_cast<FileCloseEvent*>(event))
+            backend->GetFolders();
+    };
+    ASSERT_TRUE(backend->CreateJob(QStringLiteral("SQL:Fresh"), 0, JobProperties(), false));
+    events.onEvent = nullptr;
+
+    EXPECT_TRUE(backend->GetFolders().isEmpty());
+    EXPECT_FALSE(backend->IsFolder(oldFolder));
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "document/schema/JobSchema.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Result.h"
+#include "base/sql/SchemaScripts.h"
 #include "base/sql/Value.h"
 #include "tests/support/TestDatabase.h"
 
@@ -285,13 +286,25 @@ TEST_F(JobDatabaseTest, FailedSchemaCreationLeavesTheDatabaseEmpty) {
 
 TEST_F(JobDatabaseTest, OpeningAnEarlierBuildsDatabaseRecordsItsScripts) {
     testdb::ScratchDatabase scratch("jobdb_earlier");
-    ASSERT_TRUE(sql::CreateJobSchema(scratch.Connection()));
+    QStringList earlier, all;
+    for (const QString& script : sql::JobSchemaScripts()) {
+        all << sql::ScriptName(script);
+        if (sql::ScriptsBeforeTheRecord().contains(all.last()))
+            earlier << script;
+    }
+    ASSERT_TRUE(sql::CreateSchema(scratch.Connection(), earlier));
     scratch.Connection().Execute("DROP TABLE SchemaScripts"); // as the earlier build left it
 
     Answer(scratch.Name());
     EXPECT_TRUE(sql::OpenDatabase(nullptr));
     EXPECT_EQ(Messages(), QStringList());
-    EXPECT_EQ(sql::AppliedScripts(scratch.Connection()), sql::ScriptsBeforeTheRecord());
+    all.sort();
+    EXPECT_EQ(sql::AppliedScripts(scratch.Connection()), all);
+    // The later scripts reached it: its text columns are all utf8mb4.
+    EXPECT_EQ(Scalar(scratch.Connection(), "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE "
+                                           "TABLE_SCHEMA=DATABASE() AND CHARACTER_SET_NAME<>'utf8mb4'")
+                      .ToInt(),
+              0);
 }
 
 TEST_F(JobDatabaseTest, BadHostIsShownAndTheDialogComesBack) {

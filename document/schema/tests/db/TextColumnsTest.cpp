@@ -1,5 +1,6 @@
-// The job database's text columns on the private test server: tags and
-// labels compared by the database as the back-end's caches compare them.
+// The job database's text columns on the private test server: one character
+// set for all of them, and tags and labels compared by the database as the
+// back-end's caches compare them.
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
@@ -13,6 +14,22 @@ class TextColumnsDb : public JobFixture {
 protected:
     TextColumnsDb() : JobFixture(QStringLiteral("textcols")) {}
 };
+
+TEST_F(TextColumnsDb, EveryTextColumnIsUtf8mb4) {
+    auto result = connection->Execute(
+            "SELECT CONCAT(TABLE_NAME,'.',COLUMN_NAME,' ',CHARACTER_SET_NAME) FROM information_schema.COLUMNS "
+            "WHERE TABLE_SCHEMA=DATABASE() AND CHARACTER_SET_NAME IS NOT NULL AND CHARACTER_SET_NAME<>'utf8mb4'");
+    QStringList others;
+    sql::Value value;
+    while (result->Next()) {
+        if (result->Get(0, &value))
+            others << value.ToQString();
+    }
+    EXPECT_TRUE(others.isEmpty()) << others.join(", ").toStdString();
+
+    // A look-up by a global id that is not ASCII answers "none".
+    EXPECT_TRUE(backend->FindFolderByGID(QStringLiteral("é-id").toUtf8()).isEmpty());
+}
 
 TEST_F(TextColumnsDb, TagsAndLabelsCompareInTheDatabaseAsInTheCaches) {
     struct Case {

@@ -211,6 +211,28 @@ INSTANTIATE_TEST_SUITE_P(
                                    sql::SchemaProgramNewer, kNewerMessage}),
         [](const testing::TestParamInfo<SchemaCase>& info) { return std::string(info.param.name); });
 
+TEST_F(JobDatabaseTest, AWorkstationThatFindsTheDatabaseMadeMeanwhileUsesIt) {
+    const QString name = QStringLiteral("jobdb_raced_%1").arg(QCoreApplication::applicationPid());
+    auto admin = testdb::Connect();
+    admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(name));
+    // While this operator reads the question, another workstation makes the
+    // database.
+    const QuestionHandler previous = SetQuestionHandler([&](const OperatorQuestion&) {
+        admin->Execute("CREATE DATABASE " + admin->QuoteIdentifier(name) + " CHARACTER SET utf8mb4");
+        return true;
+    });
+    Answer(name);
+    const bool opened = sql::OpenDatabase(nullptr);
+    SetQuestionHandler(previous);
+    UiConnection().Close();
+    admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(name));
+    admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(sql::AuxiliaryDatabaseName(name)));
+
+    EXPECT_TRUE(opened) << Messages().join('\n').toStdString();
+    EXPECT_EQ(m_dialogCalls, 1);
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
 TEST_F(JobDatabaseTest, DatabaseWithOtherTablesIsNeverAltered) {
     testdb::ScratchDatabase scratch("jobdb_foreign");
     scratch.Connection().Execute("CREATE TABLE Other (x INT) ENGINE=InnoDB");

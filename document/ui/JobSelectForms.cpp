@@ -7,6 +7,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
+#include "base/ui/ModalDialog.h"
 #include "document/ui/JobNameField.h"
 
 #include <QCheckBox>
@@ -79,7 +80,7 @@ bool RunOpenForm(const JobSelectRequest& request, JobSelectResult& result) {
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(list);
     layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted || !list->currentItem())
+    if (RunModalDialog(dialog) != QDialog::Accepted || !list->currentItem())
         return false;
     result.name = list->currentItem()->text();
     result.jobKey = list->currentItem()->data(Qt::UserRole).toString();
@@ -118,7 +119,7 @@ bool RunDefineForm(const JobSelectRequest& request, JobSelectResult& result) {
     auto* layout = new QVBoxLayout(&dialog);
     layout->addLayout(form);
     layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModalDialog(dialog) != QDialog::Accepted)
         return false;
     result.name = name->text();
     result.seasonId = season.currentData().toInt();
@@ -143,9 +144,14 @@ namespace {
 
 // Asks for an object's key and finds its id in any job.
 bool AskForKey(QWidget* parent, sql::Server& database, const QString& title, const QByteArray& query, QString& id) {
-    bool ok = false;
-    const QString key = QInputDialog::getText(parent, title, QObject::tr("Key"), QLineEdit::Normal, QString(), &ok);
-    if (!ok || key.isEmpty())
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(QObject::tr("Key"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (RunModalDialog(dialog) != QDialog::Accepted)
+        return false;
+    const QString key = dialog.textValue();
+    if (key.isEmpty())
         return false;
     auto statement = database.Prepare(query, 1);
     statement->BindValue(0, sql::Value::FromText(key));

@@ -4,6 +4,7 @@
 #include "base/ErrorReport.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Value.h"
+#include "base/ui/ModalDialog.h"
 #include "document/job/BarcodeEvents.h"
 #include "document/DocumentEvents.h"
 #include "document/job/FrameTitle.h"
@@ -231,6 +232,7 @@ void AnswerPreviewDialog(QTimer& timer, int row) {
 }
 
 TEST_F(ReferencesDb, ChooseDraftSizeStoresTheChosenSize) {
+    ScopedAnsweredModalDialogs answered; // AnswerPreviewDialog answers it
     EXPECT_TRUE(document.Commands().Query(32881).enabled);
     {
         QTimer timer;
@@ -299,6 +301,7 @@ void AnswerModalDialog(QTimer& timer, std::function<void(QDialog&)> answer) {
 }
 
 TEST_F(ReferencesDb, BuiltInSelectionDialogs) {
+    ScopedAnsweredModalDialogs answered; // AnswerModalDialog answers them
     // Opening: the list of jobs by name, each with its key.
     QTimer openTimer;
     AnswerModalDialog(openTimer, [](QDialog& dialog) {
@@ -333,6 +336,16 @@ TEST_F(ReferencesDb, BuiltInSelectionDialogs) {
     EXPECT_EQ(properties.value("Season").lVal, 6);
     EXPECT_EQ(properties.value("SubSample").lVal, 8);
     EXPECT_FALSE(properties.contains("Workspace"));
+}
+
+TEST_F(ReferencesDb, TheBuiltInDialogsAreNotOpenedWhereNoOneCanAnswerThem) {
+    ScopedReportCapture reports;
+    QString reference = QStringLiteral("SQL:Spring");
+    EXPECT_FALSE(SelectJob(nullptr, "Open job", false, reference, nullptr));
+    EXPECT_EQ(reference, "SQL:Spring");
+    EXPECT_FALSE(backend->FindSubject());
+    ASSERT_EQ(reports.Reports().size(), 2);
+    EXPECT_TRUE(reports.Reports()[0].text.contains(QLatin1String("\"Open job\"")));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // job (switching the open job) on the real server.
 #include "base/Base64.h"
 #include "base/ErrorReport.h"
+#include "base/OperatorQuestion.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Value.h"
 #include "base/ui/ModalDialog.h"
@@ -17,6 +18,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
@@ -346,6 +349,42 @@ TEST_F(ReferencesDb, TheBuiltInDialogsAreNotOpenedWhereNoOneCanAnswerThem) {
     EXPECT_FALSE(backend->FindSubject());
     ASSERT_EQ(reports.Reports().size(), 2);
     EXPECT_TRUE(reports.Reports()[0].text.contains(QLatin1String("\"Open job\"")));
+}
+
+TEST_F(ReferencesDb, ThePropertiesFormAsksBeforeReplacingAnExistingAuxiliaryFile) {
+    ScopedAnsweredModalDialogs answered; // the timer below answers the form
+    QTemporaryDir folder;
+    QFile existing(folder.filePath("Aux.auxiliary"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    JobSelectRequest request;
+    request.title = QStringLiteral("File Properties");
+    request.currentReference = QStringLiteral("Fixture job");
+    request.mode = JobSelectRequest::Properties;
+    request.auxiliaryName = QStringLiteral("Aux");
+    request.auxiliaryFolder = folder.path();
+
+    for (const bool agree : {true, false}) {
+        SCOPED_TRACE(agree ? "agreed" : "declined");
+        // Accepts the form each time it comes up, cancels it the third time.
+        int shown = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                if (++shown < 3)
+                    dialog->accept();
+                else
+                    dialog->reject();
+            }
+        });
+        timer.start(10);
+        ScopedQuestionAnswer answer(agree);
+        JobSelectResult result;
+        const bool accepted = RunJobSelectDialog(request, result);
+        EXPECT_EQ(accepted, agree);
+        EXPECT_EQ(result.replaceExisting, agree);
+        EXPECT_EQ(answer.Questions().size(), agree ? 1 : 2) << "declining brings the form back";
+    }
 }
 
 } // namespace

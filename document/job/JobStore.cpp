@@ -18,6 +18,7 @@
 #include "document/job/ColorManagementSwitch.h"
 #include "document/DocumentEvents.h"
 #include "document/FreezeGuard.h"
+#include "document/images/SharedAuxiliaryRows.h"
 #include "document/job/JobName.h"
 #include "document/job/JobReference.h"
 #include "document/sql/StatementCache.h"
@@ -441,6 +442,9 @@ bool CTheDocumentSQL::DeleteJob() {
             {"UPDATE Jobs SET OfferID=NULL WHERE JobID=", false},
             {"DELETE FROM Jobs WHERE JobID=", false},
     };
+    // The shared auxiliary database is on the same server: its rows of the
+    // job go in this transaction too.
+    DeleteSharedAuxiliaryRows(connection, jobId);
     for (const Step& step : steps) {
         try {
             connection.Execute(step.text + id);

@@ -380,4 +380,20 @@ TEST_F(JobLifecycleDb, ANewJobShowsNothingThatACloseListenerReloadedFromTheOldJo
     EXPECT_FALSE(backend->IsFolder(oldFolder));
 }
 
+TEST_F(JobLifecycleDb, DeletingAJobDeletesItsRowsInTheSharedAuxiliaryDatabase) {
+    const QByteArray sizes = connection->QuoteIdentifier(auxiliaryDatabase) + ".ImageSizes";
+    const auto addSize = [&](const QByteArray& job) {
+        connection->Execute("INSERT INTO " + sizes + " (JobID,Type,Size,Quality) VALUES (" + job + ",-1,100,0)");
+    };
+    ASSERT_TRUE(backend->CreateJob(QStringLiteral("SQL:Shared store"), 0, JobProperties(), false));
+    const QByteArray doomed = QByteArray::number(Count("SELECT JobID FROM Jobs WHERE Name='Shared store'"));
+    addSize(doomed);
+    addSize(QByteArray::number(jobId));
+
+    EXPECT_TRUE(backend->DeleteJob());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + sizes + " WHERE JobID=" + doomed), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + sizes + " WHERE JobID=" + QByteArray::number(jobId)), 1)
+            << "another job's rows stay";
+}
+
 } // namespace

@@ -94,7 +94,7 @@ public:
     // Back-ends in the deferred-write set (for diagnostics and tests).
     static int DeferredWriteCount();
 
-    // Flushes deferred writes before the freeze takes hold.
+    // Raises the freeze, then writes the queued changes.
     void Freeze(int mode) override;
 
     // ---- Job lifecycle and keys (job/JobStore.cpp) --------------------

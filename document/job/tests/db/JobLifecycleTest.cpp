@@ -337,6 +337,21 @@ TEST_F(JobLifecycleDb, NestedFreezesRaiseOnePairOfEvents) {
     EXPECT_EQ(events.Names(), (QStringList{"FileFreezeEvent", "FileUnfreezeEvent"}));
 }
 
+TEST_F(JobLifecycleDb, FreezingAnnouncesItselfBeforeWritingTheQueuedChanges) {
+    backend->queuedWrites = 2;
+    backend->ScheduleFlush();
+    int writtenWhenAnnounced = -1;
+    events.onEvent = [&](Event* event) {
+        if (EventAs<FileFreezeEvent>(event))
+            writtenWhenAnnounced = backend->writtenUnits;
+    };
+    backend->Freeze(0);
+    EXPECT_EQ(writtenWhenAnnounced, 0);
+    EXPECT_EQ(backend->writtenUnits, 2);
+    EXPECT_FALSE(backend->HasDeferredWrites());
+    backend->Unfreeze(0);
+}
+
 TEST_F(JobLifecycleDb, DeleteJobRemovesTheJobAndItsStoreAndIsRefusedWithoutAnOpenJob) {
     ASSERT_TRUE(backend->CreateJob(QStringLiteral("SQL:Doomed"), 0, PrivateStore(QStringLiteral("doomed")), false));
     ASSERT_TRUE(QFile::exists(StorePath(QStringLiteral("doomed"))));

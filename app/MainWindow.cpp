@@ -32,6 +32,9 @@ MainWindow::MainWindow(CTheDocument& document, QWidget* parent)
     file->addSeparator();
     file->addAction(tr("E&xit"), this, &QWidget::close, QKeySequence::Quit);
 
+    QMenu* subjects = menuBar()->addMenu(tr("&Subjects"));
+    AddCommand(subjects, ID_LOOKUP_SUBJECT, tr("&Look up subject..."));
+
     auto* placeholder = new QLabel(tr("Open a job with File > Open job, or create one with File > New job."), this);
     placeholder->setAlignment(Qt::AlignCenter);
     setCentralWidget(placeholder);

@@ -3,3 +3,8 @@
 // database's dialogs and the template catalogue. Start-up and the app's
 // tests call it, so both run the program's real parts.
 void RegisterWorkstationParts();
+
+// Reads the workstation options from the program's settings (section
+// "Settings"), once at start-up, after the organisation and application
+// names are set.
+void LoadStartupOptions();

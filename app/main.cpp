@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     QSettings::setDefaultFormat(QSettings::IniFormat);
 
     RegisterWorkstationParts();
+    LoadStartupOptions();
     if (!sql::InitLibrary())
         return 1;
     SeedConnectionSettings();

@@ -104,8 +104,7 @@ void CTheDocument::RegisterCommands() {
     for (int id : kNeedsJobCommands)
         m_commands.Add(id, CommandTable::Handler(), [this](CommandTable::State& state) { OnUpdateNeedsJob(state); });
     // The export-images and recent-queue commands have no handler of the
-    // document; 32845 does nothing either.
-    m_commands.Add(32845, [] {});
+    // document.
     m_commands.SetHandler(33100, [] {});
     const auto draftRule = [this](CommandTable::State& state) {
         state.enabled = GetBackend() && Backend().CanChooseDraftSize();

@@ -233,6 +233,10 @@ public:
     void OnFileCloseCompact();
     void OnNewSqlJob();
     void OnOpenSqlJob();
+    // Deletes the open job after the operator confirmed it.
+    void OnFileDelete();
+    // Looks a subject up through the find dialog and selects it.
+    void OnLookupSubject();
     // Opens the job of a reference from the recent-file list or the command
     // line; the document, or null when nothing was opened.
     CTheDocument* OpenDocumentFile(const QString& path);

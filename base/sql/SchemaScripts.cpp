@@ -1,6 +1,7 @@
 #include "base/sql/SchemaScripts.h"
 
 #include "base/Exception.h"
+#include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
 #include "base/sql/SqlScript.h"
@@ -103,8 +104,8 @@ QStringList AppliedScripts(Server& connection) {
     QStringList names;
     if (!HasAppliedScriptsTable(connection))
         return names;
-    auto result = connection.Execute(QByteArray("SELECT ScriptName FROM ") + kAppliedScriptsTable +
-                                     " ORDER BY ScriptName");
+    auto result =
+            connection.Execute(QByteArray("SELECT ScriptName FROM ") + kAppliedScriptsTable + " ORDER BY ScriptName");
     Value name;
     while (result->Next()) {
         result->Get(0, &name);
@@ -128,15 +129,32 @@ QStringList ScriptsOfFolder(const QString& path) {
     return scripts;
 }
 
-SchemaLock::SchemaLock(Server& connection) : m_connection(connection) {
-    auto result = m_connection.Execute("SELECT GET_LOCK(CONCAT('Quenvar schema ',DATABASE()),60)");
-    if (result->GetScalar(true).ToInt() != 1)
+namespace {
+
+// Runs GET_LOCK or RELEASE_LOCK on the schema lock's name of the database
+// (the current one when empty); the answer.
+int RunSchemaLockCall(Server& connection, const char* call, const char* wait, const QString& database) {
+    const QByteArray name = database.isEmpty() ? QByteArray("DATABASE()") : QByteArray("?");
+    auto statement =
+            connection.Prepare(QByteArray("SELECT ") + call + "(CONCAT('Quenvar schema '," + name + ")" + wait + ")",
+                               database.isEmpty() ? 0 : 1);
+    if (!database.isEmpty())
+        statement->BindValue(0, Value::FromQString(database));
+    return statement->Execute()->GetScalar(true).ToInt();
+}
+
+} // namespace
+
+SchemaLock::SchemaLock(Server& connection) : SchemaLock(connection, QString()) {}
+
+SchemaLock::SchemaLock(Server& connection, const QString& database) : m_connection(connection), m_database(database) {
+    if (RunSchemaLockCall(m_connection, "GET_LOCK", ",60", m_database) != 1)
         throw CMyException(E_FAIL, QStringLiteral("The database schema is being changed elsewhere; try again later."));
 }
 
 SchemaLock::~SchemaLock() {
     try {
-        m_connection.Execute("SELECT RELEASE_LOCK(CONCAT('Quenvar schema ',DATABASE()))");
+        RunSchemaLockCall(m_connection, "RELEASE_LOCK", "", m_database);
     } catch (...) {
     }
 }

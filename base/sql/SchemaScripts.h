@@ -62,15 +62,19 @@ QStringList AppliedScripts(Server& connection);
 
 // A server-wide named lock on schema changes of the current database, held
 // for the object's lifetime; throws when another holder keeps it too long.
+// With a database name, the same lock of that database, taken by a
+// connection without one (to create the database).
 class SchemaLock {
 public:
     explicit SchemaLock(Server& connection);
+    SchemaLock(Server& connection, const QString& database);
     ~SchemaLock();
     SchemaLock(const SchemaLock&) = delete;
     SchemaLock& operator=(const SchemaLock&) = delete;
 
 private:
     Server& m_connection;
+    QString m_database; // empty: the connection's current database
 };
 
 } // namespace sql

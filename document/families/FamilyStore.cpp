@@ -291,7 +291,7 @@ void CTheDocumentSQL::SetFamilyDetails(const QString& familyId, const DetailsVal
     const DetailsFields fields = GetDetailFieldSets().Families;
     const DetailsValueSplit split(fields, values, true);
     DetailsValues cached = values;
-    {
+    try {
         std::unique_ptr<sql::Transaction> transaction;
         if (split.GetExtraCount() > 0)
             transaction = std::make_unique<sql::Transaction>(m_statements->Connection());
@@ -310,6 +310,11 @@ void CTheDocumentSQL::SetFamilyDetails(const QString& familyId, const DetailsVal
         }
         if (transaction)
             transaction->Commit();
+    } catch (...) {
+        // The extras written before the failure updated the cached record; it
+        // is read again from the database on its next use.
+        m_families.records.erase(familyId);
+        throw;
     }
 
     FamilyRecord(familyId).Details = cached;

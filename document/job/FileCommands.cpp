@@ -5,6 +5,7 @@
 #include "document/job/FileCommands.h"
 
 #include "base/ErrorReport.h"
+#include "base/OperatorQuestion.h"
 #include "document/job/FrameTitle.h"
 #include "document/job/JobSelection.h"
 #include "document/job/RecentFileList.h"
@@ -30,6 +31,7 @@ const Prompt kPrompts[] = {
         {ID_FILE_DELETE, "Delete this file\nDelete File"},
         {ID_NEW_SQL_JOB, "Create a new SQL job\nNew SQL"},
         {ID_OPEN_SQL_JOB, "Open a SQL job\nOpen SQL"},
+        {ID_LOOKUP_SUBJECT, "Look up a subject\nLookup subject"},
 };
 
 QString Translate(const char* text) {
@@ -52,6 +54,11 @@ QString NewJobTitle() {
 
 QString OpenJobTitle() {
     return Translate("Open job");
+}
+
+QString DeleteJobQuestion(const QString& jobName) {
+    return Translate("Delete the job \"%1\"?\n\nIts folders, subjects, families and images are deleted for good.")
+            .arg(jobName);
 }
 
 QString ReadOnlyJobText() {
@@ -94,9 +101,13 @@ void CTheDocument::RegisterFileCommands() {
             ID_FILE_CLOSE_COMPACT, [this] { OnFileCloseCompact(); }, never);
     m_commands.Add(ID_NEW_SQL_JOB, [this] { OnNewSqlJob(); });
     m_commands.Add(ID_OPEN_SQL_JOB, [this] { OnOpenSqlJob(); });
-    m_commands.SetUpdateRule(ID_FILE_DELETE, [this](CommandTable::State& state) {
-        state.enabled = GetBackendKind() == 1 && IsJobOpen();
-    });
+    m_commands.Add(
+            ID_FILE_DELETE, [this] { OnFileDelete(); },
+            [this](CommandTable::State& state) { state.enabled = GetBackendKind() == 1 && IsJobOpen(); });
+    // The SQL back-end can always look subjects up.
+    m_commands.Add(
+            ID_LOOKUP_SUBJECT, [this] { OnLookupSubject(); },
+            [this](CommandTable::State& state) { state.enabled = GetBackendKind() == 1; });
     for (int id : kMergeCommandIds)
         m_commands.SetUpdateRule(id, needsJob);
 }
@@ -199,6 +210,21 @@ void CTheDocument::OnFileSaveAs() {
             Retitle();
         }
     });
+}
+
+void CTheDocument::OnFileDelete() {
+    Guarded(*this, [this] {
+        if (!IsJobOpen() || !MayChangeJob())
+            return;
+        if (!AskOperator({MainFrame(), DeleteJobQuestion(GetJobTitle())}))
+            return;
+        Backend().DeleteJob();
+        Retitle();
+    });
+}
+
+void CTheDocument::OnLookupSubject() {
+    Guarded(*this, [this] { Backend().FindSubject(); });
 }
 
 CTheDocument* CTheDocument::OpenDocumentFile(const QString& path) {

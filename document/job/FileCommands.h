@@ -13,6 +13,7 @@ enum FileCommandId : int {
     ID_FILE_DELETE = 32845,
     ID_NEW_SQL_JOB = 32839,
     ID_OPEN_SQL_JOB = 32840,
+    ID_LOOKUP_SUBJECT = 35400,
 };
 
 // The option bits with which the document opens a job: reload the template
@@ -30,3 +31,5 @@ QString FileCommandPrompt(int id);
 QString NewJobTitle();     // "New job"
 QString OpenJobTitle();    // "Open job"
 QString ReadOnlyJobText(); // shown when an opened job is read-only
+// The question before a job is deleted, naming it.
+QString DeleteJobQuestion(const QString& jobName);

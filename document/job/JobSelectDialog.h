@@ -45,6 +45,9 @@ struct JobSelectResult {
     bool auxiliaryFile = false; // the "Auxiliary file" box
     QString auxiliaryName;      // both empty when the box is unchecked
     QString auxiliaryFolder;
+    // The chosen auxiliary file exists and the operator agreed to replace it
+    // (properties mode).
+    bool replaceExisting = false;
 };
 
 // Shows the dialog modally; true when the operator accepted it.

@@ -18,6 +18,7 @@
 #include "document/job/ColorManagementSwitch.h"
 #include "document/DocumentEvents.h"
 #include "document/FreezeGuard.h"
+#include "document/images/SharedAuxiliaryRows.h"
 #include "document/job/JobName.h"
 #include "document/job/JobReference.h"
 #include "document/sql/StatementCache.h"
@@ -110,116 +111,59 @@ void WriteDetailDefaults(CTheDocumentSQL& backend) {
 // ---------------------------------------------------------------------------
 // Creating a job
 
+// What a new job is made of: its name and the values its properties give.
+struct CTheDocumentSQL::NewJobValues {
+    QString name;
+    QString key;
+    QString globalId;
+    int seasonId = 0;
+    int workspaceId = 0;
+    int accountId = 0;
+    int offerId = 0;
+    unsigned subSample = 0;
+    QString auxiliaryName;
+    QString auxiliaryPattern; // the folder of a private auxiliary file
+    bool active = true;
+    bool primaryFirst = false;
+    bool monitorMismatched = false;
+};
+
 bool CTheDocumentSQL::CreateJob(const QString& reference, int, const JobProperties& properties, bool reloadTemplates) {
     if (reference.isEmpty())
         return true;
-    QString name, ignoredKey;
-    SplitJobReference(reference, name, ignoredKey);
-    CheckJobName(name);
+    NewJobValues job;
+    QString ignoredKey;
+    SplitJobReference(reference, job.name, ignoredKey);
+    CheckJobName(job.name);
 
     if (IsBusy())
         return false;
     if (m_isOpen)
         CloseJob();
 
-    const QString jobKey = HasProperty(properties, "FileKey") ? TextProperty(properties, "FileKey") : MakeRandomCode();
-    const QString jobGid = HasProperty(properties, "GlobalID") ? TextProperty(properties, "GlobalID") : NewObjectKey();
-    const int seasonId = IntProperty(properties, "Season");
-    const int workspaceId = IntProperty(properties, "Workspace");
-    const int accountId = IntProperty(properties, "Account");
-    const int offerId = IntProperty(properties, "Offer");
-    const unsigned subSample = static_cast<unsigned>(IntProperty(properties, "SubSample"));
-    const QString auxiliaryName = TextProperty(properties, "AuxiliaryName");
-    const QString auxiliaryPattern = TextProperty(properties, "AuxiliaryPath");
-    const bool active = IntProperty(properties, "Active", 1) != 0;
-    const bool primaryFirst = GetWorkstationOptions().PrimaryIsFirst;
-    const bool monitorMismatched = GetWorkstationOptions().MonitorMismatched;
+    job.key = HasProperty(properties, "FileKey") ? TextProperty(properties, "FileKey") : MakeRandomCode();
+    job.globalId = HasProperty(properties, "GlobalID") ? TextProperty(properties, "GlobalID") : NewObjectKey();
+    job.seasonId = IntProperty(properties, "Season");
+    job.workspaceId = IntProperty(properties, "Workspace");
+    job.accountId = IntProperty(properties, "Account");
+    job.offerId = IntProperty(properties, "Offer");
+    job.subSample = static_cast<unsigned>(IntProperty(properties, "SubSample"));
+    job.auxiliaryName = TextProperty(properties, "AuxiliaryName");
+    job.auxiliaryPattern = TextProperty(properties, "AuxiliaryPath");
+    job.active = IntProperty(properties, "Active", 1) != 0;
+    job.primaryFirst = GetWorkstationOptions().PrimaryIsFirst;
+    job.monitorMismatched = GetWorkstationOptions().MonitorMismatched;
 
-    sql::Server& connection = m_statements->Connection();
     // Everything the new job writes is one transaction: a failure anywhere
     // leaves no half-made job behind (nor its auxiliary file).
-    sql::Transaction transaction(connection);
+    sql::Transaction transaction(m_statements->Connection());
     QString createdFile;
     try {
-        auto insert = m_statements->Prepare(
-                "INSERT INTO Jobs (JobKey,JobGID,Name,SeasonID,WorkspaceID,AccountID,OfferID,Auxiliary,IsPrePaid,"
-                "IsPrimaryImageFirst,IsActive) VALUES(?:11)");
-        insert->BindValue(0, sql::Value::FromQString(jobKey));
-        insert->BindValue(1, sql::Value::FromAnsi(jobGid.toUtf8()));
-        insert->BindValue(2, sql::Value::FromQString(name));
-        storesql::BindId(*insert, 3, seasonId);
-        storesql::BindId(*insert, 4, workspaceId);
-        storesql::BindId(*insert, 5, accountId);
-        storesql::BindId(*insert, 6, offerId);
-        insert->BindValue(7, sql::Value::FromTextOrNull(auxiliaryName));
-        insert->BindValue(8, sql::Value::FromInt8(1));
-        insert->BindValue(9, sql::Value::FromInt8(primaryFirst ? 1 : 0));
-        insert->BindValue(10, sql::Value::FromInt8(active ? 1 : 0));
-        insert->Execute();
-
-        m_jobName = name;
-        m_jobKey = jobKey;
-        m_jobId = m_statements->GetLastInsertIdText().toInt();
-        m_seasonId = seasonId;
-        m_workspaceId = workspaceId;
-        m_accountId = accountId;
-        m_offerId = offerId;
-        m_isPrePaid = true;
-        m_isPrimaryImageFirst = primaryFirst;
-        m_monitorMismatched = monitorMismatched;
-        MarkCodeDescriptionsStale();
-
-        connection.Execute("SET @job_id:=LAST_INSERT_ID()");
-
-        // The most specific template trim and head guide of each colour-managed
-        // image type, and every template tag code in scope (the most specific
-        // first; the key skips the others).
-        const QByteArray filter = MakeScopeFilter(seasonId, workspaceId, 0, 0);
-        for (int imageType : {-2, -1}) {
-            for (const QByteArray& copy :
-                 {"INSERT INTO ImageTrims (JobID,ImageType,IsOn,X,Y) SELECT @job_id,ImageType,IsOn,X,Y FROM ImageTrims "
-                  "WHERE (" +
-                          filter + ") AND ImageType=? ORDER BY SeasonID DESC,WorkspaceID DESC LIMIT 1",
-                  "INSERT INTO HeadGuides (JobID,ImageType,IsOn,X,Y,Top,Bottom,Center) SELECT "
-                  "@job_id,ImageType,IsOn,X,Y,Top,Bottom,Center FROM HeadGuides WHERE (" +
-                          filter + ") AND ImageType=? ORDER BY SeasonID DESC,WorkspaceID DESC LIMIT 1"}) {
-                auto statement = m_statements->Prepare(copy);
-                statement->BindValue(0, sql::Value(imageType));
-                statement->Execute();
-            }
-        }
-        m_statements
-                ->Prepare("INSERT IGNORE INTO AsTags (JobID,Type,Code,CodeMatching,CodeSorting,CodeFriendly) SELECT "
-                          "@job_id,Type,Code,CodeMatching,CodeSorting,CodeFriendly FROM AsTags WHERE (" +
-                          filter + ") ORDER BY SeasonID DESC,WorkspaceID DESC")
-                ->Execute();
-        if (monitorMismatched)
-            connection.Execute(
-                    "INSERT INTO JobSettings (JobID,KeyName,IntegerValue) VALUES (@job_id,'MonitorMismatched',1)");
-
-        // The auxiliary store: the shared database for an empty name, else a
-        // new private file in the folder the pattern names.
-        QString path;
-        if (!auxiliaryName.isEmpty()) {
-            path = ExpandPathPattern(auxiliaryPattern).Text;
-            if (!path.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('\\')))
-                path += QLatin1Char('/');
-            path += auxiliaryName + GetAuxiliaryExtension();
-        }
-        if (!CreateAuxiliary(auxiliaryName, path, subSample))
-            throw CMyException(static_cast<HRESULT>(0x8004020Eu),
-                               QStringLiteral("Cannot create auxiliary file: ") + path);
-        createdFile = path;
-
+        InsertJobRow(job);
+        CopyScopedImageSettings(job);
+        createdFile = CreateJobAuxiliaryStore(job);
         const QString oldTemplateFolder = m_templateFolder;
-        LoadJobPaths(reloadTemplates);
-        if (reloadTemplates)
-            GetDesigns()->UseStandardFolders();
-        const QString colorSpaceWarning = CheckColorSpacesQuietly(true);
-
-        m_isOpen = true;
-        m_isReadOnly = false;
-        WriteDetailDefaults(*this);
+        const QString colorSpaceWarning = LoadNewJob(reloadTemplates);
 
         transaction.Commit();
         if (!colorSpaceWarning.isEmpty())
@@ -241,6 +185,97 @@ bool CTheDocumentSQL::CreateJob(const QString& reference, int, const JobProperti
             QFile::remove(createdFile);
         throw;
     }
+}
+
+void CTheDocumentSQL::InsertJobRow(const NewJobValues& job) {
+    auto insert = m_statements->Prepare(
+            "INSERT INTO Jobs (JobKey,JobGID,Name,SeasonID,WorkspaceID,AccountID,OfferID,Auxiliary,IsPrePaid,"
+            "IsPrimaryImageFirst,IsActive) VALUES(?:11)");
+    insert->BindValue(0, sql::Value::FromQString(job.key));
+    insert->BindValue(1, sql::Value::FromAnsi(job.globalId.toUtf8()));
+    insert->BindValue(2, sql::Value::FromQString(job.name));
+    storesql::BindId(*insert, 3, job.seasonId);
+    storesql::BindId(*insert, 4, job.workspaceId);
+    storesql::BindId(*insert, 5, job.accountId);
+    storesql::BindId(*insert, 6, job.offerId);
+    insert->BindValue(7, sql::Value::FromTextOrNull(job.auxiliaryName));
+    insert->BindValue(8, sql::Value::FromInt8(1));
+    insert->BindValue(9, sql::Value::FromInt8(job.primaryFirst ? 1 : 0));
+    insert->BindValue(10, sql::Value::FromInt8(job.active ? 1 : 0));
+    insert->Execute();
+
+    // Close-event listeners may have refilled caches with the previous
+    // job's entries after CloseJob emptied them: drop them before the new
+    // identity is adopted.
+    ResetJobState();
+    m_jobName = job.name;
+    m_jobKey = job.key;
+    m_jobId = m_statements->GetLastInsertIdText().toInt();
+    m_seasonId = job.seasonId;
+    m_workspaceId = job.workspaceId;
+    m_accountId = job.accountId;
+    m_offerId = job.offerId;
+    m_isPrePaid = true;
+    m_isPrimaryImageFirst = job.primaryFirst;
+    m_monitorMismatched = job.monitorMismatched;
+    MarkCodeDescriptionsStale();
+
+    m_statements->Connection().Execute("SET @job_id:=LAST_INSERT_ID()");
+}
+
+void CTheDocumentSQL::CopyScopedImageSettings(const NewJobValues& job) {
+    // The most specific template trim and head guide of each colour-managed
+    // image type, and every template tag code in scope (the most specific
+    // first; the key skips the others).
+    const QByteArray filter = MakeScopeFilter(job.seasonId, job.workspaceId, 0, 0);
+    for (int imageType : {-2, -1}) {
+        for (const QByteArray& copy :
+             {"INSERT INTO ImageTrims (JobID,ImageType,IsOn,X,Y) SELECT @job_id,ImageType,IsOn,X,Y FROM ImageTrims "
+              "WHERE (" +
+                      filter + ") AND ImageType=? ORDER BY SeasonID DESC,WorkspaceID DESC LIMIT 1",
+              "INSERT INTO HeadGuides (JobID,ImageType,IsOn,X,Y,Top,Bottom,Center) SELECT "
+              "@job_id,ImageType,IsOn,X,Y,Top,Bottom,Center FROM HeadGuides WHERE (" +
+                      filter + ") AND ImageType=? ORDER BY SeasonID DESC,WorkspaceID DESC LIMIT 1"}) {
+            auto statement = m_statements->Prepare(copy);
+            statement->BindValue(0, sql::Value(imageType));
+            statement->Execute();
+        }
+    }
+    m_statements
+            ->Prepare("INSERT IGNORE INTO AsTags (JobID,Type,Code,CodeMatching,CodeSorting,CodeFriendly) SELECT "
+                      "@job_id,Type,Code,CodeMatching,CodeSorting,CodeFriendly FROM AsTags WHERE (" +
+                      filter + ") ORDER BY SeasonID DESC,WorkspaceID DESC")
+            ->Execute();
+    if (job.monitorMismatched)
+        m_statements->Connection().Execute(
+                "INSERT INTO JobSettings (JobID,KeyName,IntegerValue) VALUES (@job_id,'MonitorMismatched',1)");
+}
+
+QString CTheDocumentSQL::CreateJobAuxiliaryStore(const NewJobValues& job) {
+    // The shared database for an empty name, else a new private file in the
+    // folder the pattern names.
+    QString path;
+    if (!job.auxiliaryName.isEmpty()) {
+        path = ExpandPathPattern(job.auxiliaryPattern).Text;
+        if (!path.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('\\')))
+            path += QLatin1Char('/');
+        path += job.auxiliaryName + GetAuxiliaryExtension();
+    }
+    if (!CreateAuxiliary(job.auxiliaryName, path, job.subSample))
+        throw CMyException(static_cast<HRESULT>(0x8004020Eu), QStringLiteral("Cannot create auxiliary file: ") + path);
+    return path;
+}
+
+QString CTheDocumentSQL::LoadNewJob(bool reloadTemplates) {
+    LoadJobPaths(reloadTemplates);
+    if (reloadTemplates)
+        GetDesigns()->UseStandardFolders();
+    const QString colorSpaceWarning = CheckColorSpacesQuietly(true);
+
+    m_isOpen = true;
+    m_isReadOnly = false;
+    WriteDetailDefaults(*this);
+    return colorSpaceWarning;
 }
 
 // ---------------------------------------------------------------------------
@@ -437,6 +472,9 @@ bool CTheDocumentSQL::DeleteJob() {
             {"UPDATE Jobs SET OfferID=NULL WHERE JobID=", false},
             {"DELETE FROM Jobs WHERE JobID=", false},
     };
+    // The shared auxiliary database is on the same server: its rows of the
+    // job go in this transaction too.
+    DeleteSharedAuxiliaryRows(connection, jobId);
     for (const Step& step : steps) {
         try {
             connection.Execute(step.text + id);

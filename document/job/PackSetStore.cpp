@@ -151,7 +151,7 @@ bool CTheDocumentSQL::EditJobProperties(QWidget* parent) {
         if (fileName != m_auxiliaryName || !folderText.isEmpty()) {
             const QString target = targetPath();
             if (m_auxiliaryPath.isEmpty()) {
-                if (CreateAuxiliary(fileName, target, subSample)) {
+                if (CreateAuxiliary(fileName, target, subSample, chosen.replaceExisting)) {
                     recordName(m_auxiliaryName);
                     changed = true;
                 }
@@ -169,7 +169,7 @@ bool CTheDocumentSQL::EditJobProperties(QWidget* parent) {
             }
         }
     } else if (!fileName.isEmpty() && !folderText.isEmpty()) {
-        if (CreateAuxiliary(fileName, targetPath(), subSample)) {
+        if (CreateAuxiliary(fileName, targetPath(), subSample, chosen.replaceExisting)) {
             recordName(m_auxiliaryName);
             changed = true;
         }

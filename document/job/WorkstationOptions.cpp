@@ -1,5 +1,7 @@
 #include "document/job/WorkstationOptions.h"
 
+#include "document/images/BitmapRoutines.h"
+
 #include <QSettings>
 
 WorkstationOptions& GetWorkstationOptions() {
@@ -16,4 +18,6 @@ void LoadWorkstationOptions() {
     options.MonitorMismatched = settings.value(QStringLiteral("MonitorMismatched"), false).toBool();
     options.FileOnNew = settings.value(QStringLiteral("FileOnNew"), false).toBool();
     options.ResizeDraftOnly = settings.value(QStringLiteral("ResizeDraftOnly"), false).toBool();
+    // The bitmap routines keep their own switch.
+    SetResizeDraftOnly(options.ResizeDraftOnly);
 }

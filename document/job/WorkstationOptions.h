@@ -10,5 +10,6 @@ struct WorkstationOptions {
 
 // The options in force (defaults until loaded).
 WorkstationOptions& GetWorkstationOptions();
-// Reads them from the program's settings.
+// Reads them from the program's settings and hands ResizeDraftOnly to the
+// bitmap routines.
 void LoadWorkstationOptions();

@@ -8,6 +8,7 @@
 #include "base/sql/MySqlHost.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
+#include "base/sql/SchemaScripts.h"
 #include "base/sql/Value.h"
 
 #include <QSettings>
@@ -55,6 +56,15 @@ QString CreateDatabaseQuestion(const QString& host, const QString& database) {
             .arg(database, host);
 }
 
+// Makes the database unless it exists by now: another workstation may have
+// made it since the check. Under the schema lock of that database, the one
+// its schema is created under.
+void CreateDatabaseOnce(MySql& admin, const QString& database) {
+    SchemaLock lock(admin, database);
+    admin.Execute("CREATE DATABASE IF NOT EXISTS " + admin.QuoteIdentifier(database) +
+                  " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+}
+
 // Creates the configured database when the server does not have it yet and
 // the operator agrees; false when it is still missing. The failure of the
 // connection has been shown by Connect; other failures are shown here.
@@ -72,8 +82,7 @@ bool EnsureDatabaseExists(QWidget* parent, const HostPort& server, const Connect
         // A misspelt name must not quietly become a new, empty job database.
         if (!AskOperator({parent, CreateDatabaseQuestion(settings.host, settings.database)}))
             return false;
-        admin.Execute("CREATE DATABASE " + admin.QuoteIdentifier(settings.database) +
-                      " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+        CreateDatabaseOnce(admin, settings.database);
     } catch (const std::exception& e) {
         ShowException(e);
         return false;

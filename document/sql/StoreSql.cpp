@@ -1,5 +1,6 @@
 #include "document/sql/StoreSql.h"
 
+#include "base/sql/Transaction.h"
 #include "document/sql/KeyRelations.h"
 #include "document/sql/StatementCache.h"
 
@@ -65,6 +66,8 @@ IdList FindByLabel(StatementCache& statements, const QByteArray& query, int jobI
 
 void WriteLabel(StatementCache& statements, const QByteArray& table, const QByteArray& keyColumn,
                 const sql::Value& record, const QString& label) {
+    // The old label goes only when the new one is stored.
+    sql::Transaction transaction(statements.Connection());
     auto remove = statements.Prepare("DELETE FROM " + table + " WHERE " + keyColumn + "=?");
     Bind(*remove, 0, record);
     remove->Execute();
@@ -73,6 +76,7 @@ void WriteLabel(StatementCache& statements, const QByteArray& table, const QByte
         BindAll(*insert, {record, Text(label)});
         insert->Execute();
     }
+    transaction.Commit();
 }
 
 IdList GetGroupMembers(StatementCache& statements, const GroupedTable& table, int jobId, const QString& groupId,

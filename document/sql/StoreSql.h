@@ -52,7 +52,8 @@ IdList FindByLabel(StatementCache& statements, const QByteArray& query, int jobI
                    const QString& label);
 // Makes the label the record's only one in its label table (Table with
 // KeyColumn and Label): the record's row is deleted, then one written for a
-// non-empty label. The record key binds as Bind does.
+// non-empty label, in one transaction (a savepoint inside an open one). The
+// record key binds as Bind does.
 void WriteLabel(StatementCache& statements, const QByteArray& table, const QByteArray& keyColumn,
                 const sql::Value& record, const QString& label);
 

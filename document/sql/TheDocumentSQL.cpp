@@ -327,8 +327,10 @@ void CTheDocumentSQL::CancelDeferredWrites() {
 }
 
 void CTheDocumentSQL::Freeze(int mode) {
-    FlushDeferredWrites();
+    // FileFreezeEvent comes first: no sink of it reads what the queued writes
+    // change, so they are written after it.
     CTheDocumentImpl::Freeze(mode);
+    FlushDeferredWrites();
 }
 
 // ---------------------------------------------------------------------------

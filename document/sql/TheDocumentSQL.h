@@ -94,7 +94,7 @@ public:
     // Back-ends in the deferred-write set (for diagnostics and tests).
     static int DeferredWriteCount();
 
-    // Flushes deferred writes before the freeze takes hold.
+    // Raises the freeze, then writes the queued changes.
     void Freeze(int mode) override;
 
     // ---- Job lifecycle and keys (job/JobStore.cpp) --------------------
@@ -511,6 +511,19 @@ private:
     };
 
     void ReplaceDetailFields(const DetailsFields& fields, int fieldSet);
+
+    // The steps of CreateJob (job/JobStore.cpp), inside its transaction.
+    struct NewJobValues;
+    // Inserts the Jobs row and makes it the open job's identity.
+    void InsertJobRow(const NewJobValues& job);
+    // Copies the template trims, head guides and tag codes in the job's scope.
+    void CopyScopedImageSettings(const NewJobValues& job);
+    // The job's auxiliary store; the path of its new file (empty for the
+    // shared store).
+    QString CreateJobAuxiliaryStore(const NewJobValues& job);
+    // Loads the new job's paths and settings and opens it; the colour-space
+    // warning to show once the job is stored (empty when none).
+    QString LoadNewJob(bool reloadTemplates);
     QString LookupCodeDescription(const char* table, int id, CodeDescription& cache, int which);
     static void OnDeferredWriteTimer();
     [[noreturn]] static void ThrowNotAvailable(const char* operation);

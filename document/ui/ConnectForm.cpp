@@ -1,5 +1,6 @@
 #include "document/ui/ConnectForm.h"
 
+#include "base/ui/ModalDialog.h"
 #include "document/schema/JobDatabase.h"
 
 #include <QDialog>
@@ -27,7 +28,7 @@ bool ShowConnectForm(QWidget* parent) {
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModalDialog(dialog) != QDialog::Accepted)
         return false;
     StoreConnectionSettings(
             {host->text().trimmed(), user->text().trimmed(), password->text(), database->text().trimmed()});

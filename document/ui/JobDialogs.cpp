@@ -1,5 +1,6 @@
 #include "document/ui/JobDialogs.h"
 
+#include "base/ui/ModalDialog.h"
 #include "document/job/JobSelectDialog.h"
 #include "document/schema/JobDatabase.h"
 #include "document/ui/ConnectForm.h"
@@ -10,7 +11,7 @@ namespace {
 
 bool ShowDraftSizeDialog(QWidget* parent, const QList<int>& sizes, int currentSize, int& chosenSize) {
     CImagePreviewDlg dialog(sizes, currentSize, parent);
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModalDialog(dialog) != QDialog::Accepted)
         return false;
     chosenSize = dialog.GetChosenSize();
     return true;

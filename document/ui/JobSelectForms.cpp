@@ -3,16 +3,22 @@
 // the application shell replace them.
 #include "document/ui/JobSelectForms.h"
 
+#include "base/OperatorQuestion.h"
+#include "base/PathUtils.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
+#include "base/ui/ModalDialog.h"
+#include "document/images/AuxiliaryStore.h"
 #include "document/ui/JobNameField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -79,11 +85,21 @@ bool RunOpenForm(const JobSelectRequest& request, JobSelectResult& result) {
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(list);
     layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted || !list->currentItem())
+    if (RunModalDialog(dialog) != QDialog::Accepted || !list->currentItem())
         return false;
     result.name = list->currentItem()->text();
     result.jobKey = list->currentItem()->data(Qt::UserRole).toString();
     return true;
+}
+
+// The path of the auxiliary file that a folder and a name give, when that
+// file exists; empty otherwise, and for a folder pattern ("@" fields), which
+// only the back-end expands.
+QString ExistingAuxiliaryFile(const QString& folder, const QString& name) {
+    if (name.isEmpty() || folder.contains(QLatin1Char('@')))
+        return QString();
+    const QString path = QDir(ToLocalPath(folder)).filePath(name + AuxiliaryFileExtension());
+    return QFileInfo::exists(path) ? path : QString();
 }
 
 bool RunDefineForm(const JobSelectRequest& request, JobSelectResult& result) {
@@ -118,8 +134,25 @@ bool RunDefineForm(const JobSelectRequest& request, JobSelectResult& result) {
     auto* layout = new QVBoxLayout(&dialog);
     layout->addLayout(form);
     layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
+    // In the properties mode an auxiliary file that exists already is
+    // replaced only when the operator agrees; otherwise the form comes back.
+    bool replaceExisting = false;
+    for (;;) {
+        if (RunModalDialog(dialog) != QDialog::Accepted)
+            return false;
+        const QString existing = request.mode == JobSelectRequest::Properties && auxiliary->isChecked()
+                                         ? ExistingAuxiliaryFile(auxiliaryFolder->text(), auxiliaryName->text())
+                                         : QString();
+        if (existing.isEmpty())
+            break;
+        if (AskOperator({&dialog, QObject::tr("The auxiliary file \"%1\" already exists. Replace it?\n\n"
+                                              "Its bitmaps are lost.")
+                                          .arg(existing)})) {
+            replaceExisting = true;
+            break;
+        }
+    }
+    result.replaceExisting = replaceExisting;
     result.name = name->text();
     result.seasonId = season.currentData().toInt();
     result.workspaceId = workspace.currentData().toInt();
@@ -143,9 +176,14 @@ namespace {
 
 // Asks for an object's key and finds its id in any job.
 bool AskForKey(QWidget* parent, sql::Server& database, const QString& title, const QByteArray& query, QString& id) {
-    bool ok = false;
-    const QString key = QInputDialog::getText(parent, title, QObject::tr("Key"), QLineEdit::Normal, QString(), &ok);
-    if (!ok || key.isEmpty())
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(QObject::tr("Key"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (RunModalDialog(dialog) != QDialog::Accepted)
+        return false;
+    const QString key = dialog.textValue();
+    if (key.isEmpty())
         return false;
     auto statement = database.Prepare(query, 1);
     statement->BindValue(0, sql::Value::FromText(key));

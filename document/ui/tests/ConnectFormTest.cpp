@@ -1,6 +1,7 @@
 // The plain connect form: shows the stored settings and stores what was typed.
 #include "document/schema/JobDatabase.h"
 #include "document/ui/ConnectForm.h"
+#include "base/ui/ModalDialog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -37,6 +38,7 @@ void OnForm(std::function<void(QDialog&)> action) {
 }
 
 TEST(JobDatabaseConnectFormTest, ShowsAndStoresTheSettings) {
+    ScopedAnsweredModalDialogs answered; // OnForm answers it
     QTemporaryDir profile;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profile.path());
     sql::StoreConnectionSettings({"db1:3307", "operator", "secret", "jobs"});

@@ -446,3 +446,37 @@ TEST_F(FamilyStoreDb, PrimaryImageStatusAndPosesFollowTheMatchedImages) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FamilyStoreDb, AFailedDetailsWriteLeavesTheCacheAsTheDatabase) {
+    auto fields = std::make_shared<FieldsBackend>(connection, &document);
+    ASSERT_TRUE(document.SetBackend(fields));
+    backend = fields;
+    OpenJob(jobId);
+    for (const char* key : {"2", "4"}) {
+        DetailField field;
+        field.Scope = 2;
+        field.Key = QString::fromLatin1(key);
+        field.Name = QStringLiteral("Field ") + field.Key;
+        field.Type = DetailTypeText;
+        fields->sets.Families.Add(field);
+    }
+    DetailsValues first;
+    first.SetAt("2", Variant::FromBstr("old"));
+    const QString family = fields->AddFamily(QString(), QString(), QStringLiteral("Smith"), first);
+    // The second extras write fails after the first one reached the cache.
+    connection->Execute("CREATE TRIGGER RefuseField4 BEFORE INSERT ON FamilyExtras FOR EACH ROW "
+                        "IF NEW.FieldID=4 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF");
+
+    DetailsValues next;
+    next.SetAt("2", Variant::FromBstr("new"));
+    next.SetAt("4", Variant::FromBstr("x"));
+    EXPECT_ANY_THROW(fields->SetFamilyDetails(family, next));
+
+    EXPECT_EQ(Scalar("SELECT TextValue FROM FamilyExtras WHERE FieldID=2").ToString(), QStringLiteral("old"));
+    EXPECT_EQ(fields->GetFamilyDetail(family, "2").bstrVal, QStringLiteral("old"));
+    EXPECT_EQ(fields->GetFamilyDetail(family, "4").vt, VT_EMPTY);
+}
+
+} // namespace

@@ -337,6 +337,21 @@ TEST_F(JobLifecycleDb, NestedFreezesRaiseOnePairOfEvents) {
     EXPECT_EQ(events.Names(), (QStringList{"FileFreezeEvent", "FileUnfreezeEvent"}));
 }
 
+TEST_F(JobLifecycleDb, FreezingAnnouncesItselfBeforeWritingTheQueuedChanges) {
+    backend->queuedWrites = 2;
+    backend->ScheduleFlush();
+    int writtenWhenAnnounced = -1;
+    events.onEvent = [&](Event* event) {
+        if (EventAs<FileFreezeEvent>(event))
+            writtenWhenAnnounced = backend->writtenUnits;
+    };
+    backend->Freeze(0);
+    EXPECT_EQ(writtenWhenAnnounced, 0);
+    EXPECT_EQ(backend->writtenUnits, 2);
+    EXPECT_FALSE(backend->HasDeferredWrites());
+    backend->Unfreeze(0);
+}
+
 TEST_F(JobLifecycleDb, DeleteJobRemovesTheJobAndItsStoreAndIsRefusedWithoutAnOpenJob) {
     ASSERT_TRUE(backend->CreateJob(QStringLiteral("SQL:Doomed"), 0, PrivateStore(QStringLiteral("doomed")), false));
     ASSERT_TRUE(QFile::exists(StorePath(QStringLiteral("doomed"))));
@@ -359,6 +374,41 @@ TEST_F(JobLifecycleDb, DeleteJobRemovesTheJobAndItsStoreAndIsRefusedWithoutAnOpe
     backend->CloseJob();
     EXPECT_THROW(backend->DeleteJob(), CMyException);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Jobs WHERE JobID=" + QByteArray::number(jobId)), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JobLifecycleDb, ANewJobShowsNothingThatACloseListenerReloadedFromTheOldJob) {
+    const QString oldFolder = backend->AddFolder(QString(), QStringLiteral("Old class"), DetailsValues());
+    ASSERT_EQ(backend->GetFolders().size(), 1);
+    // A listener of the closing job reads its folders again after the reset.
+    events.onEvent = [this](Event* event) {
+        if (dynamic_cast<FileCloseEvent*>(event))
+            backend->GetFolders();
+    };
+    ASSERT_TRUE(backend->CreateJob(QStringLiteral("SQL:Fresh"), 0, JobProperties(), false));
+    events.onEvent = nullptr;
+
+    EXPECT_TRUE(backend->GetFolders().isEmpty());
+    EXPECT_FALSE(backend->IsFolder(oldFolder));
+}
+
+TEST_F(JobLifecycleDb, DeletingAJobDeletesItsRowsInTheSharedAuxiliaryDatabase) {
+    const QByteArray sizes = connection->QuoteIdentifier(auxiliaryDatabase) + ".ImageSizes";
+    const auto addSize = [&](const QByteArray& job) {
+        connection->Execute("INSERT INTO " + sizes + " (JobID,Type,Size,Quality) VALUES (" + job + ",-1,100,0)");
+    };
+    ASSERT_TRUE(backend->CreateJob(QStringLiteral("SQL:Shared store"), 0, JobProperties(), false));
+    const QByteArray doomed = QByteArray::number(Count("SELECT JobID FROM Jobs WHERE Name='Shared store'"));
+    addSize(doomed);
+    addSize(QByteArray::number(jobId));
+
+    EXPECT_TRUE(backend->DeleteJob());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + sizes + " WHERE JobID=" + doomed), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + sizes + " WHERE JobID=" + QByteArray::number(jobId)), 1)
+            << "another job's rows stay";
 }
 
 } // namespace

@@ -185,4 +185,30 @@ TEST_F(JobPropertiesDb, AuxiliaryFileMovesOrStays) {
     EXPECT_EQ(events.Count("PropertiesChangeEvent"), 1);
 }
 
+TEST_F(JobPropertiesDb, AnExistingAuxiliaryFileIsReplacedOnlyWhenTheOperatorAgreed) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Props.auxiliary");
+    const auto writeOtherFile = [&] {
+        QFile other(path);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("another job's bitmaps");
+    };
+    answer.auxiliaryFile = true;
+    answer.auxiliaryName = QStringLiteral("Props");
+    answer.auxiliaryFolder = folder.path();
+
+    writeOtherFile();
+    answer.replaceExisting = false;
+    EXPECT_THROW(backend->EditJobProperties(nullptr), CMyException);
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("another job's bitmaps"));
+    EXPECT_EQ(JobColumn("Auxiliary"), "NULL");
+
+    answer.replaceExisting = true;
+    ASSERT_TRUE(backend->EditJobProperties(nullptr));
+    EXPECT_EQ(backend->GetAuxiliaryPath(), path);
+    EXPECT_EQ(JobColumn("Auxiliary"), "Props");
+}
+
 } // namespace

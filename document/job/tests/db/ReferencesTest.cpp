@@ -2,8 +2,10 @@
 // job (switching the open job) on the real server.
 #include "base/Base64.h"
 #include "base/ErrorReport.h"
+#include "base/OperatorQuestion.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Value.h"
+#include "base/ui/ModalDialog.h"
 #include "document/job/BarcodeEvents.h"
 #include "document/DocumentEvents.h"
 #include "document/job/FrameTitle.h"
@@ -16,6 +18,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
@@ -231,6 +235,7 @@ void AnswerPreviewDialog(QTimer& timer, int row) {
 }
 
 TEST_F(ReferencesDb, ChooseDraftSizeStoresTheChosenSize) {
+    ScopedAnsweredModalDialogs answered; // AnswerPreviewDialog answers it
     EXPECT_TRUE(document.Commands().Query(32881).enabled);
     {
         QTimer timer;
@@ -299,6 +304,7 @@ void AnswerModalDialog(QTimer& timer, std::function<void(QDialog&)> answer) {
 }
 
 TEST_F(ReferencesDb, BuiltInSelectionDialogs) {
+    ScopedAnsweredModalDialogs answered; // AnswerModalDialog answers them
     // Opening: the list of jobs by name, each with its key.
     QTimer openTimer;
     AnswerModalDialog(openTimer, [](QDialog& dialog) {
@@ -333,6 +339,52 @@ TEST_F(ReferencesDb, BuiltInSelectionDialogs) {
     EXPECT_EQ(properties.value("Season").lVal, 6);
     EXPECT_EQ(properties.value("SubSample").lVal, 8);
     EXPECT_FALSE(properties.contains("Workspace"));
+}
+
+TEST_F(ReferencesDb, TheBuiltInDialogsAreNotOpenedWhereNoOneCanAnswerThem) {
+    ScopedReportCapture reports;
+    QString reference = QStringLiteral("SQL:Spring");
+    EXPECT_FALSE(SelectJob(nullptr, "Open job", false, reference, nullptr));
+    EXPECT_EQ(reference, "SQL:Spring");
+    EXPECT_FALSE(backend->FindSubject());
+    ASSERT_EQ(reports.Reports().size(), 2);
+    EXPECT_TRUE(reports.Reports()[0].text.contains(QLatin1String("\"Open job\"")));
+}
+
+TEST_F(ReferencesDb, ThePropertiesFormAsksBeforeReplacingAnExistingAuxiliaryFile) {
+    ScopedAnsweredModalDialogs answered; // the timer below answers the form
+    QTemporaryDir folder;
+    QFile existing(folder.filePath("Aux.auxiliary"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    JobSelectRequest request;
+    request.title = QStringLiteral("File Properties");
+    request.currentReference = QStringLiteral("Fixture job");
+    request.mode = JobSelectRequest::Properties;
+    request.auxiliaryName = QStringLiteral("Aux");
+    request.auxiliaryFolder = folder.path();
+
+    for (const bool agree : {true, false}) {
+        SCOPED_TRACE(agree ? "agreed" : "declined");
+        // Accepts the form each time it comes up, cancels it the third time.
+        int shown = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                if (++shown < 3)
+                    dialog->accept();
+                else
+                    dialog->reject();
+            }
+        });
+        timer.start(10);
+        ScopedQuestionAnswer answer(agree);
+        JobSelectResult result;
+        const bool accepted = RunJobSelectDialog(request, result);
+        EXPECT_EQ(accepted, agree);
+        EXPECT_EQ(result.replaceExisting, agree);
+        EXPECT_EQ(answer.Questions().size(), agree ? 1 : 2) << "declining brings the form back";
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "document/schema/JobSchema.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Result.h"
+#include "base/sql/SchemaScripts.h"
 #include "base/sql/Value.h"
 #include "tests/support/TestDatabase.h"
 
@@ -210,6 +211,28 @@ INSTANTIATE_TEST_SUITE_P(
                                    sql::SchemaProgramNewer, kNewerMessage}),
         [](const testing::TestParamInfo<SchemaCase>& info) { return std::string(info.param.name); });
 
+TEST_F(JobDatabaseTest, AWorkstationThatFindsTheDatabaseMadeMeanwhileUsesIt) {
+    const QString name = QStringLiteral("jobdb_raced_%1").arg(QCoreApplication::applicationPid());
+    auto admin = testdb::Connect();
+    admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(name));
+    // While this operator reads the question, another workstation makes the
+    // database.
+    const QuestionHandler previous = SetQuestionHandler([&](const OperatorQuestion&) {
+        admin->Execute("CREATE DATABASE " + admin->QuoteIdentifier(name) + " CHARACTER SET utf8mb4");
+        return true;
+    });
+    Answer(name);
+    const bool opened = sql::OpenDatabase(nullptr);
+    SetQuestionHandler(previous);
+    UiConnection().Close();
+    admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(name));
+    admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(sql::AuxiliaryDatabaseName(name)));
+
+    EXPECT_TRUE(opened) << Messages().join('\n').toStdString();
+    EXPECT_EQ(m_dialogCalls, 1);
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
 TEST_F(JobDatabaseTest, DatabaseWithOtherTablesIsNeverAltered) {
     testdb::ScratchDatabase scratch("jobdb_foreign");
     scratch.Connection().Execute("CREATE TABLE Other (x INT) ENGINE=InnoDB");
@@ -285,13 +308,25 @@ TEST_F(JobDatabaseTest, FailedSchemaCreationLeavesTheDatabaseEmpty) {
 
 TEST_F(JobDatabaseTest, OpeningAnEarlierBuildsDatabaseRecordsItsScripts) {
     testdb::ScratchDatabase scratch("jobdb_earlier");
-    ASSERT_TRUE(sql::CreateJobSchema(scratch.Connection()));
+    QStringList earlier, all;
+    for (const QString& script : sql::JobSchemaScripts()) {
+        all << sql::ScriptName(script);
+        if (sql::ScriptsBeforeTheRecord().contains(all.last()))
+            earlier << script;
+    }
+    ASSERT_TRUE(sql::CreateSchema(scratch.Connection(), earlier));
     scratch.Connection().Execute("DROP TABLE SchemaScripts"); // as the earlier build left it
 
     Answer(scratch.Name());
     EXPECT_TRUE(sql::OpenDatabase(nullptr));
     EXPECT_EQ(Messages(), QStringList());
-    EXPECT_EQ(sql::AppliedScripts(scratch.Connection()), sql::ScriptsBeforeTheRecord());
+    all.sort();
+    EXPECT_EQ(sql::AppliedScripts(scratch.Connection()), all);
+    // The later scripts reached it: its text columns are all utf8mb4.
+    EXPECT_EQ(Scalar(scratch.Connection(), "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE "
+                                           "TABLE_SCHEMA=DATABASE() AND CHARACTER_SET_NAME<>'utf8mb4'")
+                      .ToInt(),
+              0);
 }
 
 TEST_F(JobDatabaseTest, BadHostIsShownAndTheDialogComesBack) {

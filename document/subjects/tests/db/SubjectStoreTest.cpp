@@ -4,6 +4,8 @@
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
+#include "base/sql/Server.h"
+#include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 #include "document/subjects/LookupSubjectQuery.h"
 #include "document/subjects/SubjectEvents.h"
@@ -492,6 +494,53 @@ TEST_F(SubjectLookupDb, HostileTextsFindWhatTheySayAndNothingElse) {
     EXPECT_EQ(row.LastName, "O'Brien");
     EXPECT_EQ(row.JobID, QString::number(jobId));
     EXPECT_EQ(query->FetchNext().Priority, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SubjectStoreDb, AFailedDetailsWriteLeavesTheCacheAsTheDatabase) {
+    const QString s = AddPerson("Lee", "Bo");
+    store->SetSubjectDetail(s, kGrade, VARIANT::FromI4(3));
+    // The second extras write fails after the first one reached the cache.
+    connection->Execute("CREATE TRIGGER RefuseNote BEFORE INSERT ON SubjectExtras FOR EACH ROW "
+                        "IF NEW.FieldID=10 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF");
+
+    DetailsValues next;
+    next.SetAt(kLast, VARIANT::FromBstr("Lee"));
+    next.SetAt(kGrade, VARIANT::FromI4(4));
+    next.SetAt(kNote, VARIANT::FromBstr("x"));
+    EXPECT_ANY_THROW(store->SetSubjectDetails(s, next));
+
+    EXPECT_EQ(Count("SELECT IntegerValue FROM SubjectExtras WHERE FieldID=8"), 3);
+    EXPECT_EQ(store->GetSubjectDetail(s, kGrade).lVal, 3);
+    EXPECT_EQ(store->GetSubjectDetail(s, kNote).vt, VT_EMPTY);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SubjectStoreDb, AFailedLabelWriteKeepsTheOldLabel) {
+    const QString s = AddPerson("Lee", "Bo");
+    store->SetSubjectLabel(s, QStringLiteral("kept"));
+    connection->Execute("CREATE TRIGGER RefuseLabel BEFORE INSERT ON SubjectLabels FOR EACH ROW "
+                        "IF NEW.Label='refused' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF");
+
+    EXPECT_ANY_THROW(store->SetSubjectLabel(s, QStringLiteral("refused")));
+
+    EXPECT_EQ(Scalar("SELECT Label FROM SubjectLabels WHERE SubjectID=" + s.toLatin1()).ToString(),
+              QStringLiteral("kept"));
+    EXPECT_EQ(store->GetSubjectLabel(s), QStringLiteral("kept"));
+    // Inside an outer transaction the write is a savepoint of it.
+    {
+        sql::Transaction outer(*connection);
+        store->SetSubjectLabel(s, QStringLiteral("inner"));
+        outer.Rollback();
+    }
+    store->ResetSubjectState();
+    EXPECT_EQ(store->GetSubjectLabel(s), QStringLiteral("kept"));
 }
 
 } // namespace

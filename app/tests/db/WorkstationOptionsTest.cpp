@@ -1,0 +1,83 @@
+// The workstation options of the settings file reach, from start-up, the
+// behaviour each of them switches.
+#include "app/Registrations.h"
+#include "base/ErrorReport.h"
+#include "base/sql/MySql.h"
+#include "document/TheDocument.h"
+#include "document/images/BitmapRoutines.h"
+#include "document/job/FileCommands.h"
+#include "document/job/WorkstationOptions.h"
+#include "document/schema/JobDatabase.h"
+#include "document/schema/JobSchema.h"
+#include "document/sql/TheDocumentSQL.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A back-end whose job never may change: only FileOnNew closes it.
+class StubbornBackend : public CTheDocumentSQL {
+public:
+    using CTheDocumentSQL::CTheDocumentSQL;
+    bool CanChangeJob() override { return false; }
+};
+
+class WorkstationOptionsDb : public testing::Test {
+protected:
+    void SetUp() override {
+        RegisterWorkstationParts();
+        ASSERT_TRUE(sql::InitLibrary());
+        ASSERT_TRUE(m_profile.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
+        sql::SetConnectDialog([this](QWidget*) {
+            sql::StoreConnectionSettings({QStringLiteral("127.0.0.1:%1").arg(testdb::Port()), testdb::User(),
+                                          testdb::Password(), m_db.Name()});
+            return true;
+        });
+        ASSERT_TRUE(sql::OpenDatabase(nullptr));
+        sql::GetConnection()->Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('SPRING23','Spring')");
+    }
+
+    void TearDown() override {
+        GetWorkstationOptions() = WorkstationOptions();
+        SetResizeDraftOnly(false);
+        dynamic_cast<sql::MySql&>(*sql::GetConnection()).Close();
+        auto admin = testdb::Connect();
+        admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(sql::AuxiliaryDatabaseName(m_db.Name())));
+        sql::SetConnectDialog({});
+    }
+
+    QTemporaryDir m_profile;
+    testdb::ScratchDatabase m_db{QStringLiteral("options")};
+    ScopedReportCapture m_reports;
+};
+
+TEST_F(WorkstationOptionsDb, EachOptionReachesWhatItSwitches) {
+    {
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
+                           QStringLiteral("Quenvar"));
+        settings.beginGroup(QStringLiteral("Settings"));
+        for (const char* key : {"MonitorMismatched", "PrimaryIsFirst", "FileOnNew", "ResizeDraftOnly"})
+            settings.setValue(QLatin1String(key), true);
+    }
+    LoadStartupOptions();
+
+    CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+    auto backend = std::make_shared<StubbornBackend>(sql::GetConnection(), &document);
+    ASSERT_TRUE(document.SetBackend(backend));
+    EXPECT_TRUE(backend->GetMonitorMismatched());
+    EXPECT_TRUE(backend->IsPrimaryImageFirst());
+    EXPECT_TRUE(GetResizeDraftOnly());
+
+    ASSERT_TRUE(backend->OpenJobReference(QStringLiteral("SQL:Spring:SPRING23"), OpenJobNoColorSpaceCheck));
+    EXPECT_TRUE(document.Commands().Execute(ID_FILE_CLOSE));
+    EXPECT_FALSE(document.IsJobOpen()) << "FileOnNew skips the back-end's question";
+    EXPECT_TRUE(m_reports.Reports().isEmpty());
+    document.SetBackend(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+// The job database's text columns on the private test server: one character
+// set for all of them, and tags and labels compared by the database as the
+// back-end's caches compare them.
+#include "base/sql/Result.h"
+#include "base/sql/Server.h"
+#include "base/sql/Value.h"
+#include "document/tests/db/JobFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TextColumnsDb : public JobFixture {
+protected:
+    TextColumnsDb() : JobFixture(QStringLiteral("textcols")) {}
+};
+
+TEST_F(TextColumnsDb, EveryTextColumnIsUtf8mb4) {
+    auto result = connection->Execute(
+            "SELECT CONCAT(TABLE_NAME,'.',COLUMN_NAME,' ',CHARACTER_SET_NAME) FROM information_schema.COLUMNS "
+            "WHERE TABLE_SCHEMA=DATABASE() AND CHARACTER_SET_NAME IS NOT NULL AND CHARACTER_SET_NAME<>'utf8mb4'");
+    QStringList others;
+    sql::Value value;
+    while (result->Next()) {
+        if (result->Get(0, &value))
+            others << value.ToQString();
+    }
+    EXPECT_TRUE(others.isEmpty()) << others.join(", ").toStdString();
+
+    // A look-up by a global id that is not ASCII answers "none".
+    EXPECT_TRUE(backend->FindFolderByGID(QStringLiteral("é-id").toUtf8()).isEmpty());
+}
+
+TEST_F(TextColumnsDb, TagsAndLabelsCompareInTheDatabaseAsInTheCaches) {
+    struct Case {
+        const char* first;
+        const char* second;
+        bool sameLabel; // tags are always two: they compare exactly
+    } const cases[] = {
+            {"a", "a ", false},
+            {"é", "e", false},
+            {"A", "a", true},
+    };
+    for (const Case& c : cases) {
+        const QString first = QString::fromUtf8(c.first), second = QString::fromUtf8(c.second);
+        SCOPED_TRACE(QStringLiteral("\"%1\" / \"%2\"").arg(first, second).toStdString());
+
+        const QString folder = backend->AddFolder(QString(), QStringLiteral("Class"), DetailsValues());
+        const TagSet tags{first, second};
+        backend->SetFolderTags(folder, tags);
+        const QString family = backend->AddFamily(QString(), QString(), QStringLiteral("Family"), DetailsValues());
+        backend->SetFamilyTags(family, tags);
+
+        const QString one = backend->AddSubjectWithDetails(QString(), first, DetailsValues());
+        backend->FindSubjectsByLabel(first); // the label is loaded: the cache files the next one itself
+        const QString other = backend->AddSubjectWithDetails(QString(), QString(), DetailsValues());
+        backend->SetSubjectLabel(other, second);
+        const IdList cachedLabel = backend->FindSubjectsByLabel(first);
+
+        backend->ResetJobState();
+        EXPECT_EQ(backend->GetFolderTags(folder), tags);
+        EXPECT_EQ(backend->GetFamilyTags(family), tags);
+        const IdList storedLabel = backend->FindSubjectsByLabel(first);
+        EXPECT_EQ(cachedLabel, storedLabel);
+        EXPECT_EQ(storedLabel, c.sameLabel ? IdList({one, other}) : IdList({one}));
+
+        backend->ResetJobState();
+        connection->Execute("DELETE FROM Subjects");
+    }
+}
+
+} // namespace

@@ -10,6 +10,15 @@
 
 using namespace storesql;
 
+// ---- Notices from the folder store -----------------------------------------
+
+void CTheDocumentSQL::NoteFamiliesFolderRemoved(const QString& folderId) {
+    m_families.homeFolder.EraseValue(folderId);
+    m_families.familiesOfFolder.EraseFirst(folderId);
+    m_families.familiesOfFolder.EraseFirst(QString());
+    m_families.folderLinks.EraseSecond(folderId);
+}
+
 // ---- Members ---------------------------------------------------------------
 
 void CTheDocumentSQL::LoadFamilyMembers(const QString& familyId) {

@@ -106,4 +106,8 @@ public:
     virtual IdList GetFamilyImages(const QString& familyId) = 0;
     virtual PoseSet GetFamilyPoses(const QString& familyId) = 0;
     virtual QString GetFamilyImageForPose(const QString& familyId, const QString& pose) = 0;
+
+    // Notice from the folder store, so that the family caches stay true: a
+    // removed folder is no family's home or link any more.
+    virtual void NoteFamiliesFolderRemoved(const QString&) {}
 };

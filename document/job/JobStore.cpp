@@ -485,8 +485,8 @@ void CTheDocumentSQL::ResetJobState() {
     m_auxiliaryMasks.Clear();
 
     // Each store's own caches.
+    m_storeContext.ResetStores();
     ResetDetailState();
-    ResetFolderState();
     ResetSubjectState();
     ResetFamilyState();
     m_aspectRatios.Reset();

@@ -10,7 +10,7 @@
 #include "document/details/DetailStoreState.h"
 #include "document/details/DetailsValueSplit.h"
 #include "document/families/FamilyStoreState.h"
-#include "document/folders/FolderStoreState.h"
+#include "document/folders/FolderStore.h"
 #include "document/job/AspectRatioSettings.h"
 #include "document/images/ImageCache.h"
 #include "document/job/JobLifecycleState.h"
@@ -18,6 +18,7 @@
 #include "document/images/ObjectCaches.h"
 #include "document/subjects/SubjectStoreState.h"
 #include "document/TheDocumentImpl.h"
+#include "document/sql/StoreContext.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
 
 #include <QString>
@@ -31,7 +32,17 @@ namespace sql {
 class Server;
 }
 
-class CTheDocumentSQL : public CTheDocumentImpl {
+// Holds the stores' shared context, so that it is made before the stores
+// and torn down after them.
+struct StoreContextHolder {
+    template <typename... Args>
+    explicit StoreContextHolder(Args&&... args) : m_storeContext(std::forward<Args>(args)...) {}
+    StoreContext m_storeContext;
+};
+
+// The stores of the families are joined as bases: each is the back-end's
+// implementation of its family's interface.
+class CTheDocumentSQL : public CTheDocumentImpl, protected StoreContextHolder, public FolderStore {
     Q_OBJECT
 
 public:
@@ -49,6 +60,7 @@ public:
 
     int GetBackendKind() const override { return 1; }
     StatementCache& Statements() { return *m_statements; }
+    StoreContext& Context() { return m_storeContext; }
 
     // ---- Core: identity and info fields -----------------------------------
     bool GetFileField(const QString& field, VARIANT& result, int kind) override;
@@ -240,55 +252,6 @@ public:
     IdList GetFamilyMatchedImages(const QString& familyId) override;
     PoseSet GetImagePoses(const QString& imageId) override;
 
-    // ---- Folders (folders/FolderStore.cpp) ------------------------------
-    QString AddFolder(const QString& parentId, const QString& name, const DetailsValues& details) override;
-    QString AddFolder(const FolderInfo& info, const QString& parentId) override;
-    void RemoveFolder(const QString& folderId) override;
-    void MoveFolder(const QString& folderId, const QString& newParentId) override;
-    bool CanMoveFolder(const QString& folderId, const QString& newParentId) override;
-    IdList GetFolders() override;
-    bool IsFolder(const QString& folderId) override;
-    IdList GetChildFolders(const QString& parentId) override;
-    QString GetFolderParent(const QString& folderId) override;
-    IdList GetRootFolders() override;
-    FolderInfo GetFolderInfo(const QString& folderId) override;
-    QByteArray GetFolderGID(const QString& folderId) override;
-    QString FindFolderByGID(const QByteArray& gid) override;
-    QString QueryFolderKey(const QString& folderId) override;
-    QString NewFolderKey(const QString& folderId) override;
-    QString GetFolderKey(const QString& folderId) override;
-    QString FindFolderByKey(const QString& key) override;
-    QString GetFolderName(const QString& folderId) override;
-    DetailsValues GetFolderDetails(const QString& folderId) override;
-    VARIANT GetFolderDetail(const QString& folderId, const QString& fieldKey) override;
-    void RenameFolder(const QString& folderId, const QString& name) override;
-    void NotifyFolderChanged(const QString& folderId) override;
-    void SetFolderDetails(const QString& folderId, const DetailsValues& values) override;
-    void SetFolderDetail(const QString& folderId, const QString& fieldKey, const VARIANT& value) override;
-    TagSet GetFolderTags(const QString& folderId) override;
-    void SetFolderTags(const QString& folderId, const TagSet& tags) override;
-    void SetFolderExcludeOnline(const QString& folderId, int flag) override;
-    int GetFolderExcludeOnline(const QString& folderId) override;
-    void SetFolderPresentOnline(const QString& folderId, int flag) override;
-    int GetFolderPresentOnline(const QString& folderId) override;
-    bool HasFolderMatchedImage(const QString& folderId) override;
-    FolderImageStatus GetFolderImageStatus(const QString& folderId) override;
-    QString GetFolderPrimaryImage(const QString& folderId) override;
-    IdList GetFolderImages(const QString& folderId) override;
-    PoseSet GetFolderPoses(const QString& folderId) override;
-    QString GetFolderImageForPose(const QString& folderId, const QString& pose) override;
-    // The JobID of a folder's row, 0 when there is none (not cached).
-    int GetFolderJobId(const QString& folderId);
-    // Empties every folder cache and releases their statements (job-state reset).
-    void ResetFolderState();
-
-private:
-    FolderInfo& FolderRecord(const QString& folderId);
-    void LoadFolderList();
-    void ForgetFolder(const QString& folderId);
-    bool HasOrderItemsTable();
-
-public:
     // ---- Subjects (subjects/SubjectStore.cpp) ----------------------------
     QString AddSubject(const QString& folderId, bool mark) override;
     QString AddSubjectWithId(const QString& folderId, const VARIANT& idValue, const QString& label) override;
@@ -354,6 +317,8 @@ public:
     QString GetSubjectHeight(const QString& subjectId) override;
     std::shared_ptr<LookupSubjectQuery> LookupSubjects(const QString& search) override;
     class LookupSubjectQueryImpl;
+    void NoteSubjectsFolderAdded(const QString& folderId) override;
+    void NoteSubjectsFolderRemoved(const QString& folderId) override;
     // The JobID of a subject's row, 0 when there is none (not cached).
     int GetSubjectJobId(const QString& subjectId);
     // Forgets the sort keys and the ID-value index (the tag settings changed).
@@ -434,6 +399,7 @@ public:
     IdList GetFamilyImages(const QString& familyId) override;
     PoseSet GetFamilyPoses(const QString& familyId) override;
     QString GetFamilyImageForPose(const QString& familyId, const QString& pose) override;
+    void NoteFamiliesFolderRemoved(const QString& folderId) override;
     // The JobID of a family's row, 0 when there is none (not cached).
     int GetFamilyJobId(const QString& familyId);
     // Empties every family and family-set cache (job-state reset).
@@ -480,6 +446,10 @@ public:
     void AssignDigitalPageCustomer(const QString& pageId) override;
 
 protected:
+    // Events fire on the document (the stores' own names for it are theirs).
+    using CTheDocumentImpl::FireEvent;
+    using CTheDocumentImpl::FireEvents;
+
     // The open job's identity, as opening or creating a job sets it.
     struct JobIdentity {
         int JobID = 0;
@@ -517,13 +487,13 @@ private:
 
     // Members in the order they are built; torn down in reverse.
     bool m_packSetsStale = true;
-    std::unique_ptr<StatementCache> m_statements;
-
-    int m_jobId = 0;
-    int m_accountId = 0;
-    int m_workspaceId = 0;
-    int m_seasonId = 0;
-    int m_offerId = 0;
+    // The context's statement cache and the open job's scope ids.
+    StatementCache* const m_statements;
+    int& m_jobId;
+    int& m_accountId;
+    int& m_workspaceId;
+    int& m_seasonId;
+    int& m_offerId;
 
     bool m_hasAuxiliary = false;
     QString m_auxiliaryName;
@@ -543,7 +513,6 @@ private:
     DetailFieldSets m_detailFieldSets;
     DetailStoreState m_detailState;
     JobFolderLists m_jobFolders;
-    FolderStoreState m_folders;
     SubjectStoreState m_subjects;
     FamilyStoreState m_families;
 

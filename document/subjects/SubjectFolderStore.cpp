@@ -17,6 +17,25 @@
 
 using namespace storesql;
 
+// ---------------------------------------------------------------------------
+// Notices from the folder store
+
+void CTheDocumentSQL::NoteSubjectsFolderAdded(const QString& folderId) {
+    m_subjects.homeMembers.MarkLoadedEmpty(folderId);
+    m_subjects.folderSubjects.MarkLoadedEmpty(folderId);
+    m_subjects.relationshipsByFolder.MarkLoadedEmpty(folderId);
+}
+
+void CTheDocumentSQL::NoteSubjectsFolderRemoved(const QString& folderId) {
+    m_subjects.homeFolder.EraseValue(folderId);
+    m_subjects.homeMembers.EraseFirst(folderId);
+    m_subjects.homeMembers.EraseFirst(QString());
+    m_subjects.subjectFolders.EraseSecond(folderId);
+    m_subjects.folderSubjects.EraseFirst(folderId);
+    m_subjects.relationshipsBySubject.RemovePartner(folderId);
+    m_subjects.relationshipsByFolder.RemoveId(folderId);
+}
+
 namespace {
 
 // The partners of one id in its relationship map, loaded on first use from

@@ -110,4 +110,8 @@ public:
     // Notice from the folder store, so that the family caches stay true: a
     // removed folder is no family's home or link any more.
     virtual void NoteFamiliesFolderRemoved(const QString&) {}
+    // Notices from the subject store: a new subject is in no family; a
+    // removed one is nobody's member any more.
+    virtual void NoteFamiliesSubjectAdded(const QString&) {}
+    virtual void NoteFamiliesSubjectRemoved(const QString&) {}
 };

@@ -486,9 +486,6 @@ void CTheDocumentSQL::ResetJobState() {
 
     // Each store's own caches.
     m_storeContext.ResetStores();
-    ResetDetailState();
-    ResetSubjectState();
-    ResetFamilyState();
     m_aspectRatios.Reset();
 }
 

@@ -11,6 +11,7 @@ protected:
     SqlStore& operator=(const SqlStore&) = delete;
 
     int JobId() const { return m_context.JobId(); }
+    const JobScope& Scope() const { return m_context.Scope(); }
     void FireEvent(Event& event) const { m_context.FireEvent(event); }
     template <typename... Events>
     void FireEvents() const {

@@ -122,4 +122,7 @@ public:
     // any more (the database made its subjects homeless).
     virtual void NoteSubjectsFolderAdded(const QString&) {}
     virtual void NoteSubjectsFolderRemoved(const QString&) {}
+    // Notice from the detail store: the subjects' tag-code settings changed,
+    // so the sort keys made with them are forgotten.
+    virtual void ClearSubjectSortCache() {}
 };

@@ -61,7 +61,6 @@ public:
     bool CanChooseDraftSize() override { return false; }
     bool ChooseDraftSize(int) override { return false; }
     QString GetTemplateFolder() override { return QString(); }
-    void SetAspectRatioSettings(int, const AspectRatioSettings&) override {}
     GraphicInfo LookupGraphic(const QString&, bool) override { return GraphicInfo(); }
 
     // Nested freeze: FileFreezeEvent when the depth leaves 0, FileUnfreezeEvent

@@ -486,7 +486,6 @@ void CTheDocumentSQL::ResetJobState() {
 
     // Each store's own caches.
     m_storeContext.ResetStores();
-    m_aspectRatios.Reset();
 }
 
 void CTheDocumentSQL::ClearImagePaths() {

@@ -2,16 +2,18 @@
 // CTheDocumentSQL: the job back-end on the job database. One object per
 // thread that works on a job (the document's, each production engine's, each
 // delivery task's), each on its own connection. This header holds the core:
-// what the back-end owns, the open job's identity and info fields, deferred
-// writes and barcode input. The operations of each entity family live in
-// the store files of each family folder (<family>/<Family>Store.cpp).
+// what the back-end owns, the open job's identity, lifecycle and info
+// fields, references and selection, paths, pack sets, deferred writes and
+// barcode input. The operations of each entity family are its store class
+// (<family>/<Family>Store.h), joined here as a base; the image and order
+// operations still answered here move into their stores when those come.
 #include "document/images/AuxiliaryState.h"
 #include "document/images/AuxiliaryStore.h"
 #include "document/details/DetailStore.h"
 #include "document/details/DetailsValueSplit.h"
 #include "document/families/FamilyStore.h"
 #include "document/folders/FolderStore.h"
-#include "document/job/AspectRatioSettings.h"
+#include "document/job/AspectRatioStore.h"
 #include "document/images/ImageCache.h"
 #include "document/job/JobLifecycleState.h"
 #include "document/job/JobPaths.h"
@@ -40,14 +42,16 @@ struct StoreContextHolder {
     StoreContext m_storeContext;
 };
 
-// The stores of the families are joined as bases: each is the back-end's
-// implementation of its family's interface.
+// The stores are joined as bases: each is the back-end's implementation of
+// its family's interface (a virtual base of CTheDocumentImpl), and all share
+// the one StoreContext.
 class CTheDocumentSQL : public CTheDocumentImpl,
                         protected StoreContextHolder,
                         public DetailStore,
                         public FolderStore,
                         public FamilyStore,
-                        public SubjectStore {
+                        public SubjectStore,
+                        public AspectRatioStore {
     Q_OBJECT
 
 public:
@@ -147,14 +151,6 @@ public:
     // The same, answering the warning to show instead of showing it (empty
     // when all went well), so that no box waits inside a transaction.
     QString CheckColorSpacesQuietly(bool force);
-
-    // ---- Aspect ratios, trims, head guides (job/AspectRatioStore.cpp)
-    const AspectRatioSettings& GetAspectRatioSettings(int imageType) override;
-    void SetAspectRatioSettings(int imageType, const AspectRatioSettings& settings) override;
-    void LoadAspectRatioSettings(int imageType, AspectRatioSettings& settings, int seasonId, int workspaceId,
-                                 int accountId, int jobId);
-    void SaveAspectRatioSettings(int imageType, const AspectRatioSettings& settings, int seasonId, int workspaceId,
-                                 int accountId, int jobId);
 
     // ---- Job references and selection (job/JobReferenceStore.cpp) -----
     struct JobByKey {
@@ -327,7 +323,6 @@ private:
     bool m_isOpen = false;
     bool m_isReadOnly = false;
     JobLifecycleState m_lifecycle;
-    AspectRatioStoreState m_aspectRatios;
 
     DocumentCache m_graphics;      // graphic look-ups for the screen
     DocumentCache m_printGraphics; // graphic look-ups with the print flag

@@ -1,6 +1,8 @@
 #pragma once
 // CTheDocumentImpl: the job back-end interface, the union of the per-family
-// operation interfaces. CTheDocument forwards to it; CTheDocumentSQL
+// operation interfaces. They are virtual bases, so that a back-end can join a
+// store class that implements one of them (and derives from it virtually)
+// without forwarding each operation. CTheDocument forwards to it; CTheDocumentSQL
 // implements it on the job database. A back-end raises its events through
 // its owning document; one without a document raises none.
 #include "document/composites/CompositeOps.h"
@@ -19,15 +21,15 @@ class CTheDocument;
 class Event;
 
 class CTheDocumentImpl : public QObject,
-                         public JobCoreOps,
-                         public DetailOps,
-                         public ImageOps,
-                         public FolderOps,
-                         public SubjectOps,
-                         public FamilyOps,
-                         public OrderOps,
-                         public GroupPageOps,
-                         public CompositeOps {
+                         public virtual JobCoreOps,
+                         public virtual DetailOps,
+                         public virtual ImageOps,
+                         public virtual FolderOps,
+                         public virtual SubjectOps,
+                         public virtual FamilyOps,
+                         public virtual OrderOps,
+                         public virtual GroupPageOps,
+                         public virtual CompositeOps {
     Q_OBJECT
 
 public:
@@ -59,7 +61,6 @@ public:
     bool CanChooseDraftSize() override { return false; }
     bool ChooseDraftSize(int) override { return false; }
     QString GetTemplateFolder() override { return QString(); }
-    void SetAspectRatioSettings(int, const AspectRatioSettings&) override {}
     GraphicInfo LookupGraphic(const QString&, bool) override { return GraphicInfo(); }
 
     // Nested freeze: FileFreezeEvent when the depth leaves 0, FileUnfreezeEvent

@@ -26,7 +26,8 @@ mariadb_init_datadir() {
     mkdir -p "$dir/data"
     mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
       --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1 || {
-      echo "Could not set up the database folder; see $dir/install.log" >&2
+      echo "Could not set up the database folder:" >&2
+      tail -n 20 "$dir/install.log" >&2
       return 1
     }
   fi

@@ -1,5 +1,5 @@
 // Detail field sets, tag-code settings, job details and job tags.
-#include "document/sql/TheDocumentSQL.h"
+#include "document/details/DetailStore.h"
 
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -9,6 +9,8 @@
 #include "document/details/DetailValueStore.h"
 #include "document/DocumentEvents.h"
 #include "document/sql/StatementCache.h"
+#include "document/sql/TheDocumentSQLHelpers.h"
+#include "document/subjects/SubjectOps.h"
 
 #include <stdexcept>
 
@@ -25,26 +27,33 @@ sql::Value TagText(const AsTagsSettings::Text& text) {
 
 } // namespace
 
+DetailStore::DetailStore(StoreContext& context) : SqlStore(context) {
+    context.OnJobStateReset([this] { ResetDetailState(); });
+}
+
 // ---------------------------------------------------------------------------
 // Definitions
 
-const DetailFieldSets& CTheDocumentSQL::GetDetailFieldSets() {
+const DetailFieldSets& DetailStore::GetDetailFieldSets() {
     DetailFieldSets& sets = m_detailFieldSets;
     if (sets.Stale) {
-        LoadDetailFields(sets.File, nullptr, FieldSetFile, m_seasonId, m_workspaceId, m_accountId, m_jobId);
-        LoadDetailFields(sets.Folders, &sets.FolderTags, FieldSetFolders, m_seasonId, m_workspaceId, m_accountId,
-                         m_jobId);
-        LoadDetailFields(sets.Items, &sets.ItemTags, FieldSetItems, m_seasonId, m_workspaceId, m_accountId, m_jobId);
-        LoadDetailFields(sets.Families, &sets.FamilyTags, FieldSetFamilies, m_seasonId, m_workspaceId, m_accountId,
-                         m_jobId);
-        LoadDetailFields(sets.Images, &sets.ImageTags, FieldSetImages, m_seasonId, m_workspaceId, m_accountId, m_jobId);
+        LoadDetailFields(sets.File, nullptr, FieldSetFile, Scope().SeasonID, Scope().WorkspaceID, Scope().AccountID,
+                         JobId());
+        LoadDetailFields(sets.Folders, &sets.FolderTags, FieldSetFolders, Scope().SeasonID, Scope().WorkspaceID,
+                         Scope().AccountID, JobId());
+        LoadDetailFields(sets.Items, &sets.ItemTags, FieldSetItems, Scope().SeasonID, Scope().WorkspaceID,
+                         Scope().AccountID, JobId());
+        LoadDetailFields(sets.Families, &sets.FamilyTags, FieldSetFamilies, Scope().SeasonID, Scope().WorkspaceID,
+                         Scope().AccountID, JobId());
+        LoadDetailFields(sets.Images, &sets.ImageTags, FieldSetImages, Scope().SeasonID, Scope().WorkspaceID,
+                         Scope().AccountID, JobId());
         sets.Stale = false;
     }
     return sets;
 }
 
-void CTheDocumentSQL::LoadDetailFields(DetailsFields& fields, AsTagsSettings* settings, int fieldSet, int seasonId,
-                                       int workspaceId, int accountId, int jobId) {
+void DetailStore::LoadDetailFields(DetailsFields& fields, AsTagsSettings* settings, int fieldSet, int seasonId,
+                                   int workspaceId, int accountId, int jobId) {
     fields.Clear();
     // Global rows come first and job rows last: a later row of the same name
     // replaces the earlier, more general one.
@@ -102,12 +111,12 @@ void CTheDocumentSQL::LoadDetailFields(DetailsFields& fields, AsTagsSettings* se
     set(3, settings->CodeFriendly);
 }
 
-void CTheDocumentSQL::SaveDetailFields(const DetailsFields& fields, int fieldSet, int seasonId, int workspaceId,
-                                       int accountId, int jobId) {
+void DetailStore::SaveDetailFields(const DetailsFields& fields, int fieldSet, int seasonId, int workspaceId,
+                                   int accountId, int jobId) {
     if (seasonId != 0 || workspaceId != 0 || accountId != 0)
-        throw std::invalid_argument("CTheDocumentSQL::SaveDetailFields() - season, workspace or account specified");
+        throw std::invalid_argument("DetailStore::SaveDetailFields() - season, workspace or account specified");
     if (jobId == 0)
-        throw std::invalid_argument("CTheDocumentSQL::SaveDetailFields() - job not specified");
+        throw std::invalid_argument("DetailStore::SaveDetailFields() - job not specified");
 
     const QByteArray filter = MakeScopeCondition(false, false, false, true);
     const sql::Value job(static_cast<unsigned>(jobId));
@@ -158,8 +167,8 @@ void CTheDocumentSQL::SaveDetailFields(const DetailsFields& fields, int fieldSet
     transaction.Commit();
 }
 
-void CTheDocumentSQL::ReplaceDetailFields(const DetailsFields& fields, int fieldSet) {
-    SaveDetailFields(fields, fieldSet, 0, 0, 0, m_jobId);
+void DetailStore::ReplaceDetailFields(const DetailsFields& fields, int fieldSet) {
+    SaveDetailFields(fields, fieldSet, 0, 0, 0, JobId());
     DetailFieldSets& sets = m_detailFieldSets;
     struct Member {
         DetailsFields* fields;
@@ -182,30 +191,31 @@ void CTheDocumentSQL::ReplaceDetailFields(const DetailsFields& fields, int field
     default:
         break;
     }
-    LoadDetailFields(*member.fields, member.settings, fieldSet, m_seasonId, m_workspaceId, m_accountId, m_jobId);
+    LoadDetailFields(*member.fields, member.settings, fieldSet, Scope().SeasonID, Scope().WorkspaceID,
+                     Scope().AccountID, JobId());
 }
 
-void CTheDocumentSQL::SetFileDetailFields(const DetailsFields& fields) {
+void DetailStore::SetFileDetailFields(const DetailsFields& fields) {
     ReplaceDetailFields(fields, FieldSetFile);
     FireEvents<DetailFileFieldsChangedEvent>();
 }
 
-void CTheDocumentSQL::SetFolderDetailFields(const DetailsFields& fields) {
+void DetailStore::SetFolderDetailFields(const DetailsFields& fields) {
     ReplaceDetailFields(fields, FieldSetFolders);
     FireEvents<DetailFoldersFieldsChangedEvent>();
 }
 
-void CTheDocumentSQL::SetItemDetailFields(const DetailsFields& fields) {
+void DetailStore::SetItemDetailFields(const DetailsFields& fields) {
     ReplaceDetailFields(fields, FieldSetItems);
     FireEvents<DetailItemsFieldsChangedEvent>();
 }
 
-void CTheDocumentSQL::SetFamilyDetailFields(const DetailsFields& fields) {
+void DetailStore::SetFamilyDetailFields(const DetailsFields& fields) {
     ReplaceDetailFields(fields, FieldSetFamilies);
     FireEvents<DetailFamiliesFieldsChangedEvent>();
 }
 
-void CTheDocumentSQL::SetImageDetailFields(const DetailsFields& fields) {
+void DetailStore::SetImageDetailFields(const DetailsFields& fields) {
     ReplaceDetailFields(fields, FieldSetImages);
     FireEvents<DetailImagesFieldsChangedEvent>();
 }
@@ -213,7 +223,7 @@ void CTheDocumentSQL::SetImageDetailFields(const DetailsFields& fields) {
 // ---------------------------------------------------------------------------
 // Tag-code settings
 
-void CTheDocumentSQL::SaveTagSettings(const AsTagsSettings& settings, int fieldSet, int jobId) {
+void DetailStore::SaveTagSettings(const AsTagsSettings& settings, int fieldSet, int jobId) {
     if (settings == AsTagsSettings()) {
         auto remove = m_statements->Prepare("DELETE FROM AsTags  WHERE JobID=? AND Type=?");
         remove->BindValue(0, sql::Value(static_cast<unsigned>(jobId)));
@@ -234,58 +244,58 @@ void CTheDocumentSQL::SaveTagSettings(const AsTagsSettings& settings, int fieldS
     upsert->Execute();
 }
 
-void CTheDocumentSQL::SetFolderTagSettings(const AsTagsSettings& settings) {
+void DetailStore::SetFolderTagSettings(const AsTagsSettings& settings) {
     GetDetailFieldSets();
     m_detailFieldSets.FolderTags = settings;
-    SaveTagSettings(settings, FieldSetFolders, m_jobId);
+    SaveTagSettings(settings, FieldSetFolders, JobId());
 }
 
-void CTheDocumentSQL::SetItemTagSettings(const AsTagsSettings& settings) {
+void DetailStore::SetItemTagSettings(const AsTagsSettings& settings) {
     GetDetailFieldSets();
     m_detailFieldSets.ItemTags = settings;
-    SaveTagSettings(settings, FieldSetItems, m_jobId);
+    SaveTagSettings(settings, FieldSetItems, JobId());
     // Subject sort keys are made with the tag codes.
-    ClearSubjectSortCache();
+    m_context.Subjects().ClearSubjectSortCache();
 }
 
-void CTheDocumentSQL::SetFamilyTagSettings(const AsTagsSettings& settings) {
+void DetailStore::SetFamilyTagSettings(const AsTagsSettings& settings) {
     GetDetailFieldSets();
     m_detailFieldSets.FamilyTags = settings;
-    SaveTagSettings(settings, FieldSetFamilies, m_jobId);
+    SaveTagSettings(settings, FieldSetFamilies, JobId());
 }
 
-void CTheDocumentSQL::SetImageTagSettings(const AsTagsSettings& settings) {
+void DetailStore::SetImageTagSettings(const AsTagsSettings& settings) {
     GetDetailFieldSets();
     m_detailFieldSets.ImageTags = settings;
-    SaveTagSettings(settings, FieldSetImages, m_jobId);
+    SaveTagSettings(settings, FieldSetImages, JobId());
 }
 
 // ---------------------------------------------------------------------------
 // Splitting a record's values for the entity stores
 
-DetailsValueSplit CTheDocumentSQL::SplitFolderDetails(const DetailsValues& values, bool allFields) {
+DetailsValueSplit DetailStore::SplitFolderDetails(const DetailsValues& values, bool allFields) {
     return DetailsValueSplit(GetDetailFieldSets().Folders, values, allFields);
 }
 
-DetailsValueSplit CTheDocumentSQL::SplitSubjectDetails(const DetailsValues& values, bool allFields) {
+DetailsValueSplit DetailStore::SplitSubjectDetails(const DetailsValues& values, bool allFields) {
     return DetailsValueSplit(GetDetailFieldSets().Items, values, allFields);
 }
 
-DetailsValueSplit CTheDocumentSQL::SplitFamilyDetails(const DetailsValues& values, bool allFields) {
+DetailsValueSplit DetailStore::SplitFamilyDetails(const DetailsValues& values, bool allFields) {
     return DetailsValueSplit(GetDetailFieldSets().Families, values, allFields);
 }
 
-DetailsValueSplit CTheDocumentSQL::SplitImageDetails(const DetailsValues& values, bool allFields) {
+DetailsValueSplit DetailStore::SplitImageDetails(const DetailsValues& values, bool allFields) {
     return DetailsValueSplit(GetDetailFieldSets().Images, values, allFields);
 }
 
 // ---------------------------------------------------------------------------
 // The job's own values and tags
 
-JobDetailsRecord& CTheDocumentSQL::GetJobDetailsRecord() {
+JobDetailsRecord& DetailStore::GetJobDetailsRecord() {
     JobDetailsRecord& record = m_detailState.Job;
     if (record.Stale) {
-        const sql::Value job(m_jobId);
+        const sql::Value job(JobId());
         DetailValueStore store(*m_statements, kJobDetailTables);
         DetailsValues values = store.Read(job, GetDetailFieldSets().File);
         TagSet tags = ReadTextSet(*m_statements, kJobTagsTable, job);
@@ -296,11 +306,11 @@ JobDetailsRecord& CTheDocumentSQL::GetJobDetailsRecord() {
     return record;
 }
 
-DetailsValues CTheDocumentSQL::GetJobDetails() {
+DetailsValues DetailStore::GetJobDetails() {
     return GetJobDetailsRecord().Values;
 }
 
-void CTheDocumentSQL::SetJobDetail(const QString& key, const VARIANT& value) {
+void DetailStore::SetJobDetail(const QString& key, const VARIANT& value) {
     JobDetailsRecord& record = GetJobDetailsRecord();
     if (IsSameVariantValue(record.Values.Lookup(key), value))
         return;
@@ -308,15 +318,15 @@ void CTheDocumentSQL::SetJobDetail(const QString& key, const VARIANT& value) {
     if (!fields.Contains(key))
         return;
     DetailValueStore store(*m_statements, kJobDetailTables);
-    const VARIANT stored = store.WriteValue(sql::Value(m_jobId), fields.Lookup(key), value);
+    const VARIANT stored = store.WriteValue(sql::Value(JobId()), fields.Lookup(key), value);
     record.Values.SetAt(key, stored);
 }
 
-void CTheDocumentSQL::SetJobDetails(const DetailsValues& values) {
+void DetailStore::SetJobDetails(const DetailsValues& values) {
     JobDetailsRecord& record = GetJobDetailsRecord();
     const DetailsValueSplit split(GetDetailFieldSets().File, values, true);
     DetailValueStore store(*m_statements, kJobDetailTables);
-    const sql::Value job(m_jobId);
+    const sql::Value job(JobId());
 
     DetailsValues cached = values;
     {
@@ -349,16 +359,16 @@ void CTheDocumentSQL::SetJobDetails(const DetailsValues& values) {
     FireEvents<ChangeFileEvent>();
 }
 
-TagSet CTheDocumentSQL::GetJobTags() {
+TagSet DetailStore::GetJobTags() {
     return GetJobDetailsRecord().Tags;
 }
 
-void CTheDocumentSQL::SetJobTags(const TagSet& tags) {
-    WriteTextSet(*m_statements, kJobTagsTable, sql::Value(m_jobId), tags);
+void DetailStore::SetJobTags(const TagSet& tags) {
+    WriteTextSet(*m_statements, kJobTagsTable, sql::Value(JobId()), tags);
     m_detailState.Job.Tags = tags;
 }
 
-void CTheDocumentSQL::ResetDetailState() {
+void DetailStore::ResetDetailState() {
     m_detailFieldSets = DetailFieldSets();
     m_detailState.Reset();
 }

@@ -6,13 +6,40 @@
 #include "document/images/ObjectImages.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/families/FamilyStore.h"
+#include "document/details/DetailOps.h"
+#include "document/images/ImageOps.h"
+#include "document/job/JobCoreOps.h"
+#include "document/orders/OrderOps.h"
+#include "document/sql/TheDocumentSQLHelpers.h"
 
 using namespace storesql;
 
+// ---- Notices from the folder store -----------------------------------------
+
+void FamilyStore::NoteFamiliesFolderRemoved(const QString& folderId) {
+    m_families.homeFolder.EraseValue(folderId);
+    m_families.familiesOfFolder.EraseFirst(folderId);
+    m_families.familiesOfFolder.EraseFirst(QString());
+    m_families.folderLinks.EraseSecond(folderId);
+}
+
+// ---- Notices from the subject store ----------------------------------------
+
+void FamilyStore::NoteFamiliesSubjectAdded(const QString& subjectId) {
+    m_families.subjectFamilies.MarkLoadedEmpty(subjectId);
+}
+
+void FamilyStore::NoteFamiliesSubjectRemoved(const QString& subjectId) {
+    m_families.members.EraseSecond(subjectId);
+    m_families.subjectFamilies.EraseFirst(subjectId);
+    for (auto& family : m_families.memberEntries)
+        family.second.erase(subjectId);
+}
+
 // ---- Members ---------------------------------------------------------------
 
-void CTheDocumentSQL::LoadFamilyMembers(const QString& familyId) {
+void FamilyStore::LoadFamilyMembers(const QString& familyId) {
     auto statement = m_statements->Prepare(
             "SELECT SubjectID,SortOrder,Responsibility FROM FamilyMembers WHERE FamilyID=? AND SubjectID IS NOT NULL");
     BindAll(*statement, {IdOrNull(familyId)});
@@ -33,14 +60,14 @@ void CTheDocumentSQL::LoadFamilyMembers(const QString& familyId) {
     }
 }
 
-IdList CTheDocumentSQL::GetFamilyMembers(const QString& familyId) {
+IdList FamilyStore::GetFamilyMembers(const QString& familyId) {
     if (!m_families.members.Has(familyId))
         LoadFamilyMembers(familyId);
     const ObjectIdSet& ids = m_families.members.Get(familyId);
     return IdList(ids.begin(), ids.end());
 }
 
-void CTheDocumentSQL::AddFamilyMember(const QString& familyId, const QString& subjectId) {
+void FamilyStore::AddFamilyMember(const QString& familyId, const QString& subjectId) {
     auto statement = m_statements->Prepare("INSERT IGNORE INTO FamilyMembers (FamilyID,SubjectID) VALUES (?,?)");
     BindAll(*statement, {IdOrNull(familyId), IdOrNull(subjectId)});
     statement->Execute();
@@ -55,7 +82,7 @@ void CTheDocumentSQL::AddFamilyMember(const QString& familyId, const QString& su
     FireEvents<FamilyEvent>();
 }
 
-void CTheDocumentSQL::RemoveFamilyMember(const QString& familyId, const QString& subjectId) {
+void FamilyStore::RemoveFamilyMember(const QString& familyId, const QString& subjectId) {
     auto statement = m_statements->Prepare("DELETE FROM FamilyMembers WHERE FamilyID=? AND SubjectID=?");
     BindAll(*statement, {IdOrNull(familyId), IdOrNull(subjectId)});
     statement->Execute();
@@ -69,7 +96,7 @@ void CTheDocumentSQL::RemoveFamilyMember(const QString& familyId, const QString&
     FireEvents<FamilyEvent>();
 }
 
-FamilyMember CTheDocumentSQL::GetFamilyMember(const QString& familyId, const QString& subjectId) {
+FamilyMember FamilyStore::GetFamilyMember(const QString& familyId, const QString& subjectId) {
     if (!m_families.members.Has(familyId))
         LoadFamilyMembers(familyId);
     const auto& entries = m_families.memberEntries[familyId];
@@ -77,7 +104,7 @@ FamilyMember CTheDocumentSQL::GetFamilyMember(const QString& familyId, const QSt
     return found == entries.end() ? FamilyMember() : found->second;
 }
 
-void CTheDocumentSQL::SetFamilyMember(const QString& familyId, const QString& subjectId, const FamilyMember& member) {
+void FamilyStore::SetFamilyMember(const QString& familyId, const QString& subjectId, const FamilyMember& member) {
     auto order = m_statements->Prepare("UPDATE FamilyMembers SET SortOrder=? WHERE FamilyID=? AND SubjectID=?");
     BindAll(*order, {sql::Value::FromTextOrNull(member.SortOrder), IdOrNull(familyId), IdOrNull(subjectId)});
     order->Execute();
@@ -110,7 +137,7 @@ void CTheDocumentSQL::SetFamilyMember(const QString& familyId, const QString& su
     FireEvents<FamilyEvent>();
 }
 
-IdList CTheDocumentSQL::GetSubjectFamilies(const QString& subjectId) {
+IdList FamilyStore::GetSubjectFamilies(const QString& subjectId) {
     if (!m_families.subjectFamilies.Has(subjectId)) {
         auto statement = m_statements->Prepare("SELECT FamilyID FROM FamilyMembers WHERE SubjectID=?");
         BindAll(*statement, {IdOrNull(subjectId)});
@@ -125,7 +152,7 @@ IdList CTheDocumentSQL::GetSubjectFamilies(const QString& subjectId) {
 
 // ---- Folder links and the home folder --------------------------------------
 
-void CTheDocumentSQL::AddFamilyFolder(const QString& familyId, const QString& folderId) {
+void FamilyStore::AddFamilyFolder(const QString& familyId, const QString& folderId) {
     if (folderId.isEmpty())
         return;
     InsertFolderLink(*m_statements, kFamilyFolderLinks, IdOrNull(familyId), IdOrNull(folderId));
@@ -138,7 +165,7 @@ void CTheDocumentSQL::AddFamilyFolder(const QString& familyId, const QString& fo
     FireEvents<FamilyEvent, FolderEvent>();
 }
 
-bool CTheDocumentSQL::IsFamilyFolder(const QString& familyId, const QString& folderId) {
+bool FamilyStore::IsFamilyFolder(const QString& familyId, const QString& folderId) {
     if (!m_families.folderLinks.Has(familyId)) {
         const QStringList ids = ReadLinkedFolders(*m_statements, kFamilyFolderLinks, IdOrNull(familyId));
         m_families.folderLinks.MarkLoadedEmpty(familyId);
@@ -148,7 +175,7 @@ bool CTheDocumentSQL::IsFamilyFolder(const QString& familyId, const QString& fol
     return m_families.folderLinks.Get(familyId).count(folderId) != 0;
 }
 
-void CTheDocumentSQL::RemoveFamilyFolder(const QString& familyId, const QString& folderId) {
+void FamilyStore::RemoveFamilyFolder(const QString& familyId, const QString& folderId) {
     DeleteFolderLink(*m_statements, kFamilyFolderLinks, IdOrNull(familyId), IdOrNull(folderId));
     m_families.folderLinks.Unlink(familyId, folderId);
     FamilyRemoveFolderEvent removed(familyId, folderId);
@@ -160,20 +187,20 @@ void CTheDocumentSQL::RemoveFamilyFolder(const QString& familyId, const QString&
         SetFamilyHomeFolder(familyId, QString());
 }
 
-IdList CTheDocumentSQL::GetFamilyFolders(const QString& familyId) {
+IdList FamilyStore::GetFamilyFolders(const QString& familyId) {
     return ReadLinkedFolders(*m_statements, kFamilyFolderLinks, IdOrNull(familyId));
 }
 
-IdList CTheDocumentSQL::GetFamiliesOfFolder(const QString& folderId) {
-    return GetGroupMembers(*m_statements, {"Families", "FamilyID", "FolderID"}, m_jobId, folderId,
+IdList FamilyStore::GetFamiliesOfFolder(const QString& folderId) {
+    return GetGroupMembers(*m_statements, {"Families", "FamilyID", "FolderID"}, JobId(), folderId,
                            m_families.familiesOfFolder, m_families.homeFolder);
 }
 
-IdList CTheDocumentSQL::GetFamiliesWithoutFolder() {
+IdList FamilyStore::GetFamiliesWithoutFolder() {
     return GetFamiliesOfFolder(QString());
 }
 
-void CTheDocumentSQL::SetFamilyHomeFolder(const QString& familyId, const QString& folderId) {
+void FamilyStore::SetFamilyHomeFolder(const QString& familyId, const QString& folderId) {
     if (folderId.isEmpty()) {
         auto statement = m_statements->Prepare("UPDATE Families SET FolderID=NULL WHERE FamilyID=?");
         BindAll(*statement, {IdOrNull(familyId)});
@@ -194,7 +221,7 @@ void CTheDocumentSQL::SetFamilyHomeFolder(const QString& familyId, const QString
     FireEvent(changed);
 }
 
-QString CTheDocumentSQL::GetFamilyHomeFolder(const QString& familyId) {
+QString FamilyStore::GetFamilyHomeFolder(const QString& familyId) {
     if (!m_families.homeFolder.Has(familyId)) {
         auto statement = m_statements->Prepare("SELECT FolderID FROM Families WHERE FamilyID=?");
         BindAll(*statement, {IdOrNull(familyId)});
@@ -203,42 +230,42 @@ QString CTheDocumentSQL::GetFamilyHomeFolder(const QString& familyId) {
     return m_families.homeFolder.Get(familyId);
 }
 
-bool CTheDocumentSQL::HasFamilyHomeFolder(const QString& familyId) {
+bool FamilyStore::HasFamilyHomeFolder(const QString& familyId) {
     return !GetFamilyHomeFolder(familyId).isEmpty();
 }
 
 // ---- Images ----------------------------------------------------------------
 
-IdList CTheDocumentSQL::GetFamilyImages(const QString& familyId) {
-    return GetFamilyMatchedImages(familyId);
+IdList FamilyStore::GetFamilyImages(const QString& familyId) {
+    return m_context.Images().GetFamilyMatchedImages(familyId);
 }
 
-bool CTheDocumentSQL::HasFamilyMatchedImage(const QString& familyId) {
-    return HasMatchedImage(*this, GetFamilyImages(familyId));
+bool FamilyStore::HasFamilyMatchedImage(const QString& familyId) {
+    return HasMatchedImage(m_context.Images(), GetFamilyImages(familyId));
 }
 
-FamilyImageStatus CTheDocumentSQL::GetFamilyImageStatus(const QString& familyId) {
-    return GetMatchedImageStatusAs<FamilyImageStatus>(*this, GetFamilyImages(familyId));
+FamilyImageStatus FamilyStore::GetFamilyImageStatus(const QString& familyId) {
+    return GetMatchedImageStatusAs<FamilyImageStatus>(m_context.Images(), GetFamilyImages(familyId));
 }
 
-QString CTheDocumentSQL::GetFamilyPrimaryImage(const QString& familyId) {
+QString FamilyStore::GetFamilyPrimaryImage(const QString& familyId) {
     const IdList images = GetFamilyImages(familyId);
     if (images.isEmpty())
         return QString();
-    const bool fromFront = IsPrimaryImageFirst();
+    const bool fromFront = m_context.JobCore().IsPrimaryImageFirst();
     for (int n = 0; n < images.size(); ++n) {
         const QString& image = images.at(fromFront ? n : images.size() - 1 - n);
-        if (GetMatchInfo(image).Flags & ImageMatchInfo::IsPrimary)
+        if (m_context.Images().GetMatchInfo(image).Flags & ImageMatchInfo::IsPrimary)
             return image;
     }
     const QString& fallback = fromFront ? images.first() : images.last();
-    return GetMatchInfo(fallback).Matched ? fallback : QString();
+    return m_context.Images().GetMatchInfo(fallback).Matched ? fallback : QString();
 }
 
-PoseSet CTheDocumentSQL::GetFamilyPoses(const QString& familyId) {
-    return GetPosesOf(*this, GetFamilyImages(familyId));
+PoseSet FamilyStore::GetFamilyPoses(const QString& familyId) {
+    return GetPosesOf(m_context.Images(), GetFamilyImages(familyId));
 }
 
-QString CTheDocumentSQL::GetFamilyImageForPose(const QString& familyId, const QString& pose) {
-    return GetImageForPoseOf(*this, GetFamilyImages(familyId), pose);
+QString FamilyStore::GetFamilyImageForPose(const QString& familyId, const QString& pose) {
+    return GetImageForPoseOf(m_context.Images(), GetFamilyImages(familyId), pose);
 }

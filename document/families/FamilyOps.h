@@ -106,4 +106,12 @@ public:
     virtual IdList GetFamilyImages(const QString& familyId) = 0;
     virtual PoseSet GetFamilyPoses(const QString& familyId) = 0;
     virtual QString GetFamilyImageForPose(const QString& familyId, const QString& pose) = 0;
+
+    // Notice from the folder store, so that the family caches stay true: a
+    // removed folder is no family's home or link any more.
+    virtual void NoteFamiliesFolderRemoved(const QString&) {}
+    // Notices from the subject store: a new subject is in no family; a
+    // removed one is nobody's member any more.
+    virtual void NoteFamiliesSubjectAdded(const QString&) {}
+    virtual void NoteFamiliesSubjectRemoved(const QString&) {}
 };

@@ -4,17 +4,22 @@
 #include "document/families/FamilyEvents.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/families/FamilyStore.h"
+#include "document/details/DetailOps.h"
+#include "document/images/ImageOps.h"
+#include "document/job/JobCoreOps.h"
+#include "document/orders/OrderOps.h"
+#include "document/sql/TheDocumentSQLHelpers.h"
 
 #include <algorithm>
 
 using namespace storesql;
 
-void CTheDocumentSQL::LoadFamilySets() {
+void FamilyStore::LoadFamilySets() {
     if (!m_families.setsStale)
         return;
     auto statement = m_statements->Prepare("SELECT FamilySetID,FamilySetKey,Name FROM FamilySets WHERE JobID=?");
-    BindAll(*statement, {sql::Value(m_jobId)});
+    BindAll(*statement, {sql::Value(JobId())});
     auto row = statement->Execute();
     ObjectIdMap<FamilySetInfo> sets;
     sql::Value value;
@@ -32,7 +37,7 @@ void CTheDocumentSQL::LoadFamilySets() {
     m_families.setsStale = false;
 }
 
-IdList CTheDocumentSQL::GetFamilySets() {
+IdList FamilyStore::GetFamilySets() {
     LoadFamilySets();
     IdList ids;
     for (const auto& entry : m_families.sets)
@@ -40,17 +45,17 @@ IdList CTheDocumentSQL::GetFamilySets() {
     return ids;
 }
 
-QString CTheDocumentSQL::AddFamilySet(const QString& name) {
+QString FamilyStore::AddFamilySet(const QString& name) {
     FamilySetInfo info;
     info.Name = name;
     return AddFamilySet(info);
 }
 
-QString CTheDocumentSQL::AddFamilySet(const FamilySetInfo& input) {
+QString FamilyStore::AddFamilySet(const FamilySetInfo& input) {
     sql::Server& server = m_statements->Connection();
     const QString key = input.FamilySetKey.isEmpty() ? MakeRandomCode() : input.FamilySetKey;
     auto insert = server.Prepare("INSERT INTO FamilySets (JobID,FamilySetKey,Name) VALUES (?,?,?)");
-    BindAll(*insert, {sql::Value(m_jobId), Text(key), Text(input.Name)});
+    BindAll(*insert, {sql::Value(JobId()), Text(key), Text(input.Name)});
     insert->Execute();
     const QString id = m_statements->GetLastInsertIdText();
     auto read = m_statements->Prepare("SELECT FamilySetKey FROM FamilySets WHERE FamilySetID=LAST_INSERT_ID()");
@@ -66,7 +71,7 @@ QString CTheDocumentSQL::AddFamilySet(const FamilySetInfo& input) {
     return id;
 }
 
-void CTheDocumentSQL::RemoveFamilySet(const QString& setId) {
+void FamilyStore::RemoveFamilySet(const QString& setId) {
     auto statement = m_statements->Prepare("DELETE FROM FamilySets WHERE FamilySetID=?");
     BindAll(*statement, {IdOrNull(setId)});
     statement->Execute();
@@ -81,7 +86,7 @@ void CTheDocumentSQL::RemoveFamilySet(const QString& setId) {
     FireEvent(removed);
 }
 
-void CTheDocumentSQL::RenameFamilySet(const QString& setId, const QString& name) {
+void FamilyStore::RenameFamilySet(const QString& setId, const QString& name) {
     auto statement = m_statements->Prepare("UPDATE FamilySets SET Name=? WHERE FamilySetID=?");
     BindAll(*statement, {Text(name), Text(setId)});
     statement->Execute();
@@ -94,21 +99,21 @@ void CTheDocumentSQL::RenameFamilySet(const QString& setId, const QString& name)
     FireEvent(renamed);
 }
 
-FamilySetInfo CTheDocumentSQL::GetFamilySetInfo(const QString& setId) {
+FamilySetInfo FamilyStore::GetFamilySetInfo(const QString& setId) {
     LoadFamilySets();
     auto found = m_families.sets.find(setId);
     return found == m_families.sets.end() ? FamilySetInfo() : found->second;
 }
 
-QString CTheDocumentSQL::GetFamilySetName(const QString& setId) {
+QString FamilyStore::GetFamilySetName(const QString& setId) {
     return GetFamilySetInfo(setId).Name;
 }
 
-QString CTheDocumentSQL::GetFamilySetKey(const QString& setId) {
+QString FamilyStore::GetFamilySetKey(const QString& setId) {
     return GetFamilySetInfo(setId).FamilySetKey;
 }
 
-QString CTheDocumentSQL::NewFamilySetKey(const QString& setId) {
+QString FamilyStore::NewFamilySetKey(const QString& setId) {
     const QString key = MakeRandomCode();
     auto statement = m_statements->Prepare("UPDATE FamilySets SET FamilySetKey=? WHERE FamilySetID=?");
     BindAll(*statement, {Text(key), Text(setId)});
@@ -121,12 +126,12 @@ QString CTheDocumentSQL::NewFamilySetKey(const QString& setId) {
     return key;
 }
 
-IdList CTheDocumentSQL::GetFamiliesOfSet(const QString& setId) {
-    return GetGroupMembers(*m_statements, {"Families", "FamilyID", "FamilySetID"}, m_jobId, setId,
+IdList FamilyStore::GetFamiliesOfSet(const QString& setId) {
+    return GetGroupMembers(*m_statements, {"Families", "FamilyID", "FamilySetID"}, JobId(), setId,
                            m_families.familiesOfSet, m_families.setOfFamily);
 }
 
-QString CTheDocumentSQL::GetFamilySet(const QString& familyId) {
+QString FamilyStore::GetFamilySet(const QString& familyId) {
     if (!m_families.setOfFamily.Has(familyId)) {
         auto statement = m_statements->Prepare("SELECT FamilySetID FROM Families WHERE FamilyID=?");
         BindAll(*statement, {IdOrNull(familyId)});
@@ -135,7 +140,7 @@ QString CTheDocumentSQL::GetFamilySet(const QString& familyId) {
     return m_families.setOfFamily.Get(familyId);
 }
 
-void CTheDocumentSQL::MoveFamilyToSet(const QString& familyId, const QString& setId) {
+void FamilyStore::MoveFamilyToSet(const QString& familyId, const QString& setId) {
     const QString previous = GetFamilySet(familyId);
     if (previous == setId)
         return;
@@ -152,7 +157,7 @@ void CTheDocumentSQL::MoveFamilyToSet(const QString& familyId, const QString& se
     FireEvents<FamilyEvent>();
 }
 
-IdList CTheDocumentSQL::GetSubjectFamiliesInSet(const QString& subjectId, const QString& setId) {
+IdList FamilyStore::GetSubjectFamiliesInSet(const QString& subjectId, const QString& setId) {
     // Ordered by name, then id, code unit by code unit (capitals first).
     std::vector<std::pair<QString, QString>> families;
     for (const QString& id : GetSubjectFamilies(subjectId)) {
@@ -168,11 +173,11 @@ IdList CTheDocumentSQL::GetSubjectFamiliesInSet(const QString& subjectId, const 
     return ids;
 }
 
-QString CTheDocumentSQL::GetSubjectFamilyWithoutSet(const QString& subjectId) {
+QString FamilyStore::GetSubjectFamilyWithoutSet(const QString& subjectId) {
     const IdList ids = GetSubjectFamiliesInSet(subjectId, QString());
     return ids.isEmpty() ? QString() : ids.first();
 }
 
-bool CTheDocumentSQL::HasSubjectFamilyWithoutSet(const QString& subjectId) {
+bool FamilyStore::HasSubjectFamilyWithoutSet(const QString& subjectId) {
     return !GetSubjectFamiliesInSet(subjectId, QString()).isEmpty();
 }

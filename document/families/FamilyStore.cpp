@@ -11,7 +11,12 @@
 #include "document/ObjectRef.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/families/FamilyStore.h"
+#include "document/details/DetailOps.h"
+#include "document/images/ImageOps.h"
+#include "document/job/JobCoreOps.h"
+#include "document/orders/OrderOps.h"
+#include "document/sql/TheDocumentSQLHelpers.h"
 
 #include <QDateTime>
 
@@ -38,12 +43,12 @@ constexpr int kNoSuchTable = 1146;
 
 // ---- Records ---------------------------------------------------------------
 
-FamilyInfo& CTheDocumentSQL::FamilyRecord(const QString& familyId) {
+FamilyInfo& FamilyStore::FamilyRecord(const QString& familyId) {
     auto found = m_families.records.find(familyId);
     if (found != m_families.records.end())
         return found->second;
 
-    const DetailsFields fields = GetDetailFieldSets().Families;
+    const DetailsFields fields = m_context.Details().GetDetailFieldSets().Families;
     std::vector<int> columns;
     QStringList columnKeys;
     for (int i = 0; i < fields.GetCount(); ++i) {
@@ -55,24 +60,21 @@ FamilyInfo& CTheDocumentSQL::FamilyRecord(const QString& familyId) {
     sql::Server& server = m_statements->Connection();
     // Field definitions may change while the job is open, and a reconnect
     // ends the statement: it must select the columns that are read below.
-    if (!m_families.loadStatement || m_families.loadColumns != columnKeys ||
-        !server.Owns(m_families.loadStatement.get())) {
+    sql::PreparedStmt& load = m_context.Keep(m_families.loadStatement, columnKeys, [&] {
         QByteArray text = "SELECT ";
         for (int i : columns)
             text += "FamilyDetails." + server.QuoteIdentifier(fields.GetAt(i).Name) + ",";
-        text += "CreatedAt,CreatedBy,Families.FamilyGID,Families.FamilyKey,Families.Name,FamilyLabels.Label "
-                "FROM Families LEFT JOIN FamilyDetails USING (FamilyID) "
-                "LEFT JOIN FamilyLabels ON (Families.FamilyID=FamilyLabels.FamilyID) "
-                "WHERE Families.FamilyID=?";
-        m_families.loadStatement = server.Prepare(text);
-        m_families.loadColumns = columnKeys;
-    }
+        return text + "CreatedAt,CreatedBy,Families.FamilyGID,Families.FamilyKey,Families.Name,FamilyLabels.Label "
+                      "FROM Families LEFT JOIN FamilyDetails USING (FamilyID) "
+                      "LEFT JOIN FamilyLabels ON (Families.FamilyID=FamilyLabels.FamilyID) "
+                      "WHERE Families.FamilyID=?";
+    });
 
     FamilyInfo info;
     info.Id = familyId;
-    m_families.loadStatement->BindValue(0, IdOrNull(familyId), !familyId.isEmpty());
+    load.BindValue(0, IdOrNull(familyId), !familyId.isEmpty());
     {
-        auto row = m_families.loadStatement->Execute();
+        auto row = load.Execute();
         if (row->Next()) {
             int column = 0;
             sql::Value value;
@@ -116,10 +118,10 @@ FamilyInfo& CTheDocumentSQL::FamilyRecord(const QString& familyId) {
     return m_families.records.emplace(familyId, info).first->second;
 }
 
-IdList CTheDocumentSQL::GetFamilies() {
+IdList FamilyStore::GetFamilies() {
     if (m_families.familiesStale) {
         auto statement = m_statements->Prepare("SELECT FamilyID FROM Families WHERE JobID=?");
-        BindAll(*statement, {sql::Value(m_jobId)});
+        BindAll(*statement, {sql::Value(JobId())});
         const QStringList ids = ReadIds(*statement->Execute());
         m_families.families.Clear();
         for (const QString& id : ids)
@@ -129,61 +131,61 @@ IdList CTheDocumentSQL::GetFamilies() {
     return m_families.families.Sorted();
 }
 
-bool CTheDocumentSQL::IsFamily(const QString& familyId) {
+bool FamilyStore::IsFamily(const QString& familyId) {
     return GetFamilies().contains(familyId);
 }
 
-FamilyInfo CTheDocumentSQL::GetFamilyInfo(const QString& familyId) {
+FamilyInfo FamilyStore::GetFamilyInfo(const QString& familyId) {
     return FamilyRecord(familyId);
 }
 
-QString CTheDocumentSQL::GetFamilyKey(const QString& familyId) {
+QString FamilyStore::GetFamilyKey(const QString& familyId) {
     return FamilyRecord(familyId).FamilyKey;
 }
 
-QString CTheDocumentSQL::QueryFamilyKey(const QString& familyId) {
+QString FamilyStore::QueryFamilyKey(const QString& familyId) {
     return GetFamilyKey(familyId);
 }
 
-QString CTheDocumentSQL::GetFamilyLabel(const QString& familyId) {
+QString FamilyStore::GetFamilyLabel(const QString& familyId) {
     return FamilyRecord(familyId).Label;
 }
 
-QString CTheDocumentSQL::GetFamilyName(const QString& familyId) {
+QString FamilyStore::GetFamilyName(const QString& familyId) {
     return FamilyRecord(familyId).Name;
 }
 
-DetailsValues CTheDocumentSQL::GetFamilyDetails(const QString& familyId) {
+DetailsValues FamilyStore::GetFamilyDetails(const QString& familyId) {
     return FamilyRecord(familyId).Details;
 }
 
-VARIANT CTheDocumentSQL::GetFamilyDetail(const QString& familyId, const QString& fieldKey) {
+VARIANT FamilyStore::GetFamilyDetail(const QString& familyId, const QString& fieldKey) {
     return FamilyRecord(familyId).Details.Lookup(fieldKey);
 }
 
-QByteArray CTheDocumentSQL::GetFamilyGID(const QString& familyId) {
+QByteArray FamilyStore::GetFamilyGID(const QString& familyId) {
     FamilyInfo& record = FamilyRecord(familyId);
     EnsureFamilyGID(record);
     return record.FamilyGID;
 }
 
-QString CTheDocumentSQL::FindFamilyByKey(const QString& key) {
+QString FamilyStore::FindFamilyByKey(const QString& key) {
     auto statement = m_statements->Prepare("SELECT FamilyID FROM Families WHERE JobID=? AND FamilyKey=?");
-    BindAll(*statement, {sql::Value(m_jobId), Text(key)});
+    BindAll(*statement, {sql::Value(JobId()), Text(key)});
     return ReadFirstText(*statement->Execute());
 }
 
-QString CTheDocumentSQL::QueryFamilyByKey(const QString& key) {
+QString FamilyStore::QueryFamilyByKey(const QString& key) {
     return FindFamilyByKey(key);
 }
 
-QString CTheDocumentSQL::FindFamilyByGID(const QByteArray& gid) {
+QString FamilyStore::FindFamilyByGID(const QByteArray& gid) {
     auto statement = m_statements->Prepare("SELECT FamilyID FROM Families WHERE JobID=? AND FamilyGID=?");
-    BindAll(*statement, {sql::Value(m_jobId), sql::Value::FromAnsiOrNull(gid)});
+    BindAll(*statement, {sql::Value(JobId()), sql::Value::FromAnsiOrNull(gid)});
     return ReadFirstText(*statement->Execute());
 }
 
-int CTheDocumentSQL::GetFamilyJobId(const QString& familyId) {
+int FamilyStore::GetFamilyJobId(const QString& familyId) {
     auto statement = m_statements->Prepare("SELECT JobID FROM Families WHERE FamilyID=?");
     BindAll(*statement, {IdOrNull(familyId)});
     auto row = statement->Execute();
@@ -191,7 +193,7 @@ int CTheDocumentSQL::GetFamilyJobId(const QString& familyId) {
     return row->Next() && row->Get(0, &value) ? value.ToInt() : 0;
 }
 
-QString CTheDocumentSQL::NewFamilyKey(const QString& familyId) {
+QString FamilyStore::NewFamilyKey(const QString& familyId) {
     const QString key = MakeRandomCode();
     auto statement = m_statements->Prepare("UPDATE Families SET FamilyKey=? WHERE FamilyID=?");
     BindAll(*statement, {Text(key), IdOrNull(familyId)});
@@ -204,7 +206,7 @@ QString CTheDocumentSQL::NewFamilyKey(const QString& familyId) {
 
 // ---- Name, label and tags --------------------------------------------------
 
-void CTheDocumentSQL::RenameFamily(const QString& familyId, const QString& name) {
+void FamilyStore::RenameFamily(const QString& familyId, const QString& name) {
     auto statement = m_statements->Prepare("UPDATE Families SET Name=? WHERE FamilyID=?");
     BindAll(*statement, {Text(name), IdOrNull(familyId)});
     statement->Execute();
@@ -214,13 +216,13 @@ void CTheDocumentSQL::RenameFamily(const QString& familyId, const QString& name)
     FireEvents<FamilyEvent>();
 }
 
-void CTheDocumentSQL::NotifyFamilyChanged(const QString& familyId) {
+void FamilyStore::NotifyFamilyChanged(const QString& familyId) {
     ChangeFamilyEvent changed(familyId);
     FireEvent(changed);
     FireEvents<FamilyEvent>();
 }
 
-void CTheDocumentSQL::SetFamilyLabel(const QString& familyId, const QString& label) {
+void FamilyStore::SetFamilyLabel(const QString& familyId, const QString& label) {
     WriteLabel(*m_statements, "FamilyLabels", "FamilyID", IdOrNull(familyId), label);
     FamilyRecord(familyId).Label = label;
     m_families.labels.EraseId(familyId);
@@ -230,14 +232,14 @@ void CTheDocumentSQL::SetFamilyLabel(const QString& familyId, const QString& lab
     FireEvents<FamilyEvent>();
 }
 
-IdList CTheDocumentSQL::FindFamiliesByLabel(const QString& label) {
+IdList FamilyStore::FindFamiliesByLabel(const QString& label) {
     return FindByLabel(*m_statements,
                        "SELECT Labels.FamilyID FROM Families LEFT JOIN FamilyLabels AS Labels USING (FamilyID) "
                        "WHERE Families.JobID=? AND Labels.Label=?",
-                       m_jobId, m_families.labels, label);
+                       JobId(), m_families.labels, label);
 }
 
-IdList CTheDocumentSQL::FindFamiliesByLabelInFolder(const QString& folderId, const QString& label) {
+IdList FamilyStore::FindFamiliesByLabelInFolder(const QString& folderId, const QString& label) {
     const IdList all = FindFamiliesByLabel(label);
     IdList inFolder;
     for (const QString& id : all) {
@@ -247,11 +249,11 @@ IdList CTheDocumentSQL::FindFamiliesByLabelInFolder(const QString& folderId, con
     return inFolder.isEmpty() ? all : inFolder;
 }
 
-TagSet CTheDocumentSQL::GetFamilyTags(const QString& familyId) {
+TagSet FamilyStore::GetFamilyTags(const QString& familyId) {
     return ReadCachedTextSet(*m_statements, kFamilyTagsTable, m_families.tags, familyId);
 }
 
-void CTheDocumentSQL::SetFamilyTags(const QString& familyId, const TagSet& tags) {
+void FamilyStore::SetFamilyTags(const QString& familyId, const TagSet& tags) {
     if (familyId.isEmpty())
         return;
     // Every tag is a bound parameter, whatever quotes or backslashes it holds.
@@ -263,16 +265,16 @@ void CTheDocumentSQL::SetFamilyTags(const QString& familyId, const TagSet& tags)
 
 // ---- Detail values ---------------------------------------------------------
 
-void CTheDocumentSQL::ReassignFamilyQueuePages(const QString& familyId) {
+void FamilyStore::ReassignFamilyQueuePages(const QString& familyId) {
     const ObjectRef family(ObjectKindFamily, familyId);
-    for (const QString& page : FindObjectQueuePages(family, QString()))
-        AssignDigitalPageCustomer(page);
+    for (const QString& page : m_context.Orders().FindObjectQueuePages(family, QString()))
+        m_context.Orders().AssignDigitalPageCustomer(page);
 }
 
-void CTheDocumentSQL::SetFamilyDetail(const QString& familyId, const QString& fieldKey, const VARIANT& value) {
+void FamilyStore::SetFamilyDetail(const QString& familyId, const QString& fieldKey, const VARIANT& value) {
     if (IsSameVariantValue(FamilyRecord(familyId).Details.Lookup(fieldKey), value))
         return;
-    const DetailsFields fields = GetDetailFieldSets().Families;
+    const DetailsFields fields = m_context.Details().GetDetailFieldSets().Families;
     if (!fields.Contains(fieldKey))
         return;
     // An unparsable date is stored, and cached, as no value.
@@ -287,8 +289,8 @@ void CTheDocumentSQL::SetFamilyDetail(const QString& familyId, const QString& fi
         ReassignFamilyQueuePages(familyId);
 }
 
-void CTheDocumentSQL::SetFamilyDetails(const QString& familyId, const DetailsValues& values) {
-    const DetailsFields fields = GetDetailFieldSets().Families;
+void FamilyStore::SetFamilyDetails(const QString& familyId, const DetailsValues& values) {
+    const DetailsFields fields = m_context.Details().GetDetailFieldSets().Families;
     const DetailsValueSplit split(fields, values, true);
     DetailsValues cached = values;
     try {
@@ -326,10 +328,10 @@ void CTheDocumentSQL::SetFamilyDetails(const QString& familyId, const DetailsVal
     m_families.uniqueIdsStale = true;
 }
 
-IdList CTheDocumentSQL::FindFamiliesByUniqueId(const QString& uniqueId) {
+IdList FamilyStore::FindFamiliesByUniqueId(const QString& uniqueId) {
     if (m_families.uniqueIdsStale) {
         m_families.uniqueIds.clear();
-        const DetailsFields fields = GetDetailFieldSets().Families;
+        const DetailsFields fields = m_context.Details().GetDetailFieldSets().Families;
         for (const QString& id : GetFamilies()) {
             const QString value = GetUniqueIdValue(fields, GetFamilyDetails(id));
             if (!value.isEmpty())
@@ -346,15 +348,15 @@ IdList CTheDocumentSQL::FindFamiliesByUniqueId(const QString& uniqueId) {
 
 // ---- Adding and removing ---------------------------------------------------
 
-QString CTheDocumentSQL::AddFamily(const QString& setId, const QString& homeFolderId, const QString& name,
-                                   const DetailsValues& details) {
+QString FamilyStore::AddFamily(const QString& setId, const QString& homeFolderId, const QString& name,
+                               const DetailsValues& details) {
     FamilyInfo info;
     info.Name = name;
     info.Details = details;
     return AddFamily(info, setId, homeFolderId);
 }
 
-QString CTheDocumentSQL::AddFamily(const FamilyInfo& input, const QString& setId, const QString& homeFolderId) {
+QString FamilyStore::AddFamily(const FamilyInfo& input, const QString& setId, const QString& homeFolderId) {
     // Whole seconds, as the column keeps them, so the cache equals the row.
     const CreationStamp stamp = input.Created.Absent ? NewCreationStamp() : input.Created;
     FamilyInfo record = input;
@@ -363,7 +365,7 @@ QString CTheDocumentSQL::AddFamily(const FamilyInfo& input, const QString& setId
         record.FamilyGID = NewObjectKey().toLatin1();
     const QString key = record.FamilyKey.isEmpty() ? MakeRandomCode() : record.FamilyKey;
 
-    const DetailsFields fields = GetDetailFieldSets().Families;
+    const DetailsFields fields = m_context.Details().GetDetailFieldSets().Families;
     sql::Server& server = m_statements->Connection();
     DetailsValues stored;
     {
@@ -371,7 +373,7 @@ QString CTheDocumentSQL::AddFamily(const FamilyInfo& input, const QString& setId
         auto insert = server.Prepare(
                 "INSERT INTO Families (JobID,FamilyGID,FamilyKey,FamilySetID,FolderID,Name,CreatedAt,CreatedBy) "
                 "VALUES (?,?,?,?,?,?,?,?)");
-        BindAll(*insert, {sql::Value(m_jobId), sql::Value::FromAnsiOrNull(record.FamilyGID), Text(key), IdOrNull(setId),
+        BindAll(*insert, {sql::Value(JobId()), sql::Value::FromAnsiOrNull(record.FamilyGID), Text(key), IdOrNull(setId),
                           IdOrNull(homeFolderId), Text(record.Name),
                           stamp.CreatedAt.isNull() ? sql::Value() : sql::Value::FromDateTime(stamp.CreatedAt),
                           stamp.CreatedBy.isNull() ? sql::Value() : Text(stamp.CreatedBy)});
@@ -432,7 +434,7 @@ QString CTheDocumentSQL::AddFamily(const FamilyInfo& input, const QString& setId
     return id;
 }
 
-void CTheDocumentSQL::ForgetFamily(const QString& familyId) {
+void FamilyStore::ForgetFamily(const QString& familyId) {
     const QStringList remaining = m_families.families.Sorted();
     m_families.families.Clear();
     for (const QString& id : remaining) {
@@ -455,7 +457,7 @@ void CTheDocumentSQL::ForgetFamily(const QString& familyId) {
     m_families.folderLinks.EraseFirst(familyId);
 }
 
-void CTheDocumentSQL::RemoveFamily(const QString& familyId) {
+void FamilyStore::RemoveFamily(const QString& familyId) {
     sql::Server& server = m_statements->Connection();
     {
         sql::Transaction transaction(server);
@@ -482,6 +484,10 @@ void CTheDocumentSQL::RemoveFamily(const QString& familyId) {
     FireEvents<FamilyEvent>();
 }
 
-void CTheDocumentSQL::ResetFamilyState() {
+FamilyStore::FamilyStore(StoreContext& context) : SqlStore(context) {
+    context.OnJobStateReset([this] { ResetFamilyState(); });
+}
+
+void FamilyStore::ResetFamilyState() {
     m_families.Reset();
 }

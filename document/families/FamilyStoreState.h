@@ -5,6 +5,7 @@
 // writes; Reset empties it all at the job-state reset.
 #include "document/families/FamilyOps.h"
 #include "document/sql/KeyRelations.h"
+#include "document/sql/StoreContext.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,10 +22,9 @@ struct FamilyStoreState {
     KeyList families;
     bool familiesStale = true;
     ObjectIdMap<FamilyInfo> records;
-    // The record load, whose text depends on the family field set; kept until
-    // the reset or until the set's column fields change.
-    std::shared_ptr<sql::PreparedStmt> loadStatement;
-    QStringList loadColumns; // "key=name" of the column fields it selects, in order
+    // The record load, whose text depends on the family field set; its shape
+    // is "key=name" of the column fields it selects, in order.
+    KeptStatement loadStatement;
     LabelIndex labels;
     ObjectIdMap<TagSet> tags;
     // Unique-id value (upper-cased, so compared without case) to family ids.

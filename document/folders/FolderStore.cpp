@@ -10,10 +10,16 @@
 #include "base/sql/Value.h"
 #include "document/details/DetailValueStore.h"
 #include "document/folders/FolderEvents.h"
+#include "document/folders/FolderStore.h"
+#include "document/families/FamilyOps.h"
+#include "document/images/ImageOps.h"
 #include "document/images/ObjectImages.h"
+#include "document/job/JobCoreOps.h"
+#include "document/subjects/SubjectOps.h"
+#include "document/details/DetailOps.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/sql/TheDocumentSQLHelpers.h"
 
 #include <algorithm>
 #include <memory>
@@ -73,11 +79,11 @@ QByteArray EnsureGid(const QByteArray& gid, const QString& id) {
 // ---------------------------------------------------------------------------
 // State
 
-void CTheDocumentSQL::ResetFolderState() {
-    m_folders.Reset();
+FolderStore::FolderStore(StoreContext& context) : SqlStore(context) {
+    context.OnJobStateReset([this] { m_folders.Reset(); });
 }
 
-bool CTheDocumentSQL::HasOrderItemsTable() {
+bool FolderStore::HasOrderItemsTable() {
     if (m_folders.hasOrderItems < 0) {
         auto query = m_statements->Prepare("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
                                            "TABLE_SCHEMA=DATABASE() AND TABLE_NAME='OrderItems'");
@@ -86,11 +92,11 @@ bool CTheDocumentSQL::HasOrderItemsTable() {
     return m_folders.hasOrderItems == 1;
 }
 
-void CTheDocumentSQL::LoadFolderList() {
+void FolderStore::LoadFolderList() {
     if (!m_folders.foldersStale)
         return;
     auto select = m_statements->Prepare("SELECT FolderID FROM Folders WHERE JobID=?");
-    select->BindValue(0, sql::Value(m_jobId));
+    select->BindValue(0, sql::Value(JobId()));
     auto result = select->Execute();
     KeyList ids;
     for (const QString& id : ReadIds(*result))
@@ -99,39 +105,42 @@ void CTheDocumentSQL::LoadFolderList() {
     m_folders.foldersStale = false;
 }
 
-FolderInfo& CTheDocumentSQL::FolderRecord(const QString& folderId) {
+FolderInfo& FolderStore::FolderRecord(const QString& folderId) {
     auto found = m_folders.records.find(folderId);
     if (found != m_folders.records.end())
         return found->second;
 
     FolderInfo info;
     info.Id = folderId;
-    const DetailsFields fields = GetDetailFieldSets().Folders;
+    const DetailsFields fields = m_context.Details().GetDetailFieldSets().Folders;
     sql::Server& connection = m_statements->Connection();
 
-    // The statement reads the column fields of the set as it was when first
-    // prepared; their keys are kept with it.
-    if (!m_folders.loadStatement) {
-        QByteArray text = "SELECT ";
-        QStringList keys;
-        for (int i = 0; i < fields.GetCount(); ++i) {
-            const DetailField& field = fields.GetAt(i);
-            if (field.Scope != 0)
-                continue;
-            text += "FolderDetails." + connection.QuoteIdentifier(field.Name) + ",";
-            keys.append(field.Key);
-        }
-        text += "CreatedAt,CreatedBy,Folders.FolderGID,Folders.FolderKey,Folders.Name,Folders.ExcludeOnline,"
-                "Folders.PresentOnline FROM Folders LEFT JOIN FolderDetails USING (FolderID) WHERE Folders.FolderID=?";
-        m_folders.loadStatement = connection.Prepare(text, 1);
-        m_folders.loadColumnKeys = keys;
-    }
+    // The statement reads the set's column fields; it is made again when they
+    // change or the connection was re-made.
+    QStringList keys;
+    for (int i = 0; i < fields.GetCount(); ++i)
+        if (fields.GetAt(i).Scope == 0)
+            keys.append(fields.GetAt(i).Key);
+    sql::PreparedStmt& load = m_context.Keep(
+            m_folders.loadStatement, keys,
+            [&] {
+                QByteArray text = "SELECT ";
+                for (int i = 0; i < fields.GetCount(); ++i) {
+                    const DetailField& field = fields.GetAt(i);
+                    if (field.Scope == 0)
+                        text += "FolderDetails." + connection.QuoteIdentifier(field.Name) + ",";
+                }
+                text += "CreatedAt,CreatedBy,Folders.FolderGID,Folders.FolderKey,Folders.Name,Folders.ExcludeOnline,"
+                        "Folders.PresentOnline FROM Folders LEFT JOIN FolderDetails USING (FolderID) WHERE "
+                        "Folders.FolderID=?";
+                return text;
+            },
+            1);
 
-    m_folders.loadStatement->BindValue(0, IdOrNull(folderId), !folderId.isEmpty());
+    load.BindValue(0, IdOrNull(folderId), !folderId.isEmpty());
     {
-        auto row = m_folders.loadStatement->Execute();
+        auto row = load.Execute();
         if (row->Next()) {
-            const QStringList& keys = m_folders.loadColumnKeys;
             const unsigned n = static_cast<unsigned>(keys.size());
             sql::Value value;
             for (unsigned i = 0; i < n; ++i)
@@ -155,7 +164,7 @@ FolderInfo& CTheDocumentSQL::FolderRecord(const QString& folderId) {
     return m_folders.records.emplace(folderId, info).first->second;
 }
 
-int CTheDocumentSQL::GetFolderJobId(const QString& folderId) {
+int FolderStore::GetFolderJobId(const QString& folderId) {
     auto select = m_statements->Prepare("SELECT JobID FROM Folders WHERE FolderID=?");
     Bind(*select, 0, IdOrNull(folderId));
     return select->Execute()->GetScalar(false).ToInt();
@@ -164,21 +173,21 @@ int CTheDocumentSQL::GetFolderJobId(const QString& folderId) {
 // ---------------------------------------------------------------------------
 // Adding and removing
 
-QString CTheDocumentSQL::AddFolder(const QString& parentId, const QString& name, const DetailsValues& details) {
+QString FolderStore::AddFolder(const QString& parentId, const QString& name, const DetailsValues& details) {
     FolderInfo info;
     info.Name = name;
     info.Details = details;
     return AddFolder(info, parentId);
 }
 
-QString CTheDocumentSQL::AddFolder(const FolderInfo& info, const QString& parentId) {
+QString FolderStore::AddFolder(const FolderInfo& info, const QString& parentId) {
     const CreationStamp stamp = info.Created.Absent ? NewCreationStamp() : info.Created;
     QByteArray gid = EnsureGid(info.FolderGID, info.Id);
     if (gid.isEmpty())
         gid = NewObjectKey().toLatin1();
     const QString key = info.FolderKey.isEmpty() ? MakeRandomCode() : info.FolderKey;
 
-    const DetailsFields fields = GetDetailFieldSets().Folders;
+    const DetailsFields fields = m_context.Details().GetDetailFieldSets().Folders;
     const DetailsValueSplit split(fields, info.Details, false);
     DetailsValues cachedDetails = info.Details;
     sql::Server& connection = m_statements->Connection();
@@ -187,7 +196,7 @@ QString CTheDocumentSQL::AddFolder(const FolderInfo& info, const QString& parent
         auto insert = connection.Prepare("INSERT INTO Folders (JobID,FolderGID,FolderKey,ParentID,Name,ExcludeOnline,"
                                          "PresentOnline,CreatedAt,CreatedBy) VALUES (?,?,?,?,?,?,?,?,?)",
                                          9);
-        insert->BindValue(0, sql::Value(m_jobId));
+        insert->BindValue(0, sql::Value(JobId()));
         insert->BindValue(1, sql::Value::FromAnsi(gid));
         insert->BindValue(2, sql::Value::FromText(key));
         Bind(*insert, 3, IdOrNull(parentId));
@@ -263,9 +272,7 @@ QString CTheDocumentSQL::AddFolder(const FolderInfo& info, const QString& parent
     m_folders.children.MarkLoadedEmpty(id);
     m_folders.tags[id]; // a new folder has no tags
     // The subjects store knows the new folder has no subjects of any kind.
-    m_subjects.homeMembers.MarkLoadedEmpty(id);
-    m_subjects.folderSubjects.MarkLoadedEmpty(id);
-    m_subjects.relationshipsByFolder.MarkLoadedEmpty(id);
+    m_context.Subjects().NoteSubjectsFolderAdded(id);
 
     AddFolderEvent added(id);
     FireEvent(added);
@@ -273,7 +280,7 @@ QString CTheDocumentSQL::AddFolder(const FolderInfo& info, const QString& parent
     return id;
 }
 
-void CTheDocumentSQL::RemoveFolder(const QString& folderId) {
+void FolderStore::RemoveFolder(const QString& folderId) {
     const bool hasOrderItems = HasOrderItemsTable();
     {
         sql::Transaction transaction(m_statements->Connection());
@@ -298,7 +305,7 @@ void CTheDocumentSQL::RemoveFolder(const QString& folderId) {
 // makes its sub-folders root folders and clears it as the home folder of
 // subjects and families, so the entries that show those relations are
 // dropped too and read again on next use.
-void CTheDocumentSQL::ForgetFolder(const QString& folderId) {
+void FolderStore::ForgetFolder(const QString& folderId) {
     if (!m_folders.foldersStale) {
         QStringList ids = m_folders.folders.Sorted();
         ids.removeAll(folderId);
@@ -314,40 +321,30 @@ void CTheDocumentSQL::ForgetFolder(const QString& folderId) {
     m_folders.children.EraseFirst(QString()); // the root folders gained them
     m_folders.tags.erase(folderId);
 
-    m_subjects.homeFolder.EraseValue(folderId);
-    m_subjects.homeMembers.EraseFirst(folderId);
-    m_subjects.homeMembers.EraseFirst(QString());
-    m_subjects.subjectFolders.EraseSecond(folderId);
-    m_subjects.folderSubjects.EraseFirst(folderId);
-    m_subjects.relationshipsBySubject.RemovePartner(folderId);
-    m_subjects.relationshipsByFolder.RemoveId(folderId);
-
-    m_families.homeFolder.EraseValue(folderId);
-    m_families.familiesOfFolder.EraseFirst(folderId);
-    m_families.familiesOfFolder.EraseFirst(QString());
-    m_families.folderLinks.EraseSecond(folderId);
+    m_context.Subjects().NoteSubjectsFolderRemoved(folderId);
+    m_context.Families().NoteFamiliesFolderRemoved(folderId);
 }
 
 // ---------------------------------------------------------------------------
 // The tree
 
-IdList CTheDocumentSQL::GetFolders() {
+IdList FolderStore::GetFolders() {
     LoadFolderList();
     return m_folders.folders.Sorted();
 }
 
-bool CTheDocumentSQL::IsFolder(const QString& folderId) {
+bool FolderStore::IsFolder(const QString& folderId) {
     LoadFolderList();
     const QStringList& ids = m_folders.folders.Sorted();
     return std::binary_search(ids.begin(), ids.end(), folderId, ObjectIdLess);
 }
 
-IdList CTheDocumentSQL::GetChildFolders(const QString& parentId) {
+IdList FolderStore::GetChildFolders(const QString& parentId) {
     if (!m_folders.children.Has(parentId)) {
         std::shared_ptr<sql::PreparedStmt> select;
         if (parentId.isEmpty()) {
             select = m_statements->Prepare("SELECT FolderID FROM Folders WHERE JobID=? AND ParentID IS NULL");
-            select->BindValue(0, sql::Value(m_jobId));
+            select->BindValue(0, sql::Value(JobId()));
         } else {
             select = m_statements->Prepare("SELECT FolderID FROM Folders WHERE ParentID=?");
             select->BindValue(0, IdOrNull(parentId));
@@ -360,11 +357,11 @@ IdList CTheDocumentSQL::GetChildFolders(const QString& parentId) {
     return ToIdList(m_folders.children.Get(parentId));
 }
 
-IdList CTheDocumentSQL::GetRootFolders() {
+IdList FolderStore::GetRootFolders() {
     return GetChildFolders(QString());
 }
 
-QString CTheDocumentSQL::GetFolderParent(const QString& folderId) {
+QString FolderStore::GetFolderParent(const QString& folderId) {
     if (!m_folders.parents.Has(folderId)) {
         auto select = m_statements->Prepare("SELECT ParentID FROM Folders WHERE FolderID=?");
         Bind(*select, 0, IdOrNull(folderId));
@@ -375,7 +372,7 @@ QString CTheDocumentSQL::GetFolderParent(const QString& folderId) {
     return m_folders.parents.Get(folderId);
 }
 
-bool CTheDocumentSQL::CanMoveFolder(const QString& folderId, const QString& newParentId) {
+bool FolderStore::CanMoveFolder(const QString& folderId, const QString& newParentId) {
     if (folderId == newParentId)
         return false;
     // Up from the new parent: the folder must not be one of its ancestors. A
@@ -388,7 +385,7 @@ bool CTheDocumentSQL::CanMoveFolder(const QString& folderId, const QString& newP
     return GetFolderParent(folderId) != newParentId;
 }
 
-void CTheDocumentSQL::MoveFolder(const QString& folderId, const QString& newParentId) {
+void FolderStore::MoveFolder(const QString& folderId, const QString& newParentId) {
     const QString oldParentId = GetFolderParent(folderId);
     if (oldParentId == newParentId || folderId == newParentId)
         return;
@@ -411,29 +408,29 @@ void CTheDocumentSQL::MoveFolder(const QString& folderId, const QString& newPare
 // ---------------------------------------------------------------------------
 // Records, keys and global ids
 
-FolderInfo CTheDocumentSQL::GetFolderInfo(const QString& folderId) {
+FolderInfo FolderStore::GetFolderInfo(const QString& folderId) {
     return FolderRecord(folderId);
 }
 
-QByteArray CTheDocumentSQL::GetFolderGID(const QString& folderId) {
+QByteArray FolderStore::GetFolderGID(const QString& folderId) {
     FolderInfo& record = FolderRecord(folderId);
     record.FolderGID = EnsureGid(record.FolderGID, record.Id);
     return record.FolderGID;
 }
 
-QString CTheDocumentSQL::FindFolderByGID(const QByteArray& gid) {
+QString FolderStore::FindFolderByGID(const QByteArray& gid) {
     auto select = m_statements->Prepare("SELECT FolderID FROM Folders WHERE JobID=? AND FolderGID=?");
-    select->BindValue(0, sql::Value(m_jobId));
+    select->BindValue(0, sql::Value(JobId()));
     select->BindValue(1, sql::Value::FromAnsi(gid), !gid.isEmpty());
     auto result = select->Execute();
     return result->Next() ? TextColumn(*result, 0) : QString();
 }
 
-QString CTheDocumentSQL::QueryFolderKey(const QString& folderId) {
+QString FolderStore::QueryFolderKey(const QString& folderId) {
     return FolderRecord(folderId).FolderKey;
 }
 
-QString CTheDocumentSQL::NewFolderKey(const QString& folderId) {
+QString FolderStore::NewFolderKey(const QString& folderId) {
     const QString key = MakeRandomCode();
     auto update = m_statements->Prepare("UPDATE Folders SET FolderKey=? WHERE FolderID=?");
     update->BindValue(0, sql::Value::FromText(key));
@@ -445,23 +442,23 @@ QString CTheDocumentSQL::NewFolderKey(const QString& folderId) {
     return key;
 }
 
-QString CTheDocumentSQL::GetFolderKey(const QString& folderId) {
+QString FolderStore::GetFolderKey(const QString& folderId) {
     return FolderRecord(folderId).FolderKey;
 }
 
-QString CTheDocumentSQL::FindFolderByKey(const QString& key) {
+QString FolderStore::FindFolderByKey(const QString& key) {
     auto select = m_statements->Prepare("SELECT FolderID FROM Folders WHERE JobID=? AND FolderKey=?");
-    select->BindValue(0, sql::Value(m_jobId));
+    select->BindValue(0, sql::Value(JobId()));
     select->BindValue(1, sql::Value::FromText(key));
     auto result = select->Execute();
     return result->Next() ? TextColumn(*result, 0) : QString();
 }
 
-QString CTheDocumentSQL::GetFolderName(const QString& folderId) {
+QString FolderStore::GetFolderName(const QString& folderId) {
     return FolderRecord(folderId).Name;
 }
 
-void CTheDocumentSQL::RenameFolder(const QString& folderId, const QString& name) {
+void FolderStore::RenameFolder(const QString& folderId, const QString& name) {
     FolderInfo& record = FolderRecord(folderId);
     auto update = m_statements->Prepare("UPDATE Folders SET Name=? WHERE FolderID=?");
     update->BindValue(0, sql::Value::FromText(name));
@@ -474,7 +471,7 @@ void CTheDocumentSQL::RenameFolder(const QString& folderId, const QString& name)
     FireEvents<FolderEvent>();
 }
 
-void CTheDocumentSQL::NotifyFolderChanged(const QString& folderId) {
+void FolderStore::NotifyFolderChanged(const QString& folderId) {
     ChangeFolderEvent changed(folderId);
     FireEvent(changed);
     FireEvents<FolderEvent>();
@@ -483,7 +480,7 @@ void CTheDocumentSQL::NotifyFolderChanged(const QString& folderId) {
 // ---------------------------------------------------------------------------
 // Online flags
 
-void CTheDocumentSQL::SetFolderExcludeOnline(const QString& folderId, int flag) {
+void FolderStore::SetFolderExcludeOnline(const QString& folderId, int flag) {
     WriteOnlineFlag(*m_statements, "UPDATE Folders SET ExcludeOnline=? WHERE FolderID=?", folderId, flag,
                     FolderRecord(folderId).ExcludeOnline);
 
@@ -492,11 +489,11 @@ void CTheDocumentSQL::SetFolderExcludeOnline(const QString& folderId, int flag) 
     FireEvents<FolderEvent>();
 }
 
-int CTheDocumentSQL::GetFolderExcludeOnline(const QString& folderId) {
+int FolderStore::GetFolderExcludeOnline(const QString& folderId) {
     return FolderRecord(folderId).ExcludeOnline;
 }
 
-void CTheDocumentSQL::SetFolderPresentOnline(const QString& folderId, int flag) {
+void FolderStore::SetFolderPresentOnline(const QString& folderId, int flag) {
     WriteOnlineFlag(*m_statements, "UPDATE Folders SET PresentOnline=? WHERE FolderID=?", folderId, flag,
                     FolderRecord(folderId).PresentOnline);
 
@@ -505,18 +502,18 @@ void CTheDocumentSQL::SetFolderPresentOnline(const QString& folderId, int flag) 
     FireEvents<FolderEvent>();
 }
 
-int CTheDocumentSQL::GetFolderPresentOnline(const QString& folderId) {
+int FolderStore::GetFolderPresentOnline(const QString& folderId) {
     return FolderRecord(folderId).PresentOnline;
 }
 
 // ---------------------------------------------------------------------------
 // Tags
 
-TagSet CTheDocumentSQL::GetFolderTags(const QString& folderId) {
+TagSet FolderStore::GetFolderTags(const QString& folderId) {
     return ReadCachedTextSet(*m_statements, kFolderTagsTable, m_folders.tags, folderId);
 }
 
-void CTheDocumentSQL::SetFolderTags(const QString& folderId, const TagSet& tags) {
+void FolderStore::SetFolderTags(const QString& folderId, const TagSet& tags) {
     if (folderId.isEmpty())
         return;
     WriteCachedTextSet(*m_statements, kFolderTagsTable, m_folders.tags, folderId, tags);
@@ -529,19 +526,19 @@ void CTheDocumentSQL::SetFolderTags(const QString& folderId, const TagSet& tags)
 // ---------------------------------------------------------------------------
 // Detail values
 
-DetailsValues CTheDocumentSQL::GetFolderDetails(const QString& folderId) {
+DetailsValues FolderStore::GetFolderDetails(const QString& folderId) {
     return FolderRecord(folderId).Details;
 }
 
-VARIANT CTheDocumentSQL::GetFolderDetail(const QString& folderId, const QString& fieldKey) {
+VARIANT FolderStore::GetFolderDetail(const QString& folderId, const QString& fieldKey) {
     return FolderRecord(folderId).Details.Lookup(fieldKey);
 }
 
-void CTheDocumentSQL::SetFolderDetail(const QString& folderId, const QString& fieldKey, const VARIANT& value) {
+void FolderStore::SetFolderDetail(const QString& folderId, const QString& fieldKey, const VARIANT& value) {
     FolderInfo& record = FolderRecord(folderId);
     if (IsSameVariantValue(record.Details.Lookup(fieldKey), value))
         return;
-    const DetailsFields fields = GetDetailFieldSets().Folders;
+    const DetailsFields fields = m_context.Details().GetDetailFieldSets().Folders;
     if (!fields.Contains(fieldKey))
         return;
     const DetailField field = fields.Lookup(fieldKey);
@@ -555,9 +552,9 @@ void CTheDocumentSQL::SetFolderDetail(const QString& folderId, const QString& fi
 
 // One change: the columns and the changed extras rows are written together
 // and announced once, after they are committed.
-void CTheDocumentSQL::SetFolderDetails(const QString& folderId, const DetailsValues& values) {
+void FolderStore::SetFolderDetails(const QString& folderId, const DetailsValues& values) {
     FolderInfo& record = FolderRecord(folderId);
-    const DetailsFields fields = GetDetailFieldSets().Folders;
+    const DetailsFields fields = m_context.Details().GetDetailFieldSets().Folders;
     const DetailsValueSplit split(fields, values, true);
     DetailValueStore store(*m_statements, kFolderDetailTables);
     const sql::Value folder = IdOrNull(folderId);
@@ -593,26 +590,26 @@ void CTheDocumentSQL::SetFolderDetails(const QString& folderId, const DetailsVal
 // ---------------------------------------------------------------------------
 // Images
 
-IdList CTheDocumentSQL::GetFolderImages(const QString& folderId) {
-    return GetFolderMatchedImages(folderId);
+IdList FolderStore::GetFolderImages(const QString& folderId) {
+    return m_context.Images().GetFolderMatchedImages(folderId);
 }
 
-bool CTheDocumentSQL::HasFolderMatchedImage(const QString& folderId) {
-    return HasMatchedImage(*this, GetFolderImages(folderId));
+bool FolderStore::HasFolderMatchedImage(const QString& folderId) {
+    return HasMatchedImage(m_context.Images(), GetFolderImages(folderId));
 }
 
-FolderImageStatus CTheDocumentSQL::GetFolderImageStatus(const QString& folderId) {
-    return GetMatchedImageStatusAs<FolderImageStatus>(*this, GetFolderImages(folderId));
+FolderImageStatus FolderStore::GetFolderImageStatus(const QString& folderId) {
+    return GetMatchedImageStatusAs<FolderImageStatus>(m_context.Images(), GetFolderImages(folderId));
 }
 
-QString CTheDocumentSQL::GetFolderPrimaryImage(const QString& folderId) {
-    return GetPrimaryImageOf(*this, GetFolderImages(folderId), IsPrimaryImageFirst());
+QString FolderStore::GetFolderPrimaryImage(const QString& folderId) {
+    return GetPrimaryImageOf(m_context.Images(), GetFolderImages(folderId), m_context.JobCore().IsPrimaryImageFirst());
 }
 
-PoseSet CTheDocumentSQL::GetFolderPoses(const QString& folderId) {
-    return GetPosesOf(*this, GetFolderImages(folderId));
+PoseSet FolderStore::GetFolderPoses(const QString& folderId) {
+    return GetPosesOf(m_context.Images(), GetFolderImages(folderId));
 }
 
-QString CTheDocumentSQL::GetFolderImageForPose(const QString& folderId, const QString& pose) {
-    return GetImageForPoseOf(*this, GetFolderImages(folderId), pose);
+QString FolderStore::GetFolderImageForPose(const QString& folderId, const QString& pose) {
+    return GetImageForPoseOf(m_context.Images(), GetFolderImages(folderId), pose);
 }

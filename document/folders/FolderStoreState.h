@@ -1,29 +1,22 @@
 #pragma once
 // The SQL back-end's caches of the job's folders: the folder list, the
-// records, the tree in both directions and the tags, with the statements
+// records, the tree in both directions and the tags, with the statement
 // whose text depends on the folder field set. Loaded lazily and kept in step
 // with the back-end's own writes; Reset empties it all at the job-state
 // reset.
 #include "document/folders/FolderOps.h"
 #include "document/sql/KeyRelations.h"
+#include "document/sql/StoreContext.h"
 
 #include <QString>
-#include <QStringList>
-
-#include <memory>
-
-namespace sql {
-class PreparedStmt;
-}
 
 struct FolderStoreState {
     KeyList folders;
     bool foldersStale = true;
     ObjectIdMap<FolderInfo> records;
-    // The record load, prepared for the folder field set's column fields as
-    // they were at the first load; their keys in the statement's order.
-    std::shared_ptr<sql::PreparedStmt> loadStatement;
-    QStringList loadColumnKeys;
+    // The record load; its shape is the keys of the folder field set's
+    // column fields, in the statement's order.
+    KeptStatement loadStatement;
     KeyAssignment parents; // folder -> parent ("" for a root folder)
     KeyRelation children;  // parent ("" for the root) -> folders
     ObjectIdMap<TagSet> tags;

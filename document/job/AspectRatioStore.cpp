@@ -1,6 +1,7 @@
 // Aspect ratios, image trims and head guides per image type: loaded on first
 // use from every scope that applies to the open job, saved at job level.
-#include "document/sql/TheDocumentSQL.h"
+#include "document/job/AspectRatioStore.h"
+#include "document/sql/TheDocumentSQLHelpers.h"
 
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -20,29 +21,33 @@ sql::Value Column(sql::Result& row, unsigned index) {
 
 } // namespace
 
-const AspectRatioSettings& CTheDocumentSQL::GetAspectRatioSettings(int imageType) {
+AspectRatioStore::AspectRatioStore(StoreContext& context) : SqlStore(context) {
+    context.OnJobStateReset([this] { m_aspectRatios.Reset(); });
+}
+
+const AspectRatioSettings& AspectRatioStore::GetAspectRatioSettings(int imageType) {
     AspectRatioSettings& entry = m_aspectRatios.ByImageType[imageType];
     if (entry.NeedsLoad) {
-        LoadAspectRatioSettings(imageType, entry, m_seasonId, m_workspaceId, m_accountId, m_jobId);
+        LoadAspectRatioSettings(imageType, entry, Scope().SeasonID, Scope().WorkspaceID, Scope().AccountID, JobId());
         entry.NeedsLoad = false;
     }
     return entry;
 }
 
-void CTheDocumentSQL::SetAspectRatioSettings(int imageType, const AspectRatioSettings& settings) {
+void AspectRatioStore::SetAspectRatioSettings(int imageType, const AspectRatioSettings& settings) {
     GetAspectRatioSettings(imageType);
     AspectRatioSettings& entry = m_aspectRatios.ByImageType[imageType];
     if (!entry.Ratios.IsSharedWith(settings.Ratios))
         entry.Ratios = settings.Ratios;
     entry.ImageTrim = settings.ImageTrim;
     entry.HeadGuide = settings.HeadGuide;
-    SaveAspectRatioSettings(imageType, entry, 0, 0, 0, m_jobId);
+    SaveAspectRatioSettings(imageType, entry, 0, 0, 0, JobId());
     AspectRatiosChangeEvent changed;
     FireEvent(changed);
 }
 
-void CTheDocumentSQL::LoadAspectRatioSettings(int imageType, AspectRatioSettings& settings, int seasonId,
-                                              int workspaceId, int accountId, int jobId) {
+void AspectRatioStore::LoadAspectRatioSettings(int imageType, AspectRatioSettings& settings, int seasonId,
+                                               int workspaceId, int accountId, int jobId) {
     // A load that failed half-way may have appended entries: start afresh so a
     // retry never lists them twice.
     settings.Ratios = AspectRatioList();
@@ -90,8 +95,8 @@ void CTheDocumentSQL::LoadAspectRatioSettings(int imageType, AspectRatioSettings
     }
 }
 
-void CTheDocumentSQL::SaveAspectRatioSettings(int imageType, const AspectRatioSettings& settings, int seasonId,
-                                              int workspaceId, int accountId, int jobId) {
+void AspectRatioStore::SaveAspectRatioSettings(int imageType, const AspectRatioSettings& settings, int seasonId,
+                                               int workspaceId, int accountId, int jobId) {
     sql::Transaction transaction(m_statements->Connection());
 
     auto upsert = m_statements->Prepare(

@@ -523,11 +523,7 @@ void CTheDocumentSQL::ResetJobState() {
     m_auxiliaryMasks.Clear();
 
     // Each store's own caches.
-    ResetDetailState();
-    ResetFolderState();
-    ResetSubjectState();
-    ResetFamilyState();
-    m_aspectRatios.Reset();
+    m_storeContext.ResetStores();
 }
 
 void CTheDocumentSQL::ClearImagePaths() {

@@ -12,8 +12,9 @@ namespace sql {
 class Server;
 
 // The schema number of this program; the job database's Settings rows
-// SchemaVersion and SchemaCompatibility are checked against it. Raise it
-// with each new script; applying scripts raises SchemaVersion to it.
+// SchemaVersion and SchemaCompatibility are checked against it. A new script
+// does not raise it; it changes only when a change breaks older programs.
+// Applying scripts raises SchemaVersion to it.
 constexpr int kProgramSchemaNumber = 2460221;
 // The oldest program schema number that can work on a database of this
 // schema; applying scripts raises SchemaCompatibility to it.

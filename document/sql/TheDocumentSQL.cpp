@@ -69,12 +69,21 @@ QPointer<QTimer>& DeferredWriteTimerSlot() {
 // Construction and teardown
 
 CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDocument* owner)
-    : CTheDocumentImpl(owner), m_statements(std::make_unique<StatementCache>(std::move(connection))),
-      m_isPrimaryImageFirst(GetWorkstationOptions().PrimaryIsFirst),
+    : CTheDocumentImpl(owner),
+      StoreContextHolder(
+              std::move(connection), *this, [this](Event& event) { FireEvent(event); }, [this] { ScheduleFlush(); }),
+      DetailStore(m_storeContext), FolderStore(m_storeContext), FamilyStore(m_storeContext),
+      SubjectStore(m_storeContext), AspectRatioStore(m_storeContext), m_statements(&m_storeContext.Statements()),
+      m_jobId(m_storeContext.Scope().JobID), m_accountId(m_storeContext.Scope().AccountID),
+      m_workspaceId(m_storeContext.Scope().WorkspaceID), m_seasonId(m_storeContext.Scope().SeasonID),
+      m_offerId(m_storeContext.Scope().OfferID), m_isPrimaryImageFirst(GetWorkstationOptions().PrimaryIsFirst),
       m_monitorMismatched(GetWorkstationOptions().MonitorMismatched), m_imageCache(kImageCacheEntries),
       m_backgroundBitmaps(kBackgroundCacheEntries), m_backgroundImages(kBackgroundCacheEntries) {
     if (!m_statements->SharedConnection())
         throw CMyException(E_POINTER, QStringLiteral("The job back-end needs a database connection"));
+    // The core's own queued writes, match changes before image edits.
+    m_storeContext.AddDeferredWriter([this] { return FlushMatchChanges(); });
+    m_storeContext.AddDeferredWriter([this] { return FlushDeferredImageEdits(); });
     // Only the document's back-end answers scanned keys: a back-end of a
     // worker must never select objects on the main thread with its own
     // connection.
@@ -300,7 +309,7 @@ void CTheDocumentSQL::OnDeferredWriteTimer() {
         if (!writers.count(backend))
             continue;
         try {
-            if (!backend->FlushMatchChanges() && !backend->FlushDeferredImageEdits())
+            if (!backend->m_storeContext.WriteDeferredUnit())
                 writers.erase(backend);
         } catch (...) {
             // Stop retrying every tick; the queue stays and the next change
@@ -315,10 +324,7 @@ void CTheDocumentSQL::OnDeferredWriteTimer() {
 }
 
 void CTheDocumentSQL::FlushDeferredWrites() {
-    while (FlushMatchChanges()) {
-    }
-    while (FlushDeferredImageEdits()) {
-    }
+    m_storeContext.WriteAllDeferred();
     DeferredWriters().erase(this);
 }
 

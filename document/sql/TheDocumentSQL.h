@@ -2,22 +2,25 @@
 // CTheDocumentSQL: the job back-end on the job database. One object per
 // thread that works on a job (the document's, each production engine's, each
 // delivery task's), each on its own connection. This header holds the core:
-// what the back-end owns, the open job's identity and info fields, deferred
-// writes and barcode input. The operations of each entity family live in
-// the store files of each family folder (<family>/<Family>Store.cpp).
+// what the back-end owns, the open job's identity, lifecycle and info
+// fields, references and selection, paths, pack sets, deferred writes and
+// barcode input. The operations of each entity family are its store class
+// (<family>/<Family>Store.h), joined here as a base; the image and order
+// operations still answered here move into their stores when those come.
 #include "document/images/AuxiliaryState.h"
 #include "document/images/AuxiliaryStore.h"
-#include "document/details/DetailStoreState.h"
+#include "document/details/DetailStore.h"
 #include "document/details/DetailsValueSplit.h"
-#include "document/families/FamilyStoreState.h"
-#include "document/folders/FolderStoreState.h"
-#include "document/job/AspectRatioSettings.h"
+#include "document/families/FamilyStore.h"
+#include "document/folders/FolderStore.h"
+#include "document/job/AspectRatioStore.h"
 #include "document/images/ImageCache.h"
 #include "document/job/JobLifecycleState.h"
 #include "document/job/JobPaths.h"
 #include "document/images/ObjectCaches.h"
-#include "document/subjects/SubjectStoreState.h"
+#include "document/subjects/SubjectStore.h"
 #include "document/TheDocumentImpl.h"
+#include "document/sql/StoreContext.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
 
 #include <QString>
@@ -31,7 +34,24 @@ namespace sql {
 class Server;
 }
 
-class CTheDocumentSQL : public CTheDocumentImpl {
+// Holds the stores' shared context, so that it is made before the stores
+// and torn down after them.
+struct StoreContextHolder {
+    template <typename... Args>
+    explicit StoreContextHolder(Args&&... args) : m_storeContext(std::forward<Args>(args)...) {}
+    StoreContext m_storeContext;
+};
+
+// The stores are joined as bases: each is the back-end's implementation of
+// its family's interface (a virtual base of CTheDocumentImpl), and all share
+// the one StoreContext.
+class CTheDocumentSQL : public CTheDocumentImpl,
+                        protected StoreContextHolder,
+                        public DetailStore,
+                        public FolderStore,
+                        public FamilyStore,
+                        public SubjectStore,
+                        public AspectRatioStore {
     Q_OBJECT
 
 public:
@@ -49,6 +69,7 @@ public:
 
     int GetBackendKind() const override { return 1; }
     StatementCache& Statements() { return *m_statements; }
+    StoreContext& Context() { return m_storeContext; }
 
     // ---- Core: identity and info fields -----------------------------------
     bool GetFileField(const QString& field, VARIANT& result, int kind) override;
@@ -131,14 +152,6 @@ public:
     // when all went well), so that no box waits inside a transaction.
     QString CheckColorSpacesQuietly(bool force);
 
-    // ---- Aspect ratios, trims, head guides (job/AspectRatioStore.cpp)
-    const AspectRatioSettings& GetAspectRatioSettings(int imageType) override;
-    void SetAspectRatioSettings(int imageType, const AspectRatioSettings& settings) override;
-    void LoadAspectRatioSettings(int imageType, AspectRatioSettings& settings, int seasonId, int workspaceId,
-                                 int accountId, int jobId);
-    void SaveAspectRatioSettings(int imageType, const AspectRatioSettings& settings, int seasonId, int workspaceId,
-                                 int accountId, int jobId);
-
     // ---- Job references and selection (job/JobReferenceStore.cpp) -----
     struct JobByKey {
         QString Reference; // empty when no job has the key
@@ -175,41 +188,6 @@ public:
     // Replaces the collection's pack sets by the laboratory-wide ones.
     void LoadPackSets(CPacks& packs);
 
-    // ---- Detail field sets and job details (details/DetailStore.cpp) ----
-    // Loaded when stale: the five sets with the scope ids of the open job.
-    const DetailFieldSets& GetDetailFieldSets() override;
-    void SetFileDetailFields(const DetailsFields& fields) override;
-    void SetFolderDetailFields(const DetailsFields& fields) override;
-    void SetItemDetailFields(const DetailsFields& fields) override;
-    void SetFamilyDetailFields(const DetailsFields& fields) override;
-    void SetImageDetailFields(const DetailsFields& fields) override;
-    void SetFolderTagSettings(const AsTagsSettings& settings) override;
-    void SetItemTagSettings(const AsTagsSettings& settings) override;
-    void SetFamilyTagSettings(const AsTagsSettings& settings) override;
-    void SetImageTagSettings(const AsTagsSettings& settings) override;
-    DetailsValues GetJobDetails() override;
-    void SetJobDetails(const DetailsValues& values) override;
-    void SetJobDetail(const QString& key, const VARIANT& value) override;
-    TagSet GetJobTags() override;
-    void SetJobTags(const TagSet& tags) override;
-    // A record's values split into details-table columns and extras rows over
-    // the definitions of its set, for the entity stores' writers.
-    DetailsValueSplit SplitFolderDetails(const DetailsValues& values, bool allFields);
-    DetailsValueSplit SplitSubjectDetails(const DetailsValues& values, bool allFields);
-    DetailsValueSplit SplitFamilyDetails(const DetailsValues& values, bool allFields);
-    DetailsValueSplit SplitImageDetails(const DetailsValues& values, bool allFields);
-    // Definitions of one set in scope of the ids (settings: its tag-code
-    // settings too, or null); saving is at job level only.
-    void LoadDetailFields(DetailsFields& fields, AsTagsSettings* settings, int fieldSet, int seasonId, int workspaceId,
-                          int accountId, int jobId);
-    void SaveDetailFields(const DetailsFields& fields, int fieldSet, int seasonId, int workspaceId, int accountId,
-                          int jobId);
-    void SaveTagSettings(const AsTagsSettings& settings, int fieldSet, int jobId);
-    JobDetailsRecord& GetJobDetailsRecord();
-    // Job-state reset: definitions, tag settings, job values and tags are
-    // forgotten and read again on next use.
-    void ResetDetailState();
-
     // ---- Job paths (job/JobPathStore.cpp) -------------------------------
     // The job's folders from the Paths rows in scope; a back-end with a
     // document also makes them the job entry of the program-wide search lists
@@ -239,212 +217,6 @@ public:
     IdList GetSubjectMatchedImages(const QString& subjectId) override;
     IdList GetFamilyMatchedImages(const QString& familyId) override;
     PoseSet GetImagePoses(const QString& imageId) override;
-
-    // ---- Folders (folders/FolderStore.cpp) ------------------------------
-    QString AddFolder(const QString& parentId, const QString& name, const DetailsValues& details) override;
-    QString AddFolder(const FolderInfo& info, const QString& parentId) override;
-    void RemoveFolder(const QString& folderId) override;
-    void MoveFolder(const QString& folderId, const QString& newParentId) override;
-    bool CanMoveFolder(const QString& folderId, const QString& newParentId) override;
-    IdList GetFolders() override;
-    bool IsFolder(const QString& folderId) override;
-    IdList GetChildFolders(const QString& parentId) override;
-    QString GetFolderParent(const QString& folderId) override;
-    IdList GetRootFolders() override;
-    FolderInfo GetFolderInfo(const QString& folderId) override;
-    QByteArray GetFolderGID(const QString& folderId) override;
-    QString FindFolderByGID(const QByteArray& gid) override;
-    QString QueryFolderKey(const QString& folderId) override;
-    QString NewFolderKey(const QString& folderId) override;
-    QString GetFolderKey(const QString& folderId) override;
-    QString FindFolderByKey(const QString& key) override;
-    QString GetFolderName(const QString& folderId) override;
-    DetailsValues GetFolderDetails(const QString& folderId) override;
-    VARIANT GetFolderDetail(const QString& folderId, const QString& fieldKey) override;
-    void RenameFolder(const QString& folderId, const QString& name) override;
-    void NotifyFolderChanged(const QString& folderId) override;
-    void SetFolderDetails(const QString& folderId, const DetailsValues& values) override;
-    void SetFolderDetail(const QString& folderId, const QString& fieldKey, const VARIANT& value) override;
-    TagSet GetFolderTags(const QString& folderId) override;
-    void SetFolderTags(const QString& folderId, const TagSet& tags) override;
-    void SetFolderExcludeOnline(const QString& folderId, int flag) override;
-    int GetFolderExcludeOnline(const QString& folderId) override;
-    void SetFolderPresentOnline(const QString& folderId, int flag) override;
-    int GetFolderPresentOnline(const QString& folderId) override;
-    bool HasFolderMatchedImage(const QString& folderId) override;
-    FolderImageStatus GetFolderImageStatus(const QString& folderId) override;
-    QString GetFolderPrimaryImage(const QString& folderId) override;
-    IdList GetFolderImages(const QString& folderId) override;
-    PoseSet GetFolderPoses(const QString& folderId) override;
-    QString GetFolderImageForPose(const QString& folderId, const QString& pose) override;
-    // The JobID of a folder's row, 0 when there is none (not cached).
-    int GetFolderJobId(const QString& folderId);
-    // Empties every folder cache and releases their statements (job-state reset).
-    void ResetFolderState();
-
-private:
-    FolderInfo& FolderRecord(const QString& folderId);
-    void LoadFolderList();
-    void ForgetFolder(const QString& folderId);
-    bool HasOrderItemsTable();
-
-public:
-    // ---- Subjects (subjects/SubjectStore.cpp) ----------------------------
-    QString AddSubject(const QString& folderId, bool mark) override;
-    QString AddSubjectWithId(const QString& folderId, const VARIANT& idValue, const QString& label) override;
-    QString AddSubjectWithDetails(const QString& folderId, const QString& label, const DetailsValues& details) override;
-    QString AddSubjectRecord(const SubjectInfo& info, const QString& folderId) override;
-    void AddSubjectFolder(const QString& subjectId, const QString& folderId) override;
-    bool IsSubjectInFolder(const QString& subjectId, const QString& folderId) override;
-    void RemoveSubjectFolder(const QString& subjectId, const QString& folderId) override;
-    IdList ListSubjectLinkedFolders(const QString& subjectId) override;
-    void AddSubjectRelationship(const QString& subjectId, const QString& folderId) override;
-    void SetSubjectRelationship(const QString& subjectId, const QString& folderId,
-                                const QString& relationship) override;
-    bool HasSubjectRelationship(const QString& subjectId, const QString& folderId) override;
-    QString GetSubjectRelationship(const QString& subjectId, const QString& folderId) override;
-    void RemoveSubjectRelationship(const QString& subjectId, const QString& folderId) override;
-    void RemoveSubjectRelationships(const QString& subjectId) override;
-    IdList ListSubjectRelationshipFolders(const QString& subjectId) override;
-    void RemoveSubject(const QString& subjectId) override;
-    IdList GetSubjects() override;
-    IdList GetFolderSubjects(const QString& folderId) override;
-    IdList GetFolderHomeSubjects(const QString& folderId) override;
-    IdList GetFolderRelationshipSubjects(const QString& folderId) override;
-    IdList GetSubjectsWithoutFolder() override;
-    bool IsSubject(const QString& id) override;
-    void NotifySubjectChanged(const QString& subjectId) override;
-    void MarkSubjectChanged(const QString& subjectId) override;
-    bool GetSubjectMark(const QString& subjectId) override;
-    SubjectInfo GetSubjectInfo(const QString& subjectId) override;
-    QByteArray GetSubjectGID(const QString& subjectId) override;
-    QString FindSubjectByGID(const QByteArray& gid) override;
-    QString RenewSubjectKey(const QString& subjectId) override;
-    QString GetSubjectKey(const QString& subjectId) override;
-    QString FindSubjectByKey(const QString& key) override;
-    QString GetSubjectLabel(const QString& subjectId) override;
-    IdList FindSubjectsByRelationship(const QString& folderId, const QString& relationship) override;
-    IdList FindSubjectsByLabel(const QString& label) override;
-    DetailsValues GetSubjectDetails(const QString& subjectId) override;
-    VARIANT GetSubjectDetail(const QString& subjectId, const QString& fieldKey) override;
-    void SetSubjectLabel(const QString& subjectId, const QString& label) override;
-    void SetSubjectDetails(const QString& subjectId, const DetailsValues& values) override;
-    void SetSubjectDetail(const QString& subjectId, const QString& fieldKey, const VARIANT& value) override;
-    QString GetSubjectLastName(const QString& subjectId) override;
-    QString GetSubjectFirstName(const QString& subjectId) override;
-    QString GetSubjectMiddleName(const QString& subjectId) override;
-    QString GetSubjectSortKey(const QString& subjectId) override;
-    IdList GetSubjectFolders(const QString& subjectId) override;
-    IdList GetSubjectRelationshipFolders(const QString& subjectId) override;
-    void SetSubjectHomeFolder(const QString& subjectId, const QString& folderId) override;
-    QString GetSubjectHomeFolder(const QString& subjectId) override;
-    bool HasSubjectHomeFolder(const QString& subjectId) override;
-    bool HasSubjectMatchedImage(const QString& subjectId) override;
-    SubjectImageStatus GetSubjectImageStatus(const QString& subjectId) override;
-    QString GetSubjectPrimaryImage(const QString& subjectId) override;
-    IdList GetSubjectImages(const QString& subjectId) override;
-    IdList FindSubjectsById(const QString& idValue) override;
-    SubjectSelection ResolveSubjectSelection(const IdList& foldersIn, const IdList& foldersOut,
-                                             const IdList& subjectsIn, const IdList& subjectsOut) override;
-    PoseSet GetSubjectPoses(const QString& subjectId) override;
-    QString GetSubjectImageForPose(const QString& subjectId, const QString& pose) override;
-    HeightIndicators GetHeightIndicators() override;
-    void SetHeightIndicators(const HeightIndicators& indicators) override;
-    bool SetSubjectHeight(const QString& subjectId, const QString& height) override;
-    QString GetSubjectHeight(const QString& subjectId) override;
-    std::shared_ptr<LookupSubjectQuery> LookupSubjects(const QString& search) override;
-    class LookupSubjectQueryImpl;
-    // The JobID of a subject's row, 0 when there is none (not cached).
-    int GetSubjectJobId(const QString& subjectId);
-    // Forgets the sort keys and the ID-value index (the tag settings changed).
-    void ClearSubjectSortCache();
-    // Empties every subject cache (job-state reset).
-    void ResetSubjectState();
-
-private:
-    SubjectInfo& SubjectRecord(const QString& subjectId);
-    void WriteSubjectExtra(const QString& subjectId, const DetailField& field, const VARIANT& value);
-    void ReassignSubjectQueuePages(const QString& subjectId);
-    void LoadSubjectList();
-    void RemoveSubjectFromRelations(const QString& subjectId);
-
-public:
-    // ---- Family sets and families (families/FamilyStore.cpp) ------------
-    IdList GetFamilySets() override;
-    QString AddFamilySet(const QString& name) override;
-    QString AddFamilySet(const FamilySetInfo& info) override;
-    void RemoveFamilySet(const QString& setId) override;
-    void RenameFamilySet(const QString& setId, const QString& name) override;
-    QString GetFamilySetName(const QString& setId) override;
-    FamilySetInfo GetFamilySetInfo(const QString& setId) override;
-    QString NewFamilySetKey(const QString& setId) override;
-    QString GetFamilySetKey(const QString& setId) override;
-    void MoveFamilyToSet(const QString& familyId, const QString& setId) override;
-    IdList GetFamiliesOfSet(const QString& setId) override;
-    QString GetFamilySet(const QString& familyId) override;
-    IdList GetSubjectFamiliesInSet(const QString& subjectId, const QString& setId) override;
-    QString GetSubjectFamilyWithoutSet(const QString& subjectId) override;
-    bool HasSubjectFamilyWithoutSet(const QString& subjectId) override;
-    QString QueryFamilyByKey(const QString& key) override;
-    QString AddFamily(const QString& setId, const QString& homeFolderId, const QString& name,
-                      const DetailsValues& details) override;
-    QString AddFamily(const FamilyInfo& info, const QString& setId, const QString& homeFolderId) override;
-    void RemoveFamily(const QString& familyId) override;
-    IdList GetFamilies() override;
-    bool IsFamily(const QString& familyId) override;
-    FamilyInfo GetFamilyInfo(const QString& familyId) override;
-    QByteArray GetFamilyGID(const QString& familyId) override;
-    QString FindFamilyByGID(const QByteArray& gid) override;
-    QString QueryFamilyKey(const QString& familyId) override;
-    QString NewFamilyKey(const QString& familyId) override;
-    QString GetFamilyKey(const QString& familyId) override;
-    QString FindFamilyByKey(const QString& key) override;
-    QString GetFamilyLabel(const QString& familyId) override;
-    IdList FindFamiliesByLabelInFolder(const QString& folderId, const QString& label) override;
-    IdList FindFamiliesByLabel(const QString& label) override;
-    QString GetFamilyName(const QString& familyId) override;
-    DetailsValues GetFamilyDetails(const QString& familyId) override;
-    VARIANT GetFamilyDetail(const QString& familyId, const QString& fieldKey) override;
-    void RenameFamily(const QString& familyId, const QString& name) override;
-    void NotifyFamilyChanged(const QString& familyId) override;
-    void SetFamilyLabel(const QString& familyId, const QString& label) override;
-    void SetFamilyDetails(const QString& familyId, const DetailsValues& values) override;
-    void SetFamilyDetail(const QString& familyId, const QString& fieldKey, const VARIANT& value) override;
-    TagSet GetFamilyTags(const QString& familyId) override;
-    void SetFamilyTags(const QString& familyId, const TagSet& tags) override;
-    IdList FindFamiliesByUniqueId(const QString& uniqueId) override;
-    IdList GetFamilyMembers(const QString& familyId) override;
-    void AddFamilyMember(const QString& familyId, const QString& subjectId) override;
-    void RemoveFamilyMember(const QString& familyId, const QString& subjectId) override;
-    FamilyMember GetFamilyMember(const QString& familyId, const QString& subjectId) override;
-    void SetFamilyMember(const QString& familyId, const QString& subjectId, const FamilyMember& member) override;
-    IdList GetSubjectFamilies(const QString& subjectId) override;
-    void AddFamilyFolder(const QString& familyId, const QString& folderId) override;
-    bool IsFamilyFolder(const QString& familyId, const QString& folderId) override;
-    void RemoveFamilyFolder(const QString& familyId, const QString& folderId) override;
-    IdList GetFamilyFolders(const QString& familyId) override;
-    IdList GetFamiliesOfFolder(const QString& folderId) override;
-    IdList GetFamiliesWithoutFolder() override;
-    void SetFamilyHomeFolder(const QString& familyId, const QString& folderId) override;
-    QString GetFamilyHomeFolder(const QString& familyId) override;
-    bool HasFamilyHomeFolder(const QString& familyId) override;
-    bool HasFamilyMatchedImage(const QString& familyId) override;
-    FamilyImageStatus GetFamilyImageStatus(const QString& familyId) override;
-    QString GetFamilyPrimaryImage(const QString& familyId) override;
-    IdList GetFamilyImages(const QString& familyId) override;
-    PoseSet GetFamilyPoses(const QString& familyId) override;
-    QString GetFamilyImageForPose(const QString& familyId, const QString& pose) override;
-    // The JobID of a family's row, 0 when there is none (not cached).
-    int GetFamilyJobId(const QString& familyId);
-    // Empties every family and family-set cache (job-state reset).
-    void ResetFamilyState();
-
-private:
-    FamilyInfo& FamilyRecord(const QString& familyId);
-    void ReassignFamilyQueuePages(const QString& familyId);
-    void ForgetFamily(const QString& familyId);
-    void LoadFamilySets();
-    void LoadFamilyMembers(const QString& familyId);
 
 public:
     // ---- Auxiliary bitmap store (images/AuxiliaryBitmapStore.cpp) -------------
@@ -480,6 +252,10 @@ public:
     void AssignDigitalPageCustomer(const QString& pageId) override;
 
 protected:
+    // Events fire on the document (the stores' own names for it are theirs).
+    using CTheDocumentImpl::FireEvent;
+    using CTheDocumentImpl::FireEvents;
+
     // The open job's identity, as opening or creating a job sets it.
     struct JobIdentity {
         int JobID = 0;
@@ -510,8 +286,6 @@ private:
         bool Stale = true;
     };
 
-    void ReplaceDetailFields(const DetailsFields& fields, int fieldSet);
-
     // The steps of CreateJob (job/JobStore.cpp), inside its transaction.
     struct NewJobValues;
     // Inserts the Jobs row and makes it the open job's identity.
@@ -530,13 +304,13 @@ private:
 
     // Members in the order they are built; torn down in reverse.
     bool m_packSetsStale = true;
-    std::unique_ptr<StatementCache> m_statements;
-
-    int m_jobId = 0;
-    int m_accountId = 0;
-    int m_workspaceId = 0;
-    int m_seasonId = 0;
-    int m_offerId = 0;
+    // The context's statement cache and the open job's scope ids.
+    StatementCache* const m_statements;
+    int& m_jobId;
+    int& m_accountId;
+    int& m_workspaceId;
+    int& m_seasonId;
+    int& m_offerId;
 
     bool m_hasAuxiliary = false;
     QString m_auxiliaryName;
@@ -553,12 +327,7 @@ private:
     CodeDescription m_offer;
 
     ImageCache m_imageCache;
-    DetailFieldSets m_detailFieldSets;
-    DetailStoreState m_detailState;
     JobFolderLists m_jobFolders;
-    FolderStoreState m_folders;
-    SubjectStoreState m_subjects;
-    FamilyStoreState m_families;
 
     QString m_templateFolder;
     QString m_jobName;
@@ -566,7 +335,6 @@ private:
     bool m_isOpen = false;
     bool m_isReadOnly = false;
     JobLifecycleState m_lifecycle;
-    AspectRatioStoreState m_aspectRatios;
 
     DocumentCache m_graphics;      // graphic look-ups for the screen
     DocumentCache m_printGraphics; // graphic look-ups with the print flag

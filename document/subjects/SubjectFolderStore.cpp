@@ -4,7 +4,14 @@
 // Every cache answer equals what its loading statement would give: writes
 // update only entries that are loaded and never make one for a key that
 // was not.
-#include "document/sql/TheDocumentSQL.h"
+#include "document/subjects/SubjectStore.h"
+#include "document/details/DetailOps.h"
+#include "document/families/FamilyOps.h"
+#include "document/folders/FolderOps.h"
+#include "document/images/ImageOps.h"
+#include "document/job/JobCoreOps.h"
+#include "document/orders/OrderOps.h"
+#include "document/sql/TheDocumentSQLHelpers.h"
 
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -16,6 +23,25 @@
 #include "document/subjects/SubjectRelationshipMap.h"
 
 using namespace storesql;
+
+// ---------------------------------------------------------------------------
+// Notices from the folder store
+
+void SubjectStore::NoteSubjectsFolderAdded(const QString& folderId) {
+    m_subjects.homeMembers.MarkLoadedEmpty(folderId);
+    m_subjects.folderSubjects.MarkLoadedEmpty(folderId);
+    m_subjects.relationshipsByFolder.MarkLoadedEmpty(folderId);
+}
+
+void SubjectStore::NoteSubjectsFolderRemoved(const QString& folderId) {
+    m_subjects.homeFolder.EraseValue(folderId);
+    m_subjects.homeMembers.EraseFirst(folderId);
+    m_subjects.homeMembers.EraseFirst(QString());
+    m_subjects.subjectFolders.EraseSecond(folderId);
+    m_subjects.folderSubjects.EraseFirst(folderId);
+    m_subjects.relationshipsBySubject.RemovePartner(folderId);
+    m_subjects.relationshipsByFolder.RemoveId(folderId);
+}
 
 namespace {
 
@@ -46,7 +72,7 @@ IdList LoadRelationships(StatementCache& statements, const QByteArray& query, co
 // ---------------------------------------------------------------------------
 // Home folder
 
-QString CTheDocumentSQL::GetSubjectHomeFolder(const QString& subjectId) {
+QString SubjectStore::GetSubjectHomeFolder(const QString& subjectId) {
     if (!m_subjects.homeFolder.Has(subjectId)) {
         auto select = m_statements->Prepare("SELECT FolderID FROM Subjects WHERE SubjectID=?");
         BindId(*select, 0, subjectId);
@@ -55,20 +81,20 @@ QString CTheDocumentSQL::GetSubjectHomeFolder(const QString& subjectId) {
     return m_subjects.homeFolder.Get(subjectId);
 }
 
-bool CTheDocumentSQL::HasSubjectHomeFolder(const QString& subjectId) {
+bool SubjectStore::HasSubjectHomeFolder(const QString& subjectId) {
     return !GetSubjectHomeFolder(subjectId).isEmpty();
 }
 
-IdList CTheDocumentSQL::GetFolderHomeSubjects(const QString& folderId) {
-    return GetGroupMembers(*m_statements, {"Subjects", "SubjectID", "FolderID"}, m_jobId, folderId,
+IdList SubjectStore::GetFolderHomeSubjects(const QString& folderId) {
+    return GetGroupMembers(*m_statements, {"Subjects", "SubjectID", "FolderID"}, JobId(), folderId,
                            m_subjects.homeMembers, m_subjects.homeFolder);
 }
 
-IdList CTheDocumentSQL::GetSubjectsWithoutFolder() {
+IdList SubjectStore::GetSubjectsWithoutFolder() {
     return GetFolderHomeSubjects(QString());
 }
 
-void CTheDocumentSQL::SetSubjectHomeFolder(const QString& subjectId, const QString& folderId) {
+void SubjectStore::SetSubjectHomeFolder(const QString& subjectId, const QString& folderId) {
     // The former home folder leaves the loaded folder sets unless it is also
     // linked; the links are read only where a loaded set needs the answer.
     const QString former = GetSubjectHomeFolder(subjectId);
@@ -113,7 +139,7 @@ void CTheDocumentSQL::SetSubjectHomeFolder(const QString& subjectId, const QStri
 // ---------------------------------------------------------------------------
 // Links
 
-void CTheDocumentSQL::AddSubjectFolder(const QString& subjectId, const QString& folderId) {
+void SubjectStore::AddSubjectFolder(const QString& subjectId, const QString& folderId) {
     if (folderId.isEmpty())
         return;
     InsertFolderLink(*m_statements, kSubjectFolderLinks, sql::Value::FromText(subjectId),
@@ -130,7 +156,7 @@ void CTheDocumentSQL::AddSubjectFolder(const QString& subjectId, const QString& 
     FireEvents<ItemEvent, FolderEvent>();
 }
 
-void CTheDocumentSQL::RemoveSubjectFolder(const QString& subjectId, const QString& folderId) {
+void SubjectStore::RemoveSubjectFolder(const QString& subjectId, const QString& folderId) {
     DeleteFolderLink(*m_statements, kSubjectFolderLinks, sql::Value::FromText(subjectId),
                      sql::Value::FromText(folderId));
     // The home folder stays a folder of the subject until it is cleared below.
@@ -152,7 +178,7 @@ void CTheDocumentSQL::RemoveSubjectFolder(const QString& subjectId, const QStrin
         SetSubjectHomeFolder(subjectId, QString());
 }
 
-IdList CTheDocumentSQL::GetSubjectFolders(const QString& subjectId) {
+IdList SubjectStore::GetSubjectFolders(const QString& subjectId) {
     if (!m_subjects.subjectFolders.Has(subjectId)) {
         const QString home = GetSubjectHomeFolder(subjectId);
         const IdList linked = ListSubjectLinkedFolders(subjectId);
@@ -165,16 +191,16 @@ IdList CTheDocumentSQL::GetSubjectFolders(const QString& subjectId) {
     return ToIdList(m_subjects.subjectFolders.Get(subjectId));
 }
 
-bool CTheDocumentSQL::IsSubjectInFolder(const QString& subjectId, const QString& folderId) {
+bool SubjectStore::IsSubjectInFolder(const QString& subjectId, const QString& folderId) {
     GetSubjectFolders(subjectId);
     return m_subjects.subjectFolders.Get(subjectId).count(folderId) != 0;
 }
 
-IdList CTheDocumentSQL::ListSubjectLinkedFolders(const QString& subjectId) {
+IdList SubjectStore::ListSubjectLinkedFolders(const QString& subjectId) {
     return ReadLinkedFolders(*m_statements, kSubjectFolderLinks, sql::Value::FromText(subjectId));
 }
 
-IdList CTheDocumentSQL::GetFolderSubjects(const QString& folderId) {
+IdList SubjectStore::GetFolderSubjects(const QString& folderId) {
     if (!m_subjects.folderSubjects.Has(folderId)) {
         auto select = m_statements->Prepare("(SELECT SubjectID FROM Subjects WHERE FolderID=?) UNION "
                                             "(SELECT SubjectID FROM SubjectFolders WHERE FolderID=? AND Type>=?)");
@@ -192,7 +218,7 @@ IdList CTheDocumentSQL::GetFolderSubjects(const QString& folderId) {
 // ---------------------------------------------------------------------------
 // Relationships
 
-void CTheDocumentSQL::AddSubjectRelationship(const QString& subjectId, const QString& folderId) {
+void SubjectStore::AddSubjectRelationship(const QString& subjectId, const QString& folderId) {
     auto replace = m_statements->Prepare("REPLACE INTO SubjectFolders (SubjectID,FolderID,Type) VALUES (?,?,?)");
     BindId(*replace, 0, subjectId);
     BindId(*replace, 1, folderId);
@@ -210,8 +236,8 @@ void CTheDocumentSQL::AddSubjectRelationship(const QString& subjectId, const QSt
     FireEvents<ItemEvent, FolderEvent>();
 }
 
-void CTheDocumentSQL::SetSubjectRelationship(const QString& subjectId, const QString& folderId,
-                                             const QString& relationship) {
+void SubjectStore::SetSubjectRelationship(const QString& subjectId, const QString& folderId,
+                                          const QString& relationship) {
     auto replace = m_statements->Prepare(
             "REPLACE INTO SubjectFolders (SubjectID,FolderID,Type,Relationship) VALUES (?,?,?,?)");
     BindId(*replace, 0, subjectId);
@@ -231,7 +257,7 @@ void CTheDocumentSQL::SetSubjectRelationship(const QString& subjectId, const QSt
     FireEvents<ItemEvent, FolderEvent>();
 }
 
-void CTheDocumentSQL::RemoveSubjectRelationship(const QString& subjectId, const QString& folderId) {
+void SubjectStore::RemoveSubjectRelationship(const QString& subjectId, const QString& folderId) {
     auto remove = m_statements->Prepare("DELETE FROM SubjectFolders WHERE SubjectID=? AND FolderID=? AND Type=?");
     BindId(*remove, 0, subjectId);
     BindId(*remove, 1, folderId);
@@ -247,7 +273,7 @@ void CTheDocumentSQL::RemoveSubjectRelationship(const QString& subjectId, const 
     FireEvents<ItemEvent, FolderEvent>();
 }
 
-void CTheDocumentSQL::RemoveSubjectRelationships(const QString& subjectId) {
+void SubjectStore::RemoveSubjectRelationships(const QString& subjectId) {
     auto remove = m_statements->Prepare("DELETE FROM SubjectFolders WHERE SubjectID=? AND Type=?");
     BindId(*remove, 0, subjectId);
     Bind(*remove, 1, LinkTypeValue(FolderLinkType::Relationship));
@@ -262,19 +288,19 @@ void CTheDocumentSQL::RemoveSubjectRelationships(const QString& subjectId) {
     FireEvents<ItemEvent, FolderEvent>();
 }
 
-IdList CTheDocumentSQL::GetFolderRelationshipSubjects(const QString& folderId) {
+IdList SubjectStore::GetFolderRelationshipSubjects(const QString& folderId) {
     return LoadRelationships(*m_statements,
                              "SELECT SubjectID,Relationship FROM SubjectFolders WHERE FolderID=? AND Type=?", folderId,
                              m_subjects.relationshipsByFolder);
 }
 
-IdList CTheDocumentSQL::GetSubjectRelationshipFolders(const QString& subjectId) {
+IdList SubjectStore::GetSubjectRelationshipFolders(const QString& subjectId) {
     return LoadRelationships(*m_statements,
                              "SELECT FolderID,Relationship FROM SubjectFolders WHERE SubjectID=? AND Type=?", subjectId,
                              m_subjects.relationshipsBySubject);
 }
 
-bool CTheDocumentSQL::HasSubjectRelationship(const QString& subjectId, const QString& folderId) {
+bool SubjectStore::HasSubjectRelationship(const QString& subjectId, const QString& folderId) {
     if (m_subjects.relationshipsByFolder.Has(folderId))
         return m_subjects.relationshipsByFolder.Find(folderId, subjectId);
     if (m_subjects.relationshipsBySubject.Has(subjectId))
@@ -283,7 +309,7 @@ bool CTheDocumentSQL::HasSubjectRelationship(const QString& subjectId, const QSt
     return m_subjects.relationshipsByFolder.Find(folderId, subjectId);
 }
 
-QString CTheDocumentSQL::GetSubjectRelationship(const QString& subjectId, const QString& folderId) {
+QString SubjectStore::GetSubjectRelationship(const QString& subjectId, const QString& folderId) {
     QString text;
     if (m_subjects.relationshipsByFolder.Has(folderId)) {
         m_subjects.relationshipsByFolder.Find(folderId, subjectId, &text);
@@ -296,14 +322,14 @@ QString CTheDocumentSQL::GetSubjectRelationship(const QString& subjectId, const 
     return text;
 }
 
-IdList CTheDocumentSQL::ListSubjectRelationshipFolders(const QString& subjectId) {
+IdList SubjectStore::ListSubjectRelationshipFolders(const QString& subjectId) {
     auto select = m_statements->Prepare("SELECT FolderID FROM SubjectFolders WHERE SubjectID=? AND Type=?");
     BindId(*select, 0, subjectId);
     Bind(*select, 1, LinkTypeValue(FolderLinkType::Relationship));
     return ReadIds(*select->Execute());
 }
 
-IdList CTheDocumentSQL::FindSubjectsByRelationship(const QString& folderId, const QString& relationship) {
+IdList SubjectStore::FindSubjectsByRelationship(const QString& folderId, const QString& relationship) {
     IdList found;
     for (const QString& subject : GetFolderRelationshipSubjects(folderId)) {
         if (QString::compare(GetSubjectRelationship(subject, folderId), relationship, Qt::CaseInsensitive) == 0)
@@ -322,13 +348,13 @@ IdList CTheDocumentSQL::FindSubjectsByRelationship(const QString& folderId, cons
 // ---------------------------------------------------------------------------
 // Selection
 
-SubjectSelection CTheDocumentSQL::ResolveSubjectSelection(const IdList& foldersIn, const IdList& foldersOut,
-                                                          const IdList& subjectsIn, const IdList& subjectsOut) {
+SubjectSelection SubjectStore::ResolveSubjectSelection(const IdList& foldersIn, const IdList& foldersOut,
+                                                       const IdList& subjectsIn, const IdList& subjectsOut) {
     auto all = std::make_shared<ObjectIdSet>();
     for (const QString& folder : foldersIn) {
-        const IdList subjects = folder.isEmpty()   ? GetSubjects()
-                                : IsFolder(folder) ? GetFolderSubjects(folder)
-                                                   : IdList();
+        const IdList subjects = folder.isEmpty()                       ? GetSubjects()
+                                : m_context.Folders().IsFolder(folder) ? GetFolderSubjects(folder)
+                                                                       : IdList();
         all->insert(subjects.begin(), subjects.end());
     }
     for (const QString& subject : subjectsIn) {

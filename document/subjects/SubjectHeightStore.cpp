@@ -1,6 +1,13 @@
 // The job's height indicators (two letters of a height chart and the height
 // each stands for) and the subjects' heights in the height field.
-#include "document/sql/TheDocumentSQL.h"
+#include "document/subjects/SubjectStore.h"
+#include "document/details/DetailOps.h"
+#include "document/families/FamilyOps.h"
+#include "document/folders/FolderOps.h"
+#include "document/images/ImageOps.h"
+#include "document/job/JobCoreOps.h"
+#include "document/orders/OrderOps.h"
+#include "document/sql/TheDocumentSQLHelpers.h"
 
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -25,7 +32,7 @@ QString Text(sql::Result& row, unsigned column) {
 
 } // namespace
 
-HeightIndicators CTheDocumentSQL::GetHeightIndicators() {
+HeightIndicators SubjectStore::GetHeightIndicators() {
     if (m_subjects.heightsStale) {
         auto select = m_statements->Prepare(
                 "SELECT (SELECT TextValue FROM JobSettings WHERE JobID=? AND KeyName='IndicatorCode1'),"
@@ -33,7 +40,7 @@ HeightIndicators CTheDocumentSQL::GetHeightIndicators() {
                 "(SELECT TextValue FROM JobSettings WHERE JobID=? AND KeyName='IndicatorCode2'),"
                 "(SELECT TextValue FROM JobSettings WHERE JobID=? AND KeyName='IndicatorHeight2')");
         for (int i = 0; i < 4; ++i)
-            select->BindValue(i, sql::Value(m_jobId));
+            select->BindValue(i, sql::Value(JobId()));
         auto row = select->Execute();
         HeightIndicators indicators;
         if (row->Next()) {
@@ -48,7 +55,7 @@ HeightIndicators CTheDocumentSQL::GetHeightIndicators() {
     return m_subjects.heights;
 }
 
-void CTheDocumentSQL::SetHeightIndicators(const HeightIndicators& indicators) {
+void SubjectStore::SetHeightIndicators(const HeightIndicators& indicators) {
     const struct {
         const char* key;
         QString value;
@@ -61,13 +68,13 @@ void CTheDocumentSQL::SetHeightIndicators(const HeightIndicators& indicators) {
     for (const auto& setting : settings) {
         if (setting.value.isEmpty()) {
             auto remove = m_statements->Prepare("DELETE FROM JobSettings WHERE JobID=? AND KeyName=?");
-            remove->BindValue(0, sql::Value(m_jobId));
+            remove->BindValue(0, sql::Value(JobId()));
             remove->BindValue(1, sql::Value::FromText(QString::fromLatin1(setting.key)));
             remove->Execute();
         } else {
             auto write = m_statements->Prepare("INSERT INTO JobSettings (JobID,KeyName,TextValue) VALUES (?,?,?) "
                                                "ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue)");
-            write->BindValue(0, sql::Value(m_jobId));
+            write->BindValue(0, sql::Value(JobId()));
             write->BindValue(1, sql::Value::FromText(QString::fromLatin1(setting.key)));
             write->BindValue(2, sql::Value::FromText(setting.value));
             write->Execute();
@@ -77,15 +84,15 @@ void CTheDocumentSQL::SetHeightIndicators(const HeightIndicators& indicators) {
     FireEvents<HeightSettingsChangeEvent>();
 }
 
-QString CTheDocumentSQL::GetSubjectHeight(const QString& subjectId) {
-    const QString field = GetHeightField(GetDetailFieldSets().Items);
+QString SubjectStore::GetSubjectHeight(const QString& subjectId) {
+    const QString field = GetHeightField(m_context.Details().GetDetailFieldSets().Items);
     if (field.isEmpty())
         return QString();
     return DetailValueToText(GetSubjectDetail(subjectId, field));
 }
 
-bool CTheDocumentSQL::SetSubjectHeight(const QString& subjectId, const QString& height) {
-    const QString field = GetHeightField(GetDetailFieldSets().Items);
+bool SubjectStore::SetSubjectHeight(const QString& subjectId, const QString& height) {
+    const QString field = GetHeightField(m_context.Details().GetDetailFieldSets().Items);
     if (field.isEmpty())
         return false;
     SetSubjectDetail(subjectId, field, VARIANT::FromBstr(height));

@@ -2,7 +2,14 @@
 // ID, a last or first name, both names in either order, or a home folder
 // name, in one UNION statement. The text travels as a bound LIKE pattern;
 // only its "%" and "_" act as wildcards.
-#include "document/sql/TheDocumentSQL.h"
+#include "document/subjects/SubjectStore.h"
+#include "document/details/DetailOps.h"
+#include "document/families/FamilyOps.h"
+#include "document/folders/FolderOps.h"
+#include "document/images/ImageOps.h"
+#include "document/job/JobCoreOps.h"
+#include "document/orders/OrderOps.h"
+#include "document/sql/TheDocumentSQLHelpers.h"
 
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -15,7 +22,7 @@
 
 #include <vector>
 
-class CTheDocumentSQL::LookupSubjectQueryImpl : public LookupSubjectQuery {
+class SubjectStore::LookupSubjectQueryImpl : public LookupSubjectQuery {
 public:
     LookupSubjectQueryImpl(bool hasId, bool hasLastName, bool hasFirstName)
         : m_hasId(hasId), m_hasLastName(hasLastName), m_hasFirstName(hasFirstName) {}
@@ -78,8 +85,8 @@ QString PrefixPattern(QString text) {
 
 } // namespace
 
-std::shared_ptr<LookupSubjectQuery> CTheDocumentSQL::LookupSubjects(const QString& search) {
-    const DetailsFields fields = GetDetailFieldSets().Items;
+std::shared_ptr<LookupSubjectQuery> SubjectStore::LookupSubjects(const QString& search) {
+    const DetailsFields fields = m_context.Details().GetDetailFieldSets().Items;
     const QString idName = SearchColumn(fields, GetUniqueIdField(fields));
     const QString lastName = SearchColumn(fields, GetLastNameField(fields));
     const QString firstName = SearchColumn(fields, GetFirstNameField(fields));
@@ -99,7 +106,7 @@ std::shared_ptr<LookupSubjectQuery> CTheDocumentSQL::LookupSubjects(const QStrin
                                   (idName.isEmpty() ? QByteArray("NULL") : idColumn) + "," +
                                   (lastName.isEmpty() ? QByteArray("NULL") : lastColumn) + "," +
                                   (firstName.isEmpty() ? QByteArray("NULL") : firstColumn) + ",f.Name";
-    const QByteArray jobCondition = m_jobId == 0 ? QByteArray("TRUE") : "s.JobID=" + QByteArray::number(m_jobId);
+    const QByteArray jobCondition = JobId() == 0 ? QByteArray("TRUE") : "s.JobID=" + QByteArray::number(JobId());
 
     QList<QByteArray> selects;
     std::vector<QString> parameters;

@@ -116,4 +116,13 @@ public:
     virtual QString GetSubjectHeight(const QString& subjectId) = 0;
 
     virtual std::shared_ptr<LookupSubjectQuery> LookupSubjects(const QString& search) = 0;
+
+    // Notices from the folder store, so that the subject caches stay true:
+    // a new folder has no subjects; a removed one is nobody's home or link
+    // any more (the database made its subjects homeless).
+    virtual void NoteSubjectsFolderAdded(const QString&) {}
+    virtual void NoteSubjectsFolderRemoved(const QString&) {}
+    // Notice from the detail store: the subjects' tag-code settings changed,
+    // so the sort keys made with them are forgotten.
+    virtual void ClearSubjectSortCache() {}
 };

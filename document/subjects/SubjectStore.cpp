@@ -3,7 +3,14 @@
 // relationships are in subjects/SubjectFolderStore.cpp, heights in
 // subjects/SubjectHeightStore.cpp, the look-up in
 // subjects/SubjectLookupStore.cpp.
-#include "document/sql/TheDocumentSQL.h"
+#include "document/subjects/SubjectStore.h"
+#include "document/details/DetailOps.h"
+#include "document/families/FamilyOps.h"
+#include "document/folders/FolderOps.h"
+#include "document/images/ImageOps.h"
+#include "document/job/JobCoreOps.h"
+#include "document/orders/OrderOps.h"
+#include "document/sql/TheDocumentSQLHelpers.h"
 
 #include "base/Base64.h"
 #include "base/SystemUtils.h"
@@ -116,23 +123,27 @@ void ReadExtrasRow(sql::Result& row, int first, const DetailsFields& fields, Sub
 // ---------------------------------------------------------------------------
 // State
 
-void CTheDocumentSQL::ResetSubjectState() {
+SubjectStore::SubjectStore(StoreContext& context) : SqlStore(context) {
+    context.OnJobStateReset([this] { ResetSubjectState(); });
+}
+
+void SubjectStore::ResetSubjectState() {
     m_subjects.Reset();
 }
 
-void CTheDocumentSQL::ClearSubjectSortCache() {
+void SubjectStore::ClearSubjectSortCache() {
     m_subjects.ClearSortCache();
 }
 
 // ---------------------------------------------------------------------------
 // Records
 
-SubjectInfo& CTheDocumentSQL::SubjectRecord(const QString& subjectId) {
+SubjectInfo& SubjectStore::SubjectRecord(const QString& subjectId) {
     auto found = m_subjects.records.find(subjectId);
     if (found != m_subjects.records.end())
         return found->second;
 
-    const DetailsFields fields = GetDetailFieldSets().Items;
+    const DetailsFields fields = m_context.Details().GetDetailFieldSets().Items;
     sql::Server& connection = m_statements->Connection();
 
     // Lists show every subject, so the first record asked for of a listed
@@ -142,7 +153,7 @@ SubjectInfo& CTheDocumentSQL::SubjectRecord(const QString& subjectId) {
         QStringList keys;
         auto all =
                 connection.Prepare(RecordSelect(connection, fields, "Subjects.SubjectID,", "Subjects.JobID=?", keys));
-        all->BindValue(0, sql::Value(m_jobId));
+        all->BindValue(0, sql::Value(JobId()));
         QHash<QString, SubjectInfo*> fresh;
         {
             auto rows = all->Execute();
@@ -163,7 +174,7 @@ SubjectInfo& CTheDocumentSQL::SubjectRecord(const QString& subjectId) {
         auto extras = m_statements->Prepare(
                 "SELECT e.SubjectID,e.FieldID,e.TextValue,e.IntegerValue,e.FloatValue,e.DateValue,e.BlobValue "
                 "FROM SubjectExtras AS e JOIN Subjects AS s USING (SubjectID) WHERE s.JobID=?");
-        extras->BindValue(0, sql::Value(m_jobId));
+        extras->BindValue(0, sql::Value(JobId()));
         auto rows = extras->Execute();
         sql::Value id;
         while (rows->Next()) {
@@ -177,20 +188,16 @@ SubjectInfo& CTheDocumentSQL::SubjectRecord(const QString& subjectId) {
             return found->second;
     }
 
-    if (!m_subjects.loader || !connection.Owns(m_subjects.loader.get())) {
-        QStringList keys;
-        m_subjects.loader = std::shared_ptr<sql::PreparedStmt>(
-                connection.Prepare(RecordSelect(connection, fields, QByteArray(), "Subjects.SubjectID=?", keys)));
-        m_subjects.loaderColumnKeys = keys;
-    }
+    QStringList keys;
+    const QByteArray text = RecordSelect(connection, fields, QByteArray(), "Subjects.SubjectID=?", keys);
+    sql::PreparedStmt& loader = m_context.Keep(m_subjects.loader, keys, [&] { return text; });
     SubjectInfo info;
     info.Id = subjectId;
     {
-        sql::PreparedStmt& loader = *m_subjects.loader;
         BindId(loader, 0, subjectId);
         auto row = loader.Execute();
         if (row->Next())
-            ReadRecordRow(*row, 0, m_subjects.loaderColumnKeys, info);
+            ReadRecordRow(*row, 0, m_subjects.loader.shape, info);
     }
     {
         auto extras = m_statements->Prepare("SELECT FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM "
@@ -203,14 +210,14 @@ SubjectInfo& CTheDocumentSQL::SubjectRecord(const QString& subjectId) {
     return m_subjects.records.emplace(subjectId, std::move(info)).first->second;
 }
 
-QString CTheDocumentSQL::AddSubject(const QString& folderId, bool mark) {
+QString SubjectStore::AddSubject(const QString& folderId, bool mark) {
     SubjectInfo info;
     info.Mark = mark;
     return AddSubjectRecord(info, folderId);
 }
 
-QString CTheDocumentSQL::AddSubjectWithId(const QString& folderId, const VARIANT& idValue, const QString& label) {
-    const QString idField = GetUniqueIdField(GetDetailFieldSets().Items);
+QString SubjectStore::AddSubjectWithId(const QString& folderId, const VARIANT& idValue, const QString& label) {
+    const QString idField = GetUniqueIdField(m_context.Details().GetDetailFieldSets().Items);
     if (idField.isEmpty())
         return QString();
     DetailsValues values;
@@ -218,17 +225,17 @@ QString CTheDocumentSQL::AddSubjectWithId(const QString& folderId, const VARIANT
     return AddSubjectWithDetails(folderId, label, values);
 }
 
-QString CTheDocumentSQL::AddSubjectWithDetails(const QString& folderId, const QString& label,
-                                               const DetailsValues& details) {
+QString SubjectStore::AddSubjectWithDetails(const QString& folderId, const QString& label,
+                                            const DetailsValues& details) {
     SubjectInfo info;
     info.Label = label;
     info.Details = details;
     return AddSubjectRecord(info, folderId);
 }
 
-QString CTheDocumentSQL::AddSubjectRecord(const SubjectInfo& record, const QString& folderId) {
+QString SubjectStore::AddSubjectRecord(const SubjectInfo& record, const QString& folderId) {
     const CreationStamp stamp = record.Created.Absent ? NewCreationStamp() : record.Created;
-    const DetailsFields fields = GetDetailFieldSets().Items;
+    const DetailsFields fields = m_context.Details().GetDetailFieldSets().Items;
     sql::Server& connection = m_statements->Connection();
     // The values as the database keeps them: dates that do not read as dates
     // are not stored, and neither are blank extras.
@@ -242,7 +249,7 @@ QString CTheDocumentSQL::AddSubjectRecord(const SubjectInfo& record, const QStri
                 "INSERT INTO Subjects (SubjectGID,SubjectKey,JobID,FolderID,CreatedAt,CreatedBy) VALUES (?,?,?,?,?,?)");
         insert->BindValue(0, sql::Value::FromAnsi(gid));
         insert->BindValue(1, sql::Value::FromText(record.SubjectKey.isEmpty() ? MakeRandomCode() : record.SubjectKey));
-        insert->BindValue(2, sql::Value(m_jobId));
+        insert->BindValue(2, sql::Value(JobId()));
         insert->BindValue(3, IdOrNull(folderId), !folderId.isEmpty());
         insert->BindValue(4, sql::Value::FromDateTime(stamp.CreatedAt), !stamp.CreatedAt.isNull());
         insert->BindValue(5, sql::Value::FromText(stamp.CreatedBy), !stamp.CreatedBy.isNull());
@@ -321,7 +328,7 @@ QString CTheDocumentSQL::AddSubjectRecord(const SubjectInfo& record, const QStri
             m_subjects.folderSubjects.Link(folderId, id);
     }
     m_subjects.relationshipsBySubject.MarkLoadedEmpty(id);
-    m_families.subjectFamilies.MarkLoadedEmpty(id);
+    m_context.Families().NoteFamiliesSubjectAdded(id);
     m_subjects.labels.AddIfLoaded(record.Label, id);
     if (!m_subjects.idValuesStale) {
         const QString value = GetUniqueIdValue(fields, stored);
@@ -338,7 +345,7 @@ QString CTheDocumentSQL::AddSubjectRecord(const SubjectInfo& record, const QStri
     return id;
 }
 
-void CTheDocumentSQL::RemoveSubject(const QString& subjectId) {
+void SubjectStore::RemoveSubject(const QString& subjectId) {
     sql::Server& connection = m_statements->Connection();
     if (m_subjects.hasOrderItems < 0) {
         m_subjects.hasOrderItems =
@@ -373,17 +380,14 @@ void CTheDocumentSQL::RemoveSubject(const QString& subjectId) {
             ++it;
     }
     RemoveSubjectFromRelations(subjectId);
-    m_families.members.EraseSecond(subjectId);
-    m_families.subjectFamilies.EraseFirst(subjectId);
-    for (auto& family : m_families.memberEntries)
-        family.second.erase(subjectId);
+    m_context.Families().NoteFamiliesSubjectRemoved(subjectId);
 
     RemoveItemEvent removed(subjectId);
     FireEvent(removed);
     FireEvents<ItemEvent, FolderEvent>();
 }
 
-void CTheDocumentSQL::RemoveSubjectFromRelations(const QString& subjectId) {
+void SubjectStore::RemoveSubjectFromRelations(const QString& subjectId) {
     m_subjects.homeFolder.Erase(subjectId);
     m_subjects.homeMembers.EraseSecond(subjectId);
     m_subjects.subjectFolders.EraseFirst(subjectId);
@@ -395,11 +399,11 @@ void CTheDocumentSQL::RemoveSubjectFromRelations(const QString& subjectId) {
 // ---------------------------------------------------------------------------
 // The subject list
 
-void CTheDocumentSQL::LoadSubjectList() {
+void SubjectStore::LoadSubjectList() {
     if (!m_subjects.listStale)
         return;
     auto select = m_statements->Prepare("SELECT SubjectID FROM Subjects WHERE JobID=?");
-    select->BindValue(0, sql::Value(m_jobId));
+    select->BindValue(0, sql::Value(JobId()));
     const QStringList ids = ReadIds(*select->Execute());
     m_subjects.list.clear();
     m_subjects.list.insert(ids.begin(), ids.end());
@@ -407,7 +411,7 @@ void CTheDocumentSQL::LoadSubjectList() {
     m_subjects.listCopyStale = true;
 }
 
-IdList CTheDocumentSQL::GetSubjects() {
+IdList SubjectStore::GetSubjects() {
     LoadSubjectList();
     if (m_subjects.listCopyStale) {
         m_subjects.listCopy.clear();
@@ -419,14 +423,14 @@ IdList CTheDocumentSQL::GetSubjects() {
     return m_subjects.listCopy;
 }
 
-bool CTheDocumentSQL::IsSubject(const QString& id) {
+bool SubjectStore::IsSubject(const QString& id) {
     if (id.isEmpty())
         return false;
     LoadSubjectList();
     return m_subjects.list.count(id) != 0;
 }
 
-int CTheDocumentSQL::GetSubjectJobId(const QString& subjectId) {
+int SubjectStore::GetSubjectJobId(const QString& subjectId) {
     auto select = m_statements->Prepare("SELECT JobID FROM Subjects WHERE SubjectID=?");
     BindId(*select, 0, subjectId);
     return select->Execute()->GetScalar(false).ToInt();
@@ -435,51 +439,51 @@ int CTheDocumentSQL::GetSubjectJobId(const QString& subjectId) {
 // ---------------------------------------------------------------------------
 // Record fields, keys and labels
 
-void CTheDocumentSQL::NotifySubjectChanged(const QString& subjectId) {
+void SubjectStore::NotifySubjectChanged(const QString& subjectId) {
     ChangeItemEvent changed(subjectId);
     FireEvent(changed);
     FireEvents<ItemEvent>();
 }
 
-void CTheDocumentSQL::MarkSubjectChanged(const QString& subjectId) {
+void SubjectStore::MarkSubjectChanged(const QString& subjectId) {
     NotifySubjectChanged(subjectId);
 }
 
-bool CTheDocumentSQL::GetSubjectMark(const QString& subjectId) {
+bool SubjectStore::GetSubjectMark(const QString& subjectId) {
     return SubjectRecord(subjectId).Mark;
 }
 
-SubjectInfo CTheDocumentSQL::GetSubjectInfo(const QString& subjectId) {
+SubjectInfo SubjectStore::GetSubjectInfo(const QString& subjectId) {
     return SubjectRecord(subjectId);
 }
 
-QByteArray CTheDocumentSQL::GetSubjectGID(const QString& subjectId) {
+QByteArray SubjectStore::GetSubjectGID(const QString& subjectId) {
     return SubjectRecord(subjectId).SubjectGID;
 }
 
-QString CTheDocumentSQL::GetSubjectKey(const QString& subjectId) {
+QString SubjectStore::GetSubjectKey(const QString& subjectId) {
     return SubjectRecord(subjectId).SubjectKey;
 }
 
-QString CTheDocumentSQL::GetSubjectLabel(const QString& subjectId) {
+QString SubjectStore::GetSubjectLabel(const QString& subjectId) {
     return SubjectRecord(subjectId).Label;
 }
 
-QString CTheDocumentSQL::FindSubjectByGID(const QByteArray& gid) {
+QString SubjectStore::FindSubjectByGID(const QByteArray& gid) {
     auto select = m_statements->Prepare("SELECT SubjectID FROM Subjects WHERE JobID=? AND SubjectGID=?");
-    select->BindValue(0, sql::Value(m_jobId));
+    select->BindValue(0, sql::Value(JobId()));
     select->BindValue(1, sql::Value::FromAnsi(gid));
     return select->Execute()->GetScalar(false).ToString();
 }
 
-QString CTheDocumentSQL::FindSubjectByKey(const QString& key) {
+QString SubjectStore::FindSubjectByKey(const QString& key) {
     auto select = m_statements->Prepare("SELECT SubjectID FROM Subjects WHERE JobID=? AND SubjectKey=?");
-    select->BindValue(0, sql::Value(m_jobId));
+    select->BindValue(0, sql::Value(JobId()));
     select->BindValue(1, sql::Value::FromText(key));
     return select->Execute()->GetScalar(false).ToString();
 }
 
-QString CTheDocumentSQL::RenewSubjectKey(const QString& subjectId) {
+QString SubjectStore::RenewSubjectKey(const QString& subjectId) {
     const QString key = MakeRandomCode();
     auto update = m_statements->Prepare("UPDATE Subjects SET SubjectKey=? WHERE SubjectID=?");
     update->BindValue(0, sql::Value::FromText(key));
@@ -491,7 +495,7 @@ QString CTheDocumentSQL::RenewSubjectKey(const QString& subjectId) {
     return key;
 }
 
-void CTheDocumentSQL::SetSubjectLabel(const QString& subjectId, const QString& label) {
+void SubjectStore::SetSubjectLabel(const QString& subjectId, const QString& label) {
     WriteLabel(*m_statements, "SubjectLabels", "SubjectID", sql::Value::FromText(subjectId), label);
     SubjectRecord(subjectId).Label = label;
     m_subjects.labels.EraseId(subjectId);
@@ -502,32 +506,32 @@ void CTheDocumentSQL::SetSubjectLabel(const QString& subjectId, const QString& l
     FireEvents<ItemEvent>();
 }
 
-IdList CTheDocumentSQL::FindSubjectsByLabel(const QString& label) {
+IdList SubjectStore::FindSubjectsByLabel(const QString& label) {
     return FindByLabel(*m_statements,
                        "SELECT Labels.SubjectID FROM Subjects LEFT JOIN SubjectLabels AS Labels USING (SubjectID) "
                        "WHERE Subjects.JobID=? AND Labels.Label=?",
-                       m_jobId, m_subjects.labels, label);
+                       JobId(), m_subjects.labels, label);
 }
 
 // ---------------------------------------------------------------------------
 // Detail values
 
-DetailsValues CTheDocumentSQL::GetSubjectDetails(const QString& subjectId) {
+DetailsValues SubjectStore::GetSubjectDetails(const QString& subjectId) {
     return SubjectRecord(subjectId).Details;
 }
 
-VARIANT CTheDocumentSQL::GetSubjectDetail(const QString& subjectId, const QString& fieldKey) {
+VARIANT SubjectStore::GetSubjectDetail(const QString& subjectId, const QString& fieldKey) {
     return SubjectRecord(subjectId).Details.Lookup(fieldKey);
 }
 
 // An extras value: a typed row, or no row for an empty value (a date that
 // does not read as one included).
-void CTheDocumentSQL::WriteSubjectExtra(const QString& subjectId, const DetailField& field, const VARIANT& value) {
+void SubjectStore::WriteSubjectExtra(const QString& subjectId, const DetailField& field, const VARIANT& value) {
     DetailValueStore(*m_statements, kSubjectDetailTables).WriteExtra(sql::Value::FromText(subjectId), field, value);
 }
 
-void CTheDocumentSQL::SetSubjectDetail(const QString& subjectId, const QString& fieldKey, const VARIANT& value) {
-    const DetailsFields fields = GetDetailFieldSets().Items;
+void SubjectStore::SetSubjectDetail(const QString& subjectId, const QString& fieldKey, const VARIANT& value) {
+    const DetailsFields fields = m_context.Details().GetDetailFieldSets().Items;
     if (!fields.Contains(fieldKey))
         return;
     const DetailField field = fields.Lookup(fieldKey);
@@ -539,16 +543,14 @@ void CTheDocumentSQL::SetSubjectDetail(const QString& subjectId, const QString& 
 
     if (field.Scope == 0) {
         sql::Server& connection = m_statements->Connection();
-        std::shared_ptr<sql::PreparedStmt>& writer = m_subjects.detailWriters[fieldKey];
-        if (!writer || !connection.Owns(writer.get())) {
+        sql::PreparedStmt& writer = m_context.Keep(m_subjects.detailWriters[fieldKey], QStringList{field.Name}, [&] {
             const QByteArray q = connection.QuoteIdentifier(field.Name);
-            writer = std::shared_ptr<sql::PreparedStmt>(
-                    connection.Prepare("INSERT INTO SubjectDetails SET SubjectID=?," + q +
-                                       "=? ON DUPLICATE KEY UPDATE " + q + "=VALUES(" + q + ")"));
-        }
-        BindId(*writer, 0, subjectId);
-        BindDetailValue(*writer, 1, stored);
-        writer->Execute();
+            return "INSERT INTO SubjectDetails SET SubjectID=?," + q + "=? ON DUPLICATE KEY UPDATE " + q + "=VALUES(" +
+                   q + ")";
+        });
+        BindId(writer, 0, subjectId);
+        BindDetailValue(writer, 1, stored);
+        writer.Execute();
     } else {
         WriteSubjectExtra(subjectId, field, stored);
     }
@@ -563,8 +565,8 @@ void CTheDocumentSQL::SetSubjectDetail(const QString& subjectId, const QString& 
         ReassignSubjectQueuePages(subjectId);
 }
 
-void CTheDocumentSQL::SetSubjectDetails(const QString& subjectId, const DetailsValues& values) {
-    const DetailsFields fields = GetDetailFieldSets().Items;
+void SubjectStore::SetSubjectDetails(const QString& subjectId, const DetailsValues& values) {
+    const DetailsFields fields = m_context.Details().GetDetailFieldSets().Items;
     const DetailsValueSplit split(fields, values, true);
     sql::Server& connection = m_statements->Connection();
     DetailsValues stored = values;
@@ -577,9 +579,8 @@ void CTheDocumentSQL::SetSubjectDetails(const QString& subjectId, const DetailsV
         if (split.GetColumnCount() > 0) {
             QStringList keys;
             for (int i = 0; i < split.GetColumnCount(); ++i)
-                keys.append(split.GetColumnField(i).Key);
-            if (!m_subjects.allDetailsWriter || !connection.Owns(m_subjects.allDetailsWriter.get()) ||
-                m_subjects.allDetailsKeys != keys) {
+                keys.append(split.GetColumnField(i).Key + QLatin1Char('=') + split.GetColumnField(i).Name);
+            sql::PreparedStmt& writer = m_context.Keep(m_subjects.allDetailsWriter, keys, [&] {
                 QByteArray text = "INSERT INTO SubjectDetails SET SubjectID=?";
                 QByteArray update;
                 for (int i = 0; i < split.GetColumnCount(); ++i) {
@@ -589,11 +590,8 @@ void CTheDocumentSQL::SetSubjectDetails(const QString& subjectId, const DetailsV
                         update += ",";
                     update += q + "=VALUES(" + q + ")";
                 }
-                text += " ON DUPLICATE KEY UPDATE " + update;
-                m_subjects.allDetailsWriter = std::shared_ptr<sql::PreparedStmt>(connection.Prepare(text));
-                m_subjects.allDetailsKeys = keys;
-            }
-            sql::PreparedStmt& writer = *m_subjects.allDetailsWriter;
+                return text + " ON DUPLICATE KEY UPDATE " + update;
+            });
             BindId(writer, 0, subjectId);
             for (int i = 0; i < split.GetColumnCount(); ++i) {
                 const DetailField& field = split.GetColumnField(i);
@@ -632,27 +630,28 @@ void CTheDocumentSQL::SetSubjectDetails(const QString& subjectId, const DetailsV
 }
 
 // Digital-delivery pages of the subject follow its new e-mail address.
-void CTheDocumentSQL::ReassignSubjectQueuePages(const QString& subjectId) {
-    for (const QString& page : FindObjectQueuePages(ObjectRef(ObjectKindSubject, subjectId), QString()))
-        AssignDigitalPageCustomer(page);
+void SubjectStore::ReassignSubjectQueuePages(const QString& subjectId) {
+    for (const QString& page :
+         m_context.Orders().FindObjectQueuePages(ObjectRef(ObjectKindSubject, subjectId), QString()))
+        m_context.Orders().AssignDigitalPageCustomer(page);
 }
 
 // ---------------------------------------------------------------------------
 // Names and the ID-value index
 
-QString CTheDocumentSQL::GetSubjectLastName(const QString& subjectId) {
-    return GetLastNameValue(GetDetailFieldSets().Items, SubjectRecord(subjectId).Details);
+QString SubjectStore::GetSubjectLastName(const QString& subjectId) {
+    return GetLastNameValue(m_context.Details().GetDetailFieldSets().Items, SubjectRecord(subjectId).Details);
 }
 
-QString CTheDocumentSQL::GetSubjectFirstName(const QString& subjectId) {
-    return GetFirstNameValue(GetDetailFieldSets().Items, SubjectRecord(subjectId).Details);
+QString SubjectStore::GetSubjectFirstName(const QString& subjectId) {
+    return GetFirstNameValue(m_context.Details().GetDetailFieldSets().Items, SubjectRecord(subjectId).Details);
 }
 
-QString CTheDocumentSQL::GetSubjectMiddleName(const QString& subjectId) {
-    return GetMiddleNameValue(GetDetailFieldSets().Items, SubjectRecord(subjectId).Details);
+QString SubjectStore::GetSubjectMiddleName(const QString& subjectId) {
+    return GetMiddleNameValue(m_context.Details().GetDetailFieldSets().Items, SubjectRecord(subjectId).Details);
 }
 
-QString CTheDocumentSQL::GetSubjectSortKey(const QString& subjectId) {
+QString SubjectStore::GetSubjectSortKey(const QString& subjectId) {
     const auto cached = m_subjects.sortKeys.find(subjectId);
     if (cached != m_subjects.sortKeys.end())
         return cached->second;
@@ -665,10 +664,10 @@ QString CTheDocumentSQL::GetSubjectSortKey(const QString& subjectId) {
     return key;
 }
 
-IdList CTheDocumentSQL::FindSubjectsById(const QString& idValue) {
+IdList SubjectStore::FindSubjectsById(const QString& idValue) {
     if (m_subjects.idValuesStale) {
         m_subjects.idValues.clear();
-        const DetailsFields fields = GetDetailFieldSets().Items;
+        const DetailsFields fields = m_context.Details().GetDetailFieldSets().Items;
         for (const QString& id : GetSubjects()) {
             const QString value = GetUniqueIdValue(fields, SubjectRecord(id).Details);
             if (!value.isEmpty())
@@ -686,47 +685,47 @@ IdList CTheDocumentSQL::FindSubjectsById(const QString& idValue) {
 // ---------------------------------------------------------------------------
 // Images matched to the subject
 
-IdList CTheDocumentSQL::GetSubjectImages(const QString& subjectId) {
-    return GetSubjectMatchedImages(subjectId);
+IdList SubjectStore::GetSubjectImages(const QString& subjectId) {
+    return m_context.Images().GetSubjectMatchedImages(subjectId);
 }
 
-bool CTheDocumentSQL::HasSubjectMatchedImage(const QString& subjectId) {
-    return HasMatchedImage(*this, GetSubjectImages(subjectId));
+bool SubjectStore::HasSubjectMatchedImage(const QString& subjectId) {
+    return HasMatchedImage(m_context.Images(), GetSubjectImages(subjectId));
 }
 
-SubjectImageStatus CTheDocumentSQL::GetSubjectImageStatus(const QString& subjectId) {
-    return GetMatchedImageStatusAs<SubjectImageStatus>(*this, GetSubjectImages(subjectId));
+SubjectImageStatus SubjectStore::GetSubjectImageStatus(const QString& subjectId) {
+    return GetMatchedImageStatusAs<SubjectImageStatus>(m_context.Images(), GetSubjectImages(subjectId));
 }
 
-QString CTheDocumentSQL::GetSubjectPrimaryImage(const QString& subjectId) {
+QString SubjectStore::GetSubjectPrimaryImage(const QString& subjectId) {
     const IdList images = GetSubjectImages(subjectId);
     if (images.isEmpty())
         return QString();
-    const bool fromFront = IsPrimaryImageFirst();
+    const bool fromFront = m_context.JobCore().IsPrimaryImageFirst();
     const int n = images.size();
     for (int step = 0; step < n; ++step) {
         const QString& image = images[fromFront ? step : n - 1 - step];
-        if (GetMatchInfo(image).Flags & ImageMatchInfo::IsPrimary)
+        if (m_context.Images().GetMatchInfo(image).Flags & ImageMatchInfo::IsPrimary)
             return image;
     }
     const QString& end = fromFront ? images.first() : images.last();
-    return GetMatchInfo(end).Matched ? end : QString();
+    return m_context.Images().GetMatchInfo(end).Matched ? end : QString();
 }
 
-PoseSet CTheDocumentSQL::GetSubjectPoses(const QString& subjectId) {
+PoseSet SubjectStore::GetSubjectPoses(const QString& subjectId) {
     PoseSet poses;
     for (const QString& image : GetSubjectImages(subjectId)) {
-        if (!GetMatchInfo(image).Matched)
+        if (!m_context.Images().GetMatchInfo(image).Matched)
             continue;
-        const PoseSet imagePoses = GetImagePoses(image);
+        const PoseSet imagePoses = m_context.Images().GetImagePoses(image);
         poses.insert(imagePoses.begin(), imagePoses.end());
     }
     return poses;
 }
 
-QString CTheDocumentSQL::GetSubjectImageForPose(const QString& subjectId, const QString& pose) {
+QString SubjectStore::GetSubjectImageForPose(const QString& subjectId, const QString& pose) {
     for (const QString& image : GetSubjectImages(subjectId)) {
-        if (GetMatchInfo(image).Matched && GetImagePoses(image).count(pose))
+        if (m_context.Images().GetMatchInfo(image).Matched && m_context.Images().GetImagePoses(image).count(pose))
             return image;
     }
     return QString();

@@ -5,6 +5,7 @@
 // relationship caches and the height indicators. Everything lives from the
 // first use after a job reset to the next reset.
 #include "document/sql/KeyRelations.h"
+#include "document/sql/StoreContext.h"
 #include "document/subjects/SubjectOps.h"
 #include "document/subjects/SubjectRelationshipMap.h"
 
@@ -42,12 +43,11 @@ struct SubjectStoreState {
     std::multimap<QString, QString, LabelIndex::NoCaseLess> idValues;
     bool idValuesStale = true;
 
-    // Statements prepared on the connection for the job's field set.
-    std::shared_ptr<sql::PreparedStmt> loader;
-    QStringList loaderColumnKeys; // field keys of the loader's detail columns
-    std::shared_ptr<sql::PreparedStmt> allDetailsWriter;
-    QStringList allDetailsKeys;
-    std::map<QString, std::shared_ptr<sql::PreparedStmt>> detailWriters; // by field key
+    // Statements kept for the job's field set: the record load (its shape the
+    // keys of its detail columns, in order) and the detail writers.
+    KeptStatement loader;
+    KeptStatement allDetailsWriter;
+    std::map<QString, KeptStatement> detailWriters; // by field key
 
     // Folder memberships and relationships.
     KeyAssignment homeFolder;                      // subject -> home folder ("" for none)

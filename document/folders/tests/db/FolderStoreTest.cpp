@@ -456,4 +456,19 @@ TEST_F(FolderStoreDb, RemoveFolderClearsItFromTheSubjectAndFamilyCaches) {
     EXPECT_EQ(backend->GetFamiliesWithoutFolder(), QStringList{family});
 }
 
+TEST_F(FolderStoreDb, RecordsReadAColumnFieldDefinedAfterTheFirstRecordLoad) {
+    const QString first = backend->AddFolder(QString(), QStringLiteral("1A"), DetailsValues());
+    const QString second = backend->AddFolder(QString(), QStringLiteral("1B"), DetailsValues());
+    backend->ResetJobState();
+    ASSERT_EQ(backend->GetFolderName(first), QStringLiteral("1A")); // the record load is made without columns
+
+    DefineFields();
+    connection->Execute("INSERT INTO FolderDetails (FolderID,Grade) VALUES (" + Id(second) + ",'5')");
+    backend->ResetDetailState(); // the definitions are read again; the loaded records stay
+
+    const VARIANT value = backend->GetFolderDetail(second, grade);
+    ASSERT_EQ(value.vt, VT_BSTR);
+    EXPECT_EQ(QString(value.bstrVal), QStringLiteral("5"));
+}
+
 } // namespace

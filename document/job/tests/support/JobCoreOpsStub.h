@@ -28,4 +28,5 @@ public:
     CDesigns* GetDesigns() override { return {}; }
     void ReleaseProcessedImages() override {}
     void PurgeObjectCaches() override {}
+    void SetAspectRatioSettings(int, const AspectRatioSettings&) override {}
 };

@@ -1,0 +1,23 @@
+#pragma once
+// AspectRatioStore: the job's aspect ratios, image trims and head guides per
+// image type, read from every scope that applies to the open job and saved
+// at job level. Implements that part of JobCoreOps; the rest of the job's
+// operations are the back-end core's.
+#include "document/job/AspectRatioSettings.h"
+#include "document/job/JobCoreOps.h"
+#include "document/sql/SqlStore.h"
+
+class AspectRatioStore : public virtual JobCoreOps, protected SqlStore {
+public:
+    explicit AspectRatioStore(StoreContext& context);
+
+    const AspectRatioSettings& GetAspectRatioSettings(int imageType) override;
+    void SetAspectRatioSettings(int imageType, const AspectRatioSettings& settings) override;
+    void LoadAspectRatioSettings(int imageType, AspectRatioSettings& settings, int seasonId, int workspaceId,
+                                 int accountId, int jobId);
+    void SaveAspectRatioSettings(int imageType, const AspectRatioSettings& settings, int seasonId, int workspaceId,
+                                 int accountId, int jobId);
+
+private:
+    AspectRatioStoreState m_aspectRatios;
+};

@@ -316,10 +316,6 @@ std::vector<TextRun> TextBody::enumRuns() const {
     return runs;
 }
 
-std::vector<std::uint16_t> TextBody::bodyTags() {
-    return {TagBodyText, TagRuns, TagParagraphs, TagInsertFormat, TagLabels};
-}
-
 void TextBody::saveBody(FieldList& fields) const {
     fields.append(Field{TagBodyText, ByteWriter().longText(m_text).bytes()});
     ByteWriter runs;
@@ -435,10 +431,8 @@ void Text::saveFields(DocumentWriter& writer, FieldList& fields) const {
 }
 
 void Text::loadFields(DocumentReader& reader, const FieldList& fields) {
-    auto own = bodyTags();
-    own.push_back(TagTextLayout);
-    own.push_back(TagEffectList);
-    keepUnknown(fields, own);
+    keepUnknown(fields,
+                {TagBodyText, TagRuns, TagParagraphs, TagInsertFormat, TagLabels, TagTextLayout, TagEffectList});
     loadCommon(reader, fields);
     loadBody(fields);
     if (const Field* f = findField(fields, TagTextLayout)) {
@@ -496,10 +490,8 @@ void CurvedText::saveFields(DocumentWriter& writer, FieldList& fields) const {
 }
 
 void CurvedText::loadFields(DocumentReader& reader, const FieldList& fields) {
-    auto own = bodyTags();
-    own.push_back(TagCurvedLayout);
-    own.push_back(TagEffectList);
-    keepUnknown(fields, own);
+    keepUnknown(fields,
+                {TagBodyText, TagRuns, TagParagraphs, TagInsertFormat, TagLabels, TagCurvedLayout, TagEffectList});
     loadCommon(reader, fields);
     loadBody(fields);
     if (const Field* f = findField(fields, TagCurvedLayout)) {

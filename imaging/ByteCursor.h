@@ -105,6 +105,10 @@ private:
 
 class ByteWriter {
 public:
+    ByteWriter() = default;
+    // Room for `size` bytes, so that a field whose size is known grows once.
+    explicit ByteWriter(int size) { m_bytes.reserve(size); }
+
     template <class T>
     ByteWriter& put(const T& value) {
         static_assert(std::is_trivially_copyable<T>::value, "plain bytes only");

@@ -224,7 +224,7 @@ void IImage::saveCommon(DocumentWriter& writer, FieldList& fields) const {
         fields.append(Field{TagFlags, fieldI32(m_flag)});
     if (m_values.isEmpty())
         return;
-    ByteWriter w;
+    ByteWriter w(namedValuesSize());
     w.u32(static_cast<std::uint32_t>(m_values.size()));
     for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
         const Variant& v = it.value();
@@ -258,6 +258,22 @@ void IImage::saveCommon(DocumentWriter& writer, FieldList& fields) const {
         }
     }
     fields.append(Field{TagNamedValues, w.bytes()});
+}
+
+// The saved size of the named values, so that their field grows once.
+int IImage::namedValuesSize() const {
+    int size = 4;
+    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
+        const Variant& v = it.value();
+        size += 2 + 2 * it.key().size() + 2;
+        if (v.vt == VT_BSTR)
+            size += 4 + 2 * v.bstrVal.size();
+        else if (v.vt == (VT_ARRAY | VT_UI1))
+            size += 12 + int(v.Array() ? v.Array()->ElementCount() : 0); // bytes
+        else
+            size += 8;
+    }
+    return size;
 }
 
 void IImage::loadCommon(DocumentReader& reader, const FieldList& fields) {

@@ -115,6 +115,7 @@ protected:
     void refuseCycle(const std::shared_ptr<IImage>& candidate, const QString& operation) const;
 
     void saveCommon(DocumentWriter& writer, FieldList& fields) const;
+    int namedValuesSize() const;
     void loadCommon(DocumentReader& reader, const FieldList& fields);
     // Deep-copies the object-valued named values (design objects and
     // bitmaps) into a fresh copy.

@@ -317,13 +317,13 @@ std::vector<TextRun> TextBody::enumRuns() const {
 }
 
 void TextBody::saveBody(FieldList& fields) const {
-    fields.append(Field{TagBodyText, ByteWriter().longText(m_text).bytes()});
-    ByteWriter runs;
+    fields.append(Field{TagBodyText, ByteWriter(4 + 2 * m_text.size()).longText(m_text).bytes()});
+    ByteWriter runs(4 + int(m_runs.size() * (4 + sizeof(TextFormat))));
     runs.u32(static_cast<std::uint32_t>(m_runs.size()));
     for (const Run& r : m_runs)
         runs.u32(static_cast<std::uint32_t>(r.start)).put(r.format);
     fields.append(Field{TagRuns, runs.bytes()});
-    ByteWriter paragraphs;
+    ByteWriter paragraphs(4 + int(m_paragraphs.size() * (4 + sizeof(ParagraphFormat))));
     paragraphs.u32(static_cast<std::uint32_t>(m_paragraphs.size()));
     for (const Paragraph& p : m_paragraphs)
         paragraphs.u32(static_cast<std::uint32_t>(p.start)).put(p.format);
@@ -357,6 +357,7 @@ void TextBody::loadBody(const FieldList& fields) {
         ByteCursor c(f->bytes, QStringLiteral("text runs"));
         const std::uint32_t count = c.count(4 + sizeof(TextFormat));
         loaded.m_runs.clear();
+        loaded.m_runs.reserve(count);
         int previous = -1;
         for (std::uint32_t i = 0; i < count; ++i) {
             previous = checkStart(c, c.u32(), previous);
@@ -369,6 +370,7 @@ void TextBody::loadBody(const FieldList& fields) {
         ByteCursor c(f->bytes, QStringLiteral("paragraphs"));
         const std::uint32_t count = c.count(4 + sizeof(ParagraphFormat));
         loaded.m_paragraphs.clear();
+        loaded.m_paragraphs.reserve(count);
         int previous = -1;
         for (std::uint32_t i = 0; i < count; ++i) {
             previous = checkStart(c, c.u32(), previous);
@@ -387,11 +389,11 @@ void TextBody::loadBody(const FieldList& fields) {
         for (std::uint32_t i = 0; i < count; ++i)
             loaded.m_labels << c.longText();
     }
-    m_text = loaded.m_text;
-    m_runs = loaded.m_runs;
-    m_paragraphs = loaded.m_paragraphs;
+    m_text = std::move(loaded.m_text);
+    m_runs = std::move(loaded.m_runs);
+    m_paragraphs = std::move(loaded.m_paragraphs);
     m_insertFormat = loaded.m_insertFormat;
-    m_labels = loaded.m_labels;
+    m_labels = std::move(loaded.m_labels);
     m_caret = m_selStart = m_selEnd = 0;
 }
 
@@ -422,7 +424,7 @@ std::shared_ptr<IImage> Text::cloneWith(CloneContext& context) const {
 void Text::saveFields(DocumentWriter& writer, FieldList& fields) const {
     saveCommon(writer, fields);
     saveBody(fields);
-    ByteWriter w;
+    ByteWriter w(1 + int(sizeof(SizeReference)) + 8 + 8 + 3 * 4);
     w.u8(m_layout.fitToFrame ? 1 : 0).put(m_layout.sizeReference).f64(m_layout.scale).f64(m_layout.lineSpacing);
     w.i32(m_layout.multipleLayout).i32(m_layout.verticalAlignment).i32(m_layout.wrap);
     fields.append(Field{TagTextLayout, w.bytes()});

@@ -1,5 +1,7 @@
 # Design objects: putting a large design into an image collection and
-# getting it back, against one flat stream of the same size.
+# getting it back, against one flat stream of the same size in the same
+# storage (in memory, and a compound file on disk).
 quenvar_add_benchmark(bench_designs
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_designs.cpp
-  LIBS quenvar_imaging)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_designs.cpp ${CMAKE_CURRENT_LIST_DIR}/BigDesign.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BigDesign.h ${CMAKE_CURRENT_LIST_DIR}/SideBySide.h
+  LIBS quenvar_imaging quenvar_compoundfile)

@@ -4,6 +4,7 @@
 // damaged or hostile payload fails with a clear Error instead of a crash or
 // a huge allocation.
 #include "imaging/Error.h"
+#include "imaging/FieldBytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,10 +20,14 @@ static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "records are saved in their littl
 
 class ByteCursor {
 public:
-    ByteCursor(const QByteArray& bytes, QString what) : m_bytes(bytes), m_what(std::move(what)) {}
+    // The bytes must outlive the cursor.
+    ByteCursor(const char* data, int size, QString what) : m_data(data), m_size(size), m_what(std::move(what)) {}
+    ByteCursor(const QByteArray& bytes, QString what) : ByteCursor(bytes.constData(), bytes.size(), std::move(what)) {}
+    ByteCursor(const FieldBytes& bytes, QString what) : ByteCursor(bytes.constData(), bytes.size(), std::move(what)) {}
+    ByteCursor(QByteArray&&, QString) = delete; // would point into a temporary
 
-    int remaining() const { return m_bytes.size() - m_pos; }
-    bool atEnd() const { return m_pos >= m_bytes.size(); }
+    int remaining() const { return m_size - m_pos; }
+    bool atEnd() const { return m_pos >= m_size; }
 
     std::uint8_t u8() { return take<std::uint8_t>(); }
     std::uint16_t u16() { return take<std::uint16_t>(); }
@@ -42,14 +47,14 @@ public:
     T partialRecord(int size) {
         T out;
         need(size);
-        std::memcpy(static_cast<void*>(&out), m_bytes.constData() + m_pos, static_cast<std::size_t>(size));
+        std::memcpy(static_cast<void*>(&out), m_data + m_pos, static_cast<std::size_t>(size));
         m_pos += size;
         return out;
     }
 
     QByteArray bytes(std::uint32_t count) {
         need(count);
-        const QByteArray out = m_bytes.mid(m_pos, static_cast<int>(count));
+        const QByteArray out(m_data + m_pos, static_cast<int>(count));
         m_pos += static_cast<int>(count);
         return out;
     }
@@ -80,25 +85,30 @@ private:
     T take() {
         need(sizeof(T));
         T out;
-        std::memcpy(static_cast<void*>(&out), m_bytes.constData() + m_pos, sizeof(T));
+        std::memcpy(static_cast<void*>(&out), m_data + m_pos, sizeof(T));
         m_pos += static_cast<int>(sizeof(T));
         return out;
     }
     QString utf16(std::uint32_t chars) {
         need(std::uint64_t(chars) * 2);
         QString out(static_cast<int>(chars), Qt::Uninitialized);
-        std::memcpy(out.data(), m_bytes.constData() + m_pos, std::size_t(chars) * 2);
+        std::memcpy(out.data(), m_data + m_pos, std::size_t(chars) * 2);
         m_pos += static_cast<int>(chars) * 2;
         return out;
     }
 
-    const QByteArray& m_bytes;
+    const char* m_data;
+    int m_size;
     QString m_what;
     int m_pos = 0;
 };
 
 class ByteWriter {
 public:
+    ByteWriter() = default;
+    // Room for `size` bytes, so that a field whose size is known grows once.
+    explicit ByteWriter(int size) { m_bytes.reserve(size); }
+
     template <class T>
     ByteWriter& put(const T& value) {
         static_assert(std::is_trivially_copyable<T>::value, "plain bytes only");

@@ -8,38 +8,45 @@
 #include "imaging/KeyProfile.h"
 #include "imaging/Lut.h"
 
+#include <QHash>
+
 namespace pmvImage {
 
 namespace {
 
-template <class... Classes>
-std::shared_ptr<Persistent> makeOneOf(const QUuid& classId) {
-    std::shared_ptr<Persistent> made;
-    ((made || classId != Classes::ClassId ? void() : void(made = std::make_shared<Classes>())), ...);
-    return made;
+using Maker = std::shared_ptr<Persistent> (*)();
+
+template <class T>
+std::shared_ptr<Persistent> makeOne() {
+    return std::make_shared<T>();
 }
 
-std::shared_ptr<Persistent> designObject(const QUuid& classId) {
-    return makeOneOf<Composite, Holder, LabeledHolder, PageArea, BlockAreaHolder, MainBlockHolder,
-                     UnfeaturedNamesHolder, FeaturedNamesHolder, SpacerHolder, GroupNameList, Text, CurvedText, Barcode,
-                     Barcode2D, Fill, BlackWhiteFilter, SepiaFilter, CrossProcessFilter, DropShadowEffect,
-                     OuterGlowEffect, InnerGlowEffect, OutlineEffect, BevelEmbossEffect>(classId);
+template <class... Classes>
+QHash<QUuid, Maker> makers() {
+    return QHash<QUuid, Maker>{{Classes::ClassId, &makeOne<Classes>}...};
+}
+
+// Built once: a document names a class per object, so a large one would
+// otherwise compare every id against the whole list again and again.
+const QHash<QUuid, Maker>& builtInClasses() {
+    static const QHash<QUuid, Maker> classes =
+            makers<Dib, Metafile, pmv::Lut, BitmapGraphic, VectorGraphic, Composite, Holder, LabeledHolder, PageArea,
+                   BlockAreaHolder, MainBlockHolder, UnfeaturedNamesHolder, FeaturedNamesHolder, SpacerHolder,
+                   GroupNameList, Text, CurvedText, Barcode, Barcode2D, Fill, BlackWhiteFilter, SepiaFilter,
+                   CrossProcessFilter, DropShadowEffect, OuterGlowEffect, InnerGlowEffect, OutlineEffect,
+                   BevelEmbossEffect>();
+    return classes;
 }
 
 } // namespace
 
 std::shared_ptr<Persistent> builtInObject(const QUuid& classId) {
-    if (classId == Dib::ClassId)
-        return std::make_shared<Dib>();
-    if (classId == Metafile::ClassId)
-        return std::make_shared<Metafile>();
-    if (classId == pmv::Lut::ClassId)
-        return std::make_shared<pmv::Lut>();
-    if (classId == BitmapGraphic::ClassId)
-        return std::make_shared<BitmapGraphic>();
-    if (classId == VectorGraphic::ClassId)
-        return std::make_shared<VectorGraphic>();
-    return designObject(classId);
+    const Maker make = builtInClasses().value(classId);
+    if (!make)
+        return nullptr;
+    // The reader gives the object its saved source id.
+    SourceIdFromDocument idFromDocument;
+    return make();
 }
 
 } // namespace pmvImage

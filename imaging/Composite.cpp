@@ -23,6 +23,11 @@ QString op(const char* name) {
     return QStringLiteral("Composite::%1").arg(QLatin1String(name));
 }
 
+// A frame list is saved whole; the other kinds need only the record's head.
+std::uint32_t clipSizeOf(const ClipRecord& placement) {
+    return placement.kind == kClipKindList ? kFullClipSize : ClipRecord::kWrittenSize;
+}
+
 ClipRecord checkedPlacement(ClipRecord p, const char* operation) {
     if (p.kind < 0 || p.kind > kClipKindList || (p.kind == kClipKindList && p.count > kMaxClipFrames))
         fail(E_INVALIDARG, op(operation), QStringLiteral("Invalid clip placement"));
@@ -253,10 +258,13 @@ void Composite::collectReferences(std::vector<std::shared_ptr<IImage>>& out) con
 // {name, u32 reference}.
 void Composite::saveFields(DocumentWriter& writer, FieldList& fields) const {
     saveCommon(writer, fields);
-    ByteWriter children;
+    int size = 4;
+    for (const auto& c : m_children)
+        size += 2 + 2 * c.name.size() + int(sizeof(TPmvFrame)) + 4 + int(clipSizeOf(c.placement)) + 4;
+    ByteWriter children(size);
     children.u32(static_cast<std::uint32_t>(m_children.size()));
     for (const auto& c : m_children) {
-        const std::uint32_t clipSize = c.placement.kind == kClipKindList ? kFullClipSize : ClipRecord::kWrittenSize;
+        const std::uint32_t clipSize = clipSizeOf(c.placement);
         children.shortText(c.name).put(c.frame).u32(clipSize).raw(&c.placement, int(clipSize));
         children.u32(writer.reference(c.object));
     }

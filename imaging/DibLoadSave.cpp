@@ -148,7 +148,7 @@ void Dib::loadFields(DocumentReader&, const FieldList& fields) {
         return;
     }
     Decoded decoded;
-    const Status status = decodePmvb(pixels->bytes, &decoded);
+    const Status status = decodePmvb(pixels->bytes.toByteArray(), &decoded);
     if (!status.isOk())
         fail(status.hr(), QStringLiteral("Dib::load"), status.text());
     takeDecoded(decoded, 0, "Dib::load");

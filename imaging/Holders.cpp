@@ -109,10 +109,8 @@ void Holder::saveFields(DocumentWriter& writer, FieldList& fields) const {
 }
 
 void Holder::loadFields(DocumentReader& reader, const FieldList& fields) {
-    std::vector<std::uint16_t> own{TagHeldImage, TagPlacement, TagFilterRef, TagMaskRef, TagEffectList};
-    for (std::uint16_t t : ownTags())
-        own.push_back(t);
-    keepUnknown(fields, own);
+    // A plain holder has no tags of its own: no list is allocated for it.
+    keepUnknown(fields, {TagHeldImage, TagPlacement, TagFilterRef, TagMaskRef, TagEffectList}, ownTags());
     loadCommon(reader, fields);
     m_image = reader.objectAs<IImage>(referenceField(fields, TagHeldImage), "held image");
     watch(m_image);

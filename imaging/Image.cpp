@@ -27,6 +27,12 @@ bool acceptedValueType(VARTYPE vt) {
     }
 }
 
+thread_local int t_sourceIdFromDocument = 0;
+
+QByteArray freshSourceId() {
+    return QUuid::createUuid().toRfc4122();
+}
+
 std::shared_ptr<IImage> imageOf(const Variant& v) {
     return v.vt == VT_UNKNOWN ? std::dynamic_pointer_cast<IImage>(v.punkVal) : nullptr;
 }
@@ -42,7 +48,15 @@ private:
     IImage* m_owner;
 };
 
-IImage::IImage() : m_sourceId(QUuid::createUuid().toRfc4122()) {
+SourceIdFromDocument::SourceIdFromDocument() {
+    ++t_sourceIdFromDocument;
+}
+
+SourceIdFromDocument::~SourceIdFromDocument() {
+    --t_sourceIdFromDocument;
+}
+
+IImage::IImage() : m_sourceId(t_sourceIdFromDocument ? QByteArray() : freshSourceId()) {
     m_size.units = UnitsRelative;
     m_size.width = m_size.height = 1;
 }
@@ -210,7 +224,7 @@ void IImage::saveCommon(DocumentWriter& writer, FieldList& fields) const {
         fields.append(Field{TagFlags, fieldI32(m_flag)});
     if (m_values.isEmpty())
         return;
-    ByteWriter w;
+    ByteWriter w(namedValuesSize());
     w.u32(static_cast<std::uint32_t>(m_values.size()));
     for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
         const Variant& v = it.value();
@@ -246,11 +260,29 @@ void IImage::saveCommon(DocumentWriter& writer, FieldList& fields) const {
     fields.append(Field{TagNamedValues, w.bytes()});
 }
 
+// The saved size of the named values, so that their field grows once.
+int IImage::namedValuesSize() const {
+    int size = 4;
+    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
+        const Variant& v = it.value();
+        size += 2 + 2 * it.key().size() + 2;
+        if (v.vt == VT_BSTR)
+            size += 4 + 2 * v.bstrVal.size();
+        else if (v.vt == (VT_ARRAY | VT_UI1))
+            size += 12 + int(v.Array() ? v.Array()->ElementCount() : 0); // bytes
+        else
+            size += 8;
+    }
+    return size;
+}
+
 void IImage::loadCommon(DocumentReader& reader, const FieldList& fields) {
     if (const Field* id = findField(fields, TagSourceId))
-        m_sourceId = id->bytes;
+        m_sourceId = id->bytes.toByteArray();
+    else if (m_sourceId.isEmpty())
+        m_sourceId = freshSourceId();
     const Field* key = findField(fields, TagContentKey);
-    setKey(key ? key->bytes : QByteArray());
+    setKey(key ? key->bytes.toByteArray() : QByteArray());
     if (const Field* size = findField(fields, TagSize)) {
         ByteCursor c(size->bytes, QStringLiteral("size"));
         setSize(c.record<MeasuredSize>());
@@ -308,14 +340,15 @@ void IImage::loadCommon(DocumentReader& reader, const FieldList& fields) {
     }
 }
 
-void IImage::keepUnknown(const FieldList& fields, std::initializer_list<std::uint16_t> own) {
-    keepUnknown(fields, std::vector<std::uint16_t>(own));
-}
-
-void IImage::keepUnknown(const FieldList& fields, std::vector<std::uint16_t> own) {
-    for (std::uint16_t common : {TagSourceId, TagContentKey, TagNamedValues, TagSize, TagFillMode, TagFlags})
-        own.push_back(common);
-    keepUnknownFields(fields, own);
+void IImage::keepUnknown(const FieldList& fields, std::initializer_list<std::uint16_t> own,
+                         const std::vector<std::uint16_t>& moreOwn) {
+    static constexpr std::uint16_t kCommon[] = {TagSourceId, TagContentKey, TagNamedValues,
+                                                TagSize,     TagFillMode,   TagFlags};
+    keepFieldsUnless(fields, [&](std::uint16_t tag) {
+        return std::find(std::begin(kCommon), std::end(kCommon), tag) != std::end(kCommon) ||
+               std::find(own.begin(), own.end(), tag) != own.end() ||
+               std::find(moreOwn.begin(), moreOwn.end(), tag) != moreOwn.end();
+    });
 }
 
 void IImage::cloneNamedValuesInto(IImage& copy, CloneContext& context) const {

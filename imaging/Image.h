@@ -43,6 +43,18 @@ private:
 
 enum FillMode : int { FillFit = 1, FillFill = 2, FillStretch = 3 };
 
+// While one lives, design objects made on this thread start without a
+// source id: the document reader creating them gives them the saved one,
+// and loadCommon makes a fresh one when the document has none. Making a
+// fresh id costs a call to the system's random source.
+class SourceIdFromDocument {
+public:
+    SourceIdFromDocument();
+    ~SourceIdFromDocument();
+    SourceIdFromDocument(const SourceIdFromDocument&) = delete;
+    SourceIdFromDocument& operator=(const SourceIdFromDocument&) = delete;
+};
+
 class IImage : public Persistent {
 public:
     IImage();
@@ -103,13 +115,14 @@ protected:
     void refuseCycle(const std::shared_ptr<IImage>& candidate, const QString& operation) const;
 
     void saveCommon(DocumentWriter& writer, FieldList& fields) const;
+    int namedValuesSize() const;
     void loadCommon(DocumentReader& reader, const FieldList& fields);
     // Deep-copies the object-valued named values (design objects and
     // bitmaps) into a fresh copy.
     void cloneNamedValuesInto(IImage& copy, CloneContext& context) const;
     // Keeps the fields that are neither common nor among the class's own.
-    void keepUnknown(const FieldList& fields, std::initializer_list<std::uint16_t> own);
-    void keepUnknown(const FieldList& fields, std::vector<std::uint16_t> own);
+    void keepUnknown(const FieldList& fields, std::initializer_list<std::uint16_t> own,
+                     const std::vector<std::uint16_t>& moreOwn = {});
 
 private:
     class Relay;

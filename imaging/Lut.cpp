@@ -41,7 +41,7 @@ void Lut::loadFields(DocumentReader&, const FieldList& fields) {
     if (const Field* mode = findField(fields, TagMode))
         setMode(readI32(*mode));
     if (const Field* values = findField(fields, TagValues)) {
-        if (!LutValues::fromBytes(values->bytes, &m_values))
+        if (!LutValues::fromBytes(values->bytes.toByteArray(), &m_values))
             fail(E_FAIL, QStringLiteral("Lut::load"), QStringLiteral("Damaged LUT values"));
     }
 }

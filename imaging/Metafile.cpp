@@ -102,7 +102,7 @@ void Metafile::loadFields(DocumentReader&, const FieldList& fields) {
     if (f > Emf)
         fail(E_FAIL, QStringLiteral("Metafile::load"), QStringLiteral("Unknown vector format %1").arg(f));
     m_format = static_cast<Format>(f);
-    m_bytes = bytes ? bytes->bytes : QByteArray();
+    m_bytes = bytes ? bytes->bytes.toByteArray() : QByteArray();
 }
 
 } // namespace pmvImage

@@ -35,17 +35,35 @@ QMutex& registryMutex() {
     fail(E_FAIL, kReader, what);
 }
 
+// The fields between pos and end, so that a payload's list is allocated
+// once; stops at damage, which the parse that follows reports.
+int countFields(const char* p, int pos, int end) {
+    int count = 0;
+    while (end - pos >= 6) {
+        const quint32 flen = qFromLittleEndian<quint32>(p + pos + 2);
+        if (flen > quint32(end - pos - 6))
+            break;
+        pos += 6 + static_cast<int>(flen);
+        ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 // ---- helpers ----
 
+void writeGuid(const QUuid& id, char* to) {
+    qToLittleEndian<quint32>(id.data1, to);
+    qToLittleEndian<quint16>(id.data2, to + 4);
+    qToLittleEndian<quint16>(id.data3, to + 6);
+    std::memcpy(to + 8, id.data4, 8);
+}
+
 QByteArray guidBytes(const QUuid& id) {
-    uchar b[16];
-    qToLittleEndian<quint32>(id.data1, b);
-    qToLittleEndian<quint16>(id.data2, b + 4);
-    qToLittleEndian<quint16>(id.data3, b + 6);
-    std::memcpy(b + 8, id.data4, 8);
-    return QByteArray(reinterpret_cast<const char*>(b), 16);
+    char b[16];
+    writeGuid(id, b);
+    return QByteArray(b, 16);
 }
 
 QUuid guidFromBytes(const char* bytes) {
@@ -125,18 +143,24 @@ std::uint32_t referenceField(const FieldList& fields, std::uint16_t tag) {
 // ---- Persistent ----
 
 void Persistent::keepUnknownFields(const FieldList& fields, std::initializer_list<std::uint16_t> known) {
-    keepUnknownFields(fields, std::vector<std::uint16_t>(known));
+    keepFieldsUnless(fields,
+                     [&](std::uint16_t tag) { return std::find(known.begin(), known.end(), tag) != known.end(); });
 }
 
 void Persistent::keepUnknownFields(const FieldList& fields, const std::vector<std::uint16_t>& known) {
-    m_unknownFields.clear();
-    for (const Field& f : fields)
-        if (std::find(known.begin(), known.end(), f.tag) == known.end())
-            m_unknownFields.append(f);
+    keepFieldsUnless(fields,
+                     [&](std::uint16_t tag) { return std::find(known.begin(), known.end(), tag) != known.end(); });
 }
 
 void Persistent::appendUnknownFields(FieldList& fields) const {
     fields += m_unknownFields;
+}
+
+void UnknownObject::loadFields(DocumentReader&, const FieldList& fields) {
+    m_fields.clear();
+    m_fields.reserve(fields.size());
+    for (const Field& f : fields)
+        m_fields.append(Field{f.tag, f.bytes.toByteArray()});
 }
 
 // ---- writer ----
@@ -146,29 +170,54 @@ std::uint32_t DocumentWriter::reference(const std::shared_ptr<const Persistent>&
         return kNoReference;
     const auto found = m_index.constFind(object.get());
     if (found != m_index.constEnd()) {
-        if (!m_entries[static_cast<int>(*found)].done)
+        if (!m_entries[*found].done)
             fail(E_INVALIDARG, QStringLiteral("DocumentWriter"),
                  QStringLiteral("The objects refer to each other in a cycle"));
         return *found;
     }
     const std::uint32_t index = static_cast<std::uint32_t>(m_entries.size());
-    m_entries.append(Entry{object->classId(), QByteArray(), false});
+    m_entries.push_back(Entry{object->classId(), QByteArray(), false});
     m_index.insert(object.get(), index);
 
-    FieldList fields;
-    object->saveFields(*this, fields);
-    QByteArray payload;
-    for (const Field& f : fields) {
-        if (m_forDigest && (f.tag == TagSourceId || f.tag == TagContentKey))
-            continue;
-        payload += fieldU16(f.tag);
-        payload += fieldU32(static_cast<std::uint32_t>(f.bytes.size()));
-        payload += f.bytes;
+    // One field list per nesting depth, kept for the next object at that
+    // depth so that its capacity is reused.
+    if (m_fieldLists.size() <= m_depth)
+        m_fieldLists.emplace_back();
+    FieldList& fields = m_fieldLists[m_depth];
+    fields.clear();
+    ++m_depth;
+    try {
+        object->saveFields(*this, fields);
+    } catch (...) {
+        --m_depth;
+        throw;
     }
-    Entry& entry = m_entries[static_cast<int>(index)];
-    entry.payload = payload;
+    --m_depth;
+
+    int size = 0;
+    for (const Field& f : fields)
+        if (!leftOut(f))
+            size += 6 + f.bytes.size();
+    // One exact allocation per payload, from the small-block heap: a single
+    // growing buffer for all of them would be fresh memory on every save.
+    Entry& entry = m_entries[index];
+    entry.payload = QByteArray(size, Qt::Uninitialized);
+    char* out = entry.payload.data();
+    for (const Field& f : fields) {
+        if (leftOut(f))
+            continue;
+        qToLittleEndian<quint16>(f.tag, out);
+        qToLittleEndian<quint32>(static_cast<quint32>(f.bytes.size()), out + 2);
+        std::memcpy(out + 6, f.bytes.constData(), std::size_t(f.bytes.size()));
+        out += 6 + f.bytes.size();
+    }
+    fields.clear();
     entry.done = true;
     return index;
+}
+
+bool DocumentWriter::leftOut(const Field& f) const {
+    return m_forDigest && (f.tag == TagSourceId || f.tag == TagContentKey);
 }
 
 QByteArray DocumentWriter::document(const std::shared_ptr<const Persistent>& root, const QByteArray& prefix) {
@@ -176,33 +225,38 @@ QByteArray DocumentWriter::document(const std::shared_ptr<const Persistent>& roo
         fail(E_POINTER, QStringLiteral("DocumentWriter"), QStringLiteral("No object to save"));
     m_index.clear();
     m_entries.clear();
+    m_depth = 0;
     const std::uint32_t rootIndex = reference(root);
-    // One allocation for the whole document: large designs would otherwise
-    // be copied again at every growth step.
+    // The payloads were finished children first; the table lists them in
+    // index order, so the document is laid out at the end, in one allocation.
     qsizetype total = prefix.size() + kHeaderSize;
     for (const Entry& e : m_entries)
         total += 20 + e.payload.size();
-    QByteArray out;
-    out.reserve(static_cast<int>(total));
-    out += prefix;
-    out.append("PMVO", 4);
-    out += fieldU16(kMajor);
-    out += fieldU16(kMinor);
-    out += fieldU32(static_cast<std::uint32_t>(m_entries.size()));
-    out += fieldU32(rootIndex);
+    QByteArray out(static_cast<int>(total), Qt::Uninitialized);
+    char* at = out.data();
+    std::memcpy(at, prefix.constData(), std::size_t(prefix.size()));
+    at += prefix.size();
+    std::memcpy(at, "PMVO", 4);
+    qToLittleEndian<quint16>(kMajor, at + 4);
+    qToLittleEndian<quint16>(kMinor, at + 6);
+    qToLittleEndian<quint32>(static_cast<quint32>(m_entries.size()), at + 8);
+    qToLittleEndian<quint32>(rootIndex, at + 12);
+    at += kHeaderSize;
     for (const Entry& e : m_entries) {
-        out += guidBytes(e.classId);
-        out += fieldU32(static_cast<std::uint32_t>(e.payload.size()));
-        out += e.payload;
+        writeGuid(e.classId, at);
+        qToLittleEndian<quint32>(static_cast<quint32>(e.payload.size()), at + 16);
+        std::memcpy(at + 20, e.payload.constData(), std::size_t(e.payload.size()));
+        at += 20 + e.payload.size();
     }
+    m_entries.clear();
     return out;
 }
 
 // ---- reader ----
 
-DocumentReader::DocumentReader(const QByteArray& document, int offset) {
+DocumentReader::DocumentReader(const QByteArray& document, int offset) : m_document(document) {
     const int size = offset >= 0 && offset <= document.size() ? document.size() - offset : -1;
-    const char* p = document.constData() + (size >= 0 ? offset : 0);
+    const char* p = m_document.constData() + (size >= 0 ? offset : 0);
     if (size < kHeaderSize || std::memcmp(p, "PMVO", 4) != 0)
         damaged(QStringLiteral("Not an imaging document"));
     const quint16 major = qFromLittleEndian<quint16>(p + 4);
@@ -215,36 +269,33 @@ DocumentReader::DocumentReader(const QByteArray& document, int offset) {
     if (count > quint32(size - kHeaderSize) / 20)
         damaged(QStringLiteral("Truncated imaging document"));
     int pos = kHeaderSize;
-    m_entries.reserve(static_cast<int>(count));
-    for (quint32 i = 0; i < count; ++i) {
+    m_entries.resize(count);
+    for (Entry& entry : m_entries) {
         if (size - pos < 20)
             damaged(QStringLiteral("Truncated imaging document"));
-        Entry entry;
         entry.classId = guidFromBytes(p + pos);
         const quint32 length = qFromLittleEndian<quint32>(p + pos + 16);
         pos += 20;
         if (length > quint32(size - pos))
             damaged(QStringLiteral("Truncated imaging document"));
         const int end = pos + static_cast<int>(length);
+        entry.fields.reserve(countFields(p, pos, end));
         while (pos < end) {
             if (end - pos < 6)
                 damaged(QStringLiteral("Damaged field in the imaging document"));
-            Field f;
-            f.tag = qFromLittleEndian<quint16>(p + pos);
+            const quint16 tag = qFromLittleEndian<quint16>(p + pos);
             const quint32 flen = qFromLittleEndian<quint32>(p + pos + 2);
             pos += 6;
             if (flen > quint32(end - pos))
                 damaged(QStringLiteral("Damaged field in the imaging document"));
-            f.bytes = QByteArray(p + pos, static_cast<int>(flen));
+            entry.fields.append(Field{tag, FieldBytes::view(p + pos, static_cast<int>(flen))});
             pos += static_cast<int>(flen);
-            entry.fields.append(f);
         }
-        m_entries.append(entry);
     }
 }
 
 QUuid DocumentReader::rootClassId() const {
-    return m_entries[static_cast<int>(m_root)].classId;
+    return m_entries[m_root].classId;
 }
 
 std::shared_ptr<Persistent> DocumentReader::object(std::uint32_t index) {
@@ -252,34 +303,35 @@ std::shared_ptr<Persistent> DocumentReader::object(std::uint32_t index) {
         return nullptr;
     if (index >= quint32(m_entries.size()))
         damaged(QStringLiteral("Reference %1 is outside the imaging document").arg(index));
-    const int i = static_cast<int>(index);
-    if (m_entries[i].object)
-        return m_entries[i].object;
-    if (m_entries[i].loading)
+    Entry& entry = m_entries[index];
+    if (entry.object)
+        return entry.object;
+    if (entry.loading)
         damaged(QStringLiteral("The saved objects refer to each other in a cycle"));
-    std::shared_ptr<Persistent> created = builtInObject(m_entries[i].classId);
+    std::shared_ptr<Persistent> created = builtInObject(entry.classId);
     if (!created) {
         QMutexLocker lock(&registryMutex());
-        const auto factory = extraClasses().value(m_entries[i].classId);
+        const auto factory = extraClasses().value(entry.classId);
         if (factory)
             created = factory();
     }
     if (!created)
-        created = std::make_shared<UnknownObject>(m_entries[i].classId);
+        created = std::make_shared<UnknownObject>(entry.classId);
     if (m_depth >= kMaxNesting)
         damaged(QStringLiteral("The saved objects are nested more than %1 deep").arg(kMaxNesting));
-    m_entries[i].loading = true;
+    entry.loading = true;
     ++m_depth;
-    const FieldList fields = m_entries[i].fields;
     try {
-        created->loadFields(*this, fields);
+        // The table is complete before the first object loads, so the entry
+        // (and its fields) stay where they are while objects nest.
+        created->loadFields(*this, entry.fields);
     } catch (...) {
         --m_depth;
         throw;
     }
     --m_depth;
-    m_entries[i].loading = false;
-    m_entries[i].object = created;
+    entry.loading = false;
+    entry.object = created;
     return created;
 }
 

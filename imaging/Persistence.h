@@ -11,6 +11,7 @@
 // GUID followed by a PMVO document. Writing is deterministic: the same
 // objects always give the same bytes.
 #include "imaging/Error.h"
+#include "imaging/FieldBytes.h"
 #include "imaging/Object.h"
 
 #include <QByteArray>
@@ -19,6 +20,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,7 +32,7 @@ class DocumentReader;
 
 struct Field {
     std::uint16_t tag = 0;
-    QByteArray bytes;
+    FieldBytes bytes;
 };
 using FieldList = QVector<Field>;
 
@@ -60,6 +62,14 @@ protected:
     // Remembers every field whose tag is not among `known`.
     void keepUnknownFields(const FieldList& fields, std::initializer_list<std::uint16_t> known);
     void keepUnknownFields(const FieldList& fields, const std::vector<std::uint16_t>& known);
+    // Remembers every field for whose tag isKnown(tag) is false.
+    template <class IsKnown>
+    void keepFieldsUnless(const FieldList& fields, IsKnown isKnown) {
+        m_unknownFields.clear();
+        for (const Field& f : fields)
+            if (!isKnown(f.tag))
+                m_unknownFields.append(Field{f.tag, f.bytes.toByteArray()});
+    }
     void appendUnknownFields(FieldList& fields) const;
 
 private:
@@ -72,7 +82,7 @@ public:
     explicit UnknownObject(QUuid classId) : m_classId(classId) {}
     QUuid classId() const override { return m_classId; }
     void saveFields(DocumentWriter&, FieldList& fields) const override { fields = m_fields; }
-    void loadFields(DocumentReader&, const FieldList& fields) override { m_fields = fields; }
+    void loadFields(DocumentReader&, const FieldList& fields) override;
 
 private:
     QUuid m_classId;
@@ -99,9 +109,13 @@ private:
         QByteArray payload;
         bool done = false;
     };
+    bool leftOut(const Field& f) const;
+
     bool m_forDigest;
     QHash<const Persistent*, std::uint32_t> m_index;
-    QVector<Entry> m_entries;
+    std::vector<Entry> m_entries;
+    std::deque<FieldList> m_fieldLists; // by depth; a deque keeps them in place
+    std::size_t m_depth = 0;
 };
 
 class DocumentReader {
@@ -130,7 +144,8 @@ private:
         std::shared_ptr<Persistent> object;
         bool loading = false;
     };
-    QVector<Entry> m_entries;
+    QByteArray m_document; // the fields are views into it
+    std::vector<Entry> m_entries;
     std::uint32_t m_root = 0;
     int m_depth = 0; // objects being loaded, one inside the other
 };
@@ -155,6 +170,7 @@ QByteArray contentDigest(const std::shared_ptr<const Persistent>& root);
 
 // GUIDs in their Windows memory layout (first three groups little-endian).
 QByteArray guidBytes(const QUuid& id);
+void writeGuid(const QUuid& id, char* to); // 16 bytes
 QUuid guidFromBytes(const char* bytes);
 
 // Little field-building helpers.

@@ -316,18 +316,14 @@ std::vector<TextRun> TextBody::enumRuns() const {
     return runs;
 }
 
-std::vector<std::uint16_t> TextBody::bodyTags() {
-    return {TagBodyText, TagRuns, TagParagraphs, TagInsertFormat, TagLabels};
-}
-
 void TextBody::saveBody(FieldList& fields) const {
-    fields.append(Field{TagBodyText, ByteWriter().longText(m_text).bytes()});
-    ByteWriter runs;
+    fields.append(Field{TagBodyText, ByteWriter(4 + 2 * m_text.size()).longText(m_text).bytes()});
+    ByteWriter runs(4 + int(m_runs.size() * (4 + sizeof(TextFormat))));
     runs.u32(static_cast<std::uint32_t>(m_runs.size()));
     for (const Run& r : m_runs)
         runs.u32(static_cast<std::uint32_t>(r.start)).put(r.format);
     fields.append(Field{TagRuns, runs.bytes()});
-    ByteWriter paragraphs;
+    ByteWriter paragraphs(4 + int(m_paragraphs.size() * (4 + sizeof(ParagraphFormat))));
     paragraphs.u32(static_cast<std::uint32_t>(m_paragraphs.size()));
     for (const Paragraph& p : m_paragraphs)
         paragraphs.u32(static_cast<std::uint32_t>(p.start)).put(p.format);
@@ -342,60 +338,72 @@ void TextBody::saveBody(FieldList& fields) const {
     }
 }
 
+// Everything is read into locals first, so a damaged field leaves the body
+// as it was; what the fields leave out takes a new body's defaults.
 void TextBody::loadBody(const FieldList& fields) {
-    TextBody loaded;
+    QString text;
     if (const Field* f = findField(fields, TagBodyText)) {
         ByteCursor c(f->bytes, QStringLiteral("text"));
-        loaded.m_text = c.longText();
-        if (!loaded.m_text.endsWith(QChar(kParagraphMark)))
+        text = c.longText();
+        if (!text.endsWith(QChar(kParagraphMark)))
             c.damaged(QStringLiteral("the text does not end in a paragraph mark"));
+    } else {
+        text = QString(QChar(kParagraphMark));
     }
     // Starts must begin at 0, rise strictly and stay inside the text.
     auto checkStart = [&](ByteCursor& c, std::uint32_t start, int previous) {
         if ((previous < 0 && start != 0) || (previous >= 0 && int(start) <= previous) ||
-            start >= std::uint32_t(loaded.length()))
+            start >= std::uint32_t(text.size()))
             c.damaged(QStringLiteral("a run outside the text"));
         return int(start);
     };
+    std::vector<Run> runs;
     if (const Field* f = findField(fields, TagRuns)) {
         ByteCursor c(f->bytes, QStringLiteral("text runs"));
         const std::uint32_t count = c.count(4 + sizeof(TextFormat));
-        loaded.m_runs.clear();
+        runs.reserve(count);
         int previous = -1;
         for (std::uint32_t i = 0; i < count; ++i) {
             previous = checkStart(c, c.u32(), previous);
-            loaded.m_runs.push_back(Run{previous, c.record<TextFormat>()});
+            runs.push_back(Run{previous, c.record<TextFormat>()});
         }
-        if (loaded.m_runs.empty())
+        if (runs.empty())
             c.damaged(QStringLiteral("no runs"));
+    } else {
+        runs = {{0, TextFormat()}};
     }
+    std::vector<Paragraph> paragraphs;
     if (const Field* f = findField(fields, TagParagraphs)) {
         ByteCursor c(f->bytes, QStringLiteral("paragraphs"));
         const std::uint32_t count = c.count(4 + sizeof(ParagraphFormat));
-        loaded.m_paragraphs.clear();
+        paragraphs.reserve(count);
         int previous = -1;
         for (std::uint32_t i = 0; i < count; ++i) {
             previous = checkStart(c, c.u32(), previous);
-            loaded.m_paragraphs.push_back(Paragraph{previous, c.record<ParagraphFormat>()});
+            paragraphs.push_back(Paragraph{previous, c.record<ParagraphFormat>()});
         }
-        if (loaded.m_paragraphs.empty())
+        if (paragraphs.empty())
             c.damaged(QStringLiteral("no paragraphs"));
+    } else {
+        paragraphs = {{0, ParagraphFormat()}};
     }
+    TextFormat insertFormat;
     if (const Field* f = findField(fields, TagInsertFormat)) {
         ByteCursor c(f->bytes, QStringLiteral("insertion format"));
-        loaded.m_insertFormat = c.record<TextFormat>();
+        insertFormat = c.record<TextFormat>();
     }
+    QStringList labels;
     if (const Field* f = findField(fields, TagLabels)) {
         ByteCursor c(f->bytes, QStringLiteral("labels"));
         const std::uint32_t count = c.count(4);
         for (std::uint32_t i = 0; i < count; ++i)
-            loaded.m_labels << c.longText();
+            labels << c.longText();
     }
-    m_text = loaded.m_text;
-    m_runs = loaded.m_runs;
-    m_paragraphs = loaded.m_paragraphs;
-    m_insertFormat = loaded.m_insertFormat;
-    m_labels = loaded.m_labels;
+    m_text = std::move(text);
+    m_runs = std::move(runs);
+    m_paragraphs = std::move(paragraphs);
+    m_insertFormat = insertFormat;
+    m_labels = std::move(labels);
     m_caret = m_selStart = m_selEnd = 0;
 }
 
@@ -426,7 +434,7 @@ std::shared_ptr<IImage> Text::cloneWith(CloneContext& context) const {
 void Text::saveFields(DocumentWriter& writer, FieldList& fields) const {
     saveCommon(writer, fields);
     saveBody(fields);
-    ByteWriter w;
+    ByteWriter w(1 + int(sizeof(SizeReference)) + 8 + 8 + 3 * 4);
     w.u8(m_layout.fitToFrame ? 1 : 0).put(m_layout.sizeReference).f64(m_layout.scale).f64(m_layout.lineSpacing);
     w.i32(m_layout.multipleLayout).i32(m_layout.verticalAlignment).i32(m_layout.wrap);
     fields.append(Field{TagTextLayout, w.bytes()});
@@ -435,10 +443,8 @@ void Text::saveFields(DocumentWriter& writer, FieldList& fields) const {
 }
 
 void Text::loadFields(DocumentReader& reader, const FieldList& fields) {
-    auto own = bodyTags();
-    own.push_back(TagTextLayout);
-    own.push_back(TagEffectList);
-    keepUnknown(fields, own);
+    keepUnknown(fields,
+                {TagBodyText, TagRuns, TagParagraphs, TagInsertFormat, TagLabels, TagTextLayout, TagEffectList});
     loadCommon(reader, fields);
     loadBody(fields);
     if (const Field* f = findField(fields, TagTextLayout)) {
@@ -496,10 +502,8 @@ void CurvedText::saveFields(DocumentWriter& writer, FieldList& fields) const {
 }
 
 void CurvedText::loadFields(DocumentReader& reader, const FieldList& fields) {
-    auto own = bodyTags();
-    own.push_back(TagCurvedLayout);
-    own.push_back(TagEffectList);
-    keepUnknown(fields, own);
+    keepUnknown(fields,
+                {TagBodyText, TagRuns, TagParagraphs, TagInsertFormat, TagLabels, TagCurvedLayout, TagEffectList});
     loadCommon(reader, fields);
     loadBody(fields);
     if (const Field* f = findField(fields, TagCurvedLayout)) {

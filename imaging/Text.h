@@ -76,7 +76,6 @@ protected:
     virtual void bodyChanged() {}
     void saveBody(FieldList& fields) const;
     void loadBody(const FieldList& fields);
-    static std::vector<std::uint16_t> bodyTags();
 
 private:
     struct Run {

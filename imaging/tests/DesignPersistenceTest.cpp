@@ -136,6 +136,22 @@ TEST(DesignPersistence, EveryClassRoundTrips) {
     }
 }
 
+// A loaded object takes its saved source id; one saved without any gets a
+// fresh one, and objects made after a load still get their own.
+TEST(DesignPersistence, SourceIdsComeFromTheDocumentOrAreFresh) {
+    const QByteArray noId = oneFieldDocument(Fill::ClassId, TagFillMode, fieldI32(FillStretch));
+    const auto a = std::dynamic_pointer_cast<IImage>(loadFromStream(noId));
+    const auto b = std::dynamic_pointer_cast<IImage>(loadFromStream(noId));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->fillMode(), FillStretch);
+    EXPECT_EQ(a->sourceId().size(), 16);
+    EXPECT_NE(a->sourceId(), b->sourceId());
+    const auto made = Fill::make();
+    EXPECT_EQ(made->sourceId().size(), 16);
+    EXPECT_NE(made->sourceId(), a->sourceId());
+    EXPECT_EQ(reloaded(made)->sourceId(), made->sourceId());
+}
+
 TEST(Golden, DesignAndNamesListText) {
     checkedGolden(QStringLiteral("design.pmvo"), sampleDesign().page);
 

@@ -149,6 +149,19 @@ TEST(Persistence, DamagedForeignAndNewerDocumentsFailClearly) {
     EXPECT_THROW(m.load(good, 0), Error); // a LUT is not a drawing
 }
 
+namespace {
+
+// Loads from a copy of the bytes that is wiped as soon as the load is done,
+// so that nothing the objects keep can point into the document.
+std::shared_ptr<Persistent> loadFromWipedCopy(const QByteArray& stream) {
+    QByteArray copy(stream.constData(), stream.size());
+    auto loaded = loadFromStream(copy);
+    copy.fill('\0');
+    return loaded;
+}
+
+} // namespace
+
 TEST(Persistence, UnknownTagsAndClassesSurvive) {
     // A LUT with a field from a later version, and a root of an unknown class.
     QByteArray doc = saveToStream(goldenLut()).mid(16);
@@ -158,13 +171,13 @@ TEST(Persistence, UnknownTagsAndClassesSurvive) {
     doc.replace(16 + 16, 4, fieldU32(length + extra.size()));
     doc += extra;
     const QByteArray stream = guidBytes(pmv::Lut::ClassId) + doc;
-    EXPECT_EQ(saveToStream(loadFromStream(stream)), stream);
+    EXPECT_EQ(saveToStream(loadFromWipedCopy(stream)), stream);
 
     QByteArray foreign = stream;
     const QUuid someClass("{01234567-89AB-CDEF-0123-456789ABCDEF}");
     foreign.replace(0, 16, guidBytes(someClass));
     foreign.replace(32, 16, guidBytes(someClass));
-    const auto unknown = loadFromStream(foreign);
+    const auto unknown = loadFromWipedCopy(foreign);
     EXPECT_EQ(unknown->classId(), someClass);
     EXPECT_EQ(saveToStream(unknown), foreign);
 }

@@ -2,8 +2,10 @@
 
 #include "document/ui/JobDialogs.h"
 #include "templates/Designs.h"
+#include "templates/ui/TemplateFileDialogWidget.h"
 
 void RegisterWorkstationParts() {
     RegisterJobDialogs();
     RegisterTemplateCatalogue();
+    RegisterTemplateDialogs();
 }

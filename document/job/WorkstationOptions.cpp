@@ -16,4 +16,5 @@ void LoadWorkstationOptions() {
     options.MonitorMismatched = settings.value(QStringLiteral("MonitorMismatched"), false).toBool();
     options.FileOnNew = settings.value(QStringLiteral("FileOnNew"), false).toBool();
     options.ResizeDraftOnly = settings.value(QStringLiteral("ResizeDraftOnly"), false).toBool();
+    options.UseMetricUnits = settings.value(QStringLiteral("UseMetricUnits"), false).toBool();
 }

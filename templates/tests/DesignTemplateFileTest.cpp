@@ -1,6 +1,7 @@
 #include "OleTools.h"
 #include "base/Event.h"
 #include "base/Exception.h"
+#include "document/job/WorkstationOptions.h"
 #include "imaging/Error.h"
 #include "templates/DesignErrors.h"
 #include "templates/DesignImages.h"
@@ -396,6 +397,25 @@ TEST_F(DesignTemplateFileTest, NewFileResetsAndFiresCloseThenNew) {
     design->CloseFile();
     EXPECT_FALSE(design->IsFileOpen());
     EXPECT_FALSE(design->SaveFile(nullptr));
+}
+
+TEST_F(DesignTemplateFileTest, MissingCutMarksOpenInTheUnitsOfTheOptions) {
+    auto design = NewDesignTemplate(DesignKindOrderItemStrip);
+    design->SaveFileTo(path("s.oit"));
+    {
+        auto file = cfile::CompoundFile::open(path("s.oit"), cfile::OpenMode::ReadWrite);
+        file->root().remove(kCutMarksStreamName);
+        file->save();
+    }
+    const bool metric = GetWorkstationOptions().UseMetricUnits;
+    for (bool option : {true, false}) {
+        GetWorkstationOptions().UseMetricUnits = option;
+        auto reopened = CreateDesignTemplate(DesignKindOrderItemStrip);
+        reopened->OpenFile(DesignSource::FromFile(path("s.oit")), false);
+        EXPECT_TRUE(reopened->GetCutMarks().IsEmpty());
+        EXPECT_EQ(reopened->GetCutMarks().units, option ? pmvImage::UnitsMillimetre : pmvImage::UnitsInch);
+    }
+    GetWorkstationOptions().UseMetricUnits = metric;
 }
 
 } // namespace

@@ -215,7 +215,7 @@ TEST_F(DesignTemplateFileTest, TemplatesFromMemoryAreSavedAsNewFiles) {
     EXPECT_TRUE(design->IsReadOnlyStorage());
     design->Key = QStringLiteral("K1");
     {
-        DialogAnswer cancel(QString());
+        DialogAnswer cancel{QString()};
         EXPECT_FALSE(design->SaveFile(nullptr));
     }
     DialogAnswer answer(path("copy.oht"));
@@ -397,6 +397,18 @@ TEST_F(DesignTemplateFileTest, NewFileResetsAndFiresCloseThenNew) {
     design->CloseFile();
     EXPECT_FALSE(design->IsFileOpen());
     EXPECT_FALSE(design->SaveFile(nullptr));
+}
+
+TEST_F(DesignTemplateFileTest, OpenDialogsOpenTheChosenFileOfTheirKind) {
+    savedHeader("t.oht");
+    DialogAnswer answer(path("t.oht"));
+    EXPECT_NE(OpenDesignFileOfKind(DesignKindOrderHeader, nullptr, false), nullptr);
+    EXPECT_NE(dynamic_cast<CDesignOrderHeader*>(OpenDesignFileDialog(nullptr, false).get()), nullptr);
+    // Saving what the kind's dialog opened could never change the file's kind.
+    EXPECT_THROW(OpenDesignFileOfKind(DesignKindOrderItemStrip, nullptr, true), CMyException);
+    EXPECT_EQ(OpenDesignFileOfKind(3, nullptr, true), nullptr);
+    DialogAnswer cancel{QString()};
+    EXPECT_EQ(OpenDesignFileOfKind(DesignKindOrderHeader, nullptr, true), nullptr);
 }
 
 TEST_F(DesignTemplateFileTest, MissingCutMarksOpenInTheUnitsOfTheOptions) {

@@ -3,10 +3,12 @@
 #include "document/job/WorkstationOptions.h"
 #include "document/ui/JobDialogs.h"
 #include "templates/Designs.h"
+#include "templates/ui/TemplateFileDialogWidget.h"
 
 void RegisterWorkstationParts() {
     RegisterJobDialogs();
     RegisterTemplateCatalogue();
+    RegisterTemplateDialogs();
 }
 
 void LoadStartupOptions() {

@@ -1,4 +1,4 @@
-// Saving a template in place after changing its cut marks, against the
+// Saving a template (the template class) in place after changing its cut marks, against the
 // lower bound of the same work: copying every stream of the file into a new
 // compound file with libgsf alone. Both run on the same file in the same
 // process, and their outputs are compared stream by stream.
@@ -8,6 +8,7 @@
 
 #include "templates/CutMarks.h"
 #include "templates/DesignHeader.h"
+#include "templates/DesignKinds.h"
 #include "templates/file/CompoundFile.h"
 #include "templates/file/CompoundStorage.h"
 
@@ -32,21 +33,17 @@ struct BenchFiles {
     QString copyPath = dir.filePath("copy.oht");
 
     BenchFiles() {
-        auto file = cfile::CompoundFile::create(templatePath);
-        DesignHeader header;
-        header.kind = DesignKindOrderHeader;
-        header.templateId = GUID::Create();
-        WriteDesignHeader(file->root(), header);
-        file->root().writeStream("@Attributes", QByteArray::fromHex("0001"));
-        CCutMarks marks;
-        WriteCutMarks(&file->root(), marks, true);
-        cfile::CompoundStorage* images = file->root().createStorage("@Images");
-        images->writeStream("@Dir", QByteArray(512, 'd'));
+        auto design = NewDesignTemplate(DesignKindOrderHeader);
+        design->SaveFileTo(templatePath);
+        // 20 MB of item streams beside the template's own: the collection
+        // does not list them, so every save copies them as they are.
+        auto file = cfile::CompoundFile::open(templatePath, cfile::OpenMode::ReadWrite);
+        cfile::CompoundStorage* images = file->root().openStorage("@Images");
         for (int i = 0; i < kImageItems; ++i) {
             QByteArray item(kImageItemBytes, Qt::Uninitialized);
             for (int b = 0; b < item.size(); ++b)
                 item[b] = static_cast<char>((b * 13 + i) & 0xFF);
-            images->writeStream(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), item);
+            images->writeStream(QStringLiteral("X%1").arg(i, 5, 10, QLatin1Char('0')), item);
         }
         file->save();
     }
@@ -115,18 +112,21 @@ void BM_SaveChangedCutMarksInPlace(benchmark::State& state) {
     const QString path = files().templatePath;
     int round = 0;
     for (auto _ : state) {
-        auto file = cfile::CompoundFile::open(path, cfile::OpenMode::ReadWrite);
-        CCutMarks marks;
+        auto design = CreateDesignTemplate(DesignKindOrderHeader);
+        design->OpenFile(DesignSource::FromFile(path), true);
+        CCutMarks marks = design->GetCutMarks();
         marks.marks = {{1.0 + (++round % 7), true, false}};
-        marks.dirty = true;
-        WriteCutMarks(&file->root(), marks, false);
-        file->save();
+        design->SetCutMarks(marks);
+        if (!design->SaveFile(nullptr))
+            fail("the template was not saved");
     }
-    // Same work as the copy: everything but the cut marks is equal.
+    // Same work as the copy: everything but the header and the cut marks is equal.
     QMap<QString, QByteArray> saved = streamsOf(path);
     QMap<QString, QByteArray> copied = streamsOf(files().copyPath);
-    saved.remove(kCutMarksStreamName);
-    copied.remove(kCutMarksStreamName);
+    for (const QString& rewritten : {kCutMarksStreamName, kHeaderStreamName}) {
+        saved.remove(rewritten);
+        copied.remove(rewritten);
+    }
     if (!copied.isEmpty() && saved != copied)
         fail("the in-place save and the gsf copy differ");
     state.SetBytesProcessed(state.iterations() * int64_t(kImageItems) * kImageItemBytes);
@@ -138,14 +138,12 @@ void BM_GsfCopyStreamByStream(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(kImageItems) * kImageItemBytes);
 }
 
+// Opening reads the header, attributes, version directory and cut marks, no image.
 void BM_OpenTemplateFile(benchmark::State& state) {
     for (auto _ : state) {
-        auto file = cfile::CompoundFile::open(files().templatePath, cfile::OpenMode::ReadWrite);
-        const DesignHeader header = ReadDesignHeader(&file->root(), true);
-        CCutMarks marks;
-        ReadCutMarks(&file->root(), marks, true);
-        benchmark::DoNotOptimize(header.kind);
-        benchmark::DoNotOptimize(marks.marks.size());
+        auto design = CreateDesignTemplate(DesignKindOrderHeader);
+        design->OpenFile(DesignSource::FromFile(files().templatePath), true);
+        benchmark::DoNotOptimize(design->GetCutMarks().marks.size());
     }
 }
 

@@ -34,6 +34,9 @@ const KnownText kKnownTexts[] = {
         {DISP_E_ARRAYISLOCKED, "Memory is locked."},
         {DISP_E_BADPARAMCOUNT, "Invalid number of parameters."},
         {DISP_E_DIVBYZERO, "Division by zero."},
+        {STG_E_FILENOTFOUND, "%1 could not be found."},
+        {STG_E_ACCESSDENIED, "Access Denied."},
+        {STG_E_INVALIDNAME, "%1 is an invalid name."},
 };
 
 } // namespace
@@ -43,6 +46,25 @@ QString SystemMessageText(HRESULT hr) {
         if (k.hr == hr)
             return QString::fromLatin1(k.text);
     return QString();
+}
+
+QString FormatSystemMessage(HRESULT hr, const QStringList& inserts) {
+    QString text = SystemMessageText(hr);
+    if (text.isEmpty())
+        return QStringLiteral("Error 0x%1")
+                .arg(QString::number(static_cast<quint32>(hr), 16).toUpper().rightJustified(8, QLatin1Char('0')));
+    // Inserts are placed in one pass, so an insert that holds "%2" stays as it is.
+    QString result;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('%') && i + 1 < text.size() && text[i + 1].isDigit()) {
+            const int index = text[i + 1].digitValue() - 1;
+            result += index >= 0 && index < inserts.size() ? inserts[index] : QString();
+            ++i;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
 }
 
 ComError::ComError(HRESULT hr) : m_hr(hr) {

@@ -5,6 +5,7 @@
 #include "platform/Guid.h"
 #include "platform/Hresult.h"
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <optional>
 
@@ -43,6 +44,10 @@ private:
 
 // The system message text of an HRESULT; empty when the system has none.
 QString SystemMessageText(HRESULT hr);
+// The system message of an HRESULT with its "%1", "%2" ... replaced by the
+// inserts (Windows' FormatMessage with an argument array); "Error 0x8003...."
+// when the system has no text for it.
+QString FormatSystemMessage(HRESULT hr, const QStringList& inserts = QStringList());
 
 // Throws ComError(hr) (Windows' _com_issue_error).
 [[noreturn]] void ThrowComError(HRESULT hr);

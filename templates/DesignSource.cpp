@@ -7,6 +7,7 @@
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
 #include "imaging/Error.h"
+#include "platform/ComError.h"
 #include "templates/DesignErrors.h"
 #include "templates/file/CompoundFile.h"
 
@@ -119,6 +120,8 @@ std::unique_ptr<cfile::CompoundFile> OpenDesignStorage(const DesignSource& sourc
                 return nullptr;
             throw CMyException(E_FILE_INVALID, "E_FILE_INVALID", __FILE__, __LINE__);
         }
+        if (error.hr() == STG_E_FILENOTFOUND)
+            throw CMyException(error.hr(), FormatSystemMessage(error.hr(), {source.path}));
         throw CMyException(error.hr(), error.text());
     }
 }

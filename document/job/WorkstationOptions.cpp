@@ -18,6 +18,7 @@ void LoadWorkstationOptions() {
     options.MonitorMismatched = settings.value(QStringLiteral("MonitorMismatched"), false).toBool();
     options.FileOnNew = settings.value(QStringLiteral("FileOnNew"), false).toBool();
     options.ResizeDraftOnly = settings.value(QStringLiteral("ResizeDraftOnly"), false).toBool();
+    options.UseMetricUnits = settings.value(QStringLiteral("UseMetricUnits"), false).toBool();
     // The bitmap routines keep their own switch.
     SetResizeDraftOnly(options.ResizeDraftOnly);
 }

@@ -6,6 +6,7 @@ struct WorkstationOptions {
     bool MonitorMismatched = false; // new back-ends and jobs watch for mismatched images
     bool FileOnNew = false;         // closing skips the back-end's permission question
     bool ResizeDraftOnly = false;   // shrink bitmaps with the draft resize
+    bool UseMetricUnits = false;    // new sizes and cut marks in millimetres, else inches
 };
 
 // The options in force (defaults until loaded).

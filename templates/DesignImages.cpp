@@ -1,0 +1,34 @@
+#include "templates/DesignImages.h"
+
+#include "base/Exception.h"
+#include "templates/file/CompoundStorage.h"
+
+const QString kImagesStorageName = QStringLiteral("@Images");
+
+std::shared_ptr<pmvImage::ImageCollection> OpenImageCollection(cfile::CompoundStorage& storage, bool create) {
+    pmvImage::Storage* images =
+            create ? storage.createStorage(kImagesStorageName) : storage.openStorage(kImagesStorageName);
+    if (!images)
+        throw CMyException(STG_E_FILENOTFOUND, "STG_E_FILENOTFOUND", __FILE__, __LINE__);
+    auto collection = pmvImage::ImageCollection::make();
+    collection->attach(*images);
+    return collection;
+}
+
+std::shared_ptr<pmvImage::IImage> GetCollectionItem(pmvImage::ImageCollection& collection, const QString& name) {
+    if (name.isEmpty() || !collection.lookup(name).isOk())
+        throw CMyException(E_INVALIDARG, "E_INVALIDARG", __FILE__, __LINE__);
+    return collection.get(name);
+}
+
+void RemoveCollectionItem(pmvImage::ImageCollection& collection, const QString& name) {
+    if (!name.isEmpty() && collection.lookup(name).isOk())
+        collection.remove(name);
+}
+
+void PutCollectionItem(pmvImage::ImageCollection& collection, const QString& name,
+                       const std::shared_ptr<const pmvImage::IImage>& object) {
+    if (name.isEmpty())
+        throw CMyException(E_INVALIDARG, "E_INVALIDARG", __FILE__, __LINE__);
+    collection.put(name, object);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The template file dialog: a QFileDialog set up from a request of the
+// template model, installed as the model's file-dialog runner.
+#include "templates/TemplateFileDialog.h"
+
+#include <memory>
+
+class QFileDialog;
+
+// A dialog for the request, not yet shown.
+std::unique_ptr<QFileDialog> MakeTemplateFileDialog(const TemplateFileRequest& request);
+// The chosen file and the index of the filter in use of an accepted dialog;
+// false when nothing was chosen.
+bool ReadTemplateFileChoice(const QFileDialog& dialog, const TemplateFileRequest& request, QString& path,
+                            int& filterIndex);
+
+// Installs the dialog as the default template file dialog; the program
+// calls it once at start-up.
+void RegisterTemplateDialogs();

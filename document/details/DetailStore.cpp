@@ -197,6 +197,8 @@ void CTheDocumentSQL::SetFolderDetailFields(const DetailsFields& fields) {
 
 void CTheDocumentSQL::SetItemDetailFields(const DetailsFields& fields) {
     ReplaceDetailFields(fields, FieldSetItems);
+    // Subject sort keys are made from the name fields and the tag codes.
+    ClearSubjectSortCache();
     FireEvents<DetailItemsFieldsChangedEvent>();
 }
 

@@ -90,6 +90,7 @@ void CTheDocumentSQL::SetSubjectHomeFolder(const QString& subjectId, const QStri
 
     m_subjects.homeMembers.EraseSecond(subjectId);
     m_subjects.homeFolder.Assign(subjectId, folderId);
+    m_subjects.sortKeys.erase(subjectId);
     if (m_subjects.homeMembers.Has(folderId))
         m_subjects.homeMembers.Link(folderId, subjectId);
 

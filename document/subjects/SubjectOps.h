@@ -9,6 +9,7 @@
 #include <utility>
 
 class LookupSubjectQuery;
+class SubjectSortKeyCache;
 
 struct SubjectInfo {
     QString Id;
@@ -116,4 +117,8 @@ public:
     virtual QString GetSubjectHeight(const QString& subjectId) = 0;
 
     virtual std::shared_ptr<LookupSubjectQuery> LookupSubjects(const QString& search) = 0;
+
+    // The sort keys the back-end keeps between sorts and drops as its subjects
+    // change; null when it keeps none.
+    virtual SubjectSortKeyCache* GetSubjectSortKeyCache() { return nullptr; }
 };

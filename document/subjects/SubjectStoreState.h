@@ -7,6 +7,7 @@
 #include "document/sql/KeyRelations.h"
 #include "document/subjects/SubjectOps.h"
 #include "document/subjects/SubjectRelationshipMap.h"
+#include "document/subjects/SubjectSortKeyCache.h"
 
 #include <QString>
 #include <QHash>
@@ -36,7 +37,7 @@ struct SubjectStoreState {
     std::unordered_map<QString, SubjectInfo, IdTextHash> records;
     bool recordsBulkLoaded = false; // the records of the listed subjects were read at once
     LabelIndex labels;
-    ObjectIdMap<QString> sortKeys;
+    SubjectSortKeyCache sortKeys;
 
     // ID-field value (without regard to case) to subjects, in filing order.
     std::multimap<QString, QString, LabelIndex::NoCaseLess> idValues;

@@ -2,7 +2,9 @@
 
 #include "base/Archive.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -49,6 +51,33 @@ bool ObjectIdLess(const QString& a, const QString& b) {
     if (aNumeric != bNumeric)
         return aNumeric;
     return QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+ObjectIdSet ToObjectIdSet(const QStringList& ids) {
+    struct Keyed {
+        bool numeric;
+        std::uint32_t number;
+        const QString* id;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(static_cast<size_t>(ids.size()));
+    for (const QString& id : ids) {
+        Keyed k{false, 0, &id};
+        k.numeric = ParseNumericId(id, k.number);
+        keyed.push_back(k);
+    }
+    // ObjectIdLess with the numbers read before.
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.numeric != b.numeric)
+            return a.numeric;
+        if (a.numeric)
+            return a.number < b.number;
+        return QString::compare(*a.id, *b.id, Qt::CaseSensitive) < 0;
+    });
+    ObjectIdSet set;
+    for (const Keyed& k : keyed)
+        set.insert(set.end(), *k.id);
+    return set;
 }
 
 void WriteObjectId(Archive& archive, const QString& id) {

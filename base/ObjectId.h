@@ -3,6 +3,7 @@
 // side by side. ObjectIdLess is the one ordering of every id-keyed map,
 // sorted key list and cache.
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -23,6 +24,11 @@ struct ObjectIdCompare {
 using ObjectIdSet = std::set<QString, ObjectIdCompare>;
 template <typename T>
 using ObjectIdMap = std::map<QString, T, ObjectIdCompare>;
+
+// The ids as a set. Each id's number is read once and the set is filled in
+// order, instead of comparing texts on every insert; of equivalent ids the
+// first stays.
+ObjectIdSet ToObjectIdSet(const QStringList& ids);
 
 // The record of an id: the version word 0x0100, then the id as a string.
 void WriteObjectId(Archive& archive, const QString& id);

@@ -1,30 +1,35 @@
-// The subjects store beside the plain ways of doing the same work: listing
-// 5,000 subjects with their detail values (every record read after a job
-// reset) against one SELECT of the same rows, and SortSubjectKeys of the
-// 5,000 subjects by name against std::sort over sort keys computed before.
+// The subjects store beside the plain ways of doing the same work, timed in
+// the same iterations: listing 1,000, 5,000 and 20,000 subjects with their
+// detail values (every record read after a job reset) against one prepared
+// SELECT of the same rows, and SortSubjectKeys by name against std::sort
+// over collation keys made once. Each pair checks first that both sides
+// read the same rows or made the same order.
 #include "document/schema/JobSchema.h"
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "bench/BenchServer.h"
+#include "bench/SideBySide.h"
 #include "document/subjects/SubjectSort.h"
 #include "document/TheDocument.h"
 #include "document/sql/TheDocumentSQL.h"
 
 #include <QApplication>
 #include <QCollator>
+#include <QCollatorSortKey>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int kSubjects = 5000;
+const int kSizes[] = {1000, 5000, 20000};
 const char* const kUser = BenchServer::kUser;
 const char* const kPassword = BenchServer::kPassword;
 const char* const kDatabase = "quenvar_bench_subjects";
@@ -47,8 +52,8 @@ public:
 struct Context {
     std::shared_ptr<sql::Server> connection;
     CTheDocument* document = nullptr;
-    std::shared_ptr<BenchBackend> backend;
-    int jobId = 0;
+    std::map<int, int> jobs;                               // subjects -> job
+    std::map<int, std::shared_ptr<BenchBackend>> backends; // subjects -> back-end with that job open
 };
 Context g;
 
@@ -58,6 +63,28 @@ std::shared_ptr<sql::MySql> Connect(const QString& database) {
                              QString::fromLatin1(kPassword), database))
         throw std::runtime_error("cannot connect to the private server");
     return connection;
+}
+
+// One job of the given number of subjects, each with four detail values and
+// every third with a label.
+int AddJob(sql::Server& c, int subjects) {
+    const QByteArray key = "BENCH" + QByteArray::number(subjects);
+    c.Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('" + key + "','" + key + "')");
+    const int job = static_cast<int>(c.LastInsertId());
+    const QByteArray jobText = QByteArray::number(job);
+    const QByteArray count = QByteArray::number(subjects);
+    c.Execute("INSERT INTO Subjects (JobID,SubjectKey,SubjectGID,CreatedAt,CreatedBy) SELECT " + jobText +
+              ",CONCAT('K',seq),CONCAT('GID',seq),'2026-01-01 08:00:00','bench@host' FROM seq_1_to_" + count);
+    // Last names in an order unlike the ids, so that the sort has work to do.
+    c.Execute("INSERT INTO SubjectDetails (SubjectID,LastName,FirstName,MiddleName,ID) SELECT SubjectID,"
+              "CONCAT('Name ',(SubjectID*7919)%" +
+              count +
+              "),CONCAT('First-',SubjectID),'J.',CONCAT('ID',SubjectID) "
+              "FROM Subjects WHERE JobID=" +
+              jobText);
+    c.Execute("INSERT INTO SubjectLabels (SubjectID,Label) SELECT SubjectID,'Team' FROM Subjects WHERE JobID=" +
+              jobText + " AND SubjectID%3=0");
+    return job;
 }
 
 void PrepareData() {
@@ -72,19 +99,8 @@ void PrepareData() {
         throw std::runtime_error("the job schema was not made");
     c.Execute("ALTER TABLE SubjectDetails ADD LastName VARCHAR(64) NULL, ADD FirstName VARCHAR(64) NULL, "
               "ADD MiddleName VARCHAR(64) NULL, ADD ID VARCHAR(32) NULL");
-    c.Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('BENCH234','Bench')");
-    g.jobId = static_cast<int>(c.LastInsertId());
-    const QByteArray job = QByteArray::number(g.jobId);
-    const QByteArray count = QByteArray::number(kSubjects);
-    c.Execute("INSERT INTO Subjects (JobID,SubjectKey,SubjectGID,CreatedAt,CreatedBy) SELECT " + job +
-              ",CONCAT('K',seq),CONCAT('GID',seq),'2026-01-01 08:00:00','bench@host' FROM seq_1_to_" + count);
-    // Last names in an order unlike the ids, so that the sort has work to do.
-    c.Execute("INSERT INTO SubjectDetails (SubjectID,LastName,FirstName,MiddleName,ID) SELECT SubjectID,"
-              "CONCAT('Name ',(SubjectID*7919)%" +
-              count +
-              "),CONCAT('First-',SubjectID),'J.',CONCAT('ID',SubjectID) "
-              "FROM Subjects");
-    c.Execute("INSERT INTO SubjectLabels (SubjectID,Label) SELECT SubjectID,'Team' FROM Subjects WHERE SubjectID%3=0");
+    for (int size : kSizes)
+        g.jobs[size] = AddJob(c, size);
 }
 
 void AddField(DetailsFields& fields, const char* key, const char* name, int special) {
@@ -95,52 +111,82 @@ void AddField(DetailsFields& fields, const char* key, const char* name, int spec
     fields.Add(field);
 }
 
-void OpenJob() {
-    g.backend = std::make_shared<BenchBackend>(g.connection, g.document);
-    if (!g.document->SetBackend(g.backend))
-        throw std::runtime_error("the back-end was not installed");
-    AddField(g.backend->sets.Items, "1", "LastName", DetailSpecialLastName);
-    AddField(g.backend->sets.Items, "2", "FirstName", DetailSpecialFirstName);
-    AddField(g.backend->sets.Items, "3", "MiddleName", DetailSpecialMiddleName);
-    AddField(g.backend->sets.Items, "4", "ID", DetailSpecialUniqueId);
+std::shared_ptr<BenchBackend> OpenJob(int jobId) {
+    auto backend = std::make_shared<BenchBackend>(g.connection, g.document);
+    AddField(backend->sets.Items, "1", "LastName", DetailSpecialLastName);
+    AddField(backend->sets.Items, "2", "FirstName", DetailSpecialFirstName);
+    AddField(backend->sets.Items, "3", "MiddleName", DetailSpecialMiddleName);
+    AddField(backend->sets.Items, "4", "ID", DetailSpecialUniqueId);
     BenchBackend::JobIdentity job;
-    job.JobID = g.jobId;
+    job.JobID = jobId;
     job.Name = QStringLiteral("Bench");
-    job.Key = QStringLiteral("BENCH234");
-    g.backend->SetOpenJob(job);
+    job.Key = QStringLiteral("BENCH");
+    backend->SetOpenJob(job);
+    return backend;
 }
 
-void BM_ListSubjectsWithDetails(benchmark::State& state) {
-    for (auto _ : state) {
-        g.backend->ResetSubjectState();
-        const IdList ids = g.backend->GetSubjects();
-        int values = 0;
-        for (const QString& id : ids)
-            values += g.backend->GetSubjectDetails(id).GetCount();
-        benchmark::DoNotOptimize(values);
-        if (ids.size() != kSubjects || values != 4 * kSubjects)
-            state.SkipWithError("wrong subject or value count");
+// The back-end of the job with that many subjects, installed in the document.
+BenchBackend& Use(int subjects) {
+    std::shared_ptr<BenchBackend>& backend = g.backends[subjects];
+    if (!backend)
+        backend = OpenJob(g.jobs.at(subjects));
+    if (g.document->GetBackend() != backend && !g.document->SetBackend(backend))
+        throw std::runtime_error("the back-end was not installed");
+    return *backend;
+}
+
+// What a side read: subjects (rows) and detail values that are not NULL.
+struct Listed {
+    long rows = 0;
+    long values = 0;
+    bool operator==(const Listed& o) const { return rows == o.rows && values == o.values; }
+};
+
+// After a job reset: every record is read again. The reset itself (freeing
+// the records read before) is done outside the timing.
+Listed ListOurs(BenchBackend& backend) {
+    Listed listed;
+    for (const QString& id : backend.GetSubjects()) {
+        ++listed.rows;
+        listed.values += backend.GetSubjectDetails(id).GetCount();
     }
-    state.SetItemsProcessed(state.iterations() * kSubjects);
+    return listed;
 }
 
-void BM_PlainSelect(benchmark::State& state) {
-    auto statement = g.connection->Prepare(kPlainSelect, 1);
-    statement->BindValue(0, sql::Value(g.jobId));
+Listed ListPlain(sql::PreparedStmt& statement) {
+    Listed listed;
     sql::Value values[10];
-    for (auto _ : state) {
-        auto result = statement->Execute();
-        int rows = 0;
-        while (result->Next()) {
-            for (unsigned i = 0; i < 10; ++i)
-                result->Get(i, &values[i]);
-            ++rows;
+    auto result = statement.Execute();
+    while (result->Next()) {
+        ++listed.rows;
+        for (unsigned i = 0; i < 10; ++i) {
+            if (result->Get(i, &values[i]) && i >= 1 && i <= 4)
+                ++listed.values;
         }
-        benchmark::DoNotOptimize(values);
-        if (rows != kSubjects)
-            state.SkipWithError("wrong row count");
     }
-    state.SetItemsProcessed(state.iterations() * kSubjects);
+    return listed;
+}
+
+void BM_ListSubjectsVsPlainSelect(benchmark::State& state) {
+    const int subjects = static_cast<int>(state.range(0));
+    BenchBackend& backend = Use(subjects);
+    auto statement = g.connection->Prepare(kPlainSelect, 1);
+    statement->BindValue(0, sql::Value(g.jobs.at(subjects)));
+    backend.ResetSubjectState();
+    const Listed ours = ListOurs(backend);
+    if (ours.rows != subjects || !(ours == ListPlain(*statement))) {
+        state.SkipWithError("the two sides read different rows");
+        return;
+    }
+    {
+        SideBySide pair(state);
+        for (auto _ : state) {
+            backend.ResetSubjectState();
+            pair.Ours([&] { benchmark::DoNotOptimize(ListOurs(backend)); });
+            pair.Bound([&] { benchmark::DoNotOptimize(ListPlain(*statement)); });
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * subjects);
 }
 
 CItemsSort ByName() {
@@ -150,36 +196,56 @@ CItemsSort ByName() {
     return sort;
 }
 
-void BM_SortSubjectKeys(benchmark::State& state) {
-    const IdList ids = g.backend->GetSubjects();
-    const CItemsSort sort = ByName();
-    g.document->SortSubjectKeys(ids, sort, nullptr); // the store's caches are warm
-    for (auto _ : state) {
-        const IdList sorted = g.document->SortSubjectKeys(ids, sort, nullptr);
-        benchmark::DoNotOptimize(sorted.size());
-    }
-    state.SetItemsProcessed(state.iterations() * ids.size());
+// Collation keys made once, as the sort makes them, with their subjects.
+using KeyedIds = std::vector<std::pair<QCollatorSortKey, QString>>;
+
+IdList SortPrecomputed(const KeyedIds& keyed) {
+    KeyedIds list = keyed;
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    IdList sorted;
+    sorted.reserve(static_cast<int>(list.size()));
+    for (const auto& entry : list)
+        sorted.append(entry.second);
+    return sorted;
 }
 
-void BM_StdSortPrecomputedKeys(benchmark::State& state) {
-    std::vector<std::pair<QString, QString>> keyed;
-    for (const QString& id : g.backend->GetSubjects())
-        keyed.emplace_back(g.backend->GetSubjectSortKey(id), id);
+void BM_SortSubjectKeysVsStdSort(benchmark::State& state) {
+    const int subjects = static_cast<int>(state.range(0));
+    BenchBackend& backend = Use(subjects);
+    const IdList ids = backend.GetSubjects();
+    const CItemsSort sort = ByName();
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    for (auto _ : state) {
-        auto list = keyed;
-        std::sort(list.begin(), list.end(),
-                  [&collator](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
-        benchmark::DoNotOptimize(list.data());
+    KeyedIds keyed;
+    for (const QString& id : ids)
+        keyed.emplace_back(collator.sortKey(backend.GetSubjectSortKey(id).toLower()), id);
+    // The first sort keeps the keys; the names are unique, so both orders are one.
+    if (g.document->SortSubjectKeys(ids, sort, nullptr) != SortPrecomputed(keyed)) {
+        state.SkipWithError("the two sides made different orders");
+        return;
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(keyed.size()));
+    {
+        SideBySide pair(state);
+        for (auto _ : state) {
+            pair.Ours([&] { benchmark::DoNotOptimize(g.document->SortSubjectKeys(ids, sort, nullptr)); });
+            pair.Bound([&] { benchmark::DoNotOptimize(SortPrecomputed(keyed)); });
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * subjects);
 }
 
-BENCHMARK(BM_ListSubjectsWithDetails)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainSelect)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortSubjectKeys)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StdSortPrecomputedKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListSubjectsVsPlainSelect)
+        ->Arg(1000)
+        ->Arg(5000)
+        ->Arg(20000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortSubjectKeysVsStdSort)
+        ->Arg(1000)
+        ->Arg(5000)
+        ->Arg(20000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -197,11 +263,10 @@ int main(int argc, char** argv) {
         PrepareData();
         CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
         g.document = &document;
-        OpenJob();
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
         document.SetBackend(nullptr);
-        g.backend.reset();
+        g.backends.clear();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         rc = 1;

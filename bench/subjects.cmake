@@ -1,6 +1,6 @@
-# The subjects store on a private MariaDB server: listing 5,000 subjects with
-# their details beside one plain SELECT of the same rows, and sorting them by
-# name beside std::sort over precomputed sort keys.
+# The subjects store on a private MariaDB server: listing 1,000, 5,000 and
+# 20,000 subjects with their details beside one plain SELECT of the same rows,
+# and sorting them by name beside std::sort over collation keys made once.
 quenvar_add_benchmark(bench_subjects
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_subjects.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
   LIBS quenvar_document)

@@ -382,9 +382,20 @@ QByteArray Value::ToAnsi() const {
 }
 
 QString Value::ToString() const {
-    if (m_type == Text)
+    switch (m_type) {
+    case Text:
         return m_text.ToWide();
-    return EncodedText::Decode(CP_ACP, ToAnsi());
+    case Int8:
+    case Int16:
+    case Int32:
+    case UInt8:
+    case UInt16:
+        return QString::number(ToInt()); // ids: the text ToAnsi makes, without a detour through bytes
+    case UInt32:
+        return QString::number(m_scalar.u32);
+    default:
+        return EncodedText::Decode(CP_ACP, ToAnsi());
+    }
 }
 
 QString Value::ToQString() const {

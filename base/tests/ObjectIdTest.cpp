@@ -51,6 +51,18 @@ TEST(ObjectId, MapsAndSetsUseTheOrdering) {
     EXPECT_EQ(sorted, (std::vector<QString>{"2", "10", "", "99999999999", "A", "b"}));
 }
 
+TEST(ObjectId, ToObjectIdSetEqualsInsertingOneByOne) {
+    // Unordered, with numbers, texts, blanks, overflow and equivalent ids.
+    const QStringList ids{"10", "b", "007", "2", "", "A", "99999999999", "7", "+7", " 4", "3", "b"};
+    const ObjectIdSet made = ToObjectIdSet(ids);
+    ObjectIdSet expected;
+    for (const QString& id : ids)
+        expected.insert(id);
+    EXPECT_EQ(std::vector<QString>(made.begin(), made.end()), std::vector<QString>(expected.begin(), expected.end()));
+    EXPECT_EQ(*made.find("7"), "007"); // of equivalent ids the first stays
+    EXPECT_TRUE(ToObjectIdSet(QStringList()).empty());
+}
+
 TEST(ObjectId, ArchiveRecord) {
     ArchiveMemory archive;
     WriteObjectId(archive, "12");

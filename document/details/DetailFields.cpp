@@ -210,13 +210,17 @@ bool DetailsValues::Contains(const QString& key) const {
 
 void DetailsValues::SetAt(const QString& key, const VARIANT& value) {
     Detach();
-    const auto it = d->map.find(key);
-    if (it == d->map.end())
-        d->map.emplace(key, value);
-    else if (value.vt != VT_EMPTY)
+    auto& map = d->map;
+    // Records are read field by field in key order, so a key mostly goes
+    // last: tried there first, with one comparison instead of a search.
+    const size_t before = map.size();
+    const auto it = map.emplace_hint(map.end(), key, value);
+    if (map.size() != before)
+        return;
+    if (value.vt != VT_EMPTY)
         it->second = value;
     else
-        d->map.erase(it);
+        map.erase(it);
 }
 
 DetailsValues DetailsValues::With(const QString& key, const VARIANT& value) const {

@@ -207,6 +207,8 @@ void DetailStore::SetFolderDetailFields(const DetailsFields& fields) {
 
 void DetailStore::SetItemDetailFields(const DetailsFields& fields) {
     ReplaceDetailFields(fields, FieldSetItems);
+    // Subject sort keys are made from the name fields and the tag codes.
+    m_context.Subjects().ClearSubjectSortCache();
     FireEvents<DetailItemsFieldsChangedEvent>();
 }
 

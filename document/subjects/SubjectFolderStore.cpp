@@ -116,6 +116,7 @@ void SubjectStore::SetSubjectHomeFolder(const QString& subjectId, const QString&
 
     m_subjects.homeMembers.EraseSecond(subjectId);
     m_subjects.homeFolder.Assign(subjectId, folderId);
+    m_subjects.sortKeys.erase(subjectId);
     if (m_subjects.homeMembers.Has(folderId))
         m_subjects.homeMembers.Link(folderId, subjectId);
 

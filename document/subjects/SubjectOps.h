@@ -9,6 +9,7 @@
 #include <utility>
 
 class LookupSubjectQuery;
+class SubjectSortKeyCache;
 
 struct SubjectInfo {
     QString Id;
@@ -125,4 +126,7 @@ public:
     // Notice from the detail store: the subjects' tag-code settings changed,
     // so the sort keys made with them are forgotten.
     virtual void ClearSubjectSortCache() {}
+    // The sort keys the back-end keeps between sorts and drops as its subjects
+    // change; null when it keeps none.
+    virtual SubjectSortKeyCache* GetSubjectSortKeyCache() { return nullptr; }
 };

@@ -4,13 +4,13 @@
 #include "base/ObjectId.h"
 #include "document/sql/NumericSortKey.h"
 #include "document/TheDocument.h"
+#include "document/subjects/SubjectSortKeyCache.h"
 
 #include <QCollator>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
-
-#include <utility>
 
 namespace {
 
@@ -101,52 +101,55 @@ ResolvedSubjectSort CTheDocument::ResolveSubjectSort(const CItemsSort& sort) {
 
 namespace {
 
-// Per-subject values a sort asks for again and again, made once: the
-// collation keys of the texts compared.
-struct SubjectMemo {
-    enum Text { SortKey, Label, Caption0, Caption1, Caption256, TextCount };
-    std::optional<QCollatorSortKey> keys[TextCount];
-};
+using KeptText = KeptSubjectSortKeys::Text;
 
 struct SortItem {
-    const QString& id;
-    SubjectMemo* memo; // null: nothing is kept
+    const QString* id;
+    KeptSubjectSortKeys* memo; // null: nothing is kept
 };
 
-// CompareSubjects over one sort specification.
+// CompareSubjects over one sort specification. What each key compares is
+// worked out once, as a sort compares many pairs.
 class SubjectOrder {
 public:
     SubjectOrder(CTheDocument& document, const CItemsSort& sort, SubjectSortComparer* comparer,
-                 const ResolvedSubjectSort& resolved)
-        : m_document(document), m_sort(sort), m_comparer(comparer), m_resolved(resolved) {}
+                 const ResolvedSubjectSort& resolved);
 
     int Compare(const SortItem& a, const SortItem& b, bool noTieBreak);
+    // The first key's collation key of the item; null when the first key
+    // compares no kept text.
+    const QCollatorSortKey* FirstKey(const SortItem& item) {
+        return m_kinds[0] >= 0 ? &Key(static_cast<KeptText>(m_kinds[0]), item) : nullptr;
+    }
 
 private:
-    QString Text(SubjectMemo::Text which, const QString& id) {
+    // Per key: the kept text it compares, or one of these.
+    enum { kNothing = -2, kOther = -1 };
+
+    QString Text(KeptText which, const QString& id) {
         switch (which) {
-        case SubjectMemo::SortKey:
+        case KeptSubjectSortKeys::SortKey:
             return m_document.GetSubjectSortKey(id);
-        case SubjectMemo::Label:
+        case KeptSubjectSortKeys::Label:
             return m_document.Backend().GetSubjectLabel(id);
-        case SubjectMemo::Caption0:
+        case KeptSubjectSortKeys::Caption0:
             return m_document.FormatSubjectCaption(id, 0);
-        case SubjectMemo::Caption1:
+        case KeptSubjectSortKeys::Caption1:
             return m_document.FormatSubjectCaption(id, 1);
         default:
             return m_document.FormatSubjectCaption(id, 256);
         }
     }
-    const QCollatorSortKey& Key(SubjectMemo::Text which, const SortItem& item) {
-        std::optional<QCollatorSortKey>& key = item.memo->keys[which];
+    const QCollatorSortKey& Key(KeptText which, const SortItem& item) {
+        std::optional<QCollatorSortKey>& key = item.memo->collationKeys[which];
         if (!key)
-            key.emplace(Collator().sortKey(Text(which, item.id).toLower())); // keys keep case apart
+            key.emplace(Collator().sortKey(Text(which, *item.id).toLower())); // keys keep case apart
         return *key;
     }
-    int CompareTexts(SubjectMemo::Text which, const SortItem& a, const SortItem& b) {
+    int CompareTexts(KeptText which, const SortItem& a, const SortItem& b) {
         if (a.memo && b.memo)
             return Key(which, a).compare(Key(which, b));
-        return CompareText(Text(which, a.id), Text(which, b.id));
+        return CompareText(Text(which, *a.id), Text(which, *b.id));
     }
     int CompareKey(int index, const QString& a, const QString& b);
 
@@ -154,7 +157,33 @@ private:
     const CItemsSort& m_sort;
     SubjectSortComparer* m_comparer;
     const ResolvedSubjectSort& m_resolved;
+    int m_kinds[CObjectsSort::KeyCount];
+    bool m_comparesSortKeys = false;
 };
+
+SubjectOrder::SubjectOrder(CTheDocument& document, const CItemsSort& sort, SubjectSortComparer* comparer,
+                           const ResolvedSubjectSort& resolved)
+    : m_document(document), m_sort(sort), m_comparer(comparer), m_resolved(resolved) {
+    for (int i = 0; i < CObjectsSort::KeyCount; ++i) {
+        const ObjectsSortKey& key = sort.keys[static_cast<size_t>(i)];
+        const ResolvedSubjectSortKey& entry = resolved[static_cast<size_t>(i)];
+        int& kind = m_kinds[i];
+        kind = kOther;
+        if (key.type == ObjectsSortSubjectField && entry.FieldKey.isEmpty()) {
+            if (entry.Token.isEmpty())
+                kind = KeptSubjectSortKeys::SortKey;
+            else if (entry.Token == QLatin1String("{label}"))
+                kind = KeptSubjectSortKeys::Label;
+            else if (entry.Token == QLatin1String("{sort}"))
+                kind = KeptSubjectSortKeys::Caption1;
+        } else if (key.type != ObjectsSortSubjectField && key.type != ObjectsSortImageField &&
+                   !(key.type >= ObjectsSortExtended && comparer)) {
+            kind = kNothing;
+        }
+        if (kind == KeptSubjectSortKeys::SortKey)
+            m_comparesSortKeys = true;
+    }
+}
 
 int SubjectOrder::CompareKey(int index, const QString& a, const QString& b) {
     const ObjectsSortKey& key = m_sort.keys[static_cast<size_t>(index)];
@@ -202,40 +231,30 @@ int SubjectOrder::CompareKey(int index, const QString& a, const QString& b) {
 }
 
 int SubjectOrder::Compare(const SortItem& a, const SortItem& b, bool noTieBreak) {
-    bool comparedSortKeys = false;
     for (int i = 0; i < CObjectsSort::KeyCount; ++i) {
-        const ObjectsSortKey& key = m_sort.keys[static_cast<size_t>(i)];
-        const ResolvedSubjectSortKey& entry = m_resolved[static_cast<size_t>(i)];
-        int r = 0;
-        if (key.type == ObjectsSortSubjectField && entry.FieldKey.isEmpty() && entry.Token.isEmpty()) {
-            r = CompareTexts(SubjectMemo::SortKey, a, b);
-            comparedSortKeys = true;
-        } else if (key.type == ObjectsSortSubjectField && entry.Token == QLatin1String("{label}")) {
-            r = CompareTexts(SubjectMemo::Label, a, b);
-        } else if (key.type == ObjectsSortSubjectField && entry.Token == QLatin1String("{sort}")) {
-            r = CompareTexts(SubjectMemo::Caption1, a, b);
-        } else {
-            r = CompareKey(i, a.id, b.id);
-        }
+        const int kind = m_kinds[i];
+        if (kind == kNothing)
+            continue;
+        const int r = kind >= 0 ? CompareTexts(static_cast<KeptText>(kind), a, b) : CompareKey(i, *a.id, *b.id);
         if (r != 0)
-            return key.ascending ? r : -r;
+            return m_sort.keys[static_cast<size_t>(i)].ascending ? r : -r;
     }
 
-    if (a.id == b.id || noTieBreak)
+    if (*a.id == *b.id || noTieBreak)
         return 0;
-    const bool aIsSubject = m_document.IsSubject(a.id);
-    const bool bIsSubject = m_document.IsSubject(b.id);
+    const bool aIsSubject = m_document.IsSubject(*a.id);
+    const bool bIsSubject = m_document.IsSubject(*b.id);
     if (!aIsSubject && !bIsSubject)
-        return ObjectIdLess(a.id, b.id) ? -1 : 1;
+        return ObjectIdLess(*a.id, *b.id) ? -1 : 1;
     if (!aIsSubject)
         return -1;
     if (!bIsSubject)
         return 1;
-    int r = CompareTexts(SubjectMemo::Caption0, a, b);
-    if (r == 0 && !comparedSortKeys)
-        r = CompareTexts(SubjectMemo::SortKey, a, b);
+    int r = CompareTexts(KeptSubjectSortKeys::Caption0, a, b);
+    if (r == 0 && !m_comparesSortKeys)
+        r = CompareTexts(KeptSubjectSortKeys::SortKey, a, b);
     if (r == 0)
-        r = CompareTexts(SubjectMemo::Caption256, a, b);
+        r = CompareTexts(KeptSubjectSortKeys::Caption256, a, b);
     return r;
 }
 
@@ -243,33 +262,52 @@ int SubjectOrder::Compare(const SortItem& a, const SortItem& b, bool noTieBreak)
 
 int CTheDocument::CompareSubjects(const QString& a, const QString& b, const CItemsSort& sort,
                                   SubjectSortComparer* comparer, bool noTieBreak, const ResolvedSubjectSort& resolved) {
-    return SubjectOrder(*this, sort, comparer, resolved).Compare({a, nullptr}, {b, nullptr}, noTieBreak);
+    return SubjectOrder(*this, sort, comparer, resolved).Compare({&a, nullptr}, {&b, nullptr}, noTieBreak);
 }
 
 IdList CTheDocument::SortSubjectKeys(const IdList& subjectIds, const CItemsSort& sort, SubjectSortComparer* comparer) {
     const ResolvedSubjectSort resolved = ResolveSubjectSort(sort);
     SubjectOrder order(*this, sort, comparer, resolved);
     const int n = subjectIds.size();
-    // Positions into subjectIds, each with the values its comparisons keep.
-    std::vector<int> list(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        list[static_cast<size_t>(i)] = i;
-    std::vector<SubjectMemo> memos(static_cast<size_t>(n));
-    auto greater = [&](int x, int y) {
-        return order.Compare({subjectIds[x], &memos[static_cast<size_t>(x)]},
-                             {subjectIds[y], &memos[static_cast<size_t>(y)]}, false) > 0;
-    };
-    // Shell sort with halving gaps.
-    for (int gap = n / 2; gap > 0; gap /= 2) {
-        for (int i = gap; i < n; ++i) {
-            for (int j = i - gap; j >= 0 && greater(list[static_cast<size_t>(j)], list[static_cast<size_t>(j + gap)]);
-                 j -= gap)
-                std::swap(list[static_cast<size_t>(j)], list[static_cast<size_t>(j + gap)]);
-        }
+    // The back-end keeps the collation keys of its subjects from call to
+    // call; other ids keep theirs for this call only.
+    SubjectSortKeyCache* kept = Backend().GetSubjectSortKeyCache();
+    std::vector<KeptSubjectSortKeys> local;
+    local.reserve(static_cast<size_t>(n)); // the items point into it
+    std::vector<SortItem> items;
+    items.reserve(static_cast<size_t>(n));
+    for (const QString& id : subjectIds) {
+        KeptSubjectSortKeys* memo = kept ? kept->Find(id) : nullptr;
+        if (!memo)
+            memo = kept && IsSubject(id) ? &kept->Entry(id) : &local.emplace_back();
+        items.push_back({&id, memo});
     }
+
+    // Most pairs differ in their first key: its collation keys are looked up
+    // once per item, and only equal ones go through the whole comparison.
+    struct Keyed {
+        const QCollatorSortKey* first;
+        SortItem item;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(items.size());
+    for (const SortItem& item : items)
+        keyed.push_back({order.FirstKey(item), item});
+    const bool firstAscending = sort.keys[0].ascending;
+    // A merge sort: it stays inside the list whatever a caller's comparer
+    // answers.
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (a.first) {
+            const int r = a.first->compare(*b.first);
+            if (r != 0)
+                return firstAscending ? r < 0 : r > 0;
+        }
+        return order.Compare(a.item, b.item, false) < 0;
+    });
+
     IdList sorted;
     sorted.reserve(n);
-    for (int i : list)
-        sorted.append(subjectIds[i]);
+    for (const Keyed& k : keyed)
+        sorted.append(*k.item.id);
     return sorted;
 }

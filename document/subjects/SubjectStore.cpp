@@ -107,6 +107,14 @@ void ReadRecordRow(sql::Result& row, int first, const QStringList& keys, Subject
         info.Label = value.ToQString();
 }
 
+bool HasFieldOutsideColumns(const DetailsFields& fields) {
+    for (int i = 0; i < fields.GetCount(); ++i) {
+        if (fields.GetAt(i).Scope != 0)
+            return true;
+    }
+    return false;
+}
+
 // An extras row (FieldID at `first`, then the five typed columns): kept when
 // it belongs to a field of the set that is not global.
 void ReadExtrasRow(sql::Result& row, int first, const DetailsFields& fields, SubjectInfo& info) {
@@ -151,9 +159,17 @@ SubjectInfo& SubjectStore::SubjectRecord(const QString& subjectId) {
     if (!m_subjects.recordsBulkLoaded && !m_subjects.listStale && m_subjects.list.count(subjectId)) {
         m_subjects.recordsBulkLoaded = true;
         QStringList keys;
-        auto all =
-                connection.Prepare(RecordSelect(connection, fields, "Subjects.SubjectID,", "Subjects.JobID=?", keys));
+        const QByteArray text = RecordSelect(connection, fields, "Subjects.SubjectID,", "Subjects.JobID=?", keys);
+        // Kept prepared across job resets (a fixed cost of every listing)
+        // unless a field name would read as a "?:N" list to the cache.
+        const std::shared_ptr<sql::PreparedStmt> all =
+                text.contains("?:") ? std::shared_ptr<sql::PreparedStmt>(connection.Prepare(text))
+                                    : m_statements->Prepare(text);
         all->BindValue(0, sql::Value(JobId()));
+        // When nothing was cached before, every record is new and the extras
+        // find theirs among the records.
+        const bool allFresh = m_subjects.records.empty();
+        m_subjects.records.reserve(m_subjects.records.size() + m_subjects.list.size());
         QHash<QString, SubjectInfo*> fresh;
         {
             auto rows = all->Execute();
@@ -168,19 +184,32 @@ SubjectInfo& SubjectStore::SubjectRecord(const QString& subjectId) {
                 SubjectInfo& info = added.first->second;
                 info.Id = subject;
                 ReadRecordRow(*rows, 1, keys, info);
-                fresh.insert(subject, &info);
+                if (!allFresh)
+                    fresh.insert(subject, &info);
             }
         }
-        auto extras = m_statements->Prepare(
-                "SELECT e.SubjectID,e.FieldID,e.TextValue,e.IntegerValue,e.FloatValue,e.DateValue,e.BlobValue "
-                "FROM SubjectExtras AS e JOIN Subjects AS s USING (SubjectID) WHERE s.JobID=?");
-        extras->BindValue(0, sql::Value(JobId()));
-        auto rows = extras->Execute();
-        sql::Value id;
-        while (rows->Next()) {
-            if (rows->Get(0, &id)) {
-                if (SubjectInfo* info = fresh.value(id.ToString()))
-                    ReadExtrasRow(*rows, 1, fields, *info);
+        // Only fields that are not global keep extras rows: without one, the
+        // job's extras are not read (a round trip of every listing).
+        if (HasFieldOutsideColumns(fields)) {
+            auto extras = m_statements->Prepare(
+                    "SELECT e.SubjectID,e.FieldID,e.TextValue,e.IntegerValue,e.FloatValue,e.DateValue,e.BlobValue "
+                    "FROM SubjectExtras AS e JOIN Subjects AS s USING (SubjectID) WHERE s.JobID=?");
+            extras->BindValue(0, sql::Value(JobId()));
+            auto rows = extras->Execute();
+            sql::Value id;
+            while (rows->Next()) {
+                if (rows->Get(0, &id)) {
+                    const QString subject = id.ToString();
+                    SubjectInfo* info = nullptr;
+                    if (allFresh) {
+                        const auto record = m_subjects.records.find(subject);
+                        info = record == m_subjects.records.end() ? nullptr : &record->second;
+                    } else {
+                        info = fresh.value(subject);
+                    }
+                    if (info)
+                        ReadExtrasRow(*rows, 1, fields, *info);
+                }
             }
         }
         found = m_subjects.records.find(subjectId);
@@ -317,6 +346,7 @@ QString SubjectStore::AddSubjectRecord(const SubjectInfo& record, const QString&
     cached.Created = stamp;
     cached.Details = stored;
     m_subjects.records[id] = cached;
+    m_subjects.sortKeys.erase(id); // anything kept while the id named no subject
 
     m_subjects.homeFolder.Assign(id, folderId);
     if (m_subjects.homeMembers.Has(folderId))
@@ -404,9 +434,8 @@ void SubjectStore::LoadSubjectList() {
         return;
     auto select = m_statements->Prepare("SELECT SubjectID FROM Subjects WHERE JobID=?");
     select->BindValue(0, sql::Value(JobId()));
-    const QStringList ids = ReadIds(*select->Execute());
-    m_subjects.list.clear();
-    m_subjects.list.insert(ids.begin(), ids.end());
+    // The rows come in the order of an index, not of the ids.
+    m_subjects.list = ToObjectIdSet(ReadIds(*select->Execute()));
     m_subjects.listStale = false;
     m_subjects.listCopyStale = true;
 }
@@ -492,12 +521,14 @@ QString SubjectStore::RenewSubjectKey(const QString& subjectId) {
     const auto cached = m_subjects.records.find(subjectId);
     if (cached != m_subjects.records.end())
         cached->second.SubjectKey = key;
+    m_subjects.sortKeys.erase(subjectId); // captions show the key
     return key;
 }
 
 void SubjectStore::SetSubjectLabel(const QString& subjectId, const QString& label) {
     WriteLabel(*m_statements, "SubjectLabels", "SubjectID", sql::Value::FromText(subjectId), label);
     SubjectRecord(subjectId).Label = label;
+    m_subjects.sortKeys.erase(subjectId);
     m_subjects.labels.EraseId(subjectId);
     m_subjects.labels.AddIfLoaded(label, subjectId);
 
@@ -652,16 +683,20 @@ QString SubjectStore::GetSubjectMiddleName(const QString& subjectId) {
 }
 
 QString SubjectStore::GetSubjectSortKey(const QString& subjectId) {
-    const auto cached = m_subjects.sortKeys.find(subjectId);
-    if (cached != m_subjects.sortKeys.end())
-        return cached->second;
+    KeptSubjectSortKeys& kept = m_subjects.sortKeys.Entry(subjectId);
+    if (kept.sortText)
+        return *kept.sortText;
     QString key = GetSubjectLastName(subjectId) + '\t' + GetSubjectFirstName(subjectId) + '\t' +
                   GetSubjectMiddleName(subjectId);
     key.remove(' ');
     key.remove('.');
     key.remove('-');
-    m_subjects.sortKeys.emplace(subjectId, key);
+    kept.sortText = key;
     return key;
+}
+
+SubjectSortKeyCache* SubjectStore::GetSubjectSortKeyCache() {
+    return &m_subjects.sortKeys;
 }
 
 IdList SubjectStore::FindSubjectsById(const QString& idValue) {

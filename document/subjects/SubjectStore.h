@@ -55,6 +55,7 @@ public:
     QString GetSubjectFirstName(const QString& subjectId) override;
     QString GetSubjectMiddleName(const QString& subjectId) override;
     QString GetSubjectSortKey(const QString& subjectId) override;
+    SubjectSortKeyCache* GetSubjectSortKeyCache() override;
     IdList GetSubjectFolders(const QString& subjectId) override;
     IdList GetSubjectRelationshipFolders(const QString& subjectId) override;
     void SetSubjectHomeFolder(const QString& subjectId, const QString& folderId) override;

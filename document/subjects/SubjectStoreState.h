@@ -8,6 +8,7 @@
 #include "document/sql/StoreContext.h"
 #include "document/subjects/SubjectOps.h"
 #include "document/subjects/SubjectRelationshipMap.h"
+#include "document/subjects/SubjectSortKeyCache.h"
 
 #include <QString>
 #include <QHash>
@@ -37,7 +38,7 @@ struct SubjectStoreState {
     std::unordered_map<QString, SubjectInfo, IdTextHash> records;
     bool recordsBulkLoaded = false; // the records of the listed subjects were read at once
     LabelIndex labels;
-    ObjectIdMap<QString> sortKeys;
+    SubjectSortKeyCache sortKeys;
 
     // ID-field value (without regard to case) to subjects, in filing order.
     std::multimap<QString, QString, LabelIndex::NoCaseLess> idValues;

@@ -9,12 +9,15 @@
 #include "base/sql/Value.h"
 #include "document/subjects/LookupSubjectQuery.h"
 #include "document/subjects/SubjectEvents.h"
+#include "document/subjects/SubjectSortKeyCache.h"
 #include "document/tests/db/JobFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QMap>
 #include <QSet>
+
+#include <functional>
 
 namespace {
 
@@ -251,6 +254,54 @@ TEST_F(SubjectStoreDb, LabelsIdValuesAndSortKeys) {
     const int before = StatementCount();
     EXPECT_TRUE(store->FindSubjectsByLabel(QString()).isEmpty());
     EXPECT_EQ(StatementCount(), before);
+}
+
+TEST_F(SubjectStoreDb, KeptSortKeysFollowTheChangesOfTheirSubject) {
+    const QString a = AddPerson("Adams", "Al");
+    const QString b = AddPerson("Baker", "Bo");
+    const QString c = AddPerson("Clark", "Cy");
+    const IdList all{c, a, b};
+    const auto sortBy = [&](const char* field) {
+        CItemsSort sort;
+        sort.keys[0].type = ObjectsSortSubjectField;
+        sort.keys[0].field = QString::fromLatin1(field);
+        return document.SortSubjectKeys(all, sort, nullptr);
+    };
+    // Sorted once, so that the keys are kept, then changed and sorted again.
+    EXPECT_EQ(sortBy("{name}"), IdList({a, b, c}));
+    store->SetSubjectDetail(a, kLast, Text("Young"));
+    EXPECT_EQ(sortBy("{name}"), IdList({b, c, a}));
+    DetailsValues values;
+    values.SetAt(kLast, Text("Abel"));
+    store->SetSubjectDetails(c, values);
+    EXPECT_EQ(sortBy("{name}"), IdList({c, b, a}));
+    store->SetSubjectLabel(a, "1");
+    store->SetSubjectLabel(b, "2");
+    store->SetSubjectLabel(c, "3");
+    EXPECT_EQ(sortBy("{label}"), IdList({a, b, c}));
+    store->SetSubjectLabel(a, "4");
+    EXPECT_EQ(sortBy("{label}"), IdList({b, c, a}));
+
+    // The other changes drop the subject's kept keys; the job-state reset all.
+    SubjectSortKeyCache& kept = *store->GetSubjectSortKeyCache();
+    const QString home = NewFolder("Home");
+    const struct {
+        const char* change;
+        QString subject;
+        std::function<void()> apply;
+    } changes[] = {
+            {"key", a, [&] { store->RenewSubjectKey(a); }},
+            {"home folder", b, [&] { store->SetSubjectHomeFolder(b, home); }},
+            {"removal", c, [&] { store->RemoveSubject(c); }},
+            {"reset", a, [&] { store->ResetJobState(); }},
+    };
+    for (const auto& change : changes) {
+        sortBy("{sort}");
+        ASSERT_NE(kept.Find(change.subject), nullptr) << change.change;
+        change.apply();
+        EXPECT_EQ(kept.Find(change.subject), nullptr) << change.change;
+    }
+    EXPECT_EQ(kept.Find(b), nullptr);
 }
 
 TEST_F(SubjectStoreDb, RemovingLeavesNoRowsAndNoCacheEntries) {

@@ -5,6 +5,8 @@
 // what the back-end owns, the open job's identity and info fields, deferred
 // writes and barcode input. The operations of each entity family live in
 // the store files of each family folder (<family>/<Family>Store.cpp).
+#include "document/composites/CompositeStore.h"
+#include "document/composites/GroupPageStore.h"
 #include "document/images/AuxiliaryState.h"
 #include "document/images/AuxiliaryStore.h"
 #include "document/details/DetailStoreState.h"
@@ -42,7 +44,11 @@ struct StoreContextHolder {
 
 // The stores of the families are joined as bases: each is the back-end's
 // implementation of its family's interface.
-class CTheDocumentSQL : public CTheDocumentImpl, protected StoreContextHolder, public FolderStore {
+class CTheDocumentSQL : public CTheDocumentImpl,
+                        protected StoreContextHolder,
+                        public FolderStore,
+                        public CompositeStore,
+                        public GroupPageStore {
     Q_OBJECT
 
 public:

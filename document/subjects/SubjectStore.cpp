@@ -377,6 +377,8 @@ void CTheDocumentSQL::RemoveSubject(const QString& subjectId) {
     m_families.subjectFamilies.EraseFirst(subjectId);
     for (auto& family : m_families.memberEntries)
         family.second.erase(subjectId);
+    m_storeContext.Composites().NoteCompositesSubjectRemoved(subjectId);
+    m_storeContext.GroupPages().NoteGroupPagesSubjectRemoved(subjectId);
 
     RemoveItemEvent removed(subjectId);
     FireEvent(removed);

@@ -285,13 +285,22 @@ TEST_F(JobDatabaseTest, FailedSchemaCreationLeavesTheDatabaseEmpty) {
 
 TEST_F(JobDatabaseTest, OpeningAnEarlierBuildsDatabaseRecordsItsScripts) {
     testdb::ScratchDatabase scratch("jobdb_earlier");
-    ASSERT_TRUE(sql::CreateJobSchema(scratch.Connection()));
+    // The earlier build had only the scripts it shipped; opening records
+    // them and applies the later ones.
+    QStringList shipped;
+    QStringList all;
+    for (const QString& script : sql::JobSchemaScripts()) {
+        all << sql::ScriptName(script);
+        if (sql::ScriptsBeforeTheRecord().contains(sql::ScriptName(script)))
+            shipped << script;
+    }
+    ASSERT_TRUE(sql::CreateSchema(scratch.Connection(), shipped));
     scratch.Connection().Execute("DROP TABLE SchemaScripts"); // as the earlier build left it
 
     Answer(scratch.Name());
     EXPECT_TRUE(sql::OpenDatabase(nullptr));
     EXPECT_EQ(Messages(), QStringList());
-    EXPECT_EQ(sql::AppliedScripts(scratch.Connection()), sql::ScriptsBeforeTheRecord());
+    EXPECT_EQ(sql::AppliedScripts(scratch.Connection()), all);
 }
 
 TEST_F(JobDatabaseTest, BadHostIsShownAndTheDialogComesBack) {

@@ -37,8 +37,22 @@ protected:
     // A job database as the build before the record made it: the shipped
     // scripts applied, the version row, no record of scripts.
     void MakeEarlierBuildDatabase() {
-        ASSERT_TRUE(sql::CreateJobSchema(m_scratch.Connection()));
+        // Only the scripts that build shipped: later ones are what it lacks.
+        QStringList shipped;
+        for (const QString& script : sql::JobSchemaScripts())
+            if (sql::ScriptsBeforeTheRecord().contains(sql::ScriptName(script)))
+                shipped << script;
+        ASSERT_TRUE(sql::CreateSchema(m_scratch.Connection(), shipped));
         m_scratch.Connection().Execute("DROP TABLE SchemaScripts");
+    }
+
+    // The program's scripts that came after the record.
+    static QStringList LaterScripts() {
+        QStringList later;
+        for (const QString& script : sql::JobSchemaScripts())
+            if (!sql::ScriptsBeforeTheRecord().contains(sql::ScriptName(script)))
+                later << sql::ScriptName(script);
+        return later;
     }
 
     // The program's scripts and further ones (name, text) after them.
@@ -66,15 +80,17 @@ TEST_F(SchemaUpgradeTest, AnEarlierBuildsDatabaseGetsOnlyWhatItLacksOnce) {
 
     // The shipped scripts count as received (re-running them would fail on
     // their existing tables); only the new one is applied.
-    EXPECT_EQ(sql::UpgradeJobSchema(connection, scripts), QStringList{"0800-extra.sql"});
-    EXPECT_EQ(sql::AppliedScripts(connection), Sorted(sql::ScriptsBeforeTheRecord() + QStringList{"0800-extra.sql"}));
+    // In the order given: the program's later scripts, then the new one.
+    const QStringList lacking = LaterScripts() + QStringList{"0800-extra.sql"};
+    EXPECT_EQ(sql::UpgradeJobSchema(connection, scripts), lacking);
+    EXPECT_EQ(sql::AppliedScripts(connection), Sorted(sql::ScriptsBeforeTheRecord() + lacking));
     EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM Extra"), 0);
     EXPECT_EQ(sql::CheckSchemaVersion(connection), sql::SchemaCompatible); // the number was raised
 
     // Opening again applies nothing; so does the program's own list.
     EXPECT_EQ(sql::UpgradeJobSchema(connection, scripts), QStringList());
     EXPECT_EQ(sql::UpgradeJobSchema(connection), QStringList());
-    EXPECT_EQ(sql::AppliedScripts(connection).size(), sql::ScriptsBeforeTheRecord().size() + 1);
+    EXPECT_EQ(sql::AppliedScripts(connection).size(), sql::ScriptsBeforeTheRecord().size() + lacking.size());
 }
 
 TEST_F(SchemaUpgradeTest, TheProgramsScriptsAreTheFrozenListOfTheEarlierBuild) {
@@ -112,7 +128,7 @@ TEST_F(SchemaUpgradeTest, WorkstationsOpeningTogetherApplyEachScriptOnce) {
     }
     for (std::thread& workstation : workstations)
         workstation.join();
-    EXPECT_EQ(applied, 2);
+    EXPECT_EQ(applied, LaterScripts().size() + 2);
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(Count(m_scratch.Connection(), "SELECT COUNT(*) FROM Extra"), 1);
 }
@@ -120,7 +136,7 @@ TEST_F(SchemaUpgradeTest, WorkstationsOpeningTogetherApplyEachScriptOnce) {
 TEST_F(SchemaUpgradeTest, AFailingScriptIsNamedAndLeavesTheRecordAsItWas) {
     MakeEarlierBuildDatabase();
     sql::Server& connection = m_scratch.Connection();
-    ASSERT_EQ(sql::UpgradeJobSchema(connection), QStringList()); // the record is made
+    ASSERT_EQ(sql::UpgradeJobSchema(connection), LaterScripts()); // the record is made
     const QStringList before = sql::AppliedScripts(connection);
 
     const QStringList broken = ScriptsWith({{"0800-broken.sql", "CREATE TABLE Broken (;\n"}});

@@ -224,6 +224,40 @@ public:
     QString GetFamilyDisplayName(const QString& id);
     QString GetFamilyUniqueId(const QString& id);
 
+    // Composite pages.
+    CompositeDescription GetCompositeDescription(const QString& pageId) {
+        return Backend().GetCompositeDescription(pageId);
+    }
+    QString FindCompositePage(const QString& key) { return Backend().FindCompositePage(key); }
+    CompositeObjects GetCompositeObjects(const QString& pageId) { return Backend().GetCompositeObjects(pageId); }
+    CompositeVersions GetCompositeVersions(const QString& pageId) { return Backend().GetCompositeVersions(pageId); }
+    CompositeSubjects GetCompositeSubjects(const QString& pageId) { return Backend().GetCompositeSubjects(pageId); }
+    IdList GetCompositePagesFor(const QString& subjectId, const QString& subType) {
+        return Backend().GetCompositePagesFor(subjectId, subType);
+    }
+    void GetCompositeVersionTweaks(const QString& pageId, const QString& versionKey,
+                                   const CompositeItemGroup& staticTarget, const CompositeItemGroup& rotatedTarget) {
+        Backend().GetCompositeVersionTweaks(pageId, versionKey, staticTarget, rotatedTarget);
+    }
+    QString LoadCompositeArrangement(const QString& key) { return Backend().LoadCompositeArrangement(key); }
+    void StoreCompositeArrangement(const QString& key, const QString& text) {
+        Backend().StoreCompositeArrangement(key, text);
+    }
+
+    // Group pages.
+    QString GetGroupPageFolder(const QString& pageId) { return Backend().GetGroupPageFolder(pageId); }
+    QString FindGroupPage(const QString& key) { return Backend().FindGroupPage(key); }
+    GroupPageImages GetGroupPageImages(const QString& pageId) { return Backend().GetGroupPageImages(pageId); }
+    CGroupNames GetGroupPageNames(const QString& pageId) { return Backend().GetGroupPageNames(pageId); }
+    GroupPageVersions GetGroupPageVersions(const QString& pageId) { return Backend().GetGroupPageVersions(pageId); }
+    QString GetGroupPageTitle(const QString& pageId) { return Backend().GetGroupPageTitle(pageId); }
+    IdList GetGroupPagesFor(const QString& subjectId, const QString& subType) {
+        return Backend().GetGroupPagesFor(subjectId, subType);
+    }
+    // The names of the page's folder and its ancestors, root first, joined
+    // by ", ".
+    QString GetGroupPageFolderPath(const QString& pageId);
+
     // File commands (FileCommands.cpp).
     void OnFileNew();
     void OnFileOpen();

@@ -11,6 +11,8 @@
 #include "document/details/DetailValueStore.h"
 #include "document/folders/FolderEvents.h"
 #include "document/folders/FolderStore.h"
+#include "document/composites/CompositeOps.h"
+#include "document/composites/GroupPageOps.h"
 #include "document/families/FamilyOps.h"
 #include "document/images/ImageOps.h"
 #include "document/images/ObjectImages.h"
@@ -323,6 +325,8 @@ void FolderStore::ForgetFolder(const QString& folderId) {
 
     m_context.Subjects().NoteSubjectsFolderRemoved(folderId);
     m_context.Families().NoteFamiliesFolderRemoved(folderId);
+    m_context.Composites().NoteCompositesFolderRemoved(folderId);
+    m_context.GroupPages().NoteGroupPagesFolderRemoved(folderId);
 }
 
 // ---------------------------------------------------------------------------

@@ -44,6 +44,14 @@ OrderOps& StoreContext::Orders() const {
     return m_backend;
 }
 
+CompositeOps& StoreContext::Composites() const {
+    return m_backend;
+}
+
+GroupPageOps& StoreContext::GroupPages() const {
+    return m_backend;
+}
+
 void StoreContext::AddDeferredWriter(DeferredWriter writer) {
     m_writers.push_back(std::move(writer));
 }

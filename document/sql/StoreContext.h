@@ -22,10 +22,12 @@
 #include <vector>
 
 class CTheDocumentImpl;
+class CompositeOps;
 class DetailOps;
 class Event;
 class FamilyOps;
 class FolderOps;
+class GroupPageOps;
 class ImageOps;
 class JobCoreOps;
 class OrderOps;
@@ -86,6 +88,8 @@ public:
     FamilyOps& Families() const;
     ImageOps& Images() const;
     OrderOps& Orders() const;
+    CompositeOps& Composites() const;
+    GroupPageOps& GroupPages() const;
 
     // ---- Events ----------------------------------------------------------------
     void FireEvent(Event& event) const { m_fire(event); }

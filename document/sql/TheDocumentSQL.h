@@ -7,6 +7,8 @@
 // barcode input. The operations of each entity family are its store class
 // (<family>/<Family>Store.h), joined here as a base; the image and order
 // operations still answered here move into their stores when those come.
+#include "document/composites/CompositeStore.h"
+#include "document/composites/GroupPageStore.h"
 #include "document/images/AuxiliaryState.h"
 #include "document/images/AuxiliaryStore.h"
 #include "document/details/DetailStore.h"
@@ -51,7 +53,9 @@ class CTheDocumentSQL : public CTheDocumentImpl,
                         public FolderStore,
                         public FamilyStore,
                         public SubjectStore,
-                        public AspectRatioStore {
+                        public AspectRatioStore,
+                        public CompositeStore,
+                        public GroupPageStore {
     Q_OBJECT
 
 public:

@@ -4,6 +4,8 @@
 // subjects/SubjectHeightStore.cpp, the look-up in
 // subjects/SubjectLookupStore.cpp.
 #include "document/subjects/SubjectStore.h"
+#include "document/composites/CompositeOps.h"
+#include "document/composites/GroupPageOps.h"
 #include "document/details/DetailOps.h"
 #include "document/families/FamilyOps.h"
 #include "document/folders/FolderOps.h"
@@ -411,6 +413,8 @@ void SubjectStore::RemoveSubject(const QString& subjectId) {
     }
     RemoveSubjectFromRelations(subjectId);
     m_context.Families().NoteFamiliesSubjectRemoved(subjectId);
+    m_context.Composites().NoteCompositesSubjectRemoved(subjectId);
+    m_context.GroupPages().NoteGroupPagesSubjectRemoved(subjectId);
 
     RemoveItemEvent removed(subjectId);
     FireEvent(removed);

@@ -3,6 +3,8 @@
 // CTheDocumentImpl answer default values, except the few operations that the
 // document and its text fields read, which serve the public members below.
 #include "document/TheDocumentImpl.h"
+#include "document/composites/tests/support/CompositeOpsStub.h"
+#include "document/composites/tests/support/GroupPageOpsStub.h"
 #include "document/details/tests/support/DetailOpsStub.h"
 #include "document/families/tests/support/FamilyOpsStub.h"
 #include "document/folders/tests/support/FolderOpsStub.h"
@@ -15,8 +17,8 @@
 
 #include <stdexcept>
 
-using TestBackendStubs = JobCoreOpsStub<
-        DetailOpsStub<ImageOpsStub<FolderOpsStub<SubjectOpsStub<FamilyOpsStub<OrderOpsStub<CTheDocumentImpl>>>>>>>;
+using TestBackendStubs = JobCoreOpsStub<DetailOpsStub<ImageOpsStub<FolderOpsStub<
+        SubjectOpsStub<FamilyOpsStub<OrderOpsStub<CompositeOpsStub<GroupPageOpsStub<CTheDocumentImpl>>>>>>>>>;
 
 class TestBackend : public TestBackendStubs {
 public:

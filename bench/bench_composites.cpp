@@ -1,0 +1,241 @@
+// The pages that show a subject, for 1,000 subjects in folder chains three
+// deep with 50 composite and 50 group pages: GetCompositePagesFor and
+// GetGroupPagesFor against the same statements run directly through
+// sql::MySql (prepared once per text, bound and read row by row).
+#include "base/sql/MySql.h"
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Value.h"
+#include "bench/BenchServer.h"
+#include "bench/SideBySide.h"
+#include "document/TheDocument.h"
+#include "document/schema/JobSchema.h"
+#include "document/sql/TheDocumentSQL.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int kSubjects = 1000;
+constexpr int kPages = 50;
+const char* const kDatabase = "quenvar_bench_composites";
+
+unsigned g_port = 0;
+
+class BenchBackend : public CTheDocumentSQL {
+public:
+    using CTheDocumentSQL::CTheDocumentSQL;
+    using CTheDocumentSQL::JobIdentity;
+    using CTheDocumentSQL::SetOpenJob;
+};
+
+struct Context {
+    std::shared_ptr<sql::MySql> connection;
+    std::shared_ptr<BenchBackend> backend;
+    IdList subjects;
+    std::map<QString, IdList> chains; // subject -> home folder and ancestors
+    int jobId = 0;
+};
+Context g;
+
+std::shared_ptr<sql::MySql> Connect(const QString& database) {
+    auto connection = std::make_shared<sql::MySql>();
+    if (!connection->Connect(QStringLiteral("127.0.0.1"), g_port, QString::fromLatin1(BenchServer::kUser),
+                             QString::fromLatin1(BenchServer::kPassword), database))
+        throw std::runtime_error("cannot connect to the private server");
+    return connection;
+}
+
+// One school, 5 grades, 40 classes; subjects in the classes; composite and
+// group pages on classes and grades, some naming subjects.
+void PrepareData() {
+    {
+        auto server = Connect(QString());
+        server->Execute(QByteArray("DROP DATABASE IF EXISTS ") + kDatabase);
+        server->Execute(QByteArray("CREATE DATABASE ") + kDatabase +
+                        " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+    }
+    g.connection = Connect(QString::fromLatin1(kDatabase));
+    if (!sql::CreateJobSchema(*g.connection))
+        throw std::runtime_error("the job schema was not made");
+    g.connection->Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('BENCH234','Bench')");
+    g.jobId = static_cast<int>(g.connection->LastInsertId());
+
+    g.backend = std::make_shared<BenchBackend>(g.connection, nullptr);
+    BenchBackend::JobIdentity job;
+    job.JobID = g.jobId;
+    job.Name = QStringLiteral("Bench");
+    job.Key = QStringLiteral("BENCH234");
+    g.backend->SetOpenJob(job);
+
+    const QString school = g.backend->AddFolder(QString(), QStringLiteral("School"), {});
+    IdList grades, classes;
+    for (int i = 0; i < 5; ++i)
+        grades << g.backend->AddFolder(school, QStringLiteral("Grade %1").arg(i), {});
+    for (int i = 0; i < 40; ++i)
+        classes << g.backend->AddFolder(grades[i % 5], QStringLiteral("Class %1").arg(i), {});
+    const QByteArray jobText = QByteArray::number(g.jobId);
+    for (int i = 0; i < kSubjects; ++i)
+        g.connection->Execute("INSERT INTO Subjects (JobID,FolderID,SubjectKey) VALUES (" + jobText + "," +
+                              classes[i % 40].toLatin1() + ",'S" + QByteArray::number(i) + "')");
+    g.backend->ResetJobState();
+    g.subjects = g.backend->GetSubjects();
+
+    for (int p = 0; p < kPages; ++p) {
+        CompositeObjects objects;
+        objects.Folders << (p % 3 == 0 ? grades[p % 5] : classes[p % 40]);
+        if (p % 4 == 0)
+            objects.ExcludedSubjects << g.subjects[p];
+        objects.Subjects << g.subjects[(p * 17) % kSubjects];
+        g.backend->AddCompositePage({QString(), p % 2 ? QStringLiteral("Board") : QString()}, objects,
+                                    CompositeVersions());
+        const QString page = g.backend->AddGroupPage(p % 3 == 0 ? grades[p % 5] : classes[p % 40],
+                                                     {QString(), p % 2 ? QStringLiteral("Board") : QString()},
+                                                     GroupPageVersions(), {}, {});
+        CGroupNames names;
+        names.AddRow(QStringLiteral("Front"), 0);
+        for (int j = 0; j < 10; ++j) {
+            GroupNameEntry entry;
+            entry.Type = GroupNameSubject;
+            entry.SubjectID = g.subjects[(p * 20 + j) % kSubjects];
+            names.AddEntry(0, entry);
+        }
+        g.backend->SetGroupPageNames(page, names);
+    }
+    for (const QString& subject : g.subjects) {
+        IdList chain;
+        for (QString f = g.backend->GetSubjectHomeFolder(subject); !f.isEmpty(); f = g.backend->GetFolderParent(f))
+            chain << f;
+        g.chains[subject] = chain;
+    }
+}
+
+// The store's statement texts, built the same way.
+QByteArray CompositeText(int chain) {
+    QByteArray text = "SELECT CompositePageID,SubType,SubjectID,FolderID,Exclude FROM CompositePageObjects JOIN "
+                      "CompositePages USING (CompositePageID) WHERE CompositePages.JobID=? AND (SubjectID=?";
+    if (chain > 0)
+        text += " OR FolderID IN (" + QByteArray("?,").repeated(chain - 1) + "?)";
+    text += " OR FolderID IN (SELECT FolderID FROM SubjectFolders WHERE SubjectID=? AND Type>=0))";
+    return text;
+}
+
+QByteArray GroupText(int chain) {
+    QByteArray text = "(SELECT 0 AS sort,GroupPageID,SubType FROM GroupPageRowNames LEFT JOIN GroupPages USING "
+                      "(GroupPageID) WHERE SubjectID=?)";
+    int sort = 1;
+    for (int i = 0; i < chain; ++i)
+        text += " UNION (SELECT " + QByteArray::number(sort++) +
+                ",GroupPageID,SubType FROM GroupPages WHERE FolderID=?)";
+    text += " UNION (SELECT " + QByteArray::number(sort) +
+            ",GroupPageID,SubType FROM GroupPages WHERE FolderID IN (SELECT FolderID FROM SubjectFolders WHERE "
+            "SubjectID=? AND Type>=0))";
+    return "SELECT GroupPageID FROM (" + text +
+           ") result GROUP BY GroupPageID,SubType ORDER BY IFNULL(SubType,''),MIN(sort),GroupPageID";
+}
+
+// Runs the text with the values bound and reads every column of every row;
+// the row count.
+int RunDirect(std::map<QByteArray, std::unique_ptr<sql::PreparedStmt>>& prepared, const QByteArray& text,
+              const std::vector<sql::Value>& values, int columns) {
+    auto& statement = prepared[text];
+    if (!statement)
+        statement = g.connection->Prepare(text, static_cast<int>(values.size()));
+    for (int i = 0; i < static_cast<int>(values.size()); ++i)
+        statement->BindValue(i, values[std::size_t(i)]);
+    auto result = statement->Execute();
+    int rows = 0;
+    sql::Value value;
+    while (result->Next()) {
+        for (int c = 0; c < columns; ++c)
+            result->Get(static_cast<unsigned>(c), &value);
+        ++rows;
+    }
+    return rows;
+}
+
+void BM_CompositePagesForVsDirect(benchmark::State& state) {
+    std::map<QByteArray, std::unique_ptr<sql::PreparedStmt>> prepared;
+    SideBySide sides(state);
+    for (auto _ : state) {
+        int ours = 0, bound = 0;
+        sides.Ours([&] {
+            for (const QString& subject : g.subjects)
+                ours += g.backend->GetCompositePagesFor(subject).size();
+        });
+        sides.Bound([&] {
+            for (const QString& subject : g.subjects) {
+                const IdList& chain = g.chains[subject];
+                std::vector<sql::Value> values{sql::Value(g.jobId), sql::Value::FromText(subject)};
+                for (const QString& folder : chain)
+                    values.push_back(sql::Value::FromText(folder));
+                values.push_back(sql::Value::FromText(subject));
+                bound += RunDirect(prepared, CompositeText(chain.size()), values, 5);
+            }
+        });
+        benchmark::DoNotOptimize(ours + bound);
+        if (ours == 0 || bound == 0)
+            state.SkipWithError("no pages found");
+    }
+}
+
+void BM_GroupPagesForVsDirect(benchmark::State& state) {
+    std::map<QByteArray, std::unique_ptr<sql::PreparedStmt>> prepared;
+    SideBySide sides(state);
+    for (auto _ : state) {
+        int ours = 0, bound = 0;
+        sides.Ours([&] {
+            for (const QString& subject : g.subjects)
+                ours += g.backend->GetGroupPagesFor(subject).size();
+        });
+        sides.Bound([&] {
+            for (const QString& subject : g.subjects) {
+                const IdList& chain = g.chains[subject];
+                std::vector<sql::Value> values{sql::Value::FromText(subject)};
+                for (const QString& folder : chain)
+                    values.push_back(sql::Value::FromText(folder));
+                values.push_back(sql::Value::FromText(subject));
+                bound += RunDirect(prepared, GroupText(chain.size()), values, 1);
+            }
+        });
+        benchmark::DoNotOptimize(ours + bound);
+        if (ours != bound)
+            state.SkipWithError("the two sides found different pages");
+    }
+}
+
+BENCHMARK(BM_CompositePagesForVsDirect)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_GroupPagesForVsDirect)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    BenchServer server;
+    if (!server.Start())
+        return 1;
+    g_port = server.Port();
+    int rc = 0;
+    try {
+        sql::InitLibrary();
+        PrepareData();
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        g.backend.reset();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        rc = 1;
+    }
+    g.connection.reset();
+    sql::EndLibrary();
+    return rc;
+}

@@ -11,6 +11,7 @@
 #include "document/details/DetailsValueSplit.h"
 #include "document/families/FamilyStoreState.h"
 #include "document/folders/FolderStore.h"
+#include "document/images/ImageStore.h"
 #include "document/job/AspectRatioSettings.h"
 #include "document/images/ImageCache.h"
 #include "document/job/JobLifecycleState.h"
@@ -42,7 +43,7 @@ struct StoreContextHolder {
 
 // The stores of the families are joined as bases: each is the back-end's
 // implementation of its family's interface.
-class CTheDocumentSQL : public CTheDocumentImpl, protected StoreContextHolder, public FolderStore {
+class CTheDocumentSQL : public CTheDocumentImpl, protected StoreContextHolder, public FolderStore, public ImageStore {
     Q_OBJECT
 
 public:
@@ -164,7 +165,7 @@ public:
     // Selection of objects of any job (barcode input, find dialogs): the
     // object's job becomes the open job, then the selection is announced.
     virtual QString FindSubjectIdAnyJob(const QString& key);
-    virtual QString FindImageIdAnyJob(const QString& key);
+    QString FindImageKeyInAnyJob(const QString& key) override;
     virtual bool OrderExists(const QString& key);
     virtual bool SelectSubject(const QString& subjectId);
     virtual bool SelectImage(const QString& imageId);
@@ -174,9 +175,9 @@ public:
     // The image previews dialog for the type; stores the chosen draft size.
     bool CanChooseDraftSize() override { return true; }
     bool ChooseDraftSize(int imageType) override;
-    // What the selection needs of the image and order stores; each answers
-    // "none" while its store's tables are not in the database.
-    virtual int GetImageJobId(const QString& imageId);
+    // What the selection needs of the image and order stores; the order
+    // store's answers "none" while its tables are not in the database.
+    int GetImageJobId(const QString& imageId) override;
     virtual int GetOrderJobId(const QString& orderKey);
     virtual bool IsImageMatched(const QString& imageId);
     virtual QString GetImageMatch(const QString& imageId);
@@ -236,22 +237,14 @@ public:
     bool GetMonitorMismatched() override { return m_monitorMismatched; }
     int GetDefaultImageType() override { return -1; }
     void SetMonitorMismatched(bool flag) override;
-    bool IsImage(const QString& imageId) override;
-    QString GetImageFileName(const QString& imageId, bool withExtension) override;
-    int GetImageNumber(const QString& imageId) override;
-    QString GetImageDisplayName(const QString& imageId) override;
-    ImageMeasurements GetImageMeasurements(const QString& imageId) override;
-    QList<int> GetImageSizes(int imageType) override;
-    int GetDraftSize(int imageType) override;
-    void SetDraftSize(int size, int imageType) override;
-    int GetColorSpace(int imageType) override;
-    bool SetColorSpace(int colorSpace, int imageType) override;
-    ImageMatchInfo GetMatchInfo(const QString& imageId) override;
-    IdList GetFolderMatchedImages(const QString& folderId) override;
-    IdList GetSubjectMatchedImages(const QString& subjectId) override;
-    IdList GetFamilyMatchedImages(const QString& familyId) override;
-    PoseSet GetImagePoses(const QString& imageId) override;
+    // The rest of the image operations are ImageStore's (images/ImageStore.h).
+    ImageSizes GetImageSizes(int imageType) override;
 
+protected:
+    std::unique_ptr<AuxiliaryStore> OpenImageAuxiliary(bool writable) override;
+    QStringList ImageSearchFolders() override { return m_jobFolders.Images; }
+
+public:
     // ---- Subjects (subjects/SubjectStore.cpp) ----------------------------
     QString AddSubject(const QString& folderId, bool mark) override;
     QString AddSubjectWithId(const QString& folderId, const VARIANT& idValue, const QString& label) override;
@@ -509,7 +502,6 @@ private:
     CodeDescription m_season;
     CodeDescription m_offer;
 
-    ImageCache m_imageCache;
     DetailFieldSets m_detailFieldSets;
     DetailStoreState m_detailState;
     JobFolderLists m_jobFolders;

@@ -1,5 +1,6 @@
 // Opening the job database on the private test server: the connect loop, the
 // schema check and its messages, and creating the schema of an empty database.
+#include "document/schema/tests/support/EarlierBuild.h"
 #include "document/schema/JobDatabase.h"
 
 #include "base/ErrorReport.h"
@@ -285,13 +286,14 @@ TEST_F(JobDatabaseTest, FailedSchemaCreationLeavesTheDatabaseEmpty) {
 
 TEST_F(JobDatabaseTest, OpeningAnEarlierBuildsDatabaseRecordsItsScripts) {
     testdb::ScratchDatabase scratch("jobdb_earlier");
-    ASSERT_TRUE(sql::CreateJobSchema(scratch.Connection()));
-    scratch.Connection().Execute("DROP TABLE SchemaScripts"); // as the earlier build left it
+    ASSERT_TRUE(testdb::MakeEarlierBuildSchema(scratch.Connection()));
 
     Answer(scratch.Name());
     EXPECT_TRUE(sql::OpenDatabase(nullptr));
     EXPECT_EQ(Messages(), QStringList());
-    EXPECT_EQ(sql::AppliedScripts(scratch.Connection()), sql::ScriptsBeforeTheRecord());
+    QStringList expected = sql::ScriptsBeforeTheRecord() + testdb::ScriptsAfterTheRecord();
+    expected.sort();
+    EXPECT_EQ(sql::AppliedScripts(scratch.Connection()), expected);
 }
 
 TEST_F(JobDatabaseTest, BadHostIsShownAndTheDialogComesBack) {

@@ -87,7 +87,9 @@ constexpr int kPngColourAlpha = 6;
 constexpr const char* kExtrasColumns =
         "SELECT ImageExtras.ImageID,FieldID,FieldName,TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM "
         "ImageExtras";
-constexpr const char* kViewsColumns = "SELECT ImageViews.ImageID,ImageViewID,Scale,CropX,CropY FROM ImageViews";
+constexpr const char* kViewsColumns =
+        "SELECT ImageViews.ImageID,ImageViews.ImageViewID,ImageViews.Scale,ImageViews.CropX,ImageViews.CropY FROM "
+        "ImageViews";
 constexpr const char* kFacesColumns =
         "SELECT ImageFaceControls.ImageID,ImageFaces.ImageID,CaptureX,CaptureY,CaptureCX,CaptureCY,Landmarks,"
         "PitchAngle,YawAngle,RollAngle,LeftEyeEstimate,RightEyeEstimate,TemplateType,TemplateValue FROM "

@@ -77,6 +77,16 @@ enum RecordColumn : unsigned {
     ColMaskFilename,
 };
 
+// What the loader by type reads besides: the marks (one row per image) and
+// whether the image has faces set, extras and views, so that those tables
+// are read only when some image of the type has rows in them.
+constexpr const char* kTypeColumns = ",ImageMarks.Head,ImageMarks.Feet,ImageMarks.Navel,fc.ImageID IS NOT NULL,"
+                                     "EXISTS(SELECT 1 FROM ImageExtras AS x WHERE x.ImageID=Images.ImageID),"
+                                     "EXISTS(SELECT 1 FROM ImageViews AS v WHERE v.ImageID=Images.ImageID)";
+constexpr const char* kTypeJoins =
+        " LEFT JOIN ImageMarks USING (ImageID) LEFT JOIN ImageFaceControls AS fc USING (ImageID)";
+enum TypeColumn : unsigned { ColHead = ColMaskFilename + 1, ColHasFaces = ColHead + 3, ColHasExtras, ColHasViews };
+
 constexpr int kPngPrefixLength = 26;
 constexpr int kPngColourTypeByte = 25;
 constexpr int kPngGreyAlpha = 4;
@@ -352,12 +362,14 @@ const ImageInfo& ImageStore::GetImageInfo(const QString& imageId) {
 
 namespace {
 
-QByteArray LoaderText(sql::Server& connection, const DetailsFields& fields, const char* where) {
+QByteArray LoaderText(sql::Server& connection, const DetailsFields& fields, const char* where, bool byType) {
     QByteArray text = "SELECT Images.ImageID,";
     for (int i = 0; i < fields.GetCount(); ++i)
         if (fields.GetAt(i).Scope == 0)
             text += "details." + connection.QuoteIdentifier(fields.GetAt(i).Name) + ",";
-    return text + kRecordColumns + kRecordJoins + where;
+    if (!byType)
+        return text + kRecordColumns + kRecordJoins + where;
+    return text + kRecordColumns + kTypeColumns + kRecordJoins + kTypeJoins + where;
 }
 
 } // namespace
@@ -371,7 +383,7 @@ ImageInfo ImageStore::LoadOneRecord(const QString& imageId) {
     // Made again when the column fields change or the connection was re-made.
     sql::PreparedStmt& load = m_context.Keep(
             m_images.loadOne, keys,
-            [&] { return LoaderText(connection, fields, " WHERE Images.ImageID=? ORDER BY Number"); }, 1);
+            [&] { return LoaderText(connection, fields, " WHERE Images.ImageID=? ORDER BY Number", false); }, 1);
     const sql::Value id = sql::Value::FromText(imageId);
     load.BindValue(0, id);
     {
@@ -415,7 +427,7 @@ void ImageStore::LoadTypeRecords(int imageType) {
     sql::Server& connection = m_statements->Connection();
     sql::PreparedStmt& load = m_context.Keep(
             m_images.loadType, keys,
-            [&] { return LoaderText(connection, fields, " WHERE Images.JobID=? AND Images.Type=?"); }, 2);
+            [&] { return LoaderText(connection, fields, " WHERE Images.JobID=? AND Images.Type=?", true); }, 2);
     const sql::Value job(JobId());
     const sql::Value type(static_cast<std::int16_t>(imageType));
     load.BindValue(0, job);
@@ -423,7 +435,11 @@ void ImageStore::LoadTypeRecords(int imageType) {
 
     // Only listed images without a cached record are read; a cached record is
     // never replaced behind its writers' backs.
-    ObjectIdMap<ImageInfo> loaded;
+    std::vector<std::pair<QString, ImageInfo>> loaded;
+    loaded.reserve(static_cast<std::size_t>(list.index.Count()));
+    bool anyFaces = false;
+    bool anyExtras = false;
+    bool anyViews = false;
     {
         auto result = load.Execute();
         sql::Value id;
@@ -433,14 +449,27 @@ void ImageStore::LoadTypeRecords(int imageType) {
             const QString reference = id.ToQString();
             if (m_images.records.count(reference) || !list.index.Contains(reference))
                 continue;
-            ImageInfo& info = loaded[reference];
+            loaded.emplace_back(reference, ImageInfo());
+            ImageInfo& info = loaded.back().second;
             info.Reference = reference;
             ReadMainRow(*result, keys, info);
+            Row row(*result, 1 + static_cast<unsigned>(keys.size()));
+            ImageMark* marks[] = {&info.Marks.Head, &info.Marks.Feet, &info.Marks.Navel};
+            for (unsigned i = 0; i < 3; ++i)
+                if (row.Get(ColHead + i))
+                    *marks[i] = {row.Value().ToDouble(), false};
+            if (row.Flag(ColHasFaces)) {
+                info.FacesUnknown = false;
+                anyFaces = true;
+            }
+            anyExtras |= row.Flag(ColHasExtras);
+            anyViews |= row.Flag(ColHasViews);
         }
     }
     ObjectIdMap<ImageInfo*> targets;
-    for (auto& entry : loaded)
-        targets.emplace(entry.first, &entry.second);
+    if (anyExtras || anyViews || anyFaces)
+        for (auto& entry : loaded)
+            targets.emplace(entry.first, &entry.second);
 
     std::map<QString, std::map<QString, ImageCropScale>> views;
     std::map<QString, std::vector<ImageFace>> faces;
@@ -451,18 +480,20 @@ void ImageStore::LoadTypeRecords(int imageType) {
         ReadPerImageRows(*select, targets, readRow);
     };
     const QByteArray byType = " JOIN Images USING (ImageID) WHERE Images.JobID=? AND Images.Type=?";
-    readPerImage(kExtrasColumns + byType,
-                 [&](sql::Result& row, ImageInfo& record) { ReadExtrasRow(row, fields, record); });
-    readPerImage(kViewsColumns + byType,
-                 [&](sql::Result& row, ImageInfo& record) { ReadViewRow(row, views[record.Reference]); });
-    readPerImage(kFacesColumns + byType + " ORDER BY ImageFaceControls.ImageID,FaceIndex",
-                 [&](sql::Result& row, ImageInfo& record) {
-                     record.FacesUnknown = false;
-                     ImageFace face;
-                     if (ReadFaceRow(row, face))
-                         faces[record.Reference].push_back(std::move(face));
-                 });
-    readPerImage(kMarksColumns + byType, [&](sql::Result& row, ImageInfo& record) { ReadMarksRow(row, record.Marks); });
+    if (anyExtras)
+        readPerImage(kExtrasColumns + byType,
+                     [&](sql::Result& row, ImageInfo& record) { ReadExtrasRow(row, fields, record); });
+    if (anyViews)
+        readPerImage(kViewsColumns + byType,
+                     [&](sql::Result& row, ImageInfo& record) { ReadViewRow(row, views[record.Reference]); });
+    if (anyFaces)
+        readPerImage(kFacesColumns + byType + " ORDER BY ImageFaceControls.ImageID,FaceIndex",
+                     [&](sql::Result& row, ImageInfo& record) {
+                         record.FacesUnknown = false;
+                         ImageFace face;
+                         if (ReadFaceRow(row, face))
+                             faces[record.Reference].push_back(std::move(face));
+                     });
 
     for (auto& entry : loaded) {
         ImageInfo& info = entry.second;

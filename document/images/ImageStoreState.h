@@ -23,7 +23,10 @@ struct ImageStoreState {
     ObjectIdMap<ImageInfo> records;
     std::map<int, ImageTypeList> lists;
     // The record loaders by reference and by type; their shape is the keys of
-    // the image detail fields stored as columns, in column order.
+    // the image detail fields stored as columns, in column order. They
+    // outlive the job-state reset: Keep makes them again when the shape
+    // changed or the connection was re-made, and preparing them anew for
+    // each job would cost the first screen of every job.
     KeptStatement loadOne;
     KeptStatement loadType;
     ObjectIdMap<int> types;
@@ -36,8 +39,6 @@ struct ImageStoreState {
     void Reset() {
         records.clear();
         lists.clear();
-        loadOne = KeptStatement();
-        loadType = KeptStatement();
         types.clear();
         referencesOfType.clear();
         masks.clear();

@@ -192,3 +192,46 @@ TEST_F(ImageBitmapDb, TheWorkingBitmapIsCachedAndFormsAreChecked) {
 }
 
 } // namespace
+
+namespace {
+
+class ImageProviderDb : public ImageBitmapDb {};
+
+TEST_F(ImageProviderDb, AProvidersKeyAppliesWhenTheImagesOwnIsOff) {
+    Magick(QStringLiteral("key.png"), {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:green")});
+    QFile thumb(m_dir.filePath(QStringLiteral("key.png")));
+    ASSERT_TRUE(thumb.open(QIODevice::ReadOnly));
+    const QString id = InsertImage(QString(), QString());
+    auto insert = connection->Prepare("INSERT INTO ImageBitmaps (ImageID,Thumbnail) VALUES (?,?)", 2);
+    insert->BindValue(0, sql::Value::FromText(id));
+    insert->BindValue(1, sql::Value::FromBlob(thumb.readAll()));
+    insert->Execute();
+
+    // Unkeyed: the keyed form is the processed one.
+    EXPECT_EQ(backend->GetImageBitmap(id, 2), backend->GetImageBitmap(id, 1));
+
+    int asked = 0;
+    backend->SetChromaKeyProvider([&asked](const QString&) {
+        ++asked;
+        ImageCacheParams key;
+        key.IsOn = 1;
+        key.KeyColor = 3; // hue keying
+        return key;
+    });
+    EXPECT_FALSE(backend->WorkingBitmaps().Contains(id)); // installing empties the cache
+    const BitmapPtr keyed = backend->GetImageBitmap(id, 2);
+    ASSERT_TRUE(keyed);
+    EXPECT_NE(keyed, backend->GetImageBitmap(id, 1));
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(ImageProviderDb, EventsReachOnlyABackEndsDocument) {
+    backend->SetDraftSize(-1, 300);
+    EXPECT_EQ(events.Count(QStringLiteral("ImageDraftSizeChanged")), 1);
+    events.Clear();
+    JobTestBackend worker(std::shared_ptr<sql::Server>(db.Connect()), nullptr);
+    worker.SetDraftSize(-1, 0);
+    EXPECT_TRUE(events.Names().isEmpty());
+}
+
+} // namespace

@@ -113,12 +113,30 @@ public:
 
     // Images.
     bool IsImage(const QString& id) { return Backend().IsImage(id); }
+    // The back-end answers the image's and its mask's name; the document
+    // the image's.
     QString GetImageFileName(const QString& id, bool withExtension) {
-        return Backend().GetImageFileName(id, withExtension);
+        return Backend().GetImageFileName(id, withExtension).Image;
     }
     int GetImageNumber(const QString& id) { return Backend().GetImageNumber(id); }
     QString GetImageDisplayName(const QString& id) { return Backend().GetImageDisplayName(id); }
-    ImageMeasurements GetImageMeasurements(const QString& id) { return Backend().GetImageMeasurements(id); }
+    ImageMarks GetImageMarks(const QString& id) { return Backend().GetImageMarks(id); }
+    int GetImageType(const QString& id) { return Backend().GetImageType(id); }
+    int GetImageCount(int imageType) { return Backend().GetImageCount(imageType); }
+    QString FindImageKey(const QString& key) { return Backend().FindImageKey(key); }
+    QString GetImagePathFileName(const QString& id) { return Backend().GetImagePathFileName(id); }
+    QString ResolveImageFile(const QString& id) { return Backend().ResolveImageFile(id); }
+    ImageAdjustments GetImageAdjustments(const QString& id) { return Backend().GetImageAdjustments(id); }
+    ImageColorCorrection GetImageColorCorrection(const QString& id) { return Backend().GetImageColorCorrection(id); }
+    ImageCacheParams GetImageChromaKey(const QString& id) { return Backend().GetImageChromaKey(id); }
+    int GetImageRotation(const QString& id) { return Backend().GetImageRotation(id); }
+    DetailsValues GetImageDetails(const QString& id) { return Backend().GetImageDetails(id); }
+    DetailsValues GetImageExtras(const QString& id) { return Backend().GetImageExtras(id); }
+    QString GetImageBackground(const QString& id) { return Backend().GetImageBackground(id); }
+    BitmapPtr GetImageBitmap(const QString& id, int form) { return Backend().GetImageBitmap(id, form); }
+    BitmapPtr GetCachedImageBitmap(const QString& id, int form) { return Backend().GetCachedImageBitmap(id, form); }
+    BitmapPtr RenderImage(const QString& id) { return Backend().RenderImage(id); }
+    QSize GetImageSize(const QString& id, bool rendered) { return Backend().GetImageSize(id, rendered); }
     int GetColorSpace(int imageType) { return Backend().GetColorSpace(imageType); }
 
     // Customers.

@@ -79,6 +79,7 @@ Status decodeWithQt(const QByteArray& bytes, int format, Decoded* out) {
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, qtFormatName(format));
+    reader.setAutoTransform(false); // orientation is the caller's to apply
     QImage image;
     if (!reader.read(&image))
         return Status(E_FAIL,
@@ -150,6 +151,7 @@ Status readImageHeader(const QByteArray& head, HeaderInfo* out) {
         buffer.setData(head);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, qtFormatName(format));
+        reader.setAutoTransform(false); // orientation is the caller's to apply
         const QSize size = reader.size();
         if (size.isValid()) {
             out->format = format;

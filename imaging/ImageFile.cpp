@@ -30,6 +30,7 @@ Status ImageFile::open(const QString& path) {
             // The reader stops after the frame header.
             file.seek(0);
             QImageReader reader(&file, "jpeg");
+            reader.setAutoTransform(false); // orientation is the caller's to apply
             const QSize size = reader.size();
             if (!size.isValid())
                 return Status(E_FAIL, QStringLiteral("%1: Invalid JPEG header").arg(path));

@@ -223,14 +223,13 @@ void CTheDocumentSQL::SetImageSizes(Auxiliary& store, int type, unsigned subSamp
     }
 }
 
-QList<int> CTheDocumentSQL::GetImageSizes(int imageType) {
-    QList<int> sizes;
+ImageSizes CTheDocumentSQL::GetImageSizes(int imageType) {
     const auto found = m_auxiliary.ImageSizes.find(imageType);
-    if (found != m_auxiliary.ImageSizes.end()) {
-        for (const AuxiliaryImageSize& size : found->second)
-            sizes.append(size.Size);
-    }
-    return sizes;
+    return found != m_auxiliary.ImageSizes.end() ? found->second : ImageSizes();
+}
+
+std::unique_ptr<AuxiliaryStore> CTheDocumentSQL::OpenImageAuxiliary(bool writable) {
+    return OpenAuxiliary(writable, false);
 }
 
 void CTheDocumentSQL::ResetAuxiliaryState() {

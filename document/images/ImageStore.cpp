@@ -1,76 +1,46 @@
-// The image store: images, bitmaps, edit settings, matches, poses, graphics
-// and the deferred writing of image edits and match changes.
-//
-// Not built yet: queries answer empty and changes throw CMyException
-// E_NOTIMPL, so nothing is ever lost silently.
-#include "document/sql/TheDocumentSQL.h"
+// The image store: construction and the operations of later image Parts
+// that are not built yet (colour spaces, matches, poses, display names):
+// queries answer empty and changes throw CMyException E_NOTIMPL, so nothing
+// is ever lost silently.
+#include "document/images/ImageStore.h"
 
-bool CTheDocumentSQL::FlushMatchChanges() {
-    return false; // nothing can be queued yet
+#include "base/Exception.h"
+
+ImageStore::ImageStore(StoreContext& context) : SqlStore(context), m_workingBitmaps(kImageCacheEntries) {
+    context.OnJobStateReset([this] {
+        m_images.Reset();
+        m_workingBitmaps.RemoveAll();
+    });
 }
 
-bool CTheDocumentSQL::FlushDeferredImageEdits() {
-    return false; // nothing can be queued yet
-}
-
-void CTheDocumentSQL::SetMonitorMismatched(bool) {
-    ThrowNotAvailable("SetMonitorMismatched");
-}
-
-bool CTheDocumentSQL::IsImage(const QString&) {
+QString ImageStore::GetImageDisplayName(const QString&) {
     return {};
 }
 
-QString CTheDocumentSQL::GetImageFileName(const QString&, bool) {
+int ImageStore::GetColorSpace(int) {
     return {};
 }
 
-int CTheDocumentSQL::GetImageNumber(const QString&) {
+bool ImageStore::SetColorSpace(int, int) {
+    throw CMyException(E_NOTIMPL, QStringLiteral("SetColorSpace is not available yet"));
+}
+
+ImageMatchInfo ImageStore::GetMatchInfo(const QString&) {
     return {};
 }
 
-QString CTheDocumentSQL::GetImageDisplayName(const QString&) {
+IdList ImageStore::GetFolderMatchedImages(const QString&) {
     return {};
 }
 
-ImageMeasurements CTheDocumentSQL::GetImageMeasurements(const QString&) {
+IdList ImageStore::GetSubjectMatchedImages(const QString&) {
     return {};
 }
 
-// GetImageSizes: with the auxiliary store (images/AuxiliaryBitmapStore.cpp).
-
-int CTheDocumentSQL::GetDraftSize(int) {
+IdList ImageStore::GetFamilyMatchedImages(const QString&) {
     return {};
 }
 
-void CTheDocumentSQL::SetDraftSize(int, int) {
-    ThrowNotAvailable("SetDraftSize");
-}
-
-int CTheDocumentSQL::GetColorSpace(int) {
-    return {};
-}
-
-bool CTheDocumentSQL::SetColorSpace(int, int) {
-    ThrowNotAvailable("SetColorSpace");
-}
-
-ImageMatchInfo CTheDocumentSQL::GetMatchInfo(const QString&) {
-    return {};
-}
-
-IdList CTheDocumentSQL::GetFolderMatchedImages(const QString&) {
-    return {};
-}
-
-IdList CTheDocumentSQL::GetSubjectMatchedImages(const QString&) {
-    return {};
-}
-
-IdList CTheDocumentSQL::GetFamilyMatchedImages(const QString&) {
-    return {};
-}
-
-PoseSet CTheDocumentSQL::GetImagePoses(const QString&) {
+PoseSet ImageStore::GetImagePoses(const QString&) {
     return {};
 }

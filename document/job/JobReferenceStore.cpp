@@ -157,9 +157,12 @@ bool CTheDocumentSQL::FindSubject() {
 
 bool CTheDocumentSQL::ChooseDraftSize(int imageType) {
     int chosenSize = 0;
-    if (!RunDraftSizeDialog(MainFrame(), GetImageSizes(imageType), GetDraftSize(imageType), chosenSize))
+    QList<int> sizes;
+    for (const AuxiliaryImageSize& size : GetImageSizes(imageType))
+        sizes.append(size.Size);
+    if (!RunDraftSizeDialog(MainFrame(), sizes, GetDraftSize(imageType), chosenSize))
         return false;
-    SetDraftSize(chosenSize, imageType);
+    SetDraftSize(imageType, chosenSize);
     return true;
 }
 
@@ -197,9 +200,7 @@ QString CTheDocumentSQL::FindSubjectIdAnyJob(const QString& key) {
     return LookUpText(Statements(), "SELECT SubjectID FROM Subjects WHERE SubjectKey=?", key);
 }
 
-QString CTheDocumentSQL::FindImageIdAnyJob(const QString& key) {
-    if (!HasTable(Statements(), "Images"))
-        return QString();
+QString CTheDocumentSQL::FindImageKeyInAnyJob(const QString& key) {
     return LookUpText(Statements(), "SELECT ImageID FROM Images WHERE ImageKey=?", key);
 }
 
@@ -212,7 +213,7 @@ bool CTheDocumentSQL::OrderExists(const QString& key) {
 int CTheDocumentSQL::GetImageJobId(const QString& imageId) {
     bool isNumber = false;
     const unsigned id = imageId.toUInt(&isNumber);
-    if (!isNumber || !HasTable(Statements(), "Images"))
+    if (!isNumber)
         return 0;
     return LookUpJobId(Statements(), "SELECT JobID FROM Images WHERE ImageID=?", sql::Value(id));
 }

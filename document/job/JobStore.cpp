@@ -514,7 +514,6 @@ void CTheDocumentSQL::ResetJobState() {
     MarkCodeDescriptionsStale();
     m_lifecycle.Reset();
 
-    m_imageCache.RemoveAll();
     m_backgroundBitmaps.RemoveAll();
     m_backgroundImages.RemoveAll();
     m_graphics.Purge();

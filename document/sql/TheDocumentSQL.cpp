@@ -74,12 +74,12 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
               std::move(connection), *this, [this](Event& event) { FireEvent(event); }, [this] { ScheduleFlush(); }),
       DetailStore(m_storeContext), FolderStore(m_storeContext), FamilyStore(m_storeContext),
       SubjectStore(m_storeContext), AspectRatioStore(m_storeContext), CompositeStore(m_storeContext),
-      GroupPageStore(m_storeContext), m_statements(&m_storeContext.Statements()),
+      GroupPageStore(m_storeContext), ImageStore(m_storeContext), m_statements(&m_storeContext.Statements()),
       m_jobId(m_storeContext.Scope().JobID), m_accountId(m_storeContext.Scope().AccountID),
       m_workspaceId(m_storeContext.Scope().WorkspaceID), m_seasonId(m_storeContext.Scope().SeasonID),
       m_offerId(m_storeContext.Scope().OfferID), m_isPrimaryImageFirst(GetWorkstationOptions().PrimaryIsFirst),
-      m_monitorMismatched(GetWorkstationOptions().MonitorMismatched), m_imageCache(kImageCacheEntries),
-      m_backgroundBitmaps(kBackgroundCacheEntries), m_backgroundImages(kBackgroundCacheEntries) {
+      m_monitorMismatched(GetWorkstationOptions().MonitorMismatched), m_backgroundBitmaps(kBackgroundCacheEntries),
+      m_backgroundImages(kBackgroundCacheEntries) {
     if (!m_statements->SharedConnection())
         throw CMyException(E_POINTER, QStringLiteral("The job back-end needs a database connection"));
     // The core's own queued writes, match changes before image edits.
@@ -265,7 +265,7 @@ bool CTheDocumentSQL::HasPlateLayout(const QString& name) {
 // Cache maintenance
 
 void CTheDocumentSQL::ReleaseProcessedImages() {
-    m_imageCache.ReleaseAllProcessed();
+    ReleaseWorkingBitmaps();
 }
 
 void CTheDocumentSQL::PurgeObjectCaches() {
@@ -352,7 +352,7 @@ void CTheDocumentSQL::OnBarcodeKey(const QString& key) {
             SelectSubject(subjectId);
             return;
         }
-        const QString imageId = FindImageIdAnyJob(key);
+        const QString imageId = FindImageKeyInAnyJob(key);
         if (!imageId.isEmpty()) {
             SelectImage(imageId);
             return;

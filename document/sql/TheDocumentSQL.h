@@ -15,6 +15,7 @@
 #include "document/details/DetailsValueSplit.h"
 #include "document/families/FamilyStore.h"
 #include "document/folders/FolderStore.h"
+#include "document/images/ImageStore.h"
 #include "document/job/AspectRatioStore.h"
 #include "document/images/ImageCache.h"
 #include "document/job/JobLifecycleState.h"
@@ -55,7 +56,8 @@ class CTheDocumentSQL : public CTheDocumentImpl,
                         public SubjectStore,
                         public AspectRatioStore,
                         public CompositeStore,
-                        public GroupPageStore {
+                        public GroupPageStore,
+                        public ImageStore {
     Q_OBJECT
 
 public:
@@ -169,7 +171,7 @@ public:
     // Selection of objects of any job (barcode input, find dialogs): the
     // object's job becomes the open job, then the selection is announced.
     virtual QString FindSubjectIdAnyJob(const QString& key);
-    virtual QString FindImageIdAnyJob(const QString& key);
+    QString FindImageKeyInAnyJob(const QString& key) override;
     virtual bool OrderExists(const QString& key);
     virtual bool SelectSubject(const QString& subjectId);
     virtual bool SelectImage(const QString& imageId);
@@ -179,9 +181,9 @@ public:
     // The image previews dialog for the type; stores the chosen draft size.
     bool CanChooseDraftSize() override { return true; }
     bool ChooseDraftSize(int imageType) override;
-    // What the selection needs of the image and order stores; each answers
-    // "none" while its store's tables are not in the database.
-    virtual int GetImageJobId(const QString& imageId);
+    // What the selection needs of the image and order stores; the order
+    // store's answers "none" while its tables are not in the database.
+    int GetImageJobId(const QString& imageId) override;
     virtual int GetOrderJobId(const QString& orderKey);
     virtual bool IsImageMatched(const QString& imageId);
     virtual QString GetImageMatch(const QString& imageId);
@@ -206,21 +208,12 @@ public:
     bool GetMonitorMismatched() override { return m_monitorMismatched; }
     int GetDefaultImageType() override { return -1; }
     void SetMonitorMismatched(bool flag) override;
-    bool IsImage(const QString& imageId) override;
-    QString GetImageFileName(const QString& imageId, bool withExtension) override;
-    int GetImageNumber(const QString& imageId) override;
-    QString GetImageDisplayName(const QString& imageId) override;
-    ImageMeasurements GetImageMeasurements(const QString& imageId) override;
-    QList<int> GetImageSizes(int imageType) override;
-    int GetDraftSize(int imageType) override;
-    void SetDraftSize(int size, int imageType) override;
-    int GetColorSpace(int imageType) override;
-    bool SetColorSpace(int colorSpace, int imageType) override;
-    ImageMatchInfo GetMatchInfo(const QString& imageId) override;
-    IdList GetFolderMatchedImages(const QString& folderId) override;
-    IdList GetSubjectMatchedImages(const QString& subjectId) override;
-    IdList GetFamilyMatchedImages(const QString& familyId) override;
-    PoseSet GetImagePoses(const QString& imageId) override;
+    // The rest of the image operations are ImageStore's (images/ImageStore.h).
+    ImageSizes GetImageSizes(int imageType) override;
+
+protected:
+    std::unique_ptr<AuxiliaryStore> OpenImageAuxiliary(bool writable) override;
+    QStringList ImageSearchFolders() override { return m_jobFolders.Images; }
 
 public:
     // ---- Auxiliary bitmap store (images/AuxiliaryBitmapStore.cpp) -------------
@@ -330,7 +323,6 @@ private:
     CodeDescription m_season;
     CodeDescription m_offer;
 
-    ImageCache m_imageCache;
     JobFolderLists m_jobFolders;
 
     QString m_templateFolder;

@@ -207,7 +207,7 @@ int SubjectOrder::CompareKey(int index, const QString& a, const QString& b) {
             return CompareText(d.GetImageFileName(imageA, false), d.GetImageFileName(imageB, false));
         if (token == QLatin1String("{image:no}"))
             return CompareValues(d.GetImageNumber(imageA), d.GetImageNumber(imageB));
-        return CompareValues(d.GetImageMeasurements(imageA).Values[0], d.GetImageMeasurements(imageB).Values[0]);
+        return CompareValues(d.GetImageMarks(imageA).Head.Position, d.GetImageMarks(imageB).Head.Position);
     }
     if (key.type == ObjectsSortImageField) {
         QString folderA = d.GetSubjectHomeFolder(a);

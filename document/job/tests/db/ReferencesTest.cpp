@@ -48,9 +48,9 @@ public:
     QString GetMatchSubjectKey(const QString&) override { return matchedSubject; }
 
     // Draft sizes of the image store.
-    QList<int> GetImageSizes(int) override { return {100, 400}; }
+    ImageSizes GetImageSizes(int) override { return {{100, 80}, {400, 90}}; }
     int GetDraftSize(int) override { return 0; }
-    void SetDraftSize(int size, int imageType) override { storedDraft = {size, imageType}; }
+    void SetDraftSize(int imageType, int size) override { storedDraft = {size, imageType}; }
     QPair<int, int> storedDraft{-1, 0};
 };
 

@@ -1,5 +1,6 @@
 // Opening the job database on the private test server: the connect loop, the
 // schema check and its messages, and creating the schema of an empty database.
+#include "document/schema/tests/support/EarlierBuild.h"
 #include "document/schema/JobDatabase.h"
 
 #include "base/ErrorReport.h"
@@ -308,20 +309,14 @@ TEST_F(JobDatabaseTest, FailedSchemaCreationLeavesTheDatabaseEmpty) {
 
 TEST_F(JobDatabaseTest, OpeningAnEarlierBuildsDatabaseRecordsItsScripts) {
     testdb::ScratchDatabase scratch("jobdb_earlier");
-    QStringList earlier, all;
-    for (const QString& script : sql::JobSchemaScripts()) {
-        all << sql::ScriptName(script);
-        if (sql::ScriptsBeforeTheRecord().contains(all.last()))
-            earlier << script;
-    }
-    ASSERT_TRUE(sql::CreateSchema(scratch.Connection(), earlier));
-    scratch.Connection().Execute("DROP TABLE SchemaScripts"); // as the earlier build left it
+    ASSERT_TRUE(testdb::MakeEarlierBuildSchema(scratch.Connection()));
 
     Answer(scratch.Name());
     EXPECT_TRUE(sql::OpenDatabase(nullptr));
     EXPECT_EQ(Messages(), QStringList());
-    all.sort();
-    EXPECT_EQ(sql::AppliedScripts(scratch.Connection()), all);
+    QStringList expected = sql::ScriptsBeforeTheRecord() + testdb::ScriptsAfterTheRecord();
+    expected.sort();
+    EXPECT_EQ(sql::AppliedScripts(scratch.Connection()), expected);
     // The later scripts reached it: its text columns are all utf8mb4.
     EXPECT_EQ(Scalar(scratch.Connection(), "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE "
                                            "TABLE_SCHEMA=DATABASE() AND CHARACTER_SET_NAME<>'utf8mb4'")

@@ -9,6 +9,7 @@
 #include "base/sql/Value.h"
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"
+#include "document/schema/tests/support/EarlierBuild.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QFile>
@@ -37,25 +38,7 @@ protected:
 
     // A job database as the build before the record made it: the shipped
     // scripts applied, the version row, no record of scripts.
-    void MakeEarlierBuildDatabase() {
-        QStringList earlier;
-        for (const QString& script : sql::JobSchemaScripts()) {
-            if (sql::ScriptsBeforeTheRecord().contains(sql::ScriptName(script)))
-                earlier << script;
-        }
-        ASSERT_TRUE(sql::CreateSchema(m_scratch.Connection(), earlier));
-        m_scratch.Connection().Execute("DROP TABLE SchemaScripts");
-    }
-
-    // The names of the program's scripts that came after the record.
-    static QStringList ScriptsSinceTheRecord() {
-        QStringList names;
-        for (const QString& script : sql::JobSchemaScripts()) {
-            if (!sql::ScriptsBeforeTheRecord().contains(sql::ScriptName(script)))
-                names << sql::ScriptName(script);
-        }
-        return names;
-    }
+    void MakeEarlierBuildDatabase() { ASSERT_TRUE(testdb::MakeEarlierBuildSchema(m_scratch.Connection())); }
 
     // The program's scripts and further ones (name, text) after them.
     QStringList ScriptsWith(const QList<QPair<QString, QByteArray>>& added) {
@@ -81,17 +64,17 @@ TEST_F(SchemaUpgradeTest, AnEarlierBuildsDatabaseGetsOnlyWhatItLacksOnce) {
                                                                 "ALTER TABLE Folders ADD COLUMN Extra INT NULL;\n"}});
 
     // The shipped scripts count as received (re-running them would fail on
-    // their existing tables); only the new one is applied.
-    EXPECT_EQ(sql::UpgradeJobSchema(connection, scripts), ScriptsSinceTheRecord() + QStringList{"0800-extra.sql"});
-    EXPECT_EQ(sql::AppliedScripts(connection),
-              Sorted(sql::ScriptsBeforeTheRecord() + ScriptsSinceTheRecord() + QStringList{"0800-extra.sql"}));
+    // their existing tables); only the later ones are applied.
+    const QStringList later = testdb::ScriptsAfterTheRecord() + QStringList{"0800-extra.sql"};
+    EXPECT_EQ(Sorted(sql::UpgradeJobSchema(connection, scripts)), Sorted(later));
+    EXPECT_EQ(sql::AppliedScripts(connection), Sorted(sql::ScriptsBeforeTheRecord() + later));
     EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM Extra"), 0);
     EXPECT_EQ(sql::CheckSchemaVersion(connection), sql::SchemaCompatible); // the number was raised
 
     // Opening again applies nothing; so does the program's own list.
     EXPECT_EQ(sql::UpgradeJobSchema(connection, scripts), QStringList());
     EXPECT_EQ(sql::UpgradeJobSchema(connection), QStringList());
-    EXPECT_EQ(sql::AppliedScripts(connection).size(), sql::JobSchemaScripts().size() + 1);
+    EXPECT_EQ(sql::AppliedScripts(connection).size(), sql::ScriptsBeforeTheRecord().size() + later.size());
 }
 
 TEST_F(SchemaUpgradeTest, TheProgramsScriptsAreTheFrozenListOfTheEarlierBuild) {
@@ -129,7 +112,7 @@ TEST_F(SchemaUpgradeTest, WorkstationsOpeningTogetherApplyEachScriptOnce) {
     }
     for (std::thread& workstation : workstations)
         workstation.join();
-    EXPECT_EQ(applied, ScriptsSinceTheRecord().size() + 2);
+    EXPECT_EQ(applied, 2 + testdb::ScriptsAfterTheRecord().size());
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(Count(m_scratch.Connection(), "SELECT COUNT(*) FROM Extra"), 1);
 }
@@ -137,7 +120,8 @@ TEST_F(SchemaUpgradeTest, WorkstationsOpeningTogetherApplyEachScriptOnce) {
 TEST_F(SchemaUpgradeTest, AFailingScriptIsNamedAndLeavesTheRecordAsItWas) {
     MakeEarlierBuildDatabase();
     sql::Server& connection = m_scratch.Connection();
-    ASSERT_EQ(sql::UpgradeJobSchema(connection), ScriptsSinceTheRecord()); // the record is made
+    // The record is made and the program's later scripts applied.
+    ASSERT_EQ(Sorted(sql::UpgradeJobSchema(connection)), Sorted(testdb::ScriptsAfterTheRecord()));
     const QStringList before = sql::AppliedScripts(connection);
 
     const QStringList broken = ScriptsWith({{"0800-broken.sql", "CREATE TABLE Broken (;\n"}});

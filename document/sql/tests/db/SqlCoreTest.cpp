@@ -194,7 +194,7 @@ public:
         selected << "find subject " + key;
         return key == subjectKey ? "S" + key : QString();
     }
-    QString FindImageIdAnyJob(const QString& key) override {
+    QString FindImageKeyInAnyJob(const QString& key) override {
         selected << "find image " + key;
         return key == imageKey ? "I" + key : QString();
     }

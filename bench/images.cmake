@@ -1,0 +1,8 @@
+# The image store on a private MariaDB server: the first screen of 1,000
+# image records beside one plain SELECT of the same rows and columns.
+quenvar_add_benchmark(bench_images
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_images.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+  LIBS quenvar_document)
+if(TARGET bench_images)
+  target_compile_definitions(bench_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()

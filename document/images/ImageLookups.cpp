@@ -1,0 +1,201 @@
+// Image look-ups (by user key, global id, name, type and number) and the
+// accessors of the cached image record.
+#include "base/PathUtils.h"
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Value.h"
+#include "document/details/DetailOps.h"
+#include "document/images/ImageStore.h"
+#include "document/sql/StatementCache.h"
+#include "document/sql/StoreSql.h"
+
+namespace {
+
+// The first column of the first row as text, empty when there is none.
+QString FirstText(sql::PreparedStmt& statement) {
+    const sql::Value value = statement.Execute()->GetScalar(false);
+    return value.IsNull() ? QString() : value.ToQString();
+}
+
+// The file-name part of a stored path: after the last "/", "\" or ":",
+// without its last extension unless withExtension.
+QString FileNamePart(const QString& path, bool withExtension) {
+    const QString name = GetFileName(path);
+    if (withExtension)
+        return name;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+// A cached id column of Images (MaskID, BackgroundID) as text.
+QString CachedIdColumn(StatementCache& statements, ObjectIdMap<QString>& cache, const QByteArray& query,
+                       const QString& imageId) {
+    const auto found = cache.find(imageId);
+    if (found != cache.end())
+        return found->second;
+    auto select = statements.Prepare(query);
+    select->BindValue(0, sql::Value::FromText(imageId));
+    auto result = select->Execute();
+    QString text;
+    sql::Value value;
+    if (result->Next() && result->Get(0, &value))
+        text = value.ToQString();
+    return cache.emplace(imageId, text).first->second;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Look-ups by statement
+
+bool ImageStore::IsImage(const QString& imageId) {
+    if (imageId.isEmpty())
+        return false;
+    return GetImageIdsByType(GetImageType(imageId)).Contains(imageId);
+}
+
+QString ImageStore::FindImageKey(const QString& userKey) {
+    auto select = m_statements->Prepare("SELECT ImageID FROM Images WHERE JobID=? AND ImageKey=?");
+    select->BindValue(0, sql::Value(JobId()));
+    select->BindValue(1, sql::Value::FromText(userKey));
+    return FirstText(*select);
+}
+
+QString ImageStore::FindImageByGID(const QByteArray& gid) {
+    auto select = m_statements->Prepare("SELECT ImageID FROM Images WHERE JobID=? AND ImageGID=?");
+    select->BindValue(0, sql::Value(JobId()));
+    select->BindValue(1, sql::Value::FromAnsi(gid));
+    return FirstText(*select);
+}
+
+IdList ImageStore::FindImagesByName(const QString& name, int imageType) {
+    auto select =
+            m_statements->Prepare("SELECT ImageID FROM Images WHERE JobID=? AND (Filename=? OR Name=?) AND Type=?");
+    select->BindValue(0, sql::Value(JobId()));
+    select->BindValue(1, sql::Value::FromText(name));
+    select->BindValue(2, sql::Value::FromText(name));
+    select->BindValue(3, sql::Value(static_cast<std::int16_t>(imageType)));
+    auto result = select->Execute();
+    return storesql::ReadIds(*result);
+}
+
+int ImageStore::GetImageType(const QString& imageId) {
+    const auto found = m_images.types.find(imageId);
+    if (found != m_images.types.end())
+        return found->second;
+    auto select = m_statements->Prepare("SELECT Type FROM Images WHERE ImageID=?");
+    select->BindValue(0, sql::Value::FromText(imageId));
+    const int type = select->Execute()->GetScalar(false).ToInt();
+    m_images.types.emplace(imageId, type);
+    m_images.referencesOfType[type].insert(imageId);
+    return type;
+}
+
+QString ImageStore::GetImageMask(const QString& imageId) {
+    return CachedIdColumn(*m_statements, m_images.masks, "SELECT MaskID FROM Images WHERE ImageID=?", imageId);
+}
+
+QString ImageStore::GetImageBackground(const QString& imageId) {
+    return CachedIdColumn(*m_statements, m_images.backgrounds, "SELECT BackgroundID FROM Images WHERE ImageID=?",
+                          imageId);
+}
+
+// ---------------------------------------------------------------------------
+// Look-ups in the lists
+
+int ImageStore::GetImageCount(int imageType) {
+    return GetImageIdsByType(imageType).Count();
+}
+
+IdList ImageStore::GetImageKeys(int imageType) {
+    return GetImageIdsByType(imageType).References();
+}
+
+IdList ImageStore::GetAllImageKeys() {
+    constexpr int kGroupImages = -2;
+    constexpr int kIndividualImages = -1;
+    return GetImageIdsByType(kGroupImages).References() + GetImageIdsByType(kIndividualImages).References();
+}
+
+int ImageStore::GetImageNumber(const QString& imageId) {
+    return GetImageIdsByType(GetImageType(imageId)).PositionOf(imageId) + 1;
+}
+
+QString ImageStore::GetImageByNumber(int number, int imageType) {
+    return GetImageIdsByType(imageType).At(number - 1);
+}
+
+// ---------------------------------------------------------------------------
+// Record accessors
+
+ImageInfo ImageStore::GetImageRecord(const QString& imageId) {
+    return GetImageInfo(imageId);
+}
+
+QByteArray ImageStore::GetImageGID(const QString& imageId) {
+    GetImageInfo(imageId);
+    ImageInfo& info = m_images.records.at(imageId);
+    if (info.GID.isEmpty() && !imageId.isEmpty())
+        info.GID = NormaliseImageGid(imageId.toUtf8());
+    return info.GID;
+}
+
+QString ImageStore::GetImageUserKey(const QString& imageId) {
+    return GetImageInfo(imageId).Key;
+}
+
+QString ImageStore::GetImagePathFileName(const QString& imageId) {
+    return GetImageInfo(imageId).PathFileName;
+}
+
+ImageFileNames ImageStore::GetImageFileName(const QString& imageId, bool withExtension) {
+    const ImageInfo& info = GetImageInfo(imageId);
+    const bool hasFile = info.HasFile();
+    auto transform = [&](const QString& path) { return hasFile ? FileNamePart(path, withExtension) : path; };
+    ImageFileNames names;
+    names.Image = transform(info.PathFileName);
+    if (!info.MaskFileName.isEmpty())
+        names.Mask = transform(info.MaskFileName);
+    return names;
+}
+
+ImageAdjustments ImageStore::GetImageAdjustments(const QString& imageId) {
+    return GetImageInfo(imageId).GetAdjustments();
+}
+
+ImageColorCorrection ImageStore::GetImageColorCorrection(const QString& imageId) {
+    return GetImageInfo(imageId).ColorCorrection;
+}
+
+ImageCacheParams ImageStore::GetImageChromaKey(const QString& imageId) {
+    return GetImageInfo(imageId).ChromaKey;
+}
+
+int ImageStore::GetImageRotation(const QString& imageId) {
+    return GetImageInfo(imageId).Rotate;
+}
+
+ImageMarks ImageStore::GetImageMarks(const QString& imageId) {
+    return GetImageInfo(imageId).Marks;
+}
+
+ImageFaceList ImageStore::GetImageFaces(const QString& imageId, bool& facesUnknown) {
+    const ImageInfo& info = GetImageInfo(imageId);
+    facesUnknown = info.FacesUnknown;
+    return info.Faces;
+}
+
+DetailsValues ImageStore::GetImageDetails(const QString& imageId) {
+    return GetImageInfo(imageId).Details;
+}
+
+VARIANT ImageStore::GetImageDetail(const QString& imageId, const QString& fieldName) {
+    // Values are kept under the field's key; callers name the field.
+    const DetailsFields fields = m_context.Details().GetDetailFieldSets().Images;
+    const QString key = fields.HasName(fieldName) ? fields.GetByName(fieldName).Key : fieldName;
+    return GetImageInfo(imageId).Details.Lookup(key);
+}
+
+DetailsValues ImageStore::GetImageExtras(const QString& imageId) {
+    return GetImageInfo(imageId).ExtraValues;
+}

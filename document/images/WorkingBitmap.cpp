@@ -1,0 +1,88 @@
+// The working bitmap (the thumbnail or draft copy with the image's colour
+// correction, chroma key and rotation, cached per image) and the rendered
+// image (the full original with every setting, made fresh on each call).
+#include "base/Exception.h"
+#include "document/images/ImageStore.h"
+
+namespace {
+
+// Rotation, keying and colour correction, as the working-bitmap cache makes
+// its processed forms; null when a step of the imaging module failed.
+BitmapPtr ProcessedForm(const BitmapPtr& source, const ImageColorCorrection& correction, const ImageCacheParams& chroma,
+                        std::int32_t rotate) {
+    const QString key = QStringLiteral("render");
+    ImageCache once(1, 0);
+    once.Put(key, source, correction, chroma, rotate);
+    return once.GetImage(key, false);
+}
+
+void CheckForm(int form) {
+    if (form < static_cast<int>(ImageBitmapForm::Source) || form > static_cast<int>(ImageBitmapForm::KeyedAgain))
+        throw CMyException(E_UNEXPECTED, "E_UNEXPECTED", __FILE__, __LINE__);
+}
+
+} // namespace
+
+ImageCacheParams ImageStore::GetDefaultChromaKey(const QString& imageId) {
+    return m_chromaKeyProvider ? m_chromaKeyProvider(imageId) : ImageCacheParams();
+}
+
+void ImageStore::SetChromaKeyProvider(ChromaKeyProvider provider) {
+    m_chromaKeyProvider = std::move(provider);
+    m_workingBitmaps.RemoveAll();
+}
+
+BitmapPtr ImageStore::GetCachedImageBitmap(const QString& imageId, int form) {
+    if (GetImageInfo(imageId).HasNoPicture())
+        return nullptr;
+    CheckForm(form);
+    switch (static_cast<ImageBitmapForm>(form)) {
+    case ImageBitmapForm::Source:
+        return m_workingBitmaps.GetSource(imageId);
+    case ImageBitmapForm::Processed:
+    case ImageBitmapForm::ProcessedAgain:
+        return m_workingBitmaps.GetImage(imageId, true);
+    default:
+        return m_workingBitmaps.GetImage(imageId, false);
+    }
+}
+
+BitmapPtr ImageStore::GetImageBitmap(const QString& imageId, int form) {
+    if (GetImageInfo(imageId).HasNoPicture())
+        return nullptr;
+    CheckForm(form);
+    if (m_workingBitmaps.Contains(imageId))
+        return GetCachedImageBitmap(imageId, form);
+    BitmapPtr source = FetchImageBitmap(imageId, false);
+    if (!source)
+        return nullptr;
+    const ImageInfo& info = GetImageInfo(imageId);
+    const ImageCacheParams chroma = info.ChromaKey.IsSwitchedOn() ? info.ChromaKey : GetDefaultChromaKey(imageId);
+    m_workingBitmaps.Put(imageId, std::move(source), info.ColorCorrection, chroma, info.Rotate);
+    return GetCachedImageBitmap(imageId, form);
+}
+
+BitmapPtr ImageStore::RenderImage(const QString& imageId) {
+    const ImageInfo& info = GetImageInfo(imageId);
+    if (info.HasNoPicture())
+        return nullptr;
+    BitmapPtr bitmap;
+    if (info.HasFile()) {
+        bitmap = LoadImageFile(imageId, true);
+    } else {
+        bitmap = FetchImageBitmap(imageId, true);
+        if (bitmap && !ApplyImageAdjustments(bitmap.get(), GetImageAdjustments(imageId)))
+            return nullptr;
+    }
+    if (!bitmap)
+        return nullptr;
+    const ImageInfo& record = GetImageInfo(imageId);
+    const ImageCacheParams chroma = record.ChromaKey.IsSwitchedOn() ? record.ChromaKey : GetDefaultChromaKey(imageId);
+    return ProcessedForm(bitmap, record.ColorCorrection, chroma, record.Rotate);
+}
+
+QSize ImageStore::GetImageSize(const QString& imageId, bool rendered) {
+    const BitmapPtr bitmap =
+            rendered ? RenderImage(imageId) : GetImageBitmap(imageId, static_cast<int>(ImageBitmapForm::Source));
+    return bitmap ? QSize(bitmap->width(), bitmap->height()) : QSize(0, 0);
+}

@@ -1,8 +1,11 @@
 #include "app/Registrations.h"
 
+#include <QSettings>
+
 #include "document/job/WorkstationOptions.h"
 #include "document/ui/JobDialogs.h"
 #include "templates/Designs.h"
+#include "templates/NewTemplateSizes.h"
 #include "templates/ui/TemplateFileDialogWidget.h"
 
 void RegisterWorkstationParts() {
@@ -11,6 +14,24 @@ void RegisterWorkstationParts() {
     RegisterTemplateDialogs();
 }
 
+namespace {
+
+// The program's profile, section "Settings".
+struct ProgramSettings {
+    ProgramSettings() { settings.beginGroup(QStringLiteral("Settings")); }
+    QSettings settings{QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
+                       QStringLiteral("Quenvar")};
+};
+
+} // namespace
+
 void LoadStartupOptions() {
     LoadWorkstationOptions();
+    ProgramSettings profile;
+    LoadExtraSizes(profile.settings);
+}
+
+void SaveShutdownSettings() {
+    ProgramSettings profile;
+    SaveExtraSizes(profile.settings);
 }

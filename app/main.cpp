@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
             OpenStartupJob(document, args.at(1));
         result = app.exec();
     }
+    SaveShutdownSettings();
     sql::EndLibrary();
     return result;
 }

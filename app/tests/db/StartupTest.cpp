@@ -10,6 +10,8 @@
 #include "base/sql/MySql.h"
 #include "document/TheDocument.h"
 #include "document/sql/TheDocumentSQL.h"
+#include "templates/DesignHeader.h"
+#include "templates/NewTemplateSizes.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QSettings>
@@ -93,3 +95,21 @@ TEST_F(StartupDb, TheStatusBarNamesTheDatabaseInUse) {
 }
 
 } // namespace
+
+TEST_F(StartupDb, NewTemplateSizesComeFromTheProfileAndGoBackToIt) {
+    {
+        QSettings profile(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
+                          QStringLiteral("Quenvar"));
+        profile.setValue(QStringLiteral("Settings/Design/Size13"), QStringLiteral("1 40 12"));
+    }
+    LoadStartupOptions();
+    EXPECT_DOUBLE_EQ(GetNewTemplateSize(DesignKindPackage, false).width, 40);
+
+    pmvImage::MeasuredSize package = GetNewTemplateSize(DesignKindPackage, false);
+    package.height = 15;
+    SetNewTemplateSize(DesignKindPackage, package);
+    SaveShutdownSettings();
+    QSettings profile(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
+                      QStringLiteral("Quenvar"));
+    EXPECT_EQ(profile.value(QStringLiteral("Settings/Design/Size13")).toString(), QStringLiteral("1 40 15"));
+}

@@ -1,10 +1,17 @@
 #include "bench/BenchServer.h"
 
+#include "base/sql/MySql.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
 #include <QFile>
 #include <QProcess>
 #include <QString>
 
 #include <cstdio>
+#include <stdexcept>
 
 BenchServer::~BenchServer() {
     Script("stop");
@@ -24,4 +31,33 @@ bool BenchServer::Start() {
 int BenchServer::Script(const char* command) {
     return QProcess::execute("bash", {QStringLiteral(QUENVAR_SOURCE_DIR "/scripts/test-mariadb.sh"),
                                       QString::fromLatin1(command), m_dir.path()});
+}
+
+std::shared_ptr<sql::MySql> ConnectToBenchServer(unsigned port, const QString& database) {
+    auto connection = std::make_shared<sql::MySql>();
+    if (!connection->Connect(QStringLiteral("127.0.0.1"), port, QString::fromLatin1(BenchServer::kUser),
+                             QString::fromLatin1(BenchServer::kPassword), database))
+        throw std::runtime_error("cannot connect to the private server");
+    return connection;
+}
+
+int RunOnBenchServer(int argc, char** argv, const std::function<void(unsigned port)>& body,
+                     const std::function<void()>& cleanup) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    BenchServer server;
+    if (!server.Start())
+        return 1;
+    int rc = 0;
+    try {
+        sql::InitLibrary();
+        body(server.Port());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        rc = 1;
+    }
+    cleanup();
+    sql::EndLibrary();
+    return rc;
 }

@@ -1,7 +1,15 @@
 #pragma once
 // The private MariaDB server of one benchmark run: started by
 // scripts/test-mariadb.sh in a temporary folder, stopped when the object goes.
+#include <QString>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace sql {
+class MySql;
+}
 
 class BenchServer {
 public:
@@ -26,3 +34,14 @@ private:
     QTemporaryDir m_dir;
     unsigned m_port = 0;
 };
+
+// A connection to the private server on the port, to the database (none when
+// empty); throws std::runtime_error when it cannot connect.
+std::shared_ptr<sql::MySql> ConnectToBenchServer(unsigned port, const QString& database);
+
+// The main of a benchmark program on a private server: starts the offscreen
+// application, the benchmark library and the server, then runs body(port)
+// between the database library's start and end; cleanup runs afterwards
+// whether or not body threw. Answers the program's exit code.
+int RunOnBenchServer(int argc, char** argv, const std::function<void(unsigned port)>& body,
+                     const std::function<void()>& cleanup);

@@ -46,11 +46,7 @@ struct Context {
 Context g;
 
 std::shared_ptr<sql::MySql> Connect(const QString& database) {
-    auto connection = std::make_shared<sql::MySql>();
-    if (!connection->Connect(QStringLiteral("127.0.0.1"), g_port, QString::fromLatin1(BenchServer::kUser),
-                             QString::fromLatin1(BenchServer::kPassword), database))
-        throw std::runtime_error("cannot connect to the private server");
-    return connection;
+    return ConnectToBenchServer(g_port, database);
 }
 
 // One school, 5 grades, 40 classes; subjects in the classes; composite and
@@ -217,25 +213,14 @@ BENCHMARK(BM_GroupPagesForVsDirect)->Unit(benchmark::kMillisecond)->UseManualTim
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    BenchServer server;
-    if (!server.Start())
-        return 1;
-    g_port = server.Port();
-    int rc = 0;
-    try {
-        sql::InitLibrary();
-        PrepareData();
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        g.backend.reset();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        rc = 1;
-    }
-    g.connection.reset();
-    sql::EndLibrary();
-    return rc;
+    return RunOnBenchServer(
+            argc, argv,
+            [](unsigned port) {
+                g_port = port;
+                PrepareData();
+                benchmark::RunSpecifiedBenchmarks();
+                benchmark::Shutdown();
+                g.backend.reset();
+            },
+            [] { g.connection.reset(); });
 }

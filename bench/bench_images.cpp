@@ -55,11 +55,7 @@ struct Context {
 Context g;
 
 std::shared_ptr<sql::MySql> Connect(const QString& database) {
-    auto connection = std::make_shared<sql::MySql>();
-    if (!connection->Connect(QStringLiteral("127.0.0.1"), g_port, QString::fromLatin1(BenchServer::kUser),
-                             QString::fromLatin1(BenchServer::kPassword), database))
-        throw std::runtime_error("cannot connect to the private server");
-    return connection;
+    return ConnectToBenchServer(g_port, database);
 }
 
 void PrepareData() {
@@ -119,35 +115,24 @@ BENCHMARK(BM_FirstScreenVsPlainSelect)->UseManualTime()->Unit(benchmark::kMillis
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    BenchServer server;
-    if (!server.Start())
-        return 1;
-    g_port = server.Port();
-    int rc = 0;
-    try {
-        sql::InitLibrary();
-        PrepareData();
-        CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
-        g.backend = std::make_shared<BenchBackend>(g.connection, &document);
-        if (!document.SetBackend(g.backend))
-            throw std::runtime_error("the back-end was not installed");
-        BenchBackend::JobIdentity job;
-        job.JobID = g.jobId;
-        job.Name = QStringLiteral("Bench");
-        job.Key = QStringLiteral("BENCH234");
-        g.backend->SetOpenJob(job);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        document.SetBackend(nullptr);
-        g.backend.reset();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        rc = 1;
-    }
-    g.connection.reset();
-    sql::EndLibrary();
-    return rc;
+    return RunOnBenchServer(
+            argc, argv,
+            [](unsigned port) {
+                g_port = port;
+                PrepareData();
+                CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+                g.backend = std::make_shared<BenchBackend>(g.connection, &document);
+                if (!document.SetBackend(g.backend))
+                    throw std::runtime_error("the back-end was not installed");
+                BenchBackend::JobIdentity job;
+                job.JobID = g.jobId;
+                job.Name = QStringLiteral("Bench");
+                job.Key = QStringLiteral("BENCH234");
+                g.backend->SetOpenJob(job);
+                benchmark::RunSpecifiedBenchmarks();
+                benchmark::Shutdown();
+                document.SetBackend(nullptr);
+                g.backend.reset();
+            },
+            [] { g.connection.reset(); });
 }

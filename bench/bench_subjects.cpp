@@ -30,8 +30,7 @@
 namespace {
 
 const int kSizes[] = {1000, 5000, 20000};
-const char* const kUser = BenchServer::kUser;
-const char* const kPassword = BenchServer::kPassword;
+
 const char* const kDatabase = "quenvar_bench_subjects";
 const char* const kPlainSelect =
         "SELECT s.SubjectID,d.LastName,d.FirstName,d.MiddleName,d.ID,s.CreatedAt,s.CreatedBy,s.SubjectGID,"
@@ -58,11 +57,7 @@ struct Context {
 Context g;
 
 std::shared_ptr<sql::MySql> Connect(const QString& database) {
-    auto connection = std::make_shared<sql::MySql>();
-    if (!connection->Connect(QStringLiteral("127.0.0.1"), g_port, QString::fromLatin1(kUser),
-                             QString::fromLatin1(kPassword), database))
-        throw std::runtime_error("cannot connect to the private server");
-    return connection;
+    return ConnectToBenchServer(g_port, database);
 }
 
 // One job of the given number of subjects, each with four detail values and
@@ -250,28 +245,17 @@ BENCHMARK(BM_SortSubjectKeysVsStdSort)
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    BenchServer server;
-    if (!server.Start())
-        return 1;
-    g_port = server.Port();
-    int rc = 0;
-    try {
-        sql::InitLibrary();
-        PrepareData();
-        CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
-        g.document = &document;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        document.SetBackend(nullptr);
-        g.backends.clear();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        rc = 1;
-    }
-    g.connection.reset();
-    sql::EndLibrary();
-    return rc;
+    return RunOnBenchServer(
+            argc, argv,
+            [](unsigned port) {
+                g_port = port;
+                PrepareData();
+                CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+                g.document = &document;
+                benchmark::RunSpecifiedBenchmarks();
+                benchmark::Shutdown();
+                document.SetBackend(nullptr);
+                g.backends.clear();
+            },
+            [] { g.connection.reset(); });
 }

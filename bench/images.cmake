@@ -2,7 +2,7 @@
 # image records beside one plain SELECT of the same rows and columns.
 quenvar_add_benchmark(bench_images
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_images.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-  LIBS quenvar_document)
+  LIBS quenvar_document Qt5::Widgets)
 if(TARGET bench_images)
   target_compile_definitions(bench_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

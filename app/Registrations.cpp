@@ -1,14 +1,16 @@
 #include "app/Registrations.h"
 
-#include <QSettings>
-
+#include "base/ui/MessageBoxes.h"
 #include "document/job/WorkstationOptions.h"
 #include "document/ui/JobDialogs.h"
 #include "templates/Designs.h"
 #include "templates/NewTemplateSizes.h"
 #include "templates/ui/TemplateFileDialogWidget.h"
 
+#include <QSettings>
+
 void RegisterWorkstationParts() {
+    InstallMessageBoxes();
     RegisterJobDialogs();
     RegisterTemplateCatalogue();
     RegisterTemplateDialogs();

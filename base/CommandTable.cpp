@@ -1,6 +1,6 @@
 #include "base/CommandTable.h"
 
-#include <QAction>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -55,11 +55,10 @@ bool CommandTable::Execute(int id) const {
     return true;
 }
 
-void CommandTable::Bind(int id, QAction* action) {
-    action->setData(id);
+void CommandTable::AddBinding(int id, QObject* action, QMetaObject::Connection connection) {
     Entry& entry = m_entries[id];
     entry.actions.append(action);
-    entry.connections.append(QObject::connect(action, &QAction::triggered, action, [this, id] { Execute(id); }));
+    entry.connections.append(std::move(connection));
 }
 
 void CommandTable::UpdateActions() const {
@@ -67,11 +66,11 @@ void CommandTable::UpdateActions() const {
         if (it->actions.isEmpty())
             continue;
         const State state = Query(it.key());
-        for (const QPointer<QAction>& action : it->actions)
+        for (const QPointer<QObject>& action : it->actions)
             if (action) {
-                action->setEnabled(state.enabled);
-                if (action->isCheckable())
-                    action->setChecked(state.checked);
+                action->setProperty("enabled", state.enabled);
+                if (action->property("checkable").toBool())
+                    action->setProperty("checked", state.checked);
             }
     }
 }

@@ -6,11 +6,10 @@
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
+#include <QObject>
 #include <QPointer>
 
 #include <functional>
-
-class QAction;
 
 class CommandTable {
 public:
@@ -42,17 +41,24 @@ public:
     State Query(int id) const;
 
     // Gives the action the id (as its data) and runs the command when it is
-    // triggered. The action is not owned.
-    void Bind(int id, QAction* action);
-    // Runs the update rules of every bound action.
+    // triggered. The action is not owned. A template so that only the code
+    // that binds actions (a widget layer) needs the action class.
+    template <class Action>
+    void Bind(int id, Action* action) {
+        action->setData(id);
+        AddBinding(id, action, QObject::connect(action, &Action::triggered, action, [this, id] { Execute(id); }));
+    }
+    // Runs the update rules of every bound action (through the actions'
+    // "enabled", "checkable" and "checked" properties).
     void UpdateActions() const;
 
 private:
     struct Entry {
         Handler handler;
         UpdateRule update;
-        QList<QPointer<QAction>> actions;
+        QList<QPointer<QObject>> actions;
         QList<QMetaObject::Connection> connections;
     };
+    void AddBinding(int id, QObject* action, QMetaObject::Connection connection);
     QHash<int, Entry> m_entries;
 };

@@ -1,12 +1,10 @@
 #include "base/ErrorReport.h"
 
 #include "base/Exception.h"
-#include "base/ModalBoxes.h"
 #include "platform/ComError.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <QThread>
 
 #include <cstdio>
@@ -15,7 +13,8 @@
 namespace {
 
 std::mutex g_handlerMutex;
-ErrorReporter::Handler g_handler; // empty: the default handler
+ErrorReporter::Handler g_handler;        // empty: the default handler
+ErrorReporter::Handler g_defaultHandler; // empty: the fallback
 
 ErrorReporter::Handler CurrentHandler() {
     std::lock_guard<std::mutex> lock(g_handlerMutex);
@@ -25,20 +24,6 @@ ErrorReporter::Handler CurrentHandler() {
 bool OnGuiThread() {
     const QCoreApplication* app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
-}
-
-QMessageBox::Icon BoxIcon(ReportIcon icon) {
-    switch (icon) {
-    case ReportIcon::Information:
-        return QMessageBox::Information;
-    case ReportIcon::Warning:
-        return QMessageBox::Warning;
-    case ReportIcon::Error:
-        return QMessageBox::Critical;
-    case ReportIcon::None:
-        break;
-    }
-    return QMessageBox::NoIcon;
 }
 
 QString WithoutTrailingLineEnds(QString text) {
@@ -69,15 +54,23 @@ ErrorReporter::Handler ErrorReporter::SetHandler(Handler handler) {
 }
 
 void ErrorReporter::DefaultHandler(const ErrorReport& report) {
-    if (!CanShowModalBoxes()) {
-        std::fprintf(stderr, "%s: %s\n", report.caption.toLocal8Bit().constData(),
-                     report.text.toLocal8Bit().constData());
-        return;
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> lock(g_handlerMutex);
+        handler = g_defaultHandler;
     }
-    QMessageBox box(BoxIcon(report.icon), report.caption, report.text, QMessageBox::Ok);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    handler ? handler(report) : FallbackHandler(report);
+}
+
+ErrorReporter::Handler ErrorReporter::SetDefaultHandler(Handler handler) {
+    std::lock_guard<std::mutex> lock(g_handlerMutex);
+    Handler previous = std::move(g_defaultHandler);
+    g_defaultHandler = std::move(handler);
+    return previous;
+}
+
+void ErrorReporter::FallbackHandler(const ErrorReport& report) {
+    std::fprintf(stderr, "%s: %s\n", report.caption.toLocal8Bit().constData(), report.text.toLocal8Bit().constData());
 }
 
 QString ErrorReporter::ApplicationTitle() {

@@ -36,10 +36,15 @@ public:
     // restores the default.
     static Handler SetHandler(Handler handler);
 
-    // The default: a modal, top-most message box; on the "offscreen" or
-    // "minimal" platform, or without a QApplication, a line on stderr instead,
-    // so that nothing can wait on a box nobody sees.
+    // The default: the one installed with SetDefaultHandler (the program's
+    // message box, base/ui), else the fallback.
     static void DefaultHandler(const ErrorReport& report);
+    // Installs the default and returns the previous one; an empty one puts
+    // the fallback back.
+    static Handler SetDefaultHandler(Handler handler);
+    // The fallback: a line on stderr, so that nothing can wait on a box
+    // nobody sees.
+    static void FallbackHandler(const ErrorReport& report);
 
     // The application title, the caption of the program's error boxes.
     static QString ApplicationTitle();

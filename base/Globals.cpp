@@ -1,6 +1,6 @@
 #include "base/Globals.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QFontMetrics>
 #include <QHash>
 #include <QMutex>
@@ -70,7 +70,7 @@ QColor ButtonFaceColor() {
 DialogBaseUnits SystemDialogBaseUnits() {
     // The system's rule: the average width of the 52 Latin letters, rounded,
     // and the font's height.
-    const QFontMetrics metrics(QApplication::font());
+    const QFontMetrics metrics(QGuiApplication::font());
     const int letters =
             metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return {(letters / 26 + 1) / 2, metrics.height()};

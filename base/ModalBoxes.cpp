@@ -1,9 +1,10 @@
 #include "base/ModalBoxes.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 
 bool CanShowModalBoxes() {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !app->inherits("QApplication"))
         return false;
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");

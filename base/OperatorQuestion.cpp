@@ -1,9 +1,7 @@
 #include "base/OperatorQuestion.h"
 
 #include "base/ErrorReport.h"
-#include "base/ModalBoxes.h"
 
-#include <QMessageBox>
 #include <QStringList>
 
 #include <cstdio>
@@ -15,25 +13,31 @@ QuestionHandler& CurrentHandler() {
     return handler;
 }
 
-bool DefaultQuestion(const OperatorQuestion& question) {
-    if (!CanShowModalBoxes()) {
-        std::fprintf(stderr, "%s: %s (answered no: no one can answer here)\n",
-                     ErrorReporter::ApplicationTitle().toLocal8Bit().constData(),
-                     question.text.toLocal8Bit().constData());
-        return false;
-    }
-    QMessageBox box(QMessageBox::Question, ErrorReporter::ApplicationTitle(), question.text,
-                    QMessageBox::Yes | QMessageBox::No, question.parent);
-    box.setDefaultButton(question.defaultYes ? QMessageBox::Yes : QMessageBox::No);
-    box.setWindowModality(Qt::ApplicationModal);
-    return box.exec() == QMessageBox::Yes;
+QuestionHandler& DefaultHandler() {
+    static QuestionHandler handler;
+    return handler;
 }
 
 } // namespace
 
 bool AskOperator(const OperatorQuestion& question) {
     const QuestionHandler& handler = CurrentHandler();
-    return handler ? handler(question) : DefaultQuestion(question);
+    if (handler)
+        return handler(question);
+    const QuestionHandler& installed = DefaultHandler();
+    return installed ? installed(question) : FallbackQuestion(question);
+}
+
+QuestionHandler SetDefaultQuestionHandler(QuestionHandler handler) {
+    QuestionHandler previous = std::move(DefaultHandler());
+    DefaultHandler() = std::move(handler);
+    return previous;
+}
+
+bool FallbackQuestion(const OperatorQuestion& question) {
+    std::fprintf(stderr, "%s: %s (answered no: no one can answer here)\n",
+                 ErrorReporter::ApplicationTitle().toLocal8Bit().constData(), question.text.toLocal8Bit().constData());
+    return false;
 }
 
 QuestionHandler SetQuestionHandler(QuestionHandler handler) {

@@ -19,9 +19,14 @@ bool AskOperator(const OperatorQuestion& question);
 
 using QuestionHandler = std::function<bool(const OperatorQuestion&)>;
 // Replaces the handler and returns the previous one; an empty handler
-// restores the default: a modal Yes/No box with the application title, or,
-// where no box can be shown, a line on stderr and the answer no.
+// restores the default.
 QuestionHandler SetQuestionHandler(QuestionHandler handler);
+// Installs the default (the program's Yes/No box, base/ui) and returns the
+// previous one; an empty one puts the fallback back: a line on stderr and
+// the answer no.
+QuestionHandler SetDefaultQuestionHandler(QuestionHandler handler);
+// The fallback itself.
+bool FallbackQuestion(const OperatorQuestion& question);
 
 // Answers every question asked while it lives and records them; puts the
 // previous handler back when it ends. Meant for tests.

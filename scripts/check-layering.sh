@@ -13,6 +13,9 @@
 # A folder's ui/ library sits just above its model: a "<folder>/ui/" header
 # is for that ui/ library, its tests and the layers above the folder, never
 # for the model. tests/ and bench/ may use every layer.
+# It also fails when a model library (any library but a ui/ one, "_ui", and
+# those of app/, designer/, controls/, tests/ and bench/) links Qt5::Widgets
+# in its CMake: the model shows no widget, its ui/ library does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,4 +45,29 @@ git grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -- '*.cpp' '*.h'
     END {
       if (bad) print "Upward includes found: move the code down or the include up (README, \"Where new code goes\")." > "/dev/stderr"
       exit bad
-    }'
+    }' || layering_bad=1
+
+git ls-files -- '*CMakeLists.txt' '*.cmake' |
+  xargs awk '
+    FNR == 1 { command = ""; depth = 0 }
+    command == "" && /^[[:space:]]*(quenvar_add_library|add_library|target_link_libraries)[[:space:]]*\(/ {
+      command = ""; start = FNR; depth = 0
+    }
+    start == FNR || command != "" {
+      text = $0; sub(/#.*/, "", text)
+      command = command " " text
+      depth += gsub(/\(/, "(", text) - gsub(/\)/, ")", text)
+      if (depth > 0) next
+      target = command; sub(/^[^(]*\([[:space:]]*/, "", target); sub(/[[:space:])].*/, "", target)
+      widgets = command ~ /Qt5::Widgets/
+      command = ""; start = 0
+      if (!widgets || target ~ /_ui$/ || target ~ /^\$/ || FILENAME ~ /^(app|designer|controls|tests|bench)\//) next
+      printf "%s:%d: the model library %s links Qt5::Widgets\n", FILENAME, FNR, target
+      bad = 1
+    }
+    END {
+      if (bad) print "A model library links widgets: move the widget code to its ui/ library." > "/dev/stderr"
+      exit bad
+    }' || layering_bad=1
+
+exit "${layering_bad:-0}"

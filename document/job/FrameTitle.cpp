@@ -3,46 +3,67 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QVariant>
-#include <QWidget>
 
 namespace {
 
 const char kBaseTitleProperty[] = "quenvarBaseTitle";
 
-QPointer<QWidget>& MainFrameSlot() {
-    static QPointer<QWidget> frame;
-    return frame;
+struct MainFrameSlot {
+    QPointer<QObject> object;
+    QWidget* frame = nullptr;
+};
+
+MainFrameSlot& MainFrameRecord() {
+    static MainFrameSlot slot;
+    return slot;
+}
+
+FrameTitleSetter& TitleSetter() {
+    static FrameTitleSetter setter;
+    return setter;
 }
 
 } // namespace
 
-void SetMainFrame(QWidget* frame) {
-    MainFrameSlot() = frame;
+void SetMainFrameObject(QObject* object, QWidget* frame) {
+    MainFrameRecord().object = object;
+    MainFrameRecord().frame = object ? frame : nullptr;
 }
 
 QWidget* MainFrame() {
-    return MainFrameSlot().data();
+    const MainFrameSlot& slot = MainFrameRecord();
+    return slot.object ? slot.frame : nullptr;
 }
 
-void SetFrameBaseTitle(QWidget* frame, const QString& baseTitle) {
+void SetFrameBaseTitle(QObject* frame, const QString& baseTitle) {
     if (frame)
         frame->setProperty(kBaseTitleProperty, baseTitle);
 }
 
-QString FrameBaseTitle(const QWidget* frame) {
+QString FrameBaseTitle(const QObject* frame) {
     const QVariant base = frame ? frame->property(kBaseTitleProperty) : QVariant();
     return base.isValid() ? base.toString() : QGuiApplication::applicationDisplayName();
 }
 
-void SetFrameTitle(QWidget* frame, const QString& name) {
+void SetFrameTitle(QObject* frame, const QString& name) {
     if (!frame)
         return;
     QString title = FrameBaseTitle(frame);
     if (!name.isEmpty())
         title += QStringLiteral(" - ") + name;
-    frame->setWindowTitle(title);
+    const FrameTitleSetter& setter = TitleSetter();
+    if (setter)
+        setter(frame, title);
+    else
+        frame->setProperty("windowTitle", title);
 }
 
 void RetitleMainFrame(const QString& jobTitle) {
-    SetFrameTitle(MainFrame(), jobTitle);
+    SetFrameTitle(MainFrameRecord().object.data(), jobTitle);
+}
+
+FrameTitleSetter SetFrameTitleSetter(FrameTitleSetter setter) {
+    FrameTitleSetter previous = std::move(TitleSetter());
+    TitleSetter() = std::move(setter);
+    return previous;
 }

@@ -1,11 +1,14 @@
 #include "document/ui/JobDialogs.h"
 
 #include "base/ui/ModalDialog.h"
+#include "document/job/FrameTitle.h"
 #include "document/job/JobSelectDialog.h"
 #include "document/schema/JobDatabase.h"
 #include "document/ui/ConnectForm.h"
 #include "document/ui/ImagePreviewDlg.h"
 #include "document/ui/JobSelectForms.h"
+
+#include <QWidget>
 
 namespace {
 
@@ -24,4 +27,8 @@ void RegisterJobDialogs() {
     SetDefaultJobSelectDialog(BuiltInJobSelectDialog);
     SetDefaultFindDialogs(BuiltInFindImage, BuiltInFindSubject);
     SetDefaultDraftSizeDialog(ShowDraftSizeDialog);
+    SetFrameTitleSetter([](QObject* frame, const QString& title) {
+        if (auto* widget = qobject_cast<QWidget*>(frame))
+            widget->setWindowTitle(title);
+    });
 }

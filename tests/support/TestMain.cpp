@@ -1,5 +1,8 @@
 // Entry point of every test executable: widgets run on the offscreen
-// platform so that no test needs a display.
+// platform so that no test needs a display; the program's message boxes are
+// the defaults, as in the program.
+#include "base/ui/MessageBoxes.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -7,6 +10,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    InstallMessageBoxes();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,16 @@
+#pragma once
+// The program's message boxes behind the model's replaceable reporter and
+// question handler (base/ErrorReport.h, base/OperatorQuestion.h). The
+// program and the test main install them at start-up.
+#include "base/ErrorReport.h"
+#include "base/OperatorQuestion.h"
+
+// A modal, top-most message box; where no box can be shown (no QApplication,
+// the "offscreen" or "minimal" platform) the reporter's stderr fallback.
+void ShowErrorBox(const ErrorReport& report);
+// A modal Yes/No box with the application title; where no box can be shown,
+// the question's fallback (a line on stderr and the answer no).
+bool AskWithBox(const OperatorQuestion& question);
+
+// Installs both as the defaults.
+void InstallMessageBoxes();

@@ -46,13 +46,10 @@ bool DesignMultiLayoutFile::Load(const DesignSource& source) {
     LayoutXmlContent content;
     QString folder;
     QString name;
-    try {
-        if (!ReadLayoutSource(source, rules(), content, folder, name))
-            return false;
-    } catch (...) {
-        Clear();
-        throw;
-    }
+    // The reader fills only these locals, so a failure leaves the file as
+    // cleared above.
+    if (!ReadLayoutSource(source, rules(), content, folder, name))
+        return false;
     m_folder = folder;
     m_name = name;
     m_description = content.header.value(kDescription);

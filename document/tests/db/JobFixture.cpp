@@ -101,3 +101,19 @@ sql::Value JobFixture::Scalar(const QByteArray& query) {
 int JobFixture::Count(const QByteArray& query) {
     return Scalar(query).ToInt();
 }
+
+std::shared_ptr<JobTestBackend> JobFixture::FreshBackend() {
+    auto fresh = std::make_shared<JobTestBackend>(std::shared_ptr<sql::Server>(db.Connect()), nullptr);
+    JobTestBackend::JobIdentity job;
+    job.JobID = jobId;
+    job.Name = QStringLiteral("Fixture job");
+    job.Key = QStringLiteral("FIXTURE2");
+    fresh->SetOpenJob(job);
+    return fresh;
+}
+
+int JobFixture::SessionCounter(const char* name) {
+    auto rows = connection->Execute(QByteArray("SHOW SESSION STATUS LIKE '") + name + "'");
+    sql::Value value;
+    return rows->Next() && rows->Get(1, &value) ? value.ToInt() : -1;
+}

@@ -83,6 +83,13 @@ protected:
     sql::Value Scalar(const QByteArray& query);
     int Count(const QByteArray& query);
 
+    // A second back-end on its own connection with the fixture's job open and
+    // nothing cached: what a fresh read of the database gives.
+    std::shared_ptr<JobTestBackend> FreshBackend();
+    // A session status counter of the fixture's connection (e.g. "Com_select");
+    // -1 when the server has no such counter.
+    int SessionCounter(const char* name);
+
     testdb::ScratchDatabase db;
     QString auxiliaryDatabase; // db + "_aux", dropped with the fixture
     std::shared_ptr<sql::Server> connection;

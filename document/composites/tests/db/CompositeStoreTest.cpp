@@ -20,22 +20,6 @@ class CompositeStoreDb : public JobFixture {
 protected:
     CompositeStoreDb() : JobFixture(QStringLiteral("composites")) {}
 
-    std::shared_ptr<JobTestBackend> FreshBackend() {
-        auto fresh = std::make_shared<JobTestBackend>(std::shared_ptr<sql::Server>(db.Connect()), nullptr);
-        JobTestBackend::JobIdentity job;
-        job.JobID = jobId;
-        job.Name = QStringLiteral("Fixture job");
-        job.Key = QStringLiteral("FIXTURE2");
-        fresh->SetOpenJob(job);
-        return fresh;
-    }
-
-    int SessionCounter(const char* name) {
-        auto rows = connection->Execute(QByteArray("SHOW SESSION STATUS LIKE '") + name + "'");
-        sql::Value value;
-        return rows->Next() && rows->Get(1, &value) ? value.ToInt() : -1;
-    }
-
     QByteArray PageRow(const QString& pageId) { return "CompositePageID=" + pageId.toLatin1(); }
 
     static CompositeVersion Version(const QString& code, int rowType = 0) {

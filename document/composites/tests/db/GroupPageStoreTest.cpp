@@ -15,22 +15,6 @@ class GroupPageStoreDb : public JobFixture {
 protected:
     GroupPageStoreDb() : JobFixture(QStringLiteral("grouppages")) {}
 
-    std::shared_ptr<JobTestBackend> FreshBackend() {
-        auto fresh = std::make_shared<JobTestBackend>(std::shared_ptr<sql::Server>(db.Connect()), nullptr);
-        JobTestBackend::JobIdentity job;
-        job.JobID = jobId;
-        job.Name = QStringLiteral("Fixture job");
-        job.Key = QStringLiteral("FIXTURE2");
-        fresh->SetOpenJob(job);
-        return fresh;
-    }
-
-    int SessionCounter(const char* name) {
-        auto rows = connection->Execute(QByteArray("SHOW SESSION STATUS LIKE '") + name + "'");
-        sql::Value value;
-        return rows->Next() && rows->Get(1, &value) ? value.ToInt() : -1;
-    }
-
     QByteArray Page(const QString& id) { return "GroupPageID=" + id.toLatin1(); }
 
     // Rows of names, each entry a written name; faces on every second one.

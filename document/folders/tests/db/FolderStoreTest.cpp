@@ -22,15 +22,6 @@ protected:
 
     // A second back-end on its own connection, without a document: it sees
     // only what was stored.
-    std::shared_ptr<JobTestBackend> FreshBackend() {
-        auto fresh = std::make_shared<JobTestBackend>(std::shared_ptr<sql::Server>(db.Connect()), nullptr);
-        JobTestBackend::JobIdentity job;
-        job.JobID = jobId;
-        job.Name = QStringLiteral("Fixture job");
-        job.Key = QStringLiteral("FIXTURE2");
-        fresh->SetOpenJob(job);
-        return fresh;
-    }
 
     QByteArray Id(const QString& id) { return id.toLatin1(); }
 

@@ -37,16 +37,6 @@ protected:
         insert->BindValue(1, sql::Value::FromBlob(png));
         insert->Execute();
     }
-
-    std::shared_ptr<JobTestBackend> FreshBackend() {
-        auto fresh = std::make_shared<JobTestBackend>(std::shared_ptr<sql::Server>(db.Connect()), nullptr);
-        JobTestBackend::JobIdentity job;
-        job.JobID = jobId;
-        job.Name = QStringLiteral("Fixture job");
-        job.Key = QStringLiteral("FIXTURE2");
-        fresh->SetOpenJob(job);
-        return fresh;
-    }
 };
 
 TEST_F(ImageRecordDb, StoredSettingsLoadAsTheRecordRulesSay) {

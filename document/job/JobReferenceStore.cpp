@@ -116,11 +116,12 @@ bool JobReferenceStore::FindSubject() {
 bool JobReferenceStore::ChooseDraftSize(int imageType) {
     int chosenSize = 0;
     QList<int> sizes;
-    for (const AuxiliaryImageSize& size : GetImageSizes(imageType))
+    ImageOps& images = m_context.Images();
+    for (const AuxiliaryImageSize& size : images.GetImageSizes(imageType))
         sizes.append(size.Size);
-    if (!RunDraftSizeDialog(MainFrame(), sizes, GetDraftSize(imageType), chosenSize))
+    if (!RunDraftSizeDialog(MainFrame(), sizes, images.GetDraftSize(imageType), chosenSize))
         return false;
-    SetDraftSize(imageType, chosenSize);
+    images.SetDraftSize(imageType, chosenSize);
     return true;
 }
 

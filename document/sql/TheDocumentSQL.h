@@ -157,6 +157,8 @@ protected:
     virtual bool FlushDeferredImageEdits();
 
     // ---- What the job store asks of the core (JobCoreHost) --------------
+    // The deferred-write set and the auxiliary binding answer the rest of it
+    // with their members above.
     CTheDocumentImpl& Backend() override { return *this; }
     void ResetCoreJobState() override;
     void AdoptMonitorMismatched(bool flag) override { m_monitorMismatched = flag; }

@@ -173,6 +173,7 @@ public:
     IdList GetFolderSubjects(const QString& folderId) { return Backend().GetFolderSubjects(folderId); }
     IdList GetFolderHomeSubjects(const QString& folderId) { return Backend().GetFolderHomeSubjects(folderId); }
     bool IsSubject(const QString& id) { return Backend().IsSubject(id); }
+    int GetSubjectJobId(const QString& id) { return Backend().GetSubjectJobId(id); }
     SubjectInfo GetSubjectInfo(const QString& id) { return Backend().GetSubjectInfo(id); }
     QString GetSubjectKey(const QString& id) { return Backend().GetSubjectKey(id); }
     QString FindSubjectByKey(const QString& key) { return Backend().FindSubjectByKey(key); }

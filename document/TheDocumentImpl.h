@@ -47,20 +47,9 @@ public:
     bool GetDateTimeField(const QString& field, VARIANT& result, int kind) override;
     bool GetFileField(const QString& field, VARIANT& result, int kind) override;
 
-    // Default bodies.
-    bool SaveJob() override { return false; }
+    // Default bodies (the job operations' defaults are the job stores' or,
+    // in tests, JobCoreOpsStub's).
     bool SaveJobAs(const QString&) override { return false; }
-    bool CloseJob() override { return false; }
-    bool CompactJob() override { return false; }
-    bool DeleteJob() override { return false; }
-    bool SetJobActive(bool) override { return false; }
-    void RefreshJob() override {}
-    bool UsesOrders() override { return false; }
-    bool FindImage() override { return false; }
-    bool FindSubject() override { return false; }
-    bool CanChooseDraftSize() override { return false; }
-    bool ChooseDraftSize(int) override { return false; }
-    QString GetTemplateFolder() override { return QString(); }
     GraphicInfo LookupGraphic(const QString&, bool) override { return GraphicInfo(); }
 
     // Nested freeze: FileFreezeEvent when the depth leaves 0, FileUnfreezeEvent

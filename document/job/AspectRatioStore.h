@@ -2,7 +2,7 @@
 // AspectRatioStore: the job's aspect ratios, image trims and head guides per
 // image type, read from every scope that applies to the open job and saved
 // at job level. Implements that part of JobCoreOps; the rest of the job's
-// operations are the back-end core's.
+// operations are the other job stores'.
 #include "document/job/AspectRatioSettings.h"
 #include "document/job/JobCoreOps.h"
 #include "document/sql/SqlStore.h"

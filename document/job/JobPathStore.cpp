@@ -1,16 +1,19 @@
-// The job's folders of images, graphics, backgrounds and templates.
-#include "document/sql/TheDocumentSQL.h"
+// The job store's folder lists: the job's folders of images, graphics,
+// backgrounds and templates.
+#include "document/job/JobStore.h"
 
 #include "base/SearchLists.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
+#include "document/TheDocumentImpl.h"
+#include "document/job/JobCoreHost.h"
 #include "document/sql/StatementCache.h"
 
-void CTheDocumentSQL::LoadJobPaths(bool reloadTemplates) {
+void JobStore::LoadJobPaths(bool reloadTemplates) {
     // Only season, workspace and account rows apply; rows of a job are not read.
     auto select = m_statements->Prepare("SELECT Type,Path FROM Paths WHERE " +
-                                        MakeScopeFilter(m_seasonId, m_workspaceId, m_accountId, 0) +
+                                        MakeScopeFilter(Scope().SeasonID, Scope().WorkspaceID, Scope().AccountID, 0) +
                                         " AND (Used=0 OR Used=2) ORDER BY Type,Sequence");
     auto result = select->Execute();
     QList<JobPathRow> rows;
@@ -31,7 +34,7 @@ void CTheDocumentSQL::LoadJobPaths(bool reloadTemplates) {
 
     // The program-wide lists describe the main document's job: a worker's
     // back-end (no document) keeps its folders to itself.
-    if (!GetOwner())
+    if (!m_core.Backend().GetOwner())
         return;
     SearchLists::SetJobFolders(SearchKind::Images, m_jobFolders.Images);
     SearchLists::SetJobFolders(SearchKind::Graphics, m_jobFolders.Graphics);
@@ -40,9 +43,9 @@ void CTheDocumentSQL::LoadJobPaths(bool reloadTemplates) {
         SearchLists::SetJobFolders(SearchKind::Templates, m_jobFolders.Templates);
 }
 
-void CTheDocumentSQL::ClearJobPaths() {
+void JobStore::ClearJobPaths() {
     m_jobFolders.Clear();
-    if (!GetOwner())
+    if (!m_core.Backend().GetOwner())
         return;
     for (SearchKind kind : {SearchKind::Images, SearchKind::Graphics, SearchKind::Backgrounds, SearchKind::Templates})
         SearchLists::SetJobFolders(kind, QStringList());

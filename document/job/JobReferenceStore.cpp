@@ -1,9 +1,10 @@
 // Job references and keys, and the selection of images, subjects and orders
 // of any job: the object's job becomes the open job, then the selection is
 // announced on the document.
-#include "document/sql/TheDocumentSQL.h"
+#include "document/job/JobReferenceStore.h"
 
 #include "base/Base64.h"
+#include "base/ErrorReport.h"
 #include "base/Exception.h"
 #include "document/schema/JobDatabase.h"
 #include "base/sql/PreparedStmt.h"
@@ -16,10 +17,9 @@
 #include "document/job/JobReference.h"
 #include "document/job/JobSelectDialog.h"
 #include "document/sql/StatementCache.h"
+#include "document/subjects/SubjectOps.h"
 
 namespace {
-
-constexpr int kJobKeyGidLength = 22;
 
 // The first column of the first row; null without a row.
 sql::Value FirstValue(sql::PreparedStmt& statement) {
@@ -28,70 +28,28 @@ sql::Value FirstValue(sql::PreparedStmt& statement) {
 
 } // namespace
 
+JobReferenceStore::JobReferenceStore(StoreContext& context) : SqlStore(context) {}
+
 // ---------------------------------------------------------------------------
-// References and keys
+// References
 
-CTheDocumentSQL::JobByKey CTheDocumentSQL::FindJobByKey(const QString& key) {
-    auto statement = Statements().Connection().Prepare("SELECT JobID,Name FROM Jobs WHERE JobKey=?", 1);
-    statement->BindValue(0, sql::Value::FromText(key));
-    auto result = statement->Execute();
-    JobByKey found;
-    if (result->Next()) {
-        sql::Value id, name;
-        result->Get(0, &id);
-        result->Get(1, &name);
-        found.Reference = MakeJobReference(name.ToQString(), key);
-        found.JobID = id.ToInt();
-    }
-    return found;
+JobReferenceStore::JobByKey JobReferenceStore::FindJobByKey(const QString& key) {
+    return FindJobByKeyIn(m_context.Connection(), key);
 }
 
-QString CTheDocumentSQL::GetJobReference(int jobId) {
-    auto statement = Statements().Connection().Prepare("SELECT Name,JobKey FROM Jobs WHERE JobID=?", 1);
-    statement->BindValue(0, sql::Value(static_cast<unsigned>(jobId)));
-    auto result = statement->Execute();
-    if (!result->Next())
-        return QString();
-    sql::Value name, key;
-    result->Get(0, &name);
-    result->Get(1, &key);
-    return MakeJobReference(name.ToQString(), key.ToQString());
-}
-
-QString CTheDocumentSQL::NewJobKey() {
-    auto update = Statements().Prepare("UPDATE Jobs SET JobKey=RandomUserKey() WHERE JobID=?", 1);
-    update->BindValue(0, sql::Value(static_cast<unsigned>(m_jobId)));
-    update->Execute();
-    auto select = Statements().Prepare("SELECT JobKey FROM Jobs WHERE JobID=?", 1);
-    select->BindValue(0, sql::Value(static_cast<unsigned>(m_jobId)));
-    m_jobKey = FirstValue(*select).ToQString();
-    return m_jobKey;
-}
-
-QByteArray CTheDocumentSQL::GetJobGID() {
-    auto statement = Statements().Prepare("SELECT JobGID FROM Jobs WHERE JobID=?", 1);
-    statement->BindValue(0, sql::Value(static_cast<unsigned>(m_jobId)));
-    auto result = statement->Execute();
-    if (!result->Next())
-        return QByteArray();
-    sql::Value gid;
-    result->Get(0, &gid);
-    const QString stored = gid.ToQString();
-    // Older jobs hold other forms; their digest still gives a stable key.
-    if (stored.size() == kJobKeyGidLength)
-        return stored.toLatin1();
-    return KeyFromText(stored).toLatin1();
+QString JobReferenceStore::GetJobReference(int jobId) {
+    return FindJobReferenceIn(m_context.Connection(), jobId);
 }
 
 // ---------------------------------------------------------------------------
 // Switching to the job of a selected object
 
-bool CTheDocumentSQL::SwitchToJob(int jobId) {
+bool JobReferenceStore::SwitchToJob(int jobId) {
     if (jobId == 0)
         return false;
-    if (m_isOpen && m_jobId == jobId)
+    if (IsJobOpen() && JobId() == jobId)
         return true;
-    if (m_isOpen)
+    if (IsJobOpen())
         CloseJob();
     // Opening resets the job state before it reads the new job.
     const QString reference = GetJobReference(jobId);
@@ -101,7 +59,7 @@ bool CTheDocumentSQL::SwitchToJob(int jobId) {
     return true;
 }
 
-bool CTheDocumentSQL::SelectImage(const QString& imageId) {
+bool JobReferenceStore::SelectImage(const QString& imageId) {
     if (!SwitchToJob(GetImageJobId(imageId)))
         return false;
     ImageSelectEvent selected(imageId);
@@ -116,12 +74,12 @@ bool CTheDocumentSQL::SelectImage(const QString& imageId) {
     return true;
 }
 
-bool CTheDocumentSQL::SelectSubject(const QString& subjectId) {
-    if (!SwitchToJob(GetSubjectJobId(subjectId)))
+bool JobReferenceStore::SelectSubject(const QString& subjectId) {
+    if (!SwitchToJob(m_context.Subjects().GetSubjectJobId(subjectId)))
         return false;
     ItemSelectEvent item(subjectId, 2);
     FireEvent(item);
-    const QString imageId = GetSubjectPrimaryImage(subjectId);
+    const QString imageId = m_context.Subjects().GetSubjectPrimaryImage(subjectId);
     if (!imageId.isEmpty()) {
         ImageSelectEvent image(imageId);
         FireEvent(image);
@@ -129,7 +87,7 @@ bool CTheDocumentSQL::SelectSubject(const QString& subjectId) {
     return true;
 }
 
-bool CTheDocumentSQL::SelectOrder(const QString& orderKey) {
+bool JobReferenceStore::SelectOrder(const QString& orderKey) {
     if (!SwitchToJob(GetOrderJobId(orderKey)))
         return false;
     OrderSelectEvent order(orderKey);
@@ -137,33 +95,58 @@ bool CTheDocumentSQL::SelectOrder(const QString& orderKey) {
     return true;
 }
 
-bool CTheDocumentSQL::FindImage() {
+bool JobReferenceStore::FindImage() {
     if (!sql::OpenDatabase(nullptr))
         return false;
     QString imageId;
-    if (!RunFindImageDialog(MainFrame(), Statements().Connection(), imageId))
+    if (!RunFindImageDialog(MainFrame(), m_context.Connection(), imageId))
         return false;
     return SelectImage(imageId);
 }
 
-bool CTheDocumentSQL::FindSubject() {
+bool JobReferenceStore::FindSubject() {
     if (!sql::OpenDatabase(nullptr))
         return false;
     QString subjectId;
-    if (!RunFindSubjectDialog(MainFrame(), Statements().Connection(), subjectId))
+    if (!RunFindSubjectDialog(MainFrame(), m_context.Connection(), subjectId))
         return false;
     return SelectSubject(subjectId);
 }
 
-bool CTheDocumentSQL::ChooseDraftSize(int imageType) {
+bool JobReferenceStore::ChooseDraftSize(int imageType) {
     int chosenSize = 0;
     QList<int> sizes;
-    for (const AuxiliaryImageSize& size : GetImageSizes(imageType))
+    ImageOps& images = m_context.Images();
+    for (const AuxiliaryImageSize& size : images.GetImageSizes(imageType))
         sizes.append(size.Size);
-    if (!RunDraftSizeDialog(MainFrame(), sizes, GetDraftSize(imageType), chosenSize))
+    if (!RunDraftSizeDialog(MainFrame(), sizes, images.GetDraftSize(imageType), chosenSize))
         return false;
-    SetDraftSize(imageType, chosenSize);
+    images.SetDraftSize(imageType, chosenSize);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Barcode input
+
+void JobReferenceStore::OnBarcodeKey(const QString& key) {
+    try {
+        if (!sql::OpenDatabase(nullptr))
+            return;
+        const QString subjectId = FindSubjectIdAnyJob(key);
+        if (!subjectId.isEmpty()) {
+            SelectSubject(subjectId);
+            return;
+        }
+        const QString imageId = FindImageKeyInAnyJob(key);
+        if (!imageId.isEmpty()) {
+            SelectImage(imageId);
+            return;
+        }
+        if (OrderExists(key))
+            SelectOrder(key);
+    } catch (...) {
+        ShowCurrentException();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -196,48 +179,48 @@ int LookUpJobId(StatementCache& statements, const QByteArray& query, const sql::
 
 } // namespace
 
-QString CTheDocumentSQL::FindSubjectIdAnyJob(const QString& key) {
-    return LookUpText(Statements(), "SELECT SubjectID FROM Subjects WHERE SubjectKey=?", key);
+QString JobReferenceStore::FindSubjectIdAnyJob(const QString& key) {
+    return LookUpText(*m_statements, "SELECT SubjectID FROM Subjects WHERE SubjectKey=?", key);
 }
 
-QString CTheDocumentSQL::FindImageKeyInAnyJob(const QString& key) {
-    return LookUpText(Statements(), "SELECT ImageID FROM Images WHERE ImageKey=?", key);
+QString JobReferenceStore::FindImageKeyInAnyJob(const QString& key) {
+    return LookUpText(*m_statements, "SELECT ImageID FROM Images WHERE ImageKey=?", key);
 }
 
-bool CTheDocumentSQL::OrderExists(const QString& key) {
-    if (!HasTable(Statements(), "Orders"))
+bool JobReferenceStore::OrderExists(const QString& key) {
+    if (!HasTable(*m_statements, "Orders"))
         return false;
-    return !LookUpText(Statements(), "SELECT OrderID FROM Orders WHERE OrderKey=?", key).isEmpty();
+    return !LookUpText(*m_statements, "SELECT OrderID FROM Orders WHERE OrderKey=?", key).isEmpty();
 }
 
-int CTheDocumentSQL::GetImageJobId(const QString& imageId) {
+int JobReferenceStore::GetImageJobId(const QString& imageId) {
     bool isNumber = false;
     const unsigned id = imageId.toUInt(&isNumber);
     if (!isNumber)
         return 0;
-    return LookUpJobId(Statements(), "SELECT JobID FROM Images WHERE ImageID=?", sql::Value(id));
+    return LookUpJobId(*m_statements, "SELECT JobID FROM Images WHERE ImageID=?", sql::Value(id));
 }
 
-int CTheDocumentSQL::GetOrderJobId(const QString& orderKey) {
-    if (!HasTable(Statements(), "Orders"))
+int JobReferenceStore::GetOrderJobId(const QString& orderKey) {
+    if (!HasTable(*m_statements, "Orders"))
         return 0;
-    return LookUpJobId(Statements(), "SELECT JobID FROM Orders WHERE OrderKey=?", sql::Value::FromText(orderKey));
+    return LookUpJobId(*m_statements, "SELECT JobID FROM Orders WHERE OrderKey=?", sql::Value::FromText(orderKey));
 }
 
 // The image store's match records; until that store is built no image has
 // one.
-bool CTheDocumentSQL::IsImageMatched(const QString& imageId) {
+bool JobReferenceStore::IsImageMatched(const QString& imageId) {
     return GetMatchInfo(imageId).Matched;
 }
 
-QString CTheDocumentSQL::GetImageMatch(const QString&) {
+QString JobReferenceStore::GetImageMatch(const QString&) {
     return QString();
 }
 
-bool CTheDocumentSQL::IsSubjectMatch(const QString&) {
+bool JobReferenceStore::IsSubjectMatch(const QString&) {
     return false;
 }
 
-QString CTheDocumentSQL::GetMatchSubjectKey(const QString&) {
+QString JobReferenceStore::GetMatchSubjectKey(const QString&) {
     throw CMyException(E_FAIL, QStringLiteral("The match record names no subject"));
 }

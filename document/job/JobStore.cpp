@@ -5,7 +5,7 @@
 // FileClosingEvent, FileCloseEvent, FileUnfreezeEvent, then FileOpenEvent
 // (FileNewEvent for a new job), QueuesSelectedEvent and, when the template
 // folder changed, TemplateFolderEvent.
-#include "document/sql/TheDocumentSQL.h"
+#include "document/job/JobStore.h"
 
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
@@ -15,7 +15,11 @@
 #include "base/sql/Server.h"
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
+#include "document/details/DetailOps.h"
+#include "document/images/ImageOps.h"
 #include "document/job/ColorManagementSwitch.h"
+#include "document/job/JobCoreHost.h"
+#include "document/job/JobLookup.h"
 #include "document/DocumentEvents.h"
 #include "document/FreezeGuard.h"
 #include "document/images/SharedAuxiliaryRows.h"
@@ -91,8 +95,8 @@ void FireJobLoadedEvents(const std::function<void(Event&)>& fire, Event& loaded,
 }
 
 // The defaults of the job-level detail fields become the new job's values.
-void WriteDetailDefaults(CTheDocumentSQL& backend) {
-    const DetailsFields fields = backend.GetDetailFieldSets().File;
+void WriteDetailDefaults(DetailOps& details) {
+    const DetailsFields fields = details.GetDetailFieldSets().File;
     for (int i = 0; i < fields.GetCount(); ++i) {
         const DetailField& field = fields.GetAt(i);
         if (field.Value.isEmpty())
@@ -102,7 +106,7 @@ void WriteDetailDefaults(CTheDocumentSQL& backend) {
         // the defaults here.
         if (field.Type == DetailTypeKey)
             break;
-        backend.SetJobDetail(field.Key, CoerceDetailValue(VARIANT::FromBstr(field.Value), field.Type));
+        details.SetJobDetail(field.Key, CoerceDetailValue(VARIANT::FromBstr(field.Value), field.Type));
     }
 }
 
@@ -112,7 +116,7 @@ void WriteDetailDefaults(CTheDocumentSQL& backend) {
 // Creating a job
 
 // What a new job is made of: its name and the values its properties give.
-struct CTheDocumentSQL::NewJobValues {
+struct JobStore::NewJobValues {
     QString name;
     QString key;
     QString globalId;
@@ -128,7 +132,7 @@ struct CTheDocumentSQL::NewJobValues {
     bool monitorMismatched = false;
 };
 
-bool CTheDocumentSQL::CreateJob(const QString& reference, int, const JobProperties& properties, bool reloadTemplates) {
+bool JobStore::CreateJob(const QString& reference, int, const JobProperties& properties, bool reloadTemplates) {
     if (reference.isEmpty())
         return true;
     NewJobValues job;
@@ -138,7 +142,7 @@ bool CTheDocumentSQL::CreateJob(const QString& reference, int, const JobProperti
 
     if (IsBusy())
         return false;
-    if (m_isOpen)
+    if (m_job.IsOpen)
         CloseJob();
 
     job.key = HasProperty(properties, "FileKey") ? TextProperty(properties, "FileKey") : MakeRandomCode();
@@ -162,7 +166,7 @@ bool CTheDocumentSQL::CreateJob(const QString& reference, int, const JobProperti
         InsertJobRow(job);
         CopyScopedImageSettings(job);
         createdFile = CreateJobAuxiliaryStore(job);
-        const QString oldTemplateFolder = m_templateFolder;
+        const QString oldTemplateFolder = GetTemplateFolder();
         const QString colorSpaceWarning = LoadNewJob(reloadTemplates);
 
         transaction.Commit();
@@ -170,16 +174,15 @@ bool CTheDocumentSQL::CreateJob(const QString& reference, int, const JobProperti
             ShowMessage(colorSpaceWarning, ReportIcon::Warning);
 
         FileNewEvent created;
-        FireJobLoadedEvents([this](Event& event) { FireEvent(event); }, created, m_lifecycle.SelectedQueue,
-                            oldTemplateFolder, m_templateFolder);
+        FireJobLoadedEvents([this](Event& event) { FireEvent(event); }, created, m_job.Lifecycle.SelectedQueue,
+                            oldTemplateFolder, GetTemplateFolder());
         return true;
     } catch (...) {
         // The transaction guard rolls the rows back; forget the job too.
-        m_isOpen = false;
-        m_jobId = 0;
-        m_jobName.clear();
-        m_jobKey.clear();
-        m_seasonId = m_workspaceId = m_accountId = m_offerId = 0;
+        m_job.IsOpen = false;
+        m_context.Scope() = JobScope();
+        m_job.Name.clear();
+        m_job.Key.clear();
         ResetJobState();
         if (!createdFile.isEmpty())
             QFile::remove(createdFile);
@@ -187,7 +190,7 @@ bool CTheDocumentSQL::CreateJob(const QString& reference, int, const JobProperti
     }
 }
 
-void CTheDocumentSQL::InsertJobRow(const NewJobValues& job) {
+void JobStore::InsertJobRow(const NewJobValues& job) {
     auto insert = m_statements->Prepare(
             "INSERT INTO Jobs (JobKey,JobGID,Name,SeasonID,WorkspaceID,AccountID,OfferID,Auxiliary,IsPrePaid,"
             "IsPrimaryImageFirst,IsActive) VALUES(?:11)");
@@ -208,22 +211,22 @@ void CTheDocumentSQL::InsertJobRow(const NewJobValues& job) {
     // job's entries after CloseJob emptied them: drop them before the new
     // identity is adopted.
     ResetJobState();
-    m_jobName = job.name;
-    m_jobKey = job.key;
-    m_jobId = m_statements->GetLastInsertIdText().toInt();
-    m_seasonId = job.seasonId;
-    m_workspaceId = job.workspaceId;
-    m_accountId = job.accountId;
-    m_offerId = job.offerId;
-    m_isPrePaid = true;
-    m_isPrimaryImageFirst = job.primaryFirst;
-    m_monitorMismatched = job.monitorMismatched;
+    m_job.Name = job.name;
+    m_job.Key = job.key;
+    m_context.Scope().JobID = m_statements->GetLastInsertIdText().toInt();
+    m_context.Scope().SeasonID = job.seasonId;
+    m_context.Scope().WorkspaceID = job.workspaceId;
+    m_context.Scope().AccountID = job.accountId;
+    m_context.Scope().OfferID = job.offerId;
+    m_job.IsPrePaid = true;
+    m_job.IsPrimaryImageFirst = job.primaryFirst;
+    m_core.AdoptMonitorMismatched(job.monitorMismatched);
     MarkCodeDescriptionsStale();
 
     m_statements->Connection().Execute("SET @job_id:=LAST_INSERT_ID()");
 }
 
-void CTheDocumentSQL::CopyScopedImageSettings(const NewJobValues& job) {
+void JobStore::CopyScopedImageSettings(const NewJobValues& job) {
     // The most specific template trim and head guide of each colour-managed
     // image type, and every template tag code in scope (the most specific
     // first; the key skips the others).
@@ -251,7 +254,7 @@ void CTheDocumentSQL::CopyScopedImageSettings(const NewJobValues& job) {
                 "INSERT INTO JobSettings (JobID,KeyName,IntegerValue) VALUES (@job_id,'MonitorMismatched',1)");
 }
 
-QString CTheDocumentSQL::CreateJobAuxiliaryStore(const NewJobValues& job) {
+QString JobStore::CreateJobAuxiliaryStore(const NewJobValues& job) {
     // The shared database for an empty name, else a new private file in the
     // folder the pattern names.
     QString path;
@@ -259,41 +262,41 @@ QString CTheDocumentSQL::CreateJobAuxiliaryStore(const NewJobValues& job) {
         path = ExpandPathPattern(job.auxiliaryPattern).Text;
         if (!path.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('\\')))
             path += QLatin1Char('/');
-        path += job.auxiliaryName + GetAuxiliaryExtension();
+        path += job.auxiliaryName + AuxiliaryFileExtension();
     }
-    if (!CreateAuxiliary(job.auxiliaryName, path, job.subSample))
+    if (!m_core.CreateAuxiliary(job.auxiliaryName, path, job.subSample))
         throw CMyException(static_cast<HRESULT>(0x8004020Eu), QStringLiteral("Cannot create auxiliary file: ") + path);
     return path;
 }
 
-QString CTheDocumentSQL::LoadNewJob(bool reloadTemplates) {
+QString JobStore::LoadNewJob(bool reloadTemplates) {
     LoadJobPaths(reloadTemplates);
     if (reloadTemplates)
         GetDesigns()->UseStandardFolders();
     const QString colorSpaceWarning = CheckColorSpacesQuietly(true);
 
-    m_isOpen = true;
-    m_isReadOnly = false;
-    WriteDetailDefaults(*this);
+    m_job.IsOpen = true;
+    m_job.IsReadOnly = false;
+    WriteDetailDefaults(m_context.Details());
     return colorSpaceWarning;
 }
 
 // ---------------------------------------------------------------------------
 // Opening a job
 
-bool CTheDocumentSQL::OpenJobReference(const QString& reference, int bits) {
+bool JobStore::OpenJobReference(const QString& reference, int bits) {
     QString name, key;
     SplitJobReference(reference, name, key);
     // Without a key, or with one that no job has, this opens job 0: the open
     // job is closed and nothing is opened.
-    const int jobId = key.isEmpty() ? 0 : FindJobByKey(key).JobID;
+    const int jobId = key.isEmpty() ? 0 : FindJobByKeyIn(m_context.Connection(), key).JobID;
     return OpenJob(jobId, bits);
 }
 
-bool CTheDocumentSQL::OpenJob(int jobId, int bits) {
+bool JobStore::OpenJob(int jobId, int bits) {
     if (IsBusy())
         return false;
-    if (m_isOpen)
+    if (m_job.IsOpen)
         CloseJob();
 
     auto select = m_statements->Prepare(
@@ -313,37 +316,38 @@ bool CTheDocumentSQL::OpenJob(int jobId, int bits) {
             value = sql::Value();
         return value;
     };
-    m_jobName = column(0).ToQString();
-    m_seasonId = column(1).ToInt();
-    m_workspaceId = column(2).ToInt();
-    m_accountId = column(3).ToInt();
-    m_offerId = column(4).ToInt();
+    m_job.Name = column(0).ToQString();
+    m_context.Scope().SeasonID = column(1).ToInt();
+    m_context.Scope().WorkspaceID = column(2).ToInt();
+    m_context.Scope().AccountID = column(3).ToInt();
+    m_context.Scope().OfferID = column(4).ToInt();
     const QString auxiliaryName = column(5).ToQString();
-    m_isPrePaid = column(6).ToInt() != 0;
-    m_isPrimaryImageFirst = column(7).ToInt() != 0;
-    m_jobKey = column(14).ToQString();
-    m_jobId = jobId;
+    m_job.IsPrePaid = column(6).ToInt() != 0;
+    m_job.IsPrimaryImageFirst = column(7).ToInt() != 0;
+    m_job.Key = column(14).ToQString();
+    m_context.Scope().JobID = jobId;
     MarkCodeDescriptionsStale();
-    m_monitorMismatched = GetWorkstationOptions().MonitorMismatched;
+    bool monitorMismatched = GetWorkstationOptions().MonitorMismatched;
     do {
         if (rows->Get(8, &value) && value.ToQString() == QLatin1String("MonitorMismatched"))
-            m_monitorMismatched = column(10).ToInt() != 0;
+            monitorMismatched = column(10).ToInt() != 0;
     } while (rows->Next());
+    m_core.AdoptMonitorMismatched(monitorMismatched);
 
     if (!(bits & OpenJobNoAuxiliary)) {
         if (auxiliaryName.isEmpty()) {
-            AttachAuxiliary(QString(), QString());
+            m_core.AttachAuxiliary(QString(), QString());
         } else {
-            const QString path = FindAuxiliaryFile(auxiliaryName + GetAuxiliaryExtension());
+            const QString path = m_core.FindAuxiliaryFile(auxiliaryName + AuxiliaryFileExtension());
             if (!path.isEmpty())
-                AttachAuxiliary(auxiliaryName, path);
+                m_core.AttachAuxiliary(auxiliaryName, path);
         }
         // The job keeps its store's name even when the file was not found.
-        m_auxiliaryName = auxiliaryName;
+        m_core.KeepAuxiliaryName(auxiliaryName);
     }
 
     WaitCursor wait;
-    const QString oldTemplateFolder = m_templateFolder;
+    const QString oldTemplateFolder = GetTemplateFolder();
     const bool reloadTemplates = (bits & OpenJobReloadTemplates) != 0;
     LoadJobPaths(reloadTemplates);
     if (reloadTemplates)
@@ -351,28 +355,28 @@ bool CTheDocumentSQL::OpenJob(int jobId, int bits) {
     if (!(bits & OpenJobNoColorSpaceCheck))
         CheckColorSpaces(false);
 
-    m_isOpen = true;
+    m_job.IsOpen = true;
     FileOpenEvent opened;
-    FireJobLoadedEvents([this](Event& event) { FireEvent(event); }, opened, m_lifecycle.SelectedQueue,
-                        oldTemplateFolder, m_templateFolder);
+    FireJobLoadedEvents([this](Event& event) { FireEvent(event); }, opened, m_job.Lifecycle.SelectedQueue,
+                        oldTemplateFolder, GetTemplateFolder());
     return true;
 }
 
-bool CTheDocumentSQL::ReopenJob(int bits) {
-    if (!m_isOpen)
+bool JobStore::ReopenJob(int bits) {
+    if (!m_job.IsOpen)
         return false;
-    const int jobId = m_jobId;
+    const int jobId = m_context.Scope().JobID;
     CloseJob();
     return OpenJob(jobId, bits);
 }
 
-void CTheDocumentSQL::CheckColorSpaces(bool force) {
+void JobStore::CheckColorSpaces(bool force) {
     const QString warning = CheckColorSpacesQuietly(force);
     if (!warning.isEmpty())
         ShowMessage(warning, ReportIcon::Warning);
 }
 
-QString CTheDocumentSQL::CheckColorSpacesQuietly(bool force) {
+QString JobStore::CheckColorSpacesQuietly(bool force) {
     if (!force && !IsColorManagementEnabled())
         return QString();
     const int imageTypes[] = {-2, -1};
@@ -381,17 +385,17 @@ QString CTheDocumentSQL::CheckColorSpacesQuietly(bool force) {
     try {
         for (int imageType : imageTypes) {
             writing = false;
-            if (force || GetColorSpace(imageType) == 0) {
+            if (force || m_context.Images().GetColorSpace(imageType) == 0) {
                 writing = true;
-                SetColorSpace(1, imageType);
+                m_context.Images().SetColorSpace(1, imageType);
             }
         }
     } catch (...) {
         if (!force) {
             try {
                 for (int imageType : imageTypes) {
-                    if (GetColorSpace(imageType) == 0)
-                        SetColorSpace(-1, imageType);
+                    if (m_context.Images().GetColorSpace(imageType) == 0)
+                        m_context.Images().SetColorSpace(-1, imageType);
                 }
             } catch (...) {
                 // the warning below says colour management is off; nothing more to do
@@ -415,7 +419,7 @@ QString CTheDocumentSQL::CheckColorSpacesQuietly(bool force) {
 // ---------------------------------------------------------------------------
 // Refreshing, closing, deleting
 
-void CTheDocumentSQL::RefreshJob() {
+void JobStore::RefreshJob() {
     FileOkToRefreshEvent ask;
     FireEvent(ask);
     if (ask.veto)
@@ -429,32 +433,32 @@ void CTheDocumentSQL::RefreshJob() {
     FireEvent(end);
 }
 
-bool CTheDocumentSQL::CloseJob() {
-    if (!m_isOpen)
+bool JobStore::CloseJob() {
+    if (!m_job.IsOpen)
         return true;
-    FreezeGuard freeze(*this, 0);
-    FlushDeferredWrites();
+    FreezeGuard freeze(m_core.Backend(), 0);
+    m_core.FlushDeferredWrites();
     FileClosingEvent closing;
     FireEvent(closing);
-    emit fileClosing();
+    emit m_core.Backend().fileClosing();
     ResetJobState();
     GetDesigns()->ClearFolders();
     ClearJobPaths();
     // The sinks of both events still see the job open.
     FileCloseEvent closed;
     FireEvent(closed);
-    emit fileClosed();
-    m_isOpen = false;
+    emit m_core.Backend().fileClosed();
+    m_job.IsOpen = false;
     return true;
 }
 
-bool CTheDocumentSQL::DeleteJob() {
+bool JobStore::DeleteJob() {
     // The JobID outlives closing; without an open job it would name the job
     // open last (or none), so nothing is deleted then.
-    if (!m_isOpen)
+    if (!m_job.IsOpen)
         throw CMyException(E_FAIL, QCoreApplication::translate("CTheDocumentSQL", "No job is open to delete."));
-    const QString auxiliaryPath = m_auxiliaryPath;
-    const int jobId = m_jobId;
+    const QString auxiliaryPath = m_core.GetAuxiliaryPath();
+    const int jobId = m_context.Scope().JobID;
     CloseJob();
 
     sql::Server& connection = m_statements->Connection();
@@ -487,14 +491,14 @@ bool CTheDocumentSQL::DeleteJob() {
         throw CMyException(E_FAIL, QCoreApplication::translate("CTheDocumentSQL", "Cannot delete the auxiliary file %1")
                                            .arg(auxiliaryPath));
     transaction.Commit();
-    m_jobId = 0;
+    m_context.Scope().JobID = 0;
     return true;
 }
 
-bool CTheDocumentSQL::SetJobActive(bool active) {
+bool JobStore::SetJobActive(bool active) {
     auto update = m_statements->Connection().Prepare("UPDATE Jobs SET IsActive=? WHERE JobID=?");
     update->BindValue(0, sql::Value::FromInt8(active ? 1 : 0));
-    update->BindValue(1, sql::Value(static_cast<unsigned>(m_jobId)));
+    update->BindValue(1, sql::Value(static_cast<unsigned>(m_context.Scope().JobID)));
     update->Execute();
     return true;
 }
@@ -502,29 +506,20 @@ bool CTheDocumentSQL::SetJobActive(bool active) {
 // ---------------------------------------------------------------------------
 // Job-state reset
 
-void CTheDocumentSQL::ResetJobState() {
+void JobStore::ResetJobState() {
     // Queued image edits and match changes belong to the open job: write them
     // rather than drop them.
-    if (m_isOpen)
-        FlushDeferredWrites();
+    if (m_job.IsOpen)
+        m_core.FlushDeferredWrites();
     else
-        CancelDeferredWrites();
+        m_core.CancelDeferredWrites();
 
-    ResetAuxiliaryState();
-    MarkCodeDescriptionsStale();
-    m_lifecycle.Reset();
-
-    m_backgroundBitmaps.RemoveAll();
-    m_backgroundImages.RemoveAll();
-    m_graphics.Purge();
-    m_printGraphics.Purge();
-    m_masks.Clear();
-    m_auxiliaryMasks.Clear();
-
-    // Each store's own caches.
-    m_storeContext.ResetStores();
+    // The core's auxiliary binding and caches, then each store's own caches
+    // (this store's code/description texts and lifecycle state among them).
+    m_core.ResetCoreJobState();
+    m_context.ResetStores();
 }
 
-void CTheDocumentSQL::ClearImagePaths() {
-    ThrowNotAvailable("ClearImagePaths");
+void JobStore::ClearImagePaths() {
+    throw CMyException(E_NOTIMPL, QStringLiteral("ClearImagePaths is not available yet"));
 }

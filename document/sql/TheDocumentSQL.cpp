@@ -1,12 +1,11 @@
-// The SQL back-end's core: construction and teardown, the open job's identity
-// and info fields, the template catalogue, cache maintenance, deferred writes
-// and barcode input.
+// The SQL back-end's core: construction and teardown, the job file fields,
+// cache maintenance, deferred writes, barcode input wiring and what the job
+// store asks of the core.
 #include "document/sql/TheDocumentSQL.h"
 
 #include "base/CurrentException.h"
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
-#include "base/Globals.h"
 #include "document/schema/JobDatabase.h"
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
@@ -16,7 +15,6 @@
 #include "document/sql/StatementCache.h"
 #include "document/TheDocument.h"
 #include "document/job/WorkstationOptions.h"
-#include "document/job/DesignCatalogue.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -73,13 +71,13 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       StoreContextHolder(
               std::move(connection), *this, [this](Event& event) { FireEvent(event); }, [this] { ScheduleFlush(); }),
       DetailStore(m_storeContext), FolderStore(m_storeContext), FamilyStore(m_storeContext),
-      SubjectStore(m_storeContext), AspectRatioStore(m_storeContext), CompositeStore(m_storeContext),
+      SubjectStore(m_storeContext), JobStore(m_storeContext, *this), JobReferenceStore(m_storeContext),
+      PackSetStore(m_storeContext), AspectRatioStore(m_storeContext), CompositeStore(m_storeContext),
       GroupPageStore(m_storeContext), ImageStore(m_storeContext), m_statements(&m_storeContext.Statements()),
       m_jobId(m_storeContext.Scope().JobID), m_accountId(m_storeContext.Scope().AccountID),
       m_workspaceId(m_storeContext.Scope().WorkspaceID), m_seasonId(m_storeContext.Scope().SeasonID),
-      m_offerId(m_storeContext.Scope().OfferID), m_isPrimaryImageFirst(GetWorkstationOptions().PrimaryIsFirst),
-      m_monitorMismatched(GetWorkstationOptions().MonitorMismatched), m_backgroundBitmaps(kBackgroundCacheEntries),
-      m_backgroundImages(kBackgroundCacheEntries) {
+      m_offerId(m_storeContext.Scope().OfferID), m_monitorMismatched(GetWorkstationOptions().MonitorMismatched),
+      m_backgroundBitmaps(kBackgroundCacheEntries), m_backgroundImages(kBackgroundCacheEntries) {
     if (!m_statements->SharedConnection())
         throw CMyException(E_POINTER, QStringLiteral("The job back-end needs a database connection"));
     // The core's own queued writes, match changes before image edits.
@@ -124,141 +122,14 @@ void CTheDocumentSQL::ThrowNotAvailable(const char* operation) {
 }
 
 // ---------------------------------------------------------------------------
-// Identity and info fields
-
-void CTheDocumentSQL::SetOpenJob(const JobIdentity& job) {
-    m_jobId = job.JobID;
-    m_accountId = job.AccountID;
-    m_workspaceId = job.WorkspaceID;
-    m_seasonId = job.SeasonID;
-    m_offerId = job.OfferID;
-    m_jobName = job.Name;
-    m_jobKey = job.Key;
-    m_isOpen = true;
-    MarkCodeDescriptionsStale();
-}
-
-void CTheDocumentSQL::MarkCodeDescriptionsStale() {
-    m_account.Stale = m_workspace.Stale = m_season.Stale = m_offer.Stale = true;
-}
-
-QString CTheDocumentSQL::GetJobName() {
-    return m_isOpen ? m_jobName : QString();
-}
-
-QString CTheDocumentSQL::GetJobPathName() {
-    if (!m_isOpen)
-        return QString();
-    return JobReferencePrefix() + m_jobName + QLatin1Char(':') + GetJobKey();
-}
-
-QString CTheDocumentSQL::GetJobFileName() const {
-    return MakeJobFileName(m_jobName);
-}
-
-QString CTheDocumentSQL::LookupCodeDescription(const char* table, int id, CodeDescription& cache, int which) {
-    if (cache.Stale) {
-        cache.Code.clear();
-        cache.Description.clear();
-        // Row ids start at 1: no id, no row, and no need to ask.
-        if (id != 0) {
-            const QByteArray name(table);
-            auto statement = m_statements->Prepare("SELECT Code,Description FROM " + name + "s WHERE " + name + "ID=?");
-            statement->BindValue(0, sql::Value(static_cast<unsigned>(id)));
-            auto result = statement->Execute();
-            if (result->Next()) {
-                sql::Value value;
-                if (result->Get(0, &value))
-                    cache.Code = value.ToQString();
-                if (result->Get(1, &value))
-                    cache.Description = value.ToQString();
-            }
-        }
-        cache.Stale = false;
-    }
-    return which == 0 ? cache.Code : cache.Description;
-}
-
-QString CTheDocumentSQL::GetSeasonText(int which) {
-    return LookupCodeDescription("Season", m_seasonId, m_season, which);
-}
-
-QString CTheDocumentSQL::GetWorkspaceText(int which) {
-    return LookupCodeDescription("Workspace", m_workspaceId, m_workspace, which);
-}
-
-QString CTheDocumentSQL::GetAccountText(int which) {
-    return LookupCodeDescription("Account", m_accountId, m_account, which);
-}
-
-QString CTheDocumentSQL::GetOfferText(int which) {
-    return LookupCodeDescription("Offer", m_offerId, m_offer, which);
-}
+// Job file fields
 
 bool CTheDocumentSQL::GetFileField(const QString& field, VARIANT& result, int kind) {
     if (kind != 0)
         return false;
-    struct Name {
-        const char* name;
-        QString (CTheDocumentSQL::*text)(int);
-        int which;
-    };
-    static const Name names[] = {
-            {"seasoncode", &CTheDocumentSQL::GetSeasonText, 0},
-            {"season", &CTheDocumentSQL::GetSeasonText, 1},
-            {"workspacecode", &CTheDocumentSQL::GetWorkspaceText, 0},
-            {"workspace", &CTheDocumentSQL::GetWorkspaceText, 1},
-            {"accountcode", &CTheDocumentSQL::GetAccountText, 0},
-            {"account", &CTheDocumentSQL::GetAccountText, 1},
-            {"offercode", &CTheDocumentSQL::GetOfferText, 0},
-            {"offer", &CTheDocumentSQL::GetOfferText, 1},
-    };
-    for (const Name& n : names) {
-        if (field.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0) {
-            result = VARIANT::FromBstr((this->*n.text)(n.which));
-            return true;
-        }
-    }
+    if (GetCodeDescriptionField(field, result))
+        return true;
     return CTheDocumentImpl::GetFileField(field, result, kind);
-}
-
-ExpandedPath CTheDocumentSQL::ExpandPathPattern(const QString& pattern) {
-    return ::ExpandPathPattern(pattern, GetJobFileName(), [this](const QString& field) {
-        VARIANT value;
-        if (!GetFieldValue(nullptr, field, 0, value, 0))
-            return QString();
-        if (value.vt == VT_BSTR)
-            return value.bstrVal;
-        return sql::Value::FromVariant(value).ToQString();
-    });
-}
-
-// ---------------------------------------------------------------------------
-// Template catalogue
-
-CDesigns* CTheDocumentSQL::GetDesigns() {
-    if (!m_designs) {
-        m_designs = CDesigns::Create();
-        m_packSetsStale = true; // a new catalogue has no pack sets yet
-    }
-    return m_designs.get();
-}
-
-CPacks* CTheDocumentSQL::GetPacks() {
-    CPacks* packs = GetDesigns()->GetPacks();
-    if (m_packSetsStale) {
-        LoadPackSets(*packs);
-        m_packSetsStale = false;
-    }
-    return packs;
-}
-
-bool CTheDocumentSQL::HasPack(const QString& name) {
-    return GetPacks()->HasPack(PackRef{-1, name});
-}
-
-bool CTheDocumentSQL::HasPlateLayout(const QString& name) {
-    return GetPacks()->HasPlateLayout(PackRef{-1, name});
 }
 
 // ---------------------------------------------------------------------------
@@ -341,25 +212,24 @@ void CTheDocumentSQL::Freeze(int mode) {
 }
 
 // ---------------------------------------------------------------------------
-// Barcode input
+// What the job store asks of the core
 
-void CTheDocumentSQL::OnBarcodeKey(const QString& key) {
-    try {
-        if (!sql::OpenDatabase(nullptr))
-            return;
-        const QString subjectId = FindSubjectIdAnyJob(key);
-        if (!subjectId.isEmpty()) {
-            SelectSubject(subjectId);
-            return;
-        }
-        const QString imageId = FindImageKeyInAnyJob(key);
-        if (!imageId.isEmpty()) {
-            SelectImage(imageId);
-            return;
-        }
-        if (OrderExists(key))
-            SelectOrder(key);
-    } catch (...) {
-        ShowCurrentException();
-    }
+void CTheDocumentSQL::ResetCoreJobState() {
+    ResetAuxiliaryState();
+    m_backgroundBitmaps.RemoveAll();
+    m_backgroundImages.RemoveAll();
+    m_graphics.Purge();
+    m_printGraphics.Purge();
+    m_masks.Clear();
+    m_auxiliaryMasks.Clear();
+}
+
+void CTheDocumentSQL::KeepAuxiliaryName(const QString& name) {
+    m_auxiliaryName = name;
+}
+
+void CTheDocumentSQL::MoveAuxiliaryBinding(const QString& name, const QString& path) {
+    m_auxiliaryName = name;
+    m_auxiliaryPath = path;
+    m_hasAuxiliary = true;
 }

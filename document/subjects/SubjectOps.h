@@ -72,6 +72,8 @@ public:
     virtual IdList GetFolderRelationshipSubjects(const QString& folderId) = 0;
     virtual IdList GetSubjectsWithoutFolder() = 0;
     virtual bool IsSubject(const QString& id) = 0;
+    // The JobID of the subject's row in any job, 0 when there is none.
+    virtual int GetSubjectJobId(const QString& subjectId) = 0;
     virtual void NotifySubjectChanged(const QString& subjectId) = 0;
     virtual void MarkSubjectChanged(const QString& subjectId) = 0;
     virtual bool GetSubjectMark(const QString& subjectId) = 0;

@@ -79,7 +79,7 @@ public:
     void NoteSubjectsFolderAdded(const QString& folderId) override;
     void NoteSubjectsFolderRemoved(const QString& folderId) override;
     // The JobID of a subject's row, 0 when there is none (not cached).
-    int GetSubjectJobId(const QString& subjectId);
+    int GetSubjectJobId(const QString& subjectId) override;
     // Forgets the sort keys and the ID-value index (the tag settings changed).
     void ClearSubjectSortCache() override;
     // Empties every subject cache (job-state reset).

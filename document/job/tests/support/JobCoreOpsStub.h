@@ -10,6 +10,18 @@ public:
     using Base::Base;
 
     bool CreateJob(const QString&, int, const JobProperties&, bool) override { return {}; }
+    bool SaveJob() override { return {}; }
+    bool CloseJob() override { return {}; }
+    bool CompactJob() override { return {}; }
+    bool DeleteJob() override { return {}; }
+    bool SetJobActive(bool) override { return {}; }
+    void RefreshJob() override {}
+    bool UsesOrders() override { return {}; }
+    bool FindImage() override { return {}; }
+    bool FindSubject() override { return {}; }
+    bool CanChooseDraftSize() override { return {}; }
+    bool ChooseDraftSize(int) override { return {}; }
+    QString GetTemplateFolder() override { return {}; }
     bool ReopenJob(int) override { return {}; }
     bool CanChangeJob() override { return {}; }
     bool IsJobReadOnly() override { return {}; }

@@ -57,6 +57,7 @@ public:
     bool HasSubjectMatchedImage(const QString&) override { return {}; }
     SubjectImageStatus GetSubjectImageStatus(const QString&) override { return {}; }
     QString GetSubjectPrimaryImage(const QString&) override { return {}; }
+    int GetSubjectJobId(const QString&) override { return {}; }
     IdList GetSubjectImages(const QString&) override { return {}; }
     IdList FindSubjectsById(const QString&) override { return {}; }
     SubjectSelection ResolveSubjectSelection(const IdList&, const IdList&, const IdList&, const IdList&) override {

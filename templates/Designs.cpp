@@ -6,9 +6,14 @@
 #include "templates/DesignSourceHeader.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +26,31 @@ Registry& TheRegistry() {
     static Registry registry;
     return registry;
 }
+
+// An open folder, so that its files' times are read by name within it
+// rather than by walking each file's full path again.
+class FolderHandle {
+public:
+    explicit FolderHandle(const QString& folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~FolderHandle() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+    // A file's modification time in nanoseconds; -1 when it cannot be read.
+    qint64 LastWriteTime(const QString& name) const {
+        struct stat status;
+        if (m_fd < 0 || ::fstatat(m_fd, QFile::encodeName(name).constData(), &status, 0) != 0)
+            return -1;
+        return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    }
+
+private:
+    int m_fd;
+};
 
 // The catalogues a rescan clears.
 bool InScanList(int index) {
@@ -96,8 +126,8 @@ bool CTemplateDesigns::Rescan(bool clear) {
         }
         m_cache.clear();
     }
-    for (auto& cached : m_cache)
-        cached.second.seen = false;
+    for (HeaderCacheEntry& cached : m_cache)
+        cached.seen = false;
 
     ScanState scan;
     bool changed = false;
@@ -109,7 +139,7 @@ bool CTemplateDesigns::Rescan(bool clear) {
             changed |= ScanFolder(scan, full, QString());
         }
     }
-    changed |= PruneStale();
+    changed |= PruneStale(clear);
     m_sets = std::move(scan.sets);
     return changed;
 }
@@ -139,27 +169,29 @@ bool CTemplateDesigns::ScanFolder(ScanState& scan, const QString& folder, const 
     scan.sets.folders.append(folder);
 
     bool changed = false;
+    const FolderHandle handle(folder);
     QDirIterator entries(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
-        entries.next();
-        const QFileInfo info = entries.fileInfo();
-        if (info.isDir()) {
-            const QString set = setPrefix.isEmpty() ? info.fileName() : setPrefix + QLatin1Char('/') + info.fileName();
-            changed |= ScanFolder(scan, info.filePath(), set);
+        const QString path = entries.next();
+        const QString name = entries.fileName();
+        if (entries.fileInfo().isDir()) {
+            changed |= ScanFolder(scan, path, setPrefix.isEmpty() ? name : setPrefix + QLatin1Char('/') + name);
         } else {
-            changed |= ScanFile(scan, index, info.filePath(), setPrefix, info.lastModified());
+            const qint64 lastWrite = handle.LastWriteTime(name);
+            if (lastWrite >= 0)
+                changed |= ScanFile(scan, index, path, setPrefix, lastWrite);
         }
     }
     return changed;
 }
 
 bool CTemplateDesigns::ScanFile(ScanState& scan, int folder, const QString& path, const QString& setPrefix,
-                                const QDateTime& lastWrite) {
+                                qint64 lastWrite) {
     const auto cached = m_cache.find(path);
     if (cached != m_cache.end()) {
-        cached->second.seen = true;
-        if (cached->second.lastWrite == lastWrite) {
-            scan.sets.Record(folder, path, cached->second.header);
+        cached->seen = true;
+        if (cached->lastWrite == lastWrite) {
+            scan.sets.Record(folder, path, cached->header);
             return false;
         }
     }
@@ -233,22 +265,27 @@ bool CTemplateDesigns::FileTemplate(const DesignSource& source, const QString& s
     }
 }
 
-bool CTemplateDesigns::PruneStale() {
+bool CTemplateDesigns::PruneStale(bool cleared) {
     bool changed = false;
     for (auto it = m_cache.begin(); it != m_cache.end();) {
-        if (it->second.seen) {
+        if (it->seen) {
             ++it;
             continue;
         }
-        m_packs.RemoveByPath(it->first);
+        m_packs.RemoveByPath(it.key());
         it = m_cache.erase(it);
         changed = true;
     }
+    // Every entry's file is in the cache after a pruning, and entries are
+    // filed only once their file is: unless the cache lost entries, there is
+    // nothing to look for.
+    if (!changed && !cleared)
+        return false;
     // Package templates are pruned too, so a deleted one does not stay
     // listed for good.
     for (CDesignCatalog& catalog : m_catalogs) {
         changed |= catalog.RemoveIf([this](const CDesignCatalog::Entry& entry) {
-            return m_cache.count(DesignSourceText(entry.source)) == 0;
+            return !m_cache.contains(DesignSourceText(entry.source));
         });
     }
     return changed;
@@ -256,21 +293,21 @@ bool CTemplateDesigns::PruneStale() {
 
 int CTemplateDesigns::GetSetSize(int folder) const {
     const auto found = m_sets.items.find(folder);
-    return found == m_sets.items.end() ? 0 : found->second.size();
+    return found == m_sets.items.end() ? 0 : static_cast<int>(found->second.size());
 }
 
 QString CTemplateDesigns::GetSetItemPath(int folder, int item) const {
     const auto found = m_sets.items.find(folder);
-    if (found == m_sets.items.end() || item < 0 || item >= found->second.size())
+    if (found == m_sets.items.end() || item < 0 || item >= static_cast<int>(found->second.size()))
         return QString();
-    return found->second.at(item).path;
+    return found->second[static_cast<size_t>(item)].path;
 }
 
 DesignHeader CTemplateDesigns::GetSetItemHeader(int folder, int item) const {
     const auto found = m_sets.items.find(folder);
-    if (found == m_sets.items.end() || item < 0 || item >= found->second.size())
+    if (found == m_sets.items.end() || item < 0 || item >= static_cast<int>(found->second.size()))
         return DesignHeader();
-    return found->second.at(item).header;
+    return found->second[static_cast<size_t>(item)].header;
 }
 
 bool CTemplateDesigns::RescanAll(bool clear) {

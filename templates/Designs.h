@@ -12,15 +12,17 @@
 #include "document/job/DesignCatalogue.h"
 #include "templates/DesignSets.h"
 
-#include <QDateTime>
+#include <QHash>
+#include <QtGlobal>
 
 #include <map>
 #include <set>
+#include <vector>
 
 class CTemplateDesigns : public CDesigns, public CDesignSets {
 public:
     struct HeaderCacheEntry {
-        QDateTime lastWrite;
+        qint64 lastWrite = 0; // modification time in nanoseconds since the epoch
         DesignHeader header;
         bool seen = false;
     };
@@ -33,10 +35,10 @@ public:
             DesignHeader header;
         };
         QStringList folders;
-        std::map<int, QList<Item>> items;
+        std::map<int, std::vector<Item>> items;
 
         void Record(int folder, const QString& path, const DesignHeader& header) {
-            items[folder].append(Item{path, header});
+            items[folder].push_back(Item{path, header});
         }
     };
 
@@ -69,7 +71,7 @@ public:
     QString GetSetItemPath(int folder, int item) const override;
     DesignHeader GetSetItemHeader(int folder, int item) const override;
 
-    const std::map<QString, HeaderCacheEntry>& HeaderCache() const { return m_cache; }
+    const QHash<QString, HeaderCacheEntry>& HeaderCache() const { return m_cache; }
 
     // Every registered catalogue, with the registry locked.
     static bool RescanAll(bool clear);
@@ -85,15 +87,15 @@ private:
     struct ScanState;
 
     bool ScanFolder(ScanState& scan, const QString& folder, const QString& setPrefix);
-    bool ScanFile(ScanState& scan, int folder, const QString& path, const QString& setPrefix,
-                  const QDateTime& lastWrite);
+    bool ScanFile(ScanState& scan, int folder, const QString& path, const QString& setPrefix, qint64 lastWrite);
     bool FileTemplate(const DesignSource& source, const QString& set, const QString& name, const DesignHeader& header,
                       const QString& display);
-    bool PruneStale();
+    // cleared: the rescan emptied the cache first.
+    bool PruneStale(bool cleared);
 
     bool m_registered;
     FolderMode m_mode = FolderMode::None;
-    std::map<QString, HeaderCacheEntry> m_cache; // by full path
+    QHash<QString, HeaderCacheEntry> m_cache; // by full path
     SetsData m_sets;
 };
 

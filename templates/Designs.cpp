@@ -5,11 +5,13 @@
 #include "base/SearchLists.h"
 #include "templates/DesignSourceHeader.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -333,5 +335,11 @@ void CTemplateDesigns::OnSettingsSaved() {
 }
 
 void RegisterTemplateCatalogue() {
-    CDesigns::SetFactory([] { return std::make_unique<CTemplateDesigns>(true); });
+    CDesigns::SetFactory([] {
+        // A worker's back-end keeps its catalogue to itself: the settings
+        // rescan only the catalogues of the user-interface thread.
+        const QCoreApplication* application = QCoreApplication::instance();
+        const bool onUiThread = application && QThread::currentThread() == application->thread();
+        return std::make_unique<CTemplateDesigns>(onUiThread);
+    });
 }

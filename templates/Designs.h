@@ -46,6 +46,8 @@ public:
     explicit CTemplateDesigns(bool registered = false);
     ~CTemplateDesigns() override;
 
+    bool IsRegistered() const { return m_registered; }
+
     // The catalogue behind a document's CDesigns; null for another one.
     static CTemplateDesigns* Of(CDesigns* designs) { return dynamic_cast<CTemplateDesigns*>(designs); }
 
@@ -104,6 +106,6 @@ private:
 // working directory is never used. Empty when the path cannot be resolved.
 QString ResolveTemplateFolder(const QString& folder);
 
-// Makes CDesigns::Create build a registered CTemplateDesigns; the program
-// calls it at start-up.
+// Makes CDesigns::Create build a CTemplateDesigns, registered when made on
+// the user-interface thread; the program calls it at start-up.
 void RegisterTemplateCatalogue();

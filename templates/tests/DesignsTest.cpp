@@ -298,4 +298,28 @@ TEST_F(DesignsTest, RegisteredCataloguesFollowTheSettings) {
     SearchLists::SetWorkstationFolders(SearchKind::Templates, {});
 }
 
+TEST_F(DesignsTest, TheRegistryMayChangeOnAnotherThreadDuringARescanOfAll) {
+    Write("t/A.plt", DesignKindPackLayout);
+    RegisterTemplateCatalogue();
+    SearchLists::SetJobFolders(SearchKind::Templates, {Path("t")});
+    std::unique_ptr<CDesigns> document = CDesigns::Create();
+    document->UseStandardFolders();
+    EXPECT_TRUE(CTemplateDesigns::Of(document.get())->IsRegistered());
+    std::atomic<bool> done{false};
+    std::atomic<bool> workerRegistered{true};
+    // A worker making and dropping registered catalogues while the settings
+    // rescan every registered one; a worker's back-end is not registered.
+    std::thread worker([&] {
+        workerRegistered = CTemplateDesigns::Of(CDesigns::Create().get())->IsRegistered();
+        while (!done)
+            CTemplateDesigns registered(true);
+    });
+    for (int i = 0; i < 200; ++i)
+        CTemplateDesigns::RescanAll(false);
+    done = true;
+    worker.join();
+    EXPECT_FALSE(workerRegistered);
+    EXPECT_TRUE(CTemplateDesigns::Of(document.get())->PackLayouts().Contains("A"));
+}
+
 } // namespace

@@ -10,11 +10,13 @@
 #include "base/sql/Value.h"
 #include "document/TheDocument.h"
 #include "document/job/JobCoreOps.h"
+#include "document/job/WorkstationOptions.h"
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"
 #include "document/sql/TheDocumentSQL.h"
 #include "templates/DesignKinds.h"
 #include "templates/Designs.h"
+#include "templates/DesignsReport.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QAction>
@@ -104,6 +106,33 @@ TEST_F(TemplateCatalogueDb, AJobOpenedWithTemplateReloadingFindsItsLayouts) {
     EXPECT_EQ(designs->GetFolderMode(), CDesigns::FolderMode::None);
     emit tools->aboutToShow();
     EXPECT_FALSE(tools->actions().first()->isEnabled());
+}
+
+TEST_F(TemplateCatalogueDb, TheReportFolderAndTheLineOptionComeFromTheProfileAndGoBackToIt) {
+    {
+        QSettings profile(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
+                          QStringLiteral("Quenvar"));
+        profile.setValue(QStringLiteral("Settings/DesignsReportPath"), QStringLiteral("/reports/spring"));
+        profile.setValue(QStringLiteral("Settings/SolidARLines"), 1);
+    }
+    LoadStartupOptions();
+    EXPECT_EQ(GetDesignsReportPath(), "/reports/spring");
+    EXPECT_TRUE(GetWorkstationOptions().SolidARLines);
+
+    SetDesignsReportPath(QStringLiteral("/reports/fall"));
+    GetWorkstationOptions().SolidARLines = false;
+    ASSERT_TRUE(m_document.OpenJobReference("SQL:Spring:SPRING23", OpenJobReloadTemplates | OpenJobNoColorSpaceCheck));
+    CTemplateDesigns* designs = CTemplateDesigns::Of(m_document.GetDesigns());
+    ASSERT_TRUE(designs && designs->PackLayouts().Contains("Classic"));
+    SaveShutdownSettings();
+    EXPECT_FALSE(designs->PackLayouts().Contains("Classic")); // the catalogues are emptied at shutdown
+
+    QSettings profile(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
+                      QStringLiteral("Quenvar"));
+    EXPECT_EQ(profile.value(QStringLiteral("Settings/DesignsReportPath")).toString(), "/reports/fall");
+    EXPECT_EQ(profile.value(QStringLiteral("Settings/SolidARLines")).toInt(), 0);
+    GetWorkstationOptions() = WorkstationOptions();
+    SetDesignsReportPath(QString());
 }
 
 } // namespace

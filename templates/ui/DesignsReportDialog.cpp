@@ -24,6 +24,7 @@ const QColor kFolderBackground(230, 230, 230);
 const QColor kIssueBackground(255, 230, 230);
 // The share of the width each column takes.
 constexpr int kColumnWeights[CDesignsReportDlg::ColumnCount] = {6, 1, 2, 2};
+constexpr int kWidthPerWeight = 60; // pixels
 
 QTableWidgetItem* ReadOnlyItem(const QString& text) {
     auto* item = new QTableWidgetItem(text);
@@ -64,11 +65,16 @@ CDesignsReportDlg::CDesignsReportDlg(const CDesignSets& designs, bool checkDupli
     m_grid->setWordWrap(false);
     m_grid->setColumnCount(ColumnCount);
     m_grid->setHorizontalHeaderLabels({tr("Folder/Filename (description)"), tr("Type"), tr("Key"), tr("Issue")});
-    for (int column = 0; column < ColumnCount; ++column)
-        m_grid->horizontalHeader()->resizeSection(column, kColumnWeights[column] * 60);
-    m_grid->horizontalHeader()->setSectionResizeMode(ColumnName, QHeaderView::Stretch);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     Fill();
+    // The columns share the width by weight, none narrower than its texts.
+    for (int column = ColumnType; column < ColumnCount; ++column) {
+        m_grid->resizeColumnToContents(column);
+        const int byWeight = kColumnWeights[column] * kWidthPerWeight;
+        if (m_grid->columnWidth(column) < byWeight)
+            m_grid->setColumnWidth(column, byWeight);
+    }
+    m_grid->horizontalHeader()->setSectionResizeMode(ColumnName, QHeaderView::Stretch);
 
     // One row per pass of the event loop, so typing stays responsive and a
     // new search cancels the pass under way.

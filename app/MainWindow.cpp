@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/DatabaseStatus.h"
+#include "app/ToolsMenu.h"
 #include "document/job/FileCommands.h"
 #include "document/job/FrameTitle.h"
 #include "document/TheDocument.h"
@@ -34,6 +35,8 @@ MainWindow::MainWindow(CTheDocument& document, QWidget* parent)
 
     QMenu* subjects = menuBar()->addMenu(tr("&Subjects"));
     AddCommand(subjects, ID_LOOKUP_SUBJECT, tr("&Look up subject..."));
+
+    FillToolsMenu(*menuBar()->addMenu(tr("&Tools")), m_document, this);
 
     auto* placeholder = new QLabel(tr("Open a job with File > Open job, or create one with File > New job."), this);
     placeholder->setAlignment(Qt::AlignCenter);

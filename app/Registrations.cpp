@@ -4,6 +4,7 @@
 #include "document/job/WorkstationOptions.h"
 #include "document/ui/JobDialogs.h"
 #include "templates/Designs.h"
+#include "templates/DesignsReport.h"
 #include "templates/NewTemplateSizes.h"
 #include "templates/ui/TemplateFileDialogWidget.h"
 
@@ -31,9 +32,15 @@ void LoadStartupOptions() {
     LoadWorkstationOptions();
     ProgramSettings profile;
     LoadExtraSizes(profile.settings);
+    SetDesignsReportPath(profile.settings.value(QStringLiteral("DesignsReportPath")).toString());
+    CTemplateDesigns::OnSettingsLoaded();
+    CTemplateDesigns::RescanAll(false);
 }
 
 void SaveShutdownSettings() {
     ProgramSettings profile;
     SaveExtraSizes(profile.settings);
+    profile.settings.setValue(QStringLiteral("DesignsReportPath"), GetDesignsReportPath());
+    SaveWorkstationOptions();
+    CTemplateDesigns::OnSettingsSaved();
 }

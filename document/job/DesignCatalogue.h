@@ -1,6 +1,7 @@
 #pragma once
 // CDesigns: the template catalogue a job back-end works with: the folders it
-// scans for templates and the pack collection of the job. The document owns
+// scans for templates (the program-wide template search lists, in mode
+// Standard) and the pack collection of the job. The document owns
 // the interface; the template model implements it and registers its factory
 // at start-up, the way the back-end factory is registered.
 #include "document/job/Packs.h"
@@ -24,12 +25,13 @@ public:
     // factory; throws when none is registered.
     static std::unique_ptr<CDesigns> Create();
 
-    // Switches to the standard folder list and rescans it.
+    // Switches to the standard folder lists and rescans them from scratch.
     virtual void UseStandardFolders() = 0;
-    // Forgets the folder list and the mode (the job closed).
+    // Leaves mode Standard (the job closed); what was found stays.
     virtual void ClearFolders() = 0;
 
     virtual FolderMode GetFolderMode() const = 0;
+    // The folders the last scan entered.
     virtual const QStringList& Folders() const = 0;
 
     // Never null.

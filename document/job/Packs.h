@@ -1,23 +1,42 @@
 #pragma once
-// The pack collection of the template catalogue: pack and plate-layout
-// records and the pack sets that group them for a job.
+// The pack collection of a template catalogue: one pack record per pack
+// layout and one plate-layout record per pack plate that the catalogue's
+// scans found, and the pack sets that group packs for a job. Packs and plate
+// layouts are found by a PackRef (a name, else an index).
 #include <QList>
 #include <QString>
+
+#include <utility>
+
+class CDesigns;
 
 // A reference to a pack or plate layout: a non-empty name decides, else the
 // index (-1 for none).
 struct PackRef {
     int Index = -1;
     QString Name;
+
+    bool IsNameEmpty() const { return Name.isEmpty(); }
 };
 
 class CPacks {
 public:
     struct PackRecord {
-        QString Name;
+        QString Path; // the template file
+        QString Name; // the template's identifier: its file name less extension
+        QString DisplayName;
+        QString Key;
+        QString PriceCode;
+        QString SizeCode;
+        QString DefaultItem;
     };
     struct PlateLayoutRecord {
+        QString Path;
         QString Name;
+        QString DisplayName;
+        QString Key;
+        QString PriceCode;
+        QString SizeCode;
     };
 
     // A named group of pack includes. Copying shares the include list until
@@ -31,7 +50,7 @@ public:
         };
 
         int Number = 0;
-        QString Name;
+        QString Name; // the pack set's identifier
         QString Description;
 
         void AddInclude(const QString& layout, const QString& description, const QString& keyCode);
@@ -41,8 +60,24 @@ public:
         QList<Include> m_includes;
     };
 
+    explicit CPacks(CDesigns* owner = nullptr) : m_owner(owner) {}
+
+    CDesigns* Owner() const { return m_owner; }
+
+    // Replaces the record of the same name (without regard to case), else
+    // appends it.
+    void AddPack(const PackRecord& record);
+    void AddPlateLayout(const PlateLayoutRecord& record);
+    void AddPackSet(const CSet& set);
+    void ClearPacks();
+    void ClearPlateLayouts();
+    void ClearPackSets();
+    // Removes every pack and plate-layout record of that file (path compared
+    // without regard to case), keeping the order of the others.
+    void RemoveByPath(const QString& path);
+
     // Position of the pack the reference names: by name without regard to
-    // case when it has one, else its index; -1 when none matches.
+    // case when it has one (-1 when none matches), else its index unchecked.
     int FindPack(const PackRef& ref) const;
     bool HasPack(const PackRef& ref) const { return FindPack(ref) != -1; }
     // The same over the plate layouts; "no plate layout" (index -1, no name)
@@ -50,16 +85,22 @@ public:
     int FindPlateLayout(const PackRef& ref) const;
     bool HasPlateLayout(const PackRef& ref) const;
 
-    void ClearPackSets();
-    void AddPackSet(const CSet& set);
+    // The record the reference finds; std::out_of_range when it finds none.
+    const PackRecord& GetPack(const PackRef& ref) const;
+    // "No plate layout" gives a record of empty strings.
+    const PlateLayoutRecord& GetPlateLayout(const PackRef& ref) const;
+
+    // How many packs have the code as Key (without regard to case), and the
+    // name of the first of them (empty when none).
+    std::pair<int, QString> CountPacksByCode(const QString& code) const;
+    std::pair<int, QString> CountPlateLayoutsByCode(const QString& code) const;
+
+    const QList<PackRecord>& Packs() const { return m_packs; }
+    const QList<PlateLayoutRecord>& PlateLayouts() const { return m_plateLayouts; }
     const QList<CSet>& PackSets() const { return m_packSets; }
 
-    QList<PackRecord>& Packs() { return m_packs; }
-    const QList<PackRecord>& Packs() const { return m_packs; }
-    QList<PlateLayoutRecord>& PlateLayouts() { return m_plateLayouts; }
-    const QList<PlateLayoutRecord>& PlateLayouts() const { return m_plateLayouts; }
-
 private:
+    CDesigns* m_owner; // not owned: the collection lives inside its catalogue
     // Implicitly shared: copies of the collection share their lists until one
     // of them changes.
     QList<PackRecord> m_packs;

@@ -9,16 +9,32 @@ WorkstationOptions& GetWorkstationOptions() {
     return options;
 }
 
+namespace {
+
+// The program's profile, section "Settings".
+struct OptionsProfile {
+    OptionsProfile() { settings.beginGroup(QStringLiteral("Settings")); }
+    QSettings settings{QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
+                       QStringLiteral("Quenvar")};
+};
+
+} // namespace
+
 void LoadWorkstationOptions() {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
-                       QStringLiteral("Quenvar"));
-    settings.beginGroup(QStringLiteral("Settings"));
+    OptionsProfile profile;
+    QSettings& settings = profile.settings;
     WorkstationOptions& options = GetWorkstationOptions();
     options.PrimaryIsFirst = settings.value(QStringLiteral("PrimaryIsFirst"), false).toBool();
     options.MonitorMismatched = settings.value(QStringLiteral("MonitorMismatched"), false).toBool();
     options.FileOnNew = settings.value(QStringLiteral("FileOnNew"), false).toBool();
     options.ResizeDraftOnly = settings.value(QStringLiteral("ResizeDraftOnly"), false).toBool();
     options.UseMetricUnits = settings.value(QStringLiteral("UseMetricUnits"), false).toBool();
+    options.SolidARLines = settings.value(QStringLiteral("SolidARLines"), false).toBool();
     // The bitmap routines keep their own switch.
     SetResizeDraftOnly(options.ResizeDraftOnly);
+}
+
+void SaveWorkstationOptions() {
+    OptionsProfile profile;
+    profile.settings.setValue(QStringLiteral("SolidARLines"), GetWorkstationOptions().SolidARLines ? 1 : 0);
 }

@@ -7,6 +7,7 @@ struct WorkstationOptions {
     bool FileOnNew = false;         // closing skips the back-end's permission question
     bool ResizeDraftOnly = false;   // shrink bitmaps with the draft resize
     bool UseMetricUnits = false;    // new sizes and cut marks in millimetres, else inches
+    bool SolidARLines = false;      // aspect-ratio lines drawn solid, else dotted
 };
 
 // The options in force (defaults until loaded).
@@ -14,3 +15,5 @@ WorkstationOptions& GetWorkstationOptions();
 // Reads them from the program's settings and hands ResizeDraftOnly to the
 // bitmap routines.
 void LoadWorkstationOptions();
+// Writes the options the program changes itself (SolidARLines).
+void SaveWorkstationOptions();

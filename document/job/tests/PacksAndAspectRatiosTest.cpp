@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 TEST(Packs, FindsPacksAndPlateLayoutsByNameOrIndex) {
     CPacks packs;
-    packs.Packs() = {{"Basic"}, {"Deluxe"}};
-    packs.PlateLayouts() = {{"Sheet 8x10"}};
+    packs.AddPack({"/t/Basic.qjt", "Basic", "", "", "", "", ""});
+    packs.AddPack({"/t/Deluxe.qjt", "Deluxe", "", "", "", "", ""});
+    packs.AddPlateLayout({"/t/Sheet 8x10.qjt", "Sheet 8x10", "", "", "", ""});
 
     struct Case {
         PackRef ref;
@@ -34,7 +37,7 @@ TEST(Packs, PackSetsAreCopiedAndClearedWithoutTouchingCopies) {
     set.AddInclude("A", "Pack A", "1");
 
     CPacks packs;
-    packs.Packs() = {{"A"}};
+    packs.AddPack({"/t/A.qjt", "A", "", "", "", "", ""});
     packs.AddPackSet(set);
     set.AddInclude("B", "Pack B", "2"); // the stored copy keeps one include
     ASSERT_EQ(packs.PackSets().size(), 1);
@@ -45,6 +48,41 @@ TEST(Packs, PackSetsAreCopiedAndClearedWithoutTouchingCopies) {
     EXPECT_TRUE(packs.PackSets().isEmpty());
     EXPECT_EQ(packs.Packs().size(), 1); // packs stay
     EXPECT_EQ(copy.PackSets().size(), 1);
+}
+
+TEST(Packs, RecordsByNameAndCodeAndTheirRemovalByFile) {
+    CPacks packs;
+    packs.AddPack({"/a/Classic.qjt", "Classic", "Classic A", "K1", "P", "S", "D"});
+    packs.AddPack({"/a/Mini.qjt", "Mini", "Mini", "k1", "", "", ""});
+    packs.AddPack({"/a/Wallet.qjt", "Wallet", "Wallet", "K1", "", "", ""});
+    packs.AddPack({"/b/classic.qjt", "classic", "Classic B", "K2", "", "", ""}); // the last file of a name wins
+    ASSERT_EQ(packs.Packs().size(), 3);
+    const CPacks::PackRecord& classic = packs.GetPack({-1, "CLASSIC"});
+    EXPECT_EQ(classic.Path, "/b/classic.qjt");
+    EXPECT_EQ(classic.DisplayName, "Classic B");
+    EXPECT_EQ(classic.DefaultItem, "");
+
+    EXPECT_EQ(packs.CountPacksByCode("K1"), std::make_pair(2, QString("Mini")));
+    EXPECT_EQ(packs.CountPacksByCode("none"), std::make_pair(0, QString()));
+
+    EXPECT_THROW(packs.GetPack({-1, "Missing"}), std::out_of_range);
+    EXPECT_THROW(packs.GetPack({7, ""}), std::out_of_range);
+    EXPECT_TRUE(packs.HasPack({7, ""})); // an unnamed index counts as known
+    EXPECT_FALSE(packs.HasPack({-1, ""}));
+    EXPECT_TRUE(packs.HasPlateLayout({-1, ""}));
+    EXPECT_TRUE(packs.GetPlateLayout({-1, ""}).Name.isEmpty());
+    EXPECT_THROW(packs.GetPlateLayout({-1, "Plate"}), std::out_of_range);
+
+    packs.AddPlateLayout({"/A/MINI.qjt", "Mini plate", "Mini plate", "K1", "", ""});
+    const CPacks copy = packs;
+    packs.RemoveByPath("/a/mini.QJT");
+    EXPECT_FALSE(packs.HasPack({-1, "Mini"}));
+    EXPECT_FALSE(packs.HasPlateLayout({-1, "Mini plate"}));
+    EXPECT_EQ(packs.FindPack({-1, "Wallet"}), 1); // order of the rest kept
+    // Changing a collection leaves its copies alone.
+    EXPECT_TRUE(copy.HasPack({-1, "Mini"}));
+    EXPECT_TRUE(copy.HasPlateLayout({-1, "Mini plate"}));
+    EXPECT_EQ(copy.CountPlateLayoutsByCode("k1").first, 1);
 }
 
 TEST(AspectRatio, DefaultsAndSharedListDetachOnChange) {

@@ -59,8 +59,8 @@ TEST_F(PackSetsDb, LoadsLabSetsInSetOrder) {
 
 TEST_F(PackSetsDb, LayoutNamesAgainstTheCatalogue) {
     CPacks* packs = backend->GetPacks();
-    packs->Packs().append({QStringLiteral("Classic 8x10")});
-    packs->PlateLayouts().append({QStringLiteral("Plate A")});
+    packs->AddPack({QString(), QStringLiteral("Classic 8x10"), QString(), QString(), QString(), QString(), QString()});
+    packs->AddPlateLayout({QString(), QStringLiteral("Plate A"), QString(), QString(), QString(), QString()});
     EXPECT_TRUE(backend->HasPack("classic 8X10"));
     EXPECT_FALSE(backend->HasPack("Classic"));
     EXPECT_FALSE(backend->HasPack(""));

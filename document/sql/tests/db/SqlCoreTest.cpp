@@ -433,7 +433,7 @@ TEST_F(SqlCoreDb, CatalogueAndFactory) {
     CDesigns* designs = backend.GetDesigns();
     ASSERT_NE(designs, nullptr);
     EXPECT_EQ(backend.GetDesigns(), designs); // kept
-    designs->GetPacks()->Packs() = {{"Basic"}};
+    designs->GetPacks()->AddPack({"/t/Basic.qjt", "Basic", "", "", "", "", ""});
     EXPECT_TRUE(backend.HasPack("BASIC"));
     EXPECT_FALSE(backend.HasPack("Deluxe"));
     EXPECT_TRUE(backend.HasPlateLayout(QString()));

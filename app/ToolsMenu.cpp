@@ -1,0 +1,65 @@
+#include "app/ToolsMenu.h"
+
+#include "base/ui/ModalDialog.h"
+#include "document/TheDocument.h"
+#include "document/TheDocumentImpl.h"
+#include "document/job/FileCommands.h"
+#include "templates/Designs.h"
+#include "templates/ui/AspectRatiosDialog.h"
+#include "templates/ui/DesignMultiLayoutsDialog.h"
+#include "templates/ui/DesignsReportDialog.h"
+
+#include <QMenu>
+
+namespace {
+
+// The open job's catalogue, scanned from the job's template folders (the
+// job is opened again with template reloading when it was not).
+CTemplateDesigns* ScannedCatalogue(CTheDocument& document) {
+    if (!document.IsJobOpen())
+        return nullptr;
+    CTemplateDesigns* designs = CTemplateDesigns::Of(document.GetDesigns());
+    if (designs && designs->GetFolderMode() != CDesigns::FolderMode::Standard) {
+        if (!document.GetBackend()->ReopenJob(kDocumentOpenJobBits))
+            return nullptr;
+        designs = CTemplateDesigns::Of(document.GetDesigns());
+    }
+    return designs;
+}
+
+} // namespace
+
+void ShowTemplateReport(CTheDocument& document, QWidget* parent) {
+    CTemplateDesigns* designs = ScannedCatalogue(document);
+    if (!designs)
+        return;
+    CDesignsReportDlg dialog(*designs, false, parent);
+    RunModalDialog(dialog);
+}
+
+void ShowAspectRatios(CTheDocument& document, QWidget* parent) {
+    EditAspectRatios(document, parent);
+}
+
+void ShowMultiLayouts(CTheDocument& document, QWidget* parent) {
+    CTemplateDesigns* designs = ScannedCatalogue(document);
+    if (!designs)
+        return;
+    // The job's first template folder; without one, the folder last opened.
+    CDesignMultiLayoutsDlg dialog(designs->Folders().value(0), parent);
+    RunModalDialog(dialog);
+}
+
+void FillToolsMenu(QMenu& menu, CTheDocument& document, QWidget* parent) {
+    QAction* report = menu.addAction(QMenu::tr("&Template report ..."),
+                                     [&document, parent] { ShowTemplateReport(document, parent); });
+    QAction* ratios = menu.addAction(QMenu::tr("&Aspect ratios ..."),
+                                     [&document, parent] { ShowAspectRatios(document, parent); });
+    QAction* layouts = menu.addAction(QMenu::tr("&Multi-layouts ..."),
+                                      [&document, parent] { ShowMultiLayouts(document, parent); });
+    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&document, report, ratios, layouts] {
+        const bool open = document.IsJobOpen();
+        for (QAction* action : {report, ratios, layouts})
+            action->setEnabled(open);
+    });
+}

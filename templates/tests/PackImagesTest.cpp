@@ -1,0 +1,137 @@
+// Pack and plate images from a catalogue of real template files.
+#include "templates/PackImages.h"
+
+#include "base/SearchLists.h"
+#include "imaging/Holders.h"
+#include "templates/DesignKinds.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using pmvImage::Holder;
+using pmvImage::MeasuredSize;
+using pmvImage::TPmvFrame;
+
+MeasuredSize Size(std::int32_t units, double width, double height) {
+    MeasuredSize size;
+    size.units = units;
+    size.width = width;
+    size.height = height;
+    return size;
+}
+
+class PackImagesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override { SearchLists::SetJobFolders(SearchKind::Templates, {}); }
+
+    void Scan() {
+        SearchLists::SetJobFolders(SearchKind::Templates, {dir.path()});
+        designs.UseStandardFolders();
+    }
+
+    QTemporaryDir dir;
+    CTemplateDesigns designs;
+    CPackImages images{designs};
+};
+
+TEST_F(PackImagesTest, CustomizeFallsBackToCustomerAndHoldersGetTheirPlaceholders) {
+    auto design = NewDesignTemplate(DesignKindPackLayout);
+    const DesignImage page = design->GetImage(true);
+    page->setSize(Size(pmvImage::UnitsMillimetre, 254, 127));
+    const TPmvFrame frame = TPmvFrame::Make(pmvImage::UnitsRelative, 0.5, 0.5, 0.5, 0.5);
+    auto bitmapHolder = Holder::make();
+    bitmapHolder->setNamedValue("fill", Variant::FromI2(1));
+    auto otherHolder = Holder::make();
+    otherHolder->setNamedValue("fill", Variant::FromI2(2));
+    auto labelled = pmvImage::LabeledHolder::make();
+    labelled->setLabel("@folder");
+    page->addChild("bitmap", QString(), frame, pmvImage::ClipRecord(), bitmapHolder);
+    page->addChild("plain", QString(), frame, pmvImage::ClipRecord(), Holder::make());
+    page->addChild("other", QString(), frame, pmvImage::ClipRecord(), otherHolder);
+    page->addChild("labelled", QString(), frame, pmvImage::ClipRecord(), labelled);
+    design->AddCustomerVersion();
+    design->GetVersionImage(VersionCustomer, true)->setSize(Size(pmvImage::UnitsInch, 4, 6));
+    design->SaveFileTo(dir.filePath("Classic.plt"));
+    Scan();
+
+    ASSERT_FALSE(images.HasPackVersion("Classic", VersionCustomize));
+    EXPECT_TRUE(images.HasPackVersion("Classic", VersionCustomer));
+    EXPECT_TRUE(images.HasPackVersion("Missing", VersionDefault)); // no look-up
+
+    const DesignImage customize = images.GetPackCustomizeImage("classic", true, false);
+    ASSERT_TRUE(customize);
+    EXPECT_EQ(customize->size().units, pmvImage::UnitsInch); // the customer version's page
+    const auto byDefault = customize->namedContent("default");
+    const auto bitmap = customize->namedContent("bitmap");
+    ASSERT_TRUE(byDefault && bitmap);
+    const auto heldBy = [&](const char* child) {
+        return pmvImage::query<Holder>(customize->child(QString(child)))->image();
+    };
+    EXPECT_EQ(heldBy("bitmap"), bitmap);
+    EXPECT_EQ(heldBy("plain"), byDefault);
+    EXPECT_EQ(heldBy("other"), byDefault);
+    EXPECT_EQ(heldBy("labelled"), nullptr); // bound to its data source instead
+
+    // The catalogue's own design is untouched.
+    const DesignImage again = images.GetPackDefaultImage("Classic", false, false);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again->namedContent("default"), byDefault);
+
+    PackImageSize size{9, 9, 9, 9};
+    images.GetPackDefaultSize("Missing", false, size);
+    EXPECT_EQ(size.width, 9); // an unknown name writes nothing
+    images.GetPackDefaultSize("Classic", false, size);
+    EXPECT_FLOAT_EQ(size.width, 10);
+    EXPECT_FLOAT_EQ(size.height, 5);
+    EXPECT_EQ(size.x, 0);
+    images.GetPackCustomizeSize("Classic", false, size);
+    EXPECT_FLOAT_EQ(size.width, 4);
+
+    EXPECT_EQ(images.GetPackPreviewImage("Missing", false, false), nullptr);
+    EXPECT_TRUE(images.GetPackCutMarks("Missing").IsEmpty());
+}
+
+TEST_F(PackImagesTest, ImageSizesInInches) {
+    const struct {
+        MeasuredSize measured;
+        float width, height;
+    } cases[] = {
+            {Size(pmvImage::UnitsMillimetre, 254, 127), 10, 5},
+            {Size(pmvImage::UnitsInch, 8, 10), 8, 10},
+            {Size(pmvImage::UnitsTwip, 1440, 1440), 0, 0},
+    };
+    for (const auto& c : cases) {
+        auto image = pmvImage::Composite::make();
+        image->setSize(c.measured);
+        const PackImageSize size = CPackImages::GetImageSize(*image);
+        EXPECT_FLOAT_EQ(size.width, c.width);
+        EXPECT_FLOAT_EQ(size.height, c.height);
+    }
+}
+
+TEST_F(PackImagesTest, APlateBindsOnePlaceholderToEveryHolder) {
+    auto design = NewDesignTemplate(DesignKindPackPlate);
+    const DesignImage page = design->GetImage(true);
+    const TPmvFrame frame = TPmvFrame::Make(pmvImage::UnitsRelative, 0.5, 0.5, 0.5, 0.5);
+    auto holder = Holder::make();
+    holder->setNamedValue("fill", Variant::FromI2(1));
+    page->addChild("a", QString(), frame, pmvImage::ClipRecord(), holder);
+    page->addChild("b", QString(), frame, pmvImage::ClipRecord(), Holder::make());
+    design->SaveFileTo(dir.filePath("Plate.qjt"));
+    Scan();
+
+    EXPECT_FALSE(images.IsPlateOriented("Plate"));
+    EXPECT_EQ(images.MakePlateImage("Missing", false, false), nullptr);
+    const DesignImage plate = images.MakePlateImage("Plate", false, false);
+    ASSERT_TRUE(plate);
+    const auto placeholder = plate->namedContent("image");
+    ASSERT_TRUE(placeholder);
+    for (const char* child : {"a", "b"})
+        EXPECT_EQ(pmvImage::query<Holder>(plate->child(QString(child)))->image(), placeholder) << child;
+}
+
+} // namespace

@@ -18,6 +18,7 @@
 #include "document/job/ColorManagementSwitch.h"
 #include "document/DocumentEvents.h"
 #include "document/FreezeGuard.h"
+#include "document/images/GraphicFiles.h"
 #include "document/images/SharedAuxiliaryRows.h"
 #include "document/job/JobName.h"
 #include "document/job/JobReference.h"
@@ -90,6 +91,19 @@ void FireJobLoadedEvents(const std::function<void(Event&)>& fire, Event& loaded,
     }
 }
 
+// The picture a graphic field's default names, stored in the job; its key,
+// empty when no file is found or it cannot be read.
+QString StoreDefaultGraphic(CTheDocumentSQL& backend, const QString& name) {
+    const QString path = FindGraphicFileAnyExtension(
+            name, [&backend](const QString& candidate) { return backend.FindGraphicFile(candidate); });
+    if (path.isEmpty())
+        return QString();
+    const GraphicInfo graphic = ReadGraphicFile(path, name, "graphic/");
+    if (graphic.Kind == ImagingObjectRef::NoGraphic)
+        return QString();
+    return backend.AddGraphic(graphic, path);
+}
+
 // The defaults of the job-level detail fields become the new job's values.
 void WriteDetailDefaults(CTheDocumentSQL& backend) {
     const DetailsFields fields = backend.GetDetailFieldSets().File;
@@ -97,11 +111,15 @@ void WriteDetailDefaults(CTheDocumentSQL& backend) {
         const DetailField& field = fields.GetAt(i);
         if (field.Value.isEmpty())
             continue;
-        // A graphic default names a file that the image store turns into a job
-        // graphic; until that store exists no graphic can be made, which ends
-        // the defaults here.
-        if (field.Type == DetailTypeKey)
-            break;
+        // A graphic default names a picture file: the job stores the picture
+        // and the field holds its key. A default whose file is missing or
+        // unreadable leaves the field empty.
+        if (field.Type == DetailTypeKey) {
+            const QString key = StoreDefaultGraphic(backend, field.Value);
+            if (!key.isEmpty())
+                backend.SetJobDetail(field.Key, VARIANT::FromBstr(key));
+            continue;
+        }
         backend.SetJobDetail(field.Key, CoerceDetailValue(VARIANT::FromBstr(field.Value), field.Type));
     }
 }
@@ -513,13 +531,6 @@ void CTheDocumentSQL::ResetJobState() {
     ResetAuxiliaryState();
     MarkCodeDescriptionsStale();
     m_lifecycle.Reset();
-
-    m_backgroundBitmaps.RemoveAll();
-    m_backgroundImages.RemoveAll();
-    m_graphics.Purge();
-    m_printGraphics.Purge();
-    m_masks.Clear();
-    m_auxiliaryMasks.Clear();
 
     // Each store's own caches.
     m_storeContext.ResetStores();

@@ -16,6 +16,7 @@
 #include "document/families/FamilyStore.h"
 #include "document/folders/FolderStore.h"
 #include "document/images/ImageStore.h"
+#include "document/images/ImageResourceStore.h"
 #include "document/job/AspectRatioStore.h"
 #include "document/images/ImageCache.h"
 #include "document/job/JobLifecycleState.h"
@@ -57,7 +58,8 @@ class CTheDocumentSQL : public CTheDocumentImpl,
                         public AspectRatioStore,
                         public CompositeStore,
                         public GroupPageStore,
-                        public ImageStore {
+                        public ImageStore,
+                        public ImageResourceStore {
     Q_OBJECT
 
 public:
@@ -211,9 +213,17 @@ public:
     // The rest of the image operations are ImageStore's (images/ImageStore.h).
     ImageSizes GetImageSizes(int imageType) override;
 
+    // ---- Backgrounds, masks, graphics, colour spaces (images/ImageResourceStore.h)
+    // The store's graphics over the base's files.
+    GraphicInfo GetGraphic(const QString& name, bool full) override { return ImageResourceStore::GetGraphic(name, full); }
+    QString FindGraphicFile(const QString& name) override { return ImageResourceStore::FindGraphicFile(name); }
+
 protected:
     std::unique_ptr<AuxiliaryStore> OpenImageAuxiliary(bool writable) override;
     QStringList ImageSearchFolders() override { return m_jobFolders.Images; }
+    QStringList BackgroundSearchFolders() override { return m_jobFolders.Backgrounds; }
+    QStringList GraphicSearchFolders() override { return m_jobFolders.Graphics; }
+    void NotifyColorSettingsChanged() override { emit icmChanged(); }
 
 public:
     // ---- Auxiliary bitmap store (images/AuxiliaryBitmapStore.cpp) -------------
@@ -331,13 +341,6 @@ private:
     bool m_isOpen = false;
     bool m_isReadOnly = false;
     JobLifecycleState m_lifecycle;
-
-    DocumentCache m_graphics;      // graphic look-ups for the screen
-    DocumentCache m_printGraphics; // graphic look-ups with the print flag
-    ObjectCache m_masks;           // masks of the job database
-    ObjectCache m_auxiliaryMasks;  // masks of the auxiliary store
-    ImageCache m_backgroundBitmaps;
-    ImageCache m_backgroundImages;
 
     std::unique_ptr<CDesigns> m_designs;
     bool m_deferImageEdits = true;

@@ -110,18 +110,16 @@ TEST_F(JobLifecycleDb, CreateJobStoresTheJobCopiesTheMostSpecificTemplatesAndAnn
               QStringLiteral("Photographer=Ann,Rolls=12"));
 }
 
-TEST_F(JobLifecycleDb, TheColourSpaceWarningOfANewJobComesAfterTheJobIsStored) {
-    // The warning box must not wait for the operator inside the transaction:
-    // when it shows, another connection already sees the new job.
-    auto observer = db.Connect();
-    int jobsSeenAtWarning = -1;
-    const ErrorReporter::Handler previous = ErrorReporter::SetHandler([&](const ErrorReport&) {
-        jobsSeenAtWarning = observer->Execute("SELECT COUNT(*) FROM Jobs WHERE Name='Autumn'")->GetScalar(true).ToInt();
-    });
+TEST_F(JobLifecycleDb, ANewJobGetsTheFirstWorkingSpaceWithoutAWarning) {
+    int warnings = 0;
+    const ErrorReporter::Handler previous = ErrorReporter::SetHandler([&](const ErrorReport&) { ++warnings; });
     const bool created = backend->CreateJob(QStringLiteral("SQL:Autumn"), 0, JobProperties(), false);
     ErrorReporter::SetHandler(previous);
     ASSERT_TRUE(created);
-    EXPECT_EQ(jobsSeenAtWarning, 1); // the image store stand-in cannot write colour spaces yet
+    EXPECT_EQ(warnings, 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageDefaultColors JOIN Jobs USING (JobID) WHERE Jobs.Name='Autumn' "
+                    "AND ImageType IN (-2,-1) AND ColorSpace=1"),
+              2);
 }
 
 TEST_F(JobLifecycleDb, CreateJobWithoutAReferenceWritesNothing) {
@@ -263,6 +261,22 @@ public:
         return true;
     }
 };
+
+TEST_F(JobLifecycleDb, TheColourSpaceWarningOfANewJobComesAfterTheJobIsStored) {
+    // The warning box must not wait for the operator inside the transaction:
+    // when it shows, another connection already sees the new job.
+    auto failing = std::make_shared<ColorSpaceBackend>(connection, &document);
+    failing->failWrite = true;
+    auto observer = db.Connect();
+    int jobsSeenAtWarning = -1;
+    const ErrorReporter::Handler previous = ErrorReporter::SetHandler([&](const ErrorReport&) {
+        jobsSeenAtWarning = observer->Execute("SELECT COUNT(*) FROM Jobs WHERE Name='Autumn'")->GetScalar(true).ToInt();
+    });
+    const bool created = failing->CreateJob(QStringLiteral("SQL:Autumn"), 0, JobProperties(), false);
+    ErrorReporter::SetHandler(previous);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(jobsSeenAtWarning, 1);
+}
 
 TEST_F(JobLifecycleDb, TheColourSpaceCheckFillsUnsetTypesAndTurnsThemOffWhenItFails) {
     auto checked = std::make_shared<ColorSpaceBackend>(connection, &document);

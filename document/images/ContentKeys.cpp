@@ -3,7 +3,10 @@
 #include "base/Base64.h"
 #include "imaging/Dib.h"
 
+#include <QImage>
+
 #include <algorithm>
+#include <vector>
 
 namespace {
 // What the bitmap asks of a processor: one read-write pass over 24-bit pixels.
@@ -25,14 +28,50 @@ void CBmpCalcKey::row(int, pmvImage::RowSpan span) {
     m_sawRows = true;
 }
 
+namespace {
+
+// Hands the processor every row of the picture as BGR bytes, top to bottom,
+// as the bitmap's own process run does, but read-only: the run writes every
+// row back into a fresh copy of the pixels, which for a large background
+// costs more than the digest. False for a pixel format the bitmap does not
+// keep.
+bool RunOverRows(const QImage& image, CBmpCalcKey& processor) {
+    const bool grey = image.format() == QImage::Format_Grayscale8;
+    if (!grey && image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        return false;
+    const int width = image.width();
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
+    for (int y = 0; y < image.height(); ++y) {
+        std::uint8_t* out = row.data();
+        if (grey) {
+            const uchar* in = image.constScanLine(y);
+            for (int x = 0; x < width; ++x, out += 3)
+                out[0] = out[1] = out[2] = in[x];
+        } else {
+            const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < width; ++x, out += 3) {
+                out[0] = static_cast<std::uint8_t>(qBlue(in[x]));
+                out[1] = static_cast<std::uint8_t>(qGreen(in[x]));
+                out[2] = static_cast<std::uint8_t>(qRed(in[x]));
+            }
+        }
+        processor.row(y, pmvImage::RowSpan{row.data(), row.size()});
+    }
+    return true;
+}
+
+} // namespace
+
 bool DigestBitmapRaster(const BitmapPtr& bitmap, Md5Context& context) {
     if (!bitmap || bitmap->isNull())
         return false;
     CBmpCalcKey processor(context);
-    try {
-        bitmap->process(processor, kProcessMode);
-    } catch (const pmvImage::Error&) {
-        return false;
+    if (!RunOverRows(bitmap->image(), processor)) {
+        try {
+            bitmap->process(processor, kProcessMode);
+        } catch (const pmvImage::Error&) {
+            return false;
+        }
     }
     return processor.SawRows();
 }

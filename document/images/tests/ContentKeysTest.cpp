@@ -52,6 +52,19 @@ TEST(ContentKeysTest, ABitmapsKeyIsTheUrlSafeDigestOfItsBgrRows) {
     EXPECT_EQ(CalcBackgroundKey(grey), KeyOfBgrRows(grey->image()));
 
     EXPECT_NE(CalcBackgroundKey(Picture(7, 5, qRgb(200, 100, 51))), key);
+
+    // The same rows as the bitmap's own process run digests, for each pixel
+    // format it keeps.
+    QImage alpha(6, 4, QImage::Format_ARGB32);
+    alpha.fill(qRgba(10, 20, 30, 128));
+    auto translucent = pmvImage::Dib::make();
+    translucent->attachBitmap(alpha);
+    for (const BitmapPtr& bitmap : {colour, grey, translucent}) {
+        QByteArray key;
+        const QByteArray digest = bitmap->pixelKey();
+        EncodeKey(key, reinterpret_cast<const unsigned char*>(digest.constData()));
+        EXPECT_EQ(CalcBackgroundKey(bitmap), QString::fromLatin1(key));
+    }
     EXPECT_EQ(CalcBackgroundKey(nullptr), QString());
     EXPECT_EQ(CalcBackgroundKey(pmvImage::Dib::make()), QString()); // no pixels, nothing to save
 }

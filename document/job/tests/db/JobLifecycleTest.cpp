@@ -4,6 +4,7 @@
 
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
+#include "base/sql/PreparedStmt.h"
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
 #include "document/job/ColorManagementSwitch.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace {
@@ -52,7 +54,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    ScopedReportCapture reports; // the colour-space warning of the image store stand-in
+    ScopedReportCapture reports; // warnings, kept off the screen
 };
 
 TEST_F(JobLifecycleDb, CreateJobStoresTheJobCopiesTheMostSpecificTemplatesAndAnnouncesIt) {
@@ -120,6 +122,34 @@ TEST_F(JobLifecycleDb, ANewJobGetsTheFirstWorkingSpaceWithoutAWarning) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageDefaultColors JOIN Jobs USING (JobID) WHERE Jobs.Name='Autumn' "
                     "AND ImageType IN (-2,-1) AND ColorSpace=1"),
               2);
+}
+
+TEST_F(JobLifecycleDb, AGraphicDefaultIsStoredInTheNewJobAndItsKeyBecomesTheFieldsValue) {
+    const QString graphics = folder.path() + QStringLiteral("/graphics");
+    ASSERT_TRUE(QDir().mkpath(graphics));
+    QImage crest(12, 8, QImage::Format_RGB32);
+    crest.fill(qRgb(150, 20, 20));
+    ASSERT_TRUE(crest.save(graphics + QStringLiteral("/crest.png"))); // found as "Crest.PNG"
+    connection->Execute("INSERT INTO Seasons (SeasonID,Code) VALUES (4,'S4')");
+    auto path = connection->Prepare("INSERT INTO Paths (SeasonID,Type,Path) VALUES (4,2,?)", 1);
+    path->BindValue(0, sql::Value::FromText(QStringLiteral("@") + graphics));
+    path->Execute();
+    connection->Execute("INSERT INTO Fields (SeasonID,FieldSet,Sequence,Name,Type,Value) VALUES "
+                        "(4,1,1,'Crest',6,'Crest'),(4,1,2,'Badge',6,'NoSuchFile'),(4,1,3,'Rolls',1,'12')");
+
+    JobProperties properties;
+    properties[QStringLiteral("Season")] = VARIANT::FromI4(4);
+    ASSERT_TRUE(backend->CreateJob(QStringLiteral("SQL:Crested"), 0, properties, false));
+    const QString key = Scalar("SELECT GraphicKey FROM Graphics").ToQString();
+    EXPECT_EQ(key.size(), 22);
+    EXPECT_EQ(Scalar("SELECT Source FROM Graphics").ToQString(), graphics + QStringLiteral("/crest.png"));
+    // A default whose file is missing leaves its field empty; later defaults
+    // are still written.
+    EXPECT_EQ(Scalar("SELECT GROUP_CONCAT(CONCAT(f.Name,'=',COALESCE(x.TextValue,x.IntegerValue)) ORDER BY f.Sequence) "
+                     "FROM JobExtras x JOIN Fields f USING (FieldID) JOIN Jobs j ON j.JobID=x.JobID WHERE j.Name='Crested'")
+                      .ToQString(),
+              QStringLiteral("Crest=") + key + QStringLiteral(",Rolls=12"));
+    EXPECT_EQ(backend->GetGraphic(key, false).Kind, ImagingObjectRef::BitmapKind);
 }
 
 TEST_F(JobLifecycleDb, CreateJobWithoutAReferenceWritesNothing) {

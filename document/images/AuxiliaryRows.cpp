@@ -28,8 +28,8 @@ void ReplaceAuxiliaryPicture(AuxiliaryStore& store, const AuxiliaryPictureTable&
 
 bool ReadAuxiliaryPicture(AuxiliaryStore& store, const AuxiliaryPictureTable& table, const QString& id,
                           const QByteArray& columns, QList<sql::Value>& row) {
-    auto select = store.Prepare(QByteArray("SELECT ") + columns + " FROM " + table.table + " WHERE " +
-                                table.idColumn + "=? ORDER BY " + table.rowId + " DESC LIMIT 1");
+    auto select = store.Prepare(QByteArray("SELECT ") + columns + " FROM " + table.table + " WHERE " + table.idColumn +
+                                "=? ORDER BY " + table.rowId + " DESC LIMIT 1");
     select->BindValue(0, sql::Value::FromTextOrNull(id));
     auto result = select->Execute();
     if (!result->Next())

@@ -13,8 +13,9 @@ BitmapPtr CTheDocument::GetBackgroundImage(const QString& backgroundId, OnError&
         } catch (const CMyException& error) {
             if (error.GetHResult() != E_CANNOT_FIND_IMAGE_FILE && error.GetHResult() != E_CANNOT_OPEN_IMAGE_FILE)
                 throw;
-            const QString message = QCoreApplication::translate("CTheDocument", "Cannot access background image file %1")
-                                            .arg(Backend().GetBackgroundCode(backgroundId));
+            const QString message =
+                    QCoreApplication::translate("CTheDocument", "Cannot access background image file %1")
+                            .arg(Backend().GetBackgroundCode(backgroundId));
             if (!policy.Retry(message))
                 return nullptr;
         }

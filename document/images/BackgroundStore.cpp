@@ -63,8 +63,9 @@ const std::map<QString, QString>& ImageResourceStore::GetKeyMap(ContentKeyMap& m
 
 QString ImageResourceStore::AddBackgroundData(const QString& key, const QString& code, const QString& source,
                                               const QByteArray& image) {
-    auto insert = m_statements->Prepare("INSERT INTO Backgrounds (BackgroundKey,JobID,Image,Code,Source) VALUES "
-                                        "(?,?,?,?,?) ON DUPLICATE KEY UPDATE BackgroundID=LAST_INSERT_ID(BackgroundID)");
+    auto insert =
+            m_statements->Prepare("INSERT INTO Backgrounds (BackgroundKey,JobID,Image,Code,Source) VALUES "
+                                  "(?,?,?,?,?) ON DUPLICATE KEY UPDATE BackgroundID=LAST_INSERT_ID(BackgroundID)");
     storesql::BindAll(*insert, {sql::Value::FromTextOrNull(key), sql::Value(JobId()), BlobOrNull(image),
                                 storesql::Text(code), sql::Value::FromTextOrNull(source)});
     insert->Execute();

@@ -64,8 +64,8 @@ void ImageResourceStore::StoreColorEntry(const ColorEntry& entry, int imageType)
             auto insert = m_statements->Prepare(
                     "INSERT INTO ColorProfiles (JobID,ColorProfileKey,Image) VALUES (?,?,?) ON DUPLICATE KEY UPDATE "
                     "ColorProfileID=LAST_INSERT_ID(ColorProfileID)");
-            storesql::BindAll(*insert, {sql::Value(JobId()), sql::Value::FromAnsi(key),
-                                        sql::Value::FromBlob(entry.Profile)});
+            storesql::BindAll(*insert,
+                              {sql::Value(JobId()), sql::Value::FromAnsi(key), sql::Value::FromBlob(entry.Profile)});
             insert->Execute();
             profileId = sql::Value::FromText(LastInsertIdText(*m_statements));
         }

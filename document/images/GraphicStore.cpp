@@ -84,11 +84,11 @@ QString ImageResourceStore::AddGraphic(const GraphicInfo& graphic, const QString
             "INSERT INTO Graphics (GraphicKey,JobID,Bitmap,Vector,MaskColor,MaskBitmap,Name,Source) VALUES "
             "(?,?,?,?,?,?,?,?) ON DUPLICATE KEY UPDATE GraphicID=LAST_INSERT_ID(GraphicID),Name=VALUES(Name),"
             "Source=VALUES(Source)");
-    storesql::BindAll(*insert, {sql::Value::FromText(key), sql::Value(JobId()), BlobOrNull(bitmapBytes),
-                                BlobOrNull(vectorBytes),
-                                graphic.MaskColor == kNoMaskColor ? sql::Value() : sql::Value(graphic.MaskColor),
-                                BlobOrNull(maskBytes), storesql::Text(path.isEmpty() ? QString() : GetFileBaseName(path)),
-                                storesql::Text(path)});
+    storesql::BindAll(*insert,
+                      {sql::Value::FromText(key), sql::Value(JobId()), BlobOrNull(bitmapBytes), BlobOrNull(vectorBytes),
+                       graphic.MaskColor == kNoMaskColor ? sql::Value() : sql::Value(graphic.MaskColor),
+                       BlobOrNull(maskBytes), storesql::Text(path.isEmpty() ? QString() : GetFileBaseName(path)),
+                       storesql::Text(path)});
     insert->Execute();
     const QString id = LastInsertIdText(*m_statements);
 
@@ -106,9 +106,9 @@ QString ImageResourceStore::AddGraphic(const GraphicInfo& graphic, const QString
             if (full.isEmpty() && vectorBytes.isEmpty() && mask.isEmpty())
                 ReplaceAuxiliaryPicture(*store, kAuxiliaryGraphics, id, "Filename,Bitmap,Vector,Mask", {});
             else
-                ReplaceAuxiliaryPicture(*store, kAuxiliaryGraphics, id, "Filename,Bitmap,Vector,Mask",
-                                        {storesql::Text(QString()), BlobOrNull(full), BlobOrNull(vectorBytes),
-                                         BlobOrNull(mask)});
+                ReplaceAuxiliaryPicture(
+                        *store, kAuxiliaryGraphics, id, "Filename,Bitmap,Vector,Mask",
+                        {storesql::Text(QString()), BlobOrNull(full), BlobOrNull(vectorBytes), BlobOrNull(mask)});
         }
     }
     return key;

@@ -75,10 +75,10 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       DetailStore(m_storeContext), FolderStore(m_storeContext), FamilyStore(m_storeContext),
       SubjectStore(m_storeContext), AspectRatioStore(m_storeContext), CompositeStore(m_storeContext),
       GroupPageStore(m_storeContext), ImageStore(m_storeContext), ImageResourceStore(m_storeContext),
-      m_statements(&m_storeContext.Statements()),
-      m_jobId(m_storeContext.Scope().JobID), m_accountId(m_storeContext.Scope().AccountID),
-      m_workspaceId(m_storeContext.Scope().WorkspaceID), m_seasonId(m_storeContext.Scope().SeasonID),
-      m_offerId(m_storeContext.Scope().OfferID), m_isPrimaryImageFirst(GetWorkstationOptions().PrimaryIsFirst),
+      m_statements(&m_storeContext.Statements()), m_jobId(m_storeContext.Scope().JobID),
+      m_accountId(m_storeContext.Scope().AccountID), m_workspaceId(m_storeContext.Scope().WorkspaceID),
+      m_seasonId(m_storeContext.Scope().SeasonID), m_offerId(m_storeContext.Scope().OfferID),
+      m_isPrimaryImageFirst(GetWorkstationOptions().PrimaryIsFirst),
       m_monitorMismatched(GetWorkstationOptions().MonitorMismatched) {
     if (!m_statements->SharedConnection())
         throw CMyException(E_POINTER, QStringLiteral("The job back-end needs a database connection"));

@@ -215,7 +215,9 @@ public:
 
     // ---- Backgrounds, masks, graphics, colour spaces (images/ImageResourceStore.h)
     // The store's graphics over the base's files.
-    GraphicInfo GetGraphic(const QString& name, bool full) override { return ImageResourceStore::GetGraphic(name, full); }
+    GraphicInfo GetGraphic(const QString& name, bool full) override {
+        return ImageResourceStore::GetGraphic(name, full);
+    }
     QString FindGraphicFile(const QString& name) override { return ImageResourceStore::FindGraphicFile(name); }
 
 protected:

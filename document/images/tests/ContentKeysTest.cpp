@@ -114,10 +114,14 @@ TEST(ContentKeysTest, StoredPathsAndCodeFileNames) {
         bool full;
         const char* fileName;
     } cases[] = {
-            {"C:\\bg\\sky.jpg", true, "sky.jpg"}, {"\\\\server\\share\\a.png", true, "a.png"},
-            {"/srv/bg/a.png", true, "a.png"},     {"//srv/a.png", true, "a.png"},
-            {"C:sky.jpg", false, "sky.jpg"},      {"bg/sky.jpg", false, "sky.jpg"},
-            {"sky", false, "sky"},                {"ab", false, "ab"},
+            {"C:\\bg\\sky.jpg", true, "sky.jpg"},
+            {"\\\\server\\share\\a.png", true, "a.png"},
+            {"/srv/bg/a.png", true, "a.png"},
+            {"//srv/a.png", true, "a.png"},
+            {"C:sky.jpg", false, "sky.jpg"},
+            {"bg/sky.jpg", false, "sky.jpg"},
+            {"sky", false, "sky"},
+            {"ab", false, "ab"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -163,7 +167,8 @@ TEST(ContentKeysTest, GraphicFilesAreFoundUnderTheFourExtensionsAndReadAsBitmapO
     EXPECT_EQ(FindGraphicFileIn(QStringLiteral("../") + QDir(dir.path()).dirName() + QStringLiteral("/x"),
                                 {dir.filePath(QStringLiteral("inner"))}),
               QString());
-    EXPECT_EQ(FindGraphicFileIn(dir.filePath(QStringLiteral("junk.png")), {}), dir.filePath(QStringLiteral("junk.png")));
+    EXPECT_EQ(FindGraphicFileIn(dir.filePath(QStringLiteral("junk.png")), {}),
+              dir.filePath(QStringLiteral("junk.png")));
 }
 
 TEST(ContentKeysTest, TheAbortRetryIgnorePolicyFollowsThePrompt) {

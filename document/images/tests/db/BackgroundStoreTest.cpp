@@ -50,7 +50,8 @@ TEST_F(BackgroundStoreDb, TheSameBitmapTwiceIsOneRowAndTheSecondAddRunsNoStateme
 
     const int executed = SessionCounter("Com_stmt_execute");
     const int selected = SessionCounter("Com_select");
-    EXPECT_EQ(backend->AddBackground(Picture(640, 480, qRgb(90, 160, 230)), QStringLiteral("Other.jpg"), QString()), id);
+    EXPECT_EQ(backend->AddBackground(Picture(640, 480, qRgb(90, 160, 230)), QStringLiteral("Other.jpg"), QString()),
+              id);
     EXPECT_EQ(SessionCounter("Com_stmt_execute"), executed);
     EXPECT_EQ(SessionCounter("Com_select"), selected);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Backgrounds"), 2);
@@ -60,7 +61,8 @@ TEST_F(BackgroundStoreDb, TheSameBitmapTwiceIsOneRowAndTheSecondAddRunsNoStateme
     const BitmapPtr reduced = backend->GetBackgroundBitmap(id, static_cast<int>(BackgroundBitmapForm::Source));
     ASSERT_TRUE(reduced);
     EXPECT_LE(reduced->width() * reduced->height() * 3, 0x80000);
-    const QString rows = QStringLiteral("SELECT ExtBackgroundID||':'||Filename FROM Backgrounds WHERE ExtBackgroundID=") + id;
+    const QString rows =
+            QStringLiteral("SELECT ExtBackgroundID||':'||Filename FROM Backgrounds WHERE ExtBackgroundID=") + id;
     EXPECT_EQ(Sqlite(store, rows), id + QStringLiteral(":Sky.jpg"));
     const BitmapPtr full = backend->GetBackgroundImage(id);
     ASSERT_TRUE(full);
@@ -82,7 +84,8 @@ TEST_F(BackgroundStoreDb, AnEmptyKeyIsStoredAsNullAndNeverShared) {
     EXPECT_TRUE(backend->GetBackgroundKeys().empty());
 
     // Two pictures under one given key: the first keeps it.
-    const QString given = backend->AddBackground(Picture(8, 8, qRgb(1, 1, 1)), QStringLiteral("a"), QStringLiteral("K"));
+    const QString given =
+            backend->AddBackground(Picture(8, 8, qRgb(1, 1, 1)), QStringLiteral("a"), QStringLiteral("K"));
     EXPECT_EQ(backend->AddBackground(Picture(8, 8, qRgb(2, 2, 2)), QStringLiteral("b"), QStringLiteral("K")), given);
     EXPECT_EQ(backend->GetBackgroundCode(given), QStringLiteral("a"));
 }
@@ -106,8 +109,8 @@ TEST_F(BackgroundStoreDb, BitmapFormsAndMissingRows) {
 TEST_F(BackgroundStoreDb, RetryReadsTheStoreAndFilesAgainAndIgnoreGivesNone) {
     backend->ResetAuxiliaryState(); // a job without an auxiliary store: the full picture is a file
     const QString folder = AddJobFolder(JobPathBackgrounds, QStringLiteral("backgrounds"));
-    const QString id = backend->AddBackground(Picture(30, 20, qRgb(9, 9, 9)), QStringLiteral("C:\\old\\Meadow.png"),
-                                              QString());
+    const QString id =
+            backend->AddBackground(Picture(30, 20, qRgb(9, 9, 9)), QStringLiteral("C:\\old\\Meadow.png"), QString());
     QStringList messages;
     ErrorPromptRunner().Set([&](const QString& message) {
         messages << message;
@@ -122,7 +125,8 @@ TEST_F(BackgroundStoreDb, RetryReadsTheStoreAndFilesAgainAndIgnoreGivesNone) {
     EXPECT_TRUE(found);
     EXPECT_EQ(messages, QStringList{QStringLiteral("Cannot access background image file C:\\old\\Meadow.png")});
 
-    const QString missing = backend->AddBackground(Picture(3, 3, qRgb(1, 2, 3)), QStringLiteral("Nowhere.png"), QString());
+    const QString missing =
+            backend->AddBackground(Picture(3, 3, qRgb(1, 2, 3)), QStringLiteral("Nowhere.png"), QString());
     EXPECT_FALSE(document.GetBackgroundImage(missing, policy));
     EXPECT_EQ(messages.size(), 2);
     OnErrorIgnore ignore;

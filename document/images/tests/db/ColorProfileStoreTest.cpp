@@ -87,8 +87,8 @@ TEST_F(ColorProfileDb, FreeProfilesRoundTripByteForByteInChunks) {
     out.write(srgb.bytes);
     out.close();
     QProcess transicc;
-    transicc.start(QStringLiteral("transicc"), {QStringLiteral("-i"), written, QStringLiteral("-o"),
-                                                QStringLiteral("*Lab"), QStringLiteral("-n")});
+    transicc.start(QStringLiteral("transicc"),
+                   {QStringLiteral("-i"), written, QStringLiteral("-o"), QStringLiteral("*Lab"), QStringLiteral("-n")});
     transicc.write("255 255 255\n");
     transicc.closeWriteChannel();
     ASSERT_TRUE(transicc.waitForFinished(30000));

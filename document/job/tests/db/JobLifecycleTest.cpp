@@ -146,7 +146,8 @@ TEST_F(JobLifecycleDb, AGraphicDefaultIsStoredInTheNewJobAndItsKeyBecomesTheFiel
     // A default whose file is missing leaves its field empty; later defaults
     // are still written.
     EXPECT_EQ(Scalar("SELECT GROUP_CONCAT(CONCAT(f.Name,'=',COALESCE(x.TextValue,x.IntegerValue)) ORDER BY f.Sequence) "
-                     "FROM JobExtras x JOIN Fields f USING (FieldID) JOIN Jobs j ON j.JobID=x.JobID WHERE j.Name='Crested'")
+                     "FROM JobExtras x JOIN Fields f USING (FieldID) JOIN Jobs j ON j.JobID=x.JobID WHERE "
+                     "j.Name='Crested'")
                       .ToQString(),
               QStringLiteral("Crest=") + key + QStringLiteral(",Rolls=12"));
     EXPECT_EQ(backend->GetGraphic(key, false).Kind, ImagingObjectRef::BitmapKind);

@@ -46,6 +46,27 @@ TEST_F(MaskStoreDb, TheSamePictureTwiceWritesOnceAndTheAuxiliaryFileKeepsOneRowP
     EXPECT_LE(reduced->width() * reduced->height(), 0x20000);
 }
 
+TEST_F(MaskStoreDb, AFileWrittenWithDuplicateRowsReadsItsNewestAndAMissingPictureWritesNoRow) {
+    const QString store = AttachPrivateStore();
+    const QString older = m_dir.filePath(QStringLiteral("older.png"));
+    const QString newer = m_dir.filePath(QStringLiteral("newer.png"));
+    Picture(10, 10, 0, QImage::Format_Grayscale8)->saveFile(older, pmvImage::FormatPng);
+    Picture(30, 10, 0, QImage::Format_Grayscale8)->saveFile(newer, pmvImage::FormatPng);
+    // What earlier programs left behind: REPLACE INTO added a row each time.
+    ASSERT_EQ(Sqlite(store, QStringLiteral("INSERT INTO Masks (ExtMaskID,Filename,Image) VALUES "
+                                           "(77,'a',readfile('%1')),(77,'b',readfile('%2'))")
+                                    .arg(older, newer)),
+              QString());
+    const BitmapPtr read = backend->GetMaskImage(QStringLiteral("77"), 0, true);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->width(), 30);
+
+    const QString none = backend->AddMask(pmvImage::Dib::make(), QStringLiteral("empty"));
+    EXPECT_FALSE(none.isEmpty());
+    EXPECT_EQ(Sqlite(store, QStringLiteral("SELECT COUNT(*) FROM Masks WHERE ExtMaskID=") + none),
+              QStringLiteral("0"));
+}
+
 TEST_F(MaskStoreDb, TextsAloneAreNotCachedAndPicturesTurnPerOrientation) {
     const QString id = backend->AddMask(Picture(40, 20, 255, QImage::Format_Grayscale8), QStringLiteral("B"));
     backend->AddMask(Picture(30, 20, 1, QImage::Format_Grayscale8), QStringLiteral("A"));

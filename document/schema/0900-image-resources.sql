@@ -76,4 +76,5 @@ CREATE TABLE ImageDefaultColors (
   PRIMARY KEY (JobID, ImageType),
   CONSTRAINT ImageDefaultColors_Job FOREIGN KEY (JobID) REFERENCES Jobs (JobID) ON DELETE CASCADE,
   CONSTRAINT ImageDefaultColors_Profile FOREIGN KEY (ColorProfileID) REFERENCES ColorProfiles (ColorProfileID)
+    ON DELETE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

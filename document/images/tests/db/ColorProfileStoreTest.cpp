@@ -121,6 +121,10 @@ TEST_F(ColorProfileDb, OneProfileForTwoTypesIsOneRowAndExactChunkSizes) {
     EXPECT_TRUE(backend->WriteColorProfile(none, -2));
     EXPECT_TRUE(none.chunks.isEmpty());
     EXPECT_EQ(FreshBackend()->GetColorSpace(-2), kColorSpaceNotSet);
+
+    // Everything goes with the job.
+    connection->Execute("DELETE FROM Jobs WHERE JobID=" + QByteArray::number(jobId));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ColorProfiles") + Count("SELECT COUNT(*) FROM ImageDefaultColors"), 0);
 }
 
 TEST_F(ColorProfileDb, NoColourSpaceSurvivesAReopenAndNotSetCannotBeStored) {

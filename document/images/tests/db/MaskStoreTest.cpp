@@ -63,8 +63,7 @@ TEST_F(MaskStoreDb, AFileWrittenWithDuplicateRowsReadsItsNewestAndAMissingPictur
 
     const QString none = backend->AddMask(pmvImage::Dib::make(), QStringLiteral("empty"));
     EXPECT_FALSE(none.isEmpty());
-    EXPECT_EQ(Sqlite(store, QStringLiteral("SELECT COUNT(*) FROM Masks WHERE ExtMaskID=") + none),
-              QStringLiteral("0"));
+    EXPECT_EQ(Sqlite(store, QStringLiteral("SELECT COUNT(*) FROM Masks WHERE ExtMaskID=") + none), QStringLiteral("0"));
 }
 
 TEST_F(MaskStoreDb, TextsAloneAreNotCachedAndPicturesTurnPerOrientation) {

@@ -8,6 +8,7 @@
 #include "document/ObjectRef.h"
 #include "document/subjects/SubjectSort.h"
 #include "document/TheDocumentImpl.h"
+#include "document/images/OnError.h"
 
 #include <QObject>
 
@@ -138,6 +139,19 @@ public:
     BitmapPtr RenderImage(const QString& id) { return Backend().RenderImage(id); }
     QSize GetImageSize(const QString& id, bool rendered) { return Backend().GetImageSize(id, rendered); }
     int GetColorSpace(int imageType) { return Backend().GetColorSpace(imageType); }
+
+    // Backgrounds, masks and colour profiles.
+    QString GetBackgroundCode(const QString& id) { return Backend().GetBackgroundCode(id); }
+    QString FindBackgroundKey(const QString& key) { return Backend().FindBackgroundKey(key); }
+    BitmapPtr GetBackgroundBitmap(const QString& id, int form) { return Backend().GetBackgroundBitmap(id, form); }
+    // The full picture; a file that cannot be found or read goes to the
+    // policy, which may try again (images/BackgroundImageRetry.cpp). None when
+    // it gives up.
+    BitmapPtr GetBackgroundImage(const QString& id, OnError& policy);
+    BitmapPtr GetImageMaskBitmap(const QString& id, bool full) { return Backend().GetImageMaskBitmap(id, full); }
+    bool WriteColorProfile(ColorProfile::ProfileStream& writer, int imageType) {
+        return Backend().WriteColorProfile(writer, imageType);
+    }
 
     // Customers.
     CustomerRecord GetCustomer(const QString& id) { return Backend().GetCustomer(id); }

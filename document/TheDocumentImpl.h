@@ -11,6 +11,7 @@
 #include "document/folders/FolderOps.h"
 #include "document/composites/GroupPageOps.h"
 #include "document/images/ImageOps.h"
+#include "document/images/ImageResourceOps.h"
 #include "document/job/JobCoreOps.h"
 #include "document/orders/OrderOps.h"
 #include "document/subjects/SubjectOps.h"
@@ -24,6 +25,7 @@ class CTheDocumentImpl : public QObject,
                          public virtual JobCoreOps,
                          public virtual DetailOps,
                          public virtual ImageOps,
+                         public virtual ImageResourceOps,
                          public virtual FolderOps,
                          public virtual SubjectOps,
                          public virtual FamilyOps,
@@ -50,7 +52,10 @@ public:
     // Default bodies (the job operations' defaults are the job stores' or,
     // in tests, JobCoreOpsStub's).
     bool SaveJobAs(const QString&) override { return false; }
-    GraphicInfo LookupGraphic(const QString&, bool) override { return GraphicInfo(); }
+    // Graphics straight from files (images/GraphicFiles.cpp): a full path
+    // only, as this back-end has no graphic folders.
+    GraphicInfo GetGraphic(const QString& name, bool full) override;
+    QString FindGraphicFile(const QString& name) override;
 
     // Nested freeze: FileFreezeEvent when the depth leaves 0, FileUnfreezeEvent
     // (and true) when it returns to 0.

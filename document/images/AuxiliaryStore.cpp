@@ -63,6 +63,10 @@ std::unique_ptr<sql::PreparedStmt> SqliteAuxiliary::Prepare(const QByteArray& sq
     return std::make_unique<StoreStatement>(m_connection, m_connection->Prepare(sql, -1));
 }
 
+sql::Server& SqliteAuxiliary::Connection() {
+    return *m_connection;
+}
+
 MysqlAuxiliary::MysqlAuxiliary(std::shared_ptr<sql::Server> connection, const QString& databaseName)
     : m_connection(std::move(connection)), m_databaseName(databaseName) {}
 

@@ -30,6 +30,8 @@ public:
     // store object. Errors are the driver's (sql::Sqlite::Error,
     // sql::MySql::Error).
     virtual std::unique_ptr<sql::PreparedStmt> Prepare(const QByteArray& sql) = 0;
+    // The store's connection, for its transactions.
+    virtual sql::Server& Connection() = 0;
 };
 
 // The private SQLite file.
@@ -41,6 +43,7 @@ public:
     bool IsPrivateFile() const override { return true; }
     // The text as given.
     std::unique_ptr<sql::PreparedStmt> Prepare(const QByteArray& sql) override;
+    sql::Server& Connection() override;
 
 private:
     std::shared_ptr<sql::Sqlite> m_connection;
@@ -55,6 +58,7 @@ public:
     bool IsPrivateFile() const override { return false; }
     // The text rewritten for the shared database (RewriteStatement).
     std::unique_ptr<sql::PreparedStmt> Prepare(const QByteArray& sql) override;
+    sql::Server& Connection() override { return *m_connection; }
 
     const QString& DatabaseName() const { return m_databaseName; }
 

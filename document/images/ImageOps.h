@@ -2,8 +2,7 @@
 // Job back-end operations of the image store: the job's images listed by
 // type and number, their cached records and what each holds, look-ups by
 // key, global id and name, the bitmaps (thumbnail, draft copy, original,
-// file) and the working bitmap, sizes and draft sizes, colour spaces,
-// graphics, matches and poses. Images are named by their reference, the
+// file) and the working bitmap, sizes and draft sizes, matches and poses. Images are named by their reference, the
 // ImageID as decimal text.
 #include "document/images/AuxiliaryState.h"
 #include "document/images/ImageRecord.h"
@@ -118,13 +117,6 @@ public:
     // Installs (or, with an empty one, removes) the provider; empties the
     // working-bitmap cache.
     virtual void SetChromaKeyProvider(ChromaKeyProvider provider) = 0;
-
-    virtual int GetColorSpace(int imageType) = 0;
-    virtual bool SetColorSpace(int colorSpace, int imageType) = 0;
-
-    // A graphic of the job by its code; an empty record (kind NoGraphic) when
-    // the code names none. The base answers none.
-    virtual GraphicInfo LookupGraphic(const QString& code, bool print) = 0;
 
     virtual ImageMatchInfo GetMatchInfo(const QString& imageId) = 0;
     virtual IdList GetFolderMatchedImages(const QString& folderId) = 0;

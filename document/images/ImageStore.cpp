@@ -1,5 +1,5 @@
 // The image store: construction and the operations of later image Parts
-// that are not built yet (colour spaces, matches, poses, display names):
+// that are not built yet (matches, poses, display names):
 // queries answer empty and changes throw CMyException E_NOTIMPL, so nothing
 // is ever lost silently.
 #include "document/images/ImageStore.h"
@@ -15,14 +15,6 @@ ImageStore::ImageStore(StoreContext& context) : SqlStore(context), m_workingBitm
 
 QString ImageStore::GetImageDisplayName(const QString&) {
     return {};
-}
-
-int ImageStore::GetColorSpace(int) {
-    return {};
-}
-
-bool ImageStore::SetColorSpace(int, int) {
-    throw CMyException(E_NOTIMPL, QStringLiteral("SetColorSpace is not available yet"));
 }
 
 ImageMatchInfo ImageStore::GetMatchInfo(const QString&) {

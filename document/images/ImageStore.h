@@ -89,8 +89,6 @@ public:
     const ImageCache& WorkingBitmaps() const { return m_workingBitmaps; }
 
     // ---- Not built yet (later stores) --------------------------------------------------
-    int GetColorSpace(int imageType) override;
-    bool SetColorSpace(int colorSpace, int imageType) override;
     ImageMatchInfo GetMatchInfo(const QString& imageId) override;
     IdList GetFolderMatchedImages(const QString& folderId) override;
     IdList GetSubjectMatchedImages(const QString& subjectId) override;

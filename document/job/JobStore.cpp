@@ -17,11 +17,13 @@
 #include "base/sql/Value.h"
 #include "document/details/DetailOps.h"
 #include "document/images/ImageOps.h"
+#include "document/images/ImageResourceOps.h"
 #include "document/job/ColorManagementSwitch.h"
 #include "document/job/JobCoreHost.h"
 #include "document/job/JobLookup.h"
 #include "document/DocumentEvents.h"
 #include "document/FreezeGuard.h"
+#include "document/images/GraphicFiles.h"
 #include "document/images/SharedAuxiliaryRows.h"
 #include "document/job/JobName.h"
 #include "document/job/JobReference.h"
@@ -94,18 +96,35 @@ void FireJobLoadedEvents(const std::function<void(Event&)>& fire, Event& loaded,
     }
 }
 
+// The picture a graphic field's default names, stored in the job; its key,
+// empty when no file is found or it cannot be read.
+QString StoreDefaultGraphic(ImageResourceOps& resources, const QString& name) {
+    const QString path = FindGraphicFileAnyExtension(
+            name, [&resources](const QString& candidate) { return resources.FindGraphicFile(candidate); });
+    if (path.isEmpty())
+        return QString();
+    const GraphicInfo graphic = ReadGraphicFile(path, name, "graphic/");
+    if (graphic.Kind == ImagingObjectRef::NoGraphic)
+        return QString();
+    return resources.AddGraphic(graphic, path);
+}
+
 // The defaults of the job-level detail fields become the new job's values.
-void WriteDetailDefaults(DetailOps& details) {
+void WriteDetailDefaults(DetailOps& details, ImageResourceOps& resources) {
     const DetailsFields fields = details.GetDetailFieldSets().File;
     for (int i = 0; i < fields.GetCount(); ++i) {
         const DetailField& field = fields.GetAt(i);
         if (field.Value.isEmpty())
             continue;
-        // A graphic default names a file that the image store turns into a job
-        // graphic; until that store exists no graphic can be made, which ends
-        // the defaults here.
-        if (field.Type == DetailTypeKey)
-            break;
+        // A graphic default names a picture file: the job stores the picture
+        // and the field holds its key. A default whose file is missing or
+        // unreadable leaves the field empty.
+        if (field.Type == DetailTypeKey) {
+            const QString key = StoreDefaultGraphic(resources, field.Value);
+            if (!key.isEmpty())
+                details.SetJobDetail(field.Key, VARIANT::FromBstr(key));
+            continue;
+        }
         details.SetJobDetail(field.Key, CoerceDetailValue(VARIANT::FromBstr(field.Value), field.Type));
     }
 }
@@ -277,7 +296,7 @@ QString JobStore::LoadNewJob(bool reloadTemplates) {
 
     m_job.IsOpen = true;
     m_job.IsReadOnly = false;
-    WriteDetailDefaults(m_context.Details());
+    WriteDetailDefaults(m_context.Details(), m_context.ImageResources());
     return colorSpaceWarning;
 }
 
@@ -385,17 +404,17 @@ QString JobStore::CheckColorSpacesQuietly(bool force) {
     try {
         for (int imageType : imageTypes) {
             writing = false;
-            if (force || m_context.Images().GetColorSpace(imageType) == 0) {
+            if (force || m_context.ImageResources().GetColorSpace(imageType) == 0) {
                 writing = true;
-                m_context.Images().SetColorSpace(1, imageType);
+                m_context.ImageResources().SetColorSpace(1, imageType);
             }
         }
     } catch (...) {
         if (!force) {
             try {
                 for (int imageType : imageTypes) {
-                    if (m_context.Images().GetColorSpace(imageType) == 0)
-                        m_context.Images().SetColorSpace(-1, imageType);
+                    if (m_context.ImageResources().GetColorSpace(imageType) == 0)
+                        m_context.ImageResources().SetColorSpace(-1, imageType);
                 }
             } catch (...) {
                 // the warning below says colour management is off; nothing more to do
@@ -514,7 +533,7 @@ void JobStore::ResetJobState() {
     else
         m_core.CancelDeferredWrites();
 
-    // The core's auxiliary binding and caches, then each store's own caches
+    // The core's auxiliary binding, then each store's own caches
     // (this store's code/description texts and lifecycle state among them).
     m_core.ResetCoreJobState();
     m_context.ResetStores();

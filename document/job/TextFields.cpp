@@ -93,15 +93,14 @@ bool CTheDocumentImpl::GetFileField(const QString& field, VARIANT& result, int k
 namespace {
 
 // A graphic's page object as holder content; false when the graphic has
-// none. The page object receives the content key of a copy of the record
-// (the cached record keeps its own key).
+// none. Printing (flag 0x10) asks for the full picture. The page object
+// receives the record's object key, which names it in the render caches.
 bool GraphicObject(CTheDocumentImpl& backend, const QString& code, int flags, VARIANT& result, bool& found) {
-    const GraphicInfo graphic = backend.LookupGraphic(code, (flags & 0x10) != 0);
+    const GraphicInfo graphic = backend.GetGraphic(code, (flags & 0x10) != 0);
     found = graphic.Kind != ImagingObjectRef::NoGraphic;
     if (!found || !graphic.View)
         return false;
-    GraphicInfo copy(graphic);
-    const ContentKey& key = copy.ComputeKey();
+    const ContentKey& key = graphic.Key;
     if (!ImagingObjectRef::IsZero(key))
         graphic.View->setKey(QByteArray(reinterpret_cast<const char*>(key.data()), static_cast<int>(key.size())));
     result = VARIANT::FromUnknown(graphic.View);

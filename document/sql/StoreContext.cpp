@@ -40,6 +40,10 @@ ImageOps& StoreContext::Images() const {
     return m_backend;
 }
 
+ImageResourceOps& StoreContext::ImageResources() const {
+    return m_backend;
+}
+
 OrderOps& StoreContext::Orders() const {
     return m_backend;
 }

@@ -29,6 +29,7 @@ class FamilyOps;
 class FolderOps;
 class GroupPageOps;
 class ImageOps;
+class ImageResourceOps;
 class JobCoreOps;
 class OrderOps;
 class StatementCache;
@@ -87,6 +88,7 @@ public:
     SubjectOps& Subjects() const;
     FamilyOps& Families() const;
     ImageOps& Images() const;
+    ImageResourceOps& ImageResources() const;
     OrderOps& Orders() const;
     CompositeOps& Composites() const;
     GroupPageOps& GroupPages() const;

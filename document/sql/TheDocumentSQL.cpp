@@ -73,11 +73,11 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       DetailStore(m_storeContext), FolderStore(m_storeContext), FamilyStore(m_storeContext),
       SubjectStore(m_storeContext), JobStore(m_storeContext, *this), JobReferenceStore(m_storeContext),
       PackSetStore(m_storeContext), AspectRatioStore(m_storeContext), CompositeStore(m_storeContext),
-      GroupPageStore(m_storeContext), ImageStore(m_storeContext), m_statements(&m_storeContext.Statements()),
-      m_jobId(m_storeContext.Scope().JobID), m_accountId(m_storeContext.Scope().AccountID),
-      m_workspaceId(m_storeContext.Scope().WorkspaceID), m_seasonId(m_storeContext.Scope().SeasonID),
-      m_offerId(m_storeContext.Scope().OfferID), m_monitorMismatched(GetWorkstationOptions().MonitorMismatched),
-      m_backgroundBitmaps(kBackgroundCacheEntries), m_backgroundImages(kBackgroundCacheEntries) {
+      GroupPageStore(m_storeContext), ImageStore(m_storeContext), ImageResourceStore(m_storeContext),
+      m_statements(&m_storeContext.Statements()), m_jobId(m_storeContext.Scope().JobID),
+      m_accountId(m_storeContext.Scope().AccountID), m_workspaceId(m_storeContext.Scope().WorkspaceID),
+      m_seasonId(m_storeContext.Scope().SeasonID), m_offerId(m_storeContext.Scope().OfferID),
+      m_monitorMismatched(GetWorkstationOptions().MonitorMismatched) {
     if (!m_statements->SharedConnection())
         throw CMyException(E_POINTER, QStringLiteral("The job back-end needs a database connection"));
     // The core's own queued writes, match changes before image edits.
@@ -140,8 +140,7 @@ void CTheDocumentSQL::ReleaseProcessedImages() {
 }
 
 void CTheDocumentSQL::PurgeObjectCaches() {
-    m_printGraphics.Purge();
-    m_auxiliaryMasks.Clear();
+    PurgeFullPictures();
 }
 
 // ---------------------------------------------------------------------------
@@ -216,12 +215,6 @@ void CTheDocumentSQL::Freeze(int mode) {
 
 void CTheDocumentSQL::ResetCoreJobState() {
     ResetAuxiliaryState();
-    m_backgroundBitmaps.RemoveAll();
-    m_backgroundImages.RemoveAll();
-    m_graphics.Purge();
-    m_printGraphics.Purge();
-    m_masks.Clear();
-    m_auxiliaryMasks.Clear();
 }
 
 void CTheDocumentSQL::KeepAuxiliaryName(const QString& name) {

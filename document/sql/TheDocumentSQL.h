@@ -15,6 +15,7 @@
 #include "document/families/FamilyStore.h"
 #include "document/folders/FolderStore.h"
 #include "document/images/ImageStore.h"
+#include "document/images/ImageResourceStore.h"
 #include "document/job/AspectRatioStore.h"
 #include "document/job/JobCoreHost.h"
 #include "document/job/JobReferenceStore.h"
@@ -61,7 +62,8 @@ class CTheDocumentSQL : public CTheDocumentImpl,
                         public AspectRatioStore,
                         public CompositeStore,
                         public GroupPageStore,
-                        public ImageStore {
+                        public ImageStore,
+                        public ImageResourceStore {
     Q_OBJECT
 
 public:
@@ -110,9 +112,19 @@ public:
     // The rest of the image operations are ImageStore's (images/ImageStore.h).
     ImageSizes GetImageSizes(int imageType) override;
 
+    // ---- Backgrounds, masks, graphics, colour spaces (images/ImageResourceStore.h)
+    // The store's graphics over the base's files.
+    GraphicInfo GetGraphic(const QString& name, bool full) override {
+        return ImageResourceStore::GetGraphic(name, full);
+    }
+    QString FindGraphicFile(const QString& name) override { return ImageResourceStore::FindGraphicFile(name); }
+
 protected:
     std::unique_ptr<AuxiliaryStore> OpenImageAuxiliary(bool writable) override;
     QStringList ImageSearchFolders() override { return m_jobFolders.Images; }
+    QStringList BackgroundSearchFolders() override { return m_jobFolders.Backgrounds; }
+    QStringList GraphicSearchFolders() override { return m_jobFolders.Graphics; }
+    void NotifyColorSettingsChanged() override { emit icmChanged(); }
 
 public:
     // ---- Auxiliary bitmap store (images/AuxiliaryBitmapStore.cpp) -------------
@@ -186,13 +198,6 @@ private:
     AuxiliaryStoreState m_auxiliary; // image sizes of the bound store
 
     bool m_monitorMismatched;
-
-    DocumentCache m_graphics;      // graphic look-ups for the screen
-    DocumentCache m_printGraphics; // graphic look-ups with the print flag
-    ObjectCache m_masks;           // masks of the job database
-    ObjectCache m_auxiliaryMasks;  // masks of the auxiliary store
-    ImageCache m_backgroundBitmaps;
-    ImageCache m_backgroundImages;
 
     bool m_deferImageEdits = true;
 

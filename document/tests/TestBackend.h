@@ -9,6 +9,7 @@
 #include "document/families/tests/support/FamilyOpsStub.h"
 #include "document/folders/tests/support/FolderOpsStub.h"
 #include "document/images/tests/support/ImageOpsStub.h"
+#include "document/images/tests/support/ImageResourceOpsStub.h"
 #include "document/job/tests/support/JobCoreOpsStub.h"
 #include "document/orders/tests/support/OrderOpsStub.h"
 #include "document/subjects/tests/support/SubjectOpsStub.h"
@@ -17,8 +18,8 @@
 
 #include <stdexcept>
 
-using TestBackendStubs = JobCoreOpsStub<DetailOpsStub<ImageOpsStub<FolderOpsStub<
-        SubjectOpsStub<FamilyOpsStub<OrderOpsStub<CompositeOpsStub<GroupPageOpsStub<CTheDocumentImpl>>>>>>>>>;
+using TestBackendStubs = JobCoreOpsStub<DetailOpsStub<ImageOpsStub<ImageResourceOpsStub<FolderOpsStub<
+        SubjectOpsStub<FamilyOpsStub<OrderOpsStub<CompositeOpsStub<GroupPageOpsStub<CTheDocumentImpl>>>>>>>>>>;
 
 class TestBackend : public TestBackendStubs {
 public:
@@ -56,7 +57,7 @@ public:
     const DetailFieldSets& GetDetailFieldSets() override { return sets; }
     DetailsValues GetJobDetails() override { return jobDetails; }
     HeightIndicators GetHeightIndicators() override { return heights; }
-    GraphicInfo LookupGraphic(const QString& code, bool) override { return graphics.value(code); }
+    GraphicInfo GetGraphic(const QString& name, bool) override { return graphics.value(name); }
     bool IsFolder(const QString& id) override { return folders.contains(id); }
     QString GetFolderName(const QString& id) override { return folders.value(id).Name; }
     QString GetFolderKey(const QString& id) override { return folders.value(id).FolderKey; }

@@ -2,12 +2,15 @@
 
 #include "base/ui/ModalDialog.h"
 #include "document/job/FrameTitle.h"
+#include "document/images/OnError.h"
 #include "document/job/JobSelectDialog.h"
 #include "document/schema/JobDatabase.h"
 #include "document/ui/ConnectForm.h"
 #include "document/ui/ImagePreviewDlg.h"
 #include "document/ui/JobSelectForms.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QWidget>
 
 namespace {
@@ -20,6 +23,22 @@ bool ShowDraftSizeDialog(QWidget* parent, const QList<int>& sizes, int currentSi
     return true;
 }
 
+// A picture that cannot be read: the warning box with Abort, Retry and
+// Ignore. A box that cannot be shown counts as Ignore.
+ErrorChoice ShowErrorPrompt(const QString& message) {
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), message,
+                    QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, QApplication::activeWindow());
+    RunModalDialog(box);
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Abort:
+        return ErrorChoice::Abort;
+    case QMessageBox::Retry:
+        return ErrorChoice::Retry;
+    default:
+        return ErrorChoice::Ignore;
+    }
+}
+
 } // namespace
 
 void RegisterJobDialogs() {
@@ -27,6 +46,7 @@ void RegisterJobDialogs() {
     SetDefaultJobSelectDialog(BuiltInJobSelectDialog);
     SetDefaultFindDialogs(BuiltInFindImage, BuiltInFindSubject);
     SetDefaultDraftSizeDialog(ShowDraftSizeDialog);
+    ErrorPromptRunner().SetDefault(ShowErrorPrompt);
     SetFrameTitleSetter([](QObject* frame, const QString& title) {
         if (auto* widget = qobject_cast<QWidget*>(frame))
             widget->setWindowTitle(title);

@@ -64,8 +64,6 @@ public:
     BitmapPtr RenderImage(const QString&) override { return {}; }
     QSize GetImageSize(const QString&, bool) override { return {0, 0}; }
     void SetChromaKeyProvider(ChromaKeyProvider) override {}
-    int GetColorSpace(int) override { return {}; }
-    bool SetColorSpace(int, int) override { return {}; }
     ImageMatchInfo GetMatchInfo(const QString&) override { return {}; }
     IdList GetFolderMatchedImages(const QString&) override { return {}; }
     IdList GetSubjectMatchedImages(const QString&) override { return {}; }

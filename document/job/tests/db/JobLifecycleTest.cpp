@@ -4,6 +4,7 @@
 
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
+#include "base/sql/PreparedStmt.h"
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
 #include "document/job/ColorManagementSwitch.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace {
@@ -52,7 +54,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    ScopedReportCapture reports; // the colour-space warning of the image store stand-in
+    ScopedReportCapture reports; // warnings, kept off the screen
 };
 
 TEST_F(JobLifecycleDb, CreateJobStoresTheJobCopiesTheMostSpecificTemplatesAndAnnouncesIt) {
@@ -110,18 +112,45 @@ TEST_F(JobLifecycleDb, CreateJobStoresTheJobCopiesTheMostSpecificTemplatesAndAnn
               QStringLiteral("Photographer=Ann,Rolls=12"));
 }
 
-TEST_F(JobLifecycleDb, TheColourSpaceWarningOfANewJobComesAfterTheJobIsStored) {
-    // The warning box must not wait for the operator inside the transaction:
-    // when it shows, another connection already sees the new job.
-    auto observer = db.Connect();
-    int jobsSeenAtWarning = -1;
-    const ErrorReporter::Handler previous = ErrorReporter::SetHandler([&](const ErrorReport&) {
-        jobsSeenAtWarning = observer->Execute("SELECT COUNT(*) FROM Jobs WHERE Name='Autumn'")->GetScalar(true).ToInt();
-    });
+TEST_F(JobLifecycleDb, ANewJobGetsTheFirstWorkingSpaceWithoutAWarning) {
+    int warnings = 0;
+    const ErrorReporter::Handler previous = ErrorReporter::SetHandler([&](const ErrorReport&) { ++warnings; });
     const bool created = backend->CreateJob(QStringLiteral("SQL:Autumn"), 0, JobProperties(), false);
     ErrorReporter::SetHandler(previous);
     ASSERT_TRUE(created);
-    EXPECT_EQ(jobsSeenAtWarning, 1); // the image store stand-in cannot write colour spaces yet
+    EXPECT_EQ(warnings, 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageDefaultColors JOIN Jobs USING (JobID) WHERE Jobs.Name='Autumn' "
+                    "AND ImageType IN (-2,-1) AND ColorSpace=1"),
+              2);
+}
+
+TEST_F(JobLifecycleDb, AGraphicDefaultIsStoredInTheNewJobAndItsKeyBecomesTheFieldsValue) {
+    const QString graphics = folder.path() + QStringLiteral("/graphics");
+    ASSERT_TRUE(QDir().mkpath(graphics));
+    QImage crest(12, 8, QImage::Format_RGB32);
+    crest.fill(qRgb(150, 20, 20));
+    ASSERT_TRUE(crest.save(graphics + QStringLiteral("/crest.png"))); // found as "Crest.PNG"
+    connection->Execute("INSERT INTO Seasons (SeasonID,Code) VALUES (4,'S4')");
+    auto path = connection->Prepare("INSERT INTO Paths (SeasonID,Type,Path) VALUES (4,2,?)", 1);
+    path->BindValue(0, sql::Value::FromText(QStringLiteral("@") + graphics));
+    path->Execute();
+    connection->Execute("INSERT INTO Fields (SeasonID,FieldSet,Sequence,Name,Type,Value) VALUES "
+                        "(4,1,1,'Crest',6,'Crest'),(4,1,2,'Badge',6,'NoSuchFile'),(4,1,3,'Rolls',1,'12')");
+
+    JobProperties properties;
+    properties[QStringLiteral("Season")] = VARIANT::FromI4(4);
+    ASSERT_TRUE(backend->CreateJob(QStringLiteral("SQL:Crested"), 0, properties, false));
+    const QString key = Scalar("SELECT GraphicKey FROM Graphics").ToQString();
+    EXPECT_EQ(key.size(), 22);
+    EXPECT_EQ(Scalar("SELECT Source FROM Graphics").ToQString(), graphics + QStringLiteral("/crest.png"));
+    // A default whose file is missing leaves its field empty; later defaults
+    // are still written.
+    EXPECT_EQ(Scalar("SELECT GROUP_CONCAT(CONCAT(f.Name,'=',COALESCE(x.TextValue,x.IntegerValue)) ORDER BY f.Sequence) "
+                     "FROM JobExtras x JOIN Fields f USING (FieldID) JOIN Jobs j ON j.JobID=x.JobID WHERE "
+                     "j.Name='Crested'")
+                      .ToQString(),
+              QStringLiteral("Crest=") + key + QStringLiteral(",Rolls=12"));
+    EXPECT_EQ(backend->GetGraphic(key, false).Kind, ImagingObjectRef::BitmapKind);
 }
 
 TEST_F(JobLifecycleDb, CreateJobWithoutAReferenceWritesNothing) {
@@ -263,6 +292,22 @@ public:
         return true;
     }
 };
+
+TEST_F(JobLifecycleDb, TheColourSpaceWarningOfANewJobComesAfterTheJobIsStored) {
+    // The warning box must not wait for the operator inside the transaction:
+    // when it shows, another connection already sees the new job.
+    auto failing = std::make_shared<ColorSpaceBackend>(connection, &document);
+    failing->failWrite = true;
+    auto observer = db.Connect();
+    int jobsSeenAtWarning = -1;
+    const ErrorReporter::Handler previous = ErrorReporter::SetHandler([&](const ErrorReport&) {
+        jobsSeenAtWarning = observer->Execute("SELECT COUNT(*) FROM Jobs WHERE Name='Autumn'")->GetScalar(true).ToInt();
+    });
+    const bool created = failing->CreateJob(QStringLiteral("SQL:Autumn"), 0, JobProperties(), false);
+    ErrorReporter::SetHandler(previous);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(jobsSeenAtWarning, 1);
+}
 
 TEST_F(JobLifecycleDb, TheColourSpaceCheckFillsUnsetTypesAndTurnsThemOffWhenItFails) {
     auto checked = std::make_shared<ColorSpaceBackend>(connection, &document);

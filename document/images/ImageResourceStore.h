@@ -1,0 +1,89 @@
+#pragma once
+// ImageResourceStore: the backgrounds, masks, graphics and colour spaces of
+// the open job (ImageResourceOps) over the caches of ImageResourceState.
+// Backgrounds, masks and graphics are stored once per job under the content
+// key of their picture; the job database keeps a reduced copy and the job's
+// auxiliary store, when it has one, the full picture.
+#include "document/images/AuxiliaryStore.h"
+#include "document/images/ImageResourceOps.h"
+#include "document/images/ImageResourceState.h"
+#include "document/sql/SqlStore.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class ImageResourceStore : public virtual ImageResourceOps, protected SqlStore {
+public:
+    explicit ImageResourceStore(StoreContext& context);
+
+    // ---- Backgrounds (BackgroundStore.cpp) -------------------------------------------
+    QString AddBackgroundData(const QString& key, const QString& code, const QString& source,
+                              const QByteArray& image) override;
+    QString AddBackground(const BitmapPtr& bitmap, const QString& code, const QString& key) override;
+    BitmapPtr GetBackgroundBitmap(const QString& backgroundId, int form) override;
+    BitmapPtr GetBackgroundImage(const QString& backgroundId) override;
+    QString GetBackgroundCode(const QString& backgroundId) override;
+    QString GetBackgroundKey(const QString& backgroundId) override;
+    IdList GetBackgroundIds() override;
+    QString FindBackgroundCode(const QString& code) override;
+    QString FindBackgroundKey(const QString& key) override;
+    BackgroundKeyMap GetBackgroundKeys() override;
+
+    // ---- Masks (MaskStore.cpp) ------------------------------------------------------------
+    QString AddMask(const BitmapPtr& picture, const QString& code) override;
+    BitmapPtr GetMaskImage(const QString& maskId, int orientation, bool fromAuxiliary) override;
+    BitmapPtr GetImageMaskBitmap(const QString& imageId, bool full) override;
+    QString GetMaskCode(const QString& maskId) override;
+    IdList GetMaskKeys() override;
+
+    // ---- Graphics (GraphicStore.cpp) -------------------------------------------------------
+    QString AddGraphic(const GraphicInfo& graphic, const QString& path) override;
+    GraphicInfo GetGraphic(const QString& name, bool full) override;
+    QString GetGraphicSource(const QString& key) override;
+    QString FindGraphicSourceFile(const QString& key) override;
+    IdList GetGraphicKeys() override;
+    QString FindGraphicFile(const QString& name) override;
+    // The content key of a graphic: its pixel rows or vector bytes, then its
+    // mask bitmap's rows or else its mask colour.
+    static QString CalcGraphicKey(const GraphicInfo& graphic);
+    // The caches of full pictures are given up (the back-end's cache release).
+    void PurgeFullPictures() {
+        m_resources.fullGraphics.Purge();
+        m_resources.auxiliaryMaskPictures.Clear();
+    }
+
+    // ---- Colour spaces (ColorProfileStore.cpp) ------------------------------------------
+    int GetColorSpace(int imageType) override;
+    bool SetColorSpace(int colorSpace, int imageType) override;
+    bool WriteColorProfile(ColorProfile::ProfileStream& writer, int imageType) override;
+    bool SetColorProfileFile(const QString& fileName, int imageType) override;
+    bool SetColorProfile(ColorProfileSource& reader, int imageType) override;
+
+protected:
+    // The job's auxiliary store opened for one piece of work; none when the
+    // job has none. The back-end that binds the store provides it.
+    virtual std::unique_ptr<AuxiliaryStore> OpenImageAuxiliary(bool writable) = 0;
+    // The job's folders, in search order.
+    virtual QStringList ImageSearchFolders() = 0;
+    virtual QStringList BackgroundSearchFolders() = 0;
+    virtual QStringList GraphicSearchFolders() = 0;
+    // Colour management's settings changed (the back-end's icmChanged).
+    virtual void NotifyColorSettingsChanged() = 0;
+
+private:
+    const std::map<QString, QString>& GetKeyMap(ContentKeyMap& map, const QByteArray& query);
+    StoredPictureInfo LoadBackgroundInfo(const QString& backgroundId, bool textsOnly);
+    BitmapPtr LoadBackgroundFromAuxiliary(const QString& backgroundId);
+    BitmapPtr LoadBackgroundFromFile(const QString& backgroundId);
+    StoredPictureInfo GetMaskInfo(const QString& maskId, bool textsOnly);
+    const IdList& GetGraphicKeyList();
+    GraphicInfo GetGraphicRecord(const QString& key);
+    GraphicInfo LoadGraphicFromAuxiliary(const QString& key, const GraphicInfo& preview);
+    GraphicInfo LoadGraphicFromFile(const QString& key, const GraphicInfo& preview);
+    QString ResolveGraphicSource(const QString& source);
+    ColorEntry GetColorEntry(int imageType);
+    void StoreColorEntry(const ColorEntry& entry, int imageType);
+
+    ImageResourceState m_resources;
+};

@@ -1,0 +1,130 @@
+// Masks: grey pictures stored once per job under the content key of their
+// picture, a reduced copy in the job database and the full mask in the
+// auxiliary store, read back turned to an image's orientation.
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Server.h"
+#include "document/images/AuxiliaryRows.h"
+#include "document/images/ContentKeys.h"
+#include "document/images/ImageOps.h"
+#include "document/images/ImageResourceHelpers.h"
+#include "document/images/ImageResourceStore.h"
+#include "document/sql/StatementCache.h"
+#include "document/sql/StoreSql.h"
+
+namespace {
+
+constexpr int kQuarterTurns = 4;
+
+// A copy of the picture turned by whole quarter turns; the picture itself for
+// orientation 0 or one outside 0..3.
+BitmapPtr Turned(const BitmapPtr& picture, int orientation) {
+    if (!picture || orientation <= 0 || orientation >= kQuarterTurns)
+        return picture;
+    auto turned = pmvImage::Dib::make();
+    turned->copyFrom(*picture);
+    turned->rotate(static_cast<double>(orientation) / kQuarterTurns);
+    return turned;
+}
+
+} // namespace
+
+QString ImageResourceStore::AddMask(const BitmapPtr& picture, const QString& code) {
+    const QString contentKey = CalcBackgroundKey(picture);
+    if (!contentKey.isEmpty()) {
+        const auto& keys = GetKeyMap(m_resources.maskKeys, "SELECT MaskKey,MaskID FROM Masks WHERE JobID=?");
+        const auto found = keys.find(contentKey);
+        if (found != keys.end())
+            return found->second;
+    }
+
+    const BitmapPtr reduced = ShrinkGreyBitmap(picture, kReducedGreyBytes, false);
+    auto insert = m_statements->Prepare("INSERT INTO Masks (MaskKey,JobID,Image,Code) VALUES (?,?,?,?) "
+                                        "ON DUPLICATE KEY UPDATE MaskID=LAST_INSERT_ID(MaskID)");
+    storesql::BindAll(*insert, {sql::Value::FromTextOrNull(contentKey), sql::Value(JobId()),
+                                BlobOrNull(EncodeOwnFormat(reduced)), storesql::Text(code)});
+    insert->Execute();
+    const QString id = LastInsertIdText(*m_statements);
+
+    if (!contentKey.isEmpty() && !m_resources.maskKeys.stale)
+        m_resources.maskKeys.keys[contentKey] = id;
+    m_resources.masks[id] = MaskInfo{reduced, code, contentKey};
+
+    if (std::unique_ptr<AuxiliaryStore> store = OpenImageAuxiliary(true)) {
+        const QByteArray full = EncodeOwnFormat(picture);
+        if (full.isEmpty())
+            ReplaceAuxiliaryPicture(*store, kAuxiliaryMasks, id, "Filename,Image", {});
+        else
+            ReplaceAuxiliaryPicture(*store, kAuxiliaryMasks, id, "Filename,Image",
+                                    {storesql::Text(CodeFileName(code)), sql::Value::FromBlob(full)});
+    }
+    return id;
+}
+
+StoredPictureInfo ImageResourceStore::GetMaskInfo(const QString& maskId, bool textsOnly) {
+    const auto cached = m_resources.masks.find(maskId);
+    if (cached != m_resources.masks.end())
+        return cached->second;
+    auto select = m_statements->Connection().Prepare(textsOnly ? "SELECT NULL,Code,MaskKey FROM Masks WHERE MaskID=?"
+                                                               : "SELECT Image,Code,MaskKey FROM Masks WHERE MaskID=?",
+                                                     1);
+    select->BindValue(0, storesql::IdOrNull(maskId), !maskId.isEmpty());
+    MaskInfo info;
+    {
+        auto result = select->Execute();
+        if (result->Next()) {
+            sql::Value image, code, key;
+            result->Get(0, &image);
+            result->Get(1, &code);
+            result->Get(2, &key);
+            info.Code = code.ToQString();
+            info.Key = key.ToQString();
+            if (!textsOnly)
+                info.Picture = DecodeStored(image);
+        }
+    }
+    if (!textsOnly)
+        m_resources.masks[maskId] = info;
+    return info;
+}
+
+QString ImageResourceStore::GetMaskCode(const QString& maskId) {
+    return GetMaskInfo(maskId, true).Code;
+}
+
+IdList ImageResourceStore::GetMaskKeys() {
+    auto select = m_statements->Prepare("SELECT MaskID FROM Masks WHERE JobID=? ORDER BY Code");
+    select->BindValue(0, sql::Value(JobId()));
+    auto result = select->Execute();
+    return storesql::ReadIds(*result);
+}
+
+BitmapPtr ImageResourceStore::GetMaskImage(const QString& maskId, int orientation, bool fromAuxiliary) {
+    ObjectCache& cache = fromAuxiliary ? m_resources.auxiliaryMaskPictures : m_resources.maskPictures;
+    if (cache.Contains(maskId, orientation))
+        return std::dynamic_pointer_cast<pmvImage::Dib>(cache.Get(maskId, orientation));
+
+    BitmapPtr picture;
+    if (fromAuxiliary) {
+        std::unique_ptr<AuxiliaryStore> store = OpenImageAuxiliary(false);
+        QList<sql::Value> row;
+        if (store && ReadAuxiliaryPicture(*store, kAuxiliaryMasks, maskId, "Image", row) &&
+            row.at(0).GetType() == sql::Value::Blob)
+            picture = CreateBitmapFromStream(row.at(0).GetBlob());
+    } else {
+        picture = GetMaskInfo(maskId, false).Picture;
+    }
+    picture = Turned(picture, orientation);
+    cache.Put(maskId, orientation, picture);
+    return picture;
+}
+
+BitmapPtr ImageResourceStore::GetImageMaskBitmap(const QString& imageId, bool full) {
+    ImageOps& images = m_context.Images();
+    if ((images.GetImageInfo(imageId).Flags & ImageFlagMaskOn) == 0)
+        return nullptr;
+    const QString maskId = images.GetImageMask(imageId);
+    if (maskId.isEmpty())
+        return nullptr;
+    return GetMaskImage(maskId, images.GetImageAdjustments(imageId).Rotation, full);
+}

@@ -106,10 +106,10 @@ bool CTheDocumentSQL::SelectImage(const QString& imageId) {
         return false;
     ImageSelectEvent selected(imageId);
     FireEvent(selected);
-    if (IsImageMatched(imageId)) {
-        const QString match = GetImageMatch(imageId);
-        if (IsSubjectMatch(match)) {
-            ItemSelectEvent item(GetMatchSubjectKey(match), 3);
+    if (IsMatched(imageId)) {
+        const QString match = GetMatchImageKey(imageId);
+        if (IsMatchedWithSubject(match)) {
+            ItemSelectEvent item(GetMatchedSubject(match), 3);
             FireEvent(item);
         }
     }
@@ -222,22 +222,4 @@ int CTheDocumentSQL::GetOrderJobId(const QString& orderKey) {
     if (!HasTable(Statements(), "Orders"))
         return 0;
     return LookUpJobId(Statements(), "SELECT JobID FROM Orders WHERE OrderKey=?", sql::Value::FromText(orderKey));
-}
-
-// The image store's match records; until that store is built no image has
-// one.
-bool CTheDocumentSQL::IsImageMatched(const QString& imageId) {
-    return GetMatchInfo(imageId).Matched;
-}
-
-QString CTheDocumentSQL::GetImageMatch(const QString&) {
-    return QString();
-}
-
-bool CTheDocumentSQL::IsSubjectMatch(const QString&) {
-    return false;
-}
-
-QString CTheDocumentSQL::GetMatchSubjectKey(const QString&) {
-    throw CMyException(E_FAIL, QStringLiteral("The match record names no subject"));
 }

@@ -19,6 +19,7 @@ void LoadWorkstationOptions() {
     options.FileOnNew = settings.value(QStringLiteral("FileOnNew"), false).toBool();
     options.ResizeDraftOnly = settings.value(QStringLiteral("ResizeDraftOnly"), false).toBool();
     options.UseMetricUnits = settings.value(QStringLiteral("UseMetricUnits"), false).toBool();
+    options.MatchTableSlide = settings.value(QStringLiteral("MatchTableSlide"), false).toBool();
     // The bitmap routines keep their own switch.
     SetResizeDraftOnly(options.ResizeDraftOnly);
 }

@@ -7,6 +7,7 @@ struct WorkstationOptions {
     bool FileOnNew = false;         // closing skips the back-end's permission question
     bool ResizeDraftOnly = false;   // shrink bitmaps with the draft resize
     bool UseMetricUnits = false;    // new sizes and cut marks in millimetres, else inches
+    bool MatchTableSlide = false;   // matching a matched image slides the run after it down
 };
 
 // The options in force (defaults until loaded).

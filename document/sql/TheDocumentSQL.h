@@ -185,10 +185,6 @@ public:
     // store's answers "none" while its tables are not in the database.
     int GetImageJobId(const QString& imageId) override;
     virtual int GetOrderJobId(const QString& orderKey);
-    virtual bool IsImageMatched(const QString& imageId);
-    virtual QString GetImageMatch(const QString& imageId);
-    virtual bool IsSubjectMatch(const QString& matchKey);
-    virtual QString GetMatchSubjectKey(const QString& matchKey);
 
     // ---- Pack sets and job properties (job/PackSetStore.cpp) --------
     // Replaces the collection's pack sets by the laboratory-wide ones.
@@ -205,9 +201,7 @@ public:
     const JobFolderLists& GetJobFolders() const { return m_jobFolders; }
 
     // ---- Images (images/ImageStore.cpp) --------------------------------
-    bool GetMonitorMismatched() override { return m_monitorMismatched; }
     int GetDefaultImageType() override { return -1; }
-    void SetMonitorMismatched(bool flag) override;
     // The rest of the image operations are ImageStore's (images/ImageStore.h).
     ImageSizes GetImageSizes(int imageType) override;
 
@@ -267,10 +261,6 @@ protected:
     // The code/description texts are read again on their next use.
     void MarkCodeDescriptionsStale();
 
-    // One unit of deferred writing each; true while more remains queued.
-    virtual bool FlushMatchChanges();
-    virtual bool FlushDeferredImageEdits();
-
     // A scanned key: the subject, image or order of any job that has it is
     // selected (which switches the document to its job).
     void OnBarcodeKey(const QString& key);
@@ -316,7 +306,6 @@ private:
 
     bool m_isPrePaid = true;
     bool m_isPrimaryImageFirst;
-    bool m_monitorMismatched;
 
     CodeDescription m_account;
     CodeDescription m_workspace;
@@ -340,7 +329,6 @@ private:
     ImageCache m_backgroundImages;
 
     std::unique_ptr<CDesigns> m_designs;
-    bool m_deferImageEdits = true;
 
     std::unique_ptr<MyEventSink> m_barcodeSink; // made last, destroyed first
 };

@@ -157,9 +157,9 @@ void ImageStore::SetImageColorCorrection(const QString& imageId, const ImageColo
     } else {
         auto update = m_statements->Prepare("UPDATE Images SET CcRed=?,CcGreen=?,CcBlue=?,CcIntensity=?,CcContrast=?,"
                                             "CcSaturation=? WHERE ImageID=?");
-        BindAll(*update, {sql::Value(value.Red), sql::Value(value.Green), sql::Value(value.Blue),
-                          sql::Value(value.Intensity), sql::Value(value.Contrast), sql::Value(value.Saturation),
-                          IdOrNull(imageId)});
+        BindAll(*update,
+                {sql::Value(value.Red), sql::Value(value.Green), sql::Value(value.Blue), sql::Value(value.Intensity),
+                 sql::Value(value.Contrast), sql::Value(value.Saturation), IdOrNull(imageId)});
         update->Execute();
     }
     m_images.records[imageId].ColorCorrection = value;
@@ -306,11 +306,11 @@ void ImageStore::WriteAllImageEdits() {
             // not stop the close: report it once and drop its edits.
             const QString imageId = m_images.pendingEdits.begin()->first;
             m_images.pendingEdits.erase(m_images.pendingEdits.begin());
-            ErrorReporter::Report({ErrorReporter::ApplicationTitle(),
-                                   QCoreApplication::translate("ImageStore",
-                                                               "The changes of image %1 could not be saved: %2")
-                                           .arg(imageId, CurrentException().ToQString()),
-                                   ReportIcon::Error});
+            ErrorReporter::Report(
+                    {ErrorReporter::ApplicationTitle(),
+                     QCoreApplication::translate("ImageStore", "The changes of image %1 could not be saved: %2")
+                             .arg(imageId, CurrentException().ToQString()),
+                     ReportIcon::Error});
         }
     }
 }

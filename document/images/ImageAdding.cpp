@@ -85,8 +85,8 @@ QString ImageStore::AddImage(int imageType, int position, const NewImageSource& 
     sql::Server& connection = m_statements->Connection();
     {
         sql::Transaction transaction(connection);
-        auto highest = m_statements->Prepare(
-                "SELECT @max_number:=IFNULL(MAX(Number),0) FROM Images WHERE JobID=? AND Type=?");
+        auto highest =
+                m_statements->Prepare("SELECT @max_number:=IFNULL(MAX(Number),0) FROM Images WHERE JobID=? AND Type=?");
         BindAll(*highest, {sql::Value(JobId()), sql::Value(static_cast<short>(imageType))});
         highest->Execute();
         if (atPosition.isEmpty()) {
@@ -206,18 +206,34 @@ QString ImageStore::AddImageWithSettings(ImageOps& sourceBackend, const ImageInf
                     "(?:28)");
             const ImageCropScale& crop = record.Crop;
             const ImageColorCorrection& cc = record.ColorCorrection;
-            BindAll(*insert,
-                    {sql::Value(JobId()), sql::Value::FromText(QString::fromUtf8(gid)), sql::Value::FromText(key),
-                     sql::Value(type), sql::Value(record.Number), sql::Value::FromDateTime(stamp.CreatedAt),
-                     IdOrNull(stamp.CreatedBy), IdOrNull(path), IdOrNull(fileName), IdOrNull(name),
-                     sql::Value(adjustments.Rotation), Flag(adjustments.MirrorVertically),
-                     Flag(adjustments.MirrorHorizontally), sql::Value(record.Rotate),
-                     crop.HasTrim ? sql::Value(crop.TrimWidth) : sql::Value(),
-                     crop.HasTrim ? sql::Value(crop.TrimHeight) : sql::Value(), sql::Value(crop.Scale),
-                     sql::Value(crop.X), sql::Value(crop.Y), Flag(adjustments.Sharpen.Enabled),
-                     sql::Value(adjustments.Sharpen.Kernel), sql::Value(adjustments.Sharpen.Strength),
-                     sql::Value(cc.Red), sql::Value(cc.Green), sql::Value(cc.Blue), sql::Value(cc.Intensity),
-                     sql::Value(cc.Contrast), sql::Value(cc.Saturation)});
+            BindAll(*insert, {sql::Value(JobId()),
+                              sql::Value::FromText(QString::fromUtf8(gid)),
+                              sql::Value::FromText(key),
+                              sql::Value(type),
+                              sql::Value(record.Number),
+                              sql::Value::FromDateTime(stamp.CreatedAt),
+                              IdOrNull(stamp.CreatedBy),
+                              IdOrNull(path),
+                              IdOrNull(fileName),
+                              IdOrNull(name),
+                              sql::Value(adjustments.Rotation),
+                              Flag(adjustments.MirrorVertically),
+                              Flag(adjustments.MirrorHorizontally),
+                              sql::Value(record.Rotate),
+                              crop.HasTrim ? sql::Value(crop.TrimWidth) : sql::Value(),
+                              crop.HasTrim ? sql::Value(crop.TrimHeight) : sql::Value(),
+                              sql::Value(crop.Scale),
+                              sql::Value(crop.X),
+                              sql::Value(crop.Y),
+                              Flag(adjustments.Sharpen.Enabled),
+                              sql::Value(adjustments.Sharpen.Kernel),
+                              sql::Value(adjustments.Sharpen.Strength),
+                              sql::Value(cc.Red),
+                              sql::Value(cc.Green),
+                              sql::Value(cc.Blue),
+                              sql::Value(cc.Intensity),
+                              sql::Value(cc.Contrast),
+                              sql::Value(cc.Saturation)});
             insert->Execute();
             auto bitmaps = m_statements->Prepare(
                     "INSERT INTO ImageBitmaps (ImageID,Thumbnail,Original) VALUES (LAST_INSERT_ID(),?,NULL)");

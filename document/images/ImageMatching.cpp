@@ -124,8 +124,8 @@ void ImageStore::MatchImage(const QString& imageId, int kind, const QString& obj
         // directly below.
         if (index >= 0) {
             if (!ShiftDown(index, CarriedMatch{kind, objectId, text}))
-                throw CMyException(E_FAIL, QStringLiteral("The matches cannot slide: no image after %1 is free")
-                                                   .arg(imageId));
+                throw CMyException(E_FAIL,
+                                   QStringLiteral("The matches cannot slide: no image after %1 is free").arg(imageId));
             return;
         }
     }
@@ -340,8 +340,8 @@ QString ImageStore::GetMatchMiscellaneous(const QString& imageId) {
 void ImageStore::SetMonitorMismatched(bool flag) {
     auto write = m_statements->Prepare("INSERT INTO JobSettings (JobID,KeyName,IntegerValue) VALUES (?,?,?) ON "
                                        "DUPLICATE KEY UPDATE IntegerValue=VALUES(IntegerValue)");
-    BindAll(*write, {sql::Value(JobId()), sql::Value::FromText(QStringLiteral("MonitorMismatched")),
-                     sql::Value(flag ? 1 : 0)});
+    BindAll(*write,
+            {sql::Value(JobId()), sql::Value::FromText(QStringLiteral("MonitorMismatched")), sql::Value(flag ? 1 : 0)});
     write->Execute();
     m_monitorMismatched = flag;
     FireEvents<MonitorMismatchedChanged>();

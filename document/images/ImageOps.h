@@ -44,11 +44,11 @@ using ImageViewSetMap = std::map<QString, QString, CaseInsensitiveLess>;
 
 // What AddImage makes a new image from.
 struct NewImageSource {
-    BitmapPtr Bitmap;         // may be null
-    QString PathFileName;     // the image's file, may be empty
-    QString MaskFileName;     // may be empty
-    QString Key;              // empty: a generated key
-    CreationStamp Stamp;      // absent: stamped now
+    BitmapPtr Bitmap;     // may be null
+    QString PathFileName; // the image's file, may be empty
+    QString MaskFileName; // may be empty
+    QString Key;          // empty: a generated key
+    CreationStamp Stamp;  // absent: stamped now
 };
 
 // AddImage flags.

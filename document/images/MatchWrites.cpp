@@ -92,8 +92,8 @@ bool ImageStore::FlushMatchChanges() {
     }
 
     if (!deletes.isEmpty()) {
-        auto remove = m_statements->Prepare("DELETE FROM ImageMatches WHERE ImageID IN (?:" +
-                                            QByteArray::number(deletes.size()) + ")");
+        auto remove = m_statements->Prepare(
+                "DELETE FROM ImageMatches WHERE ImageID IN (?:" + QByteArray::number(deletes.size()) + ")");
         for (int i = 0; i < deletes.size(); ++i)
             Bind(*remove, i, sql::Value::FromText(deletes[i]));
         remove->Execute();
@@ -132,12 +132,12 @@ void ImageStore::WriteAllMatchChanges() {
             for (const QString& id : dropped)
                 m_images.match.dirty.erase(id);
             m_images.match.batchInFlight.clear();
-            ErrorReporter::Report({ErrorReporter::ApplicationTitle(),
-                                   QCoreApplication::translate("ImageStore",
-                                                               "The matches of %n image(s) could not be saved: %1",
-                                                               nullptr, static_cast<int>(dropped.size()))
-                                           .arg(failure),
-                                   ReportIcon::Error});
+            ErrorReporter::Report(
+                    {ErrorReporter::ApplicationTitle(),
+                     QCoreApplication::translate("ImageStore", "The matches of %n image(s) could not be saved: %1",
+                                                 nullptr, static_cast<int>(dropped.size()))
+                             .arg(failure),
+                     ReportIcon::Error});
         }
     }
 }

@@ -23,8 +23,7 @@ const IdList& ImageStore::SortedObjectImages(int kind, const QString& objectId) 
     numbered.reserve(images.size());
     for (const QString& imageId : images)
         numbered.emplace_back(GetImageNumber(imageId), imageId);
-    std::stable_sort(numbered.begin(), numbered.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     IdList sorted;
     sorted.reserve(static_cast<int>(numbered.size()));
     for (const auto& entry : numbered)

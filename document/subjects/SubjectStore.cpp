@@ -738,7 +738,8 @@ SubjectImageStatus SubjectStore::GetSubjectImageStatus(const QString& subjectId)
 }
 
 QString SubjectStore::GetSubjectPrimaryImage(const QString& subjectId) {
-    return GetPrimaryImageOf(m_context.Images(), GetSubjectImages(subjectId), m_context.JobCore().IsPrimaryImageFirst());
+    return GetPrimaryImageOf(m_context.Images(), GetSubjectImages(subjectId),
+                             m_context.JobCore().IsPrimaryImageFirst());
 }
 
 PoseSet SubjectStore::GetSubjectPoses(const QString& subjectId) {

@@ -127,4 +127,29 @@ TEST_F(ImageAddingDb, ACopyUnderANumberIsListedInNumberOrder) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Images WHERE TrimX IS NULL AND TrimY IS NULL"), 3);
 }
 
+// The fixture's shared auxiliary store has no Images table: the ladder
+// write after the commit fails.
+class ImageAddingWithoutLadderDb : public JobFixture {
+protected:
+    ImageAddingWithoutLadderDb() : JobFixture(QStringLiteral("imageaddfail")) {}
+};
+
+TEST_F(ImageAddingWithoutLadderDb, AFailureAfterTheCommitStillListsTheNewRow) {
+    connection->Execute("INSERT INTO " + connection->QuoteIdentifier(auxiliaryDatabase) +
+                        ".ImageSizes (JobID,Type,Size,Quality) VALUES (" + QByteArray::number(jobId) + ",-1,100,80)");
+    OpenJob(jobId);
+    ASSERT_EQ(backend->GetImageSizes(-1).size(), 1);
+    QTemporaryDir dir;
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("p.png"))));
+    NewImageSource source;
+    source.Bitmap = pmvImage::Dib::make();
+    ASSERT_TRUE(source.Bitmap->loadFile(dir.filePath(QStringLiteral("p.png"))).isOk());
+    EXPECT_EQ(backend->GetImageCount(-1), 0);
+    EXPECT_ANY_THROW(backend->AddImage(-1, kAddImageAtEnd, source, 0, ImageAdjustments()));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Images"), 1);
+    EXPECT_EQ(backend->GetImageCount(-1), 1);
+}
+
 } // namespace

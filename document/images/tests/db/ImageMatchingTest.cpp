@@ -160,6 +160,19 @@ TEST_F(ImageMatchingDb, SlidingMatchesShiftTheRunOrMatchOutsideTheSequenceDirect
     EXPECT_EQ(Matches(ids), (QStringList{s + a, s + n, s + b}));
 }
 
+TEST_F(ImageMatchingDb, TheBatchRefusesAKeyThatIsNoIdBeforeWritingAnything) {
+    const QStringList ids = Sequence(3);
+    const QString a = InsertSubject();
+    backend->MatchWithSubject(ids[0], a);
+    GetWorkstationOptions().MatchTableSlide = true;
+    backend->MatchWithSubject(ids[0], QStringLiteral("1) OR (1=1"));
+    GetWorkstationOptions().MatchTableSlide = false;
+    ASSERT_TRUE(backend->HasDirtyMatches());
+    EXPECT_THROW(backend->WriteMatchBatch(), CMyException);
+    EXPECT_EQ(Scalar("SELECT GROUP_CONCAT(CONCAT(ImageID,':',SubjectID)) FROM ImageMatches").ToQString(),
+              ids[0] + ":" + a);
+}
+
 TEST_F(ImageMatchingDb, BatchesOfThirtyTwoBindEveryText) {
     QStringList ids;
     for (int i = 1; i <= 40; ++i)

@@ -160,6 +160,27 @@ TEST_F(ImageMatchingDb, SlidingMatchesShiftTheRunOrMatchOutsideTheSequenceDirect
     EXPECT_EQ(Matches(ids), (QStringList{s + a, s + n, s + b}));
 }
 
+TEST_F(ImageMatchingDb, UnmatchAllKeepsOtherTypesAndTheMonitorSettingIsAlwaysWritten) {
+    const QStringList ids = Sequence(2);
+    const QString single = InsertImage(-1, 1);
+    const QString subject = InsertSubject();
+    for (const QString& id : ids + QStringList{single})
+        backend->MatchWithSubject(id, subject);
+    events.Clear();
+    backend->UnmatchAll();
+    EXPECT_EQ(events.Names(),
+              (QStringList{"UnmatchingWithEvent", "MatchChangedEvent", "UnmatchingWithEvent", "MatchChangedEvent"}));
+    EXPECT_EQ(Scalar("SELECT GROUP_CONCAT(ImageID) FROM ImageMatches").ToQString(), single);
+
+    for (bool value : {true, true}) {
+        events.Clear();
+        backend->SetMonitorMismatched(value);
+        EXPECT_EQ(events.Names(), QStringList{"MonitorMismatchedChanged"});
+    }
+    EXPECT_TRUE(backend->GetMonitorMismatched());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM JobSettings WHERE KeyName='MonitorMismatched' AND IntegerValue=1"), 1);
+}
+
 TEST_F(ImageMatchingDb, TheBatchRefusesAKeyThatIsNoIdBeforeWritingAnything) {
     const QStringList ids = Sequence(3);
     const QString a = InsertSubject();

@@ -61,3 +61,8 @@ double ParseDouble(const QByteArray& text);
 double ParseDouble(const char* text);
 // The same with the locale's separator given explicitly.
 double ParseDoubleWithSeparator(const QByteArray& text, const QByteArray& decimalSeparator);
+
+// Orders texts without regard to case (for std::map and std::set keys).
+struct CaseInsensitiveLess {
+    bool operator()(const QString& a, const QString& b) const { return a.compare(b, Qt::CaseInsensitive) < 0; }
+};

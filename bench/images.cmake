@@ -6,3 +6,12 @@ quenvar_add_benchmark(bench_images
 if(TARGET bench_images)
   target_compile_definitions(bench_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()
+
+# Adding a 24-megapixel JPEG kept in its file (decoding, thumbnail and a
+# three-size auxiliary ladder) beside decoding it and inserting the same rows.
+quenvar_add_benchmark(bench_add_images
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_add_images.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+  LIBS quenvar_document quenvar_imaging Qt5::Widgets)
+if(TARGET bench_add_images)
+  target_compile_definitions(bench_add_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()

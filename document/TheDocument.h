@@ -152,6 +152,23 @@ public:
     bool WriteColorProfile(ColorProfile::ProfileStream& writer, int imageType) {
         return Backend().WriteColorProfile(writer, imageType);
     }
+    // Images of objects and objects of images (matches, views, poses).
+    // The image to print for a folder, subject, family or image (kind 6: the
+    // key itself); std::invalid_argument for any other kind.
+    QString GetImageForObject(const ObjectRef& object, const QString& pose);
+    // The object an image of the match sequence is matched to (kind 0 for an
+    // image outside it).
+    ObjectRef GetImageMatchObject(const QString& imageId);
+    // The object any image is matched to; kind 3 with no key for a free text.
+    ObjectRef GetMatchObject(const QString& imageId);
+    ImageViewSetMap GetImageViewSets() { return Backend().GetImageViewSets(); }
+    ImageCropScale GetImageViewCropScale(const QString& id, const QString& viewKey) {
+        return Backend().GetImageViewCropScale(id, viewKey);
+    }
+    ImageCropScale GetImageCropScale(const QString& id, const QString& viewKey) {
+        return Backend().GetImageCropScale(id, viewKey);
+    }
+    PoseSet GetImagePoses(const QString& id) { return Backend().GetImagePoses(id); }
 
     // Customers.
     CustomerRecord GetCustomer(const QString& id) { return Backend().GetCustomer(id); }

@@ -4,6 +4,7 @@
 // listed in insertion order, by display name or by set (the sub-folder they
 // were found in). Each entry loads its design on first use and shares it
 // with every caller.
+#include "base/TextUtils.h"
 #include "templates/Design.h"
 #include "templates/DesignSource.h"
 
@@ -22,11 +23,6 @@ enum DesignSubKind : int {
     SubKindComponent = 1, // header flag "component"
     SubKindCompoundLayout = 2,
     SubKindMultiLayout = 3,
-};
-
-// Texts ordered without regard to case.
-struct CaseInsensitiveLess {
-    bool operator()(const QString& a, const QString& b) const { return a.compare(b, Qt::CaseInsensitive) < 0; }
 };
 
 // The text that names a source: a file's path; table, key and column of a

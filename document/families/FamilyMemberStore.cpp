@@ -249,17 +249,7 @@ FamilyImageStatus FamilyStore::GetFamilyImageStatus(const QString& familyId) {
 }
 
 QString FamilyStore::GetFamilyPrimaryImage(const QString& familyId) {
-    const IdList images = GetFamilyImages(familyId);
-    if (images.isEmpty())
-        return QString();
-    const bool fromFront = m_context.JobCore().IsPrimaryImageFirst();
-    for (int n = 0; n < images.size(); ++n) {
-        const QString& image = images.at(fromFront ? n : images.size() - 1 - n);
-        if (m_context.Images().GetMatchInfo(image).Flags & ImageMatchInfo::IsPrimary)
-            return image;
-    }
-    const QString& fallback = fromFront ? images.first() : images.last();
-    return m_context.Images().GetMatchInfo(fallback).Matched ? fallback : QString();
+    return GetPrimaryImageOf(m_context.Images(), GetFamilyImages(familyId), m_context.JobCore().IsPrimaryImageFirst());
 }
 
 PoseSet FamilyStore::GetFamilyPoses(const QString& familyId) {

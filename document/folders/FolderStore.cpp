@@ -327,6 +327,7 @@ void FolderStore::ForgetFolder(const QString& folderId) {
     m_context.Families().NoteFamiliesFolderRemoved(folderId);
     m_context.Composites().NoteCompositesFolderRemoved(folderId);
     m_context.GroupPages().NoteGroupPagesFolderRemoved(folderId);
+    m_context.Images().ForgetMatchedObject(ObjectKindFolder, folderId);
 }
 
 // ---------------------------------------------------------------------------

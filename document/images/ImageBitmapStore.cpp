@@ -246,8 +246,14 @@ bool ImageStore::WriteAuxiliaryBitmaps(const QString& imageId, const BitmapPtr& 
     }
     const QString fileName = GetFileName(GetImageFileName(imageId, true).Image);
     auto write = store->Prepare("REPLACE INTO Images(ExtImageID,Filename,Size,Quality,Image) VALUES(?,?,?,?,?)");
-    for (const AuxiliaryImageSize& size : m_context.Images().GetImageSizes(type)) {
-        const BitmapPtr copy = ShrinkColourBitmap(bitmap, std::int64_t(size.Size) * kBytesPerKiB, false);
+    // Largest first, each copy shrunk from the one before: a small copy of a
+    // large picture then costs a small shrink.
+    const ImageSizes sizes = m_context.Images().GetImageSizes(type);
+    BitmapPtr from = bitmap;
+    for (auto size = sizes.crbegin(); size != sizes.crend(); ++size) {
+        const BitmapPtr copy = ShrinkColourBitmap(from, std::int64_t(size->Size) * kBytesPerKiB, false);
+        if (copy)
+            from = copy;
         QByteArray bytes;
         WriteBitmapToTempFile(
                 copy,
@@ -255,13 +261,13 @@ bool ImageStore::WriteAuxiliaryBitmaps(const QString& imageId, const BitmapPtr& 
                     bytes.append(data, length);
                     return true;
                 },
-                size.Quality);
+                size->Quality);
         if (bytes.isEmpty())
             continue; // nothing encoded: no row for this size
         write->BindValue(0, sql::Value::FromText(imageId));
         write->BindValue(1, sql::Value::FromText(fileName));
-        write->BindValue(2, sql::Value(static_cast<unsigned>(size.Size)));
-        write->BindValue(3, sql::Value(static_cast<unsigned>(size.Quality)));
+        write->BindValue(2, sql::Value(static_cast<unsigned>(size->Size)));
+        write->BindValue(3, sql::Value(static_cast<unsigned>(size->Quality)));
         write->BindValue(4, sql::Value::FromBlob(bytes));
         write->Execute();
     }

@@ -2,8 +2,11 @@
 // Job back-end operations of the image store: the job's images listed by
 // type and number, their cached records and what each holds, look-ups by
 // key, global id and name, the bitmaps (thumbnail, draft copy, original,
-// file) and the working bitmap, sizes and draft sizes, matches and poses. Images are named by their reference, the
-// ImageID as decimal text.
+// file) and the working bitmap, sizes and draft sizes, matches, views and
+// poses, edit settings and adding images. Images are named by their
+// reference, the ImageID as decimal text.
+#include "base/TextUtils.h"
+#include "document/ObjectRef.h"
 #include "document/images/AuxiliaryState.h"
 #include "document/images/ImageRecord.h"
 #include "document/images/ObjectCaches.h"
@@ -14,15 +17,46 @@
 #include <QSize>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 
-// The match of one image from the job's image-match cache.
-struct ImageMatchInfo {
+// The match of one image: what it shows (ObjectKind: none, a folder, a
+// subject, a family or a free text) and its flags.
+struct MatchInfo {
     enum : int { IsLocked = 0x1, IsPrimary = 0x8000 };
-    bool Matched = false; // the match names an object
+    // The image whose position the match reports; empty once cleared.
+    QString SequenceKey;
+    int Kind = ObjectKindNone;
+    QString ObjectKey;     // the folder, subject or family id; empty otherwise
+    QString Miscellaneous; // the free text; stored only for that kind
     int Flags = 0;
+
+    bool IsMatched() const { return Kind != ObjectKindNone; }
+    bool IsLockedMatch() const { return (Flags & IsLocked) != 0; }
+    bool IsPrimaryMatch() const { return (Flags & IsPrimary) != 0; }
 };
+
+// The view sets of the job: code (any case) to view key (ImageViewID text).
+using ImageViewSetMap = std::map<QString, QString, CaseInsensitiveLess>;
+
+// What AddImage makes a new image from.
+struct NewImageSource {
+    BitmapPtr Bitmap;     // may be null
+    QString PathFileName; // the image's file, may be empty
+    QString MaskFileName; // may be empty
+    QString Key;          // empty: a generated key
+    CreationStamp Stamp;  // absent: stamped now
+};
+
+// AddImage flags.
+enum AddImageFlag : int {
+    AddImageKeepsFile = 0x1,      // no original stored; the record keeps the adjustments
+    AddImageThumbnailFlags = 0x6, // handed to MakeThumbnail
+};
+
+// The position of AddImage that appends.
+constexpr int kAddImageAtEnd = -1;
 
 // An image type's auxiliary ladder: (Size in KiB, Quality) in increasing Size.
 using ImageSizes = QList<AuxiliaryImageSize>;
@@ -118,9 +152,100 @@ public:
     // working-bitmap cache.
     virtual void SetChromaKeyProvider(ChromaKeyProvider provider) = 0;
 
-    virtual ImageMatchInfo GetMatchInfo(const QString& imageId) = 0;
-    virtual IdList GetFolderMatchedImages(const QString& folderId) = 0;
+    // ---- Matching -------------------------------------------------------------------
+    // The cached match; an image not in the cache reads as unmatched.
+    virtual MatchInfo GetMatchInfo(const QString& imageId) = 0;
+    // The match sequence: the images of type -2 in number order.
+    virtual IdList GetMatchImages() = 0;
+    // 1-based positions in the match sequence; std::out_of_range outside it.
+    virtual void UnmatchImageAt(int position) = 0;
+    virtual void MatchFolderAt(int position, const QString& folderId) = 0;
+    virtual void MatchSubjectAt(int position, const QString& subjectId) = 0;
+    virtual void MatchFamilyAt(int position, const QString& familyId) = 0;
+    virtual void MatchMiscellaneousAt(int position, const QString& text) = 0;
+    virtual bool HasMatchSequenceKey(const QString& imageId) = 0;
+    virtual bool IsMatched(const QString& imageId) = 0;
+    virtual bool IsMatchedWithFolder(const QString& imageId) = 0;
+    virtual bool IsMatchedWithSubject(const QString& imageId) = 0;
+    virtual bool IsMatchedWithFamily(const QString& imageId) = 0;
+    virtual bool IsMatchedWithMiscellaneous(const QString& imageId) = 0;
+    virtual bool IsMatchLocked(const QString& imageId) = 0;
+    virtual bool IsMatchPrimary(const QString& imageId) = 0;
+    virtual int GetMatchSequenceNumber(const QString& imageId) = 0;
+    virtual QString GetMatchSequenceKey(const QString& imageId) = 0;
+    // The matched object's id; CMyException E_FAIL for a match of another kind.
+    virtual QString GetMatchedFolder(const QString& imageId) = 0;
+    virtual QString GetMatchedSubject(const QString& imageId) = 0;
+    virtual QString GetMatchedFamily(const QString& imageId) = 0;
+    virtual void SetMatchMiscellaneousText(const QString& imageId, const QString& text) = 0;
+    virtual QString GetMatchMiscellaneous(const QString& imageId) = 0;
+    virtual void MatchWithFolder(const QString& imageId, const QString& folderId) = 0;
+    virtual void MatchWithSubject(const QString& imageId, const QString& subjectId) = 0;
+    virtual void MatchWithFamily(const QString& imageId, const QString& familyId) = 0;
+    virtual void MatchWithMiscellaneous(const QString& imageId, const QString& text) = 0;
+    virtual void ClearMatchSequenceKey(const QString& imageId) = 0;
+    virtual void Unmatch(const QString& imageId) = 0;
+    virtual void UnmatchAll() = 0;
+    virtual void SetMatchLocked(const QString& imageId, bool locked) = 0;
+    virtual void SetMatchPrimary(const QString& imageId, bool primary) = 0;
+    // Shifting runs of matches along the match sequence.
+    virtual bool CanShiftMatchesUp(const QString& imageId) = 0;
+    virtual bool CanShiftFollowingMatchesUp(const QString& imageId) = 0;
+    virtual bool CanShiftMatchesDown(const QString& imageId) = 0;
+    virtual bool CanShiftPrecedingMatchesDown(const QString& imageId) = 0;
+    virtual bool ShiftMatchesUp(const QString& imageId) = 0;
+    virtual bool ShiftFollowingMatchesUp(const QString& imageId) = 0;
+    virtual bool ShiftMatchesDown(const QString& imageId) = 0;
+    virtual bool ShiftPrecedingMatchesDown(const QString& imageId) = 0;
+    // Images of an object, sorted by number.
+    virtual bool IsInMatchSequence(const QString& imageId) = 0;
+    virtual QString GetMatchImageKey(const QString& imageId) = 0;
+    virtual bool SubjectHasMatchedImages(const QString& subjectId) = 0;
     virtual IdList GetSubjectMatchedImages(const QString& subjectId) = 0;
+    virtual bool FamilyHasMatchedImages(const QString& familyId) = 0;
     virtual IdList GetFamilyMatchedImages(const QString& familyId) = 0;
+    virtual bool FolderHasMatchedImages(const QString& folderId) = 0;
+    virtual IdList GetFolderMatchedImages(const QString& folderId) = 0;
+    // A removed folder, subject or family: its images read unmatched, in the
+    // cache and (through the cascade) in the database.
+    virtual void ForgetMatchedObject(int kind, const QString& objectId) = 0;
+
+    // ---- View sets, crops, poses and folder images ----------------------------------
+    virtual ImageViewSetMap GetImageViewSets() = 0;
+    virtual QString AddImageViewSet(const QString& code) = 0;
+    virtual ImageCropScale GetImageViewCropScale(const QString& imageId, const QString& viewKey) = 0;
+    virtual ImageCropScale GetImageCropScale(const QString& imageId, const QString& viewKey) = 0;
     virtual PoseSet GetImagePoses(const QString& imageId) = 0;
+    virtual PoseSet GetJobSubjectPoses() = 0;
+    virtual PoseSet GetJobFamilyPoses() = 0;
+    virtual PoseSet GetJobFolderPoses() = 0;
+    virtual QString GetImageFolder(const QString& imageId) = 0;
+    // The images linked to the folder (empty id: those linked to none).
+    virtual IdList GetFolderLinkedImages(const QString& folderId) = 0;
+    virtual QString GetFolderOwnImage(const QString& folderId) = 0;
+    virtual bool HasFolderOwnImage(const QString& folderId) = 0;
+    virtual QString GetImageOwnFolder(const QString& imageId) = 0;
+    virtual bool IsFolderOwnImage(const QString& imageId) = 0;
+
+    // ---- Edit settings (written later by the deferred-write flush) ------------------
+    virtual void SetImageCropScale(const QString& imageId, const ImageCropScale& value, const QString& viewKey) = 0;
+    virtual void AdjustImagesCropScale(const IdList& imageIds, const ImageCropScale& change) = 0;
+    virtual void SetImageView(const QString& imageId, const QString& viewKey, const ImageCropScale& value) = 0;
+    virtual void AdjustImagesView(const IdList& imageIds, const QString& viewKey, const ImageCropScale& change) = 0;
+    virtual void SetImageColorCorrection(const QString& imageId, const ImageColorCorrection& value) = 0;
+    virtual void AdjustImagesColorCorrection(const IdList& imageIds, const ImageColorCorrection& change) = 0;
+    virtual void SetImageChromaKey(const QString& imageId, const ImageCacheParams& value) = 0;
+    virtual void SetImagesChromaKey(const IdList& imageIds, const ImageCacheParams& value) = 0;
+    // Tenths of a degree; a result of 900 or more either way is refused.
+    virtual void RotateImage(const QString& imageId, int change) = 0;
+    virtual void RotateImages(const IdList& imageIds, int change) = 0;
+    virtual void SetImageMarks(const QString& imageId, const ImageMarks& marks) = 0;
+
+    // ---- Adding images ----------------------------------------------------------------
+    // At the 0-based position of the type's list (kAddImageAtEnd: appended);
+    // the new image's reference.
+    virtual QString AddImage(int imageType, int position, const NewImageSource& source, int flags,
+                             const ImageAdjustments& adjustments) = 0;
+    // A copy of another back-end's image under the record's Number.
+    virtual QString AddImageWithSettings(ImageOps& sourceBackend, const ImageInfo& record) = 0;
 };

@@ -9,6 +9,8 @@
 #include "document/images/ImageStoreState.h"
 #include "document/sql/SqlStore.h"
 
+#include <QByteArray>
+
 #include <memory>
 #include <utility>
 
@@ -88,14 +90,119 @@ public:
     void ReleaseWorkingBitmaps() { m_workingBitmaps.ReleaseAllProcessed(); }
     const ImageCache& WorkingBitmaps() const { return m_workingBitmaps; }
 
-    // ---- Not built yet (later stores) --------------------------------------------------
-    ImageMatchInfo GetMatchInfo(const QString& imageId) override;
-    IdList GetFolderMatchedImages(const QString& folderId) override;
+    // ---- Matching (ImageMatching.cpp, MatchWrites.cpp) ------------------------------------
+    bool GetMonitorMismatched() override { return m_monitorMismatched; }
+    void SetMonitorMismatched(bool flag) override;
+    MatchInfo GetMatchInfo(const QString& imageId) override;
+    IdList GetMatchImages() override;
+    void UnmatchImageAt(int position) override;
+    void MatchFolderAt(int position, const QString& folderId) override;
+    void MatchSubjectAt(int position, const QString& subjectId) override;
+    void MatchFamilyAt(int position, const QString& familyId) override;
+    void MatchMiscellaneousAt(int position, const QString& text) override;
+    bool HasMatchSequenceKey(const QString& imageId) override;
+    bool IsMatched(const QString& imageId) override;
+    bool IsMatchedWithFolder(const QString& imageId) override;
+    bool IsMatchedWithSubject(const QString& imageId) override;
+    bool IsMatchedWithFamily(const QString& imageId) override;
+    bool IsMatchedWithMiscellaneous(const QString& imageId) override;
+    bool IsMatchLocked(const QString& imageId) override;
+    bool IsMatchPrimary(const QString& imageId) override;
+    int GetMatchSequenceNumber(const QString& imageId) override;
+    QString GetMatchSequenceKey(const QString& imageId) override;
+    QString GetMatchedFolder(const QString& imageId) override;
+    QString GetMatchedSubject(const QString& imageId) override;
+    QString GetMatchedFamily(const QString& imageId) override;
+    void SetMatchMiscellaneousText(const QString& imageId, const QString& text) override;
+    QString GetMatchMiscellaneous(const QString& imageId) override;
+    void MatchWithFolder(const QString& imageId, const QString& folderId) override;
+    void MatchWithSubject(const QString& imageId, const QString& subjectId) override;
+    void MatchWithFamily(const QString& imageId, const QString& familyId) override;
+    void MatchWithMiscellaneous(const QString& imageId, const QString& text) override;
+    void ClearMatchSequenceKey(const QString& imageId) override;
+    void Unmatch(const QString& imageId) override;
+    void UnmatchAll() override;
+    void SetMatchLocked(const QString& imageId, bool locked) override;
+    void SetMatchPrimary(const QString& imageId, bool primary) override;
+    // Stores the source's match, primary bit cleared, as the target's; no event.
+    void CopyMatch(const QString& targetId, const QString& sourceId);
+    // The only way a match changes: cache, indexes, then the write (or the
+    // dirty set while batching). A failed write restores the cache.
+    void SetMatchInfo(const QString& imageId, const MatchInfo& match);
+    // Whether matches wait for the batched write.
+    bool HasDirtyMatches() const { return !m_images.match.dirty.empty(); }
+
+    // ---- Match shifting (MatchShifting.cpp) ------------------------------------------------
+    bool CanShiftMatchesUp(const QString& imageId) override;
+    bool CanShiftFollowingMatchesUp(const QString& imageId) override;
+    bool CanShiftMatchesDown(const QString& imageId) override;
+    bool CanShiftPrecedingMatchesDown(const QString& imageId) override;
+    bool ShiftMatchesUp(const QString& imageId) override;
+    bool ShiftFollowingMatchesUp(const QString& imageId) override;
+    bool ShiftMatchesDown(const QString& imageId) override;
+    bool ShiftPrecedingMatchesDown(const QString& imageId) override;
+
+    // ---- Images of an object (MatchedObjectImages.cpp) -------------------------------------
+    bool IsInMatchSequence(const QString& imageId) override;
+    QString GetMatchImageKey(const QString& imageId) override;
+    bool SubjectHasMatchedImages(const QString& subjectId) override;
     IdList GetSubjectMatchedImages(const QString& subjectId) override;
+    bool FamilyHasMatchedImages(const QString& familyId) override;
     IdList GetFamilyMatchedImages(const QString& familyId) override;
+    bool FolderHasMatchedImages(const QString& folderId) override;
+    IdList GetFolderMatchedImages(const QString& folderId) override;
+    void ForgetMatchedObject(int kind, const QString& objectId) override;
+
+    // ---- View sets, crops, poses and folder images (ImageViews.cpp) -----------------------
+    ImageViewSetMap GetImageViewSets() override;
+    QString AddImageViewSet(const QString& code) override;
+    ImageCropScale GetImageViewCropScale(const QString& imageId, const QString& viewKey) override;
+    ImageCropScale GetImageCropScale(const QString& imageId, const QString& viewKey) override;
     PoseSet GetImagePoses(const QString& imageId) override;
+    PoseSet GetJobSubjectPoses() override;
+    PoseSet GetJobFamilyPoses() override;
+    PoseSet GetJobFolderPoses() override;
+    QString GetImageFolder(const QString& imageId) override;
+    IdList GetFolderLinkedImages(const QString& folderId) override;
+    QString GetFolderOwnImage(const QString& folderId) override;
+    bool HasFolderOwnImage(const QString& folderId) override;
+    QString GetImageOwnFolder(const QString& imageId) override;
+    bool IsFolderOwnImage(const QString& imageId) override;
+
+    // ---- Edit settings and their deferred write (DeferredImageEdits.cpp) -------------------
+    void SetImageCropScale(const QString& imageId, const ImageCropScale& value, const QString& viewKey) override;
+    void AdjustImagesCropScale(const IdList& imageIds, const ImageCropScale& change) override;
+    void SetImageView(const QString& imageId, const QString& viewKey, const ImageCropScale& value) override;
+    void AdjustImagesView(const IdList& imageIds, const QString& viewKey, const ImageCropScale& change) override;
+    void SetImageColorCorrection(const QString& imageId, const ImageColorCorrection& value) override;
+    void AdjustImagesColorCorrection(const IdList& imageIds, const ImageColorCorrection& change) override;
+    void SetImageChromaKey(const QString& imageId, const ImageCacheParams& value) override;
+    void SetImagesChromaKey(const IdList& imageIds, const ImageCacheParams& value) override;
+    void RotateImage(const QString& imageId, int change) override;
+    void RotateImages(const IdList& imageIds, int change) override;
+    void SetImageMarks(const QString& imageId, const ImageMarks& marks) override;
+    // The previous value.
+    bool SetDeferImageEdits(bool defer);
+    int PendingImageEditCount() const { return static_cast<int>(m_images.pendingEdits.size()); }
+    // Drops what waits to be written for an image (a deleted image).
+    void DropPendingImageWrites(const QString& imageId);
+
+    // ---- Adding images (ImageAdding.cpp) ----------------------------------------------------
+    QString AddImage(int imageType, int position, const NewImageSource& source, int flags,
+                     const ImageAdjustments& adjustments) override;
+    QString AddImageWithSettings(ImageOps& sourceBackend, const ImageInfo& record) override;
+
+    // ---- Not built yet (later stores) --------------------------------------------------
 
 protected:
+    // One unit of the batched match write (at most kMatchBatchSize images);
+    // true while more remains.
+    virtual bool FlushMatchChanges();
+    // Writes the pending edits of one image; true while more remain.
+    virtual bool FlushDeferredImageEdits();
+    // The job's MonitorMismatched setting (set when a job is made or opened).
+    bool m_monitorMismatched;
+
     // The job's auxiliary store opened for one piece of work; none when the
     // job has none. The back-end that binds the store provides it.
     virtual std::unique_ptr<AuxiliaryStore> OpenImageAuxiliary(bool writable) = 0;
@@ -106,6 +213,39 @@ private:
     QStringList ImageDetailColumnKeys(DetailsFields& fields);
     void LoadTypeRecords(int imageType);
     ImageInfo LoadOneRecord(const QString& imageId);
+
+    // Matching helpers.
+    MatchCache& LoadMatchCache();
+    MatchInfo& MatchRecord(const QString& imageId);
+    void WriteMatch(const QString& imageId, const MatchInfo& match);
+    void MatchImage(const QString& imageId, int kind, const QString& objectId, const QString& text);
+    void MatchAt(int position, int kind, const QString& objectId, const QString& text);
+    QString MatchedObjectOf(const QString& imageId, int kind);
+    const IdList& SortedObjectImages(int kind, const QString& objectId);
+    IdList MatchedImagesOf(int kind, const QString& objectId);
+    // Writes everything queued; what fails is reported once and dropped.
+    void WriteAllMatchChanges();
+    void WriteAllImageEdits();
+    void NoteImageAdded(const QString& imageId);
+
+    // Shifting helpers: the carried match is (kind, object id, text).
+    struct CarriedMatch {
+        int Kind = ObjectKindNone;
+        QString ObjectKey;
+        QString Miscellaneous;
+    };
+    bool ShiftDown(long long start, CarriedMatch carried);
+    bool ShiftUp(long long boundary, CarriedMatch carried);
+    long long SequenceIndexOf(const QString& imageId);
+    bool ShiftDownAt(long long index);
+    bool ShiftUpBefore(long long index);
+    bool CanShiftDownAt(long long index);
+    long long WalkBack(long long index);
+    long long WalkForward(long long index);
+
+    PoseSet JobPoses(int kind, const QByteArray& query);
+    PendingImageEdit& PendingEdit(const QString& imageId);
+    void NoteFolderImageRow(const QString& folderId, const QString& imageId);
 
     ImageStoreState m_images;
     ImageCache m_workingBitmaps;

@@ -5,6 +5,7 @@
 #include "document/images/ImageCache.h"
 #include "document/images/ImageOps.h"
 #include "document/images/ImageRecord.h"
+#include "document/images/MatchCache.h"
 #include "document/sql/StoreContext.h"
 
 #include <QSet>
@@ -36,7 +37,18 @@ struct ImageStoreState {
     // Mask files that would not load, reported once each.
     QSet<QString> reportedMasks;
 
+    // ---- Matches, links and deferred edits ----------------------------------
+    MatchCache match;
+    ImageLinkCache links;
+    // Edits waiting for the flush, by image; they survive the job-state reset
+    // (closing writes them first).
+    ObjectIdMap<PendingImageEdit> pendingEdits;
+    // False only while the flush writes.
+    bool deferImageEdits = true;
+
     void Reset() {
+        match.Reset();
+        links.Reset();
         records.clear();
         lists.clear();
         types.clear();

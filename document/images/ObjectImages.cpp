@@ -4,15 +4,15 @@
 
 namespace {
 
-bool IsPrimaryMatch(const ImageMatchInfo& match) {
-    return match.Matched && (match.Flags & ImageMatchInfo::IsPrimary) != 0;
+bool IsPrimaryMatch(const MatchInfo& match) {
+    return match.IsMatched() && match.IsPrimaryMatch();
 }
 
 } // namespace
 
 bool HasMatchedImage(ImageOps& images, const IdList& list) {
     for (const QString& id : list)
-        if (images.GetMatchInfo(id).Matched)
+        if (images.GetMatchInfo(id).IsMatched())
             return true;
     return false;
 }
@@ -20,8 +20,8 @@ bool HasMatchedImage(ImageOps& images, const IdList& list) {
 ObjectImageStatus GetMatchedImageStatus(ImageOps& images, const IdList& list) {
     ObjectImageStatus status;
     for (int i = list.size() - 1; i >= 0; --i) {
-        const ImageMatchInfo match = images.GetMatchInfo(list[i]);
-        if (!match.Matched) {
+        const MatchInfo match = images.GetMatchInfo(list[i]);
+        if (!match.IsMatched()) {
             status.HasUnmatched = true;
             continue;
         }
@@ -44,7 +44,7 @@ QString GetPrimaryImageOf(ImageOps& images, const IdList& list, bool primaryFirs
             return id;
     }
     const QString& fallback = primaryFirst ? list.first() : list.last();
-    return images.GetMatchInfo(fallback).Matched ? fallback : QString();
+    return images.HasMatchSequenceKey(fallback) ? fallback : QString();
 }
 
 PoseSet GetPosesOf(ImageOps& images, const IdList& list) {

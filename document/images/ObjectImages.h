@@ -32,9 +32,9 @@ Status GetMatchedImageStatusAs(ImageOps& images, const IdList& list) {
 }
 
 // The object's primary image. primaryFirst: the first primary image from the
-// front, else the first image when it is matched; otherwise the first primary
-// image from the back, else the last image when it is matched. Empty when
-// none qualifies.
+// front, else the first image when it has a match sequence key; otherwise
+// the first primary image from the back, else the last image under the same
+// condition. Empty when none qualifies.
 QString GetPrimaryImageOf(ImageOps& images, const IdList& list, bool primaryFirst);
 
 // The union of the images' poses, in pose order.

@@ -64,10 +64,10 @@ bool JobReferenceStore::SelectImage(const QString& imageId) {
         return false;
     ImageSelectEvent selected(imageId);
     FireEvent(selected);
-    if (IsImageMatched(imageId)) {
-        const QString match = GetImageMatch(imageId);
-        if (IsSubjectMatch(match)) {
-            ItemSelectEvent item(GetMatchSubjectKey(match), 3);
+    if (IsMatched(imageId)) {
+        const QString match = GetMatchImageKey(imageId);
+        if (IsMatchedWithSubject(match)) {
+            ItemSelectEvent item(GetMatchedSubject(match), 3);
             FireEvent(item);
         }
     }
@@ -205,22 +205,4 @@ int JobReferenceStore::GetOrderJobId(const QString& orderKey) {
     if (!HasTable(*m_statements, "Orders"))
         return 0;
     return LookUpJobId(*m_statements, "SELECT JobID FROM Orders WHERE OrderKey=?", sql::Value::FromText(orderKey));
-}
-
-// The image store's match records; until that store is built no image has
-// one.
-bool JobReferenceStore::IsImageMatched(const QString& imageId) {
-    return GetMatchInfo(imageId).Matched;
-}
-
-QString JobReferenceStore::GetImageMatch(const QString&) {
-    return QString();
-}
-
-bool JobReferenceStore::IsSubjectMatch(const QString&) {
-    return false;
-}
-
-QString JobReferenceStore::GetMatchSubjectKey(const QString&) {
-    throw CMyException(E_FAIL, QStringLiteral("The match record names no subject"));
 }

@@ -37,10 +37,6 @@ public:
     // store's answers "none" while its tables are not in the database.
     int GetImageJobId(const QString& imageId) override;
     virtual int GetOrderJobId(const QString& orderKey);
-    virtual bool IsImageMatched(const QString& imageId);
-    virtual QString GetImageMatch(const QString& imageId);
-    virtual bool IsSubjectMatch(const QString& matchKey);
-    virtual QString GetMatchSubjectKey(const QString& matchKey);
 
 protected:
     // A scanned key: the subject, image or order of any job that has it is

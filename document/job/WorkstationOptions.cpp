@@ -30,6 +30,7 @@ void LoadWorkstationOptions() {
     options.ResizeDraftOnly = settings.value(QStringLiteral("ResizeDraftOnly"), false).toBool();
     options.UseMetricUnits = settings.value(QStringLiteral("UseMetricUnits"), false).toBool();
     options.SolidARLines = settings.value(QStringLiteral("SolidARLines"), false).toBool();
+    options.MatchTableSlide = settings.value(QStringLiteral("MatchTableSlide"), false).toBool();
     // The bitmap routines keep their own switch.
     SetResizeDraftOnly(options.ResizeDraftOnly);
 }

@@ -8,6 +8,7 @@ struct WorkstationOptions {
     bool ResizeDraftOnly = false;   // shrink bitmaps with the draft resize
     bool UseMetricUnits = false;    // new sizes and cut marks in millimetres, else inches
     bool SolidARLines = false;      // aspect-ratio lines drawn solid, else dotted
+    bool MatchTableSlide = false;   // matching a matched image slides the run after it down
 };
 
 // The options in force (defaults until loaded).

@@ -56,8 +56,9 @@ GroupPageOps& StoreContext::GroupPages() const {
     return m_backend;
 }
 
-void StoreContext::AddDeferredWriter(DeferredWriter writer) {
+void StoreContext::AddDeferredWriter(DeferredWriter writer, std::function<void()> writeAll) {
     m_writers.push_back(std::move(writer));
+    m_writeAlls.push_back(std::move(writeAll));
 }
 
 bool StoreContext::WriteDeferredUnit() const {
@@ -68,9 +69,13 @@ bool StoreContext::WriteDeferredUnit() const {
 }
 
 void StoreContext::WriteAllDeferred() const {
-    for (const DeferredWriter& writer : m_writers)
-        while (writer()) {
-        }
+    for (std::size_t i = 0; i < m_writers.size(); ++i) {
+        if (m_writeAlls[i])
+            m_writeAlls[i]();
+        else
+            while (m_writers[i]()) {
+            }
+    }
 }
 
 void StoreContext::OnJobStateReset(std::function<void()> reset) {

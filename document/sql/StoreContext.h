@@ -103,8 +103,10 @@ public:
     }
 
     // ---- Deferred writes --------------------------------------------------------
-    // Writers run in the order they were added.
-    void AddDeferredWriter(DeferredWriter writer);
+    // Writers run in the order they were added. writeAll, when given, is
+    // what WriteAllDeferred runs for the writer instead of calling it until
+    // nothing remains (a store that drops what cannot be written).
+    void AddDeferredWriter(DeferredWriter writer, std::function<void()> writeAll = {});
     void ScheduleFlush() const { m_scheduleFlush(); }
     // One unit: the writers in order until one has written something that
     // leaves more queued; true when more remains.
@@ -138,5 +140,6 @@ private:
     std::function<void()> m_scheduleFlush;
     JobScope m_scope;
     std::vector<DeferredWriter> m_writers;
+    std::vector<std::function<void()>> m_writeAlls;
     std::vector<std::function<void()>> m_resets;
 };

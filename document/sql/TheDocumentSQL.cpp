@@ -76,13 +76,9 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       GroupPageStore(m_storeContext), ImageStore(m_storeContext), ImageResourceStore(m_storeContext),
       m_statements(&m_storeContext.Statements()), m_jobId(m_storeContext.Scope().JobID),
       m_accountId(m_storeContext.Scope().AccountID), m_workspaceId(m_storeContext.Scope().WorkspaceID),
-      m_seasonId(m_storeContext.Scope().SeasonID), m_offerId(m_storeContext.Scope().OfferID),
-      m_monitorMismatched(GetWorkstationOptions().MonitorMismatched) {
+      m_seasonId(m_storeContext.Scope().SeasonID), m_offerId(m_storeContext.Scope().OfferID) {
     if (!m_statements->SharedConnection())
         throw CMyException(E_POINTER, QStringLiteral("The job back-end needs a database connection"));
-    // The core's own queued writes, match changes before image edits.
-    m_storeContext.AddDeferredWriter([this] { return FlushMatchChanges(); });
-    m_storeContext.AddDeferredWriter([this] { return FlushDeferredImageEdits(); });
     // Only the document's back-end answers scanned keys: a back-end of a
     // worker must never select objects on the main thread with its own
     // connection.

@@ -106,9 +106,7 @@ public:
     void Freeze(int mode) override;
 
     // ---- Images (images/ImageStore.cpp) --------------------------------
-    bool GetMonitorMismatched() override { return m_monitorMismatched; }
     int GetDefaultImageType() override { return -1; }
-    void SetMonitorMismatched(bool flag) override;
     // The rest of the image operations are ImageStore's (images/ImageStore.h).
     ImageSizes GetImageSizes(int imageType) override;
 
@@ -164,16 +162,12 @@ protected:
     using CTheDocumentImpl::FireEvent;
     using CTheDocumentImpl::FireEvents;
 
-    // One unit of deferred writing each; true while more remains queued.
-    virtual bool FlushMatchChanges();
-    virtual bool FlushDeferredImageEdits();
-
     // ---- What the job store asks of the core (JobCoreHost) --------------
     // The deferred-write set and the auxiliary binding answer the rest of it
     // with their members above.
     CTheDocumentImpl& Backend() override { return *this; }
     void ResetCoreJobState() override;
-    void AdoptMonitorMismatched(bool flag) override { m_monitorMismatched = flag; }
+    void AdoptMonitorMismatched(bool flag) override { m_monitorMismatched = flag; } // the image store's
     void KeepAuxiliaryName(const QString& name) override;
     void MoveAuxiliaryBinding(const QString& name, const QString& path) override;
 
@@ -196,10 +190,6 @@ private:
     QString m_auxiliaryName;
     QString m_auxiliaryPath;
     AuxiliaryStoreState m_auxiliary; // image sizes of the bound store
-
-    bool m_monitorMismatched;
-
-    bool m_deferImageEdits = true;
 
     std::unique_ptr<MyEventSink> m_barcodeSink; // made last, destroyed first
 };

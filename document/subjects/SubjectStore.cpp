@@ -415,6 +415,7 @@ void SubjectStore::RemoveSubject(const QString& subjectId) {
     m_context.Families().NoteFamiliesSubjectRemoved(subjectId);
     m_context.Composites().NoteCompositesSubjectRemoved(subjectId);
     m_context.GroupPages().NoteGroupPagesSubjectRemoved(subjectId);
+    m_context.Images().ForgetMatchedObject(ObjectKindSubject, subjectId);
 
     RemoveItemEvent removed(subjectId);
     FireEvent(removed);
@@ -737,24 +738,14 @@ SubjectImageStatus SubjectStore::GetSubjectImageStatus(const QString& subjectId)
 }
 
 QString SubjectStore::GetSubjectPrimaryImage(const QString& subjectId) {
-    const IdList images = GetSubjectImages(subjectId);
-    if (images.isEmpty())
-        return QString();
-    const bool fromFront = m_context.JobCore().IsPrimaryImageFirst();
-    const int n = images.size();
-    for (int step = 0; step < n; ++step) {
-        const QString& image = images[fromFront ? step : n - 1 - step];
-        if (m_context.Images().GetMatchInfo(image).Flags & ImageMatchInfo::IsPrimary)
-            return image;
-    }
-    const QString& end = fromFront ? images.first() : images.last();
-    return m_context.Images().GetMatchInfo(end).Matched ? end : QString();
+    return GetPrimaryImageOf(m_context.Images(), GetSubjectImages(subjectId),
+                             m_context.JobCore().IsPrimaryImageFirst());
 }
 
 PoseSet SubjectStore::GetSubjectPoses(const QString& subjectId) {
     PoseSet poses;
     for (const QString& image : GetSubjectImages(subjectId)) {
-        if (!m_context.Images().GetMatchInfo(image).Matched)
+        if (!m_context.Images().GetMatchInfo(image).IsMatched())
             continue;
         const PoseSet imagePoses = m_context.Images().GetImagePoses(image);
         poses.insert(imagePoses.begin(), imagePoses.end());
@@ -764,7 +755,7 @@ PoseSet SubjectStore::GetSubjectPoses(const QString& subjectId) {
 
 QString SubjectStore::GetSubjectImageForPose(const QString& subjectId, const QString& pose) {
     for (const QString& image : GetSubjectImages(subjectId)) {
-        if (m_context.Images().GetMatchInfo(image).Matched && m_context.Images().GetImagePoses(image).count(pose))
+        if (m_context.Images().GetMatchInfo(image).IsMatched() && m_context.Images().GetImagePoses(image).count(pose))
             return image;
     }
     return QString();

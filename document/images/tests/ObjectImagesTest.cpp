@@ -12,10 +12,11 @@ namespace {
 // Images "1".."n" with their match and poses.
 class ImagesBackend : public TestBackend {
 public:
-    QMap<QString, ImageMatchInfo> matches;
+    QMap<QString, MatchInfo> matches;
     QMap<QString, PoseSet> poses;
 
-    ImageMatchInfo GetMatchInfo(const QString& id) override { return matches.value(id); }
+    MatchInfo GetMatchInfo(const QString& id) override { return matches.value(id); }
+    bool HasMatchSequenceKey(const QString& id) override { return !matches.value(id).SequenceKey.isEmpty(); }
     PoseSet GetImagePoses(const QString& id) override { return poses.value(id); }
 
     // Each character one image: '-' unmatched, 'm' matched, 'P' matched primary.
@@ -24,9 +25,12 @@ public:
         IdList list;
         for (int i = 0; pattern[i]; ++i) {
             const QString id = QString::number(i + 1);
-            ImageMatchInfo match;
-            match.Matched = pattern[i] != '-';
-            match.Flags = pattern[i] == 'P' ? ImageMatchInfo::IsPrimary : 0;
+            MatchInfo match;
+            if (pattern[i] != '-') {
+                match.Kind = ObjectKindSubject;
+                match.SequenceKey = id;
+            }
+            match.Flags = pattern[i] == 'P' ? MatchInfo::IsPrimary : 0;
             matches[id] = match;
             list << id;
         }

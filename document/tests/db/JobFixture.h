@@ -58,6 +58,9 @@ public:
 
     bool CreateAuxiliary(const QString& name, const QString& path, unsigned subSampleId,
                          bool replaceExisting = false) override;
+    // One unit of the image store's queued writes each.
+    bool WriteMatchBatch() { return FlushMatchChanges(); }
+    bool WriteImageEditUnit() { return FlushDeferredImageEdits(); }
 
 protected:
     bool FlushMatchChanges() override;

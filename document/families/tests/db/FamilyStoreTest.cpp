@@ -392,22 +392,24 @@ class ImagesBackend : public JobTestBackend {
 public:
     using JobTestBackend::JobTestBackend;
     IdList GetFamilyMatchedImages(const QString&) override { return images; }
-    ImageMatchInfo GetMatchInfo(const QString& image) override { return matches.value(image); }
+    MatchInfo GetMatchInfo(const QString& image) override { return matches.value(image); }
+    bool HasMatchSequenceKey(const QString& image) override { return !matches.value(image).SequenceKey.isEmpty(); }
     PoseSet GetImagePoses(const QString& image) override { return poses.value(image); }
     bool IsPrimaryImageFirst() override { return primaryFirst; }
 
     IdList images;
-    QMap<QString, ImageMatchInfo> matches;
+    QMap<QString, MatchInfo> matches;
     QMap<QString, PoseSet> poses;
     bool primaryFirst = false;
 };
 
 TEST_F(FamilyStoreDb, PrimaryImageStatusAndPosesFollowTheMatchedImages) {
     ImagesBackend images(connection, nullptr);
-    const ImageMatchInfo matched{true, 0}, primary{true, ImageMatchInfo::IsPrimary}, unmatched{false, 0};
+    const MatchInfo matched{"k", ObjectKindSubject, "", "", 0},
+            primary{"k", ObjectKindSubject, "", "", MatchInfo::IsPrimary}, unmatched{};
     struct Case {
         const char* name;
-        QList<ImageMatchInfo> matches; // of images "1", "2", "3"
+        QList<MatchInfo> matches; // of images "1", "2", "3"
         bool primaryFirst;
         QString primaryImage;
         int matchedCount;

@@ -64,9 +64,83 @@ public:
     BitmapPtr RenderImage(const QString&) override { return {}; }
     QSize GetImageSize(const QString&, bool) override { return {0, 0}; }
     void SetChromaKeyProvider(ChromaKeyProvider) override {}
-    ImageMatchInfo GetMatchInfo(const QString&) override { return {}; }
-    IdList GetFolderMatchedImages(const QString&) override { return {}; }
+    // Matching, object images.
+    MatchInfo GetMatchInfo(const QString&) override { return {}; }
+    IdList GetMatchImages() override { return {}; }
+    void UnmatchImageAt(int) override {}
+    void MatchFolderAt(int, const QString&) override {}
+    void MatchSubjectAt(int, const QString&) override {}
+    void MatchFamilyAt(int, const QString&) override {}
+    void MatchMiscellaneousAt(int, const QString&) override {}
+    bool HasMatchSequenceKey(const QString&) override { return {}; }
+    bool IsMatched(const QString&) override { return {}; }
+    bool IsMatchedWithFolder(const QString&) override { return {}; }
+    bool IsMatchedWithSubject(const QString&) override { return {}; }
+    bool IsMatchedWithFamily(const QString&) override { return {}; }
+    bool IsMatchedWithMiscellaneous(const QString&) override { return {}; }
+    bool IsMatchLocked(const QString&) override { return {}; }
+    bool IsMatchPrimary(const QString&) override { return {}; }
+    int GetMatchSequenceNumber(const QString&) override { return -1; }
+    QString GetMatchSequenceKey(const QString&) override { return {}; }
+    QString GetMatchedFolder(const QString&) override { return {}; }
+    QString GetMatchedSubject(const QString&) override { return {}; }
+    QString GetMatchedFamily(const QString&) override { return {}; }
+    void SetMatchMiscellaneousText(const QString&, const QString&) override {}
+    QString GetMatchMiscellaneous(const QString&) override { return {}; }
+    void MatchWithFolder(const QString&, const QString&) override {}
+    void MatchWithSubject(const QString&, const QString&) override {}
+    void MatchWithFamily(const QString&, const QString&) override {}
+    void MatchWithMiscellaneous(const QString&, const QString&) override {}
+    void ClearMatchSequenceKey(const QString&) override {}
+    void Unmatch(const QString&) override {}
+    void UnmatchAll() override {}
+    void SetMatchLocked(const QString&, bool) override {}
+    void SetMatchPrimary(const QString&, bool) override {}
+    bool CanShiftMatchesUp(const QString&) override { return {}; }
+    bool CanShiftFollowingMatchesUp(const QString&) override { return {}; }
+    bool CanShiftMatchesDown(const QString&) override { return {}; }
+    bool CanShiftPrecedingMatchesDown(const QString&) override { return {}; }
+    bool ShiftMatchesUp(const QString&) override { return {}; }
+    bool ShiftFollowingMatchesUp(const QString&) override { return {}; }
+    bool ShiftMatchesDown(const QString&) override { return {}; }
+    bool ShiftPrecedingMatchesDown(const QString&) override { return {}; }
+    bool IsInMatchSequence(const QString&) override { return {}; }
+    QString GetMatchImageKey(const QString& imageId) override { return imageId; }
+    bool SubjectHasMatchedImages(const QString&) override { return {}; }
     IdList GetSubjectMatchedImages(const QString&) override { return {}; }
+    bool FamilyHasMatchedImages(const QString&) override { return {}; }
     IdList GetFamilyMatchedImages(const QString&) override { return {}; }
+    bool FolderHasMatchedImages(const QString&) override { return {}; }
+    IdList GetFolderMatchedImages(const QString&) override { return {}; }
+    void ForgetMatchedObject(int, const QString&) override {}
+    // View sets, crops, poses and folder images.
+    ImageViewSetMap GetImageViewSets() override { return {}; }
+    QString AddImageViewSet(const QString&) override { return {}; }
+    ImageCropScale GetImageViewCropScale(const QString&, const QString&) override { return {}; }
+    ImageCropScale GetImageCropScale(const QString&, const QString&) override { return {}; }
     PoseSet GetImagePoses(const QString&) override { return {}; }
+    PoseSet GetJobSubjectPoses() override { return {}; }
+    PoseSet GetJobFamilyPoses() override { return {}; }
+    PoseSet GetJobFolderPoses() override { return {}; }
+    QString GetImageFolder(const QString&) override { return {}; }
+    IdList GetFolderLinkedImages(const QString&) override { return {}; }
+    QString GetFolderOwnImage(const QString&) override { return {}; }
+    bool HasFolderOwnImage(const QString&) override { return {}; }
+    QString GetImageOwnFolder(const QString&) override { return {}; }
+    bool IsFolderOwnImage(const QString&) override { return {}; }
+    // Edit settings.
+    void SetImageCropScale(const QString&, const ImageCropScale&, const QString&) override {}
+    void AdjustImagesCropScale(const IdList&, const ImageCropScale&) override {}
+    void SetImageView(const QString&, const QString&, const ImageCropScale&) override {}
+    void AdjustImagesView(const IdList&, const QString&, const ImageCropScale&) override {}
+    void SetImageColorCorrection(const QString&, const ImageColorCorrection&) override {}
+    void AdjustImagesColorCorrection(const IdList&, const ImageColorCorrection&) override {}
+    void SetImageChromaKey(const QString&, const ImageCacheParams&) override {}
+    void SetImagesChromaKey(const IdList&, const ImageCacheParams&) override {}
+    void RotateImage(const QString&, int) override {}
+    void RotateImages(const IdList&, int) override {}
+    void SetImageMarks(const QString&, const ImageMarks&) override {}
+    // Adding.
+    QString AddImage(int, int, const NewImageSource&, int, const ImageAdjustments&) override { return {}; }
+    QString AddImageWithSettings(ImageOps&, const ImageInfo&) override { return {}; }
 };

@@ -42,10 +42,10 @@ public:
     QString GetSubjectPrimaryImage(const QString&) override { return primaryImage; }
     int GetImageJobId(const QString&) override { return imageJobId; }
     int GetOrderJobId(const QString&) override { return orderJobId; }
-    bool IsImageMatched(const QString&) override { return !matchedSubject.isEmpty(); }
-    QString GetImageMatch(const QString&) override { return QStringLiteral("match"); }
-    bool IsSubjectMatch(const QString&) override { return true; }
-    QString GetMatchSubjectKey(const QString&) override { return matchedSubject; }
+    bool IsMatched(const QString&) override { return !matchedSubject.isEmpty(); }
+    QString GetMatchImageKey(const QString&) override { return QStringLiteral("match"); }
+    bool IsMatchedWithSubject(const QString&) override { return true; }
+    QString GetMatchedSubject(const QString&) override { return matchedSubject; }
 
     // Draft sizes of the image store.
     ImageSizes GetImageSizes(int) override { return {{100, 80}, {400, 90}}; }

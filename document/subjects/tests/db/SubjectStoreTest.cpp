@@ -33,11 +33,12 @@ public:
 
     // The image store's answers.
     QMap<QString, IdList> matchedImages; // subject -> images by number
-    QMap<QString, ImageMatchInfo> matches;
+    QMap<QString, MatchInfo> matches;
     QMap<QString, PoseSet> poses;
     bool primaryFirst = false;
     IdList GetSubjectMatchedImages(const QString& id) override { return matchedImages.value(id); }
-    ImageMatchInfo GetMatchInfo(const QString& image) override { return matches.value(image); }
+    MatchInfo GetMatchInfo(const QString& image) override { return matches.value(image); }
+    bool HasMatchSequenceKey(const QString& image) override { return !matches.value(image).SequenceKey.isEmpty(); }
     PoseSet GetImagePoses(const QString& image) override { return poses.value(image); }
     bool IsPrimaryImageFirst() override { return primaryFirst; }
 };
@@ -449,7 +450,8 @@ TEST_F(SubjectStoreDb, HeightIndicatorsAndSubjectHeights) {
 }
 
 TEST_F(SubjectStoreDb, RepresentativeImagesStatusAndPoses) {
-    const ImageMatchInfo matched{true, 0}, primary{true, ImageMatchInfo::IsPrimary}, unmatched{false, 0};
+    const MatchInfo matched{"k", ObjectKindSubject, "", "", 0},
+            primary{"k", ObjectKindSubject, "", "", MatchInfo::IsPrimary}, unmatched{};
     store->matches = {{"m1", matched}, {"m2", matched}, {"p1", primary}, {"p2", primary}, {"u", unmatched}};
     store->poses = {{"m1", {"1", "Side"}}, {"m2", {"2"}}, {"u", {"9"}}};
     const struct {

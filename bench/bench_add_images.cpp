@@ -1,0 +1,219 @@
+// Adding an image beside the plain way of storing the same thing: AddImage
+// of a 24-megapixel JPEG kept in its file (decoding included; thumbnail and
+// a three-size auxiliary ladder written) against decoding the file and
+// inserting the same Images, ImageBitmaps and auxiliary rows with the same
+// bytes, timed side by side in the same iterations.
+#include "base/sql/MySql.h"
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Transaction.h"
+#include "base/sql/Value.h"
+#include "bench/BenchServer.h"
+#include "bench/SideBySide.h"
+#include "document/TheDocument.h"
+#include "document/schema/JobSchema.h"
+#include "document/sql/TheDocumentSQL.h"
+#include "imaging/Dib.h"
+#include "imaging/JpegCodec.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 6000; // 24 megapixels
+constexpr int kHeight = 4000;
+constexpr int kJpegQuality = 90;
+constexpr int kLadderSizes = 3;
+const char* const kDatabase = "quenvar_bench_add_images";
+
+unsigned g_port = 0;
+
+class BenchBackend : public CTheDocumentSQL {
+public:
+    using CTheDocumentSQL::CTheDocumentSQL;
+    using CTheDocumentSQL::JobIdentity;
+    using CTheDocumentSQL::SetOpenJob;
+};
+
+struct Context {
+    std::shared_ptr<sql::Server> connection;
+    std::shared_ptr<BenchBackend> backend;
+    int jobId = 0;
+    QString jpegPath;
+    QByteArray aux; // the quoted name of the shared auxiliary database
+};
+Context g;
+
+// A photograph-like picture: smooth gradients with fine texture, so that the
+// JPEG has a realistic size.
+QImage MakePicture() {
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kHeight; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            const int texture = ((x * 7 + y * 13) ^ (x * y)) & 15;
+            line[x] = qRgb((x * 255 / kWidth + texture) & 255, (y * 255 / kHeight + texture) & 255,
+                           ((x + y) * 255 / (kWidth + kHeight)) ^ texture);
+        }
+    }
+    return image;
+}
+
+void PrepareData(const QString& folder) {
+    {
+        auto server = ConnectToBenchServer(g_port, QString());
+        server->Execute(QByteArray("DROP DATABASE IF EXISTS ") + kDatabase);
+        server->Execute(QByteArray("DROP DATABASE IF EXISTS ") + kDatabase + "_aux");
+        server->Execute(QByteArray("CREATE DATABASE ") + kDatabase + " CHARACTER SET utf8mb4");
+    }
+    g.connection = ConnectToBenchServer(g_port, QString::fromLatin1(kDatabase));
+    sql::Server& c = *g.connection;
+    if (!sql::CreateJobSchema(c) || !sql::CreateAuxiliarySchema(c, QString::fromLatin1(kDatabase)))
+        throw std::runtime_error("the job schema was not made");
+    g.aux = c.QuoteIdentifier(QString::fromLatin1(kDatabase) + QStringLiteral("_aux"));
+    c.Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('BENCH567','Bench')");
+    g.jobId = static_cast<int>(c.LastInsertId());
+    c.Execute("INSERT INTO SubSamples (SubSampleID,Type,Description,IsDefault) VALUES (1,-1,'Studio',1)");
+    c.Execute("INSERT INTO SubSampleSizes (SubSampleID,Size,Quality) VALUES (1,2000,90),(1,600,85),(1,150,80)");
+
+    g.jpegPath = folder + QStringLiteral("/IMG_0001.JPG");
+    QFile file(g.jpegPath);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(pmvImage::encodeJpeg(MakePicture(), 300, 300, kJpegQuality)) <= 0)
+        throw std::runtime_error("the test picture was not written");
+}
+
+BitmapPtr Decode() {
+    BitmapPtr bitmap = pmvImage::Dib::make();
+    if (!bitmap->loadFile(g.jpegPath).isOk())
+        throw std::runtime_error("the test picture did not decode");
+    return bitmap;
+}
+
+// What one add stores, read back from the database to be written again by
+// the plain inserts.
+struct StoredAdd {
+    QByteArray thumbnail;
+    std::vector<std::pair<int, QByteArray>> ladder; // (Size, bytes)
+};
+
+StoredAdd ReadStoredAdd(const QString& imageId) {
+    StoredAdd stored;
+    sql::Value value;
+    auto thumbnail = g.connection->Execute("SELECT Thumbnail FROM ImageBitmaps WHERE ImageID=" + imageId.toLatin1());
+    if (thumbnail->Next() && thumbnail->Get(0, &value))
+        stored.thumbnail = value.GetBlob();
+    auto ladder = g.connection->Execute("SELECT Size,Image FROM " + g.aux +
+                                        ".Images WHERE ImageID=" + imageId.toLatin1() + " ORDER BY Size");
+    while (ladder->Next()) {
+        sql::Value size;
+        ladder->Get(0, &size);
+        ladder->Get(1, &value);
+        stored.ladder.emplace_back(size.ToInt(), value.GetBlob());
+    }
+    return stored;
+}
+
+void BM_AddImageVsPlainInserts(benchmark::State& state) {
+    NewImageSource source;
+    source.PathFileName = g.jpegPath;
+    const StoredAdd stored = ReadStoredAdd(g.backend->AddImage(
+            -1, kAddImageAtEnd,
+            [] {
+                NewImageSource first;
+                first.Bitmap = Decode();
+                first.PathFileName = g.jpegPath;
+                return first;
+            }(),
+            AddImageKeepsFile, ImageAdjustments()));
+    if (stored.thumbnail.isEmpty() || stored.ladder.size() != kLadderSizes) {
+        state.SkipWithError("the add stored no thumbnail or not the whole ladder");
+        return;
+    }
+
+    auto image = g.connection->Prepare(
+            "INSERT INTO Images (JobID,ImageGID,ImageKey,Type,Number,CreatedAt,CreatedBy,Path,Filename,Name,"
+            "Orientation,FlipVertical,FlipHorizontal,SharpenOn,SharpenKernel,SharpenStrength) VALUES "
+            "(?,?,?,-1,?,NOW(),'bench@host','/bench','IMG_0001.JPG','IMG_0001',0,0,0,0,3,100)",
+            4);
+    auto bitmaps = g.connection->Prepare(
+            "INSERT INTO ImageBitmaps (ImageID,Thumbnail,Original) VALUES (LAST_INSERT_ID(),?,NULL)", 1);
+    auto ladder = g.connection->Prepare(
+            "INSERT INTO " + g.aux + ".Images (ImageID,Filename,Size,Quality,Image) VALUES (?,'IMG_0001.JPG',?,85,?)",
+            3);
+    int plainNumber = 1000000;
+    SideBySide timing(state);
+    for (auto _ : state) {
+        QString added;
+        timing.Ours([&] {
+            source.Bitmap = Decode();
+            added = g.backend->AddImage(-1, kAddImageAtEnd, source, AddImageKeepsFile, ImageAdjustments());
+        });
+        int rows = 0;
+        timing.Bound([&] {
+            BitmapPtr bitmap = Decode();
+            benchmark::DoNotOptimize(bitmap.get());
+            sql::Transaction transaction(*g.connection);
+            ++plainNumber;
+            image->BindValue(0, sql::Value(g.jobId));
+            image->BindValue(1, sql::Value::FromText(QStringLiteral("G%1").arg(plainNumber)));
+            image->BindValue(2, sql::Value::FromText(QStringLiteral("P%1").arg(plainNumber)));
+            image->BindValue(3, sql::Value(plainNumber));
+            image->Execute();
+            const int id = static_cast<int>(g.connection->LastInsertId());
+            rows += 1;
+            bitmaps->BindValue(0, sql::Value::FromBlob(stored.thumbnail));
+            bitmaps->Execute();
+            rows += 1;
+            transaction.Commit();
+            for (const auto& copy : stored.ladder) {
+                ladder->BindValue(0, sql::Value(id));
+                ladder->BindValue(1, sql::Value(copy.first));
+                ladder->BindValue(2, sql::Value::FromBlob(copy.second));
+                ladder->Execute();
+                ++rows;
+            }
+        });
+        // Both stored an image row, its bitmaps row and the whole ladder.
+        const StoredAdd ours = ReadStoredAdd(added);
+        if (ours.ladder.size() != kLadderSizes || ours.thumbnail.isEmpty() || rows != 2 + kLadderSizes)
+            state.SkipWithError("the two sides did not store the same rows");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_AddImageVsPlainInserts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir folder;
+    return RunOnBenchServer(
+            argc, argv,
+            [&folder](unsigned port) {
+                g_port = port;
+                PrepareData(folder.path());
+                CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+                g.backend = std::make_shared<BenchBackend>(g.connection, &document);
+                if (!document.SetBackend(g.backend))
+                    throw std::runtime_error("the back-end was not installed");
+                BenchBackend::JobIdentity job;
+                job.JobID = g.jobId;
+                job.Name = QStringLiteral("Bench");
+                job.Key = QStringLiteral("BENCH567");
+                g.backend->SetOpenJob(job);
+                if (!g.backend->CreateAuxiliary(QString(), QString(), 1))
+                    throw std::runtime_error("the auxiliary store was not made");
+                benchmark::RunSpecifiedBenchmarks();
+                benchmark::Shutdown();
+                document.SetBackend(nullptr);
+                g.backend.reset();
+            },
+            [] { g.connection.reset(); });
+}

@@ -1,0 +1,198 @@
+// Shifting runs of matches one image along the match sequence (the images of
+// type -2 in number order). Changes are batched and written by the flush.
+// A shift that finds no free image for its last match is refused before
+// anything changes.
+#include "document/images/ImageEvents.h"
+#include "document/images/ImageStore.h"
+
+#include <stdexcept>
+
+namespace {
+
+bool IsFree(const MatchInfo& match) {
+    return !match.IsMatched();
+}
+
+} // namespace
+
+long long ImageStore::SequenceIndexOf(const QString& imageId) {
+    const IdList sequence = GetMatchImages();
+    if (imageId.isEmpty())
+        return sequence.size();
+    return sequence.indexOf(imageId);
+}
+
+bool ImageStore::ShiftDown(long long start, CarriedMatch carried) {
+    FireEvents<MatchMovingEvent>();
+    const IdList sequence = GetMatchImages();
+    const long long length = sequence.size();
+    QStringList changed;
+    bool done = false;
+    if (start >= 0 && start < length) {
+        // Find the free image that takes the run's last match first.
+        long long end = start;
+        while (end < length) {
+            const MatchInfo& match = MatchRecord(sequence[static_cast<int>(end)]);
+            if (IsFree(match) || match.IsLockedMatch())
+                break;
+            ++end;
+        }
+        if (end < length && IsFree(MatchRecord(sequence[static_cast<int>(end)]))) {
+            m_images.match.batching = true;
+            try {
+                for (long long i = start; i <= end; ++i) {
+                    const QString& imageId = sequence[static_cast<int>(i)];
+                    MatchInfo match = MatchRecord(imageId);
+                    CarriedMatch next{match.Kind, match.ObjectKey, match.Miscellaneous};
+                    match.Kind = carried.Kind;
+                    match.ObjectKey = carried.ObjectKey;
+                    match.Miscellaneous = carried.Miscellaneous;
+                    SetMatchInfo(imageId, match);
+                    changed.append(imageId);
+                    carried = next;
+                }
+                done = true;
+            } catch (...) {
+            }
+            m_images.match.batching = false;
+        }
+    }
+    for (const QString& imageId : changed) {
+        MatchChangedEvent event(imageId);
+        FireEvent(event);
+    }
+    m_context.ScheduleFlush();
+    FireEvents<MatchMovedEvent>();
+    return done;
+}
+
+bool ImageStore::ShiftUp(long long boundary, CarriedMatch carried) {
+    FireEvents<MatchMovingEvent>();
+    const IdList sequence = GetMatchImages();
+    const long long length = sequence.size();
+    QStringList changed;
+    bool done = false;
+    if (boundary >= 1 && boundary <= length) {
+        long long end = boundary - 1;
+        while (end >= 0) {
+            const MatchInfo& match = MatchRecord(sequence[static_cast<int>(end)]);
+            if (IsFree(match) || match.IsLockedMatch())
+                break;
+            --end;
+        }
+        if (end >= 0 && IsFree(MatchRecord(sequence[static_cast<int>(end)]))) {
+            m_images.match.batching = true;
+            try {
+                for (long long i = boundary - 1; i >= end; --i) {
+                    const QString& imageId = sequence[static_cast<int>(i)];
+                    MatchInfo match = MatchRecord(imageId);
+                    CarriedMatch next{match.Kind, match.ObjectKey, match.Miscellaneous};
+                    match.Kind = carried.Kind;
+                    match.ObjectKey = carried.ObjectKey;
+                    match.Miscellaneous = carried.Miscellaneous;
+                    SetMatchInfo(imageId, match);
+                    changed.append(imageId);
+                    carried = next;
+                }
+                done = true;
+            } catch (...) {
+            }
+            m_images.match.batching = false;
+        }
+    }
+    for (const QString& imageId : changed) {
+        MatchChangedEvent event(imageId);
+        FireEvent(event);
+    }
+    m_context.ScheduleFlush();
+    FireEvents<MatchMovedEvent>();
+    return done;
+}
+
+bool ImageStore::CanShiftDownAt(long long index) {
+    const IdList sequence = GetMatchImages();
+    return index >= 0 && index < sequence.size() && !MatchRecord(sequence[static_cast<int>(index)]).IsLockedMatch();
+}
+
+bool ImageStore::ShiftDownAt(long long index) {
+    if (!CanShiftDownAt(index))
+        return false;
+    return ShiftDown(index, CarriedMatch{});
+}
+
+bool ImageStore::ShiftUpBefore(long long index) {
+    const IdList sequence = GetMatchImages();
+    if (index == 0)
+        return false;
+    if (index < 0 || index > sequence.size())
+        throw std::out_of_range("invalid vector<T> subscript");
+    if (MatchRecord(sequence[static_cast<int>(index - 1)]).IsLockedMatch())
+        return false;
+    return ShiftUp(index, CarriedMatch{});
+}
+
+long long ImageStore::WalkBack(long long index) {
+    const IdList sequence = GetMatchImages();
+    if (index < 0 || index > sequence.size())
+        throw std::out_of_range("invalid vector<T> subscript");
+    while (index > 0) {
+        const MatchInfo& match = MatchRecord(sequence[static_cast<int>(index - 1)]);
+        if (match.IsLockedMatch() || IsFree(match))
+            break;
+        --index;
+    }
+    return index;
+}
+
+long long ImageStore::WalkForward(long long index) {
+    const IdList sequence = GetMatchImages();
+    if (index < 0 || index > sequence.size())
+        throw std::out_of_range("invalid vector<T> subscript");
+    while (index != sequence.size()) {
+        const MatchInfo& match = MatchRecord(sequence[static_cast<int>(index)]);
+        if (match.IsLockedMatch() || IsFree(match))
+            break;
+        ++index;
+    }
+    return index;
+}
+
+bool ImageStore::CanShiftMatchesUp(const QString& imageId) {
+    const long long index = SequenceIndexOf(imageId);
+    const IdList sequence = GetMatchImages();
+    if (index == 0)
+        return false;
+    if (index < 0 || index > sequence.size())
+        throw std::out_of_range("invalid vector<T> subscript");
+    return !MatchRecord(sequence[static_cast<int>(index - 1)]).IsLockedMatch();
+}
+
+bool ImageStore::CanShiftFollowingMatchesUp(const QString& imageId) {
+    const long long end = WalkForward(SequenceIndexOf(imageId));
+    const IdList sequence = GetMatchImages();
+    return end != 0 && !MatchRecord(sequence[static_cast<int>(end - 1)]).IsLockedMatch();
+}
+
+bool ImageStore::CanShiftMatchesDown(const QString& imageId) {
+    return CanShiftDownAt(SequenceIndexOf(imageId));
+}
+
+bool ImageStore::CanShiftPrecedingMatchesDown(const QString& imageId) {
+    return CanShiftDownAt(WalkBack(SequenceIndexOf(imageId)));
+}
+
+bool ImageStore::ShiftMatchesUp(const QString& imageId) {
+    return ShiftUpBefore(SequenceIndexOf(imageId));
+}
+
+bool ImageStore::ShiftFollowingMatchesUp(const QString& imageId) {
+    return ShiftUpBefore(WalkForward(SequenceIndexOf(imageId)));
+}
+
+bool ImageStore::ShiftMatchesDown(const QString& imageId) {
+    return ShiftDownAt(SequenceIndexOf(imageId));
+}
+
+bool ImageStore::ShiftPrecedingMatchesDown(const QString& imageId) {
+    return ShiftDownAt(WalkBack(SequenceIndexOf(imageId)));
+}

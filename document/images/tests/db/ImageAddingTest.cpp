@@ -1,0 +1,155 @@
+// Adding images on the real server: the number a position gives, the shift
+// of later numbers, the events and their numbers, the rows written, and the
+// type's list in number order after each kind of add.
+#include "document/tests/db/JobFixture.h"
+
+#include "base/sql/Value.h"
+#include "document/images/ImageEvents.h"
+#include "document/schema/JobSchema.h"
+#include "imaging/Dib.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace {
+
+class ImageAddingDb : public JobFixture {
+protected:
+    ImageAddingDb() : JobFixture(QStringLiteral("imageadds")) {}
+
+    // The shared auxiliary store with its real tables, so that adds write
+    // their ladder there.
+    void SetUp() override {
+        JobFixture::SetUp();
+        connection->Execute("DROP DATABASE " + connection->QuoteIdentifier(auxiliaryDatabase));
+        ASSERT_TRUE(sql::CreateAuxiliarySchema(*connection, db.Name()));
+    }
+
+    QString InsertImage(int type, const QByteArray& number) {
+        connection->Execute("INSERT INTO Images (JobID,Type,Number,ImageKey) VALUES (" + QByteArray::number(jobId) +
+                            "," + QByteArray::number(type) + "," + number + ",RandomUserKey())");
+        return Scalar("SELECT LAST_INSERT_ID()").ToQString();
+    }
+    // The type's numbers in list order, as stored.
+    QString StoredNumbers(int type) {
+        return Scalar("SELECT GROUP_CONCAT(IFNULL(Number,'-') ORDER BY Number,ImageID) FROM Images WHERE Type=" +
+                      QByteArray::number(type))
+                .ToQString();
+    }
+    QString Add(int type, int position, const NewImageSource& source = NewImageSource()) {
+        return backend->AddImage(type, position, source, 0, ImageAdjustments());
+    }
+};
+
+TEST_F(ImageAddingDb, PositionsGiveNumbersAndKeepTheListInOrder) {
+    IdList five;
+    for (int n = 1; n <= 5; ++n)
+        five << InsertImage(-1, QByteArray::number(n));
+    QStringList numbers;
+    events.onEvent = [&](Event* event) {
+        if (auto* added = EventAs<MatchImageAddedEvent>(event))
+            numbers << QString::number(added->number);
+        if (auto* added = EventAs<ImageAddedEvent>(event))
+            numbers << QString::number(added->number);
+    };
+    const QString last = Add(-1, kAddImageAtEnd);
+    EXPECT_EQ(events.Names(), (QStringList{"MatchAddedEvent", "MatchImageAddedEvent", "ImageAddedEvent"}));
+    EXPECT_EQ(numbers, (QStringList{"6", "6"}));
+    EXPECT_EQ(backend->GetImageNumber(last), 6);
+
+    const QString first = Add(-1, 0);
+    EXPECT_EQ(StoredNumbers(-1), QStringLiteral("1,2,3,4,5,6,7"));
+    EXPECT_EQ(Scalar("SELECT Number FROM Images WHERE ImageID=" + first.toLatin1()).ToInt(), 1);
+    EXPECT_EQ(backend->GetImageIdsByType(-1).At(0), first);
+    EXPECT_EQ(backend->GetImageNumber(five[0]), 2);
+    EXPECT_EQ(FreshBackend()->GetImageKeys(-1), backend->GetImageKeys(-1));
+
+    // An empty type gives 1 whatever the position.
+    const QString group = Add(-2, 3);
+    EXPECT_EQ(Scalar("SELECT Number FROM Images WHERE ImageID=" + group.toLatin1()).ToInt(), 1);
+
+    // A position past the end writes nothing.
+    const int rows = Count("SELECT COUNT(*) FROM Images");
+    EXPECT_THROW(Add(-1, 7), std::out_of_range);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Images"), rows);
+}
+
+TEST_F(ImageAddingDb, AnImageWithoutNumberTakesTheHighestPlusOneAndShiftsNone) {
+    const QString a = InsertImage(-1, "1");
+    InsertImage(-1, "NULL"); // listed first: NULL sorts before numbers
+    const QString b = InsertImage(-1, "2");
+    ASSERT_EQ(backend->GetImageIdsByType(-1).At(0).toInt(), a.toInt() + 1);
+    const QString added = Add(-1, 0);
+    EXPECT_EQ(Scalar("SELECT Number FROM Images WHERE ImageID=" + added.toLatin1()).ToInt(), 3);
+    EXPECT_EQ(Scalar("SELECT Number FROM Images WHERE ImageID=" + b.toLatin1()).ToInt(), 2);
+}
+
+TEST_F(ImageAddingDb, RowsKeysMasksAndTheThumbnailAreWritten) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("portrait.png"));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(file));
+    NewImageSource source;
+    source.Bitmap = pmvImage::Dib::make();
+    ASSERT_TRUE(source.Bitmap->loadFile(file).isOk());
+    source.PathFileName = QStringLiteral("/photos/day1/portrait.png");
+    source.MaskFileName = QStringLiteral("/photos/day1/portrait-mask.png");
+    source.Key = QStringLiteral("KEEPME");
+    const QString image = backend->AddImage(-1, kAddImageAtEnd, source, AddImageKeepsFile, ImageAdjustments());
+    EXPECT_EQ(Scalar("SELECT CONCAT(ImageKey,'|',Path,'|',Filename,'|',Name) FROM Images WHERE ImageID=" +
+                     image.toLatin1())
+                      .ToQString(),
+              QStringLiteral("KEEPME|/photos/day1|portrait.png|portrait"));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageBitmaps WHERE Thumbnail IS NOT NULL AND Original IS NULL"), 1);
+    EXPECT_EQ(Scalar("SELECT Filename FROM ImageMasks").ToQString(), QStringLiteral("portrait-mask.png"));
+    EXPECT_TRUE(backend->GetImageInfo(image).HasFile());
+    EXPECT_FALSE(backend->GetImageInfo(image).HasNoPicture());
+
+    // Without a key one is made; without a mask no mask row.
+    const QString plain = Add(-1, kAddImageAtEnd);
+    EXPECT_EQ(Scalar("SELECT LENGTH(ImageKey) FROM Images WHERE ImageID=" + plain.toLatin1()).ToInt(), 8);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageMasks"), 1);
+    EXPECT_TRUE(backend->GetImageInfo(plain).HasNoPicture());
+}
+
+TEST_F(ImageAddingDb, ACopyUnderANumberIsListedInNumberOrder) {
+    const QString one = InsertImage(-1, "1");
+    const QString two = InsertImage(-1, "2");
+    ASSERT_EQ(backend->GetImageCount(-1), 2);
+    ImageInfo record = backend->GetImageRecord(one);
+    record.Number = 2;
+    const QString copy = backend->AddImageWithSettings(*backend, record);
+    EXPECT_EQ(backend->GetImageKeys(-1), (IdList{one, copy, two}));
+    EXPECT_EQ(backend->GetImageNumber(copy), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Images WHERE TrimX IS NULL AND TrimY IS NULL"), 3);
+}
+
+// The fixture's shared auxiliary store has no Images table: the ladder
+// write after the commit fails.
+class ImageAddingWithoutLadderDb : public JobFixture {
+protected:
+    ImageAddingWithoutLadderDb() : JobFixture(QStringLiteral("imageaddfail")) {}
+};
+
+TEST_F(ImageAddingWithoutLadderDb, AFailureAfterTheCommitStillListsTheNewRow) {
+    connection->Execute("INSERT INTO " + connection->QuoteIdentifier(auxiliaryDatabase) +
+                        ".ImageSizes (JobID,Type,Size,Quality) VALUES (" + QByteArray::number(jobId) + ",-1,100,80)");
+    OpenJob(jobId);
+    ASSERT_EQ(backend->GetImageSizes(-1).size(), 1);
+    QTemporaryDir dir;
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("p.png"))));
+    NewImageSource source;
+    source.Bitmap = pmvImage::Dib::make();
+    ASSERT_TRUE(source.Bitmap->loadFile(dir.filePath(QStringLiteral("p.png"))).isOk());
+    EXPECT_EQ(backend->GetImageCount(-1), 0);
+    EXPECT_ANY_THROW(backend->AddImage(-1, kAddImageAtEnd, source, 0, ImageAdjustments()));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Images"), 1);
+    EXPECT_EQ(backend->GetImageCount(-1), 1);
+}
+
+} // namespace

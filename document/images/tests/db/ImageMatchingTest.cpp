@@ -1,0 +1,245 @@
+// Matching on the real server: object image lists in number order, primary
+// images, match objects, removal of a matched object, shifting runs of
+// matches, the batched write and what it does with hostile texts, and a
+// failed immediate write that leaves the cache as it was.
+#include "document/tests/db/JobFixture.h"
+
+#include "base/ErrorReport.h"
+#include "base/Exception.h"
+#include "base/sql/Result.h"
+#include "base/sql/Value.h"
+#include "document/images/ImageEvents.h"
+#include "document/job/WorkstationOptions.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QProcess>
+
+namespace {
+
+class ImageMatchingDb : public JobFixture {
+protected:
+    ImageMatchingDb() : JobFixture(QStringLiteral("matches")) {}
+
+    QString InsertImage(int type, int number) {
+        connection->Execute("INSERT INTO Images (JobID,Type,Number,ImageKey) VALUES (" + QByteArray::number(jobId) +
+                            "," + QByteArray::number(type) + "," + QByteArray::number(number) + ",RandomUserKey())");
+        return Scalar("SELECT LAST_INSERT_ID()").ToQString();
+    }
+    QString InsertSubject() {
+        connection->Execute("INSERT INTO Subjects (JobID,SubjectKey) VALUES (" + QByteArray::number(jobId) +
+                            ",RandomUserKey())");
+        return Scalar("SELECT LAST_INSERT_ID()").ToQString();
+    }
+    // The group images 1..n (type -2).
+    QStringList Sequence(int n) {
+        QStringList ids;
+        for (int i = 1; i <= n; ++i)
+            ids << InsertImage(-2, i);
+        return ids;
+    }
+    // The kind and object of each image, e.g. "2:5" or "0:".
+    QStringList Matches(const QStringList& ids) {
+        QStringList out;
+        for (const QString& id : ids) {
+            const MatchInfo match = backend->GetMatchInfo(id);
+            out << QString::number(match.Kind) + ":" + match.ObjectKey;
+        }
+        return out;
+    }
+    // Records the images of MatchChangedEvent.
+    QStringList changed;
+    void RecordChanges() {
+        events.onEvent = [this](Event* event) {
+            if (auto* match = EventAs<MatchChangedEvent>(event))
+                changed << match->reference;
+        };
+    }
+};
+
+TEST_F(ImageMatchingDb, ObjectListsPrimaryImagesAndMatchObjects) {
+    const QString subject = InsertSubject();
+    QMap<int, QString> byNumber;
+    for (int number : {7, 3, 12})
+        byNumber[number] = InsertImage(-2, number);
+    for (int number : {7, 3, 12})
+        backend->MatchWithSubject(byNumber[number], subject);
+    EXPECT_EQ(backend->GetSubjectMatchedImages(subject), (IdList{byNumber[3], byNumber[7], byNumber[12]}));
+    EXPECT_EQ(FreshBackend()->GetSubjectMatchedImages(subject), (IdList{byNumber[3], byNumber[7], byNumber[12]}));
+
+    // Two other primaries are cleared, one change each, then the image's own.
+    backend->SetMatchPrimary(byNumber[3], true);
+    backend->SetMatchPrimary(byNumber[7], true); // clears 3
+    RecordChanges();
+    connection->Execute("UPDATE ImageMatches SET IsPrimary=1 WHERE ImageID=" + byNumber[3].toLatin1());
+    backend->ResetJobState(); // 3 and 7 both primary now
+    backend->SetMatchPrimary(byNumber[12], true);
+    EXPECT_EQ(changed, (QStringList{byNumber[3], byNumber[7], byNumber[12]}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageMatches WHERE IsPrimary=1"), 1);
+    EXPECT_EQ(document.GetSubjectPrimaryImage(subject), byNumber[12]);
+
+    // A type -1 image matched to the subject has a match object but no match
+    // object of the sequence.
+    const QString single = InsertImage(-1, 1);
+    backend->MatchWithSubject(single, subject);
+    EXPECT_EQ(document.GetImageMatchObject(single), ObjectRef());
+    EXPECT_EQ(document.GetMatchObject(single), ObjectRef(ObjectKindSubject, subject));
+    EXPECT_EQ(document.GetImageMatchObject(byNumber[3]), ObjectRef(ObjectKindSubject, subject));
+    backend->MatchWithMiscellaneous(byNumber[3], QStringLiteral("teacher"));
+    EXPECT_EQ(document.GetMatchObject(byNumber[3]), ObjectRef(ObjectKindMiscellaneous, QString()));
+    EXPECT_THROW(backend->GetMatchedSubject(byNumber[3]), CMyException);
+    EXPECT_EQ(document.GetImageForObject(ObjectRef(ObjectKindImage, "999"), QString()), QStringLiteral("999"));
+    EXPECT_THROW(document.GetImageForObject(ObjectRef(ObjectKindTicket, "1"), QString()), std::invalid_argument);
+
+    // Removing the subject leaves its images unmatched, in the cache and the
+    // database.
+    backend->RemoveSubject(subject);
+    EXPECT_FALSE(backend->IsMatched(byNumber[7]));
+    EXPECT_FALSE(backend->IsMatched(single));
+    EXPECT_TRUE(backend->GetSubjectMatchedImages(subject).isEmpty());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageMatches WHERE SubjectID IS NOT NULL"), 0);
+}
+
+TEST_F(ImageMatchingDb, ShiftsMoveRunsAndRefuseWhenNoImageIsFree) {
+    const QStringList ids = Sequence(5);
+    const QString a = InsertSubject(), b = InsertSubject(), c = InsertSubject(), d = InsertSubject();
+    backend->MatchWithSubject(ids[0], a);
+    backend->MatchWithSubject(ids[1], b);
+    backend->MatchWithSubject(ids[2], c);
+    backend->MatchWithSubject(ids[4], d);
+    RecordChanges();
+    events.Clear();
+    EXPECT_TRUE(backend->ShiftMatchesDown(ids[0]));
+    const QString s = QString::number(ObjectKindSubject) + ":";
+    EXPECT_EQ(Matches(ids), (QStringList{"0:", s + a, s + b, s + c, s + d}));
+    EXPECT_EQ(changed, (QStringList{ids[0], ids[1], ids[2], ids[3]}));
+    EXPECT_EQ(events.Names().first(), QStringLiteral("MatchMovingEvent"));
+    EXPECT_EQ(events.Names().last(), QStringLiteral("MatchMovedEvent"));
+    // Batched: the database follows on the flush.
+    EXPECT_TRUE(backend->HasDirtyMatches());
+    backend->FlushDeferredWrites();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageMatches WHERE SubjectID IS NOT NULL"), 4);
+    EXPECT_EQ(FreshBackend()->GetMatchInfo(ids[3]).ObjectKey, c);
+
+    // Now the run from index 1 fills the sequence: no free image after it.
+    changed.clear();
+    events.Clear();
+    EXPECT_FALSE(backend->ShiftMatchesDown(ids[1]));
+    EXPECT_EQ(Matches(ids), (QStringList{"0:", s + a, s + b, s + c, s + d}));
+    EXPECT_TRUE(changed.isEmpty());
+    EXPECT_EQ(events.Names(), (QStringList{"MatchMovingEvent", "MatchMovedEvent"}));
+
+    // Up from the last image frees index 0's neighbour run: A..D move up.
+    EXPECT_TRUE(backend->ShiftFollowingMatchesUp(ids[1]));
+    EXPECT_EQ(Matches(ids), (QStringList{s + a, s + b, s + c, s + d, "0:"}));
+
+    // A locked image is never moved and ends a run.
+    backend->SetMatchLocked(ids[0], true);
+    EXPECT_FALSE(backend->CanShiftMatchesDown(ids[0]));
+    EXPECT_FALSE(backend->ShiftMatchesDown(ids[0]));
+    EXPECT_FALSE(backend->ShiftMatchesDown(QString())); // the place after the last image
+}
+
+TEST_F(ImageMatchingDb, SlidingMatchesShiftTheRunOrMatchOutsideTheSequenceDirectly) {
+    const QStringList ids = Sequence(3);
+    const QString a = InsertSubject(), b = InsertSubject(), n = InsertSubject();
+    backend->MatchWithSubject(ids[0], a);
+    backend->MatchWithSubject(ids[1], b);
+    const QString single = InsertImage(-1, 1);
+    backend->MatchWithSubject(single, a);
+
+    GetWorkstationOptions().MatchTableSlide = true;
+    backend->MatchWithSubject(ids[1], n);
+    const QString s = QString::number(ObjectKindSubject) + ":";
+    EXPECT_EQ(Matches(ids), (QStringList{s + a, s + n, s + b}));
+    // An image outside the sequence is matched as it is.
+    backend->MatchWithSubject(single, n);
+    EXPECT_EQ(backend->GetMatchedSubject(single), n);
+    // With no free image the slide is refused with a clear error.
+    EXPECT_THROW(backend->MatchWithSubject(ids[0], n), CMyException);
+    GetWorkstationOptions().MatchTableSlide = false;
+    EXPECT_EQ(Matches(ids), (QStringList{s + a, s + n, s + b}));
+}
+
+TEST_F(ImageMatchingDb, UnmatchAllKeepsOtherTypesAndTheMonitorSettingIsAlwaysWritten) {
+    const QStringList ids = Sequence(2);
+    const QString single = InsertImage(-1, 1);
+    const QString subject = InsertSubject();
+    for (const QString& id : ids + QStringList{single})
+        backend->MatchWithSubject(id, subject);
+    events.Clear();
+    backend->UnmatchAll();
+    EXPECT_EQ(events.Names(),
+              (QStringList{"UnmatchingWithEvent", "MatchChangedEvent", "UnmatchingWithEvent", "MatchChangedEvent"}));
+    EXPECT_EQ(Scalar("SELECT GROUP_CONCAT(ImageID) FROM ImageMatches").ToQString(), single);
+
+    for (bool value : {true, true}) {
+        events.Clear();
+        backend->SetMonitorMismatched(value);
+        EXPECT_EQ(events.Names(), QStringList{"MonitorMismatchedChanged"});
+    }
+    EXPECT_TRUE(backend->GetMonitorMismatched());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM JobSettings WHERE KeyName='MonitorMismatched' AND IntegerValue=1"), 1);
+}
+
+TEST_F(ImageMatchingDb, TheBatchRefusesAKeyThatIsNoIdBeforeWritingAnything) {
+    const QStringList ids = Sequence(3);
+    const QString a = InsertSubject();
+    backend->MatchWithSubject(ids[0], a);
+    GetWorkstationOptions().MatchTableSlide = true;
+    backend->MatchWithSubject(ids[0], QStringLiteral("1) OR (1=1"));
+    GetWorkstationOptions().MatchTableSlide = false;
+    ASSERT_TRUE(backend->HasDirtyMatches());
+    EXPECT_THROW(backend->WriteMatchBatch(), CMyException);
+    EXPECT_EQ(Scalar("SELECT GROUP_CONCAT(CONCAT(ImageID,':',SubjectID)) FROM ImageMatches").ToQString(),
+              ids[0] + ":" + a);
+}
+
+TEST_F(ImageMatchingDb, BatchesOfThirtyTwoBindEveryText) {
+    QStringList ids;
+    for (int i = 1; i <= 40; ++i)
+        ids << InsertImage(-2, i);
+    const QString hostile = QStringLiteral("O'Brien \\ x') OR 1=1 -- ");
+    backend->MatchWithMiscellaneous(ids[0], hostile);
+    for (int i = 1; i < 39; ++i)
+        backend->MatchWithMiscellaneous(ids[i], QStringLiteral("m%1").arg(i));
+    // Forty changes while batching: the run of 39 moves down by one.
+    ASSERT_TRUE(backend->ShiftPrecedingMatchesDown(ids[39])); // 39 images move down by one
+    EXPECT_TRUE(backend->HasDirtyMatches());
+    EXPECT_TRUE(backend->WriteMatchBatch());  // 32
+    EXPECT_FALSE(backend->WriteMatchBatch()); // 8
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageMatches"), 39);
+
+    QProcess client;
+    client.start(QStringLiteral("mariadb"),
+                 {QStringLiteral("--host=127.0.0.1"), QStringLiteral("--port=%1").arg(testdb::Port()),
+                  QStringLiteral("--user=") + testdb::User(), QStringLiteral("--password=") + testdb::Password(),
+                  QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("-r"), db.Name(), QStringLiteral("-e"),
+                  QStringLiteral("SELECT Miscellaneous FROM ImageMatches WHERE ImageID=%1").arg(ids[1])});
+    ASSERT_TRUE(client.waitForFinished());
+    EXPECT_EQ(client.readAllStandardError(), QByteArray());
+    EXPECT_EQ(QString::fromUtf8(client.readAllStandardOutput()), hostile + "\n");
+    EXPECT_EQ(FreshBackend()->GetMatchMiscellaneous(ids[1]), hostile);
+}
+
+TEST_F(ImageMatchingDb, AFailedWriteLeavesTheCacheAsItWasAndAClosedJobWritesWhatItCan) {
+    const QStringList ids = Sequence(2);
+    const QString subject = InsertSubject();
+    backend->MatchWithSubject(ids[0], subject);
+    // A subject id without a row is refused by the foreign key.
+    EXPECT_ANY_THROW(backend->MatchWithSubject(ids[0], QStringLiteral("999999")));
+    EXPECT_EQ(backend->GetMatchedSubject(ids[0]), subject);
+    EXPECT_EQ(backend->GetSubjectMatchedImages(subject), IdList{ids[0]});
+    EXPECT_TRUE(backend->GetSubjectMatchedImages(QStringLiteral("999999")).isEmpty());
+
+    // A dirty match whose image went meanwhile is dropped at the close with
+    // one report, and the job still closes.
+    backend->UnmatchImageAt(2);
+    ASSERT_TRUE(backend->ShiftMatchesDown(ids[0]));
+    connection->Execute("DELETE FROM Subjects WHERE SubjectID=" + subject.toLatin1());
+    ScopedReportCapture reports;
+    EXPECT_TRUE(backend->CloseJob());
+    EXPECT_EQ(reports.Count(), 1);
+    EXPECT_FALSE(backend->HasDirtyMatches());
+}
+
+} // namespace

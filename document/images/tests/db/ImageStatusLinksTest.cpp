@@ -275,6 +275,17 @@ TEST_F(ImageStatusDb, AnImageNeverLoadedDeletesTheSame) {
     EXPECT_EQ(events.Count("ImageRemovedEvent"), 1);
 }
 
+TEST_F(ImageStatusDb, AFailedDeleteChangesNoCache) {
+    const QString first = Image(1), second = Image(2);
+    backend->GetImageInfo(first);
+    connection->Execute("CREATE TRIGGER FailDelete BEFORE DELETE ON Images FOR EACH ROW "
+                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'");
+    EXPECT_ANY_THROW(backend->RemoveImage(first));
+    EXPECT_EQ(events.Names(), QStringList{"ImageRemovingEvent"});
+    EXPECT_EQ(backend->GetImageKeys(-1), (IdList{first, second}));
+    EXPECT_TRUE(backend->IsImage(first));
+}
+
 TEST_F(ImageStatusDb, ClearOutsOfImagesWithoutThumbnailOrMatch) {
     const QString subject = Subject();
     const QString bare = Image(1, -2), pictured = Image(2, -2), matched = Image(3, -2);

@@ -139,6 +139,8 @@ public:
     BitmapPtr RenderImage(const QString& id) { return Backend().RenderImage(id); }
     QSize GetImageSize(const QString& id, bool rendered) { return Backend().GetImageSize(id, rendered); }
     int GetColorSpace(int imageType) { return Backend().GetColorSpace(imageType); }
+    bool HasImageFile(const QString& id) { return Backend().HasImageFile(id); }
+    bool HasImageRetouches(const QString& id) { return Backend().HasImageRetouches(id); }
 
     // Backgrounds, masks and colour profiles.
     QString GetBackgroundCode(const QString& id) { return Backend().GetBackgroundCode(id); }

@@ -13,6 +13,7 @@
 #include "document/images/ImageOps.h"
 #include "document/job/JobCoreOps.h"
 #include "document/orders/OrderOps.h"
+#include "document/queues/QueueOps.h"
 #include "document/subjects/SubjectOps.h"
 
 #include <QObject>
@@ -28,6 +29,7 @@ class CTheDocumentImpl : public QObject,
                          public virtual SubjectOps,
                          public virtual FamilyOps,
                          public virtual OrderOps,
+                         public virtual QueueOps,
                          public virtual GroupPageOps,
                          public virtual CompositeOps {
     Q_OBJECT

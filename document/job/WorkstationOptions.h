@@ -8,6 +8,7 @@ struct WorkstationOptions {
     bool ResizeDraftOnly = false;   // shrink bitmaps with the draft resize
     bool UseMetricUnits = false;    // new sizes and cut marks in millimetres, else inches
     bool SolidARLines = false;      // aspect-ratio lines drawn solid, else dotted
+    int OrdersFilter = 0;           // the order view (OrdersFilter in orders/OrderRecords.h)
 };
 
 // The options in force (defaults until loaded).

@@ -31,6 +31,7 @@ class GroupPageOps;
 class ImageOps;
 class JobCoreOps;
 class OrderOps;
+class QueueOps;
 class StatementCache;
 class SubjectOps;
 
@@ -88,6 +89,7 @@ public:
     FamilyOps& Families() const;
     ImageOps& Images() const;
     OrderOps& Orders() const;
+    QueueOps& Queues() const;
     CompositeOps& Composites() const;
     GroupPageOps& GroupPages() const;
 

@@ -73,7 +73,8 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       DetailStore(m_storeContext), FolderStore(m_storeContext), FamilyStore(m_storeContext),
       SubjectStore(m_storeContext), JobStore(m_storeContext, *this), JobReferenceStore(m_storeContext),
       PackSetStore(m_storeContext), AspectRatioStore(m_storeContext), CompositeStore(m_storeContext),
-      GroupPageStore(m_storeContext), ImageStore(m_storeContext), m_statements(&m_storeContext.Statements()),
+      GroupPageStore(m_storeContext), ImageStore(m_storeContext), OrderStore(m_storeContext),
+      QueueStore(m_storeContext), m_statements(&m_storeContext.Statements()),
       m_jobId(m_storeContext.Scope().JobID), m_accountId(m_storeContext.Scope().AccountID),
       m_workspaceId(m_storeContext.Scope().WorkspaceID), m_seasonId(m_storeContext.Scope().SeasonID),
       m_offerId(m_storeContext.Scope().OfferID), m_monitorMismatched(GetWorkstationOptions().MonitorMismatched),
@@ -209,6 +210,10 @@ void CTheDocumentSQL::Freeze(int mode) {
     // change, so they are written after it.
     CTheDocumentImpl::Freeze(mode);
     FlushDeferredWrites();
+    // A freeze for a refresh: other workstations may have changed the orders.
+    constexpr int kFreezeForRefresh = 1;
+    if (mode == kFreezeForRefresh)
+        MarkOrdersStale();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,107 @@
+#include "document/orders/OrderItemIdentify.h"
+
+#include "document/ObjectRef.h"
+
+#include <QXmlStreamWriter>
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+using Piece = std::pair<const char*, const QString*>; // pattern or attribute, text
+
+QString Display(std::initializer_list<Piece> pieces) {
+    QStringList parts;
+    for (const Piece& piece : pieces) {
+        if (!piece.second->isEmpty())
+            parts << QString::fromLatin1(piece.first).arg(*piece.second);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QString Xml(const char* element, std::initializer_list<Piece> attributes) {
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.writeEmptyElement(QString::fromLatin1(element));
+    for (const Piece& attribute : attributes)
+        writer.writeAttribute(QString::fromLatin1(attribute.first), *attribute.second);
+    writer.writeEndDocument();
+    return text;
+}
+
+bool AnyText(std::initializer_list<const QString*> texts) {
+    for (const QString* text : texts) {
+        if (!text->isEmpty())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int COrderItemIdentifiyNone::GetKind() const {
+    return ObjectKindNone;
+}
+std::unique_ptr<COrderItemIdentifiyObject> COrderItemIdentifiyNone::Clone() const {
+    return std::make_unique<COrderItemIdentifiyNone>();
+}
+
+int COrderItemIdentifiySubject::GetKind() const {
+    return ObjectKindSubject;
+}
+bool COrderItemIdentifiySubject::HasData() const {
+    return AnyText({&Lastname, &Firstname, &ID, &Folder, &Extra});
+}
+QString COrderItemIdentifiySubject::GetXml() const {
+    if (!HasData())
+        return {};
+    return Xml("subject", {{"lastname", &Lastname},
+                           {"firstname", &Firstname},
+                           {"id", &ID},
+                           {"folder", &Folder},
+                           {"extra", &Extra}});
+}
+QString COrderItemIdentifiySubject::GetDisplayText() const {
+    return Display({{"%1,", &Lastname}, {"%1", &Firstname}, {"(%1)", &ID}, {"[%1]", &Folder}, {"{%1}", &Extra}});
+}
+std::unique_ptr<COrderItemIdentifiyObject> COrderItemIdentifiySubject::Clone() const {
+    return std::make_unique<COrderItemIdentifiySubject>(*this);
+}
+
+int COrderItemIdentifiyFamily::GetKind() const {
+    return ObjectKindFamily;
+}
+bool COrderItemIdentifiyFamily::HasData() const {
+    return AnyText({&Name, &Members, &ID, &Folder, &Extra});
+}
+QString COrderItemIdentifiyFamily::GetXml() const {
+    if (!HasData())
+        return {};
+    return Xml("family",
+               {{"name", &Name}, {"members", &Members}, {"id", &ID}, {"folder", &Folder}, {"extra", &Extra}});
+}
+QString COrderItemIdentifiyFamily::GetDisplayText() const {
+    return Display({{"%1", &Name}, {"- %1", &Members}, {"(%1)", &ID}, {"[%1]", &Folder}, {"{%1}", &Extra}});
+}
+std::unique_ptr<COrderItemIdentifiyObject> COrderItemIdentifiyFamily::Clone() const {
+    return std::make_unique<COrderItemIdentifiyFamily>(*this);
+}
+
+int COrderItemIdentifiyFolder::GetKind() const {
+    return ObjectKindFolder;
+}
+bool COrderItemIdentifiyFolder::HasData() const {
+    return AnyText({&Name, &ID, &Folder, &Extra});
+}
+QString COrderItemIdentifiyFolder::GetXml() const {
+    if (!HasData())
+        return {};
+    return Xml("folder", {{"name", &Name}, {"id", &ID}, {"extra", &Extra}, {"folder", &Folder}});
+}
+QString COrderItemIdentifiyFolder::GetDisplayText() const {
+    return Display({{"%1,", &Name}, {"(%1)", &ID}, {"[%1]", &Folder}, {"{%1}", &Extra}});
+}
+std::unique_ptr<COrderItemIdentifiyObject> COrderItemIdentifiyFolder::Clone() const {
+    return std::make_unique<COrderItemIdentifiyFolder>(*this);
+}

@@ -135,6 +135,7 @@ CustomerRecord OrderStore::GetCustomer(const QString& customerId) {
 }
 
 void OrderStore::UpdateCustomer(const QString& customerId, const CustomerRecord& customer) {
+    const QString oldKey = LoadCustomer(customerId).CustomerKey;
     // An empty password keeps the stored one.
     auto update = m_statements->Prepare(
             "UPDATE Customers SET CustomerKey=?,Username=?,Lastname=?,Firstname=?,"
@@ -152,7 +153,6 @@ void OrderStore::UpdateCustomer(const QString& customerId, const CustomerRecord&
     update->Execute();
 
     CustomerRecord& cached = LoadCustomer(customerId);
-    const QString oldKey = cached.CustomerKey;
     cached = customer;
     cached.Password.clear();
     // The earlier key no longer finds the customer.

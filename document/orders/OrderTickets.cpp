@@ -38,7 +38,7 @@ QString OrderStore::FindTicket(const QString& ticketKey) {
     if (cached != m_orders.ticketIds.end())
         return cached->second;
     auto find = m_statements->Prepare(
-            "SELECT TicketID FROM Tickets JOIN Customers USING(CustomerID) WHERE JobID=? AND TicketKey=?");
+            "SELECT TicketID FROM Tickets JOIN Customers USING(CustomerID) WHERE Tickets.JobID=? AND TicketKey=?");
     find->BindValue(0, sql::Value(JobId()));
     Bind(*find, 1, sql::Value::FromText(ticketKey));
     const QString id = ReadFirstText(*find->Execute());

@@ -30,22 +30,22 @@ END //
 -- element named after the type, "<5>subtype=a,version=b</5>"; the text of
 -- that element, NULL when there is none.
 CREATE FUNCTION ExtractProductOption(options TEXT CHARSET utf8mb4, product_type INT)
-  RETURNS TEXT CHARSET utf8mb4
+  RETURNS VARCHAR(4096) CHARSET utf8mb4
   DETERMINISTIC NO SQL
 BEGIN
-  DECLARE open_tag VARCHAR(16) DEFAULT CONCAT('<', product_type, '>');
-  DECLARE close_tag VARCHAR(16) DEFAULT CONCAT('</', product_type, '>');
+  DECLARE open_tag VARCHAR(16) CHARSET utf8mb4 DEFAULT CONCAT('<', product_type, '>');
+  DECLARE close_tag VARCHAR(16) CHARSET utf8mb4 DEFAULT CONCAT('</', product_type, '>');
   DECLARE start_at INT;
   DECLARE end_at INT;
   IF options IS NULL OR product_type IS NULL THEN
     RETURN NULL;
   END IF;
-  SET start_at = LOCATE(open_tag, options);
+  SET start_at = LOCATE(open_tag COLLATE utf8mb4_bin, options COLLATE utf8mb4_bin);
   IF start_at = 0 THEN
     RETURN NULL;
   END IF;
   SET start_at = start_at + CHAR_LENGTH(open_tag);
-  SET end_at = LOCATE(close_tag, options, start_at);
+  SET end_at = LOCATE(close_tag COLLATE utf8mb4_bin, options COLLATE utf8mb4_bin, start_at);
   IF end_at = 0 THEN
     RETURN NULL;
   END IF;

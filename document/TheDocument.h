@@ -149,8 +149,7 @@ public:
     QStringList GetAllOrderKeys() { return Backend().GetAllOrderKeys(); }
     OrderRecord GetOrder(const QString& orderKey) { return Backend().GetOrder(orderKey); }
     OrderItemRecord GetOrderItem(const QString& orderItemKey) { return Backend().GetOrderItem(orderItemKey); }
-    OrderItemEntries GetObjectOrderItems(const ObjectRef& object, const QList<int>& channels,
-                                         const QList<int>& kinds) {
+    OrderItemEntries GetObjectOrderItems(const ObjectRef& object, const QList<int>& channels, const QList<int>& kinds) {
         return Backend().GetObjectOrderItems(object, channels, kinds);
     }
     QString GetOrderId(const QString& orderKey) { return Backend().GetOrderId(orderKey); }

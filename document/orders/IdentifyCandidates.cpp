@@ -95,8 +95,8 @@ std::unique_ptr<COrderItemIdentifyIterator> Run(StatementCache& statements, int 
 
 } // namespace
 
-std::unique_ptr<COrderItemIdentifyIterator> OrderStore::FindIdentifyCandidates(
-        const COrderItemIdentifiyObject& identify) {
+std::unique_ptr<COrderItemIdentifyIterator>
+OrderStore::FindIdentifyCandidates(const COrderItemIdentifiyObject& identify) {
     switch (identify.GetKind()) {
     case ObjectKindSubject:
         if (auto subject = dynamic_cast<const COrderItemIdentifiySubject*>(&identify))

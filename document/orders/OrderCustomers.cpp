@@ -25,8 +25,8 @@ sql::Value TextOrNull(const QString& text) {
 // The texts of the record after CustomerKey, in the table's column order;
 // Password is bound apart.
 QList<const QString*> TextsAfterPassword(const CustomerRecord& customer) {
-    return {&customer.Address, &customer.City,        &customer.State, &customer.Postal, &customer.Country,
-            &customer.CountryCode, &customer.Email,   &customer.Phone, &customer.Notes};
+    return {&customer.Address,     &customer.City,  &customer.State, &customer.Postal, &customer.Country,
+            &customer.CountryCode, &customer.Email, &customer.Phone, &customer.Notes};
 }
 
 // A stored password: its hash, NULL for none.
@@ -118,10 +118,9 @@ CustomerRecord& OrderStore::LoadCustomer(const QString& customerId) {
     CustomerRecord customer;
     if (result->Next()) {
         customer.CustomerID = customerId;
-        QString* fields[] = {&customer.CustomerKey, &customer.Username, &customer.Lastname,
-                             &customer.Firstname,   &customer.Address,  &customer.City,
-                             &customer.State,       &customer.Postal,   &customer.Country,
-                             &customer.CountryCode, &customer.Email,    &customer.Phone,
+        QString* fields[] = {&customer.CustomerKey, &customer.Username,    &customer.Lastname, &customer.Firstname,
+                             &customer.Address,     &customer.City,        &customer.State,    &customer.Postal,
+                             &customer.Country,     &customer.CountryCode, &customer.Email,    &customer.Phone,
                              &customer.Notes};
         sql::Value value;
         for (unsigned i = 0; i < 13; ++i)

@@ -149,8 +149,8 @@ void OrderStore::AddIdentifiedLookup(const QString& signature, const ObjectRef& 
 }
 
 IdentifiedLookups OrderStore::GetIdentifiedLookups() {
-    auto select = m_statements->Prepare(
-            "SELECT Signature,SubjectID,FamilyID,FolderID FROM IdentifiedLookups WHERE JobID=?");
+    auto select =
+            m_statements->Prepare("SELECT Signature,SubjectID,FamilyID,FolderID FROM IdentifiedLookups WHERE JobID=?");
     select->BindValue(0, sql::Value(JobId()));
     auto result = select->Execute();
     IdentifiedLookups lookups;

@@ -26,8 +26,8 @@ QString Xml(const char* element, std::initializer_list<Piece> attributes) {
     writer.writeEmptyElement(QString::fromLatin1(element));
     for (const Piece& attribute : attributes)
         writer.writeAttribute(QString::fromLatin1(attribute.first), *attribute.second);
-    writer.writeEndDocument();
-    return text;
+    writer.writeEndDocument(); // closes the element, then ends the line
+    return text.trimmed();
 }
 
 bool AnyText(std::initializer_list<const QString*> texts) {
@@ -56,11 +56,9 @@ bool COrderItemIdentifiySubject::HasData() const {
 QString COrderItemIdentifiySubject::GetXml() const {
     if (!HasData())
         return {};
-    return Xml("subject", {{"lastname", &Lastname},
-                           {"firstname", &Firstname},
-                           {"id", &ID},
-                           {"folder", &Folder},
-                           {"extra", &Extra}});
+    return Xml(
+            "subject",
+            {{"lastname", &Lastname}, {"firstname", &Firstname}, {"id", &ID}, {"folder", &Folder}, {"extra", &Extra}});
 }
 QString COrderItemIdentifiySubject::GetDisplayText() const {
     return Display({{"%1,", &Lastname}, {"%1", &Firstname}, {"(%1)", &ID}, {"[%1]", &Folder}, {"{%1}", &Extra}});
@@ -78,8 +76,7 @@ bool COrderItemIdentifiyFamily::HasData() const {
 QString COrderItemIdentifiyFamily::GetXml() const {
     if (!HasData())
         return {};
-    return Xml("family",
-               {{"name", &Name}, {"members", &Members}, {"id", &ID}, {"folder", &Folder}, {"extra", &Extra}});
+    return Xml("family", {{"name", &Name}, {"members", &Members}, {"id", &ID}, {"folder", &Folder}, {"extra", &Extra}});
 }
 QString COrderItemIdentifiyFamily::GetDisplayText() const {
     return Display({{"%1", &Name}, {"- %1", &Members}, {"(%1)", &ID}, {"[%1]", &Folder}, {"{%1}", &Extra}});

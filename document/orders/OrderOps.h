@@ -90,8 +90,8 @@ public:
     virtual void AddIdentifiedLookup(const QString& signature, const ObjectRef& target) = 0;
     virtual IdentifiedLookups GetIdentifiedLookups() = 0;
     // The subjects, families or folders matching the identify data.
-    virtual std::unique_ptr<COrderItemIdentifyIterator> FindIdentifyCandidates(
-            const COrderItemIdentifiyObject& identify) = 0;
+    virtual std::unique_ptr<COrderItemIdentifyIterator>
+    FindIdentifyCandidates(const COrderItemIdentifiyObject& identify) = 0;
 
     // ---- Production queues -----------------------------------------------------
     // Queue pages whose content shows the object; an empty filter for all queues.

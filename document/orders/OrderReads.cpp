@@ -97,13 +97,14 @@ void FillOrder(Row& row, OrderRecord& order) {
         order.Owner = FirstItemEntity(row);
     if (order.Source == 0)
         order.Entity = FirstItemEntity(row);
-    double* amounts[] = {&order.ProductsCost, &order.OptionsCost, &order.Discount, &order.Deductions,
+    double* amounts[] = {&order.ProductsCost, &order.OptionsCost, &order.Discount,   &order.Deductions,
                          &order.PostageCost,  &order.Tax,         &order.CcSurcharge};
     for (int i = 0; i < 7; ++i)
         *amounts[i] = row.Double(6 + i);
-    QString* texts[] = {&order.Currency,    &order.Lastname,           &order.Firstname, &order.Address,
-                        &order.City,        &order.State,              &order.Postal,    &order.Country,
-                        &order.CountryCode, &order.DeliveryOptionCode, &order.Email,     &order.Notes};
+    QString* texts[] = {
+            &order.Currency, &order.Lastname, &order.Firstname, &order.Address,     &order.City,
+            &order.State,    &order.Postal,   &order.Country,   &order.CountryCode, &order.DeliveryOptionCode,
+            &order.Email,    &order.Notes};
     for (int i = 0; i < 12; ++i)
         *texts[i] = row.Text(13 + i);
     order.Paid = static_cast<short>(row.Int(25));
@@ -158,8 +159,8 @@ OrderItemRecord ReadItem(Row& row) {
         item.Identify = std::make_shared<COrderItemIdentifiyFamily>(row.Text(67), row.Text(68), row.Text(69),
                                                                     row.Text(70), row.Text(71));
     if (hasFolder)
-        item.Identify = std::make_shared<COrderItemIdentifiyFolder>(row.Text(73), row.Text(74), row.Text(75),
-                                                                    row.Text(76));
+        item.Identify =
+                std::make_shared<COrderItemIdentifiyFolder>(row.Text(73), row.Text(74), row.Text(75), row.Text(76));
     return item;
 }
 
@@ -309,9 +310,9 @@ OrderRecord OrderStore::GetOrder(const QString& orderKey) {
 }
 
 OrderItemRecord OrderStore::GetOrderItem(const QString& orderItemKey) {
-    const QString orderKey =
-            LookUp(*m_statements, "SELECT OrderKey FROM OrderItems LEFT JOIN Orders USING (OrderID) WHERE OrderItemKey=?",
-                   orderItemKey);
+    const QString orderKey = LookUp(
+            *m_statements, "SELECT OrderKey FROM OrderItems LEFT JOIN Orders USING (OrderID) WHERE OrderItemKey=?",
+            orderItemKey);
     const OrderRecord& order = GetOrderRecord(orderKey);
     for (const OrderItemRecord& item : order.Items) {
         if (item.OrderItemKey == orderItemKey)
@@ -510,10 +511,10 @@ OrderedProductOptions OrderStore::GetOrderedProductOptions(const ObjectRef& obje
     OrderedProductOptions options;
     while (result->Next()) {
         const QMap<QString, QString> parsed = ParseKeyValueList(row.Text(0));
-        const QString subtype = parsed.contains(QStringLiteral("subtype")) ? parsed.value(QStringLiteral("subtype"))
-                                                                           : row.Text(2);
-        const QString version = parsed.contains(QStringLiteral("version")) ? parsed.value(QStringLiteral("version"))
-                                                                           : row.Text(3);
+        const QString subtype =
+                parsed.contains(QStringLiteral("subtype")) ? parsed.value(QStringLiteral("subtype")) : row.Text(2);
+        const QString version =
+                parsed.contains(QStringLiteral("version")) ? parsed.value(QStringLiteral("version")) : row.Text(3);
         options[subtype][version] += row.Int(1);
     }
     m_orders.orderedOptions.emplace(key, options);

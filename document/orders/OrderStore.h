@@ -60,8 +60,8 @@ public:
     void IdentifyOrderItem(const QString& orderItemKey, int status, const ObjectRef& target) override;
     void AddIdentifiedLookup(const QString& signature, const ObjectRef& target) override;
     IdentifiedLookups GetIdentifiedLookups() override;
-    std::unique_ptr<COrderItemIdentifyIterator> FindIdentifyCandidates(
-            const COrderItemIdentifiyObject& identify) override;
+    std::unique_ptr<COrderItemIdentifyIterator>
+    FindIdentifyCandidates(const COrderItemIdentifiyObject& identify) override;
     std::unique_ptr<COrderItemIdentifyIterator> SearchSubjects(const COrderItemIdentifiySubject& identify);
     std::unique_ptr<COrderItemIdentifyIterator> SearchFamilies(const COrderItemIdentifiyFamily& identify);
     std::unique_ptr<COrderItemIdentifyIterator> SearchFolders(const COrderItemIdentifiyFolder& identify);

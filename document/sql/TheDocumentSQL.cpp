@@ -74,11 +74,11 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       SubjectStore(m_storeContext), JobStore(m_storeContext, *this), JobReferenceStore(m_storeContext),
       PackSetStore(m_storeContext), AspectRatioStore(m_storeContext), CompositeStore(m_storeContext),
       GroupPageStore(m_storeContext), ImageStore(m_storeContext), OrderStore(m_storeContext),
-      QueueStore(m_storeContext), m_statements(&m_storeContext.Statements()),
-      m_jobId(m_storeContext.Scope().JobID), m_accountId(m_storeContext.Scope().AccountID),
-      m_workspaceId(m_storeContext.Scope().WorkspaceID), m_seasonId(m_storeContext.Scope().SeasonID),
-      m_offerId(m_storeContext.Scope().OfferID), m_monitorMismatched(GetWorkstationOptions().MonitorMismatched),
-      m_backgroundBitmaps(kBackgroundCacheEntries), m_backgroundImages(kBackgroundCacheEntries) {
+      QueueStore(m_storeContext), m_statements(&m_storeContext.Statements()), m_jobId(m_storeContext.Scope().JobID),
+      m_accountId(m_storeContext.Scope().AccountID), m_workspaceId(m_storeContext.Scope().WorkspaceID),
+      m_seasonId(m_storeContext.Scope().SeasonID), m_offerId(m_storeContext.Scope().OfferID),
+      m_monitorMismatched(GetWorkstationOptions().MonitorMismatched), m_backgroundBitmaps(kBackgroundCacheEntries),
+      m_backgroundImages(kBackgroundCacheEntries) {
     if (!m_statements->SharedConnection())
         throw CMyException(E_POINTER, QStringLiteral("The job back-end needs a database connection"));
     // The core's own queued writes, match changes before image edits.

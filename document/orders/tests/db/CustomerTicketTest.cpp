@@ -32,11 +32,11 @@ TEST_F(CustomerTicketDb, SearchCustomers) {
     } cases[] = {
             {"", {}},
             {"A", {"903", "902", "901"}}, // one character: names (Anders, Anna), keys only from "-"
-            {"-", {"902"}},            // ... unless the key starts with "-"
-            {"AB", {"901"}},           // a key prefix
-            {"Smith Anna", {"901"}},   // last name, first name
-            {"Anna Smith", {"901"}},   // first name, last name
-            {"Smit", {"902", "901"}},  // Smitty Baker and Anna Smith, by last name
+            {"-", {"902"}},               // ... unless the key starts with "-"
+            {"AB", {"901"}},              // a key prefix
+            {"Smith Anna", {"901"}},      // last name, first name
+            {"Anna Smith", {"901"}},      // first name, last name
+            {"Smit", {"902", "901"}},     // Smitty Baker and Anna Smith, by last name
             {"Baker Bo", {}},
     };
     for (const auto& c : cases)

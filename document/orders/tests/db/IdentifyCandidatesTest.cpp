@@ -53,8 +53,7 @@ TEST_F(IdentifyCandidatesDb, Subjects) {
 
 TEST_F(IdentifyCandidatesDb, FamiliesFoldersAndNone) {
     Exec("INSERT INTO FamilyMembers (FamilyID,SubjectID) VALUES (500,500),(500,501)");
-    EXPECT_EQ(Walk(COrderItemIdentifiyFamily("Doe", "", "", "", "")),
-              QStringList{"500=Doe family - S500 / S501"});
+    EXPECT_EQ(Walk(COrderItemIdentifiyFamily("Doe", "", "", "", "")), QStringList{"500=Doe family - S500 / S501"});
     EXPECT_EQ(Walk(COrderItemIdentifiyFolder("3", "", "", "")), QStringList{"300=3A"});
     EXPECT_TRUE(Walk(COrderItemIdentifiyNone()).isEmpty());
 }

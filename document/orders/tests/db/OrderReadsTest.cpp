@@ -184,4 +184,31 @@ TEST_F(OrderReadsDb, OrderedTemplatesKeepASubjectAndAFamilyOfOneIdApart) {
     EXPECT_TRUE(backend->GetOrderedProductOptions(ObjectRef(ObjectKindFamily, "500"), 1).at("S").count("v1"));
 }
 
+TEST_F(OrderReadsDb, AFreezeForARefreshReadsTheOrdersAgain) {
+    ASSERT_EQ(backend->GetAllOrderKeys().size(), 3);
+    backend->GetOrder("O1");
+    Exec("INSERT INTO Orders (OrderID,OrderKey,Source,JobID) VALUES (4,'O4',1,{J})");
+    Exec("UPDATE Orders SET Lastname='Changed' WHERE OrderID=1");
+    EXPECT_EQ(backend->GetAllOrderKeys().size(), 3);
+    EXPECT_EQ(backend->GetOrder("O1").Lastname, "Holder");
+    backend->Freeze(1);
+    backend->Unfreeze(1);
+    EXPECT_EQ(backend->GetAllOrderKeys().size(), 4);
+    EXPECT_EQ(backend->GetOrder("O1").Lastname, "Changed");
+}
+
+TEST_F(OrderReadsDb, RemovingAFamilyOrDeletingTheJobTakesItsOrderRows) {
+    ASSERT_EQ(backend->GetObjectOrderItems(ObjectRef(ObjectKindFamily, "500"), {}, {}).size(), 1);
+    backend->RemoveFamily("500");
+    EXPECT_EQ(backend->GetOrder("O1").Items.size(), 2);
+    EXPECT_TRUE(backend->GetObjectOrderItems(ObjectRef(ObjectKindFamily, "500"), {}, {}).isEmpty());
+
+    EXPECT_TRUE(backend->DeleteJob());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Orders"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PreOrders"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Customers"), 0);
+}
+
 } // namespace

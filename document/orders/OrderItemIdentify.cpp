@@ -1,5 +1,7 @@
 #include "document/orders/OrderItemIdentify.h"
 
+#include "base/Base64.h"
+#include "base/Md5.h"
 #include "document/ObjectRef.h"
 
 #include <QXmlStreamWriter>
@@ -30,6 +32,31 @@ QString Xml(const char* element, std::initializer_list<Piece> attributes) {
     return text.trimmed();
 }
 
+// The MD5 of the kind's prefix (with its terminating zero byte), then of
+// each non-empty text behind its tag and ":" (UTF-16 little-endian), as a
+// key text.
+QString Signature(const char* prefix, std::initializer_list<Piece> fields) {
+    Md5Context digest;
+    digest.Update(prefix, qstrlen(prefix) + 1);
+    for (const Piece& field : fields) {
+        if (field.second->isEmpty())
+            continue;
+        digest.Update(field.first, qstrlen(field.first));
+        digest.Update(":", 1);
+        for (const QChar c : *field.second) {
+            const char16_t unit = c.unicode();
+            const unsigned char bytes[2] = {static_cast<unsigned char>(unit & 0xff),
+                                            static_cast<unsigned char>(unit >> 8)};
+            digest.Update(bytes, 2);
+        }
+    }
+    unsigned char hash[16];
+    digest.Final(hash);
+    QByteArray key;
+    EncodeKey(key, hash);
+    return QString::fromLatin1(key);
+}
+
 bool AnyText(std::initializer_list<const QString*> texts) {
     for (const QString* text : texts) {
         if (!text->isEmpty())
@@ -53,6 +80,13 @@ int COrderItemIdentifiySubject::GetKind() const {
 bool COrderItemIdentifiySubject::HasData() const {
     return AnyText({&Lastname, &Firstname, &ID, &Folder, &Extra});
 }
+QString COrderItemIdentifiySubject::GetSignature() const {
+    if (!HasData())
+        return {};
+    return Signature(
+            "orderitem-subject/",
+            {{"lastname", &Lastname}, {"firstname", &Firstname}, {"id", &ID}, {"folder", &Folder}, {"extra", &Extra}});
+}
 QString COrderItemIdentifiySubject::GetXml() const {
     if (!HasData())
         return {};
@@ -73,6 +107,12 @@ int COrderItemIdentifiyFamily::GetKind() const {
 bool COrderItemIdentifiyFamily::HasData() const {
     return AnyText({&Name, &Members, &ID, &Folder, &Extra});
 }
+QString COrderItemIdentifiyFamily::GetSignature() const {
+    if (!HasData())
+        return {};
+    return Signature("orderitem-family/",
+                     {{"name", &Name}, {"members", &Members}, {"id", &ID}, {"folder", &Folder}, {"extra", &Extra}});
+}
 QString COrderItemIdentifiyFamily::GetXml() const {
     if (!HasData())
         return {};
@@ -90,6 +130,11 @@ int COrderItemIdentifiyFolder::GetKind() const {
 }
 bool COrderItemIdentifiyFolder::HasData() const {
     return AnyText({&Name, &ID, &Folder, &Extra});
+}
+QString COrderItemIdentifiyFolder::GetSignature() const {
+    if (!HasData())
+        return {};
+    return Signature("orderitem-folder/", {{"name", &Name}, {"id", &ID}, {"extra", &Extra}, {"folder", &Folder}});
 }
 QString COrderItemIdentifiyFolder::GetXml() const {
     if (!HasData())

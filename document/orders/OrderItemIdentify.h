@@ -14,6 +14,9 @@ public:
     virtual int GetKind() const = 0;
     // True when at least one text is not empty.
     virtual bool HasData() const = 0;
+    // A 22-character key equal for equal identify data of one kind; empty
+    // without data.
+    virtual QString GetSignature() const = 0;
     // One element of the kind with one attribute per text; empty without data.
     virtual QString GetXml() const = 0;
     // The non-empty texts through their patterns, joined by one blank.
@@ -25,6 +28,7 @@ class COrderItemIdentifiyNone : public COrderItemIdentifiyObject {
 public:
     int GetKind() const override;
     bool HasData() const override { return false; }
+    QString GetSignature() const override { return {}; }
     QString GetXml() const override { return {}; }
     QString GetDisplayText() const override { return {}; }
     std::unique_ptr<COrderItemIdentifiyObject> Clone() const override;
@@ -37,6 +41,7 @@ public:
         : Lastname(lastname), Firstname(firstname), ID(id), Folder(folder), Extra(extra) {}
     int GetKind() const override;
     bool HasData() const override;
+    QString GetSignature() const override;
     QString GetXml() const override;
     QString GetDisplayText() const override;
     std::unique_ptr<COrderItemIdentifiyObject> Clone() const override;
@@ -51,6 +56,7 @@ public:
         : Name(name), Members(members), ID(id), Folder(folder), Extra(extra) {}
     int GetKind() const override;
     bool HasData() const override;
+    QString GetSignature() const override;
     QString GetXml() const override;
     QString GetDisplayText() const override;
     std::unique_ptr<COrderItemIdentifiyObject> Clone() const override;
@@ -64,6 +70,7 @@ public:
         : Name(name), ID(id), Folder(folder), Extra(extra) {}
     int GetKind() const override;
     bool HasData() const override;
+    QString GetSignature() const override;
     QString GetXml() const override;
     QString GetDisplayText() const override;
     std::unique_ptr<COrderItemIdentifiyObject> Clone() const override;

@@ -15,6 +15,8 @@
 
 #include <QSet>
 
+#include <stdexcept>
+
 #include <unordered_map>
 
 using storesql::Bind;
@@ -423,8 +425,18 @@ ObjectRef OrderStore::ItemEntity(const OrderItemRecord& item) {
     }
 }
 
+// A copy of the cached order; an empty order for a key that no order of the
+// job has (one removed since the order-id map was read).
+OrderRecord OrderStore::IndexedOrder(const QString& orderKey) {
+    try {
+        return GetOrderRecord(orderKey);
+    } catch (const std::invalid_argument&) {
+        return {};
+    }
+}
+
 void OrderStore::IndexOrderItems(const QString& orderKey) {
-    const OrderRecord order = GetOrderRecord(orderKey);
+    const OrderRecord order = IndexedOrder(orderKey);
     for (int i = 0; i < order.Items.size(); ++i) {
         const ObjectRef entity = ItemEntity(order.Items[i]);
         if (entity.kind != ObjectKindNone)
@@ -433,7 +445,7 @@ void OrderStore::IndexOrderItems(const QString& orderKey) {
 }
 
 void OrderStore::UnindexOrderItems(const QString& orderKey) {
-    const OrderRecord order = GetOrderRecord(orderKey);
+    const OrderRecord order = IndexedOrder(orderKey);
     for (int i = 0; i < order.Items.size(); ++i) {
         const ObjectRef entity = ItemEntity(order.Items[i]);
         if (entity.kind == ObjectKindNone)

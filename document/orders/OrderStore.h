@@ -85,6 +85,7 @@ public:
 
 private:
     void ReloadOrders();
+    OrderRecord IndexedOrder(const QString& orderKey);
     // The entity an item is identified to (none for the job or nothing).
     ObjectRef ItemEntity(const OrderItemRecord& item);
     CustomerRecord& LoadCustomer(const QString& customerId);

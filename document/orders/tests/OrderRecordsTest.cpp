@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+
 #include <stdexcept>
 
 namespace {
@@ -93,6 +95,32 @@ TEST(CustomerPassword, SaltedOneWayHashes) {
     EXPECT_FALSE(CheckCustomerPassword("secreT", first));
     EXPECT_FALSE(CheckCustomerPassword("secret", "secret"));
     EXPECT_TRUE(IsCustomerPasswordHash(first));
+}
+
+} // namespace
+
+namespace {
+
+TEST(OrderRecords, IdentifySignatures) {
+    const COrderItemIdentifiySubject subject("Lee", "Ann", "", "", "");
+    const QString signature = subject.GetSignature();
+    EXPECT_EQ(signature.size(), 22);
+    EXPECT_EQ(COrderItemIdentifiySubject("Lee", "Ann", "", "", "").GetSignature(), signature);
+    EXPECT_NE(COrderItemIdentifiySubject("Ann", "Lee", "", "", "").GetSignature(), signature);  // swapped
+    EXPECT_NE(COrderItemIdentifiyFamily("Lee", "Ann", "", "", "").GetSignature(), signature);   // other kind
+    EXPECT_NE(COrderItemIdentifiySubject("Lee", "Ann ", "", "", "").GetSignature(), signature); // blanks count
+    EXPECT_EQ(COrderItemIdentifiySubject("", "", "", "", "").GetSignature(), "");
+
+    // The digest of the prefix with its zero byte, then "lastname:" and the
+    // text as UTF-16 little-endian.
+    QByteArray fed("orderitem-subject/", 19);
+    fed += "lastname:";
+    fed += QByteArray("L\0e\0e\0", 6);
+    fed += "firstname:";
+    fed += QByteArray("A\0n\0n\0", 6);
+    const QByteArray digest = QCryptographicHash::hash(fed, QCryptographicHash::Md5);
+    EXPECT_EQ(signature,
+              QString::fromLatin1(digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
 }
 
 } // namespace

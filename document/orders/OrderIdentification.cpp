@@ -24,7 +24,7 @@ namespace {
 
 // The target's key for the id column of the kind, NULL for the others.
 sql::Value TargetColumn(const ObjectRef& target, int kind) {
-    return target.kind == kind ? IdOrNull(target.key) : sql::Value();
+    return IdOrNull(target.KeyIf(kind));
 }
 
 struct CachedTarget {

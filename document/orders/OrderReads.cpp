@@ -166,16 +166,12 @@ OrderItemRecord ReadItem(Row& row) {
     return item;
 }
 
-ObjectRef IdColumnsOf(const ObjectRef& object, int kind) {
-    return object.kind == kind ? object : ObjectRef();
-}
-
 // Binds the reference's key to the subject, family or folder parameter (0,
 // 1, 2) its kind names, NULL to the others.
 void BindEntityColumns(sql::PreparedStmt& statement, const ObjectRef& object) {
-    Bind(statement, 0, IdOrNull(IdColumnsOf(object, ObjectKindSubject).key));
-    Bind(statement, 1, IdOrNull(IdColumnsOf(object, ObjectKindFamily).key));
-    Bind(statement, 2, IdOrNull(IdColumnsOf(object, ObjectKindFolder).key));
+    Bind(statement, 0, IdOrNull(object.KeyIf(ObjectKindSubject)));
+    Bind(statement, 1, IdOrNull(object.KeyIf(ObjectKindFamily)));
+    Bind(statement, 2, IdOrNull(object.KeyIf(ObjectKindFolder)));
 }
 
 QString LookUp(StatementCache& statements, const QByteArray& query, const QString& argument) {

@@ -12,6 +12,18 @@
 
 namespace {
 
+TEST(OrderRecords, ReferencesOrderByKindThenNumericKey) {
+    EXPECT_EQ(ObjectRef(), ObjectRef(ObjectKindNone, ""));
+    EXPECT_LT(ObjectRef(), ObjectRef(ObjectKindFolder, "1"));
+    EXPECT_LT(ObjectRef(ObjectKindSubject, "9"), ObjectRef(ObjectKindSubject, "10"));
+    EXPECT_LT(ObjectRef(ObjectKindSubject, "10"), ObjectRef(ObjectKindSubject, "123"));
+    EXPECT_LT(ObjectRef(ObjectKindSubject, "123"), ObjectRef(ObjectKindSubject, "A"));
+    EXPECT_LT(ObjectRef(ObjectKindSubject, "9"), ObjectRef(ObjectKindSubject, "10000000000"));
+    EXPECT_LT(ObjectRef(ObjectKindSubject, "99"), ObjectRef(ObjectKindFamily, "1"));
+    EXPECT_EQ(ObjectRef(ObjectKindFamily, "4").KeyIf(ObjectKindFamily), "4");
+    EXPECT_EQ(ObjectRef(ObjectKindFamily, "4").KeyIf(ObjectKindSubject), "");
+}
+
 TEST(OrderRecords, TargetKindsAsObjectKinds) {
     const struct {
         int target;

@@ -51,6 +51,16 @@ TEST_F(IdentifyCandidatesDb, Subjects) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Subjects"), 2);
 }
 
+TEST_F(IdentifyCandidatesDb, AJobLevelLastNameField) {
+    // The job's own last-name field replaces the global one: its values are
+    // extras rows, not a details column.
+    Exec("INSERT INTO Fields (FieldID,JobID,FieldSet,Name,Type,Special) VALUES (78,{J},3,'Surname',0,3)");
+    Exec("INSERT INTO SubjectExtras (SubjectID,FieldID,TextValue) VALUES (500,78,'Smith'),(501,78,'Smythe')");
+    EXPECT_EQ(Walk(COrderItemIdentifiySubject("Sm", "", "", "", "")),
+              (QStringList{"500=Smith, John (123) [3A]", "501=Smythe, Jo\\hn (456)"}));
+    EXPECT_TRUE(Walk(COrderItemIdentifiySubject("Doe", "", "", "", "")).isEmpty());
+}
+
 TEST_F(IdentifyCandidatesDb, FamiliesFoldersAndNone) {
     Exec("INSERT INTO FamilyMembers (FamilyID,SubjectID) VALUES (500,500),(500,501)");
     EXPECT_EQ(Walk(COrderItemIdentifiyFamily("Doe", "", "", "", "")), QStringList{"500=Doe family - S500 / S501"});

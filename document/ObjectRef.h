@@ -25,6 +25,10 @@ struct ObjectRef {
     ObjectRef() = default;
     ObjectRef(int k, const QString& id) : kind(k), key(id) {}
 
+    // The key when the reference is of that kind, else the empty text (one
+    // reference bound to the id columns of several kinds).
+    QString KeyIf(int k) const { return kind == k ? key : QString(); }
+
     bool operator==(const ObjectRef& o) const { return kind == o.kind && key == o.key; }
     bool operator!=(const ObjectRef& o) const { return !(*this == o); }
     // By kind, then by object id.

@@ -174,6 +174,35 @@ public:
 
     // Customers.
     CustomerRecord GetCustomer(const QString& id) { return Backend().GetCustomer(id); }
+    bool CustomerKeyExists(const QString& key) { return Backend().CustomerKeyExists(key); }
+    QString FindCustomer(const QString& key) { return Backend().FindCustomer(key); }
+
+    // Orders and their identification.
+    QStringList GetOrderKeys() { return Backend().GetOrderKeys(); }
+    QStringList GetAllOrderKeys() { return Backend().GetAllOrderKeys(); }
+    OrderRecord GetOrder(const QString& orderKey) { return Backend().GetOrder(orderKey); }
+    OrderItemRecord GetOrderItem(const QString& orderItemKey) { return Backend().GetOrderItem(orderItemKey); }
+    OrderItemEntries GetObjectOrderItems(const ObjectRef& object, const QList<int>& channels, const QList<int>& kinds) {
+        return Backend().GetObjectOrderItems(object, channels, kinds);
+    }
+    QString GetOrderId(const QString& orderKey) { return Backend().GetOrderId(orderKey); }
+    QString GetOrderItemId(const QString& orderItemKey) { return Backend().GetOrderItemId(orderItemKey); }
+    OrderedTemplates GetOrderedTemplates(const ObjectRef& object, int productType) {
+        return Backend().GetOrderedTemplates(object, productType);
+    }
+    OrderedProductOptions GetOrderedProductOptions(const ObjectRef& object, int productType) {
+        return Backend().GetOrderedProductOptions(object, productType);
+    }
+    void IdentifyOrderItem(const QString& orderItemKey, int status, const ObjectRef& target) {
+        Backend().IdentifyOrderItem(orderItemKey, status, target);
+    }
+    std::unique_ptr<COrderItemIdentifyIterator> FindIdentifyCandidates(const COrderItemIdentifiyObject& identify) {
+        return Backend().FindIdentifyCandidates(identify);
+    }
+
+    // Tickets.
+    TicketRecord GetTicket(const QString& ticketId) { return Backend().GetTicket(ticketId); }
+    QString GetTicketName(const QString& ticketId) { return Backend().GetTicketName(ticketId); }
 
     // Folders.
     QString AddFolder(const QString& parentId, const QString& name, const DetailsValues& details) {

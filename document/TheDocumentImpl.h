@@ -14,6 +14,7 @@
 #include "document/images/ImageResourceOps.h"
 #include "document/job/JobCoreOps.h"
 #include "document/orders/OrderOps.h"
+#include "document/queues/QueueOps.h"
 #include "document/subjects/SubjectOps.h"
 
 #include <QObject>
@@ -30,6 +31,7 @@ class CTheDocumentImpl : public QObject,
                          public virtual SubjectOps,
                          public virtual FamilyOps,
                          public virtual OrderOps,
+                         public virtual QueueOps,
                          public virtual GroupPageOps,
                          public virtual CompositeOps {
     Q_OBJECT

@@ -36,9 +36,6 @@ bool IsColumnField(const DetailField& field) {
     return field.Scope == 0;
 }
 
-// MariaDB's "table doesn't exist".
-constexpr int kNoSuchTable = 1146;
-
 } // namespace
 
 // ---- Records ---------------------------------------------------------------
@@ -462,16 +459,9 @@ void FamilyStore::RemoveFamily(const QString& familyId) {
     sql::Server& server = m_statements->Connection();
     {
         sql::Transaction transaction(server);
-        try {
-            auto orderItems = m_statements->Prepare("DELETE FROM OrderItems WHERE FamilyID=?");
-            BindAll(*orderItems, {IdOrNull(familyId)});
-            orderItems->Execute();
-        } catch (const sql::Error& error) {
-            // A job database without the orders tables has no order items to
-            // delete; any other failure rolls the removal back.
-            if (error.Code() != kNoSuchTable)
-                throw;
-        }
+        auto orderItems = m_statements->Prepare("DELETE FROM OrderItems WHERE FamilyID=?");
+        BindAll(*orderItems, {IdOrNull(familyId)});
+        orderItems->Execute();
         // The family's members, folder links, label, tags, details and extras
         // go with it (cascades).
         auto family = m_statements->Prepare("DELETE FROM Families WHERE FamilyID=?");
@@ -480,6 +470,7 @@ void FamilyStore::RemoveFamily(const QString& familyId) {
         transaction.Commit();
     }
     ForgetFamily(familyId);
+    m_context.Orders().NoteOrdersEntityRemoved(ObjectRef(ObjectKindFamily, familyId));
     RemoveFamilyEvent removed(familyId);
     FireEvent(removed);
     FireEvents<FamilyEvent>();

@@ -17,6 +17,7 @@
 #include "document/images/ImageOps.h"
 #include "document/images/ObjectImages.h"
 #include "document/job/JobCoreOps.h"
+#include "document/orders/OrderOps.h"
 #include "document/subjects/SubjectOps.h"
 #include "document/details/DetailOps.h"
 #include "document/sql/StatementCache.h"
@@ -83,15 +84,6 @@ QByteArray EnsureGid(const QByteArray& gid, const QString& id) {
 
 FolderStore::FolderStore(StoreContext& context) : SqlStore(context) {
     context.OnJobStateReset([this] { m_folders.Reset(); });
-}
-
-bool FolderStore::HasOrderItemsTable() {
-    if (m_folders.hasOrderItems < 0) {
-        auto query = m_statements->Prepare("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
-                                           "TABLE_SCHEMA=DATABASE() AND TABLE_NAME='OrderItems'");
-        m_folders.hasOrderItems = query->Execute()->GetScalar(false).ToInt() > 0 ? 1 : 0;
-    }
-    return m_folders.hasOrderItems == 1;
 }
 
 void FolderStore::LoadFolderList() {
@@ -283,20 +275,18 @@ QString FolderStore::AddFolder(const FolderInfo& info, const QString& parentId) 
 }
 
 void FolderStore::RemoveFolder(const QString& folderId) {
-    const bool hasOrderItems = HasOrderItemsTable();
     {
         sql::Transaction transaction(m_statements->Connection());
-        if (hasOrderItems) {
-            auto items = m_statements->Prepare("DELETE FROM OrderItems WHERE FolderID=?");
-            Bind(*items, 0, IdOrNull(folderId));
-            items->Execute();
-        }
+        auto items = m_statements->Prepare("DELETE FROM OrderItems WHERE FolderID=?");
+        Bind(*items, 0, IdOrNull(folderId));
+        items->Execute();
         auto folder = m_statements->Prepare("DELETE FROM Folders WHERE FolderID=?");
         Bind(*folder, 0, IdOrNull(folderId));
         folder->Execute();
         transaction.Commit();
     }
     ForgetFolder(folderId);
+    m_context.Orders().NoteOrdersEntityRemoved(ObjectRef(ObjectKindFolder, folderId));
 
     RemoveFolderEvent removed(folderId);
     FireEvent(removed);

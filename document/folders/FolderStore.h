@@ -54,7 +54,6 @@ private:
     FolderInfo& FolderRecord(const QString& folderId);
     void LoadFolderList();
     void ForgetFolder(const QString& folderId);
-    bool HasOrderItemsTable();
 
     FolderStoreState m_folders;
 };

@@ -20,8 +20,6 @@ struct FolderStoreState {
     KeyAssignment parents; // folder -> parent ("" for a root folder)
     KeyRelation children;  // parent ("" for the root) -> folders
     ObjectIdMap<TagSet> tags;
-    // Whether the job database has the order items table (-1 not asked yet).
-    int hasOrderItems = -1;
 
     void Reset() { *this = FolderStoreState(); }
 };

@@ -2,19 +2,22 @@
 // State of the open job that the job lifecycle keeps besides its identity:
 // the queue selection announced when a job opens and the back-end's record
 // of orders pending for the production engine.
-#include <QByteArray>
-#include <QString>
-#include <QStringList>
+#include "document/orders/OrderRecords.h"
 
-// The back-end's record of pending orders (filled by the production engine).
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The back-end's record of pending orders (filled by the production engine):
+// the orders, the hash of what they were made from, and whether it is loaded.
 struct PendingOrderList {
-    QByteArray Data;
-    QStringList Orders;
+    QList<OrderRecord> Orders;
+    QByteArray Hash;
     bool Loaded = false;
 
     void Reset() {
-        Data.clear();
         Orders.clear();
+        Hash.clear();
         Loaded = false;
     }
 };

@@ -154,15 +154,6 @@ void JobReferenceStore::OnBarcodeKey(const QString& key) {
 
 namespace {
 
-// Whether the job database has the table; the image and order stores add
-// theirs with their own schema.
-bool HasTable(StatementCache& statements, const char* table) {
-    auto statement = statements.Prepare(
-            "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=?", 1);
-    statement->BindValue(0, sql::Value::FromText(QString::fromLatin1(table)));
-    return FirstValue(*statement).ToInt() != 0;
-}
-
 QString LookUpText(StatementCache& statements, const QByteArray& query, const QString& key) {
     auto statement = statements.Prepare(query, 1);
     statement->BindValue(0, sql::Value::FromText(key));
@@ -188,8 +179,6 @@ QString JobReferenceStore::FindImageKeyInAnyJob(const QString& key) {
 }
 
 bool JobReferenceStore::OrderExists(const QString& key) {
-    if (!HasTable(*m_statements, "Orders"))
-        return false;
     return !LookUpText(*m_statements, "SELECT OrderID FROM Orders WHERE OrderKey=?", key).isEmpty();
 }
 
@@ -202,7 +191,5 @@ int JobReferenceStore::GetImageJobId(const QString& imageId) {
 }
 
 int JobReferenceStore::GetOrderJobId(const QString& orderKey) {
-    if (!HasTable(*m_statements, "Orders"))
-        return 0;
     return LookUpJobId(*m_statements, "SELECT JobID FROM Orders WHERE OrderKey=?", sql::Value::FromText(orderKey));
 }

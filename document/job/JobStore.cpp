@@ -42,9 +42,6 @@
 
 namespace {
 
-// MySQL's "table doesn't exist".
-constexpr int kNoSuchTable = 1146;
-
 // The wait cursor while a job loads, on the user-interface thread only.
 class WaitCursor {
 public:
@@ -483,29 +480,19 @@ bool JobStore::DeleteJob() {
     sql::Server& connection = m_statements->Connection();
     const QByteArray id = QByteArray::number(jobId);
     sql::Transaction transaction(connection);
-    struct Step {
-        const char* text;
-        bool storeMayBeMissing; // a table of a store not in this database yet
-    };
-    static const Step steps[] = {
-            {"DELETE FROM Orders WHERE JobID=", true},
-            {"DELETE PreOrders from PreOrders INNER JOIN Subjects s USING (SubjectID) WHERE s.JobID=", true},
-            {"DELETE PreOrders from PreOrders INNER JOIN Families f USING (FamilyID) WHERE f.JobID=", true},
-            {"DELETE PreOrders from PreOrders INNER JOIN Folders g USING (FolderID) WHERE g.JobID=", true},
-            {"UPDATE Jobs SET OfferID=NULL WHERE JobID=", false},
-            {"DELETE FROM Jobs WHERE JobID=", false},
+    static const char* const steps[] = {
+            "DELETE FROM Orders WHERE JobID=",
+            "DELETE PreOrders from PreOrders INNER JOIN Subjects s USING (SubjectID) WHERE s.JobID=",
+            "DELETE PreOrders from PreOrders INNER JOIN Families f USING (FamilyID) WHERE f.JobID=",
+            "DELETE PreOrders from PreOrders INNER JOIN Folders g USING (FolderID) WHERE g.JobID=",
+            "UPDATE Jobs SET OfferID=NULL WHERE JobID=",
+            "DELETE FROM Jobs WHERE JobID=",
     };
     // The shared auxiliary database is on the same server: its rows of the
     // job go in this transaction too.
     DeleteSharedAuxiliaryRows(connection, jobId);
-    for (const Step& step : steps) {
-        try {
-            connection.Execute(step.text + id);
-        } catch (const sql::Error& e) {
-            if (!step.storeMayBeMissing || e.Code() != kNoSuchTable)
-                throw;
-        }
-    }
+    for (const char* step : steps)
+        connection.Execute(step + id);
     if (!auxiliaryPath.isEmpty() && QFile::exists(auxiliaryPath) && !QFile::remove(auxiliaryPath))
         throw CMyException(E_FAIL, QCoreApplication::translate("CTheDocumentSQL", "Cannot delete the auxiliary file %1")
                                            .arg(auxiliaryPath));

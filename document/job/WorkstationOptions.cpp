@@ -18,6 +18,12 @@ struct OptionsProfile {
                        QStringLiteral("Quenvar")};
 };
 
+// The order views are 0 to 4; any other stored value shows every order.
+int ReadOrdersFilter(int stored) {
+    constexpr int kLastOrdersFilter = 4;
+    return stored >= 0 && stored <= kLastOrdersFilter ? stored : 0;
+}
+
 } // namespace
 
 void LoadWorkstationOptions() {
@@ -31,6 +37,7 @@ void LoadWorkstationOptions() {
     options.UseMetricUnits = settings.value(QStringLiteral("UseMetricUnits"), false).toBool();
     options.SolidARLines = settings.value(QStringLiteral("SolidARLines"), false).toBool();
     options.MatchTableSlide = settings.value(QStringLiteral("MatchTableSlide"), false).toBool();
+    options.OrdersFilter = ReadOrdersFilter(settings.value(QStringLiteral("OrdersFilter"), 0).toInt());
     // The bitmap routines keep their own switch.
     SetResizeDraftOnly(options.ResizeDraftOnly);
 }

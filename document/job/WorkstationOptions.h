@@ -9,6 +9,7 @@ struct WorkstationOptions {
     bool UseMetricUnits = false;    // new sizes and cut marks in millimetres, else inches
     bool SolidARLines = false;      // aspect-ratio lines drawn solid, else dotted
     bool MatchTableSlide = false;   // matching a matched image slides the run after it down
+    int OrdersFilter = 0;           // the order view (OrdersFilter in orders/OrderRecords.h)
 };
 
 // The options in force (defaults until loaded).

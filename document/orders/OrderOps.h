@@ -1,22 +1,107 @@
 #pragma once
-// Job back-end operations of orders, customers and production queues that
-// the job core and the folder, subject and family stores call.
+// Job back-end operations on orders, customers and tickets: reading the
+// open job's orders, identifying online order items and searching their
+// candidates, and the customers and tickets of the job.
 #include "document/ObjectRef.h"
+#include "document/orders/OrderItemIdentifyIterator.h"
+#include "document/orders/OrderRecords.h"
 #include "document/sql/StoreTypes.h"
 
-struct CustomerRecord {
-    QString CustomerId;
-    QString Username;
-};
+#include <QList>
+#include <QMap>
+
+#include <map>
+#include <memory>
+
+// Copies ordered per template key.
+using OrderedTemplates = QMap<QString, int>;
+// Copies ordered per version, per subtype; both compare without regard to case.
+using OrderedVersions = std::map<QString, int, NoCaseTextLess>;
+using OrderedProductOptions = std::map<QString, OrderedVersions, NoCaseTextLess>;
+// Identify signatures and the entities they named.
+using IdentifiedLookups = std::map<QString, ObjectRef>;
 
 class OrderOps {
 public:
     virtual ~OrderOps() = default;
 
+    // ---- Customers ---------------------------------------------------------
+    virtual bool CustomerKeyExists(const QString& customerKey) = 0;
+    // The id of the customer with the key; "" for none (also remembered).
+    virtual QString FindCustomer(const QString& customerKey) = 0;
+    virtual IdList FindCustomerByUsername(const QString& username) = 0;
+    // The customers of the job's orders whose key starts with the text (of
+    // two characters or more), or whose names start with its two words in
+    // either order; by last and first name.
+    virtual IdList SearchCustomers(const QString& text) = 0;
+    // The new customer's id; bindToJob: the row carries the open job's id.
+    virtual QString AddCustomer(const CustomerRecord& customer, bool bindToJob) = 0;
     virtual CustomerRecord GetCustomer(const QString& customerId) = 0;
+    // An empty Password keeps the stored one.
+    virtual void UpdateCustomer(const QString& customerId, const CustomerRecord& customer) = 0;
+    virtual void RemoveCustomer(const QString& customerId) = 0;
+    // The customers who placed orders in the job, by last and first name.
+    virtual IdList GetCustomers() = 0;
+
+    // ---- Tickets -----------------------------------------------------------
+    virtual bool TicketKeyExists(const QString& ticketKey) = 0;
+    virtual QString FindTicket(const QString& ticketKey) = 0;
+    virtual QString AddTicket(const TicketRecord& ticket) = 0;
+    virtual QString AddTicket(const QString& ticketKey, const QString& name, const CustomerRecord& customer) = 0;
+    virtual void RemoveTicket(const QString& ticketId) = 0;
+    virtual TicketRecord GetTicket(const QString& ticketId) = 0;
+    virtual void SetTicket(const QString& ticketId, const TicketRecord& ticket) = 0;
+    virtual void SetTicketName(const QString& ticketId, const QString& name) = 0;
+    virtual QString GetTicketName(const QString& ticketId) = 0;
+    virtual void SetTicketCustomer(const QString& ticketId, const CustomerRecord& customer) = 0;
+    virtual CustomerRecord GetTicketCustomer(const QString& ticketId) = 0;
+    // The interest operations take subjects only (std::invalid_argument else).
+    virtual void AddTicketInterest(const QString& ticketId, const ObjectRef& subject) = 0;
+    virtual void RemoveTicketInterest(const QString& ticketId, const ObjectRef& subject) = 0;
+    virtual void RemoveTicketsInterest(const ObjectRef& subject) = 0;
+    virtual QList<ObjectRef> GetTicketInterests(const QString& ticketId) = 0;
+    virtual IdList GetTicketsInterest(const ObjectRef& subject) = 0;
+    virtual IdList GetTickets() = 0;
+    // The job of a ticket; 0 when it has no row.
+    virtual int GetTicketJobId(const QString& ticketId) = 0;
+
+    // ---- Orders ------------------------------------------------------------
+    // The order keys of the view the "OrdersFilter" option selects.
+    virtual QStringList GetOrderKeys() = 0;
+    virtual QStringList GetAllOrderKeys() = 0;
+    // Unknown keys throw std::invalid_argument after one reload.
+    virtual OrderRecord GetOrder(const QString& orderKey) = 0;
+    virtual OrderItemRecord GetOrderItem(const QString& orderItemKey) = 0;
+    // The items identified to the entity; empty filters take every channel
+    // and kind of order source.
+    virtual OrderItemEntries GetObjectOrderItems(const ObjectRef& object, const QList<int>& channels,
+                                                 const QList<int>& kinds) = 0;
+    virtual QString GetOrderId(const QString& orderKey) = 0;
+    virtual QString GetOrderItemId(const QString& orderItemKey) = 0;
+    virtual QString GetOrderItemKey(const QString& orderItemId) = 0;
+    virtual QString GetOrderKey(const QString& orderId) = 0;
+    virtual OrderedTemplates GetOrderedTemplates(const ObjectRef& object, int productType) = 0;
+    virtual OrderedProductOptions GetOrderedProductOptions(const ObjectRef& object, int productType) = 0;
+
+    // ---- Identification ------------------------------------------------------
+    // Stores the decision on an item: a target of kind subject, family,
+    // folder or ticket sets that target, any other clears it.
+    virtual void IdentifyOrderItem(const QString& orderItemKey, int status, const ObjectRef& target) = 0;
+    virtual void AddIdentifiedLookup(const QString& signature, const ObjectRef& target) = 0;
+    virtual IdentifiedLookups GetIdentifiedLookups() = 0;
+    // The subjects, families or folders matching the identify data.
+    virtual std::unique_ptr<COrderItemIdentifyIterator>
+    FindIdentifyCandidates(const COrderItemIdentifiyObject& identify) = 0;
+
+    // ---- Production queues -----------------------------------------------------
     // Queue pages whose content shows the object; an empty filter for all queues.
     virtual IdList FindObjectQueuePages(const ObjectRef& object, const QString& queueFilter) = 0;
     // Brings a digital-delivery page's e-mail address and customer in line with
     // its object's current e-mail detail value.
     virtual void AssignDigitalPageCustomer(const QString& pageId) = 0;
+
+    // ---- Notes from the entity stores ------------------------------------------
+    // A subject, family or folder was removed with the order items that named
+    // it: the order caches read again; a subject leaves the ticket interests.
+    virtual void NoteOrdersEntityRemoved(const ObjectRef& entity) = 0;
 };

@@ -1,4 +1,16 @@
 #pragma once
-// The production-queue family of the job back-end (queue pages and their
-// content). Empty until the queue store arrives: its operations go into an
-// abstract CQueueOps here, joined by CTheDocumentImpl (see document/README.md).
+// Job back-end operations on the production queues (queue pages and their
+// content), a virtual base of CTheDocumentImpl.
+#include "document/sql/StoreTypes.h"
+
+#include <QString>
+
+class QueueOps {
+public:
+    virtual ~QueueOps() = default;
+
+    // Deletes the page and raises QueueRemoveEvent for it.
+    virtual void RemoveQueuePage(const QString& pageId) = 0;
+    // The pages made from the components of the customer's orders.
+    virtual IdList GetCustomerQueuePages(const QString& customerId) = 0;
+};

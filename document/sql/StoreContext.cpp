@@ -48,6 +48,10 @@ OrderOps& StoreContext::Orders() const {
     return m_backend;
 }
 
+QueueOps& StoreContext::Queues() const {
+    return m_backend;
+}
+
 CompositeOps& StoreContext::Composites() const {
     return m_backend;
 }

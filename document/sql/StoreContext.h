@@ -32,6 +32,7 @@ class ImageOps;
 class ImageResourceOps;
 class JobCoreOps;
 class OrderOps;
+class QueueOps;
 class StatementCache;
 class SubjectOps;
 
@@ -90,6 +91,7 @@ public:
     ImageOps& Images() const;
     ImageResourceOps& ImageResources() const;
     OrderOps& Orders() const;
+    QueueOps& Queues() const;
     CompositeOps& Composites() const;
     GroupPageOps& GroupPages() const;
 

@@ -6,6 +6,11 @@
 
 namespace storesql {
 
+QString LikePrefixPattern(QString text) {
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    return text + QLatin1Char('%');
+}
+
 void BindId(sql::PreparedStmt& statement, int index, const QString& id) {
     statement.BindValue(index, sql::Value::FromText(id));
 }

@@ -32,6 +32,10 @@ inline sql::Value Text(const QString& text) {
     return sql::Value::FromText(text.isNull() ? QStringLiteral("") : text);
 }
 
+// A prefix pattern of LIKE: a backslash stands for itself, "%" and "_" stay
+// wildcards.
+QString LikePrefixPattern(QString text);
+
 // Binds a value; only a real NULL binds as NULL, an empty text stays a text.
 void Bind(sql::PreparedStmt& statement, int index, const sql::Value& value);
 // Binds the values in order from parameter 0, as Bind does.

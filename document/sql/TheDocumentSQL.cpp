@@ -74,9 +74,10 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       SubjectStore(m_storeContext), JobStore(m_storeContext, *this), JobReferenceStore(m_storeContext),
       PackSetStore(m_storeContext), AspectRatioStore(m_storeContext), CompositeStore(m_storeContext),
       GroupPageStore(m_storeContext), ImageStore(m_storeContext), ImageResourceStore(m_storeContext),
-      m_statements(&m_storeContext.Statements()), m_jobId(m_storeContext.Scope().JobID),
-      m_accountId(m_storeContext.Scope().AccountID), m_workspaceId(m_storeContext.Scope().WorkspaceID),
-      m_seasonId(m_storeContext.Scope().SeasonID), m_offerId(m_storeContext.Scope().OfferID) {
+      OrderStore(m_storeContext), QueueStore(m_storeContext), m_statements(&m_storeContext.Statements()),
+      m_jobId(m_storeContext.Scope().JobID), m_accountId(m_storeContext.Scope().AccountID),
+      m_workspaceId(m_storeContext.Scope().WorkspaceID), m_seasonId(m_storeContext.Scope().SeasonID),
+      m_offerId(m_storeContext.Scope().OfferID) {
     if (!m_statements->SharedConnection())
         throw CMyException(E_POINTER, QStringLiteral("The job back-end needs a database connection"));
     // Only the document's back-end answers scanned keys: a back-end of a
@@ -204,6 +205,10 @@ void CTheDocumentSQL::Freeze(int mode) {
     // change, so they are written after it.
     CTheDocumentImpl::Freeze(mode);
     FlushDeferredWrites();
+    // A freeze for a refresh: other workstations may have changed the orders.
+    constexpr int kFreezeForRefresh = 1;
+    if (mode == kFreezeForRefresh)
+        MarkOrdersStale();
 }
 
 // ---------------------------------------------------------------------------

@@ -21,6 +21,8 @@
 #include "document/job/JobReferenceStore.h"
 #include "document/job/JobStore.h"
 #include "document/job/PackSetStore.h"
+#include "document/orders/OrderStore.h"
+#include "document/queues/QueueStore.h"
 #include "document/images/ImageCache.h"
 #include "document/images/ObjectCaches.h"
 #include "document/subjects/SubjectStore.h"
@@ -63,7 +65,9 @@ class CTheDocumentSQL : public CTheDocumentImpl,
                         public CompositeStore,
                         public GroupPageStore,
                         public ImageStore,
-                        public ImageResourceStore {
+                        public ImageResourceStore,
+                        public OrderStore,
+                        public QueueStore {
     Q_OBJECT
 
 public:
@@ -151,11 +155,6 @@ public:
     void SetImageSizes(Auxiliary& store, int type, unsigned subSampleId);
     // Part of the job-state reset: no binding, no image sizes.
     void ResetAuxiliaryState();
-
-    // ---- Orders, customers and queues (orders/OrderStore.cpp) ----------
-    CustomerRecord GetCustomer(const QString& customerId) override;
-    IdList FindObjectQueuePages(const ObjectRef& object, const QString& queueFilter) override;
-    void AssignDigitalPageCustomer(const QString& pageId) override;
 
 protected:
     // Events fire on the document (the stores' own names for it are theirs).

@@ -17,6 +17,7 @@
 #include "base/sql/Value.h"
 #include "document/subjects/LookupSubjectQuery.h"
 #include "document/sql/StatementCache.h"
+#include "document/sql/StoreSql.h"
 
 #include <QStringList>
 
@@ -76,13 +77,6 @@ QString SearchColumn(const DetailsFields& fields, const QString& key) {
     return field.Scope == 0 ? field.Name : QString();
 }
 
-// A prefix pattern of LIKE: a backslash stands for itself, "%" and "_" stay
-// wildcards.
-QString PrefixPattern(QString text) {
-    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    return text + QLatin1Char('%');
-}
-
 } // namespace
 
 std::shared_ptr<LookupSubjectQuery> SubjectStore::LookupSubjects(const QString& search) {
@@ -117,7 +111,7 @@ std::shared_ptr<LookupSubjectQuery> SubjectStore::LookupSubjects(const QString& 
                        " LEFT JOIN Folders AS f USING (FolderID) WHERE " +
                        jobCondition + " AND " + condition + " ORDER BY " + order + ")");
         for (const QString& pattern : patterns)
-            parameters.push_back(PrefixPattern(pattern));
+            parameters.push_back(storesql::LikePrefixPattern(pattern));
     };
 
     const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);

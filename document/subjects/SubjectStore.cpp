@@ -379,21 +379,11 @@ QString SubjectStore::AddSubjectRecord(const SubjectInfo& record, const QString&
 
 void SubjectStore::RemoveSubject(const QString& subjectId) {
     sql::Server& connection = m_statements->Connection();
-    if (m_subjects.hasOrderItems < 0) {
-        m_subjects.hasOrderItems =
-                connection
-                        .Execute("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() "
-                                 "AND TABLE_NAME='OrderItems'")
-                        ->GetScalar(true)
-                        .ToInt() > 0;
-    }
     {
         sql::Transaction transaction(connection);
-        if (m_subjects.hasOrderItems) {
-            auto orderItems = m_statements->Prepare("DELETE FROM OrderItems WHERE SubjectID=?");
-            BindId(*orderItems, 0, subjectId);
-            orderItems->Execute();
-        }
+        auto orderItems = m_statements->Prepare("DELETE FROM OrderItems WHERE SubjectID=?");
+        BindId(*orderItems, 0, subjectId);
+        orderItems->Execute();
         auto remove = m_statements->Prepare("DELETE FROM Subjects WHERE SubjectID=?");
         BindId(*remove, 0, subjectId);
         remove->Execute();
@@ -416,6 +406,7 @@ void SubjectStore::RemoveSubject(const QString& subjectId) {
     m_context.Composites().NoteCompositesSubjectRemoved(subjectId);
     m_context.GroupPages().NoteGroupPagesSubjectRemoved(subjectId);
     m_context.Images().ForgetMatchedObject(ObjectKindSubject, subjectId);
+    m_context.Orders().NoteOrdersEntityRemoved(ObjectRef(ObjectKindSubject, subjectId));
 
     RemoveItemEvent removed(subjectId);
     FireEvent(removed);

@@ -61,10 +61,6 @@ struct SubjectStoreState {
     HeightIndicators heights;
     bool heightsStale = true;
 
-    // Whether the job database has the order items table (it comes with the
-    // orders store); checked once per job.
-    int hasOrderItems = -1;
-
     void Reset() { *this = SubjectStoreState(); }
     void ClearSortCache() {
         sortKeys.clear();

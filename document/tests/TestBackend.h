@@ -12,14 +12,15 @@
 #include "document/images/tests/support/ImageResourceOpsStub.h"
 #include "document/job/tests/support/JobCoreOpsStub.h"
 #include "document/orders/tests/support/OrderOpsStub.h"
+#include "document/queues/tests/support/QueueOpsStub.h"
 #include "document/subjects/tests/support/SubjectOpsStub.h"
 
 #include <QMap>
 
 #include <stdexcept>
 
-using TestBackendStubs = JobCoreOpsStub<DetailOpsStub<ImageOpsStub<ImageResourceOpsStub<FolderOpsStub<
-        SubjectOpsStub<FamilyOpsStub<OrderOpsStub<CompositeOpsStub<GroupPageOpsStub<CTheDocumentImpl>>>>>>>>>>;
+using TestBackendStubs = JobCoreOpsStub<DetailOpsStub<ImageOpsStub<ImageResourceOpsStub<FolderOpsStub<SubjectOpsStub<
+        FamilyOpsStub<OrderOpsStub<QueueOpsStub<CompositeOpsStub<GroupPageOpsStub<CTheDocumentImpl>>>>>>>>>>>;
 
 class TestBackend : public TestBackendStubs {
 public:

@@ -403,14 +403,12 @@ TEST_F(FolderStoreDb, RemoveFolderDropsItFromEveryCacheAndItsSubFoldersBecomeRoo
 }
 
 TEST_F(FolderStoreDb, RemoveFolderDeletesTheOrderItemsThatNameIt) {
-    if (Count("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
-              "TABLE_NAME='OrderItems'") != 0)
-        GTEST_SKIP() << "the job schema brings its own order items";
-    connection->Execute(
-            "CREATE TABLE OrderItems (OrderItemID INT AUTO_INCREMENT PRIMARY KEY, FolderID INT UNSIGNED NULL)");
+    connection->Execute("INSERT INTO Orders (OrderID,OrderKey,JobID) VALUES (1,'O1'," + QByteArray::number(jobId) +
+                        ")");
     const QString a = backend->AddFolder(QString(), QStringLiteral("A"), DetailsValues());
     const QString b = backend->AddFolder(QString(), QStringLiteral("B"), DetailsValues());
-    connection->Execute("INSERT INTO OrderItems (FolderID) VALUES (" + Id(a) + "),(" + Id(b) + "),(NULL)");
+    connection->Execute("INSERT INTO OrderItems (OrderID,OrderItemKey,FolderID) VALUES (1,'I1'," + Id(a) +
+                        "),(1,'I2'," + Id(b) + "),(1,'I3',NULL)");
 
     backend->RemoveFolder(a);
 

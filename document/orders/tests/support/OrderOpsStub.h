@@ -1,5 +1,5 @@
 #pragma once
-// A test double for the operations on orders, customers and queues: each answers a default value.
+// A test double for the operations on orders, customers and tickets: each answers a default value.
 // Stack the family stubs over CTheDocumentImpl (see document/tests/TestBackend.h)
 // and override what a test reads.
 #include "document/TheDocumentImpl.h"
@@ -9,7 +9,55 @@ class OrderOpsStub : public Base {
 public:
     using Base::Base;
 
+    bool CustomerKeyExists(const QString&) override { return {}; }
+    QString FindCustomer(const QString&) override { return {}; }
+    IdList FindCustomerByUsername(const QString&) override { return {}; }
+    IdList SearchCustomers(const QString&) override { return {}; }
+    QString AddCustomer(const CustomerRecord&, bool) override { return {}; }
     CustomerRecord GetCustomer(const QString&) override { return {}; }
+    void UpdateCustomer(const QString&, const CustomerRecord&) override {}
+    void RemoveCustomer(const QString&) override {}
+    IdList GetCustomers() override { return {}; }
+
+    bool TicketKeyExists(const QString&) override { return {}; }
+    QString FindTicket(const QString&) override { return {}; }
+    QString AddTicket(const TicketRecord&) override { return {}; }
+    QString AddTicket(const QString&, const QString&, const CustomerRecord&) override { return {}; }
+    void RemoveTicket(const QString&) override {}
+    TicketRecord GetTicket(const QString&) override { return {}; }
+    void SetTicket(const QString&, const TicketRecord&) override {}
+    void SetTicketName(const QString&, const QString&) override {}
+    QString GetTicketName(const QString&) override { return {}; }
+    void SetTicketCustomer(const QString&, const CustomerRecord&) override {}
+    CustomerRecord GetTicketCustomer(const QString&) override { return {}; }
+    void AddTicketInterest(const QString&, const ObjectRef&) override {}
+    void RemoveTicketInterest(const QString&, const ObjectRef&) override {}
+    void RemoveTicketsInterest(const ObjectRef&) override {}
+    QList<ObjectRef> GetTicketInterests(const QString&) override { return {}; }
+    IdList GetTicketsInterest(const ObjectRef&) override { return {}; }
+    IdList GetTickets() override { return {}; }
+    int GetTicketJobId(const QString&) override { return {}; }
+
+    QStringList GetOrderKeys() override { return {}; }
+    QStringList GetAllOrderKeys() override { return {}; }
+    OrderRecord GetOrder(const QString&) override { return {}; }
+    OrderItemRecord GetOrderItem(const QString&) override { return {}; }
+    OrderItemEntries GetObjectOrderItems(const ObjectRef&, const QList<int>&, const QList<int>&) override { return {}; }
+    QString GetOrderId(const QString&) override { return {}; }
+    QString GetOrderItemId(const QString&) override { return {}; }
+    QString GetOrderItemKey(const QString&) override { return {}; }
+    QString GetOrderKey(const QString&) override { return {}; }
+    OrderedTemplates GetOrderedTemplates(const ObjectRef&, int) override { return {}; }
+    OrderedProductOptions GetOrderedProductOptions(const ObjectRef&, int) override { return {}; }
+
+    void IdentifyOrderItem(const QString&, int, const ObjectRef&) override {}
+    void AddIdentifiedLookup(const QString&, const ObjectRef&) override {}
+    IdentifiedLookups GetIdentifiedLookups() override { return {}; }
+    std::unique_ptr<COrderItemIdentifyIterator> FindIdentifyCandidates(const COrderItemIdentifiyObject&) override {
+        return std::make_unique<CMyOrderItemIdentifyIterator>();
+    }
+
     IdList FindObjectQueuePages(const ObjectRef&, const QString&) override { return {}; }
     void AssignDigitalPageCustomer(const QString&) override {}
+    void NoteOrdersEntityRemoved(const ObjectRef&) override {}
 };

@@ -375,12 +375,9 @@ TEST_F(SqlBackendDb, OnlyADocumentsBackendAnswersScannedKeys) {
 
 TEST_F(SqlCoreDb, InfoFieldsOfTheOpenJob) {
     ASSERT_TRUE(sql::CreateJobSchema(*connection));
-    // The orders store adds the offers to the schema; their code columns:
-    connection->Execute(
-            "CREATE TABLE Offers (OfferID INT UNSIGNED PRIMARY KEY, Code VARCHAR(20), Description VARCHAR(80))");
     connection->Execute("INSERT INTO Seasons VALUES (3,'S26','Spring 2026')");
     connection->Execute("INSERT INTO Accounts VALUES (4,'NH','North High')");
-    connection->Execute("INSERT INTO Offers VALUES (6,'STD',NULL)");
+    connection->Execute("INSERT INTO Offers (OfferID,OfferKey,Code) VALUES (6,'OFFER6','STD')");
 
     QueueingBackend backend(connection);
     EXPECT_EQ(backend.GetJobName(), QString());

@@ -1,0 +1,9 @@
+# The order store on a private MariaDB server: the identify candidate search
+# for a last-name prefix over 10,000 subjects with details, walked to the
+# end, beside the same SELECT prepared and stepped directly.
+quenvar_add_benchmark(bench_orders
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_orders.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+  LIBS quenvar_document Qt5::Widgets)
+if(TARGET bench_orders)
+  target_compile_definitions(bench_orders PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()

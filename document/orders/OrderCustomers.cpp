@@ -1,0 +1,184 @@
+// Customers: look-ups by key and user name, the search of the Orders
+// screen, and adding, changing and removing customers, with the key index
+// and the record cache.
+#include "base/TextUtils.h"
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Value.h"
+#include "document/orders/CustomerPassword.h"
+#include "document/orders/OrderEvents.h"
+#include "document/orders/OrderStore.h"
+#include "document/queues/QueueOps.h"
+#include "document/sql/StatementCache.h"
+#include "document/sql/StoreSql.h"
+
+using storesql::Bind;
+using storesql::IdOrNull;
+using storesql::ReadIds;
+
+namespace {
+
+sql::Value TextOrNull(const QString& text) {
+    return sql::Value::FromTextOrNull(text);
+}
+
+// The texts of the record after CustomerKey, in the table's column order;
+// Password is bound apart.
+QList<const QString*> TextsAfterPassword(const CustomerRecord& customer) {
+    return {&customer.Address,     &customer.City,  &customer.State, &customer.Postal, &customer.Country,
+            &customer.CountryCode, &customer.Email, &customer.Phone, &customer.Notes};
+}
+
+// A stored password: its hash, NULL for none.
+sql::Value PasswordValue(const QString& password) {
+    return password.isEmpty() ? sql::Value() : sql::Value::FromText(HashCustomerPassword(password));
+}
+
+// A text with "%" and "_" kept as LIKE wildcards.
+QString Prefix(const QString& text) {
+    return text + QLatin1Char('%');
+}
+
+} // namespace
+
+bool OrderStore::CustomerKeyExists(const QString& customerKey) {
+    auto count = m_statements->Prepare("SELECT COUNT(*) FROM Customers WHERE CustomerKey=?");
+    Bind(*count, 0, sql::Value::FromText(customerKey));
+    return count->Execute()->GetScalar(false).ToInt() != 0;
+}
+
+QString OrderStore::FindCustomer(const QString& customerKey) {
+    auto cached = m_orders.customerIds.find(customerKey);
+    if (cached != m_orders.customerIds.end())
+        return cached->second;
+    auto find = m_statements->Prepare("SELECT CustomerID FROM Customers WHERE CustomerKey=?");
+    Bind(*find, 0, sql::Value::FromText(customerKey));
+    const QString id = storesql::ReadFirstText(*find->Execute());
+    m_orders.customerIds[customerKey] = id;
+    return id;
+}
+
+IdList OrderStore::FindCustomerByUsername(const QString& username) {
+    if (username.isEmpty())
+        return {};
+    auto find = m_statements->Prepare("SELECT CustomerID FROM Customers WHERE JobID=? AND Username=?");
+    find->BindValue(0, sql::Value(JobId()));
+    Bind(*find, 1, sql::Value::FromText(username));
+    return ReadIds(*find->Execute());
+}
+
+IdList OrderStore::SearchCustomers(const QString& text) {
+    if (text.isEmpty())
+        return {};
+    // A one-character text never matches keys by prefix.
+    const QString keyPattern = text.size() < 2 ? QStringLiteral("-%") : Prefix(text);
+    QString rest = text;
+    const QString first = NextCsvField(rest, QLatin1Char(' '));
+    auto search = m_statements->Prepare(
+            "SELECT DISTINCT CustomerID FROM Orders INNER JOIN Customers USING (CustomerID) WHERE Orders.JobID=? AND "
+            "(CustomerKey LIKE ? OR (Customers.Lastname LIKE ? AND Customers.Firstname LIKE ?) OR "
+            "(Customers.Firstname LIKE ? AND Customers.Lastname LIKE ?)) ORDER BY "
+            "Customers.Lastname,Customers.Firstname");
+    search->BindValue(0, sql::Value(JobId()));
+    const QString patterns[] = {keyPattern, Prefix(first), Prefix(rest), Prefix(first), Prefix(rest)};
+    for (int i = 0; i < 5; ++i)
+        Bind(*search, i + 1, sql::Value::FromText(patterns[i]));
+    return ReadIds(*search->Execute());
+}
+
+QString OrderStore::AddCustomer(const CustomerRecord& customer, bool bindToJob) {
+    auto insert = m_statements->Prepare(
+            "INSERT INTO Customers (CustomerKey,JobID,Username,Lastname,Firstname,Password,Address,City,State,Postal,"
+            "Country,CountryCode,Email,Phone,Notes) VALUES(?:15)");
+    Bind(*insert, 0, TextOrNull(customer.CustomerKey));
+    Bind(*insert, 1, bindToJob && JobId() != 0 ? sql::Value(JobId()) : sql::Value());
+    Bind(*insert, 2, TextOrNull(customer.Username));
+    Bind(*insert, 3, TextOrNull(customer.Lastname));
+    Bind(*insert, 4, TextOrNull(customer.Firstname));
+    Bind(*insert, 5, PasswordValue(customer.Password));
+    int index = 6;
+    for (const QString* text : TextsAfterPassword(customer))
+        Bind(*insert, index++, TextOrNull(*text));
+    insert->Execute();
+    const QString id = m_statements->GetLastInsertIdText();
+    m_orders.customerIds[customer.CustomerKey] = id;
+    return id;
+}
+
+CustomerRecord& OrderStore::LoadCustomer(const QString& customerId) {
+    auto cached = m_orders.customers.find(customerId);
+    if (cached != m_orders.customers.end())
+        return cached->second;
+    // The password stays in the database: no record carries it.
+    auto load = m_statements->Prepare(
+            "SELECT CustomerKey,Username,Lastname,Firstname,Address,City,State,Postal,Country,CountryCode,Email,"
+            "Phone,Notes FROM Customers WHERE CustomerID=?");
+    Bind(*load, 0, IdOrNull(customerId));
+    auto result = load->Execute();
+    CustomerRecord customer;
+    if (result->Next()) {
+        customer.CustomerID = customerId;
+        QString* fields[] = {&customer.CustomerKey, &customer.Username,    &customer.Lastname, &customer.Firstname,
+                             &customer.Address,     &customer.City,        &customer.State,    &customer.Postal,
+                             &customer.Country,     &customer.CountryCode, &customer.Email,    &customer.Phone,
+                             &customer.Notes};
+        sql::Value value;
+        for (unsigned i = 0; i < 13; ++i)
+            *fields[i] = result->Get(i, &value) ? value.ToQString() : QString();
+    }
+    return m_orders.customers.emplace(customerId, customer).first->second;
+}
+
+CustomerRecord OrderStore::GetCustomer(const QString& customerId) {
+    return LoadCustomer(customerId);
+}
+
+void OrderStore::UpdateCustomer(const QString& customerId, const CustomerRecord& customer) {
+    const QString oldKey = LoadCustomer(customerId).CustomerKey;
+    // An empty password keeps the stored one.
+    auto update = m_statements->Prepare(
+            "UPDATE Customers SET CustomerKey=?,Username=?,Lastname=?,Firstname=?,"
+            "Password=IFNULL(?,Password),Address=?,City=?,State=?,Postal=?,Country=?,CountryCode=?,Email=?,Phone=?,"
+            "Notes=? WHERE CustomerID=?");
+    Bind(*update, 0, TextOrNull(customer.CustomerKey));
+    Bind(*update, 1, TextOrNull(customer.Username));
+    Bind(*update, 2, TextOrNull(customer.Lastname));
+    Bind(*update, 3, TextOrNull(customer.Firstname));
+    Bind(*update, 4, PasswordValue(customer.Password));
+    int index = 5;
+    for (const QString* text : TextsAfterPassword(customer))
+        Bind(*update, index++, TextOrNull(*text));
+    Bind(*update, index, IdOrNull(customerId));
+    update->Execute();
+
+    CustomerRecord& cached = LoadCustomer(customerId);
+    cached = customer;
+    cached.Password.clear();
+    // The earlier key no longer finds the customer.
+    if (!oldKey.isEmpty() && oldKey.compare(customer.CustomerKey, Qt::CaseInsensitive) != 0)
+        m_orders.customerIds.erase(oldKey);
+    m_orders.customerIds[customer.CustomerKey] = customerId;
+
+    CustomerChangeEvent changed(customerId, customer.CustomerKey);
+    FireEvent(changed);
+    const IdList pages = m_context.Queues().GetCustomerQueuePages(customerId);
+    for (const QString& page : pages)
+        m_context.Orders().AssignDigitalPageCustomer(page);
+}
+
+void OrderStore::RemoveCustomer(const QString& customerId) {
+    const QString key = LoadCustomer(customerId).CustomerKey;
+    auto remove = m_statements->Prepare("DELETE FROM Customers WHERE CustomerID=?");
+    Bind(*remove, 0, IdOrNull(customerId));
+    remove->Execute();
+    m_orders.customerIds.erase(key);
+    m_orders.customers.erase(customerId);
+}
+
+IdList OrderStore::GetCustomers() {
+    auto list = m_statements->Prepare(
+            "SELECT DISTINCT CustomerID FROM Orders INNER JOIN Customers USING (CustomerID) WHERE Orders.JobID=? "
+            "ORDER BY Customers.Lastname,Customers.Firstname");
+    list->BindValue(0, sql::Value(JobId()));
+    return ReadIds(*list->Execute());
+}

@@ -1,0 +1,530 @@
+// Reading orders: the order cache's reload, order and item reads, the
+// order-id map, the index of identified items, key and id look-ups and what
+// was ordered for an entity.
+#include "base/TextUtils.h"
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Value.h"
+#include "document/families/FamilyOps.h"
+#include "document/folders/FolderOps.h"
+#include "document/job/WorkstationOptions.h"
+#include "document/orders/OrderStore.h"
+#include "document/sql/StatementCache.h"
+#include "document/sql/StoreSql.h"
+#include "document/subjects/SubjectOps.h"
+
+#include <QSet>
+
+#include <stdexcept>
+
+#include <unordered_map>
+
+using storesql::Bind;
+using storesql::IdOrNull;
+using storesql::ReadFirstText;
+
+namespace {
+
+// The columns of the current row of a result, NULL as empty text and 0.
+class Row {
+public:
+    explicit Row(sql::Result& result) : m_result(result) {}
+    bool IsNull(int column) { return !m_result.Get(static_cast<unsigned>(column), &m_value); }
+    QString Text(int column) { return IsNull(column) ? QString() : m_value.ToQString(); }
+    QString Id(int column) { return IsNull(column) ? QString() : m_value.ToString(); }
+    int Int(int column) { return IsNull(column) ? 0 : m_value.ToInt(); }
+    double Double(int column) { return IsNull(column) ? 0 : m_value.ToDouble(); }
+    QDate Date(int column) { return IsNull(column) ? QDate() : m_value.ToDate(); }
+    QDateTime DateTime(int column) { return IsNull(column) ? QDateTime() : m_value.ToDateTime(); }
+
+private:
+    sql::Result& m_result;
+    sql::Value m_value;
+};
+
+std::unique_ptr<sql::Result> RunForJob(StatementCache& statements, const QByteArray& text, int jobId) {
+    auto statement = statements.Prepare(text);
+    statement->BindValue(0, sql::Value(jobId));
+    return statement->Execute();
+}
+
+const char kOrderRowsSelect[] =
+        "SELECT OrderKey,OrderCreated,OrderDate,Source,Orders.CustomerID,"
+        "(SELECT CustomerKey FROM Customers WHERE Customers.CustomerID=Orders.CustomerID),"
+        "ProductsCost,OptionsCost,Discount,Deductions,PostageCost,Tax,CcSurcharge,"
+        "Orders.Currency,Orders.Lastname,Orders.Firstname,Address,City,State,Postal,Country,CountryCode,"
+        "DeliveryOptionCode,Orders.Email,Orders.Notes,Paid,PmtMethod,PmtReference,PmtCcType,PmtCcNumber,PmtAmount,"
+        "PmtCurrency,PmtFailureReason,Existence,items.PreOrderID,"
+        "(SELECT PreOrderSetID FROM PreOrders WHERE PreOrders.PreOrderID=items.PreOrderID),OrderItemKey,"
+        "items.SubjectID,items.FamilyID,items.FolderID,items.TicketID,"
+        "(SELECT SubjectKey FROM Subjects WHERE Subjects.SubjectID=items.SubjectID),"
+        "(SELECT FamilyKey FROM Families WHERE Families.FamilyID=items.FamilyID),"
+        "(SELECT FolderKey FROM Folders WHERE Folders.FolderID=items.FolderID),"
+        "(SELECT TicketKey FROM Tickets WHERE Tickets.TicketID=items.TicketID),"
+        "(SELECT JobKey FROM Jobs WHERE Jobs.JobID=items.JobID),"
+        "offers.OfferKey,packages.PackageKey,packages.Code,packages.Name,PackageQualifier,PackageOptions,Copies,"
+        "Cost,oit.Status,oic.OrderItemID,oic.Name,oic.Phone,oic.Email,oic.Notes,ois.OrderItemID,ois.Lastname,"
+        "ois.Firstname,ois.ID,ois.Folder,ois.Extra,oif.OrderItemID,oif.Name,oif.Members,oif.ID,oif.Folder,oif.Extra,"
+        "oig.OrderItemID,oig.Name,oig.ID,oig.Folder,oig.Extra"
+        " FROM Orders LEFT JOIN OrderItems AS items USING (OrderID)"
+        " LEFT JOIN OrderItemIdentifyStatus AS oit ON oit.OrderItemID=items.OrderItemID"
+        " LEFT JOIN OrderItemIdentifyContacts AS oic ON oic.OrderItemID=items.OrderItemID"
+        " LEFT JOIN OrderItemIdentifySubjects AS ois ON ois.OrderItemID=items.OrderItemID"
+        " LEFT JOIN OrderItemIdentifyFamilies AS oif ON oif.OrderItemID=items.OrderItemID"
+        " LEFT JOIN OrderItemIdentifyFolders AS oig ON oig.OrderItemID=items.OrderItemID"
+        " LEFT JOIN Packages AS packages ON packages.PackageID=items.PackageID"
+        " LEFT JOIN Offers AS offers ON offers.OfferID=packages.OfferID"
+        " WHERE Orders.JobID=? ORDER BY Orders.OrderID,items.OrderItemID";
+
+// The first of the item's id columns (subject, family, folder, ticket) that
+// is set, as a reference; the empty reference for none.
+ObjectRef FirstItemEntity(Row& row) {
+    static const int kinds[] = {ObjectKindSubject, ObjectKindFamily, ObjectKindFolder, ObjectKindTicket};
+    for (int i = 0; i < 4; ++i) {
+        if (!row.IsNull(37 + i))
+            return ObjectRef(kinds[i], row.Id(37 + i));
+    }
+    return {};
+}
+
+void FillOrder(Row& row, OrderRecord& order) {
+    order.OrderKey = row.Text(0);
+    order.Source = row.Int(3);
+    order.OrderCreated = row.DateTime(1);
+    order.OrderDate = row.Date(2);
+    order.CustomerKey = row.Text(5);
+    if (!row.IsNull(4))
+        order.Owner = ObjectRef(ObjectKindCustomer, row.Id(4));
+    else if (order.Source == 0)
+        order.Owner = FirstItemEntity(row);
+    if (order.Source == 0)
+        order.Entity = FirstItemEntity(row);
+    double* amounts[] = {&order.ProductsCost, &order.OptionsCost, &order.Discount,   &order.Deductions,
+                         &order.PostageCost,  &order.Tax,         &order.CcSurcharge};
+    for (int i = 0; i < 7; ++i)
+        *amounts[i] = row.Double(6 + i);
+    QString* texts[] = {
+            &order.Currency, &order.Lastname, &order.Firstname, &order.Address,     &order.City,
+            &order.State,    &order.Postal,   &order.Country,   &order.CountryCode, &order.DeliveryOptionCode,
+            &order.Email,    &order.Notes};
+    for (int i = 0; i < 12; ++i)
+        *texts[i] = row.Text(13 + i);
+    order.Paid = static_cast<short>(row.Int(25));
+    order.PmtMethod = row.Text(26);
+    order.PmtReference = row.Text(27);
+    order.PmtCcType = row.Text(28);
+    order.PmtCcNumber = row.Text(29);
+    order.PmtAmount = row.Double(30);
+    order.PmtCurrency = row.Text(31);
+    order.PmtFailureReason = row.Text(32);
+    order.Existence = static_cast<short>(row.Int(33));
+    order.PreOrderSetID = row.Id(35);
+}
+
+OrderItemRecord ReadItem(Row& row) {
+    OrderItemRecord item;
+    item.OrderItemKey = row.Text(36);
+    item.OrderKey = row.Text(0);
+    static const int targets[] = {OrderTargetSubject, OrderTargetFamily, OrderTargetFolder, OrderTargetTicket,
+                                  OrderTargetJob};
+    for (int i = 0; i < 5; ++i) {
+        if (!row.IsNull(41 + i)) {
+            item.TargetKind = targets[i];
+            item.TargetKey = row.Text(41 + i);
+            break;
+        }
+    }
+    item.OfferKey = row.Text(46);
+    item.PackageKey = row.Text(47);
+    item.PackageCode = row.Text(48);
+    item.PackageName = row.Text(49);
+    item.PackageQualifier = row.Text(50);
+    item.PackageOptions = row.Text(51);
+    item.Copies = row.Int(52);
+    item.Cost = row.Double(53);
+    item.PreOrderID = row.Id(34);
+
+    const bool hasContact = !row.IsNull(55);
+    const bool hasSubject = !row.IsNull(60);
+    const bool hasFamily = !row.IsNull(66);
+    const bool hasFolder = !row.IsNull(72);
+    if (hasContact || hasSubject || hasFamily || hasFolder)
+        item.IdentifyStatus = row.Int(54);
+    if (hasContact)
+        item.Contact = {row.Text(56), row.Text(57), row.Text(58), row.Text(59)};
+    // With several identify rows the folder wins over the family, the family
+    // over the subject.
+    if (hasSubject)
+        item.Identify = std::make_shared<COrderItemIdentifiySubject>(row.Text(61), row.Text(62), row.Text(63),
+                                                                     row.Text(64), row.Text(65));
+    if (hasFamily)
+        item.Identify = std::make_shared<COrderItemIdentifiyFamily>(row.Text(67), row.Text(68), row.Text(69),
+                                                                    row.Text(70), row.Text(71));
+    if (hasFolder)
+        item.Identify =
+                std::make_shared<COrderItemIdentifiyFolder>(row.Text(73), row.Text(74), row.Text(75), row.Text(76));
+    return item;
+}
+
+// Binds the reference's key to the subject, family or folder parameter (0,
+// 1, 2) its kind names, NULL to the others.
+void BindEntityColumns(sql::PreparedStmt& statement, const ObjectRef& object) {
+    Bind(statement, 0, IdOrNull(object.KeyIf(ObjectKindSubject)));
+    Bind(statement, 1, IdOrNull(object.KeyIf(ObjectKindFamily)));
+    Bind(statement, 2, IdOrNull(object.KeyIf(ObjectKindFolder)));
+}
+
+QString LookUp(StatementCache& statements, const QByteArray& query, const QString& argument) {
+    auto statement = statements.Prepare(query);
+    Bind(*statement, 0, sql::Value::FromText(argument));
+    return ReadFirstText(*statement->Execute());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The order cache
+
+void OrderStore::ReloadOrders() {
+    COrderCache& cache = m_orders.orders;
+    cache.Clear();
+    cache.stale = true; // until the last statement has been read
+    const int jobId = JobId();
+
+    QSet<QString> orderKeys;
+    {
+        auto result = RunForJob(*m_statements, "SELECT OrderKey FROM Orders WHERE Orders.JobID=?", jobId);
+        Row row(*result);
+        while (result->Next())
+            orderKeys.insert(row.Text(0));
+    }
+
+    std::unordered_map<QString, QList<OrderComponentImageRecord>> componentImages;
+    {
+        auto result = RunForJob(
+                *m_statements,
+                "SELECT OrderKey,OrderComponentID,Sequence,(SELECT ImageKey FROM Images WHERE "
+                "Images.ImageID=ci.ImageID),(SELECT BackgroundKey FROM Backgrounds WHERE "
+                "Backgrounds.BackgroundID=ci.BackgroundID) FROM OrderComponentImages ci LEFT JOIN OrderComponents c "
+                "USING (OrderComponentID) LEFT JOIN OrderItems i USING (OrderItemID) LEFT JOIN Orders o USING "
+                "(OrderID) WHERE o.JobID=? ORDER BY i.OrderID,c.OrderComponentID,ci.Sequence",
+                jobId);
+        Row row(*result);
+        while (result->Next()) {
+            if (!orderKeys.contains(row.Text(0)) || row.IsNull(2))
+                continue;
+            componentImages[row.Id(1)].append({row.Int(2), row.Text(3), row.Text(4)});
+        }
+    }
+
+    std::unordered_map<QString, QList<OrderComponentRecord>> components;
+    {
+        auto result = RunForJob(
+                *m_statements,
+                "SELECT OrderKey,OrderItemKey,OrderComponentID,ProductKey,products.Code,products.Description,"
+                "ProductOptions,TemplateCode,components.Copies,components.DigitalDPI FROM OrderComponents components "
+                "LEFT JOIN OrderItems items USING (OrderItemID) LEFT JOIN Orders orders USING (OrderID) LEFT JOIN "
+                "Products products ON (products.ProductID=components.ProductID) WHERE orders.JobID=? ORDER BY "
+                "items.OrderID,items.OrderItemID",
+                jobId);
+        Row row(*result);
+        while (result->Next()) {
+            if (!orderKeys.contains(row.Text(0)))
+                continue;
+            OrderComponentRecord component;
+            component.ProductKey = row.Text(3);
+            component.ProductCode = row.Text(4);
+            component.Description = row.Text(5);
+            component.ProductOptions = row.Text(6);
+            component.TemplateCode = row.Text(7);
+            auto images = componentImages.find(row.Id(2));
+            if (images != componentImages.end())
+                component.Images = images->second;
+            component.Copies = row.Int(8);
+            component.DigitalDPI = row.Int(9);
+            components[row.Text(1)].append(component);
+        }
+    }
+
+    std::unordered_map<QString, OrderItemTexts> texts;
+    {
+        auto result = RunForJob(*m_statements,
+                                "SELECT OrderKey,OrderItemKey,text.Name,text.Value FROM OrderItemText text LEFT JOIN "
+                                "OrderItems items USING (OrderItemID) LEFT JOIN Orders orders USING (OrderID) WHERE "
+                                "orders.JobID=? ORDER BY items.OrderID,items.OrderItemID",
+                                jobId);
+        Row row(*result);
+        while (result->Next()) {
+            if (!orderKeys.contains(row.Text(0)) || row.IsNull(2) || row.IsNull(3))
+                continue;
+            texts[row.Text(1)].emplace(row.Text(2), row.Text(3)); // the first of equal names stays
+        }
+    }
+
+    {
+        auto result = RunForJob(*m_statements, kOrderRowsSelect, jobId);
+        Row row(*result);
+        OrderRecord order;
+        while (result->Next()) {
+            const QString orderKey = row.Text(0);
+            if (!orderKeys.contains(orderKey))
+                continue;
+            if (orderKey != order.OrderKey) {
+                if (!order.OrderKey.isEmpty())
+                    cache.insert(order);
+                order = OrderRecord();
+                FillOrder(row, order);
+            }
+            // An order without items has one row whose item columns are NULL.
+            if (row.IsNull(36))
+                continue;
+            OrderItemRecord item = ReadItem(row);
+            auto itemComponents = components.find(item.OrderItemKey);
+            if (itemComponents != components.end())
+                item.Components = itemComponents->second;
+            auto itemTexts = texts.find(item.OrderItemKey);
+            if (itemTexts != texts.end())
+                item.Texts = itemTexts->second;
+            order.Items.append(item);
+        }
+        if (!order.OrderKey.isEmpty())
+            cache.insert(order);
+    }
+    cache.stale = false;
+}
+
+OrderRecord& OrderStore::GetOrderRecord(const QString& orderKey) {
+    COrderCache& cache = m_orders.orders;
+    if (!cache.stale && cache.contains(orderKey))
+        return cache[orderKey];
+    // Stale, or a key this cache has not seen: read every order again once;
+    // a key still absent then is an error, as is any database error.
+    ReloadOrders();
+    return cache[orderKey];
+}
+
+OrderRecord OrderStore::GetOrder(const QString& orderKey) {
+    return GetOrderRecord(orderKey);
+}
+
+OrderItemRecord OrderStore::GetOrderItem(const QString& orderItemKey) {
+    const QString orderKey = LookUp(
+            *m_statements, "SELECT OrderKey FROM OrderItems LEFT JOIN Orders USING (OrderID) WHERE OrderItemKey=?",
+            orderItemKey);
+    const OrderRecord& order = GetOrderRecord(orderKey);
+    for (const OrderItemRecord& item : order.Items) {
+        if (item.OrderItemKey == orderItemKey)
+            return item;
+    }
+    return {};
+}
+
+OrderItemEntries OrderStore::GetOrderItemEntries(const QString& orderKey) {
+    const OrderRecord& order = GetOrderRecord(orderKey);
+    OrderItemEntries entries;
+    for (const OrderItemRecord& item : order.Items)
+        entries.append({item, orderKey});
+    return entries;
+}
+
+// ---------------------------------------------------------------------------
+// Order keys and ids
+
+QStringList OrderStore::GetOrderKeys() {
+    static const char kFromPreOrders[] =
+            "SELECT DISTINCT OrderKey FROM Orders LEFT JOIN OrderItems USING (OrderID) INNER JOIN PreOrders USING "
+            "(PreOrderID) LEFT JOIN Subjects ON Subjects.SubjectID=PreOrders.SubjectID LEFT JOIN Families ON "
+            "Families.FamilyID=PreOrders.FamilyID LEFT JOIN Folders ON Folders.FolderID=PreOrders.FolderID WHERE "
+            "(Subjects.JobID=? OR Families.JobID=? OR Folders.JobID=?) AND ";
+    QByteArray text;
+    int jobParameters = 1;
+    switch (GetWorkstationOptions().OrdersFilter) {
+    case OrdersFilterFromPreOrders:
+        text = QByteArray(kFromPreOrders) + "PreOrders.PreOrderID IS NOT NULL";
+        jobParameters = 3;
+        break;
+    case OrdersFilterFromPreOrdersOfNoSet:
+        text = QByteArray(kFromPreOrders) + "PreOrders.PreOrderSetID IS NULL";
+        jobParameters = 3;
+        break;
+    case OrdersFilterOnline:
+        text = "SELECT OrderKey FROM Orders WHERE Orders.JobID=? AND (Orders.Source=1 OR Orders.Source=2)";
+        break;
+    case OrdersFilterStudio:
+        text = "SELECT OrderKey FROM Orders WHERE Orders.JobID=? AND Orders.Source=3";
+        break;
+    default:
+        text = "SELECT OrderKey FROM Orders WHERE Orders.JobID=?";
+        break;
+    }
+    auto statement = m_statements->Prepare(text);
+    for (int i = 0; i < jobParameters; ++i)
+        statement->BindValue(i, sql::Value(JobId()));
+    auto result = statement->Execute();
+    Row row(*result);
+    QStringList keys;
+    while (result->Next())
+        keys << row.Text(0);
+    return keys;
+}
+
+const std::map<QString, QString>& OrderStore::GetOrderIdMap() {
+    if (!m_orders.orderIdsStale)
+        return m_orders.orderIds;
+    m_orders.orderIds.clear();
+    auto result = RunForJob(*m_statements, "SELECT OrderKey,OrderID FROM Orders WHERE JobID=?", JobId());
+    Row row(*result);
+    while (result->Next())
+        m_orders.orderIds.emplace(row.Text(0), row.Id(1));
+    m_orders.orderIdsStale = false;
+    return m_orders.orderIds;
+}
+
+QStringList OrderStore::GetAllOrderKeys() {
+    QStringList keys;
+    for (const auto& entry : GetOrderIdMap())
+        keys << entry.first;
+    return keys;
+}
+
+QString OrderStore::GetOrderId(const QString& orderKey) {
+    return LookUp(*m_statements, "SELECT OrderID FROM Orders WHERE OrderKey=?", orderKey);
+}
+
+QString OrderStore::GetOrderItemId(const QString& orderItemKey) {
+    return LookUp(*m_statements, "SELECT OrderItemID FROM OrderItems WHERE OrderItemKey=?", orderItemKey);
+}
+
+QString OrderStore::GetOrderItemKey(const QString& orderItemId) {
+    return LookUp(*m_statements, "SELECT OrderItemKey FROM OrderItems WHERE OrderItemID=?", orderItemId);
+}
+
+QString OrderStore::GetOrderKey(const QString& orderId) {
+    return LookUp(*m_statements, "SELECT OrderKey FROM Orders WHERE OrderID=?", orderId);
+}
+
+// ---------------------------------------------------------------------------
+// The index of identified items
+
+ObjectRef OrderStore::ItemEntity(const OrderItemRecord& item) {
+    switch (item.TargetKind) {
+    case OrderTargetSubject:
+        return ObjectRef(ObjectKindSubject, m_context.Subjects().FindSubjectByKey(item.TargetKey));
+    case OrderTargetFolder:
+        return ObjectRef(ObjectKindFolder, m_context.Folders().FindFolderByKey(item.TargetKey));
+    case OrderTargetTicket:
+        return ObjectRef(ObjectKindTicket, FindTicket(item.TargetKey));
+    case OrderTargetFamily:
+        return ObjectRef(ObjectKindFamily, m_context.Families().FindFamilyByKey(item.TargetKey));
+    default:
+        return {};
+    }
+}
+
+// A copy of the cached order; an empty order for a key that no order of the
+// job has (one removed since the order-id map was read).
+OrderRecord OrderStore::IndexedOrder(const QString& orderKey) {
+    try {
+        return GetOrderRecord(orderKey);
+    } catch (const std::invalid_argument&) {
+        return {};
+    }
+}
+
+void OrderStore::IndexOrderItems(const QString& orderKey) {
+    const OrderRecord order = IndexedOrder(orderKey);
+    for (int i = 0; i < order.Items.size(); ++i) {
+        const ObjectRef entity = ItemEntity(order.Items[i]);
+        if (entity.kind != ObjectKindNone)
+            m_orders.entityItems[entity].emplace(orderKey, i);
+    }
+}
+
+void OrderStore::UnindexOrderItems(const QString& orderKey) {
+    const OrderRecord order = IndexedOrder(orderKey);
+    for (int i = 0; i < order.Items.size(); ++i) {
+        const ObjectRef entity = ItemEntity(order.Items[i]);
+        if (entity.kind == ObjectKindNone)
+            continue;
+        auto set = m_orders.entityItems.find(entity);
+        if (set != m_orders.entityItems.end())
+            set->second.erase({orderKey, i});
+    }
+}
+
+OrderItemEntries OrderStore::GetObjectOrderItems(const ObjectRef& object, const QList<int>& channels,
+                                                 const QList<int>& kinds) {
+    if (m_orders.entityItemsStale) {
+        m_orders.entityItems.clear();
+        const std::map<QString, QString> orderIds = GetOrderIdMap();
+        for (const auto& order : orderIds)
+            IndexOrderItems(order.first);
+        m_orders.entityItemsStale = false;
+    }
+    OrderItemEntries entries;
+    auto set = m_orders.entityItems.find(object);
+    if (set == m_orders.entityItems.end())
+        return entries;
+    for (const auto& place : set->second) {
+        const OrderRecord& order = GetOrderRecord(place.first);
+        if (!channels.isEmpty() && !channels.contains(GetOrderSourceChannel(order.Source)))
+            continue;
+        if (!kinds.isEmpty() && !kinds.contains(GetOrderSourceKind(order.Source)))
+            continue;
+        if (place.second < order.Items.size())
+            entries.append({order.Items[place.second], place.first});
+    }
+    return entries;
+}
+
+// ---------------------------------------------------------------------------
+// What was ordered for an entity
+
+OrderedTemplates OrderStore::GetOrderedTemplates(const ObjectRef& object, int productType) {
+    const auto key = std::make_pair(object, productType);
+    auto cached = m_orders.orderedTemplates.find(key);
+    if (cached != m_orders.orderedTemplates.end())
+        return cached->second;
+    auto statement = m_statements->Prepare(
+            "SELECT Products.TemplateKey,OrderComponents.Copies FROM OrderItems LEFT JOIN Orders USING (OrderID) "
+            "LEFT JOIN OrderComponents USING (OrderItemID) LEFT JOIN Products USING (ProductID) WHERE "
+            "(OrderItems.SubjectID=? OR OrderItems.FamilyID=? OR OrderItems.FolderID=?) AND (OrderItems.PreOrderID "
+            "IS NOT NULL OR Orders.Source IN (1,3)) AND Products.Type=?");
+    BindEntityColumns(*statement, object);
+    statement->BindValue(3, sql::Value(productType));
+    auto result = statement->Execute();
+    Row row(*result);
+    OrderedTemplates templates;
+    while (result->Next())
+        templates[row.Text(0)] += row.Int(1);
+    m_orders.orderedTemplates.emplace(key, templates);
+    return templates;
+}
+
+OrderedProductOptions OrderStore::GetOrderedProductOptions(const ObjectRef& object, int productType) {
+    const auto key = std::make_pair(object, productType);
+    auto cached = m_orders.orderedOptions.find(key);
+    if (cached != m_orders.orderedOptions.end())
+        return cached->second;
+    auto statement = m_statements->Prepare(
+            "SELECT ExtractProductOption(PackageOptions,Products.Type),OrderComponents.Copies,Products.SubType,"
+            "Products.VersionCode FROM OrderItems LEFT JOIN Orders USING (OrderID) LEFT JOIN OrderComponents USING "
+            "(OrderItemID) LEFT JOIN Products USING (ProductID) WHERE (OrderItems.SubjectID=? OR "
+            "OrderItems.FamilyID=? OR OrderItems.FolderID=?) AND (OrderItems.PreOrderID IS NOT NULL OR "
+            "Orders.Source IN (1,3)) AND Products.Type=?");
+    BindEntityColumns(*statement, object);
+    statement->BindValue(3, sql::Value(productType));
+    auto result = statement->Execute();
+    Row row(*result);
+    OrderedProductOptions options;
+    while (result->Next()) {
+        const QMap<QString, QString> parsed = ParseKeyValueList(row.Text(0));
+        const QString subtype =
+                parsed.contains(QStringLiteral("subtype")) ? parsed.value(QStringLiteral("subtype")) : row.Text(2);
+        const QString version =
+                parsed.contains(QStringLiteral("version")) ? parsed.value(QStringLiteral("version")) : row.Text(3);
+        options[subtype][version] += row.Int(1);
+    }
+    m_orders.orderedOptions.emplace(key, options);
+    return options;
+}

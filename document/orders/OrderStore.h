@@ -1,0 +1,96 @@
+#pragma once
+// OrderStore: the order, customer and ticket operations of the SQL back-end,
+// over the caches of OrderStoreState.
+#include "document/orders/OrderOps.h"
+#include "document/orders/OrderStoreState.h"
+#include "document/sql/SqlStore.h"
+
+class OrderStore : public virtual OrderOps, protected SqlStore {
+public:
+    explicit OrderStore(StoreContext& context);
+
+    // Customers (OrderCustomers.cpp).
+    bool CustomerKeyExists(const QString& customerKey) override;
+    QString FindCustomer(const QString& customerKey) override;
+    IdList FindCustomerByUsername(const QString& username) override;
+    IdList SearchCustomers(const QString& text) override;
+    QString AddCustomer(const CustomerRecord& customer, bool bindToJob) override;
+    CustomerRecord GetCustomer(const QString& customerId) override;
+    void UpdateCustomer(const QString& customerId, const CustomerRecord& customer) override;
+    void RemoveCustomer(const QString& customerId) override;
+    IdList GetCustomers() override;
+
+    // Tickets (OrderTickets.cpp).
+    bool TicketKeyExists(const QString& ticketKey) override;
+    QString FindTicket(const QString& ticketKey) override;
+    QString AddTicket(const TicketRecord& ticket) override;
+    QString AddTicket(const QString& ticketKey, const QString& name, const CustomerRecord& customer) override;
+    void RemoveTicket(const QString& ticketId) override;
+    TicketRecord GetTicket(const QString& ticketId) override;
+    void SetTicket(const QString& ticketId, const TicketRecord& ticket) override;
+    void SetTicketName(const QString& ticketId, const QString& name) override;
+    QString GetTicketName(const QString& ticketId) override;
+    void SetTicketCustomer(const QString& ticketId, const CustomerRecord& customer) override;
+    CustomerRecord GetTicketCustomer(const QString& ticketId) override;
+    void AddTicketInterest(const QString& ticketId, const ObjectRef& subject) override;
+    void RemoveTicketInterest(const QString& ticketId, const ObjectRef& subject) override;
+    void RemoveTicketsInterest(const ObjectRef& subject) override;
+    QList<ObjectRef> GetTicketInterests(const QString& ticketId) override;
+    IdList GetTicketsInterest(const ObjectRef& subject) override;
+    IdList GetTickets() override;
+    int GetTicketJobId(const QString& ticketId) override;
+
+    // Orders (OrderReads.cpp).
+    QStringList GetOrderKeys() override;
+    QStringList GetAllOrderKeys() override;
+    OrderRecord GetOrder(const QString& orderKey) override;
+    OrderItemRecord GetOrderItem(const QString& orderItemKey) override;
+    OrderItemEntries GetObjectOrderItems(const ObjectRef& object, const QList<int>& channels,
+                                         const QList<int>& kinds) override;
+    QString GetOrderId(const QString& orderKey) override;
+    QString GetOrderItemId(const QString& orderItemKey) override;
+    QString GetOrderItemKey(const QString& orderItemId) override;
+    QString GetOrderKey(const QString& orderId) override;
+    OrderedTemplates GetOrderedTemplates(const ObjectRef& object, int productType) override;
+    OrderedProductOptions GetOrderedProductOptions(const ObjectRef& object, int productType) override;
+    // The items of an order, each with the order's key.
+    OrderItemEntries GetOrderItemEntries(const QString& orderKey);
+
+    // Identification (OrderIdentification.cpp, IdentifyCandidates.cpp).
+    void IdentifyOrderItem(const QString& orderItemKey, int status, const ObjectRef& target) override;
+    void AddIdentifiedLookup(const QString& signature, const ObjectRef& target) override;
+    IdentifiedLookups GetIdentifiedLookups() override;
+    std::unique_ptr<COrderItemIdentifyIterator>
+    FindIdentifyCandidates(const COrderItemIdentifiyObject& identify) override;
+    std::unique_ptr<COrderItemIdentifyIterator> SearchSubjects(const COrderItemIdentifiySubject& identify);
+    std::unique_ptr<COrderItemIdentifyIterator> SearchFamilies(const COrderItemIdentifiyFamily& identify);
+    std::unique_ptr<COrderItemIdentifyIterator> SearchFolders(const COrderItemIdentifiyFolder& identify);
+
+    // Queues (not built yet: FindObjectQueuePages answers empty and
+    // AssignDigitalPageCustomer throws E_NOTIMPL).
+    IdList FindObjectQueuePages(const ObjectRef& object, const QString& queueFilter) override;
+    void AssignDigitalPageCustomer(const QString& pageId) override;
+
+    void NoteOrdersEntityRemoved(const ObjectRef& entity) override;
+
+    // The cached order, every order of the job read first when the cache is
+    // stale; a key still absent after one reload throws std::invalid_argument.
+    OrderRecord& GetOrderRecord(const QString& orderKey);
+    const std::map<QString, QString>& GetOrderIdMap();
+    void IndexOrderItems(const QString& orderKey);
+    void UnindexOrderItems(const QString& orderKey);
+    // The order cache and the order-id map read again on next use (freezing
+    // for a refresh).
+    void MarkOrdersStale();
+
+private:
+    void ReloadOrders();
+    OrderRecord IndexedOrder(const QString& orderKey);
+    // The entity an item is identified to (none for the job or nothing).
+    ObjectRef ItemEntity(const OrderItemRecord& item);
+    CustomerRecord& LoadCustomer(const QString& customerId);
+    TicketRecord& LoadTicket(const QString& ticketId);
+    void ForgetSubjectInterests(const QString& subjectId);
+
+    OrderStoreState m_orders;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// The SQL back-end's caches of orders, customers and tickets. Loaded lazily
+// and kept in step with the back-end's own writes; Reset empties it all at
+// the job-state reset.
+#include "document/orders/OrderCache.h"
+#include "document/orders/OrderOps.h"
+#include "document/sql/KeyRelations.h"
+
+#include <map>
+#include <set>
+#include <utility>
+
+struct OrderStoreState {
+    COrderCache orders;
+
+    std::map<QString, QString> orderIds; // order key -> OrderID
+    bool orderIdsStale = true;
+
+    // The order items identified to each entity: (order key, item position).
+    std::map<ObjectRef, std::set<std::pair<QString, int>>> entityItems;
+    bool entityItemsStale = true;
+
+    // What was ordered for an entity, per product type.
+    std::map<std::pair<ObjectRef, int>, OrderedTemplates> orderedTemplates;
+    std::map<std::pair<ObjectRef, int>, OrderedProductOptions> orderedOptions;
+
+    // Customers: key -> id ("" for a key that names none), records by id.
+    std::map<QString, QString, NoCaseTextLess> customerIds;
+    ObjectIdMap<CustomerRecord> customers;
+
+    // Tickets: the job's ticket ids, key -> id ("" for none), records by id,
+    // and the interests in both directions (ticket -> subjects, subject ->
+    // tickets); an entry present is complete.
+    KeyList tickets;
+    bool ticketsStale = true;
+    std::map<QString, QString, NoCaseTextLess> ticketIds;
+    ObjectIdMap<TicketRecord> ticketRecords;
+    KeyRelation ticketInterests;
+    KeyRelation subjectTickets;
+
+    void Reset() { *this = OrderStoreState(); }
+};

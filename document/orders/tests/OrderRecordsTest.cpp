@@ -1,0 +1,138 @@
+// The order store's values without a server: kind conversions, order
+// sources, identify data, the order cache's index and password hashes.
+#include "document/orders/CustomerPassword.h"
+#include "document/orders/OrderCache.h"
+#include "document/orders/OrderRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+
+#include <stdexcept>
+
+namespace {
+
+TEST(OrderRecords, ReferencesOrderByKindThenNumericKey) {
+    EXPECT_EQ(ObjectRef(), ObjectRef(ObjectKindNone, ""));
+    EXPECT_LT(ObjectRef(), ObjectRef(ObjectKindFolder, "1"));
+    EXPECT_LT(ObjectRef(ObjectKindSubject, "9"), ObjectRef(ObjectKindSubject, "10"));
+    EXPECT_LT(ObjectRef(ObjectKindSubject, "10"), ObjectRef(ObjectKindSubject, "123"));
+    EXPECT_LT(ObjectRef(ObjectKindSubject, "123"), ObjectRef(ObjectKindSubject, "A"));
+    EXPECT_LT(ObjectRef(ObjectKindSubject, "9"), ObjectRef(ObjectKindSubject, "10000000000"));
+    EXPECT_LT(ObjectRef(ObjectKindSubject, "99"), ObjectRef(ObjectKindFamily, "1"));
+    EXPECT_EQ(ObjectRef(ObjectKindFamily, "4").KeyIf(ObjectKindFamily), "4");
+    EXPECT_EQ(ObjectRef(ObjectKindFamily, "4").KeyIf(ObjectKindSubject), "");
+}
+
+TEST(OrderRecords, TargetKindsAsObjectKinds) {
+    const struct {
+        int target;
+        int object;
+    } cases[] = {{OrderTargetSubject, ObjectKindSubject}, {OrderTargetFolder, ObjectKindFolder},
+                 {OrderTargetTicket, ObjectKindTicket},   {OrderTargetFamily, ObjectKindFamily},
+                 {OrderTargetJob, ObjectKindNone},        {OrderTargetNone, ObjectKindNone}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ObjectKindOfOrderTarget(c.target), c.object) << c.target;
+}
+
+TEST(OrderRecords, SourceChannelsAndKinds) {
+    const struct { int source, channel, kind; } cases[] = {{0, 0, 1}, {1, 1, 1}, {2, 1, 2}, {3, 2, 1}, {4, 2, 2}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetOrderSourceChannel(c.source), c.channel) << c.source;
+        EXPECT_EQ(GetOrderSourceKind(c.source), c.kind) << c.source;
+    }
+}
+
+TEST(OrderRecords, IdentifyDataTexts) {
+    const COrderItemIdentifiySubject subject("Doe", "John", "123", "3A", "");
+    EXPECT_EQ(subject.GetDisplayText(), "Doe, John (123) [3A]");
+    EXPECT_EQ(subject.GetXml().toStdString(),
+              "<subject lastname=\"Doe\" firstname=\"John\" id=\"123\" folder=\"3A\" extra=\"\"/>");
+    const COrderItemIdentifiyFamily family("Doe", "Anna / Ben", "", "", "x%1");
+    EXPECT_EQ(family.GetDisplayText(), "Doe - Anna / Ben {x%1}");
+    const auto copy = family.Clone();
+    EXPECT_EQ(copy->GetKind(), ObjectKindFamily);
+    EXPECT_EQ(copy->GetDisplayText(), family.GetDisplayText());
+    EXPECT_EQ(copy->GetXml(), family.GetXml());
+    const COrderItemIdentifiyFolder folder("3A", "", "Main", "");
+    EXPECT_EQ(folder.GetDisplayText(), "3A, [Main]");
+    EXPECT_FALSE(COrderItemIdentifiyFolder("", "", "", "").HasData());
+    EXPECT_EQ(COrderItemIdentifiyFolder("", "", "", "").GetXml(), "");
+    EXPECT_EQ(COrderItemIdentifiyNone().GetKind(), ObjectKindNone);
+}
+
+OrderRecord Order(const QString& key, const QStringList& items) {
+    OrderRecord order;
+    order.OrderKey = key;
+    for (const QString& item : items) {
+        OrderItemRecord record;
+        record.OrderItemKey = item;
+        order.Items.append(record);
+    }
+    return order;
+}
+
+TEST(OrderCache, TheItemIndexFollowsInsertAndErase) {
+    COrderCache cache;
+    cache.insert(Order("A", {"a1", "a2"}));
+    EXPECT_EQ(cache.find_order_item("a2"), COrderCache::ItemPlace("A", 1));
+    cache.insert(Order("B", {"b1"})); // after the index was built
+    EXPECT_EQ(cache.find_order_item("b1"), COrderCache::ItemPlace("B", 0));
+    cache.insert(Order("A", {"other"})); // a present key keeps its record
+    EXPECT_EQ(cache["A"].Items.size(), 2);
+    cache.erase("A");
+    EXPECT_FALSE(cache.contains("A"));
+    EXPECT_THROW(cache.find_order_item("a1"), std::invalid_argument);
+    try {
+        cache.erase("A");
+        FAIL();
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "Invalid argument for CTheDocumentSQL::COrderCache::operator[]()");
+    }
+    try {
+        cache.find_order_item("zz");
+        FAIL();
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "Invalid argument for CTheDocumentSQL::COrderCache::find_order_item()");
+    }
+}
+
+TEST(CustomerPassword, SaltedOneWayHashes) {
+    const QString first = HashCustomerPassword("secret");
+    const QString second = HashCustomerPassword("secret");
+    EXPECT_NE(first, second); // each with its own salt
+    EXPECT_FALSE(first.contains("secret"));
+    EXPECT_TRUE(CheckCustomerPassword("secret", first));
+    EXPECT_TRUE(CheckCustomerPassword("secret", second));
+    EXPECT_FALSE(CheckCustomerPassword("secreT", first));
+    EXPECT_FALSE(CheckCustomerPassword("secret", "secret"));
+    EXPECT_TRUE(IsCustomerPasswordHash(first));
+}
+
+} // namespace
+
+namespace {
+
+TEST(OrderRecords, IdentifySignatures) {
+    const COrderItemIdentifiySubject subject("Lee", "Ann", "", "", "");
+    const QString signature = subject.GetSignature();
+    EXPECT_EQ(signature.size(), 22);
+    EXPECT_EQ(COrderItemIdentifiySubject("Lee", "Ann", "", "", "").GetSignature(), signature);
+    EXPECT_NE(COrderItemIdentifiySubject("Ann", "Lee", "", "", "").GetSignature(), signature);  // swapped
+    EXPECT_NE(COrderItemIdentifiyFamily("Lee", "Ann", "", "", "").GetSignature(), signature);   // other kind
+    EXPECT_NE(COrderItemIdentifiySubject("Lee", "Ann ", "", "", "").GetSignature(), signature); // blanks count
+    EXPECT_EQ(COrderItemIdentifiySubject("", "", "", "", "").GetSignature(), "");
+
+    // The digest of the prefix with its zero byte, then "lastname:" and the
+    // text as UTF-16 little-endian.
+    QByteArray fed("orderitem-subject/", 19);
+    fed += "lastname:";
+    fed += QByteArray("L\0e\0e\0", 6);
+    fed += "firstname:";
+    fed += QByteArray("A\0n\0n\0", 6);
+    const QByteArray digest = QCryptographicHash::hash(fed, QCryptographicHash::Md5);
+    EXPECT_EQ(signature,
+              QString::fromLatin1(digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
+}
+
+} // namespace

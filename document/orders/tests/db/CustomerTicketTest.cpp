@@ -1,0 +1,163 @@
+// Customers and tickets on the real server: look-ups and their caches, the
+// search, passwords, non-ASCII texts and the ticket interests.
+#include "base/sql/Server.h"
+#include "document/orders/CustomerPassword.h"
+#include "document/orders/OrderEvents.h"
+#include "document/orders/tests/db/OrderFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+class CustomerTicketDb : public OrderFixture {};
+
+CustomerRecord Customer(const QString& key, const QString& last, const QString& first) {
+    CustomerRecord customer;
+    customer.CustomerKey = key;
+    customer.Lastname = last;
+    customer.Firstname = first;
+    return customer;
+}
+
+TEST_F(CustomerTicketDb, SearchCustomers) {
+    Exec("INSERT INTO Customers (CustomerID,CustomerKey,JobID,Lastname,Firstname) VALUES "
+         "(901,'AB12',{J},'Smith','Anna'),(902,'-X',{J},'Baker','Smitty'),(903,'ZZ',{J},'Anders','Bo')");
+    Exec("INSERT INTO Orders (OrderID,OrderKey,JobID,CustomerID) VALUES (11,'OA',{J},901),(12,'OB',{J},902),"
+         "(13,'OC',{J},903)");
+    const struct {
+        const char* text;
+        QStringList ids;
+    } cases[] = {
+            {"", {}},
+            {"A", {"903", "902", "901"}}, // one character: names (Anders, Anna), keys only from "-"
+            {"-", {"902"}},               // ... unless the key starts with "-"
+            {"AB", {"901"}},              // a key prefix
+            {"Smith Anna", {"901"}},      // last name, first name
+            {"Anna Smith", {"901"}},      // first name, last name
+            {"Smit", {"902", "901"}},     // Smitty Baker and Anna Smith, by last name
+            {"Baker Bo", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(backend->SearchCustomers(c.text), c.ids) << c.text;
+}
+
+TEST_F(CustomerTicketDb, ANegativeFindStaysCachedWhileAnotherWorkstationAddsTheKey) {
+    EXPECT_EQ(backend->FindCustomer("NEWKEY"), "");
+    auto other = FreshBackend();
+    const QString id = other->AddCustomer(Customer("NEWKEY", "Late", "Lou"), true);
+    EXPECT_FALSE(id.isEmpty());
+    EXPECT_EQ(backend->FindCustomer("newkey"), "");
+    EXPECT_EQ(other->FindCustomer("newkey"), id);
+    EXPECT_TRUE(backend->CustomerKeyExists("NEWKEY"));
+}
+
+TEST_F(CustomerTicketDb, NonAsciiTextsRoundTrip) {
+    const QString last = QString::fromUtf8("Ørsted-Łukasiewicz"), first = QString::fromUtf8("Zoë 日本");
+    const QString id = backend->AddCustomer(Customer("UNI", last, first), false);
+    auto fresh = FreshBackend();
+    const CustomerRecord read = fresh->GetCustomer(id);
+    EXPECT_EQ(read.CustomerID, id);
+    EXPECT_EQ(read.Lastname, last);
+    EXPECT_EQ(read.Firstname, first);
+    EXPECT_TRUE(Scalar("SELECT JobID FROM Customers WHERE CustomerID=" + id.toLatin1()).IsNull());
+    EXPECT_EQ(fresh->GetCustomer("99999").CustomerID, "");
+}
+
+TEST_F(CustomerTicketDb, PasswordsAreStoredOnlyAsHashes) {
+    CustomerRecord customer = Customer("PW", "Pass", "Word");
+    customer.Password = "secret";
+    const QString id = backend->AddCustomer(customer, true);
+    const QByteArray read = "SELECT Password FROM Customers WHERE CustomerID=" + id.toLatin1();
+    const QString stored = Text(read);
+    EXPECT_NE(stored, "secret");
+    EXPECT_FALSE(stored.contains("secret"));
+    EXPECT_TRUE(CheckCustomerPassword("secret", stored));
+    EXPECT_FALSE(CheckCustomerPassword("Secret", stored));
+    EXPECT_EQ(backend->GetCustomer(id).Password, "");
+    EXPECT_EQ(FreshBackend()->GetCustomer(id).Password, "");
+
+    customer.Password.clear(); // an update without a password keeps it
+    customer.Email = "pw@example.org";
+    backend->UpdateCustomer(id, customer);
+    EXPECT_EQ(Text(read), stored);
+    customer.Password = "other";
+    backend->UpdateCustomer(id, customer);
+    EXPECT_TRUE(CheckCustomerPassword("other", Text(read)));
+    EXPECT_EQ(backend->GetCustomer(id).Password, "");
+}
+
+TEST_F(CustomerTicketDb, UpdateAndRemoveKeepTheKeyIndexTrue) {
+    const QString id = backend->AddCustomer(Customer("OLD", "A", "B"), true);
+    ASSERT_EQ(backend->FindCustomer("OLD"), id);
+    backend->UpdateCustomer(id, Customer("NEW", "A", "B"));
+    EXPECT_EQ(events.Count("CustomerChangeEvent"), 1);
+    EXPECT_EQ(backend->FindCustomer("OLD"), ""); // the old key no longer finds it
+    EXPECT_EQ(backend->FindCustomer("NEW"), id);
+    EXPECT_EQ(backend->GetCustomer(id).CustomerKey, "NEW");
+    backend->RemoveCustomer(id);
+    EXPECT_EQ(backend->FindCustomer("NEW"), "");
+    EXPECT_EQ(backend->GetCustomer(id).CustomerID, "");
+    EXPECT_EQ(backend->GetCustomers(), QStringList{"900"});
+    EXPECT_EQ(backend->FindCustomerByUsername(""), QStringList());
+}
+
+TEST_F(CustomerTicketDb, AddTicketWithAFailureLeavesNoRow) {
+    const int customers = Count("SELECT COUNT(*) FROM Customers");
+    Exec("CREATE TRIGGER FailTicket BEFORE INSERT ON Tickets FOR EACH ROW "
+         "IF NEW.TicketKey='BAD' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='injected'; END IF");
+    EXPECT_ANY_THROW(backend->AddTicket("BAD", "Bad", Customer("CBAD", "X", "Y")));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketKey='BAD'"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Customers"), customers);
+    EXPECT_EQ(backend->FindCustomer("CBAD"), "");
+    EXPECT_EQ(backend->FindTicket("BAD"), "");
+
+    ASSERT_EQ(backend->GetTickets(), QStringList{"700"});
+    const QString id = backend->AddTicket("T2", "", Customer("CT2", "Tee", "Two"));
+    EXPECT_EQ(backend->GetTickets(), (QStringList{"700", id}));
+    EXPECT_TRUE(Scalar("SELECT Name FROM Tickets WHERE TicketID=" + id.toLatin1()).IsNull());
+    const TicketRecord ticket = backend->GetTicket(id);
+    EXPECT_EQ(ticket.TicketKey, "T2");
+    EXPECT_EQ(ticket.Customer.CustomerKey, "CT2");
+    EXPECT_EQ(Count("SELECT JobID FROM Customers WHERE CustomerKey='CT2'"), jobId);
+    EXPECT_EQ(backend->GetTicketJobId(id), jobId);
+    EXPECT_EQ(backend->GetTicketJobId("99999"), 0);
+}
+
+TEST_F(CustomerTicketDb, SetTicketDropsTheOldKeyAndRemoveTicketItsInterests) {
+    EXPECT_EQ(backend->FindTicket("t700"), "700");
+    TicketRecord ticket = backend->GetTicket("700");
+    EXPECT_EQ(ticket.Customer.Lastname, "Holder");
+    ticket.TicketKey = "T701";
+    ticket.Name = QString::fromUtf8("Grüße");
+    backend->SetTicket("700", ticket);
+    EXPECT_EQ(backend->FindTicket("T700"), "");
+    EXPECT_EQ(backend->FindTicket("T701"), "700");
+    EXPECT_EQ(FreshBackend()->GetTicketName("700"), QString::fromUtf8("Grüße"));
+
+    backend->AddTicketInterest("700", ObjectRef(ObjectKindSubject, "500"));
+    backend->AddTicketInterest("700", ObjectRef(ObjectKindSubject, "500")); // again: no error
+    EXPECT_EQ(backend->GetTicketInterests("700"), QList<ObjectRef>{ObjectRef(ObjectKindSubject, "500")});
+    EXPECT_EQ(backend->GetTicketsInterest(ObjectRef(ObjectKindSubject, "500")), QStringList{"700"});
+    EXPECT_THROW(backend->AddTicketInterest("700", ObjectRef(ObjectKindFolder, "300")), std::invalid_argument);
+    EXPECT_THROW(backend->GetTicketsInterest(ObjectRef(ObjectKindFamily, "500")), std::invalid_argument);
+
+    backend->RemoveTicket("700");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketInterests"), 0);
+    EXPECT_TRUE(backend->GetTicketsInterest(ObjectRef(ObjectKindSubject, "500")).isEmpty());
+    EXPECT_TRUE(backend->GetTicketInterests("700").isEmpty());
+    EXPECT_EQ(backend->GetTicket("700").TicketID, "");
+    EXPECT_EQ(backend->FindTicket("T701"), "");
+}
+
+TEST_F(CustomerTicketDb, RemovingASubjectDropsItFromTheTicketInterests) {
+    backend->AddTicketInterest("700", ObjectRef(ObjectKindSubject, "501"));
+    ASSERT_EQ(backend->GetTicketInterests("700").size(), 1);
+    ASSERT_EQ(backend->GetTicketsInterest(ObjectRef(ObjectKindSubject, "501")).size(), 1);
+    backend->RemoveSubject("501");
+    EXPECT_TRUE(backend->GetTicketInterests("700").isEmpty());
+    EXPECT_TRUE(backend->GetTicketsInterest(ObjectRef(ObjectKindSubject, "501")).isEmpty());
+}
+
+} // namespace

@@ -43,7 +43,8 @@ public:
     virtual IdList GetGroupPagesFor(const QString& subjectId, const QString& subType) = 0;
     virtual IdList GetGroupPagesFor(const QString& subjectId) = 0;
 
-    // A folder or subject was removed: cached pages forget it.
+    // A folder, subject or image was removed: cached pages forget it.
     virtual void NoteGroupPagesFolderRemoved(const QString&) {}
     virtual void NoteGroupPagesSubjectRemoved(const QString&) {}
+    virtual void NoteGroupPagesImageDeleted(const QString&) {}
 };

@@ -2,6 +2,8 @@
 // from four statements and the operations that answer from it.
 #include "document/composites/GroupPageStore.h"
 
+#include <algorithm>
+
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
@@ -239,6 +241,19 @@ void GroupPageStore::NoteGroupPagesFolderRemoved(const QString& folderId) {
     // The database leaves the folder's pages without a folder.
     m_groupPages.pageFolder.EraseValue(folderId);
     m_groupPages.folderPage.Erase(folderId);
+}
+
+void GroupPageStore::NoteGroupPagesImageDeleted(const QString& imageId) {
+    if (imageId.isEmpty())
+        return;
+    // The database drops the image's rows from every page that showed it.
+    for (auto& page : m_groupPages.definitions) {
+        GroupPageImages& images = page.second.Images;
+        images.erase(std::remove_if(images.begin(), images.end(),
+                                    [&](const GroupPageImage& image) { return image.ImageID == imageId; }),
+                     images.end());
+    }
+    m_groupPages.imagePages.EraseFirst(imageId);
 }
 
 void GroupPageStore::NoteGroupPagesSubjectRemoved(const QString& subjectId) {

@@ -41,6 +41,7 @@ public:
     IdList GetGroupPagesFor(const QString& subjectId) override;
     void NoteGroupPagesFolderRemoved(const QString& folderId) override;
     void NoteGroupPagesSubjectRemoved(const QString& subjectId) override;
+    void NoteGroupPagesImageDeleted(const QString& imageId) override;
 
     // The cached definition of the page, read on first use (an id without a
     // row reads as an empty definition).

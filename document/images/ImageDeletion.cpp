@@ -5,6 +5,7 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
+#include "document/composites/GroupPageOps.h"
 #include "document/images/ImageEvents.h"
 #include "document/images/ImageStore.h"
 #include "document/sql/StatementCache.h"
@@ -74,6 +75,7 @@ void ImageStore::DeleteImage(const QString& imageId) {
     // Its poses may have been the only ones of their name.
     links.jobPoses.clear();
     links.jobPosesLoaded.clear();
+    m_context.GroupPages().NoteGroupPagesImageDeleted(imageId);
 
     ImageRemovedEvent removed(imageId, number);
     FireEvent(removed);

@@ -15,6 +15,14 @@ class GroupPageStoreDb : public JobFixture {
 protected:
     GroupPageStoreDb() : JobFixture(QStringLiteral("grouppages")) {}
 
+    // The images the pages show (a page's image rows name images of the job).
+    void SetUp() override {
+        JobFixture::SetUp();
+        for (int id : {1, 2, 3, 4, 9, 17})
+            connection->Execute("INSERT INTO Images (ImageID,JobID,Number) VALUES (" + QByteArray::number(id) + "," +
+                                QByteArray::number(jobId) + "," + QByteArray::number(id) + ")");
+    }
+
     QByteArray Page(const QString& id) { return "GroupPageID=" + id.toLatin1(); }
 
     // Rows of names, each entry a written name; faces on every second one.

@@ -230,6 +230,8 @@ TEST_F(ImageStatusDb, DeletingTheSecondOfThreeLeavesNoTraceAnywhere) {
     connection->Execute("INSERT INTO ImageFaces (ImageID,FaceIndex) VALUES (" + id + ",0)");
     connection->Execute("INSERT INTO ImageViewSets (JobID,Code) VALUES (" + QByteArray::number(jobId) + ",'Wide')");
     connection->Execute("INSERT INTO ImageViews (ImageID,ImageViewID) VALUES (" + id + ",LAST_INSERT_ID())");
+    const QString groupPage =
+            backend->AddGroupPage(QString(), {}, GroupPageVersions(), {}, {{first, "a"}, {second, "b"}, {third, "c"}});
     // Every cache knows the image.
     EXPECT_EQ(backend->GetSubjectMatchedImages(subject), IdList{second});
     backend->GetImageInfo(second);
@@ -237,6 +239,7 @@ TEST_F(ImageStatusDb, DeletingTheSecondOfThreeLeavesNoTraceAnywhere) {
     backend->GetImageBackground(second);
     backend->GetImagePoses(second);
     backend->GetFolderLinkedImages(folder);
+    EXPECT_EQ(backend->GetGroupPagesWithImage(second), IdList{groupPage});
     backend->SetImageCropScale(second, ImageCropScale{0.1, 0.1, 1.0}, QString());
     ASSERT_EQ(backend->PendingImageEditCount(), 1);
 
@@ -259,10 +262,15 @@ TEST_F(ImageStatusDb, DeletingTheSecondOfThreeLeavesNoTraceAnywhere) {
     EXPECT_FALSE(backend->IsImage(second));
     EXPECT_EQ(backend->PendingImageEditCount(), 0);
     EXPECT_FALSE(backend->HasDirtyMatches());
+    EXPECT_TRUE(backend->GetGroupPagesWithImage(second).isEmpty());
+    const GroupPageImages shown = backend->GetGroupPageImages(groupPage);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].ImageID, first);
+    EXPECT_EQ(shown[1].ImageID, third);
 
     for (const char* table : {"Images", "ImageBitmaps", "ImageMasks", "ImageDetails", "ImageExtras", "ImageChromaKeys",
                               "ImageViews", "ImageMarks", "ImageFaceControls", "ImageFaces", "ImagePoses",
-                              "ImageMatches", "FolderImages", "ImageRetouches"})
+                              "ImageMatches", "FolderImages", "ImageRetouches", "GroupPageImages"})
         EXPECT_EQ(Count(QByteArray("SELECT COUNT(*) FROM ") + table + " WHERE ImageID=" + id), 0) << table;
 }
 

@@ -7,6 +7,7 @@
 #include "document/images/ImageCache.h"
 #include "document/images/ImageOps.h"
 #include "document/images/ImageStoreState.h"
+#include "document/images/OrientQImage.h"
 #include "document/sql/SqlStore.h"
 
 #include <QByteArray>
@@ -51,7 +52,6 @@ public:
     DetailsValues GetImageDetails(const QString& imageId) override;
     VARIANT GetImageDetail(const QString& imageId, const QString& fieldName) override;
     DetailsValues GetImageExtras(const QString& imageId) override;
-    QString GetImageDisplayName(const QString& imageId) override;
 
     // ---- Bitmap storage (ImageBitmapStore.cpp) ----------------------------------------
     BitmapPtr GetOriginalBitmap(const QString& imageId) override;
@@ -192,7 +192,14 @@ public:
                      const ImageAdjustments& adjustments) override;
     QString AddImageWithSettings(ImageOps& sourceBackend, const ImageInfo& record) override;
 
-    // ---- Not built yet (later stores) --------------------------------------------------
+    // ---- Duplicating (ImageDuplicating.cpp), faces (ImageFaces.cpp), Qt images (QtImageReaders.cpp)
+    QString DuplicateImage(const QString& imageId, bool copyDetails) override;
+    void SetImageFaces(const QString& imageId, const std::vector<ImageFace>& faces) override;
+    QImage GetThumbnailImage(const QString& imageId, bool oriented) override;
+    QImage GetLargestImage(const QString& imageId, bool oriented) override;
+    QImage GetOriginalImage(const QString& imageId, bool oriented) override;
+    QImage GetScaledOriginalImage(const QString& imageId, double scale, bool oriented) override;
+
 
 protected:
     // One unit of the batched match write (at most kMatchBatchSize images);
@@ -246,6 +253,13 @@ private:
     PoseSet JobPoses(int kind, const QByteArray& query);
     PendingImageEdit& PendingEdit(const QString& imageId);
     void NoteFolderImageRow(const QString& folderId, const QString& imageId);
+
+    // Duplicating: what the duplicate takes over besides its rows.
+    void CopyDuplicateDetails(const QString& sourceId, const QString& imageId);
+    void CopyDuplicateLinks(const QString& sourceId, const QString& imageId);
+    // Qt images: a blob of ImageBitmaps (empty for none); the record's turn.
+    QByteArray ReadImageBitmapsColumn(const QString& imageId, const char* query);
+    QImage OrientAsRecord(const QString& imageId, const QImage& image, OrientDirection direction);
 
     ImageStoreState m_images;
     ImageCache m_workingBitmaps;

@@ -200,7 +200,6 @@ public:
     QImage GetOriginalImage(const QString& imageId, bool oriented) override;
     QImage GetScaledOriginalImage(const QString& imageId, double scale, bool oriented) override;
 
-
 protected:
     // One unit of the batched match write (at most kMatchBatchSize images);
     // true while more remains.

@@ -38,7 +38,7 @@ void CImageInfoSource::Load() {
     if (!m_document->IsImage(m_imageId))
         return;
     CTheDocumentImpl& backend = m_document->Backend();
-    m_folderId = backend.GetImageFolder(m_imageId);
+    m_folderId = m_document->GetImageFolder(m_imageId);
     const ImageInfo& info = backend.GetImageInfo(m_imageId);
     m_image = DetailsRecord(m_document->GetImageDetailFields(), m_document->GetImageDetails(m_imageId));
     m_image.Merge(DetailsRecord(info.ExtraFields, m_document->GetImageExtras(m_imageId)));

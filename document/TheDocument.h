@@ -119,7 +119,7 @@ public:
     DetailsValues GetJobDetails() { return Backend().GetJobDetails(); }
 
     // Images.
-    bool IsImage(const QString& id) { return Backend().IsImage(id); }
+    bool IsImage(const QString& id) { return !id.isEmpty() && Backend().IsImage(id); }
     // The back-end answers the image's and its mask's name; the document
     // the image's.
     QString GetImageFileName(const QString& id, bool withExtension) {
@@ -148,6 +148,9 @@ public:
     // Image methods with logic of their own and the image commands
     // (ImageMethods.cpp).
     QString DuplicateImage(const QString& id, bool copyDetails) { return Backend().DuplicateImage(id, copyDetails); }
+    QString GetImageFolder(const QString& id) { return Backend().GetImageFolder(id); }
+    QString GetFolderOwnImage(const QString& folderId) { return Backend().GetFolderOwnImage(folderId); }
+    bool IsFolderOwnImage(const QString& id) { return Backend().IsFolderOwnImage(id); }
     void SetImageFaces(const QString& id, const std::vector<ImageFace>& faces) { Backend().SetImageFaces(id, faces); }
     QImage GetThumbnailImage(const QString& id, bool oriented) { return Backend().GetThumbnailImage(id, oriented); }
     QImage GetLargestImage(const QString& id, bool oriented) { return Backend().GetLargestImage(id, oriented); }

@@ -15,3 +15,13 @@ quenvar_add_benchmark(bench_add_images
 if(TARGET bench_add_images)
   target_compile_definitions(bench_add_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()
+
+# Rebuilding the thumbnail of a 24-megapixel JPEG kept in its file (decoding,
+# thumbnail and a three-size auxiliary ladder written) beside decoding it,
+# shrinking it to the same sizes and encoding them.
+quenvar_add_benchmark(bench_replace_images
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_replace_images.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+  LIBS quenvar_document quenvar_imaging Qt5::Widgets)
+if(TARGET bench_replace_images)
+  target_compile_definitions(bench_replace_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()

@@ -72,14 +72,14 @@ bool CTheDocument::IsImageLandscape(const QString& id) {
 }
 
 BitmapPtr CTheDocument::GetImageBackgroundBitmap(const QString& id) {
-    if ((Backend().GetImageInfo(id).Flags & ImageFlagBackgroundOn) == 0)
+    if (!Backend().IsImageBackgroundOn(id))
         return nullptr;
     const QString background = GetImageBackground(id);
     return background.isEmpty() ? nullptr : GetBackgroundBitmap(background, kFullBackgroundBitmap);
 }
 
 BitmapPtr CTheDocument::GetImageBackgroundImage(const QString& id, OnError& policy) {
-    if ((Backend().GetImageInfo(id).Flags & ImageFlagBackgroundOn) == 0)
+    if (!Backend().IsImageBackgroundOn(id))
         return nullptr;
     const QString background = GetImageBackground(id);
     return background.isEmpty() ? nullptr : GetBackgroundImage(background, policy);
@@ -138,7 +138,7 @@ ImageCropScale CTheDocument::GetImageCropScaleForHeights(const QString& id, doub
 void CTheDocument::EditImagesExternally(const IdList& ids) {
     EditExternal session;
     for (const QString& id : ids) {
-        if (Backend().GetImageInfo(id).HasFile()) {
+        if (HasImageFile(id)) {
             const QString file = ResolveImageFile(id);
             if (file.isEmpty()) {
                 ShowMessage(QCoreApplication::translate("CTheDocument", "Cannot find bitmap image file %1")
@@ -217,7 +217,7 @@ void CTheDocument::RegisterImageCommands() {
             [this](CommandTable::State& state) { state.enabled = GetBackend() && Backend().CanChooseDraftSize(); });
 }
 
-void CTheDocument::StoreEditedPicture(const QString&, const BitmapPtr&) {
-    // Replacing a picture belongs to the image store's replace operation.
-    throw CMyException(E_NOTIMPL, "E_NOTIMPL", __FILE__, __LINE__);
+void CTheDocument::StoreEditedPicture(const QString& id, const BitmapPtr& bitmap) {
+    Backend().ReplaceImageBitmap(id, bitmap);
+    Backend().RecordImageRetouch(id);
 }

@@ -144,6 +144,8 @@ public:
     BitmapPtr RenderImage(const QString& id) { return Backend().RenderImage(id); }
     QSize GetImageSize(const QString& id, bool rendered) { return Backend().GetImageSize(id, rendered); }
     int GetColorSpace(int imageType) { return Backend().GetColorSpace(imageType); }
+    bool HasImageFile(const QString& id) { return Backend().HasImageFile(id); }
+    bool HasImageRetouches(const QString& id) { return Backend().HasImageRetouches(id); }
 
     // Image methods with logic of their own and the image commands
     // (ImageMethods.cpp).

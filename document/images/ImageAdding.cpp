@@ -12,6 +12,7 @@
 #include "base/sql/Value.h"
 #include "document/images/ImageEvents.h"
 #include "document/images/ImageStore.h"
+#include "document/images/StoredBitmaps.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
@@ -21,24 +22,6 @@
 using namespace storesql;
 
 namespace {
-
-// JPEG quality code of the bitmaps stored in ImageBitmaps.
-constexpr int kStoredBitmapQuality = 85;
-
-// The encoded file of a bitmap; empty for none or a failed encoding.
-QByteArray EncodeForDatabase(const BitmapPtr& bitmap) {
-    QByteArray bytes;
-    if (!bitmap)
-        return bytes;
-    WriteBitmapToTempFile(
-            bitmap,
-            [&bytes](const char* data, int length) {
-                bytes.append(data, length);
-                return true;
-            },
-            kStoredBitmapQuality);
-    return bytes;
-}
 
 sql::Value BlobOrNull(const QByteArray& bytes) {
     return bytes.isEmpty() ? sql::Value() : sql::Value::FromBlob(bytes);

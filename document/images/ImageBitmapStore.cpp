@@ -90,6 +90,8 @@ void ImageStore::SetDraftSize(int imageType, int size) {
     const char* option = DraftSizeOption(imageType);
     if (!option)
         throw CMyException(E_INVALIDARG, QStringLiteral("Image type %1 has no draft size").arg(imageType));
+    if (GetDraftSize(imageType) == size)
+        return;
     QSettings settings = OptionSettings();
     settings.beginGroup(QStringLiteral("Settings"));
     settings.setValue(QLatin1String(option), size);

@@ -133,11 +133,15 @@ QString ImageStore::DuplicateImage(const QString& sourceId, bool copyDetails) {
 }
 
 void ImageStore::CopyDuplicateDetails(const QString& sourceId, const QString& imageId) {
-    (void)sourceId;
-    (void)imageId;
+    SetImageDetails(imageId, GetImageDetails(sourceId));
+    SetImageExtras(imageId, GetImageInfo(sourceId).ExtraFields, GetImageExtras(sourceId));
 }
 
+// The links go through their setters, which raise their own events. A mask
+// that is on but unset gives the duplicate the empty mask.
 void ImageStore::CopyDuplicateLinks(const QString& sourceId, const QString& imageId) {
-    (void)sourceId;
-    (void)imageId;
+    if (IsImageMaskOn(sourceId))
+        SetImageMask(imageId, GetImageMask(sourceId));
+    if (IsImageBackgroundOn(sourceId))
+        SetImageBackground(imageId, GetImageBackground(sourceId));
 }

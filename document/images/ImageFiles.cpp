@@ -69,6 +69,10 @@ std::pair<QString, QString> ImageStore::ResolveImageFiles(const QString& imageId
     return files;
 }
 
+QString ImageStore::LocateStoredImageFile(const QString& storedPath) {
+    return LocateImageFile(storedPath, ImageSearchFolders());
+}
+
 QString ImageStore::ResolveImageFile(const QString& imageId) {
     return ResolveImageFiles(imageId).first;
 }

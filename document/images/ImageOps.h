@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 // The match of one image: what it shows (ObjectKind: none, a folder, a
@@ -261,4 +262,89 @@ public:
     virtual QImage GetLargestImage(const QString& imageId, bool oriented) = 0;
     virtual QImage GetOriginalImage(const QString& imageId, bool oriented) = 0;
     virtual QImage GetScaledOriginalImage(const QString& imageId, double scale, bool oriented) = 0;
+
+    // ---- Status flags and preferences -------------------------------------------------
+    virtual bool IsImageDuplicate(const QString& imageId) = 0;
+    // 1 <= number <= the count of the type's images.
+    virtual bool IsValidImageNumber(int number, int imageType) = 0;
+    virtual bool HasNoPicture(const QString& imageId) = 0;
+    virtual bool HasAlphaThumbnail(const QString& imageId) = 0;
+    virtual bool IsImageOff(const QString& imageId) = 0;
+    virtual void SetImageOff(const QString& imageId, bool off) = 0;
+    virtual bool IsImageTagged(const QString& imageId) = 0;
+    virtual void SetImageTagged(const QString& imageId, bool tagged) = 0;
+    virtual bool IsImageInLab(const QString& imageId) = 0;
+    virtual void SetImageInLab(const QString& imageId, bool inLab) = 0;
+    virtual bool IsImagePreference0(const QString& imageId) = 0;
+    virtual void SetImagePreference0(const QString& imageId) = 0;
+    virtual bool IsImagePreference1(const QString& imageId) = 0;
+    virtual void SetImagePreference1(const QString& imageId) = 0;
+    virtual bool IsImagePreference2(const QString& imageId) = 0;
+    virtual void SetImagePreference2(const QString& imageId) = 0;
+    virtual bool IsImagePreference3(const QString& imageId) = 0;
+    virtual void SetImagePreference3(const QString& imageId) = 0;
+    virtual bool HasImageFile(const QString& imageId) = 0;
+
+    // ---- Mask, background, folder and pose links ----------------------------------------
+    virtual void SetImagePose(const QString& imageId, const QString& pose) = 0;
+    virtual void RemoveImagePoses(const QString& imageId) = 0;
+    // Makes the image the primary one of its matched object.
+    virtual void SetPrimaryImage(const QString& imageId) = 0;
+    virtual bool IsImageMaskOn(const QString& imageId) = 0;
+    virtual void SetImageMaskOn(const QString& imageId, bool on) = 0;
+    // An empty mask id clears the link.
+    virtual void SetImageMask(const QString& imageId, const QString& maskId) = 0;
+    virtual void ClearImageMask(const QString& imageId) = 0;
+    virtual bool IsImageBackgroundOn(const QString& imageId) = 0;
+    virtual void SetImageBackgroundOn(const QString& imageId, bool on) = 0;
+    virtual void SetImageBackground(const QString& imageId, const QString& backgroundId) = 0;
+    virtual void ClearImageBackground(const QString& imageId) = 0;
+    // An empty folder id takes the image out of its folder.
+    virtual void SetImageFolder(const QString& imageId, const QString& folderId) = 0;
+    virtual bool IsImageInFolder(const QString& imageId) = 0;
+    // An empty image id leaves the folder without an own image.
+    virtual void SetFolderOwnImage(const QString& folderId, const QString& imageId) = 0;
+
+    // ---- Deleting images ------------------------------------------------------------------
+    virtual void DeleteImagesWithoutThumbnail() = 0;
+    // Deletes an image that has a picture and no match; true when it did.
+    virtual bool DeleteImageIfUnmatched(const QString& imageId) = 0;
+
+    // ---- Details, extras and the retouch log ------------------------------------------------
+    virtual void RecordImageRetouch(const QString& imageId) = 0;
+    virtual bool HasImageRetouches(const QString& imageId) = 0;
+    // Replaces every detail value of the image (fields without a value are
+    // cleared).
+    virtual void SetImageDetails(const QString& imageId, const DetailsValues& values) = 0;
+    // fieldName: the field's name (or key); a name that is no image field is
+    // ignored.
+    virtual void SetImageDetail(const QString& imageId, const QString& fieldName, const VARIANT& value) = 0;
+    // The image's named extras become exactly these (values keyed by name).
+    virtual void SetImageExtras(const QString& imageId, const DetailsFields& fields, const DetailsValues& values) = 0;
+
+    // ---- File, key, view sets and removal ----------------------------------------------------
+    virtual QString NewImageKey(const QString& imageId) = 0;
+    virtual void RemoveImages(const IdList& imageIds) = 0;
+    virtual void RemoveImage(const QString& imageId) = 0;
+    // Without a mask file name the mask row stays as it is; an empty one is
+    // stored as no mask file.
+    virtual void SetImageFile(const QString& imageId, const QString& pathFileName,
+                              const std::optional<QString>& maskFileName) = 0;
+    virtual void RenameImageViewSet(const QString& viewKey, const QString& code) = 0;
+    virtual void RemoveImageViewSet(const QString& viewKey) = 0;
+
+    // ---- Replacing an image's picture -------------------------------------------------------
+    // New bitmaps for the image (thumbnail only when it has a file); none: nothing.
+    virtual void ReplaceImageBitmap(const QString& imageId, const BitmapPtr& bitmap) = 0;
+    // A new picture and file for the image at the 0-based position of the
+    // type's list, keeping its number, matches and settings; its reference.
+    virtual QString ReplaceImage(int imageType, int position, const NewImageSource& source, int flags,
+                                 const ImageAdjustments& adjustments) = 0;
+    // The stored thumbnail made again from the image's file.
+    virtual bool RefreshImageThumbnail(const QString& imageId) = 0;
+    // Switches the image to the newest PNG or JPEG beside its file (with
+    // the same base name), when that is newer than the file itself.
+    virtual bool ReloadNewestImageFile(const QString& imageId) = 0;
+    // Turns the picture by quarter turns (negative: the other way).
+    virtual void TurnImage(const QString& imageId, int quarterTurns) = 0;
 };

@@ -7,7 +7,6 @@
 #include "document/images/ImageCache.h"
 #include "document/images/ImageOps.h"
 #include "document/images/ImageStoreState.h"
-#include "document/images/OrientQImage.h"
 #include "document/sql/SqlStore.h"
 
 #include <QByteArray>
@@ -200,6 +199,85 @@ public:
     QImage GetOriginalImage(const QString& imageId, bool oriented) override;
     QImage GetScaledOriginalImage(const QString& imageId, double scale, bool oriented) override;
 
+    // ---- Status flags and preferences (ImageStatus.cpp) --------------------------------------
+    bool IsImageDuplicate(const QString& imageId) override;
+    bool IsValidImageNumber(int number, int imageType) override;
+    bool HasNoPicture(const QString& imageId) override;
+    bool HasAlphaThumbnail(const QString& imageId) override;
+    bool IsImageOff(const QString& imageId) override;
+    void SetImageOff(const QString& imageId, bool off) override;
+    bool IsImageTagged(const QString& imageId) override;
+    void SetImageTagged(const QString& imageId, bool tagged) override;
+    bool IsImageInLab(const QString& imageId) override;
+    void SetImageInLab(const QString& imageId, bool inLab) override;
+    bool IsImagePreference0(const QString& imageId) override;
+    void SetImagePreference0(const QString& imageId) override;
+    bool IsImagePreference1(const QString& imageId) override;
+    void SetImagePreference1(const QString& imageId) override;
+    bool IsImagePreference2(const QString& imageId) override;
+    void SetImagePreference2(const QString& imageId) override;
+    bool IsImagePreference3(const QString& imageId) override;
+    void SetImagePreference3(const QString& imageId) override;
+    bool HasImageFile(const QString& imageId) override;
+    // preference: 0 to 3.
+    void SetImagePreference(const QString& imageId, int preference);
+
+    // ---- Mask, background, folder and pose links (ImageLinks.cpp) ------------------------------
+    void SetImagePose(const QString& imageId, const QString& pose) override;
+    void RemoveImagePoses(const QString& imageId) override;
+    void SetPrimaryImage(const QString& imageId) override;
+    bool IsImageMaskOn(const QString& imageId) override;
+    void SetImageMaskOn(const QString& imageId, bool on) override;
+    void SetImageMask(const QString& imageId, const QString& maskId) override;
+    void ClearImageMask(const QString& imageId) override;
+    bool IsImageBackgroundOn(const QString& imageId) override;
+    void SetImageBackgroundOn(const QString& imageId, bool on) override;
+    void SetImageBackground(const QString& imageId, const QString& backgroundId) override;
+    void ClearImageBackground(const QString& imageId) override;
+    void SetImageFolder(const QString& imageId, const QString& folderId) override;
+    bool IsImageInFolder(const QString& imageId) override;
+    void SetFolderOwnImage(const QString& folderId, const QString& imageId) override;
+
+    // ---- Deleting images (ImageDeletion.cpp) ----------------------------------------------------
+    // Deletes the row (the schema removes what depends on it) and every trace
+    // of the image in the caches, with its events before and after.
+    void DeleteImage(const QString& imageId);
+    void DeleteImagesWithoutThumbnail() override;
+    bool DeleteImageIfUnmatched(const QString& imageId) override;
+
+    // ---- Details, extras and the retouch log (ImageDetailWrites.cpp) ------------------------------
+    void RecordImageRetouch(const QString& imageId) override;
+    bool HasImageRetouches(const QString& imageId) override;
+    void SetImageDetails(const QString& imageId, const DetailsValues& values) override;
+    void SetImageDetail(const QString& imageId, const QString& fieldName, const VARIANT& value) override;
+    void SetImageExtras(const QString& imageId, const DetailsFields& fields, const DetailsValues& values) override;
+
+    // ---- File, key, view sets and removal (ImageHousekeeping.cpp) --------------------------------
+    QString NewImageKey(const QString& imageId) override;
+    void RemoveImages(const IdList& imageIds) override;
+    void RemoveImage(const QString& imageId) override;
+    void SetImageFile(const QString& imageId, const QString& pathFileName,
+                      const std::optional<QString>& maskFileName) override;
+    void RenameImageViewSet(const QString& viewKey, const QString& code) override;
+    void RemoveImageViewSet(const QString& viewKey) override;
+    ImageCache& GetImageCache() { return m_workingBitmaps; }
+
+    // ---- Replacing an image's picture (ImageReplacing.cpp) ----------------------------------------
+    void ReplaceImageBitmap(const QString& imageId, const BitmapPtr& bitmap) override;
+    QString ReplaceImage(int imageType, int position, const NewImageSource& source, int flags,
+                         const ImageAdjustments& adjustments) override;
+    bool RefreshImageThumbnail(const QString& imageId) override;
+    bool ReloadNewestImageFile(const QString& imageId) override;
+    void TurnImage(const QString& imageId, int quarterTurns) override;
+    // The ImageBitmaps row: both bitmaps (and the auxiliary ladder), or only
+    // the thumbnail. False, with nothing written, when a bitmap is missing or
+    // cannot be encoded; a failed write throws.
+    bool WriteImageBitmaps(const QString& imageId, const BitmapPtr& original, const BitmapPtr& thumbnail);
+    bool WriteImageThumbnail(const QString& imageId, const BitmapPtr& thumbnail);
+    // A stored image path as found on disk (itself, or its name in the
+    // image folders); empty when not found.
+    QString LocateStoredImageFile(const QString& storedPath);
+
 protected:
     // One unit of the batched match write (at most kMatchBatchSize images);
     // true while more remains.
@@ -250,6 +328,18 @@ private:
     long long WalkForward(long long index);
 
     PoseSet JobPoses(int kind, const QByteArray& query);
+    // Sets or clears status bits and writes the column when the word changes.
+    void SetImageStatus(const QString& imageId, std::uint32_t mask, std::uint32_t bits, const QByteArray& update,
+                        int value);
+    void SetImageSwitch(const QString& imageId, std::uint32_t bit, bool on, const QByteArray& update);
+    void SetImageLink(const QString& imageId, ObjectIdMap<QString>& cache, const QByteArray& update,
+                      const QString& linkedId);
+    // The working bitmap after new pixels: dropped while a draft size is set,
+    // else made again from them.
+    void RefreshWorkingBitmap(const QString& imageId, const BitmapPtr& bitmap);
+    // A thumbnail of the image's type from a new picture, the record's
+    // adjustments applied without sharpening.
+    BitmapPtr ThumbnailOf(const QString& imageId, const BitmapPtr& bitmap);
     PendingImageEdit& PendingEdit(const QString& imageId);
     void NoteFolderImageRow(const QString& folderId, const QString& imageId);
 
@@ -258,7 +348,7 @@ private:
     void CopyDuplicateLinks(const QString& sourceId, const QString& imageId);
     // Qt images: a blob of ImageBitmaps (empty for none); the record's turn.
     QByteArray ReadImageBitmapsColumn(const QString& imageId, const char* query);
-    QImage OrientAsRecord(const QString& imageId, const QImage& image, OrientDirection direction);
+    QImage OrientAsRecord(const QString& imageId, const QImage& image, int direction);
 
     ImageStoreState m_images;
     ImageCache m_workingBitmaps;

@@ -7,7 +7,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/images/ImageStore.h"
-#include "document/images/OrientQImage.h"
+#include "document/images/QImageOrientation.h"
 #include "document/sql/StatementCache.h"
 
 #include <QBuffer>
@@ -16,6 +16,10 @@
 #include <cmath>
 
 namespace {
+
+// The directions of OrientQImage.
+constexpr int kApplyOrientation = 1;
+constexpr int kTakeBackOrientation = -1;
 
 // Half away from zero, as the reader's target size is rounded.
 int RoundedSide(double side) {
@@ -41,7 +45,7 @@ QImage ReadScaled(QImageReader& reader, double factor) {
 
 } // namespace
 
-QImage ImageStore::OrientAsRecord(const QString& imageId, const QImage& image, OrientDirection direction) {
+QImage ImageStore::OrientAsRecord(const QString& imageId, const QImage& image, int direction) {
     if (image.isNull())
         return image;
     const ImageAdjustments adjustments = GetImageAdjustments(imageId);
@@ -67,7 +71,7 @@ QImage ImageStore::GetThumbnailImage(const QString& imageId, bool oriented) {
     const QImage stored =
             QImage::fromData(ReadImageBitmapsColumn(imageId, "SELECT Thumbnail FROM ImageBitmaps WHERE ImageID=?"));
     if (!stored.isNull())
-        return oriented ? stored : OrientAsRecord(imageId, stored, OrientDirection::TakeBack);
+        return oriented ? stored : OrientAsRecord(imageId, stored, kTakeBackOrientation);
     if (GetImageInfo(imageId).HasFile()) {
         const QString file = ResolveImageFiles(imageId).first;
         if (file.isEmpty())
@@ -80,11 +84,11 @@ QImage ImageStore::GetThumbnailImage(const QString& imageId, bool oriented) {
         // The type's default budget; the draft size is for bitmaps only.
         const double factor = std::sqrt(double(ImageFlagsForSize(type)) / (double(size.width()) * size.height() * 3.0));
         const QImage read = ReadScaled(reader, factor);
-        return oriented ? OrientAsRecord(imageId, read, OrientDirection::Apply) : read;
+        return oriented ? OrientAsRecord(imageId, read, kApplyOrientation) : read;
     }
     const QImage original =
             QImage::fromData(ReadImageBitmapsColumn(imageId, "SELECT Original FROM ImageBitmaps WHERE ImageID=?"));
-    return oriented ? OrientAsRecord(imageId, original, OrientDirection::Apply) : original;
+    return oriented ? OrientAsRecord(imageId, original, kApplyOrientation) : original;
 }
 
 QImage ImageStore::GetLargestImage(const QString& imageId, bool oriented) {
@@ -96,7 +100,7 @@ QImage ImageStore::GetLargestImage(const QString& imageId, bool oriented) {
         if (result->Next() && result->Get(0, &blob) && !blob.IsNull()) {
             const QImage largest = QImage::fromData(blob.ToAnsi());
             if (!largest.isNull())
-                return oriented ? OrientAsRecord(imageId, largest, OrientDirection::Apply) : largest;
+                return oriented ? OrientAsRecord(imageId, largest, kApplyOrientation) : largest;
         }
     }
     return GetOriginalImage(imageId, oriented);
@@ -126,5 +130,5 @@ QImage ImageStore::GetScaledOriginalImage(const QString& imageId, double scale, 
         QImageReader reader(&buffer);
         image = ReadScaled(reader, scale);
     }
-    return oriented ? OrientAsRecord(imageId, image, OrientDirection::Apply) : image;
+    return oriented ? OrientAsRecord(imageId, image, kApplyOrientation) : image;
 }

@@ -540,5 +540,8 @@ void JobStore::ResetJobState() {
 }
 
 void JobStore::ClearImagePaths() {
-    throw CMyException(E_NOTIMPL, QStringLiteral("ClearImagePaths is not available yet"));
+    // Records already cached keep their paths.
+    auto update = m_statements->Prepare("UPDATE Images SET Path=NULL WHERE JobID=?");
+    update->BindValue(0, sql::Value(JobId()));
+    update->Execute();
 }

@@ -95,7 +95,9 @@ TEST_F(ImageCommandsDb, ANewUserAddsImagesOpensThePreviewsAndEditsAnImage) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageRetouches WHERE ImageID=" + first.toLatin1()), 0);
     const QImage thumbnail = backend->GetThumbnailImage(second, true);
     ASSERT_FALSE(thumbnail.isNull());
-    EXPECT_EQ(QColor(thumbnail.pixel(1, 1)).blue(), 255);
+    // Blue now, within what JPEG keeps of it.
+    EXPECT_GT(QColor(thumbnail.pixel(1, 1)).blue(), 240);
+    EXPECT_LT(QColor(thumbnail.pixel(1, 1)).green(), 16);
 }
 
 } // namespace

@@ -58,8 +58,9 @@ TEST_F(ImageDuplicatingDb, TheLastImageGetsTheNextNumberAndItsRowsAreCopied) {
 
     const QString copy = backend->DuplicateImage(last, false);
     ASSERT_FALSE(copy.isEmpty());
-    EXPECT_EQ(events.Names(), (QStringList{"ImageImportStartEvent", "MatchAddedEvent", "MatchImageAddedEvent",
-                                           "ImageAddedEvent", "ImageImportStopEvent"}));
+    // The source's mask is on but unset: the duplicate gets the empty mask.
+    EXPECT_EQ(events.Names(), (QStringList{"ImageImportStartEvent", "ImageChangedEvent", "MatchAddedEvent",
+                                           "MatchImageAddedEvent", "ImageAddedEvent", "ImageImportStopEvent"}));
     EXPECT_EQ(stopFlags, QList<int>{0});
     EXPECT_EQ(following, QString());
     EXPECT_EQ(backend->GetImageNumber(copy), 3);
@@ -80,6 +81,27 @@ TEST_F(ImageDuplicatingDb, TheLastImageGetsTheNextNumberAndItsRowsAreCopied) {
     EXPECT_EQ(following, last);
     EXPECT_EQ(Numbers(), QStringLiteral("1,2,3,4"));
     EXPECT_EQ(FreshBackend()->GetImageKeys(-1), backend->GetImageKeys(-1));
+}
+
+TEST_F(ImageDuplicatingDb, DetailsGoWithTheFlagAndTheLinksAlways) {
+    const QString source = InsertImage(1);
+    connection->Execute("UPDATE Images SET BackgroundOn=1,BackgroundID=8 WHERE ImageID=" + source.toLatin1());
+    DetailsFields fields;
+    DetailField field;
+    field.Scope = 2;
+    field.Key = field.Name = QStringLiteral("Pose");
+    fields.Add(field);
+    DetailsValues values;
+    values.SetAt(field.Key, VARIANT::FromBstr(QStringLiteral("smile")));
+    backend->SetImageExtras(source, fields, values);
+
+    const QString withDetails = backend->DuplicateImage(source, true);
+    const QString without = backend->DuplicateImage(source, false);
+    EXPECT_EQ(FreshBackend()->GetImageExtras(withDetails).Lookup(QStringLiteral("Pose")).bstrVal,
+              QStringLiteral("smile"));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageExtras WHERE ImageID=" + without.toLatin1()), 0);
+    for (const QString& copy : {withDetails, without})
+        EXPECT_EQ(FreshBackend()->GetImageBackground(copy), QStringLiteral("8"));
 }
 
 TEST_F(ImageDuplicatingDb, AFailedCopyOrAMissingSourceChangesNothingAndEndsFlagged) {

@@ -142,10 +142,68 @@ public:
     // Adding.
     QString AddImage(int, int, const NewImageSource&, int, const ImageAdjustments&) override { return {}; }
     QString AddImageWithSettings(ImageOps&, const ImageInfo&) override { return {}; }
+    // Duplicating, faces and Qt images.
     QString DuplicateImage(const QString&, bool) override { return {}; }
     void SetImageFaces(const QString&, const std::vector<ImageFace>&) override {}
     QImage GetThumbnailImage(const QString&, bool) override { return {}; }
     QImage GetLargestImage(const QString&, bool) override { return {}; }
     QImage GetOriginalImage(const QString&, bool) override { return {}; }
     QImage GetScaledOriginalImage(const QString&, double, bool) override { return {}; }
+    // Status flags and preferences.
+    bool IsImageDuplicate(const QString&) override { return {}; }
+    bool IsValidImageNumber(int, int) override { return {}; }
+    bool HasNoPicture(const QString&) override { return {}; }
+    bool HasAlphaThumbnail(const QString&) override { return {}; }
+    bool IsImageOff(const QString&) override { return {}; }
+    void SetImageOff(const QString&, bool) override {}
+    bool IsImageTagged(const QString&) override { return {}; }
+    void SetImageTagged(const QString&, bool) override {}
+    bool IsImageInLab(const QString&) override { return {}; }
+    void SetImageInLab(const QString&, bool) override {}
+    bool IsImagePreference0(const QString&) override { return {}; }
+    void SetImagePreference0(const QString&) override {}
+    bool IsImagePreference1(const QString&) override { return {}; }
+    void SetImagePreference1(const QString&) override {}
+    bool IsImagePreference2(const QString&) override { return {}; }
+    void SetImagePreference2(const QString&) override {}
+    bool IsImagePreference3(const QString&) override { return {}; }
+    void SetImagePreference3(const QString&) override {}
+    bool HasImageFile(const QString&) override { return {}; }
+    // Links.
+    void SetImagePose(const QString&, const QString&) override {}
+    void RemoveImagePoses(const QString&) override {}
+    void SetPrimaryImage(const QString&) override {}
+    bool IsImageMaskOn(const QString&) override { return {}; }
+    void SetImageMaskOn(const QString&, bool) override {}
+    void SetImageMask(const QString&, const QString&) override {}
+    void ClearImageMask(const QString&) override {}
+    bool IsImageBackgroundOn(const QString&) override { return {}; }
+    void SetImageBackgroundOn(const QString&, bool) override {}
+    void SetImageBackground(const QString&, const QString&) override {}
+    void ClearImageBackground(const QString&) override {}
+    void SetImageFolder(const QString&, const QString&) override {}
+    bool IsImageInFolder(const QString&) override { return {}; }
+    void SetFolderOwnImage(const QString&, const QString&) override {}
+    // Deleting.
+    void DeleteImagesWithoutThumbnail() override {}
+    bool DeleteImageIfUnmatched(const QString&) override { return {}; }
+    // Details, extras and retouches.
+    void RecordImageRetouch(const QString&) override {}
+    bool HasImageRetouches(const QString&) override { return {}; }
+    void SetImageDetails(const QString&, const DetailsValues&) override {}
+    void SetImageDetail(const QString&, const QString&, const VARIANT&) override {}
+    void SetImageExtras(const QString&, const DetailsFields&, const DetailsValues&) override {}
+    // File, key, view sets and removal.
+    QString NewImageKey(const QString&) override { return {}; }
+    void RemoveImages(const IdList&) override {}
+    void RemoveImage(const QString&) override {}
+    void SetImageFile(const QString&, const QString&, const std::optional<QString>&) override {}
+    void RenameImageViewSet(const QString&, const QString&) override {}
+    void RemoveImageViewSet(const QString&) override {}
+    // Replacing.
+    void ReplaceImageBitmap(const QString&, const BitmapPtr&) override {}
+    QString ReplaceImage(int, int, const NewImageSource&, int, const ImageAdjustments&) override { return {}; }
+    bool RefreshImageThumbnail(const QString&) override { return {}; }
+    bool ReloadNewestImageFile(const QString&) override { return {}; }
+    void TurnImage(const QString&, int) override {}
 };

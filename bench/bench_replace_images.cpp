@@ -1,0 +1,190 @@
+// Rebuilding an image's stored thumbnail from its file, what the operator
+// waits for after editing an image outside: RefreshImageThumbnail of a
+// 24-megapixel JPEG kept in its file (auxiliary store with a three-size
+// ladder) against loading the same file with the imaging module, shrinking
+// it to the thumbnail and ladder sizes and encoding them, timed side by side
+// in the same iterations.
+#include "base/sql/MySql.h"
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Transaction.h"
+#include "base/sql/Value.h"
+#include "bench/BenchServer.h"
+#include "bench/SideBySide.h"
+#include "document/TheDocument.h"
+#include "document/schema/JobSchema.h"
+#include "document/sql/TheDocumentSQL.h"
+#include "imaging/Dib.h"
+#include "document/images/BitmapRoutines.h"
+#include "imaging/JpegCodec.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 6000; // 24 megapixels
+constexpr int kHeight = 4000;
+constexpr int kJpegQuality = 90;
+constexpr int kLadderSizes = 3;
+const char* const kDatabase = "quenvar_bench_replace_images";
+
+unsigned g_port = 0;
+
+class BenchBackend : public CTheDocumentSQL {
+public:
+    using CTheDocumentSQL::CTheDocumentSQL;
+    using CTheDocumentSQL::JobIdentity;
+    using CTheDocumentSQL::SetOpenJob;
+};
+
+struct Context {
+    std::shared_ptr<sql::Server> connection;
+    std::shared_ptr<BenchBackend> backend;
+    int jobId = 0;
+    QString jpegPath;
+    QByteArray aux; // the quoted name of the shared auxiliary database
+};
+Context g;
+
+// A photograph-like picture: smooth gradients with fine texture, so that the
+// JPEG has a realistic size.
+QImage MakePicture() {
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kHeight; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            const int texture = ((x * 7 + y * 13) ^ (x * y)) & 15;
+            line[x] = qRgb((x * 255 / kWidth + texture) & 255, (y * 255 / kHeight + texture) & 255,
+                           ((x + y) * 255 / (kWidth + kHeight)) ^ texture);
+        }
+    }
+    return image;
+}
+
+void PrepareData(const QString& folder) {
+    {
+        auto server = ConnectToBenchServer(g_port, QString());
+        server->Execute(QByteArray("DROP DATABASE IF EXISTS ") + kDatabase);
+        server->Execute(QByteArray("DROP DATABASE IF EXISTS ") + kDatabase + "_aux");
+        server->Execute(QByteArray("CREATE DATABASE ") + kDatabase + " CHARACTER SET utf8mb4");
+    }
+    g.connection = ConnectToBenchServer(g_port, QString::fromLatin1(kDatabase));
+    sql::Server& c = *g.connection;
+    if (!sql::CreateJobSchema(c) || !sql::CreateAuxiliarySchema(c, QString::fromLatin1(kDatabase)))
+        throw std::runtime_error("the job schema was not made");
+    g.aux = c.QuoteIdentifier(QString::fromLatin1(kDatabase) + QStringLiteral("_aux"));
+    c.Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('BENCH567','Bench')");
+    g.jobId = static_cast<int>(c.LastInsertId());
+    c.Execute("INSERT INTO SubSamples (SubSampleID,Type,Description,IsDefault) VALUES (1,-1,'Studio',1)");
+    c.Execute("INSERT INTO SubSampleSizes (SubSampleID,Size,Quality) VALUES (1,2000,90),(1,600,85),(1,150,80)");
+
+    g.jpegPath = folder + QStringLiteral("/IMG_0001.JPG");
+    QFile file(g.jpegPath);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(pmvImage::encodeJpeg(MakePicture(), 300, 300, kJpegQuality)) <= 0)
+        throw std::runtime_error("the test picture was not written");
+}
+
+BitmapPtr Decode() {
+    BitmapPtr bitmap = pmvImage::Dib::make();
+    if (!bitmap->loadFile(g.jpegPath).isOk())
+        throw std::runtime_error("the test picture did not decode");
+    return bitmap;
+}
+
+// The ladder of the bench's sub-sample, largest first: (Size in KiB, quality).
+const std::vector<std::pair<int, int>> kLadder{{2000, 90}, {600, 85}, {150, 80}};
+constexpr int kKiB = 1024;
+constexpr int kStoredQuality = 85;
+
+QByteArray Encode(const BitmapPtr& bitmap, int quality) {
+    QByteArray bytes;
+    WriteBitmapToTempFile(
+            bitmap,
+            [&bytes](const char* data, int length) {
+                bytes.append(data, length);
+                return true;
+            },
+            quality);
+    return bytes;
+}
+
+int LadderRows(const QString& imageId) {
+    auto rows = g.connection->Execute("SELECT COUNT(*) FROM " + g.aux + ".Images WHERE ImageID=" + imageId.toLatin1());
+    sql::Value count;
+    return rows->Next() && rows->Get(0, &count) ? count.ToInt() : 0;
+}
+
+void BM_RefreshThumbnailVsDecodeShrinkEncode(benchmark::State& state) {
+    NewImageSource source;
+    source.Bitmap = Decode();
+    source.PathFileName = g.jpegPath;
+    const QString imageId = g.backend->AddImage(-1, kAddImageAtEnd, source, AddImageKeepsFile, ImageAdjustments());
+    source.Bitmap.reset();
+    if (LadderRows(imageId) != kLadderSizes) {
+        state.SkipWithError("the image has no whole ladder");
+        return;
+    }
+    SideBySide timing(state);
+    for (auto _ : state) {
+        bool refreshed = false;
+        timing.Ours([&] { refreshed = g.backend->RefreshImageThumbnail(imageId); });
+        int encoded = 0;
+        timing.Bound([&] {
+            BitmapPtr bitmap = pmvImage::Dib::make();
+            if (!bitmap->loadFile(g.jpegPath, 24).isOk())
+                return;
+            // Each copy from the one before; the thumbnail from the largest.
+            BitmapPtr from = bitmap;
+            BitmapPtr largest;
+            for (const auto& size : kLadder) {
+                from = ShrinkColourBitmap(from, std::int64_t(size.first) * kKiB, false);
+                if (!largest)
+                    largest = from;
+                encoded += Encode(from, size.second).isEmpty() ? 0 : 1;
+            }
+            encoded +=
+                    Encode(ShrinkColourBitmap(largest, ImageFlagsForSize(-1), true), kStoredQuality).isEmpty() ? 0 : 1;
+        });
+        // Both made and encoded the thumbnail and the whole ladder.
+        if (!refreshed || encoded != kLadderSizes + 1 || LadderRows(imageId) != kLadderSizes)
+            state.SkipWithError("the two sides did not do the same work");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_RefreshThumbnailVsDecodeShrinkEncode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir folder;
+    return RunOnBenchServer(
+            argc, argv,
+            [&folder](unsigned port) {
+                g_port = port;
+                PrepareData(folder.path());
+                CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+                g.backend = std::make_shared<BenchBackend>(g.connection, &document);
+                if (!document.SetBackend(g.backend))
+                    throw std::runtime_error("the back-end was not installed");
+                BenchBackend::JobIdentity job;
+                job.JobID = g.jobId;
+                job.Name = QStringLiteral("Bench");
+                job.Key = QStringLiteral("BENCH567");
+                g.backend->SetOpenJob(job);
+                if (!g.backend->CreateAuxiliary(QString(), QString(), 1))
+                    throw std::runtime_error("the auxiliary store was not made");
+                benchmark::RunSpecifiedBenchmarks();
+                benchmark::Shutdown();
+                document.SetBackend(nullptr);
+                g.backend.reset();
+            },
+            [] { g.connection.reset(); });
+}

@@ -1,0 +1,100 @@
+// Deleting images: the Images row (its per-image rows go with it through the
+// schema's cascades) and every trace of the image in the back-end's caches,
+// announced before and after. Also the clear-outs of images without a
+// thumbnail and of an unmatched image.
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Value.h"
+#include "document/images/ImageEvents.h"
+#include "document/images/ImageStore.h"
+#include "document/sql/StatementCache.h"
+#include "document/sql/StoreSql.h"
+
+using namespace storesql;
+
+namespace {
+
+bool IsObjectKind(int kind) {
+    return kind == ObjectKindFolder || kind == ObjectKindSubject || kind == ObjectKindFamily;
+}
+
+template <class Map>
+void EraseValue(Map& map, const QString& value) {
+    for (auto it = map.begin(); it != map.end();) {
+        if (it->second == value)
+            it = map.erase(it);
+        else
+            ++it;
+    }
+}
+
+} // namespace
+
+void ImageStore::DeleteImage(const QString& imageId) {
+    const int number = GetImageNumber(imageId);
+    const int type = GetImageType(imageId);
+    ImageRemovingEvent removing(imageId, number);
+    FireEvent(removing);
+
+    auto remove = m_statements->Prepare("DELETE FROM Images WHERE ImageID=?");
+    Bind(*remove, 0, IdOrNull(imageId));
+    remove->Execute();
+
+    m_workingBitmaps.Remove(imageId);
+    DropPendingImageWrites(imageId);
+    MatchCache& matches = LoadMatchCache();
+    const auto match = matches.matches.find(imageId);
+    if (match != matches.matches.end()) {
+        if (IsObjectKind(match->second.Kind))
+            matches.DropFromObject(imageId, match->second);
+        matches.matches.erase(match);
+    }
+    MatchRemovedEvent matchRemoved(imageId);
+    FireEvent(matchRemoved);
+
+    ImageTypeList& list = m_images.lists[type];
+    if (!list.stale)
+        list.index.Remove(imageId);
+
+    m_images.records.erase(imageId);
+    ImageLinkCache& links = m_images.links;
+    links.imageFolder.erase(imageId);
+    links.imageFolders.erase(imageId);
+    links.imageOwnFolder.erase(imageId);
+    EraseValue(links.folderOwnImage, imageId);
+    for (auto& folder : links.folderImages)
+        folder.second.erase(imageId);
+    m_images.types.erase(imageId);
+    const auto ofType = m_images.referencesOfType.find(type);
+    if (ofType != m_images.referencesOfType.end())
+        ofType->second.erase(imageId);
+    m_images.masks.erase(imageId);
+    m_images.backgrounds.erase(imageId);
+    links.imagePoses.erase(imageId);
+    // Its poses may have been the only ones of their name.
+    links.jobPoses.clear();
+    links.jobPosesLoaded.clear();
+
+    ImageRemovedEvent removed(imageId, number);
+    FireEvent(removed);
+}
+
+void ImageStore::DeleteImagesWithoutThumbnail() {
+    auto select = m_statements->Prepare("SELECT ImageID FROM Images AS Matches LEFT JOIN ImageBitmaps USING "
+                                        "(ImageID) WHERE JobID=? AND ISNULL(Thumbnail)");
+    select->BindValue(0, sql::Value(JobId()));
+    IdList images;
+    {
+        auto rows = select->Execute();
+        images = ReadIds(*rows);
+    }
+    for (const QString& imageId : images)
+        DeleteImage(imageId);
+}
+
+bool ImageStore::DeleteImageIfUnmatched(const QString& imageId) {
+    if (HasNoPicture(imageId) || IsMatched(imageId))
+        return false;
+    DeleteImage(imageId);
+    return true;
+}

@@ -4,6 +4,7 @@
 #include "imaging/Dib.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -89,7 +90,16 @@ bool EditExternal::Run() {
                                ReportIcon::Error});
         return false;
     }
-    editor.waitForFinished(-1);
+    // The program keeps painting while the editor runs; the operator's input
+    // waits until it ends.
+    if (editor.state() != QProcess::NotRunning) {
+        QEventLoop waiting;
+        QObject::connect(&editor, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &waiting,
+                         &QEventLoop::quit);
+        QObject::connect(&editor, &QProcess::errorOccurred, &waiting, &QEventLoop::quit);
+        if (editor.state() != QProcess::NotRunning)
+            waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     for (auto& entry : m_files)
         entry.second.after = StampOf(entry.second.path);
     return true;

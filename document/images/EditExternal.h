@@ -3,7 +3,8 @@
 // the option "EditImageEXE" of the section "Settings". Files are registered
 // under an image reference (the image's own file, or a rendered copy written
 // to a private temporary folder); Run starts the editor with every file as
-// an argument and waits for it to end; a file whose modification time or
+// an argument and waits for it to end (the program's events run meanwhile,
+// the operator's input waits); a file whose modification time or
 // size changed counts as edited and is read back by Reimport. The temporary
 // copies are deleted when the session ends.
 #include "document/images/BitmapRoutines.h"

@@ -127,6 +127,16 @@ TEST_F(ImageDuplicatingDb, AFailedCopyOrAMissingSourceChangesNothingAndEndsFlagg
     EXPECT_EQ(backend->GetImageCount(-1), 2);
 }
 
+TEST_F(ImageDuplicatingDb, AFailureAfterTheCommitIsRethrownAndEndsTheImportFlagged) {
+    const QString source = InsertImage(1);
+    connection->Execute("DROP TABLE " + connection->QuoteIdentifier(auxiliaryDatabase) + ".Images");
+    WatchImports();
+    EXPECT_ANY_THROW(backend->DuplicateImage(source, false));
+    EXPECT_EQ(stopFlags, QList<int>{1});
+    // The committed rows stay.
+    EXPECT_EQ(Numbers(), QStringLiteral("1,2"));
+}
+
 TEST_F(ImageDuplicatingDb, FacesAreReplacedAndAFailureKeepsTheCachedOnes) {
     const QString image = InsertImage(1);
     ImageFace face;

@@ -23,11 +23,15 @@ mariadb_pid() {
 mariadb_init_datadir() {
   local dir=$1
   if [ ! -d "$dir/data/mysql" ]; then
-    mkdir -p "$dir/data"
-    mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
+    mkdir -p "$dir/data" "$dir/tmp"
+    # Each server keeps its temporary files in its own folder: a server that
+    # starts removes every "#sql" file of its temporary folder, which would
+    # pull the temporary tables from under another one still setting up.
+    mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --user="$(id -un)" \
       --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1 || {
       echo "Could not set up the database folder:" >&2
-      tail -n 20 "$dir/install.log" >&2
+      # The server's own errors first; the installer's closing advice is generic.
+      grep -E "ERROR|\[Warning\]" "$dir/install.log" >&2 || tail -n 20 "$dir/install.log" >&2
       return 1
     }
   fi
@@ -38,8 +42,9 @@ mariadb_init_datadir() {
 mariadb_launch() {
   local dir=$1; shift
   rm -f "$dir/mysqld.sock"
+  mkdir -p "$dir/tmp"
   # 9>&- : a lock the caller holds on fd 9 must not pass to the server.
-  setsid mariadbd --no-defaults --datadir="$dir/data" --socket="$dir/mysqld.sock" \
+  setsid mariadbd --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$dir/mysqld.sock" \
     --pid-file="$dir/mysqld.pid" --user="$(id -un)" \
     --max-allowed-packet=64M --innodb-buffer-pool-size=128M --innodb-flush-log-at-trx-commit=2 \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \

@@ -25,3 +25,12 @@ quenvar_add_benchmark(bench_replace_images
 if(TARGET bench_replace_images)
   target_compile_definitions(bench_replace_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()
+
+# Half the size of a 12-megapixel JPEG kept in its file as a Qt image beside
+# the Qt reader decoding the file at that size.
+quenvar_add_benchmark(bench_qt_images
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_qt_images.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+  LIBS quenvar_document quenvar_imaging Qt5::Widgets)
+if(TARGET bench_qt_images)
+  target_compile_definitions(bench_qt_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()

@@ -114,6 +114,7 @@ void CTheDocument::RegisterCommands() {
     m_commands.Add(
             ID_INDIVIDUAL_DRAFT_SIZE, [this] { Backend().ChooseDraftSize(-1); }, draftRule);
     RegisterFileCommands();
+    RegisterImageCommands();
 }
 
 void CTheDocument::OnUpdateNeedsJob(CommandTable::State& state) {

@@ -12,8 +12,14 @@
 
 #include <QObject>
 
+#include <QImage>
+#include <QList>
+#include <QPair>
+
 #include <functional>
 #include <memory>
+#include <set>
+#include <vector>
 
 // The document's Qt signals and event source, relaying its back-end's
 // signals.
@@ -113,14 +119,13 @@ public:
     DetailsValues GetJobDetails() { return Backend().GetJobDetails(); }
 
     // Images.
-    bool IsImage(const QString& id) { return Backend().IsImage(id); }
+    bool IsImage(const QString& id) { return !id.isEmpty() && Backend().IsImage(id); }
     // The back-end answers the image's and its mask's name; the document
     // the image's.
     QString GetImageFileName(const QString& id, bool withExtension) {
         return Backend().GetImageFileName(id, withExtension).Image;
     }
     int GetImageNumber(const QString& id) { return Backend().GetImageNumber(id); }
-    QString GetImageDisplayName(const QString& id) { return Backend().GetImageDisplayName(id); }
     ImageMarks GetImageMarks(const QString& id) { return Backend().GetImageMarks(id); }
     int GetImageType(const QString& id) { return Backend().GetImageType(id); }
     int GetImageCount(int imageType) { return Backend().GetImageCount(imageType); }
@@ -141,6 +146,50 @@ public:
     int GetColorSpace(int imageType) { return Backend().GetColorSpace(imageType); }
     bool HasImageFile(const QString& id) { return Backend().HasImageFile(id); }
     bool HasImageRetouches(const QString& id) { return Backend().HasImageRetouches(id); }
+
+    // Image methods with logic of their own and the image commands
+    // (ImageMethods.cpp).
+    QString DuplicateImage(const QString& id, bool copyDetails) { return Backend().DuplicateImage(id, copyDetails); }
+    QString GetImageFolder(const QString& id) { return Backend().GetImageFolder(id); }
+    QString GetFolderOwnImage(const QString& folderId) { return Backend().GetFolderOwnImage(folderId); }
+    bool IsFolderOwnImage(const QString& id) { return Backend().IsFolderOwnImage(id); }
+    void SetImageFaces(const QString& id, const std::vector<ImageFace>& faces) { Backend().SetImageFaces(id, faces); }
+    QImage GetThumbnailImage(const QString& id, bool oriented) { return Backend().GetThumbnailImage(id, oriented); }
+    QImage GetLargestImage(const QString& id, bool oriented) { return Backend().GetLargestImage(id, oriented); }
+    QImage GetOriginalImage(const QString& id, bool oriented) { return Backend().GetOriginalImage(id, oriented); }
+    QImage GetScaledOriginalImage(const QString& id, double scale, bool oriented) {
+        return Backend().GetScaledOriginalImage(id, scale, oriented);
+    }
+    // The job's image-name format expanded for the image, else its detail
+    // values under "@<>[, ]".
+    QString GetImageDisplayName(const QString& id);
+    // The same for no image: what an image without naming information shows.
+    QString GetEmptyImageDisplayName();
+    bool IsImageLandscape(const QString& id);
+    // None unless the image's background is on and names a background.
+    BitmapPtr GetImageBackgroundBitmap(const QString& id);
+    BitmapPtr GetImageBackgroundImage(const QString& id, OnError& policy);
+    // The image's crop scaled so that its subject stands at its height among
+    // the given subjects: upper and lower are the holder's head and feet
+    // lines; subjects are (subject id, image id) pairs.
+    ImageCropScale GetImageCropScaleForHeights(const QString& id, double upper, double lower,
+                                               const QList<QPair<QString, QString>>& subjects);
+    // A height text in inches: a letter code of the job's height indicators,
+    // else feet and inches ("5'6\""), else a plain number of inches.
+    double HeightToInches(const QString& text);
+    // Edits the images in the external editor; each edited picture replaces
+    // the image's and is logged as a retouch.
+    void EditImagesExternally(const IdList& ids);
+    // Windows path forms as stored by older workstations: "//", "\\" or
+    // "X:\" (and "/" on this system) begin an absolute path.
+    static bool IsAbsolutePath(const QString& path);
+    // "\\server" without a share (or with an empty one).
+    static bool IsIncompleteUncPath(const QString& path);
+    // The image types that carry a default colour space.
+    static std::set<int> GetColorManagedImageTypes();
+    // Throws CMyException E_UNEXPECTED.
+    [[noreturn]] static int RaiseUnexpectedError();
+    void OnLookupImage();
 
     // Backgrounds, masks and colour profiles.
     QString GetBackgroundCode(const QString& id) { return Backend().GetBackgroundCode(id); }
@@ -361,6 +410,9 @@ public:
 private:
     void RegisterCommands();
     void RegisterFileCommands();
+    void RegisterImageCommands();
+    // Stores an edited picture as the image's and logs the retouch.
+    void StoreEditedPicture(const QString& id, const BitmapPtr& bitmap);
     bool MayChangeJob();
 
     int m_documentKind = 1;

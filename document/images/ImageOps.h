@@ -13,6 +13,7 @@
 #include "document/sql/StoreTypes.h"
 #include "platform/Variant.h"
 
+#include <QImage>
 #include <QList>
 #include <QSize>
 
@@ -132,7 +133,6 @@ public:
     virtual DetailsValues GetImageDetails(const QString& imageId) = 0;
     virtual VARIANT GetImageDetail(const QString& imageId, const QString& fieldName) = 0;
     virtual DetailsValues GetImageExtras(const QString& imageId) = 0;
-    virtual QString GetImageDisplayName(const QString& imageId) = 0;
 
     // ---- Bitmap storage --------------------------------------------------------------
     virtual BitmapPtr GetOriginalBitmap(const QString& imageId) = 0;
@@ -249,6 +249,19 @@ public:
                              const ImageAdjustments& adjustments) = 0;
     // A copy of another back-end's image under the record's Number.
     virtual QString AddImageWithSettings(ImageOps& sourceBackend, const ImageInfo& record) = 0;
+
+    // ---- Duplicating, faces and Qt images --------------------------------------------
+    // A copy right after the source in its type's numbering (copyDetails: with
+    // its detail values and extras); empty when the database part failed.
+    virtual QString DuplicateImage(const QString& imageId, bool copyDetails) = 0;
+    // Replaces the image's faces; a failure rolls back and is rethrown.
+    virtual void SetImageFaces(const QString& imageId, const std::vector<ImageFace>& faces) = 0;
+    // Qt images of the picture; oriented: turned to the image's orientation,
+    // else as taken. Null when there is none or it cannot be read.
+    virtual QImage GetThumbnailImage(const QString& imageId, bool oriented) = 0;
+    virtual QImage GetLargestImage(const QString& imageId, bool oriented) = 0;
+    virtual QImage GetOriginalImage(const QString& imageId, bool oriented) = 0;
+    virtual QImage GetScaledOriginalImage(const QString& imageId, double scale, bool oriented) = 0;
 
     // ---- Status flags and preferences -------------------------------------------------
     virtual bool IsImageDuplicate(const QString& imageId) = 0;

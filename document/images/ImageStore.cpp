@@ -1,9 +1,6 @@
-// The image store: construction, and the operations that are not built yet
-// (display names): queries answer empty and changes throw CMyException
-// E_NOTIMPL, so nothing is ever lost silently.
+// The image store: construction, its caches' reset and its deferred writers.
 #include "document/images/ImageStore.h"
 
-#include "base/Exception.h"
 #include "document/job/WorkstationOptions.h"
 
 ImageStore::ImageStore(StoreContext& context)
@@ -16,8 +13,4 @@ ImageStore::ImageStore(StoreContext& context)
     // Match changes are written before image edits.
     context.AddDeferredWriter([this] { return FlushMatchChanges(); }, [this] { WriteAllMatchChanges(); });
     context.AddDeferredWriter([this] { return FlushDeferredImageEdits(); }, [this] { WriteAllImageEdits(); });
-}
-
-QString ImageStore::GetImageDisplayName(const QString&) {
-    return {};
 }

@@ -51,7 +51,6 @@ public:
     DetailsValues GetImageDetails(const QString& imageId) override;
     VARIANT GetImageDetail(const QString& imageId, const QString& fieldName) override;
     DetailsValues GetImageExtras(const QString& imageId) override;
-    QString GetImageDisplayName(const QString& imageId) override;
 
     // ---- Bitmap storage (ImageBitmapStore.cpp) ----------------------------------------
     BitmapPtr GetOriginalBitmap(const QString& imageId) override;
@@ -192,6 +191,14 @@ public:
                      const ImageAdjustments& adjustments) override;
     QString AddImageWithSettings(ImageOps& sourceBackend, const ImageInfo& record) override;
 
+    // ---- Duplicating (ImageDuplicating.cpp), faces (ImageFaces.cpp), Qt images (QtImageReaders.cpp)
+    QString DuplicateImage(const QString& imageId, bool copyDetails) override;
+    void SetImageFaces(const QString& imageId, const std::vector<ImageFace>& faces) override;
+    QImage GetThumbnailImage(const QString& imageId, bool oriented) override;
+    QImage GetLargestImage(const QString& imageId, bool oriented) override;
+    QImage GetOriginalImage(const QString& imageId, bool oriented) override;
+    QImage GetScaledOriginalImage(const QString& imageId, double scale, bool oriented) override;
+
     // ---- Status flags and preferences (ImageStatus.cpp) --------------------------------------
     bool IsImageDuplicate(const QString& imageId) override;
     bool IsValidImageNumber(int number, int imageType) override;
@@ -271,8 +278,6 @@ public:
     // image folders); empty when not found.
     QString LocateStoredImageFile(const QString& storedPath);
 
-    // ---- Not built yet (later stores) --------------------------------------------------
-
 protected:
     // One unit of the batched match write (at most kMatchBatchSize images);
     // true while more remains.
@@ -337,6 +342,13 @@ private:
     BitmapPtr ThumbnailOf(const QString& imageId, const BitmapPtr& bitmap);
     PendingImageEdit& PendingEdit(const QString& imageId);
     void NoteFolderImageRow(const QString& folderId, const QString& imageId);
+
+    // Duplicating: what the duplicate takes over besides its rows.
+    void CopyDuplicateDetails(const QString& sourceId, const QString& imageId);
+    void CopyDuplicateLinks(const QString& sourceId, const QString& imageId);
+    // Qt images: a blob of ImageBitmaps (empty for none); the record's turn.
+    QByteArray ReadImageBitmapsColumn(const QString& imageId, const char* query);
+    QImage OrientAsRecord(const QString& imageId, const QImage& image, int direction);
 
     ImageStoreState m_images;
     ImageCache m_workingBitmaps;

@@ -51,7 +51,6 @@ public:
     DetailsValues GetImageDetails(const QString&) override { return {}; }
     VARIANT GetImageDetail(const QString&, const QString&) override { return {}; }
     DetailsValues GetImageExtras(const QString&) override { return {}; }
-    QString GetImageDisplayName(const QString&) override { return {}; }
     BitmapPtr GetOriginalBitmap(const QString&) override { return {}; }
     long CheckImageBitmap(const QString&) override { return kImageBitmapNoPicture; }
     std::uint32_t GetThumbnailBudget(int) override { return {}; }
@@ -143,6 +142,13 @@ public:
     // Adding.
     QString AddImage(int, int, const NewImageSource&, int, const ImageAdjustments&) override { return {}; }
     QString AddImageWithSettings(ImageOps&, const ImageInfo&) override { return {}; }
+    // Duplicating, faces and Qt images.
+    QString DuplicateImage(const QString&, bool) override { return {}; }
+    void SetImageFaces(const QString&, const std::vector<ImageFace>&) override {}
+    QImage GetThumbnailImage(const QString&, bool) override { return {}; }
+    QImage GetLargestImage(const QString&, bool) override { return {}; }
+    QImage GetOriginalImage(const QString&, bool) override { return {}; }
+    QImage GetScaledOriginalImage(const QString&, double, bool) override { return {}; }
     // Status flags and preferences.
     bool IsImageDuplicate(const QString&) override { return {}; }
     bool IsValidImageNumber(int, int) override { return {}; }

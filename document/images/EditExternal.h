@@ -1,0 +1,64 @@
+#pragma once
+// EditExternal: one run of editing images in the external program named by
+// the option "EditImageEXE" of the section "Settings". Files are registered
+// under an image reference (the image's own file, or a rendered copy written
+// to a private temporary folder); Run starts the editor with every file as
+// an argument and waits for it to end (the program's events run meanwhile,
+// the operator's input waits); a file whose modification time or
+// size changed counts as edited and is read back by Reimport. The temporary
+// copies are deleted when the session ends.
+#include "document/images/BitmapRoutines.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+class EditExternal {
+public:
+    EditExternal();
+    ~EditExternal();
+    EditExternal(const EditExternal&) = delete;
+    EditExternal& operator=(const EditExternal&) = delete;
+
+    // The editor program of the options; empty when none is set.
+    static QString EditorProgram();
+
+    // An existing file; replaces an entry of the same reference.
+    void AddImageFile(const QString& reference, const QString& path);
+    // The bitmap written to a temporary TIFF file; std::invalid_argument for
+    // no bitmap.
+    void ExportImage(const QString& reference, const BitmapPtr& bitmap);
+    bool IsEditable(const QString& reference) const;
+    // Starts the editor over every file in reference order and waits for it
+    // to end; false (after telling the operator) when it cannot be started.
+    bool Run();
+    bool IsEdited(const QString& reference) const;
+    // The edited file's bitmap; null when the file did not change or cannot
+    // be read.
+    BitmapPtr Reimport(const QString& reference) const;
+
+    // The editor to start instead of the option's (tests).
+    void SetProgram(const QString& program) { m_program = program; }
+
+private:
+    struct FileStamp {
+        QDateTime modified;
+        qint64 size = -1;
+        bool operator==(const FileStamp& other) const { return modified == other.modified && size == other.size; }
+    };
+    struct EditFile {
+        QString path;
+        bool temporary = false;
+        FileStamp before;
+        FileStamp after;
+    };
+    static FileStamp StampOf(const QString& path);
+
+    QString m_program;
+    std::unique_ptr<QTemporaryDir> m_temporary;
+    std::map<QString, EditFile> m_files;
+};

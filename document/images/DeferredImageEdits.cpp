@@ -52,25 +52,25 @@ private:
 
 } // namespace
 
-PendingImageEdit& ImageStore::PendingEdit(const QString& imageId) {
+PendingImageEdit& ImageEditStore::PendingEdit(const QString& imageId) {
     m_context.ScheduleFlush();
     return m_images.pendingEdits[imageId];
 }
 
-bool ImageStore::SetDeferImageEdits(bool defer) {
+bool ImageEditStore::SetDeferImageEdits(bool defer) {
     const bool previous = m_images.deferImageEdits;
     m_images.deferImageEdits = defer;
     return previous;
 }
 
-void ImageStore::DropPendingImageWrites(const QString& imageId) {
+void ImageEditStore::DropPendingImageWrites(const QString& imageId) {
     m_images.pendingEdits.erase(imageId);
     m_images.match.dirty.erase(imageId);
 }
 
 // ---- Own crop and views ---------------------------------------------------------------
 
-void ImageStore::SetImageCropScale(const QString& imageId, const ImageCropScale& value, const QString& viewKey) {
+void ImageEditStore::SetImageCropScale(const QString& imageId, const ImageCropScale& value, const QString& viewKey) {
     if (!viewKey.isEmpty()) {
         const ImageCropScale own = GetImageViewCropScale(imageId, QString());
         ImageCropScale view;
@@ -96,7 +96,7 @@ void ImageStore::SetImageCropScale(const QString& imageId, const ImageCropScale&
     }
 }
 
-void ImageStore::SetImageView(const QString& imageId, const QString& viewKey, const ImageCropScale& value) {
+void ImageEditStore::SetImageView(const QString& imageId, const QString& viewKey, const ImageCropScale& value) {
     if (viewKey.isEmpty()) {
         SetImageCropScale(imageId, value, QString());
         return;
@@ -131,7 +131,7 @@ void ImageStore::SetImageView(const QString& imageId, const QString& viewKey, co
     }
 }
 
-void ImageStore::AdjustImagesCropScale(const IdList& imageIds, const ImageCropScale& change) {
+void ImageEditStore::AdjustImagesCropScale(const IdList& imageIds, const ImageCropScale& change) {
     for (const QString& imageId : imageIds) {
         ImageCropScale own = GetImageInfo(imageId).Crop;
         own.SetIfValid(own.X + change.X, own.Y + change.Y, own.Scale * change.Scale);
@@ -141,13 +141,13 @@ void ImageStore::AdjustImagesCropScale(const IdList& imageIds, const ImageCropSc
 
 // A named view is not adjusted on its own: the images' own crop moves, which
 // every view follows.
-void ImageStore::AdjustImagesView(const IdList& imageIds, const QString&, const ImageCropScale& change) {
+void ImageEditStore::AdjustImagesView(const IdList& imageIds, const QString&, const ImageCropScale& change) {
     AdjustImagesCropScale(imageIds, change);
 }
 
 // ---- Colour correction and chroma key -------------------------------------------------
 
-void ImageStore::SetImageColorCorrection(const QString& imageId, const ImageColorCorrection& value) {
+void ImageEditStore::SetImageColorCorrection(const QString& imageId, const ImageColorCorrection& value) {
     const bool deferred = m_images.deferImageEdits;
     GetImageInfo(imageId);
     if (deferred) {
@@ -170,7 +170,7 @@ void ImageStore::SetImageColorCorrection(const QString& imageId, const ImageColo
     }
 }
 
-void ImageStore::AdjustImagesColorCorrection(const IdList& imageIds, const ImageColorCorrection& change) {
+void ImageEditStore::AdjustImagesColorCorrection(const IdList& imageIds, const ImageColorCorrection& change) {
     for (const QString& imageId : imageIds) {
         const ImageColorCorrection& own = GetImageInfo(imageId).ColorCorrection;
         SetImageColorCorrection(imageId, ImageColorCorrection(own.Red + change.Red, own.Green + change.Green,
@@ -180,7 +180,7 @@ void ImageStore::AdjustImagesColorCorrection(const IdList& imageIds, const Image
     }
 }
 
-void ImageStore::SetImageChromaKey(const QString& imageId, const ImageCacheParams& value) {
+void ImageEditStore::SetImageChromaKey(const QString& imageId, const ImageCacheParams& value) {
     const bool deferred = m_images.deferImageEdits;
     GetImageInfo(imageId);
     if (deferred) {
@@ -212,14 +212,14 @@ void ImageStore::SetImageChromaKey(const QString& imageId, const ImageCacheParam
     }
 }
 
-void ImageStore::SetImagesChromaKey(const IdList& imageIds, const ImageCacheParams& value) {
+void ImageEditStore::SetImagesChromaKey(const IdList& imageIds, const ImageCacheParams& value) {
     for (const QString& imageId : imageIds)
         SetImageChromaKey(imageId, value);
 }
 
 // ---- Rotation and marks ------------------------------------------------------------------
 
-void ImageStore::RotateImage(const QString& imageId, int change) {
+void ImageEditStore::RotateImage(const QString& imageId, int change) {
     const int rotation = GetImageRotation(imageId) + change;
     if (std::abs(rotation) >= kRotationLimit)
         return;
@@ -242,12 +242,12 @@ void ImageStore::RotateImage(const QString& imageId, int change) {
     }
 }
 
-void ImageStore::RotateImages(const IdList& imageIds, int change) {
+void ImageEditStore::RotateImages(const IdList& imageIds, int change) {
     for (const QString& imageId : imageIds)
         RotateImage(imageId, change);
 }
 
-void ImageStore::SetImageMarks(const QString& imageId, const ImageMarks& marks) {
+void ImageEditStore::SetImageMarks(const QString& imageId, const ImageMarks& marks) {
     const bool deferred = m_images.deferImageEdits;
     GetImageInfo(imageId);
     if (deferred) {
@@ -270,7 +270,7 @@ void ImageStore::SetImageMarks(const QString& imageId, const ImageMarks& marks) 
 
 // ---- The flush ----------------------------------------------------------------------------
 
-bool ImageStore::FlushDeferredImageEdits() {
+bool ImageEditStore::FlushDeferredImageEdits() {
     ObjectIdMap<PendingImageEdit>& pending = m_images.pendingEdits;
     if (pending.empty())
         return false;
@@ -296,7 +296,7 @@ bool ImageStore::FlushDeferredImageEdits() {
     return !pending.empty();
 }
 
-void ImageStore::WriteAllImageEdits() {
+void ImageEditStore::WriteAllImageEdits() {
     for (;;) {
         try {
             if (!FlushDeferredImageEdits())

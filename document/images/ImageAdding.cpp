@@ -38,7 +38,7 @@ QString LastInsertId(StatementCache& statements) {
 
 } // namespace
 
-void ImageStore::NoteImageAdded(const QString& imageId) {
+void ImageEditStore::NoteImageAdded(const QString& imageId) {
     if (m_images.match.stale)
         return;
     MatchInfo match;
@@ -46,7 +46,7 @@ void ImageStore::NoteImageAdded(const QString& imageId) {
     m_images.match.matches[imageId] = match;
 }
 
-QString ImageStore::AddImage(int imageType, int position, const NewImageSource& source, int flags,
+QString ImageEditStore::AddImage(int imageType, int position, const NewImageSource& source, int flags,
                              const ImageAdjustments& adjustments) {
     const bool keepsFile = (flags & AddImageKeepsFile) != 0;
     const BitmapPtr thumbnail = MakeThumbnail(imageType, source.Bitmap, flags & AddImageThumbnailFlags, adjustments);
@@ -156,7 +156,7 @@ QString ImageStore::AddImage(int imageType, int position, const NewImageSource& 
     return imageId;
 }
 
-QString ImageStore::AddImageWithSettings(ImageOps& sourceBackend, const ImageInfo& record) {
+QString ImageEditStore::AddImageWithSettings(ImageOps& sourceBackend, const ImageInfo& record) {
     const ImageAdjustments adjustments = sourceBackend.GetImageAdjustments(record.Reference);
     const BitmapPtr thumbnail =
             MakeThumbnail(record.Type, sourceBackend.GetOriginalBitmap(record.Reference), 0, adjustments);

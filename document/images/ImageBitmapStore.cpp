@@ -72,7 +72,7 @@ BitmapPtr Adjusted(BitmapPtr bitmap, const ImageAdjustments& adjustments) {
 // ---------------------------------------------------------------------------
 // Draft sizes and budgets
 
-int ImageStore::GetDraftSize(int imageType) {
+int ImageRecordStore::GetDraftSize(int imageType) {
     const char* option = DraftSizeOption(imageType);
     if (!option)
         return 0;
@@ -86,7 +86,7 @@ int ImageStore::GetDraftSize(int imageType) {
     return found->second;
 }
 
-void ImageStore::SetDraftSize(int imageType, int size) {
+void ImageRecordStore::SetDraftSize(int imageType, int size) {
     const char* option = DraftSizeOption(imageType);
     if (!option)
         throw CMyException(E_INVALIDARG, QStringLiteral("Image type %1 has no draft size").arg(imageType));
@@ -100,7 +100,7 @@ void ImageStore::SetDraftSize(int imageType, int size) {
     FireEvents<ImageDraftSizeChanged>();
 }
 
-std::uint32_t ImageStore::GetThumbnailBudget(int imageType) {
+std::uint32_t ImageRecordStore::GetThumbnailBudget(int imageType) {
     if (imageType == 0)
         throw CMyException(E_UNEXPECTED, "E_UNEXPECTED", __FILE__, __LINE__);
     const int draft = GetDraftSize(imageType);
@@ -110,7 +110,7 @@ std::uint32_t ImageStore::GetThumbnailBudget(int imageType) {
 // ---------------------------------------------------------------------------
 // Fetching
 
-BitmapPtr ImageStore::FetchImageBitmap(const QString& imageId, bool original) {
+BitmapPtr ImageRecordStore::FetchImageBitmap(const QString& imageId, bool original) {
     const int type = GetImageType(imageId);
     if (!original) {
         const int draft = GetDraftSize(type);
@@ -148,7 +148,7 @@ BitmapPtr ImageStore::FetchImageBitmap(const QString& imageId, bool original) {
     return LoadImageFileScaled(imageId, GetThumbnailBudget(type));
 }
 
-BitmapPtr ImageStore::LoadImageFile(const QString& imageId, bool applyAdjustments) {
+BitmapPtr ImageRecordStore::LoadImageFile(const QString& imageId, bool applyAdjustments) {
     const auto files = ResolveImageFiles(imageId);
     if (files.first.isEmpty())
         ThrowCannotFind();
@@ -171,7 +171,7 @@ BitmapPtr ImageStore::LoadImageFile(const QString& imageId, bool applyAdjustment
     return applyAdjustments ? Adjusted(bitmap, GetImageAdjustments(imageId)) : bitmap;
 }
 
-BitmapPtr ImageStore::LoadImageFileScaled(const QString& imageId, std::int64_t budget) {
+BitmapPtr ImageRecordStore::LoadImageFileScaled(const QString& imageId, std::int64_t budget) {
     const QString file = ResolveImageFile(imageId);
     if (file.isEmpty())
         ThrowCannotFind();
@@ -198,13 +198,13 @@ BitmapPtr ImageStore::LoadImageFileScaled(const QString& imageId, std::int64_t b
     return Adjusted(bitmap, GetImageAdjustments(imageId));
 }
 
-BitmapPtr ImageStore::GetOriginalBitmap(const QString& imageId) {
+BitmapPtr ImageRecordStore::GetOriginalBitmap(const QString& imageId) {
     if (GetImageInfo(imageId).HasFile())
         return LoadImageFile(imageId, false);
     return FetchImageBitmap(imageId, true);
 }
 
-long ImageStore::CheckImageBitmap(const QString& imageId) {
+long ImageRecordStore::CheckImageBitmap(const QString& imageId) {
     const ImageInfo& info = GetImageInfo(imageId);
     if (info.HasNoPicture())
         return kImageBitmapNoPicture;
@@ -221,7 +221,7 @@ long ImageStore::CheckImageBitmap(const QString& imageId) {
 // ---------------------------------------------------------------------------
 // Writing
 
-BitmapPtr ImageStore::MakeThumbnail(int imageType, const BitmapPtr& bitmap, int flags,
+BitmapPtr ImageRecordStore::MakeThumbnail(int imageType, const BitmapPtr& bitmap, int flags,
                                     const ImageAdjustments& adjustments) {
     if (!bitmap)
         return nullptr;
@@ -235,7 +235,7 @@ BitmapPtr ImageStore::MakeThumbnail(int imageType, const BitmapPtr& bitmap, int 
     return thumbnail;
 }
 
-bool ImageStore::WriteAuxiliaryBitmaps(const QString& imageId, const BitmapPtr& bitmap) {
+bool ImageRecordStore::WriteAuxiliaryBitmaps(const QString& imageId, const BitmapPtr& bitmap) {
     std::unique_ptr<AuxiliaryStore> store = OpenImageAuxiliary(true);
     if (!store)
         return true;

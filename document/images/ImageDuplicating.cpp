@@ -40,7 +40,7 @@ struct DuplicateFailed {};
 
 } // namespace
 
-QString ImageStore::DuplicateImage(const QString& sourceId, bool copyDetails) {
+QString ImageEditStore::DuplicateImage(const QString& sourceId, bool copyDetails) {
     const int type = GetImageType(sourceId);
     {
         ImageImportStartEvent start;
@@ -132,14 +132,14 @@ QString ImageStore::DuplicateImage(const QString& sourceId, bool copyDetails) {
     return imageId;
 }
 
-void ImageStore::CopyDuplicateDetails(const QString& sourceId, const QString& imageId) {
+void ImageEditStore::CopyDuplicateDetails(const QString& sourceId, const QString& imageId) {
     SetImageDetails(imageId, GetImageDetails(sourceId));
     SetImageExtras(imageId, GetImageInfo(sourceId).ExtraFields, GetImageExtras(sourceId));
 }
 
 // The links go through their setters, which raise their own events. A mask
 // that is on but unset gives the duplicate the empty mask.
-void ImageStore::CopyDuplicateLinks(const QString& sourceId, const QString& imageId) {
+void ImageEditStore::CopyDuplicateLinks(const QString& sourceId, const QString& imageId) {
     if (IsImageMaskOn(sourceId))
         SetImageMask(imageId, GetImageMask(sourceId));
     if (IsImageBackgroundOn(sourceId))

@@ -20,7 +20,7 @@ sql::Value EyeValue(const EyeEstimate& eye) {
 
 } // namespace
 
-void ImageStore::SetImageFaces(const QString& imageId, const std::vector<ImageFace>& faces) {
+void ImageEditStore::SetImageFaces(const QString& imageId, const std::vector<ImageFace>& faces) {
     {
         sql::Transaction transaction(m_statements->Connection());
         auto control = m_statements->Prepare("INSERT INTO ImageFaceControls (ImageID,Options) VALUES (?,NULL) ON "

@@ -59,7 +59,7 @@ static QString FindImageFileWithExtensions(const QString& storedPath, const QStr
     return QString();
 }
 
-std::pair<QString, QString> ImageStore::ResolveImageFiles(const QString& imageId) {
+std::pair<QString, QString> ImageRecordStore::ResolveImageFiles(const QString& imageId) {
     const ImageInfo& info = GetImageInfo(imageId);
     const QStringList folders = ImageSearchFolders();
     std::pair<QString, QString> files;
@@ -73,6 +73,6 @@ QString ImageStore::LocateStoredImageFile(const QString& storedPath) {
     return LocateImageFile(storedPath, ImageSearchFolders());
 }
 
-QString ImageStore::ResolveImageFile(const QString& imageId) {
+QString ImageRecordStore::ResolveImageFile(const QString& imageId) {
     return ResolveImageFiles(imageId).first;
 }

@@ -48,27 +48,27 @@ QString CachedIdColumn(StatementCache& statements, ObjectIdMap<QString>& cache, 
 // ---------------------------------------------------------------------------
 // Look-ups by statement
 
-bool ImageStore::IsImage(const QString& imageId) {
+bool ImageRecordStore::IsImage(const QString& imageId) {
     if (imageId.isEmpty())
         return false;
     return GetImageIdsByType(GetImageType(imageId)).Contains(imageId);
 }
 
-QString ImageStore::FindImageKey(const QString& userKey) {
+QString ImageRecordStore::FindImageKey(const QString& userKey) {
     auto select = m_statements->Prepare("SELECT ImageID FROM Images WHERE JobID=? AND ImageKey=?");
     select->BindValue(0, sql::Value(JobId()));
     select->BindValue(1, sql::Value::FromText(userKey));
     return FirstText(*select);
 }
 
-QString ImageStore::FindImageByGID(const QByteArray& gid) {
+QString ImageRecordStore::FindImageByGID(const QByteArray& gid) {
     auto select = m_statements->Prepare("SELECT ImageID FROM Images WHERE JobID=? AND ImageGID=?");
     select->BindValue(0, sql::Value(JobId()));
     select->BindValue(1, sql::Value::FromAnsi(gid));
     return FirstText(*select);
 }
 
-IdList ImageStore::FindImagesByName(const QString& name, int imageType) {
+IdList ImageRecordStore::FindImagesByName(const QString& name, int imageType) {
     auto select =
             m_statements->Prepare("SELECT ImageID FROM Images WHERE JobID=? AND (Filename=? OR Name=?) AND Type=?");
     select->BindValue(0, sql::Value(JobId()));
@@ -79,7 +79,7 @@ IdList ImageStore::FindImagesByName(const QString& name, int imageType) {
     return storesql::ReadIds(*result);
 }
 
-int ImageStore::GetImageType(const QString& imageId) {
+int ImageRecordStore::GetImageType(const QString& imageId) {
     const auto found = m_images.types.find(imageId);
     if (found != m_images.types.end())
         return found->second;
@@ -91,11 +91,11 @@ int ImageStore::GetImageType(const QString& imageId) {
     return type;
 }
 
-QString ImageStore::GetImageMask(const QString& imageId) {
+QString ImageRecordStore::GetImageMask(const QString& imageId) {
     return CachedIdColumn(*m_statements, m_images.masks, "SELECT MaskID FROM Images WHERE ImageID=?", imageId);
 }
 
-QString ImageStore::GetImageBackground(const QString& imageId) {
+QString ImageRecordStore::GetImageBackground(const QString& imageId) {
     return CachedIdColumn(*m_statements, m_images.backgrounds, "SELECT BackgroundID FROM Images WHERE ImageID=?",
                           imageId);
 }
@@ -103,36 +103,36 @@ QString ImageStore::GetImageBackground(const QString& imageId) {
 // ---------------------------------------------------------------------------
 // Look-ups in the lists
 
-int ImageStore::GetImageCount(int imageType) {
+int ImageRecordStore::GetImageCount(int imageType) {
     return GetImageIdsByType(imageType).Count();
 }
 
-IdList ImageStore::GetImageKeys(int imageType) {
+IdList ImageRecordStore::GetImageKeys(int imageType) {
     return GetImageIdsByType(imageType).References();
 }
 
-IdList ImageStore::GetAllImageKeys() {
+IdList ImageRecordStore::GetAllImageKeys() {
     constexpr int kGroupImages = -2;
     constexpr int kIndividualImages = -1;
     return GetImageIdsByType(kGroupImages).References() + GetImageIdsByType(kIndividualImages).References();
 }
 
-int ImageStore::GetImageNumber(const QString& imageId) {
+int ImageRecordStore::GetImageNumber(const QString& imageId) {
     return GetImageIdsByType(GetImageType(imageId)).PositionOf(imageId) + 1;
 }
 
-QString ImageStore::GetImageByNumber(int number, int imageType) {
+QString ImageRecordStore::GetImageByNumber(int number, int imageType) {
     return GetImageIdsByType(imageType).At(number - 1);
 }
 
 // ---------------------------------------------------------------------------
 // Record accessors
 
-ImageInfo ImageStore::GetImageRecord(const QString& imageId) {
+ImageInfo ImageRecordStore::GetImageRecord(const QString& imageId) {
     return GetImageInfo(imageId);
 }
 
-QByteArray ImageStore::GetImageGID(const QString& imageId) {
+QByteArray ImageRecordStore::GetImageGID(const QString& imageId) {
     GetImageInfo(imageId);
     ImageInfo& info = m_images.records.at(imageId);
     if (info.GID.isEmpty() && !imageId.isEmpty())
@@ -140,15 +140,15 @@ QByteArray ImageStore::GetImageGID(const QString& imageId) {
     return info.GID;
 }
 
-QString ImageStore::GetImageUserKey(const QString& imageId) {
+QString ImageRecordStore::GetImageUserKey(const QString& imageId) {
     return GetImageInfo(imageId).Key;
 }
 
-QString ImageStore::GetImagePathFileName(const QString& imageId) {
+QString ImageRecordStore::GetImagePathFileName(const QString& imageId) {
     return GetImageInfo(imageId).PathFileName;
 }
 
-ImageFileNames ImageStore::GetImageFileName(const QString& imageId, bool withExtension) {
+ImageFileNames ImageRecordStore::GetImageFileName(const QString& imageId, bool withExtension) {
     const ImageInfo& info = GetImageInfo(imageId);
     const bool hasFile = info.HasFile();
     auto transform = [&](const QString& path) { return hasFile ? FileNamePart(path, withExtension) : path; };
@@ -159,43 +159,43 @@ ImageFileNames ImageStore::GetImageFileName(const QString& imageId, bool withExt
     return names;
 }
 
-ImageAdjustments ImageStore::GetImageAdjustments(const QString& imageId) {
+ImageAdjustments ImageRecordStore::GetImageAdjustments(const QString& imageId) {
     return GetImageInfo(imageId).GetAdjustments();
 }
 
-ImageColorCorrection ImageStore::GetImageColorCorrection(const QString& imageId) {
+ImageColorCorrection ImageRecordStore::GetImageColorCorrection(const QString& imageId) {
     return GetImageInfo(imageId).ColorCorrection;
 }
 
-ImageCacheParams ImageStore::GetImageChromaKey(const QString& imageId) {
+ImageCacheParams ImageRecordStore::GetImageChromaKey(const QString& imageId) {
     return GetImageInfo(imageId).ChromaKey;
 }
 
-int ImageStore::GetImageRotation(const QString& imageId) {
+int ImageRecordStore::GetImageRotation(const QString& imageId) {
     return GetImageInfo(imageId).Rotate;
 }
 
-ImageMarks ImageStore::GetImageMarks(const QString& imageId) {
+ImageMarks ImageRecordStore::GetImageMarks(const QString& imageId) {
     return GetImageInfo(imageId).Marks;
 }
 
-ImageFaceList ImageStore::GetImageFaces(const QString& imageId, bool& facesUnknown) {
+ImageFaceList ImageRecordStore::GetImageFaces(const QString& imageId, bool& facesUnknown) {
     const ImageInfo& info = GetImageInfo(imageId);
     facesUnknown = info.FacesUnknown;
     return info.Faces;
 }
 
-DetailsValues ImageStore::GetImageDetails(const QString& imageId) {
+DetailsValues ImageRecordStore::GetImageDetails(const QString& imageId) {
     return GetImageInfo(imageId).Details;
 }
 
-VARIANT ImageStore::GetImageDetail(const QString& imageId, const QString& fieldName) {
+VARIANT ImageRecordStore::GetImageDetail(const QString& imageId, const QString& fieldName) {
     // Values are kept under the field's key; callers name the field.
     const DetailsFields fields = m_context.Details().GetDetailFieldSets().Images;
     const QString key = fields.HasName(fieldName) ? fields.GetByName(fieldName).Key : fieldName;
     return GetImageInfo(imageId).Details.Lookup(key);
 }
 
-DetailsValues ImageStore::GetImageExtras(const QString& imageId) {
+DetailsValues ImageRecordStore::GetImageExtras(const QString& imageId) {
     return GetImageInfo(imageId).ExtraValues;
 }

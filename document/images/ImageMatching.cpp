@@ -26,7 +26,7 @@ bool IsIndexedKind(int kind) {
 
 } // namespace
 
-MatchCache& ImageStore::LoadMatchCache() {
+MatchCache& ImageMatchStore::LoadMatchCache() {
     MatchCache& cache = m_images.match;
     if (!cache.stale)
         return cache;
@@ -69,15 +69,15 @@ MatchCache& ImageStore::LoadMatchCache() {
     return cache;
 }
 
-MatchInfo& ImageStore::MatchRecord(const QString& imageId) {
+MatchInfo& ImageMatchStore::MatchRecord(const QString& imageId) {
     return LoadMatchCache().matches[imageId];
 }
 
-MatchInfo ImageStore::GetMatchInfo(const QString& imageId) {
+MatchInfo ImageMatchStore::GetMatchInfo(const QString& imageId) {
     return MatchRecord(imageId);
 }
 
-void ImageStore::SetMatchInfo(const QString& imageId, const MatchInfo& match) {
+void ImageMatchStore::SetMatchInfo(const QString& imageId, const MatchInfo& match) {
     MatchCache& cache = LoadMatchCache();
     MatchInfo& current = cache.matches[imageId];
     const MatchInfo previous = current;
@@ -115,7 +115,7 @@ void ImageStore::SetMatchInfo(const QString& imageId, const MatchInfo& match) {
 
 // ---- Matching -------------------------------------------------------------------
 
-void ImageStore::MatchImage(const QString& imageId, int kind, const QString& objectId, const QString& text) {
+void ImageMatchStore::MatchImage(const QString& imageId, int kind, const QString& objectId, const QString& text) {
     if (imageId.isEmpty())
         throw CMyException(E_UNEXPECTED, QStringLiteral("E_UNEXPECTED"));
     if (GetWorkstationOptions().MatchTableSlide && IsMatched(imageId)) {
@@ -140,27 +140,27 @@ void ImageStore::MatchImage(const QString& imageId, int kind, const QString& obj
     FireEvent(matched);
 }
 
-void ImageStore::MatchWithFolder(const QString& imageId, const QString& folderId) {
+void ImageMatchStore::MatchWithFolder(const QString& imageId, const QString& folderId) {
     MatchImage(imageId, ObjectKindFolder, folderId, QString());
 }
 
-void ImageStore::MatchWithSubject(const QString& imageId, const QString& subjectId) {
+void ImageMatchStore::MatchWithSubject(const QString& imageId, const QString& subjectId) {
     MatchImage(imageId, ObjectKindSubject, subjectId, QString());
 }
 
-void ImageStore::MatchWithFamily(const QString& imageId, const QString& familyId) {
+void ImageMatchStore::MatchWithFamily(const QString& imageId, const QString& familyId) {
     MatchImage(imageId, ObjectKindFamily, familyId, QString());
 }
 
-void ImageStore::MatchWithMiscellaneous(const QString& imageId, const QString& text) {
+void ImageMatchStore::MatchWithMiscellaneous(const QString& imageId, const QString& text) {
     MatchImage(imageId, ObjectKindMiscellaneous, QString(), text);
 }
 
-IdList ImageStore::GetMatchImages() {
+IdList ImageMatchStore::GetMatchImages() {
     return GetImageKeys(kMatchSequenceType);
 }
 
-void ImageStore::MatchAt(int position, int kind, const QString& objectId, const QString& text) {
+void ImageMatchStore::MatchAt(int position, int kind, const QString& objectId, const QString& text) {
     const IdList sequence = GetMatchImages();
     if (position < 1 || position > sequence.size())
         throw std::out_of_range("invalid vector<T> subscript");
@@ -175,27 +175,27 @@ void ImageStore::MatchAt(int position, int kind, const QString& objectId, const 
     FireEvent(changed);
 }
 
-void ImageStore::UnmatchImageAt(int position) {
+void ImageMatchStore::UnmatchImageAt(int position) {
     MatchAt(position, ObjectKindNone, QString(), QString());
 }
 
-void ImageStore::MatchFolderAt(int position, const QString& folderId) {
+void ImageMatchStore::MatchFolderAt(int position, const QString& folderId) {
     MatchAt(position, ObjectKindFolder, folderId, QString());
 }
 
-void ImageStore::MatchSubjectAt(int position, const QString& subjectId) {
+void ImageMatchStore::MatchSubjectAt(int position, const QString& subjectId) {
     MatchAt(position, ObjectKindSubject, subjectId, QString());
 }
 
-void ImageStore::MatchFamilyAt(int position, const QString& familyId) {
+void ImageMatchStore::MatchFamilyAt(int position, const QString& familyId) {
     MatchAt(position, ObjectKindFamily, familyId, QString());
 }
 
-void ImageStore::MatchMiscellaneousAt(int position, const QString& text) {
+void ImageMatchStore::MatchMiscellaneousAt(int position, const QString& text) {
     MatchAt(position, ObjectKindMiscellaneous, QString(), text);
 }
 
-void ImageStore::Unmatch(const QString& imageId) {
+void ImageMatchStore::Unmatch(const QString& imageId) {
     UnmatchingWithEvent unmatching(imageId);
     FireEvent(unmatching);
     MatchInfo match = MatchRecord(imageId);
@@ -208,12 +208,12 @@ void ImageStore::Unmatch(const QString& imageId) {
     FireEvent(changed);
 }
 
-void ImageStore::UnmatchAll() {
+void ImageMatchStore::UnmatchAll() {
     for (const QString& imageId : GetMatchImages())
         Unmatch(imageId);
 }
 
-void ImageStore::ClearMatchSequenceKey(const QString& imageId) {
+void ImageMatchStore::ClearMatchSequenceKey(const QString& imageId) {
     MatchInfo match = MatchRecord(imageId);
     match.Flags &= ~(MatchInfo::IsLocked | MatchInfo::IsPrimary);
     match.SequenceKey.clear();
@@ -222,7 +222,7 @@ void ImageStore::ClearMatchSequenceKey(const QString& imageId) {
     FireEvent(changed);
 }
 
-void ImageStore::SetMatchMiscellaneousText(const QString& imageId, const QString& text) {
+void ImageMatchStore::SetMatchMiscellaneousText(const QString& imageId, const QString& text) {
     MatchInfo match = MatchRecord(imageId);
     match.Miscellaneous = text;
     SetMatchInfo(imageId, match);
@@ -230,7 +230,7 @@ void ImageStore::SetMatchMiscellaneousText(const QString& imageId, const QString
     FireEvent(changed);
 }
 
-void ImageStore::SetMatchLocked(const QString& imageId, bool locked) {
+void ImageMatchStore::SetMatchLocked(const QString& imageId, bool locked) {
     MatchInfo match = MatchRecord(imageId);
     if (match.IsLockedMatch() == locked)
         return;
@@ -240,7 +240,7 @@ void ImageStore::SetMatchLocked(const QString& imageId, bool locked) {
     FireEvent(changed);
 }
 
-void ImageStore::SetMatchPrimary(const QString& imageId, bool primary) {
+void ImageMatchStore::SetMatchPrimary(const QString& imageId, bool primary) {
     MatchInfo match = MatchRecord(imageId);
     if (primary && match.IsMatched() && !match.ObjectKey.isEmpty()) {
         for (const QString& other : MatchedImagesOf(match.Kind, match.ObjectKey)) {
@@ -263,7 +263,7 @@ void ImageStore::SetMatchPrimary(const QString& imageId, bool primary) {
     FireEvent(changed);
 }
 
-void ImageStore::CopyMatch(const QString& targetId, const QString& sourceId) {
+void ImageMatchStore::CopyMatch(const QString& targetId, const QString& sourceId) {
     MatchInfo match = MatchRecord(sourceId);
     match.Flags &= ~MatchInfo::IsPrimary;
     SetMatchInfo(targetId, match);
@@ -271,73 +271,73 @@ void ImageStore::CopyMatch(const QString& targetId, const QString& sourceId) {
 
 // ---- Questions ----------------------------------------------------------------------
 
-bool ImageStore::HasMatchSequenceKey(const QString& imageId) {
+bool ImageMatchStore::HasMatchSequenceKey(const QString& imageId) {
     return !MatchRecord(imageId).SequenceKey.isEmpty();
 }
 
-bool ImageStore::IsMatched(const QString& imageId) {
+bool ImageMatchStore::IsMatched(const QString& imageId) {
     return MatchRecord(imageId).IsMatched();
 }
 
-bool ImageStore::IsMatchedWithFolder(const QString& imageId) {
+bool ImageMatchStore::IsMatchedWithFolder(const QString& imageId) {
     return MatchRecord(imageId).Kind == ObjectKindFolder;
 }
 
-bool ImageStore::IsMatchedWithSubject(const QString& imageId) {
+bool ImageMatchStore::IsMatchedWithSubject(const QString& imageId) {
     return MatchRecord(imageId).Kind == ObjectKindSubject;
 }
 
-bool ImageStore::IsMatchedWithFamily(const QString& imageId) {
+bool ImageMatchStore::IsMatchedWithFamily(const QString& imageId) {
     return MatchRecord(imageId).Kind == ObjectKindFamily;
 }
 
-bool ImageStore::IsMatchedWithMiscellaneous(const QString& imageId) {
+bool ImageMatchStore::IsMatchedWithMiscellaneous(const QString& imageId) {
     return MatchRecord(imageId).Kind == ObjectKindMiscellaneous;
 }
 
-bool ImageStore::IsMatchLocked(const QString& imageId) {
+bool ImageMatchStore::IsMatchLocked(const QString& imageId) {
     return MatchRecord(imageId).IsLockedMatch();
 }
 
-bool ImageStore::IsMatchPrimary(const QString& imageId) {
+bool ImageMatchStore::IsMatchPrimary(const QString& imageId) {
     return MatchRecord(imageId).IsPrimaryMatch();
 }
 
-int ImageStore::GetMatchSequenceNumber(const QString& imageId) {
+int ImageMatchStore::GetMatchSequenceNumber(const QString& imageId) {
     const QString sequenceKey = MatchRecord(imageId).SequenceKey;
     return sequenceKey.isEmpty() ? -1 : GetImageNumber(sequenceKey);
 }
 
-QString ImageStore::GetMatchSequenceKey(const QString& imageId) {
+QString ImageMatchStore::GetMatchSequenceKey(const QString& imageId) {
     return MatchRecord(imageId).SequenceKey;
 }
 
-QString ImageStore::MatchedObjectOf(const QString& imageId, int kind) {
+QString ImageMatchStore::MatchedObjectOf(const QString& imageId, int kind) {
     const MatchInfo& match = MatchRecord(imageId);
     if (match.Kind != kind)
         throw CMyException(E_FAIL, QStringLiteral("E_FAIL"));
     return match.ObjectKey;
 }
 
-QString ImageStore::GetMatchedFolder(const QString& imageId) {
+QString ImageMatchStore::GetMatchedFolder(const QString& imageId) {
     return MatchedObjectOf(imageId, ObjectKindFolder);
 }
 
-QString ImageStore::GetMatchedSubject(const QString& imageId) {
+QString ImageMatchStore::GetMatchedSubject(const QString& imageId) {
     return MatchedObjectOf(imageId, ObjectKindSubject);
 }
 
-QString ImageStore::GetMatchedFamily(const QString& imageId) {
+QString ImageMatchStore::GetMatchedFamily(const QString& imageId) {
     return MatchedObjectOf(imageId, ObjectKindFamily);
 }
 
-QString ImageStore::GetMatchMiscellaneous(const QString& imageId) {
+QString ImageMatchStore::GetMatchMiscellaneous(const QString& imageId) {
     return MatchRecord(imageId).Miscellaneous;
 }
 
 // ---- The job's MonitorMismatched setting -----------------------------------------------
 
-void ImageStore::SetMonitorMismatched(bool flag) {
+void ImageMatchStore::SetMonitorMismatched(bool flag) {
     auto write = m_statements->Prepare("INSERT INTO JobSettings (JobID,KeyName,IntegerValue) VALUES (?,?,?) ON "
                                        "DUPLICATE KEY UPDATE IntegerValue=VALUES(IntegerValue)");
     BindAll(*write,

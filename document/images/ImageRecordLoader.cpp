@@ -313,7 +313,7 @@ void ReadPerImageRows(sql::PreparedStmt& select, ObjectIdMap<ImageInfo*>& record
 // ---------------------------------------------------------------------------
 // Lists
 
-const KeyIndex& ImageStore::GetImageIdsByType(int imageType) {
+const KeyIndex& ImageRecordStore::GetImageIdsByType(int imageType) {
     ImageTypeList& list = m_images.lists[imageType];
     if (!list.stale)
         return list.index;
@@ -332,7 +332,7 @@ const KeyIndex& ImageStore::GetImageIdsByType(int imageType) {
 // ---------------------------------------------------------------------------
 // Records
 
-QStringList ImageStore::ImageDetailColumnKeys(DetailsFields& fields) {
+QStringList ImageRecordStore::ImageDetailColumnKeys(DetailsFields& fields) {
     fields = m_context.Details().GetDetailFieldSets().Images;
     QStringList keys;
     for (int i = 0; i < fields.GetCount(); ++i)
@@ -341,7 +341,7 @@ QStringList ImageStore::ImageDetailColumnKeys(DetailsFields& fields) {
     return keys;
 }
 
-const ImageInfo& ImageStore::GetImageInfo(const QString& imageId) {
+const ImageInfo& ImageRecordStore::GetImageInfo(const QString& imageId) {
     auto found = m_images.records.find(imageId);
     if (found != m_images.records.end())
         return found->second;
@@ -374,7 +374,7 @@ QByteArray LoaderText(sql::Server& connection, const DetailsFields& fields, cons
 
 } // namespace
 
-ImageInfo ImageStore::LoadOneRecord(const QString& imageId) {
+ImageInfo ImageRecordStore::LoadOneRecord(const QString& imageId) {
     ImageInfo info;
     info.Reference = imageId;
     DetailsFields fields;
@@ -420,7 +420,7 @@ ImageInfo ImageStore::LoadOneRecord(const QString& imageId) {
     return info;
 }
 
-void ImageStore::LoadTypeRecords(int imageType) {
+void ImageRecordStore::LoadTypeRecords(int imageType) {
     ImageTypeList& list = m_images.lists[imageType];
     DetailsFields fields;
     const QStringList keys = ImageDetailColumnKeys(fields);

@@ -1,16 +1,24 @@
-// The image store: construction, its caches' reset and its deferred writers.
+// The image store's layers: construction, the caches' reset and the deferred
+// writers (match changes are written before image edits: the match layer is
+// made first).
 #include "document/images/ImageStore.h"
 
 #include "document/job/WorkstationOptions.h"
 
-ImageStore::ImageStore(StoreContext& context)
-    : SqlStore(context), m_monitorMismatched(GetWorkstationOptions().MonitorMismatched),
-      m_workingBitmaps(kImageCacheEntries) {
+ImageRecordStore::ImageRecordStore(StoreContext& context) : SqlStore(context), m_workingBitmaps(kImageCacheEntries) {
     context.OnJobStateReset([this] {
         m_images.Reset();
         m_workingBitmaps.RemoveAll();
     });
-    // Match changes are written before image edits.
+}
+
+ImageMatchStore::ImageMatchStore(StoreContext& context)
+    : ImageRecordStore(context), m_monitorMismatched(GetWorkstationOptions().MonitorMismatched) {
     context.AddDeferredWriter([this] { return FlushMatchChanges(); }, [this] { WriteAllMatchChanges(); });
+}
+
+ImageEditStore::ImageEditStore(StoreContext& context) : ImageMatchStore(context) {
     context.AddDeferredWriter([this] { return FlushDeferredImageEdits(); }, [this] { WriteAllImageEdits(); });
 }
+
+ImageStore::ImageStore(StoreContext& context) : ImageEditStore(context) {}

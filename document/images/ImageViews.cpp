@@ -16,7 +16,7 @@ using namespace storesql;
 
 // ---- View sets -------------------------------------------------------------------------
 
-ImageViewSetMap ImageStore::GetImageViewSets() {
+ImageViewSetMap ImageEditStore::GetImageViewSets() {
     ImageLinkCache& links = m_images.links;
     if (links.viewSetsStale) {
         links.viewSets.clear();
@@ -34,7 +34,7 @@ ImageViewSetMap ImageStore::GetImageViewSets() {
     return links.viewSets;
 }
 
-QString ImageStore::AddImageViewSet(const QString& code) {
+QString ImageEditStore::AddImageViewSet(const QString& code) {
     auto insert = m_statements->Prepare(
             "INSERT INTO ImageViewSets (JobID,Code,ImageViewKey) VALUES (?,?,RandomUserKey()) ON DUPLICATE KEY "
             "UPDATE ImageViewID=LAST_INSERT_ID(ImageViewID),Code=VALUES(Code)");
@@ -47,7 +47,7 @@ QString ImageStore::AddImageViewSet(const QString& code) {
     return id;
 }
 
-ImageCropScale ImageStore::GetImageViewCropScale(const QString& imageId, const QString& viewKey) {
+ImageCropScale ImageEditStore::GetImageViewCropScale(const QString& imageId, const QString& viewKey) {
     const ImageInfo& info = GetImageInfo(imageId);
     if (!viewKey.isEmpty()) {
         const auto found = info.ViewCrops->find(viewKey);
@@ -65,7 +65,7 @@ ImageCropScale ImageStore::GetImageViewCropScale(const QString& imageId, const Q
     return own;
 }
 
-ImageCropScale ImageStore::GetImageCropScale(const QString& imageId, const QString& viewKey) {
+ImageCropScale ImageEditStore::GetImageCropScale(const QString& imageId, const QString& viewKey) {
     const ImageCropScale own = GetImageViewCropScale(imageId, QString());
     if (viewKey.isEmpty())
         return own;
@@ -77,7 +77,7 @@ ImageCropScale ImageStore::GetImageCropScale(const QString& imageId, const QStri
 
 // ---- Poses ---------------------------------------------------------------------------------
 
-PoseSet ImageStore::GetImagePoses(const QString& imageId) {
+PoseSet ImageEditStore::GetImagePoses(const QString& imageId) {
     ObjectIdMap<PoseSet>& cache = m_images.links.imagePoses;
     const auto found = cache.find(imageId);
     if (found != cache.end())
@@ -93,7 +93,7 @@ PoseSet ImageStore::GetImagePoses(const QString& imageId) {
     return cache[imageId] = poses;
 }
 
-PoseSet ImageStore::JobPoses(int kind, const QByteArray& query) {
+PoseSet ImageEditStore::JobPoses(int kind, const QByteArray& query) {
     ImageLinkCache& links = m_images.links;
     if (!links.jobPosesLoaded[kind]) {
         PoseSet& poses = links.jobPoses[kind];
@@ -110,24 +110,24 @@ PoseSet ImageStore::JobPoses(int kind, const QByteArray& query) {
     return links.jobPoses[kind];
 }
 
-PoseSet ImageStore::GetJobSubjectPoses() {
+PoseSet ImageEditStore::GetJobSubjectPoses() {
     return JobPoses(ObjectKindSubject, "SELECT DISTINCT Pose FROM Subjects LEFT JOIN ImagePoses USING (SubjectID) "
                                        "WHERE Subjects.JobID=? AND Pose IS NOT NULL");
 }
 
-PoseSet ImageStore::GetJobFamilyPoses() {
+PoseSet ImageEditStore::GetJobFamilyPoses() {
     return JobPoses(ObjectKindFamily, "SELECT DISTINCT Pose FROM Families LEFT JOIN ImagePoses USING (FamilyID) "
                                       "WHERE Families.JobID=? AND Pose IS NOT NULL");
 }
 
-PoseSet ImageStore::GetJobFolderPoses() {
+PoseSet ImageEditStore::GetJobFolderPoses() {
     return JobPoses(ObjectKindFolder, "SELECT DISTINCT Pose FROM Folders LEFT JOIN ImagePoses USING (FolderID) "
                                       "WHERE Folders.JobID=? AND Pose IS NOT NULL");
 }
 
 // ---- Folder images -----------------------------------------------------------------------
 
-QString ImageStore::GetImageFolder(const QString& imageId) {
+QString ImageEditStore::GetImageFolder(const QString& imageId) {
     ObjectIdMap<QString>& cache = m_images.links.imageFolder;
     const auto found = cache.find(imageId);
     if (found != cache.end())
@@ -138,14 +138,14 @@ QString ImageStore::GetImageFolder(const QString& imageId) {
     return cache[imageId] = ReadFirstText(*rows);
 }
 
-void ImageStore::NoteFolderImageRow(const QString& folderId, const QString& imageId) {
+void ImageEditStore::NoteFolderImageRow(const QString& folderId, const QString& imageId) {
     ImageLinkCache& links = m_images.links;
     links.folderImages[folderId].insert(imageId);
     links.imageFolders[imageId].insert(folderId);
     links.imageFolder[imageId] = folderId;
 }
 
-IdList ImageStore::GetFolderLinkedImages(const QString& folderId) {
+IdList ImageEditStore::GetFolderLinkedImages(const QString& folderId) {
     ImageLinkCache& links = m_images.links;
     const auto found = links.folderImages.find(folderId);
     if (found != links.folderImages.end())
@@ -166,7 +166,7 @@ IdList ImageStore::GetFolderLinkedImages(const QString& folderId) {
     return ToIdList(links.folderImages[folderId]);
 }
 
-QString ImageStore::GetFolderOwnImage(const QString& folderId) {
+QString ImageEditStore::GetFolderOwnImage(const QString& folderId) {
     ObjectIdMap<QString>& cache = m_images.links.folderOwnImage;
     const auto found = cache.find(folderId);
     if (found != cache.end())
@@ -178,11 +178,11 @@ QString ImageStore::GetFolderOwnImage(const QString& folderId) {
     return cache[folderId] = ReadFirstText(*rows);
 }
 
-bool ImageStore::HasFolderOwnImage(const QString& folderId) {
+bool ImageEditStore::HasFolderOwnImage(const QString& folderId) {
     return !GetFolderOwnImage(folderId).isEmpty();
 }
 
-QString ImageStore::GetImageOwnFolder(const QString& imageId) {
+QString ImageEditStore::GetImageOwnFolder(const QString& imageId) {
     ObjectIdMap<QString>& cache = m_images.links.imageOwnFolder;
     const auto found = cache.find(imageId);
     if (found != cache.end())
@@ -193,6 +193,6 @@ QString ImageStore::GetImageOwnFolder(const QString& imageId) {
     return cache[imageId] = ReadFirstText(*rows);
 }
 
-bool ImageStore::IsFolderOwnImage(const QString& imageId) {
+bool ImageEditStore::IsFolderOwnImage(const QString& imageId) {
     return !GetImageOwnFolder(imageId).isEmpty();
 }

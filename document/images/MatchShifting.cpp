@@ -15,14 +15,14 @@ bool IsFree(const MatchInfo& match) {
 
 } // namespace
 
-long long ImageStore::SequenceIndexOf(const QString& imageId) {
+long long ImageMatchStore::SequenceIndexOf(const QString& imageId) {
     const IdList sequence = GetMatchImages();
     if (imageId.isEmpty())
         return sequence.size();
     return sequence.indexOf(imageId);
 }
 
-bool ImageStore::ShiftDown(long long start, CarriedMatch carried) {
+bool ImageMatchStore::ShiftDown(long long start, CarriedMatch carried) {
     FireEvents<MatchMovingEvent>();
     const IdList sequence = GetMatchImages();
     const long long length = sequence.size();
@@ -66,7 +66,7 @@ bool ImageStore::ShiftDown(long long start, CarriedMatch carried) {
     return done;
 }
 
-bool ImageStore::ShiftUp(long long boundary, CarriedMatch carried) {
+bool ImageMatchStore::ShiftUp(long long boundary, CarriedMatch carried) {
     FireEvents<MatchMovingEvent>();
     const IdList sequence = GetMatchImages();
     const long long length = sequence.size();
@@ -109,18 +109,18 @@ bool ImageStore::ShiftUp(long long boundary, CarriedMatch carried) {
     return done;
 }
 
-bool ImageStore::CanShiftDownAt(long long index) {
+bool ImageMatchStore::CanShiftDownAt(long long index) {
     const IdList sequence = GetMatchImages();
     return index >= 0 && index < sequence.size() && !MatchRecord(sequence[static_cast<int>(index)]).IsLockedMatch();
 }
 
-bool ImageStore::ShiftDownAt(long long index) {
+bool ImageMatchStore::ShiftDownAt(long long index) {
     if (!CanShiftDownAt(index))
         return false;
     return ShiftDown(index, CarriedMatch{});
 }
 
-bool ImageStore::ShiftUpBefore(long long index) {
+bool ImageMatchStore::ShiftUpBefore(long long index) {
     const IdList sequence = GetMatchImages();
     if (index == 0)
         return false;
@@ -131,7 +131,7 @@ bool ImageStore::ShiftUpBefore(long long index) {
     return ShiftUp(index, CarriedMatch{});
 }
 
-long long ImageStore::WalkBack(long long index) {
+long long ImageMatchStore::WalkBack(long long index) {
     const IdList sequence = GetMatchImages();
     if (index < 0 || index > sequence.size())
         throw std::out_of_range("invalid vector<T> subscript");
@@ -144,7 +144,7 @@ long long ImageStore::WalkBack(long long index) {
     return index;
 }
 
-long long ImageStore::WalkForward(long long index) {
+long long ImageMatchStore::WalkForward(long long index) {
     const IdList sequence = GetMatchImages();
     if (index < 0 || index > sequence.size())
         throw std::out_of_range("invalid vector<T> subscript");
@@ -157,7 +157,7 @@ long long ImageStore::WalkForward(long long index) {
     return index;
 }
 
-bool ImageStore::CanShiftMatchesUp(const QString& imageId) {
+bool ImageMatchStore::CanShiftMatchesUp(const QString& imageId) {
     const long long index = SequenceIndexOf(imageId);
     const IdList sequence = GetMatchImages();
     if (index == 0)
@@ -167,32 +167,32 @@ bool ImageStore::CanShiftMatchesUp(const QString& imageId) {
     return !MatchRecord(sequence[static_cast<int>(index - 1)]).IsLockedMatch();
 }
 
-bool ImageStore::CanShiftFollowingMatchesUp(const QString& imageId) {
+bool ImageMatchStore::CanShiftFollowingMatchesUp(const QString& imageId) {
     const long long end = WalkForward(SequenceIndexOf(imageId));
     const IdList sequence = GetMatchImages();
     return end != 0 && !MatchRecord(sequence[static_cast<int>(end - 1)]).IsLockedMatch();
 }
 
-bool ImageStore::CanShiftMatchesDown(const QString& imageId) {
+bool ImageMatchStore::CanShiftMatchesDown(const QString& imageId) {
     return CanShiftDownAt(SequenceIndexOf(imageId));
 }
 
-bool ImageStore::CanShiftPrecedingMatchesDown(const QString& imageId) {
+bool ImageMatchStore::CanShiftPrecedingMatchesDown(const QString& imageId) {
     return CanShiftDownAt(WalkBack(SequenceIndexOf(imageId)));
 }
 
-bool ImageStore::ShiftMatchesUp(const QString& imageId) {
+bool ImageMatchStore::ShiftMatchesUp(const QString& imageId) {
     return ShiftUpBefore(SequenceIndexOf(imageId));
 }
 
-bool ImageStore::ShiftFollowingMatchesUp(const QString& imageId) {
+bool ImageMatchStore::ShiftFollowingMatchesUp(const QString& imageId) {
     return ShiftUpBefore(WalkForward(SequenceIndexOf(imageId)));
 }
 
-bool ImageStore::ShiftMatchesDown(const QString& imageId) {
+bool ImageMatchStore::ShiftMatchesDown(const QString& imageId) {
     return ShiftDownAt(SequenceIndexOf(imageId));
 }
 
-bool ImageStore::ShiftPrecedingMatchesDown(const QString& imageId) {
+bool ImageMatchStore::ShiftPrecedingMatchesDown(const QString& imageId) {
     return ShiftDownAt(WalkBack(SequenceIndexOf(imageId)));
 }

@@ -49,7 +49,7 @@ std::vector<sql::Value> MatchRow(const QString& imageId, const MatchInfo& match)
 
 } // namespace
 
-void ImageStore::WriteMatch(const QString& imageId, const MatchInfo& match) {
+void ImageMatchStore::WriteMatch(const QString& imageId, const MatchInfo& match) {
     if (match.IsMatched()) {
         auto upsert = m_statements->Prepare("INSERT INTO ImageMatches "
                                             "(ImageID,IsLocked,IsPrimary,SubjectID,FamilyID,FolderID,Miscellaneous) "
@@ -66,7 +66,7 @@ void ImageStore::WriteMatch(const QString& imageId, const MatchInfo& match) {
     remove->Execute();
 }
 
-bool ImageStore::FlushMatchChanges() {
+bool ImageMatchStore::FlushMatchChanges() {
     MatchCache& cache = m_images.match;
     ObjectIdSet left = cache.dirty;
     QStringList deletes;
@@ -117,7 +117,7 @@ bool ImageStore::FlushMatchChanges() {
     return !cache.dirty.empty();
 }
 
-void ImageStore::WriteAllMatchChanges() {
+void ImageMatchStore::WriteAllMatchChanges() {
     for (;;) {
         try {
             if (!FlushMatchChanges())

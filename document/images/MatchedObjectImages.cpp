@@ -12,7 +12,7 @@ constexpr int kMatchSequenceType = -2;
 
 } // namespace
 
-const IdList& ImageStore::SortedObjectImages(int kind, const QString& objectId) {
+const IdList& ImageMatchStore::SortedObjectImages(int kind, const QString& objectId) {
     MatchCache& cache = LoadMatchCache();
     ObjectIdMap<IdList>& lists = cache.sorted[kind];
     const auto found = lists.find(objectId);
@@ -31,7 +31,7 @@ const IdList& ImageStore::SortedObjectImages(int kind, const QString& objectId) 
     return lists[objectId] = sorted;
 }
 
-IdList ImageStore::MatchedImagesOf(int kind, const QString& objectId) {
+IdList ImageMatchStore::MatchedImagesOf(int kind, const QString& objectId) {
     switch (kind) {
     case ObjectKindFolder:
         return GetFolderMatchedImages(objectId);
@@ -44,39 +44,39 @@ IdList ImageStore::MatchedImagesOf(int kind, const QString& objectId) {
     }
 }
 
-bool ImageStore::IsInMatchSequence(const QString& imageId) {
+bool ImageMatchStore::IsInMatchSequence(const QString& imageId) {
     return GetImageIdsByType(kMatchSequenceType).Contains(imageId);
 }
 
-QString ImageStore::GetMatchImageKey(const QString& imageId) {
+QString ImageMatchStore::GetMatchImageKey(const QString& imageId) {
     return imageId;
 }
 
-bool ImageStore::SubjectHasMatchedImages(const QString& subjectId) {
+bool ImageMatchStore::SubjectHasMatchedImages(const QString& subjectId) {
     return !SortedObjectImages(ObjectKindSubject, subjectId).isEmpty();
 }
 
-IdList ImageStore::GetSubjectMatchedImages(const QString& subjectId) {
+IdList ImageMatchStore::GetSubjectMatchedImages(const QString& subjectId) {
     return SortedObjectImages(ObjectKindSubject, subjectId);
 }
 
-bool ImageStore::FamilyHasMatchedImages(const QString& familyId) {
+bool ImageMatchStore::FamilyHasMatchedImages(const QString& familyId) {
     return !SortedObjectImages(ObjectKindFamily, familyId).isEmpty();
 }
 
-IdList ImageStore::GetFamilyMatchedImages(const QString& familyId) {
+IdList ImageMatchStore::GetFamilyMatchedImages(const QString& familyId) {
     return SortedObjectImages(ObjectKindFamily, familyId);
 }
 
-bool ImageStore::FolderHasMatchedImages(const QString& folderId) {
+bool ImageMatchStore::FolderHasMatchedImages(const QString& folderId) {
     return !SortedObjectImages(ObjectKindFolder, folderId).isEmpty();
 }
 
-IdList ImageStore::GetFolderMatchedImages(const QString& folderId) {
+IdList ImageMatchStore::GetFolderMatchedImages(const QString& folderId) {
     return SortedObjectImages(ObjectKindFolder, folderId);
 }
 
-void ImageStore::ForgetMatchedObject(int kind, const QString& objectId) {
+void ImageMatchStore::ForgetMatchedObject(int kind, const QString& objectId) {
     MatchCache& cache = m_images.match;
     cache.DropSorted(kind, objectId);
     m_images.links.jobPoses.erase(kind);

@@ -45,7 +45,7 @@ QImage ReadScaled(QImageReader& reader, double factor) {
 
 } // namespace
 
-QImage ImageStore::OrientAsRecord(const QString& imageId, const QImage& image, int direction) {
+QImage ImageEditStore::OrientAsRecord(const QString& imageId, const QImage& image, int direction) {
     if (image.isNull())
         return image;
     const ImageAdjustments adjustments = GetImageAdjustments(imageId);
@@ -53,7 +53,7 @@ QImage ImageStore::OrientAsRecord(const QString& imageId, const QImage& image, i
                         direction);
 }
 
-QByteArray ImageStore::ReadImageBitmapsColumn(const QString& imageId, const char* query) {
+QByteArray ImageEditStore::ReadImageBitmapsColumn(const QString& imageId, const char* query) {
     auto select = m_statements->Prepare(query);
     select->BindValue(0, sql::Value::FromText(imageId));
     auto result = select->Execute();
@@ -63,7 +63,7 @@ QByteArray ImageStore::ReadImageBitmapsColumn(const QString& imageId, const char
     return QByteArray();
 }
 
-QImage ImageStore::GetThumbnailImage(const QString& imageId, bool oriented) {
+QImage ImageEditStore::GetThumbnailImage(const QString& imageId, bool oriented) {
     const ImageInfo& info = GetImageInfo(imageId);
     if (info.HasNoPicture())
         return QImage();
@@ -91,7 +91,7 @@ QImage ImageStore::GetThumbnailImage(const QString& imageId, bool oriented) {
     return oriented ? OrientAsRecord(imageId, original, kApplyOrientation) : original;
 }
 
-QImage ImageStore::GetLargestImage(const QString& imageId, bool oriented) {
+QImage ImageEditStore::GetLargestImage(const QString& imageId, bool oriented) {
     if (std::unique_ptr<AuxiliaryStore> store = OpenImageAuxiliary(false)) {
         auto select = store->Prepare("SELECT Image FROM Images WHERE ExtImageID=? ORDER BY Size DESC LIMIT 1");
         select->BindValue(0, sql::Value::FromText(imageId));
@@ -106,11 +106,11 @@ QImage ImageStore::GetLargestImage(const QString& imageId, bool oriented) {
     return GetOriginalImage(imageId, oriented);
 }
 
-QImage ImageStore::GetOriginalImage(const QString& imageId, bool oriented) {
+QImage ImageEditStore::GetOriginalImage(const QString& imageId, bool oriented) {
     return GetScaledOriginalImage(imageId, 1.0, oriented);
 }
 
-QImage ImageStore::GetScaledOriginalImage(const QString& imageId, double scale, bool oriented) {
+QImage ImageEditStore::GetScaledOriginalImage(const QString& imageId, double scale, bool oriented) {
     const ImageInfo& info = GetImageInfo(imageId);
     if (info.HasNoPicture())
         return QImage();

@@ -23,16 +23,16 @@ void CheckForm(int form) {
 
 } // namespace
 
-ImageCacheParams ImageStore::GetDefaultChromaKey(const QString& imageId) {
+ImageCacheParams ImageRecordStore::GetDefaultChromaKey(const QString& imageId) {
     return m_chromaKeyProvider ? m_chromaKeyProvider(imageId) : ImageCacheParams();
 }
 
-void ImageStore::SetChromaKeyProvider(ChromaKeyProvider provider) {
+void ImageRecordStore::SetChromaKeyProvider(ChromaKeyProvider provider) {
     m_chromaKeyProvider = std::move(provider);
     m_workingBitmaps.RemoveAll();
 }
 
-BitmapPtr ImageStore::GetCachedImageBitmap(const QString& imageId, int form) {
+BitmapPtr ImageRecordStore::GetCachedImageBitmap(const QString& imageId, int form) {
     if (GetImageInfo(imageId).HasNoPicture())
         return nullptr;
     CheckForm(form);
@@ -47,7 +47,7 @@ BitmapPtr ImageStore::GetCachedImageBitmap(const QString& imageId, int form) {
     }
 }
 
-BitmapPtr ImageStore::GetImageBitmap(const QString& imageId, int form) {
+BitmapPtr ImageRecordStore::GetImageBitmap(const QString& imageId, int form) {
     if (GetImageInfo(imageId).HasNoPicture())
         return nullptr;
     CheckForm(form);
@@ -62,7 +62,7 @@ BitmapPtr ImageStore::GetImageBitmap(const QString& imageId, int form) {
     return GetCachedImageBitmap(imageId, form);
 }
 
-BitmapPtr ImageStore::RenderImage(const QString& imageId) {
+BitmapPtr ImageRecordStore::RenderImage(const QString& imageId) {
     const ImageInfo& info = GetImageInfo(imageId);
     if (info.HasNoPicture())
         return nullptr;
@@ -81,7 +81,7 @@ BitmapPtr ImageStore::RenderImage(const QString& imageId) {
     return ProcessedForm(bitmap, record.ColorCorrection, chroma, record.Rotate);
 }
 
-QSize ImageStore::GetImageSize(const QString& imageId, bool rendered) {
+QSize ImageRecordStore::GetImageSize(const QString& imageId, bool rendered) {
     const BitmapPtr bitmap =
             rendered ? RenderImage(imageId) : GetImageBitmap(imageId, static_cast<int>(ImageBitmapForm::Source));
     return bitmap ? QSize(bitmap->width(), bitmap->height()) : QSize(0, 0);

@@ -199,6 +199,9 @@ public:
     std::unique_ptr<COrderItemIdentifyIterator> FindIdentifyCandidates(const COrderItemIdentifiyObject& identify) {
         return Backend().FindIdentifyCandidates(identify);
     }
+    QString GetOrderItemKey(const QString& orderItemId) { return Backend().GetOrderItemKey(orderItemId); }
+    QString GetOrderKey(const QString& orderId) { return Backend().GetOrderKey(orderId); }
+    QString GetPackageText(const QString& packageKey) { return Backend().GetPackageText(packageKey); }
 
     // Tickets.
     TicketRecord GetTicket(const QString& ticketId) { return Backend().GetTicket(ticketId); }

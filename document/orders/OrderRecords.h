@@ -193,3 +193,7 @@ using OrderItemEntries = QList<OrderItemEntry>;
 int GetOrderSourceChannel(int source);
 // The kind of an order source: 1 for odd sources (and 0), 2 for even ones.
 int GetOrderSourceKind(int source);
+
+// A card number as the store keeps it: its last four digits, the others as
+// "*"; "****" for a text without digits.
+QString MaskCardNumber(const QString& number);

@@ -38,5 +38,13 @@ struct OrderStoreState {
     KeyRelation ticketInterests;
     KeyRelation subjectTickets;
 
+    // The job's offer, loaded for offerId; stale also when the job's offer
+    // id is no longer the one it was loaded for.
+    OfferRecord offer;
+    bool offerStale = true;
+    int offerId = 0;
+    std::map<QString, QString> offerDescriptions; // offer key -> description
+    std::map<QString, PackageInfo> packages;      // package key -> summary
+
     void Reset() { *this = OrderStoreState(); }
 };

@@ -164,11 +164,12 @@ bool OrderStore::SetOffer(const OfferRecord& offer, const QString& seasonKey, co
     }
     auto offerUpsert = m_statements->Prepare(
             "INSERT INTO Offers (SeasonID,WorkspaceID,AccountID,OfferKey,Code,Description,Currency) VALUES("
-            "(SELECT SeasonID FROM Seasons WHERE SeasonKey=?),(SELECT WorkspaceID FROM Workspaces WHERE "
-            "WorkspaceKey=?),"
-            "(SELECT AccountID FROM Accounts WHERE AccountKey=?),?:3,(SELECT Code FROM Currencies WHERE Code=?))"
+            "(SELECT SeasonID FROM Seasons WHERE Code=?),(SELECT WorkspaceID FROM Workspaces WHERE "
+            "Code=?),"
+            "(SELECT AccountID FROM Accounts WHERE Code=?),?:3,(SELECT Code FROM Currencies WHERE Code=?))"
             " ON DUPLICATE KEY UPDATE OfferID=LAST_INSERT_ID(OfferID),Code=VALUES(Code),"
             "Description=VALUES(Description),Currency=VALUES(Currency)");
+    // Seasons, workspaces and accounts are known by their codes.
     using storesql::Text;
     storesql::BindAll(*offerUpsert, {Text(seasonKey), Text(workspaceKey), Text(accountKey), Text(offer.OfferKey),
                                      Text(offer.Code), Text(offer.Description), Text(offer.Currency)});

@@ -70,3 +70,14 @@ CREATE TABLE DigitalDeliveryQueue (
 -- an order again ignores the rows it already has.
 ALTER TABLE Retouches
   ADD UNIQUE KEY Retouches_Ordered (OrderID, ProductID, SubjectID, FamilyID);
+
+-- The order in which an offer lists its packages.
+ALTER TABLE Packages
+  ADD COLUMN Sequence INT NULL AFTER Name;
+
+-- The currencies an offer may be priced in.
+CREATE TABLE Currencies (
+  Code        VARCHAR(8) NOT NULL,
+  Description VARCHAR(255) NULL,
+  PRIMARY KEY (Code)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

@@ -5,6 +5,10 @@
 #include "document/orders/OrderStoreState.h"
 #include "document/sql/SqlStore.h"
 
+namespace sql {
+class Value;
+} // namespace sql
+
 class OrderStore : public virtual OrderOps, protected SqlStore {
 public:
     explicit OrderStore(StoreContext& context);
@@ -116,7 +120,7 @@ private:
     // The caches and events after a committed removal.
     void ForgetRemovedOrder(const QString& orderKey, const RemovedOrderRows& removed);
     void WriteOrderRows(const OrderRecord& order);
-    void WriteItemIdentify(const OrderItemRecord& item);
+    void WriteItemIdentify(const OrderItemRecord& item, const sql::Value& itemId);
     const PackageInfo& GetPackage(const QString& packageKey);
     // Runs "SELECT @name" and answers its value as text.
     QString ReadUserVariable(const char* name);

@@ -306,7 +306,9 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
         }
     }
 
-    // Every key is looked up in the open job only.
+    // Every key is looked up in the open job only. The ids of the item and
+    // component rows come back with their inserts and are bound to the rows
+    // that hang on them: no round trip to keep them in session variables.
     auto itemInsert = m_statements->Prepare(
             "INSERT INTO OrderItems (OrderID,OrderItemKey,PreOrderID,SubjectID,FamilyID,FolderID,TicketID,JobID,"
             "PackageID,PackageQualifier,Copies,Cost) VALUES (@order_id,?,?,"
@@ -317,13 +319,12 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
             "(SELECT JobID FROM Jobs WHERE JobKey=?),(SELECT PackageID FROM Packages WHERE PackageKey=?),?,?,?)");
     auto componentInsert = m_statements->Prepare(
             "INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies,DigitalDPI,Status)"
-            " VALUES (@order_item_id,(SELECT ProductID FROM Products WHERE ProductKey=?),?,?,?,?,1)");
+            " VALUES (?,(SELECT ProductID FROM Products WHERE ProductKey=?),?,?,?,?,1)");
     auto imageInsert = m_statements->Prepare(
             "INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) VALUES "
-            "(@order_component_id,?,(SELECT ImageID FROM Images WHERE ImageKey=? AND JobID=?),"
+            "(?,?,(SELECT ImageID FROM Images WHERE ImageKey=? AND JobID=?),"
             "(SELECT BackgroundID FROM Backgrounds WHERE BackgroundKey=? AND JobID=?))");
-    auto textInsert =
-            m_statements->Prepare("INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES (@order_item_id,?,?)");
+    auto textInsert = m_statements->Prepare("INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES (?,?,?)");
 
     for (const OrderItemRecord& item : order.Items) {
         storesql::BindAll(
@@ -334,22 +335,23 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
                  Text(TargetKeyIf(item, OrderTargetJob)), Text(item.PackageKey), TextOrNull(item.PackageQualifier),
                  sql::Value(item.Copies), sql::Value(item.Cost)});
         itemInsert->Execute();
-        connection.Execute("SET @order_item_id:=LAST_INSERT_ID()");
-        WriteItemIdentify(item);
+        const sql::Value itemId(static_cast<unsigned>(connection.LastInsertId()));
+        WriteItemIdentify(item, itemId);
         for (const OrderComponentRecord& component : item.Components) {
-            storesql::BindAll(*componentInsert, {Text(component.ProductKey), TextOrNull(component.ProductOptions),
-                                                 TextOrNull(component.TemplateCode), sql::Value(component.Copies),
-                                                 IntOrNull(component.DigitalDPI)});
+            storesql::BindAll(*componentInsert,
+                              {itemId, Text(component.ProductKey), TextOrNull(component.ProductOptions),
+                               TextOrNull(component.TemplateCode), sql::Value(component.Copies),
+                               IntOrNull(component.DigitalDPI)});
             componentInsert->Execute();
-            connection.Execute("SET @order_component_id:=LAST_INSERT_ID()");
+            const sql::Value componentId(static_cast<unsigned>(connection.LastInsertId()));
             for (const OrderComponentImageRecord& image : component.Images) {
-                storesql::BindAll(*imageInsert, {sql::Value(image.Sequence), Text(image.ImageKey), jobId,
+                storesql::BindAll(*imageInsert, {componentId, sql::Value(image.Sequence), Text(image.ImageKey), jobId,
                                                  Text(image.BackgroundKey), jobId});
                 imageInsert->Execute();
             }
         }
         for (const auto& text : item.Texts) { // names in case-blind order
-            storesql::BindAll(*textInsert, {Text(text.first), Text(text.second)});
+            storesql::BindAll(*textInsert, {itemId, Text(text.first), Text(text.second)});
             textInsert->Execute();
         }
     }
@@ -360,13 +362,13 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
             "OrderID=@order_id AND (SubjectID IS NOT NULL OR FamilyID IS NOT NULL)");
 }
 
-void OrderStore::WriteItemIdentify(const OrderItemRecord& item) {
+void OrderStore::WriteItemIdentify(const OrderItemRecord& item, const sql::Value& itemId) {
     const OrderItemContactRecord& contact = item.Contact;
     if (!contact.Name.isEmpty() || !contact.Phone.isEmpty() || !contact.Email.isEmpty()) {
         auto insert = m_statements->Prepare("INSERT INTO OrderItemIdentifyContacts (OrderItemID,Name,Phone,Email,"
-                                            "Notes) VALUES (@order_item_id,?,?,?,?)");
-        storesql::BindAll(*insert, {TextOrNull(contact.Name), TextOrNull(contact.Phone), TextOrNull(contact.Email),
-                                    TextOrNull(contact.Notes)});
+                                            "Notes) VALUES (?,?,?,?,?)");
+        storesql::BindAll(*insert, {itemId, TextOrNull(contact.Name), TextOrNull(contact.Phone),
+                                    TextOrNull(contact.Email), TextOrNull(contact.Notes)});
         insert->Execute();
     }
     if (!item.Identify)
@@ -376,17 +378,17 @@ void OrderStore::WriteItemIdentify(const OrderItemRecord& item) {
     case ObjectKindSubject: {
         const auto& person = static_cast<const COrderItemIdentifiySubject&>(identify);
         auto insert = m_statements->Prepare("INSERT INTO OrderItemIdentifySubjects (OrderItemID,Lastname,Firstname,"
-                                            "ID,Folder,Extra) VALUES (@order_item_id,?,?,?,?,?)");
-        storesql::BindAll(*insert, {TextOrNull(person.Lastname), TextOrNull(person.Firstname), TextOrNull(person.ID),
-                                    TextOrNull(person.Folder), TextOrNull(person.Extra)});
+                                            "ID,Folder,Extra) VALUES (?,?,?,?,?,?)");
+        storesql::BindAll(*insert, {itemId, TextOrNull(person.Lastname), TextOrNull(person.Firstname),
+                                    TextOrNull(person.ID), TextOrNull(person.Folder), TextOrNull(person.Extra)});
         insert->Execute();
         break;
     }
     case ObjectKindFamily: {
         const auto& family = static_cast<const COrderItemIdentifiyFamily&>(identify);
         auto insert = m_statements->Prepare("INSERT INTO OrderItemIdentifyFamilies (OrderItemID,Name,Members,ID,"
-                                            "Folder,Extra) VALUES (@order_item_id,?,?,?,?,?)");
-        storesql::BindAll(*insert, {TextOrNull(family.Name), TextOrNull(family.Members), TextOrNull(family.ID),
+                                            "Folder,Extra) VALUES (?,?,?,?,?,?)");
+        storesql::BindAll(*insert, {itemId, TextOrNull(family.Name), TextOrNull(family.Members), TextOrNull(family.ID),
                                     TextOrNull(family.Folder), TextOrNull(family.Extra)});
         insert->Execute();
         break;
@@ -394,8 +396,8 @@ void OrderStore::WriteItemIdentify(const OrderItemRecord& item) {
     case ObjectKindFolder: {
         const auto& folder = static_cast<const COrderItemIdentifiyFolder&>(identify);
         auto insert = m_statements->Prepare("INSERT INTO OrderItemIdentifyFolders (OrderItemID,Name,ID,Folder,"
-                                            "Extra) VALUES (@order_item_id,?,?,?,?)");
-        storesql::BindAll(*insert, {TextOrNull(folder.Name), TextOrNull(folder.ID), TextOrNull(folder.Folder),
+                                            "Extra) VALUES (?,?,?,?,?)");
+        storesql::BindAll(*insert, {itemId, TextOrNull(folder.Name), TextOrNull(folder.ID), TextOrNull(folder.Folder),
                                     TextOrNull(folder.Extra)});
         insert->Execute();
         break;

@@ -202,6 +202,10 @@ public:
     QString GetOrderItemKey(const QString& orderItemId) { return Backend().GetOrderItemKey(orderItemId); }
     QString GetOrderKey(const QString& orderId) { return Backend().GetOrderKey(orderId); }
     QString GetPackageText(const QString& packageKey) { return Backend().GetPackageText(packageKey); }
+    QString GetObjectOrdersText(const ObjectRef& object, const QString& setFilter) {
+        return Backend().GetObjectOrdersText(object, setFilter);
+    }
+    QString GetOrderItemsText(const QString& orderKey) { return Backend().GetOrderItemsText(orderKey); }
 
     // Tickets.
     TicketRecord GetTicket(const QString& ticketId) { return Backend().GetTicket(ticketId); }

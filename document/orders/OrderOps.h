@@ -95,6 +95,11 @@ public:
     virtual void SetOrderItemText(const QString& orderKey, const QString& orderItemKey, const QString& name,
                                   const QString& value) = 0;
 
+    // What was ordered for the entity, "[code] (options) x copies / ...";
+    // setFilter: a pre-order set id, "" for orders of no set, "*" for all.
+    virtual QString GetObjectOrdersText(const ObjectRef& object, const QString& setFilter) = 0;
+    virtual QString GetOrderItemsText(const QString& orderKey) = 0;
+
     // ---- Offer, packages and products -----------------------------------------
     // An empty record (texts empty, numbers 0) for a key that names none.
     virtual ProductRecord GetProduct(const QString& productKey) = 0;

@@ -66,6 +66,11 @@ public:
     void SetOrderItemText(const QString& orderKey, const QString& orderItemKey, const QString& name,
                           const QString& value) override;
 
+    // Order texts (OrderTexts.cpp).
+    QString GetObjectOrdersText(const ObjectRef& object, const QString& setFilter) override;
+    QString GetOrderItemsText(const QString& orderKey) override;
+    QString MakePackagesText(const OrderItemEntries& entries);
+
     // Offer, packages and products (OrderOffers.cpp).
     ProductRecord GetProduct(const QString& productKey) override;
     QList<ProductRecord> GetOrderedProducts() override;

@@ -167,3 +167,22 @@ TEST_F(OrderWritersDb, SetsAnItemTextReplacingOneOfOtherCase) {
 }
 
 } // namespace
+
+namespace {
+
+class OrderTextsDb : public OrderFixture {};
+
+TEST_F(OrderTextsDb, PackagesCountedByCodeAndOptions) {
+    Exec("INSERT INTO Packages (PackageID,OfferID,PackageKey,Code,Name) VALUES (15,1,'P15','B','Big')");
+    Exec("INSERT INTO Orders (OrderID,OrderKey,Source,JobID) VALUES (8,'O8',0,{J})");
+    Exec("INSERT INTO OrderItems (OrderID,OrderItemKey,SubjectID,PackageID,PackageOptions,Copies) VALUES "
+         "(8,'T1',501,10,NULL,1),(8,'T2',501,10,NULL,1),(8,'T3',501,15,'<size>8x10</size>',2)");
+    Exec("UPDATE Packages SET Code='A' WHERE PackageID=10");
+    EXPECT_EQ(backend->GetOrderItemsText("O8"), "[A] x 2 / [B] (8x10) x 2");
+    EXPECT_EQ(document.GetObjectOrdersText(ObjectRef(ObjectKindSubject, "501"), "*"), "[A] x 2 / [B] (8x10) x 2");
+    EXPECT_EQ(backend->GetObjectOrdersText(ObjectRef(ObjectKindSubject, "501"), "60"), "");
+    // Subject 500's item of order O1 came from a pre-order of set 60.
+    EXPECT_EQ(backend->GetObjectOrdersText(ObjectRef(ObjectKindSubject, "500"), "60"), "[A] (subtype=A,version=v1) x 2");
+}
+
+} // namespace

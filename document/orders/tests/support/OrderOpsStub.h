@@ -54,6 +54,9 @@ public:
     void RemoveOrder(const QString&) override {}
     void SetOrderItemText(const QString&, const QString&, const QString&, const QString&) override {}
 
+    QString GetObjectOrdersText(const ObjectRef&, const QString&) override { return {}; }
+    QString GetOrderItemsText(const QString&) override { return {}; }
+
     ProductRecord GetProduct(const QString&) override { return {}; }
     QList<ProductRecord> GetOrderedProducts() override { return {}; }
     void StoreProducts(const QList<ProductRecord>&) override {}

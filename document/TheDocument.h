@@ -206,6 +206,8 @@ public:
         return Backend().GetObjectOrdersText(object, setFilter);
     }
     QString GetOrderItemsText(const QString& orderKey) { return Backend().GetOrderItemsText(orderKey); }
+    IdList GetPreOrderSets() { return Backend().GetPreOrderSets(); }
+    QString GetPreOrderSetName(const QString& setId) { return Backend().GetPreOrderSetName(setId); }
 
     // Tickets.
     TicketRecord GetTicket(const QString& ticketId) { return Backend().GetTicket(ticketId); }

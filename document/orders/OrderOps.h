@@ -21,6 +21,10 @@ using OrderedTemplates = QMap<QString, int>;
 // Copies ordered per version, per subtype; both compare without regard to case.
 using OrderedVersions = std::map<QString, int, NoCaseTextLess>;
 using OrderedProductOptions = std::map<QString, OrderedVersions, NoCaseTextLess>;
+// The lines of each pre-order of one entity, by pre-order id.
+using PreOrderLines = ObjectIdMap<QVector<ItemSpec>>;
+// The pre-orders of one entity by (pre-order set id, customer id); "" for none.
+using ObjectPreOrders = std::map<std::pair<QString, QString>, PreOrderLines>;
 // Identify signatures and the entities they named.
 using IdentifiedLookups = std::map<QString, ObjectRef>;
 
@@ -99,6 +103,15 @@ public:
     // setFilter: a pre-order set id, "" for orders of no set, "*" for all.
     virtual QString GetObjectOrdersText(const ObjectRef& object, const QString& setFilter) = 0;
     virtual QString GetOrderItemsText(const QString& orderKey) = 0;
+
+    // ---- Pre-orders -------------------------------------------------------------
+    // The job's pre-order sets by id, and a set's name ("" for none).
+    virtual IdList GetPreOrderSets() = 0;
+    virtual QString GetPreOrderSetName(const QString& setId) = 0;
+    virtual ObjectPreOrders GetObjectPreOrders(const ObjectRef& object) = 0;
+    virtual PreOrderLines GetPreOrder(const ObjectRef& object, const QString& customerId, const QString& setId) = 0;
+    // The price of the entity's pre-orders in the set ("" for those of no set).
+    virtual CY GetPreOrderSetPrice(const QString& setId, const ObjectRef& object) = 0;
 
     // ---- Offer, packages and products -----------------------------------------
     // An empty record (texts empty, numbers 0) for a key that names none.

@@ -71,6 +71,16 @@ public:
     QString GetOrderItemsText(const QString& orderKey) override;
     QString MakePackagesText(const OrderItemEntries& entries);
 
+    // Pre-order reads (PreOrderCaches.cpp).
+    IdList GetPreOrderSets() override;
+    QString GetPreOrderSetName(const QString& setId) override;
+    ObjectPreOrders GetObjectPreOrders(const ObjectRef& object) override;
+    PreOrderLines GetPreOrder(const ObjectRef& object, const QString& customerId, const QString& setId) override;
+    CY GetPreOrderSetPrice(const QString& setId, const ObjectRef& object) override;
+    const ObjectIdMap<QString>& GetPreOrderSetNames();
+    const ObjectIdMap<ObjectIdMap<std::map<ObjectRef, PreOrderLines>>>& GetPreOrderMap();
+    const std::map<ObjectRef, ObjectPreOrders>& GetPreOrderEntityMap();
+
     // Offer, packages and products (OrderOffers.cpp).
     ProductRecord GetProduct(const QString& productKey) override;
     QList<ProductRecord> GetOrderedProducts() override;

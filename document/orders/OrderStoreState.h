@@ -46,5 +46,15 @@ struct OrderStoreState {
     std::map<QString, QString> offerDescriptions; // offer key -> description
     std::map<QString, PackageInfo> packages;      // package key -> summary
 
+    // Pre-orders: set names; every line by set, customer, entity and
+    // pre-order; the same by entity (kind and id); prices per set and entity.
+    ObjectIdMap<QString> preOrderSetNames;
+    bool preOrderSetNamesStale = true;
+    ObjectIdMap<ObjectIdMap<std::map<ObjectRef, PreOrderLines>>> preOrders;
+    bool preOrdersStale = true;
+    std::map<ObjectRef, ObjectPreOrders> entityPreOrders;
+    bool entityPreOrdersStale = true;
+    std::map<std::pair<QString, ObjectRef>, CY> preOrderPrices;
+
     void Reset() { *this = OrderStoreState(); }
 };

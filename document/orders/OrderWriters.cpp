@@ -111,6 +111,10 @@ void OrderStore::ForgetRemovedOrder(const QString& orderKey, const RemovedOrderR
         m_orders.orders.erase(orderKey);
     m_orders.orderedTemplates.clear();
     m_orders.orderedOptions.clear();
+    // The removal took the pre-orders of the order's items with it.
+    m_orders.preOrdersStale = true;
+    m_orders.entityPreOrdersStale = true;
+    m_orders.preOrderPrices.clear();
 }
 
 void OrderStore::RemoveOrder(const QString& orderKey) {

@@ -141,7 +141,10 @@ TEST_F(OrderWritersDb, RemovesAnOrderWithItsPagesAndPreOrders) {
     EXPECT_TRUE(events.Names().isEmpty());
 
     backend->GetObjectOrderItems(ObjectRef(ObjectKindSubject, "500"), {}, {});
+    Exec("INSERT INTO PreOrderItems (PreOrderID,Sequence,PackageCode) VALUES (61,0,'PK')");
+    EXPECT_EQ(backend->GetObjectPreOrders(ObjectRef(ObjectKindSubject, "500")).size(), 1u);
     backend->RemoveOrder("O1");
+    EXPECT_TRUE(backend->GetObjectPreOrders(ObjectRef(ObjectKindSubject, "500")).empty());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Orders WHERE OrderKey='O1'"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PackPages WHERE PackPageID IN (41,42,43)"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PreOrders WHERE PreOrderID=61"), 0);

@@ -57,6 +57,12 @@ public:
     QString GetObjectOrdersText(const ObjectRef&, const QString&) override { return {}; }
     QString GetOrderItemsText(const QString&) override { return {}; }
 
+    IdList GetPreOrderSets() override { return {}; }
+    QString GetPreOrderSetName(const QString&) override { return {}; }
+    ObjectPreOrders GetObjectPreOrders(const ObjectRef&) override { return {}; }
+    PreOrderLines GetPreOrder(const ObjectRef&, const QString&, const QString&) override { return {}; }
+    CY GetPreOrderSetPrice(const QString&, const ObjectRef&) override { return {}; }
+
     ProductRecord GetProduct(const QString&) override { return {}; }
     QList<ProductRecord> GetOrderedProducts() override { return {}; }
     void StoreProducts(const QList<ProductRecord>&) override {}

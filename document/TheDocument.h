@@ -207,6 +207,9 @@ public:
     }
     QString GetOrderItemsText(const QString& orderKey) { return Backend().GetOrderItemsText(orderKey); }
     IdList GetPreOrderSets() { return Backend().GetPreOrderSets(); }
+    // What was pre-ordered for the entity; setFilter: a set id, "" for
+    // pre-orders of no set, "*" for all (each set after its name).
+    QString GetPreOrdersText(const ObjectRef& object, const QString& setFilter);
     QString GetPreOrderSetName(const QString& setId) { return Backend().GetPreOrderSetName(setId); }
 
     // Tickets.

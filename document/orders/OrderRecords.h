@@ -33,6 +33,10 @@ struct CustomerRecord {
     QString Email;
     QString Phone;
     QString Notes;
+
+    // The kind of entity the customer stands for by its user name's prefix:
+    // "Subject#", "Family#", "Folder#", and "Order#" when allowOrder; 0 else.
+    int GetUserNameKind(bool allowOrder) const;
 };
 
 struct TicketRecord {

@@ -44,3 +44,22 @@ TEST_F(PreOrderCachesDb, LinesByEntityKeepSubjectAndFamilyApart) {
 }
 
 } // namespace
+
+namespace {
+
+class PreOrdersTextDb : public OrderFixture {};
+
+TEST_F(PreOrdersTextDb, ItemsWithTheirOrderMarkAndSetNames) {
+    Exec("INSERT INTO Customers (CustomerID,CustomerKey,JobID,Username) VALUES (901,'C901',{J},'Order#ABC')");
+    Exec("UPDATE PreOrders SET CustomerID=901 WHERE PreOrderID=61");
+    Exec("INSERT INTO PreOrders (PreOrderID,PreOrderSetID,SubjectID) VALUES (65,NULL,500)");
+    Exec("INSERT INTO PreOrderItems (PreOrderID,Sequence,PackageCode,Options,Copies) VALUES "
+         "(61,0,'P','<composite>subtype=12,version=0</composite>',3),(61,1,'Q','',1),(65,0,'N','',2)");
+    const ObjectRef subject(ObjectKindSubject, "500");
+    EXPECT_EQ(document.GetPreOrdersText(subject, "60"), QString::fromUtf8("#ABC [P].3 cmp(12\u20220) / #ABC [Q]"));
+    EXPECT_EQ(document.GetPreOrdersText(subject, "*"),
+              QString::fromUtf8("[N].2 Spring: #ABC [P].3 cmp(12\u20220) / #ABC [Q]"));
+    EXPECT_EQ(document.GetPreOrdersText(ObjectRef(ObjectKindFamily, "500"), "*"), "");
+}
+
+} // namespace

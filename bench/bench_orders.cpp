@@ -1,25 +1,35 @@
-// The identify candidate search beside its lower bound, timed in the same
-// iterations: FindIdentifyCandidates for a last-name prefix over 10,000
-// subjects with details, walked to the end with every candidate's reference
-// and description, against the same SELECT prepared once and stepped
-// directly. Both sides are checked first to read the same candidates.
+// The order store beside its lower bounds, timed in the same iterations:
+// - FindIdentifyCandidates for a last-name prefix over 10,000 subjects with
+//   details, walked to the end with every candidate's reference and
+//   description, against the same SELECT prepared once and stepped directly;
+// - storing 200 orders of 50 items (one component with one image and two
+//   texts each) through AddOrder, against the same rows inserted by plain
+//   prepared INSERTs in one transaction.
+// Both sides are checked first to do the same work.
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
+#include "base/sql/Server.h"
+#include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 #include "bench/BenchServer.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
+#include "document/orders/OrderRecords.h"
 #include "document/schema/JobSchema.h"
 #include "document/sql/TheDocumentSQL.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QHash>
 
 #include <stdexcept>
 
 namespace {
 
 constexpr int kSubjects = 10000;
+constexpr int kOrders = 200;
+constexpr int kItemsPerOrder = 50;
 const char* const kDatabase = "quenvar_bench_orders";
 const char* const kPrefix = "Name 1";
 // The statement the search makes for a last name alone.
@@ -42,6 +52,11 @@ struct Context {
     std::shared_ptr<sql::Server> connection;
     std::shared_ptr<BenchBackend> backend;
     int job = 0;
+    // What the plain inserts bind in place of the keys AddOrder looks up.
+    QHash<QString, int> subjectIds;
+    QHash<QString, int> imageIds;
+    int packageId = 0;
+    int productId = 0;
 };
 Context g;
 
@@ -70,6 +85,28 @@ void PrepareData() {
     c.Execute("INSERT INTO SubjectDetails (SubjectID,LastName,FirstName,ID) SELECT SubjectID,"
               "CONCAT('Name ',(SubjectID*7919)%" +
               QByteArray::number(kSubjects) + "),CONCAT('First-',SubjectID),CONCAT('ID',SubjectID) FROM Subjects");
+    c.Execute("INSERT INTO Offers (OfferKey) VALUES ('BOFF')");
+    c.Execute("INSERT INTO Packages (OfferID,PackageKey,Code,Name) VALUES (LAST_INSERT_ID(),'BPK','A','Package')");
+    g.packageId = static_cast<int>(c.LastInsertId());
+    c.Execute("INSERT INTO Products (ProductKey,Type,TemplateKey) VALUES ('BPR',1,'tmpl')");
+    g.productId = static_cast<int>(c.LastInsertId());
+    c.Execute("INSERT INTO Images (JobID,ImageKey) SELECT " + job + ",CONCAT('IMG',seq) FROM seq_0_to_" +
+              QByteArray::number(kItemsPerOrder - 1));
+    {
+        auto rows = c.Execute("SELECT SubjectKey,SubjectID FROM Subjects");
+        sql::Value key, id;
+        while (rows->Next()) {
+            rows->Get(0, &key);
+            rows->Get(1, &id);
+            g.subjectIds.insert(key.ToQString(), id.ToInt());
+        }
+        rows = c.Execute("SELECT ImageKey,ImageID FROM Images");
+        while (rows->Next()) {
+            rows->Get(0, &key);
+            rows->Get(1, &id);
+            g.imageIds.insert(key.ToQString(), id.ToInt());
+        }
+    }
     g.backend = std::make_shared<BenchBackend>(g.connection, nullptr);
     BenchBackend::JobIdentity identity;
     identity.JobID = g.job;
@@ -132,6 +169,140 @@ void BM_FindIdentifyCandidatesVsPlainSelect(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FindIdentifyCandidatesVsPlainSelect)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+QList<OrderRecord> MakeOrders() {
+    QList<OrderRecord> orders;
+    for (int o = 0; o < kOrders; ++o) {
+        OrderRecord order;
+        order.OrderKey = QStringLiteral("BO%1").arg(o);
+        order.Source = 1;
+        order.OrderCreated = QDateTime(QDate(2026, 6, 1), QTime(10, 0), Qt::UTC);
+        order.OrderDate = QDate(2026, 6, 1);
+        order.Lastname = QStringLiteral("Buyer %1").arg(o);
+        for (int i = 0; i < kItemsPerOrder; ++i) {
+            OrderItemRecord item;
+            item.OrderItemKey = QStringLiteral("BO%1-%2").arg(o).arg(i);
+            item.TargetKind = OrderTargetSubject;
+            item.TargetKey = QStringLiteral("K%1").arg(1 + (o * kItemsPerOrder + i) % kSubjects);
+            item.PackageKey = QStringLiteral("BPK");
+            item.Copies = 1;
+            item.Cost = 2.5;
+            OrderComponentRecord component;
+            component.ProductKey = QStringLiteral("BPR");
+            component.Copies = 1;
+            component.Images = {{1, QStringLiteral("IMG%1").arg(i), QString()}};
+            item.Components = {component};
+            item.Texts[QStringLiteral("Line1")] = QStringLiteral("Hello");
+            item.Texts[QStringLiteral("Line2")] = QStringLiteral("World %1").arg(i);
+            order.Items.append(item);
+        }
+        orders.append(order);
+    }
+    return orders;
+}
+
+// The rows both sides leave: items, component images and item texts.
+long StoredRows() {
+    auto result = g.connection->Execute(
+            "SELECT (SELECT COUNT(*) FROM OrderItems)+(SELECT COUNT(*) FROM OrderComponentImages)+"
+            "(SELECT COUNT(*) FROM OrderItemText)");
+    sql::Value value;
+    result->Next();
+    result->Get(0, &value);
+    return value.ToInt();
+}
+
+void DropOrders() {
+    g.connection->Execute("DELETE FROM Orders");
+    g.backend->MarkOrdersStale();
+}
+
+void StoreOurs(const QList<OrderRecord>& orders) {
+    for (const OrderRecord& order : orders)
+        g.backend->AddOrder(order);
+}
+
+void StorePlain(const QList<OrderRecord>& orders) {
+    sql::Server& c = *g.connection;
+    sql::Transaction transaction(c);
+    auto orderInsert = c.Prepare("INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID,Lastname) "
+                                 "VALUES (?,?,?,?,?,?)",
+                                 6);
+    auto itemInsert = c.Prepare(
+            "INSERT INTO OrderItems (OrderID,OrderItemKey,SubjectID,PackageID,Copies,Cost) VALUES (?,?,?,?,?,?)", 6);
+    auto componentInsert =
+            c.Prepare("INSERT INTO OrderComponents (OrderItemID,ProductID,Copies,Status) VALUES (?,?,?,1)", 3);
+    auto imageInsert = c.Prepare(
+            "INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) VALUES (?,?,?,NULL)", 3);
+    auto textInsert = c.Prepare("INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES (?,?,?)", 3);
+    for (const OrderRecord& order : orders) {
+        orderInsert->BindValue(0, sql::Value::FromText(order.OrderKey));
+        orderInsert->BindValue(1, sql::Value::FromDateTime(order.OrderCreated));
+        orderInsert->BindValue(2, sql::Value(order.OrderDate));
+        orderInsert->BindValue(3, sql::Value(order.Source));
+        orderInsert->BindValue(4, sql::Value(g.job));
+        orderInsert->BindValue(5, sql::Value::FromText(order.Lastname));
+        orderInsert->Execute();
+        const sql::Value orderId(static_cast<unsigned>(c.LastInsertId()));
+        for (const OrderItemRecord& item : order.Items) {
+            itemInsert->BindValue(0, orderId);
+            itemInsert->BindValue(1, sql::Value::FromText(item.OrderItemKey));
+            itemInsert->BindValue(2, sql::Value(g.subjectIds.value(item.TargetKey)));
+            itemInsert->BindValue(3, sql::Value(g.packageId));
+            itemInsert->BindValue(4, sql::Value(item.Copies));
+            itemInsert->BindValue(5, sql::Value(item.Cost));
+            itemInsert->Execute();
+            const sql::Value itemId(static_cast<unsigned>(c.LastInsertId()));
+            for (const OrderComponentRecord& component : item.Components) {
+                componentInsert->BindValue(0, itemId);
+                componentInsert->BindValue(1, sql::Value(g.productId));
+                componentInsert->BindValue(2, sql::Value(component.Copies));
+                componentInsert->Execute();
+                const sql::Value componentId(static_cast<unsigned>(c.LastInsertId()));
+                for (const OrderComponentImageRecord& image : component.Images) {
+                    imageInsert->BindValue(0, componentId);
+                    imageInsert->BindValue(1, sql::Value(image.Sequence));
+                    imageInsert->BindValue(2, sql::Value(g.imageIds.value(image.ImageKey)));
+                    imageInsert->Execute();
+                }
+            }
+            for (const auto& text : item.Texts) {
+                textInsert->BindValue(0, itemId);
+                textInsert->BindValue(1, sql::Value::FromText(text.first));
+                textInsert->BindValue(2, sql::Value::FromText(text.second));
+                textInsert->Execute();
+            }
+        }
+    }
+    transaction.Commit();
+}
+
+void BM_AddOrderVsPlainInserts(benchmark::State& state) {
+    const QList<OrderRecord> orders = MakeOrders();
+    DropOrders();
+    StoreOurs(orders);
+    const long ours = StoredRows();
+    DropOrders();
+    StorePlain(orders);
+    const long plain = StoredRows();
+    DropOrders();
+    if (ours != static_cast<long>(kOrders) * kItemsPerOrder * 4 || ours != plain) {
+        state.SkipWithError("the two sides stored different rows");
+        return;
+    }
+    {
+        SideBySide pair(state);
+        for (auto _ : state) {
+            pair.Ours([&] { StoreOurs(orders); });
+            DropOrders();
+            pair.Bound([&] { StorePlain(orders); });
+            DropOrders();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kOrders * kItemsPerOrder);
+}
+
+BENCHMARK(BM_AddOrderVsPlainInserts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -248,6 +248,18 @@ public:
     std::unique_ptr<COrderItemIdentifyIterator> FindIdentifyCandidates(const COrderItemIdentifiyObject& identify) {
         return Backend().FindIdentifyCandidates(identify);
     }
+    QString GetOrderItemKey(const QString& orderItemId) { return Backend().GetOrderItemKey(orderItemId); }
+    QString GetOrderKey(const QString& orderId) { return Backend().GetOrderKey(orderId); }
+    QString GetPackageText(const QString& packageKey) { return Backend().GetPackageText(packageKey); }
+    QString GetObjectOrdersText(const ObjectRef& object, const QString& setFilter) {
+        return Backend().GetObjectOrdersText(object, setFilter);
+    }
+    QString GetOrderItemsText(const QString& orderKey) { return Backend().GetOrderItemsText(orderKey); }
+    IdList GetPreOrderSets() { return Backend().GetPreOrderSets(); }
+    // What was pre-ordered for the entity; setFilter: a set id, "" for
+    // pre-orders of no set, "*" for all (each set after its name).
+    QString GetPreOrdersText(const ObjectRef& object, const QString& setFilter);
+    QString GetPreOrderSetName(const QString& setId) { return Backend().GetPreOrderSetName(setId); }
 
     // Tickets.
     TicketRecord GetTicket(const QString& ticketId) { return Backend().GetTicket(ticketId); }

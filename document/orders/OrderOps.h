@@ -3,9 +3,12 @@
 // open job's orders, identifying online order items and searching their
 // candidates, and the customers and tickets of the job.
 #include "document/ObjectRef.h"
+#include "document/orders/ItemSpec.h"
+#include "document/orders/OfferRecords.h"
 #include "document/orders/OrderItemIdentifyIterator.h"
 #include "document/orders/OrderRecords.h"
 #include "document/sql/StoreTypes.h"
+#include "platform/Decimal.h"
 
 #include <QList>
 #include <QMap>
@@ -18,6 +21,10 @@ using OrderedTemplates = QMap<QString, int>;
 // Copies ordered per version, per subtype; both compare without regard to case.
 using OrderedVersions = std::map<QString, int, NoCaseTextLess>;
 using OrderedProductOptions = std::map<QString, OrderedVersions, NoCaseTextLess>;
+// The lines of each pre-order of one entity, by pre-order id.
+using PreOrderLines = ObjectIdMap<QVector<ItemSpec>>;
+// The pre-orders of one entity by (pre-order set id, customer id); "" for none.
+using ObjectPreOrders = std::map<std::pair<QString, QString>, PreOrderLines>;
 // Identify signatures and the entities they named.
 using IdentifiedLookups = std::map<QString, ObjectRef>;
 
@@ -82,6 +89,50 @@ public:
     virtual QString GetOrderKey(const QString& orderId) = 0;
     virtual OrderedTemplates GetOrderedTemplates(const ObjectRef& object, int productType) = 0;
     virtual OrderedProductOptions GetOrderedProductOptions(const ObjectRef& object, int productType) = 0;
+
+    // ---- Writing orders ------------------------------------------------------
+    // Stores the whole order in one transaction, replacing one of the same key.
+    virtual void AddOrder(const OrderRecord& order) = 0;
+    // Removes the order with its queue pages, pre-orders and delivery entry;
+    // nothing for a key the job does not have.
+    virtual void RemoveOrder(const QString& orderKey) = 0;
+    virtual void SetOrderItemText(const QString& orderKey, const QString& orderItemKey, const QString& name,
+                                  const QString& value) = 0;
+
+    // What was ordered for the entity, "[code] (options) x copies / ...";
+    // setFilter: a pre-order set id, "" for orders of no set, "*" for all.
+    virtual QString GetObjectOrdersText(const ObjectRef& object, const QString& setFilter) = 0;
+    virtual QString GetOrderItemsText(const QString& orderKey) = 0;
+
+    // ---- Pre-orders -------------------------------------------------------------
+    // The job's pre-order sets by id, and a set's name ("" for none).
+    virtual IdList GetPreOrderSets() = 0;
+    virtual QString GetPreOrderSetName(const QString& setId) = 0;
+    virtual ObjectPreOrders GetObjectPreOrders(const ObjectRef& object) = 0;
+    virtual PreOrderLines GetPreOrder(const ObjectRef& object, const QString& customerId, const QString& setId) = 0;
+    // The price of the entity's pre-orders in the set ("" for those of no set).
+    virtual CY GetPreOrderSetPrice(const QString& setId, const ObjectRef& object) = 0;
+
+    // ---- Offer, packages and products -----------------------------------------
+    // An empty record (texts empty, numbers 0) for a key that names none.
+    virtual ProductRecord GetProduct(const QString& productKey) = 0;
+    // The product of every component ordered in the job, repeats kept.
+    virtual QList<ProductRecord> GetOrderedProducts() = 0;
+    virtual void StoreProducts(const QList<ProductRecord>& products) = 0;
+    virtual OfferRecord GetOffer() = 0;
+    // Writes the whole offer and points the job at it.
+    virtual bool SetOffer(const OfferRecord& offer, const QString& seasonKey, const QString& workspaceKey,
+                          const QString& accountKey) = 0;
+    // Whether every specification's code names a package of the job's offer.
+    virtual bool OfferHasPackages(const QVector<ItemSpec>& specs) = 0;
+    virtual QString GetOfferDescription(const QString& offerKey) = 0;
+    virtual QString GetPackageCode(const QString& packageKey) = 0;
+    virtual QString GetPackageName(const QString& packageKey) = 0;
+    virtual QString GetPackageText(const QString& packageKey) = 0;
+    virtual int GetPackageSequence(const QString& packageKey) = 0;
+    virtual CY GetPackageSellPrice(const QString& packageKey, int quantity) = 0;
+    // Specifications without products expanded by the products of their package.
+    virtual QVector<ItemSpec> GetPackageProducts(const QVector<ItemSpec>& specs) = 0;
 
     // ---- Identification ------------------------------------------------------
     // Stores the decision on an item: a target of kind subject, family,

@@ -8,6 +8,7 @@
 #include "document/families/FamilyOps.h"
 #include "document/folders/FolderOps.h"
 #include "document/job/WorkstationOptions.h"
+#include "document/orders/OrderRow.h"
 #include "document/orders/OrderStore.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
@@ -24,23 +25,6 @@ using storesql::IdOrNull;
 using storesql::ReadFirstText;
 
 namespace {
-
-// The columns of the current row of a result, NULL as empty text and 0.
-class Row {
-public:
-    explicit Row(sql::Result& result) : m_result(result) {}
-    bool IsNull(int column) { return !m_result.Get(static_cast<unsigned>(column), &m_value); }
-    QString Text(int column) { return IsNull(column) ? QString() : m_value.ToQString(); }
-    QString Id(int column) { return IsNull(column) ? QString() : m_value.ToString(); }
-    int Int(int column) { return IsNull(column) ? 0 : m_value.ToInt(); }
-    double Double(int column) { return IsNull(column) ? 0 : m_value.ToDouble(); }
-    QDate Date(int column) { return IsNull(column) ? QDate() : m_value.ToDate(); }
-    QDateTime DateTime(int column) { return IsNull(column) ? QDateTime() : m_value.ToDateTime(); }
-
-private:
-    sql::Result& m_result;
-    sql::Value m_value;
-};
 
 std::unique_ptr<sql::Result> RunForJob(StatementCache& statements, const QByteArray& text, int jobId) {
     auto statement = statements.Prepare(text);
@@ -78,7 +62,7 @@ const char kOrderRowsSelect[] =
 
 // The first of the item's id columns (subject, family, folder, ticket) that
 // is set, as a reference; the empty reference for none.
-ObjectRef FirstItemEntity(Row& row) {
+ObjectRef FirstItemEntity(OrderRow& row) {
     static const int kinds[] = {ObjectKindSubject, ObjectKindFamily, ObjectKindFolder, ObjectKindTicket};
     for (int i = 0; i < 4; ++i) {
         if (!row.IsNull(37 + i))
@@ -87,7 +71,7 @@ ObjectRef FirstItemEntity(Row& row) {
     return {};
 }
 
-void FillOrder(Row& row, OrderRecord& order) {
+void FillOrder(OrderRow& row, OrderRecord& order) {
     order.OrderKey = row.Text(0);
     order.Source = row.Int(3);
     order.OrderCreated = row.DateTime(1);
@@ -121,7 +105,7 @@ void FillOrder(Row& row, OrderRecord& order) {
     order.PreOrderSetID = row.Id(35);
 }
 
-OrderItemRecord ReadItem(Row& row) {
+OrderItemRecord ReadItem(OrderRow& row) {
     OrderItemRecord item;
     item.OrderItemKey = row.Text(36);
     item.OrderKey = row.Text(0);
@@ -194,7 +178,7 @@ void OrderStore::ReloadOrders() {
     QSet<QString> orderKeys;
     {
         auto result = RunForJob(*m_statements, "SELECT OrderKey FROM Orders WHERE Orders.JobID=?", jobId);
-        Row row(*result);
+        OrderRow row(*result);
         while (result->Next())
             orderKeys.insert(row.Text(0));
     }
@@ -209,7 +193,7 @@ void OrderStore::ReloadOrders() {
                 "USING (OrderComponentID) LEFT JOIN OrderItems i USING (OrderItemID) LEFT JOIN Orders o USING "
                 "(OrderID) WHERE o.JobID=? ORDER BY i.OrderID,c.OrderComponentID,ci.Sequence",
                 jobId);
-        Row row(*result);
+        OrderRow row(*result);
         while (result->Next()) {
             if (!orderKeys.contains(row.Text(0)) || row.IsNull(2))
                 continue;
@@ -227,7 +211,7 @@ void OrderStore::ReloadOrders() {
                 "Products products ON (products.ProductID=components.ProductID) WHERE orders.JobID=? ORDER BY "
                 "items.OrderID,items.OrderItemID",
                 jobId);
-        Row row(*result);
+        OrderRow row(*result);
         while (result->Next()) {
             if (!orderKeys.contains(row.Text(0)))
                 continue;
@@ -253,7 +237,7 @@ void OrderStore::ReloadOrders() {
                                 "OrderItems items USING (OrderItemID) LEFT JOIN Orders orders USING (OrderID) WHERE "
                                 "orders.JobID=? ORDER BY items.OrderID,items.OrderItemID",
                                 jobId);
-        Row row(*result);
+        OrderRow row(*result);
         while (result->Next()) {
             if (!orderKeys.contains(row.Text(0)) || row.IsNull(2) || row.IsNull(3))
                 continue;
@@ -263,7 +247,7 @@ void OrderStore::ReloadOrders() {
 
     {
         auto result = RunForJob(*m_statements, kOrderRowsSelect, jobId);
-        Row row(*result);
+        OrderRow row(*result);
         OrderRecord order;
         while (result->Next()) {
             const QString orderKey = row.Text(0);
@@ -361,7 +345,7 @@ QStringList OrderStore::GetOrderKeys() {
     for (int i = 0; i < jobParameters; ++i)
         statement->BindValue(i, sql::Value(JobId()));
     auto result = statement->Execute();
-    Row row(*result);
+    OrderRow row(*result);
     QStringList keys;
     while (result->Next())
         keys << row.Text(0);
@@ -373,7 +357,7 @@ const std::map<QString, QString>& OrderStore::GetOrderIdMap() {
         return m_orders.orderIds;
     m_orders.orderIds.clear();
     auto result = RunForJob(*m_statements, "SELECT OrderKey,OrderID FROM Orders WHERE JobID=?", JobId());
-    Row row(*result);
+    OrderRow row(*result);
     while (result->Next())
         m_orders.orderIds.emplace(row.Text(0), row.Id(1));
     m_orders.orderIdsStale = false;
@@ -493,7 +477,7 @@ OrderedTemplates OrderStore::GetOrderedTemplates(const ObjectRef& object, int pr
     BindEntityColumns(*statement, object);
     statement->BindValue(3, sql::Value(productType));
     auto result = statement->Execute();
-    Row row(*result);
+    OrderRow row(*result);
     OrderedTemplates templates;
     while (result->Next())
         templates[row.Text(0)] += row.Int(1);
@@ -515,7 +499,7 @@ OrderedProductOptions OrderStore::GetOrderedProductOptions(const ObjectRef& obje
     BindEntityColumns(*statement, object);
     statement->BindValue(3, sql::Value(productType));
     auto result = statement->Execute();
-    Row row(*result);
+    OrderRow row(*result);
     OrderedProductOptions options;
     while (result->Next()) {
         const QMap<QString, QString> parsed = ParseKeyValueList(row.Text(0));

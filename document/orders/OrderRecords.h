@@ -33,6 +33,10 @@ struct CustomerRecord {
     QString Email;
     QString Phone;
     QString Notes;
+
+    // The kind of entity the customer stands for by its user name's prefix:
+    // "Subject#", "Family#", "Folder#", and "Order#" when allowOrder; 0 else.
+    int GetUserNameKind(bool allowOrder) const;
 };
 
 struct TicketRecord {
@@ -193,3 +197,7 @@ using OrderItemEntries = QList<OrderItemEntry>;
 int GetOrderSourceChannel(int source);
 // The kind of an order source: 1 for odd sources (and 0), 2 for even ones.
 int GetOrderSourceKind(int source);
+
+// A card number as the store keeps it: its last four digits, the others as
+// "*"; "****" for a text without digits.
+QString MaskCardNumber(const QString& number);

@@ -5,6 +5,10 @@
 #include "document/orders/OrderStoreState.h"
 #include "document/sql/SqlStore.h"
 
+namespace sql {
+class Value;
+} // namespace sql
+
 class OrderStore : public virtual OrderOps, protected SqlStore {
 public:
     explicit OrderStore(StoreContext& context);
@@ -56,6 +60,43 @@ public:
     // The items of an order, each with the order's key.
     OrderItemEntries GetOrderItemEntries(const QString& orderKey);
 
+    // Writing orders (OrderWriters.cpp).
+    void AddOrder(const OrderRecord& order) override;
+    void RemoveOrder(const QString& orderKey) override;
+    void SetOrderItemText(const QString& orderKey, const QString& orderItemKey, const QString& name,
+                          const QString& value) override;
+
+    // Order texts (OrderTexts.cpp).
+    QString GetObjectOrdersText(const ObjectRef& object, const QString& setFilter) override;
+    QString GetOrderItemsText(const QString& orderKey) override;
+    QString MakePackagesText(const OrderItemEntries& entries);
+
+    // Pre-order reads (PreOrderCaches.cpp).
+    IdList GetPreOrderSets() override;
+    QString GetPreOrderSetName(const QString& setId) override;
+    ObjectPreOrders GetObjectPreOrders(const ObjectRef& object) override;
+    PreOrderLines GetPreOrder(const ObjectRef& object, const QString& customerId, const QString& setId) override;
+    CY GetPreOrderSetPrice(const QString& setId, const ObjectRef& object) override;
+    const ObjectIdMap<QString>& GetPreOrderSetNames();
+    const ObjectIdMap<ObjectIdMap<std::map<ObjectRef, PreOrderLines>>>& GetPreOrderMap();
+    const std::map<ObjectRef, ObjectPreOrders>& GetPreOrderEntityMap();
+
+    // Offer, packages and products (OrderOffers.cpp).
+    ProductRecord GetProduct(const QString& productKey) override;
+    QList<ProductRecord> GetOrderedProducts() override;
+    void StoreProducts(const QList<ProductRecord>& products) override;
+    OfferRecord GetOffer() override;
+    bool SetOffer(const OfferRecord& offer, const QString& seasonKey, const QString& workspaceKey,
+                  const QString& accountKey) override;
+    bool OfferHasPackages(const QVector<ItemSpec>& specs) override;
+    QString GetOfferDescription(const QString& offerKey) override;
+    QString GetPackageCode(const QString& packageKey) override;
+    QString GetPackageName(const QString& packageKey) override;
+    QString GetPackageText(const QString& packageKey) override;
+    int GetPackageSequence(const QString& packageKey) override;
+    CY GetPackageSellPrice(const QString& packageKey, int quantity) override;
+    QVector<ItemSpec> GetPackageProducts(const QVector<ItemSpec>& specs) override;
+
     // Identification (OrderIdentification.cpp, IdentifyCandidates.cpp).
     void IdentifyOrderItem(const QString& orderItemKey, int status, const ObjectRef& target) override;
     void AddIdentifiedLookup(const QString& signature, const ObjectRef& target) override;
@@ -84,6 +125,20 @@ public:
     void MarkOrdersStale();
 
 private:
+    // What removing an order's rows took away: its queue pages (queue id, page id).
+    struct RemovedOrderRows {
+        QList<std::pair<QString, QString>> pages;
+    };
+    // Deletes the order with its queue pages, delivery entry and the
+    // pre-orders of its items except the kept ones; inside a transaction.
+    RemovedOrderRows DeleteOrderRows(const QString& orderId, const QString& orderKey, const QStringList& keptPreOrders);
+    // The caches and events after a committed removal.
+    void ForgetRemovedOrder(const QString& orderKey, const RemovedOrderRows& removed);
+    void WriteOrderRows(const OrderRecord& order);
+    void WriteItemIdentify(const OrderItemRecord& item, const sql::Value& itemId);
+    const PackageInfo& GetPackage(const QString& packageKey);
+    // Runs "SELECT @name" and answers its value as text.
+    QString ReadUserVariable(const char* name);
     void ReloadOrders();
     OrderRecord IndexedOrder(const QString& orderKey);
     // The entity an item is identified to (none for the job or nothing).

@@ -38,5 +38,23 @@ struct OrderStoreState {
     KeyRelation ticketInterests;
     KeyRelation subjectTickets;
 
+    // The job's offer, loaded for offerId; stale also when the job's offer
+    // id is no longer the one it was loaded for.
+    OfferRecord offer;
+    bool offerStale = true;
+    int offerId = 0;
+    std::map<QString, QString> offerDescriptions; // offer key -> description
+    std::map<QString, PackageInfo> packages;      // package key -> summary
+
+    // Pre-orders: set names; every line by set, customer, entity and
+    // pre-order; the same by entity (kind and id); prices per set and entity.
+    ObjectIdMap<QString> preOrderSetNames;
+    bool preOrderSetNamesStale = true;
+    ObjectIdMap<ObjectIdMap<std::map<ObjectRef, PreOrderLines>>> preOrders;
+    bool preOrdersStale = true;
+    std::map<ObjectRef, ObjectPreOrders> entityPreOrders;
+    bool entityPreOrdersStale = true;
+    std::map<std::pair<QString, ObjectRef>, CY> preOrderPrices;
+
     void Reset() { *this = OrderStoreState(); }
 };

@@ -50,6 +50,33 @@ public:
     OrderedTemplates GetOrderedTemplates(const ObjectRef&, int) override { return {}; }
     OrderedProductOptions GetOrderedProductOptions(const ObjectRef&, int) override { return {}; }
 
+    void AddOrder(const OrderRecord&) override {}
+    void RemoveOrder(const QString&) override {}
+    void SetOrderItemText(const QString&, const QString&, const QString&, const QString&) override {}
+
+    QString GetObjectOrdersText(const ObjectRef&, const QString&) override { return {}; }
+    QString GetOrderItemsText(const QString&) override { return {}; }
+
+    IdList GetPreOrderSets() override { return {}; }
+    QString GetPreOrderSetName(const QString&) override { return {}; }
+    ObjectPreOrders GetObjectPreOrders(const ObjectRef&) override { return {}; }
+    PreOrderLines GetPreOrder(const ObjectRef&, const QString&, const QString&) override { return {}; }
+    CY GetPreOrderSetPrice(const QString&, const ObjectRef&) override { return {}; }
+
+    ProductRecord GetProduct(const QString&) override { return {}; }
+    QList<ProductRecord> GetOrderedProducts() override { return {}; }
+    void StoreProducts(const QList<ProductRecord>&) override {}
+    OfferRecord GetOffer() override { return {}; }
+    bool SetOffer(const OfferRecord&, const QString&, const QString&, const QString&) override { return true; }
+    bool OfferHasPackages(const QVector<ItemSpec>&) override { return {}; }
+    QString GetOfferDescription(const QString&) override { return {}; }
+    QString GetPackageCode(const QString&) override { return {}; }
+    QString GetPackageName(const QString&) override { return {}; }
+    QString GetPackageText(const QString&) override { return {}; }
+    int GetPackageSequence(const QString&) override { return {}; }
+    CY GetPackageSellPrice(const QString&, int) override { return {}; }
+    QVector<ItemSpec> GetPackageProducts(const QVector<ItemSpec>&) override { return {}; }
+
     void IdentifyOrderItem(const QString&, int, const ObjectRef&) override {}
     void AddIdentifiedLookup(const QString&, const ObjectRef&) override {}
     IdentifiedLookups GetIdentifiedLookups() override { return {}; }

@@ -1,0 +1,412 @@
+// Writing orders: storing a whole order (replacing one of the same key in
+// the same transaction), removing an order with what hangs on it, and
+// setting an item's text.
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Server.h"
+#include "base/sql/Transaction.h"
+#include "base/sql/Value.h"
+#include "document/orders/OrderEvents.h"
+#include "document/orders/OrderRow.h"
+#include "document/orders/OrderStore.h"
+#include "document/queues/QueueEvents.h"
+#include "document/sql/StatementCache.h"
+#include "document/sql/StoreSql.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+sql::Value TextOrNull(const QString& text) {
+    return sql::Value::FromTextOrNull(text);
+}
+sql::Value Text(const QString& text) {
+    return storesql::Text(text);
+}
+sql::Value DoubleOrNull(double value) {
+    return value == 0 ? sql::Value() : sql::Value(value);
+}
+sql::Value IntOrNull(int value) {
+    return value == 0 ? sql::Value() : sql::Value(value);
+}
+
+// "?:n" with a comma-separated list of n marks.
+QByteArray Marks(int n) {
+    return "?:" + QByteArray::number(n);
+}
+
+// The target key of an item when it names the kind, else the empty text.
+QString TargetKeyIf(const OrderItemRecord& item, int kind) {
+    return item.TargetKind == kind ? item.TargetKey : QString();
+}
+
+} // namespace
+
+QString MaskCardNumber(const QString& number) {
+    QString digits;
+    for (const QChar c : number) {
+        if (c.isDigit())
+            digits += c;
+    }
+    if (digits.isEmpty())
+        return number.isEmpty() ? QString() : QStringLiteral("****");
+    const int shown = std::min(4, digits.size());
+    return QString(digits.size() - shown, QLatin1Char('*')) + digits.right(shown);
+}
+
+OrderStore::RemovedOrderRows OrderStore::DeleteOrderRows(const QString& orderId, const QString& orderKey,
+                                                         const QStringList& keptPreOrders) {
+    RemovedOrderRows removed;
+    // Read inside the transaction and locked, so no page joins between the
+    // read and the delete.
+    auto pages = m_statements->Prepare(
+            "SELECT PackPageID,QueueID FROM PackPages LEFT JOIN OrderComponents USING (OrderComponentID)"
+            " LEFT JOIN OrderItems USING (OrderItemID) WHERE OrderItems.OrderID=? FOR UPDATE");
+    storesql::BindId(*pages, 0, orderId);
+    {
+        auto result = pages->Execute();
+        OrderRow row(*result);
+        while (result->Next())
+            removed.pages.append({row.Id(1), row.Id(0)});
+    }
+    if (!removed.pages.isEmpty()) {
+        auto drop = m_statements->Prepare("DELETE FROM PackPages WHERE PackPageID IN (" + Marks(removed.pages.size()) +
+                                          ")");
+        for (int i = 0; i < removed.pages.size(); ++i)
+            storesql::BindId(*drop, i, removed.pages[i].second);
+        drop->Execute();
+    }
+    QByteArray preOrders = "DELETE PreOrders FROM PreOrders INNER JOIN OrderItems USING (PreOrderID) WHERE OrderID=?";
+    if (!keptPreOrders.isEmpty())
+        preOrders += " AND PreOrderID NOT IN (" + Marks(keptPreOrders.size()) + ")";
+    auto dropPreOrders = m_statements->Prepare(preOrders);
+    storesql::BindId(*dropPreOrders, 0, orderId);
+    for (int i = 0; i < keptPreOrders.size(); ++i)
+        storesql::BindId(*dropPreOrders, i + 1, keptPreOrders[i]);
+    dropPreOrders->Execute();
+    auto dropDelivery = m_statements->Prepare("DELETE FROM DigitalDeliveryQueue WHERE OrderID=?");
+    storesql::BindId(*dropDelivery, 0, orderId);
+    dropDelivery->Execute();
+    auto dropOrder = m_statements->Prepare("DELETE FROM Orders WHERE OrderKey=?");
+    dropOrder->BindValue(0, sql::Value::FromText(orderKey));
+    dropOrder->Execute();
+    return removed;
+}
+
+void OrderStore::ForgetRemovedOrder(const QString& orderKey, const RemovedOrderRows& removed) {
+    for (const auto& page : removed.pages) {
+        QueueRemoveEvent event(page.first, page.second);
+        FireEvent(event);
+    }
+    if (!m_orders.orderIdsStale)
+        m_orders.orderIds.erase(orderKey);
+    if (m_orders.orders.stale || m_orders.entityItemsStale) {
+        m_orders.entityItems.clear();
+        m_orders.entityItemsStale = true;
+    } else {
+        UnindexOrderItems(orderKey);
+    }
+    if (!m_orders.orders.stale && m_orders.orders.contains(orderKey))
+        m_orders.orders.erase(orderKey);
+    m_orders.orderedTemplates.clear();
+    m_orders.orderedOptions.clear();
+    // The removal took the pre-orders of the order's items with it.
+    m_orders.preOrdersStale = true;
+    m_orders.entityPreOrdersStale = true;
+    m_orders.preOrderPrices.clear();
+}
+
+void OrderStore::RemoveOrder(const QString& orderKey) {
+    const auto& orderIds = GetOrderIdMap();
+    const auto found = orderIds.find(orderKey);
+    if (found == orderIds.end())
+        return;
+    const QString orderId = found->second;
+    GetOrderRecord(orderKey); // an order the cache cannot find fails here, before any write
+    sql::Transaction transaction(m_statements->Connection());
+    const RemovedOrderRows removed = DeleteOrderRows(orderId, orderKey, {});
+    transaction.Commit();
+    for (const auto& page : removed.pages) {
+        QueueRemoveEvent event(page.first, page.second);
+        FireEvent(event);
+    }
+    RemovedOrderRows noPages;
+    ProcessOrdersBeginEvent begin;
+    FireEvent(begin);
+    ForgetRemovedOrder(orderKey, noPages);
+    ProcessOrdersEndEvent end;
+    FireEvent(end);
+}
+
+void OrderStore::SetOrderItemText(const QString& orderKey, const QString& orderItemKey, const QString& name,
+                                  const QString& value) {
+    OrderRecord order = GetOrderRecord(orderKey);
+    auto item = std::find_if(order.Items.begin(), order.Items.end(),
+                             [&](const OrderItemRecord& i) { return i.OrderItemKey == orderItemKey; });
+    if (item == order.Items.end())
+        return;
+    item->Texts.erase(name); // names compare without regard to case
+    item->Texts[name] = value;
+    auto upsert = m_statements->Prepare(
+            "INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES ((SELECT OrderItemID FROM OrderItems WHERE "
+            "OrderItemKey=? LIMIT 1),?,?) ON DUPLICATE KEY UPDATE Value=VALUES(Value)");
+    storesql::BindAll(*upsert,
+                      {sql::Value::FromText(orderItemKey), sql::Value::FromText(name), sql::Value::FromText(value)});
+    upsert->Execute();
+    if (!m_orders.orders.stale) {
+        if (m_orders.orders.contains(orderKey))
+            m_orders.orders.erase(orderKey);
+        m_orders.orders.insert(order);
+    }
+    OrderItemChangedEvent event(orderKey, orderItemKey);
+    FireEvent(event);
+}
+
+void OrderStore::AddOrder(const OrderRecord& record) {
+    OrderRecord order = record;
+    order.PmtCcNumber = MaskCardNumber(record.PmtCcNumber);
+    for (OrderItemRecord& item : order.Items)
+        item.OrderKey = order.OrderKey;
+
+    // An order of the same key is replaced in the same transaction; the
+    // pre-orders the new record names stay.
+    const auto& orderIds = GetOrderIdMap();
+    const auto old = orderIds.find(order.OrderKey);
+    const QString oldId = old == orderIds.end() ? QString() : old->second;
+    if (!oldId.isEmpty())
+        GetOrderRecord(order.OrderKey);
+    QStringList namedPreOrders;
+    for (const OrderItemRecord& item : order.Items) {
+        if (!item.PreOrderID.isEmpty() && !namedPreOrders.contains(item.PreOrderID))
+            namedPreOrders << item.PreOrderID;
+    }
+
+    ProcessOrdersBeginEvent begin;
+    FireEvent(begin);
+    RemovedOrderRows removed;
+    QString orderId;
+    try {
+        sql::Server& connection = m_statements->Connection();
+        sql::Transaction transaction(connection);
+        if (!oldId.isEmpty())
+            removed = DeleteOrderRows(oldId, order.OrderKey, namedPreOrders);
+        if (!namedPreOrders.isEmpty()) {
+            auto processed = m_statements->Prepare("UPDATE PreOrders SET Processed=1 WHERE PreOrderID=?");
+            for (const OrderItemRecord& item : order.Items) {
+                if (item.PreOrderID.isEmpty())
+                    continue;
+                storesql::BindId(*processed, 0, item.PreOrderID);
+                processed->Execute();
+            }
+        }
+        WriteOrderRows(order);
+        orderId = ReadUserVariable("order_id");
+        transaction.Commit();
+    } catch (...) {
+        ProcessOrdersEndEvent end;
+        FireEvent(end);
+        throw;
+    }
+
+    if (!oldId.isEmpty())
+        ForgetRemovedOrder(order.OrderKey, removed);
+    if (!m_orders.orders.stale) {
+        m_orders.orders.insert(order);
+        if (!m_orders.entityItemsStale)
+            IndexOrderItems(order.OrderKey);
+    } else {
+        m_orders.entityItems.clear();
+        m_orders.entityItemsStale = true;
+    }
+    if (!m_orders.orderIdsStale)
+        m_orders.orderIds[order.OrderKey] = orderId;
+    m_orders.orderedTemplates.clear();
+    m_orders.orderedOptions.clear();
+    ProcessOrdersEndEvent end;
+    FireEvent(end);
+}
+
+void OrderStore::WriteOrderRows(const OrderRecord& order) {
+    sql::Server& connection = m_statements->Connection();
+    const sql::Value jobId(JobId());
+    auto orderInsert = m_statements->Prepare(
+            "INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID,CustomerID,Language,ProductsCost,"
+            "OptionsCost,Discount,Deductions,PostageCost,Surcharge,Tax,TaxIncluded,CcSurcharge,Currency,Lastname,"
+            "Firstname,Address,City,State,Postal,Country,CountryCode,DeliveryOptionCode,Email,Notes,Paid,PmtMethod,"
+            "PmtReference,PmtCcType,PmtCcNumber,PmtAmount,PmtCurrency,PmtFailureReason) VALUES(?,?,?,?,?,(SELECT "
+            "CustomerID FROM Customers WHERE CustomerKey=?),?:30) ON DUPLICATE KEY UPDATE "
+            "OrderID=LAST_INSERT_ID(OrderID),OrderCreated=VALUES(OrderCreated),OrderDate=VALUES(OrderDate),"
+            "Source=VALUES(Source),JobID=VALUES(JobID),CustomerID=VALUES(CustomerID),ProductsCost=VALUES("
+            "ProductsCost),OptionsCost=VALUES(OptionsCost),Discount=VALUES(Discount),Deductions=VALUES(Deductions),"
+            "PostageCost=VALUES(PostageCost),Tax=VALUES(Tax),Currency=VALUES(Currency),CcSurcharge=VALUES("
+            "CcSurcharge),Lastname=VALUES(Lastname),Firstname=VALUES(Firstname),Address=VALUES(Address),City=VALUES("
+            "City),State=VALUES(State),Postal=VALUES(Postal),Country=VALUES(Country),CountryCode=VALUES(CountryCode),"
+            "DeliveryOptionCode=VALUES(DeliveryOptionCode),Email=VALUES(Email),Notes=VALUES(Notes),Paid=VALUES(Paid),"
+            "PmtMethod=VALUES(PmtMethod),PmtReference=VALUES(PmtReference),PmtCcType=VALUES(PmtCcType),"
+            "PmtCcNumber=VALUES(PmtCcNumber),PmtAmount=VALUES(PmtAmount),PmtCurrency=VALUES(PmtCurrency),"
+            "PmtFailureReason=VALUES(PmtFailureReason)");
+    storesql::BindAll(*orderInsert, {sql::Value::FromText(order.OrderKey),
+                                     sql::Value::FromDateTime(order.OrderCreated),
+                                     sql::Value(order.OrderDate),
+                                     sql::Value(order.Source),
+                                     jobId,
+                                     TextOrNull(order.CustomerKey),
+                                     TextOrNull(order.Language),
+                                     sql::Value(order.ProductsCost),
+                                     sql::Value(order.OptionsCost),
+                                     sql::Value(order.Discount),
+                                     sql::Value(order.Deductions),
+                                     sql::Value(order.PostageCost),
+                                     sql::Value(order.Surcharge),
+                                     sql::Value(order.Tax),
+                                     sql::Value(order.TaxIncluded),
+                                     DoubleOrNull(order.CcSurcharge),
+                                     TextOrNull(order.Currency),
+                                     TextOrNull(order.Lastname),
+                                     TextOrNull(order.Firstname),
+                                     TextOrNull(order.Address),
+                                     TextOrNull(order.City),
+                                     TextOrNull(order.State),
+                                     TextOrNull(order.Postal),
+                                     TextOrNull(order.Country),
+                                     TextOrNull(order.CountryCode),
+                                     TextOrNull(order.DeliveryOptionCode),
+                                     TextOrNull(order.Email),
+                                     TextOrNull(order.Notes),
+                                     sql::Value(order.Paid),
+                                     TextOrNull(order.PmtMethod),
+                                     TextOrNull(order.PmtReference),
+                                     TextOrNull(order.PmtCcType),
+                                     TextOrNull(order.PmtCcNumber),
+                                     DoubleOrNull(order.PmtAmount),
+                                     TextOrNull(order.PmtCurrency),
+                                     TextOrNull(order.PmtFailureReason)});
+    orderInsert->Execute();
+    connection.Execute("SET @order_id:=LAST_INSERT_ID()");
+    if (!order.Notes.isEmpty())
+        connection.Execute("INSERT INTO OrderNoteReads (OrderID) VALUES (@order_id)");
+
+    const std::pair<const QList<OrderCostRecord>*, const char*> costTables[] = {
+            {&order.Costs, "INSERT INTO OrderCosts (OrderID,Code,Amount) VALUES (@order_id,?,?)"},
+            {&order.Surcharges, "INSERT INTO OrderSurcharges (OrderID,Code,Amount) VALUES (@order_id,?,?)"},
+    };
+    for (const auto& table : costTables) {
+        if (table.first->isEmpty())
+            continue;
+        auto insert = m_statements->Prepare(table.second);
+        for (const OrderCostRecord& cost : *table.first) {
+            storesql::BindAll(*insert, {Text(cost.Code), sql::Value(cost.Amount)});
+            insert->Execute();
+        }
+    }
+    if (!order.Taxes.isEmpty()) {
+        auto insert = m_statements->Prepare(
+                "INSERT INTO OrderTaxes (OrderID,Type,TaxRate,ExTaxAmount,TaxAmount) VALUES (@order_id,?,?,?,?)");
+        for (const OrderTaxRecord& tax : order.Taxes) {
+            storesql::BindAll(*insert, {Text(tax.Type), sql::Value(tax.Rate), sql::Value(tax.AmountBeforeTax),
+                                        sql::Value(tax.TaxAmount)});
+            insert->Execute();
+        }
+    }
+
+    // Every key is looked up in the open job only. The ids of the item and
+    // component rows come back with their inserts and are bound to the rows
+    // that hang on them: no round trip to keep them in session variables.
+    auto itemInsert = m_statements->Prepare(
+            "INSERT INTO OrderItems (OrderID,OrderItemKey,PreOrderID,SubjectID,FamilyID,FolderID,TicketID,JobID,"
+            "PackageID,PackageQualifier,Copies,Cost) VALUES (@order_id,?,?,"
+            "(SELECT SubjectID FROM Subjects WHERE SubjectKey=? AND JobID=?),"
+            "(SELECT FamilyID FROM Families WHERE FamilyKey=? AND JobID=?),"
+            "(SELECT FolderID FROM Folders WHERE FolderKey=? AND JobID=?),"
+            "(SELECT TicketID FROM Tickets WHERE TicketKey=? AND JobID=?),"
+            "(SELECT JobID FROM Jobs WHERE JobKey=?),(SELECT PackageID FROM Packages WHERE PackageKey=?),?,?,?)");
+    auto componentInsert = m_statements->Prepare(
+            "INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies,DigitalDPI,Status)"
+            " VALUES (?,(SELECT ProductID FROM Products WHERE ProductKey=?),?,?,?,?,1)");
+    auto imageInsert = m_statements->Prepare(
+            "INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) VALUES "
+            "(?,?,(SELECT ImageID FROM Images WHERE ImageKey=? AND JobID=?),"
+            "(SELECT BackgroundID FROM Backgrounds WHERE BackgroundKey=? AND JobID=?))");
+    auto textInsert = m_statements->Prepare("INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES (?,?,?)");
+
+    for (const OrderItemRecord& item : order.Items) {
+        storesql::BindAll(
+                *itemInsert,
+                {TextOrNull(item.OrderItemKey), TextOrNull(item.PreOrderID),
+                 Text(TargetKeyIf(item, OrderTargetSubject)), jobId, Text(TargetKeyIf(item, OrderTargetFamily)), jobId,
+                 Text(TargetKeyIf(item, OrderTargetFolder)), jobId, Text(TargetKeyIf(item, OrderTargetTicket)), jobId,
+                 Text(TargetKeyIf(item, OrderTargetJob)), Text(item.PackageKey), TextOrNull(item.PackageQualifier),
+                 sql::Value(item.Copies), sql::Value(item.Cost)});
+        itemInsert->Execute();
+        const sql::Value itemId(static_cast<unsigned>(connection.LastInsertId()));
+        WriteItemIdentify(item, itemId);
+        for (const OrderComponentRecord& component : item.Components) {
+            storesql::BindAll(*componentInsert,
+                              {itemId, Text(component.ProductKey), TextOrNull(component.ProductOptions),
+                               TextOrNull(component.TemplateCode), sql::Value(component.Copies),
+                               IntOrNull(component.DigitalDPI)});
+            componentInsert->Execute();
+            const sql::Value componentId(static_cast<unsigned>(connection.LastInsertId()));
+            for (const OrderComponentImageRecord& image : component.Images) {
+                storesql::BindAll(*imageInsert, {componentId, sql::Value(image.Sequence), Text(image.ImageKey), jobId,
+                                                 Text(image.BackgroundKey), jobId});
+                imageInsert->Execute();
+            }
+        }
+        for (const auto& text : item.Texts) { // names in case-blind order
+            storesql::BindAll(*textInsert, {itemId, Text(text.first), Text(text.second)});
+            textInsert->Execute();
+        }
+    }
+    connection.Execute(
+            "INSERT IGNORE INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID,FamilyID) SELECT DISTINCT OrderID,"
+            "OrderCreated,ProductID,SubjectID,FamilyID FROM Orders LEFT JOIN OrderItems USING (OrderID) LEFT JOIN "
+            "OrderComponents USING (OrderItemID) LEFT JOIN Products USING (ProductID) WHERE Products.Type=5 AND "
+            "OrderID=@order_id AND (SubjectID IS NOT NULL OR FamilyID IS NOT NULL)");
+}
+
+void OrderStore::WriteItemIdentify(const OrderItemRecord& item, const sql::Value& itemId) {
+    const OrderItemContactRecord& contact = item.Contact;
+    if (!contact.Name.isEmpty() || !contact.Phone.isEmpty() || !contact.Email.isEmpty()) {
+        auto insert = m_statements->Prepare("INSERT INTO OrderItemIdentifyContacts (OrderItemID,Name,Phone,Email,"
+                                            "Notes) VALUES (?,?,?,?,?)");
+        storesql::BindAll(*insert, {itemId, TextOrNull(contact.Name), TextOrNull(contact.Phone),
+                                    TextOrNull(contact.Email), TextOrNull(contact.Notes)});
+        insert->Execute();
+    }
+    if (!item.Identify)
+        return;
+    const COrderItemIdentifiyObject& identify = *item.Identify;
+    switch (identify.GetKind()) {
+    case ObjectKindSubject: {
+        const auto& person = static_cast<const COrderItemIdentifiySubject&>(identify);
+        auto insert = m_statements->Prepare("INSERT INTO OrderItemIdentifySubjects (OrderItemID,Lastname,Firstname,"
+                                            "ID,Folder,Extra) VALUES (?,?,?,?,?,?)");
+        storesql::BindAll(*insert, {itemId, TextOrNull(person.Lastname), TextOrNull(person.Firstname),
+                                    TextOrNull(person.ID), TextOrNull(person.Folder), TextOrNull(person.Extra)});
+        insert->Execute();
+        break;
+    }
+    case ObjectKindFamily: {
+        const auto& family = static_cast<const COrderItemIdentifiyFamily&>(identify);
+        auto insert = m_statements->Prepare("INSERT INTO OrderItemIdentifyFamilies (OrderItemID,Name,Members,ID,"
+                                            "Folder,Extra) VALUES (?,?,?,?,?,?)");
+        storesql::BindAll(*insert, {itemId, TextOrNull(family.Name), TextOrNull(family.Members), TextOrNull(family.ID),
+                                    TextOrNull(family.Folder), TextOrNull(family.Extra)});
+        insert->Execute();
+        break;
+    }
+    case ObjectKindFolder: {
+        const auto& folder = static_cast<const COrderItemIdentifiyFolder&>(identify);
+        auto insert = m_statements->Prepare("INSERT INTO OrderItemIdentifyFolders (OrderItemID,Name,ID,Folder,"
+                                            "Extra) VALUES (?,?,?,?,?)");
+        storesql::BindAll(*insert, {itemId, TextOrNull(folder.Name), TextOrNull(folder.ID), TextOrNull(folder.Folder),
+                                    TextOrNull(folder.Extra)});
+        insert->Execute();
+        break;
+    }
+    default:
+        break;
+    }
+}

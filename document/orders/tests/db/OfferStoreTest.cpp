@@ -1,0 +1,91 @@
+// The job's offer on the real server: writing it whole and reading it back,
+// package summaries and expanding item specifications by their package.
+#include "document/orders/tests/db/OrderFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class OfferStoreDb : public OrderFixture {
+protected:
+    static PackageProductRecord Line(const QString& productKey, int type, const QString& templateKey, short copies) {
+        PackageProductRecord line;
+        line.ProductKey = productKey;
+        line.Type = type;
+        line.TemplateKey = templateKey;
+        line.Copies = copies;
+        return line;
+    }
+    static OfferRecord TwoPackages() {
+        OfferRecord offer;
+        offer.OfferKey = "OFF2";
+        offer.Code = "Spring";
+        offer.Description = "Spring offer";
+        offer.Packages = {
+                {"PA", "A", "Portraits", {Line("PRA", 1, "tmpl-a", 2), Line("PRC", 2, "", 1)}},
+                {"PB", "B", "Groups", {Line("PRA", 1, "tmpl-a", 1), Line("PRG", 3, "", 1)}},
+        };
+        return offer;
+    }
+    static QStringList Shape(const OfferRecord& offer) {
+        QStringList shape;
+        for (const PackageRecord& package : offer.Packages) {
+            QStringList lines;
+            for (const PackageProductRecord& line : package.Products)
+                lines << line.ProductKey + "x" + QString::number(line.Copies);
+            shape << package.Code + ":" + lines.join(",");
+        }
+        return shape;
+    }
+};
+
+TEST_F(OfferStoreDb, WholeOfferRoundTripsAndPointsTheJobAtIt) {
+    EXPECT_FALSE(backend->GetOffer().Valid); // the fixture job has no offer yet
+    ASSERT_TRUE(backend->SetOffer(TwoPackages(), "", "", ""));
+    EXPECT_EQ(Text("SELECT OfferKey FROM Jobs JOIN Offers USING (OfferID) WHERE JobID=" + QByteArray::number(jobId)),
+              "OFF2");
+    // Packages share their (unset) sequence number and still stay whole.
+    OfferRecord offer = backend->GetOffer();
+    EXPECT_TRUE(offer.Valid);
+    EXPECT_EQ(offer.Description, "Spring offer");
+    EXPECT_EQ(Shape(offer), QStringList({"A:PRAx2,PRCx1", "B:PRAx1,PRGx1"}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Products WHERE ProductKey='PRA'"), 1);
+    EXPECT_EQ(offer.FindPackage("b"), 1);
+
+    // A shorter package loses its extra lines; the cached offer follows.
+    OfferRecord shorter = TwoPackages();
+    shorter.Packages[0].Products.removeLast();
+    shorter.Packages[1].Products.clear();
+    backend->SetOffer(shorter, "", "", "");
+    EXPECT_EQ(Shape(backend->GetOffer()), QStringList({"A:PRAx2", "B:"}));
+    OpenJob(jobId); // read again from the database
+    EXPECT_EQ(Shape(backend->GetOffer()), QStringList({"A:PRAx2", "B:"}));
+}
+
+TEST_F(OfferStoreDb, PackageSummariesAndExpansion) {
+    backend->SetOffer(TwoPackages(), "", "", "");
+    EXPECT_EQ(backend->GetPackageText("PA"), "A: Portraits");
+    EXPECT_EQ(backend->GetPackageText("none"), "");
+    EXPECT_EQ(backend->GetPackageSequence("none"), 0);
+    EXPECT_EQ(backend->GetOfferDescription("OFF2"), "Spring offer");
+    EXPECT_TRUE(backend->OfferHasPackages({ItemSpec::Parse("", "a", "", 1)}));
+    EXPECT_FALSE(backend->OfferHasPackages({ItemSpec::Parse("", "", "", 1)}));
+
+    ItemSpec withProducts;
+    withProducts.code = "A";
+    withProducts.products = {{ItemSpecPortrait, "x", 1}};
+    const QVector<ItemSpec> expanded = backend->GetPackageProducts(
+            {ItemSpec::Parse("", "A", "<composite>version=3</composite><portrait>pose=2</portrait>", 3), withProducts,
+             ItemSpec::Parse("", "Z", "", 2)});
+    ASSERT_EQ(expanded.size(), 3);
+    ASSERT_EQ(expanded[0].products.size(), 2);
+    EXPECT_EQ(expanded[0].copies, 1);
+    EXPECT_EQ(expanded[0].products[0].type, ItemSpecPortrait);
+    EXPECT_EQ(expanded[0].products[0].key, "tmpl-a%%2");
+    EXPECT_EQ(expanded[0].products[0].copies, 6);
+    EXPECT_EQ(expanded[0].products[1].key, "%3");
+    EXPECT_EQ(expanded[1].products[0].key, "x");
+    EXPECT_TRUE(expanded[2].products.isEmpty());
+}
+
+} // namespace

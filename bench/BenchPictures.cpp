@@ -1,5 +1,6 @@
 #include "bench/BenchPictures.h"
 
+#include "imaging/Dib.h"
 #include "imaging/JpegCodec.h"
 
 #include <QFile>
@@ -33,4 +34,11 @@ void WriteTestJpeg(const QString& path, const QImage& picture, int quality) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(pmvImage::encodeJpeg(picture, 300, 300, quality)) <= 0)
         throw std::runtime_error("the test picture was not written");
+}
+
+std::shared_ptr<pmvImage::Dib> DecodeTestPicture(const QString& path) {
+    auto bitmap = pmvImage::Dib::make();
+    if (!bitmap->loadFile(path).isOk())
+        throw std::runtime_error("the test picture did not decode");
+    return bitmap;
 }

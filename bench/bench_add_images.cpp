@@ -53,13 +53,6 @@ void PrepareData(const QString& folder) {
     WriteTestJpeg(g.jpegPath, MakeTexturedPicture(kWidth, kHeight), kJpegQuality);
 }
 
-BitmapPtr Decode() {
-    BitmapPtr bitmap = pmvImage::Dib::make();
-    if (!bitmap->loadFile(g.jpegPath).isOk())
-        throw std::runtime_error("the test picture did not decode");
-    return bitmap;
-}
-
 // What one add stores, read back from the database to be written again by
 // the plain inserts.
 struct StoredAdd {
@@ -91,7 +84,7 @@ void BM_AddImageVsPlainInserts(benchmark::State& state) {
             -1, kAddImageAtEnd,
             [] {
                 NewImageSource first;
-                first.Bitmap = Decode();
+                first.Bitmap = DecodeTestPicture(g.jpegPath);
                 first.PathFileName = g.jpegPath;
                 return first;
             }(),
@@ -116,12 +109,12 @@ void BM_AddImageVsPlainInserts(benchmark::State& state) {
     for (auto _ : state) {
         QString added;
         timing.Ours([&] {
-            source.Bitmap = Decode();
+            source.Bitmap = DecodeTestPicture(g.jpegPath);
             added = g.backend->AddImage(-1, kAddImageAtEnd, source, AddImageKeepsFile, ImageAdjustments());
         });
         int rows = 0;
         timing.Bound([&] {
-            BitmapPtr bitmap = Decode();
+            BitmapPtr bitmap = DecodeTestPicture(g.jpegPath);
             benchmark::DoNotOptimize(bitmap.get());
             sql::Transaction transaction(*g.connection);
             ++plainNumber;

@@ -55,13 +55,6 @@ void PrepareData(const QString& folder) {
     WriteTestJpeg(g.jpegPath, MakeTexturedPicture(kWidth, kHeight), kJpegQuality);
 }
 
-BitmapPtr Decode() {
-    BitmapPtr bitmap = pmvImage::Dib::make();
-    if (!bitmap->loadFile(g.jpegPath).isOk())
-        throw std::runtime_error("the test picture did not decode");
-    return bitmap;
-}
-
 // The ladder of the bench's sub-sample, largest first: (Size in KiB, quality).
 const std::vector<std::pair<int, int>> kLadder{{2000, 90}, {600, 85}, {150, 80}};
 constexpr int kKiB = 1024;
@@ -87,7 +80,7 @@ int LadderRows(const QString& imageId) {
 
 void BM_RefreshThumbnailVsDecodeShrinkEncode(benchmark::State& state) {
     NewImageSource source;
-    source.Bitmap = Decode();
+    source.Bitmap = DecodeTestPicture(g.jpegPath);
     source.PathFileName = g.jpegPath;
     const QString imageId = g.backend->AddImage(-1, kAddImageAtEnd, source, AddImageKeepsFile, ImageAdjustments());
     source.Bitmap.reset();

@@ -5,6 +5,8 @@
 #include "document/TheDocument.h"
 #include "document/schema/JobSchema.h"
 
+#include <benchmark/benchmark.h>
+
 #include <stdexcept>
 
 std::shared_ptr<sql::MySql> MakeBenchDatabase(unsigned port, const char* database, bool withAuxiliary) {
@@ -53,4 +55,16 @@ std::shared_ptr<BenchBackend> InstallBenchJob(CTheDocument& document, std::share
         throw std::runtime_error("the back-end was not installed");
     OpenJob(*backend, jobId, key);
     return backend;
+}
+
+void RunBenchmarksOnJob(std::shared_ptr<BenchBackend>& backend, std::shared_ptr<sql::Server> connection, int jobId,
+                        const char* key, const std::function<void()>& prepare) {
+    CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+    backend = InstallBenchJob(document, std::move(connection), jobId, key);
+    if (prepare)
+        prepare();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    document.SetBackend(nullptr);
+    backend.reset();
 }

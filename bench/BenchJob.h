@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class CTheDocument;
@@ -40,3 +41,9 @@ std::shared_ptr<BenchBackend> OpenBenchJob(std::shared_ptr<sql::Server> connecti
 // given the job open; throws std::runtime_error when the document refused it.
 std::shared_ptr<BenchBackend> InstallBenchJob(CTheDocument& document, std::shared_ptr<sql::Server> connection,
                                               int jobId, const char* key);
+
+// Runs the registered benchmarks in a document with backend installed on the
+// connection and the job open; prepare, when given, runs first on the open
+// job. Afterwards the back-end leaves the document and backend is emptied.
+void RunBenchmarksOnJob(std::shared_ptr<BenchBackend>& backend, std::shared_ptr<sql::Server> connection, int jobId,
+                        const char* key, const std::function<void()>& prepare = {});

@@ -101,12 +101,7 @@ int main(int argc, char** argv) {
             [](unsigned port) {
                 g_port = port;
                 PrepareData();
-                CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
-                g.backend = InstallBenchJob(document, g.connection, g.jobId, "BENCH234");
-                benchmark::RunSpecifiedBenchmarks();
-                benchmark::Shutdown();
-                document.SetBackend(nullptr);
-                g.backend.reset();
+                RunBenchmarksOnJob(g.backend, g.connection, g.jobId, "BENCH234");
             },
             [] { g.connection.reset(); });
 }

@@ -78,12 +78,7 @@ int main(int argc, char** argv) {
             [&folder](unsigned port) {
                 g_port = port;
                 PrepareData(folder.path());
-                CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
-                g.backend = InstallBenchJob(document, g.connection, g.jobId, "BENCH568");
-                benchmark::RunSpecifiedBenchmarks();
-                benchmark::Shutdown();
-                document.SetBackend(nullptr);
-                g.backend.reset();
+                RunBenchmarksOnJob(g.backend, g.connection, g.jobId, "BENCH568");
             },
             [] { g.connection.reset(); });
 }

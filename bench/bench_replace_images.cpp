@@ -127,14 +127,10 @@ int main(int argc, char** argv) {
             [&folder](unsigned port) {
                 g_port = port;
                 PrepareData(folder.path());
-                CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
-                g.backend = InstallBenchJob(document, g.connection, g.jobId, "BENCH567");
-                if (!g.backend->CreateAuxiliary(QString(), QString(), 1))
-                    throw std::runtime_error("the auxiliary store was not made");
-                benchmark::RunSpecifiedBenchmarks();
-                benchmark::Shutdown();
-                document.SetBackend(nullptr);
-                g.backend.reset();
+                RunBenchmarksOnJob(g.backend, g.connection, g.jobId, "BENCH567", [] {
+                    if (!g.backend->CreateAuxiliary(QString(), QString(), 1))
+                        throw std::runtime_error("the auxiliary store was not made");
+                });
             },
             [] { g.connection.reset(); });
 }

@@ -6,6 +6,7 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
+#include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
@@ -28,13 +29,6 @@ constexpr int kPages = 50;
 const char* const kDatabase = "quenvar_bench_composites";
 
 unsigned g_port = 0;
-
-class BenchBackend : public CTheDocumentSQL {
-public:
-    using CTheDocumentSQL::CTheDocumentSQL;
-    using CTheDocumentSQL::JobIdentity;
-    using CTheDocumentSQL::SetOpenJob;
-};
 
 struct Context {
     std::shared_ptr<sql::MySql> connection;
@@ -61,15 +55,9 @@ void PrepareData() {
     g.connection = Connect(QString::fromLatin1(kDatabase));
     if (!sql::CreateJobSchema(*g.connection))
         throw std::runtime_error("the job schema was not made");
-    g.connection->Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('BENCH234','Bench')");
-    g.jobId = static_cast<int>(g.connection->LastInsertId());
+    g.jobId = AddBenchJob(*g.connection, "BENCH234");
 
-    g.backend = std::make_shared<BenchBackend>(g.connection, nullptr);
-    BenchBackend::JobIdentity job;
-    job.JobID = g.jobId;
-    job.Name = QStringLiteral("Bench");
-    job.Key = QStringLiteral("BENCH234");
-    g.backend->SetOpenJob(job);
+    g.backend = OpenBenchJob(g.connection, nullptr, g.jobId, "BENCH234");
 
     const QString school = g.backend->AddFolder(QString(), QStringLiteral("School"), {});
     IdList grades, classes;

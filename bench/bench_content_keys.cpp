@@ -3,6 +3,7 @@
 // pixel rows already laid out as BGR in memory (what md5sum would read from
 // a file of them). Before timing, both digests are checked to be equal.
 #include "base/Base64.h"
+#include "bench/BenchPictures.h"
 #include "bench/SideBySide.h"
 #include "document/images/ContentKeys.h"
 #include "imaging/Dib.h"
@@ -22,16 +23,6 @@ constexpr int kHeight = 4000;
 
 BitmapPtr g_bitmap;
 QByteArray g_bgrRows;
-
-QImage MakePicture() {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgb((x / 24 + (x * y) % 7) & 0xFF, (y / 16 + (x ^ y) % 5) & 0xFF, ((x + y) / 40) & 0xFF);
-    }
-    return image;
-}
 
 QString KeyOf(const QByteArray& digest) {
     QByteArray key;
@@ -56,7 +47,7 @@ void BM_CalcBackgroundKeyVsMd5OfBgrRows(benchmark::State& state) {
 BENCHMARK(BM_CalcBackgroundKeyVsMd5OfBgrRows)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv) {
-    const QImage picture = MakePicture();
+    const QImage picture = MakeBandedPicture(kWidth, kHeight);
     g_bitmap = pmvImage::Dib::make();
     g_bitmap->attachBitmap(picture);
     const QImage bgr = picture.convertToFormat(QImage::Format_RGB888).rgbSwapped();

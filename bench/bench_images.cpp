@@ -6,10 +6,10 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
+#include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
-#include "document/schema/JobSchema.h"
 #include "document/sql/TheDocumentSQL.h"
 
 #include <QApplication>
@@ -40,13 +40,6 @@ const char* const kPlainSelect =
 
 unsigned g_port = 0;
 
-class BenchBackend : public CTheDocumentSQL {
-public:
-    using CTheDocumentSQL::CTheDocumentSQL;
-    using CTheDocumentSQL::JobIdentity;
-    using CTheDocumentSQL::SetOpenJob;
-};
-
 struct Context {
     std::shared_ptr<sql::Server> connection;
     std::shared_ptr<BenchBackend> backend;
@@ -54,22 +47,10 @@ struct Context {
 };
 Context g;
 
-std::shared_ptr<sql::MySql> Connect(const QString& database) {
-    return ConnectToBenchServer(g_port, database);
-}
-
 void PrepareData() {
-    {
-        auto server = Connect(QString());
-        server->Execute(QByteArray("DROP DATABASE IF EXISTS ") + kDatabase);
-        server->Execute(QByteArray("CREATE DATABASE ") + kDatabase + " CHARACTER SET utf8mb4");
-    }
-    g.connection = Connect(QString::fromLatin1(kDatabase));
+    g.connection = MakeBenchDatabase(g_port, kDatabase, false);
     sql::Server& c = *g.connection;
-    if (!sql::CreateJobSchema(c))
-        throw std::runtime_error("the job schema was not made");
-    c.Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('BENCH234','Bench')");
-    g.jobId = static_cast<int>(c.LastInsertId());
+    g.jobId = AddBenchJob(c, "BENCH234");
     const QByteArray job = QByteArray::number(g.jobId);
     c.Execute("INSERT INTO Images (JobID,Type,Number,ImageKey,ImageGID,CreatedAt,CreatedBy,Path,Filename,Orientation,"
               "CropX,CropY,Scale,CcRed) SELECT " +
@@ -120,19 +101,7 @@ int main(int argc, char** argv) {
             [](unsigned port) {
                 g_port = port;
                 PrepareData();
-                CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
-                g.backend = std::make_shared<BenchBackend>(g.connection, &document);
-                if (!document.SetBackend(g.backend))
-                    throw std::runtime_error("the back-end was not installed");
-                BenchBackend::JobIdentity job;
-                job.JobID = g.jobId;
-                job.Name = QStringLiteral("Bench");
-                job.Key = QStringLiteral("BENCH234");
-                g.backend->SetOpenJob(job);
-                benchmark::RunSpecifiedBenchmarks();
-                benchmark::Shutdown();
-                document.SetBackend(nullptr);
-                g.backend.reset();
+                RunBenchmarksOnJob(g.backend, g.connection, g.jobId, "BENCH234");
             },
             [] { g.connection.reset(); });
 }

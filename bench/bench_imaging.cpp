@@ -3,6 +3,7 @@
 // working in memory, the lower bound; then draft and full resampling beside
 // QImage::scaled. Before a pair reports, both sides are checked to have made
 // the same bytes or the same pixels.
+#include "bench/BenchPictures.h"
 #include "bench/SideBySide.h"
 #include "imaging/Dib.h"
 #include "imaging/PixelPool.h"
@@ -33,17 +34,6 @@ constexpr int kJfifHeaderEnd = 18;
 QString g_jpeg;
 QByteArray g_jpegBytes;
 std::shared_ptr<pmvImage::Dib> g_picture;
-
-QImage makePicture() {
-    // Smooth gradients with fine texture, so the JPEG is of a realistic size.
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgb((x / 24 + (x * y) % 7) & 0xFF, (y / 16 + (x ^ y) % 5) & 0xFF, ((x + y) / 40) & 0xFF);
-    }
-    return image;
-}
 
 struct TjFree {
     void operator()(void* handle) const { tjDestroy(handle); }
@@ -253,7 +243,7 @@ int main(int argc, char** argv) {
         return 1;
     g_jpeg = dir.filePath(QStringLiteral("24mp.jpg"));
     g_picture = pmvImage::Dib::make();
-    g_picture->attachBitmap(makePicture());
+    g_picture->attachBitmap(MakeBandedPicture(kWidth, kHeight));
     g_picture->saveFile(g_jpeg, pmvImage::FormatJpeg, 0, kQualityCode);
     QFile file(g_jpeg);
     if (!file.open(QIODevice::ReadOnly))

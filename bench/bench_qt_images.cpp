@@ -4,14 +4,13 @@
 // by side in the same iterations. A full decode and a shrink afterwards would
 // cost several times the bound.
 #include "base/sql/MySql.h"
+#include "bench/BenchJob.h"
+#include "bench/BenchPictures.h"
 #include "bench/BenchServer.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
-#include "document/schema/JobSchema.h"
 #include "document/sql/TheDocumentSQL.h"
-#include "imaging/JpegCodec.h"
 
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -29,13 +28,6 @@ const char* const kDatabase = "quenvar_bench_qt_images";
 
 unsigned g_port = 0;
 
-class BenchBackend : public CTheDocumentSQL {
-public:
-    using CTheDocumentSQL::CTheDocumentSQL;
-    using CTheDocumentSQL::JobIdentity;
-    using CTheDocumentSQL::SetOpenJob;
-};
-
 struct Context {
     std::shared_ptr<sql::Server> connection;
     std::shared_ptr<BenchBackend> backend;
@@ -45,37 +37,12 @@ struct Context {
 };
 Context g;
 
-// Smooth gradients with fine texture, so that the JPEG has a realistic size.
-QImage MakePicture() {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            const int texture = ((x * 7 + y * 13) ^ (x * y)) & 15;
-            line[x] = qRgb((x * 255 / kWidth + texture) & 255, (y * 255 / kHeight + texture) & 255,
-                           ((x + y) * 255 / (kWidth + kHeight)) ^ texture);
-        }
-    }
-    return image;
-}
-
 void PrepareData(const QString& folder) {
-    {
-        auto server = ConnectToBenchServer(g_port, QString());
-        server->Execute(QByteArray("DROP DATABASE IF EXISTS ") + kDatabase);
-        server->Execute(QByteArray("CREATE DATABASE ") + kDatabase + " CHARACTER SET utf8mb4");
-    }
-    g.connection = ConnectToBenchServer(g_port, QString::fromLatin1(kDatabase));
+    g.connection = MakeBenchDatabase(g_port, kDatabase, false);
     sql::Server& c = *g.connection;
-    if (!sql::CreateJobSchema(c))
-        throw std::runtime_error("the job schema was not made");
-    c.Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('BENCH568','Bench')");
-    g.jobId = static_cast<int>(c.LastInsertId());
+    g.jobId = AddBenchJob(c, "BENCH568");
     g.folder = folder;
-    QFile file(folder + QStringLiteral("/IMG_0001.JPG"));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(pmvImage::encodeJpeg(MakePicture(), 300, 300, kJpegQuality)) <= 0)
-        throw std::runtime_error("the test picture was not written");
+    WriteTestJpeg(folder + QStringLiteral("/IMG_0001.JPG"), MakeTexturedPicture(kWidth, kHeight), kJpegQuality);
     c.Execute("INSERT INTO Images (JobID,Type,Number,ImageKey,Path,Filename,Name) VALUES (" +
               QByteArray::number(g.jobId) + ",-1,1,'QTIMAGE1','" + folder.toUtf8() + "','IMG_0001.JPG','IMG_0001')");
     g.imageId = QString::number(c.LastInsertId());
@@ -111,19 +78,7 @@ int main(int argc, char** argv) {
             [&folder](unsigned port) {
                 g_port = port;
                 PrepareData(folder.path());
-                CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
-                g.backend = std::make_shared<BenchBackend>(g.connection, &document);
-                if (!document.SetBackend(g.backend))
-                    throw std::runtime_error("the back-end was not installed");
-                BenchBackend::JobIdentity job;
-                job.JobID = g.jobId;
-                job.Name = QStringLiteral("Bench");
-                job.Key = QStringLiteral("BENCH568");
-                g.backend->SetOpenJob(job);
-                benchmark::RunSpecifiedBenchmarks();
-                benchmark::Shutdown();
-                document.SetBackend(nullptr);
-                g.backend.reset();
+                RunBenchmarksOnJob(g.backend, g.connection, g.jobId, "BENCH568");
             },
             [] { g.connection.reset(); });
 }

@@ -9,17 +9,15 @@
 #include "base/sql/Result.h"
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
+#include "bench/BenchJob.h"
+#include "bench/BenchPictures.h"
 #include "bench/BenchServer.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
-#include "document/schema/JobSchema.h"
 #include "document/sql/TheDocumentSQL.h"
 #include "imaging/Dib.h"
 #include "document/images/BitmapRoutines.h"
-#include "imaging/JpegCodec.h"
 
-#include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -36,13 +34,6 @@ const char* const kDatabase = "quenvar_bench_replace_images";
 
 unsigned g_port = 0;
 
-class BenchBackend : public CTheDocumentSQL {
-public:
-    using CTheDocumentSQL::CTheDocumentSQL;
-    using CTheDocumentSQL::JobIdentity;
-    using CTheDocumentSQL::SetOpenJob;
-};
-
 struct Context {
     std::shared_ptr<sql::Server> connection;
     std::shared_ptr<BenchBackend> backend;
@@ -52,50 +43,16 @@ struct Context {
 };
 Context g;
 
-// A photograph-like picture: smooth gradients with fine texture, so that the
-// JPEG has a realistic size.
-QImage MakePicture() {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            const int texture = ((x * 7 + y * 13) ^ (x * y)) & 15;
-            line[x] = qRgb((x * 255 / kWidth + texture) & 255, (y * 255 / kHeight + texture) & 255,
-                           ((x + y) * 255 / (kWidth + kHeight)) ^ texture);
-        }
-    }
-    return image;
-}
-
 void PrepareData(const QString& folder) {
-    {
-        auto server = ConnectToBenchServer(g_port, QString());
-        server->Execute(QByteArray("DROP DATABASE IF EXISTS ") + kDatabase);
-        server->Execute(QByteArray("DROP DATABASE IF EXISTS ") + kDatabase + "_aux");
-        server->Execute(QByteArray("CREATE DATABASE ") + kDatabase + " CHARACTER SET utf8mb4");
-    }
-    g.connection = ConnectToBenchServer(g_port, QString::fromLatin1(kDatabase));
+    g.connection = MakeBenchDatabase(g_port, kDatabase, true);
     sql::Server& c = *g.connection;
-    if (!sql::CreateJobSchema(c) || !sql::CreateAuxiliarySchema(c, QString::fromLatin1(kDatabase)))
-        throw std::runtime_error("the job schema was not made");
     g.aux = c.QuoteIdentifier(QString::fromLatin1(kDatabase) + QStringLiteral("_aux"));
-    c.Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('BENCH567','Bench')");
-    g.jobId = static_cast<int>(c.LastInsertId());
+    g.jobId = AddBenchJob(c, "BENCH567");
     c.Execute("INSERT INTO SubSamples (SubSampleID,Type,Description,IsDefault) VALUES (1,-1,'Studio',1)");
     c.Execute("INSERT INTO SubSampleSizes (SubSampleID,Size,Quality) VALUES (1,2000,90),(1,600,85),(1,150,80)");
 
     g.jpegPath = folder + QStringLiteral("/IMG_0001.JPG");
-    QFile file(g.jpegPath);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(pmvImage::encodeJpeg(MakePicture(), 300, 300, kJpegQuality)) <= 0)
-        throw std::runtime_error("the test picture was not written");
-}
-
-BitmapPtr Decode() {
-    BitmapPtr bitmap = pmvImage::Dib::make();
-    if (!bitmap->loadFile(g.jpegPath).isOk())
-        throw std::runtime_error("the test picture did not decode");
-    return bitmap;
+    WriteTestJpeg(g.jpegPath, MakeTexturedPicture(kWidth, kHeight), kJpegQuality);
 }
 
 // The ladder of the bench's sub-sample, largest first: (Size in KiB, quality).
@@ -123,7 +80,7 @@ int LadderRows(const QString& imageId) {
 
 void BM_RefreshThumbnailVsDecodeShrinkEncode(benchmark::State& state) {
     NewImageSource source;
-    source.Bitmap = Decode();
+    source.Bitmap = DecodeTestPicture(g.jpegPath);
     source.PathFileName = g.jpegPath;
     const QString imageId = g.backend->AddImage(-1, kAddImageAtEnd, source, AddImageKeepsFile, ImageAdjustments());
     source.Bitmap.reset();
@@ -170,21 +127,10 @@ int main(int argc, char** argv) {
             [&folder](unsigned port) {
                 g_port = port;
                 PrepareData(folder.path());
-                CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
-                g.backend = std::make_shared<BenchBackend>(g.connection, &document);
-                if (!document.SetBackend(g.backend))
-                    throw std::runtime_error("the back-end was not installed");
-                BenchBackend::JobIdentity job;
-                job.JobID = g.jobId;
-                job.Name = QStringLiteral("Bench");
-                job.Key = QStringLiteral("BENCH567");
-                g.backend->SetOpenJob(job);
-                if (!g.backend->CreateAuxiliary(QString(), QString(), 1))
-                    throw std::runtime_error("the auxiliary store was not made");
-                benchmark::RunSpecifiedBenchmarks();
-                benchmark::Shutdown();
-                document.SetBackend(nullptr);
-                g.backend.reset();
+                RunBenchmarksOnJob(g.backend, g.connection, g.jobId, "BENCH567", [] {
+                    if (!g.backend->CreateAuxiliary(QString(), QString(), 1))
+                        throw std::runtime_error("the auxiliary store was not made");
+                });
             },
             [] { g.connection.reset(); });
 }

@@ -4,11 +4,11 @@
 // SELECT of the same rows, and SortSubjectKeys by name against std::sort
 // over collation keys made once. Each pair checks first that both sides
 // read the same rows or made the same order.
-#include "document/schema/JobSchema.h"
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
+#include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
 #include "bench/SideBySide.h"
 #include "document/subjects/SubjectSort.h"
@@ -56,10 +56,6 @@ struct Context {
 };
 Context g;
 
-std::shared_ptr<sql::MySql> Connect(const QString& database) {
-    return ConnectToBenchServer(g_port, database);
-}
-
 // One job of the given number of subjects, each with four detail values and
 // every third with a label.
 int AddJob(sql::Server& c, int subjects) {
@@ -83,15 +79,8 @@ int AddJob(sql::Server& c, int subjects) {
 }
 
 void PrepareData() {
-    {
-        auto server = Connect(QString());
-        server->Execute(QByteArray("DROP DATABASE IF EXISTS ") + kDatabase);
-        server->Execute(QByteArray("CREATE DATABASE ") + kDatabase + " CHARACTER SET utf8mb4");
-    }
-    g.connection = Connect(QString::fromLatin1(kDatabase));
+    g.connection = MakeBenchDatabase(g_port, kDatabase, false);
     sql::Server& c = *g.connection;
-    if (!sql::CreateJobSchema(c))
-        throw std::runtime_error("the job schema was not made");
     c.Execute("ALTER TABLE SubjectDetails ADD LastName VARCHAR(64) NULL, ADD FirstName VARCHAR(64) NULL, "
               "ADD MiddleName VARCHAR(64) NULL, ADD ID VARCHAR(32) NULL");
     for (int size : kSizes)

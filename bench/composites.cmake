@@ -2,6 +2,7 @@
 # of 1,000 subjects beside the same statements run directly.
 quenvar_add_benchmark(bench_composites
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_composites.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
   LIBS quenvar_document Qt5::Widgets)
 if(TARGET bench_composites)
   target_compile_definitions(bench_composites PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

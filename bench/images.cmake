@@ -2,6 +2,7 @@
 # image records beside one plain SELECT of the same rows and columns.
 quenvar_add_benchmark(bench_images
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_images.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
   LIBS quenvar_document Qt5::Widgets)
 if(TARGET bench_images)
   target_compile_definitions(bench_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -11,6 +12,7 @@ endif()
 # three-size auxiliary ladder) beside decoding it and inserting the same rows.
 quenvar_add_benchmark(bench_add_images
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_add_images.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPictures.cpp
   LIBS quenvar_document quenvar_imaging Qt5::Widgets)
 if(TARGET bench_add_images)
   target_compile_definitions(bench_add_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -21,6 +23,7 @@ endif()
 # shrinking it to the same sizes and encoding them.
 quenvar_add_benchmark(bench_replace_images
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_replace_images.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPictures.cpp
   LIBS quenvar_document quenvar_imaging Qt5::Widgets)
 if(TARGET bench_replace_images)
   target_compile_definitions(bench_replace_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -30,6 +33,7 @@ endif()
 # the Qt reader decoding the file at that size.
 quenvar_add_benchmark(bench_qt_images
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_qt_images.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPictures.cpp
   LIBS quenvar_document quenvar_imaging Qt5::Widgets)
 if(TARGET bench_qt_images)
   target_compile_definitions(bench_qt_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

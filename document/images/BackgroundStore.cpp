@@ -74,65 +74,27 @@ QString ImageResourceStore::AddBackgroundData(const QString& key, const QString&
 
 QString ImageResourceStore::AddBackground(const BitmapPtr& bitmap, const QString& code, const QString& key) {
     const QString contentKey = key.isEmpty() ? CalcBackgroundKey(bitmap) : key;
-    // An empty key names no picture: it is never looked up, and stored as NULL
-    // so that it never stands for a later background.
-    if (!contentKey.isEmpty()) {
-        const auto& keys = GetKeyMap(m_resources.backgroundKeys,
-                                     "SELECT BackgroundKey,BackgroundID FROM Backgrounds WHERE JobID=?");
-        const auto found = keys.find(contentKey);
-        if (found != keys.end())
-            return found->second;
-    }
+    // An empty key is stored as NULL so that it never stands for a later
+    // background.
+    const QString found = FindStoredPicture(
+            m_resources.backgroundKeys, "SELECT BackgroundKey,BackgroundID FROM Backgrounds WHERE JobID=?", contentKey);
+    if (!found.isEmpty())
+        return found;
 
     const BitmapPtr reduced = ShrinkColourBitmap(bitmap, kReducedColourBytes, true);
-    auto insert = m_statements->Prepare("INSERT INTO Backgrounds (BackgroundKey,JobID,Image,Code) VALUES (?,?,?,?) "
-                                        "ON DUPLICATE KEY UPDATE BackgroundID=LAST_INSERT_ID(BackgroundID)");
-    storesql::BindAll(*insert, {sql::Value::FromTextOrNull(contentKey), sql::Value(JobId()),
-                                BlobOrNull(EncodeJpeg(reduced, kReducedBackgroundQuality)), storesql::Text(code)});
-    insert->Execute();
-    const QString id = LastInsertIdText(*m_statements);
-
-    if (!contentKey.isEmpty() && !m_resources.backgroundKeys.stale)
-        m_resources.backgroundKeys.keys[contentKey] = id;
-    m_resources.backgrounds[id] = BackgroundInfo{reduced, code, contentKey};
-
-    if (std::unique_ptr<AuxiliaryStore> store = OpenImageAuxiliary(true)) {
-        const QByteArray full = EncodeJpeg(bitmap, kFullPictureQuality);
-        if (full.isEmpty())
-            ReplaceAuxiliaryPicture(*store, kAuxiliaryBackgrounds, id, "Filename,Image", {});
-        else
-            ReplaceAuxiliaryPicture(*store, kAuxiliaryBackgrounds, id, "Filename,Image",
-                                    {storesql::Text(CodeFileName(code)), sql::Value::FromBlob(full)});
-    }
+    const QString id = InsertStoredPicture("INSERT INTO Backgrounds (BackgroundKey,JobID,Image,Code) VALUES (?,?,?,?) "
+                                           "ON DUPLICATE KEY UPDATE BackgroundID=LAST_INSERT_ID(BackgroundID)",
+                                           m_resources.backgroundKeys, m_resources.backgrounds,
+                                           BackgroundInfo{reduced, code, contentKey},
+                                           EncodeJpeg(reduced, kReducedBackgroundQuality));
+    StoreFullPicture(kAuxiliaryBackgrounds, id, code, [&] { return EncodeJpeg(bitmap, kFullPictureQuality); });
     return id;
 }
 
 StoredPictureInfo ImageResourceStore::LoadBackgroundInfo(const QString& backgroundId, bool textsOnly) {
-    const auto cached = m_resources.backgrounds.find(backgroundId);
-    if (cached != m_resources.backgrounds.end())
-        return cached->second;
-    auto select = m_statements->Connection().Prepare(
-            textsOnly ? "SELECT NULL,Code,BackgroundKey FROM Backgrounds WHERE BackgroundID=?"
-                      : "SELECT Image,Code,BackgroundKey FROM Backgrounds WHERE BackgroundID=?",
-            1);
-    select->BindValue(0, storesql::IdOrNull(backgroundId), !backgroundId.isEmpty());
-    BackgroundInfo info;
-    {
-        auto result = select->Execute();
-        if (result->Next()) {
-            sql::Value image, code, key;
-            result->Get(0, &image);
-            result->Get(1, &code);
-            result->Get(2, &key);
-            info.Code = code.ToQString();
-            info.Key = key.ToQString();
-            if (!textsOnly)
-                info.Picture = DecodeStored(image);
-        }
-    }
-    if (!textsOnly)
-        m_resources.backgrounds[backgroundId] = info;
-    return info;
+    return LoadStoredPicture(
+            m_resources.backgrounds, "SELECT NULL,Code,BackgroundKey FROM Backgrounds WHERE BackgroundID=?",
+            "SELECT Image,Code,BackgroundKey FROM Backgrounds WHERE BackgroundID=?", backgroundId, textsOnly);
 }
 
 BitmapPtr ImageResourceStore::GetBackgroundBitmap(const QString& backgroundId, int form) {

@@ -98,6 +98,10 @@ protected:
     };
     bool ShiftDown(long long start, CarriedMatch carried);
     bool ShiftUp(long long boundary, CarriedMatch carried);
+    // Carries the match along the run from first, one image per step (+1 down
+    // the sequence, -1 up), into the first free image; false, with nothing
+    // changed, when a locked match or the sequence's end comes first.
+    bool ShiftRun(long long first, int step, CarriedMatch carried);
     long long SequenceIndexOf(const QString& imageId);
     bool ShiftDownAt(long long index);
     bool ShiftUpBefore(long long index);

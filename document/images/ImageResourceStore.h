@@ -4,6 +4,7 @@
 // Backgrounds, masks and graphics are stored once per job under the content
 // key of their picture; the job database keeps a reduced copy and the job's
 // auxiliary store, when it has one, the full picture.
+#include "document/images/AuxiliaryRows.h"
 #include "document/images/AuxiliaryStore.h"
 #include "document/images/ImageResourceOps.h"
 #include "document/images/ImageResourceState.h"
@@ -11,6 +12,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class ImageResourceStore : public virtual ImageResourceOps, protected SqlStore {
@@ -77,6 +79,17 @@ private:
     BitmapPtr LoadBackgroundFromAuxiliary(const QString& backgroundId);
     BitmapPtr LoadBackgroundFromFile(const QString& backgroundId);
     StoredPictureInfo GetMaskInfo(const QString& maskId, bool textsOnly);
+    // Backgrounds and masks alike: the id stored under a content key (empty
+    // when none or the key is empty), the reduced row inserted and remembered,
+    // the full picture written to the auxiliary store (encoded only when the
+    // job has one), and the row read by id through the cache of infos.
+    QString FindStoredPicture(ContentKeyMap& keys, const QByteArray& query, const QString& contentKey);
+    QString InsertStoredPicture(const QByteArray& insertSql, ContentKeyMap& keys, ObjectIdMap<StoredPictureInfo>& infos,
+                                const StoredPictureInfo& info, const QByteArray& reducedBytes);
+    void StoreFullPicture(const AuxiliaryPictureTable& table, const QString& id, const QString& code,
+                          const std::function<QByteArray()>& encodeFull);
+    StoredPictureInfo LoadStoredPicture(ObjectIdMap<StoredPictureInfo>& infos, const char* selectTexts,
+                                        const char* selectAll, const QString& id, bool textsOnly);
     const IdList& GetGraphicKeyList();
     GraphicInfo GetGraphicRecord(const QString& key);
     GraphicInfo LoadGraphicFromAuxiliary(const QString& key, const GraphicInfo& preview);

@@ -31,61 +31,23 @@ BitmapPtr Turned(const BitmapPtr& picture, int orientation) {
 
 QString ImageResourceStore::AddMask(const BitmapPtr& picture, const QString& code) {
     const QString contentKey = CalcBackgroundKey(picture);
-    if (!contentKey.isEmpty()) {
-        const auto& keys = GetKeyMap(m_resources.maskKeys, "SELECT MaskKey,MaskID FROM Masks WHERE JobID=?");
-        const auto found = keys.find(contentKey);
-        if (found != keys.end())
-            return found->second;
-    }
+    const QString found =
+            FindStoredPicture(m_resources.maskKeys, "SELECT MaskKey,MaskID FROM Masks WHERE JobID=?", contentKey);
+    if (!found.isEmpty())
+        return found;
 
     const BitmapPtr reduced = ShrinkGreyBitmap(picture, kReducedGreyBytes, false);
-    auto insert = m_statements->Prepare("INSERT INTO Masks (MaskKey,JobID,Image,Code) VALUES (?,?,?,?) "
-                                        "ON DUPLICATE KEY UPDATE MaskID=LAST_INSERT_ID(MaskID)");
-    storesql::BindAll(*insert, {sql::Value::FromTextOrNull(contentKey), sql::Value(JobId()),
-                                BlobOrNull(EncodeOwnFormat(reduced)), storesql::Text(code)});
-    insert->Execute();
-    const QString id = LastInsertIdText(*m_statements);
-
-    if (!contentKey.isEmpty() && !m_resources.maskKeys.stale)
-        m_resources.maskKeys.keys[contentKey] = id;
-    m_resources.masks[id] = MaskInfo{reduced, code, contentKey};
-
-    if (std::unique_ptr<AuxiliaryStore> store = OpenImageAuxiliary(true)) {
-        const QByteArray full = EncodeOwnFormat(picture);
-        if (full.isEmpty())
-            ReplaceAuxiliaryPicture(*store, kAuxiliaryMasks, id, "Filename,Image", {});
-        else
-            ReplaceAuxiliaryPicture(*store, kAuxiliaryMasks, id, "Filename,Image",
-                                    {storesql::Text(CodeFileName(code)), sql::Value::FromBlob(full)});
-    }
+    const QString id = InsertStoredPicture("INSERT INTO Masks (MaskKey,JobID,Image,Code) VALUES (?,?,?,?) "
+                                           "ON DUPLICATE KEY UPDATE MaskID=LAST_INSERT_ID(MaskID)",
+                                           m_resources.maskKeys, m_resources.masks, MaskInfo{reduced, code, contentKey},
+                                           EncodeOwnFormat(reduced));
+    StoreFullPicture(kAuxiliaryMasks, id, code, [&] { return EncodeOwnFormat(picture); });
     return id;
 }
 
 StoredPictureInfo ImageResourceStore::GetMaskInfo(const QString& maskId, bool textsOnly) {
-    const auto cached = m_resources.masks.find(maskId);
-    if (cached != m_resources.masks.end())
-        return cached->second;
-    auto select = m_statements->Connection().Prepare(textsOnly ? "SELECT NULL,Code,MaskKey FROM Masks WHERE MaskID=?"
-                                                               : "SELECT Image,Code,MaskKey FROM Masks WHERE MaskID=?",
-                                                     1);
-    select->BindValue(0, storesql::IdOrNull(maskId), !maskId.isEmpty());
-    MaskInfo info;
-    {
-        auto result = select->Execute();
-        if (result->Next()) {
-            sql::Value image, code, key;
-            result->Get(0, &image);
-            result->Get(1, &code);
-            result->Get(2, &key);
-            info.Code = code.ToQString();
-            info.Key = key.ToQString();
-            if (!textsOnly)
-                info.Picture = DecodeStored(image);
-        }
-    }
-    if (!textsOnly)
-        m_resources.masks[maskId] = info;
-    return info;
+    return LoadStoredPicture(m_resources.masks, "SELECT NULL,Code,MaskKey FROM Masks WHERE MaskID=?",
+                             "SELECT Image,Code,MaskKey FROM Masks WHERE MaskID=?", maskId, textsOnly);
 }
 
 QString ImageResourceStore::GetMaskCode(const QString& maskId) {

@@ -6,6 +6,7 @@
 #include "document/images/ImageStore.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -23,67 +24,33 @@ long long ImageMatchStore::SequenceIndexOf(const QString& imageId) {
 }
 
 bool ImageMatchStore::ShiftDown(long long start, CarriedMatch carried) {
-    FireEvents<MatchMovingEvent>();
-    const IdList sequence = GetMatchImages();
-    const long long length = sequence.size();
-    QStringList changed;
-    bool done = false;
-    if (start >= 0 && start < length) {
-        // Find the free image that takes the run's last match first.
-        long long end = start;
-        while (end < length) {
-            const MatchInfo& match = MatchRecord(sequence[static_cast<int>(end)]);
-            if (IsFree(match) || match.IsLockedMatch())
-                break;
-            ++end;
-        }
-        if (end < length && IsFree(MatchRecord(sequence[static_cast<int>(end)]))) {
-            m_images.match.batching = true;
-            try {
-                for (long long i = start; i <= end; ++i) {
-                    const QString& imageId = sequence[static_cast<int>(i)];
-                    MatchInfo match = MatchRecord(imageId);
-                    CarriedMatch next{match.Kind, match.ObjectKey, match.Miscellaneous};
-                    match.Kind = carried.Kind;
-                    match.ObjectKey = carried.ObjectKey;
-                    match.Miscellaneous = carried.Miscellaneous;
-                    SetMatchInfo(imageId, match);
-                    changed.append(imageId);
-                    carried = next;
-                }
-                done = true;
-            } catch (...) {
-            }
-            m_images.match.batching = false;
-        }
-    }
-    for (const QString& imageId : changed) {
-        MatchChangedEvent event(imageId);
-        FireEvent(event);
-    }
-    m_context.ScheduleFlush();
-    FireEvents<MatchMovedEvent>();
-    return done;
+    return ShiftRun(start, +1, std::move(carried));
 }
 
 bool ImageMatchStore::ShiftUp(long long boundary, CarriedMatch carried) {
+    return ShiftRun(boundary - 1, -1, std::move(carried));
+}
+
+bool ImageMatchStore::ShiftRun(long long first, int step, CarriedMatch carried) {
     FireEvents<MatchMovingEvent>();
     const IdList sequence = GetMatchImages();
     const long long length = sequence.size();
+    const auto inside = [length](long long index) { return index >= 0 && index < length; };
     QStringList changed;
     bool done = false;
-    if (boundary >= 1 && boundary <= length) {
-        long long end = boundary - 1;
-        while (end >= 0) {
+    if (inside(first)) {
+        // Find the free image that takes the run's last match first.
+        long long end = first;
+        while (inside(end)) {
             const MatchInfo& match = MatchRecord(sequence[static_cast<int>(end)]);
             if (IsFree(match) || match.IsLockedMatch())
                 break;
-            --end;
+            end += step;
         }
-        if (end >= 0 && IsFree(MatchRecord(sequence[static_cast<int>(end)]))) {
+        if (inside(end) && IsFree(MatchRecord(sequence[static_cast<int>(end)]))) {
             m_images.match.batching = true;
             try {
-                for (long long i = boundary - 1; i >= end; --i) {
+                for (long long i = first; i != end + step; i += step) {
                     const QString& imageId = sequence[static_cast<int>(i)];
                     MatchInfo match = MatchRecord(imageId);
                     CarriedMatch next{match.Kind, match.ObjectKey, match.Miscellaneous};

@@ -12,18 +12,16 @@
 #include "base/sql/Server.h"
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
+#include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
 #include "document/orders/OrderRecords.h"
-#include "document/schema/JobSchema.h"
 #include "document/sql/TheDocumentSQL.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QHash>
-
-#include <stdexcept>
 
 namespace {
 
@@ -31,6 +29,7 @@ constexpr int kSubjects = 10000;
 constexpr int kOrders = 200;
 constexpr int kItemsPerOrder = 50;
 const char* const kDatabase = "quenvar_bench_orders";
+const char* const kJobKey = "BENCHORD";
 const char* const kPrefix = "Name 1";
 // The statement the search makes for a last name alone.
 const char* const kPlainSearch =
@@ -40,13 +39,6 @@ const char* const kPlainSearch =
         "details.`LastName`,details.`FirstName`,details.`ID`,Folders.Name,SubjectID";
 
 unsigned g_port = 0;
-
-class BenchBackend : public CTheDocumentSQL {
-public:
-    using CTheDocumentSQL::CTheDocumentSQL;
-    using CTheDocumentSQL::JobIdentity;
-    using CTheDocumentSQL::SetOpenJob;
-};
 
 struct Context {
     std::shared_ptr<sql::Server> connection;
@@ -61,21 +53,13 @@ struct Context {
 Context g;
 
 void PrepareData() {
-    {
-        auto server = ConnectToBenchServer(g_port, QString());
-        server->Execute(QByteArray("DROP DATABASE IF EXISTS ") + kDatabase);
-        server->Execute(QByteArray("CREATE DATABASE ") + kDatabase + " CHARACTER SET utf8mb4");
-    }
-    g.connection = ConnectToBenchServer(g_port, QString::fromLatin1(kDatabase));
+    g.connection = MakeBenchDatabase(g_port, kDatabase, false);
     sql::Server& c = *g.connection;
-    if (!sql::CreateJobSchema(c))
-        throw std::runtime_error("the job schema was not made");
     c.Execute("ALTER TABLE SubjectDetails ADD LastName VARCHAR(64) NULL, ADD FirstName VARCHAR(64) NULL, "
               "ADD ID VARCHAR(32) NULL");
     c.Execute("INSERT INTO Fields (FieldSet,Name,Type,Special) VALUES (3,'LastName',0,3),(3,'FirstName',0,2),"
               "(3,'ID',0,6)");
-    c.Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('BENCHORD','Orders')");
-    g.job = static_cast<int>(c.LastInsertId());
+    g.job = AddBenchJob(c, kJobKey);
     const QByteArray job = QByteArray::number(g.job);
     c.Execute("INSERT INTO Folders (JobID,FolderKey,Name) SELECT " + job +
               ",CONCAT('F',seq),CONCAT('Class ',seq) FROM seq_1_to_40");
@@ -107,12 +91,7 @@ void PrepareData() {
             g.imageIds.insert(key.ToQString(), id.ToInt());
         }
     }
-    g.backend = std::make_shared<BenchBackend>(g.connection, nullptr);
-    BenchBackend::JobIdentity identity;
-    identity.JobID = g.job;
-    identity.Name = QStringLiteral("Orders");
-    identity.Key = QStringLiteral("BENCHORD");
-    g.backend->SetOpenJob(identity);
+    g.backend = OpenBenchJob(g.connection, nullptr, g.job, kJobKey);
 }
 
 // What a side read: candidates, the last one's id and the description bytes.

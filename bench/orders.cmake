@@ -3,6 +3,7 @@
 # end, beside the same SELECT prepared and stepped directly.
 quenvar_add_benchmark(bench_orders
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_orders.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
   LIBS quenvar_document Qt5::Widgets)
 if(TARGET bench_orders)
   target_compile_definitions(bench_orders PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

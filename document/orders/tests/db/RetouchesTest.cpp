@@ -50,6 +50,13 @@ TEST_F(RetouchesDb, EachOrderOfARetouchProductGetsItsOwnRow) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Retouches"), 4);
 }
 
+TEST_F(RetouchesDb, AFailedAddStillEndsTheOrderProcessing) {
+    Exec("RENAME TABLE Retouches TO RetouchesAway");
+    EXPECT_ANY_THROW(backend->AddRetouchesFromOrders());
+    EXPECT_EQ(events.Names(), (QStringList{"ProcessOrdersBeginEvent", "ProcessOrdersEndEvent"}));
+    Exec("RENAME TABLE RetouchesAway TO Retouches");
+}
+
 class RetouchListDb : public RetouchesDb {
 protected:
     void SetUp() override {

@@ -260,6 +260,8 @@ public:
     // pre-orders of no set, "*" for all (each set after its name).
     QString GetPreOrdersText(const ObjectRef& object, const QString& setFilter);
     QString GetPreOrderSetName(const QString& setId) { return Backend().GetPreOrderSetName(setId); }
+    // Whether the subject, family or folder awaits retouching.
+    bool IsRetouchPending(const ObjectRef& object) { return Backend().IsRetouchPending(object); }
 
     // Tickets.
     TicketRecord GetTicket(const QString& ticketId) { return Backend().GetTicket(ticketId); }

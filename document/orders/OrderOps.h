@@ -7,6 +7,7 @@
 #include "document/orders/OfferRecords.h"
 #include "document/orders/OrderItemIdentifyIterator.h"
 #include "document/orders/OrderRecords.h"
+#include "document/orders/RetouchRecord.h"
 #include "document/sql/StoreTypes.h"
 #include "platform/Decimal.h"
 
@@ -143,6 +144,22 @@ public:
     // The subjects, families or folders matching the identify data.
     virtual std::unique_ptr<COrderItemIdentifyIterator>
     FindIdentifyCandidates(const COrderItemIdentifiyObject& identify) = 0;
+
+    // ---- Retouches ----------------------------------------------------------------
+    // Adds a row for each retouch product ordered for a subject or family of
+    // the job that has none yet.
+    virtual void AddRetouchesFromOrders() = 0;
+    // The work list; flags: RetouchFilter bits.
+    virtual QList<RetouchRecord> GetRetouches(int flags) = 0;
+    // Takes an open row (any row with force) for the locker; the new lock
+    // code, or "" when nothing was locked.
+    virtual QString LockRetouch(const QString& retouchId, const QString& lockedBy, bool force) = 0;
+    // Gives a row back, done or open again; false for a wrong lock code.
+    virtual bool ReleaseRetouch(const QString& retouchId, const QString& lockCode, bool complete) = 0;
+    // Marks a subject, family or folder as awaiting retouching or not
+    // (std::invalid_argument for another kind or no id).
+    virtual void SetRetouchPending(const ObjectRef& object, bool pending, bool done) = 0;
+    virtual bool IsRetouchPending(const ObjectRef& object) = 0;
 
     // ---- Production queues -----------------------------------------------------
     // Queue pages whose content shows the object; an empty filter for all queues.

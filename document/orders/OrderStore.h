@@ -107,6 +107,14 @@ public:
     std::unique_ptr<COrderItemIdentifyIterator> SearchFamilies(const COrderItemIdentifiyFamily& identify);
     std::unique_ptr<COrderItemIdentifyIterator> SearchFolders(const COrderItemIdentifiyFolder& identify);
 
+    // Retouches (Retouches.cpp).
+    void AddRetouchesFromOrders() override;
+    QList<RetouchRecord> GetRetouches(int flags) override;
+    QString LockRetouch(const QString& retouchId, const QString& lockedBy, bool force) override;
+    bool ReleaseRetouch(const QString& retouchId, const QString& lockCode, bool complete) override;
+    void SetRetouchPending(const ObjectRef& object, bool pending, bool done) override;
+    bool IsRetouchPending(const ObjectRef& object) override;
+
     // Queues (not built yet: FindObjectQueuePages answers empty and
     // AssignDigitalPageCustomer throws E_NOTIMPL).
     IdList FindObjectQueuePages(const ObjectRef& object, const QString& queueFilter) override;

@@ -56,5 +56,8 @@ struct OrderStoreState {
     bool entityPreOrdersStale = true;
     std::map<std::pair<QString, ObjectRef>, CY> preOrderPrices;
 
+    // Whether an entity awaits retouching, as read or last set here.
+    std::map<ObjectRef, bool> retouchPending;
+
     void Reset() { *this = OrderStoreState(); }
 };

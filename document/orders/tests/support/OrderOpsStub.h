@@ -84,6 +84,13 @@ public:
         return std::make_unique<CMyOrderItemIdentifyIterator>();
     }
 
+    void AddRetouchesFromOrders() override {}
+    QList<RetouchRecord> GetRetouches(int) override { return {}; }
+    QString LockRetouch(const QString&, const QString&, bool) override { return {}; }
+    bool ReleaseRetouch(const QString&, const QString&, bool) override { return {}; }
+    void SetRetouchPending(const ObjectRef&, bool, bool) override {}
+    bool IsRetouchPending(const ObjectRef&) override { return {}; }
+
     IdList FindObjectQueuePages(const ObjectRef&, const QString&) override { return {}; }
     void AssignDigitalPageCustomer(const QString&) override {}
     void NoteOrdersEntityRemoved(const ObjectRef&) override {}

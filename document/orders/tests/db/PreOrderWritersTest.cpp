@@ -99,6 +99,15 @@ TEST_F(PreOrderWritersDb, AFailureAfterTheFirstOrderRemovalKeepsEverything) {
     EXPECT_EQ(backend->GetOrder("O5").Items.size(), 1);
     EXPECT_EQ(backend->GetObjectOrderItems(subject, {}, {}).size(), 2);
     EXPECT_EQ(events.Count("ProcessOrdersBeginEvent"), events.Count("ProcessOrdersEndEvent"));
+
+    // Removing on its own is one transaction as well.
+    Exec("SET @orders_deleted=0");
+    changes.clear();
+    EXPECT_THROW(backend->RemovePreOrders(subject, "60"), sql::Error);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Orders WHERE OrderKey IN ('O1','O5')"), 2);
+    EXPECT_EQ(Filed(backend->GetObjectPreOrders(subject)), QStringList({"60/900:61", "60/:66"}));
+    EXPECT_EQ(backend->GetObjectOrderItems(subject, {}, {}).size(), 2);
+    EXPECT_TRUE(changes.isEmpty());
 }
 
 TEST_F(PreOrderWritersDb, RemovingTouchesOnlyTheSetAsked) {

@@ -16,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 // Copies ordered per template key.
 using OrderedTemplates = QMap<QString, int>;
@@ -24,8 +25,27 @@ using OrderedVersions = std::map<QString, int, NoCaseTextLess>;
 using OrderedProductOptions = std::map<QString, OrderedVersions, NoCaseTextLess>;
 // The lines of each pre-order of one entity, by pre-order id.
 using PreOrderLines = ObjectIdMap<QVector<ItemSpec>>;
+// (pre-order set id, customer id) in id order, the set first.
+struct PreOrderKeyLess {
+    bool operator()(const std::pair<QString, QString>& a, const std::pair<QString, QString>& b) const {
+        if (ObjectIdLess(a.first, b.first))
+            return true;
+        if (ObjectIdLess(b.first, a.first))
+            return false;
+        return ObjectIdLess(a.second, b.second);
+    }
+};
 // The pre-orders of one entity by (pre-order set id, customer id); "" for none.
-using ObjectPreOrders = std::map<std::pair<QString, QString>, PreOrderLines>;
+using ObjectPreOrders = std::map<std::pair<QString, QString>, PreOrderLines, PreOrderKeyLess>;
+// Where a pre-order is filed: its entity, set and customer ("" for none);
+// all empty for a pre-order the caches do not hold.
+struct PreOrderPlace {
+    ObjectRef object;
+    QString setId;
+    QString customerId;
+};
+// The set filter that takes every pre-order set and the pre-orders of no set.
+constexpr char kEveryPreOrderSet[] = "*";
 // Identify signatures and the entities they named.
 using IdentifiedLookups = std::map<QString, ObjectRef>;
 
@@ -113,6 +133,33 @@ public:
     virtual PreOrderLines GetPreOrder(const ObjectRef& object, const QString& customerId, const QString& setId) = 0;
     // The price of the entity's pre-orders in the set ("" for those of no set).
     virtual CY GetPreOrderSetPrice(const QString& setId, const ObjectRef& object) = 0;
+    // Pre-order sets. A set id "" stands for the pre-orders of no set.
+    virtual QString AddPreOrderSet(const QString& name) = 0;
+    virtual void RenamePreOrderSet(const QString& setId, const QString& name) = 0;
+    // Removes the set with its pre-orders and the orders made from them.
+    virtual void RemovePreOrderSet(const QString& setId) = 0;
+    // Moves the pre-orders of the job's entities from one set to another.
+    virtual void MovePreOrders(const QString& targetSetId, const QString& sourceSetId) = 0;
+    // Whether the set has open pre-orders; the rows counted stay locked until
+    // the caller's transaction ends.
+    virtual bool HasOpenPreOrders(const QString& setId) = 0;
+
+    // The pre-orders of one subject, family or folder; placing takes those
+    // kinds only (std::invalid_argument else). An empty customer id makes or
+    // refreshes the entity's own customer ("Subject#<key>", "Family#<key>",
+    // "Folder#<key>").
+    virtual QString PlacePreOrder(const ObjectRef& object, const QVector<ItemSpec>& items, const QString& customerId,
+                                  const QString& setId) = 0;
+    // Replaces the entity's pre-orders in the set (and their orders) by one.
+    virtual QString ReplacePreOrder(const ObjectRef& object, const QVector<ItemSpec>& items, const QString& customerId,
+                                    const QString& setId) = 0;
+    // Removes the entity's pre-orders in the set with the orders made from them.
+    virtual void RemovePreOrders(const ObjectRef& object, const QString& setId) = 0;
+    virtual void UpdatePreOrderItems(const QString& preOrderId, const QVector<ItemSpec>& items) = 0;
+    // setFilter: a set id, "" for the pre-orders of no set, or kEveryPreOrderSet.
+    virtual bool HasPreOrders(const ObjectRef& object, const QString& setFilter) = 0;
+    // The subjects, families and folders with pre-orders in the set.
+    virtual QList<ObjectRef> GetPreOrderObjects(const QString& setId) = 0;
 
     // ---- Offer, packages and products -----------------------------------------
     // An empty record (texts empty, numbers 0) for a key that names none.

@@ -5,6 +5,8 @@
 #include "document/orders/OrderStoreState.h"
 #include "document/sql/SqlStore.h"
 
+#include <vector>
+
 namespace sql {
 class Value;
 } // namespace sql
@@ -81,6 +83,28 @@ public:
     const ObjectIdMap<ObjectIdMap<std::map<ObjectRef, PreOrderLines>>>& GetPreOrderMap();
     const std::map<ObjectRef, ObjectPreOrders>& GetPreOrderEntityMap();
 
+    // Pre-order sets (PreOrderSets.cpp).
+    QString AddPreOrderSet(const QString& name) override;
+    void RenamePreOrderSet(const QString& setId, const QString& name) override;
+    void RemovePreOrderSet(const QString& setId) override;
+    void MovePreOrders(const QString& targetSetId, const QString& sourceSetId) override;
+    bool HasOpenPreOrders(const QString& setId) override;
+
+    // Pre-orders of an entity (PreOrderWriters.cpp, PreOrderQueries.cpp).
+    QString PlacePreOrder(const ObjectRef& object, const QVector<ItemSpec>& items, const QString& customerId,
+                          const QString& setId) override;
+    QString ReplacePreOrder(const ObjectRef& object, const QVector<ItemSpec>& items, const QString& customerId,
+                            const QString& setId) override;
+    void RemovePreOrders(const ObjectRef& object, const QString& setId) override;
+    void UpdatePreOrderItems(const QString& preOrderId, const QVector<ItemSpec>& items) override;
+    bool HasPreOrders(const ObjectRef& object, const QString& setFilter) override;
+    QList<ObjectRef> GetPreOrderObjects(const QString& setId) override;
+    // The statements of the writers above, inside the caller's transaction:
+    // a new pre-order with its items (its id), and the item list of one.
+    QString AddPreOrders(const ObjectRef& object, const QVector<ItemSpec>& items, const QString& customerId,
+                         const QString& setId);
+    PreOrderPlace SetPreOrderItems(const QString& preOrderId, const QVector<ItemSpec>& items);
+
     // Offer, packages and products (OrderOffers.cpp).
     ProductRecord GetProduct(const QString& productKey) override;
     QList<ProductRecord> GetOrderedProducts() override;
@@ -154,6 +178,31 @@ private:
     CustomerRecord& LoadCustomer(const QString& customerId);
     TicketRecord& LoadTicket(const QString& ticketId);
     void ForgetSubjectInterests(const QString& subjectId);
+
+    // Pre-order writing (PreOrderWriters.cpp) and cache upkeep (PreOrderCaches.cpp).
+    struct NewPreOrder {
+        QString id;
+        QString customerId; // the customer the row names ("" for none)
+    };
+    NewPreOrder WritePreOrder(const ObjectRef& object, const QVector<ItemSpec>& items, const QString& customerId,
+                              const QString& setId);
+    // The entity's own customer, made or refreshed; its id.
+    QString WriteEntityCustomer(const ObjectRef& object);
+    // Writes the lines in list order and drops those beyond them; the
+    // statements take the pre-order's parameters first (none when they name
+    // it through @pre_order_id).
+    void WritePreOrderItems(const QByteArray& upsertSql, const QByteArray& trimSql,
+                            const std::vector<sql::Value>& preOrder, const QVector<ItemSpec>& items);
+    // Files a pre-order's items in the fresh caches (a pre-order without
+    // items is not filed, as a fresh read would not list it either).
+    void FilePreOrderLines(const PreOrderPlace& place, const QString& preOrderId, const QVector<ItemSpec>& items);
+    // Drops the entity's pre-orders of one set and customer from the fresh caches.
+    void ForgetPreOrderLines(const ObjectRef& object, const QString& setId, const QString& customerId);
+    void ForgetPreOrderPrice(const QString& setId, const ObjectRef& object);
+    void MarkPreOrdersStale();
+    // After a rolled-back write that may have gone through RemoveOrder: every
+    // order and pre-order cache is read again on next use.
+    void MarkOrderCachesStale();
 
     OrderStoreState m_orders;
 };

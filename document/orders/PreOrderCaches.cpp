@@ -122,3 +122,88 @@ CY OrderStore::GetPreOrderSetPrice(const QString& setId, const ObjectRef& object
     m_orders.preOrderPrices[key] = price;
     return price;
 }
+
+// ---------------------------------------------------------------------------
+// Keeping the caches in step with the pre-order writers
+
+namespace {
+
+// Sets one pre-order's lines; no lines drop the pre-order.
+void SetLines(PreOrderLines& lines, const QString& preOrderId, const QVector<ItemSpec>& items) {
+    if (items.isEmpty())
+        lines.erase(preOrderId);
+    else
+        lines[preOrderId] = items;
+}
+
+// Erases the entry of the key when it holds nothing, as a fresh read would
+// not make it.
+template <typename Map, typename Key>
+void EraseIfEmpty(Map& map, const Key& key) {
+    const auto entry = map.find(key);
+    if (entry != map.end() && entry->second.empty())
+        map.erase(entry);
+}
+
+} // namespace
+
+void OrderStore::FilePreOrderLines(const PreOrderPlace& place, const QString& preOrderId,
+                                   const QVector<ItemSpec>& items) {
+    if (!m_orders.preOrdersStale) {
+        auto& customers = m_orders.preOrders[place.setId];
+        auto& entities = customers[place.customerId];
+        SetLines(entities[place.object], preOrderId, items);
+        EraseIfEmpty(entities, place.object);
+        EraseIfEmpty(customers, place.customerId);
+        EraseIfEmpty(m_orders.preOrders, place.setId);
+    }
+    if (!m_orders.entityPreOrdersStale) {
+        const auto key = std::make_pair(place.setId, place.customerId);
+        auto& places = m_orders.entityPreOrders[place.object];
+        SetLines(places[key], preOrderId, items);
+        EraseIfEmpty(places, key);
+        EraseIfEmpty(m_orders.entityPreOrders, place.object);
+    }
+}
+
+void OrderStore::ForgetPreOrderLines(const ObjectRef& object, const QString& setId, const QString& customerId) {
+    if (!m_orders.preOrdersStale) {
+        const auto set = m_orders.preOrders.find(setId);
+        if (set != m_orders.preOrders.end()) {
+            const auto customer = set->second.find(customerId);
+            if (customer != set->second.end()) {
+                customer->second.erase(object);
+                EraseIfEmpty(set->second, customerId);
+            }
+            EraseIfEmpty(m_orders.preOrders, setId);
+        }
+    }
+    if (!m_orders.entityPreOrdersStale) {
+        const auto entity = m_orders.entityPreOrders.find(object);
+        if (entity != m_orders.entityPreOrders.end()) {
+            entity->second.erase({setId, customerId});
+            EraseIfEmpty(m_orders.entityPreOrders, object);
+        }
+    }
+}
+
+void OrderStore::ForgetPreOrderPrice(const QString& setId, const ObjectRef& object) {
+    m_orders.preOrderPrices.erase({setId, object});
+}
+
+void OrderStore::MarkPreOrdersStale() {
+    m_orders.preOrders.clear();
+    m_orders.preOrdersStale = true;
+    m_orders.entityPreOrders.clear();
+    m_orders.entityPreOrdersStale = true;
+    m_orders.preOrderPrices.clear();
+}
+
+void OrderStore::MarkOrderCachesStale() {
+    MarkOrdersStale();
+    m_orders.entityItems.clear();
+    m_orders.entityItemsStale = true;
+    m_orders.orderedTemplates.clear();
+    m_orders.orderedOptions.clear();
+    MarkPreOrdersStale();
+}

@@ -62,6 +62,22 @@ TEST_F(OfferStoreDb, WholeOfferRoundTripsAndPointsTheJobAtIt) {
     EXPECT_EQ(Shape(backend->GetOffer()), QStringList({"A:PRAx2", "B:"}));
 }
 
+TEST_F(OfferStoreDb, SeasonWorkspaceAndAccountFoundByTheirCodes) {
+    Exec("INSERT INTO Seasons (SeasonID,Code) VALUES (4,'S26'),(5,'S27')");
+    Exec("INSERT INTO Workspaces (WorkspaceID,Code) VALUES (6,'WS')");
+    Exec("INSERT INTO Accounts (AccountID,Code) VALUES (7,'ACC')");
+    ASSERT_TRUE(backend->SetOffer(TwoPackages(), "S27", "WS", "ACC"));
+    EXPECT_EQ(Text("SELECT CONCAT_WS(',',SeasonID,WorkspaceID,AccountID) FROM Offers WHERE OfferKey='OFF2'"), "5,6,7");
+
+    // A code that names no row leaves its column empty.
+    OfferRecord other = TwoPackages();
+    other.OfferKey = "OFF3";
+    ASSERT_TRUE(backend->SetOffer(other, "S99", "", "ACC"));
+    EXPECT_EQ(Text("SELECT CONCAT_WS(',',IFNULL(SeasonID,'-'),IFNULL(WorkspaceID,'-'),AccountID) FROM Offers "
+                   "WHERE OfferKey='OFF3'"),
+              "-,-,7");
+}
+
 TEST_F(OfferStoreDb, PackageSummariesAndExpansion) {
     backend->SetOffer(TwoPackages(), "", "", "");
     EXPECT_EQ(backend->GetPackageText("PA"), "A: Portraits");

@@ -43,6 +43,19 @@ TEST_F(PreOrderCachesDb, LinesByEntityKeepSubjectAndFamilyApart) {
     EXPECT_EQ(backend->GetPreOrderSetPrice("", subject).int64, 0);
 }
 
+TEST_F(PreOrderCachesDb, AnEntitysSetsAndCustomersInIdOrder) {
+    Exec("INSERT INTO PreOrderSets (PreOrderSetID,JobID,Name) VALUES (100,{J},'Later')");
+    Exec("INSERT INTO Customers (CustomerID,CustomerKey,JobID) VALUES (1000,'C1000',{J})");
+    Exec("INSERT INTO PreOrders (PreOrderID,PreOrderSetID,SubjectID,CustomerID) VALUES (70,100,500,NULL),"
+         "(71,60,500,1000)");
+    Exec("UPDATE PreOrders SET CustomerID=900 WHERE PreOrderID=61");
+    Exec("INSERT INTO PreOrderItems (PreOrderID,Sequence,PackageCode) VALUES (61,0,'A'),(70,0,'B'),(71,0,'C')");
+    QStringList places;
+    for (const auto& place : backend->GetObjectPreOrders(ObjectRef(ObjectKindSubject, "500")))
+        places << place.first.first + "/" + place.first.second;
+    EXPECT_EQ(places, QStringList({"60/900", "60/1000", "100/"}));
+}
+
 } // namespace
 
 namespace {

@@ -62,6 +62,21 @@ public:
     ObjectPreOrders GetObjectPreOrders(const ObjectRef&) override { return {}; }
     PreOrderLines GetPreOrder(const ObjectRef&, const QString&, const QString&) override { return {}; }
     CY GetPreOrderSetPrice(const QString&, const ObjectRef&) override { return {}; }
+    QString AddPreOrderSet(const QString&) override { return {}; }
+    void RenamePreOrderSet(const QString&, const QString&) override {}
+    void RemovePreOrderSet(const QString&) override {}
+    void MovePreOrders(const QString&, const QString&) override {}
+    bool HasOpenPreOrders(const QString&) override { return {}; }
+    QString PlacePreOrder(const ObjectRef&, const QVector<ItemSpec>&, const QString&, const QString&) override {
+        return {};
+    }
+    QString ReplacePreOrder(const ObjectRef&, const QVector<ItemSpec>&, const QString&, const QString&) override {
+        return {};
+    }
+    void RemovePreOrders(const ObjectRef&, const QString&) override {}
+    void UpdatePreOrderItems(const QString&, const QVector<ItemSpec>&) override {}
+    bool HasPreOrders(const ObjectRef&, const QString&) override { return {}; }
+    QList<ObjectRef> GetPreOrderObjects(const QString&) override { return {}; }
 
     ProductRecord GetProduct(const QString&) override { return {}; }
     QList<ProductRecord> GetOrderedProducts() override { return {}; }

@@ -5,6 +5,7 @@
 #include "base/Exception.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
+#include "base/sql/Value.h"
 #include "document/queues/QueueEvents.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
@@ -75,7 +76,12 @@ void QueueStore::SetQueuePageStatus(const QString&, bool) {
     ThrowNotAvailable("SetQueuePageStatus");
 }
 
-bool QueueStore::AssignDigitalPageCustomer(const QString&) {
+bool QueueStore::AssignDigitalPageCustomer(const QString& pageId) {
+    // A page without a digital row has no address to keep.
+    auto digital = m_statements->Prepare("SELECT COUNT(*) FROM DigitalPages WHERE PackPageID=?");
+    Bind(*digital, 0, IdOrNull(pageId));
+    if (digital->Execute()->GetScalar(false).ToInt() == 0)
+        return false;
     ThrowNotAvailable("AssignDigitalPageCustomer");
 }
 

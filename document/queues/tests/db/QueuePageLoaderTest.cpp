@@ -237,4 +237,14 @@ TEST_F(QueuePageLoaderDb, FoundPagesLoadTogetherAsEachAlone) {
         EXPECT_EQ(together.at(i), fresh->GetQueuePage(pages.at(i))) << pages.at(i).toStdString();
 }
 
+TEST_F(QueuePageLoaderDb, TheOrderStoreDropsThePagesOfAnItemItChangesAndAnOrderItRemoves) {
+    EXPECT_EQ(backend->GetQueuePage("41").Texts.at("Note"), "first");
+    backend->SetOrderItemText("O1", "I1", "Note", "second");
+    EXPECT_EQ(backend->GetQueuePage("41").Texts.at("Note"), "second");
+
+    EXPECT_EQ(backend->GetQueuePage("43").OrderKey, "O1");
+    backend->RemoveOrder("O1");
+    EXPECT_EQ(backend->GetQueuePage("43"), QueuePageRecord());
+}
+
 } // namespace

@@ -65,12 +65,7 @@ IdList QueueRecordStore::FindQueuePages(const QString& queueId) {
     if (!queueId.isEmpty())
         Bind(*statement, 1, IdOrNull(queueId));
     const IdList pages = ReadIds(*statement->Execute());
-
-    // The pages found are read next as a rule: the loader takes many at a time.
-    m_queues.foundPages = pages;
-    m_queues.foundPagePositions.clear();
-    for (int i = 0; i < pages.size(); ++i)
-        m_queues.foundPagePositions.emplace(pages.at(i), i);
+    RememberFoundPages(pages);
     return pages;
 }
 
@@ -78,7 +73,16 @@ IdList QueueRecordStore::GetAllQueuePages() {
     IdList pages;
     for (const QString& queueId : GetQueues())
         pages += FindQueuePages(queueId);
+    RememberFoundPages(pages);
     return pages;
+}
+
+void QueueRecordStore::RememberFoundPages(const IdList& pages) {
+    // The pages found are read next as a rule: the loader takes many at a time.
+    m_queues.foundPages = pages;
+    m_queues.foundPagePositions.clear();
+    for (int i = 0; i < pages.size(); ++i)
+        m_queues.foundPagePositions.emplace(pages.at(i), i);
 }
 
 IdList QueueRecordStore::FindOwnerQueuePages(const QString& queueId, const ObjectRef& object, const ObjectRef& owner) {

@@ -106,13 +106,8 @@ enum Column : int {
     kColumnCount
 };
 
-// A text escaped for the grouped texts: "&", ":" and "|" as entities.
-#define TEXT_ESCAPED(text) "REPLACE(REPLACE(REPLACE(" text ",'&','&amp;'),':','&colon;'),'|','&upright;')"
-
-// The grouped texts are not cut at the session's GROUP_CONCAT limit.
-const char kPageSelect[] =
-        "SET STATEMENT group_concat_max_len=4294967295 FOR "
-        "SELECT QueueID,Pages.Created,Layout,Item,IsHeld,"
+const char kPageColumns[] =
+        "QueueID,Pages.Created,Layout,Item,IsHeld,"
         "PrinterPages.PackPageID,PrinterPages.CopiesRequired,PrinterPages.Status,"
         "DigitalPages.PackPageID,DigitalPages.DPI,DigitalPages.Size1,DigitalPages.Size2,DigitalPages.Email,"
         "DigitalPages.Status,Packages.Code,Packages.Name,Products.Code,Products.Description,Products.Target,"
@@ -130,47 +125,39 @@ const char kPageSelect[] =
         "ppComposites.PackPageID,ppComposites.CompositePageID,ppComposites.Version,ppComposites.Specialize,"
         "ppComposites.SubjectID,Printers.PrinterID,Printers.Name,PrinterFamilies.PrinterFamilyID,"
         "PrinterFamilies.Name,ppSubjects.IsDefault,ppFamilies.IsDefault,ppFolders.IsDefault,ppImages.IsDefault,"
-        "Pages.PackPageID,"
-        "(SELECT GROUP_CONCAT(CONCAT(" TEXT_ESCAPED("Name") ",':'," TEXT_ESCAPED(
-                "IFNULL(Value,'')") ") SEPARATOR '|')"
-                                    " FROM PackPageText WHERE PackPageID=Pages.PackPageID),"
-                                    "(SELECT GROUP_CONCAT(CONCAT(" TEXT_ESCAPED("Name") ",':'," TEXT_ESCAPED(
-                                            "IFNULL(Value,'')") ") SEPARATOR '|')"
-                                                                " FROM OrderItemText WHERE "
-                                                                "OrderItemID=OrderItems.OrderItemID)"
-                                                                " FROM PackPages AS Pages LEFT JOIN PageOwners AS "
-                                                                "Owners USING (PackPageID)"
-                                                                " LEFT JOIN PrinterPages USING (PackPageID) LEFT JOIN "
-                                                                "DigitalPages USING (PackPageID)"
-                                                                " LEFT JOIN PackPageImages AS ppImages USING "
-                                                                "(PackPageID)"
-                                                                " LEFT JOIN PackPageSubjects AS ppSubjects USING "
-                                                                "(PackPageID)"
-                                                                " LEFT JOIN PackPageFamilies AS ppFamilies USING "
-                                                                "(PackPageID)"
-                                                                " LEFT JOIN PackPageFolders AS ppFolders USING "
-                                                                "(PackPageID)"
-                                                                " LEFT JOIN PackPageSheets AS ppSheets USING "
-                                                                "(PackPageID)"
-                                                                " LEFT JOIN PackPageGroups AS ppGroups USING "
-                                                                "(PackPageID)"
-                                                                " LEFT JOIN PackPageComposites AS ppComposites USING "
-                                                                "(PackPageID)"
-                                                                " LEFT JOIN OrderComponents AS Components ON "
-                                                                "Components.OrderComponentID=Pages.OrderComponentID"
-                                                                " LEFT JOIN OrderItems USING (OrderItemID) LEFT JOIN "
-                                                                "Orders USING (OrderID)"
-                                                                " LEFT JOIN PreOrders USING (PreOrderID) LEFT JOIN "
-                                                                "PreOrderSets USING (PreOrderSetID)"
-                                                                " LEFT JOIN Packages ON "
-                                                                "Packages.PackageID=OrderItems.PackageID"
-                                                                " LEFT JOIN Products ON "
-                                                                "Products.ProductID=Components.ProductID"
-                                                                " LEFT JOIN Printers ON "
-                                                                "Printers.PrinterID=Products.ToPrinterID"
-                                                                " LEFT JOIN PrinterFamilies ON "
-                                                                "PrinterFamilies.PrinterFamilyID=Products."
-                                                                "ToPrinterFamilyID";
+        "Pages.PackPageID";
+
+const char kPageFrom[] =
+        " FROM PackPages AS Pages LEFT JOIN PageOwners AS Owners USING (PackPageID)"
+        " LEFT JOIN PrinterPages USING (PackPageID) LEFT JOIN DigitalPages USING (PackPageID)"
+        " LEFT JOIN PackPageImages AS ppImages USING (PackPageID)"
+        " LEFT JOIN PackPageSubjects AS ppSubjects USING (PackPageID)"
+        " LEFT JOIN PackPageFamilies AS ppFamilies USING (PackPageID)"
+        " LEFT JOIN PackPageFolders AS ppFolders USING (PackPageID)"
+        " LEFT JOIN PackPageSheets AS ppSheets USING (PackPageID)"
+        " LEFT JOIN PackPageGroups AS ppGroups USING (PackPageID)"
+        " LEFT JOIN PackPageComposites AS ppComposites USING (PackPageID)"
+        " LEFT JOIN OrderComponents AS Components ON Components.OrderComponentID=Pages.OrderComponentID"
+        " LEFT JOIN OrderItems USING (OrderItemID) LEFT JOIN Orders USING (OrderID)"
+        " LEFT JOIN PreOrders USING (PreOrderID) LEFT JOIN PreOrderSets USING (PreOrderSetID)"
+        " LEFT JOIN Packages ON Packages.PackageID=OrderItems.PackageID"
+        " LEFT JOIN Products ON Products.ProductID=Components.ProductID"
+        " LEFT JOIN Printers ON Printers.PrinterID=Products.ToPrinterID"
+        " LEFT JOIN PrinterFamilies ON PrinterFamilies.PrinterFamilyID=Products.ToPrinterFamilyID";
+
+// The grouped texts are not cut at the session's GROUP_CONCAT limit.
+const char kNoGroupLimit[] = "SET STATEMENT group_concat_max_len=4294967295 FOR ";
+
+// A text escaped for the grouped texts: "&", ":" and "|" as entities.
+QByteArray Escaped(const QByteArray& text) {
+    return "REPLACE(REPLACE(REPLACE(" + text + ",'&','&amp;'),':','&colon;'),'|','&upright;')";
+}
+
+// The texts of a table, "name:value" joined by "|", each escaped.
+QByteArray GroupedTexts(const QByteArray& table, const QByteArray& condition) {
+    return "(SELECT GROUP_CONCAT(CONCAT(" + Escaped("Name") + ",':'," + Escaped("IFNULL(Value,'')") +
+           ") SEPARATOR '|') FROM " + table + " WHERE " + condition + ")";
+}
 
 // Pages loaded by one statement when they come from a list of found pages.
 constexpr int kPageBatch = 5000;
@@ -180,7 +167,10 @@ constexpr int kProductTargetFamilyImages = 5;
 constexpr int kProductTargetFolderImage = 2;
 
 QByteArray PageStatement(const QByteArray& condition) {
-    return QByteArray(kPageSelect) + " WHERE Pages.PackPageID" + condition;
+    return kNoGroupLimit + ("SELECT " + QByteArray(kPageColumns)) + "," +
+           GroupedTexts("PackPageText", "PackPageID=Pages.PackPageID") + "," +
+           GroupedTexts("OrderItemText", "OrderItemID=OrderItems.OrderItemID") + kPageFrom + " WHERE Pages.PackPageID" +
+           condition;
 }
 
 QByteArray BatchCondition() {
@@ -473,25 +463,24 @@ QueuePageRecord& QueueRecordStore::LoadQueuePage(const QString& pageId) {
     if (cached != m_queues.pages.end())
         return cached->second;
 
-    IdList batch;
+    IdList batch{pageId};
     const auto found = m_queues.foundPagePositions.find(pageId);
     if (found != m_queues.foundPagePositions.end()) {
         // The page is one of the pages found last: load it with those after it.
-        for (int i = found->second; i < m_queues.foundPages.size() && batch.size() < kPageBatch; ++i) {
+        for (int i = found->second + 1; i < m_queues.foundPages.size() && batch.size() < kPageBatch; ++i) {
             const QString& id = m_queues.foundPages.at(i);
             if (!id.isEmpty() && !m_queues.pages.count(id))
                 batch.append(id);
         }
     }
-    if (batch.isEmpty())
-        batch.append(pageId);
     LoadQueuePages(batch);
     return m_queues.pages[pageId];
 }
 
 void QueueRecordStore::LoadQueuePages(const IdList& pageIds) {
+    static const QByteArray singleStatement = PageStatement("=?");
+    static const QByteArray batchStatement = PageStatement(BatchCondition());
     const bool single = pageIds.size() == 1;
-    const QByteArray condition = single ? QByteArray("=?") : BatchCondition();
 
     std::vector<PageFold> folds(static_cast<std::size_t>(pageIds.size()));
     QHash<QString, int> positions;
@@ -506,7 +495,7 @@ void QueueRecordStore::LoadQueuePages(const IdList& pageIds) {
         return found == positions.constEnd() ? nullptr : &folds[static_cast<std::size_t>(*found)];
     };
 
-    auto pages = m_statements->Prepare(PageStatement(condition));
+    auto pages = m_statements->Prepare(single ? singleStatement : batchStatement);
     const int count = single ? 1 : kPageBatch;
     for (int i = 0; i < count; ++i)
         storesql::Bind(*pages, i, i < pageIds.size() ? IdOrNull(pageIds.at(i)) : sql::Value());

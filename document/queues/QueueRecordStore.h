@@ -52,6 +52,8 @@ protected:
     // Loads the pages into the page cache with one statement (a page
     // without a row as a default record).
     void LoadQueuePages(const IdList& pageIds);
+    // The pages a finder found, for the loader to take many at a time.
+    void RememberFoundPages(const IdList& pages);
 
     QueueStoreState m_queues;
 };

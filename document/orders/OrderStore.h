@@ -139,11 +139,6 @@ public:
     void SetRetouchPending(const ObjectRef& object, bool pending, bool done) override;
     bool IsRetouchPending(const ObjectRef& object) override;
 
-    // Queues (not built yet: FindObjectQueuePages answers empty and
-    // AssignDigitalPageCustomer throws E_NOTIMPL).
-    IdList FindObjectQueuePages(const ObjectRef& object, const QString& queueFilter) override;
-    void AssignDigitalPageCustomer(const QString& pageId) override;
-
     void NoteOrdersEntityRemoved(const ObjectRef& entity) override;
 
     // The cached order, every order of the job read first when the cache is

@@ -10,6 +10,7 @@
 #include "document/orders/OrderRow.h"
 #include "document/orders/OrderStore.h"
 #include "document/queues/QueueEvents.h"
+#include "document/queues/QueueOps.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 
@@ -96,6 +97,7 @@ OrderStore::RemovedOrderRows OrderStore::DeleteOrderRows(const QString& orderId,
 
 void OrderStore::ForgetRemovedOrder(const QString& orderKey, const RemovedOrderRows& removed) {
     for (const auto& page : removed.pages) {
+        m_context.Queues().ForgetQueuePages({page.second});
         QueueRemoveEvent event(page.first, page.second);
         FireEvent(event);
     }
@@ -128,6 +130,7 @@ void OrderStore::RemoveOrder(const QString& orderKey) {
     const RemovedOrderRows removed = DeleteOrderRows(orderId, orderKey, {});
     transaction.Commit();
     for (const auto& page : removed.pages) {
+        m_context.Queues().ForgetQueuePages({page.second});
         QueueRemoveEvent event(page.first, page.second);
         FireEvent(event);
     }
@@ -154,6 +157,8 @@ void OrderStore::SetOrderItemText(const QString& orderKey, const QString& orderI
     storesql::BindAll(*upsert,
                       {sql::Value::FromText(orderItemKey), sql::Value::FromText(name), sql::Value::FromText(value)});
     upsert->Execute();
+    // Its queue pages show the item's texts: they are read again.
+    m_context.Queues().ForgetOrderItemQueuePages(orderItemKey);
     if (!m_orders.orders.stale) {
         if (m_orders.orders.contains(orderKey))
             m_orders.orders.erase(orderKey);

@@ -106,7 +106,5 @@ public:
     void SetRetouchPending(const ObjectRef&, bool, bool) override {}
     bool IsRetouchPending(const ObjectRef&) override { return {}; }
 
-    IdList FindObjectQueuePages(const ObjectRef&, const QString&) override { return {}; }
-    void AssignDigitalPageCustomer(const QString&) override {}
     void NoteOrdersEntityRemoved(const ObjectRef&) override {}
 };

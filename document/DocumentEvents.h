@@ -25,13 +25,6 @@ class FileRefreshBeginEvent : public Event {};
 class FileRefreshEvent : public Event {};
 class FileRefreshEndEvent : public Event {};
 
-class QueuesEvent : public Event {};
-class QueuesSelectedEvent : public QueuesEvent {
-public:
-    explicit QueuesSelectedEvent(const QString& queue) : queue(queue) {}
-    QString queue;
-};
-
 class TemplateFolderEvent : public Event {
 public:
     explicit TemplateFolderEvent(const QString& folder) : folder(folder) {}

@@ -16,6 +16,7 @@
 #include "document/images/ImageOps.h"
 #include "document/job/JobCoreOps.h"
 #include "document/orders/OrderOps.h"
+#include "document/queues/QueueOps.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
 
 #include <QDateTime>
@@ -264,8 +265,8 @@ void FamilyStore::SetFamilyTags(const QString& familyId, const TagSet& tags) {
 
 void FamilyStore::ReassignFamilyQueuePages(const QString& familyId) {
     const ObjectRef family(ObjectKindFamily, familyId);
-    for (const QString& page : m_context.Orders().FindObjectQueuePages(family, QString()))
-        m_context.Orders().AssignDigitalPageCustomer(page);
+    for (const QString& page : m_context.Queues().FindObjectQueuePages(family, ObjectRef()))
+        m_context.Queues().AssignDigitalPageCustomer(page);
 }
 
 void FamilyStore::SetFamilyDetail(const QString& familyId, const QString& fieldKey, const VARIANT& value) {

@@ -1,7 +1,6 @@
 #pragma once
 // State of the open job that the job lifecycle keeps besides its identity:
-// the queue selection announced when a job opens and the back-end's record
-// of orders pending for the production engine.
+// the back-end's record of orders pending for the production engine.
 #include "document/orders/OrderRecords.h"
 
 #include <QByteArray>
@@ -23,11 +22,7 @@ struct PendingOrderList {
 };
 
 struct JobLifecycleState {
-    QString SelectedQueue; // carried by QueuesSelectedEvent; empty after a reset
     PendingOrderList PendingOrders;
 
-    void Reset() {
-        SelectedQueue.clear();
-        PendingOrders.Reset();
-    }
+    void Reset() { PendingOrders.Reset(); }
 };

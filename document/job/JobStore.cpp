@@ -30,6 +30,8 @@
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 #include "document/job/WorkstationOptions.h"
+#include "document/queues/QueueEvents.h"
+#include "document/queues/QueueOps.h"
 #include "document/job/DesignCatalogue.h"
 
 #include <QCoreApplication>
@@ -190,7 +192,7 @@ bool JobStore::CreateJob(const QString& reference, int, const JobProperties& pro
             ShowMessage(colorSpaceWarning, ReportIcon::Warning);
 
         FileNewEvent created;
-        FireJobLoadedEvents([this](Event& event) { FireEvent(event); }, created, m_job.Lifecycle.SelectedQueue,
+        FireJobLoadedEvents([this](Event& event) { FireEvent(event); }, created, m_context.Queues().GetSelectedQueue(),
                             oldTemplateFolder, GetTemplateFolder());
         return true;
     } catch (...) {
@@ -373,7 +375,7 @@ bool JobStore::OpenJob(int jobId, int bits) {
 
     m_job.IsOpen = true;
     FileOpenEvent opened;
-    FireJobLoadedEvents([this](Event& event) { FireEvent(event); }, opened, m_job.Lifecycle.SelectedQueue,
+    FireJobLoadedEvents([this](Event& event) { FireEvent(event); }, opened, m_context.Queues().GetSelectedQueue(),
                         oldTemplateFolder, GetTemplateFolder());
     return true;
 }

@@ -163,7 +163,7 @@ void OrderStore::UpdateCustomer(const QString& customerId, const CustomerRecord&
     FireEvent(changed);
     const IdList pages = m_context.Queues().GetCustomerQueuePages(customerId);
     for (const QString& page : pages)
-        m_context.Orders().AssignDigitalPageCustomer(page);
+        m_context.Queues().AssignDigitalPageCustomer(page);
 }
 
 void OrderStore::RemoveCustomer(const QString& customerId) {

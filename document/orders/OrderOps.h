@@ -144,13 +144,6 @@ public:
     virtual std::unique_ptr<COrderItemIdentifyIterator>
     FindIdentifyCandidates(const COrderItemIdentifiyObject& identify) = 0;
 
-    // ---- Production queues -----------------------------------------------------
-    // Queue pages whose content shows the object; an empty filter for all queues.
-    virtual IdList FindObjectQueuePages(const ObjectRef& object, const QString& queueFilter) = 0;
-    // Brings a digital-delivery page's e-mail address and customer in line with
-    // its object's current e-mail detail value.
-    virtual void AssignDigitalPageCustomer(const QString& pageId) = 0;
-
     // ---- Notes from the entity stores ------------------------------------------
     // A subject, family or folder was removed with the order items that named
     // it: the order caches read again; a subject leaves the ticket interests.

@@ -1,8 +1,6 @@
-// The order store: construction, the job-state reset, the notes of the
-// entity stores and the queue operations not built yet.
+// The order store: construction, the job-state reset and the notes of the
+// entity stores.
 #include "document/orders/OrderStore.h"
-
-#include "base/Exception.h"
 
 OrderStore::OrderStore(StoreContext& context) : SqlStore(context) {
     context.OnJobStateReset([this] { m_orders.Reset(); });
@@ -23,12 +21,4 @@ void OrderStore::NoteOrdersEntityRemoved(const ObjectRef& entity) {
     m_orders.orderedOptions.clear();
     if (entity.kind == ObjectKindSubject)
         ForgetSubjectInterests(entity.key);
-}
-
-IdList OrderStore::FindObjectQueuePages(const ObjectRef&, const QString&) {
-    return {};
-}
-
-void OrderStore::AssignDigitalPageCustomer(const QString&) {
-    throw CMyException(E_NOTIMPL, QStringLiteral("AssignDigitalPageCustomer is not available yet"));
 }

@@ -107,11 +107,6 @@ public:
     std::unique_ptr<COrderItemIdentifyIterator> SearchFamilies(const COrderItemIdentifiyFamily& identify);
     std::unique_ptr<COrderItemIdentifyIterator> SearchFolders(const COrderItemIdentifiyFolder& identify);
 
-    // Queues (not built yet: FindObjectQueuePages answers empty and
-    // AssignDigitalPageCustomer throws E_NOTIMPL).
-    IdList FindObjectQueuePages(const ObjectRef& object, const QString& queueFilter) override;
-    void AssignDigitalPageCustomer(const QString& pageId) override;
-
     void NoteOrdersEntityRemoved(const ObjectRef& entity) override;
 
     // The cached order, every order of the job read first when the cache is

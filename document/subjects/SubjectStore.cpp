@@ -12,6 +12,7 @@
 #include "document/images/ImageOps.h"
 #include "document/job/JobCoreOps.h"
 #include "document/orders/OrderOps.h"
+#include "document/queues/QueueOps.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
 
 #include "base/Base64.h"
@@ -659,8 +660,8 @@ void SubjectStore::SetSubjectDetails(const QString& subjectId, const DetailsValu
 // Digital-delivery pages of the subject follow its new e-mail address.
 void SubjectStore::ReassignSubjectQueuePages(const QString& subjectId) {
     for (const QString& page :
-         m_context.Orders().FindObjectQueuePages(ObjectRef(ObjectKindSubject, subjectId), QString()))
-        m_context.Orders().AssignDigitalPageCustomer(page);
+         m_context.Queues().FindObjectQueuePages(ObjectRef(ObjectKindSubject, subjectId), ObjectRef()))
+        m_context.Queues().AssignDigitalPageCustomer(page);
 }
 
 // ---------------------------------------------------------------------------

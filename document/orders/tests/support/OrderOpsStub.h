@@ -84,7 +84,5 @@ public:
         return std::make_unique<CMyOrderItemIdentifyIterator>();
     }
 
-    IdList FindObjectQueuePages(const ObjectRef&, const QString&) override { return {}; }
-    void AssignDigitalPageCustomer(const QString&) override {}
     void NoteOrdersEntityRemoved(const ObjectRef&) override {}
 };

@@ -10,6 +10,7 @@
 #include "document/orders/OrderRow.h"
 #include "document/orders/OrderStore.h"
 #include "document/queues/QueueEvents.h"
+#include "document/queues/QueueOps.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 
@@ -127,6 +128,10 @@ void OrderStore::RemoveOrder(const QString& orderKey) {
     sql::Transaction transaction(m_statements->Connection());
     const RemovedOrderRows removed = DeleteOrderRows(orderId, orderKey, {});
     transaction.Commit();
+    IdList removedPages;
+    for (const auto& page : removed.pages)
+        removedPages << page.second;
+    m_context.Queues().ForgetQueuePages(removedPages);
     for (const auto& page : removed.pages) {
         QueueRemoveEvent event(page.first, page.second);
         FireEvent(event);
@@ -154,6 +159,7 @@ void OrderStore::SetOrderItemText(const QString& orderKey, const QString& orderI
     storesql::BindAll(*upsert,
                       {sql::Value::FromText(orderItemKey), sql::Value::FromText(name), sql::Value::FromText(value)});
     upsert->Execute();
+    m_context.Queues().ForgetOrderItemQueuePages(orderItemKey); // their pages show the item's texts
     if (!m_orders.orders.stale) {
         if (m_orders.orders.contains(orderKey))
             m_orders.orders.erase(orderKey);

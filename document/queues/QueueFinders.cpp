@@ -1,42 +1,138 @@
 // Finding queue pages and reading their state.
 #include "document/queues/QueueRecordStore.h"
 
-#include "base/Exception.h"
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Value.h"
+#include "document/job/JobCoreOps.h"
+#include "document/job/Packs.h"
+#include "document/queues/QueueTables.h"
+#include "document/sql/StatementCache.h"
+#include "document/sql/StoreSql.h"
+
+#include <QCoreApplication>
+
+#include <stdexcept>
+
+using storesql::Bind;
+using storesql::IdOrNull;
+using storesql::ReadIds;
 
 namespace {
 
-[[noreturn]] void ThrowNotAvailable(const char* operation) {
-    throw CMyException(E_NOTIMPL, QStringLiteral("%1 is not available yet").arg(QLatin1String(operation)));
+const QueueContentTable& ContentTableOf(const ObjectRef& object) {
+    const QueueContentTable* table = FindQueueContentTable(object.kind);
+    if (!table)
+        throw std::invalid_argument("");
+    return *table;
+}
+
+bool HasOwner(const ObjectRef& owner) {
+    return owner.kind != ObjectKindNone && !owner.key.isEmpty();
+}
+
+// The owner condition, on the owner row's own column (the content tables
+// have columns of the same names); none without an owner.
+QByteArray OwnerCondition(const ObjectRef& owner) {
+    if (!HasOwner(owner))
+        return {};
+    const QByteArray column = QueueOwnerColumn(owner.kind);
+    if (column.isEmpty())
+        throw std::invalid_argument("");
+    return " AND PageOwners." + column + "=?";
+}
+
+QByteArray QueueCondition(const QString& queueId) {
+    return queueId.isEmpty() ? QByteArray(" AND QueueID IS NULL") : QByteArray(" AND QueueID=?");
 }
 
 } // namespace
 
-IdList QueueRecordStore::FindQueuePages(const QString&) {
-    ThrowNotAvailable("FindQueuePages");
+IdList QueueRecordStore::FindQueuePages(const QString& queueId) {
+    auto statement = m_statements->Prepare(
+            "SELECT DISTINCT PackPageID FROM PackPages "
+            " LEFT JOIN PackPageImages AS ppImages USING (PackPageID)"
+            " LEFT JOIN PackPageSubjects AS ppSubjects USING (PackPageID)"
+            " LEFT JOIN PackPageFamilies AS ppFamilies USING (PackPageID)"
+            " LEFT JOIN PackPageFolders AS ppFolders USING (PackPageID)"
+            " LEFT JOIN PackPageGroups AS ppGroups USING (PackPageID)"
+            " LEFT JOIN PackPageComposites AS ppComposites USING (PackPageID)"
+            " WHERE JobID=? AND (ppSubjects.PackPageID IS NOT NULL OR ppFamilies.PackPageID IS NOT NULL"
+            " OR ppFolders.PackPageID IS NOT NULL OR ppImages.PackPageID IS NOT NULL"
+            " OR ppGroups.PackPageID IS NOT NULL OR ppComposites.PackPageID IS NOT NULL)" +
+            QueueCondition(queueId));
+    statement->BindValue(0, sql::Value(JobId()));
+    if (!queueId.isEmpty())
+        Bind(*statement, 1, IdOrNull(queueId));
+    const IdList pages = ReadIds(*statement->Execute());
+
+    // The pages found are read next as a rule: the loader takes many at a time.
+    m_queues.foundPages = pages;
+    m_queues.foundPagePositions.clear();
+    for (int i = 0; i < pages.size(); ++i)
+        m_queues.foundPagePositions.emplace(pages.at(i), i);
+    return pages;
 }
 
 IdList QueueRecordStore::GetAllQueuePages() {
-    ThrowNotAvailable("GetAllQueuePages");
+    IdList pages;
+    for (const QString& queueId : GetQueues())
+        pages += FindQueuePages(queueId);
+    return pages;
 }
 
-IdList QueueRecordStore::FindOwnerQueuePages(const QString&, const ObjectRef&, const ObjectRef&) {
-    ThrowNotAvailable("FindOwnerQueuePages");
+IdList QueueRecordStore::FindOwnerQueuePages(const QString& queueId, const ObjectRef& object, const ObjectRef& owner) {
+    const QueueContentTable& table = ContentTableOf(object);
+    const QByteArray ownerCondition = OwnerCondition(owner);
+    auto statement = m_statements->Prepare("SELECT PackPages.PackPageID FROM " + table.table +
+                                           " LEFT JOIN PackPages USING (PackPageID)"
+                                           " LEFT JOIN PageOwners USING (PackPageID) WHERE " +
+                                           table.table + "." + table.objectColumn + "=?" + QueueCondition(queueId) +
+                                           ownerCondition);
+    int parameter = 0;
+    Bind(*statement, parameter++, IdOrNull(object.key));
+    if (!queueId.isEmpty())
+        Bind(*statement, parameter++, IdOrNull(queueId));
+    if (!ownerCondition.isEmpty())
+        Bind(*statement, parameter++, IdOrNull(owner.key));
+    return ReadIds(*statement->Execute());
 }
 
-IdList QueueRecordStore::FindObjectQueuePages(const ObjectRef&, const ObjectRef&) {
-    return {};
+IdList QueueRecordStore::FindObjectQueuePages(const ObjectRef& object, const ObjectRef& owner) {
+    const QueueContentTable& table = ContentTableOf(object);
+    const QByteArray ownerCondition = OwnerCondition(owner);
+    auto statement = m_statements->Prepare("SELECT PackPageID FROM " + table.table +
+                                           " LEFT JOIN PageOwners USING (PackPageID) WHERE " + table.table + "." +
+                                           table.objectColumn + "=?" + ownerCondition);
+    Bind(*statement, 0, IdOrNull(object.key));
+    if (!ownerCondition.isEmpty())
+        Bind(*statement, 1, IdOrNull(owner.key));
+    return ReadIds(*statement->Execute());
 }
 
-IdList QueueRecordStore::GetOrderQueuePages(const QString&) {
-    ThrowNotAvailable("GetOrderQueuePages");
+IdList QueueRecordStore::GetOrderQueuePages(const QString& orderKey) {
+    auto statement = m_statements->Prepare(
+            "SELECT PackPageID FROM PackPages INNER JOIN OrderComponents USING (OrderComponentID)"
+            " INNER JOIN OrderItems USING (OrderItemID) INNER JOIN Orders USING (OrderID) WHERE OrderKey=?");
+    Bind(*statement, 0, storesql::Text(orderKey));
+    return ReadIds(*statement->Execute());
 }
 
-IdList QueueRecordStore::GetCustomerQueuePages(const QString&) {
-    return {};
+IdList QueueRecordStore::GetCustomerQueuePages(const QString& customerId) {
+    auto statement =
+            m_statements->Prepare("SELECT PackPageID FROM PackPages INNER JOIN OrderComponents USING (OrderComponentID)"
+                                  " INNER JOIN OrderItems USING (OrderItemID) INNER JOIN Orders USING (OrderID)"
+                                  " WHERE Orders.CustomerID=?");
+    Bind(*statement, 0, IdOrNull(customerId));
+    return ReadIds(*statement->Execute());
 }
 
-bool QueueRecordStore::IsObjectInQueues(const ObjectRef&) {
-    ThrowNotAvailable("IsObjectInQueues");
+bool QueueRecordStore::IsObjectInQueues(const ObjectRef& object) {
+    const QueueContentTable& table = ContentTableOf(object);
+    auto statement =
+            m_statements->Prepare("SELECT COUNT(*) FROM " + table.table + " WHERE " + table.objectColumn + "=?");
+    Bind(*statement, 0, IdOrNull(object.key));
+    return statement->Execute()->GetScalar(false).ToInt() != 0;
 }
 
 QueuePageRecord QueueRecordStore::GetQueuePage(const QString& pageId) {
@@ -55,8 +151,12 @@ bool QueueRecordStore::IsQueuePageDone(const QString& pageId) {
     return LoadQueuePage(pageId).IsDone();
 }
 
-QString QueueRecordStore::GetQueuePageLayoutName(const QString&) {
-    ThrowNotAvailable("GetQueuePageLayoutName");
+QString QueueRecordStore::GetQueuePageLayoutName(const QString& pageId) {
+    const QString layout = LoadQueuePage(pageId).Layout;
+    JobCoreOps& core = m_context.JobCore();
+    if (core.HasPack(layout))
+        return core.GetPacks()->GetPack(PackRef{-1, layout}).DisplayName;
+    return QCoreApplication::translate("QueueStore", "unknown layout");
 }
 
 void QueueRecordStore::SetQueueFlag(bool flag) {

@@ -22,6 +22,10 @@ struct QueueStoreState {
 
     // ---- Pages --------------------------------------------------------------------
     ObjectIdMap<QueuePageRecord> pages;
+    // The pages the last FindQueuePages found, loaded many at a time when
+    // one of them is read.
+    IdList foundPages;
+    ObjectIdMap<int> foundPagePositions;
     // Met by the page loader and announced once each.
     std::set<QString, NoCaseTextLess> deliveryCodes;
     ObjectIdMap<QString> printers;
@@ -42,6 +46,8 @@ struct QueueStoreState {
         selectedQueue.clear();
         selectedPackSet.clear();
         pages.clear();
+        foundPages.clear();
+        foundPagePositions.clear();
         deliveryCodes.clear();
         printers.clear();
         printerFamilies.clear();

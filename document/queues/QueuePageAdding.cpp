@@ -8,7 +8,7 @@
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 #include "document/queues/QueueEvents.h"
-#include "document/queues/QueuePageTables.h"
+#include "document/queues/QueueTables.h"
 #include "document/queues/QueueStore.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
@@ -79,18 +79,19 @@ public:
         owner->Execute();
     }
 
-    // The page's own object row (IsDefault 1), also for an empty key.
+    // The page's own object row (IsDefault 1), also for an empty key. Images
+    // are shown without a pose.
     void InsertOwnObject(const QueueContentTable& table, const QueuePageRecord& record) {
-        if (table.hasPose) {
+        if (table.kind != ObjectKindImage) {
             auto insert =
-                    m_statements.Prepare("INSERT INTO " + table.table + " (PackPageID,IsDefault," + table.idColumn +
+                    m_statements.Prepare("INSERT INTO " + table.table + " (PackPageID,IsDefault," + table.objectColumn +
                                          ",Pose,View,ImageID,BackgroundID) VALUES (@packpage_id,1,?:5)");
             BindAll(*insert, {TextOrNull(record.Object.key), TextOrNull(record.Pose), TextOrNull(record.View),
                               TextOrNull(record.ImageId), TextOrNull(record.BackgroundId)});
             insert->Execute();
         } else {
             auto insert = m_statements.Prepare("INSERT INTO " + table.table + " (PackPageID,IsDefault," +
-                                               table.idColumn + ",View,BackgroundID) VALUES (@packpage_id,1,?:3)");
+                                               table.objectColumn + ",View,BackgroundID) VALUES (@packpage_id,1,?:3)");
             BindAll(*insert, {TextOrNull(record.Object.key), TextOrNull(record.View), TextOrNull(record.BackgroundId)});
             insert->Execute();
         }
@@ -100,7 +101,7 @@ public:
     // without a row); an empty list gets the marker row of an emptied list.
     void InsertListedContent(const QueueContentTable& table, const QStringList& keys) {
         auto insert = m_statements.Prepare("INSERT INTO " + table.table + " (PackPageID,IsDefault,Sequence," +
-                                           table.idColumn + ") VALUES (@packpage_id,?:3)");
+                                           table.objectColumn + ") VALUES (@packpage_id,?:3)");
         if (keys.isEmpty()) {
             BindAll(*insert, {sql::Value(0), sql::Value(), sql::Value()});
             insert->Execute();

@@ -8,7 +8,7 @@
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 #include "document/queues/QueueEvents.h"
-#include "document/queues/QueuePageTables.h"
+#include "document/queues/QueueTables.h"
 #include "document/queues/QueueStore.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
@@ -49,7 +49,7 @@ bool WriteCopies(StatementCache& statements, const QString& pageId, int copies) 
 // entries of the same table stay as they are.
 void WriteOwnObject(StatementCache& statements, const QueueContentTable& table, const QString& pageId,
                     const QString& objectId) {
-    auto update = statements.Prepare("UPDATE " + table.table + " SET " + table.idColumn +
+    auto update = statements.Prepare("UPDATE " + table.table + " SET " + table.objectColumn +
                                      "=? WHERE PackPageID=? AND IsDefault=1");
     BindAll(*update, {TextOrNull(objectId), IdOrNull(pageId)});
     update->Execute();
@@ -80,7 +80,7 @@ void InsertEmptiedMarker(StatementCache& statements, const QueueContentTable& ta
 // One listed entry at its position, replacing the entry there.
 void ReplaceEntry(StatementCache& statements, const QueueContentTable& table, const QString& pageId, int sequence,
                   const QString& objectId) {
-    auto replace = statements.Prepare("REPLACE INTO " + table.table + " (PackPageID,Sequence," + table.idColumn +
+    auto replace = statements.Prepare("REPLACE INTO " + table.table + " (PackPageID,Sequence," + table.objectColumn +
                                       ") VALUES (?:3)");
     BindAll(*replace, {IdOrNull(pageId), sql::Value(sequence), TextOrNull(objectId)});
     replace->Execute();

@@ -267,6 +267,7 @@ TEST_F(QueuePageEditingDb, ARemovedPageLeavesNoRowsAndNoFinderListsIt) {
     ASSERT_TRUE(backend->FindQueuePages("7").contains(pageId));
     ASSERT_EQ(backend->GetQueuePage(pageId).PageId, pageId);
     QString removedQueue;
+    events.Clear();
     events.onEvent = [&](Event* event) {
         if (auto* removed = dynamic_cast<QueueRemoveEvent*>(event))
             removedQueue = removed->queueId;

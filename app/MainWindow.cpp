@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -57,6 +58,18 @@ MainWindow::~MainWindow() {
 
 QString MainWindow::DatabaseStatus() const {
     return m_databaseStatus->text();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    const QString text = event->text();
+    if (text.isEmpty()) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    for (const QChar character : text)
+        m_document.SendQueueKey(character.unicode(), shift, 1);
+    event->accept();
 }
 
 void MainWindow::OnIdle() {

@@ -2,9 +2,11 @@
 // The main window: the job document's File menu bound to its command table,
 // with the update rules run on an idle timer, the window title kept by the
 // document's file commands, and the database in use in the status bar.
+// Characters typed where no control takes them go to the queue views.
 #include <QMainWindow>
 
 class CTheDocument;
+class QKeyEvent;
 class QLabel;
 class QTimer;
 
@@ -17,6 +19,10 @@ public:
 
     // The database shown in the status bar.
     QString DatabaseStatus() const;
+
+protected:
+    // Reached only by keys the focused control left alone.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnIdle();

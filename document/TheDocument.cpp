@@ -2,6 +2,9 @@
 
 #include "base/sql/MySql.h"
 #include "document/DocumentEvents.h"
+#include "document/job/FrameTitle.h"
+#include "document/queues/QueueEvents.h"
+#include "document/queues/QueueStatisticsDialog.h"
 
 #include <QMetaMethod>
 #include <QMap>
@@ -71,7 +74,8 @@ enum DocumentCommand {
 };
 
 // Commands that need an open job.
-const int kNeedsJobCommands[] = {32808, 32810, 32812, ID_SQL_PROPERTIES, 32846, ID_EXPORT_IMAGES, 33100, 33116, 35292};
+const int kNeedsJobCommands[] = {
+        32808, 32810, 32812, ID_SQL_PROPERTIES, 32846, ID_EXPORT_IMAGES, 33100, ID_QUEUE_STATISTICS, 35292};
 
 bool IsMainConnectionUp() {
     const auto* mysql = dynamic_cast<const sql::MySql*>(sql::GetConnection().get());
@@ -106,6 +110,7 @@ void CTheDocument::RegisterCommands() {
     // The export-images and recent-queue commands have no handler of the
     // document.
     m_commands.SetHandler(33100, [] {});
+    m_commands.SetHandler(ID_QUEUE_STATISTICS, [this] { ShowQueueStatistics(); });
     const auto draftRule = [this](CommandTable::State& state) {
         state.enabled = GetBackend() && Backend().CanChooseDraftSize();
     };
@@ -115,6 +120,15 @@ void CTheDocument::RegisterCommands() {
             ID_INDIVIDUAL_DRAFT_SIZE, [this] { Backend().ChooseDraftSize(-1); }, draftRule);
     RegisterFileCommands();
     RegisterImageCommands();
+}
+
+void CTheDocument::ShowQueueStatistics() {
+    RunQueueStatisticsDialog(*this, Backend().GetSelectedQueue(), MainFrame());
+}
+
+void CTheDocument::SendQueueKey(int character, bool shift, int count) {
+    QueueKeyEvent key(character, shift, count);
+    FireEvent(&key);
 }
 
 void CTheDocument::OnUpdateNeedsJob(CommandTable::State& state) {

@@ -265,6 +265,19 @@ public:
     TicketRecord GetTicket(const QString& ticketId) { return Backend().GetTicket(ticketId); }
     QString GetTicketName(const QString& ticketId) { return Backend().GetTicketName(ticketId); }
 
+    // Production queues.
+    IdList GetQueues() { return Backend().GetQueues(); }
+    IdList FindQueuePages(const QString& queueId) { return Backend().FindQueuePages(queueId); }
+    QueuePageRecord GetQueuePage(const QString& pageId) { return Backend().GetQueuePage(pageId); }
+    QueuePageContent GetQueuePageObject(const QString& pageId) { return Backend().GetQueuePageObject(pageId); }
+    bool IsQueuePageHeld(const QString& pageId) { return Backend().IsQueuePageHeld(pageId); }
+    bool IsQueuePageDone(const QString& pageId) { return Backend().IsQueuePageDone(pageId); }
+    // Opens the queue statistics of the selected queue (command 33116).
+    void ShowQueueStatistics();
+    // Passes a character typed where no control takes it to the queue views
+    // (QueueKeyEvent).
+    void SendQueueKey(int character, bool shift, int count);
+
     // Queue pages: adding, editing, holding and removing them, digital
     // delivery, the queue sort and the chosen pack set.
     QString AddQueuePage(const QueuePageRecord& record) { return Backend().AddQueuePage(record); }

@@ -97,6 +97,7 @@ OrderStore::RemovedOrderRows OrderStore::DeleteOrderRows(const QString& orderId,
 
 void OrderStore::ForgetRemovedOrder(const QString& orderKey, const RemovedOrderRows& removed) {
     for (const auto& page : removed.pages) {
+        m_context.Queues().ForgetQueuePages({page.second});
         QueueRemoveEvent event(page.first, page.second);
         FireEvent(event);
     }
@@ -128,11 +129,8 @@ void OrderStore::RemoveOrder(const QString& orderKey) {
     sql::Transaction transaction(m_statements->Connection());
     const RemovedOrderRows removed = DeleteOrderRows(orderId, orderKey, {});
     transaction.Commit();
-    IdList removedPages;
-    for (const auto& page : removed.pages)
-        removedPages << page.second;
-    m_context.Queues().ForgetQueuePages(removedPages);
     for (const auto& page : removed.pages) {
+        m_context.Queues().ForgetQueuePages({page.second});
         QueueRemoveEvent event(page.first, page.second);
         FireEvent(event);
     }
@@ -159,7 +157,8 @@ void OrderStore::SetOrderItemText(const QString& orderKey, const QString& orderI
     storesql::BindAll(*upsert,
                       {sql::Value::FromText(orderItemKey), sql::Value::FromText(name), sql::Value::FromText(value)});
     upsert->Execute();
-    m_context.Queues().ForgetOrderItemQueuePages(orderItemKey); // their pages show the item's texts
+    // Its queue pages show the item's texts: they are read again.
+    m_context.Queues().ForgetOrderItemQueuePages(orderItemKey);
     if (!m_orders.orders.stale) {
         if (m_orders.orders.contains(orderKey))
             m_orders.orders.erase(orderKey);

@@ -1,9 +1,9 @@
 // The page record loader. One statement reads a page with every row it
 // joins (owner, outputs, content, composite or group, order, package,
-// product, printer); a second reads its texts apart, so that no length
-// limit cuts them and no character in them needs escaping. The pages found
-// by the last FindQueuePages are loaded many at a time with the same two
-// statements, each record the same as a single page's.
+// product, printer) and its texts, grouped per page with no length limit and
+// escaped whole, so that any character in a name or value comes back. The
+// pages found by the last FindQueuePages are loaded many at a time with the
+// same statement, each record the same as a single page's.
 #include "document/queues/QueueRecordStore.h"
 
 #include "base/sql/PreparedStmt.h"
@@ -13,6 +13,8 @@
 #include "document/queues/QueueEvents.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
+
+#include <QHash>
 
 #include <array>
 #include <map>
@@ -99,10 +101,17 @@ enum Column : int {
     cFoldersIsDefault,
     cImagesIsDefault,
     cPageID,
+    cPageTexts,
+    cItemTexts,
     kColumnCount
 };
 
+// A text escaped for the grouped texts: "&", ":" and "|" as entities.
+#define TEXT_ESCAPED(text) "REPLACE(REPLACE(REPLACE(" text ",'&','&amp;'),':','&colon;'),'|','&upright;')"
+
+// The grouped texts are not cut at the session's GROUP_CONCAT limit.
 const char kPageSelect[] =
+        "SET STATEMENT group_concat_max_len=4294967295 FOR "
         "SELECT QueueID,Pages.Created,Layout,Item,IsHeld,"
         "PrinterPages.PackPageID,PrinterPages.CopiesRequired,PrinterPages.Status,"
         "DigitalPages.PackPageID,DigitalPages.DPI,DigitalPages.Size1,DigitalPages.Size2,DigitalPages.Email,"
@@ -121,34 +130,50 @@ const char kPageSelect[] =
         "ppComposites.PackPageID,ppComposites.CompositePageID,ppComposites.Version,ppComposites.Specialize,"
         "ppComposites.SubjectID,Printers.PrinterID,Printers.Name,PrinterFamilies.PrinterFamilyID,"
         "PrinterFamilies.Name,ppSubjects.IsDefault,ppFamilies.IsDefault,ppFolders.IsDefault,ppImages.IsDefault,"
-        "Pages.PackPageID"
-        " FROM PackPages AS Pages LEFT JOIN PageOwners AS Owners USING (PackPageID)"
-        " LEFT JOIN PrinterPages USING (PackPageID) LEFT JOIN DigitalPages USING (PackPageID)"
-        " LEFT JOIN PackPageImages AS ppImages USING (PackPageID)"
-        " LEFT JOIN PackPageSubjects AS ppSubjects USING (PackPageID)"
-        " LEFT JOIN PackPageFamilies AS ppFamilies USING (PackPageID)"
-        " LEFT JOIN PackPageFolders AS ppFolders USING (PackPageID)"
-        " LEFT JOIN PackPageSheets AS ppSheets USING (PackPageID)"
-        " LEFT JOIN PackPageGroups AS ppGroups USING (PackPageID)"
-        " LEFT JOIN PackPageComposites AS ppComposites USING (PackPageID)"
-        " LEFT JOIN OrderComponents AS Components ON Components.OrderComponentID=Pages.OrderComponentID"
-        " LEFT JOIN OrderItems USING (OrderItemID) LEFT JOIN Orders USING (OrderID)"
-        " LEFT JOIN PreOrders USING (PreOrderID) LEFT JOIN PreOrderSets USING (PreOrderSetID)"
-        " LEFT JOIN Packages ON Packages.PackageID=OrderItems.PackageID"
-        " LEFT JOIN Products ON Products.ProductID=Components.ProductID"
-        " LEFT JOIN Printers ON Printers.PrinterID=Products.ToPrinterID"
-        " LEFT JOIN PrinterFamilies ON PrinterFamilies.PrinterFamilyID=Products.ToPrinterFamilyID";
-
-// The page's own texts (source 0) before its order item's (source 1).
-const char kTextSelect[] =
-        "SELECT PackPageID,0,Name,Value FROM PackPageText WHERE PackPageID%1"
-        " UNION ALL SELECT Pages.PackPageID,1,Texts.Name,Texts.Value FROM PackPages AS Pages"
-        " INNER JOIN OrderComponents AS Components ON Components.OrderComponentID=Pages.OrderComponentID"
-        " INNER JOIN OrderItemText AS Texts ON Texts.OrderItemID=Components.OrderItemID"
-        " WHERE Pages.PackPageID%1 ORDER BY 1,2";
+        "Pages.PackPageID,"
+        "(SELECT GROUP_CONCAT(CONCAT(" TEXT_ESCAPED("Name") ",':'," TEXT_ESCAPED(
+                "IFNULL(Value,'')") ") SEPARATOR '|')"
+                                    " FROM PackPageText WHERE PackPageID=Pages.PackPageID),"
+                                    "(SELECT GROUP_CONCAT(CONCAT(" TEXT_ESCAPED("Name") ",':'," TEXT_ESCAPED(
+                                            "IFNULL(Value,'')") ") SEPARATOR '|')"
+                                                                " FROM OrderItemText WHERE "
+                                                                "OrderItemID=OrderItems.OrderItemID)"
+                                                                " FROM PackPages AS Pages LEFT JOIN PageOwners AS "
+                                                                "Owners USING (PackPageID)"
+                                                                " LEFT JOIN PrinterPages USING (PackPageID) LEFT JOIN "
+                                                                "DigitalPages USING (PackPageID)"
+                                                                " LEFT JOIN PackPageImages AS ppImages USING "
+                                                                "(PackPageID)"
+                                                                " LEFT JOIN PackPageSubjects AS ppSubjects USING "
+                                                                "(PackPageID)"
+                                                                " LEFT JOIN PackPageFamilies AS ppFamilies USING "
+                                                                "(PackPageID)"
+                                                                " LEFT JOIN PackPageFolders AS ppFolders USING "
+                                                                "(PackPageID)"
+                                                                " LEFT JOIN PackPageSheets AS ppSheets USING "
+                                                                "(PackPageID)"
+                                                                " LEFT JOIN PackPageGroups AS ppGroups USING "
+                                                                "(PackPageID)"
+                                                                " LEFT JOIN PackPageComposites AS ppComposites USING "
+                                                                "(PackPageID)"
+                                                                " LEFT JOIN OrderComponents AS Components ON "
+                                                                "Components.OrderComponentID=Pages.OrderComponentID"
+                                                                " LEFT JOIN OrderItems USING (OrderItemID) LEFT JOIN "
+                                                                "Orders USING (OrderID)"
+                                                                " LEFT JOIN PreOrders USING (PreOrderID) LEFT JOIN "
+                                                                "PreOrderSets USING (PreOrderSetID)"
+                                                                " LEFT JOIN Packages ON "
+                                                                "Packages.PackageID=OrderItems.PackageID"
+                                                                " LEFT JOIN Products ON "
+                                                                "Products.ProductID=Components.ProductID"
+                                                                " LEFT JOIN Printers ON "
+                                                                "Printers.PrinterID=Products.ToPrinterID"
+                                                                " LEFT JOIN PrinterFamilies ON "
+                                                                "PrinterFamilies.PrinterFamilyID=Products."
+                                                                "ToPrinterFamilyID";
 
 // Pages loaded by one statement when they come from a list of found pages.
-constexpr int kPageBatch = 500;
+constexpr int kPageBatch = 5000;
 // A listed entry at this position or beyond is not shown.
 constexpr int kMaxListedSequence = 1000;
 constexpr int kProductTargetFamilyImages = 5;
@@ -156,10 +181,6 @@ constexpr int kProductTargetFolderImage = 2;
 
 QByteArray PageStatement(const QByteArray& condition) {
     return QByteArray(kPageSelect) + " WHERE Pages.PackPageID" + condition;
-}
-
-QByteArray TextStatement(const QByteArray& condition) {
-    return QByteArray(kTextSelect).replace("%1", condition);
 }
 
 QByteArray BatchCondition() {
@@ -221,6 +242,7 @@ struct PageFold {
     bool groupOrComposite = false;
     int groupOrCompositeType = QueuePagePack;
     bool digitalBySize = false;
+    bool textsTaken = false;
 
     void TakeListed(const PageRow& row, const ContentColumns& table) {
         if (row.Has(table.sequence)) {
@@ -330,8 +352,23 @@ void TakePageFields(const PageRow& row, const QString& pageId, QueuePageRecord& 
     r.PrinterFamilyId = row.Id(cPrinterFamilyID);
 }
 
-QString DecodedText(const sql::Value& value, bool present) {
-    return present ? value.ToQString() : QString();
+QString Unescaped(QString text) {
+    return text.replace(QLatin1String("&upright;"), QLatin1String("|"))
+            .replace(QLatin1String("&colon;"), QLatin1String(":"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+}
+
+// Adds the grouped texts "name:value|..." (escaped) that the record has no
+// text of that name for; a part without ":" is no text.
+void TakeTexts(const QString& grouped, OrderItemTexts& texts) {
+    if (grouped.isEmpty())
+        return;
+    for (const QStringRef& part : grouped.splitRef(QLatin1Char('|'))) {
+        const int colon = part.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        texts.emplace(Unescaped(part.left(colon).toString()), Unescaped(part.mid(colon + 1).toString()));
+    }
 }
 
 void FoldPageRow(const PageRow& row, const QString& pageId, PageFold& fold, ImageOps& images) {
@@ -456,9 +493,18 @@ void QueueRecordStore::LoadQueuePages(const IdList& pageIds) {
     const bool single = pageIds.size() == 1;
     const QByteArray condition = single ? QByteArray("=?") : BatchCondition();
 
-    ObjectIdMap<PageFold> folds;
-    for (const QString& id : pageIds)
-        folds[id];
+    std::vector<PageFold> folds(static_cast<std::size_t>(pageIds.size()));
+    QHash<QString, int> positions;
+    for (int i = 0; i < pageIds.size(); ++i)
+        positions.insert(pageIds.at(i), i);
+    // The fold of a row's page; a single page takes every row, whatever the
+    // spelling of the id it was asked by.
+    const auto foldOf = [&](const QString& pageId) -> PageFold* {
+        if (single)
+            return &folds.front();
+        const auto found = positions.constFind(pageId);
+        return found == positions.constEnd() ? nullptr : &folds[static_cast<std::size_t>(*found)];
+    };
 
     auto pages = m_statements->Prepare(PageStatement(condition));
     const int count = single ? 1 : kPageBatch;
@@ -468,37 +514,24 @@ void QueueRecordStore::LoadQueuePages(const IdList& pageIds) {
     PageRow row;
     while (rows->Next()) {
         row.Read(*rows);
-        const QString pageId = row.Id(cPageID);
-        auto fold = folds.find(pageId);
-        if (fold == folds.end())
+        PageFold* fold = foldOf(row.Id(cPageID));
+        if (!fold)
             continue;
         AnnounceFirstMet(row, m_queues, m_context);
-        FoldPageRow(row, pageId, fold->second, m_context.Images());
+        // Every row of a page carries its texts: the page's own win over
+        // its order item's.
+        if (!fold->textsTaken) {
+            TakeTexts(row.Text(cPageTexts), fold->record.Texts);
+            TakeTexts(row.Text(cItemTexts), fold->record.Texts);
+            fold->textsTaken = true;
+        }
+        FoldPageRow(row, pageIds.at(static_cast<int>(fold - folds.data())), *fold, m_context.Images());
     }
 
-    auto texts = m_statements->Prepare(TextStatement(condition));
-    for (int i = 0; i < count; ++i) {
-        const sql::Value id = i < pageIds.size() ? IdOrNull(pageIds.at(i)) : sql::Value();
-        storesql::Bind(*texts, i, id);
-        storesql::Bind(*texts, count + i, id);
-    }
-    auto textRows = texts->Execute();
-    sql::Value page, name, value;
-    while (textRows->Next()) {
-        textRows->Get(0, &page);
-        auto fold = folds.find(page.ToString());
-        if (fold == folds.end() || fold->second.record.PageId.isEmpty())
-            continue;
-        const bool hasName = textRows->Get(2, &name);
-        const bool hasValue = textRows->Get(3, &value);
-        // The first text of a name wins: the page's own over its order item's.
-        fold->second.record.Texts.emplace(DecodedText(name, hasName), DecodedText(value, hasValue));
-    }
-
-    for (auto& entry : folds) {
-        PageFold& fold = entry.second;
+    for (int i = 0; i < pageIds.size(); ++i) {
+        PageFold& fold = folds[static_cast<std::size_t>(i)];
         if (!fold.record.PageId.isEmpty())
             fold.Finish();
-        m_queues.pages[entry.first] = std::move(fold.record);
+        m_queues.pages[pageIds.at(i)] = std::move(fold.record);
     }
 }

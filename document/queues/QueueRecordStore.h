@@ -49,8 +49,8 @@ public:
     void ForgetOrderItemQueuePages(const QString& orderItemKey) override;
 
 protected:
-    // Loads the pages into the page cache with one page statement and one
-    // text statement (a page without a row as a default record).
+    // Loads the pages into the page cache with one statement (a page
+    // without a row as a default record).
     void LoadQueuePages(const IdList& pageIds);
 
     QueueStoreState m_queues;

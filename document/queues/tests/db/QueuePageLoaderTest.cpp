@@ -138,12 +138,15 @@ TEST_F(QueuePageLoaderDb, OrderContextAndDates) {
 TEST_F(QueuePageLoaderDb, TextsRoundTripWholeAndThePageTextWins) {
     const QString longText(5000, QChar('x'));
     Exec("INSERT INTO PackPageText (PackPageID,Name,Value) VALUES (41,'note','page'),"
-         "(41,'a|b:c','x:y|z&colon;'),(41,'Long',REPEAT('x',5000)),(41,'NoValue',NULL)");
+         "(41,'a|b:c&colon;','x:y|z&colon;&upright;&amp;'),(41,'Long',REPEAT('x',5000)),(41,'NoValue',NULL)");
+    // Whatever the session's limit for grouped texts.
+    Exec("SET SESSION group_concat_max_len=1024");
     const QueuePageRecord page = backend->GetQueuePage("41");
-    EXPECT_EQ(
-            page.Texts,
-            (OrderItemTexts{
-                    {"note", "page"}, {"a|b:c", "x:y|z&colon;"}, {"Long", longText}, {"NoValue", ""}, {"Empty", ""}}));
+    EXPECT_EQ(page.Texts, (OrderItemTexts{{"note", "page"},
+                                          {"a|b:c&colon;", "x:y|z&colon;&upright;&amp;"},
+                                          {"Long", longText},
+                                          {"NoValue", ""},
+                                          {"Empty", ""}}));
 }
 
 TEST_F(QueuePageLoaderDb, StateFlags) {
@@ -230,11 +233,21 @@ TEST_F(QueuePageLoaderDb, FoundPagesLoadTogetherAsEachAlone) {
     QList<QueuePageRecord> together;
     for (const QString& page : pages)
         together << backend->GetQueuePage(page);
-    EXPECT_EQ(Executions() - before, 2);
+    EXPECT_EQ(Executions() - before, 1);
 
     auto fresh = FreshBackend();
     for (int i = 0; i < pages.size(); ++i)
         EXPECT_EQ(together.at(i), fresh->GetQueuePage(pages.at(i))) << pages.at(i).toStdString();
+}
+
+TEST_F(QueuePageLoaderDb, TheOrderStoreDropsThePagesOfAnItemItChangesAndAnOrderItRemoves) {
+    EXPECT_EQ(backend->GetQueuePage("41").Texts.at("Note"), "first");
+    backend->SetOrderItemText("O1", "I1", "Note", "second");
+    EXPECT_EQ(backend->GetQueuePage("41").Texts.at("Note"), "second");
+
+    EXPECT_EQ(backend->GetQueuePage("43").OrderKey, "O1");
+    backend->RemoveOrder("O1");
+    EXPECT_EQ(backend->GetQueuePage("43"), QueuePageRecord());
 }
 
 } // namespace

@@ -169,12 +169,13 @@ TEST_F(DigitalPagesDb, AnOrderIsQueuedOnceAndItsComponentDeliveredAnew) {
     const QString first = AddDigitalPage("31", "500");
     const QString second = AddDigitalPage("34", "501");
     Exec("INSERT INTO DigitalDeliveryComponents (OrderComponentID,Status) VALUES (31,2)");
+    events.Clear();
     EXPECT_TRUE(backend->QueueDigitalDelivery(first));
     EXPECT_TRUE(backend->QueueDigitalDelivery(second));
     EXPECT_TRUE(backend->QueueDigitalDelivery(first));
     EXPECT_EQ(Text("SELECT GROUP_CONCAT(OrderID,':',Sequence ORDER BY Sequence) FROM DigitalDeliveryQueue"), "1:1,2:2");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryComponents"), 0);
-    EXPECT_TRUE(events.Names().isEmpty() || !events.Names().contains("QueueChangeEvent"));
+    EXPECT_TRUE(events.Names().isEmpty());
 }
 
 TEST_F(DigitalPagesDb, TwoConnectionsQueueingAtOnceGetPlacesOfTheirOwn) {

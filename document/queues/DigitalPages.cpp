@@ -57,6 +57,7 @@ bool ReadDigitalPageCustomer(StatementCache& statements, const QString& pageId, 
     auto result = read->Execute();
     if (!result->Next())
         return false;
+    // The order component (column 6) plays no part here.
     QString* const columns[] = {&row.digitalPageId, &row.email, &row.preOrderId, &row.subjectId, &row.familyId,
                                 &row.orderId,       nullptr,    &row.customerId, &row.username};
     sql::Value value;

@@ -280,6 +280,33 @@ public:
     // (QueueKeyEvent).
     void SendQueueKey(int character, bool shift, int count);
 
+    // Queue pages: adding, editing, holding and removing them, digital
+    // delivery, the queue sort and the chosen pack set.
+    QString AddQueuePage(const QueuePageRecord& record) { return Backend().AddQueuePage(record); }
+    void SetQueuePageLayout(const QString& pageId, const QueuePageRecord& record) {
+        Backend().SetQueuePageLayout(pageId, record);
+    }
+    void SetQueuePageCopies(const QString& pageId, int copies) { Backend().SetQueuePageCopies(pageId, copies); }
+    void ChangeInQueueObject(const QString& pageId, const ObjectRef& object) {
+        Backend().ChangeInQueueObject(pageId, object);
+    }
+    void SetQueuePageExtraContent(const QString& pageId, const ObjectRef& object) {
+        Backend().SetQueuePageExtraContent(pageId, object);
+    }
+    void SetQueuePageContent(const QString& pageId, const QueuePageContent& content) {
+        Backend().SetQueuePageContent(pageId, content);
+    }
+    void ClearQueuePageContent(const QString& pageId) { Backend().ClearQueuePageContent(pageId); }
+    void RemoveQueuePage(const QString& pageId) { Backend().RemoveQueuePage(pageId); }
+    void SetQueuePageHeld(const QString& pageId, bool held) { Backend().SetQueuePageHeld(pageId, held); }
+    void SetQueuePageStatus(const QString& pageId, bool done) { Backend().SetQueuePageStatus(pageId, done); }
+    bool AssignDigitalPageCustomer(const QString& pageId) { return Backend().AssignDigitalPageCustomer(pageId); }
+    bool QueueDigitalDelivery(const QString& pageId) { return Backend().QueueDigitalDelivery(pageId); }
+    const CQueueSort& GetQueueSort() { return Backend().GetQueueSort(); }
+    void SetQueueSort(const CObjectsSort& sort) { Backend().SetQueueSort(sort); }
+    QString GetSelectedPackSet() { return Backend().GetSelectedPackSet(); }
+    void SelectPackSet(const QString& packSetId) { Backend().SelectPackSet(packSetId); }
+
     // Folders.
     QString AddFolder(const QString& parentId, const QString& name, const DetailsValues& details) {
         return Backend().AddFolder(parentId, name, details);

@@ -9,11 +9,11 @@ class QueueStore : public QueueRecordStore {
 public:
     explicit QueueStore(StoreContext& context);
 
-    // ---- Adding pages ----------------------------------------------------------------------
+    // ---- Adding pages (QueuePageAdding.cpp) -----------------------------------------------------
     QString AddQueuePage(const QueuePageRecord& record) override;
     QString AddQueuePageForComponent(const QString& orderComponentId, const QueuePageRecord& record) override;
 
-    // ---- Editing, holding and removing pages ---------------------------------------------------
+    // ---- Editing, holding and removing pages (QueuePageEditing.cpp) -----------------------------
     void SetQueuePageLayout(const QString& pageId, const QueuePageRecord& record) override;
     void SetQueuePageCopies(const QString& pageId, int copies) override;
     void ChangeInQueueObject(const QString& pageId, const ObjectRef& object) override;
@@ -24,11 +24,11 @@ public:
     void SetQueuePageHeld(const QString& pageId, bool held) override;
     void SetQueuePageStatus(const QString& pageId, bool done) override;
 
-    // ---- Digital pages and delivery --------------------------------------------------------------
+    // ---- Digital pages and delivery (DigitalPages.cpp) ------------------------------------------
     bool AssignDigitalPageCustomer(const QString& pageId) override;
     bool QueueDigitalDelivery(const QString& pageId) override;
 
-    // ---- Sort and pack set --------------------------------------------------------------------------
+    // ---- Sort and pack set (QueueSorting.cpp) ---------------------------------------------------
     const CQueueSort& GetQueueSort() override;
     void SetQueueSort(const CObjectsSort& sort) override;
     QString GetSelectedPackSet() override;

@@ -1,0 +1,254 @@
+// Digital pages: the e-mail address a page is delivered to and the customer
+// of the order behind it, and the hand-off of the page's order to digital
+// delivery.
+//
+// A placeholder customer stands for a subject or family that pre-orders
+// were taken for: its user name is "Subject#" or "Family#" and the entity's
+// key. Placeholders belong to one job: they are found and made within the
+// open job only.
+#include "base/EmailAddress.h"
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Server.h"
+#include "base/sql/Value.h"
+#include "document/details/DetailFields.h"
+#include "document/details/DetailOps.h"
+#include "document/families/FamilyOps.h"
+#include "document/orders/OrderOps.h"
+#include "document/queues/QueueEvents.h"
+#include "document/queues/QueueStore.h"
+#include "document/sql/StatementCache.h"
+#include "document/sql/StoreSql.h"
+#include "document/subjects/SubjectOps.h"
+
+using storesql::Bind;
+using storesql::BindAll;
+using storesql::IdOrNull;
+
+namespace {
+
+sql::Value TextOrNull(const QString& text) {
+    return sql::Value::FromTextOrNull(text);
+}
+
+// What a digital page's e-mail address is decided from; texts are empty
+// for NULL.
+struct DigitalPageCustomerRow {
+    QString digitalPageId;
+    QString email;
+    QString preOrderId;
+    QString subjectId;
+    QString familyId;
+    QString orderId;
+    QString customerId;
+    QString username;
+    QString customerEmail;
+    bool hasCustomerEmail = false; // the customer's Email is not NULL
+};
+
+bool ReadDigitalPageCustomer(StatementCache& statements, const QString& pageId, DigitalPageCustomerRow& row) {
+    auto read = statements.Prepare(
+            "SELECT dp.DigitalPageID,dp.Email,po.PreOrderID,po.SubjectID,po.FamilyID,o.OrderID,oc.OrderComponentID,"
+            "c.CustomerID,c.Username,c.Email FROM DigitalPages dp LEFT JOIN PackPages pp USING (PackPageID) LEFT "
+            "JOIN OrderComponents oc ON oc.OrderComponentID=pp.OrderComponentID LEFT JOIN OrderItems USING "
+            "(OrderItemID) LEFT Join Orders o USING (OrderID) LEFT Join PreOrders po USING (PreOrderID) LEFT Join "
+            "Customers c ON o.CustomerID=c.CustomerID WHERE PackPageID=?");
+    Bind(*read, 0, IdOrNull(pageId));
+    auto result = read->Execute();
+    if (!result->Next())
+        return false;
+    // The order component (column 6) plays no part here.
+    QString* const columns[] = {&row.digitalPageId, &row.email, &row.preOrderId, &row.subjectId, &row.familyId,
+                                &row.orderId,       nullptr,    &row.customerId, &row.username};
+    sql::Value value;
+    for (unsigned i = 0; i < sizeof columns / sizeof *columns; ++i) {
+        if (columns[i] && result->Get(i, &value))
+            *columns[i] = value.ToQString();
+    }
+    row.hasCustomerEmail = result->Get(9, &value);
+    if (row.hasCustomerEmail)
+        row.customerEmail = value.ToQString();
+    return true;
+}
+
+// A placeholder customer's user name, its e-mail address and names.
+struct Placeholder {
+    QString username;
+    QString email;
+    QString lastName;
+    QString firstName;
+    bool hasFirstName;
+};
+
+// Makes the placeholder the customer of the order (and of its pre-order):
+// the job's customer of that user name is made, or its address and names
+// brought up to date.
+void WritePlaceholderCustomer(StatementCache& statements, int jobId, const Placeholder& p, const QString& preOrderId,
+                              const QString& orderId) {
+    const sql::Value job(jobId);
+    const sql::Value username = sql::Value::FromText(p.username);
+    const sql::Value email = sql::Value::FromText(p.email);
+    const QByteArray names = p.hasFirstName ? "Lastname,Firstname" : "Lastname";
+    const QByteArray nameMarks = p.hasFirstName ? "?,?" : "?";
+    auto insert = statements.Prepare("INSERT INTO Customers (CustomerKey,JobID,Username,Email," + names +
+                                     ") SELECT RandomUserKey(),?,?,?," + nameMarks +
+                                     " FROM DUAL WHERE NOT EXISTS (SELECT * FROM Customers WHERE JobID=? AND "
+                                     "Username=?)");
+    int index = 0;
+    for (const sql::Value& value : {job, username, email, TextOrNull(p.lastName)})
+        Bind(*insert, index++, value);
+    if (p.hasFirstName)
+        Bind(*insert, index++, TextOrNull(p.firstName));
+    Bind(*insert, index++, job);
+    Bind(*insert, index, username);
+    if (insert->Execute()->RowsAffected() == 0) {
+        const QByteArray setNames = p.hasFirstName ? "Lastname=?,Firstname=?" : "Lastname=?";
+        auto update = statements.Prepare("UPDATE Customers SET Email=?," + setNames + " WHERE JobID=? AND Username=?");
+        index = 0;
+        for (const sql::Value& value : {email, TextOrNull(p.lastName)})
+            Bind(*update, index++, value);
+        if (p.hasFirstName)
+            Bind(*update, index++, TextOrNull(p.firstName));
+        Bind(*update, index++, job);
+        Bind(*update, index, username);
+        update->Execute();
+    }
+    if (!preOrderId.isEmpty()) {
+        auto preOrder = statements.Prepare("UPDATE PreOrders SET CustomerID=(SELECT CustomerID FROM Customers WHERE "
+                                           "JobID=? AND Username=? LIMIT 1) WHERE PreOrderID=?");
+        BindAll(*preOrder, {job, username, IdOrNull(preOrderId)});
+        preOrder->Execute();
+    }
+    const QByteArray setOrderNames = p.hasFirstName ? ",Lastname=?,Firstname=?" : ",Lastname=?";
+    auto order = statements.Prepare("UPDATE Orders SET CustomerID=(SELECT CustomerID FROM Customers WHERE JobID=? "
+                                    "AND Username=? LIMIT 1),Email=?" +
+                                    setOrderNames + " WHERE OrderID=?");
+    index = 0;
+    for (const sql::Value& value : {job, username, email, TextOrNull(p.lastName)})
+        Bind(*order, index++, value);
+    if (p.hasFirstName)
+        Bind(*order, index++, TextOrNull(p.firstName));
+    Bind(*order, index, IdOrNull(orderId));
+    order->Execute();
+}
+
+// Two workstations queueing at once can deadlock on the queue's locks; the
+// server then rolls one statement back, reporting a deadlock or, when it
+// happened while taking the next row id, a failed auto-increment read. Run
+// on its own (not inside a caller's transaction, which went with it), that
+// statement is simply run again.
+constexpr int kDeadlock = 1213;
+constexpr int kAutoIncrementReadFailed = 1467;
+constexpr int kQueueAttempts = 5;
+
+bool IsDeadlockVictim(const sql::Error& error) {
+    return error.Code() == kDeadlock || error.Code() == kAutoIncrementReadFailed;
+}
+
+} // namespace
+
+bool QueueStore::AssignDigitalPageCustomer(const QString& pageId) {
+    DigitalPageCustomerRow row;
+    if (!ReadDigitalPageCustomer(*m_statements, pageId, row))
+        return false;
+
+    const DetailFieldSets& fields = m_context.Details().GetDetailFieldSets();
+    DetailsValues subjectDetails;
+    QString subjectUsername, subjectEmail, familyUsername, familyEmail;
+    if (!row.subjectId.isEmpty()) {
+        subjectUsername = QStringLiteral("Subject#") + m_context.Subjects().GetSubjectKey(row.subjectId);
+        subjectDetails = m_context.Subjects().GetSubjectDetails(row.subjectId);
+        subjectEmail = GetEmailValue(fields.Items, subjectDetails);
+    }
+    if (!row.familyId.isEmpty()) {
+        familyUsername = QStringLiteral("Family#") + m_context.Families().GetFamilyKey(row.familyId);
+        familyEmail = GetEmailValue(fields.Families, m_context.Families().GetFamilyDetails(row.familyId));
+    }
+
+    QString address;
+    if (!row.customerId.isEmpty() &&
+        m_context.Orders().GetCustomer(row.customerId).GetUserNameKind(false) == ObjectKindNone) {
+        // An ordinary customer: the customer's address, else the subject's or
+        // the family's.
+        if (row.hasCustomerEmail)
+            address = row.customerEmail;
+        else if (!subjectEmail.isEmpty())
+            address = subjectEmail;
+        else
+            address = familyEmail;
+        if (!ValidateEmailAddresses(address))
+            return false;
+    } else if (!subjectUsername.isEmpty() && row.username == subjectUsername) {
+        if (!ValidateEmailAddresses(subjectEmail))
+            return false;
+        address = subjectEmail;
+        WritePlaceholderCustomer(*m_statements, JobId(),
+                                 {subjectUsername, subjectEmail, GetLastNameValue(fields.Items, subjectDetails),
+                                  GetFirstNameValue(fields.Items, subjectDetails), true},
+                                 row.preOrderId, row.orderId);
+    } else if (!familyUsername.isEmpty() && row.username == familyUsername) {
+        if (!ValidateEmailAddresses(familyEmail))
+            return false;
+        address = familyEmail;
+        WritePlaceholderCustomer(
+                *m_statements, JobId(),
+                {familyUsername, familyEmail, m_context.Families().GetFamilyName(row.familyId), QString(), false},
+                row.preOrderId, row.orderId);
+    } else {
+        // No customer to take an address from (none on the order, or a
+        // placeholder of something else): the page keeps the one it has.
+        return false;
+    }
+
+    if (address != row.email) {
+        auto update = m_statements->Prepare("UPDATE DigitalPages SET Email=? WHERE DigitalPageID=?");
+        BindAll(*update, {sql::Value::FromText(address), IdOrNull(row.digitalPageId)});
+        update->Execute();
+        const QString queueId = LoadQueuePage(pageId).QueueId;
+        m_queues.pages.erase(pageId);
+        QueueChangeEvent changed(queueId, pageId);
+        FireEvent(changed);
+    }
+    return true;
+}
+
+bool QueueStore::QueueDigitalDelivery(const QString& pageId) {
+    auto read = m_statements->Prepare(
+            "SELECT o.OrderID,oc.OrderComponentID FROM DigitalPages dp LEFT JOIN PackPages pp USING (PackPageID) "
+            "LEFT JOIN OrderComponents oc ON oc.OrderComponentID=pp.OrderComponentID LEFT JOIN OrderItems USING "
+            "(OrderItemID) LEFT Join Orders o USING (OrderID) WHERE PackPageID=?");
+    Bind(*read, 0, IdOrNull(pageId));
+    QString orderId, componentId;
+    {
+        auto result = read->Execute();
+        if (!result->Next())
+            return false;
+        sql::Value value;
+        if (result->Get(0, &value))
+            orderId = value.ToQString();
+        if (result->Get(1, &value))
+            componentId = value.ToQString();
+    }
+    if (orderId.isEmpty())
+        return false; // a page made from no order has nothing to deliver
+
+    // The component is delivered anew.
+    auto forget = m_statements->Prepare("DELETE FROM DigitalDeliveryComponents WHERE OrderComponentID=?");
+    Bind(*forget, 0, IdOrNull(componentId));
+    forget->Execute();
+    // One statement reads the last place and takes the next, so that two
+    // workstations queueing at once get places of their own; an order
+    // already queued keeps its row and place.
+    auto queue = m_statements->Prepare("INSERT IGNORE INTO DigitalDeliveryQueue (OrderID,Sequence) SELECT "
+                                       "?,IFNULL(MAX(Sequence),0)+1 FROM DigitalDeliveryQueue");
+    Bind(*queue, 0, IdOrNull(orderId));
+    for (int attempt = 1;; ++attempt) {
+        try {
+            queue->Execute();
+            return true;
+        } catch (const sql::Error& e) {
+            if (!IsDeadlockVictim(e) || attempt == kQueueAttempts || m_statements->Connection().TransactionDepth() != 0)
+                throw;
+        }
+    }
+}

@@ -11,6 +11,12 @@ void CObjectsSort::Reset() {
     keys.fill(ObjectsSortKey());
 }
 
+bool CObjectsSort::IsOfferedType(int type) const {
+    if (type >= ObjectsSortNone && type <= ObjectsSortImageField)
+        return true;
+    return type >= ObjectsSortExtended && type - ObjectsSortExtended < GetTypeCount();
+}
+
 int CObjectsSort::GetTypeCount() const {
     return 0;
 }

@@ -44,6 +44,9 @@ public:
     virtual int GetFieldCount(int type) const;
     virtual QString GetFieldName(int type, int field) const;
     virtual QString GetFieldToken(int type, int field) const;
+    // Whether a stored key type names a sort this object offers: none, a
+    // subject or an image field, or one of its extended types.
+    bool IsOfferedType(int type) const;
 
     // Flag, value and keys equal; fields compared case-sensitively.
     bool operator==(const CObjectsSort& other) const;

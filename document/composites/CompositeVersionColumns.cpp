@@ -97,12 +97,6 @@ private:
     bool m_isNull = true;
 };
 
-bool IsKnownSortType(int type, int extendedCount) {
-    if (type >= ObjectsSortNone && type <= ObjectsSortImageField)
-        return true;
-    return type >= ObjectsSortExtended && type - ObjectsSortExtended < extendedCount;
-}
-
 } // namespace
 
 QByteArray CompositeVersionColumnList() {
@@ -192,10 +186,9 @@ CompositeVersion ReadCompositeVersion(sql::Result& row, unsigned first, bool& co
     v.RandomizeSeed = in.Int();
     v.RandomizeMaxX = in.Double();
     v.RandomizeMaxY = in.Double();
-    const int extendedTypes = v.Sort.GetTypeCount();
     for (ObjectsSortKey& key : v.Sort.keys) {
         const int type = in.Int();
-        key.type = IsKnownSortType(type, extendedTypes) ? type : ObjectsSortNone;
+        key.type = v.Sort.IsOfferedType(type) ? type : ObjectsSortNone;
         const int by = in.Int();
         key.by = by == 0 || by == 1 ? by : 0;
         key.field = in.Text();

@@ -48,9 +48,3 @@ QString CQueueSort::GetFieldName(int type, int field) const {
 QString CQueueSort::GetFieldToken(int type, int field) const {
     return IsPackField(type, field) ? QString::fromLatin1(kPackFields[field].token) : QString();
 }
-
-bool CQueueSort::IsOfferedType(int type) const {
-    if (type >= ObjectsSortNone && type <= ObjectsSortImageField)
-        return true;
-    return type >= ObjectsSortExtended && type - ObjectsSortExtended < GetTypeCount();
-}

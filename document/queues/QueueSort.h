@@ -19,8 +19,4 @@ public:
     int GetFieldCount(int type) const override;
     QString GetFieldName(int type, int field) const override;
     QString GetFieldToken(int type, int field) const override;
-
-    // Whether a stored key type names a sort this object offers: none, a
-    // subject or an image field, or one of its extended types.
-    bool IsOfferedType(int type) const;
 };

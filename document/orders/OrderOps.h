@@ -212,4 +212,8 @@ public:
     // A subject, family or folder was removed with the order items that named
     // it: the order caches read again; a subject leaves the ticket interests.
     virtual void NoteOrdersEntityRemoved(const ObjectRef& entity) = 0;
+    // A digital page's placeholder customer was made or brought up to date,
+    // with the order and pre-order that name it: orders, customers and
+    // pre-orders read again.
+    virtual void NoteOrderCustomerRewritten() = 0;
 };

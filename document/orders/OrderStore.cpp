@@ -11,6 +11,13 @@ void OrderStore::MarkOrdersStale() {
     m_orders.orderIdsStale = true;
 }
 
+void OrderStore::NoteOrderCustomerRewritten() {
+    MarkOrdersStale();
+    m_orders.customerIds.clear();
+    m_orders.customers.clear();
+    MarkPreOrdersStale();
+}
+
 void OrderStore::NoteOrdersEntityRemoved(const ObjectRef& entity) {
     // The removal deleted the entity's order items: cached orders and the
     // index of identified items no longer match the database.

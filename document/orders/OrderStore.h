@@ -140,6 +140,7 @@ public:
     bool IsRetouchPending(const ObjectRef& object) override;
 
     void NoteOrdersEntityRemoved(const ObjectRef& entity) override;
+    void NoteOrderCustomerRewritten() override;
 
     // The cached order, every order of the job read first when the cache is
     // stale; a key still absent after one reload throws std::invalid_argument.

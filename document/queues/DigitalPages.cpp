@@ -186,6 +186,7 @@ bool QueueStore::AssignDigitalPageCustomer(const QString& pageId) {
                                  {subjectUsername, subjectEmail, GetLastNameValue(fields.Items, subjectDetails),
                                   GetFirstNameValue(fields.Items, subjectDetails), true},
                                  row.preOrderId, row.orderId);
+        m_context.Orders().NoteOrderCustomerRewritten();
     } else if (!familyUsername.isEmpty() && row.username == familyUsername) {
         if (!ValidateEmailAddresses(familyEmail))
             return false;
@@ -194,6 +195,7 @@ bool QueueStore::AssignDigitalPageCustomer(const QString& pageId) {
                 *m_statements, JobId(),
                 {familyUsername, familyEmail, m_context.Families().GetFamilyName(row.familyId), QString(), false},
                 row.preOrderId, row.orderId);
+        m_context.Orders().NoteOrderCustomerRewritten();
     } else {
         // No customer to take an address from (none on the order, or a
         // placeholder of something else): the page keeps the one it has.

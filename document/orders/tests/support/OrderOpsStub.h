@@ -107,4 +107,5 @@ public:
     bool IsRetouchPending(const ObjectRef&) override { return {}; }
 
     void NoteOrdersEntityRemoved(const ObjectRef&) override {}
+    void NoteOrderCustomerRewritten() override {}
 };

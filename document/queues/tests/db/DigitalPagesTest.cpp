@@ -105,6 +105,7 @@ TEST_F(DigitalPagesDb, APlaceholderCustomerIsMadeThenUpdatedWithinTheOpenJob) {
                  .constData());
     Exec("UPDATE Orders SET CustomerID=901 WHERE OrderID=1");
     const QString pageId = AddDigitalPage("31", "500");
+    EXPECT_EQ(backend->GetOrder("O1").Email, "");
     backend->SetSubjectDetail("500", kLast, VARIANT::FromBstr("Doe"));
     backend->SetSubjectDetail("500", kFirst, VARIANT::FromBstr("Pat"));
     SetSubjectEmail("500", "pat@example.com");
@@ -123,6 +124,11 @@ TEST_F(DigitalPagesDb, APlaceholderCustomerIsMadeThenUpdatedWithinTheOpenJob) {
     EXPECT_EQ(Text("SELECT CONCAT(CustomerID,'|',Email,'|',Lastname,'|',Firstname) FROM Orders WHERE OrderID=1"),
               customerId + "|pat@example.com|Doe|Pat");
     EXPECT_EQ(PageEmail(pageId), "pat@example.com");
+    // The order store reads the rewritten order and customer again.
+    const OrderRecord order = backend->GetOrder("O1");
+    EXPECT_EQ(order.Email, "pat@example.com");
+    EXPECT_EQ(order.CustomerKey, backend->GetCustomer(customerId).CustomerKey);
+    EXPECT_EQ(backend->GetCustomer(customerId).Email, "pat@example.com");
 
     // Through the detail edit: the same customer takes the new address.
     SetSubjectEmail("500", "pat.doe@example.com");
@@ -130,6 +136,8 @@ TEST_F(DigitalPagesDb, APlaceholderCustomerIsMadeThenUpdatedWithinTheOpenJob) {
     EXPECT_EQ(Text(ours), customerId);
     EXPECT_EQ(Text("SELECT Email FROM Customers WHERE CustomerID=" + customerId.toLatin1()), "pat.doe@example.com");
     EXPECT_EQ(PageEmail(pageId), "pat.doe@example.com");
+    EXPECT_EQ(backend->GetOrder("O1").Email, "pat.doe@example.com");
+    EXPECT_EQ(backend->GetCustomer(customerId).Email, "pat.doe@example.com");
 }
 
 TEST_F(DigitalPagesDb, AFamilyPlaceholderTakesTheFamilysNameAndAddress) {

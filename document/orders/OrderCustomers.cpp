@@ -15,12 +15,9 @@
 using storesql::Bind;
 using storesql::IdOrNull;
 using storesql::ReadIds;
+using storesql::TextOrNull;
 
 namespace {
-
-sql::Value TextOrNull(const QString& text) {
-    return sql::Value::FromTextOrNull(text);
-}
 
 // The texts of the record after CustomerKey, in the table's column order;
 // Password is bound apart.

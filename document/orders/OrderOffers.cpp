@@ -13,6 +13,9 @@
 
 #include <unordered_set>
 
+using storesql::IntOrNull;
+using storesql::TextOrNull;
+
 namespace {
 
 const char kProductColumns[] =
@@ -24,12 +27,6 @@ const char kProductUpsert[] =
         "UserType=VALUES(UserType),SubType=VALUES(SubType),VersionCode=VALUES(VersionCode),"
         "TemplateKey=VALUES(TemplateKey),Specialize=VALUES(Specialize)";
 
-sql::Value TextOrNull(const QString& text) {
-    return sql::Value::FromTextOrNull(text);
-}
-sql::Value IntOrNull(int value) {
-    return value == 0 ? sql::Value() : sql::Value(value);
-}
 sql::Value ShortOrNull(short value) {
     return value == 0 ? sql::Value() : sql::Value(value);
 }

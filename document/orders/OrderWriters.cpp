@@ -17,21 +17,17 @@
 #include <algorithm>
 #include <utility>
 
+using storesql::IntOrNull;
+using storesql::TextOrNull;
+
 namespace {
 
-sql::Value TextOrNull(const QString& text) {
-    return sql::Value::FromTextOrNull(text);
-}
 sql::Value Text(const QString& text) {
     return storesql::Text(text);
 }
 sql::Value DoubleOrNull(double value) {
     return value == 0 ? sql::Value() : sql::Value(value);
 }
-sql::Value IntOrNull(int value) {
-    return value == 0 ? sql::Value() : sql::Value(value);
-}
-
 // "?:n" with a comma-separated list of n marks.
 QByteArray Marks(int n) {
     return "?:" + QByteArray::number(n);

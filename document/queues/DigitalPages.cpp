@@ -24,12 +24,9 @@
 using storesql::Bind;
 using storesql::BindAll;
 using storesql::IdOrNull;
+using storesql::TextOrNull;
 
 namespace {
-
-sql::Value TextOrNull(const QString& text) {
-    return sql::Value::FromTextOrNull(text);
-}
 
 // What a digital page's e-mail address is decided from; texts are empty
 // for NULL.

@@ -18,15 +18,10 @@
 
 using storesql::Bind;
 using storesql::BindAll;
+using storesql::IntOrNull;
+using storesql::TextOrNull;
 
 namespace {
-
-sql::Value TextOrNull(const QString& text) {
-    return sql::Value::FromTextOrNull(text);
-}
-sql::Value IntOrNull(int value) {
-    return value == 0 ? sql::Value() : sql::Value(value);
-}
 
 // A printer row without a page number.
 constexpr int kNoPageNumber = -1;

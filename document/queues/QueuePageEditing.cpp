@@ -18,12 +18,9 @@
 using storesql::Bind;
 using storesql::BindAll;
 using storesql::IdOrNull;
+using storesql::TextOrNull;
 
 namespace {
-
-sql::Value TextOrNull(const QString& text) {
-    return sql::Value::FromTextOrNull(text);
-}
 
 const QueueContentTable& ContentTable(int kind, const char* error) {
     const QueueContentTable* table = FindQueueContentTable(kind);

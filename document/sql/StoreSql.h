@@ -22,6 +22,14 @@ namespace storesql {
 inline sql::Value IdOrNull(const QString& id) {
     return sql::Value::FromTextOrNull(id);
 }
+// A text, NULL for the empty text (optional text columns).
+inline sql::Value TextOrNull(const QString& text) {
+    return sql::Value::FromTextOrNull(text);
+}
+// A number, NULL for 0 (optional numeric columns).
+inline sql::Value IntOrNull(int value) {
+    return value == 0 ? sql::Value() : sql::Value(value);
+}
 // An id as text (the empty id as an empty text).
 void BindId(sql::PreparedStmt& statement, int index, const QString& id);
 // A numeric id column (a season, workspace, account, job ...): NULL for 0.

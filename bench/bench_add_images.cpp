@@ -9,6 +9,7 @@
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 #include "bench/BenchJob.h"
+#include "bench/BenchPhotoJob.h"
 #include "bench/BenchPictures.h"
 #include "bench/BenchServer.h"
 #include "bench/SideBySide.h"
@@ -24,34 +25,10 @@
 
 namespace {
 
-constexpr int kWidth = 6000; // 24 megapixels
-constexpr int kHeight = 4000;
-constexpr int kJpegQuality = 90;
-constexpr int kLadderSizes = 3;
 const char* const kDatabase = "quenvar_bench_add_images";
+const int kLadderSizes = static_cast<int>(PhotoLadder().size());
 
-unsigned g_port = 0;
-
-struct Context {
-    std::shared_ptr<sql::Server> connection;
-    std::shared_ptr<BenchBackend> backend;
-    int jobId = 0;
-    QString jpegPath;
-    QByteArray aux; // the quoted name of the shared auxiliary database
-};
-Context g;
-
-void PrepareData(const QString& folder) {
-    g.connection = MakeBenchDatabase(g_port, kDatabase, true);
-    sql::Server& c = *g.connection;
-    g.aux = c.QuoteIdentifier(QString::fromLatin1(kDatabase) + QStringLiteral("_aux"));
-    g.jobId = AddBenchJob(c, "BENCH567");
-    c.Execute("INSERT INTO SubSamples (SubSampleID,Type,Description,IsDefault) VALUES (1,-1,'Studio',1)");
-    c.Execute("INSERT INTO SubSampleSizes (SubSampleID,Size,Quality) VALUES (1,2000,90),(1,600,85),(1,150,80)");
-
-    g.jpegPath = folder + QStringLiteral("/IMG_0001.JPG");
-    WriteTestJpeg(g.jpegPath, MakeTexturedPicture(kWidth, kHeight), kJpegQuality);
-}
+PhotoBenchJob g;
 
 // What one add stores, read back from the database to be written again by
 // the plain inserts.
@@ -154,12 +131,8 @@ int main(int argc, char** argv) {
     return RunOnBenchServer(
             argc, argv,
             [&folder](unsigned port) {
-                g_port = port;
-                PrepareData(folder.path());
-                RunBenchmarksOnJob(g.backend, g.connection, g.jobId, "BENCH567", [] {
-                    if (!g.backend->CreateAuxiliary(QString(), QString(), 1))
-                        throw std::runtime_error("the auxiliary store was not made");
-                });
+                PreparePhotoBenchJob(g, port, kDatabase, folder.path());
+                RunBenchmarksOnPhotoJob(g);
             },
             [] { g.connection.reset(); });
 }

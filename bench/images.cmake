@@ -12,7 +12,7 @@ endif()
 # three-size auxiliary ladder) beside decoding it and inserting the same rows.
 quenvar_add_benchmark(bench_add_images
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_add_images.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPictures.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPictures.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPhotoJob.cpp
   LIBS quenvar_document quenvar_imaging Qt5::Widgets)
 if(TARGET bench_add_images)
   target_compile_definitions(bench_add_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -23,7 +23,7 @@ endif()
 # shrinking it to the same sizes and encoding them.
 quenvar_add_benchmark(bench_replace_images
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_replace_images.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPictures.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPictures.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPhotoJob.cpp
   LIBS quenvar_document quenvar_imaging Qt5::Widgets)
 if(TARGET bench_replace_images)
   target_compile_definitions(bench_replace_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -168,18 +168,22 @@ ArrangementResults ParseArrangement(const QString& text) {
         r.cellSize.width = in.Double();
         r.cellSize.height = in.Double();
         r.cellSize.rotation = 0;
-        r.cells.resize(static_cast<std::size_t>(in.Count()));
-        for (pmvImage::TPmvFrame& cell : r.cells)
-            cell = in.Frame();
+        const int cells = in.Count();
+        r.cells.reserve(static_cast<std::size_t>(cells));
+        for (int i = 0; i < cells; ++i)
+            r.cells.push_back(in.Frame());
         if (stamp == kArrangementStampWithOrder) {
-            r.order.resize(static_cast<std::size_t>(in.Count()));
-            for (int& entry : r.order)
-                entry = in.Integer<int>();
+            const int entries = in.Count();
+            r.order.reserve(static_cast<std::size_t>(entries));
+            for (int i = 0; i < entries; ++i)
+                r.order.push_back(in.Integer<int>());
         }
         r.hasBoard = in.Integer<int>() != 0;
         r.boardFrame = in.Frame();
         if (!in.Ok())
             return {};
     }
-    return in.Ok() ? results : ArrangementResults();
+    if (!in.Ok())
+        return {};
+    return results;
 }

@@ -86,26 +86,20 @@ ArrangementPart::ArrangementPart(const ArrangementBlock& block, const MeasuredSi
         const double boxBottom = box.cy + box.height * 0.5;
         const double boxLeft = box.cx - box.width * 0.5;
         const double boxRight = box.cx + box.width * 0.5;
-        if (bottomLeft && bottomRight) {
-            const double d = std::fabs(m_frame.cy + m_frame.height * 0.5 - boxTop);
-            m_frame.cy -= d * 0.5;
-            m_frame.height -= d;
-        }
-        if (topLeft && topRight) {
-            const double d = std::fabs(boxBottom - (m_frame.cy - m_frame.height * 0.5));
-            m_frame.cy += d * 0.5;
-            m_frame.height -= d;
-        }
-        if (topRight && bottomRight) {
-            const double d = std::fabs(m_frame.cx + m_frame.width * 0.5 - boxLeft);
-            m_frame.cx -= d * 0.5;
-            m_frame.width -= d;
-        }
-        if (topLeft && bottomLeft) {
-            const double d = std::fabs(boxRight - (m_frame.cx - m_frame.width * 0.5));
-            m_frame.cx += d * 0.5;
-            m_frame.width -= d;
-        }
+        // An edge moves to the box's opposite edge; the far edge stays.
+        auto moveEdge = [](double& centre, double& size, double edge, double target, double inward) {
+            const double d = std::fabs(target - edge);
+            centre += inward * d * 0.5;
+            size -= d;
+        };
+        if (bottomLeft && bottomRight)
+            moveEdge(m_frame.cy, m_frame.height, m_frame.cy + m_frame.height * 0.5, boxTop, -1);
+        if (topLeft && topRight)
+            moveEdge(m_frame.cy, m_frame.height, m_frame.cy - m_frame.height * 0.5, boxBottom, 1);
+        if (topRight && bottomRight)
+            moveEdge(m_frame.cx, m_frame.width, m_frame.cx + m_frame.width * 0.5, boxLeft, -1);
+        if (topLeft && bottomLeft)
+            moveEdge(m_frame.cx, m_frame.width, m_frame.cx - m_frame.width * 0.5, boxRight, 1);
     }
     m_frame.width = std::max(m_frame.width, 0.0);
     m_frame.height = std::max(m_frame.height, 0.0);

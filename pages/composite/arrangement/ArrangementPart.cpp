@@ -302,7 +302,10 @@ bool ArrangementPart::CheckHeadFeet(int itemCount) const {
     const int lastCells = grid.rowList.back().Places();
     if (head > firstCells || feet > lastCells)
         return false;
-    return grid.total - firstCells + head - lastCells + feet > itemCount;
+    // A limit left at 0 keeps its row whole (0 means no limit, not no cells).
+    const int headCells = head != 0 ? head : firstCells;
+    const int feetCells = feet != 0 ? feet : lastCells;
+    return grid.total - firstCells + headCells - lastCells + feetCells > itemCount;
 }
 
 double ArrangementPart::PlaceItems(int k, int flags, bool grouped) {

@@ -197,6 +197,26 @@ TEST(ArrangementPart, BoardTakesCellsOfARowOrLeavesNoRoom) {
     EXPECT_EQ(tooWide.FitToCell(Size(pmvImage::UnitsMillimetre, 10, 10)), 0);
 }
 
+TEST(ArrangementPart, HeadAndFeetLimitsLeaveRoomForThePortraits) {
+    // A 5 x 3 grid: rows of 5; a limit left at 0 keeps its row whole, and
+    // one cell must be left over.
+    struct Case {
+        int head, feet, rows, items;
+        bool fits;
+    } cases[] = {
+            {0, 0, 3, 15, true}, {3, 0, 3, 12, true},  {3, 0, 3, 13, false}, {0, 2, 3, 11, true}, {0, 2, 3, 12, false},
+            {3, 2, 3, 9, true},  {3, 2, 3, 10, false}, {6, 0, 3, 1, false},  {2, 2, 1, 1, false}, {2, 0, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        ArrangementBlock holder = Holder(0, 0, 50, 10 * c.rows);
+        holder.placeHead = c.head;
+        holder.placeFeet = c.feet;
+        ArrangementPart part(holder, Size(pmvImage::UnitsRelative, 1, 1), UnitRelativeSize(), 0, 0, false);
+        part.FitToCell(Size(pmvImage::UnitsMillimetre, 10, 10));
+        EXPECT_EQ(part.CheckHeadFeet(c.items), c.fits) << c.head << " " << c.feet << " " << c.items;
+    }
+}
+
 TEST(ArrangementPart, CountsCellsThatFitStrictly) {
     struct Case {
         double length, cell, overlap;

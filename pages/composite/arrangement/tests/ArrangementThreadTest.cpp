@@ -75,6 +75,15 @@ int ThreadsOfThisProcess() {
             QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
+// The threads of this process once one worker has come and gone (a
+// sanitizer's runtime starts a helper thread with the first one).
+int SettledThreads() {
+    Arrangement warmUp;
+    warmUp.Start(kTwoHolders, kSquare, 2, RowsPlain, 0, 0, UnitRelativeSize());
+    warmUp.Wait();
+    return ThreadsOfThisProcess();
+}
+
 TEST(ArrangementStart, ChecksOverlapsOnlyWhenTheyAreEnabled) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const int overlap = RowsPlain | ArrangementOverlapFlag;
@@ -145,7 +154,7 @@ TEST(ArrangementStart, ReusesAMatchingStoredResultWithoutAWorker) {
     const QString key = ArrangementKey(input);
     cache.texts[key] = FormatArrangement(stored);
 
-    const int threads = ThreadsOfThisProcess();
+    const int threads = SettledThreads();
     Arrangement arrangement(&cache);
     arrangement.Start(kTwoHolders, kSquare, 3, RowsPlain, 0, 0, UnitRelativeSize());
     EXPECT_EQ(ThreadsOfThisProcess(), threads);
@@ -224,7 +233,7 @@ TEST(ArrangementWorker, StopEndsASolveWithoutMessageAndStoresNothing) {
 }
 
 TEST(ArrangementWorker, DestroyingMidSolveReturnsAfterTheWorkerEnded) {
-    const int threads = ThreadsOfThisProcess();
+    const int threads = SettledThreads();
     auto arrangement = std::make_unique<Arrangement>();
     arrangement->Start(SlowRequest(), kSquare, 40, RowsPlain, 0, 0, UnitRelativeSize());
     ASSERT_FALSE(arrangement->IsDone());

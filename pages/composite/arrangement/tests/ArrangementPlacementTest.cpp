@@ -81,6 +81,17 @@ TEST(ArrangementGrid, ReducesRowsToThePortraits) {
     }
 }
 
+TEST(ArrangementGrid, DroppingRowsKeepsRoomForEveryPortrait) {
+    // Rows of 8, 1, 1 and 8 free cells: a grouped holder drops the last row,
+    // but not the one after, which would leave 9 places for 10 portraits.
+    std::vector<unsigned char> mask(32, 1);
+    for (int c = 1; c < 8; ++c)
+        mask[8 + c] = mask[16 + c] = 0;
+    ArrangementGrid grid = BuildArrangementGrid(mask, 4, 8);
+    ReduceArrangementGrid(grid, 10, Rules(RowsPlain, 0, 0, true));
+    EXPECT_EQ(RowPlaces(grid), (std::vector<int>{8, 1, 1}));
+}
+
 TEST(ArrangementGrid, ShortenedRowsStayCentred) {
     ArrangementGrid grid = FullGrid(3, 4);
     ReduceArrangementGrid(grid, 10, Rules(RowsPlain));

@@ -4,7 +4,7 @@
 // entity operation to its back-end (CTheDocumentImpl).
 #include "base/CommandTable.h"
 #include "base/Event.h"
-#include "document/InfoSource.h"
+#include "document/fields/InfoSource.h"
 #include "document/ObjectRef.h"
 #include "document/subjects/SubjectSort.h"
 #include "document/TheDocumentImpl.h"

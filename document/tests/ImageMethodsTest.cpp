@@ -4,8 +4,8 @@
 #include "document/TheDocument.h"
 
 #include "base/Exception.h"
-#include "document/FieldExpander.h"
-#include "document/ImageInfoSource.h"
+#include "document/fields/FieldExpander.h"
+#include "document/fields/ImageInfoSource.h"
 #include "document/tests/TestBackend.h"
 
 #include <gtest/gtest.h>

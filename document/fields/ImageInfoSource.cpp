@@ -1,4 +1,4 @@
-#include "document/ImageInfoSource.h"
+#include "document/fields/ImageInfoSource.h"
 
 #include "base/PathUtils.h"
 #include "document/TheDocument.h"

@@ -1,6 +1,6 @@
-#include "document/FieldExpander.h"
+#include "document/fields/FieldExpander.h"
 
-#include "document/InfoSource.h"
+#include "document/fields/InfoSource.h"
 
 namespace {
 

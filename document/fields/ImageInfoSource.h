@@ -2,7 +2,7 @@
 // CImageInfoSource: the text fields of one job image (number, file names,
 // corrections, folder, name and its detail values), then those of its
 // folders and of the job, then the document's own fields.
-#include "document/InfoSource.h"
+#include "document/fields/InfoSource.h"
 #include "document/details/DetailFields.h"
 #include "document/images/ImageRecord.h"
 

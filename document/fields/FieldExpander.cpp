@@ -1,15 +1,34 @@
 #include "document/fields/FieldExpander.h"
 
-#include "document/fields/InfoSource.h"
-
 namespace {
 
-constexpr int kFieldQuoted = 1;
-constexpr int kFieldOptional = 2;
-constexpr int kTextKind = 0;
-
 int TokenFlags(const FieldToken& token) {
-    return (token.quoted ? kFieldQuoted : 0) | (token.optional ? kFieldOptional : 0);
+    return (token.quoted ? FieldFlagQuoted : 0) | (token.optional ? FieldFlagOptional : 0);
+}
+
+// One scanned field: "object:field" or a lone "field".
+struct FieldReference {
+    bool hasObject = false;
+    QString object; // empty, never null, when hasObject
+    QString field;
+    int flags = 0;
+
+    const QString* Object() const { return hasObject ? &object : nullptr; }
+};
+
+// A non-empty second token names the field and the first the object (which
+// may be empty); otherwise the first token is the field. The flags are the
+// field token's.
+FieldReference ChooseReference(const FieldToken& first, const FieldToken& second) {
+    FieldReference reference;
+    const FieldToken& field = second.text.isEmpty() ? first : second;
+    reference.field = field.text;
+    reference.flags = TokenFlags(field);
+    if (!second.text.isEmpty()) {
+        reference.hasObject = true;
+        reference.object = first.text.isNull() ? QStringLiteral("") : first.text;
+    }
+    return reference;
 }
 
 } // namespace
@@ -81,16 +100,48 @@ QString ExpandFields(CInfoSource& source, const QString& text) {
             position = afterAt;
             continue;
         }
+        const FieldReference reference = ChooseReference(first, second);
         VARIANT value;
-        bool answered = false;
-        if (!second.text.isEmpty()) {
-            const QString object = first.text.isNull() ? QStringLiteral("") : first.text;
-            answered = source.GetValue(&object, second.text, TokenFlags(second), value, kTextKind);
-        } else {
-            answered = source.GetValue(nullptr, first.text, TokenFlags(first), value, kTextKind);
-        }
-        if (answered && value.vt == VT_BSTR)
+        if (source.GetValue(reference.Object(), reference.field, reference.flags, value, FieldKindText) &&
+            value.vt == VT_BSTR)
             result += value.bstrVal;
     }
+    return result;
+}
+
+VARIANT ResolveField(CInfoSource& source, const QString* token, bool fullResolution,
+                     const HolderProperties& properties) {
+    const int resolution = fullResolution ? FieldFlagFullResolution : 0;
+    VARIANT result;
+    if (!token) {
+        if (!source.GetHolderValue(properties, nullptr, QStringLiteral(""), resolution, result, FieldKindHolder))
+            result = VARIANT();
+        return result;
+    }
+    QString text = *token;
+    if (text.startsWith(QLatin1Char('@'))) {
+        text.remove(0, 1);
+        if (text.isEmpty())
+            return result;
+    }
+    // The whole text as one name first: a holder may be named by a text that
+    // the scanner would cut (a file path, "a.b").
+    if (source.GetHolderValue(properties, nullptr, text, resolution, result, FieldKindHolder)) {
+        if (result.vt != VT_UNKNOWN && result.vt != VT_EMPTY)
+            result = VARIANT();
+        return result;
+    }
+    result = VARIANT();
+    int position = 0;
+    const FieldToken first = ScanFieldToken(text, position);
+    FieldToken second;
+    if (!first.quoted && position < text.size() && text[position] == QLatin1Char(':')) {
+        ++position;
+        second = ScanFieldToken(text, position);
+    }
+    const FieldReference reference = ChooseReference(first, second);
+    if (!source.GetHolderValue(properties, reference.Object(), reference.field, reference.flags | resolution, result,
+                               FieldKindHolder))
+        result = VARIANT();
     return result;
 }

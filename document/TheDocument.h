@@ -400,6 +400,7 @@ public:
     DetailsValues GetFamilyDetails(const QString& id) { return Backend().GetFamilyDetails(id); }
     QString FindFamilyByKey(const QString& key) { return Backend().FindFamilyByKey(key); }
     IdList GetFamiliesOfFolder(const QString& folderId) { return Backend().GetFamiliesOfFolder(folderId); }
+    IdList GetSubjectFamilies(const QString& subjectId) { return Backend().GetSubjectFamilies(subjectId); }
     QString GetSubjectFamilyWithoutSet(const QString& subjectId) {
         return Backend().GetSubjectFamilyWithoutSet(subjectId);
     }

@@ -1,23 +1,21 @@
 #include "document/fields/ImageInfoSource.h"
 
-#include "base/PathUtils.h"
 #include "document/TheDocument.h"
+#include "document/fields/FieldAnswers.h"
 
 namespace {
-
-constexpr int kTextKind = 0;
-
-bool Is(const QString& field, const char* name) {
-    return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
 
 QString Signed(QChar letter, int value) {
     return QString(letter) + (value > 0 ? QStringLiteral("+") : QString()) + QString::number(value);
 }
 
-bool IsText(const VARIANT& value) {
-    return value.vt == VT_BSTR;
-}
+// The image's own fields under their short and their long names.
+const char* const kImageFields[][2] = {
+        {"no", "imageno"},
+        {"tag", "imagetag"},
+        {"filename", "imagefilename"},
+        {"pathfilename", "imagepathfilename"},
+};
 
 } // namespace
 
@@ -37,75 +35,47 @@ void CImageInfoSource::Load() {
     m_loaded = true;
     if (!m_document->IsImage(m_imageId))
         return;
-    CTheDocumentImpl& backend = m_document->Backend();
+    const ImageInfo& info = m_document->Backend().GetImageInfo(m_imageId);
     m_folderId = m_document->GetImageFolder(m_imageId);
-    const ImageInfo& info = backend.GetImageInfo(m_imageId);
     m_image = DetailsRecord(m_document->GetImageDetailFields(), m_document->GetImageDetails(m_imageId));
     m_image.Merge(DetailsRecord(info.ExtraFields, m_document->GetImageExtras(m_imageId)));
+    if (m_document->IsFolder(m_folderId))
+        m_folder = DetailsRecord(m_document->GetFolderDetailFields(), m_document->GetFolderDetails(m_folderId));
     m_file = DetailsRecord(m_document->GetFileDetailFields(), m_document->GetJobDetails());
 }
 
 bool CImageInfoSource::OwnField(const QString& field, VARIANT& result) {
     QString text;
-    if (Is(field, "no") || Is(field, "imageno"))
-        text = QString::number(m_document->GetImageNumber(m_imageId));
-    else if (Is(field, "tag") || Is(field, "imagetag"))
-        text = m_document->GetImageFileName(m_imageId, false);
-    else if (Is(field, "filename") || Is(field, "imagefilename"))
-        text = GetFileName(m_document->GetImageFileName(m_imageId, true));
-    else if (Is(field, "pathfilename") || Is(field, "imagepathfilename"))
-        text = m_document->GetImagePathFileName(m_imageId);
-    else if (Is(field, "corrections") || Is(field, "imagecorrections"))
+    for (const auto& names : kImageFields) {
+        if (IsFieldName(field, names[0]) || IsFieldName(field, names[1]))
+            ImageFieldText(*m_document, m_imageId, QLatin1String(names[1]), text);
+    }
+    if (IsFieldName(field, "corrections") || IsFieldName(field, "imagecorrections"))
         text = FormatImageCorrections(m_document->GetImageColorCorrection(m_imageId));
-    else if (Is(field, "folder") && !m_folderId.isEmpty())
+    else if (IsFieldName(field, "folder") && !m_folderId.isEmpty())
         text = m_document->GetFolderName(m_folderId);
-    if (text.isEmpty())
-        return false;
-    result = VARIANT::FromBstr(text);
-    return true;
-}
-
-bool CImageInfoSource::FromRecord(const DetailsRecord& record, const QString& field, int flags, VARIANT& result,
-                                  int kind) {
-    VARIANT value;
-    if (!GetDetailFieldValue(m_document->Backend(), record, field, flags, value, kind))
-        return false;
-    if (value.vt == VT_EMPTY || (IsText(value) && value.bstrVal.isEmpty()))
-        return false;
-    result = value;
-    return true;
+    return !text.isEmpty() && AnswerText(result, text);
 }
 
 bool CImageInfoSource::GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) {
     if (!m_document || m_imageId.isEmpty())
         return false;
     Load();
-    if (object) {
-        if (!Is(*object, "folder") || m_folderId.isEmpty())
-            return false;
-        const DetailsRecord folder(m_document->GetFolderDetailFields(), m_document->GetFolderDetails(m_folderId));
-        return GetDetailFieldValue(m_document->Backend(), folder, field, flags, result, kind);
-    }
-    if (kind == kTextKind && OwnField(field, result))
+    if (object)
+        return IsObjectName(object, "folder") && m_document->GetFieldValue(m_folder, field, flags, result, kind);
+    if (kind == FieldKindText && OwnField(field, result))
         return true;
-    if (Is(field, "name")) {
-        if (GetDetailFieldValue(m_document->Backend(), m_image, field, flags, result, kind))
+    if (IsFieldName(field, "name")) {
+        if (m_document->GetFieldValue(m_image, field, flags, result, kind))
             return true;
-        if (kind != kTextKind)
+        if (kind != FieldKindText)
             return false;
         const QString first = GetFirstNameValue(m_image.Fields, m_image.Values);
         const QString last = GetLastNameValue(m_image.Fields, m_image.Values);
-        result = VARIANT::FromBstr(first.isEmpty() ? last : first + QLatin1Char(' ') + last);
-        return true;
+        return AnswerText(result, first.isEmpty() ? last : first + QLatin1Char(' ') + last);
     }
-    if (FromRecord(m_image, field, flags, result, kind))
-        return true;
-    for (QString folder = m_folderId; !folder.isEmpty(); folder = m_document->GetFolderParent(folder)) {
-        const DetailsRecord record(m_document->GetFolderDetailFields(), m_document->GetFolderDetails(folder));
-        if (FromRecord(record, field, flags, result, kind))
-            return true;
-    }
-    if (FromRecord(m_file, field, flags, result, kind))
-        return true;
-    return m_document->GetValue(nullptr, field, flags, result, kind);
+    return AskRecordForValue(*m_document, m_image, field, flags, result, kind) ||
+           AskFolderChain(*m_document, m_folderId, field, flags, result, kind) ||
+           AskRecordForValue(*m_document, m_file, field, flags, result, kind) ||
+           m_document->GetValue(nullptr, field, flags, result, kind);
 }

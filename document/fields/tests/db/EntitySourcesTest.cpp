@@ -87,6 +87,14 @@ TEST_F(EntitySourcesDb, FamilyNamesAndFolderCounts) {
     EXPECT_EQ(Ask(folder, "folder", "Teacher"), QStringLiteral("<none>"));
 }
 
+TEST_F(EntitySourcesDb, AFolderLoopEndsTheWalkUpTheFolders) {
+    Exec("UPDATE Folders SET ParentID=301 WHERE FolderID=300");
+    OpenJob(jobId);
+    CItemInfoSource anna(&document, QStringLiteral("500"));
+    EXPECT_EQ(Ask(anna, nullptr, "School"), QStringLiteral("Hill School District"));
+    EXPECT_EQ(Ask(anna, nullptr, "nosuchfield"), QStringLiteral("<none>"));
+}
+
 TEST_F(EntitySourcesDb, RetouchFollowsThePendingFlag) {
     document.Backend().SetRetouchPending(ObjectRef(ObjectKindSubject, QStringLiteral("500")), true, false);
     CItemInfoSource anna(&document, QStringLiteral("500"));

@@ -59,6 +59,6 @@ void FieldsFixture::SetUp() {
     Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,Copies) VALUES "
          "(31,11,20,1),(32,11,21,1),(33,11,20,1),(34,12,20,1)");
     Exec("INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) VALUES "
-         "(31,1,701,NULL),(32,1,701,NULL),(32,2,702,80),(33,1,701,NULL),(34,1,703,NULL)");
+         "(31,1,701,NULL),(32,1,701,NULL),(32,2,702,80),(33,1,701,NULL),(34,1,703,NULL),(34,2,NULL,80)");
     Exec("INSERT INTO OrderItemIdentifyContacts (OrderItemID,Name,Phone) VALUES (14,'Ann','555')");
 }

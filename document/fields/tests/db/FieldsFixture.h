@@ -16,7 +16,8 @@
 // - order O1 (id 1; source 2, cost 10 + 2.5, dated 2024-03-05, an address
 //   and notes of two lines) with items I1 (11, subject 500, P10 for G1, two
 //   copies, components A, B, A sharing image 701; image 702 with background
-//   80 in one), I2 (12, family 600, image 703), I3 (13, ticket 700), I4 (14,
+//   80 in one), I2 (12, family 600, image 703 and background 80 without an
+//   image), I3 (13, ticket 700), I4 (14,
 //   nothing, a contact without identify data), I5 (15, folder 301) and I6
 //   (16, the job); order O2 (id 2) without items, discount 3; order O3 (id
 //   3) with items Alpha x1, Beta x2, Gamma x3; orders 10 to 16 without items

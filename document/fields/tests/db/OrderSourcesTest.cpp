@@ -8,6 +8,8 @@
 #include "document/fields/tests/db/FieldAsk.h"
 #include "document/fields/tests/db/FieldsFixture.h"
 
+#include <stdexcept>
+
 namespace {
 
 class OrderSourcesDb : public FieldsFixture {};
@@ -31,7 +33,7 @@ TEST_F(OrderSourcesDb, TheOrdersFieldsListsAndCustomer) {
             // Sorted with case, joined by "; ": the item for nothing comes first.
             {order, nullptr, "shootkeys", "; F3B; FAM600; FIXTURE2; S100; T700"},
             {order, nullptr, "homefolders", "3B"},
-            {order, nullptr, "images", "IMG_0001; IMG_0002; IMG_0003"},
+            {order, nullptr, "images", "IMG_0001; IMG_0002; IMG_0003"}, // a background alone names no image
             {order, nullptr, "backgrounds", "Sky"},
             {empty, nullptr, "shootkeys", ""},
             {order, "items", "copies", "1; 2"},
@@ -57,6 +59,13 @@ TEST_F(OrderSourcesDb, TheOrdersFieldsListsAndCustomer) {
     // A "?" token is never answered, not even by the document.
     EXPECT_EQ(Ask(order, nullptr, "key", FieldFlagOptional), QStringLiteral("<none>"));
     EXPECT_EQ(ExpandFields(order, QStringLiteral("[@?jobname]")), QStringLiteral("[]"));
+}
+
+TEST_F(OrderSourcesDb, AnOrderOrItemTheStoreDoesNotKnowIsAnError) {
+    EXPECT_THROW(COrderInfoSource(&document, QStringLiteral("999")), std::invalid_argument);
+    EXPECT_THROW(COrderItemInfoSource(&document, QStringLiteral("999"), QString()), std::invalid_argument);
+    COrderInfoSource none(&document, QString()); // no order: nothing is answered
+    EXPECT_EQ(Ask(none, nullptr, "jobname"), QStringLiteral("<none>"));
 }
 
 TEST_F(OrderSourcesDb, TheIsoDateIsTheSameInEveryLocale) {

@@ -4,6 +4,7 @@
 #include "base/PathUtils.h"
 #include "document/TheDocument.h"
 #include "document/details/DetailFields.h"
+#include "document/fields/InfoSource.h"
 
 #include <QSet>
 #include <QStringList>
@@ -59,6 +60,17 @@ bool AskRecordForValue(CTheDocument& document, const DetailsRecord& record, cons
         return false;
     result = value;
     return true;
+}
+
+bool AskRecordForName(CTheDocument& document, const DetailsRecord& record, const QString& field, int flags,
+                      VARIANT& result, int kind) {
+    if (document.GetFieldValue(record, field, flags, result, kind))
+        return true;
+    if (kind != FieldKindText)
+        return false;
+    const QString first = GetFirstNameValue(record.Fields, record.Values);
+    const QString last = GetLastNameValue(record.Fields, record.Values);
+    return AnswerText(result, first.isEmpty() ? last : first + QLatin1Char(' ') + last);
 }
 
 bool AskFolderChain(CTheDocument& document, const QString& folderId, const QString& field, int flags, VARIANT& result,

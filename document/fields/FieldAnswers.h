@@ -38,6 +38,11 @@ QString PaddedImageNumber(int number, int groupImageCount);
 // false, the result untouched, otherwise.
 bool AskRecordForValue(CTheDocument& document, const DetailsRecord& record, const QString& field, int flags,
                        VARIANT& result, int kind);
+// "name" of a person's record: its own field of the name when it answers;
+// else, for a text, the first name, a blank when there is one, and the last
+// name (always answered).
+bool AskRecordForName(CTheDocument& document, const DetailsRecord& record, const QString& field, int flags,
+                      VARIANT& result, int kind);
 // The first such answer of the folder's record and then of each parent
 // folder's, read now; false for an empty folder id.
 bool AskFolderChain(CTheDocument& document, const QString& folderId, const QString& field, int flags, VARIANT& result,

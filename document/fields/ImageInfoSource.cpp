@@ -65,15 +65,8 @@ bool CImageInfoSource::GetValue(const QString* object, const QString& field, int
         return IsObjectName(object, "folder") && m_document->GetFieldValue(m_folder, field, flags, result, kind);
     if (kind == FieldKindText && OwnField(field, result))
         return true;
-    if (IsFieldName(field, "name")) {
-        if (m_document->GetFieldValue(m_image, field, flags, result, kind))
-            return true;
-        if (kind != FieldKindText)
-            return false;
-        const QString first = GetFirstNameValue(m_image.Fields, m_image.Values);
-        const QString last = GetLastNameValue(m_image.Fields, m_image.Values);
-        return AnswerText(result, first.isEmpty() ? last : first + QLatin1Char(' ') + last);
-    }
+    if (IsFieldName(field, "name"))
+        return AskRecordForName(*m_document, m_image, field, flags, result, kind);
     return AskRecordForValue(*m_document, m_image, field, flags, result, kind) ||
            AskFolderChain(*m_document, m_folderId, field, flags, result, kind) ||
            AskRecordForValue(*m_document, m_file, field, flags, result, kind) ||

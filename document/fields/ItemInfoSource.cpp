@@ -68,15 +68,8 @@ bool CItemInfoSource::TextField(const QString& field, VARIANT& result) {
 }
 
 bool CItemInfoSource::NamedField(const QString& field, int flags, VARIANT& result, int kind) {
-    if (IsFieldName(field, "name")) {
-        if (m_document->GetFieldValue(m_subject, field, flags, result, kind))
-            return true;
-        if (kind != FieldKindText)
-            return false;
-        const QString first = GetFirstNameValue(m_subject.Fields, m_subject.Values);
-        const QString last = GetLastNameValue(m_subject.Fields, m_subject.Values);
-        return AnswerText(result, first.isEmpty() ? last : first + QLatin1Char(' ') + last);
-    }
+    if (IsFieldName(field, "name"))
+        return AskRecordForName(*m_document, m_subject, field, flags, result, kind);
     if (kind != FieldKindText)
         return false;
     if (IsFieldName(field, "key") || IsFieldName(field, "subjectkey"))

@@ -2,8 +2,8 @@
 // CImageInfoSource: the text fields of one job image (number, file names,
 // corrections, folder, name and its detail values), then those of its
 // folders and of the job, then the document's own fields.
-#include "document/InfoSource.h"
 #include "document/details/DetailFields.h"
+#include "document/fields/InfoSource.h"
 #include "document/images/ImageRecord.h"
 
 class CTheDocument;
@@ -17,12 +17,12 @@ public:
 private:
     void Load();
     bool OwnField(const QString& field, VARIANT& result);
-    bool FromRecord(const DetailsRecord& record, const QString& field, int flags, VARIANT& result, int kind);
 
     CTheDocument* m_document;
     QString m_imageId;
     QString m_folderId;
     DetailsRecord m_image;
+    DetailsRecord m_folder;
     DetailsRecord m_file;
     bool m_loaded = false;
 };

@@ -2,9 +2,10 @@
 // The "@" field expander: "@name", "@object:name", "@<long name>",
 // "@\"quoted\"", "@?optional"; "@@" is a literal "@". Each field is asked of
 // a field source as a text; fields it does not answer expand to nothing.
-#include <QString>
+// ResolveField answers one field reference of a template holder.
+#include "document/fields/InfoSource.h"
 
-class CInfoSource;
+#include <QString>
 
 // The characters that end an unquoted field name.
 bool IsFieldNameTerminator(QChar c);
@@ -22,3 +23,9 @@ FieldToken ScanFieldToken(const QString& text, int& position);
 // The text with every field replaced by the source's text value; a text
 // without "@" is copied without asking the source.
 QString ExpandFields(CInfoSource& source, const QString& text);
+
+// The content for a holder named by token ("@name", "name", "@object:name";
+// null for the holder without a name): the whole text asked as one field
+// name first, then as scanned tokens. Empty when nothing answers.
+VARIANT ResolveField(CInfoSource& source, const QString* token, bool fullResolution,
+                     const HolderProperties& properties);

@@ -251,25 +251,23 @@ void drawBitmapGraphic(QPainter& painter, const QTransform& deviceToLayer, const
     const Dib* mask = graphic.mask() && !graphic.mask()->isNull() ? graphic.mask().get() : nullptr;
     const bool needsAlpha = mask || bitmap->transparentColour() >= 0 || !bitmap->maskImage().isNull();
 
-    // Unturned boxes get the picture resampled to their whole device pixels
-    // and copied one to one; turned boxes are drawn through the transform
-    // from a copy no larger than their size.
+    // A picture shrunk into its box is resampled once to the box's device
+    // size (never larger than the bitmap itself) and, in an unturned box,
+    // copied one to one onto whole device pixels. A picture enlarged into
+    // its box is drawn by the painter from the bitmap's own pixels, which
+    // touches only the layer: a huge frame costs no more than its bitmap.
     const bool aligned = box.isAxisAligned();
-    QRect target;
-    QSize out = src.size();
-    bool flipH = false, flipV = false;
-    if (aligned) {
-        target = roundedRect(box.deviceBounds());
-        if (target.isEmpty())
-            return;
-        out = target.size();
-        flipH = box.toDevice.m11() < 0;
-        flipV = box.toDevice.m22() < 0;
-    } else if (final) {
-        const QSize boxSize(std::max(1, qRound(box.box().width())), std::max(1, qRound(box.box().height())));
-        if (boxSize.width() < src.width() && boxSize.height() < src.height())
-            out = boxSize;
-    }
+    const QRect target = aligned ? roundedRect(box.deviceBounds()) : QRect();
+    if (aligned && target.isEmpty())
+        return;
+    const QSize wanted =
+            aligned ? target.size()
+                    : QSize(std::max(1, qRound(box.box().width())), std::max(1, qRound(box.box().height())));
+    const bool shrink = wanted.width() <= src.width() && wanted.height() <= src.height() && (aligned || final);
+    const bool copy = shrink && aligned;
+    const QSize out = shrink ? wanted : src.size();
+    const bool flipH = copy && box.toDevice.m11() < 0;
+    const bool flipV = copy && box.toDevice.m22() < 0;
 
     auto pictureOf = [&](const Dib& dib, const Dib* alphaMask, const QRect& part, bool alpha) -> const QImage& {
         const QByteArray key = cacheKey(&dib, alphaMask, part, out, final, flipH, flipV);
@@ -283,11 +281,8 @@ void drawBitmapGraphic(QPainter& painter, const QTransform& deviceToLayer, const
 
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, final);
-    if (aligned)
-        painter.setTransform(deviceToLayer);
-    else
-        painter.setTransform(box.toDevice * deviceToLayer);
-    const QRectF destination = aligned ? QRectF(target) : box.box();
+    painter.setTransform(copy ? deviceToLayer : box.toDevice * deviceToLayer);
+    const QRectF destination = copy ? QRectF(target) : box.box();
     if (const std::shared_ptr<Dib>& background = graphic.background(); background && !background->isNull()) {
         const QRect part = sameFraction(src, bitmap->image().size(), background->image().size());
         painter.drawImage(destination, pictureOf(*background, nullptr, part, false));

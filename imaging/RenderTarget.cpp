@@ -77,6 +77,10 @@ void RenderTarget::compose(const QImage& layer, const QPoint& at, const QPainter
     if (m_painter) {
         m_painter->save();
         m_painter->resetTransform(); // layers are in the device's own pixels
+        // The layer lands on whole device pixels: a PDF file keeps its
+        // pixels as they are (not as a JPEG) and asks no reader to smooth them.
+        m_painter->setRenderHint(QPainter::LosslessImageRendering);
+        m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
         m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
         if (!clip.isEmpty())
             m_painter->setClipPath(clip, m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);

@@ -32,6 +32,10 @@ constexpr int kClipList = 2;
 constexpr int kMaxClipFrames = 8;
 // Holders may show holders; a longer chain than this is not followed.
 constexpr int kMaxHolderChain = 32;
+// Effects are drawn from content at most this share of the target's larger
+// side outside what can be seen, so a layer is never much larger than the
+// visible area.
+constexpr double kMaxEffectMargin = 0.25;
 
 bool lacksPixels(const IImage* picture) {
     if (!picture)
@@ -345,7 +349,8 @@ private:
         EffectScale scale;
         scale.perRelative = leaf.relativeLength;
         scale.perInch = pixelsPerInch();
-        const double reach = leaf.effects ? std::min(effectsReach(*leaf.effects, scale), largest) : 0;
+        const double reach =
+                leaf.effects ? std::min(effectsReach(*leaf.effects, scale), largest * kMaxEffectMargin) : 0;
         // The layer covers what can be seen, and as much around it as the
         // effects reach in from outside; never more than that.
         const QRectF around = visible.adjusted(-reach, -reach, reach, reach);

@@ -15,6 +15,8 @@ namespace pmvImage {
 
 namespace {
 
+constexpr int kUtf8Eci = 26;
+
 struct Symbology {
     int zint;
     // Modules of one data character: a character is 1/density inch wide.
@@ -60,6 +62,10 @@ ZintSymbol encode(int symbology, const QString& text, QString* message) {
     symbol->show_hrt = 0;
     symbol->input_mode = UNICODE_MODE;
     const QByteArray data = text.toUtf8();
+    // Readers guess the character set of bytes beyond ASCII in a QR code;
+    // an ECI tells them the bytes are UTF-8.
+    if (symbology == BARCODE_QRCODE && data.size() != text.size())
+        symbol->eci = kUtf8Eci;
     const int result = ZBarcode_Encode_and_Buffer_Vector(
             symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), data.size(), 0);
     if (result >= ZINT_ERROR || !symbol->vector || !symbol->vector->rectangles || symbol->width <= 0 ||

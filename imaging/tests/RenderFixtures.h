@@ -127,8 +127,9 @@ inline bool closeTo(const QImage& a, const QImage& b) {
 // Compares a rendering with its golden PNG (rewritten when regenerating).
 inline void checkGoldenPng(const QString& name, const QImage& rendered) {
     const QString path = goldenPath(QStringLiteral("render/") + name);
-    if (regenerateGolden())
+    if (regenerateGolden()) {
         ASSERT_TRUE(rendered.convertToFormat(QImage::Format_RGB32).save(path, "PNG")) << qPrintable(path);
+    }
     const QImage golden(path);
     ASSERT_FALSE(golden.isNull()) << "missing golden picture " << qPrintable(path);
     const double off = shareOff(golden, rendered.convertToFormat(QImage::Format_RGB32), kGoldenLevels);

@@ -12,6 +12,7 @@
 // out).
 #include "bench/BenchPictures.h"
 #include "bench/SideBySide.h"
+#include "bench/TurboJpeg.h"
 #include "imaging/BarcodesFills.h"
 #include "imaging/ColourHook.h"
 #include "imaging/Composite.h"
@@ -29,7 +30,6 @@
 
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
-#include <turbojpeg.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -106,26 +106,6 @@ public:
 
 private:
     std::shared_ptr<IccTransform> m_transform;
-};
-
-struct TjFree {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-
-// The bound's decoder: TurboJPEG into a buffer made once.
-class TurboDecoder {
-public:
-    TurboDecoder() : m_handle(tjInitDecompress()), m_image(kPictureWidth, kPictureHeight, QImage::Format_RGB32) {}
-    bool Decode(const QByteArray& jpeg) {
-        return tjDecompress2(m_handle.get(), reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                             static_cast<unsigned long>(jpeg.size()), m_image.bits(), kPictureWidth,
-                             m_image.bytesPerLine(), kPictureHeight, TJPF_BGRX, TJFLAG_ACCURATEDCT) == 0;
-    }
-    const QImage& Image() const { return m_image; }
-
-private:
-    std::unique_ptr<void, TjFree> m_handle;
-    QImage m_image;
 };
 
 QImage WhitePage() {
@@ -235,7 +215,7 @@ void BM_RenderPageVsTurboQPainterCms(benchmark::State& state) {
     Composition ours;
     SrgbToAdobe hook;
     CmsTransform transform;
-    TurboDecoder decoders[2];
+    TurboDecoder decoders[2] = {{kPictureWidth, kPictureHeight}, {kPictureWidth, kPictureHeight}};
     QImage oursPage = WhitePage();
     QImage boundPage = WhitePage();
     ours.Render(oursPage, hook);
@@ -254,7 +234,7 @@ void BM_RenderPageVsTurboQPainterCms(benchmark::State& state) {
 void BM_HookLayerVsCmsDoTransform(benchmark::State& state) {
     SrgbToAdobe hook;
     CmsTransform transform;
-    TurboDecoder decoder;
+    TurboDecoder decoder(kPictureWidth, kPictureHeight);
     decoder.Decode(g_jpeg[0]);
     const QImage picture = decoder.Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QImage oursLayer = picture.copy();

@@ -26,7 +26,6 @@ namespace pmvImage {
 
 namespace {
 
-constexpr int kClipWhole = 0;
 constexpr int kClipFrame = 1;
 constexpr int kClipList = 2;
 constexpr int kMaxClipFrames = 8;
@@ -215,6 +214,8 @@ private:
             return textContent(*nameListText(*list), own, leaf);
         if (const auto* curved = dynamic_cast<const CurvedText*>(&object)) {
             auto drawing = std::make_shared<CurvedTextDrawing>(*curved, own, pixelsPerInch());
+            if (drawing->isEmpty())
+                return false;
             leaf.bounds = drawing->deviceBounds();
             leaf.paint = [drawing](QPainter& p, const QTransform& t) { drawing->draw(p, t); };
             return true;
@@ -258,6 +259,8 @@ private:
 
     bool textContent(const Text& text, const DeviceBox& own, Leaf& leaf) {
         auto drawing = std::make_shared<TextDrawing>(text, own, pixelsPerInch());
+        if (drawing->isEmpty())
+            return false;
         leaf.bounds = drawing->deviceBounds();
         leaf.paint = [drawing](QPainter& p, const QTransform& t) { drawing->draw(p, t); };
         return true;

@@ -360,6 +360,10 @@ TextDrawing::TextDrawing(const Text& text, const DeviceBox& box, double pixelsPe
 
 TextDrawing::~TextDrawing() = default;
 
+bool TextDrawing::isEmpty() const {
+    return !m_layout->valid;
+}
+
 QRectF TextDrawing::deviceBounds() const {
     const Layout& l = *m_layout;
     QRectF bounds = l.box.deviceBounds();
@@ -491,6 +495,10 @@ CurvedTextDrawing::CurvedTextDrawing(const CurvedText& text, const DeviceBox& bo
 }
 
 CurvedTextDrawing::~CurvedTextDrawing() = default;
+
+bool CurvedTextDrawing::isEmpty() const {
+    return m_layout->glyphs.empty();
+}
 
 QRectF CurvedTextDrawing::deviceBounds() const {
     const Layout& l = *m_layout;

@@ -47,6 +47,8 @@ public:
     TextDrawing(const TextDrawing&) = delete;
     TextDrawing& operator=(const TextDrawing&) = delete;
 
+    // True when there is nothing to draw (no visible text, an empty frame).
+    bool isEmpty() const;
     // Where it draws (its frame, and any text running out of it).
     QRectF deviceBounds() const;
     void draw(QPainter& painter, const QTransform& deviceToLayer) const;
@@ -70,6 +72,7 @@ public:
     CurvedTextDrawing(const CurvedTextDrawing&) = delete;
     CurvedTextDrawing& operator=(const CurvedTextDrawing&) = delete;
 
+    bool isEmpty() const;
     QRectF deviceBounds() const;
     void draw(QPainter& painter, const QTransform& deviceToLayer) const;
 

@@ -13,69 +13,53 @@ QString WithCarriageReturns(QString text) {
     return text.replace(kPilcrow, kCarriageReturn);
 }
 
-void ApplyItem(CGridCell& cell, const GRID_ITEM& item) {
-    const std::uint32_t mask = item.mask;
+namespace {
+
+// Copies the masked fields between a cell and an item, which name them alike.
+template <class From, class To>
+void CopyMasked(const From& from, To& to, std::uint32_t mask) {
     if (mask & GRID_MASK_TEXT) {
-        cell.text = WithPilcrows(item.text);
-        cell.textUnset = item.textUnset;
-        cell.textWidth = -1;
+        to.text = from.text;
+        to.textUnset = from.textUnset;
     }
     if (mask & GRID_MASK_VALUE)
-        cell.value = item.value;
+        to.value = from.value;
     if (mask & GRID_MASK_KIND) {
-        cell.kind = item.kind;
-        cell.decimals = item.decimals;
+        to.kind = from.kind;
+        to.decimals = from.decimals;
     }
     if (mask & GRID_MASK_IMAGE)
-        cell.image = item.image;
+        to.image = from.image;
     if (mask & GRID_MASK_STATE)
-        cell.state = item.state;
+        to.state = from.state;
     if (mask & GRID_MASK_BKCOLOUR)
-        cell.bkColour = item.bkColour;
+        to.bkColour = from.bkColour;
     if (mask & GRID_MASK_FGCOLOUR)
-        cell.fgColour = item.fgColour;
+        to.fgColour = from.fgColour;
     if (mask & GRID_MASK_FORMAT)
-        cell.format = item.format;
-    if (mask & GRID_MASK_FONT) {
-        cell.font = item.font;
-        cell.textWidth = -1;
-    }
+        to.format = from.format;
+    if (mask & GRID_MASK_FONT)
+        to.font = from.font;
     if (mask & GRID_MASK_ELLIPSIS)
-        cell.ellipsis = item.ellipsis;
+        to.ellipsis = from.ellipsis;
     if (mask & GRID_MASK_TAG)
-        cell.tag = item.tag;
+        to.tag = from.tag;
     if (mask & GRID_MASK_VALUE2)
-        cell.value2 = item.value2;
+        to.value2 = from.value2;
+}
+
+} // namespace
+
+void ApplyItem(CGridCell& cell, const GRID_ITEM& item) {
+    CopyMasked(item, cell, item.mask);
+    if (item.mask & GRID_MASK_TEXT)
+        cell.text = WithPilcrows(cell.text);
+    if (item.mask & (GRID_MASK_TEXT | GRID_MASK_FONT))
+        cell.textWidth = -1;
 }
 
 void ReadItem(const CGridCell& cell, GRID_ITEM& item, bool restoreBreaks) {
-    const std::uint32_t mask = item.mask;
-    if (mask & GRID_MASK_TEXT) {
-        item.text = restoreBreaks ? WithCarriageReturns(cell.text) : cell.text;
-        item.textUnset = cell.textUnset;
-    }
-    if (mask & GRID_MASK_VALUE)
-        item.value = cell.value;
-    if (mask & GRID_MASK_KIND) {
-        item.kind = cell.kind;
-        item.decimals = cell.decimals;
-    }
-    if (mask & GRID_MASK_IMAGE)
-        item.image = cell.image;
-    if (mask & GRID_MASK_STATE)
-        item.state = cell.state;
-    if (mask & GRID_MASK_BKCOLOUR)
-        item.bkColour = cell.bkColour;
-    if (mask & GRID_MASK_FGCOLOUR)
-        item.fgColour = cell.fgColour;
-    if (mask & GRID_MASK_FORMAT)
-        item.format = cell.format;
-    if (mask & GRID_MASK_FONT)
-        item.font = cell.font;
-    if (mask & GRID_MASK_ELLIPSIS)
-        item.ellipsis = cell.ellipsis;
-    if (mask & GRID_MASK_TAG)
-        item.tag = cell.tag;
-    if (mask & GRID_MASK_VALUE2)
-        item.value2 = cell.value2;
+    CopyMasked(cell, item, item.mask);
+    if ((item.mask & GRID_MASK_TEXT) && restoreBreaks)
+        item.text = WithCarriageReturns(item.text);
 }

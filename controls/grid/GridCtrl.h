@@ -17,6 +17,7 @@
 #include <QAbstractScrollArea>
 #include <QFontMetrics>
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -321,12 +322,21 @@ private:
     CellRow MakeRowCells(int row);
     void ShiftRowsInSelection(int from, int by);
     void OnScrollBarAction(int bar, int action);
-    int TopLeftRow() const;
-    int TopLeftColumn() const;
+    // One axis of the grid: SB_VERT the rows, SB_HORZ the columns.
+    int AxisCount(int bar) const { return bar == SB_VERT ? GetRowCount() : GetColumnCount(); }
+    int AxisFixed(int bar) const { return bar == SB_VERT ? m_fixedRows : m_fixedColumns; }
+    int AxisSize(int bar, int index) const {
+        return bar == SB_VERT ? m_rowRecords[index].size : m_columnRecords[index].size;
+    }
+    int FixedExtent(int bar) const; // the fixed rows' height or the fixed columns' width
+    int TopLeftOf(int bar) const;   // the first non-fixed row or column shown
+    // Client position of a fixed or shown row or column; the walk stops
+    // once it reaches stopAt.
+    int AxisStart(int bar, int index, int topLeft, int stopAt = INT_MAX) const;
+    bool CellOrigin(int row, int column, QPoint& origin, bool withinWindow) const;
+    void Scroll(int bar, int code, int trackPosition);
     // The rectangle of a cell that lies in the window (it may be cut off).
     bool ShownCellRect(int row, int column, QRect& rect) const;
-    int RowTop(int row, int topLeftRow) const; // client y of a visible row
-    int ColumnLeft(int column, int topLeftColumn) const;
     void ScrollVisibleArea(int bar, int oldTopLeft, int newTopLeft);
     bool CellHasFocusFrame(int row, int column, const CGridCell& cell) const;
     void DrawCheckBox(QPainter& painter, const CGridCell& cell, const QRect& rect);

@@ -6,64 +6,57 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 // How close past a zero-width column a point still hits it (it can be dragged open).
 constexpr int kResizeTolerance = 3;
 } // namespace
 
-int CGridCtrl::TopLeftRow() const {
-    const int position = GetScrollPos(SB_VERT);
-    int row = m_fixedRows;
-    for (int sum = 0; row < GetRowCount() && sum < position; ++row)
-        sum += m_rowRecords[row].size;
-    while (row < GetRowCount() - 1 && m_rowRecords[row].size == 0)
-        ++row;
-    return row;
+int CGridCtrl::TopLeftOf(int bar) const {
+    // The first whose start reaches the scroll position, past closed ones
+    // (not past the last).
+    const int position = GetScrollPos(bar);
+    const int count = AxisCount(bar);
+    int index = AxisFixed(bar);
+    for (int sum = 0; index < count && sum < position; ++index)
+        sum += AxisSize(bar, index);
+    while (index < count - 1 && AxisSize(bar, index) == 0)
+        ++index;
+    return index;
 }
 
-int CGridCtrl::TopLeftColumn() const {
-    const int position = GetScrollPos(SB_HORZ);
-    int column = m_fixedColumns;
-    for (int sum = 0; column < GetColumnCount() && sum < position; ++column)
-        sum += m_columnRecords[column].size;
-    while (column < GetColumnCount() - 1 && m_columnRecords[column].size == 0)
-        ++column;
-    return column;
+int CGridCtrl::AxisStart(int bar, int index, int topLeft, int stopAt) const {
+    const bool fixed = index < AxisFixed(bar);
+    int start = fixed ? 0 : FixedExtent(bar);
+    for (int i = fixed ? 0 : topLeft; i < index && start < stopAt; ++i)
+        start += AxisSize(bar, i);
+    return start;
 }
 
-int CGridCtrl::RowTop(int row, int topLeftRow) const {
-    int y = 0;
-    const int first = row < m_fixedRows ? 0 : topLeftRow;
-    if (row >= m_fixedRows)
-        y = GetFixedRowHeight();
-    for (int r = first; r < row; ++r)
-        y += m_rowRecords[r].size;
-    return y;
-}
-
-int CGridCtrl::ColumnLeft(int column, int topLeftColumn) const {
-    int x = 0;
-    const int first = column < m_fixedColumns ? 0 : topLeftColumn;
-    if (column >= m_fixedColumns)
-        x = GetFixedColumnWidth();
-    for (int c = first; c < column; ++c)
-        x += m_columnRecords[c].size;
-    return x;
-}
-
-GridCellId CGridCtrl::GetTopLeftNonFixedCell() const {
-    return GridCellId{TopLeftRow(), TopLeftColumn()};
-}
-
-bool CGridCtrl::GetCellOrigin(int row, int column, QPoint& origin) const {
+bool CGridCtrl::CellOrigin(int row, int column, QPoint& origin, bool withinWindow) const {
     if (!IsValid(row, column))
         return false;
     const GridCellId topLeft = GetTopLeftNonFixedCell();
     if ((row >= m_fixedRows && row < topLeft.row) || (column >= m_fixedColumns && column < topLeft.column))
         return false;
-    origin = QPoint(ColumnLeft(column, topLeft.column), RowTop(row, topLeft.row));
+    // Within the window, the walk stops where the window ends: cells beyond
+    // it are not shown.
+    const QSize client = viewport()->size();
+    const int x = AxisStart(SB_HORZ, column, topLeft.column, withinWindow ? client.width() : INT_MAX);
+    const int y = AxisStart(SB_VERT, row, topLeft.row, withinWindow ? client.height() : INT_MAX);
+    if (withinWindow && (x >= client.width() || y >= client.height()))
+        return false;
+    origin = QPoint(x, y);
     return true;
+}
+
+GridCellId CGridCtrl::GetTopLeftNonFixedCell() const {
+    return GridCellId{TopLeftOf(SB_VERT), TopLeftOf(SB_HORZ)};
+}
+
+bool CGridCtrl::GetCellOrigin(int row, int column, QPoint& origin) const {
+    return CellOrigin(row, column, origin, false);
 }
 
 bool CGridCtrl::GetCellRect(int row, int column, QRect& rect) const {
@@ -134,22 +127,10 @@ GridCellRange CGridCtrl::GetVisibleNonFixedCellRange(QRect* rect) const {
 }
 
 bool CGridCtrl::ShownCellRect(int row, int column, QRect& rect) const {
-    if (!IsValid(row, column))
+    QPoint origin;
+    if (!CellOrigin(row, column, origin, true))
         return false;
-    const GridCellId topLeft = GetTopLeftNonFixedCell();
-    if ((row >= m_fixedRows && row < topLeft.row) || (column >= m_fixedColumns && column < topLeft.column))
-        return false;
-    // Walks only as far as the window reaches: cells beyond it are not shown.
-    const QSize client = viewport()->size();
-    int y = row < m_fixedRows ? 0 : GetFixedRowHeight();
-    for (int r = row < m_fixedRows ? 0 : topLeft.row; r < row && y < client.height(); ++r)
-        y += m_rowRecords[r].size;
-    int x = column < m_fixedColumns ? 0 : GetFixedColumnWidth();
-    for (int c = column < m_fixedColumns ? 0 : topLeft.column; c < column && x < client.width(); ++c)
-        x += m_columnRecords[c].size;
-    if (y >= client.height() || x >= client.width())
-        return false;
-    rect = QRect(x, y, m_columnRecords[column].size, m_rowRecords[row].size);
+    rect = QRect(origin, QSize(m_columnRecords[column].size, m_rowRecords[row].size));
     return true;
 }
 

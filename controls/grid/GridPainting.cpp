@@ -53,8 +53,8 @@ bool CGridCtrl::SetRedraw(bool allow, bool resetScrollBars) {
 }
 
 void CGridCtrl::paintEvent(QPaintEvent* event) {
-    m_paintedTopRow = TopLeftRow();
-    m_paintedLeftColumn = TopLeftColumn();
+    m_paintedTopRow = TopLeftOf(SB_VERT);
+    m_paintedLeftColumn = TopLeftOf(SB_HORZ);
     if (!m_redraw)
         return;
     QPainter painter(viewport());
@@ -314,7 +314,7 @@ bool CGridCtrl::RedrawColumn(int column) {
 
 void CGridCtrl::RedrawRow(int row) {
     QRect rect;
-    const int column = m_fixedColumns > 0 ? 0 : TopLeftColumn();
+    const int column = m_fixedColumns > 0 ? 0 : TopLeftOf(SB_HORZ);
     if (m_redraw && ShownCellRect(row, column, rect))
         viewport()->update(QRect(0, rect.top(), viewport()->width(), rect.height()));
 }

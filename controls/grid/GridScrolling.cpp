@@ -115,80 +115,56 @@ void CGridCtrl::OnScrollBarAction(int bar, int action) {
 }
 
 void CGridCtrl::OnVScroll(int code, int trackPosition) {
-    if (!hasFocus())
-        EndEditing();
-    const int position = GetScrollPos(SB_VERT);
-    const int page = viewport()->height() - GetFixedRowHeight();
-    const int topLeft = TopLeftRow();
-    switch (code) {
-    case SB_LINEUP:
-        if (position > 0 && topLeft > m_fixedRows) {
-            int above = topLeft - 1;
-            while (above > m_fixedRows && m_rowRecords[above].size == 0)
-                --above;
-            SetScrollPos(SB_VERT, std::max(0, position - m_rowRecords[above].size));
-        }
-        break;
-    case SB_LINEDOWN:
-        if (position < m_vScrollLimit && topLeft < GetRowCount())
-            SetScrollPos(SB_VERT, position + m_rowRecords[topLeft].size);
-        break;
-    case SB_PAGEUP:
-        SetScrollPos(SB_VERT, std::max(0, position - page));
-        break;
-    case SB_PAGEDOWN:
-        SetScrollPos(SB_VERT, std::min(m_vScrollLimit, position + page));
-        break;
-    case SB_TOP:
-        SetScrollPos(SB_VERT, 0);
-        break;
-    case SB_BOTTOM:
-        SetScrollPos(SB_VERT, m_vScrollLimit);
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        SetScrollPos(SB_VERT, trackPosition);
-        break;
-    default:
-        break;
-    }
+    Scroll(SB_VERT, code, trackPosition);
 }
 
 void CGridCtrl::OnHScroll(int code, int trackPosition) {
+    Scroll(SB_HORZ, code, trackPosition);
+    ResetScrollBars();
+}
+
+void CGridCtrl::Scroll(int bar, int code, int trackPosition) {
     if (!hasFocus())
         EndEditing();
-    const int position = GetScrollPos(SB_HORZ);
-    const int page = viewport()->width() - GetFixedColumnWidth();
-    const int topLeft = TopLeftColumn();
+    const int position = GetScrollPos(bar);
+    const int limit = GetScrollLimit(bar);
+    const int page = (bar == SB_VERT ? viewport()->height() : viewport()->width()) - FixedExtent(bar);
+    const int fixed = AxisFixed(bar);
+    const int topLeft = TopLeftOf(bar);
     switch (code) {
-    case SB_LINELEFT:
-        if (position > 0 && topLeft > m_fixedColumns)
-            SetScrollPos(SB_HORZ, std::max(0, position - m_columnRecords[topLeft - 1].size));
+    case SB_LINEUP:
+        if (position > 0 && topLeft > fixed) {
+            // The row above the top one, past closed rows; a column left of
+            // the first shown one steps back by its width, closed or not.
+            int before = topLeft - 1;
+            while (bar == SB_VERT && before > fixed && AxisSize(bar, before) == 0)
+                --before;
+            SetScrollPos(bar, std::max(0, position - AxisSize(bar, before)));
+        }
         break;
-    case SB_LINERIGHT:
-        if (position < m_hScrollLimit && topLeft < GetColumnCount())
-            SetScrollPos(SB_HORZ, position + m_columnRecords[topLeft].size);
+    case SB_LINEDOWN:
+        if (position < limit && topLeft < AxisCount(bar))
+            SetScrollPos(bar, position + AxisSize(bar, topLeft));
         break;
-    case SB_PAGELEFT:
-        SetScrollPos(SB_HORZ, std::max(0, position - page));
+    case SB_PAGEUP:
+        SetScrollPos(bar, std::max(0, position - page));
         break;
-    case SB_PAGERIGHT:
-        SetScrollPos(SB_HORZ, std::min(m_hScrollLimit, position + page));
+    case SB_PAGEDOWN:
+        SetScrollPos(bar, std::min(limit, position + page));
         break;
-    case SB_LEFT:
-        SetScrollPos(SB_HORZ, 0);
+    case SB_TOP:
+        SetScrollPos(bar, 0);
         break;
-    case SB_RIGHT:
-        SetScrollPos(SB_HORZ, m_hScrollLimit);
+    case SB_BOTTOM:
+        SetScrollPos(bar, limit);
         break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION:
-        SetScrollPos(SB_HORZ, trackPosition);
+        SetScrollPos(bar, trackPosition);
         break;
     default:
         break;
     }
-    ResetScrollBars();
 }
 
 void CGridCtrl::wheelEvent(QWheelEvent* event) {
@@ -206,12 +182,12 @@ void CGridCtrl::wheelEvent(QWheelEvent* event) {
 
 void CGridCtrl::scrollContentsBy(int dx, int dy) {
     if (dy != 0) {
-        const int topRow = TopLeftRow();
+        const int topRow = TopLeftOf(SB_VERT);
         ScrollVisibleArea(SB_VERT, m_paintedTopRow, topRow);
         m_paintedTopRow = topRow;
     }
     if (dx != 0) {
-        const int leftColumn = TopLeftColumn();
+        const int leftColumn = TopLeftOf(SB_HORZ);
         ScrollVisibleArea(SB_HORZ, m_paintedLeftColumn, leftColumn);
         m_paintedLeftColumn = leftColumn;
     }
@@ -226,12 +202,8 @@ void CGridCtrl::ScrollVisibleArea(int bar, int oldTopLeft, int newTopLeft) {
             vertical ? QRect(0, GetFixedRowHeight(), client.width(), client.height() - GetFixedRowHeight())
                      : QRect(GetFixedColumnWidth(), 0, client.width() - GetFixedColumnWidth(), client.height());
     int distance = 0;
-    if (oldTopLeft >= 0) {
-        const int from = std::min(oldTopLeft, newTopLeft);
-        const int to = std::max(oldTopLeft, newTopLeft);
-        for (int i = from; i < to; ++i)
-            distance += vertical ? m_rowRecords[i].size : m_columnRecords[i].size;
-    }
+    for (int i = std::min(oldTopLeft, newTopLeft); oldTopLeft >= 0 && i < std::max(oldTopLeft, newTopLeft); ++i)
+        distance += AxisSize(bar, i);
     const int extent = vertical ? area.height() : area.width();
     if (oldTopLeft < 0 || distance >= extent) {
         viewport()->update(area);

@@ -32,18 +32,19 @@ int CGridCtrl::GetColumnWeight(int column) const {
     return column >= 0 && column < GetColumnCount() ? m_columnRecords[column].weight : 0;
 }
 
+int CGridCtrl::FixedExtent(int bar) const {
+    int extent = 0;
+    for (int i = 0; i < AxisFixed(bar); ++i)
+        extent += AxisSize(bar, i);
+    return extent;
+}
+
 int CGridCtrl::GetFixedRowHeight() const {
-    int height = 0;
-    for (int row = 0; row < m_fixedRows; ++row)
-        height += m_rowRecords[row].size;
-    return height;
+    return FixedExtent(SB_VERT);
 }
 
 int CGridCtrl::GetFixedColumnWidth() const {
-    int width = 0;
-    for (int column = 0; column < m_fixedColumns; ++column)
-        width += m_columnRecords[column].size;
-    return width;
+    return FixedExtent(SB_HORZ);
 }
 
 int CGridCtrl::GetVirtualHeight() const {

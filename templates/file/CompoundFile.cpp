@@ -1,10 +1,10 @@
 #include "templates/file/CompoundFile.h"
 
 #include "imaging/Error.h"
+#include "platform/Stream.h"
 #include "templates/file/CompoundStorage.h"
 #include "templates/file/GsfHelpers.h"
 #include "templates/file/LockBytesInput.h"
-#include "platform/Stream.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-input-stdio.h>

@@ -1,6 +1,7 @@
 #include "app/Registrations.h"
 
 #include "base/ui/MessageBoxes.h"
+#include "controls/grid/GridCtrl.h"
 #include "document/job/WorkstationOptions.h"
 #include "document/ui/JobDialogs.h"
 #include "templates/Designs.h"
@@ -15,6 +16,7 @@ void RegisterWorkstationParts() {
     RegisterJobDialogs();
     RegisterTemplateCatalogue();
     RegisterTemplateDialogs();
+    RegisterGridCtlClass();
 }
 
 namespace {

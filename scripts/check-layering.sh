@@ -5,12 +5,12 @@
 #   0 platform
 #   1 imaging
 #   2 base (with base/sql)
-#   3 document
-#   4 templates, render
-#   5 pages
-#   6 pages/composite (a layer of its own: the first two path parts decide)
-#   7 print, orders, delivery
-#   8 controls
+#   3 controls (widgets: only ui/ libraries, app/ and designer/ include it)
+#   4 document
+#   5 templates, render
+#   6 pages
+#   7 pages/composite (a layer of its own: the first two path parts decide)
+#   8 print, orders, delivery
 #   9 app, designer
 # A folder's ui/ library sits just above its model: a "<folder>/ui/" header
 # is for that ui/ library, its tests and the layers above the folder, never
@@ -31,7 +31,7 @@ git grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -- '*.cpp' '*.h'
       return parts[1]
     }
     BEGIN {
-      split("platform:0 imaging:1 base:2 document:3 templates:4 render:4 pages:5 pages/composite:6 print:7 orders:7 delivery:7 controls:8 app:9 designer:9", pairs, " ")
+      split("platform:0 imaging:1 base:2 controls:3 document:4 templates:5 render:5 pages:6 pages/composite:7 print:8 orders:8 delivery:8 app:9 designer:9", pairs, " ")
       for (i in pairs) { split(pairs[i], kv, ":"); layer[kv[1]] = kv[2] }
       bad = 0
     }
@@ -45,6 +45,9 @@ git grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -- '*.cpp' '*.h'
       if (!(top in layer) || !(target in layer)) next
       if (layer[target] > layer[top] || (layer[target] == layer[top] && target != top)) {
         printf "%s:%s: includes \"%s\" from a layer above or beside %s/\n", file, line, header, top
+        bad = 1
+      } else if (target == "controls" && top != "controls" && top != "app" && top != "designer" && file !~ /\/ui\//) {
+        printf "%s:%s: model code includes the widget library header \"%s\"\n", file, line, header
         bad = 1
       } else if (header ~ /\/ui\// && target == top && file !~ /\/ui\// && file !~ /\/tests\//) {
         printf "%s:%s: model code includes the widget header \"%s\"\n", file, line, header

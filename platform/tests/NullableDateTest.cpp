@@ -1,10 +1,10 @@
-// The page record's nullable date, made from what a date column gives.
-#include "document/queues/QueuePageRecord.h"
+// The nullable date, made from what a date column gives.
+#include "platform/NullableDate.h"
 #include "platform/Variant.h"
 
 #include <gtest/gtest.h>
 
-TEST(QueuePageRecordTest, NullableDateFromAColumnValue) {
+TEST(NullableDateTest, FromAColumnValue) {
     DATE may4 = 0;
     ASSERT_TRUE(OleDateFromParts(2026, 5, 4, 0, 0, 0, &may4));
     DATE may4Noon = 0;

@@ -3,6 +3,7 @@
 // the text format flags, GRID_ITEM through which owners and editors read and
 // write cells, the row and column records and the notifications the grid
 // sends its owner.
+#include "controls/ControlNotify.h"
 #include "platform/Variant.h"
 
 #include <QColor>
@@ -149,13 +150,8 @@ struct GridImageList {
     QVector<QPixmap> images;
 };
 
-// Notifications: every record starts with this header.
-struct NMHDR {
-    QWidget* hwndFrom = nullptr;
-    int idFrom = 0;
-    int code = 0;
-};
-
+// Notifications: every record starts with NMHDR (ControlNotify.h), whose
+// NM_CLICK and NM_DBLCLK the grid sends too.
 struct GRID_NOTIFY : NMHDR {
     int row = -1;
     int column = -1;
@@ -182,8 +178,6 @@ struct GRID_EDIT_NOTIFY : NMHDR {
 };
 
 enum GridNotifyCode : int {
-    NM_CLICK = -2,
-    NM_DBLCLK = -3,
     GRIDN_FOCUSCHANGING = -100,
     GRIDN_FOCUSCHANGED = -101,
     GRIDN_DELETECELL = -103,

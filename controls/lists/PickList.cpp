@@ -17,7 +17,8 @@ bool RegisterPickListClass() {
     return true;
 }
 
-CPickList::CPickList(QWidget* parent, int options, Qt::WindowFlags flags) : QWidget(parent, flags), m_style(options) {
+CPickList::CPickList(QWidget* parent, int options, Qt::WindowFlags flags) : QFrame(parent, flags), m_style(options) {
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(m_style & (PLS_HOTTRACK | PLS_SIZEGRIP));
@@ -111,7 +112,7 @@ void CPickList::SelectPrevious() {
 }
 
 int CPickList::VisibleRows() const {
-    return height() / GetItemHeight();
+    return contentsRect().height() / GetItemHeight();
 }
 
 void CPickList::ScrollPageUp() {
@@ -132,16 +133,18 @@ void CPickList::SetTopIndex(int index) {
 }
 
 void CPickList::EnsureVisible(int index) {
+    const QRect client = contentsRect();
     const QRect row = GetItemRect(index);
-    if (row.top() < 0)
+    if (row.top() < client.top())
         SetTopIndex(index);
-    else if (row.top() + row.height() > height())
+    else if (row.top() + row.height() > client.top() + client.height())
         SetTopIndex(index + 1 - VisibleRows());
 }
 
 QRect CPickList::GetItemRect(int index) const {
+    const QRect client = contentsRect();
     const int itemHeight = GetItemHeight();
-    return QRect(0, (index - m_top) * itemHeight, width(), itemHeight);
+    return QRect(client.left(), client.top() + (index - m_top) * itemHeight, client.width(), itemHeight);
 }
 
 int CPickList::GetItemHeight() const {
@@ -173,8 +176,10 @@ void CPickList::SendNotify(int code) {
 // ---- scroll bar ----
 
 void CPickList::PlaceScrollBar() {
+    const QRect client = contentsRect();
     const int gripHeight = (m_style & PLS_SIZEGRIP) ? m_grip.height() : 0;
-    m_scrollBar->setGeometry(width() - m_scrollBarWidth, 0, m_scrollBarWidth, std::max(0, height() - gripHeight));
+    m_scrollBar->setGeometry(client.left() + client.width() - m_scrollBarWidth, client.top(), m_scrollBarWidth,
+                             std::max(0, client.height() - gripHeight));
 }
 
 void CPickList::UpdateScrollBar() {
@@ -211,13 +216,13 @@ void CPickList::OnScrollBarAction(int action) {
 }
 
 void CPickList::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    QFrame::resizeEvent(event);
     PlaceScrollBar();
     UpdateScrollBar();
 }
 
 void CPickList::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
+    QFrame::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         update();
 }
@@ -225,20 +230,23 @@ void CPickList::changeEvent(QEvent* event) {
 // ---- painting ----
 
 QRect CPickList::GripRect() const {
-    return QRect(QPoint(width() - m_grip.width(), height() - m_grip.height()), m_grip);
+    const QRect client = contentsRect();
+    return QRect(client.bottomRight() - QPoint(m_grip.width() - 1, m_grip.height() - 1), m_grip);
 }
 
 void CPickList::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const QRect clip = event->rect();
+    const QRect client = contentsRect();
+    const QRect clip = event->rect() & client;
     const QPalette& colours = palette();
     painter.fillRect(clip, colours.color(QPalette::Base));
     const int itemHeight = GetItemHeight();
     const int inset = SystemDialogBaseUnits().width / 4;
     painter.setFont(font());
+    painter.setClipRect(client);
     // One row more than fit wholly: the last may show in part.
-    for (int i = 0; i <= height() / itemHeight; ++i) {
-        const QRect row(0, i * itemHeight, width(), itemHeight);
+    for (int i = 0; i <= client.height() / itemHeight; ++i) {
+        const QRect row(client.left(), client.top() + i * itemHeight, client.width(), itemHeight);
         const int index = m_top + i;
         if (!row.intersects(clip) || index >= GetCount())
             continue;
@@ -263,6 +271,8 @@ void CPickList::paintEvent(QPaintEvent* event) {
     }
     if (m_style & PLS_SIZEGRIP)
         DrawGrip(painter);
+    painter.setClipping(false);
+    drawFrame(&painter);
 }
 
 void CPickList::DrawGrip(QPainter& painter) const {
@@ -272,8 +282,8 @@ void CPickList::DrawGrip(QPainter& painter) const {
         painter.fillRect(grip, colours.color(QPalette::Window));
     const QColor pens[] = {colours.color(QPalette::Dark), colours.color(QPalette::Dark), colours.color(QPalette::Light),
                            colours.color(QPalette::Window)};
-    const int right = width() - 1;
-    const int bottom = height() - 1;
+    const int right = grip.right();
+    const int bottom = grip.bottom();
     const int lines = 4 * std::min(m_grip.width() / 4, m_grip.height() / 4);
     for (int k = 0; k < lines; ++k) {
         painter.setPen(pens[k % 4]);
@@ -284,7 +294,8 @@ void CPickList::DrawGrip(QPainter& painter) const {
 // ---- mouse ----
 
 int CPickList::RowAt(const QPoint& point) const {
-    return m_top + point.y() / GetItemHeight();
+    const int y = point.y() - contentsRect().top();
+    return y < 0 ? -1 : m_top + y / GetItemHeight();
 }
 
 void CPickList::mousePressEvent(QMouseEvent* event) {
@@ -374,13 +385,13 @@ void CPickList::keyPressEvent(QKeyEvent* event) {
 }
 
 void CPickList::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
+    QFrame::focusInEvent(event);
     SendNotify(NM_SETFOCUS);
     update();
 }
 
 void CPickList::focusOutEvent(QFocusEvent* event) {
-    QWidget::focusOutEvent(event);
+    QFrame::focusOutEvent(event);
     SendNotify(NM_KILLFOCUS);
     update();
 }

@@ -16,7 +16,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
-#include <QWidget>
+#include <QFrame>
 
 #include <vector>
 
@@ -32,7 +32,7 @@ enum PickListStyle : int {
 bool RegisterPickListClass();
 inline const QString kPickListCtlClassName = QStringLiteral("kvbPickListCtl");
 
-class CPickList : public QWidget {
+class CPickList : public QFrame {
     Q_OBJECT
 
 public:
@@ -43,7 +43,8 @@ public:
         bool dimmed = false; // grey text; still selectable
     };
 
-    // options: PickListStyle bits.
+    // options: PickListStyle bits. The list has a sunken edge (a popup's
+    // maker sets its own frame) and paints its rows inside it.
     explicit CPickList(QWidget* parent = nullptr, int options = 0, Qt::WindowFlags flags = {});
     ~CPickList() override;
 
@@ -79,7 +80,7 @@ public:
     QRect GetItemRect(int index) const;
     int GetItemHeight() const;
     void SetItemHeight(int height);
-    // Whole rows that fit the window.
+    // Whole rows that fit inside the edge.
     int VisibleRows() const;
 
     // The selection as dialogs exchange it; setValue is SetCurSel and

@@ -28,9 +28,10 @@ public:
     explicit RecordingPickList(int options = 0) : CPickList(nullptr, options) {
         connect(this, &CPickList::notify, [this](const NMHDR& record) { codes.push_back(record.code); });
         setFocusPolicy(Qt::NoFocus); // focus notifications are checked on their own
-        resize(200, 10 * GetItemHeight() + GetItemHeight() / 2);
+        const int edges = height() - contentsRect().height();
+        resize(200, edges + 10 * GetItemHeight() + GetItemHeight() / 2);
     }
-    QPoint RowPoint(int row) const { return QPoint(20, row * GetItemHeight() + GetItemHeight() / 2); }
+    QPoint RowPoint(int row) const { return GetItemRect(row).center(); }
 
     std::vector<int> codes;
     std::vector<int> clicked;
@@ -50,8 +51,9 @@ TEST(PickList, EmptyListAnswersNothingSelectedAndPaintsTheWindowColour) {
 
     const QImage image = list.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRgb window = list.palette().color(QPalette::Base).rgb();
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+    const QRect client = list.contentsRect();
+    for (int y = client.top(); y <= client.bottom(); ++y)
+        for (int x = client.left(); x <= client.right(); ++x)
             ASSERT_EQ(image.pixel(x, y), window) << x << "," << y;
 }
 
@@ -203,7 +205,7 @@ TEST(PickList, HotTrackingSelectsTheRowUnderTheMouse) {
 TEST(PickList, SizeGripResizesAndEscapeRestores) {
     RecordingPickList list(PLS_SIZEGRIP);
     list.resize(100, 100);
-    const QPoint grip(97, 97);
+    const QPoint grip = list.contentsRect().bottomRight() - QPoint(2, 2);
     QTest::mousePress(&list, Qt::LeftButton, {}, grip);
     MoveMouse(list, grip + QPoint(30, -200), Qt::LeftButton);
     EXPECT_EQ(list.size(), QSize(130, list.findChild<QScrollBar*>()->width())); // not below the grip

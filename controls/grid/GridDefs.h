@@ -194,5 +194,20 @@ enum GridNotifyCode : int {
 // The control id of every in-place editor, a child of the grid.
 constexpr int GRID_EDITOR_ID = 8;
 
+// The key that starts an in-place edit (EditCell's ch) or ended one (the tag
+// of the editor's GRIDN_ENDEDIT): a typed character's code, one of these, or
+// a navigation key as its Qt::Key (Qt::Key_PageUp ... Qt::Key_Down), whose
+// codes no character shares.
+enum GridEditKey : int {
+    GRID_KEY_NONE = 0,  // the focus simply moved elsewhere
+    GRID_KEY_MOUSE = 1, // a click
+    GRID_KEY_BACKSPACE = 8,
+    GRID_KEY_TAB = 9,
+    GRID_KEY_LINEFEED = 10, // Ctrl+Enter
+    GRID_KEY_ENTER = 13,
+    GRID_KEY_ESCAPE = 27,
+    GRID_KEY_SPACE = 32, // the space bar or F2
+};
+
 // The grid's window class name: dialogs place a grid by it.
 inline const QString kGridCtlClassName = QStringLiteral("kvbGridCtl");

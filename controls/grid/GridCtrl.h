@@ -357,8 +357,7 @@ protected:
     virtual void DestroyCell(std::unique_ptr<CGridCell> cell, int row, int column);
     virtual void EmptyCell(CGridCell& cell, int row, int column);
     virtual void OnRowDeleting(int row);
-    // A click in a fixed row (nothing here) or a fixed column (selects the row).
-    virtual void OnFixedRowClick(const GridCellId& cell);
+    // A click in a fixed column: selects the row.
     virtual void OnFixedColumnClick(const GridCellId& cell);
     // A key as the grid handles it: GRIDN_KEYDOWN, the clipboard keys, and
     // moving the focus (with the selection) by Tab, the arrows, Page Up and

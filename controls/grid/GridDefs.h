@@ -177,6 +177,11 @@ struct GRID_EDIT_NOTIFY : NMHDR {
     GRID_ITEM item;
 };
 
+// What an in-place editor sends when editing ends: GRIDN_ENDEDIT from the
+// editor (control id GRID_EDITOR_ID) for the cell, with the mask of what it
+// carries and the ending key as the tag; the caller fills text or value.
+GRID_EDIT_NOTIFY EndEditRecord(QWidget* editor, int row, int column, std::uint32_t mask, int endKey);
+
 enum GridNotifyCode : int {
     GRIDN_FOCUSCHANGING = -100,
     GRIDN_FOCUSCHANGED = -101,

@@ -20,8 +20,6 @@ constexpr int kSizingLineWidth = 2;
 
 } // namespace
 
-void CGridCtrl::OnFixedRowClick(const GridCellId&) {}
-
 void CGridCtrl::OnFixedColumnClick(const GridCellId& cell) {
     m_mouseMode = GRID_MOUSE_SELECT_ROWS;
     OnSelecting(cell);
@@ -219,6 +217,11 @@ void CGridCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
 void CGridCtrl::timerEvent(QTimerEvent* event) {
     if (event->timerId() != m_autoScroll.timerId()) {
         QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    // The button went up elsewhere (another window took the mouse): stop.
+    if (!(QApplication::mouseButtons() & Qt::LeftButton)) {
+        m_autoScroll.stop();
         return;
     }
     // Held outside the rows, the button moves the focus as the keys do.

@@ -25,6 +25,18 @@ bool IsNavigationKey(int key) {
 
 } // namespace
 
+GRID_EDIT_NOTIFY EndEditRecord(QWidget* editor, int row, int column, std::uint32_t mask, int endKey) {
+    GRID_EDIT_NOTIFY record;
+    record.hwndFrom = editor;
+    record.idFrom = GRID_EDITOR_ID;
+    record.code = GRIDN_ENDEDIT;
+    record.item.row = row;
+    record.item.column = column;
+    record.item.mask = mask;
+    record.item.tag = endKey;
+    return record;
+}
+
 CInPlaceEditBase::CInPlaceEditBase(QAbstractScrollArea* grid, const QRect& cell, Qt::Alignment alignment, int row,
                                    int column)
     : QLineEdit(grid->viewport()), m_grid(grid), m_row(row), m_column(column) {
@@ -110,16 +122,9 @@ void CInPlaceEditBase::Finish() {
     if (m_finished)
         return;
     m_finished = true;
-    GRID_EDIT_NOTIFY record;
-    record.hwndFrom = this;
-    record.idFrom = GRID_EDITOR_ID;
-    record.code = GRIDN_ENDEDIT;
-    record.item.row = m_row;
-    record.item.column = m_column;
+    GRID_EDIT_NOTIFY record = EndEditRecord(this, m_row, m_column, GRID_MASK_TEXT | GRID_MASK_KIND, m_endKey);
     record.item.text = ResultText();
     record.item.textUnset = false;
-    record.item.mask = GRID_MASK_TEXT | GRID_MASK_KIND;
-    record.item.tag = m_endKey;
     const QPointer<CInPlaceEditBase> self(this);
     emit endEdit(record);
     if (self) {

@@ -82,27 +82,18 @@ void CInPlaceList::Finish() {
     if (m_finished)
         return;
     m_finished = true;
-    Variant value = m_escaped ? m_startValue : GetItemValue(GetCurSel());
-    GRID_EDIT_NOTIFY record;
-    record.hwndFrom = this;
-    record.idFrom = GRID_EDITOR_ID;
-    record.code = GRIDN_ENDEDIT;
-    record.item.row = m_row;
-    record.item.column = m_column;
-    record.item.tag = m_endKey;
+    const Variant value = m_escaped ? m_startValue : GetItemValue(GetCurSel());
+    const std::uint32_t mask = (m_valueMode ? GRID_MASK_VALUE : GRID_MASK_TEXT) | GRID_MASK_TAG;
+    GRID_EDIT_NOTIFY record = EndEditRecord(this, m_row, m_column, mask, m_endKey);
     if (m_valueMode) {
-        record.item.mask = GRID_MASK_VALUE | GRID_MASK_TAG;
         record.item.value = value;
+    } else if (m_escaped) {
+        record.item.text = m_startText;
+        record.item.textUnset = false;
     } else {
-        record.item.mask = GRID_MASK_TEXT | GRID_MASK_TAG;
-        if (m_escaped) {
-            record.item.text = m_startText;
-            record.item.textUnset = false;
-        } else {
-            Variant text;
-            record.item.textUnset = !VariantChangeType(value, VT_BSTR, text);
-            record.item.text = text.bstrVal;
-        }
+        Variant text;
+        record.item.textUnset = !VariantChangeType(value, VT_BSTR, text);
+        record.item.text = text.bstrVal;
     }
     deleteLater();
     emit endEdit(record);

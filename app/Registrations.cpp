@@ -2,6 +2,8 @@
 
 #include "base/ui/MessageBoxes.h"
 #include "controls/grid/GridCtrl.h"
+#include "controls/lists/MenuList.h"
+#include "controls/lists/PickList.h"
 #include "document/job/WorkstationOptions.h"
 #include "document/ui/JobDialogs.h"
 #include "templates/Designs.h"
@@ -17,6 +19,8 @@ void RegisterWorkstationParts() {
     RegisterTemplateCatalogue();
     RegisterTemplateDialogs();
     RegisterGridCtlClass();
+    RegisterPickListClass();
+    RegisterMenuListClass();
 }
 
 namespace {

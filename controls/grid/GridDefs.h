@@ -160,8 +160,8 @@ struct GRID_NOTIFY : NMHDR {
 };
 
 struct GRID_KEY_NOTIFY : NMHDR {
-    int key = 0; // Qt::Key
-    std::uint32_t flags = 0;
+    int key = 0;             // Qt::Key (GRID_KEY_LINEFEED for Ctrl+Enter ending an edit)
+    std::uint32_t flags = 0; // the Qt::KeyboardModifiers held
 };
 
 // Sent after an owner-drawn cell's text is painted, for the owner to paint

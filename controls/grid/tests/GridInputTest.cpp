@@ -146,6 +146,8 @@ TEST_F(GridInput, ShiftDownExtendsTheRowsOnlyWhereSeveralMayBeSelected) {
 TEST_F(GridInput, CtrlClickAddsAndRemovesSingleRows) {
     Make(5, 2);
     grid.SetListMode(true);
+    grid.SelectRow(3); // nothing clicked yet: the row alone, not all rows above it
+    EXPECT_EQ(SelectedRows(), (std::set<int>{3}));
     Click(1, 0);
     Click(3, 0, Qt::ControlModifier);
     EXPECT_EQ(SelectedRows(), (std::set<int>{1, 3}));

@@ -135,6 +135,7 @@ TEST_F(Editors, NumericCellsTakeOnlyTheirCharacters) {
             {GRID_KIND_INTEGER, '.', false}, {GRID_KIND_INTEGER, ',', false}, {GRID_KIND_INTEGER, 'a', false},
             {GRID_KIND_INTEGER, '-', true},  {GRID_KIND_INTEGER, '5', true},  {GRID_KIND_DECIMAL, ',', true},
             {GRID_KIND_DECIMAL, '.', true},  {GRID_KIND_DECIMAL, 'e', false}, {GRID_KIND_TEXT, 'e', true},
+            {GRID_KIND_TEXT, '$', true},     {GRID_KIND_TEXT, '(', true}, // not taken for Home or Down
     };
     for (const auto& c : cases) {
         // Typed on the grid, the character opens the editor and is its first.

@@ -1,10 +1,9 @@
 #include "app/Registrations.h"
 
+#include "base/Options.h"
 #include "base/ui/MessageBoxes.h"
-#include "document/job/WorkstationOptions.h"
 #include "document/ui/JobDialogs.h"
 #include "templates/Designs.h"
-#include "templates/DesignsReport.h"
 #include "templates/NewTemplateSizes.h"
 #include "templates/ui/TemplateFileDialogWidget.h"
 
@@ -15,6 +14,7 @@ void RegisterWorkstationParts() {
     RegisterJobDialogs();
     RegisterTemplateCatalogue();
     RegisterTemplateDialogs();
+    SetDefaultTemplateFoldersChangedHandler(&CTemplateDesigns::RescanAllStandard);
 }
 
 namespace {
@@ -29,10 +29,9 @@ struct ProgramSettings {
 } // namespace
 
 void LoadStartupOptions() {
-    LoadWorkstationOptions();
+    GetOptions().Load();
     ProgramSettings profile;
     LoadExtraSizes(profile.settings);
-    SetDesignsReportPath(profile.settings.value(QStringLiteral("DesignsReportPath")).toString());
     CTemplateDesigns::OnSettingsLoaded();
     CTemplateDesigns::RescanAll(false);
 }
@@ -40,7 +39,6 @@ void LoadStartupOptions() {
 void SaveShutdownSettings() {
     ProgramSettings profile;
     SaveExtraSizes(profile.settings);
-    profile.settings.setValue(QStringLiteral("DesignsReportPath"), GetDesignsReportPath());
-    SaveWorkstationOptions();
+    GetOptions().Save();
     CTemplateDesigns::OnSettingsSaved();
 }

@@ -1,8 +1,10 @@
 #include "app/Registrations.h"
 
+#include "app/ui/OptionsSheet.h"
 #include "base/Options.h"
 #include "base/ui/MessageBoxes.h"
 #include "document/ui/JobDialogs.h"
+#include "orders/ui/RefreshErrorDialog.h"
 #include "templates/Designs.h"
 #include "templates/NewTemplateSizes.h"
 #include "templates/ui/TemplateFileDialogWidget.h"
@@ -14,6 +16,8 @@ void RegisterWorkstationParts() {
     RegisterJobDialogs();
     RegisterTemplateCatalogue();
     RegisterTemplateDialogs();
+    RegisterOptionsSheet();
+    RegisterRefreshErrorDialog();
     SetDefaultTemplateFoldersChangedHandler(&CTemplateDesigns::RescanAllStandard);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the workstation plugs into the layers below it at start-up: the job
-// database's dialogs and the template catalogue. Start-up and the app's
+// database's dialogs, the Options sheet, the refresh warning window and the
+// template catalogue. Start-up and the app's
 // tests call it, so both run the program's real parts.
 void RegisterWorkstationParts();
 

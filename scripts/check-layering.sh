@@ -14,7 +14,8 @@
 #   9 app, designer
 # A folder's ui/ library sits just above its model: a "<folder>/ui/" header
 # is for that ui/ library, its tests and the layers above the folder, never
-# for the model. tests/ and bench/ may use every layer.
+# for the model (app/ and designer/ are widget code throughout). tests/ and
+# bench/ may use every layer.
 # It also fails when a model library (any library but a ui/ one, "_ui", and
 # those of app/, designer/, controls/, tests/ and bench/) links Qt5::Widgets
 # in its CMake: the model shows no widget, its ui/ library does.
@@ -49,7 +50,7 @@ git grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -- '*.cpp' '*.h'
       } else if (target == "controls" && top != "controls" && top != "app" && top != "designer" && file !~ /\/ui\//) {
         printf "%s:%s: model code includes the widget library header \"%s\"\n", file, line, header
         bad = 1
-      } else if (header ~ /\/ui\// && target == top && file !~ /\/ui\// && file !~ /\/tests\//) {
+      } else if (header ~ /\/ui\// && target == top && top != "app" && top != "designer" && file !~ /\/ui\// && file !~ /\/tests\//) {
         printf "%s:%s: model code includes the widget header \"%s\"\n", file, line, header
         bad = 1
       }

@@ -6,10 +6,11 @@
 #   1 imaging
 #   2 base (with base/sql)
 #   3 document
-#   4 templates, render
-#   5 pages, print, orders, delivery
-#   6 controls
-#   7 app, designer
+#   4 templates
+#   5 render
+#   6 pages, print, orders, delivery
+#   7 controls
+#   8 app, designer
 # A folder's ui/ library sits just above its model: a "<folder>/ui/" header
 # is for that ui/ library, its tests and the layers above the folder, never
 # for the model. tests/ and bench/ may use every layer.
@@ -22,7 +23,7 @@ cd "$(dirname "$0")/.."
 git grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -- '*.cpp' '*.h' '*.hpp' '*.cc' |
   awk '
     BEGIN {
-      split("platform:0 imaging:1 base:2 document:3 templates:4 render:4 pages:5 print:5 orders:5 delivery:5 controls:6 app:7 designer:7", pairs, " ")
+      split("platform:0 imaging:1 base:2 document:3 templates:4 render:5 pages:6 print:6 orders:6 delivery:6 controls:7 app:8 designer:8", pairs, " ")
       for (i in pairs) { split(pairs[i], kv, ":"); layer[kv[1]] = kv[2] }
       bad = 0
     }

@@ -3,6 +3,7 @@
 #include "base/ui/MessageBoxes.h"
 #include "document/job/WorkstationOptions.h"
 #include "document/ui/JobDialogs.h"
+#include "render/ColorManagementSettings.h"
 #include "templates/Designs.h"
 #include "templates/DesignsReport.h"
 #include "templates/NewTemplateSizes.h"
@@ -30,6 +31,7 @@ struct ProgramSettings {
 
 void LoadStartupOptions() {
     LoadWorkstationOptions();
+    ColorManagementSettings::Load();
     ProgramSettings profile;
     LoadExtraSizes(profile.settings);
     SetDesignsReportPath(profile.settings.value(QStringLiteral("DesignsReportPath")).toString());
@@ -42,5 +44,6 @@ void SaveShutdownSettings() {
     SaveExtraSizes(profile.settings);
     profile.settings.setValue(QStringLiteral("DesignsReportPath"), GetDesignsReportPath());
     SaveWorkstationOptions();
+    ColorManagementSettings::Save();
     CTemplateDesigns::OnSettingsSaved();
 }

@@ -4,12 +4,14 @@
 // tests call it, so both run the program's real parts.
 void RegisterWorkstationParts();
 
-// Reads the workstation options, the new-template sizes and the report's
-// export folder from the program's settings (section "Settings"), once at
-// start-up, after the organisation and application names are set.
+// Reads the workstation options, the colour-management settings, the
+// new-template sizes and the report's export folder from the program's
+// settings, once at start-up, after the organisation and application names
+// are set.
 void LoadStartupOptions();
 
 // Writes back what the program keeps for the next start (the new-template
-// sizes, the report's export folder, the aspect-ratio line option), once as
-// it ends, and empties the template catalogues.
+// sizes, the report's export folder, the aspect-ratio line option, the
+// colour-management settings), once as it ends, and empties the template
+// catalogues.
 void SaveShutdownSettings();

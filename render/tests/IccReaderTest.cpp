@@ -228,6 +228,26 @@ TEST(IccReader, TheTextReaderAloneStillRefusesMluc) {
     EXPECT_EQ(pmv::iccReadText(reinterpret_cast<const std::uint8_t*>(tag.constData()), 7, record), pmv::kIccMalformed);
 }
 
+TEST(IccReader, AFileReadsAsItsBytesInMemory) {
+    const QString path = QStringLiteral("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc");
+    pmv::iccFileReader file;
+    ASSERT_TRUE(file.Open(path));
+    pmv::iccReadDesc fromFile;
+    EXPECT_GE(pmv::iccReadProfile(file, fromFile), 0);
+    QFile bytes(path);
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    pmv::iccMemoryReader memory(bytes.readAll());
+    pmv::iccReadDesc fromMemory;
+    EXPECT_GE(pmv::iccReadProfile(memory, fromMemory), 0);
+    EXPECT_EQ(fromFile.desc, fromMemory.desc);
+    EXPECT_EQ(fromFile.cprt, fromMemory.cprt);
+    EXPECT_FALSE(fromFile.desc.isEmpty());
+
+    pmv::iccFileReader missing;
+    EXPECT_FALSE(missing.Open(QStringLiteral("/nowhere/x.icc")));
+    EXPECT_EQ(missing.LastError(), QFileDevice::OpenError);
+}
+
 TEST(IccReader, HeaderFiltersKeepProfilesOfOtherClassesOut) {
     const QByteArray printer = profile({{"desc", descTag("P")}}, "prtr");
     const QByteArray input = profile({{"desc", descTag("S")}}, "scnr");

@@ -11,6 +11,7 @@
 #include "render/IcmErrors.h"
 #include "render/tests/RenderFixtures.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPicture>
@@ -84,6 +85,42 @@ TEST_F(RenderDevices, APictureInThePrintersOwnProfileReachesItUnconverted) {
     EXPECT_EQ(partColours(image, 0), chartColours());
     EXPECT_NE(partColours(image, 1), chartColours());
     EXPECT_EQ(device.TransformsMade(), 1); // the sRGB part's only
+}
+
+TEST_F(RenderDevices, AVersion4PrinterProfileIsComparedByItsMultiLocalisedDescription) {
+    // colord's profiles keep their texts as "mluc": "Apple RGB" names
+    // working space 3, so its pictures reach the printer unconverted.
+    output->profile = QStringLiteral("colord/AppleRGB.icc");
+    backend->spaces[kIndividualType] = kWorkingSpaceAppleRgb;
+    backend->spaces[kGroupType] = kColorSpaceStoredProfile;
+    backend->profiles[kGroupType] = fileBytes(QStringLiteral("/usr/share/color/icc/colord/AppleRGB.icc"));
+    auto page = chartPage({kIndividualType, kGroupType});
+    QImage image = whitePage(2);
+    RenderTarget target(image, 96, 96);
+    ThePrinterDevice device(target, 1);
+    ImageSourceSpace source(&document);
+    ASSERT_EQ(draw(device, source, *page), S_OK) << errorText().toStdString();
+    EXPECT_EQ(partColours(image, 0), chartColours());
+    EXPECT_EQ(partColours(image, 1), chartColours());
+    EXPECT_EQ(device.TransformsMade(), 0);
+}
+
+TEST_F(RenderDevices, StoredProfilesAreReadInMemoryWithoutTemporaryFiles) {
+    QTemporaryDir temporary;
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporary.path().toLocal8Bit());
+    backend->spaces[kIndividualType] = kColorSpaceStoredProfile;
+    backend->profiles[kIndividualType] = fileBytes(kSrgbFile);
+    auto page = chartPage({kIndividualType});
+    QImage image = whitePage(1);
+    RenderTarget target(image, 96, 96);
+    {
+        ThePrinterDevice device(target, 1);
+        ImageSourceSpace source(&document);
+        EXPECT_EQ(draw(device, source, *page), S_OK) << errorText().toStdString();
+        EXPECT_TRUE(QDir(temporary.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+    qputenv("TMPDIR", oldTemporary);
 }
 
 TEST_F(RenderDevices, WithColourManagementOffNothingIsConvertedAndNoProfileIsAsked) {

@@ -23,6 +23,7 @@
 #include "render/PrintOutput.h"
 #include "render/RenderDevices.h"
 #include "render/SourceSpaces.h"
+#include "render/tests/ChosenPrintOutput.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -53,22 +54,6 @@ public:
     int GetColorSpace(int imageType) override {
         return imageType == kImageType ? int(kWorkingSpaceAdobeRgb) : int(kColorSpaceNotSet);
     }
-};
-
-// The print output: sRGB.icc for every output type.
-class SrgbOutput : public PrintOutput {
-public:
-    int GetOutputType() override { return kOutputPrinter; }
-    QString GetIcmProfile(int) override { return kOutputProfile; }
-    void SetIcmProfile(int, const QString&) override {}
-    QString GetPrinterName() override { return QString(); }
-    QString GetDumpPluginName() override { return QString(); }
-    QString GetDumpPluginProgId() override { return QString(); }
-    int GetAlign() override { return 1; }
-    bool GetMirror() override { return false; }
-    bool GetIndexLine() override { return false; }
-    void SetIndexLine(bool) override {}
-    IndexLineSettings GetIndexLineSettings() override { return {}; }
 };
 
 QByteArray readFile(const QString& path) {
@@ -122,7 +107,7 @@ struct Job {
     Job() {
         ColorManagementSettings::SetEnabled(true);
         ColorManagementSettings::SetIntent(kIntentPerceptual);
-        SetPrintOutput(std::make_shared<SrgbOutput>());
+        SetPrintOutput(std::make_shared<fixtures::ChosenPrintOutput>(kOutputProfile));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "base/Exception.h"
 #include "render/ColourMatrices.h"
 #include "render/IcmErrors.h"
+#include "render/SavedProfile.h"
 
 #include <lcms2.h>
 
@@ -133,12 +134,7 @@ QByteArray MakeWorkingSpaceProfile(const WorkingSpaceDefinition& definition) {
             cmsWriteTag(profile, cmsSigProfileDescriptionTag, description);
             cmsMLUfree(description);
         }
-        cmsUInt32Number size = 0;
-        if (cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
-            bytes.resize(int(size));
-            if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
-                bytes.clear();
-        }
+        bytes = SavedProfileBytes(profile);
         cmsCloseProfile(profile);
     }
     if (bytes.isEmpty())

@@ -1,5 +1,7 @@
 #include "render/MonitorProfile.h"
 
+#include "render/SavedProfile.h"
+
 #include <QGuiApplication>
 #include <QX11Info>
 
@@ -16,16 +18,10 @@ constexpr char kIccProfileAtom[] = "_ICC_PROFILE";
 constexpr std::uint32_t kMaxProfileUnits = 16u << 20;
 
 QByteArray makeSrgbProfile() {
-    QByteArray bytes;
-    if (cmsHPROFILE profile = cmsCreate_sRGBProfile()) {
-        cmsUInt32Number size = 0;
-        if (cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
-            bytes.resize(int(size));
-            if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
-                bytes.clear();
-        }
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    QByteArray bytes = SavedProfileBytes(profile);
+    if (profile)
         cmsCloseProfile(profile);
-    }
     return bytes;
 }
 

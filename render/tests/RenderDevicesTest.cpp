@@ -35,16 +35,12 @@ TEST_F(RenderDevices, AChartOfATypeStoringSrgbPrintsAsTransiccConvertsIt) {
     backend->profiles[kIndividualType] = fileBytes(kSrgbFile);
     for (int intent : {kIntentPerceptual, kIntentRelativeColorimetric}) {
         ColorManagementSettings::SetIntent(intent);
-        auto page = chartPage({kIndividualType});
-        QImage image = whitePage(1);
-        RenderTarget target(image, 96, 96);
-        ThePrinterDevice device(target, 1);
-        ImageSourceSpace source(&document);
-        ASSERT_EQ(draw(device, source, *page), S_OK) << errorText().toStdString();
+        const Drawn printed = printCharts(document, {kIndividualType});
+        ASSERT_EQ(printed.hr, S_OK) << errorText().toStdString();
         const auto expected = transicc(transiccArguments(kSrgbFile, kAdobeFile, intent), chartColours());
         ASSERT_EQ(expected.size(), 256u) << "transicc gave no answer";
-        EXPECT_EQ(offColours(partColours(image, 0), expected, 1), 0) << "intent " << intent;
-        EXPECT_EQ(device.TransformsMade(), 1);
+        EXPECT_EQ(offColours(partColours(printed.image, 0), expected, 1), 0) << "intent " << intent;
+        EXPECT_EQ(printed.transforms, 1);
     }
 }
 
@@ -60,15 +56,11 @@ TEST_F(RenderDevices, EachWorkingSpaceConvertsAsItsOwnProfileDoesInTransicc) {
         }
         backend->spaces[kIndividualType] = id;
         document.icmChanged();
-        auto page = chartPage({kIndividualType});
-        QImage image = whitePage(1);
-        RenderTarget target(image, 96, 96);
-        ThePrinterDevice device(target, 1);
-        ImageSourceSpace source(&document);
-        ASSERT_EQ(draw(device, source, *page), S_OK) << errorText().toStdString();
+        const Drawn printed = printCharts(document, {kIndividualType});
+        ASSERT_EQ(printed.hr, S_OK) << errorText().toStdString();
         const auto expected = transicc(transiccArguments(saved, kRec709File), chartColours());
         ASSERT_EQ(expected.size(), 256u);
-        EXPECT_EQ(offColours(partColours(image, 0), expected, 1), 0) << "working space " << id;
+        EXPECT_EQ(offColours(partColours(printed.image, 0), expected, 1), 0) << "working space " << id;
     }
 }
 
@@ -76,15 +68,11 @@ TEST_F(RenderDevices, APictureInThePrintersOwnProfileReachesItUnconverted) {
     backend->spaces[kIndividualType] = kColorSpaceStoredProfile;
     backend->profiles[kIndividualType] = fileBytes(kAdobeFile);
     backend->spaces[kGroupType] = kWorkingSpaceSrgb;
-    auto page = chartPage({kIndividualType, kGroupType});
-    QImage image = whitePage(2);
-    RenderTarget target(image, 96, 96);
-    ThePrinterDevice device(target, 1);
-    ImageSourceSpace source(&document);
-    ASSERT_EQ(draw(device, source, *page), S_OK) << errorText().toStdString();
-    EXPECT_EQ(partColours(image, 0), chartColours());
-    EXPECT_NE(partColours(image, 1), chartColours());
-    EXPECT_EQ(device.TransformsMade(), 1); // the sRGB part's only
+    const Drawn printed = printCharts(document, {kIndividualType, kGroupType});
+    ASSERT_EQ(printed.hr, S_OK) << errorText().toStdString();
+    EXPECT_EQ(partColours(printed.image, 0), chartColours());
+    EXPECT_NE(partColours(printed.image, 1), chartColours());
+    EXPECT_EQ(printed.transforms, 1); // the sRGB part's only
 }
 
 TEST_F(RenderDevices, AVersion4PrinterProfileIsComparedByItsMultiLocalisedDescription) {
@@ -94,15 +82,11 @@ TEST_F(RenderDevices, AVersion4PrinterProfileIsComparedByItsMultiLocalisedDescri
     backend->spaces[kIndividualType] = kWorkingSpaceAppleRgb;
     backend->spaces[kGroupType] = kColorSpaceStoredProfile;
     backend->profiles[kGroupType] = fileBytes(QStringLiteral("/usr/share/color/icc/colord/AppleRGB.icc"));
-    auto page = chartPage({kIndividualType, kGroupType});
-    QImage image = whitePage(2);
-    RenderTarget target(image, 96, 96);
-    ThePrinterDevice device(target, 1);
-    ImageSourceSpace source(&document);
-    ASSERT_EQ(draw(device, source, *page), S_OK) << errorText().toStdString();
-    EXPECT_EQ(partColours(image, 0), chartColours());
-    EXPECT_EQ(partColours(image, 1), chartColours());
-    EXPECT_EQ(device.TransformsMade(), 0);
+    const Drawn printed = printCharts(document, {kIndividualType, kGroupType});
+    ASSERT_EQ(printed.hr, S_OK) << errorText().toStdString();
+    EXPECT_EQ(partColours(printed.image, 0), chartColours());
+    EXPECT_EQ(partColours(printed.image, 1), chartColours());
+    EXPECT_EQ(printed.transforms, 0);
 }
 
 TEST_F(RenderDevices, StoredProfilesAreReadInMemoryWithoutTemporaryFiles) {
@@ -111,15 +95,8 @@ TEST_F(RenderDevices, StoredProfilesAreReadInMemoryWithoutTemporaryFiles) {
     qputenv("TMPDIR", temporary.path().toLocal8Bit());
     backend->spaces[kIndividualType] = kColorSpaceStoredProfile;
     backend->profiles[kIndividualType] = fileBytes(kSrgbFile);
-    auto page = chartPage({kIndividualType});
-    QImage image = whitePage(1);
-    RenderTarget target(image, 96, 96);
-    {
-        ThePrinterDevice device(target, 1);
-        ImageSourceSpace source(&document);
-        EXPECT_EQ(draw(device, source, *page), S_OK) << errorText().toStdString();
-        EXPECT_TRUE(QDir(temporary.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
-    }
+    EXPECT_EQ(printCharts(document, {kIndividualType}).hr, S_OK) << errorText().toStdString();
+    EXPECT_TRUE(QDir(temporary.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     qputenv("TMPDIR", oldTemporary);
 }
 
@@ -127,19 +104,13 @@ TEST_F(RenderDevices, WithColourManagementOffNothingIsConvertedAndNoProfileIsAsk
     ColorManagementSettings::SetEnabled(false);
     output->profile.clear(); // would fail if asked
     backend->spaces[kIndividualType] = kWorkingSpaceAdobeRgb;
-    auto page = chartPage({kIndividualType, 0});
-    QImage printed = whitePage(2), shown = whitePage(2);
-    RenderTarget printTarget(printed, 96, 96), showTarget(shown, 96, 96);
-    ThePrinterDevice printer(printTarget, 1);
-    DisplayDevice display(showTarget);
-    ImageSourceSpace source(&document);
-    EXPECT_EQ(draw(printer, source, *page), S_OK);
-    EXPECT_EQ(draw(display, source, *page), S_OK);
-    for (const QImage* image : {&printed, &shown}) {
-        EXPECT_EQ(partColours(*image, 0), chartColours());
-        EXPECT_EQ(partColours(*image, 1), chartColours());
+    for (const Drawn& drawn :
+         {printCharts(document, {kIndividualType, 0}), showCharts(document, {kIndividualType, 0})}) {
+        EXPECT_EQ(drawn.hr, S_OK);
+        EXPECT_EQ(partColours(drawn.image, 0), chartColours());
+        EXPECT_EQ(partColours(drawn.image, 1), chartColours());
+        EXPECT_EQ(drawn.transforms, 0);
     }
-    EXPECT_EQ(printer.TransformsMade() + display.TransformsMade(), 0);
     EXPECT_EQ(output->profileQuestions, 0);
     EXPECT_EQ(backend->colorSpaceQuestions, 0);
 }
@@ -148,48 +119,36 @@ TEST_F(RenderDevices, ASoftProofingDisplayShowsTheOutputOnTheMonitor) {
     ColorManagementSettings::SetSoftProofing(true);
     backend->spaces[kIndividualType] = kColorSpaceStoredProfile;
     backend->profiles[kIndividualType] = fileBytes(kSrgbFile);
-    auto page = chartPage({kIndividualType});
-    QImage image = whitePage(1);
-    RenderTarget target(image, 96, 96);
-    DisplayDevice display(target); // offscreen: the monitor is sRGB
-    ImageSourceSpace source(&document);
-    ASSERT_EQ(draw(display, source, *page), S_OK) << errorText().toStdString();
+    const Drawn shown = showCharts(document, {kIndividualType}); // offscreen: the monitor is sRGB
+    ASSERT_EQ(shown.hr, S_OK) << errorText().toStdString();
     const auto expected = transicc(transiccArguments(kSrgbFile, QStringLiteral("*sRGB")) +
                                            QStringList{QStringLiteral("-p") + kAdobeFile, QStringLiteral("-m1")},
                                    chartColours());
     ASSERT_EQ(expected.size(), 256u);
-    EXPECT_EQ(offColours(partColours(image, 0), expected, 1), 0);
+    EXPECT_EQ(offColours(partColours(shown.image, 0), expected, 1), 0);
 }
 
 TEST_F(RenderDevices, APictureWithoutSourceSpaceIsShownAsInTheOutputSpaceAndPrintedUnconverted) {
     backend->spaces[kIndividualType] = kColorSpaceNone;
     for (bool softProofing : {false, true}) {
         ColorManagementSettings::SetSoftProofing(softProofing);
-        auto page = chartPage({kIndividualType});
-        QImage shown = whitePage(1), printed = whitePage(1);
-        RenderTarget showTarget(shown, 96, 96), printTarget(printed, 96, 96);
-        DisplayDevice display(showTarget);
-        ThePrinterDevice printer(printTarget, 1);
-        ImageSourceSpace source(&document);
-        ASSERT_EQ(draw(display, source, *page), S_OK) << errorText().toStdString();
-        ASSERT_EQ(draw(printer, source, *page), S_OK) << errorText().toStdString();
+        const Drawn shown = showCharts(document, {kIndividualType});
+        const Drawn printed = printCharts(document, {kIndividualType});
+        ASSERT_EQ(shown.hr, S_OK) << errorText().toStdString();
+        ASSERT_EQ(printed.hr, S_OK) << errorText().toStdString();
         const auto expected = transicc(transiccArguments(kAdobeFile, QStringLiteral("*sRGB")), chartColours());
-        EXPECT_EQ(offColours(partColours(shown, 0), expected, 1), 0) << "soft proofing " << softProofing;
-        EXPECT_EQ(partColours(printed, 0), chartColours());
+        EXPECT_EQ(offColours(partColours(shown.image, 0), expected, 1), 0) << "soft proofing " << softProofing;
+        EXPECT_EQ(partColours(printed.image, 0), chartColours());
     }
     EXPECT_GE(backend->colorSpaceQuestions, 4); // "none" is asked again every time
 }
 
 TEST_F(RenderDevices, APageOfThreeHundredPartsOfOneTypeMakesOneTransform) {
     backend->spaces[kIndividualType] = kWorkingSpaceAdobeRgb;
-    auto page = chartPage(std::vector<int>(300, kIndividualType));
-    QImage image = whitePage(300);
-    RenderTarget target(image, 96, 96);
-    ThePrinterDevice device(target, 1);
-    ImageSourceSpace source(&document);
-    ASSERT_EQ(draw(device, source, *page), S_OK);
-    EXPECT_EQ(device.TransformsMade(), 1);
-    EXPECT_EQ(partColours(image, 299), partColours(image, 0));
+    const Drawn printed = printCharts(document, std::vector<int>(300, kIndividualType));
+    ASSERT_EQ(printed.hr, S_OK);
+    EXPECT_EQ(printed.transforms, 1);
+    EXPECT_EQ(partColours(printed.image, 299), partColours(printed.image, 0));
 }
 
 TEST_F(RenderDevices, EachDeviceTakesItsKindsOfTarget) {
@@ -250,12 +209,7 @@ TEST_F(RenderDevices, FailuresAnswerTheirCodeAndText) {
         output->profile = c.profile;
         backend->spaces[kIndividualType] = c.colorSpace;
         document.icmChanged();
-        auto page = chartPage({kIndividualType});
-        QImage image = whitePage(1);
-        RenderTarget target(image, 96, 96);
-        ThePrinterDevice device(target, 1);
-        ImageSourceSpace source(&document);
-        EXPECT_EQ(draw(device, source, *page), c.hr) << c.what;
+        EXPECT_EQ(printCharts(document, {kIndividualType}).hr, c.hr) << c.what;
         EXPECT_EQ(errorText(), c.text) << c.what;
     }
 }
@@ -263,7 +217,7 @@ TEST_F(RenderDevices, FailuresAnswerTheirCodeAndText) {
 TEST_F(RenderDevices, TheOutputProfileIsAskedOncePerDevice) {
     backend->spaces[kIndividualType] = kWorkingSpaceSrgb;
     auto page = chartPage({kIndividualType});
-    QImage first = whitePage(1), second = whitePage(1);
+    QImage first = whitePage(1);
     RenderTarget target(first, 96, 96);
     ThePrinterDevice device(target, 1);
     ImageSourceSpace source(&document);
@@ -272,11 +226,9 @@ TEST_F(RenderDevices, TheOutputProfileIsAskedOncePerDevice) {
     first.fill(Qt::white);
     ASSERT_EQ(draw(device, source, *page), S_OK);
     EXPECT_EQ(output->profileQuestions, 1);
-    QImage other = whitePage(1);
-    RenderTarget otherTarget(other, 96, 96);
-    ThePrinterDevice next(otherTarget, 1);
-    ASSERT_EQ(draw(next, source, *page), S_OK);
-    EXPECT_NE(partColours(other, 0), partColours(first, 0)); // the new device prints to sRGB.icc
+    const Drawn next = printCharts(document, {kIndividualType});
+    ASSERT_EQ(next.hr, S_OK);
+    EXPECT_NE(partColours(next.image, 0), partColours(first, 0)); // the new device prints to sRGB.icc
 }
 
 TEST_F(RenderDevices, BitmapsAreDrawnAsSrgbThroughTheDevice) {

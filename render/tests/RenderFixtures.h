@@ -10,6 +10,7 @@
 #include "imaging/RenderTarget.h"
 #include "render/RenderDevices.h"
 #include "render/SourceSpaces.h"
+#include "render/tests/ChosenPrintOutput.h"
 #include "render/tests/SettingsFixture.h"
 
 #include <QFile>
@@ -61,29 +62,6 @@ public:
             return false;
         return writer.Write(found->second.constData(), found->second.size());
     }
-};
-
-// The print output with a chosen profile for every output type.
-class ChosenPrintOutput : public PrintOutput {
-public:
-    explicit ChosenPrintOutput(QString profile) : profile(std::move(profile)) {}
-    QString profile;
-    std::atomic<int> profileQuestions{0};
-
-    int GetOutputType() override { return kOutputPrinter; }
-    QString GetIcmProfile(int) override {
-        ++profileQuestions;
-        return profile;
-    }
-    void SetIcmProfile(int, const QString& name) override { profile = name; }
-    QString GetPrinterName() override { return QString(); }
-    QString GetDumpPluginName() override { return QString(); }
-    QString GetDumpPluginProgId() override { return QString(); }
-    int GetAlign() override { return 1; }
-    bool GetMirror() override { return false; }
-    bool GetIndexLine() override { return false; }
-    void SetIndexLine(bool) override {}
-    IndexLineSettings GetIndexLineSettings() override { return {}; }
 };
 
 inline QRgb chartColour(int i) {
@@ -142,6 +120,35 @@ inline HRESULT draw(RenderDevice& device, IcmSourceSpace& source, Composite& pag
     clip.kind = 1;
     clip.frame = frame;
     return device.Render(source, page, mapping, frame, clip, 0);
+}
+
+// A page of charts drawn by a fresh device of kind Device (made with the
+// target and `extra`): the render's code, the page and the transforms made.
+struct Drawn {
+    HRESULT hr = S_OK;
+    QImage image;
+    int transforms = 0;
+};
+
+template <class Device, class... Extra>
+Drawn drawCharts(CTheDocument& document, const std::vector<int>& imageTypes, Extra... extra) {
+    auto page = chartPage(imageTypes);
+    Drawn drawn;
+    drawn.image = whitePage(int(imageTypes.size()));
+    RenderTarget target(drawn.image, 96, 96);
+    Device device(target, extra...);
+    ImageSourceSpace source(&document);
+    drawn.hr = draw(device, source, *page);
+    drawn.transforms = device.TransformsMade();
+    return drawn;
+}
+
+inline Drawn printCharts(CTheDocument& document, const std::vector<int>& imageTypes) {
+    return drawCharts<ThePrinterDevice>(document, imageTypes, 1);
+}
+
+inline Drawn showCharts(CTheDocument& document, const std::vector<int>& imageTypes) {
+    return drawCharts<DisplayDevice>(document, imageTypes);
 }
 
 // The colours of part `part` of a drawn page, in chart order.

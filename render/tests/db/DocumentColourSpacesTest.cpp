@@ -32,14 +32,9 @@ protected:
 
     // The chart of `imageType` printed; its colours, or the render's code.
     HRESULT Print(int imageType, std::vector<QRgb>& colours) {
-        auto page = chartPage({imageType});
-        QImage image = whitePage(1);
-        RenderTarget target(image, 96, 96);
-        ThePrinterDevice device(target, 1);
-        ImageSourceSpace source(&document);
-        const HRESULT hr = draw(device, source, *page);
-        colours = partColours(image, 0);
-        return hr;
+        const Drawn printed = printCharts(document, {imageType});
+        colours = partColours(printed.image, 0);
+        return printed.hr;
     }
 
     // transicc's colours of the chart from the profile of working space `id`

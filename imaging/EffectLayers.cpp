@@ -3,6 +3,8 @@
 #include "imaging/Effects.h"
 #include "imaging/FillsFilters.h"
 
+#include <QtMath>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,7 +14,6 @@ namespace pmvImage {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kMillimetresPerInch = 25.4;
 constexpr double kTwipsPerInch = 1440;
 // Lengths beyond this many device pixels are taken as this many: nothing
@@ -248,7 +249,7 @@ void dropShadow(QImage& layer, const Plane& shape, const Effect& e, const Effect
     const Spread spread = spreadOf(size, e.property(DropShadowSpread));
     Plane p = grown(shape, spread.grow);
     blur(p, spread.soften);
-    const double theta = e.property(DropShadowAngle) * 2 * kPi;
+    const double theta = e.property(DropShadowAngle) * 2 * M_PI;
     p = shifted(p, int(std::lround(distance * std::cos(theta))), int(std::lround(-distance * std::sin(theta))));
     paintPlane(layer, p, colourFromRef(std::uint32_t(e.property(DropShadowColour))),
                float(e.property(DropShadowOpacity)));

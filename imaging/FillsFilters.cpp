@@ -6,6 +6,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QtMath>
 
 #include <algorithm>
 #include <array>
@@ -15,7 +16,6 @@ namespace pmvImage {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 // How far sepia moves the middle grey towards the hue's colour.
 constexpr double kSepiaStrength = 0.3;
 // The cross-process channel curves: S-curve strength per channel and the
@@ -129,7 +129,7 @@ void drawFill(QPainter& painter, const QTransform& boxToLayer, const Fill& fill,
     painter.setOpacity(opacity);
     painter.setPen(Qt::NoPen);
     if (fill.type() == FillFountain) {
-        const double theta = fill.angle() * 2 * kPi;
+        const double theta = fill.angle() * 2 * M_PI;
         const QPointF direction(std::cos(theta), -std::sin(theta));
         const double half = std::fabs(box.width() / 2 * direction.x()) + std::fabs(box.height() / 2 * direction.y());
         QLinearGradient gradient(box.center() - direction * half, box.center() + direction * half);

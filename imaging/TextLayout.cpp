@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +32,6 @@ constexpr double kFitSlack = 1e-9;
 // How far glyphs may reach out of their line box, in ems (italics, accents).
 constexpr double kInkOverhang = 0.3;
 constexpr int kArcSamples = 720;
-constexpr double kPi = 3.141592653589793;
 constexpr char16_t kDefaultFace[] = u"Times New Roman";
 constexpr char kUnfeaturedText[] = "unfeatured-text";
 const QString kNamesSeparator = QStringLiteral(", ");
@@ -434,7 +434,7 @@ struct Arc {
     explicit Arc(const QRectF& box) {
         const double a = box.width() / 2, b = box.height() / 2;
         for (int i = 0; i <= kArcSamples; ++i) {
-            const double t = kPi - kPi * i / kArcSamples;
+            const double t = M_PI - M_PI * i / kArcSamples;
             const QPointF p(box.center().x() + a * std::cos(t), box.center().y() - b * std::sin(t));
             along.push_back(points.empty()
                                     ? 0
@@ -450,7 +450,7 @@ struct Arc {
         const QPointF p0 = points[i - 1], p1 = points[i];
         const double span = along[i] - along[i - 1];
         const double t = span > 0 ? std::clamp((s - along[i - 1]) / span, 0.0, 1.0) : 0;
-        const double angle = std::atan2(p1.y() - p0.y(), p1.x() - p0.x()) * 180 / kPi;
+        const double angle = qRadiansToDegrees(std::atan2(p1.y() - p0.y(), p1.x() - p0.x()));
         return {p0 + (p1 - p0) * t, angle};
     }
 };

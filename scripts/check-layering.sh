@@ -8,9 +8,11 @@
 #   3 document
 #   4 templates
 #   5 render
-#   6 pages, print, orders, delivery
-#   7 controls
-#   8 app, designer
+#   6 pages
+#   7 pages/composite (a layer of its own: the first two path parts decide)
+#   8 print, orders, delivery
+#   9 controls
+#   10 app, designer
 # A folder's ui/ library sits just above its model: a "<folder>/ui/" header
 # is for that ui/ library, its tests and the layers above the folder, never
 # for the model. tests/ and bench/ may use every layer.
@@ -22,8 +24,15 @@ cd "$(dirname "$0")/.."
 
 git grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -- '*.cpp' '*.h' '*.hpp' '*.cc' |
   awk '
+    # The layer folder of a path: its first part, or its first two parts
+    # when those name a layer of their own.
+    function folder(path,    parts, n) {
+      n = split(path, parts, "/")
+      if (n > 2 && ((parts[1] "/" parts[2]) in layer)) return parts[1] "/" parts[2]
+      return parts[1]
+    }
     BEGIN {
-      split("platform:0 imaging:1 base:2 document:3 templates:4 render:5 pages:6 print:6 orders:6 delivery:6 controls:7 app:8 designer:8", pairs, " ")
+      split("platform:0 imaging:1 base:2 document:3 templates:4 render:5 pages:6 pages/composite:7 print:8 orders:8 delivery:8 controls:9 app:10 designer:10", pairs, " ")
       for (i in pairs) { split(pairs[i], kv, ":"); layer[kv[1]] = kv[2] }
       bad = 0
     }
@@ -32,8 +41,8 @@ git grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -- '*.cpp' '*.h'
       rest = substr($0, length(file) + 2)
       line = rest; sub(/:.*/, "", line)
       header = rest; sub(/^[^"]*"/, "", header); sub(/".*/, "", header)
-      top = file; sub(/\/.*/, "", top)
-      target = header; sub(/\/.*/, "", target)
+      top = folder(file)
+      target = folder(header)
       if (!(top in layer) || !(target in layer)) next
       if (layer[target] > layer[top] || (layer[target] == layer[top] && target != top)) {
         printf "%s:%s: includes \"%s\" from a layer above or beside %s/\n", file, line, header, top

@@ -6,6 +6,7 @@
 #include "controls/grid/GridCtrl.h"
 #include "document/ui/JobDialogs.h"
 #include "orders/ui/RefreshErrorDialog.h"
+#include "render/ColorManagementSettings.h"
 #include "templates/Designs.h"
 #include "templates/NewTemplateSizes.h"
 #include "templates/ui/TemplateFileDialogWidget.h"
@@ -36,6 +37,7 @@ struct ProgramSettings {
 
 void LoadStartupOptions() {
     GetOptions().Load();
+    ColorManagementSettings::Load();
     ProgramSettings profile;
     LoadExtraSizes(profile.settings);
     CTemplateDesigns::OnSettingsLoaded();
@@ -46,5 +48,6 @@ void SaveShutdownSettings() {
     ProgramSettings profile;
     SaveExtraSizes(profile.settings);
     GetOptions().Save();
+    ColorManagementSettings::Save();
     CTemplateDesigns::OnSettingsSaved();
 }

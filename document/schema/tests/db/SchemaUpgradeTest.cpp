@@ -129,7 +129,9 @@ TEST_F(SchemaUpgradeTest, AFailingScriptIsNamedAndLeavesTheRecordAsItWas) {
         sql::UpgradeJobSchema(connection, broken);
         ADD_FAILURE() << "the broken script was reported as applied";
     } catch (const CMyException& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("The schema script 0800-broken.sql could not be applied: "))
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+                "The schema script 0800-broken.sql could not be applied: its statement 1 of 1 (CREATE TABLE Broken () "
+                "failed: "))
                 << e.what();
     }
     EXPECT_EQ(sql::AppliedScripts(connection), before);
@@ -140,6 +142,63 @@ TEST_F(SchemaUpgradeTest, AFailingScriptIsNamedAndLeavesTheRecordAsItWas) {
                                                     {"0800-broken.sql", "CREATE TABLE Broken (;\n"}});
     EXPECT_THROW(sql::UpgradeJobSchema(connection, goodThenBroken), CMyException);
     EXPECT_EQ(sql::AppliedScripts(connection), Sorted(before + QStringList{"0790-good.sql"}));
+}
+
+// Schema statements commit on their own: a script that stops half-way must
+// not stop every later opening on its own first statements.
+TEST_F(SchemaUpgradeTest, AScriptThatFailedHalfWayGoesOnWhereItStoppedOnceTheCauseIsGone) {
+    MakeEarlierBuildDatabase();
+    sql::Server& connection = m_scratch.Connection();
+    ASSERT_EQ(Sorted(sql::UpgradeJobSchema(connection)), Sorted(testdb::ScriptsAfterTheRecord()));
+    const QStringList scripts = ScriptsWith({{"9000-halves.sql", "CREATE TABLE FirstHalf (x INT) ENGINE=InnoDB;\n"
+                                                                 "ALTER TABLE Folders ADD COLUMN FirstHalf INT NULL;\n"
+                                                                 "INSERT INTO Needed SELECT x FROM FirstHalf;\n"
+                                                                 "CREATE TABLE SecondHalf (x INT) ENGINE=InnoDB;\n"}});
+    try {
+        sql::UpgradeJobSchema(connection, scripts);
+        ADD_FAILURE() << "the half-applied script was reported as applied";
+    } catch (const CMyException& e) {
+        const QString message = QString::fromUtf8(e.what());
+        EXPECT_TRUE(message.startsWith("The schema script 9000-halves.sql could not be applied: its statement 3 of 4 "
+                                       "(INSERT INTO Needed SELECT x FROM FirstHalf) failed: "))
+                << e.what();
+        EXPECT_TRUE(message.contains("Needed")) << e.what();
+    }
+    EXPECT_FALSE(sql::AppliedScripts(connection).contains("9000-halves.sql"));
+
+    // Every opening while the cause is there fails at the same statement.
+    EXPECT_THROW(sql::UpgradeJobSchema(connection, scripts), CMyException);
+
+    // Once the cause is gone, the next opening brings the database forward.
+    connection.Execute("CREATE TABLE Needed (x INT) ENGINE=InnoDB");
+    EXPECT_EQ(sql::UpgradeJobSchema(connection, scripts), QStringList{"9000-halves.sql"});
+    EXPECT_TRUE(sql::AppliedScripts(connection).contains("9000-halves.sql"));
+    EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
+                                "TABLE_NAME IN ('FirstHalf','SecondHalf')"),
+              2);
+    EXPECT_EQ(sql::UpgradeJobSchema(connection, scripts), QStringList());
+}
+
+// An attempt cut short right after a statement took effect, before its step
+// was recorded: the next attempt finds its work there and goes on.
+TEST_F(SchemaUpgradeTest, AStatementAppliedButNotRecordedIsTakenAsApplied) {
+    MakeEarlierBuildDatabase();
+    sql::Server& connection = m_scratch.Connection();
+    ASSERT_EQ(Sorted(sql::UpgradeJobSchema(connection)), Sorted(testdb::ScriptsAfterTheRecord()));
+    const QStringList scripts = ScriptsWith({{"9000-cut.sql", "CREATE TABLE CutA (x INT) ENGINE=InnoDB;\n"
+                                                              "ALTER TABLE Folders ADD COLUMN CutB INT NULL;\n"
+                                                              "CREATE TABLE CutC (x INT) ENGINE=InnoDB;\n"}});
+    // The first statement was recorded; the second took effect unrecorded.
+    connection.Execute("CREATE TABLE CutA (x INT) ENGINE=InnoDB");
+    connection.Execute("ALTER TABLE Folders ADD COLUMN CutB INT NULL");
+    connection.Execute("INSERT INTO SchemaScriptSteps (ScriptName,StatementsApplied) VALUES ('9000-cut.sql',1)");
+    EXPECT_EQ(sql::UpgradeJobSchema(connection, scripts), QStringList{"9000-cut.sql"});
+    EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM CutC"), 0);
+
+    // Only that one statement is given this benefit: a fresh script whose
+    // first statement finds its table there still fails.
+    const QStringList clash = ScriptsWith({{"9010-clash.sql", "CREATE TABLE CutC (x INT) ENGINE=InnoDB;\n"}});
+    EXPECT_THROW(sql::UpgradeJobSchema(connection, clash), CMyException);
 }
 
 TEST_F(SchemaUpgradeTest, ADatabaseOfAnotherSchemaIsLeftAlone) {

@@ -6,6 +6,7 @@
 #include "base/sql/MySql.h"
 #include "base/sql/Result.h"
 #include "base/sql/SchemaScripts.h"
+#include "base/sql/Server.h"
 #include "base/sql/Value.h"
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"
@@ -199,6 +200,33 @@ TEST_F(SchemaUpgradeTest, AStatementAppliedButNotRecordedIsTakenAsApplied) {
     // first statement finds its table there still fails.
     const QStringList clash = ScriptsWith({{"9010-clash.sql", "CREATE TABLE CutC (x INT) ENGINE=InnoDB;\n"}});
     EXPECT_THROW(sql::UpgradeJobSchema(connection, clash), CMyException);
+}
+
+// The earlier build filled Jobs.OfferID without an offers table; the key
+// that the order store adds must not make such a database unopenable.
+TEST_F(SchemaUpgradeTest, AnEarlierBuildsOfferIdWithoutAnOfferIsKeptApartAndTheDatabaseOpens) {
+    MakeEarlierBuildDatabase();
+    sql::Server& connection = m_scratch.Connection();
+    connection.Execute(
+            "INSERT INTO Jobs (JobKey,Name,OfferID) VALUES ('OFFER7AB','Offered',7),('PLAIN234','Plain',NULL)");
+    EXPECT_EQ(Sorted(sql::UpgradeJobSchema(connection)), Sorted(testdb::ScriptsAfterTheRecord()));
+    QStringList all;
+    for (const QString& script : sql::JobSchemaScripts())
+        all << sql::ScriptName(script);
+    EXPECT_EQ(sql::AppliedScripts(connection), all);
+    EXPECT_EQ(sql::CheckSchemaVersion(connection), sql::SchemaCompatible);
+
+    // The id names no offer: kept beside the job, cleared in it.
+    EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM Jobs WHERE OfferID IS NOT NULL"), 0);
+    EXPECT_EQ(Count(connection, "SELECT EarlierJobOffers.OfferID FROM EarlierJobOffers JOIN Jobs USING (JobID) "
+                                "WHERE JobKey='OFFER7AB'"),
+              7);
+    EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM EarlierJobOffers"), 1);
+    // The key is in place now.
+    EXPECT_THROW(connection.Execute("UPDATE Jobs SET OfferID=7 WHERE JobKey='PLAIN234'"), sql::Error);
+    // A deleted job takes its kept id with it.
+    connection.Execute("DELETE FROM Jobs WHERE JobKey='OFFER7AB'");
+    EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM EarlierJobOffers"), 0);
 }
 
 TEST_F(SchemaUpgradeTest, ADatabaseOfAnotherSchemaIsLeftAlone) {

@@ -16,6 +16,8 @@ constexpr unsigned kBinaryCharset = 63;
 // Int16, SMALLINT UNSIGNED as UInt16, INT UNSIGNED as UInt32, the rest as
 // Int32. There is no 64-bit value type: BIGINT saturates at the Int32 limits.
 Value IntegerValue(int fieldType, bool isUnsigned, std::int64_t value);
+// The same, written into an existing value (a row read).
+void SetIntegerValue(Value& out, int fieldType, bool isUnsigned, std::int64_t value);
 
 // The leading decimal integer of the text (0 when there is none), saturated
 // at the 64-bit limits.
@@ -30,6 +32,7 @@ Value DecimalValue(const char* text, std::size_t length);
 
 // Bytes of a character or binary column: Blob when binary, else UTF-8 Text.
 Value BytesValue(const char* bytes, std::size_t length, bool binary);
+void SetBytesValue(Value& out, const char* bytes, std::size_t length, bool binary);
 
 // A currency as locale-independent decimal text with four places: "12.5000".
 QByteArray CurrencyText(CY value);

@@ -45,9 +45,9 @@ QString& OpenHost() {
     return host;
 }
 
-bool RunConnectDialog(QWidget* parent) {
+bool RunConnectDialog(QWidget* parent, ConnectionSettings& settings) {
     const ConnectDialog& dialog = ConnectDialogs().Current();
-    return dialog && dialog(parent);
+    return dialog && dialog(parent, settings);
 }
 
 QString CreateDatabaseQuestion(const QString& host, const QString& database) {
@@ -165,11 +165,12 @@ bool OpenDatabase(QWidget* parent) {
     if (connection->IsOpen())
         return true;
 
-    ConnectionSettings settings;
+    // What the operator enters is kept only once it proved to work: a
+    // misspelt host or database never comes back at the next start.
+    ConnectionSettings settings = LoadConnectionSettings();
     for (;;) {
-        if (!RunConnectDialog(parent))
+        if (!RunConnectDialog(parent, settings))
             return false;
-        settings = LoadConnectionSettings();
         HostPort server;
         try {
             server = ParseHostPort(settings.host);
@@ -203,6 +204,7 @@ bool OpenDatabase(QWidget* parent) {
         ShowMessage(SchemaMessage(check));
         return false;
     }
+    StoreConnectionSettings(settings);
     OpenName() = settings.database;
     OpenHost() = settings.host;
     return true;

@@ -29,8 +29,8 @@ protected:
         ASSERT_TRUE(m_profile.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
         m_host = QStringLiteral("127.0.0.1:%1").arg(testdb::Port());
-        sql::SetConnectDialog([this](QWidget*) {
-            sql::StoreConnectionSettings({m_host, testdb::User(), testdb::Password(), m_db.Name()});
+        sql::SetConnectDialog([this](QWidget*, sql::ConnectionSettings& settings) {
+            settings = {m_host, testdb::User(), testdb::Password(), m_db.Name()};
             return true;
         });
         ASSERT_TRUE(sql::OpenDatabase(nullptr)); // makes the schema in the empty database

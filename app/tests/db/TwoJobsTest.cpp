@@ -32,9 +32,9 @@ protected:
         ASSERT_TRUE(sql::InitLibrary());
         ASSERT_TRUE(m_profile.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
-        sql::SetConnectDialog([this](QWidget*) {
-            sql::StoreConnectionSettings({QStringLiteral("127.0.0.1:%1").arg(testdb::Port()), testdb::User(),
-                                          testdb::Password(), m_db.Name()});
+        sql::SetConnectDialog([this](QWidget*, sql::ConnectionSettings& settings) {
+            settings = {QStringLiteral("127.0.0.1:%1").arg(testdb::Port()), testdb::User(), testdb::Password(),
+                        m_db.Name()};
             return true;
         });
         ASSERT_TRUE(sql::OpenDatabase(nullptr));

@@ -50,11 +50,12 @@ protected:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
         // The connect dialog confirms the queued settings, one per call, and
         // is cancelled when none is left.
-        sql::SetConnectDialog([this](QWidget*) {
+        sql::SetConnectDialog([this](QWidget*, sql::ConnectionSettings& settings) {
             ++m_dialogCalls;
+            m_shownHosts << settings.host;
             if (m_answers.empty())
                 return false;
-            sql::StoreConnectionSettings(m_answers.front());
+            settings = m_answers.front();
             m_answers.pop_front();
             return true;
         });
@@ -81,6 +82,7 @@ protected:
     ScopedReportCapture m_reports;
     std::deque<sql::ConnectionSettings> m_answers;
     int m_dialogCalls = 0;
+    QStringList m_shownHosts; // the host each dialog showed
 };
 
 TEST_F(JobDatabaseTest, EmptyDatabaseGetsTheSchemaAndOpens) {
@@ -334,6 +336,31 @@ TEST_F(JobDatabaseTest, BadHostIsShownAndTheDialogComesBack) {
     ASSERT_EQ(m_reports.Count(), 1);
     EXPECT_EQ(m_reports.Reports().front().text, "':3306' is not a valid host:port name");
     EXPECT_EQ(m_reports.Reports().front().icon, ReportIcon::Warning);
+}
+
+// A misspelt host or database must not come back pre-filled at the next
+// start: what was entered is kept once it opened a database, not before.
+TEST_F(JobDatabaseTest, SettingsAreStoredOnlyOnceTheyOpenedTheDatabase) {
+    testdb::ScratchDatabase scratch("jobdb_settings");
+    sql::CreateJobSchema(scratch.Connection());
+    const QString good = QStringLiteral("127.0.0.1:%1").arg(testdb::Port());
+    sql::StoreConnectionSettings({QStringLiteral("stored-host"), QStringLiteral("stored"), QString(), "stored_db"});
+
+    // A host where no server listens, then a database the operator does not
+    // want made: each time the dialog comes back with what was entered.
+    ScopedQuestionAnswer no(false);
+    Answer(scratch.Name(), QStringLiteral("127.0.0.1:1"));
+    Answer(QStringLiteral("jobdb_misspelt_%1").arg(QCoreApplication::applicationPid()));
+    EXPECT_FALSE(sql::OpenDatabase(nullptr));
+    EXPECT_EQ(m_shownHosts, QStringList({"stored-host", "127.0.0.1:1", good}));
+    const sql::ConnectionSettings kept = sql::LoadConnectionSettings();
+    EXPECT_EQ(kept.host, "stored-host");
+    EXPECT_EQ(kept.database, "stored_db");
+
+    Answer(scratch.Name());
+    ASSERT_TRUE(sql::OpenDatabase(nullptr));
+    EXPECT_EQ(sql::LoadConnectionSettings().host, good);
+    EXPECT_EQ(sql::LoadConnectionSettings().database, scratch.Name());
 }
 
 TEST_F(JobDatabaseTest, CancelledDialogLeavesTheConnectionClosed) {

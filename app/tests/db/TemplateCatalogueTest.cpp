@@ -38,8 +38,8 @@ protected:
         ASSERT_TRUE(m_templates.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
         const QString host = QStringLiteral("127.0.0.1:%1").arg(testdb::Port());
-        sql::SetConnectDialog([this, host](QWidget*) {
-            sql::StoreConnectionSettings({host, testdb::User(), testdb::Password(), m_db.Name()});
+        sql::SetConnectDialog([this, host](QWidget*, sql::ConnectionSettings& settings) {
+            settings = {host, testdb::User(), testdb::Password(), m_db.Name()};
             return true;
         });
         ASSERT_TRUE(sql::OpenDatabase(nullptr));
@@ -94,7 +94,7 @@ TEST_F(TemplateCatalogueDb, AJobOpenedWithTemplateReloadingFindsItsLayouts) {
             tools = menu->menu();
     }
     ASSERT_TRUE(tools);
-    emit tools->aboutToShow();
+    m_document.Commands().UpdateActions(); // the idle pass
     QStringList offered;
     for (QAction* action : tools->actions()) {
         if (action->isEnabled())
@@ -104,7 +104,7 @@ TEST_F(TemplateCatalogueDb, AJobOpenedWithTemplateReloadingFindsItsLayouts) {
 
     ASSERT_TRUE(m_document.CloseJob());
     EXPECT_EQ(designs->GetFolderMode(), CDesigns::FolderMode::None);
-    emit tools->aboutToShow();
+    m_document.Commands().UpdateActions(); // the idle pass
     EXPECT_FALSE(tools->actions().first()->isEnabled());
 }
 

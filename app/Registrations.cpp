@@ -1,5 +1,6 @@
 #include "app/Registrations.h"
 
+#include "base/ui/Busy.h"
 #include "base/ui/MessageBoxes.h"
 #include "document/job/WorkstationOptions.h"
 #include "document/ui/JobDialogs.h"
@@ -12,6 +13,7 @@
 
 void RegisterWorkstationParts() {
     InstallMessageBoxes();
+    InstallBusyState();
     RegisterJobDialogs();
     RegisterTemplateCatalogue();
     RegisterTemplateDialogs();

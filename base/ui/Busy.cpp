@@ -165,3 +165,9 @@ QProgressDialog* CBusyApp::Dialog() {
 int CBusyApp::Level() {
     return State().level;
 }
+
+void InstallBusyState() {
+    SetDefaultBusyFactory([](const QString& text, int delaySeconds) -> std::unique_ptr<CProgress> {
+        return std::make_unique<CBusyApp>(text, delaySeconds);
+    });
+}

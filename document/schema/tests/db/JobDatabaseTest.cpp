@@ -5,6 +5,7 @@
 
 #include "base/ErrorReport.h"
 #include "base/OperatorQuestion.h"
+#include "base/Progress.h"
 #include "document/schema/JobSchema.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Result.h"
@@ -361,6 +362,52 @@ TEST_F(JobDatabaseTest, SettingsAreStoredOnlyOnceTheyOpenedTheDatabase) {
     ASSERT_TRUE(sql::OpenDatabase(nullptr));
     EXPECT_EQ(sql::LoadConnectionSettings().host, good);
     EXPECT_EQ(sql::LoadConnectionSettings().database, scratch.Name());
+}
+
+// The busy states begun and what they showed.
+struct BusyLog {
+    int begun = 0;
+    int live = 0;
+    QStringList texts;
+};
+
+class RecordedBusy : public CProgress {
+public:
+    explicit RecordedBusy(BusyLog& log) : m_log(log) {
+        ++m_log.begun;
+        ++m_log.live;
+    }
+    ~RecordedBusy() override { --m_log.live; }
+    void SetText(const QString& text) override { m_log.texts << text; }
+
+private:
+    BusyLog& m_log;
+};
+
+// A new job database takes a while (over a hundred tables): the busy state
+// names the script being applied; a database that needs nothing shows none.
+TEST_F(JobDatabaseTest, MakingTheSchemaShowsTheScriptBeingApplied) {
+    BusyLog log;
+    const BusyFactory previous =
+            SetBusyFactory([&log](const QString&, int) { return std::make_unique<RecordedBusy>(log); });
+    testdb::ScratchDatabase scratch("jobdb_busy");
+    Answer(scratch.Name());
+    ASSERT_TRUE(sql::OpenDatabase(nullptr));
+    EXPECT_EQ(log.begun, 1);
+    EXPECT_EQ(log.live, 0);
+    const int count = sql::JobSchemaScripts().size();
+    ASSERT_EQ(log.texts.size(), count);
+    const QString heading = QStringLiteral("Creating the job database \"%1\" ...\n").arg(scratch.Name());
+    EXPECT_EQ(log.texts.first(), heading + QStringLiteral("Applying 0010-settings.sql (1 of %1)").arg(count));
+    EXPECT_EQ(log.texts.last(), heading + QStringLiteral("Applying %1 (%2 of %2)")
+                                                  .arg(sql::ScriptName(sql::JobSchemaScripts().last()))
+                                                  .arg(count));
+
+    UiConnection().Close();
+    Answer(scratch.Name());
+    ASSERT_TRUE(sql::OpenDatabase(nullptr));
+    EXPECT_EQ(log.begun, 1);
+    SetBusyFactory(previous);
 }
 
 TEST_F(JobDatabaseTest, CancelledDialogLeavesTheConnectionClosed) {

@@ -1,6 +1,7 @@
 #include "OleTools.h"
 #include "base/Event.h"
 #include "base/Exception.h"
+#include "base/OperatorQuestion.h"
 #include "document/job/WorkstationOptions.h"
 #include "imaging/Error.h"
 #include "templates/DesignErrors.h"
@@ -11,7 +12,9 @@
 #include "templates/file/CompoundFile.h"
 #include "templates/file/CompoundStorage.h"
 
+#include <QCursor>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -221,6 +224,7 @@ TEST_F(DesignTemplateFileTest, TemplatesFromMemoryAreSavedAsNewFiles) {
     DialogAnswer answer(path("copy.oht"));
     FileEvents events;
     design->Advise(&events);
+    ScopedQuestionAnswer createIt(true);
     ASSERT_TRUE(design->SaveFile(nullptr));
     EXPECT_EQ(events.saves, 1);
     EXPECT_EQ(design->Source().kind, DesignSource::File);
@@ -240,6 +244,58 @@ TEST_F(DesignTemplateFileTest, SaveAsOntoItsOwnFileWritesInPlace) {
     ASSERT_TRUE(design->SaveFileAs(nullptr));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("t.oht")});
     EXPECT_TRUE(oletest::oleHeader(path("t.oht")).endsWith(QLatin1String(" 2")));
+}
+
+// Saving to a file that is not there asks before making it; a no shows
+// the file dialog again, where the operator may pick another or cancel.
+TEST_F(DesignTemplateFileTest, SaveAsAsksBeforeMakingANewFile) {
+    auto design = savedHeader("t.oht");
+    QStringList answers{path("typo.oht"), QString()};
+    const TemplateFileDialogRunner previous =
+            SetTemplateFileDialog([&answers](const TemplateFileRequest&, QString& chosen, int&) {
+                chosen = answers.takeFirst();
+                return !chosen.isEmpty();
+            });
+    {
+        ScopedQuestionAnswer no(false);
+        EXPECT_FALSE(design->SaveFileAs(nullptr));
+        EXPECT_EQ(no.Questions(), QStringList{CreateTemplateFilePrompt(path("typo.oht"))});
+        EXPECT_TRUE(answers.isEmpty()); // the dialog came back, and was cancelled
+    }
+    EXPECT_FALSE(QFile::exists(path("typo.oht")));
+
+    answers = QStringList{path("new.oht")};
+    ScopedQuestionAnswer yes(true);
+    EXPECT_TRUE(design->SaveFileAs(nullptr));
+    EXPECT_EQ(yes.Questions().size(), 1);
+    EXPECT_TRUE(QFile::exists(path("new.oht")));
+    // An existing file is not asked about (the dialog asks before replacing).
+    answers = QStringList{path("t.oht")};
+    EXPECT_TRUE(design->SaveFileAs(nullptr));
+    EXPECT_EQ(yes.Questions().size(), 1);
+    SetTemplateFileDialog(previous);
+    EXPECT_TRUE(CreateTemplateFilePrompt("/jobs/typo.oht").startsWith("/jobs/typo.oht\nThis file does not exist."));
+}
+
+// Opening reads the version directory and may take a while: the wait
+// cursor shows until the file is open, then goes.
+TEST_F(DesignTemplateFileTest, OpeningShowsTheWaitCursor) {
+    savedHeader("t.oht");
+    auto design = CreateDesignTemplate(DesignKindOrderHeader);
+    class CursorAtOpen : public EventSink {
+    public:
+        long OnEvent(EventSource*, Event* event) override {
+            if (EventIs<DesignFileOpenEvent>(event))
+                shape = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : -1;
+            return 0;
+        }
+        int shape = -2;
+    } sink;
+    design->Advise(&sink);
+    design->OpenFile(DesignSource::FromFile(path("t.oht")), false);
+    EXPECT_EQ(sink.shape, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    design->Unadvise(&sink);
 }
 
 TEST_F(DesignTemplateFileTest, VersionDirectoryNeedsABaseOrBothOrientations) {

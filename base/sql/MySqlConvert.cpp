@@ -83,6 +83,20 @@ Value DecimalValue(const char* text, std::size_t length) {
     return Value(ToDecimal(ParseNumber(text, length)));
 }
 
+bool IsBytesType(int fieldType) {
+    switch (fieldType) {
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_STRING:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void SetBytesValue(Value& out, const char* bytes, std::size_t length, bool binary) {
     if (binary)
         out.SetBlob(bytes, static_cast<int>(length));

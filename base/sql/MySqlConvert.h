@@ -30,6 +30,11 @@ double ParseNumber(const char* text, std::size_t length);
 // A DECIMAL column's text as a Decimal value.
 Value DecimalValue(const char* text, std::size_t length);
 
+// Whether a field type holds bytes: character and binary strings, and the
+// blob kinds of every size (the server reports those for TEXT columns and
+// for expressions such as HEX(blob) or IFNULL(text,'') too).
+bool IsBytesType(int fieldType);
+
 // Bytes of a character or binary column: Blob when binary, else UTF-8 Text.
 Value BytesValue(const char* bytes, std::size_t length, bool binary);
 void SetBytesValue(Value& out, const char* bytes, std::size_t length, bool binary);

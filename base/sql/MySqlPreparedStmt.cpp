@@ -203,14 +203,9 @@ ColumnRead ReadOf(const MYSQL_FIELD& field, enum_field_types bufferType) {
         return ColumnRead::Date;
     case MYSQL_TYPE_TIME:
         return ColumnRead::Time;
-    case MYSQL_TYPE_TINY_BLOB:
-    case MYSQL_TYPE_MEDIUM_BLOB:
-    case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_BLOB:
-    case MYSQL_TYPE_VAR_STRING:
-    case MYSQL_TYPE_STRING:
-        return field.charsetnr == kBinaryCharset ? ColumnRead::Blob : ColumnRead::Text;
     default:
+        if (IsBytesType(field.type))
+            return field.charsetnr == kBinaryCharset ? ColumnRead::Blob : ColumnRead::Text;
         return ColumnRead::Null;
     }
 }

@@ -352,6 +352,62 @@ TEST_F(DesignTemplateFileTest, SplitPutsTheNewPageOnTheSideTheSizeSays) {
     }
 }
 
+// Each further version starts as a copy of Default (oriented when Default
+// is) and goes with its images; the file keeps what the template has.
+TEST_F(DesignTemplateFileTest, VersionsAreAddedAsCopiesOfDefaultAndRemoved) {
+    const struct {
+        int purpose;
+        void (CDesign::*add)();
+        void (CDesign::*remove)();
+    } versions[] = {
+            {VersionPreview, &CDesign::AddPreviewVersion, &CDesign::RemovePreviewVersion},
+            {VersionCustomer, &CDesign::AddCustomerVersion, &CDesign::RemoveCustomerVersion},
+            {VersionCustomize, &CDesign::AddCustomizeVersion, &CDesign::RemoveCustomizeVersion},
+    };
+    for (bool oriented : {false, true}) {
+        auto design = NewDesignTemplate(DesignKindPackLayout);
+        design->GetImage(true)->setNamedValue(QStringLiteral("tag"), Variant::FromI4(5));
+        if (oriented)
+            design->SplitVersion(VersionDefault, true);
+        for (const auto& v : versions) {
+            SCOPED_TRACE(testing::Message() << "purpose " << v.purpose << (oriented ? " oriented" : ""));
+            design->SetModified(false);
+            (design.get()->*v.add)();
+            EXPECT_TRUE(design->IsModified());
+            ASSERT_TRUE(design->HasVersion(v.purpose));
+            EXPECT_EQ(design->IsVersionOriented(v.purpose), oriented);
+            const DesignImage copy = oriented ? design->GetVerticalVersionImage(v.purpose, true)
+                                              : design->GetVersionImage(v.purpose, true);
+            ASSERT_TRUE(copy);
+            EXPECT_EQ(copy->namedValue(QStringLiteral("tag")).intVal, 5);
+            EXPECT_NE(copy, oriented ? design->GetVerticalImage(true) : design->GetImage(true)); // its own copy
+        }
+        design->SaveFileTo(path("versions.plt"));
+        auto reopened = OpenDesignTemplateFile(DesignSource::FromFile(path("versions.plt")), true, true);
+        for (const auto& v : versions) {
+            SCOPED_TRACE(testing::Message() << "purpose " << v.purpose << (oriented ? " oriented" : ""));
+            EXPECT_TRUE(reopened->HasVersion(v.purpose));
+            EXPECT_EQ(reopened->IsVersionOriented(v.purpose), oriented);
+            (reopened.get()->*v.remove)();
+            EXPECT_FALSE(reopened->HasVersion(v.purpose));
+        }
+        EXPECT_TRUE(reopened->HasVersion(VersionDefault));
+    }
+}
+
+TEST_F(DesignTemplateFileTest, JoiningFromTheVerticalKeepsItsContent) {
+    auto design = NewDesignTemplate(DesignKindOrderHeader);
+    design->SplitVersion(VersionDefault, false);
+    const DesignImage vertical = design->GetVerticalImage(true);
+    vertical->setNamedValue(QStringLiteral("side"), Variant::FromI4(2));
+    design->JoinVersionFromVertical(VersionDefault);
+    EXPECT_FALSE(design->IsOriented());
+    EXPECT_EQ(design->GetImage(true)->namedValue(QStringLiteral("side")).intVal, 2);
+    EXPECT_NE(design->GetImage(true), vertical);
+    design->JoinVersionFromVertical(VersionPreview); // no such version: nothing
+    EXPECT_FALSE(design->HasVersion(VersionPreview));
+}
+
 TEST_F(DesignTemplateFileTest, OrientedDefaultSurvivesSaveAndOpen) {
     auto design = NewDesignTemplate(DesignKindPackLayout);
     design->SplitVersion(VersionDefault, false);

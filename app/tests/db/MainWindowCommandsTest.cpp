@@ -1,6 +1,7 @@
 // Every command of the main window when the database fails under it: the
 // server stopped, or the open job deleted by another workstation. Each
 // command reports what went wrong or does its work; none ends the program.
+#include "app/tests/db/WorkstationFixture.h"
 #include "app/MainWindow.h"
 #include "app/ToolsMenu.h"
 #include "app/Registrations.h"
@@ -34,13 +35,12 @@
 
 namespace {
 
-class MainWindowCommandsDb : public testing::Test {
+class MainWindowCommandsDb : public WorkstationFixture {
 protected:
     void SetUp() override {
-        RegisterWorkstationParts();
-        ASSERT_TRUE(sql::InitLibrary());
-        ASSERT_TRUE(m_profile.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
+        WorkstationFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         CTheDocumentSQL::RegisterBackendFactory();
         // The job dialogs choose the job "Spring"; the subject look-up a key.
         m_previousJobDialog = SetJobSelectDialog([](const JobSelectRequest& request, JobSelectResult& result) {
@@ -104,7 +104,6 @@ protected:
         return reports;
     }
 
-    QTemporaryDir m_profile;
     CTheDocument m_document{1};
     ScopedReportCapture m_reports;
     ScopedQuestionAnswer m_yes{true}; // deleting asks first

@@ -1,5 +1,6 @@
 // Start-up on the real server: the job named on the command line, and the
 // status bar naming the database in use.
+#include "app/tests/db/WorkstationFixture.h"
 #include "app/DatabaseStatus.h"
 #include "app/MainWindow.h"
 #include "app/Registrations.h"
@@ -21,13 +22,12 @@
 
 namespace {
 
-class StartupDb : public testing::Test {
+class StartupDb : public WorkstationFixture {
 protected:
     void SetUp() override {
-        RegisterWorkstationParts();
-        ASSERT_TRUE(sql::InitLibrary());
-        ASSERT_TRUE(m_profile.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
+        WorkstationFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         m_host = QStringLiteral("127.0.0.1:%1").arg(testdb::Port());
         sql::SetConnectDialog([this](QWidget*, sql::ConnectionSettings& settings) {
             settings = {m_host, testdb::User(), testdb::Password(), m_db.Name()};
@@ -57,7 +57,6 @@ protected:
         return texts;
     }
 
-    QTemporaryDir m_profile;
     testdb::ScratchDatabase m_db{QStringLiteral("startup")};
     QString m_host;
     CTheDocument m_document{std::shared_ptr<CTheDocumentImpl>()};

@@ -2,6 +2,7 @@
 // template folder (a Paths row) is scanned when the job opens with template
 // reloading, the back-end's pack and plate-layout tests find its layouts,
 // and closing the job leaves mode Standard.
+#include "app/tests/db/WorkstationFixture.h"
 #include "app/MainWindow.h"
 #include "app/Registrations.h"
 #include "base/ErrorReport.h"
@@ -29,14 +30,13 @@
 
 namespace {
 
-class TemplateCatalogueDb : public testing::Test {
+class TemplateCatalogueDb : public WorkstationFixture {
 protected:
     void SetUp() override {
-        RegisterWorkstationParts();
-        ASSERT_TRUE(sql::InitLibrary());
-        ASSERT_TRUE(m_profile.isValid());
+        WorkstationFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(m_templates.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
         const QString host = QStringLiteral("127.0.0.1:%1").arg(testdb::Port());
         sql::SetConnectDialog([this, host](QWidget*, sql::ConnectionSettings& settings) {
             settings = {host, testdb::User(), testdb::Password(), m_db.Name()};
@@ -68,7 +68,6 @@ protected:
         sql::SetConnectDialog({});
     }
 
-    QTemporaryDir m_profile;
     QTemporaryDir m_templates;
     testdb::ScratchDatabase m_db{QStringLiteral("catalogue")};
     CTheDocument m_document{std::shared_ptr<CTheDocumentImpl>()};

@@ -1,6 +1,7 @@
 // A new user's first steps through the main window's menus on the real
 // server: two jobs made one after the other, the first deleted from the File
 // menu, the second reopened showing nothing of the first.
+#include "app/tests/db/WorkstationFixture.h"
 #include "app/MainWindow.h"
 #include "app/Registrations.h"
 #include "base/ErrorReport.h"
@@ -25,13 +26,12 @@
 
 namespace {
 
-class TwoJobsDb : public testing::Test {
+class TwoJobsDb : public WorkstationFixture {
 protected:
     void SetUp() override {
-        RegisterWorkstationParts();
-        ASSERT_TRUE(sql::InitLibrary());
-        ASSERT_TRUE(m_profile.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
+        WorkstationFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         sql::SetConnectDialog([this](QWidget*, sql::ConnectionSettings& settings) {
             settings = {QStringLiteral("127.0.0.1:%1").arg(testdb::Port()), testdb::User(), testdb::Password(),
                         m_db.Name()};
@@ -72,7 +72,6 @@ protected:
 
     int Count(const QByteArray& query) { return sql::GetConnection()->Execute(query)->GetScalar(true).ToInt(); }
 
-    QTemporaryDir m_profile;
     testdb::ScratchDatabase m_db{QStringLiteral("twojobs")};
     JobSelectDialogRunner m_previousDialog;
     QString m_nextJob;

@@ -1,5 +1,6 @@
 // The workstation options of the settings file reach, from start-up, the
 // behaviour each of them switches.
+#include "app/tests/db/WorkstationFixture.h"
 #include "app/Registrations.h"
 #include "base/ErrorReport.h"
 #include "base/sql/MySql.h"
@@ -26,13 +27,12 @@ public:
     bool CanChangeJob() override { return false; }
 };
 
-class WorkstationOptionsDb : public testing::Test {
+class WorkstationOptionsDb : public WorkstationFixture {
 protected:
     void SetUp() override {
-        RegisterWorkstationParts();
-        ASSERT_TRUE(sql::InitLibrary());
-        ASSERT_TRUE(m_profile.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
+        WorkstationFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         sql::SetConnectDialog([this](QWidget*, sql::ConnectionSettings& settings) {
             settings = {QStringLiteral("127.0.0.1:%1").arg(testdb::Port()), testdb::User(), testdb::Password(),
                         m_db.Name()};
@@ -51,7 +51,6 @@ protected:
         sql::SetConnectDialog({});
     }
 
-    QTemporaryDir m_profile;
     testdb::ScratchDatabase m_db{QStringLiteral("options")};
     ScopedReportCapture m_reports;
 };

@@ -2,6 +2,7 @@
 
 #include "base/ui/Busy.h"
 #include "base/ui/MessageBoxes.h"
+#include "controls/grid/GridCtrl.h"
 #include "document/job/WorkstationOptions.h"
 #include "document/ui/JobDialogs.h"
 #include "templates/Designs.h"
@@ -17,6 +18,7 @@ void RegisterWorkstationParts() {
     RegisterJobDialogs();
     RegisterTemplateCatalogue();
     RegisterTemplateDialogs();
+    RegisterGridCtlClass();
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // What the workstation plugs into the layers below it at start-up: the job
-// database's dialogs and the template catalogue. Start-up and the app's
-// tests call it, so both run the program's real parts.
+// database's dialogs, the template catalogue and the controls that dialogs
+// place by name. Start-up and the app's tests call it, so both run the
+// program's real parts.
 void RegisterWorkstationParts();
 
 // Reads the workstation options, the new-template sizes and the report's

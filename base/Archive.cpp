@@ -1,6 +1,6 @@
 #include "base/Archive.h"
 
-#include "platform/ComError.h"
+#include "base/SystemMessages.h"
 
 #include <QTextCodec>
 #include <QtEndian>
@@ -26,8 +26,8 @@ std::string HResultText(HRESULT hr) {
     const auto facility = (static_cast<std::uint32_t>(hr) >> 16) & 0x1FFF;
     const auto code = static_cast<std::uint32_t>(hr) & 0xFFFF;
     if (facility != 4 || code < 0x200) {
-        const QString text = SystemMessageText(hr);
-        if (!text.isEmpty())
+        QString text;
+        if (FormatSystemMessageW(text, static_cast<std::uint32_t>(hr)) && !text.isEmpty())
             return text.toStdString();
     }
     return "Unknown error";

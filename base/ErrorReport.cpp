@@ -1,6 +1,7 @@
 #include "base/ErrorReport.h"
 
 #include "base/Exception.h"
+#include "base/SystemMessages.h"
 #include "platform/ComError.h"
 
 #include <QCoreApplication>
@@ -24,12 +25,6 @@ ErrorReporter::Handler CurrentHandler() {
 bool OnGuiThread() {
     const QCoreApplication* app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
-}
-
-QString WithoutTrailingLineEnds(QString text) {
-    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
-        text.chop(1);
-    return text;
 }
 
 constexpr HRESULT kStgUnknown = static_cast<HRESULT>(0x800300FDu);
@@ -144,7 +139,8 @@ void ShowUnexpectedError() {
 }
 
 QString GetUnexpectedErrorText() {
-    const QString system = WithoutTrailingLineEnds(SystemMessageText(kStgUnknown));
+    QString system;
+    FormatSystemMessageW(system, static_cast<std::uint32_t>(kStgUnknown));
     return system.isEmpty() ? QStringLiteral("An unexpected error occurred") : system;
 }
 
@@ -160,8 +156,7 @@ std::pair<QString, QString> GetComErrorText(const ComError& e) {
         if (HRESULT_FACILITY(hr) == FACILITY_ITF && (code < 0x80040000u || code > 0x800401FFu)) {
             text = QLatin1Char('#') + e.Guid().ToString() + QLatin1Char('#') + hex + QLatin1Char('#');
         } else {
-            text = WithoutTrailingLineEnds(SystemMessageText(hr));
-            if (text.isEmpty())
+            if (!FormatSystemMessageW(text, static_cast<std::uint32_t>(hr)) || text.isEmpty())
                 text = QStringLiteral("Unknown error 0x") + QString::number(code, 16).toUpper();
         }
     }

@@ -1,14 +1,8 @@
 #include "base/Exception.h"
 
-#include "platform/ComError.h"
+#include "base/SystemMessages.h"
 
 namespace {
-
-QByteArray TrimLineEnds(QString text) {
-    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
-        text.chop(1);
-    return text.toUtf8();
-}
 
 // The file name of a source path: accepts both "/" and "\" separators.
 QByteArray FileNameOf(const char* sourceFile) {
@@ -25,8 +19,8 @@ CMyException::CMyException(HRESULT hr, const char* name, const char* sourceFile,
     // thrower says; every other code gets the system's text when it has one.
     const bool interfaceCode = HRESULT_FACILITY(hr) == FACILITY_ITF && HRESULT_CODE(hr) >= 0x200;
     if (!interfaceCode) {
-        const QByteArray system = TrimLineEnds(SystemMessageText(hr));
-        if (!system.isEmpty())
+        QByteArray system;
+        if (FormatSystemMessageA(system, static_cast<std::uint32_t>(hr)) && !system.isEmpty())
             text = system;
     }
     if (text.isEmpty())

@@ -5,6 +5,7 @@
 // the same bytes or the same pixels.
 #include "bench/BenchPictures.h"
 #include "bench/SideBySide.h"
+#include "bench/TurboJpeg.h"
 #include "imaging/Dib.h"
 #include "imaging/PixelPool.h"
 
@@ -35,11 +36,6 @@ QString g_jpeg;
 QByteArray g_jpegBytes;
 std::shared_ptr<pmvImage::Dib> g_picture;
 
-struct TjFree {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-using TjHandle = std::unique_ptr<void, TjFree>;
-
 // The bound's encoder: one compressor and an output buffer made once, big
 // enough for any JPEG of the picture.
 class TurboEncoder {
@@ -58,27 +54,6 @@ public:
 private:
     TjHandle m_handle;
     std::vector<unsigned char> m_buffer;
-};
-
-// The bound's decoder: into a buffer made once (BGRX rows, as a QImage).
-class TurboDecoder {
-public:
-    explicit TurboDecoder(int denominator)
-        : m_handle(tjInitDecompress()), m_width(TJSCALED(kWidth, (tjscalingfactor{1, denominator}))),
-          m_height(TJSCALED(kHeight, (tjscalingfactor{1, denominator}))),
-          m_image(m_width, m_height, QImage::Format_RGB32) {}
-    bool Decode(const QByteArray& jpeg) {
-        return tjDecompress2(m_handle.get(), reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                             static_cast<unsigned long>(jpeg.size()), m_image.bits(), m_width, m_image.bytesPerLine(),
-                             m_height, TJPF_BGRX, TJFLAG_ACCURATEDCT) == 0;
-    }
-    const QImage& Image() const { return m_image; }
-
-private:
-    TjHandle m_handle;
-    int m_width;
-    int m_height;
-    QImage m_image;
 };
 
 void BM_JpegEncodeVsTurbo(benchmark::State& state) {
@@ -107,7 +82,7 @@ bool SamePixels(const QImage& a, const QImage& b) {
 }
 
 void BM_JpegDraftDecodeEighthVsTurbo(benchmark::State& state) {
-    TurboDecoder bound(kEighth);
+    TurboDecoder bound(kWidth, kHeight, kEighth);
     pmvImage::Dib check;
     if (!check.loadFileDraft(g_jpeg, kWidth / kEighth).isOk() || !bound.Decode(g_jpegBytes) ||
         !SamePixels(check.image(), bound.Image())) {
@@ -128,7 +103,7 @@ void BM_JpegDraftDecodeEighthVsTurbo(benchmark::State& state) {
 // Ours into a fresh bitmap each time, as a caller that makes a new Dib per
 // picture does; the bound into one buffer made once.
 void BM_JpegFullDecodeFreshVsTurboReused(benchmark::State& state) {
-    TurboDecoder bound(1);
+    TurboDecoder bound(kWidth, kHeight);
     {
         // Checked on a Dib that goes before timing starts: its buffer, faulted
         // in once, is the one the pool hands on, as in a running render loop.
@@ -163,7 +138,7 @@ void BM_JpegFullDecodeColdVsTurboFresh(benchmark::State& state) {
             benchmark::DoNotOptimize(dib.width());
         });
         pair.Bound([] {
-            TurboDecoder fresh(1);
+            TurboDecoder fresh(kWidth, kHeight);
             benchmark::DoNotOptimize(fresh.Decode(g_jpegBytes));
         });
     }
@@ -171,7 +146,7 @@ void BM_JpegFullDecodeColdVsTurboFresh(benchmark::State& state) {
 
 // Ours decoding again and again into one Dib, as a render loop does.
 void BM_JpegFullDecodeReusedVsTurboReused(benchmark::State& state) {
-    TurboDecoder bound(1);
+    TurboDecoder bound(kWidth, kHeight);
     pmvImage::Dib dib;
     // Loaded twice before timing: from then on the Dib's previous buffer
     // serves its next load.

@@ -3,8 +3,8 @@
 // stored-path tests) and its image commands.
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
-#include "document/ImageInfoSource.h"
-#include "document/FieldExpander.h"
+#include "document/fields/ImageInfoSource.h"
+#include "document/fields/FieldExpander.h"
 #include "document/TheDocument.h"
 #include "document/images/EditExternal.h"
 

@@ -4,7 +4,7 @@
 // entity operation to its back-end (CTheDocumentImpl).
 #include "base/CommandTable.h"
 #include "base/Event.h"
-#include "document/InfoSource.h"
+#include "document/fields/InfoSource.h"
 #include "document/ObjectRef.h"
 #include "document/subjects/SubjectSort.h"
 #include "document/TheDocumentImpl.h"
@@ -400,6 +400,7 @@ public:
     DetailsValues GetFamilyDetails(const QString& id) { return Backend().GetFamilyDetails(id); }
     QString FindFamilyByKey(const QString& key) { return Backend().FindFamilyByKey(key); }
     IdList GetFamiliesOfFolder(const QString& folderId) { return Backend().GetFamiliesOfFolder(folderId); }
+    IdList GetSubjectFamilies(const QString& subjectId) { return Backend().GetSubjectFamilies(subjectId); }
     QString GetSubjectFamilyWithoutSet(const QString& subjectId) {
         return Backend().GetSubjectFamilyWithoutSet(subjectId);
     }

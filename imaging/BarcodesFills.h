@@ -37,11 +37,18 @@ public:
     int alignment() const { return m_alignment; }
     void setAlignment(int alignment);
 
+    // Why the last drawing showed no symbol (the encoder's message, e.g.
+    // for a character the symbology cannot encode); empty when it showed
+    // one. Kept for the designer; not saved.
+    const QString& symbolMessage() const { return m_symbolMessage; }
+    void setSymbolMessage(const QString& message) const { m_symbolMessage = message; }
+
     std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
     void saveFields(DocumentWriter& writer, FieldList& fields) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
 
 private:
+    mutable QString m_symbolMessage;
     int m_symbology = Code39;
     QString m_text;
     std::int16_t m_density = 0;
@@ -63,11 +70,16 @@ public:
     std::uint32_t colour() const { return m_colour; }
     void setColour(std::uint32_t colour);
 
+    // As Barcode::symbolMessage.
+    const QString& symbolMessage() const { return m_symbolMessage; }
+    void setSymbolMessage(const QString& message) const { m_symbolMessage = message; }
+
     std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
     void saveFields(DocumentWriter& writer, FieldList& fields) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
 
 private:
+    mutable QString m_symbolMessage;
     int m_symbology = QrCode;
     QString m_text;
     std::uint32_t m_colour = kAutomaticColour;

@@ -57,6 +57,20 @@ float ContrastFactor(std::int32_t v) {
 
 } // namespace
 
+void BuildMasterCurve(float densityGamma, float contrast, std::uint8_t* curve) {
+    ToneCurveParams master;
+    master.Gamma = densityGamma;
+    const int t = static_cast<int>(255.0f * contrast) / 2;
+    if (contrast > 0 && contrast <= 1) { // more contrast: clip both ends of the input
+        master.InputLow = t;
+        master.InputHigh = 255 - t;
+    } else if (contrast < 0 && contrast >= -1) { // less contrast: narrow the output
+        master.OutputLow = -t;
+        master.OutputHigh = 255 + t;
+    }
+    BuildToneCurve(master, curve);
+}
+
 bool ColorCorrection::IsNeutral() const {
     return Red == 0 && Green == 0 && Blue == 0 && Intensity == 0 && Contrast == 0 && Saturation == 0;
 }
@@ -81,18 +95,7 @@ Variant ColorCorrection::BuildCurves() const {
     channel.Gamma = ChannelGamma(Blue, Red, Green);
     BuildToneCurve(channel, curves[3]);
 
-    ToneCurveParams master;
-    master.Gamma = GammaFactor(static_cast<float>(Intensity));
-    const float c = ContrastFactor(Contrast);
-    const int t = static_cast<int>(255.0f * c) / 2;
-    if (c > 0 && c <= 1) { // more contrast: clip both ends of the input
-        master.InputLow = t;
-        master.InputHigh = 255 - t;
-    } else if (c < 0 && c >= -1) { // less contrast: narrow the output
-        master.OutputLow = -t;
-        master.OutputHigh = 255 + t;
-    }
-    BuildToneCurve(master, curves[0]);
+    BuildMasterCurve(GammaFactor(static_cast<float>(Intensity)), ContrastFactor(Contrast), curves[0]);
 
     const SAFEARRAYBOUND bounds[2] = {{256, 0}, {4, 0}};
     std::shared_ptr<SafeArray> array = SafeArrayCreate(VT_UI1, 2, bounds);

@@ -36,6 +36,11 @@ struct ColorCorrection {
     friend bool operator!=(const ColorCorrection& a, const ColorCorrection& b) { return !(a == b); }
 };
 
+// The master curve of a density gamma (0.5..3.0; 1 leaves the levels) and a
+// contrast factor (-1..1; 0 leaves them), into 256 bytes: the curve the
+// colour correction and the holes' colour filters share.
+void BuildMasterCurve(float densityGamma, float contrast, std::uint8_t* curve);
+
 // Applies curves made by BuildCurves to an imaging object through its
 // look-up-table capability. Without curves (an empty variant) it does
 // nothing and answers true; an object without the capability answers false.

@@ -4,6 +4,7 @@
 // LabeledHolder names its data source ("@folder"); PageArea marks where a
 // composite or group page goes; the builder holders mark the blocks of a
 // composite page; GroupNameList holds rows of names.
+#include "imaging/AccessEvents.h"
 #include "imaging/Effects.h"
 #include "imaging/Image.h"
 #include "imaging/Records.h"
@@ -33,6 +34,10 @@ public:
     void setPlacement(const HolderPlacement& placement);
     void resetPlacement() override;
 
+    // The listeners of the holder's image access events (its connection
+    // point); a copy of the holder starts without listeners.
+    AccessEventSource& accessEvents() { return m_accessEvents; }
+
     std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
     void collectReferences(std::vector<std::shared_ptr<IImage>>& out) const override;
     void saveFields(DocumentWriter& writer, FieldList& fields) const override;
@@ -48,6 +53,7 @@ protected:
 private:
     std::shared_ptr<IImage> m_image;
     HolderPlacement m_placement;
+    AccessEventSource m_accessEvents;
 };
 
 // A holder bound to a data source: the label, e.g. "@folder".

@@ -5,6 +5,7 @@
 // observers, and knows how to copy itself deeply.
 #include "imaging/Geometry.h"
 #include "imaging/Persistence.h"
+#include "imaging/Records.h"
 #include "imaging/Variant.h"
 
 #include <QByteArray>
@@ -20,6 +21,8 @@
 namespace pmvImage {
 
 class IImage;
+class IRenderIcmCallback;
+class RenderTarget;
 
 // Told after every change to an object or to one of its children. Objects
 // hold their observers weakly, so an observer never keeps its object alive
@@ -93,6 +96,14 @@ public:
 
     // Puts the object back into its default placement (holders).
     virtual void resetPlacement() {}
+
+    // Draws the object (a composite with its whole tree) into the target;
+    // see Renderer.h. Throws Error on failure.
+    void render(RenderTarget& target, const FrameMapping& mapping, const TPmvFrame& frame, const ClipRecord& clip,
+                int flags);
+    // The same, asking the colour hook (ColourHook.h) once for every leaf.
+    void renderWithCallback(RenderTarget& target, const FrameMapping& mapping, const TPmvFrame& frame,
+                            const ClipRecord& clip, int flags, IRenderIcmCallback* hook);
 
     // Stored only; no flag changes the drawing.
     void setFlag(int flag);

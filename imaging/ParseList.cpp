@@ -1,5 +1,7 @@
 #include "imaging/ParseList.h"
 
+#include "imaging/Holders.h"
+
 #include <algorithm>
 
 namespace pmvImage {
@@ -134,6 +136,28 @@ std::shared_ptr<ParseList> CreateParseList(const std::shared_ptr<IImage>& image,
     auto list = ParseList::make();
     parse(image, *list, 0, mapping, frame, clip, ParseNested);
     return list;
+}
+
+std::vector<PageItemRecord> ListPageItems(const std::shared_ptr<IImage>& layout) {
+    std::vector<PageItemRecord> records;
+    if (!layout)
+        return records;
+    const std::shared_ptr<ParseList> list = CreateParseList(layout, Rect{0, 0, 1, 1});
+    for (int i = 0; i < list->count(); ++i) {
+        const std::shared_ptr<ParseItem> item = list->item(i);
+        const auto page = std::dynamic_pointer_cast<PageArea>(item->object());
+        if (!page || !item->parent() || !std::dynamic_pointer_cast<Composite>(item->parent()->object()))
+            continue;
+        PageItemRecord record;
+        record.kind = page->pageKind();
+        record.name = page->name();
+        for (const QString& name : page->namedValueNames())
+            record.properties.insert(name, page->namedValue(name));
+        record.frame = item->frame();
+        record.placement = page->placement();
+        records.push_back(std::move(record));
+    }
+    return records;
 }
 
 std::shared_ptr<IImage> AddToRenderGroup(const std::shared_ptr<Composite>& group, const ParseItem& item, bool copyKey) {

@@ -6,6 +6,8 @@
 #include "imaging/Composite.h"
 #include "imaging/Graphics.h"
 
+#include <QMap>
+#include <QString>
 #include <QUuid>
 
 #include <memory>
@@ -64,6 +66,21 @@ private:
     friend class Parser;
     std::vector<std::shared_ptr<ParseItem>> m_items;
 };
+
+// One page item (a PageArea: where a composite or group page goes) of a
+// layout.
+struct PageItemRecord {
+    int kind = 0; // 1 composite page, 2 group page
+    QString name;
+    // The item's named values: the holder properties its page is asked with.
+    QMap<QString, Variant> properties;
+    TPmvFrame frame; // in the layout's units
+    HolderPlacement placement;
+};
+
+// The page items of a layout in parse order, nested ones included; a null
+// layout has none.
+std::vector<PageItemRecord> ListPageItems(const std::shared_ptr<IImage>& layout);
 
 // Appends the image's items to the list, in stacking order (bottom first).
 // `frame` is where the root lies, in its units (a relative frame is taken

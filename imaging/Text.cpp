@@ -13,6 +13,7 @@ const QUuid TextBody::RunEnumId{"{F5535FEE-9C56-45C7-AC41-A913A6AB4DA5}"};
 const QUuid Text::ClassId{"{305D0C9E-B6B2-11D0-B5D8-A0332E90214F}"};
 const QUuid Text::InterfaceId{"{305D0C9F-B6B2-11D0-B5D8-A0332E90214F}"};
 const QUuid Text::LayoutInterfaceId{"{305D0CA1-B6B2-11D0-B5D8-A0332E90214F}"};
+const QUuid FittedText::InterfaceId{"{369B7633-027D-44F5-BB9C-C074C57C7E63}"};
 const QUuid CurvedText::ClassId{"{A0B1F360-20F9-4ECC-8825-45F31B5D257F}"};
 const QUuid CurvedText::InterfaceId{"{A0B1F361-20F9-4ECC-8825-45F31B5D257F}"};
 
@@ -423,6 +424,18 @@ void Text::setLayout(const TextLayoutSettings& layout) {
     m_layout = layout;
     m_layout.sizeReference.pad = 0;
     notifyChanged();
+}
+
+void Text::setSize(const SizeReference& size) {
+    TextLayoutSettings l = m_layout;
+    l.sizeReference = size;
+    setLayout(l);
+}
+
+void Text::setFitMode(int mode) {
+    TextLayoutSettings l = m_layout;
+    l.fitToFrame = mode != 0;
+    setLayout(l);
 }
 
 std::shared_ptr<IImage> Text::cloneWith(CloneContext& context) const {

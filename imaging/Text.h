@@ -117,7 +117,26 @@ struct TextLayoutSettings {
     friend bool operator==(const TextLayoutSettings& a, const TextLayoutSettings& b);
 };
 
-class Text : public IImage, public IImageEffects, public TextBody {
+// A text that measures the largest size at which it fits a frame, and whose
+// size can then be fixed (the composite builder makes the texts of all its
+// blocks one size this way).
+class FittedText {
+public:
+    static const QUuid InterfaceId; // {369B7633-027D-44F5-BB9C-C074C57C7E63}
+    virtual ~FittedText() = default;
+    // The largest size reference, in the mapping's device pixels, at which
+    // the text fits `frame` (with its wrapping, spacing and scale). The
+    // layout does not depend on the device, so no device is asked for.
+    // Throws Error (E_FAIL) for an empty text or frame.
+    virtual double measure(const FrameMapping& mapping, const TPmvFrame& frame, int reserved = 0) const = 0;
+    virtual void setSize(const SizeReference& size) = 0;
+    // 0: the text keeps its size; any other mode fits it to its frame.
+    virtual void setFitMode(int mode) = 0;
+    // Accepted; it changes nothing.
+    virtual void setFitLimit(double) {}
+};
+
+class Text : public IImage, public IImageEffects, public TextBody, public FittedText {
 public:
     static const QUuid ClassId;           // {305D0C9E-B6B2-11D0-B5D8-A0332E90214F}
     static const QUuid InterfaceId;       // IImageText {305D0C9F-B6B2-11D0-B5D8-A0332E90214F}
@@ -127,6 +146,10 @@ public:
 
     const TextLayoutSettings& layout() const { return m_layout; }
     void setLayout(const TextLayoutSettings& layout);
+
+    double measure(const FrameMapping& mapping, const TPmvFrame& frame, int reserved = 0) const override;
+    void setSize(const SizeReference& size) override;
+    void setFitMode(int mode) override;
 
     std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
     void saveFields(DocumentWriter& writer, FieldList& fields) const override;

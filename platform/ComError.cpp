@@ -8,7 +8,8 @@ struct KnownText {
     const char* text;
 };
 
-// The system texts of the codes the program meets.
+// The system texts of the codes the program meets (each ends with a line
+// break, as the system's do).
 const KnownText kKnownTexts[] = {
         {S_OK, "The operation completed successfully."},
         {E_UNEXPECTED, "Catastrophic failure"},
@@ -44,27 +45,16 @@ const KnownText kKnownTexts[] = {
 QString SystemMessageText(HRESULT hr) {
     for (const KnownText& k : kKnownTexts)
         if (k.hr == hr)
-            return QString::fromLatin1(k.text);
+            return QString::fromLatin1(k.text) + QLatin1String("\r\n");
     return QString();
 }
 
-QString FormatSystemMessage(HRESULT hr, const QStringList& inserts) {
-    QString text = SystemMessageText(hr);
-    if (text.isEmpty())
-        return QStringLiteral("Error 0x%1")
-                .arg(QString::number(static_cast<quint32>(hr), 16).toUpper().rightJustified(8, QLatin1Char('0')));
-    // Inserts are placed in one pass, so an insert that holds "%2" stays as it is.
-    QString result;
-    for (int i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('%') && i + 1 < text.size() && text[i + 1].isDigit()) {
-            const int index = text[i + 1].digitValue() - 1;
-            result += index >= 0 && index < inserts.size() ? inserts[index] : QString();
-            ++i;
-        } else {
-            result += text[i];
-        }
-    }
-    return result;
+QString WithoutTrailingLineBreaks(QString text) {
+    int end = text.size();
+    while (end > 0 && (text[end - 1] == QLatin1Char('\r') || text[end - 1] == QLatin1Char('\n')))
+        --end;
+    text.truncate(end);
+    return text;
 }
 
 ComError::ComError(HRESULT hr) : m_hr(hr) {
@@ -91,7 +81,7 @@ QString ComError::ErrorMessage() const {
     const auto code = static_cast<std::uint32_t>(m_hr);
     if (HRESULT_FACILITY(m_hr) == FACILITY_ITF && HRESULT_CODE(m_hr) >= 0x200)
         return QStringLiteral("IDispatch error #%1").arg(HRESULT_CODE(m_hr) - 0x200);
-    const QString text = SystemMessageText(m_hr);
+    const QString text = WithoutTrailingLineBreaks(SystemMessageText(m_hr));
     if (!text.isEmpty())
         return text;
     return QStringLiteral("Unknown error 0x") + QStringLiteral("%1").arg(code, 8, 16, QLatin1Char('0')).toUpper();

@@ -5,7 +5,6 @@
 #include "platform/Guid.h"
 #include "platform/Hresult.h"
 #include <QString>
-#include <QStringList>
 #include <exception>
 #include <optional>
 
@@ -42,12 +41,12 @@ private:
     QByteArray m_what;
 };
 
-// The system message text of an HRESULT; empty when the system has none.
+// The system message text of an HRESULT as the program's message table
+// holds it: inserts ("%1") as written, ending with a line break; empty when
+// the table has none. The formatted forms are in base/SystemMessages.h.
 QString SystemMessageText(HRESULT hr);
-// The system message of an HRESULT with its "%1", "%2" ... replaced by the
-// inserts (Windows' FormatMessage with an argument array); "Error 0x8003...."
-// when the system has no text for it.
-QString FormatSystemMessage(HRESULT hr, const QStringList& inserts = QStringList());
+// The text without the carriage returns and line feeds at its end.
+QString WithoutTrailingLineBreaks(QString text);
 
 // Throws ComError(hr) (Windows' _com_issue_error).
 [[noreturn]] void ThrowComError(HRESULT hr);

@@ -51,3 +51,9 @@ constexpr int HRESULT_CODE(HRESULT hr) {
 }
 constexpr int FACILITY_ITF = 4;
 constexpr int FACILITY_WIN32 = 7;
+
+// The HRESULT of a Win32 error code: 0 and below unchanged, any other code
+// as a failure of facility Win32 with the code's low 16 bits.
+constexpr HRESULT HRESULT_FROM_WIN32(std::int32_t code) {
+    return code <= 0 ? code : static_cast<HRESULT>((static_cast<std::uint32_t>(code) & 0xFFFFu) | 0x80070000u);
+}

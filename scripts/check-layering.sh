@@ -5,11 +5,13 @@
 #   0 platform
 #   1 imaging
 #   2 base (with base/sql)
-#   3 document
-#   4 templates, render
-#   5 pages, print, orders, delivery
-#   6 controls
-#   7 app, designer
+#   3 controls (widgets: only ui/ libraries, app/ and designer/ include it)
+#   4 document
+#   5 templates, render
+#   6 pages
+#   7 pages/composite (a layer of its own: the first two path parts decide)
+#   8 print, orders, delivery
+#   9 app, designer
 # A folder's ui/ library sits just above its model: a "<folder>/ui/" header
 # is for that ui/ library, its tests and the layers above the folder, never
 # for the model. tests/ and bench/ may use every layer.
@@ -21,8 +23,15 @@ cd "$(dirname "$0")/.."
 
 git grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -- '*.cpp' '*.h' '*.hpp' '*.cc' |
   awk '
+    # The layer folder of a path: its first part, or its first two parts
+    # when those name a layer of their own.
+    function folder(path,    parts, n) {
+      n = split(path, parts, "/")
+      if (n > 2 && ((parts[1] "/" parts[2]) in layer)) return parts[1] "/" parts[2]
+      return parts[1]
+    }
     BEGIN {
-      split("platform:0 imaging:1 base:2 document:3 templates:4 render:4 pages:5 print:5 orders:5 delivery:5 controls:6 app:7 designer:7", pairs, " ")
+      split("platform:0 imaging:1 base:2 controls:3 document:4 templates:5 render:5 pages:6 pages/composite:7 print:8 orders:8 delivery:8 app:9 designer:9", pairs, " ")
       for (i in pairs) { split(pairs[i], kv, ":"); layer[kv[1]] = kv[2] }
       bad = 0
     }
@@ -31,11 +40,14 @@ git grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -- '*.cpp' '*.h'
       rest = substr($0, length(file) + 2)
       line = rest; sub(/:.*/, "", line)
       header = rest; sub(/^[^"]*"/, "", header); sub(/".*/, "", header)
-      top = file; sub(/\/.*/, "", top)
-      target = header; sub(/\/.*/, "", target)
+      top = folder(file)
+      target = folder(header)
       if (!(top in layer) || !(target in layer)) next
       if (layer[target] > layer[top] || (layer[target] == layer[top] && target != top)) {
         printf "%s:%s: includes \"%s\" from a layer above or beside %s/\n", file, line, header, top
+        bad = 1
+      } else if (target == "controls" && top != "controls" && top != "app" && top != "designer" && file !~ /\/ui\//) {
+        printf "%s:%s: model code includes the widget library header \"%s\"\n", file, line, header
         bad = 1
       } else if (header ~ /\/ui\// && target == top && file !~ /\/ui\// && file !~ /\/tests\//) {
         printf "%s:%s: model code includes the widget header \"%s\"\n", file, line, header

@@ -2,12 +2,12 @@
 
 #include "base/Exception.h"
 #include "base/PathUtils.h"
+#include "base/SystemMessages.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
 #include "imaging/Error.h"
-#include "platform/ComError.h"
 #include "templates/DesignErrors.h"
 #include "templates/file/CompoundFile.h"
 
@@ -120,8 +120,11 @@ std::unique_ptr<cfile::CompoundFile> OpenDesignStorage(const DesignSource& sourc
                 return nullptr;
             throw CMyException(E_FILE_INVALID, "E_FILE_INVALID", __FILE__, __LINE__);
         }
-        if (error.hr() == STG_E_FILENOTFOUND)
-            throw CMyException(error.hr(), FormatSystemMessage(error.hr(), {source.path}));
+        if (error.hr() == STG_E_FILENOTFOUND) {
+            QString text;
+            FormatSystemMessage(text, static_cast<std::uint32_t>(error.hr()), source.path);
+            throw CMyException(error.hr(), text);
+        }
         throw CMyException(error.hr(), error.text());
     }
 }

@@ -133,9 +133,7 @@ struct BoxCase {
 TEST(ErrorBoxTest, EveryKindOfFailureReachesTheReporter) {
     const QString app = QStringLiteral("Quenvar");
     const QString unexpected = GetUnexpectedErrorText();
-    EXPECT_EQ(unexpected, SystemMessageText(static_cast<HRESULT>(0x800300FDu)).isEmpty()
-                                  ? QStringLiteral("An unexpected error occurred")
-                                  : SystemMessageText(static_cast<HRESULT>(0x800300FDu)));
+    EXPECT_EQ(unexpected, QStringLiteral("An unexpected error occurred"));
     const BoxCase cases[] = {
             {"CMyException", [] { throw CMyException(kItfBitmap, "NAME", "f.cpp", 9); }, app, "NAME f.cpp(9)"},
             {"std::exception", [] { throw std::runtime_error("boom \xc3\xa9"); }, app, QStringLiteral("boom \u00e9")},

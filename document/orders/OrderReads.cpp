@@ -49,7 +49,7 @@ const char kOrderRowsSelect[] =
         "offers.OfferKey,packages.PackageKey,packages.Code,packages.Name,PackageQualifier,PackageOptions,Copies,"
         "Cost,oit.Status,oic.OrderItemID,oic.Name,oic.Phone,oic.Email,oic.Notes,ois.OrderItemID,ois.Lastname,"
         "ois.Firstname,ois.ID,ois.Folder,ois.Extra,oif.OrderItemID,oif.Name,oif.Members,oif.ID,oif.Folder,oif.Extra,"
-        "oig.OrderItemID,oig.Name,oig.ID,oig.Folder,oig.Extra"
+        "oig.OrderItemID,oig.Name,oig.ID,oig.Folder,oig.Extra,items.OrderItemID"
         " FROM Orders LEFT JOIN OrderItems AS items USING (OrderID)"
         " LEFT JOIN OrderItemIdentifyStatus AS oit ON oit.OrderItemID=items.OrderItemID"
         " LEFT JOIN OrderItemIdentifyContacts AS oic ON oic.OrderItemID=items.OrderItemID"
@@ -115,9 +115,12 @@ OrderItemRecord ReadItem(OrderRow& row) {
         if (!row.IsNull(41 + i)) {
             item.TargetKind = targets[i];
             item.TargetKey = row.Text(41 + i);
+            if (i < 4) // the job has no id column here
+                item.TargetID = row.Id(37 + i);
             break;
         }
     }
+    item.OrderItemID = row.Id(77);
     item.OfferKey = row.Text(46);
     item.PackageKey = row.Text(47);
     item.PackageCode = row.Text(48);
@@ -189,7 +192,8 @@ void OrderStore::ReloadOrders() {
                 *m_statements,
                 "SELECT OrderKey,OrderComponentID,Sequence,(SELECT ImageKey FROM Images WHERE "
                 "Images.ImageID=ci.ImageID),(SELECT BackgroundKey FROM Backgrounds WHERE "
-                "Backgrounds.BackgroundID=ci.BackgroundID) FROM OrderComponentImages ci LEFT JOIN OrderComponents c "
+                "Backgrounds.BackgroundID=ci.BackgroundID),ci.ImageID,ci.BackgroundID FROM OrderComponentImages ci "
+                "LEFT JOIN OrderComponents c "
                 "USING (OrderComponentID) LEFT JOIN OrderItems i USING (OrderItemID) LEFT JOIN Orders o USING "
                 "(OrderID) WHERE o.JobID=? ORDER BY i.OrderID,c.OrderComponentID,ci.Sequence",
                 jobId);
@@ -197,7 +201,7 @@ void OrderStore::ReloadOrders() {
         while (result->Next()) {
             if (!orderKeys.contains(row.Text(0)) || row.IsNull(2))
                 continue;
-            componentImages[row.Id(1)].append({row.Int(2), row.Text(3), row.Text(4)});
+            componentImages[row.Id(1)].append({row.Int(2), row.Text(3), row.Text(4), row.Id(5), row.Id(6)});
         }
     }
 

@@ -1,5 +1,8 @@
 #include "document/orders/OrderRecords.h"
 
+#include <algorithm>
+#include <tuple>
+
 int ObjectKindOfOrderTarget(int targetKind) {
     switch (targetKind) {
     case OrderTargetSubject:
@@ -33,4 +36,43 @@ int CustomerRecord::GetUserNameKind(bool allowOrder) const {
     if (allowOrder && Username.startsWith(QLatin1String("Order#")))
         return ObjectKindOrder;
     return ObjectKindNone;
+}
+
+bool OrderComponentImageRecord::operator<(const OrderComponentImageRecord& o) const {
+    return std::tie(Sequence, ImageKey, BackgroundKey) < std::tie(o.Sequence, o.ImageKey, o.BackgroundKey);
+}
+
+namespace {
+
+// The pictures sorted, each once (the first of equal ones stays).
+OrderComponentImages Distinct(OrderComponentImages images) {
+    std::stable_sort(images.begin(), images.end());
+    images.erase(std::unique(images.begin(), images.end()), images.end());
+    return images;
+}
+
+} // namespace
+
+OrderComponentImages OrderItemRecord::GetImageUnion() const {
+    OrderComponentImages all;
+    for (const OrderComponentRecord& component : Components)
+        all += component.Images;
+    return Distinct(all);
+}
+
+OrderComponentImages OrderItemRecord::GetImageIntersection() const {
+    if (Components.isEmpty())
+        return {};
+    OrderComponentImages shared = Distinct(Components.first().Images);
+    for (int i = 1; i < Components.size(); ++i) {
+        const QList<OrderComponentImageRecord>& images = Components[i].Images;
+        shared.erase(std::remove_if(shared.begin(), shared.end(),
+                                    [&](const OrderComponentImageRecord& image) { return !images.contains(image); }),
+                     shared.end());
+    }
+    return shared;
+}
+
+double OrderRecord::GetTotal() const {
+    return ProductsCost + OptionsCost - Discount - Deductions + PostageCost + Tax + CcSurcharge;
 }

@@ -84,11 +84,25 @@ struct OrderItemContactRecord {
     QString Notes;
 };
 
+// One picture of a component: an image with its background. Two are the same
+// picture when sequence, image key and background key are equal; the ids
+// are what the order store read with the keys (empty when the record was not
+// read from the store, or names no row).
 struct OrderComponentImageRecord {
     int Sequence = 0;
     QString ImageKey;
     QString BackgroundKey;
+    QString ImageID;
+    QString BackgroundID;
+
+    bool operator==(const OrderComponentImageRecord& o) const {
+        return Sequence == o.Sequence && ImageKey == o.ImageKey && BackgroundKey == o.BackgroundKey;
+    }
+    bool operator!=(const OrderComponentImageRecord& o) const { return !(*this == o); }
+    // By sequence, then image key, then background key.
+    bool operator<(const OrderComponentImageRecord& o) const;
 };
+using OrderComponentImages = QList<OrderComponentImageRecord>;
 
 struct OrderComponentRecord {
     QString ProductKey;
@@ -109,9 +123,11 @@ using OrderItemTexts = std::map<QString, QString, NoCaseTextLess>;
 
 struct OrderItemRecord {
     QString OrderItemKey;
+    QString OrderItemID; // as read by the order store; empty otherwise
     QString OrderKey;
     int TargetKind = OrderTargetNone;
     QString TargetKey; // SubjectKey, FamilyKey, FolderKey, TicketKey or JobKey
+    QString TargetID;  // the subject's, family's, folder's or ticket's id as read with the key
     QString OfferKey;
     QString PackageKey;
     QString PackageCode;
@@ -126,6 +142,12 @@ struct OrderItemRecord {
     int IdentifyStatus = IdentifyStatusNone;
     OrderItemContactRecord Contact;
     std::shared_ptr<const COrderItemIdentifiyObject> Identify;
+
+    // The pictures of all components, each once, in picture order.
+    OrderComponentImages GetImageUnion() const;
+    // The pictures every component has, in picture order; none without
+    // components.
+    OrderComponentImages GetImageIntersection() const;
 };
 
 struct OrderCostRecord {
@@ -183,6 +205,11 @@ struct OrderRecord {
     QList<OrderItemRecord> Items;
     QString PreOrderSetID; // empty for orders not made from pre-orders
     short Existence = 0;
+
+    // What the order costs: products and options, less discount and
+    // deductions, plus postage, tax and the card surcharge (the surcharge and
+    // the tax already included are not added).
+    double GetTotal() const;
 };
 
 // An item with the key of the order that holds it.

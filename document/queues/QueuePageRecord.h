@@ -3,13 +3,11 @@
 // its outputs, the order it was made for, its texts and its state.
 #include "document/ObjectRef.h"
 #include "document/orders/OrderRecords.h"
-#include "platform/OleDate.h"
+#include "platform/NullableDate.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-class Variant;
 
 // What a queue page prints.
 enum QueuePageType : int {
@@ -70,20 +68,6 @@ struct DigitalOutput {
                Email == other.Email;
     }
     bool operator!=(const DigitalOutput& other) const { return !(*this == other); }
-};
-
-// A date that may be missing: an OLE date and whether it could not be read.
-struct NullableDate {
-    DATE value = 0;
-    int isNull = 0;
-
-    NullableDate() = default;
-    // A date or a number is taken as the date; a text is read as an ISO date
-    // and time; anything else (NULL, unreadable) gives 0 with the null flag.
-    explicit NullableDate(const Variant& value);
-
-    bool operator==(const NullableDate& other) const { return value == other.value && isNull == other.isNull; }
-    bool operator!=(const NullableDate& other) const { return !(*this == other); }
 };
 
 struct QueuePageRecord {

@@ -1,11 +1,10 @@
 // The document's image methods with logic of their own, over a test
-// back-end: the stored-path tests, the "@" expander and display names,
-// heights, the height-proportional crop and the image commands.
+// back-end: the stored-path tests, display names, heights, the
+// height-proportional crop and the image commands.
 #include "document/TheDocument.h"
 
 #include "base/Exception.h"
-#include "document/FieldExpander.h"
-#include "document/ImageInfoSource.h"
+#include "document/fields/ImageInfoSource.h"
 #include "document/tests/TestBackend.h"
 
 #include <gtest/gtest.h>
@@ -80,52 +79,6 @@ TEST(ImagePathTests, AbsoluteAndIncompleteUncPaths) {
         EXPECT_EQ(CTheDocument::IsAbsolutePath(QString::fromUtf8(c.path)), c.absolute) << c.path;
         EXPECT_EQ(CTheDocument::IsIncompleteUncPath(QString::fromUtf8(c.path)), c.incompleteUnc) << c.path;
     }
-}
-
-// Answers "X" for "name" and the object and field it was asked otherwise.
-class EchoSource : public CInfoSource {
-public:
-    int calls = 0;
-    bool GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int) override {
-        ++calls;
-        if (field == QLatin1String("none"))
-            return false;
-        if (field == QLatin1String("name") && !object) {
-            result = VARIANT::FromBstr(QStringLiteral("X"));
-            return true;
-        }
-        result = VARIANT::FromBstr((object ? QStringLiteral("[%1]").arg(*object) : QString()) + field +
-                                   QString::number(flags));
-        return true;
-    }
-};
-
-TEST(FieldExpander, ExpandsFieldsThroughTheSource) {
-    struct Case {
-        const char* text;
-        const char* expanded;
-    };
-    const Case cases[] = {
-            {"", ""},
-            {"abc", "abc"},
-            {"a@@b", "a@b"},
-            {"abc@", "abc"},
-            {"@name,", "X,"},
-            {"@name:", "X"},
-            {"@folder:name!", "[folder]name0!"},
-            {"@<first name>.", "first name1."},
-            {"@?\"a b\"", "a b3"},
-            {"@none.", "."},
-            {"@a-b", "a-b0"},
-            {"@ x", " x"},
-    };
-    for (const Case& c : cases) {
-        EchoSource source;
-        EXPECT_EQ(ExpandFields(source, QString::fromUtf8(c.text)), QString::fromUtf8(c.expanded)) << c.text;
-    }
-    EchoSource untouched;
-    ExpandFields(untouched, QStringLiteral("no fields"));
-    EXPECT_EQ(untouched.calls, 0);
 }
 
 TEST_F(ImageMethods, DisplayNamesFollowTheImageNameFormat) {

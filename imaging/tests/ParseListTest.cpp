@@ -230,3 +230,51 @@ TEST(ParseList, SharedNestingCannotExplodeTheList) {
         EXPECT_EQ(e.hr(), E_OUTOFMEMORY);
     }
 }
+
+TEST(ParseList, ListPageItemsNamesThePageAreasOfALayoutInParseOrder) {
+    EXPECT_TRUE(ListPageItems(nullptr).empty());
+    Tree plain;
+    EXPECT_TRUE(ListPageItems(plain.page).empty());
+
+    // A composite area on the page and a group area one level down.
+    auto layout = Composite::make();
+    MeasuredSize size;
+    size.units = UnitsInch;
+    size.width = 8;
+    size.height = 10;
+    layout->setSize(size);
+    auto composite = PageArea::make();
+    composite->setPageKind(PageAreaComposite);
+    composite->setName(QStringLiteral("class"));
+    composite->setNamedValue(QStringLiteral("fill"), Variant::FromI2(1));
+    HolderPlacement placement;
+    placement.fitMode = FillFill;
+    composite->setPlacement(placement);
+    layout->addChild(QString(), QStringLiteral("class"), TPmvFrame::Make(UnitsInch, 4, 3, 7, 5), ClipRecord(),
+                     composite);
+    auto group = Composite::make();
+    auto groupArea = PageArea::make();
+    groupArea->setPageKind(PageAreaGroup);
+    groupArea->setName(QStringLiteral("team"));
+    group->addChild(QString(), QString(), TPmvFrame::Make(UnitsRelative, 0.5, 0.5, 1, 0.5), ClipRecord(), groupArea);
+    layout->addChild(QString(), QStringLiteral("lower"), TPmvFrame::Make(UnitsInch, 4, 8, 6, 2), ClipRecord(), group);
+
+    const std::vector<PageItemRecord> items = ListPageItems(layout);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].kind, PageAreaComposite);
+    EXPECT_EQ(items[0].name, QStringLiteral("class"));
+    ASSERT_EQ(items[0].properties.size(), 1);
+    EXPECT_EQ(items[0].properties.value(QStringLiteral("fill")).iVal, 1);
+    EXPECT_EQ(items[0].placement.fitMode, FillFill);
+    EXPECT_DOUBLE_EQ(items[0].frame.cx, 4);
+    EXPECT_DOUBLE_EQ(items[0].frame.width, 7);
+    EXPECT_EQ(items[1].kind, PageAreaGroup);
+    EXPECT_EQ(items[1].name, QStringLiteral("team"));
+    EXPECT_TRUE(items[1].properties.isEmpty());
+    // The nested area's frame is in the layout's units.
+    EXPECT_EQ(items[1].frame.units, UnitsInch);
+    EXPECT_DOUBLE_EQ(items[1].frame.cx, 4);
+    EXPECT_DOUBLE_EQ(items[1].frame.cy, 8);
+    EXPECT_DOUBLE_EQ(items[1].frame.width, 6);
+    EXPECT_DOUBLE_EQ(items[1].frame.height, 1);
+}

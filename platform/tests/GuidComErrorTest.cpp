@@ -54,12 +54,3 @@ TEST(ComError, MessagesAndErrorInfo) {
         EXPECT_EQ(e.Guid(), iid);
     }
 }
-
-TEST(ComError, SystemMessagesTakeTheirInserts) {
-    EXPECT_EQ(FormatSystemMessage(STG_E_FILENOTFOUND, {"/tmp/t.oht"}), "/tmp/t.oht could not be found.");
-    // An insert holding "%1" is not expanded again.
-    EXPECT_EQ(FormatSystemMessage(STG_E_FILENOTFOUND, {"%1"}), "%1 could not be found.");
-    EXPECT_EQ(FormatSystemMessage(STG_E_FILENOTFOUND), " could not be found.");
-    EXPECT_EQ(FormatSystemMessage(E_INVALIDARG), "The parameter is incorrect.");
-    EXPECT_EQ(FormatSystemMessage(static_cast<HRESULT>(0x80040200u)), "Error 0x80040200");
-}

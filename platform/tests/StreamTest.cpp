@@ -105,3 +105,67 @@ TEST(Md5Stream, DigestCoversAllBytesWhateverThePosition) {
     EXPECT_EQ(hex(s), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(hex(s), "900150983cd24fb0d6963f7d28e17f72");
 }
+
+TEST(BytesLockBytes, ReadWriteAndSizeCases) {
+    enum Op { ReadAt, WriteAt, SetSize };
+    const struct {
+        const char* label;
+        Op op;
+        std::uint64_t offset; // the size for SetSize
+        QByteArray data;      // written, or the expected read
+        QByteArray after;     // the array afterwards
+    } cases[] = {
+            {"read inside", ReadAt, 2, "cde", "abcdef"},
+            {"read across the end", ReadAt, 4, "ef", "abcdef"},
+            {"read at the end", ReadAt, 6, "", "abcdef"},
+            {"read past the end", ReadAt, 99, "", "abcdef"},
+            {"read through the low half only", ReadAt, 0x100000001ull, "bcd", "abcdef"},
+            {"write inside", WriteAt, 1, "XY", "aXYdef"},
+            {"write across the end", WriteAt, 5, "XYZ", "abcdeXYZ"},
+            {"write past the end zeroes the gap", WriteAt, 8, "XY", QByteArray("abcdef\0\0XY", 10)},
+            {"shrink", SetSize, 2, "", "ab"},
+            {"grow with zeros", SetSize, 9, "", QByteArray("abcdef\0\0\0", 9)},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes("abcdef");
+        bytes.reserve(64);
+        std::memset(bytes.data() + 6, 'U', 58); // garbage a growth must not reveal
+        CBytes_ILockBytes lockBytes(&bytes);
+        std::uint32_t count = 999;
+        switch (c.op) {
+        case ReadAt: {
+            char buffer[8] = {};
+            EXPECT_EQ(lockBytes.ReadAt(c.offset, buffer, 3, &count), S_OK) << c.label;
+            EXPECT_EQ(QByteArray(buffer, static_cast<int>(count)), c.data) << c.label;
+            break;
+        }
+        case WriteAt:
+            EXPECT_EQ(lockBytes.WriteAt(c.offset, c.data.constData(), c.data.size(), &count), S_OK) << c.label;
+            EXPECT_EQ(count, static_cast<std::uint32_t>(c.data.size())) << c.label;
+            break;
+        case SetSize:
+            EXPECT_EQ(lockBytes.SetSize(c.offset), S_OK) << c.label;
+            break;
+        }
+        STATSTG stat;
+        EXPECT_EQ(lockBytes.Stat(&stat, 0), S_OK);
+        EXPECT_EQ(stat.type, STGTY_LOCKBYTES);
+        EXPECT_EQ(stat.cbSize, static_cast<std::uint64_t>(c.after.size())) << c.label;
+        EXPECT_EQ(bytes, c.after) << c.label;
+    }
+}
+
+TEST(BytesLockBytes, TheCallersArrayOutlivesTheObject) {
+    QByteArray bytes;
+    const QByteArray earlierCopy = bytes;
+    auto* lockBytes = new CBytes_ILockBytes(&bytes);
+    EXPECT_EQ(lockBytes->AddRef(), 2u);
+    lockBytes->WriteAt(3, "xyz", 3, nullptr);
+    EXPECT_EQ(lockBytes->Flush(), S_OK);
+    EXPECT_EQ(lockBytes->LockRegion(0, 1, 0), S_OK);
+    EXPECT_EQ(lockBytes->UnlockRegion(0, 1, 0), S_OK);
+    EXPECT_EQ(lockBytes->Release(), 1u);
+    EXPECT_EQ(lockBytes->Release(), 0u); // deleted; the array stays
+    EXPECT_EQ(bytes, QByteArray("\0\0\0xyz", 6));
+    EXPECT_TRUE(earlierCopy.isEmpty());
+}

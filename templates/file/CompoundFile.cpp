@@ -1,11 +1,12 @@
 #include "templates/file/CompoundFile.h"
 
 #include "imaging/Error.h"
+#include "platform/Stream.h"
 #include "templates/file/CompoundStorage.h"
 #include "templates/file/GsfHelpers.h"
+#include "templates/file/LockBytesInput.h"
 
 #include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-output-stdio.h>
@@ -37,6 +38,15 @@ GsfRef<GsfInfile> openInfile(GsfInput* input, const QString& label) {
     }
     return GsfRef<GsfInfile>(infile);
 }
+
+// Lock-bytes over a copy of the bytes of its own, freed with its last reference.
+class HeldBytes : public CBytes_ILockBytes {
+public:
+    explicit HeldBytes(const QByteArray& bytes) : CBytes_ILockBytes(&m_bytes), m_bytes(bytes) {}
+
+private:
+    QByteArray m_bytes;
+};
 
 bool canReplace(const QString& path) {
     const QFileInfo file(path);
@@ -82,14 +92,19 @@ std::unique_ptr<CompoundFile> CompoundFile::open(const QString& path, OpenMode m
 }
 
 std::unique_ptr<CompoundFile> CompoundFile::openBytes(const QByteArray& bytes) {
-    std::unique_ptr<CompoundFile> file(new CompoundFile);
-    file->m_sourceBytes = bytes; // shared; the input reads it in place
-    GsfInput* input = gsf_input_memory_new(reinterpret_cast<const guint8*>(file->m_sourceBytes.constData()),
-                                           file->m_sourceBytes.size(), FALSE);
+    auto* held = new HeldBytes(bytes);
+    const std::unique_ptr<ILockBytes, void (*)(ILockBytes*)> release(held, [](ILockBytes* b) { b->Release(); });
+    return openLockBytes(held);
+}
+
+std::unique_ptr<CompoundFile> CompoundFile::openLockBytes(ILockBytes* bytes) {
+    GsfInput* input = newLockBytesInput(bytes);
     if (!input)
         pmvImage::fail(STG_E_INVALIDHEADER, kOpen, QStringLiteral("The data is not a compound file."));
+    const qint64 size = gsf_input_size(input);
     GsfRef<GsfInfile> infile = openInfile(input, QStringLiteral("The data"));
-    file->bindSource(infile.get(), file->m_sourceBytes.size());
+    std::unique_ptr<CompoundFile> file(new CompoundFile);
+    file->bindSource(infile.get(), size);
     return file;
 }
 
@@ -162,7 +177,6 @@ void CompoundFile::save() {
     GsfRef<GsfInfile> infile = openInfile(input, m_target);
     m_sourcePath = m_target;
     bindSource(infile.get(), size);
-    m_sourceBytes.clear();
 }
 
 } // namespace cfile

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+class ILockBytes;
+
 namespace cfile {
 
 // Compound-file failures, as the structured-storage API names them.
@@ -34,9 +36,13 @@ public:
     // STG_E_FILENOTFOUND when there is no such file, STG_E_INVALIDHEADER
     // when it is not a compound file.
     static std::unique_ptr<CompoundFile> open(const QString& path, OpenMode mode);
-    // Opens a compound file held in memory (a blob, a resource); read-only
-    // until setTarget gives it a path.
+    // Opens a compound file held in memory (a blob, a resource) through a
+    // lock-bytes object over a copy of the bytes; read-only until setTarget
+    // gives it a path.
     static std::unique_ptr<CompoundFile> openBytes(const QByteArray& bytes);
+    // Opens the compound file that lies on bytes, keeping a reference to them
+    // while it reads; read-only until setTarget gives it a path.
+    static std::unique_ptr<CompoundFile> openLockBytes(ILockBytes* bytes);
     // A new, empty compound file that save() writes to path.
     static std::unique_ptr<CompoundFile> create(const QString& path);
 
@@ -75,7 +81,6 @@ private:
     friend class CompoundStorage;
     QString m_sourcePath;
     QString m_target;
-    QByteArray m_sourceBytes; // kept alive for a memory source
     qint64 m_sourceSize = 0;
     std::unique_ptr<CompoundStorage> m_root;
     SaveHook m_saveHook;

@@ -54,6 +54,7 @@ TEST(DesignSource, OpenStorageBySourceKind) {
         FAIL();
     } catch (const CMyException& error) {
         EXPECT_EQ(error.GetHResult(), STG_E_FILENOTFOUND);
+        EXPECT_EQ(error.GetText(), dir.filePath("none.oht") + " could not be found.");
     }
     for (const DesignSource& missing : {DesignSource::FromResource(":/no/such.oht"), DesignSource::FromResource(path)})
         EXPECT_THROW(OpenDesignStorage(missing, false, true), CMyException);

@@ -1,5 +1,6 @@
 // The order store's values without a server: kind conversions, order
-// sources, identify data, the order cache's index and password hashes.
+// sources, totals, an item's pictures, identify data, the order cache's
+// index and password hashes.
 #include "document/orders/CustomerPassword.h"
 #include "document/orders/OrderCache.h"
 #include "document/orders/OrderRecords.h"
@@ -41,6 +42,42 @@ TEST(OrderRecords, SourceChannelsAndKinds) {
         EXPECT_EQ(GetOrderSourceChannel(c.source), c.channel) << c.source;
         EXPECT_EQ(GetOrderSourceKind(c.source), c.kind) << c.source;
     }
+}
+
+TEST(OrderRecords, TheTotalLeavesOutTheSurchargeAndTheTaxIncluded) {
+    OrderRecord order;
+    order.ProductsCost = 10;
+    order.OptionsCost = 2;
+    order.Discount = 1;
+    order.Deductions = 0.5;
+    order.PostageCost = 3;
+    order.Surcharge = 100;
+    order.Tax = 0.75;
+    order.TaxIncluded = 200;
+    order.CcSurcharge = 0.25;
+    EXPECT_DOUBLE_EQ(order.GetTotal(), 14.5);
+}
+
+TEST(OrderRecords, AnItemsPicturesInUnionAndIntersection) {
+    auto picture = [](int sequence, const char* image, const char* background) {
+        return OrderComponentImageRecord{sequence, QString::fromUtf8(image), QString::fromUtf8(background)};
+    };
+    auto texts = [](const OrderComponentImages& pictures) {
+        QStringList out;
+        for (const OrderComponentImageRecord& p : pictures)
+            out << QStringLiteral("%1:%2:%3").arg(p.Sequence).arg(p.ImageKey, p.BackgroundKey);
+        return out;
+    };
+    OrderItemRecord item;
+    EXPECT_TRUE(item.GetImageIntersection().isEmpty()); // no components: nothing shared
+    OrderComponentRecord first, second;
+    first.Images = {picture(2, "B", ""), picture(1, "A", "G"), picture(1, "A", "G")};
+    second.Images = {picture(1, "A", "G"), picture(1, "A", ""), picture(2, "B", ""), picture(3, "C", "")};
+    item.Components = {first, second};
+    EXPECT_EQ(texts(item.GetImageUnion()), QStringList({"1:A:", "1:A:G", "2:B:", "3:C:"}));
+    EXPECT_EQ(texts(item.GetImageIntersection()), QStringList({"1:A:G", "2:B:"}));
+    item.Components[1].Images.removeAt(0); // same image, another background: not shared
+    EXPECT_EQ(texts(item.GetImageIntersection()), QStringList({"2:B:"}));
 }
 
 TEST(OrderRecords, IdentifyDataTexts) {

@@ -1,0 +1,11 @@
+# The field sources on a private MariaDB server: an order's items walked as
+# a text formatter walks them, with item fields and lists over the items,
+# beside one prepared SELECT of the same items, components and component
+# images run and fetched on the raw Connector/C API.
+quenvar_add_benchmark(bench_field_sources
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_field_sources.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
+  LIBS quenvar_document Qt5::Widgets)
+if(TARGET bench_field_sources)
+  target_compile_definitions(bench_field_sources PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()

@@ -1,0 +1,33 @@
+#pragma once
+// One cell of the grid: its text and typed value, kind and how it is drawn.
+// A carriage return of the text is stored as the pilcrow (U+00B6).
+#include "controls/grid/GridDefs.h"
+
+class CGridCell {
+public:
+    QString text;
+    bool textUnset = true; // never set, or set from nothing
+    Variant value;
+    int kind = GRID_KIND_TEXT;
+    int decimals = 0;
+    std::uint32_t state = 0;
+    std::uint32_t format = GRID_DEFAULT_FORMAT;
+    int ellipsis = GRID_ELLIPSIS_END;
+    int image = -1;
+    COLORREF bkColour = CLR_DEFAULT;
+    COLORREF fgColour = CLR_DEFAULT;
+    QFont font;
+    int tag = 0;
+    Variant value2;     // kept for the owner
+    int textWidth = -1; // the text's width in the font, measured when first painted
+};
+
+// Copies the fields the item's mask names into the cell, or from it. Neither
+// converts between text and value; a text stored gets pilcrows for its
+// carriage returns, and reading with restoreBreaks turns them back.
+void ApplyItem(CGridCell& cell, const GRID_ITEM& item);
+void ReadItem(const CGridCell& cell, GRID_ITEM& item, bool restoreBreaks);
+
+// Carriage returns as pilcrows, and back.
+QString WithPilcrows(QString text);
+QString WithCarriageReturns(QString text);

@@ -1,0 +1,389 @@
+#pragma once
+// CGridCtrl: the table control. Rows and columns of typed cells (GridCell.h),
+// the first of them optionally fixed as headings; whole-row and whole-column
+// scrolling; flicker-free painting (Qt's backing store buffers every paint);
+// notifications to the owner through the notify signal, each record carrying
+// its code (GridDefs.h). Dialogs place it by the name "kvbGridCtl"
+// (RegisterGridCtlClass).
+//
+// The members are defined by topic: GridCtrl.cpp (creation, options, font,
+// colours, notifications), GridStructure.cpp (rows and columns),
+// GridCells.cpp (cell fields, text and value), GridSizes.cpp (sizes and the
+// column fit), GridSelection.cpp (focus, selection, editing state),
+// GridGeometry.cpp (where cells lie), GridScrolling.cpp and
+// GridPainting.cpp.
+#include "controls/grid/GridCell.h"
+
+#include <QAbstractScrollArea>
+#include <QFontMetrics>
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+// A cell's row and column; -1 where there is none.
+struct GridCellId {
+    int row = -1;
+    int column = -1;
+    bool operator==(const GridCellId& o) const { return row == o.row && column == o.column; }
+    bool operator!=(const GridCellId& o) const { return !(*this == o); }
+};
+
+// An inclusive range of rows and columns; empty when a minimum exceeds its maximum.
+struct GridCellRange {
+    int minRow = -1;
+    int minColumn = -1;
+    int maxRow = -2;
+    int maxColumn = -2;
+};
+
+// The grid's colours (COLORREF), set from the palette by SetDefaultColours.
+struct GridColours {
+    COLORREF text = 0;               // QPalette::Text
+    COLORREF textDisabled = 0;       // QPalette::Disabled Text
+    COLORREF background = 0;         // QPalette::Base
+    COLORREF backgroundDisabled = 0; // the button colour the program started with
+    COLORREF emptyArea = 0;          // the same, below the last row
+    COLORREF fixedText = 0;          // QPalette::Text
+    COLORREF fixedTextDisabled = 0;  // QPalette::Disabled Text
+    COLORREF fixedBackground = 0;    // QPalette::Button
+    COLORREF gridLines = 0;          // the button colour the program started with
+};
+
+// Scroll bars, as the scroll-bar accessors name them.
+enum GridScrollBar : int { SB_HORZ = 0, SB_VERT = 1 };
+// Scroll requests (WM_VSCROLL / WM_HSCROLL codes).
+enum GridScrollCode : int {
+    SB_LINEUP = 0,
+    SB_LINELEFT = 0,
+    SB_LINEDOWN = 1,
+    SB_LINERIGHT = 1,
+    SB_PAGEUP = 2,
+    SB_PAGELEFT = 2,
+    SB_PAGEDOWN = 3,
+    SB_PAGERIGHT = 3,
+    SB_THUMBPOSITION = 4,
+    SB_THUMBTRACK = 5,
+    SB_TOP = 6,
+    SB_LEFT = 6,
+    SB_BOTTOM = 7,
+    SB_RIGHT = 7,
+};
+
+// How ApplyColumnFit sets the column widths.
+enum GridColumnFit : int {
+    GRID_FIT_NONE = 0,
+    GRID_FIT_FILL_COLUMN = 1,  // one column takes the width the others leave
+    GRID_FIT_PROPORTIONAL = 2, // the columns share the width by their weights
+};
+
+// Registers "kvbGridCtl" in the named-widget factory (once; later calls
+// change nothing). The application calls it at start-up.
+bool RegisterGridCtlClass();
+
+class CGridCtrl : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    // Row data sort order: negative, 0 or positive as row1 sorts before,
+    // with or after row2.
+    using CompareRows = std::function<int(int row1, int row2, std::intptr_t data)>;
+
+    explicit CGridCtrl(QWidget* parent = nullptr);
+    // Sends GRIDN_DELETEROW for every row and GRIDN_DELETECELL for each of its
+    // cells, rows in order. An owner that listens deletes the grid in its own
+    // destructor, before its members go.
+    ~CGridCtrl() override;
+
+    CGridCtrl(const CGridCtrl&) = delete;
+    CGridCtrl& operator=(const CGridCtrl&) = delete;
+
+    // Places the grid in parent with the control id.
+    bool Create(const QRect& rect, QWidget* parent, int id);
+    void SetDlgCtrlID(int id) { m_id = id; }
+    int GetDlgCtrlID() const { return m_id; }
+
+    // ---- options ----
+    void SetEditable(bool on) { m_editable = on; }
+    bool IsEditable() const { return m_editable; }
+    void SetListMode(bool on) { m_listMode = on; }
+    bool GetListMode() const { return m_listMode; }
+    void SetSingleRowSelection(bool on) { m_singleRowSelection = on; }
+    bool GetSingleRowSelection() const { return m_singleRowSelection; }
+    void SetAllowColumnResize(bool on) { m_allowColumnResize = on; }
+    bool GetAllowColumnResize() const { return m_allowColumnResize; }
+    void SetHighlightFocusCell(bool on);
+    bool GetHighlightFocusCell() const { return m_highlightFocusCell; }
+    void SetEditOnTyping(bool on) { m_editOnTyping = on; }
+    bool GetEditOnTyping() const { return m_editOnTyping; }
+    void SetEditOnClick(bool on) { m_editOnClick = on; }
+    bool GetEditOnClick() const { return m_editOnClick; }
+    void SetFullHeightBackground(bool on);
+    bool GetFullHeightBackground() const { return m_fullHeightBackground; }
+    void SetImageList(const GridImageList* images);
+    const GridImageList* GetImageList() const { return m_images; }
+    // Lines a wheel notch scrolls (QApplication's setting); -1 means a page.
+    int GetWheelLines() const { return m_wheelLines; }
+
+    // ---- rows and columns ----
+    int GetRowCount() const { return static_cast<int>(m_rowRecords.size()); }
+    int GetColumnCount() const { return static_cast<int>(m_columnRecords.size()); }
+    int GetFixedRowCount() const { return m_fixedRows; }
+    int GetFixedColumnCount() const { return m_fixedColumns; }
+    bool SetRowCount(int rows);
+    bool SetColumnCount(int columns);
+    bool SetFixedRowCount(int rows);
+    bool SetFixedColumnCount(int columns);
+    // Inserts a row before `before` (negative: after the last) with the
+    // heading text in column 0 (null: unset); the new row's index, or -1 when
+    // `before` lies beyond the last row.
+    int InsertRow(const QString* text, int before = -1);
+    int InsertRow(const QString& text, int before = -1) { return InsertRow(&text, before); }
+    bool DeleteRow(int row);
+    bool DeleteNonFixedRows();
+    void SwapRows(int row1, int row2);
+    // Orders the non-fixed rows by compare (a Shell sort of SwapRows); sends
+    // nothing and leaves the redraw to the caller.
+    void SortItems(const CompareRows& compare, bool ascending, std::intptr_t data);
+    void SetRowData(int row, const Variant& data);
+    Variant GetRowData(int row) const;
+
+    // ---- sizes ----
+    bool SetRowHeight(int row, int height);
+    bool SetColumnWidth(int column, int width);
+    int GetRowHeight(int row) const;      // -1 for an invalid row
+    int GetColumnWidth(int column) const; // -1 for an invalid column
+    int GetDefaultRowHeight() const { return m_defaultRowHeight; }
+    int GetDefaultColumnWidth() const { return m_defaultColumnWidth; }
+    int GetFixedRowHeight() const;
+    int GetFixedColumnWidth() const;
+    int GetVirtualHeight() const;
+    int GetVirtualWidth() const;
+    bool AutoSizeColumn(int column, int minimum = 0);
+    void AutoSizeColumns();
+    bool AutoSizeRow(int row, int minimum = 0);
+    // Fit mode 1 with the column (-1: the last) taking the width left over.
+    bool SetFillColumn(int column);
+    // Fit mode 2: the current widths become the weights of a proportional fit.
+    bool FitColumnsToWidth();
+    int GetColumnFitMode() const { return m_fitMode; }
+    int GetFillColumn() const { return m_fillColumn; }
+    int GetColumnWeight(int column) const;
+    void ApplyColumnFit();
+
+    // ---- cells ----
+    bool IsValid(int row, int column) const;
+    bool IsValid(const GridCellId& cell) const { return IsValid(cell.row, cell.column); }
+    bool SetItem(const GRID_ITEM& item);
+    bool GetItem(GRID_ITEM& item, bool restoreBreaks = false) const;
+    // The text (null: unset); typed kinds read their value from it.
+    virtual bool SetItemText(int row, int column, const QString* text);
+    bool SetItemText(int row, int column, const QString& text) { return SetItemText(row, column, &text); }
+    virtual QString GetItemText(int row, int column) const; // carriage returns restored
+    QString GetItemTextEx(int row, int column, bool restoreBreaks) const;
+    virtual QString GetItemSortText(int row, int column) const;
+    // The value; typed kinds show its text.
+    virtual bool SetItemVariant(int row, int column, const Variant& value);
+    virtual Variant GetItemVariant(int row, int column) const;
+    bool SetItemKind(int row, int column, int kind);
+    int GetItemKind(int row, int column) const;
+    bool SetItemFormat(int row, int column, std::uint32_t format);
+    std::uint32_t GetItemFormat(int row, int column) const;
+    bool SetItemEllipsis(int row, int column, int ellipsis);
+    bool SetItemImage(int row, int column, int image);
+    bool SetItemBkColour(int row, int column, COLORREF colour = CLR_DEFAULT);
+    bool SetItemFgColour(int row, int column, COLORREF colour = CLR_DEFAULT);
+    bool SetItemFont(int row, int column, const QFont& font);
+    QFont GetItemFont(int row, int column) const; // the grid's font for an invalid cell
+    // The state word; the selected-cell set follows GRID_STATE_SELECTED.
+    bool SetItemState(int row, int column, std::uint32_t state);
+    std::uint32_t GetItemState(int row, int column) const;
+    bool SetItemValue(int row, int column, int tag); // the owner's tag
+    int GetItemValue(int row, int column) const;
+    bool SetItemReadOnly(int row, int column, bool readOnly = true);
+    bool IsItemReadOnly(int row, int column) const;
+    // The column's default item: cells made later in the column take its
+    // masked fields.
+    void SetColumnItem(int column, const GRID_ITEM& item);
+    // The column's choices, to change in place (an empty scratch list for an
+    // invalid column).
+    GridChoices& GetColumnChoices(int column);
+    std::uint32_t GetColumnFlags(int column) const;
+    // Store the text or value when it differs, marking the cell modified.
+    virtual void ModifyCellText(int row, int column, const QString& text);
+    virtual void ModifyCellValue(int row, int column, const Variant& value);
+
+    // ---- focus, selection, editing state ----
+    // Moves the focus cell; the previous one.
+    GridCellId SetFocusCell(int row, int column);
+    GridCellId GetFocusCell() const { return m_focus; }
+    bool IsRowSelected(int row) const { return m_selectedRows.count(row) != 0; }
+    // The first selected row after `after` (-1: the first), -1 when none.
+    int GetNextSelectedRow(int after) const;
+    bool IsCellSelected(int row, int column) const;
+    void SetSelectedRows(int first, int last, bool redrawNow = false);
+    void SetSelectedRange(int minRow, int minColumn, int maxRow, int maxColumn, bool redrawNow = false);
+    virtual void EndEditing();
+    virtual bool EditorHasFocus() const;
+    // For a row or column of 0 or below, the whole grid.
+    void SetModified(bool modified = true, int row = -1, int column = -1);
+    bool GetModified() const { return m_modified; }
+
+    // ---- layout ----
+    // Client position and rectangle of a cell; false for an invalid cell and
+    // a non-fixed one scrolled out at the top or left.
+    bool GetCellOrigin(int row, int column, QPoint& origin) const;
+    bool GetCellRect(int row, int column, QRect& rect) const;
+    bool GetTextRect(int row, int column, QRect& rect) const;
+    GridCellId GetCellFromPt(const QPoint& point, bool allowFixed = true) const;
+    GridCellId GetTopLeftNonFixedCell() const;
+    // The non-fixed rows and columns that start inside the window, and the
+    // client rectangle they cover.
+    GridCellRange GetVisibleNonFixedCellRange(QRect* rect = nullptr) const;
+    bool IsCellVisible(int row, int column) const;
+    void EnsureVisible(int row, int column);
+    virtual QSize GetCellExtent(int row, int column) const;
+    int GetMargin() const { return m_margin; }
+    static QSize CheckBoxSize();
+    // The program font's average character width and line height, read once.
+    static QSize DialogBaseUnits();
+
+    // ---- scrolling ----
+    void ResetScrollBars();
+    // How far the non-fixed rows (SB_VERT) or columns (SB_HORZ) can scroll:
+    // their size less one when they do not fit beside the fixed ones, else 0.
+    int GetScrollLimit(int bar) const { return bar == SB_VERT ? m_vScrollLimit : m_hScrollLimit; }
+    void OnVScroll(int code, int trackPosition = 0);
+    void OnHScroll(int code, int trackPosition = 0);
+    // The scroll-bar accessors, for a subclass to redirect scrolling.
+    virtual int GetScrollPos(int bar) const;
+    virtual void SetScrollPos(int bar, int position);
+    // Range 0 to limit with a page: the position reaches limit - page + 1.
+    virtual void SetScrollInfo(int bar, int limit, int page);
+    virtual int GetScrollPage(int bar) const;
+    virtual void ShowScrollBar(int bar, bool show);
+
+    // ---- painting ----
+    // Turning redrawing on repaints; the previous setting.
+    bool SetRedraw(bool allow, bool resetScrollBars = false);
+    bool GetRedraw() const { return m_redraw; }
+    virtual void OnDraw(QPainter& painter, const QRect& clip);
+    virtual bool DrawFixedCell(QPainter& painter, int row, int column, QRect rect, bool eraseBackground = false);
+    virtual bool DrawCell(QPainter& painter, int row, int column, QRect rect, bool eraseBackground = false);
+    bool RedrawCell(int row, int column);
+    bool RedrawColumn(int column);
+    void RedrawRow(int row);
+    void InvalidateCell(int row, int column);
+    void InvalidateCellRect(int row, int column);
+    void SetDefaultColours();
+    const GridColours& GetColours() const { return m_colours; }
+
+signals:
+    // A notification; cast to the record its code names (GridDefs.h).
+    void notify(const NMHDR& record);
+
+protected:
+    virtual std::unique_ptr<CGridCell> CreateCell(int row, int column);
+    // Sends GRIDN_DELETECELL, empties the cell and deletes it.
+    virtual void DestroyCell(std::unique_ptr<CGridCell> cell, int row, int column);
+    virtual void EmptyCell(CGridCell& cell, int row, int column);
+    virtual void OnRowDeleting(int row);
+    // Asked before most notifications; false keeps one back, with result as
+    // the answer.
+    virtual bool CanNotify(NMHDR& record, std::intptr_t& result);
+
+    CGridCell* GetCell(int row, int column) const;
+    // Fills in the header and sends the record through CanNotify (direct:
+    // without asking it).
+    std::intptr_t SendNotify(NMHDR& record, int code, bool direct = false);
+    std::intptr_t SendGridNotify(int code, int row, int column, int row2 = -1, int column2 = -1);
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    using CellRow = std::vector<std::unique_ptr<CGridCell>>;
+
+    void ApplyFont(const QFont& font);
+    void Redraw(); // reset the scroll bars and repaint, when redrawing is on
+    void SetCellState(CGridCell& cell, int row, int column, std::uint32_t state);
+    void RemoveRows(int from); // rows from `from` to the end, with their notifications
+    void DestroyRowCells(int row);
+    CellRow MakeRowCells(int row);
+    void ShiftRowsInSelection(int from, int by);
+    void OnScrollBarAction(int bar, int action);
+    // One axis of the grid: SB_VERT the rows, SB_HORZ the columns.
+    int AxisCount(int bar) const { return bar == SB_VERT ? GetRowCount() : GetColumnCount(); }
+    int AxisFixed(int bar) const { return bar == SB_VERT ? m_fixedRows : m_fixedColumns; }
+    int AxisSize(int bar, int index) const {
+        return bar == SB_VERT ? m_rowRecords[index].size : m_columnRecords[index].size;
+    }
+    int FixedExtent(int bar) const; // the fixed rows' height or the fixed columns' width
+    int TopLeftOf(int bar) const;   // the first non-fixed row or column shown
+    // Client position of a fixed or shown row or column; the walk stops
+    // once it reaches stopAt.
+    int AxisStart(int bar, int index, int topLeft, int stopAt = INT_MAX) const;
+    bool CellOrigin(int row, int column, QPoint& origin, bool withinWindow) const;
+    void Scroll(int bar, int code, int trackPosition);
+    // The rectangle of a cell that lies in the window (it may be cut off).
+    bool ShownCellRect(int row, int column, QRect& rect) const;
+    void ScrollVisibleArea(int bar, int oldTopLeft, int newTopLeft);
+    bool CellHasFocusFrame(int row, int column, const CGridCell& cell) const;
+    void DrawCheckBox(QPainter& painter, const CGridCell& cell, const QRect& rect);
+    void DrawImage(QPainter& painter, int image, QRect& rect, bool centred);
+    void DrawButton(QPainter& painter, const CGridCell& cell, const QRect& rect);
+    const QFontMetrics& MetricsOf(const QFont& font) const;
+
+    std::vector<CellRow> m_cells;
+    std::vector<GRID_ROW> m_rowRecords;
+    std::vector<GRID_COLUMN> m_columnRecords;
+    int m_fixedRows = 0;
+    int m_fixedColumns = 0;
+    GridChoices m_noChoices;
+
+    int m_id = 0;
+    bool m_editable = true;
+    bool m_listMode = false;
+    bool m_singleRowSelection = false;
+    bool m_allowColumnResize = false;
+    bool m_highlightFocusCell = false;
+    bool m_editOnTyping = true;
+    bool m_editOnClick = false;
+    bool m_fullHeightBackground = false;
+    bool m_redraw = true;
+    bool m_modified = false;
+    bool m_inResize = false;
+    bool m_settingScrollBars = false;
+    int m_fitMode = GRID_FIT_NONE;
+    int m_fillColumn = -1;
+    const GridImageList* m_images = nullptr;
+    int m_wheelLines = 3;
+
+    int m_margin = 0;
+    int m_defaultRowHeight = 0;
+    int m_defaultColumnWidth = 0;
+    GridColours m_colours;
+
+    GridCellId m_focus;
+    std::set<std::pair<int, int>> m_selectedCells;
+    std::set<int> m_selectedRows;
+    std::set<std::pair<int, int>> m_savedSelectedCells;
+    std::set<int> m_savedSelectedRows;
+
+    int m_vScrollLimit = 0;
+    int m_hScrollLimit = 0;
+    mutable QFont m_metricsFont;
+    mutable std::optional<QFontMetrics> m_metrics;
+    int m_paintedTopRow = -1;     // the top-left row the window shows
+    int m_paintedLeftColumn = -1; // and column
+};

@@ -1,0 +1,99 @@
+#include "imaging/RenderTarget.h"
+
+#include "imaging/Error.h"
+
+#include <QCoreApplication>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QThread>
+
+namespace pmvImage {
+
+namespace {
+
+constexpr double kInchesPerMetre = 0.0254;
+constexpr double kDefaultDpi = 96;
+
+bool paintable(QImage::Format format) {
+    switch (format) {
+    case QImage::Format_Invalid:
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+    case QImage::Format_Alpha8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+        return false;
+    default:
+        return true;
+    }
+}
+
+double dpiOf(double given, int dotsPerMetre) {
+    if (given > 0)
+        return given;
+    return dotsPerMetre > 0 ? dotsPerMetre * kInchesPerMetre : kDefaultDpi;
+}
+
+bool onGuiThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+RenderTarget::RenderTarget(QImage& image, double dpiX, double dpiY)
+    : RenderTarget(image, QPoint(0, 0), dpiOf(dpiX, image.dotsPerMeterX()), dpiOf(dpiY, image.dotsPerMeterY())) {}
+
+RenderTarget::RenderTarget(QImage& image, const QPoint& origin, double dpiX, double dpiY)
+    : m_image(&image), m_origin(origin), m_rect(origin, image.size()), m_dpiX(dpiX), m_dpiY(dpiY) {
+    if (!paintable(image.format()))
+        fail(E_INVALIDARG, QStringLiteral("RenderTarget"),
+             QStringLiteral("A bitmap in this pixel format cannot be drawn on"));
+}
+
+RenderTarget::RenderTarget(QPainter& painter) : m_painter(&painter) {
+    QPaintDevice* device = painter.device();
+    if (!device || !painter.isActive())
+        fail(E_INVALIDARG, QStringLiteral("RenderTarget"), QStringLiteral("The painter is not active"));
+    m_rect = QRect(0, 0, device->width(), device->height());
+    if (painter.hasClipping())
+        m_rect &= painter.clipBoundingRect().toAlignedRect();
+    m_dpiX = device->logicalDpiX() > 0 ? device->logicalDpiX() : kDefaultDpi;
+    m_dpiY = device->logicalDpiY() > 0 ? device->logicalDpiY() : kDefaultDpi;
+}
+
+void RenderTarget::check() const {
+    if (m_painter && m_painter->device()->devType() != QInternal::Image && !onGuiThread())
+        fail(E_UNEXPECTED, QStringLiteral("render"),
+             QStringLiteral("Only the GUI thread may draw on this device; other threads render into a bitmap"));
+    if (m_painter && !m_painter->isActive())
+        fail(E_UNEXPECTED, QStringLiteral("render"), QStringLiteral("The painter is not active"));
+}
+
+void RenderTarget::compose(const QImage& layer, const QPoint& at, const QPainterPath& clip) {
+    if (layer.isNull())
+        return;
+    if (m_painter) {
+        m_painter->save();
+        m_painter->resetTransform(); // layers are in the device's own pixels
+        // The layer lands on whole device pixels: a PDF file keeps its
+        // pixels as they are (not as a JPEG) and asks no reader to smooth them.
+        m_painter->setRenderHint(QPainter::LosslessImageRendering);
+        m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (!clip.isEmpty())
+            m_painter->setClipPath(clip, m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        m_painter->drawImage(at, layer);
+        m_painter->restore();
+        return;
+    }
+    QPainter p(m_image);
+    if (!clip.isEmpty()) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipPath(clip.translated(-m_origin));
+    }
+    p.drawImage(at - m_origin, layer);
+}
+
+} // namespace pmvImage

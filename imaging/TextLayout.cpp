@@ -1,0 +1,557 @@
+#include "imaging/TextLayout.h"
+
+#include "imaging/FillsFilters.h"
+#include "imaging/Holders.h"
+#include "imaging/Text.h"
+
+#include <QFont>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace pmvImage {
+
+namespace {
+
+constexpr double kUnitsPerEm = 1000;
+// Run sizes are kept within these bounds (relative to the size reference),
+// so that no font is ever asked for at an absurd size.
+constexpr double kMinRunSize = 0.001;
+constexpr double kMaxRunSize = 10;
+// A line that does not wrap is laid out in this width (logical units).
+constexpr double kUnboundedWidth = 1e7;
+constexpr int kFitSteps = 40;
+constexpr double kFitSlack = 1e-9;
+// How far glyphs may reach out of their line box, in ems (italics, accents).
+constexpr double kInkOverhang = 0.3;
+constexpr int kArcSamples = 720;
+constexpr char16_t kDefaultFace[] = u"Times New Roman";
+constexpr char kUnfeaturedText[] = "unfeatured-text";
+const QString kNamesSeparator = QStringLiteral(", ");
+const QString kRowSeparator = QStringLiteral(": ");
+
+double runSize(const TextFormat& f) {
+    if (!(f.mask & TextFormat::MaskSize) || !std::isfinite(f.size) || f.size <= 0)
+        return 1.0;
+    return std::clamp(f.size, kMinRunSize, kMaxRunSize);
+}
+
+QFont fontOf(const TextFormat& f) {
+    QString face;
+    if (f.mask & TextFormat::MaskFace) {
+        int n = 0;
+        while (n < 32 && f.face[n])
+            ++n;
+        face = QString::fromUtf16(f.face, n);
+    }
+    if (face.isEmpty())
+        face = QString::fromUtf16(kDefaultFace);
+    QFont font(face);
+    font.setPixelSize(std::max(1, int(std::lround(kUnitsPerEm * runSize(f)))));
+    font.setBold(f.effects & TextFormat::Bold);
+    font.setItalic(f.effects & TextFormat::Italic);
+    font.setUnderline(f.effects & TextFormat::Underline);
+    font.setStrikeOut(f.effects & TextFormat::Strike);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+    return font;
+}
+
+QColor colourOf(const TextFormat& f) {
+    QColor c = colourFromRef((f.mask & TextFormat::MaskColour) ? f.colour : 0);
+    if (f.mask & TextFormat::MaskOpacity)
+        c.setAlpha(std::min<int>(f.opacity, 255));
+    return c;
+}
+
+QTextCharFormat charFormatOf(const TextFormat& f) {
+    QTextCharFormat c;
+    c.setFont(fontOf(f), QTextCharFormat::FontPropertiesAll);
+    c.setForeground(colourOf(f));
+    return c;
+}
+
+// Soft line breaks inside a paragraph.
+QString paragraphText(QString text) {
+    for (QChar& c : text)
+        if (c == QLatin1Char('\n') || c == QChar(0x0B))
+            c = QChar::LineSeparator;
+    return text;
+}
+
+double alignmentFactor(int alignment) {
+    return alignment == 1 ? 0.5 : alignment == 2 ? 1.0 : 0.0;
+}
+
+// The length a character size of 1.0 stands for, in the frame's units;
+// 0 when the text has no size reference.
+double referenceLength(const SizeReference& ref, const DeviceBox& box, double pixelsPerInch) {
+    const TPmvFrame& frame = box.frame;
+    if (!std::isfinite(ref.length) || ref.length <= 0)
+        return 0;
+    if (IsPhysicalUnits(ref.units)) {
+        if (IsPhysicalUnits(frame.units))
+            return ConvertUnits(ref.length, ref.units, frame.units);
+        // A frame without a physical size: through the device's resolution.
+        const double devicePerFrame = box.deviceFrame.height / frame.height;
+        return ConvertUnits(ref.length, ref.units, UnitsInch) * pixelsPerInch / devicePerFrame;
+    }
+    return ref.length * frame.height;
+}
+
+// The paragraphs of a text as layouts in logical units, to be broken into
+// lines at any width.
+class LogicalText {
+public:
+    LogicalText(const TextBody& body, bool wrap, bool singleLine) : m_wrap(wrap) {
+        const QString all = body.text();
+        const std::vector<TextRun> runs = body.enumRuns();
+        const int end = all.size() - 1; // the final paragraph mark
+        int start = 0;
+        while (start <= end) {
+            int stop = singleLine ? end : all.indexOf(QChar(kParagraphMark), start);
+            if (stop < 0 || stop > end)
+                stop = end;
+            add(body, all, runs, start, stop, singleLine);
+            start = stop + 1;
+        }
+    }
+
+    bool isBlank() const {
+        for (const Paragraph& p : m_paragraphs)
+            if (!p.text.trimmed().isEmpty())
+                return false;
+        return true;
+    }
+
+    // Breaks the lines at `width` (when wrapping), puts each in its place
+    // across `alignWidth` and stacks them; answers the block's size.
+    QSizeF arrange(double width, double alignWidth, double lineSpacing) {
+        double y = 0;
+        m_widest = 0;
+        m_tallest = 0;
+        for (Paragraph& p : m_paragraphs) {
+            QTextLayout& layout = *p.layout;
+            layout.beginLayout();
+            for (;;) {
+                QTextLine line = layout.createLine();
+                if (!line.isValid())
+                    break;
+                line.setLineWidth(m_wrap ? width : kUnboundedWidth);
+                const double w = line.naturalTextWidth();
+                line.setPosition(QPointF((alignWidth - w) * alignmentFactor(p.alignment), y));
+                y += line.height() * lineSpacing;
+                m_widest = std::max(m_widest, w);
+                m_tallest = std::max(m_tallest, line.height());
+            }
+            layout.endLayout();
+        }
+        return QSizeF(m_widest, y);
+    }
+
+    double tallestLine() const { return m_tallest; }
+
+    QRectF inkRect() const {
+        QRectF ink;
+        for (const Paragraph& p : m_paragraphs)
+            for (int i = 0; i < p.layout->lineCount(); ++i) {
+                const QTextLine line = p.layout->lineAt(i);
+                ink |= QRectF(line.position(), QSizeF(line.naturalTextWidth(), line.height()));
+            }
+        return ink;
+    }
+
+    void draw(QPainter& painter, const QPointF& origin) const {
+        for (const Paragraph& p : m_paragraphs)
+            p.layout->draw(&painter, origin);
+    }
+
+    QStringList lines() const {
+        QStringList out;
+        for (const Paragraph& p : m_paragraphs)
+            for (int i = 0; i < p.layout->lineCount(); ++i) {
+                const QTextLine line = p.layout->lineAt(i);
+                out << p.text.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator).trimmed();
+            }
+        return out;
+    }
+
+    struct Glyph {
+        QRawFont font;
+        quint32 index;
+        QPointF position;
+        double advance;
+        QColor colour;
+    };
+    // The glyphs of the first paragraph, with their colours.
+    std::vector<Glyph> glyphs() const {
+        std::vector<Glyph> out;
+        if (m_paragraphs.empty())
+            return out;
+        const Paragraph& p = m_paragraphs.front();
+        for (const QTextLayout::FormatRange& range : p.layout->formats()) {
+            const QColor colour = range.format.foreground().color();
+            for (const QGlyphRun& run : p.layout->glyphRuns(range.start, range.length)) {
+                const QVector<quint32> indexes = run.glyphIndexes();
+                const QVector<QPointF> positions = run.positions();
+                const QVector<QPointF> advances = run.rawFont().advancesForGlyphIndexes(indexes);
+                for (int i = 0; i < indexes.size(); ++i)
+                    out.push_back(Glyph{run.rawFont(), indexes[i], positions[i], advances[i].x(), colour});
+            }
+        }
+        std::sort(out.begin(), out.end(),
+                  [](const Glyph& a, const Glyph& b) { return a.position.x() < b.position.x(); });
+        return out;
+    }
+
+private:
+    struct Paragraph {
+        std::unique_ptr<QTextLayout> layout;
+        QString text;
+        int alignment = 0;
+    };
+
+    void add(const TextBody& body, const QString& all, const std::vector<TextRun>& runs, int start, int stop,
+             bool singleLine) {
+        Paragraph p;
+        p.text = paragraphText(all.mid(start, stop - start));
+        if (singleLine)
+            p.text.replace(QChar(kParagraphMark), QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char(' '));
+        const ParagraphFormat pf = body.paragraphFormat(start);
+        p.alignment = (pf.mask & 1) ? pf.alignment : 0;
+        p.layout = std::make_unique<QTextLayout>(p.text);
+        QVector<QTextLayout::FormatRange> formats;
+        QFont markFont = fontOf(TextFormat());
+        for (const TextRun& run : runs) {
+            const int from = std::max(run.start, start);
+            const int to = std::min(run.start + run.length, stop);
+            if (run.start <= stop && stop < run.start + run.length)
+                markFont = fontOf(run.format);
+            if (to > from)
+                formats.append(QTextLayout::FormatRange{from - start, to - from, charFormatOf(run.format)});
+        }
+        p.layout->setFont(markFont);
+        p.layout->setFormats(formats);
+        QTextOption option;
+        option.setWrapMode(m_wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        option.setUseDesignMetrics(true);
+        p.layout->setTextOption(option);
+        p.layout->setCacheEnabled(true);
+        m_paragraphs.push_back(std::move(p));
+    }
+
+    bool m_wrap;
+    std::vector<Paragraph> m_paragraphs;
+    double m_widest = 0;
+    double m_tallest = 0;
+};
+
+double finitePositive(double value, double fallback) {
+    return std::isfinite(value) && value > 0 ? value : fallback;
+}
+
+} // namespace
+
+// ---- TextDrawing ----
+
+struct TextDrawing::Layout {
+    Layout(const Text& text, const DeviceBox& b, double pixelsPerInch)
+        : box(b), logical(text, text.layout().wrap != WrapNone, false) {
+        const TextLayoutSettings& settings = text.layout();
+        const TPmvFrame& frame = box.frame;
+        verticalAlignment = settings.verticalAlignment;
+        wrap = settings.wrap != WrapNone;
+        deviceW = box.box().width();
+        deviceH = box.box().height();
+        if (!(frame.width > 0 && frame.height > 0 && deviceW > 0 && deviceH > 0) || logical.isBlank())
+            return;
+        double reference = referenceLength(settings.sizeReference, box, pixelsPerInch);
+        const bool sized = reference > 0;
+        if (!sized)
+            reference = frame.height; // an unsized text fills its frame
+        const double perFrameUnit = kUnitsPerEm / reference;
+        frameW = frame.width * perFrameUnit;
+        frameH = frame.height * perFrameUnit;
+        if (!std::isfinite(frameW) || !std::isfinite(frameH))
+            return;
+        referenceDevice = reference * deviceH / frame.height;
+        scale = finitePositive(settings.scale, 1);
+        spacing = finitePositive(settings.lineSpacing, 1);
+        valid = true;
+        double factor = scale;
+        if (settings.fitToFrame || !sized) {
+            const double fitted = fitFactor();
+            factor = settings.multipleLayout == 1 ? std::min(scale, fitted) : fitted;
+        }
+        place(factor);
+    }
+
+    bool fitsAt(double f) {
+        const QSizeF s = logical.arrange(frameW / f, frameW / f, spacing);
+        return s.height() * f <= frameH * (1 + kFitSlack) && s.width() * f <= frameW * (1 + kFitSlack);
+    }
+
+    // The largest drawing factor at which the text fits its frame.
+    double fitFactor() {
+        if (fitted > 0)
+            return fitted;
+        const QSizeF unwrapped = logical.arrange(kUnboundedWidth, 0, spacing);
+        if (unwrapped.width() <= 0 || unwrapped.height() <= 0)
+            return fitted = scale;
+        // Without wrapping the fit is direct; wrapping can only let the text
+        // grow from there, up to one line filling the height.
+        double low = std::min(frameW / unwrapped.width(), frameH / unwrapped.height());
+        if (!wrap)
+            return fitted = low;
+        double high = frameH / (logical.tallestLine() * spacing);
+        if (high <= low)
+            return fitted = low;
+        if (fitsAt(high))
+            return fitted = high;
+        while (!fitsAt(low) && low > high * 1e-9)
+            low /= 4;
+        for (int i = 0; i < kFitSteps; ++i) {
+            const double middle = std::sqrt(low * high);
+            (fitsAt(middle) ? low : high) = middle;
+        }
+        return fitted = low;
+    }
+
+    void place(double f) {
+        factor = f;
+        const QSizeF block = logical.arrange(frameW / f, frameW / f, spacing);
+        blockFits = block.height() * f <= frameH * (1 + kFitSlack) && block.width() * f <= frameW * (1 + kFitSlack);
+        top = (frameH / f - block.height()) * alignmentFactor(verticalAlignment);
+        ink = logical.inkRect();
+        overhang = kInkOverhang * logical.tallestLine();
+    }
+
+    // Logical units to the box's coordinates (centred, device pixels).
+    QTransform toBox() const {
+        return QTransform(deviceW / frameW * factor, 0, 0, deviceH / frameH * factor, -deviceW / 2, -deviceH / 2);
+    }
+
+    DeviceBox box;
+    LogicalText logical;
+    int verticalAlignment = AlignTop;
+    bool wrap = true;
+    bool valid = false;
+    double deviceW = 0, deviceH = 0;
+    double frameW = 0, frameH = 0; // logical units
+    double referenceDevice = 0;
+    double scale = 1, spacing = 1;
+    double fitted = 0;
+    double factor = 1;
+    double top = 0;
+    bool blockFits = false;
+    QRectF ink;
+    double overhang = 0;
+};
+
+TextDrawing::TextDrawing(const Text& text, const DeviceBox& box, double pixelsPerInch)
+    : m_layout(std::make_unique<Layout>(text, box, pixelsPerInch)) {}
+
+TextDrawing::~TextDrawing() = default;
+
+bool TextDrawing::isEmpty() const {
+    return !m_layout->valid;
+}
+
+QRectF TextDrawing::deviceBounds() const {
+    const Layout& l = *m_layout;
+    QRectF bounds = l.box.deviceBounds();
+    if (!l.valid)
+        return bounds;
+    const QRectF ink = l.ink.translated(0, l.top).adjusted(-l.overhang, -l.overhang, l.overhang, l.overhang);
+    return bounds | (l.toBox() * l.box.toDevice).mapRect(ink);
+}
+
+void TextDrawing::draw(QPainter& painter, const QTransform& deviceToLayer) const {
+    const Layout& l = *m_layout;
+    if (!l.valid)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setTransform(l.toBox() * l.box.toDevice * deviceToLayer);
+    l.logical.draw(painter, QPointF(0, l.top));
+    painter.restore();
+}
+
+QStringList TextDrawing::lines() const {
+    return m_layout->valid ? m_layout->logical.lines() : QStringList();
+}
+
+bool TextDrawing::fits() const {
+    return m_layout->valid && m_layout->blockFits;
+}
+
+double TextDrawing::fittingSize() const {
+    Layout& l = *m_layout;
+    if (!l.valid)
+        return 0;
+    const double size = l.fitFactor() / l.scale * l.referenceDevice;
+    l.place(l.factor); // measuring broke the lines at other widths
+    return size;
+}
+
+double Text::measure(const FrameMapping& mapping, const TPmvFrame& frame, int) const {
+    if (!isFiniteFrame(frame))
+        fail(E_INVALIDARG, QStringLiteral("FittedText::measure"), QStringLiteral("The frame is not finite"));
+    const double size = TextDrawing(*this, deviceBoxOf(frame, mapping, QTransform()), 0).fittingSize();
+    if (!(size > 0) || !std::isfinite(size))
+        fail(E_FAIL, QStringLiteral("FittedText::measure"), QStringLiteral("The text or its frame is empty"));
+    return size;
+}
+
+// ---- CurvedTextDrawing ----
+
+struct CurvedTextDrawing::Layout {
+    struct Placed {
+        QPainterPath path;
+        QColor colour;
+    };
+    DeviceBox box;
+    std::vector<Placed> glyphs;
+    double em = 0; // device pixels
+};
+
+namespace {
+
+// Points along the upper half of the ellipse in `box`, from its left end to
+// its right end, with their distance along the curve.
+struct Arc {
+    std::vector<QPointF> points;
+    std::vector<double> along;
+
+    explicit Arc(const QRectF& box) {
+        const double a = box.width() / 2, b = box.height() / 2;
+        for (int i = 0; i <= kArcSamples; ++i) {
+            const double t = M_PI - M_PI * i / kArcSamples;
+            const QPointF p(box.center().x() + a * std::cos(t), box.center().y() - b * std::sin(t));
+            along.push_back(points.empty()
+                                    ? 0
+                                    : along.back() + std::hypot(p.x() - points.back().x(), p.y() - points.back().y()));
+            points.push_back(p);
+        }
+    }
+    double length() const { return along.back(); }
+    // The point at distance s and the curve's direction there (degrees).
+    std::pair<QPointF, double> at(double s) const {
+        const auto it = std::lower_bound(along.begin(), along.end(), s);
+        std::size_t i = std::size_t(std::clamp<long>(long(it - along.begin()), 1, long(along.size()) - 1));
+        const QPointF p0 = points[i - 1], p1 = points[i];
+        const double span = along[i] - along[i - 1];
+        const double t = span > 0 ? std::clamp((s - along[i - 1]) / span, 0.0, 1.0) : 0;
+        const double angle = qRadiansToDegrees(std::atan2(p1.y() - p0.y(), p1.x() - p0.x()));
+        return {p0 + (p1 - p0) * t, angle};
+    }
+};
+
+} // namespace
+
+CurvedTextDrawing::CurvedTextDrawing(const CurvedText& text, const DeviceBox& box, double pixelsPerInch)
+    : m_layout(std::make_unique<Layout>()) {
+    Layout& l = *m_layout;
+    l.box = box;
+    const QRectF frameBox = box.box();
+    if (!(box.frame.width > 0 && box.frame.height > 0) || frameBox.isEmpty())
+        return;
+    LogicalText logical(text, false, true);
+    if (logical.isBlank())
+        return;
+    const QSizeF line = logical.arrange(kUnboundedWidth, 0, 1);
+    double reference = referenceLength(text.sizeReference(), box, pixelsPerInch);
+    if (!(reference > 0))
+        reference = box.frame.height;
+    const double kerning = std::isfinite(text.kerning()) && text.kerning() > 0 ? text.kerning() : 1.0;
+    double k = reference * frameBox.height() / box.frame.height / kUnitsPerEm * finitePositive(text.scale(), 1);
+    const Arc arc(frameBox);
+    double length = line.width() * kerning * k;
+    if (length > arc.length() && length > 0) {
+        k *= arc.length() / length;
+        length = arc.length();
+    }
+    if (!std::isfinite(k) || k <= 0)
+        return;
+    l.em = kUnitsPerEm * k;
+    const double start = (arc.length() - length) * alignmentFactor(text.alignment());
+    for (const LogicalText::Glyph& g : logical.glyphs()) {
+        const auto [point, angle] = arc.at(start + (g.position.x() * kerning + g.advance / 2) * k);
+        QTransform t;
+        t.translate(point.x(), point.y());
+        t.rotate(angle);
+        t.scale(k, k);
+        t.translate(-g.advance / 2, 0);
+        l.glyphs.push_back(Layout::Placed{t.map(g.font.pathForGlyph(g.index)), g.colour});
+    }
+}
+
+CurvedTextDrawing::~CurvedTextDrawing() = default;
+
+bool CurvedTextDrawing::isEmpty() const {
+    return m_layout->glyphs.empty();
+}
+
+QRectF CurvedTextDrawing::deviceBounds() const {
+    const Layout& l = *m_layout;
+    const double reach = l.em * (1 + kInkOverhang);
+    return l.box.toDevice.mapRect(l.box.box().adjusted(-reach, -reach, reach, reach));
+}
+
+void CurvedTextDrawing::draw(QPainter& painter, const QTransform& deviceToLayer) const {
+    const Layout& l = *m_layout;
+    if (l.glyphs.empty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setTransform(l.box.toDevice * deviceToLayer);
+    for (const Layout::Placed& g : l.glyphs)
+        painter.fillPath(g.path, g.colour);
+    painter.restore();
+}
+
+// ---- Names lists ----
+
+std::shared_ptr<Text> nameListText(const GroupNameList& list) {
+    auto text = Text::make();
+    TextFormat format;
+    try {
+        if (const std::shared_ptr<Text> model =
+                    textObjectFromValue(list.namedValue(QString::fromLatin1(kUnfeaturedText))))
+            format = model->enumRuns().front().format;
+    } catch (const Error&) {
+        // A damaged format text: the names take the default format.
+    }
+    text->insertFormat(format);
+    QStringList paragraphs;
+    for (const GroupNameList::Row& row : list.rows()) {
+        QStringList names;
+        for (const QString& name : row.names)
+            if (!name.isEmpty())
+                names << name;
+        const QString joined = names.join(kNamesSeparator);
+        paragraphs << (row.name.isEmpty() ? joined : row.name + kRowSeparator + joined);
+    }
+    text->setText(paragraphs.join(QChar(kParagraphMark)));
+    ParagraphFormat centred;
+    centred.mask = 1;
+    centred.alignment = 1;
+    text->setParagraphFormat(0, -1, centred);
+    TextLayoutSettings settings;
+    settings.fitToFrame = true;
+    settings.verticalAlignment = AlignMiddle;
+    settings.wrap = WrapWords;
+    text->setLayout(settings);
+    return text;
+}
+
+} // namespace pmvImage

@@ -13,7 +13,8 @@ shown=-1
 [ "$tty" -eq 1 ] && printf '%s' "$text" || echo "$text"
 while IFS= read -r line; do
   printf '%s\n' "$line" >>"$log"
-  [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] || continue
+  # "[0/M]" is Ninja checking its own files (CMake's globs), no build step.
+  [[ $line =~ ^\[([1-9][0-9]*)/([0-9]+)\] ]] || continue
   step=${BASH_REMATCH[1]}
   steps=${BASH_REMATCH[2]}
   if [ "$tty" -eq 1 ]; then

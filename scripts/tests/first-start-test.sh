@@ -61,7 +61,9 @@ check "the steps are shown" grep -qx "Building Quenvar… step 10 of 20" "$dir/p
 check "the last step is shown" grep -qx "Building Quenvar… step 20 of 20" "$dir/progress"
 check "a line each tenth of the way" test "$(wc -l <"$dir/progress")" -eq 12
 check "every line reaches the log" test "$(wc -l <"$dir/build.log")" -eq 21
-echo "ninja: no work to do." | bash "$here/build-progress.sh" "$dir/build.log" "Building Quenvar…" >"$dir/progress"
+printf '%s\n' "[0/2] Re-checking globbed directories..." "ninja: no work to do." |
+  bash "$here/build-progress.sh" "$dir/build.log" "Building Quenvar…" >"$dir/progress"
 check "nothing to build says so" grep -qx "Building Quenvar… up to date" "$dir/progress"
+check "Ninja's own check is no step" test "$(wc -l <"$dir/progress")" -eq 2
 
 [ "$failures" -eq 0 ]

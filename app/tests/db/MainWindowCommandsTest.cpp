@@ -58,19 +58,14 @@ protected:
     void TearDown() override {
         SetJobSelectDialog(m_previousJobDialog);
         SetFindSubjectDialog(m_previousFindDialog);
-        dynamic_cast<sql::MySql&>(*sql::GetConnection()).Close();
-        sql::SetConnectDialog({});
+        WorkstationFixture::TearDown();
     }
 
-    // Opens the database on the host (making it when new) with the job
-    // "Spring" in it, open in the document.
-    void OpenSpring(const QString& host, const QString& database) {
-        sql::SetConnectDialog([host, database](QWidget*, sql::ConnectionSettings& settings) {
-            settings = {host, testdb::User(), testdb::Password(), database};
-            return true;
-        });
-        ScopedQuestionAnswer createIt(true);
-        ASSERT_TRUE(sql::OpenDatabase(nullptr));
+    // Opens the database on the host (the test server when empty; making
+    // the database when new) with the job "Spring" in it, open in the
+    // document.
+    void OpenSpring(const QString& database, const QString& host = QString()) {
+        ASSERT_TRUE(OpenWorkstationDatabase(database, host));
         sql::GetConnection()->Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('SPRING23','Spring')");
         ASSERT_TRUE(m_document.OpenDocumentFile(QStringLiteral("SQL:Spring:SPRING23")));
     }
@@ -114,7 +109,7 @@ protected:
 TEST_F(MainWindowCommandsDb, EveryCommandReportsWhenTheServerHasStopped) {
     testdb::PrivateServer server;
     ASSERT_TRUE(server.Start());
-    OpenSpring(server.Host(), QStringLiteral("stopping"));
+    OpenSpring(QStringLiteral("stopping"), server.Host());
     MainWindow frame(m_document);
     frame.show();
     server.Stop();
@@ -135,7 +130,7 @@ TEST_F(MainWindowCommandsDb, EveryCommandReportsWhenTheServerHasStopped) {
 
 TEST_F(MainWindowCommandsDb, EveryCommandRunsWhenTheJobWasDeletedElsewhere) {
     testdb::ScratchDatabase scratch(QStringLiteral("deletedjob"));
-    OpenSpring(QStringLiteral("127.0.0.1:%1").arg(testdb::Port()), scratch.Name());
+    OpenSpring(scratch.Name());
     MainWindow frame(m_document);
     frame.show();
     {
@@ -157,8 +152,6 @@ TEST_F(MainWindowCommandsDb, EveryCommandRunsWhenTheJobWasDeletedElsewhere) {
           int(ID_FILE_DELETE), int(ID_FILE_NEW), int(ID_FILE_OPEN), int(ID_APP_EXIT)})
         EXPECT_TRUE(reports.count(id)) << id << " was not enabled";
     EXPECT_FALSE(frame.isVisible());
-    auto admin = testdb::Connect();
-    admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(sql::AuxiliaryDatabaseName(scratch.Name())));
 }
 
 // Chooses the menu item bound to the command, as the operator would.
@@ -175,7 +168,7 @@ void Choose(MainWindow& frame, CTheDocument& document, int command) {
 
 TEST_F(MainWindowCommandsDb, AFailedDeletionKeepsTheJobOpenAndSaysWhy) {
     testdb::ScratchDatabase scratch(QStringLiteral("faileddelete"));
-    OpenSpring(QStringLiteral("127.0.0.1:%1").arg(testdb::Port()), scratch.Name());
+    OpenSpring(scratch.Name());
     // Another program's table holds on to the job.
     sql::Server& connection = *sql::GetConnection();
     connection.Execute("CREATE TABLE Blocker (JobID INT UNSIGNED NOT NULL, FOREIGN KEY (JobID) REFERENCES Jobs "
@@ -193,13 +186,11 @@ TEST_F(MainWindowCommandsDb, AFailedDeletionKeepsTheJobOpenAndSaysWhy) {
     EXPECT_EQ(m_document.GetJobPathName(), "SQL:Spring:SPRING23");
     EXPECT_EQ(connection.Execute("SELECT COUNT(*) FROM Jobs")->GetScalar(true).ToInt(), 1);
     connection.Execute("DROP TABLE Blocker");
-    auto admin = testdb::Connect();
-    admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(sql::AuxiliaryDatabaseName(scratch.Name())));
 }
 
 TEST_F(MainWindowCommandsDb, LookUpSubjectSaysWhenNoSubjectHasTheKeyAndNeedsAJob) {
     testdb::ScratchDatabase scratch(QStringLiteral("lookup"));
-    OpenSpring(QStringLiteral("127.0.0.1:%1").arg(testdb::Port()), scratch.Name());
+    OpenSpring(scratch.Name());
     SetFindSubjectDialog({}); // the built-in one, answered below
     MainWindow frame(m_document);
     m_reports.Clear();
@@ -220,8 +211,6 @@ TEST_F(MainWindowCommandsDb, LookUpSubjectSaysWhenNoSubjectHasTheKeyAndNeedsAJob
     m_document.CloseJob();
     m_document.Commands().UpdateActions();
     EXPECT_FALSE(m_document.Commands().Query(ID_LOOKUP_SUBJECT).enabled);
-    auto admin = testdb::Connect();
-    admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(sql::AuxiliaryDatabaseName(scratch.Name())));
 }
 
 } // namespace

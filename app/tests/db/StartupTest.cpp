@@ -29,11 +29,7 @@ protected:
         if (HasFatalFailure())
             return;
         m_host = QStringLiteral("127.0.0.1:%1").arg(testdb::Port());
-        sql::SetConnectDialog([this](QWidget*, sql::ConnectionSettings& settings) {
-            settings = {m_host, testdb::User(), testdb::Password(), m_db.Name()};
-            return true;
-        });
-        ASSERT_TRUE(sql::OpenDatabase(nullptr)); // makes the schema in the empty database
+        ASSERT_TRUE(OpenWorkstationDatabase(m_db.Name())); // makes the schema in the empty database
         sql::GetConnection()->Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('SPRING23','Spring')");
         m_backend = std::make_shared<CTheDocumentSQL>(sql::GetConnection(), &m_document);
         ASSERT_TRUE(m_document.SetBackend(m_backend));
@@ -42,10 +38,7 @@ protected:
     void TearDown() override {
         m_document.SetBackend(nullptr);
         m_backend.reset();
-        dynamic_cast<sql::MySql&>(*sql::GetConnection()).Close();
-        auto admin = testdb::Connect();
-        admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(sql::AuxiliaryDatabaseName(m_db.Name())));
-        sql::SetConnectDialog({});
+        WorkstationFixture::TearDown();
     }
 
     QStringList Warnings() const {

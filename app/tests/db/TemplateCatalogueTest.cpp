@@ -37,12 +37,7 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(m_templates.isValid());
-        const QString host = QStringLiteral("127.0.0.1:%1").arg(testdb::Port());
-        sql::SetConnectDialog([this, host](QWidget*, sql::ConnectionSettings& settings) {
-            settings = {host, testdb::User(), testdb::Password(), m_db.Name()};
-            return true;
-        });
-        ASSERT_TRUE(sql::OpenDatabase(nullptr));
+        ASSERT_TRUE(OpenWorkstationDatabase(m_db.Name()));
         auto connection = sql::GetConnection();
         connection->Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('SPRING23','Spring')");
         // A workstation-wide template folder, taken literally ("@").
@@ -62,10 +57,7 @@ protected:
     void TearDown() override {
         m_document.SetBackend(nullptr);
         m_backend.reset();
-        dynamic_cast<sql::MySql&>(*sql::GetConnection()).Close();
-        auto admin = testdb::Connect();
-        admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(sql::AuxiliaryDatabaseName(m_db.Name())));
-        sql::SetConnectDialog({});
+        WorkstationFixture::TearDown();
     }
 
     QTemporaryDir m_templates;

@@ -32,12 +32,7 @@ protected:
         WorkstationFixture::SetUp();
         if (HasFatalFailure())
             return;
-        sql::SetConnectDialog([this](QWidget*, sql::ConnectionSettings& settings) {
-            settings = {QStringLiteral("127.0.0.1:%1").arg(testdb::Port()), testdb::User(), testdb::Password(),
-                        m_db.Name()};
-            return true;
-        });
-        ASSERT_TRUE(sql::OpenDatabase(nullptr));
+        ASSERT_TRUE(OpenWorkstationDatabase(m_db.Name()));
         CTheDocumentSQL::RegisterBackendFactory();
         // The job dialog answers with the next name; opening finds its key.
         m_previousDialog = SetJobSelectDialog([this](const JobSelectRequest& request, JobSelectResult& result) {
@@ -53,10 +48,7 @@ protected:
 
     void TearDown() override {
         SetJobSelectDialog(m_previousDialog);
-        dynamic_cast<sql::MySql&>(*sql::GetConnection()).Close();
-        auto admin = testdb::Connect();
-        admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(sql::AuxiliaryDatabaseName(m_db.Name())));
-        sql::SetConnectDialog({});
+        WorkstationFixture::TearDown();
     }
 
     // Chooses the menu item bound to the command, as the operator would.

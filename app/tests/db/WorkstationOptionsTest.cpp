@@ -33,22 +33,14 @@ protected:
         WorkstationFixture::SetUp();
         if (HasFatalFailure())
             return;
-        sql::SetConnectDialog([this](QWidget*, sql::ConnectionSettings& settings) {
-            settings = {QStringLiteral("127.0.0.1:%1").arg(testdb::Port()), testdb::User(), testdb::Password(),
-                        m_db.Name()};
-            return true;
-        });
-        ASSERT_TRUE(sql::OpenDatabase(nullptr));
+        ASSERT_TRUE(OpenWorkstationDatabase(m_db.Name()));
         sql::GetConnection()->Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('SPRING23','Spring')");
     }
 
     void TearDown() override {
         GetWorkstationOptions() = WorkstationOptions();
         SetResizeDraftOnly(false);
-        dynamic_cast<sql::MySql&>(*sql::GetConnection()).Close();
-        auto admin = testdb::Connect();
-        admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(sql::AuxiliaryDatabaseName(m_db.Name())));
-        sql::SetConnectDialog({});
+        WorkstationFixture::TearDown();
     }
 
     testdb::ScratchDatabase m_db{QStringLiteral("options")};

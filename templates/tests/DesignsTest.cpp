@@ -292,7 +292,7 @@ TEST_F(DesignsTest, VersionImagesOfEachPurposeAndRemovingAnEntry) {
     const auto tag = [](const DesignImage& image) { return image ? image->namedValue("tag").intVal : -1; };
     EXPECT_EQ(tag(catalog.GetPreviewImage("Versions", true, false)), 1);
     EXPECT_EQ(tag(catalog.GetCustomizeImage("Versions", true, false)), 3);
-    EXPECT_NE(catalog.GetCustomizeImage("Versions", false, false), nullptr); // the other side
+    EXPECT_NE(catalog.GetCustomizeImage("Versions", false, false), nullptr);       // the other side
     EXPECT_THROW(catalog.GetCustomerImage("Versions", true, false), CMyException); // no such version
     EXPECT_EQ(catalog.GetCutMarks("Versions").marks.size(), 1);
 

@@ -426,6 +426,11 @@ void Text::setLayout(const TextLayoutSettings& layout) {
     notifyChanged();
 }
 
+bool Text::fitsToFrame() const {
+    const double length = m_layout.sizeReference.length;
+    return m_layout.fitToFrame || !(std::isfinite(length) && length > 0);
+}
+
 void Text::setSize(const SizeReference& size) {
     TextLayoutSettings l = m_layout;
     l.sizeReference = size;

@@ -27,6 +27,7 @@
 #include <QRectF>
 #include <QStringList>
 #include <QTransform>
+#include <QVector>
 
 #include <memory>
 
@@ -60,8 +61,33 @@ public:
     // The largest size reference, in device pixels, at which it fits.
     double fittingSize() const;
 
+    // Where the laid-out text puts its characters, in device pixels, for an
+    // editor: positions are character indices of the text (its closing
+    // paragraph mark included), and a blank text is laid out as well, so it
+    // has a caret.
+    int lineCount() const;
+    // A zero-width rectangle as tall as the position's line.
+    QRectF caretRect(int position) const;
+    struct Hit {
+        int position = 0;
+        QRectF character; // the character at the position; no width at a line's end
+    };
+    // The character under a point: on the nearest line, the one whose
+    // extent holds the point's x (the first or last one beside the line).
+    Hit hitTest(const QPointF& point) const;
+    struct Line {
+        int number = 0; // 1-based over the whole text; 0 without a layout
+        QRectF rect;    // the line's text
+    };
+    Line lineOf(int position) const;
+    // The laid-out lines together.
+    QRectF textBounds() const;
+    // The rectangles that show the characters from `from` up to `to`, one a line.
+    QVector<QRectF> rangeRects(int from, int to) const;
+
 private:
     struct Layout;
+    QTransform logicalToDevice() const;
     std::unique_ptr<Layout> m_layout;
 };
 

@@ -247,6 +247,10 @@ void TextBody::insertText(const QString& text) {
 }
 
 void TextBody::insertFormat(const TextFormat& format) {
+    // The fields the format leaves out keep what the next insertion would
+    // take anyway: the format of the character before the caret.
+    if (!m_insertFormatPending && length() > 1)
+        m_insertFormat = runAt(m_caret > 0 ? m_caret - 1 : 0)->format;
     applyFormat(m_insertFormat, format);
     m_insertFormatPending = true;
     if (length() == 1)

@@ -512,7 +512,9 @@ TextDrawing::Line TextDrawing::lineOf(int position) const {
     if (!m_layout->valid)
         return Line();
     const auto at = m_layout->logical.lineOf(position);
-    return Line{at.number, logicalToDevice().mapRect(at.line.naturalTextRect())};
+    QRectF rect = at.line.naturalTextRect();
+    rect.setHeight(at.line.height() * m_layout->spacing);
+    return Line{at.number, logicalToDevice().mapRect(rect)};
 }
 
 QRectF TextDrawing::textBounds() const {

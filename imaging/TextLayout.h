@@ -72,12 +72,14 @@ public:
         int position = 0;
         QRectF character; // the character at the position; no width at a line's end
     };
-    // The character under a point: on the nearest line, the one whose
-    // extent holds the point's x (the first or last one beside the line).
+    // The character under a point: on the line whose step (from its top to
+    // the next line's) holds the point's y (the first or last line above or
+    // below the text), the one whose extent holds its x (the line's first or
+    // last beside it).
     Hit hitTest(const QPointF& point) const;
     struct Line {
         int number = 0; // 1-based over the whole text; 0 without a layout
-        QRectF rect;    // the line's text
+        QRectF rect;    // the line's text, as tall as the step to the next line
     };
     Line lineOf(int position) const;
     // The laid-out lines together.

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
@@ -110,10 +111,16 @@ double referenceLength(const SizeReference& ref, const DeviceBox& box, double pi
 }
 
 // The paragraphs of a text as layouts in logical units, to be broken into
-// lines at any width.
+// lines at any width. Laying a paragraph out at large sizes asks the font
+// for every glyph again, so a paragraph keeps its lines while the width
+// stays, and a new layout of an edited text takes over the paragraphs that
+// did not change from the one before.
 class LogicalText {
 public:
-    LogicalText(const TextBody& body, bool wrap, bool singleLine) : m_wrap(wrap) {
+    LogicalText(const TextBody& body, bool wrap, bool singleLine, LogicalText* before = nullptr) : m_wrap(wrap) {
+        if (before && before->m_wrap == wrap)
+            for (std::size_t i = 0; i < before->m_paragraphs.size(); ++i)
+                m_unchanged[before->m_paragraphs[i].text].push_back(&before->m_paragraphs[i]);
         const QString all = body.text();
         const std::vector<TextRun> runs = body.enumRuns();
         const int end = all.size() - 1; // the final paragraph mark
@@ -125,6 +132,7 @@ public:
             add(body, all, runs, start, stop, singleLine);
             start = stop + 1;
         }
+        m_unchanged.clear();
     }
 
     bool isBlank() const {
@@ -140,21 +148,24 @@ public:
         double y = 0;
         m_widest = 0;
         m_tallest = 0;
+        const double lineWidth = m_wrap ? width : kUnboundedWidth;
         for (Paragraph& p : m_paragraphs) {
             QTextLayout& layout = *p.layout;
-            layout.beginLayout();
-            for (;;) {
-                QTextLine line = layout.createLine();
-                if (!line.isValid())
-                    break;
-                line.setLineWidth(m_wrap ? width : kUnboundedWidth);
+            if (p.brokenAt != lineWidth) {
+                layout.beginLayout();
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+                    line.setLineWidth(lineWidth);
+                layout.endLayout();
+                p.brokenAt = lineWidth;
+            }
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                QTextLine line = layout.lineAt(i);
                 const double w = line.naturalTextWidth();
                 line.setPosition(QPointF((alignWidth - w) * alignmentFactor(p.alignment), y));
                 y += line.height() * lineSpacing;
                 m_widest = std::max(m_widest, w);
                 m_tallest = std::max(m_tallest, line.height());
             }
-            layout.endLayout();
         }
         return QSizeF(m_widest, y);
     }
@@ -268,6 +279,9 @@ private:
         QString text;
         int start = 0; // of its first character in the whole text
         int alignment = 0;
+        QVector<QTextLayout::FormatRange> formats;
+        QFont markFont;
+        double brokenAt = -1; // the line width of its lines; none yet
     };
 
     void add(const TextBody& body, const QString& all, const std::vector<TextRun>& runs, int start, int stop,
@@ -279,19 +293,22 @@ private:
             p.text.replace(QChar(kParagraphMark), QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char(' '));
         const ParagraphFormat pf = body.paragraphFormat(start);
         p.alignment = (pf.mask & 1) ? pf.alignment : 0;
-        p.layout = std::make_unique<QTextLayout>(p.text);
-        QVector<QTextLayout::FormatRange> formats;
-        QFont markFont = fontOf(TextFormat());
+        p.markFont = fontOf(TextFormat());
         for (const TextRun& run : runs) {
             const int from = std::max(run.start, start);
             const int to = std::min(run.start + run.length, stop);
             if (run.start <= stop && stop < run.start + run.length)
-                markFont = fontOf(run.format);
+                p.markFont = fontOf(run.format);
             if (to > from)
-                formats.append(QTextLayout::FormatRange{from - start, to - from, charFormatOf(run.format)});
+                p.formats.append(QTextLayout::FormatRange{from - start, to - from, charFormatOf(run.format)});
         }
-        p.layout->setFont(markFont);
-        p.layout->setFormats(formats);
+        if (takeUnchanged(p)) {
+            m_paragraphs.push_back(std::move(p));
+            return;
+        }
+        p.layout = std::make_unique<QTextLayout>(p.text);
+        p.layout->setFont(p.markFont);
+        p.layout->setFormats(p.formats);
         QTextOption option;
         option.setWrapMode(m_wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
         option.setUseDesignMetrics(true);
@@ -300,8 +317,24 @@ private:
         m_paragraphs.push_back(std::move(p));
     }
 
+    // Takes over the layout of an unchanged paragraph of the layout before.
+    bool takeUnchanged(Paragraph& p) {
+        const auto found = m_unchanged.find(p.text);
+        if (found == m_unchanged.end())
+            return false;
+        for (Paragraph*& old : *found)
+            if (old && old->formats == p.formats && old->markFont == p.markFont) {
+                p.layout = std::move(old->layout);
+                p.brokenAt = old->brokenAt;
+                old = nullptr;
+                return true;
+            }
+        return false;
+    }
+
     bool m_wrap;
     std::vector<Paragraph> m_paragraphs;
+    QHash<QString, std::vector<Paragraph*>> m_unchanged; // while constructing
     double m_widest = 0;
     double m_tallest = 0;
 };
@@ -315,8 +348,8 @@ double finitePositive(double value, double fallback) {
 // ---- TextDrawing ----
 
 struct TextDrawing::Layout {
-    Layout(const Text& text, const DeviceBox& b, double pixelsPerInch)
-        : box(b), logical(text, text.layout().wrap != WrapNone, false) {
+    Layout(const Text& text, const DeviceBox& b, double pixelsPerInch, Layout* before)
+        : box(b), logical(text, text.layout().wrap != WrapNone, false, before ? &before->logical : nullptr) {
         const TextLayoutSettings& settings = text.layout();
         const TPmvFrame& frame = box.frame;
         verticalAlignment = settings.verticalAlignment;
@@ -413,9 +446,17 @@ struct TextDrawing::Layout {
 };
 
 TextDrawing::TextDrawing(const Text& text, const DeviceBox& box, double pixelsPerInch)
-    : m_layout(std::make_unique<Layout>(text, box, pixelsPerInch)) {}
+    : m_layout(std::make_unique<Layout>(text, box, pixelsPerInch, nullptr)) {}
+
+TextDrawing::TextDrawing(const Text& text, const DeviceBox& box, double pixelsPerInch,
+                         std::unique_ptr<TextDrawing> before)
+    : m_layout(std::make_unique<Layout>(text, box, pixelsPerInch, before ? before->m_layout.get() : nullptr)) {}
 
 TextDrawing::~TextDrawing() = default;
+
+const DeviceBox& TextDrawing::box() const {
+    return m_layout->box;
+}
 
 bool TextDrawing::isEmpty() const {
     return !m_layout->valid || m_layout->blank;

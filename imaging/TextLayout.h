@@ -44,12 +44,16 @@ public:
     // `pixelsPerInch` converts a physical size reference when the frame's
     // units are not physical.
     TextDrawing(const Text& text, const DeviceBox& box, double pixelsPerInch);
+    // The same, taking over from the drawing of the text before an edit the
+    // paragraphs the edit left alone, so only the changed ones are shaped again.
+    TextDrawing(const Text& text, const DeviceBox& box, double pixelsPerInch, std::unique_ptr<TextDrawing> before);
     ~TextDrawing();
     TextDrawing(const TextDrawing&) = delete;
     TextDrawing& operator=(const TextDrawing&) = delete;
 
     // True when there is nothing to draw (no visible text, an empty frame).
     bool isEmpty() const;
+    const DeviceBox& box() const;
     // Where it draws (its frame, and any text running out of it).
     QRectF deviceBounds() const;
     void draw(QPainter& painter, const QTransform& deviceToLayer) const;

@@ -1,11 +1,14 @@
 // Where a laid-out text puts its caret, lines and characters: the geometry
 // an editor of the text asks for, in device pixels.
 #include "imaging/RenderTarget.h"
+#include "imaging/Renderer.h"
 #include "imaging/Text.h"
 #include "imaging/TextLayout.h"
 #include "imaging/tests/RenderFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace fixtures;
 using namespace pmvImage;
@@ -136,4 +139,39 @@ TEST(TextGeometry, OnlyATextThatSizesItselfFitsItsFrame) {
         EXPECT_EQ(text->fitsToFrame(), c.fits) << c.fitToFrame << " " << c.length;
         EXPECT_EQ(text->sizeSetting().length, c.length);
     }
+}
+
+TEST(TextGeometry, ALayoutTakenOverAfterEditsMatchesAFreshOneAndDrawsAsTheTextRenders) {
+    auto text = pixelText(
+            QStringLiteral("First paragraph of the page\rSecond one, a little longer than the first\rThird"), 18);
+    const DeviceBox box = deviceFrame(220, 300);
+    auto drawing = std::make_unique<TextDrawing>(*text, box, 96);
+    TextFormat bold;
+    bold.mask = TextFormat::MaskBold;
+    bold.effects = TextFormat::Bold;
+    const std::function<void()> edits[] = {
+            [&] { text->insertAt(30, QStringLiteral("x")); },           // inside the second paragraph
+            [&] { text->setFormat(text->length() - 4, 3, bold); },      // the third one's format
+            [&] { text->insertAt(5, QString(QChar(kParagraphMark))); }, // a new paragraph
+            [&] { text->deleteText(0, 12); },                           // across a paragraph mark
+    };
+    for (const auto& edit : edits) {
+        edit();
+        drawing = std::make_unique<TextDrawing>(*text, box, 96, std::move(drawing));
+        const TextDrawing fresh(*text, box, 96);
+        ASSERT_EQ(drawing->lines(), fresh.lines());
+        for (int position = 0; position < text->length(); ++position)
+            ASSERT_EQ(drawing->caretRect(position), fresh.caretRect(position)) << position;
+    }
+
+    auto renderedBy = [&](const std::function<void(RenderTarget&)>& draw) {
+        QImage image = whiteImage(220, 300);
+        RenderTarget target(image, 96, 96);
+        draw(target);
+        return image;
+    };
+    const QImage laidOut = renderedBy([&](RenderTarget& t) { renderLaidOutText(t, *text, *drawing, 0); });
+    EXPECT_EQ(laidOut,
+              renderedBy([&](RenderTarget& t) { text->render(t, FrameMapping(), box.frame, ClipRecord(), 0); }));
+    EXPECT_NE(laidOut, whiteImage(220, 300));
 }

@@ -7,6 +7,7 @@
 #include "base/Exception.h"
 #include "imaging/Image.h"
 #include "imaging/RenderTarget.h"
+#include "imaging/Renderer.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -130,6 +131,8 @@ void CPmvTextImageCtrl::OnImageChanged() {
 void CPmvTextImageCtrl::Layout(bool invalidate) {
     if (invalidate)
         update();
+    if (m_laid)
+        m_drawingBefore = std::move(m_laid->drawing); // its unchanged paragraphs serve again
     m_laid.reset();
     m_caretRectKnown = false;
     m_layoutRect = m_text ? rect() : QRect();
@@ -150,15 +153,17 @@ std::shared_ptr<Text> CPmvTextImageCtrl::TextAsEdited(int areaHeight) const {
     return copy;
 }
 
-std::unique_ptr<TextDrawing> CPmvTextImageCtrl::DrawingIn(const Text& text, const TPmvFrame& frame) const {
-    return std::make_unique<TextDrawing>(text, deviceBoxOf(frame, FrameMapping(), QTransform()), logicalDpiY());
+std::unique_ptr<TextDrawing> CPmvTextImageCtrl::DrawingIn(const Text& text, const TPmvFrame& frame,
+                                                          std::unique_ptr<TextDrawing> before) const {
+    return std::make_unique<TextDrawing>(text, deviceBoxOf(frame, FrameMapping(), QTransform()), logicalDpiY(),
+                                         std::move(before));
 }
 
 std::unique_ptr<CPmvTextImageCtrl::Laid> CPmvTextImageCtrl::LayOut(const QRect& area) {
     auto laid = std::make_unique<Laid>();
     laid->shown = TextAsEdited(area.height());
     laid->frame = FrameOf(area);
-    laid->drawing = DrawingIn(*laid->shown, laid->frame);
+    laid->drawing = DrawingIn(*laid->shown, laid->frame, std::move(m_drawingBefore));
     if (m_text->fitsToFrame())
         return laid;
     // A text that runs out of the area moves so that the caret shows.
@@ -170,7 +175,7 @@ std::unique_ptr<CPmvTextImageCtrl::Laid> CPmvTextImageCtrl::LayOut(const QRect& 
     const int dy = ScrollIntoView(line.top(), line.top() + line.height(), area.top(), area.top() + area.height());
     if (dx != 0 || dy != 0) {
         laid->frame = FrameOf(Covering(laid->drawing->textBounds()).translated(dx, dy));
-        laid->drawing = DrawingIn(*laid->shown, laid->frame);
+        laid->drawing = DrawingIn(*laid->shown, laid->frame, std::move(laid->drawing));
     }
     return laid;
 }
@@ -379,7 +384,7 @@ void CPmvTextImageCtrl::paintEvent(QPaintEvent* event) {
         painter.setClipRect(event->rect());
         painter.fillRect(event->rect(), kBackground);
         RenderTarget target(painter);
-        laid->shown->render(target, FrameMapping(), laid->frame, ClipRecord(), kRenderFlags);
+        renderLaidOutText(target, *laid->shown, *laid->drawing, kRenderFlags);
 
         painter.setCompositionMode(QPainter::CompositionMode_Difference);
         const int start = m_text->selectionStart();

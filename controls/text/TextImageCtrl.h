@@ -80,8 +80,8 @@ private:
     const Laid* EnsureLaid();
     std::unique_ptr<Laid> LayOut(const QRect& area);
     std::shared_ptr<pmvImage::Text> TextAsEdited(int areaHeight) const;
-    std::unique_ptr<pmvImage::TextDrawing> DrawingIn(const pmvImage::Text& text,
-                                                     const pmvImage::TPmvFrame& frame) const;
+    std::unique_ptr<pmvImage::TextDrawing> DrawingIn(const pmvImage::Text& text, const pmvImage::TPmvFrame& frame,
+                                                     std::unique_ptr<pmvImage::TextDrawing> before) const;
 
     long CaretPosition();
     void ResetCaret();
@@ -101,6 +101,8 @@ private:
     std::shared_ptr<Observer> m_observer;
     QRect m_layoutRect;
     std::unique_ptr<Laid> m_laid;
+    std::unique_ptr<pmvImage::TextDrawing> m_drawingBefore; // the last layout, until the next one
+
     // The caret: its position when known, and whether it is shown.
     bool m_caretKnown = false;
     long m_caretPos = 0;

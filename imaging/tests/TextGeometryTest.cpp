@@ -21,24 +21,14 @@ DeviceBox deviceFrame(double width, double height) {
                        QTransform());
 }
 
-std::shared_ptr<Text> pixelText(const QString& body, double emPixels, bool wrap = true) {
+std::shared_ptr<Text> pixelText(const QString& body, double emPixels) {
     auto text = Text::make();
     text->insertFormat(faceFormat(u"Arial"));
     text->setText(body);
     TextLayoutSettings layout;
     layout.sizeReference = SizeReference{UnitsDevice, 0, emPixels};
-    layout.wrap = wrap ? WrapWords : WrapNone;
     text->setLayout(layout);
     return text;
-}
-
-QRect inkBox(const QImage& image) {
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 160)
-                box |= QRect(x, y, 1, 1);
-    return box;
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 #include "app/Registrations.h"
 
+#include "app/ui/OptionsSheet.h"
+#include "base/Options.h"
+#include "base/ui/Busy.h"
 #include "base/ui/MessageBoxes.h"
 #include "controls/grid/GridCtrl.h"
 #include "controls/lists/MenuList.h"
 #include "controls/lists/PickList.h"
-#include "document/job/WorkstationOptions.h"
 #include "document/ui/JobDialogs.h"
+#include "orders/ui/RefreshErrorDialog.h"
+#include "render/ColorManagementSettings.h"
 #include "templates/Designs.h"
-#include "templates/DesignsReport.h"
 #include "templates/NewTemplateSizes.h"
 #include "templates/ui/TemplateFileDialogWidget.h"
 
@@ -15,12 +18,16 @@
 
 void RegisterWorkstationParts() {
     InstallMessageBoxes();
+    InstallBusyState();
     RegisterJobDialogs();
     RegisterTemplateCatalogue();
     RegisterTemplateDialogs();
     RegisterGridCtlClass();
     RegisterPickListClass();
     RegisterMenuListClass();
+    RegisterOptionsSheet();
+    RegisterRefreshErrorDialog();
+    SetDefaultTemplateFoldersChangedHandler(&CTemplateDesigns::RescanAllStandard);
 }
 
 namespace {
@@ -35,10 +42,10 @@ struct ProgramSettings {
 } // namespace
 
 void LoadStartupOptions() {
-    LoadWorkstationOptions();
+    GetOptions().Load();
+    ColorManagementSettings::Load();
     ProgramSettings profile;
     LoadExtraSizes(profile.settings);
-    SetDesignsReportPath(profile.settings.value(QStringLiteral("DesignsReportPath")).toString());
     CTemplateDesigns::OnSettingsLoaded();
     CTemplateDesigns::RescanAll(false);
 }
@@ -46,7 +53,7 @@ void LoadStartupOptions() {
 void SaveShutdownSettings() {
     ProgramSettings profile;
     SaveExtraSizes(profile.settings);
-    profile.settings.setValue(QStringLiteral("DesignsReportPath"), GetDesignsReportPath());
-    SaveWorkstationOptions();
+    GetOptions().Save();
+    ColorManagementSettings::Save();
     CTemplateDesigns::OnSettingsSaved();
 }

@@ -12,6 +12,7 @@
 #include "imaging/FillsFilters.h"
 #include "imaging/Graphics.h"
 #include "imaging/Holders.h"
+#include "imaging/PixelPool.h"
 #include "imaging/RenderTarget.h"
 #include "imaging/Text.h"
 #include "imaging/TextLayout.h"
@@ -118,6 +119,20 @@ public:
             drawChildren(*composite, frame, rootClip, nullptr);
         else
             drawObject(root, frame, rootClip);
+    }
+
+    // A text laid out beforehand, drawn as drawObject draws a text leaf.
+    void drawLaidOutText(const Text& text, const TextDrawing& drawing) {
+        if (drawing.isEmpty())
+            return;
+        Leaf leaf;
+        leaf.bounds = drawing.deviceBounds();
+        leaf.paint = [&drawing](QPainter& p, const QTransform& t) { drawing.draw(p, t); };
+        leaf.part = &text;
+        leaf.effects = &text;
+        const QRectF own = drawing.box().box();
+        leaf.relativeLength = std::min(own.width(), own.height());
+        drawLeaf(leaf, m_whole);
     }
 
     void drawChildren(const Composite& composite, const TPmvFrame& frame, const QPainterPath& clip,
@@ -360,7 +375,7 @@ private:
         const QRect area = leaf.bounds.adjusted(-reach, -reach, reach, reach).intersected(around).toAlignedRect();
         if (area.isEmpty())
             return;
-        QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage layer = pooledImage(area.size(), QImage::Format_ARGB32_Premultiplied);
         if (layer.isNull())
             fail(E_OUTOFMEMORY, QStringLiteral("render"),
                  QStringLiteral("No memory for a layer of %1 x %2 pixels").arg(area.width()).arg(area.height()));
@@ -430,6 +445,15 @@ void IImage::renderWithCallback(RenderTarget& target, const FrameMapping& mappin
     Renderer renderer(target, mapping, flags, hook, pass, cache, QTransform());
     // The caller owns this object for the whole render.
     renderer.drawRoot(std::shared_ptr<IImage>(this, [](IImage*) {}), frame, clip);
+    pass.finish();
+}
+
+void renderLaidOutText(RenderTarget& target, const Text& text, const TextDrawing& drawing, int flags) {
+    target.check();
+    AccessPass pass(flags & RenderFinal);
+    ScaledPictures cache;
+    const FrameMapping deviceMapping;
+    Renderer(target, deviceMapping, flags, nullptr, pass, cache, QTransform()).drawLaidOutText(text, drawing);
     pass.finish();
 }
 

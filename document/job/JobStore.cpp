@@ -10,6 +10,7 @@
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
 #include "base/Base64.h"
+#include "base/WaitCursor.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
@@ -29,40 +30,17 @@
 #include "document/job/JobReference.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
-#include "document/job/WorkstationOptions.h"
+#include "base/Options.h"
 #include "document/queues/QueueEvents.h"
 #include "document/queues/QueueOps.h"
 #include "document/job/DesignCatalogue.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QFile>
-#include <QGuiApplication>
-#include <QThread>
 
 #include <functional>
 
 namespace {
-
-// The wait cursor while a job loads, on the user-interface thread only.
-class WaitCursor {
-public:
-    WaitCursor() {
-        QCoreApplication* app = QCoreApplication::instance();
-        m_shown = qobject_cast<QGuiApplication*>(app) && QThread::currentThread() == app->thread();
-        if (m_shown)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor() {
-        if (m_shown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_shown;
-};
 
 bool HasProperty(const JobProperties& properties, const char* key) {
     return properties.contains(QLatin1String(key));
@@ -173,8 +151,8 @@ bool JobStore::CreateJob(const QString& reference, int, const JobProperties& pro
     job.auxiliaryName = TextProperty(properties, "AuxiliaryName");
     job.auxiliaryPattern = TextProperty(properties, "AuxiliaryPath");
     job.active = IntProperty(properties, "Active", 1) != 0;
-    job.primaryFirst = GetWorkstationOptions().PrimaryIsFirst;
-    job.monitorMismatched = GetWorkstationOptions().MonitorMismatched;
+    job.primaryFirst = GetOptions().PrimaryIsFirst;
+    job.monitorMismatched = GetOptions().MonitorMismatched;
 
     // Everything the new job writes is one transaction: a failure anywhere
     // leaves no half-made job behind (nor its auxiliary file).
@@ -345,7 +323,7 @@ bool JobStore::OpenJob(int jobId, int bits) {
     m_job.Key = column(14).ToQString();
     m_context.Scope().JobID = jobId;
     MarkCodeDescriptionsStale();
-    bool monitorMismatched = GetWorkstationOptions().MonitorMismatched;
+    bool monitorMismatched = GetOptions().MonitorMismatched;
     do {
         if (rows->Get(8, &value) && value.ToQString() == QLatin1String("MonitorMismatched"))
             monitorMismatched = column(10).ToInt() != 0;

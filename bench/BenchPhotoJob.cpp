@@ -2,6 +2,9 @@
 
 #include "base/sql/MySql.h"
 #include "bench/BenchPictures.h"
+#include "bench/BenchServer.h"
+
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -18,6 +21,8 @@ const std::vector<std::pair<int, int>>& PhotoLadder() {
     static const std::vector<std::pair<int, int>> ladder{{2000, 90}, {600, 85}, {150, 80}};
     return ladder;
 }
+
+namespace {
 
 void PreparePhotoBenchJob(PhotoBenchJob& job, unsigned port, const char* database, const QString& folder) {
     job.connection = MakeBenchDatabase(port, database, true);
@@ -38,4 +43,17 @@ void RunBenchmarksOnPhotoJob(PhotoBenchJob& job) {
         if (!job.backend->CreateAuxiliary(QString(), QString(), 1))
             throw std::runtime_error("the auxiliary store was not made");
     });
+}
+
+} // namespace
+
+int RunPhotoJobBenchmarks(int argc, char** argv, PhotoBenchJob& job, const char* database) {
+    QTemporaryDir folder;
+    return RunOnBenchServer(
+            argc, argv,
+            [&](unsigned port) {
+                PreparePhotoBenchJob(job, port, database, folder.path());
+                RunBenchmarksOnPhotoJob(job);
+            },
+            [&job] { job.connection.reset(); });
 }

@@ -26,9 +26,8 @@ struct PhotoBenchJob {
     QByteArray aux; // the quoted name of the shared auxiliary database
 };
 
-// Makes the database (with its auxiliary database) on the bench server, the
-// job with its sub-sample ladder, and the JPEG in the folder.
-void PreparePhotoBenchJob(PhotoBenchJob& job, unsigned port, const char* database, const QString& folder);
-
-// Runs the registered benchmarks with the job open and its auxiliary store made.
-void RunBenchmarksOnPhotoJob(PhotoBenchJob& job);
+// The program of such a benchmark: on the bench server, makes the database
+// (with its auxiliary database), the job with its sub-sample ladder and the
+// JPEG in a temporary folder, then runs the registered benchmarks with the
+// job open and its auxiliary store made. Answers the exit code.
+int RunPhotoJobBenchmarks(int argc, char** argv, PhotoBenchJob& job, const char* database);

@@ -10,6 +10,7 @@
 //    (the counter "transforms"), beside one cmsDoTransform over the same
 //    pixels.
 #include "bench/BenchPictures.h"
+#include "bench/CmsTransform.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
 #include "document/tests/TestBackend.h"
@@ -25,11 +26,9 @@
 #include "render/SourceSpaces.h"
 #include "render/tests/ChosenPrintOutput.h"
 
-#include <QFile>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
-#include <lcms2.h>
 
 #include <memory>
 #include <stdexcept>
@@ -56,30 +55,11 @@ public:
     }
 };
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("a colour profile is missing");
-    return f.readAll();
-}
-
 // The bound: cmsDoTransform with the device's profiles, intent and flags.
-struct CmsTransform {
-    cmsHTRANSFORM handle = nullptr;
-    CmsTransform() {
-        const QByteArray src = MakeWorkingSpaceProfile(WorkingSpaceDefinitionOf(kWorkingSpaceAdobeRgb));
-        const QByteArray dst = readFile(kOutputFile);
-        cmsHPROFILE in = cmsOpenProfileFromMem(src.constData(), cmsUInt32Number(src.size()));
-        cmsHPROFILE out = cmsOpenProfileFromMem(dst.constData(), cmsUInt32Number(dst.size()));
-        handle = cmsCreateTransform(in, TYPE_BGRA_8, out, TYPE_BGRA_8, INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA);
-        cmsCloseProfile(in);
-        cmsCloseProfile(out);
-    }
-    ~CmsTransform() { cmsDeleteTransform(handle); }
-    void Run(QImage& image) const {
-        cmsDoTransform(handle, image.bits(), image.bits(), cmsUInt32Number(image.width() * image.height()));
-    }
-};
+CmsTransform boundTransform() {
+    return CmsTransform(MakeWorkingSpaceProfile(WorkingSpaceDefinitionOf(kWorkingSpaceAdobeRgb)),
+                        ProfileBytes(kOutputFile));
+}
 
 std::shared_ptr<BitmapGraphic> jobPicture(const QImage& pixels) {
     auto dib = Dib::make();
@@ -135,7 +115,7 @@ void BM_PrintPictureVsCmsDoTransform(benchmark::State& state) {
     auto page = pageOf(kWidth, kHeight);
     page->addChild(QString(), QString(), TPmvFrame::Make(UnitsAbstract, kWidth / 2.0, kHeight / 2.0, kWidth, kHeight),
                    ClipRecord(), jobPicture(picture));
-    CmsTransform transform;
+    const CmsTransform transform = boundTransform();
     QImage ours(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     QImage bound = picture.copy();
     ours.fill(Qt::white);
@@ -163,7 +143,7 @@ void BM_PageOfThreeHundredPartsVsCmsDoTransform(benchmark::State& state) {
                            TPmvFrame::Make(UnitsAbstract, kPartSide * (column + 0.5), kPartSide * (row + 0.5),
                                            kPartSide, kPartSide),
                            ClipRecord(), jobPicture(part));
-    CmsTransform transform;
+    const CmsTransform transform = boundTransform();
     QImage ours(kPartSide * kPartColumns, kPartSide * kPartRows, QImage::Format_ARGB32_Premultiplied);
     QImage boundPart = part.copy();
     transform.Run(boundPart);

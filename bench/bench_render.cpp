@@ -11,6 +11,7 @@
 // pixels (the text and the QR code, which the bound does not draw, left
 // out).
 #include "bench/BenchPictures.h"
+#include "bench/CmsTransform.h"
 #include "bench/SideBySide.h"
 #include "bench/TurboJpeg.h"
 #include "imaging/BarcodesFills.h"
@@ -24,12 +25,10 @@
 #include "imaging/Renderer.h"
 #include "imaging/Text.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
-#include <lcms2.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -74,29 +73,6 @@ QRect pictureRect(const Hole& h) {
     const Hole picture{h.cx, h.cy, kPictureWidth * k, kPictureHeight * k};
     return pixels(picture);
 }
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("a colour profile is missing");
-    return f.readAll();
-}
-
-struct CmsTransform {
-    cmsHTRANSFORM handle = nullptr;
-    CmsTransform() {
-        const QByteArray src = readFile(kSrgb), dst = readFile(kAdobe);
-        cmsHPROFILE in = cmsOpenProfileFromMem(src.constData(), cmsUInt32Number(src.size()));
-        cmsHPROFILE out = cmsOpenProfileFromMem(dst.constData(), cmsUInt32Number(dst.size()));
-        handle = cmsCreateTransform(in, TYPE_BGRA_8, out, TYPE_BGRA_8, INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA);
-        cmsCloseProfile(in);
-        cmsCloseProfile(out);
-    }
-    ~CmsTransform() { cmsDeleteTransform(handle); }
-    void Run(QImage& image) const {
-        cmsDoTransform(handle, image.bits(), image.bits(), cmsUInt32Number(image.width() * image.height()));
-    }
-};
 
 class SrgbToAdobe : public IRenderIcmCallback {
 public:
@@ -214,7 +190,7 @@ double ShareOff(const QImage& a, const QImage& b, std::initializer_list<QRect> e
 void BM_RenderPageVsTurboQPainterCms(benchmark::State& state) {
     Composition ours;
     SrgbToAdobe hook;
-    CmsTransform transform;
+    const CmsTransform transform(ProfileBytes(kSrgb), ProfileBytes(kAdobe));
     TurboDecoder decoders[2] = {{kPictureWidth, kPictureHeight}, {kPictureWidth, kPictureHeight}};
     QImage oursPage = WhitePage();
     QImage boundPage = WhitePage();
@@ -233,7 +209,7 @@ void BM_RenderPageVsTurboQPainterCms(benchmark::State& state) {
 
 void BM_HookLayerVsCmsDoTransform(benchmark::State& state) {
     SrgbToAdobe hook;
-    CmsTransform transform;
+    const CmsTransform transform(ProfileBytes(kSrgb), ProfileBytes(kAdobe));
     TurboDecoder decoder(kPictureWidth, kPictureHeight);
     decoder.Decode(g_jpeg[0]);
     const QImage picture = decoder.Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);

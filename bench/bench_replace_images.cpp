@@ -12,14 +12,12 @@
 #include "bench/BenchJob.h"
 #include "bench/BenchPhotoJob.h"
 #include "bench/BenchPictures.h"
-#include "bench/BenchServer.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
 #include "document/sql/TheDocumentSQL.h"
 #include "imaging/Dib.h"
 #include "document/images/BitmapRoutines.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -96,12 +94,5 @@ BENCHMARK(BM_RefreshThumbnailVsDecodeShrinkEncode)->UseManualTime()->Unit(benchm
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir folder;
-    return RunOnBenchServer(
-            argc, argv,
-            [&folder](unsigned port) {
-                PreparePhotoBenchJob(g, port, kDatabase, folder.path());
-                RunBenchmarksOnPhotoJob(g);
-            },
-            [] { g.connection.reset(); });
+    return RunPhotoJobBenchmarks(argc, argv, g, kDatabase);
 }

@@ -10,12 +10,14 @@ namespace {
 
 // A source value reduced to what the conversions need.
 struct Scalar {
-    enum Kind { Empty, Signed, Unsigned, Real, Boolean, Text } kind = Empty;
+    enum Kind { Empty, Signed, Unsigned, Real, Boolean, Text, Currency, Decimal } kind = Empty;
     std::int64_t i = 0;
     std::uint64_t u = 0;
     double r = 0;
     bool b = false;
     QString text;
+    CY cy{};
+    DECIMAL dec{};
 };
 
 bool readScalar(const Variant& v, Scalar& s) {
@@ -57,6 +59,12 @@ bool readScalar(const Variant& v, Scalar& s) {
     case VT_BSTR:
         s.kind = Scalar::Text, s.text = v.bstrVal;
         return true;
+    case VT_CY:
+        s.kind = Scalar::Currency, s.cy = v.cyVal;
+        return true;
+    case VT_DECIMAL:
+        s.kind = Scalar::Decimal, s.dec = v.decVal;
+        return true;
     default:
         return false;
     }
@@ -80,13 +88,31 @@ bool numberFromText(const QString& text, Scalar& number) {
     return true;
 }
 
+// A text, currency or decimal made the number it holds (currency and
+// decimal as their double value); other kinds stay as they are.
+HRESULT toNumber(Scalar& s) {
+    switch (s.kind) {
+    case Scalar::Text:
+        return numberFromText(s.text, s) ? S_OK : DISP_E_TYPEMISMATCH;
+    case Scalar::Currency:
+        s.kind = Scalar::Real;
+        return VarR8FromCy(s.cy, &s.r);
+    case Scalar::Decimal:
+        s.kind = Scalar::Real;
+        return VarR8FromDec(&s.dec, &s.r);
+    default:
+        return S_OK;
+    }
+}
+
 // The scalar as an integer of type T; S_OK, DISP_E_OVERFLOW or
 // DISP_E_TYPEMISMATCH.
 template <class T>
 HRESULT toInteger(Scalar s, T& out) {
     constexpr bool isSigned = std::numeric_limits<T>::is_signed;
-    if (s.kind == Scalar::Text && !numberFromText(s.text, s))
-        return DISP_E_TYPEMISMATCH;
+    const HRESULT number = toNumber(s);
+    if (FAILED(number))
+        return number;
     switch (s.kind) {
     case Scalar::Empty:
         out = 0;
@@ -123,8 +149,9 @@ HRESULT toInteger(Scalar s, T& out) {
 }
 
 HRESULT toReal(Scalar s, double& out) {
-    if (s.kind == Scalar::Text && !numberFromText(s.text, s))
-        return DISP_E_TYPEMISMATCH;
+    const HRESULT number = toNumber(s);
+    if (FAILED(number))
+        return number;
     switch (s.kind) {
     case Scalar::Empty:
         out = 0;
@@ -161,6 +188,25 @@ HRESULT toBool(Scalar s, bool& out) {
     return hr;
 }
 
+// A text by VarCyFromStr, a decimal exactly, anything else through its
+// number.
+HRESULT toCurrency(const Scalar& s, CY& out) {
+    switch (s.kind) {
+    case Scalar::Text:
+        return VarCyFromStr(s.text, LOCALE_USER_DEFAULT, 0, &out);
+    case Scalar::Currency:
+        out = s.cy;
+        return S_OK;
+    case Scalar::Decimal:
+        return VarCyFromDec(&s.dec, &out);
+    default: {
+        double value = 0;
+        const HRESULT hr = toReal(s, value);
+        return FAILED(hr) ? hr : VarCyFromR8(value, &out);
+    }
+    }
+}
+
 QString realText(double value, int digits) {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -172,7 +218,7 @@ HRESULT toText(const Scalar& s, VARTYPE sourceType, std::uint16_t flags, QString
     constexpr int kR8Digits = 15;
     switch (s.kind) {
     case Scalar::Empty:
-        out.clear();
+        out = QLatin1String("");
         return S_OK;
     case Scalar::Boolean:
         out = (flags & VARIANT_ALPHABOOL) ? QString::fromLatin1(s.b ? "True" : "False")
@@ -190,6 +236,10 @@ HRESULT toText(const Scalar& s, VARTYPE sourceType, std::uint16_t flags, QString
     case Scalar::Text:
         out = s.text;
         return S_OK;
+    case Scalar::Currency:
+        return VarBstrFromCy(s.cy, LOCALE_USER_DEFAULT, 0, &out);
+    case Scalar::Decimal:
+        return VarBstrFromDec(&s.dec, LOCALE_USER_DEFAULT, 0, &out);
     }
     return DISP_E_TYPEMISMATCH;
 }
@@ -262,6 +312,13 @@ HRESULT VariantChangeType(Variant* dest, const Variant* src, std::uint16_t flags
             hr = DISP_E_OVERFLOW;
         if (SUCCEEDED(hr))
             result = vt == VT_R4 ? Variant::FromR4(float(value)) : Variant::FromR8(value);
+        break;
+    }
+    case VT_CY: {
+        CY value{};
+        hr = toCurrency(s, value);
+        if (SUCCEEDED(hr))
+            result = Variant::FromCy(value);
         break;
     }
     case VT_BOOL: {

@@ -1,11 +1,13 @@
 #include "render/SourceSpaces.h"
 
 #include "base/Exception.h"
+#include "document/fields/OrderItemPicture.h"
 #include "imaging/Graphics.h"
 #include "platform/VariantChange.h"
 #include "render/DocumentIcmCache.h"
 
-const QString kIcmKeyName = QStringLiteral("_Pelox_IcmTransform");
+// The key the order items' pictures are marked with.
+const QString kIcmKeyName = QLatin1String(kIcmTransformProperty);
 
 std::optional<int> ReadImageIcmKey(const pmvImage::IImage* part) {
     const auto* bitmap = dynamic_cast<const pmvImage::BitmapGraphic*>(part);

@@ -4,7 +4,7 @@
 
 namespace {
 // Read by renders on worker threads while the settings may change it.
-std::atomic<bool> g_colorManagementEnabled{true};
+std::atomic<bool> g_colorManagementEnabled{false};
 } // namespace
 
 bool IsColorManagementEnabled() {

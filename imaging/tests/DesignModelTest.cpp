@@ -13,16 +13,6 @@ TPmvFrame unitFrame() {
     return TPmvFrame::Make(UnitsRelative, 0.5, 0.5, 1, 1);
 }
 
-template <class F>
-HRESULT errorOf(F f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.hr();
-    }
-    return S_OK;
-}
-
 QStringList childNames(const Composite& c) {
     QStringList names;
     for (int i = 0; i < c.childCount(); ++i)

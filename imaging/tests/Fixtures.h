@@ -1,6 +1,7 @@
 #pragma once
 // Small pictures and helpers shared by the imaging tests.
 #include "imaging/Dib.h"
+#include "imaging/Error.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -89,6 +90,17 @@ inline QByteArray readFile(const QString& path) {
 inline bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The code of the imaging error f throws; S_OK when it throws none.
+template <class F>
+HRESULT errorOf(F f) {
+    try {
+        f();
+    } catch (const pmvImage::Error& e) {
+        return e.hr();
+    }
+    return S_OK;
 }
 
 } // namespace fixtures

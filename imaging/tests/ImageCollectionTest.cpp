@@ -12,16 +12,6 @@ using namespace fixtures;
 
 namespace {
 
-template <class F>
-HRESULT errorOf(F f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.hr();
-    }
-    return S_OK;
-}
-
 const QString kLongName = QStringLiteral("Customer-Horizontal, a version name far beyond 31 characters");
 
 std::shared_ptr<Composite> smallLayout() {

@@ -4,14 +4,12 @@
 #include "imaging/BarcodesFills.h"
 #include "imaging/ColourHook.h"
 #include "imaging/tests/RenderFixtures.h"
+#include "tests/support/Transicc.h"
 
 #include <QPainter>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cmath>
 #include <stdexcept>
 
 using namespace fixtures;
@@ -38,10 +36,6 @@ public:
 private:
     std::shared_ptr<IccTransform> m_transform;
 };
-
-QRgb chartColour(int i) {
-    return qRgb((i % 16) * 17, (i / 16) * 17, (i * 37 + 11) % 256);
-}
 
 // A page in abstract units, one unit to a device pixel: the chart at the
 // left, a flat fill at the right.
@@ -79,29 +73,11 @@ QImage renderChart(IImage& page, IRenderIcmCallback* hook, QImage image = QImage
     return image;
 }
 
-// transicc's answers for the colours, as lines "r g b".
-std::vector<std::array<double, 3>> transicc(const std::vector<QRgb>& colours) {
-    QProcess process;
-    process.start(QStringLiteral("transicc"), {QStringLiteral("-i"), kSrgbProfile, QStringLiteral("-o"), kAdobeProfile,
-                                               QStringLiteral("-t"), QStringLiteral("0"), QStringLiteral("-n")});
-    process.waitForStarted();
-    for (QRgb c : colours)
-        process.write(QStringLiteral("%1 %2 %3\n").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)).toLatin1());
-    process.closeWriteChannel();
-    process.waitForFinished(30000);
-    std::vector<std::array<double, 3>> out;
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> parts = line.simplified().split(' ');
-        if (parts.size() == 3)
-            out.push_back({parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble()});
-    }
-    return out;
-}
-
-bool within(QRgb ours, const std::array<double, 3>& theirs, int levels) {
-    return std::abs(qRed(ours) - std::lround(theirs[0])) <= levels &&
-           std::abs(qGreen(ours) - std::lround(theirs[1])) <= levels &&
-           std::abs(qBlue(ours) - std::lround(theirs[2])) <= levels;
+// transicc's answers for the colours from sRGB to Adobe RGB (1998), perceptual.
+std::vector<std::array<double, 3>> transiccToAdobe(const std::vector<QRgb>& colours) {
+    return transicc({QStringLiteral("-i"), kSrgbProfile, QStringLiteral("-o"), kAdobeProfile, QStringLiteral("-t"),
+                     QStringLiteral("0")},
+                    colours);
 }
 
 } // namespace
@@ -116,16 +92,14 @@ TEST(ColourHook, ChartThroughTheHookMatchesTransiccAndTheHookRunsOncePerLeaf) {
     EXPECT_EQ(hook.parts[0], page->child(0).get());
     EXPECT_EQ(hook.parts[1], fill.get());
 
-    std::vector<QRgb> colours;
-    for (int i = 0; i < 256; ++i)
-        colours.push_back(chartColour(i));
+    std::vector<QRgb> colours = chartColours();
     colours.push_back(qRgb(0, 150, 100));
-    const auto expected = transicc(colours);
+    const auto expected = transiccToAdobe(colours);
     ASSERT_EQ(expected.size(), colours.size()) << "transicc gave no answer";
     for (int i = 0; i < 256; ++i)
-        EXPECT_TRUE(within(image.pixel(i % kChartSide, i / kChartSide), expected[std::size_t(i)], 1))
+        EXPECT_TRUE(withinLevels(image.pixel(i % kChartSide, i / kChartSide), expected[std::size_t(i)], 1))
                 << "chart colour " << i;
-    EXPECT_TRUE(within(image.pixel(kChartSide + 5, 5), expected.back(), 1));
+    EXPECT_TRUE(withinLevels(image.pixel(kChartSide + 5, 5), expected.back(), 1));
 }
 
 TEST(ColourHook, TranslucentPixelsAreConvertedUnpremultipliedAndKeepTheirAlpha) {
@@ -138,7 +112,7 @@ TEST(ColourHook, TranslucentPixelsAreConvertedUnpremultipliedAndKeepTheirAlpha) 
     const QImage image = renderChart(*page, &hook, clear).convertToFormat(QImage::Format_ARGB32);
     const QRgb pixel = image.pixel(kChartSide + 5, 5);
     EXPECT_NEAR(qAlpha(pixel), 128, 1);
-    EXPECT_TRUE(within(pixel, transicc({qRgb(0, 150, 100)}).at(0), 2));
+    EXPECT_TRUE(withinLevels(pixel, transiccToAdobe({qRgb(0, 150, 100)}).at(0), 2));
 }
 
 TEST(ColourHook, AThrowingHookFailsTheRenderWithItsTextAndKeepsWhatWasDrawn) {

@@ -1,5 +1,5 @@
-// VariantChangeType on the scalar types: rounding, ranges, texts, booleans
-// and the refusals.
+// VariantChangeType on the scalar types: rounding, ranges, texts, booleans,
+// currency and decimals, and the refusals.
 #include "platform/VariantChange.h"
 
 #include <QLocale>
@@ -36,6 +36,15 @@ TEST(VariantChange, ScalarConversions) {
             {"text to R8", Variant::FromBstr(QStringLiteral("0.125")), VT_R8, S_OK, Variant::FromR8(0.125)},
             {"R8 beyond R4", Variant::FromR8(1e300), VT_R4, DISP_E_OVERFLOW, Variant()},
             {"to a date", Variant::FromI4(1), VT_DATE, DISP_E_TYPEMISMATCH, Variant()},
+            {"CY half rounds to even", Variant::FromCy(CY{25000}), VT_I4, S_OK, Variant::FromI4(2)},
+            {"text to CY at four places", Variant::FromBstr(QStringLiteral("1.23456")), VT_CY, S_OK,
+             Variant::FromCy(CY{12346})},
+            {"DECIMAL to CY", Variant::FromDecimal(DECIMAL{0, 2, 0, 0, 12345}), VT_CY, S_OK,
+             Variant::FromCy(CY{1234500})},
+            {"true to CY", Variant::FromBool(true), VT_CY, S_OK, Variant::FromCy(CY{-10000})},
+            {"CY to text", Variant::FromCy(CY{-12500}), VT_BSTR, S_OK, Variant::FromBstr(QStringLiteral("-1.25"))},
+            {"DECIMAL to R8", Variant::FromDecimal(DECIMAL{0, 1, 0, 0, 25}), VT_R8, S_OK, Variant::FromR8(2.5)},
+            {"to a decimal", Variant::FromI4(1), VT_DECIMAL, DISP_E_TYPEMISMATCH, Variant()},
     };
     for (const Case& c : cases) {
         Variant out = Variant::FromI4(99);

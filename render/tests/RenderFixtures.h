@@ -2,7 +2,8 @@
 // What the render device tests share: a job whose image types have the
 // colour spaces and stored profiles a test gives them, a print output whose
 // profile a test chooses (counting how often it is asked), pages of
-// 16 x 16 colour charts, and transicc's answers for the chart's colours.
+// 16 x 16 colour charts (tests/support/Transicc.h: their colours and
+// transicc's answers for them).
 #include "document/TheDocument.h"
 #include "document/tests/TestBackend.h"
 #include "imaging/Composite.h"
@@ -12,13 +13,12 @@
 #include "render/SourceSpaces.h"
 #include "render/tests/ChosenPrintOutput.h"
 #include "render/tests/SettingsFixture.h"
+#include "tests/support/Transicc.h"
 
 #include <QFile>
-#include <QProcess>
 
 #include <array>
 #include <atomic>
-#include <cmath>
 #include <map>
 #include <vector>
 
@@ -63,17 +63,6 @@ public:
         return writer.Write(found->second.constData(), found->second.size());
     }
 };
-
-inline QRgb chartColour(int i) {
-    return qRgb((i % 16) * 17, (i / 16) * 17, (i * 37 + 11) % 256);
-}
-
-inline std::vector<QRgb> chartColours() {
-    std::vector<QRgb> colours;
-    for (int i = 0; i < kSide * kSide; ++i)
-        colours.push_back(chartColour(i));
-    return colours;
-}
 
 // The chart as a job picture of an image type (0: no type).
 inline std::shared_ptr<BitmapGraphic> chartPicture(int imageType) {
@@ -159,24 +148,6 @@ inline std::vector<QRgb> partColours(const QImage& image, int part) {
     return colours;
 }
 
-// transicc's answers (arguments as on its command line).
-inline std::vector<std::array<double, 3>> transicc(const QStringList& arguments, const std::vector<QRgb>& colours) {
-    QProcess process;
-    process.start(QStringLiteral("transicc"), arguments + QStringList{QStringLiteral("-n")});
-    process.waitForStarted();
-    for (QRgb c : colours)
-        process.write(QStringLiteral("%1 %2 %3\n").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)).toLatin1());
-    process.closeWriteChannel();
-    process.waitForFinished(30000);
-    std::vector<std::array<double, 3>> out;
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> parts = line.simplified().split(' ');
-        if (parts.size() == 3)
-            out.push_back({parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble()});
-    }
-    return out;
-}
-
 // transicc's arguments for a conversion, bounded: colours outside the
 // output's gamut are clipped, as in 8 bits.
 inline QStringList transiccArguments(const QString& from, const QString& to, int intent = 0) {
@@ -190,9 +161,7 @@ inline int offColours(const std::vector<QRgb>& ours, const std::vector<std::arra
         return int(ours.size());
     int off = 0;
     for (std::size_t i = 0; i < ours.size(); ++i)
-        if (std::abs(qRed(ours[i]) - std::lround(theirs[i][0])) > levels ||
-            std::abs(qGreen(ours[i]) - std::lround(theirs[i][1])) > levels ||
-            std::abs(qBlue(ours[i]) - std::lround(theirs[i][2])) > levels)
+        if (!withinLevels(ours[i], theirs[i], levels))
             ++off;
     return off;
 }

@@ -9,8 +9,10 @@
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"
 #include "base/sql/MySql.h"
+#include "document/job/ColorManagementSwitch.h"
 #include "document/TheDocument.h"
 #include "document/sql/TheDocumentSQL.h"
+#include "render/ColorManagementSettings.h"
 #include "templates/DesignHeader.h"
 #include "templates/NewTemplateSizes.h"
 #include "tests/support/TestDatabase.h"
@@ -104,4 +106,21 @@ TEST_F(StartupDb, NewTemplateSizesComeFromTheProfileAndGoBackToIt) {
     QSettings profile(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
                       QStringLiteral("Quenvar"));
     EXPECT_EQ(profile.value(QStringLiteral("Settings/Design/Size13")).toString(), QStringLiteral("1 40 15"));
+}
+
+TEST_F(StartupDb, TheColourManagementSwitchComesFromTheProfile) {
+    SetColorManagementEnabled(false);
+    {
+        QSettings profile(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
+                          QStringLiteral("Quenvar"));
+        profile.setValue(QStringLiteral("Color Management/Enabled"), 1);
+    }
+    LoadStartupOptions();
+    EXPECT_TRUE(IsColorManagementEnabled());
+
+    SetColorManagementEnabled(false);
+    SaveShutdownSettings();
+    QSettings profile(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
+                      QStringLiteral("Quenvar"));
+    EXPECT_EQ(profile.value(QStringLiteral("Color Management/Enabled")).toInt(), 0);
 }

@@ -310,6 +310,7 @@ TEST_F(JobLifecycleDb, TheColourSpaceWarningOfANewJobComesAfterTheJobIsStored) {
 }
 
 TEST_F(JobLifecycleDb, TheColourSpaceCheckFillsUnsetTypesAndTurnsThemOffWhenItFails) {
+    SetColorManagementEnabled(true); // the check runs only with colour management on
     auto checked = std::make_shared<ColorSpaceBackend>(connection, &document);
     const struct {
         const char* name;
@@ -351,7 +352,6 @@ TEST_F(JobLifecycleDb, TheColourSpaceCheckFillsUnsetTypesAndTurnsThemOffWhenItFa
     SetColorManagementEnabled(false);
     checked->spaces.clear();
     ASSERT_TRUE(checked->OpenJob(jobId, 0));
-    SetColorManagementEnabled(true);
     EXPECT_TRUE(checked->spaces.isEmpty());
 }
 

@@ -5,6 +5,8 @@
 #include "base/ui/Busy.h"
 #include "base/ui/MessageBoxes.h"
 #include "controls/grid/GridCtrl.h"
+#include "controls/lists/MenuList.h"
+#include "controls/lists/PickList.h"
 #include "document/ui/JobDialogs.h"
 #include "orders/ui/RefreshErrorDialog.h"
 #include "render/ColorManagementSettings.h"
@@ -21,6 +23,8 @@ void RegisterWorkstationParts() {
     RegisterTemplateCatalogue();
     RegisterTemplateDialogs();
     RegisterGridCtlClass();
+    RegisterPickListClass();
+    RegisterMenuListClass();
     RegisterOptionsSheet();
     RegisterRefreshErrorDialog();
     SetDefaultTemplateFoldersChangedHandler(&CTemplateDesigns::RescanAllStandard);

@@ -7,7 +7,8 @@
 // visible texts, backgrounds, heading edges and grid lines with a bare
 // QPainter into a QImage of the same size, every text position worked out
 // before the timing. Before timing, both are checked to give the same pixels
-// at several positions.
+// at several positions. The paste benchmark is GridPasteBench.cpp.
+#include "bench/GridPasteBench.h"
 #include "bench/SideBySide.h"
 #include "controls/grid/GridCtrl.h"
 
@@ -270,12 +271,13 @@ int main(int argc, char** argv) {
                      g_grid->viewport()->height(), kWidth, kHeight);
         return EXIT_FAILURE;
     }
-    if (!SamePixels(SB_LINEDOWN) || !SamePixels(SB_PAGEDOWN))
+    if (!SamePixels(SB_LINEDOWN) || !SamePixels(SB_PAGEDOWN) || !PreparePasteBench())
         return EXIT_FAILURE;
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_grid.reset();
+    ReleasePasteBench();
     return 0;
 }

@@ -57,18 +57,6 @@ QString IntegerText(const Variant& value) {
     return QString::number(converted.lVal);
 }
 
-QString DateText(const Variant& value) {
-    const NullableDate date(value);
-    return date.isNull ? QString() : FormatNumericDate(DateTimeOf(date.value));
-}
-
-QString CurrencyText(const Variant& value) {
-    Variant converted;
-    if (!VariantChangeType(value, VT_CY, converted))
-        return QString();
-    return FormatCurrency(CurrencyAmount{converted.cyVal.int64, CurrencyAmount::Valid});
-}
-
 QString ChoiceText(const Variant& value, const GridChoices& choices) {
     for (const GRID_CHOICE& choice : choices)
         if (IsSameVariantValue(choice.value, value))
@@ -125,12 +113,33 @@ QString TextFromValue(int kind, const Variant& value, int decimals, const GridCh
     case GRID_KIND_DECIMAL:
         return FormatDecimal(value, decimals);
     case GRID_KIND_DATE:
-        return DateText(value);
+        return FormatNumericDate(DateOfValue(value));
     case GRID_KIND_CURRENCY:
-        return CurrencyText(value);
+        return FormatCurrency(AmountOfValue(value));
     default:
         return QString();
     }
+}
+
+QDateTime DateOfValue(const Variant& value) {
+    const NullableDate date(value);
+    return date.isNull ? QDateTime() : DateTimeOf(date.value);
+}
+
+CurrencyAmount AmountOfValue(const Variant& value) {
+    if (value.vt == VT_EMPTY)
+        return CurrencyAmount{0, CurrencyAmount::Null};
+    Variant converted;
+    if (!VariantChangeType(value, VT_CY, converted))
+        return CurrencyAmount{0, CurrencyAmount::Invalid};
+    return CurrencyAmount{converted.cyVal.int64, CurrencyAmount::Valid};
+}
+
+std::optional<bool> BoolOfValue(const Variant& value) {
+    Variant flag;
+    if (!VariantChangeType(value, VT_BOOL, flag))
+        return std::nullopt;
+    return flag.boolVal != 0;
 }
 
 QString FormatDecimal(const Variant& value, int decimals) {

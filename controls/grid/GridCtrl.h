@@ -15,7 +15,9 @@
 #include "controls/grid/GridCell.h"
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QFontMetrics>
+#include <QPointer>
 
 #include <climits>
 #include <cstdint>
@@ -85,6 +87,23 @@ enum GridColumnFit : int {
 // Registers "kvbGridCtl" in the named-widget factory (once; later calls
 // change nothing). The application calls it at start-up.
 bool RegisterGridCtlClass();
+
+// What a press of the left button is doing. Modes 1 to 4 last only while one
+// click or key extends the selection (OnSelecting).
+enum GridMouseMode : int {
+    GRID_MOUSE_NOTHING = 0,
+    GRID_MOUSE_SELECT_ALL = 1,
+    GRID_MOUSE_SELECT_COLUMNS = 2,
+    GRID_MOUSE_SELECT_ROWS = 3,
+    GRID_MOUSE_SELECT_CELLS = 4,
+    GRID_MOUSE_OVER_COLUMN_DIVIDER = 8,
+    GRID_MOUSE_SIZING_COLUMN = 9,
+    GRID_MOUSE_EDIT_ON_RELEASE = 10, // the focus cell was clicked again
+    GRID_MOUSE_LEFT_WINDOW = 11,     // the pointer left the window during a click
+};
+
+class CTitleTip;
+class QMimeData;
 
 class CGridCtrl : public QAbstractScrollArea {
     Q_OBJECT
@@ -228,11 +247,54 @@ public:
     bool IsCellSelected(int row, int column) const;
     void SetSelectedRows(int first, int last, bool redrawNow = false);
     void SetSelectedRange(int minRow, int minColumn, int maxRow, int maxColumn, bool redrawNow = false);
+    // The first and last selected row; -1, -1 when none.
+    std::pair<int, int> GetSelectedRowRange() const;
+    // The smallest range holding every selected cell; with none, the counts
+    // as minimum and -1 as maximum.
+    GridCellRange GetSelectedCellRange() const;
+    void SelectAllCells();
+    // Focuses the row alone (column -1) and selects it, unless it is the focus row.
+    void SelectRow(int row, bool single = false);
+    // Selects the cell's row, or the rows from the anchor's to it.
+    void SelectRows(const GridCellId& cell, bool single = false);
+    // Extends the selection to the cell as the mouse mode says.
+    void OnSelecting(const GridCellId& cell);
+    GridCellId GetSelectionAnchor() const { return m_anchor; }
+    int GetMouseMode() const { return m_mouseMode; }
+
+    // ---- editing ----
+    // Starts editing the cell with ch (GridEditKey or a typed character):
+    // toggles a check box or expander, lets the owner act on an owner-drawn
+    // cell, or opens the in-place editor of its kind.
+    virtual void EditCell(int row, int column, int ch);
+    // False when there is no focus cell.
+    bool EditFocusCell();
+    // Editable is on and the cell is not read-only.
+    bool IsCellEditable(int row, int column) const;
     virtual void EndEditing();
     virtual bool EditorHasFocus() const;
     // For a row or column of 0 or below, the whole grid.
     void SetModified(bool modified = true, int row = -1, int column = -1);
     bool GetModified() const { return m_modified; }
+
+    // ---- clipboard ----
+    // The selected cells' texts (or the focus cell's), a tab between columns
+    // and a line feed between rows, as text/plain; null without a cell.
+    virtual std::unique_ptr<QMimeData> CopyTextFromGrid() const;
+    // Writes the text's lines and their fields (cut at tabs and commas) from
+    // the cell on, each editable cell through its begin- and end-edit
+    // notifications; false without text or on a cell that is not editable.
+    virtual bool PasteTextToGrid(int row, int column, const QMimeData* data);
+    // Empties the selected (or focus) cells that are editable.
+    virtual void ClearSelectedText();
+    virtual void OnEditCut();
+    virtual void OnEditCopy();
+    virtual void OnEditPaste();
+    virtual void OnEditSelectAll();
+    // Whether each command is available now.
+    virtual bool OnUpdateEditCopy() const;
+    virtual bool OnUpdateEditCut() const;
+    virtual bool OnUpdateEditPaste() const;
 
     // ---- layout ----
     // Client position and rectangle of a cell; false for an invalid cell and
@@ -286,6 +348,8 @@ public:
 signals:
     // A notification; cast to the record its code names (GridDefs.h).
     void notify(const NMHDR& record);
+    // Posted after a release of the left button whose press hit a valid cell.
+    void clicked();
 
 protected:
     virtual std::unique_ptr<CGridCell> CreateCell(int row, int column);
@@ -293,6 +357,13 @@ protected:
     virtual void DestroyCell(std::unique_ptr<CGridCell> cell, int row, int column);
     virtual void EmptyCell(CGridCell& cell, int row, int column);
     virtual void OnRowDeleting(int row);
+    // A click in a fixed column: selects the row.
+    virtual void OnFixedColumnClick(const GridCellId& cell);
+    // A key as the grid handles it: GRIDN_KEYDOWN, the clipboard keys, and
+    // moving the focus (with the selection) by Tab, the arrows, Page Up and
+    // Down, Home and End; also the keys that end an edit (GRID_KEY_LINEFEED
+    // stands for Ctrl+Enter).
+    void OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // Asked before most notifications; false keeps one back, with result as
     // the answer.
     virtual bool CanNotify(NMHDR& record, std::intptr_t& result);
@@ -303,6 +374,13 @@ protected:
     std::intptr_t SendNotify(NMHDR& record, int code, bool direct = false);
     std::intptr_t SendGridNotify(int code, int row, int column, int row2 = -1, int column2 = -1);
 
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -343,6 +421,18 @@ private:
     void DrawImage(QPainter& painter, int image, QRect& rect, bool centred);
     void DrawButton(QPainter& painter, const CGridCell& cell, const QRect& rect);
     const QFontMetrics& MetricsOf(const QFont& font) const;
+    // Input and editing.
+    GridCellId KeyTarget(const GridCellId& from, int key, Qt::KeyboardModifiers modifiers);
+    GridCellId AnchorFor(const GridCellId& cell) const; // the anchor, or the cell when none
+    void DeselectRow(int row);
+    void ToggleCell(int row, int column, const Variant& value);
+    void OnEndInPlaceEdit(const GRID_EDIT_NOTIFY& record);
+    void HandleEndingKey(int key);
+    void PasteCell(int row, int column, const QString& text);
+    int ColumnDividerAt(const QPoint& point) const;
+    void OfferTitleTip(const QPoint& point);
+    void HideTitleTip();
+    bool InDialog() const;
 
     std::vector<CellRow> m_cells;
     std::vector<GRID_ROW> m_rowRecords;
@@ -386,4 +476,14 @@ private:
     mutable std::optional<QFontMetrics> m_metrics;
     int m_paintedTopRow = -1;     // the top-left row the window shows
     int m_paintedLeftColumn = -1; // and column
+
+    GridCellId m_anchor;         // where Shift extends the selection from
+    GridCellId m_buttonDownCell; // under the last press of the left button
+    QPoint m_buttonDownPoint;
+    QPoint m_lastMovePoint;
+    int m_mouseMode = GRID_MOUSE_NOTHING;
+    QBasicTimer m_autoScroll;
+    int m_sizingColumn = -1;
+    QWidget* m_sizingLine = nullptr;
+    CTitleTip* m_titleTip = nullptr;
 };

@@ -3,6 +3,7 @@
 // the text format flags, GRID_ITEM through which owners and editors read and
 // write cells, the row and column records and the notifications the grid
 // sends its owner.
+#include "controls/ControlNotify.h"
 #include "platform/Variant.h"
 
 #include <QColor>
@@ -149,13 +150,8 @@ struct GridImageList {
     QVector<QPixmap> images;
 };
 
-// Notifications: every record starts with this header.
-struct NMHDR {
-    QWidget* hwndFrom = nullptr;
-    int idFrom = 0;
-    int code = 0;
-};
-
+// Notifications: every record starts with NMHDR (ControlNotify.h), whose
+// NM_CLICK and NM_DBLCLK the grid sends too.
 struct GRID_NOTIFY : NMHDR {
     int row = -1;
     int column = -1;
@@ -164,8 +160,8 @@ struct GRID_NOTIFY : NMHDR {
 };
 
 struct GRID_KEY_NOTIFY : NMHDR {
-    int key = 0; // Qt::Key
-    std::uint32_t flags = 0;
+    int key = 0;             // Qt::Key (GRID_KEY_LINEFEED for Ctrl+Enter ending an edit)
+    std::uint32_t flags = 0; // the Qt::KeyboardModifiers held
 };
 
 // Sent after an owner-drawn cell's text is painted, for the owner to paint
@@ -181,9 +177,12 @@ struct GRID_EDIT_NOTIFY : NMHDR {
     GRID_ITEM item;
 };
 
+// What an in-place editor sends when editing ends: GRIDN_ENDEDIT from the
+// editor (control id GRID_EDITOR_ID) for the cell, with the mask of what it
+// carries and the ending key as the tag; the caller fills text or value.
+GRID_EDIT_NOTIFY EndEditRecord(QWidget* editor, int row, int column, std::uint32_t mask, int endKey);
+
 enum GridNotifyCode : int {
-    NM_CLICK = -2,
-    NM_DBLCLK = -3,
     GRIDN_FOCUSCHANGING = -100,
     GRIDN_FOCUSCHANGED = -101,
     GRIDN_DELETECELL = -103,
@@ -199,6 +198,21 @@ enum GridNotifyCode : int {
 
 // The control id of every in-place editor, a child of the grid.
 constexpr int GRID_EDITOR_ID = 8;
+
+// The key that starts an in-place edit (EditCell's ch) or ended one (the tag
+// of the editor's GRIDN_ENDEDIT): a typed character's code, one of these, or
+// a navigation key as its Qt::Key (Qt::Key_PageUp ... Qt::Key_Down), whose
+// codes no character shares.
+enum GridEditKey : int {
+    GRID_KEY_NONE = 0,  // the focus simply moved elsewhere
+    GRID_KEY_MOUSE = 1, // a click
+    GRID_KEY_BACKSPACE = 8,
+    GRID_KEY_TAB = 9,
+    GRID_KEY_LINEFEED = 10, // Ctrl+Enter
+    GRID_KEY_ENTER = 13,
+    GRID_KEY_ESCAPE = 27,
+    GRID_KEY_SPACE = 32, // the space bar or F2
+};
 
 // The grid's window class name: dialogs place a grid by it.
 inline const QString kGridCtlClassName = QStringLiteral("kvbGridCtl");

@@ -2,7 +2,7 @@
 // lines, and repainting single cells, rows and columns.
 #include "controls/grid/GridCtrl.h"
 
-#include "base/VariantChange.h"
+#include "controls/grid/GridConversions.h"
 #include "controls/grid/GridText.h"
 
 #include <QPaintEvent>
@@ -22,11 +22,6 @@ void Frame(QPainter& painter, const QRect& rect, const QColor& colour) {
     painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), colour);
     painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), colour);
     painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), colour);
-}
-
-bool IsTrue(const Variant& value) {
-    Variant flag;
-    return VariantChangeType(value, VT_BOOL, flag) && flag.boolVal != 0;
 }
 
 constexpr std::uint32_t kEllipsisFlags[] = {0, DT_END_ELLIPSIS, DT_PATH_ELLIPSIS, DT_WORD_ELLIPSIS};
@@ -249,7 +244,7 @@ void CGridCtrl::DrawCheckBox(QPainter& painter, const CGridCell& cell, const QRe
     const QColor ink = enabled ? QColor(Qt::black) : ColourFromColorRef(m_colours.textDisabled);
     painter.fillRect(box, inside);
     Frame(painter, box, ink);
-    const bool on = IsTrue(cell.value);
+    const bool on = BoolOfValue(cell.value).value_or(false);
     const int middle = box.top() + box.height() / 2;
     if (cell.kind == GRID_KIND_CHECK) {
         if (!on)

@@ -126,6 +126,7 @@ void CGridCtrl::OnHScroll(int code, int trackPosition) {
 void CGridCtrl::Scroll(int bar, int code, int trackPosition) {
     if (!hasFocus())
         EndEditing();
+    HideTitleTip();
     const int position = GetScrollPos(bar);
     const int limit = GetScrollLimit(bar);
     const int page = (bar == SB_VERT ? viewport()->height() : viewport()->width()) - FixedExtent(bar);

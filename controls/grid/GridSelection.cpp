@@ -1,8 +1,8 @@
-// The focus cell, the selected rows and cells, the modified marks and the
-// in-place editor's focus, as the structure and the painting need them.
+// The focus cell and the selected rows and cells: setting them, extending
+// them by the mouse mode, and their notifications.
 #include "controls/grid/GridCtrl.h"
 
-#include <QApplication>
+#include <algorithm>
 
 GridCellId CGridCtrl::SetFocusCell(int row, int column) {
     const GridCellId previous = m_focus;
@@ -95,43 +95,105 @@ void CGridCtrl::SetSelectedRange(int minRow, int minColumn, int maxRow, int maxC
         SendGridNotify(GRIDN_SELCHANGED, -1, -1, -1, -1);
 }
 
-bool CGridCtrl::EditorHasFocus() const {
-    const QWidget* focus = QApplication::focusWidget();
-    return focus && focus != this && focus != viewport() && isAncestorOf(focus);
+std::pair<int, int> CGridCtrl::GetSelectedRowRange() const {
+    if (m_selectedRows.empty())
+        return {-1, -1};
+    return {*m_selectedRows.begin(), *m_selectedRows.rbegin()};
 }
 
-void CGridCtrl::EndEditing() {
-    if (!EditorHasFocus())
-        return;
-    // Losing the focus makes an editor report its end; then it goes.
-    QWidget* editor = QApplication::focusWidget();
-    editor->clearFocus();
-    editor->deleteLater();
-}
-
-void CGridCtrl::SetModified(bool modified, int row, int column) {
-    const auto clearAll = [this] {
-        for (int r = 0; r < GetRowCount(); ++r)
-            for (int c = 0; c < GetColumnCount(); ++c)
-                if (GetItemState(r, c) & GRID_STATE_MODIFIED)
-                    SetItemState(r, c, GetItemState(r, c) & ~GRID_STATE_MODIFIED);
-    };
-    if (row <= 0 || column <= 0) {
-        m_modified = modified;
-        if (!modified)
-            clearAll();
-        return;
+GridCellRange CGridCtrl::GetSelectedCellRange() const {
+    GridCellRange range{GetRowCount(), GetColumnCount(), -1, -1};
+    for (const auto& cell : m_selectedCells) {
+        range.minRow = std::min(range.minRow, cell.first);
+        range.maxRow = std::max(range.maxRow, cell.first);
+        range.minColumn = std::min(range.minColumn, cell.second);
+        range.maxColumn = std::max(range.maxColumn, cell.second);
     }
-    if (!IsValid(row, column))
+    return range;
+}
+
+void CGridCtrl::SelectAllCells() {
+    const std::size_t all = static_cast<std::size_t>(std::max(0, GetRowCount() - m_fixedRows)) *
+                            static_cast<std::size_t>(std::max(0, GetColumnCount() - m_fixedColumns));
+    const bool allSelected = m_selectedCells.size() == all &&
+                             std::all_of(m_selectedCells.begin(), m_selectedCells.end(), [this](const auto& cell) {
+                                 return cell.first >= m_fixedRows && cell.second >= m_fixedColumns;
+                             });
+    if (!allSelected)
+        SetSelectedRange(m_fixedRows, m_fixedColumns, GetRowCount() - 1, GetColumnCount() - 1);
+}
+
+void CGridCtrl::SelectRow(int row, bool single) {
+    if (row == m_focus.row)
         return;
-    const std::uint32_t state = GetItemState(row, column);
-    if (modified) {
-        SetItemState(row, column, state | GRID_STATE_MODIFIED);
-        m_modified = true;
-    } else {
-        SetItemState(row, column, state & ~GRID_STATE_MODIFIED);
-        if (!m_modified)
-            clearAll();
+    SetFocusCell(row, -1);
+    SelectRows(GridCellId{row, -1}, single);
+}
+
+GridCellId CGridCtrl::AnchorFor(const GridCellId& cell) const {
+    // Without an anchor (nothing clicked or reached yet) the cell is its own.
+    return IsValid(m_anchor) ? m_anchor : cell;
+}
+
+void CGridCtrl::SelectRows(const GridCellId& cell, bool single) {
+    if (cell.row < m_fixedRows || cell.row >= GetRowCount())
+        return;
+    int first = cell.row;
+    int last = cell.row;
+    if (!m_singleRowSelection && !single) {
+        const int anchor = AnchorFor(cell).row;
+        first = std::min(anchor, cell.row);
+        last = std::max(anchor, cell.row);
+    }
+    const bool exactly = !m_selectedRows.empty() && *m_selectedRows.begin() == first &&
+                         *m_selectedRows.rbegin() == last &&
+                         static_cast<int>(m_selectedRows.size()) == last - first + 1;
+    if (!exactly) {
+        const int before = GetNextSelectedRow(-1);
+        SendGridNotify(GRIDN_ROWSELCHANGING, cell.row, -1, before, -1);
+        SetSelectedRows(first, last);
+        SendGridNotify(GRIDN_ROWSELCHANGED, cell.row, -1, before, -1);
+    }
+    if (!m_listMode) {
+        const GridCellRange selected = GetSelectedCellRange();
+        const bool same =
+                selected.minRow == first && selected.maxRow == last && selected.minColumn == m_fixedColumns &&
+                selected.maxColumn == GetColumnCount() - 1 &&
+                static_cast<int>(m_selectedCells.size()) == (last - first + 1) * (GetColumnCount() - m_fixedColumns);
+        if (!same)
+            SetSelectedRange(first, m_fixedColumns, last, GetColumnCount() - 1);
+    }
+}
+
+void CGridCtrl::DeselectRow(int row) {
+    SendGridNotify(GRIDN_ROWSELCHANGING, row, -1, -1, -1);
+    m_selectedRows.erase(row);
+    RedrawRow(row);
+    SendGridNotify(GRIDN_ROWSELCHANGED, row, -1, -1, -1);
+    SendGridNotify(GRIDN_SELCHANGED, -1, -1, -1, -1);
+    if (m_focus.row == row)
+        SetFocusCell(-1, -1);
+}
+
+void CGridCtrl::OnSelecting(const GridCellId& cell) {
+    const GridCellId anchor = AnchorFor(cell);
+    switch (m_mouseMode) {
+    case GRID_MOUSE_SELECT_ALL:
+        SelectAllCells();
+        break;
+    case GRID_MOUSE_SELECT_COLUMNS:
+        SetSelectedRange(m_fixedRows, std::min(anchor.column, cell.column), GetRowCount() - 1,
+                         std::max(anchor.column, cell.column));
+        break;
+    case GRID_MOUSE_SELECT_ROWS:
+        SelectRows(cell);
+        break;
+    case GRID_MOUSE_SELECT_CELLS:
+        SetSelectedRange(std::min(anchor.row, cell.row), std::min(anchor.column, cell.column),
+                         std::max(anchor.row, cell.row), std::max(anchor.column, cell.column));
+        break;
+    default:
+        break;
     }
 }
 

@@ -170,13 +170,14 @@ void TextBody::insertAt(int pos, const QString& text) {
     const int n = text.size();
     split(pos);
     const ParagraphFormat paragraph = paragraphFormat(pos);
+    // Looked up before the runs move: at the start the first run moves too.
+    const TextFormat inserted = m_insertFormatPending ? m_insertFormat : runAt(pos > 0 ? pos - 1 : 0)->format;
     for (Run& r : m_runs)
         if (r.start >= pos)
             r.start += n;
     for (Paragraph& p : m_paragraphs)
         if (p.start > pos)
             p.start += n;
-    const TextFormat inserted = m_insertFormatPending ? m_insertFormat : runAt(pos > 0 ? pos - 1 : 0)->format;
     m_text.insert(pos, text);
     m_runs.insert(std::upper_bound(m_runs.begin(), m_runs.end(), pos, [](int p, const Run& r) { return p < r.start; }),
                   Run{pos, inserted});

@@ -126,6 +126,16 @@ TEST(TextModel, APartialInsertionFormatKeepsTheRestFromTheCharacterBeforeTheCare
     EXPECT_EQ(runsOf(*t).toStdString(), "0+6 6+2b 8+1b 9+2b 11+1");
 }
 
+TEST(TextModel, TextTypedAtTheStartTakesTheFirstCharactersFormat) {
+    auto t = Text::make();
+    t->setText(QStringLiteral("bold plain"));
+    t->setFormat(0, 4, bold());
+    t->setCaret(0);
+    t->insertText(QStringLiteral("ab"));
+    EXPECT_TRUE(t->format(0, 2).effects & TextFormat::Bold);
+    EXPECT_EQ(runsOf(*t).toStdString(), "0+6b 6+7");
+}
+
 TEST(TextModel, ParagraphsLabelsAndLayoutSurviveASave) {
     auto t = Text::make();
     t->setText(QStringLiteral("one\rtwo"));

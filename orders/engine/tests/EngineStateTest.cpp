@@ -4,10 +4,15 @@
 #include "document/tests/db/JobFixture.h"
 #include "orders/engine/LiveEngines.h"
 #include "orders/engine/Quenvar.h"
+#include "orders/engine/QuenvarEvents.h"
+#include "orders/engine/QuenvarSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -73,6 +78,45 @@ TEST_F(EngineStateTest, ARefreshBeforeStartHasNothingToLoad) {
     EXPECT_FALSE(engine.Refresh());
     EXPECT_EQ(events.Names(), QStringList({"QuenvarRefreshBeginEvent"}));
     EXPECT_TRUE(engine.IsSortNeeded());
+}
+
+// Counts the events that reach it.
+class EventCounter : public EventSink {
+public:
+    long OnEvent(EventSource*, Event*) override {
+        ++count;
+        return 0;
+    }
+    std::atomic<int> count{0};
+};
+
+TEST(LiveEngines, WorkersMakeAndEndEnginesWhileBroadcastsWalkThem) {
+    const int before = live_engines::Count();
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w) {
+        workers.emplace_back([&stop] {
+            const auto connection = std::make_shared<sql::MySql>();
+            while (!stop) {
+                EventCounter counter; // outlives its engine
+                CQuenvar engine(connection);
+                engine.Advise(&counter);
+                std::this_thread::yield();
+            }
+        });
+    }
+    CQuenvar mine(std::make_shared<sql::MySql>());
+    EventCounter counter;
+    mine.Advise(&counter);
+    for (int i = 0; i < 2000; ++i) {
+        QuenvarChangeEvent change;
+        BroadcastQuenvarEvent(change);
+    }
+    stop = true;
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(counter.count, 2000);
+    EXPECT_EQ(live_engines::Count(), before + 1);
 }
 
 } // namespace

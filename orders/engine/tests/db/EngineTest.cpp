@@ -170,6 +170,17 @@ TEST_F(EngineDb, AGoneItemOrOneOfAnOrderNotHeldChangesNothing) {
         EXPECT_EQ(engine->Tree().orders.count(item.second.OrderKey), 1u) << item.first.toStdString();
 }
 
+TEST_F(EngineDb, AFailingReReadKeepsTheItemAndStillTellsOfIt) {
+    engine->Start();
+    document.Advise(engine.get());
+    Exec("ALTER TABLE OrderNoteReads DROP COLUMN Status");
+    engineEvents.Clear();
+    OrderItemIdentifiedEvent identified("O5", "I6", IdentifyStatusIdentified, ObjectRef());
+    document.FireEvent(&identified);
+    EXPECT_EQ(engineEvents.Names(), QStringList({"QuenvarOrderItemIdentifiedEvent"}));
+    EXPECT_EQ(engine->GetItem("16").Kind, QuenvarItemJobToIdentify);
+}
+
 TEST_F(EngineDb, OpenedJobsHaveADocumentOfTheirOwn) {
     engine->Start();
     std::shared_ptr<CTheDocument> opened = engine->OpenJob(jobId, 0);

@@ -2,6 +2,7 @@
 
 #include "app/DatabaseStatus.h"
 #include "app/ToolsMenu.h"
+#include "base/Options.h"
 #include "document/job/FileCommands.h"
 #include "document/job/FrameTitle.h"
 #include "document/TheDocument.h"
@@ -31,6 +32,8 @@ MainWindow::MainWindow(CTheDocument& document, QWidget* parent)
     AddCommand(file, ID_FILE_CLOSE, tr("&Close"));
     file->addSeparator();
     AddCommand(file, ID_FILE_DELETE, tr("&Delete job"));
+    file->addSeparator();
+    file->addAction(tr("Options ..."), this, [this] { GetOptions().RunDialog(this, 0); });
     file->addSeparator();
     file->addAction(tr("E&xit"), this, &QWidget::close, QKeySequence::Quit);
 

@@ -1,11 +1,13 @@
 #include "app/Registrations.h"
 
+#include "app/ui/OptionsSheet.h"
+#include "base/Options.h"
 #include "base/ui/MessageBoxes.h"
 #include "controls/grid/GridCtrl.h"
-#include "document/job/WorkstationOptions.h"
 #include "document/ui/JobDialogs.h"
+#include "orders/ui/RefreshErrorDialog.h"
+#include "render/ColorManagementSettings.h"
 #include "templates/Designs.h"
-#include "templates/DesignsReport.h"
 #include "templates/NewTemplateSizes.h"
 #include "templates/ui/TemplateFileDialogWidget.h"
 
@@ -17,6 +19,9 @@ void RegisterWorkstationParts() {
     RegisterTemplateCatalogue();
     RegisterTemplateDialogs();
     RegisterGridCtlClass();
+    RegisterOptionsSheet();
+    RegisterRefreshErrorDialog();
+    SetDefaultTemplateFoldersChangedHandler(&CTemplateDesigns::RescanAllStandard);
 }
 
 namespace {
@@ -31,10 +36,10 @@ struct ProgramSettings {
 } // namespace
 
 void LoadStartupOptions() {
-    LoadWorkstationOptions();
+    GetOptions().Load();
+    ColorManagementSettings::Load();
     ProgramSettings profile;
     LoadExtraSizes(profile.settings);
-    SetDesignsReportPath(profile.settings.value(QStringLiteral("DesignsReportPath")).toString());
     CTemplateDesigns::OnSettingsLoaded();
     CTemplateDesigns::RescanAll(false);
 }
@@ -42,7 +47,7 @@ void LoadStartupOptions() {
 void SaveShutdownSettings() {
     ProgramSettings profile;
     SaveExtraSizes(profile.settings);
-    profile.settings.setValue(QStringLiteral("DesignsReportPath"), GetDesignsReportPath());
-    SaveWorkstationOptions();
+    GetOptions().Save();
+    ColorManagementSettings::Save();
     CTemplateDesigns::OnSettingsSaved();
 }

@@ -1,16 +1,17 @@
 #pragma once
 // What the workstation plugs into the layers below it at start-up: the job
-// database's dialogs, the template catalogue and the controls that dialogs
-// place by name. Start-up and the app's tests call it, so both run the
-// program's real parts.
+// database's dialogs, the Options sheet, the refresh warning window, the
+// template catalogue and the controls that dialogs place by name. Start-up
+// and the app's tests call it, so both run the program's real parts.
 void RegisterWorkstationParts();
 
-// Reads the workstation options, the new-template sizes and the report's
-// export folder from the program's settings (section "Settings"), once at
-// start-up, after the organisation and application names are set.
+// Reads the options (GetOptions), the colour-management settings and the
+// new-template sizes from the program's settings, once at start-up, after the
+// organisation and application names are set.
 void LoadStartupOptions();
 
 // Writes back what the program keeps for the next start (the new-template
-// sizes, the report's export folder, the aspect-ratio line option), once as
-// it ends, and empties the template catalogues.
+// sizes, the options, the colour-management settings), once as it ends, and
+// empties the template
+// catalogues.
 void SaveShutdownSettings();

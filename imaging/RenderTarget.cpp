@@ -52,6 +52,10 @@ RenderTarget::RenderTarget(QImage& image, const QPoint& origin, double dpiX, dou
              QStringLiteral("A bitmap in this pixel format cannot be drawn on"));
 }
 
+QPaintDevice* RenderTarget::paintDevice() const {
+    return m_image ? static_cast<QPaintDevice*>(m_image) : m_painter->device();
+}
+
 RenderTarget::RenderTarget(QPainter& painter) : m_painter(&painter) {
     QPaintDevice* device = painter.device();
     if (!device || !painter.isActive())

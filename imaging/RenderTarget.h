@@ -10,6 +10,7 @@
 #include <QRect>
 
 class QPainter;
+class QPaintDevice;
 
 namespace pmvImage {
 
@@ -30,6 +31,9 @@ public:
     QRect deviceRect() const { return m_rect; }
     double dpiX() const { return m_dpiX; }
     double dpiY() const { return m_dpiY; }
+    // What is drawn on: the bitmap, or the painter's device (a printer, a
+    // PDF file, a window ...). Callers tell screens from printers by it.
+    QPaintDevice* paintDevice() const;
 
     // Throws Error (E_UNEXPECTED) when the target cannot be drawn on from
     // this thread or not at all.

@@ -12,6 +12,7 @@
 #include "imaging/FillsFilters.h"
 #include "imaging/Graphics.h"
 #include "imaging/Holders.h"
+#include "imaging/PixelPool.h"
 #include "imaging/RenderTarget.h"
 #include "imaging/Text.h"
 #include "imaging/TextLayout.h"
@@ -360,7 +361,7 @@ private:
         const QRect area = leaf.bounds.adjusted(-reach, -reach, reach, reach).intersected(around).toAlignedRect();
         if (area.isEmpty())
             return;
-        QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage layer = pooledImage(area.size(), QImage::Format_ARGB32_Premultiplied);
         if (layer.isNull())
             fail(E_OUTOFMEMORY, QStringLiteral("render"),
                  QStringLiteral("No memory for a layer of %1 x %2 pixels").arg(area.width()).arg(area.height()));

@@ -7,14 +7,16 @@
 #   2 base (with base/sql)
 #   3 controls (widgets: only ui/ libraries, app/ and designer/ include it)
 #   4 document
-#   5 templates, render
-#   6 pages
-#   7 pages/composite (a layer of its own: the first two path parts decide)
-#   8 print, orders, delivery
-#   9 app, designer
+#   5 templates
+#   6 render
+#   7 pages
+#   8 pages/composite (a layer of its own: the first two path parts decide)
+#   9 print, orders, delivery
+#   10 app, designer
 # A folder's ui/ library sits just above its model: a "<folder>/ui/" header
 # is for that ui/ library, its tests and the layers above the folder, never
-# for the model. tests/ and bench/ may use every layer.
+# for the model (app/ and designer/ are widget code throughout). tests/ and
+# bench/ may use every layer.
 # It also fails when a model library (any library but a ui/ one, "_ui", and
 # those of app/, designer/, controls/, tests/ and bench/) links Qt5::Widgets
 # in its CMake: the model shows no widget, its ui/ library does.
@@ -31,7 +33,7 @@ git grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -- '*.cpp' '*.h'
       return parts[1]
     }
     BEGIN {
-      split("platform:0 imaging:1 base:2 controls:3 document:4 templates:5 render:5 pages:6 pages/composite:7 print:8 orders:8 delivery:8 app:9 designer:9", pairs, " ")
+      split("platform:0 imaging:1 base:2 controls:3 document:4 templates:5 render:6 pages:7 pages/composite:8 print:9 orders:9 delivery:9 app:10 designer:10", pairs, " ")
       for (i in pairs) { split(pairs[i], kv, ":"); layer[kv[1]] = kv[2] }
       bad = 0
     }
@@ -49,7 +51,7 @@ git grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -- '*.cpp' '*.h'
       } else if (target == "controls" && top != "controls" && top != "app" && top != "designer" && file !~ /\/ui\//) {
         printf "%s:%s: model code includes the widget library header \"%s\"\n", file, line, header
         bad = 1
-      } else if (header ~ /\/ui\// && target == top && file !~ /\/ui\// && file !~ /\/tests\//) {
+      } else if (header ~ /\/ui\// && target == top && top != "app" && top != "designer" && file !~ /\/ui\// && file !~ /\/tests\//) {
         printf "%s:%s: model code includes the widget header \"%s\"\n", file, line, header
         bad = 1
       }

@@ -4,7 +4,7 @@
 
 #include "base/Archive.h"
 #include "base/Exception.h"
-#include "document/job/WorkstationOptions.h"
+#include "base/Options.h"
 #include "imaging/Error.h"
 #include "templates/DesignErrors.h"
 #include "templates/NewTemplateSizes.h"
@@ -22,7 +22,7 @@ struct StreamRelease {
 using StreamRef = std::unique_ptr<IStream, StreamRelease>;
 
 bool metricUnits() {
-    return GetWorkstationOptions().UseMetricUnits;
+    return GetOptions().UseMetricUnits;
 }
 
 // A pmvImage::Error of the file layer as the program's exception.

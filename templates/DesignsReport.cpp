@@ -1,9 +1,8 @@
 #include "templates/DesignsReport.h"
 
+#include "base/Options.h"
 #include "base/PathUtils.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSaveFile>
 
 #include <map>
@@ -26,16 +25,6 @@ QByteArray Quoted(const QString& text) {
     QString doubled = text;
     doubled.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return '"' + doubled.toUtf8() + '"';
-}
-
-struct ReportPath {
-    QMutex mutex;
-    QString folder;
-};
-
-ReportPath& TheReportPath() {
-    static ReportPath path;
-    return path;
 }
 
 } // namespace
@@ -183,11 +172,9 @@ bool DesignsReport::Export(const QString& path, const DesignsReportFilter& filte
 }
 
 QString GetDesignsReportPath() {
-    QMutexLocker lock(&TheReportPath().mutex);
-    return TheReportPath().folder;
+    return GetOptions().DesignsReportPath;
 }
 
 void SetDesignsReportPath(const QString& folder) {
-    QMutexLocker lock(&TheReportPath().mutex);
-    TheReportPath().folder = folder;
+    GetOptions().DesignsReportPath = folder;
 }

@@ -74,7 +74,7 @@ private:
     int m_duplicateKeys = 0;
 };
 
-// The folder the report's export dialog starts in, kept program-wide and
-// in the profile as "DesignsReportPath".
+// The folder the report's export dialog starts in: the option
+// DesignsReportPath (GetOptions).
 QString GetDesignsReportPath();
 void SetDesignsReportPath(const QString& folder);

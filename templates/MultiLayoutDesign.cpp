@@ -1,7 +1,7 @@
 #include "templates/MultiLayoutDesign.h"
 
 #include "base/PathUtils.h"
-#include "document/job/WorkstationOptions.h"
+#include "base/Options.h"
 #include "imaging/Holders.h"
 #include "imaging/ParseList.h"
 #include "platform/ComError.h"
@@ -74,7 +74,7 @@ int intValue(const Variant& value) {
 } // namespace
 
 CDesignMultiLayout::CDesignMultiLayout() {
-    m_cutMarks.Reset(GetWorkstationOptions().UseMetricUnits);
+    m_cutMarks.Reset(GetOptions().UseMetricUnits);
 }
 
 std::unique_ptr<CDesignMultiLayout> LoadMultiLayout(const DesignSource& source) {

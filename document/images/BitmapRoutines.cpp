@@ -2,18 +2,16 @@
 
 #include "base/Exception.h"
 #include "base/FileUtils.h"
+#include "base/Options.h"
 #include "platform/Stream.h"
 
 #include <QFile>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <new>
 
 namespace {
-
-std::atomic<bool> g_resizeDraftOnly{false};
 
 constexpr qint64 kWriterBlock = 0x10000;
 
@@ -77,10 +75,10 @@ void ApplyLookUpTable(const ImageLookUpTable& table, pmvImage::Object* object) {
 }
 
 void SetResizeDraftOnly(bool draftOnly) {
-    g_resizeDraftOnly = draftOnly;
+    GetOptions().ResizeDraftOnly = draftOnly;
 }
 bool GetResizeDraftOnly() {
-    return g_resizeDraftOnly;
+    return GetOptions().ResizeDraftOnly;
 }
 
 BitmapPtr ShrinkBitmapToBytes(const BitmapPtr& bitmap, std::int64_t budget, int bytesPerPixel, int bitsPerPixel,

@@ -51,8 +51,8 @@ struct ImageAdjustments {
     } Sharpen;
 };
 
-// The workstation option ResizeDraftOnly: shrinking uses the fast draft
-// resize instead of the full-quality one. Set once from the options.
+// The workstation option ResizeDraftOnly (GetOptions): shrinking uses the
+// fast draft resize instead of the full-quality one.
 void SetResizeDraftOnly(bool draftOnly);
 bool GetResizeDraftOnly();
 

@@ -1,6 +1,7 @@
 #include "document/images/EditExternal.h"
 
 #include "base/ErrorReport.h"
+#include "base/Options.h"
 #include "imaging/Dib.h"
 
 #include <QCoreApplication>
@@ -8,15 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSettings>
 
 #include <stdexcept>
-
-namespace {
-
-constexpr const char* kEditorOption = "Settings/EditImageEXE";
-
-} // namespace
 
 EditExternal::EditExternal() : m_program(EditorProgram()) {}
 
@@ -28,9 +22,7 @@ EditExternal::~EditExternal() {
 }
 
 QString EditExternal::EditorProgram() {
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
-                             QStringLiteral("Quenvar"));
-    return settings.value(QLatin1String(kEditorOption)).toString();
+    return GetOptions().EditImageEXE;
 }
 
 void EditExternal::AddImageFile(const QString& reference, const QString& path) {

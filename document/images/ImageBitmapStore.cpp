@@ -2,6 +2,7 @@
 // ladder of downsized copies in the auxiliary store, and the image's file.
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
+#include "base/Options.h"
 #include "base/PathUtils.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -15,10 +16,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QSettings>
 
 #include <cmath>
-#include <map>
 
 namespace {
 
@@ -38,27 +37,9 @@ constexpr int kMakeThumbnailNoAdjustments = 0x4;
     throw CMyException(kCannotOpenImageFile, "E_CANNOT_OPEN_IMAGE_FILE", __FILE__, __LINE__);
 }
 
-// The option that holds a type's draft size; none for other types.
-const char* DraftSizeOption(int imageType) {
-    switch (imageType) {
-    case kGroupImageType:
-        return "ImagePreviewSizeGroup";
-    case kIndividualImageType:
-        return "ImagePreviewSizeIndividual";
-    default:
-        return nullptr;
-    }
-}
-
-QSettings OptionSettings() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
-                     QStringLiteral("Quenvar"));
-}
-
-// The draft sizes as read once from the options and written through.
-std::map<int, int>& DraftSizes() {
-    static std::map<int, int> sizes;
-    return sizes;
+// Only group and individual images have a draft size (the options keep it).
+bool HasDraftSize(int imageType) {
+    return imageType == kGroupImageType || imageType == kIndividualImageType;
 }
 
 BitmapPtr Adjusted(BitmapPtr bitmap, const ImageAdjustments& adjustments) {
@@ -73,29 +54,15 @@ BitmapPtr Adjusted(BitmapPtr bitmap, const ImageAdjustments& adjustments) {
 // Draft sizes and budgets
 
 int ImageRecordStore::GetDraftSize(int imageType) {
-    const char* option = DraftSizeOption(imageType);
-    if (!option)
-        return 0;
-    auto& sizes = DraftSizes();
-    auto found = sizes.find(imageType);
-    if (found == sizes.end()) {
-        QSettings settings = OptionSettings();
-        settings.beginGroup(QStringLiteral("Settings"));
-        found = sizes.emplace(imageType, settings.value(QLatin1String(option), 0).toInt()).first;
-    }
-    return found->second;
+    return HasDraftSize(imageType) ? GetOptions().GetImagePreviewSize(imageType) : 0;
 }
 
 void ImageRecordStore::SetDraftSize(int imageType, int size) {
-    const char* option = DraftSizeOption(imageType);
-    if (!option)
+    if (!HasDraftSize(imageType))
         throw CMyException(E_INVALIDARG, QStringLiteral("Image type %1 has no draft size").arg(imageType));
     if (GetDraftSize(imageType) == size)
         return;
-    QSettings settings = OptionSettings();
-    settings.beginGroup(QStringLiteral("Settings"));
-    settings.setValue(QLatin1String(option), size);
-    DraftSizes()[imageType] = size;
+    GetOptions().SetImagePreviewSize(imageType, size);
     m_workingBitmaps.RemoveAll();
     FireEvents<ImageDraftSizeChanged>();
 }
@@ -222,7 +189,7 @@ long ImageRecordStore::CheckImageBitmap(const QString& imageId) {
 // Writing
 
 BitmapPtr ImageRecordStore::MakeThumbnail(int imageType, const BitmapPtr& bitmap, int flags,
-                                    const ImageAdjustments& adjustments) {
+                                          const ImageAdjustments& adjustments) {
     if (!bitmap)
         return nullptr;
     const std::int64_t budget = (flags & kMakeThumbnailKeepSize) ? 0 : ImageFlagsForSize(imageType);

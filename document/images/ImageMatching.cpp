@@ -7,7 +7,7 @@
 #include "base/sql/Value.h"
 #include "document/images/ImageEvents.h"
 #include "document/images/ImageStore.h"
-#include "document/job/WorkstationOptions.h"
+#include "base/Options.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 
@@ -118,7 +118,7 @@ void ImageMatchStore::SetMatchInfo(const QString& imageId, const MatchInfo& matc
 void ImageMatchStore::MatchImage(const QString& imageId, int kind, const QString& objectId, const QString& text) {
     if (imageId.isEmpty())
         throw CMyException(E_UNEXPECTED, QStringLiteral("E_UNEXPECTED"));
-    if (GetWorkstationOptions().MatchTableSlide && IsMatched(imageId)) {
+    if (GetOptions().MatchTableSlide && IsMatched(imageId)) {
         const long long index = SequenceIndexOf(imageId);
         // An image outside the sequence has no run to shift: it is matched
         // directly below.

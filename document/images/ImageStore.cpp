@@ -3,7 +3,7 @@
 // made first).
 #include "document/images/ImageStore.h"
 
-#include "document/job/WorkstationOptions.h"
+#include "base/Options.h"
 
 ImageRecordStore::ImageRecordStore(StoreContext& context) : SqlStore(context), m_workingBitmaps(kImageCacheEntries) {
     context.OnJobStateReset([this] {
@@ -13,7 +13,7 @@ ImageRecordStore::ImageRecordStore(StoreContext& context) : SqlStore(context), m
 }
 
 ImageMatchStore::ImageMatchStore(StoreContext& context)
-    : ImageRecordStore(context), m_monitorMismatched(GetWorkstationOptions().MonitorMismatched) {
+    : ImageRecordStore(context), m_monitorMismatched(GetOptions().MonitorMismatched) {
     context.AddDeferredWriter([this] { return FlushMatchChanges(); }, [this] { WriteAllMatchChanges(); });
 }
 

@@ -3,6 +3,7 @@
 // keys arrive on the main thread. The application object raises them; every
 // SQL back-end that belongs to a document listens for key barcodes.
 #include "base/Event.h"
+#include "base/ProgramEvents.h"
 
 #include <QString>
 
@@ -14,6 +15,3 @@ public:
     explicit BCKeyEvent(const QString& key) : key(key) {}
     QString key;
 };
-
-// The program-wide event source (the application's); main thread only.
-EventSource& ProgramEventSource();

@@ -1,13 +1,16 @@
 #include "document/job/ColorManagementSwitch.h"
 
+#include <atomic>
+
 namespace {
-bool g_colorManagementEnabled = true;
-}
+// Read by renders on worker threads while the settings may change it.
+std::atomic<bool> g_colorManagementEnabled{true};
+} // namespace
 
 bool IsColorManagementEnabled() {
-    return g_colorManagementEnabled;
+    return g_colorManagementEnabled.load();
 }
 
 void SetColorManagementEnabled(bool enabled) {
-    g_colorManagementEnabled = enabled;
+    g_colorManagementEnabled.store(enabled);
 }

@@ -10,7 +10,7 @@
 #include "document/job/JobSelection.h"
 #include "document/job/RecentFileList.h"
 #include "document/TheDocument.h"
-#include "document/job/WorkstationOptions.h"
+#include "base/Options.h"
 
 #include <QCoreApplication>
 
@@ -172,7 +172,7 @@ void CTheDocument::OnOpenSqlJob() {
 
 void CTheDocument::OnFileClose() {
     Guarded(*this, [this] {
-        if (!GetWorkstationOptions().FileOnNew && !MayChangeJob())
+        if (!GetOptions().FileOnNew && !MayChangeJob())
             return;
         if (!CloseJob())
             return;
@@ -182,7 +182,7 @@ void CTheDocument::OnFileClose() {
 
 void CTheDocument::OnFileCloseCompact() {
     Guarded(*this, [this] {
-        if (!GetWorkstationOptions().FileOnNew && !MayChangeJob())
+        if (!GetOptions().FileOnNew && !MayChangeJob())
             return;
         if (!Backend().CompactJob())
             return;
@@ -230,7 +230,7 @@ void CTheDocument::OnLookupSubject() {
 CTheDocument* CTheDocument::OpenDocumentFile(const QString& path) {
     CTheDocument* opened = nullptr;
     Guarded(*this, [&] {
-        if (!GetWorkstationOptions().FileOnNew && !MayChangeJob())
+        if (!GetOptions().FileOnNew && !MayChangeJob())
             return;
         if (IsJobOpen()) {
             if (GetJobPathName().compare(path, Qt::CaseInsensitive) == 0) {

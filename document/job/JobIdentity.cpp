@@ -7,7 +7,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/job/JobCoreHost.h"
-#include "document/job/WorkstationOptions.h"
+#include "base/Options.h"
 #include "base/Globals.h"
 #include "document/sql/StatementCache.h"
 
@@ -23,7 +23,7 @@ sql::Value FirstValue(sql::PreparedStmt& statement) {
 } // namespace
 
 JobStore::JobStore(StoreContext& context, JobCoreHost& core) : SqlStore(context), m_core(core) {
-    m_job.IsPrimaryImageFirst = GetWorkstationOptions().PrimaryIsFirst;
+    m_job.IsPrimaryImageFirst = GetOptions().PrimaryIsFirst;
     context.OnJobStateReset([this] { m_job.Reset(); });
 }
 

@@ -29,7 +29,7 @@
 #include "document/job/JobReference.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
-#include "document/job/WorkstationOptions.h"
+#include "base/Options.h"
 #include "document/queues/QueueEvents.h"
 #include "document/queues/QueueOps.h"
 #include "document/job/DesignCatalogue.h"
@@ -173,8 +173,8 @@ bool JobStore::CreateJob(const QString& reference, int, const JobProperties& pro
     job.auxiliaryName = TextProperty(properties, "AuxiliaryName");
     job.auxiliaryPattern = TextProperty(properties, "AuxiliaryPath");
     job.active = IntProperty(properties, "Active", 1) != 0;
-    job.primaryFirst = GetWorkstationOptions().PrimaryIsFirst;
-    job.monitorMismatched = GetWorkstationOptions().MonitorMismatched;
+    job.primaryFirst = GetOptions().PrimaryIsFirst;
+    job.monitorMismatched = GetOptions().MonitorMismatched;
 
     // Everything the new job writes is one transaction: a failure anywhere
     // leaves no half-made job behind (nor its auxiliary file).
@@ -345,7 +345,7 @@ bool JobStore::OpenJob(int jobId, int bits) {
     m_job.Key = column(14).ToQString();
     m_context.Scope().JobID = jobId;
     MarkCodeDescriptionsStale();
-    bool monitorMismatched = GetWorkstationOptions().MonitorMismatched;
+    bool monitorMismatched = GetOptions().MonitorMismatched;
     do {
         if (rows->Get(8, &value) && value.ToQString() == QLatin1String("MonitorMismatched"))
             monitorMismatched = column(10).ToInt() != 0;

@@ -7,7 +7,7 @@
 #include "base/sql/Value.h"
 #include "document/families/FamilyOps.h"
 #include "document/folders/FolderOps.h"
-#include "document/job/WorkstationOptions.h"
+#include "base/Options.h"
 #include "document/orders/OrderRow.h"
 #include "document/orders/OrderStore.h"
 #include "document/sql/StatementCache.h"
@@ -329,7 +329,7 @@ QStringList OrderStore::GetOrderKeys() {
             "(Subjects.JobID=? OR Families.JobID=? OR Folders.JobID=?) AND ";
     QByteArray text;
     int jobParameters = 1;
-    switch (GetWorkstationOptions().OrdersFilter) {
+    switch (GetOptions().OrdersFilter) {
     case OrdersFilterFromPreOrders:
         text = QByteArray(kFromPreOrders) + "PreOrders.PreOrderID IS NOT NULL";
         jobParameters = 3;

@@ -2,6 +2,7 @@
 
 #include "base/ErrorReport.h"
 #include "base/OperatorQuestion.h"
+#include "base/Options.h"
 #include "base/ReplaceableRunner.h"
 #include "document/schema/JobSchema.h"
 #include "base/sql/MySql.h"
@@ -11,24 +12,9 @@
 #include "base/sql/SchemaScripts.h"
 #include "base/sql/Value.h"
 
-#include <QSettings>
-
 namespace sql {
 
 namespace {
-
-// The program's settings, section "Settings".
-std::unique_ptr<QSettings> ProgramSettings() {
-    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
-                                                QStringLiteral("Quenvar"));
-    settings->beginGroup(QStringLiteral("Settings"));
-    return settings;
-}
-
-QString& SessionPassword() {
-    static QString password;
-    return password;
-}
 
 ReplaceableRunner<ConnectDialog>& ConnectDialogs() {
     static ReplaceableRunner<ConnectDialog> dialogs;
@@ -106,21 +92,17 @@ QString SchemaMessage(int check) {
 } // namespace
 
 ConnectionSettings LoadConnectionSettings() {
-    auto stored = ProgramSettings();
-    ConnectionSettings settings;
-    settings.host = stored->value(QStringLiteral("SQL/Host")).toString();
-    settings.user = stored->value(QStringLiteral("SQL/Username")).toString();
-    settings.database = stored->value(QStringLiteral("SQL/DbName")).toString();
-    settings.password = SessionPassword();
-    return settings;
+    const COptions& options = GetOptions();
+    return {options.SqlHost, options.SqlUsername, options.SqlPassword, options.SqlDbName};
 }
 
 void StoreConnectionSettings(const ConnectionSettings& settings) {
-    auto stored = ProgramSettings();
-    stored->setValue(QStringLiteral("SQL/Host"), settings.host);
-    stored->setValue(QStringLiteral("SQL/Username"), settings.user);
-    stored->setValue(QStringLiteral("SQL/DbName"), settings.database);
-    SessionPassword() = settings.password;
+    COptions& options = GetOptions();
+    options.SqlHost = settings.host;
+    options.SqlUsername = settings.user;
+    options.SqlPassword = settings.password;
+    options.SqlDbName = settings.database;
+    options.SaveConnection();
 }
 
 ConnectDialog SetConnectDialog(ConnectDialog dialog) {

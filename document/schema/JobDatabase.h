@@ -21,9 +21,10 @@ struct ConnectionSettings {
     QString database;
 };
 
-// Host, user and database live in the program's settings (section
-// "Settings", keys "SQL/Host", "SQL/Username", "SQL/DbName"). The password
-// is never written to disk: it is kept for the running session only.
+// The connection options of GetOptions (SqlHost, SqlUsername, SqlPassword,
+// SqlDbName). Storing writes host, user and database to the profile at once;
+// the password reaches the disk only while the options remember passwords,
+// and then in their password file, never in the profile.
 ConnectionSettings LoadConnectionSettings();
 void StoreConnectionSettings(const ConnectionSettings& settings);
 

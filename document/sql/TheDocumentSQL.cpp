@@ -14,7 +14,7 @@
 #include "document/job/BarcodeEvents.h"
 #include "document/sql/StatementCache.h"
 #include "document/TheDocument.h"
-#include "document/job/WorkstationOptions.h"
+#include "base/Options.h"
 
 #include <QCoreApplication>
 #include <QPointer>

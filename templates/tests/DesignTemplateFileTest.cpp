@@ -1,7 +1,7 @@
 #include "OleTools.h"
 #include "base/Event.h"
 #include "base/Exception.h"
-#include "document/job/WorkstationOptions.h"
+#include "base/Options.h"
 #include "imaging/Error.h"
 #include "templates/DesignErrors.h"
 #include "templates/DesignImages.h"
@@ -419,15 +419,15 @@ TEST_F(DesignTemplateFileTest, MissingCutMarksOpenInTheUnitsOfTheOptions) {
         file->root().remove(kCutMarksStreamName);
         file->save();
     }
-    const bool metric = GetWorkstationOptions().UseMetricUnits;
+    const bool metric = GetOptions().UseMetricUnits;
     for (bool option : {true, false}) {
-        GetWorkstationOptions().UseMetricUnits = option;
+        GetOptions().UseMetricUnits = option;
         auto reopened = CreateDesignTemplate(DesignKindOrderItemStrip);
         reopened->OpenFile(DesignSource::FromFile(path("s.oit")), false);
         EXPECT_TRUE(reopened->GetCutMarks().IsEmpty());
         EXPECT_EQ(reopened->GetCutMarks().units, option ? pmvImage::UnitsMillimetre : pmvImage::UnitsInch);
     }
-    GetWorkstationOptions().UseMetricUnits = metric;
+    GetOptions().UseMetricUnits = metric;
 }
 
 } // namespace

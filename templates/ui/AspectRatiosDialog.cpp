@@ -4,7 +4,7 @@
 #include "base/ui/ModalDialog.h"
 #include "document/TheDocument.h"
 #include "document/TheDocumentImpl.h"
-#include "document/job/WorkstationOptions.h"
+#include "base/Options.h"
 #include "templates/ui/DialogHooks.h"
 
 #include <QButtonGroup>
@@ -265,11 +265,11 @@ bool EditAspectRatios(CTheDocument& document, QWidget* parent) {
     CTheDocumentImpl& backend = *document.GetBackend();
     const int imageType = backend.GetDefaultImageType();
     AspectRatioSettings settings = backend.GetAspectRatioSettings(imageType);
-    bool solidLines = GetWorkstationOptions().SolidARLines;
+    bool solidLines = GetOptions().SolidARLines;
     CAspectRatiosDlg dialog(settings, solidLines, parent);
     if (RunModalDialog(dialog) != QDialog::Accepted)
         return false;
-    GetWorkstationOptions().SolidARLines = solidLines;
+    GetOptions().SolidARLines = solidLines;
     backend.SetAspectRatioSettings(imageType, settings);
     return true;
 }

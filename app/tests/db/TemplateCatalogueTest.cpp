@@ -10,7 +10,7 @@
 #include "base/sql/Value.h"
 #include "document/TheDocument.h"
 #include "document/job/JobCoreOps.h"
-#include "document/job/WorkstationOptions.h"
+#include "base/Options.h"
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"
 #include "document/sql/TheDocumentSQL.h"
@@ -117,10 +117,10 @@ TEST_F(TemplateCatalogueDb, TheReportFolderAndTheLineOptionComeFromTheProfileAnd
     }
     LoadStartupOptions();
     EXPECT_EQ(GetDesignsReportPath(), "/reports/spring");
-    EXPECT_TRUE(GetWorkstationOptions().SolidARLines);
+    EXPECT_TRUE(GetOptions().SolidARLines);
 
     SetDesignsReportPath(QStringLiteral("/reports/fall"));
-    GetWorkstationOptions().SolidARLines = false;
+    GetOptions().SolidARLines = false;
     ASSERT_TRUE(m_document.OpenJobReference("SQL:Spring:SPRING23", OpenJobReloadTemplates | OpenJobNoColorSpaceCheck));
     CTemplateDesigns* designs = CTemplateDesigns::Of(m_document.GetDesigns());
     ASSERT_TRUE(designs && designs->PackLayouts().Contains("Classic"));
@@ -131,7 +131,7 @@ TEST_F(TemplateCatalogueDb, TheReportFolderAndTheLineOptionComeFromTheProfileAnd
                       QStringLiteral("Quenvar"));
     EXPECT_EQ(profile.value(QStringLiteral("Settings/DesignsReportPath")).toString(), "/reports/fall");
     EXPECT_EQ(profile.value(QStringLiteral("Settings/SolidARLines")).toInt(), 0);
-    GetWorkstationOptions() = WorkstationOptions();
+    GetOptions() = COptions();
     SetDesignsReportPath(QString());
 }
 

@@ -6,7 +6,7 @@
 #include "document/TheDocument.h"
 #include "document/images/BitmapRoutines.h"
 #include "document/job/FileCommands.h"
-#include "document/job/WorkstationOptions.h"
+#include "base/Options.h"
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"
 #include "document/sql/TheDocumentSQL.h"
@@ -43,7 +43,7 @@ protected:
     }
 
     void TearDown() override {
-        GetWorkstationOptions() = WorkstationOptions();
+        GetOptions() = COptions();
         SetResizeDraftOnly(false);
         dynamic_cast<sql::MySql&>(*sql::GetConnection()).Close();
         auto admin = testdb::Connect();

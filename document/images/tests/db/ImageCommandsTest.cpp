@@ -4,6 +4,7 @@
 #include "document/tests/db/JobFixture.h"
 
 #include "base/ErrorReport.h"
+#include "base/Options.h"
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
 #include "document/images/ImageEvents.h"
@@ -32,6 +33,7 @@ protected:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     }
     void TearDown() override {
+        GetOptions().EditImageEXE.clear();
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
         JobFixture::TearDown();
@@ -85,8 +87,7 @@ TEST_F(ImageCommandsDb, ANewUserAddsImagesOpensThePreviewsAndEditsAnImage) {
         script.close();
         script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
     }
-    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"), QStringLiteral("Quenvar"))
-            .setValue(QStringLiteral("Settings/EditImageEXE"), editor);
+    GetOptions().EditImageEXE = editor;
     events.Clear();
     document.EditImagesExternally({second});
     EXPECT_EQ(reports.Count(), 0);

@@ -9,7 +9,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/images/ImageEvents.h"
-#include "document/job/WorkstationOptions.h"
+#include "base/Options.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QProcess>
@@ -147,7 +147,7 @@ TEST_F(ImageMatchingDb, SlidingMatchesShiftTheRunOrMatchOutsideTheSequenceDirect
     const QString single = InsertImage(-1, 1);
     backend->MatchWithSubject(single, a);
 
-    GetWorkstationOptions().MatchTableSlide = true;
+    GetOptions().MatchTableSlide = true;
     backend->MatchWithSubject(ids[1], n);
     const QString s = QString::number(ObjectKindSubject) + ":";
     EXPECT_EQ(Matches(ids), (QStringList{s + a, s + n, s + b}));
@@ -156,7 +156,7 @@ TEST_F(ImageMatchingDb, SlidingMatchesShiftTheRunOrMatchOutsideTheSequenceDirect
     EXPECT_EQ(backend->GetMatchedSubject(single), n);
     // With no free image the slide is refused with a clear error.
     EXPECT_THROW(backend->MatchWithSubject(ids[0], n), CMyException);
-    GetWorkstationOptions().MatchTableSlide = false;
+    GetOptions().MatchTableSlide = false;
     EXPECT_EQ(Matches(ids), (QStringList{s + a, s + n, s + b}));
 }
 
@@ -185,9 +185,9 @@ TEST_F(ImageMatchingDb, TheBatchRefusesAKeyThatIsNoIdBeforeWritingAnything) {
     const QStringList ids = Sequence(3);
     const QString a = InsertSubject();
     backend->MatchWithSubject(ids[0], a);
-    GetWorkstationOptions().MatchTableSlide = true;
+    GetOptions().MatchTableSlide = true;
     backend->MatchWithSubject(ids[0], QStringLiteral("1) OR (1=1"));
-    GetWorkstationOptions().MatchTableSlide = false;
+    GetOptions().MatchTableSlide = false;
     ASSERT_TRUE(backend->HasDirtyMatches());
     EXPECT_THROW(backend->WriteMatchBatch(), CMyException);
     EXPECT_EQ(Scalar("SELECT GROUP_CONCAT(CONCAT(ImageID,':',SubjectID)) FROM ImageMatches").ToQString(),

@@ -9,7 +9,7 @@
 #include "base/sql/Value.h"
 #include "document/job/ColorManagementSwitch.h"
 #include "document/DocumentEvents.h"
-#include "document/job/WorkstationOptions.h"
+#include "base/Options.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,14 +23,14 @@ const QStringList kCloseEvents = {"FileFreezeEvent", "FileClosingEvent", "FileCl
 // Sets the workstation options for one test.
 class OptionsOverride {
 public:
-    OptionsOverride(bool monitorMismatched, bool primaryIsFirst) : m_saved(GetWorkstationOptions()) {
-        GetWorkstationOptions().MonitorMismatched = monitorMismatched;
-        GetWorkstationOptions().PrimaryIsFirst = primaryIsFirst;
+    OptionsOverride(bool monitorMismatched, bool primaryIsFirst) : m_saved(GetOptions()) {
+        GetOptions().MonitorMismatched = monitorMismatched;
+        GetOptions().PrimaryIsFirst = primaryIsFirst;
     }
-    ~OptionsOverride() { GetWorkstationOptions() = m_saved; }
+    ~OptionsOverride() { GetOptions() = m_saved; }
 
 private:
-    WorkstationOptions m_saved;
+    COptions m_saved;
 };
 
 class JobLifecycleDb : public JobFixture {

@@ -2,7 +2,7 @@
 // failures, the order views, the items of an entity and what was ordered.
 #include "base/sql/MySql.h"
 #include "base/sql/Server.h"
-#include "document/job/WorkstationOptions.h"
+#include "base/Options.h"
 #include "document/orders/tests/db/OrderFixture.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace {
 
 class OrderReadsDb : public OrderFixture {
 protected:
-    void TearDown() override { GetWorkstationOptions().OrdersFilter = OrdersFilterAll; }
+    void TearDown() override { GetOptions().OrdersFilter = OrdersFilterAll; }
 };
 
 QStringList ItemKeys(const OrderItemEntries& entries) {
@@ -139,7 +139,7 @@ TEST_F(OrderReadsDb, OrderViews) {
             {7, {"O1", "O2", "O3"}}, // an unknown view shows every order
     };
     for (const auto& c : cases) {
-        GetWorkstationOptions().OrdersFilter = c.filter;
+        GetOptions().OrdersFilter = c.filter;
         QStringList keys = backend->GetOrderKeys();
         keys.sort();
         EXPECT_EQ(keys, c.keys) << c.filter;

@@ -1,4 +1,4 @@
-#include "document/job/BarcodeEvents.h"
+#include "base/ProgramEvents.h"
 
 EventSource& ProgramEventSource() {
     static EventSource source;

@@ -1,0 +1,111 @@
+#include "base/net/HttpClient.h"
+
+#include "base/Exception.h"
+#include "base/net/HttpErrors.h"
+#include "base/net/HttpHop.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// As many as Qt itself follows.
+constexpr int kMaxRedirects = 50;
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate("HttpClient", text);
+}
+
+bool IsRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool IsHttpScheme(const QString& scheme) {
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// The text up to its first zero byte.
+QByteArray UpToZero(const QByteArray& bytes) {
+    const int zero = bytes.indexOf('\0');
+    return zero < 0 ? bytes : bytes.left(zero);
+}
+
+} // namespace
+
+HttpClient::HttpClient(int authentication, QString baseUrl, QString user, QString password)
+    : m_authentication(authentication), m_baseUrl(std::move(baseUrl)), m_user(std::move(user)),
+      m_password(std::move(password)) {}
+
+HttpResponse HttpClient::Get(const QString& path, const HttpRequestBody& body) const {
+    return Send(HttpVerb::Get, path, body);
+}
+
+HttpResponse HttpClient::Post(const QString& path, const HttpRequestBody& body) const {
+    return Send(HttpVerb::Post, path, body);
+}
+
+bool HttpClient::IsSecure(const QString& scheme, const QString& host) {
+    if (scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+        return true;
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("127.0.0.1");
+}
+
+HttpResponse HttpClient::Send(HttpVerb verb, const QString& path, const HttpRequestBody& body) const {
+    QUrl url(m_baseUrl + QLatin1Char('/') + path);
+    if (!url.isValid() || url.host().isEmpty())
+        throw CMyException(E_FAIL, QStringLiteral("Invalid URL"));
+    if (!IsHttpScheme(url.scheme()))
+        throw CMyException(E_FAIL, QStringLiteral("Only HTTP or HTTPS URLs supported"));
+
+    const QString portalHost = url.host();
+    HttpHop hop{verb, url, body, QByteArray()};
+    const HttpHopLimits limits{m_maxBodyBytes, m_timeoutMs};
+    for (int redirects = 0;; ++redirects) {
+        // Credentials go to a secure connection of the portal's own host.
+        const bool credentials = m_authentication == kBasicAuthentication &&
+                                 IsSecure(hop.url.scheme(), hop.url.host()) &&
+                                 hop.url.host().compare(portalHost, Qt::CaseInsensitive) == 0;
+        hop.authorization =
+                credentials ? "Basic " + (m_user + QLatin1Char(':') + m_password).toUtf8().toBase64() : QByteArray();
+        const HttpHopReply reply = RunHttpHop(hop, m_trust, limits);
+        if (!IsRedirect(reply.response.statusCode) || reply.location.isEmpty())
+            return reply.response;
+        if (redirects == kMaxRedirects)
+            throw HttpTransferError(Tr("The server redirected the request too many times."));
+        const QUrl next = hop.url.resolved(QUrl::fromEncoded(reply.location));
+        if (!next.isValid() || !IsHttpScheme(next.scheme()))
+            throw HttpTransferError(Tr("The server redirected the request to an address that is not HTTP or HTTPS."));
+        if (hop.url.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http"))
+            throw HttpTransferError(Tr("The server redirected the request from HTTPS to plain HTTP."));
+        // A redirected POST continues as GET, except after 307 and 308.
+        if (reply.response.statusCode == 303 || (reply.response.statusCode <= 302 && hop.verb == HttpVerb::Post)) {
+            hop.verb = HttpVerb::Get;
+            hop.body = HttpRequestBody();
+        }
+        hop.url = next;
+    }
+}
+
+QString HttpClient::ErrorText(const HttpResponse& reply) {
+    QString text =
+            QStringLiteral("HTTP %1 - %2").arg(reply.statusCode).arg(QString::fromUtf8(UpToZero(reply.statusText)));
+    if (reply.contentType == "text/plain" && !reply.body.isEmpty())
+        text += QStringLiteral("\n\n") + QString::fromUtf8(reply.body);
+    return text;
+}
+
+QString HttpClient::PercentEncode(const QByteArray& bytes) {
+    static const char kHex[] = "0123456789abcdef";
+    QString encoded;
+    for (const char byte : UpToZero(bytes)) {
+        const auto value = static_cast<unsigned char>(byte);
+        if ((value >= 'A' && value <= 'Z') || (value >= 'a' && value <= 'z') || (value >= '0' && value <= '9') ||
+            value == '-' || value == '.' || value == '_' || value == '~') {
+            encoded += QLatin1Char(byte);
+        } else {
+            encoded += QLatin1Char('%');
+            encoded += QLatin1Char(kHex[value >> 4]);
+            encoded += QLatin1Char(kHex[value & 0xF]);
+        }
+    }
+    return encoded;
+}

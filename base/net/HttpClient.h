@@ -1,0 +1,80 @@
+#pragma once
+// HttpClient: the program's client of the ordering portal. One synchronous
+// HTTP or HTTPS request at a time through Qt Network: the calling thread
+// waits in a local event loop that leaves the operator's input alone, with
+// the system's proxy settings and a transfer time-out of 600000 ms. Each
+// request has a network manager of its own, so no cookie, cached answer or
+// credential outlives it.
+//
+// Credentials (Basic, the UTF-8 bytes of "user:password") go only to a
+// secure connection: https, or plain http to "localhost" (any case) or
+// "127.0.0.1". Any other connection gets none: no header, no answer to a
+// challenge, and none after a redirect. Redirects are followed, never from
+// https to http; each step decides again whether it may carry the
+// credentials, and a step to another host never does.
+//
+// TLS peers are always verified against the system's authorities (plus an
+// optional CA file). The one exception is a certificate trusted by its
+// SHA-256 digest for one named host.
+//
+// An HTTP status other than success is a reply like any other; a transfer
+// that brings no whole reply throws HttpTransferError. A URL that cannot be
+// parsed, or whose scheme is neither http nor https, throws CMyException
+// E_FAIL before anything is sent.
+#include "base/net/HttpMessages.h"
+
+#include <QString>
+
+// How far a client trusts TLS peers beyond the system's authorities.
+struct HttpTlsTrust {
+    QString caFile;           // PEM certificates of further authorities; empty for none
+    QString trustedHost;      // the host whose own certificate is trusted by digest
+    QByteArray trustedSha256; // that certificate's SHA-256 digest (32 bytes)
+};
+
+class HttpClient {
+public:
+    static constexpr int kBasicAuthentication = 1;
+    static constexpr int kTransferTimeoutMs = 600000;
+    static constexpr qint64 kDefaultMaxBodyBytes = 32 * 1024 * 1024;
+
+    // baseUrl: scheme, host, optional port and optional path, without a
+    // trailing slash. Authentication mode 1 is Basic as described above;
+    // any other sends no credentials.
+    HttpClient(int authentication, QString baseUrl, QString user, QString password);
+
+    void SetTlsTrust(HttpTlsTrust trust) { m_trust = std::move(trust); }
+    // A body longer than this fails the request.
+    void SetMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
+    // How long a transfer may go without progress.
+    void SetTransferTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+
+    const QString& BaseUrl() const { return m_baseUrl; }
+
+    // A request for the base URL, "/" and path (which may carry a query).
+    // The body's data is sent when it is not empty.
+    HttpResponse Get(const QString& path, const HttpRequestBody& body = HttpRequestBody()) const;
+    HttpResponse Post(const QString& path, const HttpRequestBody& body) const;
+    HttpResponse Send(HttpVerb verb, const QString& path, const HttpRequestBody& body) const;
+
+    // The details of a failed reply: "HTTP <status> - <reason>", and for a
+    // reply of content type exactly "text/plain" with a body, an empty line
+    // and the body.
+    static QString ErrorText(const HttpResponse& reply);
+    // The bytes up to the first zero byte for a URL's path or query: the
+    // unreserved characters of RFC 3986 as they are, every other byte as
+    // "%" and two lower-case hexadecimal digits.
+    static QString PercentEncode(const QByteArray& bytes);
+
+    // Whether a connection to the scheme and host may carry credentials.
+    static bool IsSecure(const QString& scheme, const QString& host);
+
+private:
+    int m_authentication;
+    QString m_baseUrl;
+    QString m_user;
+    QString m_password;
+    HttpTlsTrust m_trust;
+    qint64 m_maxBodyBytes = kDefaultMaxBodyBytes;
+    int m_timeoutMs = kTransferTimeoutMs;
+};

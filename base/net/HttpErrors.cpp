@@ -1,0 +1,20 @@
+#include "base/net/HttpErrors.h"
+
+#include "base/net/HttpClient.h"
+
+namespace {
+
+QByteArray Joined(const QString& message, const QString& details) {
+    return (details.isEmpty() || message.isEmpty() ? message + details : message + QStringLiteral("\n\n") + details)
+            .toUtf8();
+}
+
+} // namespace
+
+HttpTransferError::HttpTransferError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+
+CQuenvarRefreshHttpException::CQuenvarRefreshHttpException(const QString& message, const HttpResponse& reply)
+    : m_message(message), m_details(HttpClient::ErrorText(reply)), m_what(Joined(m_message, m_details)) {}
+
+CQuenvarRefreshHttpException::CQuenvarRefreshHttpException(const QString& message, const HttpTransferError& inner)
+    : m_message(message), m_details(inner.Text()), m_inner(inner), m_what(Joined(m_message, m_details)) {}

@@ -1,0 +1,46 @@
+#pragma once
+// The failures of portal requests. HttpTransferError: the request did not
+// bring a whole reply (no connection, a certificate the client does not
+// trust, a time-out, a body cut short or over the size limit, an unsafe
+// redirect); its text says which. CQuenvarRefreshHttpException: a portal
+// request failed; its message names the request and the portal, its details
+// tell what the server or the network said. Both are thrown by value. Their
+// texts never hold a password, a request path or a request body.
+#include "base/net/HttpMessages.h"
+
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+class HttpTransferError : public std::runtime_error {
+public:
+    explicit HttpTransferError(const QString& text);
+    QString Text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+class CQuenvarRefreshHttpException : public std::exception {
+public:
+    // A reply with the wrong status: the details are its error text
+    // (HttpClient::ErrorText).
+    CQuenvarRefreshHttpException(const QString& message, const HttpResponse& reply);
+    // A failed transfer: the details are its text; it is kept.
+    CQuenvarRefreshHttpException(const QString& message, const HttpTransferError& inner);
+
+    const QString& Message() const { return m_message; }
+    const QString& Details() const { return m_details; }
+    // The transfer failure behind it; none for a reply with the wrong status.
+    const std::optional<HttpTransferError>& Inner() const { return m_inner; }
+
+    // The message, and after an empty line the details (UTF-8).
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_message;
+    QString m_details;
+    std::optional<HttpTransferError> m_inner;
+    QByteArray m_what;
+};

@@ -1,0 +1,149 @@
+#include "base/net/HttpHop.h"
+
+#include "base/net/HttpErrors.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QSslError>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// Qt's own codes below this are failures of the network or a proxy; the
+// others come with an HTTP status and make a reply.
+constexpr int kFirstStatusError = QNetworkReply::ContentAccessDenied;
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate("HttpClient", text);
+}
+
+void UseSystemProxyOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { QNetworkProxyFactory::setUseSystemConfiguration(true); });
+}
+
+QNetworkRequest MakeRequest(const HttpHop& hop, const HttpTlsTrust& trust, int timeoutMs) {
+    QNetworkRequest request(hop.url);
+    request.setTransferTimeout(timeoutMs);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // The body as sent: its length is checked against Content-Length.
+    request.setRawHeader("Accept-Encoding", "identity");
+    if (!QCoreApplication::applicationName().isEmpty())
+        request.setHeader(QNetworkRequest::UserAgentHeader, QCoreApplication::applicationName());
+    if (!hop.body.contentType.isEmpty())
+        request.setRawHeader("Content-Type", hop.body.contentType);
+    if (!hop.authorization.isEmpty())
+        request.setRawHeader("Authorization", hop.authorization);
+    if (hop.url.scheme() == QLatin1String("https")) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!trust.caFile.isEmpty() && !tls.addCaCertificates(trust.caFile))
+            throw HttpTransferError(Tr("The certificate authority file %1 holds no certificate.").arg(trust.caFile));
+        request.setSslConfiguration(tls);
+    }
+    return request;
+}
+
+// The peer's certificate is the one trusted by digest for this host.
+bool IsTrustedByDigest(const QList<QSslError>& errors, const QUrl& url, const HttpTlsTrust& trust) {
+    if (trust.trustedSha256.isEmpty() || errors.isEmpty() ||
+        url.host().compare(trust.trustedHost, Qt::CaseInsensitive) != 0)
+        return false;
+    for (const QSslError& error : errors) {
+        if (error.certificate().isNull() ||
+            error.certificate().digest(QCryptographicHash::Sha256) != trust.trustedSha256)
+            return false;
+    }
+    return true;
+}
+
+QString FailureText(const QNetworkReply& reply, const QStringList& tlsErrors) {
+    switch (reply.error()) {
+    case QNetworkReply::OperationCanceledError:
+        return Tr("The server did not answer in time.");
+    case QNetworkReply::RemoteHostClosedError:
+        return Tr("The connection closed before the whole reply arrived.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return tlsErrors.isEmpty()
+                       ? reply.errorString()
+                       : Tr("The server's certificate is not trusted: %1").arg(tlsErrors.join(QLatin1String("; ")));
+    default:
+        return reply.errorString();
+    }
+}
+
+} // namespace
+
+HttpHopReply RunHttpHop(const HttpHop& hop, const HttpTlsTrust& trust, const HttpHopLimits& limits) {
+    UseSystemProxyOnce();
+    QNetworkAccessManager manager;
+    const QNetworkRequest request = MakeRequest(hop, trust, limits.timeoutMs);
+    std::unique_ptr<QNetworkReply> reply;
+    if (hop.verb == HttpVerb::Post)
+        reply.reset(manager.post(request, hop.body.data));
+    else if (hop.body.data.isEmpty())
+        reply.reset(manager.get(request));
+    else
+        reply.reset(manager.sendCustomRequest(request, "GET", hop.body.data));
+
+    QStringList tlsErrors;
+    QObject::connect(reply.get(), &QNetworkReply::sslErrors, [&](const QList<QSslError>& errors) {
+        if (IsTrustedByDigest(errors, hop.url, trust)) {
+            reply->ignoreSslErrors(errors);
+            return;
+        }
+        for (const QSslError& error : errors)
+            tlsErrors << error.errorString();
+    });
+    QByteArray body;
+    bool overLimit = false;
+    const auto takeBody = [&] {
+        if (!reply->isOpen())
+            return;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        body += reply->readAll();
+        if (!overLimit && (announced > limits.maxBodyBytes || body.size() > limits.maxBodyBytes)) {
+            overLimit = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, takeBody);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, takeBody);
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!overLimit)
+        takeBody();
+    if (overLimit)
+        throw HttpTransferError(Tr("The reply is larger than the limit of %1 bytes.").arg(limits.maxBodyBytes));
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (status.isValid() && length.isValid() && body.size() < length.toLongLong())
+        throw HttpTransferError(
+                Tr("The reply ended after %1 of its %2 bytes.").arg(body.size()).arg(length.toLongLong()));
+    if (reply->error() != QNetworkReply::NoError && (!status.isValid() || reply->error() < kFirstStatusError))
+        throw HttpTransferError(FailureText(*reply, tlsErrors));
+
+    HttpHopReply result;
+    result.response.statusCode = status.toInt();
+    result.response.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toLatin1();
+    result.response.contentType = reply->rawHeader("Content-Type");
+    result.response.body = body;
+    result.location = reply->rawHeader("Location");
+    return result;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// One request and its reply through Qt Network, redirects not followed: the
+// step HttpClient repeats for each redirect. Verification, the size limit and
+// the time-out as HttpClient describes them.
+#include "base/net/HttpClient.h"
+
+#include <QUrl>
+
+struct HttpHop {
+    HttpVerb verb = HttpVerb::Get;
+    QUrl url;
+    HttpRequestBody body;
+    QByteArray authorization; // the Authorization header; empty for none
+};
+
+struct HttpHopReply {
+    HttpResponse response;
+    QByteArray location; // the Location header of a redirect; empty for none
+};
+
+struct HttpHopLimits {
+    qint64 maxBodyBytes = HttpClient::kDefaultMaxBodyBytes;
+    int timeoutMs = HttpClient::kTransferTimeoutMs;
+};
+
+// The reply, whatever its status; HttpTransferError when no whole reply came.
+HttpHopReply RunHttpHop(const HttpHop& hop, const HttpTlsTrust& trust, const HttpHopLimits& limits);

@@ -1,0 +1,299 @@
+// The portal's HTTP client against real servers on 127.0.0.x: the python3
+// portal double (which records every request it gets) and nginx.
+#include "base/Exception.h"
+#include "base/Options.h"
+#include "base/net/HttpClient.h"
+#include "base/net/HttpErrors.h"
+#include "base/net/PortalClient.h"
+#include "tests/support/portal/NginxServer.h"
+#include "tests/support/portal/PortalDouble.h"
+#include "tests/support/portal/TestCertificates.h"
+
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using portaltest::Certificates;
+using portaltest::PortalDouble;
+using portaltest::Route;
+
+const QString kUser = QStringLiteral("Zoë");
+const QString kPassword = QStringLiteral("pässwörd:1");
+
+QString BasicOf(const QString& user, const QString& password) {
+    return QStringLiteral("Basic ") + QString::fromLatin1((user + ':' + password).toUtf8().toBase64());
+}
+
+HttpClient ClientFor(const QString& baseUrl) {
+    HttpClient client(HttpClient::kBasicAuthentication, baseUrl, kUser, kPassword);
+    HttpTlsTrust trust;
+    trust.caFile = Certificates().caFile;
+    client.SetTlsTrust(trust);
+    return client;
+}
+
+// The text of the transfer failure the call throws; empty when it throws none.
+QString TransferFailure(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const HttpTransferError& failure) {
+        return failure.Text();
+    }
+    return QString();
+}
+
+TEST(HttpClientTextTest, PercentEncodingKeepsOnlyTheUnreservedCharacters) {
+    const struct {
+        QByteArray in;
+        QString out;
+    } cases[] = {
+            {"a b/c", "a%20b%2fc"},
+            {"AZaz09-._~", "AZaz09-._~"},
+            {"**", "%2a%2a"},
+            {QString::fromUtf8("é").toUtf8(), "%c3%a9"},
+            {QByteArray("ab\0cd", 5), "ab"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HttpClient::PercentEncode(c.in), c.out) << c.in.constData();
+}
+
+TEST(HttpClientTextTest, ErrorTextAddsOnlyAPlainTextBody) {
+    const struct {
+        HttpResponse reply;
+        QString text;
+    } cases[] = {
+            {{404, "Not Found", "text/plain", "No such order list"}, "HTTP 404 - Not Found\n\nNo such order list"},
+            {{404, "Not Found", "text/plain; charset=utf-8", "No such order list"}, "HTTP 404 - Not Found"},
+            {{500, "Server Error", "text/html", "<p>oops</p>"}, "HTTP 500 - Server Error"},
+            {{401, QByteArray("Unauthorized\0junk", 17), "text/plain", ""}, "HTTP 401 - Unauthorized"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HttpClient::ErrorText(c.reply), c.text);
+}
+
+TEST(HttpClientTest, AUrlItCannotUseFailsBeforeAnythingIsSent) {
+    for (const auto& url : {QStringLiteral("ftp://127.0.0.1/x"), QStringLiteral("http:///nohost"),
+                            QStringLiteral("http://127.0.0.1:99999")}) {
+        try {
+            HttpClient(HttpClient::kBasicAuthentication, url, kUser, kPassword).Get(QStringLiteral("yxo/orders"));
+            ADD_FAILURE() << url.toStdString();
+        } catch (const CMyException& e) {
+            EXPECT_EQ(e.GetText(),
+                      url.startsWith(QLatin1String("ftp")) ? "Only HTTP or HTTPS URLs supported" : "Invalid URL");
+        }
+    }
+}
+
+TEST(HttpClientTest, TheBasicHeaderCarriesUtf8CredentialsOverVerifiedTls) {
+    PortalDouble portal;
+    ASSERT_TRUE(portal.IsRunning());
+    portal.SetRoutes({Route("/yxo/orders",
+                            {{"user", kUser}, {"password", kPassword}, {"type", "text/xml"}, {"body", "<YXOOrders/>"}}),
+                      Route("/empty", {{"status", 204}})});
+    const HttpClient client = ClientFor(portal.BaseUrl());
+
+    const HttpResponse reply = client.Get(QStringLiteral("yxo/orders?probe"));
+    EXPECT_EQ(reply.statusCode, 200);
+    EXPECT_EQ(reply.statusText, "OK");
+    EXPECT_EQ(reply.contentType, "text/xml");
+    EXPECT_EQ(reply.body, "<YXOOrders/>");
+    ASSERT_EQ(portal.Requests().size(), 1);
+    EXPECT_EQ(portal.Requests().first().headers.value("authorization"), BasicOf(kUser, kPassword));
+    EXPECT_EQ(portal.Requests().first().target, "/yxo/orders?probe");
+
+    const HttpResponse empty = client.Get(QStringLiteral("empty"));
+    EXPECT_EQ(empty.statusCode, 204);
+    EXPECT_TRUE(empty.contentType.isEmpty());
+    EXPECT_TRUE(empty.body.isEmpty());
+
+    const HttpResponse posted = client.Post(QStringLiteral("empty"), {"text/xml", "<a/>"});
+    EXPECT_EQ(posted.statusCode, 204);
+    EXPECT_EQ(portal.Requests().last().method, "POST");
+    EXPECT_EQ(portal.Requests().last().headers.value("content-type"), "text/xml");
+    EXPECT_EQ(portal.Requests().last().body, "<a/>");
+}
+
+TEST(HttpClientTest, PlainHttpCarriesCredentialsOnlyToTheLocalHost) {
+    PortalDouble local(PortalDouble::Scheme::Http, QStringLiteral("127.0.0.1"));
+    PortalDouble other(PortalDouble::Scheme::Http, QStringLiteral("127.0.0.2"));
+    ASSERT_TRUE(local.IsRunning() && other.IsRunning());
+    const QJsonObject ok{{"type", "text/xml"}, {"body", "<YXOOrders/>"}};
+    const QJsonObject challenge{{"user", kUser}, {"password", kPassword}};
+    for (PortalDouble* portal : {&local, &other}) {
+        portal->SetRoutes({Route("/open", ok), Route("/locked", challenge),
+                           Route("/away", {{"location", other.BaseUrl() + "/open"}}),
+                           Route("/home", {{"location", local.BaseUrl() + "/open"}})});
+    }
+    const QString localhost = QStringLiteral("http://LOCALHOST:%1").arg(local.Port());
+
+    const struct {
+        QString base;
+        QString path;
+        int status;
+        // The Authorization header each server got, in order.
+        QStringList local;
+        QStringList other;
+    } cases[] = {
+            {local.BaseUrl(), "open", 200, {BasicOf(kUser, kPassword)}, {}},
+            {localhost, "open", 200, {BasicOf(kUser, kPassword)}, {}},
+            {other.BaseUrl(), "open", 200, {}, {""}},
+            // A challenge is not answered: the reply is the 401.
+            {other.BaseUrl(), "locked", 401, {}, {""}},
+            // Nor does a redirect to another host carry them, secure or not.
+            {local.BaseUrl(), "away", 200, {BasicOf(kUser, kPassword)}, {""}},
+            {other.BaseUrl(), "home", 200, {""}, {""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.base + '/' + c.path).toStdString());
+        local.ClearRequests();
+        other.ClearRequests();
+        const HttpResponse reply = ClientFor(c.base).Get(c.path);
+        EXPECT_EQ(reply.statusCode, c.status);
+        for (const auto& check : {std::make_pair(&local, c.local), std::make_pair(&other, c.other)}) {
+            QStringList sent;
+            for (const portaltest::RecordedRequest& request : check.first->Requests())
+                sent << request.headers.value("authorization");
+            EXPECT_EQ(sent, check.second) << check.first->BaseUrl().toStdString();
+        }
+    }
+}
+
+TEST(HttpClientTest, AnUnknownCertificateFailsWithItsTextUnlessTrustedForThatHost) {
+    PortalDouble portal;
+    ASSERT_TRUE(portal.IsRunning());
+    portal.SetRoutes({Route("/yxo/orders", {{"type", "text/xml"}, {"body", "<YXOOrders/>"}})});
+    const QByteArray digest = Certificates().sha256;
+
+    const struct {
+        const char* name;
+        HttpTlsTrust trust;
+        bool passes;
+    } cases[] = {
+            {"system authorities only", {}, false},
+            {"the test authority", {Certificates().caFile, {}, {}}, true},
+            {"its digest for its host", {{}, "127.0.0.1", digest}, true},
+            {"its digest for another host", {{}, "127.0.0.2", digest}, false},
+            {"another digest", {{}, "127.0.0.1", QByteArray(32, '\x5a')}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpClient client(HttpClient::kBasicAuthentication, portal.BaseUrl(), kUser, kPassword);
+        client.SetTlsTrust(c.trust);
+        portal.ClearRequests();
+        const QString failure = TransferFailure([&] { client.Get(QStringLiteral("yxo/orders")); });
+        if (c.passes) {
+            EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+            EXPECT_EQ(portal.Requests().size(), 1);
+        } else {
+            EXPECT_TRUE(failure.startsWith("The server's certificate is not trusted: ")) << failure.toStdString();
+            EXPECT_TRUE(portal.Requests().isEmpty()); // nothing went over the connection
+        }
+    }
+}
+
+TEST(HttpClientTest, ABodyCutShortOverTheLimitOrLateIsAFailure) {
+    PortalDouble portal;
+    ASSERT_TRUE(portal.IsRunning());
+    const QString body = QStringLiteral("0123456789abcdef");
+    portal.SetRoutes({Route("/cut", {{"type", "image/jpeg"}, {"body", body}, {"cut", 5}}),
+                      Route("/whole", {{"type", "image/jpeg"}, {"body", body}}),
+                      Route("/chunked", {{"type", "image/jpeg"}, {"body", body}, {"chunked", 3}}),
+                      Route("/late", {{"stall", 3}, {"body", body}}),
+                      Route("/plain", {{"location", "http://127.0.0.1:1/x"}})});
+    HttpClient client = ClientFor(portal.BaseUrl());
+    client.SetMaxBodyBytes(16);
+    client.SetTransferTimeout(500);
+
+    EXPECT_EQ(client.Get(QStringLiteral("whole")).body, body.toUtf8());
+    EXPECT_EQ(client.Get(QStringLiteral("chunked")).body, body.toUtf8());
+    const struct {
+        const char* path;
+        qint64 limit;
+        QString failure;
+    } cases[] = {
+            {"cut", 16, "The reply ended after 5 of its 16 bytes."},
+            {"whole", 15, "The reply is larger than the limit of 15 bytes."},
+            {"chunked", 15, "The reply is larger than the limit of 15 bytes."},
+            {"late", 16, "The server did not answer in time."},
+            {"plain", 16, "The server redirected the request from HTTPS to plain HTTP."},
+    };
+    for (const auto& c : cases) {
+        client.SetMaxBodyBytes(c.limit);
+        EXPECT_EQ(TransferFailure([&] { client.Get(QString::fromLatin1(c.path)); }), c.failure) << c.path;
+    }
+}
+
+TEST(HttpClientTest, ThePortalClientTakesAccountTrustAndLimitFromTheOptions) {
+    PortalDouble portal;
+    ASSERT_TRUE(portal.IsRunning());
+    portal.SetRoutes({Route("/yxo/orders", {{"type", "text/xml"}, {"body", "<YXOOrders/>"}})});
+    COptions options;
+    options.YxoPortalUrl = portal.BaseUrl();
+    options.YxoPortalUsername = kUser;
+    options.YxoPortalPassword = kPassword;
+    options.YxoPortalTrustedHost = QStringLiteral("127.0.0.1");
+    // As openssl prints it: hexadecimal pairs in capitals between colons.
+    QStringList pairs;
+    for (const char byte : Certificates().sha256)
+        pairs << QString::fromLatin1(QByteArray(1, byte).toHex().toUpper());
+    options.YxoPortalTrustedSha256 = pairs.join(QLatin1Char(':'));
+
+    EXPECT_EQ(MakePortalClient(options).Get(QStringLiteral("yxo/orders")).body, "<YXOOrders/>");
+    EXPECT_EQ(portal.Requests().last().headers.value("authorization"), BasicOf(kUser, kPassword));
+
+    options.YxoPortalMaxReplyBytes = 4;
+    EXPECT_EQ(TransferFailure([&] { MakePortalClient(options).Get(QStringLiteral("yxo/orders")); }),
+              "The reply is larger than the limit of 4 bytes.");
+    options.YxoPortalTrustedSha256.clear();
+    EXPECT_TRUE(TransferFailure([&] {
+                    MakePortalClient(options).Get(QStringLiteral("yxo/orders"));
+                }).startsWith("The server's certificate is not trusted"));
+}
+
+// The response head of a raw request, to see how nginx sends the body.
+QByteArray RawResponseHead(const portaltest::NginxServer& server, const QString& user, const QString& password) {
+    QSslSocket socket;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(Certificates().caFile);
+    socket.setSslConfiguration(tls);
+    socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), static_cast<quint16>(QUrl(server.BaseUrl()).port()));
+    if (!socket.waitForEncrypted(10000))
+        return QByteArray();
+    socket.write("GET /yxo/orders HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAuthorization: " +
+                 BasicOf(user, password).toUtf8() + "\r\n\r\n");
+    QByteArray head;
+    while (!head.contains("\r\n\r\n") && socket.waitForReadyRead(10000))
+        head += socket.readAll();
+    return head.left(head.indexOf("\r\n\r\n")).toLower();
+}
+
+TEST(HttpClientTest, NginxSendsAChunkedOrderListWholeAndRefusesAWrongPassword) {
+    portaltest::NginxServer nginx(kUser, kPassword);
+    ASSERT_TRUE(nginx.IsRunning());
+    QByteArray orders = "<?xml version=\"1.0\"?><YXOOrders><Orders>";
+    for (int i = 0; i < 20000; ++i)
+        orders += "<Order key=\"K" + QByteArray::number(i) + "\" job=\"J\"/>";
+    orders += "</Orders></YXOOrders>";
+    nginx.SetOrderList(orders);
+    ASSERT_TRUE(RawResponseHead(nginx, kUser, kPassword).contains("transfer-encoding: chunked"));
+
+    const HttpResponse reply = ClientFor(nginx.BaseUrl()).Get(QStringLiteral("yxo/orders?processing=2"));
+    EXPECT_EQ(reply.statusCode, 200);
+    EXPECT_EQ(reply.contentType, "text/xml");
+    EXPECT_EQ(reply.body, orders);
+
+    HttpClient wrong(HttpClient::kBasicAuthentication, nginx.BaseUrl(), kUser, QStringLiteral("guess"));
+    HttpTlsTrust trust;
+    trust.caFile = Certificates().caFile;
+    wrong.SetTlsTrust(trust);
+    const HttpResponse refused = wrong.Get(QStringLiteral("yxo/orders"));
+    EXPECT_EQ(refused.statusCode, 401);
+    EXPECT_TRUE(HttpClient::ErrorText(refused).startsWith("HTTP 401 - Unauthorized"));
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#include "orders/ui/RefreshErrorDialog.h"
+
+#include "base/Globals.h"
+#include "document/job/FrameTitle.h"
+#include "orders/portal/RefreshWarning.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStyle>
+
+namespace {
+
+constexpr int kIconPixels = 32;
+
+// A rectangle given in dialog units.
+QRect DialogRect(const DialogBaseUnits& base, int x, int y, int width, int height) {
+    constexpr int kTenths = 10;
+    return QRect(HorizontalPixels(base, x * kTenths), VerticalPixels(base, y * kTenths),
+                 HorizontalPixels(base, width * kTenths), VerticalPixels(base, height * kTenths));
+}
+
+QPointer<CQuenvarRefreshErrorDlg>& TheWindow() {
+    static QPointer<CQuenvarRefreshErrorDlg> window;
+    return window;
+}
+
+void ShowWindow(const QString& message, const QString& details) {
+    if (!TheWindow()) {
+        QWidget* owner = MainFrame();
+        if (!owner)
+            return; // no main window: nothing to show it over
+        TheWindow() = new CQuenvarRefreshErrorDlg(owner);
+    }
+    TheWindow()->SetTexts(message, details);
+    TheWindow()->show();
+}
+
+void HideWindow() {
+    if (!TheWindow())
+        return;
+    TheWindow()->hide();
+    TheWindow()->SetTexts(QString(), QString());
+}
+
+} // namespace
+
+CQuenvarRefreshErrorDlg::CQuenvarRefreshErrorDlg(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("RefreshErrorDialog"));
+    const DialogBaseUnits base = SystemDialogBaseUnits();
+    setFixedSize(DialogRect(base, 0, 0, 315, 110).size());
+
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("icon"));
+    icon->setGeometry(DialogRect(base, 7, 7, 20, 20));
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kIconPixels, kIconPixels));
+
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("message"));
+    m_message->setGeometry(DialogRect(base, 40, 7, 271, 48));
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_details = new QPlainTextEdit(this);
+    m_details->setObjectName(QStringLiteral("details"));
+    m_details->setGeometry(DialogRect(base, 7, 55, 301, 48));
+    m_details->setReadOnly(true);
+    m_details->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    setWindowTitle(tr("%1 Warning").arg(owner ? owner->window()->windowTitle() : QString()).trimmed());
+    if (owner) {
+        const QRect frame = owner->window()->frameGeometry();
+        move(frame.center() - rect().center());
+    }
+}
+
+void CQuenvarRefreshErrorDlg::SetTexts(const QString& message, const QString& details) {
+    m_message->setText(message);
+    m_details->setPlainText(details);
+}
+
+QString CQuenvarRefreshErrorDlg::Message() const {
+    return m_message->text();
+}
+
+QString CQuenvarRefreshErrorDlg::Details() const {
+    return m_details->toPlainText();
+}
+
+void RegisterRefreshErrorDialog() {
+    SetDefaultRefreshWarningHook({ShowWindow, HideWindow});
+}

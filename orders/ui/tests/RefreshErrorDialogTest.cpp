@@ -1,0 +1,65 @@
+// The refresh warning window behind its hook, over a main window.
+#include "orders/ui/RefreshErrorDialog.h"
+
+#include "base/Globals.h"
+#include "document/job/FrameTitle.h"
+#include "orders/portal/RefreshWarning.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CQuenvarRefreshErrorDlg* TheWindow(QWidget& frame) {
+    const auto windows = frame.findChildren<CQuenvarRefreshErrorDlg*>();
+    EXPECT_LE(windows.size(), 1);
+    return windows.value(0);
+}
+
+TEST(RefreshErrorDialogTest, TheFirstFailureMakesTheWindowAndACleanRefreshHidesIt) {
+    RegisterRefreshErrorDialog();
+    // Without a main window nothing shows.
+    ShowRefreshWarning(QStringLiteral("lost"), QStringLiteral("details"));
+
+    QMainWindow frame;
+    frame.setWindowTitle(QStringLiteral("Quenvar - Spring"));
+    frame.resize(800, 600);
+    SetMainFrame(&frame);
+    ASSERT_EQ(TheWindow(frame), nullptr);
+
+    ShowRefreshWarning(QStringLiteral("A problem has occurred."),
+                       QStringLiteral("HTTP 401 - Unauthorized\r\n\r\nSign in"));
+    CQuenvarRefreshErrorDlg* window = TheWindow(frame);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->windowTitle(), "Quenvar - Spring Warning");
+    EXPECT_EQ(window->Message(), "A problem has occurred.");
+    EXPECT_EQ(window->Details(), "HTTP 401 - Unauthorized\n\nSign in");
+
+    const DialogBaseUnits base = SystemDialogBaseUnits();
+    EXPECT_EQ(window->size(), QSize(HorizontalPixels(base, 3150), VerticalPixels(base, 1100)));
+    const auto* icon = window->findChild<QLabel*>(QStringLiteral("icon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->pixmap(Qt::ReturnByValue).isNull());
+    const auto* details = window->findChild<QPlainTextEdit*>(QStringLiteral("details"));
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(details->isReadOnly());
+    EXPECT_EQ(details->lineWrapMode(), QPlainTextEdit::NoWrap);
+
+    HideRefreshWarning();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->Message().isEmpty());
+    EXPECT_TRUE(window->Details().isEmpty());
+
+    // The same window comes back for the next failure.
+    ShowRefreshWarning(QStringLiteral("Again."), QString());
+    EXPECT_EQ(TheWindow(frame), window);
+    EXPECT_TRUE(window->isVisible());
+    SetMainFrame(nullptr);
+}
+
+} // namespace

@@ -4,13 +4,13 @@
 #include "base/sql/PreparedStmt.h"
 
 #include "base/CurrentException.h"
-#include "base/ErrorReport.h"
 #include "document/TheDocument.h"
 #include "document/orders/OrderEvents.h"
 #include "orders/engine/LiveEngines.h"
 #include "document/orders/OfferRecords.h"
 #include "orders/engine/QuenvarEvents.h"
 #include "orders/engine/QuenvarSettings.h"
+#include "orders/portal/RefreshWarning.h"
 #include "templates/Designs.h"
 
 #include <QCoreApplication>
@@ -78,23 +78,25 @@ bool CQuenvar::Refresh() {
     if (where.isEmpty())
         return false;
     QuenvarOrderTree tree;
+    bool failed = false;
     try {
         QuenvarDetailColumns columns(m_connection);
         columns.LoadOrders("(" + where + kOnlineOrdersCondition, m_withClosedRetouching, m_notesFilter, tree);
         m_tree.swap(tree);
     } catch (...) {
-        const QString details = CurrentException().ToQString();
-        ErrorReporter::Report(
-                {ErrorReporter::ApplicationTitle(),
-                 QCoreApplication::translate("CQuenvar", "A problem has occurred retrieving orders from the "
-                                                         "database. The list may be incomplete.\n\nThis error will "
-                                                         "disappear automatically once the list of orders has been "
-                                                         "successfully refresh.") +
-                         QStringLiteral("\n\n") + details,
-                 ReportIcon::Warning});
+        // The tree stays empty; the warning shows until a clean refresh.
+        failed = true;
+        ShowRefreshWarning(QCoreApplication::translate("CQuenvar",
+                                                       "A problem has occurred retrieving orders from the database. "
+                                                       "The list may be incomplete.\n\nThis error will disappear "
+                                                       "automatically once the list of orders has been successfully "
+                                                       "refresh."),
+                           CurrentException().ToQString());
     }
     Raise<QuenvarRefreshEndEvent>(*this);
     Raise<QuenvarRefreshEvent>(*this);
+    if (!failed)
+        HideRefreshWarning();
     return true;
 }
 

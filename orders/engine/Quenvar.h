@@ -59,7 +59,8 @@ public:
     // empties the tree, runs the order query, then raises
     // QuenvarRefreshEndEvent and QuenvarRefreshEvent. False only when there
     // is no view to load (before Start), which raises nothing further. A
-    // failed query leaves the tree empty and is reported.
+    // failed query leaves the tree empty and shows the refresh warning,
+    // which a clean refresh hides.
     bool Refresh();
     // Whether the item walk must sort again (set by every refresh).
     bool IsSortNeeded() const { return m_sortNeeded; }

@@ -1,12 +1,12 @@
 // The production engine on the real server: its start, the readers and
 // captions over the loaded tree, re-reading an identified item, and the jobs
 // it opens.
-#include "base/ErrorReport.h"
 #include "document/TheDocument.h"
 #include "document/orders/OrderEvents.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarEvents.h"
 #include "orders/engine/tests/db/EngineFixture.h"
+#include "orders/portal/RefreshWarning.h"
 #include "templates/Designs.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +49,18 @@ protected:
     EventRecorder engineEvents;
 };
 
+// The refresh warning behind a hook of the test's while it lives.
+class WarningCapture {
+public:
+    explicit WarningCapture(RefreshWarningHook hook) : m_previous(SetRefreshWarningHook(std::move(hook))) {}
+    ~WarningCapture() { SetRefreshWarningHook(m_previous); }
+    WarningCapture(const WarningCapture&) = delete;
+    WarningCapture& operator=(const WarningCapture&) = delete;
+
+private:
+    RefreshWarningHook m_previous;
+};
+
 QStringList Keys(const ObjectIdMap<QuenvarItemEntry>& items) {
     QStringList keys;
     for (const auto& item : items)
@@ -88,18 +100,30 @@ TEST_F(EngineDb, StartLoadsThePaidOnlineOrdersStillToPrint) {
               QStringList({"QuenvarRefreshBeginEvent", "QuenvarRefreshEndEvent", "QuenvarRefreshEvent"}));
 }
 
-TEST_F(EngineDb, AFailedRefreshLeavesTheTreeEmptyAndIsReported) {
+TEST_F(EngineDb, AFailedRefreshLeavesTheTreeEmptyAndShowsTheWarningTillAClean) {
+    QStringList shown;
+    const WarningCapture capture(
+            {[&shown](const QString& message, const QString& details) { shown << message << details; },
+             [&shown] { shown << "hidden"; }});
     engine->Start();
     ASSERT_FALSE(engine->IsEmpty());
-    Exec("ALTER TABLE OrderNoteReads DROP COLUMN Status");
-    ScopedReportCapture reports;
+    EXPECT_EQ(shown, QStringList({"hidden"}));
+    Exec("ALTER TABLE OrderNoteReads CHANGE Status NoteStatus INT");
+    shown.clear();
     engineEvents.Clear();
     EXPECT_TRUE(engine->Refresh());
     EXPECT_TRUE(engine->IsEmpty());
     EXPECT_EQ(engineEvents.Names(),
               QStringList({"QuenvarRefreshBeginEvent", "QuenvarRefreshEndEvent", "QuenvarRefreshEvent"}));
-    ASSERT_EQ(reports.Count(), 1);
-    EXPECT_TRUE(reports.Reports()[0].text.contains("retrieving orders from the database"));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].startsWith("A problem has occurred retrieving orders from the database."));
+    EXPECT_TRUE(shown[1].contains("Status")) << shown[1].toStdString();
+
+    Exec("ALTER TABLE OrderNoteReads CHANGE NoteStatus Status INT");
+    shown.clear();
+    engine->Refresh();
+    EXPECT_FALSE(engine->IsEmpty());
+    EXPECT_EQ(shown, QStringList({"hidden"}));
 }
 
 TEST_F(EngineDb, Captions) {

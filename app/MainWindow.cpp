@@ -3,6 +3,7 @@
 #include "app/DatabaseStatus.h"
 #include "app/ToolsMenu.h"
 #include "base/Options.h"
+#include "base/CommandTable.h"
 #include "document/job/FileCommands.h"
 #include "document/job/FrameTitle.h"
 #include "document/TheDocument.h"
@@ -33,14 +34,26 @@ MainWindow::MainWindow(CTheDocument& document, QWidget* parent)
     file->addSeparator();
     AddCommand(file, ID_FILE_DELETE, tr("&Delete job"));
     file->addSeparator();
-    file->addAction(tr("Options ..."), this, [this] { GetOptions().RunDialog(this, 0); });
+    // The window's own commands go into the document's table too, so that
+    // they run guarded like every other; the window takes them out again.
+    m_ownCommands << ID_OPTIONS << ID_APP_EXIT;
+    m_document.Commands().Add(ID_OPTIONS, [this] { GetOptions().RunDialog(this, 0); });
+    AddCommand(file, ID_OPTIONS, tr("Options ..."));
     file->addSeparator();
-    file->addAction(tr("E&xit"), this, &QWidget::close, QKeySequence::Quit);
+    m_document.Commands().Add(
+            ID_APP_EXIT, [this] { close(); },
+            [this](CommandTable::State& state) { state.enabled = !m_document.GetBackend() || !m_document.IsBusy(); });
+    AddCommand(file, ID_APP_EXIT, tr("E&xit"), QKeySequence::Quit);
 
     QMenu* subjects = menuBar()->addMenu(tr("&Subjects"));
     AddCommand(subjects, ID_LOOKUP_SUBJECT, tr("&Look up subject..."));
 
-    FillToolsMenu(*menuBar()->addMenu(tr("&Tools")), m_document, this);
+    QMenu* tools = menuBar()->addMenu(tr("&Tools"));
+    RegisterToolsCommands(m_document, this);
+    m_ownCommands << QList<int>(std::begin(kToolsCommandIds), std::end(kToolsCommandIds));
+    AddCommand(tools, ID_TEMPLATE_REPORT, tr("&Template report ..."));
+    AddCommand(tools, ID_EDIT_ASPECT_RATIOS, tr("&Aspect ratios ..."));
+    AddCommand(tools, ID_EDIT_MULTI_LAYOUTS, tr("&Multi-layouts ..."));
 
     auto* placeholder = new QLabel(tr("Open a job with File > Open job, or create one with File > New job."), this);
     placeholder->setAlignment(Qt::AlignCenter);
@@ -56,6 +69,8 @@ MainWindow::MainWindow(CTheDocument& document, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    for (int id : qAsConst(m_ownCommands))
+        m_document.Commands().Remove(id);
     SetMainFrame(nullptr);
 }
 
@@ -82,6 +97,8 @@ void MainWindow::OnIdle() {
         m_databaseStatus->setText(database);
 }
 
+// The one way the window adds a menu item: bound to a command of the
+// document's table, whose guard reports what the command throws.
 void MainWindow::AddCommand(QMenu* menu, int id, const QString& text, const QKeySequence& shortcut) {
     QAction* action = menu->addAction(text);
     action->setShortcut(shortcut);

@@ -1,14 +1,19 @@
 #pragma once
-// The main window: the job document's File menu bound to its command table,
+// The main window: the job document's menus bound to its command table,
 // with the update rules run on an idle timer, the window title kept by the
 // document's file commands, and the database in use in the status bar.
 // Characters typed where no control takes them go to the queue views.
+#include <QList>
 #include <QMainWindow>
 
 class CTheDocument;
 class QKeyEvent;
 class QLabel;
 class QTimer;
+
+// The window's Exit command.
+constexpr int ID_OPTIONS = 32824;
+constexpr int ID_APP_EXIT = 57665;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -29,6 +34,7 @@ private:
     void AddCommand(class QMenu* menu, int id, const QString& text, const QKeySequence& shortcut = {});
 
     CTheDocument& m_document;
+    QList<int> m_ownCommands; // added to the document's table by the window
     QTimer* m_idleTimer;
     QLabel* m_databaseStatus;
 };

@@ -2,6 +2,7 @@
 
 #include "app/ui/OptionsSheet.h"
 #include "base/Options.h"
+#include "base/ui/Busy.h"
 #include "base/ui/MessageBoxes.h"
 #include "controls/grid/GridCtrl.h"
 #include "document/ui/JobDialogs.h"
@@ -15,6 +16,7 @@
 
 void RegisterWorkstationParts() {
     InstallMessageBoxes();
+    InstallBusyState();
     RegisterJobDialogs();
     RegisterTemplateCatalogue();
     RegisterTemplateDialogs();

@@ -1,5 +1,6 @@
 #include "app/ToolsMenu.h"
 
+#include "base/CommandTable.h"
 #include "base/ui/ModalDialog.h"
 #include "document/TheDocument.h"
 #include "document/TheDocumentImpl.h"
@@ -8,8 +9,6 @@
 #include "templates/ui/AspectRatiosDialog.h"
 #include "templates/ui/DesignMultiLayoutsDialog.h"
 #include "templates/ui/DesignsReportDialog.h"
-
-#include <QMenu>
 
 namespace {
 
@@ -50,16 +49,13 @@ void ShowMultiLayouts(CTheDocument& document, QWidget* parent) {
     RunModalDialog(dialog);
 }
 
-void FillToolsMenu(QMenu& menu, CTheDocument& document, QWidget* parent) {
-    QAction* report = menu.addAction(QMenu::tr("&Template report ..."),
-                                     [&document, parent] { ShowTemplateReport(document, parent); });
-    QAction* ratios = menu.addAction(QMenu::tr("&Aspect ratios ..."),
-                                     [&document, parent] { ShowAspectRatios(document, parent); });
-    QAction* layouts = menu.addAction(QMenu::tr("&Multi-layouts ..."),
-                                      [&document, parent] { ShowMultiLayouts(document, parent); });
-    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&document, report, ratios, layouts] {
-        const bool open = document.IsJobOpen();
-        for (QAction* action : {report, ratios, layouts})
-            action->setEnabled(open);
-    });
+void RegisterToolsCommands(CTheDocument& document, QWidget* parent) {
+    CommandTable& commands = document.Commands();
+    const auto needsJob = [&document](CommandTable::State& state) { state.enabled = document.IsJobOpen(); };
+    commands.Add(
+            ID_TEMPLATE_REPORT, [&document, parent] { ShowTemplateReport(document, parent); }, needsJob);
+    commands.Add(
+            ID_EDIT_ASPECT_RATIOS, [&document, parent] { ShowAspectRatios(document, parent); }, needsJob);
+    commands.Add(
+            ID_EDIT_MULTI_LAYOUTS, [&document, parent] { ShowMultiLayouts(document, parent); }, needsJob);
 }

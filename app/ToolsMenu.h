@@ -3,11 +3,21 @@
 // and the multi-layout files of the open job, until the shell and the
 // designer give these commands their places.
 class CTheDocument;
-class QMenu;
 class QWidget;
 
-// Adds the menu's entries; they are enabled while a job is open.
-void FillToolsMenu(QMenu& menu, CTheDocument& document, QWidget* parent);
+enum ToolsCommandId : int {
+    ID_TEMPLATE_REPORT = 35422,
+    ID_EDIT_MULTI_LAYOUTS = 33656,
+    // The program's own id, until a screen of the shell takes the command.
+    ID_EDIT_ASPECT_RATIOS = 35423,
+};
+
+// The ids of the Tools commands, in menu order.
+constexpr int kToolsCommandIds[] = {ID_TEMPLATE_REPORT, ID_EDIT_ASPECT_RATIOS, ID_EDIT_MULTI_LAYOUTS};
+
+// Adds the commands to the document's command table, enabled while a job
+// is open; their dialogs open over parent.
+void RegisterToolsCommands(CTheDocument& document, QWidget* parent);
 
 // The commands themselves; each does nothing without an open job.
 void ShowTemplateReport(CTheDocument& document, QWidget* parent);

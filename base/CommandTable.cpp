@@ -1,5 +1,7 @@
 #include "base/CommandTable.h"
 
+#include "base/ErrorReport.h"
+
 #include <QVariant>
 
 #include <algorithm>
@@ -18,6 +20,15 @@ void CommandTable::Add(int id, Handler handler, UpdateRule update) {
 
 void CommandTable::SetHandler(int id, Handler handler) {
     m_entries[id].handler = std::move(handler);
+}
+
+void CommandTable::Remove(int id) {
+    const auto it = m_entries.find(id);
+    if (it == m_entries.end())
+        return;
+    for (const QMetaObject::Connection& connection : it->connections)
+        QObject::disconnect(connection);
+    m_entries.erase(it);
 }
 
 void CommandTable::SetUpdateRule(int id, UpdateRule update) {
@@ -41,17 +52,27 @@ CommandTable::State CommandTable::Query(int id) const {
         state.enabled = false;
         return state;
     }
-    if (it->update)
-        it->update(state);
+    if (it->update) {
+        try {
+            it->update(state);
+        } catch (...) {
+            state.enabled = false;
+            state.checked = false;
+        }
+    }
     return state;
+}
+
+void CommandTable::SetFailureHook(Handler hook) {
+    m_failureHook = std::move(hook);
 }
 
 bool CommandTable::Execute(int id) const {
     const auto it = m_entries.constFind(id);
     if (it == m_entries.constEnd() || !Query(id).enabled)
         return false;
-    if (it->handler)
-        it->handler();
+    if (it->handler && !RunReported(it->handler) && m_failureHook)
+        RunReported(m_failureHook);
     return true;
 }
 

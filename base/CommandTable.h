@@ -2,7 +2,9 @@
 // A table of command ids (the ids of menu items, toolbar buttons and
 // accelerators) with a handler and an update rule each. Windows bind QActions
 // to ids; the update rules run on the idle pass and set each action's
-// enabled and checked state.
+// enabled and checked state. This is the one way a window adds a command:
+// every handler runs guarded, so what it throws (a database error, a
+// damaged file) is reported and never leaves the Qt slot that ran it.
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
@@ -31,14 +33,22 @@ public:
 
     void Add(int id, Handler handler, UpdateRule update = UpdateRule());
     void SetHandler(int id, Handler handler);
+    // Takes the id out of the table; its bound actions no longer run it.
+    void Remove(int id);
     void SetUpdateRule(int id, UpdateRule update);
 
     bool Contains(int id) const;
     QList<int> Ids() const; // ascending
     // Runs the handler of an enabled command; false when the id is unknown or
-    // its rule disables it.
+    // its rule disables it. What the handler throws is reported
+    // (RunReported), then the failure hook runs.
     bool Execute(int id) const;
+    // A rule that throws disables its command (the idle pass reports
+    // nothing: it runs four times a second).
     State Query(int id) const;
+    // Runs after a handler failed and its failure was reported (for
+    // example to retitle the window after a half-done change).
+    void SetFailureHook(Handler hook);
 
     // Gives the action the id (as its data) and runs the command when it is
     // triggered. The action is not owned. A template so that only the code
@@ -61,4 +71,5 @@ private:
     };
     void AddBinding(int id, QObject* action, QMetaObject::Connection connection);
     QHash<int, Entry> m_entries;
+    Handler m_failureHook;
 };

@@ -180,3 +180,13 @@ void ShowCurrentException() {
         ShowUnexpectedError();
     }
 }
+
+bool RunReported(const std::function<void()>& body) {
+    try {
+        body();
+        return true;
+    } catch (...) {
+        ShowCurrentException();
+        return false;
+    }
+}

@@ -91,3 +91,8 @@ std::pair<QString, QString> GetComErrorText(const ComError& e);
 // std::exception with ShowException, ComError with ShowComError, anything
 // else with ShowUnexpectedError.
 void ShowCurrentException();
+
+// Runs body and reports whatever it throws (ShowCurrentException); false
+// then. The guard of every command handler (CommandTable runs each through
+// it): nothing that a handler throws may leave a Qt slot.
+bool RunReported(const std::function<void()>& body);

@@ -25,6 +25,41 @@ using ObjectIdSet = std::set<QString, ObjectIdCompare>;
 template <typename T>
 using ObjectIdMap = std::map<QString, T, ObjectIdCompare>;
 
+// A set of object ids that copies share until one of them changes it
+// (copy-on-write): copying a record that holds one costs no copy of its ids.
+class SharedObjectIdSet {
+public:
+    using const_iterator = ObjectIdSet::const_iterator;
+
+    SharedObjectIdSet() : m_ids(std::make_shared<ObjectIdSet>()) {}
+
+    const ObjectIdSet& Ids() const { return *m_ids; }
+    const_iterator begin() const { return m_ids->begin(); }
+    const_iterator end() const { return m_ids->end(); }
+    bool empty() const { return m_ids->empty(); }
+    std::size_t size() const { return m_ids->size(); }
+    std::size_t count(const QString& id) const { return m_ids->count(id); }
+
+    void insert(const QString& id) { Detach().insert(id); }
+    std::size_t erase(const QString& id) { return count(id) ? Detach().erase(id) : 0; }
+    void clear() { m_ids = std::make_shared<ObjectIdSet>(); }
+
+    // The holders of this set's ids, itself included.
+    long UseCount() const { return m_ids.use_count(); }
+
+    bool operator==(const SharedObjectIdSet& other) const { return m_ids == other.m_ids || *m_ids == *other.m_ids; }
+    bool operator!=(const SharedObjectIdSet& other) const { return !(*this == other); }
+
+private:
+    ObjectIdSet& Detach() {
+        if (m_ids.use_count() > 1)
+            m_ids = std::make_shared<ObjectIdSet>(*m_ids);
+        return *m_ids;
+    }
+
+    std::shared_ptr<ObjectIdSet> m_ids;
+};
+
 // The ids as a set. Each id's number is read once and the set is filled in
 // order, instead of comparing texts on every insert; of equivalent ids the
 // first stays.

@@ -7,11 +7,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 class SideBySide {
 public:
-    explicit SideBySide(benchmark::State& state) : m_state(state) {}
+    // What each side is timed by: the wall clock, or the CPU time of the
+    // calling thread (for work that waits on another process, such as a
+    // database server, whose share is the same on both sides and would
+    // hide the difference between them).
+    enum class Clock { Wall, ThreadCpu };
+
+    explicit SideBySide(benchmark::State& state, Clock clock = Clock::Wall) : m_state(state), m_clock(clock) {}
 
     template <class F>
     void Ours(F&& work) {
@@ -36,10 +43,20 @@ public:
 
 private:
     template <class F>
-    static double Time(F& work) {
+    double Time(F& work) const {
+        if (m_clock == Clock::ThreadCpu) {
+            const double start = ThreadCpuSeconds();
+            work();
+            return ThreadCpuSeconds() - start;
+        }
         const auto start = std::chrono::steady_clock::now();
         work();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    static double ThreadCpuSeconds() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
     }
     static double Median(std::vector<double> values) {
         std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
@@ -47,6 +64,7 @@ private:
     }
 
     benchmark::State& m_state;
+    Clock m_clock;
     std::vector<double> m_ours;
     std::vector<double> m_bound;
 };

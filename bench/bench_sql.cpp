@@ -1,7 +1,9 @@
 // Our prepared statements and results beside the same work done straight on
 // the Connector/C API, the lower bound: fetching 100,000 rows of five typed
-// columns against a streaming prepared loop (mysql_stmt_fetch without
-// storing the rows), and inserting 10,000 rows in one transaction against
+// columns against a raw streaming mysql_stmt_fetch loop (the rows not
+// stored) that makes the same program types, timed by the client thread's
+// CPU time (the server's share, the same on both sides, would otherwise hide
+// what our layer adds); and inserting 10,000 rows in one transaction against
 // array binding (STMT_ATTR_ARRAY_SIZE, one execution). Both sides end with
 // the same program types (int, double, text bytes, QDateTime), run over the
 // same kind of connection and are checked to have read or written the same
@@ -183,7 +185,9 @@ void BM_FetchVsStreamingLoop(benchmark::State& state) {
         return;
     }
     {
-        SideBySide pair(state);
+        // The server's share of the time is the same on both sides: the
+        // client thread's CPU time is what our layer adds to.
+        SideBySide pair(state, SideBySide::Clock::ThreadCpu);
         for (auto _ : state) {
             pair.Ours([&] { benchmark::DoNotOptimize(FetchOurs(*statement)); });
             pair.Bound([&] { benchmark::DoNotOptimize(FetchStreaming(raw)); });

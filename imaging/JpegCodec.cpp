@@ -7,6 +7,13 @@
 #include <QtGlobal>
 
 #include <turbojpeg.h>
+// libjpeg itself, for the warnings TurboJPEG does not tell apart; its
+// message codes depend on its configuration, so jpeglib.h comes first.
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <jerror.h>
 
 #include <limits>
 #include <memory>
@@ -111,6 +118,103 @@ void writeJfifDensity(unsigned char* jpeg, unsigned long size, int dotsPerMetreX
     qToBigEndian<quint16>(density(inches ? inchY : cmY), jpeg + kJfifDensityYOffset);
 }
 
+// What decoding a stream that TurboJPEG warned about finds out. TurboJPEG
+// tells only that there was a warning (and the text of the first); libjpeg
+// itself tells each one. Plain C data only: libjpeg leaves its errors by
+// longjmp.
+struct WarningCheck {
+    bool endOfFile = false; // the data ran out before the end marker
+    bool multipleScans = false;
+    bool damaged = false; // a warning after which pixels are grey or garbled
+    char text[JMSG_LENGTH_MAX] = {};
+    char endOfFileText[JMSG_LENGTH_MAX] = {};
+};
+
+struct CheckingErrors {
+    jpeg_error_mgr manager; // first: libjpeg hands this back as the whole
+    jmp_buf fatal;
+    WarningCheck* check;
+};
+
+// The warnings after which the rest of the picture is grey or garbled: a
+// marker (a real one, or the one put where the data ran out), a bad code or
+// a lost restart point stood where data was due. The others lose no pixels:
+// bytes between the data and a marker, an unknown JFIF revision or Adobe
+// transform, a bad ICC marker, odd scan parameters or progression. The data
+// running out is told apart afterwards.
+void OnCheckedMessage(j_common_ptr info, int level) {
+    if (level >= 0)
+        return; // trace messages
+    auto* errors = reinterpret_cast<CheckingErrors*>(info->err);
+    WarningCheck* check = errors->check;
+    const int code = info->err->msg_code;
+    if (code == JWRN_JPEG_EOF) {
+        if (!check->endOfFile)
+            info->err->format_message(info, check->endOfFileText);
+        check->endOfFile = true;
+        return;
+    }
+    const bool damages = code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE || code == JWRN_ARITH_BAD_CODE ||
+                         code == JWRN_MUST_RESYNC;
+    if (damages && !check->damaged) {
+        check->damaged = true;
+        info->err->format_message(info, check->text);
+    }
+}
+
+void OnCheckedError(j_common_ptr info) {
+    auto* errors = reinterpret_cast<CheckingErrors*>(info->err);
+    errors->check->damaged = true;
+    info->err->format_message(info, errors->check->text);
+    longjmp(errors->fatal, 1);
+}
+
+// Decodes the stream once more at an eighth of its size (every code is
+// still read) and notes its warnings.
+void CheckWarnings(const unsigned char* data, unsigned long size, WarningCheck* check) {
+    jpeg_decompress_struct info;
+    CheckingErrors errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.emit_message = OnCheckedMessage;
+    errors.manager.error_exit = OnCheckedError;
+    errors.check = check;
+    jpeg_create_decompress(&info);
+    if (setjmp(errors.fatal) == 0) {
+        jpeg_mem_src(&info, data, size);
+        jpeg_read_header(&info, TRUE);
+        check->multipleScans = jpeg_has_multiple_scans(&info);
+        info.scale_num = 1;
+        info.scale_denom = 8;
+        info.dct_method = JDCT_IFAST;
+        jpeg_start_decompress(&info);
+        const JDIMENSION rowBytes = info.output_width * JDIMENSION(info.output_components);
+        JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, rowBytes, 1);
+        while (info.output_scanline < info.output_height)
+            jpeg_read_scanlines(&info, row, 1);
+        jpeg_finish_decompress(&info);
+    }
+    jpeg_destroy_decompress(&info);
+}
+
+// Ok for a stream whose warnings lose no pixels; otherwise the refusal.
+Status RefusalOfWarnings(const QByteArray& bytes) {
+    WarningCheck check;
+    CheckWarnings(bytesOf(bytes), static_cast<unsigned long>(bytes.size()), &check);
+    // The data running out loses pixels when codes were still due (a marker
+    // stood where data was: damaged too), or when the picture has further
+    // scans that may be missing. Of a one-scan picture whose codes were all
+    // there, only the end marker is missing.
+    const bool cutShort = check.endOfFile && (check.damaged || check.multipleScans);
+    if (cutShort)
+        return Status(E_FAIL, QStringLiteral("Cannot decode JPEG image: the file ends before the picture does; it "
+                                             "was not copied whole (%1)")
+                                      .arg(QString::fromLocal8Bit(check.endOfFileText)));
+    if (check.damaged)
+        return Status(E_FAIL, QStringLiteral("Cannot decode JPEG image: the picture data is damaged (%1)")
+                                      .arg(QString::fromLocal8Bit(check.text)));
+    return Status::ok();
+}
+
 } // namespace
 
 bool readJpegHeader(const QByteArray& bytes, JpegHeader* out) {
@@ -138,7 +242,11 @@ Status decodeJpeg(const QByteArray& bytes, JpegScale scale, Decoded* out) {
     if (!readJpegHeader(bytes, &header))
         return Status(E_FAIL, QStringLiteral("Cannot decode JPEG image: not a readable JPEG header"));
     if (header.cmyk) {
-        // Rare in a lab; Qt's decoder knows the Adobe inversions.
+        // Rare in a lab; Qt's decoder knows the Adobe inversions, but takes
+        // any stream it can start on.
+        const Status refusal = RefusalOfWarnings(bytes);
+        if (refusal.failed())
+            return refusal;
         Status status = decodeWithQt(bytes, FormatJpeg, out);
         if (status.isOk() && scale != JpegScale::Full)
             out->image =
@@ -155,9 +263,14 @@ Status decodeJpeg(const QByteArray& bytes, JpegScale scale, Decoded* out) {
         return Status(E_OUTOFMEMORY, QStringLiteral("Cannot start the JPEG decoder"));
     if (tjDecompress2(handle.get(), bytesOf(bytes), static_cast<unsigned long>(bytes.size()), image.bits(),
                       size.width(), image.bytesPerLine(), size.height(), header.grey ? TJPF_GRAY : kRgb32Layout,
-                      TJFLAG_ACCURATEDCT) != 0 &&
-        tjGetErrorCode(handle.get()) != TJERR_WARNING)
-        return Status(E_FAIL, QStringLiteral("Cannot decode JPEG image: %1").arg(tjText(handle.get())));
+                      TJFLAG_ACCURATEDCT) != 0) {
+        if (tjGetErrorCode(handle.get()) != TJERR_WARNING)
+            return Status(E_FAIL, QStringLiteral("Cannot decode JPEG image: %1").arg(tjText(handle.get())));
+        // A warning: the picture is taken only when no pixel was lost.
+        const Status refusal = RefusalOfWarnings(bytes);
+        if (refusal.failed())
+            return refusal;
+    }
     readJfifDensity(bytes, &image);
     out->dpiX = image.dotsPerMeterX() * 0.0254;
     out->dpiY = image.dotsPerMeterY() * 0.0254;

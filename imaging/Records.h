@@ -73,7 +73,7 @@ struct ParagraphFormat {
 };
 
 struct SizeReference {
-    std::int32_t units = 2; // 2 relative to the frame height, 3 inch, 4 mm, 5 twip
+    std::int32_t units = 2; // 0 device pixels, 2 relative to the frame height, 3 inch, 4 mm, 5 twip
     std::int32_t pad = 0;
     double length = 0;
 };

@@ -121,6 +121,20 @@ public:
             drawObject(root, frame, rootClip);
     }
 
+    // A text laid out beforehand, drawn as drawObject draws a text leaf.
+    void drawLaidOutText(const Text& text, const TextDrawing& drawing) {
+        if (drawing.isEmpty())
+            return;
+        Leaf leaf;
+        leaf.bounds = drawing.deviceBounds();
+        leaf.paint = [&drawing](QPainter& p, const QTransform& t) { drawing.draw(p, t); };
+        leaf.part = &text;
+        leaf.effects = &text;
+        const QRectF own = drawing.box().box();
+        leaf.relativeLength = std::min(own.width(), own.height());
+        drawLeaf(leaf, m_whole);
+    }
+
     void drawChildren(const Composite& composite, const TPmvFrame& frame, const QPainterPath& clip,
                       const MeasuredSize* ownSize) {
         for (int i = 0; i < composite.childCount(); ++i) {
@@ -431,6 +445,15 @@ void IImage::renderWithCallback(RenderTarget& target, const FrameMapping& mappin
     Renderer renderer(target, mapping, flags, hook, pass, cache, QTransform());
     // The caller owns this object for the whole render.
     renderer.drawRoot(std::shared_ptr<IImage>(this, [](IImage*) {}), frame, clip);
+    pass.finish();
+}
+
+void renderLaidOutText(RenderTarget& target, const Text& text, const TextDrawing& drawing, int flags) {
+    target.check();
+    AccessPass pass(flags & RenderFinal);
+    ScaledPictures cache;
+    const FrameMapping deviceMapping;
+    Renderer(target, deviceMapping, flags, nullptr, pass, cache, QTransform()).drawLaidOutText(text, drawing);
     pass.finish();
 }
 

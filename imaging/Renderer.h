@@ -33,10 +33,19 @@
 
 namespace pmvImage {
 
+class Text;
+class TextDrawing;
+
 enum RenderFlag : int {
     RenderFinal = 0x1,
     RenderDesignView = 0x2,
     RenderMirror = 0x20,
 };
+
+// Draws a text laid out beforehand (its TextDrawing, whose box is in the
+// target's device pixels) exactly as render() draws the text alone in that
+// box, with its effects: an editor that keeps the layout for its caret
+// draws without laying the text out again. RenderMirror does not apply.
+void renderLaidOutText(RenderTarget& target, const Text& text, const TextDrawing& drawing, int flags);
 
 } // namespace pmvImage

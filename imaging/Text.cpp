@@ -247,6 +247,10 @@ void TextBody::insertText(const QString& text) {
 }
 
 void TextBody::insertFormat(const TextFormat& format) {
+    // The fields the format leaves out keep what the next insertion would
+    // take anyway: the format of the character before the caret.
+    if (!m_insertFormatPending && length() > 1)
+        m_insertFormat = runAt(m_caret > 0 ? m_caret - 1 : 0)->format;
     applyFormat(m_insertFormat, format);
     m_insertFormatPending = true;
     if (length() == 1)
@@ -424,6 +428,11 @@ void Text::setLayout(const TextLayoutSettings& layout) {
     m_layout = layout;
     m_layout.sizeReference.pad = 0;
     notifyChanged();
+}
+
+bool Text::fitsToFrame() const {
+    const double length = m_layout.sizeReference.length;
+    return m_layout.fitToFrame || !(std::isfinite(length) && length > 0);
 }
 
 void Text::setSize(const SizeReference& size) {

@@ -146,6 +146,11 @@ public:
 
     const TextLayoutSettings& layout() const { return m_layout; }
     void setLayout(const TextLayoutSettings& layout);
+    // True when the text sizes itself to its frame (fit to frame, or no size
+    // reference), so it never runs out of it.
+    bool fitsToFrame() const;
+    // The size reference (setSize changes it).
+    const SizeReference& sizeSetting() const { return m_layout.sizeReference; }
 
     double measure(const FrameMapping& mapping, const TPmvFrame& frame, int reserved = 0) const override;
     void setSize(const SizeReference& size) override;

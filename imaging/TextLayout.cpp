@@ -6,9 +6,11 @@
 
 #include <QFont>
 #include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QVector>
 #include <QtMath>
 
 #include <algorithm>
@@ -96,6 +98,8 @@ double referenceLength(const SizeReference& ref, const DeviceBox& box, double pi
     const TPmvFrame& frame = box.frame;
     if (!std::isfinite(ref.length) || ref.length <= 0)
         return 0;
+    if (ref.units == UnitsDevice)
+        return ref.length * frame.height / box.deviceFrame.height;
     if (IsPhysicalUnits(ref.units)) {
         if (IsPhysicalUnits(frame.units))
             return ConvertUnits(ref.length, ref.units, frame.units);
@@ -107,10 +111,16 @@ double referenceLength(const SizeReference& ref, const DeviceBox& box, double pi
 }
 
 // The paragraphs of a text as layouts in logical units, to be broken into
-// lines at any width.
+// lines at any width. Laying a paragraph out at large sizes asks the font
+// for every glyph again, so a paragraph keeps its lines while the width
+// stays, and a new layout of an edited text takes over the paragraphs that
+// did not change from the one before.
 class LogicalText {
 public:
-    LogicalText(const TextBody& body, bool wrap, bool singleLine) : m_wrap(wrap) {
+    LogicalText(const TextBody& body, bool wrap, bool singleLine, LogicalText* before = nullptr) : m_wrap(wrap) {
+        if (before && before->m_wrap == wrap)
+            for (std::size_t i = 0; i < before->m_paragraphs.size(); ++i)
+                m_unchanged[before->m_paragraphs[i].text].push_back(&before->m_paragraphs[i]);
         const QString all = body.text();
         const std::vector<TextRun> runs = body.enumRuns();
         const int end = all.size() - 1; // the final paragraph mark
@@ -122,6 +132,7 @@ public:
             add(body, all, runs, start, stop, singleLine);
             start = stop + 1;
         }
+        m_unchanged.clear();
     }
 
     bool isBlank() const {
@@ -137,21 +148,24 @@ public:
         double y = 0;
         m_widest = 0;
         m_tallest = 0;
+        const double lineWidth = m_wrap ? width : kUnboundedWidth;
         for (Paragraph& p : m_paragraphs) {
             QTextLayout& layout = *p.layout;
-            layout.beginLayout();
-            for (;;) {
-                QTextLine line = layout.createLine();
-                if (!line.isValid())
-                    break;
-                line.setLineWidth(m_wrap ? width : kUnboundedWidth);
+            if (p.brokenAt != lineWidth) {
+                layout.beginLayout();
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+                    line.setLineWidth(lineWidth);
+                layout.endLayout();
+                p.brokenAt = lineWidth;
+            }
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                QTextLine line = layout.lineAt(i);
                 const double w = line.naturalTextWidth();
                 line.setPosition(QPointF((alignWidth - w) * alignmentFactor(p.alignment), y));
                 y += line.height() * lineSpacing;
                 m_widest = std::max(m_widest, w);
                 m_tallest = std::max(m_tallest, line.height());
             }
-            layout.endLayout();
         }
         return QSizeF(m_widest, y);
     }
@@ -211,34 +225,90 @@ public:
         return out;
     }
 
+    // A line of the laid-out text and where it sits among all lines.
+    struct LineAt {
+        const QTextLayout* layout = nullptr;
+        QTextLine line;
+        int start = 0;  // text position of the paragraph's first character
+        int number = 0; // 1-based over the whole text
+    };
+
+    int lineCount() const {
+        int count = 0;
+        for (const Paragraph& p : m_paragraphs)
+            count += p.layout->lineCount();
+        return count;
+    }
+
+    // The line that shows a text position: the paragraph holding it (a
+    // paragraph mark belongs to the paragraph it ends), then its first line
+    // that reaches past the position, else its last.
+    LineAt lineOf(int position) const {
+        LineAt at;
+        int number = 0;
+        for (std::size_t i = 0; i < m_paragraphs.size(); ++i) {
+            const Paragraph& p = m_paragraphs[i];
+            const bool last = i + 1 == m_paragraphs.size();
+            if (last || position < m_paragraphs[i + 1].start) {
+                const int offset = std::clamp(position - p.start, 0, int(p.text.size()));
+                for (int l = 0; l < p.layout->lineCount(); ++l) {
+                    const QTextLine line = p.layout->lineAt(l);
+                    at = LineAt{p.layout.get(), line, p.start, number + l + 1};
+                    if (offset < line.textStart() + line.textLength())
+                        break;
+                }
+                return at;
+            }
+            number += p.layout->lineCount();
+        }
+        return at;
+    }
+
+    // Every line in order.
+    template <class Visit>
+    void forEachLine(Visit visit) const {
+        int number = 0;
+        for (const Paragraph& p : m_paragraphs)
+            for (int l = 0; l < p.layout->lineCount(); ++l)
+                visit(LineAt{p.layout.get(), p.layout->lineAt(l), p.start, ++number});
+    }
+
 private:
     struct Paragraph {
         std::unique_ptr<QTextLayout> layout;
         QString text;
+        int start = 0; // of its first character in the whole text
         int alignment = 0;
+        QVector<QTextLayout::FormatRange> formats;
+        QFont markFont;
+        double brokenAt = -1; // the line width of its lines; none yet
     };
 
     void add(const TextBody& body, const QString& all, const std::vector<TextRun>& runs, int start, int stop,
              bool singleLine) {
         Paragraph p;
+        p.start = start;
         p.text = paragraphText(all.mid(start, stop - start));
         if (singleLine)
             p.text.replace(QChar(kParagraphMark), QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char(' '));
         const ParagraphFormat pf = body.paragraphFormat(start);
         p.alignment = (pf.mask & 1) ? pf.alignment : 0;
-        p.layout = std::make_unique<QTextLayout>(p.text);
-        QVector<QTextLayout::FormatRange> formats;
-        QFont markFont = fontOf(TextFormat());
+        p.markFont = fontOf(TextFormat());
         for (const TextRun& run : runs) {
             const int from = std::max(run.start, start);
             const int to = std::min(run.start + run.length, stop);
             if (run.start <= stop && stop < run.start + run.length)
-                markFont = fontOf(run.format);
+                p.markFont = fontOf(run.format);
             if (to > from)
-                formats.append(QTextLayout::FormatRange{from - start, to - from, charFormatOf(run.format)});
+                p.formats.append(QTextLayout::FormatRange{from - start, to - from, charFormatOf(run.format)});
         }
-        p.layout->setFont(markFont);
-        p.layout->setFormats(formats);
+        if (takeUnchanged(p)) {
+            m_paragraphs.push_back(std::move(p));
+            return;
+        }
+        p.layout = std::make_unique<QTextLayout>(p.text);
+        p.layout->setFont(p.markFont);
+        p.layout->setFormats(p.formats);
         QTextOption option;
         option.setWrapMode(m_wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
         option.setUseDesignMetrics(true);
@@ -247,8 +317,24 @@ private:
         m_paragraphs.push_back(std::move(p));
     }
 
+    // Takes over the layout of an unchanged paragraph of the layout before.
+    bool takeUnchanged(Paragraph& p) {
+        const auto found = m_unchanged.find(p.text);
+        if (found == m_unchanged.end())
+            return false;
+        for (Paragraph*& old : *found)
+            if (old && old->formats == p.formats && old->markFont == p.markFont) {
+                p.layout = std::move(old->layout);
+                p.brokenAt = old->brokenAt;
+                old = nullptr;
+                return true;
+            }
+        return false;
+    }
+
     bool m_wrap;
     std::vector<Paragraph> m_paragraphs;
+    QHash<QString, std::vector<Paragraph*>> m_unchanged; // while constructing
     double m_widest = 0;
     double m_tallest = 0;
 };
@@ -262,16 +348,19 @@ double finitePositive(double value, double fallback) {
 // ---- TextDrawing ----
 
 struct TextDrawing::Layout {
-    Layout(const Text& text, const DeviceBox& b, double pixelsPerInch)
-        : box(b), logical(text, text.layout().wrap != WrapNone, false) {
+    Layout(const Text& text, const DeviceBox& b, double pixelsPerInch, Layout* before)
+        : box(b), logical(text, text.layout().wrap != WrapNone, false, before ? &before->logical : nullptr) {
         const TextLayoutSettings& settings = text.layout();
         const TPmvFrame& frame = box.frame;
         verticalAlignment = settings.verticalAlignment;
         wrap = settings.wrap != WrapNone;
         deviceW = box.box().width();
         deviceH = box.box().height();
-        if (!(frame.width > 0 && frame.height > 0 && deviceW > 0 && deviceH > 0) || logical.isBlank())
+        if (!(frame.width > 0 && frame.height > 0 && deviceW > 0 && deviceH > 0))
             return;
+        // A blank text draws nothing but is still laid out, so that an
+        // editor can place its caret.
+        blank = logical.isBlank();
         double reference = referenceLength(settings.sizeReference, box, pixelsPerInch);
         const bool sized = reference > 0;
         if (!sized)
@@ -343,6 +432,7 @@ struct TextDrawing::Layout {
     int verticalAlignment = AlignTop;
     bool wrap = true;
     bool valid = false;
+    bool blank = false;
     double deviceW = 0, deviceH = 0;
     double frameW = 0, frameH = 0; // logical units
     double referenceDevice = 0;
@@ -356,18 +446,26 @@ struct TextDrawing::Layout {
 };
 
 TextDrawing::TextDrawing(const Text& text, const DeviceBox& box, double pixelsPerInch)
-    : m_layout(std::make_unique<Layout>(text, box, pixelsPerInch)) {}
+    : m_layout(std::make_unique<Layout>(text, box, pixelsPerInch, nullptr)) {}
+
+TextDrawing::TextDrawing(const Text& text, const DeviceBox& box, double pixelsPerInch,
+                         std::unique_ptr<TextDrawing> before)
+    : m_layout(std::make_unique<Layout>(text, box, pixelsPerInch, before ? before->m_layout.get() : nullptr)) {}
 
 TextDrawing::~TextDrawing() = default;
 
+const DeviceBox& TextDrawing::box() const {
+    return m_layout->box;
+}
+
 bool TextDrawing::isEmpty() const {
-    return !m_layout->valid;
+    return !m_layout->valid || m_layout->blank;
 }
 
 QRectF TextDrawing::deviceBounds() const {
     const Layout& l = *m_layout;
     QRectF bounds = l.box.deviceBounds();
-    if (!l.valid)
+    if (isEmpty())
         return bounds;
     const QRectF ink = l.ink.translated(0, l.top).adjusted(-l.overhang, -l.overhang, l.overhang, l.overhang);
     return bounds | (l.toBox() * l.box.toDevice).mapRect(ink);
@@ -375,7 +473,7 @@ QRectF TextDrawing::deviceBounds() const {
 
 void TextDrawing::draw(QPainter& painter, const QTransform& deviceToLayer) const {
     const Layout& l = *m_layout;
-    if (!l.valid)
+    if (isEmpty())
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -386,20 +484,100 @@ void TextDrawing::draw(QPainter& painter, const QTransform& deviceToLayer) const
 }
 
 QStringList TextDrawing::lines() const {
-    return m_layout->valid ? m_layout->logical.lines() : QStringList();
+    return isEmpty() ? QStringList() : m_layout->logical.lines();
 }
 
 bool TextDrawing::fits() const {
-    return m_layout->valid && m_layout->blockFits;
+    return !isEmpty() && m_layout->blockFits;
 }
 
 double TextDrawing::fittingSize() const {
     Layout& l = *m_layout;
-    if (!l.valid)
+    if (isEmpty())
         return 0;
     const double size = l.fitFactor() / l.scale * l.referenceDevice;
     l.place(l.factor); // measuring broke the lines at other widths
     return size;
+}
+
+// ---- TextDrawing: geometry for an editor ----
+
+QTransform TextDrawing::logicalToDevice() const {
+    const Layout& l = *m_layout;
+    return QTransform::fromTranslate(0, l.top) * l.toBox() * l.box.toDevice;
+}
+
+int TextDrawing::lineCount() const {
+    return m_layout->valid ? m_layout->logical.lineCount() : 0;
+}
+
+QRectF TextDrawing::caretRect(int position) const {
+    if (!m_layout->valid)
+        return QRectF();
+    const auto at = m_layout->logical.lineOf(position);
+    const int offset = std::clamp(position - at.start, at.line.textStart(), at.line.textStart() + at.line.textLength());
+    const double x = at.line.cursorToX(offset);
+    return logicalToDevice().mapRect(QRectF(x, at.line.y(), 0, at.line.height()));
+}
+
+TextDrawing::Hit TextDrawing::hitTest(const QPointF& point) const {
+    Hit hit;
+    const Layout& l = *m_layout;
+    if (!l.valid)
+        return hit;
+    const QPointF p = logicalToDevice().inverted().map(point);
+    // The line: the last one whose top lies above the point (the first line
+    // for a point above the text).
+    LogicalText::LineAt at;
+    l.logical.forEachLine([&](const LogicalText::LineAt& line) {
+        if (!at.layout || line.line.y() <= p.y())
+            at = line;
+    });
+    if (!at.layout)
+        return hit;
+    const QTextLine& line = at.line;
+    const int first = line.textStart();
+    int end = first + line.textLength();
+    // A line broken inside its paragraph ends before the next line's start.
+    if (at.layout->lineCount() > line.lineNumber() + 1)
+        end = std::max(first, end - 1);
+    const int offset = std::clamp(line.xToCursor(p.x(), QTextLine::CursorOnCharacter), first, end);
+    const double left = line.cursorToX(offset);
+    const double right = offset < first + line.textLength() ? line.cursorToX(offset + 1) : left;
+    hit.position = at.start + offset;
+    hit.character = logicalToDevice().mapRect(QRectF(left, line.y(), right - left, line.height()));
+    return hit;
+}
+
+TextDrawing::Line TextDrawing::lineOf(int position) const {
+    if (!m_layout->valid)
+        return Line();
+    const auto at = m_layout->logical.lineOf(position);
+    QRectF rect = at.line.naturalTextRect();
+    rect.setHeight(at.line.height() * m_layout->spacing);
+    return Line{at.number, logicalToDevice().mapRect(rect)};
+}
+
+QRectF TextDrawing::textBounds() const {
+    return m_layout->valid ? logicalToDevice().mapRect(m_layout->ink) : QRectF();
+}
+
+QVector<QRectF> TextDrawing::rangeRects(int from, int to) const {
+    QVector<QRectF> rects;
+    if (!m_layout->valid || from >= to)
+        return rects;
+    const QTransform toDevice = logicalToDevice();
+    m_layout->logical.forEachLine([&](const LogicalText::LineAt& at) {
+        const int first = at.start + at.line.textStart();
+        const int end = first + at.line.textLength();
+        if (to <= first || from >= end)
+            return;
+        const double left = at.line.cursorToX(std::max(from, first) - at.start);
+        const double right = at.line.cursorToX(std::min(to, end) - at.start);
+        rects.append(
+                toDevice.mapRect(QRectF(std::min(left, right), at.line.y(), std::abs(right - left), at.line.height())));
+    });
+    return rects;
 }
 
 double Text::measure(const FrameMapping& mapping, const TPmvFrame& frame, int) const {

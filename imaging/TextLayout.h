@@ -27,6 +27,7 @@
 #include <QRectF>
 #include <QStringList>
 #include <QTransform>
+#include <QVector>
 
 #include <memory>
 
@@ -43,12 +44,16 @@ public:
     // `pixelsPerInch` converts a physical size reference when the frame's
     // units are not physical.
     TextDrawing(const Text& text, const DeviceBox& box, double pixelsPerInch);
+    // The same, taking over from the drawing of the text before an edit the
+    // paragraphs the edit left alone, so only the changed ones are shaped again.
+    TextDrawing(const Text& text, const DeviceBox& box, double pixelsPerInch, std::unique_ptr<TextDrawing> before);
     ~TextDrawing();
     TextDrawing(const TextDrawing&) = delete;
     TextDrawing& operator=(const TextDrawing&) = delete;
 
     // True when there is nothing to draw (no visible text, an empty frame).
     bool isEmpty() const;
+    const DeviceBox& box() const;
     // Where it draws (its frame, and any text running out of it).
     QRectF deviceBounds() const;
     void draw(QPainter& painter, const QTransform& deviceToLayer) const;
@@ -60,8 +65,35 @@ public:
     // The largest size reference, in device pixels, at which it fits.
     double fittingSize() const;
 
+    // Where the laid-out text puts its characters, in device pixels, for an
+    // editor: positions are character indices of the text (its closing
+    // paragraph mark included), and a blank text is laid out as well, so it
+    // has a caret.
+    int lineCount() const;
+    // A zero-width rectangle as tall as the position's line.
+    QRectF caretRect(int position) const;
+    struct Hit {
+        int position = 0;
+        QRectF character; // the character at the position; no width at a line's end
+    };
+    // The character under a point: on the line whose step (from its top to
+    // the next line's) holds the point's y (the first or last line above or
+    // below the text), the one whose extent holds its x (the line's first or
+    // last beside it).
+    Hit hitTest(const QPointF& point) const;
+    struct Line {
+        int number = 0; // 1-based over the whole text; 0 without a layout
+        QRectF rect;    // the line's text, as tall as the step to the next line
+    };
+    Line lineOf(int position) const;
+    // The laid-out lines together.
+    QRectF textBounds() const;
+    // The rectangles that show the characters from `from` up to `to`, one a line.
+    QVector<QRectF> rangeRects(int from, int to) const;
+
 private:
     struct Layout;
+    QTransform logicalToDevice() const;
     std::unique_ptr<Layout> m_layout;
 };
 

@@ -11,10 +11,12 @@ data=${QUENVAR_DATA_DIR:-$HOME/.local/share/quenvar/mariadb}
 
 bash "$root/scripts/install-deps.sh"
 
-echo "Building Quenvar…"
 mkdir -p "$build"
 log=$build/run-build.log
-if ! QUENVAR_BUILD_DIR=$build bash "$root/scripts/build.sh" quenvar >"$log" 2>&1; then
+: >"$log"
+# The line shows the build's steps as they go (a first build takes a while).
+if ! QUENVAR_BUILD_DIR=$build bash "$root/scripts/build.sh" quenvar 2>&1 |
+  bash "$root/scripts/build-progress.sh" "$log" "Building Quenvar…"; then
   tail -30 "$log" >&2
   echo "The build failed; the whole log is in $log" >&2
   exit 1

@@ -2,6 +2,7 @@
 // the header and attribute streams, and the hold on the file.
 #include "templates/DesignTemplate.h"
 
+#include "base/WaitCursor.h"
 #include "base/Archive.h"
 #include "base/Exception.h"
 #include "base/Options.h"
@@ -85,6 +86,7 @@ void CDesignTemplate::NewFile() {
 }
 
 void CDesignTemplate::OpenFile(const DesignSource& source, bool readWrite) {
+    const WaitCursor wait;
     std::unique_ptr<cfile::CompoundFile> file = OpenDesignStorage(source, readWrite, true);
     cfile::CompoundStorage& root = file->root();
     const DesignHeader header = ReadDesignHeader(&root, true);
@@ -129,6 +131,7 @@ void CDesignTemplate::CloseFile() {
 }
 
 void CDesignTemplate::ReadAttributes(cfile::CompoundStorage& storage) {
+    const WaitCursor wait; // the version images are read here
     IStream* raw = nullptr;
     const HRESULT hr = storage.openStream(kAttributesStreamName, cfile::StreamAccess::Read, &raw);
     if (FAILED(hr))
@@ -172,6 +175,7 @@ void CDesignTemplate::BuildHeader(cfile::CompoundStorage& storage) {
 }
 
 void CDesignTemplate::WriteFileTo(cfile::CompoundStorage& storage) {
+    const WaitCursor wait;
     BuildHeader(storage);
     WriteAttributes(storage);
     SaveVersionImages(storage);

@@ -1,9 +1,11 @@
 #include "templates/TemplateFileDialog.h"
 
+#include "base/OperatorQuestion.h"
 #include "base/ReplaceableRunner.h"
 #include "templates/DesignHeader.h"
 #include "templates/DesignSource.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 const QString kOpenTemplateTitle = QStringLiteral("Open job");
@@ -70,6 +72,10 @@ TemplateFileRequest TemplateFileRequestFor(int kind, bool save) {
     return request;
 }
 
+QString CreateTemplateFilePrompt(const QString& path) {
+    return QStringLiteral("%1\nThis file does not exist.\nCreate the file?").arg(QDir::toNativeSeparators(path));
+}
+
 bool ChooseTemplateFile(QWidget* parent, const QString& title, int kind, bool save, DesignSource& source) {
     const TemplateFileDialogRunner& runner = DialogRunner().Current();
     if (!runner)
@@ -80,13 +86,22 @@ bool ChooseTemplateFile(QWidget* parent, const QString& title, int kind, bool sa
     request.folder = remembered().folder;
     if (kind == DesignKindNone)
         request.filterIndex = remembered().filterIndex;
-    QString path;
-    int filterIndex = request.filterIndex;
-    if (!runner(request, path, filterIndex) || path.isEmpty())
-        return false;
-    if (kind == DesignKindNone)
-        remembered().filterIndex = filterIndex;
-    remembered().folder = QFileInfo(path).absolutePath();
-    source = DesignSource::FromFile(path);
-    return true;
+    for (;;) {
+        QString path;
+        int filterIndex = request.filterIndex;
+        if (!runner(request, path, filterIndex) || path.isEmpty())
+            return false;
+        if (kind == DesignKindNone)
+            remembered().filterIndex = filterIndex;
+        remembered().folder = QFileInfo(path).absolutePath();
+        // Saving to a file that is not there yet asks first (a mistyped
+        // name makes no file); no shows the dialog again.
+        if (save && !QFileInfo::exists(path) && !AskOperator({parent, CreateTemplateFilePrompt(path), true})) {
+            request.folder = remembered().folder;
+            request.filterIndex = filterIndex;
+            continue;
+        }
+        source = DesignSource::FromFile(path);
+        return true;
+    }
 }

@@ -37,5 +37,10 @@ TemplateFileRequest TemplateFileRequestFor(int kind, bool save);
 
 // Shows the file dialog; on a choice source becomes a file source of the
 // chosen path, the starting folder becomes its folder, and true is returned.
+// A file chosen for saving that does not exist yet is made only after the
+// operator agreed (CreateTemplateFilePrompt); a no shows the dialog again.
 // False on cancel or when no dialog is installed.
 bool ChooseTemplateFile(QWidget* parent, const QString& title, int kind, bool save, DesignSource& source);
+
+// "<path>\nThis file does not exist.\nCreate the file?"
+QString CreateTemplateFilePrompt(const QString& path);

@@ -1,5 +1,7 @@
 #include "base/sql/EncodedText.h"
 
+#include <cstring>
+
 namespace sql {
 
 namespace {
@@ -40,9 +42,20 @@ void EncodedText::SetWide(const QString& text) {
     m_bytes = text.toUtf8();
 }
 
+void CopyBytesInto(QByteArray& target, const char* bytes, int length) {
+    if (!bytes) {
+        target = QByteArray();
+    } else if (target.isDetached() && !target.isNull() && target.capacity() >= length) {
+        target.resize(length);
+        std::memcpy(target.data(), bytes, std::size_t(length));
+    } else {
+        target = QByteArray(bytes, length);
+    }
+}
+
 void EncodedText::SetBytes(std::int32_t codePage, const char* bytes, int length) {
     m_codePage = codePage;
-    m_bytes = bytes ? QByteArray(bytes, length) : QByteArray();
+    CopyBytesInto(m_bytes, bytes, length);
 }
 
 void EncodedText::SetBytes(std::int32_t codePage, const QByteArray& bytes) {

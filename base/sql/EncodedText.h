@@ -13,6 +13,10 @@ namespace sql {
 using ::CP_ACP;
 using ::CP_UTF8;
 
+// Copies the bytes into the array (a null array for null bytes), keeping
+// its buffer when it has room and nobody shares it.
+void CopyBytesInto(QByteArray& target, const char* bytes, int length);
+
 class EncodedText {
 public:
     EncodedText() = default;
@@ -30,7 +34,7 @@ public:
 
     // Stores the text as UTF-8 (code page 65001).
     void SetWide(const QString& text);
-    // Stores the bytes as given.
+    // Stores the bytes as given (see CopyBytesInto).
     void SetBytes(std::int32_t codePage, const char* bytes, int length);
     void SetBytes(std::int32_t codePage, const QByteArray& bytes);
 

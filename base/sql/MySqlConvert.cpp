@@ -18,20 +18,34 @@ std::int32_t SaturateToInt32(std::int64_t value) {
 
 } // namespace
 
-Value IntegerValue(int fieldType, bool isUnsigned, std::int64_t value) {
+void SetIntegerValue(Value& out, int fieldType, bool isUnsigned, std::int64_t value) {
     switch (fieldType) {
     case MYSQL_TYPE_TINY:
-        return Value(
-                static_cast<short>(isUnsigned ? static_cast<std::uint8_t>(value) : static_cast<std::int8_t>(value)));
+        out.SetInt16(isUnsigned ? std::int16_t(static_cast<std::uint8_t>(value))
+                                : std::int16_t(static_cast<std::int8_t>(value)));
+        return;
     case MYSQL_TYPE_SHORT:
-        return isUnsigned ? Value::FromUInt16(static_cast<std::uint16_t>(value)) : Value(static_cast<short>(value));
+        if (isUnsigned)
+            out.SetUInt16(static_cast<std::uint16_t>(value));
+        else
+            out.SetInt16(static_cast<std::int16_t>(value));
+        return;
     case MYSQL_TYPE_LONG:
         if (isUnsigned)
-            return Value(static_cast<unsigned>(value));
-        return Value(static_cast<int>(value));
+            out.SetUInt32(static_cast<std::uint32_t>(value));
+        else
+            out.SetInt32(static_cast<std::int32_t>(value));
+        return;
     default:
-        return Value(static_cast<int>(SaturateToInt32(value)));
+        out.SetInt32(SaturateToInt32(value));
+        return;
     }
+}
+
+Value IntegerValue(int fieldType, bool isUnsigned, std::int64_t value) {
+    Value out;
+    SetIntegerValue(out, fieldType, isUnsigned, value);
+    return out;
 }
 
 std::int64_t ParseInteger(const char* text, std::size_t length) {
@@ -69,11 +83,31 @@ Value DecimalValue(const char* text, std::size_t length) {
     return Value(ToDecimal(ParseNumber(text, length)));
 }
 
-Value BytesValue(const char* bytes, std::size_t length, bool binary) {
-    const QByteArray data(bytes, static_cast<int>(length));
+bool IsBytesType(int fieldType) {
+    switch (fieldType) {
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_STRING:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SetBytesValue(Value& out, const char* bytes, std::size_t length, bool binary) {
     if (binary)
-        return Value::FromBlob(data);
-    return Value::FromEncodedText(EncodedText(CP_UTF8, data));
+        out.SetBlob(bytes, static_cast<int>(length));
+    else
+        out.SetText(CP_UTF8, bytes, static_cast<int>(length));
+}
+
+Value BytesValue(const char* bytes, std::size_t length, bool binary) {
+    Value out;
+    SetBytesValue(out, bytes, length, binary);
+    return out;
 }
 
 QByteArray CurrencyText(CY value) {

@@ -16,6 +16,8 @@ constexpr unsigned kBinaryCharset = 63;
 // Int16, SMALLINT UNSIGNED as UInt16, INT UNSIGNED as UInt32, the rest as
 // Int32. There is no 64-bit value type: BIGINT saturates at the Int32 limits.
 Value IntegerValue(int fieldType, bool isUnsigned, std::int64_t value);
+// The same, written into an existing value (a row read).
+void SetIntegerValue(Value& out, int fieldType, bool isUnsigned, std::int64_t value);
 
 // The leading decimal integer of the text (0 when there is none), saturated
 // at the 64-bit limits.
@@ -28,8 +30,14 @@ double ParseNumber(const char* text, std::size_t length);
 // A DECIMAL column's text as a Decimal value.
 Value DecimalValue(const char* text, std::size_t length);
 
+// Whether a field type holds bytes: character and binary strings, and the
+// blob kinds of every size (the server reports those for TEXT columns and
+// for expressions such as HEX(blob) or IFNULL(text,'') too).
+bool IsBytesType(int fieldType);
+
 // Bytes of a character or binary column: Blob when binary, else UTF-8 Text.
 Value BytesValue(const char* bytes, std::size_t length, bool binary);
+void SetBytesValue(Value& out, const char* bytes, std::size_t length, bool binary);
 
 // A currency as locale-independent decimal text with four places: "12.5000".
 QByteArray CurrencyText(CY value);

@@ -168,6 +168,50 @@ private:
 
 } // namespace
 
+namespace {
+
+using ColumnRead = MySql::PreparedStmtImpl::Result::ColumnRead;
+
+// How a fetched column becomes a value: by the column's type, its sign and
+// character set, and the buffer type it was bound to.
+ColumnRead ReadOf(const MYSQL_FIELD& field, enum_field_types bufferType) {
+    if (bufferType == MYSQL_TYPE_NULL)
+        return ColumnRead::Null;
+    const bool isUnsigned = (field.flags & UNSIGNED_FLAG) != 0;
+    switch (field.type) {
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        return ColumnRead::Decimal;
+    case MYSQL_TYPE_TINY:
+        return isUnsigned ? ColumnRead::UInt8 : ColumnRead::Int8;
+    case MYSQL_TYPE_SHORT:
+        return isUnsigned ? ColumnRead::UInt16 : ColumnRead::Int16;
+    case MYSQL_TYPE_YEAR:
+        return ColumnRead::Int16;
+    case MYSQL_TYPE_LONG:
+        return isUnsigned ? ColumnRead::UInt32 : ColumnRead::Int32;
+    case MYSQL_TYPE_LONGLONG:
+        return isUnsigned ? ColumnRead::UInt64 : ColumnRead::Int64;
+    case MYSQL_TYPE_FLOAT:
+        return ColumnRead::Float;
+    case MYSQL_TYPE_DOUBLE:
+        return ColumnRead::Double;
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_DATETIME:
+        return ColumnRead::DateTime;
+    case MYSQL_TYPE_DATE:
+        return ColumnRead::Date;
+    case MYSQL_TYPE_TIME:
+        return ColumnRead::Time;
+    default:
+        if (IsBytesType(field.type))
+            return field.charsetnr == kBinaryCharset ? ColumnRead::Blob : ColumnRead::Text;
+        return ColumnRead::Null;
+    }
+}
+
+} // namespace
+
 // The longest buffer a variable-length column gets; longer values (TEXT and
 // BLOB columns declare up to 4 GB) are fetched whole when a row holds one.
 constexpr std::size_t kColumnBufferLimit = 4096;
@@ -263,9 +307,9 @@ void MySql::PreparedStmtImpl::Result::ReadRest() {
     std::vector<std::vector<Value>> rows;
     const auto snapshot = [this, &rows]() {
         std::vector<Value>& row = rows.emplace_back();
-        row.reserve(std::size_t(m_columnCount));
+        row.resize(std::size_t(m_columnCount));
         for (int i = 0; i < m_columnCount; ++i)
-            row.push_back(ColumnValue(unsigned(i)));
+            ReadColumn(unsigned(i), row[std::size_t(i)]);
     };
     if (m_onRow)
         snapshot();
@@ -374,6 +418,7 @@ void MySql::PreparedStmtImpl::Result::BindColumns() {
         total += (size + 7) & ~std::size_t(7);
     }
     m_storage.assign(total == 0 ? 1 : total, 0);
+    m_readers.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         MYSQL_BIND& bind = m_binds[i];
         if (bind.buffer_type != MYSQL_TYPE_NULL)
@@ -381,6 +426,7 @@ void MySql::PreparedStmtImpl::Result::BindColumns() {
         bind.length = &m_lengths[i];
         bind.is_null = reinterpret_cast<my_bool*>(&m_isNull[i]);
         bind.error = reinterpret_cast<my_bool*>(&m_error[i]);
+        m_readers[i] = {ReadOf(m_fields[i], bind.buffer_type), static_cast<const char*>(bind.buffer)};
     }
     if (count > 0 && mysql_stmt_bind_result(handle, m_binds.data()) != 0)
         ThrowStatementError(handle);
@@ -405,7 +451,10 @@ bool MySql::PreparedStmtImpl::Result::Next() {
 // is free again.
 bool MySql::PreparedStmtImpl::Result::FetchRow() {
     MYSQL_STMT* handle = m_impl->handle;
-    std::fill(m_isLong.begin(), m_isLong.end(), 0);
+    if (m_anyLong) {
+        std::fill(m_isLong.begin(), m_isLong.end(), 0);
+        m_anyLong = false;
+    }
     m_onRow = false;
     const int rc = mysql_stmt_fetch(handle);
     if (rc == MYSQL_NO_DATA) {
@@ -428,6 +477,7 @@ bool MySql::PreparedStmtImpl::Result::FetchRow() {
                 whole.buffer_length = m_lengths[i];
                 if (mysql_stmt_fetch_column(handle, &whole, unsigned(i), 0) == 0) {
                     m_isLong[i] = 1;
+                    m_anyLong = true;
                     continue;
                 }
             }
@@ -445,7 +495,7 @@ bool MySql::PreparedStmtImpl::Result::FetchRow() {
 }
 
 bool MySql::PreparedStmtImpl::Result::Get(unsigned column, Value* out) {
-    if (column >= m_binds.size())
+    if (column >= unsigned(m_columnCount))
         THROW_HR(E_INVALIDARG);
     if (m_settled) {
         const bool onRow = m_rowIndex >= 0 && m_rowIndex < std::ptrdiff_t(m_rows.size());
@@ -454,83 +504,90 @@ bool MySql::PreparedStmtImpl::Result::Get(unsigned column, Value* out) {
             *out = value;
         return !value.IsNull();
     }
-    const bool isNull = m_binds[column].buffer_type == MYSQL_TYPE_NULL || m_isNull[column];
     if (!out)
-        return !isNull;
-    *out = isNull ? Value() : ColumnValue(column);
+        return m_readers[column].read != ColumnRead::Null && !m_isNull[column];
+    ReadColumn(column, *out);
     return out->GetType() != Value::Null;
 }
 
-// The value of the column in the present fetched row.
-Value MySql::PreparedStmtImpl::Result::ColumnValue(unsigned column) const {
-    const MYSQL_BIND& bind = m_binds[column];
-    if (bind.buffer_type == MYSQL_TYPE_NULL || m_isNull[column])
-        return Value();
-    const MYSQL_FIELD& field = m_fields[column];
-    const char* data = m_isLong[column] ? m_long[column].constData() : static_cast<const char*>(bind.buffer);
-    const bool isUnsigned = (field.flags & UNSIGNED_FLAG) != 0;
-    switch (field.type) {
-    case MYSQL_TYPE_DECIMAL:
-    case MYSQL_TYPE_NEWDECIMAL:
-        return DecimalValue(data, m_lengths[column]);
-    case MYSQL_TYPE_TINY:
-        return IntegerValue(field.type, isUnsigned,
-                            isUnsigned ? std::int64_t(*reinterpret_cast<const std::uint8_t*>(data))
-                                       : std::int64_t(*reinterpret_cast<const std::int8_t*>(data)));
-    case MYSQL_TYPE_SHORT:
-        return IntegerValue(field.type, isUnsigned,
-                            isUnsigned ? std::int64_t(*reinterpret_cast<const std::uint16_t*>(data))
-                                       : std::int64_t(*reinterpret_cast<const std::int16_t*>(data)));
-    case MYSQL_TYPE_YEAR:
-        return Value(static_cast<short>(*reinterpret_cast<const std::int16_t*>(data)));
-    case MYSQL_TYPE_LONG:
-        return IntegerValue(field.type, isUnsigned,
-                            isUnsigned ? std::int64_t(*reinterpret_cast<const std::uint32_t*>(data))
-                                       : std::int64_t(*reinterpret_cast<const std::int32_t*>(data)));
-    case MYSQL_TYPE_LONGLONG: {
-        std::int64_t value;
-        if (isUnsigned) {
-            const std::uint64_t raw = *reinterpret_cast<const std::uint64_t*>(data);
-            value = raw > std::uint64_t(std::numeric_limits<std::int64_t>::max())
-                            ? std::numeric_limits<std::int64_t>::max()
-                            : std::int64_t(raw);
-        } else {
-            value = *reinterpret_cast<const std::int64_t*>(data);
-        }
-        return IntegerValue(field.type, isUnsigned, value);
+// Writes the value of the column in the present fetched row into out.
+void MySql::PreparedStmtImpl::Result::ReadColumn(unsigned column, Value& out) const {
+    const ColumnReader& reader = m_readers[column];
+    if (m_isNull[column]) {
+        out.SetNull();
+        return;
     }
-    case MYSQL_TYPE_FLOAT:
-        return Value(*reinterpret_cast<const float*>(data));
-    case MYSQL_TYPE_DOUBLE:
-        return Value(*reinterpret_cast<const double*>(data));
-    case MYSQL_TYPE_TIMESTAMP:
-    case MYSQL_TYPE_DATETIME: {
+    const char* data = m_isLong[column] ? m_long[column].constData() : reader.buffer;
+    switch (reader.read) {
+    case ColumnRead::Null:
+        out.SetNull();
+        return;
+    case ColumnRead::Decimal:
+        out.SetDecimal(ToDecimal(ParseNumber(data, m_lengths[column])));
+        return;
+    case ColumnRead::Int8:
+        out.SetInt16(*reinterpret_cast<const std::int8_t*>(data));
+        return;
+    case ColumnRead::UInt8:
+        out.SetInt16(*reinterpret_cast<const std::uint8_t*>(data));
+        return;
+    case ColumnRead::Int16:
+        out.SetInt16(*reinterpret_cast<const std::int16_t*>(data));
+        return;
+    case ColumnRead::UInt16:
+        out.SetUInt16(*reinterpret_cast<const std::uint16_t*>(data));
+        return;
+    case ColumnRead::Int32:
+        out.SetInt32(*reinterpret_cast<const std::int32_t*>(data));
+        return;
+    case ColumnRead::UInt32:
+        out.SetUInt32(*reinterpret_cast<const std::uint32_t*>(data));
+        return;
+    case ColumnRead::Int64:
+        SetIntegerValue(out, MYSQL_TYPE_LONGLONG, false, *reinterpret_cast<const std::int64_t*>(data));
+        return;
+    case ColumnRead::UInt64: {
+        const std::uint64_t raw = *reinterpret_cast<const std::uint64_t*>(data);
+        SetIntegerValue(out, MYSQL_TYPE_LONGLONG, true,
+                        raw > std::uint64_t(std::numeric_limits<std::int64_t>::max())
+                                ? std::numeric_limits<std::int64_t>::max()
+                                : std::int64_t(raw));
+        return;
+    }
+    case ColumnRead::Float:
+        out.SetFloat(*reinterpret_cast<const float*>(data));
+        return;
+    case ColumnRead::Double:
+        out.SetDouble(*reinterpret_cast<const double*>(data));
+        return;
+    case ColumnRead::DateTime: {
         const auto* time = reinterpret_cast<const MYSQL_TIME*>(data);
         const QDate date(int(time->year), int(time->month), int(time->day));
         // A zero date ("0000-00-00 00:00:00") is no date-time at all.
-        return Value::FromDateTime(
+        out.SetDateTime(
                 date.isValid()
                         ? QDateTime(date, QTime(int(time->hour), int(time->minute), int(time->second), 0), Qt::UTC)
                         : QDateTime());
+        return;
     }
-    case MYSQL_TYPE_DATE: {
+    case ColumnRead::Date: {
         const auto* time = reinterpret_cast<const MYSQL_TIME*>(data);
-        return Value(QDate(int(time->year), int(time->month), int(time->day)));
+        out.SetDate(QDate(int(time->year), int(time->month), int(time->day)));
+        return;
     }
-    case MYSQL_TYPE_TIME: {
+    case ColumnRead::Time: {
         const auto* time = reinterpret_cast<const MYSQL_TIME*>(data);
-        return Value(QTime(int(time->hour), int(time->minute), int(time->second), 0));
+        out.SetTime(QTime(int(time->hour), int(time->minute), int(time->second), 0));
+        return;
     }
-    case MYSQL_TYPE_TINY_BLOB:
-    case MYSQL_TYPE_MEDIUM_BLOB:
-    case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_BLOB:
-    case MYSQL_TYPE_VAR_STRING:
-    case MYSQL_TYPE_STRING:
-        return BytesValue(data, m_lengths[column], field.charsetnr == kBinaryCharset);
-    default:
-        return Value();
+    case ColumnRead::Text:
+        out.SetText(CP_UTF8, data, static_cast<int>(m_lengths[column]));
+        return;
+    case ColumnRead::Blob:
+        out.SetBlob(data, static_cast<int>(m_lengths[column]));
+        return;
     }
+    out.SetNull();
 }
 
 } // namespace sql

@@ -81,6 +81,27 @@ private:
 // whole on its own), or, once settled, from the rows read into memory.
 class MySql::PreparedStmtImpl::Result : public sql::Result {
 public:
+    // How a fetched column becomes a value, decided once per result.
+    enum class ColumnRead : unsigned char {
+        Null,
+        Decimal,
+        Int8,
+        UInt8,
+        Int16,
+        UInt16,
+        Int32,
+        UInt32,
+        Int64,
+        UInt64,
+        Float,
+        Double,
+        DateTime,
+        Date,
+        Time,
+        Text,
+        Blob,
+    };
+
     explicit Result(std::shared_ptr<PreparedStmtImpl> impl, int rowsAffected);
     ~Result() override;
 
@@ -103,13 +124,18 @@ public:
 private:
     void BindColumns();
     bool FetchRow();
-    Value ColumnValue(unsigned column) const;
+    void ReadColumn(unsigned column, Value& out) const;
 
     std::shared_ptr<PreparedStmtImpl> m_impl;
     int m_rowsAffected;
     quint64 m_execution;
     int m_columnCount = 0;
+    struct ColumnReader {
+        ColumnRead read;
+        const char* buffer;
+    };
     std::vector<st_mysql_field> m_fields;
+    std::vector<ColumnReader> m_readers;
     std::vector<st_mysql_bind> m_binds;
     std::vector<char> m_storage;
     std::vector<unsigned long> m_lengths;
@@ -118,6 +144,7 @@ private:
     // Values longer than their buffer, fetched whole for the present row.
     std::vector<QByteArray> m_long;
     std::vector<char> m_isLong;
+    bool m_anyLong = false;  // some column of the present row is in m_long
     bool m_onRow = false;    // a fetched row is current
     bool m_fetching = false; // rows are still to come from the connection
     // Once settled: the rows read into memory and the index of the current.

@@ -108,12 +108,11 @@ bool MySql::Result::Get(unsigned column, Value* out) {
         *out = Value(QTime(hour, minute, second, 0));
         return true;
     }
-    case MYSQL_TYPE_BLOB:
-    case MYSQL_TYPE_VAR_STRING:
-    case MYSQL_TYPE_STRING:
-        *out = BytesValue(text, length, field.charsetnr == kBinaryCharset);
-        return true;
     default:
+        if (IsBytesType(field.type)) {
+            *out = BytesValue(text, length, field.charsetnr == kBinaryCharset);
+            return true;
+        }
         *out = Value();
         return false;
     }

@@ -5,6 +5,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
 #include "base/sql/SqlScript.h"
+#include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 
 #include <QDir>
@@ -87,6 +88,108 @@ struct LoadedScript {
     std::vector<QByteArray> statements;
 };
 
+// Schema statements commit on their own, so a script that stops part-way
+// leaves its first statements applied. While a script is applied, the number
+// of its statements applied so far is kept here; the next attempt goes on
+// from there instead of running them again.
+constexpr char kScriptStepsTable[] = "SchemaScriptSteps";
+
+void CreateScriptStepsTable(Server& connection) {
+    connection.Execute(QByteArray("CREATE TABLE IF NOT EXISTS ") + kScriptStepsTable +
+                       " (ScriptName VARCHAR(190) NOT NULL, StatementsApplied INT NOT NULL, PRIMARY KEY (ScriptName))"
+                       " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci");
+}
+
+// How many statements of the script an earlier attempt applied; nothing
+// when no attempt was begun.
+std::optional<int> StatementsApplied(Server& connection, const QString& name) {
+    auto statement = connection.Prepare(
+            QByteArray("SELECT StatementsApplied FROM ") + kScriptStepsTable + " WHERE ScriptName=?", 1);
+    statement->BindValue(0, Value::FromText(name));
+    auto result = statement->Execute();
+    if (!result->Next())
+        return std::nullopt;
+    Value count;
+    result->Get(0, &count);
+    return count.ToInt();
+}
+
+void RecordStatementsApplied(Server& connection, const QString& name, int count) {
+    auto statement = connection.Prepare(QByteArray("INSERT INTO ") + kScriptStepsTable +
+                                                " (ScriptName,StatementsApplied) VALUES (?,?)"
+                                                " ON DUPLICATE KEY UPDATE StatementsApplied=VALUES(StatementsApplied)",
+                                        2);
+    statement->BindValue(0, Value::FromText(name));
+    statement->BindValue(1, Value(count));
+    statement->Execute();
+}
+
+// The script is applied: recorded, and its steps forgotten, together.
+void RecordScriptDone(Server& connection, const QString& name) {
+    Transaction transaction(connection);
+    RecordScripts(connection, {name});
+    auto forget = connection.Prepare(QByteArray("DELETE FROM ") + kScriptStepsTable + " WHERE ScriptName=?", 1);
+    forget->BindValue(0, Value::FromText(name));
+    forget->Execute();
+    transaction.Commit();
+}
+
+// The errors with which a statement answers when it was applied already:
+// an attempt may have stopped after a statement took effect but before its
+// step was recorded, and the next attempt then runs it again.
+bool SaysAlreadyApplied(int code) {
+    switch (code) {
+    case 1050: // table already exists
+    case 1051: // unknown table (dropped already)
+    case 1060: // duplicate column name
+    case 1061: // duplicate key name
+    case 1062: // duplicate entry (rows inserted already)
+    case 1091: // cannot drop: the column or key is gone already
+    case 1304: // routine already exists
+    case 1305: // routine does not exist (dropped already)
+    case 1359: // trigger already exists
+    case 1826: // duplicate foreign key constraint name
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The statement as a failure message names it: its first words.
+QString StatementHead(const QByteArray& statement) {
+    constexpr int kShown = 80;
+    const QString text = QString::fromUtf8(statement).simplified();
+    return text.size() <= kShown ? text : text.left(kShown) + QStringLiteral("...");
+}
+
+// Applies the statements of the script that no earlier attempt applied,
+// recording each step, then records the script.
+void ApplyScript(Server& connection, const LoadedScript& script) {
+    const std::optional<int> begun = StatementsApplied(connection, script.name);
+    const int first = begun.value_or(0);
+    if (!begun)
+        RecordStatementsApplied(connection, script.name, 0);
+    const int count = static_cast<int>(script.statements.size());
+    for (int i = first; i < count; ++i) {
+        try {
+            connection.Execute(script.statements[std::size_t(i)]);
+        } catch (const Error& e) {
+            // Only the statement an earlier attempt may have applied unrecorded.
+            if (!(begun && i == first && SaysAlreadyApplied(e.Code())))
+                throw CMyException(
+                        E_FAIL,
+                        QStringLiteral("The schema script %1 could not be applied: its statement %2 of %3 "
+                                       "(%4) failed: %5")
+                                .arg(script.name)
+                                .arg(i + 1)
+                                .arg(count)
+                                .arg(StatementHead(script.statements[std::size_t(i)]), QString::fromUtf8(e.what())));
+        }
+        RecordStatementsApplied(connection, script.name, i + 1);
+    }
+    RecordScriptDone(connection, script.name);
+}
+
 std::vector<LoadedScript> LoadScripts(const QStringList& scripts) {
     std::vector<LoadedScript> loaded;
     for (const QString& script : scripts)
@@ -167,7 +270,8 @@ bool IsDatabaseEmpty(Server& connection) {
     return result->GetScalar(true).ToInt() == 0;
 }
 
-bool CreateSchema(Server& connection, const QStringList& scripts, const AfterScripts& after) {
+bool CreateSchema(Server& connection, const QStringList& scripts, const AfterScripts& after,
+                  const ScriptProgress& progress) {
     // Read everything first: a script that cannot be read changes nothing.
     const std::vector<LoadedScript> loaded = LoadScripts(scripts);
 
@@ -178,6 +282,8 @@ bool CreateSchema(Server& connection, const QStringList& scripts, const AfterScr
     try {
         QStringList names;
         for (const LoadedScript& script : loaded) {
+            if (progress)
+                progress(script.name, names.size() + 1, int(loaded.size()));
             for (const QByteArray& statement : script.statements)
                 connection.Execute(statement);
             names << script.name;
@@ -198,7 +304,7 @@ bool CreateSchema(Server& connection, const QStringList& scripts, const AfterScr
 }
 
 QStringList UpgradeSchema(Server& connection, const QStringList& scripts, const UnrecordedScripts& unrecorded,
-                          const AfterScripts& after) {
+                          const AfterScripts& after, const ScriptProgress& progress) {
     const std::vector<LoadedScript> loaded = LoadScripts(scripts);
 
     // Workstations that open the database together apply each script once.
@@ -220,19 +326,25 @@ QStringList UpgradeSchema(Server& connection, const QStringList& scripts, const 
 
     const QStringList recordedList = AppliedScripts(connection);
     const QSet<QString> recorded(recordedList.begin(), recordedList.end());
+    std::vector<const LoadedScript*> missing;
+    for (const LoadedScript& script : loaded)
+        if (!recorded.contains(script.name))
+            missing.push_back(&script);
     QStringList applied;
-    for (const LoadedScript& script : loaded) {
-        if (recorded.contains(script.name))
-            continue;
+    for (const LoadedScript* script : missing) {
+        if (progress)
+            progress(script->name, applied.size() + 1, int(missing.size()));
         try {
-            for (const QByteArray& statement : script.statements)
-                connection.Execute(statement);
-            RecordScripts(connection, {script.name});
+            if (applied.isEmpty())
+                CreateScriptStepsTable(connection);
+            ApplyScript(connection, *script);
+        } catch (const CMyException&) {
+            throw;
         } catch (const std::exception& e) {
             throw CMyException(E_FAIL, QStringLiteral("The schema script %1 could not be applied: %2")
-                                               .arg(script.name, QString::fromUtf8(e.what())));
+                                               .arg(script->name, QString::fromUtf8(e.what())));
         }
-        applied << script.name;
+        applied << script->name;
     }
     if (!applied.isEmpty() && after)
         after(connection);

@@ -32,6 +32,10 @@ QString ScriptName(const QString& path);
 // is released (for example to raise a schema number).
 using AfterScripts = std::function<void(Server& connection)>;
 
+// Told of each script just before it is applied: its name, its place among
+// the scripts being applied (from 1) and their number.
+using ScriptProgress = std::function<void(const QString& script, int index, int count)>;
+
 // Applies the scripts (files or resources, in the given order) to the
 // connection's current database when that database is empty, records them,
 // and returns true; a database that is not empty is never altered (false).
@@ -39,7 +43,8 @@ using AfterScripts = std::function<void(Server& connection)>;
 // new database make it once. When a statement fails, everything made so far
 // is dropped again, so the database is left empty, and the error is passed
 // on.
-bool CreateSchema(Server& connection, const QStringList& scripts, const AfterScripts& after = {});
+bool CreateSchema(Server& connection, const QStringList& scripts, const AfterScripts& after = {},
+                  const ScriptProgress& progress = {});
 
 // The names a database that predates the record of scripts counts as
 // having received; nothing when it is not a database of this schema (it is
@@ -50,11 +55,15 @@ using UnrecordedScripts = std::function<std::optional<QStringList>(Server& conne
 // lock, applies the scripts it has not recorded, in the given order, each in
 // its own step (applied, then recorded), and returns their names. An empty
 // database is left to CreateSchema. A database without the record is first
-// given one from unrecorded (see there). When a script fails, the scripts
-// before it stay applied and recorded, it is not recorded, and the error
-// names it.
+// given one from unrecorded (see there). Within a script each statement
+// applied is recorded too (schema statements commit on their own). When a
+// statement fails, the scripts before it stay applied and recorded, its
+// script is not recorded, and the error names the script and the statement;
+// the next attempt goes on at that statement, and a statement that an
+// attempt cut short may have applied without recording it is taken as
+// applied when it answers that its work is there already.
 QStringList UpgradeSchema(Server& connection, const QStringList& scripts, const UnrecordedScripts& unrecorded,
-                          const AfterScripts& after = {});
+                          const AfterScripts& after = {}, const ScriptProgress& progress = {});
 
 // The script names the database has recorded, in file-name order; empty
 // when it has no record.

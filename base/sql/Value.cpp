@@ -70,6 +70,16 @@ Value::Value(const QTime& v) : Value(Time) {
     m_time = v;
 }
 
+void Value::SetText(std::int32_t codePage, const char* bytes, int length) {
+    m_type = Text;
+    m_text.SetBytes(codePage, bytes, length);
+}
+
+void Value::SetBlob(const char* bytes, int length) {
+    m_type = Blob;
+    CopyBytesInto(m_blob, bytes, length);
+}
+
 Value::Value(const Value& other) : Value(Null) {
     *this = other;
 }

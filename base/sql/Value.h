@@ -89,6 +89,42 @@ public:
     static Value FromCurrency(CY v);
     static Value FromBlob(const QByteArray& v);
 
+    // In-place setters, for the drivers' row reads: the value takes the type
+    // and the slot of that type; the other slots keep what they held (no
+    // reader looks at them). A read into one reused value then builds no
+    // whole value per column.
+    void SetNull() { m_type = Null; }
+    void SetInt16(std::int16_t v) { SetScalar(Int16).i16 = v; }
+    void SetUInt16(std::uint16_t v) { SetScalar(UInt16).u16 = v; }
+    void SetInt32(std::int32_t v) { SetScalar(Int32).i32 = v; }
+    void SetUInt32(std::uint32_t v) { SetScalar(UInt32).u32 = v; }
+    void SetFloat(float v) { SetScalar(Float).f = v; }
+    void SetDouble(double v) { SetScalar(Double).d = v; }
+    void SetDecimal(const DECIMAL& v) {
+        m_type = Decimal;
+        m_decimal = v;
+    }
+    void SetDateTime(const QDateTime& v) {
+        m_type = DateTime;
+        m_dateTime = v;
+    }
+    void SetDateTime(QDateTime&& v) {
+        m_type = DateTime;
+        m_dateTime = std::move(v);
+    }
+    void SetDate(const QDate& v) {
+        m_type = Date;
+        m_date = v;
+    }
+    void SetTime(const QTime& v) {
+        m_type = Time;
+        m_time = v;
+    }
+    // The bytes are copied, into the slot's own buffer when it has room and
+    // nobody shares it.
+    void SetText(std::int32_t codePage, const char* bytes, int length);
+    void SetBlob(const char* bytes, int length);
+
     Type GetType() const { return m_type; }
 
     bool IsNull() const;
@@ -143,6 +179,10 @@ private:
     };
 
     explicit Value(Type type);
+    Scalar& SetScalar(Type type) {
+        m_type = type;
+        return m_scalar;
+    }
 
     Type m_type = Null;
     Scalar m_scalar;

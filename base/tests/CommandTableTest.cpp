@@ -1,10 +1,13 @@
 #include "base/CommandTable.h"
+#include "base/ErrorReport.h"
+#include "base/Exception.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 
 #include <memory>
+#include <stdexcept>
 
 TEST(CommandTableTest, RulesDecideExecutionAndBoundActions) {
     bool enabled = false;
@@ -41,4 +44,34 @@ TEST(CommandTableTest, RulesDecideExecutionAndBoundActions) {
     table.reset();
     action.trigger(); // the table is gone: the action does nothing
     EXPECT_EQ(runs, 1);
+}
+
+// A handler's failure never leaves the action's slot: it is reported, then
+// the failure hook runs; a rule that throws disables its command.
+TEST(CommandTableTest, WhatAHandlerOrARuleThrowsIsContained) {
+    ScopedReportCapture reports;
+    CommandTable table;
+    int hooks = 0;
+    table.SetFailureHook([&hooks] { ++hooks; });
+    table.Add(32900, [] { throw CMyException(E_FAIL, QStringLiteral("The server has gone away")); });
+    table.Add(32901, [] { throw 42L; });
+    table.Add(
+            32902, [] {}, [](CommandTable::State&) { throw std::runtime_error("rule"); });
+    QAction action(nullptr);
+    table.Bind(32900, &action);
+
+    action.trigger();
+    EXPECT_TRUE(table.Execute(32901));
+    ASSERT_EQ(reports.Count(), 2);
+    EXPECT_TRUE(reports.Reports()[0].text.contains(QLatin1String("The server has gone away")));
+    EXPECT_FALSE(reports.Reports()[1].text.isEmpty());
+    EXPECT_EQ(hooks, 2);
+
+    EXPECT_FALSE(table.Query(32902).enabled);
+    EXPECT_FALSE(table.Execute(32902));
+
+    table.Remove(32900);
+    action.trigger(); // bound no more
+    EXPECT_EQ(reports.Count(), 2);
+    EXPECT_FALSE(table.Contains(32900));
 }

@@ -1,4 +1,5 @@
 #include "base/Archive.h"
+#include "base/CompositeObjects.h"
 #include "base/ObjectId.h"
 #include "base/ObjectsSort.h"
 
@@ -146,4 +147,39 @@ TEST(ObjectsSort, DefaultsEqualityAndReset) {
     b.keys[1].field = "name";
     a.keys[1].field = "Name";
     EXPECT_FALSE(a == b); // fields compare case-sensitively
+}
+
+TEST(CompositeObjects, ConstructionAndSharedIdSets) {
+    const CompositeObjects plain;
+    const CompositeObjects all(true);
+    EXPECT_TRUE(plain.Folders.isEmpty());
+    EXPECT_EQ(all.Folders, QStringList{QString()});
+    for (const CompositeObjects* objects : {&plain, &all}) {
+        EXPECT_TRUE(objects->ExcludedFolders.isEmpty() && objects->Subjects.isEmpty() &&
+                    objects->ExcludedSubjects.isEmpty());
+        EXPECT_TRUE(objects->NoCopiesFolders.empty() && objects->NoCopiesSubjects.empty());
+        EXPECT_EQ(objects->NoCopiesFolders.UseCount(), 1); // a set of its own each
+        EXPECT_EQ(objects->NoCopiesSubjects.UseCount(), 1);
+        EXPECT_TRUE(objects->Labels.forward.empty());
+        EXPECT_FALSE(objects->CopiesFromOrder);
+        EXPECT_EQ(objects->ExtraCopies, 0);
+    }
+    EXPECT_FALSE(plain == all);
+    EXPECT_TRUE(plain == CompositeObjects(false));
+
+    // Copies share their id sets until one of them changes its own.
+    CompositeObjects page;
+    page.NoCopiesSubjects.insert(QStringLiteral("10"));
+    page.NoCopiesSubjects.insert(QStringLiteral("2"));
+    CompositeObjects copy = page;
+    EXPECT_EQ(page.NoCopiesSubjects.UseCount(), 2);
+    EXPECT_EQ(copy.NoCopiesSubjects.erase(QStringLiteral("7")), 0u); // nothing to change: still shared
+    EXPECT_EQ(page.NoCopiesSubjects.UseCount(), 2);
+    copy.NoCopiesSubjects.erase(QStringLiteral("10"));
+    EXPECT_EQ(page.NoCopiesSubjects.UseCount(), 1);
+    EXPECT_EQ(QStringList(page.NoCopiesSubjects.begin(), page.NoCopiesSubjects.end()), QStringList({"2", "10"}));
+    EXPECT_EQ(QStringList(copy.NoCopiesSubjects.begin(), copy.NoCopiesSubjects.end()), QStringList({"2"}));
+    EXPECT_FALSE(copy == page);
+    copy.NoCopiesSubjects.insert(QStringLiteral("10"));
+    EXPECT_TRUE(copy == page); // equal by content
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QStringList>
 #include <QWidget>
 
@@ -68,6 +69,10 @@ void BeginOutermostLevel(int delaySeconds) {
         s.wasDisabled = !window->isEnabled();
         window->setEnabled(false);
     } else {
+        // No main window yet (the job database is made at start-up): the
+        // host covers the screen, so that the dialog comes up in its middle.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            s.host->setGeometry(screen->availableGeometry());
         s.wasDisabled = false;
     }
 
@@ -164,4 +169,10 @@ QProgressDialog* CBusyApp::Dialog() {
 
 int CBusyApp::Level() {
     return State().level;
+}
+
+void InstallBusyState() {
+    SetDefaultBusyFactory([](const QString& text, int delaySeconds) -> std::unique_ptr<CProgress> {
+        return std::make_unique<CBusyApp>(text, delaySeconds);
+    });
 }

@@ -4,22 +4,14 @@
 // a window-modal progress dialog shows the operation's text. Busy states nest:
 // an inner operation adds its line below the outer one, and when it ends the
 // dialog shows again what the outer operation showed.
+#include "base/Progress.h"
+
 #include <QString>
 
 #include <functional>
 
 class QProgressDialog;
 class QWidget;
-
-// What progress-reporting code sees; the base does nothing, so the same
-// routine runs with or without a visible dialog.
-class CProgress {
-public:
-    virtual ~CProgress() = default;
-    virtual void SetText(const QString& text) { Q_UNUSED(text); }
-    virtual void SetPercent(int percent) { Q_UNUSED(percent); }
-    virtual bool IsCancelled() { return false; }
-};
 
 class CBusyApp : public CProgress {
 public:
@@ -47,3 +39,7 @@ public:
     // The number of live instances.
     static int Level();
 };
+
+// Makes CBusyApp the busy state that model code begins (BeginBusy); the
+// program calls it once at start-up.
+void InstallBusyState();

@@ -69,10 +69,3 @@ QString CompositeVersions::FindKeyByCode(const QString& code) const {
 bool CompositeVersions::operator==(const CompositeVersions& o) const {
     return Default == o.Default && m_keys == o.m_keys && m_versions == o.m_versions;
 }
-
-bool CompositeObjects::operator==(const CompositeObjects& o) const {
-    return Folders == o.Folders && ExcludedFolders == o.ExcludedFolders && Subjects == o.Subjects &&
-           ExcludedSubjects == o.ExcludedSubjects && NoCopiesFolders == o.NoCopiesFolders &&
-           NoCopiesSubjects == o.NoCopiesSubjects && Labels.forward == o.Labels.forward &&
-           CopiesFromOrder == o.CopiesFromOrder && ExtraCopies == o.ExtraCopies;
-}

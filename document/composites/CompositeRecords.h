@@ -2,6 +2,7 @@
 // The records of a composite page as the store keeps them: one version's
 // layout settings, the page's versions, its selection of folders and
 // subjects with copy settings and labels, and the whole definition.
+#include "base/CompositeObjects.h"
 #include "base/ObjectId.h"
 #include "base/ObjectsSort.h"
 
@@ -107,23 +108,6 @@ public:
 private:
     QStringList m_keys;
     std::map<QString, CompositeVersion> m_versions; // case-sensitive keys
-};
-
-// The folders and subjects a page shows. An empty entry in a list stands for
-// all folders or all subjects.
-struct CompositeObjects {
-    QStringList Folders;
-    QStringList ExcludedFolders;
-    QStringList Subjects;
-    QStringList ExcludedSubjects;
-    ObjectIdSet NoCopiesFolders;
-    ObjectIdSet NoCopiesSubjects;
-    ObjectLabels Labels; // subject id -> label
-    bool CopiesFromOrder = false;
-    std::int16_t ExtraCopies = 0;
-
-    bool operator==(const CompositeObjects& other) const;
-    bool operator!=(const CompositeObjects& other) const { return !(*this == other); }
 };
 
 struct CompositeDescription {

@@ -5,6 +5,7 @@
 #include "document/job/FileCommands.h"
 
 #include "base/ErrorReport.h"
+#include "base/Exception.h"
 #include "base/OperatorQuestion.h"
 #include "document/job/FrameTitle.h"
 #include "document/job/JobSelection.h"
@@ -61,6 +62,10 @@ QString DeleteJobQuestion(const QString& jobName) {
             .arg(jobName);
 }
 
+QString DeleteJobFailedText(const QString& jobName, const QString& reason) {
+    return Translate("The job \"%1\" was not deleted and stays open.\n\n%2").arg(jobName, reason);
+}
+
 QString ReadOnlyJobText() {
     return Translate("This file is read only. You can perform any function except import or edit images.\n"
                      "Any changes that you make, however, cannot be saved.");
@@ -69,25 +74,12 @@ QString ReadOnlyJobText() {
 // ---------------------------------------------------------------------------
 // CTheDocument's handlers
 
-namespace {
-
-// Runs a handler body; anything it throws is reported, then the main window
-// is retitled.
-template <typename Body>
-void Guarded(CTheDocument& document, Body body) {
-    try {
-        body();
-    } catch (...) {
-        ShowCurrentException();
-        document.Retitle();
-    }
-}
-
-} // namespace
-
 void CTheDocument::RegisterFileCommands() {
     const auto needsJob = [this](CommandTable::State& state) { state.enabled = IsJobOpen(); };
     const auto never = [](CommandTable::State& state) { state.enabled = false; };
+    // The table reports what a handler throws; a half-done change may have
+    // changed the job, so the title is made again.
+    m_commands.SetFailureHook([this] { Retitle(); });
     m_commands.Add(ID_FILE_NEW, [this] { OnFileNew(); });
     m_commands.Add(ID_FILE_OPEN, [this] { OnFileOpen(); });
     m_commands.Add(
@@ -104,10 +96,10 @@ void CTheDocument::RegisterFileCommands() {
     m_commands.Add(
             ID_FILE_DELETE, [this] { OnFileDelete(); },
             [this](CommandTable::State& state) { state.enabled = GetBackendKind() == 1 && IsJobOpen(); });
-    // The SQL back-end can always look subjects up.
+    // The SQL back-end looks subjects up, of any job, from an open one.
     m_commands.Add(
             ID_LOOKUP_SUBJECT, [this] { OnLookupSubject(); },
-            [this](CommandTable::State& state) { state.enabled = GetBackendKind() == 1; });
+            [this](CommandTable::State& state) { state.enabled = GetBackendKind() == 1 && IsJobOpen(); });
     for (int id : kMergeCommandIds)
         m_commands.SetUpdateRule(id, needsJob);
 }
@@ -131,105 +123,103 @@ void CTheDocument::OnFileOpen() {
 }
 
 void CTheDocument::OnNewSqlJob() {
-    Guarded(*this, [this] {
-        if (!MayChangeJob())
-            return;
-        QString reference;
-        JobProperties properties;
-        if (!SelectJob(MainFrame(), NewJobTitle(), true, reference, &properties))
-            return;
-        if (IsJobOpen())
-            CloseJob();
-        if (!SwitchBackendKind(1))
-            return;
-        if (!CreateJob(reference, 0, properties, true))
-            return;
-        // The created job's reference, with its new key.
-        ApplicationRecentFiles().Add(GetJobPathName());
-        Retitle();
-    });
+    if (!MayChangeJob())
+        return;
+    QString reference;
+    JobProperties properties;
+    if (!SelectJob(MainFrame(), NewJobTitle(), true, reference, &properties))
+        return;
+    if (IsJobOpen())
+        CloseJob();
+    if (!SwitchBackendKind(1))
+        return;
+    if (!CreateJob(reference, 0, properties, true))
+        return;
+    // The created job's reference, with its new key.
+    ApplicationRecentFiles().Add(GetJobPathName());
+    Retitle();
 }
 
 void CTheDocument::OnOpenSqlJob() {
-    Guarded(*this, [this] {
-        if (!MayChangeJob())
-            return;
-        QString reference;
-        if (!SelectJob(MainFrame(), OpenJobTitle(), false, reference, nullptr))
-            return;
-        if (GetBackendKind() == 1 && IsJobOpen() && GetJobPathName().compare(reference, Qt::CaseInsensitive) == 0)
-            return;
-        if (GetBackend() && !CloseJob())
-            return;
-        if (!SwitchBackendKind(1))
-            return;
-        if (!OpenJobReference(reference, kDocumentOpenJobBits))
-            return;
-        ApplicationRecentFiles().Add(reference);
-        Retitle();
-    });
+    if (!MayChangeJob())
+        return;
+    QString reference;
+    if (!SelectJob(MainFrame(), OpenJobTitle(), false, reference, nullptr))
+        return;
+    if (GetBackendKind() == 1 && IsJobOpen() && GetJobPathName().compare(reference, Qt::CaseInsensitive) == 0)
+        return;
+    if (GetBackend() && !CloseJob())
+        return;
+    if (!SwitchBackendKind(1))
+        return;
+    if (!OpenJobReference(reference, kDocumentOpenJobBits))
+        return;
+    ApplicationRecentFiles().Add(reference);
+    Retitle();
 }
 
 void CTheDocument::OnFileClose() {
-    Guarded(*this, [this] {
-        if (!GetOptions().FileOnNew && !MayChangeJob())
-            return;
-        if (!CloseJob())
-            return;
-        Retitle();
-    });
+    if (!GetOptions().FileOnNew && !MayChangeJob())
+        return;
+    if (!CloseJob())
+        return;
+    Retitle();
 }
 
 void CTheDocument::OnFileCloseCompact() {
-    Guarded(*this, [this] {
-        if (!GetOptions().FileOnNew && !MayChangeJob())
-            return;
-        if (!Backend().CompactJob())
-            return;
-        Retitle();
-    });
+    if (!GetOptions().FileOnNew && !MayChangeJob())
+        return;
+    if (!Backend().CompactJob())
+        return;
+    Retitle();
 }
 
 void CTheDocument::OnFileSave() {
-    Guarded(*this, [this] {
-        if (IsBusy())
-            return;
-        if (Backend().SaveJob()) {
-            ApplicationRecentFiles().Add(GetJobPathName());
-            Retitle();
-        }
-    });
+    if (IsBusy())
+        return;
+    if (Backend().SaveJob()) {
+        ApplicationRecentFiles().Add(GetJobPathName());
+        Retitle();
+    }
 }
 
 void CTheDocument::OnFileSaveAs() {
-    Guarded(*this, [this] {
-        if (IsBusy())
-            return;
-        if (Backend().SaveJobAs(GetJobPathName())) {
-            ApplicationRecentFiles().Add(GetJobPathName());
-            Retitle();
-        }
-    });
+    if (IsBusy())
+        return;
+    if (Backend().SaveJobAs(GetJobPathName())) {
+        ApplicationRecentFiles().Add(GetJobPathName());
+        Retitle();
+    }
 }
 
 void CTheDocument::OnFileDelete() {
-    Guarded(*this, [this] {
-        if (!IsJobOpen() || !MayChangeJob())
-            return;
-        if (!AskOperator({MainFrame(), DeleteJobQuestion(GetJobTitle())}))
-            return;
+    if (!IsJobOpen() || !MayChangeJob())
+        return;
+    const QString title = GetJobTitle();
+    if (!AskOperator({MainFrame(), DeleteJobQuestion(title)}))
+        return;
+    const QString reference = GetJobPathName();
+    try {
         Backend().DeleteJob();
-        Retitle();
-    });
+    } catch (const std::exception& e) {
+        // The deletion was rolled back, but the job was closed on the way:
+        // it stays the operator's open job.
+        if (!IsJobOpen())
+            RunReported([&] { OpenJobReference(reference, kDocumentOpenJobBits); });
+        throw CMyException(E_FAIL, DeleteJobFailedText(title, QString::fromUtf8(e.what())));
+    }
+    Retitle();
 }
 
 void CTheDocument::OnLookupSubject() {
-    Guarded(*this, [this] { Backend().FindSubject(); });
+    Backend().FindSubject();
 }
 
 CTheDocument* CTheDocument::OpenDocumentFile(const QString& path) {
     CTheDocument* opened = nullptr;
-    Guarded(*this, [&] {
+    // Not a command of the table (the command line and the recent files open
+    // through here): the same guard, by hand.
+    const bool ran = RunReported([&] {
         if (!GetOptions().FileOnNew && !MayChangeJob())
             return;
         if (IsJobOpen()) {
@@ -246,5 +236,7 @@ CTheDocument* CTheDocument::OpenDocumentFile(const QString& path) {
         Retitle();
         opened = this;
     });
+    if (!ran)
+        RunReported([this] { Retitle(); });
     return opened;
 }

@@ -33,3 +33,5 @@ QString OpenJobTitle();    // "Open job"
 QString ReadOnlyJobText(); // shown when an opened job is read-only
 // The question before a job is deleted, naming it.
 QString DeleteJobQuestion(const QString& jobName);
+// What is said when the deletion failed: the job, that it stays, the reason.
+QString DeleteJobFailedText(const QString& jobName, const QString& reason);

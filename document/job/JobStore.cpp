@@ -10,6 +10,7 @@
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
 #include "base/Base64.h"
+#include "base/WaitCursor.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
@@ -35,34 +36,11 @@
 #include "document/job/DesignCatalogue.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QFile>
-#include <QGuiApplication>
-#include <QThread>
 
 #include <functional>
 
 namespace {
-
-// The wait cursor while a job loads, on the user-interface thread only.
-class WaitCursor {
-public:
-    WaitCursor() {
-        QCoreApplication* app = QCoreApplication::instance();
-        m_shown = qobject_cast<QGuiApplication*>(app) && QThread::currentThread() == app->thread();
-        if (m_shown)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor() {
-        if (m_shown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_shown;
-};
 
 bool HasProperty(const JobProperties& properties, const char* key) {
     return properties.contains(QLatin1String(key));

@@ -3,6 +3,7 @@
 #include "base/ErrorReport.h"
 #include "base/OperatorQuestion.h"
 #include "base/Options.h"
+#include "base/Progress.h"
 #include "base/ReplaceableRunner.h"
 #include "document/schema/JobSchema.h"
 #include "base/sql/MySql.h"
@@ -31,9 +32,9 @@ QString& OpenHost() {
     return host;
 }
 
-bool RunConnectDialog(QWidget* parent) {
+bool RunConnectDialog(QWidget* parent, ConnectionSettings& settings) {
     const ConnectDialog& dialog = ConnectDialogs().Current();
-    return dialog && dialog(parent);
+    return dialog && dialog(parent, settings);
 }
 
 QString CreateDatabaseQuestion(const QString& host, const QString& database) {
@@ -75,6 +76,27 @@ bool EnsureDatabaseExists(QWidget* parent, const HostPort& server, const Connect
     }
     return true;
 }
+
+// The busy state while scripts are applied, begun with the first script
+// (none when the database needs none), naming the script being applied.
+class SchemaBusy {
+public:
+    explicit SchemaBusy(QString heading) : m_heading(std::move(heading)) {}
+
+    ScriptProgress Progress() {
+        return [this](const QString& script, int index, int count) {
+            if (!m_busy)
+                m_busy = BeginBusy(m_heading);
+            m_busy->SetText(m_heading + QLatin1Char('\n') +
+                            QStringLiteral("Applying %1 (%2 of %3)").arg(script).arg(index).arg(count));
+            m_busy->SetPercent(100 * (index - 1) / count);
+        };
+    }
+
+private:
+    QString m_heading;
+    std::unique_ptr<CProgress> m_busy;
+};
 
 QString SchemaMessage(int check) {
     switch (check) {
@@ -147,11 +169,12 @@ bool OpenDatabase(QWidget* parent) {
     if (connection->IsOpen())
         return true;
 
-    ConnectionSettings settings;
+    // What the operator enters is kept only once it proved to work: a
+    // misspelt host or database never comes back at the next start.
+    ConnectionSettings settings = LoadConnectionSettings();
     for (;;) {
-        if (!RunConnectDialog(parent))
+        if (!RunConnectDialog(parent, settings))
             return false;
-        settings = LoadConnectionSettings();
         HostPort server;
         try {
             server = ParseHostPort(settings.host);
@@ -168,10 +191,14 @@ bool OpenDatabase(QWidget* parent) {
     int check = SchemaUnreadable;
     try {
         if (!settings.database.isEmpty()) {
-            CreateJobSchema(*connection);                          // only when the database is empty
+            // Only when the database is empty; the whole schema takes a while.
+            SchemaBusy creating(QStringLiteral("Creating the job database \"%1\" ...").arg(settings.database));
+            CreateJobSchema(*connection, creating.Progress());
             CreateAuxiliarySchema(*connection, settings.database); // only when missing or empty
             // A database made by an earlier program gets the scripts it lacks.
-            UpgradeJobSchema(*connection);
+            SchemaBusy upgrading(
+                    QStringLiteral("Bringing the job database \"%1\" up to date ...").arg(settings.database));
+            UpgradeJobSchema(*connection, upgrading.Progress());
             UpgradeAuxiliarySchema(*connection, settings.database);
         }
         check = CheckSchemaVersion(*connection);
@@ -185,6 +212,7 @@ bool OpenDatabase(QWidget* parent) {
         ShowMessage(SchemaMessage(check));
         return false;
     }
+    StoreConnectionSettings(settings);
     OpenName() = settings.database;
     OpenHost() = settings.host;
     return true;

@@ -28,9 +28,11 @@ struct ConnectionSettings {
 ConnectionSettings LoadConnectionSettings();
 void StoreConnectionSettings(const ConnectionSettings& settings);
 
-// The connect dialog: shows the stored settings and returns true after the
-// operator confirmed them and they were stored; false leaves them unchanged.
-using ConnectDialog = std::function<bool(QWidget* parent)>;
+// The connect dialog: shows the settings and returns true after the
+// operator confirmed them, with what was entered in settings; false leaves
+// them unchanged. It stores nothing: OpenDatabase keeps settings only once
+// they reached a database that it accepted.
+using ConnectDialog = std::function<bool(QWidget* parent, ConnectionSettings& settings)>;
 // Replaces the connect dialog and returns the previous one; an empty one
 // restores the built-in form.
 ConnectDialog SetConnectDialog(ConnectDialog dialog);
@@ -51,12 +53,14 @@ enum SchemaCheck : int {
 int CheckSchemaVersion(Server& connection);
 
 // Makes sure the UI connection is open on a job database whose schema fits:
-// returns at once when it is open; otherwise shows the connect dialog until a
+// returns at once when it is open; otherwise shows the connect dialog (with
+// the stored settings first, then with what was last entered) until a
 // connection succeeds or the operator cancels, creates the database and its
 // schema when the database does not exist (only after the operator agreed in
 // a question naming host and database; a refusal shows the connect dialog
-// again) or is empty, and checks the schema. On a mismatch the connection is closed again and the reason shown.
-// UI thread only; false on any other thread.
+// again) or is empty, and checks the schema. On a mismatch the connection is
+// closed again and the reason shown. The settings are stored only when the
+// database was opened. UI thread only; false on any other thread.
 bool OpenDatabase(QWidget* parent);
 
 // The name of the open job database and the host text it was opened on (set

@@ -96,12 +96,12 @@ QStringList JobSchemaScripts() {
     return ScriptsOfResourceFolder(QStringLiteral(":/schema"));
 }
 
-bool CreateJobSchema(Server& connection) {
-    return CreateSchema(connection, JobSchemaScripts(), RaiseSchemaNumbers);
+bool CreateJobSchema(Server& connection, const ScriptProgress& progress) {
+    return CreateSchema(connection, JobSchemaScripts(), RaiseSchemaNumbers, progress);
 }
 
-QStringList UpgradeJobSchema(Server& connection) {
-    return UpgradeJobSchema(connection, JobSchemaScripts());
+QStringList UpgradeJobSchema(Server& connection, const ScriptProgress& progress) {
+    return UpgradeSchema(connection, JobSchemaScripts(), JobScriptsBeforeTheRecord, RaiseSchemaNumbers, progress);
 }
 
 QStringList UpgradeJobSchema(Server& connection, const QStringList& scripts) {

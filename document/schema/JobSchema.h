@@ -34,12 +34,12 @@ QStringList JobSchemaScripts();
 // starting together on a new database make it once. When a statement fails,
 // everything made so far is dropped again, so the database is left empty,
 // and the error is passed on.
-bool CreateJobSchema(Server& connection);
+bool CreateJobSchema(Server& connection, const ScriptProgress& progress = {});
 
 // Applies the job scripts the connection's current database lacks (see
 // UpgradeSchema) and returns their names; a database that is empty or not a
 // job database is left alone. Throws naming the script that failed.
-QStringList UpgradeJobSchema(Server& connection);
+QStringList UpgradeJobSchema(Server& connection, const ScriptProgress& progress = {});
 // The same with other scripts in place of the program's (tests).
 QStringList UpgradeJobSchema(Server& connection, const QStringList& scripts);
 

@@ -10,8 +10,8 @@
 
 namespace sql {
 
-bool ShowConnectForm(QWidget* parent) {
-    const ConnectionSettings stored = LoadConnectionSettings();
+bool ShowConnectForm(QWidget* parent, ConnectionSettings& settings) {
+    const ConnectionSettings stored = settings;
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("MySQL Connect"));
     auto* layout = new QFormLayout(&dialog);
@@ -30,8 +30,7 @@ bool ShowConnectForm(QWidget* parent) {
     layout->addRow(buttons);
     if (RunModalDialog(dialog) != QDialog::Accepted)
         return false;
-    StoreConnectionSettings(
-            {host->text().trimmed(), user->text().trimmed(), password->text(), database->text().trimmed()});
+    settings = {host->text().trimmed(), user->text().trimmed(), password->text(), database->text().trimmed()};
     return true;
 }
 

@@ -5,8 +5,10 @@ class QWidget;
 
 namespace sql {
 
-// Shows the stored connection settings modally; on OK stores what was entered
-// and returns true.
-bool ShowConnectForm(QWidget* parent);
+struct ConnectionSettings;
+
+// Shows the settings modally; on OK puts what was entered into them and
+// returns true.
+bool ShowConnectForm(QWidget* parent, ConnectionSettings& settings);
 
 } // namespace sql

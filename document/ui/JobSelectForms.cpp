@@ -3,6 +3,7 @@
 // the application shell replace them.
 #include "document/ui/JobSelectForms.h"
 
+#include "base/ErrorReport.h"
 #include "base/OperatorQuestion.h"
 #include "base/PathUtils.h"
 #include "base/sql/PreparedStmt.h"
@@ -174,8 +175,10 @@ bool BuiltInJobSelectDialog(const JobSelectRequest& request, JobSelectResult& re
 
 namespace {
 
-// Asks for an object's key and finds its id in any job.
-bool AskForKey(QWidget* parent, sql::Server& database, const QString& title, const QByteArray& query, QString& id) {
+// Asks for an object's key and finds its id in any job; a key that nothing
+// has is said so (notFound names the key as %1).
+bool AskForKey(QWidget* parent, sql::Server& database, const QString& title, const QByteArray& query,
+               const QString& notFound, QString& id) {
     QInputDialog dialog(parent);
     dialog.setWindowTitle(title);
     dialog.setLabelText(QObject::tr("Key"));
@@ -188,8 +191,10 @@ bool AskForKey(QWidget* parent, sql::Server& database, const QString& title, con
     auto statement = database.Prepare(query, 1);
     statement->BindValue(0, sql::Value::FromText(key));
     const sql::Value value = statement->Execute()->GetScalar(false);
-    if (value.IsNull())
+    if (value.IsNull()) {
+        ShowMessage(notFound.arg(key), ReportIcon::Warning);
         return false;
+    }
     id = value.ToQString();
     return true;
 }
@@ -197,10 +202,11 @@ bool AskForKey(QWidget* parent, sql::Server& database, const QString& title, con
 } // namespace
 
 bool BuiltInFindImage(QWidget* parent, sql::Server& database, QString& id) {
-    return AskForKey(parent, database, QObject::tr("Find image"), "SELECT ImageID FROM Images WHERE ImageKey=?", id);
+    return AskForKey(parent, database, QObject::tr("Find image"), "SELECT ImageID FROM Images WHERE ImageKey=?",
+                     QObject::tr("No image has the key \"%1\"."), id);
 }
 
 bool BuiltInFindSubject(QWidget* parent, sql::Server& database, QString& id) {
     return AskForKey(parent, database, QObject::tr("Find subject"), "SELECT SubjectID FROM Subjects WHERE SubjectKey=?",
-                     id);
+                     QObject::tr("No subject has the key \"%1\"."), id);
 }

@@ -1,7 +1,11 @@
 #include "Fixtures.h"
+#include "imaging/Dib.h"
 #include "imaging/JpegCodec.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -87,12 +91,80 @@ TEST(JpegCodec, ScaledDecodeRoundsTheSizeUp) {
 TEST(JpegCodec, DamagedBytes) {
     const QByteArray good = encodeJpeg(colourPicture(64, 48), 0, 0, 90);
     Decoded decoded;
-    // A cut file decodes with the missing part grey, as Qt's reader did.
-    EXPECT_TRUE(decodeJpeg(good.left(good.size() * 2 / 3), JpegScale::Full, &decoded).isOk());
-    EXPECT_EQ(decoded.image.size(), QSize(64, 48));
-
     const Status garbage = decodeJpeg(QByteArray("\xFF\xD8\xFF\xE0 not a jpeg at all"), JpegScale::Full, &decoded);
     EXPECT_TRUE(garbage.failed());
     EXPECT_TRUE(garbage.text().startsWith(QStringLiteral("Cannot decode JPEG image")));
     EXPECT_TRUE(decodeJpeg(good.left(20), JpegScale::Full, &decoded).failed());
+}
+
+// A picture cut short (a half-copied memory card file) or with damaged data
+// loses pixels: refused with a message. Warnings that lose none (bytes
+// between the data and the end marker, the end marker alone missing,
+// anything after it) are tolerated as before.
+TEST(JpegCodec, AStreamThatLosesPixelsIsRefused) {
+    const QImage picture = colourPicture(256, 192);
+    const QByteArray good = encodeJpeg(picture, 0, 0, 90);
+    ASSERT_TRUE(good.endsWith("\xFF\xD9"));
+    const int end = good.size() - 2; // where the end marker starts
+    QByteArray markerInData = good;
+    markerInData.replace(good.size() / 2, 2, "\xFF\xD9");
+    // The same picture in scans of growing detail, as cameras rarely but web
+    // tools often write it (converted by libjpeg-turbo's own jpegtran).
+    QProcess jpegtran;
+    jpegtran.start(QStringLiteral("jpegtran"), {QStringLiteral("-progressive")});
+    jpegtran.write(good);
+    jpegtran.closeWriteChannel();
+    ASSERT_TRUE(jpegtran.waitForFinished());
+    const QByteArray progressive = jpegtran.readAllStandardOutput();
+    ASSERT_TRUE(progressive.startsWith("\xFF\xD8"));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* refusal; // empty: decoded whole
+    } cases[] = {
+            {"cut after 60 %", good.left(good.size() * 6 / 10), "the file ends before the picture does"},
+            {"cut in its last bytes of data", good.left(end - 4), "the file ends before the picture does"},
+            {"an end marker amid the data", markerInData, "the picture data is damaged"},
+            {"progressive, cut after 60 %", progressive.left(progressive.size() * 6 / 10),
+             "the file ends before the picture does"},
+            {"progressive, whole", progressive, ""},
+            {"only the end marker missing", good.left(end), ""},
+            {"bytes before the end marker", good.left(end) + "xyz" + good.mid(end), ""},
+            {"bytes after the end marker", good + "trailing", ""},
+    };
+    Decoded whole;
+    ASSERT_TRUE(decodeJpeg(good, JpegScale::Full, &whole).isOk());
+    for (const auto& c : cases) {
+        for (JpegScale scale : {JpegScale::Full, JpegScale::Quarter}) {
+            Decoded decoded;
+            const Status status = decodeJpeg(c.bytes, scale, &decoded);
+            if (*c.refusal) {
+                EXPECT_TRUE(status.failed()) << c.name;
+                EXPECT_TRUE(status.text().startsWith("Cannot decode JPEG image: ")) << c.name;
+                EXPECT_TRUE(status.text().contains(QLatin1String(c.refusal)))
+                        << c.name << ": " << status.text().toStdString();
+            } else {
+                ASSERT_TRUE(status.isOk()) << c.name << ": " << status.text().toStdString();
+                if (scale == JpegScale::Full) {
+                    EXPECT_TRUE(samePixels(decoded.image, whole.image)) << c.name;
+                }
+            }
+        }
+    }
+}
+
+// The file as it lies on a memory card, cut by a copy that stopped.
+TEST(JpegCodec, ACutFileIsNotLoaded) {
+    QTemporaryDir dir;
+    const QByteArray good = encodeJpeg(colourPicture(320, 240), 0, 0, 90);
+    QFile file(dir.filePath(QStringLiteral("IMG_0001.JPG")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(good.left(good.size() * 6 / 10));
+    file.close();
+    Dib dib;
+    dib.attachBitmap(greyPicture());
+    const Status status = dib.loadFile(file.fileName());
+    EXPECT_TRUE(status.failed());
+    EXPECT_TRUE(status.text().contains(QLatin1String("ends before the picture does"))) << status.text().toStdString();
+    EXPECT_TRUE(samePixels(dib.image(), greyPicture()));
 }

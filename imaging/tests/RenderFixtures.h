@@ -44,6 +44,16 @@ inline QImage whiteImage(int width, int height) {
     return image;
 }
 
+// The bounds of the dark pixels.
+inline QRect inkBox(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 // The page at `dpi` into a white bitmap of its size.
 inline QImage renderPage(IImage& page, double dpi, int flags = RenderFinal, IRenderIcmCallback* hook = nullptr) {
     const TPmvFrame frame = pageFrame(page);

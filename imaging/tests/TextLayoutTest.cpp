@@ -51,16 +51,6 @@ int inkBands(const QImage& image) {
     return bands;
 }
 
-// The bounds of the dark pixels.
-QRect inkBox(const QImage& image) {
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
 } // namespace
 
 TEST(TextLayout, AParagraphBreaksAtTheSameWordsAt72150And300Dpi) {

@@ -110,6 +110,22 @@ TEST(TextModel, FormatReportsTheBitsThatAreUniformOverTheRange) {
     EXPECT_EQ(QString::fromUtf16(t->format(5, 1).face), QStringLiteral("Times New Roman"));
 }
 
+TEST(TextModel, APartialInsertionFormatKeepsTheRestFromTheCharacterBeforeTheCaret) {
+    auto t = Text::make();
+    t->setText(QStringLiteral("plain bold"));
+    t->setFormat(6, 4, bold());
+    t->setCaret(8); // inside "bold"
+    TextFormat codePage;
+    codePage.mask = TextFormat::MaskCodePage;
+    codePage.codePage = 65001;
+    t->insertFormat(codePage);
+    t->insertText(QStringLiteral("X"));
+    const TextFormat typed = t->format(8, 1);
+    EXPECT_TRUE(typed.effects & TextFormat::Bold);
+    EXPECT_EQ(typed.codePage, 65001);
+    EXPECT_EQ(runsOf(*t).toStdString(), "0+6 6+2b 8+1b 9+2b 11+1");
+}
+
 TEST(TextModel, ParagraphsLabelsAndLayoutSurviveASave) {
     auto t = Text::make();
     t->setText(QStringLiteral("one\rtwo"));

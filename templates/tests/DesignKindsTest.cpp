@@ -1,6 +1,7 @@
 #include "platform/ComError.h"
 #include "templates/CompoundLayoutDesign.h"
 #include "templates/DesignKinds.h"
+#include "templates/MultiLayoutDesign.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,35 @@ TEST(DesignFactory, DesignsThatAreNotTemplatesHaveOnlyADefaultVersion) {
 
     auto design = NewDesignTemplate(DesignKindPackLayout);
     EXPECT_FALSE(design->IsVersionOriented(VersionPreview));
+}
+
+// The compound layout and the multi-layout are designs without versions of
+// their own: every version operation leaves them as they are, and the base
+// answers hold.
+TEST(DesignFactory, LayoutsAnswerTheVersionOperationsOfTheBase) {
+    CDesignCompoundLayout compound;
+    CDesignMultiLayout multi;
+    for (CDesign* layout : std::initializer_list<CDesign*>{&compound, &multi}) {
+        SCOPED_TRACE(layout->GetKind());
+        for (void (CDesign::*operation)() :
+             {&CDesign::AddPreviewVersion, &CDesign::AddCustomerVersion, &CDesign::AddCustomizeVersion,
+              &CDesign::RemovePreviewVersion, &CDesign::RemoveCustomerVersion, &CDesign::RemoveCustomizeVersion})
+            (layout->*operation)();
+        layout->SplitVersion(VersionDefault, true);
+        layout->JoinVersionFromHorizontal(VersionDefault);
+        layout->JoinVersionFromVertical(VersionDefault);
+        EXPECT_TRUE(layout->HasVersion(VersionDefault));
+        for (int purpose : {int(VersionPreview), int(VersionCustomer), int(VersionCustomize)})
+            EXPECT_FALSE(layout->HasVersion(purpose)) << purpose;
+        EXPECT_FALSE(layout->IsOriented());
+        EXPECT_FALSE(layout->AllowsPreviewVersion() || layout->AllowsCustomerVersion() ||
+                     layout->AllowsCustomizeVersion());
+        EXPECT_TRUE(layout->AllowsImageHoles());
+        EXPECT_FALSE(layout->FormFlagC() || layout->FormFlagD() || layout->ResizesBothOrientations());
+        EXPECT_EQ(layout->GetZeroRect(), (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+        EXPECT_TRUE(layout->GetEmptyList().isEmpty());
+        EXPECT_EQ(layout->IsMultiLayout(), layout == &multi);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "base/Event.h"
 #include "base/Exception.h"
 #include "base/Options.h"
+#include "base/OperatorQuestion.h"
 #include "imaging/Error.h"
 #include "templates/DesignErrors.h"
 #include "templates/DesignImages.h"
@@ -11,7 +12,9 @@
 #include "templates/file/CompoundFile.h"
 #include "templates/file/CompoundStorage.h"
 
+#include <QCursor>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -221,6 +224,7 @@ TEST_F(DesignTemplateFileTest, TemplatesFromMemoryAreSavedAsNewFiles) {
     DialogAnswer answer(path("copy.oht"));
     FileEvents events;
     design->Advise(&events);
+    ScopedQuestionAnswer createIt(true);
     ASSERT_TRUE(design->SaveFile(nullptr));
     EXPECT_EQ(events.saves, 1);
     EXPECT_EQ(design->Source().kind, DesignSource::File);
@@ -240,6 +244,58 @@ TEST_F(DesignTemplateFileTest, SaveAsOntoItsOwnFileWritesInPlace) {
     ASSERT_TRUE(design->SaveFileAs(nullptr));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("t.oht")});
     EXPECT_TRUE(oletest::oleHeader(path("t.oht")).endsWith(QLatin1String(" 2")));
+}
+
+// Saving to a file that is not there asks before making it; a no shows
+// the file dialog again, where the operator may pick another or cancel.
+TEST_F(DesignTemplateFileTest, SaveAsAsksBeforeMakingANewFile) {
+    auto design = savedHeader("t.oht");
+    QStringList answers{path("typo.oht"), QString()};
+    const TemplateFileDialogRunner previous =
+            SetTemplateFileDialog([&answers](const TemplateFileRequest&, QString& chosen, int&) {
+                chosen = answers.takeFirst();
+                return !chosen.isEmpty();
+            });
+    {
+        ScopedQuestionAnswer no(false);
+        EXPECT_FALSE(design->SaveFileAs(nullptr));
+        EXPECT_EQ(no.Questions(), QStringList{CreateTemplateFilePrompt(path("typo.oht"))});
+        EXPECT_TRUE(answers.isEmpty()); // the dialog came back, and was cancelled
+    }
+    EXPECT_FALSE(QFile::exists(path("typo.oht")));
+
+    answers = QStringList{path("new.oht")};
+    ScopedQuestionAnswer yes(true);
+    EXPECT_TRUE(design->SaveFileAs(nullptr));
+    EXPECT_EQ(yes.Questions().size(), 1);
+    EXPECT_TRUE(QFile::exists(path("new.oht")));
+    // An existing file is not asked about (the dialog asks before replacing).
+    answers = QStringList{path("t.oht")};
+    EXPECT_TRUE(design->SaveFileAs(nullptr));
+    EXPECT_EQ(yes.Questions().size(), 1);
+    SetTemplateFileDialog(previous);
+    EXPECT_TRUE(CreateTemplateFilePrompt("/jobs/typo.oht").startsWith("/jobs/typo.oht\nThis file does not exist."));
+}
+
+// Opening reads the version directory and may take a while: the wait
+// cursor shows until the file is open, then goes.
+TEST_F(DesignTemplateFileTest, OpeningShowsTheWaitCursor) {
+    savedHeader("t.oht");
+    auto design = CreateDesignTemplate(DesignKindOrderHeader);
+    class CursorAtOpen : public EventSink {
+    public:
+        long OnEvent(EventSource*, Event* event) override {
+            if (EventIs<DesignFileOpenEvent>(event))
+                shape = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : -1;
+            return 0;
+        }
+        int shape = -2;
+    } sink;
+    design->Advise(&sink);
+    design->OpenFile(DesignSource::FromFile(path("t.oht")), false);
+    EXPECT_EQ(sink.shape, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    design->Unadvise(&sink);
 }
 
 TEST_F(DesignTemplateFileTest, VersionDirectoryNeedsABaseOrBothOrientations) {
@@ -294,6 +350,62 @@ TEST_F(DesignTemplateFileTest, SplitPutsTheNewPageOnTheSideTheSizeSays) {
         EXPECT_FALSE(design->IsOriented());
         EXPECT_NE(design->GetImage(true), h);
     }
+}
+
+// Each further version starts as a copy of Default (oriented when Default
+// is) and goes with its images; the file keeps what the template has.
+TEST_F(DesignTemplateFileTest, VersionsAreAddedAsCopiesOfDefaultAndRemoved) {
+    const struct {
+        int purpose;
+        void (CDesign::*add)();
+        void (CDesign::*remove)();
+    } versions[] = {
+            {VersionPreview, &CDesign::AddPreviewVersion, &CDesign::RemovePreviewVersion},
+            {VersionCustomer, &CDesign::AddCustomerVersion, &CDesign::RemoveCustomerVersion},
+            {VersionCustomize, &CDesign::AddCustomizeVersion, &CDesign::RemoveCustomizeVersion},
+    };
+    for (bool oriented : {false, true}) {
+        auto design = NewDesignTemplate(DesignKindPackLayout);
+        design->GetImage(true)->setNamedValue(QStringLiteral("tag"), Variant::FromI4(5));
+        if (oriented)
+            design->SplitVersion(VersionDefault, true);
+        for (const auto& v : versions) {
+            SCOPED_TRACE(testing::Message() << "purpose " << v.purpose << (oriented ? " oriented" : ""));
+            design->SetModified(false);
+            (design.get()->*v.add)();
+            EXPECT_TRUE(design->IsModified());
+            ASSERT_TRUE(design->HasVersion(v.purpose));
+            EXPECT_EQ(design->IsVersionOriented(v.purpose), oriented);
+            const DesignImage copy = oriented ? design->GetVerticalVersionImage(v.purpose, true)
+                                              : design->GetVersionImage(v.purpose, true);
+            ASSERT_TRUE(copy);
+            EXPECT_EQ(copy->namedValue(QStringLiteral("tag")).intVal, 5);
+            EXPECT_NE(copy, oriented ? design->GetVerticalImage(true) : design->GetImage(true)); // its own copy
+        }
+        design->SaveFileTo(path("versions.plt"));
+        auto reopened = OpenDesignTemplateFile(DesignSource::FromFile(path("versions.plt")), true, true);
+        for (const auto& v : versions) {
+            SCOPED_TRACE(testing::Message() << "purpose " << v.purpose << (oriented ? " oriented" : ""));
+            EXPECT_TRUE(reopened->HasVersion(v.purpose));
+            EXPECT_EQ(reopened->IsVersionOriented(v.purpose), oriented);
+            (reopened.get()->*v.remove)();
+            EXPECT_FALSE(reopened->HasVersion(v.purpose));
+        }
+        EXPECT_TRUE(reopened->HasVersion(VersionDefault));
+    }
+}
+
+TEST_F(DesignTemplateFileTest, JoiningFromTheVerticalKeepsItsContent) {
+    auto design = NewDesignTemplate(DesignKindOrderHeader);
+    design->SplitVersion(VersionDefault, false);
+    const DesignImage vertical = design->GetVerticalImage(true);
+    vertical->setNamedValue(QStringLiteral("side"), Variant::FromI4(2));
+    design->JoinVersionFromVertical(VersionDefault);
+    EXPECT_FALSE(design->IsOriented());
+    EXPECT_EQ(design->GetImage(true)->namedValue(QStringLiteral("side")).intVal, 2);
+    EXPECT_NE(design->GetImage(true), vertical);
+    design->JoinVersionFromVertical(VersionPreview); // no such version: nothing
+    EXPECT_FALSE(design->HasVersion(VersionPreview));
 }
 
 TEST_F(DesignTemplateFileTest, OrientedDefaultSurvivesSaveAndOpen) {

@@ -267,6 +267,45 @@ TEST_F(DesignsTest, CatalogueLookUpsAndTheirErrors) {
     EXPECT_NE(first, catalog.GetImage("A", false));
 }
 
+// A version image of each purpose: the version's own (by orientation when
+// it has two), an error without the version; and an entry removed from
+// every index.
+TEST_F(DesignsTest, VersionImagesOfEachPurposeAndRemovingAnEntry) {
+    auto design = NewDesignTemplate(DesignKindPackLayout);
+    design->GetImage(true)->setNamedValue(QStringLiteral("tag"), Variant::FromI4(1));
+    design->AddPreviewVersion();
+    design->AddCustomizeVersion();
+    design->SplitVersion(VersionCustomize, false);
+    design->GetHorizontalVersionImage(VersionCustomize, true)->setNamedValue(QStringLiteral("tag"), Variant::FromI4(3));
+    CCutMarks marks;
+    marks.marks = {{1.5, true, false}};
+    design->SetCutMarks(marks);
+    QDir().mkpath(Path("t"));
+    design->SaveFileTo(Path("t/Versions.plt"));
+    Write("t/Other.plt", DesignKindPackLayout, "Other", QString(), QString(), QString(), QString());
+    CTemplateDesigns designs;
+    UseFolders(designs, {Path("t")});
+    CDesignCatalog& catalog = designs.PackLayouts();
+
+    EXPECT_TRUE(catalog.HasPreviewVersion("versions"));
+    EXPECT_FALSE(catalog.HasPreviewVersion("Other"));
+    const auto tag = [](const DesignImage& image) { return image ? image->namedValue("tag").intVal : -1; };
+    EXPECT_EQ(tag(catalog.GetPreviewImage("Versions", true, false)), 1);
+    EXPECT_EQ(tag(catalog.GetCustomizeImage("Versions", true, false)), 3);
+    EXPECT_NE(catalog.GetCustomizeImage("Versions", false, false), nullptr);       // the other side
+    EXPECT_THROW(catalog.GetCustomerImage("Versions", true, false), CMyException); // no such version
+    EXPECT_EQ(catalog.GetCutMarks("Versions").marks.size(), 1);
+
+    catalog.Remove("VERSIONS");
+    catalog.Remove("Missing"); // nothing
+    EXPECT_FALSE(catalog.Contains("Versions"));
+    QStringList left;
+    for (auto it = catalog.Begin(CDesignCatalog::ByDisplayName); it.IsValid(); catalog.Next(it))
+        left << it.GetName();
+    EXPECT_EQ(left, QStringList{"Other"});
+    EXPECT_TRUE(catalog.Contains("Other"));
+}
+
 TEST_F(DesignsTest, RegisteredCataloguesFollowTheSettings) {
     Write("t/A.plt", DesignKindPackLayout);
     Write("t/P.qjt", DesignKindPackage);

@@ -95,6 +95,44 @@ TEST_F(PackImagesTest, CustomizeFallsBackToCustomerAndHoldersGetTheirPlaceholder
     EXPECT_TRUE(images.GetPackCutMarks("Missing").IsEmpty());
 }
 
+// Each purpose takes its own version, else the oriented default image.
+TEST_F(PackImagesTest, PreviewAndCustomerTakeTheirVersionElseTheDefault) {
+    auto withVersions = NewDesignTemplate(DesignKindPackLayout);
+    withVersions->GetImage(true)->setSize(Size(pmvImage::UnitsInch, 10, 8));
+    withVersions->AddPreviewVersion();
+    withVersions->GetVersionImage(VersionPreview, true)->setSize(Size(pmvImage::UnitsInch, 4, 6));
+    withVersions->AddCustomerVersion();
+    withVersions->SplitVersion(VersionCustomer, false);
+    withVersions->GetHorizontalVersionImage(VersionCustomer, true)->setSize(Size(pmvImage::UnitsInch, 7, 5));
+    withVersions->SaveFileTo(dir.filePath("Versions.plt"));
+    auto plain = NewDesignTemplate(DesignKindPackLayout);
+    plain->GetImage(true)->setSize(Size(pmvImage::UnitsInch, 3, 2));
+    plain->SaveFileTo(dir.filePath("Plain.plt"));
+    Scan();
+
+    const struct {
+        const char* name;
+        float previewWidth, customerWidth;
+        bool customerOriented;
+    } cases[] = {
+            {"Versions", 4, 7, true},
+            {"Plain", 3, 3, false},
+    };
+    for (const auto& c : cases) {
+        PackImageSize size;
+        images.GetPackPreviewSize(c.name, true, size);
+        EXPECT_FLOAT_EQ(size.width, c.previewWidth) << c.name;
+        images.GetPackCustomerSize(c.name, true, size);
+        EXPECT_FLOAT_EQ(size.width, c.customerWidth) << c.name;
+        const DesignImage customer = images.GetPackCustomerImage(c.name, true, false);
+        ASSERT_TRUE(customer) << c.name;
+        EXPECT_FLOAT_EQ(CPackImages::GetImageSize(*customer).width, c.customerWidth) << c.name;
+        EXPECT_EQ(images.IsPackVersionOriented(c.name, VersionCustomer), c.customerOriented) << c.name;
+        EXPECT_FALSE(images.IsPackVersionOriented(c.name, VersionDefault)) << c.name;
+    }
+    EXPECT_EQ(images.GetPackCustomerImage("Missing", true, false), nullptr);
+}
+
 TEST_F(PackImagesTest, ImageSizesInInches) {
     const struct {
         MeasuredSize measured;

@@ -1,4 +1,5 @@
 #include "templates/ui/AspectRatiosDialog.h"
+#include "base/ErrorReport.h"
 
 #include "base/ui/DdxIntOrBlank.h"
 #include "base/ui/ModalDialog.h"
@@ -240,7 +241,33 @@ void CAspectRatiosDlg::MoveFocusRow(int by) {
     UpdateButtons();
 }
 
+// The first side of a ratio the operator can edit that is not positive
+// (X, then Y, by rows), as {row, column}; {-1, -1} when all are.
+QPair<int, int> CAspectRatiosDlg::FirstBadSide() const {
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
+        if (IsInherited(row))
+            continue;
+        for (int column : {int(ColumnX), int(ColumnY)}) {
+            if (m_grid->item(row, column)->data(Qt::EditRole).toInt() <= 0)
+                return {row, column};
+        }
+    }
+    return {-1, -1};
+}
+
 void CAspectRatiosDlg::accept() {
+    // A ratio with a side of 0 or less draws nothing sensible: the operator
+    // is told which and put on it.
+    const QPair<int, int> bad = FirstBadSide();
+    if (bad.first >= 0) {
+        const QString name = m_grid->item(bad.first, ColumnDescription)->text();
+        ShowMessage(tr("The sides of the aspect ratio \"%1\" must be greater than 0.")
+                            .arg(name.isEmpty() ? QString::number(bad.first + 1) : name),
+                    ReportIcon::Warning);
+        m_grid->setCurrentCell(bad.first, bad.second);
+        m_grid->editItem(m_grid->item(bad.first, bad.second));
+        return;
+    }
     AspectRatioList ratios;
     for (int row = 0; row < m_grid->rowCount(); ++row) {
         AspectRatio ratio(IsInherited(row));

@@ -6,6 +6,7 @@
 #include "document/job/AspectRatioSettings.h"
 
 #include <QDialog>
+#include <QPair>
 
 class CTheDocument;
 class QCheckBox;
@@ -57,6 +58,7 @@ private:
     void OnAdd();
     void OnRemove();
     void MoveFocusRow(int by);
+    QPair<int, int> FirstBadSide() const;
 
     AspectRatioSettings& m_settings;
     bool& m_solidLines;

@@ -53,7 +53,7 @@ QString CDesignMultiLayoutsDlg::LastFolder() {
 CDesignMultiLayoutsDlg::CDesignMultiLayoutsDlg(const QString& folder, QWidget* parent)
     : QDialog(parent), m_filesBox(new QComboBox(this)), m_description(new QLineEdit(this)), m_key(new QLineEdit(this)),
       m_layouts(new QTableWidget(this)), m_open(new QPushButton(tr("&Open..."), this)),
-      m_new(new QPushButton(tr("&New..."), this)), m_delete(new QPushButton(tr("&Delete"), this)),
+      m_new(new QPushButton(tr("&New..."), this)), m_delete(new QPushButton(tr("De&lete"), this)),
       m_revert(new QPushButton(tr("&Revert"), this)), m_add(new QPushButton(this)), m_remove(new QPushButton(this)),
       m_up(new QPushButton(this)), m_down(new QPushButton(this)), m_done(new QPushButton(tr("Done"), this)) {
     setWindowTitle(tr("Multi Pack Layouts"));
@@ -204,7 +204,7 @@ void CDesignMultiLayoutsDlg::UpdateButtons() {
 QString CDesignMultiLayoutsDlg::AskLayoutFile() {
     FileChoice choice;
     choice.parent = this;
-    choice.title = tr("Open job");
+    choice.title = tr("Add pack layout");
     choice.folder = m_folder;
     choice.filters = QStringList{tr("Pack layout templates") + QStringLiteral(" (*.%1)").arg(kLayoutExtension),
                                  tr("All Files") + QStringLiteral(" (*)")};
@@ -215,7 +215,7 @@ QString CDesignMultiLayoutsDlg::AskLayoutFile() {
 QString CDesignMultiLayoutsDlg::AskMultiLayoutFile(bool save) {
     FileChoice choice;
     choice.parent = this;
-    choice.title = save ? tr("New job") : tr("Open job");
+    choice.title = save ? tr("New multi pack layout") : tr("Open multi pack layout");
     choice.folder = m_folder;
     choice.filters = QStringList{tr("Multi pack layouts") + QStringLiteral(" (*.%1)").arg(kMultiLayoutExtension),
                                  tr("All Files") + QStringLiteral(" (*)")};
@@ -248,7 +248,12 @@ void CDesignMultiLayoutsDlg::AddFile(const QString& name) {
 }
 
 void CDesignMultiLayoutsDlg::StoreWorkingCopy() {
-    if (!m_working.IsModified() || m_selection < 0)
+    if (m_selection < 0)
+        return;
+    // A file made with New and never written is written as it is, so that
+    // it is there the next time; an existing file only when edited.
+    const bool unwritten = !m_working.GetName().isEmpty() && !QFile::exists(CombinePath(m_folder, m_working.GetName()));
+    if (!m_working.IsModified() && !unwritten)
         return;
     m_working.Save();
     m_files[m_selection] = m_working;
@@ -286,7 +291,10 @@ void CDesignMultiLayoutsDlg::OnNew() {
             return;
         QString name;
         SplitFileName(folder, name);
-        Rescan(RemoveTrailingSeparator(folder));
+        folder = RemoveTrailingSeparator(folder);
+        Rescan(folder);
+        // The dialog opens here again next time: a file just made is found.
+        SetLastFolder(folder);
         AddFile(name);
         UpdateControls();
     });
@@ -299,7 +307,7 @@ void CDesignMultiLayoutsDlg::OnDelete() {
         const QString path = CombinePath(m_folder, m_working.GetName());
         OperatorQuestion question;
         question.parent = this;
-        question.text = tr("Really delete compound layout file %1?").arg(m_working.GetName());
+        question.text = tr("Really delete multi pack layout file %1?").arg(m_working.GetName());
         if (!AskOperator(question))
             return;
         QFile file(path);

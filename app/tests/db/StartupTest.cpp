@@ -1,5 +1,6 @@
 // Start-up on the real server: the job named on the command line, and the
 // status bar naming the database in use.
+#include "app/tests/db/WorkstationFixture.h"
 #include "app/DatabaseStatus.h"
 #include "app/MainWindow.h"
 #include "app/Registrations.h"
@@ -21,19 +22,14 @@
 
 namespace {
 
-class StartupDb : public testing::Test {
+class StartupDb : public WorkstationFixture {
 protected:
     void SetUp() override {
-        RegisterWorkstationParts();
-        ASSERT_TRUE(sql::InitLibrary());
-        ASSERT_TRUE(m_profile.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
+        WorkstationFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         m_host = QStringLiteral("127.0.0.1:%1").arg(testdb::Port());
-        sql::SetConnectDialog([this](QWidget*) {
-            sql::StoreConnectionSettings({m_host, testdb::User(), testdb::Password(), m_db.Name()});
-            return true;
-        });
-        ASSERT_TRUE(sql::OpenDatabase(nullptr)); // makes the schema in the empty database
+        ASSERT_TRUE(OpenWorkstationDatabase(m_db.Name())); // makes the schema in the empty database
         sql::GetConnection()->Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('SPRING23','Spring')");
         m_backend = std::make_shared<CTheDocumentSQL>(sql::GetConnection(), &m_document);
         ASSERT_TRUE(m_document.SetBackend(m_backend));
@@ -42,10 +38,7 @@ protected:
     void TearDown() override {
         m_document.SetBackend(nullptr);
         m_backend.reset();
-        dynamic_cast<sql::MySql&>(*sql::GetConnection()).Close();
-        auto admin = testdb::Connect();
-        admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(sql::AuxiliaryDatabaseName(m_db.Name())));
-        sql::SetConnectDialog({});
+        WorkstationFixture::TearDown();
     }
 
     QStringList Warnings() const {
@@ -57,7 +50,6 @@ protected:
         return texts;
     }
 
-    QTemporaryDir m_profile;
     testdb::ScratchDatabase m_db{QStringLiteral("startup")};
     QString m_host;
     CTheDocument m_document{std::shared_ptr<CTheDocumentImpl>()};

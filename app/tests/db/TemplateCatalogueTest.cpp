@@ -2,6 +2,7 @@
 // template folder (a Paths row) is scanned when the job opens with template
 // reloading, the back-end's pack and plate-layout tests find its layouts,
 // and closing the job leaves mode Standard.
+#include "app/tests/db/WorkstationFixture.h"
 #include "app/MainWindow.h"
 #include "app/Registrations.h"
 #include "base/ErrorReport.h"
@@ -29,20 +30,14 @@
 
 namespace {
 
-class TemplateCatalogueDb : public testing::Test {
+class TemplateCatalogueDb : public WorkstationFixture {
 protected:
     void SetUp() override {
-        RegisterWorkstationParts();
-        ASSERT_TRUE(sql::InitLibrary());
-        ASSERT_TRUE(m_profile.isValid());
+        WorkstationFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(m_templates.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
-        const QString host = QStringLiteral("127.0.0.1:%1").arg(testdb::Port());
-        sql::SetConnectDialog([this, host](QWidget*) {
-            sql::StoreConnectionSettings({host, testdb::User(), testdb::Password(), m_db.Name()});
-            return true;
-        });
-        ASSERT_TRUE(sql::OpenDatabase(nullptr));
+        ASSERT_TRUE(OpenWorkstationDatabase(m_db.Name()));
         auto connection = sql::GetConnection();
         connection->Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('SPRING23','Spring')");
         // A workstation-wide template folder, taken literally ("@").
@@ -62,13 +57,9 @@ protected:
     void TearDown() override {
         m_document.SetBackend(nullptr);
         m_backend.reset();
-        dynamic_cast<sql::MySql&>(*sql::GetConnection()).Close();
-        auto admin = testdb::Connect();
-        admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(sql::AuxiliaryDatabaseName(m_db.Name())));
-        sql::SetConnectDialog({});
+        WorkstationFixture::TearDown();
     }
 
-    QTemporaryDir m_profile;
     QTemporaryDir m_templates;
     testdb::ScratchDatabase m_db{QStringLiteral("catalogue")};
     CTheDocument m_document{std::shared_ptr<CTheDocumentImpl>()};
@@ -94,7 +85,7 @@ TEST_F(TemplateCatalogueDb, AJobOpenedWithTemplateReloadingFindsItsLayouts) {
             tools = menu->menu();
     }
     ASSERT_TRUE(tools);
-    emit tools->aboutToShow();
+    m_document.Commands().UpdateActions(); // the idle pass
     QStringList offered;
     for (QAction* action : tools->actions()) {
         if (action->isEnabled())
@@ -104,7 +95,7 @@ TEST_F(TemplateCatalogueDb, AJobOpenedWithTemplateReloadingFindsItsLayouts) {
 
     ASSERT_TRUE(m_document.CloseJob());
     EXPECT_EQ(designs->GetFolderMode(), CDesigns::FolderMode::None);
-    emit tools->aboutToShow();
+    m_document.Commands().UpdateActions(); // the idle pass
     EXPECT_FALSE(tools->actions().first()->isEnabled());
 }
 

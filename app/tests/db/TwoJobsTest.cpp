@@ -1,6 +1,7 @@
 // A new user's first steps through the main window's menus on the real
 // server: two jobs made one after the other, the first deleted from the File
 // menu, the second reopened showing nothing of the first.
+#include "app/tests/db/WorkstationFixture.h"
 #include "app/MainWindow.h"
 #include "app/Registrations.h"
 #include "base/ErrorReport.h"
@@ -25,19 +26,13 @@
 
 namespace {
 
-class TwoJobsDb : public testing::Test {
+class TwoJobsDb : public WorkstationFixture {
 protected:
     void SetUp() override {
-        RegisterWorkstationParts();
-        ASSERT_TRUE(sql::InitLibrary());
-        ASSERT_TRUE(m_profile.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
-        sql::SetConnectDialog([this](QWidget*) {
-            sql::StoreConnectionSettings({QStringLiteral("127.0.0.1:%1").arg(testdb::Port()), testdb::User(),
-                                          testdb::Password(), m_db.Name()});
-            return true;
-        });
-        ASSERT_TRUE(sql::OpenDatabase(nullptr));
+        WorkstationFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(OpenWorkstationDatabase(m_db.Name()));
         CTheDocumentSQL::RegisterBackendFactory();
         // The job dialog answers with the next name; opening finds its key.
         m_previousDialog = SetJobSelectDialog([this](const JobSelectRequest& request, JobSelectResult& result) {
@@ -53,10 +48,7 @@ protected:
 
     void TearDown() override {
         SetJobSelectDialog(m_previousDialog);
-        dynamic_cast<sql::MySql&>(*sql::GetConnection()).Close();
-        auto admin = testdb::Connect();
-        admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(sql::AuxiliaryDatabaseName(m_db.Name())));
-        sql::SetConnectDialog({});
+        WorkstationFixture::TearDown();
     }
 
     // Chooses the menu item bound to the command, as the operator would.
@@ -72,7 +64,6 @@ protected:
 
     int Count(const QByteArray& query) { return sql::GetConnection()->Execute(query)->GetScalar(true).ToInt(); }
 
-    QTemporaryDir m_profile;
     testdb::ScratchDatabase m_db{QStringLiteral("twojobs")};
     JobSelectDialogRunner m_previousDialog;
     QString m_nextJob;

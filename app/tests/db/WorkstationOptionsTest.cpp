@@ -1,5 +1,6 @@
 // The workstation options of the settings file reach, from start-up, the
 // behaviour each of them switches.
+#include "app/tests/db/WorkstationFixture.h"
 #include "app/Registrations.h"
 #include "base/ErrorReport.h"
 #include "base/sql/MySql.h"
@@ -26,32 +27,22 @@ public:
     bool CanChangeJob() override { return false; }
 };
 
-class WorkstationOptionsDb : public testing::Test {
+class WorkstationOptionsDb : public WorkstationFixture {
 protected:
     void SetUp() override {
-        RegisterWorkstationParts();
-        ASSERT_TRUE(sql::InitLibrary());
-        ASSERT_TRUE(m_profile.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
-        sql::SetConnectDialog([this](QWidget*) {
-            sql::StoreConnectionSettings({QStringLiteral("127.0.0.1:%1").arg(testdb::Port()), testdb::User(),
-                                          testdb::Password(), m_db.Name()});
-            return true;
-        });
-        ASSERT_TRUE(sql::OpenDatabase(nullptr));
+        WorkstationFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(OpenWorkstationDatabase(m_db.Name()));
         sql::GetConnection()->Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('SPRING23','Spring')");
     }
 
     void TearDown() override {
         GetOptions() = COptions();
         SetResizeDraftOnly(false);
-        dynamic_cast<sql::MySql&>(*sql::GetConnection()).Close();
-        auto admin = testdb::Connect();
-        admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(sql::AuxiliaryDatabaseName(m_db.Name())));
-        sql::SetConnectDialog({});
+        WorkstationFixture::TearDown();
     }
 
-    QTemporaryDir m_profile;
     testdb::ScratchDatabase m_db{QStringLiteral("options")};
     ScopedReportCapture m_reports;
 };

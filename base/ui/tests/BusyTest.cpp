@@ -1,6 +1,8 @@
 #include "base/ui/Busy.h"
 
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QScreen>
 #include <QProgressDialog>
 
 #include <gtest/gtest.h>
@@ -90,6 +92,16 @@ TEST_F(BusyTest, CancelHidesTheDialogButKeepsTheBusyState) {
     EXPECT_TRUE(busy.IsCancelled());
     EXPECT_FALSE(CBusyApp::Dialog()->isVisible());
     EXPECT_FALSE(window.isEnabled());
+}
+
+// Without a main window (the job database made at start-up) the dialog
+// stands in the middle of the screen, not in its corner.
+TEST(BusyWithoutWindowTest, TheDialogIsCentredOnTheScreen) {
+    CBusyApp busy(QStringLiteral("Creating the job database"));
+    QProgressDialog* dialog = CBusyApp::Dialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+    EXPECT_EQ(dialog->parentWidget()->geometry(), QGuiApplication::primaryScreen()->availableGeometry());
 }
 
 TEST(ProgressTest, BaseAcceptsEverythingAndNeverCancels) {

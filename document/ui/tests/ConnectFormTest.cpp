@@ -1,4 +1,4 @@
-// The plain connect form: shows the stored settings and stores what was typed.
+// The plain connect form: shows the settings and gives back what was typed.
 #include "document/schema/JobDatabase.h"
 #include "document/ui/ConnectForm.h"
 #include "base/ui/ModalDialog.h"
@@ -37,11 +37,11 @@ void OnForm(std::function<void(QDialog&)> action) {
     QTimer::singleShot(0, [poll] { (*poll)(300); });
 }
 
-TEST(JobDatabaseConnectFormTest, ShowsAndStoresTheSettings) {
+TEST(JobDatabaseConnectFormTest, ShowsTheSettingsAndGivesBackWhatWasTyped) {
     ScopedAnsweredModalDialogs answered; // OnForm answers it
     QTemporaryDir profile;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profile.path());
-    sql::StoreConnectionSettings({"db1:3307", "operator", "secret", "jobs"});
+    sql::ConnectionSettings settings{"db1:3307", "operator", "secret", "jobs"};
 
     QStringList shown;
     OnForm([&](QDialog& form) {
@@ -53,16 +53,17 @@ TEST(JobDatabaseConnectFormTest, ShowsAndStoresTheSettings) {
         edits[3]->setText("jobs2");
         form.accept();
     });
-    EXPECT_TRUE(sql::ShowConnectForm(nullptr));
+    EXPECT_TRUE(sql::ShowConnectForm(nullptr, settings));
     EXPECT_EQ(shown, QStringList({"db1:3307", "operator", "secret", "jobs"}));
-    const sql::ConnectionSettings stored = sql::LoadConnectionSettings();
-    EXPECT_EQ(stored.host, "db2");
-    EXPECT_EQ(stored.database, "jobs2");
-    EXPECT_EQ(stored.password, "secret");
+    EXPECT_EQ(settings.host, "db2");
+    EXPECT_EQ(settings.database, "jobs2");
+    EXPECT_EQ(settings.password, "secret");
+    // Nothing is stored before the settings opened a database.
+    EXPECT_TRUE(sql::LoadConnectionSettings().host.isEmpty());
 
     OnForm([](QDialog& form) { form.reject(); });
-    EXPECT_FALSE(sql::ShowConnectForm(nullptr));
-    EXPECT_EQ(sql::LoadConnectionSettings().host, "db2");
+    EXPECT_FALSE(sql::ShowConnectForm(nullptr, settings));
+    EXPECT_EQ(settings.host, "db2");
 }
 
 } // namespace

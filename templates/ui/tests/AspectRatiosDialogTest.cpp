@@ -1,6 +1,7 @@
 // The aspect ratios dialog driven through its widgets.
 #include "templates/ui/AspectRatiosDialog.h"
 
+#include "base/ErrorReport.h"
 #include "templates/ui/DialogHooks.h"
 
 #include <QCheckBox>
@@ -135,6 +136,39 @@ TEST_F(AspectRatiosDialogTest, OkRebuildsTheRecordAndCancelLeavesIt) {
     EXPECT_EQ(settings.ImageTrim.Y, 5);
     EXPECT_FLOAT_EQ(settings.HeadGuide.Top, 0.1f); // not the dialog's
     EXPECT_TRUE(solid);
+}
+
+TEST_F(AspectRatiosDialogTest, OkRefusesASideOfZeroOrLess) {
+    ScopedReportCapture reports;
+    CAspectRatiosDlg dialog(settings, solid);
+    QTableWidget* grid = dialog.Grid();
+    const struct {
+        int row;
+        int column;
+        int value;
+        const char* named;
+    } cases[] = {
+            {1, CAspectRatiosDlg::ColumnX, 0, "Wallet"},
+            {2, CAspectRatiosDlg::ColumnY, -3, "Square"},
+    };
+    for (const auto& c : cases) {
+        grid->item(c.row, c.column)->setData(Qt::EditRole, c.value);
+        reports.Clear();
+        dialog.accept();
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << c.named;
+        ASSERT_EQ(reports.Count(), 1) << c.named;
+        EXPECT_EQ(reports.Reports()[0].text,
+                  QStringLiteral("The sides of the aspect ratio \"%1\" must be greater than 0.").arg(c.named));
+        EXPECT_EQ(grid->currentRow(), c.row);
+        EXPECT_EQ(grid->currentColumn(), c.column);
+        EXPECT_EQ(settings.Ratios.At(1).X, 2); // the record is left as it was
+        grid->item(c.row, c.column)->setData(Qt::EditRole, 1);
+    }
+    reports.Clear();
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(reports.Count(), 0);
+    EXPECT_EQ(settings.Ratios.At(1).X, 1);
 }
 
 } // namespace

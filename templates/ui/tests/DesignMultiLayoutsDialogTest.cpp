@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QMap>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -136,11 +138,62 @@ TEST_F(MultiLayoutsDialogTest, NewAndDeleteFiles) {
     ScopedQuestionAnswer yes(true);
     QTest::mouseClick(dialog.DeleteButton(), Qt::LeftButton);
     ASSERT_EQ(yes.Questions().size(), 1);
-    EXPECT_EQ(yes.Questions()[0], "Really delete compound layout file Family.pmt?");
+    EXPECT_EQ(yes.Questions()[0], "Really delete multi pack layout file Family.pmt?");
     EXPECT_FALSE(QFile::exists(dir.filePath("Family.pmt")));
     EXPECT_EQ(dialog.FilesBox()->count(), 3);
     EXPECT_EQ(dialog.Selection(), 2);
     EXPECT_EQ(dialog.FilesBox()->currentText(), "Class.pmt");
+}
+
+// The operator makes a file and closes the dialog at once: the file is
+// there, and the dialog opened again (without a folder of its own, as for
+// a job without template folders) lists it.
+TEST_F(MultiLayoutsDialogTest, AFileMadeWithNewIsListedWhenTheDialogOpensAgain) {
+    QTemporaryDir other;
+    {
+        CDesignMultiLayoutsDlg dialog(dir.path());
+        SetFileChooser([&](const FileChoice& choice) {
+            EXPECT_EQ(choice.title, "New multi pack layout");
+            return other.filePath("Made.pmt");
+        });
+        QTest::mouseClick(dialog.NewButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog.DoneButton(), Qt::LeftButton);
+    }
+    EXPECT_TRUE(QFile::exists(other.filePath("Made.pmt")));
+    CDesignMultiLayoutsDlg again{QString()};
+    EXPECT_EQ(again.Folder(), other.path());
+    ASSERT_EQ(again.FilesBox()->count(), 1);
+    EXPECT_EQ(again.FilesBox()->itemText(0), "Made.pmt");
+}
+
+// The file dialogs say what they choose; no two controls share an Alt key
+// (Alt+D pressed Delete where Description was meant).
+TEST_F(MultiLayoutsDialogTest, TitlesAndAcceleratorsSayWhatTheyDo) {
+    CDesignMultiLayoutsDlg dialog(dir.path());
+    QStringList titles;
+    SetFileChooser([&](const FileChoice& choice) {
+        titles << choice.title;
+        return QString();
+    });
+    QTest::mouseClick(dialog.OpenButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog.NewButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog.AddButton(), Qt::LeftButton);
+    EXPECT_EQ(titles, (QStringList{"Open multi pack layout", "New multi pack layout", "Add pack layout"}));
+
+    QMap<QChar, QString> keys;
+    QStringList texts;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        texts << button->text();
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        texts << label->text();
+    for (const QString& text : texts) {
+        const int at = text.indexOf(QLatin1Char('&'));
+        if (at < 0 || at + 1 >= text.size())
+            continue;
+        const QChar key = text.at(at + 1).toLower();
+        EXPECT_FALSE(keys.contains(key)) << text.toStdString() << " and " << keys.value(key).toStdString();
+        keys[key] = text;
+    }
 }
 
 } // namespace

@@ -141,6 +141,39 @@ TEST(MySqlConnection, TypedReadsOfEveryColumnKind) {
     EXPECT_FALSE(result->Next());
 }
 
+// The server types expressions over long columns as the sized blob kinds
+// (TINY_BLOB, MEDIUM_BLOB, LONG_BLOB), which read like BLOB.
+TEST(MySqlConnection, ExpressionsOverLongColumnsReadLikeTheirColumns) {
+    ScratchDatabase db("blob_kinds");
+    sql::MySql& connection = db.Connection();
+    connection.Execute("CREATE TABLE t (tb TINYBLOB, b BLOB, mb MEDIUMBLOB, lb LONGBLOB, tt TINYTEXT, t TEXT, "
+                       "mt MEDIUMTEXT, lt LONGTEXT)");
+    connection.Execute("INSERT INTO t VALUES (X'01', X'0203', X'04', X'05', 'tiny', 'text', 'medium', 'long')");
+    const struct {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+            {"tb", "Blob:01"},
+            {"mb", "Blob:04"},
+            {"lb", "Blob:05"},
+            {"HEX(b)", "Text:0203"},
+            {"HEX(mb)", "Text:04"},
+            {"HEX(lb)", "Text:05"},
+            {"IFNULL(tt,'')", "Text:tiny"},
+            {"IFNULL(t,'')", "Text:text"},
+            {"IFNULL(mt,'')", "Text:medium"},
+            {"IFNULL(lt,'')", "Text:long"},
+            {"IFNULL(lb,X'')", "Blob:05"},
+    };
+    for (const auto& c : cases) {
+        auto result = connection.Execute(QByteArray("SELECT ") + c.expression + " FROM t");
+        ASSERT_TRUE(result->Next()) << c.expression;
+        sql::Value value;
+        EXPECT_TRUE(result->Get(0, &value)) << c.expression;
+        EXPECT_EQ(testdb::DescribeValue(value), QString::fromUtf8(c.expected)) << c.expression;
+    }
+}
+
 TEST(MySqlConnection, MediumIntReadsAsInt32) {
     ScratchDatabase db("mediumint");
     sql::MySql& connection = db.Connection();

@@ -5,6 +5,7 @@
 
 #include "base/ErrorReport.h"
 #include "base/OperatorQuestion.h"
+#include "base/Progress.h"
 #include "document/schema/JobSchema.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Result.h"
@@ -50,11 +51,12 @@ protected:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
         // The connect dialog confirms the queued settings, one per call, and
         // is cancelled when none is left.
-        sql::SetConnectDialog([this](QWidget*) {
+        sql::SetConnectDialog([this](QWidget*, sql::ConnectionSettings& settings) {
             ++m_dialogCalls;
+            m_shownHosts << settings.host;
             if (m_answers.empty())
                 return false;
-            sql::StoreConnectionSettings(m_answers.front());
+            settings = m_answers.front();
             m_answers.pop_front();
             return true;
         });
@@ -81,6 +83,7 @@ protected:
     ScopedReportCapture m_reports;
     std::deque<sql::ConnectionSettings> m_answers;
     int m_dialogCalls = 0;
+    QStringList m_shownHosts; // the host each dialog showed
 };
 
 TEST_F(JobDatabaseTest, EmptyDatabaseGetsTheSchemaAndOpens) {
@@ -334,6 +337,77 @@ TEST_F(JobDatabaseTest, BadHostIsShownAndTheDialogComesBack) {
     ASSERT_EQ(m_reports.Count(), 1);
     EXPECT_EQ(m_reports.Reports().front().text, "':3306' is not a valid host:port name");
     EXPECT_EQ(m_reports.Reports().front().icon, ReportIcon::Warning);
+}
+
+// A misspelt host or database must not come back pre-filled at the next
+// start: what was entered is kept once it opened a database, not before.
+TEST_F(JobDatabaseTest, SettingsAreStoredOnlyOnceTheyOpenedTheDatabase) {
+    testdb::ScratchDatabase scratch("jobdb_settings");
+    sql::CreateJobSchema(scratch.Connection());
+    const QString good = QStringLiteral("127.0.0.1:%1").arg(testdb::Port());
+    sql::StoreConnectionSettings({QStringLiteral("stored-host"), QStringLiteral("stored"), QString(), "stored_db"});
+
+    // A host where no server listens, then a database the operator does not
+    // want made: each time the dialog comes back with what was entered.
+    ScopedQuestionAnswer no(false);
+    Answer(scratch.Name(), QStringLiteral("127.0.0.1:1"));
+    Answer(QStringLiteral("jobdb_misspelt_%1").arg(QCoreApplication::applicationPid()));
+    EXPECT_FALSE(sql::OpenDatabase(nullptr));
+    EXPECT_EQ(m_shownHosts, QStringList({"stored-host", "127.0.0.1:1", good}));
+    const sql::ConnectionSettings kept = sql::LoadConnectionSettings();
+    EXPECT_EQ(kept.host, "stored-host");
+    EXPECT_EQ(kept.database, "stored_db");
+
+    Answer(scratch.Name());
+    ASSERT_TRUE(sql::OpenDatabase(nullptr));
+    EXPECT_EQ(sql::LoadConnectionSettings().host, good);
+    EXPECT_EQ(sql::LoadConnectionSettings().database, scratch.Name());
+}
+
+// The busy states begun and what they showed.
+struct BusyLog {
+    int begun = 0;
+    int live = 0;
+    QStringList texts;
+};
+
+class RecordedBusy : public CProgress {
+public:
+    explicit RecordedBusy(BusyLog& log) : m_log(log) {
+        ++m_log.begun;
+        ++m_log.live;
+    }
+    ~RecordedBusy() override { --m_log.live; }
+    void SetText(const QString& text) override { m_log.texts << text; }
+
+private:
+    BusyLog& m_log;
+};
+
+// A new job database takes a while (over a hundred tables): the busy state
+// names the script being applied; a database that needs nothing shows none.
+TEST_F(JobDatabaseTest, MakingTheSchemaShowsTheScriptBeingApplied) {
+    BusyLog log;
+    const BusyFactory previous =
+            SetBusyFactory([&log](const QString&, int) { return std::make_unique<RecordedBusy>(log); });
+    testdb::ScratchDatabase scratch("jobdb_busy");
+    Answer(scratch.Name());
+    ASSERT_TRUE(sql::OpenDatabase(nullptr));
+    EXPECT_EQ(log.begun, 1);
+    EXPECT_EQ(log.live, 0);
+    const int count = sql::JobSchemaScripts().size();
+    ASSERT_EQ(log.texts.size(), count);
+    const QString heading = QStringLiteral("Creating the job database \"%1\" ...\n").arg(scratch.Name());
+    EXPECT_EQ(log.texts.first(), heading + QStringLiteral("Applying 0010-settings.sql (1 of %1)").arg(count));
+    EXPECT_EQ(log.texts.last(), heading + QStringLiteral("Applying %1 (%2 of %2)")
+                                                  .arg(sql::ScriptName(sql::JobSchemaScripts().last()))
+                                                  .arg(count));
+
+    UiConnection().Close();
+    Answer(scratch.Name());
+    ASSERT_TRUE(sql::OpenDatabase(nullptr));
+    EXPECT_EQ(log.begun, 1);
+    SetBusyFactory(previous);
 }
 
 TEST_F(JobDatabaseTest, CancelledDialogLeavesTheConnectionClosed) {

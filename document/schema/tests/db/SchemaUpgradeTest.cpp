@@ -6,6 +6,7 @@
 #include "base/sql/MySql.h"
 #include "base/sql/Result.h"
 #include "base/sql/SchemaScripts.h"
+#include "base/sql/Server.h"
 #include "base/sql/Value.h"
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"
@@ -129,7 +130,9 @@ TEST_F(SchemaUpgradeTest, AFailingScriptIsNamedAndLeavesTheRecordAsItWas) {
         sql::UpgradeJobSchema(connection, broken);
         ADD_FAILURE() << "the broken script was reported as applied";
     } catch (const CMyException& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("The schema script 0800-broken.sql could not be applied: "))
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+                "The schema script 0800-broken.sql could not be applied: its statement 1 of 1 (CREATE TABLE Broken () "
+                "failed: "))
                 << e.what();
     }
     EXPECT_EQ(sql::AppliedScripts(connection), before);
@@ -140,6 +143,90 @@ TEST_F(SchemaUpgradeTest, AFailingScriptIsNamedAndLeavesTheRecordAsItWas) {
                                                     {"0800-broken.sql", "CREATE TABLE Broken (;\n"}});
     EXPECT_THROW(sql::UpgradeJobSchema(connection, goodThenBroken), CMyException);
     EXPECT_EQ(sql::AppliedScripts(connection), Sorted(before + QStringList{"0790-good.sql"}));
+}
+
+// Schema statements commit on their own: a script that stops half-way must
+// not stop every later opening on its own first statements.
+TEST_F(SchemaUpgradeTest, AScriptThatFailedHalfWayGoesOnWhereItStoppedOnceTheCauseIsGone) {
+    MakeEarlierBuildDatabase();
+    sql::Server& connection = m_scratch.Connection();
+    ASSERT_EQ(Sorted(sql::UpgradeJobSchema(connection)), Sorted(testdb::ScriptsAfterTheRecord()));
+    const QStringList scripts = ScriptsWith({{"9000-halves.sql", "CREATE TABLE FirstHalf (x INT) ENGINE=InnoDB;\n"
+                                                                 "ALTER TABLE Folders ADD COLUMN FirstHalf INT NULL;\n"
+                                                                 "INSERT INTO Needed SELECT x FROM FirstHalf;\n"
+                                                                 "CREATE TABLE SecondHalf (x INT) ENGINE=InnoDB;\n"}});
+    try {
+        sql::UpgradeJobSchema(connection, scripts);
+        ADD_FAILURE() << "the half-applied script was reported as applied";
+    } catch (const CMyException& e) {
+        const QString message = QString::fromUtf8(e.what());
+        EXPECT_TRUE(message.startsWith("The schema script 9000-halves.sql could not be applied: its statement 3 of 4 "
+                                       "(INSERT INTO Needed SELECT x FROM FirstHalf) failed: "))
+                << e.what();
+        EXPECT_TRUE(message.contains("Needed")) << e.what();
+    }
+    EXPECT_FALSE(sql::AppliedScripts(connection).contains("9000-halves.sql"));
+
+    // Every opening while the cause is there fails at the same statement.
+    EXPECT_THROW(sql::UpgradeJobSchema(connection, scripts), CMyException);
+
+    // Once the cause is gone, the next opening brings the database forward.
+    connection.Execute("CREATE TABLE Needed (x INT) ENGINE=InnoDB");
+    EXPECT_EQ(sql::UpgradeJobSchema(connection, scripts), QStringList{"9000-halves.sql"});
+    EXPECT_TRUE(sql::AppliedScripts(connection).contains("9000-halves.sql"));
+    EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
+                                "TABLE_NAME IN ('FirstHalf','SecondHalf')"),
+              2);
+    EXPECT_EQ(sql::UpgradeJobSchema(connection, scripts), QStringList());
+}
+
+// An attempt cut short right after a statement took effect, before its step
+// was recorded: the next attempt finds its work there and goes on.
+TEST_F(SchemaUpgradeTest, AStatementAppliedButNotRecordedIsTakenAsApplied) {
+    MakeEarlierBuildDatabase();
+    sql::Server& connection = m_scratch.Connection();
+    ASSERT_EQ(Sorted(sql::UpgradeJobSchema(connection)), Sorted(testdb::ScriptsAfterTheRecord()));
+    const QStringList scripts = ScriptsWith({{"9000-cut.sql", "CREATE TABLE CutA (x INT) ENGINE=InnoDB;\n"
+                                                              "ALTER TABLE Folders ADD COLUMN CutB INT NULL;\n"
+                                                              "CREATE TABLE CutC (x INT) ENGINE=InnoDB;\n"}});
+    // The first statement was recorded; the second took effect unrecorded.
+    connection.Execute("CREATE TABLE CutA (x INT) ENGINE=InnoDB");
+    connection.Execute("ALTER TABLE Folders ADD COLUMN CutB INT NULL");
+    connection.Execute("INSERT INTO SchemaScriptSteps (ScriptName,StatementsApplied) VALUES ('9000-cut.sql',1)");
+    EXPECT_EQ(sql::UpgradeJobSchema(connection, scripts), QStringList{"9000-cut.sql"});
+    EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM CutC"), 0);
+
+    // Only that one statement is given this benefit: a fresh script whose
+    // first statement finds its table there still fails.
+    const QStringList clash = ScriptsWith({{"9010-clash.sql", "CREATE TABLE CutC (x INT) ENGINE=InnoDB;\n"}});
+    EXPECT_THROW(sql::UpgradeJobSchema(connection, clash), CMyException);
+}
+
+// The earlier build filled Jobs.OfferID without an offers table; the key
+// that the order store adds must not make such a database unopenable.
+TEST_F(SchemaUpgradeTest, AnEarlierBuildsOfferIdWithoutAnOfferIsKeptApartAndTheDatabaseOpens) {
+    MakeEarlierBuildDatabase();
+    sql::Server& connection = m_scratch.Connection();
+    connection.Execute(
+            "INSERT INTO Jobs (JobKey,Name,OfferID) VALUES ('OFFER7AB','Offered',7),('PLAIN234','Plain',NULL)");
+    EXPECT_EQ(Sorted(sql::UpgradeJobSchema(connection)), Sorted(testdb::ScriptsAfterTheRecord()));
+    QStringList all;
+    for (const QString& script : sql::JobSchemaScripts())
+        all << sql::ScriptName(script);
+    EXPECT_EQ(sql::AppliedScripts(connection), all);
+    EXPECT_EQ(sql::CheckSchemaVersion(connection), sql::SchemaCompatible);
+
+    // The id names no offer: kept beside the job, cleared in it.
+    EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM Jobs WHERE OfferID IS NOT NULL"), 0);
+    EXPECT_EQ(Count(connection, "SELECT EarlierJobOffers.OfferID FROM EarlierJobOffers JOIN Jobs USING (JobID) "
+                                "WHERE JobKey='OFFER7AB'"),
+              7);
+    EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM EarlierJobOffers"), 1);
+    // The key is in place now.
+    EXPECT_THROW(connection.Execute("UPDATE Jobs SET OfferID=7 WHERE JobKey='PLAIN234'"), sql::Error);
+    // A deleted job takes its kept id with it.
+    connection.Execute("DELETE FROM Jobs WHERE JobKey='OFFER7AB'");
+    EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM EarlierJobOffers"), 0);
 }
 
 TEST_F(SchemaUpgradeTest, ADatabaseOfAnotherSchemaIsLeftAlone) {

@@ -4,6 +4,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
+#include "document/orders/tests/db/OrderFixture.h"
 #include "document/tests/db/JobFixture.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,41 @@ TEST_F(TextColumnsDb, TagsAndLabelsCompareInTheDatabaseAsInTheCaches) {
         backend->ResetJobState();
         connection->Execute("DELETE FROM Subjects");
     }
+}
+
+class OrderTextColumnsDb : public OrderFixture {};
+
+// An item's texts are named case-insensitively, and only so: names that
+// differ by a trailing blank, an accent or a sharp s are two texts.
+TEST_F(OrderTextColumnsDb, ItemTextNamesCompareInTheDatabaseAsInTheRecord) {
+    OrderRecord order;
+    order.OrderKey = QStringLiteral("T1");
+    order.Source = 1;
+    order.OrderDate = QDate(2026, 6, 1);
+    order.CustomerKey = QStringLiteral("C900");
+    OrderItemRecord item;
+    item.OrderItemKey = QStringLiteral("T1-1");
+    item.TargetKind = OrderTargetSubject;
+    item.TargetKey = QStringLiteral("S500");
+    item.Copies = 1;
+    const char* const names[] = {"Message", "Message ", "Prenom", "Pr\u00e9nom", "Strasse", "Stra\u00dfe"};
+    for (const char* name : names)
+        item.Texts[QString::fromUtf8(name)] = QStringLiteral("for ") + QString::fromUtf8(name);
+    ASSERT_EQ(item.Texts.size(), 6u);
+    order.Items = {item};
+    backend->AddOrder(order);
+
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItemText JOIN OrderItems USING (OrderItemID) WHERE OrderItemKey='T1-1'"),
+              6);
+    EXPECT_EQ(FreshBackend()->GetOrder(QStringLiteral("T1")).Items.value(0).Texts, item.Texts);
+
+    // Letter case alone still names one text.
+    backend->SetOrderItemText(QStringLiteral("T1"), QStringLiteral("T1-1"), QStringLiteral("MESSAGE"),
+                              QStringLiteral("again"));
+    const OrderItemTexts texts = FreshBackend()->GetOrder(QStringLiteral("T1")).Items.value(0).Texts;
+    EXPECT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts.at(QStringLiteral("message")), QStringLiteral("again"));
+    EXPECT_EQ(texts.at(QStringLiteral("Message ")), QStringLiteral("for Message "));
 }
 
 } // namespace

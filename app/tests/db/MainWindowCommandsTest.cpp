@@ -1,0 +1,216 @@
+// Every command of the main window when the database fails under it: the
+// server stopped, or the open job deleted by another workstation. Each
+// command reports what went wrong or does its work; none ends the program.
+#include "app/tests/db/WorkstationFixture.h"
+#include "app/MainWindow.h"
+#include "app/ToolsMenu.h"
+#include "app/Registrations.h"
+#include "base/ErrorReport.h"
+#include "base/OperatorQuestion.h"
+#include "base/sql/MySql.h"
+#include "base/sql/Result.h"
+#include "base/sql/Value.h"
+#include "base/ui/ModalDialog.h"
+#include "document/TheDocument.h"
+#include "document/job/FileCommands.h"
+#include "document/job/JobSelectDialog.h"
+#include "document/schema/JobDatabase.h"
+#include "document/schema/JobSchema.h"
+#include "document/sql/TheDocumentSQL.h"
+#include "tests/support/PrivateServer.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QInputDialog>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <map>
+
+namespace {
+
+class MainWindowCommandsDb : public WorkstationFixture {
+protected:
+    void SetUp() override {
+        WorkstationFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        CTheDocumentSQL::RegisterBackendFactory();
+        // The job dialogs choose the job "Spring"; the subject look-up a key.
+        m_previousJobDialog = SetJobSelectDialog([](const JobSelectRequest& request, JobSelectResult& result) {
+            result.name = QStringLiteral("Spring");
+            if (request.mode == JobSelectRequest::OpenJob)
+                result.jobKey = QStringLiteral("SPRING23");
+            return true;
+        });
+        m_previousFindDialog = SetFindSubjectDialog([](QWidget*, sql::Server&, QString& id) {
+            id = QStringLiteral("1");
+            return true;
+        });
+    }
+
+    void TearDown() override {
+        SetJobSelectDialog(m_previousJobDialog);
+        SetFindSubjectDialog(m_previousFindDialog);
+        WorkstationFixture::TearDown();
+    }
+
+    // Opens the database on the host (the test server when empty; making
+    // the database when new) with the job "Spring" in it, open in the
+    // document.
+    void OpenSpring(const QString& database, const QString& host = QString()) {
+        ASSERT_TRUE(OpenWorkstationDatabase(database, host));
+        sql::GetConnection()->Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('SPRING23','Spring')");
+        ASSERT_TRUE(m_document.OpenDocumentFile(QStringLiteral("SQL:Spring:SPRING23")));
+    }
+
+    // Chooses every menu item of the window as the operator would, each
+    // while its update rule enables it: those that need the open job first,
+    // then Close, the job dialogs and Exit. The reports each item made, by
+    // command; a disabled item has none.
+    std::map<int, int> ChooseEveryItem(MainWindow& frame) {
+        static const int order[] = {ID_LOOKUP_SUBJECT, ID_TEMPLATE_REPORT, ID_EDIT_ASPECT_RATIOS, ID_EDIT_MULTI_LAYOUTS,
+                                    ID_FILE_DELETE,    ID_FILE_CLOSE,      ID_FILE_NEW,           ID_FILE_OPEN,
+                                    ID_OPTIONS,        ID_APP_EXIT};
+        std::map<int, QAction*> items;
+        for (QAction* action : frame.menuBar()->findChildren<QAction*>()) {
+            if (!action->isSeparator() && !action->menu())
+                items[action->data().toInt()] = action;
+        }
+        EXPECT_EQ(items.size(), std::size(order)) << "a menu item the test does not choose";
+        std::map<int, int> reports;
+        for (int id : order) {
+            QAction* action = items[id];
+            if (!action)
+                continue;
+            m_document.Commands().UpdateActions();
+            if (!action->isEnabled())
+                continue;
+            const int before = m_reports.Count();
+            action->trigger();
+            reports[id] = m_reports.Count() - before;
+        }
+        return reports;
+    }
+
+    CTheDocument m_document{1};
+    ScopedReportCapture m_reports;
+    ScopedQuestionAnswer m_yes{true}; // deleting asks first
+    JobSelectDialogRunner m_previousJobDialog;
+    FindObjectDialogRunner m_previousFindDialog;
+};
+
+TEST_F(MainWindowCommandsDb, EveryCommandReportsWhenTheServerHasStopped) {
+    testdb::PrivateServer server;
+    ASSERT_TRUE(server.Start());
+    OpenSpring(QStringLiteral("stopping"), server.Host());
+    MainWindow frame(m_document);
+    frame.show();
+    server.Stop();
+
+    const std::map<int, int> reports = ChooseEveryItem(frame);
+    // Every command that needs the server said so; none escaped. Closing
+    // the job needs nothing of it, and a failed deletion has closed it.
+    for (int id : {int(ID_LOOKUP_SUBJECT), int(ID_TEMPLATE_REPORT), int(ID_EDIT_ASPECT_RATIOS),
+                   int(ID_EDIT_MULTI_LAYOUTS), int(ID_FILE_DELETE), int(ID_FILE_NEW), int(ID_FILE_OPEN)}) {
+        ASSERT_TRUE(reports.count(id)) << id << " was not enabled";
+        EXPECT_GE(reports.at(id), 1) << id;
+    }
+    EXPECT_EQ(reports.at(ID_APP_EXIT), 0);
+    EXPECT_FALSE(frame.isVisible());
+    for (const ErrorReport& report : m_reports.Reports())
+        EXPECT_FALSE(report.text.isEmpty());
+}
+
+TEST_F(MainWindowCommandsDb, EveryCommandRunsWhenTheJobWasDeletedElsewhere) {
+    testdb::ScratchDatabase scratch(QStringLiteral("deletedjob"));
+    OpenSpring(scratch.Name());
+    MainWindow frame(m_document);
+    frame.show();
+    {
+        // Another workstation deletes the job.
+        auto other = scratch.Connect();
+        CTheDocument otherDocument{std::shared_ptr<CTheDocumentImpl>()};
+        auto otherBackend =
+                std::make_shared<CTheDocumentSQL>(std::shared_ptr<sql::Server>(std::move(other)), &otherDocument);
+        ASSERT_TRUE(otherDocument.SetBackend(otherBackend));
+        ASSERT_TRUE(otherDocument.OpenDocumentFile(QStringLiteral("SQL:Spring:SPRING23")));
+        otherBackend->DeleteJob();
+        otherDocument.SetBackend(nullptr);
+    }
+    m_reports.Clear();
+    const std::map<int, int> reports = ChooseEveryItem(frame);
+    // Each command ran (with the job or after it was closed); none escaped.
+    for (int id :
+         {int(ID_LOOKUP_SUBJECT), int(ID_TEMPLATE_REPORT), int(ID_EDIT_ASPECT_RATIOS), int(ID_EDIT_MULTI_LAYOUTS),
+          int(ID_FILE_DELETE), int(ID_FILE_NEW), int(ID_FILE_OPEN), int(ID_APP_EXIT)})
+        EXPECT_TRUE(reports.count(id)) << id << " was not enabled";
+    EXPECT_FALSE(frame.isVisible());
+}
+
+// Chooses the menu item bound to the command, as the operator would.
+void Choose(MainWindow& frame, CTheDocument& document, int command) {
+    document.Commands().UpdateActions();
+    for (QAction* action : frame.menuBar()->findChildren<QAction*>()) {
+        if (action->data().toInt() == command) {
+            action->trigger();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no menu item for command " << command;
+}
+
+TEST_F(MainWindowCommandsDb, AFailedDeletionKeepsTheJobOpenAndSaysWhy) {
+    testdb::ScratchDatabase scratch(QStringLiteral("faileddelete"));
+    OpenSpring(scratch.Name());
+    // Another program's table holds on to the job.
+    sql::Server& connection = *sql::GetConnection();
+    connection.Execute("CREATE TABLE Blocker (JobID INT UNSIGNED NOT NULL, FOREIGN KEY (JobID) REFERENCES Jobs "
+                       "(JobID)) ENGINE=InnoDB");
+    connection.Execute("INSERT INTO Blocker SELECT JobID FROM Jobs WHERE JobKey='SPRING23'");
+    MainWindow frame(m_document);
+    m_reports.Clear();
+
+    Choose(frame, m_document, ID_FILE_DELETE);
+    ASSERT_EQ(m_reports.Count(), 1);
+    const QString message = m_reports.Reports().front().text;
+    EXPECT_TRUE(message.startsWith("The job \"Spring\" was not deleted and stays open.\n\n")) << message.toStdString();
+    EXPECT_TRUE(message.contains("foreign key")) << message.toStdString();
+    EXPECT_TRUE(m_document.IsJobOpen());
+    EXPECT_EQ(m_document.GetJobPathName(), "SQL:Spring:SPRING23");
+    EXPECT_EQ(connection.Execute("SELECT COUNT(*) FROM Jobs")->GetScalar(true).ToInt(), 1);
+    connection.Execute("DROP TABLE Blocker");
+}
+
+TEST_F(MainWindowCommandsDb, LookUpSubjectSaysWhenNoSubjectHasTheKeyAndNeedsAJob) {
+    testdb::ScratchDatabase scratch(QStringLiteral("lookup"));
+    OpenSpring(scratch.Name());
+    SetFindSubjectDialog({}); // the built-in one, answered below
+    MainWindow frame(m_document);
+    m_reports.Clear();
+    {
+        ScopedAnsweredModalDialogs answered;
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            dialog->setTextValue(QStringLiteral("NOSUCH23"));
+            dialog->accept();
+        });
+        Choose(frame, m_document, ID_LOOKUP_SUBJECT);
+    }
+    ASSERT_EQ(m_reports.Count(), 1);
+    EXPECT_EQ(m_reports.Reports().front().text, "No subject has the key \"NOSUCH23\".");
+    EXPECT_EQ(m_reports.Reports().front().icon, ReportIcon::Warning);
+
+    m_document.CloseJob();
+    m_document.Commands().UpdateActions();
+    EXPECT_FALSE(m_document.Commands().Query(ID_LOOKUP_SUBJECT).enabled);
+}
+
+} // namespace

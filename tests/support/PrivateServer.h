@@ -1,0 +1,31 @@
+#pragma once
+// A MariaDB server of one test alone, for faults the shared test server must
+// not suffer (a server that stops under a running program): started by
+// scripts/test-mariadb.sh in a temporary folder, with the tests' account
+// over TCP, and stopped at the latest when the object goes.
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testdb {
+
+class PrivateServer {
+public:
+    PrivateServer() = default;
+    ~PrivateServer();
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    // False when the server did not start or left no port.
+    bool Start();
+    void Stop();
+    // "127.0.0.1:port", as the connect dialog takes it.
+    QString Host() const;
+
+private:
+    int Script(const char* command);
+
+    QTemporaryDir m_dir;
+    unsigned m_port = 0;
+};
+
+} // namespace testdb

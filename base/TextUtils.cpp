@@ -246,3 +246,26 @@ double ParseDouble(const QString& text) {
 double ParseDouble(const char* text) {
     return ParseDouble(QByteArray(text));
 }
+
+QString TrimSpaces(const QString& text) {
+    const QChar blank = QLatin1Char(' ');
+    int begin = 0;
+    int end = text.size();
+    while (begin < end && text[begin] == blank)
+        ++begin;
+    while (end > begin && text[end - 1] == blank)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString FormatNumber(double value) {
+    constexpr int kSignificantDigits = 7;
+    QString text = QString::number(value, 'g', kSignificantDigits);
+    // "g" drops the point of a whole number; the number text keeps one zero
+    // after it, so that it reads as a decimal.
+    const bool whole = !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) &&
+                       (text.isEmpty() || text.back().isDigit());
+    if (whole)
+        text += QLatin1String(".0");
+    return text;
+}

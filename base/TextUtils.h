@@ -1,7 +1,8 @@
 #pragma once
 // Text helpers: code-page conversions, hand-written XML escaping, reading of
-// separated-value lines and key=value lists, and a number reader that takes
-// the point or the locale's decimal separator.
+// separated-value lines and key=value lists, trimming of blanks, and number
+// texts (a reader that takes the point or the locale's decimal separator, and
+// a writer with 7 significant digits).
 //
 // Wide text is QString (UTF-16). The "ANSI" code page (0) is UTF-8 here.
 #include <QByteArray>
@@ -61,6 +62,16 @@ double ParseDouble(const QByteArray& text);
 double ParseDouble(const char* text);
 // The same with the locale's separator given explicitly.
 double ParseDoubleWithSeparator(const QByteArray& text, const QByteArray& decimalSeparator);
+
+// The text without leading and trailing blanks. Only the space (U+0020)
+// counts: tabs and other white space stay.
+QString TrimSpaces(const QString& text);
+
+// The number with at most 7 significant digits and the point as decimal
+// separator, in fixed notation (exponent notation for very large and very
+// small values); a whole number keeps one decimal zero: 12 gives "12.0",
+// 0.25 "0.25", 0 "0.0".
+QString FormatNumber(double value);
 
 // Orders texts without regard to case (for std::map and std::set keys).
 struct CaseInsensitiveLess {

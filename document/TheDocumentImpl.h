@@ -41,6 +41,10 @@ public:
     ~CTheDocumentImpl() override;
 
     CTheDocument* GetOwner() const { return m_owner; }
+    // Records the document whose events the back-end raises (none: null). A
+    // back-end made without a document never answers scanned keys, also
+    // after one is recorded.
+    void SetOwner(CTheDocument* owner) { m_owner = owner; }
     // 1 for the SQL back-end, 0 for any other.
     virtual int GetBackendKind() const { return 0; }
     int GetFreezeDepth() const { return m_freezeDepth; }

@@ -180,4 +180,28 @@ TEST(ParseDoubleTest, UsesTheCurrentLocale) {
     EXPECT_EQ(errno, ERANGE);
 }
 
+TEST(TrimSpacesTest, OnlyBlanksAreTrimmed) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+            {"  a ", "a"},  {"\ta ", "\ta"}, // a tab is no blank
+            {"a\t", "a\t"}, {"   ", ""},     {"", ""}, {" a b ", "a b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TrimSpaces(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(FormatNumberTest, SevenSignificantDigitsAndADecimalZeroForWholeNumbers) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+            {12, "12.0"}, {0.25, "0.25"},         {0, "0.0"},      {-3, "-3.0"},        {1234567.8, "1234568.0"},
+            {0.1, "0.1"}, {2.0 / 3, "0.6666667"}, {1e10, "1e+10"}, {1.5e-7, "1.5e-07"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatNumber(c.value), QString::fromUtf8(c.text)) << c.value;
+}
+
 } // namespace

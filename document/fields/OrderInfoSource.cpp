@@ -244,7 +244,7 @@ bool COrderInfoSource::OrderText(const QString& field, QString& text) {
     } else if (IsFieldName(field, "images") || IsFieldName(field, "backgrounds")) {
         OrderComponentImages pictures;
         for (const OrderItemRecord& item : order.Items)
-            pictures += item.GetImageUnion();
+            pictures += item.GetAllImages();
         text = IsFieldName(field, "images") ? ListPictureImages(*m_document, pictures)
                                             : ListPictureBackgrounds(*m_document, pictures);
     } else {

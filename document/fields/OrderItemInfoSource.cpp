@@ -126,9 +126,9 @@ bool COrderItemInfoSource::ItemField(const QString& field, VARIANT& result, bool
             return false;
         text = m_document->GetFolderName(folder);
     } else if (IsFieldName(field, "images")) {
-        text = ListPictureImages(*m_document, item.GetImageUnion());
+        text = ListPictureImages(*m_document, item.GetAllImages());
     } else {
-        text = ListPictureBackgrounds(*m_document, item.GetImageUnion());
+        text = ListPictureBackgrounds(*m_document, item.GetAllImages());
     }
     return AnswerText(result, text);
 }
@@ -139,7 +139,7 @@ CInfoSource* COrderItemInfoSource::Shoot() {
     m_shootMade = true;
     // The item's picture: the one every component shows, the lowest sequence
     // when they share several.
-    const OrderComponentImages shared = m_item.GetImageIntersection();
+    const OrderComponentImages shared = m_item.GetCommonImages();
     const QString image = shared.isEmpty() ? QString() : GetPictureImageId(*m_document, shared.first());
     const QString background = shared.isEmpty() ? QString() : GetPictureBackgroundId(*m_document, shared.first());
     const QString entity = GetShootEntityId(*m_document, m_item);

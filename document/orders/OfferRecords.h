@@ -15,6 +15,7 @@ enum ProductKind {
     ProductPortrait = 1,
     ProductComposite = 2,
     ProductGroup = 3,
+    ProductImage = 4, // always digital
     ProductRetouch = 5,
 };
 

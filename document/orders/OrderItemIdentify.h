@@ -26,6 +26,9 @@ public:
 
 class COrderItemIdentifiyNone : public COrderItemIdentifiyObject {
 public:
+    // A new object without identify data; the caller owns it.
+    static std::unique_ptr<COrderItemIdentifiyNone> Create() { return std::make_unique<COrderItemIdentifiyNone>(); }
+
     int GetKind() const override;
     bool HasData() const override { return false; }
     QString GetSignature() const override { return {}; }

@@ -201,7 +201,10 @@ void OrderStore::ReloadOrders() {
         while (result->Next()) {
             if (!orderKeys.contains(row.Text(0)) || row.IsNull(2))
                 continue;
-            componentImages[row.Id(1)].append({row.Int(2), row.Text(3), row.Text(4), row.Id(5), row.Id(6)});
+            OrderComponentImageRecord image(row.Int(2), row.Text(3), row.Text(4));
+            image.ImageID = row.Id(5);
+            image.BackgroundID = row.Id(6);
+            componentImages[row.Id(1)].append(image);
         }
     }
 

@@ -53,14 +53,14 @@ OrderComponentImages Distinct(OrderComponentImages images) {
 
 } // namespace
 
-OrderComponentImages OrderItemRecord::GetImageUnion() const {
+OrderComponentImages OrderItemRecord::GetAllImages() const {
     OrderComponentImages all;
     for (const OrderComponentRecord& component : Components)
         all += component.Images;
     return Distinct(all);
 }
 
-OrderComponentImages OrderItemRecord::GetImageIntersection() const {
+OrderComponentImages OrderItemRecord::GetCommonImages() const {
     if (Components.isEmpty())
         return {};
     OrderComponentImages shared = Distinct(Components.first().Images);
@@ -75,4 +75,13 @@ OrderComponentImages OrderItemRecord::GetImageIntersection() const {
 
 double OrderRecord::GetTotal() const {
     return ProductsCost + OptionsCost - Discount - Deductions + PostageCost + Tax + CcSurcharge;
+}
+
+QStringList OrderRecord::GetPreOrderIds() const {
+    QStringList ids;
+    for (const OrderItemRecord& item : Items) {
+        if (!item.PreOrderID.isEmpty())
+            ids << item.PreOrderID;
+    }
+    return ids;
 }

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <memory>
@@ -89,6 +90,10 @@ struct OrderItemContactRecord {
 // are what the order store read with the keys (empty when the record was not
 // read from the store, or names no row).
 struct OrderComponentImageRecord {
+    OrderComponentImageRecord() = default;
+    OrderComponentImageRecord(int sequence, const QString& imageKey, const QString& backgroundKey)
+        : Sequence(sequence), ImageKey(imageKey), BackgroundKey(backgroundKey) {}
+
     int Sequence = 0;
     QString ImageKey;
     QString BackgroundKey;
@@ -105,6 +110,13 @@ struct OrderComponentImageRecord {
 using OrderComponentImages = QList<OrderComponentImageRecord>;
 
 struct OrderComponentRecord {
+    OrderComponentRecord() = default;
+    OrderComponentRecord(const QString& productKey, const QString& productCode, const QString& description,
+                         const QString& productOptions, const QString& templateCode,
+                         const QList<OrderComponentImageRecord>& images, int copies, int digitalDpi)
+        : ProductKey(productKey), ProductCode(productCode), Description(description), ProductOptions(productOptions),
+          TemplateCode(templateCode), Images(images), Copies(copies), DigitalDPI(digitalDpi) {}
+
     QString ProductKey;
     QString ProductCode;
     QString Description;
@@ -122,6 +134,15 @@ struct NoCaseTextLess {
 using OrderItemTexts = std::map<QString, QString, NoCaseTextLess>;
 
 struct OrderItemRecord {
+    OrderItemRecord() = default;
+    OrderItemRecord(const QString& orderItemKey, const QString& orderKey, int targetKind, const QString& targetKey,
+                    const QString& offerKey, const QString& packageKey, const QString& packageCode,
+                    const QString& packageName, const QString& packageQualifier, const QString& packageOptions,
+                    int copies)
+        : OrderItemKey(orderItemKey), OrderKey(orderKey), TargetKind(targetKind), TargetKey(targetKey),
+          OfferKey(offerKey), PackageKey(packageKey), PackageCode(packageCode), PackageName(packageName),
+          PackageQualifier(packageQualifier), PackageOptions(packageOptions), Copies(copies) {}
+
     QString OrderItemKey;
     QString OrderItemID; // as read by the order store; empty otherwise
     QString OrderKey;
@@ -144,10 +165,10 @@ struct OrderItemRecord {
     std::shared_ptr<const COrderItemIdentifiyObject> Identify;
 
     // The pictures of all components, each once, in picture order.
-    OrderComponentImages GetImageUnion() const;
+    OrderComponentImages GetAllImages() const;
     // The pictures every component has, in picture order; none without
     // components.
-    OrderComponentImages GetImageIntersection() const;
+    OrderComponentImages GetCommonImages() const;
 };
 
 struct OrderCostRecord {
@@ -162,7 +183,13 @@ struct OrderTaxRecord {
 };
 
 struct OrderRecord {
-    int Source = 0;
+    OrderRecord() = default;
+    OrderRecord(int source, const QDateTime& created, const QDate& orderDate, const QString& orderKey,
+                const QString& customerKey, const ObjectRef& owner)
+        : Source(source), OrderCreated(created), OrderDate(orderDate), OrderKey(orderKey), CustomerKey(customerKey),
+          Owner(owner) {}
+
+    int Source = -1; // -1: no order read (kind 1, channel 0)
     QDateTime OrderCreated;
     QDate OrderDate;
     QString OrderKey;
@@ -210,6 +237,8 @@ struct OrderRecord {
     // deductions, plus postage, tax and the card surcharge (the surcharge and
     // the tax already included are not added).
     double GetTotal() const;
+    // The items' pre-order ids in item order, without the empty ones.
+    QStringList GetPreOrderIds() const;
 };
 
 // An item with the key of the order that holds it.

@@ -37,7 +37,10 @@ TEST(OrderRecords, TargetKindsAsObjectKinds) {
 }
 
 TEST(OrderRecords, SourceChannelsAndKinds) {
-    const struct { int source, channel, kind; } cases[] = {{0, 0, 1}, {1, 1, 1}, {2, 1, 2}, {3, 2, 1}, {4, 2, 2}};
+    // -1 is the source of a record that read no order.
+    const struct {
+        int source, channel, kind;
+    } cases[] = {{0, 0, 1}, {1, 1, 1}, {2, 1, 2}, {3, 2, 1}, {4, 2, 2}, {5, 3, 1}, {6, 3, 2}, {-1, 0, 1}};
     for (const auto& c : cases) {
         EXPECT_EQ(GetOrderSourceChannel(c.source), c.channel) << c.source;
         EXPECT_EQ(GetOrderSourceKind(c.source), c.kind) << c.source;
@@ -51,11 +54,52 @@ TEST(OrderRecords, TheTotalLeavesOutTheSurchargeAndTheTaxIncluded) {
     order.Discount = 1;
     order.Deductions = 0.5;
     order.PostageCost = 3;
-    order.Surcharge = 100;
-    order.Tax = 0.75;
-    order.TaxIncluded = 200;
+    order.Surcharge = 4;
+    order.Tax = 1.5;
+    order.TaxIncluded = 0.8;
     order.CcSurcharge = 0.25;
-    EXPECT_DOUBLE_EQ(order.GetTotal(), 14.5);
+    EXPECT_DOUBLE_EQ(order.GetTotal(), 15.25);
+}
+
+TEST(OrderRecords, ConstructorsAndDefaults) {
+    const OrderRecord none;
+    EXPECT_EQ(none.Source, -1);
+    EXPECT_TRUE(none.OrderKey.isEmpty());
+    const OrderRecord order(2, QDateTime(QDate(2026, 5, 4), QTime(10, 0), Qt::UTC), QDate(2026, 5, 4), "O1", "C9",
+                            ObjectRef(ObjectKindCustomer, "9"));
+    EXPECT_EQ(order.Source, 2);
+    EXPECT_EQ(order.OrderDate, QDate(2026, 5, 4));
+    EXPECT_EQ(order.CustomerKey, "C9");
+    EXPECT_EQ(order.Owner, ObjectRef(ObjectKindCustomer, "9"));
+    EXPECT_EQ(order.Paid, 0);
+
+    const OrderItemRecord item("I1", "O1", OrderTargetFamily, "FAM", "OFF", "PK", "P", "Package", "<q/>", "<o/>", 3);
+    EXPECT_EQ(item.TargetKind, OrderTargetFamily);
+    EXPECT_EQ(item.PackageName, "Package");
+    EXPECT_EQ(item.PackageOptions, "<o/>");
+    EXPECT_EQ(item.Copies, 3);
+    EXPECT_EQ(item.IdentifyStatus, IdentifyStatusNone);
+    EXPECT_EQ(OrderItemRecord().TargetKind, OrderTargetNone);
+
+    const OrderComponentRecord component("PR", "C", "Desc", "size=1", "T", {{1, "A", "B"}}, 2, 300);
+    EXPECT_EQ(component.Images, OrderComponentImages({OrderComponentImageRecord(1, "A", "B")}));
+    EXPECT_EQ(component.Copies, 2);
+    EXPECT_EQ(component.DigitalDPI, 300);
+
+    const std::unique_ptr<COrderItemIdentifiyNone> identify = COrderItemIdentifiyNone::Create();
+    EXPECT_EQ(identify->GetKind(), ObjectKindNone);
+    EXPECT_FALSE(identify->HasData());
+}
+
+TEST(OrderRecords, PreOrderIdsInItemOrderWithoutEmptyOnes) {
+    OrderRecord order;
+    EXPECT_TRUE(order.GetPreOrderIds().isEmpty());
+    for (const char* id : {"", "62", "", "61"}) {
+        OrderItemRecord item;
+        item.PreOrderID = QString::fromLatin1(id);
+        order.Items.append(item);
+    }
+    EXPECT_EQ(order.GetPreOrderIds(), QStringList({"62", "61"}));
 }
 
 TEST(OrderRecords, AnItemsPicturesInUnionAndIntersection) {
@@ -69,15 +113,15 @@ TEST(OrderRecords, AnItemsPicturesInUnionAndIntersection) {
         return out;
     };
     OrderItemRecord item;
-    EXPECT_TRUE(item.GetImageIntersection().isEmpty()); // no components: nothing shared
+    EXPECT_TRUE(item.GetCommonImages().isEmpty()); // no components: nothing shared
     OrderComponentRecord first, second;
     first.Images = {picture(2, "B", ""), picture(1, "A", "G"), picture(1, "A", "G")};
     second.Images = {picture(1, "A", "G"), picture(1, "A", ""), picture(2, "B", ""), picture(3, "C", "")};
     item.Components = {first, second};
-    EXPECT_EQ(texts(item.GetImageUnion()), QStringList({"1:A:", "1:A:G", "2:B:", "3:C:"}));
-    EXPECT_EQ(texts(item.GetImageIntersection()), QStringList({"1:A:G", "2:B:"}));
+    EXPECT_EQ(texts(item.GetAllImages()), QStringList({"1:A:", "1:A:G", "2:B:", "3:C:"}));
+    EXPECT_EQ(texts(item.GetCommonImages()), QStringList({"1:A:G", "2:B:"}));
     item.Components[1].Images.removeAt(0); // same image, another background: not shared
-    EXPECT_EQ(texts(item.GetImageIntersection()), QStringList({"2:B:"}));
+    EXPECT_EQ(texts(item.GetCommonImages()), QStringList({"2:B:"}));
 }
 
 TEST(OrderRecords, IdentifyDataTexts) {

@@ -1,0 +1,238 @@
+// The production engine's order list beside its lower bound, timed in the
+// same iterations on a private MariaDB server seeded with 10,000 paid online
+// orders, 50,000 items and 100,000 components (one image row each) over 50
+// jobs: LoadOrders with the WHERE text of a refresh of the unprinted view,
+// building the whole order tree, against the same statement text prepared
+// and streamed through Connector/C's own calls (mysql_stmt_execute,
+// mysql_stmt_fetch) into buffers bound by column type, reading all 135
+// columns of every row and building nothing. Our side is timed up to the
+// built tree; releasing it is left out. Both sides are checked first
+// to read the same rows: the tree holds one component per row. Timed by the
+// wall clock (argument 0), and by the client thread's CPU time (argument 1),
+// where the server's share, the same on both sides, drops out.
+#include "base/sql/MySql.h"
+#include "base/sql/Server.h"
+#include "bench/BenchJob.h"
+#include "bench/BenchServer.h"
+#include "bench/SideBySide.h"
+#include "orders/engine/QuenvarDetailColumns.h"
+
+#include <benchmark/benchmark.h>
+#include <mysql.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int kJobs = 50;
+constexpr int kOrders = 10000;
+constexpr int kItemsPerOrder = 5;
+constexpr int kComponentsPerItem = 2;
+constexpr int kSubjectsPerJob = 1000;
+constexpr int kImagesPerJob = 20;
+const char* const kDatabase = "quenvar_bench_engine";
+// A refresh's condition for the unprinted view without a job filter.
+const char* const kRefreshWhere =
+        "((OrderComponents.Status = 1 && IFNULL(OrderComponents.Copies,0) != 0 && Products.Type != 4)) AND "
+        "Orders.Source IN (2,4) AND Orders.Paid IN (0,1,3)";
+
+std::shared_ptr<sql::MySql> g_connection;
+
+QByteArray Number(int value) {
+    return QByteArray::number(value);
+}
+
+void PrepareData(unsigned port) {
+    g_connection = MakeBenchDatabase(port, kDatabase, false);
+    sql::Server& c = *g_connection;
+    c.Execute("ALTER TABLE SubjectDetails ADD LastName VARCHAR(64) NULL, ADD FirstName VARCHAR(64) NULL, "
+              "ADD StudentID VARCHAR(32) NULL");
+    c.Execute("INSERT INTO Fields (FieldSet,Name,Type,Special) VALUES (3,'LastName',0,3),(3,'FirstName',0,2),"
+              "(3,'StudentID',0,6)");
+    c.Execute("INSERT INTO Accounts (AccountID,Code,Description) VALUES (1,'ACC','Account')");
+    c.Execute("INSERT INTO Jobs (JobID,JobKey,Name,AccountID) SELECT seq,CONCAT('JOB',seq),CONCAT('Job ',seq),1 "
+              "FROM seq_1_to_" +
+              Number(kJobs));
+    c.Execute("INSERT INTO Folders (FolderID,JobID,FolderKey,Name) SELECT seq,seq,CONCAT('F',seq),"
+              "CONCAT('Class ',seq) FROM seq_1_to_" +
+              Number(kJobs));
+    // Subject s belongs to job 1 + (s - 1) / kSubjectsPerJob.
+    c.Execute("INSERT INTO Subjects (SubjectID,JobID,FolderID,SubjectKey) SELECT seq,1+(seq-1) DIV " +
+              Number(kSubjectsPerJob) + ",1+(seq-1) DIV " + Number(kSubjectsPerJob) +
+              ",CONCAT('S',seq) FROM seq_1_to_" + Number(kJobs * kSubjectsPerJob));
+    c.Execute("INSERT INTO SubjectDetails (SubjectID,LastName,FirstName,StudentID) SELECT SubjectID,"
+              "CONCAT('Last ',SubjectID % 977),CONCAT('First ',SubjectID),CONCAT('ID',SubjectID) FROM Subjects");
+    c.Execute("INSERT INTO Images (ImageID,JobID,ImageKey) SELECT seq,1+(seq-1) DIV " + Number(kImagesPerJob) +
+              ",CONCAT('IMG',seq) FROM seq_1_to_" + Number(kJobs * kImagesPerJob));
+    c.Execute("INSERT INTO Printers (PrinterID,Name) VALUES (1,'Lab')");
+    c.Execute("INSERT INTO Offers (OfferID,OfferKey,Description) VALUES (1,'OFF','Offer')");
+    c.Execute("UPDATE Jobs SET OfferID=1");
+    c.Execute("INSERT INTO Packages (PackageID,OfferID,PackageKey,Code,Name) SELECT seq,1,CONCAT('PK',seq),"
+              "CONCAT('P',seq),CONCAT('Package ',seq) FROM seq_1_to_5");
+    c.Execute("INSERT INTO Products (ProductID,ProductKey,Code,Description,Type,SubType,VersionCode,Target,"
+              "Specialize,ToPrinterID) VALUES (1,'PR1','T','Template',1,'A','v1',0,NULL,1),"
+              "(2,'PR2','C','Composite',2,NULL,NULL,0,'spec',1),(3,'PR3','G','Group',3,NULL,NULL,0,NULL,1)");
+    c.Execute("INSERT INTO Customers (CustomerID,CustomerKey,Lastname,Firstname,Email) SELECT seq,CONCAT('C',seq),"
+              "CONCAT('Buyer ',seq),'Pat',CONCAT('c',seq,'@example.com') FROM seq_1_to_" +
+              Number(kOrders));
+    // Order o belongs to job 1 + o % kJobs; every fifth has notes to read.
+    c.Execute("INSERT INTO Orders (OrderID,OrderKey,OrderCreated,OrderDate,Source,JobID,CustomerID,ProductsCost,"
+              "Tax,Currency,Lastname,Firstname,Address,City,Postal,Country,Email,Notes,Paid,PmtMethod,PmtAmount) "
+              "SELECT seq,CONCAT('O',seq),'2026-05-04 10:00:00','2026-05-04',2,1+seq%" +
+              Number(kJobs) +
+              ",seq,25,2,'EUR',CONCAT('Buyer ',seq),'Pat','1 Road','Town','1234','NL',CONCAT('c',seq,'@example.com'),"
+              "IF(seq%5=0,'Please hurry',NULL),1,'card',27 FROM seq_1_to_" +
+              Number(kOrders));
+    c.Execute("INSERT INTO OrderNoteReads (OrderID) SELECT OrderID FROM Orders WHERE Notes IS NOT NULL");
+    // Item i of order o is for a subject of the order's job.
+    c.Execute("INSERT INTO OrderItems (OrderItemID,OrderID,OrderItemKey,SubjectID,JobID,PackageID,PackageQualifier,"
+              "PackageOptions,Copies,Cost) SELECT (o.seq-1)*" +
+              Number(kItemsPerOrder) + "+i.seq,o.seq,CONCAT('I',o.seq,'-',i.seq),(o.seq%" + Number(kJobs) + ")*" +
+              Number(kSubjectsPerJob) + "+(o.seq DIV " + Number(kJobs) + ")%" + Number(kSubjectsPerJob) +
+              "+1,1+o.seq%" + Number(kJobs) +
+              ",i.seq,IF(i.seq=2,'<composite>CP1</composite>',NULL),'<PR1>matte</PR1>',1+i.seq%2,4.5 FROM seq_1_to_" +
+              Number(kOrders) + " o JOIN seq_1_to_" + Number(kItemsPerOrder) + " i");
+    c.Execute("INSERT INTO OrderItemText (OrderItemID,Name,Value) SELECT OrderItemID,'Line1',CONCAT('Hello ',"
+              "OrderItemID) FROM OrderItems");
+    c.Execute("INSERT INTO OrderItemIdentifyStatus (OrderItemID,Status) SELECT OrderItemID,1 FROM OrderItems WHERE "
+              "OrderItemID%10=0");
+    c.Execute("INSERT INTO OrderItemIdentifySubjects (OrderItemID,Lastname,Firstname) SELECT OrderItemID,'Roe',"
+              "'Jo' FROM OrderItems WHERE OrderItemID%10=0");
+    c.Execute("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,ProductOptions,Copies,DigitalDPI,"
+              "Status) SELECT (it.OrderItemID-1)*" +
+              Number(kComponentsPerItem) +
+              "+k.seq,it.OrderItemID,k.seq,'size=8x10,finish=gloss',1,300,1 FROM OrderItems it JOIN seq_1_to_" +
+              Number(kComponentsPerItem) + " k");
+    c.Execute("INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID) SELECT c.OrderComponentID,1,"
+              "(o.JobID-1)*" +
+              Number(kImagesPerJob) + "+1+c.OrderComponentID%" + Number(kImagesPerJob) +
+              " FROM OrderComponents c JOIN OrderItems USING (OrderItemID) JOIN Orders o USING (OrderID)");
+    c.Execute("ANALYZE TABLE Orders,OrderItems,OrderComponents,OrderComponentImages,Subjects,SubjectDetails");
+}
+
+// A refresh's query read into the tree (which the caller empties).
+void LoadOurs(QuenvarOrderTree& tree) {
+    QuenvarDetailColumns columns(g_connection);
+    columns.LoadOrders(kRefreshWhere, false, QuenvarNotesFilter(), tree);
+}
+
+// The same statement prepared and streamed on the raw client API into
+// buffers bound by each column's type.
+class BoundStatement {
+public:
+    explicit BoundStatement(const QByteArray& text) : m_statement(mysql_stmt_init(g_connection->Handle())) {
+        if (mysql_stmt_prepare(m_statement, text.constData(), text.size()) != 0)
+            throw std::runtime_error(mysql_stmt_error(m_statement));
+        MYSQL_RES* metadata = mysql_stmt_result_metadata(m_statement);
+        const unsigned count = mysql_num_fields(metadata);
+        m_binds.assign(count, MYSQL_BIND{});
+        m_buffers.resize(count);
+        m_lengths.assign(count, 0);
+        m_nulls.assign(count, 0);
+        m_errors.assign(count, 0);
+        for (unsigned i = 0; i < count; ++i) {
+            const MYSQL_FIELD* field = mysql_fetch_field_direct(metadata, i);
+            MYSQL_BIND& bind = m_binds[i];
+            switch (field->type) {
+            case MYSQL_TYPE_TINY:
+            case MYSQL_TYPE_SHORT:
+            case MYSQL_TYPE_LONG:
+            case MYSQL_TYPE_LONGLONG:
+                bind.buffer_type = MYSQL_TYPE_LONGLONG;
+                m_buffers[i].resize(8);
+                break;
+            case MYSQL_TYPE_FLOAT:
+            case MYSQL_TYPE_DOUBLE:
+                bind.buffer_type = MYSQL_TYPE_DOUBLE;
+                m_buffers[i].resize(8);
+                break;
+            case MYSQL_TYPE_DATE:
+            case MYSQL_TYPE_DATETIME:
+            case MYSQL_TYPE_TIMESTAMP:
+                bind.buffer_type = field->type;
+                m_buffers[i].resize(sizeof(MYSQL_TIME));
+                break;
+            default:
+                bind.buffer_type = MYSQL_TYPE_STRING;
+                m_buffers[i].resize(std::clamp<unsigned long>(field->length, 1, 4096));
+                break;
+            }
+            bind.buffer = m_buffers[i].data();
+            bind.buffer_length = static_cast<unsigned long>(m_buffers[i].size());
+            bind.length = &m_lengths[i];
+            bind.is_null = &m_nulls[i];
+            bind.error = &m_errors[i];
+        }
+        mysql_free_result(metadata);
+        if (mysql_stmt_bind_result(m_statement, m_binds.data()) != 0)
+            throw std::runtime_error(mysql_stmt_error(m_statement));
+    }
+    ~BoundStatement() { mysql_stmt_close(m_statement); }
+    BoundStatement(const BoundStatement&) = delete;
+    BoundStatement& operator=(const BoundStatement&) = delete;
+
+    int Columns() const { return static_cast<int>(m_binds.size()); }
+
+    // Every row read; the number of rows.
+    long Stream() {
+        if (mysql_stmt_execute(m_statement) != 0)
+            throw std::runtime_error(mysql_stmt_error(m_statement));
+        long rows = 0;
+        int status;
+        while ((status = mysql_stmt_fetch(m_statement)) == 0 || status == MYSQL_DATA_TRUNCATED)
+            ++rows;
+        if (status != MYSQL_NO_DATA)
+            throw std::runtime_error(mysql_stmt_error(m_statement));
+        return rows;
+    }
+
+private:
+    MYSQL_STMT* m_statement;
+    std::vector<MYSQL_BIND> m_binds;
+    std::vector<std::vector<char>> m_buffers;
+    std::vector<unsigned long> m_lengths;
+    std::vector<my_bool> m_nulls;
+    std::vector<my_bool> m_errors;
+};
+
+void BM_LoadOrdersVsStreamedStatement(benchmark::State& state) {
+    const QuenvarDetailColumns columns(g_connection);
+    BoundStatement bound(columns.OrderListStatement(kRefreshWhere));
+    QuenvarOrderTree tree;
+    LoadOurs(tree);
+    const long rows = bound.Stream();
+    if (bound.Columns() != 135 || rows != static_cast<long>(tree.components.size()) ||
+        tree.orders.size() != static_cast<std::size_t>(kOrders) ||
+        tree.items.size() != static_cast<std::size_t>(kOrders * kItemsPerOrder)) {
+        state.SkipWithError("the two sides read different rows");
+        return;
+    }
+    {
+        SideBySide pair(state, state.range(0) == 0 ? SideBySide::Clock::Wall : SideBySide::Clock::ThreadCpu);
+        for (auto _ : state) {
+            // Releasing the tree is the next refresh's work, outside the timing.
+            tree.clear();
+            pair.Ours([&] { LoadOurs(tree); });
+            pair.Bound([&] { benchmark::DoNotOptimize(bound.Stream()); });
+        }
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+BENCHMARK(BM_LoadOrdersVsStreamedStatement)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunOnBenchServer(
+            argc, argv,
+            [](unsigned port) {
+                PrepareData(port);
+                benchmark::RunSpecifiedBenchmarks();
+                benchmark::Shutdown();
+            },
+            [] { g_connection.reset(); });
+}

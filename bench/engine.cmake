@@ -1,0 +1,11 @@
+# The production engine on a private MariaDB server: the order list of a
+# refresh (10,000 orders, 50,000 items, 100,000 components over 50 jobs) read
+# into the order tree, beside the same statement streamed on the raw
+# Connector/C API.
+quenvar_add_benchmark(bench_engine
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_engine.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
+  LIBS quenvar_orders Qt5::Widgets)
+if(TARGET bench_engine)
+  target_compile_definitions(bench_engine PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()

@@ -1,0 +1,159 @@
+// CQuenvar: lifetime, refresh, selection and identified items.
+#include "orders/engine/Quenvar.h"
+
+#include "base/sql/PreparedStmt.h"
+
+#include "base/CurrentException.h"
+#include "document/TheDocument.h"
+#include "document/orders/OrderEvents.h"
+#include "orders/engine/LiveEngines.h"
+#include "document/orders/OfferRecords.h"
+#include "orders/engine/QuenvarEvents.h"
+#include "orders/engine/QuenvarSettings.h"
+#include "orders/portal/RefreshWarning.h"
+#include "templates/Designs.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// Components still to be printed: with copies and not image products (which
+// are always digital). Without a job filter only status 1 (to print).
+QByteArray UnprintedCondition() {
+    return "(OrderComponents.Status = 1 && IFNULL(OrderComponents.Copies,0) != 0 && Products.Type != " +
+           QByteArray::number(ProductImage) + ")";
+}
+
+// What the order list of a refresh always asks beside the view: paid online
+// orders.
+const char* const kOnlineOrdersCondition = ") AND Orders.Source IN (2,4) AND Orders.Paid IN (0,1,3)";
+
+template <typename E>
+void Raise(CQuenvar& engine) {
+    E event;
+    engine.Fire(event);
+}
+
+} // namespace
+
+CQuenvar::CQuenvar(std::shared_ptr<sql::Server> connection)
+    : m_connection(std::move(connection)), m_jobCache(TheQuenvarSettings().OpenJobCacheSize) {
+    live_engines::Add(this);
+}
+
+CQuenvar::~CQuenvar() {
+    live_engines::Remove(this);
+}
+
+void CQuenvar::Start() {
+    // The unprinted view.
+    m_viewCondition = UnprintedCondition();
+    m_withClosedRetouching = false;
+    Refresh();
+    Raise<QuenvarStartEvent>(*this);
+}
+
+void CQuenvar::Stop() {
+    Raise<QuenvarStopEvent>(*this);
+    m_selectedOrders.clear();
+    m_selectedItems.clear();
+}
+
+bool CQuenvar::SetBusy(int state) {
+    if (state != 0 && m_busy != 0)
+        return false;
+    m_busy = state;
+    return true;
+}
+
+QByteArray CQuenvar::BuildWhere() const {
+    return m_viewCondition;
+}
+
+bool CQuenvar::Refresh() {
+    Raise<QuenvarRefreshBeginEvent>(*this);
+    m_tree.clear();
+    m_sortNeeded = true;
+    const QByteArray where = BuildWhere();
+    if (where.isEmpty())
+        return false;
+    QuenvarOrderTree tree;
+    bool failed = false;
+    try {
+        QuenvarDetailColumns columns(m_connection);
+        columns.LoadOrders("(" + where + kOnlineOrdersCondition, m_withClosedRetouching, m_notesFilter, tree);
+        m_tree.swap(tree);
+    } catch (...) {
+        // The tree stays empty; the warning shows until a clean refresh.
+        failed = true;
+        ShowRefreshWarning(QCoreApplication::translate("CQuenvar",
+                                                       "A problem has occurred retrieving orders from the database. "
+                                                       "The list may be incomplete.\n\nThis error will disappear "
+                                                       "automatically once the list of orders has been successfully "
+                                                       "refresh."),
+                           CurrentException().ToQString());
+    }
+    Raise<QuenvarRefreshEndEvent>(*this);
+    Raise<QuenvarRefreshEvent>(*this);
+    if (!failed)
+        HideRefreshWarning();
+    return true;
+}
+
+void CQuenvar::SetSelection(const ObjectIdSet& orderKeys, const QStringList& itemKeys) {
+    if (&orderKeys != &m_selectedOrders)
+        m_selectedOrders = orderKeys;
+    if (&itemKeys != &m_selectedItems)
+        m_selectedItems = itemKeys;
+    Raise<QuenvarOrdersSelectedEvent>(*this);
+    Raise<QuenvarItemsSelectedEvent>(*this);
+    Raise<QuenvarChangeEvent>(*this);
+}
+
+long CQuenvar::OnEvent(EventSource* source, Event* event) {
+    auto* identified = EventAs<OrderItemIdentifiedEvent>(event);
+    auto* document = dynamic_cast<CTheDocument*>(source);
+    if (!identified || !document)
+        return 0;
+    // The event names the portal's keys; the tree keys by row id.
+    QString itemId;
+    try {
+        itemId = document->GetOrderItemId(identified->orderItemKey);
+    } catch (...) {
+        return 0; // as a failing re-read: nothing changes
+    }
+    ReloadIdentifiedItem(itemId);
+    return 0;
+}
+
+void CQuenvar::ReloadIdentifiedItem(const QString& itemId) {
+    bool ok = false;
+    const unsigned id = itemId.toUInt(&ok);
+    if (!ok)
+        return; // no such item
+    const QString itemKey = QString::number(id);
+    QuenvarOrderTree tree;
+    try {
+        QuenvarDetailColumns columns(m_connection);
+        if (!columns.LoadOrders("OrderItems.OrderItemID=" + itemKey.toLatin1(), true, QuenvarNotesFilter(), tree))
+            return;
+    } catch (...) {
+        // The item stays as it was; listeners still hear of it.
+        if (const QuenvarItemEntry* held = FindItem(itemKey)) {
+            QuenvarOrderItemIdentifiedEvent event(held->OrderKey, itemKey);
+            Fire(event);
+        }
+        return;
+    }
+    auto read = tree.items.find(itemKey);
+    if (read == tree.items.end())
+        return;
+    // An item whose order the tree does not hold would have no order for
+    // the sort and the walk to find.
+    const QString orderKey = read->second.OrderKey;
+    if (!FindOrder(orderKey))
+        return;
+    m_tree.items[itemKey] = std::move(read->second);
+    QuenvarOrderItemIdentifiedEvent event(orderKey, itemKey);
+    Fire(event);
+}

@@ -1,0 +1,179 @@
+#pragma once
+// CQuenvar: the production engine behind the Orders screen. It holds the
+// order tree of the online orders that the screen's filters select across
+// all jobs, the operator's selection, the components printed in the current
+// print run, a cache of opened jobs for the component pages and the engine's
+// template catalogue, and announces every change on its own event source
+// (QuenvarEvents.h). As an event sink it re-reads an order item that a job
+// document reports identified.
+//
+// An engine belongs to the thread that made it and uses that thread's
+// connection: the main window's on the user-interface thread, a delivery
+// task's on its worker thread. Only the set of live engines and the settings
+// are program-wide.
+#include "base/Event.h"
+#include "base/ObjectId.h"
+#include "orders/engine/QuenvarDetailColumns.h"
+#include "orders/engine/QuenvarJobCache.h"
+#include "orders/engine/QuenvarOrderTree.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+class CTemplateDesigns;
+class CTheDocument;
+
+namespace sql {
+class PreparedStmt;
+class Server;
+} // namespace sql
+
+// A tools-bar list: (text, row id) in the query's order.
+using QuenvarIdList = QList<QPair<QString, int>>;
+
+class CQuenvar : public EventSource, public EventSink {
+public:
+    // Raises no event; the tree stays empty until Start.
+    explicit CQuenvar(std::shared_ptr<sql::Server> connection);
+    ~CQuenvar() override;
+    CQuenvar(const CQuenvar&) = delete;
+    CQuenvar& operator=(const CQuenvar&) = delete;
+
+    const std::shared_ptr<sql::Server>& Connection() const { return m_connection; }
+
+    // ---- Lifetime (Quenvar.cpp) --------------------------------------------
+    // Shows the unprinted components, refreshes, then raises QuenvarStartEvent.
+    void Start();
+    // Raises QuenvarStopEvent, then forgets the selection (keeping the tree).
+    void Stop();
+    // A non-zero state while the engine is busy fails (false); 0 always
+    // succeeds.
+    bool SetBusy(int state);
+    int GetBusy() const { return m_busy; }
+    // Reloads the tree under the current view: raises QuenvarRefreshBeginEvent,
+    // empties the tree, runs the order query, then raises
+    // QuenvarRefreshEndEvent and QuenvarRefreshEvent. False only when there
+    // is no view to load (before Start), which raises nothing further. A
+    // failed query leaves the tree empty and shows the refresh warning,
+    // which a clean refresh hides.
+    bool Refresh();
+    // Whether the item walk must sort again (set by every refresh).
+    bool IsSortNeeded() const { return m_sortNeeded; }
+
+    // ---- Selection (Quenvar.cpp) -------------------------------------------
+    // Replaces the selected order and item keys, then raises
+    // QuenvarOrdersSelectedEvent, QuenvarItemsSelectedEvent and
+    // QuenvarChangeEvent. The keys are not checked against the tree.
+    void SetSelection(const ObjectIdSet& orderKeys, const QStringList& itemKeys);
+    const ObjectIdSet& SelectedOrderKeys() const { return m_selectedOrders; }
+    const QStringList& SelectedItemKeys() const { return m_selectedItems; }
+
+    // ---- Reading the tree (QuenvarReaders.cpp) -------------------------------
+    // A key the tree does not hold gives the empty value, except for the job
+    // ids, which throw std::out_of_range.
+    const QuenvarOrderTree& Tree() const { return m_tree; }
+    bool IsEmpty() const { return m_tree.items.empty(); }
+    QuenvarOrder GetOrder(const QString& orderKey) const;
+    QuenvarOrderAddress GetOrderAddress(const QString& orderKey) const;
+    QStringList GetOrderItemKeys(const QString& orderKey) const;
+    int GetOrderJobId(const QString& orderKey) const;
+    QuenvarItem GetItem(const QString& itemKey) const;
+    QString GetItemOrderKey(const QString& itemKey) const;
+    int GetItemJobId(const QString& itemKey) const; // the JobID of the item's order
+    QString GetComponentDescription(const QString& componentKey) const;
+    bool IsIdentifyItem(const QString& itemKey) const;
+    bool OrderHasIdentifyItems(const QString& orderKey) const;
+    bool IsOrderActive(const QString& orderKey) const;
+    bool IsItemOrderActive(const QString& itemKey) const;
+    bool OrderHasNotes(const QString& orderKey) const;
+    bool OrderNotesUnread(const QString& orderKey) const;
+    bool OrderNeedsRetouching(const QString& orderKey) const;
+
+    // ---- Captions (QuenvarCaptions.cpp) -----------------------------------------
+    // "#" order key, the order date (short, system locale), " - ", job name.
+    QString GetOrderTitle(const QString& orderKey) const;
+    // Customer key ": " names, and the delivery names in parentheses when
+    // they differ.
+    QString GetOrderCustomer(const QString& orderKey) const;
+    // Package, the composite's description or the group page's folder (of
+    // the item's job), copies, item key, and what the item stands for.
+    QString GetItemTitle(const QString& itemKey);
+
+    // ---- Tools-bar lists (QuenvarLists.cpp), read afresh at every call --------
+    QuenvarIdList GetAccounts();
+    QuenvarIdList GetSeasons();
+    QuenvarIdList GetWorkspaces();
+    QuenvarIdList GetPrinters();
+    QuenvarIdList GetPrinterFamilies();
+    QuenvarIdList GetOffers();
+    QStringList GetDeliveryOptionCodes();
+
+    // ---- Jobs (QuenvarJobs.cpp) ------------------------------------------------
+    // The job opened on a new back-end on the engine's connection (flags
+    // besides no auxiliary store) with a new document over it; none when it
+    // cannot be opened. Nothing is cached.
+    std::shared_ptr<CTheDocument> OpenJob(int jobId, int flags);
+    using JobDocuments = std::map<int, std::shared_ptr<CTheDocument>>;
+    // OpenJob(jobId, 0) at most once per job of the caller's map (a failure
+    // is kept too); without a map, OpenJob(jobId, 0).
+    std::shared_ptr<CTheDocument> OpenJobCached(int jobId, JobDocuments* documents);
+    // The job of the item's subject, family, folder or ticket (the first
+    // the item names), else of the item itself; none for a job id 0 or an
+    // item the tree does not hold.
+    std::shared_ptr<CTheDocument> OpenItemJob(const QString& itemKey);
+    // The job of a component page: from the job cache, which reopens a job
+    // gone stale, with a document of the page's own over it; none when the
+    // job cannot be opened.
+    std::shared_ptr<CTheDocument> OpenPageJob(int jobId);
+    QuenvarJobCache& JobCache() { return m_jobCache; }
+    // The engine's template catalogue, scanned once from the template
+    // folders that belong to no season, workspace, account or job.
+    CTemplateDesigns& GetDesigns();
+
+    // ---- Printed components --------------------------------------------------
+    void AddPrintedComponent(const QString& componentKey) { m_printedComponents.insert(componentKey); }
+    void ClearPrintedComponents() { m_printedComponents.clear(); }
+    bool HasPrintedComponents() const { return !m_printedComponents.empty(); }
+    const ObjectIdSet& PrintedComponents() const { return m_printedComponents; }
+
+    // ---- Identified items (Quenvar.cpp) ------------------------------------------
+    // An OrderItemIdentifiedEvent from a job document re-reads that item.
+    long OnEvent(EventSource* source, Event* event) override;
+    // Reads the item of the id again and replaces its entry, then raises
+    // QuenvarOrderItemIdentifiedEvent. An item the database no longer has,
+    // or one whose order the tree does not hold, changes nothing and raises
+    // nothing; a failing query is swallowed.
+    void ReloadIdentifiedItem(const QString& itemId);
+
+private:
+    // The WHERE text of the current view; empty when there is none.
+    QByteArray BuildWhere() const;
+    const QuenvarOrderEntry* FindOrder(const QString& orderKey) const;
+    const QuenvarItemEntry* FindItem(const QString& itemKey) const;
+    // The text of the first column of the statement's first row, "" for
+    // none; the statement is prepared once per engine.
+    QString LookUpText(std::unique_ptr<sql::PreparedStmt>& statement, const char* text, const QString& key, int jobId);
+    QuenvarIdList ReadIdList(const char* statement);
+
+    std::shared_ptr<sql::Server> m_connection;
+    QuenvarJobCache m_jobCache;
+    std::unique_ptr<CTemplateDesigns> m_designs;
+    int m_busy = 0;
+    // The view's condition; empty before Start. (The job, group and search
+    // filters come with their setters.)
+    QByteArray m_viewCondition;
+    bool m_withClosedRetouching = false;
+    QuenvarNotesFilter m_notesFilter;
+    ObjectIdSet m_selectedOrders;
+    QStringList m_selectedItems;
+    QuenvarOrderTree m_tree;
+    bool m_sortNeeded = false;
+    ObjectIdSet m_printedComponents;
+    std::unique_ptr<sql::PreparedStmt> m_compositeDescription;
+    std::unique_ptr<sql::PreparedStmt> m_groupFolderName;
+};

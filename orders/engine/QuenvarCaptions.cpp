@@ -1,0 +1,88 @@
+// CQuenvar: the captions of orders and items on the Orders screen.
+#include "orders/engine/Quenvar.h"
+
+#include "base/TextUtils.h"
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Server.h"
+#include "base/sql/Value.h"
+
+#include <QLocale>
+
+namespace {
+
+// A composite page's and a group page's key is unique only within its job.
+const char* const kCompositeDescription = "SELECT Description FROM CompositePages WHERE CompositePageKey=? AND JobID=?";
+const char* const kGroupFolderName =
+        "SELECT Folders.Name FROM GroupPages LEFT JOIN Folders USING (FolderID) WHERE GroupPageKey=? AND "
+        "GroupPages.JobID=?";
+
+// The first name trimmed, then ", " when it is not empty, then the second
+// trimmed.
+QString JoinNames(const QString& first, const QString& second) {
+    QString joined = TrimSpaces(first);
+    if (!joined.isEmpty())
+        joined += QLatin1String(", ");
+    return joined + TrimSpaces(second);
+}
+
+} // namespace
+
+QString CQuenvar::GetOrderTitle(const QString& orderKey) const {
+    const QuenvarOrderEntry* order = FindOrder(orderKey);
+    if (!order)
+        return QString();
+    return QLatin1Char('#') + order->Order.OrderKey + QLatin1Char(' ') +
+           QLocale::system().toString(order->Order.OrderDate, QLocale::ShortFormat) + QLatin1String(" - ") +
+           order->Order.JobName;
+}
+
+QString CQuenvar::GetOrderCustomer(const QString& orderKey) const {
+    const QuenvarOrderEntry* order = FindOrder(orderKey);
+    if (!order)
+        return QString();
+    const QString customer = JoinNames(order->Address.Lastname, order->Address.Firstname);
+    QString text = order->Address.CustomerKey + QLatin1String(": ") + customer;
+    const QString delivery = JoinNames(order->Order.Lastname, order->Order.Firstname);
+    if (!delivery.isEmpty() && delivery != customer)
+        text += QLatin1String(" (") + delivery + QLatin1Char(')');
+    return text;
+}
+
+QString CQuenvar::LookUpText(std::unique_ptr<sql::PreparedStmt>& statement, const char* text, const QString& key,
+                             int jobId) {
+    if (!statement)
+        statement = m_connection->Prepare(text, 2);
+    statement->BindValue(0, sql::Value::FromText(key));
+    statement->BindValue(1, sql::Value(jobId));
+    auto rows = statement->Execute();
+    sql::Value value;
+    return rows->Next() && rows->Get(0, &value) ? value.ToQString() : QString();
+}
+
+QString CQuenvar::GetItemTitle(const QString& itemKey) {
+    const QuenvarItemEntry* entry = FindItem(itemKey);
+    if (!entry)
+        return QString();
+    const QuenvarItem& item = entry->Item;
+    QString title = item.PackageCode + QLatin1String(": ") + item.PackageName;
+    if (!entry->CompositeQualifier.isEmpty()) {
+        title += QLatin1String(" - ") + LookUpText(m_compositeDescription, kCompositeDescription,
+                                                   entry->CompositeQualifier, GetItemJobId(itemKey));
+    } else if (!entry->GroupQualifier.isEmpty()) {
+        title += QLatin1String(" - ") +
+                 LookUpText(m_groupFolderName, kGroupFolderName, entry->GroupQualifier, GetItemJobId(itemKey));
+    }
+    if (item.Copies > 1)
+        title += QLatin1String(" x") + QString::number(item.Copies);
+    title += QLatin1String(" - ") + itemKey;
+    if (item.Kind == QuenvarItemJobToIdentify) {
+        if (item.Identify)
+            title += QLatin1String(" ? ") + item.Identify->GetDisplayText();
+    } else if (!item.ObjectName.isEmpty()) {
+        title += QLatin1String(" (") + item.ObjectName + QLatin1Char(')');
+        if (item.Identify)
+            title += QLatin1String(" { ") + item.Identify->GetDisplayText() + QLatin1String(" } ");
+    }
+    return title;
+}

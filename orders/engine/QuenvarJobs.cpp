@@ -1,0 +1,101 @@
+// CQuenvar: opening jobs on the engine's connection, the job cache of the
+// component pages, and the engine's template catalogue.
+#include "orders/engine/Quenvar.h"
+
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Server.h"
+#include "base/sql/Value.h"
+#include "document/TheDocument.h"
+#include "document/sql/TheDocumentSQL.h"
+#include "document/sql/TheDocumentSQLHelpers.h"
+#include "templates/Designs.h"
+
+namespace {
+
+// The engine's open jobs never use the auxiliary bitmap store.
+constexpr int kEngineOpenBits = 0x02 | OpenJobNoAuxiliary;
+
+// A back-end on the connection with no document: it raises no events and
+// never takes scanned keys from the program's event source.
+std::shared_ptr<CTheDocumentSQL> NewBackend(const std::shared_ptr<sql::Server>& connection) {
+    return std::make_shared<CTheDocumentSQL>(connection, nullptr);
+}
+
+// A document over the back-end, recorded on it as its document until the
+// document goes (another page's document may have replaced it by then).
+std::shared_ptr<CTheDocument> DocumentOver(const std::shared_ptr<CTheDocumentSQL>& backend) {
+    auto* document = new CTheDocument(std::shared_ptr<CTheDocumentImpl>(backend));
+    backend->SetOwner(document);
+    std::weak_ptr<CTheDocumentSQL> weak = backend;
+    return std::shared_ptr<CTheDocument>(document, [weak](CTheDocument* gone) {
+        if (const std::shared_ptr<CTheDocumentSQL> held = weak.lock(); held && held->GetOwner() == gone)
+            held->SetOwner(nullptr);
+        delete gone;
+    });
+}
+
+} // namespace
+
+std::shared_ptr<CTheDocument> CQuenvar::OpenJob(int jobId, int flags) {
+    const std::shared_ptr<CTheDocumentSQL> backend = NewBackend(m_connection);
+    if (!backend->OpenJob(jobId, flags | kEngineOpenBits))
+        return nullptr;
+    return DocumentOver(backend);
+}
+
+std::shared_ptr<CTheDocument> CQuenvar::OpenJobCached(int jobId, JobDocuments* documents) {
+    if (!documents)
+        return OpenJob(jobId, 0);
+    const auto found = documents->find(jobId);
+    if (found != documents->end())
+        return found->second;
+    std::shared_ptr<CTheDocument> document = OpenJob(jobId, 0);
+    documents->emplace(jobId, document);
+    return document;
+}
+
+std::shared_ptr<CTheDocument> CQuenvar::OpenItemJob(const QString& itemKey) {
+    const QuenvarItemEntry* item = FindItem(itemKey);
+    if (!item)
+        return nullptr;
+    int jobId = item->JobID;
+    const std::shared_ptr<CTheDocumentSQL> probe = NewBackend(m_connection);
+    if (!item->SubjectID.isEmpty())
+        jobId = probe->GetSubjectJobId(item->SubjectID);
+    else if (!item->FamilyID.isEmpty())
+        jobId = probe->GetFamilyJobId(item->FamilyID);
+    else if (!item->FolderID.isEmpty())
+        jobId = probe->GetFolderJobId(item->FolderID);
+    else if (!item->TicketID.isEmpty())
+        jobId = probe->GetTicketJobId(item->TicketID);
+    return jobId == 0 ? nullptr : OpenJob(jobId, 0);
+}
+
+std::shared_ptr<CTheDocument> CQuenvar::OpenPageJob(int jobId) {
+    const std::shared_ptr<sql::Server> connection = m_connection;
+    const std::shared_ptr<CTheDocumentSQL> backend = m_jobCache.Acquire(jobId, [&connection](int id) {
+        std::shared_ptr<CTheDocumentSQL> opened = NewBackend(connection);
+        return opened->OpenJob(id, OpenJobReloadTemplates) ? opened : nullptr;
+    });
+    return backend ? DocumentOver(backend) : nullptr;
+}
+
+CTemplateDesigns& CQuenvar::GetDesigns() {
+    if (m_designs)
+        return *m_designs;
+    auto statement = m_connection->Prepare("SELECT Path FROM Paths WHERE Type=3 AND (Used=0 OR Used=2) AND " +
+                                                   MakeScopeFilter(0, 0, 0, 0) + " ORDER BY Sequence",
+                                           0);
+    auto rows = statement->Execute();
+    QStringList folders;
+    sql::Value path;
+    while (rows->Next()) {
+        if (rows->Get(0, &path) && !path.ToQString().isEmpty())
+            folders << path.ToQString();
+    }
+    auto designs = std::make_unique<CTemplateDesigns>(false);
+    designs->AddFolders(folders);
+    m_designs = std::move(designs);
+    return *m_designs;
+}

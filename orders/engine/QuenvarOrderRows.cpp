@@ -1,0 +1,338 @@
+// LoadOrders: the order list's rows read into the order tree in one pass. The
+// rows come ordered by order, item and component id (and image sequence), so
+// a new entry starts only where an id changes; the columns of an entry are
+// read only on the row that starts it.
+#include "base/TextUtils.h"
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Server.h"
+#include "document/orders/OrderRow.h"
+#include "document/orders/OfferRecords.h"
+#include "orders/engine/QuenvarDetailColumns.h"
+
+namespace {
+
+// The columns of an order row, as the statement lists them.
+enum Column {
+    cAccountCode = 0,
+    cJobKey = 2,
+    cJobName = 3,
+    cOrderId = 4,
+    cOrderKey = 5,
+    cOrderCreated = 6,
+    cOrderDate = 7,
+    cOrderJobId = 8,
+    cCurrency = 10,
+    cFirstCost = 11, // eight costs, products to card surcharge
+    cOrderLastname = 19,
+    cOrderFirstname = 20,
+    cOrderAddress = 21, // address to notes: nine texts
+    cNotes = 29,
+    cPaid = 30,
+    cPmtMethod = 31,
+    cPmtAmount = 35,
+    cPmtCurrency = 36,
+    cExistence = 37,
+    cRetouch = 38,
+    cCustomerKey = 39,
+    cNoteReadStatus = 51,
+    cItemId = 52,
+    cSubjectId = 53,
+    cFamilyId = 54,
+    cFolderId = 55,
+    cTicketId = 56,
+    cItemJobId = 57,
+    cSubjectFolder = 58,
+    cFamilyFolder = 59,
+    cFolderFolder = 60,
+    cItemCopies = 61,
+    cPackageQualifier = 62,
+    cPackageOptions = 63,
+    cItemCost = 64,
+    cItemText = 65,
+    cIdentifyStatus = 66,
+    cContact = 67,         // presence, then name, phone, e-mail, notes
+    cIdentifySubject = 72, // presence, then last name, first name, id, folder, extra
+    cIdentifyFamily = 78,  // presence, then name, members, id, folder, extra
+    cIdentifyFolder = 84,  // presence, then name, id, folder, extra
+    cComponentId = 89,
+    cProductId = 90,
+    cProductOptions = 91,
+    cTemplateCode = 92,
+    cComponentCopies = 93,
+    cDigitalDpi = 94,
+    cComponentStatus = 95,
+    cImageId = 96,
+    cBackgroundId = 97,
+    cPackageKey = 98,
+    cPackageCode = 99,
+    cPackageName = 100,
+    cProductKey = 101,
+    cProductCode = 102,
+    cProductDescription = 103,
+    cProductType = 104,
+    cProductSubType = 105,
+    cProductVersionCode = 106,
+    cProductTarget = 107,
+    cProductSpecialize = 108,
+    cSubjectKey = 109,
+    cFamilyKey = 110,
+    cFolderKey = 111,
+    cTicketKey = 112,
+    cTicketName = 113,
+    cFirstDetail = 114, // seven per detail table
+};
+
+constexpr int kRetouchingProduct = ProductRetouch;
+constexpr int kOpenRetouchingStatus = 3;
+constexpr int kNotesReadStatus = -1;
+
+} // namespace
+
+class QuenvarDetailColumns::RowLoop {
+public:
+    RowLoop(sql::Result& rows, QuenvarOrderTree& tree) : m_rows(rows), m_row(rows), m_tree(tree) {}
+
+    // Reads every row; true when there was one.
+    bool Run(bool withClosedRetouching, QuenvarNotesFilter notes) {
+        bool any = false;
+        while (m_rows.Next()) {
+            any = true;
+            const bool retouching = m_row.Int(cProductType) == kRetouchingProduct;
+            if (retouching && m_row.Int(cRetouch) == 0 && !withClosedRetouching)
+                continue;
+            if (!notes.all && m_row.Text(cNotes).isEmpty() == notes.withNotes)
+                continue;
+            ReadOrder();
+            // An order without items, or an item without components, comes
+            // with NULL ids from the outer joins: no entry for them.
+            if (m_row.IsNull(cItemId))
+                continue;
+            ReadItem();
+            if (!m_row.IsNull(cComponentId))
+                ReadComponent();
+        }
+        return any;
+    }
+
+private:
+    bool Present(int column) { return m_rows.Get(static_cast<unsigned>(column), nullptr); }
+
+    void ReadOrder() {
+        const int orderId = m_row.Int(cOrderId);
+        if (m_order && orderId == m_orderId)
+            return;
+        QuenvarOrderEntry entry;
+        entry.OrderID = orderId;
+        entry.OrderKey = m_row.Text(cOrderKey);
+        entry.JobID = m_row.Int(cOrderJobId);
+        QuenvarOrder& order = entry.Order;
+        order.AccountCode = m_row.Text(cAccountCode);
+        order.AccountDescription = m_row.Text(cAccountCode + 1);
+        order.JobKey = m_row.Text(cJobKey);
+        order.JobName = m_row.Text(cJobName);
+        order.OrderKey = entry.OrderKey;
+        order.Created = m_row.DateTime(cOrderCreated);
+        order.OrderDate = m_row.Date(cOrderDate);
+        order.Currency = m_row.Text(cCurrency);
+        double* costs[] = {&order.ProductsCost, &order.OptionsCost, &order.Discount, &order.Deductions,
+                           &order.PostageCost,  &order.Surcharge,   &order.Tax,      &order.CcSurcharge};
+        for (int i = 0; i < 8; ++i)
+            *costs[i] = m_row.Double(cFirstCost + i);
+        order.Lastname = m_row.Text(cOrderLastname);
+        order.Firstname = m_row.Text(cOrderFirstname);
+        QString* texts[] = {&order.Address, &order.City,        &order.State, &order.Postal,
+                            &order.Country, &order.CountryCode, &order.Email, &order.DeliveryOptionCode,
+                            &order.Notes};
+        for (int i = 0; i < 9; ++i)
+            *texts[i] = m_row.Text(cOrderAddress + i);
+        order.Paid = m_row.Int(cPaid);
+        QString* payment[] = {&order.PmtMethod, &order.PmtReference, &order.PmtCcType, &order.PmtCcNumber};
+        for (int i = 0; i < 4; ++i)
+            *payment[i] = m_row.Text(cPmtMethod + i);
+        order.PmtAmount = m_row.Double(cPmtAmount);
+        order.PmtCurrency = m_row.Text(cPmtCurrency);
+        entry.Existence = m_row.Int(cExistence);
+        entry.NeedsRetouching = m_row.Int(cRetouch) != 0;
+
+        // The customer's texts; its last name comes before its first name.
+        QuenvarOrderAddress& customer = entry.Address;
+        QString* customerTexts[] = {&customer.CustomerKey, &customer.Username, &customer.Lastname,
+                                    &customer.Firstname,   &customer.Address,  &customer.City,
+                                    &customer.State,       &customer.Postal,   &customer.Country,
+                                    &customer.CountryCode, &customer.Email,    &customer.Phone};
+        for (int i = 0; i < 12; ++i)
+            *customerTexts[i] = m_row.Text(cCustomerKey + i);
+
+        entry.HasNoteRead = !m_row.IsNull(cNoteReadStatus);
+        entry.NotesRead = !entry.HasNoteRead || m_row.Int(cNoteReadStatus) == kNotesReadStatus;
+
+        m_order = &m_tree.orders.emplace_hint(m_tree.orders.end(), QString::number(orderId), std::move(entry))->second;
+        m_orderKey = QString::number(orderId);
+        m_orderId = orderId;
+        m_itemIndex = 0;
+        m_componentIndex = 0;
+    }
+
+    void ReadItem() {
+        const int itemId = m_row.Int(cItemId);
+        if (m_item && itemId == m_itemId)
+            return;
+        QuenvarItemEntry entry;
+        entry.OrderItemID = itemId;
+        entry.OrderKey = m_orderKey;
+        entry.SubjectID = m_row.Id(cSubjectId);
+        entry.FamilyID = m_row.Id(cFamilyId);
+        entry.FolderID = m_row.Id(cFolderId);
+        entry.TicketID = m_row.Id(cTicketId);
+        entry.JobID = m_row.Int(cItemJobId);
+        entry.Index = m_itemIndex++;
+        QuenvarItemTargets targets;
+        targets.subject = !entry.SubjectID.isEmpty();
+        targets.family = !entry.FamilyID.isEmpty();
+        targets.folder = !entry.FolderID.isEmpty();
+        targets.ticket = !entry.TicketID.isEmpty();
+        if (targets.subject)
+            entry.HomeFolderID = m_row.Id(cSubjectFolder);
+        else if (targets.family)
+            entry.HomeFolderID = m_row.Id(cFamilyFolder);
+        else if (targets.folder)
+            entry.HomeFolderID = m_row.Id(cFolderFolder);
+
+        const QString qualifier = m_row.Text(cPackageQualifier);
+        entry.CompositeQualifier = GetXmlElementText(qualifier, QStringLiteral("composite"));
+        entry.GroupQualifier = GetXmlElementText(qualifier, QStringLiteral("group"));
+        entry.ProductOption = GetXmlElementText(m_row.Text(cPackageOptions), m_row.Text(cProductKey));
+        if (!m_row.IsNull(cItemText))
+            entry.Texts = ParseQuenvarItemTexts(m_row.Text(cItemText));
+
+        QuenvarItem& item = entry.Item;
+        ReadIdentifyData(item);
+        targets.identifyData =
+                Present(cContact) || Present(cIdentifySubject) || Present(cIdentifyFamily) || Present(cIdentifyFolder);
+        item.Kind = QuenvarItemKindOf(targets);
+        switch (item.Kind) {
+        case QuenvarItemSubject:
+            item.ObjectKey = m_row.Text(cSubjectKey);
+            item.ObjectName = DisplayName(SubjectDetails);
+            break;
+        case QuenvarItemFamily:
+            item.ObjectKey = m_row.Text(cFamilyKey);
+            item.ObjectName = DisplayName(FamilyDetails);
+            break;
+        case QuenvarItemFolder:
+            item.ObjectKey = m_row.Text(cFolderKey);
+            item.ObjectName = DisplayName(FolderDetails);
+            break;
+        case QuenvarItemTicket:
+            item.ObjectKey = m_row.Text(cTicketKey);
+            item.ObjectName = m_row.Text(cTicketName);
+            break;
+        default:
+            item.ObjectKey = m_row.Text(cJobKey);
+            item.ObjectName = m_row.Text(cJobName);
+            break;
+        }
+        item.PackageKey = m_row.Text(cPackageKey);
+        item.PackageCode = m_row.Text(cPackageCode);
+        item.PackageName = m_row.Text(cPackageName);
+        item.Copies = m_row.Int(cItemCopies);
+        item.Cost = m_row.Double(cItemCost);
+
+        const QString key = QString::number(itemId);
+        m_item = &m_tree.items.emplace_hint(m_tree.items.end(), key, std::move(entry))->second;
+        m_order->ItemKeys.append(key);
+        m_itemId = itemId;
+    }
+
+    // The status, contact and identify object of the item's identify data;
+    // of the subject, family and folder forms the last present one counts.
+    void ReadIdentifyData(QuenvarItem& item) {
+        const bool contact = Present(cContact);
+        const bool subject = Present(cIdentifySubject);
+        const bool family = Present(cIdentifyFamily);
+        const bool folder = Present(cIdentifyFolder);
+        if (!contact && !subject && !family && !folder)
+            return;
+        item.IdentifyStatus = m_row.Int(cIdentifyStatus);
+        if (contact) {
+            item.Contact = {m_row.Text(cContact + 1), m_row.Text(cContact + 2), m_row.Text(cContact + 3),
+                            m_row.Text(cContact + 4)};
+        }
+        auto text = [this](int column) { return m_row.Text(column); };
+        if (folder) {
+            item.Identify =
+                    std::make_shared<COrderItemIdentifiyFolder>(text(cIdentifyFolder + 1), text(cIdentifyFolder + 2),
+                                                                text(cIdentifyFolder + 3), text(cIdentifyFolder + 4));
+        } else if (family) {
+            item.Identify = std::make_shared<COrderItemIdentifiyFamily>(
+                    text(cIdentifyFamily + 1), text(cIdentifyFamily + 2), text(cIdentifyFamily + 3),
+                    text(cIdentifyFamily + 4), text(cIdentifyFamily + 5));
+        } else if (subject) {
+            item.Identify = std::make_shared<COrderItemIdentifiySubject>(
+                    text(cIdentifySubject + 1), text(cIdentifySubject + 2), text(cIdentifySubject + 3),
+                    text(cIdentifySubject + 4), text(cIdentifySubject + 5));
+        }
+    }
+
+    // The display name of a table's detail values in this row.
+    QString DisplayName(int table) {
+        const int first = cFirstDetail + table * kSlotCount;
+        return QuenvarDisplayName(m_row.Text(first + FullName), m_row.Text(first + FirstName),
+                                  m_row.Text(first + MiddleName), m_row.Text(first + LastName),
+                                  m_row.Text(first + UniqueId));
+    }
+
+    void ReadComponent() {
+        const int componentId = m_row.Int(cComponentId);
+        if (m_component && componentId == m_componentId)
+            return; // a further image row of the same component
+        QuenvarComponent component;
+        component.ItemKey = QString::number(m_itemId);
+        component.ProductID = m_row.Id(cProductId);
+        component.ProductType = m_row.Int(cProductType);
+        component.ProductSubType = m_row.Text(cProductSubType);
+        component.ProductVersionCode = m_row.Text(cProductVersionCode);
+        component.ProductTarget = m_row.Int(cProductTarget);
+        component.ProductSpecialize = m_row.Text(cProductSpecialize);
+        component.ProductOptions = ParseQuenvarProductOptions(m_row.Text(cProductOptions));
+        component.ProductKey = m_row.Text(cProductKey);
+        component.ProductCode = m_row.Text(cProductCode);
+        component.ProductDescription = m_row.Text(cProductDescription);
+        component.Description = component.ProductDescription;
+        component.TemplateCode = m_row.Text(cTemplateCode);
+        component.ImageID = m_row.Id(cImageId);
+        component.BackgroundID = m_row.Id(cBackgroundId);
+        component.Copies = m_row.Int(cComponentCopies);
+        component.DigitalDPI = m_row.Int(cDigitalDpi);
+        component.Status = m_order->NeedsRetouching ? kOpenRetouchingStatus : m_row.Int(cComponentStatus);
+        component.Index = m_componentIndex++;
+        ++m_item->ProductTypeCounts[component.ProductType];
+
+        const QString key = QString::number(componentId);
+        m_component = &m_tree.components.emplace_hint(m_tree.components.end(), key, std::move(component))->second;
+        m_item->ComponentKeys.append(key);
+        m_componentId = componentId;
+    }
+
+    sql::Result& m_rows;
+    OrderRow m_row;
+    QuenvarOrderTree& m_tree;
+
+    QuenvarOrderEntry* m_order = nullptr;
+    QString m_orderKey;
+    int m_orderId = 0;
+    QuenvarItemEntry* m_item = nullptr;
+    int m_itemId = 0;
+    const QuenvarComponent* m_component = nullptr;
+    int m_componentId = 0;
+    int m_itemIndex = 0;
+    int m_componentIndex = 0;
+};
+
+bool QuenvarDetailColumns::LoadOrders(const QByteArray& where, bool withClosedRetouching, QuenvarNotesFilter notes,
+                                      QuenvarOrderTree& tree) {
+    auto statement = m_connection->Prepare(OrderListStatement(where), 0);
+    auto rows = statement->Execute();
+    return RowLoop(*rows, tree).Run(withClosedRetouching, notes);
+}

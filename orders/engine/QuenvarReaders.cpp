@@ -1,0 +1,91 @@
+// CQuenvar: reading the order tree by key.
+#include "orders/engine/Quenvar.h"
+
+const QuenvarOrderEntry* CQuenvar::FindOrder(const QString& orderKey) const {
+    const auto found = m_tree.orders.find(orderKey);
+    return found == m_tree.orders.end() ? nullptr : &found->second;
+}
+
+const QuenvarItemEntry* CQuenvar::FindItem(const QString& itemKey) const {
+    const auto found = m_tree.items.find(itemKey);
+    return found == m_tree.items.end() ? nullptr : &found->second;
+}
+
+QuenvarOrder CQuenvar::GetOrder(const QString& orderKey) const {
+    const QuenvarOrderEntry* order = FindOrder(orderKey);
+    return order ? order->Order : QuenvarOrder();
+}
+
+QuenvarOrderAddress CQuenvar::GetOrderAddress(const QString& orderKey) const {
+    const QuenvarOrderEntry* order = FindOrder(orderKey);
+    return order ? order->Address : QuenvarOrderAddress();
+}
+
+QStringList CQuenvar::GetOrderItemKeys(const QString& orderKey) const {
+    const QuenvarOrderEntry* order = FindOrder(orderKey);
+    return order ? order->ItemKeys : QStringList();
+}
+
+int CQuenvar::GetOrderJobId(const QString& orderKey) const {
+    return m_tree.orders.at(orderKey).JobID;
+}
+
+QuenvarItem CQuenvar::GetItem(const QString& itemKey) const {
+    const QuenvarItemEntry* item = FindItem(itemKey);
+    return item ? item->Item : QuenvarItem();
+}
+
+QString CQuenvar::GetItemOrderKey(const QString& itemKey) const {
+    const QuenvarItemEntry* item = FindItem(itemKey);
+    return item ? item->OrderKey : QString();
+}
+
+int CQuenvar::GetItemJobId(const QString& itemKey) const {
+    return m_tree.orders.at(m_tree.items.at(itemKey).OrderKey).JobID;
+}
+
+QString CQuenvar::GetComponentDescription(const QString& componentKey) const {
+    const auto found = m_tree.components.find(componentKey);
+    return found == m_tree.components.end() ? QString() : found->second.ProductDescription;
+}
+
+bool CQuenvar::IsIdentifyItem(const QString& itemKey) const {
+    const QuenvarItemEntry* item = FindItem(itemKey);
+    return item && item->Item.Kind == QuenvarItemJobToIdentify;
+}
+
+bool CQuenvar::OrderHasIdentifyItems(const QString& orderKey) const {
+    const QuenvarOrderEntry* order = FindOrder(orderKey);
+    if (!order)
+        return false;
+    for (const QString& itemKey : order->ItemKeys) {
+        if (IsIdentifyItem(itemKey))
+            return true;
+    }
+    return false;
+}
+
+bool CQuenvar::IsOrderActive(const QString& orderKey) const {
+    const QuenvarOrderEntry* order = FindOrder(orderKey);
+    return order && order->Existence == 0;
+}
+
+bool CQuenvar::IsItemOrderActive(const QString& itemKey) const {
+    const QuenvarItemEntry* item = FindItem(itemKey);
+    return item && IsOrderActive(item->OrderKey);
+}
+
+bool CQuenvar::OrderHasNotes(const QString& orderKey) const {
+    const QuenvarOrderEntry* order = FindOrder(orderKey);
+    return order && (order->HasNoteRead || !order->Order.Notes.isEmpty());
+}
+
+bool CQuenvar::OrderNotesUnread(const QString& orderKey) const {
+    const QuenvarOrderEntry* order = FindOrder(orderKey);
+    return order && order->HasNoteRead && !order->NotesRead;
+}
+
+bool CQuenvar::OrderNeedsRetouching(const QString& orderKey) const {
+    const QuenvarOrderEntry* order = FindOrder(orderKey);
+    return order && order->NeedsRetouching;
+}

@@ -1,6 +1,5 @@
 #include "document/images/LutEntry.h"
 
-#include "base/Archive.h"
 #include "base/ObjectId.h"
 #include "imaging/Dib.h"
 #include "imaging/Persistence.h"
@@ -86,7 +85,7 @@ void ReadLutEntry(Archive& archive, LutEntry& entry) {
         throw Archive::EndOfFile(__FILE__, __LINE__);
     std::shared_ptr<pmv::Lut> lut = LutFromBytes(bytes);
     if (!lut)
-        throw Archive::BadSchema(__FILE__, __LINE__);
+        throw LutBytesRefused(__FILE__, __LINE__);
     entry.Object = std::move(lut);
 }
 

@@ -7,14 +7,13 @@
 // the name string, the marker byte '*', int32 N, then N bytes: the LUT's
 // stand-alone form (its class id, then its saved fields), N = 0 for an entry
 // without a LUT.
+#include "base/Archive.h"
 #include "imaging/Lut.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
-
-class Archive;
 
 namespace pmvImage {
 class Object;
@@ -40,11 +39,17 @@ struct LutEntry {
     void ApplyTo(pmvImage::Object* target) const;
 };
 
+// Thrown for an entry read whole whose LUT bytes are not a look-up table:
+// the archive stands after the entry, so a list can read on.
+struct LutBytesRefused : Archive::BadSchema {
+    LutBytesRefused(const char* sourceFile, int line) : Archive::BadSchema(sourceFile, line) {}
+};
+
 // Reads an entry written by WriteLutEntry into `entry`. Throws
 // Archive::EndOfFile on a short read and Archive::BadSchema on a wrong
-// version or marker, a negative length, a length beyond the bytes left, or
-// LUT bytes that are not a look-up table (another class is never created).
-// Only the last two leave the archive after the whole entry.
+// version or marker, a negative length or a length beyond the bytes left;
+// LutBytesRefused when the LUT bytes are not a look-up table (another class
+// is never created).
 void ReadLutEntry(Archive& archive, LutEntry& entry);
 // A LUT that cannot be saved is written as length 0.
 void WriteLutEntry(Archive& archive, const LutEntry& entry);

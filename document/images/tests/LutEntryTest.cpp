@@ -81,18 +81,33 @@ TEST(LutEntry, StoredBytesThatAreNotALutAreRefused) {
     QByteArray relabelled = pmvImage::saveToStream(lut.Object);
     pmvImage::writeGuid(QUuid("{12B65E20-171C-11D3-BD0F-0080C8E4AFC3}"), relabelled.data());
 
+    // Read whole (the archive stands after the entry) or not.
     const struct {
         const char* what;
         QByteArray tail;
+        bool whole;
     } cases[] = {
-            {"another class", Le32(foreign.size()) + foreign},
-            {"a LUT labelled as another class", Le32(relabelled.size()) + relabelled},
-            {"a negative length", Le32(-1) + QByteArray(8, 'x')},
-            {"a length beyond the bytes left", Le32(100) + QByteArray(99, 'x')},
-            {"a damaged LUT", Le32(20) + pmvImage::guidBytes(pmv::Lut::ClassId) + QByteArray("PMVO")},
+            {"another class", Le32(foreign.size()) + foreign, true},
+            {"a LUT labelled as another class", Le32(relabelled.size()) + relabelled, true},
+            {"a damaged LUT", Le32(20) + pmvImage::guidBytes(pmv::Lut::ClassId) + QByteArray("PMVO"), true},
+            {"a negative length", Le32(-1) + QByteArray(8, 'x'), false},
+            {"a length beyond the bytes left", Le32(100) + QByteArray(99, 'x'), false},
     };
-    for (const auto& c : cases)
-        EXPECT_THROW(ReadBack(Head() + c.tail), Archive::BadSchema) << c.what;
+    for (const auto& c : cases) {
+        QByteArray bytes = Head() + c.tail;
+        ArchiveMemory archive(bytes.data(), std::uint32_t(bytes.size()));
+        LutEntry entry;
+        try {
+            ReadLutEntry(archive, entry);
+            ADD_FAILURE() << c.what << " was read";
+        } catch (const LutBytesRefused&) {
+            EXPECT_TRUE(c.whole) << c.what;
+            EXPECT_EQ(archive.Position(), std::uint32_t(bytes.size())) << c.what;
+        } catch (const Archive::BadSchema&) {
+            EXPECT_FALSE(c.whole) << c.what;
+        }
+        EXPECT_TRUE(entry.IsEmpty()) << c.what;
+    }
 
     EXPECT_THROW(ReadBack(QByteArray("\x00\x01\x02k1\x04Warm#", 11) + Le32(0)), Archive::BadSchema);
     EXPECT_THROW(ReadBack(Head() + QByteArray(2, '\0')), Archive::EndOfFile);

@@ -32,6 +32,11 @@ QString profileKey(int outputType) {
     }
 }
 
+bool Stored(ProgramProfile& profile) {
+    profile.settings().sync();
+    return profile.settings().status() == QSettings::NoError;
+}
+
 int choice(int stored) {
     return stored >= 0 && stored <= kLastIndexLineChoice ? stored : 0;
 }
@@ -54,18 +59,21 @@ public:
         return profile.settings().value(key, profile.settings().value(kOldProfileKey)).toString();
     }
 
-    void SetIcmProfile(int outputType, const QString& name) override {
+    bool SetIcmProfile(int outputType, const QString& name) override {
         if (outputType == kOutputPrinter) {
             ProgramProfile profile(kPrinterSection);
             if (name.isEmpty())
                 profile.settings().remove(kPrinterProfileKey);
             else
                 profile.settings().setValue(kPrinterProfileKey, name);
-            return;
+            return Stored(profile);
         }
         const QString key = profileKey(outputType);
-        if (!key.isEmpty())
-            ProgramProfile(kPrintSection).settings().setValue(key, name);
+        if (key.isEmpty())
+            return false;
+        ProgramProfile profile(kPrintSection);
+        profile.settings().setValue(key, name);
+        return Stored(profile);
     }
 
     QString GetPrinterName() override {

@@ -35,10 +35,12 @@ public:
     virtual int GetOutputType() = 0;
     // The profile name of an output type; empty for a type without one.
     virtual QString GetIcmProfile(int outputType) = 0;
-    virtual void SetIcmProfile(int outputType, const QString& name) = 0;
+    // False when the name could not be stored (an output type without a
+    // profile of its own, a profile that cannot be written).
+    virtual bool SetIcmProfile(int outputType, const QString& name) = 0;
     // Of the current output type.
     QString GetIcmProfile() { return GetIcmProfile(GetOutputType()); }
-    void SetIcmProfile(const QString& name) { SetIcmProfile(GetOutputType(), name); }
+    bool SetIcmProfile(const QString& name) { return SetIcmProfile(GetOutputType(), name); }
 
     virtual QString GetPrinterName() = 0;
     // The chosen bitmap-dump plug-in's registered name and ProgID.

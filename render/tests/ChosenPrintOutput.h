@@ -18,7 +18,10 @@ public:
         ++profileQuestions;
         return profile;
     }
-    void SetIcmProfile(int, const QString& name) override { profile = name; }
+    bool SetIcmProfile(int, const QString& name) override {
+        profile = name;
+        return true;
+    }
     QString GetPrinterName() override { return QString(); }
     QString GetDumpPluginName() override { return QString(); }
     QString GetDumpPluginProgId() override { return QString(); }

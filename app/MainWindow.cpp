@@ -6,6 +6,8 @@
 #include "document/job/FileCommands.h"
 #include "document/job/FrameTitle.h"
 #include "document/TheDocument.h"
+#include "document/images/ImageSelection.h"
+#include "render/ui/ColorManagementDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +20,7 @@
 namespace {
 // The idle pass that runs the commands' update rules.
 constexpr int kIdleIntervalMs = 250;
+constexpr int ID_COLOR_MANAGEMENT = 32826;
 } // namespace
 
 MainWindow::MainWindow(CTheDocument& document, QWidget* parent)
@@ -34,11 +37,16 @@ MainWindow::MainWindow(CTheDocument& document, QWidget* parent)
     AddCommand(file, ID_FILE_DELETE, tr("&Delete job"));
     file->addSeparator();
     file->addAction(tr("Options ..."), this, [this] { GetOptions().RunDialog(this, 0); });
+    m_document.Commands().Add(ID_COLOR_MANAGEMENT, [this] { RunColorManagementDialog(this); });
+    AddCommand(file, ID_COLOR_MANAGEMENT, tr("Color management ..."));
     file->addSeparator();
     file->addAction(tr("E&xit"), this, &QWidget::close, QKeySequence::Quit);
 
     QMenu* subjects = menuBar()->addMenu(tr("&Subjects"));
     AddCommand(subjects, ID_LOOKUP_SUBJECT, tr("&Look up subject..."));
+
+    QMenu* images = menuBar()->addMenu(tr("&Images"));
+    AddCommand(images, ID_EDIT_IMAGE, tr("&Edit image ..."), QKeySequence(Qt::CTRL | Qt::Key_E));
 
     FillToolsMenu(*menuBar()->addMenu(tr("&Tools")), m_document, this);
 

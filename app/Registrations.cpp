@@ -4,9 +4,12 @@
 #include "base/Options.h"
 #include "base/ui/MessageBoxes.h"
 #include "controls/grid/GridCtrl.h"
+#include "document/ui/EditWaitDialog.h"
 #include "document/ui/JobDialogs.h"
 #include "orders/ui/RefreshErrorDialog.h"
 #include "render/ColorManagementSettings.h"
+#include "render/LutList.h"
+#include "render/PrintOutput.h"
 #include "templates/Designs.h"
 #include "templates/NewTemplateSizes.h"
 #include "templates/ui/TemplateFileDialogWidget.h"
@@ -16,6 +19,7 @@
 void RegisterWorkstationParts() {
     InstallMessageBoxes();
     RegisterJobDialogs();
+    RegisterEditWaitDialog();
     RegisterTemplateCatalogue();
     RegisterTemplateDialogs();
     RegisterGridCtlClass();
@@ -49,5 +53,7 @@ void SaveShutdownSettings() {
     SaveExtraSizes(profile.settings);
     GetOptions().Save();
     ColorManagementSettings::Save();
+    CurrentPrintOutput()->GetLutList().Save(kPrintLutListName);
     CTemplateDesigns::OnSettingsSaved();
+    ClearAllLutLists();
 }

@@ -104,8 +104,15 @@ public:
         return line;
     }
 
+    LutList& GetLutList() override {
+        std::call_once(m_lutsLoaded, [this] { m_luts.Load(kPrintLutListName); });
+        return m_luts;
+    }
+
 private:
     std::atomic<bool> m_indexLine{false};
+    std::once_flag m_lutsLoaded;
+    LutList m_luts;
 };
 
 std::mutex g_mutex;

@@ -6,7 +6,9 @@
 // keeps these values in the program's profile under the print settings'
 // own keys (section "Print": "ToScript", "IcmProfileWQD",
 // "IcmProfileBitmap", "IcmProfilePDF", "Align", "Mirror"; "Print\Printer":
-// "Name", "ICMProfile"; "Index Line").
+// "Name", "ICMProfile"; "Index Line"; "LUTs": "Print").
+#include "render/LutList.h"
+
 #include <QString>
 
 #include <memory>
@@ -53,7 +55,12 @@ public:
     virtual bool GetIndexLine() = 0;
     virtual void SetIndexLine(bool on) = 0;
     virtual IndexLineSettings GetIndexLineSettings() = 0;
+    // The print settings' look-up tables, loaded and saved under the value
+    // name kPrintLutListName.
+    virtual LutList& GetLutList() = 0;
 };
+
+inline const QString kPrintLutListName = QStringLiteral("Print");
 
 // The registered print output, else the default.
 std::shared_ptr<PrintOutput> CurrentPrintOutput();

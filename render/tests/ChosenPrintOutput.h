@@ -30,6 +30,8 @@ public:
     bool GetIndexLine() override { return false; }
     void SetIndexLine(bool) override {}
     IndexLineSettings GetIndexLineSettings() override { return {}; }
+    LutList& GetLutList() override { return luts; }
+    LutList luts;
 };
 
 } // namespace fixtures

@@ -156,6 +156,8 @@ public:
     bool GetIndexLine() override { return false; }
     void SetIndexLine(bool) override {}
     IndexLineSettings GetIndexLineSettings() override { return IndexLineSettings(); }
+    LutList& GetLutList() override { return luts; }
+    LutList luts;
 };
 
 TEST_F(ColorManagementDialogTest, AProfileThatCannotBeStoredChangesNothing) {

@@ -143,10 +143,15 @@ int CColorManagementPrinterPpg::InsertEntry(int position, const PrinterProfileEn
 }
 
 int CColorManagementPrinterPpg::AddProfile(int position, const QString& name, bool anyClass, bool keepOnError) {
-    PrinterProfileEntry entry;
-    entry.name = name;
     QString path = name;
     MakeColorDirAbsolute(path);
+    return AddProfileFile(position, name, path, anyClass, keepOnError);
+}
+
+int CColorManagementPrinterPpg::AddProfileFile(int position, const QString& name, const QString& path, bool anyClass,
+                                               bool keepOnError) {
+    PrinterProfileEntry entry;
+    entry.name = name;
 
     pmv::iccFileReader file;
     pmv::iccReadDesc texts = anyClass || keepOnError ? pmv::iccReadDesc()
@@ -170,13 +175,20 @@ int CColorManagementPrinterPpg::AddProfile(int position, const QString& name, bo
 
 bool CColorManagementPrinterPpg::FillList(const QString& currentProfile) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const QStringList names =
-            m_outputType == kOutputPrinter ? PrinterProfilesFromColord(m_outputName) : EnumColorProfileNames();
+    // The files are known: no name is looked up again in the colour folders.
+    QVector<ColorProfileFile> files;
+    if (m_outputType == kOutputPrinter) {
+        for (const QString& path : PrinterProfilesFromColord(m_outputName)) {
+            QString relative = path;
+            MakeColorDirRelative(relative);
+            files.append({relative, path});
+        }
+    } else {
+        files = EnumColorProfileFiles();
+    }
     int added = 0;
-    for (const QString& name : names) {
-        QString relative = name;
-        MakeColorDirRelative(relative);
-        if (AddProfile(-1, relative, false, false) >= 0)
+    for (const ColorProfileFile& file : files) {
+        if (AddProfileFile(-1, file.name, file.path, false, false) >= 0)
             ++added;
     }
     bool made = true;

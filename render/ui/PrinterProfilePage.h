@@ -61,6 +61,8 @@ public:
     QLabel* Heading() const { return m_heading; }
 
 private:
+    // AddProfile with the file already known.
+    int AddProfileFile(int position, const QString& name, const QString& path, bool anyClass, bool keepOnError);
     void OnSelectionChanged(int index);
     void ShowCurrent();
     void Restore(int index);

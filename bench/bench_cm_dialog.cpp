@@ -10,6 +10,7 @@
 #include "bench/SideBySide.h"
 #include "render/PrintOutput.h"
 #include "render/ProfilePaths.h"
+#include "render/tests/LittleCmsTexts.h"
 #include "render/ui/PrinterProfilePage.h"
 
 #include "document/images/ColorProfileFiles.h"
@@ -18,10 +19,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QtEndian>
 
 #include <benchmark/benchmark.h>
-#include <lcms2.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,33 +30,9 @@ namespace {
 
 std::unique_ptr<CColorManagementPrinterPpg> g_page;
 
-struct Listed {
-    QString desc;
-    QString texts; // the other three, joined
-};
-
-// Profiles whose tag table has an offset that is not a multiple of 4 are
-// refused by the program's reader; the bound leaves them out the same way.
-bool HasMisalignedTag(const QByteArray& bytes) {
-    if (bytes.size() < 132)
-        return false;
-    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
-    const quint32 count = qFromBigEndian<quint32>(p + 128);
-    for (quint32 i = 0; i < count && 132 + 12 * (i + 1) <= quint32(bytes.size()); ++i)
-        if (qFromBigEndian<quint32>(p + 132 + 12 * i + 4) % 4 != 0)
-            return true;
-    return false;
-}
-
-QString Info(cmsHPROFILE profile, cmsInfoType type) {
-    char text[512] = {};
-    cmsGetProfileInfoASCII(profile, type, "en", "US", text, sizeof text);
-    return QString::fromLatin1(text);
-}
-
 // The lower bound: the same folders and files through Qt and LittleCMS.
-std::vector<Listed> ReadWithLittleCms() {
-    std::vector<Listed> listed;
+std::vector<fixtures::OfferedTexts> ReadWithLittleCms() {
+    std::vector<fixtures::OfferedTexts> listed;
     for (const QString& folder : SystemColorProfileFolders()) {
         QDirIterator it(folder, {QStringLiteral("*.icc"), QStringLiteral("*.icm")}, QDir::Files | QDir::Readable,
                         QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
@@ -65,18 +40,9 @@ std::vector<Listed> ReadWithLittleCms() {
             QFile file(it.next());
             if (!file.open(QIODevice::ReadOnly))
                 continue;
-            const QByteArray bytes = file.readAll();
-            if (HasMisalignedTag(bytes))
-                continue;
-            cmsHPROFILE profile = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
-            if (!profile)
-                continue;
-            const cmsProfileClassSignature kind = cmsGetDeviceClass(profile);
-            if (kind == cmsSigOutputClass || kind == cmsSigColorSpaceClass || kind == cmsSigDisplayClass)
-                listed.push_back({Info(profile, cmsInfoDescription), Info(profile, cmsInfoManufacturer) +
-                                                                             Info(profile, cmsInfoModel) +
-                                                                             Info(profile, cmsInfoCopyright)});
-            cmsCloseProfile(profile);
+            fixtures::OfferedTexts texts;
+            if (fixtures::ReadOfferedTexts(file.readAll(), texts))
+                listed.push_back(std::move(texts));
         }
     }
     return listed;
@@ -87,9 +53,9 @@ void FillPage() {
     g_page->Initialise();
 }
 
-QStringList SortedDescriptions(const std::vector<Listed>& listed) {
+QStringList SortedDescriptions(const std::vector<fixtures::OfferedTexts>& listed) {
     QStringList out;
-    for (const Listed& l : listed)
+    for (const fixtures::OfferedTexts& l : listed)
         out << l.desc;
     out.sort();
     return out;

@@ -12,9 +12,10 @@
 #include "render/ProgramProfile.h"
 #include "render/ui/BrowseForColorProfile.h"
 #include "render/ui/PrinterProfilePage.h"
+#include "render/tests/ChosenPrintOutput.h"
+#include "render/tests/LittleCmsTexts.h"
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +23,6 @@
 #include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 namespace {
 
@@ -43,40 +43,14 @@ protected:
     QTemporaryDir m_profile;
 };
 
-// A tag table entry whose offset is not a multiple of 4: the reader refuses
-// such a profile (two identity profiles of LittleCMS 1 are written so).
-bool HasMisalignedTag(const QByteArray& bytes) {
-    if (bytes.size() < 132)
-        return false;
-    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
-    const quint32 count = qFromBigEndian<quint32>(p + 128);
-    for (quint32 i = 0; i < count && 132 + 12 * (i + 1) <= quint32(bytes.size()); ++i)
-        if (qFromBigEndian<quint32>(p + 132 + 12 * i + 4) % 4 != 0)
-            return true;
-    return false;
-}
-
-// The description LittleCMS reads from a profile of an offered class; empty
+// The description LittleCMS reads from a profile the page offers; empty
 // for any other.
 QString OfferedDescription(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    fixtures::OfferedTexts texts;
+    if (!file.open(QIODevice::ReadOnly) || !fixtures::ReadOfferedTexts(file.readAll(), texts))
         return QString();
-    const QByteArray bytes = file.readAll();
-    if (HasMisalignedTag(bytes))
-        return QString();
-    cmsHPROFILE profile = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
-    if (!profile)
-        return QString();
-    const cmsProfileClassSignature kind = cmsGetDeviceClass(profile);
-    QString description;
-    if (kind == cmsSigOutputClass || kind == cmsSigColorSpaceClass || kind == cmsSigDisplayClass) {
-        char text[512] = {};
-        cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", text, sizeof text);
-        description = QString::fromLatin1(text).isEmpty() ? QStringLiteral("(none)") : QString::fromLatin1(text);
-    }
-    cmsCloseProfile(profile);
-    return description;
+    return texts.desc.isEmpty() ? QStringLiteral("(none)") : texts.desc;
 }
 
 TEST_F(ColorManagementDialogTest, ListsTheInstalledProfilesThenLoad) {
@@ -143,21 +117,10 @@ TEST_F(ColorManagementDialogTest, EnableNeedsAProfileAndAPictureIsNoProfile) {
 }
 
 // A print output that cannot store a profile.
-class RefusingOutput : public PrintOutput {
+class RefusingOutput : public fixtures::ChosenPrintOutput {
 public:
-    int GetOutputType() override { return kOutputBitmapFiles; }
-    QString GetIcmProfile(int) override { return QStringLiteral("sRGB.icc"); }
+    RefusingOutput() : ChosenPrintOutput(QStringLiteral("sRGB.icc")) {}
     bool SetIcmProfile(int, const QString&) override { return false; }
-    QString GetPrinterName() override { return QString(); }
-    QString GetDumpPluginName() override { return QString(); }
-    QString GetDumpPluginProgId() override { return QString(); }
-    int GetAlign() override { return 1; }
-    bool GetMirror() override { return false; }
-    bool GetIndexLine() override { return false; }
-    void SetIndexLine(bool) override {}
-    IndexLineSettings GetIndexLineSettings() override { return IndexLineSettings(); }
-    LutList& GetLutList() override { return luts; }
-    LutList luts;
 };
 
 TEST_F(ColorManagementDialogTest, AProfileThatCannotBeStoredChangesNothing) {

@@ -7,6 +7,8 @@
 #include "document/job/FileCommands.h"
 #include "document/job/FrameTitle.h"
 #include "document/TheDocument.h"
+#include "document/images/ImageSelection.h"
+#include "render/ui/ColorManagementDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,9 +38,11 @@ MainWindow::MainWindow(CTheDocument& document, QWidget* parent)
     file->addSeparator();
     // The window's own commands go into the document's table too, so that
     // they run guarded like every other; the window takes them out again.
-    m_ownCommands << ID_OPTIONS << ID_APP_EXIT;
+    m_ownCommands << ID_OPTIONS << ID_COLOR_MANAGEMENT << ID_APP_EXIT;
     m_document.Commands().Add(ID_OPTIONS, [this] { GetOptions().RunDialog(this, 0); });
     AddCommand(file, ID_OPTIONS, tr("Options ..."));
+    m_document.Commands().Add(ID_COLOR_MANAGEMENT, [this] { RunColorManagementDialog(this); });
+    AddCommand(file, ID_COLOR_MANAGEMENT, tr("Color management ..."));
     file->addSeparator();
     m_document.Commands().Add(
             ID_APP_EXIT, [this] { close(); },
@@ -47,6 +51,9 @@ MainWindow::MainWindow(CTheDocument& document, QWidget* parent)
 
     QMenu* subjects = menuBar()->addMenu(tr("&Subjects"));
     AddCommand(subjects, ID_LOOKUP_SUBJECT, tr("&Look up subject..."));
+
+    QMenu* images = menuBar()->addMenu(tr("&Images"));
+    AddCommand(images, ID_EDIT_IMAGE, tr("&Edit image ..."), QKeySequence(Qt::CTRL | Qt::Key_E));
 
     QMenu* tools = menuBar()->addMenu(tr("&Tools"));
     RegisterToolsCommands(m_document, this);

@@ -11,8 +11,9 @@ class QKeyEvent;
 class QLabel;
 class QTimer;
 
-// The window's Exit command.
+// The window's own commands: Options, Color management and Exit.
 constexpr int ID_OPTIONS = 32824;
+constexpr int ID_COLOR_MANAGEMENT = 32826;
 constexpr int ID_APP_EXIT = 57665;
 
 class MainWindow : public QMainWindow {

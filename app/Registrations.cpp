@@ -7,9 +7,12 @@
 #include "controls/grid/GridCtrl.h"
 #include "controls/lists/MenuList.h"
 #include "controls/lists/PickList.h"
+#include "document/ui/EditWaitDialog.h"
 #include "document/ui/JobDialogs.h"
 #include "orders/ui/RefreshErrorDialog.h"
 #include "render/ColorManagementSettings.h"
+#include "render/LutList.h"
+#include "render/PrintOutput.h"
 #include "templates/Designs.h"
 #include "templates/NewTemplateSizes.h"
 #include "templates/ui/TemplateFileDialogWidget.h"
@@ -20,6 +23,7 @@ void RegisterWorkstationParts() {
     InstallMessageBoxes();
     InstallBusyState();
     RegisterJobDialogs();
+    RegisterEditWaitDialog();
     RegisterTemplateCatalogue();
     RegisterTemplateDialogs();
     RegisterGridCtlClass();
@@ -55,5 +59,7 @@ void SaveShutdownSettings() {
     SaveExtraSizes(profile.settings);
     GetOptions().Save();
     ColorManagementSettings::Save();
+    CurrentPrintOutput()->GetLutList().Save(kPrintLutListName);
     CTemplateDesigns::OnSettingsSaved();
+    ClearAllLutLists();
 }

@@ -7,9 +7,12 @@
 #include "document/fields/FieldExpander.h"
 #include "document/TheDocument.h"
 #include "document/images/EditExternal.h"
+#include "document/images/ImageSelection.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -137,6 +140,7 @@ ImageCropScale CTheDocument::GetImageCropScaleForHeights(const QString& id, doub
 
 void CTheDocument::EditImagesExternally(const IdList& ids) {
     EditExternal session;
+    QStringList notExported;
     for (const QString& id : ids) {
         if (HasImageFile(id)) {
             const QString file = ResolveImageFile(id);
@@ -147,10 +151,18 @@ void CTheDocument::EditImagesExternally(const IdList& ids) {
                 return;
             }
             session.AddImageFile(id, file);
-        } else {
-            session.ExportImage(id, RenderImage(id));
+        } else if (!session.ExportImage(id, RenderImage(id))) {
+            notExported << GetImageDisplayName(id);
         }
     }
+    if (!notExported.isEmpty())
+        ShowMessage(QCoreApplication::translate("CTheDocument",
+                                                "These images could not be prepared for the editor and are left "
+                                                "out:\n%1")
+                            .arg(notExported.join(QLatin1Char('\n'))),
+                    ReportIcon::Warning);
+    if (std::none_of(ids.begin(), ids.end(), [&](const QString& id) { return session.IsEditable(id); }))
+        return;
     if (!session.Run())
         return;
     for (const QString& id : ids) {
@@ -215,6 +227,21 @@ void CTheDocument::RegisterImageCommands() {
     m_commands.Add(
             ID_IMAGE_PREVIEWS, [this] { Backend().ChooseDraftSize(Backend().GetDefaultImageType()); },
             [this](CommandTable::State& state) { state.enabled = GetBackend() && Backend().CanChooseDraftSize(); });
+    // The images selected in the image views; none without views.
+    m_commands.Add(
+            ID_EDIT_IMAGE,
+            [this] {
+                try {
+                    if (const ImageSelectionHook& selection = ImageSelectionHooks().Current())
+                        EditImagesExternally(selection());
+                } catch (...) {
+                    ShowCurrentException();
+                }
+            },
+            [this](CommandTable::State& state) {
+                const ImageSelectionHook& selection = ImageSelectionHooks().Current();
+                state.enabled = IsJobOpen() && selection && !selection().isEmpty();
+            });
 }
 
 void CTheDocument::StoreEditedPicture(const QString& id, const BitmapPtr& bitmap) {

@@ -9,16 +9,35 @@
 
 namespace {
 
-// One tone curve: levels below inputLow give outputLow, above inputHigh
-// outputHigh, and a gamma ramp in between; offset is added to every level.
-struct ToneCurveParams {
-    float Gamma = 1;
-    int InputLow = 0;
-    int InputHigh = 255;
-    int OutputLow = 0;
-    int OutputHigh = 255;
-    int Offset = 0;
-};
+// Gamma of a balance or intensity value: -40..40 maps to 0.5..3.0.
+float GammaFactor(float v) {
+    return v >= 0 ? 1.0f + 2.0f * v / 40.0f : 1.0f - 0.5f * v / -40.0f;
+}
+
+float ChannelGamma(std::int32_t own, std::int32_t other1, std::int32_t other2) {
+    return GammaFactor(static_cast<float>(own / 2.0 - other1 / 4.0 - other2 / 4.0));
+}
+
+// Contrast -20..20 maps to -0.4..0.4.
+float ContrastFactor(std::int32_t v) {
+    return v >= 0 ? v / 20.0f * 0.4f : v / -20.0f * -0.4f;
+}
+
+// Rounds half away from zero and clamps to low..high.
+std::int32_t RoundedSetting(float value, int low, int high) {
+    if (std::isnan(value))
+        return 0;
+    const float rounded = value > 0 ? value + 0.5f : value - 0.5f;
+    // Clamped before the cast: a huge factor must not overflow it.
+    return static_cast<std::int32_t>(std::clamp(rounded, static_cast<float>(low), static_cast<float>(high + 1) - 0.5f));
+}
+
+constexpr int kBalanceLimit = 40;
+constexpr int kContrastLimit = 20;
+constexpr int kSaturationLow = -20;
+constexpr int kSaturationHigh = 40;
+
+} // namespace
 
 void BuildToneCurve(const ToneCurveParams& p, std::uint8_t* curve) {
     const float gamma = p.Gamma == 0.0f ? 1.0f : p.Gamma;
@@ -40,22 +59,6 @@ void BuildToneCurve(const ToneCurveParams& p, std::uint8_t* curve) {
         curve[i] = static_cast<std::uint8_t>(std::clamp(out, 0, 255));
     }
 }
-
-// Gamma of a balance or intensity value: -40..40 maps to 0.5..3.0.
-float GammaFactor(float v) {
-    return v >= 0 ? 1.0f + 2.0f * v / 40.0f : 1.0f - 0.5f * v / -40.0f;
-}
-
-float ChannelGamma(std::int32_t own, std::int32_t other1, std::int32_t other2) {
-    return GammaFactor(static_cast<float>(own / 2.0 - other1 / 4.0 - other2 / 4.0));
-}
-
-// Contrast -20..20 maps to -0.4..0.4.
-float ContrastFactor(std::int32_t v) {
-    return v >= 0 ? v / 20.0f * 0.4f : v / -20.0f * -0.4f;
-}
-
-} // namespace
 
 void BuildMasterCurve(float densityGamma, float contrast, std::uint8_t* curve) {
     ToneCurveParams master;
@@ -82,6 +85,25 @@ bool operator==(const ColorCorrection& a, const ColorCorrection& b) {
 
 float ColorCorrection::GetLastFactor() const {
     return Saturation >= 0 ? Saturation / 40.0f * 0.8f : Saturation / -20.0f * -0.4f;
+}
+
+ColorCorrectionFactors ColorCorrection::GetFactors() const {
+    ColorCorrectionFactors f;
+    f.GammaRed = ChannelGamma(Red, Green, Blue);
+    f.GammaGreen = ChannelGamma(Green, Red, Blue);
+    f.GammaBlue = ChannelGamma(Blue, Red, Green);
+    f.GammaDensity = GammaFactor(static_cast<float>(Intensity));
+    f.Contrast = ContrastFactor(Contrast);
+    f.Saturation = GetLastFactor();
+    return f;
+}
+
+void ColorCorrection::SetFromFactors(float densityGamma, float contrast, float saturation) {
+    const float density = densityGamma >= 1 ? 20.0f * (densityGamma - 1.0f) : -80.0f * (1.0f - densityGamma);
+    Red = Green = Blue = 0;
+    Intensity = RoundedSetting(density, -kBalanceLimit, kBalanceLimit);
+    Contrast = RoundedSetting(50.0f * contrast, -kContrastLimit, kContrastLimit);
+    Saturation = RoundedSetting(50.0f * saturation, kSaturationLow, kSaturationHigh);
 }
 
 Variant ColorCorrection::BuildCurves() const {

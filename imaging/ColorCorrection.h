@@ -10,6 +10,30 @@ namespace pmvImage {
 class Object;
 }
 
+// One tone curve: levels below InputLow give OutputLow, above InputHigh
+// OutputHigh, and a gamma ramp in between; Offset is added to every level
+// and the result clamped to 0..255. A gamma of 0 counts as 1.
+struct ToneCurveParams {
+    float Gamma = 1;
+    int InputLow = 0;
+    int InputHigh = 255;
+    int OutputLow = 0;
+    int OutputHigh = 255;
+    int Offset = 0;
+};
+void BuildToneCurve(const ToneCurveParams& params, std::uint8_t* curve);
+
+// The factors the settings stand for (the gammas of the three channels and
+// of the density, the contrast and the saturation factor).
+struct ColorCorrectionFactors {
+    float GammaRed = 1;
+    float GammaGreen = 1;
+    float GammaBlue = 1;
+    float GammaDensity = 1;
+    float Contrast = 0;
+    float Saturation = 0;
+};
+
 // The six settings in the order of the Images columns CcRed, CcGreen, CcBlue,
 // CcIntensity, CcContrast, CcSaturation. Balances and intensity run
 // -40..40, contrast -20..20, saturation -20..40; all 0 means no correction.
@@ -31,6 +55,11 @@ struct ColorCorrection {
     // The saturation setting as the factor of the saturation operation:
     // -20..40 gives -0.4..0.8.
     float GetLastFactor() const;
+
+    ColorCorrectionFactors GetFactors() const;
+    // Density, contrast and saturation from their factors (rounded half away
+    // from zero and clamped to their ranges); the balances become 0.
+    void SetFromFactors(float densityGamma, float contrast, float saturation);
 
     friend bool operator==(const ColorCorrection& a, const ColorCorrection& b);
     friend bool operator!=(const ColorCorrection& a, const ColorCorrection& b) { return !(a == b); }

@@ -32,6 +32,11 @@ QString profileKey(int outputType) {
     }
 }
 
+bool Stored(ProgramProfile& profile) {
+    profile.settings().sync();
+    return profile.settings().status() == QSettings::NoError;
+}
+
 int choice(int stored) {
     return stored >= 0 && stored <= kLastIndexLineChoice ? stored : 0;
 }
@@ -54,18 +59,21 @@ public:
         return profile.settings().value(key, profile.settings().value(kOldProfileKey)).toString();
     }
 
-    void SetIcmProfile(int outputType, const QString& name) override {
+    bool SetIcmProfile(int outputType, const QString& name) override {
         if (outputType == kOutputPrinter) {
             ProgramProfile profile(kPrinterSection);
             if (name.isEmpty())
                 profile.settings().remove(kPrinterProfileKey);
             else
                 profile.settings().setValue(kPrinterProfileKey, name);
-            return;
+            return Stored(profile);
         }
         const QString key = profileKey(outputType);
-        if (!key.isEmpty())
-            ProgramProfile(kPrintSection).settings().setValue(key, name);
+        if (key.isEmpty())
+            return false;
+        ProgramProfile profile(kPrintSection);
+        profile.settings().setValue(key, name);
+        return Stored(profile);
     }
 
     QString GetPrinterName() override {
@@ -96,8 +104,15 @@ public:
         return line;
     }
 
+    LutList& GetLutList() override {
+        std::call_once(m_lutsLoaded, [this] { m_luts.Load(kPrintLutListName); });
+        return m_luts;
+    }
+
 private:
     std::atomic<bool> m_indexLine{false};
+    std::once_flag m_lutsLoaded;
+    LutList m_luts;
 };
 
 std::mutex g_mutex;

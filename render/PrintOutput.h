@@ -6,7 +6,9 @@
 // keeps these values in the program's profile under the print settings'
 // own keys (section "Print": "ToScript", "IcmProfileWQD",
 // "IcmProfileBitmap", "IcmProfilePDF", "Align", "Mirror"; "Print\Printer":
-// "Name", "ICMProfile"; "Index Line").
+// "Name", "ICMProfile"; "Index Line"; "LUTs": "Print").
+#include "render/LutList.h"
+
 #include <QString>
 
 #include <memory>
@@ -35,10 +37,12 @@ public:
     virtual int GetOutputType() = 0;
     // The profile name of an output type; empty for a type without one.
     virtual QString GetIcmProfile(int outputType) = 0;
-    virtual void SetIcmProfile(int outputType, const QString& name) = 0;
+    // False when the name could not be stored (an output type without a
+    // profile of its own, a profile that cannot be written).
+    virtual bool SetIcmProfile(int outputType, const QString& name) = 0;
     // Of the current output type.
     QString GetIcmProfile() { return GetIcmProfile(GetOutputType()); }
-    void SetIcmProfile(const QString& name) { SetIcmProfile(GetOutputType(), name); }
+    bool SetIcmProfile(const QString& name) { return SetIcmProfile(GetOutputType(), name); }
 
     virtual QString GetPrinterName() = 0;
     // The chosen bitmap-dump plug-in's registered name and ProgID.
@@ -51,7 +55,12 @@ public:
     virtual bool GetIndexLine() = 0;
     virtual void SetIndexLine(bool on) = 0;
     virtual IndexLineSettings GetIndexLineSettings() = 0;
+    // The print settings' look-up tables, loaded and saved under the value
+    // name kPrintLutListName.
+    virtual LutList& GetLutList() = 0;
 };
+
+inline const QString kPrintLutListName = QStringLiteral("Print");
 
 // The registered print output, else the default.
 std::shared_ptr<PrintOutput> CurrentPrintOutput();

@@ -67,22 +67,31 @@ bool MakeColorDirAbsolute(QString& name) {
     return true;
 }
 
-QStringList EnumColorProfileNames() {
-    QStringList names;
+QVector<ColorProfileFile> EnumColorProfileFiles() {
+    QVector<ColorProfileFile> files;
     QSet<QString> seen;
     for (const QString& folder : SystemColorProfileFolders()) {
         const QDir root(folder);
         QDirIterator it(folder, {QStringLiteral("*.icc"), QStringLiteral("*.icm")}, QDir::Files | QDir::Readable,
                         QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
         while (it.hasNext()) {
-            const QString name = root.relativeFilePath(it.next());
+            const QString path = it.next();
+            const QString name = root.relativeFilePath(path);
             if (!seen.contains(name)) {
                 seen.insert(name);
-                names.append(name);
+                files.append({name, path});
             }
         }
     }
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(files.begin(), files.end(), [](const ColorProfileFile& a, const ColorProfileFile& b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    return files;
+}
+
+QStringList EnumColorProfileNames() {
+    QStringList names;
+    for (const ColorProfileFile& file : EnumColorProfileFiles())
+        names.append(file.name);
     return names;
 }

@@ -5,6 +5,7 @@
 // "colord/AdobeRGB1998.icc"), found in the first folder that holds it.
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // The file a profile name names: an absolute path as it exists (case
 // folded per component where needed), a relative name in the first colour
@@ -28,3 +29,10 @@ bool MakeColorDirAbsolute(QString& name);
 // earlier folder hides the same name in a later one. Sorted without regard
 // to case.
 QStringList EnumColorProfileNames();
+
+// The same with the file each name stands for.
+struct ColorProfileFile {
+    QString name;
+    QString path;
+};
+QVector<ColorProfileFile> EnumColorProfileFiles();

@@ -63,17 +63,6 @@ bool WriteThroughTempFile(const pmvImage::Dib& bitmap, const BlockWriter& writer
 
 } // namespace
 
-bool IsLookUpTableEmpty(const ImageLookUpTable& table) {
-    return !table.Object;
-}
-
-void ApplyLookUpTable(const ImageLookUpTable& table, pmvImage::Object* object) {
-    if (!table.Object)
-        return;
-    if (auto* target = pmvImage::query<pmvImage::Dib>(object))
-        target->applyLut(table.Object->values());
-}
-
 void SetResizeDraftOnly(bool draftOnly) {
     GetOptions().ResizeDraftOnly = draftOnly;
 }
@@ -186,8 +175,7 @@ bool ApplyImageAdjustments(pmvImage::Dib* image, const ImageAdjustments& adjustm
     } catch (const pmvImage::Error&) {
         return false;
     }
-    if (!IsLookUpTableEmpty(adjustments.LookUpTable))
-        ApplyLookUpTable(adjustments.LookUpTable, image);
+    adjustments.LookUpTable.ApplyTo(image);
     if (adjustments.Sharpen.Enabled)
         image->sharpen(adjustments.Sharpen.Kernel, adjustments.Sharpen.Strength);
     return true;

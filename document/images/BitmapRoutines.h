@@ -3,8 +3,8 @@
 // a bitmap to a byte budget, encoding a bitmap through a temporary file,
 // applying an image's orientation, look-up table and sharpening, and the
 // default thumbnail budget of an image type.
+#include "document/images/LutEntry.h"
 #include "imaging/Dib.h"
-#include "imaging/Lut.h"
 #include "platform/Hresult.h"
 
 #include <QByteArray>
@@ -22,28 +22,13 @@ constexpr HRESULT E_CANNOT_CREATE_BITMAP = static_cast<HRESULT>(0x80040201u);
 
 using BitmapPtr = std::shared_ptr<pmvImage::Dib>;
 
-// The look-up table an image carries among its adjustments: its id and name
-// and the LUT object, none when the image has no table.
-struct ImageLookUpTable {
-    QString Id;
-    QString Name;
-    std::shared_ptr<pmv::Lut> Object;
-};
-
-// True when the record holds no LUT object.
-bool IsLookUpTableEmpty(const ImageLookUpTable& table);
-// Hands the table's values to an object that takes look-up tables; does
-// nothing for an empty record or another kind of object. A failing hand-over
-// throws pmvImage::Error.
-void ApplyLookUpTable(const ImageLookUpTable& table, pmvImage::Object* object);
-
 // What the image store applies to an image's bitmap: mirrors first, then the
 // rotation, then the look-up table and the sharpening.
 struct ImageAdjustments {
     std::int32_t Rotation = 0;       // quarter turns counter-clockwise, 0..3
     bool MirrorHorizontally = false; // left to right
     bool MirrorVertically = false;   // top to bottom
-    ImageLookUpTable LookUpTable;
+    LutEntry LookUpTable;            // never stored: an image keeps none in the job
     struct Sharpening {
         bool Enabled = false;
         std::int16_t Kernel = 3;

@@ -1,16 +1,39 @@
 #include "document/images/EditExternal.h"
 
 #include "base/ErrorReport.h"
+#include "base/FileUtils.h"
 #include "base/Options.h"
 #include "imaging/Dib.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
-#include <stdexcept>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Why the editor did not start: the system's text where the program is
+// plainly missing or not runnable, else what QProcess says.
+QString StartFailure(const QString& program, const QProcess& editor) {
+    if (program.isEmpty())
+        return QString::fromLocal8Bit(std::strerror(ENOENT));
+    const QFileInfo info(program);
+    if (info.isAbsolute() && !info.exists())
+        return QString::fromLocal8Bit(std::strerror(ENOENT));
+    if (info.isAbsolute() && (!info.isFile() || !info.isExecutable()))
+        return QString::fromLocal8Bit(std::strerror(EACCES));
+    return editor.errorString();
+}
+
+} // namespace
+
+ReplaceableRunner<EditWaitRunner>& EditWaitRunners() {
+    static ReplaceableRunner<EditWaitRunner> runners;
+    return runners;
+}
 
 EditExternal::EditExternal() : m_program(EditorProgram()) {}
 
@@ -31,23 +54,28 @@ void EditExternal::AddImageFile(const QString& reference, const QString& path) {
     m_files[reference] = file;
 }
 
-void EditExternal::ExportImage(const QString& reference, const BitmapPtr& bitmap) {
+bool EditExternal::ExportImage(const QString& reference, const BitmapPtr& bitmap) {
+    m_files.erase(reference);
     if (!bitmap)
-        throw std::invalid_argument("no bitmap to export");
-    EditFile file;
-    file.temporary = true;
+        return false;
     if (!m_temporary)
         m_temporary = std::make_unique<QTemporaryDir>(); // a private (0700) folder
-    if (m_temporary->isValid()) {
-        // The reference is the decimal ImageID: a safe file name.
-        file.path = m_temporary->filePath(QStringLiteral("~qj%1.tif").arg(reference));
-        try {
-            bitmap->saveFile(file.path, pmvImage::FormatTiff, 24);
-        } catch (...) {
-            // The editor then finds no file; nothing is read back.
-        }
+    if (!m_temporary->isValid())
+        return false;
+    EditFile file;
+    file.temporary = true;
+    // The reference is the decimal ImageID: a safe file name.
+    file.path = m_temporary->filePath(QStringLiteral("~qj%1.tif").arg(reference));
+    try {
+        bitmap->saveFile(file.path, pmvImage::FormatTiff, 24);
+    } catch (const std::exception&) {
+        QFile::remove(file.path);
+        return false;
     }
+    if (!QFileInfo(file.path).isFile())
+        return false;
     m_files[reference] = file;
+    return true;
 }
 
 bool EditExternal::IsEditable(const QString& reference) const {
@@ -73,25 +101,17 @@ bool EditExternal::Run() {
     QProcess editor;
     editor.setProgram(m_program);
     editor.setArguments(arguments);
-    editor.setWorkingDirectory(QCoreApplication::applicationDirPath());
-    editor.start();
-    if (m_program.isEmpty() || !editor.waitForStarted()) {
+    editor.setWorkingDirectory(GetExeFolder());
+    qint64 pid = 0;
+    if (m_program.isEmpty() || !editor.startDetached(&pid)) {
         ErrorReporter::Report({ErrorReporter::ApplicationTitle(),
                                QCoreApplication::translate("EditExternal", "Application: %1\nError: %2")
-                                       .arg(m_program, editor.errorString()),
+                                       .arg(m_program, StartFailure(m_program, editor)),
                                ReportIcon::Error});
         return false;
     }
-    // The program keeps painting while the editor runs; the operator's input
-    // waits until it ends.
-    if (editor.state() != QProcess::NotRunning) {
-        QEventLoop waiting;
-        QObject::connect(&editor, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &waiting,
-                         &QEventLoop::quit);
-        QObject::connect(&editor, &QProcess::errorOccurred, &waiting, &QEventLoop::quit);
-        if (editor.state() != QProcess::NotRunning)
-            waiting.exec(QEventLoop::ExcludeUserInputEvents);
-    }
+    if (const EditWaitRunner& wait = EditWaitRunners().Current())
+        wait();
     for (auto& entry : m_files)
         entry.second.after = StampOf(entry.second.path);
     return true;

@@ -3,10 +3,12 @@
 // the option "EditImageEXE" of the section "Settings". Files are registered
 // under an image reference (the image's own file, or a rendered copy written
 // to a private temporary folder); Run starts the editor with every file as
-// an argument and waits for it to end (the program's events run meanwhile,
-// the operator's input waits); a file whose modification time or
-// size changed counts as edited and is read back by Reimport. The temporary
-// copies are deleted when the session ends.
+// an argument and waits until the operator says editing is finished (the
+// editor itself is not watched: it may hand its files to a copy of itself
+// that runs already); a file whose modification time or size changed counts
+// as edited and is read back by Reimport. The temporary copies are deleted
+// when the session ends.
+#include "base/ReplaceableRunner.h"
 #include "document/images/BitmapRoutines.h"
 
 #include <QDateTime>
@@ -14,8 +16,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <memory>
+
+// Shows that the editor runs and returns when the operator says editing is
+// finished; the program's events keep running meanwhile. The widget layer
+// installs the Continue dialog; without a runner Run goes on at once.
+using EditWaitRunner = std::function<void()>;
+ReplaceableRunner<EditWaitRunner>& EditWaitRunners();
 
 class EditExternal {
 public:
@@ -29,12 +38,13 @@ public:
 
     // An existing file; replaces an entry of the same reference.
     void AddImageFile(const QString& reference, const QString& path);
-    // The bitmap written to a temporary TIFF file; std::invalid_argument for
-    // no bitmap.
-    void ExportImage(const QString& reference, const BitmapPtr& bitmap);
+    // The bitmap written to a temporary TIFF file. False, registering
+    // nothing, when there is no bitmap or it cannot be written: a file that
+    // appears at that path later must never be taken for the image.
+    bool ExportImage(const QString& reference, const BitmapPtr& bitmap);
     bool IsEditable(const QString& reference) const;
-    // Starts the editor over every file in reference order and waits for it
-    // to end; false (after telling the operator) when it cannot be started.
+    // Starts the editor over every file in reference order and waits for the
+    // operator; false (after telling the operator) when it cannot be started.
     bool Run();
     bool IsEdited(const QString& reference) const;
     // The edited file's bitmap; null when the file did not change or cannot

@@ -130,3 +130,58 @@ TEST(ColorCorrectionTest, ApplyLutHandsCurvesToBitmapsOnly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ColorCorrectionTest, FactorsBothWays) {
+    ColorCorrection red;
+    red.Red = 40;
+    const ColorCorrectionFactors f = red.GetFactors();
+    EXPECT_FLOAT_EQ(f.GammaRed, 2.0f);
+    EXPECT_FLOAT_EQ(f.GammaGreen, 0.875f);
+    EXPECT_FLOAT_EQ(f.GammaBlue, 0.875f);
+    EXPECT_FLOAT_EQ(f.GammaDensity, 1.0f);
+    EXPECT_FLOAT_EQ(f.Contrast, 0.0f);
+
+    struct Case {
+        float density, contrast, saturation;
+        int intensity, contrastSetting, saturationSetting;
+    };
+    const Case cases[] = {
+            {3.0f, 0.4f, 0.8f, 40, 20, 40},                                           // the ends of the ranges
+            {5.0f, 1.0f, 1.0f, 40, 20, 40},                                           // clamped
+            {0.5f, -0.4f, -0.4f, -40, -20, -20}, {0.0f, -9.0f, -9.0f, -40, -20, -20}, // clamped below
+            {1.0f, 0.25f, -0.25f, 0, 13, -13},                                        // half away from zero
+            {1e30f, 1e30f, -1e30f, 40, 20, -20},
+    };
+    for (const Case& c : cases) {
+        ColorCorrection cc = red;
+        cc.Green = cc.Blue = 7;
+        cc.SetFromFactors(c.density, c.contrast, c.saturation);
+        EXPECT_EQ(cc.Red, 0);
+        EXPECT_EQ(cc.Green, 0);
+        EXPECT_EQ(cc.Blue, 0);
+        EXPECT_EQ(cc.Intensity, c.intensity) << c.density;
+        EXPECT_EQ(cc.Contrast, c.contrastSetting) << c.contrast;
+        EXPECT_EQ(cc.Saturation, c.saturationSetting) << c.saturation;
+        // And back: the factors of the settings made.
+        const ColorCorrectionFactors back = cc.GetFactors();
+        EXPECT_FLOAT_EQ(back.Saturation, cc.GetLastFactor());
+    }
+}
+
+TEST(ColorCorrectionTest, ToneCurveOffsetAndClamp) {
+    std::uint8_t curve[256];
+    ToneCurveParams p;
+    p.Offset = 100;
+    BuildToneCurve(p, curve);
+    EXPECT_EQ(curve[0], 100);
+    EXPECT_EQ(curve[155], 255);
+    EXPECT_EQ(curve[255], 255);
+    p = ToneCurveParams();
+    p.Gamma = 0; // counts as 1
+    BuildToneCurve(p, curve);
+    EXPECT_EQ(curve[77], 77);
+}
+
+} // namespace

@@ -18,7 +18,10 @@ public:
         ++profileQuestions;
         return profile;
     }
-    void SetIcmProfile(int, const QString& name) override { profile = name; }
+    bool SetIcmProfile(int, const QString& name) override {
+        profile = name;
+        return true;
+    }
     QString GetPrinterName() override { return QString(); }
     QString GetDumpPluginName() override { return QString(); }
     QString GetDumpPluginProgId() override { return QString(); }
@@ -27,6 +30,8 @@ public:
     bool GetIndexLine() override { return false; }
     void SetIndexLine(bool) override {}
     IndexLineSettings GetIndexLineSettings() override { return {}; }
+    LutList& GetLutList() override { return luts; }
+    LutList luts;
 };
 
 } // namespace fixtures

@@ -24,12 +24,12 @@ TEST_F(PrintOutputDefault, KeepsTheProfileOfEachOutputTypeUnderItsKey) {
                           {kOutputPdf, "Print/IcmProfilePDF"}};
     for (const Case& c : cases) {
         const QString name = QStringLiteral("profile-%1.icc").arg(c.type);
-        output->SetIcmProfile(c.type, name);
+        EXPECT_TRUE(output->SetIcmProfile(c.type, name)) << c.key;
         EXPECT_EQ(output->GetIcmProfile(c.type), name) << c.key;
         QSettings settings(ProfileFile(), QSettings::IniFormat);
         EXPECT_EQ(settings.value(QString::fromLatin1(c.key)).toString(), name) << c.key;
     }
-    output->SetIcmProfile(kOutputBitmapDump, QStringLiteral("plugin.icc"));
+    EXPECT_FALSE(output->SetIcmProfile(kOutputBitmapDump, QStringLiteral("plugin.icc")));
     EXPECT_TRUE(output->GetIcmProfile(kOutputBitmapDump).isEmpty()) << "no plug-in before print output exists";
     output->SetIcmProfile(kOutputPrinter, QString());
     QSettings settings(ProfileFile(), QSettings::IniFormat);

@@ -12,6 +12,7 @@
 #include "base/sql/Value.h"
 #include "base/ui/ModalDialog.h"
 #include "document/TheDocument.h"
+#include "document/images/ImageSelection.h"
 #include "document/job/FileCommands.h"
 #include "document/job/JobSelectDialog.h"
 #include "document/schema/JobDatabase.h"

@@ -1,6 +1,8 @@
 // Editing in an external program: a fake editor script rewrites the file
-// given first; only that one counts as edited and is read back, and the
-// session's temporary copies are gone when it ends.
+// given first in the background and exits at once; the session waits for
+// the operator (here: for the script's mark), only that file counts as
+// edited and is read back, and the session's temporary copies are gone when
+// it ends. A picture that cannot be exported is left out.
 #include "document/images/EditExternal.h"
 
 #include "base/ErrorReport.h"
@@ -9,20 +11,24 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
-// A script that notes its arguments (one a line in args.txt) and overwrites
-// its first argument with the picture at source.
+// A script that notes its arguments (one a line in args.txt) and, in the
+// background after it has exited, overwrites its first argument with the
+// picture at source and leaves the mark "done".
 QString WriteEditor(const QTemporaryDir& dir, const QString& source) {
     const QString script = dir.filePath(QStringLiteral("editor.sh"));
     QFile file(script);
     file.open(QIODevice::WriteOnly);
-    file.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\nsleep 0.05\ncp '%2' \"$1\"\n")
-                       .arg(dir.filePath(QStringLiteral("args.txt")), source)
+    file.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n"
+                              "(sleep 0.2; cp '%2' \"$1\"; touch '%3') >/dev/null 2>&1 &\nexit 0\n")
+                       .arg(dir.filePath(QStringLiteral("args.txt")), source, dir.filePath(QStringLiteral("done")))
                        .toUtf8());
     file.close();
     file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
@@ -53,6 +59,13 @@ TEST(EditExternal, OnlyTheChangedFileIsReadBackAndCopiesAreDeleted) {
     picture.fill(Qt::red);
     picture.save(edited);
 
+    // The operator clicks Continue once the editor is done.
+    const EditWaitRunner previous = EditWaitRunners().Set([&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(dir.filePath(QStringLiteral("done"))) && waited.elapsed() < 20000)
+            QThread::msleep(20);
+    });
     QStringList arguments;
     {
         EditExternal session;
@@ -78,6 +91,17 @@ TEST(EditExternal, OnlyTheChangedFileIsReadBackAndCopiesAreDeleted) {
     EXPECT_TRUE(arguments[1].endsWith(QLatin1String(".tif")));
     EXPECT_FALSE(QFile::exists(arguments[1]));
     EXPECT_TRUE(QFile::exists(own));
+    EditWaitRunners().Set(previous);
+}
+
+TEST(EditExternal, APictureThatCannotBeExportedIsLeftOut) {
+    EditExternal session;
+    EXPECT_FALSE(session.ExportImage(QStringLiteral("1"), pmvImage::Dib::make())); // an empty bitmap
+    EXPECT_FALSE(session.ExportImage(QStringLiteral("2"), nullptr));
+    EXPECT_FALSE(session.IsEditable(QStringLiteral("1")));
+    EXPECT_FALSE(session.IsEditable(QStringLiteral("2")));
+    EXPECT_TRUE(session.ExportImage(QStringLiteral("3"), Picture(4, 4)));
+    EXPECT_TRUE(session.IsEditable(QStringLiteral("3")));
 }
 
 TEST(EditExternal, AnEditorThatCannotStartIsReported) {
@@ -87,7 +111,8 @@ TEST(EditExternal, AnEditorThatCannotStartIsReported) {
     session.AddImageFile(QStringLiteral("1"), QStringLiteral("/tmp/none.png"));
     EXPECT_FALSE(session.Run());
     ASSERT_EQ(reports.Count(), 1);
-    EXPECT_TRUE(reports.Reports().at(0).text.startsWith(QStringLiteral("Application: /no/such/editor\nError: ")));
+    EXPECT_EQ(reports.Reports().at(0).text,
+              QStringLiteral("Application: /no/such/editor\nError: No such file or directory"));
 }
 
 } // namespace

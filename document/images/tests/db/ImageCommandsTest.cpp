@@ -1,22 +1,34 @@
 // The document's image commands as a new user meets them: a new job, images
-// added, the image previews command, and an image edited in an external
-// editor (a script that rewrites the file it is given).
+// added, the image previews command, and Edit image (Ctrl+E) over the
+// selection: an editor script negates one picture in the background and
+// exits, the Continue window waits over the disabled main window, and only
+// that picture comes back.
 #include "document/tests/db/JobFixture.h"
 
 #include "base/ErrorReport.h"
 #include "base/Options.h"
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
+#include "document/images/EditExternal.h"
 #include "document/images/ImageEvents.h"
+#include "document/images/ImageSelection.h"
+#include "document/job/FrameTitle.h"
 #include "document/job/JobSelectDialog.h"
 #include "document/schema/JobSchema.h"
+#include "document/ui/EditWaitDialog.h"
 #include "imaging/Dib.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QMainWindow>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -39,15 +51,17 @@ protected:
         JobFixture::TearDown();
     }
 
-    QString AddPicture(const QString& file, const QColor& colour) {
+    // A picture kept in its own file, or (keepFile false) stored in the job.
+    QString AddPicture(const QString& file, const QColor& colour, bool keepFile = true) {
         QImage picture(64, 48, QImage::Format_RGB32);
         picture.fill(colour);
         EXPECT_TRUE(picture.save(file));
         NewImageSource source;
         source.Bitmap = pmvImage::Dib::make();
         EXPECT_TRUE(source.Bitmap->loadFile(file).isOk());
-        source.PathFileName = file;
-        return backend->AddImage(-1, kAddImageAtEnd, source, AddImageKeepsFile, ImageAdjustments());
+        if (keepFile)
+            source.PathFileName = file;
+        return backend->AddImage(-1, kAddImageAtEnd, source, keepFile ? AddImageKeepsFile : 0, ImageAdjustments());
     }
 
     QTemporaryDir settings;
@@ -74,31 +88,90 @@ TEST_F(ImageCommandsDb, ANewUserAddsImagesOpensThePreviewsAndEditsAnImage) {
     EXPECT_EQ(previewsShown, 1);
     EXPECT_EQ(reports.Count(), 0);
 
-    // The editor paints the file it is given blue.
-    const QString blue = photos.filePath(QStringLiteral("blue.png"));
-    QImage painted(80, 60, QImage::Format_RGB32);
-    painted.fill(Qt::blue);
-    ASSERT_TRUE(painted.save(blue));
+    // Edit image over the selection: disabled until the views give one.
+    EXPECT_FALSE(document.Commands().Query(ID_EDIT_IMAGE).enabled);
+    const QString stored = AddPicture(photos.filePath(QStringLiteral("three.png")), Qt::green, false);
+    const ImageSelectionHook noViews = ImageSelectionHooks().Set([&] { return QStringList{first, stored}; });
+    EXPECT_TRUE(document.Commands().Query(ID_EDIT_IMAGE).enabled);
+
+    // The editor negates the exported picture in the background and exits.
     const QString editor = photos.filePath(QStringLiteral("editor.sh"));
+    const QString done = photos.filePath(QStringLiteral("done"));
+    const QString arguments = photos.filePath(QStringLiteral("arguments"));
     {
         QFile script(editor);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nsleep 0.05\ncp '%1' \"$1\"\n").arg(blue).toUtf8());
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\nfor f in \"$@\"; do\n"
+                                    "  case \"$f\" in *.tif) (sleep 0.3; convert \"$f\" -negate \"$f\"; touch '%2') "
+                                    ">/dev/null 2>&1 & ;; esac\ndone\nexit 0\n")
+                             .arg(arguments, done)
+                             .toUtf8());
         script.close();
         script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
     }
     GetOptions().EditImageEXE = editor;
+
+    QMainWindow mainWindow;
+    SetMainFrame(&mainWindow);
+    mainWindow.show();
+    const EditWaitRunner noWait = EditWaitRunners().Set(RunEditWaitDialog);
+    bool dialogUp = false;
+    bool mainDisabled = false;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer operatorClicks;
+    QObject::connect(&operatorClicks, &QTimer::timeout, [&] {
+        if (!QFile::exists(done) && waited.elapsed() < 20000)
+            return;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() != QLatin1String(kEditWaitDialogName) || !window->isVisible())
+                continue;
+            dialogUp = true;
+            mainDisabled = !mainWindow.isEnabled();
+            for (QPushButton* button : window->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Continue"))
+                    button->click();
+        }
+    });
+    operatorClicks.start(50);
     events.Clear();
-    document.EditImagesExternally({second});
+    EXPECT_TRUE(document.Commands().Execute(ID_EDIT_IMAGE));
+    operatorClicks.stop();
+    EXPECT_TRUE(dialogUp);
+    EXPECT_TRUE(mainDisabled);
+    EXPECT_TRUE(mainWindow.isEnabled());
     EXPECT_EQ(reports.Count(), 0);
+
+    // Only the negated picture came back, with one retouch record.
     EXPECT_EQ(events.Count(QStringLiteral("ImageRetouchedEvent")), 1);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageRetouches WHERE ImageID=" + second.toLatin1()), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageRetouches WHERE ImageID=" + stored.toLatin1()), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageRetouches WHERE ImageID=" + first.toLatin1()), 0);
-    const QImage thumbnail = backend->GetThumbnailImage(second, true);
+    const QImage thumbnail = backend->GetThumbnailImage(stored, true);
     ASSERT_FALSE(thumbnail.isNull());
-    // Blue now, within what JPEG keeps of it.
-    EXPECT_GT(QColor(thumbnail.pixel(1, 1)).blue(), 240);
-    EXPECT_LT(QColor(thumbnail.pixel(1, 1)).green(), 16);
+    EXPECT_GT(QColor(thumbnail.pixel(1, 1)).red(), 240); // green negated: magenta
+    EXPECT_LT(QColor(thumbnail.pixel(1, 1)).green(), 32);
+    // The editor had the image's own file and the exported copy, which is gone.
+    QFile given(arguments);
+    ASSERT_TRUE(given.open(QIODevice::ReadOnly));
+    const QStringList files = QString::fromUtf8(given.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_TRUE(files.contains(photos.filePath(QStringLiteral("one.png"))));
+    for (const QString& file : files)
+        if (file.endsWith(QLatin1String(".tif")))
+            EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    EXPECT_TRUE(QFile::exists(photos.filePath(QStringLiteral("one.png"))));
+
+    // A missing editor is named with the system's reason.
+    GetOptions().EditImageEXE = photos.filePath(QStringLiteral("no-editor"));
+    EXPECT_TRUE(document.Commands().Execute(ID_EDIT_IMAGE));
+    ASSERT_EQ(reports.Count(), 1);
+    EXPECT_EQ(reports.Reports().at(0).text,
+              QStringLiteral("Application: %1\nError: No such file or directory").arg(GetOptions().EditImageEXE));
+    EXPECT_TRUE(mainWindow.isEnabled());
+
+    EditWaitRunners().Set(noWait);
+    ImageSelectionHooks().Set(noViews);
+    SetMainFrame(nullptr);
 }
 
 } // namespace

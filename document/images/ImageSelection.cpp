@@ -1,0 +1,6 @@
+#include "document/images/ImageSelection.h"
+
+ReplaceableRunner<ImageSelectionHook>& ImageSelectionHooks() {
+    static ReplaceableRunner<ImageSelectionHook> hooks;
+    return hooks;
+}

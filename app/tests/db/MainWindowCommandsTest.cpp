@@ -76,9 +76,10 @@ protected:
     // then Close, the job dialogs and Exit. The reports each item made, by
     // command; a disabled item has none.
     std::map<int, int> ChooseEveryItem(MainWindow& frame) {
-        static const int order[] = {ID_LOOKUP_SUBJECT, ID_TEMPLATE_REPORT, ID_EDIT_ASPECT_RATIOS, ID_EDIT_MULTI_LAYOUTS,
-                                    ID_FILE_DELETE,    ID_FILE_CLOSE,      ID_FILE_NEW,           ID_FILE_OPEN,
-                                    ID_OPTIONS,        ID_APP_EXIT};
+        static const int order[] = {ID_LOOKUP_SUBJECT,     ID_TEMPLATE_REPORT, ID_EDIT_ASPECT_RATIOS,
+                                    ID_EDIT_MULTI_LAYOUTS, ID_FILE_DELETE,     ID_FILE_CLOSE,
+                                    ID_FILE_NEW,           ID_FILE_OPEN,       ID_OPTIONS,
+                                    ID_COLOR_MANAGEMENT,   ID_EDIT_IMAGE,      ID_APP_EXIT};
         std::map<int, QAction*> items;
         for (QAction* action : frame.menuBar()->findChildren<QAction*>()) {
             if (!action->isSeparator() && !action->menu())

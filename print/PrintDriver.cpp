@@ -35,7 +35,7 @@ public:
                        m_engine.HasItemStripTemplate(m_options.ItemStrip) && m_settings.Headers == kWithHeaders;
         m_componentPages = m_settings.Headers != kHeadersOnly;
         const bool reprint = !m_settings.UnprintedOnly || m_settings.What != kPrintAll;
-        m_options_ = reprint ? kWalkReprint : 0;
+        m_walkOptions = reprint ? kWalkReprint : 0;
     }
 
     // The pages of the whole command (one job).
@@ -76,7 +76,7 @@ private:
     bool OutputHeaderPage(const PrintablePagePtr& page, int imageMode);
     // Items without printable components are walked only for their strip.
     bool HasComponents(const QString& itemKey) {
-        return m_engine.ItemHasPrintableComponents(itemKey, kWalkPrint, m_options_);
+        return m_engine.ItemHasPrintableComponents(itemKey, kWalkPrint, m_walkOptions);
     }
     bool StripDue(bool hasComponents) const { return m_itemStrips && (hasComponents || m_options.ItemStripAll); }
 
@@ -90,7 +90,7 @@ private:
     bool m_orderHeaders = false;
     bool m_itemStrips = false;
     bool m_componentPages = true;
-    int m_options_ = 0; // the walks' options
+    int m_walkOptions = 0; // the walks' options
     bool m_specificPages = false;
     bool m_countOnly = false;
     int m_pageCount = 0;
@@ -256,7 +256,7 @@ bool QuenvarPrint::PrintItem(const QString& itemKey) {
     bool result = true;
     if (hasComponents) {
         PackageStream stream(*this);
-        result = m_engine.EnumComponents(itemKey, stream, kWalkPrint, m_options_);
+        result = m_engine.EnumComponents(itemKey, stream, kWalkPrint, m_walkOptions);
     }
     if (result && strip && m_options.ItemStripOrder)
         result = PrintItemStrip(itemKey);

@@ -37,7 +37,7 @@ MainWindow::MainWindow(CTheDocument& document, QWidget* parent)
     file->addSeparator();
     AddCommand(file, ID_FILE_DELETE, tr("&Delete job"));
     file->addSeparator();
-    m_print = new PrintCommands(m_document, this);
+    m_print = new PrintCommands(m_document, this, [this] { OnIdle(); });
     AddCommand(file, ID_PRINT, tr("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
     AddCommand(file, ID_BACKGROUND_PRINTING, tr("&Background printing"),
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));

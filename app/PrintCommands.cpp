@@ -3,6 +3,7 @@
 #include "document/TheDocument.h"
 #include "print/PrintDriver.h"
 #include "print/PrintWindow.h"
+#include "print/PumpMessages.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -29,12 +30,13 @@ private:
 
 } // namespace
 
-PrintCommands::PrintCommands(CTheDocument& document, QMainWindow* window)
+PrintCommands::PrintCommands(CTheDocument& document, QMainWindow* window, std::function<void()> idlePass)
     : QObject(window), m_document(document), m_timer(new QTimer(this)) {
     m_timer->setSingleShot(true);
     m_timer->setInterval(kBackgroundPrintingIntervalMs);
     connect(m_timer, &QTimer::timeout, this, &PrintCommands::OnTick);
     SetPrintWindow(std::make_shared<MainWindowForPrint>(window, this));
+    SetIdlePass(std::move(idlePass));
 
     m_document.Commands().Add(
             ID_PRINT, [this] { OnPrintCommand(m_document); },
@@ -51,6 +53,7 @@ PrintCommands::~PrintCommands() {
     m_document.Commands().Remove(ID_PRINT);
     m_document.Commands().Remove(ID_BACKGROUND_PRINTING);
     SetPrintWindow(nullptr);
+    SetIdlePass(nullptr);
 }
 
 bool PrintCommands::IsBackgroundPrinting() const {

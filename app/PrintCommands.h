@@ -7,6 +7,8 @@
 // registered with print output while the window lives.
 #include <QObject>
 
+#include <functional>
+
 class CTheDocument;
 class QMainWindow;
 class QTimer;
@@ -17,8 +19,9 @@ constexpr int kBackgroundPrintingIntervalMs = 60000;
 
 class PrintCommands : public QObject {
 public:
-    // Adds the commands to the document's table and registers the window.
-    PrintCommands(CTheDocument& document, QMainWindow* window);
+    // Adds the commands to the document's table and registers the window
+    // and its idle pass (run between pages).
+    PrintCommands(CTheDocument& document, QMainWindow* window, std::function<void()> idlePass);
     // Takes the commands out again and unregisters the window.
     ~PrintCommands() override;
 

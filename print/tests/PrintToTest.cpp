@@ -12,6 +12,7 @@
 #include "print/tests/RecordingPrintTo.h"
 
 #include <QDateTime>
+#include <cerrno>
 #include <QLocale>
 
 using fixtures::RecordingPrintTo;
@@ -156,6 +157,16 @@ TEST_F(PrintToBase, TheFirstErrorIsShownOnceWithItsSystemText) {
         ASSERT_EQ(reports.Count(), 1) << std::hex << c.code;
         EXPECT_EQ(reports.Reports()[0].text, QString::fromLatin1(c.message)) << std::hex << c.code;
         EXPECT_EQ(reports.Reports()[0].icon, ReportIcon::Error);
+    }
+    {
+        // A write that failed for want of room says so.
+        ScopedReportCapture reports;
+        RecordingPrintTo full(nullptr, &log);
+        errno = ENOSPC;
+        EXPECT_FALSE(full.SetLastError());
+        full.ReportError();
+        ASSERT_EQ(reports.Count(), 1);
+        EXPECT_EQ(reports.Reports()[0].text, QStringLiteral("Print Error: There is not enough space on the disk."));
     }
     ScopedReportCapture reports;
     RecordingPrintTo shown(nullptr, &log);

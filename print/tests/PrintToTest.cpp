@@ -115,8 +115,9 @@ TEST_F(PrintToBase, AJobRunsItsStepsInOrderAndAdvancesTheProgress) {
     EXPECT_TRUE(backEnd.PrintPage(&first, 2, 0));
     EXPECT_TRUE(backEnd.PrintPage(&second, 1, 1));
     SetPrintAborted(true);
-    EXPECT_FALSE(backEnd.PrintPage(&third, 1, 2)) << "an aborted page ends with EndPage(false)";
-    EXPECT_FALSE(backEnd.End(false)) << "the recorder's EndJob answers for the run";
+    EXPECT_TRUE(backEnd.PrintPage(&third, 1, 2)) << "an aborted page ends with EndPage(false), whose answer counts";
+    EXPECT_TRUE(backEnd.End(false));
+    EXPECT_FALSE(backEnd.IsJobOpen());
     EXPECT_EQ(log,
               QStringList({"BeginJob Spring/School.job", "OpenDocument", "BeginPage First x2 @0", "OutputPage First",
                            "EndPage 1", "BeginPage Second x1 @1", "OutputPage Second", "EndPage 1",

@@ -61,7 +61,7 @@ protected:
         CPrint& print = CPrint::Instance();
         static_cast<PrintSettingsValues&>(print) = PrintSettingsValues();
         print.OutputType = kOutputPdf;
-        print.BackprintText = QStringLiteral("@jobname: @page");
+        print.BackprintText = QStringLiteral("@jobname / @page");
         RegisterPrintTo(PrintToClass::Pdf, [this](CTheDocument* command, bool) -> std::unique_ptr<CPrintTo> {
             return std::make_unique<SourceReadingPrintTo>(command, &log);
         });
@@ -88,7 +88,7 @@ TEST_F(PrintDriverDb, TheBackEndReadsTheOrdersAndItemsOfTheJob) {
     const QString job = GetFileBaseName(document.GetJobName());
     EXPECT_FALSE(job.isEmpty());
     EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^(Order|Item|Backprint|BeginPage)"))),
-              QStringList({"Order O1|Holder", "Item copies 2", "BeginPage 31 x2 @0", "Backprint " + job + ": 31",
-                           "Item copies 1", "BeginPage 33 x5 @1", "Backprint " + job + ": 33"}))
+              QStringList({"Order O1|Holder", "Item copies 2", "BeginPage 31 x2 @0", "Backprint " + job + " / 31",
+                           "Item copies 1", "BeginPage 33 x5 @1", "Backprint " + job + " / 33"}))
             << log.join(QLatin1Char('\n')).toStdString();
 }

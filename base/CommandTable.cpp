@@ -67,12 +67,27 @@ void CommandTable::SetFailureHook(Handler hook) {
     m_failureHook = std::move(hook);
 }
 
+void CommandTable::SetFailureExplainer(FailureExplainer explainer) {
+    m_failureExplainer = std::move(explainer);
+}
+
 bool CommandTable::Execute(int id) const {
     const auto it = m_entries.constFind(id);
     if (it == m_entries.constEnd() || !Query(id).enabled)
         return false;
-    if (it->handler && !RunReported(it->handler) && m_failureHook)
-        RunReported(m_failureHook);
+    if (!it->handler)
+        return true;
+    try {
+        it->handler();
+    } catch (...) {
+        bool explained = false;
+        if (m_failureExplainer)
+            RunReported([&] { explained = m_failureExplainer(); });
+        if (!explained)
+            ShowCurrentException();
+        if (m_failureHook)
+            RunReported(m_failureHook);
+    }
     return true;
 }
 

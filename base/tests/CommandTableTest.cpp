@@ -46,6 +46,39 @@ TEST(CommandTableTest, RulesDecideExecutionAndBoundActions) {
     EXPECT_EQ(runs, 1);
 }
 
+// An explainer that tells the operator itself replaces the handler's own
+// report; one that does not, or that fails, leaves it. The hook runs always.
+TEST(CommandTableTest, AFailureExplainedByTheExplainerIsReportedOnce) {
+    ScopedReportCapture reports;
+    CommandTable table;
+    int hooks = 0;
+    int explainerRuns = 0;
+    bool explains = true;
+    table.SetFailureHook([&hooks] { ++hooks; });
+    table.SetFailureExplainer([&] {
+        ++explainerRuns;
+        try {
+            throw;
+        } catch (const std::runtime_error& e) {
+            if (explains)
+                ErrorReporter::Report({QString(), QStringLiteral("explained: ") + e.what(), ReportIcon::Warning});
+            return explains;
+        }
+    });
+    table.Add(32910, [] { throw std::runtime_error("row gone"); });
+    table.Add(32911, [] {});
+
+    EXPECT_TRUE(table.Execute(32910));
+    explains = false;
+    EXPECT_TRUE(table.Execute(32910));
+    EXPECT_TRUE(table.Execute(32911));
+    ASSERT_EQ(reports.Count(), 2);
+    EXPECT_EQ(reports.Reports()[0].text, QStringLiteral("explained: row gone"));
+    EXPECT_EQ(reports.Reports()[1].text, QStringLiteral("row gone"));
+    EXPECT_EQ(explainerRuns, 2);
+    EXPECT_EQ(hooks, 2);
+}
+
 // A handler's failure never leaves the action's slot: it is reported, then
 // the failure hook runs; a rule that throws disables its command.
 TEST(CommandTableTest, WhatAHandlerOrARuleThrowsIsContained) {

@@ -11,7 +11,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -125,6 +127,42 @@ TEST_F(ImageAddingDb, ACopyUnderANumberIsListedInNumberOrder) {
     EXPECT_EQ(backend->GetImageKeys(-1), (IdList{one, copy, two}));
     EXPECT_EQ(backend->GetImageNumber(copy), 2);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Images WHERE TrimX IS NULL AND TrimY IS NULL"), 3);
+}
+
+TEST_F(ImageAddingDb, TwoWorkstationsAddingAtOnceKeepTheNumbersOneToN) {
+    InsertImage(-1, "1");
+    InsertImage(-1, "2");
+    auto second = FreshBackend();
+    const int adds = 40;
+    std::atomic<int> ready{0};
+    std::atomic<int> failures{0};
+    // One adds at the end, the other alternately at the front and the end.
+    auto addAll = [&](JobTestBackend* workstation, bool alternate) {
+        sql::InitThread();
+        ++ready;
+        while (ready < 2) {
+        }
+        for (int i = 0; i < adds; ++i) {
+            try {
+                workstation->AddImage(-1, alternate && i % 2 == 0 ? 0 : kAddImageAtEnd, NewImageSource(), 0,
+                                      ImageAdjustments());
+            } catch (const std::exception& e) {
+                ++failures;
+                ADD_FAILURE() << e.what();
+            }
+        }
+        sql::EndThread();
+    };
+    std::thread one(addAll, backend.get(), false);
+    std::thread two(addAll, second.get(), true);
+    one.join();
+    two.join();
+
+    EXPECT_EQ(failures, 0);
+    QStringList expected;
+    for (int n = 1; n <= 2 + 2 * adds; ++n)
+        expected << QString::number(n);
+    EXPECT_EQ(StoredNumbers(-1), expected.join(QLatin1Char(',')));
 }
 
 // The fixture's shared auxiliary store has no Images table: the ladder

@@ -37,6 +37,14 @@ void ImageStore::DeleteImage(const QString& imageId) {
     ImageRemovingEvent removing(imageId, number);
     FireEvent(removing);
 
+    // Its copies by size in the auxiliary store (the shared database or the
+    // job's private file) go first: should the row's deletion fail, the
+    // image keeps its picture and only the copies are made again.
+    if (std::unique_ptr<AuxiliaryStore> store = OpenImageAuxiliary(true)) {
+        auto ladder = store->Prepare("DELETE FROM Images WHERE ExtImageID=?");
+        ladder->BindValue(0, sql::Value::FromText(imageId));
+        ladder->Execute();
+    }
     auto remove = m_statements->Prepare("DELETE FROM Images WHERE ImageID=?");
     Bind(*remove, 0, IdOrNull(imageId));
     remove->Execute();

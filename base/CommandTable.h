@@ -49,11 +49,6 @@ public:
     // Runs after a handler failed and its failure was reported (for
     // example to retitle the window after a half-done change).
     void SetFailureHook(Handler hook);
-    // Runs inside the handler's catch, before anything is reported: true when
-    // it told the operator what happened itself (the handler's own error is
-    // then not shown). The failure hook still runs after it.
-    using FailureExplainer = std::function<bool()>;
-    void SetFailureExplainer(FailureExplainer explainer);
 
     // Gives the action the id (as its data) and runs the command when it is
     // triggered. The action is not owned. A template so that only the code
@@ -77,5 +72,4 @@ private:
     void AddBinding(int id, QObject* action, QMetaObject::Connection connection);
     QHash<int, Entry> m_entries;
     Handler m_failureHook;
-    FailureExplainer m_failureExplainer;
 };

@@ -1,4 +1,5 @@
 #include "base/CommandTable.h"
+#include "base/CommandFailureExplainer.h"
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
 
@@ -55,7 +56,7 @@ TEST(CommandTableTest, AFailureExplainedByTheExplainerIsReportedOnce) {
     int explainerRuns = 0;
     bool explains = true;
     table.SetFailureHook([&hooks] { ++hooks; });
-    table.SetFailureExplainer([&] {
+    SetCommandFailureExplainer(table, [&] {
         ++explainerRuns;
         try {
             throw;

@@ -4,6 +4,7 @@
 // ends by retitling the main window with the job's title.
 #include "document/job/FileCommands.h"
 
+#include "base/CommandFailureExplainer.h"
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
 #include "base/OperatorQuestion.h"
@@ -85,7 +86,7 @@ void CTheDocument::RegisterFileCommands() {
     // says so once and closes the job; nothing else is lost. Whether the row
     // is gone is asked only after a failure, and a server that cannot answer
     // leaves the failure to be reported as it is.
-    m_commands.SetFailureExplainer([this] {
+    SetCommandFailureExplainer(m_commands, [this] {
         bool deleted = false;
         try {
             throw;
@@ -94,7 +95,7 @@ void CTheDocument::RegisterFileCommands() {
         } catch (...) {
         }
         try {
-            deleted = deleted || (IsJobOpen() && Backend().IsJobDeletedElsewhere());
+            deleted = deleted || (IsJobOpen() && IsJobDeletedElsewhere(Backend()));
         } catch (...) {
             return false;
         }

@@ -49,9 +49,6 @@ public:
     virtual void RefreshJob() = 0;
     virtual bool CanChangeJob() = 0;
     virtual bool IsJobOpen() = 0;
-    // Whether the open job's row is gone from the database (another
-    // workstation deleted the job); false without an open job.
-    virtual bool IsJobDeletedElsewhere() { return false; }
     virtual bool IsJobReadOnly() = 0;
     virtual bool IsBusy() = 0;
     virtual QString NewJobKey() = 0;

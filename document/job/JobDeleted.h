@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class CTheDocumentImpl;
+
 // "This job was deleted on another workstation."
 QString JobDeletedText();
 
@@ -12,3 +14,8 @@ class JobDeletedError : public CMyException {
 public:
     JobDeletedError();
 };
+
+// Whether the back-end's open job has no row any more (another workstation
+// deleted it): asks the database of a SQL back-end, false for any other or
+// without an open job.
+bool IsJobDeletedElsewhere(CTheDocumentImpl& backend);

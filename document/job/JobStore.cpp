@@ -448,14 +448,6 @@ bool JobStore::CloseJob() {
     return true;
 }
 
-bool JobStore::IsJobDeletedElsewhere() {
-    if (!m_job.IsOpen)
-        return false;
-    auto find = m_statements->Prepare("SELECT COUNT(*) FROM Jobs WHERE JobID=?");
-    find->BindValue(0, sql::Value(m_context.Scope().JobID));
-    return find->Execute()->GetScalar(false).ToInt() == 0;
-}
-
 bool JobStore::DeleteJob() {
     // The JobID outlives closing; without an open job it would name the job
     // open last (or none), so nothing is deleted then.

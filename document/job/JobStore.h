@@ -48,7 +48,6 @@ public:
     bool CompactJob() override { return true; }
     bool CanChangeJob() override { return true; }
     bool IsJobOpen() override { return m_job.IsOpen; }
-    bool IsJobDeletedElsewhere() override;
     bool IsJobReadOnly() override { return m_job.IsReadOnly; }
     bool IsBusy() override { return false; }
     QString NewJobKey() override;

@@ -162,6 +162,8 @@ TEST_F(ImageAddingDb, ACopyUnderANumberIsListedInNumberOrder) {
 TEST_F(ImageAddingDb, TwoWorkstationsAddingAtOnceKeepTheNumbersOneToN) {
     InsertImage(-1, "1");
     InsertImage(-1, "2");
+    // Two workstations: back-ends of their own connections.
+    auto first = FreshBackend();
     auto second = FreshBackend();
     const int adds = 40;
     std::atomic<int> ready{0};
@@ -183,7 +185,7 @@ TEST_F(ImageAddingDb, TwoWorkstationsAddingAtOnceKeepTheNumbersOneToN) {
         }
         sql::EndThread();
     };
-    std::thread one(addAll, backend.get(), false);
+    std::thread one(addAll, first.get(), false);
     std::thread two(addAll, second.get(), true);
     one.join();
     two.join();

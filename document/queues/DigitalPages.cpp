@@ -237,7 +237,8 @@ bool QueueStore::QueueDigitalDelivery(const QString& pageId) {
             queue->Execute();
             return true;
         } catch (const sql::Error& e) {
-            if (!sql::IsDeadlockVictim(e) || attempt == sql::kDeadlockAttempts || m_statements->Connection().TransactionDepth() != 0)
+            if (!sql::IsDeadlockVictim(e) || attempt == sql::kDeadlockAttempts ||
+                m_statements->Connection().TransactionDepth() != 0)
                 throw;
         }
     }

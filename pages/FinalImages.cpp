@@ -25,6 +25,7 @@ struct CacheEntry {
     QString viewCode;
     const CTheDocument* document;
     std::shared_ptr<pmvImage::IImage> image;
+    std::exception_ptr failure; // a picture that could not be loaded
 
     bool Matches(const QString& background, const QString& image_, const QString& view, const CTheDocument* doc) const {
         return document == doc && imageKey == image_ && viewCode == view && backgroundKey == background;
@@ -96,26 +97,33 @@ bool CPage::FinalImages::Lookup(const QString& backgroundKey, const QString& ima
             return false;
     }
     // A hit moves to the front, which changes the list.
-    QWriteLocker write(&FinalImagesLock());
-    auto& cache = Cache();
-    for (auto it = cache.begin(); it != cache.end(); ++it)
-        if (it->Matches(backgroundKey, imageKey, viewCode, m_document)) {
-            cache.splice(cache.begin(), cache, it);
-            image = cache.front().image;
-            return true;
-        }
-    return false; // dropped by another thread meanwhile
+    std::exception_ptr failure;
+    {
+        QWriteLocker write(&FinalImagesLock());
+        auto& cache = Cache();
+        auto it = cache.begin();
+        while (it != cache.end() && !it->Matches(backgroundKey, imageKey, viewCode, m_document))
+            ++it;
+        if (it == cache.end())
+            return false; // dropped by another thread meanwhile
+        cache.splice(cache.begin(), cache, it);
+        image = cache.front().image;
+        failure = cache.front().failure;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
 }
 
 void CPage::FinalImages::Store(const QString& backgroundKey, const QString& imageKey, const QString& viewCode,
-                               std::shared_ptr<pmvImage::IImage> image) {
+                               std::shared_ptr<pmvImage::IImage> image, std::exception_ptr failure) {
     QWriteLocker write(&FinalImagesLock());
     auto& cache = Cache();
     cache.remove_if(
             [&](const CacheEntry& entry) { return entry.Matches(backgroundKey, imageKey, viewCode, m_document); });
     while (static_cast<int>(cache.size()) > kCacheCapacity - 1)
         cache.pop_back();
-    cache.push_front(CacheEntry{backgroundKey, imageKey, viewCode, m_document, std::move(image)});
+    cache.push_front(CacheEntry{backgroundKey, imageKey, viewCode, m_document, std::move(image), std::move(failure)});
     m_hasCacheEntries = true;
 }
 

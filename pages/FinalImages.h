@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <exception>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -40,11 +41,12 @@ public:
                                 const QByteArray& key);
 
     // The final-image cache (mode 2 only). Lookup answers whether an entry
-    // exists; its image may be null (a remembered miss).
+    // exists; its image may be null (a remembered miss); a remembered
+    // failure is thrown again.
     bool Lookup(const QString& backgroundKey, const QString& imageKey, const QString& viewCode,
                 std::shared_ptr<pmvImage::IImage>& image);
     void Store(const QString& backgroundKey, const QString& imageKey, const QString& viewCode,
-               std::shared_ptr<pmvImage::IImage> image);
+               std::shared_ptr<pmvImage::IImage> image, std::exception_ptr failure = nullptr);
     void ClearCache();
 
     // How many final images the cache holds at most.

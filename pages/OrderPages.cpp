@@ -15,6 +15,12 @@ namespace {
 // Where GetImage reports a kind it does not know.
 constexpr int kUnknownKindLine = 103;
 
+// The value in single precision, as template sizes are reported.
+double Single(double value) {
+    const volatile float single = static_cast<float>(value);
+    return single;
+}
+
 CDesigns* DesignsOf(CTheDocument* document, CDesigns* designs) {
     return designs ? designs : (document ? document->GetDesigns() : nullptr);
 }
@@ -75,11 +81,11 @@ pmvImage::MeasuredSize COrderDesignPage::GetPageSize() {
         THROW_HR(E_POINTER);
     const pmvImage::MeasuredSize design = image->size();
     if (design.units == pmvImage::UnitsInch) {
-        size.width = static_cast<float>(design.width);
-        size.height = static_cast<float>(design.height);
+        size.width = Single(design.width);
+        size.height = Single(design.height);
     } else if (design.units == pmvImage::UnitsMillimetre) {
-        size.width = static_cast<float>(static_cast<float>(design.width) / 25.4);
-        size.height = static_cast<float>(static_cast<float>(design.height) / 25.4);
+        size.width = Single(Single(design.width) / 25.4);
+        size.height = Single(Single(design.height) / 25.4);
     }
     return size;
 }

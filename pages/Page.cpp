@@ -165,7 +165,15 @@ std::shared_ptr<pmvImage::IImage> CPage::LoadHolderImage(const QString& imageKey
         std::shared_ptr<pmvImage::IImage> remembered;
         if (cached && m_finalImages->Lookup(backgroundKey, imageKey, cacheView, remembered))
             return remembered;
-        bitmap = GetPageImage(imageKey);
+        try {
+            bitmap = GetPageImage(imageKey);
+        } catch (...) {
+            // Remembered like a miss, so the file is tried once a run, and
+            // thrown again to every page that shows it.
+            if (cached)
+                m_finalImages->Store(backgroundKey, imageKey, cacheView, nullptr, std::current_exception());
+            throw;
+        }
     }
     if (!bitmap) {
         if (cached)

@@ -257,5 +257,5 @@ using PagePtr = std::shared_ptr<CPage>;
 // The texts of the final bitmap's file errors; %1 is the image's stored path.
 constexpr char kCannotFindBitmapFile[] = "Cannot find bitmap image file %1";
 constexpr char kCannotOpenBitmapFile[] = "Cannot open bitmap image file %1";
-constexpr long kBitmapFileNotFound = static_cast<long>(0x80040202u);
-constexpr long kBitmapFileUnreadable = static_cast<long>(0x80040203u);
+constexpr HRESULT kBitmapFileNotFound = static_cast<HRESULT>(0x80040202u);
+constexpr HRESULT kBitmapFileUnreadable = static_cast<HRESULT>(0x80040203u);

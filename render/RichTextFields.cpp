@@ -20,7 +20,8 @@ namespace {
 // which is UTF-8 here.
 constexpr std::uint16_t kSystemCodePage = 65001;
 constexpr int kMaxFaceLength = 31;
-constexpr std::uint32_t kWholeRecord = 0xFFFFFFFFu;
+constexpr std::uint32_t kEffectBits =
+        TextFormat::MaskBold | TextFormat::MaskItalic | TextFormat::MaskUnderline | TextFormat::MaskStrike;
 
 // ---- Format specifications ---------------------------------------------------------------
 
@@ -148,19 +149,15 @@ struct RichTextSnapshot {
     static RichTextSnapshot Read(const TextBody& body) {
         RichTextSnapshot snapshot;
         snapshot.text = body.text();
-        // Records are read whole (mask -1), so each one sets every field.
-        auto paragraph = [&](int position) {
-            ParagraphFormat format = body.paragraphFormat(position);
-            format.mask = kWholeRecord;
-            snapshot.paragraphs[position] = format;
-        };
-        paragraph(0);
+        // A run's effects are real values even where its mask leaves them out
+        // (off), so text after a bold field or a bold run is not bold.
+        snapshot.paragraphs[0] = body.paragraphFormat(0);
         for (int i = 0; i + 1 < snapshot.text.size(); ++i)
             if (snapshot.text[i] == QLatin1Char('\r'))
-                paragraph(i + 1);
+                snapshot.paragraphs[i + 1] = body.paragraphFormat(i + 1);
         for (const pmvImage::TextRun& run : body.enumRuns()) {
             TextFormat format = run.format;
-            format.mask = kWholeRecord;
+            format.mask |= kEffectBits;
             snapshot.runs[run.start] = format;
         }
         return snapshot;

@@ -47,6 +47,7 @@ QImage PrintedAt100Dpi(int align) {
     const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
     {
         QPrinter printer(QPrinter::HighResolution);
+        printer.setResolution(150);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         printer.setPageSize(QPageSize(QSizeF(8, 10), QPageSize::Inch));

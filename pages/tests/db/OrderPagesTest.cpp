@@ -113,6 +113,7 @@ TEST_F(OrderPagesDb, TheHeaderListsEveryItemAndPrintsAsItsGoldenPicture) {
     const QString pdf = dir.filePath(QStringLiteral("header.pdf"));
     {
         QPrinter printer(QPrinter::HighResolution);
+        printer.setResolution(150);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         printer.setPageSize(QPageSize(QSizeF(4, 3), QPageSize::Inch));
@@ -163,10 +164,11 @@ TEST_F(OrderPagesDb, TheStripPrintsTheRegionAsItStands) {
 }
 
 TEST_F(OrderPagesDb, HashesNameTheKindTheObjectAndTheTemplate) {
-    COrderHeaderPage a(&document, QStringLiteral("3"), QStringLiteral("Header"), &designs);
-    COrderHeaderPage same(&document, QStringLiteral("3"), QStringLiteral("Header"), &designs);
-    COrderHeaderPage other(&document, QStringLiteral("3"), QStringLiteral("Other"), &designs);
-    COrderItemStripPage strip(&document, QStringLiteral("3"), QStringLiteral("Header"), &designs);
+    // Order 11 and order item 11: the same id text.
+    COrderHeaderPage a(&document, QStringLiteral("11"), QStringLiteral("Header"), &designs);
+    COrderHeaderPage same(&document, QStringLiteral("11"), QStringLiteral("Header"), &designs);
+    COrderHeaderPage other(&document, QStringLiteral("11"), QStringLiteral("Other"), &designs);
+    COrderItemStripPage strip(&document, QStringLiteral("11"), QStringLiteral("Header"), &designs);
     EXPECT_EQ(a.GetHash(), same.GetHash());
     EXPECT_NE(a.GetHash(), other.GetHash());
     EXPECT_NE(a.GetHash(), strip.GetHash());

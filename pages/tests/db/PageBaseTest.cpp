@@ -1,6 +1,7 @@
 // The page base on the real server: holder images and their content keys,
 // backgrounds, final-image modes and their cache, the run's storage and
 // files, and the field-source side.
+#include "base/Exception.h"
 #include "imaging/Graphics.h"
 #include "imaging/MemoryStorage.h"
 #include "imaging/Persistence.h"
@@ -79,18 +80,30 @@ TEST_F(PageBaseDb, FinalRenditionsShareTheFirstKeyOfTheirBackgroundOnly) {
     EXPECT_EQ(first->namedValue(QStringLiteral("reference")).bstrVal, m_dir.filePath(QStringLiteral("p2.png")));
 }
 
-TEST_F(PageBaseDb, ModeTwoRemembersMissesAndEvictsTheLeastRecentOfNine) {
+TEST_F(PageBaseDb, ModeTwoTriesAFailingFileOnceAndEvictsTheLeastRecentOfNine) {
     const auto scope = CPage::MakeFinalImageModeScope(&document, FinalImageFromFileCached);
-    EXPECT_FALSE(page.LoadHolderImage(QStringLiteral("761"), QString(), QString(), PageImageFinal));
-    // The file appears, but the miss stands while the mode lasts: tried once.
+    const QString gone = m_dir.filePath(QStringLiteral("gone.png"));
+    auto failure = [&] {
+        try {
+            page.LoadHolderImage(QStringLiteral("761"), QString(), QString(), PageImageFinal);
+        } catch (const CMyException& error) {
+            return std::make_pair(error.GetHResult(), error.GetText());
+        }
+        return std::make_pair(S_OK, QString());
+    };
+    const auto expected =
+            std::make_pair(HRESULT(kBitmapFileNotFound), QStringLiteral("Cannot find bitmap image file ") + gone);
+    EXPECT_EQ(failure(), expected);
+    // The file appears, but the failure stands while the mode lasts: the
+    // file is tried once, and every page that shows it hears of it.
     QImage late(10, 10, QImage::Format_RGB32);
     late.fill(Qt::red);
-    ASSERT_TRUE(late.save(m_dir.filePath(QStringLiteral("gone.png"))));
-    EXPECT_FALSE(page.LoadHolderImage(QStringLiteral("761"), QString(), QString(), PageImageFinal));
+    ASSERT_TRUE(late.save(gone));
+    EXPECT_EQ(failure(), expected);
 
     const auto first = page.LoadHolderImage(QStringLiteral("751"), QString(), QString(), PageImageFinal);
     EXPECT_EQ(page.LoadHolderImage(QStringLiteral("751"), QString(), QString(), PageImageFinal), first);
-    for (int i = 2; i <= 9; ++i) // with the miss, nine entries: the first picture leaves
+    for (int i = 2; i <= 9; ++i) // eight more pictures: the failure and the first one leave
         ASSERT_TRUE(page.LoadHolderImage(QString::number(750 + i), QString(), QString(), PageImageFinal));
     EXPECT_EQ(CPage::FinalImages::CachedEntryCount(), CPage::FinalImages::kCacheCapacity);
     EXPECT_NE(page.LoadHolderImage(QStringLiteral("751"), QString(), QString(), PageImageFinal), first);

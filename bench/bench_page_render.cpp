@@ -28,6 +28,7 @@
 #include "pages/OrderPages.h"
 #include "pages/PageRendering.h"
 #include "render/ColorManagementSettings.h"
+#include "render/ColorSpace.h"
 #include "render/PrintOutput.h"
 #include "render/RenderDevices.h"
 #include "templates/DesignKinds.h"
@@ -55,7 +56,6 @@ constexpr int kJpegQuality = 90;
 constexpr double kDpi = 300;
 constexpr double kPaperWidth = 8;
 constexpr double kPaperHeight = 10;
-const QString kSrgb = QStringLiteral("/usr/share/color/icc/sRGB.icc");
 const QString kAdobe = QStringLiteral("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc");
 const QString kAdobeName = QStringLiteral("compatibleWithAdobeRGB1998.icc");
 constexpr int kLevels = 2;
@@ -264,7 +264,9 @@ bool SecondHeaderDecodesNothing() {
 }
 
 void BM_OrderHeaderToBitmapVsTurboQPainterCms(benchmark::State& state) {
-    const CmsTransform transform(ProfileBytes(kSrgb), ProfileBytes(kAdobe));
+    // The pages' parts are in the program's sRGB working space.
+    const CmsTransform transform(MakeWorkingSpaceProfile(WorkingSpaceDefinitionOf(kWorkingSpaceSrgb)),
+                                 ProfileBytes(kAdobe));
     TurboDecoder decoders[2] = {{kPictureWidth, kPictureHeight}, {kPictureWidth, kPictureHeight}};
     QImage oursPage = WhitePage();
     QImage boundPage = WhitePage();

@@ -90,6 +90,34 @@ TEST(PageRendering, TheAlignmentPlacesThePageOnThePaper) {
     }
 }
 
+TEST(PageRendering, ABitmapPlacesThePageOnItsPaperOrFitsItToAFitRequest) {
+    const struct {
+        std::int32_t units;
+        double width, height;
+        QRect expected;
+    } cases[] = {
+            {UnitsInch, 6, 6, QRect(0, 0, 200, 300)},      // 4 x 6 in left-top on 6 x 6 in
+            {UnitsAbstract, 1, 1, QRect(50, 0, 200, 300)}, // fitted, centred
+    };
+    for (const auto& c : cases) {
+        QImage bitmap(300, 300, QImage::Format_RGB32);
+        bitmap.fill(Qt::white);
+        RenderTarget target(bitmap, 50, 50);
+        ThePrinterDevice device(target, 2);
+        TestPage page(nullptr, RedPage(4, 6));
+        MeasuredSize paper;
+        paper.units = c.units;
+        paper.width = c.width;
+        paper.height = c.height;
+        const QString index = QStringLiteral("O1");
+        RenderPageToBitmapDC(device, Rect{0, 0, 300, 300}, page, paper, false, &index);
+        const QRect box = RedBox(bitmap);
+        EXPECT_LE(std::abs(box.left() - c.expected.left()), 1) << c.units;
+        EXPECT_LE(std::abs(box.width() - c.expected.width()), 2) << c.units;
+        EXPECT_LE(std::abs(box.height() - c.expected.height()), 2) << c.units;
+    }
+}
+
 bool HasFoldedCorner(const QImage& image) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)

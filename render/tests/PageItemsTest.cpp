@@ -136,4 +136,20 @@ TEST(PageItems, BarcodesAndColourFillsTakeTheirFields) {
     }
 }
 
+TEST(PageItems, ABarcodeOfAFieldReadsBackAsTheExpandedText) {
+    FakeSource source;
+    source.texts = {{"key", "ORDER-4711"}};
+    auto page = inchPage(2, 2);
+    auto code = Barcode2D::make();
+    code->setText(QStringLiteral("@key"));
+    addChild(*page, code, inches(1, 1, 1.6, 1.6));
+    RenderPageItems(page, source, true, 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.png"));
+    ASSERT_TRUE(renderPage(*page, 300).save(path));
+    const ToolResult read =
+            runTool(QStringLiteral("zbarimg"), {QStringLiteral("--nodbus"), QStringLiteral("-q"), path});
+    EXPECT_EQ(read.output.trimmed(), QStringLiteral("QR-Code:ORDER-4711"));
+}
+
 } // namespace

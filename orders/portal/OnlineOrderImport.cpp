@@ -28,13 +28,6 @@ const QString kAllQuenvarers = QStringLiteral("**");
 constexpr int kComponentToPrint = 1;
 constexpr int kComponentDownloaded = 2;
 
-// The job of a key looked up per item: the row of the item's job, else the
-// one row of that key in any job (a key unique across jobs). Parameters:
-// key, job key, key.
-#define KEY_IN_JOB(ID, TABLE, KEY)                                                                                     \
-    "COALESCE((SELECT " ID " FROM " TABLE " WHERE " KEY "=? AND JobID=(SELECT JobID FROM Jobs WHERE JobKey=?)),"       \
-    "(SELECT MIN(" ID ") FROM " TABLE " WHERE " KEY "=? HAVING COUNT(*)=1))"
-
 enum Statement {
     JobCount,
     CustomerWrite,
@@ -78,43 +71,7 @@ const char* const kStatements[kStatementCount] = {
         "INSERT INTO OrderCosts (OrderID,Code,Amount) VALUES (@order_id,?,?)",
         "INSERT INTO OrderSurcharges (OrderID,Code,Amount) VALUES (@order_id,?,?)",
         "INSERT INTO OrderTaxes (OrderID,Type,TaxRate,ExTaxAmount,TaxAmount) VALUES (@order_id,?,?,?,?)",
-        "INSERT INTO OrderItems (OrderID,OrderItemKey,SubjectID,FamilyID,FolderID,TicketID,JobID,PackageID,"
-        "PackageQualifier,PackageOptions,Copies,Cost) VALUES (@order_id,?," KEY_IN_JOB(
-                "SubjectID", "Subjects",
-                "SubjectKey") "," KEY_IN_JOB("FamilyID", "Families",
-                                             "FamilyKey") "," KEY_IN_JOB("FolderID", "Folders",
-                                                                         "FolderKey") "," KEY_IN_JOB("TicketID",
-                                                                                                     "Tickets",
-                                                                                                     "TicketKey") ","
-                                                                                                                  "(SEL"
-                                                                                                                  "ECT "
-                                                                                                                  "JobI"
-                                                                                                                  "D "
-                                                                                                                  "FROM"
-                                                                                                                  " Job"
-                                                                                                                  "s "
-                                                                                                                  "WHER"
-                                                                                                                  "E "
-                                                                                                                  "JobK"
-                                                                                                                  "ey=?"
-                                                                                                                  "),("
-                                                                                                                  "SELE"
-                                                                                                                  "CT "
-                                                                                                                  "Pack"
-                                                                                                                  "ageI"
-                                                                                                                  "D "
-                                                                                                                  "FROM"
-                                                                                                                  " Pac"
-                                                                                                                  "kage"
-                                                                                                                  "s "
-                                                                                                                  "WHER"
-                                                                                                                  "E "
-                                                                                                                  "Pack"
-                                                                                                                  "ageK"
-                                                                                                                  "ey=?"
-                                                                                                                  "),?,"
-                                                                                                                  "?,?,"
-                                                                                                                  "?)",
+        nullptr, // built by StatementText
         "INSERT INTO OrderItemIdentifyStatus (OrderItemID,Status) VALUES (@order_item_id,?)",
         "INSERT INTO OrderItemIdentifyContacts (OrderItemID,Name,Phone,Email,Notes) VALUES (@order_item_id,?,?,?,?)",
         "INSERT INTO OrderItemIdentifySubjects (OrderItemID,Lastname,Firstname,ID,Folder,Extra) VALUES "
@@ -127,16 +84,37 @@ const char* const kStatements[kStatementCount] = {
         "((SELECT JobID FROM Jobs WHERE JobKey=?),?,?,?,?,?)",
         "INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies,DigitalDPI,Status) "
         "VALUES (@order_item_id,(SELECT ProductID FROM Products WHERE ProductKey=?),?,?,?,?,?)",
-        "INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) VALUES "
-        "(@order_component_id,?," KEY_IN_JOB("ImageID", "Images",
-                                             "ImageKey") ","
-                                                         "(SELECT BackgroundID FROM Backgrounds WHERE BackgroundKey=? "
-                                                         "AND JobID=(SELECT JobID FROM Jobs WHERE "
-                                                         "JobKey=?)))",
+        nullptr, // built by StatementText
         "INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES (@order_item_id,?,?)",
 };
 
-#undef KEY_IN_JOB
+// A subject, family, folder, ticket or image key of an item: the row of the
+// item's job, else the one row of that key in any job (a key unique across
+// jobs). Parameters: key, job key, key.
+QByteArray KeyInJob(const char* id, const char* table, const char* key) {
+    return QByteArray("COALESCE((SELECT ") + id + " FROM " + table + " WHERE " + key +
+           "=? AND JobID=(SELECT JobID FROM Jobs WHERE JobKey=?)),(SELECT MIN(" + id + ") FROM " + table + " WHERE " +
+           key + "=? HAVING COUNT(*)=1))";
+}
+
+QByteArray StatementText(Statement which) {
+    switch (which) {
+    case ItemInsert:
+        return "INSERT INTO OrderItems (OrderID,OrderItemKey,SubjectID,FamilyID,FolderID,TicketID,JobID,PackageID,"
+               "PackageQualifier,PackageOptions,Copies,Cost) VALUES (@order_id,?," +
+               KeyInJob("SubjectID", "Subjects", "SubjectKey") + "," + KeyInJob("FamilyID", "Families", "FamilyKey") +
+               "," + KeyInJob("FolderID", "Folders", "FolderKey") + "," + KeyInJob("TicketID", "Tickets", "TicketKey") +
+               ",(SELECT JobID FROM Jobs WHERE JobKey=?),(SELECT PackageID FROM Packages WHERE PackageKey=?),?,?,?,?)";
+    case ComponentImageInsert:
+        return "INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) VALUES "
+               "(@order_component_id,?," +
+               KeyInJob("ImageID", "Images", "ImageKey") +
+               ",(SELECT BackgroundID FROM Backgrounds WHERE BackgroundKey=? AND JobID=(SELECT JobID FROM Jobs WHERE "
+               "JobKey=?)))";
+    default:
+        return kStatements[which];
+    }
+}
 
 // Sent as plain text, never prepared: the session variables carry the new
 // ids from one statement to the next.
@@ -176,7 +154,7 @@ public:
     sql::PreparedStmt& Get(Statement which) {
         std::unique_ptr<sql::PreparedStmt>& statement = m_prepared[which];
         if (!statement || !m_connection.Owns(statement.get()))
-            statement = m_connection.Prepare(kStatements[which]);
+            statement = m_connection.Prepare(StatementText(which));
         return *statement;
     }
 

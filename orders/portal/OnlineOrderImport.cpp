@@ -167,7 +167,7 @@ public:
     }
 
     // The rows through one statement: a single row by itself, more in one
-    // batch.
+    // batch. Only for statements without sub-queries on their parameters.
     void RunRows(Statement which, const std::vector<sql::BatchRow>& rows) {
         if (rows.size() == 1)
             Run(which, rows.front());
@@ -399,7 +399,11 @@ void Import::WriteComponent(const online::Component& component, const std::vecto
                       CountOrNull(component.copies), CountOrNull(component.digitalDpi),
                       sql::Value(m_star ? kComponentDownloaded : kComponentToPrint)});
     m_statements.Plain(kRememberComponent);
-    m_statements.RunRows(ComponentImageInsert, images);
+    // One by one: the server evaluates the look-ups of an array-bound
+    // statement once for the whole array, so every row would take the
+    // first row's image and background.
+    for (const sql::BatchRow& image : images)
+        m_statements.Run(ComponentImageInsert, image);
 }
 
 sql::BatchRow Import::ImageRow(const online::Order& order, const QString& itemJob, sql::Value sequence,

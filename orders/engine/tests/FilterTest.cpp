@@ -90,8 +90,9 @@ TEST(FilterTest, TheWhereTextOfTheFilters) {
 
 TEST(FilterTest, EachSetterRefreshesAndTellsWhetherThereWasAnythingToLoad) {
     CQuenvar engine(std::make_shared<sql::MySql>());
-    EXPECT_FALSE(engine.SetOfferFilter(3));
     EXPECT_FALSE(engine.SetNotesFilter(0x0100));
+    EXPECT_FALSE(engine.SetDeliveryOptionFilter(QString()));
+    EXPECT_TRUE(engine.SetOfferFilter(3)); // a filter gives a WHERE text even before Start
     EXPECT_TRUE(engine.SetSearch("x"));
     EXPECT_TRUE(engine.ShowToday());
     EXPECT_TRUE(engine.SetAllJobs());

@@ -64,6 +64,7 @@ TEST_F(ImportSchemaTest, TheKeysTheImportReliesOn) {
             {"OrderItemIdentifyFolders", "OrderItems"},
             {"OrderComponentImages", "OrderComponents"},
             {"PackPages", "OrderComponents"},
+            {"DigitalDeliveryComponents", "OrderComponents"},
     };
     for (const auto& c : cascades)
         EXPECT_EQ(Text("SELECT DELETE_RULE FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE "

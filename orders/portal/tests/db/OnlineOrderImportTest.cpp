@@ -143,7 +143,15 @@ TEST_F(OnlineOrderImportTest, AnImportCutOffIsCompletedByTheNextWithoutCopies) {
            Route(QStringLiteral("/yxo/offers/OFF1/backgrounds/B3"), {{"body_file", "b3.jpg"}, {"cut", 1000}})});
     const int importConnection = Scalar("SELECT CONNECTION_ID()").ToInt();
     auto killer = testdb::Connect(db.Name());
-    QTimer::singleShot(300, [&] { killer->Execute("KILL " + QByteArray::number(importConnection)); });
+    // Once the first order waits for its background, inside its transaction.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (BackgroundFetches() == 0)
+            return;
+        watch.stop();
+        killer->Execute("KILL " + QByteArray::number(importConnection));
+    });
+    watch.start(50);
     EXPECT_THROW(DownloadOnlineOrders(*connection, QString()), OnlineOrderImportError);
     EXPECT_EQ(Reports(), QList<QStringList>({{"B", "D"}}));
     EXPECT_EQ(OrderKeys(), QStringList({"B", "D"}));

@@ -35,6 +35,7 @@
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 
+#include <algorithm>
 #include <cstring>
 #include <list>
 #include <memory>
@@ -189,10 +190,20 @@ class ArrayInsert {
 public:
     explicit ArrayInsert(int rows) : m_rows(rows) {}
 
+    // The column's buffer is bound as it is made: fill it in place, never
+    // assign it a vector of its own.
     std::vector<int>& Ints() {
         m_ints.emplace_back(m_rows);
         Add(MYSQL_TYPE_LONG, m_ints.back().data(), nullptr);
         return m_ints.back();
+    }
+    void Ints(const std::vector<int>& values) {
+        std::vector<int>& column = Ints();
+        std::copy(values.begin(), values.end(), column.begin());
+    }
+    void Doubles(const std::vector<double>& values) {
+        std::vector<double>& column = Doubles();
+        std::copy(values.begin(), values.end(), column.begin());
     }
     std::vector<double>& Doubles() {
         m_doubles.emplace_back(m_rows);
@@ -386,13 +397,13 @@ void InsertRows(MYSQL* handle, const Parsed& p, const QByteArray& background) {
         insert.Texts(p.orderKeys, false);
         std::vector<int>& jobs = insert.Ints();
         std::vector<int>& customerIds = insert.Ints();
-        insert.Doubles() = p.products;
+        insert.Doubles(p.products);
         insert.Texts(p.orderLastnames, true);
         insert.Texts(p.orderFirstnames, true);
         insert.Texts(p.addresses, true);
         insert.Texts(p.cities, true);
         insert.Texts(p.paid, false);
-        insert.Doubles() = p.amounts;
+        insert.Doubles(p.amounts);
         for (int i = 0; i < orders; ++i) {
             ids[i] = i + 1;
             jobs[i] = g.job;
@@ -405,11 +416,11 @@ void InsertRows(MYSQL* handle, const Parsed& p, const QByteArray& background) {
     {
         ArrayInsert insert(items);
         std::vector<int>& ids = insert.Ints();
-        insert.Ints() = p.itemOrder;
+        insert.Ints(p.itemOrder);
         insert.Texts(p.itemKeys, false);
-        insert.Ints() = p.itemSubject;
+        insert.Ints(p.itemSubject);
         std::vector<int>& packages = insert.Ints();
-        insert.Doubles() = p.itemCosts;
+        insert.Doubles(p.itemCosts);
         for (int i = 0; i < items; ++i) {
             ids[i] = i + 1;
             packages[i] = g.packageId;
@@ -421,7 +432,7 @@ void InsertRows(MYSQL* handle, const Parsed& p, const QByteArray& background) {
     {
         ArrayInsert insert(components);
         std::vector<int>& ids = insert.Ints();
-        insert.Ints() = p.componentItem;
+        insert.Ints(p.componentItem);
         std::vector<int>& products = insert.Ints();
         for (int i = 0; i < components; ++i) {
             ids[i] = i + 1;
@@ -433,9 +444,10 @@ void InsertRows(MYSQL* handle, const Parsed& p, const QByteArray& background) {
     const int images = static_cast<int>(p.imageIds.size());
     {
         ArrayInsert insert(images);
-        insert.Ints() = p.imageComponent;
-        insert.Ints() = p.imageIds;
-        insert.Ints() = std::vector<int>(images, backgroundId);
+        insert.Ints(p.imageComponent);
+        insert.Ints(p.imageIds);
+        std::vector<int>& backgrounds = insert.Ints();
+        std::fill(backgrounds.begin(), backgrounds.end(), backgroundId);
         insert.Run(handle, "INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) VALUES "
                            "(?,1,?,?)");
     }

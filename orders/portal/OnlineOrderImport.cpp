@@ -48,6 +48,8 @@ enum Statement {
     ComponentInsert,
     ComponentImageInsert,
     TextInsert,
+    NamesFromCustomer,
+    RetouchInsert,
     kStatementCount
 };
 
@@ -67,25 +69,35 @@ const char* const kStatements[kStatementCount] = {
         "PmtReference,PmtCcType,PmtCcNumber,PmtAmount,PmtCurrency,PmtFailureReason,Existence) VALUES "
         "(?,?,?,2,(SELECT JobID FROM Jobs WHERE JobKey=?),(SELECT CustomerID FROM Customers WHERE CustomerKey=?),"
         "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-        "INSERT INTO OrderNoteReads (OrderID) VALUES (@order_id)",
-        "INSERT INTO OrderCosts (OrderID,Code,Amount) VALUES (@order_id,?,?)",
-        "INSERT INTO OrderSurcharges (OrderID,Code,Amount) VALUES (@order_id,?,?)",
-        "INSERT INTO OrderTaxes (OrderID,Type,TaxRate,ExTaxAmount,TaxAmount) VALUES (@order_id,?,?,?,?)",
+        "INSERT INTO OrderNoteReads (OrderID) VALUES (?)",
+        "INSERT INTO OrderCosts (OrderID,Code,Amount) VALUES (?,?,?)",
+        "INSERT INTO OrderSurcharges (OrderID,Code,Amount) VALUES (?,?,?)",
+        "INSERT INTO OrderTaxes (OrderID,Type,TaxRate,ExTaxAmount,TaxAmount) VALUES (?,?,?,?,?)",
         nullptr, // built by StatementText
-        "INSERT INTO OrderItemIdentifyStatus (OrderItemID,Status) VALUES (@order_item_id,?)",
-        "INSERT INTO OrderItemIdentifyContacts (OrderItemID,Name,Phone,Email,Notes) VALUES (@order_item_id,?,?,?,?)",
+        "INSERT INTO OrderItemIdentifyStatus (OrderItemID,Status) VALUES (?,?)",
+        "INSERT INTO OrderItemIdentifyContacts (OrderItemID,Name,Phone,Email,Notes) VALUES (?,?,?,?,?)",
         "INSERT INTO OrderItemIdentifySubjects (OrderItemID,Lastname,Firstname,ID,Folder,Extra) VALUES "
-        "(@order_item_id,?,?,?,?,?)",
+        "(?,?,?,?,?,?)",
         "INSERT INTO OrderItemIdentifyFamilies (OrderItemID,Name,Members,ID,Folder,Extra) VALUES "
-        "(@order_item_id,?,?,?,?,?)",
-        "INSERT INTO OrderItemIdentifyFolders (OrderItemID,Name,ID,Folder,Extra) VALUES (@order_item_id,?,?,?,?)",
+        "(?,?,?,?,?,?)",
+        "INSERT INTO OrderItemIdentifyFolders (OrderItemID,Name,ID,Folder,Extra) VALUES (?,?,?,?,?)",
         "SELECT COUNT(*) FROM Backgrounds WHERE JobID=(SELECT JobID FROM Jobs WHERE JobKey=?) AND BackgroundKey=?",
         "INSERT IGNORE INTO Backgrounds (JobID,BackgroundKey,Image,Code,Source,Description) VALUES "
         "((SELECT JobID FROM Jobs WHERE JobKey=?),?,?,?,?,?)",
         "INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies,DigitalDPI,Status) "
-        "VALUES (@order_item_id,(SELECT ProductID FROM Products WHERE ProductKey=?),?,?,?,?,?)",
+        "VALUES (?,(SELECT ProductID FROM Products WHERE ProductKey=?),?,?,?,?,?)",
         nullptr, // built by StatementText
-        "INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES (@order_item_id,?,?)",
+        "INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES (?,?,?)",
+        // A delivery with an address and no names takes the customer's.
+        "UPDATE Orders,Customers SET Orders.Firstname=Customers.Firstname,Orders.Lastname=Customers.Lastname "
+        "WHERE OrderID=? AND Orders.Firstname IS NULL AND Orders.Lastname IS NULL AND Orders.Address IS NOT NULL AND "
+        "Orders.CustomerID=Customers.CustomerID",
+        // One retouch row per retouching product of the order, run once after
+        // its last item (the order's earlier rows went with its DELETE).
+        "INSERT IGNORE INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID,FamilyID) SELECT DISTINCT "
+        "OrderID,OrderDate,ProductID,SubjectID,FamilyID FROM Orders LEFT JOIN OrderItems USING (OrderID) LEFT JOIN "
+        "OrderComponents USING (OrderItemID) LEFT JOIN Products USING (ProductID) WHERE Products.Type=5 AND "
+        "OrderID=?",
 };
 
 // A subject, family, folder, ticket or image key of an item: the row of the
@@ -101,13 +113,13 @@ QByteArray StatementText(Statement which) {
     switch (which) {
     case ItemInsert:
         return "INSERT INTO OrderItems (OrderID,OrderItemKey,SubjectID,FamilyID,FolderID,TicketID,JobID,PackageID,"
-               "PackageQualifier,PackageOptions,Copies,Cost) VALUES (@order_id,?," +
+               "PackageQualifier,PackageOptions,Copies,Cost) VALUES (?,?," +
                KeyInJob("SubjectID", "Subjects", "SubjectKey") + "," + KeyInJob("FamilyID", "Families", "FamilyKey") +
                "," + KeyInJob("FolderID", "Folders", "FolderKey") + "," + KeyInJob("TicketID", "Tickets", "TicketKey") +
                ",(SELECT JobID FROM Jobs WHERE JobKey=?),(SELECT PackageID FROM Packages WHERE PackageKey=?),?,?,?,?)";
     case ComponentImageInsert:
         return "INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) VALUES "
-               "(@order_component_id,?," +
+               "(?,?," +
                KeyInJob("ImageID", "Images", "ImageKey") +
                ",(SELECT BackgroundID FROM Backgrounds WHERE BackgroundKey=? AND JobID=(SELECT JobID FROM Jobs WHERE "
                "JobKey=?)))";
@@ -115,23 +127,6 @@ QByteArray StatementText(Statement which) {
         return kStatements[which];
     }
 }
-
-// Sent as plain text, never prepared: the session variables carry the new
-// ids from one statement to the next.
-const char* const kRememberOrder = "SET @order_id:=LAST_INSERT_ID()";
-const char* const kNamesFromCustomer =
-        "UPDATE Orders,Customers SET Orders.Firstname=Customers.Firstname,Orders.Lastname=Customers.Lastname "
-        "WHERE OrderID=@order_id AND Orders.Firstname IS NULL AND Orders.Lastname IS NULL AND Orders.Address IS NOT "
-        "NULL AND Orders.CustomerID=Customers.CustomerID";
-const char* const kRememberItem = "SET @order_item_id:=LAST_INSERT_ID()";
-const char* const kRememberComponent = "SET @order_component_id:=LAST_INSERT_ID()";
-// One retouch row per retouching product of the order, run once after its
-// last item (the order's earlier rows went with its DELETE).
-const char* const kRetouches =
-        "INSERT IGNORE INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID,FamilyID) SELECT DISTINCT "
-        "OrderID,OrderDate,ProductID,SubjectID,FamilyID FROM Orders LEFT JOIN OrderItems USING (OrderID) LEFT JOIN "
-        "OrderComponents USING (OrderItemID) LEFT JOIN Products USING (ProductID) WHERE Products.Type=5 AND "
-        "OrderID=@order_id";
 
 sql::Value Text(const QString& text) {
     return sql::Value::FromText(text);
@@ -179,7 +174,8 @@ public:
         return Run(which, values)->GetScalar(false).ToInt();
     }
 
-    void Plain(const char* text) { m_connection.Execute(text); }
+    // The id the last INSERT of the connection made.
+    sql::Value InsertId() { return sql::Value(static_cast<unsigned>(m_connection.LastInsertId())); }
 
 private:
     sql::Server& m_connection;
@@ -210,6 +206,9 @@ private:
     const HttpClient& m_client;
     bool m_star;
     bool m_holdNotes;
+    // The ids of the order and the item being stored.
+    sql::Value m_orderId;
+    sql::Value m_itemId;
     QHash<QString, bool> m_jobs; // job key -> known
     QSet<QString> m_handledBackgrounds;
 };
@@ -264,17 +263,17 @@ void Import::StoreOrder(const online::Order& order) {
     m_statements.Run(OrderDelete, {Text(order.key)});
     WriteOrderRow(order);
     if (m_holdNotes && !order.notes.isEmpty())
-        m_statements.Run(NoteUnread, {});
+        m_statements.Run(NoteUnread, {m_orderId});
     for (const online::CodedAmount& cost : order.costs)
-        m_statements.Run(CostInsert, {Text(cost.code), sql::Value(cost.amount)});
+        m_statements.Run(CostInsert, {m_orderId, Text(cost.code), sql::Value(cost.amount)});
     for (const online::CodedAmount& surcharge : order.surcharges)
-        m_statements.Run(SurchargeInsert, {Text(surcharge.code), sql::Value(surcharge.amount)});
+        m_statements.Run(SurchargeInsert, {m_orderId, Text(surcharge.code), sql::Value(surcharge.amount)});
     for (const online::Tax& tax : order.taxes)
-        m_statements.Run(TaxInsert, {Text(tax.type), sql::Value(tax.taxRate), sql::Value(tax.exTaxAmount),
+        m_statements.Run(TaxInsert, {m_orderId, Text(tax.type), sql::Value(tax.taxRate), sql::Value(tax.exTaxAmount),
                                      sql::Value(tax.taxAmount)});
     for (const online::Item& item : order.items)
         WriteItem(order, item);
-    m_statements.Plain(kRetouches);
+    m_statements.Run(RetouchInsert, {m_orderId});
     transaction.Commit();
 }
 
@@ -317,22 +316,35 @@ void Import::WriteOrderRow(const online::Order& o) {
                                    TextOrNull(p.currency),
                                    TextOrNull(p.failureReason),
                                    m_star ? sql::Value(1) : sql::Value()});
-    m_statements.Plain(kRememberOrder);
-    m_statements.Plain(kNamesFromCustomer);
+    m_orderId = m_statements.InsertId();
+    m_statements.Run(NamesFromCustomer, {m_orderId});
 }
 
 void Import::WriteItem(const online::Order& order, const online::Item& item) {
     // Subjects, families, folders, tickets and images are the item's job's.
     const QString& itemJob = item.shootJob.isEmpty() ? order.job : item.shootJob;
     // An empty key names nothing (rows may have an empty key column).
-    m_statements.Run(ItemInsert,
-                     {Text(item.key), TextOrNull(item.shootSubject), Text(itemJob), TextOrNull(item.shootSubject),
-                      TextOrNull(item.shootFamily), Text(itemJob), TextOrNull(item.shootFamily),
-                      TextOrNull(item.shootFolder), Text(itemJob), TextOrNull(item.shootFolder),
-                      TextOrNull(item.shootTicket), Text(itemJob), TextOrNull(item.shootTicket), Text(item.shootJob),
-                      Text(item.package), TextOrNull(item.packageQualifier), TextOrNull(item.packageOptions),
-                      sql::Value(static_cast<unsigned>(item.copies)), sql::Value(item.cost)});
-    m_statements.Plain(kRememberItem);
+    m_statements.Run(ItemInsert, {m_orderId,
+                                  Text(item.key),
+                                  TextOrNull(item.shootSubject),
+                                  Text(itemJob),
+                                  TextOrNull(item.shootSubject),
+                                  TextOrNull(item.shootFamily),
+                                  Text(itemJob),
+                                  TextOrNull(item.shootFamily),
+                                  TextOrNull(item.shootFolder),
+                                  Text(itemJob),
+                                  TextOrNull(item.shootFolder),
+                                  TextOrNull(item.shootTicket),
+                                  Text(itemJob),
+                                  TextOrNull(item.shootTicket),
+                                  Text(item.shootJob),
+                                  Text(item.package),
+                                  TextOrNull(item.packageQualifier),
+                                  TextOrNull(item.packageOptions),
+                                  sql::Value(static_cast<unsigned>(item.copies)),
+                                  sql::Value(item.cost)});
+    m_itemId = m_statements.InsertId();
     if (item.identify)
         WriteIdentify(*item.identify);
 
@@ -354,24 +366,24 @@ void Import::WriteItem(const online::Order& order, const online::Item& item) {
 
     std::vector<sql::BatchRow> texts;
     for (const online::ItemText& text : item.texts)
-        texts.push_back({Text(text.name), TextOrNull(text.value)});
+        texts.push_back({m_itemId, Text(text.name), TextOrNull(text.value)});
     m_statements.RunRows(TextInsert, texts);
 }
 
 void Import::WriteIdentify(const online::Identify& identify) {
-    m_statements.Run(IdentifyStatusInsert, {sql::Value(0)});
+    m_statements.Run(IdentifyStatusInsert, {m_itemId, sql::Value(0)});
     if (const auto& c = identify.contact)
-        m_statements.Run(IdentifyContactInsert,
-                         {TextOrNull(c->name), TextOrNull(c->phone), TextOrNull(c->email), TextOrNull(c->notes)});
+        m_statements.Run(IdentifyContactInsert, {m_itemId, TextOrNull(c->name), TextOrNull(c->phone),
+                                                 TextOrNull(c->email), TextOrNull(c->notes)});
     if (const auto& s = identify.subject)
-        m_statements.Run(IdentifySubjectInsert, {TextOrNull(s->lastname), TextOrNull(s->firstname), TextOrNull(s->id),
-                                                 TextOrNull(s->folder), TextOrNull(s->extra)});
+        m_statements.Run(IdentifySubjectInsert, {m_itemId, TextOrNull(s->lastname), TextOrNull(s->firstname),
+                                                 TextOrNull(s->id), TextOrNull(s->folder), TextOrNull(s->extra)});
     if (const auto& f = identify.family)
-        m_statements.Run(IdentifyFamilyInsert, {TextOrNull(f->name), TextOrNull(f->members), TextOrNull(f->id),
-                                                TextOrNull(f->folder), TextOrNull(f->extra)});
+        m_statements.Run(IdentifyFamilyInsert, {m_itemId, TextOrNull(f->name), TextOrNull(f->members),
+                                                TextOrNull(f->id), TextOrNull(f->folder), TextOrNull(f->extra)});
     if (const auto& f = identify.folder)
-        m_statements.Run(IdentifyFolderInsert,
-                         {TextOrNull(f->name), TextOrNull(f->id), TextOrNull(f->folder), TextOrNull(f->extra)});
+        m_statements.Run(IdentifyFolderInsert, {m_itemId, TextOrNull(f->name), TextOrNull(f->id), TextOrNull(f->folder),
+                                                TextOrNull(f->extra)});
 }
 
 void Import::HandleBackground(const online::Order& order, const online::Item& item, const QString& key) {
@@ -394,16 +406,18 @@ void Import::HandleBackground(const online::Order& order, const online::Item& it
 }
 
 void Import::WriteComponent(const online::Component& component, const std::vector<sql::BatchRow>& images) {
-    m_statements.Run(ComponentInsert,
-                     {Text(component.product), TextOrNull(component.options), TextOrNull(component.templateCode),
-                      CountOrNull(component.copies), CountOrNull(component.digitalDpi),
-                      sql::Value(m_star ? kComponentDownloaded : kComponentToPrint)});
-    m_statements.Plain(kRememberComponent);
+    m_statements.Run(ComponentInsert, {m_itemId, Text(component.product), TextOrNull(component.options),
+                                       TextOrNull(component.templateCode), CountOrNull(component.copies),
+                                       CountOrNull(component.digitalDpi),
+                                       sql::Value(m_star ? kComponentDownloaded : kComponentToPrint)});
+    const sql::Value componentId = m_statements.InsertId();
     // One by one: the server evaluates the look-ups of an array-bound
     // statement once for the whole array, so every row would take the
     // first row's image and background.
-    for (const sql::BatchRow& image : images)
+    for (sql::BatchRow image : images) {
+        image.insert(image.begin(), componentId);
         m_statements.Run(ComponentImageInsert, image);
+    }
 }
 
 sql::BatchRow Import::ImageRow(const online::Order& order, const QString& itemJob, sql::Value sequence,

@@ -12,8 +12,10 @@
 #   7 pages
 #   8 pages/composite (a layer of its own: the first two path parts decide)
 #   9 print
-#   10 orders, delivery (the engine implements the print driver's interface)
-#   11 app, designer
+#   10 orders
+#   11 delivery
+#   12 designer
+#   13 app
 # A folder's ui/ library sits just above its model: a "<folder>/ui/" header
 # is for that ui/ library, its tests and the layers above the folder, never
 # for the model (app/ and designer/ are widget code throughout). tests/ and
@@ -34,7 +36,7 @@ git grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -- '*.cpp' '*.h'
       return parts[1]
     }
     BEGIN {
-      split("platform:0 imaging:1 base:2 controls:3 document:4 templates:5 render:6 pages:7 pages/composite:8 print:9 orders:10 delivery:10 app:11 designer:11", pairs, " ")
+      split("platform:0 imaging:1 base:2 controls:3 document:4 templates:5 render:6 pages:7 pages/composite:8 print:9 orders:10 delivery:11 designer:12 app:13", pairs, " ")
       for (i in pairs) { split(pairs[i], kv, ":"); layer[kv[1]] = kv[2] }
       bad = 0
     }

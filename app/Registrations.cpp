@@ -10,6 +10,7 @@
 #include "document/ui/EditWaitDialog.h"
 #include "document/ui/JobDialogs.h"
 #include "orders/ui/RefreshErrorDialog.h"
+#include "print/PrintSettings.h"
 #include "render/ColorManagementSettings.h"
 #include "render/LutList.h"
 #include "render/PrintOutput.h"
@@ -32,6 +33,7 @@ void RegisterWorkstationParts() {
     RegisterOptionsSheet();
     RegisterRefreshErrorDialog();
     SetDefaultTemplateFoldersChangedHandler(&CTemplateDesigns::RescanAllStandard);
+    SetPrintOutput(CPrint::Shared());
 }
 
 namespace {
@@ -48,6 +50,8 @@ struct ProgramSettings {
 void LoadStartupOptions() {
     GetOptions().Load();
     ColorManagementSettings::Load();
+    CPrint::Instance().Load();
+    LoadIndexLineSettings();
     ProgramSettings profile;
     LoadExtraSizes(profile.settings);
     CTemplateDesigns::OnSettingsLoaded();
@@ -59,7 +63,10 @@ void SaveShutdownSettings() {
     SaveExtraSizes(profile.settings);
     GetOptions().Save();
     ColorManagementSettings::Save();
-    CurrentPrintOutput()->GetLutList().Save(kPrintLutListName);
+    // The print settings' LUT list is saved with them, before every list is
+    // emptied.
+    CPrint::Instance().Save();
+    SaveIndexLineSettings();
     CTemplateDesigns::OnSettingsSaved();
     ClearAllLutLists();
 }

@@ -3,6 +3,7 @@
 // command reports what went wrong or does its work; none ends the program.
 #include "app/tests/db/WorkstationFixture.h"
 #include "app/MainWindow.h"
+#include "app/PrintCommands.h"
 #include "app/ToolsMenu.h"
 #include "app/Registrations.h"
 #include "base/ErrorReport.h"
@@ -76,10 +77,20 @@ protected:
     // then Close, the job dialogs and Exit. The reports each item made, by
     // command; a disabled item has none.
     std::map<int, int> ChooseEveryItem(MainWindow& frame) {
-        static const int order[] = {ID_LOOKUP_SUBJECT,     ID_TEMPLATE_REPORT, ID_EDIT_ASPECT_RATIOS,
-                                    ID_EDIT_MULTI_LAYOUTS, ID_FILE_DELETE,     ID_FILE_CLOSE,
-                                    ID_FILE_NEW,           ID_FILE_OPEN,       ID_OPTIONS,
-                                    ID_COLOR_MANAGEMENT,   ID_EDIT_IMAGE,      ID_APP_EXIT};
+        static const int order[] = {ID_LOOKUP_SUBJECT,
+                                    ID_TEMPLATE_REPORT,
+                                    ID_EDIT_ASPECT_RATIOS,
+                                    ID_EDIT_MULTI_LAYOUTS,
+                                    ID_FILE_DELETE,
+                                    ID_FILE_CLOSE,
+                                    ID_FILE_NEW,
+                                    ID_FILE_OPEN,
+                                    ID_PRINT,
+                                    ID_BACKGROUND_PRINTING,
+                                    ID_OPTIONS,
+                                    ID_COLOR_MANAGEMENT,
+                                    ID_EDIT_IMAGE,
+                                    ID_APP_EXIT};
         std::map<int, QAction*> items;
         for (QAction* action : frame.menuBar()->findChildren<QAction*>()) {
             if (!action->isSeparator() && !action->menu())

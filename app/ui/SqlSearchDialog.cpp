@@ -7,6 +7,7 @@
 #include "base/sql/Value.h"
 #include "controls/lists/PickList.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -59,12 +60,21 @@ void SqlSearchDialog::FetchNextRow() {
         m_fetch.stop();
         return;
     }
+    // Rows for a few milliseconds per tick, at least one: the dialog stays
+    // responsive, and a long list does not pay a timer tick for every row.
+    QElapsedTimer tick;
+    tick.start();
     bool more = false;
-    Reported([&] {
-        more = m_pending->Next();
-        if (more)
-            AddRow(*m_pending);
-    });
+    try {
+        do {
+            more = m_pending->Next();
+            if (more)
+                AddRow(*m_pending);
+        } while (more && tick.elapsed() < kFetchSliceMs);
+    } catch (const std::exception& e) {
+        more = false; // the rest of this search is given up
+        ShowException(e);
+    }
     if (!more) {
         DropPending();
         RowsEnded();

@@ -1,7 +1,8 @@
 #pragma once
 // The base of the database dialogs that search while the operator types:
-// each change runs one query, whose rows are then read one per zero-time
-// timer tick, so the dialog stays responsive while many rows arrive. A new
+// each change runs one query, whose rows are then read on zero-time timer
+// ticks, a few milliseconds' worth per tick, so the dialog stays responsive
+// while many rows arrive. A new
 // search drops the pending result first, so rows of an earlier search never
 // reach the list. Database errors of a search are shown and the dialog stays
 // open with what its list holds.
@@ -23,6 +24,9 @@ class SqlSearchDialog : public QDialog {
     Q_OBJECT
 
 public:
+    // How long one timer tick reads rows (at least one row per tick).
+    static constexpr int kFetchSliceMs = 4;
+
     // The row list's height: 9 dialog units.
     static int RowHeight(const QWidget& widget);
 

@@ -64,19 +64,21 @@ bool BarcodeEventFilter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool BarcodeEventFilter::Feed(const HeldKey& key) {
-    if (key->text().isEmpty()) {
-        // Shift and other keys that type nothing ride along with a code.
-        if (m_state == Idle)
-            return false;
-        m_held.push_back(key);
-        return true;
-    }
+    // Enter ends a code whether or not its event carries a text (X11 may
+    // give it none).
     if (key->key() == Qt::Key_Enter || key->key() == Qt::Key_Return) {
         // A code of an unknown type is no code: its keys and the Enter go on.
         if (m_state != TypeSeen || TypeOfCode(HeldText()) == BarcodeNone)
             return false;
         Fire(-1);
         m_state = Idle;
+        return true;
+    }
+    if (key->text().isEmpty()) {
+        // Shift and other keys that type nothing ride along with a code.
+        if (m_state == Idle)
+            return false;
+        m_held.push_back(key);
         return true;
     }
     switch (m_state) {

@@ -50,6 +50,8 @@ struct Typing {
             QTest::keyClick(&target, c.toLatin1(), modifiers);
     }
     void Enter() { QTest::keyClick(&target, Qt::Key_Return); }
+    // Enter as some X11 set-ups deliver it: without a text.
+    void BareEnter() { QTest::sendKeyEvent(QTest::Click, &target, Qt::Key_Return, QString(), Qt::NoModifier); }
     void Pause() { QTest::qWait(BarcodeEventFilter::kKeyGapMs + 80); }
 };
 
@@ -82,6 +84,7 @@ TEST_F(BarcodeEventFilterTest, CodesFireOnceAndEverythingElseReachesTheField) {
         QString fieldText;
     } cases[] = {
             {"a subject code", [](Typing& t) { t.Text("/%S123"), t.Enter(); }, {"S:123"}, ""},
+            {"a code ended by an Enter without text", [](Typing& t) { t.Text("/%K7"), t.BareEnter(); }, {"K:7"}, ""},
             {"a lone slash after the gap", [](Typing& t) { t.Text("/"), t.Pause(); }, {}, "/"},
             {"a slash and a letter", [](Typing& t) { t.Text("/x"); }, {}, "/x"},
             {"a break after the type", [](Typing& t) { t.Text("/%Z"); }, {}, "/%Z"},

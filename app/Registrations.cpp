@@ -1,8 +1,11 @@
 #include "app/Registrations.h"
 
+#include "app/QMfcThread.h"
+#include "app/ui/DatabaseDialogs.h"
 #include "app/ui/OptionsSheet.h"
 #include "base/Options.h"
 #include "base/ui/Busy.h"
+#include "base/sql/MySql.h"
 #include "base/ui/MessageBoxes.h"
 #include "controls/grid/GridCtrl.h"
 #include "controls/lists/MenuList.h"
@@ -24,6 +27,7 @@ void RegisterWorkstationParts() {
     InstallMessageBoxes();
     InstallBusyState();
     RegisterJobDialogs();
+    RegisterDatabaseDialogs();
     RegisterEditWaitDialog();
     RegisterTemplateCatalogue();
     RegisterTemplateDialogs();
@@ -34,6 +38,8 @@ void RegisterWorkstationParts() {
     RegisterRefreshErrorDialog();
     SetDefaultTemplateFoldersChangedHandler(&CTemplateDesigns::RescanAllStandard);
     SetPrintOutput(CPrint::Shared());
+    // Worker threads talk to the database through connections of their own.
+    QMfcThread::RegisterThreadSetup(sql::InitThread, sql::EndThread);
 }
 
 namespace {

@@ -47,7 +47,7 @@ void ImageEditStore::NoteImageAdded(const QString& imageId) {
 }
 
 QString ImageEditStore::AddImage(int imageType, int position, const NewImageSource& source, int flags,
-                             const ImageAdjustments& adjustments) {
+                                 const ImageAdjustments& adjustments) {
     const bool keepsFile = (flags & AddImageKeepsFile) != 0;
     const BitmapPtr thumbnail = MakeThumbnail(imageType, source.Bitmap, flags & AddImageThumbnailFlags, adjustments);
     const CreationStamp stamp = source.Stamp.Absent ? NewCreationStamp() : source.Stamp;

@@ -185,7 +185,8 @@ TEST_F(OrderTextsDb, PackagesCountedByCodeAndOptions) {
     EXPECT_EQ(document.GetObjectOrdersText(ObjectRef(ObjectKindSubject, "501"), "*"), "[A] x 2 / [B] (8x10) x 2");
     EXPECT_EQ(backend->GetObjectOrdersText(ObjectRef(ObjectKindSubject, "501"), "60"), "");
     // Subject 500's item of order O1 came from a pre-order of set 60.
-    EXPECT_EQ(backend->GetObjectOrdersText(ObjectRef(ObjectKindSubject, "500"), "60"), "[A] (subtype=A,version=v1) x 2");
+    EXPECT_EQ(backend->GetObjectOrdersText(ObjectRef(ObjectKindSubject, "500"), "60"),
+              "[A] (subtype=A,version=v1) x 2");
 }
 
 } // namespace

@@ -15,9 +15,15 @@ set(QUENVAR_PCH_WIDGETS <QApplication> <QDialog> <QLabel> <QLineEdit> <QPushButt
 set(QUENVAR_PCH_TEST <gtest/gtest.h> <gmock/gmock.h> <QTemporaryDir>)
 
 # Unity builds join a target's sources a few at a time; a target whose
-# sources clash when joined (two files' helpers of one name) is listed here.
-set(QUENVAR_NO_UNITY base_tests document_db_tests document_tests imaging_tests quenvar_document quenvar_net
-  quenvar_orders quenvar_render quenvar_render_ui quenvar_templates sql_db_tests templates_tests)
+# sources clash when joined (two files' helpers of one name, or GLib headers
+# after Qt's) is listed here.
+set(QUENVAR_NO_UNITY base_tests document_db_tests document_tests imaging_tests quenvar_compoundfile
+  quenvar_document quenvar_net quenvar_orders quenvar_render quenvar_render_ui quenvar_templates sql_db_tests
+  templates_tests)
+
+# Targets whose sources include GLib (libgsf) headers, which use "signals"
+# as a name: Qt's keywords, defined first by a precompiled Qt header, break them.
+set(QUENVAR_NO_PCH quenvar_compoundfile)
 
 # quenvar_speed_up_later(<target> <libs...> [TEST]): quenvar_speed_up once the
 # folder is read, so sources added by target_sources in subfolders count.
@@ -52,9 +58,11 @@ function(quenvar_speed_up target)
   if(S_TEST)
     list(APPEND headers ${QUENVAR_PCH_TEST})
   endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
-  # ccache hashes the header's .gch through the preprocessor output.
-  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+  if(NOT target IN_LIST QUENVAR_NO_PCH)
+    target_precompile_headers(${target} PRIVATE ${headers})
+    # ccache hashes the header's .gch through the preprocessor output.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+  endif()
   if(NOT target IN_LIST QUENVAR_NO_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()

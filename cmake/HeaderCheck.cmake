@@ -1,7 +1,8 @@
 # quenvar_header_check: compiles every public header of our libraries alone
 # (one source each holding nothing but its include), so a header that leans
 # on its includer's includes fails the build. No precompiled headers, no
-# unity sources: each header really is alone.
+# unity sources: each header really is alone. Not part of the default build
+# (four hundred small compiles); scripts/test.sh, and so CI, builds it.
 set(QUENVAR_HEADER_FOLDERS platform imaging base controls document templates render pages print orders delivery
   designer app)
 set(QUENVAR_HEADER_LIBS quenvar_app quenvar_orders_ui quenvar_orders quenvar_net quenvar_arrangement quenvar_pdf
@@ -20,7 +21,7 @@ foreach(folder IN LISTS QUENVAR_HEADER_FOLDERS)
   endforeach()
 endforeach()
 
-add_library(quenvar_header_check OBJECT ${header_sources})
+add_library(quenvar_header_check OBJECT EXCLUDE_FROM_ALL ${header_sources})
 foreach(lib IN LISTS QUENVAR_HEADER_LIBS)
   if(TARGET ${lib})
     target_link_libraries(quenvar_header_check PRIVATE ${lib})

@@ -14,6 +14,7 @@ bash "$root/scripts/install-deps.sh"
 git -C "$root" ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' '*.hpp' '*.hxx' '*.inl' |
   (cd "$root" && xargs -0 -r clang-format --dry-run -Werror)
 bash "$root/scripts/build.sh"
+bash "$root/scripts/build.sh" quenvar_header_check
 export QT_QPA_PLATFORM=offscreen
 for b in "$build"/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue

@@ -5,6 +5,8 @@ set(QUENVAR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 # Precompiled headers: the Qt and standard headers most sources include,
 # parsed once per target. A target gets them when it has enough sources to
 # pay for the parse; the widget headers only where Qt Widgets is linked.
+option(QUENVAR_PRECOMPILED_HEADERS "Precompiled Qt and standard headers per target" ON)
+option(QUENVAR_UNITY_BUILD "Unity sources per target (but those on QUENVAR_NO_UNITY)" ON)
 set(QUENVAR_PCH_MIN_SOURCES 4)
 set(QUENVAR_PCH_CORE
   <QByteArray> <QDateTime> <QDir> <QFile> <QHash> <QList> <QMap> <QObject> <QString> <QStringList> <QVector>
@@ -58,12 +60,12 @@ function(quenvar_speed_up target)
   if(S_TEST)
     list(APPEND headers ${QUENVAR_PCH_TEST})
   endif()
-  if(NOT target IN_LIST QUENVAR_NO_PCH)
+  if(QUENVAR_PRECOMPILED_HEADERS AND NOT target IN_LIST QUENVAR_NO_PCH)
     target_precompile_headers(${target} PRIVATE ${headers})
-    # ccache hashes the header's .gch through the preprocessor output.
+    # Lets ccache cache through its preprocessor mode too (it hashes the .gch).
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
   endif()
-  if(NOT target IN_LIST QUENVAR_NO_UNITY)
+  if(QUENVAR_UNITY_BUILD AND NOT target IN_LIST QUENVAR_NO_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
 endfunction()

@@ -14,6 +14,7 @@
 #include "document/ui/JobDialogs.h"
 #include "orders/ui/RefreshErrorDialog.h"
 #include "print/PrintSettings.h"
+#include "print/ui/SystemPrinters.h"
 #include "render/ColorManagementSettings.h"
 #include "render/LutList.h"
 #include "render/PrintOutput.h"
@@ -38,6 +39,7 @@ void RegisterWorkstationParts() {
     RegisterRefreshErrorDialog();
     SetDefaultTemplateFoldersChangedHandler(&CTemplateDesigns::RescanAllStandard);
     SetPrintOutput(CPrint::Shared());
+    InstallSystemPrinterLookup();
     // Worker threads talk to the database through connections of their own.
     QMfcThread::RegisterThreadSetup(sql::InitThread, sql::EndThread);
 }

@@ -7,8 +7,6 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <QMutex>
-#include <QPageLayout>
-#include <QPrinterInfo>
 
 namespace {
 
@@ -19,25 +17,6 @@ constexpr quint16 kDevModeVersion = 1;
 QMutex g_mutex;
 PrinterLookup g_lookup;
 DevModeEditor g_editor;
-
-std::optional<PrinterQueueInfo> SystemPrinter(const QString& name) {
-    if (name.isEmpty())
-        return std::nullopt;
-    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
-    if (info.isNull())
-        return std::nullopt;
-    PrinterQueueInfo queue;
-    queue.name = info.printerName();
-    queue.makeAndModel = info.makeAndModel();
-    const QPageSize size = info.defaultPageSize();
-    queue.defaults.pageSizeId = size.id();
-    const QSizeF mm = size.size(QPageSize::Millimeter);
-    queue.defaults.pageWidthMm = mm.width();
-    queue.defaults.pageHeightMm = mm.height();
-    queue.defaults.duplex = info.defaultDuplexMode();
-    queue.defaults.colorMode = info.defaultColorMode();
-    return queue;
-}
 
 } // namespace
 
@@ -95,7 +74,7 @@ std::optional<PrinterQueueInfo> LookUpPrinter(const QString& name) {
         QMutexLocker lock(&g_mutex);
         lookup = g_lookup;
     }
-    return lookup ? lookup(name) : SystemPrinter(name);
+    return lookup ? lookup(name) : std::nullopt;
 }
 
 DevModeEditor SetDevModeEditor(DevModeEditor editor) {

@@ -47,8 +47,9 @@ struct PrinterQueueInfo {
 };
 
 // The queue of that name; none when the print system does not know it.
-// Replaceable (tests set their queues); an empty function puts the print
-// system (QPrinterInfo) back. Returns the previous function.
+// The print system's look-up (print/ui, over QPrinterInfo) is installed at
+// start-up; tests set their own queues; without one no queue is known.
+// Returns the previous function.
 using PrinterLookup = std::function<std::optional<PrinterQueueInfo>(const QString& name)>;
 PrinterLookup SetPrinterLookup(PrinterLookup lookup);
 std::optional<PrinterQueueInfo> LookUpPrinter(const QString& name);

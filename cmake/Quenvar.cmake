@@ -5,8 +5,8 @@ set(QUENVAR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 # Precompiled headers: the Qt and standard headers most sources include,
 # parsed once per target. A target gets them when it has enough sources to
 # pay for the parse; the widget headers only where Qt Widgets is linked.
-option(QUENVAR_PRECOMPILED_HEADERS "Precompiled Qt and standard headers per target" ON)
-option(QUENVAR_UNITY_BUILD "Unity sources per target (but those on QUENVAR_NO_UNITY)" ON)
+option(QUENVAR_PRECOMPILED_HEADERS "Precompiled Qt and standard headers per target" OFF)
+option(QUENVAR_UNITY_BUILD "Unity sources per target (but those on QUENVAR_NO_UNITY)" OFF)
 set(QUENVAR_PCH_MIN_SOURCES 4)
 set(QUENVAR_PCH_CORE
   <QByteArray> <QDateTime> <QDir> <QFile> <QHash> <QList> <QMap> <QObject> <QString> <QStringList> <QVector>

@@ -67,6 +67,9 @@ function(quenvar_speed_up target)
   endif()
   if(QUENVAR_UNITY_BUILD AND NOT target IN_LIST QUENVAR_NO_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A joined source is an included file to GCC, which then warns about
+    # fixtures in anonymous namespaces as if they sat in a header.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 

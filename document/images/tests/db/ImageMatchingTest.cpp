@@ -243,3 +243,62 @@ TEST_F(ImageMatchingDb, AFailedWriteLeavesTheCacheAsItWasAndAClosedJobWritesWhat
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImageMatchingDb, MatchingByPositionAndWithAFolderAndTheObjectsImages) {
+    const QStringList ids = Sequence(5);
+    const QString subject = InsertSubject();
+    connection->Execute("INSERT INTO Families (JobID,FamilyKey,Name) VALUES (" + QByteArray::number(jobId) +
+                        ",'FAM1','Doe')");
+    const QString family = Scalar("SELECT LAST_INSERT_ID()").ToQString();
+    const QString folder = backend->AddFolder(QString(), QStringLiteral("Class 1"), {});
+    EXPECT_FALSE(backend->SubjectHasMatchedImages(subject));
+
+    // Positions count from 1 along the match sequence.
+    backend->MatchSubjectAt(1, subject);
+    backend->MatchFamilyAt(2, family);
+    backend->MatchFolderAt(3, folder);
+    backend->MatchMiscellaneousAt(4, QStringLiteral("teacher"));
+    const QString s = QString::number(ObjectKindSubject) + ":", f = QString::number(ObjectKindFamily) + ":",
+                  g = QString::number(ObjectKindFolder) + ":", m = QString::number(ObjectKindMiscellaneous) + ":";
+    EXPECT_EQ(Matches(ids), (QStringList{s + subject, f + family, g + folder, m, "0:"}));
+    EXPECT_EQ(backend->GetMatchInfo(ids[3]).Miscellaneous, QStringLiteral("teacher"));
+    EXPECT_THROW(backend->MatchSubjectAt(6, subject), std::out_of_range);
+    EXPECT_THROW(backend->UnmatchImageAt(0), std::out_of_range);
+    EXPECT_TRUE(backend->SubjectHasMatchedImages(subject));
+    EXPECT_TRUE(backend->FamilyHasMatchedImages(family));
+    EXPECT_TRUE(backend->FolderHasMatchedImages(folder));
+
+    // A single image (type -1) is matched with the folder directly.
+    const QString single = InsertImage(-1, 1);
+    backend->MatchWithFolder(single, folder);
+    EXPECT_EQ(document.GetMatchObject(single), ObjectRef(ObjectKindFolder, folder));
+
+    // The image for an object is its primary image.
+    backend->SetMatchPrimary(ids[0], true);
+    backend->SetMatchPrimary(ids[1], true);
+    backend->SetMatchPrimary(ids[2], true);
+    EXPECT_EQ(document.GetImageForObject(ObjectRef(ObjectKindSubject, subject), QString()), ids[0]);
+    EXPECT_EQ(document.GetImageForObject(ObjectRef(ObjectKindFamily, family), QString()), ids[1]);
+    EXPECT_EQ(document.GetImageForObject(ObjectRef(ObjectKindFolder, folder), QString()), ids[2]);
+
+    backend->UnmatchImageAt(2);
+    EXPECT_FALSE(backend->FamilyHasMatchedImages(family));
+    backend->FlushDeferredWrites();
+    EXPECT_FALSE(FreshBackend()->FamilyHasMatchedImages(family));
+    EXPECT_TRUE(FreshBackend()->FolderHasMatchedImages(folder));
+
+    // Up from an image: the run before it moves up into the free image
+    // before the run and frees the image before it. Up from the end: the run
+    // at the end moves.
+    EXPECT_TRUE(backend->ShiftMatchesUp(ids[4]));
+    EXPECT_EQ(Matches(ids), (QStringList{s + subject, g + folder, m, "0:", "0:"}));
+    backend->MatchSubjectAt(5, subject);
+    EXPECT_TRUE(backend->ShiftMatchesUp(QString()));
+    EXPECT_EQ(Matches(ids), (QStringList{s + subject, g + folder, m, s + subject, "0:"}));
+    backend->FlushDeferredWrites();
+    EXPECT_EQ(FreshBackend()->GetMatchInfo(ids[1]).ObjectKey, folder);
+}
+
+} // namespace

@@ -19,9 +19,9 @@ set(QUENVAR_PCH_TEST <gtest/gtest.h> <gmock/gmock.h> <QTemporaryDir>)
 # Unity builds join a target's sources a few at a time; a target whose
 # sources clash when joined (two files' helpers of one name, or GLib headers
 # after Qt's) is listed here.
-set(QUENVAR_NO_UNITY base_tests document_db_tests document_tests imaging_tests quenvar_compoundfile
-  quenvar_document quenvar_net quenvar_orders quenvar_render quenvar_render_ui quenvar_templates sql_db_tests
-  templates_tests)
+set(QUENVAR_NO_UNITY app_tests base_tests document_db_tests document_tests imaging_tests orders_import_db_tests
+  quenvar_app_ui quenvar_compoundfile quenvar_document quenvar_net quenvar_orders quenvar_print quenvar_render
+  quenvar_render_ui quenvar_templates sql_db_tests templates_tests)
 
 # Targets whose sources include GLib (libgsf) headers, which use "signals"
 # as a name: Qt's keywords, defined first by a precompiled Qt header, break them.
@@ -67,6 +67,9 @@ function(quenvar_speed_up target)
   endif()
   if(QUENVAR_UNITY_BUILD AND NOT target IN_LIST QUENVAR_NO_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A joined source is an included file to GCC, which then warns about
+    # fixtures in anonymous namespaces as if they sat in a header.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 

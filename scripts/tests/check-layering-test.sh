@@ -23,7 +23,8 @@ git add -A
 git -c user.name=check -c user.email=check@localhost commit -qm tree
 
 failures=0
-first() { git ls-files | grep -E "$1" | head -1; }
+# The listing is read whole: a reader that stops early would fail the pipe.
+first() { git ls-files | grep -E "$1" | sed -n 1p; }
 templates_header=$(first '^templates/[^/]+\.h$')
 base_ui_header=$(first '^base/ui/[^/]+\.h$')
 document_ui_header=$(first '^document/ui/[^/]+\.h$')

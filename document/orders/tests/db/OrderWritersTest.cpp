@@ -93,27 +93,21 @@ TEST_F(OrderWritersDb, StoresANewOrderWithItsNullRules) {
     EXPECT_EQ(FreshBackend()->GetOrder("N1").Items.size(), 1);
 }
 
-TEST_F(OrderWritersDb, ACustomerKeyOfSeveralRowsNamesTheOpenJobsCustomer) {
-    // The key of the fixture's customer (900, the open job's) is held by a
-    // customer of another job and by one bound to no job, made before and
-    // after it.
-    const int other = InsertJob("Other", "OTHER");
-    Exec("INSERT INTO Customers (CustomerID,CustomerKey,JobID) VALUES (800,'C900',NULL)");
-    connection->Execute("INSERT INTO Customers (CustomerID,CustomerKey,JobID) VALUES (950,'C900'," +
-                        QByteArray::number(other) + ")");
+TEST_F(OrderWritersDb, ACustomerKeyNamesTheOpenJobsOrAJoblessCustomerNeverAnotherJobs) {
+    // A key names one customer row (the key is unique); the fixture's
+    // customer 900 holds "C900" and belongs to the open job.
     backend->AddOrder(NewOrder("N1"));
     EXPECT_EQ(Of("SELECT CustomerID FROM Orders WHERE OrderKey='N1'"), "900");
     EXPECT_EQ(backend->FindCustomer("C900"), "900");
 
-    // Without a customer of the open job, the one bound to no job; never
-    // another job's.
-    const QByteArray toOther = "UPDATE Customers SET JobID=" + QByteArray::number(other) + " WHERE CustomerID=";
-    connection->Execute(toOther + "900");
+    // A customer bound to no job is found too; another job's never.
+    connection->Execute("UPDATE Customers SET JobID=NULL WHERE CustomerID=900");
     auto fresh = FreshBackend();
     fresh->AddOrder(NewOrder("N2"));
-    EXPECT_EQ(Of("SELECT CustomerID FROM Orders WHERE OrderKey='N2'"), "800");
-    EXPECT_EQ(fresh->FindCustomer("C900"), "800");
-    connection->Execute(toOther + "800");
+    EXPECT_EQ(Of("SELECT CustomerID FROM Orders WHERE OrderKey='N2'"), "900");
+    EXPECT_EQ(fresh->FindCustomer("C900"), "900");
+    const int other = InsertJob("Other", "OTHER");
+    connection->Execute("UPDATE Customers SET JobID=" + QByteArray::number(other) + " WHERE CustomerID=900");
     fresh = FreshBackend();
     fresh->AddOrder(NewOrder("N3"));
     EXPECT_EQ(Of("SELECT IFNULL(CustomerID,'none') FROM Orders WHERE OrderKey='N3'"), "none");

@@ -232,14 +232,6 @@ bool QueueStore::QueueDigitalDelivery(const QString& pageId) {
     // Two workstations queueing at once can deadlock on the queue's locks;
     // run on its own (not inside a caller's transaction, which went with
     // it), the statement is simply run again.
-    for (int attempt = 1;; ++attempt) {
-        try {
-            queue->Execute();
-            return true;
-        } catch (const sql::Error& e) {
-            if (!sql::IsDeadlockVictim(e) || attempt == sql::kDeadlockAttempts ||
-                m_statements->Connection().TransactionDepth() != 0)
-                throw;
-        }
-    }
+    sql::RunRetriedOnDeadlock(m_statements->Connection(), [&] { queue->Execute(); });
+    return true;
 }

@@ -100,6 +100,16 @@ TEST_F(RefreshTest, TheFirstFailureOfARefreshIsShownAndACleanOneHidesIt) {
     shown.clear();
     engine->Refresh();
     EXPECT_EQ(shown, QStringList({"hidden"}));
+
+    // The query's message in full.
+    Exec("ALTER TABLE OrderNoteReads CHANGE Status NoteStatus INT");
+    shown.clear();
+    engine->Refresh();
+    Exec("ALTER TABLE OrderNoteReads CHANGE NoteStatus Status INT");
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], "A problem has occurred retrieving orders from the database. The list may be incomplete.\n\n"
+                        "This error will disappear automatically once the list of orders has been successfully "
+                        "refreshed.");
 }
 
 TEST_F(RefreshTest, AFailedOrderShowsInTheWarningWindowTillTheNextCleanRefresh) {

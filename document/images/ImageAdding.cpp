@@ -47,7 +47,7 @@ void ImageEditStore::NoteImageAdded(const QString& imageId) {
 }
 
 QString ImageEditStore::AddImage(int imageType, int position, const NewImageSource& source, int flags,
-                             const ImageAdjustments& adjustments) {
+                                 const ImageAdjustments& adjustments) {
     const bool keepsFile = (flags & AddImageKeepsFile) != 0;
     const BitmapPtr thumbnail = MakeThumbnail(imageType, source.Bitmap, flags & AddImageThumbnailFlags, adjustments);
     const CreationStamp stamp = source.Stamp.Absent ? NewCreationStamp() : source.Stamp;
@@ -57,7 +57,7 @@ QString ImageEditStore::AddImage(int imageType, int position, const NewImageSour
     const KeyIndex& list = GetImageIdsByType(imageType);
     const int count = list.Count();
     if (position != kAddImageAtEnd && count != 0 && (position < 0 || position >= count))
-        throw std::out_of_range("invalid vector<T> subscript");
+        ThrowNoSuchPosition("image list", position, count);
     const QString atPosition = position == kAddImageAtEnd || count == 0 ? QString() : list.At(position);
     if (atPosition.isEmpty())
         position = count;

@@ -105,7 +105,7 @@ void CTheDocument::RegisterFileCommands() {
 }
 
 bool CTheDocument::MayChangeJob() {
-    return !GetBackend() || Backend().CanChangeJob();
+    return !GetBackend() || Backend().Jobs().CanChangeJob();
 }
 
 void CTheDocument::Retitle() {
@@ -169,7 +169,7 @@ void CTheDocument::OnFileClose() {
 void CTheDocument::OnFileCloseCompact() {
     if (!GetOptions().FileOnNew && !MayChangeJob())
         return;
-    if (!Backend().CompactJob())
+    if (!Backend().Jobs().CompactJob())
         return;
     Retitle();
 }
@@ -177,7 +177,7 @@ void CTheDocument::OnFileCloseCompact() {
 void CTheDocument::OnFileSave() {
     if (IsBusy())
         return;
-    if (Backend().SaveJob()) {
+    if (Backend().Jobs().SaveJob()) {
         ApplicationRecentFiles().Add(GetJobPathName());
         Retitle();
     }
@@ -186,7 +186,7 @@ void CTheDocument::OnFileSave() {
 void CTheDocument::OnFileSaveAs() {
     if (IsBusy())
         return;
-    if (Backend().SaveJobAs(GetJobPathName())) {
+    if (Backend().Jobs().SaveJobAs(GetJobPathName())) {
         ApplicationRecentFiles().Add(GetJobPathName());
         Retitle();
     }
@@ -200,7 +200,7 @@ void CTheDocument::OnFileDelete() {
         return;
     const QString reference = GetJobPathName();
     try {
-        Backend().DeleteJob();
+        Backend().Jobs().DeleteJob();
     } catch (const std::exception& e) {
         // The deletion was rolled back, but the job was closed on the way:
         // it stays the operator's open job.
@@ -212,7 +212,7 @@ void CTheDocument::OnFileDelete() {
 }
 
 void CTheDocument::OnLookupSubject() {
-    Backend().FindSubject();
+    Backend().JobReferences().FindSubject();
 }
 
 CTheDocument* CTheDocument::OpenDocumentFile(const QString& path) {
@@ -231,7 +231,7 @@ CTheDocument* CTheDocument::OpenDocumentFile(const QString& path) {
         }
         if (!OpenJobReference(path, kDocumentOpenJobBits))
             return;
-        if (Backend().IsJobReadOnly())
+        if (Backend().Jobs().IsJobReadOnly())
             ShowMessage(ReadOnlyJobText());
         Retitle();
         opened = this;

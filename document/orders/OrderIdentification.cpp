@@ -12,6 +12,7 @@
 #include "document/queues/QueueOps.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
+#include "document/orders/OrderCodes.h"
 
 #include <exception>
 
@@ -58,7 +59,9 @@ void OrderStore::IdentifyOrderItem(const QString& orderItemKey, int status, cons
             auto retouches = m_statements->Prepare(
                     "UPDATE Retouches r CROSS JOIN (SELECT DISTINCT OrderID,ProductID,SubjectID,FamilyID,FolderID "
                     "FROM Orders LEFT JOIN OrderItems USING (OrderID) LEFT JOIN OrderComponents USING (OrderItemID) "
-                    "LEFT JOIN Products USING (ProductID) WHERE Products.Type=5 AND OrderID=(SELECT OrderID FROM "
+                    "LEFT JOIN Products USING (ProductID) WHERE Products.Type=" +
+                    SqlCode(ProductTypeRetouching) +
+                    " AND OrderID=(SELECT OrderID FROM "
                     "OrderItems WHERE OrderItemKey=?)) AS oi SET r.SubjectID=oi.SubjectID,r.FamilyID=oi.FamilyID,"
                     "r.FolderID=oi.FolderID WHERE r.OrderID=oi.OrderID AND r.ProductID=oi.ProductID");
             Bind(*retouches, 0, itemKey);

@@ -3,6 +3,7 @@
 #include "app/DatabaseStatus.h"
 #include "app/ToolsMenu.h"
 #include "base/Options.h"
+#include "app/PrintCommands.h"
 #include "base/CommandTable.h"
 #include "document/job/FileCommands.h"
 #include "document/job/FrameTitle.h"
@@ -35,6 +36,12 @@ MainWindow::MainWindow(CTheDocument& document, QWidget* parent)
     AddCommand(file, ID_FILE_CLOSE, tr("&Close"));
     file->addSeparator();
     AddCommand(file, ID_FILE_DELETE, tr("&Delete job"));
+    file->addSeparator();
+    m_print = new PrintCommands(m_document, this, [this] { OnIdle(); });
+    AddCommand(file, ID_PRINT, tr("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    AddCommand(file, ID_BACKGROUND_PRINTING, tr("&Background printing"),
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    file->actions().last()->setCheckable(true);
     file->addSeparator();
     // The window's own commands go into the document's table too, so that
     // they run guarded like every other; the window takes them out again.

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 class CTheDocument;
+class PrintCommands;
 class QKeyEvent;
 class QLabel;
 class QTimer;
@@ -38,4 +39,5 @@ private:
     QList<int> m_ownCommands; // added to the document's table by the window
     QTimer* m_idleTimer;
     QLabel* m_databaseStatus;
+    PrintCommands* m_print = nullptr; // the print commands and the background-printing timer
 };

@@ -1,8 +1,11 @@
 #include "app/Registrations.h"
 
+#include "app/QMfcThread.h"
+#include "app/ui/DatabaseDialogs.h"
 #include "app/ui/OptionsSheet.h"
 #include "base/Options.h"
 #include "base/ui/Busy.h"
+#include "base/sql/MySql.h"
 #include "base/ui/MessageBoxes.h"
 #include "controls/grid/GridCtrl.h"
 #include "controls/lists/MenuList.h"
@@ -10,6 +13,7 @@
 #include "document/ui/EditWaitDialog.h"
 #include "document/ui/JobDialogs.h"
 #include "orders/ui/RefreshErrorDialog.h"
+#include "print/PrintSettings.h"
 #include "render/ColorManagementSettings.h"
 #include "render/LutList.h"
 #include "render/PrintOutput.h"
@@ -23,6 +27,7 @@ void RegisterWorkstationParts() {
     InstallMessageBoxes();
     InstallBusyState();
     RegisterJobDialogs();
+    RegisterDatabaseDialogs();
     RegisterEditWaitDialog();
     RegisterTemplateCatalogue();
     RegisterTemplateDialogs();
@@ -32,6 +37,9 @@ void RegisterWorkstationParts() {
     RegisterOptionsSheet();
     RegisterRefreshErrorDialog();
     SetDefaultTemplateFoldersChangedHandler(&CTemplateDesigns::RescanAllStandard);
+    SetPrintOutput(CPrint::Shared());
+    // Worker threads talk to the database through connections of their own.
+    QMfcThread::RegisterThreadSetup(sql::InitThread, sql::EndThread);
 }
 
 namespace {
@@ -48,6 +56,8 @@ struct ProgramSettings {
 void LoadStartupOptions() {
     GetOptions().Load();
     ColorManagementSettings::Load();
+    CPrint::Instance().Load();
+    LoadIndexLineSettings();
     ProgramSettings profile;
     LoadExtraSizes(profile.settings);
     CTemplateDesigns::OnSettingsLoaded();
@@ -59,7 +69,10 @@ void SaveShutdownSettings() {
     SaveExtraSizes(profile.settings);
     GetOptions().Save();
     ColorManagementSettings::Save();
-    CurrentPrintOutput()->GetLutList().Save(kPrintLutListName);
+    // The print settings' LUT list is saved with them, before every list is
+    // emptied.
+    CPrint::Instance().Save();
+    SaveIndexLineSettings();
     CTemplateDesigns::OnSettingsSaved();
     ClearAllLutLists();
 }

@@ -2,6 +2,7 @@
 // its schema when the database is new), makes the job document on the SQL
 // back-end and shows the main window with the File commands; the three
 // screens arrive with the application shell.
+#include "app/BarcodeEventFilter.h"
 #include "app/MainWindow.h"
 #include "app/Registrations.h"
 #include "app/StartupJob.h"
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Brevamont"));
     QApplication::setApplicationName(QStringLiteral("Quenvar"));
     QSettings::setDefaultFormat(QSettings::IniFormat);
+    // A scanner typing into any window becomes barcode events.
+    BarcodeEventFilter barcodes;
+    app.installEventFilter(&barcodes);
 
     RegisterWorkstationParts();
     LoadStartupOptions();

@@ -1,12 +1,31 @@
 #include "base/CommandTable.h"
 
+#include "base/CommandFailureExplainer.h"
 #include "base/ErrorReport.h"
 
 #include <QVariant>
 
 #include <algorithm>
 
+namespace {
+
+// The explainers by table (tables of the UI thread only).
+QHash<const CommandTable*, CommandFailureExplainer>& Explainers() {
+    static QHash<const CommandTable*, CommandFailureExplainer> explainers;
+    return explainers;
+}
+
+} // namespace
+
+void SetCommandFailureExplainer(const CommandTable& table, CommandFailureExplainer explainer) {
+    if (explainer)
+        Explainers().insert(&table, std::move(explainer));
+    else
+        Explainers().remove(&table);
+}
+
 CommandTable::~CommandTable() {
+    Explainers().remove(this);
     for (const Entry& entry : qAsConst(m_entries))
         for (const QMetaObject::Connection& connection : entry.connections)
             QObject::disconnect(connection);
@@ -71,8 +90,20 @@ bool CommandTable::Execute(int id) const {
     const auto it = m_entries.constFind(id);
     if (it == m_entries.constEnd() || !Query(id).enabled)
         return false;
-    if (it->handler && !RunReported(it->handler) && m_failureHook)
-        RunReported(m_failureHook);
+    if (!it->handler)
+        return true;
+    try {
+        it->handler();
+    } catch (...) {
+        bool explained = false;
+        const CommandFailureExplainer explainer = Explainers().value(this);
+        if (explainer)
+            RunReported([&] { explained = explainer(); });
+        if (!explained)
+            ShowCurrentException();
+        if (m_failureHook)
+            RunReported(m_failureHook);
+    }
     return true;
 }
 

@@ -108,8 +108,8 @@
     X(Bool, YxoPortalEnableRefresh, Settings, "YxoPortalEnableRefresh", true, Always)                                  \
     X(Bool, YxoPortalHoldNotes, Settings, "YxoPortalHoldNotes", false, Always)                                         \
     X(Text, YxoPortalCaFile, Settings, "YxoPortalCaFile", QString(), Never)                                            \
-    X(Text, YxoPortalTrustedHost, Settings, "YxoPortalTrustedHost", QString(), Never)                                  \
-    X(Text, YxoPortalTrustedSha256, Settings, "YxoPortalTrustedSha256", QString(), Never)                              \
+    X(Text, YxoPortalTrustedHost, Settings, "YxoPortalTrustedHost", QString(), UnlessEmpty)                            \
+    X(Text, YxoPortalTrustedSha256, Settings, "YxoPortalTrustedSha256", QString(), UnlessEmpty)                        \
     X(Int, YxoPortalMaxReplyBytes, Settings, "YxoPortalMaxReplyBytes", 32 * 1024 * 1024, Never)                        \
     X(Text, EmailFromName, Settings, "EmailFromName", QString(), UnlessEmpty)                                          \
     X(Text, EmailFromAddress, Settings, "EmailFromAddress", QString(), UnlessEmpty)                                    \

@@ -1,7 +1,9 @@
-// The pages that show a subject, for 1,000 subjects in folder chains three
-// deep with 50 composite and 50 group pages: GetCompositePagesFor and
-// GetGroupPagesFor against the same statements run directly through
-// sql::MySql (prepared once per text, bound and read row by row).
+// The pages that show a subject, in a school of 20,000 subjects in folder
+// chains three deep with 1,000 composite and 1,000 group pages, asked for
+// every 20th subject: GetCompositePagesFor against the cheapest statement
+// that finds the same selection rows (three index look-ups joined by UNION
+// ALL), and GetGroupPagesFor against its own statement, each run directly
+// through sql::MySql (prepared once per text, bound and read row by row).
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -24,8 +27,9 @@
 
 namespace {
 
-constexpr int kSubjects = 1000;
-constexpr int kPages = 50;
+constexpr int kSubjects = 20000;
+constexpr int kPages = kSubjects / 20;
+constexpr int kAskEvery = 20; // the subjects asked about: every 20th
 const char* const kDatabase = "quenvar_bench_composites";
 
 unsigned g_port = 0;
@@ -34,6 +38,7 @@ struct Context {
     std::shared_ptr<sql::MySql> connection;
     std::shared_ptr<BenchBackend> backend;
     IdList subjects;
+    IdList asked;                     // every kAskEvery-th subject
     std::map<QString, IdList> chains; // subject -> home folder and ancestors
     int jobId = 0;
 };
@@ -66,9 +71,14 @@ void PrepareData() {
     for (int i = 0; i < 40; ++i)
         classes << g.backend->Folders().AddFolder(grades[i % 5], QStringLiteral("Class %1").arg(i), {});
     const QByteArray jobText = QByteArray::number(g.jobId);
-    for (int i = 0; i < kSubjects; ++i)
-        g.connection->Execute("INSERT INTO Subjects (JobID,FolderID,SubjectKey) VALUES (" + jobText + "," +
-                              classes[i % 40].toLatin1() + ",'S" + QByteArray::number(i) + "')");
+    // A thousand rows a statement.
+    for (int first = 0; first < kSubjects; first += 1000) {
+        QByteArray insert = "INSERT INTO Subjects (JobID,FolderID,SubjectKey) VALUES ";
+        for (int i = first; i < std::min(first + 1000, kSubjects); ++i)
+            insert += (i == first ? "(" : ",(") + jobText + "," + classes[i % 40].toLatin1() + ",'S" +
+                      QByteArray::number(i) + "')";
+        g.connection->Execute(insert);
+    }
     g.backend->ResetJobState();
     g.subjects = g.backend->Subjects().GetSubjects();
 
@@ -93,7 +103,9 @@ void PrepareData() {
         }
         g.backend->GroupPages().SetGroupPageNames(page, names);
     }
-    for (const QString& subject : g.subjects) {
+    for (int i = 0; i < g.subjects.size(); i += kAskEvery)
+        g.asked << g.subjects[i];
+    for (const QString& subject : g.asked) {
         IdList chain;
         for (QString f = g.backend->Subjects().GetSubjectHomeFolder(subject); !f.isEmpty();
              f = g.backend->Folders().GetFolderParent(f))
@@ -102,16 +114,21 @@ void PrepareData() {
     }
 }
 
-// The store's statement texts, built the same way.
+// The selection rows of a subject through three index look-ups: rows naming
+// it, rows of its folder chain, rows of the folders it is linked to.
 QByteArray CompositeText(int chain) {
-    QByteArray text = "SELECT CompositePageID,SubType,SubjectID,FolderID,Exclude FROM CompositePageObjects JOIN "
-                      "CompositePages USING (CompositePageID) WHERE CompositePages.JobID=? AND (SubjectID=?";
+    const QByteArray columns = "SELECT o.CompositePageID,p.SubType,o.SubjectID,o.FolderID,o.Exclude FROM ";
+    const QByteArray page = " JOIN CompositePages p ON p.CompositePageID=o.CompositePageID WHERE p.JobID=?";
+    QByteArray text = columns + "CompositePageObjects o" + page + " AND o.SubjectID=?";
     if (chain > 0)
-        text += " OR FolderID IN (" + QByteArray("?,").repeated(chain - 1) + "?)";
-    text += " OR FolderID IN (SELECT FolderID FROM SubjectFolders WHERE SubjectID=? AND Type>=0))";
+        text += " UNION ALL " + columns + "CompositePageObjects o" + page + " AND o.FolderID IN (" +
+                QByteArray("?,").repeated(chain - 1) + "?)";
+    text += " UNION ALL " + columns + "SubjectFolders sf JOIN CompositePageObjects o ON o.FolderID=sf.FolderID" + page +
+            " AND sf.SubjectID=? AND sf.Type>=0";
     return text;
 }
 
+// The store's group-page statement, built the same way.
 QByteArray GroupText(int chain) {
     QByteArray text = "(SELECT 0 AS sort,GroupPageID,SubType FROM GroupPageRowNames LEFT JOIN GroupPages USING "
                       "(GroupPageID) WHERE SubjectID=?)";
@@ -152,15 +169,18 @@ void BM_CompositePagesForVsDirect(benchmark::State& state) {
     for (auto _ : state) {
         int ours = 0, bound = 0;
         sides.Ours([&] {
-            for (const QString& subject : g.subjects)
+            for (const QString& subject : g.asked)
                 ours += g.backend->Composites().GetCompositePagesFor(subject).size();
         });
         sides.Bound([&] {
-            for (const QString& subject : g.subjects) {
+            for (const QString& subject : g.asked) {
                 const IdList& chain = g.chains[subject];
                 std::vector<sql::Value> values{sql::Value(g.jobId), sql::Value::FromText(subject)};
+                if (!chain.isEmpty())
+                    values.push_back(sql::Value(g.jobId));
                 for (const QString& folder : chain)
                     values.push_back(sql::Value::FromText(folder));
+                values.push_back(sql::Value(g.jobId));
                 values.push_back(sql::Value::FromText(subject));
                 bound += RunDirect(prepared, CompositeText(chain.size()), values, 5);
             }
@@ -177,11 +197,11 @@ void BM_GroupPagesForVsDirect(benchmark::State& state) {
     for (auto _ : state) {
         int ours = 0, bound = 0;
         sides.Ours([&] {
-            for (const QString& subject : g.subjects)
+            for (const QString& subject : g.asked)
                 ours += g.backend->GroupPages().GetGroupPagesFor(subject).size();
         });
         sides.Bound([&] {
-            for (const QString& subject : g.subjects) {
+            for (const QString& subject : g.asked) {
                 const IdList& chain = g.chains[subject];
                 std::vector<sql::Value> values{sql::Value::FromText(subject)};
                 for (const QString& folder : chain)

@@ -3,8 +3,9 @@
 //   details, walked to the end with every candidate's reference and
 //   description, against the same SELECT prepared once and stepped directly;
 // - storing 200 orders of 50 items (one component with one image and two
-//   texts each) through AddOrder, against the same rows inserted by plain
-//   prepared INSERTs in one transaction.
+//   texts each) through AddOrder, against the same rows inserted through
+//   Connector/C's array binding in one transaction (each kind of row of an
+//   order in one execution).
 // Both sides are checked first to do the same work.
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
@@ -22,6 +23,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QHash>
+
+#include <vector>
 
 namespace {
 
@@ -201,6 +204,21 @@ void StoreOurs(const QList<OrderRecord>& orders) {
         g.backend->Orders().AddOrder(order);
 }
 
+// The ids of the query's rows (bound to its one parameter), in its order.
+std::vector<sql::Value> ReadIdsOf(sql::PreparedStmt& query, const sql::Value& parameter) {
+    query.BindValue(0, parameter);
+    auto result = query.Execute();
+    std::vector<sql::Value> ids;
+    sql::Value value;
+    while (result->Next()) {
+        result->Get(0, &value);
+        ids.push_back(value);
+    }
+    return ids;
+}
+
+// The same rows through array binding: each kind of row of an order in one
+// execution, the new ids read back in insertion order.
 void StorePlain(const QList<OrderRecord>& orders) {
     sql::Server& c = *g.connection;
     sql::Transaction transaction(c);
@@ -209,8 +227,12 @@ void StorePlain(const QList<OrderRecord>& orders) {
                                  6);
     auto itemInsert = c.Prepare(
             "INSERT INTO OrderItems (OrderID,OrderItemKey,SubjectID,PackageID,Copies,Cost) VALUES (?,?,?,?,?,?)", 6);
+    auto itemIds = c.Prepare("SELECT OrderItemID FROM OrderItems WHERE OrderID=? ORDER BY OrderItemID", 1);
     auto componentInsert =
             c.Prepare("INSERT INTO OrderComponents (OrderItemID,ProductID,Copies,Status) VALUES (?,?,?,1)", 3);
+    auto componentIds = c.Prepare("SELECT OrderComponentID FROM OrderComponents INNER JOIN OrderItems USING "
+                                  "(OrderItemID) WHERE OrderID=? ORDER BY OrderComponentID",
+                                  1);
     auto imageInsert = c.Prepare(
             "INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) VALUES (?,?,?,NULL)", 3);
     auto textInsert = c.Prepare("INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES (?,?,?)", 3);
@@ -223,35 +245,37 @@ void StorePlain(const QList<OrderRecord>& orders) {
         orderInsert->BindValue(5, sql::Value::FromText(order.Lastname));
         orderInsert->Execute();
         const sql::Value orderId(static_cast<unsigned>(c.LastInsertId()));
-        for (const OrderItemRecord& item : order.Items) {
-            itemInsert->BindValue(0, orderId);
-            itemInsert->BindValue(1, sql::Value::FromText(item.OrderItemKey));
-            itemInsert->BindValue(2, sql::Value(g.subjectIds.value(item.TargetKey)));
-            itemInsert->BindValue(3, sql::Value(g.packageId));
-            itemInsert->BindValue(4, sql::Value(item.Copies));
-            itemInsert->BindValue(5, sql::Value(item.Cost));
-            itemInsert->Execute();
-            const sql::Value itemId(static_cast<unsigned>(c.LastInsertId()));
-            for (const OrderComponentRecord& component : item.Components) {
-                componentInsert->BindValue(0, itemId);
-                componentInsert->BindValue(1, sql::Value(g.productId));
-                componentInsert->BindValue(2, sql::Value(component.Copies));
-                componentInsert->Execute();
-                const sql::Value componentId(static_cast<unsigned>(c.LastInsertId()));
-                for (const OrderComponentImageRecord& image : component.Images) {
-                    imageInsert->BindValue(0, componentId);
-                    imageInsert->BindValue(1, sql::Value(image.Sequence));
-                    imageInsert->BindValue(2, sql::Value(g.imageIds.value(image.ImageKey)));
-                    imageInsert->Execute();
-                }
-            }
-            for (const auto& text : item.Texts) {
-                textInsert->BindValue(0, itemId);
-                textInsert->BindValue(1, sql::Value::FromText(text.first));
-                textInsert->BindValue(2, sql::Value::FromText(text.second));
-                textInsert->Execute();
-            }
+
+        std::vector<sql::BatchRow> items;
+        for (const OrderItemRecord& item : order.Items)
+            items.push_back({orderId, sql::Value::FromText(item.OrderItemKey),
+                             sql::Value(g.subjectIds.value(item.TargetKey)), sql::Value(g.packageId),
+                             sql::Value(item.Copies), sql::Value(item.Cost)});
+        itemInsert->ExecuteBatch(c, items);
+        const std::vector<sql::Value> itemId = ReadIdsOf(*itemIds, orderId);
+
+        std::vector<sql::BatchRow> components, texts;
+        for (int i = 0; i < order.Items.size(); ++i) {
+            const OrderItemRecord& item = order.Items[i];
+            for (const OrderComponentRecord& component : item.Components)
+                components.push_back({itemId[std::size_t(i)], sql::Value(g.productId), sql::Value(component.Copies)});
+            for (const auto& text : item.Texts)
+                texts.push_back(
+                        {itemId[std::size_t(i)], sql::Value::FromText(text.first), sql::Value::FromText(text.second)});
         }
+        componentInsert->ExecuteBatch(c, components);
+        const std::vector<sql::Value> componentId = ReadIdsOf(*componentIds, orderId);
+        std::vector<sql::BatchRow> images;
+        std::size_t next = 0;
+        for (const OrderItemRecord& item : order.Items)
+            for (const OrderComponentRecord& component : item.Components) {
+                for (const OrderComponentImageRecord& image : component.Images)
+                    images.push_back({componentId[next], sql::Value(image.Sequence),
+                                      sql::Value(g.imageIds.value(image.ImageKey))});
+                ++next;
+            }
+        imageInsert->ExecuteBatch(c, images);
+        textInsert->ExecuteBatch(c, texts);
     }
     transaction.Commit();
 }

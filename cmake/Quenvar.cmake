@@ -2,6 +2,74 @@
 
 set(QUENVAR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# Precompiled headers: the Qt and standard headers most sources include,
+# parsed once per target. A target gets them when it has enough sources to
+# pay for the parse; the widget headers only where Qt Widgets is linked.
+option(QUENVAR_PRECOMPILED_HEADERS "Precompiled Qt and standard headers per target" ON)
+option(QUENVAR_UNITY_BUILD "Unity sources per target (but those on QUENVAR_NO_UNITY)" ON)
+set(QUENVAR_PCH_MIN_SOURCES 4)
+set(QUENVAR_PCH_CORE
+  <QByteArray> <QDateTime> <QDir> <QFile> <QHash> <QList> <QMap> <QObject> <QString> <QStringList> <QVector>
+  <algorithm> <cmath> <cstdint> <cstring> <functional> <map> <memory> <optional> <stdexcept> <string> <utility>
+  <vector>)
+set(QUENVAR_PCH_GUI <QImage> <QPainter>)
+set(QUENVAR_PCH_WIDGETS <QApplication> <QDialog> <QLabel> <QLineEdit> <QPushButton> <QVBoxLayout> <QWidget>)
+set(QUENVAR_PCH_TEST <gtest/gtest.h> <gmock/gmock.h> <QTemporaryDir>)
+
+# Unity builds join a target's sources a few at a time; a target whose
+# sources clash when joined (two files' helpers of one name, or GLib headers
+# after Qt's) is listed here.
+set(QUENVAR_NO_UNITY base_tests document_db_tests document_tests imaging_tests quenvar_compoundfile
+  quenvar_document quenvar_net quenvar_orders quenvar_render quenvar_render_ui quenvar_templates sql_db_tests
+  templates_tests)
+
+# Targets whose sources include GLib (libgsf) headers, which use "signals"
+# as a name: Qt's keywords, defined first by a precompiled Qt header, break them.
+set(QUENVAR_NO_PCH quenvar_compoundfile)
+
+# quenvar_speed_up_later(<target> <libs...> [TEST]): quenvar_speed_up once the
+# folder is read, so sources added by target_sources in subfolders count.
+function(quenvar_speed_up_later)
+  list(JOIN ARGN "]] [[" args)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL quenvar_speed_up [[${args}]])")
+endfunction()
+
+# quenvar_speed_up(<target> <libs...> [TEST])
+function(quenvar_speed_up target)
+  cmake_parse_arguments(S "TEST" "" "" ${ARGN})
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  if(count LESS QUENVAR_PCH_MIN_SOURCES)
+    return()
+  endif()
+  # What the target sees: Qt Widgets through a widget library, Qt Gui
+  # through any of ours above platform/.
+  set(headers ${QUENVAR_PCH_CORE})
+  set(libs ${S_UNPARSED_ARGUMENTS})
+  set(widgets ${libs})
+  list(FILTER widgets INCLUDE REGEX "^(Qt5::Widgets|quenvar_controls|quenvar_app.*|quenvar_.*_ui)$")
+  set(gui ${libs})
+  list(FILTER gui INCLUDE REGEX "^(Qt5::Gui|quenvar_.*)$")
+  list(REMOVE_ITEM gui quenvar_platform quenvar_pdf)
+  if(S_TEST OR widgets)
+    list(APPEND headers ${QUENVAR_PCH_GUI} ${QUENVAR_PCH_WIDGETS})
+  elseif(gui)
+    list(APPEND headers ${QUENVAR_PCH_GUI})
+  endif()
+  if(S_TEST)
+    list(APPEND headers ${QUENVAR_PCH_TEST})
+  endif()
+  if(QUENVAR_PRECOMPILED_HEADERS AND NOT target IN_LIST QUENVAR_NO_PCH)
+    target_precompile_headers(${target} PRIVATE ${headers})
+    # Lets ccache cache through its preprocessor mode too (it hashes the .gch).
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+  endif()
+  if(QUENVAR_UNITY_BUILD AND NOT target IN_LIST QUENVAR_NO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 # quenvar_add_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A static library for one subsystem folder; its folder's parent is on the
 # include path, so headers are included as "base/Event.h", "platform/Variant.h".
@@ -11,6 +79,7 @@ function(quenvar_add_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${QUENVAR_WARNINGS})
   target_link_libraries(${target} PUBLIC ${L_PUBLIC_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+  quenvar_speed_up_later(${target} ${L_PUBLIC_LIBS} ${L_PRIVATE_LIBS})
 endfunction()
 
 # quenvar_add_gtest(<target> SOURCES ... LIBS ... [DB])
@@ -24,6 +93,7 @@ function(quenvar_add_gtest target)
   add_executable(${target} ${T_SOURCES})
   target_compile_options(${target} PRIVATE ${QUENVAR_WARNINGS})
   target_link_libraries(${target} PRIVATE ${T_LIBS} quenvar_testsupport GTest::gtest GTest::gmock)
+  quenvar_speed_up_later(${target} ${T_LIBS} TEST)
   if(T_DB)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS db FIXTURES_REQUIRED mariadb)

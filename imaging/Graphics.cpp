@@ -1,6 +1,6 @@
 #include "imaging/Graphics.h"
+#include "imaging/svg/SvgPicture.h"
 
-#include <QSvgRenderer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -101,7 +101,7 @@ void BitmapGraphic::loadFields(DocumentReader& reader, const FieldList& fields) 
 MeasuredSize VectorGraphic::naturalSize() const {
     if (!m_metafile || m_metafile->format() != Metafile::Svg)
         return IImage::naturalSize();
-    const QSize extent = QSvgRenderer(m_metafile->bytes()).defaultSize();
+    const QSize extent = svg::defaultSize(m_metafile->bytes());
     if (extent.isEmpty())
         return IImage::naturalSize();
     MeasuredSize s;

@@ -3,9 +3,9 @@
 #include "imaging/Dib.h"
 #include "imaging/Graphics.h"
 #include "imaging/Records.h"
+#include "imaging/svg/SvgPicture.h"
 
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
@@ -296,14 +296,11 @@ void drawVectorGraphic(QPainter& painter, const QTransform& deviceToLayer, const
     const std::shared_ptr<Metafile>& metafile = graphic.metafile();
     if (!metafile || metafile->format() != Metafile::Svg)
         return;
-    QSvgRenderer svg(metafile->bytes());
-    if (!svg.isValid())
-        return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setTransform(box.toDevice * deviceToLayer);
-    svg.render(&painter, box.box());
+    svg::render(painter, metafile->bytes(), box.box());
     painter.restore();
 }
 

@@ -100,4 +100,21 @@ void RenderTarget::compose(const QImage& layer, const QPoint& at, const QPainter
     p.drawImage(at - m_origin, layer);
 }
 
+void RenderTarget::fillRect(const QRect& rect, QRgb colour) {
+    paint([&](QPainter& p) { p.fillRect(rect, QColor(colour)); });
+}
+
+void RenderTarget::paint(const std::function<void(QPainter&)>& draw) {
+    if (m_painter) {
+        m_painter->save();
+        m_painter->resetTransform();
+        draw(*m_painter);
+        m_painter->restore();
+        return;
+    }
+    QPainter p(m_image);
+    p.translate(-m_origin);
+    draw(p);
+}
+
 } // namespace pmvImage

@@ -9,6 +9,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
+
 class QPainter;
 class QPaintDevice;
 
@@ -42,6 +44,12 @@ public:
     // Draws a finished layer with its top-left pixel at device point `at`,
     // inside `clip` (device pixels; an empty path clips nothing).
     void compose(const QImage& layer, const QPoint& at, const QPainterPath& clip);
+
+    // Fills device pixels with an opaque colour (a page's paper).
+    void fillRect(const QRect& rect, QRgb colour);
+    // Lets `draw` paint in device pixels with the target's painter, or with
+    // one opened on the bitmap for the call (texts beside a page).
+    void paint(const std::function<void(QPainter&)>& draw);
 
 private:
     QImage* m_image = nullptr;

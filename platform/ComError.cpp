@@ -23,6 +23,10 @@ const KnownText kKnownTexts[] = {
         {E_FAIL, "Unspecified error"},
         {E_ACCESSDENIED, "Access is denied."},
         {E_NOT_SET, "Element not found."},
+        {HRESULT_FROM_WIN32(3), "The system cannot find the path specified."},
+        {HRESULT_FROM_WIN32(39), "The disk is full."},
+        {HRESULT_FROM_WIN32(112), "There is not enough space on the disk."},
+        {static_cast<HRESULT>(0x800401F0u), "CoInitialize has not been called."},
         {DISP_E_UNKNOWNINTERFACE, "Unknown interface."},
         {DISP_E_MEMBERNOTFOUND, "Member not found."},
         {DISP_E_PARAMNOTFOUND, "Parameter not found."},
@@ -36,6 +40,7 @@ const KnownText kKnownTexts[] = {
         {DISP_E_BADPARAMCOUNT, "Invalid number of parameters."},
         {DISP_E_DIVBYZERO, "Division by zero."},
         {STG_E_FILENOTFOUND, "%1 could not be found."},
+        {static_cast<HRESULT>(0x80030003u), "The path %1 could not be found."},
         {STG_E_ACCESSDENIED, "Access Denied."},
         {STG_E_INVALIDNAME, "%1 is an invalid name."},
 };

@@ -2,11 +2,9 @@
 // What rendering asks of the print output: the output type and the colour
 // profile of each type, the printer's and the bitmap-dump plug-in's names,
 // where a page sits on the paper, mirroring, and the index line. The print
-// output registers its implementation at start-up; until it does, a default
-// keeps these values in the program's profile under the print settings'
-// own keys (section "Print": "ToScript", "IcmProfileWQD",
-// "IcmProfileBitmap", "IcmProfilePDF", "Align", "Mirror"; "Print\Printer":
-// "Name", "ICMProfile"; "Index Line"; "LUTs": "Print").
+// output registers its implementation (the print settings) at start-up;
+// until it does, a default answers the printer output with the profiles it
+// is told, keeping nothing.
 #include "render/LutList.h"
 
 #include <QString>

@@ -44,6 +44,8 @@ public:
 
     // Whether the device accepted its target.
     bool HasTarget() const { return m_target != nullptr; }
+    // The target drawn on; null when the device refused it.
+    pmvImage::RenderTarget* Target() const { return m_target; }
 
     virtual bool NoProof() { return true; }
     virtual bool SourceMatchesDevice(IcmSourceSpace& source, const pmvImage::IImage* part);

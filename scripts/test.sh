@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The test command: checks that no include points up the layers, installs
-# what is needed, builds from the source tree,
+# what is needed, checks that every C++ file is formatted as .clang-format
+# says, builds from the source tree (with a target that compiles every
+# public header alone),
 # runs each benchmark once, briefly (figures are for people, not asserted),
 # then every test (the "db" ones inside a private MariaDB server that CTest
 # starts and stops).
@@ -9,7 +11,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUENVAR_BUILD_DIR:-$root/build}
 bash "$root/scripts/check-layering.sh"
 bash "$root/scripts/install-deps.sh"
+git -C "$root" ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' '*.hpp' '*.hxx' '*.inl' |
+  (cd "$root" && xargs -0 -r clang-format --dry-run -Werror)
 bash "$root/scripts/build.sh"
+bash "$root/scripts/build.sh" quenvar_header_check
 export QT_QPA_PLATFORM=offscreen
 for b in "$build"/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue

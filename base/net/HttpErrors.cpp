@@ -11,7 +11,8 @@ QByteArray Joined(const QString& message, const QString& details) {
 
 } // namespace
 
-HttpTransferError::HttpTransferError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+HttpTransferError::HttpTransferError(const QString& text, QByteArray untrustedSha256)
+    : std::runtime_error(text.toStdString()), m_text(text), m_untrustedSha256(std::move(untrustedSha256)) {}
 
 CQuenvarRefreshHttpException::CQuenvarRefreshHttpException(const QString& message, const HttpResponse& reply)
     : m_message(message), m_details(HttpClient::ErrorText(reply)), m_what(Joined(m_message, m_details)) {}

@@ -15,11 +15,15 @@
 
 class HttpTransferError : public std::runtime_error {
 public:
-    explicit HttpTransferError(const QString& text);
+    // untrustedSha256: for a peer certificate that is not trusted, its
+    // SHA-256 digest (32 bytes), so that the operator may choose to trust it.
+    explicit HttpTransferError(const QString& text, QByteArray untrustedSha256 = QByteArray());
     QString Text() const { return m_text; }
+    const QByteArray& UntrustedSha256() const { return m_untrustedSha256; }
 
 private:
     QString m_text;
+    QByteArray m_untrustedSha256;
 };
 
 class CQuenvarRefreshHttpException : public std::exception {

@@ -99,13 +99,19 @@ HttpHopReply RunHttpHop(const HttpHop& hop, const HttpTlsTrust& trust, const Htt
         reply.reset(manager.sendCustomRequest(request, "GET", hop.body.data));
 
     QStringList tlsErrors;
+    QByteArray untrustedSha256; // the digest of the peer's certificate that was refused
     QObject::connect(reply.get(), &QNetworkReply::sslErrors, [&](const QList<QSslError>& errors) {
         if (IsTrustedByDigest(errors, hop.url, trust)) {
             reply->ignoreSslErrors(errors);
             return;
         }
-        for (const QSslError& error : errors)
+        for (const QSslError& error : errors) {
             tlsErrors << error.errorString();
+            if (untrustedSha256.isEmpty() && !error.certificate().isNull())
+                untrustedSha256 = error.certificate().digest(QCryptographicHash::Sha256);
+        }
+        if (untrustedSha256.isEmpty() && !reply->sslConfiguration().peerCertificate().isNull())
+            untrustedSha256 = reply->sslConfiguration().peerCertificate().digest(QCryptographicHash::Sha256);
     });
     QByteArray body;
     bool overLimit = false;
@@ -137,7 +143,9 @@ HttpHopReply RunHttpHop(const HttpHop& hop, const HttpTlsTrust& trust, const Htt
         throw HttpTransferError(
                 Tr("The reply ended after %1 of its %2 bytes.").arg(body.size()).arg(length.toLongLong()));
     if (reply->error() != QNetworkReply::NoError && (!status.isValid() || reply->error() < kFirstStatusError))
-        throw HttpTransferError(FailureText(*reply, tlsErrors));
+        throw HttpTransferError(FailureText(*reply, tlsErrors), reply->error() == QNetworkReply::SslHandshakeFailedError
+                                                                        ? untrustedSha256
+                                                                        : QByteArray());
 
     HttpHopReply result;
     result.response.statusCode = status.toInt();

@@ -56,10 +56,20 @@ void MySql::Close() {
 
 bool MySql::Connect(const QString& host, unsigned port, const QString& user, const QString& password,
                     const QString& database) {
+    QString failure;
+    if (TryConnect(host, port, user, password, database, &failure))
+        return true;
+    ShowMessage(failure);
+    return false;
+}
+
+bool MySql::TryConnect(const QString& host, unsigned port, const QString& user, const QString& password,
+                       const QString& database, QString* failure) {
     Close();
     MYSQL* handle = g_libraryReady ? mysql_init(nullptr) : nullptr;
     if (!handle) {
-        ShowMessage(QStringLiteral("Unable to create a MySQL Session"));
+        if (failure)
+            *failure = QStringLiteral("Unable to create a MySQL Session");
         return false;
     }
     const my_bool reconnect = 1;
@@ -85,12 +95,13 @@ bool MySql::Connect(const QString& host, unsigned port, const QString& user, con
         m_database = database;
         return true;
     }
-    const QString message =
-            mysql_errno(handle) == kErrorUnknownDatabase
-                    ? QStringLiteral("Database does not exist.")
-                    : QStringLiteral("Failed to connect to database: Error: %1\n").arg(FromUtf8(mysql_error(handle)));
+    if (failure) {
+        *failure = mysql_errno(handle) == kErrorUnknownDatabase
+                           ? QStringLiteral("Database does not exist.")
+                           : QStringLiteral("Failed to connect to database: Error: %1\n")
+                                     .arg(FromUtf8(mysql_error(handle)));
+    }
     mysql_close(handle);
-    ShowMessage(message);
     return false;
 }
 

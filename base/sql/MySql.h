@@ -32,6 +32,9 @@ public:
     // the reason to the operator and returns false (nothing is thrown).
     bool Connect(const QString& host, unsigned port, const QString& user, const QString& password,
                  const QString& database);
+    // The same, showing nothing on failure; failure receives the reason.
+    bool TryConnect(const QString& host, unsigned port, const QString& user, const QString& password,
+                    const QString& database, QString* failure = nullptr);
     bool IsOpen() const { return m_handle != nullptr; }
     // Closes the handle; the object stays and may connect again.
     void Close();

@@ -1,4 +1,5 @@
 #include "base/CommandTable.h"
+#include "base/CommandFailureExplainer.h"
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
 
@@ -44,6 +45,39 @@ TEST(CommandTableTest, RulesDecideExecutionAndBoundActions) {
     table.reset();
     action.trigger(); // the table is gone: the action does nothing
     EXPECT_EQ(runs, 1);
+}
+
+// An explainer that tells the operator itself replaces the handler's own
+// report; one that does not, or that fails, leaves it. The hook runs always.
+TEST(CommandTableTest, AFailureExplainedByTheExplainerIsReportedOnce) {
+    ScopedReportCapture reports;
+    CommandTable table;
+    int hooks = 0;
+    int explainerRuns = 0;
+    bool explains = true;
+    table.SetFailureHook([&hooks] { ++hooks; });
+    SetCommandFailureExplainer(table, [&] {
+        ++explainerRuns;
+        try {
+            throw;
+        } catch (const std::runtime_error& e) {
+            if (explains)
+                ErrorReporter::Report({QString(), QStringLiteral("explained: ") + e.what(), ReportIcon::Warning});
+            return explains;
+        }
+    });
+    table.Add(32910, [] { throw std::runtime_error("row gone"); });
+    table.Add(32911, [] {});
+
+    EXPECT_TRUE(table.Execute(32910));
+    explains = false;
+    EXPECT_TRUE(table.Execute(32910));
+    EXPECT_TRUE(table.Execute(32911));
+    ASSERT_EQ(reports.Count(), 2);
+    EXPECT_EQ(reports.Reports()[0].text, QStringLiteral("explained: row gone"));
+    EXPECT_EQ(reports.Reports()[1].text, QStringLiteral("row gone"));
+    EXPECT_EQ(explainerRuns, 2);
+    EXPECT_EQ(hooks, 2);
 }
 
 // A handler's failure never leaves the action's slot: it is reported, then

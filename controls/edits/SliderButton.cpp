@@ -215,3 +215,8 @@ void DDX_SliderButton(QWidget* edit, wcSliderButton& button, int id, bool button
     button.SetButtonAtLeft(buttonAtLeft);
     button.setText(text);
 }
+
+// Out of line: QPointer needs the popup class complete.
+wcSliderPopup* wcSliderButton::Popup() const {
+    return m_popup;
+}

@@ -38,7 +38,7 @@ public:
     // Opens the popup under the pointer's screen x (from the keyboard: at
     // the button's middle), first bringing the text into the slider's range.
     void OpenPopup(int pointerX, bool keyboard);
-    wcSliderPopup* Popup() const { return m_popup; }
+    wcSliderPopup* Popup() const;
     ButtonState GetButtonState() const { return m_buttonState; }
     QRect ButtonRect() const; // in the field's coordinates; empty without a button
 

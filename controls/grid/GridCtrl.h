@@ -102,8 +102,31 @@ enum GridMouseMode : int {
     GRID_MOUSE_LEFT_WINDOW = 11,     // the pointer left the window during a click
 };
 
+// One key of the sort by heading: the column and its direction.
+struct GridSortKey {
+    int column = 0;
+    bool ascending = true;
+    bool operator==(const GridSortKey& o) const { return column == o.column && ascending == o.ascending; }
+};
+using GridSortKeys = std::vector<GridSortKey>;
+
+// What printing the grid works with: the page count found by
+// OnBeginPrinting, the page being printed, and the measures of the page in
+// the grid's logical units.
+struct GridPrintInfo {
+    int currentPage = 1;
+    int pageCount = 1;
+    QRect pageRect;     // the device page in pixels
+    int charWidth = 0;  // the print font's average character width
+    int charHeight = 0; // and line height
+    int pageWidth = 0;  // logical page width: the columns and a margin of 4 characters each side
+    int pageHeight = 0; // logical page height, of the device's proportions
+    int bodyHeight = 0; // what the rows of one page may fill
+};
+
 class CTitleTip;
 class QMimeData;
+class QPrinter;
 
 class CGridCtrl : public QAbstractScrollArea {
     Q_OBJECT
@@ -146,11 +169,25 @@ public:
     bool GetFullHeightBackground() const { return m_fullHeightBackground; }
     void SetImageList(const GridImageList* images);
     const GridImageList* GetImageList() const { return m_images; }
+    // Options that no screen changes from their defaults. Sorting by a click
+    // on a heading (list mode only), with its markers; a trailing empty row
+    // for adding rows; dropping text on cells.
+    void SetSortOnHeaderClick(bool on);
+    bool GetSortOnHeaderClick() const { return m_sortOnHeaderClick; }
+    void SetNewRow(bool on);
+    bool GetNewRow() const { return m_newRow; }
+    void SetAllowDragDrop(bool on);
+    bool GetAllowDragDrop() const { return m_allowDragDrop; }
     // Lines a wheel notch scrolls (QApplication's setting); -1 means a page.
     int GetWheelLines() const { return m_wheelLines; }
 
     // ---- rows and columns ----
+    // Every row, the trailing new row included.
     int GetRowCount() const { return static_cast<int>(m_rowRecords.size()); }
+    // The trailing new row counts only when asked.
+    int GetRowCount(bool includeNewRow) const { return GetRowCount() - (m_newRow && !includeNewRow ? 1 : 0); }
+    // Whether the row is the trailing new row.
+    bool IsNewRow(int row) const { return m_newRow && row == GetRowCount() - 1; }
     int GetColumnCount() const { return static_cast<int>(m_columnRecords.size()); }
     int GetFixedRowCount() const { return m_fixedRows; }
     int GetFixedColumnCount() const { return m_fixedColumns; }
@@ -167,8 +204,51 @@ public:
     bool DeleteNonFixedRows();
     void SwapRows(int row1, int row2);
     // Orders the non-fixed rows by compare (a Shell sort of SwapRows); sends
-    // nothing and leaves the redraw to the caller.
+    // nothing and leaves the redraw to the caller. The new row stays last.
     void SortItems(const CompareRows& compare, bool ascending, std::intptr_t data);
+
+    // ---- sorting by heading ----
+    const GridSortKeys& GetSortKeys() const { return m_sortKeys; }
+    void SetSortKeys(const GridSortKeys& keys);
+    // Orders the rows from firstRow up to endRow (not included; -1: the last
+    // real row) by the keys, ties broken by the other columns and then by
+    // the row's place; between GRIDN_SORTBEGIN and GRIDN_SORTEND.
+    void SortRows(const GridSortKeys& keys, int firstRow, int endRow = -1);
+    // Sorts the non-fixed rows by the sort keys again.
+    void Resort();
+    // The order of two rows by one column, ascending.
+    virtual int CompareCells(int row1, int row2, int column) const;
+    // "_" for an empty text, "?" for one that does not start with digits,
+    // else the leading number right-aligned in 10 characters.
+    static QString NumericPrefixKey(const QString& text);
+    static int CompareSortTexts(const QString& text1, const QString& text2, bool numericPrefix);
+    // The marker a heading of a sorted column shows after its text: " >1"
+    // for the first key ascending, " <2" for the second descending.
+    QString SortMarker(int column) const;
+
+    // ---- drag and drop (AllowDragDrop) ----
+    // The drop the grid offers for text dragged over the point (client
+    // coordinates): copy with Ctrl, move without, none over a cell that
+    // is not editable or outside the cells.
+    virtual Qt::DropAction OnDragEnter(const QMimeData* data, Qt::KeyboardModifiers keys, const QPoint& point);
+    virtual Qt::DropAction OnDragOver(const QMimeData* data, Qt::KeyboardModifiers keys, const QPoint& point);
+    virtual void OnDragLeave();
+    // Writes the text into the drop cell; false when nothing was dropped.
+    virtual bool OnDrop(const QMimeData* data, Qt::DropAction effect, const QPoint& point);
+    GridCellId GetDropCell() const { return m_dropCell; }
+
+    // ---- printing ----
+    // Prints every page to the printer (its page range is not looked at).
+    void Print(QPrinter& printer);
+    // How many pages rows of these heights fill, with a body of the height.
+    static int CountPrintPages(const std::vector<int>& rowHeights, int bodyHeight);
+    // The steps of printing, for a view that prints the grid page by page.
+    virtual void OnBeginPrinting(QPainter& painter, GridPrintInfo& info);
+    virtual void OnPrint(QPainter& painter, GridPrintInfo& info);
+    virtual void OnEndPrinting(QPainter& painter, GridPrintInfo& info);
+    virtual void PrintHeader(QPainter& painter, const GridPrintInfo& info, const QRect& band);
+    virtual void PrintFooter(QPainter& painter, const GridPrintInfo& info, const QRect& band);
+    virtual void PrintColumnHeadings(QPainter& painter, const GridPrintInfo& info);
     void SetRowData(int row, const Variant& data);
     Variant GetRowData(int row) const;
 
@@ -233,6 +313,7 @@ public:
     // invalid column).
     GridChoices& GetColumnChoices(int column);
     std::uint32_t GetColumnFlags(int column) const;
+    void SetColumnFlags(int column, std::uint32_t flags); // GridColumnFlag bits
     // Store the text or value when it differs, marking the cell modified.
     virtual void ModifyCellText(int row, int column, const QString& text);
     virtual void ModifyCellValue(int row, int column, const Variant& value);
@@ -359,6 +440,14 @@ protected:
     virtual void OnRowDeleting(int row);
     // A click in a fixed column: selects the row.
     virtual void OnFixedColumnClick(const GridCellId& cell);
+    // A click in a fixed row: in list mode with SortOnHeaderClick it sorts
+    // by the column (Shift: descending; Ctrl: as a further key), else it
+    // selects the column, or everything from the top-left corner.
+    virtual void OnFixedRowClick(const GridCellId& cell);
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // A key as the grid handles it: GRIDN_KEYDOWN, the clipboard keys, and
     // moving the focus (with the selection) by Tab, the arrows, Page Up and
     // Down, Home and End; also the keys that end an edit (GRID_KEY_LINEFEED
@@ -395,7 +484,8 @@ private:
     void ApplyFont(const QFont& font);
     void Redraw(); // reset the scroll bars and repaint, when redrawing is on
     void SetCellState(CGridCell& cell, int row, int column, std::uint32_t state);
-    void RemoveRows(int from); // rows from `from` to the end, with their notifications
+    void RemoveRows(int from);       // rows from `from` to the end, with their notifications
+    bool SetTotalRowCount(int rows); // every row, the new row included
     void DestroyRowCells(int row);
     CellRow MakeRowCells(int row);
     void ShiftRowsInSelection(int from, int by);
@@ -433,6 +523,11 @@ private:
     void OfferTitleTip(const QPoint& point);
     void HideTitleTip();
     bool InDialog() const;
+    // The text a fixed cell shows: its own, with the sort marker.
+    QString FixedCellText(int row, int column, const QString& text) const;
+    void SetDropCell(const GridCellId& cell);
+    // The rows of a printed page: from the first to the end (not included).
+    std::pair<int, int> PrintPageRows(const GridPrintInfo& info) const;
 
     std::vector<CellRow> m_cells;
     std::vector<GRID_ROW> m_rowRecords;
@@ -486,4 +581,13 @@ private:
     int m_sizingColumn = -1;
     QWidget* m_sizingLine = nullptr;
     CTitleTip* m_titleTip = nullptr;
+
+    bool m_sortOnHeaderClick = false;
+    bool m_newRow = false;
+    bool m_allowDragDrop = false;
+    GridSortKeys m_sortKeys;
+    Qt::KeyboardModifiers m_clickModifiers; // of the press being handled
+    GridCellId m_dropCell;
+    QFont m_printFont;
+    bool m_printing = false; // painting for the printer: no highlights
 };

@@ -139,6 +139,13 @@ struct GRID_ROW {
     GRID_ITEM defaultItem; // a column's: applied to every cell made in it
 };
 
+// Column option flags (GRID_COLUMN::flags).
+enum GridColumnFlag : std::uint32_t {
+    GRID_COLUMN_NOSORT = 0x1,        // a heading click does not sort by it
+    GRID_COLUMN_NOTIEBREAK = 0x2,    // left out of the tie-break comparisons
+    GRID_COLUMN_NUMERICPREFIX = 0x4, // texts compare by their leading number first
+};
+
 struct GRID_COLUMN : GRID_ROW {
     GridChoices choices;
     std::uint32_t flags = 0;
@@ -194,6 +201,9 @@ enum GridNotifyCode : int {
     GRIDN_SELCHANGED = -126,
     GRIDN_DELETEROW = -128,
     GRIDN_DRAWCELL = -129,
+    GRIDN_BEGINDRAG = -109, // with the top-left selected cell; the owner drags
+    GRIDN_SORTBEGIN = -130,
+    GRIDN_SORTEND = -131,
 };
 
 // The control id of every in-place editor, a child of the grid.

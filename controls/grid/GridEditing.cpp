@@ -122,11 +122,17 @@ void CGridCtrl::ToggleCell(int row, int column, const Variant& value) {
 
 void CGridCtrl::OnEndInPlaceEdit(const GRID_EDIT_NOTIFY& record) {
     const GRID_ITEM& item = record.item;
+    const QString oldText = GetItemText(item.row, item.column);
+    const Variant oldValue = GetItemVariant(item.row, item.column);
     if (item.mask & GRID_MASK_VALUE)
         ModifyCellValue(item.row, item.column, item.value);
     if (item.mask & GRID_MASK_TEXT)
         ModifyCellText(item.row, item.column, item.text);
     InvalidateCell(item.row, item.column);
+    // An edited new row becomes a real row, and a new empty row follows.
+    if (IsNewRow(item.row) && (GetItemText(item.row, item.column) != oldText ||
+                               !IsSameVariantValue(GetItemVariant(item.row, item.column), oldValue)))
+        SetRowCount(GetRowCount());
     SendGridNotify(GRIDN_ENDEDIT, item.row, item.column);
     HandleEndingKey(item.tag);
 }

@@ -69,9 +69,10 @@ void CGridCtrl::mousePressEvent(QMouseEvent* event) {
             m_mouseMode = GRID_MOUSE_EDIT_ON_RELEASE;
         return;
     }
+    const bool fixedRow = cell.row >= 0 && cell.row < m_fixedRows;
     if (m_mouseMode != GRID_MOUSE_OVER_COLUMN_DIVIDER) {
-        // Headings do nothing more: sorting by them is not offered.
-        if (cell.row >= 0 && cell.row < m_fixedRows)
+        // Headings do nothing more unless they sort.
+        if (fixedRow && !m_sortOnHeaderClick)
             return;
         if (control && m_listMode && !m_singleRowSelection && IsRowSelected(cell.row)) {
             DeselectRow(cell.row);
@@ -79,7 +80,10 @@ void CGridCtrl::mousePressEvent(QMouseEvent* event) {
             return;
         }
         const bool fixedColumn = cell.column >= 0 && cell.column < m_fixedColumns;
-        SetFocusCell(cell.row, fixedColumn ? -1 : cell.column);
+        if (fixedRow)
+            SetFocusCell(-1, -1);
+        else
+            SetFocusCell(cell.row, fixedColumn ? -1 : cell.column);
     }
 
     if (m_mouseMode == GRID_MOUSE_OVER_COLUMN_DIVIDER) {
@@ -106,7 +110,10 @@ void CGridCtrl::mousePressEvent(QMouseEvent* event) {
         m_savedSelectedCells = m_selectedCells;
         m_savedSelectedRows = m_selectedRows;
     }
-    if (cell.row >= m_fixedRows && cell.column >= 0 && cell.column < m_fixedColumns) {
+    if (fixedRow) {
+        m_clickModifiers = event->modifiers();
+        OnFixedRowClick(cell);
+    } else if (cell.row >= m_fixedRows && cell.column >= 0 && cell.column < m_fixedColumns) {
         OnFixedColumnClick(cell);
     } else {
         m_mouseMode = m_listMode ? GRID_MOUSE_SELECT_ROWS : GRID_MOUSE_SELECT_CELLS;

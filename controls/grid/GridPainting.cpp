@@ -158,7 +158,7 @@ bool CGridCtrl::DrawFixedCell(QPainter& painter, int row, int column, QRect rect
     painter.setFont(cell->font);
     painter.setPen(ColourFromColorRef(text));
     const QFontMetrics& metrics = MetricsOf(cell->font);
-    DrawGridText(painter, metrics, rect.adjusted(m_margin, 0, -m_margin, 0), cell->text,
+    DrawGridText(painter, metrics, rect.adjusted(m_margin, 0, -m_margin, 0), FixedCellText(row, column, cell->text),
                  cell->format | kEllipsisFlags[qBound(0, cell->ellipsis, 3)] | DT_NOPREFIX | DT_NOCLIP | DT_SINGLELINE,
                  cell->ellipsis);
     return true;
@@ -182,9 +182,9 @@ bool CGridCtrl::DrawCell(QPainter& painter, int row, int column, QRect rect, boo
     COLORREF text = !enabled ? m_colours.textDisabled : cell->fgColour != CLR_DEFAULT ? cell->fgColour : m_colours.text;
     // 3. The focus frame, the selection, or the cell's own background.
     bool frame = false;
-    if (enabled && CellHasFocusFrame(row, column, *cell)) {
+    if (!m_printing && enabled && CellHasFocusFrame(row, column, *cell)) {
         frame = true;
-    } else if (enabled && (IsRowSelected(row) || (cell->state & GRID_STATE_SELECTED)) &&
+    } else if (!m_printing && enabled && (IsRowSelected(row) || (cell->state & GRID_STATE_SELECTED)) &&
                cell->kind != GRID_KIND_BUTTON && !(cell->state & GRID_STATE_NOSELECTHIGHLIGHT)) {
         background = ColorRefFromColour(palette().color(QPalette::Highlight));
         text = ColorRefFromColour(palette().color(QPalette::HighlightedText));
@@ -194,7 +194,7 @@ bool CGridCtrl::DrawCell(QPainter& painter, int row, int column, QRect rect, boo
     if (eraseBackground || frame || background != gridBackground)
         Fill(painter, rect, background);
     // 4. The frame of the focus cell and of a drop target.
-    if (frame || (cell->state & GRID_STATE_DROPHILITED))
+    if (frame || (!m_printing && (cell->state & GRID_STATE_DROPHILITED)))
         Frame(painter, rect, Qt::black);
     // 5. The text's flags.
     const std::uint32_t format = cell->format | kEllipsisFlags[qBound(0, cell->ellipsis, 3)] | DT_NOPREFIX;

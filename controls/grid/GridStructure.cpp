@@ -61,6 +61,16 @@ void CGridCtrl::ShiftRowsInSelection(int from, int by) {
 }
 
 bool CGridCtrl::SetRowCount(int rows) {
+    if (!m_newRow || rows < 0)
+        return SetTotalRowCount(rows);
+    // n real rows and the new row. Growing turns the new row into a real
+    // one (it may just have been edited); shrinking makes a fresh new row.
+    if (rows + 1 < GetRowCount() && !SetTotalRowCount(rows))
+        return false;
+    return SetTotalRowCount(rows + 1);
+}
+
+bool CGridCtrl::SetTotalRowCount(int rows) {
     if (rows < 0)
         return false;
     if (rows == GetRowCount())
@@ -139,8 +149,11 @@ bool CGridCtrl::SetFixedColumnCount(int columns) {
 }
 
 int CGridCtrl::InsertRow(const QString* text, int before) {
-    if (before > GetRowCount())
+    // Rows go before the new row, never after it.
+    if (before > GetRowCount(false))
         return -1;
+    if (before < 0 && m_newRow)
+        before = GetRowCount(false);
     if (GetColumnCount() == 0)
         SetColumnCount(1);
     if (before < 0)
@@ -160,7 +173,7 @@ int CGridCtrl::InsertRow(const QString* text, int before) {
 }
 
 bool CGridCtrl::DeleteRow(int row) {
-    if (row < 0 || row >= GetRowCount())
+    if (row < 0 || row >= GetRowCount() || IsNewRow(row))
         return false;
     EndEditing();
     SendGridNotify(GRIDN_DELETEROW, row, -1);
@@ -189,7 +202,7 @@ bool CGridCtrl::DeleteNonFixedRows() {
     SetSelectedRows(-1, -1);
     SetFocusCell(-1, -1);
     const bool redraw = SetRedraw(false);
-    for (int row = GetRowCount() - 1; row >= m_fixedRows; --row)
+    for (int row = GetRowCount(false) - 1; row >= m_fixedRows; --row)
         DeleteRow(row);
     SetScrollPos(SB_VERT, 0);
     SetRedraw(redraw, true);
@@ -214,9 +227,10 @@ void CGridCtrl::SwapRows(int row1, int row2) {
 
 void CGridCtrl::SortItems(const CompareRows& compare, bool ascending, std::intptr_t data) {
     const int first = m_fixedRows;
-    const int count = GetRowCount() - first;
+    const int end = GetRowCount(false);
+    const int count = end - first;
     for (int gap = count / 2; gap > 0; gap /= 2)
-        for (int i = first; i + gap < GetRowCount(); ++i)
+        for (int i = first; i + gap < end; ++i)
             for (int j = i; j >= first; j -= gap) {
                 const int order = compare(j, j + gap, data);
                 if (ascending ? order <= 0 : order >= 0)

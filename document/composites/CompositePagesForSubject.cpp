@@ -1,7 +1,7 @@
 // The composite pages that show a subject: one statement collects the
 // selection rows that bear on the subject (rows naming it, its home folder
-// and that folder's ancestors, and the folders it is linked to); each page is
-// decided in memory.
+// and that folder's ancestors, and the folders it is linked to), each kind
+// through its own index; each page is decided in memory.
 #include "document/composites/CompositeStore.h"
 
 #include "base/sql/PreparedStmt.h"
@@ -64,23 +64,39 @@ IdList CompositeStore::QueryCompositePagesFor(const QString& subjectId, const QS
         return IdList();
     const IdList chain = FolderChain(m_context.Subjects(), m_context.Folders(), subjectId);
 
-    QByteArray text = "SELECT CompositePageID,SubType,SubjectID,FolderID,Exclude FROM CompositePageObjects JOIN "
-                      "CompositePages USING (CompositePageID) WHERE CompositePages.JobID=? AND (SubjectID=?";
+    // Three index look-ups joined by UNION ALL (rows naming the subject, its
+    // folder chain, its linked folders): one statement with OR across the
+    // columns would read every page object of the job. A row found twice
+    // decides its page the same way twice.
+    const QByteArray columns = "SELECT o.CompositePageID,p.SubType,o.SubjectID,o.FolderID,o.Exclude FROM ";
+    const QByteArray page = " JOIN CompositePages p ON p.CompositePageID=o.CompositePageID WHERE p.JobID=?";
+    const QByteArray ofSubType = subType ? QByteArray(" AND IFNULL(p.SubType,'')=?") : QByteArray();
+    QByteArray text = columns + "CompositePageObjects o" + page + " AND o.SubjectID=?" + ofSubType;
     if (!chain.isEmpty())
-        text += " OR FolderID IN (?:" + QByteArray::number(chain.size()) + ")";
-    text += " OR FolderID IN (SELECT FolderID FROM SubjectFolders WHERE SubjectID=? AND Type>=0))";
-    if (subType)
-        text += " AND IFNULL(CompositePages.SubType,'')=?";
+        text += " UNION ALL " + columns + "CompositePageObjects o" + page +
+                " AND o.FolderID IN (?:" + QByteArray::number(chain.size()) + ")" + ofSubType;
+    text += " UNION ALL " + columns + "SubjectFolders sf JOIN CompositePageObjects o ON o.FolderID=sf.FolderID" + page +
+            " AND sf.SubjectID=? AND sf.Type>=0" + ofSubType;
 
     auto select = m_statements->Prepare(text);
     int index = 0;
-    select->BindValue(index++, sql::Value(JobId()));
+    const auto bindJob = [&] { select->BindValue(index++, sql::Value(JobId())); };
+    const auto bindSubType = [&] {
+        if (subType)
+            Bind(*select, index++, storesql::Text(*subType));
+    };
+    bindJob();
     Bind(*select, index++, IdOrNull(subjectId));
-    for (const QString& folder : chain)
-        Bind(*select, index++, IdOrNull(folder));
+    bindSubType();
+    if (!chain.isEmpty()) {
+        bindJob();
+        for (const QString& folder : chain)
+            Bind(*select, index++, IdOrNull(folder));
+        bindSubType();
+    }
+    bindJob();
     Bind(*select, index++, IdOrNull(subjectId));
-    if (subType)
-        Bind(*select, index++, storesql::Text(*subType));
+    bindSubType();
 
     std::map<std::pair<QString, QString>, PageDecision, SubtypePageLess> pages;
     auto rows = select->Execute();

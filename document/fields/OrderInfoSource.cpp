@@ -169,7 +169,9 @@ int COrderInfoSource::ItemCount() const {
 }
 
 std::unique_ptr<COrderItemInfoSource> COrderInfoSource::MakeItemSource(int index) const {
-    return std::unique_ptr<COrderItemInfoSource>(new COrderItemInfoSource(m_document, m_data, index));
+    std::unique_ptr<COrderItemInfoSource> item(new COrderItemInfoSource(m_document, m_data, index));
+    item->SetPictureLoader(m_loader);
+    return item;
 }
 
 void COrderInfoSource::ResetIteration() {

@@ -11,6 +11,7 @@
 #include <memory>
 
 class COrderItemInfoSource;
+class CPictureLoader;
 class CTheDocument;
 
 // What an order source reads when it is made. The item sources it makes
@@ -33,6 +34,10 @@ public:
     bool GetHolderValue(const HolderProperties& properties, const QString* object, const QString& field, int flags,
                         VARIANT& result, int kind) override;
     bool GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) override;
+
+    // Full-resolution item pictures come from the loader (not owned) from now
+    // on.
+    void SetPictureLoader(CPictureLoader* loader) { m_loader = loader; }
 
     bool IsMultiple() override { return true; }
     void ResetIteration() override;
@@ -57,6 +62,7 @@ private:
     std::shared_ptr<const OrderFieldData> m_data; // null without document or order
     int m_cursor = 0;                             // the item count stands before the first item
     std::unique_ptr<COrderItemInfoSource> m_current;
+    CPictureLoader* m_loader = nullptr;
 };
 
 // The order item's entity id of its shoot (subject, family or folder): the id

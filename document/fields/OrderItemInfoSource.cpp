@@ -22,9 +22,9 @@ public:
     using PrimaryImage = QString (CTheDocument::*)(const QString&);
 
     ShootSource(CTheDocument* document, const QString& entityId, QString imageId, QString backgroundId,
-                PrimaryImage primaryImage)
+                PrimaryImage primaryImage, CPictureLoader* const& loader)
         : Base(document, entityId), m_document(document), m_entityId(entityId), m_imageId(std::move(imageId)),
-          m_backgroundId(std::move(backgroundId)), m_primaryImage(primaryImage) {}
+          m_backgroundId(std::move(backgroundId)), m_primaryImage(primaryImage), m_loader(loader) {}
 
     bool GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) override {
         if (Base::GetValue(object, field, flags, result, kind))
@@ -36,7 +36,8 @@ public:
             image = (m_document->*m_primaryImage)(m_entityId);
         if (image.isEmpty())
             return false;
-        result = MakeOrderItemPicture(*m_document, image, m_backgroundId, (flags & FieldFlagFullResolution) != 0);
+        result = MakeOrderItemPicture(*m_document, image, m_backgroundId, (flags & FieldFlagFullResolution) != 0,
+                                      m_loader);
         return true;
     }
 
@@ -46,6 +47,7 @@ private:
     QString m_imageId;
     QString m_backgroundId;
     PrimaryImage m_primaryImage;
+    CPictureLoader* const& m_loader; // the item source's
 };
 
 } // namespace
@@ -146,15 +148,15 @@ CInfoSource* COrderItemInfoSource::Shoot() {
     switch (m_item.TargetKind) {
     case OrderTargetSubject:
         m_shoot = std::make_unique<ShootSource<CItemInfoSource>>(m_document, entity, image, background,
-                                                                 &CTheDocument::GetSubjectPrimaryImage);
+                                                                 &CTheDocument::GetSubjectPrimaryImage, m_loader);
         break;
     case OrderTargetFamily:
         m_shoot = std::make_unique<ShootSource<CFamilyInfoSource>>(m_document, entity, image, background,
-                                                                   &CTheDocument::GetFamilyPrimaryImage);
+                                                                   &CTheDocument::GetFamilyPrimaryImage, m_loader);
         break;
     case OrderTargetFolder:
         m_shoot = std::make_unique<ShootSource<CFolderInfoSource>>(m_document, entity, image, background,
-                                                                   &CTheDocument::GetFolderPrimaryImage);
+                                                                   &CTheDocument::GetFolderPrimaryImage, m_loader);
         break;
     default: // tickets, the job and no target have no shoot source
         break;

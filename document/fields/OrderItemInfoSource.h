@@ -9,6 +9,7 @@
 #include <memory>
 
 class COrderInfoSource;
+class CPictureLoader;
 class CTheDocument;
 struct OrderFieldData;
 
@@ -21,6 +22,9 @@ public:
     ~COrderItemInfoSource() override;
 
     bool GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) override;
+
+    // Full-resolution pictures come from the loader (not owned) from now on.
+    void SetPictureLoader(CPictureLoader* loader) { m_loader = loader; }
 
 private:
     friend class COrderInfoSource;
@@ -46,4 +50,5 @@ private:
     std::unique_ptr<COrderInfoSource> m_order;
     std::unique_ptr<CInfoSource> m_shoot;
     bool m_shootMade = false;
+    CPictureLoader* m_loader = nullptr;
 };

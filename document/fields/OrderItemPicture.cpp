@@ -1,10 +1,13 @@
 #include "document/fields/OrderItemPicture.h"
 
 #include "document/TheDocument.h"
+#include "document/fields/PictureLoader.h"
 #include "imaging/ParseList.h"
 
 VARIANT MakeOrderItemPicture(CTheDocument& document, const QString& imageId, const QString& backgroundId,
-                             bool fullResolution) {
+                             bool fullResolution, CPictureLoader* loader) {
+    if (fullResolution && loader)
+        return VARIANT::FromUnknown(loader->LoadFinalPicture(imageId, backgroundId));
     const BitmapPtr pixels = fullResolution ? document.RenderImage(imageId)
                                             : document.GetImageBitmap(imageId, int(ImageBitmapForm::Keyed));
     if (!pixels)

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class CPictureLoader;
 class CTheDocument;
 
 // The name of the image property that carries the image type, from which the
@@ -14,6 +15,7 @@ constexpr char kIcmTransformProperty[] = "_Pelox_IcmTransform";
 
 // The picture as an image object (VT_UNKNOWN; a null object when the image
 // has no pixels). fullResolution: the rendered original, else the preview
-// bitmap. backgroundId: empty for the image's own background.
+// bitmap. backgroundId: empty for the image's own background. A loader, when
+// given, makes the full-resolution picture.
 VARIANT MakeOrderItemPicture(CTheDocument& document, const QString& imageId, const QString& backgroundId,
-                             bool fullResolution);
+                             bool fullResolution, CPictureLoader* loader = nullptr);

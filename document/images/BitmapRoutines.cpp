@@ -138,7 +138,10 @@ bool WriteBitmapToTempFile(const BitmapPtr& bitmap, const BlockWriter& writer, i
         // 24 bits would drop the alpha that made the bitmap lossless.
         return WriteThroughTempFile(*bitmap, writer, pmvImage::FormatPng, bitmap->hasAlpha() ? 0 : 24, 0);
     }
-    return WriteThroughTempFile(*bitmap, writer, pmvImage::FormatJpeg, 24, quality + 1);
+    // The imaging module takes a quality code (JPEG quality 100 - 5 code):
+    // the nearest code of the quality asked for.
+    const int code = std::clamp((100 - quality + 2) / 5, 1, 19);
+    return WriteThroughTempFile(*bitmap, writer, pmvImage::FormatJpeg, 24, code);
 }
 
 bool WriteImageToTempFile(const BitmapPtr& bitmap, const BlockWriter& writer) {

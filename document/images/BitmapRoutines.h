@@ -66,8 +66,9 @@ using BlockWriter = std::function<bool(const char* data, int length)>;
 // Encodes the bitmap into a private temporary file and hands the file to the
 // writer in blocks of at most 64 KiB; the file is always deleted. PNG when
 // quality is 0 or the bitmap must stay lossless (it has alpha, which is then
-// kept), else JPEG at quality code quality + 1, 24 bits per pixel. False for
-// no bitmap or any failure.
+// kept), else JPEG of that quality (1..100, as the stored rows name it; the
+// imaging module writes it in steps of 5 up to 95), 24 bits per pixel. False
+// for no bitmap or any failure.
 bool WriteBitmapToTempFile(const BitmapPtr& bitmap, const BlockWriter& writer, int quality);
 // The same in the module's own format (17), depth kept.
 bool WriteImageToTempFile(const BitmapPtr& bitmap, const BlockWriter& writer);

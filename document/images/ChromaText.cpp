@@ -1,58 +1,27 @@
 #include "document/images/ChromaText.h"
 
 #include "base/Base64.h"
+#include "base/Compression.h"
 #include "base/SaturatingAtoi.h"
 
 #include <QList>
 
-#include <zlib.h>
-
-namespace {
-
-constexpr int kInflateChunk = 64 * 1024;
-
-} // namespace
-
+// The stored texts are inflated through the bounded inflater of base: a
+// profile of a few hundred kilobytes can inflate to gigabytes (a MEDIUMTEXT
+// holds 16 MB of it), and such a text is refused rather than inflated whole.
 QByteArray CompressBuffer(const QByteArray& bytes) {
-    uLongf length = compressBound(static_cast<uLong>(bytes.size()));
-    QByteArray out(static_cast<int>(length), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(bytes.constData()),
-                  static_cast<uLong>(bytes.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
-        return QByteArray();
-    out.resize(static_cast<int>(length));
-    return out;
+    return CompressBuffer(bytes, kDefaultCompressionLevel);
 }
 
 bool UncompressBuffer(const QByteArray& stream, QByteArray& out) {
-    out.clear();
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        return false;
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
-    z.avail_in = static_cast<uInt>(stream.size());
-    char chunk[kInflateChunk];
-    int status = Z_OK;
-    while (status == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(chunk);
-        z.avail_out = sizeof chunk;
-        status = inflate(&z, Z_NO_FLUSH);
-        if (status == Z_OK || status == Z_STREAM_END)
-            out.append(chunk, static_cast<int>(sizeof chunk - z.avail_out));
-        if (status == Z_OK && z.avail_in == 0 && z.avail_out != 0)
-            status = Z_BUF_ERROR; // the stream ended early
-    }
-    inflateEnd(&z);
-    if (status != Z_STREAM_END) {
-        out.clear();
-        return false;
-    }
-    return true;
+    out = UncompressBuffer(stream);
+    return !out.isEmpty();
 }
 
 QByteArray EncodeChromaText(const QByteArray& text) {
     if (text.isEmpty())
         return QByteArray();
-    const QByteArray compressed = CompressBuffer(text);
+    const QByteArray compressed = CompressBuffer(text, kDefaultCompressionLevel);
     QByteArray encoded;
     Base64Encode(encoded, compressed.constData(), static_cast<std::size_t>(compressed.size()), true);
     return encoded;

@@ -5,12 +5,14 @@
 #include "base/Base64.h"
 #include "base/PathUtils.h"
 #include "base/SystemUtils.h"
+#include "base/sql/DeadlockRetry.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 #include "document/images/ImageEvents.h"
+#include "document/job/JobDeleted.h"
 #include "document/images/ImageStore.h"
 #include "document/images/StoredBitmaps.h"
 #include "document/sql/StatementCache.h"
@@ -65,11 +67,17 @@ QString ImageEditStore::AddImage(int imageType, int position, const NewImageSour
     const QByteArray thumbnailBlock = EncodeForDatabase(thumbnail);
     const QByteArray originalBlock = keepsFile ? QByteArray() : EncodeForDatabase(source.Bitmap);
 
-    sql::Server& connection = m_statements->Connection();
-    {
-        sql::Transaction transaction(connection);
-        auto highest =
-                m_statements->Prepare("SELECT @max_number:=IFNULL(MAX(Number),0) FROM Images WHERE JobID=? AND Type=?");
+    // Two workstations adding to one job at once would both read the same
+    // highest number: the job's row is locked first, so that adds of a job
+    // take their numbers one after the other, and the highest number is
+    // read as committed (a locking read). A deadlock's victim runs again.
+    sql::RunRetriedTransaction(m_statements->Connection(), [&] {
+        auto lockJob = m_statements->Prepare("SELECT JobID FROM Jobs WHERE JobID=? FOR UPDATE");
+        Bind(*lockJob, 0, sql::Value(JobId()));
+        if (!lockJob->Execute()->Next())
+            throw JobDeletedError();
+        auto highest = m_statements->Prepare(
+                "SELECT @max_number:=IFNULL(MAX(Number),0) FROM Images WHERE JobID=? AND Type=? FOR UPDATE");
         BindAll(*highest, {sql::Value(JobId()), sql::Value(static_cast<short>(imageType))});
         highest->Execute();
         if (atPosition.isEmpty()) {
@@ -106,8 +114,7 @@ QString ImageEditStore::AddImage(int imageType, int position, const NewImageSour
             Bind(*mask, 0, IdOrNull(GetFileName(source.MaskFileName)));
             mask->Execute();
         }
-        transaction.Commit();
-    }
+    });
 
     QString imageId;
     ImageInfo info;
@@ -157,9 +164,9 @@ QString ImageEditStore::AddImage(int imageType, int position, const NewImageSour
 }
 
 QString ImageEditStore::AddImageWithSettings(ImageOps& sourceBackend, const ImageInfo& record) {
-    const ImageAdjustments adjustments = sourceBackend.GetImageAdjustments(record.Reference);
+    const ImageAdjustments adjustments = sourceBackend.Images().GetImageAdjustments(record.Reference);
     const BitmapPtr thumbnail =
-            MakeThumbnail(record.Type, sourceBackend.GetOriginalBitmap(record.Reference), 0, adjustments);
+            MakeThumbnail(record.Type, sourceBackend.Images().GetOriginalBitmap(record.Reference), 0, adjustments);
     const QString path = GetFolderPart(record.PathFileName);
     const QString fileName = GetFileName(record.PathFileName);
     const QString name = GetFileBaseName(record.PathFileName);

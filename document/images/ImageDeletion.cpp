@@ -4,6 +4,7 @@
 // thumbnail and of an unmatched image.
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
+#include "base/sql/Server.h"
 #include "base/sql/Value.h"
 #include "document/composites/GroupPageOps.h"
 #include "document/images/ImageEvents.h"
@@ -14,6 +15,9 @@
 using namespace storesql;
 
 namespace {
+
+// MySQL's "table doesn't exist".
+constexpr int kNoSuchTable = 1146;
 
 bool IsObjectKind(int kind) {
     return kind == ObjectKindFolder || kind == ObjectKindSubject || kind == ObjectKindFamily;
@@ -37,6 +41,20 @@ void ImageStore::DeleteImage(const QString& imageId) {
     ImageRemovingEvent removing(imageId, number);
     FireEvent(removing);
 
+    // Its copies by size in the auxiliary store (the shared database or the
+    // job's private file) go first: should the row's deletion fail, the
+    // image keeps its picture and only the copies are made again.
+    if (std::unique_ptr<AuxiliaryStore> store = OpenImageAuxiliary(true)) {
+        try {
+            auto ladder = store->Prepare("DELETE FROM Images WHERE ExtImageID=?");
+            ladder->BindValue(0, sql::Value::FromText(imageId));
+            ladder->Execute();
+        } catch (const sql::Error& e) {
+            // A shared store made without the image table holds no copies.
+            if (store->IsPrivateFile() || e.Code() != kNoSuchTable)
+                throw;
+        }
+    }
     auto remove = m_statements->Prepare("DELETE FROM Images WHERE ImageID=?");
     Bind(*remove, 0, IdOrNull(imageId));
     remove->Execute();

@@ -8,6 +8,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
+#include "document/images/GuidText.h"
 #include "document/images/ImageEvents.h"
 #include "document/images/ImageStore.h"
 #include "document/sql/StatementCache.h"
@@ -74,7 +75,7 @@ QString ImageEditStore::DuplicateImage(const QString& sourceId, bool copyDetails
                 "CcGreen,CcBlue,CcIntensity,CcContrast,CcSaturation,IsOff,IsTagged,1,IsInLab,Preference,MaskOn,"
                 "BackgroundOn FROM Images WHERE ImageID=?");
         const CreationStamp stamp = NewCreationStamp();
-        BindAll(*insert, {sql::Value::FromText(NewObjectKey()), sql::Value::FromDateTime(stamp.CreatedAt),
+        BindAll(*insert, {sql::Value::FromText(NewGuidText()), sql::Value::FromDateTime(stamp.CreatedAt),
                           IdOrNull(stamp.CreatedBy), IdOrNull(sourceId)});
         if (insert->Execute()->RowsAffected() != 1)
             throw DuplicateFailed();

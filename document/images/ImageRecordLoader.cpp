@@ -2,6 +2,7 @@
 // image, read from Images and its per-image tables. A type's records are
 // read in one go (one statement per table) when the first of them is asked
 // for after the type was listed; any other record is read on its own.
+#include "base/ErrorReport.h"
 #include "base/PathUtils.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -14,6 +15,9 @@
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 
+#include <QCoreApplication>
+
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -133,6 +137,24 @@ int CorrectionValue(Row& row, unsigned column) {
     return static_cast<int>(value);
 }
 
+// A stored chroma-key text that does not decode (damaged, or one that would
+// inflate beyond the bound) is left out and the record loads without it. The
+// operator hears of it once a run: a job may hold many such records.
+QByteArray DecodeStoredChromaText(const QByteArray& stored, const QString& imageKey) {
+    const QByteArray text = DecodeChromaText(stored);
+    if (text.isEmpty() && !stored.isEmpty()) {
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            ErrorReporter::Report(
+                    {ErrorReporter::ApplicationTitle(),
+                     QCoreApplication::translate("CTheDocumentSQL",
+                                                 "The chroma key settings of image %1 are damaged and were left out.")
+                             .arg(imageKey),
+                     ReportIcon::Warning});
+    }
+    return text;
+}
+
 void ReadMainRow(sql::Result& result, const QStringList& detailKeys, ImageInfo& info) {
     sql::Value value;
     const unsigned n = static_cast<unsigned>(detailKeys.size());
@@ -184,11 +206,11 @@ void ReadMainRow(sql::Result& result, const QStringList& detailKeys, ImageInfo& 
 
     info.ChromaKey.Method = 1;
     info.ChromaKey.IsOn = row.Flag(ColChromaOn) ? 1 : 0;
-    info.ChromaKey.Profile = DecodeChromaText(row.Bytes(ColChromaProfile));
+    info.ChromaKey.Profile = DecodeStoredChromaText(row.Bytes(ColChromaProfile), info.Key);
     if (row.Get(ColChromaOpaque))
-        info.ChromaKey.Opaque = ParseChromaRegions(DecodeChromaText(row.Value().ToAnsi()));
+        info.ChromaKey.Opaque = ParseChromaRegions(DecodeStoredChromaText(row.Value().ToAnsi(), info.Key));
     if (row.Get(ColChromaGarbage))
-        info.ChromaKey.Garbage = ParseChromaRegions(DecodeChromaText(row.Value().ToAnsi()));
+        info.ChromaKey.Garbage = ParseChromaRegions(DecodeStoredChromaText(row.Value().ToAnsi(), info.Key));
 
     info.Rotate = row.Int(ColRotate);
 

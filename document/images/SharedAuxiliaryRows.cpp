@@ -26,6 +26,9 @@ void DeleteSharedAuxiliaryRows(sql::Server& connection, int jobId) {
     const QByteArray steps[] = {
             "DELETE a FROM " + aux + ".Images a INNER JOIN Images i USING (ImageID) WHERE i.JobID=" + id,
             "DELETE FROM " + aux + ".ImageSizes WHERE JobID=" + id,
+            "DELETE a FROM " + aux + ".Backgrounds a INNER JOIN Backgrounds b USING (BackgroundID) WHERE b.JobID=" + id,
+            "DELETE a FROM " + aux + ".Masks a INNER JOIN Masks m USING (MaskID) WHERE m.JobID=" + id,
+            "DELETE a FROM " + aux + ".Graphics a INNER JOIN Graphics g USING (GraphicID) WHERE g.JobID=" + id,
     };
     for (const QByteArray& step : steps) {
         try {

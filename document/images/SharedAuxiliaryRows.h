@@ -5,7 +5,8 @@ namespace sql {
 class Server;
 }
 
-// Deletes the job's image sizes and the bitmaps of its images there. It runs
+// Deletes the job's image sizes and the bitmaps of its images, backgrounds,
+// masks and graphics there. It runs
 // inside the caller's transaction: both databases live on one server, so the
 // job and its shared rows go together. Nothing happens on a connection that
 // is not to MariaDB or works on no database.

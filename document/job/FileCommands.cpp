@@ -4,10 +4,12 @@
 // ends by retitling the main window with the job's title.
 #include "document/job/FileCommands.h"
 
+#include "base/CommandFailureExplainer.h"
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
 #include "base/OperatorQuestion.h"
 #include "document/job/FrameTitle.h"
+#include "document/job/JobDeleted.h"
 #include "document/job/JobSelection.h"
 #include "document/job/RecentFileList.h"
 #include "document/TheDocument.h"
@@ -80,6 +82,29 @@ void CTheDocument::RegisterFileCommands() {
     // The table reports what a handler throws; a half-done change may have
     // changed the job, so the title is made again.
     m_commands.SetFailureHook([this] { Retitle(); });
+    // A command failing because another workstation deleted the open job
+    // says so once and closes the job; nothing else is lost. Whether the row
+    // is gone is asked only after a failure, and a server that cannot answer
+    // leaves the failure to be reported as it is.
+    SetCommandFailureExplainer(m_commands, [this] {
+        bool deleted = false;
+        try {
+            throw;
+        } catch (const JobDeletedError&) {
+            deleted = true;
+        } catch (...) {
+        }
+        try {
+            deleted = deleted || (IsJobOpen() && IsJobDeletedElsewhere(Backend()));
+        } catch (...) {
+            return false;
+        }
+        if (!deleted)
+            return false;
+        ShowMessage(JobDeletedText(), ReportIcon::Warning);
+        RunReported([this] { CloseJob(); });
+        return true;
+    });
     m_commands.Add(ID_FILE_NEW, [this] { OnFileNew(); });
     m_commands.Add(ID_FILE_OPEN, [this] { OnFileOpen(); });
     m_commands.Add(

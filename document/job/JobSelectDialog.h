@@ -33,10 +33,12 @@ struct JobSelectRequest {
     QString auxiliaryFolder;
 };
 
-// What the operator chose; ids are -1 when nothing was chosen.
+// What the operator chose. A list without a choice gives -1 in the
+// properties mode and 0 otherwise.
 struct JobSelectResult {
     QString name;
     QString jobKey; // the chosen job's key when opening
+    int jobId = 0;  // the chosen job when opening
     int seasonId = -1;
     int workspaceId = -1;
     int accountId = -1;

@@ -48,8 +48,14 @@ QString OrderStore::FindCustomer(const QString& customerKey) {
     auto cached = m_orders.customerIds.find(customerKey);
     if (cached != m_orders.customerIds.end())
         return cached->second;
-    auto find = m_statements->Prepare("SELECT CustomerID FROM Customers WHERE CustomerKey=?");
+    // A customer key names one customer in a job: several jobs may hold it
+    // (a ticket holder who also orders, a customer stored again in a second
+    // job). The open job's customer counts, else one bound to no job; of
+    // several, the first made.
+    auto find = m_statements->Prepare("SELECT CustomerID FROM Customers WHERE CustomerKey=? AND (JobID=? OR JobID IS "
+                                      "NULL) ORDER BY JobID IS NULL,CustomerID LIMIT 1");
     Bind(*find, 0, sql::Value::FromText(customerKey));
+    find->BindValue(1, sql::Value(JobId()));
     const QString id = storesql::ReadFirstText(*find->Execute());
     m_orders.customerIds[customerKey] = id;
     return id;

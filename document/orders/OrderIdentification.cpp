@@ -2,10 +2,10 @@
 // target, carried into the order's retouch rows, the order cache and the
 // index of identified items; the item's queue pages go. And the identified
 // look-ups of the job.
+#include "base/sql/DeadlockRetry.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
-#include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 #include "document/orders/OrderEvents.h"
 #include "document/orders/OrderStore.h"
@@ -33,12 +33,85 @@ struct CachedTarget {
     QString key;
 };
 
+// The retouch rows of an order name a product and a subject, family or
+// folder, never an item: an item's rows are those of its retouch products on
+// its previous target, as many as the items there. One of them follows the
+// item to its new target, unless the other items still on the previous
+// target need every one; an item without a row takes one of its product that
+// names nobody yet.
+void MoveItemRetouches(StatementCache& statements, const QString& orderId, const QString& itemId,
+                       const sql::Value (&oldTarget)[3], const ObjectRef& target) {
+    auto products = statements.Prepare(
+            "SELECT DISTINCT ProductID FROM OrderComponents INNER JOIN Products USING (ProductID) WHERE "
+            "OrderItemID=? AND Products.Type=" +
+            SqlCode(ProductTypeRetouching));
+    Bind(*products, 0, IdOrNull(itemId));
+    const IdList productIds = ReadIds(*products->Execute());
+    const sql::Value newTarget[3] = {TargetColumn(target, ObjectKindSubject), TargetColumn(target, ObjectKindFamily),
+                                     TargetColumn(target, ObjectKindFolder)};
+    auto rowsOnOld = statements.Prepare("SELECT COUNT(*) FROM Retouches WHERE OrderID=? AND ProductID=? AND "
+                                        "SubjectID<=>? AND FamilyID<=>? AND FolderID<=>?");
+    auto othersOnOld = statements.Prepare(
+            "SELECT COUNT(DISTINCT oi.OrderItemID) FROM OrderItems oi INNER JOIN OrderComponents oc USING "
+            "(OrderItemID) WHERE oi.OrderID=? AND oc.ProductID=? AND oi.SubjectID<=>? AND oi.FamilyID<=>? AND "
+            "oi.FolderID<=>? AND oi.OrderItemID<>?");
+    auto moveOne = statements.Prepare("UPDATE Retouches SET SubjectID=?,FamilyID=?,FolderID=? WHERE OrderID=? AND "
+                                      "ProductID=? AND SubjectID<=>? AND FamilyID<=>? AND FolderID<=>? ORDER BY "
+                                      "RetouchID LIMIT 1");
+    const sql::Value nobody[3];
+    for (const QString& productId : productIds) {
+        const auto bindRows = [&](sql::PreparedStmt& statement, int first, const sql::Value(&entity)[3]) {
+            Bind(statement, first, IdOrNull(orderId));
+            Bind(statement, first + 1, IdOrNull(productId));
+            for (int i = 0; i < 3; ++i)
+                Bind(statement, first + 2 + i, entity[i]);
+        };
+        bindRows(*rowsOnOld, 0, oldTarget);
+        bindRows(*othersOnOld, 0, oldTarget);
+        Bind(*othersOnOld, 5, IdOrNull(itemId));
+        const bool ownsRow =
+                rowsOnOld->Execute()->GetScalar(false).ToInt() > othersOnOld->Execute()->GetScalar(false).ToInt();
+        for (int i = 0; i < 3; ++i)
+            Bind(*moveOne, i, newTarget[i]);
+        bindRows(*moveOne, 3, ownsRow ? oldTarget : nobody);
+        moveOne->Execute();
+    }
+}
+
 } // namespace
 
 void OrderStore::IdentifyOrderItem(const QString& orderItemKey, int status, const ObjectRef& target) {
     const sql::Value itemKey = sql::Value::FromText(orderItemKey);
-    {
-        sql::Transaction transaction(m_statements->Connection());
+    // The item's order, read before the transaction: an item never changes
+    // its order.
+    auto orderOfItemId = m_statements->Prepare("SELECT OrderID FROM OrderItems WHERE OrderItemKey=?");
+    Bind(*orderOfItemId, 0, itemKey);
+    const QString orderId = ReadFirstText(*orderOfItemId->Execute());
+
+    // Two workstations identifying items of one order lock the same rows: the
+    // order first, then the item, then the order's retouch rows, so that one
+    // waits for the other instead of both holding what the other needs. A
+    // transaction the server still chooses as a deadlock's victim runs again.
+    sql::RunRetriedTransaction(m_statements->Connection(), [&] {
+        auto lockOrder = m_statements->Prepare("SELECT OrderID FROM Orders WHERE OrderID=? FOR UPDATE");
+        Bind(*lockOrder, 0, IdOrNull(orderId));
+        lockOrder->Execute();
+        auto lockItem = m_statements->Prepare(
+                "SELECT OrderItemID,SubjectID,FamilyID,FolderID FROM OrderItems WHERE OrderItemKey=? FOR UPDATE");
+        Bind(*lockItem, 0, itemKey);
+        QString itemId;
+        sql::Value oldTarget[3];
+        {
+            auto row = lockItem->Execute();
+            if (row->Next()) {
+                sql::Value value;
+                if (row->Get(0, &value))
+                    itemId = value.ToQString();
+                for (unsigned i = 0; i < 3; ++i)
+                    row->Get(i + 1, &oldTarget[i]);
+            }
+        }
+
         auto storeStatus = m_statements->Prepare(
                 "INSERT INTO OrderItemIdentifyStatus (OrderItemID,Status) VALUES ((SELECT OrderItemID FROM "
                 "OrderItems WHERE OrderItemKey=?),?) ON DUPLICATE KEY UPDATE Status=VALUES(Status)");
@@ -55,20 +128,9 @@ void OrderStore::IdentifyOrderItem(const QString& orderItemKey, int status, cons
         Bind(*pointAt, 4, itemKey);
         pointAt->Execute();
 
-        if (status == IdentifyStatusIdentified) {
-            auto retouches = m_statements->Prepare(
-                    "UPDATE Retouches r CROSS JOIN (SELECT DISTINCT OrderID,ProductID,SubjectID,FamilyID,FolderID "
-                    "FROM Orders LEFT JOIN OrderItems USING (OrderID) LEFT JOIN OrderComponents USING (OrderItemID) "
-                    "LEFT JOIN Products USING (ProductID) WHERE Products.Type=" +
-                    SqlCode(ProductTypeRetouching) +
-                    " AND OrderID=(SELECT OrderID FROM "
-                    "OrderItems WHERE OrderItemKey=?)) AS oi SET r.SubjectID=oi.SubjectID,r.FamilyID=oi.FamilyID,"
-                    "r.FolderID=oi.FolderID WHERE r.OrderID=oi.OrderID AND r.ProductID=oi.ProductID");
-            Bind(*retouches, 0, itemKey);
-            retouches->Execute();
-        }
-        transaction.Commit();
-    }
+        if (status == IdentifyStatusIdentified && !itemId.isEmpty())
+            MoveItemRetouches(*m_statements, orderId, itemId, oldTarget, target);
+    });
 
     // The decision is stored: whatever fails in the caches below, the
     // item's pages go and the event is raised before the failure is passed on.

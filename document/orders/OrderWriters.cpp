@@ -16,8 +16,11 @@
 #include "document/orders/OrderCodes.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
+#include <vector>
 
+using storesql::IdOrNull;
 using storesql::IntOrNull;
 using storesql::TextOrNull;
 
@@ -37,6 +40,15 @@ QByteArray Marks(int n) {
 // The target key of an item when it names the kind, else the empty text.
 QString TargetKeyIf(const OrderItemRecord& item, int kind) {
     return item.TargetKind == kind ? item.TargetKey : QString();
+}
+
+// The ids of the query's last count rows, in its order; throws when it has
+// fewer (the rows just written were not all found).
+IdList NewestIds(StatementCache& statements, const char* query, std::size_t count) {
+    const IdList ids = storesql::ReadIds(*statements.Prepare(query)->Execute());
+    if (static_cast<std::size_t>(ids.size()) < count)
+        throw std::runtime_error("The order's new rows could not be read back");
+    return ids.mid(ids.size() - static_cast<int>(count));
 }
 
 } // namespace
@@ -238,7 +250,8 @@ void InsertOrderRow(StatementCache& statements, const OrderRecord& order, const 
             "OptionsCost,Discount,Deductions,PostageCost,Surcharge,Tax,TaxIncluded,CcSurcharge,Currency,Lastname,"
             "Firstname,Address,City,State,Postal,Country,CountryCode,DeliveryOptionCode,Email,Notes,Paid,PmtMethod,"
             "PmtReference,PmtCcType,PmtCcNumber,PmtAmount,PmtCurrency,PmtFailureReason) VALUES(?,?,?,?,?,(SELECT "
-            "CustomerID FROM Customers WHERE CustomerKey=?),?:30) ON DUPLICATE KEY UPDATE "
+            "CustomerID FROM Customers WHERE CustomerKey=? AND (JobID=? OR JobID IS NULL) ORDER BY JobID IS NULL,"
+            "CustomerID LIMIT 1),?:30) ON DUPLICATE KEY UPDATE "
             "OrderID=LAST_INSERT_ID(OrderID),OrderCreated=VALUES(OrderCreated),OrderDate=VALUES(OrderDate),"
             "Source=VALUES(Source),JobID=VALUES(JobID),CustomerID=VALUES(CustomerID),ProductsCost=VALUES("
             "ProductsCost),OptionsCost=VALUES(OptionsCost),Discount=VALUES(Discount),Deductions=VALUES(Deductions),"
@@ -255,6 +268,7 @@ void InsertOrderRow(StatementCache& statements, const OrderRecord& order, const 
                                      sql::Value(order.Source),
                                      jobId,
                                      TextOrNull(order.CustomerKey),
+                                     jobId,
                                      TextOrNull(order.Language),
                                      sql::Value(order.ProductsCost),
                                      sql::Value(order.OptionsCost),
@@ -359,35 +373,54 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
             "(SELECT BackgroundID FROM Backgrounds WHERE BackgroundKey=? AND JobID=?))");
     auto textInsert = m_statements->Prepare("INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES (?,?,?)");
 
-    for (const OrderItemRecord& item : order.Items) {
-        storesql::BindAll(
-                *itemInsert,
+    // Each kind of row goes in one batch (array binding: one round trip for
+    // all the rows). The ids of the new items and components are read back
+    // in insertion order: the ids of one session's inserts rise row by row,
+    // and the order's newest rows are these.
+    std::vector<sql::BatchRow> itemRows;
+    itemRows.reserve(static_cast<std::size_t>(order.Items.size()));
+    for (const OrderItemRecord& item : order.Items)
+        itemRows.push_back(
                 {TextOrNull(item.OrderItemKey), TextOrNull(item.PreOrderID),
                  Text(TargetKeyIf(item, OrderTargetSubject)), jobId, Text(TargetKeyIf(item, OrderTargetFamily)), jobId,
                  Text(TargetKeyIf(item, OrderTargetFolder)), jobId, Text(TargetKeyIf(item, OrderTargetTicket)), jobId,
                  Text(TargetKeyIf(item, OrderTargetJob)), Text(item.PackageKey), TextOrNull(item.PackageQualifier),
                  sql::Value(item.Copies), sql::Value(item.Cost)});
-        itemInsert->Execute();
-        const sql::Value itemId(static_cast<unsigned>(connection.LastInsertId()));
+    itemInsert->ExecuteBatch(connection, itemRows);
+    const IdList itemIds =
+            NewestIds(*m_statements, "SELECT OrderItemID FROM OrderItems WHERE OrderID=@order_id ORDER BY OrderItemID",
+                      itemRows.size());
+
+    std::vector<sql::BatchRow> componentRows, textRows;
+    for (int i = 0; i < order.Items.size(); ++i) {
+        const OrderItemRecord& item = order.Items[i];
+        const sql::Value itemId = IdOrNull(itemIds[i]);
         WriteItemIdentify(item, itemId);
+        for (const OrderComponentRecord& component : item.Components)
+            componentRows.push_back({itemId, Text(component.ProductKey), TextOrNull(component.ProductOptions),
+                                     TextOrNull(component.TemplateCode), sql::Value(component.Copies),
+                                     IntOrNull(component.DigitalDPI)});
+        for (const auto& text : item.Texts) // names in case-blind order
+            textRows.push_back({itemId, Text(text.first), Text(text.second)});
+    }
+    componentInsert->ExecuteBatch(connection, componentRows);
+    const IdList componentIds =
+            NewestIds(*m_statements,
+                      "SELECT OrderComponentID FROM OrderComponents INNER JOIN OrderItems USING (OrderItemID) WHERE "
+                      "OrderItems.OrderID=@order_id ORDER BY OrderComponentID",
+                      componentRows.size());
+    std::vector<sql::BatchRow> imageRows;
+    int componentIndex = 0;
+    for (const OrderItemRecord& item : order.Items) {
         for (const OrderComponentRecord& component : item.Components) {
-            storesql::BindAll(*componentInsert,
-                              {itemId, Text(component.ProductKey), TextOrNull(component.ProductOptions),
-                               TextOrNull(component.TemplateCode), sql::Value(component.Copies),
-                               IntOrNull(component.DigitalDPI)});
-            componentInsert->Execute();
-            const sql::Value componentId(static_cast<unsigned>(connection.LastInsertId()));
-            for (const OrderComponentImageRecord& image : component.Images) {
-                storesql::BindAll(*imageInsert, {componentId, sql::Value(image.Sequence), Text(image.ImageKey), jobId,
-                                                 Text(image.BackgroundKey), jobId});
-                imageInsert->Execute();
-            }
-        }
-        for (const auto& text : item.Texts) { // names in case-blind order
-            storesql::BindAll(*textInsert, {itemId, Text(text.first), Text(text.second)});
-            textInsert->Execute();
+            const sql::Value componentId = IdOrNull(componentIds[componentIndex++]);
+            for (const OrderComponentImageRecord& image : component.Images)
+                imageRows.push_back({componentId, sql::Value(image.Sequence), Text(image.ImageKey), jobId,
+                                     Text(image.BackgroundKey), jobId});
         }
     }
+    imageInsert->ExecuteBatch(connection, imageRows);
+    textInsert->ExecuteBatch(connection, textRows);
     InsertOrderRetouchRows(connection);
 }
 

@@ -7,6 +7,7 @@
 // key. Placeholders belong to one job: they are found and made within the
 // open job only.
 #include "base/EmailAddress.h"
+#include "base/sql/DeadlockRetry.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
@@ -129,19 +130,6 @@ void WritePlaceholderCustomer(StatementCache& statements, int jobId, const Place
     order->Execute();
 }
 
-// Two workstations queueing at once can deadlock on the queue's locks; the
-// server then rolls one statement back, reporting a deadlock or, when it
-// happened while taking the next row id, a failed auto-increment read. Run
-// on its own (not inside a caller's transaction, which went with it), that
-// statement is simply run again.
-constexpr int kDeadlock = 1213;
-constexpr int kAutoIncrementReadFailed = 1467;
-constexpr int kQueueAttempts = 5;
-
-bool IsDeadlockVictim(const sql::Error& error) {
-    return error.Code() == kDeadlock || error.Code() == kAutoIncrementReadFailed;
-}
-
 } // namespace
 
 bool QueueStore::AssignDigitalPageCustomer(const QString& pageId) {
@@ -241,12 +229,16 @@ bool QueueStore::QueueDigitalDelivery(const QString& pageId) {
     auto queue = m_statements->Prepare("INSERT IGNORE INTO DigitalDeliveryQueue (OrderID,Sequence) SELECT "
                                        "?,IFNULL(MAX(Sequence),0)+1 FROM DigitalDeliveryQueue");
     Bind(*queue, 0, IdOrNull(orderId));
+    // Two workstations queueing at once can deadlock on the queue's locks;
+    // run on its own (not inside a caller's transaction, which went with
+    // it), the statement is simply run again.
     for (int attempt = 1;; ++attempt) {
         try {
             queue->Execute();
             return true;
         } catch (const sql::Error& e) {
-            if (!IsDeadlockVictim(e) || attempt == kQueueAttempts || m_statements->Connection().TransactionDepth() != 0)
+            if (!sql::IsDeadlockVictim(e) || attempt == sql::kDeadlockAttempts ||
+                m_statements->Connection().TransactionDepth() != 0)
                 throw;
         }
     }

@@ -37,6 +37,19 @@ bool RunConnectDialog(QWidget* parent, ConnectionSettings& settings) {
     return dialog && dialog(parent, settings);
 }
 
+// The stored settings, tried before anything is shown: a workstation whose
+// connection works never sees the dialog. Nothing is shown when they fail.
+bool ConnectWithStoredSettings(MySql& connection, const ConnectionSettings& settings) {
+    if (settings.host.isEmpty())
+        return false;
+    try {
+        const HostPort server = ParseHostPort(settings.host);
+        return connection.TryConnect(server.host, server.port, settings.user, settings.password, settings.database);
+    } catch (const invalid_host_exception&) {
+        return false;
+    }
+}
+
 QString CreateDatabaseQuestion(const QString& host, const QString& database) {
     return QStringLiteral("The database \"%1\" does not exist on the server %2.\n\n"
                           "Create a new, empty job database \"%1\" there?")
@@ -172,7 +185,8 @@ bool OpenDatabase(QWidget* parent) {
     // What the operator enters is kept only once it proved to work: a
     // misspelt host or database never comes back at the next start.
     ConnectionSettings settings = LoadConnectionSettings();
-    for (;;) {
+    const bool storedWork = ConnectWithStoredSettings(*connection, settings);
+    while (!storedWork) {
         if (!RunConnectDialog(parent, settings))
             return false;
         HostPort server;

@@ -34,7 +34,7 @@ public:
 
     long OnEvent(EventSource*, Event* event) override {
         if (auto* key = EventAs<BCKeyEvent>(event))
-            m_backend->JobReferences().OnBarcodeKey(key->key);
+            m_backend->JobReferences().OnBarcodeKey(key->payload);
         return 0;
     }
 

@@ -4,10 +4,7 @@
 #include "document/job/FrameTitle.h"
 #include "document/images/OnError.h"
 #include "document/job/JobSelectDialog.h"
-#include "document/schema/JobDatabase.h"
-#include "document/ui/ConnectForm.h"
 #include "document/ui/ImagePreviewDlg.h"
-#include "document/ui/JobSelectForms.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -42,9 +39,6 @@ ErrorChoice ShowErrorPrompt(const QString& message) {
 } // namespace
 
 void RegisterJobDialogs() {
-    sql::SetDefaultConnectDialog(sql::ShowConnectForm);
-    SetDefaultJobSelectDialog(BuiltInJobSelectDialog);
-    SetDefaultFindDialogs(BuiltInFindImage, BuiltInFindSubject);
     SetDefaultDraftSizeDialog(ShowDraftSizeDialog);
     ErrorPromptRunner().SetDefault(ShowErrorPrompt);
     SetFrameTitleSetter([](QObject* frame, const QString& title) {

@@ -1,5 +1,6 @@
 #pragma once
-// Installs the job database's built-in dialogs (connect form, job selection
-// and find forms, draft size) as the default runners of the document's
-// dialog requests, and the main window's title setter. The program calls it once at start-up.
+// Installs the document's own dialogs (draft size, the unreadable-picture
+// prompt) as the default runners of its dialog requests, and the main
+// window's title setter. The program calls it once at start-up; the
+// connect, job selection and find dialogs come from the application shell.
 void RegisterJobDialogs();

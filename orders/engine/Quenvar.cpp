@@ -3,30 +3,39 @@
 
 #include "base/sql/PreparedStmt.h"
 
-#include "base/CurrentException.h"
 #include "document/TheDocument.h"
 #include "document/orders/OrderEvents.h"
 #include "orders/engine/LiveEngines.h"
-#include "document/orders/OfferRecords.h"
 #include "orders/engine/QuenvarEvents.h"
 #include "orders/engine/QuenvarSettings.h"
+#include "orders/engine/RefreshErrorReporter.h"
+#include "orders/portal/OnlineOrderImport.h"
 #include "orders/portal/RefreshWarning.h"
+#include "base/Options.h"
+#include "base/WaitCursor.h"
 #include "templates/Designs.h"
 
 #include <QCoreApplication>
 
 namespace {
 
-// Components still to be printed: with copies and not image products (which
-// are always digital). Without a job filter only status 1 (to print).
-QByteArray UnprintedCondition() {
-    return "(OrderComponents.Status = 1 && IFNULL(OrderComponents.Copies,0) != 0 && Products.Type != " +
-           QByteArray::number(ProductImage) + ")";
+// What the order list of a refresh always asks beside the filters: paid
+// online orders.
+const char* const kOnlineOrdersCondition = ") AND Orders.Source IN (2,4) AND Orders.Paid IN (0,1,3)";
+
+QString DownloadMessage() {
+    return QCoreApplication::translate("CQuenvar",
+                                       "A problem has occurred while downloading online orders from the web site."
+                                       "\n\nThis error will disappear automatically once the orders have been "
+                                       "successfully downloaded.");
 }
 
-// What the order list of a refresh always asks beside the view: paid online
-// orders.
-const char* const kOnlineOrdersCondition = ") AND Orders.Source IN (2,4) AND Orders.Paid IN (0,1,3)";
+QString QueryMessage() {
+    return QCoreApplication::translate("CQuenvar",
+                                       "A problem has occurred retrieving orders from the database. The list may be "
+                                       "incomplete.\n\nThis error will disappear automatically once the list of "
+                                       "orders has been successfully refreshed.");
+}
 
 template <typename E>
 void Raise(CQuenvar& engine) {
@@ -46,10 +55,7 @@ CQuenvar::~CQuenvar() {
 }
 
 void CQuenvar::Start() {
-    // The unprinted view.
-    m_viewCondition = UnprintedCondition();
-    m_withClosedRetouching = false;
-    Refresh();
+    ShowUnprinted();
     Raise<QuenvarStartEvent>(*this);
 }
 
@@ -66,36 +72,43 @@ bool CQuenvar::SetBusy(int state) {
     return true;
 }
 
-QByteArray CQuenvar::BuildWhere() const {
-    return m_viewCondition;
+void CQuenvar::DownloadOrders() {
+    const COptions& options = GetOptions();
+    // A workstation without a portal address has nothing to download.
+    if (options.YxoPortalUrl.trimmed().isEmpty())
+        return;
+    DownloadOnlineOrders(*m_connection, QString());
+    if (!options.YxoPortalQuenvarer.isEmpty())
+        DownloadOnlineOrders(*m_connection, options.YxoPortalQuenvarer);
 }
 
 bool CQuenvar::Refresh() {
     Raise<QuenvarRefreshBeginEvent>(*this);
     m_tree.clear();
     m_sortNeeded = true;
-    const QByteArray where = BuildWhere();
+    const QuenvarWhere where = BuildWhere();
     if (where.isEmpty())
         return false;
+    WaitCursor waitCursor;
+    RefreshErrorReporter reporter;
+    try {
+        DownloadOrders();
+    } catch (...) {
+        reporter.Report(DownloadMessage());
+    }
     QuenvarOrderTree tree;
-    bool failed = false;
     try {
         QuenvarDetailColumns columns(m_connection);
-        columns.LoadOrders("(" + where + kOnlineOrdersCondition, m_withClosedRetouching, m_notesFilter, tree);
+        columns.LoadOrders("(" + where.text + kOnlineOrdersCondition, where.parameters, m_withClosedRetouching,
+                           m_notesFilter, tree);
         m_tree.swap(tree);
     } catch (...) {
         // The tree stays empty; the warning shows until a clean refresh.
-        failed = true;
-        ShowRefreshWarning(QCoreApplication::translate("CQuenvar",
-                                                       "A problem has occurred retrieving orders from the database. "
-                                                       "The list may be incomplete.\n\nThis error will disappear "
-                                                       "automatically once the list of orders has been successfully "
-                                                       "refresh."),
-                           CurrentException().ToQString());
+        reporter.Report(QueryMessage());
     }
     Raise<QuenvarRefreshEndEvent>(*this);
     Raise<QuenvarRefreshEvent>(*this);
-    if (!failed)
+    if (!reporter.HasReported())
         HideRefreshWarning();
     return true;
 }

@@ -24,6 +24,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class CTemplateDesigns;
 class CTheDocument;
@@ -32,6 +33,14 @@ namespace sql {
 class PreparedStmt;
 class Server;
 } // namespace sql
+
+// A WHERE text with "?" for the texts bound to it, in order.
+struct QuenvarWhere {
+    QByteArray text;
+    QStringList parameters;
+
+    bool isEmpty() const { return text.isEmpty(); }
+};
 
 // A tools-bar list: (text, row id) in the query's order.
 using QuenvarIdList = QList<QPair<QString, int>>;
@@ -55,15 +64,43 @@ public:
     // succeeds.
     bool SetBusy(int state);
     int GetBusy() const { return m_busy; }
-    // Reloads the tree under the current view: raises QuenvarRefreshBeginEvent,
-    // empties the tree, runs the order query, then raises
-    // QuenvarRefreshEndEvent and QuenvarRefreshEvent. False only when there
-    // is no view to load (before Start), which raises nothing further. A
-    // failed query leaves the tree empty and shows the refresh warning,
-    // which a clean refresh hides.
+    // Raises QuenvarRefreshBeginEvent and empties the tree; then, unless the
+    // filters give no WHERE text (before Start), downloads the portal's new
+    // orders (for this laboratory, then for the quenvarer of the options
+    // when one is named; nothing without a portal address), reloads the tree
+    // under the filters and raises QuenvarRefreshEndEvent and
+    // QuenvarRefreshEvent. The first failure of a download or of the query
+    // shows in the refresh warning, which a clean refresh hides; a failed
+    // query leaves the tree empty. False only for no WHERE text, which
+    // raises nothing further.
     bool Refresh();
     // Whether the item walk must sort again (set by every refresh).
     bool IsSortNeeded() const { return m_sortNeeded; }
+
+    // ---- Filters (QuenvarFilters.cpp) ----------------------------------------
+    // Each setter stores its values, then returns Refresh(). Ids are 0 for
+    // no filter. A job filter and a group filter exclude each other; the
+    // search hides every other filter until a view or job setter clears it.
+    bool SetAllJobs();
+    bool SetJobFilter(unsigned jobId);
+    bool SetJobGroupFilter(unsigned seasonId, unsigned workspaceId, unsigned accountId);
+    // Orders, customers, subjects, families, folders or tickets whose key
+    // starts with the text ("%" and "_" match as in LIKE).
+    bool SetSearch(const QString& text);
+    // Empty: any code; a single line feed: orders without a code.
+    bool SetDeliveryOptionFilter(const QString& code);
+    bool SetOfferFilter(unsigned offerId);
+    // The printer wins when both are set.
+    bool SetPrinterFilter(unsigned printerId, unsigned printerFamilyId);
+    // Low byte: every order; high byte: (when not every order) those with notes.
+    bool SetNotesFilter(unsigned word);
+    bool ShowUnprinted();
+    bool ShowToday();
+    bool ShowYesterday();
+    bool ShowPreviousDays(unsigned days);
+    // The WHERE text of the current filters, "?" standing for the texts to
+    // bind in order; empty before Start.
+    QuenvarWhere BuildWhere() const;
 
     // ---- Selection (Quenvar.cpp) -------------------------------------------
     // Replaces the selected order and item keys, then raises
@@ -151,8 +188,6 @@ public:
     void ReloadIdentifiedItem(const QString& itemId);
 
 private:
-    // The WHERE text of the current view; empty when there is none.
-    QByteArray BuildWhere() const;
     const QuenvarOrderEntry* FindOrder(const QString& orderKey) const;
     const QuenvarItemEntry* FindItem(const QString& itemKey) const;
     // The text of the first column of the statement's first row, "" for
@@ -164,11 +199,26 @@ private:
     QuenvarJobCache m_jobCache;
     std::unique_ptr<CTemplateDesigns> m_designs;
     int m_busy = 0;
-    // The view's condition; empty before Start. (The job, group and search
-    // filters come with their setters.)
+    // Imports the portal's new orders; throws what the import throws.
+    void DownloadOrders();
+    // Empties the search; the two view conditions (without and with a job
+    // or group filter).
+    void SetView(QByteArray withoutJobs, QByteArray withJobs, bool withClosedRetouching);
+
+    // The filters. The view conditions are empty before Start.
+    unsigned m_jobId = 0;
+    unsigned m_seasonId = 0;
+    unsigned m_workspaceId = 0;
+    unsigned m_accountId = 0;
     QByteArray m_viewCondition;
+    QByteArray m_jobViewCondition;
     bool m_withClosedRetouching = false;
     QuenvarNotesFilter m_notesFilter;
+    std::optional<QString> m_search;
+    unsigned m_printerId = 0;
+    unsigned m_printerFamilyId = 0;
+    unsigned m_offerId = 0;
+    QString m_deliveryOptionCode;
     ObjectIdSet m_selectedOrders;
     QStringList m_selectedItems;
     QuenvarOrderTree m_tree;

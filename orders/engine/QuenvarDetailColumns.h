@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -46,6 +47,9 @@ public:
     // was added before stays in the tree.
     bool LoadOrders(const QByteArray& where, bool withClosedRetouching, QuenvarNotesFilter notes,
                     QuenvarOrderTree& tree);
+    // The same with the texts bound, in order, to the "?" of the WHERE text.
+    bool LoadOrders(const QByteArray& where, const QStringList& parameters, bool withClosedRetouching,
+                    QuenvarNotesFilter notes, QuenvarOrderTree& tree);
 
 private:
     struct TableColumns {

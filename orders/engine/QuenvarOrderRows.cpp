@@ -332,7 +332,14 @@ private:
 
 bool QuenvarDetailColumns::LoadOrders(const QByteArray& where, bool withClosedRetouching, QuenvarNotesFilter notes,
                                       QuenvarOrderTree& tree) {
-    auto statement = m_connection->Prepare(OrderListStatement(where), 0);
+    return LoadOrders(where, QStringList(), withClosedRetouching, notes, tree);
+}
+
+bool QuenvarDetailColumns::LoadOrders(const QByteArray& where, const QStringList& parameters, bool withClosedRetouching,
+                                      QuenvarNotesFilter notes, QuenvarOrderTree& tree) {
+    auto statement = m_connection->Prepare(OrderListStatement(where), parameters.size());
+    for (int i = 0; i < parameters.size(); ++i)
+        statement->BindValue(i, sql::Value::FromText(parameters[i]));
     auto rows = statement->Execute();
     return RowLoop(*rows, tree).Run(withClosedRetouching, notes);
 }

@@ -1,54 +1,42 @@
-// The print output's default, before print output exists: the profile of
-// each output type kept under the print settings' own keys.
+// The print output's default, before print output registers itself: the
+// printer output with the profiles it is told, nothing kept in the profile.
 #include "render/RenderDevices.h"
 #include "render/tests/SettingsFixture.h"
+
+#include <QFile>
 
 namespace {
 class PrintOutputDefault : public SettingsFixture {};
 } // namespace
 
-TEST_F(PrintOutputDefault, KeepsTheProfileOfEachOutputTypeUnderItsKey) {
-    {
-        QSettings settings(ProfileFile(), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("Print/IcmProfile"), QStringLiteral("old.icc"));
-    }
-    const std::shared_ptr<PrintOutput> output = CurrentPrintOutput();
-    EXPECT_EQ(output->GetIcmProfile(kOutputBitmapFiles), QStringLiteral("old.icc")) << "the older key is the default";
-    struct Case {
-        int type;
-        const char* key;
-    };
-    const Case cases[] = {{kOutputPrinter, "Print/Printer/ICMProfile"},
-                          {kOutputPrintJobFile, "Print/IcmProfileWQD"},
-                          {kOutputBitmapFiles, "Print/IcmProfileBitmap"},
-                          {kOutputPdf, "Print/IcmProfilePDF"}};
-    for (const Case& c : cases) {
-        const QString name = QStringLiteral("profile-%1.icc").arg(c.type);
-        EXPECT_TRUE(output->SetIcmProfile(c.type, name)) << c.key;
-        EXPECT_EQ(output->GetIcmProfile(c.type), name) << c.key;
-        QSettings settings(ProfileFile(), QSettings::IniFormat);
-        EXPECT_EQ(settings.value(QString::fromLatin1(c.key)).toString(), name) << c.key;
-    }
-    EXPECT_FALSE(output->SetIcmProfile(kOutputBitmapDump, QStringLiteral("plugin.icc")));
-    EXPECT_TRUE(output->GetIcmProfile(kOutputBitmapDump).isEmpty()) << "no plug-in before print output exists";
-    output->SetIcmProfile(kOutputPrinter, QString());
-    QSettings settings(ProfileFile(), QSettings::IniFormat);
-    EXPECT_FALSE(settings.contains(QStringLiteral("Print/Printer/ICMProfile")));
-}
-
-TEST_F(PrintOutputDefault, TheCurrentTypesProfileIsTheDevicesOutputProfile) {
+TEST_F(PrintOutputDefault, HoldsTheProfileOfEachOutputTypeAndKeepsNothing) {
     {
         QSettings settings(ProfileFile(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("Print/ToScript"), kOutputPdf);
-        settings.setValue(QStringLiteral("Print/IcmProfilePDF"), QStringLiteral("sRGB.icc"));
-        settings.setValue(QStringLiteral("Index Line/Position"), 7);
-        settings.setValue(QStringLiteral("Index Line/Align"), 2);
+        settings.setValue(QStringLiteral("Print/IcmProfile"), QStringLiteral("old.icc"));
+        settings.setValue(QStringLiteral("Index Line/Height"), 30);
     }
-    EXPECT_EQ(CurrentPrintOutput()->GetOutputType(), kOutputPdf);
+    const std::shared_ptr<PrintOutput> output = CurrentPrintOutput();
+    EXPECT_EQ(output->GetOutputType(), kOutputPrinter) << "the profile belongs to the print settings";
+    EXPECT_TRUE(output->GetIcmProfile(kOutputBitmapFiles).isEmpty());
+    for (const int type : {kOutputPrinter, kOutputPrintJobFile, kOutputBitmapFiles, kOutputBitmapDump, kOutputPdf}) {
+        const QString name = QStringLiteral("profile-%1.icc").arg(type);
+        EXPECT_TRUE(output->SetIcmProfile(type, name)) << type;
+        EXPECT_EQ(output->GetIcmProfile(type), name) << type;
+    }
+    EXPECT_EQ(output->GetIcmProfile(), QStringLiteral("profile-0.icc"));
+    EXPECT_EQ(output->GetAlign(), 1);
+    EXPECT_EQ(output->GetIndexLineSettings().height, 12);
+    const QSettings settings(ProfileFile(), QSettings::IniFormat);
+    EXPECT_FALSE(settings.contains(QStringLiteral("Print/Printer/ICMProfile")));
+    EXPECT_FALSE(settings.contains(QStringLiteral("Print/IcmProfileBitmap")));
+    for (const int type : {kOutputPrinter, kOutputPrintJobFile, kOutputBitmapFiles, kOutputBitmapDump, kOutputPdf})
+        output->SetIcmProfile(type, QString());
+}
+
+TEST_F(PrintOutputDefault, TheCurrentTypesProfileIsTheDevicesOutputProfile) {
+    const std::shared_ptr<PrintOutput> output = CurrentPrintOutput();
+    output->SetIcmProfile(QStringLiteral("sRGB.icc"));
     EXPECT_EQ(CurrentOutputProfile()->FullPath(), QStringLiteral("/usr/share/color/icc/sRGB.icc"));
-    EXPECT_EQ(CurrentPrintOutput()->GetAlign(), 1);
-    const IndexLineSettings line = CurrentPrintOutput()->GetIndexLineSettings();
-    EXPECT_EQ(line.position, 0);
-    EXPECT_EQ(line.align, 2);
-    EXPECT_EQ(line.height, 12);
+    output->SetIcmProfile(QString());
 }

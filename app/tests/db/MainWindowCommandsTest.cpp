@@ -3,6 +3,9 @@
 // command reports what went wrong or does its work; none ends the program.
 #include "app/tests/db/WorkstationFixture.h"
 #include "app/MainWindow.h"
+#include "app/PrintCommands.h"
+#include "app/ui/SqlFindDialogs.h"
+#include "controls/lists/PickList.h"
 #include "app/ToolsMenu.h"
 #include "app/Registrations.h"
 #include "base/ErrorReport.h"
@@ -76,10 +79,20 @@ protected:
     // then Close, the job dialogs and Exit. The reports each item made, by
     // command; a disabled item has none.
     std::map<int, int> ChooseEveryItem(MainWindow& frame) {
-        static const int order[] = {ID_LOOKUP_SUBJECT,     ID_TEMPLATE_REPORT, ID_EDIT_ASPECT_RATIOS,
-                                    ID_EDIT_MULTI_LAYOUTS, ID_FILE_DELETE,     ID_FILE_CLOSE,
-                                    ID_FILE_NEW,           ID_FILE_OPEN,       ID_OPTIONS,
-                                    ID_COLOR_MANAGEMENT,   ID_EDIT_IMAGE,      ID_APP_EXIT};
+        static const int order[] = {ID_LOOKUP_SUBJECT,
+                                    ID_TEMPLATE_REPORT,
+                                    ID_EDIT_ASPECT_RATIOS,
+                                    ID_EDIT_MULTI_LAYOUTS,
+                                    ID_FILE_DELETE,
+                                    ID_FILE_CLOSE,
+                                    ID_FILE_NEW,
+                                    ID_FILE_OPEN,
+                                    ID_PRINT,
+                                    ID_BACKGROUND_PRINTING,
+                                    ID_OPTIONS,
+                                    ID_COLOR_MANAGEMENT,
+                                    ID_EDIT_IMAGE,
+                                    ID_APP_EXIT};
         std::map<int, QAction*> items;
         for (QAction* action : frame.menuBar()->findChildren<QAction*>()) {
             if (!action->isSeparator() && !action->menu())
@@ -190,25 +203,30 @@ TEST_F(MainWindowCommandsDb, AFailedDeletionKeepsTheJobOpenAndSaysWhy) {
     connection.Execute("DROP TABLE Blocker");
 }
 
-TEST_F(MainWindowCommandsDb, LookUpSubjectSaysWhenNoSubjectHasTheKeyAndNeedsAJob) {
+TEST_F(MainWindowCommandsDb, LookUpSubjectRunsTheFindDialogAndNeedsAJob) {
     testdb::ScratchDatabase scratch(QStringLiteral("lookup"));
     OpenSpring(scratch.Name());
-    SetFindSubjectDialog({}); // the built-in one, answered below
+    SetFindSubjectDialog({}); // the program's own, answered below
     MainWindow frame(m_document);
     m_reports.Clear();
+    bool shown = false;
     {
         ScopedAnsweredModalDialogs answered;
-        QTimer::singleShot(0, [] {
-            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<CSqlFindItemDlg*>(QApplication::activeModalWidget());
             ASSERT_TRUE(dialog);
-            dialog->setTextValue(QStringLiteral("NOSUCH23"));
-            dialog->accept();
+            shown = true;
+            dialog->Field(CSqlFindItemDlg::ByKey)->setText(QStringLiteral("NOSUCH23"));
+            while (dialog->IsSearching())
+                QCoreApplication::processEvents();
+            EXPECT_EQ(dialog->List()->GetCount(), 0);
+            dialog->OnOK(); // nothing selected: as cancelled
         });
         Choose(frame, m_document, ID_LOOKUP_SUBJECT);
     }
-    ASSERT_EQ(m_reports.Count(), 1);
-    EXPECT_EQ(m_reports.Reports().front().text, "No subject has the key \"NOSUCH23\".");
-    EXPECT_EQ(m_reports.Reports().front().icon, ReportIcon::Warning);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(m_reports.Count(), 0);
+    EXPECT_TRUE(m_document.IsJobOpen());
 
     m_document.CloseJob();
     m_document.Commands().UpdateActions();

@@ -9,7 +9,6 @@
 #include "render/ColorManagementSettings.h"
 #include "render/PrintOutput.h"
 #include "render/ProfilePaths.h"
-#include "render/ProgramProfile.h"
 #include "render/ui/BrowseForColorProfile.h"
 #include "render/ui/PrinterProfilePage.h"
 #include "render/tests/ChosenPrintOutput.h"
@@ -26,12 +25,19 @@
 
 namespace {
 
+// Bitmap-file output whose profile starts unset.
+class BitmapOutput : public fixtures::ChosenPrintOutput {
+public:
+    BitmapOutput() : ChosenPrintOutput(QString()) {}
+    int GetOutputType() override { return kOutputBitmapFiles; }
+};
+
 class ColorManagementDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_profile.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
-        ProgramProfile(QStringLiteral("Print")).settings().setValue(QStringLiteral("ToScript"), kOutputBitmapFiles);
+        SetPrintOutput(std::make_shared<BitmapOutput>());
         ColorManagementSettings::SetEnabled(false);
     }
     void TearDown() override {

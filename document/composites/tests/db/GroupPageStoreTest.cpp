@@ -8,6 +8,9 @@
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/composites/GroupPageEvents.h"
+#include "document/composites/GroupPageOps.h"
+
+#include <functional>
 
 namespace {
 
@@ -204,6 +207,73 @@ TEST_F(GroupPageStoreDb, ForgetsRemovedFoldersAndSubjects) {
     EXPECT_EQ(events.Names(), QStringList{"RemoveGroupEvent"});
     EXPECT_TRUE(backend->GroupPages().GetGroupPages().isEmpty());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM GroupPageRowNames"), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GroupPageStoreDb, SettersWriteTheRowKeepTheCacheAndRaiseTheirEvents) {
+    const QString folder = backend->Folders().AddFolder(QString(), QStringLiteral("Class 5"), {});
+    const QString page = backend->GroupPages().AddGroupPage(folder, {QStringLiteral("Class photo"), QString()}, GroupPageVersions(),
+                                               {1, 0, 0}, {});
+    events.Clear();
+    QStringList payloads;
+    events.onEvent = [&](Event* event) {
+        if (auto* versions = EventAs<GroupVersionsChangedEvent>(event))
+            payloads << versions->pageId + ":" + QString::number(versions->versions.PositionCount());
+    };
+    const struct {
+        const char* what;
+        std::function<void()> set;
+        QStringList events;
+    } setters[] = {
+            {"description",
+             [&] {
+                 backend->GroupPages().SetGroupPageDescription(page, {QStringLiteral("Class 5 outdoors"), QStringLiteral("Spring")});
+             },
+             {"GroupChangedEvent", "GroupNameChangedEvent"}},
+            {"copies",
+             [&] {
+                 backend->GroupPages().SetGroupPageCopies(page, {9, 3, 2});
+             },
+             {"GroupChangedEvent"}},
+            {"versions",
+             [&] {
+                 GroupPageVersions versions;
+                 GroupPageVersion coded;
+                 coded.Code = QStringLiteral("W");
+                 coded.NameFormat = QStringLiteral("@FirstName");
+                 versions.Append(coded);
+                 backend->GroupPages().SetGroupPageVersions(page, versions);
+             },
+             {"GroupChangedEvent", "GroupVersionsChangedEvent"}},
+    };
+    for (const auto& s : setters) {
+        events.Clear();
+        s.set();
+        EXPECT_EQ(events.Names(), s.events) << s.what;
+    }
+    EXPECT_EQ(payloads, QStringList{page + ":2"});
+
+    auto fresh = FreshBackend();
+    for (GroupPageOps* reader : {static_cast<GroupPageOps*>(backend.get()), static_cast<GroupPageOps*>(fresh.get())}) {
+        const GroupPageDescription description = reader->GetGroupPageDescription(page);
+        EXPECT_EQ(description.Description, QStringLiteral("Class 5 outdoors"));
+        EXPECT_EQ(description.SubType, QStringLiteral("Spring"));
+        // A "copies from" beyond the known sources reads as 0.
+        EXPECT_TRUE(reader->GetGroupPageCopies(page) == (GroupPageCopies{0, 3, 2}));
+        EXPECT_EQ(reader->GetGroupPageVersions(page).FindByCode(QStringLiteral("w")), 1);
+    }
+
+    // A new key replaces the old one for look-ups.
+    const QString oldKey = backend->GroupPages().GetGroupPageKey(page);
+    const QString newKey = backend->GroupPages().SetGroupPageKey(page);
+    EXPECT_EQ(newKey.size(), 8);
+    EXPECT_NE(newKey, oldKey);
+    EXPECT_EQ(backend->GroupPages().LookupGroupPageKey(page), newKey);
+    EXPECT_EQ(FreshBackend()->GroupPages().FindGroupPage(newKey), page);
+    EXPECT_TRUE(FreshBackend()->GroupPages().FindGroupPage(oldKey).isEmpty());
 }
 
 } // namespace

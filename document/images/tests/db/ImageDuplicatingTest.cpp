@@ -74,6 +74,9 @@ TEST_F(ImageDuplicatingDb, TheLastImageGetsTheNextNumberAndItsRowsAreCopied) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM " + ladder + " WHERE ImageID=" + copy.toLatin1()), 2);
     EXPECT_NE(Scalar("SELECT ImageGID FROM Images WHERE ImageID=" + copy.toLatin1()).ToQString(),
               Scalar("SELECT ImageGID FROM Images WHERE ImageID=" + last.toLatin1()).ToQString());
+    EXPECT_EQ(Count("SELECT ImageGID REGEXP BINARY '^[A-Za-z0-9+-]{22}$' FROM Images WHERE ImageID=" + copy.toLatin1()),
+              1)
+            << "a new GUID's key text";
 
     // The first image's copy comes second and names the image after it.
     const QString middle = backend->Images().DuplicateImage(first, false);

@@ -244,3 +244,62 @@ TEST_F(ImageMatchingDb, AFailedWriteLeavesTheCacheAsItWasAndAClosedJobWritesWhat
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImageMatchingDb, MatchingByPositionAndWithAFolderAndTheObjectsImages) {
+    const QStringList ids = Sequence(5);
+    const QString subject = InsertSubject();
+    connection->Execute("INSERT INTO Families (JobID,FamilyKey,Name) VALUES (" + QByteArray::number(jobId) +
+                        ",'FAM1','Doe')");
+    const QString family = Scalar("SELECT LAST_INSERT_ID()").ToQString();
+    const QString folder = backend->Folders().AddFolder(QString(), QStringLiteral("Class 1"), {});
+    EXPECT_FALSE(backend->Images().SubjectHasMatchedImages(subject));
+
+    // Positions count from 1 along the match sequence.
+    backend->Images().MatchSubjectAt(1, subject);
+    backend->Images().MatchFamilyAt(2, family);
+    backend->Images().MatchFolderAt(3, folder);
+    backend->Images().MatchMiscellaneousAt(4, QStringLiteral("teacher"));
+    const QString s = QString::number(ObjectKindSubject) + ":", f = QString::number(ObjectKindFamily) + ":",
+                  g = QString::number(ObjectKindFolder) + ":", m = QString::number(ObjectKindMiscellaneous) + ":";
+    EXPECT_EQ(Matches(ids), (QStringList{s + subject, f + family, g + folder, m, "0:"}));
+    EXPECT_EQ(backend->Images().GetMatchInfo(ids[3]).Miscellaneous, QStringLiteral("teacher"));
+    EXPECT_THROW(backend->Images().MatchSubjectAt(6, subject), std::out_of_range);
+    EXPECT_THROW(backend->Images().UnmatchImageAt(0), std::out_of_range);
+    EXPECT_TRUE(backend->Images().SubjectHasMatchedImages(subject));
+    EXPECT_TRUE(backend->Images().FamilyHasMatchedImages(family));
+    EXPECT_TRUE(backend->Images().FolderHasMatchedImages(folder));
+
+    // A single image (type -1) is matched with the folder directly.
+    const QString single = InsertImage(-1, 1);
+    backend->Images().MatchWithFolder(single, folder);
+    EXPECT_EQ(document.GetMatchObject(single), ObjectRef(ObjectKindFolder, folder));
+
+    // The image for an object is its primary image.
+    backend->Images().SetMatchPrimary(ids[0], true);
+    backend->Images().SetMatchPrimary(ids[1], true);
+    backend->Images().SetMatchPrimary(ids[2], true);
+    EXPECT_EQ(document.GetImageForObject(ObjectRef(ObjectKindSubject, subject), QString()), ids[0]);
+    EXPECT_EQ(document.GetImageForObject(ObjectRef(ObjectKindFamily, family), QString()), ids[1]);
+    EXPECT_EQ(document.GetImageForObject(ObjectRef(ObjectKindFolder, folder), QString()), ids[2]);
+
+    backend->Images().UnmatchImageAt(2);
+    EXPECT_FALSE(backend->Images().FamilyHasMatchedImages(family));
+    backend->FlushDeferredWrites();
+    EXPECT_FALSE(FreshBackend()->Images().FamilyHasMatchedImages(family));
+    EXPECT_TRUE(FreshBackend()->Images().FolderHasMatchedImages(folder));
+
+    // Up from an image: the run before it moves up into the free image
+    // before the run and frees the image before it. Up from the end: the run
+    // at the end moves.
+    EXPECT_TRUE(backend->Images().ShiftMatchesUp(ids[4]));
+    EXPECT_EQ(Matches(ids), (QStringList{s + subject, g + folder, m, "0:", "0:"}));
+    backend->Images().MatchSubjectAt(5, subject);
+    EXPECT_TRUE(backend->Images().ShiftMatchesUp(QString()));
+    EXPECT_EQ(Matches(ids), (QStringList{s + subject, g + folder, m, s + subject, "0:"}));
+    backend->FlushDeferredWrites();
+    EXPECT_EQ(FreshBackend()->Images().GetMatchInfo(ids[1]).ObjectKey, folder);
+}
+
+} // namespace

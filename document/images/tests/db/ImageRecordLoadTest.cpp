@@ -3,6 +3,7 @@
 // image detail columns, and the look-ups by number, key and type.
 #include "document/tests/db/JobFixture.h"
 
+#include "base/ErrorReport.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
@@ -151,6 +152,31 @@ TEST_F(ImageRecordDb, ExtrasViewsFacesMarksAndChromaKeyLoad) {
     EXPECT_EQ(info.ChromaKey.Profile, QByteArray("profile text"));
     ASSERT_EQ(info.ChromaKey.Opaque.size(), 2u); // the third group's kind is above 1
     EXPECT_EQ(info.ChromaKey.Opaque[1][4], 8);
+}
+
+TEST_F(ImageRecordDb, AChromaTextInflatingBeyondTheBoundLoadsWithoutItAndIsReportedOnce) {
+    // 64 MiB of zeros compress to some 64 KB: stored, it would inflate whole.
+    const QByteArray bomb = EncodeChromaText(QByteArray(64 * 1024 * 1024, '\0'));
+    ASSERT_LT(bomb.size(), 200 * 1024);
+    auto chroma = connection->Prepare("INSERT INTO ImageChromaKeys (ImageID,IsOn,Profile,Opaque) VALUES (?,1,?,?)", 3);
+    QStringList ids;
+    for (int n = 1; n <= 3; ++n) {
+        ids << InsertImage(QByteArray(), QByteArray(), -1, n);
+        chroma->BindValue(0, sql::Value::FromText(ids.last()));
+        chroma->BindValue(1, sql::Value::FromAnsi(n == 3 ? EncodeChromaText("good profile") : bomb));
+        chroma->BindValue(2, sql::Value::FromAnsi(n == 3 ? EncodeChromaText(" 0 1 2 3 4") : bomb));
+        chroma->Execute();
+    }
+    ScopedReportCapture reports;
+    for (const QString& id : ids)
+        backend->Images().GetImageInfo(id);
+    EXPECT_TRUE(backend->Images().GetImageInfo(ids[0]).ChromaKey.Profile.isEmpty());
+    EXPECT_TRUE(backend->Images().GetImageInfo(ids[1]).ChromaKey.Opaque.empty());
+    EXPECT_EQ(backend->Images().GetImageInfo(ids[2]).ChromaKey.Profile, QByteArray("good profile"));
+    EXPECT_EQ(backend->Images().GetImageInfo(ids[2]).ChromaKey.Opaque.size(), 1u);
+    ASSERT_EQ(reports.Count(), 1);
+    EXPECT_TRUE(reports.Reports()[0].text.contains(QStringLiteral("chroma key")))
+            << reports.Reports()[0].text.toStdString();
 }
 
 TEST_F(ImageRecordDb, BatchedAndSingleLoadsGiveEqualRecords) {

@@ -8,6 +8,7 @@
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
 #include "document/job/ColorManagementSwitch.h"
+#include "document/schema/JobSchema.h"
 #include "document/DocumentEvents.h"
 #include "base/Options.h"
 
@@ -15,6 +16,8 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <utility>
 
 namespace {
 
@@ -464,6 +467,41 @@ TEST_F(JobLifecycleDb, DeletingAJobDeletesItsRowsInTheSharedAuxiliaryDatabase) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM " + sizes + " WHERE JobID=" + doomed), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM " + sizes + " WHERE JobID=" + QByteArray::number(jobId)), 1)
             << "another job's rows stay";
+}
+
+TEST_F(JobLifecycleDb, DeletingAJobDeletesItsBackgroundsMasksAndGraphicsInTheSharedAuxiliaryDatabase) {
+    connection->Execute("DROP DATABASE " + connection->QuoteIdentifier(auxiliaryDatabase));
+    ASSERT_TRUE(sql::CreateAuxiliarySchema(*connection, db.Name()));
+    const QByteArray aux = connection->QuoteIdentifier(auxiliaryDatabase);
+    ASSERT_TRUE(backend->Jobs().CreateJob(QStringLiteral("SQL:Shared pictures"), 0, JobProperties(), false));
+    const QByteArray doomed = QByteArray::number(Count("SELECT JobID FROM Jobs WHERE Name='Shared pictures'"));
+    const QByteArray kept = QByteArray::number(jobId);
+    const struct {
+        const char* table;
+        const char* idColumn;
+        const char* jobColumns; // the job database's row: id, job, more
+        const char* auxColumns;
+    } tables[] = {
+            {"Backgrounds", "BackgroundID", "(BackgroundID,JobID)", "(BackgroundID,Filename,Image)"},
+            {"Masks", "MaskID", "(MaskID,JobID)", "(MaskID,Filename,Image)"},
+            {"Graphics", "GraphicID", "(GraphicID,JobID,GraphicKey)", "(GraphicID,Filename)"},
+    };
+    for (const auto& t : tables) {
+        const bool graphic = QByteArray(t.table) == "Graphics";
+        for (const auto& [id, job] : {std::pair<QByteArray, QByteArray>{"71", doomed}, {"72", kept}}) {
+            connection->Execute(QByteArray("INSERT INTO ") + t.table + t.jobColumns + " VALUES (" + id + "," + job +
+                                (graphic ? ",'G" + id + "')" : QByteArray(")")));
+            connection->Execute("INSERT INTO " + aux + "." + t.table + t.auxColumns + " VALUES (" + id + ",'f.png'" +
+                                (graphic ? QByteArray(")") : QByteArray(",'bytes')")));
+        }
+    }
+
+    EXPECT_TRUE(backend->Jobs().DeleteJob());
+    for (const auto& t : tables) {
+        EXPECT_EQ(Scalar("SELECT GROUP_CONCAT(" + QByteArray(t.idColumn) + ") FROM " + aux + "." + t.table).ToQString(),
+                  QStringLiteral("72"))
+                << t.table;
+    }
 }
 
 } // namespace

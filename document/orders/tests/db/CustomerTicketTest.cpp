@@ -161,3 +161,42 @@ TEST_F(CustomerTicketDb, RemovingASubjectDropsItFromTheTicketInterests) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CustomerTicketDb, TicketNameCustomerAndInterestsChangeInTheDatabaseAndForAFreshReader) {
+    // The fixture's ticket 700 ("T700") of customer 900 in the open job.
+    EXPECT_TRUE(backend->Orders().TicketKeyExists("T700"));
+    EXPECT_FALSE(backend->Orders().TicketKeyExists("T999"));
+    const int other = InsertJob("Other", "OTHER");
+    connection->Execute("INSERT INTO Tickets (TicketID,JobID,TicketKey) VALUES (701," + QByteArray::number(other) +
+                        ",'T701')");
+    EXPECT_FALSE(backend->Orders().TicketKeyExists("T701")) << "another job's ticket";
+
+    ASSERT_EQ(backend->Orders().GetTicketName("700"), "Ticket");
+    backend->Orders().SetTicketName("700", QString::fromUtf8("Jahreskarte Ü"));
+    EXPECT_EQ(backend->Orders().GetTicketName("700"), QString::fromUtf8("Jahreskarte Ü"));
+    EXPECT_EQ(FreshBackend()->Orders().GetTicketName("700"), QString::fromUtf8("Jahreskarte Ü"));
+
+    CustomerRecord holder = backend->Orders().GetTicketCustomer("700");
+    ASSERT_EQ(holder.CustomerID, "900");
+    EXPECT_EQ(holder.Lastname, "Holder");
+    holder.Firstname = "Tanja";
+    holder.Email = "tanja@example.org";
+    backend->Orders().SetTicketCustomer("700", holder);
+    EXPECT_EQ(backend->Orders().GetTicketCustomer("700").Firstname, "Tanja");
+    EXPECT_EQ(Text("SELECT Email FROM Customers WHERE CustomerID=900"), "tanja@example.org");
+    EXPECT_EQ(FreshBackend()->Orders().GetTicketCustomer("700").Firstname, "Tanja");
+
+    const ObjectRef ann(ObjectKindSubject, "500"), bob(ObjectKindSubject, "501");
+    backend->Orders().AddTicketInterest("700", ann);
+    backend->Orders().AddTicketInterest("700", bob);
+    ASSERT_EQ(backend->Orders().GetTicketInterests("700").size(), 2);
+    backend->Orders().RemoveTicketInterest("700", ann);
+    EXPECT_EQ(backend->Orders().GetTicketInterests("700"), (QList<ObjectRef>{bob}));
+    EXPECT_TRUE(backend->Orders().GetTicketsInterest(ann).isEmpty());
+    EXPECT_EQ(FreshBackend()->Orders().GetTicketInterests("700"), (QList<ObjectRef>{bob}));
+    EXPECT_THROW(backend->Orders().RemoveTicketInterest("700", ObjectRef(ObjectKindFamily, "500")), std::exception);
+}
+
+} // namespace

@@ -105,3 +105,52 @@ TEST_F(OfferStoreDb, PackageSummariesAndExpansion) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OfferStoreDb, ProductsStoredReadAndListedAsOrderedAndThePackagesNameAndPrice) {
+    ProductRecord stored;
+    stored.ProductKey = "PR30";
+    stored.Description = "Key ring";
+    stored.Type = 2;
+    stored.UserType = 4;
+    stored.SubType = "round";
+    stored.VersionCode = "v2";
+    stored.TemplateKey = "tmpl-k";
+    stored.Specialize = "metal";
+    ProductRecord changed;
+    changed.ProductKey = "PR21";
+    changed.Description = "Retouch plus";
+    changed.Type = 5;
+    backend->Orders().StoreProducts({stored, changed});
+
+    const ProductRecord read = backend->Orders().GetProduct("PR30");
+    EXPECT_EQ(read.ProductKey, "PR30");
+    EXPECT_EQ(read.Description, "Key ring");
+    EXPECT_EQ(read.Type, 2);
+    EXPECT_EQ(read.UserType, 4);
+    EXPECT_EQ(read.SubType, "round");
+    EXPECT_EQ(read.VersionCode, "v2");
+    EXPECT_EQ(read.TemplateKey, "tmpl-k");
+    EXPECT_EQ(read.Specialize, "metal");
+    EXPECT_EQ(backend->Orders().GetProduct("PR21").Description, "Retouch plus"); // an existing key is updated
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Products WHERE ProductKey='PR21'"), 1);
+    EXPECT_TRUE(backend->Orders().GetProduct("NOPE").ProductKey.isEmpty());
+
+    // One entry per ordered component of the job's items; an item without
+    // components gives an empty one.
+    QStringList ordered;
+    for (const ProductRecord& product : backend->Orders().GetOrderedProducts())
+        ordered << product.ProductKey;
+    ordered.sort();
+    EXPECT_EQ(ordered, (QStringList{"", "", "PR20", "PR20", "PR21"}));
+
+    EXPECT_EQ(backend->Orders().GetPackageName("P10"), "Package");
+    // The job's price list is its offer; the price function knows no prices.
+    Exec("UPDATE Jobs SET OfferID=1 WHERE JobID={J}");
+    EXPECT_EQ(Count("SELECT JobPriceListID(" + QByteArray::number(jobId) + ")"), 1);
+    EXPECT_TRUE(Scalar("SELECT PackageSellPrice(10,1,1)").IsNull());
+    EXPECT_EQ(backend->Orders().GetPackageSellPrice("P10", 2).int64, 0);
+}
+
+} // namespace

@@ -4,7 +4,13 @@
 #include "document/orders/tests/db/OrderFixture.h"
 #include "document/queues/QueueEvents.h"
 
+#include "base/sql/MySql.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -134,6 +140,73 @@ TEST_F(OrderIdentificationDb, RemovingAnEntityMarksTheOrderCachesStale) {
     backend->Folders().RemoveFolder("300");
     EXPECT_TRUE(backend->Orders().GetObjectOrderItems(ObjectRef(ObjectKindFolder, "300"), {}, {}).isEmpty());
     EXPECT_TRUE(backend->Orders().GetOrder("O2").Items.isEmpty());
+}
+
+TEST_F(OrderIdentificationDb, EachRetouchRowFollowsItsOwnItem) {
+    // Two items of one retouch product, for Ann (500) and Bob (501); Carla
+    // (502) joins the job.
+    Exec("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (502,{J},'S502')");
+    Exec("UPDATE OrderItems SET FamilyID=NULL,SubjectID=501 WHERE OrderItemID=13");
+    Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,Copies) VALUES (34,13,21,1)");
+    Exec("UPDATE Retouches SET SubjectID=500 WHERE RetouchID=51");
+    Exec("INSERT INTO Retouches (RetouchID,OrderID,ProductID,SubjectID) VALUES (52,1,21,501)");
+    const auto rows = [this] {
+        return Text("SELECT GROUP_CONCAT(RetouchID,':',IFNULL(SubjectID,'-') ORDER BY RetouchID) FROM Retouches");
+    };
+
+    backend->Orders().IdentifyOrderItem("I1", IdentifyStatusIdentified, ObjectRef(ObjectKindSubject, "502"));
+    EXPECT_EQ(rows(), "51:502,52:501");
+    backend->Orders().IdentifyOrderItem("I3", IdentifyStatusIdentified, ObjectRef(ObjectKindSubject, "500"));
+    EXPECT_EQ(rows(), "51:502,52:500");
+    // Two items on one subject keep a row each: moving one of them away takes
+    // one row along and leaves the other's.
+    backend->Orders().IdentifyOrderItem("I1", IdentifyStatusIdentified, ObjectRef(ObjectKindSubject, "500"));
+    backend->Orders().IdentifyOrderItem("I1", IdentifyStatusIdentified, ObjectRef(ObjectKindSubject, "501"));
+    EXPECT_EQ(rows(), "51:501,52:500");
+}
+
+TEST_F(OrderIdentificationDb, TwoWorkstationsIdentifyingAtOnceLoseNoDecision) {
+    Exec("UPDATE OrderItems SET FamilyID=NULL,SubjectID=501 WHERE OrderItemID=13");
+    Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,Copies) VALUES (34,13,21,1)");
+    Exec("INSERT INTO Retouches (RetouchID,OrderID,ProductID,SubjectID) VALUES (52,1,21,501)");
+    Exec("DELETE FROM PackPages"); // only the decisions count here
+    // The same item on both, and the two items of one order.
+    const struct {
+        const char* first;
+        const char* second;
+    } cases[] = {{"I1", "I1"}, {"I1", "I3"}};
+    const int decisions = 24;
+    for (const auto& c : cases) {
+        auto one = FreshBackend();
+        auto two = FreshBackend();
+        std::atomic<int> ready{0};
+        QStringList failures;
+        std::mutex failuresMutex;
+        auto identify = [&](JobTestBackend* workstation, const QString& item) {
+            sql::InitThread();
+            ++ready;
+            while (ready < 2) {
+            }
+            for (int i = 0; i < decisions; ++i) {
+                try {
+                    workstation->IdentifyOrderItem(item, IdentifyStatusIdentified,
+                                                   ObjectRef(ObjectKindSubject, i % 2 ? "500" : "501"));
+                } catch (const std::exception& e) {
+                    std::lock_guard<std::mutex> lock(failuresMutex);
+                    failures << QString::fromUtf8(e.what());
+                }
+            }
+            sql::EndThread();
+        };
+        std::thread first(identify, one.get(), QString::fromLatin1(c.first));
+        std::thread second(identify, two.get(), QString::fromLatin1(c.second));
+        first.join();
+        second.join();
+        EXPECT_TRUE(failures.isEmpty()) << c.first << "/" << c.second << ": " << failures.join("\n").toStdString();
+        // The last decision of each stands: subject 500.
+        EXPECT_EQ(Targets("11"), "500,-,-,-") << c.first << "/" << c.second;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItemIdentifyStatus WHERE OrderItemID=11 AND Status=1"), 1);
+    }
 }
 
 } // namespace

@@ -93,6 +93,33 @@ TEST_F(OrderWritersDb, StoresANewOrderWithItsNullRules) {
     EXPECT_EQ(FreshBackend()->Orders().GetOrder("N1").Items.size(), 1);
 }
 
+TEST_F(OrderWritersDb, ACustomerKeyOfSeveralRowsNamesTheOpenJobsCustomer) {
+    // The key of the fixture's customer (900, the open job's) is held by a
+    // customer of another job and by one bound to no job, made before and
+    // after it.
+    const int other = InsertJob("Other", "OTHER");
+    Exec("INSERT INTO Customers (CustomerID,CustomerKey,JobID) VALUES (800,'C900',NULL)");
+    connection->Execute("INSERT INTO Customers (CustomerID,CustomerKey,JobID) VALUES (950,'C900'," +
+                        QByteArray::number(other) + ")");
+    backend->Orders().AddOrder(NewOrder("N1"));
+    EXPECT_EQ(Of("SELECT CustomerID FROM Orders WHERE OrderKey='N1'"), "900");
+    EXPECT_EQ(backend->Orders().FindCustomer("C900"), "900");
+
+    // Without a customer of the open job, the one bound to no job; never
+    // another job's.
+    const QByteArray toOther = "UPDATE Customers SET JobID=" + QByteArray::number(other) + " WHERE CustomerID=";
+    connection->Execute(toOther + "900");
+    auto fresh = FreshBackend();
+    fresh->Orders().AddOrder(NewOrder("N2"));
+    EXPECT_EQ(Of("SELECT CustomerID FROM Orders WHERE OrderKey='N2'"), "800");
+    EXPECT_EQ(fresh->Orders().FindCustomer("C900"), "800");
+    connection->Execute(toOther + "800");
+    fresh = FreshBackend();
+    fresh->Orders().AddOrder(NewOrder("N3"));
+    EXPECT_EQ(Of("SELECT IFNULL(CustomerID,'none') FROM Orders WHERE OrderKey='N3'"), "none");
+    EXPECT_EQ(fresh->Orders().FindCustomer("C900"), "");
+}
+
 TEST_F(OrderWritersDb, ReplacesAnOrderOfTheSameKeyKeepingTheNamedPreOrders) {
     backend->Orders().GetOrder("O1"); // the caches are fresh
     backend->Orders().GetAllOrderKeys();
@@ -114,7 +141,7 @@ TEST_F(OrderWritersDb, ReplacesAnOrderOfTheSameKeyKeepingTheNamedPreOrders) {
     const OrderRecord cached = backend->Orders().GetOrder("O1");
     ASSERT_EQ(cached.Items.size(), 1);
     EXPECT_EQ(cached.Items[0].OrderItemKey, "O1-1");
-    EXPECT_EQ(backend->Orders().GetOrderId("O1"), backend->Orders().GetOrderIdMap().at("O1"));
+    EXPECT_EQ(backend->Orders().GetOrderId("O1"), backend->GetOrderIdMap().at("O1"));
     EXPECT_EQ(backend->Orders().GetObjectOrderItems(ObjectRef(ObjectKindSubject, "500"), {}, {}).size(), 1);
 }
 

@@ -1,0 +1,83 @@
+// Worker threads: the registered set-up runs on the new thread before any
+// worker slot, the tear-down when it ends; a failed set-up runs no worker.
+#include "app/QMfcThread.h"
+
+#include <QMutex>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Log {
+    QMutex mutex;
+    QStringList lines;
+    void Add(const QString& line) {
+        QMutexLocker lock(&mutex);
+        lines << line;
+    }
+};
+
+// Records the exit code of its event loop.
+class RecordingThread : public QMfcThread {
+public:
+    int exitCode = 0;
+
+protected:
+    void run() override { exitCode = exec(); }
+};
+
+class QMfcThreadTest : public testing::Test {
+protected:
+    void Register(bool setUpWorks) {
+        QMfcThread::RegisterThreadSetup(
+                [this, setUpWorks] {
+                    m_log.Add(QThread::currentThread() == m_thread ? "set-up on the thread" : "set-up elsewhere");
+                    return setUpWorks;
+                },
+                [this] { m_log.Add("tear-down"); });
+    }
+    void TearDown() override { QMfcThread::RegisterThreadSetup({}, {}); }
+
+    Log m_log;
+    QThread* m_thread = nullptr;
+};
+
+TEST_F(QMfcThreadTest, AWorkerConnectedAfterConstructionRunsAfterTheSetUp) {
+    Register(true);
+    RecordingThread thread;
+    m_thread = &thread;
+    QObject::connect(&thread, &QThread::started, [&] {
+        m_log.Add("worker");
+        thread.quit();
+    });
+    thread.start();
+    ASSERT_TRUE(thread.wait(10000));
+    EXPECT_EQ(m_log.lines, QStringList({"set-up on the thread", "worker", "tear-down"}));
+    EXPECT_EQ(thread.exitCode, 0);
+}
+
+TEST_F(QMfcThreadTest, AFailedSetUpRunsNoWorkerAndEndsWithMinusOne) {
+    Register(false);
+    RecordingThread thread;
+    m_thread = &thread;
+    bool finishedTold = false;
+    QObject::connect(&thread, &QThread::started, [&] { m_log.Add("worker"); }); // after the glue
+    QObject::connect(
+            &thread, &QThread::finished, &thread, [&] { finishedTold = true; }, Qt::DirectConnection);
+    thread.start();
+    ASSERT_TRUE(thread.wait(10000));
+    EXPECT_EQ(m_log.lines, QStringList({"set-up on the thread", "tear-down"}));
+    EXPECT_EQ(thread.exitCode, -1);
+    EXPECT_FALSE(finishedTold);
+}
+
+TEST_F(QMfcThreadTest, AThreadNeverStartedIsDeletedWithoutSetUpOrTearDown) {
+    Register(true);
+    { QMfcThread thread; }
+    auto* owned = new QMfcThread(nullptr);
+    delete owned;
+    EXPECT_TRUE(m_log.lines.isEmpty());
+}
+
+} // namespace

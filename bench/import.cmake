@@ -1,0 +1,11 @@
+# The online order import on a private MariaDB server with the portal double
+# on loopback HTTPS: 1,000 order items through DownloadOnlineOrders, beside a
+# bare QNetworkAccessManager, one QXmlStreamReader pass and Connector/C's
+# array binding in one transaction.
+quenvar_add_benchmark(bench_import
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_import.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
+  LIBS quenvar_orders quenvar_portal_testsupport Qt5::Widgets Qt5::Network)
+if(TARGET bench_import)
+  target_compile_definitions(bench_import PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()

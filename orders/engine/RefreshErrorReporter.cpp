@@ -1,0 +1,34 @@
+#include "orders/engine/RefreshErrorReporter.h"
+
+#include "base/CurrentException.h"
+#include "base/net/HttpErrors.h"
+#include "orders/portal/RefreshWarning.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+
+QString RefreshErrorReporter::FetchMessage() {
+    return QCoreApplication::translate("CQuenvar",
+                                       "A problem has occurred while trying to fetch new online orders. This may "
+                                       "indicate a temporary problem communicating with the web site.\n\nThis error "
+                                       "will disappear automatically once the online orders have been successfully "
+                                       "refreshed.");
+}
+
+void RefreshErrorReporter::Report(const QString& message) {
+    if (m_reported)
+        return;
+    m_reported = true;
+    try {
+        throw;
+    } catch (const CQuenvarRefreshHttpException& failure) {
+        QString details = failure.Message();
+        if (!failure.Message().isEmpty() && !failure.Details().isEmpty())
+            details += QStringLiteral("\n\n");
+        details += failure.Details();
+        ShowRefreshWarning(FetchMessage(), details);
+    } catch (...) {
+        ShowRefreshWarning(message, CurrentException().ToQString());
+    }
+}

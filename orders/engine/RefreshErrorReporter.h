@@ -1,0 +1,20 @@
+#pragma once
+// RefreshErrorReporter: shows the first failure of one refresh in the
+// refresh warning window; later ones of the same refresh are dropped.
+#include <QString>
+
+class RefreshErrorReporter {
+public:
+    // Call inside a catch block. A failed portal request shows the fixed
+    // message of a failed fetch, with the request's message and details as
+    // the details; any other exception shows message, with its text as the
+    // details.
+    void Report(const QString& message);
+    bool HasReported() const { return m_reported; }
+
+    // The message of a failed portal request.
+    static QString FetchMessage();
+
+private:
+    bool m_reported = false;
+};

@@ -1,0 +1,178 @@
+// The order import on the private server against the portal double: the
+// rows it writes, what it reports, and how a failing order, a refused
+// answer and a cut-off import end.
+#include "orders/portal/OnlineOrderImport.h"
+
+#include "base/Options.h"
+#include "base/sql/MySql.h"
+#include "base/sql/Value.h"
+#include "orders/portal/OnlineOrderReader.h"
+#include "orders/portal/tests/db/ImportFixture.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using portaltest::Route;
+
+class OnlineOrderImportTest : public ImportFixture {
+protected:
+    QStringList OrderKeys() {
+        QStringList keys;
+        auto rows = connection->Execute("SELECT OrderKey FROM Orders ORDER BY OrderID");
+        sql::Value key;
+        while (rows->Next()) {
+            rows->Get(0, &key);
+            keys << key.ToQString();
+        }
+        return keys;
+    }
+
+    // A document of orders of the fixture job, each with one item whose
+    // component image names the background given (none for "").
+    static QByteArray Orders(const QList<QPair<QString, QString>>& keysAndBackgrounds) {
+        QByteArray orders;
+        for (const auto& order : keysAndBackgrounds) {
+            const QByteArray key = order.first.toUtf8();
+            orders += "<Order job=\"FIXTURE2\" key=\"" + key +
+                      "\" customer=\"C2\" date=\"2026-05-05T08:00:00\"><Payment paid=\"1\"/>"
+                      "<Backgrounds><Background key=\"B1\" code=\"blue\"/><Background key=\"B2\" code=\"grey\"/>"
+                      "<Background key=\"B3\" code=\"red\"/></Backgrounds><Item key=\"" +
+                      key +
+                      "-1\" shoot-subject=\"S2\" offer=\"OFF1\" package=\"P1\" copies=\"1\">"
+                      "<Components><Component product=\"PRR\" copies=\"1\"><Images><Image sequence=\"1\" "
+                      "image=\"IMG1\" background=\"" +
+                      order.second.toUtf8() +
+                      "\"/></Images></Component></Components><Texts><Text name=\"a\" "
+                      "value=\"1\"/><Text name=\"b\" value=\"2\"/></Texts></Item></Order>";
+        }
+        return "<YXOOrders><Orders>" + orders +
+               "</Orders><Customers><Customer key=\"C2\" username=\"bob\"/></Customers></YXOOrders>";
+    }
+};
+
+TEST_F(OnlineOrderImportTest, StoresTheOrdersOfKnownJobsAndReportsThemInStoringOrder) {
+    Serve(FixtureDocument());
+    DownloadOnlineOrders(*connection, QString());
+
+    QStringList forms;
+    EXPECT_EQ(Reports(&forms), QList<QStringList>({{"W-1", "W-3", "W-4", "W-4"}}));
+    EXPECT_EQ(forms, QStringList({"setProcessed"}));
+    // B1 and B2 once each for the first order; the third finds B1 stored.
+    EXPECT_EQ(BackgroundFetches(), 2);
+    // The customer known before keeps the lab's password and notes.
+    EXPECT_EQ(
+            Scalar("SELECT CONCAT(Password,'|',Notes,'|',Lastname) FROM Customers WHERE CustomerKey='C1'").ToQString(),
+            "hash|keep me|Smith");
+    // The subject key both jobs hold is the item's job's.
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems WHERE OrderItemKey='W-1-1' AND SubjectID=10"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems WHERE OrderItemKey='W-1-3' AND SubjectID=20"), 1);
+    ExpectGolden(QStringLiteral("import.txt"));
+}
+
+TEST_F(OnlineOrderImportTest, TheQuenvarerAndTheHoldNotesOptionMarkTheStoredRows) {
+    const struct {
+        QString quenvarer;
+        bool holdNotes;
+        QString form;
+        int existence; // orders with Existence 1
+        int status;    // the components' one status
+        int noteReads;
+    } cases[] = {
+            {"", false, "setProcessed", 0, 1, 0},
+            {"", true, "setProcessed", 0, 1, 1},
+            {"**", false, "setDownloaded", 3, 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quenvarer.toStdString() + (c.holdNotes ? " holding notes" : ""));
+        Serve(FixtureDocument());
+        DownloadOnlineOrders(*connection, c.quenvarer, MakeClient(), c.holdNotes);
+        QStringList forms;
+        Reports(&forms);
+        EXPECT_EQ(forms, QStringList({c.form}));
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Orders WHERE Existence=1"), c.existence);
+        EXPECT_EQ(Count("SELECT COUNT(DISTINCT Status) FROM OrderComponents"), 1);
+        EXPECT_EQ(Count("SELECT MIN(Status) FROM OrderComponents"), c.status);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderNoteReads"), c.noteReads);
+    }
+}
+
+TEST_F(OnlineOrderImportTest, AnOrderThatFailsIsRolledBackAloneAndNotReported) {
+    Serve(Orders({{"A", "B1"}, {"B", "BX"}, {"C", "B2"}}));
+    try {
+        DownloadOnlineOrders(*connection, QString());
+        ADD_FAILURE() << "no failure";
+    } catch (const OnlineOrderImportError& failure) {
+        ASSERT_EQ(failure.Failures().size(), 1);
+        EXPECT_EQ(failure.Failures().first().orderKey, "B");
+        EXPECT_EQ(failure.Failures().first().error, "Background [BX] missing from downloaded XML");
+        EXPECT_STREQ(failure.what(), "Order B: Background [BX] missing from downloaded XML");
+    }
+    EXPECT_EQ(Reports(), QList<QStringList>({{"A", "C"}}));
+    EXPECT_EQ(OrderKeys(), QStringList({"A", "C"}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems WHERE OrderItemKey='B-1'"), 0);
+}
+
+TEST_F(OnlineOrderImportTest, AnAnswerTheReaderRefusesWritesAndReportsNothing) {
+    const QByteArray deep = QByteArray("<a>").repeated(100) + QByteArray("</a>").repeated(100);
+    const QByteArray bodies[] = {
+            "<YXOOrders><Orders><Order job=\"FIXTURE2\" key=\"A\">",
+            "<YXOOrders><Orders><Order job=\"FIXTURE2\" key=\"A\"><Item key=\"A-1\">" + deep +
+                    "</Item></Order></Orders><Customers><Customer key=\"C3\"/></Customers></YXOOrders>",
+    };
+    for (const QByteArray& body : bodies) {
+        Serve(body);
+        EXPECT_THROW(DownloadOnlineOrders(*connection, QString()), OnlineOrderListError);
+        EXPECT_EQ(Reports(), QList<QStringList>());
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Orders"), 0);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Customers"), 1);
+    }
+}
+
+// The import's connection is killed from a second one while the first
+// order waits for its background, and the double cuts the third order's
+// background short. The orders committed are reported; the next download,
+// which the portal offers the rest again, completes the import.
+TEST_F(OnlineOrderImportTest, AnImportCutOffIsCompletedByTheNextWithoutCopies) {
+    Exec("INSERT INTO Backgrounds (JobID,BackgroundKey,Image) VALUES ({J},'B2','kept')");
+    Serve(Orders({{"A", "B1"}, {"B", ""}, {"C", "B3"}, {"D", "B2"}}),
+          {Route(QStringLiteral("/yxo/offers/OFF1/backgrounds/B1"), {{"stall", 1.5}, {"body", "late"}}),
+           Route(QStringLiteral("/yxo/offers/OFF1/backgrounds/B3"), {{"body_file", "b3.jpg"}, {"cut", 1000}})});
+    const int importConnection = Scalar("SELECT CONNECTION_ID()").ToInt();
+    auto killer = testdb::Connect(db.Name());
+    // Once the first order waits for its background, inside its transaction.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (BackgroundFetches() == 0)
+            return;
+        watch.stop();
+        killer->Execute("KILL " + QByteArray::number(importConnection));
+    });
+    watch.start(50);
+    EXPECT_THROW(DownloadOnlineOrders(*connection, QString()), OnlineOrderImportError);
+    EXPECT_EQ(Reports(), QList<QStringList>({{"B", "D"}}));
+    EXPECT_EQ(OrderKeys(), QStringList({"B", "D"}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Backgrounds WHERE BackgroundKey IN ('B1','B3')"), 0);
+
+    // The portal offers again what it was not told of.
+    Serve(Orders({{"A", "B1"}, {"C", "B3"}}));
+    DownloadOnlineOrders(*connection, QString());
+    EXPECT_EQ(Reports(), QList<QStringList>({{"A", "C"}}));
+
+    // Exactly one copy of every row, and whole backgrounds.
+    EXPECT_EQ(OrderKeys(), QStringList({"B", "D", "A", "C"}));
+    for (const char* query : {"SELECT COUNT(*) FROM OrderItems", "SELECT COUNT(*) FROM OrderComponents",
+                              "SELECT COUNT(*) FROM OrderComponentImages", "SELECT COUNT(*) FROM Retouches"})
+        EXPECT_EQ(Count(query), 4) << query;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItemText"), 8);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Customers WHERE CustomerKey='C2'"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Backgrounds"), 3);
+    EXPECT_EQ(Count("SELECT LENGTH(Image) FROM Backgrounds WHERE BackgroundKey='B1'"), kBackgroundB1.size());
+    EXPECT_EQ(Count("SELECT LENGTH(Image) FROM Backgrounds WHERE BackgroundKey='B3'"), kBackgroundB3.size());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderComponentImages WHERE BackgroundID IS NULL"), 1); // order B's
+}
+
+} // namespace

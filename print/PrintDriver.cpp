@@ -1,0 +1,497 @@
+#include "print/PrintDriver.h"
+
+#include "base/CurrentException.h"
+#include "base/ErrorReport.h"
+#include "base/OperatorQuestion.h"
+#include "document/DocumentEvents.h"
+#include "document/TheDocument.h"
+#include "document/fields/OrderInfoSource.h"
+#include "document/fields/OrderItemInfoSource.h"
+#include "print/PrintAbort.h"
+#include "print/PrintEngine.h"
+#include "print/PrintSettings.h"
+#include "print/PrintToFactory.h"
+#include "print/PrintWindow.h"
+#include "print/PumpMessages.h"
+
+namespace {
+
+constexpr int kBusyPrinting = 2;
+constexpr int kBusyAttempts = 120;
+constexpr int kBusyRetryMs = 1000;
+const QString kNotStarted = QStringLiteral("Printing was not started");
+const QString kMarkQuestion = QStringLiteral("Mark the succesfully processed pages as printed?");
+
+// The state of one print run.
+class QuenvarPrint {
+public:
+    QuenvarPrint(CTheDocument& document, PrintEngine& engine, CPrintTo& backEnd, PrintProgress& progress,
+                 const SelectedPages& selected)
+        : m_document(document), m_engine(engine), m_backEnd(backEnd), m_progress(progress), m_selected(selected),
+          m_settings(CPrint::Instance()), m_options(engine.GetPrintOptions()) {
+        m_orderHeaders = m_options.OrderHeaderInclude && !m_options.OrderHeader.isEmpty() &&
+                         m_engine.HasOrderHeaderTemplate(m_options.OrderHeader) && m_settings.Headers != kNoHeaders;
+        m_itemStrips = m_options.ItemStripInclude && !m_options.ItemStrip.isEmpty() &&
+                       m_engine.HasItemStripTemplate(m_options.ItemStrip) && m_settings.Headers == kWithHeaders;
+        m_componentPages = m_settings.Headers != kHeadersOnly;
+        const bool reprint = !m_settings.UnprintedOnly || m_settings.What != kPrintAll;
+        m_walkOptions = reprint ? kWalkReprint : 0;
+    }
+
+    // The pages of the whole command (one job).
+    bool RunSingleJob(bool& failed);
+    // One job per order.
+    bool RunPerOrder(bool& failed);
+
+private:
+    class ItemStream : public PrintItemStream {
+    public:
+        explicit ItemStream(QuenvarPrint& run) : m_run(run) {}
+        bool Item(const QString& itemKey) override;
+
+    private:
+        QuenvarPrint& m_run;
+        QString m_lastOrder;
+    };
+
+    class PackageStream : public PrintPackageStream {
+    public:
+        explicit PackageStream(QuenvarPrint& run) : m_run(run) {}
+        bool Component(int productType, const QString& componentKey, int copies, bool digital, int status) override;
+
+    private:
+        QuenvarPrint& m_run;
+    };
+
+    bool Run(int what, const QString& orderKey);
+    bool PrintOrders(bool selected);
+    bool WalkOrder(const QString& orderKey);
+    bool PendingOrderStep(const QString& orderKey);
+    bool PrintItem(const QString& itemKey);
+    bool OutputComponent(int kind, const QString& componentKey, int copies, const PrintablePagePtr& page);
+    bool PrintItemStrip(const QString& itemKey);
+    bool PrintOrderHeader(const QString& orderKey);
+    // Shows the page in the progress and lets the interface run.
+    void ShowPage(PrintablePage& page);
+    bool OutputHeaderPage(const PrintablePagePtr& page, int imageMode);
+    // Items without printable components are walked only for their strip.
+    bool HasComponents(const QString& itemKey) {
+        return m_engine.ItemHasPrintableComponents(itemKey, kWalkPrint, m_walkOptions);
+    }
+    bool StripDue(bool hasComponents) const { return m_itemStrips && (hasComponents || m_options.ItemStripAll); }
+
+    CTheDocument& m_document;
+    PrintEngine& m_engine;
+    CPrintTo& m_backEnd;
+    PrintProgress& m_progress;
+    const SelectedPages& m_selected;
+    CPrint& m_settings;
+    const PrintEngineOptions m_options;
+    bool m_orderHeaders = false;
+    bool m_itemStrips = false;
+    bool m_componentPages = true;
+    int m_walkOptions = 0; // the walks' options
+    bool m_specificPages = false;
+    bool m_countOnly = false;
+    int m_pageCount = 0;
+    int m_pagePosition = 0;
+    int m_componentPosition = 0;
+    QString m_pendingOrder;
+};
+
+bool QuenvarPrint::RunSingleJob(bool& failed) {
+    m_countOnly = true;
+    m_pageCount = 0;
+    m_pendingOrder.clear();
+    const int total = Run(m_settings.What, QString()) ? m_pageCount : -1;
+    if (total == 0)
+        return true; // nothing to print: a run that succeeded
+    m_progress.Show();
+    m_pendingOrder.clear();
+    const bool started = m_backEnd.StartForDocument(&m_progress, total);
+    bool walked = false;
+    if (started) {
+        m_countOnly = false;
+        walked = Run(m_settings.What, QString());
+    }
+    failed = !started || !walked;
+    if (!m_backEnd.End(!failed && !IsPrintAborted()))
+        failed = true;
+    return !failed;
+}
+
+bool QuenvarPrint::RunPerOrder(bool& failed) {
+    const QStringList keys =
+            m_settings.What == kPrintSelectedOrders ? m_engine.GetSelectedOrderKeys() : m_engine.GetOrderKeys();
+    bool shown = false;
+    for (const QString& key : keys) {
+        m_countOnly = true;
+        m_pageCount = 0;
+        m_pendingOrder.clear();
+        const int total = WalkOrder(key) ? m_pageCount : -1;
+        if (total == 0)
+            continue; // an order without pages starts no job
+        if (!shown) {
+            m_progress.Show();
+            shown = true;
+        }
+        const std::unique_ptr<CInfoSource> jobSource = m_engine.MakeOrderDetailsSource(key);
+        m_pendingOrder.clear();
+        bool orderFailed = !m_backEnd.Start(key, &m_progress, jobSource.get(), total);
+        if (!orderFailed) {
+            m_countOnly = false;
+            orderFailed = !WalkOrder(key);
+        }
+        const bool ended = m_backEnd.End(!orderFailed && !IsPrintAborted());
+        if (!ended || orderFailed) {
+            failed = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+// An order's items, and the header still due after them: each order's
+// header closes its own job.
+bool QuenvarPrint::WalkOrder(const QString& orderKey) {
+    if (orderKey.isEmpty())
+        return PrintOrders(true) && PendingOrderStep(QString());
+    ItemStream stream(*this);
+    return m_engine.EnumItems(stream, orderKey) && PendingOrderStep(QString());
+}
+
+bool QuenvarPrint::Run(int what, const QString& orderKey) {
+    if (!orderKey.isEmpty()) {
+        ItemStream stream(*this);
+        return m_engine.EnumItems(stream, orderKey);
+    }
+    switch (what) {
+    case kPrintAll:
+    case kPrintSelectedOrders:
+        if (!PrintOrders(what == kPrintSelectedOrders))
+            return false;
+        break;
+    case kPrintSelectedPackages:
+        for (const QString& item : m_engine.GetSelectedItemKeys())
+            if (!m_engine.IsIdentifyItem(item) && !PrintItem(item))
+                return false;
+        break;
+    case kPrintSpecificPages: {
+        QStringList items;
+        for (const QString& item : m_engine.GetSelectedItemKeys())
+            if (!m_engine.IsIdentifyItem(item))
+                items << item;
+        if (items.isEmpty())
+            return false;
+        m_specificPages = true;
+        const bool printed = PrintItem(items.first());
+        m_specificPages = false;
+        if (!printed)
+            return false;
+        break;
+    }
+    default:
+        return false;
+    }
+    return PendingOrderStep(QString());
+}
+
+bool QuenvarPrint::PrintOrders(bool selected) {
+    const QStringList keys = selected ? m_engine.GetSelectedOrderKeys() : m_engine.GetOrderKeys();
+    for (const QString& key : keys) {
+        if (m_engine.OrderHasIdentifyItems(key))
+            continue;
+        ItemStream stream(*this);
+        if (!m_engine.EnumItems(stream, key))
+            return false;
+    }
+    return true;
+}
+
+bool QuenvarPrint::ItemStream::Item(const QString& itemKey) {
+    // Skipped only when neither a component nor a strip is due.
+    const bool hasComponents = m_run.HasComponents(itemKey);
+    if (!hasComponents && !m_run.StripDue(hasComponents))
+        return true;
+    const QString orderKey = m_run.m_engine.GetItemOrderKey(itemKey);
+    if (orderKey != m_lastOrder) {
+        m_lastOrder = orderKey;
+        if (!m_run.PendingOrderStep(orderKey))
+            return false;
+    }
+    return m_run.PrintItem(itemKey);
+}
+
+bool QuenvarPrint::PendingOrderStep(const QString& orderKey) {
+    if (!m_countOnly && !orderKey.isEmpty()) {
+        const std::shared_ptr<CTheDocument> job =
+                m_engine.OpenJob(m_engine.GetOrderJobId(orderKey), kPrintJobOpenFlags);
+        if (job) {
+            COrderInfoSource order(job.get(), orderKey);
+            m_backEnd.BeginOrder(&order);
+        }
+    }
+    if (!m_orderHeaders)
+        return true;
+    if (m_options.OrderHeaderOrder) {
+        if (!m_pendingOrder.isEmpty() && !PrintOrderHeader(m_pendingOrder))
+            return false;
+        m_pendingOrder = orderKey;
+        return true;
+    }
+    return orderKey.isEmpty() || PrintOrderHeader(orderKey);
+}
+
+bool QuenvarPrint::PrintItem(const QString& itemKey) {
+    const bool hasComponents = HasComponents(itemKey);
+    const bool strip = StripDue(hasComponents);
+    const std::shared_ptr<CTheDocument> job = m_engine.OpenItemJob(itemKey);
+    if (!m_countOnly && job) {
+        COrderItemInfoSource item(job.get(), itemKey, QString());
+        m_backEnd.BeginItem(&item);
+    }
+    if (strip && !m_options.ItemStripOrder && !PrintItemStrip(itemKey))
+        return false;
+    m_componentPosition = 0;
+    bool result = true;
+    if (hasComponents) {
+        PackageStream stream(*this);
+        result = m_engine.EnumComponents(itemKey, stream, kWalkPrint, m_walkOptions);
+    }
+    if (result && strip && m_options.ItemStripOrder)
+        result = PrintItemStrip(itemKey);
+    return result;
+}
+
+bool QuenvarPrint::PackageStream::Component(int productType, const QString& componentKey, int copies, bool,
+                                            int status) {
+    const CPrint& settings = m_run.m_settings;
+    if (status == kStatusNotReported)
+        return true;
+    if (settings.UnprintedOnly && settings.What == kPrintAll && status == kStatusPrinted)
+        return true;
+    if (status == kStatusHeld && !settings.IncludeHeld)
+        return true;
+    QString error;
+    const PrintablePagePtr page = m_run.m_engine.GetComponentPage(componentKey, &error);
+    if (!error.isEmpty())
+        return m_run.m_backEnd.SetError(E_FAIL, error, false);
+    if (!page)
+        return false;
+    if (!m_run.OutputComponent(productType, componentKey, copies, page))
+        return false;
+    if (!m_run.m_countOnly && !m_run.m_specificPages && m_run.m_componentPages)
+        m_run.m_engine.AddPrintedComponent(componentKey);
+    return true;
+}
+
+bool QuenvarPrint::OutputComponent(int kind, const QString& componentKey, int copies, const PrintablePagePtr& page) {
+    ++m_componentPosition;
+    if (m_specificPages) {
+        // Ticked pages are known by their component, not by their place in
+        // the dialog's list.
+        const auto ticked = m_selected.find(componentKey);
+        if (ticked == m_selected.end() || ticked->second <= 0)
+            return true;
+        copies = ticked->second;
+    }
+    if (!m_componentPages)
+        return true;
+    if (m_countOnly) {
+        ++m_pageCount;
+        return true;
+    }
+    try {
+        page->PrepareAll();
+        ShowPage(*page);
+        const bool drafts = (kind == kProductPackage && m_settings.UseDraftsPacks) ||
+                            (kind == kProductComposite && m_settings.UseDraftsComposites) ||
+                            (kind == kProductGroup && m_settings.UseDraftsGroups);
+        const std::shared_ptr<void> scope = page->MakeFinalImageModeScope(drafts ? kDraftImages : kFinalImages);
+        if (IsPrintAborted())
+            return false;
+        const bool printed = m_backEnd.PrintPage(page.get(), copies, m_pagePosition);
+        ++m_pagePosition;
+        return printed;
+    } catch (...) {
+        // A page that cannot be made or drawn (a full disk among them) ends
+        // the run with its reason, unless the back-end recorded one.
+        const CurrentException current;
+        QString text;
+        const HRESULT code = current.GetMessage(text);
+        return m_backEnd.SetError(code, text, false);
+    }
+}
+
+void QuenvarPrint::ShowPage(PrintablePage& page) {
+    m_progress.SetPageText(page.GetCaption());
+    m_progress.ShowPreview(page, 1.0, 1.0);
+    m_progress.Repaint();
+    PumpMessages();
+}
+
+bool QuenvarPrint::OutputHeaderPage(const PrintablePagePtr& page, int imageMode) {
+    if (!page)
+        return m_backEnd.SetError(E_FAIL, false);
+    ShowPage(*page);
+    const std::shared_ptr<void> scope = page->MakeFinalImageModeScope(imageMode);
+    if (IsPrintAborted())
+        return false;
+    const bool printed = m_backEnd.PrintPage(page.get(), 1, m_pagePosition);
+    ++m_pagePosition;
+    return printed;
+}
+
+bool QuenvarPrint::PrintItemStrip(const QString& itemKey) {
+    if (m_countOnly) {
+        ++m_pageCount;
+        return true;
+    }
+    const std::shared_ptr<CTheDocument> job = m_engine.OpenItemJob(itemKey);
+    return OutputHeaderPage(m_engine.MakeItemStripPage(job.get(), itemKey, m_options.ItemStrip),
+                            m_settings.UseDraftsPacks ? kDraftImages : kFinalImages);
+}
+
+bool QuenvarPrint::PrintOrderHeader(const QString& orderKey) {
+    if (m_countOnly) {
+        ++m_pageCount;
+        return true;
+    }
+    const std::shared_ptr<CTheDocument> job = m_engine.OpenJob(m_engine.GetOrderJobId(orderKey), kPrintJobOpenFlags);
+    return OutputHeaderPage(m_engine.MakeOrderHeaderPage(job.get(), orderKey, m_options.OrderHeader), kFinalImages);
+}
+
+// Undoes what a run changed in the window and the engine, however it ends.
+class RunGuard {
+public:
+    RunGuard(PrintWindow& window, PrintEngine& engine) : m_window(window), m_engine(engine) {}
+    ~RunGuard() {
+        if (m_busy)
+            m_engine.SetBusy(0);
+        if (m_windowDisabled)
+            m_window.EnableMainWindow(m_wasEnabled);
+        progress.reset();
+        backEnd.reset();
+        m_window.RestoreQueueView();
+    }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+
+    void DisableWindow() {
+        m_wasEnabled = m_window.EnableMainWindow(false);
+        m_windowDisabled = true;
+    }
+    void EnableWindow() {
+        if (m_windowDisabled)
+            m_window.EnableMainWindow(m_wasEnabled);
+        m_windowDisabled = false;
+    }
+    void TookEngine() { m_busy = true; }
+    void ReleaseEngine() {
+        m_engine.SetBusy(0);
+        m_busy = false;
+    }
+
+    std::unique_ptr<CPrintTo> backEnd;
+    std::unique_ptr<PrintProgress> progress;
+
+private:
+    PrintWindow& m_window;
+    PrintEngine& m_engine;
+    bool m_busy = false;
+    bool m_windowDisabled = false;
+    bool m_wasEnabled = true;
+};
+
+bool TakeEngine(PrintEngine& engine, PrintWindow& window) {
+    for (int attempt = 1; attempt <= kBusyAttempts; ++attempt) {
+        if (engine.SetBusy(kBusyPrinting))
+            return true;
+        window.WaitBeforeRetry(kBusyRetryMs);
+        PumpMessages();
+    }
+    return false;
+}
+
+} // namespace
+
+bool CanPrint() {
+    return CurrentPrintEngine() != nullptr;
+}
+
+bool PrintDocument(CTheDocument& document, bool showDialog) {
+    const std::shared_ptr<PrintEngine> engine = CurrentPrintEngine();
+    if (!engine)
+        return false;
+    const std::shared_ptr<PrintWindow> window = CurrentPrintWindow();
+
+    PrePrintEvent prePrint;
+    document.FireEvent(&prePrint);
+    window->EnableQueueView(false);
+    RunGuard guard(*window, *engine);
+
+    SelectedPages selected;
+    if (showDialog && !RunPrintDialog(document, PrintDialogMode::Print, selected, false))
+        return false;
+    guard.backEnd = CreatePrintTo(&document);
+    if (!guard.backEnd)
+        return false;
+
+    guard.DisableWindow();
+    if (!TakeEngine(*engine, *window)) {
+        ShowMessage(kNotStarted);
+        guard.EnableWindow();
+        return false;
+    }
+    guard.TookEngine();
+
+    guard.progress = window->CreateProgress();
+    SetPrintAborted(false); // a new progress starts without an abort
+    const CPrint& settings = CPrint::Instance();
+    bool failed = false;
+    {
+        QuenvarPrint run(document, *engine, *guard.backEnd, *guard.progress, selected);
+        const bool perOrder =
+                settings.BatchPrint != 0 && (settings.What == kPrintAll || settings.What == kPrintSelectedOrders);
+        if (perOrder)
+            run.RunPerOrder(failed);
+        else
+            run.RunSingleJob(failed);
+    }
+    guard.ReleaseEngine();
+
+    if (IsPrintAborted()) {
+        if (engine->HasPrintedComponents() && AskOperator({nullptr, kMarkQuestion, false}))
+            engine->MarkPrinted(true);
+        else
+            engine->ClearPrintedComponents();
+    } else if (failed) {
+        guard.backEnd->ReportError();
+        engine->ClearPrintedComponents();
+    } else {
+        engine->MarkPrinted(true);
+    }
+
+    guard.EnableWindow();
+    guard.progress.reset();
+    document.FirePostPrint();
+    return !failed && !IsPrintAborted();
+}
+
+void OnPrintCommand(CTheDocument& document) {
+    if (CurrentPrintWindow()->IsBackgroundPrinting())
+        return;
+    RunReported([&] { PrintDocument(document, true); });
+}
+
+void OnBackgroundPrintingCommand(CTheDocument& document) {
+    const std::shared_ptr<PrintWindow> window = CurrentPrintWindow();
+    const bool running = window->EnableBackgroundPrinting(false);
+    SelectedPages pages;
+    if (RunPrintDialog(document, PrintDialogMode::Background, pages, running))
+        window->EnableBackgroundPrinting(true);
+}
+
+void OnBackgroundPrintingTick(CTheDocument& document) {
+    RunReported([&] { PrintDocument(document, false); });
+}

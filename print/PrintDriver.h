@@ -1,0 +1,24 @@
+#pragma once
+// The print command of the job document: shows the print dialog, makes the
+// back-end, waits for the production engine, walks its orders, items and
+// components (with order headers and item strips where the engine's options
+// ask for them), hands every page to the back-end, and marks what was
+// printed. The background-printing timer runs it without the dialog.
+class CTheDocument;
+
+// One run; false when it printed nothing or failed. Whatever ends it, the
+// engine is released, the main window enabled and the queue view turned on
+// again; an exception is passed on after that.
+bool PrintDocument(CTheDocument& document, bool showDialog);
+
+// "&Print": nothing while background printing runs; otherwise a run with
+// the dialog whose errors are shown.
+void OnPrintCommand(CTheDocument& document);
+// "&Background printing": stops background printing, shows the dialog in
+// background mode, and starts it again when the operator confirms.
+void OnBackgroundPrintingCommand(CTheDocument& document);
+// The background-printing timer's run.
+void OnBackgroundPrintingTick(CTheDocument& document);
+
+// Whether the print commands can run (an engine is registered).
+bool CanPrint();

@@ -1,0 +1,130 @@
+#pragma once
+// What the print driver asks of the production engine: its printing options,
+// the selection, the walks over orders, items and components, the pages of
+// components, order headers and item strips, the jobs they come from, the
+// busy state and the components printed in the run. print/ owns the
+// interface; the engine (orders/, above print/) registers its implementation
+// at start-up. Keys are the engine's: OrderID, OrderItemID and
+// OrderComponentID texts.
+#include "print/PrintablePage.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CInfoSource;
+class CTheDocument;
+
+// The bits of the mode of a component walk.
+enum PrintWalkMode : int {
+    kWalkPrint = 0x1,
+    kWalkDigital = 0x2,
+};
+// The bits of the options of a component walk.
+enum PrintWalkOptions : int {
+    kWalkReprint = 0x1, // printed components are due too
+    kWalkRetouching = 0x2,
+};
+
+// A component's status as a walk reports it.
+enum PrintComponentStatus : int {
+    kStatusNotReported = 0, // not reported for printing
+    kStatusPrinted = -1,
+    kStatusHeld = 3,
+};
+
+// Product types of components (the kinds of package pages and products).
+enum PrintProductType : int {
+    kProductPackage = 1,
+    kProductComposite = 2,
+    kProductGroup = 3,
+    kProductImage = 4,
+    kProductRetouching = 5,
+};
+
+// The flags the driver opens jobs with.
+constexpr int kPrintJobOpenFlags = 0x12;
+
+// The engine walks orders and their items through it; false stops the walk.
+class PrintItemStream {
+public:
+    virtual ~PrintItemStream() = default;
+    virtual bool BeginOrder(const QString& /*orderKey*/) { return true; }
+    virtual bool Item(const QString& itemKey) = 0;
+};
+
+// The engine hands an item's components through it; false stops the walk.
+class PrintPackageStream {
+public:
+    virtual ~PrintPackageStream() = default;
+    virtual bool Component(int productType, const QString& componentKey, int copies, bool digital, int status) = 0;
+};
+
+// The engine's options of order headers and item strips.
+struct PrintEngineOptions {
+    bool OrderHeaderInclude = false;
+    QString OrderHeader;           // template name
+    bool OrderHeaderOrder = false; // headers after their order
+    bool ItemStripInclude = false;
+    QString ItemStrip;           // template name
+    bool ItemStripAll = false;   // strips also for items without printable components
+    bool ItemStripOrder = false; // strips after their item
+};
+
+class PrintEngine {
+public:
+    virtual ~PrintEngine() = default;
+
+    virtual PrintEngineOptions GetPrintOptions() = 0;
+    // Whether the engine's designs hold an order header or item strip
+    // template of that name.
+    virtual bool HasOrderHeaderTemplate(const QString& name) = 0;
+    virtual bool HasItemStripTemplate(const QString& name) = 0;
+
+    // The selection: item keys in selection order, and the order keys.
+    virtual QStringList GetSelectedItemKeys() = 0;
+    virtual QStringList GetSelectedOrderKeys() = 0;
+    // Every order of the tree in sort order.
+    virtual QStringList GetOrderKeys() = 0;
+    virtual bool IsIdentifyItem(const QString& itemKey) = 0;
+    virtual bool OrderHasIdentifyItems(const QString& orderKey) = 0;
+    virtual QString GetItemOrderKey(const QString& itemKey) = 0;
+    virtual int GetOrderJobId(const QString& orderKey) = 0;
+
+    // The job of an order, or of an item's object; null when it cannot be
+    // opened.
+    virtual std::shared_ptr<CTheDocument> OpenJob(int jobId, int flags) = 0;
+    virtual std::shared_ptr<CTheDocument> OpenItemJob(const QString& itemKey) = 0;
+    // The job source of a job printed per order: the order's entry.
+    virtual std::unique_ptr<CInfoSource> MakeOrderDetailsSource(const QString& orderKey) = 0;
+
+    virtual bool ItemHasPrintableComponents(const QString& itemKey, int mode, int options) = 0;
+    // The begin-order call and the item call for each item of the order; all
+    // orders for an empty key.
+    virtual bool EnumItems(PrintItemStream& stream, const QString& orderKey) = 0;
+    // The due components of the item in package-kind order.
+    virtual bool EnumComponents(const QString& itemKey, PrintPackageStream& stream, int mode, int options) = 0;
+    // The page of a component; when it cannot be made, none, with the reason
+    // in errorText.
+    virtual PrintablePagePtr GetComponentPage(const QString& componentKey, QString* errorText) = 0;
+    // The header page of an order and the strip page of an item, of a
+    // template of the engine's designs, from the job document given.
+    virtual PrintablePagePtr MakeOrderHeaderPage(CTheDocument* job, const QString& orderKey,
+                                                 const QString& templateName) = 0;
+    virtual PrintablePagePtr MakeItemStripPage(CTheDocument* job, const QString& itemKey,
+                                               const QString& templateName) = 0;
+
+    // A non-zero state fails while the engine is busy; 0 always succeeds.
+    virtual bool SetBusy(int state) = 0;
+    virtual void AddPrintedComponent(const QString& componentKey) = 0;
+    virtual bool HasPrintedComponents() = 0;
+    virtual void ClearPrintedComponents() = 0;
+    // Writes the remembered components' status and forgets them.
+    virtual void MarkPrinted(bool printed) = 0;
+};
+
+// The registered engine; null while none is (the print commands are then
+// disabled).
+std::shared_ptr<PrintEngine> CurrentPrintEngine();
+void SetPrintEngine(std::shared_ptr<PrintEngine> engine);

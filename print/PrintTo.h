@@ -1,0 +1,114 @@
+#pragma once
+// CPrintTo: the output back-end of one print command. The driver makes one
+// through CreatePrintTo (PrintToFactory.h), starts a job (once for the run,
+// or once per order), hands it the orders, items and pages, ends the job and
+// shows its first error once. The concrete back-ends (printers, print-job
+// file, bitmap files, printer plug-ins, PDF) derive from it.
+#include "document/fields/InfoSource.h"
+#include "platform/Hresult.h"
+#include "print/PrintablePage.h"
+
+#include <QHash>
+#include <QString>
+
+class CTheDocument;
+class PrintProgress;
+
+// Codes the back-ends record.
+constexpr HRESULT STG_E_PATHNOTFOUND = static_cast<HRESULT>(0x80030003u);
+constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0u);
+
+class CPrintTo {
+public:
+    explicit CPrintTo(CTheDocument* document);
+    virtual ~CPrintTo();
+    CPrintTo(const CPrintTo&) = delete;
+    CPrintTo& operator=(const CPrintTo&) = delete;
+
+    // ---- The steps a back-end implements (the base answers true) ----------
+    virtual bool BeginOrder(CInfoSource* order);
+    virtual bool BeginItem(CInfoSource* item);
+    virtual bool BeginJob(const QString& name, CInfoSource* jobSource);
+    virtual bool BeginJob(const QString& name);
+    virtual bool OpenDocument(PrintProgress* context);
+    virtual bool BeginPage(PrintProgress* context, PrintablePage* page, int copies, int position);
+    // The full form; the program always passes no counter and false.
+    virtual bool OutputPage(PrintProgress* context, PrintablePage* page, int* pieceCounter, bool countOnly, int copies,
+                            int position) = 0;
+    // The short form: the full one with no counter and false.
+    virtual bool OutputPage(PrintProgress* context, PrintablePage* page, int copies, int position);
+    virtual bool EndPage(PrintProgress* context, bool ok);
+    virtual bool CloseDocument(PrintProgress* context, bool ok);
+    virtual bool EndJob(bool ok);
+    // The paper width handed to the cutter for its batch header page.
+    virtual double GetHeaderWidth();
+
+    // ---- The job ---------------------------------------------------------
+    // Begins the job and opens its document; with the cutter on, outputs the
+    // cutter's batch header page (position -1, not counted in the progress).
+    bool Start(const QString& jobName, PrintProgress* context, CInfoSource* jobSource, int pagesExpected);
+    // Start under the document's job name with a source that answers nothing.
+    bool StartForDocument(PrintProgress* context, int pagesExpected);
+    // One page: begin, output, progress (unless aborted), end.
+    bool PrintPage(PrintablePage* page, int copies, int position);
+    // Closes the document and ends the job when one is open.
+    bool End(bool ok);
+    bool IsJobOpen() const { return m_jobOpen; }
+    const QString& GetJobName() const { return m_jobName; }
+    int PagesDone() const { return m_pagesDone; }
+
+    // ---- Errors: the first one is kept and shown once ------------------------
+    // Records the error unless one is recorded already; returns false.
+    bool SetError(HRESULT code, const QString& text, bool shown);
+    bool SetError(HRESULT code, bool shown) { return SetError(code, QString(), shown); }
+    // The error of the last failed system call (errno), not shown.
+    bool SetLastError();
+    // Shows the recorded error unless it was shown already.
+    void ReportError();
+    bool HasError() const { return m_errorSet; }
+    bool IsErrorShown() const { return m_errorShown; }
+    HRESULT GetErrorCode() const { return m_errorCode; }
+    const QString& GetErrorText() const { return m_errorText; }
+    // The text ReportError shows for the recorded error.
+    QString GetErrorMessage() const;
+
+    // ---- Texts and names -----------------------------------------------------
+    // The caption, with the owner's text when the page has versions and none
+    // is chosen. Texts of objects come from the page's own job.
+    QString GetPageDescription(PrintablePage* page);
+    // The description, and " ^n" for a section n >= 0.
+    QString GetPageCaption(PrintablePage* page, int copies, int position, int section);
+    // The output file's name (no folder) by the print settings.
+    QString MakeFileName(PrintablePage* page, int copies, int position, int section);
+    // The output folder of the current output type followed by the name.
+    QString MakeFilePath(PrintablePage* page, int copies, int position, int section);
+    // The settings' backprint text with its fields filled from the page.
+    QString GetBackprintText(PrintablePage* page);
+
+protected:
+    CTheDocument* Document() const { return m_document; }
+    PrintProgress* Context() const { return m_context; }
+    // The document whose names and object texts the page shows: its own job,
+    // else the command's.
+    CTheDocument* DocumentOf(PrintablePage* page) const;
+
+private:
+    CTheDocument* m_document;
+    QString m_jobName;
+    PrintProgress* m_context = nullptr;
+    bool m_jobOpen = false;
+    bool m_errorSet = false;
+    bool m_errorShown = false;
+    HRESULT m_errorCode = S_OK;
+    QString m_errorText;
+    int m_pagesExpected = 0;
+    int m_pagesDone = 0;
+    QHash<QString, int> m_fileNameUses;
+};
+
+// The job source of a job printed under the document's name: it answers no
+// field.
+class CBlankInfoSource : public CInfoSource {
+public:
+    bool GetValue(const QString*, const QString&, int, VARIANT&, int) override { return false; }
+};

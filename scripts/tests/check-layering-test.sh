@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# The layering check against planted lines: a copy of the tree (with its own
+# git repository, so tracked, untracked and ignored files behave as here)
+# passes as it is, and fails once each form of stepping around the layers is
+# planted in it, one at a time. A planted file ignored by .gitignore passes.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$here"
+# Only what the check reads: sources, CMake files, the ignore rules, itself.
+git ls-files -z --cached --others --exclude-standard |
+  while IFS= read -r -d '' f; do
+    case "$f" in
+      *.c | *.cc | *.cpp | *.cxx | *.h | *.hh | *.hpp | *.hxx | *.inl | *.ipp | *.tpp | *.cmake | \
+        *CMakeLists.txt | .gitignore | scripts/check-layering.sh) [ -f "$f" ] && printf '%s\0' "$f" ;;
+    esac
+  done |
+  tar --null -T - -cf - | tar -xf - -C "$dir"
+cd "$dir"
+git init -q
+git add -A
+git -c user.name=check -c user.email=check@localhost commit -qm tree
+
+failures=0
+first() { git ls-files | grep -E "$1" | head -1; }
+templates_header=$(first '^templates/[^/]+\.h$')
+base_ui_header=$(first '^base/ui/[^/]+\.h$')
+document_ui_header=$(first '^document/ui/[^/]+\.h$')
+controls_header=$(first '^controls/.+\.h$')
+orders_header=$(first '^orders/.+\.h$')
+base_header=$(first '^base/[^/]+\.h$')
+document_source=$(first '^document/[^/]+\.cpp$')
+family_source=$(first '^document/[^/]+/[^/]+\.cpp$')
+base_source=$(first '^base/[^/]+\.cpp$')
+render_source=$(first '^render/[^/]+\.cpp$')
+print_source=$(first '^print/.+\.cpp$')
+
+# A pair of document/ family folders the family table does not allow.
+allowed=$(sed -n "/^document_families='/,/^'/p" scripts/check-layering.sh | awk 'NF == 3 { print $1 " " $3 }')
+families=$(git ls-files document | awk -F/ 'NF > 2 && $2 != "ui" && $2 != "tests" { print $2 }' | sort -u)
+unlisted=""
+for a in $families; do
+  for b in $families; do
+    [ "$a" != "$b" ] && ! grep -qxF "$a $b" <<<"$allowed" && { unlisted="$a $b"; break 2; }
+  done
+done
+read -r family_from family_to <<<"$unlisted"
+family_header=$(first "^document/$family_to/[^/]+\\.h\$")
+
+reset() { git reset -q --hard && git clean -qfdx; }
+
+# expect_fail DESCRIPTION EXPECTED-TEXT: the planted tree must fail, naming the text.
+expect_fail() {
+  local out
+  if out=$(bash scripts/check-layering.sh 2>&1); then
+    echo "FAILED: $1 (passed)"
+    failures=$((failures + 1))
+  elif ! grep -qF -- "$2" <<<"$out"; then
+    echo "FAILED: $1 (no \"$2\" in: $out)"
+    failures=$((failures + 1))
+  else
+    echo "ok: $1"
+  fi
+  reset
+}
+plant() { printf '%s\n' "$2" >>"$1"; } # plant FILE LINE
+
+if out=$(bash scripts/check-layering.sh 2>&1); then echo "ok: the tree as it is"; else
+  echo "FAILED: the tree as it is: $out"
+  failures=$((failures + 1))
+fi
+
+plant "$document_source" "#include <$templates_header>"
+expect_fail "an upward include in angle brackets" "$document_source:"
+
+plant "$base_source" "#include \"./ui/${base_ui_header#base/ui/}\""
+expect_fail "a \"./\" include of base/ui/ from base/" "model code includes the widget header"
+
+plant "$family_source" "#include \"../../$templates_header\""
+expect_fail "a \"../\" include upward" "reaches up from document/ to templates/"
+
+plant "$document_source" "#include \"$base_ui_header\""
+expect_fail "model code including base/ui/" "model code includes the widget header"
+
+plant "$render_source" "#include \"$document_ui_header\""
+expect_fail "model code including another folder's ui/ library" "model code includes the widget header"
+
+plant "$document_source" "#include \"$controls_header\""
+expect_fail "model code including controls/" "model code includes the widget header \"controls/"
+
+mkdir -p shop && plant shop/Shop.cpp "#include \"$base_header\""
+expect_fail "a file in an unknown top folder" "shop/, a folder the layer table"
+
+mkdir -p shop && plant shop/Shop.h "#pragma once"
+plant "$document_source" "#include \"shop/Shop.h\""
+expect_fail "an include from an unknown top folder" "shop/, a folder the layer table does not list"
+
+plant document/Planted.inl "#include \"$templates_header\""
+git add document/Planted.inl
+expect_fail "an upward include in an .inl file" "document/Planted.inl:1"
+
+plant document/Planted.hxx "#include \"$templates_header\""
+git add document/Planted.hxx
+expect_fail "an upward include in an .hxx file" "document/Planted.hxx:1"
+
+plant document/Untracked.cpp "#include \"$templates_header\""
+expect_fail "an upward include in an untracked file" "document/Untracked.cpp:1"
+
+plant "$document_source" "  #  include   \"$templates_header\""
+expect_fail "an upward include spelled with spaces" "reaches up from document/ to templates/"
+
+plant "$print_source" "#include \"$orders_header\""
+expect_fail "print/ including orders/ (orders sits above print)" "reaches up from print/ to orders/"
+
+plant "document/$family_from/Planted.cpp" "#include \"$family_header\""
+expect_fail "a family-to-family include the table does not list ($family_from -> $family_to)" \
+  "document/$family_from may not include document/$family_to"
+
+plant document/CMakeLists.txt "target_link_libraries(quenvar_document PRIVATE Qt::Widgets)"
+expect_fail "a model library linking Qt::Widgets" "quenvar_document links Qt::Widgets"
+
+plant imaging/CMakeLists.txt "quenvar_add_library(quenvar_planted
+  SOURCES Planted.cpp
+  PRIVATE_LIBS Qt5::Widgets)"
+expect_fail "a model library made with Qt5::Widgets" "quenvar_planted links Qt5::Widgets"
+
+plant base/CMakeLists.txt "target_link_libraries(quenvar_base PRIVATE Qt5::Svg)"
+expect_fail "a model library pulling the widgets through Qt5::Svg" "quenvar_base links Qt5::Svg"
+
+sed -i 's/PRIVATE_LIBS Qt5::Svg/PUBLIC_LIBS Qt5::Svg/' imaging/svg/CMakeLists.txt
+expect_fail "the SVG library handing Qt5::Svg on to its users" "only PRIVATE keeps the widget headers"
+
+plant templates/CMakeLists.txt "target_link_libraries(quenvar_templates PRIVATE quenvar_document_ui)"
+expect_fail "a model library linking a _ui library" "the model library quenvar_templates links the widget library"
+
+plant document/CMakeLists.txt "target_link_libraries(quenvar_document PUBLIC quenvar_templates)"
+expect_fail "an upward link, quenvar_document to quenvar_templates" "quenvar_document links quenvar_templates"
+
+plant document/CMakeLists.txt "target_link_libraries(quenvar_document PRIVATE quenvar_testsupport)"
+expect_fail "a library linking the test support" "links the test support quenvar_testsupport"
+
+mkdir -p build-planted && plant build-planted/Ignored.cpp "#include \"$templates_header\""
+if out=$(bash scripts/check-layering.sh 2>&1); then echo "ok: an ignored file is not read"; else
+  echo "FAILED: an ignored file is not read: $out"
+  failures=$((failures + 1))
+fi
+reset
+
+[ "$failures" -eq 0 ] || { echo "$failures planted forms were not caught"; exit 1; }

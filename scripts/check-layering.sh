@@ -14,7 +14,7 @@
 #   library linking a widget library, a library linking test support;
 # - a model library linking a Qt module that brings the widget headers
 #   (Qt5::Widgets, Qt::Widgets, Qt5::Svg, Qt5::PrintSupport, ...), but for the
-#   one exception named below.
+#   exceptions named below.
 # Its self-test (scripts/tests/check-layering-test.sh) plants each form.
 set -euo pipefail
 cd "${QUENVAR_LAYERING_ROOT:-$(dirname "$0")/..}"
@@ -144,9 +144,14 @@ subjects   -> sql
 # Qt modules that bring the QtWidgets headers and library with them.
 widget_modules='Widgets Svg PrintSupport OpenGL UiTools Help QuickWidgets Designer'
 
-# The one model library allowed such a module: the SVG renderer's library
-# links Qt5::Svg PRIVATE, so nothing that links it sees the widget headers.
-widget_exception='quenvar_svg Qt5::Svg'
+# The model libraries allowed such a module, each PRIVATE so that nothing that
+# links them sees the widget headers: the SVG renderer's library (Qt5::Svg) and
+# print output, which reaches the system's printers through QPrinter and
+# QPrinterInfo (Qt5::PrintSupport). One pair per line.
+widget_exception='
+quenvar_svg   Qt5::Svg
+quenvar_print Qt5::PrintSupport
+'
 
 export layers document_families widget_modules widget_exception
 exec python3 - <<'PY'
@@ -165,7 +170,7 @@ for row in os.environ["document_families"].split("\n"):
     if f:
         allowed_family.add((f[0], f[2]))
 widget_module = re.compile(r"^Qt[56]?::(%s)$" % "|".join(os.environ["widget_modules"].split()))
-exception_target, exception_module = os.environ["widget_exception"].split()
+widget_exceptions = {tuple(row.split()) for row in os.environ["widget_exception"].split("\n") if row.split()}
 
 listing = subprocess.run(["git", "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
                          check=True, capture_output=True).stdout.decode()
@@ -326,7 +331,7 @@ for name, scope, item, where in links:
     if widget_module.match(item):
         if widget:
             continue
-        if (name, item) == (exception_target, exception_module):
+        if (name, item) in widget_exceptions:
             if scope != "PRIVATE":
                 fail(where, "%s links %s %s: only PRIVATE keeps the widget headers from its users"
                      % (name, scope, item))

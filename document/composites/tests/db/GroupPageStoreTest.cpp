@@ -215,8 +215,8 @@ namespace {
 
 TEST_F(GroupPageStoreDb, SettersWriteTheRowKeepTheCacheAndRaiseTheirEvents) {
     const QString folder = backend->Folders().AddFolder(QString(), QStringLiteral("Class 5"), {});
-    const QString page = backend->GroupPages().AddGroupPage(folder, {QStringLiteral("Class photo"), QString()}, GroupPageVersions(),
-                                               {1, 0, 0}, {});
+    const QString page = backend->GroupPages().AddGroupPage(folder, {QStringLiteral("Class photo"), QString()},
+                                                            GroupPageVersions(), {1, 0, 0}, {});
     events.Clear();
     QStringList payloads;
     events.onEvent = [&](Event* event) {
@@ -230,7 +230,8 @@ TEST_F(GroupPageStoreDb, SettersWriteTheRowKeepTheCacheAndRaiseTheirEvents) {
     } setters[] = {
             {"description",
              [&] {
-                 backend->GroupPages().SetGroupPageDescription(page, {QStringLiteral("Class 5 outdoors"), QStringLiteral("Spring")});
+                 backend->GroupPages().SetGroupPageDescription(
+                         page, {QStringLiteral("Class 5 outdoors"), QStringLiteral("Spring")});
              },
              {"GroupChangedEvent", "GroupNameChangedEvent"}},
             {"copies",
@@ -257,7 +258,7 @@ TEST_F(GroupPageStoreDb, SettersWriteTheRowKeepTheCacheAndRaiseTheirEvents) {
     EXPECT_EQ(payloads, QStringList{page + ":2"});
 
     auto fresh = FreshBackend();
-    for (GroupPageOps* reader : {static_cast<GroupPageOps*>(backend.get()), static_cast<GroupPageOps*>(fresh.get())}) {
+    for (GroupPageOps* reader : {&backend->GroupPages(), &fresh->GroupPages()}) {
         const GroupPageDescription description = reader->GetGroupPageDescription(page);
         EXPECT_EQ(description.Description, QStringLiteral("Class 5 outdoors"));
         EXPECT_EQ(description.SubType, QStringLiteral("Spring"));

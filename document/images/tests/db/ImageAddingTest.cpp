@@ -176,8 +176,8 @@ TEST_F(ImageAddingDb, TwoWorkstationsAddingAtOnceKeepTheNumbersOneToN) {
         }
         for (int i = 0; i < adds; ++i) {
             try {
-                workstation->AddImage(-1, alternate && i % 2 == 0 ? 0 : kAddImageAtEnd, NewImageSource(), 0,
-                                      ImageAdjustments());
+                workstation->Images().AddImage(-1, alternate && i % 2 == 0 ? 0 : kAddImageAtEnd, NewImageSource(), 0,
+                                               ImageAdjustments());
             } catch (const std::exception& e) {
                 ++failures;
                 ADD_FAILURE() << e.what();

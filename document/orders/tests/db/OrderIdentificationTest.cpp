@@ -189,8 +189,8 @@ TEST_F(OrderIdentificationDb, TwoWorkstationsIdentifyingAtOnceLoseNoDecision) {
             }
             for (int i = 0; i < decisions; ++i) {
                 try {
-                    workstation->IdentifyOrderItem(item, IdentifyStatusIdentified,
-                                                   ObjectRef(ObjectKindSubject, i % 2 ? "500" : "501"));
+                    workstation->Orders().IdentifyOrderItem(item, IdentifyStatusIdentified,
+                                                            ObjectRef(ObjectKindSubject, i % 2 ? "500" : "501"));
                 } catch (const std::exception& e) {
                     std::lock_guard<std::mutex> lock(failuresMutex);
                     failures << QString::fromUtf8(e.what());

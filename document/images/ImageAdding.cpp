@@ -164,9 +164,9 @@ QString ImageEditStore::AddImage(int imageType, int position, const NewImageSour
 }
 
 QString ImageEditStore::AddImageWithSettings(ImageOps& sourceBackend, const ImageInfo& record) {
-    const ImageAdjustments adjustments = sourceBackend.Images().GetImageAdjustments(record.Reference);
+    const ImageAdjustments adjustments = sourceBackend.GetImageAdjustments(record.Reference);
     const BitmapPtr thumbnail =
-            MakeThumbnail(record.Type, sourceBackend.Images().GetOriginalBitmap(record.Reference), 0, adjustments);
+            MakeThumbnail(record.Type, sourceBackend.GetOriginalBitmap(record.Reference), 0, adjustments);
     const QString path = GetFolderPart(record.PathFileName);
     const QString fileName = GetFileName(record.PathFileName);
     const QString name = GetFileBaseName(record.PathFileName);

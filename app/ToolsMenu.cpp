@@ -19,7 +19,7 @@ CTemplateDesigns* ScannedCatalogue(CTheDocument& document) {
         return nullptr;
     CTemplateDesigns* designs = CTemplateDesigns::Of(document.GetDesigns());
     if (designs && designs->GetFolderMode() != CDesigns::FolderMode::Standard) {
-        if (!document.GetBackend()->ReopenJob(kDocumentOpenJobBits))
+        if (!document.GetBackend()->Jobs().ReopenJob(kDocumentOpenJobBits))
             return nullptr;
         designs = CTemplateDesigns::Of(document.GetDesigns());
     }

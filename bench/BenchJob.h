@@ -19,8 +19,8 @@ class Server;
 class BenchBackend : public CTheDocumentSQL {
 public:
     using CTheDocumentSQL::CTheDocumentSQL;
-    using CTheDocumentSQL::JobIdentity;
-    using CTheDocumentSQL::SetOpenJob;
+    using JobIdentity = JobStore::JobIdentity;
+    void SetOpenJob(const JobIdentity& job) { Jobs().SetOpenJob(job); }
 };
 
 // Drops the database of the name (and its auxiliary database) on the server,

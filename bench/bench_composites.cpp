@@ -64,12 +64,12 @@ void PrepareData() {
 
     g.backend = OpenBenchJob(g.connection, nullptr, g.jobId, "BENCH234");
 
-    const QString school = g.backend->AddFolder(QString(), QStringLiteral("School"), {});
+    const QString school = g.backend->Folders().AddFolder(QString(), QStringLiteral("School"), {});
     IdList grades, classes;
     for (int i = 0; i < 5; ++i)
-        grades << g.backend->AddFolder(school, QStringLiteral("Grade %1").arg(i), {});
+        grades << g.backend->Folders().AddFolder(school, QStringLiteral("Grade %1").arg(i), {});
     for (int i = 0; i < 40; ++i)
-        classes << g.backend->AddFolder(grades[i % 5], QStringLiteral("Class %1").arg(i), {});
+        classes << g.backend->Folders().AddFolder(grades[i % 5], QStringLiteral("Class %1").arg(i), {});
     const QByteArray jobText = QByteArray::number(g.jobId);
     // A thousand rows a statement.
     for (int first = 0; first < kSubjects; first += 1000) {
@@ -80,7 +80,7 @@ void PrepareData() {
         g.connection->Execute(insert);
     }
     g.backend->ResetJobState();
-    g.subjects = g.backend->GetSubjects();
+    g.subjects = g.backend->Subjects().GetSubjects();
 
     for (int p = 0; p < kPages; ++p) {
         CompositeObjects objects;
@@ -88,11 +88,11 @@ void PrepareData() {
         if (p % 4 == 0)
             objects.ExcludedSubjects << g.subjects[p];
         objects.Subjects << g.subjects[(p * 17) % kSubjects];
-        g.backend->AddCompositePage({QString(), p % 2 ? QStringLiteral("Board") : QString()}, objects,
-                                    CompositeVersions());
-        const QString page = g.backend->AddGroupPage(p % 3 == 0 ? grades[p % 5] : classes[p % 40],
-                                                     {QString(), p % 2 ? QStringLiteral("Board") : QString()},
-                                                     GroupPageVersions(), {}, {});
+        g.backend->Composites().AddCompositePage({QString(), p % 2 ? QStringLiteral("Board") : QString()}, objects,
+                                                 CompositeVersions());
+        const QString page = g.backend->GroupPages().AddGroupPage(
+                p % 3 == 0 ? grades[p % 5] : classes[p % 40], {QString(), p % 2 ? QStringLiteral("Board") : QString()},
+                GroupPageVersions(), {}, {});
         CGroupNames names;
         names.AddRow(QStringLiteral("Front"), 0);
         for (int j = 0; j < 10; ++j) {
@@ -101,13 +101,14 @@ void PrepareData() {
             entry.SubjectID = g.subjects[(p * 20 + j) % kSubjects];
             names.AddEntry(0, entry);
         }
-        g.backend->SetGroupPageNames(page, names);
+        g.backend->GroupPages().SetGroupPageNames(page, names);
     }
     for (int i = 0; i < g.subjects.size(); i += kAskEvery)
         g.asked << g.subjects[i];
     for (const QString& subject : g.asked) {
         IdList chain;
-        for (QString f = g.backend->GetSubjectHomeFolder(subject); !f.isEmpty(); f = g.backend->GetFolderParent(f))
+        for (QString f = g.backend->Subjects().GetSubjectHomeFolder(subject); !f.isEmpty();
+             f = g.backend->Folders().GetFolderParent(f))
             chain << f;
         g.chains[subject] = chain;
     }
@@ -169,7 +170,7 @@ void BM_CompositePagesForVsDirect(benchmark::State& state) {
         int ours = 0, bound = 0;
         sides.Ours([&] {
             for (const QString& subject : g.asked)
-                ours += g.backend->GetCompositePagesFor(subject).size();
+                ours += g.backend->Composites().GetCompositePagesFor(subject).size();
         });
         sides.Bound([&] {
             for (const QString& subject : g.asked) {
@@ -197,7 +198,7 @@ void BM_GroupPagesForVsDirect(benchmark::State& state) {
         int ours = 0, bound = 0;
         sides.Ours([&] {
             for (const QString& subject : g.asked)
-                ours += g.backend->GetGroupPagesFor(subject).size();
+                ours += g.backend->GroupPages().GetGroupPagesFor(subject).size();
         });
         sides.Bound([&] {
             for (const QString& subject : g.asked) {

@@ -70,10 +70,10 @@ void BM_FirstScreenVsPlainSelect(benchmark::State& state) {
     for (auto _ : state) {
         int records = 0;
         timing.Ours([&] {
-            g.backend->Context().ResetStores();
-            const KeyIndex& list = g.backend->GetImageIdsByType(-1);
+            g.backend->ResetStores();
+            const KeyIndex& list = g.backend->Images().GetImageIdsByType(-1);
             for (const QString& id : list.References())
-                records += g.backend->GetImageInfo(id).Number == -1 ? 1 : 0;
+                records += g.backend->Images().GetImageInfo(id).Number == -1 ? 1 : 0;
         });
         int rows = 0;
         timing.Bound([&] {

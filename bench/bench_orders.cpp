@@ -106,7 +106,7 @@ struct Walked {
 
 Walked WalkOurs() {
     const COrderItemIdentifiySubject identify(QString::fromLatin1(kPrefix), QString(), QString(), QString(), QString());
-    auto candidates = g.backend->FindIdentifyCandidates(identify);
+    auto candidates = g.backend->Orders().FindIdentifyCandidates(identify);
     Walked walked;
     while (candidates->Next()) {
         ++walked.candidates;
@@ -201,7 +201,7 @@ void DropOrders() {
 
 void StoreOurs(const QList<OrderRecord>& orders) {
     for (const OrderRecord& order : orders)
-        g.backend->AddOrder(order);
+        g.backend->Orders().AddOrder(order);
 }
 
 // The ids of the query's rows (bound to its one parameter), in its order.

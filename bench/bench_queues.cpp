@@ -141,8 +141,8 @@ QByteArray Digest(std::map<int, QByteArray>& lines) {
 
 Read ReadOurs() {
     std::map<int, QByteArray> lines;
-    for (const QString& pageId : g.backend->FindQueuePages(QString())) {
-        const QueuePageRecord page = g.backend->GetQueuePage(pageId);
+    for (const QString& pageId : g.backend->Queues().FindQueuePages(QString())) {
+        const QueuePageRecord page = g.backend->Queues().GetQueuePage(pageId);
         lines.emplace(page.PageIdNumber, PageLine(page.PageId, page.Object.key, page.Copies, page.OrderItemKey,
                                                   page.Texts.at("Caption"), page.Texts.at("Line2")));
     }
@@ -185,7 +185,7 @@ Read ReadPlain(sql::PreparedStmt& statement) {
 }
 
 void ForgetPages() {
-    g.backend->ForgetQueuePages(g.backend->FindQueuePages(QString()));
+    g.backend->Queues().ForgetQueuePages(g.backend->Queues().FindQueuePages(QString()));
 }
 
 void BM_QueueStatisticsReadVsPlainSelect(benchmark::State& state) {

@@ -55,7 +55,8 @@ void BM_RefreshThumbnailVsDecodeShrinkEncode(benchmark::State& state) {
     NewImageSource source;
     source.Bitmap = DecodeTestPicture(g.jpegPath);
     source.PathFileName = g.jpegPath;
-    const QString imageId = g.backend->AddImage(-1, kAddImageAtEnd, source, AddImageKeepsFile, ImageAdjustments());
+    const QString imageId =
+            g.backend->Images().AddImage(-1, kAddImageAtEnd, source, AddImageKeepsFile, ImageAdjustments());
     source.Bitmap.reset();
     if (LadderRows(imageId) != kLadderSizes) {
         state.SkipWithError("the image has no whole ladder");
@@ -64,7 +65,7 @@ void BM_RefreshThumbnailVsDecodeShrinkEncode(benchmark::State& state) {
     SideBySide timing(state);
     for (auto _ : state) {
         bool refreshed = false;
-        timing.Ours([&] { refreshed = g.backend->RefreshImageThumbnail(imageId); });
+        timing.Ours([&] { refreshed = g.backend->Images().RefreshImageThumbnail(imageId); });
         int encoded = 0;
         timing.Bound([&] {
             BitmapPtr bitmap = pmvImage::Dib::make();

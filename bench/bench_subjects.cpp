@@ -41,11 +41,22 @@ unsigned g_port = 0;
 
 class BenchBackend : public CTheDocumentSQL {
 public:
-    using CTheDocumentSQL::CTheDocumentSQL;
-    using CTheDocumentSQL::JobIdentity;
-    using CTheDocumentSQL::SetOpenJob;
-    DetailFieldSets sets;
-    const DetailFieldSets& GetDetailFieldSets() override { return sets; }
+    BenchBackend(std::shared_ptr<sql::Server> connection, CTheDocument* owner)
+        : CTheDocumentSQL(std::move(connection), owner), m_fieldDetails(Context()) {}
+    using JobIdentity = JobStore::JobIdentity;
+    void SetOpenJob(const JobIdentity& job) { Jobs().SetOpenJob(job); }
+    DetailStore& Details() override { return m_fieldDetails; }
+
+private:
+    struct FieldSetDetails : DetailStore {
+        using DetailStore::DetailStore;
+        const DetailFieldSets& GetDetailFieldSets() override { return sets; }
+        DetailFieldSets sets;
+    };
+    FieldSetDetails m_fieldDetails;
+
+public:
+    DetailFieldSets& sets = m_fieldDetails.sets;
 };
 
 struct Context {
@@ -130,9 +141,9 @@ struct Listed {
 // the records read before) is done outside the timing.
 Listed ListOurs(BenchBackend& backend) {
     Listed listed;
-    for (const QString& id : backend.GetSubjects()) {
+    for (const QString& id : backend.Subjects().GetSubjects()) {
         ++listed.rows;
-        listed.values += backend.GetSubjectDetails(id).GetCount();
+        listed.values += backend.Subjects().GetSubjectDetails(id).GetCount();
     }
     return listed;
 }
@@ -196,13 +207,13 @@ IdList SortPrecomputed(const KeyedIds& keyed) {
 void BM_SortSubjectKeysVsStdSort(benchmark::State& state) {
     const int subjects = static_cast<int>(state.range(0));
     BenchBackend& backend = Use(subjects);
-    const IdList ids = backend.GetSubjects();
+    const IdList ids = backend.Subjects().GetSubjects();
     const CItemsSort sort = ByName();
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     KeyedIds keyed;
     for (const QString& id : ids)
-        keyed.emplace_back(collator.sortKey(backend.GetSubjectSortKey(id).toLower()), id);
+        keyed.emplace_back(collator.sortKey(backend.Subjects().GetSubjectSortKey(id).toLower()), id);
     // The first sort keeps the keys; the names are unique, so both orders are one.
     if (g.document->SortSubjectKeys(ids, sort, nullptr) != SortPrecomputed(keyed)) {
         state.SkipWithError("the two sides made different orders");

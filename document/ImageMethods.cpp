@@ -75,14 +75,14 @@ bool CTheDocument::IsImageLandscape(const QString& id) {
 }
 
 BitmapPtr CTheDocument::GetImageBackgroundBitmap(const QString& id) {
-    if (!Backend().IsImageBackgroundOn(id))
+    if (!Backend().Images().IsImageBackgroundOn(id))
         return nullptr;
     const QString background = GetImageBackground(id);
     return background.isEmpty() ? nullptr : GetBackgroundBitmap(background, kFullBackgroundBitmap);
 }
 
 BitmapPtr CTheDocument::GetImageBackgroundImage(const QString& id, OnError& policy) {
-    if (!Backend().IsImageBackgroundOn(id))
+    if (!Backend().Images().IsImageBackgroundOn(id))
         return nullptr;
     const QString background = GetImageBackground(id);
     return background.isEmpty() ? nullptr : GetBackgroundImage(background, policy);
@@ -212,7 +212,7 @@ int CTheDocument::RaiseUnexpectedError() {
 
 void CTheDocument::OnLookupImage() {
     try {
-        Backend().FindImage();
+        Backend().JobReferences().FindImage();
     } catch (...) {
         ShowCurrentException();
     }
@@ -225,8 +225,11 @@ void CTheDocument::RegisterImageCommands() {
     // Image previews of the default type, as the draft-size command of
     // individual images.
     m_commands.Add(
-            ID_IMAGE_PREVIEWS, [this] { Backend().ChooseDraftSize(Backend().GetDefaultImageType()); },
-            [this](CommandTable::State& state) { state.enabled = GetBackend() && Backend().CanChooseDraftSize(); });
+            ID_IMAGE_PREVIEWS,
+            [this] { Backend().JobReferences().ChooseDraftSize(Backend().Images().GetDefaultImageType()); },
+            [this](CommandTable::State& state) {
+                state.enabled = GetBackend() && Backend().JobReferences().CanChooseDraftSize();
+            });
     // The images selected in the image views; none without views.
     m_commands.Add(
             ID_EDIT_IMAGE,
@@ -245,6 +248,6 @@ void CTheDocument::RegisterImageCommands() {
 }
 
 void CTheDocument::StoreEditedPicture(const QString& id, const BitmapPtr& bitmap) {
-    Backend().ReplaceImageBitmap(id, bitmap);
-    Backend().RecordImageRetouch(id);
+    Backend().Images().ReplaceImageBitmap(id, bitmap);
+    Backend().Images().RecordImageRetouch(id);
 }

@@ -112,18 +112,18 @@ void CTheDocument::RegisterCommands() {
     m_commands.SetHandler(33100, [] {});
     m_commands.SetHandler(ID_QUEUE_STATISTICS, [this] { ShowQueueStatistics(); });
     const auto draftRule = [this](CommandTable::State& state) {
-        state.enabled = GetBackend() && Backend().CanChooseDraftSize();
+        state.enabled = GetBackend() && Backend().JobReferences().CanChooseDraftSize();
     };
     m_commands.Add(
-            ID_GROUP_DRAFT_SIZE, [this] { Backend().ChooseDraftSize(-2); }, draftRule);
+            ID_GROUP_DRAFT_SIZE, [this] { Backend().JobReferences().ChooseDraftSize(-2); }, draftRule);
     m_commands.Add(
-            ID_INDIVIDUAL_DRAFT_SIZE, [this] { Backend().ChooseDraftSize(-1); }, draftRule);
+            ID_INDIVIDUAL_DRAFT_SIZE, [this] { Backend().JobReferences().ChooseDraftSize(-1); }, draftRule);
     RegisterFileCommands();
     RegisterImageCommands();
 }
 
 void CTheDocument::ShowQueueStatistics() {
-    RunQueueStatisticsDialog(*this, Backend().GetSelectedQueue(), MainFrame());
+    RunQueueStatisticsDialog(*this, Backend().Queues().GetSelectedQueue(), MainFrame());
 }
 
 void CTheDocument::SendQueueKey(int character, bool shift, int count) {
@@ -161,18 +161,18 @@ bool CTheDocument::OpenJobReference(const QString& reference, int bits) {
     if (!reference.startsWith(QLatin1String("SQL:")))
         return false;
     if (GetBackendKind() != 1) {
-        if (GetBackend() && GetBackend()->IsJobOpen())
-            GetBackend()->CloseJob();
+        if (GetBackend() && GetBackend()->Jobs().IsJobOpen())
+            GetBackend()->Jobs().CloseJob();
         const BackendFactory factory = Factories().value(1);
         std::shared_ptr<CTheDocumentImpl> backend = factory ? factory(this) : nullptr;
         if (!backend || !SetBackend(std::move(backend)))
             return false;
     }
-    return Backend().OpenJobReference(reference, bits);
+    return Backend().Jobs().OpenJobReference(reference, bits);
 }
 
 bool CTheDocument::CloseJob() {
-    return Backend().CloseJob();
+    return Backend().Jobs().CloseJob();
 }
 
 bool CTheDocument::GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) {

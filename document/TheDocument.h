@@ -79,25 +79,25 @@ public:
 
     // Job lifecycle.
     bool CreateJob(const QString& reference, int unused, const JobProperties& properties, bool reloadTemplates) {
-        return Backend().CreateJob(reference, unused, properties, reloadTemplates);
+        return Backend().Jobs().CreateJob(reference, unused, properties, reloadTemplates);
     }
     bool OpenJobReference(const QString& reference, int bits);
     bool CloseJob();
-    bool IsJobOpen() const { return GetBackend() && GetBackend()->IsJobOpen(); }
-    bool IsBusy() const { return Backend().IsBusy(); }
-    bool CanChangeJob() { return Backend().CanChangeJob(); }
-    QString GetJobKey() { return Backend().GetJobKey(); }
-    QString GetJobName() { return Backend().GetJobName(); }
-    QString GetJobPathName() { return Backend().GetJobPathName(); }
-    QString GetJobTitle() { return Backend().GetJobTitle(); }
-    bool UsesOrders() { return Backend().UsesOrders(); }
-    CDesigns* GetDesigns() { return Backend().GetDesigns(); }
-    CPacks* GetPacks() { return Backend().GetPacks(); }
-    bool HasPack(const QString& name) { return Backend().HasPack(name); }
-    bool HasPlateLayout(const QString& name) { return Backend().HasPlateLayout(name); }
+    bool IsJobOpen() const { return GetBackend() && GetBackend()->Jobs().IsJobOpen(); }
+    bool IsBusy() const { return Backend().Jobs().IsBusy(); }
+    bool CanChangeJob() { return Backend().Jobs().CanChangeJob(); }
+    QString GetJobKey() { return Backend().Jobs().GetJobKey(); }
+    QString GetJobName() { return Backend().Jobs().GetJobName(); }
+    QString GetJobPathName() { return Backend().Jobs().GetJobPathName(); }
+    QString GetJobTitle() { return Backend().Jobs().GetJobTitle(); }
+    bool UsesOrders() { return Backend().Jobs().UsesOrders(); }
+    CDesigns* GetDesigns() { return Backend().PackSets().GetDesigns(); }
+    CPacks* GetPacks() { return Backend().PackSets().GetPacks(); }
+    bool HasPack(const QString& name) { return Backend().PackSets().HasPack(name); }
+    bool HasPlateLayout(const QString& name) { return Backend().PackSets().HasPlateLayout(name); }
 
     // Detail fields and job details.
-    const DetailFieldSets& GetDetailFieldSets() { return Backend().GetDetailFieldSets(); }
+    const DetailFieldSets& GetDetailFieldSets() { return Backend().Details().GetDetailFieldSets(); }
     const DetailsFields& GetFileDetailFields() { return GetDetailFieldSets().File; }
     const DetailsFields& GetFolderDetailFields() { return GetDetailFieldSets().Folders; }
     const DetailsFields& GetItemDetailFields() { return GetDetailFieldSets().Items; }
@@ -107,58 +107,72 @@ public:
     const AsTagsSettings& GetItemTagSettings() { return GetDetailFieldSets().ItemTags; }
     const AsTagsSettings& GetFamilyTagSettings() { return GetDetailFieldSets().FamilyTags; }
     const AsTagsSettings& GetImageTagSettings() { return GetDetailFieldSets().ImageTags; }
-    void SetFileDetailFields(const DetailsFields& f) { Backend().SetFileDetailFields(f); }
-    void SetFolderDetailFields(const DetailsFields& f) { Backend().SetFolderDetailFields(f); }
-    void SetItemDetailFields(const DetailsFields& f) { Backend().SetItemDetailFields(f); }
-    void SetFamilyDetailFields(const DetailsFields& f) { Backend().SetFamilyDetailFields(f); }
-    void SetImageDetailFields(const DetailsFields& f) { Backend().SetImageDetailFields(f); }
-    void SetFolderTagSettings(const AsTagsSettings& t) { Backend().SetFolderTagSettings(t); }
-    void SetItemTagSettings(const AsTagsSettings& t) { Backend().SetItemTagSettings(t); }
-    void SetFamilyTagSettings(const AsTagsSettings& t) { Backend().SetFamilyTagSettings(t); }
-    void SetImageTagSettings(const AsTagsSettings& t) { Backend().SetImageTagSettings(t); }
-    DetailsValues GetJobDetails() { return Backend().GetJobDetails(); }
+    void SetFileDetailFields(const DetailsFields& f) { Backend().Details().SetFileDetailFields(f); }
+    void SetFolderDetailFields(const DetailsFields& f) { Backend().Details().SetFolderDetailFields(f); }
+    void SetItemDetailFields(const DetailsFields& f) { Backend().Details().SetItemDetailFields(f); }
+    void SetFamilyDetailFields(const DetailsFields& f) { Backend().Details().SetFamilyDetailFields(f); }
+    void SetImageDetailFields(const DetailsFields& f) { Backend().Details().SetImageDetailFields(f); }
+    void SetFolderTagSettings(const AsTagsSettings& t) { Backend().Details().SetFolderTagSettings(t); }
+    void SetItemTagSettings(const AsTagsSettings& t) { Backend().Details().SetItemTagSettings(t); }
+    void SetFamilyTagSettings(const AsTagsSettings& t) { Backend().Details().SetFamilyTagSettings(t); }
+    void SetImageTagSettings(const AsTagsSettings& t) { Backend().Details().SetImageTagSettings(t); }
+    DetailsValues GetJobDetails() { return Backend().Details().GetJobDetails(); }
 
     // Images.
-    bool IsImage(const QString& id) { return !id.isEmpty() && Backend().IsImage(id); }
+    bool IsImage(const QString& id) { return !id.isEmpty() && Backend().Images().IsImage(id); }
     // The back-end answers the image's and its mask's name; the document
     // the image's.
     QString GetImageFileName(const QString& id, bool withExtension) {
-        return Backend().GetImageFileName(id, withExtension).Image;
+        return Backend().Images().GetImageFileName(id, withExtension).Image;
     }
-    int GetImageNumber(const QString& id) { return Backend().GetImageNumber(id); }
-    ImageMarks GetImageMarks(const QString& id) { return Backend().GetImageMarks(id); }
-    int GetImageType(const QString& id) { return Backend().GetImageType(id); }
-    int GetImageCount(int imageType) { return Backend().GetImageCount(imageType); }
-    QString FindImageKey(const QString& key) { return Backend().FindImageKey(key); }
-    QString GetImagePathFileName(const QString& id) { return Backend().GetImagePathFileName(id); }
-    QString ResolveImageFile(const QString& id) { return Backend().ResolveImageFile(id); }
-    ImageAdjustments GetImageAdjustments(const QString& id) { return Backend().GetImageAdjustments(id); }
-    ImageColorCorrection GetImageColorCorrection(const QString& id) { return Backend().GetImageColorCorrection(id); }
-    ImageCacheParams GetImageChromaKey(const QString& id) { return Backend().GetImageChromaKey(id); }
-    int GetImageRotation(const QString& id) { return Backend().GetImageRotation(id); }
-    DetailsValues GetImageDetails(const QString& id) { return Backend().GetImageDetails(id); }
-    DetailsValues GetImageExtras(const QString& id) { return Backend().GetImageExtras(id); }
-    QString GetImageBackground(const QString& id) { return Backend().GetImageBackground(id); }
-    BitmapPtr GetImageBitmap(const QString& id, int form) { return Backend().GetImageBitmap(id, form); }
-    BitmapPtr GetCachedImageBitmap(const QString& id, int form) { return Backend().GetCachedImageBitmap(id, form); }
-    BitmapPtr RenderImage(const QString& id) { return Backend().RenderImage(id); }
-    QSize GetImageSize(const QString& id, bool rendered) { return Backend().GetImageSize(id, rendered); }
-    int GetColorSpace(int imageType) { return Backend().GetColorSpace(imageType); }
-    bool HasImageFile(const QString& id) { return Backend().HasImageFile(id); }
-    bool HasImageRetouches(const QString& id) { return Backend().HasImageRetouches(id); }
+    int GetImageNumber(const QString& id) { return Backend().Images().GetImageNumber(id); }
+    ImageMarks GetImageMarks(const QString& id) { return Backend().Images().GetImageMarks(id); }
+    int GetImageType(const QString& id) { return Backend().Images().GetImageType(id); }
+    int GetImageCount(int imageType) { return Backend().Images().GetImageCount(imageType); }
+    QString FindImageKey(const QString& key) { return Backend().Images().FindImageKey(key); }
+    QString GetImagePathFileName(const QString& id) { return Backend().Images().GetImagePathFileName(id); }
+    QString ResolveImageFile(const QString& id) { return Backend().Images().ResolveImageFile(id); }
+    ImageAdjustments GetImageAdjustments(const QString& id) { return Backend().Images().GetImageAdjustments(id); }
+    ImageColorCorrection GetImageColorCorrection(const QString& id) {
+        return Backend().Images().GetImageColorCorrection(id);
+    }
+    ImageCacheParams GetImageChromaKey(const QString& id) { return Backend().Images().GetImageChromaKey(id); }
+    int GetImageRotation(const QString& id) { return Backend().Images().GetImageRotation(id); }
+    DetailsValues GetImageDetails(const QString& id) { return Backend().Images().GetImageDetails(id); }
+    DetailsValues GetImageExtras(const QString& id) { return Backend().Images().GetImageExtras(id); }
+    QString GetImageBackground(const QString& id) { return Backend().Images().GetImageBackground(id); }
+    BitmapPtr GetImageBitmap(const QString& id, int form) { return Backend().Images().GetImageBitmap(id, form); }
+    BitmapPtr GetCachedImageBitmap(const QString& id, int form) {
+        return Backend().Images().GetCachedImageBitmap(id, form);
+    }
+    BitmapPtr RenderImage(const QString& id) { return Backend().Images().RenderImage(id); }
+    QSize GetImageSize(const QString& id, bool rendered) { return Backend().Images().GetImageSize(id, rendered); }
+    int GetColorSpace(int imageType) { return Backend().ImageResources().GetColorSpace(imageType); }
+    bool HasImageFile(const QString& id) { return Backend().Images().HasImageFile(id); }
+    bool HasImageRetouches(const QString& id) { return Backend().Images().HasImageRetouches(id); }
 
     // Image methods with logic of their own and the image commands
     // (ImageMethods.cpp).
-    QString DuplicateImage(const QString& id, bool copyDetails) { return Backend().DuplicateImage(id, copyDetails); }
-    QString GetImageFolder(const QString& id) { return Backend().GetImageFolder(id); }
-    QString GetFolderOwnImage(const QString& folderId) { return Backend().GetFolderOwnImage(folderId); }
-    bool IsFolderOwnImage(const QString& id) { return Backend().IsFolderOwnImage(id); }
-    void SetImageFaces(const QString& id, const std::vector<ImageFace>& faces) { Backend().SetImageFaces(id, faces); }
-    QImage GetThumbnailImage(const QString& id, bool oriented) { return Backend().GetThumbnailImage(id, oriented); }
-    QImage GetLargestImage(const QString& id, bool oriented) { return Backend().GetLargestImage(id, oriented); }
-    QImage GetOriginalImage(const QString& id, bool oriented) { return Backend().GetOriginalImage(id, oriented); }
+    QString DuplicateImage(const QString& id, bool copyDetails) {
+        return Backend().Images().DuplicateImage(id, copyDetails);
+    }
+    QString GetImageFolder(const QString& id) { return Backend().Images().GetImageFolder(id); }
+    QString GetFolderOwnImage(const QString& folderId) { return Backend().Images().GetFolderOwnImage(folderId); }
+    bool IsFolderOwnImage(const QString& id) { return Backend().Images().IsFolderOwnImage(id); }
+    void SetImageFaces(const QString& id, const std::vector<ImageFace>& faces) {
+        Backend().Images().SetImageFaces(id, faces);
+    }
+    QImage GetThumbnailImage(const QString& id, bool oriented) {
+        return Backend().Images().GetThumbnailImage(id, oriented);
+    }
+    QImage GetLargestImage(const QString& id, bool oriented) {
+        return Backend().Images().GetLargestImage(id, oriented);
+    }
+    QImage GetOriginalImage(const QString& id, bool oriented) {
+        return Backend().Images().GetOriginalImage(id, oriented);
+    }
     QImage GetScaledOriginalImage(const QString& id, double scale, bool oriented) {
-        return Backend().GetScaledOriginalImage(id, scale, oriented);
+        return Backend().Images().GetScaledOriginalImage(id, scale, oriented);
     }
     // The job's image-name format expanded for the image, else its detail
     // values under "@<>[, ]".
@@ -192,16 +206,20 @@ public:
     void OnLookupImage();
 
     // Backgrounds, masks and colour profiles.
-    QString GetBackgroundCode(const QString& id) { return Backend().GetBackgroundCode(id); }
-    QString FindBackgroundKey(const QString& key) { return Backend().FindBackgroundKey(key); }
-    BitmapPtr GetBackgroundBitmap(const QString& id, int form) { return Backend().GetBackgroundBitmap(id, form); }
+    QString GetBackgroundCode(const QString& id) { return Backend().ImageResources().GetBackgroundCode(id); }
+    QString FindBackgroundKey(const QString& key) { return Backend().ImageResources().FindBackgroundKey(key); }
+    BitmapPtr GetBackgroundBitmap(const QString& id, int form) {
+        return Backend().ImageResources().GetBackgroundBitmap(id, form);
+    }
     // The full picture; a file that cannot be found or read goes to the
     // policy, which may try again (images/BackgroundImageRetry.cpp). None when
     // it gives up.
     BitmapPtr GetBackgroundImage(const QString& id, OnError& policy);
-    BitmapPtr GetImageMaskBitmap(const QString& id, bool full) { return Backend().GetImageMaskBitmap(id, full); }
+    BitmapPtr GetImageMaskBitmap(const QString& id, bool full) {
+        return Backend().ImageResources().GetImageMaskBitmap(id, full);
+    }
     bool WriteColorProfile(ColorProfile::ProfileStream& writer, int imageType) {
-        return Backend().WriteColorProfile(writer, imageType);
+        return Backend().ImageResources().WriteColorProfile(writer, imageType);
     }
     // Images of objects and objects of images (matches, views, poses).
     // The image to print for a folder, subject, family or image (kind 6: the
@@ -212,68 +230,68 @@ public:
     ObjectRef GetImageMatchObject(const QString& imageId);
     // The object any image is matched to; kind 3 with no key for a free text.
     ObjectRef GetMatchObject(const QString& imageId);
-    ImageViewSetMap GetImageViewSets() { return Backend().GetImageViewSets(); }
+    ImageViewSetMap GetImageViewSets() { return Backend().Images().GetImageViewSets(); }
     ImageCropScale GetImageViewCropScale(const QString& id, const QString& viewKey) {
-        return Backend().GetImageViewCropScale(id, viewKey);
+        return Backend().Images().GetImageViewCropScale(id, viewKey);
     }
     ImageCropScale GetImageCropScale(const QString& id, const QString& viewKey) {
-        return Backend().GetImageCropScale(id, viewKey);
+        return Backend().Images().GetImageCropScale(id, viewKey);
     }
-    PoseSet GetImagePoses(const QString& id) { return Backend().GetImagePoses(id); }
+    PoseSet GetImagePoses(const QString& id) { return Backend().Images().GetImagePoses(id); }
 
     // Customers.
-    CustomerRecord GetCustomer(const QString& id) { return Backend().GetCustomer(id); }
-    bool CustomerKeyExists(const QString& key) { return Backend().CustomerKeyExists(key); }
-    QString FindCustomer(const QString& key) { return Backend().FindCustomer(key); }
+    CustomerRecord GetCustomer(const QString& id) { return Backend().Orders().GetCustomer(id); }
+    bool CustomerKeyExists(const QString& key) { return Backend().Orders().CustomerKeyExists(key); }
+    QString FindCustomer(const QString& key) { return Backend().Orders().FindCustomer(key); }
 
     // Orders and their identification.
-    QStringList GetOrderKeys() { return Backend().GetOrderKeys(); }
-    QStringList GetAllOrderKeys() { return Backend().GetAllOrderKeys(); }
-    OrderRecord GetOrder(const QString& orderKey) { return Backend().GetOrder(orderKey); }
-    OrderItemRecord GetOrderItem(const QString& orderItemKey) { return Backend().GetOrderItem(orderItemKey); }
+    QStringList GetOrderKeys() { return Backend().Orders().GetOrderKeys(); }
+    QStringList GetAllOrderKeys() { return Backend().Orders().GetAllOrderKeys(); }
+    OrderRecord GetOrder(const QString& orderKey) { return Backend().Orders().GetOrder(orderKey); }
+    OrderItemRecord GetOrderItem(const QString& orderItemKey) { return Backend().Orders().GetOrderItem(orderItemKey); }
     OrderItemEntries GetObjectOrderItems(const ObjectRef& object, const QList<int>& channels, const QList<int>& kinds) {
-        return Backend().GetObjectOrderItems(object, channels, kinds);
+        return Backend().Orders().GetObjectOrderItems(object, channels, kinds);
     }
-    QString GetOrderId(const QString& orderKey) { return Backend().GetOrderId(orderKey); }
-    QString GetOrderItemId(const QString& orderItemKey) { return Backend().GetOrderItemId(orderItemKey); }
+    QString GetOrderId(const QString& orderKey) { return Backend().Orders().GetOrderId(orderKey); }
+    QString GetOrderItemId(const QString& orderItemKey) { return Backend().Orders().GetOrderItemId(orderItemKey); }
     OrderedTemplates GetOrderedTemplates(const ObjectRef& object, int productType) {
-        return Backend().GetOrderedTemplates(object, productType);
+        return Backend().Orders().GetOrderedTemplates(object, productType);
     }
     OrderedProductOptions GetOrderedProductOptions(const ObjectRef& object, int productType) {
-        return Backend().GetOrderedProductOptions(object, productType);
+        return Backend().Orders().GetOrderedProductOptions(object, productType);
     }
     void IdentifyOrderItem(const QString& orderItemKey, int status, const ObjectRef& target) {
-        Backend().IdentifyOrderItem(orderItemKey, status, target);
+        Backend().Orders().IdentifyOrderItem(orderItemKey, status, target);
     }
     std::unique_ptr<COrderItemIdentifyIterator> FindIdentifyCandidates(const COrderItemIdentifiyObject& identify) {
-        return Backend().FindIdentifyCandidates(identify);
+        return Backend().Orders().FindIdentifyCandidates(identify);
     }
-    QString GetOrderItemKey(const QString& orderItemId) { return Backend().GetOrderItemKey(orderItemId); }
-    QString GetOrderKey(const QString& orderId) { return Backend().GetOrderKey(orderId); }
-    QString GetPackageText(const QString& packageKey) { return Backend().GetPackageText(packageKey); }
+    QString GetOrderItemKey(const QString& orderItemId) { return Backend().Orders().GetOrderItemKey(orderItemId); }
+    QString GetOrderKey(const QString& orderId) { return Backend().Orders().GetOrderKey(orderId); }
+    QString GetPackageText(const QString& packageKey) { return Backend().Orders().GetPackageText(packageKey); }
     QString GetObjectOrdersText(const ObjectRef& object, const QString& setFilter) {
-        return Backend().GetObjectOrdersText(object, setFilter);
+        return Backend().Orders().GetObjectOrdersText(object, setFilter);
     }
-    QString GetOrderItemsText(const QString& orderKey) { return Backend().GetOrderItemsText(orderKey); }
-    IdList GetPreOrderSets() { return Backend().GetPreOrderSets(); }
+    QString GetOrderItemsText(const QString& orderKey) { return Backend().Orders().GetOrderItemsText(orderKey); }
+    IdList GetPreOrderSets() { return Backend().Orders().GetPreOrderSets(); }
     // What was pre-ordered for the entity; setFilter: a set id, "" for
     // pre-orders of no set, "*" for all (each set after its name).
     QString GetPreOrdersText(const ObjectRef& object, const QString& setFilter);
-    QString GetPreOrderSetName(const QString& setId) { return Backend().GetPreOrderSetName(setId); }
+    QString GetPreOrderSetName(const QString& setId) { return Backend().Orders().GetPreOrderSetName(setId); }
     // Whether the subject, family or folder awaits retouching.
-    bool IsRetouchPending(const ObjectRef& object) { return Backend().IsRetouchPending(object); }
+    bool IsRetouchPending(const ObjectRef& object) { return Backend().Orders().IsRetouchPending(object); }
 
     // Tickets.
-    TicketRecord GetTicket(const QString& ticketId) { return Backend().GetTicket(ticketId); }
-    QString GetTicketName(const QString& ticketId) { return Backend().GetTicketName(ticketId); }
+    TicketRecord GetTicket(const QString& ticketId) { return Backend().Orders().GetTicket(ticketId); }
+    QString GetTicketName(const QString& ticketId) { return Backend().Orders().GetTicketName(ticketId); }
 
     // Production queues.
-    IdList GetQueues() { return Backend().GetQueues(); }
-    IdList FindQueuePages(const QString& queueId) { return Backend().FindQueuePages(queueId); }
-    QueuePageRecord GetQueuePage(const QString& pageId) { return Backend().GetQueuePage(pageId); }
-    QueuePageContent GetQueuePageObject(const QString& pageId) { return Backend().GetQueuePageObject(pageId); }
-    bool IsQueuePageHeld(const QString& pageId) { return Backend().IsQueuePageHeld(pageId); }
-    bool IsQueuePageDone(const QString& pageId) { return Backend().IsQueuePageDone(pageId); }
+    IdList GetQueues() { return Backend().Queues().GetQueues(); }
+    IdList FindQueuePages(const QString& queueId) { return Backend().Queues().FindQueuePages(queueId); }
+    QueuePageRecord GetQueuePage(const QString& pageId) { return Backend().Queues().GetQueuePage(pageId); }
+    QueuePageContent GetQueuePageObject(const QString& pageId) { return Backend().Queues().GetQueuePageObject(pageId); }
+    bool IsQueuePageHeld(const QString& pageId) { return Backend().Queues().IsQueuePageHeld(pageId); }
+    bool IsQueuePageDone(const QString& pageId) { return Backend().Queues().IsQueuePageDone(pageId); }
     // Opens the queue statistics of the selected queue (command 33116).
     void ShowQueueStatistics();
     // Passes a character typed where no control takes it to the queue views
@@ -282,48 +300,54 @@ public:
 
     // Queue pages: adding, editing, holding and removing them, digital
     // delivery, the queue sort and the chosen pack set.
-    QString AddQueuePage(const QueuePageRecord& record) { return Backend().AddQueuePage(record); }
+    QString AddQueuePage(const QueuePageRecord& record) { return Backend().Queues().AddQueuePage(record); }
     void SetQueuePageLayout(const QString& pageId, const QueuePageRecord& record) {
-        Backend().SetQueuePageLayout(pageId, record);
+        Backend().Queues().SetQueuePageLayout(pageId, record);
     }
-    void SetQueuePageCopies(const QString& pageId, int copies) { Backend().SetQueuePageCopies(pageId, copies); }
+    void SetQueuePageCopies(const QString& pageId, int copies) {
+        Backend().Queues().SetQueuePageCopies(pageId, copies);
+    }
     void ChangeInQueueObject(const QString& pageId, const ObjectRef& object) {
-        Backend().ChangeInQueueObject(pageId, object);
+        Backend().Queues().ChangeInQueueObject(pageId, object);
     }
     void SetQueuePageExtraContent(const QString& pageId, const ObjectRef& object) {
-        Backend().SetQueuePageExtraContent(pageId, object);
+        Backend().Queues().SetQueuePageExtraContent(pageId, object);
     }
     void SetQueuePageContent(const QString& pageId, const QueuePageContent& content) {
-        Backend().SetQueuePageContent(pageId, content);
+        Backend().Queues().SetQueuePageContent(pageId, content);
     }
-    void ClearQueuePageContent(const QString& pageId) { Backend().ClearQueuePageContent(pageId); }
-    void RemoveQueuePage(const QString& pageId) { Backend().RemoveQueuePage(pageId); }
-    void SetQueuePageHeld(const QString& pageId, bool held) { Backend().SetQueuePageHeld(pageId, held); }
-    void SetQueuePageStatus(const QString& pageId, bool done) { Backend().SetQueuePageStatus(pageId, done); }
-    bool AssignDigitalPageCustomer(const QString& pageId) { return Backend().AssignDigitalPageCustomer(pageId); }
-    bool QueueDigitalDelivery(const QString& pageId) { return Backend().QueueDigitalDelivery(pageId); }
-    const CQueueSort& GetQueueSort() { return Backend().GetQueueSort(); }
-    void SetQueueSort(const CObjectsSort& sort) { Backend().SetQueueSort(sort); }
-    QString GetSelectedPackSet() { return Backend().GetSelectedPackSet(); }
-    void SelectPackSet(const QString& packSetId) { Backend().SelectPackSet(packSetId); }
+    void ClearQueuePageContent(const QString& pageId) { Backend().Queues().ClearQueuePageContent(pageId); }
+    void RemoveQueuePage(const QString& pageId) { Backend().Queues().RemoveQueuePage(pageId); }
+    void SetQueuePageHeld(const QString& pageId, bool held) { Backend().Queues().SetQueuePageHeld(pageId, held); }
+    void SetQueuePageStatus(const QString& pageId, bool done) { Backend().Queues().SetQueuePageStatus(pageId, done); }
+    bool AssignDigitalPageCustomer(const QString& pageId) {
+        return Backend().Queues().AssignDigitalPageCustomer(pageId);
+    }
+    bool QueueDigitalDelivery(const QString& pageId) { return Backend().Queues().QueueDigitalDelivery(pageId); }
+    const CQueueSort& GetQueueSort() { return Backend().Queues().GetQueueSort(); }
+    void SetQueueSort(const CObjectsSort& sort) { Backend().Queues().SetQueueSort(sort); }
+    QString GetSelectedPackSet() { return Backend().Queues().GetSelectedPackSet(); }
+    void SelectPackSet(const QString& packSetId) { Backend().Queues().SelectPackSet(packSetId); }
 
     // Folders.
     QString AddFolder(const QString& parentId, const QString& name, const DetailsValues& details) {
-        return Backend().AddFolder(parentId, name, details);
+        return Backend().Folders().AddFolder(parentId, name, details);
     }
-    IdList GetFolders() { return Backend().GetFolders(); }
-    bool IsFolder(const QString& id) { return Backend().IsFolder(id); }
-    FolderInfo GetFolderInfo(const QString& id) { return Backend().GetFolderInfo(id); }
-    QString GetFolderParent(const QString& id) { return Backend().GetFolderParent(id); }
-    QString GetFolderKey(const QString& id) { return Backend().GetFolderKey(id); }
-    QString FindFolderByKey(const QString& key) { return Backend().FindFolderByKey(key); }
-    QString GetFolderName(const QString& id) { return Backend().GetFolderName(id); }
-    DetailsValues GetFolderDetails(const QString& id) { return Backend().GetFolderDetails(id); }
-    VARIANT GetFolderDetail(const QString& id, const QString& key) { return Backend().GetFolderDetail(id, key); }
-    QString GetFolderPrimaryImage(const QString& id) { return Backend().GetFolderPrimaryImage(id); }
-    PoseSet GetFolderPoses(const QString& id) { return Backend().GetFolderPoses(id); }
+    IdList GetFolders() { return Backend().Folders().GetFolders(); }
+    bool IsFolder(const QString& id) { return Backend().Folders().IsFolder(id); }
+    FolderInfo GetFolderInfo(const QString& id) { return Backend().Folders().GetFolderInfo(id); }
+    QString GetFolderParent(const QString& id) { return Backend().Folders().GetFolderParent(id); }
+    QString GetFolderKey(const QString& id) { return Backend().Folders().GetFolderKey(id); }
+    QString FindFolderByKey(const QString& key) { return Backend().Folders().FindFolderByKey(key); }
+    QString GetFolderName(const QString& id) { return Backend().Folders().GetFolderName(id); }
+    DetailsValues GetFolderDetails(const QString& id) { return Backend().Folders().GetFolderDetails(id); }
+    VARIANT GetFolderDetail(const QString& id, const QString& key) {
+        return Backend().Folders().GetFolderDetail(id, key);
+    }
+    QString GetFolderPrimaryImage(const QString& id) { return Backend().Folders().GetFolderPrimaryImage(id); }
+    PoseSet GetFolderPoses(const QString& id) { return Backend().Folders().GetFolderPoses(id); }
     QString GetFolderImageForPose(const QString& id, const QString& pose) {
-        return Backend().GetFolderImageForPose(id, pose);
+        return Backend().Folders().GetFolderImageForPose(id, pose);
     }
     QString GetFolderDisplayName(const QString& id);
     QString GetFolderUniqueId(const QString& id);
@@ -333,32 +357,36 @@ public:
 
     // Subjects.
     QString AddSubjectWithDetails(const QString& folderId, const QString& label, const DetailsValues& details) {
-        return Backend().AddSubjectWithDetails(folderId, label, details);
+        return Backend().Subjects().AddSubjectWithDetails(folderId, label, details);
     }
-    IdList GetFolderSubjects(const QString& folderId) { return Backend().GetFolderSubjects(folderId); }
-    IdList GetFolderHomeSubjects(const QString& folderId) { return Backend().GetFolderHomeSubjects(folderId); }
-    bool IsSubject(const QString& id) { return Backend().IsSubject(id); }
-    int GetSubjectJobId(const QString& id) { return Backend().GetSubjectJobId(id); }
-    SubjectInfo GetSubjectInfo(const QString& id) { return Backend().GetSubjectInfo(id); }
-    QString GetSubjectKey(const QString& id) { return Backend().GetSubjectKey(id); }
-    QString FindSubjectByKey(const QString& key) { return Backend().FindSubjectByKey(key); }
+    IdList GetFolderSubjects(const QString& folderId) { return Backend().Subjects().GetFolderSubjects(folderId); }
+    IdList GetFolderHomeSubjects(const QString& folderId) {
+        return Backend().Subjects().GetFolderHomeSubjects(folderId);
+    }
+    bool IsSubject(const QString& id) { return Backend().Subjects().IsSubject(id); }
+    int GetSubjectJobId(const QString& id) { return Backend().Subjects().GetSubjectJobId(id); }
+    SubjectInfo GetSubjectInfo(const QString& id) { return Backend().Subjects().GetSubjectInfo(id); }
+    QString GetSubjectKey(const QString& id) { return Backend().Subjects().GetSubjectKey(id); }
+    QString FindSubjectByKey(const QString& key) { return Backend().Subjects().FindSubjectByKey(key); }
     IdList FindSubjectsByRelationship(const QString& folderId, const QString& relationship) {
-        return Backend().FindSubjectsByRelationship(folderId, relationship);
+        return Backend().Subjects().FindSubjectsByRelationship(folderId, relationship);
     }
-    IdList FindSubjectsByLabel(const QString& label) { return Backend().FindSubjectsByLabel(label); }
-    DetailsValues GetSubjectDetails(const QString& id) { return Backend().GetSubjectDetails(id); }
-    VARIANT GetSubjectDetail(const QString& id, const QString& key) { return Backend().GetSubjectDetail(id, key); }
-    QString GetSubjectSortKey(const QString& id) { return Backend().GetSubjectSortKey(id); }
-    IdList GetSubjectFolders(const QString& id) { return Backend().GetSubjectFolders(id); }
-    QString GetSubjectHomeFolder(const QString& id) { return Backend().GetSubjectHomeFolder(id); }
-    bool HasSubjectHomeFolder(const QString& id) { return Backend().HasSubjectHomeFolder(id); }
-    QString GetSubjectPrimaryImage(const QString& id) { return Backend().GetSubjectPrimaryImage(id); }
-    PoseSet GetSubjectPoses(const QString& id) { return Backend().GetSubjectPoses(id); }
+    IdList FindSubjectsByLabel(const QString& label) { return Backend().Subjects().FindSubjectsByLabel(label); }
+    DetailsValues GetSubjectDetails(const QString& id) { return Backend().Subjects().GetSubjectDetails(id); }
+    VARIANT GetSubjectDetail(const QString& id, const QString& key) {
+        return Backend().Subjects().GetSubjectDetail(id, key);
+    }
+    QString GetSubjectSortKey(const QString& id) { return Backend().Subjects().GetSubjectSortKey(id); }
+    IdList GetSubjectFolders(const QString& id) { return Backend().Subjects().GetSubjectFolders(id); }
+    QString GetSubjectHomeFolder(const QString& id) { return Backend().Subjects().GetSubjectHomeFolder(id); }
+    bool HasSubjectHomeFolder(const QString& id) { return Backend().Subjects().HasSubjectHomeFolder(id); }
+    QString GetSubjectPrimaryImage(const QString& id) { return Backend().Subjects().GetSubjectPrimaryImage(id); }
+    PoseSet GetSubjectPoses(const QString& id) { return Backend().Subjects().GetSubjectPoses(id); }
     QString GetSubjectImageForPose(const QString& id, const QString& pose) {
-        return Backend().GetSubjectImageForPose(id, pose);
+        return Backend().Subjects().GetSubjectImageForPose(id, pose);
     }
-    HeightIndicators GetHeightIndicators() { return Backend().GetHeightIndicators(); }
-    QString GetSubjectHeight(const QString& id) { return Backend().GetSubjectHeight(id); }
+    HeightIndicators GetHeightIndicators() { return Backend().Subjects().GetHeightIndicators(); }
+    QString GetSubjectHeight(const QString& id) { return Backend().Subjects().GetSubjectHeight(id); }
     QString GetSubjectDisplayName(const QString& id);
     QString GetSubjectFirstName(const QString& id);
     QString GetSubjectLastName(const QString& id);
@@ -376,68 +404,80 @@ public:
     // Families.
     QString AddFamily(const QString& setId, const QString& homeFolderId, const QString& name,
                       const DetailsValues& details) {
-        return Backend().AddFamily(setId, homeFolderId, name, details);
+        return Backend().Families().AddFamily(setId, homeFolderId, name, details);
     }
-    IdList GetFamiliesOfSet(const QString& setId) { return Backend().GetFamiliesOfSet(setId); }
+    IdList GetFamiliesOfSet(const QString& setId) { return Backend().Families().GetFamiliesOfSet(setId); }
     IdList FindFamiliesByLabelInFolder(const QString& folderId, const QString& label) {
-        return Backend().FindFamiliesByLabelInFolder(folderId, label);
+        return Backend().Families().FindFamiliesByLabelInFolder(folderId, label);
     }
-    IdList FindFamiliesByLabel(const QString& label) { return Backend().FindFamiliesByLabel(label); }
-    FamilyInfo GetFamilyInfo(const QString& id) { return Backend().GetFamilyInfo(id); }
-    QString GetFamilyHomeFolder(const QString& id) { return Backend().GetFamilyHomeFolder(id); }
-    QString GetFamilyPrimaryImage(const QString& id) { return Backend().GetFamilyPrimaryImage(id); }
+    IdList FindFamiliesByLabel(const QString& label) { return Backend().Families().FindFamiliesByLabel(label); }
+    FamilyInfo GetFamilyInfo(const QString& id) { return Backend().Families().GetFamilyInfo(id); }
+    QString GetFamilyHomeFolder(const QString& id) { return Backend().Families().GetFamilyHomeFolder(id); }
+    QString GetFamilyPrimaryImage(const QString& id) { return Backend().Families().GetFamilyPrimaryImage(id); }
     FamilyMember GetFamilyMember(const QString& familyId, const QString& subjectId) {
-        return Backend().GetFamilyMember(familyId, subjectId);
+        return Backend().Families().GetFamilyMember(familyId, subjectId);
     }
-    IdList GetFamilyMembers(const QString& id) { return Backend().GetFamilyMembers(id); }
-    QString GetFamilyKey(const QString& id) { return Backend().GetFamilyKey(id); }
-    QString GetFamilyName(const QString& id) { return Backend().GetFamilyName(id); }
+    IdList GetFamilyMembers(const QString& id) { return Backend().Families().GetFamilyMembers(id); }
+    QString GetFamilyKey(const QString& id) { return Backend().Families().GetFamilyKey(id); }
+    QString GetFamilyName(const QString& id) { return Backend().Families().GetFamilyName(id); }
     QString GetFamilyImageForPose(const QString& id, const QString& pose) {
-        return Backend().GetFamilyImageForPose(id, pose);
+        return Backend().Families().GetFamilyImageForPose(id, pose);
     }
-    PoseSet GetFamilyPoses(const QString& id) { return Backend().GetFamilyPoses(id); }
-    QString GetFamilySetName(const QString& setId) { return Backend().GetFamilySetName(setId); }
-    DetailsValues GetFamilyDetails(const QString& id) { return Backend().GetFamilyDetails(id); }
-    QString FindFamilyByKey(const QString& key) { return Backend().FindFamilyByKey(key); }
-    IdList GetFamiliesOfFolder(const QString& folderId) { return Backend().GetFamiliesOfFolder(folderId); }
-    IdList GetSubjectFamilies(const QString& subjectId) { return Backend().GetSubjectFamilies(subjectId); }
+    PoseSet GetFamilyPoses(const QString& id) { return Backend().Families().GetFamilyPoses(id); }
+    QString GetFamilySetName(const QString& setId) { return Backend().Families().GetFamilySetName(setId); }
+    DetailsValues GetFamilyDetails(const QString& id) { return Backend().Families().GetFamilyDetails(id); }
+    QString FindFamilyByKey(const QString& key) { return Backend().Families().FindFamilyByKey(key); }
+    IdList GetFamiliesOfFolder(const QString& folderId) { return Backend().Families().GetFamiliesOfFolder(folderId); }
+    IdList GetSubjectFamilies(const QString& subjectId) { return Backend().Families().GetSubjectFamilies(subjectId); }
     QString GetSubjectFamilyWithoutSet(const QString& subjectId) {
-        return Backend().GetSubjectFamilyWithoutSet(subjectId);
+        return Backend().Families().GetSubjectFamilyWithoutSet(subjectId);
     }
-    QString GetFamilySet(const QString& id) { return Backend().GetFamilySet(id); }
-    bool IsFamily(const QString& id) { return Backend().IsFamily(id); }
+    QString GetFamilySet(const QString& id) { return Backend().Families().GetFamilySet(id); }
+    bool IsFamily(const QString& id) { return Backend().Families().IsFamily(id); }
     QString GetFamilyDisplayName(const QString& id);
     QString GetFamilyUniqueId(const QString& id);
 
     // Composite pages.
     CompositeDescription GetCompositeDescription(const QString& pageId) {
-        return Backend().GetCompositeDescription(pageId);
+        return Backend().Composites().GetCompositeDescription(pageId);
     }
-    QString FindCompositePage(const QString& key) { return Backend().FindCompositePage(key); }
-    CompositeObjects GetCompositeObjects(const QString& pageId) { return Backend().GetCompositeObjects(pageId); }
-    CompositeVersions GetCompositeVersions(const QString& pageId) { return Backend().GetCompositeVersions(pageId); }
-    CompositeSubjects GetCompositeSubjects(const QString& pageId) { return Backend().GetCompositeSubjects(pageId); }
+    QString FindCompositePage(const QString& key) { return Backend().Composites().FindCompositePage(key); }
+    CompositeObjects GetCompositeObjects(const QString& pageId) {
+        return Backend().Composites().GetCompositeObjects(pageId);
+    }
+    CompositeVersions GetCompositeVersions(const QString& pageId) {
+        return Backend().Composites().GetCompositeVersions(pageId);
+    }
+    CompositeSubjects GetCompositeSubjects(const QString& pageId) {
+        return Backend().Composites().GetCompositeSubjects(pageId);
+    }
     IdList GetCompositePagesFor(const QString& subjectId, const QString& subType) {
-        return Backend().GetCompositePagesFor(subjectId, subType);
+        return Backend().Composites().GetCompositePagesFor(subjectId, subType);
     }
     void GetCompositeVersionTweaks(const QString& pageId, const QString& versionKey,
                                    const CompositeItemGroup& staticTarget, const CompositeItemGroup& rotatedTarget) {
-        Backend().GetCompositeVersionTweaks(pageId, versionKey, staticTarget, rotatedTarget);
+        Backend().Composites().GetCompositeVersionTweaks(pageId, versionKey, staticTarget, rotatedTarget);
     }
-    QString LoadCompositeArrangement(const QString& key) { return Backend().LoadCompositeArrangement(key); }
+    QString LoadCompositeArrangement(const QString& key) {
+        return Backend().Composites().LoadCompositeArrangement(key);
+    }
     void StoreCompositeArrangement(const QString& key, const QString& text) {
-        Backend().StoreCompositeArrangement(key, text);
+        Backend().Composites().StoreCompositeArrangement(key, text);
     }
 
     // Group pages.
-    QString GetGroupPageFolder(const QString& pageId) { return Backend().GetGroupPageFolder(pageId); }
-    QString FindGroupPage(const QString& key) { return Backend().FindGroupPage(key); }
-    GroupPageImages GetGroupPageImages(const QString& pageId) { return Backend().GetGroupPageImages(pageId); }
-    CGroupNames GetGroupPageNames(const QString& pageId) { return Backend().GetGroupPageNames(pageId); }
-    GroupPageVersions GetGroupPageVersions(const QString& pageId) { return Backend().GetGroupPageVersions(pageId); }
-    QString GetGroupPageTitle(const QString& pageId) { return Backend().GetGroupPageTitle(pageId); }
+    QString GetGroupPageFolder(const QString& pageId) { return Backend().GroupPages().GetGroupPageFolder(pageId); }
+    QString FindGroupPage(const QString& key) { return Backend().GroupPages().FindGroupPage(key); }
+    GroupPageImages GetGroupPageImages(const QString& pageId) {
+        return Backend().GroupPages().GetGroupPageImages(pageId);
+    }
+    CGroupNames GetGroupPageNames(const QString& pageId) { return Backend().GroupPages().GetGroupPageNames(pageId); }
+    GroupPageVersions GetGroupPageVersions(const QString& pageId) {
+        return Backend().GroupPages().GetGroupPageVersions(pageId);
+    }
+    QString GetGroupPageTitle(const QString& pageId) { return Backend().GroupPages().GetGroupPageTitle(pageId); }
     IdList GetGroupPagesFor(const QString& subjectId, const QString& subType) {
-        return Backend().GetGroupPagesFor(subjectId, subType);
+        return Backend().GroupPages().GetGroupPagesFor(subjectId, subType);
     }
     // The names of the page's folder and its ancestors, root first, joined
     // by ", ".

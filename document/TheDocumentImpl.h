@@ -1,10 +1,11 @@
 #pragma once
-// CTheDocumentImpl: the job back-end interface, the union of the per-family
-// operation interfaces. They are virtual bases, so that a back-end can join a
-// store class that implements one of them (and derives from it virtually)
-// without forwarding each operation. CTheDocument forwards to it; CTheDocumentSQL
-// implements it on the job database. A back-end raises its events through
-// its owning document; one without a document raises none.
+// CTheDocumentImpl: the job back-end interface. It hands out one interface
+// per family (Folders(), Subjects(), Images(), Orders(), ...), each
+// implemented by exactly one class of the back-end, and answers what belongs
+// to the back-end as a whole: text fields, freezing, cache maintenance.
+// CTheDocument forwards to it; CTheDocumentSQL implements it on the job
+// database. A back-end raises its events through its owning document; one
+// without a document raises none.
 #include "document/composites/CompositeOps.h"
 #include "document/details/DetailOps.h"
 #include "document/families/FamilyOps.h"
@@ -12,7 +13,7 @@
 #include "document/composites/GroupPageOps.h"
 #include "document/images/ImageOps.h"
 #include "document/images/ImageResourceOps.h"
-#include "document/job/JobCoreOps.h"
+#include "document/job/JobOps.h"
 #include "document/orders/OrderOps.h"
 #include "document/queues/QueueOps.h"
 #include "document/subjects/SubjectOps.h"
@@ -22,18 +23,7 @@
 class CTheDocument;
 class Event;
 
-class CTheDocumentImpl : public QObject,
-                         public virtual JobCoreOps,
-                         public virtual DetailOps,
-                         public virtual ImageOps,
-                         public virtual ImageResourceOps,
-                         public virtual FolderOps,
-                         public virtual SubjectOps,
-                         public virtual FamilyOps,
-                         public virtual OrderOps,
-                         public virtual QueueOps,
-                         public virtual GroupPageOps,
-                         public virtual CompositeOps {
+class CTheDocumentImpl : public QObject {
     Q_OBJECT
 
 public:
@@ -49,24 +39,40 @@ public:
     virtual int GetBackendKind() const { return 0; }
     int GetFreezeDepth() const { return m_freezeDepth; }
 
-    // Text fields: date and time, the job file fields, the job's detail fields
-    // and, for template holders, the job's graphics.
-    bool GetFieldValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) override;
-    bool GetDateTimeField(const QString& field, VARIANT& result, int kind) override;
-    bool GetFileField(const QString& field, VARIANT& result, int kind) override;
+    // ---- The families, one interface each ----------------------------------
+    virtual JobOps& Jobs() = 0;
+    virtual JobReferenceOps& JobReferences() = 0;
+    virtual PackSetOps& PackSets() = 0;
+    virtual AspectRatioOps& AspectRatios() = 0;
+    virtual DetailOps& Details() = 0;
+    virtual FolderOps& Folders() = 0;
+    virtual SubjectOps& Subjects() = 0;
+    virtual FamilyOps& Families() = 0;
+    virtual ImageOps& Images() = 0;
+    virtual ImageResourceOps& ImageResources() = 0;
+    virtual OrderOps& Orders() = 0;
+    virtual QueueOps& Queues() = 0;
+    virtual CompositeOps& Composites() = 0;
+    virtual GroupPageOps& GroupPages() = 0;
 
-    // Default bodies (the job operations' defaults are the job stores' or,
-    // in tests, JobCoreOpsStub's).
-    bool SaveJobAs(const QString&) override { return false; }
-    // Graphics straight from files (images/GraphicFiles.cpp): a full path
-    // only, as this back-end has no graphic folders.
-    GraphicInfo GetGraphic(const QString& name, bool full) override;
-    QString FindGraphicFile(const QString& name) override;
+    // ---- Text fields of the job -------------------------------------------
+    // "date(N)", "time(N)", the job file fields, the job's detail fields and,
+    // for template holders, the job's graphics. The field value of a page
+    // text or template holder (kind 0 text, kind 1 holder content; flags
+    // 0x10 when printing); object may be null.
+    virtual bool GetFieldValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind);
+    virtual bool GetDateTimeField(const QString& field, VARIANT& result, int kind);
+    virtual bool GetFileField(const QString& field, VARIANT& result, int kind);
+
+    // ---- Cache maintenance (none without caches) -----------------------------
+    virtual void ReleaseProcessedImages() {}
+    virtual void PurgeObjectCaches() {}
 
     // Nested freeze: FileFreezeEvent when the depth leaves 0, FileUnfreezeEvent
-    // (and true) when it returns to 0.
-    void Freeze(int mode) override;
-    bool Unfreeze(int mode) override;
+    // (and true) when it returns to 0. Listeners may defer their reaction
+    // until unfrozen.
+    virtual void Freeze(int mode);
+    virtual bool Unfreeze(int mode);
 
 signals:
     void fileClosing();
@@ -90,7 +96,6 @@ private:
         FireEvent(event);
     }
 
-protected:
 private:
     CTheDocument* m_owner;
     int m_freezeDepth = 0;

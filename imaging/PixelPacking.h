@@ -1,8 +1,11 @@
 #pragma once
 // Packing Qt pixels into interleaved 8-bit samples of an image file and
 // back, shared by the codecs that write and read raw samples (TGA, TIFF).
+#include <QImage>
 #include <QRgb>
 #include <QtGlobal>
+
+#include <cstring>
 
 namespace pmvImage {
 
@@ -27,6 +30,24 @@ inline uchar* UnpackPixel(QRgb pixel, SampleOrder order, bool withAlpha, uchar* 
     *samples++ = static_cast<uchar>(last);
     if (withAlpha)
         *samples++ = static_cast<uchar>(qAlpha(pixel));
+    return samples;
+}
+
+// Writes the image's rows top to bottom: a grey image's 8-bit rows as they
+// are, else each pixel through UnpackPixel; returns the position after them.
+inline uchar* UnpackRows(const QImage& image, bool grey, SampleOrder order, bool withAlpha, uchar* samples) {
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* line = image.constScanLine(y);
+        if (grey) {
+            std::memcpy(samples, line, static_cast<size_t>(width));
+            samples += width;
+            continue;
+        }
+        const QRgb* pixels = reinterpret_cast<const QRgb*>(line);
+        for (int x = 0; x < width; ++x)
+            samples = UnpackPixel(pixels[x], order, withAlpha, samples);
+    }
     return samples;
 }
 

@@ -77,18 +77,7 @@ QByteArray encodeTga(const QImage& image) {
     qToLittleEndian<quint16>(static_cast<quint16>(h), p + 14);
     p[16] = static_cast<uchar>(bpp);
     p[17] = static_cast<uchar>(0x20 | (alpha ? 8 : 0)); // top-left origin, alpha bits
-    uchar* dst = p + 18;
-    for (int y = 0; y < h; ++y) {
-        const uchar* line = image.constScanLine(y);
-        if (grey) {
-            std::memcpy(dst, line, static_cast<size_t>(w));
-            dst += w;
-            continue;
-        }
-        const QRgb* px = reinterpret_cast<const QRgb*>(line);
-        for (int x = 0; x < w; ++x)
-            dst = UnpackPixel(px[x], SampleOrder::Bgr, alpha, dst);
-    }
+    UnpackRows(image, grey, SampleOrder::Bgr, alpha, p + 18);
     return out;
 }
 

@@ -237,18 +237,7 @@ QByteArray encodeTiff(const QImage& image, double dpiX, double dpiY) {
     rational(xResAt, dpiX);
     rational(yResAt, dpiY);
 
-    uchar* dst = p + pixelsAt;
-    for (int y = 0; y < h; ++y) {
-        const uchar* line = image.constScanLine(y);
-        if (grey) {
-            std::memcpy(dst, line, static_cast<size_t>(w));
-            dst += w;
-            continue;
-        }
-        const QRgb* px = reinterpret_cast<const QRgb*>(line);
-        for (int x = 0; x < w; ++x)
-            dst = UnpackPixel(px[x], SampleOrder::Rgb, alpha, dst);
-    }
+    UnpackRows(image, grey, SampleOrder::Rgb, alpha, p + pixelsAt);
     return QByteArray(reinterpret_cast<const char*>(buffer.data()), static_cast<int>(buffer.size()));
 }
 

@@ -29,7 +29,7 @@ enum ErrorLine : int {
 // A copy the caller may change; a missing image fails.
 DesignImage CopyOf(const DesignImage& image, int line) {
     if (!image)
-        Fail(E_FAIL, "E_FAIL", line);
+        Fail(E_FAIL, "The design has no image to copy", line);
     return std::static_pointer_cast<pmvImage::Composite>(image->clone());
 }
 

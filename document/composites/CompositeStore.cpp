@@ -10,16 +10,12 @@
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 #include "document/subjects/SubjectOps.h"
+#include "document/sql/RowReader.h"
 
 using storesql::IdOrNull;
 using storesql::ReadIds;
 
 namespace {
-
-QString TextColumn(sql::Result& row, unsigned column) {
-    sql::Value value;
-    return row.Get(column, &value) ? value.ToQString() : QString();
-}
 
 bool FlagColumn(sql::Result& row, unsigned column) {
     sql::Value value;
@@ -29,9 +25,9 @@ bool FlagColumn(sql::Result& row, unsigned column) {
 // One selection row into the lists it belongs to.
 void AddSelectionRow(CompositeObjects& objects, sql::Result& row, unsigned first) {
     const bool allFolders = FlagColumn(row, first);
-    const QString folderId = TextColumn(row, first + 1);
+    const QString folderId = RowReader(row).Text(first + 1);
     const bool allSubjects = FlagColumn(row, first + 2);
-    const QString subjectId = TextColumn(row, first + 3);
+    const QString subjectId = RowReader(row).Text(first + 3);
     const bool exclude = FlagColumn(row, first + 4);
     QStringList& folders = exclude ? objects.ExcludedFolders : objects.Folders;
     QStringList& subjects = exclude ? objects.ExcludedSubjects : objects.Subjects;
@@ -47,8 +43,10 @@ void AddSelectionRow(CompositeObjects& objects, sql::Result& row, unsigned first
 
 } // namespace
 
-CompositeStore::CompositeStore(StoreContext& context) : SqlStore(context) {
-    context.OnJobStateReset([this] { m_composites.Reset(); });
+CompositeStore::CompositeStore(StoreContext& context) : SqlStore(context) {}
+
+void CompositeStore::ResetState() {
+    m_composites.Reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -88,9 +86,9 @@ CompositeDefinition CompositeStore::ReadDefinition(const QString& pageId) {
         bool first = true;
         while (rows->Next()) {
             if (first) {
-                definition.Key = TextColumn(*rows, 0);
-                definition.Description = TextColumn(*rows, 1);
-                definition.SubType = TextColumn(*rows, 2);
+                definition.Key = RowReader(*rows).Text(0);
+                definition.Description = RowReader(*rows).Text(1);
+                definition.SubType = RowReader(*rows).Text(2);
                 definition.Objects.CopiesFromOrder = FlagColumn(*rows, 3);
                 sql::Value extra;
                 rows->Get(5, &extra);
@@ -110,8 +108,8 @@ CompositeDefinition CompositeStore::ReadDefinition(const QString& pageId) {
             rows->Get(2, &copies);
             if (copies.ToInt() != 0)
                 continue;
-            const QString folderId = TextColumn(*rows, 0);
-            const QString subjectId = TextColumn(*rows, 1);
+            const QString folderId = RowReader(*rows).Text(0);
+            const QString subjectId = RowReader(*rows).Text(1);
             if (!folderId.isEmpty())
                 definition.Objects.NoCopiesFolders.insert(folderId);
             if (!subjectId.isEmpty())
@@ -124,9 +122,9 @@ CompositeDefinition CompositeStore::ReadDefinition(const QString& pageId) {
         storesql::Bind(*select, 0, id);
         auto rows = select->Execute();
         while (rows->Next()) {
-            const QString subjectId = TextColumn(*rows, 0);
+            const QString subjectId = RowReader(*rows).Text(0);
             if (!subjectId.isEmpty())
-                SetObjectText(definition.Objects.Labels, subjectId, TextColumn(*rows, 1));
+                SetObjectText(definition.Objects.Labels, subjectId, RowReader(*rows).Text(1));
         }
     }
     {
@@ -140,7 +138,7 @@ CompositeDefinition CompositeStore::ReadDefinition(const QString& pageId) {
             if (isDefault)
                 definition.Versions.Default = version;
             else
-                definition.Versions.Append(TextColumn(*rows, 0), version);
+                definition.Versions.Append(RowReader(*rows).Text(0), version);
         }
     }
     return definition;

@@ -7,9 +7,11 @@
 #include "document/composites/CompositeStoreState.h"
 #include "document/sql/SqlStore.h"
 
-class CompositeStore : public virtual CompositeOps, protected SqlStore {
+class CompositeStore : public CompositeOps, protected SqlStore {
 public:
     explicit CompositeStore(StoreContext& context);
+    // Empties the store's caches of the open job (part of the job-state reset).
+    void ResetState();
 
     IdList GetCompositePages() override;
     QString AddCompositePage(const CompositeDescription& description, const CompositeObjects& objects,

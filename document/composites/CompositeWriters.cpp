@@ -13,6 +13,7 @@
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
+#include "document/sql/KeyRelations.h"
 
 #include <algorithm>
 
@@ -182,10 +183,7 @@ void CompositeStore::RemoveCompositePage(const QString& pageId) {
 
     if (!m_composites.pagesStale) {
         QStringList ids = m_composites.pages.Sorted();
-        ids.erase(std::remove_if(
-                          ids.begin(), ids.end(),
-                          [&](const QString& id) { return !ObjectIdLess(id, pageId) && !ObjectIdLess(pageId, id); }),
-                  ids.end());
+        RemoveObjectId(ids, pageId, [](const QString& id) { return id; });
         m_composites.pages.Clear();
         for (const QString& id : ids)
             m_composites.pages.Append(id);

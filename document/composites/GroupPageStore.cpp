@@ -10,6 +10,8 @@
 #include "document/folders/FolderOps.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
+#include "document/sql/RowReader.h"
+#include "document/sql/KeyRelations.h"
 
 using storesql::Bind;
 using storesql::IdOrNull;
@@ -19,21 +21,6 @@ namespace {
 constexpr int kMaxGroupRowNumber = 99;
 constexpr int kMaxGroupRowPosition = 9999;
 
-QString TextColumn(sql::Result& row, unsigned column) {
-    sql::Value value;
-    return row.Get(column, &value) ? value.ToQString() : QString();
-}
-
-int IntColumn(sql::Result& row, unsigned column) {
-    sql::Value value;
-    return row.Get(column, &value) ? value.ToInt() : 0;
-}
-
-double DoubleColumn(sql::Result& row, unsigned column) {
-    sql::Value value;
-    return row.Get(column, &value) ? value.ToDouble() : 0.0;
-}
-
 // Rows up to index row exist (empty ones are added before it).
 void PadRows(CGroupNames::DATA& names, int row) {
     while (static_cast<int>(names.Rows.size()) <= row)
@@ -42,8 +29,10 @@ void PadRows(CGroupNames::DATA& names, int row) {
 
 } // namespace
 
-GroupPageStore::GroupPageStore(StoreContext& context) : SqlStore(context) {
-    context.OnJobStateReset([this] { m_groupPages.Reset(); });
+GroupPageStore::GroupPageStore(StoreContext& context) : SqlStore(context) {}
+
+void GroupPageStore::ResetState() {
+    m_groupPages.Reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -62,22 +51,22 @@ GroupPageDefinition GroupPageStore::ReadGroupPage(const QString& pageId) {
         bool first = true;
         while (rows->Next()) {
             if (first) {
-                page.Key = TextColumn(*rows, 0);
-                page.Description = TextColumn(*rows, 1);
-                page.SubType = TextColumn(*rows, 2);
-                const int copiesFrom = IntColumn(*rows, 3);
+                page.Key = RowReader(*rows).Text(0);
+                page.Description = RowReader(*rows).Text(1);
+                page.SubType = RowReader(*rows).Text(2);
+                const int copiesFrom = RowReader(*rows).Int(3);
                 page.Copies.CopiesFrom = copiesFrom >= 0 && copiesFrom <= kMaxGroupCopiesFrom ? copiesFrom : 0;
-                page.Copies.ExplicitCopies = static_cast<std::int16_t>(IntColumn(*rows, 4));
-                page.Copies.ExtraCopies = static_cast<std::int16_t>(IntColumn(*rows, 5));
+                page.Copies.ExplicitCopies = static_cast<std::int16_t>(RowReader(*rows).Int(4));
+                page.Copies.ExtraCopies = static_cast<std::int16_t>(RowReader(*rows).Int(5));
                 first = false;
             }
             GroupPageVersion version;
             const bool hasCode = rows->Get(6, nullptr);
-            version.Code = TextColumn(*rows, 6);
-            version.Description = TextColumn(*rows, 7);
-            version.ExcludeOnline = IntColumn(*rows, 8) != 0;
-            version.PageLayout = TextColumn(*rows, 9);
-            version.NameFormat = TextColumn(*rows, 10);
+            version.Code = RowReader(*rows).Text(6);
+            version.Description = RowReader(*rows).Text(7);
+            version.ExcludeOnline = RowReader(*rows).Int(8) != 0;
+            version.PageLayout = RowReader(*rows).Text(9);
+            version.NameFormat = RowReader(*rows).Text(10);
             if (hasCode)
                 page.Versions.Append(version);
             else
@@ -90,7 +79,7 @@ GroupPageDefinition GroupPageStore::ReadGroupPage(const QString& pageId) {
         Bind(*select, 0, id);
         auto rows = select->Execute();
         while (rows->Next())
-            page.Images.append({TextColumn(*rows, 1), TextColumn(*rows, 2)});
+            page.Images.append({RowReader(*rows).Text(1), RowReader(*rows).Text(2)});
     }
     auto names = std::make_shared<CGroupNames::DATA>();
     bool hasNames = false;
@@ -100,13 +89,13 @@ GroupPageDefinition GroupPageStore::ReadGroupPage(const QString& pageId) {
         Bind(*select, 0, id);
         auto rows = select->Execute();
         while (rows->Next()) {
-            const int row = IntColumn(*rows, 0) - 1;
+            const int row = RowReader(*rows).Int(0) - 1;
             if (row < 0 || row >= kMaxGroupRowNumber)
                 continue;
             PadRows(*names, row);
             GroupNameRow& target = names->Rows[std::size_t(row)];
-            target.Name = TextColumn(*rows, 2);
-            const int type = IntColumn(*rows, 1);
+            target.Name = RowReader(*rows).Text(2);
+            const int type = RowReader(*rows).Int(1);
             target.Type = type == 0 || type == 1 ? type : 0;
             hasNames = true;
         }
@@ -120,34 +109,34 @@ GroupPageDefinition GroupPageStore::ReadGroupPage(const QString& pageId) {
         Bind(*select, 0, id);
         auto rows = select->Execute();
         while (rows->Next()) {
-            const int row = IntColumn(*rows, 0) - 1;
-            const int position = IntColumn(*rows, 1) - 1;
+            const int row = RowReader(*rows).Int(0) - 1;
+            const int position = RowReader(*rows).Int(1) - 1;
             if (row < kGroupHeadRow || row >= kMaxGroupRowNumber || position < 0 || position >= kMaxGroupRowPosition)
                 continue;
             GroupNameEntry entry;
-            const int type = IntColumn(*rows, 2);
+            const int type = RowReader(*rows).Int(2);
             if (type == GroupNameWritten || type == GroupNameSubject) {
                 entry.Type = type;
                 if (type == GroupNameWritten)
-                    entry.Text = TextColumn(*rows, 3);
+                    entry.Text = RowReader(*rows).Text(3);
                 else
-                    entry.SubjectID = TextColumn(*rows, 4);
-                entry.Prefix = TextColumn(*rows, 5);
-                entry.Suffix = TextColumn(*rows, 6);
+                    entry.SubjectID = RowReader(*rows).Text(4);
+                entry.Prefix = RowReader(*rows).Text(5);
+                entry.Suffix = RowReader(*rows).Text(6);
             }
             const bool hasFace = rows->Get(7, nullptr);
             if (hasFace) {
                 GroupNameFace& face = entry.Face;
-                face.FaceID = TextColumn(*rows, 7);
-                face.CaptureX = DoubleColumn(*rows, 8);
-                face.CaptureY = DoubleColumn(*rows, 9);
-                face.CaptureCX = DoubleColumn(*rows, 10);
-                face.CaptureCY = DoubleColumn(*rows, 11);
-                face.TemplateType = IntColumn(*rows, 12);
+                face.FaceID = RowReader(*rows).Text(7);
+                face.CaptureX = RowReader(*rows).Double(8);
+                face.CaptureY = RowReader(*rows).Double(9);
+                face.CaptureCX = RowReader(*rows).Double(10);
+                face.CaptureCY = RowReader(*rows).Double(11);
+                face.TemplateType = RowReader(*rows).Int(12);
                 sql::Value bytes;
                 if (rows->Get(13, &bytes))
                     face.TemplateValue = bytes.GetType() == sql::Value::Blob ? bytes.GetBlob() : bytes.ToAnsi();
-                face.SubjectID = TextColumn(*rows, 14);
+                face.SubjectID = RowReader(*rows).Text(14);
             } else if (row == kGroupHeadRow) {
                 continue; // a head-row name shows only with its face
             }
@@ -249,9 +238,7 @@ void GroupPageStore::NoteGroupPagesImageDeleted(const QString& imageId) {
     // The database drops the image's rows from every page that showed it.
     for (auto& page : m_groupPages.definitions) {
         GroupPageImages& images = page.second.Images;
-        images.erase(std::remove_if(images.begin(), images.end(),
-                                    [&](const GroupPageImage& image) { return image.ImageID == imageId; }),
-                     images.end());
+        RemoveObjectId(images, imageId, [](const GroupPageImage& image) { return image.ImageID; });
     }
     m_groupPages.imagePages.EraseFirst(imageId);
 }

@@ -6,9 +6,11 @@
 #include "document/composites/GroupPageStoreState.h"
 #include "document/sql/SqlStore.h"
 
-class GroupPageStore : public virtual GroupPageOps, protected SqlStore {
+class GroupPageStore : public GroupPageOps, protected SqlStore {
 public:
     explicit GroupPageStore(StoreContext& context);
+    // Empties the store's caches of the open job (part of the job-state reset).
+    void ResetState();
 
     IdList GetGroupPages() override;
     QString AddGroupPage(const QString& folderId, const GroupPageDescription& description,

@@ -12,6 +12,7 @@
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
+#include "document/sql/KeyRelations.h"
 
 using storesql::Bind;
 using storesql::BindAll;
@@ -228,9 +229,7 @@ void GroupPageStore::SetGroupPageVersions(const QString& pageId, const GroupPage
 void GroupPageStore::RemoveImageFromGroupPages(const QString& imageId) {
     for (const QString& pageId : GetGroupPagesWithImage(imageId)) {
         GroupPageImages images = GetGroupPageImages(pageId);
-        images.erase(std::remove_if(images.begin(), images.end(),
-                                    [&](const GroupPageImage& image) { return image.ImageID == imageId; }),
-                     images.end());
+        RemoveObjectId(images, imageId, [](const GroupPageImage& image) { return image.ImageID; });
         SetGroupPageImages(pageId, images);
     }
 }

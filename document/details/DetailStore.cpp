@@ -27,8 +27,10 @@ sql::Value TagText(const AsTagsSettings::Text& text) {
 
 } // namespace
 
-DetailStore::DetailStore(StoreContext& context) : SqlStore(context) {
-    context.OnJobStateReset([this] { ResetDetailState(); });
+DetailStore::DetailStore(StoreContext& context) : SqlStore(context) {}
+
+void DetailStore::ResetState() {
+    ResetDetailState();
 }
 
 // ---------------------------------------------------------------------------

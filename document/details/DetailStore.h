@@ -7,9 +7,11 @@
 #include "document/details/DetailsValueSplit.h"
 #include "document/sql/SqlStore.h"
 
-class DetailStore : public virtual DetailOps, protected SqlStore {
+class DetailStore : public DetailOps, protected SqlStore {
 public:
     explicit DetailStore(StoreContext& context);
+    // Empties the store's caches of the open job (part of the job-state reset).
+    void ResetState();
 
     // Loaded when stale: the five sets with the scope ids of the open job.
     const DetailFieldSets& GetDetailFieldSets() override;

@@ -2,6 +2,8 @@
 // tables.
 #include "document/details/DetailValueStore.h"
 
+#include "document/details/DetailParameter.h"
+
 #include "base/Exception.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -11,21 +13,19 @@
 
 #include <cstring>
 
-namespace {
-
-bool IsEmpty(const VARIANT& value) {
-    return value.vt == VT_EMPTY;
-}
-
-// Parameter of a detail value; an unsupported VARIANT type is a clear error
-// rather than the conversion's bare HRESULT.
-sql::Value ParameterOf(const VARIANT& value) {
+sql::Value DetailParameter(const VARIANT& value) {
     try {
         return sql::Value::FromVariant(value);
     } catch (long hr) {
         throw CMyException(static_cast<HRESULT>(hr),
                            QStringLiteral("A detail value of VARIANT type %1 cannot be stored").arg(value.vt));
     }
+}
+
+namespace {
+
+bool IsEmpty(const VARIANT& value) {
+    return value.vt == VT_EMPTY;
 }
 
 VARIANT BytesVariant(const QByteArray& bytes) {
@@ -179,7 +179,7 @@ VARIANT DetailValueStore::WriteExtra(const sql::Value& record, const DetailField
     const int typed = TypedColumnFor(field.Type);
     for (int i = 0; i < 5; ++i) {
         if (i == typed)
-            upsert->BindValue(2 + i, ParameterOf(stored));
+            upsert->BindValue(2 + i, DetailParameter(stored));
         else
             upsert->BindValue(2 + i, sql::Value(), false);
     }
@@ -198,7 +198,7 @@ VARIANT DetailValueStore::WriteColumn(const sql::Value& record, const DetailFiel
     if (IsEmpty(stored))
         upsert->BindValue(1, sql::Value(), false);
     else
-        upsert->BindValue(1, ParameterOf(stored));
+        upsert->BindValue(1, DetailParameter(stored));
     upsert->Execute();
     return IsEmpty(stored) ? stored : value;
 }
@@ -224,7 +224,7 @@ void DetailValueStore::WriteColumns(const sql::Value& record, const DetailsValue
         if (IsEmpty(stored))
             upsert->BindValue(1 + i, sql::Value(), false);
         else
-            upsert->BindValue(1 + i, ParameterOf(stored));
+            upsert->BindValue(1 + i, DetailParameter(stored));
     }
     upsert->Execute();
 }

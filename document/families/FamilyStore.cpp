@@ -14,7 +14,7 @@
 #include "document/families/FamilyStore.h"
 #include "document/details/DetailOps.h"
 #include "document/images/ImageOps.h"
-#include "document/job/JobCoreOps.h"
+#include "document/job/JobOps.h"
 #include "document/orders/OrderOps.h"
 #include "document/queues/QueueOps.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
@@ -477,8 +477,10 @@ void FamilyStore::RemoveFamily(const QString& familyId) {
     FireEvents<FamilyEvent>();
 }
 
-FamilyStore::FamilyStore(StoreContext& context) : SqlStore(context) {
-    context.OnJobStateReset([this] { ResetFamilyState(); });
+FamilyStore::FamilyStore(StoreContext& context) : SqlStore(context) {}
+
+void FamilyStore::ResetState() {
+    ResetFamilyState();
 }
 
 void FamilyStore::ResetFamilyState() {

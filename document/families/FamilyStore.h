@@ -7,9 +7,11 @@
 #include "document/families/FamilyStoreState.h"
 #include "document/sql/SqlStore.h"
 
-class FamilyStore : public virtual FamilyOps, protected SqlStore {
+class FamilyStore : public FamilyOps, protected SqlStore {
 public:
     explicit FamilyStore(StoreContext& context);
+    // Empties the store's caches of the open job (part of the job-state reset).
+    void ResetState();
 
     IdList GetFamilySets() override;
     QString AddFamilySet(const QString& name) override;

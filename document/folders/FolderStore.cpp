@@ -16,13 +16,15 @@
 #include "document/families/FamilyOps.h"
 #include "document/images/ImageOps.h"
 #include "document/images/ObjectImages.h"
-#include "document/job/JobCoreOps.h"
+#include "document/job/JobOps.h"
 #include "document/orders/OrderOps.h"
 #include "document/subjects/SubjectOps.h"
 #include "document/details/DetailOps.h"
+#include "document/details/DetailParameter.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
+#include "document/sql/RowReader.h"
 
 #include <algorithm>
 #include <memory>
@@ -34,22 +36,6 @@ using storesql::ReadIds;
 using storesql::ToIdList;
 
 namespace {
-
-QString TextColumn(sql::Result& row, unsigned column) {
-    sql::Value value;
-    return row.Get(column, &value) ? value.ToQString() : QString();
-}
-
-// A detail value as a parameter; a VARIANT type that cannot be stored is a
-// clear error rather than the conversion's bare HRESULT.
-sql::Value DetailParam(const VARIANT& value) {
-    try {
-        return sql::Value::FromVariant(value);
-    } catch (long hr) {
-        throw CMyException(static_cast<HRESULT>(hr),
-                           QStringLiteral("A folder detail value of VARIANT type %1 cannot be stored").arg(value.vt));
-    }
-}
 
 bool IsEmptyValue(const VARIANT& value) {
     return value.vt == VT_EMPTY || value.vt == VT_NULL;
@@ -82,8 +68,10 @@ QByteArray EnsureGid(const QByteArray& gid, const QString& id) {
 // ---------------------------------------------------------------------------
 // State
 
-FolderStore::FolderStore(StoreContext& context) : SqlStore(context) {
-    context.OnJobStateReset([this] { m_folders.Reset(); });
+FolderStore::FolderStore(StoreContext& context) : SqlStore(context) {}
+
+void FolderStore::ResetState() {
+    m_folders.Reset();
 }
 
 void FolderStore::LoadFolderList() {
@@ -147,8 +135,8 @@ FolderInfo& FolderStore::FolderRecord(const QString& folderId) {
                 info.Created.CreatedBy = value.ToQString();
             if (row->Get(n + 2, &value))
                 info.FolderGID = value.ToAnsi();
-            info.FolderKey = TextColumn(*row, n + 3);
-            info.Name = TextColumn(*row, n + 4);
+            info.FolderKey = RowReader(*row).Text(n + 3);
+            info.Name = RowReader(*row).Text(n + 4);
             info.ExcludeOnline = row->Get(n + 5, &value) ? value.ToInt() : 0;
             info.PresentOnline = row->Get(n + 6, &value) ? value.ToInt() : 0;
         }
@@ -214,7 +202,7 @@ QString FolderStore::AddFolder(const FolderInfo& info, const QString& parentId) 
             for (int i = 0; i < split.GetColumnCount(); ++i) {
                 const DetailField& field = split.GetColumnField(i);
                 const VARIANT stored = DetailValueStore::StorableValue(field, split.GetColumnValue(i));
-                Bind(*details, i, DetailParam(stored));
+                Bind(*details, i, DetailParameter(stored));
                 if (IsEmptyValue(stored))
                     cachedDetails.SetAt(field.Key, VARIANT());
             }
@@ -239,7 +227,7 @@ QString FolderStore::AddFolder(const FolderInfo& info, const QString& parentId) 
             extras->BindValue(0, sql::Value::FromTextOrNull(field.Key));
             const int typed = DetailValueStore::TypedColumnFor(field.Type);
             for (int c = 0; c < 5; ++c)
-                Bind(*extras, 1 + c, c == typed ? DetailParam(stored) : sql::Value());
+                Bind(*extras, 1 + c, c == typed ? DetailParameter(stored) : sql::Value());
             extras->Execute();
         }
         transaction.Commit();
@@ -361,7 +349,7 @@ QString FolderStore::GetFolderParent(const QString& folderId) {
         auto select = m_statements->Prepare("SELECT ParentID FROM Folders WHERE FolderID=?");
         Bind(*select, 0, IdOrNull(folderId));
         auto result = select->Execute();
-        const QString parent = result->Next() ? TextColumn(*result, 0) : QString();
+        const QString parent = result->Next() ? RowReader(*result).Text(0) : QString();
         m_folders.parents.Assign(folderId, parent);
     }
     return m_folders.parents.Get(folderId);
@@ -418,7 +406,7 @@ QString FolderStore::FindFolderByGID(const QByteArray& gid) {
     select->BindValue(0, sql::Value(JobId()));
     select->BindValue(1, sql::Value::FromAnsi(gid), !gid.isEmpty());
     auto result = select->Execute();
-    return result->Next() ? TextColumn(*result, 0) : QString();
+    return result->Next() ? RowReader(*result).Text(0) : QString();
 }
 
 QString FolderStore::QueryFolderKey(const QString& folderId) {
@@ -446,7 +434,7 @@ QString FolderStore::FindFolderByKey(const QString& key) {
     select->BindValue(0, sql::Value(JobId()));
     select->BindValue(1, sql::Value::FromText(key));
     auto result = select->Execute();
-    return result->Next() ? TextColumn(*result, 0) : QString();
+    return result->Next() ? RowReader(*result).Text(0) : QString();
 }
 
 QString FolderStore::GetFolderName(const QString& folderId) {
@@ -598,7 +586,7 @@ FolderImageStatus FolderStore::GetFolderImageStatus(const QString& folderId) {
 }
 
 QString FolderStore::GetFolderPrimaryImage(const QString& folderId) {
-    return GetPrimaryImageOf(m_context.Images(), GetFolderImages(folderId), m_context.JobCore().IsPrimaryImageFirst());
+    return GetPrimaryImageOf(m_context.Images(), GetFolderImages(folderId), m_context.Jobs().IsPrimaryImageFirst());
 }
 
 PoseSet FolderStore::GetFolderPoses(const QString& folderId) {

@@ -6,9 +6,11 @@
 #include "document/folders/FolderStoreState.h"
 #include "document/sql/SqlStore.h"
 
-class FolderStore : public virtual FolderOps, protected SqlStore {
+class FolderStore : public FolderOps, protected SqlStore {
 public:
     explicit FolderStore(StoreContext& context);
+    // Empties the store's caches of the open job (part of the job-state reset).
+    void ResetState();
 
     QString AddFolder(const QString& parentId, const QString& name, const DetailsValues& details) override;
     QString AddFolder(const FolderInfo& info, const QString& parentId) override;

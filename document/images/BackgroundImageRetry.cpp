@@ -9,13 +9,13 @@
 BitmapPtr CTheDocument::GetBackgroundImage(const QString& backgroundId, OnError& policy) {
     for (;;) {
         try {
-            return Backend().GetBackgroundImage(backgroundId);
+            return Backend().ImageResources().GetBackgroundImage(backgroundId);
         } catch (const CMyException& error) {
             if (error.GetHResult() != E_CANNOT_FIND_IMAGE_FILE && error.GetHResult() != E_CANNOT_OPEN_IMAGE_FILE)
                 throw;
             const QString message =
                     QCoreApplication::translate("CTheDocument", "Cannot access background image file %1")
-                            .arg(Backend().GetBackgroundCode(backgroundId));
+                            .arg(Backend().ImageResources().GetBackgroundCode(backgroundId));
             if (!policy.Retry(message))
                 return nullptr;
         }

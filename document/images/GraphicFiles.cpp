@@ -78,13 +78,3 @@ GraphicInfo ReadNamedGraphic(const QString& name, const std::function<QString(co
     file.close();
     return ReadGraphicFile(path, name, "graphic/");
 }
-
-// The back-end without a store serves graphics from files named by a full
-// path.
-GraphicInfo CTheDocumentImpl::GetGraphic(const QString& name, bool) {
-    return ReadNamedGraphic(name, [this](const QString& candidate) { return FindGraphicFile(candidate); });
-}
-
-QString CTheDocumentImpl::FindGraphicFile(const QString& name) {
-    return FindGraphicFileIn(name, QStringList());
-}

@@ -59,7 +59,7 @@ QString ImageEditStore::AddImage(int imageType, int position, const NewImageSour
     const KeyIndex& list = GetImageIdsByType(imageType);
     const int count = list.Count();
     if (position != kAddImageAtEnd && count != 0 && (position < 0 || position >= count))
-        throw std::out_of_range("invalid vector<T> subscript");
+        ThrowNoSuchPosition("image list", position, count);
     const QString atPosition = position == kAddImageAtEnd || count == 0 ? QString() : list.At(position);
     if (atPosition.isEmpty())
         position = count;

@@ -6,7 +6,7 @@
 
 class ImageEditStore : public ImageMatchStore {
 public:
-    explicit ImageEditStore(StoreContext& context);
+    ImageEditStore(StoreContext& context, ImageStoreHost& host);
 
     // ---- View sets, crops, poses and folder images (ImageViews.cpp) -----------------------
     ImageViewSetMap GetImageViewSets() override;
@@ -55,11 +55,12 @@ public:
     QImage GetOriginalImage(const QString& imageId, bool oriented) override;
     QImage GetScaledOriginalImage(const QString& imageId, double scale, bool oriented) override;
 
-protected:
+    // ---- Deferred writes (the core's write list runs them) --------------------
     // Writes the pending edits of one image; true while more remain.
-    virtual bool FlushDeferredImageEdits();
-
+    bool FlushDeferredImageEdits();
     void WriteAllImageEdits();
+
+protected:
     void NoteImageAdded(const QString& imageId);
     PoseSet JobPoses(int kind, const QByteArray& query);
     PendingImageEdit& PendingEdit(const QString& imageId);

@@ -9,6 +9,8 @@
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 
+#include <stdexcept>
+
 namespace {
 
 // The first column of the first row as text, empty when there is none.
@@ -122,7 +124,14 @@ int ImageRecordStore::GetImageNumber(const QString& imageId) {
 }
 
 QString ImageRecordStore::GetImageByNumber(int number, int imageType) {
-    return GetImageIdsByType(imageType).At(number - 1);
+    const KeyIndex& images = GetImageIdsByType(imageType);
+    if (number < 1 || number > images.Count())
+        throw std::out_of_range(QStringLiteral("No image of type %1 has the number %2 (they are numbered 1 to %3)")
+                                        .arg(imageType)
+                                        .arg(number)
+                                        .arg(images.Count())
+                                        .toStdString());
+    return images.At(number - 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -198,4 +207,21 @@ VARIANT ImageRecordStore::GetImageDetail(const QString& imageId, const QString& 
 
 DetailsValues ImageRecordStore::GetImageExtras(const QString& imageId) {
     return GetImageInfo(imageId).ExtraValues;
+}
+
+QString ImageRecordStore::FindImageKeyInAnyJob(const QString& userKey) {
+    auto statement = m_statements->Prepare("SELECT ImageID FROM Images WHERE ImageKey=?", 1);
+    statement->BindValue(0, sql::Value::FromText(userKey));
+    return FirstText(*statement);
+}
+
+int ImageRecordStore::GetImageJobId(const QString& imageId) {
+    bool isNumber = false;
+    const unsigned id = imageId.toUInt(&isNumber);
+    if (!isNumber)
+        return 0;
+    auto statement = m_statements->Prepare("SELECT JobID FROM Images WHERE ImageID=?", 1);
+    statement->BindValue(0, sql::Value(id));
+    const sql::Value value = statement->Execute()->GetScalar(false);
+    return value.IsNull() ? 0 : value.ToInt();
 }

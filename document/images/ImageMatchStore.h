@@ -6,7 +6,7 @@
 
 class ImageMatchStore : public ImageRecordStore {
 public:
-    explicit ImageMatchStore(StoreContext& context);
+    ImageMatchStore(StoreContext& context, ImageStoreHost& host);
 
     // ---- Matching (ImageMatching.cpp, MatchWrites.cpp) ------------------------------------
     bool GetMonitorMismatched() override { return m_monitorMismatched; }
@@ -71,10 +71,16 @@ public:
     IdList GetFolderMatchedImages(const QString& folderId) override;
     void ForgetMatchedObject(int kind, const QString& objectId) override;
 
-protected:
+    // ---- Deferred writes (the core's write list runs them) --------------------
     // One unit of the batched match write (at most kMatchBatchSize images);
     // true while more remains.
-    virtual bool FlushMatchChanges();
+    bool FlushMatchChanges();
+    // Writes everything queued; what fails is reported once and dropped.
+    void WriteAllMatchChanges();
+    // The open job's "MonitorMismatched" setting, as read or made with it.
+    void AdoptMonitorMismatched(bool flag) { m_monitorMismatched = flag; }
+
+protected:
     // The job's MonitorMismatched setting (set when a job is made or opened).
     bool m_monitorMismatched;
 
@@ -87,8 +93,6 @@ protected:
     QString MatchedObjectOf(const QString& imageId, int kind);
     const IdList& SortedObjectImages(int kind, const QString& objectId);
     IdList MatchedImagesOf(int kind, const QString& objectId);
-    // Writes everything queued; what fails is reported once and dropped.
-    void WriteAllMatchChanges();
 
     // Shifting helpers: the carried match is (kind, object id, text).
     struct CarriedMatch {

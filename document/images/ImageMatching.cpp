@@ -163,7 +163,7 @@ IdList ImageMatchStore::GetMatchImages() {
 void ImageMatchStore::MatchAt(int position, int kind, const QString& objectId, const QString& text) {
     const IdList sequence = GetMatchImages();
     if (position < 1 || position > sequence.size())
-        throw std::out_of_range("invalid vector<T> subscript");
+        ThrowNoSuchPosition("match sequence (counted from 1)", position, sequence.size());
     const QString& imageId = sequence.at(position - 1);
     MatchInfo match = MatchRecord(imageId);
     match.Flags &= ~MatchInfo::IsLocked;
@@ -315,7 +315,8 @@ QString ImageMatchStore::GetMatchSequenceKey(const QString& imageId) {
 QString ImageMatchStore::MatchedObjectOf(const QString& imageId, int kind) {
     const MatchInfo& match = MatchRecord(imageId);
     if (match.Kind != kind)
-        throw CMyException(E_FAIL, QStringLiteral("E_FAIL"));
+        throw CMyException(E_FAIL,
+                           QStringLiteral("Image %1 is not matched with an object of kind %2").arg(imageId).arg(kind));
     return match.ObjectKey;
 }
 

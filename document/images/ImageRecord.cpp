@@ -122,11 +122,19 @@ void KeyIndex::Add(const QString& reference) {
     m_references.append(reference);
 }
 
+void ThrowNoSuchPosition(const char* list, long long position, long long count) {
+    throw std::out_of_range(QStringLiteral("There is no position %1 in the %2 of %3 entries")
+                                    .arg(position)
+                                    .arg(QLatin1String(list))
+                                    .arg(count)
+                                    .toStdString());
+}
+
 void KeyIndex::InsertAt(int position, const QString& reference) {
     if (Contains(reference))
         return;
     if (position < 0 || position > Count())
-        throw std::out_of_range("invalid vector<T> subscript");
+        ThrowNoSuchPosition("image list", position, Count());
     Shift(position, true);
     m_references.insert(position, reference);
     m_positions.emplace(reference, position);
@@ -160,7 +168,7 @@ int KeyIndex::PositionOf(const QString& reference) const {
 
 const QString& KeyIndex::At(int position) const {
     if (position < 0 || position >= Count())
-        throw std::out_of_range("invalid vector<T> subscript");
+        ThrowNoSuchPosition("image list", position, Count());
     return m_references.at(position);
 }
 

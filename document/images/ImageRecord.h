@@ -132,6 +132,10 @@ struct ImageInfo {
 
 // The image list of one type: references in display order, with each
 // reference's position.
+// Throws std::out_of_range saying in words which position of which list was
+// asked for and how long the list is.
+[[noreturn]] void ThrowNoSuchPosition(const char* list, long long position, long long count);
+
 class KeyIndex {
 public:
     // Appends a reference that is not present yet.
@@ -149,7 +153,7 @@ public:
     bool Contains(const QString& reference) const { return m_positions.count(reference) != 0; }
     // The 0-based position, -1 when absent.
     int PositionOf(const QString& reference) const;
-    // Throws std::out_of_range "invalid vector<T> subscript" outside 0..count-1.
+    // Throws std::out_of_range outside 0..count-1.
     const QString& At(int position) const;
     const QStringList& References() const { return m_references; }
 

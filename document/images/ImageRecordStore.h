@@ -7,6 +7,7 @@
 #include "document/images/AuxiliaryStore.h"
 #include "document/images/ImageCache.h"
 #include "document/images/ImageOps.h"
+#include "document/images/ImageStoreHost.h"
 #include "document/images/ImageStoreState.h"
 #include "document/sql/SqlStore.h"
 
@@ -15,9 +16,9 @@
 #include <memory>
 #include <utility>
 
-class ImageRecordStore : public virtual ImageOps, protected SqlStore {
+class ImageRecordStore : public ImageOps, protected SqlStore {
 public:
-    explicit ImageRecordStore(StoreContext& context);
+    ImageRecordStore(StoreContext& context, ImageStoreHost& host);
 
     // ---- Records and lists (ImageRecordLoader.cpp) -----------------------------
     const KeyIndex& GetImageIdsByType(int imageType) override;
@@ -26,6 +27,8 @@ public:
     // ---- Look-ups (ImageLookups.cpp) ------------------------------------------------
     bool IsImage(const QString& imageId) override;
     QString FindImageKey(const QString& userKey) override;
+    QString FindImageKeyInAnyJob(const QString& userKey) override;
+    int GetImageJobId(const QString& imageId) override;
     QString FindImageByGID(const QByteArray& gid) override;
     IdList FindImagesByName(const QString& name, int imageType) override;
     int GetImageType(const QString& imageId) override;
@@ -53,7 +56,7 @@ public:
     VARIANT GetImageDetail(const QString& imageId, const QString& fieldName) override;
     DetailsValues GetImageExtras(const QString& imageId) override;
 
-    // ---- Bitmap storage (ImageBitmapStore.cpp) ----------------------------------------
+    // ---- Bitmap storage (ImageBitmaps.cpp) ----------------------------------------
     BitmapPtr GetOriginalBitmap(const QString& imageId) override;
     long CheckImageBitmap(const QString& imageId) override;
     std::uint32_t GetThumbnailBudget(int imageType) override;
@@ -94,9 +97,11 @@ public:
 protected:
     // The job's auxiliary store opened for one piece of work; none when the
     // job has none. The back-end that binds the store provides it.
-    virtual std::unique_ptr<AuxiliaryStore> OpenImageAuxiliary(bool writable) = 0;
+    std::unique_ptr<AuxiliaryStore> OpenImageAuxiliary(bool writable) { return m_host.OpenImageAuxiliary(writable); }
     // The job's image search folders, in order.
-    virtual QStringList ImageSearchFolders() = 0;
+    QStringList ImageSearchFolders() { return m_host.ImageSearchFolders(); }
+
+    ImageStoreHost& m_host;
 
     QStringList ImageDetailColumnKeys(DetailsFields& fields);
     void LoadTypeRecords(int imageType);

@@ -8,6 +8,7 @@
 #include "document/images/AuxiliaryStore.h"
 #include "document/images/ImageResourceOps.h"
 #include "document/images/ImageResourceState.h"
+#include "document/images/ImageStoreHost.h"
 #include "document/sql/SqlStore.h"
 
 #include <QStringList>
@@ -15,11 +16,13 @@
 #include <functional>
 #include <memory>
 
-class ImageResourceStore : public virtual ImageResourceOps, protected SqlStore {
+class ImageResourceStore : public ImageResourceOps, protected SqlStore {
 public:
-    explicit ImageResourceStore(StoreContext& context);
+    ImageResourceStore(StoreContext& context, ImageStoreHost& host);
+    // Empties the store's caches of the open job (part of the job-state reset).
+    void ResetState();
 
-    // ---- Backgrounds (BackgroundStore.cpp) -------------------------------------------
+    // ---- Backgrounds (Backgrounds.cpp) -------------------------------------------
     QString AddBackgroundData(const QString& key, const QString& code, const QString& source,
                               const QByteArray& image) override;
     QString AddBackground(const BitmapPtr& bitmap, const QString& code, const QString& key) override;
@@ -32,14 +35,14 @@ public:
     QString FindBackgroundKey(const QString& key) override;
     BackgroundKeyMap GetBackgroundKeys() override;
 
-    // ---- Masks (MaskStore.cpp) ------------------------------------------------------------
+    // ---- Masks (Masks.cpp) ------------------------------------------------------------
     QString AddMask(const BitmapPtr& picture, const QString& code) override;
     BitmapPtr GetMaskImage(const QString& maskId, int orientation, bool fromAuxiliary) override;
     BitmapPtr GetImageMaskBitmap(const QString& imageId, bool full) override;
     QString GetMaskCode(const QString& maskId) override;
     IdList GetMaskKeys() override;
 
-    // ---- Graphics (GraphicStore.cpp) -------------------------------------------------------
+    // ---- Graphics (Graphics.cpp) -------------------------------------------------------
     QString AddGraphic(const GraphicInfo& graphic, const QString& path) override;
     GraphicInfo GetGraphic(const QString& name, bool full) override;
     QString GetGraphicSource(const QString& key) override;
@@ -55,7 +58,7 @@ public:
         m_resources.auxiliaryMaskPictures.Clear();
     }
 
-    // ---- Colour spaces (ColorProfileStore.cpp) ------------------------------------------
+    // ---- Colour spaces (ColorSpaces.cpp) ------------------------------------------
     int GetColorSpace(int imageType) override;
     bool SetColorSpace(int colorSpace, int imageType) override;
     bool WriteColorProfile(ColorProfile::ProfileStream& writer, int imageType) override;
@@ -63,15 +66,14 @@ public:
     bool SetColorProfile(ColorProfileSource& reader, int imageType) override;
 
 protected:
-    // The job's auxiliary store opened for one piece of work; none when the
-    // job has none. The back-end that binds the store provides it.
-    virtual std::unique_ptr<AuxiliaryStore> OpenImageAuxiliary(bool writable) = 0;
-    // The job's folders, in search order.
-    virtual QStringList ImageSearchFolders() = 0;
-    virtual QStringList BackgroundSearchFolders() = 0;
-    virtual QStringList GraphicSearchFolders() = 0;
-    // Colour management's settings changed (the back-end's icmChanged).
-    virtual void NotifyColorSettingsChanged() = 0;
+    // What the back-end that binds the auxiliary store provides.
+    std::unique_ptr<AuxiliaryStore> OpenImageAuxiliary(bool writable) { return m_host.OpenImageAuxiliary(writable); }
+    QStringList ImageSearchFolders() { return m_host.ImageSearchFolders(); }
+    QStringList BackgroundSearchFolders() { return m_host.BackgroundSearchFolders(); }
+    QStringList GraphicSearchFolders() { return m_host.GraphicSearchFolders(); }
+    void NotifyColorSettingsChanged() { m_host.NotifyColorSettingsChanged(); }
+
+    ImageStoreHost& m_host;
 
 private:
     const std::map<QString, QString>& GetKeyMap(ContentKeyMap& map, const QByteArray& query);

@@ -1,24 +1,19 @@
-// The image store's layers: construction, the caches' reset and the deferred
-// writers (match changes are written before image edits: the match layer is
-// made first).
+// The image store's layers: construction and the caches' reset.
 #include "document/images/ImageStore.h"
 
 #include "base/Options.h"
 
-ImageRecordStore::ImageRecordStore(StoreContext& context) : SqlStore(context), m_workingBitmaps(kImageCacheEntries) {
-    context.OnJobStateReset([this] {
-        m_images.Reset();
-        m_workingBitmaps.RemoveAll();
-    });
-}
+ImageRecordStore::ImageRecordStore(StoreContext& context, ImageStoreHost& host)
+    : SqlStore(context), m_host(host), m_workingBitmaps(kImageCacheEntries) {}
 
-ImageMatchStore::ImageMatchStore(StoreContext& context)
-    : ImageRecordStore(context), m_monitorMismatched(GetOptions().MonitorMismatched) {
-    context.AddDeferredWriter([this] { return FlushMatchChanges(); }, [this] { WriteAllMatchChanges(); });
-}
+ImageMatchStore::ImageMatchStore(StoreContext& context, ImageStoreHost& host)
+    : ImageRecordStore(context, host), m_monitorMismatched(GetOptions().MonitorMismatched) {}
 
-ImageEditStore::ImageEditStore(StoreContext& context) : ImageMatchStore(context) {
-    context.AddDeferredWriter([this] { return FlushDeferredImageEdits(); }, [this] { WriteAllImageEdits(); });
-}
+ImageEditStore::ImageEditStore(StoreContext& context, ImageStoreHost& host) : ImageMatchStore(context, host) {}
 
-ImageStore::ImageStore(StoreContext& context) : ImageEditStore(context) {}
+ImageStore::ImageStore(StoreContext& context, ImageStoreHost& host) : ImageEditStore(context, host) {}
+
+void ImageStore::ResetState() {
+    m_images.Reset();
+    m_workingBitmaps.RemoveAll();
+}

@@ -7,7 +7,15 @@
 
 class ImageStore : public ImageEditStore {
 public:
-    explicit ImageStore(StoreContext& context);
+    ImageStore(StoreContext& context, ImageStoreHost& host);
+    // Empties the image caches of the open job (part of the job-state reset).
+    void ResetState();
+
+    // ---- Image types and sizes -------------------------------------------------
+    // Individual portraits.
+    int GetDefaultImageType() override { return -1; }
+    // The sizes the bound auxiliary store gives the type.
+    ImageSizes GetImageSizes(int imageType) override { return m_host.BoundImageSizes(imageType); }
 
     // ---- Status flags and preferences (ImageStatus.cpp) --------------------------------------
     bool IsImageDuplicate(const QString& imageId) override;

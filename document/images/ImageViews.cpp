@@ -8,7 +8,7 @@
 #include "document/images/ImageEvents.h"
 #include "document/images/ImageStore.h"
 #include "document/job/AspectRatioSettings.h"
-#include "document/job/JobCoreOps.h"
+#include "document/job/JobOps.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 
@@ -56,7 +56,7 @@ ImageCropScale ImageEditStore::GetImageViewCropScale(const QString& imageId, con
     ImageCropScale own = info.Crop;
     if (own.HasTrim)
         return own;
-    const ImageTrimSetting& trim = m_context.JobCore().GetAspectRatioSettings(GetImageType(imageId)).ImageTrim;
+    const ImageTrimSetting& trim = m_context.AspectRatios().GetAspectRatioSettings(GetImageType(imageId)).ImageTrim;
     if (trim.IsOn) {
         own.HasTrim = true;
         own.TrimWidth = trim.X;

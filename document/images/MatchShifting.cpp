@@ -92,7 +92,7 @@ bool ImageMatchStore::ShiftUpBefore(long long index) {
     if (index == 0)
         return false;
     if (index < 0 || index > sequence.size())
-        throw std::out_of_range("invalid vector<T> subscript");
+        ThrowNoSuchPosition("match sequence", index, sequence.size());
     if (MatchRecord(sequence[static_cast<int>(index - 1)]).IsLockedMatch())
         return false;
     return ShiftUp(index, CarriedMatch{});
@@ -101,7 +101,7 @@ bool ImageMatchStore::ShiftUpBefore(long long index) {
 long long ImageMatchStore::WalkBack(long long index) {
     const IdList sequence = GetMatchImages();
     if (index < 0 || index > sequence.size())
-        throw std::out_of_range("invalid vector<T> subscript");
+        ThrowNoSuchPosition("match sequence", index, sequence.size());
     while (index > 0) {
         const MatchInfo& match = MatchRecord(sequence[static_cast<int>(index - 1)]);
         if (match.IsLockedMatch() || IsFree(match))
@@ -114,7 +114,7 @@ long long ImageMatchStore::WalkBack(long long index) {
 long long ImageMatchStore::WalkForward(long long index) {
     const IdList sequence = GetMatchImages();
     if (index < 0 || index > sequence.size())
-        throw std::out_of_range("invalid vector<T> subscript");
+        ThrowNoSuchPosition("match sequence", index, sequence.size());
     while (index != sequence.size()) {
         const MatchInfo& match = MatchRecord(sequence[static_cast<int>(index)]);
         if (match.IsLockedMatch() || IsFree(match))
@@ -130,7 +130,7 @@ bool ImageMatchStore::CanShiftMatchesUp(const QString& imageId) {
     if (index == 0)
         return false;
     if (index < 0 || index > sequence.size())
-        throw std::out_of_range("invalid vector<T> subscript");
+        ThrowNoSuchPosition("match sequence", index, sequence.size());
     return !MatchRecord(sequence[static_cast<int>(index - 1)]).IsLockedMatch();
 }
 

@@ -21,13 +21,13 @@ QString CTheDocument::GetImageForObject(const ObjectRef& object, const QString& 
 }
 
 ObjectRef CTheDocument::GetImageMatchObject(const QString& imageId) {
-    if (!Backend().IsInMatchSequence(imageId))
+    if (!Backend().Images().IsInMatchSequence(imageId))
         return ObjectRef();
-    return GetMatchObject(Backend().GetMatchImageKey(imageId));
+    return GetMatchObject(Backend().Images().GetMatchImageKey(imageId));
 }
 
 ObjectRef CTheDocument::GetMatchObject(const QString& imageId) {
-    ImageOps& images = Backend();
+    ImageOps& images = Backend().Images();
     if (images.IsMatchedWithSubject(imageId))
         return ObjectRef(ObjectKindSubject, images.GetMatchedSubject(imageId));
     if (images.IsMatchedWithFamily(imageId))

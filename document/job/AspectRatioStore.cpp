@@ -21,8 +21,10 @@ sql::Value Column(sql::Result& row, unsigned index) {
 
 } // namespace
 
-AspectRatioStore::AspectRatioStore(StoreContext& context) : SqlStore(context) {
-    context.OnJobStateReset([this] { m_aspectRatios.Reset(); });
+AspectRatioStore::AspectRatioStore(StoreContext& context) : SqlStore(context) {}
+
+void AspectRatioStore::ResetState() {
+    m_aspectRatios.Reset();
 }
 
 const AspectRatioSettings& AspectRatioStore::GetAspectRatioSettings(int imageType) {

@@ -130,7 +130,7 @@ void CTheDocument::RegisterFileCommands() {
 }
 
 bool CTheDocument::MayChangeJob() {
-    return !GetBackend() || Backend().CanChangeJob();
+    return !GetBackend() || Backend().Jobs().CanChangeJob();
 }
 
 void CTheDocument::Retitle() {
@@ -194,7 +194,7 @@ void CTheDocument::OnFileClose() {
 void CTheDocument::OnFileCloseCompact() {
     if (!GetOptions().FileOnNew && !MayChangeJob())
         return;
-    if (!Backend().CompactJob())
+    if (!Backend().Jobs().CompactJob())
         return;
     Retitle();
 }
@@ -202,7 +202,7 @@ void CTheDocument::OnFileCloseCompact() {
 void CTheDocument::OnFileSave() {
     if (IsBusy())
         return;
-    if (Backend().SaveJob()) {
+    if (Backend().Jobs().SaveJob()) {
         ApplicationRecentFiles().Add(GetJobPathName());
         Retitle();
     }
@@ -211,7 +211,7 @@ void CTheDocument::OnFileSave() {
 void CTheDocument::OnFileSaveAs() {
     if (IsBusy())
         return;
-    if (Backend().SaveJobAs(GetJobPathName())) {
+    if (Backend().Jobs().SaveJobAs(GetJobPathName())) {
         ApplicationRecentFiles().Add(GetJobPathName());
         Retitle();
     }
@@ -225,7 +225,7 @@ void CTheDocument::OnFileDelete() {
         return;
     const QString reference = GetJobPathName();
     try {
-        Backend().DeleteJob();
+        Backend().Jobs().DeleteJob();
     } catch (const std::exception& e) {
         // The deletion was rolled back, but the job was closed on the way:
         // it stays the operator's open job.
@@ -237,7 +237,7 @@ void CTheDocument::OnFileDelete() {
 }
 
 void CTheDocument::OnLookupSubject() {
-    Backend().FindSubject();
+    Backend().JobReferences().FindSubject();
 }
 
 CTheDocument* CTheDocument::OpenDocumentFile(const QString& path) {
@@ -256,7 +256,7 @@ CTheDocument* CTheDocument::OpenDocumentFile(const QString& path) {
         }
         if (!OpenJobReference(path, kDocumentOpenJobBits))
             return;
-        if (Backend().IsJobReadOnly())
+        if (Backend().Jobs().IsJobReadOnly())
             ShowMessage(ReadOnlyJobText());
         Retitle();
         opened = this;

@@ -19,8 +19,9 @@ public:
     // The deferred-write set: write everything queued now, or drop out of it.
     virtual void FlushDeferredWrites() = 0;
     virtual void CancelDeferredWrites() = 0;
-    // Part of the job-state reset: the auxiliary binding.
-    virtual void ResetCoreJobState() = 0;
+    // The job-state reset: the auxiliary binding and every store's caches,
+    // in the core's order.
+    virtual void ResetStores() = 0;
     // The open job's "MonitorMismatched" setting, as read or made with it.
     virtual void AdoptMonitorMismatched(bool flag) = 0;
 

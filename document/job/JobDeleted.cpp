@@ -16,7 +16,7 @@ JobDeletedError::JobDeletedError() : CMyException(E_FAIL, JobDeletedText()) {}
 
 bool IsJobDeletedElsewhere(CTheDocumentImpl& backend) {
     auto* sqlBackend = dynamic_cast<CTheDocumentSQL*>(&backend);
-    if (!sqlBackend || !sqlBackend->IsJobOpen())
+    if (!sqlBackend || !sqlBackend->Jobs().IsJobOpen())
         return false;
     auto find = sqlBackend->Statements().Prepare("SELECT COUNT(*) FROM Jobs WHERE JobID=?");
     find->BindValue(0, sql::Value(sqlBackend->Context().JobId()));

@@ -6,6 +6,7 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
+#include "document/TheDocumentImpl.h"
 #include "document/job/JobCoreHost.h"
 #include "base/Options.h"
 #include "base/Globals.h"
@@ -24,7 +25,10 @@ sql::Value FirstValue(sql::PreparedStmt& statement) {
 
 JobStore::JobStore(StoreContext& context, JobCoreHost& core) : SqlStore(context), m_core(core) {
     m_job.IsPrimaryImageFirst = GetOptions().PrimaryIsFirst;
-    context.OnJobStateReset([this] { m_job.Reset(); });
+}
+
+void JobStore::ResetState() {
+    m_job.Reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -120,7 +124,7 @@ bool JobStore::GetCodeDescriptionField(const QString& field, VARIANT& result) {
 ExpandedPath JobStore::ExpandPathPattern(const QString& pattern) {
     return ::ExpandPathPattern(pattern, GetJobFileName(), [this](const QString& field) {
         VARIANT value;
-        if (!GetFieldValue(nullptr, field, 0, value, 0))
+        if (!m_core.Backend().GetFieldValue(nullptr, field, 0, value, 0))
             return QString();
         if (value.vt == VT_BSTR)
             return value.bstrVal;

@@ -17,6 +17,8 @@
 #include "document/job/JobReference.h"
 #include "document/job/JobSelectDialog.h"
 #include "document/sql/StatementCache.h"
+#include "document/images/ImageOps.h"
+#include "document/orders/OrderOps.h"
 #include "document/subjects/SubjectOps.h"
 
 namespace {
@@ -47,27 +49,27 @@ QString JobReferenceStore::GetJobReference(int jobId) {
 bool JobReferenceStore::SwitchToJob(int jobId) {
     if (jobId == 0)
         return false;
-    if (IsJobOpen() && JobId() == jobId)
+    if (m_context.Jobs().IsJobOpen() && JobId() == jobId)
         return true;
-    if (IsJobOpen())
-        CloseJob();
+    if (m_context.Jobs().IsJobOpen())
+        m_context.Jobs().CloseJob();
     // Opening resets the job state before it reads the new job.
     const QString reference = GetJobReference(jobId);
-    if (!OpenJobReference(reference, kDocumentOpenJobBits))
+    if (!m_context.Jobs().OpenJobReference(reference, kDocumentOpenJobBits))
         return false;
-    RetitleMainFrame(GetJobTitle());
+    RetitleMainFrame(m_context.Jobs().GetJobTitle());
     return true;
 }
 
 bool JobReferenceStore::SelectImage(const QString& imageId) {
-    if (!SwitchToJob(GetImageJobId(imageId)))
+    if (!SwitchToJob(m_context.Images().GetImageJobId(imageId)))
         return false;
     ImageSelectEvent selected(imageId);
     FireEvent(selected);
-    if (IsMatched(imageId)) {
-        const QString match = GetMatchImageKey(imageId);
-        if (IsMatchedWithSubject(match)) {
-            ItemSelectEvent item(GetMatchedSubject(match), 3);
+    if (m_context.Images().IsMatched(imageId)) {
+        const QString match = m_context.Images().GetMatchImageKey(imageId);
+        if (m_context.Images().IsMatchedWithSubject(match)) {
+            ItemSelectEvent item(m_context.Images().GetMatchedSubject(match), 3);
             FireEvent(item);
         }
     }
@@ -88,7 +90,7 @@ bool JobReferenceStore::SelectSubject(const QString& subjectId) {
 }
 
 bool JobReferenceStore::SelectOrder(const QString& orderKey) {
-    if (!SwitchToJob(GetOrderJobId(orderKey)))
+    if (!SwitchToJob(m_context.Orders().GetOrderJobId(orderKey)))
         return false;
     OrderSelectEvent order(orderKey);
     FireEvent(order);
@@ -137,12 +139,12 @@ void JobReferenceStore::OnBarcodeKey(const QString& key) {
             SelectSubject(subjectId);
             return;
         }
-        const QString imageId = FindImageKeyInAnyJob(key);
+        const QString imageId = m_context.Images().FindImageKeyInAnyJob(key);
         if (!imageId.isEmpty()) {
             SelectImage(imageId);
             return;
         }
-        if (OrderExists(key))
+        if (m_context.Orders().OrderExists(key))
             SelectOrder(key);
     } catch (...) {
         ShowCurrentException();
@@ -161,35 +163,8 @@ QString LookUpText(StatementCache& statements, const QByteArray& query, const QS
     return value.IsNull() ? QString() : value.ToQString();
 }
 
-int LookUpJobId(StatementCache& statements, const QByteArray& query, const sql::Value& id) {
-    auto statement = statements.Prepare(query, 1);
-    statement->BindValue(0, id);
-    const sql::Value value = FirstValue(*statement);
-    return value.IsNull() ? 0 : value.ToInt();
-}
-
 } // namespace
 
 QString JobReferenceStore::FindSubjectIdAnyJob(const QString& key) {
     return LookUpText(*m_statements, "SELECT SubjectID FROM Subjects WHERE SubjectKey=?", key);
-}
-
-QString JobReferenceStore::FindImageKeyInAnyJob(const QString& key) {
-    return LookUpText(*m_statements, "SELECT ImageID FROM Images WHERE ImageKey=?", key);
-}
-
-bool JobReferenceStore::OrderExists(const QString& key) {
-    return !LookUpText(*m_statements, "SELECT OrderID FROM Orders WHERE OrderKey=?", key).isEmpty();
-}
-
-int JobReferenceStore::GetImageJobId(const QString& imageId) {
-    bool isNumber = false;
-    const unsigned id = imageId.toUInt(&isNumber);
-    if (!isNumber)
-        return 0;
-    return LookUpJobId(*m_statements, "SELECT JobID FROM Images WHERE ImageID=?", sql::Value(id));
-}
-
-int JobReferenceStore::GetOrderJobId(const QString& orderKey) {
-    return LookUpJobId(*m_statements, "SELECT JobID FROM Orders WHERE OrderKey=?", sql::Value::FromText(orderKey));
 }

@@ -2,14 +2,14 @@
 // JobReferenceStore: job references and the selection of objects of any job:
 // the object's job becomes the open job, then the selection is announced.
 // Answers scanned keys, the find dialogs, the draft-size choice and the
-// look-ups over all jobs the selection needs. Implements that part of
-// JobCoreOps and ImageOps; it keeps no state of its own.
-#include "document/images/ImageOps.h"
-#include "document/job/JobCoreOps.h"
+// subject look-up over all jobs the selection needs (the image and order
+// look-ups are their families'). Implements JobReferenceOps; it keeps no
+// state of its own.
+#include "document/job/JobOps.h"
 #include "document/job/JobLookup.h"
 #include "document/sql/SqlStore.h"
 
-class JobReferenceStore : public virtual JobCoreOps, public virtual ImageOps, protected SqlStore {
+class JobReferenceStore : public JobReferenceOps, protected SqlStore {
 public:
     using JobByKey = ::JobByKey;
 
@@ -23,8 +23,6 @@ public:
     // Selection of objects of any job (barcode input, find dialogs): the
     // object's job becomes the open job, then the selection is announced.
     virtual QString FindSubjectIdAnyJob(const QString& key);
-    QString FindImageKeyInAnyJob(const QString& key) override;
-    virtual bool OrderExists(const QString& key);
     virtual bool SelectSubject(const QString& subjectId);
     virtual bool SelectImage(const QString& imageId);
     virtual bool SelectOrder(const QString& orderKey);
@@ -33,12 +31,7 @@ public:
     // The image previews dialog for the type; stores the chosen draft size.
     bool CanChooseDraftSize() override { return true; }
     bool ChooseDraftSize(int imageType) override;
-    // What the selection needs of the image and order stores; the order
-    // store's answers "none" while its tables are not in the database.
-    int GetImageJobId(const QString& imageId) override;
-    virtual int GetOrderJobId(const QString& orderKey);
 
-protected:
     // A scanned key: the subject, image or order of any job that has it is
     // selected (which switches the document to its job).
     void OnBarcodeKey(const QString& key);

@@ -1,6 +1,6 @@
 #pragma once
 // Lets the operator pick a job to open or define a new one.
-#include "document/job/JobCoreOps.h"
+#include "document/job/JobOps.h"
 
 #include <QString>
 

@@ -162,7 +162,7 @@ bool JobStore::CreateJob(const QString& reference, int, const JobProperties& pro
         InsertJobRow(job);
         CopyScopedImageSettings(job);
         createdFile = CreateJobAuxiliaryStore(job);
-        const QString oldTemplateFolder = GetTemplateFolder();
+        const QString oldTemplateFolder = m_context.PackSets().GetTemplateFolder();
         const QString colorSpaceWarning = LoadNewJob(reloadTemplates);
 
         transaction.Commit();
@@ -171,7 +171,7 @@ bool JobStore::CreateJob(const QString& reference, int, const JobProperties& pro
 
         FileNewEvent created;
         FireJobLoadedEvents([this](Event& event) { FireEvent(event); }, created, m_context.Queues().GetSelectedQueue(),
-                            oldTemplateFolder, GetTemplateFolder());
+                            oldTemplateFolder, m_context.PackSets().GetTemplateFolder());
         return true;
     } catch (...) {
         // The transaction guard rolls the rows back; forget the job too.
@@ -268,7 +268,7 @@ QString JobStore::CreateJobAuxiliaryStore(const NewJobValues& job) {
 QString JobStore::LoadNewJob(bool reloadTemplates) {
     LoadJobPaths(reloadTemplates);
     if (reloadTemplates)
-        GetDesigns()->UseStandardFolders();
+        m_context.PackSets().GetDesigns()->UseStandardFolders();
     const QString colorSpaceWarning = CheckColorSpacesQuietly(true);
 
     m_job.IsOpen = true;
@@ -343,18 +343,18 @@ bool JobStore::OpenJob(int jobId, int bits) {
     }
 
     WaitCursor wait;
-    const QString oldTemplateFolder = GetTemplateFolder();
+    const QString oldTemplateFolder = m_context.PackSets().GetTemplateFolder();
     const bool reloadTemplates = (bits & OpenJobReloadTemplates) != 0;
     LoadJobPaths(reloadTemplates);
     if (reloadTemplates)
-        GetDesigns()->UseStandardFolders();
+        m_context.PackSets().GetDesigns()->UseStandardFolders();
     if (!(bits & OpenJobNoColorSpaceCheck))
         CheckColorSpaces(false);
 
     m_job.IsOpen = true;
     FileOpenEvent opened;
     FireJobLoadedEvents([this](Event& event) { FireEvent(event); }, opened, m_context.Queues().GetSelectedQueue(),
-                        oldTemplateFolder, GetTemplateFolder());
+                        oldTemplateFolder, m_context.PackSets().GetTemplateFolder());
     return true;
 }
 
@@ -438,7 +438,7 @@ bool JobStore::CloseJob() {
     FireEvent(closing);
     emit m_core.Backend().fileClosing();
     ResetJobState();
-    GetDesigns()->ClearFolders();
+    m_context.PackSets().GetDesigns()->ClearFolders();
     ClearJobPaths();
     // The sinks of both events still see the job open.
     FileCloseEvent closed;
@@ -502,8 +502,7 @@ void JobStore::ResetJobState() {
 
     // The core's auxiliary binding, then each store's own caches
     // (this store's code/description texts and lifecycle state among them).
-    m_core.ResetCoreJobState();
-    m_context.ResetStores();
+    m_core.ResetStores();
 }
 
 void JobStore::ClearImagePaths() {

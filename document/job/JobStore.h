@@ -2,10 +2,10 @@
 // JobStore: the job itself on the job database: its lifecycle (create, open,
 // reopen, close, delete, refresh), keys and global id, the identity and
 // info fields of the open job, its properties, its colour spaces, its
-// folder lists and the job-state reset. Implements that part of JobCoreOps
+// folder lists and the job-state reset. Implements JobOps
 // over JobStoreState; the auxiliary binding, deferred writes and the core's
 // caches it drives through JobCoreHost.
-#include "document/job/JobCoreOps.h"
+#include "document/job/JobOps.h"
 #include "document/job/JobPaths.h"
 #include "document/job/JobStoreState.h"
 #include "document/sql/SqlStore.h"
@@ -13,9 +13,11 @@
 
 class JobCoreHost;
 
-class JobStore : public virtual JobCoreOps, protected SqlStore {
+class JobStore : public JobOps, protected SqlStore {
 public:
     JobStore(StoreContext& context, JobCoreHost& core);
+    // Empties the store's caches of the open job (part of the job-state reset).
+    void ResetState();
 
     // ---- Identity and info fields ------------------------------------------
     bool IsPrimaryImageFirst() override { return m_job.IsPrimaryImageFirst; }
@@ -44,6 +46,7 @@ public:
     bool OpenJobReference(const QString& reference, int bits) override;
     bool ReopenJob(int bits) override;
     bool SaveJob() override { return true; }
+    bool SaveJobAs(const QString&) override { return false; }
     bool CloseJob() override;
     bool CompactJob() override { return true; }
     bool CanChangeJob() override { return true; }
@@ -74,7 +77,7 @@ public:
     // ---- Job properties (EditJobProperties.cpp) ------------------------------------
     bool EditJobProperties(QWidget* parent) override;
 
-    // ---- Job paths (JobPathStore.cpp) -------------------------------------------
+    // ---- Job paths (JobPathLists.cpp) -------------------------------------------
     // The job's folders from the Paths rows in scope; a back-end with a
     // document also makes them the job entry of the program-wide search lists
     // (templates only with reloadTemplates).
@@ -84,7 +87,6 @@ public:
     void ClearJobPaths();
     const JobFolderLists& GetJobFolders() const { return m_jobFolders; }
 
-protected:
     // The open job's identity, as opening or creating a job sets it.
     struct JobIdentity {
         int JobID = 0;
@@ -99,6 +101,7 @@ protected:
     // The code/description texts are read again on their next use.
     void MarkCodeDescriptionsStale() { m_job.MarkCodeDescriptionsStale(); }
 
+protected:
     JobFolderLists m_jobFolders; // the open job's folders, kept until it closes
 
 private:

@@ -2,8 +2,8 @@
 // PackSetStore: the template catalogue of the back-end (made on first use and
 // kept until destruction), its packs with the laboratory-wide pack sets read
 // from the job database, and the template folder. Implements that part of
-// JobCoreOps over PackSetStoreState.
-#include "document/job/JobCoreOps.h"
+// PackSetOps over PackSetStoreState.
+#include "document/job/JobOps.h"
 #include "document/sql/SqlStore.h"
 
 #include <QString>
@@ -19,7 +19,7 @@ struct PackSetStoreState {
     ~PackSetStoreState();
 };
 
-class PackSetStore : public virtual JobCoreOps, protected SqlStore {
+class PackSetStore : public PackSetOps, protected SqlStore {
 public:
     explicit PackSetStore(StoreContext& context);
 

@@ -75,14 +75,14 @@ bool CTheDocumentImpl::GetFileField(const QString& field, VARIANT& result, int k
     QString text;
     if (Is(field, "filename") || Is(field, "jobfilename")) {
         // A job reference "SQL:name:KEY" ends with its key after the last colon.
-        const QString path = GetJobPathName();
+        const QString path = Jobs().GetJobPathName();
         const int cut = std::max({path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')),
                                   path.lastIndexOf(QLatin1Char(':'))});
         text = path.mid(cut + 1);
     } else if (Is(field, "jobname")) {
-        text = GetJobName();
+        text = Jobs().GetJobName();
     } else if (Is(field, "pathfilename") || Is(field, "jobpathfilename")) {
-        text = GetJobPathName();
+        text = Jobs().GetJobPathName();
     } else {
         return false;
     }
@@ -96,7 +96,7 @@ namespace {
 // none. Printing (flag 0x10) asks for the full picture. The page object
 // receives the record's object key, which names it in the render caches.
 bool GraphicObject(CTheDocumentImpl& backend, const QString& code, int flags, VARIANT& result, bool& found) {
-    const GraphicInfo graphic = backend.GetGraphic(code, (flags & 0x10) != 0);
+    const GraphicInfo graphic = backend.ImageResources().GetGraphic(code, (flags & 0x10) != 0);
     found = graphic.Kind != ImagingObjectRef::NoGraphic;
     if (!found || !graphic.View)
         return false;
@@ -140,7 +140,7 @@ bool CTheDocumentImpl::GetFieldValue(const QString* object, const QString& field
     if (GetDateTimeField(field, result, kind) || GetFileField(field, result, kind))
         return true;
 
-    const DetailsRecord record(GetDetailFieldSets().File, GetJobDetails());
+    const DetailsRecord record(Details().GetDetailFieldSets().File, Details().GetJobDetails());
     if (GetDetailFieldValue(*this, record, field, flags, result, kind) && result.vt != VT_EMPTY)
         return true;
 

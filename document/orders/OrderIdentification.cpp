@@ -12,6 +12,7 @@
 #include "document/queues/QueueOps.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
+#include "document/orders/OrderCodes.h"
 
 #include <exception>
 
@@ -42,7 +43,8 @@ void MoveItemRetouches(StatementCache& statements, const QString& orderId, const
                        const sql::Value (&oldTarget)[3], const ObjectRef& target) {
     auto products = statements.Prepare(
             "SELECT DISTINCT ProductID FROM OrderComponents INNER JOIN Products USING (ProductID) WHERE "
-            "OrderItemID=? AND Products.Type=5");
+            "OrderItemID=? AND Products.Type=" +
+            SqlCode(ProductTypeRetouching));
     Bind(*products, 0, IdOrNull(itemId));
     const IdList productIds = ReadIds(*products->Execute());
     const sql::Value newTarget[3] = {TargetColumn(target, ObjectKindSubject), TargetColumn(target, ObjectKindFamily),

@@ -6,7 +6,7 @@
 #include "base/sql/Server.h"
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
-#include "document/orders/OrderRow.h"
+#include "document/sql/RowReader.h"
 #include "document/orders/OrderStore.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
@@ -32,7 +32,7 @@ sql::Value ShortOrNull(short value) {
 }
 
 // Reads a product from ten columns starting at first.
-ProductRecord ReadProduct(OrderRow& row, int first) {
+ProductRecord ReadProduct(RowReader& row, int first) {
     ProductRecord product;
     product.ProductKey = row.Text(first);
     product.Code = row.Text(first + 1);
@@ -68,7 +68,7 @@ ProductRecord OrderStore::GetProduct(const QString& productKey) {
             m_statements->Prepare(QByteArray("SELECT ") + kProductColumns + " FROM Products WHERE ProductKey=?");
     storesql::Bind(*statement, 0, TextOrNull(productKey));
     auto result = statement->Execute();
-    OrderRow row(*result);
+    RowReader row(*result);
     return result->Next() ? ReadProduct(row, 0) : ProductRecord();
 }
 
@@ -79,7 +79,7 @@ QList<ProductRecord> OrderStore::GetOrderedProducts() {
             " LEFT JOIN Products USING (ProductID) WHERE Orders.JobID=?");
     statement->BindValue(0, sql::Value(JobId()));
     auto result = statement->Execute();
-    OrderRow row(*result);
+    RowReader row(*result);
     QList<ProductRecord> products;
     while (result->Next())
         products.append(ReadProduct(row, 0));
@@ -109,7 +109,7 @@ OfferRecord OrderStore::GetOffer() {
             " ORDER BY pk.Sequence,pk.PackageID,pp.Sequence");
     statement->BindValue(0, sql::Value(offerId));
     auto result = statement->Execute();
-    OrderRow row(*result);
+    RowReader row(*result);
     OfferRecord offer;
     PackageRecord package;
     QString packageId;
@@ -233,7 +233,7 @@ const PackageInfo& OrderStore::GetPackage(const QString& packageKey) {
             "SELECT Code,Name,CONCAT(Code, ': ', Name),Sequence FROM Packages WHERE PackageKey=?");
     statement->BindValue(0, sql::Value::FromText(packageKey));
     auto result = statement->Execute();
-    OrderRow row(*result);
+    RowReader row(*result);
     PackageInfo info;
     if (result->Next())
         info = PackageInfo{row.Text(0), row.Text(1), row.Text(2), row.Int(3)};
@@ -258,7 +258,7 @@ CY OrderStore::GetPackageSellPrice(const QString& packageKey, int quantity) {
             "SELECT PackageSellPrice((SELECT PackageID FROM Packages WHERE PackageKey=?),JobPriceListID(?),?)");
     storesql::BindAll(*statement, {sql::Value::FromText(packageKey), sql::Value(JobId()), sql::Value(quantity)});
     auto result = statement->Execute();
-    OrderRow row(*result);
+    RowReader row(*result);
     return result->Next() ? CurrencyOf(row.Double(0)) : CY{0};
 }
 
@@ -275,7 +275,7 @@ QVector<ItemSpec> OrderStore::GetPackageProducts(const QVector<ItemSpec>& specs)
                 "Packages.OfferID=JobOfferID(?) AND Packages.Code=? ORDER BY PackageProducts.Sequence");
         storesql::BindAll(*statement, {sql::Value(JobId()), sql::Value::FromText(spec.code)});
         auto result = statement->Execute();
-        OrderRow row(*result);
+        RowReader row(*result);
         ItemSpec products;
         products.code = spec.code;
         products.copies = 1;

@@ -108,6 +108,10 @@ public:
     virtual QString GetOrderItemId(const QString& orderItemKey) = 0;
     virtual QString GetOrderItemKey(const QString& orderItemId) = 0;
     virtual QString GetOrderKey(const QString& orderId) = 0;
+    // Over every job: whether an order has the key, and the JobID of the
+    // order of the key (0 when none has it).
+    virtual bool OrderExists(const QString& orderKey) = 0;
+    virtual int GetOrderJobId(const QString& orderKey) = 0;
     virtual OrderedTemplates GetOrderedTemplates(const ObjectRef& object, int productType) = 0;
     virtual OrderedProductOptions GetOrderedProductOptions(const ObjectRef& object, int productType) = 0;
 

@@ -8,11 +8,12 @@
 #include "document/families/FamilyOps.h"
 #include "document/folders/FolderOps.h"
 #include "base/Options.h"
-#include "document/orders/OrderRow.h"
+#include "document/sql/RowReader.h"
 #include "document/orders/OrderStore.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 #include "document/subjects/SubjectOps.h"
+#include "document/orders/OrderCodes.h"
 
 #include <QSet>
 
@@ -62,7 +63,7 @@ const char kOrderRowsSelect[] =
 
 // The first of the item's id columns (subject, family, folder, ticket) that
 // is set, as a reference; the empty reference for none.
-ObjectRef FirstItemEntity(OrderRow& row) {
+ObjectRef FirstItemEntity(RowReader& row) {
     static const int kinds[] = {ObjectKindSubject, ObjectKindFamily, ObjectKindFolder, ObjectKindTicket};
     for (int i = 0; i < 4; ++i) {
         if (!row.IsNull(37 + i))
@@ -71,7 +72,7 @@ ObjectRef FirstItemEntity(OrderRow& row) {
     return {};
 }
 
-void FillOrder(OrderRow& row, OrderRecord& order) {
+void FillOrder(RowReader& row, OrderRecord& order) {
     order.OrderKey = row.Text(0);
     order.Source = row.Int(3);
     order.OrderCreated = row.DateTime(1);
@@ -105,7 +106,7 @@ void FillOrder(OrderRow& row, OrderRecord& order) {
     order.PreOrderSetID = row.Id(35);
 }
 
-OrderItemRecord ReadItem(OrderRow& row) {
+OrderItemRecord ReadItem(RowReader& row) {
     OrderItemRecord item;
     item.OrderItemKey = row.Text(36);
     item.OrderKey = row.Text(0);
@@ -181,7 +182,7 @@ void OrderStore::ReloadOrders() {
     QSet<QString> orderKeys;
     {
         auto result = RunForJob(*m_statements, "SELECT OrderKey FROM Orders WHERE Orders.JobID=?", jobId);
-        OrderRow row(*result);
+        RowReader row(*result);
         while (result->Next())
             orderKeys.insert(row.Text(0));
     }
@@ -197,7 +198,7 @@ void OrderStore::ReloadOrders() {
                 "USING (OrderComponentID) LEFT JOIN OrderItems i USING (OrderItemID) LEFT JOIN Orders o USING "
                 "(OrderID) WHERE o.JobID=? ORDER BY i.OrderID,c.OrderComponentID,ci.Sequence",
                 jobId);
-        OrderRow row(*result);
+        RowReader row(*result);
         while (result->Next()) {
             if (!orderKeys.contains(row.Text(0)) || row.IsNull(2))
                 continue;
@@ -218,7 +219,7 @@ void OrderStore::ReloadOrders() {
                 "Products products ON (products.ProductID=components.ProductID) WHERE orders.JobID=? ORDER BY "
                 "items.OrderID,items.OrderItemID",
                 jobId);
-        OrderRow row(*result);
+        RowReader row(*result);
         while (result->Next()) {
             if (!orderKeys.contains(row.Text(0)))
                 continue;
@@ -244,7 +245,7 @@ void OrderStore::ReloadOrders() {
                                 "OrderItems items USING (OrderItemID) LEFT JOIN Orders orders USING (OrderID) WHERE "
                                 "orders.JobID=? ORDER BY items.OrderID,items.OrderItemID",
                                 jobId);
-        OrderRow row(*result);
+        RowReader row(*result);
         while (result->Next()) {
             if (!orderKeys.contains(row.Text(0)) || row.IsNull(2) || row.IsNull(3))
                 continue;
@@ -254,7 +255,7 @@ void OrderStore::ReloadOrders() {
 
     {
         auto result = RunForJob(*m_statements, kOrderRowsSelect, jobId);
-        OrderRow row(*result);
+        RowReader row(*result);
         OrderRecord order;
         while (result->Next()) {
             const QString orderKey = row.Text(0);
@@ -339,10 +340,11 @@ QStringList OrderStore::GetOrderKeys() {
         jobParameters = 3;
         break;
     case OrdersFilterOnline:
-        text = "SELECT OrderKey FROM Orders WHERE Orders.JobID=? AND (Orders.Source=1 OR Orders.Source=2)";
+        text = "SELECT OrderKey FROM Orders WHERE Orders.JobID=? AND (Orders.Source=" + SqlCode(OrderSourceOnline) +
+               " OR Orders.Source=" + SqlCode(OrderSourceOnlineSecondKind) + ")";
         break;
     case OrdersFilterStudio:
-        text = "SELECT OrderKey FROM Orders WHERE Orders.JobID=? AND Orders.Source=3";
+        text = "SELECT OrderKey FROM Orders WHERE Orders.JobID=? AND Orders.Source=" + SqlCode(OrderSourceFrontend);
         break;
     default:
         text = "SELECT OrderKey FROM Orders WHERE Orders.JobID=?";
@@ -352,7 +354,7 @@ QStringList OrderStore::GetOrderKeys() {
     for (int i = 0; i < jobParameters; ++i)
         statement->BindValue(i, sql::Value(JobId()));
     auto result = statement->Execute();
-    OrderRow row(*result);
+    RowReader row(*result);
     QStringList keys;
     while (result->Next())
         keys << row.Text(0);
@@ -364,7 +366,7 @@ const std::map<QString, QString>& OrderStore::GetOrderIdMap() {
         return m_orders.orderIds;
     m_orders.orderIds.clear();
     auto result = RunForJob(*m_statements, "SELECT OrderKey,OrderID FROM Orders WHERE JobID=?", JobId());
-    OrderRow row(*result);
+    RowReader row(*result);
     while (result->Next())
         m_orders.orderIds.emplace(row.Text(0), row.Id(1));
     m_orders.orderIdsStale = false;
@@ -471,20 +473,30 @@ OrderItemEntries OrderStore::GetObjectOrderItems(const ObjectRef& object, const 
 // ---------------------------------------------------------------------------
 // What was ordered for an entity
 
+namespace {
+
+// The rows of what was ordered for an entity (its subject, family and folder
+// ids bound first, then the product type): the items of pre-orders and of
+// the first-kind orders of the online and frontend channels.
+QByteArray OrderedForEntity() {
+    return " FROM OrderItems LEFT JOIN Orders USING (OrderID) LEFT JOIN OrderComponents USING (OrderItemID) LEFT "
+           "JOIN Products USING (ProductID) WHERE (OrderItems.SubjectID=? OR OrderItems.FamilyID=? OR "
+           "OrderItems.FolderID=?) AND (OrderItems.PreOrderID IS NOT NULL OR Orders.Source IN (" +
+           SqlCode(OrderSourceOnline) + "," + SqlCode(OrderSourceFrontend) + ")) AND Products.Type=?";
+}
+
+} // namespace
+
 OrderedTemplates OrderStore::GetOrderedTemplates(const ObjectRef& object, int productType) {
     const auto key = std::make_pair(object, productType);
     auto cached = m_orders.orderedTemplates.find(key);
     if (cached != m_orders.orderedTemplates.end())
         return cached->second;
-    auto statement = m_statements->Prepare(
-            "SELECT Products.TemplateKey,OrderComponents.Copies FROM OrderItems LEFT JOIN Orders USING (OrderID) "
-            "LEFT JOIN OrderComponents USING (OrderItemID) LEFT JOIN Products USING (ProductID) WHERE "
-            "(OrderItems.SubjectID=? OR OrderItems.FamilyID=? OR OrderItems.FolderID=?) AND (OrderItems.PreOrderID "
-            "IS NOT NULL OR Orders.Source IN (1,3)) AND Products.Type=?");
+    auto statement = m_statements->Prepare("SELECT Products.TemplateKey,OrderComponents.Copies" + OrderedForEntity());
     BindEntityColumns(*statement, object);
     statement->BindValue(3, sql::Value(productType));
     auto result = statement->Execute();
-    OrderRow row(*result);
+    RowReader row(*result);
     OrderedTemplates templates;
     while (result->Next())
         templates[row.Text(0)] += row.Int(1);
@@ -497,16 +509,13 @@ OrderedProductOptions OrderStore::GetOrderedProductOptions(const ObjectRef& obje
     auto cached = m_orders.orderedOptions.find(key);
     if (cached != m_orders.orderedOptions.end())
         return cached->second;
-    auto statement = m_statements->Prepare(
-            "SELECT ExtractProductOption(PackageOptions,Products.Type),OrderComponents.Copies,Products.SubType,"
-            "Products.VersionCode FROM OrderItems LEFT JOIN Orders USING (OrderID) LEFT JOIN OrderComponents USING "
-            "(OrderItemID) LEFT JOIN Products USING (ProductID) WHERE (OrderItems.SubjectID=? OR "
-            "OrderItems.FamilyID=? OR OrderItems.FolderID=?) AND (OrderItems.PreOrderID IS NOT NULL OR "
-            "Orders.Source IN (1,3)) AND Products.Type=?");
+    auto statement = m_statements->Prepare("SELECT ExtractProductOption(PackageOptions,Products.Type),"
+                                           "OrderComponents.Copies,Products.SubType,Products.VersionCode" +
+                                           OrderedForEntity());
     BindEntityColumns(*statement, object);
     statement->BindValue(3, sql::Value(productType));
     auto result = statement->Execute();
-    OrderRow row(*result);
+    RowReader row(*result);
     OrderedProductOptions options;
     while (result->Next()) {
         const QMap<QString, QString> parsed = ParseKeyValueList(row.Text(0));
@@ -518,4 +527,17 @@ OrderedProductOptions OrderStore::GetOrderedProductOptions(const ObjectRef& obje
     }
     m_orders.orderedOptions.emplace(key, options);
     return options;
+}
+
+bool OrderStore::OrderExists(const QString& orderKey) {
+    auto statement = m_statements->Prepare("SELECT OrderID FROM Orders WHERE OrderKey=?", 1);
+    statement->BindValue(0, sql::Value::FromText(orderKey));
+    return !statement->Execute()->GetScalar(false).IsNull();
+}
+
+int OrderStore::GetOrderJobId(const QString& orderKey) {
+    auto statement = m_statements->Prepare("SELECT JobID FROM Orders WHERE OrderKey=?", 1);
+    statement->BindValue(0, sql::Value::FromText(orderKey));
+    const sql::Value value = statement->Execute()->GetScalar(false);
+    return value.IsNull() ? 0 : value.ToInt();
 }

@@ -2,8 +2,10 @@
 // entity stores.
 #include "document/orders/OrderStore.h"
 
-OrderStore::OrderStore(StoreContext& context) : SqlStore(context) {
-    context.OnJobStateReset([this] { m_orders.Reset(); });
+OrderStore::OrderStore(StoreContext& context) : SqlStore(context) {}
+
+void OrderStore::ResetState() {
+    m_orders.Reset();
 }
 
 void OrderStore::MarkOrdersStale() {

@@ -11,9 +11,11 @@ namespace sql {
 class Value;
 } // namespace sql
 
-class OrderStore : public virtual OrderOps, protected SqlStore {
+class OrderStore : public OrderOps, protected SqlStore {
 public:
     explicit OrderStore(StoreContext& context);
+    // Empties the store's caches of the open job (part of the job-state reset).
+    void ResetState();
 
     // Customers (OrderCustomers.cpp).
     bool CustomerKeyExists(const QString& customerKey) override;
@@ -50,6 +52,8 @@ public:
     QStringList GetOrderKeys() override;
     QStringList GetAllOrderKeys() override;
     OrderRecord GetOrder(const QString& orderKey) override;
+    bool OrderExists(const QString& orderKey) override;
+    int GetOrderJobId(const QString& orderKey) override;
     OrderItemRecord GetOrderItem(const QString& orderItemKey) override;
     OrderItemEntries GetObjectOrderItems(const ObjectRef& object, const QList<int>& channels,
                                          const QList<int>& kinds) override;

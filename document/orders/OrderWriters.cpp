@@ -7,12 +7,13 @@
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 #include "document/orders/OrderEvents.h"
-#include "document/orders/OrderRow.h"
+#include "document/sql/RowReader.h"
 #include "document/orders/OrderStore.h"
 #include "document/queues/QueueEvents.h"
 #include "document/queues/QueueOps.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
+#include "document/orders/OrderCodes.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -75,7 +76,7 @@ OrderStore::RemovedOrderRows OrderStore::DeleteOrderRows(const QString& orderId,
     storesql::BindId(*pages, 0, orderId);
     {
         auto result = pages->Execute();
-        OrderRow row(*result);
+        RowReader row(*result);
         while (result->Next())
             removed.pages.append({row.Id(1), row.Id(0)});
     }
@@ -240,10 +241,11 @@ void OrderStore::AddOrder(const OrderRecord& record) {
     FireEvent(end);
 }
 
-void OrderStore::WriteOrderRows(const OrderRecord& order) {
-    sql::Server& connection = m_statements->Connection();
-    const sql::Value jobId(JobId());
-    auto orderInsert = m_statements->Prepare(
+namespace {
+
+// The Orders row of the order (replacing one of the same key) in the job.
+void InsertOrderRow(StatementCache& statements, const OrderRecord& order, const sql::Value& jobId) {
+    auto orderInsert = statements.Prepare(
             "INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID,CustomerID,Language,ProductsCost,"
             "OptionsCost,Discount,Deductions,PostageCost,Surcharge,Tax,TaxIncluded,CcSurcharge,Currency,Lastname,"
             "Firstname,Address,City,State,Postal,Country,CountryCode,DeliveryOptionCode,Email,Notes,Paid,PmtMethod,"
@@ -298,6 +300,12 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
                                      TextOrNull(order.PmtCurrency),
                                      TextOrNull(order.PmtFailureReason)});
     orderInsert->Execute();
+}
+
+// The order's id in @order_id, then the rows that hang on the order itself:
+// its note mark, costs, surcharges and taxes.
+void InsertOrderDetailRows(StatementCache& statements, const OrderRecord& order) {
+    sql::Server& connection = statements.Connection();
     connection.Execute("SET @order_id:=LAST_INSERT_ID()");
     if (!order.Notes.isEmpty())
         connection.Execute("INSERT INTO OrderNoteReads (OrderID) VALUES (@order_id)");
@@ -309,14 +317,14 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
     for (const auto& table : costTables) {
         if (table.first->isEmpty())
             continue;
-        auto insert = m_statements->Prepare(table.second);
+        auto insert = statements.Prepare(table.second);
         for (const OrderCostRecord& cost : *table.first) {
             storesql::BindAll(*insert, {Text(cost.Code), sql::Value(cost.Amount)});
             insert->Execute();
         }
     }
     if (!order.Taxes.isEmpty()) {
-        auto insert = m_statements->Prepare(
+        auto insert = statements.Prepare(
                 "INSERT INTO OrderTaxes (OrderID,Type,TaxRate,ExTaxAmount,TaxAmount) VALUES (@order_id,?,?,?,?)");
         for (const OrderTaxRecord& tax : order.Taxes) {
             storesql::BindAll(*insert, {Text(tax.Type), sql::Value(tax.Rate), sql::Value(tax.AmountBeforeTax),
@@ -324,7 +332,27 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
             insert->Execute();
         }
     }
+}
 
+// A Retouches row for each retouching product of the order's subjects and
+// families.
+void InsertOrderRetouchRows(sql::Server& connection) {
+    connection.Execute(
+            "INSERT IGNORE INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID,FamilyID) SELECT DISTINCT OrderID,"
+            "OrderCreated,ProductID,SubjectID,FamilyID FROM Orders LEFT JOIN OrderItems USING (OrderID) LEFT JOIN "
+            "OrderComponents USING (OrderItemID) LEFT JOIN Products USING (ProductID) WHERE Products.Type=" +
+            SqlCode(ProductTypeRetouching) +
+            " AND "
+            "OrderID=@order_id AND (SubjectID IS NOT NULL OR FamilyID IS NOT NULL)");
+}
+
+} // namespace
+
+void OrderStore::WriteOrderRows(const OrderRecord& order) {
+    sql::Server& connection = m_statements->Connection();
+    const sql::Value jobId(JobId());
+    InsertOrderRow(*m_statements, order, jobId);
+    InsertOrderDetailRows(*m_statements, order);
     // Every key is looked up in the open job only. The ids of the item and
     // component rows come back with their inserts and are bound to the rows
     // that hang on them: no round trip to keep them in session variables.
@@ -393,11 +421,7 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
     }
     imageInsert->ExecuteBatch(connection, imageRows);
     textInsert->ExecuteBatch(connection, textRows);
-    connection.Execute(
-            "INSERT IGNORE INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID,FamilyID) SELECT DISTINCT OrderID,"
-            "OrderCreated,ProductID,SubjectID,FamilyID FROM Orders LEFT JOIN OrderItems USING (OrderID) LEFT JOIN "
-            "OrderComponents USING (OrderItemID) LEFT JOIN Products USING (ProductID) WHERE Products.Type=5 AND "
-            "OrderID=@order_id AND (SubjectID IS NOT NULL OR FamilyID IS NOT NULL)");
+    InsertOrderRetouchRows(connection);
 }
 
 void OrderStore::WriteItemIdentify(const OrderItemRecord& item, const sql::Value& itemId) {

@@ -5,7 +5,7 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
-#include "document/orders/OrderRow.h"
+#include "document/sql/RowReader.h"
 #include "document/orders/OrderStore.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
@@ -17,7 +17,7 @@ const ObjectIdMap<QString>& OrderStore::GetPreOrderSetNames() {
     auto statement = m_statements->Prepare("SELECT PreOrderSetID,Name FROM PreOrderSets WHERE JobID=?");
     statement->BindValue(0, sql::Value(JobId()));
     auto result = statement->Execute();
-    OrderRow row(*result);
+    RowReader row(*result);
     while (result->Next())
         m_orders.preOrderSetNames.emplace(row.Id(0), row.Text(1));
     m_orders.preOrderSetNamesStale = false;
@@ -59,7 +59,7 @@ const ObjectIdMap<ObjectIdMap<std::map<ObjectRef, PreOrderLines>>>& OrderStore::
     for (int i = 0; i < 3; ++i)
         statement->BindValue(i, sql::Value(JobId()));
     auto result = statement->Execute();
-    OrderRow row(*result);
+    RowReader row(*result);
     while (result->Next()) {
         ObjectRef entity;
         if (!row.IsNull(3))
@@ -115,7 +115,7 @@ CY OrderStore::GetPreOrderSetPrice(const QString& setId, const ObjectRef& object
     auto statement = m_statements->Prepare("SELECT SubjectPreOrderSetPrice(?,?)");
     storesql::BindAll(*statement, {sql::Value::FromText(object.key), storesql::IdOrNull(setId)});
     auto result = statement->Execute();
-    OrderRow row(*result);
+    RowReader row(*result);
     CY price{0};
     if (result->Next() && !row.IsNull(0))
         VarCyFromR8(row.Double(0), &price);

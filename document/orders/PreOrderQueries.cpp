@@ -2,7 +2,7 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
-#include "document/orders/OrderRow.h"
+#include "document/sql/RowReader.h"
 #include "document/orders/OrderStore.h"
 #include "document/orders/PreOrderSql.h"
 #include "document/sql/StatementCache.h"
@@ -35,7 +35,7 @@ QList<ObjectRef> OrderStore::GetPreOrderObjects(const QString& setId) {
             condition + ")");
     BindJobAndSetThrice(*statement, JobId(), setId);
     auto result = statement->Execute();
-    OrderRow row(*result);
+    RowReader row(*result);
     QList<ObjectRef> objects;
     while (result->Next()) {
         if (!row.IsNull(0))

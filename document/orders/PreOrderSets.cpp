@@ -6,7 +6,7 @@
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 #include "document/orders/OrderEvents.h"
-#include "document/orders/OrderRow.h"
+#include "document/sql/RowReader.h"
 #include "document/orders/OrderStore.h"
 #include "document/orders/PreOrderSql.h"
 #include "document/sql/StatementCache.h"
@@ -45,7 +45,7 @@ void OrderStore::RemovePreOrderSet(const QString& setId) {
                     "Orders USING (OrderID) WHERE PreOrderSetID=?");
             storesql::Bind(*orders, 0, storesql::IdOrNull(setId));
             auto result = orders->Execute();
-            OrderRow row(*result);
+            RowReader row(*result);
             while (result->Next())
                 orderKeys << row.Text(0);
         }
@@ -103,6 +103,6 @@ bool OrderStore::HasOpenPreOrders(const QString& setId) {
     auto statement = m_statements->Connection().Prepare(text);
     BindJobAndSetThrice(*statement, JobId(), setId);
     auto result = statement->Execute();
-    OrderRow row(*result);
+    RowReader row(*result);
     return result->Next() && row.Int(0) != 0;
 }

@@ -12,7 +12,7 @@
 #include "document/families/FamilyOps.h"
 #include "document/folders/FolderOps.h"
 #include "document/orders/OrderEvents.h"
-#include "document/orders/OrderRow.h"
+#include "document/sql/RowReader.h"
 #include "document/orders/OrderStore.h"
 #include "document/orders/PreOrderSql.h"
 #include "document/sql/StatementCache.h"
@@ -221,7 +221,7 @@ void OrderStore::RemovePreOrders(const ObjectRef& object, const QString& setId) 
                     condition);
             BindEntityAndSet(*orders, object, setId);
             auto result = orders->Execute();
-            OrderRow row(*result);
+            RowReader row(*result);
             while (result->Next()) {
                 const QString key = row.Text(0);
                 if (!key.isEmpty() && !orderKeys.contains(key))

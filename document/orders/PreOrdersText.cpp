@@ -76,14 +76,14 @@ QString CTheDocument::GetPreOrdersText(const ObjectRef& object, const QString& s
     }
     try {
         QString text;
-        for (const auto& entry : Backend().GetObjectPreOrders(object)) {
+        for (const auto& entry : Backend().Orders().GetObjectPreOrders(object)) {
             const QString& setId = entry.first.first;
             const QString& customerId = entry.first.second;
             if (setId != setFilter)
                 continue;
             const CustomerRecord customer = customerId.isEmpty() ? CustomerRecord() : GetCustomer(customerId);
             const QString mark = CustomerMark(customer);
-            for (const auto& preOrder : Backend().GetPreOrder(object, customerId, setId)) {
+            for (const auto& preOrder : Backend().Orders().GetPreOrder(object, customerId, setId)) {
                 const QVector<ItemSpec>& items = preOrder.second;
                 if (!text.isEmpty() && !items.isEmpty())
                     text += QStringLiteral(" | ");

@@ -7,12 +7,13 @@
 #include "document/families/FamilyEvents.h"
 #include "document/folders/FolderEvents.h"
 #include "document/orders/OrderEvents.h"
-#include "document/orders/OrderRow.h"
+#include "document/sql/RowReader.h"
 #include "document/orders/OrderStore.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
 #include "document/subjects/SubjectEvents.h"
+#include "document/orders/OrderCodes.h"
 
 #include <stdexcept>
 
@@ -63,13 +64,13 @@ QByteArray RetouchesStatement(int flags) {
     if (flags & (RetouchListOpen | RetouchListLocked | RetouchListDone | RetouchListSelectable)) {
         text += " AND (FALSE";
         if (flags & RetouchListOpen)
-            text += " OR Status=0";
+            text += " OR Status=" + SqlCode(RetouchOpen);
         if (flags & RetouchListLocked)
-            text += " OR Status=1";
+            text += " OR Status=" + SqlCode(RetouchLocked);
         if (flags & RetouchListSelectable)
-            text += " OR Status=2";
+            text += " OR Status=" + SqlCode(RetouchSelectable);
         if (flags & RetouchListDone)
-            text += " OR Status=-1";
+            text += " OR Status=" + SqlCode(RetouchDone);
         text += ")";
     }
     if (flags & RetouchListOrdered)
@@ -83,7 +84,7 @@ QByteArray RetouchesStatement(int flags) {
 
 // The row's entity (image, subject, family, folder: the first one set) and
 // its job; the order's job when it has none.
-void ReadEntity(OrderRow& row, RetouchRecord& record) {
+void ReadEntity(RowReader& row, RetouchRecord& record) {
     static const int kinds[] = {ObjectKindImage, ObjectKindSubject, ObjectKindFamily, ObjectKindFolder};
     for (int i = 0; i < 4; ++i) {
         if (!row.IsNull(ColImageID + i)) {
@@ -107,7 +108,9 @@ void OrderStore::AddRetouchesFromOrders() {
                 "INSERT IGNORE INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID,FamilyID) SELECT DISTINCT "
                 "OrderID,OrderCreated,ProductID,SubjectID,FamilyID FROM Orders LEFT JOIN OrderItems AS oi USING "
                 "(OrderID) LEFT JOIN OrderComponents USING (OrderItemID) LEFT JOIN Products AS p USING (ProductID) "
-                "WHERE p.Type=5 AND Orders.JobID=? AND (SubjectID IS NOT NULL AND (SELECT COUNT(*) FROM Retouches r "
+                "WHERE p.Type=" +
+                SqlCode(ProductTypeRetouching) +
+                " AND Orders.JobID=? AND (SubjectID IS NOT NULL AND (SELECT COUNT(*) FROM Retouches r "
                 "WHERE r.OrderID=Orders.OrderID AND r.ProductID=p.ProductID AND r.SubjectID=oi.SubjectID)=0 OR "
                 "FamilyID IS NOT NULL AND (SELECT COUNT(*) FROM Retouches r WHERE r.OrderID=Orders.OrderID AND "
                 "r.ProductID=p.ProductID AND r.FamilyID=oi.FamilyID)=0 )");
@@ -129,7 +132,7 @@ QList<RetouchRecord> OrderStore::GetRetouches(int flags) {
             select->BindValue(i, sql::Value(JobId()));
     }
     auto result = select->Execute();
-    OrderRow row(*result);
+    RowReader row(*result);
     QList<RetouchRecord> retouches;
     while (result->Next()) {
         RetouchRecord record;
@@ -155,20 +158,18 @@ QString OrderStore::LockRetouch(const QString& retouchId, const QString& lockedB
     // Of two workstations taking the same open row, the server lets only one
     // change it.
     auto lock = m_statements->Prepare(
-            force ? QByteArray("UPDATE Retouches SET LockedAt=CURRENT_TIMESTAMP,LockedBy=?, LockCode=?,Status=1 WHERE "
-                               "RetouchID=?")
-                  : QByteArray("UPDATE Retouches SET LockedAt=CURRENT_TIMESTAMP,LockedBy=?, LockCode=?,Status=1 WHERE "
-                               "RetouchID=? AND Status=0"));
+            "UPDATE Retouches SET LockedAt=CURRENT_TIMESTAMP,LockedBy=?, LockCode=?,Status=" + SqlCode(RetouchLocked) +
+            " WHERE RetouchID=?" + (force ? QByteArray() : " AND Status=" + SqlCode(RetouchOpen)));
     BindAll(*lock, {sql::Value::FromText(lockedBy), sql::Value::FromText(lockCode), IdOrNull(retouchId)});
     return lock->Execute()->RowsAffected() > 0 ? lockCode : QString();
 }
 
 bool OrderStore::ReleaseRetouch(const QString& retouchId, const QString& lockCode, bool complete) {
     auto release = m_statements->Prepare(
-            complete ? QByteArray("UPDATE Retouches SET CompletedAt=CURRENT_TIMESTAMP,CompletedBy=LockedBy,IsPending=0,"
-                                  "Status=-1 WHERE RetouchID=? AND LockCode=?")
-                     : QByteArray("UPDATE Retouches SET LockedAt=NULL,LockedBy=NULL,Status=0 WHERE RetouchID=? AND "
-                                  "LockCode=?"));
+            complete ? "UPDATE Retouches SET CompletedAt=CURRENT_TIMESTAMP,CompletedBy=LockedBy,IsPending=0,Status=" +
+                               SqlCode(RetouchDone) + " WHERE RetouchID=? AND LockCode=?"
+                     : "UPDATE Retouches SET LockedAt=NULL,LockedBy=NULL,Status=" + SqlCode(RetouchOpen) +
+                               " WHERE RetouchID=? AND LockCode=?");
     // An empty code binds as NULL and so matches no row.
     BindAll(*release, {IdOrNull(retouchId), IdOrNull(lockCode)});
     return release->Execute()->RowsAffected() > 0;

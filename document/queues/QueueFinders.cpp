@@ -1,10 +1,10 @@
 // Finding queue pages and reading their state.
-#include "document/queues/QueueRecordStore.h"
+#include "document/queues/QueueStore.h"
 
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
-#include "document/job/JobCoreOps.h"
+#include "document/job/JobOps.h"
 #include "document/job/Packs.h"
 #include "document/queues/QueueTables.h"
 #include "document/sql/StatementCache.h"
@@ -48,7 +48,7 @@ QByteArray QueueCondition(const QString& queueId) {
 
 } // namespace
 
-IdList QueueRecordStore::FindQueuePages(const QString& queueId) {
+IdList QueueStore::FindQueuePages(const QString& queueId) {
     auto statement = m_statements->Prepare(
             "SELECT DISTINCT PackPageID FROM PackPages "
             " LEFT JOIN PackPageImages AS ppImages USING (PackPageID)"
@@ -69,7 +69,7 @@ IdList QueueRecordStore::FindQueuePages(const QString& queueId) {
     return pages;
 }
 
-IdList QueueRecordStore::GetAllQueuePages() {
+IdList QueueStore::GetAllQueuePages() {
     IdList pages;
     for (const QString& queueId : GetQueues())
         pages += FindQueuePages(queueId);
@@ -77,7 +77,7 @@ IdList QueueRecordStore::GetAllQueuePages() {
     return pages;
 }
 
-void QueueRecordStore::RememberFoundPages(const IdList& pages) {
+void QueueStore::RememberFoundPages(const IdList& pages) {
     // The pages found are read next as a rule: the loader takes many at a time.
     m_queues.foundPages = pages;
     m_queues.foundPagePositions.clear();
@@ -85,7 +85,7 @@ void QueueRecordStore::RememberFoundPages(const IdList& pages) {
         m_queues.foundPagePositions.emplace(pages.at(i), i);
 }
 
-IdList QueueRecordStore::FindOwnerQueuePages(const QString& queueId, const ObjectRef& object, const ObjectRef& owner) {
+IdList QueueStore::FindOwnerQueuePages(const QString& queueId, const ObjectRef& object, const ObjectRef& owner) {
     const QueueContentTable& table = ContentTableOf(object);
     const QByteArray ownerCondition = OwnerCondition(owner);
     auto statement = m_statements->Prepare("SELECT PackPages.PackPageID FROM " + table.table +
@@ -102,7 +102,7 @@ IdList QueueRecordStore::FindOwnerQueuePages(const QString& queueId, const Objec
     return ReadIds(*statement->Execute());
 }
 
-IdList QueueRecordStore::FindObjectQueuePages(const ObjectRef& object, const ObjectRef& owner) {
+IdList QueueStore::FindObjectQueuePages(const ObjectRef& object, const ObjectRef& owner) {
     const QueueContentTable& table = ContentTableOf(object);
     const QByteArray ownerCondition = OwnerCondition(owner);
     auto statement = m_statements->Prepare("SELECT PackPageID FROM " + table.table +
@@ -114,7 +114,7 @@ IdList QueueRecordStore::FindObjectQueuePages(const ObjectRef& object, const Obj
     return ReadIds(*statement->Execute());
 }
 
-IdList QueueRecordStore::GetOrderQueuePages(const QString& orderKey) {
+IdList QueueStore::GetOrderQueuePages(const QString& orderKey) {
     auto statement = m_statements->Prepare(
             "SELECT PackPageID FROM PackPages INNER JOIN OrderComponents USING (OrderComponentID)"
             " INNER JOIN OrderItems USING (OrderItemID) INNER JOIN Orders USING (OrderID) WHERE OrderKey=?");
@@ -122,7 +122,7 @@ IdList QueueRecordStore::GetOrderQueuePages(const QString& orderKey) {
     return ReadIds(*statement->Execute());
 }
 
-IdList QueueRecordStore::GetCustomerQueuePages(const QString& customerId) {
+IdList QueueStore::GetCustomerQueuePages(const QString& customerId) {
     auto statement =
             m_statements->Prepare("SELECT PackPageID FROM PackPages INNER JOIN OrderComponents USING (OrderComponentID)"
                                   " INNER JOIN OrderItems USING (OrderItemID) INNER JOIN Orders USING (OrderID)"
@@ -131,7 +131,7 @@ IdList QueueRecordStore::GetCustomerQueuePages(const QString& customerId) {
     return ReadIds(*statement->Execute());
 }
 
-bool QueueRecordStore::IsObjectInQueues(const ObjectRef& object) {
+bool QueueStore::IsObjectInQueues(const ObjectRef& object) {
     const QueueContentTable& table = ContentTableOf(object);
     auto statement =
             m_statements->Prepare("SELECT COUNT(*) FROM " + table.table + " WHERE " + table.objectColumn + "=?");
@@ -139,34 +139,34 @@ bool QueueRecordStore::IsObjectInQueues(const ObjectRef& object) {
     return statement->Execute()->GetScalar(false).ToInt() != 0;
 }
 
-QueuePageRecord QueueRecordStore::GetQueuePage(const QString& pageId) {
+QueuePageRecord QueueStore::GetQueuePage(const QString& pageId) {
     return LoadQueuePage(pageId);
 }
 
-QueuePageContent QueueRecordStore::GetQueuePageObject(const QString& pageId) {
+QueuePageContent QueueStore::GetQueuePageObject(const QString& pageId) {
     return LoadQueuePage(pageId).Content;
 }
 
-bool QueueRecordStore::IsQueuePageHeld(const QString& pageId) {
+bool QueueStore::IsQueuePageHeld(const QString& pageId) {
     return LoadQueuePage(pageId).IsHeld();
 }
 
-bool QueueRecordStore::IsQueuePageDone(const QString& pageId) {
+bool QueueStore::IsQueuePageDone(const QString& pageId) {
     return LoadQueuePage(pageId).IsDone();
 }
 
-QString QueueRecordStore::GetQueuePageLayoutName(const QString& pageId) {
+QString QueueStore::GetQueuePageLayoutName(const QString& pageId) {
     const QString layout = LoadQueuePage(pageId).Layout;
-    JobCoreOps& core = m_context.JobCore();
-    if (core.HasPack(layout))
-        return core.GetPacks()->GetPack(PackRef{-1, layout}).DisplayName;
+    PackSetOps& packs = m_context.PackSets();
+    if (packs.HasPack(layout))
+        return packs.GetPacks()->GetPack(PackRef{-1, layout}).DisplayName;
     return QCoreApplication::translate("QueueStore", "unknown layout");
 }
 
-void QueueRecordStore::SetQueueFlag(bool flag) {
+void QueueStore::SetQueueFlag(bool flag) {
     m_queues.queueFlag = flag;
 }
 
-bool QueueRecordStore::GetQueueFlag() {
+bool QueueStore::GetQueueFlag() {
     return m_queues.queueFlag;
 }

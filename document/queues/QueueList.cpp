@@ -1,5 +1,5 @@
 // The queue list: the job's queues, their definitions and the selected queue.
-#include "document/queues/QueueRecordStore.h"
+#include "document/queues/QueueStore.h"
 
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -26,7 +26,7 @@ const QueueDefinition& DefaultQueueDefinition() {
 
 } // namespace
 
-void QueueRecordStore::LoadQueueList() {
+void QueueStore::LoadQueueList() {
     if (!m_queues.queueIdsStale)
         return;
     IdList ids{QString()};
@@ -43,7 +43,7 @@ void QueueRecordStore::LoadQueueList() {
     m_queues.queueIdsStale = false;
 }
 
-const QueueDefinition& QueueRecordStore::GetQueueDefinition(const QString& queueId) {
+const QueueDefinition& QueueStore::GetQueueDefinition(const QString& queueId) {
     if (queueId.isEmpty())
         return DefaultQueueDefinition();
     const auto cached = m_queues.queueDefinitions.find(queueId);
@@ -61,7 +61,7 @@ const QueueDefinition& QueueRecordStore::GetQueueDefinition(const QString& queue
     return m_queues.queueDefinitions.emplace(queueId, definition).first->second;
 }
 
-void QueueRecordStore::GetQueueDefinitions(CQueues& queues) {
+void QueueStore::GetQueueDefinitions(CQueues& queues) {
     queues = CQueues();
     LoadQueueList();
     for (const QString& id : m_queues.queueIds) {
@@ -70,7 +70,7 @@ void QueueRecordStore::GetQueueDefinitions(CQueues& queues) {
     }
 }
 
-QString QueueRecordStore::AddQueue(const QString& description, const QString& packSetId) {
+QString QueueStore::AddQueue(const QString& description, const QString& packSetId) {
     CQueues queues;
     GetQueueDefinitions(queues);
     // Listed after every queue the job has, the default one included.
@@ -88,24 +88,24 @@ QString QueueRecordStore::AddQueue(const QString& description, const QString& pa
     return queueId;
 }
 
-IdList QueueRecordStore::GetQueues() {
+IdList QueueStore::GetQueues() {
     LoadQueueList();
     return m_queues.queueIds;
 }
 
-QString QueueRecordStore::GetQueueDescription(const QString& queueId) {
+QString QueueStore::GetQueueDescription(const QString& queueId) {
     return GetQueueDefinition(queueId).Description;
 }
 
-QString QueueRecordStore::GetQueuePackSet(const QString& queueId) {
+QString QueueStore::GetQueuePackSet(const QString& queueId) {
     return GetQueueDefinition(queueId).PackSetId;
 }
 
-QString QueueRecordStore::GetSelectedQueue() {
+QString QueueStore::GetSelectedQueue() {
     return m_queues.selectedQueue;
 }
 
-void QueueRecordStore::SelectQueue(const QString& queueId) {
+void QueueStore::SelectQueue(const QString& queueId) {
     m_queues.selectedQueue = queueId;
     QueuesSelectedEvent selected(queueId);
     FireEvent(selected);

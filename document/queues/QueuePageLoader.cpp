@@ -4,7 +4,7 @@
 // escaped whole, so that any character in a name or value comes back. The
 // pages found by the last FindQueuePages are loaded many at a time with the
 // same statement, each record the same as a single page's.
-#include "document/queues/QueueRecordStore.h"
+#include "document/queues/QueueStore.h"
 
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -458,7 +458,7 @@ void AnnounceFirstMet(const PageRow& row, QueueStoreState& state, const StoreCon
 
 } // namespace
 
-QueuePageRecord& QueueRecordStore::LoadQueuePage(const QString& pageId) {
+QueuePageRecord& QueueStore::LoadQueuePage(const QString& pageId) {
     auto cached = m_queues.pages.find(pageId);
     if (cached != m_queues.pages.end())
         return cached->second;
@@ -477,7 +477,7 @@ QueuePageRecord& QueueRecordStore::LoadQueuePage(const QString& pageId) {
     return m_queues.pages[pageId];
 }
 
-void QueueRecordStore::LoadQueuePages(const IdList& pageIds) {
+void QueueStore::LoadQueuePages(const IdList& pageIds) {
     static const QByteArray singleStatement = PageStatement("=?");
     static const QByteArray batchStatement = PageStatement(BatchCondition());
     const bool single = pageIds.size() == 1;

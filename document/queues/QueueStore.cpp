@@ -1,6 +1,25 @@
-// The queue store's top layer. Its operations live by topic:
-// QueuePageAdding.cpp, QueuePageEditing.cpp, DigitalPages.cpp and
-// QueueSorting.cpp.
+// The queue store: construction, the job-state reset and the notes of the
+// order store. Its operations live by topic: QueueList.cpp, QueueFinders.cpp,
+// QueuePageLoader.cpp (reads), QueuePageAdding.cpp, QueuePageEditing.cpp,
+// DigitalPages.cpp and QueueSorting.cpp (writes).
 #include "document/queues/QueueStore.h"
 
-QueueStore::QueueStore(StoreContext& context) : QueueRecordStore(context) {}
+QueueStore::QueueStore(StoreContext& context) : SqlStore(context) {}
+
+void QueueStore::ResetState() {
+    m_queues.Reset();
+}
+
+void QueueStore::ForgetQueuePages(const IdList& pageIds) {
+    for (const QString& pageId : pageIds)
+        m_queues.pages.erase(pageId);
+}
+
+void QueueStore::ForgetOrderItemQueuePages(const QString& orderItemKey) {
+    for (auto it = m_queues.pages.begin(); it != m_queues.pages.end();) {
+        if (it->second.OrderItemKey == orderItemKey)
+            it = m_queues.pages.erase(it);
+        else
+            ++it;
+    }
+}

@@ -1,13 +1,55 @@
 #pragma once
-// QueueStore: the production-queue operations of the SQL back-end, the top
-// of the queue store's layers (over QueueRecordStore): adding, editing,
-// holding and removing pages, digital pages and their delivery, the queue
-// sort and the chosen pack set.
-#include "document/queues/QueueRecordStore.h"
+// QueueStore: the production-queue operations of the SQL back-end, one class
+// over the caches of QueueStoreState, its sections by topic: the queue list
+// and its selection, finding pages and reading their state, the page records
+// loaded and cached (the reads); adding, editing, holding and removing
+// pages, digital pages and their delivery, the queue sort and the chosen
+// pack set (the writes).
+#include "document/queues/QueueOps.h"
+#include "document/queues/QueueStoreState.h"
+#include "document/sql/SqlStore.h"
 
-class QueueStore : public QueueRecordStore {
+class QueueStore : public QueueOps, protected SqlStore {
 public:
     explicit QueueStore(StoreContext& context);
+    // Empties the store's caches of the open job (part of the job-state reset).
+    void ResetState();
+
+    // ---- The queue list (QueueList.cpp) ------------------------------------------------
+    QString AddQueue(const QString& description, const QString& packSetId) override;
+    IdList GetQueues() override;
+    QString GetQueueDescription(const QString& queueId) override;
+    QString GetQueuePackSet(const QString& queueId) override;
+    void GetQueueDefinitions(CQueues& queues) override;
+    QString GetSelectedQueue() override;
+    void SelectQueue(const QString& queueId) override;
+    // Reads the job's queue ids when the list is stale.
+    void LoadQueueList();
+    // The queue's definition; the default queue's is a constant.
+    const QueueDefinition& GetQueueDefinition(const QString& queueId);
+
+    // ---- Finding pages and reading their state (QueueFinders.cpp) --------------------------
+    IdList FindQueuePages(const QString& queueId) override;
+    IdList GetAllQueuePages() override;
+    IdList FindOwnerQueuePages(const QString& queueId, const ObjectRef& object, const ObjectRef& owner) override;
+    IdList FindObjectQueuePages(const ObjectRef& object, const ObjectRef& owner) override;
+    IdList GetOrderQueuePages(const QString& orderKey) override;
+    IdList GetCustomerQueuePages(const QString& customerId) override;
+    bool IsObjectInQueues(const ObjectRef& object) override;
+    QueuePageRecord GetQueuePage(const QString& pageId) override;
+    QueuePageContent GetQueuePageObject(const QString& pageId) override;
+    bool IsQueuePageHeld(const QString& pageId) override;
+    bool IsQueuePageDone(const QString& pageId) override;
+    QString GetQueuePageLayoutName(const QString& pageId) override;
+    void SetQueueFlag(bool flag) override;
+    bool GetQueueFlag() override;
+
+    // ---- Page records (QueuePageLoader.cpp) ----------------------------------------------------
+    // The cached record of the page, loaded on first use. Valid until the
+    // page cache changes.
+    QueuePageRecord& LoadQueuePage(const QString& pageId);
+    void ForgetQueuePages(const IdList& pageIds) override;
+    void ForgetOrderItemQueuePages(const QString& orderItemKey) override;
 
     // ---- Adding pages (QueuePageAdding.cpp) -----------------------------------------------------
     QString AddQueuePage(const QueuePageRecord& record) override;
@@ -33,4 +75,13 @@ public:
     void SetQueueSort(const CObjectsSort& sort) override;
     QString GetSelectedPackSet() override;
     void SelectPackSet(const QString& packSetId) override;
+
+protected:
+    // Loads the pages into the page cache with one statement (a page
+    // without a row as a default record).
+    void LoadQueuePages(const IdList& pageIds);
+    // The pages a finder found, for the loader to take many at a time.
+    void RememberFoundPages(const IdList& pages);
+
+    QueueStoreState m_queues;
 };

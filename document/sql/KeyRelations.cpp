@@ -192,3 +192,17 @@ void LabelIndex::Clear() {
     m_forward.clear();
     m_reverse.clear();
 }
+
+void LinkWhereLoaded(KeyRelation& forward, KeyRelation& backward, const QString& a, const QString& b) {
+    if (forward.Has(a))
+        forward.Link(a, b);
+    if (backward.Has(b))
+        backward.Link(b, a);
+}
+
+void UnlinkWhereLoaded(KeyRelation& forward, KeyRelation& backward, const QString& a, const QString& b) {
+    if (forward.Has(a))
+        forward.Unlink(a, b);
+    if (backward.Has(b))
+        backward.Unlink(b, a);
+}

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -50,6 +51,24 @@ private:
     ObjectIdMap<ObjectIdSet> m_forward;
     ObjectIdMap<ObjectIdSet> m_reverse;
 };
+
+// Removes every entry of a list whose id (idOf(entry)) names the object of
+// id under ObjectIdLess ("7" and "007" name the same object).
+template <typename List, typename IdOf>
+void RemoveObjectId(List& list, const QString& id, IdOf idOf) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const auto& entry) {
+                                  const QString entryId = idOf(entry);
+                                  return !ObjectIdLess(entryId, id) && !ObjectIdLess(id, entryId);
+                              }),
+               list.end());
+}
+
+// The two-way cache update of one link between a and b, in a relation from
+// a's side (forward) and one from b's side (backward): each side changes only
+// where its id is loaded, so an id never loaded stays unloaded.
+void LinkWhereLoaded(KeyRelation& forward, KeyRelation& backward, const QString& a, const QString& b);
+void UnlinkWhereLoaded(KeyRelation& forward, KeyRelation& backward, const QString& a, const QString& b);
 
 // Each id mapped to one value text (the empty text is a value like any
 // other), with the ids of each value.

@@ -17,6 +17,16 @@ protected:
     void FireEvents() const {
         m_context.FireEvents<Events...>();
     }
+    // The events of a changed link between an owner and a folder: the
+    // specific event, the owner's "folder changed" event (Changed) of the
+    // pair, then a new event of each general class that follows it.
+    template <typename Changed, typename... Following, typename Specific>
+    void FireLinkEvents(Specific specific, const QString& owner, const QString& folder) const {
+        FireEvent(specific);
+        Changed changed(owner, folder);
+        FireEvent(changed);
+        FireEvents<Following...>();
+    }
 
     StoreContext& m_context;
     StatementCache* const m_statements;

@@ -16,79 +16,60 @@ sql::Server& StoreContext::Connection() const {
     return m_statements->Connection();
 }
 
-JobCoreOps& StoreContext::JobCore() const {
-    return m_backend;
+JobOps& StoreContext::Jobs() const {
+    return m_backend.Jobs();
+}
+
+JobReferenceOps& StoreContext::JobReferences() const {
+    return m_backend.JobReferences();
+}
+
+PackSetOps& StoreContext::PackSets() const {
+    return m_backend.PackSets();
+}
+
+AspectRatioOps& StoreContext::AspectRatios() const {
+    return m_backend.AspectRatios();
 }
 
 DetailOps& StoreContext::Details() const {
-    return m_backend;
+    return m_backend.Details();
 }
 
 FolderOps& StoreContext::Folders() const {
-    return m_backend;
+    return m_backend.Folders();
 }
 
 SubjectOps& StoreContext::Subjects() const {
-    return m_backend;
+    return m_backend.Subjects();
 }
 
 FamilyOps& StoreContext::Families() const {
-    return m_backend;
+    return m_backend.Families();
 }
 
 ImageOps& StoreContext::Images() const {
-    return m_backend;
+    return m_backend.Images();
 }
 
 ImageResourceOps& StoreContext::ImageResources() const {
-    return m_backend;
+    return m_backend.ImageResources();
 }
 
 OrderOps& StoreContext::Orders() const {
-    return m_backend;
+    return m_backend.Orders();
 }
 
 QueueOps& StoreContext::Queues() const {
-    return m_backend;
+    return m_backend.Queues();
 }
 
 CompositeOps& StoreContext::Composites() const {
-    return m_backend;
+    return m_backend.Composites();
 }
 
 GroupPageOps& StoreContext::GroupPages() const {
-    return m_backend;
-}
-
-void StoreContext::AddDeferredWriter(DeferredWriter writer, std::function<void()> writeAll) {
-    m_writers.push_back(std::move(writer));
-    m_writeAlls.push_back(std::move(writeAll));
-}
-
-bool StoreContext::WriteDeferredUnit() const {
-    for (const DeferredWriter& writer : m_writers)
-        if (writer())
-            return true;
-    return false;
-}
-
-void StoreContext::WriteAllDeferred() const {
-    for (std::size_t i = 0; i < m_writers.size(); ++i) {
-        if (m_writeAlls[i])
-            m_writeAlls[i]();
-        else
-            while (m_writers[i]()) {
-            }
-    }
-}
-
-void StoreContext::OnJobStateReset(std::function<void()> reset) {
-    m_resets.push_back(std::move(reset));
-}
-
-void StoreContext::ResetStores() const {
-    for (const auto& reset : m_resets)
-        reset();
+    return m_backend.GroupPages();
 }
 
 sql::PreparedStmt& StoreContext::Keep(KeptStatement& kept, const QStringList& shape,

@@ -8,9 +8,8 @@
 //   offer; 0 where it has none);
 // - the other families of the back-end, each through its own interface;
 // - the event sink: events fire on the back-end's document (none without one);
-// - the deferred-write queue: a store that queues writes registers a writer
-//   and asks for a flush;
-// - the job-state reset: a store registers how to empty its own caches;
+// - the deferred-write queue: a store that queues writes asks for a flush
+//   (the back-end's core runs the stores' writers, in its stated order);
 // - kept statements: statements a store prepares once per shape (their text
 //   depends on the job's field definitions), made again after a reconnect or
 //   when the shape changed.
@@ -30,7 +29,10 @@ class FolderOps;
 class GroupPageOps;
 class ImageOps;
 class ImageResourceOps;
-class JobCoreOps;
+class AspectRatioOps;
+class JobOps;
+class JobReferenceOps;
+class PackSetOps;
 class OrderOps;
 class QueueOps;
 class StatementCache;
@@ -61,8 +63,6 @@ struct KeptStatement {
 class StoreContext {
 public:
     using EventFire = std::function<void(Event&)>;
-    // Writes one unit of queued work; true while more remains queued.
-    using DeferredWriter = std::function<bool()>;
 
     // backend: the back-end the stores are joined into (only its interfaces
     // are used, and only after construction); fire raises an event on its
@@ -83,7 +83,10 @@ public:
     int JobId() const { return m_scope.JobID; }
 
     // ---- The other families --------------------------------------------------
-    JobCoreOps& JobCore() const;
+    JobOps& Jobs() const;
+    JobReferenceOps& JobReferences() const;
+    PackSetOps& PackSets() const;
+    AspectRatioOps& AspectRatios() const;
     DetailOps& Details() const;
     FolderOps& Folders() const;
     SubjectOps& Subjects() const;
@@ -105,21 +108,8 @@ public:
     }
 
     // ---- Deferred writes --------------------------------------------------------
-    // Writers run in the order they were added. writeAll, when given, is
-    // what WriteAllDeferred runs for the writer instead of calling it until
-    // nothing remains (a store that drops what cannot be written).
-    void AddDeferredWriter(DeferredWriter writer, std::function<void()> writeAll = {});
+    // Asks the back-end to write the queued changes soon.
     void ScheduleFlush() const { m_scheduleFlush(); }
-    // One unit: the writers in order until one has written something that
-    // leaves more queued; true when more remains.
-    bool WriteDeferredUnit() const;
-    // Every writer until nothing remains.
-    void WriteAllDeferred() const;
-
-    // ---- Job-state reset ----------------------------------------------------------
-    // Resets run in the order they were added (the stores' construction order).
-    void OnJobStateReset(std::function<void()> reset);
-    void ResetStores() const;
 
     // ---- Kept statements ------------------------------------------------------------
     // The kept statement, prepared from makeText() when there is none yet,
@@ -141,7 +131,4 @@ private:
     EventFire m_fire;
     std::function<void()> m_scheduleFlush;
     JobScope m_scope;
-    std::vector<DeferredWriter> m_writers;
-    std::vector<std::function<void()>> m_writeAlls;
-    std::vector<std::function<void()>> m_resets;
 };

@@ -34,7 +34,7 @@ public:
 
     long OnEvent(EventSource*, Event* event) override {
         if (auto* key = EventAs<BCKeyEvent>(event))
-            m_backend->OnBarcodeKey(key->payload);
+            m_backend->JobReferences().OnBarcodeKey(key->payload);
         return 0;
     }
 
@@ -68,17 +68,39 @@ QPointer<QTimer>& DeferredWriteTimerSlot() {
 
 CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDocument* owner)
     : CTheDocumentImpl(owner),
-      StoreContextHolder(
+      m_storeContext(
               std::move(connection), *this, [this](Event& event) { FireEvent(event); }, [this] { ScheduleFlush(); }),
-      DetailStore(m_storeContext), FolderStore(m_storeContext), FamilyStore(m_storeContext),
-      SubjectStore(m_storeContext), JobStore(m_storeContext, *this), JobReferenceStore(m_storeContext),
-      PackSetStore(m_storeContext), AspectRatioStore(m_storeContext), CompositeStore(m_storeContext),
-      GroupPageStore(m_storeContext), ImageStore(m_storeContext), ImageResourceStore(m_storeContext),
-      OrderStore(m_storeContext), QueueStore(m_storeContext), m_statements(&m_storeContext.Statements()),
-      m_jobId(m_storeContext.Scope().JobID), m_accountId(m_storeContext.Scope().AccountID),
-      m_workspaceId(m_storeContext.Scope().WorkspaceID), m_seasonId(m_storeContext.Scope().SeasonID),
-      m_offerId(m_storeContext.Scope().OfferID) {
-    if (!m_statements->SharedConnection())
+      m_details(m_storeContext), m_folders(m_storeContext), m_families(m_storeContext), m_subjects(m_storeContext),
+      m_jobs(m_storeContext, *this), m_jobReferences(m_storeContext), m_packSets(m_storeContext),
+      m_aspectRatios(m_storeContext), m_composites(m_storeContext), m_groupPages(m_storeContext),
+      m_images(m_storeContext, *this), m_imageResources(m_storeContext, *this), m_orders(m_storeContext),
+      m_queues(m_storeContext) {
+    // The deferred writers, in the order they write: match changes before
+    // image edits. Both lists reach the stores through their accessors.
+    m_deferredWriters = {
+            {"match changes", [this] { return Images().FlushMatchChanges(); },
+             [this] { Images().WriteAllMatchChanges(); }},
+            {"image edits", [this] { return Images().FlushDeferredImageEdits(); },
+             [this] { Images().WriteAllImageEdits(); }},
+    };
+    // The job-state reset, in the order it runs: the auxiliary binding, then
+    // each store's caches.
+    m_stateResets = {
+            {"auxiliary binding", [this] { ResetAuxiliaryState(); }},
+            {"details", [this] { Details().ResetState(); }},
+            {"folders", [this] { Folders().ResetState(); }},
+            {"families", [this] { Families().ResetState(); }},
+            {"subjects", [this] { Subjects().ResetState(); }},
+            {"job", [this] { Jobs().ResetState(); }},
+            {"aspect ratios", [this] { AspectRatios().ResetState(); }},
+            {"composites", [this] { Composites().ResetState(); }},
+            {"group pages", [this] { GroupPages().ResetState(); }},
+            {"images", [this] { Images().ResetState(); }},
+            {"image resources", [this] { ImageResources().ResetState(); }},
+            {"orders", [this] { Orders().ResetState(); }},
+            {"queues", [this] { Queues().ResetState(); }},
+    };
+    if (!Statements().SharedConnection())
         throw CMyException(E_POINTER, QStringLiteral("The job back-end needs a database connection"));
     // Only the document's back-end answers scanned keys: a back-end of a
     // worker must never select objects on the main thread with its own
@@ -114,17 +136,13 @@ void CTheDocumentSQL::RegisterBackendFactory() {
     });
 }
 
-void CTheDocumentSQL::ThrowNotAvailable(const char* operation) {
-    throw CMyException(E_NOTIMPL, QStringLiteral("%1 is not available yet").arg(QLatin1String(operation)));
-}
-
 // ---------------------------------------------------------------------------
 // Job file fields
 
 bool CTheDocumentSQL::GetFileField(const QString& field, VARIANT& result, int kind) {
     if (kind != 0)
         return false;
-    if (GetCodeDescriptionField(field, result))
+    if (Jobs().GetCodeDescriptionField(field, result))
         return true;
     return CTheDocumentImpl::GetFileField(field, result, kind);
 }
@@ -133,11 +151,11 @@ bool CTheDocumentSQL::GetFileField(const QString& field, VARIANT& result, int ki
 // Cache maintenance
 
 void CTheDocumentSQL::ReleaseProcessedImages() {
-    ReleaseWorkingBitmaps();
+    Images().ReleaseWorkingBitmaps();
 }
 
 void CTheDocumentSQL::PurgeObjectCaches() {
-    PurgeFullPictures();
+    ImageResources().PurgeFullPictures();
 }
 
 // ---------------------------------------------------------------------------
@@ -177,7 +195,7 @@ void CTheDocumentSQL::OnDeferredWriteTimer() {
         if (!writers.count(backend))
             continue;
         try {
-            if (!backend->m_storeContext.WriteDeferredUnit())
+            if (!backend->WriteDeferredUnit())
                 writers.erase(backend);
         } catch (...) {
             // Stop retrying every tick; the queue stays and the next change
@@ -191,8 +209,44 @@ void CTheDocumentSQL::OnDeferredWriteTimer() {
         timer->start(kNextFlushDelayMs);
 }
 
+bool CTheDocumentSQL::WriteDeferredUnit() {
+    for (const DeferredWriter& writer : m_deferredWriters)
+        if (writer.writeUnit())
+            return true;
+    return false;
+}
+
+void CTheDocumentSQL::WriteAllDeferred() {
+    for (const DeferredWriter& writer : m_deferredWriters) {
+        if (writer.writeAll)
+            writer.writeAll();
+        else
+            while (writer.writeUnit()) {
+            }
+    }
+}
+
+void CTheDocumentSQL::ResetStores() {
+    for (const StateReset& step : m_stateResets)
+        step.reset();
+}
+
+QStringList CTheDocumentSQL::DeferredWriterNames() const {
+    QStringList names;
+    for (const DeferredWriter& writer : m_deferredWriters)
+        names.append(QString::fromLatin1(writer.name));
+    return names;
+}
+
+QStringList CTheDocumentSQL::StateResetNames() const {
+    QStringList names;
+    for (const StateReset& step : m_stateResets)
+        names.append(QString::fromLatin1(step.name));
+    return names;
+}
+
 void CTheDocumentSQL::FlushDeferredWrites() {
-    m_storeContext.WriteAllDeferred();
+    WriteAllDeferred();
     DeferredWriters().erase(this);
 }
 
@@ -208,15 +262,11 @@ void CTheDocumentSQL::Freeze(int mode) {
     // A freeze for a refresh: other workstations may have changed the orders.
     constexpr int kFreezeForRefresh = 1;
     if (mode == kFreezeForRefresh)
-        MarkOrdersStale();
+        Orders().MarkOrdersStale();
 }
 
 // ---------------------------------------------------------------------------
 // What the job store asks of the core
-
-void CTheDocumentSQL::ResetCoreJobState() {
-    ResetAuxiliaryState();
-}
 
 void CTheDocumentSQL::KeepAuxiliaryName(const QString& name) {
     m_auxiliaryName = name;

@@ -1,21 +1,23 @@
 #pragma once
 // CTheDocumentSQL: the job back-end on the job database. One object per
 // thread that works on a job (the document's, each production engine's, each
-// delivery task's), each on its own connection. This header holds the core:
-// construction, the connection, the deferred-write set, barcode input wiring
-// and cache maintenance. The operations of each family are its store class
-// (<family>/<Family>Store.h), joined here as a base; the image and order
-// operations still answered here move into their stores when those come.
+// delivery task's), each on its own connection. It owns the stores of the
+// families as members, one store per interface, and hands each out; this
+// header holds the core besides them: construction, the connection, the
+// deferred-write set and the order the stores' deferred writers and state
+// resets run in, barcode input wiring, cache maintenance and the binding of
+// the open job's auxiliary bitmap store (sql/AuxiliaryBinding.cpp).
+#include "document/TheDocumentImpl.h"
 #include "document/composites/CompositeStore.h"
 #include "document/composites/GroupPageStore.h"
-#include "document/images/AuxiliaryState.h"
-#include "document/images/AuxiliaryStore.h"
 #include "document/details/DetailStore.h"
-#include "document/details/DetailsValueSplit.h"
 #include "document/families/FamilyStore.h"
 #include "document/folders/FolderStore.h"
-#include "document/images/ImageStore.h"
+#include "document/images/AuxiliaryState.h"
+#include "document/images/AuxiliaryStore.h"
 #include "document/images/ImageResourceStore.h"
+#include "document/images/ImageStore.h"
+#include "document/images/ImageStoreHost.h"
 #include "document/job/AspectRatioStore.h"
 #include "document/job/JobCoreHost.h"
 #include "document/job/JobReferenceStore.h"
@@ -23,16 +25,15 @@
 #include "document/job/PackSetStore.h"
 #include "document/orders/OrderStore.h"
 #include "document/queues/QueueStore.h"
-#include "document/images/ImageCache.h"
-#include "document/images/ObjectCaches.h"
-#include "document/subjects/SubjectStore.h"
-#include "document/TheDocumentImpl.h"
 #include "document/sql/StoreContext.h"
-#include "document/sql/TheDocumentSQLHelpers.h"
+#include "document/subjects/SubjectStore.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class StatementCache;
 
@@ -40,34 +41,9 @@ namespace sql {
 class Server;
 }
 
-// Holds the stores' shared context, so that it is made before the stores
-// and torn down after them.
-struct StoreContextHolder {
-    template <typename... Args>
-    explicit StoreContextHolder(Args&&... args) : m_storeContext(std::forward<Args>(args)...) {}
-    StoreContext m_storeContext;
-};
-
-// The stores are joined as bases: each is the back-end's implementation of
-// its family's interface (a virtual base of CTheDocumentImpl), and all share
-// the one StoreContext. JobCoreHost is what the job store asks of the core.
-class CTheDocumentSQL : public CTheDocumentImpl,
-                        protected StoreContextHolder,
-                        protected JobCoreHost,
-                        public DetailStore,
-                        public FolderStore,
-                        public FamilyStore,
-                        public SubjectStore,
-                        public JobStore,
-                        public JobReferenceStore,
-                        public PackSetStore,
-                        public AspectRatioStore,
-                        public CompositeStore,
-                        public GroupPageStore,
-                        public ImageStore,
-                        public ImageResourceStore,
-                        public OrderStore,
-                        public QueueStore {
+// JobCoreHost is what the job store asks of the core, ImageStoreHost what
+// the image stores ask of it.
+class CTheDocumentSQL : public CTheDocumentImpl, protected JobCoreHost, protected ImageStoreHost {
     Q_OBJECT
 
 public:
@@ -84,8 +60,24 @@ public:
     static void RegisterBackendFactory();
 
     int GetBackendKind() const override { return 1; }
-    StatementCache& Statements() { return *m_statements; }
+    StatementCache& Statements() { return m_storeContext.Statements(); }
     StoreContext& Context() { return m_storeContext; }
+
+    // ---- The families: each interface's one store ---------------------------
+    JobStore& Jobs() override { return m_jobs; }
+    JobReferenceStore& JobReferences() override { return m_jobReferences; }
+    PackSetStore& PackSets() override { return m_packSets; }
+    AspectRatioStore& AspectRatios() override { return m_aspectRatios; }
+    DetailStore& Details() override { return m_details; }
+    FolderStore& Folders() override { return m_folders; }
+    SubjectStore& Subjects() override { return m_subjects; }
+    FamilyStore& Families() override { return m_families; }
+    ImageStore& Images() override { return m_images; }
+    ImageResourceStore& ImageResources() override { return m_imageResources; }
+    OrderStore& Orders() override { return m_orders; }
+    QueueStore& Queues() override { return m_queues; }
+    CompositeStore& Composites() override { return m_composites; }
+    GroupPageStore& GroupPages() override { return m_groupPages; }
 
     // ---- Core: info fields -----------------------------------------------
     // The job file fields: the scope's codes and descriptions, then the rest.
@@ -99,91 +91,111 @@ public:
     // Writes after 100 ms of quiet, then one unit per back-end every 10 ms.
     void ScheduleFlush();
     // Writes everything queued now and leaves the deferred-write set.
-    void FlushDeferredWrites();
+    void FlushDeferredWrites() override;
     // Leaves the deferred-write set without writing.
-    void CancelDeferredWrites();
+    void CancelDeferredWrites() override;
     bool HasDeferredWrites() const;
     // Back-ends in the deferred-write set (for diagnostics and tests).
     static int DeferredWriteCount();
 
+    // One unit: the writers in order until one has written something that
+    // leaves more queued; true when more remains.
+    bool WriteDeferredUnit();
+    // Every writer until nothing remains.
+    void WriteAllDeferred();
+    // Empties every store's caches of the open job (the job stays open), in
+    // the order of the reset list.
+    void ResetStores() override;
+    // The names of the deferred writers and of the state resets, in the
+    // order they run.
+    QStringList DeferredWriterNames() const;
+    QStringList StateResetNames() const;
+
     // Raises the freeze, then writes the queued changes.
     void Freeze(int mode) override;
 
-    // ---- Images (images/ImageStore.cpp) --------------------------------
-    int GetDefaultImageType() override { return -1; }
-    // The rest of the image operations are ImageStore's (images/ImageStore.h).
-    ImageSizes GetImageSizes(int imageType) override;
-
-    // ---- Backgrounds, masks, graphics, colour spaces (images/ImageResourceStore.h)
-    // The store's graphics over the base's files.
-    GraphicInfo GetGraphic(const QString& name, bool full) override {
-        return ImageResourceStore::GetGraphic(name, full);
-    }
-    QString FindGraphicFile(const QString& name) override { return ImageResourceStore::FindGraphicFile(name); }
-
-protected:
-    std::unique_ptr<AuxiliaryStore> OpenImageAuxiliary(bool writable) override;
-    QStringList ImageSearchFolders() override { return m_jobFolders.Images; }
-    QStringList BackgroundSearchFolders() override { return m_jobFolders.Backgrounds; }
-    QStringList GraphicSearchFolders() override { return m_jobFolders.Graphics; }
-    void NotifyColorSettingsChanged() override { emit icmChanged(); }
-
-public:
-    // ---- Auxiliary bitmap store (images/AuxiliaryBitmapStore.cpp) -------------
+    // ---- Auxiliary bitmap store (sql/AuxiliaryBinding.cpp) -------------------
     using Auxiliary = AuxiliaryStore;
     static QString GetAuxiliaryExtension() { return AuxiliaryFileExtension(); }
-    bool HasAuxiliary() const { return m_hasAuxiliary; }
-    const QString& GetAuxiliaryName() const { return m_auxiliaryName; }
-    const QString& GetAuxiliaryPath() const { return m_auxiliaryPath; }
+    bool HasAuxiliary() const override { return m_hasAuxiliary; }
+    const QString& GetAuxiliaryName() const override { return m_auxiliaryName; }
+    const QString& GetAuxiliaryPath() const override { return m_auxiliaryPath; }
     // The bound store opened for one piece of work; none without a binding or
     // when the private file cannot be opened.
-    std::unique_ptr<Auxiliary> OpenAuxiliary(bool writable, bool create);
+    std::unique_ptr<Auxiliary> OpenAuxiliary(bool writable, bool create) override;
     // Makes the store of a new job (empty name: the shared database, under the
     // open job's JobID; else the private file at path, see
     // CreateSqliteAuxiliaryFile for replaceExisting), writes its image sizes and
     // binds it. False when the file cannot be made; a name that is no plain
     // file name throws. On any failure nothing of the new store remains and
     // the previous binding holds.
-    virtual bool CreateAuxiliary(const QString& name, const QString& path, unsigned subSampleId,
-                                 bool replaceExisting = false);
+    bool CreateAuxiliary(const QString& name, const QString& path, unsigned subSampleId,
+                         bool replaceExisting = false) override;
     // The first existing file of that name in the job's auxiliary folders.
-    QString FindAuxiliaryFile(const QString& fileName);
+    QString FindAuxiliaryFile(const QString& fileName) override;
     // Binds the open job to its store and reads its image sizes.
-    bool AttachAuxiliary(const QString& name, const QString& path);
+    bool AttachAuxiliary(const QString& name, const QString& path) override;
     // Replaces the image sizes of one type, in the store and in memory, by
     // those of the sub-sample (0: the type's default sub-sample).
-    void SetImageSizes(Auxiliary& store, int type, unsigned subSampleId);
+    void SetImageSizes(Auxiliary& store, int type, unsigned subSampleId) override;
     // Part of the job-state reset: no binding, no image sizes.
     void ResetAuxiliaryState();
 
 protected:
-    // Events fire on the document (the stores' own names for it are theirs).
-    using CTheDocumentImpl::FireEvent;
-    using CTheDocumentImpl::FireEvents;
+    // A deferred writer of a store: one unit (true while more remains) and,
+    // when given, what writing everything runs instead of the unit until
+    // nothing remains (a store that drops what cannot be written).
+    struct DeferredWriter {
+        const char* name;
+        std::function<bool()> writeUnit;
+        std::function<void()> writeAll;
+    };
+    struct StateReset {
+        const char* name;
+        std::function<void()> reset;
+    };
+    // Filled by the constructor (TheDocumentSQL.cpp), in the order they run.
+    std::vector<DeferredWriter> m_deferredWriters;
+    std::vector<StateReset> m_stateResets;
 
     // ---- What the job store asks of the core (JobCoreHost) --------------
-    // The deferred-write set and the auxiliary binding answer the rest of it
-    // with their members above.
     CTheDocumentImpl& Backend() override { return *this; }
-    void ResetCoreJobState() override;
-    void AdoptMonitorMismatched(bool flag) override { m_monitorMismatched = flag; } // the image store's
+    void AdoptMonitorMismatched(bool flag) override { Images().AdoptMonitorMismatched(flag); }
     void KeepAuxiliaryName(const QString& name) override;
     void MoveAuxiliaryBinding(const QString& name, const QString& path) override;
+
+    // ---- What the image stores ask of the core (ImageStoreHost) ----------
+    std::unique_ptr<AuxiliaryStore> OpenImageAuxiliary(bool writable) override;
+    ImageSizes BoundImageSizes(int imageType) override;
+    QStringList ImageSearchFolders() override { return Jobs().GetJobFolders().Images; }
+    QStringList BackgroundSearchFolders() override { return Jobs().GetJobFolders().Backgrounds; }
+    QStringList GraphicSearchFolders() override { return Jobs().GetJobFolders().Graphics; }
+    void NotifyColorSettingsChanged() override { emit icmChanged(); }
 
 private:
     class MyEventSink;
 
     static void OnDeferredWriteTimer();
-    [[noreturn]] static void ThrowNotAvailable(const char* operation);
 
-    // Members in the order they are built; torn down in reverse.
-    // The context's statement cache and the open job's scope ids.
-    StatementCache* const m_statements;
-    int& m_jobId;
-    int& m_accountId;
-    int& m_workspaceId;
-    int& m_seasonId;
-    int& m_offerId;
+    // Members in the order they are built; torn down in reverse. The context
+    // comes first: every store keeps a reference to it. Once built, the core
+    // reaches the stores only through their accessors above.
+    StoreContext m_storeContext;
+
+    DetailStore m_details;
+    FolderStore m_folders;
+    FamilyStore m_families;
+    SubjectStore m_subjects;
+    JobStore m_jobs;
+    JobReferenceStore m_jobReferences;
+    PackSetStore m_packSets;
+    AspectRatioStore m_aspectRatios;
+    CompositeStore m_composites;
+    GroupPageStore m_groupPages;
+    ImageStore m_images;
+    ImageResourceStore m_imageResources;
+    OrderStore m_orders;
+    QueueStore m_queues;
 
     bool m_hasAuxiliary = false;
     QString m_auxiliaryName;

@@ -92,13 +92,7 @@ QString MakeRandomCode() {
 }
 
 QString MakeJobFileName(const QString& jobName) {
-    static const QString forbidden = QStringLiteral("\"\\/:|><?*");
-    QString name = jobName;
-    for (QChar& c : name) {
-        if (forbidden.contains(c))
-            c = QLatin1Char('_');
-    }
-    return name;
+    return MakeValidFileName(jobName);
 }
 
 ExpandedPath ExpandPathPattern(const QString& pattern, const QString& jobFileName,

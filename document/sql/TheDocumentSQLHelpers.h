@@ -30,8 +30,9 @@ QString MakeRandomCode();
 // draws, randomInt behaves like RandomInt of base/SystemUtils.h.
 QString MakeRandomCode(const quint16 (&values)[8], const std::function<int(int n, bool oneBased)>& randomInt);
 
-// The job name with each character that file names may not hold
-// (" \ / : | > < ? *) replaced by "_".
+// The job name made a file name by MakeValidFileName: each character that
+// file names may not hold (" \ / : | > < ? *) replaced by "_"; empty for a
+// name that holds "..".
 QString MakeJobFileName(const QString& jobName);
 
 struct ExpandedPath {

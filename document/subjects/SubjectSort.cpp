@@ -131,7 +131,7 @@ private:
         case KeptSubjectSortKeys::SortKey:
             return m_document.GetSubjectSortKey(id);
         case KeptSubjectSortKeys::Label:
-            return m_document.Backend().GetSubjectLabel(id);
+            return m_document.Backend().Subjects().GetSubjectLabel(id);
         case KeptSubjectSortKeys::Caption0:
             return m_document.FormatSubjectCaption(id, 0);
         case KeptSubjectSortKeys::Caption1:
@@ -271,7 +271,7 @@ IdList CTheDocument::SortSubjectKeys(const IdList& subjectIds, const CItemsSort&
     const int n = subjectIds.size();
     // The back-end keeps the collation keys of its subjects from call to
     // call; other ids keep theirs for this call only.
-    SubjectSortKeyCache* kept = Backend().GetSubjectSortKeyCache();
+    SubjectSortKeyCache* kept = Backend().Subjects().GetSubjectSortKeyCache();
     std::vector<KeptSubjectSortKeys> local;
     local.reserve(static_cast<size_t>(n)); // the items point into it
     std::vector<SortItem> items;

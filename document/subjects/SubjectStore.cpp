@@ -1,8 +1,8 @@
 // The subjects store: records, keys, labels, detail values, names, the
 // ID-value index and the images matched to a subject. Folder links and
-// relationships are in subjects/SubjectFolderStore.cpp, heights in
-// subjects/SubjectHeightStore.cpp, the look-up in
-// subjects/SubjectLookupStore.cpp.
+// relationships are in subjects/SubjectFolders.cpp, heights in
+// subjects/SubjectHeights.cpp, the look-up in
+// subjects/SubjectLookups.cpp.
 #include "document/subjects/SubjectStore.h"
 #include "document/composites/CompositeOps.h"
 #include "document/composites/GroupPageOps.h"
@@ -10,7 +10,7 @@
 #include "document/families/FamilyOps.h"
 #include "document/folders/FolderOps.h"
 #include "document/images/ImageOps.h"
-#include "document/job/JobCoreOps.h"
+#include "document/job/JobOps.h"
 #include "document/orders/OrderOps.h"
 #include "document/queues/QueueOps.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
@@ -134,8 +134,10 @@ void ReadExtrasRow(sql::Result& row, int first, const DetailsFields& fields, Sub
 // ---------------------------------------------------------------------------
 // State
 
-SubjectStore::SubjectStore(StoreContext& context) : SqlStore(context) {
-    context.OnJobStateReset([this] { ResetSubjectState(); });
+SubjectStore::SubjectStore(StoreContext& context) : SqlStore(context) {}
+
+void SubjectStore::ResetState() {
+    ResetSubjectState();
 }
 
 void SubjectStore::ResetSubjectState() {
@@ -730,8 +732,7 @@ SubjectImageStatus SubjectStore::GetSubjectImageStatus(const QString& subjectId)
 }
 
 QString SubjectStore::GetSubjectPrimaryImage(const QString& subjectId) {
-    return GetPrimaryImageOf(m_context.Images(), GetSubjectImages(subjectId),
-                             m_context.JobCore().IsPrimaryImageFirst());
+    return GetPrimaryImageOf(m_context.Images(), GetSubjectImages(subjectId), m_context.Jobs().IsPrimaryImageFirst());
 }
 
 PoseSet SubjectStore::GetSubjectPoses(const QString& subjectId) {

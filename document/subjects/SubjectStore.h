@@ -7,9 +7,11 @@
 #include "document/subjects/SubjectOps.h"
 #include "document/subjects/SubjectStoreState.h"
 
-class SubjectStore : public virtual SubjectOps, protected SqlStore {
+class SubjectStore : public SubjectOps, protected SqlStore {
 public:
     explicit SubjectStore(StoreContext& context);
+    // Empties the store's caches of the open job (part of the job-state reset).
+    void ResetState();
 
     QString AddSubject(const QString& folderId, bool mark) override;
     QString AddSubjectWithId(const QString& folderId, const VARIANT& idValue, const QString& label) override;

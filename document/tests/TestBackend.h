@@ -1,7 +1,8 @@
 #pragma once
-// A job back-end for tests: the family test doubles stacked over
-// CTheDocumentImpl answer default values, except the few operations that the
-// document and its text fields read, which serve the public members below.
+// A job back-end for tests: it joins the family test doubles (one per
+// interface, each answering default values) and hands itself out as each
+// family; the few operations that the document and its text fields read
+// serve the public members below.
 #include "document/TheDocumentImpl.h"
 #include "document/composites/tests/support/CompositeOpsStub.h"
 #include "document/composites/tests/support/GroupPageOpsStub.h"
@@ -10,21 +11,45 @@
 #include "document/folders/tests/support/FolderOpsStub.h"
 #include "document/images/tests/support/ImageOpsStub.h"
 #include "document/images/tests/support/ImageResourceOpsStub.h"
-#include "document/job/tests/support/JobCoreOpsStub.h"
+#include "document/job/tests/support/JobOpsStub.h"
 #include "document/orders/tests/support/OrderOpsStub.h"
 #include "document/queues/tests/support/QueueOpsStub.h"
 #include "document/subjects/tests/support/SubjectOpsStub.h"
 
 #include <QMap>
 
-#include <stdexcept>
-
-using TestBackendStubs = JobCoreOpsStub<DetailOpsStub<ImageOpsStub<ImageResourceOpsStub<FolderOpsStub<SubjectOpsStub<
-        FamilyOpsStub<OrderOpsStub<QueueOpsStub<CompositeOpsStub<GroupPageOpsStub<CTheDocumentImpl>>>>>>>>>>>;
-
-class TestBackend : public TestBackendStubs {
+class TestBackend : public CTheDocumentImpl,
+                    public JobOpsStub,
+                    public JobReferenceOpsStub,
+                    public PackSetOpsStub,
+                    public AspectRatioOpsStub,
+                    public DetailOpsStub,
+                    public FolderOpsStub,
+                    public SubjectOpsStub,
+                    public FamilyOpsStub,
+                    public ImageOpsStub,
+                    public ImageResourceOpsStub,
+                    public OrderOpsStub,
+                    public QueueOpsStub,
+                    public CompositeOpsStub,
+                    public GroupPageOpsStub {
 public:
-    explicit TestBackend(CTheDocument* owner = nullptr, int kind = 0) : TestBackendStubs(owner), kind(kind) {}
+    explicit TestBackend(CTheDocument* owner = nullptr, int kind = 0) : CTheDocumentImpl(owner), kind(kind) {}
+
+    JobOps& Jobs() override { return *this; }
+    JobReferenceOps& JobReferences() override { return *this; }
+    PackSetOps& PackSets() override { return *this; }
+    AspectRatioOps& AspectRatios() override { return *this; }
+    DetailOps& Details() override { return *this; }
+    FolderOps& Folders() override { return *this; }
+    SubjectOps& Subjects() override { return *this; }
+    FamilyOps& Families() override { return *this; }
+    ImageOps& Images() override { return *this; }
+    ImageResourceOps& ImageResources() override { return *this; }
+    OrderOps& Orders() override { return *this; }
+    QueueOps& Queues() override { return *this; }
+    CompositeOps& Composites() override { return *this; }
+    GroupPageOps& GroupPages() override { return *this; }
 
     int kind;
     bool jobOpen = true;
@@ -66,5 +91,4 @@ public:
     bool IsSubject(const QString& id) override { return subjects.contains(id); }
     QString GetSubjectKey(const QString& id) override { return subjects.value(id).SubjectKey; }
     DetailsValues GetSubjectDetails(const QString& id) override { return subjects.value(id).Details; }
-    const AspectRatioSettings& GetAspectRatioSettings(int) override { throw std::logic_error("not in tests"); }
 };

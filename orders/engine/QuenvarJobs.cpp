@@ -62,13 +62,13 @@ std::shared_ptr<CTheDocument> CQuenvar::OpenItemJob(const QString& itemKey) {
     int jobId = item->JobID;
     const std::shared_ptr<CTheDocumentSQL> probe = NewBackend(m_connection);
     if (!item->SubjectID.isEmpty())
-        jobId = probe->GetSubjectJobId(item->SubjectID);
+        jobId = probe->Subjects().GetSubjectJobId(item->SubjectID);
     else if (!item->FamilyID.isEmpty())
         jobId = probe->GetFamilyJobId(item->FamilyID);
     else if (!item->FolderID.isEmpty())
         jobId = probe->GetFolderJobId(item->FolderID);
     else if (!item->TicketID.isEmpty())
-        jobId = probe->GetTicketJobId(item->TicketID);
+        jobId = probe->Orders().GetTicketJobId(item->TicketID);
     return jobId == 0 ? nullptr : OpenJob(jobId, 0);
 }
 

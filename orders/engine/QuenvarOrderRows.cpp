@@ -6,7 +6,7 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
-#include "document/orders/OrderRow.h"
+#include "document/sql/RowReader.h"
 #include "document/orders/OfferRecords.h"
 #include "orders/engine/QuenvarDetailColumns.h"
 
@@ -316,7 +316,7 @@ private:
     }
 
     sql::Result& m_rows;
-    OrderRow m_row;
+    RowReader m_row;
     QuenvarOrderTree& m_tree;
 
     QuenvarOrderEntry* m_order = nullptr;

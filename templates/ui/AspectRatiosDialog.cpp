@@ -290,13 +290,13 @@ bool EditAspectRatios(CTheDocument& document, QWidget* parent) {
     if (!document.IsJobOpen())
         return false;
     CTheDocumentImpl& backend = *document.GetBackend();
-    const int imageType = backend.GetDefaultImageType();
-    AspectRatioSettings settings = backend.GetAspectRatioSettings(imageType);
+    const int imageType = backend.Images().GetDefaultImageType();
+    AspectRatioSettings settings = backend.AspectRatios().GetAspectRatioSettings(imageType);
     bool solidLines = GetOptions().SolidARLines;
     CAspectRatiosDlg dialog(settings, solidLines, parent);
     if (RunModalDialog(dialog) != QDialog::Accepted)
         return false;
     GetOptions().SolidARLines = solidLines;
-    backend.SetAspectRatioSettings(imageType, settings);
+    backend.AspectRatios().SetAspectRatioSettings(imageType, settings);
     return true;
 }

@@ -156,7 +156,7 @@ TEST_F(MainWindowCommandsDb, EveryCommandRunsWhenTheJobWasDeletedElsewhere) {
                 std::make_shared<CTheDocumentSQL>(std::shared_ptr<sql::Server>(std::move(other)), &otherDocument);
         ASSERT_TRUE(otherDocument.SetBackend(otherBackend));
         ASSERT_TRUE(otherDocument.OpenDocumentFile(QStringLiteral("SQL:Spring:SPRING23")));
-        otherBackend->DeleteJob();
+        otherBackend->Jobs().DeleteJob();
         otherDocument.SetBackend(nullptr);
     }
     m_reports.Clear();

@@ -10,7 +10,7 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Value.h"
 #include "document/TheDocument.h"
-#include "document/job/JobCoreOps.h"
+#include "document/job/JobOps.h"
 #include "base/Options.h"
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"

@@ -133,7 +133,8 @@ TEST_F(TwoJobsDb, LookUpSubjectRunsTheFindDialogAndSelectsTheSubject) {
     m_nextJob = QStringLiteral("Spring");
     Choose(frame, ID_FILE_NEW);
     auto* backend = dynamic_cast<CTheDocumentSQL*>(document.GetBackend().get());
-    const QString subject = backend->AddSubjectWithDetails(QString(), QStringLiteral("Ann"), DetailsValues());
+    const QString subject =
+            backend->Subjects().AddSubjectWithDetails(QString(), QStringLiteral("Ann"), DetailsValues());
 
     int asked = 0;
     const FindObjectDialogRunner previous = SetFindSubjectDialog([&](QWidget*, sql::Server&, QString& id) {
@@ -144,7 +145,7 @@ TEST_F(TwoJobsDb, LookUpSubjectRunsTheFindDialogAndSelectsTheSubject) {
     Choose(frame, ID_LOOKUP_SUBJECT);
     SetFindSubjectDialog(previous);
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(backend->GetJobName(), "Spring");
+    EXPECT_EQ(backend->Jobs().GetJobName(), "Spring");
 }
 
 } // namespace

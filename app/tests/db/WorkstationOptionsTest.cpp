@@ -23,8 +23,16 @@ namespace {
 // A back-end whose job never may change: only FileOnNew closes it.
 class StubbornBackend : public CTheDocumentSQL {
 public:
-    using CTheDocumentSQL::CTheDocumentSQL;
-    bool CanChangeJob() override { return false; }
+    StubbornBackend(std::shared_ptr<sql::Server> connection, CTheDocument* owner)
+        : CTheDocumentSQL(std::move(connection), owner), m_stubbornJobs(*this) {}
+    JobStore& Jobs() override { return m_stubbornJobs; }
+
+private:
+    struct StubbornJobs : JobStore {
+        explicit StubbornJobs(StubbornBackend& b) : JobStore(b.Context(), b) {}
+        bool CanChangeJob() override { return false; }
+    };
+    StubbornJobs m_stubbornJobs;
 };
 
 class WorkstationOptionsDb : public WorkstationFixture {
@@ -60,11 +68,11 @@ TEST_F(WorkstationOptionsDb, EachOptionReachesWhatItSwitches) {
     CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
     auto backend = std::make_shared<StubbornBackend>(sql::GetConnection(), &document);
     ASSERT_TRUE(document.SetBackend(backend));
-    EXPECT_TRUE(backend->GetMonitorMismatched());
-    EXPECT_TRUE(backend->IsPrimaryImageFirst());
+    EXPECT_TRUE(backend->Images().GetMonitorMismatched());
+    EXPECT_TRUE(backend->Jobs().IsPrimaryImageFirst());
     EXPECT_TRUE(GetResizeDraftOnly());
 
-    ASSERT_TRUE(backend->OpenJobReference(QStringLiteral("SQL:Spring:SPRING23"), OpenJobNoColorSpaceCheck));
+    ASSERT_TRUE(backend->Jobs().OpenJobReference(QStringLiteral("SQL:Spring:SPRING23"), OpenJobNoColorSpaceCheck));
     EXPECT_TRUE(document.Commands().Execute(ID_FILE_CLOSE));
     EXPECT_FALSE(document.IsJobOpen()) << "FileOnNew skips the back-end's question";
     EXPECT_TRUE(m_reports.Reports().isEmpty());

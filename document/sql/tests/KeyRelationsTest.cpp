@@ -152,3 +152,40 @@ TEST(LabelIndex, LabelsIgnoreCase) {
     index.Clear();
     EXPECT_FALSE(index.ContainsLabel("Choir"));
 }
+
+TEST(KeyRelation, ALinkChangesEachSideOnlyWhereItsIdIsLoaded) {
+    KeyRelation subjectFolders, folderSubjects;
+    subjectFolders.MarkLoadedEmpty("s1");
+    LinkWhereLoaded(subjectFolders, folderSubjects, "s1", "f1");
+    EXPECT_EQ(ToList(subjectFolders.Get("s1")), QStringList({"f1"}));
+    EXPECT_FALSE(folderSubjects.Has("f1")); // never loaded, so still unknown
+
+    folderSubjects.MarkLoadedEmpty("f2");
+    LinkWhereLoaded(subjectFolders, folderSubjects, "s2", "f2");
+    EXPECT_FALSE(subjectFolders.Has("s2"));
+    EXPECT_EQ(ToList(folderSubjects.Get("f2")), QStringList({"s2"}));
+
+    UnlinkWhereLoaded(subjectFolders, folderSubjects, "s1", "f1");
+    UnlinkWhereLoaded(subjectFolders, folderSubjects, "s2", "f2");
+    EXPECT_TRUE(subjectFolders.Has("s1"));
+    EXPECT_TRUE(subjectFolders.Get("s1").empty());
+    EXPECT_TRUE(folderSubjects.Get("f2").empty());
+}
+
+TEST(RemoveObjectId, RemovesEveryEntryNamingTheObject) {
+    struct Case {
+        QStringList ids;
+        const char* removed;
+        QStringList left;
+    } const cases[] = {
+            {{"7", "12", "007", "x"}, "7", {"12", "x"}}, // equivalent numbers name one object
+            {{"a", "A", "a"}, "a", {"A"}},              // other texts compare exactly
+            {{"1", "2"}, "3", {"1", "2"}},
+            {{}, "1", {}},
+    };
+    for (const Case& c : cases) {
+        QStringList ids = c.ids;
+        RemoveObjectId(ids, c.removed, [](const QString& id) { return id; });
+        EXPECT_EQ(ids, c.left) << c.removed;
+    }
+}

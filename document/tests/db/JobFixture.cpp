@@ -35,13 +35,22 @@ bool JobTestBackend::CreateAuxiliary(const QString& name, const QString& path, u
     return CTheDocumentSQL::CreateAuxiliary(name, path, subSampleId, replaceExisting);
 }
 
-bool JobTestBackend::FlushMatchChanges() {
-    if (queuedWrites > 0) {
-        --queuedWrites;
-        ++writtenUnits;
-        return queuedWrites > 0;
-    }
-    return CTheDocumentSQL::FlushMatchChanges();
+JobTestBackend::JobTestBackend(std::shared_ptr<sql::Server> connection, CTheDocument* owner)
+    : CTheDocumentSQL(std::move(connection), owner), m_coreWriters(m_deferredWriters) {
+    DeferredWriter& first = m_deferredWriters.front();
+    first.writeUnit = [this, unit = first.writeUnit] {
+        if (queuedWrites > 0) {
+            --queuedWrites;
+            ++writtenUnits;
+            return queuedWrites > 0;
+        }
+        return unit();
+    };
+    first.writeAll = [this, all = first.writeAll] {
+        writtenUnits += queuedWrites;
+        queuedWrites = 0;
+        all();
+    };
 }
 
 JobFixture::JobFixture(const QString& prefix)
@@ -76,7 +85,7 @@ void JobFixture::SetUp() {
     jobId = InsertJob(QStringLiteral("Fixture job"), QStringLiteral("FIXTURE2"));
     ASSERT_NE(jobId, 0);
     OpenJob(jobId);
-    ASSERT_TRUE(backend->IsJobOpen());
+    ASSERT_TRUE(backend->Jobs().IsJobOpen());
     events.Clear();
 }
 
@@ -91,7 +100,7 @@ int JobFixture::InsertJob(const QString& name, const QString& key, int seasonId,
 }
 
 void JobFixture::OpenJob(int id) {
-    ASSERT_TRUE(backend->OpenJob(id, OpenJobNoColorSpaceCheck)) << "no job " << id;
+    ASSERT_TRUE(backend->Jobs().OpenJob(id, OpenJobNoColorSpaceCheck)) << "no job " << id;
 }
 
 sql::Value JobFixture::Scalar(const QByteArray& query) {

@@ -4,7 +4,7 @@
 // that a CTheDocument owns, and a recorder of the document's events.
 //
 //   class FolderStoreDb : public JobFixture {};
-//   TEST_F(FolderStoreDb, Adds) { backend->AddFolder(...); EXPECT_EQ(events.Names(), ...); }
+//   TEST_F(FolderStoreDb, Adds) { backend->Folders().AddFolder(...); EXPECT_EQ(events.Names(), ...); }
 #include "base/Event.h"
 #include "document/TheDocument.h"
 #include "document/sql/TheDocumentSQL.h"
@@ -48,9 +48,12 @@ QString EventClassName(const Event& event);
 // inject into the auxiliary store's creation, and stand-in queued writes.
 class JobTestBackend : public CTheDocumentSQL {
 public:
-    using CTheDocumentSQL::CTheDocumentSQL;
-    using CTheDocumentSQL::JobIdentity;
-    using CTheDocumentSQL::SetOpenJob;
+    // The stand-in queued writes are written before the image store's.
+    JobTestBackend(std::shared_ptr<sql::Server> connection, CTheDocument* owner);
+    // What the core writes when it goes is its own.
+    ~JobTestBackend() override { m_deferredWriters = m_coreWriters; }
+    using JobIdentity = JobStore::JobIdentity;
+    void SetOpenJob(const JobIdentity& job) { Jobs().SetOpenJob(job); }
 
     bool failCreateAuxiliary = false; // CreateAuxiliary answers false
     int queuedWrites = 0;             // units of deferred writing still queued
@@ -59,11 +62,33 @@ public:
     bool CreateAuxiliary(const QString& name, const QString& path, unsigned subSampleId,
                          bool replaceExisting = false) override;
     // One unit of the image store's queued writes each.
-    bool WriteMatchBatch() { return FlushMatchChanges(); }
-    bool WriteImageEditUnit() { return FlushDeferredImageEdits(); }
+    bool WriteMatchBatch() { return Images().FlushMatchChanges(); }
+    bool WriteImageEditUnit() { return Images().FlushDeferredImageEdits(); }
 
-protected:
-    bool FlushMatchChanges() override;
+private:
+    std::vector<DeferredWriter> m_coreWriters;
+};
+
+// The detail store with field sets the test defines in place of the job's.
+class FieldSetDetails : public DetailStore {
+public:
+    using DetailStore::DetailStore;
+    const DetailFieldSets& GetDetailFieldSets() override { return sets; }
+    DetailFieldSets sets;
+};
+
+// A back-end whose field sets the test defines.
+class FieldSetBackend : public JobTestBackend {
+public:
+    FieldSetBackend(std::shared_ptr<sql::Server> connection, CTheDocument* owner)
+        : JobTestBackend(std::move(connection), owner), m_fieldDetails(Context()) {}
+    DetailStore& Details() override { return m_fieldDetails; }
+
+private:
+    FieldSetDetails m_fieldDetails;
+
+public:
+    DetailFieldSets& sets = m_fieldDetails.sets;
 };
 
 class JobFixture : public ::testing::Test {

@@ -26,13 +26,17 @@ protected:
         Exec("INSERT INTO Images (ImageID,JobID,ImageKey,Type,Number,Path,Filename) VALUES "
              "(761,{J},'GONE',-1,40,'" +
              folder + "','gone.png')");
-        const QString mask = backend->AddMask(Picture(80, 60, 200, QImage::Format_Grayscale8), QStringLiteral("m"));
-        own = backend->AddBackground(Picture(64, 48, qRgb(250, 250, 0)), QStringLiteral("Own"), QString());
-        sea = backend->AddBackground(Picture(64, 48, qRgb(90, 160, 230)), QStringLiteral("Sea"), QString());
+        const QString mask =
+                backend->ImageResources().AddMask(Picture(80, 60, 200, QImage::Format_Grayscale8), QStringLiteral("m"));
+        own = backend->ImageResources().AddBackground(Picture(64, 48, qRgb(250, 250, 0)), QStringLiteral("Own"),
+                                                      QString());
+        sea = backend->ImageResources().AddBackground(Picture(64, 48, qRgb(90, 160, 230)), QStringLiteral("Sea"),
+                                                      QString());
         Exec("UPDATE Images SET MaskOn=1,MaskID=" + mask.toUtf8() + ",BackgroundOn=1,BackgroundID=" + own.toUtf8() +
              " WHERE ImageID=751");
-        stored = backend->AddImage(-1, kAddImageAtEnd, NewImageSource{Picture(70, 50, qRgb(9, 9, 9)), {}, {}, {}, {}},
-                                   0, ImageAdjustments());
+        stored = backend->Images().AddImage(-1, kAddImageAtEnd,
+                                            NewImageSource{Picture(70, 50, qRgb(9, 9, 9)), {}, {}, {}, {}}, 0,
+                                            ImageAdjustments());
     }
 
     QString own, sea, stored;

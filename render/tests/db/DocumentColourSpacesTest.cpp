@@ -57,7 +57,7 @@ private:
 } // namespace
 
 TEST_F(DocumentColourSpaces, ATypeStoringAProfileRendersThroughIt) {
-    ASSERT_TRUE(backend->SetColorProfileFile(QStringLiteral("sRGB.icc"), kIndividualType));
+    ASSERT_TRUE(backend->ImageResources().SetColorProfileFile(QStringLiteral("sRGB.icc"), kIndividualType));
     ASSERT_EQ(document.GetColorSpace(kIndividualType), kColorSpaceStoredProfile);
     std::vector<QRgb> colours;
     ASSERT_EQ(Print(kIndividualType, colours), S_OK);
@@ -67,20 +67,20 @@ TEST_F(DocumentColourSpaces, ATypeStoringAProfileRendersThroughIt) {
 
 TEST_F(DocumentColourSpaces, ATypeSwitchedFromOneToTwoRendersWithTwoAfterIcmChanged) {
     output->profile = kRec709Name;
-    ASSERT_TRUE(backend->SetColorSpace(kWorkingSpaceSrgb, kIndividualType));
+    ASSERT_TRUE(backend->ImageResources().SetColorSpace(kWorkingSpaceSrgb, kIndividualType));
     std::vector<QRgb> colours;
     ASSERT_EQ(Print(kIndividualType, colours), S_OK);
     EXPECT_EQ(offColours(colours, FromWorkingSpace(kWorkingSpaceSrgb), 1), 0);
 
     QSignalSpy changed(&document, &TheDocumentSignals::icmChanged);
-    ASSERT_TRUE(backend->SetColorSpace(kWorkingSpaceAdobeRgb, kIndividualType));
+    ASSERT_TRUE(backend->ImageResources().SetColorSpace(kWorkingSpaceAdobeRgb, kIndividualType));
     EXPECT_EQ(changed.count(), 1);
     ASSERT_EQ(Print(kIndividualType, colours), S_OK);
     EXPECT_EQ(offColours(colours, FromWorkingSpace(kWorkingSpaceAdobeRgb), 1), 0);
 }
 
 TEST_F(DocumentColourSpaces, TwoSourceSpacesShareOneCache) {
-    ASSERT_TRUE(backend->SetColorSpace(kWorkingSpaceAdobeRgb, kGroupType));
+    ASSERT_TRUE(backend->ImageResources().SetColorSpace(kWorkingSpaceAdobeRgb, kGroupType));
     ImageSourceSpace first(&document), second(&document);
     auto picture = chartPicture(kGroupType);
     const ColorSpacePtr a = first.GetColorSpace(picture.get());

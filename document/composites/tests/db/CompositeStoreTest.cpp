@@ -33,11 +33,13 @@ protected:
 
     void ExpectSameAsFreshRead(const QString& pageId) {
         auto fresh = FreshBackend();
-        EXPECT_EQ(fresh->GetCompositePageKey(pageId), backend->GetCompositePageKey(pageId));
-        EXPECT_EQ(fresh->GetCompositeDescription(pageId).Description,
-                  backend->GetCompositeDescription(pageId).Description);
-        EXPECT_TRUE(fresh->GetCompositeObjects(pageId) == backend->GetCompositeObjects(pageId));
-        EXPECT_TRUE(fresh->GetCompositeVersions(pageId) == backend->GetCompositeVersions(pageId));
+        EXPECT_EQ(fresh->Composites().GetCompositePageKey(pageId), backend->Composites().GetCompositePageKey(pageId));
+        EXPECT_EQ(fresh->Composites().GetCompositeDescription(pageId).Description,
+                  backend->Composites().GetCompositeDescription(pageId).Description);
+        EXPECT_TRUE(fresh->Composites().GetCompositeObjects(pageId) ==
+                    backend->Composites().GetCompositeObjects(pageId));
+        EXPECT_TRUE(fresh->Composites().GetCompositeVersions(pageId) ==
+                    backend->Composites().GetCompositeVersions(pageId));
     }
 };
 
@@ -63,7 +65,7 @@ TEST_F(CompositeStoreDb, ReadsStoredValuesByTheReadRules) {
         connection->Execute(QByteArray("UPDATE CompositePageVersions SET ") + c.columns + ",Sort2Type=300 WHERE " +
                             "VersionKey='" + c.key + "'");
     }
-    const CompositeVersions versions = backend->GetCompositeVersions(page);
+    const CompositeVersions versions = backend->Composites().GetCompositeVersions(page);
     ASSERT_EQ(versions.Keys(), (QStringList{"odd", "high", "null"}));
     for (const Case& c : cases) {
         const CompositeVersion v = versions.GetVersion(c.key);
@@ -79,28 +81,28 @@ TEST_F(CompositeStoreDb, ReadsStoredValuesByTheReadRules) {
     EXPECT_TRUE(versions.Default == CompositeVersion());
 
     // A page without object rows still reads its page row.
-    const CompositeObjects objects = backend->GetCompositeObjects(page);
+    const CompositeObjects objects = backend->Composites().GetCompositeObjects(page);
     EXPECT_TRUE(objects.Folders.isEmpty() && objects.Subjects.isEmpty());
     EXPECT_TRUE(objects.CopiesFromOrder);
     EXPECT_EQ(objects.ExtraCopies, 3);
-    EXPECT_EQ(backend->GetCompositePageKey(page), QStringLiteral("PAGEKEY1"));
-    EXPECT_EQ(backend->FindCompositePage(QStringLiteral("PAGEKEY1")), page);
-    EXPECT_EQ(backend->GetCompositePages(), QStringList{page});
+    EXPECT_EQ(backend->Composites().GetCompositePageKey(page), QStringLiteral("PAGEKEY1"));
+    EXPECT_EQ(backend->Composites().FindCompositePage(QStringLiteral("PAGEKEY1")), page);
+    EXPECT_EQ(backend->Composites().GetCompositePages(), QStringList{page});
 }
 
 TEST_F(CompositeStoreDb, ReadsAnUnknownPageOnce) {
     const int before = SessionCounter("Com_select");
-    EXPECT_TRUE(backend->GetCompositeObjects(QStringLiteral("999999")) == CompositeObjects());
+    EXPECT_TRUE(backend->Composites().GetCompositeObjects(QStringLiteral("999999")) == CompositeObjects());
     const int afterFirst = SessionCounter("Com_select");
     EXPECT_EQ(afterFirst - before, 4);
-    EXPECT_TRUE(backend->GetCompositeVersions(QStringLiteral("999999")) == CompositeVersions());
+    EXPECT_TRUE(backend->Composites().GetCompositeVersions(QStringLiteral("999999")) == CompositeVersions());
     EXPECT_EQ(SessionCounter("Com_select"), afterFirst);
 }
 
 TEST_F(CompositeStoreDb, AddsAPageWithItsRowsAndReadsItBack) {
-    const QString folder = backend->AddFolder(QString(), QStringLiteral("Class 4"), {});
-    const QString subject = backend->AddSubjectWithDetails(folder, QStringLiteral("Ann"), {});
-    const QString other = backend->AddSubjectWithDetails(QString(), QStringLiteral("Bob"), {});
+    const QString folder = backend->Folders().AddFolder(QString(), QStringLiteral("Class 4"), {});
+    const QString subject = backend->Subjects().AddSubjectWithDetails(folder, QStringLiteral("Ann"), {});
+    const QString other = backend->Subjects().AddSubjectWithDetails(QString(), QStringLiteral("Bob"), {});
     events.Clear();
 
     CompositeObjects objects;
@@ -113,7 +115,8 @@ TEST_F(CompositeStoreDb, AddsAPageWithItsRowsAndReadsItBack) {
     versions.Append(QStringLiteral("A"), Version(QStringLiteral("A")));
     versions.Append(QStringLiteral("O'K"), CompositeVersion()); // equal to the defaults: still written
     const QString description(300, QLatin1Char('d'));
-    const QString page = backend->AddCompositePage({description, QStringLiteral("Board")}, objects, versions);
+    const QString page =
+            backend->Composites().AddCompositePage({description, QStringLiteral("Board")}, objects, versions);
 
     ASSERT_FALSE(page.isEmpty());
     EXPECT_EQ(events.Names(), QStringList{"AddCompositeEvent"});
@@ -128,13 +131,13 @@ TEST_F(CompositeStoreDb, AddsAPageWithItsRowsAndReadsItBack) {
                     "= ':0:null,A:1:A,O''K:2:' FROM CompositePageVersions WHERE " +
                     PageRow(page)),
               1);
-    const QString key = backend->GetCompositePageKey(page);
+    const QString key = backend->Composites().GetCompositePageKey(page);
     EXPECT_EQ(key.size(), 8); // the key the server made is read back
-    EXPECT_EQ(backend->GetCompositeDescription(page).Description.size(), 255);
+    EXPECT_EQ(backend->Composites().GetCompositeDescription(page).Description.size(), 255);
     ExpectSameAsFreshRead(page);
-    EXPECT_EQ(backend->GetCompositePages(), QStringList{page});
+    EXPECT_EQ(backend->Composites().GetCompositePages(), QStringList{page});
 
-    const CompositeSubjects subjects = backend->GetCompositeSubjects(page);
+    const CompositeSubjects subjects = backend->Composites().GetCompositeSubjects(page);
     EXPECT_EQ(subjects.Included, ObjectIdSet{subject});
     EXPECT_EQ(subjects.NoCopies, ObjectIdSet{subject});
     EXPECT_EQ(subjects.Unmatched, ObjectIdSet{subject});
@@ -144,7 +147,7 @@ TEST_F(CompositeStoreDb, ChangesVersionsAndKeepsEveryListedOne) {
     CompositeVersions versions;
     versions.Append(QStringLiteral("A"), Version(QStringLiteral("A")));
     versions.Append(QStringLiteral("B"), Version(QStringLiteral("B")));
-    const QString page = backend->AddCompositePage({}, CompositeObjects(), versions);
+    const QString page = backend->Composites().AddCompositePage({}, CompositeObjects(), versions);
     events.Clear();
 
     QStringList payload;
@@ -155,7 +158,7 @@ TEST_F(CompositeStoreDb, ChangesVersionsAndKeepsEveryListedOne) {
     CompositeVersions next;
     next.Append(QStringLiteral("O'Brien's"), CompositeVersion());
     next.Append(QStringLiteral("A"), Version(QStringLiteral("A2"), 3));
-    backend->SetCompositeVersions(page, next);
+    backend->Composites().SetCompositeVersions(page, next);
 
     EXPECT_EQ(events.Names(), (QStringList{"CompositeChangedEvent", "CompositeVersionsChangedEvent"}));
     EXPECT_EQ(payload, (QStringList{"O'Brien's", "A"}));
@@ -163,25 +166,25 @@ TEST_F(CompositeStoreDb, ChangesVersionsAndKeepsEveryListedOne) {
                     "FROM CompositePageVersions WHERE " +
                     PageRow(page)),
               1);
-    EXPECT_EQ(backend->GetCompositeVersions(page).GetVersion(QStringLiteral("A")).RowType(), 3);
+    EXPECT_EQ(backend->Composites().GetCompositeVersions(page).GetVersion(QStringLiteral("A")).RowType(), 3);
     ExpectSameAsFreshRead(page);
 
     // Description: the general event first, then the specific one.
     events.Clear();
-    backend->SetCompositeDescription(page, {QStringLiteral("New"), QString()});
+    backend->Composites().SetCompositeDescription(page, {QStringLiteral("New"), QString()});
     EXPECT_EQ(events.Names(), (QStringList{"CompositeChangedEvent", "CompositeNameChangedEvent"}));
-    const QString oldKey = backend->GetCompositePageKey(page);
-    const QString newKey = backend->SetCompositePageKey(page);
+    const QString oldKey = backend->Composites().GetCompositePageKey(page);
+    const QString newKey = backend->Composites().SetCompositePageKey(page);
     EXPECT_NE(newKey, oldKey);
-    EXPECT_EQ(backend->FindCompositePage(newKey), page);
+    EXPECT_EQ(backend->Composites().FindCompositePage(newKey), page);
     ExpectSameAsFreshRead(page);
 }
 
 TEST_F(CompositeStoreDb, AFailureInsideAWriterChangesNothing) {
-    const QString subject = backend->AddSubjectWithDetails(QString(), QStringLiteral("Ann"), {});
+    const QString subject = backend->Subjects().AddSubjectWithDetails(QString(), QStringLiteral("Ann"), {});
     CompositeObjects objects;
     objects.Subjects = QStringList{subject};
-    const QString page = backend->AddCompositePage({}, objects, CompositeVersions());
+    const QString page = backend->Composites().AddCompositePage({}, objects, CompositeVersions());
     connection->Execute("CREATE TRIGGER FailLabel BEFORE INSERT ON CompositePageLabels FOR EACH ROW "
                         "IF NEW.Label='fail' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='injected'; END IF");
     const int jobLabels = Count("SELECT COUNT(*) FROM CompositePageObjects WHERE " + PageRow(page));
@@ -191,12 +194,12 @@ TEST_F(CompositeStoreDb, AFailureInsideAWriterChangesNothing) {
     changed.Folders = QStringList{QString()};
     changed.CopiesFromOrder = true;
     SetObjectText(changed.Labels, subject, QStringLiteral("fail"));
-    EXPECT_ANY_THROW(backend->SetCompositeObjects(page, changed));
+    EXPECT_ANY_THROW(backend->Composites().SetCompositeObjects(page, changed));
     EXPECT_TRUE(events.Names().isEmpty());
-    EXPECT_TRUE(backend->GetCompositeObjects(page) == objects);
+    EXPECT_TRUE(backend->Composites().GetCompositeObjects(page) == objects);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM CompositePageObjects WHERE " + PageRow(page)), jobLabels);
     EXPECT_EQ(Count("SELECT CopiesFromOrder FROM CompositePages WHERE " + PageRow(page)), 0);
-    EXPECT_ANY_THROW(backend->AddCompositePage({}, changed, CompositeVersions()));
+    EXPECT_ANY_THROW(backend->Composites().AddCompositePage({}, changed, CompositeVersions()));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM CompositePages"), 1);
     EXPECT_TRUE(events.Names().isEmpty());
 }
@@ -204,16 +207,16 @@ TEST_F(CompositeStoreDb, AFailureInsideAWriterChangesNothing) {
 TEST_F(CompositeStoreDb, StoresTweaksPacked) {
     CompositeVersions versions;
     versions.Append(QStringLiteral("A"), Version(QStringLiteral("A")));
-    const QString page = backend->AddCompositePage({}, CompositeObjects(), versions);
+    const QString page = backend->Composites().AddCompositePage({}, CompositeObjects(), versions);
     auto group = pmvImage::Composite::make();
     group->addChild(QString(), QStringLiteral("Photo"), pmvImage::TPmvFrame::Make(3, 1, 2, 3, 4, 0.25),
                     pmvImage::ClipRecord(), nullptr);
     events.Clear();
 
-    backend->SetCompositeVersionTweak(page, QStringLiteral("A"), nullptr, group, nullptr, nullptr);
+    backend->Composites().SetCompositeVersionTweak(page, QStringLiteral("A"), nullptr, group, nullptr, nullptr);
     EXPECT_EQ(events.Names(), QStringList{"CompositeChangedEvent"});
-    EXPECT_TRUE(backend->HasCompositeVersionTweaks(page, QStringLiteral("A")));
-    EXPECT_FALSE(backend->HasCompositeVersionTweaks(page, QString()));
+    EXPECT_TRUE(backend->Composites().HasCompositeVersionTweaks(page, QStringLiteral("A")));
+    EXPECT_FALSE(backend->Composites().HasCompositeVersionTweaks(page, QString()));
 
     const QByteArray stored = Scalar("SELECT Static FROM CompositePageVersionTweaks").ToAnsi();
     QProcess python;
@@ -228,56 +231,58 @@ TEST_F(CompositeStoreDb, StoresTweaksPacked) {
     auto target = pmvImage::Composite::make();
     target->addChild(QString(), QStringLiteral("Photo"), pmvImage::TPmvFrame::Make(3, 0, 0, 1, 1, 0),
                      pmvImage::ClipRecord(), nullptr);
-    FreshBackend()->GetCompositeVersionTweaks(page, QStringLiteral("A"), target, nullptr);
+    FreshBackend()->Composites().GetCompositeVersionTweaks(page, QStringLiteral("A"), target, nullptr);
     EXPECT_EQ(target->childFrame(0).cy, 2);
 
     // A version without a row gets no tweaks: nothing written or cached.
-    EXPECT_THROW(backend->SetCompositeVersionTweak(page, QStringLiteral("none"), nullptr, group, nullptr, group),
+    EXPECT_THROW(backend->Composites().SetCompositeVersionTweak(page, QStringLiteral("none"), nullptr, group, nullptr,
+                                                                group),
                  std::invalid_argument);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM CompositePageVersionTweaks"), 1);
-    EXPECT_FALSE(backend->HasCompositeVersionTweaks(page, QStringLiteral("none")));
+    EXPECT_FALSE(backend->Composites().HasCompositeVersionTweaks(page, QStringLiteral("none")));
 
     events.Clear();
-    backend->RemoveCompositeVersionTweaks(page, QStringLiteral("A"));
+    backend->Composites().RemoveCompositeVersionTweaks(page, QStringLiteral("A"));
     EXPECT_EQ(events.Names(), QStringList{"CompositeChangedEvent"});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM CompositePageVersionTweaks"), 0);
-    EXPECT_FALSE(backend->HasCompositeVersionTweaks(page, QStringLiteral("A")));
+    EXPECT_FALSE(backend->Composites().HasCompositeVersionTweaks(page, QStringLiteral("A")));
 }
 
 TEST_F(CompositeStoreDb, KeepsArrangementsInABoundedCache) {
     const int inserts = SessionCounter("Com_insert");
-    backend->StoreCompositeArrangement(QStringLiteral("k0"), QStringLiteral("arrangement 0"));
-    backend->StoreCompositeArrangement(QStringLiteral("k0"), QStringLiteral("arrangement 0"));
+    backend->Composites().StoreCompositeArrangement(QStringLiteral("k0"), QStringLiteral("arrangement 0"));
+    backend->Composites().StoreCompositeArrangement(QStringLiteral("k0"), QStringLiteral("arrangement 0"));
     EXPECT_EQ(SessionCounter("Com_insert") - inserts, 1);
-    EXPECT_EQ(FreshBackend()->LoadCompositeArrangement(QStringLiteral("k0")), QStringLiteral("arrangement 0"));
+    EXPECT_EQ(FreshBackend()->Composites().LoadCompositeArrangement(QStringLiteral("k0")),
+              QStringLiteral("arrangement 0"));
     // Plain stored text comes back as it is.
     connection->Execute("INSERT INTO CompositePageArrangements (CompositePageArrangementKey,JobID,Arrangement) "
                         "VALUES ('plain'," +
                         QByteArray::number(jobId) + ",'not packed')");
-    EXPECT_EQ(backend->LoadCompositeArrangement(QStringLiteral("plain")), QStringLiteral("not packed"));
+    EXPECT_EQ(backend->Composites().LoadCompositeArrangement(QStringLiteral("plain")), QStringLiteral("not packed"));
 
     // Fill the cache to 512 keys, touch k0, then a 513th key evicts exactly
     // the least recently used one ("plain" was used before k1 ... k510).
     for (int i = 1; i < 511; ++i)
-        backend->LoadCompositeArrangement(QStringLiteral("k%1").arg(i));
-    backend->LoadCompositeArrangement(QStringLiteral("k0"));
+        backend->Composites().LoadCompositeArrangement(QStringLiteral("k%1").arg(i));
+    backend->Composites().LoadCompositeArrangement(QStringLiteral("k0"));
     const int selects = SessionCounter("Com_stmt_execute");
-    backend->LoadCompositeArrangement(QStringLiteral("new"));
+    backend->Composites().LoadCompositeArrangement(QStringLiteral("new"));
     EXPECT_EQ(SessionCounter("Com_stmt_execute") - selects, 1);
     const int afterNew = SessionCounter("Com_stmt_execute");
-    backend->LoadCompositeArrangement(QStringLiteral("k0"));
-    backend->LoadCompositeArrangement(QStringLiteral("k1"));
+    backend->Composites().LoadCompositeArrangement(QStringLiteral("k0"));
+    backend->Composites().LoadCompositeArrangement(QStringLiteral("k1"));
     EXPECT_EQ(SessionCounter("Com_stmt_execute"), afterNew); // still cached
-    backend->LoadCompositeArrangement(QStringLiteral("plain"));
+    backend->Composites().LoadCompositeArrangement(QStringLiteral("plain"));
     EXPECT_EQ(SessionCounter("Com_stmt_execute") - afterNew, 1); // evicted: read again
 }
 
 TEST_F(CompositeStoreDb, FindsThePagesOfASubject) {
-    const QString root = backend->AddFolder(QString(), QStringLiteral("School"), {});
-    const QString grade = backend->AddFolder(root, QStringLiteral("Grade 4"), {});
-    const QString home = backend->AddFolder(grade, QStringLiteral("Class 4a"), {});
-    const QString linked = backend->AddFolder(QString(), QStringLiteral("Choir"), {});
-    const QString subject = backend->AddSubjectWithDetails(home, QStringLiteral("Ann"), {});
+    const QString root = backend->Folders().AddFolder(QString(), QStringLiteral("School"), {});
+    const QString grade = backend->Folders().AddFolder(root, QStringLiteral("Grade 4"), {});
+    const QString home = backend->Folders().AddFolder(grade, QStringLiteral("Class 4a"), {});
+    const QString linked = backend->Folders().AddFolder(QString(), QStringLiteral("Choir"), {});
+    const QString subject = backend->Subjects().AddSubjectWithDetails(home, QStringLiteral("Ann"), {});
     connection->Execute("INSERT INTO SubjectFolders (SubjectID,FolderID,Type) VALUES (" + subject.toLatin1() + "," +
                         linked.toLatin1() + ",0)");
 
@@ -288,7 +293,7 @@ TEST_F(CompositeStoreDb, FindsThePagesOfASubject) {
         objects.ExcludedFolders = excludedFolders;
         objects.Subjects = subjects;
         objects.ExcludedSubjects = excludedSubjects;
-        return backend->AddCompositePage({QString(), subType}, objects, CompositeVersions());
+        return backend->Composites().AddCompositePage({QString(), subType}, objects, CompositeVersions());
     };
     const QString byRoot = page(QString(), {root}, {}, {}, {});
     const QString parentNotHome = page(QString(), {grade}, {home}, {}, {});
@@ -302,38 +307,39 @@ TEST_F(CompositeStoreDb, FindsThePagesOfASubject) {
     Q_UNUSED(allFolders);
     Q_UNUSED(excludedHome);
 
-    EXPECT_EQ(backend->GetCompositePagesFor(subject, QString()), (QStringList{byRoot, parentNotHome}));
-    EXPECT_EQ(backend->GetCompositePagesFor(subject, QStringLiteral("O'Brien's")), QStringList{named});
+    EXPECT_EQ(backend->Composites().GetCompositePagesFor(subject, QString()), (QStringList{byRoot, parentNotHome}));
+    EXPECT_EQ(backend->Composites().GetCompositePagesFor(subject, QStringLiteral("O'Brien's")), QStringList{named});
     // Any subtype: grouped by subtype.
-    EXPECT_EQ(backend->GetCompositePagesFor(subject), (QStringList{byRoot, parentNotHome, namedToo, byLink, named}));
-    EXPECT_TRUE(backend->GetCompositePagesFor(QString()).isEmpty());
+    EXPECT_EQ(backend->Composites().GetCompositePagesFor(subject),
+              (QStringList{byRoot, parentNotHome, namedToo, byLink, named}));
+    EXPECT_TRUE(backend->Composites().GetCompositePagesFor(QString()).isEmpty());
 
     // A folder loop ends at the first repeated folder.
     connection->Execute("UPDATE Folders SET ParentID=" + home.toLatin1() + " WHERE FolderID=" + root.toLatin1());
     auto fresh = FreshBackend();
-    EXPECT_EQ(fresh->GetCompositePagesFor(subject, QString()), (QStringList{byRoot, parentNotHome}));
+    EXPECT_EQ(fresh->Composites().GetCompositePagesFor(subject, QString()), (QStringList{byRoot, parentNotHome}));
 }
 
 TEST_F(CompositeStoreDb, ForgetsRemovedFoldersAndSubjects) {
-    const QString folder = backend->AddFolder(QString(), QStringLiteral("Class"), {});
-    const QString subject = backend->AddSubjectWithDetails(folder, QStringLiteral("Ann"), {});
+    const QString folder = backend->Folders().AddFolder(QString(), QStringLiteral("Class"), {});
+    const QString subject = backend->Subjects().AddSubjectWithDetails(folder, QStringLiteral("Ann"), {});
     CompositeObjects objects;
     objects.Folders = QStringList{folder};
     objects.ExcludedSubjects = QStringList{subject};
     objects.NoCopiesFolders.insert(folder);
     objects.NoCopiesSubjects.insert(subject);
     SetObjectText(objects.Labels, subject, QStringLiteral("Label"));
-    const QString page = backend->AddCompositePage({}, objects, CompositeVersions());
+    const QString page = backend->Composites().AddCompositePage({}, objects, CompositeVersions());
 
-    backend->RemoveSubject(subject);
-    backend->RemoveFolder(folder);
-    EXPECT_TRUE(backend->GetCompositeObjects(page) == CompositeObjects());
+    backend->Subjects().RemoveSubject(subject);
+    backend->Folders().RemoveFolder(folder);
+    EXPECT_TRUE(backend->Composites().GetCompositeObjects(page) == CompositeObjects());
     ExpectSameAsFreshRead(page);
 
     events.Clear();
-    backend->RemoveCompositePage(page);
+    backend->Composites().RemoveCompositePage(page);
     EXPECT_EQ(events.Names(), QStringList{"RemoveCompositeEvent"});
-    EXPECT_TRUE(backend->GetCompositePages().isEmpty());
+    EXPECT_TRUE(backend->Composites().GetCompositePages().isEmpty());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM CompositePageVersions"), 0);
 }
 

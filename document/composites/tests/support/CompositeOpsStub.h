@@ -2,13 +2,10 @@
 // A test double for the operations on composite pages: each answers a
 // default value. Stack it with the other family stubs (see
 // document/tests/TestBackend.h) and override what a test reads.
-#include "document/TheDocumentImpl.h"
+#include "document/composites/CompositeOps.h"
 
-template <typename Base>
-class CompositeOpsStub : public Base {
+class CompositeOpsStub : public CompositeOps {
 public:
-    using Base::Base;
-
     IdList GetCompositePages() override { return {}; }
     QString AddCompositePage(const CompositeDescription&, const CompositeObjects&, const CompositeVersions&) override {
         return {};

@@ -2,13 +2,10 @@
 // A test double for the operations on group pages: each answers a default
 // value. Stack it with the other family stubs (see
 // document/tests/TestBackend.h) and override what a test reads.
-#include "document/TheDocumentImpl.h"
+#include "document/composites/GroupPageOps.h"
 
-template <typename Base>
-class GroupPageOpsStub : public Base {
+class GroupPageOpsStub : public GroupPageOps {
 public:
-    using Base::Base;
-
     IdList GetGroupPages() override { return {}; }
     QString AddGroupPage(const QString&, const GroupPageDescription&, const GroupPageVersions&, const GroupPageCopies&,
                          const GroupPageImages&) override {

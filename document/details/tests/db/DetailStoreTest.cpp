@@ -54,7 +54,7 @@ protected:
     // Opens the job again with nothing cached.
     void Reload() {
         OpenJob(jobId);
-        backend->ResetDetailState();
+        backend->Details().ResetDetailState();
         events.Clear();
     }
 
@@ -83,7 +83,7 @@ TEST_F(DetailsStoreDb, AJobsFieldReplacesTheGeneralOneOfTheSameName) {
     AddField(FieldSetFile, QStringLiteral("Coach"), DetailTypeText, 0, 4, 0, 1);    // another season
     Reload();
 
-    const DetailsFields fields = backend->GetDetailFieldSets().File;
+    const DetailsFields fields = backend->Details().GetDetailFieldSets().File;
     EXPECT_EQ(Names(fields), QStringList({"Email", "Teacher", "Mail", "GRADE"}));
     const DetailField& grade = fields.GetByName(QStringLiteral("grade"));
     EXPECT_EQ(grade.Key, jobGrade);
@@ -93,13 +93,13 @@ TEST_F(DetailsStoreDb, AJobsFieldReplacesTheGeneralOneOfTheSameName) {
     EXPECT_EQ(fields.GetByName(QStringLiteral("Teacher")).Scope, 1);
     EXPECT_EQ(fields.GetByName(QStringLiteral("Email")).Special, DetailSpecialEmail);
     EXPECT_EQ(fields.GetByName(QStringLiteral("Mail")).Special, 0); // the special was taken
-    EXPECT_EQ(Names(backend->GetDetailFieldSets().Folders), QStringList({"Grade"}));
+    EXPECT_EQ(Names(backend->Details().GetDetailFieldSets().Folders), QStringList({"Grade"}));
 
     // The job's Grade is a typed extras row, not a details column.
-    backend->SetJobDetail(jobGrade, VARIANT::FromI4(7));
+    backend->Details().SetJobDetail(jobGrade, VARIANT::FromI4(7));
     EXPECT_EQ(TypedColumns(jobGrade), "I");
     Reload();
-    const VARIANT read = backend->GetJobDetails().Lookup(jobGrade);
+    const VARIANT read = backend->Details().GetJobDetails().Lookup(jobGrade);
     ASSERT_EQ(read.vt, VT_I4);
     EXPECT_EQ(read.lVal, 7);
 }
@@ -130,16 +130,16 @@ TEST_F(DetailsStoreDb, ExtrasFillTheOneTypedColumnOfTheirFieldAndEmptyValuesDele
             {price, VARIANT::FromCy(cy), "T"},
     };
     for (const auto& c : cases) {
-        backend->SetJobDetail(c.key, c.value);
+        backend->Details().SetJobDetail(c.key, c.value);
         EXPECT_EQ(TypedColumns(c.key), c.columns) << c.key.toStdString();
     }
 
     // A date given as text is stored as a date.
-    backend->SetJobDetail(day, VARIANT::FromBstr(DetailValueToText(VARIANT::FromDate(june))));
+    backend->Details().SetJobDetail(day, VARIANT::FromBstr(DetailValueToText(VARIANT::FromDate(june))));
     EXPECT_EQ(TypedColumns(day), "D");
 
     Reload();
-    const DetailsValues values = backend->GetJobDetails();
+    const DetailsValues values = backend->Details().GetJobDetails();
     EXPECT_EQ(values.Lookup(text).bstrVal, QStringLiteral("O'Brien \\ co"));
     EXPECT_EQ(values.Lookup(count).lVal, 28);
     EXPECT_DOUBLE_EQ(values.Lookup(ratio).dblVal, 0.25);
@@ -150,17 +150,17 @@ TEST_F(DetailsStoreDb, ExtrasFillTheOneTypedColumnOfTheirFieldAndEmptyValuesDele
 
     // The cached value again asks nothing of the database.
     connection->Execute("RENAME TABLE JobExtras TO JobExtrasAway");
-    EXPECT_NO_THROW(backend->SetJobDetail(count, VARIANT::FromI4(28)));
-    EXPECT_ANY_THROW(backend->SetJobDetail(count, VARIANT::FromI4(29)));
+    EXPECT_NO_THROW(backend->Details().SetJobDetail(count, VARIANT::FromI4(28)));
+    EXPECT_ANY_THROW(backend->Details().SetJobDetail(count, VARIANT::FromI4(29)));
     connection->Execute("RENAME TABLE JobExtrasAway TO JobExtras");
-    EXPECT_EQ(backend->GetJobDetails().Lookup(count).lVal, 28); // a failed write leaves the cache
+    EXPECT_EQ(backend->Details().GetJobDetails().Lookup(count).lVal, 28); // a failed write leaves the cache
 
-    backend->SetJobDetail(count, VARIANT());
+    backend->Details().SetJobDetail(count, VARIANT());
     EXPECT_EQ(TypedColumns(count), "-");
-    EXPECT_FALSE(backend->GetJobDetails().Contains(count));
+    EXPECT_FALSE(backend->Details().GetJobDetails().Contains(count));
 
     // A key that is no field of the job is ignored.
-    backend->SetJobDetail(QStringLiteral("999"), VARIANT::FromI4(1));
+    backend->Details().SetJobDetail(QStringLiteral("999"), VARIANT::FromI4(1));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM JobExtras WHERE FieldID=999"), 0);
 }
 
@@ -169,18 +169,18 @@ TEST_F(DetailsStoreDb, AnUnparsableDateDeletesTheRowAndIsCachedEmpty) {
     Reload();
     DATE june = 0;
     ASSERT_TRUE(OleDateFromParts(2026, 6, 15, 0, 0, 0, &june));
-    backend->SetJobDetail(day, VARIANT::FromDate(june));
+    backend->Details().SetJobDetail(day, VARIANT::FromDate(june));
     ASSERT_EQ(TypedColumns(day), "D");
 
-    backend->SetJobDetail(day, VARIANT::FromBstr("next Tuesday-ish"));
+    backend->Details().SetJobDetail(day, VARIANT::FromBstr("next Tuesday-ish"));
     EXPECT_EQ(TypedColumns(day), "-");
-    EXPECT_EQ(backend->GetJobDetails().Lookup(day).vt, VT_EMPTY);
+    EXPECT_EQ(backend->Details().GetJobDetails().Lookup(day).vt, VT_EMPTY);
 
     // The same through SetJobDetails.
-    backend->SetJobDetail(day, VARIANT::FromDate(june));
-    backend->SetJobDetails(DetailsValues().With(day, VARIANT::FromBstr("soon")));
+    backend->Details().SetJobDetail(day, VARIANT::FromDate(june));
+    backend->Details().SetJobDetails(DetailsValues().With(day, VARIANT::FromBstr("soon")));
     EXPECT_EQ(TypedColumns(day), "-");
-    EXPECT_EQ(backend->GetJobDetails().Lookup(day).vt, VT_EMPTY);
+    EXPECT_EQ(backend->Details().GetJobDetails().Lookup(day).vt, VT_EMPTY);
 }
 
 TEST_F(DetailsStoreDb, GlobalFieldsAreDetailsColumnsWrittenWithTheExtrasInOneTransaction) {
@@ -193,10 +193,10 @@ TEST_F(DetailsStoreDb, GlobalFieldsAreDetailsColumnsWrittenWithTheExtrasInOneTra
 
     DATE june = 0;
     ASSERT_TRUE(OleDateFromParts(2026, 6, 15, 0, 0, 0, &june));
-    backend->SetJobDetails(DetailsValues()
-                                   .With(school, VARIANT::FromBstr("North High"))
-                                   .With(photoDay, VARIANT::FromDate(june))
-                                   .With(motto, VARIANT::FromBstr("Onwards")));
+    backend->Details().SetJobDetails(DetailsValues()
+                                             .With(school, VARIANT::FromBstr("North High"))
+                                             .With(photoDay, VARIANT::FromDate(june))
+                                             .With(motto, VARIANT::FromBstr("Onwards")));
     EXPECT_EQ(events.Names().join(','), "ChangeFileEvent");
     EXPECT_EQ(Scalar("SELECT School FROM JobDetails WHERE JobID=" + QByteArray::number(jobId)).ToQString(),
               QStringLiteral("North High"));
@@ -204,25 +204,25 @@ TEST_F(DetailsStoreDb, GlobalFieldsAreDetailsColumnsWrittenWithTheExtrasInOneTra
     EXPECT_EQ(TypedColumns(motto), "T");
     // The written values are the cache: reading them asks nothing.
     connection->Execute("RENAME TABLE JobDetails TO JobDetailsAway");
-    EXPECT_EQ(backend->GetJobDetails().Lookup(school).bstrVal, QStringLiteral("North High"));
+    EXPECT_EQ(backend->Details().GetJobDetails().Lookup(school).bstrVal, QStringLiteral("North High"));
     connection->Execute("RENAME TABLE JobDetailsAway TO JobDetails");
 
     // One column alone.
-    backend->SetJobDetail(school, VARIANT::FromBstr("South High"));
+    backend->Details().SetJobDetail(school, VARIANT::FromBstr("South High"));
     Reload();
-    EXPECT_EQ(backend->GetJobDetails().Lookup(school).bstrVal, QStringLiteral("South High"));
-    EXPECT_DOUBLE_EQ(backend->GetJobDetails().Lookup(photoDay).date, june);
+    EXPECT_EQ(backend->Details().GetJobDetails().Lookup(school).bstrVal, QStringLiteral("South High"));
+    EXPECT_DOUBLE_EQ(backend->Details().GetJobDetails().Lookup(photoDay).date, june);
 
     // An extras value that cannot be stored rolls the column back as well, and
     // the cache forgets what it took on.
     std::shared_ptr<SafeArray> array = SafeArrayCreateVector(VT_I4, 0, 2);
     events.Clear();
-    EXPECT_ANY_THROW(backend->SetJobDetails(
+    EXPECT_ANY_THROW(backend->Details().SetJobDetails(
             DetailsValues().With(school, VARIANT::FromBstr("West High")).With(motto, VARIANT::FromArray(array))));
     EXPECT_EQ(events.Names().join(','), "");
     EXPECT_EQ(Scalar("SELECT School FROM JobDetails").ToQString(), QStringLiteral("South High"));
-    EXPECT_EQ(backend->GetJobDetails().Lookup(school).bstrVal, QStringLiteral("South High"));
-    EXPECT_EQ(backend->GetJobDetails().Lookup(motto).bstrVal, QStringLiteral("Onwards"));
+    EXPECT_EQ(backend->Details().GetJobDetails().Lookup(school).bstrVal, QStringLiteral("South High"));
+    EXPECT_EQ(backend->Details().GetJobDetails().Lookup(motto).bstrVal, QStringLiteral("Onwards"));
 }
 
 TEST_F(DetailsStoreDb, SavingDefinitionsNumbersTheJobsAndDropsTheRemovedOnes) {
@@ -234,7 +234,7 @@ TEST_F(DetailsStoreDb, SavingDefinitionsNumbersTheJobsAndDropsTheRemovedOnes) {
     const QString drop = AddField(FieldSetItems, "Locker", DetailTypeText, 0, 0, jobId, 2);
     Reload();
 
-    DetailsFields fields = backend->GetDetailFieldSets().Items;
+    DetailsFields fields = backend->Details().GetDetailFieldSets().Items;
     fields.RemoveByKey(drop);
     DetailField added;
     added.Name = QStringLiteral("Bus");
@@ -246,21 +246,22 @@ TEST_F(DetailsStoreDb, SavingDefinitionsNumbersTheJobsAndDropsTheRemovedOnes) {
     fields.RemoveByKey(keep);
     room.Name = QStringLiteral("Homeroom");
     fields.Add(room);
-    backend->SetItemDetailFields(fields);
+    backend->Details().SetItemDetailFields(fields);
 
     EXPECT_EQ(events.Names().join(','), "DetailItemsFieldsChangedEvent");
     const QString numbered =
             QStringLiteral("SELECT GROUP_CONCAT(CONCAT(Name,'=',IFNULL(Sequence,'-')) ORDER BY FieldID) "
                            "FROM Fields WHERE FieldSet=3");
     EXPECT_EQ(Scalar(numbered.toLatin1()).ToQString(), QStringLiteral("Grade=5,Teacher=1,Homeroom=3,Bus=2"));
-    EXPECT_EQ(Names(backend->GetDetailFieldSets().Items), QStringList({"Grade", "Teacher", "Bus", "Homeroom"}));
-    EXPECT_EQ(backend->GetDetailFieldSets().Items.GetByName("Bus").Special, DetailSpecialOrder);
-    EXPECT_FALSE(backend->GetDetailFieldSets().Items.GetByName("Bus").Key.isEmpty());
+    EXPECT_EQ(Names(backend->Details().GetDetailFieldSets().Items),
+              QStringList({"Grade", "Teacher", "Bus", "Homeroom"}));
+    EXPECT_EQ(backend->Details().GetDetailFieldSets().Items.GetByName("Bus").Special, DetailSpecialOrder);
+    EXPECT_FALSE(backend->Details().GetDetailFieldSets().Items.GetByName("Bus").Key.isEmpty());
     Q_UNUSED(global);
     Q_UNUSED(season);
 
-    EXPECT_THROW(backend->SaveDetailFields(fields, FieldSetItems, 3, 0, 0, jobId), std::invalid_argument);
-    EXPECT_THROW(backend->SaveDetailFields(fields, FieldSetItems, 0, 0, 0, 0), std::invalid_argument);
+    EXPECT_THROW(backend->Details().SaveDetailFields(fields, FieldSetItems, 3, 0, 0, jobId), std::invalid_argument);
+    EXPECT_THROW(backend->Details().SaveDetailFields(fields, FieldSetItems, 0, 0, 0, 0), std::invalid_argument);
 }
 
 TEST_F(DetailsStoreDb, JobTagsAreKeptExactlyAsGivenAndNeverTouchAnotherJob) {
@@ -269,17 +270,17 @@ TEST_F(DetailsStoreDb, JobTagsAreKeptExactlyAsGivenAndNeverTouchAnotherJob) {
                         QByteArray::number(other) + ",'x')");
     const QString injection = QStringLiteral("x\\') OR 1=1 -- ");
 
-    backend->SetJobTags({QStringLiteral("O'Brien"), QStringLiteral("a\\'"), injection, QStringLiteral("Tag"),
-                         QStringLiteral("tag")});
-    backend->SetJobTags({QStringLiteral("O'Brien"), QStringLiteral("a\\'")});
-    EXPECT_EQ(backend->GetJobTags(), TagSet({QStringLiteral("O'Brien"), QStringLiteral("a\\'")}));
+    backend->Details().SetJobTags({QStringLiteral("O'Brien"), QStringLiteral("a\\'"), injection, QStringLiteral("Tag"),
+                                   QStringLiteral("tag")});
+    backend->Details().SetJobTags({QStringLiteral("O'Brien"), QStringLiteral("a\\'")});
+    EXPECT_EQ(backend->Details().GetJobTags(), TagSet({QStringLiteral("O'Brien"), QStringLiteral("a\\'")}));
     Reload();
-    EXPECT_EQ(backend->GetJobTags(), TagSet({QStringLiteral("O'Brien"), QStringLiteral("a\\'")}));
+    EXPECT_EQ(backend->Details().GetJobTags(), TagSet({QStringLiteral("O'Brien"), QStringLiteral("a\\'")}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM JobTags WHERE JobID=" + QByteArray::number(other)), 2);
 
-    backend->SetJobTags({injection});
+    backend->Details().SetJobTags({injection});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM JobTags WHERE JobID=" + QByteArray::number(other)), 2);
-    backend->SetJobTags({});
+    backend->Details().SetJobTags({});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM JobTags WHERE JobID=" + QByteArray::number(jobId)), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM JobTags"), 2);
     EXPECT_EQ(events.Names().join(','), "");
@@ -290,18 +291,18 @@ TEST_F(DetailsStoreDb, TagSettingsAreStoredPerSetAndTheDefaultDeletesTheRow) {
     settings.Code.Value = QStringLiteral("G'");
     settings.CodeSorting.IsNull = true;
     settings.CodeFriendly.Value = QStringLiteral("Grade");
-    backend->SetFolderTagSettings(settings);
-    backend->SetFamilyTagSettings(settings);
+    backend->Details().SetFolderTagSettings(settings);
+    backend->Details().SetFamilyTagSettings(settings);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM AsTags WHERE CodeSorting IS NULL AND CodeMatching=''"), 2);
 
     Reload();
-    const AsTagsSettings& loaded = backend->GetDetailFieldSets().FolderTags;
+    const AsTagsSettings& loaded = backend->Details().GetDetailFieldSets().FolderTags;
     EXPECT_EQ(loaded.Code.Value, QStringLiteral("G'"));
     EXPECT_EQ(loaded.CodeCopy.Value, QStringLiteral("G'"));
     EXPECT_EQ(loaded.CodeFriendly.Value, QStringLiteral("Grade"));
-    EXPECT_EQ(backend->GetDetailFieldSets().ItemTags, AsTagsSettings());
+    EXPECT_EQ(backend->Details().GetDetailFieldSets().ItemTags, AsTagsSettings());
 
-    backend->SetFolderTagSettings(AsTagsSettings());
+    backend->Details().SetFolderTagSettings(AsTagsSettings());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM AsTags WHERE Type=" + QByteArray::number(FieldSetFolders)), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM AsTags WHERE Type=" + QByteArray::number(FieldSetFamilies)), 1);
 }

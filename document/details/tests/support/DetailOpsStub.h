@@ -1,14 +1,11 @@
 #pragma once
 // A test double for the operations on the detail fields and the job's details: each answers a default value.
-// Stack the family stubs over CTheDocumentImpl (see document/tests/TestBackend.h)
-// and override what a test reads.
-#include "document/TheDocumentImpl.h"
+// Joined with the other family doubles in document/tests/TestBackend.h;
+// override what a test reads.
+#include "document/details/DetailOps.h"
 
-template <typename Base>
-class DetailOpsStub : public Base {
+class DetailOpsStub : public DetailOps {
 public:
-    using Base::Base;
-
     void SetFileDetailFields(const DetailsFields&) override {}
     void SetFolderDetailFields(const DetailsFields&) override {}
     void SetItemDetailFields(const DetailsFields&) override {}

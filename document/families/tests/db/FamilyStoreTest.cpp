@@ -65,7 +65,7 @@ TEST_F(FamilyStoreDb, AddStoresTheGlobalIdByTheIdRule) {
         FamilyInfo info;
         info.Id = c.id;
         info.Name = QStringLiteral("Family");
-        const QString family = backend->AddFamily(info, QString(), QString());
+        const QString family = backend->Families().AddFamily(info, QString(), QString());
         const QByteArray stored = Scalar("SELECT FamilyGID FROM Families WHERE FamilyID=" + family.toLatin1()).ToAnsi();
         if (c.expected.isEmpty()) {
             EXPECT_EQ(stored.size(), 22);
@@ -73,91 +73,93 @@ TEST_F(FamilyStoreDb, AddStoresTheGlobalIdByTheIdRule) {
         } else {
             EXPECT_EQ(stored, c.expected) << c.id.toStdString();
         }
-        EXPECT_EQ(backend->GetFamilyGID(family), stored);
-        backend->ResetFamilyState();
-        EXPECT_EQ(backend->GetFamilyGID(family), stored) << "read back from the database";
+        EXPECT_EQ(backend->Families().GetFamilyGID(family), stored);
+        backend->Families().ResetFamilyState();
+        EXPECT_EQ(backend->Families().GetFamilyGID(family), stored) << "read back from the database";
         previous = stored;
     }
 
     // A row without a global id answers the key of its id's digest, and keeps it.
     const QString bare = InsertRow("INSERT INTO Families (JobID,Name) VALUES (" + QByteArray::number(jobId) + ",'x')");
-    EXPECT_EQ(backend->GetFamilyGID(bare), Md5KeyOf(bare.toLatin1()));
-    EXPECT_EQ(backend->GetFamilyGID(bare), Md5KeyOf(bare.toLatin1()));
-    EXPECT_FALSE(backend->FindFamilyByGID(id22.toLatin1()).isEmpty());
-    EXPECT_TRUE(backend->FindFamilyByGID("nothing").isEmpty());
+    EXPECT_EQ(backend->Families().GetFamilyGID(bare), Md5KeyOf(bare.toLatin1()));
+    EXPECT_EQ(backend->Families().GetFamilyGID(bare), Md5KeyOf(bare.toLatin1()));
+    EXPECT_FALSE(backend->Families().FindFamilyByGID(id22.toLatin1()).isEmpty());
+    EXPECT_TRUE(backend->Families().FindFamilyByGID("nothing").isEmpty());
 }
 
 TEST_F(FamilyStoreDb, AddRaisesFolderEventOnlyWithAHomeFolderAndRecordsTheFamilyEverywhere) {
     const QString folder = NewFolder(QStringLiteral("F1"));
-    EXPECT_TRUE(backend->GetFamiliesOfFolder(folder).isEmpty()); // loaded before the add
-    EXPECT_TRUE(backend->GetFamilies().isEmpty());
+    EXPECT_TRUE(backend->Families().GetFamiliesOfFolder(folder).isEmpty()); // loaded before the add
+    EXPECT_TRUE(backend->Families().GetFamilies().isEmpty());
 
-    const QString loose = backend->AddFamily(QString(), QString(), QStringLiteral("Loose"), DetailsValues());
+    const QString loose = backend->Families().AddFamily(QString(), QString(), QStringLiteral("Loose"), DetailsValues());
     EXPECT_EQ(events.Names(), (QStringList{"AddFamilyEvent", "FamilyEvent"}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Families WHERE FamilySetID IS NULL AND FolderID IS NULL"), 1);
 
     events.Clear();
-    const QString homed = backend->AddFamily(QString(), folder, QStringLiteral("Homed"), DetailsValues());
+    const QString homed = backend->Families().AddFamily(QString(), folder, QStringLiteral("Homed"), DetailsValues());
     EXPECT_EQ(events.Names(), (QStringList{"AddFamilyEvent", "FamilyEvent", "FolderEvent"}));
 
-    EXPECT_EQ(backend->GetFamilies(), (IdList{loose, homed}));
-    EXPECT_EQ(backend->GetFamiliesOfFolder(folder), IdList{homed});
-    EXPECT_TRUE(backend->IsFamilyFolder(homed, folder));
-    EXPECT_EQ(backend->GetFamilyKey(homed).size(), 8);
-    const CreationStamp cached = backend->GetFamilyInfo(homed).Created;
+    EXPECT_EQ(backend->Families().GetFamilies(), (IdList{loose, homed}));
+    EXPECT_EQ(backend->Families().GetFamiliesOfFolder(folder), IdList{homed});
+    EXPECT_TRUE(backend->Families().IsFamilyFolder(homed, folder));
+    EXPECT_EQ(backend->Families().GetFamilyKey(homed).size(), 8);
+    const CreationStamp cached = backend->Families().GetFamilyInfo(homed).Created;
     EXPECT_FALSE(cached.Absent);
-    backend->ResetFamilyState(); // the stamp as the database keeps it
-    EXPECT_EQ(backend->GetFamilyInfo(homed).Created.CreatedAt, cached.CreatedAt);
-    EXPECT_EQ(backend->FindFamilyByKey(backend->GetFamilyKey(homed)), homed);
+    backend->Families().ResetFamilyState(); // the stamp as the database keeps it
+    EXPECT_EQ(backend->Families().GetFamilyInfo(homed).Created.CreatedAt, cached.CreatedAt);
+    EXPECT_EQ(backend->Families().FindFamilyByKey(backend->Families().GetFamilyKey(homed)), homed);
 
-    backend->RenameFamily(loose, QString());
+    backend->Families().RenameFamily(loose, QString());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Families WHERE Name=''"), 1) << "an empty name is stored as empty text";
 }
 
 TEST_F(FamilyStoreDb, LabelsCompareWithoutCase) {
-    const QString family = backend->AddFamily(QString(), QString(), QStringLiteral("Smith"), DetailsValues());
-    EXPECT_TRUE(backend->FindFamiliesByLabel(QStringLiteral("blue")).isEmpty()); // loaded, empty
+    const QString family =
+            backend->Families().AddFamily(QString(), QString(), QStringLiteral("Smith"), DetailsValues());
+    EXPECT_TRUE(backend->Families().FindFamiliesByLabel(QStringLiteral("blue")).isEmpty()); // loaded, empty
     events.Clear();
-    backend->SetFamilyLabel(family, QStringLiteral("Blue"));
+    backend->Families().SetFamilyLabel(family, QStringLiteral("Blue"));
     EXPECT_EQ(events.Names(), (QStringList{"ChangeFamilyEvent", "FamilyEvent"}));
 
-    EXPECT_EQ(backend->FindFamiliesByLabel(QStringLiteral("BLUE")), IdList{family});
-    backend->ResetFamilyState();
-    EXPECT_EQ(backend->FindFamiliesByLabel(QStringLiteral("bLuE")), IdList{family}) << "from the database";
-    EXPECT_EQ(backend->GetFamilyLabel(family), QStringLiteral("Blue"));
+    EXPECT_EQ(backend->Families().FindFamiliesByLabel(QStringLiteral("BLUE")), IdList{family});
+    backend->Families().ResetFamilyState();
+    EXPECT_EQ(backend->Families().FindFamiliesByLabel(QStringLiteral("bLuE")), IdList{family}) << "from the database";
+    EXPECT_EQ(backend->Families().GetFamilyLabel(family), QStringLiteral("Blue"));
 
-    backend->SetFamilyLabel(family, QString());
-    EXPECT_TRUE(backend->FindFamiliesByLabel(QStringLiteral("blue")).isEmpty());
-    EXPECT_TRUE(backend->FindFamiliesByLabel(QString()).isEmpty());
+    backend->Families().SetFamilyLabel(family, QString());
+    EXPECT_TRUE(backend->Families().FindFamiliesByLabel(QStringLiteral("blue")).isEmpty());
+    EXPECT_TRUE(backend->Families().FindFamiliesByLabel(QString()).isEmpty());
     EXPECT_EQ(CountOf("FamilyLabels", family), 0);
 }
 
 TEST_F(FamilyStoreDb, TagsKeepExactlyTheGivenSetWhateverTheyHold) {
-    const QString family = backend->AddFamily(QString(), QString(), QStringLiteral("Smith"), DetailsValues());
-    const QString other = backend->AddFamily(QString(), QString(), QStringLiteral("Jones"), DetailsValues());
-    backend->SetFamilyTags(other, TagSet{QStringLiteral("keep")});
+    const QString family =
+            backend->Families().AddFamily(QString(), QString(), QStringLiteral("Smith"), DetailsValues());
+    const QString other = backend->Families().AddFamily(QString(), QString(), QStringLiteral("Jones"), DetailsValues());
+    backend->Families().SetFamilyTags(other, TagSet{QStringLiteral("keep")});
 
     const TagSet tricky{QStringLiteral("O'Brien"), QStringLiteral("a\\"), QStringLiteral("x\\') OR 1=1 -- "),
                         QStringLiteral("A"), QStringLiteral("a")};
     events.Clear();
-    backend->SetFamilyTags(family, tricky);
+    backend->Families().SetFamilyTags(family, tricky);
     EXPECT_EQ(events.Names(), (QStringList{"FamilyTagsEvent", "FamilyEvent"}));
-    backend->SetFamilyTags(family, TagSet{QStringLiteral("O'Brien"), QStringLiteral("a\\")});
-    backend->ResetFamilyState();
-    EXPECT_EQ(backend->GetFamilyTags(family), (TagSet{QStringLiteral("O'Brien"), QStringLiteral("a\\")}));
-    EXPECT_EQ(backend->GetFamilyTags(other), TagSet{QStringLiteral("keep")});
+    backend->Families().SetFamilyTags(family, TagSet{QStringLiteral("O'Brien"), QStringLiteral("a\\")});
+    backend->Families().ResetFamilyState();
+    EXPECT_EQ(backend->Families().GetFamilyTags(family), (TagSet{QStringLiteral("O'Brien"), QStringLiteral("a\\")}));
+    EXPECT_EQ(backend->Families().GetFamilyTags(other), TagSet{QStringLiteral("keep")});
 
-    backend->SetFamilyTags(family, TagSet());
+    backend->Families().SetFamilyTags(family, TagSet());
     EXPECT_EQ(CountOf("FamilyTags", family), 0);
     EXPECT_EQ(CountOf("FamilyTags", other), 1);
 }
 
 TEST_F(FamilyStoreDb, UnlinkingTheHomeFolderRaisesFiveEventsInOrder) {
     const QString folder = NewFolder(QStringLiteral("F1"));
-    const QString family = backend->AddFamily(QString(), folder, QStringLiteral("Smith"), DetailsValues());
-    backend->AddFamilyFolder(family, folder);
-    EXPECT_EQ(backend->GetFamilyFolders(family), IdList{folder});
-    EXPECT_TRUE(backend->GetFamiliesWithoutFolder().isEmpty()); // loaded before the unlink
+    const QString family = backend->Families().AddFamily(QString(), folder, QStringLiteral("Smith"), DetailsValues());
+    backend->Families().AddFamilyFolder(family, folder);
+    EXPECT_EQ(backend->Families().GetFamilyFolders(family), IdList{folder});
+    EXPECT_TRUE(backend->Families().GetFamiliesWithoutFolder().isEmpty()); // loaded before the unlink
 
     events.Clear();
     QStringList folderPayloads;
@@ -165,58 +167,59 @@ TEST_F(FamilyStoreDb, UnlinkingTheHomeFolderRaisesFiveEventsInOrder) {
         if (auto* changed = dynamic_cast<FamilyFolderEvent*>(event))
             folderPayloads << changed->familyId + "/" + changed->folderId;
     };
-    backend->RemoveFamilyFolder(family, folder);
+    backend->Families().RemoveFamilyFolder(family, folder);
     EXPECT_EQ(events.Names(), (QStringList{"FamilyRemoveFolderEvent", "FamilyFolderEvent", "FamilyEvent", "FolderEvent",
                                            "FamilyFolderEvent"}));
     EXPECT_EQ(folderPayloads, (QStringList{family + "/" + folder, family + "/" + folder, family + "/"}));
 
-    EXPECT_FALSE(backend->HasFamilyHomeFolder(family));
-    EXPECT_EQ(backend->GetFamiliesWithoutFolder(), IdList{family});
-    EXPECT_TRUE(backend->GetFamiliesOfFolder(folder).isEmpty());
+    EXPECT_FALSE(backend->Families().HasFamilyHomeFolder(family));
+    EXPECT_EQ(backend->Families().GetFamiliesWithoutFolder(), IdList{family});
+    EXPECT_TRUE(backend->Families().GetFamiliesOfFolder(folder).isEmpty());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Families WHERE FolderID IS NULL"), 1);
 
     events.Clear();
-    backend->AddFamilyFolder(family, QString());
+    backend->Families().AddFamilyFolder(family, QString());
     EXPECT_TRUE(events.Names().isEmpty()) << "the empty folder links nothing";
 }
 
 TEST_F(FamilyStoreDb, OneResponsibleMemberInTheDatabaseAndInTheCache) {
-    const QString family = backend->AddFamily(QString(), QString(), QStringLiteral("Smith"), DetailsValues());
+    const QString family =
+            backend->Families().AddFamily(QString(), QString(), QStringLiteral("Smith"), DetailsValues());
     const QString anna = NewSubject(QStringLiteral("ANNA"));
     const QString ben = NewSubject(QStringLiteral("BEN"));
-    backend->AddFamilyMember(family, ben);
-    backend->AddFamilyMember(family, anna);
-    EXPECT_EQ(backend->GetFamilyMembers(family), (IdList{anna, ben}));
-    EXPECT_EQ(backend->GetSubjectFamilies(anna), IdList{family});
+    backend->Families().AddFamilyMember(family, ben);
+    backend->Families().AddFamilyMember(family, anna);
+    EXPECT_EQ(backend->Families().GetFamilyMembers(family), (IdList{anna, ben}));
+    EXPECT_EQ(backend->Families().GetSubjectFamilies(anna), IdList{family});
 
     events.Clear();
-    backend->SetFamilyMember(family, anna, FamilyMember{QStringLiteral("2"), true});
+    backend->Families().SetFamilyMember(family, anna, FamilyMember{QStringLiteral("2"), true});
     EXPECT_EQ(events.Names(), (QStringList{"FamilyItemsEvent", "FamilyEvent"}));
-    backend->SetFamilyMember(family, ben, FamilyMember{QStringLiteral("1"), true});
+    backend->Families().SetFamilyMember(family, ben, FamilyMember{QStringLiteral("1"), true});
 
     EXPECT_EQ(Responsibility(family, anna), QStringLiteral("null"));
     EXPECT_EQ(Responsibility(family, ben), QStringLiteral("1"));
-    EXPECT_FALSE(backend->GetFamilyMember(family, anna).Responsible);
-    EXPECT_TRUE(backend->GetFamilyMember(family, ben).Responsible);
-    EXPECT_EQ(backend->GetFamilyMember(family, anna).SortOrder, QStringLiteral("2"));
+    EXPECT_FALSE(backend->Families().GetFamilyMember(family, anna).Responsible);
+    EXPECT_TRUE(backend->Families().GetFamilyMember(family, ben).Responsible);
+    EXPECT_EQ(backend->Families().GetFamilyMember(family, anna).SortOrder, QStringLiteral("2"));
 
     // Setting the responsible member not responsible clears it in the database too.
-    backend->SetFamilyMember(family, ben, FamilyMember{QStringLiteral("1"), false});
+    backend->Families().SetFamilyMember(family, ben, FamilyMember{QStringLiteral("1"), false});
     EXPECT_EQ(Responsibility(family, ben), QStringLiteral("null"));
-    backend->ResetFamilyState();
-    EXPECT_FALSE(backend->GetFamilyMember(family, ben).Responsible);
-    EXPECT_EQ(backend->GetFamilyMember(family, ben).SortOrder, QStringLiteral("1"));
+    backend->Families().ResetFamilyState();
+    EXPECT_FALSE(backend->Families().GetFamilyMember(family, ben).Responsible);
+    EXPECT_EQ(backend->Families().GetFamilyMember(family, ben).SortOrder, QStringLiteral("1"));
 
-    backend->RemoveFamilyMember(family, anna);
-    EXPECT_EQ(backend->GetFamilyMembers(family), IdList{ben});
-    EXPECT_EQ(backend->GetFamilyMember(family, anna).SortOrder, QString());
+    backend->Families().RemoveFamilyMember(family, anna);
+    EXPECT_EQ(backend->Families().GetFamilyMembers(family), IdList{ben});
+    EXPECT_EQ(backend->Families().GetFamilyMember(family, anna).SortOrder, QString());
 }
 
 TEST_F(FamilyStoreDb, MoveToTheEmptySetAndBack) {
-    const QString set = backend->AddFamilySet(QStringLiteral("Class of 2026"));
-    const QString family = backend->AddFamily(set, QString(), QStringLiteral("Smith"), DetailsValues());
-    EXPECT_TRUE(backend->GetFamiliesOfSet(QString()).isEmpty()); // loaded before the move
-    EXPECT_EQ(backend->GetFamiliesOfSet(set), IdList{family});
+    const QString set = backend->Families().AddFamilySet(QStringLiteral("Class of 2026"));
+    const QString family = backend->Families().AddFamily(set, QString(), QStringLiteral("Smith"), DetailsValues());
+    EXPECT_TRUE(backend->Families().GetFamiliesOfSet(QString()).isEmpty()); // loaded before the move
+    EXPECT_EQ(backend->Families().GetFamiliesOfSet(set), IdList{family});
 
     QStringList moves;
     events.onEvent = [&](Event* event) {
@@ -224,58 +227,59 @@ TEST_F(FamilyStoreDb, MoveToTheEmptySetAndBack) {
             moves << moved->familyId + ":" + moved->oldSetId + ">" + moved->newSetId;
     };
     events.Clear();
-    backend->MoveFamilyToSet(family, QString());
+    backend->Families().MoveFamilyToSet(family, QString());
     EXPECT_EQ(events.Names(), (QStringList{"MoveFamilyEvent", "FamilyEvent"}));
     EXPECT_EQ(moves, QStringList{family + ":" + set + ">"});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Families WHERE FamilySetID IS NULL"), 1);
-    EXPECT_EQ(backend->GetFamiliesOfSet(QString()), IdList{family});
-    EXPECT_TRUE(backend->GetFamiliesOfSet(set).isEmpty());
+    EXPECT_EQ(backend->Families().GetFamiliesOfSet(QString()), IdList{family});
+    EXPECT_TRUE(backend->Families().GetFamiliesOfSet(set).isEmpty());
 
     events.Clear();
-    backend->MoveFamilyToSet(family, QString());
+    backend->Families().MoveFamilyToSet(family, QString());
     EXPECT_TRUE(events.Names().isEmpty()) << "no move to the set it has";
 
-    backend->MoveFamilyToSet(family, set);
-    EXPECT_TRUE(backend->GetFamiliesOfSet(QString()).isEmpty());
-    EXPECT_EQ(backend->GetFamilySet(family), set);
+    backend->Families().MoveFamilyToSet(family, set);
+    EXPECT_TRUE(backend->Families().GetFamiliesOfSet(QString()).isEmpty());
+    EXPECT_EQ(backend->Families().GetFamilySet(family), set);
 }
 
 TEST_F(FamilyStoreDb, SetsListTheirRecordsAndForgetTheirFamiliesWhenRemoved) {
-    const QString set = backend->AddFamilySet(QStringLiteral("Team"));
-    EXPECT_EQ(backend->GetFamilySetKey(set).size(), 8);
-    EXPECT_EQ(backend->GetFamilySets(), IdList{set});
-    backend->RenameFamilySet(set, QStringLiteral("Squad"));
-    EXPECT_EQ(backend->GetFamilySetName(set), QStringLiteral("Squad"));
-    EXPECT_EQ(backend->GetFamilySetName(QStringLiteral("999")), QString());
-    EXPECT_EQ(backend->GetFamilySets(), IdList{set});
+    const QString set = backend->Families().AddFamilySet(QStringLiteral("Team"));
+    EXPECT_EQ(backend->Families().GetFamilySetKey(set).size(), 8);
+    EXPECT_EQ(backend->Families().GetFamilySets(), IdList{set});
+    backend->Families().RenameFamilySet(set, QStringLiteral("Squad"));
+    EXPECT_EQ(backend->Families().GetFamilySetName(set), QStringLiteral("Squad"));
+    EXPECT_EQ(backend->Families().GetFamilySetName(QStringLiteral("999")), QString());
+    EXPECT_EQ(backend->Families().GetFamilySets(), IdList{set});
 
-    const QString family = backend->AddFamily(set, QString(), QStringLiteral("Smith"), DetailsValues());
-    EXPECT_EQ(backend->GetFamilySet(family), set);
+    const QString family = backend->Families().AddFamily(set, QString(), QStringLiteral("Smith"), DetailsValues());
+    EXPECT_EQ(backend->Families().GetFamilySet(family), set);
     events.Clear();
-    backend->RemoveFamilySet(set);
+    backend->Families().RemoveFamilySet(set);
     EXPECT_EQ(events.Names(), QStringList{"RemoveFamilySetEvent"});
-    EXPECT_TRUE(backend->GetFamilySets().isEmpty());
-    EXPECT_EQ(backend->GetFamilySet(family), QString()) << "read again from the database";
-    EXPECT_EQ(backend->GetFamiliesOfSet(QString()), IdList{family});
+    EXPECT_TRUE(backend->Families().GetFamilySets().isEmpty());
+    EXPECT_EQ(backend->Families().GetFamilySet(family), QString()) << "read again from the database";
+    EXPECT_EQ(backend->Families().GetFamiliesOfSet(QString()), IdList{family});
 }
 
 TEST_F(FamilyStoreDb, SubjectFamiliesInASetAreOrderedByCodeUnits) {
-    const QString set = backend->AddFamilySet(QStringLiteral("Set"));
+    const QString set = backend->Families().AddFamilySet(QStringLiteral("Set"));
     const QString subject = NewSubject(QStringLiteral("KID"));
-    const QString lower = backend->AddFamily(QString(), QString(), QStringLiteral("adams"), DetailsValues());
-    const QString upper = backend->AddFamily(QString(), QString(), QStringLiteral("Zeller"), DetailsValues());
-    const QString inSet = backend->AddFamily(set, QString(), QStringLiteral("Baker"), DetailsValues());
+    const QString lower = backend->Families().AddFamily(QString(), QString(), QStringLiteral("adams"), DetailsValues());
+    const QString upper =
+            backend->Families().AddFamily(QString(), QString(), QStringLiteral("Zeller"), DetailsValues());
+    const QString inSet = backend->Families().AddFamily(set, QString(), QStringLiteral("Baker"), DetailsValues());
     for (const QString& family : {lower, upper, inSet})
-        backend->AddFamilyMember(family, subject);
+        backend->Families().AddFamilyMember(family, subject);
 
-    EXPECT_EQ(backend->GetSubjectFamiliesInSet(subject, QString()), (IdList{upper, lower}));
-    EXPECT_EQ(backend->GetSubjectFamilyWithoutSet(subject), upper);
-    EXPECT_EQ(backend->GetSubjectFamiliesInSet(subject, set), IdList{inSet});
+    EXPECT_EQ(backend->Families().GetSubjectFamiliesInSet(subject, QString()), (IdList{upper, lower}));
+    EXPECT_EQ(backend->Families().GetSubjectFamilyWithoutSet(subject), upper);
+    EXPECT_EQ(backend->Families().GetSubjectFamiliesInSet(subject, set), IdList{inSet});
 
     const QString onlyInSets = NewSubject(QStringLiteral("SOLO"));
-    backend->AddFamilyMember(inSet, onlyInSets);
-    EXPECT_EQ(backend->GetSubjectFamilyWithoutSet(onlyInSets), QString());
-    EXPECT_FALSE(backend->HasSubjectFamilyWithoutSet(onlyInSets));
+    backend->Families().AddFamilyMember(inSet, onlyInSets);
+    EXPECT_EQ(backend->Families().GetSubjectFamilyWithoutSet(onlyInSets), QString());
+    EXPECT_FALSE(backend->Families().HasSubjectFamilyWithoutSet(onlyInSets));
 }
 
 TEST_F(FamilyStoreDb, RemovingAFamilyLeavesNoRowsAndNoCacheEntries) {
@@ -285,39 +289,34 @@ TEST_F(FamilyStoreDb, RemovingAFamilyLeavesNoRowsAndNoCacheEntries) {
     FamilyInfo info;
     info.Name = QStringLiteral("Smith");
     info.Label = QStringLiteral("blue");
-    const QString family = backend->AddFamily(info, QString(), folder);
-    const QString keep = backend->AddFamily(QString(), folder, QStringLiteral("Jones"), DetailsValues());
-    backend->AddFamilyMember(family, subject);
-    backend->AddFamilyFolder(family, folder);
-    backend->SetFamilyTags(family, TagSet{QStringLiteral("t")});
+    const QString family = backend->Families().AddFamily(info, QString(), folder);
+    const QString keep = backend->Families().AddFamily(QString(), folder, QStringLiteral("Jones"), DetailsValues());
+    backend->Families().AddFamilyMember(family, subject);
+    backend->Families().AddFamilyFolder(family, folder);
+    backend->Families().SetFamilyTags(family, TagSet{QStringLiteral("t")});
     connection->Execute("INSERT INTO FamilyDetails (FamilyID,Motto) VALUES (" + family.toLatin1() + ",'m')");
     connection->Execute("INSERT INTO FamilyExtras (FamilyID,FieldID,TextValue) VALUES (" + family.toLatin1() +
                         ",7,'x')");
-    EXPECT_EQ(backend->FindFamiliesByLabel(QStringLiteral("BLUE")), IdList{family});
-    EXPECT_EQ(backend->GetSubjectFamilies(subject), IdList{family});
-    EXPECT_EQ(backend->GetFamiliesOfFolder(folder), (IdList{family, keep}));
+    EXPECT_EQ(backend->Families().FindFamiliesByLabel(QStringLiteral("BLUE")), IdList{family});
+    EXPECT_EQ(backend->Families().GetSubjectFamilies(subject), IdList{family});
+    EXPECT_EQ(backend->Families().GetFamiliesOfFolder(folder), (IdList{family, keep}));
 
     events.Clear();
-    backend->RemoveFamily(family);
+    backend->Families().RemoveFamily(family);
     EXPECT_EQ(events.Names(), (QStringList{"RemoveFamilyEvent", "FamilyEvent"}));
     for (const char* table :
          {"Families", "FamilyMembers", "FamilyFolders", "FamilyLabels", "FamilyTags", "FamilyDetails", "FamilyExtras"})
         EXPECT_EQ(CountOf(table, family), 0) << table;
 
-    EXPECT_FALSE(backend->IsFamily(family));
-    EXPECT_EQ(backend->GetFamilies(), IdList{keep});
-    EXPECT_TRUE(backend->FindFamiliesByLabel(QStringLiteral("blue")).isEmpty());
-    EXPECT_TRUE(backend->GetSubjectFamilies(subject).isEmpty());
-    EXPECT_EQ(backend->GetFamiliesOfFolder(folder), IdList{keep});
+    EXPECT_FALSE(backend->Families().IsFamily(family));
+    EXPECT_EQ(backend->Families().GetFamilies(), IdList{keep});
+    EXPECT_TRUE(backend->Families().FindFamiliesByLabel(QStringLiteral("blue")).isEmpty());
+    EXPECT_TRUE(backend->Families().GetSubjectFamilies(subject).isEmpty());
+    EXPECT_EQ(backend->Families().GetFamiliesOfFolder(folder), IdList{keep});
 }
 
 // A back-end whose family field set the test defines.
-class FieldsBackend : public JobTestBackend {
-public:
-    using JobTestBackend::JobTestBackend;
-    const DetailFieldSets& GetDetailFieldSets() override { return sets; }
-    DetailFieldSets sets;
-};
+using FieldsBackend = FieldSetBackend;
 
 TEST_F(FamilyStoreDb, DetailValuesGoToColumnsAndTypedExtrasAndBadDatesAreDropped) {
     connection->Execute("ALTER TABLE FamilyDetails ADD COLUMN `Mot``to` VARCHAR(64) NULL");
@@ -341,36 +340,37 @@ TEST_F(FamilyStoreDb, DetailValuesGoToColumnsAndTypedExtrasAndBadDatesAreDropped
     values.SetAt("1", Variant::FromBstr("Together"));
     values.SetAt("2", Variant::FromI4(4));
     values.SetAt("3", Variant::FromBstr("not a date"));
-    const QString family = fields->AddFamily(QString(), QString(), QStringLiteral("Smith"), values);
+    const QString family = fields->Families().AddFamily(QString(), QString(), QStringLiteral("Smith"), values);
     EXPECT_EQ(Scalar("SELECT `Mot``to` FROM FamilyDetails WHERE FamilyID=" + family.toLatin1()).ToString(),
               QStringLiteral("Together"));
     EXPECT_EQ(Count("SELECT IntegerValue FROM FamilyExtras WHERE FieldID=2 AND FamilyID=" + family.toLatin1()), 4);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM FamilyExtras WHERE FieldID=3"), 0);
 
-    fields->SetFamilyDetail(family, "3", Variant::FromDate(46143.0)); // 2026-05-01
+    fields->Families().SetFamilyDetail(family, "3", Variant::FromDate(46143.0)); // 2026-05-01
     EXPECT_EQ(Count("SELECT COUNT(*) FROM FamilyExtras WHERE FieldID=3 AND DateValue IS NOT NULL"), 1);
     events.Clear();
-    fields->SetFamilyDetail(family, "3", Variant::FromBstr("13/13/13/13"));
+    fields->Families().SetFamilyDetail(family, "3", Variant::FromBstr("13/13/13/13"));
     EXPECT_EQ(events.Names(), QStringList{"ChangeFamilyEvent"});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM FamilyExtras WHERE FieldID=3"), 0) << "an unparsable date deletes the row";
-    EXPECT_EQ(fields->GetFamilyDetail(family, "3").vt, VT_EMPTY);
+    EXPECT_EQ(fields->Families().GetFamilyDetail(family, "3").vt, VT_EMPTY);
 
     events.Clear();
-    fields->SetFamilyDetail(family, "2", Variant::FromI4(4));
-    fields->SetFamilyDetail(family, "99", Variant::FromI4(1));
+    fields->Families().SetFamilyDetail(family, "2", Variant::FromI4(4));
+    fields->Families().SetFamilyDetail(family, "99", Variant::FromI4(1));
     EXPECT_TRUE(events.Names().isEmpty()) << "unchanged values and unknown fields write nothing";
 
     fields->sets.Families.Add(field(2, "4", "Code", DetailTypeText));
     DetailField unique = field(2, "5", "Number", DetailTypeText);
     unique.Special = DetailSpecialUniqueId;
     fields->sets.Families.Add(unique);
-    fields->SetFamilyDetail(family, "5", Variant::FromBstr("ab-1"));
-    EXPECT_EQ(fields->FindFamiliesByUniqueId(QStringLiteral("AB-1")), IdList{family});
-    fields->SetFamilyDetail(family, "5", Variant::FromBstr("ab-2"));
-    EXPECT_TRUE(fields->FindFamiliesByUniqueId(QStringLiteral("AB-1")).isEmpty()) << "a detail write renews the index";
+    fields->Families().SetFamilyDetail(family, "5", Variant::FromBstr("ab-1"));
+    EXPECT_EQ(fields->Families().FindFamiliesByUniqueId(QStringLiteral("AB-1")), IdList{family});
+    fields->Families().SetFamilyDetail(family, "5", Variant::FromBstr("ab-2"));
+    EXPECT_TRUE(fields->Families().FindFamiliesByUniqueId(QStringLiteral("AB-1")).isEmpty())
+            << "a detail write renews the index";
 
-    fields->ResetFamilyState();
-    const DetailsValues read = fields->GetFamilyDetails(family);
+    fields->Families().ResetFamilyState();
+    const DetailsValues read = fields->Families().GetFamilyDetails(family);
     EXPECT_EQ(read.Lookup("1").bstrVal, QStringLiteral("Together"));
     EXPECT_EQ(read.Lookup("2").lVal, 4);
     EXPECT_FALSE(read.Contains("3"));
@@ -381,26 +381,43 @@ TEST_F(FamilyStoreDb, DetailValuesGoToColumnsAndTypedExtrasAndBadDatesAreDropped
     const QString other = InsertRow("INSERT INTO Families (JobID,Name) VALUES (" + QByteArray::number(jobId) + ",'y')");
     connection->Execute("INSERT INTO FamilyDetails (FamilyID,`Mot``to`,Colour) VALUES (" + other.toLatin1() +
                         ",'m','red')");
-    const DetailsValues added = fields->GetFamilyDetails(other);
+    const DetailsValues added = fields->Families().GetFamilyDetails(other);
     EXPECT_EQ(added.Lookup("1").bstrVal, QStringLiteral("m"));
     EXPECT_EQ(added.Lookup("6").bstrVal, QStringLiteral("red"));
-    EXPECT_EQ(fields->GetFamilyName(other), QStringLiteral("y"));
+    EXPECT_EQ(fields->Families().GetFamilyName(other), QStringLiteral("y"));
 }
 
 // A back-end whose image store answers from tables the test fills.
 class ImagesBackend : public JobTestBackend {
 public:
-    using JobTestBackend::JobTestBackend;
-    IdList GetFamilyMatchedImages(const QString&) override { return images; }
-    MatchInfo GetMatchInfo(const QString& image) override { return matches.value(image); }
-    bool HasMatchSequenceKey(const QString& image) override { return !matches.value(image).SequenceKey.isEmpty(); }
-    PoseSet GetImagePoses(const QString& image) override { return poses.value(image); }
-    bool IsPrimaryImageFirst() override { return primaryFirst; }
+    ImagesBackend(std::shared_ptr<sql::Server> connection, CTheDocument* owner)
+        : JobTestBackend(std::move(connection), owner), m_testImages(*this), m_testJobs(*this) {}
+    ImageStore& Images() override { return m_testImages; }
+    JobStore& Jobs() override { return m_testJobs; }
 
     IdList images;
     QMap<QString, MatchInfo> matches;
     QMap<QString, PoseSet> poses;
     bool primaryFirst = false;
+
+private:
+    struct TestImages : ImageStore {
+        explicit TestImages(ImagesBackend& b) : ImageStore(b.Context(), b), b(b) {}
+        IdList GetFamilyMatchedImages(const QString&) override { return b.images; }
+        MatchInfo GetMatchInfo(const QString& image) override { return b.matches.value(image); }
+        bool HasMatchSequenceKey(const QString& image) override {
+            return !b.matches.value(image).SequenceKey.isEmpty();
+        }
+        PoseSet GetImagePoses(const QString& image) override { return b.poses.value(image); }
+        ImagesBackend& b;
+    };
+    struct TestJobs : JobStore {
+        explicit TestJobs(ImagesBackend& b) : JobStore(b.Context(), b), b(b) {}
+        bool IsPrimaryImageFirst() override { return b.primaryFirst; }
+        ImagesBackend& b;
+    };
+    TestImages m_testImages;
+    TestJobs m_testJobs;
 };
 
 TEST_F(FamilyStoreDb, PrimaryImageStatusAndPosesFollowTheMatchedImages) {
@@ -428,8 +445,8 @@ TEST_F(FamilyStoreDb, PrimaryImageStatusAndPosesFollowTheMatchedImages) {
         for (int i = 0; i < 3; ++i)
             images.matches[QString::number(i + 1)] = c.matches[i];
         images.primaryFirst = c.primaryFirst;
-        EXPECT_EQ(images.GetFamilyPrimaryImage("9"), c.primaryImage) << c.name;
-        const FamilyImageStatus status = images.GetFamilyImageStatus("9");
+        EXPECT_EQ(images.Families().GetFamilyPrimaryImage("9"), c.primaryImage) << c.name;
+        const FamilyImageStatus status = images.Families().GetFamilyImageStatus("9");
         EXPECT_EQ(status.MatchedCount, c.matchedCount) << c.name;
         EXPECT_EQ(status.HasPrimary, c.hasPrimary) << c.name;
         EXPECT_EQ(status.HasUnmatched, c.hasUnmatched) << c.name;
@@ -437,14 +454,14 @@ TEST_F(FamilyStoreDb, PrimaryImageStatusAndPosesFollowTheMatchedImages) {
 
     images.poses["1"] = PoseSet{"Side"};
     images.poses["2"] = PoseSet{"7", "front"};
-    EXPECT_EQ(images.GetFamilyImageForPose("9", "007"), QStringLiteral("2"));
-    EXPECT_EQ(images.GetFamilyImageForPose("9", "SIDE"), QStringLiteral("1"));
-    EXPECT_EQ(images.GetFamilyImageForPose("9", "back"), QString());
-    EXPECT_EQ(images.GetFamilyPoses("9").size(), 3u);
+    EXPECT_EQ(images.Families().GetFamilyImageForPose("9", "007"), QStringLiteral("2"));
+    EXPECT_EQ(images.Families().GetFamilyImageForPose("9", "SIDE"), QStringLiteral("1"));
+    EXPECT_EQ(images.Families().GetFamilyImageForPose("9", "back"), QString());
+    EXPECT_EQ(images.Families().GetFamilyPoses("9").size(), 3u);
 
     images.images.clear();
-    EXPECT_EQ(images.GetFamilyPrimaryImage("9"), QString());
-    EXPECT_FALSE(images.HasFamilyMatchedImage("9"));
+    EXPECT_EQ(images.Families().GetFamilyPrimaryImage("9"), QString());
+    EXPECT_FALSE(images.Families().HasFamilyMatchedImage("9"));
 }
 
 } // namespace
@@ -466,7 +483,7 @@ TEST_F(FamilyStoreDb, AFailedDetailsWriteLeavesTheCacheAsTheDatabase) {
     }
     DetailsValues first;
     first.SetAt("2", Variant::FromBstr("old"));
-    const QString family = fields->AddFamily(QString(), QString(), QStringLiteral("Smith"), first);
+    const QString family = fields->Families().AddFamily(QString(), QString(), QStringLiteral("Smith"), first);
     // The second extras write fails after the first one reached the cache.
     connection->Execute("CREATE TRIGGER RefuseField4 BEFORE INSERT ON FamilyExtras FOR EACH ROW "
                         "IF NEW.FieldID=4 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF");
@@ -474,11 +491,11 @@ TEST_F(FamilyStoreDb, AFailedDetailsWriteLeavesTheCacheAsTheDatabase) {
     DetailsValues next;
     next.SetAt("2", Variant::FromBstr("new"));
     next.SetAt("4", Variant::FromBstr("x"));
-    EXPECT_ANY_THROW(fields->SetFamilyDetails(family, next));
+    EXPECT_ANY_THROW(fields->Families().SetFamilyDetails(family, next));
 
     EXPECT_EQ(Scalar("SELECT TextValue FROM FamilyExtras WHERE FieldID=2").ToString(), QStringLiteral("old"));
-    EXPECT_EQ(fields->GetFamilyDetail(family, "2").bstrVal, QStringLiteral("old"));
-    EXPECT_EQ(fields->GetFamilyDetail(family, "4").vt, VT_EMPTY);
+    EXPECT_EQ(fields->Families().GetFamilyDetail(family, "2").bstrVal, QStringLiteral("old"));
+    EXPECT_EQ(fields->Families().GetFamilyDetail(family, "4").vt, VT_EMPTY);
 }
 
 } // namespace

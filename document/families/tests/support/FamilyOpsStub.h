@@ -1,14 +1,11 @@
 #pragma once
 // A test double for the operations on family sets and families: each answers a default value.
-// Stack the family stubs over CTheDocumentImpl (see document/tests/TestBackend.h)
-// and override what a test reads.
-#include "document/TheDocumentImpl.h"
+// Joined with the other family doubles in document/tests/TestBackend.h;
+// override what a test reads.
+#include "document/families/FamilyOps.h"
 
-template <typename Base>
-class FamilyOpsStub : public Base {
+class FamilyOpsStub : public FamilyOps {
 public:
-    using Base::Base;
-
     IdList GetFamilySets() override { return {}; }
     QString AddFamilySet(const QString&) override { return {}; }
     QString AddFamilySet(const FamilySetInfo&) override { return {}; }

@@ -96,7 +96,7 @@ TEST_F(EntitySourcesDb, AFolderLoopEndsTheWalkUpTheFolders) {
 }
 
 TEST_F(EntitySourcesDb, RetouchFollowsThePendingFlag) {
-    document.Backend().SetRetouchPending(ObjectRef(ObjectKindSubject, QStringLiteral("500")), true, false);
+    document.Backend().Orders().SetRetouchPending(ObjectRef(ObjectKindSubject, QStringLiteral("500")), true, false);
     CItemInfoSource anna(&document, QStringLiteral("500"));
     CItemInfoSource tom(&document, QStringLiteral("501"));
     EXPECT_EQ(Ask(anna, nullptr, "retouch"), QStringLiteral("1"));

@@ -20,9 +20,11 @@ protected:
         Exec("INSERT INTO Images (ImageID,JobID,ImageKey,Type,Number,Path,Filename) VALUES "
              "(751,{J},'PICA',-1,20,'" +
              folder + "','a.png'),(752,{J},'PICB',-1,21,'" + folder + "','b.png')");
-        const QString mask = backend->AddMask(Picture(800, 600, 200, QImage::Format_Grayscale8), QStringLiteral("m"));
+        const QString mask = backend->ImageResources().AddMask(Picture(800, 600, 200, QImage::Format_Grayscale8),
+                                                               QStringLiteral("m"));
         Exec("UPDATE Images SET MaskOn=1,MaskID=" + mask.toUtf8() + " WHERE ImageID=751");
-        background = backend->AddBackground(Picture(640, 480, qRgb(90, 160, 230)), QStringLiteral("Sea"), QString());
+        background = backend->ImageResources().AddBackground(Picture(640, 480, qRgb(90, 160, 230)),
+                                                             QStringLiteral("Sea"), QString());
         // Item 41 (Anna): both components show a.png on the sea, one also
         // b.png; item 42 (Tom): b.png.
         Exec("INSERT INTO Orders (OrderID,OrderKey,Source,JobID) VALUES (4,'O4',1,{J})");

@@ -77,38 +77,38 @@ VARIANT May2nd2024() {
 }
 
 TEST_F(FolderStoreDb, AddFolderStoresARootFolderWithKeyGidAndStampAndRaisesItsTwoEvents) {
-    EXPECT_TRUE(backend->GetRootFolders().isEmpty()); // loaded, so the add must extend it
+    EXPECT_TRUE(backend->Folders().GetRootFolders().isEmpty()); // loaded, so the add must extend it
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
 
-    const QString id = backend->AddFolder(QString(), QStringLiteral("Class 5B"), DetailsValues());
+    const QString id = backend->Folders().AddFolder(QString(), QStringLiteral("Class 5B"), DetailsValues());
 
     EXPECT_EQ(events.Names(), (QStringList{"AddFolderEvent", "FolderEvent"}));
-    EXPECT_EQ(backend->GetRootFolders(), QStringList{id});
-    EXPECT_EQ(backend->GetFolders(), QStringList{id});
-    EXPECT_TRUE(backend->IsFolder(id));
-    EXPECT_EQ(backend->GetFolderParent(id), QString());
+    EXPECT_EQ(backend->Folders().GetRootFolders(), QStringList{id});
+    EXPECT_EQ(backend->Folders().GetFolders(), QStringList{id});
+    EXPECT_TRUE(backend->Folders().IsFolder(id));
+    EXPECT_EQ(backend->Folders().GetFolderParent(id), QString());
     EXPECT_TRUE(Scalar("SELECT ParentID FROM Folders WHERE FolderID=" + Id(id)).IsNull());
 
-    const QString key = backend->GetFolderKey(id);
+    const QString key = backend->Folders().GetFolderKey(id);
     ASSERT_EQ(key.size(), 8);
     for (QChar c : key)
         EXPECT_TRUE(QByteArray(RandomCodeAlphabet()).contains(c.toLatin1())) << key.toStdString();
     EXPECT_EQ(Scalar("SELECT FolderKey FROM Folders WHERE FolderID=" + Id(id)).ToQString(), key);
-    EXPECT_EQ(backend->FindFolderByKey(key), id);
-    EXPECT_EQ(backend->FindFolderByKey(QStringLiteral("NOSUCHKY")), QString());
+    EXPECT_EQ(backend->Folders().FindFolderByKey(key), id);
+    EXPECT_EQ(backend->Folders().FindFolderByKey(QStringLiteral("NOSUCHKY")), QString());
 
-    const QByteArray gid = backend->GetFolderGID(id);
+    const QByteArray gid = backend->Folders().GetFolderGID(id);
     EXPECT_EQ(gid.size(), 22);
     EXPECT_EQ(Scalar("SELECT FolderGID FROM Folders WHERE FolderID=" + Id(id)).ToAnsi(), gid);
-    EXPECT_EQ(backend->FindFolderByGID(gid), id);
+    EXPECT_EQ(backend->Folders().FindFolderByGID(gid), id);
 
     // The stamp is the current UTC time, the same in the cache and the row.
-    const FolderInfo info = backend->GetFolderInfo(id);
+    const FolderInfo info = backend->Folders().GetFolderInfo(id);
     EXPECT_FALSE(info.Created.Absent);
     EXPECT_GE(info.Created.CreatedAt, before);
     EXPECT_LE(info.Created.CreatedAt, QDateTime::currentDateTimeUtc());
     EXPECT_EQ(info.Created.CreatedBy, GetUserAtComputer());
-    const FolderInfo stored = FreshBackend()->GetFolderInfo(id);
+    const FolderInfo stored = FreshBackend()->Folders().GetFolderInfo(id);
     EXPECT_EQ(stored.Created.CreatedAt, info.Created.CreatedAt);
     EXPECT_EQ(stored.Name, QStringLiteral("Class 5B"));
     EXPECT_EQ(stored.FolderKey, key);
@@ -122,31 +122,31 @@ TEST_F(FolderStoreDb, AddFolderFromARecordKeepsItsKeyStampAndFlags) {
     record.Created.Absent = false;
     record.Created.CreatedAt = QDateTime(QDate(2020, 3, 4), QTime(5, 6, 7), Qt::UTC);
     record.Created.CreatedBy = QStringLiteral("anna@desk");
-    const QString parent = backend->AddFolder(QString(), QStringLiteral("School"), DetailsValues());
+    const QString parent = backend->Folders().AddFolder(QString(), QStringLiteral("School"), DetailsValues());
 
-    const QString id = backend->AddFolder(record, parent);
+    const QString id = backend->Folders().AddFolder(record, parent);
 
-    const FolderInfo stored = FreshBackend()->GetFolderInfo(id);
+    const FolderInfo stored = FreshBackend()->Folders().GetFolderInfo(id);
     EXPECT_EQ(stored.FolderKey, QStringLiteral("MYKEY234"));
     EXPECT_EQ(stored.ExcludeOnline, 1);
     EXPECT_EQ(stored.PresentOnline, 0);
     EXPECT_EQ(stored.Created.CreatedAt, record.Created.CreatedAt);
     EXPECT_EQ(stored.Created.CreatedBy, QStringLiteral("anna@desk"));
-    EXPECT_EQ(backend->GetFolderParent(id), parent);
+    EXPECT_EQ(backend->Folders().GetFolderParent(id), parent);
 }
 
 TEST_F(FolderStoreDb, FoldersAddedElsewhereAppearAfterTheJobStateReset) {
-    const QString own = backend->AddFolder(QString(), QStringLiteral("Own"), DetailsValues());
-    EXPECT_EQ(backend->GetRootFolders(), QStringList{own});
-    EXPECT_EQ(backend->GetFolders(), QStringList{own});
-    const QString other = FreshBackend()->AddFolder(QString(), QStringLiteral("Other"), DetailsValues());
-    EXPECT_FALSE(backend->IsFolder(other));
+    const QString own = backend->Folders().AddFolder(QString(), QStringLiteral("Own"), DetailsValues());
+    EXPECT_EQ(backend->Folders().GetRootFolders(), QStringList{own});
+    EXPECT_EQ(backend->Folders().GetFolders(), QStringList{own});
+    const QString other = FreshBackend()->Folders().AddFolder(QString(), QStringLiteral("Other"), DetailsValues());
+    EXPECT_FALSE(backend->Folders().IsFolder(other));
 
-    backend->ResetJobState();
+    backend->Jobs().ResetJobState();
 
-    EXPECT_EQ(backend->GetFolders(), (QStringList{own, other}));
-    EXPECT_EQ(backend->GetRootFolders(), (QStringList{own, other}));
-    EXPECT_EQ(backend->GetFolderName(other), QStringLiteral("Other"));
+    EXPECT_EQ(backend->Folders().GetFolders(), (QStringList{own, other}));
+    EXPECT_EQ(backend->Folders().GetRootFolders(), (QStringList{own, other}));
+    EXPECT_EQ(backend->Folders().GetFolderName(other), QStringLiteral("Other"));
 }
 
 TEST_F(FolderStoreDb, GidOfARowWithoutOneIsDerivedFromTheFolderId) {
@@ -154,22 +154,22 @@ TEST_F(FolderStoreDb, GidOfARowWithoutOneIsDerivedFromTheFolderId) {
                         ",'OLDROW23','Old')");
     const QString id = Scalar("SELECT LAST_INSERT_ID()").ToQString();
 
-    const QByteArray gid = backend->GetFolderGID(id);
+    const QByteArray gid = backend->Folders().GetFolderGID(id);
     EXPECT_EQ(gid, KeyFromText(id).toLatin1());
     EXPECT_EQ(gid.size(), 22);
-    EXPECT_EQ(backend->GetFolderGID(id), gid);
+    EXPECT_EQ(backend->Folders().GetFolderGID(id), gid);
 
     // A record form add with an id of key length takes it as its GID.
     FolderInfo record;
     record.Id = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUV");
-    EXPECT_EQ(backend->GetFolderGID(backend->AddFolder(record, QString())), record.Id.toLatin1());
+    EXPECT_EQ(backend->Folders().GetFolderGID(backend->Folders().AddFolder(record, QString())), record.Id.toLatin1());
 }
 
 TEST_F(FolderStoreDb, CanMoveFolderRefusesEveryMoveUnderItselfAndEveryNonMove) {
-    const QString a = backend->AddFolder(QString(), QStringLiteral("A"), DetailsValues());
-    const QString b = backend->AddFolder(a, QStringLiteral("B"), DetailsValues());
-    const QString c = backend->AddFolder(b, QStringLiteral("C"), DetailsValues());
-    const QString d = backend->AddFolder(QString(), QStringLiteral("D"), DetailsValues());
+    const QString a = backend->Folders().AddFolder(QString(), QStringLiteral("A"), DetailsValues());
+    const QString b = backend->Folders().AddFolder(a, QStringLiteral("B"), DetailsValues());
+    const QString c = backend->Folders().AddFolder(b, QStringLiteral("C"), DetailsValues());
+    const QString d = backend->Folders().AddFolder(QString(), QStringLiteral("D"), DetailsValues());
     auto fresh = FreshBackend(); // walks the stored tree, not the add-time cache
 
     struct Case {
@@ -187,29 +187,29 @@ TEST_F(FolderStoreDb, CanMoveFolderRefusesEveryMoveUnderItselfAndEveryNonMove) {
             {d, c, true},          // down into another branch
     };
     for (const Case& test : cases) {
-        EXPECT_EQ(backend->CanMoveFolder(test.folder, test.parent), test.allowed)
+        EXPECT_EQ(backend->Folders().CanMoveFolder(test.folder, test.parent), test.allowed)
                 << test.folder.toStdString() << " under " << test.parent.toStdString();
-        EXPECT_EQ(fresh->CanMoveFolder(test.folder, test.parent), test.allowed)
+        EXPECT_EQ(fresh->Folders().CanMoveFolder(test.folder, test.parent), test.allowed)
                 << test.folder.toStdString() << " under " << test.parent.toStdString() << " (stored)";
     }
 }
 
 TEST_F(FolderStoreDb, CanMoveFolderEndsOnACycleWrittenElsewhere) {
-    const QString a = backend->AddFolder(QString(), QStringLiteral("A"), DetailsValues());
-    const QString b = backend->AddFolder(a, QStringLiteral("B"), DetailsValues());
-    const QString c = backend->AddFolder(QString(), QStringLiteral("C"), DetailsValues());
+    const QString a = backend->Folders().AddFolder(QString(), QStringLiteral("A"), DetailsValues());
+    const QString b = backend->Folders().AddFolder(a, QStringLiteral("B"), DetailsValues());
+    const QString c = backend->Folders().AddFolder(QString(), QStringLiteral("C"), DetailsValues());
     connection->Execute("UPDATE Folders SET ParentID=" + Id(b) + " WHERE FolderID=" + Id(a));
 
-    EXPECT_FALSE(FreshBackend()->CanMoveFolder(c, a));
+    EXPECT_FALSE(FreshBackend()->Folders().CanMoveFolder(c, a));
 }
 
 TEST_F(FolderStoreDb, MoveFolderUpdatesRowParentCacheAndLoadedChildLists) {
-    const QString a = backend->AddFolder(QString(), QStringLiteral("A"), DetailsValues());
-    const QString b = backend->AddFolder(a, QStringLiteral("B"), DetailsValues());
-    const QString c = backend->AddFolder(b, QStringLiteral("C"), DetailsValues());
-    EXPECT_EQ(backend->GetChildFolders(a), QStringList{b});
-    EXPECT_EQ(backend->GetChildFolders(b), QStringList{c});
-    EXPECT_EQ(backend->GetRootFolders(), QStringList{a});
+    const QString a = backend->Folders().AddFolder(QString(), QStringLiteral("A"), DetailsValues());
+    const QString b = backend->Folders().AddFolder(a, QStringLiteral("B"), DetailsValues());
+    const QString c = backend->Folders().AddFolder(b, QStringLiteral("C"), DetailsValues());
+    EXPECT_EQ(backend->Folders().GetChildFolders(a), QStringList{b});
+    EXPECT_EQ(backend->Folders().GetChildFolders(b), QStringList{c});
+    EXPECT_EQ(backend->Folders().GetRootFolders(), QStringList{a});
     QStringList payload;
     events.onEvent = [&payload](Event* event) {
         if (auto moved = dynamic_cast<MoveFolderEvent*>(event))
@@ -217,80 +217,80 @@ TEST_F(FolderStoreDb, MoveFolderUpdatesRowParentCacheAndLoadedChildLists) {
     };
     events.Clear();
 
-    backend->MoveFolder(c, a);
+    backend->Folders().MoveFolder(c, a);
 
     EXPECT_EQ(events.Names(), (QStringList{"MoveFolderEvent", "FolderEvent"}));
     EXPECT_EQ(payload, (QStringList{c, b, a}));
-    EXPECT_EQ(backend->GetFolderParent(c), a);
-    EXPECT_EQ(backend->GetChildFolders(a), (QStringList{b, c}));
-    EXPECT_TRUE(backend->GetChildFolders(b).isEmpty());
+    EXPECT_EQ(backend->Folders().GetFolderParent(c), a);
+    EXPECT_EQ(backend->Folders().GetChildFolders(a), (QStringList{b, c}));
+    EXPECT_TRUE(backend->Folders().GetChildFolders(b).isEmpty());
     EXPECT_EQ(Scalar("SELECT ParentID FROM Folders WHERE FolderID=" + Id(c)).ToQString(), a);
 
     // To the root, then a move to where it is already: nothing more happens.
-    backend->MoveFolder(c, QString());
+    backend->Folders().MoveFolder(c, QString());
     EXPECT_EQ(payload, (QStringList{c, a, QString()}));
-    EXPECT_EQ(backend->GetRootFolders(), (QStringList{a, c}));
+    EXPECT_EQ(backend->Folders().GetRootFolders(), (QStringList{a, c}));
     EXPECT_TRUE(Scalar("SELECT ParentID FROM Folders WHERE FolderID=" + Id(c)).IsNull());
     events.Clear();
-    backend->MoveFolder(c, QString());
-    backend->MoveFolder(c, c);
+    backend->Folders().MoveFolder(c, QString());
+    backend->Folders().MoveFolder(c, c);
     EXPECT_TRUE(events.Names().isEmpty());
 }
 
 TEST_F(FolderStoreDb, RenameAndOnlineFlagsWriteTheRowAndRaiseTheirEvents) {
-    const QString id = backend->AddFolder(QString(), QStringLiteral("Old"), DetailsValues());
+    const QString id = backend->Folders().AddFolder(QString(), QStringLiteral("Old"), DetailsValues());
     events.Clear();
 
-    backend->RenameFolder(id, QString());
-    backend->SetFolderExcludeOnline(id, 1);
-    backend->SetFolderPresentOnline(id, 1);
-    backend->NotifyFolderChanged(id);
+    backend->Folders().RenameFolder(id, QString());
+    backend->Folders().SetFolderExcludeOnline(id, 1);
+    backend->Folders().SetFolderPresentOnline(id, 1);
+    backend->Folders().NotifyFolderChanged(id);
 
     EXPECT_EQ(events.Names(), (QStringList{"RenameFolderEvent", "FolderEvent", "FolderChangedEvent", "FolderEvent",
                                            "FolderChangedEvent", "FolderEvent", "ChangeFolderEvent", "FolderEvent"}));
     const sql::Value name = Scalar("SELECT Name FROM Folders WHERE FolderID=" + Id(id));
     EXPECT_EQ(name.GetType(), sql::Value::Text); // the empty text, not NULL
-    EXPECT_EQ(backend->GetFolderName(id), QString());
-    EXPECT_EQ(backend->GetFolderExcludeOnline(id), 1);
-    EXPECT_EQ(backend->GetFolderPresentOnline(id), 1);
-    const FolderInfo stored = FreshBackend()->GetFolderInfo(id);
+    EXPECT_EQ(backend->Folders().GetFolderName(id), QString());
+    EXPECT_EQ(backend->Folders().GetFolderExcludeOnline(id), 1);
+    EXPECT_EQ(backend->Folders().GetFolderPresentOnline(id), 1);
+    const FolderInfo stored = FreshBackend()->Folders().GetFolderInfo(id);
     EXPECT_EQ(stored.ExcludeOnline, 1);
     EXPECT_EQ(stored.PresentOnline, 1);
 
-    const QString key = backend->NewFolderKey(id);
+    const QString key = backend->Folders().NewFolderKey(id);
     EXPECT_NE(key, stored.FolderKey);
-    EXPECT_EQ(backend->GetFolderKey(id), key);
-    EXPECT_EQ(backend->FindFolderByKey(key), id);
-    EXPECT_EQ(backend->GetFolderJobId(id), jobId);
-    EXPECT_EQ(backend->GetFolderJobId(QStringLiteral("999999")), 0);
+    EXPECT_EQ(backend->Folders().GetFolderKey(id), key);
+    EXPECT_EQ(backend->Folders().FindFolderByKey(key), id);
+    EXPECT_EQ(backend->Folders().GetFolderJobId(id), jobId);
+    EXPECT_EQ(backend->Folders().GetFolderJobId(QStringLiteral("999999")), 0);
 }
 
 TEST_F(FolderStoreDb, TagsWithQuotesAndBackslashesAreKeptExactlyAndTouchNoOtherFolder) {
-    const QString a = backend->AddFolder(QString(), QStringLiteral("A"), DetailsValues());
-    const QString b = backend->AddFolder(QString(), QStringLiteral("B"), DetailsValues());
-    backend->SetFolderTags(b, TagSet{QStringLiteral("keep"), QStringLiteral("Keep")});
+    const QString a = backend->Folders().AddFolder(QString(), QStringLiteral("A"), DetailsValues());
+    const QString b = backend->Folders().AddFolder(QString(), QStringLiteral("B"), DetailsValues());
+    backend->Folders().SetFolderTags(b, TagSet{QStringLiteral("keep"), QStringLiteral("Keep")});
     const TagSet tricky{QStringLiteral("O'Brien"), QStringLiteral("a\\"), QStringLiteral("a\\'"),
                         QStringLiteral("x') OR 1=1 -- "), QStringLiteral("Plain")};
     events.Clear();
 
-    backend->SetFolderTags(a, tricky);
+    backend->Folders().SetFolderTags(a, tricky);
     EXPECT_EQ(events.Names(), (QStringList{"FolderTagsEvent", "FolderEvent"}));
-    EXPECT_EQ(backend->GetFolderTags(a), tricky);
-    EXPECT_EQ(FreshBackend()->GetFolderTags(a), tricky);
+    EXPECT_EQ(backend->Folders().GetFolderTags(a), tricky);
+    EXPECT_EQ(FreshBackend()->Folders().GetFolderTags(a), tricky);
 
-    backend->SetFolderTags(a, TagSet{QStringLiteral("a\\"), QStringLiteral("Plain")});
-    EXPECT_EQ(FreshBackend()->GetFolderTags(a), (TagSet{QStringLiteral("a\\"), QStringLiteral("Plain")}));
+    backend->Folders().SetFolderTags(a, TagSet{QStringLiteral("a\\"), QStringLiteral("Plain")});
+    EXPECT_EQ(FreshBackend()->Folders().GetFolderTags(a), (TagSet{QStringLiteral("a\\"), QStringLiteral("Plain")}));
 
-    backend->SetFolderTags(a, TagSet());
+    backend->Folders().SetFolderTags(a, TagSet());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM FolderTags WHERE FolderID=" + Id(a)), 0);
-    EXPECT_TRUE(backend->GetFolderTags(a).empty());
+    EXPECT_TRUE(backend->Folders().GetFolderTags(a).empty());
     // Tags compare exactly: both spellings of the other folder stay.
-    EXPECT_EQ(FreshBackend()->GetFolderTags(b), (TagSet{QStringLiteral("keep"), QStringLiteral("Keep")}));
+    EXPECT_EQ(FreshBackend()->Folders().GetFolderTags(b), (TagSet{QStringLiteral("keep"), QStringLiteral("Keep")}));
 
     events.Clear();
-    backend->SetFolderTags(QString(), tricky);
+    backend->Folders().SetFolderTags(QString(), tricky);
     EXPECT_TRUE(events.Names().isEmpty());
-    EXPECT_TRUE(backend->GetFolderTags(QString()).empty());
+    EXPECT_TRUE(backend->Folders().GetFolderTags(QString()).empty());
 }
 
 TEST_F(FolderStoreDb, AddFolderWritesColumnAndTypedExtrasRowsAndNothingForEmptyOrUnparsableValues) {
@@ -301,16 +301,16 @@ TEST_F(FolderStoreDb, AddFolderWritesColumnAndTypedExtrasRowsAndNothingForEmptyO
     values.SetAt(room, VARIANT::FromI4(12));
     values.SetAt(day, Text("not a date"));
 
-    const QString id = backend->AddFolder(QString(), QStringLiteral("5B"), values);
-    const QString bare = backend->AddFolder(QString(), QStringLiteral("5C"), DetailsValues());
+    const QString id = backend->Folders().AddFolder(QString(), QStringLiteral("5B"), values);
+    const QString bare = backend->Folders().AddFolder(QString(), QStringLiteral("5C"), DetailsValues());
 
     EXPECT_EQ(Scalar("SELECT Grade FROM FolderDetails WHERE FolderID=" + Id(id)).ToQString(), QStringLiteral("5"));
     EXPECT_EQ(ExtrasOf(id), (QStringList{teacher + ":Text=Ms O'Hara", room + ":Integer=12"}));
-    EXPECT_EQ(backend->GetFolderDetail(id, day).vt, VT_EMPTY); // cached as stored
+    EXPECT_EQ(backend->Folders().GetFolderDetail(id, day).vt, VT_EMPTY); // cached as stored
     EXPECT_EQ(Count("SELECT COUNT(*) FROM FolderDetails WHERE FolderID=" + Id(bare)), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM FolderExtras WHERE FolderID=" + Id(bare)), 0);
 
-    const DetailsValues stored = FreshBackend()->GetFolderDetails(id);
+    const DetailsValues stored = FreshBackend()->Folders().GetFolderDetails(id);
     EXPECT_EQ(QString(stored.Lookup(grade).bstrVal), QStringLiteral("5"));
     EXPECT_EQ(QString(stored.Lookup(teacher).bstrVal), QStringLiteral("Ms O'Hara"));
     EXPECT_EQ(stored.Lookup(room).lVal, 12);
@@ -319,31 +319,31 @@ TEST_F(FolderStoreDb, AddFolderWritesColumnAndTypedExtrasRowsAndNothingForEmptyO
 
 TEST_F(FolderStoreDb, SetFolderDetailWritesOnlyChangesOfDefinedFields) {
     DefineFields();
-    const QString id =
-            backend->AddFolder(QString(), QStringLiteral("5B"), DetailsValues().With(room, VARIANT::FromI4(12)));
+    const QString id = backend->Folders().AddFolder(QString(), QStringLiteral("5B"),
+                                                    DetailsValues().With(room, VARIANT::FromI4(12)));
     events.Clear();
 
-    backend->SetFolderDetail(id, room, VARIANT::FromI4(12));         // unchanged
-    backend->SetFolderDetail(id, QStringLiteral("9999"), Text("x")); // no such field
+    backend->Folders().SetFolderDetail(id, room, VARIANT::FromI4(12));         // unchanged
+    backend->Folders().SetFolderDetail(id, QStringLiteral("9999"), Text("x")); // no such field
     EXPECT_TRUE(events.Names().isEmpty());
 
-    backend->SetFolderDetail(id, teacher, Text("Mr Bee"));
-    backend->SetFolderDetail(id, day, May2nd2024());
-    backend->SetFolderDetail(id, grade, Text("6"));
+    backend->Folders().SetFolderDetail(id, teacher, Text("Mr Bee"));
+    backend->Folders().SetFolderDetail(id, day, May2nd2024());
+    backend->Folders().SetFolderDetail(id, grade, Text("6"));
     EXPECT_EQ(events.Names(), (QStringList{"FolderChangedEvent", "FolderChangedEvent", "FolderChangedEvent"}));
     EXPECT_EQ(ExtrasOf(id), (QStringList{teacher + ":Text=Mr Bee", room + ":Integer=12", day + ":Date=2024-05-02"}));
     EXPECT_EQ(Scalar("SELECT Grade FROM FolderDetails WHERE FolderID=" + Id(id)).ToQString(), QStringLiteral("6"));
 
     // A date that does not parse deletes the row and is cached as empty.
-    backend->SetFolderDetail(id, day, Text("someday"));
+    backend->Folders().SetFolderDetail(id, day, Text("someday"));
     EXPECT_EQ(ExtrasOf(id), (QStringList{teacher + ":Text=Mr Bee", room + ":Integer=12"}));
-    EXPECT_EQ(backend->GetFolderDetail(id, day).vt, VT_EMPTY);
+    EXPECT_EQ(backend->Folders().GetFolderDetail(id, day).vt, VT_EMPTY);
 }
 
 TEST_F(FolderStoreDb, SetFolderDetailsCommitsEverythingAndRaisesOneEvent) {
     DefineFields();
-    const QString id = backend->AddFolder(QString(), QStringLiteral("5B"),
-                                          DetailsValues().With(teacher, Text("A")).With(room, VARIANT::FromI4(12)));
+    const QString id = backend->Folders().AddFolder(
+            QString(), QStringLiteral("5B"), DetailsValues().With(teacher, Text("A")).With(room, VARIANT::FromI4(12)));
     events.Clear();
 
     DetailsValues values;
@@ -351,53 +351,54 @@ TEST_F(FolderStoreDb, SetFolderDetailsCommitsEverythingAndRaisesOneEvent) {
     values.SetAt(teacher, Text("B"));
     values.SetAt(day, May2nd2024()); // room absent: its row goes
 
-    backend->SetFolderDetails(id, values);
+    backend->Folders().SetFolderDetails(id, values);
 
     EXPECT_EQ(events.Names(), QStringList{"FolderChangedEvent"});
     EXPECT_EQ(ExtrasOf(id), (QStringList{teacher + ":Text=B", day + ":Date=2024-05-02"}));
     EXPECT_EQ(Scalar("SELECT Grade FROM FolderDetails WHERE FolderID=" + Id(id)).ToQString(), QStringLiteral("6"));
-    EXPECT_FALSE(backend->GetFolderDetails(id).Contains(room));
-    EXPECT_EQ(QString(backend->GetFolderDetail(id, teacher).bstrVal), QStringLiteral("B"));
+    EXPECT_FALSE(backend->Folders().GetFolderDetails(id).Contains(room));
+    EXPECT_EQ(QString(backend->Folders().GetFolderDetail(id, teacher).bstrVal), QStringLiteral("B"));
 }
 
 TEST_F(FolderStoreDb, AFailedSetFolderDetailsRollsBackAndRaisesNothing) {
     DefineFields();
-    const QString id = backend->AddFolder(QString(), QStringLiteral("5B"), DetailsValues().With(teacher, Text("A")));
+    const QString id =
+            backend->Folders().AddFolder(QString(), QStringLiteral("5B"), DetailsValues().With(teacher, Text("A")));
     events.Clear();
 
     DetailsValues values;
     values.SetAt(teacher, Text("B"));                // written first ...
     values.SetAt(room, Text("not a number at all")); // ... then this one fails
-    EXPECT_ANY_THROW(backend->SetFolderDetails(id, values));
+    EXPECT_ANY_THROW(backend->Folders().SetFolderDetails(id, values));
 
     EXPECT_TRUE(events.Names().isEmpty());
     EXPECT_EQ(ExtrasOf(id), QStringList{teacher + ":Text=A"});
-    EXPECT_EQ(QString(backend->GetFolderDetail(id, teacher).bstrVal), QStringLiteral("A"));
+    EXPECT_EQ(QString(backend->Folders().GetFolderDetail(id, teacher).bstrVal), QStringLiteral("A"));
 }
 
 TEST_F(FolderStoreDb, RemoveFolderDropsItFromEveryCacheAndItsSubFoldersBecomeRoots) {
-    const QString a = backend->AddFolder(QString(), QStringLiteral("A"), DetailsValues());
-    const QString b = backend->AddFolder(a, QStringLiteral("B"), DetailsValues());
-    const QString c = backend->AddFolder(QString(), QStringLiteral("C"), DetailsValues());
-    backend->SetFolderTags(a, TagSet{QStringLiteral("t")});
+    const QString a = backend->Folders().AddFolder(QString(), QStringLiteral("A"), DetailsValues());
+    const QString b = backend->Folders().AddFolder(a, QStringLiteral("B"), DetailsValues());
+    const QString c = backend->Folders().AddFolder(QString(), QStringLiteral("C"), DetailsValues());
+    backend->Folders().SetFolderTags(a, TagSet{QStringLiteral("t")});
     // Load every cache that can name the folder.
-    EXPECT_EQ(backend->GetFolders(), (QStringList{a, b, c}));
-    EXPECT_EQ(backend->GetRootFolders(), (QStringList{a, c}));
-    EXPECT_EQ(backend->GetChildFolders(a), QStringList{b});
-    EXPECT_EQ(backend->GetFolderParent(b), a);
-    EXPECT_EQ(backend->GetFolderName(a), QStringLiteral("A"));
+    EXPECT_EQ(backend->Folders().GetFolders(), (QStringList{a, b, c}));
+    EXPECT_EQ(backend->Folders().GetRootFolders(), (QStringList{a, c}));
+    EXPECT_EQ(backend->Folders().GetChildFolders(a), QStringList{b});
+    EXPECT_EQ(backend->Folders().GetFolderParent(b), a);
+    EXPECT_EQ(backend->Folders().GetFolderName(a), QStringLiteral("A"));
     events.Clear();
 
-    backend->RemoveFolder(a);
+    backend->Folders().RemoveFolder(a);
 
     EXPECT_EQ(events.Names(), (QStringList{"RemoveFolderEvent", "FolderEvent"}));
-    EXPECT_FALSE(backend->IsFolder(a));
-    EXPECT_EQ(backend->GetFolders(), (QStringList{b, c}));
-    EXPECT_EQ(backend->GetRootFolders(), (QStringList{b, c}));
-    EXPECT_EQ(backend->GetFolderParent(b), QString());
-    EXPECT_TRUE(backend->GetChildFolders(a).isEmpty());
-    EXPECT_EQ(backend->GetFolderName(a), QString());
-    EXPECT_TRUE(backend->GetFolderTags(a).empty());
+    EXPECT_FALSE(backend->Folders().IsFolder(a));
+    EXPECT_EQ(backend->Folders().GetFolders(), (QStringList{b, c}));
+    EXPECT_EQ(backend->Folders().GetRootFolders(), (QStringList{b, c}));
+    EXPECT_EQ(backend->Folders().GetFolderParent(b), QString());
+    EXPECT_TRUE(backend->Folders().GetChildFolders(a).isEmpty());
+    EXPECT_EQ(backend->Folders().GetFolderName(a), QString());
+    EXPECT_TRUE(backend->Folders().GetFolderTags(a).empty());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Folders WHERE FolderID=" + Id(a)), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM FolderTags"), 0);
 }
@@ -405,57 +406,57 @@ TEST_F(FolderStoreDb, RemoveFolderDropsItFromEveryCacheAndItsSubFoldersBecomeRoo
 TEST_F(FolderStoreDb, RemoveFolderDeletesTheOrderItemsThatNameIt) {
     connection->Execute("INSERT INTO Orders (OrderID,OrderKey,JobID) VALUES (1,'O1'," + QByteArray::number(jobId) +
                         ")");
-    const QString a = backend->AddFolder(QString(), QStringLiteral("A"), DetailsValues());
-    const QString b = backend->AddFolder(QString(), QStringLiteral("B"), DetailsValues());
+    const QString a = backend->Folders().AddFolder(QString(), QStringLiteral("A"), DetailsValues());
+    const QString b = backend->Folders().AddFolder(QString(), QStringLiteral("B"), DetailsValues());
     connection->Execute("INSERT INTO OrderItems (OrderID,OrderItemKey,FolderID) VALUES (1,'I1'," + Id(a) +
                         "),(1,'I2'," + Id(b) + "),(1,'I3',NULL)");
 
-    backend->RemoveFolder(a);
+    backend->Folders().RemoveFolder(a);
 
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems WHERE FolderID=" + Id(a)), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems"), 2);
 }
 
 TEST_F(FolderStoreDb, RemoveFolderClearsItFromTheSubjectAndFamilyCaches) {
-    const QString a = backend->AddFolder(QString(), QStringLiteral("A"), DetailsValues());
-    const QString c = backend->AddFolder(QString(), QStringLiteral("C"), DetailsValues());
-    const QString home = backend->AddSubjectWithDetails(a, QStringLiteral("Ann"), DetailsValues());
-    const QString linked = backend->AddSubjectWithDetails(c, QStringLiteral("Ben"), DetailsValues());
-    backend->AddSubjectFolder(linked, a);
-    const QString family = backend->AddFamily(QString(), a, QStringLiteral("Smiths"), DetailsValues());
+    const QString a = backend->Folders().AddFolder(QString(), QStringLiteral("A"), DetailsValues());
+    const QString c = backend->Folders().AddFolder(QString(), QStringLiteral("C"), DetailsValues());
+    const QString home = backend->Subjects().AddSubjectWithDetails(a, QStringLiteral("Ann"), DetailsValues());
+    const QString linked = backend->Subjects().AddSubjectWithDetails(c, QStringLiteral("Ben"), DetailsValues());
+    backend->Subjects().AddSubjectFolder(linked, a);
+    const QString family = backend->Families().AddFamily(QString(), a, QStringLiteral("Smiths"), DetailsValues());
     // Load every subject and family cache that can name the folder.
-    EXPECT_EQ(backend->GetFolderHomeSubjects(a), QStringList{home});
-    EXPECT_EQ(backend->GetFolderSubjects(a), (QStringList{home, linked}));
-    EXPECT_EQ(backend->GetSubjectFolders(linked), (QStringList{a, c}));
-    EXPECT_EQ(backend->GetSubjectHomeFolder(home), a);
-    EXPECT_TRUE(backend->GetSubjectsWithoutFolder().isEmpty());
-    EXPECT_EQ(backend->GetFamiliesOfFolder(a), QStringList{family});
-    EXPECT_EQ(backend->GetFamilyHomeFolder(family), a);
-    EXPECT_TRUE(backend->GetFamiliesWithoutFolder().isEmpty());
+    EXPECT_EQ(backend->Subjects().GetFolderHomeSubjects(a), QStringList{home});
+    EXPECT_EQ(backend->Subjects().GetFolderSubjects(a), (QStringList{home, linked}));
+    EXPECT_EQ(backend->Subjects().GetSubjectFolders(linked), (QStringList{a, c}));
+    EXPECT_EQ(backend->Subjects().GetSubjectHomeFolder(home), a);
+    EXPECT_TRUE(backend->Subjects().GetSubjectsWithoutFolder().isEmpty());
+    EXPECT_EQ(backend->Families().GetFamiliesOfFolder(a), QStringList{family});
+    EXPECT_EQ(backend->Families().GetFamilyHomeFolder(family), a);
+    EXPECT_TRUE(backend->Families().GetFamiliesWithoutFolder().isEmpty());
 
-    backend->RemoveFolder(a);
+    backend->Folders().RemoveFolder(a);
 
-    EXPECT_TRUE(backend->GetFolderHomeSubjects(a).isEmpty());
-    EXPECT_TRUE(backend->GetFolderSubjects(a).isEmpty());
-    EXPECT_EQ(backend->GetSubjectFolders(linked), QStringList{c});
-    EXPECT_EQ(backend->GetSubjectHomeFolder(home), QString());
-    EXPECT_EQ(backend->GetSubjectsWithoutFolder(), QStringList{home});
-    EXPECT_TRUE(backend->GetFamiliesOfFolder(a).isEmpty());
-    EXPECT_EQ(backend->GetFamilyHomeFolder(family), QString());
-    EXPECT_EQ(backend->GetFamiliesWithoutFolder(), QStringList{family});
+    EXPECT_TRUE(backend->Subjects().GetFolderHomeSubjects(a).isEmpty());
+    EXPECT_TRUE(backend->Subjects().GetFolderSubjects(a).isEmpty());
+    EXPECT_EQ(backend->Subjects().GetSubjectFolders(linked), QStringList{c});
+    EXPECT_EQ(backend->Subjects().GetSubjectHomeFolder(home), QString());
+    EXPECT_EQ(backend->Subjects().GetSubjectsWithoutFolder(), QStringList{home});
+    EXPECT_TRUE(backend->Families().GetFamiliesOfFolder(a).isEmpty());
+    EXPECT_EQ(backend->Families().GetFamilyHomeFolder(family), QString());
+    EXPECT_EQ(backend->Families().GetFamiliesWithoutFolder(), QStringList{family});
 }
 
 TEST_F(FolderStoreDb, RecordsReadAColumnFieldDefinedAfterTheFirstRecordLoad) {
-    const QString first = backend->AddFolder(QString(), QStringLiteral("1A"), DetailsValues());
-    const QString second = backend->AddFolder(QString(), QStringLiteral("1B"), DetailsValues());
-    backend->ResetJobState();
-    ASSERT_EQ(backend->GetFolderName(first), QStringLiteral("1A")); // the record load is made without columns
+    const QString first = backend->Folders().AddFolder(QString(), QStringLiteral("1A"), DetailsValues());
+    const QString second = backend->Folders().AddFolder(QString(), QStringLiteral("1B"), DetailsValues());
+    backend->Jobs().ResetJobState();
+    ASSERT_EQ(backend->Folders().GetFolderName(first), QStringLiteral("1A")); // the record load is made without columns
 
     DefineFields();
     connection->Execute("INSERT INTO FolderDetails (FolderID,Grade) VALUES (" + Id(second) + ",'5')");
-    backend->ResetDetailState(); // the definitions are read again; the loaded records stay
+    backend->Details().ResetDetailState(); // the definitions are read again; the loaded records stay
 
-    const VARIANT value = backend->GetFolderDetail(second, grade);
+    const VARIANT value = backend->Folders().GetFolderDetail(second, grade);
     ASSERT_EQ(value.vt, VT_BSTR);
     EXPECT_EQ(QString(value.bstrVal), QStringLiteral("5"));
 }

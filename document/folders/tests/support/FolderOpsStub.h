@@ -1,14 +1,11 @@
 #pragma once
 // A test double for the operations on folders: each answers a default value.
-// Stack the family stubs over CTheDocumentImpl (see document/tests/TestBackend.h)
-// and override what a test reads.
-#include "document/TheDocumentImpl.h"
+// Joined with the other family doubles in document/tests/TestBackend.h;
+// override what a test reads.
+#include "document/folders/FolderOps.h"
 
-template <typename Base>
-class FolderOpsStub : public Base {
+class FolderOpsStub : public FolderOps {
 public:
-    using Base::Base;
-
     QString AddFolder(const QString&, const QString&, const DetailsValues&) override { return {}; }
     QString AddFolder(const FolderInfo&, const QString&) override { return {}; }
     void RemoveFolder(const QString&) override {}

@@ -34,8 +34,8 @@ QList<int> SizesOf(const ImageSizes& ladder) {
 class AuxiliaryBackend : public CTheDocumentSQL {
 public:
     using CTheDocumentSQL::CTheDocumentSQL;
-    using CTheDocumentSQL::JobIdentity;
-    using CTheDocumentSQL::SetOpenJob;
+    using JobIdentity = JobStore::JobIdentity;
+    void SetOpenJob(const JobIdentity& job) { Jobs().SetOpenJob(job); }
 };
 
 class AuxiliaryStoreDb : public ::testing::Test {
@@ -115,8 +115,8 @@ TEST_F(AuxiliaryStoreDb, SharedStoreKeepsEachJobsSizesAndReadsAndWritesItsOwnDat
     ASSERT_TRUE(backend->CreateAuxiliary(QString(), QString(), 1));
     EXPECT_TRUE(backend->HasAuxiliary());
     EXPECT_TRUE(backend->GetAuxiliaryName().isEmpty());
-    EXPECT_EQ(SizesOf(backend->GetImageSizes(-1)), QList<int>({200, 800})); // the chosen sub-sample
-    EXPECT_EQ(SizesOf(backend->GetImageSizes(-2)), QList<int>({500}));      // the type's default
+    EXPECT_EQ(SizesOf(backend->Images().GetImageSizes(-1)), QList<int>({200, 800})); // the chosen sub-sample
+    EXPECT_EQ(SizesOf(backend->Images().GetImageSizes(-2)), QList<int>({500}));      // the type's default
 
     // Setting a type's sizes again replaces them.
     auto store = backend->OpenAuxiliary(true, false);
@@ -154,14 +154,14 @@ TEST_F(AuxiliaryStoreDb, SharedStoreKeepsEachJobsSizesAndReadsAndWritesItsOwnDat
     // Attaching after a reset reads this job's rows only.
     backend->ResetAuxiliaryState();
     EXPECT_FALSE(backend->HasAuxiliary());
-    EXPECT_TRUE(SizesOf(backend->GetImageSizes(-1)).isEmpty());
+    EXPECT_TRUE(SizesOf(backend->Images().GetImageSizes(-1)).isEmpty());
     EXPECT_FALSE(backend->OpenAuxiliary(false, false));
     ASSERT_TRUE(backend->AttachAuxiliary(QString(), QString()));
-    EXPECT_EQ(SizesOf(backend->GetImageSizes(-1)), QList<int>({300, 1000}));
-    EXPECT_EQ(SizesOf(backend->GetImageSizes(-2)), QList<int>({500}));
+    EXPECT_EQ(SizesOf(backend->Images().GetImageSizes(-1)), QList<int>({300, 1000}));
+    EXPECT_EQ(SizesOf(backend->Images().GetImageSizes(-2)), QList<int>({500}));
     // Attaching again does not add the rows a second time.
     ASSERT_TRUE(backend->AttachAuxiliary(QString(), QString()));
-    EXPECT_EQ(SizesOf(backend->GetImageSizes(-1)), QList<int>({300, 1000}));
+    EXPECT_EQ(SizesOf(backend->Images().GetImageSizes(-1)), QList<int>({300, 1000}));
 }
 
 TEST_F(AuxiliaryStoreDb, PrivateFileHoldsTheSizesWithoutJobAndIsAttachedReadOnly) {
@@ -171,7 +171,7 @@ TEST_F(AuxiliaryStoreDb, PrivateFileHoldsTheSizesWithoutJobAndIsAttachedReadOnly
     ASSERT_TRUE(backend->CreateAuxiliary(QStringLiteral("Spring"), path, 0));
     EXPECT_EQ(backend->GetAuxiliaryName(), QStringLiteral("Spring"));
     EXPECT_EQ(backend->GetAuxiliaryPath(), path);
-    EXPECT_EQ(SizesOf(backend->GetImageSizes(-1)), QList<int>({300, 1000}));
+    EXPECT_EQ(SizesOf(backend->Images().GetImageSizes(-1)), QList<int>({300, 1000}));
     {
         auto store = OpenSqliteAuxiliary(path, false, false);
         ASSERT_TRUE(store);
@@ -180,8 +180,8 @@ TEST_F(AuxiliaryStoreDb, PrivateFileHoldsTheSizesWithoutJobAndIsAttachedReadOnly
 
     backend->ResetAuxiliaryState();
     ASSERT_TRUE(backend->AttachAuxiliary(QStringLiteral("Spring"), path));
-    EXPECT_EQ(SizesOf(backend->GetImageSizes(-1)), QList<int>({300, 1000}));
-    EXPECT_EQ(SizesOf(backend->GetImageSizes(-2)), QList<int>({500}));
+    EXPECT_EQ(SizesOf(backend->Images().GetImageSizes(-1)), QList<int>({300, 1000}));
+    EXPECT_EQ(SizesOf(backend->Images().GetImageSizes(-2)), QList<int>({500}));
     auto store = backend->OpenAuxiliary(false, false);
     ASSERT_TRUE(store);
     EXPECT_TRUE(store->IsPrivateFile());
@@ -196,11 +196,11 @@ TEST_F(AuxiliaryStoreDb, PrivateFileHoldsTheSizesWithoutJobAndIsAttachedReadOnly
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
-    EXPECT_EQ(SizesOf(backend->GetImageSizes(-1)), QList<int>({300, 1000}));
+    EXPECT_EQ(SizesOf(backend->Images().GetImageSizes(-1)), QList<int>({300, 1000}));
 
     // Confirmed, the file is made anew with the chosen sizes.
     ASSERT_TRUE(backend->CreateAuxiliary(QStringLiteral("Spring"), path, 1, true));
-    EXPECT_EQ(SizesOf(backend->GetImageSizes(-1)), QList<int>({200, 800}));
+    EXPECT_EQ(SizesOf(backend->Images().GetImageSizes(-1)), QList<int>({200, 800}));
 }
 
 TEST_F(AuxiliaryStoreDb, AFailedCreationLeavesNoFileAndKeepsTheBoundStore) {
@@ -217,7 +217,7 @@ TEST_F(AuxiliaryStoreDb, AFailedCreationLeavesNoFileAndKeepsTheBoundStore) {
     EXPECT_FALSE(QFileInfo::exists(second));
     EXPECT_EQ(backend->GetAuxiliaryName(), QStringLiteral("First"));
     EXPECT_EQ(backend->GetAuxiliaryPath(), first);
-    EXPECT_EQ(SizesOf(backend->GetImageSizes(-1)), QList<int>({200, 800}));
+    EXPECT_EQ(SizesOf(backend->Images().GetImageSizes(-1)), QList<int>({200, 800}));
 }
 
 TEST_F(AuxiliaryStoreDb, AFailedSharedCreationKeepsTheJobsRows) {
@@ -236,7 +236,7 @@ TEST_F(AuxiliaryStoreDb, AFailedSharedCreationKeepsTheJobsRows) {
                       ->GetScalar(true)
                       .ToQString(),
               QStringLiteral("200,800"));
-    EXPECT_EQ(SizesOf(backend->GetImageSizes(-1)), QList<int>({200, 800}));
+    EXPECT_EQ(SizesOf(backend->Images().GetImageSizes(-1)), QList<int>({200, 800}));
     EXPECT_EQ(connection->TransactionDepth(), 0);
 }
 

@@ -61,7 +61,8 @@ protected:
         EXPECT_TRUE(source.Bitmap->loadFile(file).isOk());
         if (keepFile)
             source.PathFileName = file;
-        return backend->AddImage(-1, kAddImageAtEnd, source, keepFile ? AddImageKeepsFile : 0, ImageAdjustments());
+        return backend->Images().AddImage(-1, kAddImageAtEnd, source, keepFile ? AddImageKeepsFile : 0,
+                                          ImageAdjustments());
     }
 
     QTemporaryDir settings;
@@ -70,7 +71,7 @@ protected:
 
 TEST_F(ImageCommandsDb, ANewUserAddsImagesOpensThePreviewsAndEditsAnImage) {
     ScopedReportCapture reports;
-    ASSERT_TRUE(backend->CreateJob(QStringLiteral("SQL:Trial"), 0, JobProperties(), false));
+    ASSERT_TRUE(backend->Jobs().CreateJob(QStringLiteral("SQL:Trial"), 0, JobProperties(), false));
     EXPECT_EQ(reports.Count(), 0); // no colour-space warning
     const QString first = AddPicture(photos.filePath(QStringLiteral("one.png")), Qt::red);
     const QString second = AddPicture(photos.filePath(QStringLiteral("two.png")), Qt::green);
@@ -146,7 +147,7 @@ TEST_F(ImageCommandsDb, ANewUserAddsImagesOpensThePreviewsAndEditsAnImage) {
     EXPECT_EQ(events.Count(QStringLiteral("ImageRetouchedEvent")), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageRetouches WHERE ImageID=" + stored.toLatin1()), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageRetouches WHERE ImageID=" + first.toLatin1()), 0);
-    const QImage thumbnail = backend->GetThumbnailImage(stored, true);
+    const QImage thumbnail = backend->Images().GetThumbnailImage(stored, true);
     ASSERT_FALSE(thumbnail.isNull());
     EXPECT_GT(QColor(thumbnail.pixel(1, 1)).red(), 240); // green negated: magenta
     EXPECT_LT(QColor(thumbnail.pixel(1, 1)).green(), 32);

@@ -49,19 +49,19 @@ protected:
 TEST_F(ImageDetailDb, OneDetailIsWrittenOnceAndAnUnknownNameIsIgnored) {
     const QString grade = Field("Grade", 0);
     const QString teacher = Field("Teacher", 0, jobId);
-    backend->ResetDetailState();
+    backend->Details().ResetDetailState();
     const QString image = InsertImage(jobId);
-    backend->SetImageDetail(image, QStringLiteral("Grade"), Text("5A"));
-    backend->SetImageDetail(image, QStringLiteral("Grade"), Text("5A"));
-    backend->SetImageDetail(image, QStringLiteral("Teacher"), Text("Mrs Day"));
-    backend->SetImageDetail(image, QStringLiteral("Nothing"), Text("x"));
+    backend->Images().SetImageDetail(image, QStringLiteral("Grade"), Text("5A"));
+    backend->Images().SetImageDetail(image, QStringLiteral("Grade"), Text("5A"));
+    backend->Images().SetImageDetail(image, QStringLiteral("Teacher"), Text("Mrs Day"));
+    backend->Images().SetImageDetail(image, QStringLiteral("Nothing"), Text("x"));
     EXPECT_EQ(events.Count("ImageChangedEvent"), 2);
     EXPECT_EQ(Column("Grade", image), "5A");
     EXPECT_EQ(Extra(teacher, image), "Mrs Day");
-    EXPECT_EQ(backend->GetImageDetails(image).Lookup(grade).bstrVal, QStringLiteral("5A"));
+    EXPECT_EQ(backend->Images().GetImageDetails(image).Lookup(grade).bstrVal, QStringLiteral("5A"));
 
-    backend->SetImageDetail(image, QStringLiteral("Teacher"), VARIANT());
-    backend->SetImageDetail(image, QStringLiteral("Grade"), VARIANT());
+    backend->Images().SetImageDetail(image, QStringLiteral("Teacher"), VARIANT());
+    backend->Images().SetImageDetail(image, QStringLiteral("Grade"), VARIANT());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageExtras WHERE ImageID=" + image.toLatin1()), 0);
     EXPECT_EQ(Column("Grade", image), "NULL");
 }
@@ -70,18 +70,18 @@ TEST_F(ImageDetailDb, AllDetailsAtOnceRaiseOneEventAfterTheCommit) {
     const QString grade = Field("Grade", 0);
     const QString room = Field("Room", 1, jobId);
     const QString day = Field("Day", 3, jobId);
-    backend->ResetDetailState();
+    backend->Details().ResetDetailState();
     const QString image = InsertImage(jobId);
     DetailsValues values;
     values.SetAt(grade, Text("6B"));
     values.SetAt(room, VARIANT::FromI4(12));
     values.SetAt(day, Text("not a date"));
-    backend->SetImageDetails(image, values);
+    backend->Images().SetImageDetails(image, values);
     EXPECT_EQ(events.Count("ImageChangedEvent"), 1);
     EXPECT_EQ(Column("Grade", image), "6B");
     EXPECT_EQ(Extra(room, image), "12");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageExtras WHERE FieldID=" + day.toLatin1()), 0);
-    EXPECT_EQ(backend->GetImageDetails(image).Lookup(day).vt, VT_EMPTY); // cached as stored
+    EXPECT_EQ(backend->Images().GetImageDetails(image).Lookup(day).vt, VT_EMPTY); // cached as stored
 
     // A failure rolls everything back and leaves the record as it was.
     connection->Execute("CREATE TRIGGER FailExtras BEFORE INSERT ON ImageExtras FOR EACH ROW "
@@ -90,16 +90,16 @@ TEST_F(ImageDetailDb, AllDetailsAtOnceRaiseOneEventAfterTheCommit) {
     DetailsValues failing;
     failing.SetAt(grade, Text("7C"));
     failing.SetAt(room, VARIANT::FromI4(13));
-    EXPECT_ANY_THROW(backend->SetImageDetails(image, failing));
+    EXPECT_ANY_THROW(backend->Images().SetImageDetails(image, failing));
     EXPECT_EQ(Column("Grade", image), "6B");
-    EXPECT_EQ(backend->GetImageDetails(image).Lookup(grade).bstrVal, QStringLiteral("6B"));
+    EXPECT_EQ(backend->Images().GetImageDetails(image).Lookup(grade).bstrVal, QStringLiteral("6B"));
     EXPECT_TRUE(events.Names().isEmpty());
     connection->Execute("DROP TRIGGER FailExtras");
 
     // An empty map clears the columns and the defined extras.
     connection->Execute("INSERT INTO ImageExtras (ImageID,FieldName,TextValue) VALUES (" + image.toLatin1() +
                         ",'Note','kept')");
-    backend->SetImageDetails(image, DetailsValues());
+    backend->Images().SetImageDetails(image, DetailsValues());
     EXPECT_EQ(Column("Grade", image), "NULL");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageExtras WHERE FieldID IS NOT NULL AND ImageID=" + image.toLatin1()), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageExtras WHERE FieldName='Note'"), 1);
@@ -110,30 +110,30 @@ TEST_F(ImageDetailDb, ValuesGoToTheColumnsOfTheOpenJobsFields) {
     const QString room = Field("Room", 1, jobId);
     const int other = InsertJob(QStringLiteral("Other"), QStringLiteral("OTHER234"));
     const QString note = Field("Note", 0, other);
-    backend->ResetDetailState();
+    backend->Details().ResetDetailState();
     const QString mine = InsertImage(jobId);
     const QString theirs = InsertImage(other);
     DetailsValues values;
     values.SetAt(grade, Text("1A"));
     values.SetAt(room, VARIANT::FromI4(3));
-    backend->SetImageDetails(mine, values);
+    backend->Images().SetImageDetails(mine, values);
 
     OpenJob(other);
     // A column field defined while the job is open, ahead of the others.
     const QString teacher = Field("Teacher", 0);
-    backend->ResetDetailState();
+    backend->Details().ResetDetailState();
     DetailsValues theirValues;
     theirValues.SetAt(grade, Text("2B"));
     theirValues.SetAt(note, Text("front row"));
     theirValues.SetAt(teacher, Text("Mr Poe"));
-    backend->SetImageDetails(theirs, theirValues);
+    backend->Images().SetImageDetails(theirs, theirValues);
     EXPECT_EQ(Column("Grade", theirs), "2B");
     EXPECT_EQ(Column("Teacher", theirs), "Mr Poe");
     EXPECT_EQ(Extra(note, theirs), "front row");
 
     OpenJob(jobId);
     values.SetAt(grade, Text("1C"));
-    backend->SetImageDetails(mine, values);
+    backend->Images().SetImageDetails(mine, values);
     EXPECT_EQ(Column("Grade", mine), "1C");
     EXPECT_EQ(Column("Teacher", mine), "NULL");
     EXPECT_EQ(Extra(room, mine), "3");
@@ -153,21 +153,22 @@ TEST_F(ImageDetailDb, NamedExtrasAreExactlyTheGivenOnes) {
         fields.Add(field);
         values.SetAt(field.Key, Text(QStringLiteral("value %1").arg(QLatin1String(name))));
     }
-    backend->SetImageExtras(image, fields, values);
+    backend->Images().SetImageExtras(image, fields, values);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageExtras WHERE ImageID=" + image.toLatin1()), 2);
     EXPECT_EQ(Scalar("SELECT TextValue FROM ImageExtras WHERE FieldName='B'").ToQString(), "value B");
-    EXPECT_EQ(backend->GetImageExtras(image).Lookup(QStringLiteral("A")).bstrVal, QStringLiteral("value A"));
-    EXPECT_EQ(FreshBackend()->GetImageExtras(image).Lookup(QStringLiteral("B")).bstrVal, QStringLiteral("value B"));
-    backend->SetImageExtras(image, DetailsFields(), DetailsValues());
+    EXPECT_EQ(backend->Images().GetImageExtras(image).Lookup(QStringLiteral("A")).bstrVal, QStringLiteral("value A"));
+    EXPECT_EQ(FreshBackend()->Images().GetImageExtras(image).Lookup(QStringLiteral("B")).bstrVal,
+              QStringLiteral("value B"));
+    backend->Images().SetImageExtras(image, DetailsFields(), DetailsValues());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageExtras WHERE ImageID=" + image.toLatin1()), 0);
     EXPECT_EQ(events.Count("ImageChangedEvent"), 2);
 }
 
 TEST_F(ImageDetailDb, RetouchesAreLogged) {
     const QString image = InsertImage(jobId);
-    EXPECT_FALSE(backend->HasImageRetouches(image));
-    backend->RecordImageRetouch(image);
-    EXPECT_TRUE(backend->HasImageRetouches(image));
+    EXPECT_FALSE(backend->Images().HasImageRetouches(image));
+    backend->Images().RecordImageRetouch(image);
+    EXPECT_TRUE(backend->Images().HasImageRetouches(image));
     EXPECT_TRUE(document.HasImageRetouches(image));
     EXPECT_EQ(events.Count("ImageRetouchedEvent"), 1);
     EXPECT_FALSE(Scalar("SELECT RetouchedBy FROM ImageRetouches WHERE ImageID=" + image.toLatin1()).IsNull());

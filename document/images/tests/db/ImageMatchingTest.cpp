@@ -41,7 +41,7 @@ protected:
     QStringList Matches(const QStringList& ids) {
         QStringList out;
         for (const QString& id : ids) {
-            const MatchInfo match = backend->GetMatchInfo(id);
+            const MatchInfo match = backend->Images().GetMatchInfo(id);
             out << QString::number(match.Kind) + ":" + match.ObjectKey;
         }
         return out;
@@ -62,17 +62,18 @@ TEST_F(ImageMatchingDb, ObjectListsPrimaryImagesAndMatchObjects) {
     for (int number : {7, 3, 12})
         byNumber[number] = InsertImage(-2, number);
     for (int number : {7, 3, 12})
-        backend->MatchWithSubject(byNumber[number], subject);
-    EXPECT_EQ(backend->GetSubjectMatchedImages(subject), (IdList{byNumber[3], byNumber[7], byNumber[12]}));
-    EXPECT_EQ(FreshBackend()->GetSubjectMatchedImages(subject), (IdList{byNumber[3], byNumber[7], byNumber[12]}));
+        backend->Images().MatchWithSubject(byNumber[number], subject);
+    EXPECT_EQ(backend->Images().GetSubjectMatchedImages(subject), (IdList{byNumber[3], byNumber[7], byNumber[12]}));
+    EXPECT_EQ(FreshBackend()->Images().GetSubjectMatchedImages(subject),
+              (IdList{byNumber[3], byNumber[7], byNumber[12]}));
 
     // Two other primaries are cleared, one change each, then the image's own.
-    backend->SetMatchPrimary(byNumber[3], true);
-    backend->SetMatchPrimary(byNumber[7], true); // clears 3
+    backend->Images().SetMatchPrimary(byNumber[3], true);
+    backend->Images().SetMatchPrimary(byNumber[7], true); // clears 3
     RecordChanges();
     connection->Execute("UPDATE ImageMatches SET IsPrimary=1 WHERE ImageID=" + byNumber[3].toLatin1());
-    backend->ResetJobState(); // 3 and 7 both primary now
-    backend->SetMatchPrimary(byNumber[12], true);
+    backend->Jobs().ResetJobState(); // 3 and 7 both primary now
+    backend->Images().SetMatchPrimary(byNumber[12], true);
     EXPECT_EQ(changed, (QStringList{byNumber[3], byNumber[7], byNumber[12]}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageMatches WHERE IsPrimary=1"), 1);
     EXPECT_EQ(document.GetSubjectPrimaryImage(subject), byNumber[12]);
@@ -80,82 +81,82 @@ TEST_F(ImageMatchingDb, ObjectListsPrimaryImagesAndMatchObjects) {
     // A type -1 image matched to the subject has a match object but no match
     // object of the sequence.
     const QString single = InsertImage(-1, 1);
-    backend->MatchWithSubject(single, subject);
+    backend->Images().MatchWithSubject(single, subject);
     EXPECT_EQ(document.GetImageMatchObject(single), ObjectRef());
     EXPECT_EQ(document.GetMatchObject(single), ObjectRef(ObjectKindSubject, subject));
     EXPECT_EQ(document.GetImageMatchObject(byNumber[3]), ObjectRef(ObjectKindSubject, subject));
-    backend->MatchWithMiscellaneous(byNumber[3], QStringLiteral("teacher"));
+    backend->Images().MatchWithMiscellaneous(byNumber[3], QStringLiteral("teacher"));
     EXPECT_EQ(document.GetMatchObject(byNumber[3]), ObjectRef(ObjectKindMiscellaneous, QString()));
-    EXPECT_THROW(backend->GetMatchedSubject(byNumber[3]), CMyException);
+    EXPECT_THROW(backend->Images().GetMatchedSubject(byNumber[3]), CMyException);
     EXPECT_EQ(document.GetImageForObject(ObjectRef(ObjectKindImage, "999"), QString()), QStringLiteral("999"));
     EXPECT_THROW(document.GetImageForObject(ObjectRef(ObjectKindTicket, "1"), QString()), std::invalid_argument);
 
     // Removing the subject leaves its images unmatched, in the cache and the
     // database.
-    backend->RemoveSubject(subject);
-    EXPECT_FALSE(backend->IsMatched(byNumber[7]));
-    EXPECT_FALSE(backend->IsMatched(single));
-    EXPECT_TRUE(backend->GetSubjectMatchedImages(subject).isEmpty());
+    backend->Subjects().RemoveSubject(subject);
+    EXPECT_FALSE(backend->Images().IsMatched(byNumber[7]));
+    EXPECT_FALSE(backend->Images().IsMatched(single));
+    EXPECT_TRUE(backend->Images().GetSubjectMatchedImages(subject).isEmpty());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageMatches WHERE SubjectID IS NOT NULL"), 0);
 }
 
 TEST_F(ImageMatchingDb, ShiftsMoveRunsAndRefuseWhenNoImageIsFree) {
     const QStringList ids = Sequence(5);
     const QString a = InsertSubject(), b = InsertSubject(), c = InsertSubject(), d = InsertSubject();
-    backend->MatchWithSubject(ids[0], a);
-    backend->MatchWithSubject(ids[1], b);
-    backend->MatchWithSubject(ids[2], c);
-    backend->MatchWithSubject(ids[4], d);
+    backend->Images().MatchWithSubject(ids[0], a);
+    backend->Images().MatchWithSubject(ids[1], b);
+    backend->Images().MatchWithSubject(ids[2], c);
+    backend->Images().MatchWithSubject(ids[4], d);
     RecordChanges();
     events.Clear();
-    EXPECT_TRUE(backend->ShiftMatchesDown(ids[0]));
+    EXPECT_TRUE(backend->Images().ShiftMatchesDown(ids[0]));
     const QString s = QString::number(ObjectKindSubject) + ":";
     EXPECT_EQ(Matches(ids), (QStringList{"0:", s + a, s + b, s + c, s + d}));
     EXPECT_EQ(changed, (QStringList{ids[0], ids[1], ids[2], ids[3]}));
     EXPECT_EQ(events.Names().first(), QStringLiteral("MatchMovingEvent"));
     EXPECT_EQ(events.Names().last(), QStringLiteral("MatchMovedEvent"));
     // Batched: the database follows on the flush.
-    EXPECT_TRUE(backend->HasDirtyMatches());
+    EXPECT_TRUE(backend->Images().HasDirtyMatches());
     backend->FlushDeferredWrites();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageMatches WHERE SubjectID IS NOT NULL"), 4);
-    EXPECT_EQ(FreshBackend()->GetMatchInfo(ids[3]).ObjectKey, c);
+    EXPECT_EQ(FreshBackend()->Images().GetMatchInfo(ids[3]).ObjectKey, c);
 
     // Now the run from index 1 fills the sequence: no free image after it.
     changed.clear();
     events.Clear();
-    EXPECT_FALSE(backend->ShiftMatchesDown(ids[1]));
+    EXPECT_FALSE(backend->Images().ShiftMatchesDown(ids[1]));
     EXPECT_EQ(Matches(ids), (QStringList{"0:", s + a, s + b, s + c, s + d}));
     EXPECT_TRUE(changed.isEmpty());
     EXPECT_EQ(events.Names(), (QStringList{"MatchMovingEvent", "MatchMovedEvent"}));
 
     // Up from the last image frees index 0's neighbour run: A..D move up.
-    EXPECT_TRUE(backend->ShiftFollowingMatchesUp(ids[1]));
+    EXPECT_TRUE(backend->Images().ShiftFollowingMatchesUp(ids[1]));
     EXPECT_EQ(Matches(ids), (QStringList{s + a, s + b, s + c, s + d, "0:"}));
 
     // A locked image is never moved and ends a run.
-    backend->SetMatchLocked(ids[0], true);
-    EXPECT_FALSE(backend->CanShiftMatchesDown(ids[0]));
-    EXPECT_FALSE(backend->ShiftMatchesDown(ids[0]));
-    EXPECT_FALSE(backend->ShiftMatchesDown(QString())); // the place after the last image
+    backend->Images().SetMatchLocked(ids[0], true);
+    EXPECT_FALSE(backend->Images().CanShiftMatchesDown(ids[0]));
+    EXPECT_FALSE(backend->Images().ShiftMatchesDown(ids[0]));
+    EXPECT_FALSE(backend->Images().ShiftMatchesDown(QString())); // the place after the last image
 }
 
 TEST_F(ImageMatchingDb, SlidingMatchesShiftTheRunOrMatchOutsideTheSequenceDirectly) {
     const QStringList ids = Sequence(3);
     const QString a = InsertSubject(), b = InsertSubject(), n = InsertSubject();
-    backend->MatchWithSubject(ids[0], a);
-    backend->MatchWithSubject(ids[1], b);
+    backend->Images().MatchWithSubject(ids[0], a);
+    backend->Images().MatchWithSubject(ids[1], b);
     const QString single = InsertImage(-1, 1);
-    backend->MatchWithSubject(single, a);
+    backend->Images().MatchWithSubject(single, a);
 
     GetOptions().MatchTableSlide = true;
-    backend->MatchWithSubject(ids[1], n);
+    backend->Images().MatchWithSubject(ids[1], n);
     const QString s = QString::number(ObjectKindSubject) + ":";
     EXPECT_EQ(Matches(ids), (QStringList{s + a, s + n, s + b}));
     // An image outside the sequence is matched as it is.
-    backend->MatchWithSubject(single, n);
-    EXPECT_EQ(backend->GetMatchedSubject(single), n);
+    backend->Images().MatchWithSubject(single, n);
+    EXPECT_EQ(backend->Images().GetMatchedSubject(single), n);
     // With no free image the slide is refused with a clear error.
-    EXPECT_THROW(backend->MatchWithSubject(ids[0], n), CMyException);
+    EXPECT_THROW(backend->Images().MatchWithSubject(ids[0], n), CMyException);
     GetOptions().MatchTableSlide = false;
     EXPECT_EQ(Matches(ids), (QStringList{s + a, s + n, s + b}));
 }
@@ -165,30 +166,30 @@ TEST_F(ImageMatchingDb, UnmatchAllKeepsOtherTypesAndTheMonitorSettingIsAlwaysWri
     const QString single = InsertImage(-1, 1);
     const QString subject = InsertSubject();
     for (const QString& id : ids + QStringList{single})
-        backend->MatchWithSubject(id, subject);
+        backend->Images().MatchWithSubject(id, subject);
     events.Clear();
-    backend->UnmatchAll();
+    backend->Images().UnmatchAll();
     EXPECT_EQ(events.Names(),
               (QStringList{"UnmatchingWithEvent", "MatchChangedEvent", "UnmatchingWithEvent", "MatchChangedEvent"}));
     EXPECT_EQ(Scalar("SELECT GROUP_CONCAT(ImageID) FROM ImageMatches").ToQString(), single);
 
     for (bool value : {true, true}) {
         events.Clear();
-        backend->SetMonitorMismatched(value);
+        backend->Images().SetMonitorMismatched(value);
         EXPECT_EQ(events.Names(), QStringList{"MonitorMismatchedChanged"});
     }
-    EXPECT_TRUE(backend->GetMonitorMismatched());
+    EXPECT_TRUE(backend->Images().GetMonitorMismatched());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM JobSettings WHERE KeyName='MonitorMismatched' AND IntegerValue=1"), 1);
 }
 
 TEST_F(ImageMatchingDb, TheBatchRefusesAKeyThatIsNoIdBeforeWritingAnything) {
     const QStringList ids = Sequence(3);
     const QString a = InsertSubject();
-    backend->MatchWithSubject(ids[0], a);
+    backend->Images().MatchWithSubject(ids[0], a);
     GetOptions().MatchTableSlide = true;
-    backend->MatchWithSubject(ids[0], QStringLiteral("1) OR (1=1"));
+    backend->Images().MatchWithSubject(ids[0], QStringLiteral("1) OR (1=1"));
     GetOptions().MatchTableSlide = false;
-    ASSERT_TRUE(backend->HasDirtyMatches());
+    ASSERT_TRUE(backend->Images().HasDirtyMatches());
     EXPECT_THROW(backend->WriteMatchBatch(), CMyException);
     EXPECT_EQ(Scalar("SELECT GROUP_CONCAT(CONCAT(ImageID,':',SubjectID)) FROM ImageMatches").ToQString(),
               ids[0] + ":" + a);
@@ -199,12 +200,12 @@ TEST_F(ImageMatchingDb, BatchesOfThirtyTwoBindEveryText) {
     for (int i = 1; i <= 40; ++i)
         ids << InsertImage(-2, i);
     const QString hostile = QStringLiteral("O'Brien \\ x') OR 1=1 -- ");
-    backend->MatchWithMiscellaneous(ids[0], hostile);
+    backend->Images().MatchWithMiscellaneous(ids[0], hostile);
     for (int i = 1; i < 39; ++i)
-        backend->MatchWithMiscellaneous(ids[i], QStringLiteral("m%1").arg(i));
+        backend->Images().MatchWithMiscellaneous(ids[i], QStringLiteral("m%1").arg(i));
     // Forty changes while batching: the run of 39 moves down by one.
-    ASSERT_TRUE(backend->ShiftPrecedingMatchesDown(ids[39])); // 39 images move down by one
-    EXPECT_TRUE(backend->HasDirtyMatches());
+    ASSERT_TRUE(backend->Images().ShiftPrecedingMatchesDown(ids[39])); // 39 images move down by one
+    EXPECT_TRUE(backend->Images().HasDirtyMatches());
     EXPECT_TRUE(backend->WriteMatchBatch());  // 32
     EXPECT_FALSE(backend->WriteMatchBatch()); // 8
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageMatches"), 39);
@@ -218,28 +219,28 @@ TEST_F(ImageMatchingDb, BatchesOfThirtyTwoBindEveryText) {
     ASSERT_TRUE(client.waitForFinished());
     EXPECT_EQ(client.readAllStandardError(), QByteArray());
     EXPECT_EQ(QString::fromUtf8(client.readAllStandardOutput()), hostile + "\n");
-    EXPECT_EQ(FreshBackend()->GetMatchMiscellaneous(ids[1]), hostile);
+    EXPECT_EQ(FreshBackend()->Images().GetMatchMiscellaneous(ids[1]), hostile);
 }
 
 TEST_F(ImageMatchingDb, AFailedWriteLeavesTheCacheAsItWasAndAClosedJobWritesWhatItCan) {
     const QStringList ids = Sequence(2);
     const QString subject = InsertSubject();
-    backend->MatchWithSubject(ids[0], subject);
+    backend->Images().MatchWithSubject(ids[0], subject);
     // A subject id without a row is refused by the foreign key.
-    EXPECT_ANY_THROW(backend->MatchWithSubject(ids[0], QStringLiteral("999999")));
-    EXPECT_EQ(backend->GetMatchedSubject(ids[0]), subject);
-    EXPECT_EQ(backend->GetSubjectMatchedImages(subject), IdList{ids[0]});
-    EXPECT_TRUE(backend->GetSubjectMatchedImages(QStringLiteral("999999")).isEmpty());
+    EXPECT_ANY_THROW(backend->Images().MatchWithSubject(ids[0], QStringLiteral("999999")));
+    EXPECT_EQ(backend->Images().GetMatchedSubject(ids[0]), subject);
+    EXPECT_EQ(backend->Images().GetSubjectMatchedImages(subject), IdList{ids[0]});
+    EXPECT_TRUE(backend->Images().GetSubjectMatchedImages(QStringLiteral("999999")).isEmpty());
 
     // A dirty match whose image went meanwhile is dropped at the close with
     // one report, and the job still closes.
-    backend->UnmatchImageAt(2);
-    ASSERT_TRUE(backend->ShiftMatchesDown(ids[0]));
+    backend->Images().UnmatchImageAt(2);
+    ASSERT_TRUE(backend->Images().ShiftMatchesDown(ids[0]));
     connection->Execute("DELETE FROM Subjects WHERE SubjectID=" + subject.toLatin1());
     ScopedReportCapture reports;
-    EXPECT_TRUE(backend->CloseJob());
+    EXPECT_TRUE(backend->Jobs().CloseJob());
     EXPECT_EQ(reports.Count(), 1);
-    EXPECT_FALSE(backend->HasDirtyMatches());
+    EXPECT_FALSE(backend->Images().HasDirtyMatches());
 }
 
 } // namespace
@@ -252,53 +253,53 @@ TEST_F(ImageMatchingDb, MatchingByPositionAndWithAFolderAndTheObjectsImages) {
     connection->Execute("INSERT INTO Families (JobID,FamilyKey,Name) VALUES (" + QByteArray::number(jobId) +
                         ",'FAM1','Doe')");
     const QString family = Scalar("SELECT LAST_INSERT_ID()").ToQString();
-    const QString folder = backend->AddFolder(QString(), QStringLiteral("Class 1"), {});
-    EXPECT_FALSE(backend->SubjectHasMatchedImages(subject));
+    const QString folder = backend->Folders().AddFolder(QString(), QStringLiteral("Class 1"), {});
+    EXPECT_FALSE(backend->Images().SubjectHasMatchedImages(subject));
 
     // Positions count from 1 along the match sequence.
-    backend->MatchSubjectAt(1, subject);
-    backend->MatchFamilyAt(2, family);
-    backend->MatchFolderAt(3, folder);
-    backend->MatchMiscellaneousAt(4, QStringLiteral("teacher"));
+    backend->Images().MatchSubjectAt(1, subject);
+    backend->Images().MatchFamilyAt(2, family);
+    backend->Images().MatchFolderAt(3, folder);
+    backend->Images().MatchMiscellaneousAt(4, QStringLiteral("teacher"));
     const QString s = QString::number(ObjectKindSubject) + ":", f = QString::number(ObjectKindFamily) + ":",
                   g = QString::number(ObjectKindFolder) + ":", m = QString::number(ObjectKindMiscellaneous) + ":";
     EXPECT_EQ(Matches(ids), (QStringList{s + subject, f + family, g + folder, m, "0:"}));
-    EXPECT_EQ(backend->GetMatchInfo(ids[3]).Miscellaneous, QStringLiteral("teacher"));
-    EXPECT_THROW(backend->MatchSubjectAt(6, subject), std::out_of_range);
-    EXPECT_THROW(backend->UnmatchImageAt(0), std::out_of_range);
-    EXPECT_TRUE(backend->SubjectHasMatchedImages(subject));
-    EXPECT_TRUE(backend->FamilyHasMatchedImages(family));
-    EXPECT_TRUE(backend->FolderHasMatchedImages(folder));
+    EXPECT_EQ(backend->Images().GetMatchInfo(ids[3]).Miscellaneous, QStringLiteral("teacher"));
+    EXPECT_THROW(backend->Images().MatchSubjectAt(6, subject), std::out_of_range);
+    EXPECT_THROW(backend->Images().UnmatchImageAt(0), std::out_of_range);
+    EXPECT_TRUE(backend->Images().SubjectHasMatchedImages(subject));
+    EXPECT_TRUE(backend->Images().FamilyHasMatchedImages(family));
+    EXPECT_TRUE(backend->Images().FolderHasMatchedImages(folder));
 
     // A single image (type -1) is matched with the folder directly.
     const QString single = InsertImage(-1, 1);
-    backend->MatchWithFolder(single, folder);
+    backend->Images().MatchWithFolder(single, folder);
     EXPECT_EQ(document.GetMatchObject(single), ObjectRef(ObjectKindFolder, folder));
 
     // The image for an object is its primary image.
-    backend->SetMatchPrimary(ids[0], true);
-    backend->SetMatchPrimary(ids[1], true);
-    backend->SetMatchPrimary(ids[2], true);
+    backend->Images().SetMatchPrimary(ids[0], true);
+    backend->Images().SetMatchPrimary(ids[1], true);
+    backend->Images().SetMatchPrimary(ids[2], true);
     EXPECT_EQ(document.GetImageForObject(ObjectRef(ObjectKindSubject, subject), QString()), ids[0]);
     EXPECT_EQ(document.GetImageForObject(ObjectRef(ObjectKindFamily, family), QString()), ids[1]);
     EXPECT_EQ(document.GetImageForObject(ObjectRef(ObjectKindFolder, folder), QString()), ids[2]);
 
-    backend->UnmatchImageAt(2);
-    EXPECT_FALSE(backend->FamilyHasMatchedImages(family));
+    backend->Images().UnmatchImageAt(2);
+    EXPECT_FALSE(backend->Images().FamilyHasMatchedImages(family));
     backend->FlushDeferredWrites();
-    EXPECT_FALSE(FreshBackend()->FamilyHasMatchedImages(family));
-    EXPECT_TRUE(FreshBackend()->FolderHasMatchedImages(folder));
+    EXPECT_FALSE(FreshBackend()->Images().FamilyHasMatchedImages(family));
+    EXPECT_TRUE(FreshBackend()->Images().FolderHasMatchedImages(folder));
 
     // Up from an image: the run before it moves up into the free image
     // before the run and frees the image before it. Up from the end: the run
     // at the end moves.
-    EXPECT_TRUE(backend->ShiftMatchesUp(ids[4]));
+    EXPECT_TRUE(backend->Images().ShiftMatchesUp(ids[4]));
     EXPECT_EQ(Matches(ids), (QStringList{s + subject, g + folder, m, "0:", "0:"}));
-    backend->MatchSubjectAt(5, subject);
-    EXPECT_TRUE(backend->ShiftMatchesUp(QString()));
+    backend->Images().MatchSubjectAt(5, subject);
+    EXPECT_TRUE(backend->Images().ShiftMatchesUp(QString()));
     EXPECT_EQ(Matches(ids), (QStringList{s + subject, g + folder, m, s + subject, "0:"}));
     backend->FlushDeferredWrites();
-    EXPECT_EQ(FreshBackend()->GetMatchInfo(ids[1]).ObjectKey, folder);
+    EXPECT_EQ(FreshBackend()->Images().GetMatchInfo(ids[1]).ObjectKey, folder);
 }
 
 } // namespace

@@ -125,22 +125,22 @@ TEST_F(ImageReplacingFiles, ReplaceImageKeepsTheImageAndSetsItsMaskFile) {
         if (auto* changed = dynamic_cast<MatchChangedEvent*>(event))
             order << QStringLiteral("match %1").arg(changed->reference);
     };
-    EXPECT_EQ(backend->ReplaceImage(-1, 0, source, AddImageKeepsFile, ImageAdjustments()), first);
+    EXPECT_EQ(backend->Images().ReplaceImage(-1, 0, source, AddImageKeepsFile, ImageAdjustments()), first);
     EXPECT_EQ(order, (QStringList{"replaced " + first + " 1", "match " + first}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageMasks WHERE ImageID=" + first.toLatin1()), 0);
     EXPECT_TRUE(Blob("Original", first).isEmpty());
     EXPECT_FALSE(Blob("Thumbnail", first).isEmpty());
     EXPECT_EQ(Scalar("SELECT Filename FROM Images WHERE ImageID=" + first.toLatin1()).ToQString(), "new.jpg");
-    EXPECT_EQ(backend->GetImageNumber(first), 1);
+    EXPECT_EQ(backend->Images().GetImageNumber(first), 1);
 
     source.MaskFileName = QStringLiteral("C:\\pics\\a_mask.png");
-    backend->ReplaceImage(-1, 1, source, 0, ImageAdjustments());
+    backend->Images().ReplaceImage(-1, 1, source, 0, ImageAdjustments());
     EXPECT_EQ(Scalar("SELECT Filename FROM ImageMasks WHERE ImageID=" + second.toLatin1()).ToQString(), "a_mask.png");
     EXPECT_FALSE(Blob("Original", second).isEmpty());
 
     // Beyond the list: nothing is written.
     const QByteArray before = Blob("Thumbnail", second);
-    EXPECT_THROW(backend->ReplaceImage(-1, 2, source, 0, ImageAdjustments()), std::out_of_range);
+    EXPECT_THROW(backend->Images().ReplaceImage(-1, 2, source, 0, ImageAdjustments()), std::out_of_range);
     EXPECT_EQ(Blob("Thumbnail", second), before);
 }
 
@@ -150,12 +150,12 @@ TEST_F(ImageReplacingFiles, APictureThatCannotBeEncodedChangesNothing) {
     NewImageSource source;
     source.Bitmap = pmvImage::Dib::make(); // no pixels: no encoder takes it
     source.PathFileName = QStringLiteral("/pics/other.jpg");
-    EXPECT_THROW(backend->ReplaceImage(-1, 0, source, 0, ImageAdjustments()), CMyException);
+    EXPECT_THROW(backend->Images().ReplaceImage(-1, 0, source, 0, ImageAdjustments()), CMyException);
     EXPECT_EQ(Blob("Thumbnail", image), thumbnail);
     EXPECT_EQ(Blob("Original", image), original);
     EXPECT_TRUE(Scalar("SELECT Filename FROM Images WHERE ImageID=" + image.toLatin1()).IsNull());
 
-    EXPECT_THROW(backend->ReplaceImageBitmap(image, pmvImage::Dib::make()), CMyException);
+    EXPECT_THROW(backend->Images().ReplaceImageBitmap(image, pmvImage::Dib::make()), CMyException);
     EXPECT_EQ(Blob("Original", image), original);
     EXPECT_TRUE(events.Names().isEmpty());
 }
@@ -166,20 +166,20 @@ TEST_F(ImageReplacingFiles, ReplaceImageBitmapStoresOnlyTheThumbnailOfAnImageWit
     const QString withoutFile = InsertImage(2, QString(), true);
     const QByteArray original = Blob("Original", withFile);
     const BitmapPtr bitmap = Picture(Magick(QStringLiteral("edit.png"), QStringLiteral("120x80")));
-    backend->ReplaceImageBitmap(withFile, bitmap);
+    backend->Images().ReplaceImageBitmap(withFile, bitmap);
     EXPECT_EQ(Blob("Original", withFile), original);
     EXPECT_NE(Blob("Thumbnail", withFile), original);
-    backend->ReplaceImageBitmap(withoutFile, bitmap);
+    backend->Images().ReplaceImageBitmap(withoutFile, bitmap);
     EXPECT_NE(Blob("Original", withoutFile), original);
     EXPECT_EQ(events.Count("ImageReplacedEvent"), 2);
-    backend->ReplaceImageBitmap(withFile, nullptr);
+    backend->Images().ReplaceImageBitmap(withFile, nullptr);
     EXPECT_EQ(events.Count("ImageReplacedEvent"), 2);
 }
 
 TEST_F(ImageReplacingFiles, TheThumbnailIsMadeAgainFromTheFile) {
     Magick(QStringLiteral("wide.jpg"), QStringLiteral("800x400"));
     const QString image = InsertImage(1, QStringLiteral("wide.jpg"), true);
-    ASSERT_TRUE(backend->RefreshImageThumbnail(image));
+    ASSERT_TRUE(backend->Images().RefreshImageThumbnail(image));
     BitmapPtr thumbnail = pmvImage::Dib::make();
     ASSERT_TRUE(thumbnail->loadBytes(Blob("Thumbnail", image)).isOk());
     EXPECT_NEAR(thumbnail->width(), 2 * thumbnail->height(), 2); // the aspect kept
@@ -188,8 +188,8 @@ TEST_F(ImageReplacingFiles, TheThumbnailIsMadeAgainFromTheFile) {
 
     const QString missing = InsertImage(2, QStringLiteral("gone.jpg"), false);
     const QString fileless = InsertImage(3, QString(), true);
-    EXPECT_FALSE(backend->RefreshImageThumbnail(missing));
-    EXPECT_FALSE(backend->RefreshImageThumbnail(fileless));
+    EXPECT_FALSE(backend->Images().RefreshImageThumbnail(missing));
+    EXPECT_FALSE(backend->Images().RefreshImageThumbnail(fileless));
 }
 
 TEST_F(ImageReplacingFiles, TheNewestSiblingFileIsTakenOnlyWhenNewer) {
@@ -198,9 +198,9 @@ TEST_F(ImageReplacingFiles, TheNewestSiblingFileIsTakenOnlyWhenNewer) {
     Touch(jpeg, QStringLiteral("2020-01-01 10:00"));
     Touch(png, QStringLiteral("2021-01-01 10:00"));
     const QString image = InsertImage(1, QStringLiteral("IMG1.JPG"), true);
-    EXPECT_TRUE(backend->ReloadNewestImageFile(image));
+    EXPECT_TRUE(backend->Images().ReloadNewestImageFile(image));
     EXPECT_EQ(Scalar("SELECT Filename FROM Images WHERE ImageID=" + image.toLatin1()).ToQString(), "IMG1.PNG");
-    EXPECT_TRUE(backend->GetImagePathFileName(image).endsWith(QStringLiteral("IMG1.PNG")));
+    EXPECT_TRUE(backend->Images().GetImagePathFileName(image).endsWith(QStringLiteral("IMG1.PNG")));
 
     const QString olderJpeg = Magick(QStringLiteral("IMG2.JPG"), QStringLiteral("60x40"));
     const QString olderPng = Magick(QStringLiteral("IMG2.PNG"), QStringLiteral("60x40"));
@@ -208,7 +208,7 @@ TEST_F(ImageReplacingFiles, TheNewestSiblingFileIsTakenOnlyWhenNewer) {
     Touch(olderPng, QStringLiteral("2020-01-01 10:00"));
     const QString other = InsertImage(2, QStringLiteral("IMG2.JPG"), true);
     const QByteArray thumbnail = Blob("Thumbnail", other);
-    EXPECT_FALSE(backend->ReloadNewestImageFile(other));
+    EXPECT_FALSE(backend->Images().ReloadNewestImageFile(other));
     EXPECT_EQ(Scalar("SELECT Filename FROM Images WHERE ImageID=" + other.toLatin1()).ToQString(), "IMG2.JPG");
     EXPECT_EQ(Blob("Thumbnail", other), thumbnail);
 }
@@ -222,11 +222,11 @@ TEST_F(ImageReplacingFiles, QuarterTurnsWrapAndClearTheFaces) {
     for (const auto& c : cases) {
         const QString image = InsertImage(1, QString(), true, ",Orientation", "," + QByteArray::number(c.orientation));
         connection->Execute("INSERT INTO ImageFaceControls (ImageID,Options) VALUES (" + image.toLatin1() + ",0)");
-        ASSERT_FALSE(backend->GetImageInfo(image).FacesUnknown);
+        ASSERT_FALSE(backend->Images().GetImageInfo(image).FacesUnknown);
         events.Clear();
-        backend->TurnImage(image, c.turns);
+        backend->Images().TurnImage(image, c.turns);
         EXPECT_EQ(Scalar("SELECT Orientation FROM Images WHERE ImageID=" + image.toLatin1()).ToInt(), c.stored);
-        EXPECT_EQ(backend->GetImageAdjustments(image).Rotation, c.stored);
+        EXPECT_EQ(backend->Images().GetImageAdjustments(image).Rotation, c.stored);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageFaceControls WHERE ImageID=" + image.toLatin1()), 0);
         EXPECT_EQ(events.Names(), (QStringList{"ImageChangedEvent", "ImageFaceChangeEvent"}));
         BitmapPtr thumbnail = pmvImage::Dib::make();
@@ -238,15 +238,15 @@ TEST_F(ImageReplacingFiles, QuarterTurnsWrapAndClearTheFaces) {
 TEST_F(ImageReplacingFiles, AFailedTurnRollsBackAndKeepsTheFaces) {
     const QString image = InsertImage(1, QString(), true);
     connection->Execute("INSERT INTO ImageFaceControls (ImageID,Options) VALUES (" + image.toLatin1() + ",0)");
-    ASSERT_FALSE(backend->GetImageInfo(image).FacesUnknown);
+    ASSERT_FALSE(backend->Images().GetImageInfo(image).FacesUnknown);
     connection->Execute("CREATE TRIGGER FailFaces BEFORE DELETE ON ImageFaceControls FOR EACH ROW "
                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'");
     const QByteArray thumbnail = Blob("Thumbnail", image);
-    EXPECT_ANY_THROW(backend->TurnImage(image, 1));
+    EXPECT_ANY_THROW(backend->Images().TurnImage(image, 1));
     EXPECT_EQ(Scalar("SELECT Orientation FROM Images WHERE ImageID=" + image.toLatin1()).ToInt(), 0);
     EXPECT_EQ(Blob("Thumbnail", image), thumbnail);
-    EXPECT_FALSE(backend->GetImageInfo(image).FacesUnknown);
-    EXPECT_EQ(backend->GetImageAdjustments(image).Rotation, 0);
+    EXPECT_FALSE(backend->Images().GetImageInfo(image).FacesUnknown);
+    EXPECT_EQ(backend->Images().GetImageAdjustments(image).Rotation, 0);
     EXPECT_TRUE(events.Names().isEmpty());
 }
 
@@ -254,30 +254,30 @@ TEST_F(ImageReplacingFiles, AFailedTurnRollsBackAndKeepsTheFaces) {
 
 TEST_F(ImageReplacingDb, KeysFilesAndViewSets) {
     const QString image = InsertImage(1, QStringLiteral("a.jpg"), false);
-    const QString key = backend->NewImageKey(image);
-    const QString again = backend->NewImageKey(image);
+    const QString key = backend->Images().NewImageKey(image);
+    const QString again = backend->Images().NewImageKey(image);
     EXPECT_EQ(key.size(), 8);
     EXPECT_NE(key, again);
-    EXPECT_EQ(backend->GetImageUserKey(image), again);
+    EXPECT_EQ(backend->Images().GetImageUserKey(image), again);
     EXPECT_EQ(Scalar("SELECT ImageKey FROM Images WHERE ImageID=" + image.toLatin1()).ToQString(), again);
 
     connection->Execute("INSERT INTO ImageMasks (ImageID,Filename) VALUES (" + image.toLatin1() + ",'m.png')");
-    backend->SetImageFile(image, QStringLiteral("/pics/b.jpg"), std::nullopt);
+    backend->Images().SetImageFile(image, QStringLiteral("/pics/b.jpg"), std::nullopt);
     EXPECT_EQ(Scalar("SELECT Name FROM Images WHERE ImageID=" + image.toLatin1()).ToQString(), "b");
     EXPECT_EQ(Scalar("SELECT Filename FROM ImageMasks WHERE ImageID=" + image.toLatin1()).ToQString(), "m.png");
-    backend->SetImageFile(image, QStringLiteral("/pics/b.jpg"), QString());
+    backend->Images().SetImageFile(image, QStringLiteral("/pics/b.jpg"), QString());
     EXPECT_TRUE(Scalar("SELECT Filename FROM ImageMasks WHERE ImageID=" + image.toLatin1()).IsNull());
-    EXPECT_EQ(backend->GetImagePathFileName(image), QStringLiteral("/pics/b.jpg"));
+    EXPECT_EQ(backend->Images().GetImagePathFileName(image), QStringLiteral("/pics/b.jpg"));
     EXPECT_TRUE(events.Names().isEmpty());
 
-    backend->ClearImagePaths();
+    backend->Jobs().ClearImagePaths();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Images WHERE Path IS NOT NULL AND JobID=" + QByteArray::number(jobId)), 0);
 
-    const QString view = backend->AddImageViewSet(QStringLiteral("Wide"));
-    backend->RenameImageViewSet(view, QStringLiteral("Narrow"));
-    EXPECT_EQ(backend->GetImageViewSets().count(QStringLiteral("Narrow")), 1u);
-    backend->RemoveImageViewSet(view);
-    EXPECT_TRUE(backend->GetImageViewSets().empty());
+    const QString view = backend->Images().AddImageViewSet(QStringLiteral("Wide"));
+    backend->Images().RenameImageViewSet(view, QStringLiteral("Narrow"));
+    EXPECT_EQ(backend->Images().GetImageViewSets().count(QStringLiteral("Narrow")), 1u);
+    backend->Images().RemoveImageViewSet(view);
+    EXPECT_TRUE(backend->Images().GetImageViewSets().empty());
     EXPECT_EQ(events.Count("ImageViewsChangeEvent"), 3);
 }
 

@@ -48,29 +48,29 @@ TEST_F(ImageStatusDb, SettersWriteOnlyAChangeAndRaiseOneStatusEvent) {
             number = status->number;
     };
     const int before = SessionCounter("Com_update");
-    backend->SetImageOff(image, true);
-    backend->SetImageOff(image, true);
+    backend->Images().SetImageOff(image, true);
+    backend->Images().SetImageOff(image, true);
     EXPECT_EQ(SessionCounter("Com_update"), before + 1);
     EXPECT_EQ(events.Count("ImageStatusEvent"), 1);
     EXPECT_EQ(number, 2);
-    EXPECT_TRUE(backend->IsImageOff(image));
+    EXPECT_TRUE(backend->Images().IsImageOff(image));
     EXPECT_EQ(Column("IsOff", image), 1);
 
-    backend->SetImageTagged(image, true);
-    backend->SetImagePreference1(image);
+    backend->Images().SetImageTagged(image, true);
+    backend->Images().SetImagePreference1(image);
     events.Clear();
-    backend->SetImagePreference2(image);
+    backend->Images().SetImagePreference2(image);
     EXPECT_EQ(Column("Preference", image), 2);
     EXPECT_EQ(events.Count("ImageStatusEvent"), 1);
-    EXPECT_TRUE(backend->IsImagePreference2(image));
-    EXPECT_FALSE(backend->IsImagePreference1(image));
-    EXPECT_TRUE(backend->IsImageOff(image));
-    EXPECT_TRUE(backend->IsImageTagged(image));
+    EXPECT_TRUE(backend->Images().IsImagePreference2(image));
+    EXPECT_FALSE(backend->Images().IsImagePreference1(image));
+    EXPECT_TRUE(backend->Images().IsImageOff(image));
+    EXPECT_TRUE(backend->Images().IsImageTagged(image));
 
-    backend->SetImageInLab(image, false);
+    backend->Images().SetImageInLab(image, false);
     EXPECT_EQ(Column("IsInLab", image), 0);
-    EXPECT_FALSE(backend->IsImageInLab(image));
-    EXPECT_EQ(FreshBackend()->GetImageInfo(image).Flags, backend->GetImageInfo(image).Flags);
+    EXPECT_FALSE(backend->Images().IsImageInLab(image));
+    EXPECT_EQ(FreshBackend()->Images().GetImageInfo(image).Flags, backend->Images().GetImageInfo(image).Flags);
 }
 
 TEST_F(ImageStatusDb, NumbersAndExistence) {
@@ -81,59 +81,59 @@ TEST_F(ImageStatusDb, NumbersAndExistence) {
         bool valid;
     } cases[] = {{0, false}, {-1, false}, {1, true}, {2, true}, {3, false}};
     for (const auto& c : cases)
-        EXPECT_EQ(backend->IsValidImageNumber(c.number, -1), c.valid) << c.number;
-    EXPECT_TRUE(backend->IsImage(first));
-    EXPECT_FALSE(backend->IsImage(QStringLiteral("999999")));
-    EXPECT_FALSE(backend->HasImageFile(first));
-    EXPECT_TRUE(backend->HasNoPicture(first));
+        EXPECT_EQ(backend->Images().IsValidImageNumber(c.number, -1), c.valid) << c.number;
+    EXPECT_TRUE(backend->Images().IsImage(first));
+    EXPECT_FALSE(backend->Images().IsImage(QStringLiteral("999999")));
+    EXPECT_FALSE(backend->Images().HasImageFile(first));
+    EXPECT_TRUE(backend->Images().HasNoPicture(first));
 
     // A setter on a missing row still marks the default record and says so.
-    backend->SetImageTagged(QStringLiteral("999999"), true);
-    EXPECT_TRUE(backend->IsImageTagged(QStringLiteral("999999")));
+    backend->Images().SetImageTagged(QStringLiteral("999999"), true);
+    EXPECT_TRUE(backend->Images().IsImageTagged(QStringLiteral("999999")));
     EXPECT_EQ(events.Count("ImageStatusEvent"), 1);
 }
 
 TEST_F(ImageStatusDb, MaskAndBackgroundLinksAndSwitches) {
     const QString image = Image(1);
     connection->Execute("UPDATE Images SET MaskID=7,BackgroundID=8 WHERE ImageID=" + image.toLatin1());
-    EXPECT_EQ(backend->GetImageMask(image), QStringLiteral("7"));
-    backend->ClearImageMask(image);
+    EXPECT_EQ(backend->Images().GetImageMask(image), QStringLiteral("7"));
+    backend->Images().ClearImageMask(image);
     EXPECT_TRUE(Scalar("SELECT MaskID FROM Images WHERE ImageID=" + image.toLatin1()).IsNull());
-    EXPECT_EQ(backend->GetImageMask(image), QString());
+    EXPECT_EQ(backend->Images().GetImageMask(image), QString());
     EXPECT_EQ(events.Count("ImageChangedEvent"), 1);
-    backend->SetImageBackground(image, QStringLiteral("9"));
-    EXPECT_EQ(backend->GetImageBackground(image), QStringLiteral("9"));
-    backend->SetImageBackground(image, QString());
+    backend->Images().SetImageBackground(image, QStringLiteral("9"));
+    EXPECT_EQ(backend->Images().GetImageBackground(image), QStringLiteral("9"));
+    backend->Images().SetImageBackground(image, QString());
     EXPECT_TRUE(Scalar("SELECT BackgroundID FROM Images WHERE ImageID=" + image.toLatin1()).IsNull());
 
     events.Clear();
     const int before = SessionCounter("Com_update");
-    backend->SetImageMaskOn(image, true);
-    backend->SetImageMaskOn(image, true);
+    backend->Images().SetImageMaskOn(image, true);
+    backend->Images().SetImageMaskOn(image, true);
     EXPECT_EQ(SessionCounter("Com_update"), before + 1);
     EXPECT_EQ(events.Count("ImageChangedEvent"), 1);
-    EXPECT_TRUE(backend->IsImageMaskOn(image));
-    backend->SetImageBackgroundOn(image, true);
+    EXPECT_TRUE(backend->Images().IsImageMaskOn(image));
+    backend->Images().SetImageBackgroundOn(image, true);
     EXPECT_EQ(Column("BackgroundOn", image), 1);
-    EXPECT_TRUE(backend->IsImageBackgroundOn(image));
+    EXPECT_TRUE(backend->Images().IsImageBackgroundOn(image));
 }
 
 TEST_F(ImageStatusDb, FolderLinksAndOwnImages) {
     const QString first = Folder(), second = Folder();
     const QString a = Image(1), b = Image(2);
-    backend->SetFolderOwnImage(first, a);
-    EXPECT_EQ(backend->GetFolderOwnImage(first), a);
-    EXPECT_EQ(backend->GetImageFolder(a), first);
-    EXPECT_EQ(backend->GetFolderLinkedImages(first), IdList{a});
+    backend->Images().SetFolderOwnImage(first, a);
+    EXPECT_EQ(backend->Images().GetFolderOwnImage(first), a);
+    EXPECT_EQ(backend->Images().GetImageFolder(a), first);
+    EXPECT_EQ(backend->Images().GetFolderLinkedImages(first), IdList{a});
 
     // Moving the own image elsewhere clears its mark.
-    backend->SetImageFolder(a, second);
+    backend->Images().SetImageFolder(a, second);
     EXPECT_EQ(Scalar("SELECT IsOwn FROM FolderImages WHERE ImageID=" + a.toLatin1()).ToInt(), 0);
-    EXPECT_EQ(backend->GetFolderOwnImage(first), QString());
-    EXPECT_TRUE(backend->GetFolderLinkedImages(first).isEmpty());
-    EXPECT_TRUE(backend->IsImageInFolder(a));
+    EXPECT_EQ(backend->Images().GetFolderOwnImage(first), QString());
+    EXPECT_TRUE(backend->Images().GetFolderLinkedImages(first).isEmpty());
+    EXPECT_TRUE(backend->Images().IsImageInFolder(a));
 
-    backend->SetFolderOwnImage(second, b);
+    backend->Images().SetFolderOwnImage(second, b);
     events.Clear();
     QStringList payloads;
     events.onEvent = [&](Event* event) {
@@ -142,22 +142,22 @@ TEST_F(ImageStatusDb, FolderLinksAndOwnImages) {
         if (auto* folder = dynamic_cast<ImageFolderEvent*>(event))
             payloads << QStringLiteral("folder %1 %2").arg(folder->reference, folder->folderKey);
     };
-    backend->SetFolderOwnImage(second, QString());
+    backend->Images().SetFolderOwnImage(second, QString());
     EXPECT_EQ(payloads, (QStringList{"own " + second + " " + b, "folder  " + second, "own " + second + " "}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM FolderImages WHERE IsOwn!=0"), 0);
-    EXPECT_EQ(FreshBackend()->GetFolderOwnImage(second), QString());
+    EXPECT_EQ(FreshBackend()->Images().GetFolderOwnImage(second), QString());
 }
 
 TEST_F(ImageStatusDb, AFailedOwnImageWriteRollsBackAndIsRaised) {
     const QString folder = Folder();
     const QString a = Image(1), b = Image(2);
-    backend->SetFolderOwnImage(folder, a);
-    backend->SetImageFolder(b, folder);
+    backend->Images().SetFolderOwnImage(folder, a);
+    backend->Images().SetImageFolder(b, folder);
     events.Clear();
     connection->Execute("CREATE TRIGGER FailOwn BEFORE UPDATE ON FolderImages FOR EACH ROW BEGIN IF NEW.IsOwn=1 THEN "
                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF; END");
-    EXPECT_ANY_THROW(backend->SetFolderOwnImage(folder, b));
-    EXPECT_EQ(backend->GetFolderOwnImage(folder), a);
+    EXPECT_ANY_THROW(backend->Images().SetFolderOwnImage(folder, b));
+    EXPECT_EQ(backend->Images().GetFolderOwnImage(folder), a);
     EXPECT_EQ(Scalar("SELECT IsOwn FROM FolderImages WHERE ImageID=" + a.toLatin1()).ToInt(), 1);
     EXPECT_EQ(events.Count("ImageForFolderEvent"), 0);
 }
@@ -165,9 +165,9 @@ TEST_F(ImageStatusDb, AFailedOwnImageWriteRollsBackAndIsRaised) {
 TEST_F(ImageStatusDb, PosesKeepTheObjectsIdAndClearTheOthers) {
     const QString family = Family(), subject = Subject();
     const QString image = Image(1, -2), other = Image(2, -2);
-    backend->MatchWithFamily(image, family);
-    backend->SetImagePose(image, QStringLiteral("Smile"));
-    backend->SetImagePose(image, QStringLiteral("Smile"));
+    backend->Images().MatchWithFamily(image, family);
+    backend->Images().SetImagePose(image, QStringLiteral("Smile"));
+    backend->Images().SetImagePose(image, QStringLiteral("Smile"));
     auto row =
             connection->Execute("SELECT FamilyID,SubjectID,FolderID FROM ImagePoses WHERE ImageID=" + image.toLatin1());
     ASSERT_TRUE(row->Next());
@@ -175,41 +175,41 @@ TEST_F(ImageStatusDb, PosesKeepTheObjectsIdAndClearTheOthers) {
     EXPECT_TRUE(row->Get(0, &value) && value.ToQString() == family);
     EXPECT_FALSE(row->Get(1, &value));
     EXPECT_FALSE(row->Get(2, &value));
-    EXPECT_EQ(backend->GetJobFamilyPoses(), PoseSet{"Smile"});
+    EXPECT_EQ(backend->Images().GetJobFamilyPoses(), PoseSet{"Smile"});
 
     // The pose of a subject moves to the other image; the first one hears it first.
-    backend->MatchWithSubject(image, subject);
-    backend->MatchWithSubject(other, subject);
-    backend->SetImagePose(image, QStringLiteral("Side"));
+    backend->Images().MatchWithSubject(image, subject);
+    backend->Images().MatchWithSubject(other, subject);
+    backend->Images().SetImagePose(image, QStringLiteral("Side"));
     events.Clear();
     QStringList changed;
     events.onEvent = [&](Event* event) {
         if (auto* match = dynamic_cast<MatchChangedEvent*>(event))
             changed << match->reference;
     };
-    backend->SetImagePose(other, QStringLiteral("Side"));
+    backend->Images().SetImagePose(other, QStringLiteral("Side"));
     EXPECT_EQ(changed, (QStringList{image, other}));
-    EXPECT_EQ(backend->GetImagePoses(other), PoseSet{"Side"});
+    EXPECT_EQ(backend->Images().GetImagePoses(other), PoseSet{"Side"});
 
     // Unmatched or empty: nothing.
     const QString loose = Image(3, -2);
-    backend->SetImagePose(loose, QStringLiteral("Side"));
-    backend->SetImagePose(other, QString());
+    backend->Images().SetImagePose(loose, QStringLiteral("Side"));
+    backend->Images().SetImagePose(other, QString());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImagePoses WHERE ImageID=" + loose.toLatin1()), 0);
 
-    backend->RemoveImagePoses(other);
-    EXPECT_TRUE(backend->GetImagePoses(other).empty());
+    backend->Images().RemoveImagePoses(other);
+    EXPECT_TRUE(backend->Images().GetImagePoses(other).empty());
 }
 
 TEST_F(ImageStatusDb, APrimaryImageIsTheOnlyPrimaryOfItsObject) {
     const QString subject = Subject();
     const QString a = Image(1, -2), b = Image(2, -2);
-    backend->MatchWithSubject(a, subject);
-    backend->MatchWithSubject(b, subject);
-    backend->SetPrimaryImage(a);
-    backend->SetPrimaryImage(b);
-    EXPECT_FALSE(backend->IsMatchPrimary(a));
-    EXPECT_TRUE(backend->IsMatchPrimary(b));
+    backend->Images().MatchWithSubject(a, subject);
+    backend->Images().MatchWithSubject(b, subject);
+    backend->Images().SetPrimaryImage(a);
+    backend->Images().SetPrimaryImage(b);
+    EXPECT_FALSE(backend->Images().IsMatchPrimary(a));
+    EXPECT_TRUE(backend->Images().IsMatchPrimary(b));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageMatches WHERE IsPrimary!=0"), 1);
 }
 
@@ -218,10 +218,10 @@ TEST_F(ImageStatusDb, APrimaryImageIsTheOnlyPrimaryOfItsObject) {
 TEST_F(ImageStatusDb, DeletingTheSecondOfThreeLeavesNoTraceAnywhere) {
     const QString subject = Subject(), folder = Folder();
     const QString first = Image(1, -2), second = Image(2, -2), third = Image(3, -2);
-    backend->MatchWithSubject(second, subject);
-    backend->SetFolderOwnImage(folder, second);
-    backend->SetImagePose(second, QStringLiteral("Smile"));
-    backend->RecordImageRetouch(second);
+    backend->Images().MatchWithSubject(second, subject);
+    backend->Images().SetFolderOwnImage(folder, second);
+    backend->Images().SetImagePose(second, QStringLiteral("Smile"));
+    backend->Images().RecordImageRetouch(second);
     const QByteArray id = second.toLatin1();
     for (const char* table :
          {"ImageBitmaps", "ImageMasks", "ImageDetails", "ImageMarks", "ImageChromaKeys", "ImageFaceControls"})
@@ -230,18 +230,18 @@ TEST_F(ImageStatusDb, DeletingTheSecondOfThreeLeavesNoTraceAnywhere) {
     connection->Execute("INSERT INTO ImageFaces (ImageID,FaceIndex) VALUES (" + id + ",0)");
     connection->Execute("INSERT INTO ImageViewSets (JobID,Code) VALUES (" + QByteArray::number(jobId) + ",'Wide')");
     connection->Execute("INSERT INTO ImageViews (ImageID,ImageViewID) VALUES (" + id + ",LAST_INSERT_ID())");
-    const QString groupPage =
-            backend->AddGroupPage(QString(), {}, GroupPageVersions(), {}, {{first, "a"}, {second, "b"}, {third, "c"}});
+    const QString groupPage = backend->GroupPages().AddGroupPage(QString(), {}, GroupPageVersions(), {},
+                                                                 {{first, "a"}, {second, "b"}, {third, "c"}});
     // Every cache knows the image.
-    EXPECT_EQ(backend->GetSubjectMatchedImages(subject), IdList{second});
-    backend->GetImageInfo(second);
-    backend->GetImageMask(second);
-    backend->GetImageBackground(second);
-    backend->GetImagePoses(second);
-    backend->GetFolderLinkedImages(folder);
-    EXPECT_EQ(backend->GetGroupPagesWithImage(second), IdList{groupPage});
-    backend->SetImageCropScale(second, ImageCropScale{0.1, 0.1, 1.0}, QString());
-    ASSERT_EQ(backend->PendingImageEditCount(), 1);
+    EXPECT_EQ(backend->Images().GetSubjectMatchedImages(subject), IdList{second});
+    backend->Images().GetImageInfo(second);
+    backend->Images().GetImageMask(second);
+    backend->Images().GetImageBackground(second);
+    backend->Images().GetImagePoses(second);
+    backend->Images().GetFolderLinkedImages(folder);
+    EXPECT_EQ(backend->GroupPages().GetGroupPagesWithImage(second), IdList{groupPage});
+    backend->Images().SetImageCropScale(second, ImageCropScale{0.1, 0.1, 1.0}, QString());
+    ASSERT_EQ(backend->Images().PendingImageEditCount(), 1);
 
     events.Clear();
     QStringList numbered;
@@ -251,19 +251,19 @@ TEST_F(ImageStatusDb, DeletingTheSecondOfThreeLeavesNoTraceAnywhere) {
         if (dynamic_cast<MatchRemovedEvent*>(event))
             numbered << QStringLiteral("MatchRemovedEvent");
     };
-    backend->RemoveImage(second);
+    backend->Images().RemoveImage(second);
     EXPECT_EQ(numbered, (QStringList{"ImageRemovingEvent 2", "MatchRemovedEvent", "ImageRemovedEvent 2"}));
-    EXPECT_EQ(backend->GetImageKeys(-2), (IdList{first, third}));
-    EXPECT_EQ(backend->GetImageNumber(third), 2);
-    EXPECT_TRUE(backend->GetSubjectMatchedImages(subject).isEmpty());
-    EXPECT_TRUE(backend->GetFolderLinkedImages(folder).isEmpty());
-    EXPECT_EQ(backend->GetFolderOwnImage(folder), QString());
-    EXPECT_EQ(backend->GetImageFolder(second), QString());
-    EXPECT_FALSE(backend->IsImage(second));
-    EXPECT_EQ(backend->PendingImageEditCount(), 0);
-    EXPECT_FALSE(backend->HasDirtyMatches());
-    EXPECT_TRUE(backend->GetGroupPagesWithImage(second).isEmpty());
-    const GroupPageImages shown = backend->GetGroupPageImages(groupPage);
+    EXPECT_EQ(backend->Images().GetImageKeys(-2), (IdList{first, third}));
+    EXPECT_EQ(backend->Images().GetImageNumber(third), 2);
+    EXPECT_TRUE(backend->Images().GetSubjectMatchedImages(subject).isEmpty());
+    EXPECT_TRUE(backend->Images().GetFolderLinkedImages(folder).isEmpty());
+    EXPECT_EQ(backend->Images().GetFolderOwnImage(folder), QString());
+    EXPECT_EQ(backend->Images().GetImageFolder(second), QString());
+    EXPECT_FALSE(backend->Images().IsImage(second));
+    EXPECT_EQ(backend->Images().PendingImageEditCount(), 0);
+    EXPECT_FALSE(backend->Images().HasDirtyMatches());
+    EXPECT_TRUE(backend->GroupPages().GetGroupPagesWithImage(second).isEmpty());
+    const GroupPageImages shown = backend->GroupPages().GetGroupPageImages(groupPage);
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].ImageID, first);
     EXPECT_EQ(shown[1].ImageID, third);
@@ -276,22 +276,22 @@ TEST_F(ImageStatusDb, DeletingTheSecondOfThreeLeavesNoTraceAnywhere) {
 
 TEST_F(ImageStatusDb, AnImageNeverLoadedDeletesTheSame) {
     const QString first = Image(1), second = Image(2);
-    backend->RemoveImages({first});
-    EXPECT_EQ(backend->GetImageKeys(-1), IdList{second});
-    EXPECT_EQ(backend->GetImageNumber(second), 1);
+    backend->Images().RemoveImages({first});
+    EXPECT_EQ(backend->Images().GetImageKeys(-1), IdList{second});
+    EXPECT_EQ(backend->Images().GetImageNumber(second), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Images WHERE ImageID=" + first.toLatin1()), 0);
     EXPECT_EQ(events.Count("ImageRemovedEvent"), 1);
 }
 
 TEST_F(ImageStatusDb, AFailedDeleteChangesNoCache) {
     const QString first = Image(1), second = Image(2);
-    backend->GetImageInfo(first);
+    backend->Images().GetImageInfo(first);
     connection->Execute("CREATE TRIGGER FailDelete BEFORE DELETE ON Images FOR EACH ROW "
                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'");
-    EXPECT_ANY_THROW(backend->RemoveImage(first));
+    EXPECT_ANY_THROW(backend->Images().RemoveImage(first));
     EXPECT_EQ(events.Names(), QStringList{"ImageRemovingEvent"});
-    EXPECT_EQ(backend->GetImageKeys(-1), (IdList{first, second}));
-    EXPECT_TRUE(backend->IsImage(first));
+    EXPECT_EQ(backend->Images().GetImageKeys(-1), (IdList{first, second}));
+    EXPECT_TRUE(backend->Images().IsImage(first));
 }
 
 TEST_F(ImageStatusDb, ClearOutsOfImagesWithoutThumbnailOrMatch) {
@@ -299,12 +299,12 @@ TEST_F(ImageStatusDb, ClearOutsOfImagesWithoutThumbnailOrMatch) {
     const QString bare = Image(1, -2), pictured = Image(2, -2), matched = Image(3, -2);
     connection->Execute("INSERT INTO ImageBitmaps (ImageID,Thumbnail) VALUES (" + pictured.toLatin1() + ",'x'),(" +
                         matched.toLatin1() + ",'x')");
-    backend->MatchWithSubject(matched, subject);
-    EXPECT_FALSE(backend->DeleteImageIfUnmatched(bare)); // no picture
-    EXPECT_FALSE(backend->DeleteImageIfUnmatched(matched));
-    EXPECT_TRUE(backend->DeleteImageIfUnmatched(pictured));
-    backend->DeleteImagesWithoutThumbnail();
-    EXPECT_EQ(backend->GetImageKeys(-2), IdList{matched});
+    backend->Images().MatchWithSubject(matched, subject);
+    EXPECT_FALSE(backend->Images().DeleteImageIfUnmatched(bare)); // no picture
+    EXPECT_FALSE(backend->Images().DeleteImageIfUnmatched(matched));
+    EXPECT_TRUE(backend->Images().DeleteImageIfUnmatched(pictured));
+    backend->Images().DeleteImagesWithoutThumbnail();
+    EXPECT_EQ(backend->Images().GetImageKeys(-2), IdList{matched});
 }
 
 } // namespace

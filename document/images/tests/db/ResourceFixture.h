@@ -36,7 +36,7 @@ protected:
         insert->BindValue(0, sql::Value(static_cast<int>(type)));
         insert->BindValue(1, sql::Value::FromText(QStringLiteral("@") + folder));
         insert->Execute();
-        backend->LoadJobPaths(false);
+        backend->Jobs().LoadJobPaths(false);
         return folder;
     }
 

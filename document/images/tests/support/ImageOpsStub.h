@@ -1,14 +1,11 @@
 #pragma once
 // A test double for the operations on images: each answers a default value.
-// Stack the family stubs over CTheDocumentImpl (see document/tests/TestBackend.h)
-// and override what a test reads.
-#include "document/TheDocumentImpl.h"
+// Joined with the other family doubles in document/tests/TestBackend.h;
+// override what a test reads.
+#include "document/images/ImageOps.h"
 
-template <typename Base>
-class ImageOpsStub : public Base {
+class ImageOpsStub : public ImageOps {
 public:
-    using Base::Base;
-
     bool GetMonitorMismatched() override { return {}; }
     void SetMonitorMismatched(bool) override {}
     int GetDefaultImageType() override { return {}; }

@@ -1,14 +1,17 @@
 #pragma once
 // A test double for the background, mask, graphic and colour-space
-// operations: each answers a default value (graphics come from the base's
-// files). Stack it over CTheDocumentImpl with the other family stubs (see
-// document/tests/TestBackend.h) and override what a test reads.
-#include "document/TheDocumentImpl.h"
+// operations: each answers a default value; graphics come from files named
+// by a full path. Joined with the other family doubles in
+// document/tests/TestBackend.h; override what a test reads.
+#include "document/images/GraphicFiles.h"
+#include "document/images/ImageResourceOps.h"
 
-template <typename Base>
-class ImageResourceOpsStub : public Base {
+class ImageResourceOpsStub : public ImageResourceOps {
 public:
-    using Base::Base;
+    GraphicInfo GetGraphic(const QString& name, bool) override {
+        return ReadNamedGraphic(name, [this](const QString& candidate) { return FindGraphicFile(candidate); });
+    }
+    QString FindGraphicFile(const QString& name) override { return FindGraphicFileIn(name, QStringList()); }
 
     QString AddBackgroundData(const QString&, const QString&, const QString&, const QByteArray&) override { return {}; }
     QString AddBackground(const BitmapPtr&, const QString&, const QString&) override { return {}; }

@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(AspectRatiosDb, ATypeWithoutRowsHasTheDefaults) {
-    const AspectRatioSettings& settings = backend->GetAspectRatioSettings(-2);
+    const AspectRatioSettings& settings = backend->AspectRatios().GetAspectRatioSettings(-2);
     EXPECT_EQ(settings.Ratios.Count(), 0);
     EXPECT_FALSE(settings.ImageTrim.IsOn);
     EXPECT_EQ(settings.ImageTrim.X * 10 + settings.ImageTrim.Y, 11);
@@ -59,7 +59,7 @@ TEST_F(AspectRatiosDb, SavingWritesOnlyTheJobsEntriesInSequenceAndDropsTheRest) 
                         "(NULL," +
                         Job() + ",-2,3,'J3',1,1),(NULL," + Job() + ",-2,4,'J4',1,1)");
 
-    AspectRatioSettings settings = backend->GetAspectRatioSettings(-2);
+    AspectRatioSettings settings = backend->AspectRatios().GetAspectRatioSettings(-2);
     // Global entries, then the job's, then the season's: none replaces another.
     EXPECT_EQ(Descriptions(settings), (QStringList{"G1*", "G2*", "J1", "J2", "J3", "J4", "S1*"}));
 
@@ -77,27 +77,28 @@ TEST_F(AspectRatiosDb, SavingWritesOnlyTheJobsEntriesInSequenceAndDropsTheRest) 
     }
     settings.Ratios = list;
     events.Clear();
-    backend->SetAspectRatioSettings(-2, settings);
+    backend->AspectRatios().SetAspectRatioSettings(-2, settings);
     EXPECT_EQ(events.Names(), QStringList{"AspectRatiosChangeEvent"});
     EXPECT_EQ(JobRowsBySequence(-2), (QStringList{"1:A:2/9", "2:B:3/9"}));
 
     // Saving again updates in place: the scope key never rests on a NULL.
-    backend->SetAspectRatioSettings(-2, settings);
+    backend->AspectRatios().SetAspectRatioSettings(-2, settings);
     EXPECT_EQ(JobRowsBySequence(-2), (QStringList{"1:A:2/9", "2:B:3/9"}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM AspectRatios WHERE JobID IS NULL"), 5);
 
-    backend->RefreshJob();
-    EXPECT_EQ(Descriptions(backend->GetAspectRatioSettings(-2)), (QStringList{"G1*", "G2*", "A", "B", "S1*"}));
+    backend->Jobs().RefreshJob();
+    EXPECT_EQ(Descriptions(backend->AspectRatios().GetAspectRatioSettings(-2)),
+              (QStringList{"G1*", "G2*", "A", "B", "S1*"}));
 }
 
 TEST_F(AspectRatiosDb, ColoursAreStoredRedHighAndHeldRedLow) {
     connection->Execute("INSERT INTO AspectRatios (JobID,ImageType,Sequence,Description,X,Y,Color) VALUES (" + Job() +
                         ",-2,1,'coloured',1,1," + QByteArray::number((17 << 16) | (34 << 8) | 51) + ")");
-    AspectRatioSettings settings = backend->GetAspectRatioSettings(-2);
+    AspectRatioSettings settings = backend->AspectRatios().GetAspectRatioSettings(-2);
     ASSERT_EQ(settings.Ratios.Count(), 1);
     EXPECT_EQ(settings.Ratios.At(0).Color, quint32((51 << 16) | (34 << 8) | 17));
 
-    backend->SetAspectRatioSettings(-2, settings);
+    backend->AspectRatios().SetAspectRatioSettings(-2, settings);
     EXPECT_EQ(Count("SELECT Color FROM AspectRatios WHERE JobID=" + Job()), (17 << 16) | (34 << 8) | 51);
 }
 
@@ -109,15 +110,15 @@ TEST_F(AspectRatiosDb, HeadGuidesAreStoredInRoundedPercentExceptForIndividualIma
     settings.HeadGuide.Center = 0.08f;
     settings.HeadGuide.Bottom = 0.6f;
     for (int imageType : {-2, -1})
-        backend->SetAspectRatioSettings(imageType, settings);
+        backend->AspectRatios().SetAspectRatioSettings(imageType, settings);
 
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageTrims WHERE JobID=" + Job() + " AND IsOn=1 AND X=4 AND Y=5"), 2);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM HeadGuides WHERE JobID=" + Job()), 1);
     EXPECT_EQ(Scalar("SELECT CONCAT(ImageType,':',Top,':',Center,':',Bottom) FROM HeadGuides").ToQString(),
               QStringLiteral("-2:13:8:60"));
 
-    backend->RefreshJob();
-    const HeadGuideSetting& guide = backend->GetAspectRatioSettings(-2).HeadGuide;
+    backend->Jobs().RefreshJob();
+    const HeadGuideSetting& guide = backend->AspectRatios().GetAspectRatioSettings(-2).HeadGuide;
     EXPECT_TRUE(guide.IsOn);
     EXPECT_FLOAT_EQ(guide.Top, 0.13f);
     EXPECT_FLOAT_EQ(guide.Center, 0.08f);
@@ -126,10 +127,10 @@ TEST_F(AspectRatiosDb, HeadGuidesAreStoredInRoundedPercentExceptForIndividualIma
 TEST_F(AspectRatiosDb, ALoadThatFailedIsRetriedFromAnEmptyList) {
     connection->Execute("INSERT INTO AspectRatios (ImageType,Sequence,Description,X,Y) VALUES (-2,1,'only',1,1)");
     connection->Execute("RENAME TABLE ImageTrims TO ImageTrimsAway");
-    EXPECT_ANY_THROW(backend->GetAspectRatioSettings(-2));
+    EXPECT_ANY_THROW(backend->AspectRatios().GetAspectRatioSettings(-2));
     connection->Execute("RENAME TABLE ImageTrimsAway TO ImageTrims");
 
-    EXPECT_EQ(Descriptions(backend->GetAspectRatioSettings(-2)), QStringList{"only*"});
+    EXPECT_EQ(Descriptions(backend->AspectRatios().GetAspectRatioSettings(-2)), QStringList{"only*"});
 }
 
 } // namespace

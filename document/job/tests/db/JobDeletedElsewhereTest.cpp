@@ -30,7 +30,7 @@ TEST_F(JobDeletedElsewhereDb, TheNextFailingCommandSaysSoAndClosesTheJob) {
     } cases[] = {
             // The image store finds the job's row gone itself.
             {"add image", true,
-             [this] { backend->AddImage(-1, kAddImageAtEnd, NewImageSource(), 0, ImageAdjustments()); }, true},
+             [this] { backend->Images().AddImage(-1, kAddImageAtEnd, NewImageSource(), 0, ImageAdjustments()); }, true},
             // A write the server refuses (no job row for its key) is explained
             // by the missing row.
             {"foreign key", true,
@@ -57,7 +57,7 @@ TEST_F(JobDeletedElsewhereDb, TheNextFailingCommandSaysSoAndClosesTheJob) {
         ASSERT_EQ(reports.Count(), 1) << c.what;
         const QString text = reports.Reports()[0].text;
         EXPECT_EQ(text == JobDeletedText(), c.closes) << c.what << ": " << text.toStdString();
-        EXPECT_EQ(backend->IsJobOpen(), !c.closes) << c.what;
+        EXPECT_EQ(backend->Jobs().IsJobOpen(), !c.closes) << c.what;
     }
     jobId = fixtureJob;
     EXPECT_EQ(JobDeletedText(), QStringLiteral("This job was deleted on another workstation."));

@@ -82,14 +82,14 @@ TEST_F(JobLifecycleDb, CreateJobStoresTheJobCopiesTheMostSpecificTemplatesAndAnn
     JobProperties properties = PrivateStore(QStringLiteral("spring"));
     properties[QStringLiteral("FileKey")] = VARIANT::FromBstr(QStringLiteral("KEY-LONGER-THAN-EIGHT"));
     properties[QStringLiteral("Season")] = VARIANT::FromI4(4);
-    ASSERT_TRUE(backend->CreateJob(QStringLiteral("SQL:Spring 2027"), 0, properties, false));
+    ASSERT_TRUE(backend->Jobs().CreateJob(QStringLiteral("SQL:Spring 2027"), 0, properties, false));
 
     EXPECT_EQ(events.Names(), kCloseEvents + QStringList({"FileNewEvent", "QueuesSelectedEvent"}));
-    EXPECT_TRUE(backend->IsJobOpen());
-    EXPECT_EQ(backend->GetJobName(), QStringLiteral("Spring 2027"));
-    EXPECT_EQ(backend->GetJobKey(), QStringLiteral("KEY-LONGER-THAN-EIGHT"));
-    EXPECT_TRUE(backend->GetMonitorMismatched());
-    EXPECT_TRUE(backend->IsPrimaryImageFirst());
+    EXPECT_TRUE(backend->Jobs().IsJobOpen());
+    EXPECT_EQ(backend->Jobs().GetJobName(), QStringLiteral("Spring 2027"));
+    EXPECT_EQ(backend->Jobs().GetJobKey(), QStringLiteral("KEY-LONGER-THAN-EIGHT"));
+    EXPECT_TRUE(backend->Images().GetMonitorMismatched());
+    EXPECT_TRUE(backend->Jobs().IsPrimaryImageFirst());
     EXPECT_TRUE(backend->HasAuxiliary());
     EXPECT_TRUE(QFile::exists(StorePath(QStringLiteral("spring"))));
     const QByteArray job = QByteArray::number(Count("SELECT JobID FROM Jobs WHERE Name='Spring 2027'"));
@@ -118,7 +118,7 @@ TEST_F(JobLifecycleDb, CreateJobStoresTheJobCopiesTheMostSpecificTemplatesAndAnn
 TEST_F(JobLifecycleDb, ANewJobGetsTheFirstWorkingSpaceWithoutAWarning) {
     int warnings = 0;
     const ErrorReporter::Handler previous = ErrorReporter::SetHandler([&](const ErrorReport&) { ++warnings; });
-    const bool created = backend->CreateJob(QStringLiteral("SQL:Autumn"), 0, JobProperties(), false);
+    const bool created = backend->Jobs().CreateJob(QStringLiteral("SQL:Autumn"), 0, JobProperties(), false);
     ErrorReporter::SetHandler(previous);
     ASSERT_TRUE(created);
     EXPECT_EQ(warnings, 0);
@@ -142,7 +142,7 @@ TEST_F(JobLifecycleDb, AGraphicDefaultIsStoredInTheNewJobAndItsKeyBecomesTheFiel
 
     JobProperties properties;
     properties[QStringLiteral("Season")] = VARIANT::FromI4(4);
-    ASSERT_TRUE(backend->CreateJob(QStringLiteral("SQL:Crested"), 0, properties, false));
+    ASSERT_TRUE(backend->Jobs().CreateJob(QStringLiteral("SQL:Crested"), 0, properties, false));
     const QString key = Scalar("SELECT GraphicKey FROM Graphics").ToQString();
     EXPECT_EQ(key.size(), 22);
     EXPECT_EQ(Scalar("SELECT Source FROM Graphics").ToQString(), graphics + QStringLiteral("/crest.png"));
@@ -153,15 +153,15 @@ TEST_F(JobLifecycleDb, AGraphicDefaultIsStoredInTheNewJobAndItsKeyBecomesTheFiel
                      "j.Name='Crested'")
                       .ToQString(),
               QStringLiteral("Crest=") + key + QStringLiteral(",Rolls=12"));
-    EXPECT_EQ(backend->GetGraphic(key, false).Kind, ImagingObjectRef::BitmapKind);
+    EXPECT_EQ(backend->ImageResources().GetGraphic(key, false).Kind, ImagingObjectRef::BitmapKind);
 }
 
 TEST_F(JobLifecycleDb, CreateJobWithoutAReferenceWritesNothing) {
     const QList<int> before = JobRows();
-    EXPECT_TRUE(backend->CreateJob(QString(), 0, PrivateStore(QStringLiteral("none")), false));
+    EXPECT_TRUE(backend->Jobs().CreateJob(QString(), 0, PrivateStore(QStringLiteral("none")), false));
     EXPECT_EQ(JobRows(), before);
     EXPECT_TRUE(events.Names().isEmpty());
-    EXPECT_EQ(backend->GetJobName(), QStringLiteral("Fixture job"));
+    EXPECT_EQ(backend->Jobs().GetJobName(), QStringLiteral("Fixture job"));
 }
 
 TEST_F(JobLifecycleDb, AFailedStoreCreationLeavesNoTraceOfTheNewJob) {
@@ -185,12 +185,13 @@ TEST_F(JobLifecycleDb, AFailedStoreCreationLeavesNoTraceOfTheNewJob) {
         SCOPED_TRACE(c.name);
         const QList<int> before = JobRows();
         backend->failCreateAuxiliary = c.inject;
-        EXPECT_THROW(backend->CreateJob(QStringLiteral("SQL:Broken"), 0, PrivateStore(c.name), false), CMyException);
+        EXPECT_THROW(backend->Jobs().CreateJob(QStringLiteral("SQL:Broken"), 0, PrivateStore(c.name), false),
+                     CMyException);
         EXPECT_EQ(JobRows(), before);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM Jobs WHERE Name='Broken'"), 0);
-        EXPECT_FALSE(backend->IsJobOpen());
+        EXPECT_FALSE(backend->Jobs().IsJobOpen());
         EXPECT_FALSE(backend->HasAuxiliary());
-        EXPECT_EQ(backend->GetJobName(), QString());
+        EXPECT_EQ(backend->Jobs().GetJobName(), QString());
         EXPECT_EQ(events.Count("FileNewEvent"), 0);
     }
     EXPECT_FALSE(QFile::exists(StorePath(QStringLiteral("injected"))));
@@ -199,7 +200,7 @@ TEST_F(JobLifecycleDb, AFailedStoreCreationLeavesNoTraceOfTheNewJob) {
 
     // The back-end is sound afterwards: a job can still be made.
     backend->failCreateAuxiliary = false;
-    EXPECT_TRUE(backend->CreateJob(QStringLiteral("SQL:Fine"), 0, PrivateStore(QStringLiteral("fine")), false));
+    EXPECT_TRUE(backend->Jobs().CreateJob(QStringLiteral("SQL:Fine"), 0, PrivateStore(QStringLiteral("fine")), false));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Jobs WHERE Name='Fine'"), 1);
 }
 
@@ -208,13 +209,13 @@ TEST_F(JobLifecycleDb, SwitchingJobsClosesTheOldOneAroundAFreezeAndOpensTheNewOn
     bool openDuringClose = false;
     events.onEvent = [&](Event* event) {
         if (EventIs<FileCloseEvent>(event))
-            openDuringClose = backend->IsJobOpen();
+            openDuringClose = backend->Jobs().IsJobOpen();
     };
     ASSERT_TRUE(document.OpenJobReference(QStringLiteral("SQL:Other job:OTHER234"), 9));
     EXPECT_EQ(events.Names(), kCloseEvents + QStringList({"FileOpenEvent", "QueuesSelectedEvent"}));
     EXPECT_TRUE(openDuringClose);
-    EXPECT_EQ(backend->GetJobName(), QStringLiteral("Other job"));
-    EXPECT_EQ(backend->GetJobKey(), QStringLiteral("OTHER234"));
+    EXPECT_EQ(backend->Jobs().GetJobName(), QStringLiteral("Other job"));
+    EXPECT_EQ(backend->Jobs().GetJobKey(), QStringLiteral("OTHER234"));
     EXPECT_EQ(backend->GetFreezeDepth(), 0);
 
     // A caller's own freeze keeps the close from raising another pair.
@@ -228,9 +229,9 @@ TEST_F(JobLifecycleDb, SwitchingJobsClosesTheOldOneAroundAFreezeAndOpensTheNewOn
 
     // Reopening closes and opens the same job.
     events.Clear();
-    EXPECT_TRUE(backend->ReopenJob(OpenJobNoColorSpaceCheck));
+    EXPECT_TRUE(backend->Jobs().ReopenJob(OpenJobNoColorSpaceCheck));
     EXPECT_EQ(events.Names(), kCloseEvents + QStringList({"FileOpenEvent", "QueuesSelectedEvent"}));
-    EXPECT_EQ(backend->GetJobName(), QStringLiteral("Fixture job"));
+    EXPECT_EQ(backend->Jobs().GetJobName(), QStringLiteral("Fixture job"));
 }
 
 TEST_F(JobLifecycleDb, AReferenceWithoutAKnownKeyClosesTheJobAndOpensNothing) {
@@ -238,14 +239,14 @@ TEST_F(JobLifecycleDb, AReferenceWithoutAKnownKeyClosesTheJobAndOpensNothing) {
         SCOPED_TRACE(reference);
         OpenJob(jobId);
         events.Clear();
-        EXPECT_FALSE(backend->OpenJobReference(QString::fromLatin1(reference), 9));
-        EXPECT_FALSE(backend->IsJobOpen());
+        EXPECT_FALSE(backend->Jobs().OpenJobReference(QString::fromLatin1(reference), 9));
+        EXPECT_FALSE(backend->Jobs().IsJobOpen());
         EXPECT_EQ(events.Names(), kCloseEvents);
     }
     // A second close has nothing to do.
     events.Clear();
-    EXPECT_TRUE(backend->CloseJob());
-    EXPECT_FALSE(backend->ReopenJob(9));
+    EXPECT_TRUE(backend->Jobs().CloseJob());
+    EXPECT_FALSE(backend->Jobs().ReopenJob(9));
     EXPECT_TRUE(events.Names().isEmpty());
 }
 
@@ -269,7 +270,7 @@ TEST_F(JobLifecycleDb, OpeningTakesTheMonitorFlagFromTheJobSettingElseFromTheOpt
                                 QByteArray::number(jobId) + ",'Another',7)");
         OptionsOverride options(c.option, false);
         OpenJob(jobId);
-        EXPECT_EQ(backend->GetMonitorMismatched(), c.expected);
+        EXPECT_EQ(backend->Images().GetMonitorMismatched(), c.expected);
     }
 }
 
@@ -277,23 +278,31 @@ TEST_F(JobLifecycleDb, OpeningTakesTheMonitorFlagFromTheJobSettingElseFromTheOpt
 // a failure to inject into reading or writing.
 class ColorSpaceBackend : public JobTestBackend {
 public:
-    using JobTestBackend::JobTestBackend;
+    ColorSpaceBackend(std::shared_ptr<sql::Server> connection, CTheDocument* owner)
+        : JobTestBackend(std::move(connection), owner), m_testResources(*this) {}
+    ImageResourceStore& ImageResources() override { return m_testResources; }
 
     QMap<int, int> spaces;
     bool failRead = false;
     bool failWrite = false;
 
-    int GetColorSpace(int imageType) override {
-        if (failRead)
-            throw CMyException(E_FAIL, QStringLiteral("read"));
-        return spaces.value(imageType);
-    }
-    bool SetColorSpace(int colorSpace, int imageType) override {
-        if (failWrite && colorSpace == 1)
-            throw CMyException(E_FAIL, QStringLiteral("write"));
-        spaces[imageType] = colorSpace;
-        return true;
-    }
+private:
+    struct TestResources : ImageResourceStore {
+        explicit TestResources(ColorSpaceBackend& b) : ImageResourceStore(b.Context(), b), b(b) {}
+        int GetColorSpace(int imageType) override {
+            if (b.failRead)
+                throw CMyException(E_FAIL, QStringLiteral("read"));
+            return b.spaces.value(imageType);
+        }
+        bool SetColorSpace(int colorSpace, int imageType) override {
+            if (b.failWrite && colorSpace == 1)
+                throw CMyException(E_FAIL, QStringLiteral("write"));
+            b.spaces[imageType] = colorSpace;
+            return true;
+        }
+        ColorSpaceBackend& b;
+    };
+    TestResources m_testResources;
 };
 
 TEST_F(JobLifecycleDb, TheColourSpaceWarningOfANewJobComesAfterTheJobIsStored) {
@@ -306,7 +315,7 @@ TEST_F(JobLifecycleDb, TheColourSpaceWarningOfANewJobComesAfterTheJobIsStored) {
     const ErrorReporter::Handler previous = ErrorReporter::SetHandler([&](const ErrorReport&) {
         jobsSeenAtWarning = observer->Execute("SELECT COUNT(*) FROM Jobs WHERE Name='Autumn'")->GetScalar(true).ToInt();
     });
-    const bool created = failing->CreateJob(QStringLiteral("SQL:Autumn"), 0, JobProperties(), false);
+    const bool created = failing->Jobs().CreateJob(QStringLiteral("SQL:Autumn"), 0, JobProperties(), false);
     ErrorReporter::SetHandler(previous);
     ASSERT_TRUE(created);
     EXPECT_EQ(jobsSeenAtWarning, 1);
@@ -333,7 +342,7 @@ TEST_F(JobLifecycleDb, TheColourSpaceCheckFillsUnsetTypesAndTurnsThemOffWhenItFa
         checked->spaces = c.before;
         checked->failRead = c.failRead;
         checked->failWrite = c.failWrite;
-        checked->CheckColorSpaces(c.force);
+        checked->Jobs().CheckColorSpaces(c.force);
         EXPECT_EQ(checked->spaces, c.after);
         ASSERT_EQ(reports.Count(), c.warning ? 1 : 0);
         if (c.warning) {
@@ -349,22 +358,22 @@ TEST_F(JobLifecycleDb, TheColourSpaceCheckFillsUnsetTypesAndTurnsThemOffWhenItFa
     checked->failRead = checked->failWrite = false;
     for (int bits : {0, 0x4}) {
         checked->spaces.clear();
-        ASSERT_TRUE(checked->OpenJob(jobId, bits));
+        ASSERT_TRUE(checked->Jobs().OpenJob(jobId, bits));
         EXPECT_EQ(checked->spaces.size(), bits ? 0 : 2);
     }
     SetColorManagementEnabled(false);
     checked->spaces.clear();
-    ASSERT_TRUE(checked->OpenJob(jobId, 0));
+    ASSERT_TRUE(checked->Jobs().OpenJob(jobId, 0));
     EXPECT_TRUE(checked->spaces.isEmpty());
 }
 
 TEST_F(JobLifecycleDb, RefreshWritesQueuedChangesFirstAndAVetoStopsIt) {
     backend->queuedWrites = 3;
     backend->ScheduleFlush();
-    backend->RefreshJob();
+    backend->Jobs().RefreshJob();
     EXPECT_EQ(backend->writtenUnits, 3);
     EXPECT_FALSE(backend->HasDeferredWrites());
-    EXPECT_TRUE(backend->IsJobOpen());
+    EXPECT_TRUE(backend->Jobs().IsJobOpen());
     EXPECT_EQ(events.Names(), (QStringList{"FileOkToRefreshEvent", "FileRefreshBeginEvent", "FileRefreshEvent",
                                            "FileRefreshEndEvent"}));
 
@@ -373,7 +382,7 @@ TEST_F(JobLifecycleDb, RefreshWritesQueuedChangesFirstAndAVetoStopsIt) {
         if (auto* ask = EventAs<FileOkToRefreshEvent>(event))
             ask->veto = true;
     };
-    backend->RefreshJob();
+    backend->Jobs().RefreshJob();
     EXPECT_EQ(events.Names(), QStringList{"FileOkToRefreshEvent"});
 }
 
@@ -401,26 +410,27 @@ TEST_F(JobLifecycleDb, FreezingAnnouncesItselfBeforeWritingTheQueuedChanges) {
 }
 
 TEST_F(JobLifecycleDb, DeleteJobRemovesTheJobAndItsStoreAndIsRefusedWithoutAnOpenJob) {
-    ASSERT_TRUE(backend->CreateJob(QStringLiteral("SQL:Doomed"), 0, PrivateStore(QStringLiteral("doomed")), false));
+    ASSERT_TRUE(
+            backend->Jobs().CreateJob(QStringLiteral("SQL:Doomed"), 0, PrivateStore(QStringLiteral("doomed")), false));
     ASSERT_TRUE(QFile::exists(StorePath(QStringLiteral("doomed"))));
     const int doomed = Count("SELECT JobID FROM Jobs WHERE Name='Doomed'");
     connection->Execute("INSERT INTO JobSettings (JobID,KeyName,IntegerValue) VALUES (" + QByteArray::number(doomed) +
                         ",'Kept',1)");
-    backend->SetJobActive(false);
+    backend->Jobs().SetJobActive(false);
     EXPECT_EQ(Count("SELECT IsActive FROM Jobs WHERE Name='Doomed'"), 0);
 
     events.Clear();
-    EXPECT_TRUE(backend->DeleteJob());
+    EXPECT_TRUE(backend->Jobs().DeleteJob());
     EXPECT_EQ(events.Names(), kCloseEvents);
-    EXPECT_FALSE(backend->IsJobOpen());
+    EXPECT_FALSE(backend->Jobs().IsJobOpen());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Jobs WHERE Name='Doomed'"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM JobSettings WHERE JobID=" + QByteArray::number(doomed)), 0);
     EXPECT_FALSE(QFile::exists(StorePath(QStringLiteral("doomed"))));
 
     // With no job open there is nothing to delete, not even the job open last.
     OpenJob(jobId);
-    backend->CloseJob();
-    EXPECT_THROW(backend->DeleteJob(), CMyException);
+    backend->Jobs().CloseJob();
+    EXPECT_THROW(backend->Jobs().DeleteJob(), CMyException);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Jobs WHERE JobID=" + QByteArray::number(jobId)), 1);
 }
 
@@ -429,18 +439,18 @@ TEST_F(JobLifecycleDb, DeleteJobRemovesTheJobAndItsStoreAndIsRefusedWithoutAnOpe
 namespace {
 
 TEST_F(JobLifecycleDb, ANewJobShowsNothingThatACloseListenerReloadedFromTheOldJob) {
-    const QString oldFolder = backend->AddFolder(QString(), QStringLiteral("Old class"), DetailsValues());
-    ASSERT_EQ(backend->GetFolders().size(), 1);
+    const QString oldFolder = backend->Folders().AddFolder(QString(), QStringLiteral("Old class"), DetailsValues());
+    ASSERT_EQ(backend->Folders().GetFolders().size(), 1);
     // A listener of the closing job reads its folders again after the reset.
     events.onEvent = [this](Event* event) {
         if (dynamic_cast<FileCloseEvent*>(event))
-            backend->GetFolders();
+            backend->Folders().GetFolders();
     };
-    ASSERT_TRUE(backend->CreateJob(QStringLiteral("SQL:Fresh"), 0, JobProperties(), false));
+    ASSERT_TRUE(backend->Jobs().CreateJob(QStringLiteral("SQL:Fresh"), 0, JobProperties(), false));
     events.onEvent = nullptr;
 
-    EXPECT_TRUE(backend->GetFolders().isEmpty());
-    EXPECT_FALSE(backend->IsFolder(oldFolder));
+    EXPECT_TRUE(backend->Folders().GetFolders().isEmpty());
+    EXPECT_FALSE(backend->Folders().IsFolder(oldFolder));
 }
 
 TEST_F(JobLifecycleDb, DeletingAJobDeletesItsRowsInTheSharedAuxiliaryDatabase) {
@@ -448,12 +458,12 @@ TEST_F(JobLifecycleDb, DeletingAJobDeletesItsRowsInTheSharedAuxiliaryDatabase) {
     const auto addSize = [&](const QByteArray& job) {
         connection->Execute("INSERT INTO " + sizes + " (JobID,Type,Size,Quality) VALUES (" + job + ",-1,100,0)");
     };
-    ASSERT_TRUE(backend->CreateJob(QStringLiteral("SQL:Shared store"), 0, JobProperties(), false));
+    ASSERT_TRUE(backend->Jobs().CreateJob(QStringLiteral("SQL:Shared store"), 0, JobProperties(), false));
     const QByteArray doomed = QByteArray::number(Count("SELECT JobID FROM Jobs WHERE Name='Shared store'"));
     addSize(doomed);
     addSize(QByteArray::number(jobId));
 
-    EXPECT_TRUE(backend->DeleteJob());
+    EXPECT_TRUE(backend->Jobs().DeleteJob());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM " + sizes + " WHERE JobID=" + doomed), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM " + sizes + " WHERE JobID=" + QByteArray::number(jobId)), 1)
             << "another job's rows stay";
@@ -463,7 +473,7 @@ TEST_F(JobLifecycleDb, DeletingAJobDeletesItsBackgroundsMasksAndGraphicsInTheSha
     connection->Execute("DROP DATABASE " + connection->QuoteIdentifier(auxiliaryDatabase));
     ASSERT_TRUE(sql::CreateAuxiliarySchema(*connection, db.Name()));
     const QByteArray aux = connection->QuoteIdentifier(auxiliaryDatabase);
-    ASSERT_TRUE(backend->CreateJob(QStringLiteral("SQL:Shared pictures"), 0, JobProperties(), false));
+    ASSERT_TRUE(backend->Jobs().CreateJob(QStringLiteral("SQL:Shared pictures"), 0, JobProperties(), false));
     const QByteArray doomed = QByteArray::number(Count("SELECT JobID FROM Jobs WHERE Name='Shared pictures'"));
     const QByteArray kept = QByteArray::number(jobId);
     const struct {
@@ -486,7 +496,7 @@ TEST_F(JobLifecycleDb, DeletingAJobDeletesItsBackgroundsMasksAndGraphicsInTheSha
         }
     }
 
-    EXPECT_TRUE(backend->DeleteJob());
+    EXPECT_TRUE(backend->Jobs().DeleteJob());
     for (const auto& t : tables) {
         EXPECT_EQ(Scalar("SELECT GROUP_CONCAT(" + QByteArray(t.idColumn) + ") FROM " + aux + "." + t.table).ToQString(),
                   QStringLiteral("72"))

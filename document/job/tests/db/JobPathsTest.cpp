@@ -60,8 +60,8 @@ TEST_F(JobPathsDb, RowsInScopeBecomeTheJobsFolderListsWithTheirConventionalFolde
     AddPath(3, At("tpl/@+"), 1);
 
     SearchLists::SetJobFolders(SearchKind::Templates, {QStringLiteral("/previous/templates")});
-    backend->LoadJobPaths(false);
-    const JobFolderLists& lists = backend->GetJobFolders();
+    backend->Jobs().LoadJobPaths(false);
+    const JobFolderLists& lists = backend->Jobs().GetJobFolders();
     EXPECT_EQ(lists.Images, QStringList({At("img"), At("img#images"), At("img/Class 1_A#images"), At("lit/@+"),
                                          At("season/Spring")}));
     EXPECT_EQ(lists.Graphics, QStringList({At("gfx/Class 1_A"), At("gfx/Class 1_A#graphics")}));
@@ -71,9 +71,9 @@ TEST_F(JobPathsDb, RowsInScopeBecomeTheJobsFolderListsWithTheirConventionalFolde
     EXPECT_EQ(SearchLists::JobFolders(SearchKind::Backgrounds), lists.Backgrounds);
     EXPECT_EQ(SearchLists::JobFolders(SearchKind::Templates), QStringList({"/previous/templates"}));
 
-    backend->LoadJobPaths(true);
+    backend->Jobs().LoadJobPaths(true);
     const QStringList templates({At("tpl/Class 1_A"), At("tpl/Class 1_A#templates")});
-    EXPECT_EQ(backend->GetJobFolders().Templates, templates);
+    EXPECT_EQ(backend->Jobs().GetJobFolders().Templates, templates);
     EXPECT_EQ(SearchLists::JobFolders(SearchKind::Templates), templates);
 
     // A worker's back-end (no document) keeps its folders to itself.
@@ -84,14 +84,14 @@ TEST_F(JobPathsDb, RowsInScopeBecomeTheJobsFolderListsWithTheirConventionalFolde
     job.SeasonID = 3;
     job.Name = QStringLiteral("Class 1/A");
     worker.SetOpenJob(job);
-    worker.LoadJobPaths(true);
-    EXPECT_EQ(worker.GetJobFolders().Images.size(), 5);
-    worker.ClearJobPaths();
+    worker.Jobs().LoadJobPaths(true);
+    EXPECT_EQ(worker.Jobs().GetJobFolders().Images.size(), 5);
+    worker.Jobs().ClearJobPaths();
     EXPECT_TRUE(SearchLists::JobFolders(SearchKind::Images).isEmpty());
     EXPECT_EQ(SearchLists::JobFolders(SearchKind::Templates), templates);
 
-    backend->ClearJobPaths();
-    EXPECT_TRUE(backend->GetJobFolders().Images.isEmpty());
+    backend->Jobs().ClearJobPaths();
+    EXPECT_TRUE(backend->Jobs().GetJobFolders().Images.isEmpty());
     EXPECT_TRUE(SearchLists::JobFolders(SearchKind::Templates).isEmpty());
 }
 

@@ -39,7 +39,7 @@ TEST_F(PackSetsDb, LoadsLabSetsInSetOrder) {
                         "(7,2,'7b','',''),(7,1,'7a','Seven A','K7'),(7,3,'7c','',''),(3,1,'3a','',''),(3,2,'3b','',''),"
                         "(9,1,'9a','','')");
 
-    const QList<CPacks::CSet>& sets = backend->GetPacks()->PackSets();
+    const QList<CPacks::CSet>& sets = backend->PackSets().GetPacks()->PackSets();
     ASSERT_EQ(sets.size(), 3);
     EXPECT_EQ(sets[0].Name, "5");
     EXPECT_TRUE(sets[0].Includes().isEmpty());
@@ -54,19 +54,19 @@ TEST_F(PackSetsDb, LoadsLabSetsInSetOrder) {
 
     // Loaded once per catalogue.
     connection->Execute("INSERT INTO PackSets (PackSetID,Sequence,Description) VALUES (11,5,'Late')");
-    EXPECT_EQ(backend->GetPacks()->PackSets().size(), 3);
+    EXPECT_EQ(backend->PackSets().GetPacks()->PackSets().size(), 3);
 }
 
 TEST_F(PackSetsDb, LayoutNamesAgainstTheCatalogue) {
-    CPacks* packs = backend->GetPacks();
+    CPacks* packs = backend->PackSets().GetPacks();
     packs->AddPack({QString(), QStringLiteral("Classic 8x10"), QString(), QString(), QString(), QString(), QString()});
     packs->AddPlateLayout({QString(), QStringLiteral("Plate A"), QString(), QString(), QString(), QString()});
-    EXPECT_TRUE(backend->HasPack("classic 8X10"));
-    EXPECT_FALSE(backend->HasPack("Classic"));
-    EXPECT_FALSE(backend->HasPack(""));
-    EXPECT_TRUE(backend->HasPlateLayout("PLATE a"));
-    EXPECT_FALSE(backend->HasPlateLayout("Plate B"));
-    EXPECT_TRUE(backend->HasPlateLayout(""));
+    EXPECT_TRUE(backend->PackSets().HasPack("classic 8X10"));
+    EXPECT_FALSE(backend->PackSets().HasPack("Classic"));
+    EXPECT_FALSE(backend->PackSets().HasPack(""));
+    EXPECT_TRUE(backend->PackSets().HasPlateLayout("PLATE a"));
+    EXPECT_FALSE(backend->PackSets().HasPlateLayout("Plate B"));
+    EXPECT_TRUE(backend->PackSets().HasPlateLayout(""));
 }
 
 // The properties dialog answered by a function of the test.
@@ -112,7 +112,7 @@ protected:
 };
 
 TEST_F(JobPropertiesDb, UnchangedValuesWriteNothing) {
-    ASSERT_TRUE(backend->EditJobProperties(nullptr));
+    ASSERT_TRUE(backend->Jobs().EditJobProperties(nullptr));
     EXPECT_EQ(seen.mode, JobSelectRequest::Properties);
     EXPECT_EQ(seen.currentReference, "Fixture job");
     EXPECT_EQ(seen.seasonId, 4);
@@ -124,26 +124,26 @@ TEST_F(JobPropertiesDb, UnchangedValuesWriteNothing) {
 
 TEST_F(JobPropertiesDb, SeasonNoneIsStoredAsNull) {
     answer.seasonId = 0;
-    ASSERT_TRUE(backend->EditJobProperties(nullptr));
+    ASSERT_TRUE(backend->Jobs().EditJobProperties(nullptr));
     EXPECT_EQ(JobColumn("SeasonID"), "NULL");
     EXPECT_EQ(events.Names(), QStringList({"PropertiesChangeEvent"}));
 
     answer.seasonId = 5;
-    ASSERT_TRUE(backend->EditJobProperties(nullptr));
+    ASSERT_TRUE(backend->Jobs().EditJobProperties(nullptr));
     EXPECT_EQ(JobColumn("SeasonID"), "5");
-    EXPECT_EQ(backend->GetSeasonText(0), "S5"); // the cached code follows
+    EXPECT_EQ(backend->Jobs().GetSeasonText(0), "S5"); // the cached code follows
 }
 
 TEST_F(JobPropertiesDb, RenameRetitles) {
     answer.name = QStringLiteral("Renamed ' \\ job");
-    ASSERT_TRUE(backend->EditJobProperties(nullptr));
+    ASSERT_TRUE(backend->Jobs().EditJobProperties(nullptr));
     EXPECT_EQ(JobColumn("Name"), "Renamed ' \\ job");
     EXPECT_EQ(frame.windowTitle(), "Quenvar: lab - Renamed ' \\ job");
     EXPECT_EQ(events.Count("PropertiesChangeEvent"), 1);
 
     // An empty name would look like no job at all: refused, nothing changes.
     answer.name.clear();
-    EXPECT_THROW(backend->EditJobProperties(nullptr), CMyException);
+    EXPECT_THROW(backend->Jobs().EditJobProperties(nullptr), CMyException);
     EXPECT_EQ(JobColumn("Name"), "Renamed ' \\ job");
     EXPECT_EQ(frame.windowTitle(), "Quenvar: lab - Renamed ' \\ job");
     EXPECT_EQ(events.Count("PropertiesChangeEvent"), 1);
@@ -151,7 +151,7 @@ TEST_F(JobPropertiesDb, RenameRetitles) {
 
 TEST_F(JobPropertiesDb, CancelChangesNothing) {
     SetJobSelectDialog([](const JobSelectRequest&, JobSelectResult&) { return false; });
-    EXPECT_FALSE(backend->EditJobProperties(nullptr));
+    EXPECT_FALSE(backend->Jobs().EditJobProperties(nullptr));
     EXPECT_TRUE(events.Names().isEmpty());
 }
 
@@ -166,7 +166,7 @@ TEST_F(JobPropertiesDb, AuxiliaryFileMovesOrStays) {
     answer.auxiliaryFile = true;
     answer.auxiliaryName = QStringLiteral("Aux");
     answer.auxiliaryFolder = first.path().toUpper();
-    ASSERT_TRUE(backend->EditJobProperties(nullptr));
+    ASSERT_TRUE(backend->Jobs().EditJobProperties(nullptr));
     EXPECT_EQ(seen.auxiliaryName, "Aux");
     EXPECT_EQ(seen.auxiliaryFolder, first.path());
     EXPECT_TRUE(QFile::exists(path));
@@ -176,7 +176,7 @@ TEST_F(JobPropertiesDb, AuxiliaryFileMovesOrStays) {
     // A new name in another folder: the file moves and the name is recorded.
     answer.auxiliaryName = QStringLiteral("Moved");
     answer.auxiliaryFolder = second.path();
-    ASSERT_TRUE(backend->EditJobProperties(nullptr));
+    ASSERT_TRUE(backend->Jobs().EditJobProperties(nullptr));
     const QString moved = second.filePath("Moved.auxiliary");
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(QFile::exists(moved));
@@ -199,14 +199,14 @@ TEST_F(JobPropertiesDb, AnExistingAuxiliaryFileIsReplacedOnlyWhenTheOperatorAgre
 
     writeOtherFile();
     answer.replaceExisting = false;
-    EXPECT_THROW(backend->EditJobProperties(nullptr), CMyException);
+    EXPECT_THROW(backend->Jobs().EditJobProperties(nullptr), CMyException);
     QFile kept(path);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("another job's bitmaps"));
     EXPECT_EQ(JobColumn("Auxiliary"), "NULL");
 
     answer.replaceExisting = true;
-    ASSERT_TRUE(backend->EditJobProperties(nullptr));
+    ASSERT_TRUE(backend->Jobs().EditJobProperties(nullptr));
     EXPECT_EQ(backend->GetAuxiliaryPath(), path);
     EXPECT_EQ(JobColumn("Auxiliary"), "Props");
 }

@@ -32,26 +32,46 @@ namespace {
 // The image and order stores' parts of the selection, answered by the test.
 class SelectionBackend : public JobTestBackend {
 public:
-    using JobTestBackend::JobTestBackend;
+    SelectionBackend(std::shared_ptr<sql::Server> connection, CTheDocument* owner)
+        : JobTestBackend(std::move(connection), owner), m_testSubjects(*this), m_testImages(*this),
+          m_testOrders(*this) {}
+    SubjectStore& Subjects() override { return m_testSubjects; }
+    ImageStore& Images() override { return m_testImages; }
+    OrderStore& Orders() override { return m_testOrders; }
 
     QString primaryImage;
     int imageJobId = 0;
     int orderJobId = 0;
     QString matchedSubject; // the subject an image's match names, if any
-
-    QString GetSubjectPrimaryImage(const QString&) override { return primaryImage; }
-    int GetImageJobId(const QString&) override { return imageJobId; }
-    int GetOrderJobId(const QString&) override { return orderJobId; }
-    bool IsMatched(const QString&) override { return !matchedSubject.isEmpty(); }
-    QString GetMatchImageKey(const QString&) override { return QStringLiteral("match"); }
-    bool IsMatchedWithSubject(const QString&) override { return true; }
-    QString GetMatchedSubject(const QString&) override { return matchedSubject; }
-
-    // Draft sizes of the image store.
-    ImageSizes GetImageSizes(int) override { return {{100, 80}, {400, 90}}; }
-    int GetDraftSize(int) override { return 0; }
-    void SetDraftSize(int imageType, int size) override { storedDraft = {size, imageType}; }
     QPair<int, int> storedDraft{-1, 0};
+
+private:
+    struct TestSubjects : SubjectStore {
+        explicit TestSubjects(SelectionBackend& b) : SubjectStore(b.Context()), b(b) {}
+        QString GetSubjectPrimaryImage(const QString&) override { return b.primaryImage; }
+        SelectionBackend& b;
+    };
+    struct TestImages : ImageStore {
+        explicit TestImages(SelectionBackend& b) : ImageStore(b.Context(), b), b(b) {}
+        int GetImageJobId(const QString&) override { return b.imageJobId; }
+        bool IsMatched(const QString&) override { return !b.matchedSubject.isEmpty(); }
+        QString GetMatchImageKey(const QString&) override { return QStringLiteral("match"); }
+        bool IsMatchedWithSubject(const QString&) override { return true; }
+        QString GetMatchedSubject(const QString&) override { return b.matchedSubject; }
+        // Draft sizes of the image store.
+        ImageSizes GetImageSizes(int) override { return {{100, 80}, {400, 90}}; }
+        int GetDraftSize(int) override { return 0; }
+        void SetDraftSize(int imageType, int size) override { b.storedDraft = {size, imageType}; }
+        SelectionBackend& b;
+    };
+    struct TestOrders : OrderStore {
+        explicit TestOrders(SelectionBackend& b) : OrderStore(b.Context()), b(b) {}
+        int GetOrderJobId(const QString&) override { return b.orderJobId; }
+        SelectionBackend& b;
+    };
+    TestSubjects m_testSubjects;
+    TestImages m_testImages;
+    TestOrders m_testOrders;
 };
 
 class ReferencesDb : public JobFixture {
@@ -108,21 +128,21 @@ protected:
 };
 
 TEST_F(ReferencesDb, LooksJobsUpByKeyAndId) {
-    const CTheDocumentSQL::JobByKey found = backend->FindJobByKey("OTHER234");
+    const JobReferenceStore::JobByKey found = backend->JobReferences().FindJobByKey("OTHER234");
     EXPECT_EQ(found.Reference, "SQL:Other: job:OTHER234");
     EXPECT_EQ(found.JobID, otherJob);
-    EXPECT_EQ(backend->GetJobReference(otherJob), "SQL:Other: job:OTHER234");
+    EXPECT_EQ(backend->JobReferences().GetJobReference(otherJob), "SQL:Other: job:OTHER234");
 
-    EXPECT_TRUE(backend->FindJobByKey("NOSUCHKY").Reference.isEmpty());
-    EXPECT_EQ(backend->FindJobByKey("NOSUCHKY").JobID, 0);
-    EXPECT_TRUE(backend->GetJobReference(99999).isEmpty());
+    EXPECT_TRUE(backend->JobReferences().FindJobByKey("NOSUCHKY").Reference.isEmpty());
+    EXPECT_EQ(backend->JobReferences().FindJobByKey("NOSUCHKY").JobID, 0);
+    EXPECT_TRUE(backend->JobReferences().GetJobReference(99999).isEmpty());
 }
 
 TEST_F(ReferencesDb, NewJobKeyAndGlobalId) {
-    const QString key = backend->NewJobKey();
+    const QString key = backend->Jobs().NewJobKey();
     EXPECT_EQ(key.size(), 8);
     EXPECT_NE(key, "FIXTURE2");
-    EXPECT_EQ(backend->GetJobKey(), key);
+    EXPECT_EQ(backend->Jobs().GetJobKey(), key);
     EXPECT_EQ(Scalar("SELECT JobKey FROM Jobs WHERE JobID=" + QByteArray::number(jobId)).ToQString(), key);
 
     struct Case {
@@ -136,7 +156,7 @@ TEST_F(ReferencesDb, NewJobKeyAndGlobalId) {
     for (const Case& c : cases) {
         connection->Execute(QByteArray("UPDATE Jobs SET JobGID='") + c.stored +
                             "' WHERE JobID=" + QByteArray::number(jobId));
-        const QByteArray gid = backend->GetJobGID();
+        const QByteArray gid = backend->Jobs().GetJobGID();
         EXPECT_EQ(QString::fromLatin1(gid), c.expected) << c.stored;
         EXPECT_EQ(gid.size(), 22);
     }
@@ -144,9 +164,9 @@ TEST_F(ReferencesDb, NewJobKeyAndGlobalId) {
 
 TEST_F(ReferencesDb, SelectingASubjectOfAnotherJobSwitchesToIt) {
     selection->primaryImage = QStringLiteral("77");
-    ASSERT_TRUE(backend->SelectSubject(otherSubject));
+    ASSERT_TRUE(backend->JobReferences().SelectSubject(otherSubject));
 
-    EXPECT_EQ(backend->GetJobPathName(), "SQL:Other: job:OTHER234");
+    EXPECT_EQ(backend->Jobs().GetJobPathName(), "SQL:Other: job:OTHER234");
     const QStringList names = events.Names();
     const int closed = names.indexOf("FileCloseEvent");
     const int opened = names.indexOf("FileOpenEvent");
@@ -162,7 +182,7 @@ TEST_F(ReferencesDb, SelectingASubjectOfAnotherJobSwitchesToIt) {
     events.Clear();
     payloads.clear();
     selection->primaryImage.clear();
-    ASSERT_TRUE(backend->SelectSubject(otherSubject));
+    ASSERT_TRUE(backend->JobReferences().SelectSubject(otherSubject));
     EXPECT_EQ(events.Names(), QStringList({"ItemSelectEvent"}));
 }
 
@@ -170,31 +190,31 @@ TEST_F(ReferencesDb, SelectingImagesAndOrders) {
     // An image of the open job whose match names a subject.
     selection->imageJobId = jobId;
     selection->matchedSubject = QStringLiteral("42");
-    ASSERT_TRUE(backend->SelectImage("5"));
+    ASSERT_TRUE(backend->JobReferences().SelectImage("5"));
     EXPECT_EQ(events.Names(), QStringList({"ImageSelectEvent", "ItemSelectEvent"}));
     EXPECT_EQ(payloads, QStringList({"5 1", "42 3"}));
 
     events.Clear();
     payloads.clear();
     selection->orderJobId = jobId;
-    ASSERT_TRUE(backend->SelectOrder("ORDER-1"));
+    ASSERT_TRUE(backend->JobReferences().SelectOrder("ORDER-1"));
     EXPECT_EQ(events.Names(), QStringList({"OrderSelectEvent"}));
     EXPECT_EQ(payloads, QStringList({"ORDER-1 2"}));
 
     // Objects of no job select nothing.
     events.Clear();
     selection->imageJobId = selection->orderJobId = 0;
-    EXPECT_FALSE(backend->SelectImage("6"));
-    EXPECT_FALSE(backend->SelectOrder("NONE"));
-    EXPECT_FALSE(backend->SelectSubject("99999"));
+    EXPECT_FALSE(backend->JobReferences().SelectImage("6"));
+    EXPECT_FALSE(backend->JobReferences().SelectOrder("NONE"));
+    EXPECT_FALSE(backend->JobReferences().SelectSubject("99999"));
     EXPECT_TRUE(events.Names().isEmpty());
-    EXPECT_TRUE(backend->IsJobOpen());
+    EXPECT_TRUE(backend->Jobs().IsJobOpen());
 }
 
 TEST_F(ReferencesDb, ScannedSubjectKeySelectsInItsJob) {
     BCKeyEvent scanned(QStringLiteral("SUBJKEY2"));
     ProgramEventSource().Fire(&scanned);
-    EXPECT_EQ(backend->GetJobKey(), "OTHER234");
+    EXPECT_EQ(backend->Jobs().GetJobKey(), "OTHER234");
     EXPECT_EQ(SelectionEvents(), QStringList({"ItemSelectEvent"}));
 
     // A key that nothing has is ignored.
@@ -209,10 +229,10 @@ TEST_F(ReferencesDb, FindSubjectRunsTheFindDialog) {
         id = otherSubject;
         return true;
     });
-    EXPECT_TRUE(backend->FindSubject());
-    EXPECT_EQ(backend->GetJobKey(), "OTHER234");
+    EXPECT_TRUE(backend->JobReferences().FindSubject());
+    EXPECT_EQ(backend->Jobs().GetJobKey(), "OTHER234");
     SetFindSubjectDialog([](QWidget*, sql::Server&, QString&) { return false; });
-    EXPECT_FALSE(backend->FindSubject());
+    EXPECT_FALSE(backend->JobReferences().FindSubject());
     SetFindSubjectDialog(previous);
 }
 
@@ -240,14 +260,14 @@ TEST_F(ReferencesDb, ChooseDraftSizeStoresTheChosenSize) {
     {
         QTimer timer;
         AnswerPreviewDialog(timer, 2); // row 0 is the thumbnail
-        ASSERT_TRUE(backend->ChooseDraftSize(-1));
+        ASSERT_TRUE(backend->JobReferences().ChooseDraftSize(-1));
     }
     EXPECT_EQ(selection->storedDraft, qMakePair(400, -1));
     {
         QTimer timer;
         AnswerPreviewDialog(timer, -1);
         selection->storedDraft = {-1, 0};
-        EXPECT_FALSE(backend->ChooseDraftSize(-2));
+        EXPECT_FALSE(backend->JobReferences().ChooseDraftSize(-2));
     }
     EXPECT_EQ(selection->storedDraft.first, -1);
 }

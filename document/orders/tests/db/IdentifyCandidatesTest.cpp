@@ -24,7 +24,7 @@ protected:
     }
 
     QStringList Walk(const COrderItemIdentifiyObject& identify) {
-        auto candidates = backend->FindIdentifyCandidates(identify);
+        auto candidates = backend->Orders().FindIdentifyCandidates(identify);
         QStringList found;
         while (candidates->Next())
             found << candidates->GetObject().key + "=" + candidates->GetText();

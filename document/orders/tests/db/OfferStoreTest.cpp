@@ -40,12 +40,12 @@ protected:
 };
 
 TEST_F(OfferStoreDb, WholeOfferRoundTripsAndPointsTheJobAtIt) {
-    EXPECT_FALSE(backend->GetOffer().Valid); // the fixture job has no offer yet
-    ASSERT_TRUE(backend->SetOffer(TwoPackages(), "", "", ""));
+    EXPECT_FALSE(backend->Orders().GetOffer().Valid); // the fixture job has no offer yet
+    ASSERT_TRUE(backend->Orders().SetOffer(TwoPackages(), "", "", ""));
     EXPECT_EQ(Text("SELECT OfferKey FROM Jobs JOIN Offers USING (OfferID) WHERE JobID=" + QByteArray::number(jobId)),
               "OFF2");
     // Packages share their (unset) sequence number and still stay whole.
-    OfferRecord offer = backend->GetOffer();
+    OfferRecord offer = backend->Orders().GetOffer();
     EXPECT_TRUE(offer.Valid);
     EXPECT_EQ(offer.Description, "Spring offer");
     EXPECT_EQ(Shape(offer), QStringList({"A:PRAx2,PRCx1", "B:PRAx1,PRGx1"}));
@@ -56,41 +56,41 @@ TEST_F(OfferStoreDb, WholeOfferRoundTripsAndPointsTheJobAtIt) {
     OfferRecord shorter = TwoPackages();
     shorter.Packages[0].Products.removeLast();
     shorter.Packages[1].Products.clear();
-    backend->SetOffer(shorter, "", "", "");
-    EXPECT_EQ(Shape(backend->GetOffer()), QStringList({"A:PRAx2", "B:"}));
+    backend->Orders().SetOffer(shorter, "", "", "");
+    EXPECT_EQ(Shape(backend->Orders().GetOffer()), QStringList({"A:PRAx2", "B:"}));
     OpenJob(jobId); // read again from the database
-    EXPECT_EQ(Shape(backend->GetOffer()), QStringList({"A:PRAx2", "B:"}));
+    EXPECT_EQ(Shape(backend->Orders().GetOffer()), QStringList({"A:PRAx2", "B:"}));
 }
 
 TEST_F(OfferStoreDb, SeasonWorkspaceAndAccountFoundByTheirCodes) {
     Exec("INSERT INTO Seasons (SeasonID,Code) VALUES (4,'S26'),(5,'S27')");
     Exec("INSERT INTO Workspaces (WorkspaceID,Code) VALUES (6,'WS')");
     Exec("INSERT INTO Accounts (AccountID,Code) VALUES (7,'ACC')");
-    ASSERT_TRUE(backend->SetOffer(TwoPackages(), "S27", "WS", "ACC"));
+    ASSERT_TRUE(backend->Orders().SetOffer(TwoPackages(), "S27", "WS", "ACC"));
     EXPECT_EQ(Text("SELECT CONCAT_WS(',',SeasonID,WorkspaceID,AccountID) FROM Offers WHERE OfferKey='OFF2'"), "5,6,7");
 
     // A code that names no row leaves its column empty.
     OfferRecord other = TwoPackages();
     other.OfferKey = "OFF3";
-    ASSERT_TRUE(backend->SetOffer(other, "S99", "", "ACC"));
+    ASSERT_TRUE(backend->Orders().SetOffer(other, "S99", "", "ACC"));
     EXPECT_EQ(Text("SELECT CONCAT_WS(',',IFNULL(SeasonID,'-'),IFNULL(WorkspaceID,'-'),AccountID) FROM Offers "
                    "WHERE OfferKey='OFF3'"),
               "-,-,7");
 }
 
 TEST_F(OfferStoreDb, PackageSummariesAndExpansion) {
-    backend->SetOffer(TwoPackages(), "", "", "");
-    EXPECT_EQ(backend->GetPackageText("PA"), "A: Portraits");
-    EXPECT_EQ(backend->GetPackageText("none"), "");
-    EXPECT_EQ(backend->GetPackageSequence("none"), 0);
-    EXPECT_EQ(backend->GetOfferDescription("OFF2"), "Spring offer");
-    EXPECT_TRUE(backend->OfferHasPackages({ItemSpec::Parse("", "a", "", 1)}));
-    EXPECT_FALSE(backend->OfferHasPackages({ItemSpec::Parse("", "", "", 1)}));
+    backend->Orders().SetOffer(TwoPackages(), "", "", "");
+    EXPECT_EQ(backend->Orders().GetPackageText("PA"), "A: Portraits");
+    EXPECT_EQ(backend->Orders().GetPackageText("none"), "");
+    EXPECT_EQ(backend->Orders().GetPackageSequence("none"), 0);
+    EXPECT_EQ(backend->Orders().GetOfferDescription("OFF2"), "Spring offer");
+    EXPECT_TRUE(backend->Orders().OfferHasPackages({ItemSpec::Parse("", "a", "", 1)}));
+    EXPECT_FALSE(backend->Orders().OfferHasPackages({ItemSpec::Parse("", "", "", 1)}));
 
     ItemSpec withProducts;
     withProducts.code = "A";
     withProducts.products = {{ItemSpecPortrait, "x", 1}};
-    const QVector<ItemSpec> expanded = backend->GetPackageProducts(
+    const QVector<ItemSpec> expanded = backend->Orders().GetPackageProducts(
             {ItemSpec::Parse("", "A", "<composite>version=3</composite><portrait>pose=2</portrait>", 3), withProducts,
              ItemSpec::Parse("", "Z", "", 2)});
     ASSERT_EQ(expanded.size(), 3);
@@ -122,9 +122,9 @@ TEST_F(OfferStoreDb, ProductsStoredReadAndListedAsOrderedAndThePackagesNameAndPr
     changed.ProductKey = "PR21";
     changed.Description = "Retouch plus";
     changed.Type = 5;
-    backend->StoreProducts({stored, changed});
+    backend->Orders().StoreProducts({stored, changed});
 
-    const ProductRecord read = backend->GetProduct("PR30");
+    const ProductRecord read = backend->Orders().GetProduct("PR30");
     EXPECT_EQ(read.ProductKey, "PR30");
     EXPECT_EQ(read.Description, "Key ring");
     EXPECT_EQ(read.Type, 2);
@@ -133,24 +133,24 @@ TEST_F(OfferStoreDb, ProductsStoredReadAndListedAsOrderedAndThePackagesNameAndPr
     EXPECT_EQ(read.VersionCode, "v2");
     EXPECT_EQ(read.TemplateKey, "tmpl-k");
     EXPECT_EQ(read.Specialize, "metal");
-    EXPECT_EQ(backend->GetProduct("PR21").Description, "Retouch plus"); // an existing key is updated
+    EXPECT_EQ(backend->Orders().GetProduct("PR21").Description, "Retouch plus"); // an existing key is updated
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Products WHERE ProductKey='PR21'"), 1);
-    EXPECT_TRUE(backend->GetProduct("NOPE").ProductKey.isEmpty());
+    EXPECT_TRUE(backend->Orders().GetProduct("NOPE").ProductKey.isEmpty());
 
     // One entry per ordered component of the job's items; an item without
     // components gives an empty one.
     QStringList ordered;
-    for (const ProductRecord& product : backend->GetOrderedProducts())
+    for (const ProductRecord& product : backend->Orders().GetOrderedProducts())
         ordered << product.ProductKey;
     ordered.sort();
     EXPECT_EQ(ordered, (QStringList{"", "", "PR20", "PR20", "PR21"}));
 
-    EXPECT_EQ(backend->GetPackageName("P10"), "Package");
+    EXPECT_EQ(backend->Orders().GetPackageName("P10"), "Package");
     // The job's price list is its offer; the price function knows no prices.
     Exec("UPDATE Jobs SET OfferID=1 WHERE JobID={J}");
     EXPECT_EQ(Count("SELECT JobPriceListID(" + QByteArray::number(jobId) + ")"), 1);
     EXPECT_TRUE(Scalar("SELECT PackageSellPrice(10,1,1)").IsNull());
-    EXPECT_EQ(backend->GetPackageSellPrice("P10", 2).int64, 0);
+    EXPECT_EQ(backend->Orders().GetPackageSellPrice("P10", 2).int64, 0);
 }
 
 } // namespace

@@ -42,12 +42,12 @@ protected:
 };
 
 TEST_F(OrderIdentificationDb, IdentifyingASubject) {
-    const OrderRecord before = backend->GetOrder("O1"); // a copy taken earlier keeps its values
-    ASSERT_EQ(backend->GetObjectOrderItems(ObjectRef(ObjectKindSubject, "500"), {}, {}).size(), 1);
-    backend->GetOrderedTemplates(ObjectRef(ObjectKindSubject, "501"), 1); // cached empty
+    const OrderRecord before = backend->Orders().GetOrder("O1"); // a copy taken earlier keeps its values
+    ASSERT_EQ(backend->Orders().GetObjectOrderItems(ObjectRef(ObjectKindSubject, "500"), {}, {}).size(), 1);
+    backend->Orders().GetOrderedTemplates(ObjectRef(ObjectKindSubject, "501"), 1); // cached empty
 
     const ObjectRef target(ObjectKindSubject, "501");
-    backend->IdentifyOrderItem("I1", IdentifyStatusIdentified, target);
+    backend->Orders().IdentifyOrderItem("I1", IdentifyStatusIdentified, target);
 
     EXPECT_EQ(Targets("11"), "501,-,-,-");
     EXPECT_EQ(Count("SELECT Status FROM OrderItemIdentifyStatus WHERE OrderItemID=11"), 1);
@@ -59,14 +59,14 @@ TEST_F(OrderIdentificationDb, IdentifyingASubject) {
     EXPECT_EQ(identifiedTarget, target);
     EXPECT_EQ(identifiedStatus, IdentifyStatusIdentified);
 
-    const OrderItemRecord item = backend->GetOrderItem("I1");
+    const OrderItemRecord item = backend->Orders().GetOrderItem("I1");
     EXPECT_EQ(item.TargetKind, OrderTargetSubject);
     EXPECT_EQ(item.TargetKey, "S501");
     EXPECT_EQ(item.IdentifyStatus, IdentifyStatusIdentified);
     EXPECT_EQ(before.Items[0].TargetKey, "S500");
-    EXPECT_TRUE(backend->GetObjectOrderItems(ObjectRef(ObjectKindSubject, "500"), {}, {}).isEmpty());
-    EXPECT_EQ(backend->GetObjectOrderItems(target, {}, {}).size(), 1);
-    EXPECT_EQ(backend->GetOrderedTemplates(target, 1), (OrderedTemplates{{"tmpl-a", 2}}));
+    EXPECT_TRUE(backend->Orders().GetObjectOrderItems(ObjectRef(ObjectKindSubject, "500"), {}, {}).isEmpty());
+    EXPECT_EQ(backend->Orders().GetObjectOrderItems(target, {}, {}).size(), 1);
+    EXPECT_EQ(backend->Orders().GetOrderedTemplates(target, 1), (OrderedTemplates{{"tmpl-a", 2}}));
 }
 
 TEST_F(OrderIdentificationDb, DeferAndVoidClearEveryTargetAndKeepTheRetouchRows) {
@@ -77,67 +77,69 @@ TEST_F(OrderIdentificationDb, DeferAndVoidClearEveryTargetAndKeepTheRetouchRows)
     } cases[] = {{"I2", "12", IdentifyStatusDeferred}, {"I3", "13", IdentifyStatusVoided}};
     for (const auto& c : cases) {
         identifiedTarget = ObjectRef(-1, "unset");
-        backend->IdentifyOrderItem(c.item, c.status, ObjectRef());
+        backend->Orders().IdentifyOrderItem(c.item, c.status, ObjectRef());
         EXPECT_EQ(Targets(c.itemId), "-,-,-,-") << c.item;
         EXPECT_EQ(identifiedTarget, ObjectRef()) << c.item;
-        EXPECT_EQ(backend->GetOrderItem(c.item).TargetKind, OrderTargetNone);
+        EXPECT_EQ(backend->Orders().GetOrderItem(c.item).TargetKind, OrderTargetNone);
     }
     EXPECT_TRUE(Scalar("SELECT SubjectID FROM Retouches WHERE RetouchID=51").IsNull());
     // A target of another kind clears them too; a ticket sets only TicketID.
-    backend->IdentifyOrderItem("I1", IdentifyStatusIdentified, ObjectRef(ObjectKindImage, "5"));
+    backend->Orders().IdentifyOrderItem("I1", IdentifyStatusIdentified, ObjectRef(ObjectKindImage, "5"));
     EXPECT_EQ(Targets("11"), "-,-,-,-");
-    backend->IdentifyOrderItem("I1", IdentifyStatusIdentified, ObjectRef(ObjectKindTicket, "700"));
+    backend->Orders().IdentifyOrderItem("I1", IdentifyStatusIdentified, ObjectRef(ObjectKindTicket, "700"));
     EXPECT_EQ(Targets("11"), "-,-,-,700");
-    EXPECT_EQ(backend->GetOrderItem("I1").TargetKey, "T700");
+    EXPECT_EQ(backend->Orders().GetOrderItem("I1").TargetKey, "T700");
 }
 
 TEST_F(OrderIdentificationDb, AFailureInsideChangesNothing) {
-    backend->GetOrder("O1");
+    backend->Orders().GetOrder("O1");
     Exec("CREATE TRIGGER FailTarget BEFORE UPDATE ON OrderItems FOR EACH ROW "
          "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='injected'");
-    EXPECT_ANY_THROW(backend->IdentifyOrderItem("I1", IdentifyStatusIdentified, ObjectRef(ObjectKindSubject, "501")));
+    EXPECT_ANY_THROW(
+            backend->Orders().IdentifyOrderItem("I1", IdentifyStatusIdentified, ObjectRef(ObjectKindSubject, "501")));
     EXPECT_EQ(Count("SELECT Status FROM OrderItemIdentifyStatus WHERE OrderItemID=11"), 0);
     EXPECT_EQ(Targets("11"), "500,-,-,-");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PackPages"), 3);
     EXPECT_TRUE(removedPages.isEmpty());
     EXPECT_EQ(events.Count("OrderItemIdentifiedEvent"), 0);
-    EXPECT_EQ(backend->GetOrderItem("I1").TargetKey, "S500");
+    EXPECT_EQ(backend->Orders().GetOrderItem("I1").TargetKey, "S500");
 }
 
 TEST_F(OrderIdentificationDb, AStaleOrIncompleteCacheStillRemovesThePages) {
     // Stale: nothing read yet.
-    backend->IdentifyOrderItem("I1", IdentifyStatusDeferred, ObjectRef());
+    backend->Orders().IdentifyOrderItem("I1", IdentifyStatusDeferred, ObjectRef());
     EXPECT_EQ(removedPages.size(), 2);
     EXPECT_EQ(identifiedOrder, "O1");
     // Fresh, but an order added behind the cache's back: the pages go and the
     // event comes before the cache's error.
-    backend->GetOrder("O1");
+    backend->Orders().GetOrder("O1");
     Exec("INSERT INTO Orders (OrderID,OrderKey,Source,JobID) VALUES (5,'O5',1,{J})");
     Exec("INSERT INTO OrderItems (OrderItemID,OrderID,OrderItemKey) VALUES (15,5,'I5')");
     Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID) VALUES (35,15)");
     Exec("INSERT INTO PackPages (PackPageID,JobID,OrderComponentID) VALUES (45,{J},35)");
-    EXPECT_THROW(backend->IdentifyOrderItem("I5", IdentifyStatusIdentified, ObjectRef(ObjectKindSubject, "500")),
-                 std::invalid_argument);
+    EXPECT_THROW(
+            backend->Orders().IdentifyOrderItem("I5", IdentifyStatusIdentified, ObjectRef(ObjectKindSubject, "500")),
+            std::invalid_argument);
     EXPECT_EQ(removedPages.last(), ":45");
     EXPECT_EQ(identifiedOrder, "O5");
-    EXPECT_EQ(backend->GetOrderItem("I5").TargetKey, "S500"); // read again
+    EXPECT_EQ(backend->Orders().GetOrderItem("I5").TargetKey, "S500"); // read again
 }
 
 TEST_F(OrderIdentificationDb, IdentifiedLookups) {
-    backend->AddIdentifiedLookup("sig-a", ObjectRef(ObjectKindSubject, "500"));
-    backend->AddIdentifiedLookup("sig-a", ObjectRef(ObjectKindFolder, "300")); // repeats the key: skipped
-    backend->AddIdentifiedLookup("sig-b", ObjectRef(ObjectKindFamily, "500"));
-    const IdentifiedLookups lookups = backend->GetIdentifiedLookups();
+    backend->Orders().AddIdentifiedLookup("sig-a", ObjectRef(ObjectKindSubject, "500"));
+    backend->Orders().AddIdentifiedLookup("sig-a", ObjectRef(ObjectKindFolder, "300")); // repeats the key: skipped
+    backend->Orders().AddIdentifiedLookup("sig-b", ObjectRef(ObjectKindFamily, "500"));
+    const IdentifiedLookups lookups = backend->Orders().GetIdentifiedLookups();
     EXPECT_EQ(lookups.size(), 2u);
     EXPECT_EQ(lookups.at("sig-a"), ObjectRef(ObjectKindSubject, "500"));
     EXPECT_EQ(lookups.at("sig-b"), ObjectRef(ObjectKindFamily, "500"));
 }
 
 TEST_F(OrderIdentificationDb, RemovingAnEntityMarksTheOrderCachesStale) {
-    ASSERT_EQ(backend->GetObjectOrderItems(ObjectRef(ObjectKindFolder, "300"), {}, {}).size(), 1);
-    backend->RemoveFolder("300");
-    EXPECT_TRUE(backend->GetObjectOrderItems(ObjectRef(ObjectKindFolder, "300"), {}, {}).isEmpty());
-    EXPECT_TRUE(backend->GetOrder("O2").Items.isEmpty());
+    ASSERT_EQ(backend->Orders().GetObjectOrderItems(ObjectRef(ObjectKindFolder, "300"), {}, {}).size(), 1);
+    backend->Folders().RemoveFolder("300");
+    EXPECT_TRUE(backend->Orders().GetObjectOrderItems(ObjectRef(ObjectKindFolder, "300"), {}, {}).isEmpty());
+    EXPECT_TRUE(backend->Orders().GetOrder("O2").Items.isEmpty());
 }
 
 TEST_F(OrderIdentificationDb, EachRetouchRowFollowsItsOwnItem) {
@@ -152,14 +154,14 @@ TEST_F(OrderIdentificationDb, EachRetouchRowFollowsItsOwnItem) {
         return Text("SELECT GROUP_CONCAT(RetouchID,':',IFNULL(SubjectID,'-') ORDER BY RetouchID) FROM Retouches");
     };
 
-    backend->IdentifyOrderItem("I1", IdentifyStatusIdentified, ObjectRef(ObjectKindSubject, "502"));
+    backend->Orders().IdentifyOrderItem("I1", IdentifyStatusIdentified, ObjectRef(ObjectKindSubject, "502"));
     EXPECT_EQ(rows(), "51:502,52:501");
-    backend->IdentifyOrderItem("I3", IdentifyStatusIdentified, ObjectRef(ObjectKindSubject, "500"));
+    backend->Orders().IdentifyOrderItem("I3", IdentifyStatusIdentified, ObjectRef(ObjectKindSubject, "500"));
     EXPECT_EQ(rows(), "51:502,52:500");
     // Two items on one subject keep a row each: moving one of them away takes
     // one row along and leaves the other's.
-    backend->IdentifyOrderItem("I1", IdentifyStatusIdentified, ObjectRef(ObjectKindSubject, "500"));
-    backend->IdentifyOrderItem("I1", IdentifyStatusIdentified, ObjectRef(ObjectKindSubject, "501"));
+    backend->Orders().IdentifyOrderItem("I1", IdentifyStatusIdentified, ObjectRef(ObjectKindSubject, "500"));
+    backend->Orders().IdentifyOrderItem("I1", IdentifyStatusIdentified, ObjectRef(ObjectKindSubject, "501"));
     EXPECT_EQ(rows(), "51:501,52:500");
 }
 
@@ -187,8 +189,8 @@ TEST_F(OrderIdentificationDb, TwoWorkstationsIdentifyingAtOnceLoseNoDecision) {
             }
             for (int i = 0; i < decisions; ++i) {
                 try {
-                    workstation->IdentifyOrderItem(item, IdentifyStatusIdentified,
-                                                   ObjectRef(ObjectKindSubject, i % 2 ? "500" : "501"));
+                    workstation->Orders().IdentifyOrderItem(item, IdentifyStatusIdentified,
+                                                            ObjectRef(ObjectKindSubject, i % 2 ? "500" : "501"));
                 } catch (const std::exception& e) {
                     std::lock_guard<std::mutex> lock(failuresMutex);
                     failures << QString::fromUtf8(e.what());

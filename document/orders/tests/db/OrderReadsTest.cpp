@@ -25,10 +25,10 @@ QStringList ItemKeys(const OrderItemEntries& entries) {
 
 TEST_F(OrderReadsDb, OneReloadOfFiveStatementsFillsEveryOrder) {
     const int before = Executions();
-    const OrderRecord o1 = backend->GetOrder("O1");
+    const OrderRecord o1 = backend->Orders().GetOrder("O1");
     EXPECT_EQ(Executions() - before, 5);
-    backend->GetOrder("O2");
-    backend->GetOrderItem("I4"); // one look-up of the item's order, no reload
+    backend->Orders().GetOrder("O2");
+    backend->Orders().GetOrderItem("I4"); // one look-up of the item's order, no reload
     EXPECT_EQ(Executions() - before, 6);
 
     EXPECT_EQ(o1.Source, 1);
@@ -69,7 +69,7 @@ TEST_F(OrderReadsDb, OneReloadOfFiveStatementsFillsEveryOrder) {
     EXPECT_EQ(o1.Items[1].TargetKey, "T700");
     EXPECT_EQ(o1.Items[1].IdentifyStatus, IdentifyStatusNone);
 
-    const OrderRecord o2 = backend->GetOrder("O2");
+    const OrderRecord o2 = backend->Orders().GetOrder("O2");
     ASSERT_EQ(o2.Items.size(), 1);
     EXPECT_EQ(o2.Items[0].IdentifyStatus, IdentifyStatusNone); // a status row alone is no identify data
     EXPECT_EQ(o2.Items[0].TargetKind, OrderTargetFolder);
@@ -77,26 +77,26 @@ TEST_F(OrderReadsDb, OneReloadOfFiveStatementsFillsEveryOrder) {
 
 TEST_F(OrderReadsDb, EdgeCasesOfTheCache) {
     // An order without items has none, not one with an empty key.
-    EXPECT_TRUE(backend->GetOrder("O3").Items.isEmpty());
+    EXPECT_TRUE(backend->Orders().GetOrder("O3").Items.isEmpty());
     // Studio order without customer: owner and entity are the first item's.
     Exec("UPDATE Orders SET Source=0 WHERE OrderID=2");
     auto fresh = FreshBackend();
-    const OrderRecord o2 = fresh->GetOrder("O2");
+    const OrderRecord o2 = fresh->Orders().GetOrder("O2");
     EXPECT_EQ(o2.Owner, ObjectRef(ObjectKindFolder, "300"));
     EXPECT_EQ(o2.Entity, ObjectRef(ObjectKindFolder, "300"));
     // No record hides under the empty key, in a job with orders or without.
-    EXPECT_THROW(fresh->GetOrder(""), std::invalid_argument);
+    EXPECT_THROW(fresh->Orders().GetOrder(""), std::invalid_argument);
     Exec("DELETE FROM Orders");
     auto empty = FreshBackend();
-    EXPECT_THROW(empty->GetOrder(""), std::invalid_argument);
-    EXPECT_TRUE(empty->GetAllOrderKeys().isEmpty());
+    EXPECT_THROW(empty->Orders().GetOrder(""), std::invalid_argument);
+    EXPECT_TRUE(empty->Orders().GetAllOrderKeys().isEmpty());
 }
 
 TEST_F(OrderReadsDb, AMissingKeyRaisesAfterOneReload) {
-    backend->GetOrder("O1");
+    backend->Orders().GetOrder("O1");
     const int before = Executions();
     try {
-        backend->GetOrder("NOPE");
+        backend->Orders().GetOrder("NOPE");
         FAIL() << "no exception";
     } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), "Invalid argument for CTheDocumentSQL::COrderCache::operator[]()");
@@ -104,18 +104,18 @@ TEST_F(OrderReadsDb, AMissingKeyRaisesAfterOneReload) {
     EXPECT_EQ(Executions() - before, 5);
     // An order another workstation added is found by that reload.
     Exec("INSERT INTO Orders (OrderID,OrderKey,Source,JobID) VALUES (4,'O4',1,{J})");
-    EXPECT_EQ(backend->GetOrder("O4").OrderKey, "O4");
+    EXPECT_EQ(backend->Orders().GetOrder("O4").OrderKey, "O4");
 }
 
 TEST_F(OrderReadsDb, DatabaseErrorsOfTheReloadPropagate) {
-    backend->GetOrder("O1");
+    backend->Orders().GetOrder("O1");
     Exec("RENAME TABLE OrderItemText TO OrderItemTextAway");
     // A miss on the fresh cache reloads, and the failing reload is no
     // empty order.
-    EXPECT_THROW(backend->GetOrder("NOPE"), sql::Error);
-    EXPECT_THROW(backend->GetOrder("O1"), sql::Error); // still stale: read again
+    EXPECT_THROW(backend->Orders().GetOrder("NOPE"), sql::Error);
+    EXPECT_THROW(backend->Orders().GetOrder("O1"), sql::Error); // still stale: read again
     Exec("RENAME TABLE OrderItemTextAway TO OrderItemText");
-    EXPECT_EQ(backend->GetOrder("O1").Items.size(), 3);
+    EXPECT_EQ(backend->Orders().GetOrder("O1").Items.size(), 3);
 }
 
 TEST_F(OrderReadsDb, AKilledConnectionsErrorPropagates) {
@@ -123,7 +123,7 @@ TEST_F(OrderReadsDb, AKilledConnectionsErrorPropagates) {
     const QByteArray id = Text("SELECT CONNECTION_ID()").toLatin1();
     Exec("START TRANSACTION"); // no reconnect inside a transaction
     other->Execute("KILL " + id);
-    EXPECT_THROW(backend->GetOrder("O1"), sql::Error);
+    EXPECT_THROW(backend->Orders().GetOrder("O1"), sql::Error);
 }
 
 TEST_F(OrderReadsDb, OrderViews) {
@@ -140,7 +140,7 @@ TEST_F(OrderReadsDb, OrderViews) {
     };
     for (const auto& c : cases) {
         GetOptions().OrdersFilter = c.filter;
-        QStringList keys = backend->GetOrderKeys();
+        QStringList keys = backend->Orders().GetOrderKeys();
         keys.sort();
         EXPECT_EQ(keys, c.keys) << c.filter;
     }
@@ -149,61 +149,62 @@ TEST_F(OrderReadsDb, OrderViews) {
 TEST_F(OrderReadsDb, ItemsOfAnEntityWithChannelAndKindFilters) {
     const ObjectRef subject(ObjectKindSubject, "500"), folder(ObjectKindFolder, "300");
     const ObjectRef ticket(ObjectKindTicket, "700"), family(ObjectKindFamily, "500");
-    EXPECT_EQ(ItemKeys(backend->GetObjectOrderItems(subject, {}, {})), QStringList{"O1/I1"});
-    EXPECT_EQ(ItemKeys(backend->GetObjectOrderItems(ticket, {}, {})), QStringList{"O1/I2"});
-    EXPECT_EQ(ItemKeys(backend->GetObjectOrderItems(family, {}, {})), QStringList{"O1/I3"});
-    EXPECT_EQ(ItemKeys(backend->GetObjectOrderItems(folder, {}, {})), QStringList{"O2/I4"});
-    EXPECT_TRUE(backend->GetObjectOrderItems(folder, {0, 1}, {}).isEmpty()); // Source 3 is channel 2
-    EXPECT_EQ(backend->GetObjectOrderItems(folder, {2}, {1}).size(), 1);
-    EXPECT_TRUE(backend->GetObjectOrderItems(subject, {}, {2}).isEmpty()); // Source 1 is kind 1
-    EXPECT_TRUE(backend->GetObjectOrderItems(ObjectRef(ObjectKindSubject, "501"), {}, {}).isEmpty());
+    EXPECT_EQ(ItemKeys(backend->Orders().GetObjectOrderItems(subject, {}, {})), QStringList{"O1/I1"});
+    EXPECT_EQ(ItemKeys(backend->Orders().GetObjectOrderItems(ticket, {}, {})), QStringList{"O1/I2"});
+    EXPECT_EQ(ItemKeys(backend->Orders().GetObjectOrderItems(family, {}, {})), QStringList{"O1/I3"});
+    EXPECT_EQ(ItemKeys(backend->Orders().GetObjectOrderItems(folder, {}, {})), QStringList{"O2/I4"});
+    EXPECT_TRUE(backend->Orders().GetObjectOrderItems(folder, {0, 1}, {}).isEmpty()); // Source 3 is channel 2
+    EXPECT_EQ(backend->Orders().GetObjectOrderItems(folder, {2}, {1}).size(), 1);
+    EXPECT_TRUE(backend->Orders().GetObjectOrderItems(subject, {}, {2}).isEmpty()); // Source 1 is kind 1
+    EXPECT_TRUE(backend->Orders().GetObjectOrderItems(ObjectRef(ObjectKindSubject, "501"), {}, {}).isEmpty());
 }
 
 TEST_F(OrderReadsDb, KeyAndIdLookUps) {
-    EXPECT_EQ(backend->GetOrderId("O2"), "2");
-    EXPECT_EQ(backend->GetOrderItemId("I3"), "13");
-    EXPECT_EQ(backend->GetOrderItemId("NOPE"), "");
-    EXPECT_EQ(backend->GetOrderItemKey("14"), "I4");
-    EXPECT_EQ(backend->GetOrderKey("1"), "O1");
-    EXPECT_EQ(backend->GetAllOrderKeys(), (QStringList{"O1", "O2", "O3"}));
-    EXPECT_TRUE(backend->OrderExists("O1"));
-    EXPECT_FALSE(backend->OrderExists("NOPE"));
-    EXPECT_EQ(backend->GetOrderJobId("O1"), jobId);
-    EXPECT_EQ(backend->GetOrderJobId("NOPE"), 0);
+    EXPECT_EQ(backend->Orders().GetOrderId("O2"), "2");
+    EXPECT_EQ(backend->Orders().GetOrderItemId("I3"), "13");
+    EXPECT_EQ(backend->Orders().GetOrderItemId("NOPE"), "");
+    EXPECT_EQ(backend->Orders().GetOrderItemKey("14"), "I4");
+    EXPECT_EQ(backend->Orders().GetOrderKey("1"), "O1");
+    EXPECT_EQ(backend->Orders().GetAllOrderKeys(), (QStringList{"O1", "O2", "O3"}));
+    EXPECT_TRUE(backend->Orders().OrderExists("O1"));
+    EXPECT_FALSE(backend->Orders().OrderExists("NOPE"));
+    EXPECT_EQ(backend->Orders().GetOrderJobId("O1"), jobId);
+    EXPECT_EQ(backend->Orders().GetOrderJobId("NOPE"), 0);
 }
 
 TEST_F(OrderReadsDb, OrderedTemplatesKeepASubjectAndAFamilyOfOneIdApart) {
-    const OrderedTemplates subject = backend->GetOrderedTemplates(ObjectRef(ObjectKindSubject, "500"), 1);
-    const OrderedTemplates family = backend->GetOrderedTemplates(ObjectRef(ObjectKindFamily, "500"), 1);
+    const OrderedTemplates subject = backend->Orders().GetOrderedTemplates(ObjectRef(ObjectKindSubject, "500"), 1);
+    const OrderedTemplates family = backend->Orders().GetOrderedTemplates(ObjectRef(ObjectKindFamily, "500"), 1);
     EXPECT_EQ(subject, (OrderedTemplates{{"tmpl-a", 2}}));
     EXPECT_EQ(family, (OrderedTemplates{{"tmpl-a", 5}}));
 
-    const OrderedProductOptions options = backend->GetOrderedProductOptions(ObjectRef(ObjectKindSubject, "500"), 1);
+    const OrderedProductOptions options =
+            backend->Orders().GetOrderedProductOptions(ObjectRef(ObjectKindSubject, "500"), 1);
     ASSERT_EQ(options.size(), 1u);
     EXPECT_EQ(options.at("a").at("V1"), 2); // the item's options override the product's, any case
-    EXPECT_TRUE(backend->GetOrderedProductOptions(ObjectRef(ObjectKindFamily, "500"), 1).at("S").count("v1"));
+    EXPECT_TRUE(backend->Orders().GetOrderedProductOptions(ObjectRef(ObjectKindFamily, "500"), 1).at("S").count("v1"));
 }
 
 TEST_F(OrderReadsDb, AFreezeForARefreshReadsTheOrdersAgain) {
-    ASSERT_EQ(backend->GetAllOrderKeys().size(), 3);
-    backend->GetOrder("O1");
+    ASSERT_EQ(backend->Orders().GetAllOrderKeys().size(), 3);
+    backend->Orders().GetOrder("O1");
     Exec("INSERT INTO Orders (OrderID,OrderKey,Source,JobID) VALUES (4,'O4',1,{J})");
     Exec("UPDATE Orders SET Lastname='Changed' WHERE OrderID=1");
-    EXPECT_EQ(backend->GetAllOrderKeys().size(), 3);
-    EXPECT_EQ(backend->GetOrder("O1").Lastname, "Holder");
+    EXPECT_EQ(backend->Orders().GetAllOrderKeys().size(), 3);
+    EXPECT_EQ(backend->Orders().GetOrder("O1").Lastname, "Holder");
     backend->Freeze(1);
     backend->Unfreeze(1);
-    EXPECT_EQ(backend->GetAllOrderKeys().size(), 4);
-    EXPECT_EQ(backend->GetOrder("O1").Lastname, "Changed");
+    EXPECT_EQ(backend->Orders().GetAllOrderKeys().size(), 4);
+    EXPECT_EQ(backend->Orders().GetOrder("O1").Lastname, "Changed");
 }
 
 TEST_F(OrderReadsDb, RemovingAFamilyOrDeletingTheJobTakesItsOrderRows) {
-    ASSERT_EQ(backend->GetObjectOrderItems(ObjectRef(ObjectKindFamily, "500"), {}, {}).size(), 1);
-    backend->RemoveFamily("500");
-    EXPECT_EQ(backend->GetOrder("O1").Items.size(), 2);
-    EXPECT_TRUE(backend->GetObjectOrderItems(ObjectRef(ObjectKindFamily, "500"), {}, {}).isEmpty());
+    ASSERT_EQ(backend->Orders().GetObjectOrderItems(ObjectRef(ObjectKindFamily, "500"), {}, {}).size(), 1);
+    backend->Families().RemoveFamily("500");
+    EXPECT_EQ(backend->Orders().GetOrder("O1").Items.size(), 2);
+    EXPECT_TRUE(backend->Orders().GetObjectOrderItems(ObjectRef(ObjectKindFamily, "500"), {}, {}).isEmpty());
 
-    EXPECT_TRUE(backend->DeleteJob());
+    EXPECT_TRUE(backend->Jobs().DeleteJob());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Orders"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PreOrders"), 0);

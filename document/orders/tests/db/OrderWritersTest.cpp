@@ -64,7 +64,7 @@ TEST_F(OrderWritersDb, StoresANewOrderWithItsNullRules) {
     OrderRecord order = NewOrder("N1");
     order.Items[0].TargetKey = "S777";
     order.Notes = "gift wrap";
-    backend->AddOrder(order);
+    backend->Orders().AddOrder(order);
 
     EXPECT_EQ(Of("SELECT CustomerID FROM Orders WHERE OrderKey='N1'"), "900");
     EXPECT_EQ(Of("SELECT PmtCcNumber FROM Orders WHERE OrderKey='N1'"), "************1234");
@@ -89,38 +89,38 @@ TEST_F(OrderWritersDb, StoresANewOrderWithItsNullRules) {
     EXPECT_EQ(events.Names(), QStringList({"ProcessOrdersBeginEvent", "ProcessOrdersEndEvent"}));
 
     // The cache holds the masked number as well, and a fresh read agrees.
-    EXPECT_EQ(backend->GetOrder("N1").PmtCcNumber, "************1234");
-    EXPECT_EQ(FreshBackend()->GetOrder("N1").Items.size(), 1);
+    EXPECT_EQ(backend->Orders().GetOrder("N1").PmtCcNumber, "************1234");
+    EXPECT_EQ(FreshBackend()->Orders().GetOrder("N1").Items.size(), 1);
 }
 
 TEST_F(OrderWritersDb, ACustomerKeyNamesTheOpenJobsOrAJoblessCustomerNeverAnotherJobs) {
     // A key names one customer row (the key is unique); the fixture's
     // customer 900 holds "C900" and belongs to the open job.
-    backend->AddOrder(NewOrder("N1"));
+    backend->Orders().AddOrder(NewOrder("N1"));
     EXPECT_EQ(Of("SELECT CustomerID FROM Orders WHERE OrderKey='N1'"), "900");
-    EXPECT_EQ(backend->FindCustomer("C900"), "900");
+    EXPECT_EQ(backend->Orders().FindCustomer("C900"), "900");
 
     // A customer bound to no job is found too; another job's never.
     connection->Execute("UPDATE Customers SET JobID=NULL WHERE CustomerID=900");
     auto fresh = FreshBackend();
-    fresh->AddOrder(NewOrder("N2"));
+    fresh->Orders().AddOrder(NewOrder("N2"));
     EXPECT_EQ(Of("SELECT CustomerID FROM Orders WHERE OrderKey='N2'"), "900");
-    EXPECT_EQ(fresh->FindCustomer("C900"), "900");
+    EXPECT_EQ(fresh->Orders().FindCustomer("C900"), "900");
     const int other = InsertJob("Other", "OTHER");
     connection->Execute("UPDATE Customers SET JobID=" + QByteArray::number(other) + " WHERE CustomerID=900");
     fresh = FreshBackend();
-    fresh->AddOrder(NewOrder("N3"));
+    fresh->Orders().AddOrder(NewOrder("N3"));
     EXPECT_EQ(Of("SELECT IFNULL(CustomerID,'none') FROM Orders WHERE OrderKey='N3'"), "none");
-    EXPECT_EQ(fresh->FindCustomer("C900"), "");
+    EXPECT_EQ(fresh->Orders().FindCustomer("C900"), "");
 }
 
 TEST_F(OrderWritersDb, ReplacesAnOrderOfTheSameKeyKeepingTheNamedPreOrders) {
-    backend->GetOrder("O1"); // the caches are fresh
-    backend->GetAllOrderKeys();
+    backend->Orders().GetOrder("O1"); // the caches are fresh
+    backend->Orders().GetAllOrderKeys();
     OrderRecord order = NewOrder("O1");
     order.Items[0].PreOrderID = "61";
     order.Items[0].Components[0].ProductKey = "PR21"; // a retouch product for subject S500
-    backend->AddOrder(order);
+    backend->Orders().AddOrder(order);
 
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems WHERE OrderItemKey IN ('I1','I2','I3')"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderComponents WHERE OrderComponentID IN (31,32,33)"), 0);
@@ -132,61 +132,61 @@ TEST_F(OrderWritersDb, ReplacesAnOrderOfTheSameKeyKeepingTheNamedPreOrders) {
     EXPECT_EQ(events.Count("ProcessOrdersBeginEvent"), 1);
     EXPECT_EQ(events.Count("ProcessOrdersEndEvent"), 1);
 
-    const OrderRecord cached = backend->GetOrder("O1");
+    const OrderRecord cached = backend->Orders().GetOrder("O1");
     ASSERT_EQ(cached.Items.size(), 1);
     EXPECT_EQ(cached.Items[0].OrderItemKey, "O1-1");
-    EXPECT_EQ(backend->GetOrderId("O1"), backend->GetOrderIdMap().at("O1"));
-    EXPECT_EQ(backend->GetObjectOrderItems(ObjectRef(ObjectKindSubject, "500"), {}, {}).size(), 1);
+    EXPECT_EQ(backend->Orders().GetOrderId("O1"), backend->GetOrderIdMap().at("O1"));
+    EXPECT_EQ(backend->Orders().GetObjectOrderItems(ObjectRef(ObjectKindSubject, "500"), {}, {}).size(), 1);
 }
 
 TEST_F(OrderWritersDb, AFailedReplaceKeepsTheOldOrder) {
     connection->Execute("CREATE TRIGGER FailComponent BEFORE INSERT ON OrderComponents FOR EACH ROW "
                         "BEGIN IF NEW.ProductOptions='fail' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; "
                         "END IF; END");
-    backend->GetOrder("O1");
+    backend->Orders().GetOrder("O1");
     OrderRecord order = NewOrder("O1");
     order.Items[0].Components[0].ProductOptions = "fail";
-    EXPECT_ANY_THROW(backend->AddOrder(order));
+    EXPECT_ANY_THROW(backend->Orders().AddOrder(order));
 
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems WHERE OrderItemKey IN ('I1','I2','I3')"), 3);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PackPages WHERE PackPageID IN (41,42,43)"), 3);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PreOrders WHERE PreOrderID=61"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems WHERE OrderItemKey='O1-1'"), 0);
-    EXPECT_EQ(backend->GetOrder("O1").Items.size(), 3);
+    EXPECT_EQ(backend->Orders().GetOrder("O1").Items.size(), 3);
     EXPECT_TRUE(removedPages.isEmpty());
     EXPECT_EQ(events.Names(), QStringList({"ProcessOrdersBeginEvent", "ProcessOrdersEndEvent"}));
 }
 
 TEST_F(OrderWritersDb, RemovesAnOrderWithItsPagesAndPreOrders) {
-    backend->RemoveOrder("nothing");
+    backend->Orders().RemoveOrder("nothing");
     EXPECT_TRUE(events.Names().isEmpty());
 
-    backend->GetObjectOrderItems(ObjectRef(ObjectKindSubject, "500"), {}, {});
+    backend->Orders().GetObjectOrderItems(ObjectRef(ObjectKindSubject, "500"), {}, {});
     Exec("INSERT INTO PreOrderItems (PreOrderID,Sequence,PackageCode) VALUES (61,0,'PK')");
-    EXPECT_EQ(backend->GetObjectPreOrders(ObjectRef(ObjectKindSubject, "500")).size(), 1u);
-    backend->RemoveOrder("O1");
-    EXPECT_TRUE(backend->GetObjectPreOrders(ObjectRef(ObjectKindSubject, "500")).empty());
+    EXPECT_EQ(backend->Orders().GetObjectPreOrders(ObjectRef(ObjectKindSubject, "500")).size(), 1u);
+    backend->Orders().RemoveOrder("O1");
+    EXPECT_TRUE(backend->Orders().GetObjectPreOrders(ObjectRef(ObjectKindSubject, "500")).empty());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Orders WHERE OrderKey='O1'"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PackPages WHERE PackPageID IN (41,42,43)"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PreOrders WHERE PreOrderID=61"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PreOrders WHERE PreOrderID=62"), 1);
     EXPECT_EQ(events.Names(), QStringList({"QueueRemoveEvent", "QueueRemoveEvent", "QueueRemoveEvent",
                                            "ProcessOrdersBeginEvent", "ProcessOrdersEndEvent"}));
-    EXPECT_FALSE(backend->GetAllOrderKeys().contains("O1"));
-    EXPECT_TRUE(backend->GetObjectOrderItems(ObjectRef(ObjectKindSubject, "500"), {}, {}).isEmpty());
-    EXPECT_THROW(backend->GetOrder("O1"), std::invalid_argument);
+    EXPECT_FALSE(backend->Orders().GetAllOrderKeys().contains("O1"));
+    EXPECT_TRUE(backend->Orders().GetObjectOrderItems(ObjectRef(ObjectKindSubject, "500"), {}, {}).isEmpty());
+    EXPECT_THROW(backend->Orders().GetOrder("O1"), std::invalid_argument);
 }
 
 TEST_F(OrderWritersDb, SetsAnItemTextReplacingOneOfOtherCase) {
-    backend->SetOrderItemText("O1", "I1", "NOTE", "second");
+    backend->Orders().SetOrderItemText("O1", "I1", "NOTE", "second");
     EXPECT_EQ(Of("SELECT Value FROM OrderItemText WHERE OrderItemID=11 AND Name='Note'"), "second");
-    const OrderItemTexts texts = backend->GetOrder("O1").Items[0].Texts;
+    const OrderItemTexts texts = backend->Orders().GetOrder("O1").Items[0].Texts;
     ASSERT_EQ(texts.count("note"), 1u);
     EXPECT_EQ(texts.at("note"), "second");
     EXPECT_EQ(events.Names(), QStringList({"OrderItemChangedEvent"}));
 
     events.Clear();
-    backend->SetOrderItemText("O1", "I9", "Note", "x");
+    backend->Orders().SetOrderItemText("O1", "I9", "Note", "x");
     EXPECT_TRUE(events.Names().isEmpty());
 }
 
@@ -202,11 +202,11 @@ TEST_F(OrderTextsDb, PackagesCountedByCodeAndOptions) {
     Exec("INSERT INTO OrderItems (OrderID,OrderItemKey,SubjectID,PackageID,PackageOptions,Copies) VALUES "
          "(8,'T1',501,10,NULL,1),(8,'T2',501,10,NULL,1),(8,'T3',501,15,'<size>8x10</size>',2)");
     Exec("UPDATE Packages SET Code='A' WHERE PackageID=10");
-    EXPECT_EQ(backend->GetOrderItemsText("O8"), "[A] x 2 / [B] (8x10) x 2");
+    EXPECT_EQ(backend->Orders().GetOrderItemsText("O8"), "[A] x 2 / [B] (8x10) x 2");
     EXPECT_EQ(document.GetObjectOrdersText(ObjectRef(ObjectKindSubject, "501"), "*"), "[A] x 2 / [B] (8x10) x 2");
-    EXPECT_EQ(backend->GetObjectOrdersText(ObjectRef(ObjectKindSubject, "501"), "60"), "");
+    EXPECT_EQ(backend->Orders().GetObjectOrdersText(ObjectRef(ObjectKindSubject, "501"), "60"), "");
     // Subject 500's item of order O1 came from a pre-order of set 60.
-    EXPECT_EQ(backend->GetObjectOrdersText(ObjectRef(ObjectKindSubject, "500"), "60"),
+    EXPECT_EQ(backend->Orders().GetObjectOrdersText(ObjectRef(ObjectKindSubject, "500"), "60"),
               "[A] (subtype=A,version=v1) x 2");
 }
 

@@ -17,13 +17,13 @@ TEST_F(PreOrderCachesDb, LinesByEntityKeepSubjectAndFamilyApart) {
          "(61,2,'C','',1),(61,0,'A','<portrait>pose=2</portrait>',3),(61,1,'B',NULL,1),(63,0,'F','',2),"
          "(64,0,'G','',1)");
 
-    EXPECT_EQ(backend->GetPreOrderSets(), IdList({"60"}));
+    EXPECT_EQ(backend->Orders().GetPreOrderSets(), IdList({"60"}));
     EXPECT_EQ(document.GetPreOrderSetName("60"), "Spring");
-    EXPECT_EQ(backend->GetPreOrderSetName(""), "");
-    EXPECT_EQ(backend->GetPreOrderSets(), IdList({"60"}));
+    EXPECT_EQ(backend->Orders().GetPreOrderSetName(""), "");
+    EXPECT_EQ(backend->Orders().GetPreOrderSets(), IdList({"60"}));
 
     const ObjectRef subject(ObjectKindSubject, "500"), family(ObjectKindFamily, "500");
-    const PreOrderLines lines = backend->GetPreOrder(subject, "900", "60");
+    const PreOrderLines lines = backend->Orders().GetPreOrder(subject, "900", "60");
     ASSERT_EQ(lines.count("61"), 1u);
     const QVector<ItemSpec>& specs = lines.at("61");
     ASSERT_EQ(specs.size(), 3);
@@ -33,14 +33,14 @@ TEST_F(PreOrderCachesDb, LinesByEntityKeepSubjectAndFamilyApart) {
     EXPECT_EQ(specs[2].code, "C");
     EXPECT_TRUE(specs[1].options.empty());
 
-    const ObjectPreOrders ofFamily = backend->GetObjectPreOrders(family);
+    const ObjectPreOrders ofFamily = backend->Orders().GetObjectPreOrders(family);
     ASSERT_EQ(ofFamily.size(), 1u);
     EXPECT_EQ(ofFamily.begin()->second.begin()->first, "63");
-    EXPECT_EQ(backend->GetObjectPreOrders(subject).begin()->second.begin()->first, "61");
+    EXPECT_EQ(backend->Orders().GetObjectPreOrders(subject).begin()->second.begin()->first, "61");
     // A pre-order of no set and no customer is filed under empty ids.
-    EXPECT_EQ(backend->GetPreOrder(ObjectRef(ObjectKindFolder, "300"), "", "").count("64"), 1u);
-    EXPECT_TRUE(backend->GetPreOrder(subject, "901", "60").empty());
-    EXPECT_EQ(backend->GetPreOrderSetPrice("", subject).int64, 0);
+    EXPECT_EQ(backend->Orders().GetPreOrder(ObjectRef(ObjectKindFolder, "300"), "", "").count("64"), 1u);
+    EXPECT_TRUE(backend->Orders().GetPreOrder(subject, "901", "60").empty());
+    EXPECT_EQ(backend->Orders().GetPreOrderSetPrice("", subject).int64, 0);
 }
 
 TEST_F(PreOrderCachesDb, AnEntitysSetsAndCustomersInIdOrder) {
@@ -51,7 +51,7 @@ TEST_F(PreOrderCachesDb, AnEntitysSetsAndCustomersInIdOrder) {
     Exec("UPDATE PreOrders SET CustomerID=900 WHERE PreOrderID=61");
     Exec("INSERT INTO PreOrderItems (PreOrderID,Sequence,PackageCode) VALUES (61,0,'A'),(70,0,'B'),(71,0,'C')");
     QStringList places;
-    for (const auto& place : backend->GetObjectPreOrders(ObjectRef(ObjectKindSubject, "500")))
+    for (const auto& place : backend->Orders().GetObjectPreOrders(ObjectRef(ObjectKindSubject, "500")))
         places << place.first.first + "/" + place.first.second;
     EXPECT_EQ(places, QStringList({"60/900", "60/1000", "100/"}));
 }

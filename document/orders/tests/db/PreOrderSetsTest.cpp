@@ -14,7 +14,7 @@ class PreOrderSetsDb : public OrderFixture {
 protected:
     // The first pre-order set of the entity in the caches, "-" for none.
     QString CachedSet(const ObjectRef& object) {
-        const ObjectPreOrders preOrders = backend->GetObjectPreOrders(object);
+        const ObjectPreOrders preOrders = backend->Orders().GetObjectPreOrders(object);
         return preOrders.empty() ? QStringLiteral("-") : preOrders.begin()->first.first;
     }
 
@@ -24,27 +24,27 @@ protected:
 
 TEST_F(PreOrderSetsDb, AddRenameAndRemoveWithTheOrdersMadeFromTheSet) {
     Exec("INSERT INTO PreOrderItems (PreOrderID,Sequence,PackageCode) VALUES (61,0,'A'),(62,0,'B')");
-    EXPECT_EQ(backend->GetPreOrderSets(), IdList({"60"}));
-    const QString autumn = backend->AddPreOrderSet("Autumn");
-    backend->RenamePreOrderSet(autumn, "Fall");
-    EXPECT_EQ(backend->GetPreOrderSets(), IdList({"60", autumn}));
-    EXPECT_EQ(backend->GetPreOrderSetName(autumn), "Fall");
-    EXPECT_EQ(FreshBackend()->GetPreOrderSetName(autumn), "Fall");
+    EXPECT_EQ(backend->Orders().GetPreOrderSets(), IdList({"60"}));
+    const QString autumn = backend->Orders().AddPreOrderSet("Autumn");
+    backend->Orders().RenamePreOrderSet(autumn, "Fall");
+    EXPECT_EQ(backend->Orders().GetPreOrderSets(), IdList({"60", autumn}));
+    EXPECT_EQ(backend->Orders().GetPreOrderSetName(autumn), "Fall");
+    EXPECT_EQ(FreshBackend()->Orders().GetPreOrderSetName(autumn), "Fall");
 
     // A set without orders: its pre-orders leave the caches with it.
-    backend->PlacePreOrder(other, {ItemSpec::Parse(QString(), "C", QString(), 1)}, "900", autumn);
-    EXPECT_EQ(backend->GetObjectPreOrders(other).size(), 2u);
-    backend->RemovePreOrderSet(autumn);
+    backend->Orders().PlacePreOrder(other, {ItemSpec::Parse(QString(), "C", QString(), 1)}, "900", autumn);
+    EXPECT_EQ(backend->Orders().GetObjectPreOrders(other).size(), 2u);
+    backend->Orders().RemovePreOrderSet(autumn);
     EXPECT_EQ(CachedSet(other), "");
-    EXPECT_EQ(backend->GetObjectPreOrders(other).size(), 1u);
+    EXPECT_EQ(backend->Orders().GetObjectPreOrders(other).size(), 1u);
 
     // Set 60: order O1 was made from its pre-order 61; O2 from a pre-order of no set.
     events.Clear();
-    backend->RemovePreOrderSet("60");
+    backend->Orders().RemovePreOrderSet("60");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PreOrderSets WHERE JobID=" + QByteArray::number(jobId)), 0);
     EXPECT_EQ(Text("SELECT GROUP_CONCAT(OrderKey ORDER BY OrderKey) FROM Orders"), "O2,O3");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PreOrders WHERE PreOrderID=61"), 0);
-    EXPECT_TRUE(backend->GetPreOrderSets().isEmpty());
+    EXPECT_TRUE(backend->Orders().GetPreOrderSets().isEmpty());
     EXPECT_EQ(CachedSet(subject), "-");
     EXPECT_EQ(events.Names().last(), "RemoveOrderSetEvent");
     EXPECT_EQ(events.Count("ProcessOrdersBeginEvent"), 1);
@@ -54,15 +54,15 @@ TEST_F(PreOrderSetsDb, AFailedRemovalKeepsTheSetAndItsOrders) {
     Exec("CREATE TRIGGER FailSet BEFORE DELETE ON PreOrderSets FOR EACH ROW "
          "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='injected'");
     Exec("INSERT INTO PreOrderItems (PreOrderID,Sequence,PackageCode) VALUES (61,0,'A')");
-    EXPECT_EQ(backend->GetOrder("O1").Items.size(), 3);
+    EXPECT_EQ(backend->Orders().GetOrder("O1").Items.size(), 3);
     EXPECT_EQ(CachedSet(subject), "60");
 
-    EXPECT_THROW(backend->RemovePreOrderSet("60"), sql::Error);
+    EXPECT_THROW(backend->Orders().RemovePreOrderSet("60"), sql::Error);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Orders WHERE OrderKey='O1'"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PreOrders WHERE PreOrderID=61"), 1);
-    EXPECT_EQ(backend->GetOrder("O1").Items.size(), 3);
+    EXPECT_EQ(backend->Orders().GetOrder("O1").Items.size(), 3);
     EXPECT_EQ(CachedSet(subject), "60");
-    EXPECT_EQ(backend->GetPreOrderSets(), IdList({"60"}));
+    EXPECT_EQ(backend->Orders().GetPreOrderSets(), IdList({"60"}));
     EXPECT_FALSE(events.Names().contains("RemoveOrderSetEvent"));
 }
 
@@ -74,13 +74,13 @@ TEST_F(PreOrderSetsDb, MovesTheJobsPreOrdersBetweenSets) {
     Exec("INSERT INTO PreOrders (PreOrderID,SubjectID) VALUES (90,950)");
     EXPECT_EQ(CachedSet(other), "");
 
-    backend->MovePreOrders("60", ""); // only those of no set, only this job's
+    backend->Orders().MovePreOrders("60", ""); // only those of no set, only this job's
     EXPECT_EQ(Text("SELECT GROUP_CONCAT(PreOrderID ORDER BY PreOrderID) FROM PreOrders WHERE PreOrderSetID=60"),
               "61,62");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PreOrders WHERE PreOrderID=90 AND PreOrderSetID IS NULL"), 1);
     EXPECT_EQ(CachedSet(other), "60");
 
-    backend->MovePreOrders("", "60");
+    backend->Orders().MovePreOrders("", "60");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PreOrders WHERE PreOrderSetID IS NULL"), 3);
     EXPECT_EQ(CachedSet(subject), "");
     EXPECT_EQ(events.Count("MoveOrderSetEvent"), 2);
@@ -96,10 +96,10 @@ TEST_F(PreOrderSetsDb, OpenPreOrdersOfASet) {
     };
     for (const auto& c : cases) {
         connection->Execute("UPDATE PreOrders SET Processed=PreOrderID IN (" + QByteArray(c.processed) + ")");
-        EXPECT_EQ(backend->HasOpenPreOrders(c.setId), c.open) << c.processed << " / " << c.setId;
+        EXPECT_EQ(backend->Orders().HasOpenPreOrders(c.setId), c.open) << c.processed << " / " << c.setId;
     }
     Exec("DELETE FROM PreOrders");
-    EXPECT_FALSE(backend->HasOpenPreOrders(""));
+    EXPECT_FALSE(backend->Orders().HasOpenPreOrders(""));
 }
 
 TEST_F(PreOrderSetsDb, CountedPreOrdersStayLockedUntilTheTransactionEnds) {
@@ -107,7 +107,7 @@ TEST_F(PreOrderSetsDb, CountedPreOrdersStayLockedUntilTheTransactionEnds) {
     second->Execute("SET SESSION innodb_lock_wait_timeout=1");
     {
         sql::Transaction transaction(*connection);
-        EXPECT_TRUE(backend->HasOpenPreOrders("60"));
+        EXPECT_TRUE(backend->Orders().HasOpenPreOrders("60"));
         try {
             second->Execute("UPDATE PreOrders SET Processed=1 WHERE PreOrderID=61");
             ADD_FAILURE() << "the counted pre-order was not locked";

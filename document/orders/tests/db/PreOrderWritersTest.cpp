@@ -56,10 +56,10 @@ protected:
 
 TEST_F(PreOrderWritersDb, ReplaceLeavesOneNewPreOrderAndRemovesTheOrdersOfTheOldOnes) {
     TwoPreOrdersWithOrders();
-    EXPECT_EQ(Filed(backend->GetObjectPreOrders(subject)), QStringList({"60/900:61", "60/:66"}));
-    backend->GetOrder("O1");
+    EXPECT_EQ(Filed(backend->Orders().GetObjectPreOrders(subject)), QStringList({"60/900:61", "60/:66"}));
+    backend->Orders().GetOrder("O1");
 
-    const QString id = backend->ReplacePreOrder(subject, {Item("N", 2), Item("M")}, "900", "60");
+    const QString id = backend->Orders().ReplacePreOrder(subject, {Item("N", 2), Item("M")}, "900", "60");
 
     EXPECT_EQ(Text("SELECT GROUP_CONCAT(PreOrderID) FROM PreOrders WHERE SubjectID=500"), id);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Orders WHERE OrderKey IN ('O1','O5')"), 0);
@@ -71,10 +71,10 @@ TEST_F(PreOrderWritersDb, ReplaceLeavesOneNewPreOrderAndRemovesTheOrdersOfTheOld
     EXPECT_EQ(events.Count("ProcessOrdersBeginEvent"), 2);
     EXPECT_EQ(events.Count("ProcessOrdersEndEvent"), 2);
 
-    EXPECT_EQ(Filed(backend->GetObjectPreOrders(subject)), QStringList({"60/900:" + id}));
-    EXPECT_EQ(Filed(FreshBackend()->GetObjectPreOrders(subject)), QStringList({"60/900:" + id}));
-    EXPECT_EQ(backend->GetPreOrder(subject, "900", "60").at(id).size(), 2);
-    EXPECT_THROW(backend->GetOrder("O1"), std::invalid_argument);
+    EXPECT_EQ(Filed(backend->Orders().GetObjectPreOrders(subject)), QStringList({"60/900:" + id}));
+    EXPECT_EQ(Filed(FreshBackend()->Orders().GetObjectPreOrders(subject)), QStringList({"60/900:" + id}));
+    EXPECT_EQ(backend->Orders().GetPreOrder(subject, "900", "60").at(id).size(), 2);
+    EXPECT_THROW(backend->Orders().GetOrder("O1"), std::invalid_argument);
 }
 
 TEST_F(PreOrderWritersDb, AFailureAfterTheFirstOrderRemovalKeepsEverything) {
@@ -83,30 +83,30 @@ TEST_F(PreOrderWritersDb, AFailureAfterTheFirstOrderRemovalKeepsEverything) {
     Exec("CREATE TRIGGER FailSecondOrder BEFORE DELETE ON Orders FOR EACH ROW BEGIN "
          "SET @orders_deleted=IFNULL(@orders_deleted,0)+1; "
          "IF @orders_deleted>1 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='injected'; END IF; END");
-    EXPECT_EQ(Filed(backend->GetObjectPreOrders(subject)), QStringList({"60/900:61", "60/:66"}));
-    EXPECT_EQ(backend->GetOrder("O1").Items.size(), 3);
-    EXPECT_EQ(backend->GetObjectOrderItems(subject, {}, {}).size(), 2);
+    EXPECT_EQ(Filed(backend->Orders().GetObjectPreOrders(subject)), QStringList({"60/900:61", "60/:66"}));
+    EXPECT_EQ(backend->Orders().GetOrder("O1").Items.size(), 3);
+    EXPECT_EQ(backend->Orders().GetObjectOrderItems(subject, {}, {}).size(), 2);
 
-    EXPECT_THROW(backend->ReplacePreOrder(subject, {Item("N")}, "900", "60"), sql::Error);
+    EXPECT_THROW(backend->Orders().ReplacePreOrder(subject, {Item("N")}, "900", "60"), sql::Error);
 
     EXPECT_EQ(Text("SELECT GROUP_CONCAT(PreOrderID ORDER BY PreOrderID) FROM PreOrders WHERE SubjectID=500"), "61,66");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Orders WHERE OrderKey IN ('O1','O5')"), 2);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems WHERE OrderID IN (1,5)"), 4);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PackPages WHERE PackPageID IN (41,42,43)"), 3);
     // The caches give what the database holds.
-    EXPECT_EQ(Filed(backend->GetObjectPreOrders(subject)), QStringList({"60/900:61", "60/:66"}));
-    EXPECT_EQ(backend->GetOrder("O1").Items.size(), 3);
-    EXPECT_EQ(backend->GetOrder("O5").Items.size(), 1);
-    EXPECT_EQ(backend->GetObjectOrderItems(subject, {}, {}).size(), 2);
+    EXPECT_EQ(Filed(backend->Orders().GetObjectPreOrders(subject)), QStringList({"60/900:61", "60/:66"}));
+    EXPECT_EQ(backend->Orders().GetOrder("O1").Items.size(), 3);
+    EXPECT_EQ(backend->Orders().GetOrder("O5").Items.size(), 1);
+    EXPECT_EQ(backend->Orders().GetObjectOrderItems(subject, {}, {}).size(), 2);
     EXPECT_EQ(events.Count("ProcessOrdersBeginEvent"), events.Count("ProcessOrdersEndEvent"));
 
     // Removing on its own is one transaction as well.
     Exec("SET @orders_deleted=0");
     changes.clear();
-    EXPECT_THROW(backend->RemovePreOrders(subject, "60"), sql::Error);
+    EXPECT_THROW(backend->Orders().RemovePreOrders(subject, "60"), sql::Error);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Orders WHERE OrderKey IN ('O1','O5')"), 2);
-    EXPECT_EQ(Filed(backend->GetObjectPreOrders(subject)), QStringList({"60/900:61", "60/:66"}));
-    EXPECT_EQ(backend->GetObjectOrderItems(subject, {}, {}).size(), 2);
+    EXPECT_EQ(Filed(backend->Orders().GetObjectPreOrders(subject)), QStringList({"60/900:61", "60/:66"}));
+    EXPECT_EQ(backend->Orders().GetObjectOrderItems(subject, {}, {}).size(), 2);
     EXPECT_TRUE(changes.isEmpty());
 }
 
@@ -114,12 +114,12 @@ TEST_F(PreOrderWritersDb, RemovingTouchesOnlyTheSetAsked) {
     TwoPreOrdersWithOrders();
     Exec("INSERT INTO PreOrders (PreOrderID,PreOrderSetID,SubjectID) VALUES (67,NULL,500)");
     Exec("INSERT INTO PreOrderItems (PreOrderID,Sequence,PackageCode) VALUES (67,0,'D')");
-    backend->GetObjectPreOrders(subject);
+    backend->Orders().GetObjectPreOrders(subject);
 
-    backend->RemovePreOrders(subject, "");
+    backend->Orders().RemovePreOrders(subject, "");
     EXPECT_EQ(Text("SELECT GROUP_CONCAT(PreOrderID ORDER BY PreOrderID) FROM PreOrders WHERE SubjectID=500"), "61,66");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Orders WHERE OrderKey IN ('O1','O5')"), 2);
-    EXPECT_EQ(Filed(backend->GetObjectPreOrders(subject)), QStringList({"60/900:61", "60/:66"}));
+    EXPECT_EQ(Filed(backend->Orders().GetObjectPreOrders(subject)), QStringList({"60/900:61", "60/:66"}));
     EXPECT_EQ(changes, QStringList({"2:500@"}));
     EXPECT_FALSE(events.Names().contains("ProcessOrdersBeginEvent"));
 }
@@ -132,20 +132,20 @@ TEST_F(PreOrderWritersDb, ASubjectAndAFamilyOfOneRowIdKeepTheirOwnPreOrdersAndPr
     Exec("CREATE FUNCTION SubjectPreOrderSetPrice(entity_key VARCHAR(64), set_id INT UNSIGNED) RETURNS DECIMAL(19,4) "
          "READS SQL DATA RETURN (SELECT Price FROM TestPrices WHERE EntityKey=entity_key)");
     Exec("INSERT INTO PreOrderItems (PreOrderID,Sequence,PackageCode) VALUES (61,0,'A')");
-    EXPECT_EQ(backend->GetPreOrderSetPrice("60", subject).int64, 100000);
+    EXPECT_EQ(backend->Orders().GetPreOrderSetPrice("60", subject).int64, 100000);
 
-    const QString familyOrder = backend->PlacePreOrder(family, {Item("F")}, "900", "60");
-    EXPECT_EQ(backend->GetPreOrderSetPrice("60", family).int64, 100000);
-    EXPECT_EQ(Filed(backend->GetObjectPreOrders(family)), QStringList({"60/900:" + familyOrder}));
-    EXPECT_EQ(Filed(backend->GetObjectPreOrders(subject)), QStringList({"60/:61"}));
+    const QString familyOrder = backend->Orders().PlacePreOrder(family, {Item("F")}, "900", "60");
+    EXPECT_EQ(backend->Orders().GetPreOrderSetPrice("60", family).int64, 100000);
+    EXPECT_EQ(Filed(backend->Orders().GetObjectPreOrders(family)), QStringList({"60/900:" + familyOrder}));
+    EXPECT_EQ(Filed(backend->Orders().GetObjectPreOrders(subject)), QStringList({"60/:61"}));
 
     Exec("UPDATE TestPrices SET Price=20");
-    backend->RemovePreOrders(family, "60");
-    EXPECT_TRUE(backend->GetObjectPreOrders(family).empty());
-    EXPECT_EQ(Filed(backend->GetObjectPreOrders(subject)), QStringList({"60/:61"}));
+    backend->Orders().RemovePreOrders(family, "60");
+    EXPECT_TRUE(backend->Orders().GetObjectPreOrders(family).empty());
+    EXPECT_EQ(Filed(backend->Orders().GetObjectPreOrders(subject)), QStringList({"60/:61"}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PreOrders WHERE PreOrderID=61"), 1);
-    EXPECT_EQ(backend->GetPreOrderSetPrice("60", subject).int64, 100000); // still its own entry
-    EXPECT_EQ(backend->GetPreOrderSetPrice("60", family).int64, 200000);  // asked again
+    EXPECT_EQ(backend->Orders().GetPreOrderSetPrice("60", subject).int64, 100000); // still its own entry
+    EXPECT_EQ(backend->Orders().GetPreOrderSetPrice("60", family).int64, 200000);  // asked again
     EXPECT_EQ(changes, QStringList({"4:500@60", "4:500@60"}));
 }
 
@@ -154,59 +154,60 @@ TEST_F(PreOrderWritersDb, TheEntitysOwnCustomerIsMadeOnceAndRefreshedInThisJobOn
     connection->Execute("INSERT INTO Customers (CustomerKey,JobID,Username,Lastname) VALUES ('OC'," +
                         QByteArray::number(other) + ",'Family#FAM500','Other job')");
 
-    backend->GetObjectPreOrders(family); // the caches are fresh
-    const QString first = backend->PlacePreOrder(family, {Item("F")}, "", "");
+    backend->Orders().GetObjectPreOrders(family); // the caches are fresh
+    const QString first = backend->Orders().PlacePreOrder(family, {Item("F")}, "", "");
     const QString customer = Text("SELECT CustomerID FROM PreOrders WHERE PreOrderID=" + first.toLatin1());
     EXPECT_EQ(Text("SELECT CONCAT(Username,'|',Lastname,'|',Firstname) FROM Customers WHERE CustomerID=" +
                    customer.toLatin1()),
               "Family#FAM500|Doe family|");
     EXPECT_EQ(Text("SELECT LENGTH(CustomerKey) FROM Customers WHERE CustomerID=" + customer.toLatin1()), "8");
     // The caches file the pre-order under the customer the row names.
-    EXPECT_EQ(Filed(backend->GetObjectPreOrders(family)), QStringList({"/" + customer + ":" + first}));
+    EXPECT_EQ(Filed(backend->Orders().GetObjectPreOrders(family)), QStringList({"/" + customer + ":" + first}));
 
     connection->Execute("UPDATE Customers SET Lastname='stale' WHERE CustomerID=" + customer.toLatin1());
-    const QString second = backend->PlacePreOrder(family, {Item("G")}, "", "");
+    const QString second = backend->Orders().PlacePreOrder(family, {Item("G")}, "", "");
     EXPECT_EQ(Text("SELECT CustomerID FROM PreOrders WHERE PreOrderID=" + second.toLatin1()), customer);
     EXPECT_EQ(Text("SELECT Lastname FROM Customers WHERE CustomerID=" + customer.toLatin1()), "Doe family");
     EXPECT_EQ(Text("SELECT Lastname FROM Customers WHERE CustomerKey='OC'"), "Other job");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Customers WHERE Username='Family#FAM500'"), 2);
-    EXPECT_EQ(Filed(FreshBackend()->GetObjectPreOrders(family)), Filed(backend->GetObjectPreOrders(family)));
+    EXPECT_EQ(Filed(FreshBackend()->Orders().GetObjectPreOrders(family)),
+              Filed(backend->Orders().GetObjectPreOrders(family)));
 
     // Only subjects, families and folders have pre-orders.
-    EXPECT_THROW(backend->PlacePreOrder(ObjectRef(ObjectKindTicket, "700"), {Item("T")}, "900", ""),
+    EXPECT_THROW(backend->Orders().PlacePreOrder(ObjectRef(ObjectKindTicket, "700"), {Item("T")}, "900", ""),
                  std::invalid_argument);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PreOrders WHERE SubjectID IS NULL AND FamilyID IS NULL AND FolderID IS NULL"),
               0);
 }
 
 TEST_F(PreOrderWritersDb, ItemsShrinkFromFiveToThreeAllOrNothing) {
-    const QString id =
-            backend->PlacePreOrder(subject, {Item("A"), Item("B"), Item("C"), Item("D"), Item("E")}, "900", "60");
-    EXPECT_EQ(backend->GetPreOrder(subject, "900", "60").at(id).size(), 5);
+    const QString id = backend->Orders().PlacePreOrder(subject, {Item("A"), Item("B"), Item("C"), Item("D"), Item("E")},
+                                                       "900", "60");
+    EXPECT_EQ(backend->Orders().GetPreOrder(subject, "900", "60").at(id).size(), 5);
     changes.clear();
 
-    backend->UpdatePreOrderItems(id, {Item("X", 2, "<portrait>pose=1</portrait>"), Item("Y"), Item("Z")});
+    backend->Orders().UpdatePreOrderItems(id, {Item("X", 2, "<portrait>pose=1</portrait>"), Item("Y"), Item("Z")});
     EXPECT_EQ(Text("SELECT GROUP_CONCAT(Sequence,PackageCode ORDER BY Sequence) FROM PreOrderItems WHERE PreOrderID=" +
                    id.toLatin1()),
               "0X,1Y,2Z");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PreOrderItems WHERE Options IS NULL AND Sequence=1 AND PreOrderID=" +
                     id.toLatin1()),
               1);
-    const QVector<ItemSpec> lines = backend->GetPreOrder(subject, "900", "60").at(id);
+    const QVector<ItemSpec> lines = backend->Orders().GetPreOrder(subject, "900", "60").at(id);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0].GetKeyString(ItemSpecPortrait), "%%1");
-    EXPECT_EQ(FreshBackend()->GetPreOrder(subject, "900", "60").at(id).size(), 3);
+    EXPECT_EQ(FreshBackend()->Orders().GetPreOrder(subject, "900", "60").at(id).size(), 3);
     EXPECT_EQ(changes, QStringList({"2:500@60"}));
 
     // A line refused half-way keeps the old list whole.
     Exec("CREATE TRIGGER FailLine BEFORE INSERT ON PreOrderItems FOR EACH ROW "
          "IF NEW.PackageCode='BAD' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='injected'; END IF");
     changes.clear();
-    EXPECT_THROW(backend->UpdatePreOrderItems(id, {Item("P"), Item("Q"), Item("R"), Item("BAD")}), sql::Error);
+    EXPECT_THROW(backend->Orders().UpdatePreOrderItems(id, {Item("P"), Item("Q"), Item("R"), Item("BAD")}), sql::Error);
     EXPECT_EQ(Text("SELECT GROUP_CONCAT(PackageCode ORDER BY Sequence) FROM PreOrderItems WHERE PreOrderID=" +
                    id.toLatin1()),
               "X,Y,Z");
-    EXPECT_EQ(backend->GetPreOrder(subject, "900", "60").at(id)[0].code, "X");
+    EXPECT_EQ(backend->Orders().GetPreOrder(subject, "900", "60").at(id)[0].code, "X");
     EXPECT_TRUE(changes.isEmpty());
 
     // A pre-order the caches do not hold (another job's) changes, silently.
@@ -214,10 +215,10 @@ TEST_F(PreOrderWritersDb, ItemsShrinkFromFiveToThreeAllOrNothing) {
     connection->Execute("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (950," + QByteArray::number(other) +
                         ",'S950')");
     Exec("INSERT INTO PreOrders (PreOrderID,SubjectID) VALUES (90,950)");
-    backend->UpdatePreOrderItems("90", {Item("K")});
+    backend->Orders().UpdatePreOrderItems("90", {Item("K")});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PreOrderItems WHERE PreOrderID=90"), 1);
     EXPECT_TRUE(changes.isEmpty());
-    EXPECT_EQ(backend->GetPreOrder(subject, "900", "60").at(id).size(), 3);
+    EXPECT_EQ(backend->Orders().GetPreOrder(subject, "900", "60").at(id).size(), 3);
 }
 
 TEST_F(PreOrderWritersDb, WhatWasPreOrderedAndForWhom) {
@@ -238,20 +239,21 @@ TEST_F(PreOrderWritersDb, WhatWasPreOrderedAndForWhom) {
             {ObjectRef(ObjectKindFolder, "300"), "60", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(backend->HasPreOrders(c.object, c.filter), c.has)
+        EXPECT_EQ(backend->Orders().HasPreOrders(c.object, c.filter), c.has)
                 << c.object.key.toStdString() << c.filter.toStdString();
 
     // Subject 500 has two pre-orders in set 60 and is listed once.
-    const QList<ObjectRef> inSet = backend->GetPreOrderObjects("60");
+    const QList<ObjectRef> inSet = backend->Orders().GetPreOrderObjects("60");
     EXPECT_EQ(inSet, QList<ObjectRef>({subject, ObjectRef(ObjectKindFolder, "300")}));
-    EXPECT_EQ(backend->GetPreOrderObjects(""), QList<ObjectRef>({ObjectRef(ObjectKindSubject, "501"), family}));
+    EXPECT_EQ(backend->Orders().GetPreOrderObjects(""),
+              QList<ObjectRef>({ObjectRef(ObjectKindSubject, "501"), family}));
 }
 
 TEST_F(PreOrderWritersDb, APlacedLineShowsItsProductsInThePreOrdersText) {
-    backend->GetObjectPreOrders(subject); // the caches are fresh
+    backend->Orders().GetObjectPreOrders(subject); // the caches are fresh
     ItemSpec item = Item("P", 3);
     item.products.append({ItemSpecPortrait, "12%0", 1});
-    backend->PlacePreOrder(subject, {item}, "900", "");
+    backend->Orders().PlacePreOrder(subject, {item}, "900", "");
     EXPECT_EQ(document.GetPreOrdersText(subject, ""), QString::fromUtf8("[P].3 pp(12\u20220)"));
 }
 

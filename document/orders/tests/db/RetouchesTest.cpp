@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(RetouchesDb, EachOrderOfARetouchProductGetsItsOwnRow) {
-    backend->AddRetouchesFromOrders();
+    backend->Orders().AddRetouchesFromOrders();
     EXPECT_EQ(events.Names(), (QStringList{"ProcessOrdersBeginEvent", "ProcessOrdersEndEvent"}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Retouches WHERE OrderID=1 AND ProductID=21 AND SubjectID=500"), 1);
 
@@ -39,8 +39,8 @@ TEST_F(RetouchesDb, EachOrderOfARetouchProductGetsItsOwnRow) {
          "(15,4,'I5',500,NULL,1,0),(16,4,'I6',NULL,500,1,0),(19,9,'I9',910,NULL,1,0)");
     Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,Copies) VALUES "
          "(35,15,21,1),(36,16,21,1),(37,16,20,1),(39,19,21,1)");
-    backend->AddRetouchesFromOrders();
-    backend->AddRetouchesFromOrders(); // nothing is missing any more
+    backend->Orders().AddRetouchesFromOrders();
+    backend->Orders().AddRetouchesFromOrders(); // nothing is missing any more
 
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Retouches WHERE ProductID=21 AND SubjectID=500"), 2);
     EXPECT_EQ(Of("SELECT CAST(RetouchDate AS CHAR) FROM Retouches WHERE OrderID=4 AND SubjectID=500"),
@@ -52,7 +52,7 @@ TEST_F(RetouchesDb, EachOrderOfARetouchProductGetsItsOwnRow) {
 
 TEST_F(RetouchesDb, AFailedAddStillEndsTheOrderProcessing) {
     Exec("RENAME TABLE Retouches TO RetouchesAway");
-    EXPECT_ANY_THROW(backend->AddRetouchesFromOrders());
+    EXPECT_ANY_THROW(backend->Orders().AddRetouchesFromOrders());
     EXPECT_EQ(events.Names(), (QStringList{"ProcessOrdersBeginEvent", "ProcessOrdersEndEvent"}));
     Exec("RENAME TABLE RetouchesAway TO Retouches");
 }
@@ -93,11 +93,11 @@ TEST_F(RetouchListDb, FlagsChooseStatusesOrdersProductsAndJobs) {
             {RetouchListEveryJob, {"52", "53", "55", "56", "57", "58", "51"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Ids(backend->GetRetouches(c.flags)), c.ids) << "flags " << c.flags;
+        EXPECT_EQ(Ids(backend->Orders().GetRetouches(c.flags)), c.ids) << "flags " << c.flags;
 }
 
 TEST_F(RetouchListDb, RecordsCarryTheirEntityAndItsJob) {
-    const QList<RetouchRecord> list = backend->GetRetouches(RetouchListEveryJob);
+    const QList<RetouchRecord> list = backend->Orders().GetRetouches(RetouchListEveryJob);
     auto find = [&](const QString& id) {
         for (const RetouchRecord& retouch : list)
             if (retouch.RetouchID == id)
@@ -128,11 +128,11 @@ TEST_F(RetouchListDb, RecordsCarryTheirEntityAndItsJob) {
 }
 
 TEST_F(RetouchListDb, TheJobIsAParameterOfOneStatement) {
-    backend->GetRetouches(0);
+    backend->Orders().GetRetouches(0);
     OpenJob(other);
     const int prepared = SessionCounter("Com_stmt_prepare");
     // 56 is the other job's by its order, though its image is ours.
-    EXPECT_EQ(Ids(backend->GetRetouches(0)), (QStringList{"55", "56"}));
+    EXPECT_EQ(Ids(backend->Orders().GetRetouches(0)), (QStringList{"55", "56"}));
     EXPECT_EQ(SessionCounter("Com_stmt_prepare"), prepared);
 }
 
@@ -150,7 +150,7 @@ TEST_F(RetouchesDb, OfTwoConnectionsLockingOneOpenRowExactlyOneGetsACode) {
         while (ready < 2) {
         }
         for (int i = 0; i < rows; ++i)
-            *codes << workstation->LockRetouch(QString::number(100 + i), locker, false);
+            *codes << workstation->Orders().LockRetouch(QString::number(100 + i), locker, false);
         sql::EndThread();
     };
     std::thread one(lockAll, backend.get(), QStringLiteral("ann@ws1"), &firstCodes);
@@ -171,53 +171,53 @@ TEST_F(RetouchesDb, OfTwoConnectionsLockingOneOpenRowExactlyOneGetsACode) {
 
 TEST_F(RetouchesDb, AForcedLockVoidsTheOldCode) {
     auto second = FreshBackend();
-    const QString first = backend->LockRetouch("51", "ann@ws1", false);
+    const QString first = backend->Orders().LockRetouch("51", "ann@ws1", false);
     ASSERT_EQ(first.size(), 8);
-    EXPECT_EQ(second->LockRetouch("51", "bob@ws2", false), "");
+    EXPECT_EQ(second->Orders().LockRetouch("51", "bob@ws2", false), "");
     EXPECT_EQ(Of("SELECT LockedBy FROM Retouches WHERE RetouchID=51"), "ann@ws1");
 
-    const QString forced = second->LockRetouch("51", "bob@ws2", true);
+    const QString forced = second->Orders().LockRetouch("51", "bob@ws2", true);
     ASSERT_EQ(forced.size(), 8);
     EXPECT_NE(forced, first);
-    EXPECT_FALSE(backend->ReleaseRetouch("51", first, true));
-    EXPECT_FALSE(backend->ReleaseRetouch("51", first, false));
-    EXPECT_FALSE(backend->ReleaseRetouch("51", "", false));
+    EXPECT_FALSE(backend->Orders().ReleaseRetouch("51", first, true));
+    EXPECT_FALSE(backend->Orders().ReleaseRetouch("51", first, false));
+    EXPECT_FALSE(backend->Orders().ReleaseRetouch("51", "", false));
     EXPECT_EQ(Count("SELECT Status FROM Retouches WHERE RetouchID=51"), RetouchLocked);
 
     Exec("UPDATE Retouches SET IsPending=1 WHERE RetouchID=51");
-    EXPECT_TRUE(second->ReleaseRetouch("51", forced, true));
+    EXPECT_TRUE(second->Orders().ReleaseRetouch("51", forced, true));
     EXPECT_EQ(Count("SELECT Status FROM Retouches WHERE RetouchID=51"), RetouchDone);
     EXPECT_EQ(Of("SELECT CompletedBy FROM Retouches WHERE RetouchID=51"), "bob@ws2");
     EXPECT_EQ(Count("SELECT IsPending FROM Retouches WHERE RetouchID=51"), 0);
     EXPECT_EQ(Count("SELECT CompletedAt IS NOT NULL FROM Retouches WHERE RetouchID=51"), 1);
     EXPECT_EQ(Of("SELECT LockCode FROM Retouches WHERE RetouchID=51"), forced);
     // A done row is taken only by force.
-    EXPECT_EQ(backend->LockRetouch("51", "ann@ws1", false), "");
+    EXPECT_EQ(backend->Orders().LockRetouch("51", "ann@ws1", false), "");
 }
 
 TEST_F(RetouchesDb, AnUnlockedRowIsOpenAgain) {
-    const QString code = backend->LockRetouch("51", "ann@ws1", false);
-    EXPECT_TRUE(backend->ReleaseRetouch("51", code, false));
+    const QString code = backend->Orders().LockRetouch("51", "ann@ws1", false);
+    EXPECT_TRUE(backend->Orders().ReleaseRetouch("51", code, false));
     EXPECT_EQ(Count("SELECT Status FROM Retouches WHERE RetouchID=51"), RetouchOpen);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Retouches WHERE RetouchID=51 AND LockedBy IS NULL AND LockedAt IS NULL"), 1);
     EXPECT_EQ(Count("SELECT CompletedAt IS NULL FROM Retouches WHERE RetouchID=51"), 1);
-    EXPECT_FALSE(backend->LockRetouch("51", "bob@ws2", false).isEmpty());
+    EXPECT_FALSE(backend->Orders().LockRetouch("51", "bob@ws2", false).isEmpty());
 }
 
 TEST_F(RetouchesDb, MarkingAnEntityKeepsOneRowAndRaisesItsEvents) {
     const ObjectRef subject(ObjectKindSubject, "500"), family(ObjectKindFamily, "500");
     EXPECT_FALSE(document.IsRetouchPending(subject));
 
-    backend->SetRetouchPending(subject, true, false);
+    backend->Orders().SetRetouchPending(subject, true, false);
     EXPECT_EQ(events.Names(), (QStringList{"ObjectRetouchChangeEvent", "ChangeItemEvent", "ItemEvent"}));
-    backend->SetRetouchPending(subject, false, true);
+    backend->Orders().SetRetouchPending(subject, false, true);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Retouches WHERE SubjectID=500 AND OrderID IS NULL"), 1);
     EXPECT_EQ(Count("SELECT Status FROM Retouches WHERE SubjectID=500 AND OrderID IS NULL"), RetouchDone);
     EXPECT_FALSE(document.IsRetouchPending(subject));
 
     events.Clear();
-    backend->SetRetouchPending(family, true, false);
-    backend->SetRetouchPending(ObjectRef(ObjectKindFolder, "300"), true, false);
+    backend->Orders().SetRetouchPending(family, true, false);
+    backend->Orders().SetRetouchPending(ObjectRef(ObjectKindFolder, "300"), true, false);
     EXPECT_EQ(events.Names(), (QStringList{"ObjectRetouchChangeEvent", "ChangeFamilyEvent", "ItemEvent",
                                            "ObjectRetouchChangeEvent", "ChangeFolderEvent", "ItemEvent"}));
     EXPECT_TRUE(document.IsRetouchPending(family));
@@ -225,21 +225,21 @@ TEST_F(RetouchesDb, MarkingAnEntityKeepsOneRowAndRaisesItsEvents) {
     // Read afresh: the subject and the family that share a row id keep
     // their own flags.
     auto fresh = FreshBackend();
-    EXPECT_FALSE(fresh->IsRetouchPending(subject));
-    EXPECT_TRUE(fresh->IsRetouchPending(family));
-    EXPECT_TRUE(fresh->IsRetouchPending(ObjectRef(ObjectKindFolder, "300")));
-    EXPECT_FALSE(fresh->IsRetouchPending(ObjectRef(ObjectKindImage, "500")));
+    EXPECT_FALSE(fresh->Orders().IsRetouchPending(subject));
+    EXPECT_TRUE(fresh->Orders().IsRetouchPending(family));
+    EXPECT_TRUE(fresh->Orders().IsRetouchPending(ObjectRef(ObjectKindFolder, "300")));
+    EXPECT_FALSE(fresh->Orders().IsRetouchPending(ObjectRef(ObjectKindImage, "500")));
 }
 
 TEST_F(RetouchesDb, TheAwaitingFlagIsReadOnce) {
     const ObjectRef subject(ObjectKindSubject, "501");
-    EXPECT_FALSE(backend->IsRetouchPending(subject));
-    FreshBackend()->SetRetouchPending(subject, true, false);
+    EXPECT_FALSE(backend->Orders().IsRetouchPending(subject));
+    FreshBackend()->Orders().SetRetouchPending(subject, true, false);
     const int executions = Executions();
-    EXPECT_FALSE(backend->IsRetouchPending(subject)); // shows after the job is reopened
+    EXPECT_FALSE(backend->Orders().IsRetouchPending(subject)); // shows after the job is reopened
     EXPECT_EQ(Executions(), executions);
     OpenJob(jobId);
-    EXPECT_TRUE(backend->IsRetouchPending(subject));
+    EXPECT_TRUE(backend->Orders().IsRetouchPending(subject));
 }
 
 TEST_F(RetouchesDb, MarkingAnythingButASubjectFamilyOrFolderIsRefused) {
@@ -247,7 +247,7 @@ TEST_F(RetouchesDb, MarkingAnythingButASubjectFamilyOrFolderIsRefused) {
     const int executions = Executions();
     for (const ObjectRef& object : {ObjectRef(ObjectKindImage, "800"), ObjectRef(ObjectKindTicket, "700"), ObjectRef(),
                                     ObjectRef(ObjectKindSubject, "")})
-        EXPECT_THROW(backend->SetRetouchPending(object, true, false), std::invalid_argument) << object.kind;
+        EXPECT_THROW(backend->Orders().SetRetouchPending(object, true, false), std::invalid_argument) << object.kind;
     EXPECT_EQ(Executions(), executions);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Retouches"), rows);
     EXPECT_TRUE(events.Names().isEmpty());

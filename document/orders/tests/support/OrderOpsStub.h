@@ -1,14 +1,11 @@
 #pragma once
 // A test double for the operations on orders, customers and tickets: each answers a default value.
-// Stack the family stubs over CTheDocumentImpl (see document/tests/TestBackend.h)
-// and override what a test reads.
-#include "document/TheDocumentImpl.h"
+// Joined with the other family doubles in document/tests/TestBackend.h;
+// override what a test reads.
+#include "document/orders/OrderOps.h"
 
-template <typename Base>
-class OrderOpsStub : public Base {
+class OrderOpsStub : public OrderOps {
 public:
-    using Base::Base;
-
     bool CustomerKeyExists(const QString&) override { return {}; }
     QString FindCustomer(const QString&) override { return {}; }
     IdList FindCustomerByUsername(const QString&) override { return {}; }
@@ -108,4 +105,6 @@ public:
 
     void NoteOrdersEntityRemoved(const ObjectRef&) override {}
     void NoteOrderCustomerRewritten() override {}
+    bool OrderExists(const QString&) override { return {}; }
+    int GetOrderJobId(const QString&) override { return {}; }
 };

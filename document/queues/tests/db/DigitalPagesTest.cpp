@@ -18,12 +18,7 @@ namespace {
 const QString kLast = "1", kFirst = "2", kEmail = "7";
 
 // The job's subject and family fields: names and an e-mail address.
-class EmailFieldsBackend : public JobTestBackend {
-public:
-    using JobTestBackend::JobTestBackend;
-    const DetailFieldSets& GetDetailFieldSets() override { return sets; }
-    DetailFieldSets sets;
-};
+using EmailFieldsBackend = FieldSetBackend;
 
 DetailField JobField(const QString& key, const char* name, int special) {
     DetailField field;
@@ -60,11 +55,12 @@ protected:
         page.Digital.Kind = DigitalOutputByDpi;
         page.Digital.DPI = 300;
         page.Digital.Email = email;
-        return component.isEmpty() ? backend->AddQueuePage(page) : backend->AddQueuePageForComponent(component, page);
+        return component.isEmpty() ? backend->Queues().AddQueuePage(page)
+                                   : backend->Queues().AddQueuePageForComponent(component, page);
     }
 
     void SetSubjectEmail(const QString& subjectId, const char* email) {
-        backend->SetSubjectDetail(subjectId, kEmail, VARIANT::FromBstr(QString::fromLatin1(email)));
+        backend->Subjects().SetSubjectDetail(subjectId, kEmail, VARIANT::FromBstr(QString::fromLatin1(email)));
     }
 
     QString PageEmail(const QString& pageId) {
@@ -77,7 +73,7 @@ protected:
 TEST_F(DigitalPagesDb, AnOrdinaryCustomerGivesItsAddressElseTheSubjectsElseNone) {
     const QString pageId = AddDigitalPage("31", "500", "old@example.com");
     // Customer 900 has no address and subject 500 none: nothing found.
-    EXPECT_FALSE(backend->AssignDigitalPageCustomer(pageId));
+    EXPECT_FALSE(backend->Queues().AssignDigitalPageCustomer(pageId));
     EXPECT_EQ(PageEmail(pageId), "old@example.com");
 
     // The subject's new address reaches the page through the detail edit.
@@ -89,11 +85,11 @@ TEST_F(DigitalPagesDb, AnOrdinaryCustomerGivesItsAddressElseTheSubjectsElseNone)
 
     Exec("UPDATE Customers SET Email='holder@example.com' WHERE CustomerID=900");
     events.Clear();
-    EXPECT_TRUE(backend->AssignDigitalPageCustomer(pageId));
+    EXPECT_TRUE(backend->Queues().AssignDigitalPageCustomer(pageId));
     EXPECT_EQ(PageEmail(pageId), "holder@example.com");
     // Settled already: true, nothing written, no event.
     events.Clear();
-    EXPECT_TRUE(backend->AssignDigitalPageCustomer(pageId));
+    EXPECT_TRUE(backend->Queues().AssignDigitalPageCustomer(pageId));
     EXPECT_TRUE(events.Names().isEmpty());
 }
 
@@ -105,12 +101,12 @@ TEST_F(DigitalPagesDb, APlaceholderCustomerIsMadeThenUpdatedWithinTheOpenJob) {
                  .constData());
     Exec("UPDATE Orders SET CustomerID=901 WHERE OrderID=1");
     const QString pageId = AddDigitalPage("31", "500");
-    EXPECT_EQ(backend->GetOrder("O1").Email, "");
-    backend->SetSubjectDetail("500", kLast, VARIANT::FromBstr("Doe"));
-    backend->SetSubjectDetail("500", kFirst, VARIANT::FromBstr("Pat"));
+    EXPECT_EQ(backend->Orders().GetOrder("O1").Email, "");
+    backend->Subjects().SetSubjectDetail("500", kLast, VARIANT::FromBstr("Doe"));
+    backend->Subjects().SetSubjectDetail("500", kFirst, VARIANT::FromBstr("Pat"));
     SetSubjectEmail("500", "pat@example.com");
 
-    EXPECT_TRUE(backend->AssignDigitalPageCustomer(pageId));
+    EXPECT_TRUE(backend->Queues().AssignDigitalPageCustomer(pageId));
     const QByteArray ours =
             "SELECT CustomerID FROM Customers WHERE Username='Subject#S500' AND JobID=" + QByteArray::number(jobId);
     const QString customerId = Text(ours);
@@ -125,10 +121,10 @@ TEST_F(DigitalPagesDb, APlaceholderCustomerIsMadeThenUpdatedWithinTheOpenJob) {
               customerId + "|pat@example.com|Doe|Pat");
     EXPECT_EQ(PageEmail(pageId), "pat@example.com");
     // The order store reads the rewritten order and customer again.
-    const OrderRecord order = backend->GetOrder("O1");
+    const OrderRecord order = backend->Orders().GetOrder("O1");
     EXPECT_EQ(order.Email, "pat@example.com");
-    EXPECT_EQ(order.CustomerKey, backend->GetCustomer(customerId).CustomerKey);
-    EXPECT_EQ(backend->GetCustomer(customerId).Email, "pat@example.com");
+    EXPECT_EQ(order.CustomerKey, backend->Orders().GetCustomer(customerId).CustomerKey);
+    EXPECT_EQ(backend->Orders().GetCustomer(customerId).Email, "pat@example.com");
 
     // Through the detail edit: the same customer takes the new address.
     SetSubjectEmail("500", "pat.doe@example.com");
@@ -136,8 +132,8 @@ TEST_F(DigitalPagesDb, APlaceholderCustomerIsMadeThenUpdatedWithinTheOpenJob) {
     EXPECT_EQ(Text(ours), customerId);
     EXPECT_EQ(Text("SELECT Email FROM Customers WHERE CustomerID=" + customerId.toLatin1()), "pat.doe@example.com");
     EXPECT_EQ(PageEmail(pageId), "pat.doe@example.com");
-    EXPECT_EQ(backend->GetOrder("O1").Email, "pat.doe@example.com");
-    EXPECT_EQ(backend->GetCustomer(customerId).Email, "pat.doe@example.com");
+    EXPECT_EQ(backend->Orders().GetOrder("O1").Email, "pat.doe@example.com");
+    EXPECT_EQ(backend->Orders().GetCustomer(customerId).Email, "pat.doe@example.com");
 }
 
 TEST_F(DigitalPagesDb, AFamilyPlaceholderTakesTheFamilysNameAndAddress) {
@@ -145,8 +141,8 @@ TEST_F(DigitalPagesDb, AFamilyPlaceholderTakesTheFamilysNameAndAddress) {
     Exec("INSERT INTO Customers (CustomerID,JobID,Username) VALUES (902,{J},'Family#FAM500')");
     Exec("UPDATE Orders SET CustomerID=902 WHERE OrderID=1");
     const QString pageId = AddDigitalPage("31", "500");
-    backend->SetFamilyDetail("500", kEmail, VARIANT::FromBstr("does@example.com"));
-    EXPECT_TRUE(backend->AssignDigitalPageCustomer(pageId));
+    backend->Families().SetFamilyDetail("500", kEmail, VARIANT::FromBstr("does@example.com"));
+    EXPECT_TRUE(backend->Queues().AssignDigitalPageCustomer(pageId));
     EXPECT_EQ(Text("SELECT CONCAT(Email,'|',Lastname) FROM Customers WHERE CustomerID=902"),
               "does@example.com|Doe family");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Customers WHERE Username='Family#FAM500'"), 1);
@@ -160,16 +156,16 @@ TEST_F(DigitalPagesDb, ADetailEditKeepsTheAddressOfAPageWhoseOrderHasNoCustomer)
     SetSubjectEmail("501", "new@example.com");
     EXPECT_EQ(PageEmail(pageId), "kept@example.com");
     EXPECT_EQ(events.Count("QueueChangeEvent"), 0);
-    EXPECT_FALSE(backend->AssignDigitalPageCustomer(pageId));
+    EXPECT_FALSE(backend->Queues().AssignDigitalPageCustomer(pageId));
     EXPECT_EQ(PageEmail(pageId), "kept@example.com");
 }
 
 TEST_F(DigitalPagesDb, PagesWithoutADigitalRowOrAnOrderAnswerFalse) {
-    const QString printed = backend->AddQueuePageForComponent("31", PackPage("500"));
-    EXPECT_FALSE(backend->AssignDigitalPageCustomer(printed));
-    EXPECT_FALSE(backend->QueueDigitalDelivery(printed));
+    const QString printed = backend->Queues().AddQueuePageForComponent("31", PackPage("500"));
+    EXPECT_FALSE(backend->Queues().AssignDigitalPageCustomer(printed));
+    EXPECT_FALSE(backend->Queues().QueueDigitalDelivery(printed));
     const QString noOrder = AddDigitalPage(QString(), "500");
-    EXPECT_FALSE(backend->QueueDigitalDelivery(noOrder));
+    EXPECT_FALSE(backend->Queues().QueueDigitalDelivery(noOrder));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryQueue"), 0);
 }
 
@@ -178,9 +174,9 @@ TEST_F(DigitalPagesDb, AnOrderIsQueuedOnceAndItsComponentDeliveredAnew) {
     const QString second = AddDigitalPage("34", "501");
     Exec("INSERT INTO DigitalDeliveryComponents (OrderComponentID,Status) VALUES (31,2)");
     events.Clear();
-    EXPECT_TRUE(backend->QueueDigitalDelivery(first));
-    EXPECT_TRUE(backend->QueueDigitalDelivery(second));
-    EXPECT_TRUE(backend->QueueDigitalDelivery(first));
+    EXPECT_TRUE(backend->Queues().QueueDigitalDelivery(first));
+    EXPECT_TRUE(backend->Queues().QueueDigitalDelivery(second));
+    EXPECT_TRUE(backend->Queues().QueueDigitalDelivery(first));
     EXPECT_EQ(Text("SELECT GROUP_CONCAT(OrderID,':',Sequence ORDER BY Sequence) FROM DigitalDeliveryQueue"), "1:1,2:2");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryComponents"), 0);
     EXPECT_TRUE(events.Names().isEmpty());
@@ -199,7 +195,7 @@ TEST_F(DigitalPagesDb, TwoConnectionsQueueingAtOnceGetPlacesOfTheirOwn) {
             while (ready < 2) {
             }
             try {
-                queued[i] = workstations[i]->QueueDigitalDelivery(pages[i]);
+                queued[i] = workstations[i]->Queues().QueueDigitalDelivery(pages[i]);
             } catch (const std::exception& e) {
                 errors[i] = e.what();
             }

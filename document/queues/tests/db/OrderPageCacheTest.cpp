@@ -7,24 +7,24 @@ namespace {
 class OrderPageCacheDb : public QueueWriteFixture {};
 
 TEST_F(OrderPageCacheDb, AnItemTextReachesTheCachedPagesOfTheItem) {
-    const QString pageId = backend->AddQueuePageForComponent("31", PackPage("500"));
-    const QString otherItem = backend->AddQueuePageForComponent("33", PackPage("500"));
-    ASSERT_EQ(backend->GetQueuePage(pageId).Texts.at("Note"), "first");
-    backend->GetQueuePage(otherItem);
+    const QString pageId = backend->Queues().AddQueuePageForComponent("31", PackPage("500"));
+    const QString otherItem = backend->Queues().AddQueuePageForComponent("33", PackPage("500"));
+    ASSERT_EQ(backend->Queues().GetQueuePage(pageId).Texts.at("Note"), "first");
+    backend->Queues().GetQueuePage(otherItem);
 
-    backend->SetOrderItemText("O1", "I1", "Note", "second");
-    EXPECT_EQ(backend->GetQueuePage(pageId).Texts.at("Note"), "second");
+    backend->Orders().SetOrderItemText("O1", "I1", "Note", "second");
+    EXPECT_EQ(backend->Queues().GetQueuePage(pageId).Texts.at("Note"), "second");
     ExpectCachedEqualsFresh(pageId);
     ExpectCachedEqualsFresh(otherItem);
 }
 
 TEST_F(OrderPageCacheDb, ARemovedOrderLeavesNoCachedPages) {
-    const QString pageId = backend->AddQueuePageForComponent("31", PackPage("500"));
-    ASSERT_EQ(backend->GetQueuePage(pageId).OrderKey, "O1");
-    ASSERT_EQ(backend->GetQueuePage("41").PageId, "41"); // a page of the order from the fixture
-    backend->RemoveOrder("O1");
-    EXPECT_TRUE(backend->GetQueuePage(pageId).PageId.isEmpty());
-    EXPECT_TRUE(backend->GetQueuePage("41").PageId.isEmpty());
+    const QString pageId = backend->Queues().AddQueuePageForComponent("31", PackPage("500"));
+    ASSERT_EQ(backend->Queues().GetQueuePage(pageId).OrderKey, "O1");
+    ASSERT_EQ(backend->Queues().GetQueuePage("41").PageId, "41"); // a page of the order from the fixture
+    backend->Orders().RemoveOrder("O1");
+    EXPECT_TRUE(backend->Queues().GetQueuePage(pageId).PageId.isEmpty());
+    EXPECT_TRUE(backend->Queues().GetQueuePage("41").PageId.isEmpty());
 }
 
 } // namespace

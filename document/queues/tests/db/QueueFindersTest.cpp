@@ -36,13 +36,13 @@ protected:
 };
 
 TEST_F(QueueFindersDb, PagesOfAQueue) {
-    EXPECT_EQ(Sorted(backend->FindQueuePages(QString())), QStringList({"41", "43"}));
-    EXPECT_EQ(backend->FindQueuePages("7"), QStringList({"42"}));
-    EXPECT_EQ(backend->FindQueuePages("8"), QStringList());
+    EXPECT_EQ(Sorted(backend->Queues().FindQueuePages(QString())), QStringList({"41", "43"}));
+    EXPECT_EQ(backend->Queues().FindQueuePages("7"), QStringList({"42"}));
+    EXPECT_EQ(backend->Queues().FindQueuePages("8"), QStringList());
 
     Exec("INSERT INTO PackQueues (PackQueueID,JobID,Sequence,Description) VALUES (7,{J},1,'Seven')");
     // The default queue's pages first.
-    const QStringList all = backend->GetAllQueuePages();
+    const QStringList all = backend->Queues().GetAllQueuePages();
     EXPECT_EQ(Sorted(all.mid(0, 2)), QStringList({"41", "43"}));
     EXPECT_EQ(all.mid(2), QStringList({"42"}));
 }
@@ -50,43 +50,47 @@ TEST_F(QueueFindersDb, PagesOfAQueue) {
 TEST_F(QueueFindersDb, PagesOfAnObjectAndItsOwner) {
     const ObjectRef subject(ObjectKindSubject, "500");
     const ObjectRef none;
-    EXPECT_EQ(Sorted(backend->FindObjectQueuePages(subject, none)), QStringList({"41", "42"}));
+    EXPECT_EQ(Sorted(backend->Queues().FindObjectQueuePages(subject, none)), QStringList({"41", "42"}));
     // The owner is the page's owner row, not the shown subject of the same column name.
-    EXPECT_EQ(backend->FindObjectQueuePages(subject, ObjectRef(ObjectKindSubject, "500")), QStringList({"42"}));
-    EXPECT_EQ(backend->FindObjectQueuePages(subject, ObjectRef(ObjectKindSubject, "501")), QStringList({"41"}));
-    EXPECT_EQ(backend->FindOwnerQueuePages(QString(), subject, ObjectRef(ObjectKindSubject, "501")),
+    EXPECT_EQ(backend->Queues().FindObjectQueuePages(subject, ObjectRef(ObjectKindSubject, "500")),
+              QStringList({"42"}));
+    EXPECT_EQ(backend->Queues().FindObjectQueuePages(subject, ObjectRef(ObjectKindSubject, "501")),
               QStringList({"41"}));
-    EXPECT_EQ(backend->FindOwnerQueuePages("7", subject, ObjectRef(ObjectKindSubject, "501")), QStringList());
-    EXPECT_EQ(backend->FindOwnerQueuePages("7", subject, none), QStringList({"42"}));
-    EXPECT_EQ(backend->FindObjectQueuePages(ObjectRef(ObjectKindFamily, "500"), none), QStringList());
-    EXPECT_TRUE(backend->IsObjectInQueues(subject));
-    EXPECT_FALSE(backend->IsObjectInQueues(ObjectRef(ObjectKindSubject, "501")));
+    EXPECT_EQ(backend->Queues().FindOwnerQueuePages(QString(), subject, ObjectRef(ObjectKindSubject, "501")),
+              QStringList({"41"}));
+    EXPECT_EQ(backend->Queues().FindOwnerQueuePages("7", subject, ObjectRef(ObjectKindSubject, "501")), QStringList());
+    EXPECT_EQ(backend->Queues().FindOwnerQueuePages("7", subject, none), QStringList({"42"}));
+    EXPECT_EQ(backend->Queues().FindObjectQueuePages(ObjectRef(ObjectKindFamily, "500"), none), QStringList());
+    EXPECT_TRUE(backend->Queues().IsObjectInQueues(subject));
+    EXPECT_FALSE(backend->Queues().IsObjectInQueues(ObjectRef(ObjectKindSubject, "501")));
 
-    EXPECT_THROW(backend->FindObjectQueuePages(ObjectRef(ObjectKindTicket, "700"), none), std::invalid_argument);
-    EXPECT_THROW(backend->FindOwnerQueuePages(QString(), subject, ObjectRef(ObjectKindImage, "1")),
+    EXPECT_THROW(backend->Queues().FindObjectQueuePages(ObjectRef(ObjectKindTicket, "700"), none),
                  std::invalid_argument);
-    EXPECT_THROW(backend->IsObjectInQueues(ObjectRef(ObjectKindOrder, "O1")), std::invalid_argument);
+    EXPECT_THROW(backend->Queues().FindOwnerQueuePages(QString(), subject, ObjectRef(ObjectKindImage, "1")),
+                 std::invalid_argument);
+    EXPECT_THROW(backend->Queues().IsObjectInQueues(ObjectRef(ObjectKindOrder, "O1")), std::invalid_argument);
 }
 
 TEST_F(QueueFindersDb, PagesOfAnOrderAndOfACustomer) {
-    EXPECT_EQ(Sorted(backend->GetOrderQueuePages("O1")), QStringList({"41", "42", "43"}));
-    EXPECT_EQ(backend->GetOrderQueuePages("O2"), QStringList());
-    EXPECT_EQ(Sorted(backend->GetCustomerQueuePages("900")), QStringList({"41", "42", "43"}));
-    EXPECT_EQ(backend->GetCustomerQueuePages(QString()), QStringList());
+    EXPECT_EQ(Sorted(backend->Queues().GetOrderQueuePages("O1")), QStringList({"41", "42", "43"}));
+    EXPECT_EQ(backend->Queues().GetOrderQueuePages("O2"), QStringList());
+    EXPECT_EQ(Sorted(backend->Queues().GetCustomerQueuePages("900")), QStringList({"41", "42", "43"}));
+    EXPECT_EQ(backend->Queues().GetCustomerQueuePages(QString()), QStringList());
 }
 
 TEST_F(QueueFindersDb, ARemovedPageLeavesNoRowsAndNoFinderListsIt) {
     ASSERT_GT(ChildRows(42), 0);
-    backend->RemoveQueuePage("42");
+    backend->Queues().RemoveQueuePage("42");
     EXPECT_EQ(ChildRows(42), 0);
-    EXPECT_EQ(backend->FindQueuePages("7"), QStringList());
-    EXPECT_EQ(backend->FindObjectQueuePages(ObjectRef(ObjectKindSubject, "500"), ObjectRef()), QStringList({"41"}));
-    EXPECT_EQ(backend->GetQueuePage("42").PageId, QString());
+    EXPECT_EQ(backend->Queues().FindQueuePages("7"), QStringList());
+    EXPECT_EQ(backend->Queues().FindObjectQueuePages(ObjectRef(ObjectKindSubject, "500"), ObjectRef()),
+              QStringList({"41"}));
+    EXPECT_EQ(backend->Queues().GetQueuePage("42").PageId, QString());
 }
 
 TEST_F(QueueFindersDb, ALayoutTheCatalogueDoesNotKnow) {
     Exec("UPDATE PackPages SET Layout='nowhere' WHERE PackPageID=41");
-    EXPECT_EQ(backend->GetQueuePageLayoutName("41"), "unknown layout");
+    EXPECT_EQ(backend->Queues().GetQueuePageLayoutName("41"), "unknown layout");
 }
 
 } // namespace

@@ -163,9 +163,9 @@ TEST_F(QueuePageAddingDb, WritesTheRowsOfEachPageKind) {
             }
         };
         if (c.component.isEmpty())
-            pageId = backend->AddQueuePage(page);
+            pageId = backend->Queues().AddQueuePage(page);
         else
-            pageId = backend->AddQueuePageForComponent(c.component, page);
+            pageId = backend->Queues().AddQueuePageForComponent(c.component, page);
         ASSERT_FALSE(pageId.isEmpty());
         EXPECT_EQ(PageRows(pageId), c.rows);
         EXPECT_EQ(events.Names(), QStringList{"QueueAddEvent"});
@@ -213,7 +213,7 @@ TEST_F(QueuePageAddingDb, RefusesBadKindsWithoutLeavingRows) {
         SCOPED_TRACE(c.name);
         events.Clear();
         try {
-            backend->AddQueuePage(c.page);
+            backend->Queues().AddQueuePage(c.page);
             ADD_FAILURE() << "added";
         } catch (const std::invalid_argument& e) {
             EXPECT_STREQ(e.what(), c.error);
@@ -229,7 +229,7 @@ TEST_F(QueuePageAddingDb, AFeaturedFamilyIsRefusedBeforeAnyStatement) {
     page.PageType = QueuePageGroup;
     page.Featured = ObjectRef(ObjectKindFamily, "500");
     const int executions = Executions();
-    EXPECT_THROW(backend->AddQueuePage(page), std::invalid_argument);
+    EXPECT_THROW(backend->Queues().AddQueuePage(page), std::invalid_argument);
     EXPECT_EQ(Executions(), executions);
 }
 
@@ -237,7 +237,7 @@ TEST_F(QueuePageAddingDb, AnUnknownPageTypeAddsNothing) {
     QueuePageRecord page = PackPage("500");
     page.PageType = 3;
     const int pages = PageCount();
-    EXPECT_TRUE(backend->AddQueuePage(page).isEmpty());
+    EXPECT_TRUE(backend->Queues().AddQueuePage(page).isEmpty());
     EXPECT_EQ(PageCount(), pages);
     EXPECT_TRUE(events.Names().isEmpty());
 }
@@ -248,8 +248,8 @@ TEST_F(QueuePageAddingDb, ANewPageLoadsAsWritten) {
     page.Layout = "collage";
     page.Copies = 2;
     page.Owner = ObjectRef(ObjectKindSubject, "500");
-    const QString pageId = backend->AddQueuePage(page);
-    const QueuePageRecord loaded = backend->GetQueuePage(pageId);
+    const QString pageId = backend->Queues().AddQueuePage(page);
+    const QueuePageRecord loaded = backend->Queues().GetQueuePage(pageId);
     EXPECT_EQ(loaded.PageId, pageId);
     EXPECT_EQ(loaded.QueueId, "7");
     EXPECT_EQ(loaded.PageType, QueuePageCollage);

@@ -21,13 +21,13 @@ protected:
         page.Copies = 2;
         page.Digital.Kind = DigitalOutputByDpi;
         page.Digital.DPI = 300;
-        return backend->AddQueuePageForComponent("31", page);
+        return backend->Queues().AddQueuePageForComponent("31", page);
     }
     // A collage listing subjects 500 and 501 that shows subject 501 itself.
     QString AddCollage() {
         QueuePageRecord page = Collage({"500", "501"});
         page.Object = ObjectRef(ObjectKindSubject, "501");
-        return backend->AddQueuePage(page);
+        return backend->Queues().AddQueuePage(page);
     }
 };
 
@@ -43,26 +43,26 @@ struct EditCase {
 TEST_F(QueuePageEditingDb, EachChangeWritesItsRowsAndKeepsTheRecordInStep) {
     auto printed = [this] { return AddPrintedPage(); };
     auto collage = [this] { return AddCollage(); };
-    auto unprinted = [this] { return backend->AddQueuePage(PackPage("500")); };
+    auto unprinted = [this] { return backend->Queues().AddQueuePage(PackPage("500")); };
     const QStringList change{"QueueChangeEvent"};
     const QStringList status{"QueueStatusEvent"};
     const EditCase cases[] = {
             {"copies of a printed page",
              printed,
-             [](CTheDocumentSQL& b, const QString& p) { b.SetQueuePageCopies(p, 5); },
+             [](CTheDocumentSQL& b, const QString& p) { b.Queues().SetQueuePageCopies(p, 5); },
              {"NULL|5|1"},
              "PrinterPages",
              change},
             {"copies of a page that prints nothing are not recorded",
              unprinted,
-             [](CTheDocumentSQL& b, const QString& p) { b.SetQueuePageCopies(p, 5); },
+             [](CTheDocumentSQL& b, const QString& p) { b.Queues().SetQueuePageCopies(p, 5); },
              {},
              "PrinterPages",
              change},
             {"the shown object: only the own row",
              collage,
              [](CTheDocumentSQL& b, const QString& p) {
-                 b.ChangeInQueueObject(p, {ObjectKindSubject, "500"});
+                 b.Queues().ChangeInQueueObject(p, {ObjectKindSubject, "500"});
              },
              {"NULL|0|500|NULL|NULL|NULL|NULL", "NULL|1|501|NULL|NULL|NULL|NULL", "1|NULL|500|NULL|NULL|NULL|NULL"},
              "PackPageSubjects",
@@ -70,7 +70,7 @@ TEST_F(QueuePageEditingDb, EachChangeWritesItsRowsAndKeepsTheRecordInStep) {
             {"new content keeps the own row",
              collage,
              [](CTheDocumentSQL& b, const QString& p) {
-                 b.SetQueuePageContent(p, {ObjectKindSubject, {"501", "", "500"}});
+                 b.Queues().SetQueuePageContent(p, {ObjectKindSubject, {"501", "", "500"}});
              },
              {"NULL|0|501|NULL|NULL|NULL|NULL", "NULL|2|500|NULL|NULL|NULL|NULL", "1|NULL|501|NULL|NULL|NULL|NULL"},
              "PackPageSubjects",
@@ -78,58 +78,58 @@ TEST_F(QueuePageEditingDb, EachChangeWritesItsRowsAndKeepsTheRecordInStep) {
             {"an empty list gets the marker and keeps the own row",
              collage,
              [](CTheDocumentSQL& b, const QString& p) {
-                 b.SetQueuePageContent(p, {ObjectKindSubject, {}});
+                 b.Queues().SetQueuePageContent(p, {ObjectKindSubject, {}});
              },
              {"0|NULL|NULL|NULL|NULL|NULL|NULL", "1|NULL|501|NULL|NULL|NULL|NULL"},
              "PackPageSubjects",
              change},
             {"clearing the content",
              collage,
-             [](CTheDocumentSQL& b, const QString& p) { b.ClearQueuePageContent(p); },
+             [](CTheDocumentSQL& b, const QString& p) { b.Queues().ClearQueuePageContent(p); },
              {"0|NULL|NULL|NULL|NULL|NULL|NULL", "1|NULL|501|NULL|NULL|NULL|NULL"},
              "PackPageSubjects",
              change},
             {"an entry after clearing takes the first place",
              collage,
              [](CTheDocumentSQL& b, const QString& p) {
-                 b.ClearQueuePageContent(p);
-                 b.SetQueuePageExtraContent(p, {ObjectKindSubject, "500"});
+                 b.Queues().ClearQueuePageContent(p);
+                 b.Queues().SetQueuePageExtraContent(p, {ObjectKindSubject, "500"});
              },
              {"NULL|0|500|NULL|NULL|NULL|NULL", "1|NULL|501|NULL|NULL|NULL|NULL"},
              "PackPageSubjects",
              {"QueueChangeEvent", "QueueChangeEvent"}},
             {"clearing a page without listed content does nothing",
              printed,
-             [](CTheDocumentSQL& b, const QString& p) { b.ClearQueuePageContent(p); },
+             [](CTheDocumentSQL& b, const QString& p) { b.Queues().ClearQueuePageContent(p); },
              {"1|NULL|500|NULL|NULL|NULL|NULL"},
              "PackPageSubjects",
              {}},
             {"holding",
              printed,
-             [](CTheDocumentSQL& b, const QString& p) { b.SetQueuePageHeld(p, true); },
+             [](CTheDocumentSQL& b, const QString& p) { b.Queues().SetQueuePageHeld(p, true); },
              {"7|31|8x10|NULL|1"},
              "PackPages",
              status},
             {"holding a held page again",
              printed,
              [](CTheDocumentSQL& b, const QString& p) {
-                 b.SetQueuePageHeld(p, true);
-                 b.SetQueuePageHeld(p, true);
+                 b.Queues().SetQueuePageHeld(p, true);
+                 b.Queues().SetQueuePageHeld(p, true);
              },
              {"7|31|8x10|NULL|1"},
              "PackPages",
              status},
             {"done",
              printed,
-             [](CTheDocumentSQL& b, const QString& p) { b.SetQueuePageStatus(p, true); },
+             [](CTheDocumentSQL& b, const QString& p) { b.Queues().SetQueuePageStatus(p, true); },
              {"300|NULL|NULL|NULL|-1"},
              "DigitalPages",
              status},
             {"done, then not done",
              printed,
              [](CTheDocumentSQL& b, const QString& p) {
-                 b.SetQueuePageStatus(p, true);
-                 b.SetQueuePageStatus(p, false);
+                 b.Queues().SetQueuePageStatus(p, true);
+                 b.Queues().SetQueuePageStatus(p, false);
              },
              {"NULL|2|1"},
              "PrinterPages",
@@ -137,12 +137,12 @@ TEST_F(QueuePageEditingDb, EachChangeWritesItsRowsAndKeepsTheRecordInStep) {
             {"layout, item, copies and object in one",
              printed,
              [](CTheDocumentSQL& b, const QString& p) {
-                 QueuePageRecord page = b.GetQueuePage(p);
+                 QueuePageRecord page = b.Queues().GetQueuePage(p);
                  page.Layout = "5x7";
                  page.Item = "3";
                  page.Copies = 4;
                  page.Object = ObjectRef(ObjectKindSubject, "501");
-                 b.SetQueuePageLayout(p, page);
+                 b.Queues().SetQueuePageLayout(p, page);
              },
              {"7|31|5x7|3|0"},
              "PackPages",
@@ -150,10 +150,10 @@ TEST_F(QueuePageEditingDb, EachChangeWritesItsRowsAndKeepsTheRecordInStep) {
             {"copies in a layout change of a page that prints nothing",
              unprinted,
              [](CTheDocumentSQL& b, const QString& p) {
-                 QueuePageRecord page = b.GetQueuePage(p);
+                 QueuePageRecord page = b.Queues().GetQueuePage(p);
                  page.Copies = 4;
                  page.Layout = "5x7";
-                 b.SetQueuePageLayout(p, page);
+                 b.Queues().SetQueuePageLayout(p, page);
              },
              {},
              "PrinterPages",
@@ -162,7 +162,7 @@ TEST_F(QueuePageEditingDb, EachChangeWritesItsRowsAndKeepsTheRecordInStep) {
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QString pageId = c.addPage();
-        backend->GetQueuePage(pageId); // cached before the change
+        backend->Queues().GetQueuePage(pageId); // cached before the change
         events.Clear();
         c.edit(*backend, pageId);
         EXPECT_EQ(TableRows(c.table, pageId), c.rows);
@@ -173,14 +173,14 @@ TEST_F(QueuePageEditingDb, EachChangeWritesItsRowsAndKeepsTheRecordInStep) {
 
 TEST_F(QueuePageEditingDb, StatusReachesThePrintDigitalAndComponentRows) {
     const QString pageId = AddPrintedPage();
-    backend->SetQueuePageStatus(pageId, true);
+    backend->Queues().SetQueuePageStatus(pageId, true);
     EXPECT_EQ(TableRows("PrinterPages", pageId), QStringList{"NULL|2|-1"});
     EXPECT_EQ(Text("SELECT Status FROM OrderComponents WHERE OrderComponentID=31"), "-1");
-    EXPECT_TRUE(backend->IsQueuePageDone(pageId));
-    backend->SetQueuePageStatus(pageId, false);
+    EXPECT_TRUE(backend->Queues().IsQueuePageDone(pageId));
+    backend->Queues().SetQueuePageStatus(pageId, false);
     EXPECT_EQ(TableRows("DigitalPages", pageId), QStringList{"300|NULL|NULL|NULL|1"});
     EXPECT_EQ(Text("SELECT Status FROM OrderComponents WHERE OrderComponentID=31"), "1");
-    EXPECT_FALSE(backend->IsQueuePageDone(pageId));
+    EXPECT_FALSE(backend->Queues().IsQueuePageDone(pageId));
 }
 
 TEST_F(QueuePageEditingDb, StatusIsOneTransactionAndAnnouncedAfterItsCommit) {
@@ -188,57 +188,57 @@ TEST_F(QueuePageEditingDb, StatusIsOneTransactionAndAnnouncedAfterItsCommit) {
     QString statusSeen;
     events.onEvent = [&](Event* event) {
         if (dynamic_cast<QueueStatusEvent*>(event))
-            statusSeen = FreshBackend()->IsQueuePageDone(pageId) ? "done" : "not done";
+            statusSeen = FreshBackend()->Queues().IsQueuePageDone(pageId) ? "done" : "not done";
     };
-    backend->SetQueuePageStatus(pageId, true);
+    backend->Queues().SetQueuePageStatus(pageId, true);
     EXPECT_EQ(statusSeen, "done"); // another connection sees the commit
 
     // The last of the three updates fails: the first two are rolled back.
     Exec("CREATE TRIGGER RefuseStatus BEFORE UPDATE ON OrderComponents FOR EACH ROW "
          "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'");
     events.Clear();
-    EXPECT_ANY_THROW(backend->SetQueuePageStatus(pageId, false));
+    EXPECT_ANY_THROW(backend->Queues().SetQueuePageStatus(pageId, false));
     EXPECT_EQ(TableRows("PrinterPages", pageId), QStringList{"NULL|2|-1"});
     EXPECT_EQ(TableRows("DigitalPages", pageId), QStringList{"300|NULL|NULL|NULL|-1"});
-    EXPECT_TRUE(backend->IsQueuePageDone(pageId));
+    EXPECT_TRUE(backend->Queues().IsQueuePageDone(pageId));
     EXPECT_TRUE(events.Names().isEmpty());
     EXPECT_EQ(connection->TransactionDepth(), 0);
 }
 
 TEST_F(QueuePageEditingDb, AFailingContentChangeLeavesTheLayoutUnwritten) {
     const QString pageId = AddCollage();
-    QueuePageRecord page = backend->GetQueuePage(pageId);
+    QueuePageRecord page = backend->Queues().GetQueuePage(pageId);
     const QueuePageRecord before = page;
     page.Layout = "5x7";
     page.Content.kind = ObjectKindTicket;
     events.Clear();
-    EXPECT_THROW(backend->SetQueuePageLayout(pageId, page), std::invalid_argument);
+    EXPECT_THROW(backend->Queues().SetQueuePageLayout(pageId, page), std::invalid_argument);
     EXPECT_EQ(TableRows("PackPages", pageId), QStringList{"NULL|NULL|NULL|NULL|0"});
     EXPECT_EQ(TableRows("PackPageSubjects", pageId).size(), 3);
-    EXPECT_TRUE(backend->GetQueuePage(pageId) == before);
+    EXPECT_TRUE(backend->Queues().GetQueuePage(pageId) == before);
     EXPECT_TRUE(events.Names().isEmpty());
 }
 
 TEST_F(QueuePageEditingDb, ALayoutChangeIsAnnouncedAfterItsCommit) {
     const QString pageId = AddCollage();
-    QueuePageRecord page = backend->GetQueuePage(pageId);
+    QueuePageRecord page = backend->Queues().GetQueuePage(pageId);
     page.Layout = "5x7";
     page.Content.keys = QStringList{"500"};
     QStringList seen;
     events.onEvent = [&](Event* event) {
         if (dynamic_cast<QueueChangeEvent*>(event))
-            seen << FreshBackend()->GetQueuePage(pageId).Layout;
+            seen << FreshBackend()->Queues().GetQueuePage(pageId).Layout;
     };
-    backend->SetQueuePageLayout(pageId, page);
+    backend->Queues().SetQueuePageLayout(pageId, page);
     EXPECT_EQ(seen, QStringList({"5x7", "5x7"}));
     ExpectCachedEqualsFresh(pageId);
 }
 
 TEST_F(QueuePageEditingDb, AnEntryOfAnotherKindJoinsTheListedContent) {
-    const QString pageId = backend->AddQueuePage(Collage({"500", "501"}));
-    backend->SetQueuePageExtraContent(pageId, {ObjectKindFamily, "500"});
+    const QString pageId = backend->Queues().AddQueuePage(Collage({"500", "501"}));
+    backend->Queues().SetQueuePageExtraContent(pageId, {ObjectKindFamily, "500"});
     EXPECT_EQ(TableRows("PackPageFamilies", pageId), QStringList{"NULL|2|500|NULL|NULL|NULL|NULL"});
-    const QueuePageContent content = backend->GetQueuePageObject(pageId);
+    const QueuePageContent content = backend->Queues().GetQueuePageObject(pageId);
     EXPECT_EQ(content.kind, ObjectKindSubject);
     EXPECT_EQ(content.keys, QStringList({"500", "501", "500"}));
 }
@@ -247,13 +247,13 @@ TEST_F(QueuePageEditingDb, BadKindsFailBeforeAnyWrite) {
     const QString pageId = AddCollage();
     const QStringList rows = PageRows(pageId);
     try {
-        backend->ChangeInQueueObject(pageId, {ObjectKindTicket, "700"});
+        backend->Queues().ChangeInQueueObject(pageId, {ObjectKindTicket, "700"});
         ADD_FAILURE() << "changed";
     } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), "CTheDocumentSQL::ChangeInQueueObject object_id.type");
     }
-    EXPECT_THROW(backend->SetQueuePageExtraContent(pageId, {ObjectKindTicket, "700"}), std::invalid_argument);
-    EXPECT_THROW(backend->SetQueuePageContent(pageId, {ObjectKindTicket, {"700"}}), std::invalid_argument);
+    EXPECT_THROW(backend->Queues().SetQueuePageExtraContent(pageId, {ObjectKindTicket, "700"}), std::invalid_argument);
+    EXPECT_THROW(backend->Queues().SetQueuePageContent(pageId, {ObjectKindTicket, {"700"}}), std::invalid_argument);
     EXPECT_EQ(PageRows(pageId), rows);
     ExpectCachedEqualsFresh(pageId);
 }
@@ -264,22 +264,22 @@ TEST_F(QueuePageEditingDb, ARemovedPageLeavesNoRowsAndNoFinderListsIt) {
     connection->Execute("INSERT INTO PageOwners (PackPageID,SubjectID) VALUES (" + id + ",500)");
     connection->Execute("INSERT INTO PackPageText (PackPageID,Name,Value) VALUES (" + id + ",'a','b')");
     connection->Execute("INSERT INTO PackPageSheets (PackPageID,FormNoAcross) VALUES (" + id + ",2)");
-    ASSERT_TRUE(backend->FindQueuePages("7").contains(pageId));
-    ASSERT_EQ(backend->GetQueuePage(pageId).PageId, pageId);
+    ASSERT_TRUE(backend->Queues().FindQueuePages("7").contains(pageId));
+    ASSERT_EQ(backend->Queues().GetQueuePage(pageId).PageId, pageId);
     QString removedQueue;
     events.Clear();
     events.onEvent = [&](Event* event) {
         if (auto* removed = dynamic_cast<QueueRemoveEvent*>(event))
             removedQueue = removed->queueId;
     };
-    backend->RemoveQueuePage(pageId);
+    backend->Queues().RemoveQueuePage(pageId);
     EXPECT_EQ(PageRows(pageId), QStringList());
     EXPECT_EQ(events.Names(), QStringList{"QueueRemoveEvent"});
     EXPECT_EQ(removedQueue, "7");
-    EXPECT_FALSE(backend->FindQueuePages("7").contains(pageId));
-    EXPECT_FALSE(backend->FindObjectQueuePages({ObjectKindSubject, "500"}, ObjectRef()).contains(pageId));
-    EXPECT_FALSE(backend->GetOrderQueuePages("O1").contains(pageId));
-    EXPECT_TRUE(backend->GetQueuePage(pageId).PageId.isEmpty());
+    EXPECT_FALSE(backend->Queues().FindQueuePages("7").contains(pageId));
+    EXPECT_FALSE(backend->Queues().FindObjectQueuePages({ObjectKindSubject, "500"}, ObjectRef()).contains(pageId));
+    EXPECT_FALSE(backend->Queues().GetOrderQueuePages("O1").contains(pageId));
+    EXPECT_TRUE(backend->Queues().GetQueuePage(pageId).PageId.isEmpty());
 }
 
 } // namespace

@@ -49,8 +49,8 @@ TEST_F(QueuePageLoaderDb, ListedContentKeepsItsPositions) {
         AddPage(60);
         for (const QString& statement : QString(c.rows).split("; "))
             Exec(statement.toUtf8().constData());
-        backend->ForgetQueuePages({"60"});
-        const QueuePageRecord page = backend->GetQueuePage("60");
+        backend->Queues().ForgetQueuePages({"60"});
+        const QueuePageRecord page = backend->Queues().GetQueuePage("60");
         EXPECT_EQ(page.PageType, QueuePageCollage);
         EXPECT_EQ(page.Content.kind, c.kind);
         EXPECT_EQ(page.Content.keys, c.keys);
@@ -72,7 +72,7 @@ TEST_F(QueuePageLoaderDb, PageTypesAndOwnObjects) {
     AddPage(64);
     Exec("INSERT INTO PackPageImages (PackPageID,IsDefault,ImageID) VALUES (64,1,NULL)");
 
-    const QueuePageRecord family = backend->GetQueuePage("61");
+    const QueuePageRecord family = backend->Queues().GetQueuePage("61");
     EXPECT_EQ(family.PageType, QueuePagePack);
     EXPECT_EQ(family.Object, ObjectRef(ObjectKindFamily, "500"));
     EXPECT_EQ(family.Owner, ObjectRef(ObjectKindTicket, "700"));
@@ -81,7 +81,7 @@ TEST_F(QueuePageLoaderDb, PageTypesAndOwnObjects) {
     EXPECT_EQ(family.BackgroundId, "80");
     EXPECT_EQ(family.PageIdNumber, 61);
 
-    const QueuePageRecord group = backend->GetQueuePage("62");
+    const QueuePageRecord group = backend->Queues().GetQueuePage("62");
     EXPECT_EQ(group.PageType, QueuePageImage);
     EXPECT_EQ(group.Digital, (DigitalOutput{DigitalOutputBySize, 0, 800, 600, "a@b.c"}));
     EXPECT_EQ(group.Featured, ObjectRef(ObjectKindSubject, "500"));
@@ -89,13 +89,13 @@ TEST_F(QueuePageLoaderDb, PageTypesAndOwnObjects) {
     EXPECT_EQ(group.Version, "v2");
     EXPECT_EQ(group.Specialize, "spec");
 
-    const QueuePageRecord composite = backend->GetQueuePage("63");
+    const QueuePageRecord composite = backend->Queues().GetQueuePage("63");
     EXPECT_EQ(composite.PageType, QueuePageComposite);
     EXPECT_EQ(composite.Featured, ObjectRef(ObjectKindSubject, ""));
     EXPECT_EQ(composite.Digital, (DigitalOutput{DigitalOutputByDpi, 300, 0, 0, ""}));
 
     // An own image row without an image is no collage.
-    EXPECT_EQ(backend->GetQueuePage("64").PageType, QueuePagePack);
+    EXPECT_EQ(backend->Queues().GetQueuePage("64").PageType, QueuePagePack);
 }
 
 TEST_F(QueuePageLoaderDb, OrderContextAndDates) {
@@ -107,7 +107,7 @@ TEST_F(QueuePageLoaderDb, OrderContextAndDates) {
     Exec("UPDATE PackPages SET Created='2026-02-03 04:05:06' WHERE PackPageID=65");
     Exec("INSERT INTO PageOwners (PackPageID,CustomerID) VALUES (65,900)");
 
-    const QueuePageRecord preOrdered = backend->GetQueuePage("41");
+    const QueuePageRecord preOrdered = backend->Queues().GetQueuePage("41");
     EXPECT_EQ(preOrdered.OrderKind, QueueOrderPreOrder);
     EXPECT_EQ(preOrdered.PreOrderSetId, "60");
     EXPECT_EQ(preOrdered.OrderKey, "O1");
@@ -123,12 +123,12 @@ TEST_F(QueuePageLoaderDb, OrderContextAndDates) {
     EXPECT_EQ(preOrdered.Texts, (OrderItemTexts{{"Note", "first"}, {"Empty", ""}}));
 
     // An order without a date: the page's own.
-    EXPECT_EQ(backend->GetQueuePage("67").Date.value, OleDate(2026, 1, 2, 3, 4, 5));
-    EXPECT_EQ(backend->GetQueuePage("67").OrderKind, QueueOrderOther);
-    EXPECT_EQ(backend->GetQueuePage("67").OrderKey, "O3");
+    EXPECT_EQ(backend->Queues().GetQueuePage("67").Date.value, OleDate(2026, 1, 2, 3, 4, 5));
+    EXPECT_EQ(backend->Queues().GetQueuePage("67").OrderKind, QueueOrderOther);
+    EXPECT_EQ(backend->Queues().GetQueuePage("67").OrderKey, "O3");
 
     // Owned by a customer only.
-    const QueuePageRecord owned = backend->GetQueuePage("65");
+    const QueuePageRecord owned = backend->Queues().GetQueuePage("65");
     EXPECT_EQ(owned.Owner, ObjectRef());
     EXPECT_EQ(owned.CustomerId, "900");
     EXPECT_EQ(owned.Date.value, OleDate(2026, 2, 3, 4, 5, 6));
@@ -141,7 +141,7 @@ TEST_F(QueuePageLoaderDb, TextsRoundTripWholeAndThePageTextWins) {
          "(41,'a|b:c&colon;','x:y|z&colon;&upright;&amp;'),(41,'Long',REPEAT('x',5000)),(41,'NoValue',NULL)");
     // Whatever the session's limit for grouped texts.
     Exec("SET SESSION group_concat_max_len=1024");
-    const QueuePageRecord page = backend->GetQueuePage("41");
+    const QueuePageRecord page = backend->Queues().GetQueuePage("41");
     EXPECT_EQ(page.Texts, (OrderItemTexts{{"note", "page"},
                                           {"a|b:c&colon;", "x:y|z&colon;&upright;&amp;"},
                                           {"Long", longText},
@@ -171,10 +171,10 @@ TEST_F(QueuePageLoaderDb, StateFlags) {
         Exec("INSERT INTO PackPageSubjects (PackPageID,IsDefault,SubjectID) VALUES (66,1,500)");
         for (const QString& statement : QString(c.rows).split("; ", Qt::SkipEmptyParts))
             Exec(statement.toUtf8().constData());
-        backend->ForgetQueuePages({"66"});
-        EXPECT_EQ(backend->GetQueuePage("66").Flags, c.flags);
-        EXPECT_EQ(backend->IsQueuePageHeld("66"), (c.flags & QueuePageHeld) != 0);
-        EXPECT_EQ(backend->IsQueuePageDone("66"), (c.flags & QueuePageDone) != 0);
+        backend->Queues().ForgetQueuePages({"66"});
+        EXPECT_EQ(backend->Queues().GetQueuePage("66").Flags, c.flags);
+        EXPECT_EQ(backend->Queues().IsQueuePageHeld("66"), (c.flags & QueuePageHeld) != 0);
+        EXPECT_EQ(backend->Queues().IsQueuePageDone("66"), (c.flags & QueuePageDone) != 0);
     }
 }
 
@@ -193,27 +193,27 @@ TEST_F(QueuePageLoaderDb, DeliveryCodesAndPrintersAreAnnouncedOncePerJob) {
         if (auto family = dynamic_cast<ProductPrinterFamilyEvent*>(event))
             announced << "family " + family->printerFamilyId + " " + family->name;
     };
-    EXPECT_EQ(backend->GetQueuePage("41").PrinterId, "5");
-    EXPECT_EQ(backend->GetQueuePage("42").PrinterFamilyId, "6");
+    EXPECT_EQ(backend->Queues().GetQueuePage("41").PrinterId, "5");
+    EXPECT_EQ(backend->Queues().GetQueuePage("42").PrinterFamilyId, "6");
     EXPECT_EQ(announced, QStringList({"code EXP", "printer 5 Lab", "family 6 Dye"}));
 
     // After the reset each is announced again.
-    backend->Context().ResetStores();
-    backend->GetQueuePage("42");
+    backend->ResetStores();
+    backend->Queues().GetQueuePage("42");
     EXPECT_EQ(announced.size(), 6);
 }
 
 TEST_F(QueuePageLoaderDb, APageIsReadOnceAndAMissingPageIsADefaultRecord) {
-    backend->GetQueuePage("41");
+    backend->Queues().GetQueuePage("41");
     const int executions = Executions();
-    backend->GetQueuePage("41");
-    backend->IsQueuePageDone("41");
+    backend->Queues().GetQueuePage("41");
+    backend->Queues().IsQueuePageDone("41");
     EXPECT_EQ(Executions(), executions);
 
-    const QueuePageRecord missing = backend->GetQueuePage("999");
+    const QueuePageRecord missing = backend->Queues().GetQueuePage("999");
     EXPECT_EQ(missing, QueuePageRecord());
     const int afterMissing = Executions();
-    backend->GetQueuePage("999");
+    backend->Queues().GetQueuePage("999");
     EXPECT_EQ(Executions(), afterMissing);
 }
 
@@ -227,27 +227,27 @@ TEST_F(QueuePageLoaderDb, FoundPagesLoadTogetherAsEachAlone) {
         Exec(("INSERT INTO PackPageText (PackPageID,Name,Value) VALUES (" + id + ",'n','" + id + "')").constData());
     }
     Exec("INSERT INTO DigitalPages (PackPageID,Size1,Size2) VALUES (71,10,20)");
-    const IdList pages = backend->FindQueuePages(QString());
+    const IdList pages = backend->Queues().FindQueuePages(QString());
     ASSERT_EQ(pages.size(), 5); // the odd pages: 41 and 43 show nothing
     const int before = Executions();
     QList<QueuePageRecord> together;
     for (const QString& page : pages)
-        together << backend->GetQueuePage(page);
+        together << backend->Queues().GetQueuePage(page);
     EXPECT_EQ(Executions() - before, 1);
 
     auto fresh = FreshBackend();
     for (int i = 0; i < pages.size(); ++i)
-        EXPECT_EQ(together.at(i), fresh->GetQueuePage(pages.at(i))) << pages.at(i).toStdString();
+        EXPECT_EQ(together.at(i), fresh->Queues().GetQueuePage(pages.at(i))) << pages.at(i).toStdString();
 }
 
 TEST_F(QueuePageLoaderDb, TheOrderStoreDropsThePagesOfAnItemItChangesAndAnOrderItRemoves) {
-    EXPECT_EQ(backend->GetQueuePage("41").Texts.at("Note"), "first");
-    backend->SetOrderItemText("O1", "I1", "Note", "second");
-    EXPECT_EQ(backend->GetQueuePage("41").Texts.at("Note"), "second");
+    EXPECT_EQ(backend->Queues().GetQueuePage("41").Texts.at("Note"), "first");
+    backend->Orders().SetOrderItemText("O1", "I1", "Note", "second");
+    EXPECT_EQ(backend->Queues().GetQueuePage("41").Texts.at("Note"), "second");
 
-    EXPECT_EQ(backend->GetQueuePage("43").OrderKey, "O1");
-    backend->RemoveOrder("O1");
-    EXPECT_EQ(backend->GetQueuePage("43"), QueuePageRecord());
+    EXPECT_EQ(backend->Queues().GetQueuePage("43").OrderKey, "O1");
+    backend->Orders().RemoveOrder("O1");
+    EXPECT_EQ(backend->Queues().GetQueuePage("43"), QueuePageRecord());
 }
 
 } // namespace

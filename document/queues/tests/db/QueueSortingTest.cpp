@@ -22,7 +22,7 @@ TEST_F(QueueSortingDb, StoredTypesAndWaysReadAsTheSortOffersThem) {
         const char* field;
         bool ascending;
     } expected[] = {{0, 1, "{order}", false}, {0, 0, "Grade", true}, {256, 1, "{time}", false}, {0, 0, "", true}};
-    const CQueueSort& sort = backend->GetQueueSort();
+    const CQueueSort& sort = backend->Queues().GetQueueSort();
     for (int k = 0; k < CObjectsSort::KeyCount; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(sort.keys[k].type, expected[k].type);
@@ -34,14 +34,14 @@ TEST_F(QueueSortingDb, StoredTypesAndWaysReadAsTheSortOffersThem) {
 
 TEST_F(QueueSortingDb, AJobWithoutASortReadsItOnceUntilTheReset) {
     int before = Executions();
-    EXPECT_TRUE(backend->GetQueueSort() == CQueueSort());
-    backend->GetQueueSort();
+    EXPECT_TRUE(backend->Queues().GetQueueSort() == CQueueSort());
+    backend->Queues().GetQueueSort();
     EXPECT_EQ(Executions() - before, 1);
 
     OpenJob(jobId);
     before = Executions();
-    backend->GetQueueSort();
-    backend->GetQueueSort();
+    backend->Queues().GetQueueSort();
+    backend->Queues().GetQueueSort();
     EXPECT_EQ(Executions() - before, 1);
 }
 
@@ -49,17 +49,17 @@ TEST_F(QueueSortingDb, ASavedSortIsOneRowPerJobAndEachSaveIsAnnounced) {
     CQueueSort sort;
     sort.keys[0] = {ObjectsSortExtended + CQueueSort::PackType, 0, "{customer}", false};
     sort.keys[1] = {ObjectsSortSubjectField, 1, "Last Name", true};
-    backend->SetQueueSort(sort);
+    backend->Queues().SetQueueSort(sort);
     sort.keys[2] = {ObjectsSortImageField, 0, "Pose", false};
-    backend->SetQueueSort(sort);
+    backend->Queues().SetQueueSort(sort);
     EXPECT_EQ(events.Count("QueueSortChangeEvent"), 2);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PackQueueSorts"), 1);
-    EXPECT_TRUE(backend->GetQueueSort() == sort);
-    EXPECT_TRUE(FreshBackend()->GetQueueSort() == sort);
+    EXPECT_TRUE(backend->Queues().GetQueueSort() == sort);
+    EXPECT_TRUE(FreshBackend()->Queues().GetQueueSort() == sort);
 
     // Another job without a row of its own reads the defaults.
     OpenJob(InsertJob("Other job", "OTHER234"));
-    EXPECT_TRUE(backend->GetQueueSort() == CQueueSort());
+    EXPECT_TRUE(backend->Queues().GetQueueSort() == CQueueSort());
 }
 
 TEST_F(QueueSortingDb, ThePackSetChoiceIsAnnouncedAndEmptiedByTheReset) {
@@ -68,13 +68,13 @@ TEST_F(QueueSortingDb, ThePackSetChoiceIsAnnouncedAndEmptiedByTheReset) {
         if (auto* selected = dynamic_cast<PackSetSelectedEvent*>(event))
             announced << selected->packSetId;
     };
-    backend->SelectPackSet("12");
-    EXPECT_EQ(backend->GetSelectedPackSet(), "12");
-    backend->SelectPackSet(QString());
+    backend->Queues().SelectPackSet("12");
+    EXPECT_EQ(backend->Queues().GetSelectedPackSet(), "12");
+    backend->Queues().SelectPackSet(QString());
     EXPECT_EQ(announced, QStringList({"12", ""}));
-    backend->SelectPackSet("12");
+    backend->Queues().SelectPackSet("12");
     OpenJob(jobId);
-    EXPECT_TRUE(backend->GetSelectedPackSet().isEmpty());
+    EXPECT_TRUE(backend->Queues().GetSelectedPackSet().isEmpty());
 }
 
 } // namespace

@@ -61,8 +61,8 @@ QStringList QueueWriteFixture::PageRows(const QString& pageId) {
 }
 
 void QueueWriteFixture::ExpectCachedEqualsFresh(const QString& pageId) {
-    const QueuePageRecord cached = backend->GetQueuePage(pageId);
-    const QueuePageRecord fresh = FreshBackend()->GetQueuePage(pageId);
+    const QueuePageRecord cached = backend->Queues().GetQueuePage(pageId);
+    const QueuePageRecord fresh = FreshBackend()->Queues().GetQueuePage(pageId);
     EXPECT_TRUE(cached == fresh) << "page " << pageId.toStdString();
 }
 

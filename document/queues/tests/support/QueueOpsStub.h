@@ -2,13 +2,10 @@
 // A test double for the operations on production queues: each answers a
 // default value. Stack the family stubs over CTheDocumentImpl (see
 // document/tests/TestBackend.h) and override what a test reads.
-#include "document/TheDocumentImpl.h"
+#include "document/queues/QueueOps.h"
 
-template <typename Base>
-class QueueOpsStub : public Base {
+class QueueOpsStub : public QueueOps {
 public:
-    using Base::Base;
-
     // The queue list.
     QString AddQueue(const QString&, const QString&) override { return {}; }
     IdList GetQueues() override { return IdList{QString()}; }

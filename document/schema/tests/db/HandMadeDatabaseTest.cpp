@@ -17,10 +17,10 @@ namespace {
 
 // The job's subjects have an e-mail field, which a digital page's
 // placeholder customer takes its address from.
-class EmailFieldBackend : public JobTestBackend {
+class EmailFieldBackend : public FieldSetBackend {
 public:
     EmailFieldBackend(std::shared_ptr<sql::Server> connection, CTheDocument* document)
-        : JobTestBackend(std::move(connection), document) {
+        : FieldSetBackend(std::move(connection), document) {
         DetailField email;
         email.Scope = 2;
         email.Key = QStringLiteral("7");
@@ -28,8 +28,6 @@ public:
         email.Special = DetailSpecialEmail;
         sets.Items.Add(email);
     }
-    const DetailFieldSets& GetDetailFieldSets() override { return sets; }
-    DetailFieldSets sets;
 };
 
 class HandMadeDatabaseDb : public QueueWriteFixture {
@@ -53,19 +51,20 @@ protected:
 
 TEST_F(HandMadeDatabaseDb, EveryStoreThatMakesKeysWorks) {
     CTheDocumentImpl& job = document.Backend();
-    EXPECT_EQ(job.NewJobKey().size(), 8);
-    EXPECT_FALSE(job.AddImageViewSet(QStringLiteral("V1")).isEmpty());
-    EXPECT_FALSE(job.AddCompositePage({}, CompositeObjects(), CompositeVersions()).isEmpty());
-    EXPECT_FALSE(job.AddGroupPage(QStringLiteral("300"), {}, GroupPageVersions(), {}, {}).isEmpty());
+    EXPECT_EQ(job.Jobs().NewJobKey().size(), 8);
+    EXPECT_FALSE(job.Images().AddImageViewSet(QStringLiteral("V1")).isEmpty());
+    EXPECT_FALSE(job.Composites().AddCompositePage({}, CompositeObjects(), CompositeVersions()).isEmpty());
+    EXPECT_FALSE(job.GroupPages().AddGroupPage(QStringLiteral("300"), {}, GroupPageVersions(), {}, {}).isEmpty());
 
     Exec("INSERT INTO Images (ImageID,JobID,Type,Number,ImageKey,Filename) VALUES (90,{J},-1,1,'IMG90','p.jpg')");
     Exec("INSERT INTO ImageBitmaps (ImageID,Thumbnail) VALUES (90,'T')");
     EXPECT_FALSE(document.DuplicateImage(QStringLiteral("90"), false).isEmpty());
 
     // The subject's own customer is made with the pre-order.
-    EXPECT_FALSE(job.PlacePreOrder(ObjectRef(ObjectKindSubject, QStringLiteral("501")),
-                                   {ItemSpec::Parse(QString(), QStringLiteral("A"), QString(), 1)}, QString(),
-                                   QString())
+    EXPECT_FALSE(job.Orders()
+                         .PlacePreOrder(ObjectRef(ObjectKindSubject, QStringLiteral("501")),
+                                        {ItemSpec::Parse(QString(), QStringLiteral("A"), QString(), 1)}, QString(),
+                                        QString())
                          .isEmpty());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Customers WHERE Username='Subject#S501'"), 1);
 
@@ -79,9 +78,9 @@ TEST_F(HandMadeDatabaseDb, EveryStoreThatMakesKeysWorks) {
     QueuePageRecord page = PackPage(QStringLiteral("500"));
     page.Digital.Kind = DigitalOutputByDpi;
     page.Digital.DPI = 300;
-    const QString pageId = job.AddQueuePageForComponent(QStringLiteral("31"), page);
-    job.SetSubjectDetail(QStringLiteral("500"), QStringLiteral("7"),
-                         VARIANT::FromBstr(QStringLiteral("pat@example.com")));
+    const QString pageId = job.Queues().AddQueuePageForComponent(QStringLiteral("31"), page);
+    job.Subjects().SetSubjectDetail(QStringLiteral("500"), QStringLiteral("7"),
+                                    VARIANT::FromBstr(QStringLiteral("pat@example.com")));
     EXPECT_TRUE(document.AssignDigitalPageCustomer(pageId));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Customers WHERE Username='Subject#S500' AND JobID=" +
                     QByteArray::number(jobId)),

@@ -29,7 +29,7 @@ TEST_F(TextColumnsDb, EveryTextColumnIsUtf8mb4) {
     EXPECT_TRUE(others.isEmpty()) << others.join(", ").toStdString();
 
     // A look-up by a global id that is not ASCII answers "none".
-    EXPECT_TRUE(backend->FindFolderByGID(QStringLiteral("é-id").toUtf8()).isEmpty());
+    EXPECT_TRUE(backend->Folders().FindFolderByGID(QStringLiteral("é-id").toUtf8()).isEmpty());
 }
 
 TEST_F(TextColumnsDb, TagsAndLabelsCompareInTheDatabaseAsInTheCaches) {
@@ -46,26 +46,27 @@ TEST_F(TextColumnsDb, TagsAndLabelsCompareInTheDatabaseAsInTheCaches) {
         const QString first = QString::fromUtf8(c.first), second = QString::fromUtf8(c.second);
         SCOPED_TRACE(QStringLiteral("\"%1\" / \"%2\"").arg(first, second).toStdString());
 
-        const QString folder = backend->AddFolder(QString(), QStringLiteral("Class"), DetailsValues());
+        const QString folder = backend->Folders().AddFolder(QString(), QStringLiteral("Class"), DetailsValues());
         const TagSet tags{first, second};
-        backend->SetFolderTags(folder, tags);
-        const QString family = backend->AddFamily(QString(), QString(), QStringLiteral("Family"), DetailsValues());
-        backend->SetFamilyTags(family, tags);
+        backend->Folders().SetFolderTags(folder, tags);
+        const QString family =
+                backend->Families().AddFamily(QString(), QString(), QStringLiteral("Family"), DetailsValues());
+        backend->Families().SetFamilyTags(family, tags);
 
-        const QString one = backend->AddSubjectWithDetails(QString(), first, DetailsValues());
-        backend->FindSubjectsByLabel(first); // the label is loaded: the cache files the next one itself
-        const QString other = backend->AddSubjectWithDetails(QString(), QString(), DetailsValues());
-        backend->SetSubjectLabel(other, second);
-        const IdList cachedLabel = backend->FindSubjectsByLabel(first);
+        const QString one = backend->Subjects().AddSubjectWithDetails(QString(), first, DetailsValues());
+        backend->Subjects().FindSubjectsByLabel(first); // the label is loaded: the cache files the next one itself
+        const QString other = backend->Subjects().AddSubjectWithDetails(QString(), QString(), DetailsValues());
+        backend->Subjects().SetSubjectLabel(other, second);
+        const IdList cachedLabel = backend->Subjects().FindSubjectsByLabel(first);
 
-        backend->ResetJobState();
-        EXPECT_EQ(backend->GetFolderTags(folder), tags);
-        EXPECT_EQ(backend->GetFamilyTags(family), tags);
-        const IdList storedLabel = backend->FindSubjectsByLabel(first);
+        backend->Jobs().ResetJobState();
+        EXPECT_EQ(backend->Folders().GetFolderTags(folder), tags);
+        EXPECT_EQ(backend->Families().GetFamilyTags(family), tags);
+        const IdList storedLabel = backend->Subjects().FindSubjectsByLabel(first);
         EXPECT_EQ(cachedLabel, storedLabel);
         EXPECT_EQ(storedLabel, c.sameLabel ? IdList({one, other}) : IdList({one}));
 
-        backend->ResetJobState();
+        backend->Jobs().ResetJobState();
         connection->Execute("DELETE FROM Subjects");
     }
 }
@@ -90,16 +91,16 @@ TEST_F(OrderTextColumnsDb, ItemTextNamesCompareInTheDatabaseAsInTheRecord) {
         item.Texts[QString::fromUtf8(name)] = QStringLiteral("for ") + QString::fromUtf8(name);
     ASSERT_EQ(item.Texts.size(), 6u);
     order.Items = {item};
-    backend->AddOrder(order);
+    backend->Orders().AddOrder(order);
 
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItemText JOIN OrderItems USING (OrderItemID) WHERE OrderItemKey='T1-1'"),
               6);
-    EXPECT_EQ(FreshBackend()->GetOrder(QStringLiteral("T1")).Items.value(0).Texts, item.Texts);
+    EXPECT_EQ(FreshBackend()->Orders().GetOrder(QStringLiteral("T1")).Items.value(0).Texts, item.Texts);
 
     // Letter case alone still names one text.
-    backend->SetOrderItemText(QStringLiteral("T1"), QStringLiteral("T1-1"), QStringLiteral("MESSAGE"),
-                              QStringLiteral("again"));
-    const OrderItemTexts texts = FreshBackend()->GetOrder(QStringLiteral("T1")).Items.value(0).Texts;
+    backend->Orders().SetOrderItemText(QStringLiteral("T1"), QStringLiteral("T1-1"), QStringLiteral("MESSAGE"),
+                                       QStringLiteral("again"));
+    const OrderItemTexts texts = FreshBackend()->Orders().GetOrder(QStringLiteral("T1")).Items.value(0).Texts;
     EXPECT_EQ(texts.size(), 6u);
     EXPECT_EQ(texts.at(QStringLiteral("message")), QStringLiteral("again"));
     EXPECT_EQ(texts.at(QStringLiteral("Message ")), QStringLiteral("for Message "));

@@ -1,5 +1,6 @@
 // The SQL back-end core on the real server: the statement cache, scope
 // filters, code/description look-ups and deferred writes.
+#include "document/sql/tests/db/KillSession.h"
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
 #include "document/schema/JobSchema.h"
@@ -36,22 +37,6 @@ protected:
     sql::MySql& Mysql() { return static_cast<sql::MySql&>(*connection); }
 
     int Scalar(sql::PreparedStmt& statement) { return statement.Execute()->GetScalar(true).ToInt(); }
-
-    // Kills the connection's session from another one and waits until the
-    // connection has come back by itself on a new session.
-    void KillAndReconnect() {
-        const int id = connection->Execute("SELECT CONNECTION_ID()")->GetScalar(true).ToInt();
-        db.Connection().Execute("KILL " + QByteArray::number(id));
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            try {
-                if (connection->Execute("SELECT CONNECTION_ID()")->GetScalar(true).ToInt() != id)
-                    return;
-            } catch (const sql::Error&) {
-                // the first command after the kill fails; the next one reconnects
-            }
-        }
-        FAIL() << "the connection did not come back";
-    }
 
     ScratchDatabase db;
     std::shared_ptr<sql::Server> connection;
@@ -114,7 +99,7 @@ TEST_F(SqlCoreDb, StatementCachePurgesEveryStatementAfterAReconnect) {
     cache.Prepare("SELECT ?:2");
     ASSERT_EQ(cache.Count(), 3);
 
-    KillAndReconnect();
+    ASSERT_TRUE(KillAndReconnect(db.Connection(), *connection)) << "the connection did not come back";
     EXPECT_FALSE(connection->Owns(one.get()));
 
     auto again = cache.Prepare("SELECT 1");
@@ -174,11 +159,24 @@ TEST_F(SqlCoreDb, ScopeFilterSelectsTheRowsThatApplyToAJob) {
 class QueueingBackend : public CTheDocumentSQL {
 public:
     QueueingBackend(std::shared_ptr<sql::Server> connection, CTheDocument* owner = nullptr)
-        : CTheDocumentSQL(std::move(connection), owner) {
+        : CTheDocumentSQL(std::move(connection), owner), m_testReferences(*this), m_testImages(*this),
+          m_testOrders(*this) {
         clock.start();
+        // The core's writers, in its order, write the table's rows instead.
+        m_coreWriters = m_deferredWriters;
+        for (DeferredWriter& writer : m_deferredWriters) {
+            const bool matches = QString::fromLatin1(writer.name) == QLatin1String("match changes");
+            writer.writeUnit = [this, matches] { return matches ? WriteMatchBatch() : WriteImageEdit(); };
+            writer.writeAll = {};
+        }
     }
+    // What the core writes when it goes is its own.
+    ~QueueingBackend() override { m_deferredWriters = m_coreWriters; }
+    JobReferenceStore& JobReferences() override { return m_testReferences; }
+    ImageStore& Images() override { return m_testImages; }
+    OrderStore& Orders() override { return m_testOrders; }
 
-    void Open(const JobIdentity& job) { SetOpenJob(job); }
+    void Open(const JobStore::JobIdentity& job) { Jobs().SetOpenJob(job); }
 
     int matchBatches = 0;
     int imageEdits = 0;
@@ -190,46 +188,57 @@ public:
     // Barcode look-ups: answer the keys they are given.
     QString subjectKey, imageKey, orderKey;
     QStringList selected;
-    QString FindSubjectIdAnyJob(const QString& key) override {
-        selected << "find subject " + key;
-        return key == subjectKey ? "S" + key : QString();
-    }
-    QString FindImageKeyInAnyJob(const QString& key) override {
-        selected << "find image " + key;
-        return key == imageKey ? "I" + key : QString();
-    }
-    bool OrderExists(const QString& key) override {
-        selected << "find order " + key;
-        return key == orderKey;
-    }
-    bool SelectSubject(const QString& id) override {
-        selected << "select " + id;
-        return true;
-    }
-    bool SelectImage(const QString& id) override {
-        selected << "select " + id;
-        return true;
-    }
-    bool SelectOrder(const QString& key) override {
-        selected << "select order " + key;
-        return true;
-    }
 
-protected:
-    bool FlushMatchChanges() override {
+private:
+    struct TestReferences : JobReferenceStore {
+        explicit TestReferences(QueueingBackend& b) : JobReferenceStore(b.Context()), b(b) {}
+        QString FindSubjectIdAnyJob(const QString& key) override {
+            b.selected << "find subject " + key;
+            return key == b.subjectKey ? "S" + key : QString();
+        }
+        bool SelectSubject(const QString& id) override {
+            b.selected << "select " + id;
+            return true;
+        }
+        bool SelectImage(const QString& id) override {
+            b.selected << "select " + id;
+            return true;
+        }
+        bool SelectOrder(const QString& key) override {
+            b.selected << "select order " + key;
+            return true;
+        }
+        QueueingBackend& b;
+    };
+    struct TestImages : ImageStore {
+        explicit TestImages(QueueingBackend& b) : ImageStore(b.Context(), b), b(b) {}
+        QString FindImageKeyInAnyJob(const QString& key) override {
+            b.selected << "find image " + key;
+            return key == b.imageKey ? "I" + key : QString();
+        }
+        QueueingBackend& b;
+    };
+    struct TestOrders : OrderStore {
+        explicit TestOrders(QueueingBackend& b) : OrderStore(b.Context()), b(b) {}
+        bool OrderExists(const QString& key) override {
+            b.selected << "find order " + key;
+            return key == b.orderKey;
+        }
+        QueueingBackend& b;
+    };
+
+    bool WriteMatchBatch() {
         if (matchBatches == 0)
             return false;
         Write("M");
         return --matchBatches > 0;
     }
-    bool FlushDeferredImageEdits() override {
+    bool WriteImageEdit() {
         if (imageEdits == 0)
             return false;
         Write("E");
         return --imageEdits > 0;
     }
-
-private:
     void Write(const char* what) {
         if (failWrites)
             throw CMyException(E_FAIL, QStringLiteral("disk full"));
@@ -239,6 +248,11 @@ private:
         log << what;
         times << clock.elapsed();
     }
+
+    std::vector<DeferredWriter> m_coreWriters;
+    TestReferences m_testReferences;
+    TestImages m_testImages;
+    TestOrders m_testOrders;
 };
 
 // Runs the event loop until the condition holds or the time is up.
@@ -257,6 +271,17 @@ protected:
 
     int Written() { return connection->Execute("SELECT COUNT(*) FROM Writes")->GetScalar(true).ToInt(); }
 };
+
+TEST_F(SqlBackendDb, TheCoreStatesTheOrderOfItsDeferredWritersAndStateResets) {
+    // Match changes are written before image edits (the writes below show
+    // it); a job-state reset drops the auxiliary binding before any store's
+    // caches, then goes through the stores in the order they are built.
+    CTheDocumentSQL backend(connection, nullptr);
+    EXPECT_EQ(backend.DeferredWriterNames(), (QStringList{"match changes", "image edits"}));
+    EXPECT_EQ(backend.StateResetNames(),
+              (QStringList{"auxiliary binding", "details", "folders", "families", "subjects", "job", "aspect ratios",
+                           "composites", "group pages", "images", "image resources", "orders", "queues"}));
+}
 
 TEST_F(SqlBackendDb, DeferredWritesDrainOneUnitPerTickAfterAQuietSpell) {
     QueueingBackend backend(connection);
@@ -300,7 +325,7 @@ TEST_F(SqlBackendDb, FlushingWritesEverythingAtOnceAndCancellingWritesNothing) {
     // Closing the job writes what is queued.
     backend.Open({});
     backend.ScheduleFlush();
-    EXPECT_TRUE(backend.CloseJob());
+    EXPECT_TRUE(backend.Jobs().CloseJob());
     EXPECT_EQ(Written(), 15);
     EXPECT_FALSE(backend.HasDeferredWrites());
 }
@@ -380,8 +405,8 @@ TEST_F(SqlCoreDb, InfoFieldsOfTheOpenJob) {
     connection->Execute("INSERT INTO Offers (OfferID,OfferKey,Code) VALUES (6,'OFFER6','STD')");
 
     QueueingBackend backend(connection);
-    EXPECT_EQ(backend.GetJobName(), QString());
-    EXPECT_EQ(backend.GetJobPathName(), QString());
+    EXPECT_EQ(backend.Jobs().GetJobName(), QString());
+    EXPECT_EQ(backend.Jobs().GetJobPathName(), QString());
     backend.Open({11, 4, 0, 3, 6, "Spring/East: Day 1", "K7M2P9QX"});
 
     auto field = [&backend](const char* name) {
@@ -418,8 +443,8 @@ TEST_F(SqlCoreDb, InfoFieldsOfTheOpenJob) {
     EXPECT_EQ(field("season"), QStringLiteral("Renamed"));
 
     // Path patterns read the same fields and stay inside their folder.
-    EXPECT_EQ(backend.GetJobFileName(), QStringLiteral("Spring_East_ Day 1"));
-    const ExpandedPath path = backend.ExpandPathPattern("/jobs/@<account>/@+/@<workspace>");
+    EXPECT_EQ(backend.Jobs().GetJobFileName(), QStringLiteral("Spring_East_ Day 1"));
+    const ExpandedPath path = backend.Jobs().ExpandPathPattern("/jobs/@<account>/@+/@<workspace>");
     EXPECT_EQ(path.Text, QStringLiteral("/jobs/North High/Spring_East_ Day 1/"));
     EXPECT_FALSE(path.Complete);
 }
@@ -427,14 +452,14 @@ TEST_F(SqlCoreDb, InfoFieldsOfTheOpenJob) {
 TEST_F(SqlCoreDb, CatalogueAndFactory) {
     ASSERT_TRUE(sql::CreateJobSchema(*connection));
     QueueingBackend backend(connection);
-    CDesigns* designs = backend.GetDesigns();
+    CDesigns* designs = backend.PackSets().GetDesigns();
     ASSERT_NE(designs, nullptr);
-    EXPECT_EQ(backend.GetDesigns(), designs); // kept
+    EXPECT_EQ(backend.PackSets().GetDesigns(), designs); // kept
     designs->GetPacks()->AddPack({"/t/Basic.qjt", "Basic", "", "", "", "", ""});
-    EXPECT_TRUE(backend.HasPack("BASIC"));
-    EXPECT_FALSE(backend.HasPack("Deluxe"));
-    EXPECT_TRUE(backend.HasPlateLayout(QString()));
-    EXPECT_EQ(backend.GetDefaultImageType(), -1);
+    EXPECT_TRUE(backend.PackSets().HasPack("BASIC"));
+    EXPECT_FALSE(backend.PackSets().HasPack("Deluxe"));
+    EXPECT_TRUE(backend.PackSets().HasPlateLayout(QString()));
+    EXPECT_EQ(backend.Images().GetDefaultImageType(), -1);
     EXPECT_THROW(CTheDocumentSQL(nullptr, nullptr), CMyException);
 
     // The document's kind 1 is this back-end on the UI thread's connection,

@@ -25,22 +25,37 @@ namespace {
 const QString kLast = "1", kFirst = "2", kMiddle = "3", kId = "4", kHeight = "5", kBorn = "6";
 const QString kEmail = "7", kGrade = "8", kVisit = "9", kNote = "10";
 
-class SubjectFieldsBackend : public JobTestBackend {
+class SubjectFieldsBackend : public FieldSetBackend {
 public:
-    using JobTestBackend::JobTestBackend;
-    DetailFieldSets sets;
-    const DetailFieldSets& GetDetailFieldSets() override { return sets; }
+    SubjectFieldsBackend(std::shared_ptr<sql::Server> connection, CTheDocument* owner)
+        : FieldSetBackend(std::move(connection), owner), m_testImages(*this), m_testJobs(*this) {}
+    ImageStore& Images() override { return m_testImages; }
+    JobStore& Jobs() override { return m_testJobs; }
 
     // The image store's answers.
     QMap<QString, IdList> matchedImages; // subject -> images by number
     QMap<QString, MatchInfo> matches;
     QMap<QString, PoseSet> poses;
     bool primaryFirst = false;
-    IdList GetSubjectMatchedImages(const QString& id) override { return matchedImages.value(id); }
-    MatchInfo GetMatchInfo(const QString& image) override { return matches.value(image); }
-    bool HasMatchSequenceKey(const QString& image) override { return !matches.value(image).SequenceKey.isEmpty(); }
-    PoseSet GetImagePoses(const QString& image) override { return poses.value(image); }
-    bool IsPrimaryImageFirst() override { return primaryFirst; }
+
+private:
+    struct TestImages : ImageStore {
+        explicit TestImages(SubjectFieldsBackend& b) : ImageStore(b.Context(), b), b(b) {}
+        IdList GetSubjectMatchedImages(const QString& id) override { return b.matchedImages.value(id); }
+        MatchInfo GetMatchInfo(const QString& image) override { return b.matches.value(image); }
+        bool HasMatchSequenceKey(const QString& image) override {
+            return !b.matches.value(image).SequenceKey.isEmpty();
+        }
+        PoseSet GetImagePoses(const QString& image) override { return b.poses.value(image); }
+        SubjectFieldsBackend& b;
+    };
+    struct TestJobs : JobStore {
+        explicit TestJobs(SubjectFieldsBackend& b) : JobStore(b.Context(), b), b(b) {}
+        bool IsPrimaryImageFirst() override { return b.primaryFirst; }
+        SubjectFieldsBackend& b;
+    };
+    TestImages m_testImages;
+    TestJobs m_testJobs;
 };
 
 VARIANT Text(const char* text) {
@@ -106,7 +121,7 @@ protected:
         values.SetAt(kFirst, VARIANT::FromBstr(first));
         if (!id.isEmpty())
             values.SetAt(kId, VARIANT::FromBstr(id));
-        return store->AddSubjectWithDetails(folder, QString(), values);
+        return store->Subjects().AddSubjectWithDetails(folder, QString(), values);
     }
 
     int CountFor(const char* table, const QString& subject) {
@@ -133,42 +148,42 @@ using Names = QStringList;
 
 TEST_F(SubjectStoreDb, AddingRaisesEventsInOrderAndMakesOrKeepsGidAndKey) {
     const QString folder = NewFolder("Class 1");
-    const QString plain = store->AddSubject(QString(), true);
+    const QString plain = store->Subjects().AddSubject(QString(), true);
     EXPECT_EQ(events.Names(), Names({"AddItemEvent", "ItemEvent"}));
     EXPECT_TRUE(Scalar("SELECT FolderID FROM Subjects WHERE SubjectID=" + plain.toLatin1()).IsNull());
-    EXPECT_EQ(store->GetSubjectGID(plain).size(), 22);
-    EXPECT_EQ(store->GetSubjectKey(plain).size(), 8);
-    EXPECT_TRUE(store->GetSubjectMark(plain));
-    EXPECT_TRUE(store->IsSubject(plain));
+    EXPECT_EQ(store->Subjects().GetSubjectGID(plain).size(), 22);
+    EXPECT_EQ(store->Subjects().GetSubjectKey(plain).size(), 8);
+    EXPECT_TRUE(store->Subjects().GetSubjectMark(plain));
+    EXPECT_TRUE(store->Subjects().IsSubject(plain));
 
-    store->GetFolderSubjects(folder); // loaded before the add
+    store->Subjects().GetFolderSubjects(folder); // loaded before the add
     events.Clear();
     SubjectInfo own;
     own.SubjectGID = "OwnGlobalIdOf22Chars__";
     own.SubjectKey = "OWNKEY23";
     own.Label = "Team A";
-    const QString kept = store->AddSubjectRecord(own, folder);
+    const QString kept = store->Subjects().AddSubjectRecord(own, folder);
     EXPECT_EQ(events.Names(), Names({"AddItemEvent", "ItemEvent", "FolderEvent"}));
-    EXPECT_EQ(store->GetFolderSubjects(folder), IdList({kept}));
-    EXPECT_EQ(store->FindSubjectByKey("OWNKEY23"), kept);
-    EXPECT_EQ(store->FindSubjectByGID("OwnGlobalIdOf22Chars__"), kept);
-    EXPECT_EQ(store->FindSubjectByKey("NOSUCHKY"), QString());
-    EXPECT_EQ(store->GetSubjectJobId(kept), jobId);
+    EXPECT_EQ(store->Subjects().GetFolderSubjects(folder), IdList({kept}));
+    EXPECT_EQ(store->Subjects().FindSubjectByKey("OWNKEY23"), kept);
+    EXPECT_EQ(store->Subjects().FindSubjectByGID("OwnGlobalIdOf22Chars__"), kept);
+    EXPECT_EQ(store->Subjects().FindSubjectByKey("NOSUCHKY"), QString());
+    EXPECT_EQ(store->Subjects().GetSubjectJobId(kept), jobId);
 
     // What was cached is what the database gives after a reset (the mark is
     // never stored).
-    const SubjectInfo cached = store->GetSubjectInfo(kept);
-    store->ResetSubjectState();
-    const SubjectInfo read = store->GetSubjectInfo(kept);
+    const SubjectInfo cached = store->Subjects().GetSubjectInfo(kept);
+    store->Subjects().ResetSubjectState();
+    const SubjectInfo read = store->Subjects().GetSubjectInfo(kept);
     EXPECT_EQ(read.SubjectGID, cached.SubjectGID);
     EXPECT_EQ(read.SubjectKey, "OWNKEY23");
     EXPECT_EQ(read.Label, "Team A");
     EXPECT_FALSE(read.Created.Absent);
     EXPECT_EQ(read.Created.CreatedAt, cached.Created.CreatedAt);
     EXPECT_EQ(read.Created.CreatedBy, cached.Created.CreatedBy);
-    EXPECT_EQ(store->GetSubjects(), IdList({plain, kept}));
-    EXPECT_FALSE(store->GetSubjectMark(plain));
-    EXPECT_FALSE(store->IsSubject("999999"));
+    EXPECT_EQ(store->Subjects().GetSubjects(), IdList({plain, kept}));
+    EXPECT_FALSE(store->Subjects().GetSubjectMark(plain));
+    EXPECT_FALSE(store->Subjects().IsSubject("999999"));
 }
 
 TEST_F(SubjectStoreDb, DetailValuesGoToColumnsAndTypedExtrasRows) {
@@ -179,34 +194,34 @@ TEST_F(SubjectStoreDb, DetailValuesGoToColumnsAndTypedExtrasRows) {
     values.SetAt(kGrade, VARIANT::FromI4(4));
     values.SetAt(kVisit, VARIANT::FromDate(46143.0)); // 1 May 2026
     values.SetAt(kNote, Text(" \t\r\n"));             // blank: not written when adding
-    const QString s = store->AddSubjectWithDetails(QString(), QString(), values);
+    const QString s = store->Subjects().AddSubjectWithDetails(QString(), QString(), values);
     EXPECT_EQ(CountFor("SubjectExtras", s), 3);
     EXPECT_TRUE(Scalar("SELECT Born FROM SubjectDetails WHERE SubjectID=" + s.toLatin1()).IsNull());
     EXPECT_EQ(Count("SELECT IntegerValue FROM SubjectExtras WHERE FieldID=8 AND TextValue IS NULL"), 4);
 
-    store->ResetSubjectState();
-    EXPECT_EQ(DetailValueToText(store->GetSubjectDetail(s, kLast)), "O'Brien");
-    EXPECT_EQ(store->GetSubjectDetail(s, kGrade).vt, VT_I4);
-    EXPECT_NE(store->GetSubjectDetail(s, kVisit).vt, VT_EMPTY);
-    EXPECT_EQ(store->GetSubjectDetail(s, kNote).vt, VT_EMPTY);
+    store->Subjects().ResetSubjectState();
+    EXPECT_EQ(DetailValueToText(store->Subjects().GetSubjectDetail(s, kLast)), "O'Brien");
+    EXPECT_EQ(store->Subjects().GetSubjectDetail(s, kGrade).vt, VT_I4);
+    EXPECT_NE(store->Subjects().GetSubjectDetail(s, kVisit).vt, VT_EMPTY);
+    EXPECT_EQ(store->Subjects().GetSubjectDetail(s, kNote).vt, VT_EMPTY);
 
     // A single write stores even a blank text; an unchanged value or an
     // unknown field runs nothing.
     events.Clear();
-    store->SetSubjectDetail(s, kNote, Text(" \t"));
+    store->Subjects().SetSubjectDetail(s, kNote, Text(" \t"));
     EXPECT_EQ(CountFor("SubjectExtras", s), 4);
     EXPECT_EQ(events.Names(), Names({"ChangeItemEvent", "ItemEvent"}));
     events.Clear();
     const int before = StatementCount();
-    store->SetSubjectDetail(s, kNote, Text(" \t"));
-    store->SetSubjectDetail(s, "99", Text("x"));
+    store->Subjects().SetSubjectDetail(s, kNote, Text(" \t"));
+    store->Subjects().SetSubjectDetail(s, "99", Text("x"));
     EXPECT_EQ(StatementCount(), before);
     EXPECT_TRUE(events.Names().isEmpty());
 
     // A date that does not read as one removes the stored date.
-    store->SetSubjectDetail(s, kVisit, Text("13/13/13/13"));
+    store->Subjects().SetSubjectDetail(s, kVisit, Text("13/13/13/13"));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM SubjectExtras WHERE FieldID=9"), 0);
-    EXPECT_EQ(store->GetSubjectDetail(s, kVisit).vt, VT_EMPTY);
+    EXPECT_EQ(store->Subjects().GetSubjectDetail(s, kVisit).vt, VT_EMPTY);
 
     // All values at once: absent fields are cleared; each changed extras field
     // raises its own pair before the final pair.
@@ -214,13 +229,13 @@ TEST_F(SubjectStoreDb, DetailValuesGoToColumnsAndTypedExtrasRows) {
     DetailsValues next;
     next.SetAt(kLast, Text("Smith"));
     next.SetAt(kGrade, VARIANT::FromI4(5));
-    store->SetSubjectDetails(s, next);
+    store->Subjects().SetSubjectDetails(s, next);
     EXPECT_EQ(events.Count("ChangeItemEvent"), 4); // Email, Grade, Note, then all
     EXPECT_EQ(CountFor("SubjectExtras", s), 1);
-    const DetailsValues cached = store->GetSubjectDetails(s);
-    store->ResetSubjectState();
-    store->GetSubjects(); // a listed subject's record comes with all the others
-    const DetailsValues read = store->GetSubjectDetails(s);
+    const DetailsValues cached = store->Subjects().GetSubjectDetails(s);
+    store->Subjects().ResetSubjectState();
+    store->Subjects().GetSubjects(); // a listed subject's record comes with all the others
+    const DetailsValues read = store->Subjects().GetSubjectDetails(s);
     for (const QString& key : {kLast, kFirst, kEmail, kGrade, kNote})
         EXPECT_EQ(DetailValueToText(read.Lookup(key)), DetailValueToText(cached.Lookup(key)))
                 << "field " << key.toStdString();
@@ -229,31 +244,31 @@ TEST_F(SubjectStoreDb, DetailValuesGoToColumnsAndTypedExtrasRows) {
 
 TEST_F(SubjectStoreDb, LabelsIdValuesAndSortKeys) {
     const QString a = AddPerson("Van Dyke", "Mary-Ann", QString(), "ABC");
-    store->SetSubjectDetail(a, kMiddle, Text("J."));
+    store->Subjects().SetSubjectDetail(a, kMiddle, Text("J."));
     const QString b = AddPerson("Lee", "Bo", QString(), "abc");
     const QString c = AddPerson("Kim", "Jo", QString(), "X1");
-    EXPECT_EQ(store->GetSubjectSortKey(a), "VanDyke\tMaryAnn\tJ");
-    EXPECT_EQ(store->FindSubjectsById("abc"), IdList({a, b}));
-    store->SetSubjectDetail(c, kId, Text("ABC")); // the index is rebuilt
-    EXPECT_EQ(store->FindSubjectsById("Abc"), IdList({a, b, c}));
-    const QString byId = store->AddSubjectWithId(QString(), Text("Z9"), "Team Z");
-    EXPECT_EQ(store->FindSubjectsById("z9"), IdList({byId}));
-    EXPECT_EQ(store->GetSubjectLabel(byId), "Team Z");
+    EXPECT_EQ(store->Subjects().GetSubjectSortKey(a), "VanDyke\tMaryAnn\tJ");
+    EXPECT_EQ(store->Subjects().FindSubjectsById("abc"), IdList({a, b}));
+    store->Subjects().SetSubjectDetail(c, kId, Text("ABC")); // the index is rebuilt
+    EXPECT_EQ(store->Subjects().FindSubjectsById("Abc"), IdList({a, b, c}));
+    const QString byId = store->Subjects().AddSubjectWithId(QString(), Text("Z9"), "Team Z");
+    EXPECT_EQ(store->Subjects().FindSubjectsById("z9"), IdList({byId}));
+    EXPECT_EQ(store->Subjects().GetSubjectLabel(byId), "Team Z");
     store->sets.Items.RemoveByKey(kId);
     events.Clear();
-    EXPECT_EQ(store->AddSubjectWithId(QString(), Text("Z8"), QString()), QString());
+    EXPECT_EQ(store->Subjects().AddSubjectWithId(QString(), Text("Z8"), QString()), QString());
     EXPECT_TRUE(events.Names().isEmpty());
 
-    store->SetSubjectLabel(a, "Team A");
-    store->SetSubjectLabel(b, "team a");
-    EXPECT_EQ(store->FindSubjectsByLabel("TEAM A"), IdList({a, b}));
+    store->Subjects().SetSubjectLabel(a, "Team A");
+    store->Subjects().SetSubjectLabel(b, "team a");
+    EXPECT_EQ(store->Subjects().FindSubjectsByLabel("TEAM A"), IdList({a, b}));
     events.Clear();
-    store->SetSubjectLabel(b, QString());
+    store->Subjects().SetSubjectLabel(b, QString());
     EXPECT_EQ(events.Names(), Names({"ChangeItemEvent", "ItemEvent"}));
     EXPECT_EQ(CountFor("SubjectLabels", b), 0);
-    EXPECT_EQ(store->FindSubjectsByLabel("Team A"), IdList({a}));
+    EXPECT_EQ(store->Subjects().FindSubjectsByLabel("Team A"), IdList({a}));
     const int before = StatementCount();
-    EXPECT_TRUE(store->FindSubjectsByLabel(QString()).isEmpty());
+    EXPECT_TRUE(store->Subjects().FindSubjectsByLabel(QString()).isEmpty());
     EXPECT_EQ(StatementCount(), before);
 }
 
@@ -270,31 +285,31 @@ TEST_F(SubjectStoreDb, KeptSortKeysFollowTheChangesOfTheirSubject) {
     };
     // Sorted once, so that the keys are kept, then changed and sorted again.
     EXPECT_EQ(sortBy("{name}"), IdList({a, b, c}));
-    store->SetSubjectDetail(a, kLast, Text("Young"));
+    store->Subjects().SetSubjectDetail(a, kLast, Text("Young"));
     EXPECT_EQ(sortBy("{name}"), IdList({b, c, a}));
     DetailsValues values;
     values.SetAt(kLast, Text("Abel"));
-    store->SetSubjectDetails(c, values);
+    store->Subjects().SetSubjectDetails(c, values);
     EXPECT_EQ(sortBy("{name}"), IdList({c, b, a}));
-    store->SetSubjectLabel(a, "1");
-    store->SetSubjectLabel(b, "2");
-    store->SetSubjectLabel(c, "3");
+    store->Subjects().SetSubjectLabel(a, "1");
+    store->Subjects().SetSubjectLabel(b, "2");
+    store->Subjects().SetSubjectLabel(c, "3");
     EXPECT_EQ(sortBy("{label}"), IdList({a, b, c}));
-    store->SetSubjectLabel(a, "4");
+    store->Subjects().SetSubjectLabel(a, "4");
     EXPECT_EQ(sortBy("{label}"), IdList({b, c, a}));
 
     // The other changes drop the subject's kept keys; the job-state reset all.
-    SubjectSortKeyCache& kept = *store->GetSubjectSortKeyCache();
+    SubjectSortKeyCache& kept = *store->Subjects().GetSubjectSortKeyCache();
     const QString home = NewFolder("Home");
     const struct {
         const char* change;
         QString subject;
         std::function<void()> apply;
     } changes[] = {
-            {"key", a, [&] { store->RenewSubjectKey(a); }},
-            {"home folder", b, [&] { store->SetSubjectHomeFolder(b, home); }},
-            {"removal", c, [&] { store->RemoveSubject(c); }},
-            {"reset", a, [&] { store->ResetJobState(); }},
+            {"key", a, [&] { store->Subjects().RenewSubjectKey(a); }},
+            {"home folder", b, [&] { store->Subjects().SetSubjectHomeFolder(b, home); }},
+            {"removal", c, [&] { store->Subjects().RemoveSubject(c); }},
+            {"reset", a, [&] { store->Jobs().ResetJobState(); }},
     };
     for (const auto& change : changes) {
         sortBy("{sort}");
@@ -309,31 +324,31 @@ TEST_F(SubjectStoreDb, RemovingLeavesNoRowsAndNoCacheEntries) {
     const QString home = NewFolder("Home");
     const QString other = NewFolder("Other");
     const QString s = AddPerson("Gone", "Soon", home);
-    store->SetSubjectDetail(s, kEmail, Text("x@y.z"));
-    store->SetSubjectLabel(s, "L");
-    store->AddSubjectFolder(s, other);
-    store->SetSubjectRelationship(s, home, "Parent");
-    const QString family = store->AddFamily(QString(), QString(), "Family", DetailsValues());
-    store->AddFamilyMember(family, s);
+    store->Subjects().SetSubjectDetail(s, kEmail, Text("x@y.z"));
+    store->Subjects().SetSubjectLabel(s, "L");
+    store->Subjects().AddSubjectFolder(s, other);
+    store->Subjects().SetSubjectRelationship(s, home, "Parent");
+    const QString family = store->Families().AddFamily(QString(), QString(), "Family", DetailsValues());
+    store->Families().AddFamilyMember(family, s);
     // Load every cache that names the subject.
-    store->GetFamilyMembers(family);
-    store->GetFolderSubjects(other);
-    store->GetFolderHomeSubjects(home);
-    store->GetFolderRelationshipSubjects(home);
-    store->FindSubjectsByLabel("L");
-    store->FindSubjectsById("none");
+    store->Families().GetFamilyMembers(family);
+    store->Subjects().GetFolderSubjects(other);
+    store->Subjects().GetFolderHomeSubjects(home);
+    store->Subjects().GetFolderRelationshipSubjects(home);
+    store->Subjects().FindSubjectsByLabel("L");
+    store->Subjects().FindSubjectsById("none");
 
     events.Clear();
-    store->RemoveSubject(s);
+    store->Subjects().RemoveSubject(s);
     EXPECT_EQ(events.Names(), Names({"RemoveItemEvent", "ItemEvent", "FolderEvent"}));
     for (const char* table : {"Subjects", "SubjectDetails", "SubjectExtras", "SubjectLabels", "SubjectFolders"})
         EXPECT_EQ(CountFor(table, s), 0) << table;
-    EXPECT_FALSE(store->IsSubject(s));
-    EXPECT_TRUE(store->GetFolderSubjects(other).isEmpty());
-    EXPECT_TRUE(store->GetFolderHomeSubjects(home).isEmpty());
-    EXPECT_TRUE(store->GetFolderRelationshipSubjects(home).isEmpty());
-    EXPECT_TRUE(store->FindSubjectsByLabel("L").isEmpty());
-    EXPECT_TRUE(store->GetFamilyMembers(family).isEmpty());
+    EXPECT_FALSE(store->Subjects().IsSubject(s));
+    EXPECT_TRUE(store->Subjects().GetFolderSubjects(other).isEmpty());
+    EXPECT_TRUE(store->Subjects().GetFolderHomeSubjects(home).isEmpty());
+    EXPECT_TRUE(store->Subjects().GetFolderRelationshipSubjects(home).isEmpty());
+    EXPECT_TRUE(store->Subjects().FindSubjectsByLabel("L").isEmpty());
+    EXPECT_TRUE(store->Families().GetFamilyMembers(family).isEmpty());
 }
 
 TEST_F(SubjectStoreDb, FolderLinksAndTheHomeFolder) {
@@ -343,40 +358,40 @@ TEST_F(SubjectStoreDb, FolderLinksAndTheHomeFolder) {
     const QString s = AddPerson("Link", "Ed", f1);
     const QString t = AddPerson("Home", "Al", f1);
     events.Clear();
-    store->AddSubjectFolder(s, QString());
+    store->Subjects().AddSubjectFolder(s, QString());
     EXPECT_TRUE(events.Names().isEmpty());
 
     const Names linkEvents = {"ItemAddFolderEvent", "ItemFolderEvent", "ItemEvent", "FolderEvent"};
-    store->AddSubjectFolder(s, f2);
-    store->AddSubjectFolder(s, f2);
+    store->Subjects().AddSubjectFolder(s, f2);
+    store->Subjects().AddSubjectFolder(s, f2);
     EXPECT_EQ(events.Names(), linkEvents + linkEvents);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM SubjectFolders WHERE SubjectID=" + s.toLatin1()), 1);
-    EXPECT_EQ(store->GetSubjectFolders(s), IdList({f1, f2}));
-    EXPECT_EQ(store->GetFolderSubjects(f1), IdList({s, t}));
-    EXPECT_TRUE(store->IsSubjectInFolder(s, f2));
-    EXPECT_EQ(store->ListSubjectLinkedFolders(s), IdList({f2}));
+    EXPECT_EQ(store->Subjects().GetSubjectFolders(s), IdList({f1, f2}));
+    EXPECT_EQ(store->Subjects().GetFolderSubjects(f1), IdList({s, t}));
+    EXPECT_TRUE(store->Subjects().IsSubjectInFolder(s, f2));
+    EXPECT_EQ(store->Subjects().ListSubjectLinkedFolders(s), IdList({f2}));
 
     // Removing the link to the home folder clears the home folder too.
     events.Clear();
-    store->RemoveSubjectFolder(s, f1);
+    store->Subjects().RemoveSubjectFolder(s, f1);
     EXPECT_EQ(events.Names(),
               Names({"ItemRemoveFolderEvent", "ItemFolderEvent", "ItemEvent", "FolderEvent", "ItemFolderEvent"}));
-    EXPECT_FALSE(store->HasSubjectHomeFolder(s));
+    EXPECT_FALSE(store->Subjects().HasSubjectHomeFolder(s));
     EXPECT_TRUE(Scalar("SELECT FolderID FROM Subjects WHERE SubjectID=" + s.toLatin1()).IsNull());
-    EXPECT_EQ(store->GetSubjectFolders(s), IdList({f2}));
-    EXPECT_EQ(store->GetSubjectsWithoutFolder(), IdList({s}));
+    EXPECT_EQ(store->Subjects().GetSubjectFolders(s), IdList({f2}));
+    EXPECT_EQ(store->Subjects().GetSubjectsWithoutFolder(), IdList({s}));
 
     // A new home folder replaces the former one in every loaded set.
-    store->GetSubjectFolders(t);
-    store->GetFolderSubjects(f3);
-    store->SetSubjectHomeFolder(t, f3);
-    const IdList cached[] = {store->GetSubjectFolders(t), store->GetFolderSubjects(f1), store->GetFolderSubjects(f3),
-                             store->GetFolderHomeSubjects(f3)};
+    store->Subjects().GetSubjectFolders(t);
+    store->Subjects().GetFolderSubjects(f3);
+    store->Subjects().SetSubjectHomeFolder(t, f3);
+    const IdList cached[] = {store->Subjects().GetSubjectFolders(t), store->Subjects().GetFolderSubjects(f1),
+                             store->Subjects().GetFolderSubjects(f3), store->Subjects().GetFolderHomeSubjects(f3)};
     EXPECT_EQ(cached[0], IdList({f3}));
     EXPECT_EQ(cached[1], IdList());
-    store->ResetSubjectState();
-    const IdList read[] = {store->GetSubjectFolders(t), store->GetFolderSubjects(f1), store->GetFolderSubjects(f3),
-                           store->GetFolderHomeSubjects(f3)};
+    store->Subjects().ResetSubjectState();
+    const IdList read[] = {store->Subjects().GetSubjectFolders(t), store->Subjects().GetFolderSubjects(f1),
+                           store->Subjects().GetFolderSubjects(f3), store->Subjects().GetFolderHomeSubjects(f3)};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(cached[i], read[i]) << "set " << i;
 }
@@ -388,64 +403,64 @@ TEST_F(SubjectStoreDb, RelationshipsMatchWithoutCaseAndFallBackToLabels) {
     const QString fan = AddPerson("Fan", "Fi");
     const QString coach = AddPerson("Coach", "Co", team);
     const QString awayCoach = AddPerson("Away", "Aw", other);
-    store->SetSubjectRelationship(parent, team, "Parent");
-    store->AddSubjectRelationship(fan, team);
-    store->SetSubjectLabel(coach, "Coach");
-    store->SetSubjectLabel(awayCoach, "coach");
-    store->AddSubjectFolder(fan, team); // a link and a relationship side by side
+    store->Subjects().SetSubjectRelationship(parent, team, "Parent");
+    store->Subjects().AddSubjectRelationship(fan, team);
+    store->Subjects().SetSubjectLabel(coach, "Coach");
+    store->Subjects().SetSubjectLabel(awayCoach, "coach");
+    store->Subjects().AddSubjectFolder(fan, team); // a link and a relationship side by side
 
-    EXPECT_TRUE(store->HasSubjectRelationship(fan, team));
-    EXPECT_EQ(store->GetSubjectRelationship(parent, team), "Parent");
-    EXPECT_FALSE(store->HasSubjectRelationship(coach, team));
-    EXPECT_EQ(store->GetSubjectRelationship(coach, team), QString());
-    EXPECT_EQ(store->FindSubjectsByRelationship(team, "PARENT"), IdList({parent}));
-    EXPECT_EQ(store->FindSubjectsByRelationship(team, "Coach"), IdList({coach}));
-    EXPECT_EQ(store->FindSubjectsByRelationship(NewFolder("Empty"), "Coach"), IdList({coach, awayCoach}));
-    EXPECT_EQ(store->GetSubjectRelationshipFolders(parent), IdList({team}));
+    EXPECT_TRUE(store->Subjects().HasSubjectRelationship(fan, team));
+    EXPECT_EQ(store->Subjects().GetSubjectRelationship(parent, team), "Parent");
+    EXPECT_FALSE(store->Subjects().HasSubjectRelationship(coach, team));
+    EXPECT_EQ(store->Subjects().GetSubjectRelationship(coach, team), QString());
+    EXPECT_EQ(store->Subjects().FindSubjectsByRelationship(team, "PARENT"), IdList({parent}));
+    EXPECT_EQ(store->Subjects().FindSubjectsByRelationship(team, "Coach"), IdList({coach}));
+    EXPECT_EQ(store->Subjects().FindSubjectsByRelationship(NewFolder("Empty"), "Coach"), IdList({coach, awayCoach}));
+    EXPECT_EQ(store->Subjects().GetSubjectRelationshipFolders(parent), IdList({team}));
 
     events.Clear();
-    store->RemoveSubjectRelationship(fan, team);
+    store->Subjects().RemoveSubjectRelationship(fan, team);
     EXPECT_EQ(events.Names(), Names({"ItemRemoveRelationshipEvent", "ItemFolderEvent", "ItemEvent", "FolderEvent"}));
-    EXPECT_EQ(store->GetFolderRelationshipSubjects(team), IdList({parent}));
-    EXPECT_TRUE(store->IsSubjectInFolder(fan, team)); // the link stays
+    EXPECT_EQ(store->Subjects().GetFolderRelationshipSubjects(team), IdList({parent}));
+    EXPECT_TRUE(store->Subjects().IsSubjectInFolder(fan, team)); // the link stays
 
-    const SubjectSelection selection = store->ResolveSubjectSelection({QString()}, {}, {}, {fan});
+    const SubjectSelection selection = store->Subjects().ResolveSubjectSelection({QString()}, {}, {}, {fan});
     EXPECT_EQ(IdList(selection.first->begin(), selection.first->end()), IdList({parent, coach, awayCoach}));
     EXPECT_EQ(*selection.second, *selection.first); // nobody has a matched image
 }
 
 TEST_F(SubjectStoreDb, HeightIndicatorsAndSubjectHeights) {
-    HeightIndicators none = store->GetHeightIndicators();
+    HeightIndicators none = store->Subjects().GetHeightIndicators();
     EXPECT_TRUE(none.Code1.isNull() && none.Code2.isNull() && none.Height1.isEmpty() && none.Height2.isEmpty());
     const int before = StatementCount();
-    store->GetHeightIndicators();
+    store->Subjects().GetHeightIndicators();
     EXPECT_EQ(StatementCount(), before);
 
     HeightIndicators set;
     set.Code1 = 'A';
     set.Height1 = "100";
     set.Height2 = "150";
-    store->SetHeightIndicators(set);
+    store->Subjects().SetHeightIndicators(set);
     EXPECT_EQ(events.Names(), Names({"HeightSettingsChangeEvent"}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM JobSettings WHERE KeyName LIKE 'Indicator%'"), 3);
     connection->Execute("INSERT INTO JobSettings (JobID,KeyName,TextValue) VALUES (" + QByteArray::number(jobId) +
                         ",'IndicatorCode2','KLM')");
-    const HeightIndicators read = store->GetHeightIndicators(); // read again after the write
+    const HeightIndicators read = store->Subjects().GetHeightIndicators(); // read again after the write
     EXPECT_EQ(read.Code1, QChar('A'));
     EXPECT_EQ(read.Code2, QChar('K'));
     EXPECT_EQ(read.Height2, "150");
 
     const QString s = AddPerson("Tall", "Ty");
     events.Clear();
-    EXPECT_TRUE(store->SetSubjectHeight(s, "5'6\""));
-    EXPECT_TRUE(store->SetSubjectHeight(s, "5'6\""));
+    EXPECT_TRUE(store->Subjects().SetSubjectHeight(s, "5'6\""));
+    EXPECT_TRUE(store->Subjects().SetSubjectHeight(s, "5'6\""));
     EXPECT_EQ(events.Names(), Names({"ChangeItemEvent", "ItemEvent"}));
-    EXPECT_EQ(store->GetSubjectHeight(s), "5'6\"");
+    EXPECT_EQ(store->Subjects().GetSubjectHeight(s), "5'6\"");
 
     store->sets.Items.RemoveByKey(kHeight);
     events.Clear();
-    EXPECT_FALSE(store->SetSubjectHeight(s, "170"));
-    EXPECT_EQ(store->GetSubjectHeight(s), QString());
+    EXPECT_FALSE(store->Subjects().SetSubjectHeight(s, "170"));
+    EXPECT_EQ(store->Subjects().GetSubjectHeight(s), QString());
     EXPECT_TRUE(events.Names().isEmpty());
 }
 
@@ -472,18 +487,18 @@ TEST_F(SubjectStoreDb, RepresentativeImagesStatusAndPoses) {
     for (const auto& c : cases) {
         store->matchedImages["1"] = c.images;
         store->primaryFirst = c.primaryFirst;
-        const SubjectImageStatus status = store->GetSubjectImageStatus("1");
+        const SubjectImageStatus status = store->Subjects().GetSubjectImageStatus("1");
         const QString label = c.images.join(',') + (c.primaryFirst ? " first" : " last");
-        EXPECT_EQ(store->GetSubjectPrimaryImage("1"), c.primaryImage) << label.toStdString();
+        EXPECT_EQ(store->Subjects().GetSubjectPrimaryImage("1"), c.primaryImage) << label.toStdString();
         EXPECT_EQ(status.MatchedCount, c.count) << label.toStdString();
         EXPECT_EQ(status.HasPrimary, c.hasPrimary) << label.toStdString();
         EXPECT_EQ(status.HasUnmatched, c.hasUnmatched) << label.toStdString();
-        EXPECT_EQ(store->HasSubjectMatchedImage("1"), c.count > 0) << label.toStdString();
+        EXPECT_EQ(store->Subjects().HasSubjectMatchedImage("1"), c.count > 0) << label.toStdString();
     }
     store->matchedImages["1"] = IdList({"u", "m1", "m2"});
-    EXPECT_EQ(store->GetSubjectPoses("1"), PoseSet({"1", "2", "Side"}));
-    EXPECT_EQ(store->GetSubjectImageForPose("1", "SIDE"), "m1");
-    EXPECT_EQ(store->GetSubjectImageForPose("1", "9"), QString()); // only on an unmatched image
+    EXPECT_EQ(store->Subjects().GetSubjectPoses("1"), PoseSet({"1", "2", "Side"}));
+    EXPECT_EQ(store->Subjects().GetSubjectImageForPose("1", "SIDE"), "m1");
+    EXPECT_EQ(store->Subjects().GetSubjectImageForPose("1", "9"), QString()); // only on an unmatched image
 }
 
 class SubjectLookupDb : public SubjectStoreDb {
@@ -491,7 +506,7 @@ protected:
     // (priority, subject) of every row.
     QSet<QPair<int, QString>> Rows(const QString& text) {
         QSet<QPair<int, QString>> rows;
-        auto query = store->LookupSubjects(text);
+        auto query = store->Subjects().LookupSubjects(text);
         for (LookupSubjectResult row = query->FetchNext(); row.Priority != 0; row = query->FetchNext())
             rows.insert({row.Priority, row.SubjectID});
         EXPECT_EQ(query->FetchNext().Priority, 0);
@@ -506,7 +521,7 @@ TEST_F(SubjectLookupDb, OneLetterRunsNoStatementAndNamesMatchInBothOrders) {
     const QString other = AddPerson("Smythe", "Ann");
 
     const int before = StatementCount();
-    auto query = store->LookupSubjects("  S \t");
+    auto query = store->Subjects().LookupSubjects("  S \t");
     EXPECT_EQ(StatementCount(), before);
     EXPECT_TRUE(query->HasColumn1() && query->HasColumn2() && query->HasColumn3());
     EXPECT_EQ(query->FetchNext().Priority, 0);
@@ -538,7 +553,7 @@ TEST_F(SubjectLookupDb, HostileTextsFindWhatTheySayAndNothingElse) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Subjects"), 5);
 
     // The home folder's name, and the subject's row carries it.
-    auto query = store->LookupSubjects("room");
+    auto query = store->Subjects().LookupSubjects("room");
     const LookupSubjectResult row = query->FetchNext();
     EXPECT_EQ(row.Priority, 7);
     EXPECT_EQ(row.SubjectID, obrien);
@@ -555,7 +570,7 @@ namespace {
 
 TEST_F(SubjectStoreDb, AFailedDetailsWriteLeavesTheCacheAsTheDatabase) {
     const QString s = AddPerson("Lee", "Bo");
-    store->SetSubjectDetail(s, kGrade, VARIANT::FromI4(3));
+    store->Subjects().SetSubjectDetail(s, kGrade, VARIANT::FromI4(3));
     // The second extras write fails after the first one reached the cache.
     connection->Execute("CREATE TRIGGER RefuseNote BEFORE INSERT ON SubjectExtras FOR EACH ROW "
                         "IF NEW.FieldID=10 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF");
@@ -564,11 +579,11 @@ TEST_F(SubjectStoreDb, AFailedDetailsWriteLeavesTheCacheAsTheDatabase) {
     next.SetAt(kLast, VARIANT::FromBstr("Lee"));
     next.SetAt(kGrade, VARIANT::FromI4(4));
     next.SetAt(kNote, VARIANT::FromBstr("x"));
-    EXPECT_ANY_THROW(store->SetSubjectDetails(s, next));
+    EXPECT_ANY_THROW(store->Subjects().SetSubjectDetails(s, next));
 
     EXPECT_EQ(Count("SELECT IntegerValue FROM SubjectExtras WHERE FieldID=8"), 3);
-    EXPECT_EQ(store->GetSubjectDetail(s, kGrade).lVal, 3);
-    EXPECT_EQ(store->GetSubjectDetail(s, kNote).vt, VT_EMPTY);
+    EXPECT_EQ(store->Subjects().GetSubjectDetail(s, kGrade).lVal, 3);
+    EXPECT_EQ(store->Subjects().GetSubjectDetail(s, kNote).vt, VT_EMPTY);
 }
 
 } // namespace
@@ -577,23 +592,23 @@ namespace {
 
 TEST_F(SubjectStoreDb, AFailedLabelWriteKeepsTheOldLabel) {
     const QString s = AddPerson("Lee", "Bo");
-    store->SetSubjectLabel(s, QStringLiteral("kept"));
+    store->Subjects().SetSubjectLabel(s, QStringLiteral("kept"));
     connection->Execute("CREATE TRIGGER RefuseLabel BEFORE INSERT ON SubjectLabels FOR EACH ROW "
                         "IF NEW.Label='refused' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF");
 
-    EXPECT_ANY_THROW(store->SetSubjectLabel(s, QStringLiteral("refused")));
+    EXPECT_ANY_THROW(store->Subjects().SetSubjectLabel(s, QStringLiteral("refused")));
 
     EXPECT_EQ(Scalar("SELECT Label FROM SubjectLabels WHERE SubjectID=" + s.toLatin1()).ToString(),
               QStringLiteral("kept"));
-    EXPECT_EQ(store->GetSubjectLabel(s), QStringLiteral("kept"));
+    EXPECT_EQ(store->Subjects().GetSubjectLabel(s), QStringLiteral("kept"));
     // Inside an outer transaction the write is a savepoint of it.
     {
         sql::Transaction outer(*connection);
-        store->SetSubjectLabel(s, QStringLiteral("inner"));
+        store->Subjects().SetSubjectLabel(s, QStringLiteral("inner"));
         outer.Rollback();
     }
-    store->ResetSubjectState();
-    EXPECT_EQ(store->GetSubjectLabel(s), QStringLiteral("kept"));
+    store->Subjects().ResetSubjectState();
+    EXPECT_EQ(store->Subjects().GetSubjectLabel(s), QStringLiteral("kept"));
 }
 
 } // namespace

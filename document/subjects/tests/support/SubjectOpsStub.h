@@ -1,14 +1,11 @@
 #pragma once
 // A test double for the operations on subjects: each answers a default value.
-// Stack the family stubs over CTheDocumentImpl (see document/tests/TestBackend.h)
-// and override what a test reads.
-#include "document/TheDocumentImpl.h"
+// Joined with the other family doubles in document/tests/TestBackend.h;
+// override what a test reads.
+#include "document/subjects/SubjectOps.h"
 
-template <typename Base>
-class SubjectOpsStub : public Base {
+class SubjectOpsStub : public SubjectOps {
 public:
-    using Base::Base;
-
     QString AddSubject(const QString&, bool) override { return {}; }
     QString AddSubjectWithId(const QString&, const VARIANT&, const QString&) override { return {}; }
     QString AddSubjectWithDetails(const QString&, const QString&, const DetailsValues&) override { return {}; }

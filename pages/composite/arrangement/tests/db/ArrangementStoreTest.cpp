@@ -111,7 +111,7 @@ TEST_F(ArrangementStoreDb, SolvesAgainWhenTheStoredResultLacksACell) {
     ArrangementResults shortOne(2);
     for (int i = 0; i < 9; ++i)
         shortOne[0].cells.push_back(Mm(20 + i, 20, 5, 5));
-    backend->StoreCompositeArrangement(key, FormatArrangement(shortOne));
+    backend->Composites().StoreCompositeArrangement(key, FormatArrangement(shortOne));
 
     Arrangement arrangement(&cache);
     Start(arrangement, ClassRequest(), 10);
@@ -142,9 +142,9 @@ TEST_F(ArrangementStoreDb, EachStartStoresUnderItsOwnRequestsKey) {
     EXPECT_EQ(Rows(), 2);
 
     auto fresh = FreshBackend();
-    EXPECT_EQ(fresh->LoadCompositeArrangement(firstKey), firstText);
-    EXPECT_EQ(fresh->LoadCompositeArrangement(secondKey), FormatArrangement(arrangement.GetResults()));
-    EXPECT_EQ(ParseArrangement(fresh->LoadCompositeArrangement(secondKey)).size(), 1u);
+    EXPECT_EQ(fresh->Composites().LoadCompositeArrangement(firstKey), firstText);
+    EXPECT_EQ(fresh->Composites().LoadCompositeArrangement(secondKey), FormatArrangement(arrangement.GetResults()));
+    EXPECT_EQ(ParseArrangement(fresh->Composites().LoadCompositeArrangement(secondKey)).size(), 1u);
 }
 
 TEST_F(ArrangementStoreDb, RefusedFailedAndStoppedStartsStoreNothing) {

@@ -1,5 +1,7 @@
 #pragma once
-// The columns of the current row of a result, NULL read as an empty text or 0.
+// RowReader: the columns of the current row of a result by position, NULL
+// read as an empty text, 0 or an invalid date; the stores' one way of reading
+// a row.
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 
@@ -7,9 +9,9 @@
 #include <QDateTime>
 #include <QString>
 
-class OrderRow {
+class RowReader {
 public:
-    explicit OrderRow(sql::Result& result) : m_result(result) {}
+    explicit RowReader(sql::Result& result) : m_result(result) {}
     bool IsNull(int column) { return !m_result.Get(static_cast<unsigned>(column), &m_value); }
     QString Text(int column) { return IsNull(column) ? QString() : m_value.ToQString(); }
     QString Id(int column) { return IsNull(column) ? QString() : m_value.ToString(); }

@@ -64,7 +64,7 @@ std::unique_ptr<CTheDocumentSQL::Auxiliary> CTheDocumentSQL::OpenAuxiliary(bool 
     if (!m_hasAuxiliary)
         return nullptr;
     if (m_auxiliaryName.isEmpty())
-        return OpenSharedAuxiliary(m_statements->SharedConnection());
+        return OpenSharedAuxiliary(Statements().SharedConnection());
     return OpenSqliteAuxiliary(m_auxiliaryPath, writable, create);
 }
 
@@ -78,7 +78,7 @@ bool CTheDocumentSQL::CreateAuxiliary(const QString& name, const QString& path, 
     }
     std::unique_ptr<Auxiliary> store;
     if (name.isEmpty())
-        store = OpenSharedAuxiliary(m_statements->SharedConnection());
+        store = OpenSharedAuxiliary(Statements().SharedConnection());
     else
         store = CreateSqliteAuxiliaryFile(path, replaceExisting);
     if (!store)
@@ -90,8 +90,8 @@ bool CTheDocumentSQL::CreateAuxiliary(const QString& name, const QString& path, 
         // when the caller runs a transaction of its own).
         std::optional<sql::Transaction> sharedRows;
         if (name.isEmpty())
-            sharedRows.emplace(m_statements->Connection());
-        const int defaultType = GetDefaultImageType();
+            sharedRows.emplace(Statements().Connection());
+        const int defaultType = Images().GetDefaultImageType();
         SetImageSizes(*store, defaultType, subSampleId);
         for (int type : {-2, -1}) {
             if (type != defaultType)
@@ -123,11 +123,12 @@ QString CTheDocumentSQL::FindAuxiliaryFile(const QString& fileName) {
     const QString& name = fileName;
 
     const QByteArray sql = "SELECT Path FROM Paths WHERE Type=0 AND (" +
-                           MakeScopeFilter(m_seasonId, m_workspaceId, m_accountId, 0) +
+                           MakeScopeFilter(m_storeContext.Scope().SeasonID, m_storeContext.Scope().WorkspaceID,
+                                           m_storeContext.Scope().AccountID, 0) +
                            ") ORDER BY AccountID DESC,SeasonID DESC,Sequence";
     QStringList patterns;
     {
-        auto statement = m_statements->Connection().Prepare(sql, -1);
+        auto statement = Statements().Connection().Prepare(sql, -1);
         auto result = statement->Execute();
         sql::Value path;
         while (result->Next()) {
@@ -137,7 +138,7 @@ QString CTheDocumentSQL::FindAuxiliaryFile(const QString& fileName) {
     }
 
     for (const QString& pattern : patterns) {
-        const QString candidate = AddTrailingSeparator(ExpandPathPattern(pattern).Text) + name;
+        const QString candidate = AddTrailingSeparator(Jobs().ExpandPathPattern(pattern).Text) + name;
         const QString found = ResolveExistingPath(candidate);
         if (!found.isEmpty() && QFileInfo(found).isFile())
             return found;
@@ -148,7 +149,7 @@ QString CTheDocumentSQL::FindAuxiliaryFile(const QString& fileName) {
 bool CTheDocumentSQL::AttachAuxiliary(const QString& name, const QString& path) {
     std::unique_ptr<Auxiliary> store;
     if (name.isEmpty())
-        store = OpenSharedAuxiliary(m_statements->SharedConnection());
+        store = OpenSharedAuxiliary(Statements().SharedConnection());
     else
         store = OpenSqliteAuxiliary(path, false, false);
     if (!store)
@@ -162,7 +163,7 @@ bool CTheDocumentSQL::AttachAuxiliary(const QString& name, const QString& path) 
     for (int type : {-2, -1}) {
         statement->BindValue(0, sql::Value(static_cast<short>(type)));
         if (!privateFile)
-            statement->BindValue(1, sql::Value(m_jobId));
+            statement->BindValue(1, sql::Value(m_storeContext.Scope().JobID));
         QList<AuxiliaryImageSize>& list = sizes[type];
         for (const SizeRow& row : ReadSizeRows(*statement))
             list.append({row.Size.ToInt(), row.Quality.ToInt()});
@@ -190,18 +191,18 @@ void CTheDocumentSQL::SetImageSizes(Auxiliary& store, int type, unsigned subSamp
                                                 : "DELETE FROM ImageSizes WHERE Type=? AND JobID=?");
         remove->BindValue(0, typeValue);
         if (!privateFile)
-            remove->BindValue(1, sql::Value(m_jobId));
+            remove->BindValue(1, sql::Value(m_storeContext.Scope().JobID));
         remove->Execute();
     }
 
     QList<SizeRow> rows;
     if (subSampleId != 0) {
-        auto read = m_statements->Connection().Prepare(
+        auto read = Statements().Connection().Prepare(
                 "SELECT Size,Quality FROM SubSampleSizes WHERE SubSampleID=? ORDER BY Size", 1);
         read->BindValue(0, sql::Value(subSampleId));
         rows = ReadSizeRows(*read);
     } else {
-        auto read = m_statements->Connection().Prepare(
+        auto read = Statements().Connection().Prepare(
                 "SELECT Size,Quality FROM SubSampleSizes WHERE SubSampleID=(SELECT SubSampleID FROM SubSamples WHERE "
                 "Type=? ORDER BY IsDefault DESC,SubSampleID LIMIT 1) ORDER BY Size",
                 1);
@@ -213,7 +214,7 @@ void CTheDocumentSQL::SetImageSizes(Auxiliary& store, int type, unsigned subSamp
                                             : "INSERT INTO ImageSizes (JobID,Type,Size,Quality) VALUES (?,?,?,?)");
     const int first = privateFile ? 0 : 1;
     if (!privateFile)
-        insert->BindValue(0, sql::Value(m_jobId));
+        insert->BindValue(0, sql::Value(m_storeContext.Scope().JobID));
     insert->BindValue(first, typeValue);
     for (const SizeRow& row : rows) {
         insert->BindValue(first + 1, row.Size);
@@ -223,7 +224,7 @@ void CTheDocumentSQL::SetImageSizes(Auxiliary& store, int type, unsigned subSamp
     }
 }
 
-ImageSizes CTheDocumentSQL::GetImageSizes(int imageType) {
+ImageSizes CTheDocumentSQL::BoundImageSizes(int imageType) {
     const auto found = m_auxiliary.ImageSizes.find(imageType);
     return found != m_auxiliary.ImageSizes.end() ? found->second : ImageSizes();
 }

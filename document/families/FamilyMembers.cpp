@@ -9,7 +9,7 @@
 #include "document/families/FamilyStore.h"
 #include "document/details/DetailOps.h"
 #include "document/images/ImageOps.h"
-#include "document/job/JobCoreOps.h"
+#include "document/job/JobOps.h"
 #include "document/orders/OrderOps.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
 
@@ -158,11 +158,8 @@ void FamilyStore::AddFamilyFolder(const QString& familyId, const QString& folder
     InsertFolderLink(*m_statements, kFamilyFolderLinks, IdOrNull(familyId), IdOrNull(folderId));
     if (m_families.folderLinks.Has(familyId))
         m_families.folderLinks.Link(familyId, folderId);
-    FamilyAddFolderEvent added(familyId, folderId);
-    FireEvent(added);
-    FamilyFolderEvent changed(familyId, folderId);
-    FireEvent(changed);
-    FireEvents<FamilyEvent, FolderEvent>();
+    FireLinkEvents<FamilyFolderEvent, FamilyEvent, FolderEvent>(FamilyAddFolderEvent(familyId, folderId), familyId,
+                                                                folderId);
 }
 
 bool FamilyStore::IsFamilyFolder(const QString& familyId, const QString& folderId) {
@@ -178,11 +175,8 @@ bool FamilyStore::IsFamilyFolder(const QString& familyId, const QString& folderI
 void FamilyStore::RemoveFamilyFolder(const QString& familyId, const QString& folderId) {
     DeleteFolderLink(*m_statements, kFamilyFolderLinks, IdOrNull(familyId), IdOrNull(folderId));
     m_families.folderLinks.Unlink(familyId, folderId);
-    FamilyRemoveFolderEvent removed(familyId, folderId);
-    FireEvent(removed);
-    FamilyFolderEvent changed(familyId, folderId);
-    FireEvent(changed);
-    FireEvents<FamilyEvent, FolderEvent>();
+    FireLinkEvents<FamilyFolderEvent, FamilyEvent, FolderEvent>(FamilyRemoveFolderEvent(familyId, folderId), familyId,
+                                                                folderId);
     if (GetFamilyHomeFolder(familyId) == folderId)
         SetFamilyHomeFolder(familyId, QString());
 }
@@ -249,7 +243,7 @@ FamilyImageStatus FamilyStore::GetFamilyImageStatus(const QString& familyId) {
 }
 
 QString FamilyStore::GetFamilyPrimaryImage(const QString& familyId) {
-    return GetPrimaryImageOf(m_context.Images(), GetFamilyImages(familyId), m_context.JobCore().IsPrimaryImageFirst());
+    return GetPrimaryImageOf(m_context.Images(), GetFamilyImages(familyId), m_context.Jobs().IsPrimaryImageFirst());
 }
 
 PoseSet FamilyStore::GetFamilyPoses(const QString& familyId) {

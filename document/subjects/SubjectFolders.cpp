@@ -9,7 +9,7 @@
 #include "document/families/FamilyOps.h"
 #include "document/folders/FolderOps.h"
 #include "document/images/ImageOps.h"
-#include "document/job/JobCoreOps.h"
+#include "document/job/JobOps.h"
 #include "document/orders/OrderOps.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
 
@@ -121,16 +121,10 @@ void SubjectStore::SetSubjectHomeFolder(const QString& subjectId, const QString&
         m_subjects.homeMembers.Link(folderId, subjectId);
 
     if (!former.isEmpty() && former != folderId && !formerIsLink) {
-        if (m_subjects.subjectFolders.Has(subjectId))
-            m_subjects.subjectFolders.Unlink(subjectId, former);
-        if (m_subjects.folderSubjects.Has(former))
-            m_subjects.folderSubjects.Unlink(former, subjectId);
+        UnlinkWhereLoaded(m_subjects.subjectFolders, m_subjects.folderSubjects, subjectId, former);
     }
     if (!folderId.isEmpty()) {
-        if (m_subjects.subjectFolders.Has(subjectId))
-            m_subjects.subjectFolders.Link(subjectId, folderId);
-        if (m_subjects.folderSubjects.Has(folderId))
-            m_subjects.folderSubjects.Link(folderId, subjectId);
+        LinkWhereLoaded(m_subjects.subjectFolders, m_subjects.folderSubjects, subjectId, folderId);
     }
 
     ItemFolderEvent changed(subjectId, folderId);
@@ -145,16 +139,10 @@ void SubjectStore::AddSubjectFolder(const QString& subjectId, const QString& fol
         return;
     InsertFolderLink(*m_statements, kSubjectFolderLinks, sql::Value::FromText(subjectId),
                      sql::Value::FromText(folderId));
-    if (m_subjects.subjectFolders.Has(subjectId))
-        m_subjects.subjectFolders.Link(subjectId, folderId);
-    if (m_subjects.folderSubjects.Has(folderId))
-        m_subjects.folderSubjects.Link(folderId, subjectId);
+    LinkWhereLoaded(m_subjects.subjectFolders, m_subjects.folderSubjects, subjectId, folderId);
 
-    ItemAddFolderEvent added(subjectId, folderId);
-    FireEvent(added);
-    ItemFolderEvent changed(subjectId, folderId);
-    FireEvent(changed);
-    FireEvents<ItemEvent, FolderEvent>();
+    FireLinkEvents<ItemFolderEvent, ItemEvent, FolderEvent>(ItemAddFolderEvent(subjectId, folderId), subjectId,
+                                                            folderId);
 }
 
 void SubjectStore::RemoveSubjectFolder(const QString& subjectId, const QString& folderId) {
@@ -163,17 +151,11 @@ void SubjectStore::RemoveSubjectFolder(const QString& subjectId, const QString& 
     // The home folder stays a folder of the subject until it is cleared below.
     const bool isHome = GetSubjectHomeFolder(subjectId) == folderId;
     if (!isHome) {
-        if (m_subjects.subjectFolders.Has(subjectId))
-            m_subjects.subjectFolders.Unlink(subjectId, folderId);
-        if (m_subjects.folderSubjects.Has(folderId))
-            m_subjects.folderSubjects.Unlink(folderId, subjectId);
+        UnlinkWhereLoaded(m_subjects.subjectFolders, m_subjects.folderSubjects, subjectId, folderId);
     }
 
-    ItemRemoveFolderEvent removed(subjectId, folderId);
-    FireEvent(removed);
-    ItemFolderEvent changed(subjectId, folderId);
-    FireEvent(changed);
-    FireEvents<ItemEvent, FolderEvent>();
+    FireLinkEvents<ItemFolderEvent, ItemEvent, FolderEvent>(ItemRemoveFolderEvent(subjectId, folderId), subjectId,
+                                                            folderId);
 
     if (isHome)
         SetSubjectHomeFolder(subjectId, QString());
@@ -230,11 +212,8 @@ void SubjectStore::AddSubjectRelationship(const QString& subjectId, const QStrin
     if (m_subjects.relationshipsByFolder.Has(folderId))
         m_subjects.relationshipsByFolder.Set(folderId, subjectId, QString());
 
-    ItemAddRelationshipEvent added(subjectId, folderId);
-    FireEvent(added);
-    ItemRelationshipEvent changed(subjectId, folderId);
-    FireEvent(changed);
-    FireEvents<ItemEvent, FolderEvent>();
+    FireLinkEvents<ItemRelationshipEvent, ItemEvent, FolderEvent>(ItemAddRelationshipEvent(subjectId, folderId),
+                                                                  subjectId, folderId);
 }
 
 void SubjectStore::SetSubjectRelationship(const QString& subjectId, const QString& folderId,
@@ -251,11 +230,8 @@ void SubjectStore::SetSubjectRelationship(const QString& subjectId, const QStrin
     if (m_subjects.relationshipsByFolder.Has(folderId))
         m_subjects.relationshipsByFolder.Set(folderId, subjectId, relationship);
 
-    ItemSetRelationshipEvent set(subjectId, folderId);
-    FireEvent(set);
-    ItemRelationshipEvent changed(subjectId, folderId);
-    FireEvent(changed);
-    FireEvents<ItemEvent, FolderEvent>();
+    FireLinkEvents<ItemRelationshipEvent, ItemEvent, FolderEvent>(ItemSetRelationshipEvent(subjectId, folderId),
+                                                                  subjectId, folderId);
 }
 
 void SubjectStore::RemoveSubjectRelationship(const QString& subjectId, const QString& folderId) {
@@ -267,11 +243,8 @@ void SubjectStore::RemoveSubjectRelationship(const QString& subjectId, const QSt
     m_subjects.relationshipsBySubject.RemovePair(subjectId, folderId);
     m_subjects.relationshipsByFolder.RemovePair(folderId, subjectId);
 
-    ItemRemoveRelationshipEvent removed(subjectId, folderId);
-    FireEvent(removed);
-    ItemFolderEvent changed(subjectId, folderId);
-    FireEvent(changed);
-    FireEvents<ItemEvent, FolderEvent>();
+    FireLinkEvents<ItemFolderEvent, ItemEvent, FolderEvent>(ItemRemoveRelationshipEvent(subjectId, folderId), subjectId,
+                                                            folderId);
 }
 
 void SubjectStore::RemoveSubjectRelationships(const QString& subjectId) {
@@ -282,11 +255,8 @@ void SubjectStore::RemoveSubjectRelationships(const QString& subjectId) {
     m_subjects.relationshipsBySubject.RemoveId(subjectId);
     m_subjects.relationshipsByFolder.RemovePartner(subjectId);
 
-    ItemRemoveRelationshipEvent removed(subjectId, QString());
-    FireEvent(removed);
-    ItemFolderEvent changed(subjectId, QString());
-    FireEvent(changed);
-    FireEvents<ItemEvent, FolderEvent>();
+    FireLinkEvents<ItemFolderEvent, ItemEvent, FolderEvent>(ItemRemoveRelationshipEvent(subjectId, QString()),
+                                                            subjectId, QString());
 }
 
 IdList SubjectStore::GetFolderRelationshipSubjects(const QString& folderId) {

@@ -41,16 +41,19 @@ TEST_F(BackgroundStoreDb, TheSameBitmapTwiceIsOneRowAndTheSecondAddRunsNoStateme
     // Another workstation on the same job, its key map already loaded.
     auto other = FreshBackend();
     ASSERT_TRUE(other->AttachAuxiliary(QStringLiteral("Fixture"), store));
-    EXPECT_TRUE(other->GetBackgroundKeys().empty());
-    other->AddBackground(Picture(4, 4, qRgb(0, 0, 0)), QStringLiteral("Black.png"), QString());
+    EXPECT_TRUE(other->ImageResources().GetBackgroundKeys().empty());
+    other->ImageResources().AddBackground(Picture(4, 4, qRgb(0, 0, 0)), QStringLiteral("Black.png"), QString());
     const BitmapPtr sky = Picture(640, 480, qRgb(90, 160, 230));
-    const QString id = backend->AddBackground(sky, QStringLiteral("C:\\Backgrounds\\Sky.jpg"), QString());
+    const QString id =
+            backend->ImageResources().AddBackground(sky, QStringLiteral("C:\\Backgrounds\\Sky.jpg"), QString());
     ASSERT_FALSE(id.isEmpty());
-    EXPECT_EQ(backend->GetBackgroundKey(id), Md5sumKey(sky->image(), m_dir.filePath(QStringLiteral("rows.bgr"))));
+    EXPECT_EQ(backend->ImageResources().GetBackgroundKey(id),
+              Md5sumKey(sky->image(), m_dir.filePath(QStringLiteral("rows.bgr"))));
 
     const int executed = SessionCounter("Com_stmt_execute");
     const int selected = SessionCounter("Com_select");
-    EXPECT_EQ(backend->AddBackground(Picture(640, 480, qRgb(90, 160, 230)), QStringLiteral("Other.jpg"), QString()),
+    EXPECT_EQ(backend->ImageResources().AddBackground(Picture(640, 480, qRgb(90, 160, 230)),
+                                                      QStringLiteral("Other.jpg"), QString()),
               id);
     EXPECT_EQ(SessionCounter("Com_stmt_execute"), executed);
     EXPECT_EQ(SessionCounter("Com_select"), selected);
@@ -58,59 +61,66 @@ TEST_F(BackgroundStoreDb, TheSameBitmapTwiceIsOneRowAndTheSecondAddRunsNoStateme
 
     // The reduced copy fits 0x80000 bytes of 24-bit pixels; the full one is in
     // the auxiliary file under the code's file name.
-    const BitmapPtr reduced = backend->GetBackgroundBitmap(id, static_cast<int>(BackgroundBitmapForm::Source));
+    const BitmapPtr reduced =
+            backend->ImageResources().GetBackgroundBitmap(id, static_cast<int>(BackgroundBitmapForm::Source));
     ASSERT_TRUE(reduced);
     EXPECT_LE(reduced->width() * reduced->height() * 3, 0x80000);
     const QString rows =
             QStringLiteral("SELECT ExtBackgroundID||':'||Filename FROM Backgrounds WHERE ExtBackgroundID=") + id;
     EXPECT_EQ(Sqlite(store, rows), id + QStringLiteral(":Sky.jpg"));
-    const BitmapPtr full = backend->GetBackgroundImage(id);
+    const BitmapPtr full = backend->ImageResources().GetBackgroundImage(id);
     ASSERT_TRUE(full);
     EXPECT_EQ(full->width(), 640);
 
     // The other workstation adds the same picture: the row is found again and
     // the auxiliary copy replaced, one row per id.
-    EXPECT_EQ(other->AddBackground(sky, QStringLiteral("Again.jpg"), QString()), id);
+    EXPECT_EQ(other->ImageResources().AddBackground(sky, QStringLiteral("Again.jpg"), QString()), id);
     EXPECT_EQ(Sqlite(store, rows), id + QStringLiteral(":Again.jpg"));
 }
 
 TEST_F(BackgroundStoreDb, AnEmptyKeyIsStoredAsNullAndNeverShared) {
-    const QString first = backend->AddBackground(pmvImage::Dib::make(), QStringLiteral("broken1"), QString());
-    const QString second = backend->AddBackground(pmvImage::Dib::make(), QStringLiteral("broken2"), QString());
+    const QString first =
+            backend->ImageResources().AddBackground(pmvImage::Dib::make(), QStringLiteral("broken1"), QString());
+    const QString second =
+            backend->ImageResources().AddBackground(pmvImage::Dib::make(), QStringLiteral("broken2"), QString());
     EXPECT_NE(first, second);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Backgrounds WHERE BackgroundKey IS NULL"), 2);
-    EXPECT_EQ(backend->FindBackgroundKey(QString()), QString());
-    EXPECT_EQ(backend->FindBackgroundCode(QStringLiteral("broken2")), second);
-    EXPECT_TRUE(backend->GetBackgroundKeys().empty());
+    EXPECT_EQ(backend->ImageResources().FindBackgroundKey(QString()), QString());
+    EXPECT_EQ(backend->ImageResources().FindBackgroundCode(QStringLiteral("broken2")), second);
+    EXPECT_TRUE(backend->ImageResources().GetBackgroundKeys().empty());
 
     // Two pictures under one given key: the first keeps it.
-    const QString given =
-            backend->AddBackground(Picture(8, 8, qRgb(1, 1, 1)), QStringLiteral("a"), QStringLiteral("K"));
-    EXPECT_EQ(backend->AddBackground(Picture(8, 8, qRgb(2, 2, 2)), QStringLiteral("b"), QStringLiteral("K")), given);
-    EXPECT_EQ(backend->GetBackgroundCode(given), QStringLiteral("a"));
+    const QString given = backend->ImageResources().AddBackground(Picture(8, 8, qRgb(1, 1, 1)), QStringLiteral("a"),
+                                                                  QStringLiteral("K"));
+    EXPECT_EQ(backend->ImageResources().AddBackground(Picture(8, 8, qRgb(2, 2, 2)), QStringLiteral("b"),
+                                                      QStringLiteral("K")),
+              given);
+    EXPECT_EQ(backend->ImageResources().GetBackgroundCode(given), QStringLiteral("a"));
 }
 
 TEST_F(BackgroundStoreDb, BitmapFormsAndMissingRows) {
-    const QString id = backend->AddBackground(Picture(20, 10, qRgb(5, 6, 7)), QStringLiteral("x"), QString());
-    EXPECT_TRUE(backend->GetBackgroundBitmap(id, 0));
-    EXPECT_EQ(backend->GetBackgroundBitmap(id, 2), backend->GetBackgroundBitmap(id, 4));
+    const QString id =
+            backend->ImageResources().AddBackground(Picture(20, 10, qRgb(5, 6, 7)), QStringLiteral("x"), QString());
+    EXPECT_TRUE(backend->ImageResources().GetBackgroundBitmap(id, 0));
+    EXPECT_EQ(backend->ImageResources().GetBackgroundBitmap(id, 2),
+              backend->ImageResources().GetBackgroundBitmap(id, 4));
     for (int form : {1, 3}) {
         try {
-            backend->GetBackgroundBitmap(id, form);
+            backend->ImageResources().GetBackgroundBitmap(id, form);
             ADD_FAILURE() << "form " << form;
         } catch (const CMyException& error) {
             EXPECT_EQ(error.GetHResult(), E_UNEXPECTED);
         }
     }
-    EXPECT_EQ(backend->GetBackgroundCode(QStringLiteral("999999")), QString());
-    EXPECT_FALSE(backend->GetBackgroundBitmap(QStringLiteral("999999"), 0));
+    EXPECT_EQ(backend->ImageResources().GetBackgroundCode(QStringLiteral("999999")), QString());
+    EXPECT_FALSE(backend->ImageResources().GetBackgroundBitmap(QStringLiteral("999999"), 0));
 }
 
 TEST_F(BackgroundStoreDb, RetryReadsTheStoreAndFilesAgainAndIgnoreGivesNone) {
     backend->ResetAuxiliaryState(); // a job without an auxiliary store: the full picture is a file
     const QString folder = AddJobFolder(JobPathBackgrounds, QStringLiteral("backgrounds"));
-    const QString id =
-            backend->AddBackground(Picture(30, 20, qRgb(9, 9, 9)), QStringLiteral("C:\\old\\Meadow.png"), QString());
+    const QString id = backend->ImageResources().AddBackground(Picture(30, 20, qRgb(9, 9, 9)),
+                                                               QStringLiteral("C:\\old\\Meadow.png"), QString());
     QStringList messages;
     ErrorPromptRunner().Set([&](const QString& message) {
         messages << message;
@@ -125,8 +135,8 @@ TEST_F(BackgroundStoreDb, RetryReadsTheStoreAndFilesAgainAndIgnoreGivesNone) {
     EXPECT_TRUE(found);
     EXPECT_EQ(messages, QStringList{QStringLiteral("Cannot access background image file C:\\old\\Meadow.png")});
 
-    const QString missing =
-            backend->AddBackground(Picture(3, 3, qRgb(1, 2, 3)), QStringLiteral("Nowhere.png"), QString());
+    const QString missing = backend->ImageResources().AddBackground(Picture(3, 3, qRgb(1, 2, 3)),
+                                                                    QStringLiteral("Nowhere.png"), QString());
     EXPECT_FALSE(document.GetBackgroundImage(missing, policy));
     EXPECT_EQ(messages.size(), 2);
     OnErrorIgnore ignore;
@@ -142,13 +152,15 @@ TEST_F(BackgroundStoreDb, APortalSourceIsFollowedOnlyInsideTheJobsFolders) {
     const QString inside = folder + QStringLiteral("/Forest.png");
     Picture(13, 5, qRgb(2, 2, 2))->saveFile(inside, pmvImage::FormatPng);
 
-    const QString followed = backend->AddBackgroundData(QStringLiteral("k1"), QStringLiteral("Forest"), inside, {});
-    ASSERT_TRUE(backend->GetBackgroundImage(followed));
-    EXPECT_EQ(backend->GetBackgroundImage(followed)->width(), 13);
+    const QString followed =
+            backend->ImageResources().AddBackgroundData(QStringLiteral("k1"), QStringLiteral("Forest"), inside, {});
+    ASSERT_TRUE(backend->ImageResources().GetBackgroundImage(followed));
+    EXPECT_EQ(backend->ImageResources().GetBackgroundImage(followed)->width(), 13);
 
-    const QString refused = backend->AddBackgroundData(QStringLiteral("k2"), QStringLiteral("Beach"), outside, {});
+    const QString refused =
+            backend->ImageResources().AddBackgroundData(QStringLiteral("k2"), QStringLiteral("Beach"), outside, {});
     try {
-        backend->GetBackgroundImage(refused);
+        backend->ImageResources().GetBackgroundImage(refused);
         ADD_FAILURE() << "a file outside the job's folders was opened";
     } catch (const CMyException& error) {
         EXPECT_EQ(error.GetHResult(), E_CANNOT_FIND_IMAGE_FILE);
@@ -156,18 +168,20 @@ TEST_F(BackgroundStoreDb, APortalSourceIsFollowedOnlyInsideTheJobsFolders) {
 
     // Its file name is still looked for in the background folders.
     Picture(17, 5, qRgb(3, 3, 3))->saveFile(folder + QStringLiteral("/Beach.png"), pmvImage::FormatPng);
-    const QString byName = backend->AddBackgroundData(QStringLiteral("k3"), QStringLiteral("Beach"), outside, {});
-    ASSERT_TRUE(backend->GetBackgroundImage(byName));
-    EXPECT_EQ(backend->GetBackgroundImage(byName)->width(), 17);
+    const QString byName =
+            backend->ImageResources().AddBackgroundData(QStringLiteral("k3"), QStringLiteral("Beach"), outside, {});
+    ASSERT_TRUE(backend->ImageResources().GetBackgroundImage(byName));
+    EXPECT_EQ(backend->ImageResources().GetBackgroundImage(byName)->width(), 17);
 
     // A file found but unreadable ends the search.
     QFile junk(folder + QStringLiteral("/Junk.png"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a picture");
     junk.close();
-    const QString unreadable = backend->AddBackgroundData(QStringLiteral("k4"), QStringLiteral("Junk.png"), {}, {});
+    const QString unreadable =
+            backend->ImageResources().AddBackgroundData(QStringLiteral("k4"), QStringLiteral("Junk.png"), {}, {});
     try {
-        backend->GetBackgroundImage(unreadable);
+        backend->ImageResources().GetBackgroundImage(unreadable);
         ADD_FAILURE() << "an unreadable file gave a picture";
     } catch (const CMyException& error) {
         EXPECT_EQ(error.GetHResult(), E_CANNOT_OPEN_IMAGE_FILE);

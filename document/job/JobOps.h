@@ -1,6 +1,7 @@
 #pragma once
-// Job back-end operations of the job itself: text fields, lifecycle, keys,
-// identity, dialogs, template folder, packs, aspect ratios, caches, freezing.
+// The job family's interfaces, one per job store: the job itself
+// (lifecycle, keys, identity, properties), references and the find dialogs,
+// the template catalogue and packs, and the aspect ratios.
 #include "platform/Variant.h"
 
 #include <QByteArray>
@@ -24,16 +25,9 @@ enum OpenJobBits {
     OpenJobNoAuxiliary = 0x10,
 };
 
-class JobCoreOps {
+class JobOps {
 public:
-    virtual ~JobCoreOps() = default;
-
-    // Text fields of the job: "date(N)", "time(N)" and the job file fields.
-    // The field value of a page text or template holder (kind 0 text, kind 1
-    // holder content; flags 0x10 when printing); object may be null.
-    virtual bool GetFieldValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) = 0;
-    virtual bool GetDateTimeField(const QString& field, VARIANT& result, int kind) = 0;
-    virtual bool GetFileField(const QString& field, VARIANT& result, int kind) = 0;
+    virtual ~JobOps() = default;
 
     // Lifecycle and keys.
     virtual bool CreateJob(const QString& reference, int unused, const JobProperties& properties,
@@ -62,29 +56,40 @@ public:
     virtual QString GetJobTitle() = 0;
     virtual bool UsesOrders() = 0;
 
-    // Find and selection dialogs.
+    // Job properties and image paths.
+    virtual bool EditJobProperties(QWidget* parent) = 0;
+    virtual void ClearImagePaths() = 0;
+};
+
+// Find and selection dialogs over every job.
+class JobReferenceOps {
+public:
+    virtual ~JobReferenceOps() = default;
+
     virtual bool FindImage() = 0;
     virtual bool FindSubject() = 0;
     virtual bool CanChooseDraftSize() = 0; // enables the draft-size commands
     virtual bool ChooseDraftSize(int imageType) = 0;
+};
 
-    // Template folder, job properties, image paths, packs, aspect ratios.
+// The template folder, the template catalogue and its packs.
+class PackSetOps {
+public:
+    virtual ~PackSetOps() = default;
+
     virtual void SetTemplateFolder(const QString& folder) = 0;
     virtual QString GetTemplateFolder() = 0;
-    virtual bool EditJobProperties(QWidget* parent) = 0;
-    virtual void ClearImagePaths() = 0;
     virtual CPacks* GetPacks() = 0;
     virtual bool HasPack(const QString& name) = 0;
     virtual bool HasPlateLayout(const QString& name) = 0;
+    virtual CDesigns* GetDesigns() = 0;
+};
+
+// Aspect ratios, trims and head guides per image type.
+class AspectRatioOps {
+public:
+    virtual ~AspectRatioOps() = default;
+
     virtual const AspectRatioSettings& GetAspectRatioSettings(int imageType) = 0;
     virtual void SetAspectRatioSettings(int imageType, const AspectRatioSettings& settings) = 0;
-    virtual CDesigns* GetDesigns() = 0;
-
-    // Cache maintenance.
-    virtual void ReleaseProcessedImages() = 0;
-    virtual void PurgeObjectCaches() = 0;
-
-    // Nested freeze: listeners may defer their reaction until unfrozen.
-    virtual void Freeze(int mode) = 0;
-    virtual bool Unfreeze(int mode) = 0;
 };

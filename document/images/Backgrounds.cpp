@@ -40,8 +40,10 @@ BitmapPtr LoadPictureFile(const QString& path) {
 
 } // namespace
 
-ImageResourceStore::ImageResourceStore(StoreContext& context) : SqlStore(context) {
-    context.OnJobStateReset([this] { m_resources.Reset(); });
+ImageResourceStore::ImageResourceStore(StoreContext& context, ImageStoreHost& host) : SqlStore(context), m_host(host) {}
+
+void ImageResourceStore::ResetState() {
+    m_resources.Reset();
 }
 
 const std::map<QString, QString>& ImageResourceStore::GetKeyMap(ContentKeyMap& map, const QByteArray& query) {

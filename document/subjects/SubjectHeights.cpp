@@ -5,7 +5,7 @@
 #include "document/families/FamilyOps.h"
 #include "document/folders/FolderOps.h"
 #include "document/images/ImageOps.h"
-#include "document/job/JobCoreOps.h"
+#include "document/job/JobOps.h"
 #include "document/orders/OrderOps.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
 
@@ -14,6 +14,7 @@
 #include "base/sql/Value.h"
 #include "document/DocumentEvents.h"
 #include "document/sql/StatementCache.h"
+#include "document/sql/RowReader.h"
 
 namespace {
 
@@ -23,11 +24,6 @@ QChar FirstCharacter(sql::Result& row, unsigned column) {
         return QChar();
     const QString text = value.ToQString();
     return text.isEmpty() ? QChar() : text[0];
-}
-
-QString Text(sql::Result& row, unsigned column) {
-    sql::Value value;
-    return row.Get(column, &value) ? value.ToQString() : QString();
 }
 
 } // namespace
@@ -45,9 +41,9 @@ HeightIndicators SubjectStore::GetHeightIndicators() {
         HeightIndicators indicators;
         if (row->Next()) {
             indicators.Code1 = FirstCharacter(*row, 0);
-            indicators.Height1 = Text(*row, 1);
+            indicators.Height1 = RowReader(*row).Text(1);
             indicators.Code2 = FirstCharacter(*row, 2);
-            indicators.Height2 = Text(*row, 3);
+            indicators.Height2 = RowReader(*row).Text(3);
         }
         m_subjects.heights = indicators;
         m_subjects.heightsStale = false;

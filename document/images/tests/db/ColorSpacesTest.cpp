@@ -59,25 +59,25 @@ QByteArray FileBytes(const QString& path) {
 
 TEST_F(ColorProfileDb, FreeProfilesRoundTripByteForByteInChunks) {
     QSignalSpy changed(backend.get(), &CTheDocumentImpl::icmChanged);
-    ASSERT_TRUE(backend->SetColorProfileFile(QStringLiteral("sRGB.icc"), -1));
-    ASSERT_TRUE(backend->SetColorProfileFile(QStringLiteral("/usr/share/color/icc/ITULab.icc"), -2));
+    ASSERT_TRUE(backend->ImageResources().SetColorProfileFile(QStringLiteral("sRGB.icc"), -1));
+    ASSERT_TRUE(backend->ImageResources().SetColorProfileFile(QStringLiteral("/usr/share/color/icc/ITULab.icc"), -2));
     EXPECT_EQ(changed.count(), 2);
-    EXPECT_FALSE(backend->SetColorProfileFile(QStringLiteral("NoSuchProfile.icc"), -1));
-    EXPECT_FALSE(backend->SetColorProfileFile(QStringLiteral("../sRGB.icc"), -1));
+    EXPECT_FALSE(backend->ImageResources().SetColorProfileFile(QStringLiteral("NoSuchProfile.icc"), -1));
+    EXPECT_FALSE(backend->ImageResources().SetColorProfileFile(QStringLiteral("../sRGB.icc"), -1));
 
     auto fresh = FreshBackend();
-    EXPECT_EQ(fresh->GetColorSpace(-1), kColorSpaceStoredProfile);
+    EXPECT_EQ(fresh->ImageResources().GetColorSpace(-1), kColorSpaceStoredProfile);
     CollectingWriter srgb;
-    ASSERT_TRUE(fresh->WriteColorProfile(srgb, -1));
+    ASSERT_TRUE(fresh->ImageResources().WriteColorProfile(srgb, -1));
     EXPECT_EQ(srgb.bytes, FileBytes(QStringLiteral("/usr/share/color/icc/sRGB.icc")));
     CollectingWriter lab;
-    ASSERT_TRUE(fresh->WriteColorProfile(lab, -2));
+    ASSERT_TRUE(fresh->ImageResources().WriteColorProfile(lab, -2));
     const QByteArray itu = FileBytes(QStringLiteral("/usr/share/color/icc/ITULab.icc"));
     EXPECT_EQ(lab.bytes, itu);
     EXPECT_EQ(lab.chunks, (QList<std::int64_t>{0x40000, itu.size() - 0x40000}));
     CollectingWriter stopping;
     stopping.stopAfter = 1;
-    EXPECT_FALSE(fresh->WriteColorProfile(stopping, -2));
+    EXPECT_FALSE(fresh->ImageResources().WriteColorProfile(stopping, -2));
     EXPECT_EQ(stopping.chunks.size(), 1);
 
     // The written-out profile is one that colour tools accept.
@@ -100,27 +100,27 @@ TEST_F(ColorProfileDb, OneProfileForTwoTypesIsOneRowAndExactChunkSizes) {
     const QByteArray exact(0x40000, 'x');
     ScriptedReader first(exact);
     ScriptedReader second(exact);
-    ASSERT_TRUE(backend->SetColorProfile(first, -1));
-    ASSERT_TRUE(backend->SetColorProfile(second, -2));
+    ASSERT_TRUE(backend->ImageResources().SetColorProfile(first, -1));
+    ASSERT_TRUE(backend->ImageResources().SetColorProfile(second, -2));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ColorProfiles"), 1);
     EXPECT_EQ(Count("SELECT COUNT(DISTINCT ColorProfileID) FROM ImageDefaultColors"), 1);
     CollectingWriter one;
-    ASSERT_TRUE(backend->WriteColorProfile(one, -1));
+    ASSERT_TRUE(backend->ImageResources().WriteColorProfile(one, -1));
     EXPECT_EQ(one.chunks, QList<std::int64_t>{0x40000});
 
     // A reader that fails after some chunks stores nothing.
     ScriptedReader failing(QByteArray(0x90000, 'y'), 2);
-    EXPECT_FALSE(backend->SetColorProfile(failing, -1));
+    EXPECT_FALSE(backend->ImageResources().SetColorProfile(failing, -1));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ColorProfiles"), 1);
 
     // An empty profile: -2 with nothing, until the job is read again.
     ScriptedReader empty{QByteArray()};
-    ASSERT_TRUE(backend->SetColorProfile(empty, -2));
-    EXPECT_EQ(backend->GetColorSpace(-2), kColorSpaceStoredProfile);
+    ASSERT_TRUE(backend->ImageResources().SetColorProfile(empty, -2));
+    EXPECT_EQ(backend->ImageResources().GetColorSpace(-2), kColorSpaceStoredProfile);
     CollectingWriter none;
-    EXPECT_TRUE(backend->WriteColorProfile(none, -2));
+    EXPECT_TRUE(backend->ImageResources().WriteColorProfile(none, -2));
     EXPECT_TRUE(none.chunks.isEmpty());
-    EXPECT_EQ(FreshBackend()->GetColorSpace(-2), kColorSpaceNotSet);
+    EXPECT_EQ(FreshBackend()->ImageResources().GetColorSpace(-2), kColorSpaceNotSet);
 
     // Everything goes with the job.
     connection->Execute("DELETE FROM Jobs WHERE JobID=" + QByteArray::number(jobId));
@@ -128,26 +128,26 @@ TEST_F(ColorProfileDb, OneProfileForTwoTypesIsOneRowAndExactChunkSizes) {
 }
 
 TEST_F(ColorProfileDb, NoColourSpaceSurvivesAReopenAndNotSetCannotBeStored) {
-    EXPECT_FALSE(backend->SetColorSpace(kColorSpaceNotSet, -1));
-    EXPECT_FALSE(backend->SetColorSpace(kColorSpaceStoredProfile, -1));
+    EXPECT_FALSE(backend->ImageResources().SetColorSpace(kColorSpaceNotSet, -1));
+    EXPECT_FALSE(backend->ImageResources().SetColorSpace(kColorSpaceStoredProfile, -1));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageDefaultColors"), 0);
-    ASSERT_TRUE(backend->SetColorSpace(kColorSpaceNone, -1));
-    ASSERT_TRUE(backend->SetColorSpace(4, -2));
-    backend->RefreshJob();
-    EXPECT_EQ(backend->GetColorSpace(-1), kColorSpaceNone);
-    EXPECT_EQ(FreshBackend()->GetColorSpace(-1), kColorSpaceNone);
-    EXPECT_EQ(FreshBackend()->GetColorSpace(-2), 4);
+    ASSERT_TRUE(backend->ImageResources().SetColorSpace(kColorSpaceNone, -1));
+    ASSERT_TRUE(backend->ImageResources().SetColorSpace(4, -2));
+    backend->Jobs().RefreshJob();
+    EXPECT_EQ(backend->ImageResources().GetColorSpace(-1), kColorSpaceNone);
+    EXPECT_EQ(FreshBackend()->ImageResources().GetColorSpace(-1), kColorSpaceNone);
+    EXPECT_EQ(FreshBackend()->ImageResources().GetColorSpace(-2), 4);
 }
 
 TEST_F(ColorProfileDb, AFailingStatementChangesNeitherTable) {
-    ASSERT_TRUE(backend->SetColorSpace(3, -1));
+    ASSERT_TRUE(backend->ImageResources().SetColorSpace(3, -1));
     connection->Execute("CREATE TRIGGER RefuseColors BEFORE UPDATE ON ImageDefaultColors FOR EACH ROW "
                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'");
     QSignalSpy changed(backend.get(), &CTheDocumentImpl::icmChanged);
-    EXPECT_THROW(backend->SetColorProfileFile(QStringLiteral("sRGB.icc"), -1), sql::MySql::Error);
+    EXPECT_THROW(backend->ImageResources().SetColorProfileFile(QStringLiteral("sRGB.icc"), -1), sql::MySql::Error);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ColorProfiles"), 0);
     EXPECT_EQ(Count("SELECT ColorSpace FROM ImageDefaultColors WHERE ImageType=-1"), 3);
-    EXPECT_EQ(backend->GetColorSpace(-1), 3);
+    EXPECT_EQ(backend->ImageResources().GetColorSpace(-1), 3);
     EXPECT_EQ(changed.count(), 0);
 }
 

@@ -25,23 +25,24 @@ TEST_F(MaskStoreDb, TheSamePictureTwiceWritesOnceAndTheAuxiliaryFileKeepsOneRowP
     const QString store = AttachPrivateStore();
     auto other = FreshBackend(); // another workstation, its key map loaded before the add below
     ASSERT_TRUE(other->AttachAuxiliary(QStringLiteral("Fixture"), store));
-    other->AddMask(Picture(5, 5, 0, QImage::Format_Grayscale8), QStringLiteral("dot"));
+    other->ImageResources().AddMask(Picture(5, 5, 0, QImage::Format_Grayscale8), QStringLiteral("dot"));
 
     const BitmapPtr oval = Picture(800, 600, 128, QImage::Format_Grayscale8);
-    const QString id = backend->AddMask(oval, QStringLiteral("masks\\Oval.tif"));
+    const QString id = backend->ImageResources().AddMask(oval, QStringLiteral("masks\\Oval.tif"));
     const int executed = SessionCounter("Com_stmt_execute");
-    EXPECT_EQ(backend->AddMask(Picture(800, 600, 128, QImage::Format_Grayscale8), QStringLiteral("x")), id);
+    EXPECT_EQ(backend->ImageResources().AddMask(Picture(800, 600, 128, QImage::Format_Grayscale8), QStringLiteral("x")),
+              id);
     EXPECT_EQ(SessionCounter("Com_stmt_execute"), executed);
-    EXPECT_EQ(other->AddMask(oval, QStringLiteral("again/Oval2.tif")), id);
+    EXPECT_EQ(other->ImageResources().AddMask(oval, QStringLiteral("again/Oval2.tif")), id);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Masks"), 2);
 
     EXPECT_EQ(Sqlite(store, QStringLiteral("SELECT COUNT(*)||':'||MAX(Filename) FROM Masks WHERE ExtMaskID=") + id),
               QStringLiteral("1:Oval2.tif"));
-    const BitmapPtr full = backend->GetMaskImage(id, 0, true);
+    const BitmapPtr full = backend->ImageResources().GetMaskImage(id, 0, true);
     ASSERT_TRUE(full);
     EXPECT_EQ(full->width(), 800);
     EXPECT_EQ(full->bitsPerPixel(), 8);
-    const BitmapPtr reduced = backend->GetMaskImage(id, 0, false);
+    const BitmapPtr reduced = backend->ImageResources().GetMaskImage(id, 0, false);
     ASSERT_TRUE(reduced);
     EXPECT_LE(reduced->width() * reduced->height(), 0x20000);
 }
@@ -57,47 +58,50 @@ TEST_F(MaskStoreDb, AFileWrittenWithDuplicateRowsReadsItsNewestAndAMissingPictur
                                            "(77,'a',readfile('%1')),(77,'b',readfile('%2'))")
                                     .arg(older, newer)),
               QString());
-    const BitmapPtr read = backend->GetMaskImage(QStringLiteral("77"), 0, true);
+    const BitmapPtr read = backend->ImageResources().GetMaskImage(QStringLiteral("77"), 0, true);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->width(), 30);
 
-    const QString none = backend->AddMask(pmvImage::Dib::make(), QStringLiteral("empty"));
+    const QString none = backend->ImageResources().AddMask(pmvImage::Dib::make(), QStringLiteral("empty"));
     EXPECT_FALSE(none.isEmpty());
     EXPECT_EQ(Sqlite(store, QStringLiteral("SELECT COUNT(*) FROM Masks WHERE ExtMaskID=") + none), QStringLiteral("0"));
 }
 
 TEST_F(MaskStoreDb, TextsAloneAreNotCachedAndPicturesTurnPerOrientation) {
-    const QString id = backend->AddMask(Picture(40, 20, 255, QImage::Format_Grayscale8), QStringLiteral("B"));
-    backend->AddMask(Picture(30, 20, 1, QImage::Format_Grayscale8), QStringLiteral("A"));
+    const QString id =
+            backend->ImageResources().AddMask(Picture(40, 20, 255, QImage::Format_Grayscale8), QStringLiteral("B"));
+    backend->ImageResources().AddMask(Picture(30, 20, 1, QImage::Format_Grayscale8), QStringLiteral("A"));
     auto fresh = FreshBackend();
-    EXPECT_EQ(fresh->GetMaskCode(id), QStringLiteral("B"));
-    EXPECT_EQ(fresh->GetMaskCode(QStringLiteral("999999")), QString());
+    EXPECT_EQ(fresh->ImageResources().GetMaskCode(id), QStringLiteral("B"));
+    EXPECT_EQ(fresh->ImageResources().GetMaskCode(QStringLiteral("999999")), QString());
 
-    const BitmapPtr turned = fresh->GetMaskImage(id, 1, false);
+    const BitmapPtr turned = fresh->ImageResources().GetMaskImage(id, 1, false);
     ASSERT_TRUE(turned);
     EXPECT_EQ(turned->width(), 20);
     EXPECT_EQ(turned->height(), 40);
-    EXPECT_EQ(fresh->GetMaskImage(id, 1, false), turned); // cached per orientation
-    const BitmapPtr unturned = fresh->GetMaskImage(id, 4, false);
+    EXPECT_EQ(fresh->ImageResources().GetMaskImage(id, 1, false), turned); // cached per orientation
+    const BitmapPtr unturned = fresh->ImageResources().GetMaskImage(id, 4, false);
     ASSERT_TRUE(unturned);
     EXPECT_EQ(unturned->width(), 40);
 
-    EXPECT_EQ(fresh->GetMaskKeys().size(), 2);
-    EXPECT_EQ(fresh->GetMaskCode(fresh->GetMaskKeys().first()), QStringLiteral("A")); // by code
+    EXPECT_EQ(fresh->ImageResources().GetMaskKeys().size(), 2);
+    EXPECT_EQ(fresh->ImageResources().GetMaskCode(fresh->ImageResources().GetMaskKeys().first()),
+              QStringLiteral("A")); // by code
 
     fresh->ResetAuxiliaryState(); // no auxiliary store: no full mask
-    EXPECT_FALSE(fresh->GetMaskImage(id, 0, true));
+    EXPECT_FALSE(fresh->ImageResources().GetMaskImage(id, 0, true));
 }
 
 TEST_F(MaskStoreDb, AnImagesMaskCountsOnlyWhileItIsOn) {
-    const QString mask = backend->AddMask(Picture(40, 20, 255, QImage::Format_Grayscale8), QStringLiteral("m"));
+    const QString mask =
+            backend->ImageResources().AddMask(Picture(40, 20, 255, QImage::Format_Grayscale8), QStringLiteral("m"));
     const QString on = InsertImage(mask, true, 3);
     const QString off = InsertImage(mask, false, 0);
-    const BitmapPtr bitmap = backend->GetImageMaskBitmap(on, false);
+    const BitmapPtr bitmap = backend->ImageResources().GetImageMaskBitmap(on, false);
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->width(), 20); // three quarter turns
-    EXPECT_TRUE(backend->GetImageMaskBitmap(on, true));
-    EXPECT_FALSE(backend->GetImageMaskBitmap(off, false));
+    EXPECT_TRUE(backend->ImageResources().GetImageMaskBitmap(on, true));
+    EXPECT_FALSE(backend->ImageResources().GetImageMaskBitmap(off, false));
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "document/families/FamilyStore.h"
 #include "document/details/DetailOps.h"
 #include "document/images/ImageOps.h"
-#include "document/job/JobCoreOps.h"
+#include "document/job/JobOps.h"
 #include "document/orders/OrderOps.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
 

@@ -13,7 +13,10 @@
 #include "document/ui/EditWaitDialog.h"
 #include "document/ui/JobDialogs.h"
 #include "orders/ui/RefreshErrorDialog.h"
+#include "print/PrintPageCache.h"
 #include "print/PrintSettings.h"
+#include "print/PrintToBitmap.h"
+#include "print/ui/PrintDialogs.h"
 #include "print/ui/SystemPrinters.h"
 #include "render/ColorManagementSettings.h"
 #include "render/LutList.h"
@@ -40,6 +43,8 @@ void RegisterWorkstationParts() {
     SetDefaultTemplateFoldersChangedHandler(&CTemplateDesigns::RescanAllStandard);
     SetPrintOutput(CPrint::Shared());
     InstallSystemPrinterLookup();
+    InstallPrintDialogs();
+    RegisterBitmapPrintTo();
     // Worker threads talk to the database through connections of their own.
     QMfcThread::RegisterThreadSetup(sql::InitThread, sql::EndThread);
 }
@@ -77,4 +82,5 @@ void SaveShutdownSettings() {
     SaveIndexLineSettings();
     CTemplateDesigns::OnSettingsSaved();
     ClearAllLutLists();
+    PrintPageCache::Release();
 }

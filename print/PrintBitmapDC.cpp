@@ -7,6 +7,7 @@
 
 CPrintTo::CBitmapDC::CBitmapDC() {
     SetBackground(Qt::white);
+    SetFormat(QImage::Format_RGB32);
 }
 
 void CPrintTo::CBitmapDC::Save(const QString& fileName, const Variant& lut, const SharpenSettings& sharpen, int format,

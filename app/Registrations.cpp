@@ -16,6 +16,7 @@
 #include "print/PrintPageCache.h"
 #include "print/PrintSettings.h"
 #include "print/PrintToBitmap.h"
+#include "print/PrintToPdf.h"
 #include "print/ui/PrintDialogs.h"
 #include "print/ui/SystemPrinters.h"
 #include "render/ColorManagementSettings.h"
@@ -45,6 +46,7 @@ void RegisterWorkstationParts() {
     InstallSystemPrinterLookup();
     InstallPrintDialogs();
     RegisterBitmapPrintTo();
+    RegisterPdfPrintTo();
     // Worker threads talk to the database through connections of their own.
     QMfcThread::RegisterThreadSetup(sql::InitThread, sql::EndThread);
 }

@@ -9,6 +9,7 @@
 #include "print/PrintablePage.h"
 
 #include <memory>
+#include <stdexcept>
 
 namespace fixtures {
 
@@ -32,13 +33,19 @@ public:
     bool shareable = false;
     bool millimetres = false;
     CCutMarks cutMarks;
+    ObjectRef owner, subject;
+    bool throwOnRender = false;
 
     void Render(RenderDevice& device, int kind, const pmvImage::FrameMapping& mapping, const pmvImage::TPmvFrame& frame,
                 const pmvImage::ClipRecord& clip, int flags, int element) override {
         ++renders;
+        if (throwOnRender)
+            throw std::runtime_error("The page's template is damaged");
         ::TestPage::Render(device, kind, mapping, frame, clip, flags, element);
     }
     bool IsShareable() override { return shareable; }
+    ObjectRef GetOwner() override { return owner; }
+    ObjectRef GetSubject() override { return subject; }
     CCutMarks GetCutMarks() override { return cutMarks; }
     pmvImage::MeasuredSize GetPageSize() override {
         const auto size = ::TestPage::GetPageSize();

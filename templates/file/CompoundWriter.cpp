@@ -84,7 +84,9 @@ void CompoundWriterStorage::writeStream(const QString& name, const QByteArray& b
         refuse(QStringLiteral("The stream \"%1\" is already written to the file.").arg(m_path + name));
     Stream stream;
     stream.size = bytes.size();
-    if (bytes.size() <= kHeldStreamLimit) {
+    // A stream once held stays held, however it grows (a directory
+    // rewritten after every item).
+    if (bytes.size() <= kHeldStreamLimit || it != m_streams.end()) {
         stream.held = true;
         stream.bytes = bytes;
     } else {

@@ -2,8 +2,9 @@
 // A compound file written front to back (print-job files): each stream goes
 // to the file as it is handed over, so a run never holds its images
 // together. Big streams are written at once and cannot be changed again;
-// small ones (up to kHeldStreamLimit bytes: directories, headers) stay in
-// memory, may be rewritten until close() and are written then. The file
+// small ones (up to kHeldStreamLimit bytes when first written: directories,
+// headers) stay in memory, may be rewritten, at any size, until close() and
+// are written then. The file
 // uses 4096-byte sectors.
 #include "imaging/Storage.h"
 #include "platform/Hresult.h"

@@ -21,7 +21,10 @@ namespace cfile {
 namespace {
 
 const QString kWrite = QStringLiteral("write");
-constexpr guint kBigSector = 4096;
+// libgsf's MS-OLE output writes broken allocation tables with 4096-byte
+// sectors once a file passes about half a megabyte (its own reader and
+// olefile refuse the file), so the file keeps the standard 512-byte sectors.
+constexpr guint kBigSector = 512;
 constexpr guint kSmallSector = 64;
 
 [[noreturn]] void refuse(const QString& text) {

@@ -4,8 +4,7 @@
 // together. Big streams are written at once and cannot be changed again;
 // small ones (up to kHeldStreamLimit bytes when first written: directories,
 // headers) stay in memory, may be rewritten, at any size, until close() and
-// are written then. The file
-// uses 4096-byte sectors.
+// are written then. The file uses 512-byte sectors.
 #include "imaging/Storage.h"
 #include "platform/Hresult.h"
 

@@ -41,8 +41,7 @@ HRESULT codeOf(const std::function<void()>& work) {
 } // namespace
 
 // Big streams go to the file at once, small ones are held and may change
-// until close; the result reads back through olefile, gsf and our layer,
-// with 4096-byte sectors.
+// until close; the result reads back through olefile, gsf and our layer.
 TEST(CompoundWriterTest, WrittenFileReadsBackEverywhere) {
     QTemporaryDir dir;
     const QString path = dir.filePath("job.wqd");
@@ -74,7 +73,7 @@ TEST(CompoundWriterTest, WrittenFileReadsBackEverywhere) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray head = file.read(32);
-    EXPECT_EQ(12, static_cast<unsigned char>(head[30])); // sector shift: 4096 bytes
+    EXPECT_EQ(9, static_cast<unsigned char>(head[30])); // sector shift: 512 bytes
 
     auto read = CompoundFile::open(path, OpenMode::Read);
     EXPECT_EQ(pattern(300000, 2), read->root().openStorage("@Images")->readStream("I00000"));
@@ -108,4 +107,33 @@ TEST(CompoundWriterTest, NoFileSurvivesAnAbandonedWrite) {
     EXPECT_EQ(QStringList{"taken.wqd"}, QDir(dir.path()).entryList(QDir::Files | QDir::Hidden));
 
     EXPECT_EQ(STG_E_ACCESSDENIED, codeOf([&] { CompoundWriter::createTemporary(dir.filePath("missing"), "x"); }));
+}
+
+// A file of many sectors' worth of allocation tables: big streams in two
+// storages as they come, small ones held, read back whole.
+TEST(CompoundWriterTest, LargeFilesReadBack) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.wqd");
+    auto writer = CompoundWriter::create(path);
+    CompoundWriterStorage* images = writer->root().createStorage("@Images");
+    CompoundWriterStorage* bitmaps = writer->root().createStorage("@Bitmaps");
+    const int count = 120;
+    for (int i = 0; i < count; ++i) {
+        images->writeStream(QStringLiteral("I%1").arg(i, 5, 10, QLatin1Char('0')), pattern(1200000 + i, i));
+        images->writeStream(QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')), pattern(3000 + 100 * i, i + 1));
+        if (i % 10 == 0)
+            bitmaps->writeStream(QString::number(i), pattern(300000, i + 2));
+        images->writeStream("@Dir", pattern(20 * (i + 1), 0));
+    }
+    writer->root().writeStream("@Header", pattern(9000, 3));
+    writer->close();
+
+    auto read = CompoundFile::open(path, OpenMode::Read);
+    CompoundStorage* readImages = read->root().openStorage("@Images");
+    for (int i = 0; i < count; i += 17)
+        EXPECT_EQ(pattern(1200000 + i, i), readImages->readStream(QStringLiteral("I%1").arg(i, 5, 10, QLatin1Char('0'))));
+    EXPECT_EQ(pattern(20 * count, 0), readImages->readStream("@Dir"));
+    const QMap<QString, QString> listed = oletest::oleList(path);
+    EXPECT_EQ(md5Line(pattern(1200000 + 119, 119)), listed.value("@Images/I00119"));
+    EXPECT_EQ(md5Line(pattern(300000, 112)), listed.value("@Bitmaps/110"));
 }

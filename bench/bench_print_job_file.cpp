@@ -30,6 +30,10 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <map>
 #include <vector>
@@ -222,8 +226,34 @@ void BM_PrintJobFileVsGsfAndScaling(benchmark::State& state) {
     for (const auto& [name, data] : streams)
         bytes += data.size();
 
+    // What the bound leaves out: the image module's lossless format packs
+    // every picture it stores with zlib (level 6), the final page and the
+    // preview alike. Timed apart, so the share of the difference it explains
+    // shows.
+    std::vector<QImage> previews;
+    for (const QImage& picture : pictures)
+        previews.push_back(
+                picture.scaled(previewWidth, previewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    auto packAll = [&] {
+        for (const std::vector<QImage>* set : {&pictures, &previews})
+            for (const QImage& image : *set) {
+                const uLong raw = uLong(image.width()) * image.height() * 3;
+                uLongf packed = compressBound(raw);
+                std::vector<Bytef> out(packed);
+                std::vector<Bytef> rows(raw);
+                for (int y = 0; y < image.height(); ++y)
+                    std::copy_n(image.constScanLine(y), image.width() * 3, rows.data() + size_t(y) * image.width() * 3);
+                compress2(out.data(), &packed, rows.data(), raw, 6);
+                benchmark::DoNotOptimize(out.data());
+            }
+    };
+    std::vector<double> zlibSeconds;
+
     SideBySide pair(state);
     for (auto _ : state) {
+        const auto zlibStart = std::chrono::steady_clock::now();
+        packAll();
+        zlibSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - zlibStart).count());
         pair.Ours([&] {
             const QString path = WriteJob(pageCount, [&](int i) { return pages[i]; });
             benchmark::DoNotOptimize(path);
@@ -238,10 +268,13 @@ void BM_PrintJobFileVsGsfAndScaling(benchmark::State& state) {
             QFile::remove(boundPath);
         });
     }
+    std::sort(zlibSeconds.begin(), zlibSeconds.end());
+    if (!zlibSeconds.empty())
+        state.counters["zlib_ms"] = zlibSeconds[zlibSeconds.size() / 2] * 1e3;
     state.counters["pages"] = pageCount;
     state.counters["file_mb"] = double(bytes) / (1 << 20);
 }
-BENCHMARK(BM_PrintJobFileVsGsfAndScaling)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_PrintJobFileVsGsfAndScaling)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 } // namespace
 

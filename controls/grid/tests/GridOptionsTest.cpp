@@ -3,12 +3,17 @@
 // rows, and printing.
 #include "GridTestSupport.h"
 
+#include "controls/grid/TitleTip.h"
+
+#include <QDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -211,6 +216,71 @@ TEST_F(ShownGrid, RowDividersInTheFixedColumnsDragAndFitRowHeights) {
     grid.SetAllowRowResize(false);
     MoveMouse(QPoint(50, 23));
     EXPECT_EQ(grid.GetMouseMode(), GRID_MOUSE_NOTHING);
+}
+
+TEST_F(ShownGrid, WithSelectionOffNoClickKeyOrCommandSelectsButTheFocusMoves) {
+    Make(5, 3);
+    grid.SetEnableSelection(false);
+    for (const bool listMode : {true, false}) {
+        SCOPED_TRACE(listMode ? "rows" : "cells");
+        grid.SetListMode(listMode);
+        log.clear();
+        Click(1, 1);
+        Click(3, 2, Qt::ShiftModifier);
+        QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(&grid, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(FocusCell(), (GridCellId{4, 2}));
+        EXPECT_TRUE(SelectedRows().empty());
+        EXPECT_EQ(grid.GetSelectedCellRange().maxRow, -1);
+        EXPECT_TRUE(Only(log, {GRIDN_SELCHANGED, GRIDN_ROWSELCHANGING, GRIDN_ROWSELCHANGED}).empty());
+    }
+    EXPECT_FALSE(grid.OnUpdateEditSelectAll());
+    grid.SetEnableSelection(true);
+    EXPECT_TRUE(grid.OnUpdateEditSelectAll());
+}
+
+TEST_F(ShownGrid, ATabLeftToTheDialogMovesItsFocusOrTypesIntoTheCell) {
+    QDialog dialog;
+    auto* inDialog = new CGridCtrl(&dialog);
+    auto* next = new QLineEdit(&dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(inDialog);
+    layout->addWidget(next);
+    inDialog->SetColumnCount(3);
+    inDialog->SetRowCount(3);
+    inDialog->SetFixedRowCount(1);
+    inDialog->SetHandleTabKey(false);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    inDialog->SetFocusCell(1, 0);
+    inDialog->setFocus();
+    QTest::keyClick(inDialog, Qt::Key_Tab);
+    EXPECT_EQ(Focus(), next);
+    EXPECT_EQ(inDialog->GetFocusCell(), (GridCellId{1, 0}));
+
+    // With nowhere else to go, the Tab starts editing like a typed character.
+    Make(3, 3);
+    grid.SetHandleTabKey(false);
+    grid.SetFocusCell(1, 0);
+    QTest::keyClick(&grid, Qt::Key_Tab);
+    EXPECT_EQ(FocusCell(), (GridCellId{1, 0}));
+    EXPECT_NE(Focus(), &grid);
+    EXPECT_EQ(Only(log, {GRIDN_BEGINEDIT}), std::vector<RecordedNotify>({{GRIDN_BEGINEDIT, 1, 0, -1, -1}}));
+}
+
+TEST_F(ShownGrid, WithoutTitleTipsNoTipIsMadeOrShown) {
+    Make(3, 2);
+    grid.SetItemText(1, 0, QStringLiteral("a text far too long to fit into one hundred pixels"));
+    grid.SetTitleTips(false);
+    MoveMouse(Centre(1, 0));
+    EXPECT_EQ(grid.viewport()->findChild<CTitleTip*>(), nullptr);
+    grid.SetTitleTips(true);
+    MoveMouse(Centre(1, 0));
+    CTitleTip* tip = grid.viewport()->findChild<CTitleTip*>();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->isVisible());
+    grid.SetTitleTips(false);
+    EXPECT_FALSE(tip->isVisible());
 }
 
 class DragStart : public ShownGrid {

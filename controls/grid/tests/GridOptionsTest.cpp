@@ -218,6 +218,38 @@ TEST_F(ShownGrid, RowDividersInTheFixedColumnsDragAndFitRowHeights) {
     EXPECT_EQ(grid.GetMouseMode(), GRID_MOUSE_NOTHING);
 }
 
+TEST_F(ShownGrid, OutsideListModeClicksSelectCellsTheirRowsColumnsOrEverything) {
+    Make(5, 4, 1); // rows 1-4 and columns 1-3 move
+    grid.SetSortOnHeaderClick(true);
+    const struct {
+        const char* name;
+        std::vector<GridCellId> clicks; // the last with Shift when there are two
+        GridCellRange selected;
+    } cases[] = {
+            {"a cell", {{2, 2}}, {2, 2, 2, 2}},
+            {"Shift: the block from the anchor", {{2, 2}, {3, 3}}, {2, 2, 3, 3}},
+            {"a fixed column: the row's cells", {{3, 0}}, {3, 1, 3, 3}},
+            {"a heading: the column", {{0, 2}}, {1, 2, 4, 2}},
+            {"the corner: everything", {{0, 0}}, {1, 1, 4, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.SetFocusCell(-1, -1); // so that no click lands on the focus cell and edits
+        for (std::size_t i = 0; i < c.clicks.size(); ++i)
+            Click(c.clicks[i].row, c.clicks[i].column, i > 0 ? Qt::ShiftModifier : Qt::NoModifier);
+        const GridCellRange range = grid.GetSelectedCellRange();
+        EXPECT_EQ(std::vector<int>({range.minRow, range.minColumn, range.maxRow, range.maxColumn}),
+                  std::vector<int>({c.selected.minRow, c.selected.minColumn, c.selected.maxRow, c.selected.maxColumn}));
+        int count = 0;
+        for (int row = 0; row < grid.GetRowCount(); ++row)
+            for (int column = 0; column < grid.GetColumnCount(); ++column)
+                count += grid.IsCellSelected(row, column) ? 1 : 0;
+        EXPECT_EQ(count, (range.maxRow - range.minRow + 1) * (range.maxColumn - range.minColumn + 1));
+        EXPECT_EQ(Focus(), &grid);
+    }
+    EXPECT_TRUE(grid.GetSortKeys().empty()); // headings select here, they do not sort
+}
+
 TEST_F(ShownGrid, WithSelectionOffNoClickKeyOrCommandSelectsButTheFocusMoves) {
     Make(5, 3);
     grid.SetEnableSelection(false);

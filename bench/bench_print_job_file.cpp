@@ -151,8 +151,7 @@ void GsfWrite(const QString& path, const std::map<QString, QByteArray>& streams)
                 slot = GSF_OUTFILE(gsf_outfile_new_child(root, dir.toUtf8().constData(), TRUE));
             parent = slot;
         }
-        GsfOutput* child =
-                gsf_outfile_new_child(parent, name.mid(slash + 1).toUtf8().constData(), FALSE);
+        GsfOutput* child = gsf_outfile_new_child(parent, name.mid(slash + 1).toUtf8().constData(), FALSE);
         gsf_output_write(child, size_t(bytes.size()), reinterpret_cast<const guint8*>(bytes.constData()));
         gsf_output_close(child);
         g_object_unref(child);

@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -333,6 +334,24 @@ TEST_F(PrintJobFile, AFailedJobLeavesNoFile) {
     ASSERT_TRUE(dropped->PrintPage(Page(4, 6).get(), 1, 0));
     dropped.reset(); // never ended
     EXPECT_TRUE(FilesInFolder().isEmpty());
+
+    // The name is taken while the job runs: the job fails at its end, the
+    // other file stays as it was.
+    auto late = Output();
+    ASSERT_TRUE(late->Start(QString(), nullptr, &blank, 1));
+    ASSERT_TRUE(late->PrintPage(Page(4, 6).get(), 1, 0));
+    {
+        QFile other(late->GetPath());
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("other");
+    }
+    reports.Clear();
+    EXPECT_FALSE(late->End(true));
+    EXPECT_EQ(1, reports.Count());
+    EXPECT_EQ(QStringList{QFileInfo(late->GetPath()).fileName()}, FilesInFolder());
+    QFile other(late->GetPath());
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QByteArray("other"), other.readAll());
 }
 
 // With the cutter on, the batch header page is page record 0 and every

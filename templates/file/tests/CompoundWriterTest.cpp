@@ -131,7 +131,8 @@ TEST(CompoundWriterTest, LargeFilesReadBack) {
     auto read = CompoundFile::open(path, OpenMode::Read);
     CompoundStorage* readImages = read->root().openStorage("@Images");
     for (int i = 0; i < count; i += 17)
-        EXPECT_EQ(pattern(1200000 + i, i), readImages->readStream(QStringLiteral("I%1").arg(i, 5, 10, QLatin1Char('0'))));
+        EXPECT_EQ(pattern(1200000 + i, i),
+                  readImages->readStream(QStringLiteral("I%1").arg(i, 5, 10, QLatin1Char('0'))));
     EXPECT_EQ(pattern(20 * count, 0), readImages->readStream("@Dir"));
     const QMap<QString, QString> listed = oletest::oleList(path);
     EXPECT_EQ(md5Line(pattern(1200000 + 119, 119)), listed.value("@Images/I00119"));

@@ -18,6 +18,8 @@
 #include "print/PrintToBitmap.h"
 #include "print/PrintToPdf.h"
 #include "print/ui/PrintDialogs.h"
+#include "print/PrintToScript.h"
+#include "print/ui/ScrCutterSetupDialog.h"
 #include "print/ui/SystemPrinters.h"
 #include "render/ColorManagementSettings.h"
 #include "render/LutList.h"
@@ -47,6 +49,8 @@ void RegisterWorkstationParts() {
     InstallPrintDialogs();
     RegisterBitmapPrintTo();
     RegisterPdfPrintTo();
+    RegisterPrintJobFileOutput();
+    RegisterScrCutterSetup();
     // Worker threads talk to the database through connections of their own.
     QMfcThread::RegisterThreadSetup(sql::InitThread, sql::EndThread);
 }

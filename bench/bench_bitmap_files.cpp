@@ -115,7 +115,7 @@ public:
     PrintedPicture(CTheDocument* document, int imageId) : page(document, imageId), m_name(QString::number(imageId)) {}
     CTheDocument* GetDocument() override { return nullptr; }
     QString GetTitle() override { return m_name; }
-    CPage* GetRenderPage() override { return &page; }
+    CPage* GetPage() override { return &page; }
     PicturePage page;
 
 private:

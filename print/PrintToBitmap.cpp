@@ -99,7 +99,7 @@ bool CPrintToBitmap::BeginJob(const QString&) {
 }
 
 bool CPrintToBitmap::OutputPage(PrintProgress* context, PrintablePage* page, int*, bool, int copies, int position) {
-    CPage* renderPage = page ? page->GetRenderPage() : nullptr;
+    CPage* renderPage = page ? page->GetPage() : nullptr;
     if (!renderPage)
         return SetError(E_POINTER, QStringLiteral("The page cannot be drawn."), false);
     const CCutMarks marks = renderPage->GetCutMarks();

@@ -370,7 +370,7 @@ bool CPrintToPdf::OpenDocument(PrintProgress*) {
 }
 
 bool CPrintToPdf::OutputPage(PrintProgress*, PrintablePage* page, int*, bool, int copies, int) {
-    CPage* renderPage = page ? page->GetRenderPage() : nullptr;
+    CPage* renderPage = page ? page->GetPage() : nullptr;
     if (!renderPage)
         return SetError(E_POINTER, QStringLiteral("The page cannot be drawn."), false);
     const CPrint& settings = CPrint::Instance();

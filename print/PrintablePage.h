@@ -19,6 +19,9 @@ public:
     // The page's own job document (the job it was made from); null when it
     // has none.
     virtual CTheDocument* GetDocument() = 0;
+    // The page base behind it, for back-ends that store or render its
+    // images; null for pages that have none.
+    virtual CPage* GetPage() { return nullptr; }
 
     virtual QString GetCaption() { return QString(); }
     virtual ObjectRef GetOwner() { return ObjectRef(); }
@@ -35,9 +38,6 @@ public:
     // Switches the page's document to an image mode (1 working bitmaps, 2
     // final images) for as long as the answer lives.
     virtual std::shared_ptr<void> MakeFinalImageModeScope(int /*mode*/) { return nullptr; }
-    // The page base behind the page, for the outputs that render it; null
-    // for a page that has none (it then draws nothing).
-    virtual CPage* GetRenderPage() { return nullptr; }
 
     // The page's own fields; a page that knows none answers false.
     bool GetValue(const QString*, const QString&, int, VARIANT&, int) override { return false; }

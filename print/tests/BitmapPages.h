@@ -64,7 +64,7 @@ public:
     CTheDocument* GetDocument() override { return nullptr; }
     QString GetCaption() override { return title; }
     QString GetTitle() override { return title; }
-    CPage* GetRenderPage() override { return &page; }
+    CPage* GetPage() override { return &page; }
 };
 
 } // namespace fixtures

@@ -99,7 +99,7 @@ void CPrintingDlg::Repaint() {
 }
 
 void CPrintingDlg::ShowPreview(PrintablePage& page, double relativeWidth, double relativeHeight) {
-    CPage* renderPage = page.GetRenderPage();
+    CPage* renderPage = page.GetPage();
     if (!renderPage)
         return;
     try {

@@ -320,7 +320,7 @@ TEST_F(ProgressDialog, ThePreviewShowsThePageAndSurvivesAFailure) {
     public:
         ThrowingPage page{nullptr, fixtures::QuarterPage(2, 1)};
         CTheDocument* GetDocument() override { return nullptr; }
-        CPage* GetRenderPage() override { return &page; }
+        CPage* GetPage() override { return &page; }
     } broken;
     dialog.ShowPreview(broken, 1, 1);
     EXPECT_EQ(dialog.Preview()->Image(), shown);

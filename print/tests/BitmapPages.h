@@ -8,6 +8,7 @@
 #include "pages/tests/TestPage.h"
 #include "print/PrintablePage.h"
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -35,10 +36,13 @@ public:
     CCutMarks cutMarks;
     ObjectRef owner, subject;
     bool throwOnRender = false;
+    std::function<void()> beforeRender; // runs before each render
 
     void Render(RenderDevice& device, int kind, const pmvImage::FrameMapping& mapping, const pmvImage::TPmvFrame& frame,
                 const pmvImage::ClipRecord& clip, int flags, int element) override {
         ++renders;
+        if (beforeRender)
+            beforeRender();
         if (throwOnRender)
             throw std::runtime_error("The page's template is damaged");
         ::TestPage::Render(device, kind, mapping, frame, clip, flags, element);

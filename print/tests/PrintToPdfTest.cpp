@@ -3,6 +3,7 @@
 // left anywhere after an abort, a failed page or a failed write.
 #include "base/FileUtils.h"
 #include "document/TheDocument.h"
+#include "document/images/ImageResourceOps.h"
 #include "document/tests/TestBackend.h"
 #include "print/PrintAbort.h"
 #include "print/PrintToPdf.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -22,9 +24,16 @@ using fixtures::QuarterPage;
 
 namespace {
 
+// The job "Seasons/Spring.job"; its group images (type -2) carry a stored
+// grey profile, its portraits (type -1) the same one.
 class NamedJob : public TestBackend {
 public:
     QString GetJobName() override { return QStringLiteral("Seasons/Spring.job"); }
+    QByteArray profile;
+    int GetColorSpace(int) override { return profile.isEmpty() ? 1 : kColorSpaceStoredProfile; }
+    bool WriteColorProfile(ColorProfile::ProfileStream& writer, int) override {
+        return !profile.isEmpty() && writer.Write(profile.constData(), profile.size());
+    }
 };
 
 class PdfOutput : public PrintProfileFixture {
@@ -32,7 +41,7 @@ protected:
     void SetUp() override {
         PrintProfileFixture::SetUp();
         ASSERT_TRUE(m_out.isValid());
-        auto backend = std::make_shared<NamedJob>();
+        backend = std::make_shared<NamedJob>();
         for (const char* id : {"12", "13", "14"}) {
             backend->folders.insert(QString::fromLatin1(id), FolderInfo{});
             backend->folders[QString::fromLatin1(id)].Name = QStringLiteral("Class ") + QString::fromLatin1(id);
@@ -79,6 +88,7 @@ protected:
         page.page.owner = ObjectRef(ObjectKindFolder, QString::fromLatin1(folder));
     }
 
+    std::shared_ptr<NamedJob> backend;
     std::shared_ptr<CTheDocument> document;
     QString lastError;
 
@@ -225,6 +235,31 @@ TEST_F(PdfOutput, AnAbortOrAFailedPageLeavesNoFile) {
     ASSERT_TRUE(Run({{&good, 1}}));
     EXPECT_EQ(Files(), QStringList({"Spring (Class 12)2.pdf"}));
     ExpectNoTemporaryFileLeft();
+}
+
+// The output folder goes while the document is written: the finished file
+// cannot be moved in, the job fails with the reason and nothing stays.
+TEST_F(PdfOutput, AFileThatCannotBeMovedInFailsTheJobAndLeavesNothing) {
+    const QString folder = Out(QStringLiteral("gone"));
+    CPrint::Instance().FilenamePathPDF = folder;
+    DrawnPage page(QStringLiteral("A"), QuarterPage(1, 1));
+    page.page.beforeRender = [&] { QDir(folder).removeRecursively(); };
+    EXPECT_FALSE(Run({{&page, 1}}));
+    EXPECT_TRUE(lastError.contains(QStringLiteral("Cannot move the PDF file"))) << lastError.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    ExpectNothingLeft();
+}
+
+TEST_F(PdfOutput, StoredJobProfilesAreWrittenOnceWithTheirComponents) {
+    backend->profile = pdftest::ReadFile(QStringLiteral("/usr/share/color/icc/Gray.icc"));
+    ASSERT_FALSE(backend->profile.isEmpty());
+    DrawnPage page(QStringLiteral("A"), QuarterPage(1, 1));
+    ASSERT_TRUE(Run({{&page, 1}}));
+    const QString file = Out(Files().value(0));
+    pdftest::ExpectValidPdf(file);
+    const QByteArray pdf = pdftest::ReadFile(file);
+    EXPECT_EQ(pdf.count("/ICCBased"), 1) << "two image types, one profile";
+    EXPECT_TRUE(pdf.contains("/N 1")) << "a grey profile has one component";
 }
 
 TEST_F(PdfOutput, AFolderThatCannotBeMadeStopsTheJob) {

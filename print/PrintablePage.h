@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class CPage;
 class CTheDocument;
 
 class PrintablePage : public CInfoSource {
@@ -34,6 +35,9 @@ public:
     // Switches the page's document to an image mode (1 working bitmaps, 2
     // final images) for as long as the answer lives.
     virtual std::shared_ptr<void> MakeFinalImageModeScope(int /*mode*/) { return nullptr; }
+    // The page base behind it, which the drawing back-ends render; null for
+    // a page that cannot be drawn.
+    virtual CPage* GetPage() { return nullptr; }
 
     // The page's own fields; a page that knows none answers false.
     bool GetValue(const QString*, const QString&, int, VARIANT&, int) override { return false; }

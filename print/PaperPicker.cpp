@@ -93,6 +93,10 @@ std::optional<PaperEntry> CPaperPickerPgContext::ChoosePaper(float w, float h, S
             }
         }
         Candidate pass = best.Valid() ? best : nearest;
+        // The nearest paper's turn follows the page, which may name a pair
+        // excluded already: then this pass has nothing new to offer.
+        if (pass.Valid() && excluded.count({pass.paper, pass.rotation}))
+            pass = Candidate();
         if (firstPass)
             fallback = pass;
         firstPass = false;

@@ -78,6 +78,9 @@ public:
     virtual int DpiY() = 0;
     // outputFile empty: to the printer.
     virtual bool StartDoc(const QString& documentName, const QString& outputFile) = 0;
+    // The next sheet is drawn turned by the fraction of a turn (0 or 0.75),
+    // its paper turned with it; the sheet's own coordinates stay.
+    virtual void SetTurn(double /*turn*/) {}
     virtual bool StartPage() = 0;
     // The painter of the open sheet, with 0, 0 at the paper's corner.
     virtual QPainter* Painter() = 0;

@@ -19,12 +19,11 @@ namespace fixtures {
 
 class TableDC : public PrinterDC {
 public:
-    TableDC(PrinterCapabilities capabilities, QStringList* log) : m_capabilities(std::move(capabilities)), m_log(log) {}
+    TableDC(PrinterCapabilities capabilities, QStringList* log, QList<QImage>* sheets)
+        : m_capabilities(std::move(capabilities)), m_log(log), m_sheets(sheets) {}
 
     SheetDevMode current;
     int dpi = 20;
-    bool failStartDoc = false;
-    QList<QImage> sheets; // every ended sheet
 
     bool Reset(const SheetDevMode& settings) override {
         current = settings;
@@ -49,7 +48,7 @@ public:
     int DpiY() override { return dpi; }
     bool StartDoc(const QString& name, const QString& file) override {
         m_log->append(QStringLiteral("StartDoc %1|%2").arg(name, file));
-        return !failStartDoc;
+        return true;
     }
     bool StartPage() override {
         m_log->append(QStringLiteral("StartPage"));
@@ -61,7 +60,7 @@ public:
     QPainter* Painter() override { return m_painter.isActive() ? &m_painter : nullptr; }
     bool EndPage() override {
         m_painter.end();
-        sheets.append(m_sheet);
+        m_sheets->append(m_sheet);
         m_log->append(QStringLiteral("EndPage"));
         return true;
     }
@@ -77,6 +76,7 @@ public:
 private:
     PrinterCapabilities m_capabilities;
     QStringList* m_log;
+    QList<QImage>* m_sheets;
     QImage m_sheet;
     QPainter m_painter;
 };
@@ -85,7 +85,7 @@ class TablePrinterSystem : public PrinterSystem {
 public:
     explicit TablePrinterSystem(QStringList* log) : m_log(log) {}
     QMap<QString, PrinterCapabilities> queues;
-    TableDC* lastDC = nullptr;
+    QList<QImage> sheets; // every ended sheet of every context
 
     std::optional<PrinterCapabilities> GetCapabilities(const QString& printer) override {
         if (!queues.contains(printer))
@@ -95,9 +95,8 @@ public:
     std::unique_ptr<PrinterDC> CreateDC(const QString& printer, const SheetDevMode& settings) override {
         if (!queues.contains(printer))
             return nullptr;
-        auto dc = std::make_unique<TableDC>(queues.value(printer), m_log);
+        auto dc = std::make_unique<TableDC>(queues.value(printer), m_log, &sheets);
         dc->current = settings;
-        lastDC = dc.get();
         return dc;
     }
 

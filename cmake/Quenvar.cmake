@@ -107,7 +107,9 @@ function(quenvar_add_gtest target)
     endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${cups_labels}" FIXTURES_REQUIRED "${cups_fixtures}"
-        ENVIRONMENT "CUPS_SERVER=${QUENVAR_TEST_CUPS_DIR}/cups.sock")
+        ENVIRONMENT "CUPS_SERVER=${QUENVAR_TEST_CUPS_DIR}/cups.sock"
+        # The queues and their job lists are shared: one test at a time.
+        RESOURCE_LOCK cups_queues)
   elseif(T_DB)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS db FIXTURES_REQUIRED mariadb)

@@ -11,6 +11,7 @@
 #include "print/PrintToPrinter.h"
 #include "print/PumpMessages.h"
 #include "print/tests/PrintFixtures.h"
+#include "print/tests/SheetPage.h"
 #include "print/tests/TablePrinterSystem.h"
 
 #include <QPageLayout>
@@ -19,34 +20,6 @@
 using namespace fixtures;
 
 namespace {
-
-// A page of the size filled red, with cut marks.
-class SheetPage : public CPage {
-public:
-    SheetPage(double width, double height) : CPage(nullptr), m_width(width), m_height(height) {
-        m_design = inchPage(width, height);
-        auto fill = Fill::make();
-        fill->setColours(0x0000FF, 0x0000FF);
-        addChild(*m_design, fill, inches(width / 2, height / 2, width, height));
-    }
-    CCutMarks marks;
-    pmvImage::MeasuredSize GetPageSize() override { return {UnitsInch, 0, m_width, m_height}; }
-    std::shared_ptr<IImage> GetImage(int) override { return m_design; }
-    CCutMarks GetCutMarks() override { return marks; }
-    QString GetCaption() override { return QStringLiteral("Sheet"); }
-
-    // Marks at the offsets (inches); hard ones split the page.
-    void Cut(bool alongWidth, std::initializer_list<std::pair<double, bool>> offsets) {
-        marks.alongHorizontal = alongWidth;
-        marks.units = UnitsInch;
-        for (const auto& offset : offsets)
-            marks.marks.append({offset.first, offset.second, false});
-    }
-
-private:
-    double m_width, m_height;
-    std::shared_ptr<Composite> m_design;
-};
 
 class FileLine : public PrintProgress {
 public:

@@ -73,7 +73,8 @@ public:
         // The resolution holds for a whole document.
         if (!m_painter.isActive() && settings.printQuality > 0)
             m_printer.setResolution(settings.printQuality);
-        if (settings.Has(kFieldCopies) && settings.copies > 0)
+        // So do the copies: a job's sheets share its first sheet's count.
+        if (!m_painter.isActive() && settings.Has(kFieldCopies) && settings.copies > 0)
             m_printer.setCopyCount(settings.copies);
         m_printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         return true;

@@ -304,12 +304,19 @@ bool CPrintToPrinterIndividual::AbortPageDocument() {
     return false;
 }
 
-bool CPrintToPrinterIndividual::EndPageDocument(PrintProgress*, bool ok) {
+bool CPrintToPrinterIndividual::EndPageDocument(PrintProgress* context, bool ok) {
     if (!ok)
         return PaperContext()->GetDC()->AbortDoc() || SetDeviceError();
     if (!PaperContext()->GetDC()->EndDoc())
         return SetDeviceError();
-    // A turned sheet was drawn turned into its file already.
+    if (m_outputFile.isEmpty() || PaperContext()->GetTurn() == 0)
+        return true;
+    // The turned sheet went into its file turned (StartSheet); the file line
+    // says so.
+    if (context) {
+        context->SetFileText(m_outputFile + QStringLiteral(", 90\u00B0"));
+        context->Repaint();
+    }
     return true;
 }
 

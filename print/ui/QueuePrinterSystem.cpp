@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -113,18 +114,34 @@ public:
             m_error = kErrorGenFailure;
             return false;
         }
-        m_painter.resetTransform();
         if (m_turned) {
-            // Three quarters of a turn: the sheet's x runs up the page.
-            m_painter.translate(0, m_sheet.width());
-            m_painter.rotate(-90);
+            // The renderer draws in device pixels and sets its own
+            // transforms, so a turned sheet is drawn into a bitmap first and
+            // placed turned at its end.
+            m_turnedSheet = QImage(m_sheet, QImage::Format_RGB32);
+            m_turnedSheet.fill(Qt::white);
+            m_sheetPainter.begin(&m_turnedSheet);
         }
         return true;
     }
-    QPainter* Painter() override { return m_painter.isActive() ? &m_painter : nullptr; }
-    bool EndPage() override {
+    QPainter* Painter() override {
         if (m_turned)
+            return m_sheetPainter.isActive() ? &m_sheetPainter : nullptr;
+        return m_painter.isActive() ? &m_painter : nullptr;
+    }
+    bool EndPage() override {
+        if (m_turned) {
+            m_sheetPainter.end();
+            // Three quarters of a turn: the sheet's x runs up the page.
+            m_painter.save();
+            m_painter.resetTransform();
+            m_painter.translate(0, m_sheet.width());
+            m_painter.rotate(-90);
+            m_painter.drawImage(QPoint(0, 0), m_turnedSheet);
+            m_painter.restore();
+            m_turnedSheet = QImage();
             m_printer.setPageOrientation(m_orientation);
+        }
         m_turned = false;
         return m_painter.isActive();
     }
@@ -158,6 +175,8 @@ private:
     double m_turn = 0;
     bool m_turned = false;
     QSize m_sheet;
+    QImage m_turnedSheet;
+    QPainter m_sheetPainter;
     int m_error = 0;
 };
 

@@ -3,6 +3,7 @@
 // each paper choice (the job's PDF read with pdfinfo and pdftoppm), one job
 // per page, one file per page, and the pieces of a cut page.
 #include "print/PagePrintable.h"
+#include "print/PrintToFactory.h"
 #include "print/PrintToPrinter.h"
 #include "print/tests/PrintFixtures.h"
 #include "print/tests/SheetPage.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QThread>
@@ -140,8 +142,52 @@ TEST_F(PrinterCupsTest, TheQueuesPapersAndLimitsReachThePaperContexts) {
     EXPECT_EQ(capabilities->maxExtent, QSize(3048, 32766));
     EXPECT_FALSE(system.GetCapabilities(QStringLiteral("no_such_queue")));
 
+    // The queue's own settings, and the cut-to-size mark of its driver.
+    const std::optional<PrinterDevMode> defaults = CPrint::Instance().GetPrinter().GetDevMode();
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(defaults->pageSizeId, QPageSize::Letter);
     EXPECT_FALSE(CPrint::Instance().GetPrinter().HasZDriverMark());
-    EXPECT_TRUE(CPrinterSettings(kCutterQueue).HasZDriverMark());
+    EXPECT_EQ(PrintToClassName(ChoosePrintTo(CPrint::Instance()).backEnd), QStringLiteral("CPrintToPrinterOne"));
+    CPrint::Instance().SetPrinter(CPrinterSettings(kCutterQueue));
+    EXPECT_TRUE(CPrint::Instance().GetPrinter().HasZDriverMark());
+    const PrintToChoice cutter = ChoosePrintTo(CPrint::Instance());
+    EXPECT_EQ(PrintToClassName(cutter.backEnd), QStringLiteral("CPrintToPrinterIndividual"));
+    EXPECT_TRUE(cutter.printToFile);
+}
+
+TEST_F(PrinterCupsTest, ACutToSizeDriversTurnedSheetIsDrawnTurnedIntoItsFile) {
+    QTemporaryDir out;
+    CPrint& print = CPrint::Instance();
+    CPrinterSettings cutter(kCutterQueue);
+    cutter.RefreshDevMode(nullptr);
+    print.SetPrinter(cutter);
+    print.FilenameUse = kNameBySequence;
+    print.FilenameExt = QStringLiteral("pdf");
+    print.SetOutputPath(out.path());
+    CPrintToPrinterIndividual backEnd(nullptr, true);
+    ASSERT_TRUE(Print(backEnd, {std::make_shared<SheetPage>(6, 4)}));
+    const QString file = out.filePath(QStringLiteral("1(1).pdf"));
+    EXPECT_EQ(PageSizes(file), QStringList{"612x792"}) << "Letter turned back upright";
+
+    QTemporaryDir dir;
+    ASSERT_EQ(runTool(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"),
+                       QStringLiteral("-singlefile"), file, dir.filePath(QStringLiteral("sheet"))})
+                      .exitCode,
+              0);
+    const QImage sheet(dir.filePath(QStringLiteral("sheet.png")));
+    ASSERT_EQ(sheet.size(), QSize(170, 220));
+    // Three quarters of a turn: the page's top (its blue band) runs up the
+    // sheet's left half, its green square near the bottom.
+    const auto is = [&](int x, int y, QRgb colour) {
+        const QColor c = sheet.pixelColor(x, y);
+        return std::abs(c.red() - qRed(colour)) < 60 && std::abs(c.green() - qGreen(colour)) < 60 &&
+               std::abs(c.blue() - qBlue(colour)) < 60;
+    };
+    EXPECT_TRUE(is(50, 110, qRgb(0, 0, 255))) << "the band";
+    EXPECT_TRUE(is(65, 160, qRgb(0, 255, 0))) << "the square";
+    EXPECT_TRUE(is(120, 110, qRgb(255, 0, 0))) << "the page";
+    EXPECT_TRUE(is(85, 20, qRgb(255, 255, 255))) << "the margin";
 }
 
 TEST_F(PrinterCupsTest, PagesPrintAsOneJobOnThePaperEachChoiceGives) {

@@ -114,34 +114,33 @@ public:
             m_error = kErrorGenFailure;
             return false;
         }
-        if (m_turned) {
-            // The renderer draws in device pixels and sets its own
-            // transforms, so a turned sheet is drawn into a bitmap first and
-            // placed turned at its end.
-            m_turnedSheet = QImage(m_sheet, QImage::Format_RGB32);
-            m_turnedSheet.fill(Qt::white);
-            m_sheetPainter.begin(&m_turnedSheet);
-        }
+        // The sheet is drawn into a bitmap of the device's pixels and goes to
+        // the printer whole at its end, as one picture the PDF the queue
+        // receives keeps compressed; a turned sheet is placed turned.
+        m_sheetImage = QImage(m_sheet, QImage::Format_RGB32);
+        m_sheetImage.setDotsPerMeterX(qRound(m_printer.resolution() / 0.0254));
+        m_sheetImage.setDotsPerMeterY(qRound(m_printer.resolution() / 0.0254));
+        m_sheetImage.fill(Qt::white);
+        m_sheetPainter.begin(&m_sheetImage);
         return true;
     }
-    QPainter* Painter() override {
-        if (m_turned)
-            return m_sheetPainter.isActive() ? &m_sheetPainter : nullptr;
-        return m_painter.isActive() ? &m_painter : nullptr;
-    }
+    QPainter* Painter() override { return m_sheetPainter.isActive() ? &m_sheetPainter : nullptr; }
     bool EndPage() override {
+        if (!m_sheetPainter.isActive())
+            return false;
+        m_sheetPainter.end();
+        m_painter.save();
+        m_painter.resetTransform();
         if (m_turned) {
-            m_sheetPainter.end();
             // Three quarters of a turn: the sheet's x runs up the page.
-            m_painter.save();
-            m_painter.resetTransform();
             m_painter.translate(0, m_sheet.width());
             m_painter.rotate(-90);
-            m_painter.drawImage(QPoint(0, 0), m_turnedSheet);
-            m_painter.restore();
-            m_turnedSheet = QImage();
-            m_printer.setPageOrientation(m_orientation);
         }
+        m_painter.drawImage(QPoint(0, 0), m_sheetImage);
+        m_painter.restore();
+        m_sheetImage = QImage();
+        if (m_turned)
+            m_printer.setPageOrientation(m_orientation);
         m_turned = false;
         return m_painter.isActive();
     }
@@ -155,6 +154,8 @@ public:
         return true;
     }
     bool AbortDoc() override {
+        if (m_sheetPainter.isActive())
+            m_sheetPainter.end();
         if (!m_painter.isActive())
             return true;
         m_printer.abort();
@@ -175,7 +176,7 @@ private:
     double m_turn = 0;
     bool m_turned = false;
     QSize m_sheet;
-    QImage m_turnedSheet;
+    QImage m_sheetImage;
     QPainter m_sheetPainter;
     int m_error = 0;
 };

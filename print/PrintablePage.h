@@ -19,7 +19,7 @@ public:
     // The page's own job document (the job it was made from); null when it
     // has none.
     virtual CTheDocument* GetDocument() = 0;
-    // The page base behind it, for back-ends that store or render its
+    // The page base behind it, for back-ends that store, render or draw its
     // images; null for pages that have none.
     virtual CPage* GetPage() { return nullptr; }
 
@@ -38,9 +38,6 @@ public:
     // Switches the page's document to an image mode (1 working bitmaps, 2
     // final images) for as long as the answer lives.
     virtual std::shared_ptr<void> MakeFinalImageModeScope(int /*mode*/) { return nullptr; }
-    // The page base behind it, which the drawing back-ends render; null for
-    // a page that cannot be drawn.
-    virtual CPage* GetPage() { return nullptr; }
 
     // The page's own fields; a page that knows none answers false.
     bool GetValue(const QString*, const QString&, int, VARIANT&, int) override { return false; }

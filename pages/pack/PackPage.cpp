@@ -2,12 +2,12 @@
 
 #include "base/Exception.h"
 #include "base/Options.h"
-#include "base/VariantChange.h"
 #include "document/TheDocument.h"
 #include "document/fields/FieldAnswers.h"
 #include "document/fields/OrderInfoSource.h"
 #include "document/fields/OrderItemInfoSource.h"
 #include "pages/ContentKeys.h"
+#include "platform/VariantChange.h"
 #include "render/PageItems.h"
 #include "templates/Designs.h"
 #include "templates/PackImages.h"
@@ -85,6 +85,15 @@ QString CorrectionsText(int intensity, int contrast, int red, int green, int blu
     return QStringLiteral("I%1/C%2/R%3/G%4/B%5/S%6")
             .arg(SignedNumber(intensity), SignedNumber(contrast), SignedNumber(red), SignedNumber(green),
                  SignedNumber(blue), SignedNumber(saturation));
+}
+
+VARIANT HolderProperty(const HolderProperties& properties, const QString& name, VARTYPE type) {
+    const VARIANT value = properties.value(name);
+    VARIANT converted;
+    const HRESULT hr = VariantChangeType(&converted, &value, 0, type);
+    if (FAILED(hr))
+        throw ComError(hr);
+    return converted;
 }
 
 QString PackPageCaption(const QString& name, const CPacks::PackRecord& pack, const CPacks::PlateLayoutRecord& plate) {
@@ -414,10 +423,7 @@ void CPackPage_::ChooseView(const HolderProperties& properties, QString& viewNam
     viewCode.clear();
     if (!properties.contains(QStringLiteral("views")))
         return;
-    VARIANT text;
-    if (!VariantChangeType(properties.value(QStringLiteral("views")), VT_BSTR, text))
-        throw ComError(DISP_E_TYPEMISMATCH);
-    QString list = text.bstrVal;
+    QString list = HolderProperty(properties, QStringLiteral("views"), VT_BSTR).bstrVal;
     while (viewCode.isEmpty()) {
         viewName = TrimSpaces(NextCsvField(list, QLatin1Char('\t')));
         if (viewName.isEmpty()) {

@@ -1,6 +1,5 @@
 #include "pages/pack/PackPageImage.h"
 
-#include "base/VariantChange.h"
 #include "document/TheDocument.h"
 #include "document/fields/FieldAnswers.h"
 #include "document/fields/FieldExpander.h"
@@ -15,13 +14,6 @@ enum ImageFill : int {
     kFillBitmap = 1,
     kFillTemplate = 2,
 };
-
-VARIANT Converted(const HolderProperties& properties, const QString& name, VARTYPE type) {
-    VARIANT value;
-    if (!VariantChangeType(properties.value(name), type, value))
-        throw ComError(DISP_E_TYPEMISMATCH);
-    return value;
-}
 
 bool AnswerImage(VARIANT& result, const std::shared_ptr<pmvImage::IImage>& image) {
     if (!image)
@@ -168,9 +160,10 @@ CPackPage_::ImageRef CPackPageImage::FillImageHolder(BuildContext& context, cons
     if (context.rendering)
         return GetViewImage(context, viewName, true);
     const bool withBackground = !properties.contains(QStringLiteral("no-background")) ||
-                                Converted(properties, QStringLiteral("no-background"), VT_I2).iVal == 0;
-    const int fill =
-            properties.contains(QStringLiteral("fill")) ? Converted(properties, QStringLiteral("fill"), VT_I2).iVal : 0;
+                                HolderProperty(properties, QStringLiteral("no-background"), VT_I2).iVal == 0;
+    const int fill = properties.contains(QStringLiteral("fill"))
+                             ? HolderProperty(properties, QStringLiteral("fill"), VT_I2).iVal
+                             : 0;
     if (fill == kFillBitmap)
         return GetViewImage(context, viewName, withBackground);
     if (fill == kFillTemplate)
@@ -183,7 +176,7 @@ CPackPage_::ImageRef CPackPageImage::FramedByItem(BuildContext& context, const H
     const ImageRef image = GetViewImage(context, viewName, true);
     if (!image || !properties.contains(QStringLiteral("item")))
         return nullptr;
-    QString name = Converted(properties, QStringLiteral("item"), VT_BSTR).bstrVal;
+    QString name = HolderProperty(properties, QStringLiteral("item"), VT_BSTR).bstrVal;
     const auto stored = context.embeddedImages.find(name);
     if (stored != context.embeddedImages.end())
         return stored->second;

@@ -1,7 +1,6 @@
 #include "pages/pack/PosePackPage.h"
 
 #include "base/TextUtils.h"
-#include "base/VariantChange.h"
 #include "document/TheDocument.h"
 #include "document/fields/FieldAnswers.h"
 #include "document/fields/FieldExpander.h"
@@ -22,13 +21,6 @@ enum HolderFill : int {
     kFillBitmap = 1,
     kFillTemplate = 2,
 };
-
-VARIANT Converted(const HolderProperties& properties, const QString& name, VARTYPE type) {
-    VARIANT value;
-    if (!VariantChangeType(properties.value(name), type, value))
-        throw ComError(DISP_E_TYPEMISMATCH);
-    return value;
-}
 
 bool AnswerImage(VARIANT& result, const std::shared_ptr<pmvImage::IImage>& image) {
     if (!image)
@@ -164,17 +156,15 @@ bool CPosePackPage::FillNamedHolder(BuildContext& context, const QString* object
 CPackPage_::ImageRef CPosePackPage::FillImageHolder(BuildContext& context, const HolderProperties& properties,
                                                     bool final) {
     const bool hasFill = properties.contains(QStringLiteral("fill"));
-    const int fill = hasFill ? Converted(properties, QStringLiteral("fill"), VT_INT).intVal : kFillAbsent;
+    const int fill = hasFill ? HolderProperty(properties, QStringLiteral("fill"), VT_I4).lVal : kFillAbsent;
     const int objectKind = PoseObjectKind(fill);
 
     // Whatever the holder turns, it is put back before the answer.
-    const ImageMap savedMain = context.mainWithBackground;
     const ImageRef savedBase = context.baseImage;
     const QString savedImage = m_imageKey;
     const QString savedPose = m_pose;
     const QString savedView = m_view;
     auto restore = qScopeGuard([&] {
-        context.mainWithBackground = savedMain;
         context.baseImage = savedBase;
         m_imageKey = savedImage;
         m_pose = savedPose;
@@ -182,13 +172,13 @@ CPackPage_::ImageRef CPosePackPage::FillImageHolder(BuildContext& context, const
     });
 
     const bool noBackground = properties.contains(QStringLiteral("no-background")) &&
-                              Converted(properties, QStringLiteral("no-background"), VT_I2).iVal != 0;
+                              HolderProperty(properties, QStringLiteral("no-background"), VT_I2).iVal != 0;
 
     const bool hasPoses = properties.contains(QStringLiteral("poses"));
     QString holderPose;
     QString chosen;
     if (hasPoses) {
-        QString list = Converted(properties, QStringLiteral("poses"), VT_BSTR).bstrVal;
+        QString list = HolderProperty(properties, QStringLiteral("poses"), VT_BSTR).bstrVal;
         const PoseSet& poses = m_poses[objectKind];
         auto& resolved = m_chosen[objectKind];
         while (chosen.isEmpty()) {
@@ -238,7 +228,7 @@ CPackPage_::ImageRef CPosePackPage::FillImageHolder(BuildContext& context, const
     if (context.rendering)
         return holderKey.isEmpty() ? GetViewImage(context, QString(), true) : context.holderImages[holderKey];
     const int answerFill =
-            ReadsFillAsShort() && hasFill ? Converted(properties, QStringLiteral("fill"), VT_I2).iVal : fill;
+            ReadsFillAsShort() && hasFill ? HolderProperty(properties, QStringLiteral("fill"), VT_I2).iVal : fill;
     if (answerFill == kFillAbsent || (answerFill == kFillPlate && holderKey.isEmpty()))
         return GetBaseImage(context);
     if (answerFill == kFillBitmap && holderKey.isEmpty())
@@ -258,7 +248,7 @@ CPackPage_::ImageRef CPosePackPage::FramedHolder(BuildContext& context, const Ho
     bool takeHeld = false;
     if (fill == kFillTemplate) {
         if (properties.contains(QStringLiteral("item")))
-            frameName = Converted(properties, QStringLiteral("item"), VT_BSTR).bstrVal;
+            frameName = HolderProperty(properties, QStringLiteral("item"), VT_BSTR).bstrVal;
     } else if (fill == kFillPlate) {
         frameName = m_plate.Name;
         takeHeld = frameName.isEmpty();
@@ -279,6 +269,9 @@ CPackPage_::ImageRef CPosePackPage::FramedHolder(BuildContext& context, const Ho
     if (embedded != context.embeddedImages.end())
         return embedded->second;
 
+    // The main images the page's turned picture gives are forgotten after.
+    const ImageMap savedMain = context.mainWithBackground;
+    auto restore = qScopeGuard([&] { context.mainWithBackground = savedMain; });
     ImageRef framed;
     if (holderKey.isEmpty()) {
         framed = GetViewImage(context, QString(), true);

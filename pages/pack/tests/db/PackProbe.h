@@ -1,7 +1,7 @@
 #pragma once
 // A package page of the tests: fills holders as a build of the preview kind
-// would (in one context kept between calls), names the job picture an image
-// shows, and may stand in for the store's pose look-up.
+// would (in one context kept between calls) and names the job picture an
+// image shows.
 #include "pages/pack/PackPage.h"
 
 #include <functional>
@@ -42,8 +42,15 @@ public:
         return QStringLiteral("?");
     }
     QString ImageKey() const { return this->m_imageKey; }
+};
 
-    // Stands for the store's pose look-up when set; every look-up counted.
+// The same for the pages that choose by pose; the store's pose look-up may
+// be stood in for, and every look-up is counted.
+template <class Page>
+class PoseProbe : public PackProbe<Page> {
+public:
+    using PackProbe<Page>::PackProbe;
+
     std::function<QString(int, const QString&)> resolve;
     std::map<QString, int> lookups;
 

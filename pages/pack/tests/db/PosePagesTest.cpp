@@ -9,8 +9,8 @@
 
 namespace {
 
-using FamilyProbe = PackProbe<CPackPageFamily>;
-using FolderProbe = PackProbe<CPackPageFolder>;
+using FamilyProbe = PoseProbe<CPackPageFamily>;
+using FolderProbe = PoseProbe<CPackPageFolder>;
 using pmvImage::Composite;
 
 Variant Text(const char* text) {

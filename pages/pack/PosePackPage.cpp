@@ -134,7 +134,7 @@ bool CPosePackPage::FillNamedHolder(BuildContext& context, const QString* object
     if ((!object || object->isEmpty()) && NamedHolderImage(field, imageKey)) {
         if (imageKey.isEmpty() || context.listing)
             return false;
-        const ImageRef image = LoadHolderImage(imageKey, QString(), QString(), context.kind);
+        const ImageRef image = LoadHolderImage(imageKey, QString(), NamedHolderBackground(), context.kind);
         m_usedImages.insert(imageKey);
         return AnswerImage(result, image);
     }
@@ -223,7 +223,8 @@ CPackPage_::ImageRef CPosePackPage::FillImageHolder(BuildContext& context, const
         context.holderImages[holderKey] =
                 LoadHolderImage(hasPoses ? chosen : m_imageKey, viewCode,
                                 noBackground ? QString::fromLatin1(kNoBackground) : m_backgroundKey, context.kind);
-    const bool plateFraming = !holderKey.isEmpty() && !context.rendering && !m_plate.Name.isEmpty();
+    const bool plateFraming =
+            PlateFramesSteeredHolders() && !holderKey.isEmpty() && !context.rendering && !m_plate.Name.isEmpty();
 
     if (context.rendering)
         return holderKey.isEmpty() ? GetViewImage(context, QString(), true) : context.holderImages[holderKey];

@@ -45,6 +45,11 @@ protected:
     // picture, a labelled object): an answer, or none to go on.
     virtual std::optional<bool> AskObjectSources(const QString* object, const QString& field, int flags,
                                                  VARIANT& result, int kind) = 0;
+    // Whether a steered holder on a page with a plate layout is framed by
+    // the plate whatever its fill (family and folder pages).
+    virtual bool PlateFramesSteeredHolders() const { return true; }
+    // The background of the pictures of the page's own named holders.
+    virtual QString NamedHolderBackground() const { return QString(); }
     // Whether "fill" is read once more as a 16-bit integer before the
     // answer (its failure is an error of that page kind).
     virtual bool ReadsFillAsShort() const { return false; }

@@ -17,6 +17,7 @@
 class CDesignCatalog;
 
 namespace pmvImage {
+class Composite;
 class GroupNameList;
 }
 

@@ -380,7 +380,8 @@ bool CGroupPage::RelationshipAnswer(const QString& name, const QString& field, i
     if (subjects.size() != 1 || kind == 1)
         return false;
     CItemInfoSource source(document, subjects.first());
-    return source.GetValue(nullptr, field, flags, result, kind);
+    // A field named after the relationship alone prints the person's name.
+    return source.GetValue(nullptr, field.isEmpty() ? QStringLiteral("name") : field, flags, result, kind);
 }
 
 bool CGroupPage::FolderWalk(const QString& field, int flags, VARIANT& result, int kind) {

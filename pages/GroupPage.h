@@ -19,7 +19,7 @@ class CDesignCatalog;
 namespace pmvImage {
 class Composite;
 class GroupNameList;
-}
+} // namespace pmvImage
 
 // A group page and the sequence of one of its versions (0: the default).
 struct GroupPageRef {

@@ -273,6 +273,7 @@ TEST_F(GroupPageDb, FieldsComeFromTheFolderTheJobAndTheOnePersonOfARelationship)
     MakeTeacher(QStringLiteral("501"));
     CGroupPage one(&document, GroupPageRef{kPage, 0}, QString());
     EXPECT_EQ(Text(one, &teacher, "FirstName"), QStringLiteral("Tom"));
+    EXPECT_EQ(Text(one, nullptr, "Teacher"), QStringLiteral("Tom Miller"));
 
     MakeTeacher(QStringLiteral("503"));
     CGroupPage two(&document, GroupPageRef{kPage, 0}, QString());

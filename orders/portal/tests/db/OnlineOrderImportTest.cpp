@@ -106,7 +106,7 @@ TEST_F(OnlineOrderImportTest, AnOrderThatFailsIsRolledBackAloneAndNotReported) {
         DownloadOnlineOrders(*connection, QString());
         ADD_FAILURE() << "no failure";
     } catch (const OnlineOrderImportError& failure) {
-        ASSERT_EQ(failure.Failures().size(), 1);
+        ASSERT_EQ(failure.Failures().size(), 1) << failure.what();
         EXPECT_EQ(failure.Failures().first().orderKey, "B");
         EXPECT_EQ(failure.Failures().first().error, "Background [BX] missing from downloaded XML");
         EXPECT_STREQ(failure.what(), "Order B: Background [BX] missing from downloaded XML");

@@ -1,0 +1,237 @@
+#include "orders/portal/ImportStatements.h"
+
+#include "base/sql/Result.h"
+#include "base/sql/Server.h"
+
+#include <algorithm>
+
+namespace importsql {
+
+namespace {
+
+// Rows to one statement at most: a handful of prepared forms per kind, and
+// every statement far below the server's limit of parameters.
+constexpr int kRowsPerStatement = 50;
+
+// innodb_autoinc_lock_mode "interleaved": the ids of one multi-row INSERT
+// may have gaps.
+constexpr int kInterleavedLockMode = 2;
+
+// A subject, family, folder, ticket or image key of an item: the row of the
+// item's job, else the one row of that key in any job (a key unique across
+// jobs). Parameters: key, job key, key.
+QByteArray KeyInJob(const char* id, const char* table, const char* key) {
+    return QByteArray("COALESCE((SELECT ") + id + " FROM " + table + " WHERE " + key +
+           "=? AND JobID=(SELECT JobID FROM Jobs WHERE JobKey=?)),(SELECT MIN(" + id + ") FROM " + table + " WHERE " +
+           key + "=? HAVING COUNT(*)=1))";
+}
+
+// A delivery name: the order's own, or (first parameter true) the
+// customer's of the key (a delivery with an address and no names).
+// Parameters: take the customer's, customer key, the order's name.
+QByteArray NameOrCustomers(const char* column) {
+    return QByteArray("IF(?,(SELECT ") + column + " FROM Customers WHERE CustomerKey=?),?)";
+}
+
+// A statement's text in three parts: a multi-row INSERT repeats its row
+// between head and tail; every other statement is its head alone.
+struct Text {
+    QByteArray head;
+    QByteArray row;
+    QByteArray tail;
+};
+
+Text StatementText(Statement which) {
+    switch (which) {
+    case JobCount:
+        return {"SELECT Count(*) FROM Jobs WHERE JobKey=?", {}, {}};
+    case ProductType:
+        return {"SELECT Type FROM Products WHERE ProductKey=?", {}, {}};
+    case CustomerWrite:
+        // A customer stored before keeps its password and notes: neither
+        // comes from the portal.
+        return {"INSERT INTO Customers (CustomerKey,Username,Password,Lastname,Firstname,Address,City,State,Postal,"
+                "Country,CountryCode,Email,Phone,Notes) VALUES ",
+                "(?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                " ON DUPLICATE KEY UPDATE Username=VALUES(Username),Lastname=VALUES(Lastname),"
+                "Firstname=VALUES(Firstname),Address=VALUES(Address),City=VALUES(City),State=VALUES(State),"
+                "Postal=VALUES(Postal),Country=VALUES(Country),CountryCode=VALUES(CountryCode),Email=VALUES(Email),"
+                "Phone=VALUES(Phone)"};
+    case OrderDelete:
+        return {"DELETE FROM Orders WHERE OrderKey=?", {}, {}};
+    case OrderInsert:
+        return {"INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID,CustomerID,Language,ProductsCost,"
+                "OptionsCost,Discount,Deductions,PostageCost,Surcharge,Tax,TaxIncluded,CcSurcharge,Currency,Lastname,"
+                "FirstName,Address,City,State,Postal,Country,CountryCode,DeliveryOptionCode,Notes,Paid,PmtMethod,"
+                "PmtReference,PmtCcType,PmtCcNumber,PmtAmount,PmtCurrency,PmtFailureReason,Existence) VALUES "
+                "(?,?,?,2,(SELECT JobID FROM Jobs WHERE JobKey=?),(SELECT CustomerID FROM Customers WHERE "
+                "CustomerKey=?),?,?,?,?,?,?,?,?,?,?,?," +
+                        NameOrCustomers("Lastname") + "," + NameOrCustomers("Firstname") +
+                        ",?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                {},
+                {}};
+    case NoteUnread:
+        return {"INSERT INTO OrderNoteReads (OrderID) VALUES (?)", {}, {}};
+    case CostInsert:
+        return {"INSERT INTO OrderCosts (OrderID,Code,Amount) VALUES ", "(?,?,?)", {}};
+    case SurchargeInsert:
+        return {"INSERT INTO OrderSurcharges (OrderID,Code,Amount) VALUES ", "(?,?,?)", {}};
+    case TaxInsert:
+        return {"INSERT INTO OrderTaxes (OrderID,Type,TaxRate,ExTaxAmount,TaxAmount) VALUES ", "(?,?,?,?,?)", {}};
+    case ItemInsert:
+        return {"INSERT INTO OrderItems (OrderID,OrderItemKey,SubjectID,FamilyID,FolderID,TicketID,JobID,PackageID,"
+                "PackageQualifier,PackageOptions,Copies,Cost) VALUES ",
+                "(?,?," + KeyInJob("SubjectID", "Subjects", "SubjectKey") + "," +
+                        KeyInJob("FamilyID", "Families", "FamilyKey") + "," +
+                        KeyInJob("FolderID", "Folders", "FolderKey") + "," +
+                        KeyInJob("TicketID", "Tickets", "TicketKey") +
+                        ",(SELECT JobID FROM Jobs WHERE JobKey=?),(SELECT PackageID FROM Packages WHERE PackageKey=?),"
+                        "?,?,?,?)",
+                {}};
+    case ItemIds:
+        return {"SELECT OrderItemID FROM OrderItems WHERE OrderID=? ORDER BY OrderItemID", {}, {}};
+    case IdentifyStatusInsert:
+        return {"INSERT INTO OrderItemIdentifyStatus (OrderItemID,Status) VALUES ", "(?,?)", {}};
+    case IdentifyContactInsert:
+        return {"INSERT INTO OrderItemIdentifyContacts (OrderItemID,Name,Phone,Email,Notes) VALUES ",
+                "(?,?,?,?,?)",
+                {}};
+    case IdentifySubjectInsert:
+        return {"INSERT INTO OrderItemIdentifySubjects (OrderItemID,Lastname,Firstname,ID,Folder,Extra) VALUES ",
+                "(?,?,?,?,?,?)",
+                {}};
+    case IdentifyFamilyInsert:
+        return {"INSERT INTO OrderItemIdentifyFamilies (OrderItemID,Name,Members,ID,Folder,Extra) VALUES ",
+                "(?,?,?,?,?,?)",
+                {}};
+    case IdentifyFolderInsert:
+        return {"INSERT INTO OrderItemIdentifyFolders (OrderItemID,Name,ID,Folder,Extra) VALUES ", "(?,?,?,?,?)", {}};
+    case BackgroundCount:
+        return {"SELECT COUNT(*) FROM Backgrounds WHERE JobID=(SELECT JobID FROM Jobs WHERE JobKey=?) AND "
+                "BackgroundKey=?",
+                {},
+                {}};
+    case BackgroundInsert:
+        return {"INSERT IGNORE INTO Backgrounds (JobID,BackgroundKey,Image,Code,Source,Description) VALUES "
+                "((SELECT JobID FROM Jobs WHERE JobKey=?),?,?,?,?,?)",
+                {},
+                {}};
+    case ComponentInsert:
+        return {"INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies,DigitalDPI,"
+                "Status) VALUES ",
+                "(?,(SELECT ProductID FROM Products WHERE ProductKey=?),?,?,?,?,?)",
+                {}};
+    case ComponentIds:
+        return {"SELECT OrderComponentID FROM OrderComponents JOIN OrderItems USING (OrderItemID) WHERE OrderID=? "
+                "ORDER BY OrderComponentID",
+                {},
+                {}};
+    case ComponentImageInsert:
+        return {"INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) VALUES ",
+                "(?,?," + KeyInJob("ImageID", "Images", "ImageKey") +
+                        ",(SELECT BackgroundID FROM Backgrounds WHERE BackgroundKey=? AND JobID=(SELECT JobID FROM "
+                        "Jobs WHERE JobKey=?)))",
+                {}};
+    case TextInsert:
+        return {"INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES ", "(?,?,?)", {}};
+    case RetouchInsert:
+        // One retouch row per retouching product of the order, run once
+        // after its last item (the order's earlier rows went with its
+        // DELETE).
+        return {"INSERT IGNORE INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID,FamilyID) SELECT DISTINCT "
+                "OrderID,OrderDate,ProductID,SubjectID,FamilyID FROM Orders LEFT JOIN OrderItems USING (OrderID) "
+                "LEFT JOIN OrderComponents USING (OrderItemID) LEFT JOIN Products USING (ProductID) WHERE "
+                "Products.Type=5 AND OrderID=?",
+                {},
+                {}};
+    case kStatementCount:
+        break;
+    }
+    return {};
+}
+
+QByteArray SqlFor(Statement which, int rows) {
+    const Text text = StatementText(which);
+    if (text.row.isEmpty())
+        return text.head;
+    QByteArray sql = text.head;
+    for (int i = 0; i < rows; ++i)
+        sql += (i ? "," : "") + text.row;
+    return sql + text.tail;
+}
+
+void BindAll(sql::PreparedStmt& statement, const std::vector<sql::Value>& values, int* index) {
+    for (const sql::Value& value : values) {
+        statement.BindValue(*index, value, !value.IsNull());
+        ++*index;
+    }
+}
+
+} // namespace
+
+Statements::Statements(sql::Server& connection) : m_connection(connection) {}
+
+Statements::~Statements() = default;
+
+// Prepared at its first use in the import, and again when the connection was
+// made anew since (a reconnect drops prepared statements).
+sql::PreparedStmt& Statements::Get(Statement which, int rows) {
+    std::unique_ptr<sql::PreparedStmt>& statement = m_prepared[{which, rows}];
+    if (!statement || !m_connection.Owns(statement.get()))
+        statement = m_connection.Prepare(SqlFor(which, rows));
+    return *statement;
+}
+
+std::unique_ptr<sql::Result> Statements::Run(Statement which, const std::vector<sql::Value>& values) {
+    sql::PreparedStmt& statement = Get(which, 1);
+    int index = 0;
+    BindAll(statement, values, &index);
+    return statement.Execute();
+}
+
+int Statements::Count(Statement which, const std::vector<sql::Value>& values) {
+    return Run(which, values)->GetScalar(false).ToInt();
+}
+
+sql::Value Statements::InsertId() {
+    return sql::Value(static_cast<unsigned>(m_connection.LastInsertId()));
+}
+
+std::vector<sql::Value> Statements::InsertRows(Statement which, const std::vector<sql::BatchRow>& rows) {
+    const bool consecutive = ConsecutiveIds();
+    std::vector<sql::Value> ids;
+    for (std::size_t first = 0; first < rows.size(); first += kRowsPerStatement) {
+        const std::size_t count = std::min<std::size_t>(kRowsPerStatement, rows.size() - first);
+        sql::PreparedStmt& statement = Get(which, static_cast<int>(count));
+        int index = 0;
+        for (std::size_t row = first; row < first + count; ++row)
+            BindAll(statement, rows[row], &index);
+        statement.Execute();
+        if (!consecutive)
+            continue;
+        // The first row's id; the others follow it step by step.
+        const qint64 firstId = m_connection.LastInsertId();
+        for (std::size_t row = 0; row < count; ++row)
+            ids.emplace_back(static_cast<unsigned>(firstId + qint64(row) * m_idStep));
+    }
+    return ids;
+}
+
+// MariaDB gives the rows of one INSERT consecutive ids (apart from the
+// increment step) unless the auto-increment lock is interleaved. SQLite
+// reports the last row's id, not the first.
+bool Statements::ConsecutiveIds() {
+    if (m_idStep < 0) {
+        m_idStep = 0;
+        if (!m_connection.IsSqlite()) {
+            auto settings = m_connection.Execute("SELECT @@innodb_autoinc_lock_mode,@@auto_increment_increment");
+            sql::Value mode, step;
+            if (settings->Next() && settings->Get(0, &mode) && settings->Get(1, &step) &&
+                mode.ToInt() != kInterleavedLockMode)
+                m_idStep = std::max(1, step.ToInt());
+        }
+    }
+    return m_idStep > 0;
+}
+
+} // namespace importsql

@@ -1,6 +1,7 @@
 // Writing orders: storing a whole order (replacing one of the same key in
 // the same transaction), removing an order with what hangs on it, and
 // setting an item's text.
+#include "base/sql/MultiRowInsert.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
@@ -356,27 +357,32 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
     // Every key is looked up in the open job only. The ids of the item and
     // component rows come back with their inserts and are bound to the rows
     // that hang on them: no round trip to keep them in session variables.
-    auto itemInsert = m_statements->Prepare(
+    // Rows with look-ups go through multi-row statements, each row with its
+    // own look-ups; an array-bound batch would give every row the first
+    // row's subject, product or image.
+    sql::MultiRowInsert itemInsert(
             "INSERT INTO OrderItems (OrderID,OrderItemKey,PreOrderID,SubjectID,FamilyID,FolderID,TicketID,JobID,"
-            "PackageID,PackageQualifier,Copies,Cost) VALUES (@order_id,?,?,"
+            "PackageID,PackageQualifier,Copies,Cost) VALUES ",
+            "(@order_id,?,?,"
             "(SELECT SubjectID FROM Subjects WHERE SubjectKey=? AND JobID=?),"
             "(SELECT FamilyID FROM Families WHERE FamilyKey=? AND JobID=?),"
             "(SELECT FolderID FROM Folders WHERE FolderKey=? AND JobID=?),"
             "(SELECT TicketID FROM Tickets WHERE TicketKey=? AND JobID=?),"
             "(SELECT JobID FROM Jobs WHERE JobKey=?),(SELECT PackageID FROM Packages WHERE PackageKey=?),?,?,?)");
-    auto componentInsert = m_statements->Prepare(
+    sql::MultiRowInsert componentInsert(
             "INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies,DigitalDPI,Status)"
-            " VALUES (?,(SELECT ProductID FROM Products WHERE ProductKey=?),?,?,?,?,1)");
-    auto imageInsert = m_statements->Prepare(
-            "INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) VALUES "
+            " VALUES ",
+            "(?,(SELECT ProductID FROM Products WHERE ProductKey=?),?,?,?,?,1)");
+    sql::MultiRowInsert imageInsert(
+            "INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) VALUES ",
             "(?,?,(SELECT ImageID FROM Images WHERE ImageKey=? AND JobID=?),"
             "(SELECT BackgroundID FROM Backgrounds WHERE BackgroundKey=? AND JobID=?))");
     auto textInsert = m_statements->Prepare("INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES (?,?,?)");
 
-    // Each kind of row goes in one batch (array binding: one round trip for
-    // all the rows). The ids of the new items and components are read back
-    // in insertion order: the ids of one session's inserts rise row by row,
-    // and the order's newest rows are these.
+    // Each kind of row goes in few round trips: texts, which look nothing
+    // up, in one array-bound batch. The ids of the new items and components
+    // are read back in insertion order: the ids of one session's inserts
+    // rise row by row, and the order's newest rows are these.
     std::vector<sql::BatchRow> itemRows;
     itemRows.reserve(static_cast<std::size_t>(order.Items.size()));
     for (const OrderItemRecord& item : order.Items)
@@ -386,7 +392,7 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
                  Text(TargetKeyIf(item, OrderTargetFolder)), jobId, Text(TargetKeyIf(item, OrderTargetTicket)), jobId,
                  Text(TargetKeyIf(item, OrderTargetJob)), Text(item.PackageKey), TextOrNull(item.PackageQualifier),
                  sql::Value(item.Copies), sql::Value(item.Cost)});
-    itemInsert->ExecuteBatch(connection, itemRows);
+    itemInsert.Insert(connection, itemRows);
     const IdList itemIds =
             NewestIds(*m_statements, "SELECT OrderItemID FROM OrderItems WHERE OrderID=@order_id ORDER BY OrderItemID",
                       itemRows.size());
@@ -403,7 +409,7 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
         for (const auto& text : item.Texts) // names in case-blind order
             textRows.push_back({itemId, Text(text.first), Text(text.second)});
     }
-    componentInsert->ExecuteBatch(connection, componentRows);
+    componentInsert.Insert(connection, componentRows);
     const IdList componentIds =
             NewestIds(*m_statements,
                       "SELECT OrderComponentID FROM OrderComponents INNER JOIN OrderItems USING (OrderItemID) WHERE "
@@ -419,7 +425,7 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
                                      Text(image.BackgroundKey), jobId});
         }
     }
-    imageInsert->ExecuteBatch(connection, imageRows);
+    imageInsert.Insert(connection, imageRows);
     textInsert->ExecuteBatch(connection, textRows);
     InsertOrderRetouchRows(connection);
 }

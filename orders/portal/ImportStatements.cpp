@@ -1,5 +1,6 @@
 #include "orders/portal/ImportStatements.h"
 
+#include "base/sql/MultiRowInsert.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
 
@@ -8,14 +9,6 @@
 namespace importsql {
 
 namespace {
-
-// Rows to one statement at most: a handful of prepared forms per kind, and
-// every statement far below the server's limit of parameters.
-constexpr int kRowsPerStatement = 50;
-
-// innodb_autoinc_lock_mode "interleaved": the ids of one multi-row INSERT
-// may have gaps.
-constexpr int kInterleavedLockMode = 2;
 
 // A subject, family, folder, ticket or image key of an item: the row of the
 // item's job, else the one row of that key in any job (a key unique across
@@ -150,20 +143,11 @@ Text StatementText(Statement which) {
     return {};
 }
 
-QByteArray SqlFor(Statement which, int rows) {
-    const Text text = StatementText(which);
-    if (text.row.isEmpty())
-        return text.head;
-    QByteArray sql = text.head;
-    for (int i = 0; i < rows; ++i)
-        sql += (i ? "," : "") + text.row;
-    return sql + text.tail;
-}
-
-void BindAll(sql::PreparedStmt& statement, const std::vector<sql::Value>& values, int* index) {
+void BindAll(sql::PreparedStmt& statement, const std::vector<sql::Value>& values) {
+    int index = 0;
     for (const sql::Value& value : values) {
-        statement.BindValue(*index, value, !value.IsNull());
-        ++*index;
+        statement.BindValue(index, value, !value.IsNull());
+        ++index;
     }
 }
 
@@ -175,17 +159,16 @@ Statements::~Statements() = default;
 
 // Prepared at its first use in the import, and again when the connection was
 // made anew since (a reconnect drops prepared statements).
-sql::PreparedStmt& Statements::Get(Statement which, int rows) {
-    std::unique_ptr<sql::PreparedStmt>& statement = m_prepared[{which, rows}];
+sql::PreparedStmt& Statements::Get(Statement which) {
+    std::unique_ptr<sql::PreparedStmt>& statement = m_prepared[which];
     if (!statement || !m_connection.Owns(statement.get()))
-        statement = m_connection.Prepare(SqlFor(which, rows));
+        statement = m_connection.Prepare(StatementText(which).head);
     return *statement;
 }
 
 std::unique_ptr<sql::Result> Statements::Run(Statement which, const std::vector<sql::Value>& values) {
-    sql::PreparedStmt& statement = Get(which, 1);
-    int index = 0;
-    BindAll(statement, values, &index);
+    sql::PreparedStmt& statement = Get(which);
+    BindAll(statement, values);
     return statement.Execute();
 }
 
@@ -198,40 +181,26 @@ sql::Value Statements::InsertId() {
 }
 
 std::vector<sql::Value> Statements::InsertRows(Statement which, const std::vector<sql::BatchRow>& rows) {
-    const bool consecutive = ConsecutiveIds();
+    if (rows.empty())
+        return {};
+    std::unique_ptr<sql::MultiRowInsert>& insert = m_inserts[which];
+    if (!insert) {
+        const Text text = StatementText(which);
+        insert = std::make_unique<sql::MultiRowInsert>(text.head, text.row, text.tail);
+    }
+    const std::vector<qint64> firstIds = insert->Insert(m_connection, rows);
+    if (m_idStep < 0)
+        m_idStep = sql::ConsecutiveIdStep(m_connection);
     std::vector<sql::Value> ids;
-    for (std::size_t first = 0; first < rows.size(); first += kRowsPerStatement) {
-        const std::size_t count = std::min<std::size_t>(kRowsPerStatement, rows.size() - first);
-        sql::PreparedStmt& statement = Get(which, static_cast<int>(count));
-        int index = 0;
-        for (std::size_t row = first; row < first + count; ++row)
-            BindAll(statement, rows[row], &index);
-        statement.Execute();
-        if (!consecutive)
-            continue;
-        // The first row's id; the others follow it step by step.
-        const qint64 firstId = m_connection.LastInsertId();
-        for (std::size_t row = 0; row < count; ++row)
-            ids.emplace_back(static_cast<unsigned>(firstId + qint64(row) * m_idStep));
+    if (m_idStep == 0)
+        return ids;
+    // The first row's id of each statement; the others follow it step by step.
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const qint64 first = firstIds[row / sql::MultiRowInsert::kRowsPerStatement];
+        ids.emplace_back(
+                static_cast<unsigned>(first + qint64(row % sql::MultiRowInsert::kRowsPerStatement) * m_idStep));
     }
     return ids;
-}
-
-// MariaDB gives the rows of one INSERT consecutive ids (apart from the
-// increment step) unless the auto-increment lock is interleaved. SQLite
-// reports the last row's id, not the first.
-bool Statements::ConsecutiveIds() {
-    if (m_idStep < 0) {
-        m_idStep = 0;
-        if (!m_connection.IsSqlite()) {
-            auto settings = m_connection.Execute("SELECT @@innodb_autoinc_lock_mode,@@auto_increment_increment");
-            sql::Value mode, step;
-            if (settings->Next() && settings->Get(0, &mode) && settings->Get(1, &step) &&
-                mode.ToInt() != kInterleavedLockMode)
-                m_idStep = std::max(1, step.ToInt());
-        }
-    }
-    return m_idStep > 0;
 }
 
 } // namespace importsql

@@ -1,8 +1,7 @@
 #pragma once
 // The statements of the online order import, prepared once per import and
-// per connection. Rows of one kind go to the server as one multi-row
-// INSERT (VALUES (...),(...)): each row keeps look-ups of its own, which an
-// array-bound execution would evaluate once for all of its rows.
+// per connection. Rows of one kind go to the server as one multi-row INSERT
+// (sql::MultiRowInsert), each row with look-ups of its own.
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Value.h"
 
@@ -10,10 +9,10 @@
 
 #include <map>
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace sql {
+class MultiRowInsert;
 class Result;
 class Server;
 } // namespace sql
@@ -64,11 +63,11 @@ public:
     std::vector<sql::Value> InsertRows(Statement which, const std::vector<sql::BatchRow>& rows);
 
 private:
-    sql::PreparedStmt& Get(Statement which, int rows);
-    bool ConsecutiveIds();
+    sql::PreparedStmt& Get(Statement which);
 
     sql::Server& m_connection;
-    std::map<std::pair<int, int>, std::unique_ptr<sql::PreparedStmt>> m_prepared;
+    std::map<Statement, std::unique_ptr<sql::PreparedStmt>> m_prepared;
+    std::map<Statement, std::unique_ptr<sql::MultiRowInsert>> m_inserts;
     // The step between the ids of one statement's rows, or 0 when they need
     // not be consecutive; read once.
     qint64 m_idStep = -1;

@@ -1,0 +1,56 @@
+#include "base/sql/MultiRowInsert.h"
+
+#include "base/sql/Result.h"
+#include "base/sql/Server.h"
+#include "base/sql/Value.h"
+
+#include <algorithm>
+
+namespace sql {
+
+namespace {
+
+// innodb_autoinc_lock_mode "interleaved": the rows of one multi-row INSERT
+// may get ids with gaps between them.
+constexpr int kInterleavedLockMode = 2;
+
+} // namespace
+
+MultiRowInsert::MultiRowInsert(QByteArray head, QByteArray row, QByteArray tail)
+    : m_head(std::move(head)), m_row(std::move(row)), m_tail(std::move(tail)) {}
+
+MultiRowInsert::~MultiRowInsert() = default;
+
+std::vector<qint64> MultiRowInsert::Insert(Server& connection, const std::vector<BatchRow>& rows) {
+    std::vector<qint64> firstIds;
+    for (std::size_t first = 0; first < rows.size(); first += kRowsPerStatement) {
+        const int count = static_cast<int>(std::min<std::size_t>(kRowsPerStatement, rows.size() - first));
+        std::unique_ptr<PreparedStmt>& statement = m_prepared[count];
+        if (!statement || !connection.Owns(statement.get())) {
+            QByteArray sql = m_head;
+            for (int i = 0; i < count; ++i)
+                sql += (i ? "," : "") + m_row;
+            statement = connection.Prepare(sql + m_tail);
+        }
+        int index = 0;
+        for (std::size_t row = first; row < first + std::size_t(count); ++row)
+            for (const Value& value : rows[row])
+                statement->BindValue(index++, value, !value.IsNull());
+        statement->Execute();
+        firstIds.push_back(connection.LastInsertId());
+    }
+    return firstIds;
+}
+
+int ConsecutiveIdStep(Server& connection) {
+    if (connection.IsSqlite())
+        return 0;
+    auto settings = connection.Execute("SELECT @@innodb_autoinc_lock_mode,@@auto_increment_increment");
+    Value mode, step;
+    if (!settings->Next() || !settings->Get(0, &mode) || !settings->Get(1, &step) ||
+        mode.ToInt() == kInterleavedLockMode)
+        return 0;
+    return std::max(1, step.ToInt());
+}
+
+} // namespace sql

@@ -16,8 +16,8 @@ constexpr int kInterleavedLockMode = 2;
 
 } // namespace
 
-MultiRowInsert::MultiRowInsert(QByteArray head, QByteArray row, QByteArray tail)
-    : m_head(std::move(head)), m_row(std::move(row)), m_tail(std::move(tail)) {}
+MultiRowInsert::MultiRowInsert(QByteArray head, QByteArray row, QByteArray tail, Preparer prepare)
+    : m_head(std::move(head)), m_row(std::move(row)), m_tail(std::move(tail)), m_prepare(std::move(prepare)) {}
 
 MultiRowInsert::~MultiRowInsert() = default;
 
@@ -25,12 +25,13 @@ std::vector<qint64> MultiRowInsert::Insert(Server& connection, const std::vector
     std::vector<qint64> firstIds;
     for (std::size_t first = 0; first < rows.size(); first += kRowsPerStatement) {
         const int count = static_cast<int>(std::min<std::size_t>(kRowsPerStatement, rows.size() - first));
-        std::unique_ptr<PreparedStmt>& statement = m_prepared[count];
-        if (!statement || !connection.Owns(statement.get())) {
+        std::shared_ptr<PreparedStmt>& statement = m_prepared[count];
+        if (m_prepare || !statement || !connection.Owns(statement.get())) {
             QByteArray sql = m_head;
             for (int i = 0; i < count; ++i)
                 sql += (i ? "," : "") + m_row;
-            statement = connection.Prepare(sql + m_tail);
+            sql += m_tail;
+            statement = m_prepare ? m_prepare(sql) : std::shared_ptr<PreparedStmt>(connection.Prepare(sql));
         }
         int index = 0;
         for (std::size_t row = first; row < first + std::size_t(count); ++row)

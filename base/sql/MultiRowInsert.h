@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -22,10 +23,13 @@ public:
     // statement far below the server's limit of parameters.
     static constexpr int kRowsPerStatement = 50;
 
+    // Prepares a statement's text: a caller's cache of statements.
+    using Preparer = std::function<std::shared_ptr<PreparedStmt>(const QByteArray& sql)>;
+
     // The statement in three parts: the head ("INSERT INTO T (A,B) VALUES "),
     // one row ("(?,(SELECT ...))") and an optional tail (" ON DUPLICATE KEY
-    // UPDATE ...").
-    MultiRowInsert(QByteArray head, QByteArray row, QByteArray tail = QByteArray());
+    // UPDATE ..."). Without a preparer the object keeps its statements.
+    MultiRowInsert(QByteArray head, QByteArray row, QByteArray tail = QByteArray(), Preparer prepare = Preparer());
     ~MultiRowInsert();
     MultiRowInsert(const MultiRowInsert&) = delete;
     MultiRowInsert& operator=(const MultiRowInsert&) = delete;
@@ -39,7 +43,8 @@ private:
     QByteArray m_head;
     QByteArray m_row;
     QByteArray m_tail;
-    std::map<int, std::unique_ptr<PreparedStmt>> m_prepared;
+    Preparer m_prepare;
+    std::map<int, std::shared_ptr<PreparedStmt>> m_prepared;
 };
 
 // The step between the ids one multi-row INSERT gives its rows (the

@@ -360,6 +360,7 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
     // Rows with look-ups go through multi-row statements, each row with its
     // own look-ups; an array-bound batch would give every row the first
     // row's subject, product or image.
+    const sql::MultiRowInsert::Preparer cached = [this](const QByteArray& sql) { return m_statements->Prepare(sql); };
     sql::MultiRowInsert itemInsert(
             "INSERT INTO OrderItems (OrderID,OrderItemKey,PreOrderID,SubjectID,FamilyID,FolderID,TicketID,JobID,"
             "PackageID,PackageQualifier,Copies,Cost) VALUES ",
@@ -368,15 +369,17 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
             "(SELECT FamilyID FROM Families WHERE FamilyKey=? AND JobID=?),"
             "(SELECT FolderID FROM Folders WHERE FolderKey=? AND JobID=?),"
             "(SELECT TicketID FROM Tickets WHERE TicketKey=? AND JobID=?),"
-            "(SELECT JobID FROM Jobs WHERE JobKey=?),(SELECT PackageID FROM Packages WHERE PackageKey=?),?,?,?)");
+            "(SELECT JobID FROM Jobs WHERE JobKey=?),(SELECT PackageID FROM Packages WHERE PackageKey=?),?,?,?)",
+            {}, cached);
     sql::MultiRowInsert componentInsert(
             "INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies,DigitalDPI,Status)"
             " VALUES ",
-            "(?,(SELECT ProductID FROM Products WHERE ProductKey=?),?,?,?,?,1)");
+            "(?,(SELECT ProductID FROM Products WHERE ProductKey=?),?,?,?,?,1)", {}, cached);
     sql::MultiRowInsert imageInsert(
             "INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) VALUES ",
             "(?,?,(SELECT ImageID FROM Images WHERE ImageKey=? AND JobID=?),"
-            "(SELECT BackgroundID FROM Backgrounds WHERE BackgroundKey=? AND JobID=?))");
+            "(SELECT BackgroundID FROM Backgrounds WHERE BackgroundKey=? AND JobID=?))",
+            {}, cached);
     auto textInsert = m_statements->Prepare("INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES (?,?,?)");
 
     // Each kind of row goes in few round trips: texts, which look nothing

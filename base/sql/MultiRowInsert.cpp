@@ -25,18 +25,23 @@ std::vector<qint64> MultiRowInsert::Insert(Server& connection, const std::vector
     std::vector<qint64> firstIds;
     for (std::size_t first = 0; first < rows.size(); first += kRowsPerStatement) {
         const int count = static_cast<int>(std::min<std::size_t>(kRowsPerStatement, rows.size() - first));
+        const bool selects = m_row.startsWith("SELECT ");
         std::shared_ptr<PreparedStmt>& statement = m_prepared[count];
         if (m_prepare || !statement || !connection.Owns(statement.get())) {
             QByteArray sql = m_head;
+            const QByteArray separator = selects ? " UNION ALL " : ",";
             for (int i = 0; i < count; ++i)
-                sql += (i ? "," : "") + m_row;
+                sql += (i ? separator : QByteArray()) + m_row;
             sql += m_tail;
             statement = m_prepare ? m_prepare(sql) : std::shared_ptr<PreparedStmt>(connection.Prepare(sql));
         }
         int index = 0;
-        for (std::size_t row = first; row < first + std::size_t(count); ++row)
+        for (std::size_t row = first; row < first + std::size_t(count); ++row) {
             for (const Value& value : rows[row])
                 statement->BindValue(index++, value, !value.IsNull());
+            if (selects)
+                statement->BindValue(index++, Value(static_cast<int>(row - first)));
+        }
         statement->Execute();
         firstIds.push_back(connection.LastInsertId());
     }

@@ -28,7 +28,12 @@ public:
 
     // The statement in three parts: the head ("INSERT INTO T (A,B) VALUES "),
     // one row ("(?,(SELECT ...))") and an optional tail (" ON DUPLICATE KEY
-    // UPDATE ..."). Without a preparer the object keeps its statements.
+    // UPDATE ..."). A row may also be a "SELECT ? AS a,...,? AS n" that the
+    // rows join by UNION ALL into a derived table, which the head's INSERT
+    // ... SELECT reads in the order of n (its look-ups are then one
+    // correlated sub-query each, not one per row); the insert binds each
+    // row's position to that last parameter. Without a preparer the object
+    // keeps its statements.
     MultiRowInsert(QByteArray head, QByteArray row, QByteArray tail = QByteArray(), Preparer prepare = Preparer());
     ~MultiRowInsert();
     MultiRowInsert(const MultiRowInsert&) = delete;

@@ -12,11 +12,11 @@ namespace {
 
 // A subject, family, folder, ticket or image key of an item: the row of the
 // item's job, else the one row of that key in any job (a key unique across
-// jobs). Parameters: key, job key, key.
-QByteArray KeyInJob(const char* id, const char* table, const char* key) {
-    return QByteArray("COALESCE((SELECT ") + id + " FROM " + table + " WHERE " + key +
-           "=? AND JobID=(SELECT JobID FROM Jobs WHERE JobKey=?)),(SELECT MIN(" + id + ") FROM " + table + " WHERE " +
-           key + "=? HAVING COUNT(*)=1))";
+// jobs). The key and the job key are columns of the rows' derived table.
+QByteArray KeyInJob(const char* id, const char* table, const char* key, const char* keyColumn, const char* jobColumn) {
+    return QByteArray("COALESCE((SELECT ") + id + " FROM " + table + " WHERE " + key + "=" + keyColumn +
+           " AND JobID=(SELECT JobID FROM Jobs WHERE JobKey=" + jobColumn + ")),(SELECT MIN(" + id + ") FROM " + table +
+           " WHERE " + key + "=" + keyColumn + " HAVING COUNT(*)=1))";
 }
 
 // A delivery name: the order's own, or (first parameter true) the
@@ -72,15 +72,19 @@ Text StatementText(Statement which) {
     case TaxInsert:
         return {"INSERT INTO OrderTaxes (OrderID,Type,TaxRate,ExTaxAmount,TaxAmount) VALUES ", "(?,?,?,?,?)", {}};
     case ItemInsert:
+        // The rows as a derived table v, in their order (n, which the
+        // insert binds).
         return {"INSERT INTO OrderItems (OrderID,OrderItemKey,SubjectID,FamilyID,FolderID,TicketID,JobID,PackageID,"
-                "PackageQualifier,PackageOptions,Copies,Cost) VALUES ",
-                "(?,?," + KeyInJob("SubjectID", "Subjects", "SubjectKey") + "," +
-                        KeyInJob("FamilyID", "Families", "FamilyKey") + "," +
-                        KeyInJob("FolderID", "Folders", "FolderKey") + "," +
-                        KeyInJob("TicketID", "Tickets", "TicketKey") +
-                        ",(SELECT JobID FROM Jobs WHERE JobKey=?),(SELECT PackageID FROM Packages WHERE PackageKey=?),"
-                        "?,?,?,?)",
-                {}};
+                "PackageQualifier,PackageOptions,Copies,Cost) SELECT v.o,v.k," +
+                        KeyInJob("SubjectID", "Subjects", "SubjectKey", "v.s", "v.j") + "," +
+                        KeyInJob("FamilyID", "Families", "FamilyKey", "v.f", "v.j") + "," +
+                        KeyInJob("FolderID", "Folders", "FolderKey", "v.d", "v.j") + "," +
+                        KeyInJob("TicketID", "Tickets", "TicketKey", "v.t", "v.j") +
+                        ",(SELECT JobID FROM Jobs WHERE JobKey=v.sj),(SELECT PackageID FROM Packages WHERE "
+                        "PackageKey=v.p),v.q,v.po,v.c,v.co FROM (",
+                "SELECT ? AS o,? AS k,? AS s,? AS j,? AS f,? AS d,? AS t,? AS sj,? AS p,? AS q,? AS po,? AS c,? AS co,"
+                "? AS n",
+                ") AS v ORDER BY v.n"};
     case ItemIds:
         return {"SELECT OrderItemID FROM OrderItems WHERE OrderID=? ORDER BY OrderItemID", {}, {}};
     case IdentifyStatusInsert:
@@ -111,20 +115,19 @@ Text StatementText(Statement which) {
                 {}};
     case ComponentInsert:
         return {"INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies,DigitalDPI,"
-                "Status) VALUES ",
-                "(?,(SELECT ProductID FROM Products WHERE ProductKey=?),?,?,?,?,?)",
-                {}};
+                "Status) SELECT v.i,(SELECT ProductID FROM Products WHERE ProductKey=v.p),v.o,v.t,v.c,v.d,v.s FROM (",
+                "SELECT ? AS i,? AS p,? AS o,? AS t,? AS c,? AS d,? AS s,? AS n", ") AS v ORDER BY v.n"};
     case ComponentIds:
         return {"SELECT OrderComponentID FROM OrderComponents JOIN OrderItems USING (OrderItemID) WHERE OrderID=? "
                 "ORDER BY OrderComponentID",
                 {},
                 {}};
     case ComponentImageInsert:
-        return {"INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) VALUES ",
-                "(?,?," + KeyInJob("ImageID", "Images", "ImageKey") +
-                        ",(SELECT BackgroundID FROM Backgrounds WHERE BackgroundKey=? AND JobID=(SELECT JobID FROM "
-                        "Jobs WHERE JobKey=?)))",
-                {}};
+        return {"INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) SELECT v.c,v.q," +
+                        KeyInJob("ImageID", "Images", "ImageKey", "v.i", "v.j") +
+                        ",(SELECT BackgroundID FROM Backgrounds WHERE BackgroundKey=v.b AND JobID=(SELECT JobID FROM "
+                        "Jobs WHERE JobKey=v.oj)) FROM (",
+                "SELECT ? AS c,? AS q,? AS i,? AS j,? AS b,? AS oj,? AS n", ") AS v ORDER BY v.n"};
     case TextInsert:
         return {"INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES ", "(?,?,?)", {}};
     case RetouchInsert:

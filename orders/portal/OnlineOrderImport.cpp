@@ -261,25 +261,10 @@ OrderRows Import::GatherRows(const online::Order& order) {
         // Subjects, families, folders, tickets and images are the item's job's.
         const QString& itemJob = item.shootJob.isEmpty() ? order.job : item.shootJob;
         // An empty key names nothing (rows may have an empty key column).
-        rows.items.push_back({m_orderId,
-                              Text(item.key),
-                              TextOrNull(item.shootSubject),
-                              Text(itemJob),
-                              TextOrNull(item.shootSubject),
-                              TextOrNull(item.shootFamily),
-                              Text(itemJob),
-                              TextOrNull(item.shootFamily),
-                              TextOrNull(item.shootFolder),
-                              Text(itemJob),
-                              TextOrNull(item.shootFolder),
-                              TextOrNull(item.shootTicket),
-                              Text(itemJob),
-                              TextOrNull(item.shootTicket),
-                              Text(item.shootJob),
-                              Text(item.package),
-                              TextOrNull(item.packageQualifier),
-                              TextOrNull(item.packageOptions),
-                              sql::Value(static_cast<unsigned>(item.copies)),
+        rows.items.push_back({m_orderId, Text(item.key), TextOrNull(item.shootSubject), Text(itemJob),
+                              TextOrNull(item.shootFamily), TextOrNull(item.shootFolder), TextOrNull(item.shootTicket),
+                              Text(item.shootJob), Text(item.package), TextOrNull(item.packageQualifier),
+                              TextOrNull(item.packageOptions), sql::Value(static_cast<unsigned>(item.copies)),
                               sql::Value(item.cost)});
         if (item.identify)
             GatherIdentify(*item.identify, itemIndex, rows);
@@ -400,8 +385,7 @@ std::vector<sql::Value> Import::InsertWithIds(importsql::Statement insert, const
 
 sql::BatchRow Import::ImageRow(const online::Order& order, const QString& itemJob, sql::Value sequence,
                                const QString& image, const QString& background) const {
-    return {std::move(sequence), TextOrNull(image),      Text(itemJob),
-            TextOrNull(image),   TextOrNull(background), Text(order.job)};
+    return {std::move(sequence), TextOrNull(image), Text(itemJob), TextOrNull(background), Text(order.job)};
 }
 
 QString ListFailures(const QList<OnlineOrderImportError::Failure>& failures) {

@@ -11,7 +11,7 @@
 #include "base/sql/Value.h"
 #include "document/images/ImageEvents.h"
 #include "document/images/ImageStore.h"
-#include "document/images/StoredBitmaps.h"
+#include "document/images/records/StoredBitmaps.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 

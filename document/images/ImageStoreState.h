@@ -5,7 +5,7 @@
 #include "document/images/ImageCache.h"
 #include "document/images/ImageOps.h"
 #include "document/images/ImageRecord.h"
-#include "document/images/MatchCache.h"
+#include "document/images/matching/MatchCache.h"
 #include "document/sql/StoreContext.h"
 
 #include <QSet>

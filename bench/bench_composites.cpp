@@ -79,7 +79,7 @@ void PrepareData() {
                       QByteArray::number(i) + "')";
         g.connection->Execute(insert);
     }
-    g.backend->ResetJobState();
+    g.backend->Jobs().ResetJobState();
     g.subjects = g.backend->Subjects().GetSubjects();
 
     for (int p = 0; p < kPages; ++p) {

@@ -196,7 +196,7 @@ long StoredRows() {
 
 void DropOrders() {
     g.connection->Execute("DELETE FROM Orders");
-    g.backend->MarkOrdersStale();
+    g.backend->Orders().MarkOrdersStale();
 }
 
 void StoreOurs(const QList<OrderRecord>& orders) {

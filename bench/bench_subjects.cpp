@@ -167,7 +167,7 @@ void BM_ListSubjectsVsPlainSelect(benchmark::State& state) {
     BenchBackend& backend = Use(subjects);
     auto statement = g.connection->Prepare(kPlainSelect, 1);
     statement->BindValue(0, sql::Value(g.jobs.at(subjects)));
-    backend.ResetSubjectState();
+    backend.Subjects().ResetSubjectState();
     const Listed ours = ListOurs(backend);
     if (ours.rows != subjects || !(ours == ListPlain(*statement))) {
         state.SkipWithError("the two sides read different rows");
@@ -176,7 +176,7 @@ void BM_ListSubjectsVsPlainSelect(benchmark::State& state) {
     {
         SideBySide pair(state);
         for (auto _ : state) {
-            backend.ResetSubjectState();
+            backend.Subjects().ResetSubjectState();
             pair.Ours([&] { benchmark::DoNotOptimize(ListOurs(backend)); });
             pair.Bound([&] { benchmark::DoNotOptimize(ListPlain(*statement)); });
         }

@@ -39,7 +39,7 @@ std::shared_ptr<CTheDocument> DocumentOver(const std::shared_ptr<CTheDocumentSQL
 
 std::shared_ptr<CTheDocument> CQuenvar::OpenJob(int jobId, int flags) {
     const std::shared_ptr<CTheDocumentSQL> backend = NewBackend(m_connection);
-    if (!backend->OpenJob(jobId, flags | kEngineOpenBits))
+    if (!backend->Jobs().OpenJob(jobId, flags | kEngineOpenBits))
         return nullptr;
     return DocumentOver(backend);
 }
@@ -64,9 +64,9 @@ std::shared_ptr<CTheDocument> CQuenvar::OpenItemJob(const QString& itemKey) {
     if (!item->SubjectID.isEmpty())
         jobId = probe->Subjects().GetSubjectJobId(item->SubjectID);
     else if (!item->FamilyID.isEmpty())
-        jobId = probe->GetFamilyJobId(item->FamilyID);
+        jobId = probe->Families().GetFamilyJobId(item->FamilyID);
     else if (!item->FolderID.isEmpty())
-        jobId = probe->GetFolderJobId(item->FolderID);
+        jobId = probe->Folders().GetFolderJobId(item->FolderID);
     else if (!item->TicketID.isEmpty())
         jobId = probe->Orders().GetTicketJobId(item->TicketID);
     return jobId == 0 ? nullptr : OpenJob(jobId, 0);
@@ -76,7 +76,7 @@ std::shared_ptr<CTheDocument> CQuenvar::OpenPageJob(int jobId) {
     const std::shared_ptr<sql::Server> connection = m_connection;
     const std::shared_ptr<CTheDocumentSQL> backend = m_jobCache.Acquire(jobId, [&connection](int id) {
         std::shared_ptr<CTheDocumentSQL> opened = NewBackend(connection);
-        return opened->OpenJob(id, OpenJobReloadTemplates) ? opened : nullptr;
+        return opened->Jobs().OpenJob(id, OpenJobReloadTemplates) ? opened : nullptr;
     });
     return backend ? DocumentOver(backend) : nullptr;
 }

@@ -78,18 +78,18 @@ TEST_F(TwoJobsDb, ADeletedJobLeavesNothingInTheOtherOne) {
     m_nextJob = QStringLiteral("First");
     Choose(frame, ID_FILE_NEW);
     ASSERT_TRUE(document.IsJobOpen());
-    const QString folder = backend()->AddFolder(QString(), QStringLiteral("Class 1A"), DetailsValues());
-    backend()->AddSubjectWithDetails(folder, QStringLiteral("Ann"), DetailsValues());
-    backend()->SetFolderTags(folder, {QStringLiteral("first")});
+    const QString folder = backend()->Folders().AddFolder(QString(), QStringLiteral("Class 1A"), DetailsValues());
+    backend()->Subjects().AddSubjectWithDetails(folder, QStringLiteral("Ann"), DetailsValues());
+    backend()->Folders().SetFolderTags(folder, {QStringLiteral("first")});
 
     m_nextJob = QStringLiteral("Second");
     Choose(frame, ID_FILE_NEW);
-    ASSERT_EQ(backend()->GetJobName(), "Second");
-    EXPECT_TRUE(backend()->GetFolders().isEmpty());
+    ASSERT_EQ(backend()->Jobs().GetJobName(), "Second");
+    EXPECT_TRUE(backend()->Folders().GetFolders().isEmpty());
 
     m_nextJob = QStringLiteral("First");
     Choose(frame, ID_FILE_OPEN);
-    ASSERT_EQ(backend()->GetJobName(), "First");
+    ASSERT_EQ(backend()->Jobs().GetJobName(), "First");
     {
         ScopedQuestionAnswer yes(true);
         Choose(frame, ID_FILE_DELETE);
@@ -101,11 +101,11 @@ TEST_F(TwoJobsDb, ADeletedJobLeavesNothingInTheOtherOne) {
     m_nextJob = QStringLiteral("Second");
     Choose(frame, ID_FILE_OPEN);
     ASSERT_TRUE(document.IsJobOpen());
-    ASSERT_EQ(backend()->GetJobName(), "Second");
-    EXPECT_TRUE(backend()->GetFolders().isEmpty());
-    EXPECT_TRUE(backend()->GetSubjects().isEmpty());
-    EXPECT_TRUE(backend()->FindSubjectsByLabel(QStringLiteral("Ann")).isEmpty());
-    EXPECT_FALSE(backend()->IsFolder(folder));
+    ASSERT_EQ(backend()->Jobs().GetJobName(), "Second");
+    EXPECT_TRUE(backend()->Folders().GetFolders().isEmpty());
+    EXPECT_TRUE(backend()->Subjects().GetSubjects().isEmpty());
+    EXPECT_TRUE(backend()->Subjects().FindSubjectsByLabel(QStringLiteral("Ann")).isEmpty());
+    EXPECT_FALSE(backend()->Folders().IsFolder(folder));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Folders"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Subjects"), 0);
 }

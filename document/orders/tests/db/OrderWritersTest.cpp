@@ -135,7 +135,7 @@ TEST_F(OrderWritersDb, ReplacesAnOrderOfTheSameKeyKeepingTheNamedPreOrders) {
     const OrderRecord cached = backend->Orders().GetOrder("O1");
     ASSERT_EQ(cached.Items.size(), 1);
     EXPECT_EQ(cached.Items[0].OrderItemKey, "O1-1");
-    EXPECT_EQ(backend->Orders().GetOrderId("O1"), backend->GetOrderIdMap().at("O1"));
+    EXPECT_EQ(backend->Orders().GetOrderId("O1"), backend->Orders().GetOrderIdMap().at("O1"));
     EXPECT_EQ(backend->Orders().GetObjectOrderItems(ObjectRef(ObjectKindSubject, "500"), {}, {}).size(), 1);
 }
 

@@ -209,7 +209,7 @@ TEST_F(EngineDb, OpenedJobsHaveADocumentOfTheirOwn) {
     engine->Start();
     std::shared_ptr<CTheDocument> opened = engine->OpenJob(jobId, 0);
     ASSERT_TRUE(opened);
-    EXPECT_EQ(opened->Jobs().GetJobKey(), "FIXTURE2");
+    EXPECT_EQ(opened->GetJobKey(), "FIXTURE2");
     const std::shared_ptr<CTheDocumentImpl> backend = opened->GetBackend();
     EXPECT_EQ(backend->GetOwner(), opened.get());
     opened.reset();
@@ -225,8 +225,8 @@ TEST_F(EngineDb, OpenedJobsHaveADocumentOfTheirOwn) {
     const auto subjectJob = engine->OpenItemJob("17");
     const auto itemJob = engine->OpenItemJob("19");
     ASSERT_TRUE(subjectJob && itemJob);
-    EXPECT_EQ(subjectJob->Jobs().GetJobKey(), "FIXTURE2"); // the subject's job
-    EXPECT_EQ(itemJob->Jobs().GetJobKey(), "JOBB2345");    // the item's own
+    EXPECT_EQ(subjectJob->GetJobKey(), "FIXTURE2"); // the subject's job
+    EXPECT_EQ(itemJob->GetJobKey(), "JOBB2345");    // the item's own
     EXPECT_FALSE(engine->OpenItemJob("16"));               // no target, no job of its own
     EXPECT_FALSE(engine->OpenItemJob("99"));
 

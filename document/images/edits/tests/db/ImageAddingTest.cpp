@@ -241,7 +241,7 @@ TEST_F(ImageAddingDb, EveryStoredCopyHasTheQualityItsRowNamesAndGoesWithTheImage
         EXPECT_EQ(JpegQuality(stored), kStoredBitmapQuality) << column;
     }
 
-    backend->DeleteImage(image);
+    backend->Images().DeleteImage(image);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM " + aux + ".Images WHERE ImageID=" + image.toLatin1()), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM " + aux + ".Images WHERE ImageID=" + other.toLatin1()), 3);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Images WHERE ImageID=" + image.toLatin1()), 0);

@@ -56,7 +56,7 @@ void ImageStore::DeleteImage(const QString& imageId) {
         }
     }
     auto remove = m_statements->Prepare("DELETE FROM Images WHERE ImageID=?");
-    Bind(*remove, 0, IdOrNull(imageId));
+    remove->BindValue(0, IdOrNull(imageId));
     remove->Execute();
 
     m_workingBitmaps.Remove(imageId);

@@ -112,6 +112,6 @@ void ImageStore::RecordImageRetouch(const QString& imageId) {
 
 bool ImageStore::HasImageRetouches(const QString& imageId) {
     auto count = m_statements->Prepare("SELECT COUNT(*) FROM ImageRetouches WHERE ImageID=?");
-    Bind(*count, 0, IdOrNull(imageId));
+    count->BindValue(0, IdOrNull(imageId));
     return count->Execute()->GetScalar(false).ToInt() != 0;
 }

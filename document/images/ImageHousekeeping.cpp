@@ -59,7 +59,7 @@ void ImageStore::RenameImageViewSet(const QString& viewKey, const QString& code)
 
 void ImageStore::RemoveImageViewSet(const QString& viewKey) {
     auto remove = m_statements->Prepare("DELETE FROM ImageViewSets WHERE ImageViewID=?");
-    Bind(*remove, 0, IdOrNull(viewKey));
+    remove->BindValue(0, IdOrNull(viewKey));
     remove->Execute();
     m_images.links.viewSets.clear();
     m_images.links.viewSetsStale = true;

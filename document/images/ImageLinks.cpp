@@ -108,7 +108,7 @@ void ImageStore::SetImageFolder(const QString& imageId, const QString& folderId)
         return;
     if (folderId.isEmpty()) {
         auto remove = m_statements->Prepare("DELETE FROM FolderImages WHERE ImageID=?");
-        Bind(*remove, 0, IdOrNull(imageId));
+        remove->BindValue(0, IdOrNull(imageId));
         remove->Execute();
     } else {
         auto link = m_statements->Prepare(
@@ -220,7 +220,7 @@ void ImageStore::SetImagePose(const QString& imageId, const QString& pose) {
 
 void ImageStore::RemoveImagePoses(const QString& imageId) {
     auto remove = m_statements->Prepare("DELETE FROM ImagePoses WHERE ImageID=?");
-    Bind(*remove, 0, IdOrNull(imageId));
+    remove->BindValue(0, IdOrNull(imageId));
     remove->Execute();
     DropJobPoses(m_images.links);
     m_images.links.imagePoses.erase(imageId);

@@ -131,7 +131,7 @@ QString ImageStore::ReplaceImage(int imageType, int position, const NewImageSour
         bitmaps->Execute();
         if (source.MaskFileName.isEmpty()) {
             auto remove = m_statements->Prepare("DELETE FROM ImageMasks WHERE ImageID=?");
-            Bind(*remove, 0, IdOrNull(imageId));
+            remove->BindValue(0, IdOrNull(imageId));
             remove->Execute();
         } else {
             auto mask = m_statements->Prepare("INSERT INTO ImageMasks (ImageID,Filename) VALUES (?,?) ON DUPLICATE "
@@ -256,7 +256,7 @@ void ImageStore::TurnImage(const QString& imageId, int quarterTurns) {
         if (!WriteImageThumbnail(imageId, bitmap))
             ThrowCannotEncode(); // the transaction rolls back
         auto faces = m_statements->Prepare("DELETE FROM ImageFaceControls WHERE ImageID=?");
-        Bind(*faces, 0, IdOrNull(imageId));
+        faces->BindValue(0, IdOrNull(imageId));
         faces->Execute();
         transaction.Commit();
     }

@@ -20,7 +20,7 @@ void ReplaceAuxiliaryPicture(AuxiliaryStore& store, const AuxiliaryPictureTable&
         insert->BindValue(0, sql::Value::FromTextOrNull(id));
         int index = 1;
         for (const sql::Value& value : values)
-            storesql::Bind(*insert, index++, value);
+            insert->BindValue(index++, value);
         insert->Execute();
     }
     transaction.Commit();

@@ -192,7 +192,7 @@ void ImageEditStore::SetImageChromaKey(const QString& imageId, const ImageCacheP
         const QByteArray garbage = ImageCacheParams::FormatRects(value.Garbage).toUtf8();
         if (!value.IsSwitchedOn() && value.Profile.isEmpty() && opaque.isEmpty() && garbage.isEmpty()) {
             auto remove = m_statements->Prepare("DELETE FROM ImageChromaKeys WHERE ImageID=?");
-            Bind(*remove, 0, IdOrNull(imageId));
+            remove->BindValue(0, IdOrNull(imageId));
             remove->Execute();
         } else {
             auto upsert = m_statements->Prepare(

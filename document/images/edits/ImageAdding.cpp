@@ -73,7 +73,7 @@ QString ImageEditStore::AddImage(int imageType, int position, const NewImageSour
     // read as committed (a locking read). A deadlock's victim runs again.
     sql::RunRetriedTransaction(m_statements->Connection(), [&] {
         auto lockJob = m_statements->Prepare("SELECT JobID FROM Jobs WHERE JobID=? FOR UPDATE");
-        Bind(*lockJob, 0, sql::Value(JobId()));
+        lockJob->BindValue(0, sql::Value(JobId()));
         if (!lockJob->Execute()->Next())
             throw JobDeletedError();
         auto highest = m_statements->Prepare(
@@ -85,7 +85,7 @@ QString ImageEditStore::AddImage(int imageType, int position, const NewImageSour
         } else {
             auto use = m_statements->Prepare(
                     "SELECT @use_number:=IFNULL(Number,@max_number+1) FROM Images WHERE ImageID=?");
-            Bind(*use, 0, IdOrNull(atPosition));
+            use->BindValue(0, IdOrNull(atPosition));
             use->Execute();
             auto shift = m_statements->Prepare("UPDATE Images SET Number=Number+1 WHERE JobID=? AND Type=? AND "
                                                "Number>=@use_number ORDER BY Number DESC");
@@ -111,7 +111,7 @@ QString ImageEditStore::AddImage(int imageType, int position, const NewImageSour
         bitmaps->Execute();
         if (!source.MaskFileName.isEmpty()) {
             auto mask = m_statements->Prepare("INSERT INTO ImageMasks (ImageID,Filename) VALUES (LAST_INSERT_ID(),?)");
-            Bind(*mask, 0, IdOrNull(GetFileName(source.MaskFileName)));
+            mask->BindValue(0, IdOrNull(GetFileName(source.MaskFileName)));
             mask->Execute();
         }
     });
@@ -121,7 +121,7 @@ QString ImageEditStore::AddImage(int imageType, int position, const NewImageSour
     try {
         imageId = LastInsertId(*m_statements);
         auto readKey = m_statements->Prepare("SELECT ImageKey,ImageGID FROM Images WHERE ImageID=?");
-        Bind(*readKey, 0, IdOrNull(imageId));
+        readKey->BindValue(0, IdOrNull(imageId));
         auto row = readKey->Execute();
         sql::Value value;
         if (row->Next()) {
@@ -227,7 +227,7 @@ QString ImageEditStore::AddImageWithSettings(ImageOps& sourceBackend, const Imag
             insert->Execute();
             auto bitmaps = m_statements->Prepare(
                     "INSERT INTO ImageBitmaps (ImageID,Thumbnail,Original) VALUES (LAST_INSERT_ID(),?,NULL)");
-            Bind(*bitmaps, 0, BlobOrNull(thumbnailBlock));
+            bitmaps->BindValue(0, BlobOrNull(thumbnailBlock));
             bitmaps->Execute();
             transaction.Commit();
         }

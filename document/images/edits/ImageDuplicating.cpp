@@ -56,7 +56,7 @@ QString ImageEditStore::DuplicateImage(const QString& sourceId, bool copyDetails
     try {
         sql::Transaction transaction(m_statements->Connection());
         auto number = m_statements->Prepare("SELECT @number:=Number FROM Images WHERE ImageID=?");
-        Bind(*number, 0, IdOrNull(sourceId));
+        number->BindValue(0, IdOrNull(sourceId));
         // A missing source would shift numbers after an unset @number and
         // copy nothing: nothing is written for it.
         if (!number->Execute()->Next())
@@ -81,7 +81,7 @@ QString ImageEditStore::DuplicateImage(const QString& sourceId, bool copyDetails
             throw DuplicateFailed();
         for (const char* copy : kCopyStatements) {
             auto statement = m_statements->Prepare(copy);
-            Bind(*statement, 0, IdOrNull(sourceId));
+            statement->BindValue(0, IdOrNull(sourceId));
             statement->Execute();
         }
         transaction.Commit();

@@ -25,7 +25,7 @@ void ImageEditStore::SetImageFaces(const QString& imageId, const std::vector<Ima
         sql::Transaction transaction(m_statements->Connection());
         auto control = m_statements->Prepare("INSERT INTO ImageFaceControls (ImageID,Options) VALUES (?,NULL) ON "
                                              "DUPLICATE KEY UPDATE Options=VALUES(Options)");
-        Bind(*control, 0, sql::Value::FromText(imageId));
+        control->BindValue(0, sql::Value::FromText(imageId));
         control->Execute();
         auto write = m_statements->Prepare(
                 "INSERT INTO ImageFaces (ImageID,FaceIndex,CaptureX,CaptureY,CaptureCX,CaptureCY,Landmarks,"

@@ -83,7 +83,7 @@ PoseSet ImageEditStore::GetImagePoses(const QString& imageId) {
     if (found != cache.end())
         return found->second;
     auto select = m_statements->Prepare("SELECT Pose FROM ImagePoses WHERE ImageID=?");
-    Bind(*select, 0, IdOrNull(imageId));
+    select->BindValue(0, IdOrNull(imageId));
     auto rows = select->Execute();
     PoseSet poses;
     sql::Value pose;
@@ -133,7 +133,7 @@ QString ImageEditStore::GetImageFolder(const QString& imageId) {
     if (found != cache.end())
         return found->second;
     auto select = m_statements->Prepare("SELECT FolderID FROM FolderImages WHERE ImageID=?");
-    Bind(*select, 0, IdOrNull(imageId));
+    select->BindValue(0, IdOrNull(imageId));
     auto rows = select->Execute();
     return cache[imageId] = ReadFirstText(*rows);
 }
@@ -157,7 +157,7 @@ IdList ImageEditStore::GetFolderLinkedImages(const QString& folderId) {
         select->BindValue(0, sql::Value(JobId()));
     } else {
         select = m_statements->Prepare("SELECT ImageID FROM FolderImages WHERE FolderID=?");
-        Bind(*select, 0, IdOrNull(folderId));
+        select->BindValue(0, IdOrNull(folderId));
     }
     auto rows = select->Execute();
     links.folderImages[folderId];
@@ -173,7 +173,7 @@ QString ImageEditStore::GetFolderOwnImage(const QString& folderId) {
         return found->second;
     auto select = m_statements->Prepare("SELECT ImageID FROM FolderImages LEFT JOIN Images USING (ImageID) WHERE "
                                         "FolderImages.FolderID=? AND IsOwn!=0 ORDER BY Number DESC LIMIT 1");
-    Bind(*select, 0, IdOrNull(folderId));
+    select->BindValue(0, IdOrNull(folderId));
     auto rows = select->Execute();
     return cache[folderId] = ReadFirstText(*rows);
 }
@@ -188,7 +188,7 @@ QString ImageEditStore::GetImageOwnFolder(const QString& imageId) {
     if (found != cache.end())
         return found->second;
     auto select = m_statements->Prepare("SELECT FolderID FROM FolderImages WHERE ImageID=? AND IsOwn!=0");
-    Bind(*select, 0, IdOrNull(imageId));
+    select->BindValue(0, IdOrNull(imageId));
     auto rows = select->Execute();
     return cache[imageId] = ReadFirstText(*rows);
 }

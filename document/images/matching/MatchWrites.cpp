@@ -57,12 +57,12 @@ void ImageMatchStore::WriteMatch(const QString& imageId, const MatchInfo& match)
                                             kMatchUpsertTail);
         const std::vector<sql::Value> row = MatchRow(imageId, match);
         for (int i = 0; i < kMatchColumns; ++i)
-            Bind(*upsert, i, row[i]);
+            upsert->BindValue(i, row[i]);
         upsert->Execute();
         return;
     }
     auto remove = m_statements->Prepare("DELETE FROM ImageMatches WHERE ImageID=?");
-    Bind(*remove, 0, IdOrNull(imageId));
+    remove->BindValue(0, IdOrNull(imageId));
     remove->Execute();
 }
 
@@ -95,7 +95,7 @@ bool ImageMatchStore::FlushMatchChanges() {
         auto remove = m_statements->Prepare(
                 "DELETE FROM ImageMatches WHERE ImageID IN (?:" + QByteArray::number(deletes.size()) + ")");
         for (int i = 0; i < deletes.size(); ++i)
-            Bind(*remove, i, sql::Value::FromText(deletes[i]));
+            remove->BindValue(i, sql::Value::FromText(deletes[i]));
         remove->Execute();
     }
     if (!upserts.empty()) {
@@ -109,7 +109,7 @@ bool ImageMatchStore::FlushMatchChanges() {
         int parameter = 0;
         for (const auto& upsert : upserts)
             for (const sql::Value& value : MatchRow(upsert.first, upsert.second))
-                Bind(*insert, parameter++, value);
+                insert->BindValue(parameter++, value);
         insert->Execute();
     }
     cache.batchInFlight.clear();

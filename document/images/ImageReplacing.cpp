@@ -143,7 +143,7 @@ QString ImageStore::ReplaceImage(int imageType, int position, const NewImageSour
     }
 
     m_workingBitmaps.Remove(imageId);
-    m_images.records.erase(imageId);
+    m_recordState.records.erase(imageId);
     WriteAuxiliaryBitmaps(imageId, source.Bitmap);
 
     ImageReplacedEvent replaced(imageId, GetImageNumber(imageId));
@@ -205,7 +205,7 @@ bool ImageStore::RefreshImageThumbnail(const QString& imageId) {
     if (!WriteImageThumbnail(imageId, thumbnail))
         return false;
     WriteAuxiliaryBitmaps(imageId, source);
-    m_images.records.erase(imageId);
+    m_recordState.records.erase(imageId);
     RefreshWorkingBitmap(imageId, thumbnail);
 
     ImageChangedEvent changed(imageId, GetImageNumber(imageId));
@@ -261,7 +261,7 @@ void ImageStore::TurnImage(const QString& imageId, int quarterTurns) {
         transaction.Commit();
     }
 
-    ImageInfo& info = m_images.records.at(imageId);
+    ImageInfo& info = m_recordState.records.at(imageId);
     info.Faces = std::make_shared<const std::vector<ImageFace>>();
     info.FacesUnknown = false;
     adjustments.Rotation = orientation;

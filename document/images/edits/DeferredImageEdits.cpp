@@ -54,18 +54,18 @@ private:
 
 PendingImageEdit& ImageEditStore::PendingEdit(const QString& imageId) {
     m_context.ScheduleFlush();
-    return m_images.pendingEdits[imageId];
+    return m_editState.pendingEdits[imageId];
 }
 
 bool ImageEditStore::SetDeferImageEdits(bool defer) {
-    const bool previous = m_images.deferImageEdits;
-    m_images.deferImageEdits = defer;
+    const bool previous = m_editState.deferImageEdits;
+    m_editState.deferImageEdits = defer;
     return previous;
 }
 
 void ImageEditStore::DropPendingImageWrites(const QString& imageId) {
-    m_images.pendingEdits.erase(imageId);
-    m_images.match.dirty.erase(imageId);
+    m_editState.pendingEdits.erase(imageId);
+    m_matchState.match.dirty.erase(imageId);
 }
 
 // ---- Own crop and views ---------------------------------------------------------------
@@ -78,7 +78,7 @@ void ImageEditStore::SetImageCropScale(const QString& imageId, const ImageCropSc
         SetImageView(imageId, viewKey, view);
         return;
     }
-    const bool deferred = m_images.deferImageEdits;
+    const bool deferred = m_editState.deferImageEdits;
     GetImageInfo(imageId);
     if (deferred) {
         PendingImageEdit& pending = PendingEdit(imageId);
@@ -89,7 +89,7 @@ void ImageEditStore::SetImageCropScale(const QString& imageId, const ImageCropSc
         BindAll(*update, {sql::Value(value.Scale), sql::Value(value.X), sql::Value(value.Y), IdOrNull(imageId)});
         update->Execute();
     }
-    m_images.records[imageId].Crop = value;
+    m_recordState.records[imageId].Crop = value;
     if (deferred) {
         ImageCropScaleChangeEvent changed(imageId, kNotLookedUp, true, QString());
         FireEvent(changed);
@@ -101,7 +101,7 @@ void ImageEditStore::SetImageView(const QString& imageId, const QString& viewKey
         SetImageCropScale(imageId, value, QString());
         return;
     }
-    const bool deferred = m_images.deferImageEdits;
+    const bool deferred = m_editState.deferImageEdits;
     GetImageInfo(imageId);
     if (deferred) {
         PendingImageEdit& pending = PendingEdit(imageId);
@@ -119,7 +119,7 @@ void ImageEditStore::SetImageView(const QString& imageId, const QString& viewKey
                           sql::Value(value.Y)});
         upsert->Execute();
     }
-    ImageInfo& record = m_images.records[imageId];
+    ImageInfo& record = m_recordState.records[imageId];
     auto views = std::make_shared<std::map<QString, ImageCropScale>>(*record.ViewCrops);
     (*views)[viewKey] = value;
     record.ViewCrops = views;
@@ -148,7 +148,7 @@ void ImageEditStore::AdjustImagesView(const IdList& imageIds, const QString&, co
 // ---- Colour correction and chroma key -------------------------------------------------
 
 void ImageEditStore::SetImageColorCorrection(const QString& imageId, const ImageColorCorrection& value) {
-    const bool deferred = m_images.deferImageEdits;
+    const bool deferred = m_editState.deferImageEdits;
     GetImageInfo(imageId);
     if (deferred) {
         PendingImageEdit& pending = PendingEdit(imageId);
@@ -162,7 +162,7 @@ void ImageEditStore::SetImageColorCorrection(const QString& imageId, const Image
                  sql::Value(value.Contrast), sql::Value(value.Saturation), IdOrNull(imageId)});
         update->Execute();
     }
-    m_images.records[imageId].ColorCorrection = value;
+    m_recordState.records[imageId].ColorCorrection = value;
     m_workingBitmaps.SetColorCorrection(imageId, value);
     if (deferred) {
         ImageColorCorrectChangeEvent changed(imageId, kNotLookedUp, true);
@@ -181,7 +181,7 @@ void ImageEditStore::AdjustImagesColorCorrection(const IdList& imageIds, const I
 }
 
 void ImageEditStore::SetImageChromaKey(const QString& imageId, const ImageCacheParams& value) {
-    const bool deferred = m_images.deferImageEdits;
+    const bool deferred = m_editState.deferImageEdits;
     GetImageInfo(imageId);
     if (deferred) {
         PendingImageEdit& pending = PendingEdit(imageId);
@@ -204,7 +204,7 @@ void ImageEditStore::SetImageChromaKey(const QString& imageId, const ImageCacheP
             upsert->Execute();
         }
     }
-    m_images.records[imageId].ChromaKey = value;
+    m_recordState.records[imageId].ChromaKey = value;
     m_workingBitmaps.SetChromaKey(imageId, value);
     if (deferred) {
         ImageChromaKeyChangeEvent changed(imageId, kNotLookedUp, true);
@@ -223,7 +223,7 @@ void ImageEditStore::RotateImage(const QString& imageId, int change) {
     const int rotation = GetImageRotation(imageId) + change;
     if (std::abs(rotation) >= kRotationLimit)
         return;
-    const bool deferred = m_images.deferImageEdits;
+    const bool deferred = m_editState.deferImageEdits;
     GetImageInfo(imageId);
     if (deferred) {
         PendingImageEdit& pending = PendingEdit(imageId);
@@ -234,7 +234,7 @@ void ImageEditStore::RotateImage(const QString& imageId, int change) {
         BindAll(*update, {sql::Value(rotation), IdOrNull(imageId)});
         update->Execute();
     }
-    m_images.records[imageId].Rotate = rotation;
+    m_recordState.records[imageId].Rotate = rotation;
     m_workingBitmaps.SetRotation(imageId, rotation);
     if (deferred) {
         ImageRotationChangeEvent changed(imageId, kNotLookedUp, true);
@@ -248,7 +248,7 @@ void ImageEditStore::RotateImages(const IdList& imageIds, int change) {
 }
 
 void ImageEditStore::SetImageMarks(const QString& imageId, const ImageMarks& marks) {
-    const bool deferred = m_images.deferImageEdits;
+    const bool deferred = m_editState.deferImageEdits;
     GetImageInfo(imageId);
     if (deferred) {
         PendingImageEdit& pending = PendingEdit(imageId);
@@ -261,7 +261,7 @@ void ImageEditStore::SetImageMarks(const QString& imageId, const ImageMarks& mar
         BindAll(*upsert, {IdOrNull(imageId), MarkValue(marks.Head), MarkValue(marks.Feet), MarkValue(marks.Navel)});
         upsert->Execute();
     }
-    m_images.records[imageId].Marks = marks;
+    m_recordState.records[imageId].Marks = marks;
     if (deferred) {
         ImageMarksChangeEvent changed(imageId, kNotLookedUp, true);
         FireEvent(changed);
@@ -271,11 +271,11 @@ void ImageEditStore::SetImageMarks(const QString& imageId, const ImageMarks& mar
 // ---- The flush ----------------------------------------------------------------------------
 
 bool ImageEditStore::FlushDeferredImageEdits() {
-    ObjectIdMap<PendingImageEdit>& pending = m_images.pendingEdits;
+    ObjectIdMap<PendingImageEdit>& pending = m_editState.pendingEdits;
     if (pending.empty())
         return false;
     {
-        DeferralScope immediate(m_images.deferImageEdits, false);
+        DeferralScope immediate(m_editState.deferImageEdits, false);
         const QString imageId = pending.begin()->first;
         const PendingImageEdit edit = pending.begin()->second;
         if (edit.Flags & PendingImageEdit::Crop)
@@ -304,8 +304,8 @@ void ImageEditStore::WriteAllImageEdits() {
         } catch (...) {
             // An image whose edits cannot be written (deleted meanwhile) must
             // not stop the close: report it once and drop its edits.
-            const QString imageId = m_images.pendingEdits.begin()->first;
-            m_images.pendingEdits.erase(m_images.pendingEdits.begin());
+            const QString imageId = m_editState.pendingEdits.begin()->first;
+            m_editState.pendingEdits.erase(m_editState.pendingEdits.begin());
             ErrorReporter::Report(
                     {ErrorReporter::ApplicationTitle(),
                      QCoreApplication::translate("ImageStore", "The changes of image %1 could not be saved: %2")

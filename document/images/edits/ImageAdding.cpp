@@ -41,11 +41,11 @@ QString LastInsertId(StatementCache& statements) {
 } // namespace
 
 void ImageEditStore::NoteImageAdded(const QString& imageId) {
-    if (m_images.match.stale)
+    if (m_matchState.match.stale)
         return;
     MatchInfo match;
     match.SequenceKey = imageId;
-    m_images.match.matches[imageId] = match;
+    m_matchState.match.matches[imageId] = match;
 }
 
 QString ImageEditStore::AddImage(int imageType, int position, const NewImageSource& source, int flags,
@@ -140,18 +140,18 @@ QString ImageEditStore::AddImage(int imageType, int position, const NewImageSour
             info.Flags |= ImageFlagHasFile;
             info.SetAdjustments(adjustments);
         }
-        m_images.types[imageId] = imageType;
-        m_images.referencesOfType[imageType].insert(imageId);
+        m_recordState.types[imageId] = imageType;
+        m_recordState.referencesOfType[imageType].insert(imageId);
         WriteAuxiliaryBitmaps(imageId, source.Bitmap);
     } catch (...) {
         // The row is in place but not in the list: read the list again.
-        m_images.lists[imageType].stale = true;
+        m_recordState.lists[imageType].stale = true;
         throw;
     }
-    ImageTypeList& typeList = m_images.lists[imageType];
+    ImageTypeList& typeList = m_recordState.lists[imageType];
     if (!typeList.stale)
         typeList.index.InsertAt(position, imageId);
-    m_images.records[imageId] = info;
+    m_recordState.records[imageId] = info;
     NoteImageAdded(imageId);
 
     MatchAddedEvent added(imageId, QString());
@@ -233,13 +233,13 @@ QString ImageEditStore::AddImageWithSettings(ImageOps& sourceBackend, const Imag
         }
         imageId = LastInsertId(*m_statements);
     } catch (...) {
-        m_images.lists[record.Type].stale = true;
+        m_recordState.lists[record.Type].stale = true;
         throw;
     }
     // Numbers moved and the new image sits among them: the list is read
     // again in number order on its next use.
-    m_images.lists[record.Type].stale = true;
-    m_images.types[imageId] = record.Type;
+    m_recordState.lists[record.Type].stale = true;
+    m_recordState.types[imageId] = record.Type;
     NoteImageAdded(imageId);
 
     MatchAddedEvent added(imageId, QString());

@@ -93,9 +93,9 @@ QString ImageEditStore::DuplicateImage(const QString& sourceId, bool copyDetails
 
     try {
         imageId = m_statements->Prepare("SELECT LAST_INSERT_ID()")->Execute()->GetScalar(false).ToQString();
-        m_images.types[imageId] = type;
-        m_images.referencesOfType[type].insert(imageId);
-        ImageTypeList& typeList = m_images.lists[type];
+        m_recordState.types[imageId] = type;
+        m_recordState.referencesOfType[type].insert(imageId);
+        ImageTypeList& typeList = m_recordState.lists[type];
         if (!typeList.stale)
             typeList.index.InsertAt(typeList.index.PositionOf(sourceId) + 1, imageId);
         // A stale list is read again with the duplicate in its place.

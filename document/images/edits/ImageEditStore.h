@@ -2,6 +2,7 @@
 // ImageEditStore: the image store's layer of views, poses and folder images,
 // edit settings with their deferred write, adding and duplicating images,
 // faces and the Qt images.
+#include "document/images/edits/ImageEditState.h"
 #include "document/images/matching/ImageMatchStore.h"
 
 class ImageEditStore : public ImageMatchStore {
@@ -38,7 +39,7 @@ public:
     void SetImageMarks(const QString& imageId, const ImageMarks& marks) override;
     // The previous value.
     bool SetDeferImageEdits(bool defer);
-    int PendingImageEditCount() const { return static_cast<int>(m_images.pendingEdits.size()); }
+    int PendingImageEditCount() const { return static_cast<int>(m_editState.pendingEdits.size()); }
     // Drops what waits to be written for an image (a deleted image).
     void DropPendingImageWrites(const QString& imageId);
 
@@ -61,6 +62,9 @@ public:
     void WriteAllImageEdits();
 
 protected:
+    // The edits waiting for the deferred write (this layer's state).
+    ImageEditState m_editState;
+
     void NoteImageAdded(const QString& imageId);
     PoseSet JobPoses(int kind, const QByteArray& query);
     PendingImageEdit& PendingEdit(const QString& imageId);

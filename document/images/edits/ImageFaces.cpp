@@ -54,8 +54,8 @@ void ImageEditStore::SetImageFaces(const QString& imageId, const std::vector<Ima
         // cached faces stay as they were.
         transaction.Commit();
     }
-    auto cached = m_images.records.find(imageId);
-    if (cached != m_images.records.end()) {
+    auto cached = m_recordState.records.find(imageId);
+    if (cached != m_recordState.records.end()) {
         cached->second.Faces = std::make_shared<const std::vector<ImageFace>>(faces);
         cached->second.FacesUnknown = false;
     }

@@ -17,7 +17,7 @@ using namespace storesql;
 // ---- View sets -------------------------------------------------------------------------
 
 ImageViewSetMap ImageEditStore::GetImageViewSets() {
-    ImageLinkCache& links = m_images.links;
+    ImageLinkCache& links = m_matchState.links;
     if (links.viewSetsStale) {
         links.viewSets.clear();
         auto select = m_statements->Prepare("SELECT ImageViewID,Code FROM ImageViewSets WHERE JobID=?");
@@ -41,8 +41,8 @@ QString ImageEditStore::AddImageViewSet(const QString& code) {
     BindAll(*insert, {sql::Value(JobId()), Text(code)});
     insert->Execute();
     const QString id = m_statements->Prepare("SELECT LAST_INSERT_ID()")->Execute()->GetScalar(false).ToQString();
-    m_images.links.viewSets.clear();
-    m_images.links.viewSetsStale = true;
+    m_matchState.links.viewSets.clear();
+    m_matchState.links.viewSetsStale = true;
     FireEvents<ImageViewsChangeEvent>();
     return id;
 }
@@ -78,7 +78,7 @@ ImageCropScale ImageEditStore::GetImageCropScale(const QString& imageId, const Q
 // ---- Poses ---------------------------------------------------------------------------------
 
 PoseSet ImageEditStore::GetImagePoses(const QString& imageId) {
-    ObjectIdMap<PoseSet>& cache = m_images.links.imagePoses;
+    ObjectIdMap<PoseSet>& cache = m_matchState.links.imagePoses;
     const auto found = cache.find(imageId);
     if (found != cache.end())
         return found->second;
@@ -94,7 +94,7 @@ PoseSet ImageEditStore::GetImagePoses(const QString& imageId) {
 }
 
 PoseSet ImageEditStore::JobPoses(int kind, const QByteArray& query) {
-    ImageLinkCache& links = m_images.links;
+    ImageLinkCache& links = m_matchState.links;
     if (!links.jobPosesLoaded[kind]) {
         PoseSet& poses = links.jobPoses[kind];
         poses.clear();
@@ -128,7 +128,7 @@ PoseSet ImageEditStore::GetJobFolderPoses() {
 // ---- Folder images -----------------------------------------------------------------------
 
 QString ImageEditStore::GetImageFolder(const QString& imageId) {
-    ObjectIdMap<QString>& cache = m_images.links.imageFolder;
+    ObjectIdMap<QString>& cache = m_matchState.links.imageFolder;
     const auto found = cache.find(imageId);
     if (found != cache.end())
         return found->second;
@@ -139,14 +139,14 @@ QString ImageEditStore::GetImageFolder(const QString& imageId) {
 }
 
 void ImageEditStore::NoteFolderImageRow(const QString& folderId, const QString& imageId) {
-    ImageLinkCache& links = m_images.links;
+    ImageLinkCache& links = m_matchState.links;
     links.folderImages[folderId].insert(imageId);
     links.imageFolders[imageId].insert(folderId);
     links.imageFolder[imageId] = folderId;
 }
 
 IdList ImageEditStore::GetFolderLinkedImages(const QString& folderId) {
-    ImageLinkCache& links = m_images.links;
+    ImageLinkCache& links = m_matchState.links;
     const auto found = links.folderImages.find(folderId);
     if (found != links.folderImages.end())
         return ToIdList(found->second);
@@ -167,7 +167,7 @@ IdList ImageEditStore::GetFolderLinkedImages(const QString& folderId) {
 }
 
 QString ImageEditStore::GetFolderOwnImage(const QString& folderId) {
-    ObjectIdMap<QString>& cache = m_images.links.folderOwnImage;
+    ObjectIdMap<QString>& cache = m_matchState.links.folderOwnImage;
     const auto found = cache.find(folderId);
     if (found != cache.end())
         return found->second;
@@ -183,7 +183,7 @@ bool ImageEditStore::HasFolderOwnImage(const QString& folderId) {
 }
 
 QString ImageEditStore::GetImageOwnFolder(const QString& imageId) {
-    ObjectIdMap<QString>& cache = m_images.links.imageOwnFolder;
+    ObjectIdMap<QString>& cache = m_matchState.links.imageOwnFolder;
     const auto found = cache.find(imageId);
     if (found != cache.end())
         return found->second;

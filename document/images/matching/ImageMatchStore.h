@@ -1,7 +1,8 @@
 #pragma once
 // ImageMatchStore: the image store's matching layer: the match cache and its
 // writes, shifting runs of matches along the match sequence, and the images
-// of a folder, subject or family.
+// of a folder, subject or family, over its own caches (ImageMatchState).
+#include "document/images/matching/ImageMatchState.h"
 #include "document/images/records/ImageRecordStore.h"
 
 class ImageMatchStore : public ImageRecordStore {
@@ -48,7 +49,7 @@ public:
     // dirty set while batching). A failed write restores the cache.
     void SetMatchInfo(const QString& imageId, const MatchInfo& match);
     // Whether matches wait for the batched write.
-    bool HasDirtyMatches() const { return !m_images.match.dirty.empty(); }
+    bool HasDirtyMatches() const { return !m_matchState.match.dirty.empty(); }
 
     // ---- Match shifting (MatchShifting.cpp) ------------------------------------------------
     bool CanShiftMatchesUp(const QString& imageId) override;
@@ -81,6 +82,8 @@ public:
     void AdoptMonitorMismatched(bool flag) { m_monitorMismatched = flag; }
 
 protected:
+    // The matches and the image links (this layer's caches).
+    ImageMatchState m_matchState;
     // The job's MonitorMismatched setting (set when a job is made or opened).
     bool m_monitorMismatched;
 

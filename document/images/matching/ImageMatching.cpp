@@ -27,7 +27,7 @@ bool IsIndexedKind(int kind) {
 } // namespace
 
 MatchCache& ImageMatchStore::LoadMatchCache() {
-    MatchCache& cache = m_images.match;
+    MatchCache& cache = m_matchState.match;
     if (!cache.stale)
         return cache;
     cache.matches.clear();
@@ -85,9 +85,9 @@ void ImageMatchStore::SetMatchInfo(const QString& imageId, const MatchInfo& matc
     auto applyObjects = [&](const MatchInfo& from, const MatchInfo& to) {
         if (IsIndexedKind(from.Kind)) {
             cache.DropFromObject(imageId, from);
-            m_images.links.jobPoses.erase(from.Kind);
-            m_images.links.jobPosesLoaded.erase(from.Kind);
-            m_images.links.imagePoses.erase(imageId);
+            m_matchState.links.jobPoses.erase(from.Kind);
+            m_matchState.links.jobPosesLoaded.erase(from.Kind);
+            m_matchState.links.imagePoses.erase(imageId);
         }
         if (IsIndexedKind(to.Kind)) {
             cache.indexes[to.Kind][to.ObjectKey].insert(imageId);

@@ -51,25 +51,6 @@ struct MatchCache {
     }
 };
 
-// The settings of one image waiting for the deferred write.
-struct PendingImageEdit {
-    enum Flag : int {
-        Crop = 0x01,
-        Views = 0x02,
-        ColorCorrection = 0x04,
-        ChromaKey = 0x08,
-        Rotation = 0x10,
-        Marks = 0x20,
-    };
-    int Flags = 0;
-    ImageCropScale CropValue;
-    ObjectIdMap<ImageCropScale> ViewValues;
-    ImageColorCorrection ColorCorrectionValue;
-    ImageCacheParams ChromaKeyValue;
-    std::int32_t RotationValue = 0;
-    ImageMarks MarksValue;
-};
-
 // The job's view sets, the poses and the folder links, loaded on first use.
 struct ImageLinkCache {
     ImageViewSetMap viewSets;

@@ -48,7 +48,7 @@ bool ImageMatchStore::ShiftRun(long long first, int step, CarriedMatch carried) 
             end += step;
         }
         if (inside(end) && IsFree(MatchRecord(sequence[static_cast<int>(end)]))) {
-            m_images.match.batching = true;
+            m_matchState.match.batching = true;
             try {
                 for (long long i = first; i != end + step; i += step) {
                     const QString& imageId = sequence[static_cast<int>(i)];
@@ -64,7 +64,7 @@ bool ImageMatchStore::ShiftRun(long long first, int step, CarriedMatch carried) 
                 done = true;
             } catch (...) {
             }
-            m_images.match.batching = false;
+            m_matchState.match.batching = false;
         }
     }
     for (const QString& imageId : changed) {

@@ -67,7 +67,7 @@ void ImageMatchStore::WriteMatch(const QString& imageId, const MatchInfo& match)
 }
 
 bool ImageMatchStore::FlushMatchChanges() {
-    MatchCache& cache = m_images.match;
+    MatchCache& cache = m_matchState.match;
     ObjectIdSet left = cache.dirty;
     QStringList deletes;
     std::vector<std::pair<QString, MatchInfo>> upserts;
@@ -126,12 +126,12 @@ void ImageMatchStore::WriteAllMatchChanges() {
             // A batch that cannot be written (its image deleted by another
             // workstation, a key that is no id) must not stop the close.
             const QString failure = CurrentException().ToQString();
-            ObjectIdSet dropped = m_images.match.batchInFlight;
-            if (dropped.empty() && !m_images.match.dirty.empty())
-                dropped.insert(*m_images.match.dirty.begin());
+            ObjectIdSet dropped = m_matchState.match.batchInFlight;
+            if (dropped.empty() && !m_matchState.match.dirty.empty())
+                dropped.insert(*m_matchState.match.dirty.begin());
             for (const QString& id : dropped)
-                m_images.match.dirty.erase(id);
-            m_images.match.batchInFlight.clear();
+                m_matchState.match.dirty.erase(id);
+            m_matchState.match.batchInFlight.clear();
             ErrorReporter::Report(
                     {ErrorReporter::ApplicationTitle(),
                      QCoreApplication::translate("ImageStore", "The matches of %n image(s) could not be saved: %1",

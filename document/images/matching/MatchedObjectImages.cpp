@@ -77,12 +77,12 @@ IdList ImageMatchStore::GetFolderMatchedImages(const QString& folderId) {
 }
 
 void ImageMatchStore::ForgetMatchedObject(int kind, const QString& objectId) {
-    MatchCache& cache = m_images.match;
+    MatchCache& cache = m_matchState.match;
     cache.DropSorted(kind, objectId);
-    m_images.links.jobPoses.erase(kind);
-    m_images.links.jobPosesLoaded.erase(kind);
+    m_matchState.links.jobPoses.erase(kind);
+    m_matchState.links.jobPosesLoaded.erase(kind);
     if (kind == ObjectKindFolder) {
-        ImageLinkCache& links = m_images.links;
+        ImageLinkCache& links = m_matchState.links;
         const auto linked = links.folderImages.find(objectId);
         if (linked != links.folderImages.end()) {
             for (const QString& imageId : linked->second) {
@@ -111,7 +111,7 @@ void ImageMatchStore::ForgetMatchedObject(int kind, const QString& objectId) {
         match.Miscellaneous.clear();
         match.Flags = 0;
         cache.dirty.erase(imageId);
-        m_images.links.imagePoses.erase(imageId);
+        m_matchState.links.imagePoses.erase(imageId);
     }
     index->second.erase(entry);
 }

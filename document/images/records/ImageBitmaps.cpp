@@ -126,9 +126,9 @@ BitmapPtr ImageRecordStore::LoadImageFile(const QString& imageId, bool applyAdju
         auto mask = pmvImage::Dib::make();
         if (mask->loadMaskFile(files.second).isOk()) {
             bitmap->setMaskImage(mask);
-        } else if (!m_images.reportedMasks.contains(files.second)) {
+        } else if (!m_recordState.reportedMasks.contains(files.second)) {
             // The picture is still good: give it without its mask.
-            m_images.reportedMasks.insert(files.second);
+            m_recordState.reportedMasks.insert(files.second);
             ErrorReporter::Report(
                     {ErrorReporter::ApplicationTitle(),
                      QCoreApplication::translate("ImageStore", "The mask file %1 cannot be read.").arg(files.second),

@@ -82,23 +82,23 @@ IdList ImageRecordStore::FindImagesByName(const QString& name, int imageType) {
 }
 
 int ImageRecordStore::GetImageType(const QString& imageId) {
-    const auto found = m_images.types.find(imageId);
-    if (found != m_images.types.end())
+    const auto found = m_recordState.types.find(imageId);
+    if (found != m_recordState.types.end())
         return found->second;
     auto select = m_statements->Prepare("SELECT Type FROM Images WHERE ImageID=?");
     select->BindValue(0, sql::Value::FromText(imageId));
     const int type = select->Execute()->GetScalar(false).ToInt();
-    m_images.types.emplace(imageId, type);
-    m_images.referencesOfType[type].insert(imageId);
+    m_recordState.types.emplace(imageId, type);
+    m_recordState.referencesOfType[type].insert(imageId);
     return type;
 }
 
 QString ImageRecordStore::GetImageMask(const QString& imageId) {
-    return CachedIdColumn(*m_statements, m_images.masks, "SELECT MaskID FROM Images WHERE ImageID=?", imageId);
+    return CachedIdColumn(*m_statements, m_recordState.masks, "SELECT MaskID FROM Images WHERE ImageID=?", imageId);
 }
 
 QString ImageRecordStore::GetImageBackground(const QString& imageId) {
-    return CachedIdColumn(*m_statements, m_images.backgrounds, "SELECT BackgroundID FROM Images WHERE ImageID=?",
+    return CachedIdColumn(*m_statements, m_recordState.backgrounds, "SELECT BackgroundID FROM Images WHERE ImageID=?",
                           imageId);
 }
 
@@ -143,7 +143,7 @@ ImageInfo ImageRecordStore::GetImageRecord(const QString& imageId) {
 
 QByteArray ImageRecordStore::GetImageGID(const QString& imageId) {
     GetImageInfo(imageId);
-    ImageInfo& info = m_images.records.at(imageId);
+    ImageInfo& info = m_recordState.records.at(imageId);
     if (info.GID.isEmpty() && !imageId.isEmpty())
         info.GID = NormaliseImageGid(imageId.toUtf8());
     return info.GID;

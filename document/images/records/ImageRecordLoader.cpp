@@ -336,7 +336,7 @@ void ReadPerImageRows(sql::PreparedStmt& select, ObjectIdMap<ImageInfo*>& record
 // Lists
 
 const KeyIndex& ImageRecordStore::GetImageIdsByType(int imageType) {
-    ImageTypeList& list = m_images.lists[imageType];
+    ImageTypeList& list = m_recordState.lists[imageType];
     if (!list.stale)
         return list.index;
     list.index.Clear();
@@ -364,22 +364,22 @@ QStringList ImageRecordStore::ImageDetailColumnKeys(DetailsFields& fields) {
 }
 
 const ImageInfo& ImageRecordStore::GetImageInfo(const QString& imageId) {
-    auto found = m_images.records.find(imageId);
-    if (found != m_images.records.end())
+    auto found = m_recordState.records.find(imageId);
+    if (found != m_recordState.records.end())
         return found->second;
     // The first record asked for of a listed type brings the whole type.
-    for (auto& entry : m_images.lists) {
+    for (auto& entry : m_recordState.lists) {
         ImageTypeList& list = entry.second;
         if (!list.stale && !list.recordsLoaded && list.index.Contains(imageId)) {
             LoadTypeRecords(entry.first);
-            found = m_images.records.find(imageId);
-            if (found != m_images.records.end())
+            found = m_recordState.records.find(imageId);
+            if (found != m_recordState.records.end())
                 return found->second;
             break;
         }
     }
     ImageInfo info = LoadOneRecord(imageId);
-    return m_images.records.emplace(imageId, std::move(info)).first->second;
+    return m_recordState.records.emplace(imageId, std::move(info)).first->second;
 }
 
 namespace {
@@ -404,7 +404,7 @@ ImageInfo ImageRecordStore::LoadOneRecord(const QString& imageId) {
     sql::Server& connection = m_statements->Connection();
     // Made again when the column fields change or the connection was re-made.
     sql::PreparedStmt& load = m_context.Keep(
-            m_images.loadOne, keys,
+            m_recordState.loadOne, keys,
             [&] { return LoaderText(connection, fields, " WHERE Images.ImageID=? ORDER BY Number", false); }, 1);
     const sql::Value id = sql::Value::FromText(imageId);
     load.BindValue(0, id);
@@ -443,12 +443,12 @@ ImageInfo ImageRecordStore::LoadOneRecord(const QString& imageId) {
 }
 
 void ImageRecordStore::LoadTypeRecords(int imageType) {
-    ImageTypeList& list = m_images.lists[imageType];
+    ImageTypeList& list = m_recordState.lists[imageType];
     DetailsFields fields;
     const QStringList keys = ImageDetailColumnKeys(fields);
     sql::Server& connection = m_statements->Connection();
     sql::PreparedStmt& load = m_context.Keep(
-            m_images.loadType, keys,
+            m_recordState.loadType, keys,
             [&] { return LoaderText(connection, fields, " WHERE Images.JobID=? AND Images.Type=?", true); }, 2);
     const sql::Value job(JobId());
     const sql::Value type(static_cast<std::int16_t>(imageType));
@@ -469,7 +469,7 @@ void ImageRecordStore::LoadTypeRecords(int imageType) {
             if (!result->Get(0, &id))
                 continue;
             const QString reference = id.ToQString();
-            if (m_images.records.count(reference) || !list.index.Contains(reference))
+            if (m_recordState.records.count(reference) || !list.index.Contains(reference))
                 continue;
             loaded.emplace_back(reference, ImageInfo());
             ImageInfo& info = loaded.back().second;
@@ -525,7 +525,7 @@ void ImageRecordStore::LoadTypeRecords(int imageType) {
         auto face = faces.find(entry.first);
         if (face != faces.end())
             info.Faces = std::make_shared<const std::vector<ImageFace>>(std::move(face->second));
-        m_images.records.emplace(entry.first, std::move(info));
+        m_recordState.records.emplace(entry.first, std::move(info));
     }
     list.recordsLoaded = true;
 }

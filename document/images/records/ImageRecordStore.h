@@ -2,13 +2,13 @@
 // ImageRecordStore: the first layer of the image store: the job's images
 // listed by type, their records loaded and cached, look-ups and record
 // accessors, bitmap storage (job database, auxiliary ladder, files) and the
-// working bitmap, over the caches of ImageStoreState. The layers above it
-// (matching, edits, the rest) share its state; ImageStore is the top.
+// working bitmap, over its own caches (ImageRecordState). The layers above it
+// (matching, edits, the rest) read its caches; ImageStore is the top.
 #include "document/images/auxiliary/AuxiliaryStore.h"
 #include "document/images/ImageCache.h"
 #include "document/images/ImageOps.h"
 #include "document/images/ImageStoreHost.h"
-#include "document/images/ImageStoreState.h"
+#include "document/images/records/ImageRecordState.h"
 #include "document/sql/SqlStore.h"
 
 #include <QByteArray>
@@ -107,7 +107,7 @@ protected:
     void LoadTypeRecords(int imageType);
     ImageInfo LoadOneRecord(const QString& imageId);
 
-    ImageStoreState m_images;
+    ImageRecordState m_recordState;
     ImageCache m_workingBitmaps;
     ChromaKeyProvider m_chromaKeyProvider;
 };

@@ -1,17 +1,14 @@
 #pragma once
-// The image store's caches: the records, the per-type lists, the type,
-// mask and background look-ups, the kept loader statements and the working
-// bitmaps. Loaded lazily; Reset empties it all at the job-state reset.
-#include "document/images/ImageCache.h"
+// The record part of the image store's caches: the records, the per-type
+// lists, the type, mask and background look-ups and the kept loader
+// statements. Loaded lazily; Reset empties it at the job-state reset.
 #include "document/images/ImageOps.h"
 #include "document/images/ImageRecord.h"
-#include "document/images/matching/MatchCache.h"
 #include "document/sql/StoreContext.h"
 
 #include <QSet>
 
 #include <map>
-#include <set>
 
 struct ImageTypeList {
     KeyIndex index;
@@ -20,7 +17,7 @@ struct ImageTypeList {
     bool recordsLoaded = false;
 };
 
-struct ImageStoreState {
+struct ImageRecordState {
     ObjectIdMap<ImageInfo> records;
     std::map<int, ImageTypeList> lists;
     // The record loaders by reference and by type; their shape is the keys of
@@ -37,18 +34,7 @@ struct ImageStoreState {
     // Mask files that would not load, reported once each.
     QSet<QString> reportedMasks;
 
-    // ---- Matches, links and deferred edits ----------------------------------
-    MatchCache match;
-    ImageLinkCache links;
-    // Edits waiting for the flush, by image; they survive the job-state reset
-    // (closing writes them first).
-    ObjectIdMap<PendingImageEdit> pendingEdits;
-    // False only while the flush writes.
-    bool deferImageEdits = true;
-
     void Reset() {
-        match.Reset();
-        links.Reset();
         records.clear();
         lists.clear();
         types.clear();

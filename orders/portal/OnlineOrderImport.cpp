@@ -9,6 +9,7 @@
 #include "base/sql/Server.h"
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
+#include "document/orders/OrderCodes.h"
 #include "orders/portal/OnlineOrderReader.h"
 #include "orders/portal/OnlineOrders.h"
 #include "orders/portal/PortalRequests.h"
@@ -92,12 +93,7 @@ const char* const kStatements[kStatementCount] = {
         "UPDATE Orders,Customers SET Orders.Firstname=Customers.Firstname,Orders.Lastname=Customers.Lastname "
         "WHERE OrderID=? AND Orders.Firstname IS NULL AND Orders.Lastname IS NULL AND Orders.Address IS NOT NULL AND "
         "Orders.CustomerID=Customers.CustomerID",
-        // One retouch row per retouching product of the order, run once after
-        // its last item (the order's earlier rows went with its DELETE).
-        "INSERT IGNORE INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID,FamilyID) SELECT DISTINCT "
-        "OrderID,OrderDate,ProductID,SubjectID,FamilyID FROM Orders LEFT JOIN OrderItems USING (OrderID) LEFT JOIN "
-        "OrderComponents USING (OrderItemID) LEFT JOIN Products USING (ProductID) WHERE Products.Type=5 AND "
-        "OrderID=?",
+        nullptr, // built by StatementText
 };
 
 // A subject, family, folder, ticket or image key of an item: the row of the
@@ -123,6 +119,13 @@ QByteArray StatementText(Statement which) {
                KeyInJob("ImageID", "Images", "ImageKey") +
                ",(SELECT BackgroundID FROM Backgrounds WHERE BackgroundKey=? AND JobID=(SELECT JobID FROM Jobs WHERE "
                "JobKey=?)))";
+    case RetouchInsert:
+        // One retouch row per retouching product of the order, run once after
+        // its last item (the order's earlier rows went with its DELETE).
+        return "INSERT IGNORE INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID,FamilyID) SELECT DISTINCT "
+               "OrderID,OrderDate,ProductID,SubjectID,FamilyID FROM Orders LEFT JOIN OrderItems USING (OrderID) LEFT "
+               "JOIN OrderComponents USING (OrderItemID) LEFT JOIN Products USING (ProductID) WHERE Products.Type=" +
+               SqlCode(ProductTypeRetouching) + " AND OrderID=?";
     default:
         return kStatements[which];
     }

@@ -14,6 +14,8 @@
 #include "document/ui/JobDialogs.h"
 #include "orders/ui/RefreshErrorDialog.h"
 #include "print/PrintSettings.h"
+#include "print/PrintToScript.h"
+#include "print/ui/ScrCutterSetupDialog.h"
 #include "print/ui/SystemPrinters.h"
 #include "render/ColorManagementSettings.h"
 #include "render/LutList.h"
@@ -40,6 +42,8 @@ void RegisterWorkstationParts() {
     SetDefaultTemplateFoldersChangedHandler(&CTemplateDesigns::RescanAllStandard);
     SetPrintOutput(CPrint::Shared());
     InstallSystemPrinterLookup();
+    RegisterPrintJobFileOutput();
+    RegisterScrCutterSetup();
     // Worker threads talk to the database through connections of their own.
     QMfcThread::RegisterThreadSetup(sql::InitThread, sql::EndThread);
 }

@@ -18,6 +18,10 @@
 #include <memory>
 
 class CCutter;
+class CInfoSource;
+class QPainter;
+class QRect;
+class QWidget;
 
 // What the print command prints.
 enum PrintWhat : int {
@@ -168,13 +172,41 @@ private:
 };
 
 // The cutter the print settings make on first use; the cutter's own code
-// registers the maker.
+// registers the maker. The back-ends talk to it per batch: Begin, per order
+// BeginOrder, per page BeginPage .. EndPage, per piece WriteItemLine and
+// DrawMarks, and End. The base answers as a cutter that does nothing.
 class CCutter {
 public:
     virtual ~CCutter() = default;
-    // The page that heads a batch on paper of that width; none when the
-    // cutter wants none.
+    virtual QString GetName() = 0;
+    // Runs the cutter's setup dialog; false when it has none.
+    virtual bool RunSetup(QWidget* /*parent*/) { return false; }
+    // The width in inches of the barcode strip the back-ends leave free.
+    virtual double GetMarkSize() { return 0.0; }
+    // The barcode goes on the opposite edge.
+    virtual bool IsOtherSide() { return false; }
+    // The page that heads a batch on paper of that width (0: the cutter's
+    // own); none when the cutter wants none. The cutter keeps it until the
+    // next one or the end of the batch.
     virtual PrintablePagePtr MakeBatchHeaderPage(double /*paperWidth*/) { return nullptr; }
+    // Item lines are named by output file names rather than page captions.
+    virtual bool UsesFileNames() { return true; }
+    virtual bool Begin(const QString& /*jobName*/, bool /*toMemory*/) { return true; }
+    virtual bool End(bool ok) { return ok; }
+    virtual bool BeginOrder(CInfoSource* /*order*/) { return true; }
+    virtual bool BeginPage(const QString& /*caption*/, int /*pieces*/) { return true; }
+    virtual void EndPage(bool /*ok*/) {}
+    virtual bool WriteItemLine(const QString& /*name*/, double /*lengthInches*/, int /*copies*/) { return true; }
+    // Draws the mark of the current piece beside the rectangle (device
+    // pixels) of a target measured in inches; codes 6 left, 7 right, 8 above,
+    // 9 below.
+    virtual void DrawMarks(QPainter& /*painter*/, const QRect& /*rect*/, double /*targetWidth*/,
+                           double /*targetHeight*/, int /*markCode*/) {}
+    virtual bool IsToMemory() { return false; }
+    // The cutter's description and the current order's lines, as print-job
+    // files keep them.
+    virtual QString GetInfoString() { return QString(); }
+    virtual QString GetOrderLines() { return QString(); }
 };
 using CutterMaker = std::function<std::unique_ptr<CCutter>()>;
 void SetCutterMaker(CutterMaker maker);

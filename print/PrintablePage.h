@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class CPage;
 class CTheDocument;
 
 class PrintablePage : public CInfoSource {
@@ -18,6 +19,9 @@ public:
     // The page's own job document (the job it was made from); null when it
     // has none.
     virtual CTheDocument* GetDocument() = 0;
+    // The page base behind it, for back-ends that store or render its
+    // images; null for pages that have none.
+    virtual CPage* GetPage() { return nullptr; }
 
     virtual QString GetCaption() { return QString(); }
     virtual ObjectRef GetOwner() { return ObjectRef(); }

@@ -20,6 +20,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,6 +117,17 @@ CSqlJobSelectDlg::CSqlJobSelectDlg(const JobSelectRequest& request)
         groupLayout->addRow(tr("&Path"), m_auxiliaryPath);
         layout->addWidget(group);
     }
+    // The Setup button and its text stay hidden: nothing sets up from here.
+    auto* setupRow = new QHBoxLayout;
+    auto* setup = new QPushButton(tr("Setup"), this);
+    setup->setObjectName(QString::number(IDC_SETUP));
+    auto* setupText = new QLabel(this);
+    setupText->setObjectName(QString::number(IDC_SETUP_TEXT));
+    setupRow->addWidget(setup);
+    setupRow->addWidget(setupText, 1);
+    setup->hide();
+    setupText->hide();
+    layout->addLayout(setupRow);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
     m_ok->setDefault(true);

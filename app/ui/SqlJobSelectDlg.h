@@ -29,6 +29,8 @@ public:
         IDC_AUXILIARY_NAME = 4007,
         IDC_AUXILIARY_PATH = 4008,
         IDC_SUBSAMPLE = 4009,
+        IDC_SETUP = 4080,      // kept hidden
+        IDC_SETUP_TEXT = 4081, // kept hidden
     };
 
     // The request's database must be open.

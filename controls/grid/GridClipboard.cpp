@@ -115,6 +115,8 @@ void CGridCtrl::PasteCell(int row, int column, const QString& text) {
 }
 
 void CGridCtrl::OnEditSelectAll() {
+    if (!m_enableSelection)
+        return;
     if (!m_listMode) {
         SelectAllCells();
         return;
@@ -135,6 +137,10 @@ bool CGridCtrl::OnUpdateEditCopy() const {
 
 bool CGridCtrl::OnUpdateEditCut() const {
     return m_editable && !m_selectedCells.empty();
+}
+
+bool CGridCtrl::OnUpdateEditSelectAll() const {
+    return m_enableSelection;
 }
 
 bool CGridCtrl::OnUpdateEditPaste() const {

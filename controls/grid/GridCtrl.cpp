@@ -91,6 +91,24 @@ void CGridCtrl::SetFullHeightBackground(bool on) {
         viewport()->update();
 }
 
+void CGridCtrl::SetTitleTips(bool on) {
+    m_titleTips = on;
+    if (!on)
+        HideTitleTip();
+}
+
+void CGridCtrl::SetGridLines(int lines) {
+    m_gridLines = lines & GRID_LINES_BOTH;
+    if (m_redraw)
+        viewport()->update();
+}
+
+void CGridCtrl::SetNoHighlight(bool on) {
+    m_noHighlight = on;
+    if (m_redraw)
+        viewport()->update();
+}
+
 void CGridCtrl::SetImageList(const GridImageList* images) {
     m_images = images;
     if (m_redraw)

@@ -96,10 +96,22 @@ enum GridMouseMode : int {
     GRID_MOUSE_SELECT_COLUMNS = 2,
     GRID_MOUSE_SELECT_ROWS = 3,
     GRID_MOUSE_SELECT_CELLS = 4,
+    GRID_MOUSE_OVER_ROW_DIVIDER = 6,
+    GRID_MOUSE_SIZING_ROW = 7,
     GRID_MOUSE_OVER_COLUMN_DIVIDER = 8,
     GRID_MOUSE_SIZING_COLUMN = 9,
     GRID_MOUSE_EDIT_ON_RELEASE = 10, // the focus cell was clicked again
-    GRID_MOUSE_LEFT_WINDOW = 11,     // the pointer left the window during a click
+    // The pointer left the window during a click, or a click on the
+    // selection may start dragging it (AllowDragDrop).
+    GRID_MOUSE_LEFT_WINDOW = 11,
+};
+
+// Which grid lines are drawn between the non-fixed cells.
+enum GridLines : int {
+    GRID_LINES_NONE = 0,
+    GRID_LINES_HORZ = 1, // under each row
+    GRID_LINES_VERT = 2, // right of each column
+    GRID_LINES_BOTH = 3,
 };
 
 // One key of the sort by heading: the column and its direction.
@@ -171,13 +183,38 @@ public:
     const GridImageList* GetImageList() const { return m_images; }
     // Options that no screen changes from their defaults. Sorting by a click
     // on a heading (list mode only), with its markers; a trailing empty row
-    // for adding rows; dropping text on cells.
+    // for adding rows; dropping text on cells and telling the owner when a
+    // drag of the selection starts (GRIDN_BEGINDRAG); dragging row heights
+    // in the fixed columns.
     void SetSortOnHeaderClick(bool on);
     bool GetSortOnHeaderClick() const { return m_sortOnHeaderClick; }
     void SetNewRow(bool on);
     bool GetNewRow() const { return m_newRow; }
     void SetAllowDragDrop(bool on);
     bool GetAllowDragDrop() const { return m_allowDragDrop; }
+    void SetAllowRowResize(bool on) { m_allowRowResize = on; }
+    bool GetAllowRowResize() const { return m_allowRowResize; }
+    // Off: no click, key or command changes the selection, and Select All
+    // is unavailable.
+    void SetEnableSelection(bool on) { m_enableSelection = on; }
+    bool IsSelectionEnabled() const { return m_enableSelection; }
+    // Off: Tab is left to the dialog, which moves the focus on; one that
+    // still reaches the grid is typed into the focus cell like any character.
+    void SetHandleTabKey(bool on) { m_handleTabKey = on; }
+    bool GetHandleTabKey() const { return m_handleTabKey; }
+    // Kept for owners that turn it off; Qt's backing store buffers every
+    // paint of the window either way, so painting looks the same.
+    void SetDoubleBuffering(bool on) { m_doubleBuffering = on; }
+    bool GetDoubleBuffering() const { return m_doubleBuffering; }
+    // Off: no title tip is made or shown.
+    void SetTitleTips(bool on);
+    bool GetTitleTips() const { return m_titleTips; }
+    // GridLines; a cell keeps the pixel where no line is drawn.
+    void SetGridLines(int lines);
+    int GetGridLines() const { return m_gridLines; }
+    // On: selected rows and cells are painted like the others.
+    void SetNoHighlight(bool on);
+    bool GetNoHighlight() const { return m_noHighlight; }
     // Lines a wheel notch scrolls (QApplication's setting); -1 means a page.
     int GetWheelLines() const { return m_wheelLines; }
 
@@ -236,6 +273,10 @@ public:
     // Writes the text into the drop cell; false when nothing was dropped.
     virtual bool OnDrop(const QMimeData* data, Qt::DropAction effect, const QPoint& point);
     GridCellId GetDropCell() const { return m_dropCell; }
+    // A picture of the focus cell for the owner's drag, its background
+    // masked out (the disabled one while the grid is disabled); size gets
+    // the cell's size. Null without a focus cell.
+    virtual QPixmap CreateDragImage(QSize* size);
 
     // ---- printing ----
     // Prints every page to the printer (its page range is not looked at).
@@ -376,6 +417,7 @@ public:
     virtual bool OnUpdateEditCopy() const;
     virtual bool OnUpdateEditCut() const;
     virtual bool OnUpdateEditPaste() const;
+    virtual bool OnUpdateEditSelectAll() const;
 
     // ---- layout ----
     // Client position and rectangle of a cell; false for an invalid cell and
@@ -453,6 +495,7 @@ protected:
     // Down, Home and End; also the keys that end an edit (GRID_KEY_LINEFEED
     // stands for Ctrl+Enter).
     void OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void NotifyKeyDown(int key, Qt::KeyboardModifiers modifiers); // GRIDN_KEYDOWN
     // Asked before most notifications; false keeps one back, with result as
     // the answer.
     virtual bool CanNotify(NMHDR& record, std::intptr_t& result);
@@ -520,6 +563,16 @@ private:
     void HandleEndingKey(int key);
     void PasteCell(int row, int column, const QString& text);
     int ColumnDividerAt(const QPoint& point) const;
+    // The row whose height a drag at the point sets: near a bottom edge in
+    // the fixed columns that row, near a top edge the row above; -1 elsewhere.
+    int RowDividerAt(const QPoint& point) const;
+    // Over a divider, the divider's cursor and mouse mode; else mode 0 and
+    // the arrow. False when over no divider.
+    bool TrackDivider(const QPoint& point);
+    void ShowSizingLine(const QRect& line);
+    // A drag of the selection may start: GRIDN_BEGINDRAG with its top-left cell.
+    void BeginDrag();
+    GridCellId SelectionTopLeft() const;
     void OfferTitleTip(const QPoint& point);
     void HideTitleTip();
     bool InDialog() const;
@@ -579,12 +632,24 @@ private:
     int m_mouseMode = GRID_MOUSE_NOTHING;
     QBasicTimer m_autoScroll;
     int m_sizingColumn = -1;
+    int m_sizingRow = -1;
     QWidget* m_sizingLine = nullptr;
     CTitleTip* m_titleTip = nullptr;
+    // The system gives the grid the focus before the press that asked for
+    // it arrives: such a press finds the grid focused but had not.
+    bool m_focusFromClick = false;
+    bool m_inMousePress = false;
 
     bool m_sortOnHeaderClick = false;
     bool m_newRow = false;
     bool m_allowDragDrop = false;
+    bool m_allowRowResize = false;
+    bool m_enableSelection = true;
+    bool m_handleTabKey = true;
+    bool m_doubleBuffering = true;
+    bool m_titleTips = true;
+    int m_gridLines = GRID_LINES_BOTH;
+    bool m_noHighlight = false;
     GridSortKeys m_sortKeys;
     Qt::KeyboardModifiers m_clickModifiers; // of the press being handled
     GridCellId m_dropCell;

@@ -40,7 +40,8 @@ void CGridCtrl::EditCell(int row, int column, int ch) {
         return;
     QRect rect;
     GetCellRect(row, column, rect);
-    rect.adjust(0, 0, -1, -1); // the grid lines keep their pixel
+    // The grid lines keep their pixel; where none is drawn the editor takes it.
+    rect.adjust(0, 0, (m_gridLines & GRID_LINES_VERT) ? -1 : 0, (m_gridLines & GRID_LINES_HORZ) ? -1 : 0);
     GRID_ITEM item;
     item.row = row;
     item.column = column;

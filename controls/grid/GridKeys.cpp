@@ -40,9 +40,10 @@ bool CGridCtrl::InDialog() const {
 
 bool CGridCtrl::event(QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
-        // Tab moves between cells, not along the dialog; with Ctrl it is left alone.
+        // Tab moves between cells, not along the dialog; with Ctrl, or when
+        // the grid leaves Tab to the dialog, it is not taken here.
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+        if (m_handleTabKey && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
             if (key->modifiers() & Qt::ControlModifier)
                 key->ignore();
             else
@@ -69,20 +70,31 @@ void CGridCtrl::keyPressEvent(QKeyEvent* event) {
     }
     event->accept();
     HideTitleTip();
-    OnKeyDown(key, modifiers);
+    // A Tab the grid leaves to the dialog is only a character when it comes.
+    const bool tabMoves = key == Qt::Key_Tab && m_handleTabKey;
+    if (key == Qt::Key_Tab && !tabMoves)
+        NotifyKeyDown(key, modifiers);
+    else
+        OnKeyDown(key, modifiers);
     // The character the key types starts editing the focus cell.
-    const QVector<uint> typed = event->text().toUcs4();
-    if (typed.isEmpty() || key == Qt::Key_Tab || key == Qt::Key_Delete || (modifiers & Qt::ControlModifier) ||
+    QVector<uint> typed = event->text().toUcs4();
+    if (key == Qt::Key_Tab && !tabMoves)
+        typed = {uint(GRID_KEY_TAB)};
+    if (typed.isEmpty() || tabMoves || key == Qt::Key_Delete || (modifiers & Qt::ControlModifier) ||
         m_mouseMode != GRID_MOUSE_NOTHING || !m_editOnTyping)
         return;
     EditCell(m_focus.row, m_focus.column, static_cast<int>(typed.front()));
 }
 
-void CGridCtrl::OnKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+void CGridCtrl::NotifyKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     GRID_KEY_NOTIFY record;
     record.key = key;
     record.flags = static_cast<std::uint32_t>(modifiers);
     SendNotify(record, GRIDN_KEYDOWN, true);
+}
+
+void CGridCtrl::OnKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    NotifyKeyDown(key, modifiers);
     if (m_focus.row < 0 || (m_focus.column < 0 && !m_singleRowSelection))
         return;
     const bool control = modifiers & Qt::ControlModifier;

@@ -1,14 +1,17 @@
 // The mouse: a click moves the focus and selects (Ctrl adds or removes a
 // row, Shift extends from the anchor), a second click on the focus cell or a
-// double click edits it, dragging a heading's divider resizes a column, the
-// auto-scroll timer moves on while the button is held outside the rows, and
-// the title tip shows texts that do not fit their cells.
+// double click edits it, dragging a heading's divider resizes a column (a
+// divider in the fixed columns a row), a click on the selection may start
+// dragging it, the auto-scroll timer moves on while the button is held
+// outside the rows, and the title tip shows texts that do not fit their
+// cells.
 #include "controls/grid/GridCtrl.h"
 
 #include "controls/grid/TitleTip.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QTimerEvent>
 
 namespace {
@@ -40,6 +43,53 @@ int CGridCtrl::ColumnDividerAt(const QPoint& point) const {
     return point.x() >= origin.x() + width - kResizeTolerance ? cell.column : -1;
 }
 
+int CGridCtrl::RowDividerAt(const QPoint& point) const {
+    if (!m_allowRowResize || point.x() >= GetFixedColumnWidth())
+        return -1;
+    const GridCellId cell = GetCellFromPt(point);
+    QPoint origin;
+    if (cell.row < 0 || cell.column < 0 || !GetCellOrigin(cell.row, cell.column, origin))
+        return -1;
+    const int height = m_rowRecords[cell.row].size;
+    // Near a row's top edge the divider is the row above's; the top edge of
+    // the first row below the headings is theirs and is not one.
+    if (point.y() < origin.y() + kResizeTolerance && height != 0) {
+        const bool belowHeadings = cell.row >= m_fixedRows && cell.row == GetTopLeftNonFixedCell().row;
+        if (cell.row > 0 && !belowHeadings)
+            return cell.row - 1;
+    }
+    return point.y() >= origin.y() + height - kResizeTolerance ? cell.row : -1;
+}
+
+bool CGridCtrl::TrackDivider(const QPoint& point) {
+    if (ColumnDividerAt(point) >= 0) {
+        viewport()->setCursor(Qt::SplitHCursor);
+        m_mouseMode = GRID_MOUSE_OVER_COLUMN_DIVIDER;
+        return true;
+    }
+    if (RowDividerAt(point) >= 0) {
+        viewport()->setCursor(Qt::SplitVCursor);
+        m_mouseMode = GRID_MOUSE_OVER_ROW_DIVIDER;
+        return true;
+    }
+    viewport()->unsetCursor();
+    m_mouseMode = GRID_MOUSE_NOTHING;
+    return false;
+}
+
+void CGridCtrl::ShowSizingLine(const QRect& line) {
+    if (!m_sizingLine) {
+        m_sizingLine = new QWidget(viewport());
+        m_sizingLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_sizingLine->setAutoFillBackground(true);
+        QPalette colours = m_sizingLine->palette();
+        colours.setColor(QPalette::Window, palette().color(QPalette::WindowText));
+        m_sizingLine->setPalette(colours);
+    }
+    m_sizingLine->setGeometry(line);
+    m_sizingLine->show();
+}
+
 void CGridCtrl::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
@@ -55,6 +105,9 @@ void CGridCtrl::mousePressEvent(QMouseEvent* event) {
 
     const bool valid = IsValid(cell);
     const bool editorHadFocus = EditorHasFocus();
+    const bool hadFocus = hasFocus() && !m_focusFromClick;
+    m_focusFromClick = false;
+    const QScopedValueRollback<bool> inPress(m_inMousePress, true);
     if (valid) {
         if (!shift)
             m_anchor = cell;
@@ -70,7 +123,9 @@ void CGridCtrl::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const bool fixedRow = cell.row >= 0 && cell.row < m_fixedRows;
-    if (m_mouseMode != GRID_MOUSE_OVER_COLUMN_DIVIDER) {
+    const bool overDivider =
+            m_mouseMode == GRID_MOUSE_OVER_COLUMN_DIVIDER || m_mouseMode == GRID_MOUSE_OVER_ROW_DIVIDER;
+    if (!overDivider) {
         // Headings do nothing more unless they sort.
         if (fixedRow && !m_sortOnHeaderClick)
             return;
@@ -84,6 +139,14 @@ void CGridCtrl::mousePressEvent(QMouseEvent* event) {
             SetFocusCell(-1, -1);
         else
             SetFocusCell(cell.row, fixedColumn ? -1 : cell.column);
+        // A click on the selection of a grid that had the focus may start
+        // dragging it: the selection stays until the button goes up.
+        const bool selected = IsRowSelected(cell.row) || IsCellSelected(cell.row, cell.column);
+        if (m_allowDragDrop && hadFocus && valid && !fixedRow && selected &&
+            !(GetItemState(cell.row, cell.column) & GRID_STATE_EDITONCLICK)) {
+            m_mouseMode = GRID_MOUSE_LEFT_WINDOW;
+            return;
+        }
     }
 
     if (m_mouseMode == GRID_MOUSE_OVER_COLUMN_DIVIDER) {
@@ -93,16 +156,17 @@ void CGridCtrl::mousePressEvent(QMouseEvent* event) {
             return;
         }
         m_mouseMode = GRID_MOUSE_SIZING_COLUMN;
-        if (!m_sizingLine) {
-            m_sizingLine = new QWidget(viewport());
-            m_sizingLine->setAttribute(Qt::WA_TransparentForMouseEvents);
-            m_sizingLine->setAutoFillBackground(true);
-            QPalette colours = m_sizingLine->palette();
-            colours.setColor(QPalette::Window, palette().color(QPalette::WindowText));
-            m_sizingLine->setPalette(colours);
+        ShowSizingLine(QRect(point.x(), 0, kSizingLineWidth, viewport()->height()));
+        return;
+    }
+    if (m_mouseMode == GRID_MOUSE_OVER_ROW_DIVIDER) {
+        m_sizingRow = RowDividerAt(point);
+        if (m_sizingRow < 0) {
+            m_mouseMode = GRID_MOUSE_NOTHING;
+            return;
         }
-        m_sizingLine->setGeometry(point.x(), 0, kSizingLineWidth, viewport()->height());
-        m_sizingLine->show();
+        m_mouseMode = GRID_MOUSE_SIZING_ROW;
+        ShowSizingLine(QRect(0, point.y(), viewport()->width(), kSizingLineWidth));
         return;
     }
 
@@ -140,18 +204,23 @@ void CGridCtrl::mouseMoveEvent(QMouseEvent* event) {
         m_sizingLine->move(std::max(left, point.x()), 0);
         return;
     }
-    if (buttonDown && !viewport()->rect().contains(point)) {
+    if (m_mouseMode == GRID_MOUSE_SIZING_ROW) {
+        QPoint origin;
+        const int top = GetCellOrigin(m_sizingRow, 0, origin) ? origin.y() : 0;
+        m_sizingLine->move(0, std::max(top, point.y()));
+        return;
+    }
+    // Moving off the focus cell clicked again may start a drag instead.
+    if (buttonDown && m_allowDragDrop && m_mouseMode == GRID_MOUSE_EDIT_ON_RELEASE && GetCellFromPt(point) != m_focus)
         m_mouseMode = GRID_MOUSE_LEFT_WINDOW;
+    if (buttonDown && (m_mouseMode == GRID_MOUSE_LEFT_WINDOW || !viewport()->rect().contains(point))) {
+        m_mouseMode = GRID_MOUSE_LEFT_WINDOW;
+        if (m_allowDragDrop)
+            BeginDrag();
         return;
     }
     if (!buttonDown || m_mouseMode == GRID_MOUSE_NOTHING) {
-        if (ColumnDividerAt(point) >= 0) {
-            viewport()->setCursor(Qt::SplitHCursor);
-            m_mouseMode = GRID_MOUSE_OVER_COLUMN_DIVIDER;
-        } else {
-            viewport()->unsetCursor();
-            m_mouseMode = GRID_MOUSE_NOTHING;
-        }
+        TrackDivider(point);
         OfferTitleTip(point);
     }
 }
@@ -188,16 +257,21 @@ void CGridCtrl::mouseReleaseEvent(QMouseEvent* event) {
         }
         break;
     }
+    case GRID_MOUSE_SIZING_ROW: {
+        m_sizingLine->hide();
+        QPoint origin;
+        if (point != m_buttonDownPoint && GetCellOrigin(m_sizingRow, 0, origin)) {
+            SetRowHeight(m_sizingRow, std::max(0, point.y() - origin.y()));
+            ResetScrollBars();
+            viewport()->update();
+        }
+        break;
+    }
     default:
         break;
     }
-    m_mouseMode = GRID_MOUSE_NOTHING;
-    viewport()->unsetCursor();
     // Still over a divider, a double click may follow there.
-    if (ColumnDividerAt(point) >= 0) {
-        viewport()->setCursor(Qt::SplitHCursor);
-        m_mouseMode = GRID_MOUSE_OVER_COLUMN_DIVIDER;
-    }
+    TrackDivider(point);
     if (IsValid(m_buttonDownCell))
         QMetaObject::invokeMethod(this, &CGridCtrl::clicked, Qt::QueuedConnection);
 }
@@ -213,6 +287,13 @@ void CGridCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
         const int column = ColumnDividerAt(point);
         if (column >= 0) {
             AutoSizeColumn(column, 0);
+            viewport()->update();
+        }
+    } else if (m_mouseMode == GRID_MOUSE_OVER_ROW_DIVIDER) {
+        const int row = RowDividerAt(point);
+        if (row >= 0) {
+            AutoSizeRow(row, 0);
+            ResetScrollBars();
             viewport()->update();
         }
     } else if (m_mouseMode == GRID_MOUSE_NOTHING && IsValid(m_buttonDownCell) && m_buttonDownCell.row >= m_fixedRows &&
@@ -247,6 +328,8 @@ void CGridCtrl::timerEvent(QTimerEvent* event) {
 }
 
 void CGridCtrl::OfferTitleTip(const QPoint& point) {
+    if (!m_titleTips)
+        return;
     const GridCellId cell = GetCellFromPt(point);
     QRect cellRect;
     QRect textRect;

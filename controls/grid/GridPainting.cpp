@@ -96,6 +96,8 @@ void CGridCtrl::OnDraw(QPainter& painter, const QRect& clip) {
         columnLeft[column] = x;
         columns.push_back(column);
     }
+    const int verticalLine = (m_gridLines & GRID_LINES_VERT) ? 1 : 0;
+    const int horizontalLine = (m_gridLines & GRID_LINES_HORZ) ? 1 : 0;
     const auto paintRow = [&](int row, int y) {
         const int height = m_rowRecords[row].size;
         if (y >= clip.bottom() + 1 || y + height <= clip.top())
@@ -108,8 +110,8 @@ void CGridCtrl::OnDraw(QPainter& painter, const QRect& clip) {
             // 3. and 4. Fixed cells whole; the others less the grid lines' pixel.
             if (row < m_fixedRows || column < m_fixedColumns)
                 DrawFixedCell(painter, row, column, rect);
-            else if (width > 1 && height > 1)
-                DrawCell(painter, row, column, rect.adjusted(0, 0, -1, -1));
+            else if (const QRect inner = rect.adjusted(0, 0, -verticalLine, -horizontalLine); !inner.isEmpty())
+                DrawCell(painter, row, column, inner);
         }
     };
     for (int row = 0, y = 0; row < m_fixedRows; y += m_rowRecords[row].size, ++row)
@@ -120,17 +122,18 @@ void CGridCtrl::OnDraw(QPainter& painter, const QRect& clip) {
         visibleBottom += m_rowRecords[row].size;
     }
 
-    // 5. Grid lines right of each visible column and under each visible row.
+    // 5. Grid lines right of each visible column and under each visible row,
+    // as many of them as the grid draws.
     const QColor lines = ColourFromColorRef(m_colours.gridLines);
     int visibleRight = fixedWidth;
     for (int column = visible.minColumn; column <= visible.maxColumn; ++column) {
         visibleRight += m_columnRecords[column].size;
-        if (m_columnRecords[column].size > 0)
+        if (verticalLine && m_columnRecords[column].size > 0)
             painter.fillRect(QRect(visibleRight - 1, fixedHeight, 1, visibleBottom - fixedHeight) & clip, lines);
     }
     for (int row = visible.minRow, y = fixedHeight; row <= visible.maxRow; ++row) {
         y += m_rowRecords[row].size;
-        if (m_rowRecords[row].size > 0)
+        if (horizontalLine && m_rowRecords[row].size > 0)
             painter.fillRect(QRect(fixedWidth, y - 1, visibleRight - fixedWidth, 1) & clip, lines);
     }
 }
@@ -184,8 +187,9 @@ bool CGridCtrl::DrawCell(QPainter& painter, int row, int column, QRect rect, boo
     bool frame = false;
     if (!m_printing && enabled && CellHasFocusFrame(row, column, *cell)) {
         frame = true;
-    } else if (!m_printing && enabled && (IsRowSelected(row) || (cell->state & GRID_STATE_SELECTED)) &&
-               cell->kind != GRID_KIND_BUTTON && !(cell->state & GRID_STATE_NOSELECTHIGHLIGHT)) {
+    } else if (!m_printing && !m_noHighlight && enabled &&
+               (IsRowSelected(row) || (cell->state & GRID_STATE_SELECTED)) && cell->kind != GRID_KIND_BUTTON &&
+               !(cell->state & GRID_STATE_NOSELECTHIGHLIGHT)) {
         background = ColorRefFromColour(palette().color(QPalette::Highlight));
         text = ColorRefFromColour(palette().color(QPalette::HighlightedText));
         eraseBackground = true;

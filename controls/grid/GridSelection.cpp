@@ -2,6 +2,8 @@
 // them by the mouse mode, and their notifications.
 #include "controls/grid/GridCtrl.h"
 
+#include <QFocusEvent>
+
 #include <algorithm>
 
 GridCellId CGridCtrl::SetFocusCell(int row, int column) {
@@ -40,6 +42,8 @@ bool CGridCtrl::IsCellSelected(int row, int column) const {
 }
 
 void CGridCtrl::SetSelectedRows(int first, int last, bool redrawNow) {
+    if (!m_enableSelection)
+        return;
     std::set<int> rows = m_singleRowSelection ? std::set<int>() : m_savedSelectedRows;
     int lastShown = GetRowCount() - 1;
     while (lastShown >= 0 && m_rowRecords[lastShown].size <= 0)
@@ -67,6 +71,8 @@ void CGridCtrl::SetSelectedRows(int first, int last, bool redrawNow) {
 }
 
 void CGridCtrl::SetSelectedRange(int minRow, int minColumn, int maxRow, int maxColumn, bool redrawNow) {
+    if (!m_enableSelection)
+        return;
     const bool none = minRow < 0 || minColumn < 0 || maxRow < 0 || maxColumn < 0;
     const auto inside = [&](int row, int column) {
         return !none && row >= minRow && row <= maxRow && column >= minColumn && column <= maxColumn;
@@ -136,7 +142,7 @@ GridCellId CGridCtrl::AnchorFor(const GridCellId& cell) const {
 }
 
 void CGridCtrl::SelectRows(const GridCellId& cell, bool single) {
-    if (cell.row < m_fixedRows || cell.row >= GetRowCount())
+    if (!m_enableSelection || cell.row < m_fixedRows || cell.row >= GetRowCount())
         return;
     int first = cell.row;
     int last = cell.row;
@@ -166,6 +172,8 @@ void CGridCtrl::SelectRows(const GridCellId& cell, bool single) {
 }
 
 void CGridCtrl::DeselectRow(int row) {
+    if (!m_enableSelection)
+        return;
     SendGridNotify(GRIDN_ROWSELCHANGING, row, -1, -1, -1);
     m_selectedRows.erase(row);
     RedrawRow(row);
@@ -176,6 +184,8 @@ void CGridCtrl::DeselectRow(int row) {
 }
 
 void CGridCtrl::OnSelecting(const GridCellId& cell) {
+    if (!m_enableSelection)
+        return;
     const GridCellId anchor = AnchorFor(cell);
     switch (m_mouseMode) {
     case GRID_MOUSE_SELECT_ALL:
@@ -199,10 +209,12 @@ void CGridCtrl::OnSelecting(const GridCellId& cell) {
 
 void CGridCtrl::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
+    m_focusFromClick = event->reason() == Qt::MouseFocusReason && !m_inMousePress;
     InvalidateCell(m_focus.row, m_focus.column);
 }
 
 void CGridCtrl::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
+    m_focusFromClick = false;
     InvalidateCell(m_focus.row, m_focus.column);
 }

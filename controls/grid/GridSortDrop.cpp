@@ -1,11 +1,14 @@
 // The grid's options that no screen switches on: sorting by a click on a
-// heading, the trailing new row, and dropping text on cells.
+// heading, the trailing new row, dropping text on cells and offering the
+// selection for dragging.
 #include "controls/grid/GridConversions.h"
 #include "controls/grid/GridCtrl.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -297,4 +300,46 @@ void CGridCtrl::dropEvent(QDropEvent* event) {
         return;
     }
     event->ignore();
+}
+
+// ---- starting a drag ----
+
+GridCellId CGridCtrl::SelectionTopLeft() const {
+    // Selected cells outside list mode, whole rows in it (their first
+    // non-fixed column); the focus cell when nothing is selected.
+    GridCellId topLeft;
+    const GridCellRange cells = GetSelectedCellRange();
+    if (cells.maxRow >= 0)
+        topLeft = GridCellId{cells.minRow, cells.minColumn};
+    if (!m_selectedRows.empty() && (topLeft.row < 0 || *m_selectedRows.begin() < topLeft.row))
+        topLeft = GridCellId{*m_selectedRows.begin(), topLeft.row < 0 ? m_fixedColumns : topLeft.column};
+    return topLeft.row < 0 ? m_focus : topLeft;
+}
+
+void CGridCtrl::BeginDrag() {
+    const GridCellId topLeft = SelectionTopLeft();
+    SendGridNotify(GRIDN_BEGINDRAG, topLeft.row, topLeft.column);
+}
+
+QPixmap CGridCtrl::CreateDragImage(QSize* size) {
+    if (!IsValid(m_focus))
+        return QPixmap();
+    const QSize cellSize(m_columnRecords[m_focus.column].size, m_rowRecords[m_focus.row].size);
+    if (size)
+        *size = cellSize;
+    if (cellSize.isEmpty())
+        return QPixmap();
+    const QColor background = ColourFromColorRef(isEnabled() ? m_colours.background : m_colours.backgroundDisabled);
+    QPixmap picture(cellSize);
+    picture.fill(background);
+    bool drawn = false;
+    {
+        QPainter painter(&picture);
+        drawn = DrawCell(painter, m_focus.row, m_focus.column, QRect(QPoint(0, 0), cellSize), true);
+    }
+    if (!drawn)
+        return QPixmap();
+    // The background lets what lies under the drag show through.
+    picture.setMask(picture.createMaskFromColor(background, Qt::MaskInColor));
+    return picture;
 }

@@ -103,12 +103,7 @@ void CompoundStorage::checkWritable() const {
 }
 
 void CompoundStorage::checkName(const QString& name) {
-    static const QString forbidden = QStringLiteral("/\\:!");
-    bool bad = name.isEmpty() || name.size() > kMaxElementName;
-    for (QChar c : name)
-        bad = bad || forbidden.contains(c) || c.unicode() < 0x20;
-    if (bad)
-        pmvImage::fail(STG_E_INVALIDNAME, kWrite, QStringLiteral("\"%1\" is not a valid element name.").arg(name));
+    checkElementName(name);
 }
 
 QStringList CompoundStorage::streamNames() const {

@@ -2,6 +2,7 @@
 
 #include "imaging/Error.h"
 #include "templates/file/CompoundFile.h"
+#include "templates/file/CompoundStorage.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-outfile-msole.h>
@@ -36,6 +37,16 @@ QString takeErrorText(GError* error, const QString& fallback) {
 
 bool isStorage(GsfInput* child) {
     return GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0;
+}
+
+void checkElementName(const QString& name) {
+    static const QString forbidden = QStringLiteral("/\\:!");
+    bool bad = name.isEmpty() || name.size() > kMaxElementName;
+    for (QChar c : name)
+        bad = bad || forbidden.contains(c) || c.unicode() < 0x20;
+    if (bad)
+        pmvImage::fail(STG_E_INVALIDNAME, QStringLiteral("write"),
+                       QStringLiteral("\"%1\" is not a valid element name.").arg(name));
 }
 
 static void closeChild(GsfOutput* child, const QString& name) {

@@ -38,6 +38,10 @@ using ElementHook = std::function<void(const QString& elementPath)>;
 // file, STG_E_READFAULT / STG_E_WRITEFAULT).
 void copyStorage(GsfInfile* in, GsfOutfile* out, const QString& prefix, const ElementHook& hook, int depth = 0);
 
+// Refuses (STG_E_INVALIDNAME) a name a compound file cannot hold: empty,
+// longer than 31 characters, with a control character or one of / \ : !.
+void checkElementName(const QString& name);
+
 // Writes bytes into a new stream child of out and closes it.
 void writeStreamChild(GsfOutfile* out, const QString& name, const QByteArray& bytes);
 // Copies the source stream into a new stream child of out and closes it.

@@ -65,6 +65,15 @@ protected:
             entries << list.itemText(i);
         return entries;
     }
+    // The Setup button and its text are there in every mode, never shown.
+    static void ExpectHiddenSetup(const CSqlJobSelectDlg& dialog) {
+        for (const int id : {CSqlJobSelectDlg::IDC_SETUP, CSqlJobSelectDlg::IDC_SETUP_TEXT}) {
+            const QWidget* control = dialog.findChild<QWidget*>(QString::number(id));
+            ASSERT_NE(control, nullptr) << id;
+            EXPECT_TRUE(control->isHidden()) << id;
+        }
+        EXPECT_EQ(dialog.findChild<QPushButton*>(QString::number(CSqlJobSelectDlg::IDC_SETUP))->text(), "Setup");
+    }
     static QStringList Rows(const CPickList& list) {
         QStringList rows;
         for (int i = 0; i < list.GetCount(); ++i)
@@ -86,6 +95,7 @@ TEST_F(JobSelectDb, ANewJobListsTheIndividualSubSamplesOffersAndPaths) {
     EXPECT_EQ(Entries(*paths), QStringList({m_folder.path(), "/srv/last"}));
     EXPECT_EQ(paths->currentText(), "/srv/last"); // nothing matches: the last
     EXPECT_EQ(Entries(*dialog.List(CSqlJobSelectDlg::IDC_SEASON)), QStringList({"[none]", "Fall", "Spring"}));
+    ExpectHiddenSetup(dialog);
 
     // A season brings its offers.
     dialog.List(CSqlJobSelectDlg::IDC_SEASON)->setCurrentIndex(2);
@@ -157,6 +167,7 @@ TEST_F(JobSelectDb, AnExistingAuxiliaryFileAsksBeforeItIsOverwritten) {
 
 TEST_F(JobSelectDb, OpeningListsActiveJobsAndASingleHitSelectsItself) {
     CSqlJobSelectDlg dialog(Request(JobSelectRequest::OpenJob));
+    ExpectHiddenSetup(dialog);
     WaitForRows(dialog);
     EXPECT_EQ(Rows(*dialog.JobList()), QStringList({"Smith", "Smithers", "Spring"}));
     EXPECT_FALSE(dialog.OkButton()->isEnabled());

@@ -18,21 +18,6 @@ namespace {
 class GridInput : public ShownGrid {
 protected:
     CInPlaceEditBase* Editor() const { return qobject_cast<CInPlaceEditBase*>(Focus()); }
-    void MoveMouse(const QPoint& point, Qt::MouseButtons buttons = Qt::NoButton) {
-        QMouseEvent move(QEvent::MouseMove, point, Qt::NoButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(grid.viewport(), &move);
-    }
-    // A double click as the system delivers it: a click, then the double click.
-    void DoubleClick(const QPoint& point) {
-        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, point);
-        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, point);
-    }
-    std::set<int> SelectedRows() const {
-        std::set<int> rows;
-        for (int row = grid.GetNextSelectedRow(-1); row >= 0; row = grid.GetNextSelectedRow(row))
-            rows.insert(row);
-        return rows;
-    }
 };
 
 TEST_F(GridInput, KeysMoveTheFocusWithinTheNonFixedCells) {

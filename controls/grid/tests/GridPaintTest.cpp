@@ -120,6 +120,45 @@ TEST_F(GridPaint, TheFocusCellIsFramedUnlessItIsHighlighted) {
     grid.clearFocus(); // an unfocused grid frames nothing
     image = Paint(grid);
     EXPECT_EQ(At(image, focus.left(), focus.top()), highlight);
+
+    grid.SetNoHighlight(true); // selected rows look like the others
+    image = Paint(grid);
+    EXPECT_EQ(At(image, focus.left(), focus.top()), background());
+    EXPECT_EQ(At(image, other.center().x(), other.center().y()), background());
+}
+
+TEST_F(GridPaint, CellsAndTheirEditorsTakeThePixelOfAGridLineNotDrawn) {
+    QApplication::setActiveWindow(&grid);
+    grid.setFocus();
+    const COLORREF red = 0x0000FF;
+    grid.SetItemBkColour(1, 1, red);
+    const QColor line = ColourFromColorRef(grid.GetColours().gridLines);
+    const QColor cell = ColourFromColorRef(red);
+    // Cell (1, 1) covers x 100 to 199 and y 24 to 47.
+    const struct {
+        int lines;
+        QColor right;
+        QColor bottom;
+        QSize editor;
+    } cases[] = {
+            {GRID_LINES_BOTH, line, line, {99, 23}},
+            {GRID_LINES_HORZ, cell, line, {100, 23}},
+            {GRID_LINES_VERT, line, cell, {99, 24}},
+            {GRID_LINES_NONE, cell, cell, {100, 24}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        grid.SetGridLines(c.lines);
+        const QImage image = Paint(grid);
+        EXPECT_EQ(At(image, 199, 35), c.right);
+        EXPECT_EQ(At(image, 150, 47), c.bottom);
+        grid.EditCell(1, 1, GRID_KEY_MOUSE);
+        auto* editor = qobject_cast<QWidget*>(QApplication::focusWidget());
+        ASSERT_NE(editor, &grid);
+        EXPECT_EQ(editor->geometry(), QRect(QPoint(100, 24), c.editor));
+        grid.EndEditing();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(GridPaint, AnOwnerDrawnCellIsPaintedByTheOwnerInsideTheMargins) {

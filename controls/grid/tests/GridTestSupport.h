@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QObject>
 #include <QtTest/QTest>
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <set>
 #include <vector>
 
 struct RecordedNotify {
@@ -74,6 +76,22 @@ protected:
     }
     void Click(int row, int column, Qt::KeyboardModifiers modifiers = {}) {
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, modifiers, Centre(row, column));
+    }
+    // A move of the pointer over the grid with the buttons held.
+    void MoveMouse(const QPoint& point, Qt::MouseButtons buttons = Qt::NoButton) {
+        QMouseEvent move(QEvent::MouseMove, point, Qt::NoButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &move);
+    }
+    // A double click as the system delivers it: a click, then the double click.
+    void DoubleClick(const QPoint& point) {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, point);
+    }
+    std::set<int> SelectedRows() const {
+        std::set<int> rows;
+        for (int row = grid.GetNextSelectedRow(-1); row >= 0; row = grid.GetNextSelectedRow(row))
+            rows.insert(row);
+        return rows;
     }
     // The widget that has the focus (an editor while one is open).
     static QWidget* Focus() { return QApplication::focusWidget(); }

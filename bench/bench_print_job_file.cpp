@@ -1,0 +1,280 @@
+// A print run to a print-job file: pages whose final images are ready (a
+// photograph filling a 4 x 6 in page at 150 dpi) written with their
+// previews, the page records and the image collection. The bound, in the
+// same iterations: libgsf writing a compound file with the very streams and
+// bytes our file holds (read back from it once before timing), plus the
+// same page bitmaps scaled to their preview sizes with QImage::scaled
+// (smooth). A second benchmark writes 1,000 pages, one alive at a time, and
+// reports the process's peak resident memory.
+// libgsf first: GLib names a member "signals", which Qt defines.
+#include <gsf/gsf.h>
+
+#include "bench/SideBySide.h"
+#include "document/TheDocument.h"
+#include "imaging/Dib.h"
+#include "imaging/Graphics.h"
+#include "pages/Page.h"
+#include "print/PrintSettings.h"
+#include "print/PrintToScript.h"
+#include "templates/file/CompoundFile.h"
+#include "templates/file/CompoundStorage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr double kWidth = 4.0;
+constexpr double kHeight = 6.0;
+constexpr int kDpi = 150;
+
+// A photograph-like page: smooth shading with grain.
+QImage PagePicture(int seed) {
+    QImage image(int(kWidth * kDpi), int(kHeight * kDpi), QImage::Format_RGB888);
+    QRandomGenerator random(static_cast<quint32>(seed));
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            const int grain = int(random.bounded(9)) - 4;
+            row[3 * x] = uchar(qBound(0, (x * 255) / image.width() + grain, 255));
+            row[3 * x + 1] = uchar(qBound(0, (y * 255) / image.height() + grain, 255));
+            row[3 * x + 2] = uchar(qBound(0, 128 + seed % 64 + grain, 255));
+        }
+    }
+    return image;
+}
+
+class ReadyPage : public CPage, public PrintablePage {
+public:
+    ReadyPage(const QImage& picture) : CPage(nullptr) {
+        auto bitmap = pmvImage::Dib::make();
+        bitmap->attachBitmap(picture);
+        auto graphic = pmvImage::BitmapGraphic::make();
+        graphic->setBitmap(bitmap);
+        graphic->setSize(GetPageSize());
+        m_image = graphic;
+    }
+    pmvImage::MeasuredSize GetPageSize() override {
+        pmvImage::MeasuredSize size;
+        size.units = pmvImage::UnitsInch;
+        size.width = kWidth;
+        size.height = kHeight;
+        return size;
+    }
+    std::shared_ptr<pmvImage::IImage> GetImage(int) override { return m_image; }
+    QString GetCaption() override { return QStringLiteral("Package 4x6"); }
+    bool GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) override {
+        return CPage::GetValue(object, field, flags, result, kind);
+    }
+    ObjectRef GetOwner() override { return {}; }
+    bool HasVersions() override { return false; }
+    bool IsVersionSelected() override { return false; }
+    QString GetImageNumber() override { return {}; }
+    QString GetImageTag() override { return {}; }
+    QString GetTitle() override { return {}; }
+    QString GetCorrections() override { return {}; }
+    QString GetTypeText() override { return {}; }
+    QString GetTypeDescription() override { return {}; }
+    void PrepareAll() override {}
+    CTheDocument* GetDocument() override { return nullptr; }
+    CPage* GetPage() override { return this; }
+
+private:
+    std::shared_ptr<pmvImage::IImage> m_image;
+};
+
+struct Scratch {
+    Scratch() {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profile.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, profile.path());
+        CPrint::Instance().FilenamePathWQD = out.path();
+    }
+    QTemporaryDir profile;
+    QTemporaryDir out;
+};
+Scratch& TheScratch() {
+    static Scratch scratch;
+    return scratch;
+}
+
+// Our side: one job of the pages; the file it wrote.
+template <class NextPage>
+QString WriteJob(int pages, NextPage next) {
+    CPrintToScript out(nullptr);
+    CBlankInfoSource blank;
+    if (!out.Start(QString(), nullptr, &blank, pages))
+        return {};
+    for (int i = 0; i < pages; ++i) {
+        std::shared_ptr<ReadyPage> page = next(i);
+        if (!out.PrintPage(page.get(), 1, i))
+            return {};
+    }
+    return out.End(true) ? out.GetPath() : QString();
+}
+
+// Every stream of a file by path ("@Images/I00000"), read through our layer.
+void CollectStreams(cfile::CompoundStorage& storage, const QString& prefix, std::map<QString, QByteArray>& out) {
+    for (const QString& name : storage.streamNames())
+        out[prefix + name] = storage.readStream(name);
+    for (const QString& name : storage.storageNames())
+        CollectStreams(*storage.openStorage(name), prefix + name + QLatin1Char('/'), out);
+}
+
+// The bound's writer: libgsf's MS-OLE output with the same 512-byte sectors.
+void GsfWrite(const QString& path, const std::map<QString, QByteArray>& streams) {
+    GsfOutput* sink = gsf_output_stdio_new(QFile::encodeName(path).constData(), nullptr);
+    GsfOutfile* root = gsf_outfile_msole_new_full(sink, 512, 64);
+    std::map<QString, GsfOutfile*> dirs;
+    for (const auto& [name, bytes] : streams) {
+        GsfOutfile* parent = root;
+        const int slash = name.indexOf(QLatin1Char('/'));
+        if (slash > 0) {
+            const QString dir = name.left(slash);
+            auto& slot = dirs[dir];
+            if (!slot)
+                slot = GSF_OUTFILE(gsf_outfile_new_child(root, dir.toUtf8().constData(), TRUE));
+            parent = slot;
+        }
+        GsfOutput* child = gsf_outfile_new_child(parent, name.mid(slash + 1).toUtf8().constData(), FALSE);
+        gsf_output_write(child, size_t(bytes.size()), reinterpret_cast<const guint8*>(bytes.constData()));
+        gsf_output_close(child);
+        g_object_unref(child);
+    }
+    for (auto& [name, dir] : dirs) {
+        gsf_output_close(GSF_OUTPUT(dir));
+        g_object_unref(dir);
+    }
+    gsf_output_close(GSF_OUTPUT(root));
+    g_object_unref(root);
+    gsf_output_close(sink);
+    g_object_unref(sink);
+}
+
+// 1,000 pages made one at a time: the file streams, so the peak stays that
+// of a few pages whatever the count.
+void BM_PrintJobFileThousandPagesPeakMemory(benchmark::State& state) {
+    TheScratch(); // runs first, so the peak is its own
+    const QImage picture = PagePicture(1);
+    for (auto _ : state) {
+        const QString path = WriteJob(1000, [&](int i) {
+            QImage copy = picture.copy();
+            copy.setPixel(i % copy.width(), 0, qRgb(i % 256, 0, 0)); // a page of its own
+            return std::make_shared<ReadyPage>(copy);
+        });
+        state.counters["file_mb"] = double(QFileInfo(path).size()) / (1 << 20);
+        QFile::remove(path);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024;
+}
+BENCHMARK(BM_PrintJobFileThousandPagesPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PrintJobFileVsGsfAndScaling(benchmark::State& state) {
+    Scratch& scratch = TheScratch();
+    const int pageCount = 100;
+    std::vector<QImage> pictures;
+    std::vector<std::shared_ptr<ReadyPage>> pages;
+    for (int i = 0; i < pageCount; ++i) {
+        pictures.push_back(PagePicture(i));
+        pages.push_back(std::make_shared<ReadyPage>(pictures.back()));
+    }
+    int previewWidth = 0, previewHeight = 0;
+    CPrintToScript::PreviewSize(float(kWidth), float(kHeight), previewWidth, previewHeight);
+
+    // Both sides write the same streams and bytes.
+    const QString first = WriteJob(pageCount, [&](int i) { return pages[i]; });
+    if (first.isEmpty()) {
+        state.SkipWithError("the print-job file was not written");
+        return;
+    }
+    std::map<QString, QByteArray> streams;
+    {
+        auto file = cfile::CompoundFile::open(first, cfile::OpenMode::Read);
+        CollectStreams(file->root(), QString(), streams);
+    }
+    QFile::remove(first);
+    const QString boundPath = QDir(scratch.out.path()).filePath(QStringLiteral("bound.wqd"));
+    GsfWrite(boundPath, streams);
+    std::map<QString, QByteArray> again;
+    {
+        auto file = cfile::CompoundFile::open(boundPath, cfile::OpenMode::Read);
+        CollectStreams(file->root(), QString(), again);
+    }
+    if (again != streams) {
+        state.SkipWithError("libgsf's file holds other streams");
+        return;
+    }
+    qint64 bytes = 0;
+    for (const auto& [name, data] : streams)
+        bytes += data.size();
+
+    // What the bound leaves out: the image module's lossless format packs
+    // every picture it stores with zlib (level 6), the final page and the
+    // preview alike. Timed apart, so the share of the difference it explains
+    // shows.
+    std::vector<QImage> previews;
+    for (const QImage& picture : pictures)
+        previews.push_back(
+                picture.scaled(previewWidth, previewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    auto packAll = [&] {
+        for (const std::vector<QImage>* set : {&pictures, &previews})
+            for (const QImage& image : *set) {
+                const uLong raw = uLong(image.width()) * image.height() * 3;
+                uLongf packed = compressBound(raw);
+                std::vector<Bytef> out(packed);
+                std::vector<Bytef> rows(raw);
+                for (int y = 0; y < image.height(); ++y)
+                    std::copy_n(image.constScanLine(y), image.width() * 3, rows.data() + size_t(y) * image.width() * 3);
+                compress2(out.data(), &packed, rows.data(), raw, 6);
+                benchmark::DoNotOptimize(out.data());
+            }
+    };
+    std::vector<double> zlibSeconds;
+
+    SideBySide pair(state);
+    for (auto _ : state) {
+        const auto zlibStart = std::chrono::steady_clock::now();
+        packAll();
+        zlibSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - zlibStart).count());
+        pair.Ours([&] {
+            const QString path = WriteJob(pageCount, [&](int i) { return pages[i]; });
+            benchmark::DoNotOptimize(path);
+            QFile::remove(path);
+        });
+        pair.Bound([&] {
+            GsfWrite(boundPath, streams);
+            for (const QImage& picture : pictures)
+                benchmark::DoNotOptimize(
+                        picture.scaled(previewWidth, previewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .constBits());
+            QFile::remove(boundPath);
+        });
+    }
+    std::sort(zlibSeconds.begin(), zlibSeconds.end());
+    if (!zlibSeconds.empty())
+        state.counters["zlib_ms"] = zlibSeconds[zlibSeconds.size() / 2] * 1e3;
+    state.counters["pages"] = pageCount;
+    state.counters["file_mb"] = double(bytes) / (1 << 20);
+}
+BENCHMARK(BM_PrintJobFileVsGsfAndScaling)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 #include "print/PrintDriver.h"
 #include "print/PrintWindow.h"
 #include "print/PumpMessages.h"
+#include "print/ui/PrintingDlg.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -22,6 +23,7 @@ public:
         m_window->setEnabled(on);
         return was;
     }
+    std::unique_ptr<PrintProgress> CreateProgress() override { return std::make_unique<CPrintingDlg>(m_window); }
 
 private:
     QMainWindow* m_window;

@@ -13,7 +13,11 @@
 #include "document/ui/EditWaitDialog.h"
 #include "document/ui/JobDialogs.h"
 #include "orders/ui/RefreshErrorDialog.h"
+#include "print/PrintPageCache.h"
 #include "print/PrintSettings.h"
+#include "print/PrintToBitmap.h"
+#include "print/PrintToPdf.h"
+#include "print/ui/PrintDialogs.h"
 #include "print/PrintToScript.h"
 #include "print/ui/ScrCutterSetupDialog.h"
 #include "print/ui/SystemPrinters.h"
@@ -42,6 +46,9 @@ void RegisterWorkstationParts() {
     SetDefaultTemplateFoldersChangedHandler(&CTemplateDesigns::RescanAllStandard);
     SetPrintOutput(CPrint::Shared());
     InstallSystemPrinterLookup();
+    InstallPrintDialogs();
+    RegisterBitmapPrintTo();
+    RegisterPdfPrintTo();
     RegisterPrintJobFileOutput();
     RegisterScrCutterSetup();
     // Worker threads talk to the database through connections of their own.
@@ -81,4 +88,5 @@ void SaveShutdownSettings() {
     SaveIndexLineSettings();
     CTemplateDesigns::OnSettingsSaved();
     ClearAllLutLists();
+    PrintPageCache::Release();
 }

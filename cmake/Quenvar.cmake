@@ -85,19 +85,32 @@ function(quenvar_add_library target)
   quenvar_speed_up_later(${target} ${L_PUBLIC_LIBS} ${L_PRIVATE_LIBS})
 endfunction()
 
-# quenvar_add_gtest(<target> SOURCES ... LIBS ... [DB])
+# quenvar_add_gtest(<target> SOURCES ... LIBS ... [DB] [CUPS])
 # One GoogleTest executable; each test case becomes a CTest test. DB tests get
-# the label "db" and run inside the private MariaDB server fixture.
+# the label "db" and run inside the private MariaDB server fixture; CUPS tests
+# get the label "cups" and run against the private CUPS server (CUPS_SERVER).
 function(quenvar_add_gtest target)
   if(NOT QUENVAR_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "DB" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DB;CUPS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_compile_options(${target} PRIVATE ${QUENVAR_WARNINGS})
   target_link_libraries(${target} PRIVATE ${T_LIBS} quenvar_testsupport GTest::gtest GTest::gmock)
   quenvar_speed_up_later(${target} ${T_LIBS} TEST)
-  if(T_DB)
+  if(T_CUPS)
+    set(cups_labels cups)
+    set(cups_fixtures cups)
+    if(T_DB)
+      list(APPEND cups_labels db)
+      list(APPEND cups_fixtures mariadb)
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${cups_labels}" FIXTURES_REQUIRED "${cups_fixtures}"
+        ENVIRONMENT "CUPS_SERVER=${QUENVAR_TEST_CUPS_DIR}/cups.sock"
+        # The queues and their job lists are shared: one test at a time.
+        RESOURCE_LOCK cups_queues)
+  elseif(T_DB)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS db FIXTURES_REQUIRED mariadb)
   else()

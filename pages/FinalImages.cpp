@@ -8,15 +8,16 @@
 
 namespace {
 
-// One lock for the registry of states and the cache of final images.
+// One lock for the registry of states and the cache of final images. Both
+// are never destroyed: states held by other statics go at exit after them.
 QReadWriteLock& FinalImagesLock() {
-    static QReadWriteLock lock;
-    return lock;
+    static auto* lock = new QReadWriteLock;
+    return *lock;
 }
 
 std::map<CTheDocument*, std::weak_ptr<CPage::FinalImages>>& Registry() {
-    static std::map<CTheDocument*, std::weak_ptr<CPage::FinalImages>> registry;
-    return registry;
+    static auto* registry = new std::map<CTheDocument*, std::weak_ptr<CPage::FinalImages>>;
+    return *registry;
 }
 
 struct CacheEntry {
@@ -34,8 +35,8 @@ struct CacheEntry {
 
 // Most recently used first; every entry costs 1.
 std::list<CacheEntry>& Cache() {
-    static std::list<CacheEntry> cache;
-    return cache;
+    static auto* cache = new std::list<CacheEntry>;
+    return *cache;
 }
 
 // Under the write lock.

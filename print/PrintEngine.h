@@ -108,6 +108,8 @@ public:
     // The page of a component; when it cannot be made, none, with the reason
     // in errorText.
     virtual PrintablePagePtr GetComponentPage(const QString& componentKey, QString* errorText) = 0;
+    // The text the print dialog lists for a component.
+    virtual QString GetComponentDescription(const QString& /*componentKey*/) { return QString(); }
     // The header page of an order and the strip page of an item, of a
     // template of the engine's designs, from the job document given.
     virtual PrintablePagePtr MakeOrderHeaderPage(CTheDocument* job, const QString& orderKey,

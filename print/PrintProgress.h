@@ -12,6 +12,8 @@ public:
     virtual void Show() {}
     // The caption of the page being prepared.
     virtual void SetPageText(const QString& /*text*/) {}
+    // The output file being written (the name after its folder is shown).
+    virtual void SetFileText(const QString& /*path*/) {}
     // Draws the page's preview at a size relative to the preview area.
     virtual void ShowPreview(PrintablePage& /*page*/, double /*relativeWidth*/, double /*relativeHeight*/) {}
     virtual void Repaint() {}

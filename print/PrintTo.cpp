@@ -155,8 +155,8 @@ bool CPrintTo::SetError(HRESULT code, const QString& text, bool shown) {
     return false;
 }
 
-bool CPrintTo::SetLastError() {
-    return SetError(HRESULT_FROM_WIN32(Win32Code(errno)), false);
+bool CPrintTo::SetLastError(const QString& text) {
+    return SetError(HRESULT_FROM_WIN32(Win32Code(errno)), text, false);
 }
 
 QString CPrintTo::GetErrorMessage() const {

@@ -20,6 +20,9 @@ constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0u);
 
 class CPrintTo {
 public:
+    // The off-screen drawing context of the file outputs (PrintBitmapDC.h).
+    class CBitmapDC;
+
     explicit CPrintTo(CTheDocument* document);
     virtual ~CPrintTo();
     CPrintTo(const CPrintTo&) = delete;
@@ -61,8 +64,9 @@ public:
     // Records the error unless one is recorded already; returns false.
     bool SetError(HRESULT code, const QString& text, bool shown);
     bool SetError(HRESULT code, bool shown) { return SetError(code, QString(), shown); }
-    // The error of the last failed system call (errno), not shown.
-    bool SetLastError();
+    // The error of the last failed system call (errno), not shown, with the
+    // text given.
+    bool SetLastError(const QString& text = QString());
     // Shows the recorded error unless it was shown already.
     void ReportError();
     bool HasError() const { return m_errorSet; }

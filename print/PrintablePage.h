@@ -19,7 +19,7 @@ public:
     // The page's own job document (the job it was made from); null when it
     // has none.
     virtual CTheDocument* GetDocument() = 0;
-    // The page base behind it, for back-ends that store or render its
+    // The page base behind it, for back-ends that store, render or draw its
     // images; null for pages that have none.
     virtual CPage* GetPage() { return nullptr; }
 

@@ -25,7 +25,7 @@ bool CBitmapDC::Create(int dpiX, int dpiY, int width, int height) {
     DetachBitmap(nullptr);
     if (width <= 0 || height <= 0)
         return false;
-    QImage bitmap(width, height, QImage::Format_RGB888);
+    QImage bitmap(width, height, m_format);
     if (bitmap.isNull())
         return false;
     bitmap.fill(m_background.isValid() ? m_background : QColor(Qt::black));

@@ -19,6 +19,10 @@ public:
     // The colour a new bitmap is filled with; none (the default) leaves it
     // black.
     void SetBackground(const QColor& colour) { m_background = colour; }
+    // The pixel format of new bitmaps: 24-bit RGB by default; outputs that
+    // draw much into it take RGB32 (24-bit colour in 32-bit pixels), which
+    // the painter draws on fastest.
+    void SetFormat(QImage::Format format) { m_format = format; }
 
     // A new bitmap of width x height pixels at dpiX x dpiY dots per inch,
     // with the painter open on it (an earlier one is dropped). False when the
@@ -40,6 +44,7 @@ public:
 
 private:
     QColor m_background;
+    QImage::Format m_format = QImage::Format_RGB888;
     QImage m_bitmap;
     std::unique_ptr<QPainter> m_painter;
     int m_dpiX = 0;

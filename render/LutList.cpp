@@ -13,13 +13,15 @@ namespace {
 const QString kSection = QStringLiteral("LUTs");
 constexpr std::uint16_t kVersion = 0x0100;
 
+// Never destroyed: lists held by other statics (the print settings) are
+// destroyed at exit after this file's statics would be.
 std::mutex& RegistryMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 std::set<LutList*>& Registry() {
-    static std::set<LutList*> lists;
-    return lists;
+    static auto* lists = new std::set<LutList*>;
+    return *lists;
 }
 
 } // namespace

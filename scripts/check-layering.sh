@@ -20,9 +20,10 @@ set -euo pipefail
 cd "${QUENVAR_LAYERING_ROOT:-$(dirname "$0")/..}"
 
 # The layers, bottom-up: a folder includes its own folder and the folders on
-# lower layers. A folder nested in another (pages/composite) is a layer of its
-# own. Kind "widgets": the whole folder is widget code. Kind "any": test and
-# benchmark code, which may use every layer. Kind "tools": build files only.
+# lower layers. A folder nested in another (pages/pack, pages/composite) is a
+# layer of its own. Kind "widgets": the whole folder is widget code. Kind
+# "any": test and benchmark code, which may use every layer. Kind "tools":
+# build files only.
 # A new top folder enters this table first.
 layers='
 platform        0
@@ -33,12 +34,13 @@ document        4
 templates       5
 render          6
 pages           7
-pages/composite 8
-print           9
-orders          10
-delivery        11
-designer        12  widgets
-app             13  widgets
+pages/pack      8
+pages/composite 9
+print           10
+orders          11
+delivery        12
+designer        13  widgets
+app             14  widgets
 tests           -   any
 bench           -   any
 cmake           -   tools

@@ -24,9 +24,10 @@ struct Registry {
     std::set<CTemplateDesigns*> catalogues;
 };
 
+// Never destroyed: catalogues held by other statics go at exit after it.
 Registry& TheRegistry() {
-    static Registry registry;
-    return registry;
+    static auto* registry = new Registry;
+    return *registry;
 }
 
 // An open folder, so that its files' times are read by name within it

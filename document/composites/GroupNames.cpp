@@ -4,8 +4,20 @@
 
 namespace {
 
-[[noreturn]] void BadIndex(const char* what) {
-    throw CMyException(E_INVALIDARG, QStringLiteral("Group names: %1 out of range").arg(QLatin1String(what)));
+// Where each range test of the name rows reports its failure: the source
+// "groupnames" and a line per test, which the operator's error text shows.
+constexpr char kSource[] = "groupnames";
+enum GroupNamesLine : int {
+    kAddEntryRow = 59,
+    kSetRowRow = 78,
+    kSetEntryRow = 94,
+    kSetEntryIndex = 96,
+    kReadRow = 125,
+    kReadEntryIndex = 133,
+};
+
+[[noreturn]] void BadIndex(int line) {
+    throw CMyException(E_INVALIDARG, "E_INVALIDARG", kSource, line);
 }
 
 bool InRange(int index, std::size_t count) {
@@ -54,12 +66,12 @@ const std::shared_ptr<CGroupNames::DATA>& CGroupNames::GetData() {
     return m_data;
 }
 
-const GroupNameRow& CGroupNames::RowAt(int row, bool headAllowed) {
+const GroupNameRow& CGroupNames::RowAt(int row, bool headAllowed, int line) {
     const DATA& data = *GetData();
     if (row == kGroupHeadRow && headAllowed)
         return data.Head;
     if (!InRange(row, data.Rows.size()))
-        BadIndex("row");
+        BadIndex(line);
     return data.Rows[std::size_t(row)];
 }
 
@@ -68,17 +80,17 @@ int CGroupNames::GetRowCount() {
 }
 
 GroupNameRow CGroupNames::GetRow(int row) {
-    return RowAt(row, true);
+    return RowAt(row, true, kReadRow);
 }
 
 int CGroupNames::GetEntryCount(int row) {
-    return static_cast<int>(RowAt(row, true).Entries.size());
+    return static_cast<int>(RowAt(row, true, kReadRow).Entries.size());
 }
 
 GroupNameEntry CGroupNames::GetEntry(int row, int index) {
-    const GroupNameRow& r = RowAt(row, true);
+    const GroupNameRow& r = RowAt(row, true, kReadRow);
     if (!InRange(index, r.Entries.size()))
-        BadIndex("entry");
+        BadIndex(kReadEntryIndex);
     return r.Entries[std::size_t(index)];
 }
 
@@ -100,7 +112,7 @@ int CGroupNames::AddRow(const QString& name, int type) {
 }
 
 int CGroupNames::AddEntry(int row, const GroupNameEntry& entry) {
-    RowAt(row, true); // checked before the copy
+    RowAt(row, true, kAddEntryRow); // checked before the copy
     DATA& data = MutableData();
     GroupNameRow& r = row == kGroupHeadRow ? data.Head : data.Rows[std::size_t(row)];
     r.Entries.push_back(entry);
@@ -108,14 +120,14 @@ int CGroupNames::AddEntry(int row, const GroupNameEntry& entry) {
 }
 
 void CGroupNames::SetRow(int row, const QString& name, int type) {
-    RowAt(row, false);
+    RowAt(row, false, kSetRowRow);
     GroupNameRow& r = MutableData().Rows[std::size_t(row)];
     r.Name = name;
     r.Type = type;
 }
 
 void CGroupNames::SetEntry(int row, int index, const GroupNameEntry& entry) {
-    if (!InRange(index, RowAt(row, false).Entries.size()))
-        BadIndex("entry");
+    if (!InRange(index, RowAt(row, false, kSetEntryRow).Entries.size()))
+        BadIndex(kSetEntryIndex);
     MutableData().Rows[std::size_t(row)].Entries[std::size_t(index)] = entry;
 }

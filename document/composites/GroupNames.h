@@ -75,7 +75,8 @@ public:
     const std::shared_ptr<DATA>& Share() const { return m_data; }
 
     int GetRowCount();
-    // -1 is the head row; other indexes out of range throw E_INVALIDARG.
+    // -1 is the head row; other indexes out of range throw E_INVALIDARG from
+    // the source "groupnames" with the line of the failed test.
     GroupNameRow GetRow(int row);
     int GetEntryCount(int row);
     GroupNameEntry GetEntry(int row, int index);
@@ -88,7 +89,8 @@ public:
     DATA& MutableData();
 
 private:
-    const GroupNameRow& RowAt(int row, bool headAllowed);
+    // line: where a failed range test reports itself.
+    const GroupNameRow& RowAt(int row, bool headAllowed, int line);
 
     std::shared_ptr<DATA> m_data;
 };

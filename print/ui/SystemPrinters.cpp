@@ -1,6 +1,8 @@
 #include "print/ui/SystemPrinters.h"
 
+#include "print/PrintToPrinter.h"
 #include "print/PrinterSettings.h"
+#include "print/ui/QueuePrinterSystem.h"
 
 #include <QPageSize>
 #include <QPrinterInfo>
@@ -30,4 +32,7 @@ std::optional<PrinterQueueInfo> SystemPrinter(const QString& name) {
 
 void InstallSystemPrinterLookup() {
     SetPrinterLookup(&SystemPrinter);
+    SetPrinterSystem(std::make_shared<QueuePrinterSystem>());
+    SetPrintFileChooser(&ChoosePrintFileInDialog);
+    RegisterPrinterOutput();
 }

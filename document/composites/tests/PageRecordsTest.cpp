@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 TEST(CompositeRecords, VersionsAreFoundByKeyAndCode) {
     CompositeVersions versions;
     versions.Default.Description = QStringLiteral("page default");
@@ -64,12 +66,56 @@ TEST(GroupNames, CopiesShareUntilOneChanges) {
     const CGroupNames::DATA* before = copy.Share().get();
     copy.AddRow(QString(), 0); // the only handle: no copy
     EXPECT_EQ(copy.Share().get(), before);
+}
 
-    EXPECT_THROW(names.SetEntry(kGroupHeadRow, 0, entry), CMyException);
-    EXPECT_THROW(names.SetRow(kGroupHeadRow, QString(), 0), CMyException);
-    EXPECT_THROW(names.GetEntry(0, 1), CMyException);
-    EXPECT_THROW(names.GetRow(1), CMyException);
-    EXPECT_THROW(names.AddEntry(-2, entry), CMyException);
+// Each range test fails with E_INVALIDARG from "groupnames" at its own line
+// and changes nothing; -1 (the head row) passes only the tests that accept it.
+TEST(GroupNames, RangeErrorsNameTheirSourceAndLine) {
+    CGroupNames names;
+    names.AddRow(QStringLiteral("Front"), 0);
+    GroupNameEntry entry;
+    entry.Type = GroupNameWritten;
+    names.AddEntry(kGroupHeadRow, entry);
+    names.AddEntry(0, entry);
+    const CGroupNames::DATA* data = names.Share().get();
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        int line; // 0: accepted
+    } cases[] = {
+            {"AddEntry -1", [&] { CGroupNames(names).AddEntry(kGroupHeadRow, entry); }, 0},
+            {"AddEntry -2", [&] { names.AddEntry(-2, entry); }, 59},
+            {"AddEntry past the rows", [&] { names.AddEntry(1, entry); }, 59},
+            {"SetRow -1", [&] { names.SetRow(kGroupHeadRow, QString(), 0); }, 78},
+            {"SetRow -2", [&] { names.SetRow(-2, QString(), 0); }, 78},
+            {"SetEntry -1 with head entries", [&] { names.SetEntry(kGroupHeadRow, 0, entry); }, 94},
+            {"SetEntry past the entries", [&] { names.SetEntry(0, 1, entry); }, 96},
+            {"SetEntry -2 entry", [&] { names.SetEntry(0, -2, entry); }, 96},
+            {"GetRow -1", [&] { names.GetRow(kGroupHeadRow); }, 0},
+            {"GetRow at the count", [&] { names.GetRow(1); }, 125},
+            {"GetRow -2", [&] { names.GetRow(-2); }, 125},
+            {"GetEntryCount -2", [&] { names.GetEntryCount(-2); }, 125},
+            {"GetEntry at the count", [&] { names.GetEntry(0, 1); }, 133},
+            {"GetEntry -1 -1", [&] { names.GetEntry(kGroupHeadRow, -1); }, 133},
+            {"GetEntry of a row at the count", [&] { names.GetEntry(1, 0); }, 125},
+    };
+    for (const auto& c : cases) {
+        if (c.line == 0) {
+            EXPECT_NO_THROW(c.call()) << c.what;
+            continue;
+        }
+        try {
+            c.call();
+            ADD_FAILURE() << c.what << " passed";
+        } catch (const CMyException& error) {
+            EXPECT_EQ(error.GetHResult(), E_INVALIDARG) << c.what;
+            EXPECT_TRUE(error.GetText().endsWith(QStringLiteral("groupnames(%1)").arg(c.line)))
+                    << c.what << ": " << error.GetText().toStdString();
+        }
+    }
+    EXPECT_EQ(names.Share().get(), data); // nothing was copied or changed
+    EXPECT_EQ(names.GetEntryCount(kGroupHeadRow), 1);
+    EXPECT_EQ(names.GetRowCount(), 1);
 }
 
 TEST(GroupPageRecords, VersionsByPositionIdAndCode) {
@@ -84,7 +130,11 @@ TEST(GroupPageRecords, VersionsByPositionIdAndCode) {
     EXPECT_EQ(versions.PositionCount(), 3); // the empty base version still has position 0
     EXPECT_EQ(versions.FindByCode(QStringLiteral("b2")), 1);
     EXPECT_EQ(versions.FindByCode(QString()), 0);
-    EXPECT_TRUE(versions.GetById(7) == GroupPageVersion());
+    GroupPageVersion third;
+    third.Code = QStringLiteral("C");
+    EXPECT_EQ(versions.Append(third), 3);
+    EXPECT_TRUE(versions.GetById(7) == GroupPageVersion()); // id 7 of three
+    EXPECT_TRUE(versions.GetById(2) == twin);
     EXPECT_TRUE(versions.AtPosition(2) == twin);
     EXPECT_FALSE(versions.HasContent(QStringLiteral("none"))); // the empty base version
     versions.Base.NameFormat = QStringLiteral("@FirstName");

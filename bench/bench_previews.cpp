@@ -1,0 +1,291 @@
+// Package page previews beside their lower bound, in one process on a
+// private MariaDB server: DrawPagePreview of 50 family and folder package
+// pages (preview kind, each page's picture from the thumbnail stored in the
+// job) into 160 x 120 cells on a display device. Each iteration builds the
+// pages anew on a back-end with empty caches, so every page reads its
+// records and decodes its thumbnail. Against reading the same 50 stored
+// thumbnails with one prepared SELECT through Connector/C, decoding them with
+// TurboJPEG in memory and drawing them with QPainter into the same cells.
+// Both sides are checked first to show each picture in its cell (the mean
+// colour of the cell's centre), and the statements of one page's preview
+// are counted (Com_select).
+#include "base/sql/MySql.h"
+#include "base/sql/Result.h"
+#include "base/sql/Server.h"
+#include "base/sql/Value.h"
+#include "bench/BenchJob.h"
+#include "bench/BenchServer.h"
+#include "bench/SideBySide.h"
+#include "bench/TurboJpeg.h"
+#include "document/TheDocument.h"
+#include "imaging/Composite.h"
+#include "imaging/Holders.h"
+#include "imaging/RenderTarget.h"
+#include "pages/PageRendering.h"
+#include "pages/pack/PackPageFamily.h"
+#include "pages/pack/PackPageFolder.h"
+#include "render/RenderDevices.h"
+#include "templates/DesignKinds.h"
+#include "templates/DesignTemplate.h"
+#include "templates/Designs.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <mysql.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+using namespace pmvImage;
+
+const char* const kDatabase = "quenvar_bench_previews";
+const char* const kJobKey = "BENCHPRV";
+constexpr int kPages = 50;
+constexpr int kFamilies = 25;
+constexpr int kCellWidth = 160;
+constexpr int kCellHeight = 120;
+constexpr int kColumns = 10;
+constexpr int kThumbWidth = 320;
+constexpr int kThumbHeight = 240;
+constexpr int kColourLevels = 16;
+
+struct Globals {
+    QTemporaryDir files;
+    std::shared_ptr<sql::MySql> connection;
+    int job = 0;
+    std::vector<QByteArray> thumbnails; // by page
+    std::vector<QRgb> colours;          // the picture's main colour, by page
+} g;
+
+QRgb PageColour(int page) {
+    return QColor::fromHsv((page * 37) % 360, 200, 90 + (page * 53) % 140).rgb();
+}
+
+QByteArray Thumbnail(QRgb colour) {
+    QImage picture(kThumbWidth, kThumbHeight, QImage::Format_RGB32);
+    picture.fill(colour);
+    QPainter painter(&picture); // a little texture, as a photograph has
+    for (int x = 0; x < kThumbWidth; x += 8)
+        painter.fillRect(x, 0, 2, kThumbHeight / 6, QColor(colour).lighter(115));
+    painter.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "JPEG", 85))
+        throw std::runtime_error("thumbnail not encoded");
+    return jpeg;
+}
+
+QRect Cell(int page) {
+    return QRect((page % kColumns) * kCellWidth, (page / kColumns) * kCellHeight, kCellWidth, kCellHeight);
+}
+
+QImage Sheet() {
+    QImage sheet(kColumns * kCellWidth, (kPages / kColumns) * kCellHeight, QImage::Format_RGB32);
+    sheet.fill(Qt::black);
+    return sheet;
+}
+
+void PrepareData(unsigned port) {
+    g.connection = MakeBenchDatabase(port, kDatabase, false);
+    sql::Server& c = *g.connection;
+    const QByteArray job = QByteArray::number(g.job = AddBenchJob(c, kJobKey));
+    for (int i = 0; i < kPages; ++i) {
+        const QByteArray id = QByteArray::number(i + 1);
+        g.colours.push_back(PageColour(i));
+        g.thumbnails.push_back(Thumbnail(g.colours.back()));
+        c.Execute("INSERT INTO Images (ImageID,JobID,ImageKey,Type,Number) VALUES (" + id + "," + job + ",'IMG" + id +
+                  "',-1," + id + ")");
+        c.Execute("INSERT INTO ImageBitmaps (ImageID,Thumbnail) VALUES (" + id + ",X'" + g.thumbnails.back().toHex() +
+                  "')");
+    }
+    for (int i = 0; i < kFamilies; ++i) {
+        const QByteArray folder = QByteArray::number(1000 + i);
+        const QByteArray family = QByteArray::number(2000 + i);
+        c.Execute("INSERT INTO Folders (FolderID,JobID,FolderKey,Name) VALUES (" + folder + "," + job + ",'F" + folder +
+                  "','Class " + folder + "')");
+        c.Execute("INSERT INTO Families (FamilyID,JobID,FamilyKey,FolderID,Name) VALUES (" + family + "," + job +
+                  ",'M" + family + "'," + folder + ",'Family " + family + "')");
+        c.Execute("INSERT INTO ImageMatches (ImageID,FamilyID) VALUES (" + QByteArray::number(i + 1) + "," + family +
+                  ")");
+        c.Execute("INSERT INTO ImageMatches (ImageID,FolderID) VALUES (" + QByteArray::number(kFamilies + i + 1) + "," +
+                  folder + ")");
+    }
+    // The pack layout: one hole over the whole 4 x 3 in page.
+    auto design = NewDesignTemplate(DesignKindPackLayout);
+    design->Description = QStringLiteral("Cell");
+    const auto page = design->GetImage(true);
+    MeasuredSize size;
+    size.units = UnitsInch;
+    size.width = 4;
+    size.height = 3;
+    page->setSize(size);
+    page->addChild(QStringLiteral("hole"), QString(), TPmvFrame::Make(UnitsRelative, 0.5, 0.5, 1, 1), ClipRecord(),
+                   Holder::make());
+    design->SaveFileTo(g.files.filePath(QStringLiteral("Cell.plt")));
+}
+
+// A document on a back-end with empty caches, the catalogue scanned and
+// the pack layout loaded (as a running program has them).
+struct FreshJob {
+    CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+    std::shared_ptr<BenchBackend> backend;
+
+    FreshJob() {
+        backend = InstallBenchJob(document, g.connection, g.job, kJobKey);
+        CTemplateDesigns* designs = CTemplateDesigns::Of(document.GetDesigns());
+        designs->AddFolders({g.files.path()});
+        designs->PackLayouts().GetDesign(QStringLiteral("Cell"));
+        document.GetPacks();
+    }
+    ~FreshJob() { document.SetBackend(nullptr); }
+};
+
+PagePtr MakePage(CTheDocument& document, int page) {
+    const CPacks::PackRecord pack = document.GetPacks()->GetPack(PackRef{-1, QStringLiteral("Cell")});
+    if (page < kFamilies)
+        return std::make_shared<CPackPageFamily>(&document, QString::number(2000 + page), ObjectRef{}, PackPose{},
+                                                 QString(), pack, CPacks::PlateLayoutRecord{}, OrderItemTexts{}, 0);
+    return std::make_shared<CPackPageFolder>(&document, QString::number(1000 + page - kFamilies), ObjectRef{},
+                                             PackPose{}, QString(), pack, CPacks::PlateLayoutRecord{}, OrderItemTexts{},
+                                             0);
+}
+
+void DrawOurs(CTheDocument& document, QImage& sheet) {
+    RenderTarget target(sheet, 96, 96);
+    DisplayDevice device(target);
+    MeasuredSize own;
+    own.units = UnitsInch;
+    own.width = own.height = 1;
+    for (int i = 0; i < kPages; ++i) {
+        const PagePtr page = MakePage(document, i);
+        const QRect cell = Cell(i);
+        DrawPagePreview(device, Rect{cell.left(), cell.top(), cell.right() + 1, cell.bottom() + 1}, *page, own, false,
+                        0, nullptr);
+    }
+}
+
+// The raw side: one prepared SELECT of the 50 thumbnails, TurboJPEG and
+// QPainter.
+struct Bound {
+    MYSQL_STMT* statement = nullptr;
+    TurboDecoder decoder{kThumbWidth, kThumbHeight};
+    std::vector<char> buffer = std::vector<char>(1 << 20);
+
+    Bound() {
+        static const char select[] = "SELECT ImageID,Thumbnail FROM ImageBitmaps WHERE ImageID BETWEEN ? AND ? "
+                                     "ORDER BY ImageID";
+        statement = mysql_stmt_init(g.connection->Handle());
+        if (mysql_stmt_prepare(statement, select, std::strlen(select)) != 0)
+            throw std::runtime_error(mysql_stmt_error(statement));
+    }
+    ~Bound() { mysql_stmt_close(statement); }
+
+    void Draw(QImage& sheet) {
+        std::int32_t range[2] = {1, kPages};
+        MYSQL_BIND parameters[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            parameters[i].buffer_type = MYSQL_TYPE_LONG;
+            parameters[i].buffer = &range[i];
+        }
+        if (mysql_stmt_bind_param(statement, parameters) != 0 || mysql_stmt_execute(statement) != 0)
+            throw std::runtime_error(mysql_stmt_error(statement));
+        std::int32_t id = 0;
+        unsigned long length = 0;
+        MYSQL_BIND columns[2] = {};
+        columns[0].buffer_type = MYSQL_TYPE_LONG;
+        columns[0].buffer = &id;
+        columns[1].buffer_type = MYSQL_TYPE_BLOB;
+        columns[1].buffer = buffer.data();
+        columns[1].buffer_length = buffer.size();
+        columns[1].length = &length;
+        mysql_stmt_bind_result(statement, columns);
+        QPainter painter(&sheet);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        while (mysql_stmt_fetch(statement) == 0) {
+            if (!decoder.Decode(QByteArray::fromRawData(buffer.data(), static_cast<int>(length))))
+                throw std::runtime_error("thumbnail not decoded");
+            painter.drawImage(Cell(id - 1), decoder.Image());
+        }
+        mysql_stmt_free_result(statement);
+    }
+};
+
+// The mean colour of the 16 x 16 pixels around the cell's centre.
+QRgb CentreColour(const QImage& sheet, int page) {
+    const QPoint centre = Cell(page).center();
+    int r = 0, gr = 0, b = 0, n = 0;
+    for (int y = centre.y() - 8; y < centre.y() + 8; ++y)
+        for (int x = centre.x() - 8; x < centre.x() + 8; ++x, ++n) {
+            const QRgb pixel = sheet.pixel(x, y);
+            r += qRed(pixel);
+            gr += qGreen(pixel);
+            b += qBlue(pixel);
+        }
+    return qRgb(r / n, gr / n, b / n);
+}
+
+bool Near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= kColourLevels && std::abs(qGreen(a) - qGreen(b)) <= kColourLevels &&
+           std::abs(qBlue(a) - qBlue(b)) <= kColourLevels;
+}
+
+int SessionCounter(const char* name) {
+    auto rows = g.connection->Execute(QByteArray("SHOW SESSION STATUS LIKE '") + name + "'");
+    sql::Value value;
+    return rows->Next() && rows->Get(1, &value) ? value.ToInt() : -1;
+}
+
+void BM_PackPreviewsVsSelectTurboQPainter(benchmark::State& state) {
+    Bound bound;
+    {
+        FreshJob job;
+        QImage ours = Sheet();
+        QImage raw = Sheet();
+        const int before = SessionCounter("Com_select");
+        DrawOurs(job.document, ours);
+        const int selects = SessionCounter("Com_select") - before - 1; // less the counter's own
+        bound.Draw(raw);
+        for (int i = 0; i < kPages; ++i) {
+            const QRgb picture = CentreColour(raw, i);
+            if (!Near(picture, g.colours[static_cast<std::size_t>(i)]) || !Near(CentreColour(ours, i), picture)) {
+                state.SkipWithError("the two sides drew different cells");
+                return;
+            }
+        }
+        state.counters["com_select_per_page"] = double(selects) / kPages;
+    }
+    {
+        SideBySide pair(state);
+        for (auto _ : state) {
+            QImage ours = Sheet();
+            QImage raw = Sheet();
+            auto job = std::make_unique<FreshJob>();
+            pair.Ours([&] { DrawOurs(job->document, ours); });
+            job.reset();
+            pair.Bound([&] { bound.Draw(raw); });
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPages);
+}
+
+BENCHMARK(BM_PackPreviewsVsSelectTurboQPainter)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunOnBenchServer(
+            argc, argv,
+            [](unsigned port) {
+                RegisterTemplateCatalogue();
+                PrepareData(port);
+                benchmark::RunSpecifiedBenchmarks();
+                benchmark::Shutdown();
+            },
+            [] { g.connection.reset(); });
+}

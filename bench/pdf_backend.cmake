@@ -1,0 +1,10 @@
+# PDF output: 100 distinct 6 x 4 in pages of job pictures printed through the
+# PDF back-end at 300 dpi, on a private MariaDB server, beside TurboJPEG,
+# QPainter, one cmsDoTransform per page and QPdfWriter.
+quenvar_add_benchmark(bench_pdf_backend
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_pdf_backend.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPictures.cpp
+  LIBS quenvar_print Qt5::Widgets PkgConfig::TURBOJPEG PkgConfig::LCMS2)
+if(TARGET bench_pdf_backend)
+  target_compile_definitions(bench_pdf_backend PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()

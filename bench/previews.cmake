@@ -1,0 +1,10 @@
+# Package pages: previews of 50 family and folder package pages from the
+# job's stored thumbnails on a private MariaDB server, beside one prepared
+# SELECT of the thumbnails on Connector/C, TurboJPEG and QPainter.
+quenvar_add_benchmark(bench_previews
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_previews.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
+  LIBS quenvar_pack Qt5::Widgets PkgConfig::TURBOJPEG)
+if(TARGET bench_previews)
+  target_compile_definitions(bench_previews PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()

@@ -1,0 +1,176 @@
+#include "pages/pack/PackPageFamily.h"
+
+#include "document/TheDocument.h"
+#include "document/fields/FamilyInfoSource.h"
+#include "document/fields/FieldAnswers.h"
+#include "pages/ContentKeys.h"
+
+namespace {
+
+enum FamilyFill : int {
+    kFillFolderImage = 3,
+    kFillFamilyImage = 4,
+};
+
+} // namespace
+
+CPackPageFamily::CPackPageFamily(CTheDocument* document, const QString& familyKey, const ObjectRef& owner,
+                                 const QString& imageKey, const QString& backgroundKey, const CPacks::PackRecord& pack,
+                                 const CPacks::PlateLayoutRecord& plate, const OrderItemTexts& pageTexts, int purpose)
+    : CPosePackPage(document, owner, pack, plate, purpose), m_family(familyKey) {
+    m_backgroundKey = backgroundKey;
+    m_pageTexts = pageTexts;
+    Init(&imageKey);
+}
+
+CPackPageFamily::CPackPageFamily(CTheDocument* document, const QString& familyKey, const ObjectRef& owner,
+                                 const PackPose& pose, const QString& backgroundKey, const CPacks::PackRecord& pack,
+                                 const CPacks::PlateLayoutRecord& plate, const OrderItemTexts& pageTexts, int purpose)
+    : CPosePackPage(document, owner, pack, plate, purpose), m_family(familyKey) {
+    m_pose = pose.pose;
+    m_view = pose.view;
+    m_backgroundKey = backgroundKey;
+    m_pageTexts = pageTexts;
+    Init(nullptr);
+}
+
+CPackPageFamily::CPackPageFamily(CTheDocument* document, const QString& queuePageId, int purpose)
+    : CPosePackPage(document, queuePageId, purpose) {
+    m_family = m_record.Object.key;
+    m_pose = m_record.Pose;
+    m_view = m_record.View;
+    m_backgroundKey = m_record.BackgroundId;
+    m_pageTexts = m_record.Texts;
+    Init(m_record.ImageId.isEmpty() ? nullptr : &m_record.ImageId);
+}
+
+CPackPageFamily::~CPackPageFamily() = default;
+
+void CPackPageFamily::Init(const QString* imageKey) {
+    CTheDocument* document = GetDocument();
+    m_folderKey = document->GetFamilyHomeFolder(m_family);
+    if (imageKey)
+        m_imageKey = *imageKey;
+    else if (m_pose.isEmpty())
+        m_imageKey = document->GetFamilyPrimaryImage(m_family);
+    else if (m_pose == kFolderPose)
+        m_imageKey = document->GetFolderPrimaryImage(m_folderKey);
+    else
+        m_imageKey = document->GetFamilyImageForPose(m_family, m_pose);
+    m_poses[ObjectKindFamily] = document->GetFamilyPoses(m_family);
+    m_poses[ObjectKindFolder] = document->GetFolderPoses(m_folderKey);
+    if (!m_imageKey.isEmpty())
+        m_usedImages.insert(m_imageKey);
+}
+
+QByteArray CPackPageFamily::GetHash() {
+    Md5Context context;
+    Md5Prefix(context, "packpagefamily/");
+    HashPackFields(context);
+    const char comma = ',';
+    for (const QString* text : {&m_family, &m_imageKey, &m_view, &m_backgroundKey, &m_folderKey}) {
+        Md5Text(context, *text);
+        context.Update(&comma, 1);
+    }
+    HashPoses(context);
+    return Md5Finish(context);
+}
+
+ObjectRef CPackPageFamily::GetOwner() {
+    if (m_owner.kind != ObjectKindNone && !m_owner.key.isEmpty())
+        return m_owner;
+    return {ObjectKindFamily, m_family};
+}
+
+QString CPackPageFamily::GetCaption() {
+    return PackPageCaption(GetDocument()->GetFamilyDisplayName(m_family) + QLatin1Char(':'), m_pack, m_plate);
+}
+
+int CPackPageFamily::PoseObjectKind(int fill) const {
+    return fill == kFillFolderImage ? ObjectKindFolder : ObjectKindFamily;
+}
+
+QString CPackPageFamily::ResolvePose(int objectKind, const QString& pose) {
+    CTheDocument* document = GetDocument();
+    if (pose == kFolderPose)
+        return document->GetFolderPrimaryImage(document->GetFamilyHomeFolder(m_family));
+    if (objectKind == ObjectKindFolder)
+        return document->GetFolderImageForPose(m_folderKey, pose);
+    return document->GetFamilyImageForPose(m_family, pose);
+}
+
+bool CPackPageFamily::ObjectFillImage(int fill, const QString& holderPose, bool hasPoses, QString& imageKey) {
+    CTheDocument* document = GetDocument();
+    if (fill == kFillFamilyImage) {
+        if (!holderPose.isEmpty())
+            imageKey = document->GetFamilyImageForPose(m_family, holderPose);
+        else if (hasPoses)
+            imageKey.clear();
+        else
+            imageKey = m_imageKey;
+        return true;
+    }
+    if (fill == kFillFolderImage) {
+        imageKey = holderPose.isEmpty() ? document->GetFolderPrimaryImage(m_folderKey)
+                                        : document->GetFolderImageForPose(m_folderKey, holderPose);
+        return true;
+    }
+    return false;
+}
+
+bool CPackPageFamily::NamedHolderImage(const QString& field, QString& imageKey) {
+    if (IsFieldName(field, "folder")) {
+        imageKey = GetDocument()->GetFolderPrimaryImage(m_folderKey);
+        return true;
+    }
+    if (IsFieldName(field, "family")) {
+        imageKey = GetDocument()->GetFamilyPrimaryImage(m_family);
+        return true;
+    }
+    return false;
+}
+
+std::optional<bool> CPackPageFamily::AskObjectSources(const QString* object, const QString& field, int flags,
+                                                      VARIANT& result, int kind) {
+    CTheDocument* document = GetDocument();
+    std::shared_ptr<CFamilyInfoSource>& source = m_sources[m_imageKey];
+    if (!source)
+        source = std::make_shared<CFamilyInfoSource>(document, m_family, m_imageKey);
+    if (source->GetValue(object, field, flags, result, kind))
+        return true;
+    const bool byObject = object && !object->isEmpty();
+    const QString label = byObject ? *object : field;
+    if (label.isEmpty())
+        return std::nullopt;
+    const IdList labelled = m_folderKey.isEmpty() ? document->FindFamiliesByLabel(label)
+                                                  : document->FindFamiliesByLabelInFolder(m_folderKey, label);
+    if (labelled.size() != 1)
+        return std::nullopt;
+    return AnswerLabelled(labelled.first(), byObject ? field : QString(), flags, result, kind);
+}
+
+bool CPackPageFamily::AnswerLabelled(const QString& familyId, const QString& field, int flags, VARIANT& result,
+                                     int kind) {
+    CTheDocument* document = GetDocument();
+    if (kind != FieldKindHolder)
+        return CFamilyInfoSource(document, familyId).GetValue(nullptr, field, flags, result, kind);
+    if (!field.isEmpty() && !IsFieldName(field, "image"))
+        return false;
+    const QString imageKey = document->GetFamilyPrimaryImage(familyId);
+    if (imageKey.isEmpty())
+        return false;
+    m_usedImages.insert(imageKey);
+    const bool final = (flags & FieldFlagFullResolution) != 0;
+    const ImageRef image =
+            LoadHolderImage(imageKey, ViewCode(m_view), QString(), final ? PageImageFinal : PageImagePreview);
+    if (!image)
+        return false;
+    image->resetPlacement();
+    result = VARIANT::FromUnknown(image);
+    return true;
+}
+
+void CPackPageFamily::LoadDetails() {
+    m_detailFields = GetDocument()->GetFamilyDetailFields();
+    m_detailValues = GetDocument()->GetFamilyDetails(m_family);
+}

@@ -1,0 +1,350 @@
+// Bitmap file output: sizes and resolutions per format read back by exiftool
+// and ImageMagick, the adjustments in their order (golden pictures), reuse
+// of pages within a run and through the page cache, numbered copies, cut
+// pages, the sequence number, and a write that fails inside a run.
+#include "print/PrintBitmapDC.h"
+#include "print/PrintPageCache.h"
+#include "print/PrintToBitmap.h"
+#include "print/tests/BitmapPages.h"
+#include "print/tests/ScriptedEngine.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using fixtures::DrawnPage;
+using fixtures::kGoldenLevels;
+using fixtures::QuarterPage;
+using fixtures::readFile;
+using fixtures::regenerateGolden;
+using fixtures::runTool;
+using fixtures::shareOff;
+using fixtures::ToolResult;
+using fixtures::writeFile;
+
+namespace {
+
+class ProgressFiles : public PrintProgress {
+public:
+    QStringList files;
+    void SetFileText(const QString& path) override { files << path; }
+};
+
+class BitmapOutput : public PrintProfileFixture {
+protected:
+    void SetUp() override {
+        PrintProfileFixture::SetUp();
+        ASSERT_TRUE(m_out.isValid());
+        CPrint& settings = CPrint::Instance();
+        settings.OutputType = kOutputBitmapFiles;
+        settings.FilenamePathBitmap = m_out.path();
+        settings.FilenameUse = kNameByTitle;
+        settings.BitmapDPI = 50;
+        PrintPageCache::Release();
+    }
+    void TearDown() override {
+        PrintPageCache::Release();
+        CPrint::Instance().Luts.Release();
+        PrintProfileFixture::TearDown();
+    }
+
+    // One run of the pages (copies each) through a new back-end.
+    bool Run(const std::vector<DrawnPage*>& pages, int copies = 0) {
+        CPrintToBitmap backEnd(nullptr);
+        CBlankInfoSource job;
+        if (!backEnd.Start(QStringLiteral("Run"), &progress, &job, int(pages.size()))) {
+            lastError = backEnd.GetErrorText();
+            return false;
+        }
+        bool ok = true;
+        for (DrawnPage* page : pages)
+            ok = ok && backEnd.PrintPage(page, copies, -1);
+        lastError = backEnd.GetErrorText();
+        return backEnd.End(ok) && ok;
+    }
+    QString Out(const QString& name) const { return m_out.filePath(name); }
+    QStringList Files() const { return QDir(m_out.path()).entryList(QDir::Files, QDir::Name); }
+
+    ProgressFiles progress;
+    QString lastError;
+
+private:
+    QTemporaryDir m_out;
+};
+
+QString Tool(const QString& program, const QStringList& args) {
+    const ToolResult result = runTool(program, args);
+    EXPECT_EQ(result.exitCode, 0) << program.toStdString() << ": " << result.output.toStdString();
+    return result.output.trimmed();
+}
+
+TEST_F(BitmapOutput, EveryFormatCarriesThePixelsAndTheResolution) {
+    CPrint& settings = CPrint::Instance();
+    settings.BitmapDPI = 300;
+    const struct {
+        int format;
+        const char* ext;
+        bool hasResolution;
+    } cases[] = {{10, "jpg", true}, {3, "tif", true}, {75, "png", true}, {6, "bmp", true}, {4, "tga", false}};
+    for (const auto& c : cases) {
+        settings.BitmapFormat = c.format;
+        settings.FilenameExt = QString::fromLatin1(c.ext);
+        DrawnPage page(QStringLiteral("P"), QuarterPage(6, 4));
+        ASSERT_TRUE(Run({&page})) << c.ext << " " << lastError.toStdString();
+        const QString file = Out(QStringLiteral("P.") + QString::fromLatin1(c.ext));
+        EXPECT_EQ(Tool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h"), file}),
+                  QStringLiteral("1800 1200"))
+                << c.ext;
+        if (c.hasResolution)
+            EXPECT_EQ(Tool(QStringLiteral("identify"),
+                           {QStringLiteral("-units"), QStringLiteral("PixelsPerInch"), QStringLiteral("-format"),
+                            QStringLiteral("%[fx:round(resolution.x)]"), file}),
+                      QStringLiteral("300"))
+                    << c.ext;
+        EXPECT_EQ(progress.files.last(), file);
+    }
+    settings.BitmapFormat = 10;
+    settings.FilenameExt = QStringLiteral("jpg");
+    EXPECT_EQ(Tool(QStringLiteral("exiftool"), {QStringLiteral("-s3"), QStringLiteral("-XResolution"),
+                                                QStringLiteral("-ResolutionUnit"), Out(QStringLiteral("P.jpg"))}),
+              QStringLiteral("300\ninches"));
+
+    // A page measured in millimetres converts by 25.4.
+    DrawnPage metric(QStringLiteral("M"), QuarterPage(6, 4));
+    metric.page.millimetres = true;
+    ASSERT_TRUE(Run({&metric}));
+    EXPECT_EQ(QImage(Out(QStringLiteral("M.jpg"))).size(), QSize(1800, 1200));
+}
+
+// Where the red quarter ends up: 0 top-left, 1 top-right, 2 bottom-right,
+// 3 bottom-left; -1 when no quarter is clearly red.
+int RedQuarter(const QImage& image) {
+    const int w = image.width(), h = image.height();
+    const QPoint centres[] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {3 * w / 4, 3 * h / 4}, {w / 4, 3 * h / 4}};
+    int found = -1;
+    for (int i = 0; i < 4; ++i) {
+        const QRgb p = image.pixel(centres[i]);
+        if (qRed(p) > 200 && qGreen(p) < 60) {
+            if (found != -1)
+                return -1;
+            found = i;
+        }
+    }
+    return found;
+}
+
+TEST_F(BitmapOutput, MirrorAndQuarterTurnsMoveThePage) {
+    CPrint& settings = CPrint::Instance();
+    settings.BitmapFormat = 75;
+    settings.FilenameExt = QStringLiteral("png");
+    const struct {
+        bool mirror;
+        int turns;
+        QSize size;
+        int quarter;
+    } cases[] = {
+            {false, 0, {100, 50}, 0}, {false, 1, {50, 100}, 3}, {false, 2, {100, 50}, 2},
+            {false, 3, {50, 100}, 1}, {true, 0, {100, 50}, 1},  {true, 1, {50, 100}, 0},
+    };
+    for (const auto& c : cases) {
+        settings.Mirror = c.mirror;
+        settings.BitmapRotate = c.turns;
+        DrawnPage page(QStringLiteral("T"), QuarterPage(2, 1));
+        ASSERT_TRUE(Run({&page}));
+        const QImage written(Out(QStringLiteral("T.png")));
+        EXPECT_EQ(written.size(), c.size) << c.mirror << c.turns;
+        EXPECT_EQ(RedQuarter(written), c.quarter) << c.mirror << c.turns;
+    }
+}
+
+// A look-up table that darkens red, then sharpening, then a turn: the order
+// shows in the pixels along the block's edge.
+TEST_F(BitmapOutput, TheAdjustmentsApplyInTheirOrder) {
+    CPrint& settings = CPrint::Instance();
+    settings.BitmapFormat = 75;
+    settings.FilenameExt = QStringLiteral("png");
+    LutEntry entry;
+    entry.Id = QStringLiteral("lut-half-red");
+    entry.Name = QStringLiteral("Half red");
+    pmvImage::LutValues values = pmvImage::LutValues::identity();
+    for (int i = 0; i < 256; ++i) {
+        values.curves[1][i] = std::uint8_t(i / 2);
+        values.curves[3][i] = std::uint8_t(128 + i / 2);
+    }
+    entry.GetObject()->setValues(values);
+    settings.Luts.SetEntries({entry});
+    settings.LUT = entry.Id;
+    settings.Sharpen = SharpenSettings{true, 5, 200};
+    settings.Mirror = true;
+    settings.BitmapRotate = 1;
+
+    DrawnPage page(QStringLiteral("G"), QuarterPage(2, 1));
+    ASSERT_TRUE(Run({&page}));
+    const QImage written = QImage(Out(QStringLiteral("G.png"))).convertToFormat(QImage::Format_RGB32);
+    const QString golden = QStringLiteral(QUENVAR_SOURCE_DIR "/print/tests/golden/bitmap_adjusted.png");
+    if (regenerateGolden())
+        written.save(golden);
+    const QImage expected = QImage(golden).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(shareOff(written, expected, kGoldenLevels), 0.0);
+
+    // A LUT id that names no entry writes without a table.
+    settings.LUT = QStringLiteral("no-such-lut");
+    settings.Sharpen.On = false;
+    settings.Mirror = false;
+    settings.BitmapRotate = 0;
+    DrawnPage plain(QStringLiteral("N"), QuarterPage(2, 1));
+    ASSERT_TRUE(Run({&plain}));
+    const QRgb red = QImage(Out(QStringLiteral("N.png"))).pixel(25, 12);
+    EXPECT_GT(qRed(red), 240);
+    EXPECT_LT(qBlue(red), 15);
+}
+
+TEST_F(BitmapOutput, APageAlreadyMadeIsCopiedUnlessRerenderIsOn) {
+    DrawnPage first(QStringLiteral("A"), QuarterPage(2, 1));
+    DrawnPage twin(QStringLiteral("B"), QuarterPage(2, 1));
+    first.page.shareable = twin.page.shareable = true;
+    ASSERT_TRUE(Run({&first, &twin}));
+    EXPECT_EQ(first.page.renders + twin.page.renders, 1) << "the same pixels render once per run";
+    EXPECT_EQ(readFile(Out(QStringLiteral("A.jpg"))), readFile(Out(QStringLiteral("B.jpg"))));
+
+    // The next run finds the shareable page in the cache.
+    DrawnPage later(QStringLiteral("C"), QuarterPage(2, 1));
+    ASSERT_TRUE(Run({&later}));
+    EXPECT_EQ(later.page.renders, 0);
+    EXPECT_EQ(readFile(Out(QStringLiteral("C.jpg"))), readFile(Out(QStringLiteral("A.jpg"))));
+
+    // Other bitmap settings never take those files.
+    CPrint::Instance().BitmapQuality = 5;
+    DrawnPage other(QStringLiteral("D"), QuarterPage(2, 1));
+    ASSERT_TRUE(Run({&other}));
+    EXPECT_EQ(other.page.renders, 1);
+
+    // A page that is not shareable is not cached.
+    DrawnPage own(QStringLiteral("E"), QuarterPage(2, 1, 0xFF0000));
+    ASSERT_TRUE(Run({&own}));
+    DrawnPage ownAgain(QStringLiteral("F"), QuarterPage(2, 1, 0xFF0000));
+    ASSERT_TRUE(Run({&ownAgain}));
+    EXPECT_EQ(ownAgain.page.renders, 1);
+
+    CPrint::Instance().ToFileRerender = true;
+    PrintPageCache::Release();
+    DrawnPage again(QStringLiteral("G"), QuarterPage(2, 1));
+    DrawnPage againTwin(QStringLiteral("H"), QuarterPage(2, 1));
+    again.page.shareable = againTwin.page.shareable = true;
+    ASSERT_TRUE(Run({&again, &againTwin}));
+    EXPECT_EQ(again.page.renders + againTwin.page.renders, 2);
+    EXPECT_EQ(PrintPageCache::Instance().Total(), 0) << "nothing goes into the cache";
+}
+
+TEST_F(BitmapOutput, CopiesBecomeNumberedFiles) {
+    CPrint& settings = CPrint::Instance();
+    settings.ToFileCopies = true;
+    ASSERT_TRUE(writeFile(Out(QStringLiteral("A(3)[1].jpg")), "left from an earlier run"));
+    DrawnPage page(QStringLiteral("A"), QuarterPage(2, 1));
+    ASSERT_TRUE(Run({&page}, 3));
+    EXPECT_EQ(Files(), QStringList({"A(3)[1].jpg", "A(3)[2].jpg", "A(3)[3].jpg"}));
+    EXPECT_FALSE(QImage(Out(QStringLiteral("A(3)[1].jpg"))).isNull()) << "the old first copy is replaced";
+    EXPECT_EQ(readFile(Out(QStringLiteral("A(3)[1].jpg"))), readFile(Out(QStringLiteral("A(3)[3].jpg"))));
+
+    // Copies of a page reused from the run are numbered as well.
+    DrawnPage twin(QStringLiteral("B"), QuarterPage(2, 1));
+    DrawnPage twin2(QStringLiteral("C"), QuarterPage(2, 1));
+    ASSERT_TRUE(Run({&twin, &twin2}, 2));
+    EXPECT_EQ(twin.page.renders + twin2.page.renders, 1);
+    EXPECT_TRUE(QFile::exists(Out(QStringLiteral("C(2)[2].jpg"))));
+    EXPECT_FALSE(QFile::exists(Out(QStringLiteral("C(2).jpg"))));
+}
+
+TEST_F(BitmapOutput, ACutPageGivesAFilePerPieceAndOneNumber) {
+    CPrint& settings = CPrint::Instance();
+    settings.FilenameUse = kNameBySequence;
+    settings.FilenameNextNo = 7;
+    CCutMarks marks;
+    marks.units = pmvImage::UnitsInch;
+    marks.marks = {CutMark{1.0, true, false}};
+    DrawnPage cut(QStringLiteral("A"), QuarterPage(2, 1));
+    cut.page.cutMarks = marks;
+    DrawnPage whole(QStringLiteral("B"), QuarterPage(2, 1, 0xFF0000));
+    ASSERT_TRUE(Run({&cut, &whole}));
+    EXPECT_EQ(Files(), QStringList({"7^1.jpg", "7^2.jpg", "8.jpg"}));
+    EXPECT_EQ(QImage(Out(QStringLiteral("7^1.jpg"))).size(), QSize(50, 50));
+    EXPECT_EQ(settings.FilenameNextNo, 9) << "once per page, not per piece";
+
+    // With the marks not honoured the page is one file.
+    settings.CutMarksOn = false;
+    DrawnPage uncut(QStringLiteral("C"), QuarterPage(2, 1));
+    uncut.page.cutMarks = marks;
+    ASSERT_TRUE(Run({&uncut}));
+    EXPECT_TRUE(QFile::exists(Out(QStringLiteral("9.jpg"))));
+}
+
+TEST_F(BitmapOutput, AFolderThatCannotBeMadeStopsTheJob) {
+    const QString blocker = Out(QStringLiteral("file"));
+    ASSERT_TRUE(writeFile(blocker, "x"));
+    CPrint::Instance().FilenamePathBitmap = blocker + QStringLiteral("/sub");
+    DrawnPage page(QStringLiteral("A"), QuarterPage(2, 1));
+    EXPECT_FALSE(Run({&page}));
+    EXPECT_EQ(lastError, QStringLiteral("Unable to create directory ") + blocker + QStringLiteral("/sub"));
+    EXPECT_EQ(page.page.renders, 0);
+}
+
+// The driver over a scripted engine whose pages draw: the second page's
+// file ("c2#2(1).jpg": title, position, copies) cannot be written (a
+// folder stands in its place), which ends the run
+// with the writer's text in the box and leaves the first page's file.
+class BitmapRun : public fixtures::DriverFixture {
+protected:
+    class DrawingEngine : public fixtures::ScriptedEngine {
+    public:
+        using ScriptedEngine::ScriptedEngine;
+        PrintablePagePtr GetComponentPage(const QString& key, QString*) override {
+            return std::make_shared<DrawnPage>(key, QuarterPage(2, 1, key == QLatin1String("c1") ? 0x0000FF : 0xFF00));
+        }
+    };
+
+    void SetUp() override {
+        DriverFixture::SetUp();
+        ASSERT_TRUE(out.isValid());
+        drawing = std::make_shared<DrawingEngine>(&log);
+        drawing->orderKeys = QStringList{"101"};
+        drawing->orderItems = {{"101", {"1011"}}};
+        drawing->items = {{"1011", {"101", {{"c1", kProductPackage, 1, 1}, {"c2", kProductPackage, 1, 1}}}}};
+        SetPrintEngine(drawing);
+        CPrint& settings = CPrint::Instance();
+        settings.OutputType = kOutputBitmapFiles;
+        settings.FilenamePathBitmap = out.path();
+        settings.FilenameUse = kNameByTitle;
+        settings.BitmapDPI = 50;
+        RegisterBitmapPrintTo();
+    }
+    void TearDown() override {
+        RegisterPrintTo(PrintToClass::Bitmap, nullptr);
+        PrintPageCache::Release();
+        DriverFixture::TearDown();
+    }
+
+    QTemporaryDir out;
+    std::shared_ptr<DrawingEngine> drawing;
+};
+
+TEST_F(BitmapRun, AWriteThatFailsEndsTheRunWithItsText) {
+    ASSERT_TRUE(QDir(out.path()).mkdir(QStringLiteral("c2#2(1).jpg")));
+    EXPECT_FALSE(PrintDocument(*document, true));
+    ASSERT_EQ(reports.Count(), 1);
+    EXPECT_FALSE(reports.Reports()[0].text.isEmpty());
+    EXPECT_TRUE(reports.Reports()[0].text.contains(QStringLiteral("c2#2(1).jpg")))
+            << reports.Reports()[0].text.toStdString();
+    EXPECT_FALSE(QImage(out.filePath(QStringLiteral("c1#1(1).jpg"))).isNull());
+    EXPECT_EQ(log.filter(QStringLiteral("MarkPrinted")), QStringList()) << "nothing is marked after a failure";
+
+    // Without the obstacle the same run writes both pages.
+    QDir(out.path()).rmdir(QStringLiteral("c2#2(1).jpg"));
+    reports.Clear();
+    EXPECT_TRUE(PrintDocument(*document, true));
+    EXPECT_EQ(reports.Count(), 0);
+    EXPECT_FALSE(QImage(out.filePath(QStringLiteral("c2#2(1).jpg"))).isNull());
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+#pragma once
+// Installs the print dialog as the print commands' dialog (at start-up).
+void InstallPrintDialogs();

@@ -1,0 +1,17 @@
+#pragma once
+// The print system of printer output on CUPS: a queue's papers and limits
+// through QPrinterInfo (each size by its standard id when it has one from 1
+// to 255, else an id from 256 in the queue's order), and a QPrinter in
+// full-page mode as the printer device context, whose page size,
+// orientation, resolution and copies are set sheet by sheet.
+#include "print/PrinterSystem.h"
+
+class QueuePrinterSystem : public PrinterSystem {
+public:
+    std::optional<PrinterCapabilities> GetCapabilities(const QString& printer) override;
+    std::unique_ptr<PrinterDC> CreateDC(const QString& printer, const SheetDevMode& settings) override;
+};
+
+// "Print to file" as a save dialog.
+QString ChoosePrintFileInDialog(const QString& title, const QString& filter, const QString& extension,
+                                const QString& folder);

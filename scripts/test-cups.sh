@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Starts or stops the tests' private CUPS server, whose configuration, spool,
+# logs and socket live in one folder:  test-cups.sh start|stop DIR
+# It runs as the calling user, listens only on DIR/cups.sock (CUPS_SERVER),
+# browses nothing and keeps every job's document in DIR/spool. Its queues
+# print into files of DIR/out through the test PPDs, whose only filter
+# passes the PDF through unchanged:
+#   quenvar_test  (Letter, 4x6, 6x4, 8x10 in and custom sizes 2x2 to 12x129 in)
+#   quenvar_cut   (the same sizes; its driver's name carries "(Z)")
+set -euo pipefail
+cmd=${1:?start or stop}
+dir=${2:?folder}
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+ppds=$here/../tests/cups
+
+cups_pid() {
+  local pid
+  [ -f "$dir/cupsd.pid" ] || return 1
+  pid=$(cat "$dir/cupsd.pid" 2>/dev/null) || return 1
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || return 1
+  echo "$pid"
+}
+
+cups_stop() {
+  local pid
+  if pid=$(cups_pid); then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  fi
+  rm -f "$dir/cupsd.pid" "$dir/cups.sock"
+}
+
+case "$cmd" in
+  stop) cups_stop; exit 0 ;;
+  start) ;;
+  *) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+esac
+
+command -v cupsd >/dev/null || { echo "cupsd is missing (package cups-daemon)" >&2; exit 1; }
+cups_stop
+rm -rf "$dir/spool" "$dir/out" "$dir/cache" "$dir/state" "$dir/ppd" "$dir/log" "$dir/printers.conf"
+mkdir -p "$dir/spool/tmp" "$dir/out" "$dir/cache" "$dir/state/certs" "$dir/ppd" "$dir/log"
+user=$(id -un)
+group=$(id -gn)
+# cupsd started by root runs its filters as the system's printing account
+# (it refuses root for them); started by anyone else, as that user.
+accounts=""
+[ "$(id -u)" -eq 0 ] || accounts="User $user
+Group $group
+SystemGroup $group"
+cat > "$dir/cups-files.conf" <<CONF
+$accounts
+ServerRoot $dir
+RequestRoot $dir/spool
+TempDir $dir/spool/tmp
+CacheDir $dir/cache
+StateDir $dir/state
+AccessLog $dir/log/access_log
+ErrorLog $dir/log/error_log
+PageLog $dir/log/page_log
+FileDevice Yes
+Sandboxing Relaxed
+CONF
+cat > "$dir/cupsd.conf" <<CONF
+Listen $dir/cups.sock
+Browsing No
+BrowseLocalProtocols none
+DefaultAuthType None
+LogLevel info
+PreserveJobFiles Yes
+PreserveJobHistory Yes
+MaxJobs 0
+WebInterface No
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+# cupsd looks for its MIME tables and filters in the ServerRoot and in
+# ServerBin; the system's tables are linked in.
+for f in /usr/share/cups/mime/*.types /usr/share/cups/mime/*.convs /etc/cups/*.types /etc/cups/*.convs; do
+  [ -e "$f" ] && ln -sf "$f" "$dir/$(basename "$f")"
+done
+setsid cupsd -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" -f </dev/null >"$dir/log/cupsd.out" 2>&1 &
+echo $! > "$dir/cupsd.pid"
+export CUPS_SERVER=$dir/cups.sock
+for _ in $(seq 100); do
+  [ -S "$dir/cups.sock" ] && lpstat -r >/dev/null 2>&1 && break
+  sleep 0.1
+done
+lpstat -r >/dev/null 2>&1 || { echo "cupsd did not start:" >&2; tail -n 20 "$dir/log/error_log" "$dir/log/cupsd.out" >&2 || true; exit 1; }
+add_queue() {
+  lpadmin -p "$1" -E -v "file:$dir/out/$1" -P "$ppds/$2" 2>/dev/null
+  cupsenable "$1" && cupsaccept "$1"
+}
+add_queue quenvar_test quenvar-test.ppd
+add_queue quenvar_cut quenvar-cutter.ppd
+lpadmin -d quenvar_test

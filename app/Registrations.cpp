@@ -13,6 +13,7 @@
 #include "document/ui/EditWaitDialog.h"
 #include "document/ui/JobDialogs.h"
 #include "orders/ui/RefreshErrorDialog.h"
+#include "pages/GroupPage.h"
 #include "print/PrintPageCache.h"
 #include "print/PrintSettings.h"
 #include "print/PrintToBitmap.h"
@@ -51,6 +52,7 @@ void RegisterWorkstationParts() {
     RegisterPdfPrintTo();
     RegisterPrintJobFileOutput();
     RegisterScrCutterSetup();
+    RegisterGroupPageMaker();
     // Worker threads talk to the database through connections of their own.
     QMfcThread::RegisterThreadSetup(sql::InitThread, sql::EndThread);
 }

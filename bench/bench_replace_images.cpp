@@ -1,8 +1,10 @@
 // Rebuilding an image's stored thumbnail from its file, what the operator
 // waits for after editing an image outside: RefreshImageThumbnail of a
 // 24-megapixel JPEG kept in its file (auxiliary store with a three-size
-// ladder) against loading the same file with the imaging module, shrinking
-// it to the thumbnail and ladder sizes and encoding them, timed side by side
+// ladder) against the least that work needs: reading the file, TurboJPEG's
+// own decode at the smallest DCT scale that still covers the ladder's
+// largest copy, the same resample to that copy's size and down the ladder,
+// and the same encoding of the copies and the thumbnail, timed side by side
 // in the same iterations.
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
@@ -13,10 +15,13 @@
 #include "bench/BenchPhotoJob.h"
 #include "bench/BenchPictures.h"
 #include "bench/SideBySide.h"
+#include "bench/TurboJpeg.h"
 #include "document/TheDocument.h"
 #include "document/sql/TheDocumentSQL.h"
 #include "imaging/Dib.h"
 #include "document/images/BitmapRoutines.h"
+
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -51,7 +56,18 @@ int LadderRows(const QString& imageId) {
     return rows->Next() && rows->Get(0, &count) ? count.ToInt() : 0;
 }
 
-void BM_RefreshThumbnailVsDecodeShrinkEncode(benchmark::State& state) {
+// The size of the ladder's largest stored copy.
+QSize LargestStoredCopy(const QString& imageId) {
+    auto rows = g.connection->Execute("SELECT Image FROM " + g.aux + ".Images WHERE ImageID=" + imageId.toLatin1() +
+                                      " ORDER BY Size DESC LIMIT 1");
+    sql::Value bytes;
+    BitmapPtr copy = pmvImage::Dib::make();
+    if (!rows->Next() || !rows->Get(0, &bytes) || !copy->loadBytes(bytes.GetBlob()).isOk())
+        return QSize();
+    return QSize(copy->width(), copy->height());
+}
+
+void BM_RefreshThumbnailVsScaledDecodeShrinkEncode(benchmark::State& state) {
     NewImageSource source;
     source.Bitmap = DecodeTestPicture(g.jpegPath);
     source.PathFileName = g.jpegPath;
@@ -62,35 +78,61 @@ void BM_RefreshThumbnailVsDecodeShrinkEncode(benchmark::State& state) {
         state.SkipWithError("the image has no whole ladder");
         return;
     }
+    // The decoder's scale: the smallest whose picture still covers the
+    // largest copy (both sides), as libjpeg-turbo rounds.
+    QByteArray jpeg;
+    {
+        QFile file(g.jpegPath);
+        if (file.open(QIODevice::ReadOnly))
+            jpeg = file.readAll();
+    }
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    {
+        const TjHandle header(tjInitDecompress());
+        tjDecompressHeader3(header.get(), reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                            static_cast<unsigned long>(jpeg.size()), &width, &height, &subsampling, &colourspace);
+    }
+    const QSize largest = ShrunkSizeForBytes(QSize(width, height), std::int64_t(PhotoLadder().front().first) * kKiB, 3);
+    int denominator = 1;
+    while (denominator < 8 && TJSCALED(width, (tjscalingfactor{1, denominator * 2})) >= largest.width() &&
+           TJSCALED(height, (tjscalingfactor{1, denominator * 2})) >= largest.height())
+        denominator *= 2;
+    TurboDecoder decoder(width, height, denominator);
+
     SideBySide timing(state);
     for (auto _ : state) {
         bool refreshed = false;
         timing.Ours([&] { refreshed = g.backend->Images().RefreshImageThumbnail(imageId); });
         int encoded = 0;
+        QSize boundLargest;
         timing.Bound([&] {
-            BitmapPtr bitmap = pmvImage::Dib::make();
-            if (!bitmap->loadFile(g.jpegPath, 24).isOk())
+            QFile file(g.jpegPath);
+            if (!file.open(QIODevice::ReadOnly) || !decoder.Decode(file.readAll()))
                 return;
+            BitmapPtr bitmap = pmvImage::Dib::make();
+            bitmap->attachBitmap(decoder.Image());
+            bitmap->resample(largest.width(), largest.height(), 24);
+            boundLargest = QSize(bitmap->width(), bitmap->height());
             // Each copy from the one before; the thumbnail from the largest.
             BitmapPtr from = bitmap;
-            BitmapPtr largest;
             for (const auto& size : PhotoLadder()) {
                 from = ShrinkColourBitmap(from, std::int64_t(size.first) * kKiB, false);
-                if (!largest)
-                    largest = from;
                 encoded += Encode(from, size.second).isEmpty() ? 0 : 1;
             }
             encoded +=
-                    Encode(ShrinkColourBitmap(largest, ImageFlagsForSize(-1), true), kStoredQuality).isEmpty() ? 0 : 1;
+                    Encode(ShrinkColourBitmap(bitmap, ImageFlagsForSize(-1), true), kStoredQuality).isEmpty() ? 0 : 1;
         });
-        // Both made and encoded the thumbnail and the whole ladder.
-        if (!refreshed || encoded != kLadderSizes + 1 || LadderRows(imageId) != kLadderSizes)
+        // Both made and encoded the thumbnail and the whole ladder, the
+        // largest copy at one size.
+        if (!refreshed || encoded != kLadderSizes + 1 || LadderRows(imageId) != kLadderSizes ||
+            boundLargest != LargestStoredCopy(imageId))
             state.SkipWithError("the two sides did not do the same work");
     }
+    state.counters["scale_1_over"] = denominator;
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_RefreshThumbnailVsDecodeShrinkEncode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_RefreshThumbnailVsScaledDecodeShrinkEncode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace
 

@@ -19,12 +19,12 @@ if(TARGET bench_add_images)
 endif()
 
 # Rebuilding the thumbnail of a 24-megapixel JPEG kept in its file (decoding,
-# thumbnail and a three-size auxiliary ladder written) beside decoding it,
-# shrinking it to the same sizes and encoding them.
+# thumbnail and a three-size auxiliary ladder written) beside TurboJPEG's
+# scaled decode, the same shrinks to the same sizes and their encoding.
 quenvar_add_benchmark(bench_replace_images
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_replace_images.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPictures.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPhotoJob.cpp
-  LIBS quenvar_document quenvar_imaging Qt5::Widgets)
+  LIBS quenvar_document quenvar_imaging Qt5::Widgets PkgConfig::TURBOJPEG)
 if(TARGET bench_replace_images)
   target_compile_definitions(bench_replace_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

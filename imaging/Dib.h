@@ -16,10 +16,12 @@
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QUuid>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -99,6 +101,12 @@ public:
     // A fast draft decode whose longer side is at least longSide (JPEG
     // decodes scaled in the DCT; other formats decode fully and resample).
     Status loadFileDraft(const QString& path, int longSide, int bpp = 0);
+    // The smallest decode of the file that still covers the size the caller
+    // needs, which it works out from the picture's own size (given in
+    // fullSize): a JPEG decodes scaled in the DCT to the smallest size whose
+    // sides are both at least neededFor's; other formats decode whole.
+    Status loadFileCovering(const QString& path, const std::function<QSize(QSize fullSize)>& neededFor, QSize* fullSize,
+                            int bpp = 0);
 
     // Saving throws Error on failure. bpp 0 or -1 keeps the depth, 24 forces
     // RGB, 8 grey. The quality code matters for JPEG only.
@@ -172,6 +180,8 @@ private:
     void requireImage(const char* operation) const;
     Status takeDecoded(Decoded& decoded, int bpp, const char* operation);
     Status loadFileDraftUnguarded(const QString& path, int longSide, int bpp);
+    Status loadFileCoveringUnguarded(const QString& path, const std::function<QSize(QSize)>& neededFor, QSize* fullSize,
+                                     int bpp);
 
     QImage m_image;
     QImage m_mask; // Grayscale8, same size, or null

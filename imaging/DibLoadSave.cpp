@@ -92,6 +92,42 @@ Status Dib::loadFileDraftUnguarded(const QString& path, int longSide, int bpp) {
     return takeDecoded(decoded, bpp, "Dib::loadFileDraft");
 }
 
+Status Dib::loadFileCovering(const QString& path, const std::function<QSize(QSize)>& neededFor, QSize* fullSize,
+                             int bpp) {
+    return statusOfLoad([&] { return loadFileCoveringUnguarded(path, neededFor, fullSize, bpp); });
+}
+
+Status Dib::loadFileCoveringUnguarded(const QString& path, const std::function<QSize(QSize)>& neededFor,
+                                      QSize* fullSize, int bpp) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Status(E_FAIL, QStringLiteral("Cannot open image file %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    JpegHeader header;
+    if (detectFormat(bytes.left(64)) != FormatJpeg || !readJpegHeader(bytes, &header)) {
+        const Status status = loadBytes(bytes, bpp);
+        if (status.isOk() && fullSize)
+            *fullSize = QSize(width(), height());
+        return status;
+    }
+    const QSize full(header.width, header.height);
+    const QSize needed = neededFor(full);
+    int denom = 1;
+    while (denom < int(JpegScale::Eighth)) {
+        const QSize next = jpegScaledSize(header, JpegScale(denom * 2));
+        if (next.width() < needed.width() || next.height() < needed.height())
+            break;
+        denom *= 2;
+    }
+    Decoded decoded;
+    const Status status = decodeJpeg(bytes, JpegScale(denom), &decoded);
+    if (!status.isOk())
+        return Status(status.hr(), QStringLiteral("Cannot decode JPEG file %1: %2").arg(path, status.text()));
+    if (fullSize)
+        *fullSize = full;
+    return takeDecoded(decoded, bpp, "Dib::loadFileCovering");
+}
+
 QByteArray Dib::saveBytes(int format, int bpp, int quality) const {
     requireImage("Dib::save");
     Decoded picture;

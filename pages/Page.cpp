@@ -308,3 +308,12 @@ void CPage::RethrowHolderFailure() {
     std::swap(failure, m_holderFailure);
     std::rethrow_exception(failure);
 }
+
+QString CorrectionsText(int intensity, int contrast, int red, int green, int blue, int saturation) {
+    const auto signedNumber = [](int value) {
+        return value > 0 ? QStringLiteral("+%1").arg(value) : QString::number(value);
+    };
+    return QStringLiteral("I%1/C%2/R%3/G%4/B%5/S%6")
+            .arg(signedNumber(intensity), signedNumber(contrast), signedNumber(red), signedNumber(green),
+                 signedNumber(blue), signedNumber(saturation));
+}

@@ -254,6 +254,9 @@ private:
 
 using PagePtr = std::shared_ptr<CPage>;
 
+// The corrections of an image as "I+5/C0/R-3/G0/B0/S0".
+QString CorrectionsText(int intensity, int contrast, int red, int green, int blue, int saturation);
+
 // The texts of the final bitmap's file errors; %1 is the image's stored path.
 constexpr char kCannotFindBitmapFile[] = "Cannot find bitmap image file %1";
 constexpr char kCannotOpenBitmapFile[] = "Cannot open bitmap image file %1";

@@ -5,21 +5,49 @@
 # (written to DIR/port); root connects through the socket without password,
 # the account quenvar_test (password quenvar_test) over TCP. That account is
 # for the tests alone: the run command's server (run-mariadb.sh) has none.
+#
+# test-mariadb.sh start DIR SIZE puts the data (DIR/data) on a tmpfs of that
+# size (such as 192m) in a mount namespace of its own, for tests of a full
+# disk. A holder process (pid in DIR/disk.pid) keeps the namespace, so a
+# later "start DIR" runs the server again on the same data (after a crash);
+# "stop" ends the holder and with it the disk. Needs the right to mount
+# (root); the tests' process reaches the data as /proc/HOLDER/root/DIR/data.
 set -euo pipefail
 cmd=${1:?start or stop}
 dir=${2:?folder}
+size=${3:-}
+self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 . "$(dirname "$0")/mariadb-common.sh"
 
 case "$cmd" in
-  stop) mariadb_stop "$dir"; exit 0 ;;
+  stop)
+    mariadb_stop "$dir"
+    if [ -f "$dir/disk.pid" ]; then
+      kill "$(cat "$dir/disk.pid")" 2>/dev/null || true
+      rm -f "$dir/disk.pid"
+    fi
+    exit 0 ;;
   start) ;;
-  *) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+  *) echo "usage: $0 start|stop DIR [SIZE]" >&2; exit 2 ;;
 esac
 
 # A server left over from an earlier test run is stopped first.
 mariadb_stop "$dir"
+if [ -z "${QUENVAR_TEST_DISK_INSIDE:-}" ]; then
+  holder=$(cat "$dir/disk.pid" 2>/dev/null || true)
+  if [ -n "$holder" ] && kill -0 "$holder" 2>/dev/null; then
+    QUENVAR_TEST_DISK_INSIDE=1 exec nsenter --target "$holder" --mount bash "$self" start "$dir"
+  elif [ -n "$size" ]; then
+    mkdir -p "$dir/data"
+    QUENVAR_TEST_DISK_INSIDE=1 exec unshare --mount --propagation private bash -c '
+      mount -t tmpfs -o size="$3" quenvar-test-disk "$2/data" || exit 1
+      setsid sleep infinity </dev/null >/dev/null 2>&1 9>&- &
+      echo $! > "$2/disk.pid"
+      exec bash "$1" start "$2"' bash "$self" "$dir" "$size"
+  fi
+fi
 mariadb_init_datadir "$dir"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
 echo "$port" > "$dir/port"

@@ -70,6 +70,24 @@ bool GetResizeDraftOnly() {
     return GetOptions().ResizeDraftOnly;
 }
 
+QSize ShrunkSizeForBytes(QSize size, std::int64_t budget, int bytesPerPixel) {
+    const int w = size.width();
+    const int h = size.height();
+    if (budget <= 0 || bytesPerPixel <= 0 || w <= 0 || h <= 0)
+        return size;
+    const double x = std::sqrt(static_cast<double>(budget) / (double(w) * h * bytesPerPixel));
+    // A side never drops below one pixel, so a tiny budget still gives a bitmap.
+    int newW = std::max(1, static_cast<int>(std::min<double>(w * x, w)));
+    int newH = std::max(1, static_cast<int>(std::min<double>(h * x, h)));
+    if (newW == newH && w != h) {
+        if (h < w)
+            ++newW;
+        else
+            ++newH;
+    }
+    return newW < w && newH < h ? QSize(newW, newH) : size;
+}
+
 BitmapPtr ShrinkBitmapToBytes(const BitmapPtr& bitmap, std::int64_t budget, int bytesPerPixel, int bitsPerPixel,
                               bool alwaysCopy) {
     try {
@@ -78,25 +96,15 @@ BitmapPtr ShrinkBitmapToBytes(const BitmapPtr& bitmap, std::int64_t budget, int 
         if (budget == 0)
             return alwaysCopy ? CopyOf(*bitmap) : bitmap;
 
-        const int w = bitmap->width();
-        const int h = bitmap->height();
-        const double x = std::sqrt(static_cast<double>(budget) / (double(w) * h * bytesPerPixel));
-        // A side never drops below one pixel, so a tiny budget still gives a bitmap.
-        int newW = std::max(1, static_cast<int>(std::min<double>(w * x, w)));
-        int newH = std::max(1, static_cast<int>(std::min<double>(h * x, h)));
-        if (newW == newH && w != h) {
-            if (h < w)
-                ++newW;
-            else
-                ++newH;
-        }
-        const bool mustShrink = newW < w && newH < h;
+        const QSize size(bitmap->width(), bitmap->height());
+        const QSize shrunk = ShrunkSizeForBytes(size, budget, bytesPerPixel);
+        const bool mustShrink = shrunk != size;
         if (!mustShrink && !alwaysCopy)
             return bitmap;
 
         BitmapPtr result = CopyOf(*bitmap);
         if (mustShrink)
-            result->resample(newW, newH, bitsPerPixel,
+            result->resample(shrunk.width(), shrunk.height(), bitsPerPixel,
                              GetResizeDraftOnly() ? pmvImage::Resample::Draft : pmvImage::Resample::Full);
         return result;
     } catch (...) {

@@ -8,6 +8,7 @@
 #include "platform/Hresult.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -48,6 +49,9 @@ bool GetResizeDraftOnly();
 // failure (no bitmap, an empty one, a negative budget) gives null.
 BitmapPtr ShrinkBitmapToBytes(const BitmapPtr& bitmap, std::int64_t budget, int bytesPerPixel, int bitsPerPixel,
                               bool alwaysCopy);
+// The size ShrinkBitmapToBytes gives a bitmap of that size: the size itself
+// when it need not shrink (or the budget is 0).
+QSize ShrunkSizeForBytes(QSize size, std::int64_t budget, int bytesPerPixel);
 BitmapPtr ShrinkColourBitmap(const BitmapPtr& bitmap, std::int64_t budget, bool alwaysCopy);
 BitmapPtr ShrinkGreyBitmap(const BitmapPtr& bitmap, std::int64_t budget, bool alwaysCopy);
 

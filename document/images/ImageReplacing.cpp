@@ -9,6 +9,7 @@
 #include "base/sql/Server.h"
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
+#include "document/images/BitmapRoutines.h"
 #include "document/images/ImageEvents.h"
 #include "document/images/ImageStore.h"
 #include "document/images/records/StoredBitmaps.h"
@@ -172,39 +173,76 @@ void ImageStore::ReplaceImageBitmap(const QString& imageId, const BitmapPtr& bit
 
 // ---- The image's file -----------------------------------------------------------------------------
 
+namespace {
+
+// The bitmap resampled to exactly that size (itself when it has it).
+BitmapPtr ResampledTo(const BitmapPtr& bitmap, QSize size) {
+    if (!bitmap || QSize(bitmap->width(), bitmap->height()) == size)
+        return bitmap;
+    BitmapPtr copy = pmvImage::Dib::make();
+    copy->initialize(0);
+    copy->copyFrom(*bitmap);
+    copy->resample(size.width(), size.height(), 24,
+                   GetResizeDraftOnly() ? pmvImage::Resample::Draft : pmvImage::Resample::Full);
+    return copy;
+}
+
+} // namespace
+
 bool ImageStore::RefreshImageThumbnail(const QString& imageId) {
     if (!HasImageFile(imageId))
         return false;
     const auto files = ResolveImageFiles(imageId);
     if (files.first.isEmpty())
         return false;
-    BitmapPtr picture = pmvImage::Dib::make();
-    if (!picture->loadFile(files.first, kLoadAs24Bits).isOk())
-        return false;
+    // The ladder's largest copy is its first step anyway; the thumbnail is
+    // made from it too when it is at least the thumbnail's size, which
+    // spares a second shrink of the whole picture.
+    const int type = GetImageType(imageId);
+    const ImageSizes sizes = m_context.Images().GetImageSizes(type);
+    const std::int64_t thumbnailBudget = ImageFlagsForSize(type);
+    const std::int64_t largest = sizes.isEmpty() ? 0 : std::int64_t(sizes.back().Size) * kBytesPerKiB;
+    const bool thumbnailFromLadder = largest >= thumbnailBudget;
+    BitmapPtr thumbnailSource, ladderSource;
     if (!files.second.isEmpty()) {
+        // A mask goes with the whole picture.
+        BitmapPtr picture = pmvImage::Dib::make();
+        if (!picture->loadFile(files.first, kLoadAs24Bits).isOk())
+            return false;
         BitmapPtr mask = pmvImage::Dib::make();
         if (!mask->loadMaskFile(files.second).isOk())
             return false;
         picture->setMaskImage(mask);
-    }
-    // The ladder's largest copy is its first step anyway; the thumbnail is
-    // made from it too when it is at least the thumbnail's size, which
-    // spares a second shrink of the whole picture.
-    BitmapPtr source = picture;
-    const int type = GetImageType(imageId);
-    const ImageSizes sizes = m_context.Images().GetImageSizes(type);
-    if (!sizes.isEmpty()) {
-        const std::int64_t largest = std::int64_t(sizes.back().Size) * kBytesPerKiB;
-        if (largest >= std::int64_t(ImageFlagsForSize(type))) {
+        ladderSource = picture;
+        if (thumbnailFromLadder) {
             const BitmapPtr copy = ShrinkColourBitmap(picture, largest, false);
             if (copy)
-                source = copy;
+                ladderSource = copy;
         }
+        thumbnailSource = ladderSource;
+    } else {
+        // Only smaller copies are wanted: the picture is decoded at the
+        // smallest scale that still covers the first of them, which is then
+        // resampled to the very size a shrink of the whole picture gives.
+        const std::int64_t firstBudget = thumbnailFromLadder ? largest : thumbnailBudget;
+        constexpr int kRgbBytes = 3;
+        QSize full;
+        BitmapPtr decoded = pmvImage::Dib::make();
+        if (!decoded->loadFileCovering(
+                            files.first, [&](QSize size) { return ShrunkSizeForBytes(size, firstBudget, kRgbBytes); },
+                            &full, kLoadAs24Bits)
+                     .isOk())
+            return false;
+        const BitmapPtr first = ResampledTo(decoded, ShrunkSizeForBytes(full, firstBudget, kRgbBytes));
+        thumbnailSource = first;
+        ladderSource = thumbnailFromLadder || sizes.isEmpty()
+                               ? first
+                               : ResampledTo(first, ShrunkSizeForBytes(full, largest, kRgbBytes));
     }
-    const BitmapPtr thumbnail = ThumbnailOf(imageId, source);
+    const BitmapPtr thumbnail = ThumbnailOf(imageId, thumbnailSource);
     if (!WriteImageThumbnail(imageId, thumbnail))
         return false;
-    WriteAuxiliaryBitmaps(imageId, source);
+    WriteAuxiliaryBitmaps(imageId, ladderSource);
     m_recordState.records.erase(imageId);
     RefreshWorkingBitmap(imageId, thumbnail);
 

@@ -1,6 +1,7 @@
 // Writing orders: storing a whole order (replacing one of the same key in
 // the same transaction), removing an order with what hangs on it, and
 // setting an item's text.
+#include "base/sql/MultiRowInsert.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
@@ -356,37 +357,45 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
     // Every key is looked up in the open job only. The ids of the item and
     // component rows come back with their inserts and are bound to the rows
     // that hang on them: no round trip to keep them in session variables.
-    auto itemInsert = m_statements->Prepare(
+    // Rows with look-ups go in as INSERT ... SELECT over a derived table of
+    // the rows (v), each row with its own look-ups; an array-bound batch
+    // would give every row the first row's subject, product or image.
+    const sql::MultiRowInsert::Preparer cached = [this](const QByteArray& sql) { return m_statements->Prepare(sql); };
+    sql::MultiRowInsert itemInsert(
             "INSERT INTO OrderItems (OrderID,OrderItemKey,PreOrderID,SubjectID,FamilyID,FolderID,TicketID,JobID,"
-            "PackageID,PackageQualifier,Copies,Cost) VALUES (@order_id,?,?,"
-            "(SELECT SubjectID FROM Subjects WHERE SubjectKey=? AND JobID=?),"
-            "(SELECT FamilyID FROM Families WHERE FamilyKey=? AND JobID=?),"
-            "(SELECT FolderID FROM Folders WHERE FolderKey=? AND JobID=?),"
-            "(SELECT TicketID FROM Tickets WHERE TicketKey=? AND JobID=?),"
-            "(SELECT JobID FROM Jobs WHERE JobKey=?),(SELECT PackageID FROM Packages WHERE PackageKey=?),?,?,?)");
-    auto componentInsert = m_statements->Prepare(
+            "PackageID,PackageQualifier,Copies,Cost) SELECT @order_id,v.k,v.pre,"
+            "(SELECT SubjectID FROM Subjects WHERE SubjectKey=v.s AND JobID=v.j),"
+            "(SELECT FamilyID FROM Families WHERE FamilyKey=v.f AND JobID=v.j),"
+            "(SELECT FolderID FROM Folders WHERE FolderKey=v.d AND JobID=v.j),"
+            "(SELECT TicketID FROM Tickets WHERE TicketKey=v.t AND JobID=v.j),"
+            "(SELECT JobID FROM Jobs WHERE JobKey=v.jk),(SELECT PackageID FROM Packages WHERE PackageKey=v.p),v.q,v.c,"
+            "v.co FROM (",
+            "SELECT ? AS k,? AS pre,? AS s,? AS f,? AS d,? AS t,? AS j,? AS jk,? AS p,? AS q,? AS c,? AS co,? AS n",
+            ") AS v ORDER BY v.n", cached);
+    sql::MultiRowInsert componentInsert(
             "INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies,DigitalDPI,Status)"
-            " VALUES (?,(SELECT ProductID FROM Products WHERE ProductKey=?),?,?,?,?,1)");
-    auto imageInsert = m_statements->Prepare(
-            "INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) VALUES "
-            "(?,?,(SELECT ImageID FROM Images WHERE ImageKey=? AND JobID=?),"
-            "(SELECT BackgroundID FROM Backgrounds WHERE BackgroundKey=? AND JobID=?))");
+            " SELECT v.i,(SELECT ProductID FROM Products WHERE ProductKey=v.p),v.o,v.t,v.c,v.d,1 FROM (",
+            "SELECT ? AS i,? AS p,? AS o,? AS t,? AS c,? AS d,? AS n", ") AS v ORDER BY v.n", cached);
+    sql::MultiRowInsert imageInsert(
+            "INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) SELECT v.c,v.q,"
+            "(SELECT ImageID FROM Images WHERE ImageKey=v.i AND JobID=v.j),"
+            "(SELECT BackgroundID FROM Backgrounds WHERE BackgroundKey=v.b AND JobID=v.j) FROM (",
+            "SELECT ? AS c,? AS q,? AS i,? AS b,? AS j,? AS n", ") AS v ORDER BY v.n", cached);
     auto textInsert = m_statements->Prepare("INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES (?,?,?)");
 
-    // Each kind of row goes in one batch (array binding: one round trip for
-    // all the rows). The ids of the new items and components are read back
-    // in insertion order: the ids of one session's inserts rise row by row,
-    // and the order's newest rows are these.
+    // Each kind of row goes in few round trips: texts, which look nothing
+    // up, in one array-bound batch. The ids of the new items and components
+    // are read back in insertion order: the ids of one session's inserts
+    // rise row by row, and the order's newest rows are these.
     std::vector<sql::BatchRow> itemRows;
     itemRows.reserve(static_cast<std::size_t>(order.Items.size()));
     for (const OrderItemRecord& item : order.Items)
-        itemRows.push_back(
-                {TextOrNull(item.OrderItemKey), TextOrNull(item.PreOrderID),
-                 Text(TargetKeyIf(item, OrderTargetSubject)), jobId, Text(TargetKeyIf(item, OrderTargetFamily)), jobId,
-                 Text(TargetKeyIf(item, OrderTargetFolder)), jobId, Text(TargetKeyIf(item, OrderTargetTicket)), jobId,
-                 Text(TargetKeyIf(item, OrderTargetJob)), Text(item.PackageKey), TextOrNull(item.PackageQualifier),
-                 sql::Value(item.Copies), sql::Value(item.Cost)});
-    itemInsert->ExecuteBatch(connection, itemRows);
+        itemRows.push_back({TextOrNull(item.OrderItemKey), TextOrNull(item.PreOrderID),
+                            Text(TargetKeyIf(item, OrderTargetSubject)), Text(TargetKeyIf(item, OrderTargetFamily)),
+                            Text(TargetKeyIf(item, OrderTargetFolder)), Text(TargetKeyIf(item, OrderTargetTicket)),
+                            jobId, Text(TargetKeyIf(item, OrderTargetJob)), Text(item.PackageKey),
+                            TextOrNull(item.PackageQualifier), sql::Value(item.Copies), sql::Value(item.Cost)});
+    itemInsert.Insert(connection, itemRows);
     const IdList itemIds =
             NewestIds(*m_statements, "SELECT OrderItemID FROM OrderItems WHERE OrderID=@order_id ORDER BY OrderItemID",
                       itemRows.size());
@@ -403,7 +412,7 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
         for (const auto& text : item.Texts) // names in case-blind order
             textRows.push_back({itemId, Text(text.first), Text(text.second)});
     }
-    componentInsert->ExecuteBatch(connection, componentRows);
+    componentInsert.Insert(connection, componentRows);
     const IdList componentIds =
             NewestIds(*m_statements,
                       "SELECT OrderComponentID FROM OrderComponents INNER JOIN OrderItems USING (OrderItemID) WHERE "
@@ -415,11 +424,11 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
         for (const OrderComponentRecord& component : item.Components) {
             const sql::Value componentId = IdOrNull(componentIds[componentIndex++]);
             for (const OrderComponentImageRecord& image : component.Images)
-                imageRows.push_back({componentId, sql::Value(image.Sequence), Text(image.ImageKey), jobId,
+                imageRows.push_back({componentId, sql::Value(image.Sequence), Text(image.ImageKey),
                                      Text(image.BackgroundKey), jobId});
         }
     }
-    imageInsert->ExecuteBatch(connection, imageRows);
+    imageInsert.Insert(connection, imageRows);
     textInsert->ExecuteBatch(connection, textRows);
     InsertOrderRetouchRows(connection);
 }

@@ -9,7 +9,7 @@
 #include "base/sql/Server.h"
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
-#include "document/orders/OrderCodes.h"
+#include "orders/portal/ImportStatements.h"
 #include "orders/portal/OnlineOrderReader.h"
 #include "orders/portal/OnlineOrders.h"
 #include "orders/portal/PortalRequests.h"
@@ -17,7 +17,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -28,108 +27,6 @@ const QString kAllQuenvarers = QStringLiteral("**");
 // the "**" download.
 constexpr int kComponentToPrint = 1;
 constexpr int kComponentDownloaded = 2;
-
-enum Statement {
-    JobCount,
-    CustomerWrite,
-    OrderDelete,
-    OrderInsert,
-    NoteUnread,
-    CostInsert,
-    SurchargeInsert,
-    TaxInsert,
-    ItemInsert,
-    IdentifyStatusInsert,
-    IdentifyContactInsert,
-    IdentifySubjectInsert,
-    IdentifyFamilyInsert,
-    IdentifyFolderInsert,
-    BackgroundCount,
-    BackgroundInsert,
-    ComponentInsert,
-    ComponentImageInsert,
-    TextInsert,
-    NamesFromCustomer,
-    RetouchInsert,
-    kStatementCount
-};
-
-const char* const kStatements[kStatementCount] = {
-        "SELECT Count(*) FROM Jobs WHERE JobKey=?",
-        // A customer stored before keeps its password and notes: neither
-        // comes from the portal.
-        "INSERT INTO Customers (CustomerKey,Username,Password,Lastname,Firstname,Address,City,State,Postal,Country,"
-        "CountryCode,Email,Phone,Notes) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?) ON DUPLICATE KEY UPDATE "
-        "Username=VALUES(Username),Lastname=VALUES(Lastname),Firstname=VALUES(Firstname),Address=VALUES(Address),"
-        "City=VALUES(City),State=VALUES(State),Postal=VALUES(Postal),Country=VALUES(Country),"
-        "CountryCode=VALUES(CountryCode),Email=VALUES(Email),Phone=VALUES(Phone)",
-        "DELETE FROM Orders WHERE OrderKey=?",
-        "INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID,CustomerID,Language,ProductsCost,"
-        "OptionsCost,Discount,Deductions,PostageCost,Surcharge,Tax,TaxIncluded,CcSurcharge,Currency,Lastname,"
-        "FirstName,Address,City,State,Postal,Country,CountryCode,DeliveryOptionCode,Notes,Paid,PmtMethod,"
-        "PmtReference,PmtCcType,PmtCcNumber,PmtAmount,PmtCurrency,PmtFailureReason,Existence) VALUES "
-        "(?,?,?,2,(SELECT JobID FROM Jobs WHERE JobKey=?),(SELECT CustomerID FROM Customers WHERE CustomerKey=?),"
-        "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-        "INSERT INTO OrderNoteReads (OrderID) VALUES (?)",
-        "INSERT INTO OrderCosts (OrderID,Code,Amount) VALUES (?,?,?)",
-        "INSERT INTO OrderSurcharges (OrderID,Code,Amount) VALUES (?,?,?)",
-        "INSERT INTO OrderTaxes (OrderID,Type,TaxRate,ExTaxAmount,TaxAmount) VALUES (?,?,?,?,?)",
-        nullptr, // built by StatementText
-        "INSERT INTO OrderItemIdentifyStatus (OrderItemID,Status) VALUES (?,?)",
-        "INSERT INTO OrderItemIdentifyContacts (OrderItemID,Name,Phone,Email,Notes) VALUES (?,?,?,?,?)",
-        "INSERT INTO OrderItemIdentifySubjects (OrderItemID,Lastname,Firstname,ID,Folder,Extra) VALUES "
-        "(?,?,?,?,?,?)",
-        "INSERT INTO OrderItemIdentifyFamilies (OrderItemID,Name,Members,ID,Folder,Extra) VALUES "
-        "(?,?,?,?,?,?)",
-        "INSERT INTO OrderItemIdentifyFolders (OrderItemID,Name,ID,Folder,Extra) VALUES (?,?,?,?,?)",
-        "SELECT COUNT(*) FROM Backgrounds WHERE JobID=(SELECT JobID FROM Jobs WHERE JobKey=?) AND BackgroundKey=?",
-        "INSERT IGNORE INTO Backgrounds (JobID,BackgroundKey,Image,Code,Source,Description) VALUES "
-        "((SELECT JobID FROM Jobs WHERE JobKey=?),?,?,?,?,?)",
-        "INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies,DigitalDPI,Status) "
-        "VALUES (?,(SELECT ProductID FROM Products WHERE ProductKey=?),?,?,?,?,?)",
-        nullptr, // built by StatementText
-        "INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES (?,?,?)",
-        // A delivery with an address and no names takes the customer's.
-        "UPDATE Orders,Customers SET Orders.Firstname=Customers.Firstname,Orders.Lastname=Customers.Lastname "
-        "WHERE OrderID=? AND Orders.Firstname IS NULL AND Orders.Lastname IS NULL AND Orders.Address IS NOT NULL AND "
-        "Orders.CustomerID=Customers.CustomerID",
-        nullptr, // built by StatementText
-};
-
-// A subject, family, folder, ticket or image key of an item: the row of the
-// item's job, else the one row of that key in any job (a key unique across
-// jobs). Parameters: key, job key, key.
-QByteArray KeyInJob(const char* id, const char* table, const char* key) {
-    return QByteArray("COALESCE((SELECT ") + id + " FROM " + table + " WHERE " + key +
-           "=? AND JobID=(SELECT JobID FROM Jobs WHERE JobKey=?)),(SELECT MIN(" + id + ") FROM " + table + " WHERE " +
-           key + "=? HAVING COUNT(*)=1))";
-}
-
-QByteArray StatementText(Statement which) {
-    switch (which) {
-    case ItemInsert:
-        return "INSERT INTO OrderItems (OrderID,OrderItemKey,SubjectID,FamilyID,FolderID,TicketID,JobID,PackageID,"
-               "PackageQualifier,PackageOptions,Copies,Cost) VALUES (?,?," +
-               KeyInJob("SubjectID", "Subjects", "SubjectKey") + "," + KeyInJob("FamilyID", "Families", "FamilyKey") +
-               "," + KeyInJob("FolderID", "Folders", "FolderKey") + "," + KeyInJob("TicketID", "Tickets", "TicketKey") +
-               ",(SELECT JobID FROM Jobs WHERE JobKey=?),(SELECT PackageID FROM Packages WHERE PackageKey=?),?,?,?,?)";
-    case ComponentImageInsert:
-        return "INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) VALUES "
-               "(?,?," +
-               KeyInJob("ImageID", "Images", "ImageKey") +
-               ",(SELECT BackgroundID FROM Backgrounds WHERE BackgroundKey=? AND JobID=(SELECT JobID FROM Jobs WHERE "
-               "JobKey=?)))";
-    case RetouchInsert:
-        // One retouch row per retouching product of the order, run once after
-        // its last item (the order's earlier rows went with its DELETE).
-        return "INSERT IGNORE INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID,FamilyID) SELECT DISTINCT "
-               "OrderID,OrderDate,ProductID,SubjectID,FamilyID FROM Orders LEFT JOIN OrderItems USING (OrderID) LEFT "
-               "JOIN OrderComponents USING (OrderItemID) LEFT JOIN Products USING (ProductID) WHERE Products.Type=" +
-               SqlCode(ProductTypeRetouching) + " AND OrderID=?";
-    default:
-        return kStatements[which];
-    }
-}
 
 sql::Value Text(const QString& text) {
     return sql::Value::FromText(text);
@@ -143,47 +40,36 @@ sql::Value CountOrNull(quint32 count) {
     return count == 0 ? sql::Value() : sql::Value(static_cast<unsigned>(count));
 }
 
-// Each statement prepared at its first use in the call, and again when the
-// connection was made anew since (a reconnect drops prepared statements).
-class Statements {
-public:
-    explicit Statements(sql::Server& connection) : m_connection(connection) {}
-
-    sql::PreparedStmt& Get(Statement which) {
-        std::unique_ptr<sql::PreparedStmt>& statement = m_prepared[which];
-        if (!statement || !m_connection.Owns(statement.get()))
-            statement = m_connection.Prepare(StatementText(which));
-        return *statement;
-    }
-
-    // Binds the values in order and executes the statement.
-    std::unique_ptr<sql::Result> Run(Statement which, const std::vector<sql::Value>& values) {
-        sql::PreparedStmt& statement = Get(which);
-        for (int i = 0; i < static_cast<int>(values.size()); ++i)
-            statement.BindValue(i, values[i], !values[i].IsNull());
-        return statement.Execute();
-    }
-
-    // The rows through one statement: a single row by itself, more in one
-    // batch. Only for statements without sub-queries on their parameters.
-    void RunRows(Statement which, const std::vector<sql::BatchRow>& rows) {
-        if (rows.size() == 1)
-            Run(which, rows.front());
-        else if (!rows.empty())
-            Get(which).ExecuteBatch(m_connection, rows);
-    }
-
-    int Count(Statement which, const std::vector<sql::Value>& values) {
-        return Run(which, values)->GetScalar(false).ToInt();
-    }
-
-    // The id the last INSERT of the connection made.
-    sql::Value InsertId() { return sql::Value(static_cast<unsigned>(m_connection.LastInsertId())); }
-
-private:
-    sql::Server& m_connection;
-    std::array<std::unique_ptr<sql::PreparedStmt>, kStatementCount> m_prepared;
+// The rows of one order, gathered before any of them is written, then
+// written kind by kind: one multi-row INSERT per kind of row.
+struct OrderRows {
+    std::vector<sql::BatchRow> items;
+    // Per item (by index): its identification rows, components, texts.
+    std::vector<sql::BatchRow> statuses, contacts, subjects, families, folders;
+    std::vector<int> statusItems, contactItems, subjectItems, familyItems, folderItems;
+    std::vector<sql::BatchRow> components;
+    std::vector<int> componentItems;
+    // Per component (by index) its image rows, without the component's id.
+    std::vector<sql::BatchRow> images;
+    std::vector<int> imageComponents;
+    std::vector<sql::BatchRow> texts;
+    std::vector<int> textItems;
 };
+
+// Puts the id of each row's owner in front of the row.
+std::vector<sql::BatchRow> WithOwners(const std::vector<sql::BatchRow>& rows, const std::vector<int>& owners,
+                                      const std::vector<sql::Value>& ownerIds) {
+    std::vector<sql::BatchRow> out;
+    out.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        sql::BatchRow row;
+        row.reserve(rows[i].size() + 1);
+        row.push_back(ownerIds[static_cast<std::size_t>(owners[i])]);
+        row.insert(row.end(), rows[i].begin(), rows[i].end());
+        out.push_back(std::move(row));
+    }
+    return out;
+}
 
 class Import {
 public:
@@ -194,35 +80,56 @@ public:
 
 private:
     bool IsKnownJob(const QString& jobKey);
-    void WriteCustomer(const online::Customer& customer);
+    bool IsRetouching(const QString& productKey);
+    void WriteCustomers(const QList<online::Customer>& customers, const QSet<QString>& referenced);
     void StoreOrder(const online::Order& order);
     void WriteOrderRow(const online::Order& order);
-    void WriteItem(const online::Order& order, const online::Item& item);
-    void WriteIdentify(const online::Identify& identify);
+    void WriteOrderAmounts(const online::Order& order);
+    OrderRows GatherRows(const online::Order& order);
+    void GatherIdentify(const online::Identify& identify, int item, OrderRows& rows) const;
     void HandleBackground(const online::Order& order, const online::Item& item, const QString& key);
-    void WriteComponent(const online::Component& component, const std::vector<sql::BatchRow>& images);
+    void WriteRows(const OrderRows& rows);
+    std::vector<sql::Value> InsertWithIds(importsql::Statement insert, const std::vector<sql::BatchRow>& rows,
+                                          importsql::Statement readBack);
     sql::BatchRow ImageRow(const online::Order& order, const QString& itemJob, sql::Value sequence,
                            const QString& image, const QString& background) const;
 
-    Statements m_statements;
+    importsql::Statements m_statements;
     sql::Server& m_connection;
     const HttpClient& m_client;
     bool m_star;
     bool m_holdNotes;
-    // The ids of the order and the item being stored.
+    // The id of the order being stored.
     sql::Value m_orderId;
-    sql::Value m_itemId;
-    QHash<QString, bool> m_jobs; // job key -> known
+    QHash<QString, bool> m_jobs;            // job key -> known
+    QHash<QString, bool> m_retouchProducts; // product key -> a retouching product
+    // Backgrounds of the order being stored that it found or stored, and
+    // those of the orders committed before (job key, background key).
     QSet<QString> m_handledBackgrounds;
+    QSet<QPair<QString, QString>> m_storedBackgrounds;
+    bool m_retouching = false;
 };
 
 bool Import::IsKnownJob(const QString& jobKey) {
     auto found = m_jobs.constFind(jobKey);
     if (found != m_jobs.constEnd())
         return found.value();
-    const bool known = m_statements.Count(JobCount, {Text(jobKey)}) != 0;
+    const bool known = m_statements.Count(importsql::JobCount, {Text(jobKey)}) != 0;
     m_jobs.insert(jobKey, known);
     return known;
+}
+
+// The retouch rows are made only for orders with a retouching product.
+bool Import::IsRetouching(const QString& productKey) {
+    auto found = m_retouchProducts.constFind(productKey);
+    if (found != m_retouchProducts.constEnd())
+        return found.value();
+    constexpr int kRetouchingProduct = 5;
+    auto type = m_statements.Run(importsql::ProductType, {Text(productKey)});
+    sql::Value value;
+    const bool retouching = type->Next() && type->Get(0, &value) && value.ToInt() == kRetouchingProduct;
+    m_retouchProducts.insert(productKey, retouching);
+    return retouching;
 }
 
 void Import::Run(const online::OrderList& list, OrderStatusReport& report) {
@@ -230,9 +137,7 @@ void Import::Run(const online::OrderList& list, OrderStatusReport& report) {
     for (const online::Order& order : list.orders)
         if (IsKnownJob(order.job))
             referenced.insert(order.customer);
-    for (const online::Customer& customer : list.customers)
-        if (referenced.contains(customer.key))
-            WriteCustomer(customer);
+    WriteCustomers(list.customers, referenced);
 
     QList<OnlineOrderImportError::Failure> failures;
     for (const online::Order& order : list.orders) {
@@ -251,142 +156,178 @@ void Import::Run(const online::OrderList& list, OrderStatusReport& report) {
         throw OnlineOrderImportError(failures);
 }
 
-void Import::WriteCustomer(const online::Customer& c) {
-    const online::Address& a = c.address;
-    m_statements.Run(CustomerWrite,
-                     {Text(c.key), TextOrNull(c.username), sql::Value(), TextOrNull(c.lastname),
-                      TextOrNull(c.firstname), TextOrNull(a.lines), TextOrNull(a.city), TextOrNull(a.state),
-                      TextOrNull(a.postal), TextOrNull(a.country), TextOrNull(a.countryCode), TextOrNull(c.email),
-                      TextOrNull(c.phone), sql::Value()});
+void Import::WriteCustomers(const QList<online::Customer>& customers, const QSet<QString>& referenced) {
+    std::vector<sql::BatchRow> rows;
+    for (const online::Customer& c : customers) {
+        if (!referenced.contains(c.key))
+            continue;
+        const online::Address& a = c.address;
+        rows.push_back({Text(c.key), TextOrNull(c.username), sql::Value(), TextOrNull(c.lastname),
+                        TextOrNull(c.firstname), TextOrNull(a.lines), TextOrNull(a.city), TextOrNull(a.state),
+                        TextOrNull(a.postal), TextOrNull(a.country), TextOrNull(a.countryCode), TextOrNull(c.email),
+                        TextOrNull(c.phone), sql::Value()});
+    }
+    m_statements.InsertRows(importsql::CustomerWrite, rows);
 }
 
 void Import::StoreOrder(const online::Order& order) {
     m_handledBackgrounds.clear();
+    m_retouching = false;
     sql::Transaction transaction(m_connection);
-    m_statements.Run(OrderDelete, {Text(order.key)});
+    m_statements.Run(importsql::OrderDelete, {Text(order.key)});
     WriteOrderRow(order);
-    if (m_holdNotes && !order.notes.isEmpty())
-        m_statements.Run(NoteUnread, {m_orderId});
-    for (const online::CodedAmount& cost : order.costs)
-        m_statements.Run(CostInsert, {m_orderId, Text(cost.code), sql::Value(cost.amount)});
-    for (const online::CodedAmount& surcharge : order.surcharges)
-        m_statements.Run(SurchargeInsert, {m_orderId, Text(surcharge.code), sql::Value(surcharge.amount)});
-    for (const online::Tax& tax : order.taxes)
-        m_statements.Run(TaxInsert, {m_orderId, Text(tax.type), sql::Value(tax.taxRate), sql::Value(tax.exTaxAmount),
-                                     sql::Value(tax.taxAmount)});
-    for (const online::Item& item : order.items)
-        WriteItem(order, item);
-    m_statements.Run(RetouchInsert, {m_orderId});
+    WriteOrderAmounts(order);
+    const OrderRows rows = GatherRows(order);
+    WriteRows(rows);
+    if (m_retouching)
+        m_statements.Run(importsql::RetouchInsert, {m_orderId});
     transaction.Commit();
+    for (const QString& key : m_handledBackgrounds)
+        m_storedBackgrounds.insert({order.job, key});
 }
 
 void Import::WriteOrderRow(const online::Order& o) {
     const online::Charges& c = o.charges;
     const online::Delivery& d = o.delivery;
     const online::Payment& p = o.payment;
-    m_statements.Run(OrderInsert, {Text(o.key),
-                                   o.created.isValid() ? sql::Value::FromDateTime(o.created) : sql::Value(),
-                                   o.date.isValid() ? sql::Value(o.date) : sql::Value(),
-                                   Text(o.job),
-                                   Text(o.customer),
-                                   Text(o.language),
-                                   sql::Value(c.products),
-                                   sql::Value(c.options),
-                                   sql::Value(c.discount),
-                                   sql::Value(c.deductions),
-                                   sql::Value(c.postage),
-                                   sql::Value(c.surcharge),
-                                   sql::Value(c.tax),
-                                   sql::Value(c.taxIncluded),
-                                   sql::Value(c.ccSurcharge),
-                                   TextOrNull(o.currency),
-                                   TextOrNull(d.lastname),
-                                   TextOrNull(d.firstname),
-                                   TextOrNull(d.address.lines),
-                                   TextOrNull(d.address.city),
-                                   TextOrNull(d.address.state),
-                                   TextOrNull(d.address.postal),
-                                   TextOrNull(d.address.country),
-                                   TextOrNull(d.address.countryCode),
-                                   TextOrNull(d.deliveryOptionCode),
-                                   TextOrNull(o.notes),
-                                   Text(p.paid),
-                                   TextOrNull(p.method),
-                                   TextOrNull(p.reference),
-                                   TextOrNull(p.ccType),
-                                   TextOrNull(p.ccNumber),
-                                   p.amount == 0 ? sql::Value() : sql::Value(p.amount),
-                                   TextOrNull(p.currency),
-                                   TextOrNull(p.failureReason),
-                                   m_star ? sql::Value(1) : sql::Value()});
+    // A delivery with an address and no names takes the customer's.
+    const sql::Value customersNames(d.lastname.isEmpty() && d.firstname.isEmpty() && !d.address.lines.isEmpty() ? 1
+                                                                                                                : 0);
+    m_statements.Run(importsql::OrderInsert, {Text(o.key),
+                                              o.created.isValid() ? sql::Value::FromDateTime(o.created) : sql::Value(),
+                                              o.date.isValid() ? sql::Value(o.date) : sql::Value(),
+                                              Text(o.job),
+                                              Text(o.customer),
+                                              Text(o.language),
+                                              sql::Value(c.products),
+                                              sql::Value(c.options),
+                                              sql::Value(c.discount),
+                                              sql::Value(c.deductions),
+                                              sql::Value(c.postage),
+                                              sql::Value(c.surcharge),
+                                              sql::Value(c.tax),
+                                              sql::Value(c.taxIncluded),
+                                              sql::Value(c.ccSurcharge),
+                                              TextOrNull(o.currency),
+                                              customersNames,
+                                              Text(o.customer),
+                                              TextOrNull(d.lastname),
+                                              customersNames,
+                                              Text(o.customer),
+                                              TextOrNull(d.firstname),
+                                              TextOrNull(d.address.lines),
+                                              TextOrNull(d.address.city),
+                                              TextOrNull(d.address.state),
+                                              TextOrNull(d.address.postal),
+                                              TextOrNull(d.address.country),
+                                              TextOrNull(d.address.countryCode),
+                                              TextOrNull(d.deliveryOptionCode),
+                                              TextOrNull(o.notes),
+                                              Text(p.paid),
+                                              TextOrNull(p.method),
+                                              TextOrNull(p.reference),
+                                              TextOrNull(p.ccType),
+                                              TextOrNull(p.ccNumber),
+                                              p.amount == 0 ? sql::Value() : sql::Value(p.amount),
+                                              TextOrNull(p.currency),
+                                              TextOrNull(p.failureReason),
+                                              m_star ? sql::Value(1) : sql::Value()});
     m_orderId = m_statements.InsertId();
-    m_statements.Run(NamesFromCustomer, {m_orderId});
 }
 
-void Import::WriteItem(const online::Order& order, const online::Item& item) {
-    // Subjects, families, folders, tickets and images are the item's job's.
-    const QString& itemJob = item.shootJob.isEmpty() ? order.job : item.shootJob;
-    // An empty key names nothing (rows may have an empty key column).
-    m_statements.Run(ItemInsert, {m_orderId,
-                                  Text(item.key),
-                                  TextOrNull(item.shootSubject),
-                                  Text(itemJob),
-                                  TextOrNull(item.shootSubject),
-                                  TextOrNull(item.shootFamily),
-                                  Text(itemJob),
-                                  TextOrNull(item.shootFamily),
-                                  TextOrNull(item.shootFolder),
-                                  Text(itemJob),
-                                  TextOrNull(item.shootFolder),
-                                  TextOrNull(item.shootTicket),
-                                  Text(itemJob),
-                                  TextOrNull(item.shootTicket),
-                                  Text(item.shootJob),
-                                  Text(item.package),
-                                  TextOrNull(item.packageQualifier),
-                                  TextOrNull(item.packageOptions),
-                                  sql::Value(static_cast<unsigned>(item.copies)),
-                                  sql::Value(item.cost)});
-    m_itemId = m_statements.InsertId();
-    if (item.identify)
-        WriteIdentify(*item.identify);
+void Import::WriteOrderAmounts(const online::Order& order) {
+    if (m_holdNotes && !order.notes.isEmpty())
+        m_statements.Run(importsql::NoteUnread, {m_orderId});
+    std::vector<sql::BatchRow> costs, surcharges, taxes;
+    for (const online::CodedAmount& cost : order.costs)
+        costs.push_back({m_orderId, Text(cost.code), sql::Value(cost.amount)});
+    for (const online::CodedAmount& surcharge : order.surcharges)
+        surcharges.push_back({m_orderId, Text(surcharge.code), sql::Value(surcharge.amount)});
+    for (const online::Tax& tax : order.taxes)
+        taxes.push_back({m_orderId, Text(tax.type), sql::Value(tax.taxRate), sql::Value(tax.exTaxAmount),
+                         sql::Value(tax.taxAmount)});
+    m_statements.InsertRows(importsql::CostInsert, costs);
+    m_statements.InsertRows(importsql::SurchargeInsert, surcharges);
+    m_statements.InsertRows(importsql::TaxInsert, taxes);
+}
 
-    std::vector<sql::BatchRow> itemImages;
-    for (const online::ItemImage& image : item.images) {
-        HandleBackground(order, item, image.background);
-        itemImages.push_back(ImageRow(order, itemJob, sql::Value(image.sequence), image.image, image.background));
-    }
-    for (const online::Component& component : item.components) {
-        std::vector<sql::BatchRow> images;
-        for (const online::ComponentImage& image : component.images) {
+// The order's rows in storing order, its missing backgrounds fetched and
+// stored on the way. Rows name their owner by index until the owner's id
+// is known.
+OrderRows Import::GatherRows(const online::Order& order) {
+    OrderRows rows;
+    for (const online::Item& item : order.items) {
+        const int itemIndex = static_cast<int>(rows.items.size());
+        // Subjects, families, folders, tickets and images are the item's job's.
+        const QString& itemJob = item.shootJob.isEmpty() ? order.job : item.shootJob;
+        // An empty key names nothing (rows may have an empty key column).
+        rows.items.push_back({m_orderId, Text(item.key), TextOrNull(item.shootSubject), Text(itemJob),
+                              TextOrNull(item.shootFamily), TextOrNull(item.shootFolder), TextOrNull(item.shootTicket),
+                              Text(item.shootJob), Text(item.package), TextOrNull(item.packageQualifier),
+                              TextOrNull(item.packageOptions), sql::Value(static_cast<unsigned>(item.copies)),
+                              sql::Value(item.cost)});
+        if (item.identify)
+            GatherIdentify(*item.identify, itemIndex, rows);
+
+        std::vector<sql::BatchRow> itemImages;
+        for (const online::ItemImage& image : item.images) {
             HandleBackground(order, item, image.background);
-            images.push_back(ImageRow(order, itemJob, TextOrNull(image.sequence), image.image, image.background));
+            itemImages.push_back(ImageRow(order, itemJob, sql::Value(image.sequence), image.image, image.background));
         }
-        WriteComponent(component, images);
-    }
-    for (const online::Component& product : item.products)
-        WriteComponent(product, itemImages);
+        auto addComponent = [&](const online::Component& component, const std::vector<sql::BatchRow>& images) {
+            const int componentIndex = static_cast<int>(rows.components.size());
+            rows.components.push_back({Text(component.product), TextOrNull(component.options),
+                                       TextOrNull(component.templateCode), CountOrNull(component.copies),
+                                       CountOrNull(component.digitalDpi),
+                                       sql::Value(m_star ? kComponentDownloaded : kComponentToPrint)});
+            rows.componentItems.push_back(itemIndex);
+            for (const sql::BatchRow& image : images) {
+                rows.images.push_back(image);
+                rows.imageComponents.push_back(componentIndex);
+            }
+            m_retouching = m_retouching || IsRetouching(component.product);
+        };
+        for (const online::Component& component : item.components) {
+            std::vector<sql::BatchRow> images;
+            for (const online::ComponentImage& image : component.images) {
+                HandleBackground(order, item, image.background);
+                images.push_back(ImageRow(order, itemJob, TextOrNull(image.sequence), image.image, image.background));
+            }
+            addComponent(component, images);
+        }
+        for (const online::Component& product : item.products)
+            addComponent(product, itemImages);
 
-    std::vector<sql::BatchRow> texts;
-    for (const online::ItemText& text : item.texts)
-        texts.push_back({m_itemId, Text(text.name), TextOrNull(text.value)});
-    m_statements.RunRows(TextInsert, texts);
+        for (const online::ItemText& text : item.texts) {
+            rows.texts.push_back({Text(text.name), TextOrNull(text.value)});
+            rows.textItems.push_back(itemIndex);
+        }
+    }
+    return rows;
 }
 
-void Import::WriteIdentify(const online::Identify& identify) {
-    m_statements.Run(IdentifyStatusInsert, {m_itemId, sql::Value(0)});
-    if (const auto& c = identify.contact)
-        m_statements.Run(IdentifyContactInsert, {m_itemId, TextOrNull(c->name), TextOrNull(c->phone),
-                                                 TextOrNull(c->email), TextOrNull(c->notes)});
-    if (const auto& s = identify.subject)
-        m_statements.Run(IdentifySubjectInsert, {m_itemId, TextOrNull(s->lastname), TextOrNull(s->firstname),
-                                                 TextOrNull(s->id), TextOrNull(s->folder), TextOrNull(s->extra)});
-    if (const auto& f = identify.family)
-        m_statements.Run(IdentifyFamilyInsert, {m_itemId, TextOrNull(f->name), TextOrNull(f->members),
-                                                TextOrNull(f->id), TextOrNull(f->folder), TextOrNull(f->extra)});
-    if (const auto& f = identify.folder)
-        m_statements.Run(IdentifyFolderInsert, {m_itemId, TextOrNull(f->name), TextOrNull(f->id), TextOrNull(f->folder),
-                                                TextOrNull(f->extra)});
+void Import::GatherIdentify(const online::Identify& identify, int item, OrderRows& rows) const {
+    rows.statuses.push_back({sql::Value(0)});
+    rows.statusItems.push_back(item);
+    if (const auto& c = identify.contact) {
+        rows.contacts.push_back(
+                {TextOrNull(c->name), TextOrNull(c->phone), TextOrNull(c->email), TextOrNull(c->notes)});
+        rows.contactItems.push_back(item);
+    }
+    if (const auto& s = identify.subject) {
+        rows.subjects.push_back({TextOrNull(s->lastname), TextOrNull(s->firstname), TextOrNull(s->id),
+                                 TextOrNull(s->folder), TextOrNull(s->extra)});
+        rows.subjectItems.push_back(item);
+    }
+    if (const auto& f = identify.family) {
+        rows.families.push_back({TextOrNull(f->name), TextOrNull(f->members), TextOrNull(f->id), TextOrNull(f->folder),
+                                 TextOrNull(f->extra)});
+        rows.familyItems.push_back(item);
+    }
+    if (const auto& f = identify.folder) {
+        rows.folders.push_back({TextOrNull(f->name), TextOrNull(f->id), TextOrNull(f->folder), TextOrNull(f->extra)});
+        rows.folderItems.push_back(item);
+    }
 }
 
 void Import::HandleBackground(const online::Order& order, const online::Item& item, const QString& key) {
@@ -399,34 +340,52 @@ void Import::HandleBackground(const online::Order& order, const online::Item& it
             described = &background;
     if (!described)
         throw std::runtime_error(QStringLiteral("Background [%1] missing from downloaded XML").arg(key).toStdString());
-    if (m_statements.Count(BackgroundCount, {Text(order.job), Text(key)}) == 0) {
+    if (!m_storedBackgrounds.contains({order.job, key}) &&
+        m_statements.Count(importsql::BackgroundCount, {Text(order.job), Text(key)}) == 0) {
         const QByteArray bytes = GetOnlineBackground(m_client, item.offer, key);
-        m_statements.Run(BackgroundInsert,
+        m_statements.Run(importsql::BackgroundInsert,
                          {Text(order.job), Text(key), sql::Value::FromBlob(bytes), TextOrNull(described->code),
                           TextOrNull(described->source), TextOrNull(described->description)});
     }
     m_handledBackgrounds.insert(key);
 }
 
-void Import::WriteComponent(const online::Component& component, const std::vector<sql::BatchRow>& images) {
-    m_statements.Run(ComponentInsert, {m_itemId, Text(component.product), TextOrNull(component.options),
-                                       TextOrNull(component.templateCode), CountOrNull(component.copies),
-                                       CountOrNull(component.digitalDpi),
-                                       sql::Value(m_star ? kComponentDownloaded : kComponentToPrint)});
-    const sql::Value componentId = m_statements.InsertId();
-    // One by one: the server evaluates the look-ups of an array-bound
-    // statement once for the whole array, so every row would take the
-    // first row's image and background.
-    for (sql::BatchRow image : images) {
-        image.insert(image.begin(), componentId);
-        m_statements.Run(ComponentImageInsert, image);
-    }
+void Import::WriteRows(const OrderRows& rows) {
+    const std::vector<sql::Value> itemIds = InsertWithIds(importsql::ItemInsert, rows.items, importsql::ItemIds);
+    m_statements.InsertRows(importsql::IdentifyStatusInsert, WithOwners(rows.statuses, rows.statusItems, itemIds));
+    m_statements.InsertRows(importsql::IdentifyContactInsert, WithOwners(rows.contacts, rows.contactItems, itemIds));
+    m_statements.InsertRows(importsql::IdentifySubjectInsert, WithOwners(rows.subjects, rows.subjectItems, itemIds));
+    m_statements.InsertRows(importsql::IdentifyFamilyInsert, WithOwners(rows.families, rows.familyItems, itemIds));
+    m_statements.InsertRows(importsql::IdentifyFolderInsert, WithOwners(rows.folders, rows.folderItems, itemIds));
+    const std::vector<sql::Value> componentIds =
+            InsertWithIds(importsql::ComponentInsert, WithOwners(rows.components, rows.componentItems, itemIds),
+                          importsql::ComponentIds);
+    m_statements.InsertRows(importsql::ComponentImageInsert,
+                            WithOwners(rows.images, rows.imageComponents, componentIds));
+    m_statements.InsertRows(importsql::TextInsert, WithOwners(rows.texts, rows.textItems, itemIds));
+}
+
+// The ids of the new rows in row order: from the insert itself when the
+// server gives one statement's rows consecutive ids, else read back in id
+// order (the order's own rows, all of them new).
+std::vector<sql::Value> Import::InsertWithIds(importsql::Statement insert, const std::vector<sql::BatchRow>& rows,
+                                              importsql::Statement readBack) {
+    std::vector<sql::Value> ids = m_statements.InsertRows(insert, rows);
+    if (ids.size() == rows.size())
+        return ids;
+    ids.clear();
+    auto found = m_statements.Run(readBack, {m_orderId});
+    sql::Value id;
+    while (found->Next() && found->Get(0, &id))
+        ids.push_back(id);
+    if (ids.size() != rows.size())
+        throw std::runtime_error("The order's new rows could not be read back.");
+    return ids;
 }
 
 sql::BatchRow Import::ImageRow(const online::Order& order, const QString& itemJob, sql::Value sequence,
                                const QString& image, const QString& background) const {
-    return {std::move(sequence), TextOrNull(image),      Text(itemJob),
-            TextOrNull(image),   TextOrNull(background), Text(order.job)};
+    return {std::move(sequence), TextOrNull(image), Text(itemJob), TextOrNull(background), Text(order.job)};
 }
 
 QString ListFailures(const QList<OnlineOrderImportError::Failure>& failures) {

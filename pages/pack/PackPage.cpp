@@ -38,10 +38,6 @@ int LastSeparator(const QString& path) {
                      path.lastIndexOf(QLatin1Char(':'))});
 }
 
-QString SignedNumber(int value) {
-    return value > 0 ? QStringLiteral("+%1").arg(value) : QString::number(value);
-}
-
 // "prefix(" ... ")" with the prefix compared with case: the text between.
 bool SetNameOf(const QString& field, QString& setName) {
     if (!field.startsWith(QLatin1String("order"), Qt::CaseSensitive) || field.size() < 6 ||
@@ -79,12 +75,6 @@ QString PackRelativeFileName(const QString& packPath, const QString& field) {
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('/');
     return folder + rest;
-}
-
-QString CorrectionsText(int intensity, int contrast, int red, int green, int blue, int saturation) {
-    return QStringLiteral("I%1/C%2/R%3/G%4/B%5/S%6")
-            .arg(SignedNumber(intensity), SignedNumber(contrast), SignedNumber(red), SignedNumber(green),
-                 SignedNumber(blue), SignedNumber(saturation));
 }
 
 VARIANT HolderProperty(const HolderProperties& properties, const QString& name, VARTYPE type) {

@@ -49,9 +49,6 @@ struct PackPose {
 // outside that folder is named.
 QString PackRelativeFileName(const QString& packPath, const QString& field);
 
-// The corrections of an image as "I+5/C0/R-3/G0/B0/S0".
-QString CorrectionsText(int intensity, int contrast, int red, int green, int blue, int saturation);
-
 // A holder property converted to the type; the conversion's COM error when
 // it does not convert.
 VARIANT HolderProperty(const HolderProperties& properties, const QString& name, VARTYPE type);

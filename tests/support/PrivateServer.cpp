@@ -9,8 +9,8 @@ PrivateServer::~PrivateServer() {
     Stop();
 }
 
-bool PrivateServer::Start() {
-    if (m_dir.isValid() && Script("start") == 0) {
+bool PrivateServer::Start(const QString& diskSize) {
+    if (m_dir.isValid() && Script("start", diskSize) == 0) {
         QFile portFile(m_dir.path() + QStringLiteral("/port"));
         if (portFile.open(QIODevice::ReadOnly))
             m_port = portFile.readAll().trimmed().toUInt();
@@ -27,9 +27,22 @@ QString PrivateServer::Host() const {
     return QStringLiteral("127.0.0.1:%1").arg(m_port);
 }
 
-int PrivateServer::Script(const char* command) {
-    return QProcess::execute(QStringLiteral("bash"), {QStringLiteral(QUENVAR_SOURCE_DIR "/scripts/test-mariadb.sh"),
-                                                      QString::fromLatin1(command), m_dir.path()});
+QString PrivateServer::DataFolder() const {
+    QFile pidFile(m_dir.path() + (QFile::exists(m_dir.path() + QStringLiteral("/disk.pid"))
+                                          ? QStringLiteral("/disk.pid")
+                                          : QStringLiteral("/mysqld.pid")));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return QString();
+    const QString pid = QString::fromLatin1(pidFile.readAll().trimmed());
+    return QStringLiteral("/proc/%1/root%2/data").arg(pid, m_dir.path());
+}
+
+int PrivateServer::Script(const char* command, const QString& diskSize) {
+    QStringList arguments{QStringLiteral(QUENVAR_SOURCE_DIR "/scripts/test-mariadb.sh"), QString::fromLatin1(command),
+                          m_dir.path()};
+    if (!diskSize.isEmpty())
+        arguments << diskSize;
+    return QProcess::execute(QStringLiteral("bash"), arguments);
 }
 
 } // namespace testdb

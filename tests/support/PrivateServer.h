@@ -15,14 +15,19 @@ public:
     PrivateServer(const PrivateServer&) = delete;
     PrivateServer& operator=(const PrivateServer&) = delete;
 
-    // False when the server did not start or left no port.
-    bool Start();
+    // False when the server did not start or left no port. With a disk size
+    // (such as "192m") the data lives on a private disk of that size.
+    bool Start(const QString& diskSize = QString());
     void Stop();
     // "127.0.0.1:port", as the connect dialog takes it.
     QString Host() const;
+    unsigned Port() const { return m_port; }
+    // The folder of the server's data as this process reaches it (through
+    // the server's own view of the files, where a private disk is mounted).
+    QString DataFolder() const;
 
 private:
-    int Script(const char* command);
+    int Script(const char* command, const QString& diskSize = QString());
 
     QTemporaryDir m_dir;
     unsigned m_port = 0;

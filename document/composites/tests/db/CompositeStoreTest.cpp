@@ -180,6 +180,43 @@ TEST_F(CompositeStoreDb, ChangesVersionsAndKeepsEveryListedOne) {
     ExpectSameAsFreshRead(page);
 }
 
+// The page's objects replaced whole: the rows, the cache and the two events,
+// the second carrying what was stored.
+TEST_F(CompositeStoreDb, ReplacesTheObjectsAndTellsWhatWasStored) {
+    const QString folder = backend->Folders().AddFolder(QString(), QStringLiteral("Class 4"), {});
+    const QString ann = backend->Subjects().AddSubjectWithDetails(folder, QStringLiteral("Ann"), {});
+    const QString bob = backend->Subjects().AddSubjectWithDetails(QString(), QStringLiteral("Bob"), {});
+    CompositeObjects before;
+    before.Subjects = QStringList{ann};
+    before.NoCopiesSubjects.insert(ann);
+    const QString page = backend->Composites().AddCompositePage({}, before, CompositeVersions());
+    events.Clear();
+
+    CompositeObjects after;
+    after.Folders = QStringList{folder};
+    after.ExcludedSubjects = QStringList{bob};
+    SetObjectText(after.Labels, ann, QStringLiteral("Teacher"));
+    after.CopiesFromOrder = true;
+    after.ExtraCopies = 3;
+    CompositeObjects told;
+    events.onEvent = [&](Event* event) {
+        if (auto* items = dynamic_cast<CompositeItemsChangedEvent*>(event))
+            told = items->objects;
+    };
+    backend->Composites().SetCompositeObjects(page, after);
+
+    EXPECT_EQ(events.Names(), (QStringList{"CompositeChangedEvent", "CompositeItemsChangedEvent"}));
+    EXPECT_TRUE(told == after);
+    EXPECT_TRUE(backend->Composites().GetCompositeObjects(page) == after);
+    EXPECT_EQ(
+            Count("SELECT COUNT(*) FROM CompositePages WHERE CopiesFromOrder=1 AND ExtraCopies=3 AND " + PageRow(page)),
+            1);
+    // The no-copies row of Ann went with the old objects.
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM CompositePageCopiesOverrides WHERE " + PageRow(page)), 0);
+    EXPECT_EQ(backend->Composites().GetCompositeSubjects(page).Included, ObjectIdSet{ann});
+    ExpectSameAsFreshRead(page);
+}
+
 TEST_F(CompositeStoreDb, AFailureInsideAWriterChangesNothing) {
     const QString subject = backend->Subjects().AddSubjectWithDetails(QString(), QStringLiteral("Ann"), {});
     CompositeObjects objects;

@@ -5,8 +5,10 @@
 
 #include "base/Exception.h"
 #include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/schema/JobSchema.h"
+#include "document/images/BitmapRoutines.h"
 #include "document/images/ImageEvents.h"
 #include "imaging/Dib.h"
 
@@ -15,7 +17,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <optional>
+#include <vector>
 #include <stdexcept>
 
 namespace {
@@ -190,6 +194,68 @@ TEST_F(ImageReplacingFiles, TheThumbnailIsMadeAgainFromTheFile) {
     const QString fileless = InsertImage(3, QString(), true);
     EXPECT_FALSE(backend->Images().RefreshImageThumbnail(missing));
     EXPECT_FALSE(backend->Images().RefreshImageThumbnail(fileless));
+}
+
+// A picture much larger than its copies is decoded scaled: every copy and
+// the thumbnail still get the size a shrink of the whole picture gives, and
+// nearly its pixels, with the ladder larger than the thumbnail, smaller, or
+// none.
+TEST_F(ImageReplacingFiles, CopiesFromAScaledDecodeHaveTheSizesAndPixelsOfTheWholePicturesShrinks) {
+    const QString path =
+            Magick(QStringLiteral("large.jpg"), QStringLiteral("4001x2003"), QStringLiteral("gradient:navy-orange"));
+    const QString image = InsertImage(1, QStringLiteral("large.jpg"), true);
+    const BitmapPtr whole = Picture(path);
+    constexpr std::int64_t kKiB = 1024;
+    constexpr std::int64_t kThumbnailBytes = 0x80000;
+    const QByteArray aux = connection->QuoteIdentifier(auxiliaryDatabase);
+    const std::vector<int> ladders[] = {{2000, 600, 150}, {300, 100}, {}};
+    for (const std::vector<int>& ladder : ladders) {
+        SCOPED_TRACE(testing::PrintToString(ladder));
+        connection->Execute("DELETE FROM " + aux + ".ImageSizes");
+        connection->Execute("DELETE FROM " + aux + ".Images");
+        for (int size : ladder)
+            connection->Execute("INSERT INTO " + aux + ".ImageSizes (JobID,Type,Size,Quality) VALUES (" +
+                                QByteArray::number(jobId) + ",-1," + QByteArray::number(size) + ",85)");
+        OpenJob(jobId);
+        ASSERT_TRUE(backend->Images().RefreshImageThumbnail(image));
+
+        // What the whole picture gives: the thumbnail from the largest copy
+        // when that is at least the thumbnail's size.
+        BitmapPtr from = whole;
+        if (!ladder.empty() && ladder.front() * kKiB >= kThumbnailBytes)
+            from = ShrinkColourBitmap(whole, ladder.front() * kKiB, false);
+        const BitmapPtr thumbnail = ShrinkColourBitmap(from, kThumbnailBytes, true);
+        QList<QSize> copies;
+        for (int size : ladder) {
+            from = ShrinkColourBitmap(from, size * kKiB, false);
+            copies << QSize(from->width(), from->height());
+        }
+
+        BitmapPtr stored = pmvImage::Dib::make();
+        ASSERT_TRUE(stored->loadBytes(Blob("Thumbnail", image)).isOk());
+        ASSERT_EQ(QSize(stored->width(), stored->height()), QSize(thumbnail->width(), thumbnail->height()));
+        const QImage ours = stored->image().convertToFormat(QImage::Format_RGB32);
+        const QImage theirs = thumbnail->image().convertToFormat(QImage::Format_RGB32);
+        double difference = 0;
+        for (int y = 0; y < ours.height(); ++y)
+            for (int x = 0; x < ours.width(); ++x) {
+                const QRgb a = ours.pixel(x, y), b = theirs.pixel(x, y);
+                difference +=
+                        std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            }
+        EXPECT_LT(difference / (3.0 * ours.width() * ours.height()), 2.0);
+
+        QList<QSize> storedCopies;
+        auto rows = connection->Execute("SELECT Image FROM " + aux + ".Images WHERE ImageID=" + image.toLatin1() +
+                                        " ORDER BY Size DESC");
+        sql::Value bytes;
+        while (rows->Next() && rows->Get(0, &bytes)) {
+            BitmapPtr copy = pmvImage::Dib::make();
+            ASSERT_TRUE(copy->loadBytes(bytes.GetBlob()).isOk());
+            storedCopies << QSize(copy->width(), copy->height());
+        }
+        EXPECT_EQ(storedCopies, copies);
+    }
 }
 
 TEST_F(ImageReplacingFiles, TheNewestSiblingFileIsTakenOnlyWhenNewer) {

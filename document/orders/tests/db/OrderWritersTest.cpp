@@ -93,6 +93,48 @@ TEST_F(OrderWritersDb, StoresANewOrderWithItsNullRules) {
     EXPECT_EQ(FreshBackend()->Orders().GetOrder("N1").Items.size(), 1);
 }
 
+// Each item's own target, contact row and identification row, whatever kind
+// each item names.
+TEST_F(OrderWritersDb, EachItemKeepsItsTargetContactAndIdentification) {
+    OrderRecord order = NewOrder("ID1");
+    OrderItemRecord first = order.Items[0];
+    first.Contact = {"Ann Lee", "555", "ann@example.com", "after six"};
+    first.Identify = std::make_shared<COrderItemIdentifiySubject>("Lee", "Ann", "77", "4B", "glasses");
+    OrderItemRecord second = order.Items[0];
+    second.OrderItemKey = "ID1-2";
+    second.TargetKey = "S501";
+    second.Contact = {QString(), QString(), "bo@example.com", QString()};
+    second.Identify = std::make_shared<COrderItemIdentifiyFamily>("Lees", "Ann, Bo", "12", "4B", QString());
+    OrderItemRecord third = order.Items[0];
+    third.OrderItemKey = "ID1-3";
+    third.TargetKind = OrderTargetFamily;
+    third.TargetKey = "FAM500";
+    third.Identify = std::make_shared<COrderItemIdentifiyFolder>("4B", "F4", QString(), "east wing");
+    order.Items = {first, second, third};
+    backend->Orders().AddOrder(order);
+
+    auto rows = [&](const char* query) {
+        return Of((QByteArray("SELECT GROUP_CONCAT(") + query +
+                   " ORDER BY OrderItemKey SEPARATOR ';') FROM OrderItems"
+                   " LEFT JOIN OrderItemIdentifyContacts USING (OrderItemID) LEFT JOIN OrderItemIdentifySubjects S "
+                   "USING (OrderItemID) LEFT JOIN OrderItemIdentifyFamilies F USING (OrderItemID) LEFT JOIN "
+                   "OrderItemIdentifyFolders D USING (OrderItemID) WHERE OrderItemKey LIKE 'ID1-%'")
+                          .constData());
+    };
+    EXPECT_EQ(rows("CONCAT_WS('/',OrderItemKey,IFNULL(SubjectID,'-'),IFNULL(FamilyID,'-'))"),
+              "ID1-1/500/-;ID1-2/501/-;ID1-3/-/500");
+    EXPECT_EQ(rows("CONCAT_WS('/',IFNULL(OrderItemIdentifyContacts.Name,'-'),IFNULL(Phone,'-'),IFNULL(Email,'-'),"
+                   "IFNULL(Notes,'-'))"),
+              "Ann Lee/555/ann@example.com/after six;-/-/bo@example.com/-;-/-/-/-");
+    EXPECT_EQ(rows("CONCAT_WS('/',IFNULL(S.Lastname,'-'),IFNULL(S.Firstname,'-'),IFNULL(S.ID,'-'),"
+                   "IFNULL(S.Folder,'-'),IFNULL(S.Extra,'-'))"),
+              "Lee/Ann/77/4B/glasses;-/-/-/-/-;-/-/-/-/-");
+    EXPECT_EQ(rows("CONCAT_WS('/',IFNULL(F.Name,'-'),IFNULL(F.Members,'-'),IFNULL(F.ID,'-'))"),
+              "-/-/-;Lees/Ann, Bo/12;-/-/-");
+    EXPECT_EQ(rows("CONCAT_WS('/',IFNULL(D.Name,'-'),IFNULL(D.ID,'-'),IFNULL(D.Extra,'-'))"),
+              "-/-/-;-/-/-;4B/F4/east wing");
+}
+
 TEST_F(OrderWritersDb, ACustomerKeyNamesTheOpenJobsOrAJoblessCustomerNeverAnotherJobs) {
     // A key names one customer row (the key is unique); the fixture's
     // customer 900 holds "C900" and belongs to the open job.

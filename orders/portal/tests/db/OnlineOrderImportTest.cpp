@@ -7,10 +7,17 @@
 #include "base/sql/MySql.h"
 #include "base/sql/Value.h"
 #include "orders/portal/OnlineOrderReader.h"
+#include "document/schema/JobSchema.h"
 #include "orders/portal/tests/db/ImportFixture.h"
+#include "tests/support/PrivateServer.h"
+#include "tests/support/TestDatabase.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
+
+#include <sys/statvfs.h>
 
 #include <gtest/gtest.h>
 
@@ -106,7 +113,7 @@ TEST_F(OnlineOrderImportTest, AnOrderThatFailsIsRolledBackAloneAndNotReported) {
         DownloadOnlineOrders(*connection, QString());
         ADD_FAILURE() << "no failure";
     } catch (const OnlineOrderImportError& failure) {
-        ASSERT_EQ(failure.Failures().size(), 1);
+        ASSERT_EQ(failure.Failures().size(), 1) << failure.what();
         EXPECT_EQ(failure.Failures().first().orderKey, "B");
         EXPECT_EQ(failure.Failures().first().error, "Background [BX] missing from downloaded XML");
         EXPECT_STREQ(failure.what(), "Order B: Background [BX] missing from downloaded XML");
@@ -173,6 +180,94 @@ TEST_F(OnlineOrderImportTest, AnImportCutOffIsCompletedByTheNextWithoutCopies) {
     EXPECT_EQ(Count("SELECT LENGTH(Image) FROM Backgrounds WHERE BackgroundKey='B1'"), kBackgroundB1.size());
     EXPECT_EQ(Count("SELECT LENGTH(Image) FROM Backgrounds WHERE BackgroundKey='B3'"), kBackgroundB3.size());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderComponentImages WHERE BackgroundID IS NULL"), 1); // order B's
+}
+
+// The import's tables on a server of their own whose data lives on a small
+// disk of its own. The disk is filled but for a few MiB, and the second of
+// three orders brings a background larger than that. MariaDB cannot even
+// roll back without room and stops; the orders still to come fail with it.
+// Once room is made and the server started again (its recovery undoes the
+// order cut off), the next download completes the import.
+TEST_F(OnlineOrderImportTest, AFullDiskInTheMiddleOfAnOrderIsCompletedByTheNextDownloadWithoutCopies) {
+    testdb::PrivateServer server;
+    if (!server.Start(QStringLiteral("256m")))
+        GTEST_SKIP() << "no server on a disk of its own (mounting a tmpfs needs root)";
+    const QString database = QStringLiteral("quenvar_full_disk");
+    auto connect = [&] {
+        auto made = std::make_unique<sql::MySql>();
+        EXPECT_TRUE(made->Connect(QStringLiteral("127.0.0.1"), server.Port(), testdb::User(), testdb::Password(),
+                                  QString()));
+        made->Execute("CREATE DATABASE IF NOT EXISTS " + made->QuoteIdentifier(database));
+        made->Execute("USE " + made->QuoteIdentifier(database));
+        return made;
+    };
+    std::unique_ptr<sql::MySql> disk = connect();
+    ASSERT_TRUE(sql::CreateJobSchema(*disk));
+    disk->Execute("INSERT INTO Jobs (JobID,JobKey,Name) VALUES (1,'FIXTURE2','Full disk')");
+    disk->Execute("INSERT INTO Offers (OfferID,OfferKey) VALUES (1,'OFF1')");
+    disk->Execute("INSERT INTO Packages (PackageID,OfferID,PackageKey) VALUES (1,1,'P1')");
+    disk->Execute("INSERT INTO Products (ProductID,ProductKey,Type) VALUES (2,'PRR',5)");
+    disk->Execute("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (11,1,'S2')");
+    disk->Execute("INSERT INTO Images (ImageID,JobID,ImageKey) VALUES (60,1,'IMG1')");
+
+    const QByteArray big(16 * 1024 * 1024, 'x');
+    portal.WriteFile(QStringLiteral("big.jpg"), big);
+    const QJsonArray bigB3{Route(QStringLiteral("/yxo/offers/OFF1/backgrounds/B3"), {{"body_file", "big.jpg"}})};
+    Serve(Orders({{"A", ""}, {"B", "B3"}, {"C", ""}}), bigB3);
+
+    const QString filler = QDir(server.DataFolder()).filePath(QStringLiteral("filler"));
+    struct statvfs room {};
+    ASSERT_EQ(statvfs(QFile::encodeName(server.DataFolder()).constData(), &room), 0);
+    const qint64 free = qint64(room.f_bavail) * qint64(room.f_frsize);
+    constexpr qint64 kLeft = 4 * 1024 * 1024;
+    ASSERT_GT(free, kLeft);
+    {
+        QFile file(filler);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray block(1024 * 1024, '\0');
+        for (qint64 written = 0; written < free - kLeft; written += block.size())
+            ASSERT_EQ(file.write(block.constData(), std::min<qint64>(block.size(), free - kLeft - written)),
+                      std::min<qint64>(block.size(), free - kLeft - written));
+    }
+
+    QStringList failed;
+    try {
+        DownloadOnlineOrders(*disk, QString());
+        ADD_FAILURE() << "no failure";
+    } catch (const OnlineOrderImportError& failure) {
+        for (const auto& order : failure.Failures())
+            failed << order.orderKey;
+    }
+    EXPECT_TRUE(failed.contains(QStringLiteral("B"))) << failed.join(',').toStdString();
+    EXPECT_FALSE(failed.contains(QStringLiteral("A")));
+    const QList<QStringList> firstReports = Reports();
+    ASSERT_EQ(firstReports.size(), 1);
+    EXPECT_EQ(firstReports.first() + failed, QStringList({"A", "B", "C"}));
+
+    // Room again, and the server back when it stopped.
+    ASSERT_TRUE(QFile::remove(filler));
+    for (const QString& core : QDir(server.DataFolder()).entryList({QStringLiteral("core*")}, QDir::Files))
+        QFile::remove(QDir(server.DataFolder()).filePath(core));
+    disk.reset();
+    ASSERT_TRUE(server.Start());
+    disk = connect();
+    QList<QPair<QString, QString>> again;
+    for (const QString& key : failed)
+        again.append({key, key == QLatin1String("B") ? QStringLiteral("B3") : QString()});
+    Serve(Orders(again), bigB3);
+    DownloadOnlineOrders(*disk, QString());
+    EXPECT_EQ(Reports(), QList<QStringList>({failed}));
+
+    auto count = [&](const char* query) { return disk->Execute(query)->GetScalar(false).ToInt(); };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Orders"), 3);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT OrderKey) FROM Orders"), 3);
+    for (const char* query : {"SELECT COUNT(*) FROM OrderItems", "SELECT COUNT(*) FROM OrderComponents",
+                              "SELECT COUNT(*) FROM OrderComponentImages", "SELECT COUNT(*) FROM Retouches"})
+        EXPECT_EQ(count(query), 3) << query;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemText"), 6);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Customers"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Backgrounds"), 1);
+    EXPECT_EQ(count("SELECT LENGTH(Image) FROM Backgrounds WHERE BackgroundKey='B3'"), big.size());
 }
 
 } // namespace

@@ -1,0 +1,133 @@
+// The subject's package page with the real class page embedded: the page
+// it holds, the cut marks where the fitted page lands, and the printed page
+// against its golden picture.
+#include "imaging/Composite.h"
+#include "imaging/Holders.h"
+#include "pages/EmbeddedPages.h"
+#include "pages/GroupPage.h"
+#include "pages/PageRendering.h"
+#include "pages/pack/PackPageItem.h"
+#include "pages/pack/tests/db/PackFixture.h"
+#include "render/RenderDevices.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
+
+namespace {
+
+class ItemGroupPageDb : public PackFixture {
+protected:
+    void SetUp() override {
+        PackFixture::SetUp();
+        Exec("UPDATE GroupPages SET FolderID=301,SubType='Class' WHERE GroupPageID=40");
+        GroupPageVersions versions;
+        versions.Base.PageLayout = QStringLiteral("Class");
+        backend->GroupPages().SetGroupPageVersions(QStringLiteral("40"), versions);
+        backend->GroupPages().SetGroupPageImages(QStringLiteral("40"), {GroupPageImage{QStringLiteral("752"), {}}});
+        CGroupNames names;
+        names.AddRow(QStringLiteral("Row 1"), 0);
+        GroupNameEntry anna;
+        anna.Type = GroupNameSubject;
+        anna.SubjectID = QStringLiteral("500");
+        names.AddEntry(0, anna);
+        backend->GroupPages().SetGroupPageNames(QStringLiteral("40"), names);
+
+        // The class design, 10 x 8 in, cut at 1 and 7 in across.
+        SaveTemplate(
+                DesignKindGroup, QStringLiteral("Class"), 10, 8,
+                {{QStringLiteral("photo"), {}, {}, {}}, {QStringLiteral("title"), {}, {}, QStringLiteral("@group")}},
+                [](CDesignTemplate& design) {
+                    design.GetImage(true)->addChild(
+                            QStringLiteral("names"), QString(),
+                            pmvImage::TPmvFrame::Make(pmvImage::UnitsRelative, 0.5, 0.8, 0.9, 0.2),
+                            pmvImage::ClipRecord(), pmvImage::GroupNameList::make());
+                    CCutMarks marks;
+                    marks.marks = {CutMark{1, true, false}, CutMark{7, true, false}};
+                    design.SetCutMarks(marks);
+                });
+        // The package: the subject's pose "5" framed by the plate layout in
+        // the upper half, the class page fitted into 6 x 4 in below.
+        SavePack(QStringLiteral("Embed"), 8, 10, {{QStringLiteral("name"), {}, {}, QStringLiteral("@firstname")}},
+                 [](CDesignTemplate& design) {
+                     const auto page = design.GetImage(true);
+                     auto area = pmvImage::PageArea::make();
+                     area->setPageKind(HolderPageGroup);
+                     area->setName(QStringLiteral("Class"));
+                     page->addChild(QStringLiteral("group"), QString(),
+                                    pmvImage::TPmvFrame::Make(pmvImage::UnitsInch, 4, 7, 6, 4), pmvImage::ClipRecord(),
+                                    area);
+                     auto hole = pmvImage::Holder::make();
+                     hole->setNamedValue(QStringLiteral("poses"), Variant::FromBstr(QStringLiteral("5")));
+                     hole->setNamedValue(QStringLiteral("fill"), Variant::FromI2(1));
+                     page->addChild(QStringLiteral("pose"), QString(),
+                                    pmvImage::TPmvFrame::Make(pmvImage::UnitsInch, 4, 2.5, 3, 4),
+                                    pmvImage::ClipRecord(), hole);
+                 });
+        SavePlate(QStringLiteral("Gold"), 3, 4, {{QStringLiteral("hole"), {}, {}, {}}});
+        Scan();
+        Exec("INSERT INTO ImageMatches (ImageID,SubjectID) VALUES (757,500)");
+        Exec("INSERT INTO ImagePoses (ImageID,SubjectID,Pose) VALUES (757,500,'5')");
+        previous = SetEmbeddedPageFactory(nullptr);
+        RegisterGroupPageMaker();
+    }
+    void TearDown() override {
+        SetEmbeddedPageFactory(previous);
+        PackFixture::TearDown();
+    }
+
+    std::shared_ptr<CEmbeddedPageFactory> previous;
+};
+
+TEST_F(ItemGroupPageDb, TheSubjectsPageHoldsItsClassPageAndPrintsIt) {
+    CPackPageItem page(&document, QStringLiteral("500"), ObjectRef{}, PackPose{}, QString(),
+                       Pack(QStringLiteral("Embed")), Plate(QStringLiteral("Gold")), OrderItemTexts{}, PurposeDefault);
+    EXPECT_EQ(page.GetPageTypes(), (std::set<int>{PageTypePackage, PageTypeGroup}));
+    auto* group = dynamic_cast<CGroupPage*>(page.QueryHolder(HolderPageGroup, QStringLiteral("Class"), {}));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->GetDesignName(), QStringLiteral("Class"));
+
+    // The 10 x 8 in class page fitted into 6 x 4 in centred at x = 4 in is
+    // scaled by 0.5 and runs from 1.5 to 6.5 in; its marks at 1 and 7 in
+    // land at 2 and 5 in.
+    const CCutMarks marks = page.GetCutMarks();
+    const double expected[] = {1.5, 2, 5, 6.5};
+    ASSERT_EQ(marks.marks.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(marks.marks[i].Offset, expected[i]) << i;
+
+    const pmvImage::MeasuredSize size = page.GetPageSize();
+    ASSERT_EQ(size.width, 8);
+    ASSERT_EQ(size.height, 10);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("item.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setResolution(150);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QSizeF(size.width, size.height), QPageSize::Inch));
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        printer.setFullPage(true);
+        QPainter painter(&printer);
+        pmvImage::RenderTarget target(painter);
+        ThePrinterDevice device(target, 0);
+        RenderPageToDC(device, pmvImage::Rect{0, 0, printer.width(), printer.height()}, page, size,
+                       fixtures::inches(4, 5, 8, 10), false);
+    }
+    const fixtures::ToolResult info = fixtures::runTool(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_EQ(info.exitCode, 0) << info.output.toStdString();
+    EXPECT_TRUE(info.output.contains(QRegularExpression(QStringLiteral("Page size:\\s+576 x 720 pts"))))
+            << info.output.toStdString();
+    const fixtures::ToolResult converted = fixtures::runTool(
+            QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("out"))});
+    ASSERT_EQ(converted.exitCode, 0) << converted.output.toStdString();
+    const QImage printed(dir.filePath(QStringLiteral("out.png")));
+    const QString golden = QStringLiteral(QUENVAR_SOURCE_DIR "/pages/pack/tests/golden/item_page_with_class.png");
+    if (fixtures::regenerateGolden())
+        ASSERT_TRUE(printed.save(golden));
+    EXPECT_LE(fixtures::shareOff(printed, QImage(golden), fixtures::kGoldenLevels), fixtures::kGoldenPixelShare);
+}
+
+} // namespace

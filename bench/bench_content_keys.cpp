@@ -5,7 +5,7 @@
 #include "base/Base64.h"
 #include "bench/BenchPictures.h"
 #include "bench/SideBySide.h"
-#include "document/images/ContentKeys.h"
+#include "document/images/resources/ContentKeys.h"
 #include "imaging/Dib.h"
 
 #include <QCryptographicHash>

@@ -12,7 +12,7 @@
 #include "document/folders/FolderOps.h"
 #include "document/composites/GroupPageOps.h"
 #include "document/images/ImageOps.h"
-#include "document/images/ImageResourceOps.h"
+#include "document/images/resources/ImageResourceOps.h"
 #include "document/job/JobOps.h"
 #include "document/orders/OrderOps.h"
 #include "document/queues/QueueOps.h"

@@ -8,7 +8,7 @@
 #include "base/SystemUtils.h"
 #include "document/TheDocument.h"
 #include "document/images/ColorProfileStreams.h"
-#include "document/images/ImageResourceOps.h"
+#include "document/images/resources/ImageResourceOps.h"
 #include "imaging/Dib.h"
 #include "imaging/RenderTarget.h"
 #include "pages/Page.h"

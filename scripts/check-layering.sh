@@ -48,7 +48,8 @@ scripts         -   tools
 '
 
 # Inside document/, the includes allowed from one family folder to another
-# ("." is document/ itself). One pair a line: "from -> to".
+# ("." is document/ itself; a family's sub-folder, such as images/records, is
+# a folder of its own). One pair a line: "from -> to".
 document_families='
 .          -> composites
 .          -> details
@@ -56,6 +57,7 @@ document_families='
 .          -> fields
 .          -> folders
 .          -> images
+.          -> images/resources
 .          -> job
 .          -> orders
 .          -> queues
@@ -93,13 +95,38 @@ images     -> composites
 images     -> details
 images     -> families
 images     -> folders
+images     -> images/auxiliary
+images     -> images/edits
+images     -> images/matching
+images     -> images/records
 images     -> job
 images     -> schema
 images     -> sql
 images     -> subjects
+images/auxiliary -> schema
+images/auxiliary -> sql
+images/edits -> details
+images/edits -> images
+images/edits -> images/matching
+images/edits -> images/records
+images/edits -> job
+images/edits -> sql
+images/matching -> images
+images/matching -> images/records
+images/matching -> sql
+images/records -> details
+images/records -> images
+images/records -> images/auxiliary
+images/records -> sql
+images/resources -> .
+images/resources -> images
+images/resources -> images/auxiliary
+images/resources -> sql
 job        -> .
 job        -> details
 job        -> images
+job        -> images/auxiliary
+job        -> images/resources
 job        -> orders
 job        -> queues
 job        -> schema
@@ -126,6 +153,8 @@ sql        -> details
 sql        -> families
 sql        -> folders
 sql        -> images
+sql        -> images/auxiliary
+sql        -> images/resources
 sql        -> job
 sql        -> orders
 sql        -> queues
@@ -196,9 +225,15 @@ def is_test(path):
 def is_widget(path):
     return "ui" in dirs(path) or kind.get(folder(path)) == "widgets"
 
+rooms = {name for pair in allowed_family for name in pair}
 def family(path):
-    parts = path.split("/")
-    return parts[1] if len(parts) > 2 else "."
+    """The family folder of a document/ path: its longest listed folder
+    (a family's sub-folder such as images/records counts on its own)."""
+    below = path.split("/")[1:-1]
+    for n in (2, 1):
+        if len(below) >= n and "/".join(below[:n]) in rooms:
+            return "/".join(below[:n])
+    return below[0] if below else "."
 
 def order_problem(src, dst):
     """Why folder src may not use folder dst, or None."""

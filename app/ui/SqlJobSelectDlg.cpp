@@ -9,7 +9,7 @@
 #include "base/sql/Value.h"
 #include "base/ui/ModalDialog.h"
 #include "controls/lists/PickList.h"
-#include "document/images/AuxiliaryStore.h"
+#include "document/images/auxiliary/AuxiliaryStore.h"
 #include "document/job/JobName.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
 

@@ -15,7 +15,6 @@
 #include <map>
 #include <set>
 
-using storesql::Bind;
 using storesql::IdOrNull;
 
 namespace {
@@ -83,19 +82,19 @@ IdList CompositeStore::QueryCompositePagesFor(const QString& subjectId, const QS
     const auto bindJob = [&] { select->BindValue(index++, sql::Value(JobId())); };
     const auto bindSubType = [&] {
         if (subType)
-            Bind(*select, index++, storesql::Text(*subType));
+            select->BindValue(index++, storesql::Text(*subType));
     };
     bindJob();
-    Bind(*select, index++, IdOrNull(subjectId));
+    select->BindValue(index++, IdOrNull(subjectId));
     bindSubType();
     if (!chain.isEmpty()) {
         bindJob();
         for (const QString& folder : chain)
-            Bind(*select, index++, IdOrNull(folder));
+            select->BindValue(index++, IdOrNull(folder));
         bindSubType();
     }
     bindJob();
-    Bind(*select, index++, IdOrNull(subjectId));
+    select->BindValue(index++, IdOrNull(subjectId));
     bindSubType();
 
     std::map<std::pair<QString, QString>, PageDecision, SubtypePageLess> pages;

@@ -81,7 +81,7 @@ CompositeDefinition CompositeStore::ReadDefinition(const QString& pageId) {
                 "Objects.AllFolders,Objects.FolderID,Objects.AllSubjects,Objects.SubjectID,Objects.Exclude FROM "
                 "CompositePages LEFT OUTER JOIN CompositePageObjects AS Objects USING (CompositePageID) WHERE "
                 "CompositePages.CompositePageID=? ORDER BY Objects.CompositePageObjectID");
-        storesql::Bind(*select, 0, id);
+        select->BindValue(0, id);
         auto rows = select->Execute();
         bool first = true;
         while (rows->Next()) {
@@ -101,7 +101,7 @@ CompositeDefinition CompositeStore::ReadDefinition(const QString& pageId) {
     {
         auto select = m_statements->Prepare(
                 "SELECT FolderID,SubjectID,Copies FROM CompositePageCopiesOverrides WHERE CompositePageID=?");
-        storesql::Bind(*select, 0, id);
+        select->BindValue(0, id);
         auto rows = select->Execute();
         while (rows->Next()) {
             sql::Value copies;
@@ -119,7 +119,7 @@ CompositeDefinition CompositeStore::ReadDefinition(const QString& pageId) {
     {
         auto select = m_statements->Prepare("SELECT SubjectID,Label FROM CompositePageLabels WHERE CompositePageID=? "
                                             "ORDER BY CompositePageLabelID");
-        storesql::Bind(*select, 0, id);
+        select->BindValue(0, id);
         auto rows = select->Execute();
         while (rows->Next()) {
             const QString subjectId = RowReader(*rows).Text(0);
@@ -130,7 +130,7 @@ CompositeDefinition CompositeStore::ReadDefinition(const QString& pageId) {
     {
         auto select = m_statements->Prepare("SELECT VersionKey," + CompositeVersionColumnList() +
                                             " FROM CompositePageVersions WHERE CompositePageID=? ORDER BY Sequence");
-        storesql::Bind(*select, 0, id);
+        select->BindValue(0, id);
         auto rows = select->Execute();
         while (rows->Next()) {
             bool isDefault = false;

@@ -12,7 +12,6 @@
 
 #include <stdexcept>
 
-using storesql::Bind;
 using storesql::IdOrNull;
 
 namespace {
@@ -31,8 +30,8 @@ QByteArray TextBytes(sql::Result& row, unsigned column, bool& isNull) {
 QString CompositeStore::FindVersionRow(const QString& pageId, const QString& versionKey) {
     auto select = m_statements->Prepare("SELECT CompositePageVersionID FROM CompositePageVersions WHERE "
                                         "CompositePageID=? AND VersionKey=? LIMIT 1");
-    Bind(*select, 0, IdOrNull(pageId));
-    Bind(*select, 1, storesql::Text(versionKey));
+    select->BindValue(0, IdOrNull(pageId));
+    select->BindValue(1, storesql::Text(versionKey));
     return storesql::ReadFirstText(*select->Execute());
 }
 
@@ -48,8 +47,8 @@ const CompositeVersionTweaks& CompositeStore::LoadCompositeVersionTweaks(const Q
             "SELECT Static,Rotated FROM CompositePageVersionTweaks WHERE CompositePageVersionID=(SELECT "
             "CompositePageVersionID FROM CompositePageVersions WHERE CompositePageID=? AND VersionKey=? LIMIT 1) "
             "AND `Grouping`=''");
-    Bind(*select, 0, IdOrNull(pageId));
-    Bind(*select, 1, storesql::Text(versionKey));
+    select->BindValue(0, IdOrNull(pageId));
+    select->BindValue(1, storesql::Text(versionKey));
     auto rows = select->Execute();
     if (rows->Next()) {
         bool isNull = true;
@@ -67,8 +66,8 @@ void CompositeStore::WriteTweakColumn(const QByteArray& column, const QString& v
     auto upsert = m_statements->Prepare("INSERT INTO CompositePageVersionTweaks SET CompositePageVersionID=?,"
                                         "`Grouping`=''," +
                                         column + "=? ON DUPLICATE KEY UPDATE " + column + "=VALUES(" + column + ")");
-    Bind(*upsert, 0, IdOrNull(versionRow));
-    Bind(*upsert, 1, sql::Value::FromAnsi(PackStoredText(WriteTweakMap(map))));
+    upsert->BindValue(0, IdOrNull(versionRow));
+    upsert->BindValue(1, sql::Value::FromAnsi(PackStoredText(WriteTweakMap(map))));
     upsert->Execute();
 }
 
@@ -119,8 +118,8 @@ void CompositeStore::RemoveCompositeVersionTweaks(const QString& pageId, const Q
     auto remove = m_statements->Prepare(
             "DELETE FROM CompositePageVersionTweaks WHERE CompositePageVersionID=(SELECT CompositePageVersionID "
             "FROM CompositePageVersions WHERE CompositePageID=? AND VersionKey=? LIMIT 1)");
-    Bind(*remove, 0, IdOrNull(pageId));
-    Bind(*remove, 1, storesql::Text(versionKey));
+    remove->BindValue(0, IdOrNull(pageId));
+    remove->BindValue(1, storesql::Text(versionKey));
     remove->Execute();
     m_composites.tweaks.erase(std::make_pair(pageId, versionKey));
     CompositeChangedEvent changed(pageId);

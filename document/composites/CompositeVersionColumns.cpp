@@ -153,7 +153,7 @@ void BindCompositeVersion(sql::PreparedStmt& statement, int first, const Composi
     values.push_back(Short(v.UnmatchedWhat));
     values.push_back(Flag(v.UnmatchedGetCopy));
     for (int i = 0; i < static_cast<int>(values.size()); ++i)
-        storesql::Bind(statement, first + i, values[std::size_t(i)]);
+        statement.BindValue(first + i, values[std::size_t(i)]);
 }
 
 CompositeVersion ReadCompositeVersion(sql::Result& row, unsigned first, bool& codeIsNull) {

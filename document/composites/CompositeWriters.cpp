@@ -17,7 +17,6 @@
 
 #include <algorithm>
 
-using storesql::Bind;
 using storesql::BindAll;
 using storesql::IdOrNull;
 
@@ -48,12 +47,12 @@ void CompositeStore::WriteObjectRows(const QString& pageId, const CompositeObjec
                                            page + (isNew ? "?:5)" : "?:6)"));
     const auto writeObject = [&](bool folder, const QString& id, bool exclude) {
         if (!isNew)
-            Bind(*objectRow, 0, IdOrNull(pageId));
-        Bind(*objectRow, first, Flag(folder && id.isEmpty()));
-        Bind(*objectRow, first + 1, folder ? IdOrNull(id) : sql::Value());
-        Bind(*objectRow, first + 2, Flag(!folder && id.isEmpty()));
-        Bind(*objectRow, first + 3, folder ? sql::Value() : IdOrNull(id));
-        Bind(*objectRow, first + 4, Flag(exclude));
+            objectRow->BindValue(0, IdOrNull(pageId));
+        objectRow->BindValue(first, Flag(folder && id.isEmpty()));
+        objectRow->BindValue(first + 1, folder ? IdOrNull(id) : sql::Value());
+        objectRow->BindValue(first + 2, Flag(!folder && id.isEmpty()));
+        objectRow->BindValue(first + 3, folder ? sql::Value() : IdOrNull(id));
+        objectRow->BindValue(first + 4, Flag(exclude));
         objectRow->Execute();
     };
     for (const QString& id : objects.Folders)
@@ -71,10 +70,10 @@ void CompositeStore::WriteObjectRows(const QString& pageId, const CompositeObjec
                                                  page + (isNew ? "?:3)" : "?:4)"));
         const auto writeOverride = [&](const QString& folderId, const QString& subjectId) {
             if (!isNew)
-                Bind(*overrideRow, 0, IdOrNull(pageId));
-            Bind(*overrideRow, first, IdOrNull(folderId));
-            Bind(*overrideRow, first + 1, IdOrNull(subjectId));
-            Bind(*overrideRow, first + 2, sql::Value(0));
+                overrideRow->BindValue(0, IdOrNull(pageId));
+            overrideRow->BindValue(first, IdOrNull(folderId));
+            overrideRow->BindValue(first + 1, IdOrNull(subjectId));
+            overrideRow->BindValue(first + 2, sql::Value(0));
             overrideRow->Execute();
         };
         for (const QString& id : objects.NoCopiesFolders)
@@ -91,9 +90,9 @@ void CompositeStore::WriteObjectRows(const QString& pageId, const CompositeObjec
             if (entry.second.isEmpty())
                 continue;
             if (!isNew)
-                Bind(*label, 0, IdOrNull(pageId));
-            Bind(*label, first, IdOrNull(entry.first));
-            Bind(*label, first + 1, sql::Value::FromText(entry.second));
+                label->BindValue(0, IdOrNull(pageId));
+            label->BindValue(first, IdOrNull(entry.first));
+            label->BindValue(first + 1, sql::Value::FromText(entry.second));
             label->Execute();
         }
     }
@@ -115,9 +114,9 @@ void CompositeStore::WriteVersionRows(const QString& pageId, const CompositeVers
     for (int position = 0; position < keys.size(); ++position) {
         const QString& key = keys[position];
         if (!isNew)
-            Bind(*upsert, 0, IdOrNull(pageId));
-        Bind(*upsert, first, storesql::Text(key));
-        Bind(*upsert, first + 1, Short(position));
+            upsert->BindValue(0, IdOrNull(pageId));
+        upsert->BindValue(first, storesql::Text(key));
+        upsert->BindValue(first + 1, Short(position));
         BindCompositeVersion(*upsert, first + 2, versions.GetVersion(key), position == 0);
         upsert->Execute();
     }
@@ -126,9 +125,9 @@ void CompositeStore::WriteVersionRows(const QString& pageId, const CompositeVers
     auto prune = m_statements->Prepare("DELETE FROM CompositePageVersions WHERE CompositePageID=? AND VersionKey NOT "
                                        "IN (?:" +
                                        QByteArray::number(keys.size()) + ")");
-    Bind(*prune, 0, IdOrNull(pageId));
+    prune->BindValue(0, IdOrNull(pageId));
     for (int i = 0; i < keys.size(); ++i)
-        Bind(*prune, 1 + i, storesql::Text(keys[i]));
+        prune->BindValue(1 + i, storesql::Text(keys[i]));
     prune->Execute();
 }
 
@@ -178,7 +177,7 @@ QString CompositeStore::AddCompositePage(const CompositeDescription& description
 
 void CompositeStore::RemoveCompositePage(const QString& pageId) {
     auto remove = m_statements->Prepare("DELETE FROM CompositePages WHERE CompositePageID=?");
-    Bind(*remove, 0, IdOrNull(pageId));
+    remove->BindValue(0, IdOrNull(pageId));
     remove->Execute();
 
     if (!m_composites.pagesStale) {
@@ -201,8 +200,8 @@ void CompositeStore::RemoveCompositePage(const QString& pageId) {
 QString CompositeStore::SetCompositePageKey(const QString& pageId) {
     const QString key = MakeRandomCode();
     auto update = m_statements->Prepare("UPDATE CompositePages SET CompositePageKey=? WHERE CompositePageID=?");
-    Bind(*update, 0, sql::Value::FromText(key));
-    Bind(*update, 1, IdOrNull(pageId));
+    update->BindValue(0, sql::Value::FromText(key));
+    update->BindValue(1, IdOrNull(pageId));
     update->Execute();
     const auto cached = m_composites.definitions.find(pageId);
     if (cached != m_composites.definitions.end())
@@ -215,9 +214,9 @@ void CompositeStore::SetCompositeDescription(const QString& pageId, const Compos
     const QString text = description.Description.left(kMaxCompositeText);
     const QString subType = description.SubType.left(kMaxCompositeText);
     auto update = m_statements->Prepare("UPDATE CompositePages SET Description=?,SubType=? WHERE CompositePageID=?");
-    Bind(*update, 0, storesql::Text(text));
-    Bind(*update, 1, storesql::Text(subType));
-    Bind(*update, 2, IdOrNull(pageId));
+    update->BindValue(0, storesql::Text(text));
+    update->BindValue(1, storesql::Text(subType));
+    update->BindValue(2, IdOrNull(pageId));
     update->Execute();
 
     CompositeDefinition& definition = m_composites.definitions[pageId];
@@ -241,7 +240,7 @@ void CompositeStore::SetCompositeObjects(const QString& pageId, const CompositeO
         update->Execute();
         for (const char* table : {"CompositePageObjects", "CompositePageCopiesOverrides", "CompositePageLabels"}) {
             auto clear = m_statements->Prepare(QByteArray("DELETE FROM ") + table + " WHERE CompositePageID=?");
-            Bind(*clear, 0, IdOrNull(pageId));
+            clear->BindValue(0, IdOrNull(pageId));
             clear->Execute();
         }
         WriteObjectRows(pageId, objects);

@@ -11,7 +11,6 @@
 #include "document/sql/StoreSql.h"
 #include "document/subjects/SubjectOps.h"
 
-using storesql::Bind;
 using storesql::IdOrNull;
 using storesql::ReadIds;
 
@@ -47,7 +46,7 @@ void GroupPageStore::AssignFolder(const QString& pageId, const QString& folderId
 QString GroupPageStore::GetGroupPageFolder(const QString& pageId) {
     if (!m_groupPages.pageFolder.Has(pageId)) {
         auto select = m_statements->Prepare("SELECT FolderID FROM GroupPages WHERE GroupPageID=?");
-        Bind(*select, 0, IdOrNull(pageId));
+        select->BindValue(0, IdOrNull(pageId));
         AssignFolder(pageId, storesql::ReadFirstText(*select->Execute()));
     }
     return m_groupPages.pageFolder.Get(pageId);
@@ -57,7 +56,7 @@ QString GroupPageStore::FindFolderGroupPage(const QString& folderId) {
     if (!m_groupPages.folderPage.Has(folderId)) {
         auto select = m_statements->Prepare(
                 "SELECT GroupPageID FROM GroupPages WHERE FolderID=? ORDER BY GroupPageID LIMIT 1");
-        Bind(*select, 0, IdOrNull(folderId));
+        select->BindValue(0, IdOrNull(folderId));
         const QString pageId = storesql::ReadFirstText(*select->Execute());
         m_groupPages.folderPage.Assign(folderId, pageId);
         if (!pageId.isEmpty())
@@ -73,7 +72,7 @@ bool GroupPageStore::HasFolderGroupPage(const QString& folderId) {
 IdList GroupPageStore::GetGroupPagesWithImage(const QString& imageId) {
     if (!m_groupPages.imagePages.Has(imageId)) {
         auto select = m_statements->Prepare("SELECT GroupPageID FROM GroupPageImages WHERE ImageID=?");
-        Bind(*select, 0, IdOrNull(imageId));
+        select->BindValue(0, IdOrNull(imageId));
         for (const QString& pageId : ReadIds(*select->Execute()))
             m_groupPages.imagePages.Link(imageId, pageId);
         m_groupPages.imagePages.MarkLoadedEmpty(imageId);
@@ -119,7 +118,7 @@ IdList GroupPageStore::QueryGroupPagesFor(const QString& subjectId, const QStrin
 
     auto select = m_statements->Prepare(text);
     for (int i = 0; i < static_cast<int>(values.size()); ++i)
-        Bind(*select, i, values[std::size_t(i)]);
+        select->BindValue(i, values[std::size_t(i)]);
     return ReadIds(*select->Execute());
 }
 

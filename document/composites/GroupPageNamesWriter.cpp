@@ -11,7 +11,6 @@
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 
-using storesql::Bind;
 using storesql::BindAll;
 using storesql::IdOrNull;
 

@@ -13,7 +13,6 @@
 #include "document/sql/RowReader.h"
 #include "document/sql/KeyRelations.h"
 
-using storesql::Bind;
 using storesql::IdOrNull;
 
 namespace {
@@ -46,7 +45,7 @@ GroupPageDefinition GroupPageStore::ReadGroupPage(const QString& pageId) {
                 "SELECT GroupPageKey,g.Description,SubType,CopiesFrom,ExplicitCopies,ExtraCopies,Code,v.Description,"
                 "ExcludeOnline,PageLayout,NameFormat FROM GroupPages g LEFT JOIN GroupPageVersions v USING "
                 "(GroupPageID) WHERE GroupPageID=? ORDER BY Sequence");
-        Bind(*select, 0, id);
+        select->BindValue(0, id);
         auto rows = select->Execute();
         bool first = true;
         while (rows->Next()) {
@@ -76,7 +75,7 @@ GroupPageDefinition GroupPageStore::ReadGroupPage(const QString& pageId) {
     {
         auto select = m_statements->Prepare(
                 "SELECT Sequence,ImageID,Description FROM GroupPageImages WHERE GroupPageID=? ORDER BY Sequence");
-        Bind(*select, 0, id);
+        select->BindValue(0, id);
         auto rows = select->Execute();
         while (rows->Next())
             page.Images.append({RowReader(*rows).Text(1), RowReader(*rows).Text(2)});
@@ -86,7 +85,7 @@ GroupPageDefinition GroupPageStore::ReadGroupPage(const QString& pageId) {
     {
         auto select = m_statements->Prepare("SELECT RowNumber,Type,Description FROM GroupPageRows WHERE GroupPageID=? "
                                             "AND RowNumber > 0 ORDER BY RowNumber");
-        Bind(*select, 0, id);
+        select->BindValue(0, id);
         auto rows = select->Execute();
         while (rows->Next()) {
             const int row = RowReader(*rows).Int(0) - 1;
@@ -106,7 +105,7 @@ GroupPageDefinition GroupPageStore::ReadGroupPage(const QString& pageId) {
                 "f.CaptureY,f.CaptureCX,f.CaptureCY,f.TemplateType,f.TemplateValue,f.SubjectID FROM GroupPageRowNames "
                 "n LEFT JOIN GroupPageRowNameFaces f USING (GroupPageRowNameID) WHERE n.GroupPageID=? ORDER BY "
                 "n.RowNumber,n.RowPosition");
-        Bind(*select, 0, id);
+        select->BindValue(0, id);
         auto rows = select->Execute();
         while (rows->Next()) {
             const int row = RowReader(*rows).Int(0) - 1;

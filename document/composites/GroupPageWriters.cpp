@@ -14,7 +14,6 @@
 #include "document/sql/TheDocumentSQLHelpers.h"
 #include "document/sql/KeyRelations.h"
 
-using storesql::Bind;
 using storesql::BindAll;
 using storesql::IdOrNull;
 
@@ -99,7 +98,7 @@ QString GroupPageStore::AddGroupPage(const QString& folderId, const GroupPageDes
 
 void GroupPageStore::RemoveGroupPage(const QString& pageId) {
     auto remove = m_statements->Prepare("DELETE FROM GroupPages WHERE GroupPageID=?");
-    Bind(*remove, 0, IdOrNull(pageId));
+    remove->BindValue(0, IdOrNull(pageId));
     remove->Execute();
 
     if (!m_groupPages.pagesStale) {

@@ -15,8 +15,11 @@ namespace {
     throw CMyException(E_INVALIDARG, "E_INVALIDARG", "detailsfields", line);
 }
 
-[[noreturn]] void ThrowOutOfRange() {
-    throw std::out_of_range("invalid vector<T> subscript");
+[[noreturn]] void ThrowOutOfRange(int index, int count) {
+    throw std::out_of_range(QStringLiteral("There is no detail field at position %1 (the set holds %2)")
+                                    .arg(index)
+                                    .arg(count)
+                                    .toStdString());
 }
 
 } // namespace
@@ -70,7 +73,7 @@ int DetailsFields::GetCount() const {
 
 const DetailField& DetailsFields::GetAt(int index) const {
     if (index < 0 || index >= GetCount())
-        ThrowOutOfRange();
+        ThrowOutOfRange(index, GetCount());
     return d->list[static_cast<size_t>(index)];
 }
 
@@ -169,7 +172,7 @@ void DetailsFields::Remove(const DetailField* field) {
 
 void DetailsFields::RemoveAt(int index) {
     if (index < 0 || index >= GetCount())
-        ThrowOutOfRange();
+        ThrowOutOfRange(index, GetCount());
     Detach();
     d->list.erase(d->list.begin() + index);
     d->Reindex();

@@ -30,7 +30,6 @@
 #include <memory>
 
 // Folder ids bind as IdOrNull: NULL for the empty id (the root).
-using storesql::Bind;
 using storesql::IdOrNull;
 using storesql::ReadIds;
 using storesql::ToIdList;
@@ -47,7 +46,7 @@ void WriteOnlineFlag(StatementCache& statements, const QByteArray& update, const
                      int& cached) {
     auto statement = statements.Prepare(update);
     statement->BindValue(0, sql::Value(static_cast<unsigned>(flag)));
-    Bind(*statement, 1, IdOrNull(folderId));
+    statement->BindValue(1, IdOrNull(folderId));
     statement->Execute();
     cached = flag;
 }
@@ -148,7 +147,7 @@ FolderInfo& FolderStore::FolderRecord(const QString& folderId) {
 
 int FolderStore::GetFolderJobId(const QString& folderId) {
     auto select = m_statements->Prepare("SELECT JobID FROM Folders WHERE FolderID=?");
-    Bind(*select, 0, IdOrNull(folderId));
+    select->BindValue(0, IdOrNull(folderId));
     return select->Execute()->GetScalar(false).ToInt();
 }
 
@@ -181,7 +180,7 @@ QString FolderStore::AddFolder(const FolderInfo& info, const QString& parentId) 
         insert->BindValue(0, sql::Value(JobId()));
         insert->BindValue(1, sql::Value::FromAnsi(gid));
         insert->BindValue(2, sql::Value::FromText(key));
-        Bind(*insert, 3, IdOrNull(parentId));
+        insert->BindValue(3, IdOrNull(parentId));
         insert->BindValue(4, sql::Value::FromText(info.Name));
         insert->BindValue(5, sql::Value(static_cast<unsigned>(info.ExcludeOnline)));
         insert->BindValue(6, sql::Value(static_cast<unsigned>(info.PresentOnline)));
@@ -202,7 +201,7 @@ QString FolderStore::AddFolder(const FolderInfo& info, const QString& parentId) 
             for (int i = 0; i < split.GetColumnCount(); ++i) {
                 const DetailField& field = split.GetColumnField(i);
                 const VARIANT stored = DetailValueStore::StorableValue(field, split.GetColumnValue(i));
-                Bind(*details, i, DetailParameter(stored));
+                details->BindValue(i, DetailParameter(stored));
                 if (IsEmptyValue(stored))
                     cachedDetails.SetAt(field.Key, VARIANT());
             }
@@ -227,7 +226,7 @@ QString FolderStore::AddFolder(const FolderInfo& info, const QString& parentId) 
             extras->BindValue(0, sql::Value::FromTextOrNull(field.Key));
             const int typed = DetailValueStore::TypedColumnFor(field.Type);
             for (int c = 0; c < 5; ++c)
-                Bind(*extras, 1 + c, c == typed ? DetailParameter(stored) : sql::Value());
+                extras->BindValue(1 + c, c == typed ? DetailParameter(stored) : sql::Value());
             extras->Execute();
         }
         transaction.Commit();
@@ -266,10 +265,10 @@ void FolderStore::RemoveFolder(const QString& folderId) {
     {
         sql::Transaction transaction(m_statements->Connection());
         auto items = m_statements->Prepare("DELETE FROM OrderItems WHERE FolderID=?");
-        Bind(*items, 0, IdOrNull(folderId));
+        items->BindValue(0, IdOrNull(folderId));
         items->Execute();
         auto folder = m_statements->Prepare("DELETE FROM Folders WHERE FolderID=?");
-        Bind(*folder, 0, IdOrNull(folderId));
+        folder->BindValue(0, IdOrNull(folderId));
         folder->Execute();
         transaction.Commit();
     }
@@ -347,7 +346,7 @@ IdList FolderStore::GetRootFolders() {
 QString FolderStore::GetFolderParent(const QString& folderId) {
     if (!m_folders.parents.Has(folderId)) {
         auto select = m_statements->Prepare("SELECT ParentID FROM Folders WHERE FolderID=?");
-        Bind(*select, 0, IdOrNull(folderId));
+        select->BindValue(0, IdOrNull(folderId));
         auto result = select->Execute();
         const QString parent = result->Next() ? RowReader(*result).Text(0) : QString();
         m_folders.parents.Assign(folderId, parent);
@@ -373,8 +372,8 @@ void FolderStore::MoveFolder(const QString& folderId, const QString& newParentId
     if (oldParentId == newParentId || folderId == newParentId)
         return;
     auto update = m_statements->Prepare("UPDATE Folders SET ParentID=? WHERE FolderID=?");
-    Bind(*update, 0, IdOrNull(newParentId));
-    Bind(*update, 1, IdOrNull(folderId));
+    update->BindValue(0, IdOrNull(newParentId));
+    update->BindValue(1, IdOrNull(folderId));
     update->Execute();
 
     m_folders.parents.Assign(folderId, newParentId);
@@ -417,7 +416,7 @@ QString FolderStore::NewFolderKey(const QString& folderId) {
     const QString key = MakeRandomCode();
     auto update = m_statements->Prepare("UPDATE Folders SET FolderKey=? WHERE FolderID=?");
     update->BindValue(0, sql::Value::FromText(key));
-    Bind(*update, 1, IdOrNull(folderId));
+    update->BindValue(1, IdOrNull(folderId));
     update->Execute();
     auto loaded = m_folders.records.find(folderId);
     if (loaded != m_folders.records.end())
@@ -445,7 +444,7 @@ void FolderStore::RenameFolder(const QString& folderId, const QString& name) {
     FolderInfo& record = FolderRecord(folderId);
     auto update = m_statements->Prepare("UPDATE Folders SET Name=? WHERE FolderID=?");
     update->BindValue(0, sql::Value::FromText(name));
-    Bind(*update, 1, IdOrNull(folderId));
+    update->BindValue(1, IdOrNull(folderId));
     update->Execute();
     record.Name = name;
 

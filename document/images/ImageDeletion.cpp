@@ -56,7 +56,7 @@ void ImageStore::DeleteImage(const QString& imageId) {
         }
     }
     auto remove = m_statements->Prepare("DELETE FROM Images WHERE ImageID=?");
-    Bind(*remove, 0, IdOrNull(imageId));
+    remove->BindValue(0, IdOrNull(imageId));
     remove->Execute();
 
     m_workingBitmaps.Remove(imageId);
@@ -71,24 +71,24 @@ void ImageStore::DeleteImage(const QString& imageId) {
     MatchRemovedEvent matchRemoved(imageId);
     FireEvent(matchRemoved);
 
-    ImageTypeList& list = m_images.lists[type];
+    ImageTypeList& list = m_recordState.lists[type];
     if (!list.stale)
         list.index.Remove(imageId);
 
-    m_images.records.erase(imageId);
-    ImageLinkCache& links = m_images.links;
+    m_recordState.records.erase(imageId);
+    ImageLinkCache& links = m_matchState.links;
     links.imageFolder.erase(imageId);
     links.imageFolders.erase(imageId);
     links.imageOwnFolder.erase(imageId);
     EraseValue(links.folderOwnImage, imageId);
     for (auto& folder : links.folderImages)
         folder.second.erase(imageId);
-    m_images.types.erase(imageId);
-    const auto ofType = m_images.referencesOfType.find(type);
-    if (ofType != m_images.referencesOfType.end())
+    m_recordState.types.erase(imageId);
+    const auto ofType = m_recordState.referencesOfType.find(type);
+    if (ofType != m_recordState.referencesOfType.end())
         ofType->second.erase(imageId);
-    m_images.masks.erase(imageId);
-    m_images.backgrounds.erase(imageId);
+    m_recordState.masks.erase(imageId);
+    m_recordState.backgrounds.erase(imageId);
     links.imagePoses.erase(imageId);
     // Its poses may have been the only ones of their name.
     links.jobPoses.clear();

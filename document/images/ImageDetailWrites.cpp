@@ -42,7 +42,7 @@ void ImageStore::SetImageDetail(const QString& imageId, const QString& fieldName
         return;
     DetailValueStore store(*m_statements, kImageDetailTables);
     const VARIANT stored = store.WriteValue(IdOrNull(imageId), *field, value);
-    m_images.records.at(imageId).Details.SetAt(field->Key, stored);
+    m_recordState.records.at(imageId).Details.SetAt(field->Key, stored);
     ImageChangedEvent event(imageId, GetImageNumber(imageId));
     FireEvent(event);
 }
@@ -58,7 +58,7 @@ void ImageStore::SetImageDetails(const QString& imageId, const DetailsValues& va
         stored = store.Write(IdOrNull(imageId), split);
         transaction.Commit();
     }
-    m_images.records.at(imageId).Details = stored;
+    m_recordState.records.at(imageId).Details = stored;
     ImageChangedEvent event(imageId, GetImageNumber(imageId));
     FireEvent(event);
 }
@@ -94,7 +94,7 @@ void ImageStore::SetImageExtras(const QString& imageId, const DetailsFields& fie
         remove->Execute();
         transaction.Commit();
     }
-    ImageInfo& info = m_images.records.at(imageId);
+    ImageInfo& info = m_recordState.records.at(imageId);
     info.ExtraFields = fields;
     info.ExtraValues = values;
     ImageChangedEvent event(imageId, GetImageNumber(imageId));
@@ -112,6 +112,6 @@ void ImageStore::RecordImageRetouch(const QString& imageId) {
 
 bool ImageStore::HasImageRetouches(const QString& imageId) {
     auto count = m_statements->Prepare("SELECT COUNT(*) FROM ImageRetouches WHERE ImageID=?");
-    Bind(*count, 0, IdOrNull(imageId));
+    count->BindValue(0, IdOrNull(imageId));
     return count->Execute()->GetScalar(false).ToInt() != 0;
 }

@@ -60,7 +60,7 @@ void ImageStore::SetImageSwitch(const QString& imageId, std::uint32_t bit, bool 
     auto write = m_statements->Prepare(update);
     BindAll(*write, {sql::Value(static_cast<std::int16_t>(on ? 1 : 0)), IdOrNull(imageId)});
     write->Execute();
-    m_images.records.at(imageId).Flags = changed;
+    m_recordState.records.at(imageId).Flags = changed;
     ImageChangedEvent event(imageId, GetImageNumber(imageId));
     FireEvent(event);
 }
@@ -85,7 +85,7 @@ void ImageStore::SetImageLink(const QString& imageId, ObjectIdMap<QString>& cach
 }
 
 void ImageStore::SetImageMask(const QString& imageId, const QString& maskId) {
-    SetImageLink(imageId, m_images.masks, "UPDATE Images SET MaskID=? WHERE ImageID=?", maskId);
+    SetImageLink(imageId, m_recordState.masks, "UPDATE Images SET MaskID=? WHERE ImageID=?", maskId);
 }
 
 void ImageStore::ClearImageMask(const QString& imageId) {
@@ -93,7 +93,7 @@ void ImageStore::ClearImageMask(const QString& imageId) {
 }
 
 void ImageStore::SetImageBackground(const QString& imageId, const QString& backgroundId) {
-    SetImageLink(imageId, m_images.backgrounds, "UPDATE Images SET BackgroundID=? WHERE ImageID=?", backgroundId);
+    SetImageLink(imageId, m_recordState.backgrounds, "UPDATE Images SET BackgroundID=? WHERE ImageID=?", backgroundId);
 }
 
 void ImageStore::ClearImageBackground(const QString& imageId) {
@@ -108,7 +108,7 @@ void ImageStore::SetImageFolder(const QString& imageId, const QString& folderId)
         return;
     if (folderId.isEmpty()) {
         auto remove = m_statements->Prepare("DELETE FROM FolderImages WHERE ImageID=?");
-        Bind(*remove, 0, IdOrNull(imageId));
+        remove->BindValue(0, IdOrNull(imageId));
         remove->Execute();
     } else {
         auto link = m_statements->Prepare(
@@ -118,7 +118,7 @@ void ImageStore::SetImageFolder(const QString& imageId, const QString& folderId)
         link->Execute();
     }
 
-    ImageLinkCache& links = m_images.links;
+    ImageLinkCache& links = m_matchState.links;
     const auto old = links.folderImages.find(current);
     if (old != links.folderImages.end())
         old->second.erase(imageId);
@@ -158,7 +158,7 @@ void ImageStore::SetFolderOwnImage(const QString& folderId, const QString& image
         transaction.Commit();
     }
 
-    ImageLinkCache& links = m_images.links;
+    ImageLinkCache& links = m_matchState.links;
     DropOwnImageFacts(links, previous);
     links.folderOwnImage[folderId] = imageId;
     if (!imageId.isEmpty())
@@ -205,7 +205,7 @@ void ImageStore::SetImagePose(const QString& imageId, const QString& pose) {
     BindAll(*write, {IdOrNull(imageId), IdOrNull(match.ObjectKey), Text(pose)});
     write->Execute();
 
-    ImageLinkCache& links = m_images.links;
+    ImageLinkCache& links = m_matchState.links;
     DropJobPoses(links);
     links.imagePoses.erase(previous);
     links.imagePoses.erase(imageId);
@@ -220,10 +220,10 @@ void ImageStore::SetImagePose(const QString& imageId, const QString& pose) {
 
 void ImageStore::RemoveImagePoses(const QString& imageId) {
     auto remove = m_statements->Prepare("DELETE FROM ImagePoses WHERE ImageID=?");
-    Bind(*remove, 0, IdOrNull(imageId));
+    remove->BindValue(0, IdOrNull(imageId));
     remove->Execute();
-    DropJobPoses(m_images.links);
-    m_images.links.imagePoses.erase(imageId);
+    DropJobPoses(m_matchState.links);
+    m_matchState.links.imagePoses.erase(imageId);
     MatchChangedEvent changed(imageId);
     FireEvent(changed);
 }

@@ -7,7 +7,7 @@
 // reference, the ImageID as decimal text.
 #include "base/TextUtils.h"
 #include "document/ObjectRef.h"
-#include "document/images/AuxiliaryState.h"
+#include "document/images/auxiliary/AuxiliaryState.h"
 #include "document/images/ImageRecord.h"
 #include "document/images/ObjectCaches.h"
 #include "document/sql/StoreTypes.h"

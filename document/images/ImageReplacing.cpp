@@ -12,7 +12,7 @@
 #include "document/images/BitmapRoutines.h"
 #include "document/images/ImageEvents.h"
 #include "document/images/ImageStore.h"
-#include "document/images/StoredBitmaps.h"
+#include "document/images/records/StoredBitmaps.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 
@@ -132,7 +132,7 @@ QString ImageStore::ReplaceImage(int imageType, int position, const NewImageSour
         bitmaps->Execute();
         if (source.MaskFileName.isEmpty()) {
             auto remove = m_statements->Prepare("DELETE FROM ImageMasks WHERE ImageID=?");
-            Bind(*remove, 0, IdOrNull(imageId));
+            remove->BindValue(0, IdOrNull(imageId));
             remove->Execute();
         } else {
             auto mask = m_statements->Prepare("INSERT INTO ImageMasks (ImageID,Filename) VALUES (?,?) ON DUPLICATE "
@@ -144,7 +144,7 @@ QString ImageStore::ReplaceImage(int imageType, int position, const NewImageSour
     }
 
     m_workingBitmaps.Remove(imageId);
-    m_images.records.erase(imageId);
+    m_recordState.records.erase(imageId);
     WriteAuxiliaryBitmaps(imageId, source.Bitmap);
 
     ImageReplacedEvent replaced(imageId, GetImageNumber(imageId));
@@ -243,7 +243,7 @@ bool ImageStore::RefreshImageThumbnail(const QString& imageId) {
     if (!WriteImageThumbnail(imageId, thumbnail))
         return false;
     WriteAuxiliaryBitmaps(imageId, ladderSource);
-    m_images.records.erase(imageId);
+    m_recordState.records.erase(imageId);
     RefreshWorkingBitmap(imageId, thumbnail);
 
     ImageChangedEvent changed(imageId, GetImageNumber(imageId));
@@ -294,12 +294,12 @@ void ImageStore::TurnImage(const QString& imageId, int quarterTurns) {
         if (!WriteImageThumbnail(imageId, bitmap))
             ThrowCannotEncode(); // the transaction rolls back
         auto faces = m_statements->Prepare("DELETE FROM ImageFaceControls WHERE ImageID=?");
-        Bind(*faces, 0, IdOrNull(imageId));
+        faces->BindValue(0, IdOrNull(imageId));
         faces->Execute();
         transaction.Commit();
     }
 
-    ImageInfo& info = m_images.records.at(imageId);
+    ImageInfo& info = m_recordState.records.at(imageId);
     info.Faces = std::make_shared<const std::vector<ImageFace>>();
     info.FacesUnknown = false;
     adjustments.Rotation = orientation;

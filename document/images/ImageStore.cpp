@@ -14,6 +14,9 @@ ImageEditStore::ImageEditStore(StoreContext& context, ImageStoreHost& host) : Im
 ImageStore::ImageStore(StoreContext& context, ImageStoreHost& host) : ImageEditStore(context, host) {}
 
 void ImageStore::ResetState() {
-    m_images.Reset();
+    // In the order the caches were emptied before they had owners: matches
+    // and links first, then the records.
+    m_matchState.Reset();
+    m_recordState.Reset();
     m_workingBitmaps.RemoveAll();
 }

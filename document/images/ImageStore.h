@@ -3,7 +3,7 @@
 // store's layers (ImageRecordStore, ImageMatchStore, ImageEditStore): status
 // flags, links, deletion, details and retouches, housekeeping and replacing
 // an image's picture.
-#include "document/images/ImageEditStore.h"
+#include "document/images/edits/ImageEditStore.h"
 
 class ImageStore : public ImageEditStore {
 public:

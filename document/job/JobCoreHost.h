@@ -3,7 +3,7 @@
 // into. The core owns the document the back-end serves, the deferred-write
 // set, its own per-job caches and the binding of the auxiliary bitmap store;
 // the job's lifecycle drives them through this interface only.
-#include "document/images/AuxiliaryStore.h"
+#include "document/images/auxiliary/AuxiliaryStore.h"
 
 #include <QString>
 

@@ -29,10 +29,15 @@ void AddOrReplace(QList<Record>& records, const Record& record) {
         records.append(record);
 }
 
+// The record found for ref (what names its kind in the message); throws
+// std::out_of_range, naming what was asked for, when none was found.
 template <class Record>
-const Record& At(const QList<Record>& records, int index) {
-    if (index < 0 || index >= records.size())
-        throw std::out_of_range("invalid vector<T> subscript");
+const Record& At(const QList<Record>& records, int index, const char* what, const PackRef& ref) {
+    if (index < 0 || index >= records.size()) {
+        const QString asked =
+                ref.IsNameEmpty() ? QStringLiteral("number %1").arg(ref.Index) : QStringLiteral("\"%1\"").arg(ref.Name);
+        throw std::out_of_range(QStringLiteral("The job's templates have no %1 %2").arg(what, asked).toStdString());
+    }
     return records.at(index);
 }
 
@@ -99,14 +104,14 @@ bool CPacks::HasPlateLayout(const PackRef& ref) const {
 }
 
 const CPacks::PackRecord& CPacks::GetPack(const PackRef& ref) const {
-    return At(m_packs, FindPack(ref));
+    return At(m_packs, FindPack(ref), "pack", ref);
 }
 
 const CPacks::PlateLayoutRecord& CPacks::GetPlateLayout(const PackRef& ref) const {
     static const PlateLayoutRecord none;
     if (ref.Index == -1 && ref.IsNameEmpty())
         return none;
-    return At(m_plateLayouts, FindPlateLayout(ref));
+    return At(m_plateLayouts, FindPlateLayout(ref), "plate layout", ref);
 }
 
 std::pair<int, QString> CPacks::CountPacksByCode(const QString& code) const {

@@ -88,7 +88,7 @@ std::unique_ptr<COrderItemIdentifyIterator> Run(StatementCache& statements, int 
     auto statement = statements.Prepare(search.text, search.patterns.size() + 1);
     statement->BindValue(0, sql::Value(jobId));
     for (int i = 0; i < search.patterns.size(); ++i)
-        storesql::Bind(*statement, i + 1, sql::Value::FromText(search.patterns[i]));
+        statement->BindValue(i + 1, sql::Value::FromText(search.patterns[i]));
     auto result = statement->Execute();
     return std::make_unique<CMyOrderItemIdentifyIterator>(kind, statement, std::move(result), formats);
 }

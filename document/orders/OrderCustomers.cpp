@@ -12,7 +12,6 @@
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 
-using storesql::Bind;
 using storesql::IdOrNull;
 using storesql::ReadIds;
 using storesql::TextOrNull;
@@ -40,7 +39,7 @@ QString Prefix(const QString& text) {
 
 bool OrderStore::CustomerKeyExists(const QString& customerKey) {
     auto count = m_statements->Prepare("SELECT COUNT(*) FROM Customers WHERE CustomerKey=?");
-    Bind(*count, 0, sql::Value::FromText(customerKey));
+    count->BindValue(0, sql::Value::FromText(customerKey));
     return count->Execute()->GetScalar(false).ToInt() != 0;
 }
 
@@ -54,7 +53,7 @@ QString OrderStore::FindCustomer(const QString& customerKey) {
     // several, the first made.
     auto find = m_statements->Prepare("SELECT CustomerID FROM Customers WHERE CustomerKey=? AND (JobID=? OR JobID IS "
                                       "NULL) ORDER BY JobID IS NULL,CustomerID LIMIT 1");
-    Bind(*find, 0, sql::Value::FromText(customerKey));
+    find->BindValue(0, sql::Value::FromText(customerKey));
     find->BindValue(1, sql::Value(JobId()));
     const QString id = storesql::ReadFirstText(*find->Execute());
     m_orders.customerIds[customerKey] = id;
@@ -66,7 +65,7 @@ IdList OrderStore::FindCustomerByUsername(const QString& username) {
         return {};
     auto find = m_statements->Prepare("SELECT CustomerID FROM Customers WHERE JobID=? AND Username=?");
     find->BindValue(0, sql::Value(JobId()));
-    Bind(*find, 1, sql::Value::FromText(username));
+    find->BindValue(1, sql::Value::FromText(username));
     return ReadIds(*find->Execute());
 }
 
@@ -85,7 +84,7 @@ IdList OrderStore::SearchCustomers(const QString& text) {
     search->BindValue(0, sql::Value(JobId()));
     const QString patterns[] = {keyPattern, Prefix(first), Prefix(rest), Prefix(first), Prefix(rest)};
     for (int i = 0; i < 5; ++i)
-        Bind(*search, i + 1, sql::Value::FromText(patterns[i]));
+        search->BindValue(i + 1, sql::Value::FromText(patterns[i]));
     return ReadIds(*search->Execute());
 }
 
@@ -93,15 +92,15 @@ QString OrderStore::AddCustomer(const CustomerRecord& customer, bool bindToJob) 
     auto insert = m_statements->Prepare(
             "INSERT INTO Customers (CustomerKey,JobID,Username,Lastname,Firstname,Password,Address,City,State,Postal,"
             "Country,CountryCode,Email,Phone,Notes) VALUES(?:15)");
-    Bind(*insert, 0, TextOrNull(customer.CustomerKey));
-    Bind(*insert, 1, bindToJob && JobId() != 0 ? sql::Value(JobId()) : sql::Value());
-    Bind(*insert, 2, TextOrNull(customer.Username));
-    Bind(*insert, 3, TextOrNull(customer.Lastname));
-    Bind(*insert, 4, TextOrNull(customer.Firstname));
-    Bind(*insert, 5, PasswordValue(customer.Password));
+    insert->BindValue(0, TextOrNull(customer.CustomerKey));
+    insert->BindValue(1, bindToJob && JobId() != 0 ? sql::Value(JobId()) : sql::Value());
+    insert->BindValue(2, TextOrNull(customer.Username));
+    insert->BindValue(3, TextOrNull(customer.Lastname));
+    insert->BindValue(4, TextOrNull(customer.Firstname));
+    insert->BindValue(5, PasswordValue(customer.Password));
     int index = 6;
     for (const QString* text : TextsAfterPassword(customer))
-        Bind(*insert, index++, TextOrNull(*text));
+        insert->BindValue(index++, TextOrNull(*text));
     insert->Execute();
     const QString id = m_statements->GetLastInsertIdText();
     m_orders.customerIds[customer.CustomerKey] = id;
@@ -116,7 +115,7 @@ CustomerRecord& OrderStore::LoadCustomer(const QString& customerId) {
     auto load = m_statements->Prepare(
             "SELECT CustomerKey,Username,Lastname,Firstname,Address,City,State,Postal,Country,CountryCode,Email,"
             "Phone,Notes FROM Customers WHERE CustomerID=?");
-    Bind(*load, 0, IdOrNull(customerId));
+    load->BindValue(0, IdOrNull(customerId));
     auto result = load->Execute();
     CustomerRecord customer;
     if (result->Next()) {
@@ -143,15 +142,15 @@ void OrderStore::UpdateCustomer(const QString& customerId, const CustomerRecord&
             "UPDATE Customers SET CustomerKey=?,Username=?,Lastname=?,Firstname=?,"
             "Password=IFNULL(?,Password),Address=?,City=?,State=?,Postal=?,Country=?,CountryCode=?,Email=?,Phone=?,"
             "Notes=? WHERE CustomerID=?");
-    Bind(*update, 0, TextOrNull(customer.CustomerKey));
-    Bind(*update, 1, TextOrNull(customer.Username));
-    Bind(*update, 2, TextOrNull(customer.Lastname));
-    Bind(*update, 3, TextOrNull(customer.Firstname));
-    Bind(*update, 4, PasswordValue(customer.Password));
+    update->BindValue(0, TextOrNull(customer.CustomerKey));
+    update->BindValue(1, TextOrNull(customer.Username));
+    update->BindValue(2, TextOrNull(customer.Lastname));
+    update->BindValue(3, TextOrNull(customer.Firstname));
+    update->BindValue(4, PasswordValue(customer.Password));
     int index = 5;
     for (const QString* text : TextsAfterPassword(customer))
-        Bind(*update, index++, TextOrNull(*text));
-    Bind(*update, index, IdOrNull(customerId));
+        update->BindValue(index++, TextOrNull(*text));
+    update->BindValue(index, IdOrNull(customerId));
     update->Execute();
 
     CustomerRecord& cached = LoadCustomer(customerId);
@@ -172,7 +171,7 @@ void OrderStore::UpdateCustomer(const QString& customerId, const CustomerRecord&
 void OrderStore::RemoveCustomer(const QString& customerId) {
     const QString key = LoadCustomer(customerId).CustomerKey;
     auto remove = m_statements->Prepare("DELETE FROM Customers WHERE CustomerID=?");
-    Bind(*remove, 0, IdOrNull(customerId));
+    remove->BindValue(0, IdOrNull(customerId));
     remove->Execute();
     m_orders.customerIds.erase(key);
     m_orders.customers.erase(customerId);

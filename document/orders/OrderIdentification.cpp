@@ -16,7 +16,6 @@
 
 #include <exception>
 
-using storesql::Bind;
 using storesql::IdOrNull;
 using storesql::ReadFirstText;
 using storesql::ReadIds;
@@ -45,7 +44,7 @@ void MoveItemRetouches(StatementCache& statements, const QString& orderId, const
             "SELECT DISTINCT ProductID FROM OrderComponents INNER JOIN Products USING (ProductID) WHERE "
             "OrderItemID=? AND Products.Type=" +
             SqlCode(ProductTypeRetouching));
-    Bind(*products, 0, IdOrNull(itemId));
+    products->BindValue(0, IdOrNull(itemId));
     const IdList productIds = ReadIds(*products->Execute());
     const sql::Value newTarget[3] = {TargetColumn(target, ObjectKindSubject), TargetColumn(target, ObjectKindFamily),
                                      TargetColumn(target, ObjectKindFolder)};
@@ -61,18 +60,18 @@ void MoveItemRetouches(StatementCache& statements, const QString& orderId, const
     const sql::Value nobody[3];
     for (const QString& productId : productIds) {
         const auto bindRows = [&](sql::PreparedStmt& statement, int first, const sql::Value(&entity)[3]) {
-            Bind(statement, first, IdOrNull(orderId));
-            Bind(statement, first + 1, IdOrNull(productId));
+            statement.BindValue(first, IdOrNull(orderId));
+            statement.BindValue(first + 1, IdOrNull(productId));
             for (int i = 0; i < 3; ++i)
-                Bind(statement, first + 2 + i, entity[i]);
+                statement.BindValue(first + 2 + i, entity[i]);
         };
         bindRows(*rowsOnOld, 0, oldTarget);
         bindRows(*othersOnOld, 0, oldTarget);
-        Bind(*othersOnOld, 5, IdOrNull(itemId));
+        othersOnOld->BindValue(5, IdOrNull(itemId));
         const bool ownsRow =
                 rowsOnOld->Execute()->GetScalar(false).ToInt() > othersOnOld->Execute()->GetScalar(false).ToInt();
         for (int i = 0; i < 3; ++i)
-            Bind(*moveOne, i, newTarget[i]);
+            moveOne->BindValue(i, newTarget[i]);
         bindRows(*moveOne, 3, ownsRow ? oldTarget : nobody);
         moveOne->Execute();
     }
@@ -85,7 +84,7 @@ void OrderStore::IdentifyOrderItem(const QString& orderItemKey, int status, cons
     // The item's order, read before the transaction: an item never changes
     // its order.
     auto orderOfItemId = m_statements->Prepare("SELECT OrderID FROM OrderItems WHERE OrderItemKey=?");
-    Bind(*orderOfItemId, 0, itemKey);
+    orderOfItemId->BindValue(0, itemKey);
     const QString orderId = ReadFirstText(*orderOfItemId->Execute());
 
     // Two workstations identifying items of one order lock the same rows: the
@@ -94,11 +93,11 @@ void OrderStore::IdentifyOrderItem(const QString& orderItemKey, int status, cons
     // transaction the server still chooses as a deadlock's victim runs again.
     sql::RunRetriedTransaction(m_statements->Connection(), [&] {
         auto lockOrder = m_statements->Prepare("SELECT OrderID FROM Orders WHERE OrderID=? FOR UPDATE");
-        Bind(*lockOrder, 0, IdOrNull(orderId));
+        lockOrder->BindValue(0, IdOrNull(orderId));
         lockOrder->Execute();
         auto lockItem = m_statements->Prepare(
                 "SELECT OrderItemID,SubjectID,FamilyID,FolderID FROM OrderItems WHERE OrderItemKey=? FOR UPDATE");
-        Bind(*lockItem, 0, itemKey);
+        lockItem->BindValue(0, itemKey);
         QString itemId;
         sql::Value oldTarget[3];
         {
@@ -115,17 +114,17 @@ void OrderStore::IdentifyOrderItem(const QString& orderItemKey, int status, cons
         auto storeStatus = m_statements->Prepare(
                 "INSERT INTO OrderItemIdentifyStatus (OrderItemID,Status) VALUES ((SELECT OrderItemID FROM "
                 "OrderItems WHERE OrderItemKey=?),?) ON DUPLICATE KEY UPDATE Status=VALUES(Status)");
-        Bind(*storeStatus, 0, itemKey);
+        storeStatus->BindValue(0, itemKey);
         storeStatus->BindValue(1, sql::Value(status));
         storeStatus->Execute();
 
         auto pointAt = m_statements->Prepare(
                 "UPDATE OrderItems SET SubjectID=?,FamilyID=?,FolderID=?,TicketID=? WHERE OrderItemKey=?");
-        Bind(*pointAt, 0, TargetColumn(target, ObjectKindSubject));
-        Bind(*pointAt, 1, TargetColumn(target, ObjectKindFamily));
-        Bind(*pointAt, 2, TargetColumn(target, ObjectKindFolder));
-        Bind(*pointAt, 3, TargetColumn(target, ObjectKindTicket));
-        Bind(*pointAt, 4, itemKey);
+        pointAt->BindValue(0, TargetColumn(target, ObjectKindSubject));
+        pointAt->BindValue(1, TargetColumn(target, ObjectKindFamily));
+        pointAt->BindValue(2, TargetColumn(target, ObjectKindFolder));
+        pointAt->BindValue(3, TargetColumn(target, ObjectKindTicket));
+        pointAt->BindValue(4, itemKey);
         pointAt->Execute();
 
         if (status == IdentifyStatusIdentified && !itemId.isEmpty())
@@ -137,7 +136,7 @@ void OrderStore::IdentifyOrderItem(const QString& orderItemKey, int status, cons
     std::exception_ptr cacheFailure;
     auto orderOfItem = m_statements->Prepare(
             "SELECT OrderKey FROM OrderItems LEFT JOIN Orders USING (OrderID) WHERE OrderItemKey=?");
-    Bind(*orderOfItem, 0, itemKey);
+    orderOfItem->BindValue(0, itemKey);
     const QString orderKey = ReadFirstText(*orderOfItem->Execute());
 
     auto readBack = m_statements->Prepare(
@@ -146,7 +145,7 @@ void OrderStore::IdentifyOrderItem(const QString& orderItemKey, int status, cons
             "Folders.FolderID=items.FolderID),(SELECT TicketKey FROM Tickets WHERE Tickets.TicketID=items.TicketID),"
             "(SELECT JobKey FROM Jobs WHERE Jobs.JobID=items.JobID) FROM OrderItems AS items WHERE "
             "OrderItemID=(SELECT OrderItemID FROM OrderItems WHERE OrderItemKey=?)");
-    Bind(*readBack, 0, itemKey);
+    readBack->BindValue(0, itemKey);
     auto result = readBack->Execute();
     if (result->Next()) {
         static const int kinds[] = {OrderTargetSubject, OrderTargetFamily, OrderTargetFolder, OrderTargetTicket,
@@ -187,7 +186,7 @@ void OrderStore::IdentifyOrderItem(const QString& orderItemKey, int status, cons
     m_orders.orderedOptions.clear();
 
     auto setItem = m_statements->Prepare("SET @OrderItemID=(SELECT OrderItemID FROM OrderItems WHERE OrderItemKey=?)");
-    Bind(*setItem, 0, itemKey);
+    setItem->BindValue(0, itemKey);
     setItem->Execute();
     auto pages = m_statements->Prepare(
             "SELECT PackPageID FROM PackPages WHERE OrderComponentID IN(SELECT OrderComponentID FROM OrderComponents "
@@ -206,10 +205,10 @@ void OrderStore::AddIdentifiedLookup(const QString& signature, const ObjectRef& 
     auto insert = m_statements->Prepare(
             "INSERT IGNORE INTO IdentifiedLookups (JobID,Signature,SubjectID,FamilyID,FolderID) VALUES (?:5)");
     insert->BindValue(0, sql::Value(JobId()));
-    Bind(*insert, 1, sql::Value::FromText(signature));
-    Bind(*insert, 2, TargetColumn(target, ObjectKindSubject));
-    Bind(*insert, 3, TargetColumn(target, ObjectKindFamily));
-    Bind(*insert, 4, TargetColumn(target, ObjectKindFolder));
+    insert->BindValue(1, sql::Value::FromText(signature));
+    insert->BindValue(2, TargetColumn(target, ObjectKindSubject));
+    insert->BindValue(3, TargetColumn(target, ObjectKindFamily));
+    insert->BindValue(4, TargetColumn(target, ObjectKindFolder));
     insert->Execute();
 }
 

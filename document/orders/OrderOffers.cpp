@@ -66,7 +66,7 @@ CY CurrencyOf(double amount) {
 ProductRecord OrderStore::GetProduct(const QString& productKey) {
     auto statement =
             m_statements->Prepare(QByteArray("SELECT ") + kProductColumns + " FROM Products WHERE ProductKey=?");
-    storesql::Bind(*statement, 0, TextOrNull(productKey));
+    statement->BindValue(0, TextOrNull(productKey));
     auto result = statement->Execute();
     RowReader row(*result);
     return result->Next() ? ReadProduct(row, 0) : ProductRecord();

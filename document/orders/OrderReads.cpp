@@ -21,7 +21,6 @@
 
 #include <unordered_map>
 
-using storesql::Bind;
 using storesql::IdOrNull;
 using storesql::ReadFirstText;
 
@@ -157,14 +156,14 @@ OrderItemRecord ReadItem(RowReader& row) {
 // Binds the reference's key to the subject, family or folder parameter (0,
 // 1, 2) its kind names, NULL to the others.
 void BindEntityColumns(sql::PreparedStmt& statement, const ObjectRef& object) {
-    Bind(statement, 0, IdOrNull(object.KeyIf(ObjectKindSubject)));
-    Bind(statement, 1, IdOrNull(object.KeyIf(ObjectKindFamily)));
-    Bind(statement, 2, IdOrNull(object.KeyIf(ObjectKindFolder)));
+    statement.BindValue(0, IdOrNull(object.KeyIf(ObjectKindSubject)));
+    statement.BindValue(1, IdOrNull(object.KeyIf(ObjectKindFamily)));
+    statement.BindValue(2, IdOrNull(object.KeyIf(ObjectKindFolder)));
 }
 
 QString LookUp(StatementCache& statements, const QByteArray& query, const QString& argument) {
     auto statement = statements.Prepare(query);
-    Bind(*statement, 0, sql::Value::FromText(argument));
+    statement->BindValue(0, sql::Value::FromText(argument));
     return ReadFirstText(*statement->Execute());
 }
 

@@ -11,7 +11,6 @@
 
 #include <stdexcept>
 
-using storesql::Bind;
 using storesql::IdOrNull;
 using storesql::ReadFirstText;
 using storesql::ReadIds;
@@ -29,7 +28,7 @@ void RequireSubject(const ObjectRef& object, const char* message) {
 bool OrderStore::TicketKeyExists(const QString& ticketKey) {
     auto count = m_statements->Prepare("SELECT COUNT(*) FROM Tickets WHERE JobID=? AND TicketKey=?");
     count->BindValue(0, sql::Value(JobId()));
-    Bind(*count, 1, sql::Value::FromText(ticketKey));
+    count->BindValue(1, sql::Value::FromText(ticketKey));
     return count->Execute()->GetScalar(false).ToInt() != 0;
 }
 
@@ -40,7 +39,7 @@ QString OrderStore::FindTicket(const QString& ticketKey) {
     auto find = m_statements->Prepare(
             "SELECT TicketID FROM Tickets JOIN Customers USING(CustomerID) WHERE Tickets.JobID=? AND TicketKey=?");
     find->BindValue(0, sql::Value(JobId()));
-    Bind(*find, 1, sql::Value::FromText(ticketKey));
+    find->BindValue(1, sql::Value::FromText(ticketKey));
     const QString id = ReadFirstText(*find->Execute());
     m_orders.ticketIds[ticketKey] = id;
     return id;
@@ -56,8 +55,8 @@ QString OrderStore::AddTicket(const TicketRecord& ticket) {
         auto insert = m_statements->Prepare(
                 "INSERT INTO Tickets (JobID,TicketKey,Name,CustomerID) VALUES(?:3,LAST_INSERT_ID())");
         insert->BindValue(0, sql::Value(JobId()));
-        Bind(*insert, 1, sql::Value::FromText(ticket.TicketKey));
-        Bind(*insert, 2, sql::Value::FromTextOrNull(ticket.Name));
+        insert->BindValue(1, sql::Value::FromText(ticket.TicketKey));
+        insert->BindValue(2, sql::Value::FromTextOrNull(ticket.Name));
         insert->Execute();
         transaction.Commit();
     } catch (...) {
@@ -80,7 +79,7 @@ TicketRecord& OrderStore::LoadTicket(const QString& ticketId) {
     if (cached != m_orders.ticketRecords.end())
         return cached->second;
     auto load = m_statements->Prepare("SELECT TicketKey,Name,CustomerID FROM Tickets WHERE TicketID=?");
-    Bind(*load, 0, IdOrNull(ticketId));
+    load->BindValue(0, IdOrNull(ticketId));
     auto result = load->Execute();
     TicketRecord ticket;
     if (result->Next()) {
@@ -98,10 +97,10 @@ TicketRecord& OrderStore::LoadTicket(const QString& ticketId) {
 void OrderStore::RemoveTicket(const QString& ticketId) {
     const TicketRecord ticket = LoadTicket(ticketId);
     auto remove = m_statements->Prepare("DELETE FROM Tickets WHERE TicketID=?");
-    Bind(*remove, 0, IdOrNull(ticketId));
+    remove->BindValue(0, IdOrNull(ticketId));
     remove->Execute(); // its interests go with it (cascade)
     auto customer = m_statements->Prepare("DELETE IGNORE FROM Customers WHERE CustomerID=?");
-    Bind(*customer, 0, IdOrNull(ticket.Customer.CustomerID));
+    customer->BindValue(0, IdOrNull(ticket.Customer.CustomerID));
     customer->Execute();
 
     if (!m_orders.ticketsStale) {
@@ -128,9 +127,9 @@ TicketRecord OrderStore::GetTicket(const QString& ticketId) {
 
 void OrderStore::SetTicket(const QString& ticketId, const TicketRecord& ticket) {
     auto update = m_statements->Prepare("UPDATE Tickets SET TicketKey=?,Name=? WHERE TicketID=?");
-    Bind(*update, 0, sql::Value::FromTextOrNull(ticket.TicketKey));
-    Bind(*update, 1, sql::Value::FromTextOrNull(ticket.Name));
-    Bind(*update, 2, IdOrNull(ticketId));
+    update->BindValue(0, sql::Value::FromTextOrNull(ticket.TicketKey));
+    update->BindValue(1, sql::Value::FromTextOrNull(ticket.Name));
+    update->BindValue(2, IdOrNull(ticketId));
     update->Execute();
     SetTicketCustomer(ticketId, ticket.Customer);
 
@@ -151,8 +150,8 @@ void OrderStore::SetTicketName(const QString& ticketId, const QString& name) {
     TicketRecord ticket = LoadTicket(ticketId);
     ticket.Name = name;
     auto update = m_statements->Prepare("UPDATE Tickets SET Name=? WHERE TicketID=?");
-    Bind(*update, 0, sql::Value::FromText(name));
-    Bind(*update, 1, IdOrNull(ticketId));
+    update->BindValue(0, sql::Value::FromText(name));
+    update->BindValue(1, IdOrNull(ticketId));
     update->Execute();
     m_orders.ticketRecords[ticketId] = ticket;
 }
@@ -173,8 +172,8 @@ CustomerRecord OrderStore::GetTicketCustomer(const QString& ticketId) {
 void OrderStore::AddTicketInterest(const QString& ticketId, const ObjectRef& subject) {
     RequireSubject(subject, "Invalid object type in AddTicketInterest()");
     auto insert = m_statements->Prepare("INSERT IGNORE INTO TicketInterests (TicketID,SubjectID) VALUES (?,?)");
-    Bind(*insert, 0, IdOrNull(ticketId));
-    Bind(*insert, 1, IdOrNull(subject.key));
+    insert->BindValue(0, IdOrNull(ticketId));
+    insert->BindValue(1, IdOrNull(subject.key));
     insert->Execute();
     // Only complete entries follow; others are read whole when asked.
     if (m_orders.ticketInterests.Has(ticketId))
@@ -186,8 +185,8 @@ void OrderStore::AddTicketInterest(const QString& ticketId, const ObjectRef& sub
 void OrderStore::RemoveTicketInterest(const QString& ticketId, const ObjectRef& subject) {
     RequireSubject(subject, "Invalid object type in RemoveTicketInterest()");
     auto remove = m_statements->Prepare("DELETE FROM TicketInterests WHERE TicketID=? AND SubjectID=?");
-    Bind(*remove, 0, IdOrNull(ticketId));
-    Bind(*remove, 1, IdOrNull(subject.key));
+    remove->BindValue(0, IdOrNull(ticketId));
+    remove->BindValue(1, IdOrNull(subject.key));
     remove->Execute();
     if (m_orders.ticketInterests.Has(ticketId))
         m_orders.ticketInterests.Unlink(ticketId, subject.key);
@@ -198,7 +197,7 @@ void OrderStore::RemoveTicketInterest(const QString& ticketId, const ObjectRef& 
 void OrderStore::RemoveTicketsInterest(const ObjectRef& subject) {
     RequireSubject(subject, "Invalid object type in RemoveTicketsInterest()");
     auto remove = m_statements->Prepare("DELETE FROM TicketInterests WHERE SubjectID=?");
-    Bind(*remove, 0, IdOrNull(subject.key));
+    remove->BindValue(0, IdOrNull(subject.key));
     remove->Execute();
     ForgetSubjectInterests(subject.key);
 }
@@ -211,7 +210,7 @@ void OrderStore::ForgetSubjectInterests(const QString& subjectId) {
 QList<ObjectRef> OrderStore::GetTicketInterests(const QString& ticketId) {
     if (!m_orders.ticketInterests.Has(ticketId)) {
         auto select = m_statements->Prepare("SELECT SubjectID FROM TicketInterests WHERE TicketID=?");
-        Bind(*select, 0, IdOrNull(ticketId));
+        select->BindValue(0, IdOrNull(ticketId));
         const IdList subjects = ReadIds(*select->Execute());
         m_orders.ticketInterests.MarkLoadedEmpty(ticketId);
         for (const QString& subject : subjects)
@@ -227,7 +226,7 @@ IdList OrderStore::GetTicketsInterest(const ObjectRef& subject) {
     RequireSubject(subject, "Invalid object type in GetTicketsInterest()");
     if (!m_orders.subjectTickets.Has(subject.key)) {
         auto select = m_statements->Prepare("SELECT TicketID FROM TicketInterests WHERE SubjectID=?");
-        Bind(*select, 0, IdOrNull(subject.key));
+        select->BindValue(0, IdOrNull(subject.key));
         const IdList tickets = ReadIds(*select->Execute());
         m_orders.subjectTickets.MarkLoadedEmpty(subject.key);
         for (const QString& ticket : tickets)
@@ -250,6 +249,6 @@ IdList OrderStore::GetTickets() {
 
 int OrderStore::GetTicketJobId(const QString& ticketId) {
     auto select = m_statements->Prepare("SELECT JobID FROM Tickets WHERE TicketID=?");
-    Bind(*select, 0, IdOrNull(ticketId));
+    select->BindValue(0, IdOrNull(ticketId));
     return select->Execute()->GetScalar(false).ToInt();
 }

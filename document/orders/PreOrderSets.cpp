@@ -43,7 +43,7 @@ void OrderStore::RemovePreOrderSet(const QString& setId) {
             auto orders = m_statements->Prepare(
                     "SELECT DISTINCT OrderKey FROM PreOrders LEFT JOIN OrderItems USING (PreOrderID) LEFT JOIN "
                     "Orders USING (OrderID) WHERE PreOrderSetID=?");
-            storesql::Bind(*orders, 0, storesql::IdOrNull(setId));
+            orders->BindValue(0, storesql::IdOrNull(setId));
             auto result = orders->Execute();
             RowReader row(*result);
             while (result->Next())
@@ -54,7 +54,7 @@ void OrderStore::RemovePreOrderSet(const QString& setId) {
                 RemoveOrder(key);
         }
         auto drop = m_statements->Prepare("DELETE FROM PreOrderSets WHERE PreOrderSetID=?");
-        storesql::Bind(*drop, 0, storesql::IdOrNull(setId));
+        drop->BindValue(0, storesql::IdOrNull(setId));
         drop->Execute();
         transaction.Commit();
     } catch (...) {

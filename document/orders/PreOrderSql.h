@@ -18,7 +18,7 @@ inline QByteArray PreOrderSetCondition(const QString& setId) {
 inline void BindJobAndSetThrice(sql::PreparedStmt& statement, int jobId, const QString& setId) {
     int index = 0;
     for (int i = 0; i < 3; ++i) {
-        storesql::Bind(statement, index++, sql::Value(jobId));
+        statement.BindValue(index++, sql::Value(jobId));
         if (!setId.isEmpty())
             storesql::BindId(statement, index++, setId);
     }

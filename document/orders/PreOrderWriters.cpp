@@ -44,7 +44,7 @@ std::vector<sql::Value> EntityValues(const ObjectRef& object) {
 void BindEntityAndSet(sql::PreparedStmt& statement, const ObjectRef& object, const QString& setId) {
     int index = 0;
     for (const sql::Value& value : EntityValues(object))
-        storesql::Bind(statement, index++, value);
+        statement.BindValue(index++, value);
     if (!setId.isEmpty())
         storesql::BindId(statement, index, setId);
 }
@@ -109,19 +109,19 @@ void OrderStore::WritePreOrderItems(const QByteArray& upsertSql, const QByteArra
     const int first = static_cast<int>(preOrder.size());
     auto upsert = m_statements->Prepare(upsertSql);
     for (int i = 0; i < first; ++i)
-        storesql::Bind(*upsert, i, preOrder[static_cast<size_t>(i)]);
+        upsert->BindValue(i, preOrder[static_cast<size_t>(i)]);
     for (int sequence = 0; sequence < items.size(); ++sequence) {
         const ItemSpec& item = items[sequence];
-        storesql::Bind(*upsert, first, sql::Value(sequence));
-        storesql::Bind(*upsert, first + 1, storesql::Text(item.code));
-        storesql::Bind(*upsert, first + 2, sql::Value::FromTextOrNull(item.ToString()));
-        storesql::Bind(*upsert, first + 3, sql::Value(static_cast<unsigned>(item.copies)));
+        upsert->BindValue(first, sql::Value(sequence));
+        upsert->BindValue(first + 1, storesql::Text(item.code));
+        upsert->BindValue(first + 2, sql::Value::FromTextOrNull(item.ToString()));
+        upsert->BindValue(first + 3, sql::Value(static_cast<unsigned>(item.copies)));
         upsert->Execute();
     }
     auto trim = m_statements->Prepare(trimSql);
     for (int i = 0; i < first; ++i)
-        storesql::Bind(*trim, i, preOrder[static_cast<size_t>(i)]);
-    storesql::Bind(*trim, first, sql::Value(static_cast<int>(items.size())));
+        trim->BindValue(i, preOrder[static_cast<size_t>(i)]);
+    trim->BindValue(first, sql::Value(static_cast<int>(items.size())));
     trim->Execute();
 }
 

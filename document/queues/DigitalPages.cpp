@@ -22,7 +22,6 @@
 #include "document/sql/StoreSql.h"
 #include "document/subjects/SubjectOps.h"
 
-using storesql::Bind;
 using storesql::BindAll;
 using storesql::IdOrNull;
 using storesql::TextOrNull;
@@ -51,7 +50,7 @@ bool ReadDigitalPageCustomer(StatementCache& statements, const QString& pageId, 
             "JOIN OrderComponents oc ON oc.OrderComponentID=pp.OrderComponentID LEFT JOIN OrderItems USING "
             "(OrderItemID) LEFT Join Orders o USING (OrderID) LEFT Join PreOrders po USING (PreOrderID) LEFT Join "
             "Customers c ON o.CustomerID=c.CustomerID WHERE PackPageID=?");
-    Bind(*read, 0, IdOrNull(pageId));
+    read->BindValue(0, IdOrNull(pageId));
     auto result = read->Execute();
     if (!result->Next())
         return false;
@@ -94,21 +93,21 @@ void WritePlaceholderCustomer(StatementCache& statements, int jobId, const Place
                                      "Username=?)");
     int index = 0;
     for (const sql::Value& value : {job, username, email, TextOrNull(p.lastName)})
-        Bind(*insert, index++, value);
+        insert->BindValue(index++, value);
     if (p.hasFirstName)
-        Bind(*insert, index++, TextOrNull(p.firstName));
-    Bind(*insert, index++, job);
-    Bind(*insert, index, username);
+        insert->BindValue(index++, TextOrNull(p.firstName));
+    insert->BindValue(index++, job);
+    insert->BindValue(index, username);
     if (insert->Execute()->RowsAffected() == 0) {
         const QByteArray setNames = p.hasFirstName ? "Lastname=?,Firstname=?" : "Lastname=?";
         auto update = statements.Prepare("UPDATE Customers SET Email=?," + setNames + " WHERE JobID=? AND Username=?");
         index = 0;
         for (const sql::Value& value : {email, TextOrNull(p.lastName)})
-            Bind(*update, index++, value);
+            update->BindValue(index++, value);
         if (p.hasFirstName)
-            Bind(*update, index++, TextOrNull(p.firstName));
-        Bind(*update, index++, job);
-        Bind(*update, index, username);
+            update->BindValue(index++, TextOrNull(p.firstName));
+        update->BindValue(index++, job);
+        update->BindValue(index, username);
         update->Execute();
     }
     if (!preOrderId.isEmpty()) {
@@ -123,10 +122,10 @@ void WritePlaceholderCustomer(StatementCache& statements, int jobId, const Place
                                     setOrderNames + " WHERE OrderID=?");
     index = 0;
     for (const sql::Value& value : {job, username, email, TextOrNull(p.lastName)})
-        Bind(*order, index++, value);
+        order->BindValue(index++, value);
     if (p.hasFirstName)
-        Bind(*order, index++, TextOrNull(p.firstName));
-    Bind(*order, index, IdOrNull(orderId));
+        order->BindValue(index++, TextOrNull(p.firstName));
+    order->BindValue(index, IdOrNull(orderId));
     order->Execute();
 }
 
@@ -204,7 +203,7 @@ bool QueueStore::QueueDigitalDelivery(const QString& pageId) {
             "SELECT o.OrderID,oc.OrderComponentID FROM DigitalPages dp LEFT JOIN PackPages pp USING (PackPageID) "
             "LEFT JOIN OrderComponents oc ON oc.OrderComponentID=pp.OrderComponentID LEFT JOIN OrderItems USING "
             "(OrderItemID) LEFT Join Orders o USING (OrderID) WHERE PackPageID=?");
-    Bind(*read, 0, IdOrNull(pageId));
+    read->BindValue(0, IdOrNull(pageId));
     QString orderId, componentId;
     {
         auto result = read->Execute();
@@ -221,14 +220,14 @@ bool QueueStore::QueueDigitalDelivery(const QString& pageId) {
 
     // The component is delivered anew.
     auto forget = m_statements->Prepare("DELETE FROM DigitalDeliveryComponents WHERE OrderComponentID=?");
-    Bind(*forget, 0, IdOrNull(componentId));
+    forget->BindValue(0, IdOrNull(componentId));
     forget->Execute();
     // One statement reads the last place and takes the next, so that two
     // workstations queueing at once get places of their own; an order
     // already queued keeps its row and place.
     auto queue = m_statements->Prepare("INSERT IGNORE INTO DigitalDeliveryQueue (OrderID,Sequence) SELECT "
                                        "?,IFNULL(MAX(Sequence),0)+1 FROM DigitalDeliveryQueue");
-    Bind(*queue, 0, IdOrNull(orderId));
+    queue->BindValue(0, IdOrNull(orderId));
     // Two workstations queueing at once can deadlock on the queue's locks;
     // run on its own (not inside a caller's transaction, which went with
     // it), the statement is simply run again.

@@ -14,7 +14,6 @@
 
 #include <stdexcept>
 
-using storesql::Bind;
 using storesql::IdOrNull;
 using storesql::ReadIds;
 
@@ -63,7 +62,7 @@ IdList QueueStore::FindQueuePages(const QString& queueId) {
             QueueCondition(queueId));
     statement->BindValue(0, sql::Value(JobId()));
     if (!queueId.isEmpty())
-        Bind(*statement, 1, IdOrNull(queueId));
+        statement->BindValue(1, IdOrNull(queueId));
     const IdList pages = ReadIds(*statement->Execute());
     RememberFoundPages(pages);
     return pages;
@@ -94,11 +93,11 @@ IdList QueueStore::FindOwnerQueuePages(const QString& queueId, const ObjectRef& 
                                            table.table + "." + table.objectColumn + "=?" + QueueCondition(queueId) +
                                            ownerCondition);
     int parameter = 0;
-    Bind(*statement, parameter++, IdOrNull(object.key));
+    statement->BindValue(parameter++, IdOrNull(object.key));
     if (!queueId.isEmpty())
-        Bind(*statement, parameter++, IdOrNull(queueId));
+        statement->BindValue(parameter++, IdOrNull(queueId));
     if (!ownerCondition.isEmpty())
-        Bind(*statement, parameter++, IdOrNull(owner.key));
+        statement->BindValue(parameter++, IdOrNull(owner.key));
     return ReadIds(*statement->Execute());
 }
 
@@ -108,9 +107,9 @@ IdList QueueStore::FindObjectQueuePages(const ObjectRef& object, const ObjectRef
     auto statement = m_statements->Prepare("SELECT PackPageID FROM " + table.table +
                                            " LEFT JOIN PageOwners USING (PackPageID) WHERE " + table.table + "." +
                                            table.objectColumn + "=?" + ownerCondition);
-    Bind(*statement, 0, IdOrNull(object.key));
+    statement->BindValue(0, IdOrNull(object.key));
     if (!ownerCondition.isEmpty())
-        Bind(*statement, 1, IdOrNull(owner.key));
+        statement->BindValue(1, IdOrNull(owner.key));
     return ReadIds(*statement->Execute());
 }
 
@@ -118,7 +117,7 @@ IdList QueueStore::GetOrderQueuePages(const QString& orderKey) {
     auto statement = m_statements->Prepare(
             "SELECT PackPageID FROM PackPages INNER JOIN OrderComponents USING (OrderComponentID)"
             " INNER JOIN OrderItems USING (OrderItemID) INNER JOIN Orders USING (OrderID) WHERE OrderKey=?");
-    Bind(*statement, 0, storesql::Text(orderKey));
+    statement->BindValue(0, storesql::Text(orderKey));
     return ReadIds(*statement->Execute());
 }
 
@@ -127,7 +126,7 @@ IdList QueueStore::GetCustomerQueuePages(const QString& customerId) {
             m_statements->Prepare("SELECT PackPageID FROM PackPages INNER JOIN OrderComponents USING (OrderComponentID)"
                                   " INNER JOIN OrderItems USING (OrderItemID) INNER JOIN Orders USING (OrderID)"
                                   " WHERE Orders.CustomerID=?");
-    Bind(*statement, 0, IdOrNull(customerId));
+    statement->BindValue(0, IdOrNull(customerId));
     return ReadIds(*statement->Execute());
 }
 
@@ -135,7 +134,7 @@ bool QueueStore::IsObjectInQueues(const ObjectRef& object) {
     const QueueContentTable& table = ContentTableOf(object);
     auto statement =
             m_statements->Prepare("SELECT COUNT(*) FROM " + table.table + " WHERE " + table.objectColumn + "=?");
-    Bind(*statement, 0, IdOrNull(object.key));
+    statement->BindValue(0, IdOrNull(object.key));
     return statement->Execute()->GetScalar(false).ToInt() != 0;
 }
 

@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 
-using storesql::Bind;
 using storesql::BindAll;
 using storesql::IdOrNull;
 using storesql::ReadIds;
@@ -50,7 +49,7 @@ const QueueDefinition& QueueStore::GetQueueDefinition(const QString& queueId) {
     if (cached != m_queues.queueDefinitions.end())
         return cached->second;
     auto statement = m_statements->Prepare("SELECT Description,PackSetID FROM PackQueues WHERE PackQueueID=?");
-    Bind(*statement, 0, IdOrNull(queueId));
+    statement->BindValue(0, IdOrNull(queueId));
     auto rows = statement->Execute();
     QueueDefinition definition{queueId, QString(), QString()};
     sql::Value value;

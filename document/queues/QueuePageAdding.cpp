@@ -16,7 +16,6 @@
 #include <functional>
 #include <stdexcept>
 
-using storesql::Bind;
 using storesql::BindAll;
 using storesql::IntOrNull;
 using storesql::TextOrNull;
@@ -70,7 +69,7 @@ public:
             return;
         auto owner =
                 m_statements.Prepare("INSERT INTO PageOwners (PackPageID," + ownerColumn + ") VALUES (@packpage_id,?)");
-        Bind(*owner, 0, sql::Value::FromText(page.owner.key));
+        owner->BindValue(0, sql::Value::FromText(page.owner.key));
         owner->Execute();
     }
 

@@ -15,7 +15,6 @@
 
 #include <stdexcept>
 
-using storesql::Bind;
 using storesql::BindAll;
 using storesql::IdOrNull;
 using storesql::TextOrNull;
@@ -38,7 +37,7 @@ bool WriteCopies(StatementCache& statements, const QString& pageId, int copies) 
         return true;
     // No row changed: the row may hold that number already.
     auto count = statements.Prepare("SELECT COUNT(*) FROM PrinterPages WHERE PackPageID=?");
-    Bind(*count, 0, IdOrNull(pageId));
+    count->BindValue(0, IdOrNull(pageId));
     return count->Execute()->GetScalar(false).ToInt() != 0;
 }
 
@@ -57,20 +56,20 @@ void WriteOwnObject(StatementCache& statements, const QueueContentTable& table, 
 void DeleteListedContent(StatementCache& statements, const QueueContentTable& table, const QString& pageId) {
     auto remove = statements.Prepare("DELETE FROM " + table.table +
                                      " WHERE PackPageID=? AND (IsDefault IS NULL OR IsDefault=0)");
-    Bind(*remove, 0, IdOrNull(pageId));
+    remove->BindValue(0, IdOrNull(pageId));
     remove->Execute();
 }
 
 void DeleteEmptiedMarker(StatementCache& statements, const QueueContentTable& table, const QString& pageId) {
     auto remove = statements.Prepare("DELETE FROM " + table.table + " WHERE PackPageID=? AND IsDefault=0");
-    Bind(*remove, 0, IdOrNull(pageId));
+    remove->BindValue(0, IdOrNull(pageId));
     remove->Execute();
 }
 
 // The marker row of an explicitly emptied list: no object, no position.
 void InsertEmptiedMarker(StatementCache& statements, const QueueContentTable& table, const QString& pageId) {
     auto insert = statements.Prepare("INSERT INTO " + table.table + " (PackPageID,IsDefault) VALUES (?,0)");
-    Bind(*insert, 0, IdOrNull(pageId));
+    insert->BindValue(0, IdOrNull(pageId));
     insert->Execute();
 }
 
@@ -206,7 +205,7 @@ void QueueStore::RemoveQueuePage(const QString& pageId) {
     const QString queueId = LoadQueuePage(pageId).QueueId;
     // The page's owner, content, outputs and texts go with it (cascading keys).
     auto remove = m_statements->Prepare("DELETE FROM PackPages WHERE PackPageID=?");
-    Bind(*remove, 0, IdOrNull(pageId));
+    remove->BindValue(0, IdOrNull(pageId));
     remove->Execute();
     m_queues.pages.erase(pageId);
     QueueRemoveEvent removed(queueId, pageId);

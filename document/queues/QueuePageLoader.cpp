@@ -498,7 +498,7 @@ void QueueStore::LoadQueuePages(const IdList& pageIds) {
     auto pages = m_statements->Prepare(single ? singleStatement : batchStatement);
     const int count = single ? 1 : kPageBatch;
     for (int i = 0; i < count; ++i)
-        storesql::Bind(*pages, i, i < pageIds.size() ? IdOrNull(pageIds.at(i)) : sql::Value());
+        pages->BindValue(i, i < pageIds.size() ? IdOrNull(pageIds.at(i)) : sql::Value());
     auto rows = pages->Execute();
     PageRow row;
     while (rows->Next()) {

@@ -9,8 +9,6 @@
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 
-using storesql::Bind;
-
 namespace {
 
 // The four columns of each sort key, in key order.
@@ -62,13 +60,13 @@ void QueueStore::SetQueueSort(const CObjectsSort& sort) {
             "Sort3Type=VALUES(Sort3Type),Sort3By=VALUES(Sort3By),Sort3Field=VALUES(Sort3Field),"
             "Sort3Ascending=VALUES(Sort3Ascending),Sort4Type=VALUES(Sort4Type),Sort4By=VALUES(Sort4By),"
             "Sort4Field=VALUES(Sort4Field),Sort4Ascending=VALUES(Sort4Ascending)");
-    Bind(*save, 0, sql::Value(JobId()));
+    save->BindValue(0, sql::Value(JobId()));
     int index = 1;
     for (const ObjectsSortKey& key : sort.keys) {
-        Bind(*save, index++, sql::Value(static_cast<short>(key.type)));
-        Bind(*save, index++, sql::Value(static_cast<short>(key.by)));
-        Bind(*save, index++, sql::Value::FromText(key.field));
-        Bind(*save, index++, sql::Value(key.ascending ? 1 : 0));
+        save->BindValue(index++, sql::Value(static_cast<short>(key.type)));
+        save->BindValue(index++, sql::Value(static_cast<short>(key.by)));
+        save->BindValue(index++, sql::Value::FromText(key.field));
+        save->BindValue(index++, sql::Value(key.ascending ? 1 : 0));
     }
     save->Execute();
     static_cast<CObjectsSort&>(m_queues.queueSort) = sort;

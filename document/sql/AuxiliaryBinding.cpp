@@ -10,7 +10,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
-#include "document/images/AuxiliaryStore.h"
+#include "document/images/auxiliary/AuxiliaryStore.h"
 #include "document/sql/StatementCache.h"
 
 #include <QFile>

@@ -19,14 +19,10 @@ void BindId(sql::PreparedStmt& statement, int index, int id) {
     statement.BindValue(index, sql::Value(static_cast<unsigned>(id)), id != 0);
 }
 
-void Bind(sql::PreparedStmt& statement, int index, const sql::Value& value) {
-    statement.BindValue(index, value, value.GetType() != sql::Value::Null);
-}
-
 void BindAll(sql::PreparedStmt& statement, std::initializer_list<sql::Value> values) {
     int index = 0;
     for (const sql::Value& value : values)
-        Bind(statement, index++, value);
+        statement.BindValue(index++, value);
 }
 
 QStringList ReadIds(sql::Result& result) {
@@ -74,7 +70,7 @@ void WriteLabel(StatementCache& statements, const QByteArray& table, const QByte
     // The old label goes only when the new one is stored.
     sql::Transaction transaction(statements.Connection());
     auto remove = statements.Prepare("DELETE FROM " + table + " WHERE " + keyColumn + "=?");
-    Bind(*remove, 0, record);
+    remove->BindValue(0, record);
     remove->Execute();
     if (!label.isEmpty()) {
         auto insert = statements.Prepare("INSERT INTO " + table + " (" + keyColumn + ",Label) VALUES (?,?)");

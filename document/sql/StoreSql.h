@@ -44,9 +44,9 @@ inline sql::Value Text(const QString& text) {
 // wildcards.
 QString LikePrefixPattern(QString text);
 
-// Binds a value; only a real NULL binds as NULL, an empty text stays a text.
-void Bind(sql::PreparedStmt& statement, int index, const sql::Value& value);
-// Binds the values in order from parameter 0, as Bind does.
+// One value binds with the statement's own BindValue (a null Value binds as
+// NULL, an empty text stays a text); an id with BindId.
+// Binds the values in order from parameter 0, each as BindValue does.
 void BindAll(sql::PreparedStmt& statement, std::initializer_list<sql::Value> values);
 
 // The first column of every row as id texts (NULL rows skipped).
@@ -65,7 +65,7 @@ IdList FindByLabel(StatementCache& statements, const QByteArray& query, int jobI
 // Makes the label the record's only one in its label table (Table with
 // KeyColumn and Label): the record's row is deleted, then one written for a
 // non-empty label, in one transaction (a savepoint inside an open one). The
-// record key binds as Bind does.
+// record key binds as BindValue does.
 void WriteLabel(StatementCache& statements, const QByteArray& table, const QByteArray& keyColumn,
                 const sql::Value& record, const QString& label);
 
@@ -87,7 +87,7 @@ constexpr FolderLinkTable kSubjectFolderLinks{"SubjectFolders", "SubjectID"};
 constexpr FolderLinkTable kFamilyFolderLinks{"FamilyFolders", "FamilyID"};
 
 // Links the owner to the folder (nothing when it is linked already). The
-// keys bind as Bind does.
+// keys bind as BindValue does.
 void InsertFolderLink(StatementCache& statements, const FolderLinkTable& links, const sql::Value& owner,
                       const sql::Value& folder);
 // Removes the owner's plain links to the folder.

@@ -52,7 +52,7 @@ IdList LoadRelationships(StatementCache& statements, const QByteArray& query, co
     if (!map.Has(id)) {
         auto select = statements.Prepare(query);
         BindId(*select, 0, id);
-        Bind(*select, 1, LinkTypeValue(FolderLinkType::Relationship));
+        select->BindValue(1, LinkTypeValue(FolderLinkType::Relationship));
         auto rows = select->Execute();
         map.MarkLoadedEmpty(id);
         sql::Value partner;
@@ -189,7 +189,7 @@ IdList SubjectStore::GetFolderSubjects(const QString& folderId) {
                                             "(SELECT SubjectID FROM SubjectFolders WHERE FolderID=? AND Type>=?)");
         BindId(*select, 0, folderId);
         BindId(*select, 1, folderId);
-        Bind(*select, 2, LinkTypeValue(FolderLinkType::Link));
+        select->BindValue(2, LinkTypeValue(FolderLinkType::Link));
         const QStringList subjects = ReadIds(*select->Execute());
         m_subjects.folderSubjects.MarkLoadedEmpty(folderId);
         for (const QString& subject : subjects)
@@ -205,7 +205,7 @@ void SubjectStore::AddSubjectRelationship(const QString& subjectId, const QStrin
     auto replace = m_statements->Prepare("REPLACE INTO SubjectFolders (SubjectID,FolderID,Type) VALUES (?,?,?)");
     BindId(*replace, 0, subjectId);
     BindId(*replace, 1, folderId);
-    Bind(*replace, 2, LinkTypeValue(FolderLinkType::Relationship));
+    replace->BindValue(2, LinkTypeValue(FolderLinkType::Relationship));
     replace->Execute();
     if (m_subjects.relationshipsBySubject.Has(subjectId))
         m_subjects.relationshipsBySubject.Set(subjectId, folderId, QString());
@@ -222,7 +222,7 @@ void SubjectStore::SetSubjectRelationship(const QString& subjectId, const QStrin
             "REPLACE INTO SubjectFolders (SubjectID,FolderID,Type,Relationship) VALUES (?,?,?,?)");
     BindId(*replace, 0, subjectId);
     BindId(*replace, 1, folderId);
-    Bind(*replace, 2, LinkTypeValue(FolderLinkType::Relationship));
+    replace->BindValue(2, LinkTypeValue(FolderLinkType::Relationship));
     replace->BindValue(3, sql::Value::FromText(relationship));
     replace->Execute();
     if (m_subjects.relationshipsBySubject.Has(subjectId))
@@ -238,7 +238,7 @@ void SubjectStore::RemoveSubjectRelationship(const QString& subjectId, const QSt
     auto remove = m_statements->Prepare("DELETE FROM SubjectFolders WHERE SubjectID=? AND FolderID=? AND Type=?");
     BindId(*remove, 0, subjectId);
     BindId(*remove, 1, folderId);
-    Bind(*remove, 2, LinkTypeValue(FolderLinkType::Relationship));
+    remove->BindValue(2, LinkTypeValue(FolderLinkType::Relationship));
     remove->Execute();
     m_subjects.relationshipsBySubject.RemovePair(subjectId, folderId);
     m_subjects.relationshipsByFolder.RemovePair(folderId, subjectId);
@@ -250,7 +250,7 @@ void SubjectStore::RemoveSubjectRelationship(const QString& subjectId, const QSt
 void SubjectStore::RemoveSubjectRelationships(const QString& subjectId) {
     auto remove = m_statements->Prepare("DELETE FROM SubjectFolders WHERE SubjectID=? AND Type=?");
     BindId(*remove, 0, subjectId);
-    Bind(*remove, 1, LinkTypeValue(FolderLinkType::Relationship));
+    remove->BindValue(1, LinkTypeValue(FolderLinkType::Relationship));
     remove->Execute();
     m_subjects.relationshipsBySubject.RemoveId(subjectId);
     m_subjects.relationshipsByFolder.RemovePartner(subjectId);
@@ -296,7 +296,7 @@ QString SubjectStore::GetSubjectRelationship(const QString& subjectId, const QSt
 IdList SubjectStore::ListSubjectRelationshipFolders(const QString& subjectId) {
     auto select = m_statements->Prepare("SELECT FolderID FROM SubjectFolders WHERE SubjectID=? AND Type=?");
     BindId(*select, 0, subjectId);
-    Bind(*select, 1, LinkTypeValue(FolderLinkType::Relationship));
+    select->BindValue(1, LinkTypeValue(FolderLinkType::Relationship));
     return ReadIds(*select->Execute());
 }
 

@@ -10,7 +10,7 @@
 #include "document/families/tests/support/FamilyOpsStub.h"
 #include "document/folders/tests/support/FolderOpsStub.h"
 #include "document/images/tests/support/ImageOpsStub.h"
-#include "document/images/tests/support/ImageResourceOpsStub.h"
+#include "document/images/resources/tests/support/ImageResourceOpsStub.h"
 #include "document/job/tests/support/JobOpsStub.h"
 #include "document/orders/tests/support/OrderOpsStub.h"
 #include "document/queues/tests/support/QueueOpsStub.h"

@@ -4,6 +4,7 @@
 #include "base/sql/PreparedStmt.h"
 
 #include "document/TheDocument.h"
+#include "document/orders/OrderCodes.h"
 #include "document/orders/OrderEvents.h"
 #include "orders/engine/LiveEngines.h"
 #include "orders/engine/QuenvarEvents.h"
@@ -21,7 +22,8 @@ namespace {
 
 // What the order list of a refresh always asks beside the filters: paid
 // online orders.
-const char* const kOnlineOrdersCondition = ") AND Orders.Source IN (2,4) AND Orders.Paid IN (0,1,3)";
+const QByteArray kOnlineOrdersCondition = ") AND Orders.Source IN (" + SqlCode(OrderSourceOnlineSecondKind) + "," +
+                                          SqlCode(OrderSourceFrontendSecondKind) + ") AND Orders.Paid IN (0,1,3)";
 
 QString DownloadMessage() {
     return QCoreApplication::translate("CQuenvar",

@@ -3,7 +3,7 @@
 // left anywhere after an abort, a failed page or a failed write.
 #include "base/FileUtils.h"
 #include "document/TheDocument.h"
-#include "document/images/ImageResourceOps.h"
+#include "document/images/resources/ImageResourceOps.h"
 #include "document/tests/TestBackend.h"
 #include "print/PrintAbort.h"
 #include "print/PrintToPdf.h"

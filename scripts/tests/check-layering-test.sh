@@ -118,6 +118,11 @@ plant "document/$family_from/Planted.cpp" "#include \"$family_header\""
 expect_fail "a family-to-family include the table does not list ($family_from -> $family_to)" \
   "document/$family_from may not include document/$family_to"
 
+# A family's sub-folder counts as a folder of its own in the family table.
+plant document/images/auxiliary/Planted.cpp "#include \"document/images/edits/ImageEditStore.h\""
+expect_fail "an image sub-folder including one the table does not list" \
+  "document/images/auxiliary may not include document/images/edits"
+
 plant document/CMakeLists.txt "target_link_libraries(quenvar_document PRIVATE Qt::Widgets)"
 expect_fail "a model library linking Qt::Widgets" "quenvar_document links Qt::Widgets"
 

@@ -15,10 +15,9 @@ namespace {
 class FindDialogsDb : public WorkstationFixture {
 protected:
     void SetUp() override {
-        WorkstationFixture::SetUp();
+        SetUpOn(m_db.Name());
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(OpenWorkstationDatabase(m_db.Name()));
         sql::Server& db = *sql::GetConnection();
         db.Execute("INSERT INTO Jobs (JobID,JobKey,Name,IsActive) VALUES (1,'SPR','Spring',1),(2,'OLD','Old',0)");
         db.Execute("INSERT INTO Folders (FolderID,JobID,Name) VALUES (1,1,'Class 1'),(2,2,'Class 9')");

@@ -19,10 +19,9 @@ namespace {
 class JobSelectDb : public WorkstationFixture {
 protected:
     void SetUp() override {
-        WorkstationFixture::SetUp();
+        SetUpOn(m_db.Name());
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(OpenWorkstationDatabase(m_db.Name()));
         ASSERT_TRUE(m_folder.isValid());
         sql::Server& db = *sql::GetConnection();
         db.Execute("INSERT INTO Seasons (SeasonID,Description) VALUES (1,'Fall'),(2,'Spring')");

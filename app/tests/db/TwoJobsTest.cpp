@@ -29,10 +29,9 @@ namespace {
 class TwoJobsDb : public WorkstationFixture {
 protected:
     void SetUp() override {
-        WorkstationFixture::SetUp();
+        SetUpOn(m_db.Name());
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(OpenWorkstationDatabase(m_db.Name()));
         CTheDocumentSQL::RegisterBackendFactory();
         // The job dialog answers with the next name; opening finds its key.
         m_previousDialog = SetJobSelectDialog([this](const JobSelectRequest& request, JobSelectResult& result) {

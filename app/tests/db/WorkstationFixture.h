@@ -49,6 +49,14 @@ protected:
         return sql::OpenDatabase(nullptr);
     }
 
+    // The start of a test on a database of its own: SetUp, then the
+    // database opened (a fatal failure when it cannot be).
+    void SetUpOn(const QString& database) {
+        WorkstationFixture::SetUp();
+        if (!HasFatalFailure())
+            ASSERT_TRUE(OpenWorkstationDatabase(database));
+    }
+
     QTemporaryDir m_profile;
 
 private:

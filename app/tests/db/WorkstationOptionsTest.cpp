@@ -38,10 +38,9 @@ private:
 class WorkstationOptionsDb : public WorkstationFixture {
 protected:
     void SetUp() override {
-        WorkstationFixture::SetUp();
+        SetUpOn(m_db.Name());
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(OpenWorkstationDatabase(m_db.Name()));
         sql::GetConnection()->Execute("INSERT INTO Jobs (JobKey,Name) VALUES ('SPRING23','Spring')");
     }
 

@@ -1,7 +1,7 @@
 // The image record's value rules (crop rounding and clamping, colour
 // correction, the per-type list), the chroma texts, the landmark document
 // and which events are image events.
-#include "document/images/ChromaText.h"
+#include "document/images/records/ChromaText.h"
 #include "document/images/FaceLandmarks.h"
 #include "document/images/ImageEvents.h"
 #include "document/images/ImageRecord.h"

@@ -22,7 +22,7 @@
 //   (16, the job); order O2 (id 2) without items, discount 3; order O3 (id
 //   3) with items Alpha x1, Beta x2, Gamma x3; orders 10 to 16 without items
 //   of sources 0 to 6.
-#include "document/images/tests/db/ResourceFixture.h"
+#include "document/images/resources/tests/db/ResourceFixture.h"
 
 #include <QByteArray>
 

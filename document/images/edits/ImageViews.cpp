@@ -1,0 +1,198 @@
+// The job's view sets and an image's crop under them, the poses of images
+// and of the job's subjects, families and folders, and the links between
+// images and folders (FolderImages). Each is read once and kept until the
+// job-state reset or a change through this store.
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Value.h"
+#include "document/images/ImageEvents.h"
+#include "document/images/ImageStore.h"
+#include "document/job/AspectRatioSettings.h"
+#include "document/job/JobOps.h"
+#include "document/sql/StatementCache.h"
+#include "document/sql/StoreSql.h"
+
+using namespace storesql;
+
+// ---- View sets -------------------------------------------------------------------------
+
+ImageViewSetMap ImageEditStore::GetImageViewSets() {
+    ImageLinkCache& links = m_matchState.links;
+    if (links.viewSetsStale) {
+        links.viewSets.clear();
+        auto select = m_statements->Prepare("SELECT ImageViewID,Code FROM ImageViewSets WHERE JobID=?");
+        select->BindValue(0, sql::Value(JobId()));
+        auto rows = select->Execute();
+        sql::Value id, code;
+        while (rows->Next()) {
+            rows->Get(0, &id);
+            rows->Get(1, &code);
+            links.viewSets[code.ToQString()] = id.ToQString();
+        }
+        links.viewSetsStale = false;
+    }
+    return links.viewSets;
+}
+
+QString ImageEditStore::AddImageViewSet(const QString& code) {
+    auto insert = m_statements->Prepare(
+            "INSERT INTO ImageViewSets (JobID,Code,ImageViewKey) VALUES (?,?,RandomUserKey()) ON DUPLICATE KEY "
+            "UPDATE ImageViewID=LAST_INSERT_ID(ImageViewID),Code=VALUES(Code)");
+    BindAll(*insert, {sql::Value(JobId()), Text(code)});
+    insert->Execute();
+    const QString id = m_statements->Prepare("SELECT LAST_INSERT_ID()")->Execute()->GetScalar(false).ToQString();
+    m_matchState.links.viewSets.clear();
+    m_matchState.links.viewSetsStale = true;
+    FireEvents<ImageViewsChangeEvent>();
+    return id;
+}
+
+ImageCropScale ImageEditStore::GetImageViewCropScale(const QString& imageId, const QString& viewKey) {
+    const ImageInfo& info = GetImageInfo(imageId);
+    if (!viewKey.isEmpty()) {
+        const auto found = info.ViewCrops->find(viewKey);
+        return found == info.ViewCrops->end() ? ImageCropScale() : found->second;
+    }
+    ImageCropScale own = info.Crop;
+    if (own.HasTrim)
+        return own;
+    const ImageTrimSetting& trim = m_context.AspectRatios().GetAspectRatioSettings(GetImageType(imageId)).ImageTrim;
+    if (trim.IsOn) {
+        own.HasTrim = true;
+        own.TrimWidth = trim.X;
+        own.TrimHeight = trim.Y;
+    }
+    return own;
+}
+
+ImageCropScale ImageEditStore::GetImageCropScale(const QString& imageId, const QString& viewKey) {
+    const ImageCropScale own = GetImageViewCropScale(imageId, QString());
+    if (viewKey.isEmpty())
+        return own;
+    const ImageCropScale view = GetImageViewCropScale(imageId, viewKey);
+    ImageCropScale combined;
+    combined.Normalise(view.X + own.X, view.Y + own.Y, view.Scale * own.Scale);
+    return combined;
+}
+
+// ---- Poses ---------------------------------------------------------------------------------
+
+PoseSet ImageEditStore::GetImagePoses(const QString& imageId) {
+    ObjectIdMap<PoseSet>& cache = m_matchState.links.imagePoses;
+    const auto found = cache.find(imageId);
+    if (found != cache.end())
+        return found->second;
+    auto select = m_statements->Prepare("SELECT Pose FROM ImagePoses WHERE ImageID=?");
+    select->BindValue(0, IdOrNull(imageId));
+    auto rows = select->Execute();
+    PoseSet poses;
+    sql::Value pose;
+    while (rows->Next())
+        if (rows->Get(0, &pose))
+            poses.insert(pose.ToQString());
+    return cache[imageId] = poses;
+}
+
+PoseSet ImageEditStore::JobPoses(int kind, const QByteArray& query) {
+    ImageLinkCache& links = m_matchState.links;
+    if (!links.jobPosesLoaded[kind]) {
+        PoseSet& poses = links.jobPoses[kind];
+        poses.clear();
+        auto select = m_statements->Prepare(query);
+        select->BindValue(0, sql::Value(JobId()));
+        auto rows = select->Execute();
+        sql::Value pose;
+        while (rows->Next())
+            if (rows->Get(0, &pose))
+                poses.insert(pose.ToQString());
+        links.jobPosesLoaded[kind] = true;
+    }
+    return links.jobPoses[kind];
+}
+
+PoseSet ImageEditStore::GetJobSubjectPoses() {
+    return JobPoses(ObjectKindSubject, "SELECT DISTINCT Pose FROM Subjects LEFT JOIN ImagePoses USING (SubjectID) "
+                                       "WHERE Subjects.JobID=? AND Pose IS NOT NULL");
+}
+
+PoseSet ImageEditStore::GetJobFamilyPoses() {
+    return JobPoses(ObjectKindFamily, "SELECT DISTINCT Pose FROM Families LEFT JOIN ImagePoses USING (FamilyID) "
+                                      "WHERE Families.JobID=? AND Pose IS NOT NULL");
+}
+
+PoseSet ImageEditStore::GetJobFolderPoses() {
+    return JobPoses(ObjectKindFolder, "SELECT DISTINCT Pose FROM Folders LEFT JOIN ImagePoses USING (FolderID) "
+                                      "WHERE Folders.JobID=? AND Pose IS NOT NULL");
+}
+
+// ---- Folder images -----------------------------------------------------------------------
+
+QString ImageEditStore::GetImageFolder(const QString& imageId) {
+    ObjectIdMap<QString>& cache = m_matchState.links.imageFolder;
+    const auto found = cache.find(imageId);
+    if (found != cache.end())
+        return found->second;
+    auto select = m_statements->Prepare("SELECT FolderID FROM FolderImages WHERE ImageID=?");
+    select->BindValue(0, IdOrNull(imageId));
+    auto rows = select->Execute();
+    return cache[imageId] = ReadFirstText(*rows);
+}
+
+void ImageEditStore::NoteFolderImageRow(const QString& folderId, const QString& imageId) {
+    ImageLinkCache& links = m_matchState.links;
+    links.folderImages[folderId].insert(imageId);
+    links.imageFolders[imageId].insert(folderId);
+    links.imageFolder[imageId] = folderId;
+}
+
+IdList ImageEditStore::GetFolderLinkedImages(const QString& folderId) {
+    ImageLinkCache& links = m_matchState.links;
+    const auto found = links.folderImages.find(folderId);
+    if (found != links.folderImages.end())
+        return ToIdList(found->second);
+    std::shared_ptr<sql::PreparedStmt> select;
+    if (folderId.isEmpty()) {
+        select = m_statements->Prepare("SELECT ImageID FROM Images LEFT JOIN FolderImages USING (ImageID) WHERE "
+                                       "JobID=? AND FolderImages.FolderID IS NULL");
+        select->BindValue(0, sql::Value(JobId()));
+    } else {
+        select = m_statements->Prepare("SELECT ImageID FROM FolderImages WHERE FolderID=?");
+        select->BindValue(0, IdOrNull(folderId));
+    }
+    auto rows = select->Execute();
+    links.folderImages[folderId];
+    for (const QString& imageId : ReadIds(*rows))
+        NoteFolderImageRow(folderId, imageId);
+    return ToIdList(links.folderImages[folderId]);
+}
+
+QString ImageEditStore::GetFolderOwnImage(const QString& folderId) {
+    ObjectIdMap<QString>& cache = m_matchState.links.folderOwnImage;
+    const auto found = cache.find(folderId);
+    if (found != cache.end())
+        return found->second;
+    auto select = m_statements->Prepare("SELECT ImageID FROM FolderImages LEFT JOIN Images USING (ImageID) WHERE "
+                                        "FolderImages.FolderID=? AND IsOwn!=0 ORDER BY Number DESC LIMIT 1");
+    select->BindValue(0, IdOrNull(folderId));
+    auto rows = select->Execute();
+    return cache[folderId] = ReadFirstText(*rows);
+}
+
+bool ImageEditStore::HasFolderOwnImage(const QString& folderId) {
+    return !GetFolderOwnImage(folderId).isEmpty();
+}
+
+QString ImageEditStore::GetImageOwnFolder(const QString& imageId) {
+    ObjectIdMap<QString>& cache = m_matchState.links.imageOwnFolder;
+    const auto found = cache.find(imageId);
+    if (found != cache.end())
+        return found->second;
+    auto select = m_statements->Prepare("SELECT FolderID FROM FolderImages WHERE ImageID=? AND IsOwn!=0");
+    select->BindValue(0, IdOrNull(imageId));
+    auto rows = select->Execute();
+    return cache[imageId] = ReadFirstText(*rows);
+}
+
+bool ImageEditStore::IsFolderOwnImage(const QString& imageId) {
+    return !GetImageOwnFolder(imageId).isEmpty();
+}

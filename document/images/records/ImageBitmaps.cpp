@@ -1,0 +1,244 @@
+// Image bitmap storage: the thumbnail and original in ImageBitmaps, the
+// ladder of downsized copies in the auxiliary store, and the image's file.
+#include "base/ErrorReport.h"
+#include "base/Exception.h"
+#include "base/Options.h"
+#include "base/PathUtils.h"
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Value.h"
+#include "document/images/ImageEvents.h"
+#include "document/images/ImageStore.h"
+#include "document/sql/StatementCache.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+
+#include <cmath>
+
+namespace {
+
+constexpr HRESULT kCannotFindImageFile = static_cast<HRESULT>(0x80040202u);
+constexpr HRESULT kCannotOpenImageFile = static_cast<HRESULT>(0x80040203u);
+constexpr int kGroupImageType = -2;
+constexpr int kIndividualImageType = -1;
+constexpr int kBytesPerKiB = 1024;
+constexpr int kMakeThumbnailKeepSize = 0x2;
+constexpr int kMakeThumbnailNoAdjustments = 0x4;
+
+[[noreturn]] void ThrowCannotFind() {
+    throw CMyException(kCannotFindImageFile, "E_CANNOT_FIND_IMAGE_FILE", __FILE__, __LINE__);
+}
+
+[[noreturn]] void ThrowCannotOpen() {
+    throw CMyException(kCannotOpenImageFile, "E_CANNOT_OPEN_IMAGE_FILE", __FILE__, __LINE__);
+}
+
+// Only group and individual images have a draft size (the options keep it).
+bool HasDraftSize(int imageType) {
+    return imageType == kGroupImageType || imageType == kIndividualImageType;
+}
+
+BitmapPtr Adjusted(BitmapPtr bitmap, const ImageAdjustments& adjustments) {
+    if (bitmap && !ApplyImageAdjustments(bitmap.get(), adjustments))
+        return nullptr;
+    return bitmap;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Draft sizes and budgets
+
+int ImageRecordStore::GetDraftSize(int imageType) {
+    return HasDraftSize(imageType) ? GetOptions().GetImagePreviewSize(imageType) : 0;
+}
+
+void ImageRecordStore::SetDraftSize(int imageType, int size) {
+    if (!HasDraftSize(imageType))
+        throw CMyException(E_INVALIDARG, QStringLiteral("Image type %1 has no draft size").arg(imageType));
+    if (GetDraftSize(imageType) == size)
+        return;
+    GetOptions().SetImagePreviewSize(imageType, size);
+    m_workingBitmaps.RemoveAll();
+    FireEvents<ImageDraftSizeChanged>();
+}
+
+std::uint32_t ImageRecordStore::GetThumbnailBudget(int imageType) {
+    if (imageType == 0)
+        throw CMyException(E_UNEXPECTED, "E_UNEXPECTED", __FILE__, __LINE__);
+    const int draft = GetDraftSize(imageType);
+    return draft != 0 ? static_cast<std::uint32_t>(draft) * kBytesPerKiB : ImageFlagsForSize(imageType);
+}
+
+// ---------------------------------------------------------------------------
+// Fetching
+
+BitmapPtr ImageRecordStore::FetchImageBitmap(const QString& imageId, bool original) {
+    const int type = GetImageType(imageId);
+    if (!original) {
+        const int draft = GetDraftSize(type);
+        std::unique_ptr<AuxiliaryStore> store = draft != 0 ? OpenImageAuxiliary(false) : nullptr;
+        if (store) {
+            auto select = store->Prepare("SELECT Image FROM Images WHERE ExtImageID=? AND Size<=? ORDER BY Size DESC "
+                                         "LIMIT 1");
+            select->BindValue(0, sql::Value::FromText(imageId));
+            select->BindValue(1, sql::Value(draft));
+            auto result = select->Execute();
+            sql::Value image;
+            if (result->Next() && result->Get(0, &image)) {
+                // An undecodable copy falls through to the next source.
+                BitmapPtr bitmap = CreateBitmapFromStream(image.ToAnsi());
+                if (bitmap)
+                    return Adjusted(bitmap, GetImageAdjustments(imageId));
+            }
+        }
+    }
+
+    auto select = m_statements->Prepare(original ? "SELECT Original FROM ImageBitmaps WHERE ImageID=?"
+                                                 : "SELECT Thumbnail FROM ImageBitmaps WHERE ImageID=?");
+    select->BindValue(0, sql::Value::FromText(imageId));
+    {
+        auto result = select->Execute();
+        sql::Value blob;
+        if (result->Next() && result->Get(0, &blob))
+            return CreateBitmapFromStream(blob.ToAnsi()); // stored turned: no adjustments
+    }
+
+    if (!GetImageInfo(imageId).HasFile())
+        return nullptr;
+    if (original)
+        return LoadImageFile(imageId, true);
+    return LoadImageFileScaled(imageId, GetThumbnailBudget(type));
+}
+
+BitmapPtr ImageRecordStore::LoadImageFile(const QString& imageId, bool applyAdjustments) {
+    const auto files = ResolveImageFiles(imageId);
+    if (files.first.isEmpty())
+        ThrowCannotFind();
+    BitmapPtr bitmap = pmvImage::Dib::make();
+    if (!bitmap->loadFile(files.first).isOk())
+        ThrowCannotOpen();
+    if (!files.second.isEmpty()) {
+        auto mask = pmvImage::Dib::make();
+        if (mask->loadMaskFile(files.second).isOk()) {
+            bitmap->setMaskImage(mask);
+        } else if (!m_recordState.reportedMasks.contains(files.second)) {
+            // The picture is still good: give it without its mask.
+            m_recordState.reportedMasks.insert(files.second);
+            ErrorReporter::Report(
+                    {ErrorReporter::ApplicationTitle(),
+                     QCoreApplication::translate("ImageStore", "The mask file %1 cannot be read.").arg(files.second),
+                     ReportIcon::Warning});
+        }
+    }
+    return applyAdjustments ? Adjusted(bitmap, GetImageAdjustments(imageId)) : bitmap;
+}
+
+BitmapPtr ImageRecordStore::LoadImageFileScaled(const QString& imageId, std::int64_t budget) {
+    const QString file = ResolveImageFile(imageId);
+    if (file.isEmpty())
+        ThrowCannotFind();
+    QImageReader reader(file);
+    reader.setAutoTransform(false); // the record's orientation is applied below
+    const QSize size = reader.size();
+    if (size.width() < 1 || size.height() < 1)
+        ThrowCannotOpen();
+    // Not limited: a file smaller than the budget is enlarged to it.
+    const double factor = std::sqrt(static_cast<double>(budget) / (double(size.width()) * size.height() * 3.0));
+    reader.setScaledSize(QSize(static_cast<int>(size.width() * factor), static_cast<int>(size.height() * factor)));
+    QImage image;
+    if (!reader.read(&image))
+        ThrowCannotOpen();
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    BitmapPtr bitmap = pmvImage::Dib::make();
+    if (!bitmap->loadBytes(png).isOk())
+        ThrowCannotOpen();
+    return Adjusted(bitmap, GetImageAdjustments(imageId));
+}
+
+BitmapPtr ImageRecordStore::GetOriginalBitmap(const QString& imageId) {
+    if (GetImageInfo(imageId).HasFile())
+        return LoadImageFile(imageId, false);
+    return FetchImageBitmap(imageId, true);
+}
+
+long ImageRecordStore::CheckImageBitmap(const QString& imageId) {
+    const ImageInfo& info = GetImageInfo(imageId);
+    if (info.HasNoPicture())
+        return kImageBitmapNoPicture;
+    if (!info.HasFile())
+        return FetchImageBitmap(imageId, true) ? kImageBitmapUsable : kCannotFindImageFile;
+    const QString file = ResolveImageFile(imageId);
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return kCannotFindImageFile;
+    QImageReader reader(file);
+    reader.setAutoTransform(false);
+    return reader.canRead() ? kImageBitmapUsable : kCannotOpenImageFile;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+BitmapPtr ImageRecordStore::MakeThumbnail(int imageType, const BitmapPtr& bitmap, int flags,
+                                          const ImageAdjustments& adjustments) {
+    if (!bitmap)
+        return nullptr;
+    const std::int64_t budget = (flags & kMakeThumbnailKeepSize) ? 0 : ImageFlagsForSize(imageType);
+    BitmapPtr thumbnail = ShrinkColourBitmap(bitmap, budget, true);
+    if (thumbnail && !(flags & kMakeThumbnailNoAdjustments)) {
+        ImageAdjustments unsharpened = adjustments;
+        unsharpened.Sharpen.Enabled = false;
+        thumbnail = Adjusted(thumbnail, unsharpened);
+    }
+    return thumbnail;
+}
+
+bool ImageRecordStore::WriteAuxiliaryBitmaps(const QString& imageId, const BitmapPtr& bitmap) {
+    std::unique_ptr<AuxiliaryStore> store = OpenImageAuxiliary(true);
+    if (!store)
+        return true;
+    const int type = GetImageType(imageId);
+    if (!bitmap) {
+        auto remove = store->Prepare("DELETE FROM Images WHERE ExtImageID=?");
+        remove->BindValue(0, sql::Value::FromText(imageId));
+        remove->Execute();
+        return true;
+    }
+    const QString fileName = GetFileName(GetImageFileName(imageId, true).Image);
+    auto write = store->Prepare("REPLACE INTO Images(ExtImageID,Filename,Size,Quality,Image) VALUES(?,?,?,?,?)");
+    // Largest first, each copy shrunk from the one before: a small copy of a
+    // large picture then costs a small shrink.
+    const ImageSizes sizes = m_context.Images().GetImageSizes(type);
+    BitmapPtr from = bitmap;
+    for (auto size = sizes.crbegin(); size != sizes.crend(); ++size) {
+        const BitmapPtr copy = ShrinkColourBitmap(from, std::int64_t(size->Size) * kBytesPerKiB, false);
+        if (copy)
+            from = copy;
+        QByteArray bytes;
+        WriteBitmapToTempFile(
+                copy,
+                [&bytes](const char* data, int length) {
+                    bytes.append(data, length);
+                    return true;
+                },
+                size->Quality);
+        if (bytes.isEmpty())
+            continue; // nothing encoded: no row for this size
+        write->BindValue(0, sql::Value::FromText(imageId));
+        write->BindValue(1, sql::Value::FromText(fileName));
+        write->BindValue(2, sql::Value(static_cast<unsigned>(size->Size)));
+        write->BindValue(3, sql::Value(static_cast<unsigned>(size->Quality)));
+        write->BindValue(4, sql::Value::FromBlob(bytes));
+        write->Execute();
+    }
+    return true;
+}

@@ -3,6 +3,7 @@
 #include "base/sql/MultiRowInsert.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
+#include "document/orders/OrderCodes.h"
 
 #include <algorithm>
 
@@ -134,10 +135,13 @@ Text StatementText(Statement which) {
         // One retouch row per retouching product of the order, run once
         // after its last item (the order's earlier rows went with its
         // DELETE).
-        return {"INSERT IGNORE INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID,FamilyID) SELECT DISTINCT "
-                "OrderID,OrderDate,ProductID,SubjectID,FamilyID FROM Orders LEFT JOIN OrderItems USING (OrderID) "
-                "LEFT JOIN OrderComponents USING (OrderItemID) LEFT JOIN Products USING (ProductID) WHERE "
-                "Products.Type=5 AND OrderID=?",
+        return {QByteArray("INSERT IGNORE INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID,FamilyID) SELECT "
+                           "DISTINCT "
+                           "OrderID,OrderDate,ProductID,SubjectID,FamilyID FROM Orders LEFT JOIN OrderItems USING "
+                           "(OrderID) "
+                           "LEFT JOIN OrderComponents USING (OrderItemID) LEFT JOIN Products USING (ProductID) WHERE "
+                           "Products.Type=") +
+                        SqlCode(ProductTypeRetouching) + " AND OrderID=?",
                 {},
                 {}};
     case kStatementCount:

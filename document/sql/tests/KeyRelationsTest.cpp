@@ -179,7 +179,7 @@ TEST(RemoveObjectId, RemovesEveryEntryNamingTheObject) {
         QStringList left;
     } const cases[] = {
             {{"7", "12", "007", "x"}, "7", {"12", "x"}}, // equivalent numbers name one object
-            {{"a", "A", "a"}, "a", {"A"}},              // other texts compare exactly
+            {{"a", "A", "a"}, "a", {"A"}},               // other texts compare exactly
             {{"1", "2"}, "3", {"1", "2"}},
             {{}, "1", {}},
     };

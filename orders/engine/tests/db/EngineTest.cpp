@@ -227,7 +227,7 @@ TEST_F(EngineDb, OpenedJobsHaveADocumentOfTheirOwn) {
     ASSERT_TRUE(subjectJob && itemJob);
     EXPECT_EQ(subjectJob->GetJobKey(), "FIXTURE2"); // the subject's job
     EXPECT_EQ(itemJob->GetJobKey(), "JOBB2345");    // the item's own
-    EXPECT_FALSE(engine->OpenItemJob("16"));               // no target, no job of its own
+    EXPECT_FALSE(engine->OpenItemJob("16"));        // no target, no job of its own
     EXPECT_FALSE(engine->OpenItemJob("99"));
 
     const auto page = engine->OpenPageJob(otherJob);

@@ -6,13 +6,10 @@
 #include "pages/EmbeddedPages.h"
 #include "pages/GroupPage.h"
 #include "pages/PageRendering.h"
+#include "pages/tests/PrintedPageCheck.h"
 #include "pages/pack/PackPageItem.h"
 #include "pages/pack/tests/db/PackFixture.h"
 #include "render/RenderDevices.h"
-
-#include <QPainter>
-#include <QPrinter>
-#include <QRegularExpression>
 
 namespace {
 
@@ -99,35 +96,8 @@ TEST_F(ItemGroupPageDb, TheSubjectsPageHoldsItsClassPageAndPrintsIt) {
     const pmvImage::MeasuredSize size = page.GetPageSize();
     ASSERT_EQ(size.width, 8);
     ASSERT_EQ(size.height, 10);
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("item.pdf"));
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setResolution(150);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setPageSize(QPageSize(QSizeF(size.width, size.height), QPageSize::Inch));
-        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        printer.setFullPage(true);
-        QPainter painter(&printer);
-        pmvImage::RenderTarget target(painter);
-        ThePrinterDevice device(target, 0);
-        RenderPageToDC(device, pmvImage::Rect{0, 0, printer.width(), printer.height()}, page, size,
-                       fixtures::inches(4, 5, 8, 10), false);
-    }
-    const fixtures::ToolResult info = fixtures::runTool(QStringLiteral("pdfinfo"), {pdf});
-    ASSERT_EQ(info.exitCode, 0) << info.output.toStdString();
-    EXPECT_TRUE(info.output.contains(QRegularExpression(QStringLiteral("Page size:\\s+576 x 720 pts"))))
-            << info.output.toStdString();
-    const fixtures::ToolResult converted = fixtures::runTool(
-            QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
-                                         QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("out"))});
-    ASSERT_EQ(converted.exitCode, 0) << converted.output.toStdString();
-    const QImage printed(dir.filePath(QStringLiteral("out.png")));
-    const QString golden = QStringLiteral(QUENVAR_SOURCE_DIR "/pages/pack/tests/golden/item_page_with_class.png");
-    if (fixtures::regenerateGolden())
-        ASSERT_TRUE(printed.save(golden));
-    EXPECT_LE(fixtures::shareOff(printed, QImage(golden), fixtures::kGoldenLevels), fixtures::kGoldenPixelShare);
+    fixtures::ExpectPrintedPageMatchesGolden(
+            page, size, 30, QStringLiteral(QUENVAR_SOURCE_DIR "/pages/pack/tests/golden/item_page_with_class.png"));
 }
 
 } // namespace

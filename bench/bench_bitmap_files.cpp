@@ -14,6 +14,7 @@
 #include "bench/BenchJob.h"
 #include "bench/BenchPictures.h"
 #include "bench/BenchServer.h"
+#include "bench/PicturePages.h"
 #include "bench/CmsTransform.h"
 #include "bench/SideBySide.h"
 #include "bench/TurboJpeg.h"
@@ -41,6 +42,8 @@
 namespace {
 
 using namespace pmvImage;
+using benchpages::Distinct;
+using benchpages::PrintedPicture;
 
 const char* const kDatabase = "quenvar_bench_bitmaps";
 const char* const kJobKey = "BENCHBMP";
@@ -67,67 +70,6 @@ struct Context {
     std::vector<QByteArray> jpeg;
 };
 Context g;
-
-// A page of the page base showing one job picture over the whole page, the
-// way a package page shows its picture.
-class PicturePage : public CPage {
-public:
-    PicturePage(CTheDocument* document, int imageId) : CPage(document), m_imageKey(QString::number(imageId)) {}
-    MeasuredSize GetPageSize() override {
-        MeasuredSize size;
-        size.units = UnitsInch;
-        size.width = kPageWidth;
-        size.height = kPageHeight;
-        return size;
-    }
-    // The design with the final picture in its hole, for every kind: the
-    // picture's content key makes the page's render key (the picture is
-    // decoded once, kept in the run's final images for the render).
-    std::shared_ptr<IImage> GetImage(int) override {
-        if (!m_design) {
-            m_design = Composite::make();
-            m_design->setSize(GetPageSize());
-            auto holder = Holder::make();
-            HolderPlacement placement;
-            placement.fitMode = FillFill;
-            holder->setPlacement(placement);
-            holder->setImage(LoadHolderImage(m_imageKey, QString(), QString(), PageImageFinal));
-            m_design->addChild(QString(), QString(),
-                               TPmvFrame::Make(UnitsInch, kPageWidth / 2, kPageHeight / 2, kPageWidth, kPageHeight),
-                               ClipRecord(), holder);
-        }
-        return m_design;
-    }
-    void Render(RenderDevice& device, int kind, const FrameMapping& mapping, const TPmvFrame& frame,
-                const ClipRecord& clip, int flags, int element) override {
-        ++renders;
-        CPage::Render(device, kind, mapping, frame, clip, flags, element);
-    }
-    int renders = 0;
-
-private:
-    QString m_imageKey;
-    std::shared_ptr<Composite> m_design;
-};
-
-class PrintedPicture : public PrintablePage {
-public:
-    PrintedPicture(CTheDocument* document, int imageId) : page(document, imageId), m_name(QString::number(imageId)) {}
-    CTheDocument* GetDocument() override { return nullptr; }
-    QString GetTitle() override { return m_name; }
-    CPage* GetPage() override { return &page; }
-    PicturePage page;
-
-private:
-    QString m_name;
-};
-
-QImage Distinct(const QImage& base, int i) {
-    QImage picture = base.copy();
-    QPainter p(&picture);
-    p.fillRect(QRect((i % 10) * 200 + 100, (i / 10) * 120 + 100, 160, 100), QColor::fromHsv((i * 37) % 360, 200, 220));
-    return picture;
-}
 
 void PrepareData(unsigned port) {
     if (!g.files.isValid() || !g.ours.isValid() || !g.bound.isValid())
@@ -158,7 +100,7 @@ int PrintPages(bool twice) {
     const auto scope = CPage::MakeFinalImageModeScope(g.document, FinalImageFromFileCached);
     std::vector<std::unique_ptr<PrintedPicture>> pages;
     for (int i = 1; i <= kPages; ++i)
-        pages.push_back(std::make_unique<PrintedPicture>(g.document, i));
+        pages.push_back(std::make_unique<PrintedPicture>(g.document, i, kPageWidth, kPageHeight));
     CPrintToBitmap backEnd(g.document);
     CBlankInfoSource job;
     if (!backEnd.Start(QStringLiteral("Bench"), nullptr, &job, kPages))

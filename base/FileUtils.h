@@ -34,6 +34,13 @@ bool MakeTempFileName(const QString& folder, const QString& prefix, unsigned uni
 // The same, returning the name (empty on any failure).
 QString MakeTempFileName(const QString& folder, const QString& prefix);
 
+// Puts a finished file at to without ever replacing a file there: a rename
+// that refuses an existing name (a hard link where the file system lacks the
+// flag); across file systems the file is first copied complete to a private
+// name in to's folder (made with tempPrefix) and linked from there. from is
+// gone only when the move succeeded.
+bool MoveFileWithoutReplacing(const QString& from, const QString& to, const QString& tempPrefix);
+
 // Walks the plain files matching a pattern such as "folder/*.jpg" (wildcards
 // in the name part only, matched without regard to case). Folders and hidden
 // files are skipped. First and Next give the bare file name, empty when no

@@ -94,29 +94,6 @@ public:
     }
 };
 
-// Puts the finished file at the name without ever replacing a file there:
-// a hard link fails when the name exists. Across file systems the file is
-// first copied complete to a private name in the folder.
-bool MoveWithoutReplacing(const QString& from, const QString& to) {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::link(source.constData(), target.constData()) == 0) {
-        QFile::remove(from);
-        return true;
-    }
-    if (errno != EXDEV)
-        return false;
-    const QString copy = MakeTempFileName(GetFolderPart(to), kTempPrefix);
-    if (copy.isEmpty())
-        return false;
-    QFile::remove(copy);
-    const bool moved = QFile::copy(from, copy) && ::link(QFile::encodeName(copy).constData(), target.constData()) == 0;
-    QFile::remove(copy);
-    if (moved)
-        QFile::remove(from);
-    return moved;
-}
-
 } // namespace
 
 // ---- CPdf -------------------------------------------------------------------------
@@ -280,7 +257,7 @@ QString CPdf::Close(bool keep) {
         } else {
             m_pdf->Close();
             path = ChooseName();
-            if (!MoveWithoutReplacing(m_tempPath, path))
+            if (!MoveFileWithoutReplacing(m_tempPath, path, kTempPrefix))
                 ThrowLastError(QStringLiteral("Cannot move the PDF file to ") + path);
         }
     } catch (...) {

@@ -109,21 +109,6 @@ DATE LocalOleDate() {
     return date + t.msec() / 86400000.0;
 }
 
-// Renames without replacing a file that took the name meanwhile.
-bool RenameNoReplace(const QString& from, const QString& to) {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the flag: a hard link refuses an existing name.
-    if (::link(source.constData(), target.constData()) != 0)
-        return false;
-    ::unlink(source.constData());
-    return true;
-}
-
 [[noreturn]] void Raise(HRESULT hr) {
     throw ComError(hr);
 }
@@ -420,7 +405,7 @@ void CPrintToScript::Complete() {
     m_bitmaps = nullptr;
     m_file->close();
     const QString written = m_file->path();
-    if (!RenameNoReplace(written, m_path)) {
+    if (!MoveFileWithoutReplacing(written, m_path, QStringLiteral("~qj"))) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(written);
         pmvImage::fail(STG_E_ACCESSDENIED, QStringLiteral("save"),

@@ -87,11 +87,13 @@ protected:
     // A facade that holds no page: every forwarded operation raises
     // "CPackPage is invalid".
     explicit CPackPage(CTheDocument* document) : CPage(document) {}
+    // The page of a queue page's record, before any download wrapping.
+    static PagePtr MakeQueuePage(CTheDocument* document, const QueuePageRecord& record, const QString& pageId,
+                                 int purpose);
 
 private:
     // The held page; std::runtime_error "CPackPage is invalid" without one.
     CPage& Held();
-    PagePtr MakeQueuePage(CTheDocument* document, const QueuePageRecord& record, const QString& pageId, int purpose);
 
     PagePtr m_page;
 };

@@ -12,6 +12,7 @@
 #include "pages/pack/PackPageImage.h"
 #include "pages/pack/PackPageItem.h"
 #include "pages/pack/tests/db/PackFixture.h"
+#include "pages/tests/PrintedPageCheck.h"
 
 #include <typeinfo>
 
@@ -206,6 +207,64 @@ TEST_F(FacadeDb, ATargetObjectGetsItsPackagePageUnwrapped) {
     ASSERT_TRUE(std::dynamic_pointer_cast<CPackPageFamily>(facade.HeldPage()));
     EXPECT_EQ(facade.GetDesignName(), QStringLiteral("Plain"));
     EXPECT_EQ(facade.GetHash(), facade.HeldPage()->GetHash());
+}
+
+TEST_F(FacadeDb, EveryQueuePagePrintsAtItsSizeAndIsNotBlank) {
+    const QStringList ids{Add(QueuePagePack, {ObjectKindFolder, QStringLiteral("301")}),
+                          Add(QueuePagePack, {ObjectKindSubject, QStringLiteral("500")}),
+                          Add(QueuePagePack, {ObjectKindFamily, QStringLiteral("600")}),
+                          Add(QueuePagePack, {ObjectKindImage, QStringLiteral("751")}),
+                          Add(QueuePageCollage, {}),
+                          Add(QueuePageImage, {ObjectKindImage, QStringLiteral("752")},
+                              DigitalOutput{DigitalOutputBySize, 0, -1, -1, {}})};
+    Exec("INSERT INTO ImageMatches (ImageID,SubjectID,IsPrimary) VALUES (757,500,1),(758,501,1)");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("queue.pdf"));
+    std::vector<pmvImage::MeasuredSize> sizes;
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setResolution(100);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        printer.setFullPage(true);
+        QPainter painter;
+        for (const QString& id : ids) {
+            CPackPage page(&document, id, PurposeDefault);
+            const pmvImage::MeasuredSize size = page.GetPageSize();
+            sizes.push_back(size);
+            printer.setPageSize(QPageSize(QSizeF(size.width, size.height), QPageSize::Inch));
+            if (painter.isActive())
+                ASSERT_TRUE(printer.newPage());
+            else
+                ASSERT_TRUE(painter.begin(&printer));
+            pmvImage::RenderTarget target(painter);
+            ThePrinterDevice device(target, 0);
+            RenderPageToDC(device, pmvImage::Rect{0, 0, printer.width(), printer.height()}, page, size,
+                           fixtures::inches(size.width / 2, size.height / 2, size.width, size.height), false);
+        }
+    }
+    const auto info =
+            fixtures::runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                          QStringLiteral("-l"), QString::number(ids.size()), pdf});
+    ASSERT_EQ(info.exitCode, 0) << info.output.toStdString();
+    for (int i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "page " << i + 1);
+        const pmvImage::MeasuredSize& size = sizes[static_cast<std::size_t>(i)];
+        EXPECT_EQ(size.units, pmvImage::UnitsInch);
+        const QString line = QStringLiteral("Page\\s+%1 size:\\s+%2 x %3 pts")
+                                     .arg(i + 1)
+                                     .arg(qRound(size.width * 72))
+                                     .arg(qRound(size.height * 72));
+        EXPECT_TRUE(info.output.contains(QRegularExpression(line))) << info.output.toStdString();
+        const QString out = dir.filePath(QStringLiteral("page%1").arg(i + 1));
+        const auto drawn = fixtures::runTool(
+                QStringLiteral("pdftoppm"),
+                {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                 QStringLiteral("-f"), QString::number(i + 1), QStringLiteral("-l"), QString::number(i + 1), pdf, out});
+        ASSERT_EQ(drawn.exitCode, 0) << drawn.output.toStdString();
+        EXPECT_FALSE(fixtures::inkBox(QImage(out + QStringLiteral(".png"))).isEmpty()) << "a blank page";
+    }
 }
 
 } // namespace

@@ -8,7 +8,8 @@
 // page cache. Against one prepared SELECT of the same pages' layout, copies
 // and group page, each page's pack looked up in a hash of the catalogue's
 // pack layouts filled beforehand. Both sides are checked first to find the
-// same layouts; the statements per page (Com_select) are reported.
+// same layouts; the statements per page (Com_select and Com_stmt_execute)
+// are reported.
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -194,10 +195,16 @@ QByteArray ReadPlain(sql::PreparedStmt& statement, const QHash<QString, PackInfo
     return Digest(layouts);
 }
 
+// The statements the session ran: plain SELECTs and executions of prepared
+// ones (the back-end's reads are prepared).
 long SelectCount() {
-    auto rows = g.connection->Execute("SHOW SESSION STATUS LIKE 'Com_select'");
+    long count = 0;
+    auto rows = g.connection->Execute("SHOW SESSION STATUS WHERE Variable_name IN ('Com_select','Com_stmt_execute')");
     sql::Value value;
-    return rows->Next() && rows->Get(1, &value) ? value.ToInt() : -1;
+    while (rows->Next())
+        if (rows->Get(1, &value))
+            count += value.ToInt();
+    return count;
 }
 
 void ForgetPages() {

@@ -81,6 +81,7 @@ protected:
                 CompositeDescription{QStringLiteral("Class 3B composite"), QString()}, objects, versions);
     }
 
+public:
     static pmvImage::MeasuredSize Inches(double width, double height) {
         pmvImage::MeasuredSize size;
         size.units = pmvImage::UnitsInch;
@@ -92,6 +93,7 @@ protected:
         return pmvImage::TPmvFrame::Make(pmvImage::UnitsRelative, cx, cy, w, h);
     }
 
+protected:
     void Match(const QString& image, const QString& subject, const QString& pose) {
         Exec("INSERT INTO ImageMatches (ImageID,SubjectID) VALUES (" + image.toUtf8() + "," + subject.toUtf8() + ")");
         if (!pose.isEmpty())

@@ -154,6 +154,7 @@ public:
     bool IsMultiVersion() override { return true; }
     void Render(RenderDevice& device, int kind, const pmvImage::FrameMapping& mapping, const pmvImage::TPmvFrame& frame,
                 const pmvImage::ClipRecord& clip, int flags, int element) override;
+    using CPage::GetContents;
     ImageKeySet GetContents(PageContentsContext& context) override;
 
     // The subjects that receive a copy of their own, one variant each.

@@ -19,6 +19,8 @@
 #include "print/PrintToBitmap.h"
 #include "print/PrintToPdf.h"
 #include "print/ui/PrintDialogs.h"
+#include "print/ui/PrintSetupDlg.h"
+#include "print/plugins/PrintToBmpDump.h"
 #include "print/PrintToScript.h"
 #include "print/ui/ScrCutterSetupDialog.h"
 #include "print/ui/SystemPrinters.h"
@@ -51,6 +53,8 @@ void RegisterWorkstationParts() {
     RegisterBitmapPrintTo();
     RegisterPdfPrintTo();
     RegisterPrintJobFileOutput();
+    RegisterBmpDumpPrintTo();
+    InstallPrintSetupDialog();
     RegisterScrCutterSetup();
     RegisterGroupPageMaker();
     // Worker threads talk to the database through connections of their own.

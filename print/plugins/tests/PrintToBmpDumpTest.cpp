@@ -295,12 +295,20 @@ TEST_F(PluginOutput, FailuresEndTheRunAndTheJobIsEndedTwice) {
     ASSERT_FALSE(boxes.Reports().isEmpty());
     EXPECT_EQ(boxes.Reports().last().text, QStringLiteral("The test printer refuses GetOutputValues."));
 
-    // A plug-in that cannot be loaded ends the run with the reason, named.
+    // A plug-in that cannot be loaded ends the run with the reason, named,
+    // in the box shown at the end of the run.
     qunsetenv("QUENVAR_TEST_PRINTER_FAIL");
     QTemporaryDir empty;
     UseFolder(empty.path());
-    EXPECT_FALSE(RunPages({&page}));
-    EXPECT_TRUE(lastError.contains(QStringLiteral("Test Printer Plug-in"))) << lastError.toStdString();
+    CPrintToBmpDump backEnd(nullptr);
+    TableSource job({});
+    EXPECT_FALSE(backEnd.Start(QStringLiteral("Job A"), nullptr, &job, 1));
+    EXPECT_FALSE(backEnd.IsErrorShown());
+    boxes.Clear();
+    backEnd.ReportError();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Reports()[0].text.contains(QStringLiteral("Test Printer Plug-in")))
+            << boxes.Reports()[0].text.toStdString();
 }
 
 TEST_F(PluginOutput, WithTheCutterEveryPieceIsWidenedRecordedAndMarked) {

@@ -9,6 +9,8 @@
 #include "render/ProgramProfile.h"
 
 #include "base/ErrorReport.h"
+#include "document/TheDocument.h"
+#include "document/tests/TestBackend.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +48,9 @@ public:
 class RecordingCutter : public CCutter {
 public:
     QStringList calls;
+    bool otherSide = false;
     QString GetName() override { return QStringLiteral("Recording"); }
+    bool IsOtherSide() override { return otherSide; }
     double GetMarkSize() override { return 0.05; }
     bool UsesFileNames() override { return false; }
     bool Begin(const QString& name, bool) override { return Log("Begin " + name); }
@@ -75,6 +79,12 @@ private:
     }
 };
 RecordingCutter* g_cutter = nullptr;
+
+// The open job: its key and name.
+class KeyedJob : public TestBackend {
+public:
+    QString GetJobKey() override { return QStringLiteral("SPRING23"); }
+};
 
 class PluginOutput : public PrintProfileFixture {
 protected:
@@ -132,7 +142,7 @@ protected:
 
     // One run: each order, its items and their pages.
     bool Run(std::vector<Order*> orders, int copies = 1) {
-        CPrintToBmpDump backEnd(nullptr);
+        CPrintToBmpDump backEnd(document.get());
         TableSource job({});
         int pages = 0;
         for (Order* order : orders)
@@ -176,6 +186,7 @@ protected:
     QStringList Files() const { return QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
     QString lastError;
+    std::shared_ptr<CTheDocument> document; // none unless a test opens one
     static QTemporaryDir* s_plugins;
 
 private:
@@ -191,6 +202,7 @@ QString Tool(const QString& program, const QStringList& args) {
 
 TEST_F(PluginOutput, ARunOfTwoOrdersReachesThePluginCallByCallWithItsFields) {
     qputenv("QUENVAR_TEST_PRINTER_TEXT", "@order:firstname @order:lastname");
+    document = std::make_shared<CTheDocument>(std::make_shared<KeyedJob>());
     Order first{TableSource({{"order:key", "O-1"}, {"order:firstname", "Ann"}, {"order:lastname", "Berg"}}), {}};
     TableSource ann({{"key", "S-1"}, {"folder:key", "F1"}});
     DrawnPage a(QStringLiteral("A"), QuarterPage(3, 2));
@@ -234,6 +246,8 @@ TEST_F(PluginOutput, ARunOfTwoOrdersReachesThePluginCallByCallWithItsFields) {
     ASSERT_GT(secondPage, 0);
     const QStringList fields =
             log.mid(secondPage + 1, log.indexOf(QRegularExpression("^GetPaperForSize.*"), secondPage) - secondPage - 1);
+    EXPECT_TRUE(fields.contains("  field 0=SPRING23"));
+    EXPECT_TRUE(fields.contains("  field 1=Spring"));
     EXPECT_TRUE(fields.contains("  field 2=S-2"));
     EXPECT_TRUE(fields.contains("  field 6=F1"));
     EXPECT_TRUE(fields.contains("  field 27=O-2"));
@@ -342,6 +356,14 @@ TEST_F(PluginOutput, WithTheCutterEveryPieceIsWidenedRecordedAndMarked) {
     ASSERT_TRUE(RunPages({&whole}));
     EXPECT_EQ(g_cutter->calls.filter(QRegularExpression("^(BeginPage|Line)")),
               QStringList({"BeginPage W 1", "Line W 3.00 1"}));
+
+    // Read from the other side the mark strip moves to the far edge; the
+    // page keeps its whole size beside it.
+    g_cutter->calls.clear();
+    g_cutter->otherSide = true;
+    DrawnPage far(QStringLiteral("R"), QuarterPage(3, 2));
+    ASSERT_TRUE(RunPages({&far}));
+    EXPECT_EQ(g_cutter->calls.filter(QRegularExpression("^Marks")), QStringList({"Marks 60x40 3.00x2.00 6"}));
 }
 
 } // namespace

@@ -169,4 +169,28 @@ TEST_F(PrintSetup, ProfilesAreRequiredWithColourManagementAndKeptWithout) {
     EXPECT_EQ(settings.OutputType, kOutputPdf);
 }
 
+TEST_F(PrintSetup, TheCutterSetupRunsTheCuttersOwnSetup) {
+    struct SetupCutter : CCutter {
+        QWidget** shownOver = nullptr;
+        QString GetName() override { return QStringLiteral("Test"); }
+        bool RunSetup(QWidget* parent) override {
+            *shownOver = parent;
+            return true;
+        }
+    };
+    QWidget* shownOver = nullptr;
+    SetCutterMaker([&shownOver] {
+        auto cutter = std::make_unique<SetupCutter>();
+        cutter->shownOver = &shownOver;
+        return cutter;
+    });
+    {
+        CPrintSetupDlg dialog;
+        dialog.CutterSetupButton()->click();
+        EXPECT_EQ(shownOver, &dialog);
+    }
+    CPrint::Instance().Save(); // drops the cutter
+    SetCutterMaker(nullptr);
+}
+
 } // namespace

@@ -30,6 +30,8 @@
 #include <QTemporaryFile>
 #include <QtEndian>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -45,18 +47,9 @@ constexpr std::uint32_t kLastSystemInterfaceCode = 0x800401FFu;
 constexpr int kLutBytes = 256 * 4;
 const QString kCopyMark = QStringLiteral("#copy#");
 
-constexpr double kMillimetresPerInch = 25.4;
-constexpr double kTwipsPerInch = 1440;
-
+// A length in inches; units that carry no length keep their numbers.
 double ToInches(std::int32_t units, double value) {
-    switch (units) {
-    case pmvImage::UnitsMillimetre:
-        return value / kMillimetresPerInch;
-    case pmvImage::UnitsTwip:
-        return value / kTwipsPerInch;
-    default:
-        return value;
-    }
+    return pmvImage::ConvertUnits(value, units, pmvImage::UnitsInch);
 }
 
 bool IsZeroKey(const QByteArray& key) {
@@ -75,8 +68,12 @@ QString ReserveBeside(const QString& path) {
     return file.fileName();
 }
 
-// Moves the file into place over any earlier one in one step.
+// Moves the file into place over any earlier one in one step, with the
+// permissions a file made there would get (the private name had 0600).
 bool MoveInto(const QString& from, const QString& to) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(from).constData(), 0666 & ~mask);
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
     const int error = errno;

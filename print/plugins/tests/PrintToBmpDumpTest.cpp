@@ -262,6 +262,7 @@ TEST_F(PluginOutput, ARunOfTwoOrdersReachesThePluginCallByCallWithItsFields) {
     }
     EXPECT_EQ(Files(), QStringList({"A(1).jpg", "B(1).jpg", "calls.log"}));
     EXPECT_EQ(QImage(fileA).size(), QSize(60, 40));
+    EXPECT_TRUE(QFileInfo(fileA).permissions() & QFileDevice::ReadOther) << "not left private like its first name";
 }
 
 TEST_F(PluginOutput, CopyMarkedPathsBecomeNumberedFilesAndFileCopiesAskPerCopy) {

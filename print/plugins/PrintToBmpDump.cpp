@@ -27,7 +27,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRect>
-#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <sys/stat.h>
@@ -56,16 +55,10 @@ bool IsZeroKey(const QByteArray& key) {
     return key.count('\0') == key.size();
 }
 
-// A private file in the folder of path, named after it, for writing before
-// the file is moved into place; empty when none can be made.
+// A private file in the folder of path, for writing before the file is
+// moved into place; empty when none can be made.
 QString ReserveBeside(const QString& path) {
-    const QString folder = GetFolderPart(path);
-    QTemporaryFile file(QDir(folder).filePath(QLatin1Char('.') + GetFileBaseName(path) + QStringLiteral("-XXXXXX") +
-                                              GetFileExtension(path)));
-    file.setAutoRemove(false);
-    if (!file.open())
-        return QString();
-    return file.fileName();
+    return MakeTempFileName(GetFolderPart(path), QStringLiteral(".quenvar-"));
 }
 
 // Moves the file into place over any earlier one in one step, with the
@@ -87,8 +80,16 @@ bool CopyInto(const QString& from, const QString& to) {
     const QString reserved = ReserveBeside(to);
     if (reserved.isEmpty())
         return false;
-    QFile::remove(reserved);
-    if (!QFile::copy(from, reserved)) {
+    // Written into the file made for us, never through its name again.
+    QFile source(from), target(reserved);
+    bool copied = source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    while (copied && !source.atEnd()) {
+        const QByteArray block = source.read(1 << 20);
+        copied = !block.isEmpty() && target.write(block) == block.size();
+    }
+    copied = copied && target.flush();
+    target.close();
+    if (!copied) {
         QFile::remove(reserved);
         errno = EIO;
         return false;

@@ -2,7 +2,7 @@
 // server stopped, or the open job deleted by another workstation. Each
 // command reports what went wrong or does its work; none ends the program.
 #include "app/tests/db/WorkstationFixture.h"
-#include "app/MainWindow.h"
+#include "app/MainFrame.h"
 #include "app/PrintCommands.h"
 #include "app/ui/SqlFindDialogs.h"
 #include "controls/lists/PickList.h"
@@ -78,9 +78,9 @@ protected:
     // while its update rule enables it: those that need the open job first,
     // then Close, the job dialogs and Exit. The reports each item made, by
     // command; a disabled item has none.
-    std::map<int, int> ChooseEveryItem(MainWindow& frame) {
+    std::map<int, int> ChooseEveryItem(MainFrame& frame) {
         static const int order[] = {ID_LOOKUP_SUBJECT,
-                                    ID_TEMPLATE_REPORT,
+                                    ID_JOB_TEMPLATE_REPORT,
                                     ID_EDIT_ASPECT_RATIOS,
                                     ID_EDIT_MULTI_LAYOUTS,
                                     ID_FILE_DELETE,
@@ -125,14 +125,14 @@ TEST_F(MainWindowCommandsDb, EveryCommandReportsWhenTheServerHasStopped) {
     testdb::PrivateServer server;
     ASSERT_TRUE(server.Start());
     OpenSpring(QStringLiteral("stopping"), server.Host());
-    MainWindow frame(m_document);
+    MainFrame frame(m_document);
     frame.show();
     server.Stop();
 
     const std::map<int, int> reports = ChooseEveryItem(frame);
     // Every command that needs the server said so; none escaped. Closing
     // the job needs nothing of it, and a failed deletion has closed it.
-    for (int id : {int(ID_LOOKUP_SUBJECT), int(ID_TEMPLATE_REPORT), int(ID_EDIT_ASPECT_RATIOS),
+    for (int id : {int(ID_LOOKUP_SUBJECT), int(ID_JOB_TEMPLATE_REPORT), int(ID_EDIT_ASPECT_RATIOS),
                    int(ID_EDIT_MULTI_LAYOUTS), int(ID_FILE_DELETE), int(ID_FILE_NEW), int(ID_FILE_OPEN)}) {
         ASSERT_TRUE(reports.count(id)) << id << " was not enabled";
         EXPECT_GE(reports.at(id), 1) << id;
@@ -146,7 +146,7 @@ TEST_F(MainWindowCommandsDb, EveryCommandReportsWhenTheServerHasStopped) {
 TEST_F(MainWindowCommandsDb, EveryCommandRunsWhenTheJobWasDeletedElsewhere) {
     testdb::ScratchDatabase scratch(QStringLiteral("deletedjob"));
     OpenSpring(scratch.Name());
-    MainWindow frame(m_document);
+    MainFrame frame(m_document);
     frame.show();
     {
         // Another workstation deletes the job.
@@ -163,14 +163,14 @@ TEST_F(MainWindowCommandsDb, EveryCommandRunsWhenTheJobWasDeletedElsewhere) {
     const std::map<int, int> reports = ChooseEveryItem(frame);
     // Each command ran (with the job or after it was closed); none escaped.
     for (int id :
-         {int(ID_LOOKUP_SUBJECT), int(ID_TEMPLATE_REPORT), int(ID_EDIT_ASPECT_RATIOS), int(ID_EDIT_MULTI_LAYOUTS),
+         {int(ID_LOOKUP_SUBJECT), int(ID_JOB_TEMPLATE_REPORT), int(ID_EDIT_ASPECT_RATIOS), int(ID_EDIT_MULTI_LAYOUTS),
           int(ID_FILE_DELETE), int(ID_FILE_NEW), int(ID_FILE_OPEN), int(ID_APP_EXIT)})
         EXPECT_TRUE(reports.count(id)) << id << " was not enabled";
     EXPECT_FALSE(frame.isVisible());
 }
 
 // Chooses the menu item bound to the command, as the operator would.
-void Choose(MainWindow& frame, CTheDocument& document, int command) {
+void Choose(MainFrame& frame, CTheDocument& document, int command) {
     document.Commands().UpdateActions();
     for (QAction* action : frame.menuBar()->findChildren<QAction*>()) {
         if (action->data().toInt() == command) {
@@ -189,7 +189,7 @@ TEST_F(MainWindowCommandsDb, AFailedDeletionKeepsTheJobOpenAndSaysWhy) {
     connection.Execute("CREATE TABLE Blocker (JobID INT UNSIGNED NOT NULL, FOREIGN KEY (JobID) REFERENCES Jobs "
                        "(JobID)) ENGINE=InnoDB");
     connection.Execute("INSERT INTO Blocker SELECT JobID FROM Jobs WHERE JobKey='SPRING23'");
-    MainWindow frame(m_document);
+    MainFrame frame(m_document);
     m_reports.Clear();
 
     Choose(frame, m_document, ID_FILE_DELETE);
@@ -207,7 +207,7 @@ TEST_F(MainWindowCommandsDb, LookUpSubjectRunsTheFindDialogAndNeedsAJob) {
     testdb::ScratchDatabase scratch(QStringLiteral("lookup"));
     OpenSpring(scratch.Name());
     SetFindSubjectDialog({}); // the program's own, answered below
-    MainWindow frame(m_document);
+    MainFrame frame(m_document);
     m_reports.Clear();
     bool shown = false;
     {

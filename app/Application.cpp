@@ -42,7 +42,8 @@ void ReportEscaped(const QString& text) {
 
 } // namespace
 
-QuenvarApplication::QuenvarApplication(int& argc, char** argv) : QApplication(argc, argv), m_idleTimer(new QTimer(this)) {
+QuenvarApplication::QuenvarApplication(int& argc, char** argv)
+    : QApplication(argc, argv), m_idleTimer(new QTimer(this)) {
     connect(m_idleTimer, &QTimer::timeout, this, [this] {
         m_idleNeeded = true;
         RunIdlePasses();

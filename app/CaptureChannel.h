@@ -26,6 +26,8 @@ public:
 };
 
 class CaptureChannel : public QObject {
+    Q_OBJECT
+
 public:
     // Listens on CaptureSocketPath() for the window.
     explicit CaptureChannel(QWidget* window);

@@ -48,7 +48,7 @@ int ScreenCommand(int code) {
 
 } // namespace
 
-MainFrame::MainFrame(CTheDocument& document, QWidget* parent)
+WorkstationFrame::WorkstationFrame(CTheDocument& document, QWidget* parent)
     : QMainWindow(parent), m_document(document), m_engine(std::make_unique<CQuenvar>(sql::GetConnection())),
       m_client(new QWidget(this)) {
     SetMainFrame(this);
@@ -79,13 +79,13 @@ MainFrame::MainFrame(CTheDocument& document, QWidget* parent)
     // tests) the window runs its own.
     if (!dynamic_cast<QuenvarApplication*>(QCoreApplication::instance())) {
         auto* idle = new QTimer(this);
-        connect(idle, &QTimer::timeout, this, &MainFrame::OnIdle);
+        connect(idle, &QTimer::timeout, this, &WorkstationFrame::OnIdle);
         idle->start(kIdleIntervalMs);
     }
     OnIdle();
 }
 
-MainFrame::~MainFrame() {
+WorkstationFrame::~WorkstationFrame() {
     TakePlacement();
     m_engine->Stop();
     ProgramEventSource().Unadvise(this);
@@ -96,7 +96,7 @@ MainFrame::~MainFrame() {
     SetMainFrame(nullptr);
 }
 
-void MainFrame::AddOwnCommands() {
+void WorkstationFrame::AddOwnCommands() {
     CommandTable& commands = m_document.Commands();
     // The window's own commands go into the document's table too, so that
     // they run guarded like every other; the window takes them out again.
@@ -123,11 +123,11 @@ void MainFrame::AddOwnCommands() {
     }
 }
 
-CChildFrame* MainFrame::Screen(int code) const {
+CChildFrame* WorkstationFrame::Screen(int code) const {
     return code >= ScreenOrders && code <= ScreenDesigner ? m_screens[code - 1] : nullptr;
 }
 
-bool MainFrame::ShowScreen(int code) {
+bool WorkstationFrame::ShowScreen(int code) {
     CChildFrame* screen = Screen(code);
     if (!screen)
         return false;
@@ -143,7 +143,7 @@ bool MainFrame::ShowScreen(int code) {
     return true;
 }
 
-void MainFrame::BuildMenus(int menuId) {
+void WorkstationFrame::BuildMenus(int menuId) {
     QMenuBar* bar = menuBar();
     for (QAction* action : bar->actions()) {
         if (QMenu* menu = action->menu())
@@ -185,13 +185,13 @@ void MainFrame::BuildMenus(int menuId) {
             action->setEnabled(false);
 }
 
-QMenu* MainFrame::AddMenu(const QString& title) {
+QMenu* WorkstationFrame::AddMenu(const QString& title) {
     return menuBar()->addMenu(title);
 }
 
 // The one way the window adds a menu item: bound to a command of the
 // document's table, whose guard reports what the command throws.
-void MainFrame::AddCommand(QMenu* menu, int id, const QString& text) {
+void WorkstationFrame::AddCommand(QMenu* menu, int id, const QString& text) {
     QAction* action = menu->addAction(text);
     // The prompt is "status text\ntool tip".
     const QString prompt = FileCommandPrompt(id);
@@ -203,7 +203,7 @@ void MainFrame::AddCommand(QMenu* menu, int id, const QString& text) {
     m_document.Commands().Bind(id, action);
 }
 
-void MainFrame::GrayMenus(bool gray) {
+void WorkstationFrame::GrayMenus(bool gray) {
     if (gray == m_grayed)
         return;
     m_grayed = gray;
@@ -214,36 +214,36 @@ void MainFrame::GrayMenus(bool gray) {
             screen->setEnabled(!gray);
 }
 
-bool MainFrame::EnableBackgroundPrinting(bool on) {
+bool WorkstationFrame::EnableBackgroundPrinting(bool on) {
     return m_print->EnableBackgroundPrinting(on);
 }
 
-bool MainFrame::IsBackgroundPrinting() const {
+bool WorkstationFrame::IsBackgroundPrinting() const {
     return m_print->IsBackgroundPrinting();
 }
 
-void MainFrame::OnStartupComplete() {
+void WorkstationFrame::OnStartupComplete() {
     m_engine->Start();
     RetitleFromJob();
 }
 
-void MainFrame::RetitleFromJob() {
+void WorkstationFrame::RetitleFromJob() {
     SetFrameBaseTitle(this, QStringLiteral("Quenvar: ") + GetOptions().SqlDbName);
     SetFrameTitle(this, m_document.IsJobOpen() ? m_document.GetJobTitle() : QString());
 }
 
-QString MainFrame::DatabaseStatus() const {
+QString WorkstationFrame::DatabaseStatus() const {
     return m_databaseStatus->text();
 }
 
-void MainFrame::OnIdle() {
+void WorkstationFrame::OnIdle() {
     m_document.Commands().UpdateActions();
     const QString database = DatabaseStatusText();
     if (m_databaseStatus->text() != database)
         m_databaseStatus->setText(database);
 }
 
-long MainFrame::OnEvent(EventSource*, Event* event) {
+long WorkstationFrame::OnEvent(EventSource*, Event* event) {
     // The SQL back-end can always create jobs, so the window never refuses
     // an exit itself.
     if (EventIs<IdleTimeEvent>(event))
@@ -251,7 +251,7 @@ long MainFrame::OnEvent(EventSource*, Event* event) {
     return 0;
 }
 
-void MainFrame::keyPressEvent(QKeyEvent* event) {
+void WorkstationFrame::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
     if (text.isEmpty()) {
         QMainWindow::keyPressEvent(event);
@@ -263,7 +263,7 @@ void MainFrame::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
-void MainFrame::closeEvent(QCloseEvent* event) {
+void WorkstationFrame::closeEvent(QCloseEvent* event) {
     if (m_document.GetBackend() && m_document.IsBusy()) {
         event->ignore();
         return;
@@ -280,7 +280,7 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
+bool WorkstationFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_client && event->type() == QEvent::Resize)
         for (CChildFrame* screen : m_screens)
             if (screen)
@@ -288,7 +288,7 @@ bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainFrame::ApplySavedPlacement() {
+void WorkstationFrame::ApplySavedPlacement() {
     const WindowPlacement& placement = SavedPlacement();
     if (!placement.IsValid()) {
         TakePlacement();
@@ -299,7 +299,7 @@ void MainFrame::ApplySavedPlacement() {
         setGeometry(normal);
 }
 
-void MainFrame::TakePlacement() {
+void WorkstationFrame::TakePlacement() {
     WindowPlacement placement;
     placement.length = WindowPlacement::kBytes;
     placement.showCommand = isMaximized()   ? WindowPlacement::kShowMaximized

@@ -37,13 +37,13 @@ enum MainFrameCommand : int {
     ID_REFRESH_IN_BACKGROUND = 32850,
 };
 
-class MainFrame : public QMainWindow, public EventSink {
+class WorkstationFrame : public QMainWindow, public EventSink {
     Q_OBJECT
 
 public:
     // Builds the window hidden, with the Orders screen shown.
-    explicit MainFrame(CTheDocument& document, QWidget* parent = nullptr);
-    ~MainFrame() override;
+    explicit WorkstationFrame(CTheDocument& document, QWidget* parent = nullptr);
+    ~WorkstationFrame() override;
 
     // 1 Orders, 2 Digital Delivery, 3 Template designer; false for any
     // other code. The current screen's code changes nothing.

@@ -4,4 +4,3 @@
 // template catalogue and the controls that dialogs place by name. Start-up
 // and the app's tests call it, so both run the program's real parts.
 void RegisterWorkstationParts();
-

@@ -21,9 +21,7 @@ ScreenFactories StandInScreenFactories() {
     factories.delivery = [](CTheDocument&, CQuenvar&) {
         return new StandInScreen(MenuDelivery, Translate("Digital delivery"));
     };
-    factories.designer = [](CTheDocument&) {
-        return new StandInScreen(MenuDesigner, Translate("Template designer"));
-    };
+    factories.designer = [](CTheDocument&) { return new StandInScreen(MenuDesigner, Translate("Template designer")); };
     return factories;
 }
 

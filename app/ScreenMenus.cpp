@@ -81,8 +81,9 @@ std::vector<ScreenMenu> ScreenMenus(int menuId) {
                      {{ID_SHOW_ORDERS, "&Orders", "F4"},
                       {ID_SHOW_DELIVERY, "&Digital Delivery", "F5"},
                       {ID_SHOW_DESIGNER, "&Template designer", "F10"}}});
-    menus.push_back({"&Help",
-                     {{ID_HELP_TEMPLATE_REPORT, "&Template report ...", ""}, {ID_APP_ABOUT, "&About Quenvar ...", ""}}});
+    menus.push_back(
+            {"&Help",
+             {{ID_HELP_TEMPLATE_REPORT, "&Template report ...", ""}, {ID_APP_ABOUT, "&About Quenvar ...", ""}}});
     return menus;
 }
 
@@ -113,7 +114,7 @@ std::vector<ScreenAccelerator> ScreenAccelerators(int menuId) {
                 {"Ctrl+Shift+O", ID_CLOSE_OPEN_JOB},
                 {"Ctrl+I", ID_IDENTIFY_ORDER_ENTITIES}};
     case MenuDelivery:
-        return {{"F10", ID_SHOW_DESIGNER}, {"F4", ID_SHOW_ORDERS}, {"F5", ID_SHOW_DELIVERY},
+        return {{"F10", ID_SHOW_DESIGNER}, {"F4", ID_SHOW_ORDERS},      {"F5", ID_SHOW_DELIVERY},
                 {"Ctrl+P", ID_PRINT},      {"Ctrl+R", ID_VIEW_REFRESH}, {"Ctrl+J", ID_VIEW_SORT}};
     case MenuDesigner:
         return {{"F10", ID_SHOW_DESIGNER}, {"F4", ID_SHOW_ORDERS}, {"F5", ID_SHOW_DELIVERY}};

@@ -58,8 +58,8 @@ std::unique_ptr<CTheDocument> StartupServices::MakeDocument() {
 
 void StartupServices::RegisterFactories() {}
 
-std::unique_ptr<MainFrame> StartupServices::MakeMainFrame(CTheDocument& document) {
-    return std::make_unique<MainFrame>(document);
+std::unique_ptr<WorkstationFrame> StartupServices::MakeMainFrame(CTheDocument& document) {
+    return std::make_unique<WorkstationFrame>(document);
 }
 
 void StartupServices::WaitForSplash() {
@@ -93,11 +93,11 @@ void StartupServices::AnnounceFlags(const QStringList& arguments) {
     AnnounceCommandLineFlags(arguments);
 }
 
-void StartupServices::StartupComplete(MainFrame& frame) {
+void StartupServices::StartupComplete(WorkstationFrame& frame) {
     frame.OnStartupComplete();
 }
 
-void StartupServices::Show(MainFrame& frame, Qt::WindowState state) {
+void StartupServices::Show(WorkstationFrame& frame, Qt::WindowState state) {
     frame.setWindowState(state);
     frame.show();
     frame.repaint();

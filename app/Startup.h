@@ -8,7 +8,7 @@
 #include <memory>
 
 class CTheDocument;
-class MainFrame;
+class WorkstationFrame;
 
 class StartupServices {
 public:
@@ -20,7 +20,7 @@ public:
     virtual bool InitLibrary();
     virtual std::unique_ptr<CTheDocument> MakeDocument();
     virtual void RegisterFactories();
-    virtual std::unique_ptr<MainFrame> MakeMainFrame(CTheDocument& document);
+    virtual std::unique_ptr<WorkstationFrame> MakeMainFrame(CTheDocument& document);
     virtual void WaitForSplash();
     virtual bool OpenDatabase();
     // Opens the job the command line named: 1 opened, 0 failed (start-up
@@ -29,8 +29,8 @@ public:
     virtual bool CreateFirstJob(CTheDocument& document);
     virtual Qt::WindowState ShowCommand();
     virtual void AnnounceFlags(const QStringList& arguments);
-    virtual void StartupComplete(MainFrame& frame);
-    virtual void Show(MainFrame& frame, Qt::WindowState state);
+    virtual void StartupComplete(WorkstationFrame& frame);
+    virtual void Show(WorkstationFrame& frame, Qt::WindowState state);
     // Shutdown.
     virtual void ReleasePageCache();
     virtual void EndLibrary();
@@ -54,13 +54,13 @@ public:
     // Ends in order: page cache, document, database library, settings.
     void Shutdown();
 
-    MainFrame* Frame() const { return m_frame.get(); }
+    WorkstationFrame* Frame() const { return m_frame.get(); }
     CTheDocument* Document() const { return m_document.get(); }
 
 private:
     StartupServices& m_services;
     std::unique_ptr<CTheDocument> m_document;
-    std::unique_ptr<MainFrame> m_frame;
+    std::unique_ptr<WorkstationFrame> m_frame;
     bool m_libraryStarted = false;
     bool m_shutDown = false;
 };

@@ -41,10 +41,9 @@ void RunTemplateReport(CQuenvar& engine, QWidget* parent) {
     QStringList orders;
     for (const QString& key : engine.SelectedOrderKeys())
         orders << key;
-    const std::set<int> jobs =
-            SelectedJobIds(orders, engine.SelectedItemKeys(), [&engine](const QString& key) {
-                return engine.GetOrderJobId(key);
-            }, [&engine](const QString& key) { return engine.GetItemJobId(key); });
+    const std::set<int> jobs = SelectedJobIds(
+            orders, engine.SelectedItemKeys(), [&engine](const QString& key) { return engine.GetOrderJobId(key); },
+            [&engine](const QString& key) { return engine.GetItemJobId(key); });
     if (jobs.size() != 1) {
         ShowMessage(QCoreApplication::translate("TemplateReport", "Select one or more items for the same job."),
                     ReportIcon::Information);

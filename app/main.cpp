@@ -4,8 +4,10 @@
 // event loop; at the end every module's settings are written once.
 #include "app/Application.h"
 #include "app/BarcodeEventFilter.h"
+#include "app/MainFrame.h"
 #include "app/Registrations.h"
 #include "app/Startup.h"
+#include "document/TheDocument.h"
 #include "base/SystemUtils.h"
 #include "base/sql/MySql.h"
 #include "document/schema/JobDatabase.h"

@@ -23,10 +23,9 @@ WindowPlacement WindowPlacement::FromBytes(const QByteArray& bytes) {
     WindowPlacement placement;
     if (bytes.size() != kBytes)
         return placement;
-    std::int32_t* fields[] = {&placement.length, &placement.flags, &placement.showCommand,
-                              &placement.minX,   &placement.minY,  &placement.maxX,
-                              &placement.maxY,   &placement.left,  &placement.top,
-                              &placement.right,  &placement.bottom};
+    std::int32_t* fields[] = {&placement.length, &placement.flags, &placement.showCommand, &placement.minX,
+                              &placement.minY,   &placement.maxX,  &placement.maxY,        &placement.left,
+                              &placement.top,    &placement.right, &placement.bottom};
     for (int i = 0; i < 11; ++i)
         *fields[i] = qFromLittleEndian<std::int32_t>(bytes.constData() + 4 * i);
     return placement;

@@ -31,7 +31,7 @@ TEST(MainWindowKeysTest, OnlyKeysNoControlTakesBecomeQueueKeys) {
     KeyRecorder recorder;
     document.Advise(&recorder);
     {
-        MainFrame window(document);
+        WorkstationFrame window(document);
         auto* central = new QWidget(&window);
         auto* layout = new QVBoxLayout(central);
         auto* edit = new QLineEdit(central);

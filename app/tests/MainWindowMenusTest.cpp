@@ -14,7 +14,7 @@
 
 namespace {
 
-QAction* FindAction(MainFrame& window, const QString& text) {
+QAction* FindAction(WorkstationFrame& window, const QString& text) {
     for (QAction* action : window.findChildren<QAction*>())
         if (action->text() == text)
             return action;
@@ -23,7 +23,7 @@ QAction* FindAction(MainFrame& window, const QString& text) {
 
 TEST(MainWindowMenusTest, ColourManagementAndEditImageAreThere) {
     CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
-    MainFrame window(document);
+    WorkstationFrame window(document);
     ASSERT_NE(FindAction(window, QStringLiteral("Color management ...")), nullptr);
     EXPECT_TRUE(document.Commands().Contains(32826));
     QAction* edit = FindAction(window, QStringLiteral("&Edit image ..."));

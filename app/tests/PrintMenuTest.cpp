@@ -13,7 +13,7 @@
 
 namespace {
 
-QAction* FindAction(MainFrame& window, const QString& text) {
+QAction* FindAction(WorkstationFrame& window, const QString& text) {
     for (QAction* action : window.findChildren<QAction*>())
         if (action->text() == text)
             return action;
@@ -51,7 +51,7 @@ public:
 
 TEST(PrintMenuTest, PrintCommandsFollowTheEngineAndBackgroundPrinting) {
     CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
-    MainFrame window(document);
+    WorkstationFrame window(document);
     QAction* print = FindAction(window, QStringLiteral("&Print"));
     QAction* background = FindAction(window, QStringLiteral("&Background printing"));
     ASSERT_NE(print, nullptr);

@@ -80,8 +80,7 @@ class SplashWindow : public QWidget {
 public:
     SplashWindow(bool splashMode, QWidget* parent)
         : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
-          m_picture(MakePicture()),
-          m_version(SplashVersionLine(RunningVersion())) {
+          m_picture(MakePicture()), m_version(SplashVersionLine(RunningVersion())) {
         Q_UNUSED(splashMode);
         setAttribute(Qt::WA_DeleteOnClose);
         // Keys go on to the window that had the focus.
@@ -97,6 +96,7 @@ public:
                                                                       : QRect(0, 0, width(), height()));
         move(area.center() - rect().center());
         m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
     }
 

@@ -24,7 +24,8 @@ protected:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
     }
     void TearDown() override {
-        for (SearchKind kind : {SearchKind::Images, SearchKind::Graphics, SearchKind::Backgrounds, SearchKind::Templates})
+        for (SearchKind kind :
+             {SearchKind::Images, SearchKind::Graphics, SearchKind::Backgrounds, SearchKind::Templates})
             SearchLists::SetWorkstationFolders(kind, {});
         SavedPlacement() = WindowPlacement();
     }
@@ -59,7 +60,8 @@ TEST_F(ProfileSettingsTest, AShorterListLeavesNoPathKeysBeyondItsEnd) {
     SavePaths();
     QSettings profile = Profile();
     profile.beginGroup(QStringLiteral("Paths/Designs"));
-    EXPECT_EQ(profile.childKeys(), (QStringList{QStringLiteral("Count"), QStringLiteral("Path1"), QStringLiteral("Path2")}));
+    EXPECT_EQ(profile.childKeys(),
+              (QStringList{QStringLiteral("Count"), QStringLiteral("Path1"), QStringLiteral("Path2")}));
     EXPECT_EQ(profile.value(QStringLiteral("Count")).toInt(), 2);
     EXPECT_EQ(profile.value(QStringLiteral("Path2")).toString(), QStringLiteral("/b"));
 }

@@ -78,7 +78,7 @@ protected:
     // while its update rule enables it: those that need the open job first,
     // then Close, the job dialogs and Exit. The reports each item made, by
     // command; a disabled item has none.
-    std::map<int, int> ChooseEveryItem(MainFrame& frame) {
+    std::map<int, int> ChooseEveryItem(WorkstationFrame& frame) {
         static const int order[] = {ID_LOOKUP_SUBJECT,
                                     ID_JOB_TEMPLATE_REPORT,
                                     ID_EDIT_ASPECT_RATIOS,
@@ -125,7 +125,7 @@ TEST_F(MainWindowCommandsDb, EveryCommandReportsWhenTheServerHasStopped) {
     testdb::PrivateServer server;
     ASSERT_TRUE(server.Start());
     OpenSpring(QStringLiteral("stopping"), server.Host());
-    MainFrame frame(m_document);
+    WorkstationFrame frame(m_document);
     frame.show();
     server.Stop();
 
@@ -146,7 +146,7 @@ TEST_F(MainWindowCommandsDb, EveryCommandReportsWhenTheServerHasStopped) {
 TEST_F(MainWindowCommandsDb, EveryCommandRunsWhenTheJobWasDeletedElsewhere) {
     testdb::ScratchDatabase scratch(QStringLiteral("deletedjob"));
     OpenSpring(scratch.Name());
-    MainFrame frame(m_document);
+    WorkstationFrame frame(m_document);
     frame.show();
     {
         // Another workstation deletes the job.
@@ -170,7 +170,7 @@ TEST_F(MainWindowCommandsDb, EveryCommandRunsWhenTheJobWasDeletedElsewhere) {
 }
 
 // Chooses the menu item bound to the command, as the operator would.
-void Choose(MainFrame& frame, CTheDocument& document, int command) {
+void Choose(WorkstationFrame& frame, CTheDocument& document, int command) {
     document.Commands().UpdateActions();
     for (QAction* action : frame.menuBar()->findChildren<QAction*>()) {
         if (action->data().toInt() == command) {
@@ -189,7 +189,7 @@ TEST_F(MainWindowCommandsDb, AFailedDeletionKeepsTheJobOpenAndSaysWhy) {
     connection.Execute("CREATE TABLE Blocker (JobID INT UNSIGNED NOT NULL, FOREIGN KEY (JobID) REFERENCES Jobs "
                        "(JobID)) ENGINE=InnoDB");
     connection.Execute("INSERT INTO Blocker SELECT JobID FROM Jobs WHERE JobKey='SPRING23'");
-    MainFrame frame(m_document);
+    WorkstationFrame frame(m_document);
     m_reports.Clear();
 
     Choose(frame, m_document, ID_FILE_DELETE);
@@ -207,7 +207,7 @@ TEST_F(MainWindowCommandsDb, LookUpSubjectRunsTheFindDialogAndNeedsAJob) {
     testdb::ScratchDatabase scratch(QStringLiteral("lookup"));
     OpenSpring(scratch.Name());
     SetFindSubjectDialog({}); // the program's own, answered below
-    MainFrame frame(m_document);
+    WorkstationFrame frame(m_document);
     m_reports.Clear();
     bool shown = false;
     {

@@ -83,7 +83,7 @@ TEST_F(StartupDb, ACommandLineJobThatIsNotThereIsSaidSo) {
 }
 
 TEST_F(StartupDb, TheStatusBarNamesTheDatabaseInUse) {
-    MainFrame frame(m_document);
+    WorkstationFrame frame(m_document);
     EXPECT_EQ(frame.DatabaseStatus(), QStringLiteral("Database: %1 on %2").arg(m_db.Name(), m_host));
     dynamic_cast<sql::MySql&>(*sql::GetConnection()).Close();
     EXPECT_EQ(DatabaseStatusText(), "No database");

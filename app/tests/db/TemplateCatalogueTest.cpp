@@ -79,7 +79,7 @@ TEST_F(TemplateCatalogueDb, AJobOpenedWithTemplateReloadingFindsItsLayouts) {
     EXPECT_TRUE(designs->Plates().Contains("Plate 8x10"));
 
     // The Tools menu offers the job's commands while it is open.
-    MainFrame frame(m_document);
+    WorkstationFrame frame(m_document);
     QMenu* tools = nullptr;
     for (QAction* menu : frame.menuBar()->actions()) {
         if (menu->text() == "&Tools")

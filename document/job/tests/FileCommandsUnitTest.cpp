@@ -113,7 +113,8 @@ TEST(RecentFileListTest, KeepsFourLatestFirst) {
     list.Add("SQL:E:EEEEEEEE");
     list.Add("/home/lab/Notes.TXT");
     list.Add("/home/lab/notes.txt"); // a file name moves, in its new spelling
-    EXPECT_EQ(list.Entries(), QStringList({"/home/lab/notes.txt", "SQL:E:EEEEEEEE", "SQL:D:DDDDDDDD", "SQL:C:CCCCCCCc"}));
+    EXPECT_EQ(list.Entries(),
+              QStringList({"/home/lab/notes.txt", "SQL:E:EEEEEEEE", "SQL:D:DDDDDDDD", "SQL:C:CCCCCCCc"}));
 
     EXPECT_EQ(settings.value("Recent File List/File1").toString(), "/home/lab/notes.txt");
     EXPECT_EQ(settings.value("Recent File List/File4").toString(), "SQL:C:CCCCCCCc");

@@ -1,5 +1,7 @@
 #include "app/CaptureChannel.h"
 
+#include "base/Globals.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLocalServer>
@@ -16,7 +18,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcCapture, "quenvar.capture")
 
-const QStringList kMessages = {QStringLiteral("TovanelBitmap"), QStringLiteral("TovanelBitmapNo")};
+const QStringList kMessages = {TovanelBitmapMessage(), TovanelBitmapNoMessage()};
 // A capture picture is large but bounded.
 constexpr qint64 kMaxMessageBytes = 256 * 1024 * 1024;
 
@@ -31,10 +33,8 @@ long PeerUid(const QLocalSocket* socket) {
 
 } // namespace
 
-QEvent::Type CaptureDeviceEvent::EventType() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
+CaptureDeviceEvent::CaptureDeviceEvent(const QString& message, QByteArray data)
+    : QEvent(RegisteredMessage(message)), message(message), data(std::move(data)) {}
 
 QString CaptureChannel::CaptureSocketPath() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);

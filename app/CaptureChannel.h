@@ -4,7 +4,8 @@
 // only when its peer runs as the same user; anything else is refused and
 // logged without its data. A message is one line naming it ("TovanelBitmap"
 // or "TovanelBitmapNo") followed by its data; it reaches every widget of the
-// window as a CaptureDeviceEvent.
+// window as a CaptureDeviceEvent of the message's registered type
+// (RegisteredMessage).
 #include <QByteArray>
 #include <QEvent>
 #include <QObject>
@@ -18,9 +19,7 @@ class QWidget;
 
 class CaptureDeviceEvent : public QEvent {
 public:
-    static QEvent::Type EventType();
-    CaptureDeviceEvent(QString message, QByteArray data)
-        : QEvent(EventType()), message(std::move(message)), data(std::move(data)) {}
+    CaptureDeviceEvent(const QString& message, QByteArray data);
     QString message;
     QByteArray data;
 };

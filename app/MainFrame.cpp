@@ -13,6 +13,7 @@
 #include "base/Options.h"
 #include "base/ProgramEvents.h"
 #include "base/WindowPlacement.h"
+#include "base/ui/Busy.h"
 #include "base/sql/MySql.h"
 #include "document/TheDocument.h"
 #include "document/job/FileCommands.h"
@@ -70,6 +71,9 @@ WorkstationFrame::WorkstationFrame(CTheDocument& document, QWidget* parent)
     m_databaseStatus = new QLabel(this);
     statusBar()->addPermanentWidget(m_databaseStatus);
     m_capture = std::make_unique<CaptureChannel>(this);
+    // The busy state disables the window and grays its menus.
+    CBusyApp::SetMainWindow(this);
+    CBusyApp::SetGrayMenus([this](bool gray) { GrayMenus(gray); });
 
     resize(kDefaultWidth, kDefaultHeight);
     ApplySavedPlacement();
@@ -87,6 +91,8 @@ WorkstationFrame::WorkstationFrame(CTheDocument& document, QWidget* parent)
 
 WorkstationFrame::~WorkstationFrame() {
     TakePlacement();
+    CBusyApp::SetGrayMenus(nullptr);
+    CBusyApp::SetMainWindow(nullptr);
     m_engine->Stop();
     ProgramEventSource().Unadvise(this);
     delete m_print;

@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/TemplateReport.h"
 #include "base/ErrorReport.h"
+#include "base/Globals.h"
 #include "base/Options.h"
 #include "document/TheDocument.h"
 #include "document/job/FrameTitle.h"
@@ -134,7 +135,7 @@ TEST(CaptureChannelTest, AnotherUsersConnectionIsRefusedAndItsDataNotDelivered) 
     struct Catcher : QObject {
         QStringList seen;
         bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == CaptureDeviceEvent::EventType())
+            if (event->type() == RegisteredMessage(TovanelBitmapMessage()))
                 seen << static_cast<CaptureDeviceEvent*>(event)->message;
             return false;
         }

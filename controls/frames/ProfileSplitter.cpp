@@ -2,6 +2,8 @@
 
 #include "base/ProfileSection.h"
 
+#include <algorithm>
+
 namespace {
 
 QString KeyPrefix(Qt::Orientation orientation, int pane) {
@@ -29,6 +31,11 @@ ProfileSplitter::ProfileSplitter(Qt::Orientation orientation, QWidget* parent) :
 bool ProfileSplitter::RestoreLayout(const QString& section) {
     const ProfileSection profile(section);
     QList<int> paneSizes = sizes();
+    int total = 0;
+    for (int size : qAsConst(paneSizes))
+        total += size;
+    int restored = 0; // panes
+    int restoredSize = 0;
     bool complete = true;
     for (int i = 0; i < count(); ++i) {
         const int size = profile.Int(SizeKey(orientation(), i), -1);
@@ -42,7 +49,16 @@ bool ProfileSplitter::RestoreLayout(const QString& section) {
         else
             widget(i)->setMinimumWidth(minimum);
         paneSizes[i] = size;
+        restoredSize += size;
+        ++restored;
     }
+    // The panes not restored share what is left, as they shared it before.
+    int rest = 0;
+    for (int i = restored; i < paneSizes.size(); ++i)
+        rest += paneSizes.at(i);
+    const int left = std::max(0, total - restoredSize);
+    for (int i = restored; i < paneSizes.size(); ++i)
+        paneSizes[i] = rest > 0 ? static_cast<int>(static_cast<qint64>(paneSizes.at(i)) * left / rest) : 0;
     setSizes(paneSizes);
     return complete;
 }

@@ -8,6 +8,7 @@
 #include "controls/lists/PickList.h"
 #include "app/ToolsMenu.h"
 #include "app/Registrations.h"
+#include "base/Options.h"
 #include "base/ErrorReport.h"
 #include "base/OperatorQuestion.h"
 #include "base/sql/MySql.h"
@@ -36,6 +37,7 @@
 
 #include <iterator>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -60,6 +62,7 @@ protected:
     }
 
     void TearDown() override {
+        GetOptions().YxoPortalEnableRefresh = m_backgroundRefresh;
         SetJobSelectDialog(m_previousJobDialog);
         SetFindSubjectDialog(m_previousFindDialog);
         WorkstationFixture::TearDown();
@@ -92,13 +95,18 @@ protected:
                                     ID_OPTIONS,
                                     ID_COLOR_MANAGEMENT,
                                     ID_EDIT_IMAGE,
+                                    ID_REFRESH_IN_BACKGROUND,
+                                    ID_HELP_TEMPLATE_REPORT,
+                                    ID_SHOW_ORDERS,
                                     ID_APP_EXIT};
+        // The about box waits for a key; the other screens replace the menus.
+        static const std::set<int> notChosen = {ID_APP_ABOUT, ID_SHOW_DELIVERY, ID_SHOW_DESIGNER};
         std::map<int, QAction*> items;
         for (QAction* action : frame.menuBar()->findChildren<QAction*>()) {
             if (!action->isSeparator() && !action->menu())
                 items[action->data().toInt()] = action;
         }
-        EXPECT_EQ(items.size(), std::size(order)) << "a menu item the test does not choose";
+        EXPECT_EQ(items.size(), std::size(order) + notChosen.size()) << "a menu item the test does not choose";
         std::map<int, int> reports;
         for (int id : order) {
             QAction* action = items[id];
@@ -115,6 +123,7 @@ protected:
     }
 
     CTheDocument m_document{1};
+    bool m_backgroundRefresh = GetOptions().YxoPortalEnableRefresh;
     ScopedReportCapture m_reports;
     ScopedQuestionAnswer m_yes{true}; // deleting asks first
     JobSelectDialogRunner m_previousJobDialog;

@@ -7,6 +7,7 @@
 #include "app/ui/SplashWindow.h"
 #include "base/ErrorReport.h"
 #include "base/ProgramEvents.h"
+#include "base/WindowPlacement.h"
 #include "document/TheDocument.h"
 
 #include <QElapsedTimer>
@@ -129,6 +130,17 @@ TEST(SplashTest, VersionLineOfPrivateBuilds) {
     version.buildUser = "ann";
     version.buildDate = "2026-12-14";
     EXPECT_EQ(SplashVersionLine(version), QStringLiteral("Private build · \\\\pc7\\ann · 2026-12-14"));
+}
+
+TEST(ShowCommandTest, ASavedMaximisedPlacementOpensMaximisedUnlessStartedMinimised) {
+    WindowPlacement maximised;
+    maximised.length = WindowPlacement::kBytes;
+    maximised.showCommand = WindowPlacement::kShowMaximized;
+    SavedPlacement() = maximised;
+    EXPECT_EQ(InitialWindowState(Qt::WindowNoState), Qt::WindowMaximized);
+    EXPECT_EQ(InitialWindowState(Qt::WindowMinimized), Qt::WindowMinimized);
+    SavedPlacement() = WindowPlacement();
+    EXPECT_EQ(InitialWindowState(Qt::WindowNoState), Qt::WindowNoState);
 }
 
 // Every step recorded, none run but the main window's making.

@@ -71,6 +71,14 @@ bool StartupServices::OpenDatabase() {
     return sql::OpenDatabase(nullptr);
 }
 
+bool StartupServices::ConnectDocument(CTheDocument& document) {
+    // The document was made before the connection was open; its back-end
+    // comes with the connection.
+    if (!document.GetBackend())
+        document.SetBackend(std::make_shared<CTheDocumentSQL>(sql::GetConnection(), &document));
+    return document.GetBackend() != nullptr;
+}
+
 int StartupServices::OpenCommandLineJob(CTheDocument& document, const QString& file) {
     if (file.isEmpty())
         return -1;
@@ -160,7 +168,7 @@ bool Workstation::Start(const QStringList& arguments) {
     if (!m_frame)
         return false;
     m_services.WaitForSplash();
-    if (!m_services.OpenDatabase())
+    if (!m_services.OpenDatabase() || !m_services.ConnectDocument(*m_document))
         return false;
     const int opened = m_services.OpenCommandLineJob(*m_document, line.file);
     if (opened == 0)

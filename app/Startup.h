@@ -23,6 +23,8 @@ public:
     virtual std::unique_ptr<WorkstationFrame> MakeMainFrame(CTheDocument& document);
     virtual void WaitForSplash();
     virtual bool OpenDatabase();
+    // Gives the document its back-end on the open connection.
+    virtual bool ConnectDocument(CTheDocument& document);
     // Opens the job the command line named: 1 opened, 0 failed (start-up
     // ends), -1 none named or its open threw (start-up goes on).
     virtual int OpenCommandLineJob(CTheDocument& document, const QString& file);

@@ -13,7 +13,21 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
+
+// A font whose line (ascent and descent) is at most the given cell height,
+// as the cell heights of the version lines are meant.
+QFont FontOfCellHeight(QFont font, int cellHeight, bool bold) {
+    font.setBold(bold);
+    for (int size = std::max(1, cellHeight); size > 1; --size) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).height() <= cellHeight)
+            break;
+    }
+    return font;
+}
 
 constexpr int kPictureWidth = 499;
 constexpr int kPictureHeight = 359;
@@ -122,15 +136,10 @@ protected:
             return QRect(QPoint(margin, top), QPoint(width() - margin, lowest - 1));
         };
         painter.setPen(Qt::white);
-        QFont font = painter.font();
-        font.setPixelSize(bold);
-        font.setBold(true);
-        painter.setFont(font);
+        painter.setFont(FontOfCellHeight(font(), bold, true));
         painter.drawText(line(h - bottom - 3 * normal - 2 * gap, h - bottom - 2 * normal - 2 * gap),
                          Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, m_version);
-        font.setPixelSize(normal);
-        font.setBold(false);
-        painter.setFont(font);
+        painter.setFont(FontOfCellHeight(font(), normal, false));
         painter.drawText(line(h - bottom - 2 * normal - gap, h - bottom - normal - gap),
                          Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, m_copyright);
     }

@@ -174,6 +174,7 @@ public:
         steps << "connection";
         return connects;
     }
+    bool ConnectDocument(CTheDocument&) override { return true; }
     int OpenCommandLineJob(CTheDocument&, const QString& file) override {
         steps << "command-line job " + file;
         return 1;

@@ -135,6 +135,8 @@ Qt::WindowState InitialWindowState(Qt::WindowState requested) {
                                                                                    : Qt::WindowNoState;
 }
 
+Workstation::Workstation(StartupServices& services) : m_services(services) {}
+
 Workstation::~Workstation() {
     Shutdown();
 }

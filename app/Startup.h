@@ -47,7 +47,7 @@ constexpr int kMinimumScreenHeight = 600;
 
 class Workstation {
 public:
-    explicit Workstation(StartupServices& services) : m_services(services) {}
+    explicit Workstation(StartupServices& services);
     ~Workstation();
 
     // Runs start-up; false when a step failed (Shutdown still writes the

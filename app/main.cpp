@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "app/Registrations.h"
 #include "app/Startup.h"
+#include "app/TerminationSignals.h"
 #include "document/TheDocument.h"
 #include "base/SystemUtils.h"
 #include "base/sql/MySql.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     int result = 1;
     if (workstation.Start(QApplication::arguments())) {
         workstation.Frame()->setAttribute(Qt::WA_QuitOnClose, true);
+        InstallTerminationHandler([&workstation] { workstation.Frame()->close(); });
         result = QApplication::exec();
     }
     workstation.Shutdown();

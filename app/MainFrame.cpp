@@ -274,9 +274,7 @@ void WorkstationFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    ExitingEvent exiting;
-    ProgramEventSource().Fire(exiting);
-    if (exiting.veto) {
+    if (!QuenvarApplication::CanExit()) {
         event->ignore();
         return;
     }

@@ -7,6 +7,7 @@
 #include "base/ErrorReport.h"
 #include "base/Globals.h"
 #include "base/Options.h"
+#include "base/ProgramEvents.h"
 #include "document/TheDocument.h"
 #include "document/job/FrameTitle.h"
 
@@ -103,6 +104,26 @@ TEST(MainFrameTest, GrayingTwiceActsOnceAndLeavesDeliveryAlone) {
     for (QAction* menu : frame.menuBar()->actions())
         EXPECT_TRUE(menu->isEnabled());
     EXPECT_TRUE(frame.Screen(ScreenOrders)->isEnabled());
+}
+
+TEST(MainFrameTest, AnExitRefusedByASinkKeepsTheWindow) {
+    struct Refuser : EventSink {
+        long OnEvent(EventSource*, Event* event) override {
+            if (auto* exiting = EventAs<ExitingEvent>(event))
+                exiting->veto = refuse;
+            return 0;
+        }
+        bool refuse = true;
+    } refuser;
+    ProgramEventSource().Advise(&refuser);
+    CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+    WorkstationFrame frame(document);
+    frame.show();
+    EXPECT_FALSE(frame.close());
+    EXPECT_TRUE(frame.isVisible());
+    refuser.refuse = false;
+    EXPECT_TRUE(frame.close());
+    ProgramEventSource().Unadvise(&refuser);
 }
 
 TEST(TemplateReportTest, OneJobOnlyAndStaleKeysSkipped) {

@@ -38,6 +38,7 @@ std::vector<ScreenMenu> OwnMenus(int menuId) {
                   kSeparator,
                   {ID_FILE_DELETE, "&Delete job", ""},
                   kSeparator,
+                  {ID_FILE_PRINT_SETUP, "Print set&up ...", ""},
                   {ID_PRINT, "&Print", "Ctrl+P"},
                   {ID_REFRESH_IN_BACKGROUND, "&Refresh in background", "Ctrl+Shift+R"},
                   {ID_BACKGROUND_PRINTING, "&Background printing", "Ctrl+Shift+P"},

@@ -82,7 +82,8 @@ private:
     bool IsKnownJob(const QString& jobKey);
     bool IsRetouching(const QString& productKey);
     void WriteCustomers(const QList<online::Customer>& customers, const QSet<QString>& referenced);
-    void StoreOrder(const online::Order& order);
+    void StoreOrder(const online::Order& order, bool chained);
+    void WriteOrder(const online::Order& order);
     void WriteOrderRow(const online::Order& order);
     void WriteOrderAmounts(const online::Order& order);
     OrderRows GatherRows(const online::Order& order);
@@ -139,17 +140,26 @@ void Import::Run(const online::OrderList& list, OrderStatusReport& report) {
             referenced.insert(order.customer);
     WriteCustomers(list.customers, referenced);
 
+    // Each order is a transaction of its own. Outside a caller's
+    // transaction, each order's commit starts the next order's.
+    const bool chained = m_connection.TransactionDepth() == 0;
     QList<OnlineOrderImportError::Failure> failures;
     for (const online::Order& order : list.orders) {
         if (!IsKnownJob(order.job))
             continue;
         try {
-            StoreOrder(order);
+            StoreOrder(order, chained);
         } catch (...) {
             failures.append({order.key, CurrentException().ToQString()});
             continue;
         }
         report.Add(order.key);
+    }
+    if (chained && m_connection.TransactionDepth() > 0) {
+        try {
+            m_connection.Rollback(); // the last commit's empty successor
+        } catch (...) {
+        }
     }
     report.Send();
     if (!failures.isEmpty())
@@ -170,10 +180,36 @@ void Import::WriteCustomers(const QList<online::Customer>& customers, const QSet
     m_statements.InsertRows(importsql::CustomerWrite, rows);
 }
 
-void Import::StoreOrder(const online::Order& order) {
+// The order in one transaction: a chained one (begun after a failure
+// ended the chain), or a level of the caller's.
+void Import::StoreOrder(const online::Order& order, bool chained) {
     m_handledBackgrounds.clear();
     m_retouching = false;
-    sql::Transaction transaction(m_connection);
+    if (chained) {
+        if (m_connection.TransactionDepth() == 0)
+            m_connection.Begin();
+        try {
+            WriteOrder(order);
+            m_connection.CommitAndChain();
+        } catch (...) {
+            if (m_connection.TransactionDepth() > 0) {
+                try {
+                    m_connection.Rollback();
+                } catch (...) {
+                }
+            }
+            throw;
+        }
+    } else {
+        sql::Transaction transaction(m_connection);
+        WriteOrder(order);
+        transaction.Commit();
+    }
+    for (const QString& key : m_handledBackgrounds)
+        m_storedBackgrounds.insert({order.job, key});
+}
+
+void Import::WriteOrder(const online::Order& order) {
     m_statements.Run(importsql::OrderDelete, {Text(order.key)});
     WriteOrderRow(order);
     WriteOrderAmounts(order);
@@ -181,9 +217,6 @@ void Import::StoreOrder(const online::Order& order) {
     WriteRows(rows);
     if (m_retouching)
         m_statements.Run(importsql::RetouchInsert, {m_orderId});
-    transaction.Commit();
-    for (const QString& key : m_handledBackgrounds)
-        m_storedBackgrounds.insert({order.job, key});
 }
 
 void Import::WriteOrderRow(const online::Order& o) {

@@ -15,8 +15,10 @@
 #include "orders/portal/PortalRequests.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QSet>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -81,6 +83,7 @@ public:
 private:
     bool IsKnownJob(const QString& jobKey);
     bool IsRetouching(const QString& productKey);
+    void FindStoredOrders(const online::OrderList& list);
     void WriteCustomers(const QList<online::Customer>& customers, const QSet<QString>& referenced);
     void StoreOrder(const online::Order& order, bool chained);
     void WriteOrder(const online::Order& order);
@@ -104,6 +107,9 @@ private:
     sql::Value m_orderId;
     QHash<QString, bool> m_jobs;            // job key -> known
     QHash<QString, bool> m_retouchProducts; // product key -> a retouching product
+    // Keys of the list's orders stored before or during this import: only
+    // these are deleted before their order is stored (again).
+    QSet<QString> m_storedOrders;
     // Backgrounds of the order being stored that it found or stored, and
     // those of the orders committed before (job key, background key).
     QSet<QString> m_handledBackgrounds;
@@ -133,12 +139,35 @@ bool Import::IsRetouching(const QString& productKey) {
     return retouching;
 }
 
+// Keys looked up once for the whole list, a hundred to a statement.
+void Import::FindStoredOrders(const online::OrderList& list) {
+    constexpr int kKeysPerQuery = 100;
+    QStringList keys;
+    for (const online::Order& order : list.orders)
+        if (IsKnownJob(order.job) && !keys.contains(order.key))
+            keys << order.key;
+    for (int first = 0; first < keys.size(); first += kKeysPerQuery) {
+        const int count = std::min(kKeysPerQuery, keys.size() - first);
+        QByteArray marks = "?";
+        for (int i = 1; i < count; ++i)
+            marks += ",?";
+        auto query = m_connection.Prepare("SELECT OrderKey FROM Orders WHERE OrderKey IN (" + marks + ")", count);
+        for (int i = 0; i < count; ++i)
+            query->BindValue(i, Text(keys[first + i]));
+        auto found = query->Execute();
+        sql::Value key;
+        while (found->Next() && found->Get(0, &key))
+            m_storedOrders.insert(key.ToQString());
+    }
+}
+
 void Import::Run(const online::OrderList& list, OrderStatusReport& report) {
     QSet<QString> referenced;
     for (const online::Order& order : list.orders)
         if (IsKnownJob(order.job))
             referenced.insert(order.customer);
     WriteCustomers(list.customers, referenced);
+    FindStoredOrders(list);
 
     // Each order is a transaction of its own. Outside a caller's
     // transaction, each order's commit starts the next order's.
@@ -210,7 +239,11 @@ void Import::StoreOrder(const online::Order& order, bool chained) {
 }
 
 void Import::WriteOrder(const online::Order& order) {
-    m_statements.Run(importsql::OrderDelete, {Text(order.key)});
+    // An order stored meanwhile by another import makes the insert fail on
+    // its unique key: the order is then stored at the next download.
+    if (m_storedOrders.contains(order.key))
+        m_statements.Run(importsql::OrderDelete, {Text(order.key)});
+    m_storedOrders.insert(order.key);
     WriteOrderRow(order);
     WriteOrderAmounts(order);
     const OrderRows rows = GatherRows(order);

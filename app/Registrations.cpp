@@ -14,11 +14,14 @@
 #include "document/ui/JobDialogs.h"
 #include "orders/ui/RefreshErrorDialog.h"
 #include "pages/GroupPage.h"
+#include "pages/composite/CompositePage.h"
 #include "print/PrintPageCache.h"
 #include "print/PrintSettings.h"
 #include "print/PrintToBitmap.h"
 #include "print/PrintToPdf.h"
 #include "print/ui/PrintDialogs.h"
+#include "print/ui/PrintSetupDlg.h"
+#include "print/plugins/PrintToBmpDump.h"
 #include "print/PrintToScript.h"
 #include "print/ui/ScrCutterSetupDialog.h"
 #include "print/ui/SystemPrinters.h"
@@ -51,8 +54,11 @@ void RegisterWorkstationParts() {
     RegisterBitmapPrintTo();
     RegisterPdfPrintTo();
     RegisterPrintJobFileOutput();
+    RegisterBmpDumpPrintTo();
+    InstallPrintSetupDialog();
     RegisterScrCutterSetup();
     RegisterGroupPageMaker();
+    RegisterCompositePageMaker();
     // Worker threads talk to the database through connections of their own.
     QMfcThread::RegisterThreadSetup(sql::InitThread, sql::EndThread);
 }

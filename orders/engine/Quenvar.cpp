@@ -23,7 +23,8 @@ namespace {
 // What the order list of a refresh always asks beside the filters: paid
 // online orders.
 const QByteArray kOnlineOrdersCondition = ") AND Orders.Source IN (" + SqlCode(OrderSourceOnlineSecondKind) + "," +
-                                          SqlCode(OrderSourceFrontendSecondKind) + ") AND Orders.Paid IN (0,1,3)";
+                                          SqlCode(OrderSourceFrontendSecondKind) + ") AND Orders.Paid IN (" +
+                                          SqlCodeList(kOrderPaidStatesForProduction) + ")";
 
 QString DownloadMessage() {
     return QCoreApplication::translate("CQuenvar",

@@ -8,7 +8,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/images/ImageEvents.h"
-#include "document/images/ImageStore.h"
+#include "document/images/records/ImageRecords.h"
 #include "document/sql/StatementCache.h"
 
 #include <QBuffer>
@@ -53,11 +53,11 @@ BitmapPtr Adjusted(BitmapPtr bitmap, const ImageAdjustments& adjustments) {
 // ---------------------------------------------------------------------------
 // Draft sizes and budgets
 
-int ImageRecordStore::GetDraftSize(int imageType) {
+int ImageRecords::GetDraftSize(int imageType) {
     return HasDraftSize(imageType) ? GetOptions().GetImagePreviewSize(imageType) : 0;
 }
 
-void ImageRecordStore::SetDraftSize(int imageType, int size) {
+void ImageRecords::SetDraftSize(int imageType, int size) {
     if (!HasDraftSize(imageType))
         throw CMyException(E_INVALIDARG, QStringLiteral("Image type %1 has no draft size").arg(imageType));
     if (GetDraftSize(imageType) == size)
@@ -67,7 +67,7 @@ void ImageRecordStore::SetDraftSize(int imageType, int size) {
     FireEvents<ImageDraftSizeChanged>();
 }
 
-std::uint32_t ImageRecordStore::GetThumbnailBudget(int imageType) {
+std::uint32_t ImageRecords::GetThumbnailBudget(int imageType) {
     if (imageType == 0)
         throw CMyException(E_UNEXPECTED, "E_UNEXPECTED", __FILE__, __LINE__);
     const int draft = GetDraftSize(imageType);
@@ -77,7 +77,7 @@ std::uint32_t ImageRecordStore::GetThumbnailBudget(int imageType) {
 // ---------------------------------------------------------------------------
 // Fetching
 
-BitmapPtr ImageRecordStore::FetchImageBitmap(const QString& imageId, bool original) {
+BitmapPtr ImageRecords::FetchImageBitmap(const QString& imageId, bool original) {
     const int type = GetImageType(imageId);
     if (!original) {
         const int draft = GetDraftSize(type);
@@ -115,7 +115,7 @@ BitmapPtr ImageRecordStore::FetchImageBitmap(const QString& imageId, bool origin
     return LoadImageFileScaled(imageId, GetThumbnailBudget(type));
 }
 
-BitmapPtr ImageRecordStore::LoadImageFile(const QString& imageId, bool applyAdjustments) {
+BitmapPtr ImageRecords::LoadImageFile(const QString& imageId, bool applyAdjustments) {
     const auto files = ResolveImageFiles(imageId);
     if (files.first.isEmpty())
         ThrowCannotFind();
@@ -138,7 +138,7 @@ BitmapPtr ImageRecordStore::LoadImageFile(const QString& imageId, bool applyAdju
     return applyAdjustments ? Adjusted(bitmap, GetImageAdjustments(imageId)) : bitmap;
 }
 
-BitmapPtr ImageRecordStore::LoadImageFileScaled(const QString& imageId, std::int64_t budget) {
+BitmapPtr ImageRecords::LoadImageFileScaled(const QString& imageId, std::int64_t budget) {
     const QString file = ResolveImageFile(imageId);
     if (file.isEmpty())
         ThrowCannotFind();
@@ -165,13 +165,13 @@ BitmapPtr ImageRecordStore::LoadImageFileScaled(const QString& imageId, std::int
     return Adjusted(bitmap, GetImageAdjustments(imageId));
 }
 
-BitmapPtr ImageRecordStore::GetOriginalBitmap(const QString& imageId) {
+BitmapPtr ImageRecords::GetOriginalBitmap(const QString& imageId) {
     if (GetImageInfo(imageId).HasFile())
         return LoadImageFile(imageId, false);
     return FetchImageBitmap(imageId, true);
 }
 
-long ImageRecordStore::CheckImageBitmap(const QString& imageId) {
+long ImageRecords::CheckImageBitmap(const QString& imageId) {
     const ImageInfo& info = GetImageInfo(imageId);
     if (info.HasNoPicture())
         return kImageBitmapNoPicture;
@@ -188,8 +188,8 @@ long ImageRecordStore::CheckImageBitmap(const QString& imageId) {
 // ---------------------------------------------------------------------------
 // Writing
 
-BitmapPtr ImageRecordStore::MakeThumbnail(int imageType, const BitmapPtr& bitmap, int flags,
-                                          const ImageAdjustments& adjustments) {
+BitmapPtr ImageRecords::MakeThumbnail(int imageType, const BitmapPtr& bitmap, int flags,
+                                      const ImageAdjustments& adjustments) {
     if (!bitmap)
         return nullptr;
     const std::int64_t budget = (flags & kMakeThumbnailKeepSize) ? 0 : ImageFlagsForSize(imageType);
@@ -202,7 +202,7 @@ BitmapPtr ImageRecordStore::MakeThumbnail(int imageType, const BitmapPtr& bitmap
     return thumbnail;
 }
 
-bool ImageRecordStore::WriteAuxiliaryBitmaps(const QString& imageId, const BitmapPtr& bitmap) {
+bool ImageRecords::WriteAuxiliaryBitmaps(const QString& imageId, const BitmapPtr& bitmap) {
     std::unique_ptr<AuxiliaryStore> store = OpenImageAuxiliary(true);
     if (!store)
         return true;

@@ -235,7 +235,11 @@ CPackPage_::ImageRef CPackPage_::Build(BuildContext& context) {
         return context.layoutImage;
     MakeBaseImage(context);
     const bool horizontal = IsHorizontal(context);
-    const ImageRef layout = LayoutImage(horizontal, context.kind == PageImageFinal);
+    ImageRef layout;
+    if (context.kind != PageImageFinal && m_spareLayout && m_spareHorizontal == horizontal)
+        layout = std::move(m_spareLayout);
+    else
+        layout = LayoutImage(horizontal, context.kind == PageImageFinal);
     if (!layout) {
         context.failed = true;
         return nullptr;
@@ -250,6 +254,7 @@ CPackPage_::ImageRef CPackPage_::Build(BuildContext& context) {
     RenderPageItems(layout, *this, final, PageItemsTurnToHole);
     layout->setKey(GetHash());
     context.layoutImage = layout;
+    context.layoutHorizontal = horizontal;
     return layout;
 }
 
@@ -258,7 +263,19 @@ pmvImage::MeasuredSize CPackPage_::GetPageSize() {
     const bool horizontal = IsHorizontal(context);
     pmvImage::MeasuredSize size;
     size.units = pmvImage::UnitsInch;
-    const ImageRef image = LayoutImage(horizontal, false);
+    ImageRef image;
+    for (const auto& built : m_contexts)
+        if (built.first != PageImageFinal && built.second->layoutImage && built.second->layoutHorizontal == horizontal)
+            image = built.second->layoutImage;
+    if (!image && m_spareLayout && m_spareHorizontal == horizontal)
+        image = m_spareLayout;
+    if (!image) {
+        // The first preview or normal build in this orientation takes it
+        // instead of making the layout again.
+        image = LayoutImage(horizontal, false);
+        m_spareLayout = image;
+        m_spareHorizontal = horizontal;
+    }
     if (!image)
         return size;
     const pmvImage::MeasuredSize design = image->size();

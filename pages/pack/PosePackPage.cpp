@@ -62,6 +62,34 @@ void CPosePackPage::HashPoses(Md5Context& context) {
     }
 }
 
+std::optional<bool> CPosePackPage::AskLabelled(const QString* object, const QString& field, int flags, VARIANT& result,
+                                               int kind, const LabelledObjects& labelled) {
+    const bool byObject = object && !object->isEmpty();
+    const QString label = byObject ? *object : field;
+    if (label.isEmpty())
+        return std::nullopt;
+    const IdList found = labelled.find(label);
+    if (found.size() != 1)
+        return std::nullopt;
+    const QString asked = byObject ? field : QString();
+    if (kind != FieldKindHolder)
+        return labelled.source(found.first())->GetValue(nullptr, asked, flags, result, kind);
+    if (!asked.isEmpty() && !IsFieldName(asked, "image"))
+        return false;
+    const QString imageKey = labelled.primaryImage(found.first());
+    if (imageKey.isEmpty())
+        return false;
+    m_usedImages.insert(imageKey);
+    const bool final = (flags & FieldFlagFullResolution) != 0;
+    const ImageRef image =
+            LoadHolderImage(imageKey, ViewCode(m_view), QString(), final ? PageImageFinal : PageImagePreview);
+    if (!image)
+        return false;
+    image->resetPlacement();
+    result = VARIANT::FromUnknown(image);
+    return true;
+}
+
 QString CPosePackPage::ResolveTemplateName(const QString& name) {
     CDesignCatalog& plates = DesignSets().Plates();
     if (plates.Contains(name))

@@ -250,6 +250,13 @@ CPackPage_::ImageRef CPackPage_::Build(BuildContext& context) {
         context.rendering = true;
         auto clear = qScopeGuard([&] { context.rendering = false; });
         RenderPageItems(context.baseImage, *this, final, 0);
+        // The page names its filled plate, which is otherwise digested,
+        // pictures and all, whenever a holder showing it asks for its key.
+        Md5Context digest;
+        Md5Prefix(digest, "packbase/");
+        Md5Int32(digest, context.kind);
+        Md5Text(digest, QString::fromLatin1(GetHash().toHex()));
+        context.baseImage->setKey(Md5Finish(digest));
     }
     RenderPageItems(layout, *this, final, PageItemsTurnToHole);
     layout->setKey(GetHash());

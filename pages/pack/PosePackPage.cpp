@@ -90,6 +90,18 @@ std::optional<bool> CPosePackPage::AskLabelled(const QString* object, const QStr
     return true;
 }
 
+void CPosePackPage::SetEmbeddedKey(const BuildContext& context, pmvImage::IImage& image, const QString& slot) {
+    // The page, the holder's place and the picture, pose and view it was
+    // filled with name the filled template; without a key of its own its
+    // content would be digested, pictures and all, whenever a key is asked.
+    Md5Context digest;
+    Md5Prefix(digest, "packembedded/");
+    Md5Int32(digest, context.kind);
+    for (const QString& text : {QString::fromLatin1(GetHash().toHex()), slot, m_imageKey, m_pose, m_view})
+        Md5Text(digest, text + QLatin1Char(','));
+    image.setKey(Md5Finish(digest));
+}
+
 QString CPosePackPage::ResolveTemplateName(const QString& name) {
     CDesignCatalog& plates = DesignSets().Plates();
     if (plates.Contains(name))
@@ -176,6 +188,7 @@ bool CPosePackPage::FillNamedHolder(BuildContext& context, const QString* object
     const bool horizontal = IsWider(GetViewImage(context, QString(), true));
     const ImageRef image = DesignSets().Plates().GetOrientedVersionImage(name, horizontal, final);
     RenderEmbedded(context, image, name, final);
+    SetEmbeddedKey(context, *image, field);
     context.embeddedImages[field] = image;
     AddEmbeddedDesign(name);
     return AnswerImage(result, image);
@@ -321,6 +334,7 @@ CPackPage_::ImageRef CPosePackPage::FramedHolder(BuildContext& context, const Ho
         return nullptr;
     const ImageRef image = DesignSets().Plates().GetOrientedVersionImage(name, IsWider(framed), final);
     RenderEmbedded(context, image, name, final);
+    SetEmbeddedKey(context, *image, frameKey);
     context.embeddedImages[frameKey] = image;
     AddEmbeddedDesign(name);
     return image;

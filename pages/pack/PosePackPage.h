@@ -83,6 +83,8 @@ private:
     ImageRef FramedHolder(BuildContext& context, const HolderProperties& properties, int fill, const QString& holderKey,
                           const QString& holderPose, int objectKind, const QString& viewName, bool plateFraming,
                           bool final);
+    // Gives a template filled for the holder in the slot a key of its own.
+    void SetEmbeddedKey(const BuildContext& context, pmvImage::IImage& image, const QString& slot);
     // A template of the plates' catalogue by its name, else by the name
     // with its fields expanded; empty when neither is known.
     QString ResolveTemplateName(const QString& name);

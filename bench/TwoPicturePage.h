@@ -76,9 +76,10 @@ inline QImage WhitePage() {
 
 // The page's parts on a design image, which takes the paper's size: a
 // holder filling each hole, given its properties by
-// setProperties(Holder&, hole index), and the text line.
+// setProperties(Holder&, hole index), and the text line in its hole.
 template <class SetProperties>
-void AddPageParts(const std::shared_ptr<Composite>& image, const QString& textLine, SetProperties setProperties) {
+void AddPageParts(const std::shared_ptr<Composite>& image, const QString& textLine, SetProperties setProperties,
+                  const Hole& textHole = kText) {
     image->setSize(Paper());
     for (int i = 0; i < 2; ++i) {
         auto holder = Holder::make();
@@ -97,7 +98,7 @@ void AddPageParts(const std::shared_ptr<Composite>& image, const QString& textLi
     TextLayoutSettings layout;
     layout.fitToFrame = true;
     text->setLayout(layout);
-    image->addChild(QString(), QString(), InchFrame(kText), ClipRecord(), text);
+    image->addChild(QString(), QString(), InchFrame(textHole), ClipRecord(), text);
 }
 
 // The two pictures (textured, banded) as JPEG bytes (Make), also written

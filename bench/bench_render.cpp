@@ -23,7 +23,6 @@
 #include "imaging/JpegCodec.h"
 #include "imaging/RenderTarget.h"
 #include "imaging/Renderer.h"
-#include "imaging/Text.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -31,7 +30,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -66,25 +64,9 @@ struct Composition {
     std::shared_ptr<BitmapGraphic> pictures[2] = {BitmapGraphic::make(), BitmapGraphic::make()};
 
     Composition() {
-        page->setSize(benchprint::Paper());
-        for (int i = 0; i < 2; ++i) {
-            auto holder = Holder::make();
-            holder->setImage(pictures[i]);
-            HolderPlacement p;
-            p.fitMode = FillFill;
-            holder->setPlacement(p);
-            page->addChild(QString(), QString(), InchFrame(kHoles[i]), ClipRecord(), holder);
-        }
-        auto text = Text::make();
-        TextFormat face;
-        face.mask = TextFormat::MaskFace;
-        std::memcpy(face.face, u"Arial", sizeof u"Arial");
-        text->insertFormat(face);
-        text->setText(QStringLiteral("Spring term 2025 - Class 4B"));
-        TextLayoutSettings layout;
-        layout.fitToFrame = true;
-        text->setLayout(layout);
-        page->addChild(QString(), QString(), InchFrame(kText), ClipRecord(), text);
+        benchprint::AddPageParts(
+                page, QStringLiteral("Spring term 2025 - Class 4B"),
+                [this](Holder& holder, int i) { holder.setImage(pictures[i]); }, kText);
         auto code = Barcode2D::make();
         code->setText(QStringLiteral("https://example.com/order?key=XCGX6NA2"));
         page->addChild(QString(), QString(), InchFrame(kCode), ClipRecord(), code);

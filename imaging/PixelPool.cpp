@@ -19,7 +19,10 @@ namespace {
 // A buffer is taken for a request only when it is not much bigger, so a
 // small picture never pins a large buffer.
 constexpr std::size_t kLargestOversize = 4; // up to a quarter more
-// Free heap memory kept from the system before it is given back.
+// The largest block the heap serves (larger ones are mapped on their own),
+// and the free heap memory kept from the system before it is given back:
+// where glibc's thresholds rise to when left alone.
+constexpr std::size_t kHeapLargestBlock = std::size_t(32) << 20;
 constexpr std::size_t kHeapKeptFree = std::size_t(64) << 20;
 
 class PixelPool {
@@ -98,7 +101,9 @@ private:
 // drawing: the heap keeps it.
 bool KeepFreedHeapMemory() {
 #if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kPooledBufferMinimum));
+    // Setting either turns glibc's own rising thresholds off, so both are
+    // set where those end.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapLargestBlock));
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(kHeapKeptFree));
 #endif
     return true;

@@ -89,6 +89,7 @@ bool ImageStore::WriteImageBitmaps(const QString& imageId, const BitmapPtr& orig
                                        "UPDATE Thumbnail=VALUES(Thumbnail),Original=VALUES(Original)");
     BindAll(*write, {sql::Value::FromBlob(thumbnailBytes), sql::Value::FromBlob(originalBytes), IdOrNull(imageId)});
     write->Execute();
+    m_records.State().thumbnailsAhead.clear();
     return true;
 }
 
@@ -100,6 +101,7 @@ bool ImageStore::WriteImageThumbnail(const QString& imageId, const BitmapPtr& th
             "INSERT INTO ImageBitmaps SET Thumbnail=?,ImageID=? ON DUPLICATE KEY UPDATE Thumbnail=VALUES(Thumbnail)");
     BindAll(*write, {sql::Value::FromBlob(bytes), IdOrNull(imageId)});
     write->Execute();
+    m_records.State().thumbnailsAhead.clear();
     return true;
 }
 
@@ -132,6 +134,7 @@ QString ImageStore::ReplaceImage(int imageType, int position, const NewImageSour
         auto bitmaps = m_statements->Prepare("UPDATE ImageBitmaps SET Thumbnail=?,Original=? WHERE ImageID=?");
         BindAll(*bitmaps, {BlobOrNull(thumbnailBytes), BlobOrNull(originalBytes), IdOrNull(imageId)});
         bitmaps->Execute();
+        m_records.State().thumbnailsAhead.clear();
         if (source.MaskFileName.isEmpty()) {
             auto remove = m_statements->Prepare("DELETE FROM ImageMasks WHERE ImageID=?");
             remove->BindValue(0, IdOrNull(imageId));

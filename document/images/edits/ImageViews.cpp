@@ -80,9 +80,33 @@ ImageCropScale ImageEdits::GetImageCropScale(const QString& imageId, const QStri
 
 PoseSet ImageEdits::GetImagePoses(const QString& imageId) {
     ObjectIdMap<PoseSet>& cache = m_matching.State().links.imagePoses;
-    const auto found = cache.find(imageId);
+    auto found = cache.find(imageId);
     if (found != cache.end())
         return found->second;
+    if (!m_matching.State().links.imagePosesRead) {
+        // Pages ask for the poses of one object's images after another's:
+        // the first look-up reads those of every image of the job at once.
+        m_matching.State().links.imagePosesRead = true;
+        auto select = m_statements->Prepare(
+                "SELECT i.ImageID,p.Pose FROM Images AS i LEFT JOIN ImagePoses AS p USING (ImageID) WHERE i.JobID=?");
+        select->BindValue(0, sql::Value(JobId()));
+        auto rows = select->Execute();
+        ObjectIdMap<PoseSet> read;
+        sql::Value image;
+        sql::Value pose;
+        while (rows->Next()) {
+            if (!rows->Get(0, &image))
+                continue;
+            PoseSet& poses = read[image.ToQString()];
+            if (rows->Get(1, &pose))
+                poses.insert(pose.ToQString());
+        }
+        for (auto& entry : read)
+            cache.emplace(entry.first, std::move(entry.second));
+        found = cache.find(imageId);
+        if (found != cache.end())
+            return found->second;
+    }
     auto select = m_statements->Prepare("SELECT Pose FROM ImagePoses WHERE ImageID=?");
     select->BindValue(0, IdOrNull(imageId));
     auto rows = select->Execute();

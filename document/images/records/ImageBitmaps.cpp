@@ -18,6 +18,7 @@
 #include <QImageReader>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -28,6 +29,21 @@ constexpr int kIndividualImageType = -1;
 constexpr int kBytesPerKiB = 1024;
 constexpr int kMakeThumbnailKeepSize = 0x2;
 constexpr int kMakeThumbnailNoAdjustments = 0x4;
+// How many stored thumbnails one read brings: the one asked for and those of
+// the images after it.
+constexpr int kThumbnailsReadTogether = 16;
+
+// "SELECT ImageID,Thumbnail FROM ImageBitmaps WHERE ImageID IN (?,...)", one
+// parameter for each thumbnail read together (unused ones bound as NULL).
+const QByteArray& ThumbnailsSelect() {
+    static const QByteArray text = [] {
+        QByteArray select("SELECT ImageID,Thumbnail FROM ImageBitmaps WHERE ImageID IN (?");
+        for (int i = 1; i < kThumbnailsReadTogether; ++i)
+            select += ",?";
+        return select + ')';
+    }();
+    return text;
+}
 
 [[noreturn]] void ThrowCannotFind() {
     throw CMyException(kCannotFindImageFile, "E_CANNOT_FIND_IMAGE_FILE", __FILE__, __LINE__);
@@ -98,14 +114,15 @@ BitmapPtr ImageRecords::FetchImageBitmap(const QString& imageId, bool original) 
         }
     }
 
-    auto select = m_statements->Prepare(original ? "SELECT Original FROM ImageBitmaps WHERE ImageID=?"
-                                                 : "SELECT Thumbnail FROM ImageBitmaps WHERE ImageID=?");
-    select->BindValue(0, sql::Value::FromText(imageId));
-    {
+    if (original) {
+        auto select = m_statements->Prepare("SELECT Original FROM ImageBitmaps WHERE ImageID=?");
+        select->BindValue(0, sql::Value::FromText(imageId));
         auto result = select->Execute();
         sql::Value blob;
         if (result->Next() && result->Get(0, &blob))
             return CreateBitmapFromStream(blob.ToAnsi()); // stored turned: no adjustments
+    } else if (const std::optional<QByteArray> stored = ReadStoredThumbnail(imageId, type)) {
+        return CreateBitmapFromStream(*stored); // stored turned: no adjustments
     }
 
     if (!GetImageInfo(imageId).HasFile())
@@ -113,6 +130,41 @@ BitmapPtr ImageRecords::FetchImageBitmap(const QString& imageId, bool original) 
     if (original)
         return LoadImageFile(imageId, true);
     return LoadImageFileScaled(imageId, GetThumbnailBudget(type));
+}
+
+std::optional<QByteArray> ImageRecords::ReadStoredThumbnail(const QString& imageId, int imageType) {
+    ObjectIdMap<QByteArray>& ahead = m_recordState.thumbnailsAhead;
+    const auto found = ahead.find(imageId);
+    if (found != ahead.end()) {
+        const QByteArray bytes = found->second;
+        ahead.erase(found);
+        return bytes;
+    }
+    // Previews ask for one picture after the next in list order, so the
+    // images that follow in the list come along in the same statement.
+    ahead.clear();
+    QStringList wanted{imageId};
+    const KeyIndex& list = GetImageIdsByType(imageType);
+    for (int i = list.PositionOf(imageId) + 1; i > 0 && i < list.Count() && wanted.size() < kThumbnailsReadTogether;
+         ++i)
+        if (!m_workingBitmaps.Contains(list.At(i)))
+            wanted.append(list.At(i));
+    auto select = m_statements->Prepare(ThumbnailsSelect());
+    for (int i = 0; i < kThumbnailsReadTogether; ++i)
+        select->BindValue(i, i < wanted.size() ? sql::Value::FromText(wanted[i]) : sql::Value());
+    auto rows = select->Execute();
+    std::optional<QByteArray> bytes;
+    sql::Value id;
+    sql::Value blob;
+    while (rows->Next()) {
+        if (!rows->Get(0, &id) || !rows->Get(1, &blob))
+            continue;
+        if (id.ToQString() == imageId)
+            bytes = blob.ToAnsi();
+        else
+            ahead[id.ToQString()] = blob.ToAnsi();
+    }
+    return bytes;
 }
 
 BitmapPtr ImageRecords::LoadImageFile(const QString& imageId, bool applyAdjustments) {

@@ -9,6 +9,7 @@
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -85,9 +86,19 @@ int ImageRecords::GetImageType(const QString& imageId) {
     const auto found = m_recordState.types.find(imageId);
     if (found != m_recordState.types.end())
         return found->second;
-    auto select = m_statements->Prepare("SELECT Type FROM Images WHERE ImageID=?");
-    select->BindValue(0, sql::Value::FromText(imageId));
-    const int type = select->Execute()->GetScalar(false).ToInt();
+    // An image keeps its type, so a loaded list that holds it tells the type
+    // without a read.
+    int type = 0;
+    const auto listed = std::find_if(m_recordState.lists.begin(), m_recordState.lists.end(), [&](const auto& list) {
+        return !list.second.stale && list.second.index.Contains(imageId);
+    });
+    if (listed != m_recordState.lists.end()) {
+        type = listed->first;
+    } else {
+        auto select = m_statements->Prepare("SELECT Type FROM Images WHERE ImageID=?");
+        select->BindValue(0, sql::Value::FromText(imageId));
+        type = select->Execute()->GetScalar(false).ToInt();
+    }
     m_recordState.types.emplace(imageId, type);
     m_recordState.referencesOfType[type].insert(imageId);
     return type;

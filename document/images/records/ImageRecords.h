@@ -15,6 +15,7 @@
 #include <QByteArray>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 class ImageRecords : protected SqlStore {
@@ -68,6 +69,9 @@ public:
     // The thumbnail (original false: draft copy, stored thumbnail or the file
     // at the thumbnail budget) or the original; null when there is none.
     BitmapPtr FetchImageBitmap(const QString& imageId, bool original);
+    // The stored thumbnail's bytes (none when the image has none), read with
+    // those of the next images of its type list that are not cached yet.
+    std::optional<QByteArray> ReadStoredThumbnail(const QString& imageId, int imageType);
     // The image's file (with its mask when that loads); throws
     // E_CANNOT_FIND_IMAGE_FILE or E_CANNOT_OPEN_IMAGE_FILE.
     BitmapPtr LoadImageFile(const QString& imageId, bool applyAdjustments);

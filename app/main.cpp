@@ -11,6 +11,7 @@
 #include "base/sql/MySql.h"
 #include "document/TheDocument.h"
 #include "document/sql/TheDocumentSQL.h"
+#include "orders/engine/QuenvarPrintEngine.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The production engine prints orders; it holds the connection until the end.
+    RegisterQuenvarPrintEngine();
     int result = 0;
     {
         CTheDocumentSQL::RegisterBackendFactory();
@@ -64,6 +67,7 @@ int main(int argc, char** argv) {
         result = app.exec();
     }
     SaveShutdownSettings();
+    SetPrintEngine(nullptr);
     sql::EndLibrary();
     return result;
 }

@@ -238,13 +238,15 @@ public:
     // The component with its item and order; the empty row (order id 0)
     // when there is none or the key is not a row id.
     QuenvarComponentRow LoadComponentRow(const QString& componentKey);
-    // (page id, version key) / (page id, version id) within the back-end's
-    // job; an empty page id when none applies.
-    QPair<QString, QString> ResolveCompositePage(CTheDocumentSQL& job, const QString& subjectId,
+    // (page id, version key) / (page id, version id) of the back-end's job
+    // (of the id jobId): the page of the qualifier's key in that job, else the
+    // subject's first; an empty page id when none applies.
+    QPair<QString, QString> ResolveCompositePage(CTheDocumentSQL& job, int jobId, const QString& subjectId,
                                                  const QString& versionCode, const QString& qualifier,
                                                  const QMap<QString, QString>& options);
-    QPair<QString, int> ResolveGroupPage(CTheDocumentSQL& job, const QString& subjectId, const QString& versionCode,
-                                         const QString& qualifier, const QMap<QString, QString>& options);
+    QPair<QString, int> ResolveGroupPage(CTheDocumentSQL& job, int jobId, const QString& subjectId,
+                                         const QString& versionCode, const QString& qualifier,
+                                         const QMap<QString, QString>& options);
 
     // For tests and tools that build a tree of their own: replaces the tree
     // and marks it for sorting.

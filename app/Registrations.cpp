@@ -14,6 +14,7 @@
 #include "document/ui/JobDialogs.h"
 #include "orders/ui/RefreshErrorDialog.h"
 #include "pages/GroupPage.h"
+#include "pages/composite/CompositePage.h"
 #include "print/PrintPageCache.h"
 #include "print/PrintSettings.h"
 #include "print/PrintToBitmap.h"
@@ -53,6 +54,7 @@ void RegisterWorkstationParts() {
     RegisterPrintJobFileOutput();
     RegisterScrCutterSetup();
     RegisterGroupPageMaker();
+    RegisterCompositePageMaker();
     // Worker threads talk to the database through connections of their own.
     QMfcThread::RegisterThreadSetup(sql::InitThread, sql::EndThread);
 }

@@ -16,6 +16,7 @@ inline const QUuid IProfileKeyer{"{FB5B9AA8-0A58-4E32-980E-C47575395D83}"};
 inline const QUuid IRegionKeyer{"{24C868C0-B568-4837-BF5B-9E1991DAE887}"};
 inline const QUuid ISaturation{"{51965FFE-61C7-42D7-BCFB-A440B6FFE625}"};
 inline const QUuid ILutTarget{"{916CFD00-2A0A-11D3-BD11-00608C84C060}"};
+inline const QUuid IImageFile{"{A572BAC3-E936-11D0-B5D8-A0332E90214F}"};
 inline const QUuid IImageResolution{"{E947D97C-DC72-4597-B79C-3B9740F7F470}"};
 inline const QUuid IImageAlpha{"{6643C860-5C77-49EF-A0BA-63B50CE33852}"};
 
@@ -30,6 +31,7 @@ inline const QUuid IImageBitmap{"{305D0C87-B6B2-11D0-B5D8-A0332E90214F}"};
 inline const QUuid IImageVector{"{305D0C8B-B6B2-11D0-B5D8-A0332E90214F}"};
 inline const QUuid IMetafilePersistence{"{916CFD03-2A0A-11D3-BD11-00608C84C060}"};
 inline const QUuid ISourceId{"{305D0C61-B6B2-11D0-B5D8-A0332E90214F}"};
+inline const QUuid ISourceId2{"{305D0C62-B6B2-11D0-B5D8-A0332E90214F}"}; // asked when the first is not answered
 inline const QUuid IImageEvents{"{305D0C55-B6B2-11D0-B5D8-A0332E90214F}"};
 inline const QUuid IImageAccessEvents{"{51B1F5B0-1A78-11D4-920D-0080C8D812CE}"};
 inline const QUuid IImageComposite{"{305D0C53-B6B2-11D0-B5D8-A0332E90214F}"}; // "group interface"

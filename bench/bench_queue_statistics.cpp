@@ -1,0 +1,276 @@
+// The queue statistics beside their lower bound, timed in the same
+// iterations, on a private MariaDB server: 1,000 queue pages of every kind
+// but composites (pack pages showing a subject, a family, a folder and an
+// image, collages, group pages and digital image pages), each built as a
+// package page from its queue page id and read as the statistics read it
+// (validity, design name and description, copies, price and size codes,
+// cut marks and the pack name; not the page image), each run from an empty
+// page cache. Against one prepared SELECT of the same pages' layout, copies
+// and group page, each page's pack looked up in a hash of the catalogue's
+// pack layouts filled beforehand. Both sides are checked first to find the
+// same layouts; the statements per page (Com_select and Com_stmt_execute)
+// are reported.
+#include "base/sql/MySql.h"
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Server.h"
+#include "base/sql/Value.h"
+#include "bench/BenchJob.h"
+#include "bench/BenchServer.h"
+#include "bench/SideBySide.h"
+#include "document/TheDocument.h"
+#include "imaging/Holders.h"
+#include "pages/pack/PackPageFacade.h"
+#include "templates/DesignKinds.h"
+#include "templates/DesignTemplate.h"
+#include "templates/Designs.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+using namespace pmvImage;
+
+const char* const kDatabase = "quenvar_bench_queue_statistics";
+const char* const kJobKey = "BENCHQST";
+constexpr int kPages = 1000;
+constexpr int kKinds = 7; // pack pages of four kinds, collage, group, image
+constexpr int kSubjects = 50;
+constexpr int kFamilies = 10;
+constexpr int kImages = 80; // 1-50 the subjects', 51-60 the families', 61 the folder's
+
+// The bound's one statement: every page of the job's default queue with
+// its layout, copies and group page.
+const char* const kPlainSelect = "SELECT Pages.PackPageID,Pages.Layout,PrinterPages.CopiesRequired,ppGroups.GroupPageID"
+                                 " FROM PackPages AS Pages LEFT JOIN PrinterPages USING (PackPageID)"
+                                 " LEFT JOIN PackPageGroups AS ppGroups USING (PackPageID)"
+                                 " WHERE Pages.JobID=? AND Pages.QueueID IS NULL";
+
+struct Context {
+    std::shared_ptr<sql::MySql> connection;
+    std::shared_ptr<BenchBackend> backend;
+    CTheDocument* document = nullptr;
+    int job = 0;
+    QTemporaryDir files;
+    QStringList pageIds;
+};
+Context g;
+
+void SavePackTemplate() {
+    auto design = NewDesignTemplate(DesignKindPackLayout);
+    design->Description = QStringLiteral("Statistics layout");
+    const auto image = design->GetImage(true);
+    MeasuredSize size;
+    size.units = UnitsInch;
+    size.width = 8;
+    size.height = 10;
+    image->setSize(size);
+    image->addChild(QString(), QString(), TPmvFrame::Make(UnitsRelative, 0.5, 0.5, 0.8, 0.8), ClipRecord(),
+                    Holder::make());
+    design->SaveFileTo(g.files.filePath(QStringLiteral("Stat.plt")));
+}
+
+void PrepareData(unsigned port) {
+    if (!g.files.isValid())
+        throw std::runtime_error("no temporary folder");
+    for (int i = 1; i <= kImages; ++i) {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(qRgb(10 * i, 100, 200));
+        if (!picture.save(g.files.filePath(QStringLiteral("p%1.png").arg(i))))
+            throw std::runtime_error("the pictures were not written");
+    }
+    SavePackTemplate();
+    g.connection = MakeBenchDatabase(port, kDatabase, true);
+    sql::Server& c = *g.connection;
+    const QByteArray job = QByteArray::number(g.job = AddBenchJob(c, kJobKey));
+    const QByteArray folder = g.files.path().toUtf8();
+    const QByteArray pages = QByteArray::number(kPages);
+    const QByteArray kinds = QByteArray::number(kKinds);
+    c.Execute("INSERT INTO Folders (FolderID,JobID,FolderKey,Name) VALUES (1," + job + ",'F1','Class')");
+    c.Execute("INSERT INTO Subjects (SubjectID,JobID,FolderID,SubjectKey) SELECT seq," + job +
+              ",1,CONCAT('S',seq) FROM seq_1_to_" + QByteArray::number(kSubjects));
+    c.Execute("INSERT INTO Families (FamilyID,JobID,FamilyKey,FolderID,Name) SELECT seq," + job +
+              ",CONCAT('FAM',seq),1,CONCAT('Family ',seq) FROM seq_1_to_" + QByteArray::number(kFamilies));
+    c.Execute("INSERT INTO FamilyMembers (FamilyID,SubjectID) SELECT 1+(seq-1)%" + QByteArray::number(kFamilies) +
+              ",seq FROM seq_1_to_" + QByteArray::number(kSubjects));
+    c.Execute("INSERT INTO Images (ImageID,JobID,ImageKey,Type,Number,Path,Filename) SELECT seq," + job +
+              ",CONCAT('PIC',seq),-1,seq,'" + folder + "',CONCAT('p',seq,'.png') FROM seq_1_to_" +
+              QByteArray::number(kImages));
+    c.Execute("INSERT INTO ImageMatches (ImageID,SubjectID,IsPrimary) SELECT seq,seq,1 FROM seq_1_to_" +
+              QByteArray::number(kSubjects));
+    c.Execute("INSERT INTO ImageMatches (ImageID,FamilyID,IsPrimary) SELECT 50+seq,seq,1 FROM seq_1_to_" +
+              QByteArray::number(kFamilies));
+    c.Execute("INSERT INTO ImageMatches (ImageID,FolderID,IsPrimary) VALUES (61,1,1)");
+    c.Execute("INSERT INTO GroupPages (GroupPageID,GroupPageKey,JobID,Description) VALUES (1,'G1'," + job +
+              ",'Class')");
+    // Page id p is of kind (p - 1) % 7.
+    c.Execute("INSERT INTO PackPages (PackPageID,JobID,Layout) SELECT seq," + job + ",IF((seq-1)%" + kinds +
+              " IN (5,6),NULL,'Stat') FROM seq_1_to_" + pages);
+    const QByteArray ofKind = " FROM seq_1_to_" + pages + " WHERE (seq-1)%" + kinds + "=";
+    const QByteArray subject = "1+seq%" + QByteArray::number(kSubjects);
+    const QByteArray image = "62+seq%19";
+    c.Execute("INSERT INTO PackPageSubjects (PackPageID,IsDefault,SubjectID) SELECT seq,1," + subject + ofKind + "0");
+    c.Execute("INSERT INTO PackPageFamilies (PackPageID,IsDefault,FamilyID) SELECT seq,1,1+seq%" +
+              QByteArray::number(kFamilies) + ofKind + "1");
+    c.Execute("INSERT INTO PackPageFolders (PackPageID,IsDefault,FolderID) SELECT seq,1,1" + ofKind + "2");
+    c.Execute("INSERT INTO PackPageImages (PackPageID,IsDefault,ImageID) SELECT seq,1," + image + ofKind + "3");
+    c.Execute("INSERT INTO PackPageSubjects (PackPageID,Sequence,SubjectID) SELECT seq,0," + subject + ofKind + "4");
+    c.Execute("INSERT INTO PackPageSubjects (PackPageID,Sequence,SubjectID) SELECT seq,1,1+(seq+1)%" +
+              QByteArray::number(kSubjects) + ofKind + "4");
+    c.Execute("INSERT INTO PackPageGroups (PackPageID,GroupPageID) SELECT seq,1" + ofKind + "5");
+    c.Execute("INSERT INTO PackPageImages (PackPageID,IsDefault,ImageID) SELECT seq,1," + image + ofKind + "6");
+    c.Execute("INSERT INTO DigitalPages (PackPageID,Size1,Size2,Status) SELECT seq,-1,-1,1" + ofKind + "6");
+    c.Execute("INSERT INTO PrinterPages (PackPageID,CopiesRequired,Status) SELECT seq,1+seq%3,1 FROM seq_1_to_" +
+              pages + " WHERE (seq-1)%" + kinds + "<>6");
+}
+
+// What a side found: a digest of each page's id and pack (or "[group]").
+QByteArray Digest(const std::map<int, QString>& layouts) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const auto& page : layouts)
+        hash.addData((QString::number(page.first) + QLatin1Char(' ') + page.second + QLatin1Char('\n')).toUtf8());
+    return hash.result();
+}
+
+struct PackInfo {
+    QString name;
+    QString description;
+    QString priceCode;
+    QString sizeCode;
+};
+
+// Ours: the statistics' reading of every page.
+QByteArray ReadOurs() {
+    std::map<int, QString> layouts;
+    for (const QString& id : g.pageIds) {
+        CPackPage page(g.document, id, 0);
+        // An invalid page (a group page without its design) is counted,
+        // not described.
+        if (page.IsValid()) {
+            benchmark::DoNotOptimize(page.GetDesignName());
+            benchmark::DoNotOptimize(page.GetDesignDescription());
+            benchmark::DoNotOptimize(page.GetCopies());
+            benchmark::DoNotOptimize(page.GetPriceCode());
+            benchmark::DoNotOptimize(page.GetSizeCode());
+            benchmark::DoNotOptimize(page.GetCutMarks());
+        }
+        layouts.emplace(id.toInt(), page.GetTypeText());
+    }
+    return Digest(layouts);
+}
+
+// The bound: one statement, the packs from the hash.
+QByteArray ReadPlain(sql::PreparedStmt& statement, const QHash<QString, PackInfo>& packs) {
+    std::map<int, QString> layouts;
+    auto result = statement.Execute();
+    sql::Value values[4];
+    while (result->Next()) {
+        bool present[4];
+        for (unsigned i = 0; i < 4; ++i)
+            present[i] = result->Get(i, &values[i]);
+        QString layout;
+        if (present[3]) {
+            layout = QStringLiteral("[group]");
+        } else if (present[1]) {
+            const auto pack = packs.constFind(values[1].ToQString().toLower());
+            if (pack != packs.constEnd()) {
+                benchmark::DoNotOptimize(pack->description);
+                benchmark::DoNotOptimize(pack->priceCode);
+                benchmark::DoNotOptimize(pack->sizeCode);
+                layout = pack->name;
+            }
+        }
+        benchmark::DoNotOptimize(present[2] ? values[2].ToInt() : 0);
+        layouts.emplace(values[0].ToInt(), layout);
+    }
+    return Digest(layouts);
+}
+
+// The statements the session ran: plain SELECTs and executions of prepared
+// ones (the back-end's reads are prepared).
+long SelectCount() {
+    long count = 0;
+    auto rows = g.connection->Execute("SHOW SESSION STATUS WHERE Variable_name IN ('Com_select','Com_stmt_execute')");
+    sql::Value value;
+    while (rows->Next())
+        if (rows->Get(1, &value))
+            count += value.ToInt();
+    return count;
+}
+
+void ForgetPages() {
+    g.backend->Queues().ForgetQueuePages(g.pageIds);
+}
+
+void BM_QueueStatisticsPagesVsPlainSelect(benchmark::State& state) {
+    QHash<QString, PackInfo> packs;
+    for (const auto& entry : CTemplateDesigns::Of(g.document->GetDesigns())->PackLayouts().Entries())
+        packs.insert(entry.name.toLower(), {entry.name, entry.displayName, entry.priceCode, entry.sizeCode});
+    auto statement = g.connection->Prepare(kPlainSelect, 1);
+    statement->BindValue(0, sql::Value(g.job));
+    try {
+        ForgetPages();
+        const long before = SelectCount();
+        const QByteArray ours = ReadOurs();
+        const long selects = SelectCount() - before;
+        if (ours != ReadPlain(*statement, packs)) {
+            state.SkipWithError("the two sides found different layouts");
+            return;
+        }
+        state.counters["selects_per_page"] = double(selects) / kPages;
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    {
+        SideBySide pair(state);
+        for (auto _ : state) {
+            ForgetPages();
+            pair.Ours([&] { benchmark::DoNotOptimize(ReadOurs()); });
+            pair.Bound([&] { benchmark::DoNotOptimize(ReadPlain(*statement, packs)); });
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPages);
+}
+
+BENCHMARK(BM_QueueStatisticsPagesVsPlainSelect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunOnBenchServer(
+            argc, argv,
+            [](unsigned port) {
+                RegisterTemplateCatalogue();
+                QSettings::setDefaultFormat(QSettings::IniFormat);
+                QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, g.files.path());
+                PrepareData(port);
+                CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+                g.document = &document;
+                g.backend = InstallBenchJob(document, g.connection, g.job, kJobKey);
+                CTemplateDesigns::Of(document.GetDesigns())->AddFolders({g.files.path()});
+                if (!document.HasPack(QStringLiteral("Stat")))
+                    throw std::runtime_error("the template was not found");
+                g.pageIds = g.backend->Queues().FindQueuePages(QString());
+                if (g.pageIds.size() != kPages)
+                    throw std::runtime_error("the queue pages were not found");
+                benchmark::RunSpecifiedBenchmarks();
+                benchmark::Shutdown();
+                document.SetBackend(nullptr);
+                g.backend.reset();
+                g.document = nullptr;
+            },
+            [] {
+                g.backend.reset();
+                g.connection.reset();
+            });
+}

@@ -1,0 +1,11 @@
+# The composite page on a private MariaDB server: a 300-subject page made,
+# built (its arrangements stored, so no solve runs) and asked its contents,
+# beside the same rows read by plain prepared SELECTs on the raw Connector/C
+# API and a std::sort of the ids.
+quenvar_add_benchmark(bench_composite_build
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_composite_build.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
+  LIBS quenvar_composite Qt5::Widgets)
+if(TARGET bench_composite_build)
+  target_compile_definitions(bench_composite_build PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()

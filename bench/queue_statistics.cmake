@@ -1,0 +1,11 @@
+# The queue statistics on a private MariaDB server: 1,000 package pages of
+# every kind built from their queue pages and read as the statistics read
+# them, beside one prepared SELECT of the same pages and a hash of the
+# catalogue's pack layouts.
+quenvar_add_benchmark(bench_queue_statistics
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_queue_statistics.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
+  LIBS quenvar_pack Qt5::Widgets)
+if(TARGET bench_queue_statistics)
+  target_compile_definitions(bench_queue_statistics PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()

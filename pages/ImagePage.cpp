@@ -1,0 +1,64 @@
+#include "pages/ImagePage.h"
+
+#include "imaging/Composite.h"
+
+namespace {
+
+pmvImage::MeasuredSize RelativeUnitFrame() {
+    pmvImage::MeasuredSize frame;
+    frame.units = pmvImage::UnitsRelative;
+    frame.width = 1;
+    frame.height = 1;
+    return frame;
+}
+
+} // namespace
+
+CImagePage::CImagePage(CTheDocument* document, const QString& imageKey, const QString& backgroundKey, double side)
+    : CImagePage(document, imageKey, backgroundKey, ObjectRef(), QString(), side) {}
+
+CImagePage::CImagePage(CTheDocument* document, const QString& imageKey, const QString& backgroundKey,
+                       const ObjectRef& owner, const QString& caption, double side)
+    : CPage(document), m_imageKey(imageKey), m_backgroundKey(backgroundKey), m_frame(RelativeUnitFrame()),
+      m_owner(owner), m_caption(caption) {
+    if (!imageKey.isEmpty())
+        m_usedImages.insert(imageKey);
+    if (side == 0)
+        return;
+    const auto image = LoadHolderImage(imageKey, QString(), backgroundKey, PageImagePreview);
+    if (!image)
+        return;
+    const pmvImage::MeasuredSize size = image->size();
+    if (size.width == 0 || size.height == 0)
+        return;
+    const auto square = pmvImage::TPmvFrame::Make(pmvImage::UnitsInch, side / 2, side / 2, side, side, 0);
+    const pmvImage::TPmvFrame fitted = square.FitSize(size);
+    m_frame.units = fitted.units;
+    m_frame.width = fitted.width;
+    m_frame.height = fitted.height;
+    m_frame.rotation = fitted.rotation;
+}
+
+CImagePage::~CImagePage() {
+    m_images.clear();
+}
+
+std::shared_ptr<pmvImage::IImage> CImagePage::GetImage(int kind) {
+    Entry& entry = m_images[kind];
+    if (entry.failed)
+        return nullptr;
+    if (entry.image)
+        return entry.image;
+    const auto image = LoadHolderImage(m_imageKey, QString(), m_backgroundKey, kind);
+    if (!image) {
+        entry.failed = true;
+        return nullptr;
+    }
+    auto group = pmvImage::Composite::make();
+    group->setSize(m_frame);
+    const auto itemFrame = pmvImage::TPmvFrame::Make(m_frame.units, m_frame.width / 2, m_frame.height / 2,
+                                                     m_frame.width, m_frame.height, m_frame.rotation);
+    group->addChild(QString(), QString(), itemFrame, pmvImage::ClipRecord(), image);
+    entry.image = group;
+    return group;
+}

@@ -1,0 +1,328 @@
+#pragma once
+// CCompositePage: the page of a composite (a sheet of the portraits of all
+// subjects of a composite page definition). It is made from the composite
+// page's id and one of its version keys; the version names the page, block,
+// main-block and board designs and the settings of the layout. The page
+// collects its subjects in the version's order, picks each subject's picture
+// by pose and view, reads its design's block areas and obstacles and starts
+// one arrangement per design version and group (the build). A page whose
+// design has a rotated version has one variant per subject who receives a
+// copy: that subject featured, the others arranged around it.
+//
+// Files by topic: CompositePage.cpp (the page and its variants),
+// CompositeFields.cpp (field sources), CompositeDesigns.cpp (design images
+// and resize), CompositeRows.cpp (rows and picks), CompositeBuild.cpp (the
+// build).
+#include "document/composites/CompositeRecords.h"
+#include "document/details/DetailFields.h"
+#include "document/images/ImageOps.h"
+#include "pages/Page.h"
+#include "pages/composite/arrangement/Arrangement.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+class CDesignCatalog;
+
+namespace pmvImage {
+class Composite;
+}
+
+// A composite page and the key of the version it prints (empty: the default).
+struct CompositePageKeys {
+    QString pageId;
+    QString versionKey;
+};
+
+// Where composite failures are reported from.
+constexpr char kCompositeSource[] = "compositepage";
+// The lines the build's failures carry.
+constexpr int kNoPageDesignLine = 1211;
+constexpr int kNoBlockDesignLine = 1547;
+constexpr int kNoBoardDesignLine = 1553;
+
+class CCompositePage : public CPage {
+public:
+    // One placed subject with the pose and view of its picture.
+    struct SubjectPick {
+        QString subject;
+        QString pose;
+        QString view;
+        friend bool operator==(const SubjectPick& a, const SubjectPick& b) {
+            return a.subject == b.subject && a.pose == b.pose && a.view == b.view;
+        }
+    };
+    // The picture chosen for a subject: all empty for none.
+    struct ImagePick {
+        QString imageKey;
+        QString viewId;
+        QString poseName;
+        QString viewName;
+        bool IsEmpty() const {
+            return imageKey.isEmpty() && viewId.isEmpty() && poseName.isEmpty() && viewName.isEmpty();
+        }
+        friend bool operator<(const ImagePick& a, const ImagePick& b) {
+            return std::tie(a.imageKey, a.viewId, a.poseName, a.viewName) <
+                   std::tie(b.imageKey, b.viewId, b.poseName, b.viewName);
+        }
+        friend bool operator==(const ImagePick& a, const ImagePick& b) { return !(a < b) && !(b < a); }
+    };
+    // The subjects of a set split into rows, each in the version's order.
+    struct Rows {
+        std::vector<SubjectPick> top;
+        std::vector<SubjectPick> bottom;
+        std::vector<SubjectPick> middle;
+    };
+    // A wanted (pose, view) pair; either may list names separated by tabs.
+    using PoseView = std::pair<QString, QString>;
+    using PoseViewList = std::vector<PoseView>;
+    struct PoseViewLess {
+        bool operator()(const PoseView& a, const PoseView& b) const;
+    };
+    using PoseViewSet = std::set<PoseView, PoseViewLess>;
+
+    // Where a placed subject sits in a filled image: its position and its
+    // block (-1 when the page has no groups).
+    struct Place {
+        int position = -1;
+        int block = -1;
+    };
+    // The fill of one image kind (0 draft, 1 normal, 2 final).
+    struct FillState {
+        int kind = 0;
+        int progress = 0; // -1: nothing to fill
+        std::shared_ptr<pmvImage::IImage> image;
+        std::map<QString, Place> places; // by subject id
+    };
+
+    // Maps a frame of the unresized design onto the resized one.
+    struct ResizeTransform {
+        double scaleX = 1;
+        double scaleY = 1;
+        double offsetX = 0;
+        double offsetY = 0;
+        bool IsIdentity() const { return scaleX == 1 && scaleY == 1 && offsetX == 0 && offsetY == 0; }
+        pmvImage::TPmvFrame Map(const pmvImage::TPmvFrame& frame) const;
+    };
+
+    class CPageItemInfoSource;
+    class CMultipleItemsInfoSource;
+
+    // The specialize text is the product's settings text; only its "resize"
+    // element is read.
+    CCompositePage(CTheDocument* document, const CompositePageKeys& keys, const QString& specialize);
+    CCompositePage(CTheDocument* document, const ObjectRef& owner, const CompositePageKeys& keys,
+                   const QString& specialize);
+    ~CCompositePage() override;
+
+    // ---- The page and its variants -------------------------------------------------
+    QByteArray GetHash() override;
+    std::set<int> GetPageTypes() override { return {PageTypeComposite}; }
+    ObjectRef GetOwner() override;
+    ObjectRef GetSubject() override { return GetOwner(); }
+    QString GetCaption() override;
+    QString GetDesignName() override { return m_pageLayout; }
+    QString GetDesignDescription() override;
+    QString GetTypeText() override { return QStringLiteral("[composite]"); }
+    bool HasVersions() override { return true; }
+    bool IsVersionSelected() override { return m_hasVariants && m_selectedVariant != -1; }
+    bool IsShareable() override { return !IsVersionSelected(); }
+    int GetVersionCount() override;
+    int GetSelectedVersion() override { return m_hasVariants ? m_selectedVariant : -1; }
+    void SelectVersion(int index) override;
+    void SelectVersionFor(const ObjectRef& object) override;
+    void ClearOwner() override;
+    void SetOwner(const ObjectRef& owner) override;
+    pmvImage::MeasuredSize GetPageSize() override;
+    std::shared_ptr<pmvImage::IImage> GetImage(int kind) override;
+    // The background steps: the draft image first, then one subject's
+    // pictures per step.
+    bool NeedsPreparation() override { return true; }
+    void StartPreparation() override;
+    bool IsPreparationPending() override;
+    bool IsPrepared() override;
+    bool PrepareStep(int& step) override;
+    void PrepareAll() override;
+    CCutMarks GetCutMarks() override;
+    bool IsMultiVersion() override { return true; }
+    void Render(RenderDevice& device, int kind, const pmvImage::FrameMapping& mapping, const pmvImage::TPmvFrame& frame,
+                const pmvImage::ClipRecord& clip, int flags, int element) override;
+    using CPage::GetContents;
+    ImageKeySet GetContents(PageContentsContext& context) override;
+
+    // The subjects that receive a copy of their own, one variant each.
+    const std::vector<QString>& GetVersionSubjects() const { return m_variantSubjects; }
+    // Builds when needed, then answers whether the page has variants.
+    bool HasSubjectVersions();
+    FillState& GetFillState(int kind);
+    // The frame of a placed subject's picture in the draft image.
+    pmvImage::TPmvFrame GetItemFrame(const QString& subject);
+    // The (pose, view) selectors of the design's holders: each holder's
+    // "poses" and "views" or the defaults.
+    PoseViewSet CollectPoseViewSelectors(const std::shared_ptr<pmvImage::IImage>& design, const QString& pose,
+                                         const QString& view);
+
+    const CompositeVersion& Version() const { return m_version; }
+    const std::vector<QString>& PlacedSubjects() const { return m_placedSubjects; }
+    const std::vector<QString>& UnmatchedSubjects() const { return m_unmatchedSubjects; }
+    const QString& SingleFolder() const { return m_singleFolder; }
+    bool IsRebuildNeeded() const { return m_rebuildNeeded; }
+
+    // ---- Field sources --------------------------------------------------------------
+    bool GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) override;
+    // True when the label named exactly one subject, who then answered.
+    bool GetLabeledValue(const QString& label, const QString& field, int flags, VARIANT& result, int kind,
+                         bool& answered);
+    bool GetSubjectValue(const QString& subject, const QString& field, int flags, VARIANT& result, int kind);
+    // The job image with its mask, crop and background (unless the version
+    // drops it) as an object for a holder; false for an empty key or a
+    // final picture that is missing.
+    bool LoadHolderImage(const QString& imageKey, bool final, VARIANT& result);
+
+    // ---- Design images and resize -----------------------------------------------------
+    std::shared_ptr<pmvImage::Composite> GetPageDesign(bool resized, int versionFlag, int purpose);
+    std::shared_ptr<pmvImage::Composite> GetBlockDesign(int purpose);
+    std::shared_ptr<pmvImage::Composite> GetMainBlockDesign(int purpose);
+    ResizeTransform GetResizeTransform(int versionFlag);
+
+    // ---- Rows and picks -----------------------------------------------------------------
+    ImagePick PickSubjectImages(const QString& subject, const PoseViewList& wanted);
+    std::pair<QString, QString> FindPoseImage(const QString& subject, const QString& pose);
+    std::pair<QString, QString> FindView(const QString& view);
+    Rows SortIntoRows(const ObjectIdSet& subjects);
+
+    // ---- The build --------------------------------------------------------------------------
+    // Builds the layouts and starts their arrangements; a failure answers
+    // false (or is thrown on with rethrow) and leaves the page needing a
+    // build.
+    bool EnsureBuilt(bool rethrow = false);
+    void BuildLayout(ArrangementRequest& request, int version);
+    ObjectIdSet GetGroupMembers(const ObjectIdSet& candidates, const QString& group);
+    // version: 1 rotated, 2 non-rotated, 0 either.
+    bool UsageAllows(const pmvImage::IImage& object, int version);
+    Arrangement& GetGroupArrangement(int group);
+    void WaitArrangements();
+    ArrangementStatus GetArrangementStatus();
+
+    // What the build made, for the fill.
+    const std::map<int, std::vector<SubjectPick>>& SubjectLists() const { return m_subjectLists; }
+    Arrangement& MainArrangement() { return m_arrangements[0]; }
+    Arrangement& RotatedArrangement() { return m_arrangements[1]; }
+    bool HasMainBlock() const { return m_mainBlock; }
+    int DraftPixelBudget() const { return m_draftPixelBudget; }
+
+protected:
+    // The filled image of the state (the fill comes with a later piece:
+    // until then the state keeps none).
+    virtual std::shared_ptr<pmvImage::IImage> GetFilledImage(FillState& state, bool wait);
+    // One subject's draft pictures; true when it did something.
+    virtual bool MakeSubjectDraft(const QString& subject, int pixelBudget);
+
+private:
+    void ApplyVersion(const CompositeVersion& version);
+    void LoadObjects(const CompositeVersion& version);
+    void LoadDetails();
+    CDesignCatalog* Catalog(int which);
+    bool FolderChainValue(const QString& field, int flags, VARIANT& result, int kind);
+    bool GroupPresent(const QString& name, const ObjectIdSet& placed);
+    std::shared_ptr<pmvImage::Composite> TemplateImage(std::shared_ptr<pmvImage::Composite>* cache, int purpose,
+                                                       const QString& name);
+    void ReleaseDesigns(std::shared_ptr<pmvImage::Composite>* cache, int count);
+
+    ObjectRef m_owner;
+    QString m_pageId;
+    QString m_versionKey;
+    ObjectRef m_ownerOverride;
+    CompositeVersion m_version;
+    ImageViewSetMap m_viewSets;
+    QString m_imagePose, m_imageView, m_imagePoseMain, m_imageViewMain;
+    bool m_buildByte = false;
+    QString m_singleFolder;
+    DetailsRecord m_folderDetails;
+    DetailsRecord m_jobDetails;
+    bool m_detailsLoaded = false;
+
+    // The applied template names and layout values.
+    QString m_pageLayout, m_blockLayout, m_mainBlockLayout, m_boardLayout, m_pageResize;
+    int m_boardPlace = 0;
+    std::uint16_t m_layoutFlags = 0;
+    double m_overlapX = 0, m_overlapY = 0;
+    bool m_appliedOnce = false;
+
+    // Cached designs: page by purpose + 2 x version + 4 x resized; block,
+    // main block by purpose; the board.
+    std::shared_ptr<pmvImage::Composite> m_pageDesigns[8];
+    std::shared_ptr<pmvImage::Composite> m_blockDesigns[2];
+    std::shared_ptr<pmvImage::Composite> m_mainBlockDesigns[2];
+    std::shared_ptr<pmvImage::Composite> m_boardDesign;
+
+    CompositeObjects m_objects;
+    std::vector<QString> m_placedSubjects;
+    std::vector<QString> m_unmatchedSubjects;
+    std::vector<QString> m_variantSubjects;
+    std::map<QString, QString> m_subjectFolders;                                   // subject -> folder name
+    std::map<QString, std::vector<QString>, CaseInsensitiveLess> m_folderSubjects; // folder name -> subjects
+    int m_stepCursor = -1;
+
+    std::unique_ptr<ArrangementCache> m_arrangementCache;
+    Arrangement m_arrangements[2];
+    std::map<int, std::unique_ptr<Arrangement>> m_groupArrangements;
+    bool m_rebuildNeeded = true;
+    bool m_hasVariants = false;
+    bool m_mainBlock = false;
+    int m_selectedVariant = -1;
+    int m_pendingSelection = -1;
+    int m_draftPixelBudget = -1;
+    std::map<int, std::vector<SubjectPick>> m_subjectLists;
+    std::map<int, FillState> m_fillStates;
+};
+
+// One subject's fields first, then the page's.
+class CCompositePage::CPageItemInfoSource : public CInfoSource {
+public:
+    CPageItemInfoSource(CInfoSource* page, CTheDocument* document, const QString& subject);
+    ~CPageItemInfoSource() override;
+    bool GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) override;
+
+private:
+    CInfoSource* m_page;
+    std::unique_ptr<CInfoSource> m_item;
+};
+
+// The subjects of a names list in order; an empty id breaks the row.
+class CCompositePage::CMultipleItemsInfoSource : public CInfoSource {
+public:
+    CMultipleItemsInfoSource(CCompositePage* page, const std::vector<QString>* subjects, const QStringList* rowNames);
+    ~CMultipleItemsInfoSource() override;
+
+    bool IsMultiple() override { return true; }
+    void ResetIteration() override;
+    bool NextItem() override;
+    bool IsCurrentEmpty() override;
+    QString GetCurrentRowName() override;
+    void EndIteration() override;
+    bool GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) override;
+
+private:
+    CCompositePage* m_page;
+    const std::vector<QString>* m_subjects;
+    const QStringList* m_rowNames;
+    int m_row = 0;
+    std::size_t m_current; // m_subjects->size(): before the first item
+    std::unique_ptr<CInfoSource> m_item;
+};
+
+// The value under the key compared without regard to case; empty for none.
+QString LookupNoCase(const std::map<QString, QString, CaseInsensitiveLess>& map, const QString& key);
+
+// Makes the composite pages that package pages embed and the production
+// queue's composite pages, and hands group pages on to the maker registered
+// before it.
+void RegisterCompositePageMaker();

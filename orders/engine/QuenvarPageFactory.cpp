@@ -11,8 +11,14 @@
 #include "document/fields/OrderItemInfoSource.h"
 #include "document/sql/TheDocumentSQL.h"
 #include "orders/engine/QuenvarJobBackends.h"
-#include "pages/EmbeddedPages.h"
+#include "base/Options.h"
 #include "pages/GroupPage.h"
+#include "pages/ImagePage.h"
+#include "pages/MarkerPages.h"
+#include "pages/composite/CompositePage.h"
+#include "pages/pack/CollagePage.h"
+#include "pages/pack/FamilyPageCreator.h"
+#include "pages/pack/PackPageFacade.h"
 #include "pages/pack/PackPageFamily.h"
 #include "pages/pack/PackPageFolder.h"
 #include "pages/pack/PackPageImage.h"
@@ -20,6 +26,7 @@
 #include "templates/DesignCatalog.h"
 #include "templates/Designs.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -103,13 +110,21 @@ std::shared_ptr<CPage> MakePackagePage(CTheDocument& document, CDesigns* designs
 
     CTemplateDesigns* catalogue = CTemplateDesigns::Of(designs);
     if (catalogue && catalogue->PackLayouts().IsMultiLayout(name)) {
-        const QString family = !item.SubjectID.isEmpty()
-                                       ? document.Backend().Families().GetSubjectFamilyWithoutSet(item.SubjectID)
-                                       : item.FamilyID;
+        QString family;
+        ObjectRef owner;
+        if (!item.SubjectID.isEmpty()) {
+            family = document.Backend().Families().GetSubjectFamilyWithoutSet(item.SubjectID);
+            owner = {ObjectKindSubject, item.SubjectID};
+        } else if (!item.FamilyID.isEmpty()) {
+            family = item.FamilyID;
+            owner = {ObjectKindFamily, item.FamilyID};
+        }
         if (family.isEmpty())
             Fail("Unable to find family");
-        // The family page creator is not part of this build yet.
-        Fail("Failed to create family creator: family multi-layout pages are not available");
+        const CFamilyPageCreator creator(&document, family, QString(), designs, name, itemLayout);
+        if (!creator.IsValid())
+            Fail("Failed to create family creator");
+        return std::shared_ptr<CPage>(creator.CreatePage(0, owner));
     }
 
     const CPacks::PackRecord pack = packs->GetPack(PackRef{-1, name});
@@ -131,19 +146,18 @@ std::shared_ptr<CPage> MakePackagePage(CTheDocument& document, CDesigns* designs
                                                        plate, item.Texts, 0);
             return std::make_shared<CPackPageItem>(&document, item.SubjectID, noOwner, PackPose(), background, pack,
                                                    plate, item.Texts, 0);
-        case 2: {
-            const QString folder = document.Backend().Subjects().GetSubjectHomeFolder(item.SubjectID);
-            if (folder.isEmpty())
-                return nullptr;
-            return std::make_shared<CPackPageFolder>(&document, folder, noOwner, PackPose(), background, pack, plate,
-                                                     OrderItemTexts(), 0);
-        }
+        case 2:
         case 5: {
-            const QString family = document.Backend().Families().GetSubjectFamilyWithoutSet(item.SubjectID);
-            if (family.isEmpty())
+            // Another object of the subject's: its home folder or its family.
+            const ObjectRef object =
+                    component.ProductTarget == 2
+                            ? ObjectRef(ObjectKindFolder,
+                                        document.Backend().Subjects().GetSubjectHomeFolder(item.SubjectID))
+                            : ObjectRef(ObjectKindFamily,
+                                        document.Backend().Families().GetSubjectFamilyWithoutSet(item.SubjectID));
+            if (object.key.isEmpty())
                 return nullptr;
-            return std::make_shared<CPackPageFamily>(&document, family, noOwner, PackPose(), background, pack, plate,
-                                                     OrderItemTexts(), 0);
+            return std::make_shared<CPackPage>(&document, object, noOwner, PackPose(), background, pack, plate, 0);
         }
         default:
             Fail("Invalid product target");
@@ -294,15 +308,16 @@ std::shared_ptr<CQuenvar::CMyPage> CQuenvar::CreateComponentPage(const QString& 
                                      component.ProductOptions);
         if (pageId.isEmpty())
             Fail("Unable to find composite page");
-        const std::shared_ptr<CEmbeddedPageFactory> maker = GetEmbeddedPageFactory();
-        if (!maker)
-            Fail("Unable to create page: composite pages are not available");
-        page = maker->MakeCompositePage(document.get(), pageId, versionKey);
-        if (page) {
-            page->SetOwner(target);
-            if (!item.SubjectID.isEmpty() && page->GetVersionCount() > 1)
-                page->SelectVersionFor(ObjectRef(ObjectKindSubject, item.SubjectID));
+        auto composite = std::make_shared<CCompositePage>(document.get(), CompositePageKeys{pageId, versionKey},
+                                                          component.ProductSpecialize);
+        composite->SetOwner(target);
+        if (composite->HasSubjectVersions()) {
+            const std::vector<QString>& subjects = composite->GetVersionSubjects();
+            const auto found = std::find(subjects.begin(), subjects.end(), item.SubjectID);
+            if (found != subjects.end())
+                composite->SelectVersion(static_cast<int>(found - subjects.begin()));
         }
+        page = composite;
         break;
     }
     case kProductGroup: {
@@ -315,9 +330,16 @@ std::shared_ptr<CQuenvar::CMyPage> CQuenvar::CreateComponentPage(const QString& 
         break;
     }
     case kProductImage:
-    case kProductRetouching:
-        ComponentImage(*document, row);
-        Fail("Unable to create page: image and retouching pages are not available");
+    case kProductRetouching: {
+        const QString image = ComponentImage(*document, row);
+        auto imagePage = std::make_shared<CImagePage>(document.get(), image, component.BackgroundID,
+                                                      GetOptions().ViewSizeHeight / 2.0);
+        if (component.ProductType == kProductImage)
+            page = imagePage;
+        else
+            page = std::make_shared<CRetouchingPage>(document.get(), imagePage, document->HasImageRetouches(image));
+        break;
+    }
     default:
         Fail("Unable to create page");
     }

@@ -7,6 +7,10 @@
 #include "orders/engine/QuenvarPages.h"
 #include "orders/engine/tests/db/EngineFixture.h"
 #include "pages/GroupPage.h"
+#include "pages/ImagePage.h"
+#include "pages/MarkerPages.h"
+#include "pages/composite/CompositePage.h"
+#include "pages/pack/PackPageFacade.h"
 #include "pages/pack/PackPageFamily.h"
 #include "pages/pack/PackPageFolder.h"
 #include "pages/pack/PackPageImage.h"
@@ -41,6 +45,7 @@ protected:
 
         Exec("UPDATE Subjects SET FolderID=NULL WHERE SubjectID=501");
         Exec("INSERT INTO GroupPages (GroupPageID,GroupPageKey,JobID,FolderID) VALUES (90,'GP1',{J},300)");
+        Exec("INSERT INTO CompositePages (CompositePageID,CompositePageKey,JobID) VALUES (82,'CP1',{J})");
         // Order 7: one item per target kind, the components in the order
         // of the table below.
         Exec("INSERT INTO Orders (OrderID,OrderKey,Source,JobID,Paid) VALUES (7,'O7',2,{J},1)");
@@ -48,20 +53,23 @@ protected:
              "PackageID,PackageQualifier,Copies) VALUES (70,7,'I70',500,NULL,NULL,NULL,NULL,10,NULL,1),"
              "(71,7,'I71',NULL,500,NULL,NULL,NULL,10,NULL,1),(72,7,'I72',NULL,NULL,300,NULL,NULL,10,NULL,1),"
              "(73,7,'I73',NULL,NULL,NULL,700,NULL,10,NULL,1),(74,7,'I74',NULL,NULL,NULL,NULL,{J},10,"
-             "'<group>GP1</group>',1),(75,7,'I75',501,NULL,NULL,NULL,NULL,10,NULL,1)");
+             "'<group>GP1</group>',1),(75,7,'I75',501,NULL,NULL,NULL,NULL,10,NULL,1),"
+             "(76,7,'I76',NULL,NULL,NULL,NULL,{J},10,'<composite>CP1</composite>',1)");
         const struct {
             int id, item, type, target;
             const char* templateCode;
             const char* options;
         } components[] = {
-                {700, 70, 1, 0, "PackA", nullptr}, {701, 70, 1, 2, "PA", nullptr},
-                {702, 70, 1, 5, "PackA", nullptr}, {703, 70, 1, 3, "PackA", nullptr},
-                {704, 70, 1, 0, "Nope", nullptr},  {705, 70, 1, 0, nullptr, nullptr},
-                {706, 71, 1, 0, "PackA", nullptr}, {707, 71, 1, 2, "PackA", nullptr},
-                {708, 72, 1, 2, "PackA", nullptr}, {709, 72, 1, 5, "PackA", nullptr},
-                {710, 73, 1, 0, "PackA", nullptr}, {711, 74, 3, 0, nullptr, "Version=Late"},
-                {712, 74, 0, 0, nullptr, nullptr}, {713, 74, 6, 0, nullptr, nullptr},
-                {714, 75, 4, 0, nullptr, nullptr}, {715, 75, 1, 2, "PackA", nullptr},
+                {700, 70, 1, 0, "PackA", nullptr},        {701, 70, 1, 2, "PA", nullptr},
+                {702, 70, 1, 5, "PackA", nullptr},        {703, 70, 1, 3, "PackA", nullptr},
+                {704, 70, 1, 0, "Nope", nullptr},         {705, 70, 1, 0, nullptr, nullptr},
+                {706, 71, 1, 0, "PackA", nullptr},        {707, 71, 1, 2, "PackA", nullptr},
+                {708, 72, 1, 2, "PackA", nullptr},        {709, 72, 1, 5, "PackA", nullptr},
+                {710, 73, 1, 0, "PackA", nullptr},        {711, 74, 3, 0, nullptr, "Version=Late"},
+                {712, 74, 0, 0, nullptr, nullptr},        {713, 74, 6, 0, nullptr, nullptr},
+                {714, 75, 4, 0, nullptr, nullptr},        {715, 75, 1, 2, "PackA", nullptr},
+                {716, 76, 2, 0, nullptr, "Version=Late"}, {717, 76, 4, 0, nullptr, nullptr},
+                {718, 76, 5, 0, nullptr, nullptr},
         };
         for (const auto& c : components) {
             const QByteArray id = QByteArray::number(c.id);
@@ -74,6 +82,7 @@ protected:
                  (c.options ? "'" + QByteArray(c.options) + "'" : QByteArray("NULL")) + "," +
                  (c.templateCode ? "'" + QByteArray(c.templateCode) + "'" : QByteArray("NULL")) + ",1,1)");
         }
+        Exec("INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID) VALUES (717,1,750),(718,1,750)");
         engine = std::make_unique<CQuenvar>(connection);
     }
     void TearDown() override {
@@ -103,6 +112,14 @@ protected:
             return QStringLiteral("image pack");
         if (dynamic_cast<CGroupPage*>(inner))
             return QStringLiteral("group");
+        if (dynamic_cast<CPackPage*>(inner))
+            return QStringLiteral("facade");
+        if (dynamic_cast<CCompositePage*>(inner))
+            return QStringLiteral("composite");
+        if (dynamic_cast<CRetouchingPage*>(inner))
+            return QStringLiteral("retouching");
+        if (dynamic_cast<CImagePage*>(inner))
+            return QStringLiteral("image");
         return QStringLiteral("other");
     }
 
@@ -117,7 +134,7 @@ TEST_F(ComponentPageDb, EachProductTypeAndTarget) {
         QString built;
     } cases[] = {
             {"700", "item"},
-            {"701", "folder"},                // the template found by its code; the subject's home folder
+            {"701", "facade"},                // the template found by its code; the subject's home folder
             {"702", "Unable to create page"}, // subject 500 has no family of its own
             {"703", "Invalid product target"},
             {"704", "Template 'Nope' not found"},
@@ -132,6 +149,9 @@ TEST_F(ComponentPageDb, EachProductTypeAndTarget) {
             {"713", "Unable to create page"},
             {"714", "Unable to find image"},
             {"715", "Unable to create page"}, // subject 501 has no home folder
+            {"716", "composite"},
+            {"717", "image"},
+            {"718", "retouching"},
             {"1 OR 1=1", "Unable to LoadForComponent()"},
             {"999", "Unable to LoadForComponent()"},
     };
@@ -181,7 +201,7 @@ TEST_F(ComponentPageDb, CompositeAndGroupKeysWithinTheJob) {
     const int other = InsertJob(QStringLiteral("Job B"), QStringLiteral("JOBB2345"));
     const QByteArray otherId = QByteArray::number(other);
     Exec("INSERT INTO CompositePages (CompositePageID,CompositePageKey,JobID) VALUES (81,'CP1'," + otherId +
-         "),(82,'CP1',{J}),(83,'ONLYB'," + otherId + ")");
+         "),(83,'ONLYB'," + otherId + ")");
     Exec("INSERT INTO GroupPages (GroupPageID,GroupPageKey,JobID,FolderID) VALUES (91,'GB'," + otherId + ",NULL)");
     CTheDocumentSQL job(connection, nullptr);
     ASSERT_TRUE(job.Jobs().OpenJob(jobId, 0));

@@ -2,6 +2,7 @@
 // the sort keys, the order form, a stream that stops, and the due
 // components under the package order, the modes and the options.
 #include "base/sql/MySql.h"
+#include "document/tests/db/JobFixture.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarSettings.h"
 #include "orders/engine/tests/TreeBuilder.h"
@@ -164,6 +165,22 @@ TEST_F(WalkTest, PrintableReadsTheReprintBitOnly) {
     engine.ReplaceTree(b.tree);
     EXPECT_FALSE(engine.ItemHasPrintableComponents("10", kWalkPrint, kWalkRetouching));
     EXPECT_TRUE(engine.ItemHasPrintableComponents("10", kWalkPrint, kWalkReprint));
+}
+
+TEST_F(WalkTest, SetSortMarksOneEngineAndTellsAll) {
+    CQuenvar other(std::make_shared<sql::MySql>());
+    engine.ReplaceTree(tree);
+    other.ReplaceTree(tree);
+    RecordingStream walk;
+    engine.EnumItems(walk, QString());
+    other.EnumItems(walk, QString());
+    EventRecorder heard;
+    other.Advise(&heard);
+    Keys({{QuenvarSortOrder, "{date}", false}});
+    EXPECT_EQ(heard.Names(), QStringList({"QuenvarSortEvent", "QuenvarChangeEvent"}));
+    EXPECT_TRUE(engine.IsSortNeeded());
+    EXPECT_FALSE(other.IsSortNeeded());
+    other.Unadvise(&heard);
 }
 
 } // namespace

@@ -42,6 +42,7 @@ MainWindow::MainWindow(CTheDocument& document, QWidget* parent)
     AddCommand(file, ID_BACKGROUND_PRINTING, tr("&Background printing"),
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     file->actions().last()->setCheckable(true);
+    AddCommand(file, ID_FILE_PRINT_SETUP, tr("Print set&up ..."));
     file->addSeparator();
     // The window's own commands go into the document's table too, so that
     // they run guarded like every other; the window takes them out again.

@@ -4,6 +4,7 @@
 #include "print/PrintDriver.h"
 #include "print/PrintWindow.h"
 #include "print/PumpMessages.h"
+#include "print/ui/PrintSetupDlg.h"
 #include "print/ui/PrintingDlg.h"
 
 #include <QMainWindow>
@@ -49,11 +50,15 @@ PrintCommands::PrintCommands(CTheDocument& document, QMainWindow* window, std::f
                 state.enabled = CanPrint();
                 state.checked = IsBackgroundPrinting();
             });
+    m_document.Commands().Add(
+            ID_FILE_PRINT_SETUP, [window] { RunPrintSetupDialog(window); },
+            [this](CommandTable::State& state) { state.enabled = !m_ticking; });
 }
 
 PrintCommands::~PrintCommands() {
     m_document.Commands().Remove(ID_PRINT);
     m_document.Commands().Remove(ID_BACKGROUND_PRINTING);
+    m_document.Commands().Remove(ID_FILE_PRINT_SETUP);
     SetPrintWindow(nullptr);
     SetIdlePass(nullptr);
 }

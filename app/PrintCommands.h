@@ -1,7 +1,7 @@
 #pragma once
 // The print commands of the main window: "&Print" (Ctrl+P) and "&Background
 // printing" (Shift+Ctrl+P), both disabled while no production engine is
-// registered, and the background-printing timer, which runs a print without
+// registered, "Print set&up ..." (not while a background run goes), and the background-printing timer, which runs a print without
 // the dialog 60 seconds after the end of the last. The window's side of the
 // print driver (enabling the window, the queue view, the timer) is
 // registered with print output while the window lives.
@@ -15,6 +15,7 @@ class QTimer;
 
 constexpr int ID_PRINT = 32822;
 constexpr int ID_BACKGROUND_PRINTING = 32847;
+constexpr int ID_FILE_PRINT_SETUP = 0xE106;
 constexpr int kBackgroundPrintingIntervalMs = 60000;
 
 class PrintCommands : public QObject {

@@ -20,6 +20,8 @@
 #include "print/PrintToBitmap.h"
 #include "print/PrintToPdf.h"
 #include "print/ui/PrintDialogs.h"
+#include "print/ui/PrintSetupDlg.h"
+#include "print/plugins/PrintToBmpDump.h"
 #include "print/PrintToScript.h"
 #include "print/ui/ScrCutterSetupDialog.h"
 #include "print/ui/SystemPrinters.h"
@@ -52,6 +54,8 @@ void RegisterWorkstationParts() {
     RegisterBitmapPrintTo();
     RegisterPdfPrintTo();
     RegisterPrintJobFileOutput();
+    RegisterBmpDumpPrintTo();
+    InstallPrintSetupDialog();
     RegisterScrCutterSetup();
     RegisterGroupPageMaker();
     RegisterCompositePageMaker();

@@ -32,6 +32,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <mutex>
 
 using pmvImage::MeasuredSize;
 using pmvImage::TPmvFrame;
@@ -46,6 +47,9 @@ constexpr int kLastNameCounter = 10000;
 constexpr int kRandomSuffixLimit = 9999;
 constexpr int kJpegFormat = pmvImage::FormatJpeg;
 constexpr int kJpegQualityCode = 2;
+
+std::mutex g_jpegObserverMutex;
+PdfJpegObserver g_jpegObserver;
 constexpr int kBatchWithSubject = 3;
 
 [[noreturn]] void ThrowLastError(const QString& what) {
@@ -238,9 +242,24 @@ pdf::ObjectRef CPdf::AddMask(const QImage& mask) {
     return ref;
 }
 
+PdfJpegObserver SetPdfJpegObserver(PdfJpegObserver observer) {
+    std::lock_guard<std::mutex> lock(g_jpegObserverMutex);
+    std::swap(g_jpegObserver, observer);
+    return observer;
+}
+
 pdf::ImageRef CPdf::AddJpegOf(const pmvImage::Dib& image, const pdf::ImageOptions& options) {
     const TempFile jpeg;
     image.saveFile(jpeg.Path(), kJpegFormat, image.bitsPerPixel() == 8 ? 0 : 24, kJpegQualityCode);
+    PdfJpegObserver observer;
+    {
+        std::lock_guard<std::mutex> lock(g_jpegObserverMutex);
+        observer = g_jpegObserver;
+    }
+    if (observer) {
+        QFile file(jpeg.Path());
+        observer(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
     const pdf::ImageRef ref = m_pdf->AddJpeg(jpeg.Path(), false, options);
     if (ref.object.IsNull())
         throw CMyException(E_FAIL, QStringLiteral("The page's picture could not be stored in the PDF file."));

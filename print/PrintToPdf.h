@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <map>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -98,3 +99,8 @@ private:
 
 // Registers the PDF output's maker with CreatePrintTo.
 void RegisterPdfPrintTo();
+
+// Sees the bytes of every JPEG as it is handed to the PDF writer (tests keep
+// them to compare with what the file holds). Returns the previous one.
+using PdfJpegObserver = std::function<void(const QByteArray& jpeg)>;
+PdfJpegObserver SetPdfJpegObserver(PdfJpegObserver observer);

@@ -14,6 +14,7 @@
 #include "platform/ComError.h"
 #include "platform/OleDate.h"
 #include "platform/Variant.h"
+#include "print/PrintProgress.h"
 #include "print/PrintSettings.h"
 #include "print/PrintToFactory.h"
 #include "print/ScrCutter.h"
@@ -287,7 +288,9 @@ void CPrintToScript::WriteProfile(Archive& archive, int imageType) {
     archive.Seek(0, 2);
 }
 
-bool CPrintToScript::OpenDocument(PrintProgress*) {
+bool CPrintToScript::OpenDocument(PrintProgress* context) {
+    if (context)
+        context->SetFileText(m_path);
     return true;
 }
 

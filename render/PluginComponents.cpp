@@ -22,18 +22,50 @@ struct PluginFile {
     QJsonObject metaData;
 };
 
-// The files whose canonical path lies inside the canonical folder and whose
-// metadata names the plug-in interface; nothing is loaded.
-QList<PluginFile> PluginFiles() {
+// Whether others than the owner (and root) may change the file or folder.
+bool WritableByOthers(const QString& path) {
+    return QFileInfo(path).permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther);
+}
+
+// The canonical plug-in folder, or empty with the reason: a relative
+// setting is never resolved against the working directory, and a folder
+// others may write to is not trusted.
+QString TrustedFolder(QString* problem) {
+    const QString configured = PluginFolder();
+    if (!QDir::isAbsolutePath(configured)) {
+        if (problem)
+            *problem = QStringLiteral("The plug-in folder \"%1\" is not an absolute path.").arg(configured);
+        return QString();
+    }
+    const QString folder = QFileInfo(configured).canonicalFilePath();
+    if (folder.isEmpty()) {
+        if (problem)
+            *problem = QStringLiteral("The plug-in folder \"%1\" does not exist.").arg(configured);
+        return QString();
+    }
+    if (WritableByOthers(folder)) {
+        if (problem)
+            *problem = QStringLiteral("The plug-in folder \"%1\" may be changed by other users; no plug-in is loaded "
+                                      "from it.")
+                               .arg(folder);
+        return QString();
+    }
+    return folder;
+}
+
+// The files whose canonical path lies inside the canonical folder, which
+// only their owner may change, and whose metadata names the plug-in
+// interface; nothing is loaded.
+QList<PluginFile> PluginFiles(QString* problem = nullptr) {
     QList<PluginFile> files;
-    const QString folder = QFileInfo(PluginFolder()).canonicalFilePath();
+    const QString folder = TrustedFolder(problem);
     if (folder.isEmpty())
         return files;
     const QString inside = folder + QLatin1Char('/');
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Readable, QDir::Name)) {
         const QString path = QFileInfo(dir.filePath(name)).canonicalFilePath();
-        if (path.isEmpty() || !path.startsWith(inside) || !QLibrary::isLibrary(path))
+        if (path.isEmpty() || !path.startsWith(inside) || !QLibrary::isLibrary(path) || WritableByOthers(path))
             continue;
         const QJsonObject metaData = QPluginLoader(path).metaData();
         if (metaData.value(QStringLiteral("IID")).toString() != QLatin1String(QUENVAR_BMPDUMP_PLUGIN_IID))
@@ -132,18 +164,34 @@ QList<ComComponent> ListPluginComponents() {
     return components;
 }
 
-QObject* CreatePluginObject(const ComComponent& component) {
-    if (component.path.isEmpty())
+QObject* CreatePluginObject(const ComComponent& component, QString* error) {
+    const auto fail = [&](const QString& text) -> QObject* {
+        if (error)
+            *error = text;
         return nullptr;
+    };
+    const QString name =
+            component.name.isEmpty() ? component.classId.toString(QUuid::WithBraces).toUpper() : component.name;
+    if (component.path.isEmpty())
+        return fail(QStringLiteral("The printer plug-in %1 is not installed in the plug-in folder.").arg(name));
+    QString problem;
     // The file must still be the one listed: inside the folder, same class.
-    for (const PluginFile& file : PluginFiles()) {
+    for (const PluginFile& file : PluginFiles(&problem)) {
         if (file.path != component.path || ComponentOf(file).classId != component.classId)
             continue;
         QPluginLoader loader(file.path);
         QObject* object = loader.instance();
-        return qobject_cast<IBmpDumpPlugin*>(object) ? object : nullptr;
+        if (!object)
+            return fail(QStringLiteral("The printer plug-in %1 cannot be loaded: %2").arg(name, loader.errorString()));
+        if (!qobject_cast<IBmpDumpPlugin*>(object))
+            return fail(QStringLiteral("%1 is not a printer plug-in.").arg(name));
+        return object;
     }
-    return nullptr;
+    if (!problem.isEmpty())
+        return fail(problem);
+    return fail(QStringLiteral("The printer plug-in %1 is no longer the file \"%2\" in the plug-in folder, or others "
+                               "than its owner may change it.")
+                        .arg(name, component.path));
 }
 
 IBmpDumpPluginText* QueryPluginText(QObject* object) {

@@ -7,7 +7,10 @@
 // Plug-ins are loaded only from the configured folder (profile section
 // "Print\BmpDump", key "PluginFolder"; by default "plugins" beside the
 // program), only by the canonical path of a file inside it (a link that
-// leads out of it is refused), and only when their metadata names the
+// leads out of it is refused), never from a folder or file that others than
+// its owner may write to or through a relative folder setting (it is not
+// resolved against the working directory), and only when their metadata
+// names the
 // plug-in interface. The listing reads metadata alone and runs no code.
 #include "render/BmpDumpPlugin.h"
 
@@ -46,8 +49,11 @@ struct ComComponent {
 // The plug-ins of the configured folder, by name.
 QList<ComComponent> ListPluginComponents();
 
-// The plug-in object of the class (its IBmpDumpPlugin checked), or null.
-QObject* CreatePluginObject(const ComComponent& component);
+// The plug-in object of the class (its IBmpDumpPlugin checked), or null
+// with the reason in error: a folder given as a relative path, a folder or
+// file that others than its owner may write to, a file no longer the one
+// listed, or the loader's own text.
+QObject* CreatePluginObject(const ComComponent& component, QString* error = nullptr);
 
 // The object's text interface, or null.
 IBmpDumpPluginText* QueryPluginText(QObject* object);

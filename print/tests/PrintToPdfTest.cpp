@@ -113,7 +113,12 @@ TEST_F(PdfOutput, PagesCopiesAndPiecesMakeOneValidFile) {
     DrawnPage again(QStringLiteral("D"), QuarterPage(2, 3));
     for (DrawnPage* page : {&single, &copied, &cut, &again})
         OwnedBy(*page, "12");
-    ASSERT_TRUE(Run({{&single, 1}, {&copied, 3}, {&cut, 1}, {&again, 1}})) << lastError.toStdString();
+    QList<QByteArray> handedOver; // the JPEG bytes given to the writer
+    const PdfJpegObserver previous =
+            SetPdfJpegObserver([&handedOver](const QByteArray& jpeg) { handedOver.append(jpeg); });
+    const bool ran = Run({{&single, 1}, {&copied, 3}, {&cut, 1}, {&again, 1}});
+    SetPdfJpegObserver(previous);
+    ASSERT_TRUE(ran) << lastError.toStdString();
     EXPECT_EQ(single.page.renders + again.page.renders, 1) << "the same pixels render once";
 
     ASSERT_EQ(Files(), QStringList({"Spring (Class 12).pdf"}));
@@ -139,10 +144,15 @@ TEST_F(PdfOutput, PagesCopiesAndPiecesMakeOneValidFile) {
     EXPECT_EQ(objects.size(), 4);
     EXPECT_TRUE(images[2].contains(QStringLiteral(" 200   300 "))) << images[2].toStdString();
 
-    // The extracted picture is a JPEG of the page at the PDF resolution.
+    // The extracted picture is the JPEG we handed over, byte for byte: the
+    // page at the PDF resolution.
     QTemporaryDir extracted;
     Tool(QStringLiteral("pdfimages"), {QStringLiteral("-j"), QStringLiteral("-f"), QStringLiteral("1"),
                                        QStringLiteral("-l"), QStringLiteral("1"), file, extracted.filePath("p")});
+    ASSERT_EQ(handedOver.size(), 4) << "A (and D), B and the two pieces of C";
+    QFile extractedFile(extracted.filePath(QStringLiteral("p-000.jpg")));
+    ASSERT_TRUE(extractedFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(extractedFile.readAll() == handedOver[0]) << "byte-identical to what the back-end handed over";
     const QImage first(extracted.filePath(QStringLiteral("p-000.jpg")));
     ASSERT_EQ(first.size(), QSize(200, 300));
     EXPECT_GT(qRed(first.pixel(50, 75)), 200);

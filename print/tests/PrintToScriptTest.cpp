@@ -11,6 +11,7 @@
 #include "imaging/ImageCollection.h"
 #include "pages/Page.h"
 #include "platform/OleDate.h"
+#include "print/PrintProgress.h"
 #include "print/PrintToScript.h"
 #include "print/ScrCutter.h"
 #include "templates/file/CompoundFile.h"
@@ -168,7 +169,11 @@ std::shared_ptr<pmvImage::Dib> PreviewOf(const QString& path, const QString& nam
 // previews; gsf opens it; nothing else is left in the folder.
 TEST_F(PrintJobFile, HeaderPagesAndImagesReadBack) {
     auto out = Output();
-    ASSERT_TRUE(out->Start(QStringLiteral("Order12"), nullptr, &blank, 2));
+    struct FileLine : PrintProgress {
+        QString file;
+        void SetFileText(const QString& path) override { file = path; }
+    } progress;
+    ASSERT_TRUE(out->Start(QStringLiteral("Order12"), &progress, &blank, 2));
     auto package = Page(4, 6, false, QStringLiteral("Smith 4x6"));
     package->Page().marks.alongHorizontal = false;
     package->Page().marks.marks = {{2.0, true, false}};
@@ -178,6 +183,7 @@ TEST_F(PrintJobFile, HeaderPagesAndImagesReadBack) {
 
     const QString path = Folder() + QStringLiteral("/@Order12_0042.wqd");
     EXPECT_EQ(path, out->GetPath());
+    EXPECT_EQ(path, progress.file) << "the progress names the file from the start";
     EXPECT_EQ(QStringList{"@Order12_0042.wqd"}, FilesInFolder());
     const QJsonObject file = ReadJobFile(path);
     const QJsonArray elements = file["elements"].toArray();

@@ -75,4 +75,39 @@ TEST_F(PluginComponentsTest, ALinkLeadingOutOfTheFolderIsNeverLoaded) {
     EXPECT_EQ(CreatePluginObject(component), nullptr);
 }
 
+// A folder given relatively (never resolved against the working directory,
+// even when the plug-in lies there), a folder or a file others may write to:
+// nothing is listed or loaded, and loading says why.
+TEST_F(PluginComponentsTest, UntrustedFoldersAndFilesAreNeverLoaded) {
+    const QString file = QDir(kFolder).entryList(QDir::Files)[0];
+    QTemporaryDir copy;
+    ASSERT_TRUE(QFile::copy(QDir(kFolder).filePath(file), copy.filePath(file)));
+    UseFolder(copy.path());
+    ASSERT_EQ(ListPluginComponents().size(), 1);
+    const ComComponent listed = ListPluginComponents()[0];
+
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(copy.path()));
+    UseFolder(QStringLiteral("."));
+    EXPECT_TRUE(ListPluginComponents().isEmpty());
+    QString error;
+    EXPECT_EQ(CreatePluginObject(listed, &error), nullptr);
+    EXPECT_TRUE(error.contains(QStringLiteral("not an absolute path"))) << error.toStdString();
+    QDir::setCurrent(working);
+
+    UseFolder(copy.path());
+    const auto mode = QFile::permissions(copy.path());
+    ASSERT_TRUE(QFile::setPermissions(copy.path(), mode | QFileDevice::WriteGroup));
+    EXPECT_TRUE(ListPluginComponents().isEmpty());
+    EXPECT_EQ(CreatePluginObject(listed, &error), nullptr);
+    EXPECT_TRUE(error.contains(QStringLiteral("may be changed by other users"))) << error.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(copy.path(), mode));
+
+    const QString library = copy.filePath(file);
+    ASSERT_TRUE(QFile::setPermissions(library, QFile::permissions(library) | QFileDevice::WriteOther));
+    EXPECT_TRUE(ListPluginComponents().isEmpty());
+    EXPECT_EQ(CreatePluginObject(listed, &error), nullptr);
+    EXPECT_TRUE(error.contains(QStringLiteral("others"))) << error.toStdString();
+}
+
 } // namespace

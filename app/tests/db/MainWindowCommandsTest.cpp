@@ -89,6 +89,7 @@ protected:
                                     ID_FILE_OPEN,
                                     ID_PRINT,
                                     ID_BACKGROUND_PRINTING,
+                                    ID_FILE_PRINT_SETUP,
                                     ID_OPTIONS,
                                     ID_COLOR_MANAGEMENT,
                                     ID_EDIT_IMAGE,

@@ -1,9 +1,10 @@
 // Composite pages where other pages ask for them: the registered maker
-// (with the group page maker, in either order) and a subject's package page
-// with a composite holder.
+// (with the group page maker, in either order), a subject's package page
+// with a composite holder and a production-queue page of a composite.
 #include "pages/EmbeddedPages.h"
 #include "pages/GroupPage.h"
 #include "pages/composite/tests/db/CompositeFixture.h"
+#include "pages/pack/PackPageFacade.h"
 #include "pages/pack/PackPageItem.h"
 
 namespace {
@@ -72,6 +73,25 @@ TEST_F(CompositeEmbeddingDb, TheSubjectsPackagePageHoldsItsClassComposite) {
     EXPECT_EQ(held->GetDesignName(), QStringLiteral("Page"));
     EXPECT_EQ(held->GetContents(), ClassPictures());
     EXPECT_EQ(page.GetPageTypes(), (std::set<int>{PageTypePackage, PageTypeComposite}));
+}
+
+TEST_F(CompositeEmbeddingDb, AQueuePageOfACompositeHoldsTheCompositePage) {
+    RegisterCompositePageMaker();
+    SavePack(QStringLiteral("Plain"), 4, 6, {});
+    Scan();
+    QueuePageRecord record;
+    record.PageType = QueuePageComposite;
+    record.Layout = QStringLiteral("Plain");
+    record.Copies = 1;
+    record.CompositePageId = composite;
+    record.Object = {ObjectKindSubject, QStringLiteral("500")};
+    const QString queuePage = backend->Queues().AddQueuePage(record);
+    CPackPage page(&document, queuePage, PurposeDefault);
+    const auto held = std::dynamic_pointer_cast<CCompositePage>(page.HeldPage());
+    ASSERT_TRUE(held);
+    EXPECT_EQ(page.GetContents(), ClassPictures());
+    EXPECT_EQ(page.GetPageTypes(), std::set<int>{PageTypeComposite});
+    EXPECT_EQ(page.GetCaption(), QStringLiteral("Class 3B composite"));
 }
 
 } // namespace

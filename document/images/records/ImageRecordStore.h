@@ -8,6 +8,7 @@
 #include "document/images/ImageCache.h"
 #include "document/images/ImageOps.h"
 #include "document/images/ImageStoreHost.h"
+#include "document/images/records/HeaderSizes.h"
 #include "document/images/records/ImageRecordState.h"
 #include "document/sql/SqlStore.h"
 
@@ -86,6 +87,9 @@ public:
     BitmapPtr GetCachedImageBitmap(const QString& imageId, int form) override;
     BitmapPtr RenderImage(const QString& imageId) override;
     QSize GetImageSize(const QString& imageId, bool rendered) override;
+    // The source form's size from the picture's header (SourceSize.cpp);
+    // invalid when only decoding it can tell.
+    QSize PeekSourceSize(const QString& imageId);
     void SetChromaKeyProvider(ChromaKeyProvider provider) override;
     // The provider's settings for the image, else the defaults.
     ImageCacheParams GetDefaultChromaKey(const QString& imageId);
@@ -109,5 +113,6 @@ protected:
 
     ImageRecordState m_recordState;
     ImageCache m_workingBitmaps;
+    HeaderSizes m_headerSizes;
     ChromaKeyProvider m_chromaKeyProvider;
 };

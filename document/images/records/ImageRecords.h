@@ -9,6 +9,7 @@
 #include "document/images/ImageCache.h"
 #include "document/images/ImageOps.h"
 #include "document/images/ImageStoreHost.h"
+#include "document/images/records/HeaderSizes.h"
 #include "document/images/records/ImageRecordState.h"
 #include "document/sql/SqlStore.h"
 
@@ -94,6 +95,9 @@ public:
     BitmapPtr GetCachedImageBitmap(const QString& imageId, int form);
     BitmapPtr RenderImage(const QString& imageId);
     QSize GetImageSize(const QString& imageId, bool rendered);
+    // The source form's size from the picture's header (SourceSize.cpp);
+    // invalid when only decoding it can tell.
+    QSize PeekSourceSize(const QString& imageId);
     void SetChromaKeyProvider(ChromaKeyProvider provider);
     // The provider's settings for the image, else the defaults.
     ImageCacheParams GetDefaultChromaKey(const QString& imageId);
@@ -120,5 +124,6 @@ private:
     ImageStoreHost& m_host;
     ImageRecordState m_recordState;
     ImageCache m_workingBitmaps;
+    HeaderSizes m_headerSizes;
     ChromaKeyProvider m_chromaKeyProvider;
 };

@@ -82,6 +82,8 @@ BitmapPtr ImageRecords::RenderImage(const QString& imageId) {
 }
 
 QSize ImageRecords::GetImageSize(const QString& imageId, bool rendered) {
+    if (const QSize peeked = rendered ? QSize() : PeekSourceSize(imageId); peeked.isValid())
+        return peeked;
     const BitmapPtr bitmap =
             rendered ? RenderImage(imageId) : GetImageBitmap(imageId, static_cast<int>(ImageBitmapForm::Source));
     return bitmap ? QSize(bitmap->width(), bitmap->height()) : QSize(0, 0);

@@ -281,16 +281,16 @@ QStringList BoundSort(const QuenvarOrderTree& tree) {
         if (!item.HomeFolderID.isEmpty()) {
             auto folder = folders.find(item.HomeFolderID);
             if (folder == folders.end())
-                folder = folders.emplace(item.HomeFolderID,
-                                         SelectRow("SELECT Name FROM Folders WHERE FolderID=" +
-                                                   item.HomeFolderID.toUtf8())[0])
+                folder = folders.emplace(item.HomeFolderID, SelectRow("SELECT Name FROM Folders WHERE FolderID=" +
+                                                                      item.HomeFolderID.toUtf8())[0])
                                  .first;
             row.folderName = QuenvarPad9(order.JobID) + folder->second + QuenvarPad9Text(item.HomeFolderID);
         }
         auto subject = subjects.find(item.SubjectID);
         if (subject == subjects.end()) {
-            const std::vector<QString> names = SelectRow(
-                    "SELECT LastName,FirstName,StudentID FROM SubjectDetails WHERE SubjectID=" + item.SubjectID.toUtf8());
+            const std::vector<QString> names =
+                    SelectRow("SELECT LastName,FirstName,StudentID FROM SubjectDetails WHERE SubjectID=" +
+                              item.SubjectID.toUtf8());
             subject = subjects.emplace(item.SubjectID, names[0] + ", " + names[1] + ", " + names[2]).first;
         }
         row.entityName = subject->second + QuenvarPad9Text(item.SubjectID);

@@ -321,12 +321,6 @@ CCutMarks CCompositePage::GetCutMarks() {
 // ---------------------------------------------------------------------------
 // Images and background steps
 
-std::shared_ptr<pmvImage::IImage> CCompositePage::GetFilledImage(FillState& state, bool wait) {
-    if (wait)
-        WaitArrangements();
-    return state.image;
-}
-
 bool CCompositePage::MakeSubjectDraft(const QString& /*subject*/, int /*pixelBudget*/) {
     return false;
 }

@@ -85,6 +85,12 @@ void CCompositePage::FillImage(FillState& state) {
             FillSubjectBlock(state, pick, arrangement, counters);
         }
     };
+    const auto fillNames = [this, &state](int unfeaturedMode, int featuredMode) {
+        if (!m_unmatchedSubjects.empty())
+            FillUnfeaturedNames(state, unfeaturedMode);
+        if (!m_placedSubjects.empty())
+            FillFeaturedNames(state, featuredMode);
+    };
 
     if (mode != 1) {
         PrepareImage(state, *this, mode);
@@ -94,6 +100,8 @@ void CCompositePage::FillImage(FillState& state) {
         if (boards)
             FillBoards(state, *this);
         fillBlocks(m_subjectLists[mode == 0 ? 0 : 1], MainArrangement(), QString());
+        fillNames(mode, 0);
+        EqualizeBlockTexts(state, mode);
         return;
     }
 
@@ -110,6 +118,8 @@ void CCompositePage::FillImage(FillState& state) {
         if (boards)
             FillBoards(state, source);
         fillBlocks(rotatedList, MainArrangement(), QString());
+        fillNames(1, 1);
+        EqualizeBlockTexts(state, 2);
         return;
     }
     Arrangement* arrangement = &RotatedArrangement();
@@ -126,6 +136,8 @@ void CCompositePage::FillImage(FillState& state) {
     FillRotatedBitmaps(state, selected);
     FillMainBlock(state, selected);
     fillBlocks(rotatedList, *arrangement, m_version.KeepRotatedWithRest ? QString() : selected);
+    fillNames(1, 1);
+    EqualizeBlockTexts(state, 1);
 }
 
 void CCompositePage::PrepareImage(FillState& state, CInfoSource& source, int fillMode) {

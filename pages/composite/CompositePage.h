@@ -17,6 +17,7 @@
 #include "document/details/DetailFields.h"
 #include "document/images/ImageOps.h"
 #include "pages/Page.h"
+#include "pages/RowNames.h"
 #include "pages/composite/arrangement/Arrangement.h"
 
 #include <QString>
@@ -122,6 +123,7 @@ public:
         int boardSlots = 0;
         int unfeaturedSlots = 0;
         int featuredSlots = 0;
+        std::map<QString, RowNamesSettings> rowNameSettings; // featured slot name -> its row labels
     };
 
     // Maps a frame of the unresized design onto the resized one.
@@ -253,6 +255,18 @@ public:
     void FillRotatedBitmaps(FillState& state, const QString& subject);
     void FillMainBlock(FillState& state, const QString& subject);
     void FillBoards(FillState& state, CInfoSource& source);
+    // The names lists: the unfeatured subjects in one text put into every
+    // unfeatured slot, the featured ones row by row with each featured
+    // slot's row labels. Fill mode 1 sizes them by the rotated arrangement's
+    // cells, any other by the main arrangement's.
+    void FillUnfeaturedNames(FillState& state, int fillMode);
+    void FillFeaturedNames(FillState& state, int fillMode);
+    // The height of a name in the block design as a share of the block's
+    // height (0: no text gives one).
+    double GetNameTextFactor();
+    // Block texts that print at one size: the largest at which each text
+    // fits in every block.
+    void EqualizeBlockTexts(FillState& state, int fillMode);
     // The subject at the selected variant (empty when none is selected).
     QString SelectedSubject() const;
 

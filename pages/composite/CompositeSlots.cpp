@@ -185,8 +185,11 @@ void CCompositePage::CreateSlots(FillState& state, Arrangement& arrangement, int
 
     state.featuredSlots = 0;
     if (!m_placedSubjects.empty()) {
-        for (std::size_t i = 0; i < featured.size(); ++i)
+        for (std::size_t i = 0; i < featured.size(); ++i) {
+            state.rowNameSettings[FormatFeaturedName(static_cast<int>(i))] =
+                    ImageRowNames(featured[i].object).GetSettings();
             InsertSlot(featured[i], FormatFeaturedName(static_cast<int>(i)), featured[i].frame, placeholder);
+        }
         state.featuredSlots = static_cast<int>(featured.size());
     }
     for (const HolderAt& holder : featured)

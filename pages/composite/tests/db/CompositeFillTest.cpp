@@ -12,6 +12,19 @@ namespace {
 
 class CompositeFillDb : public CompositeFixture {
 protected:
+    // A page design of 10 x 8 in with the items, named by the default
+    // version together with the block "Named" (a picture over a name).
+    void UseDesign(const QString& name, const std::vector<DesignItem>& items) {
+        SaveComposite(DesignKindCompositePage, name, Inches(10, 8), items);
+        SaveComposite(DesignKindCompositeBlock, QStringLiteral("Named"), Inches(1, 1.25),
+                      {{DesignItem::Picture, Rel(0.5, 0.4, 0.9, 0.7), {}},
+                       {DesignItem::Words, Rel(0.5, 0.88, 0.9, 0.15), {}}});
+        Scan();
+        SetVersion([&](CompositeVersion& v) {
+            v.PageLayout = name;
+            v.BlockLayout = QStringLiteral("Named");
+        });
+    }
     static std::shared_ptr<pmvImage::Composite> AsComposite(const std::shared_ptr<pmvImage::IImage>& image) {
         return std::dynamic_pointer_cast<pmvImage::Composite>(image);
     }
@@ -45,6 +58,18 @@ TEST_F(CompositeFillDb, EverySubjectTakesABlockSlotInItsCell) {
     // Each kind fills once.
     EXPECT_EQ(page->GetImage(PageImageNormal), image);
     EXPECT_NE(page->GetImage(PageImagePreview), image);
+}
+
+TEST_F(CompositeFillDb, TheClassPrintsWithItsBoard) {
+    UseDesign(QStringLiteral("Printed"), {{DesignItem::BlockArea, Rel(0.5, 0.45, 0.9, 0.8), {{"Board", Variant::FromBool(true)}}},
+                                          {DesignItem::Words, Rel(0.5, 0.93, 0.8, 0.08), {}}});
+    SetVersion([](CompositeVersion& v) { v.BoardPlace = 1; });
+    const auto page = Page();
+    const pmvImage::MeasuredSize size = page->GetPageSize();
+    ASSERT_EQ(size.width, 10);
+    fixtures::ExpectPrintedPageMatchesGolden(*page, size, 30,
+                                             QStringLiteral(QUENVAR_SOURCE_DIR "/pages/composite/tests/golden/class_composite.png"));
+    EXPECT_EQ(page->GetFillState(PageImageFinal).boardSlots, 1);
 }
 
 } // namespace

@@ -20,9 +20,27 @@ const ArrangementResults& ResultsFor(CCompositePage& page, int fillMode) {
     return (fillMode == 1 ? page.RotatedArrangement() : page.MainArrangement()).GetResults();
 }
 
+// The first cell's size; a relative size (a share of the page) in the page
+// image's own units, since a text's relative size means a share of its
+// frame.
+pmvImage::MeasuredSize CellSize(const ArrangementResults& results, const std::shared_ptr<pmvImage::IImage>& image) {
+    pmvImage::MeasuredSize cell = results[0].cellSize;
+    if (cell.units != pmvImage::UnitsRelative || !image)
+        return cell;
+    const pmvImage::MeasuredSize page = image->size();
+    if (page.units == pmvImage::UnitsRelative)
+        return cell;
+    cell.units = page.units;
+    cell.width *= page.width;
+    cell.height *= page.height;
+    return cell;
+}
+
 // The template's copy sized to the cell (a factor of 0: it sizes itself).
+// The height goes in as a share of the slot's own height, which the
+// slot's frame gives whatever the device.
 std::shared_ptr<pmvImage::Text> SizedCopy(const std::shared_ptr<pmvImage::Text>& names,
-                                          const pmvImage::MeasuredSize& cell, double factor) {
+                                          const pmvImage::MeasuredSize& cell, double factor, double slotHeight) {
     if (!names)
         throw CMyException(E_NOINTERFACE, "E_NOINTERFACE");
     const auto copy = std::dynamic_pointer_cast<pmvImage::Text>(names->clone());
@@ -33,12 +51,24 @@ std::shared_ptr<pmvImage::Text> SizedCopy(const std::shared_ptr<pmvImage::Text>&
         layout.fitToFrame = true;
     } else {
         layout.fitToFrame = false;
-        layout.sizeReference.units = cell.units;
-        layout.sizeReference.length = cell.height * factor;
+        layout.sizeReference.units = slotHeight > 0 ? pmvImage::UnitsRelative : cell.units;
+        layout.sizeReference.length = cell.height * factor / (slotHeight > 0 ? slotHeight : 1);
         layout.lineSpacing = kNamesLineSpacing;
     }
     copy->setLayout(layout);
     return copy;
+}
+
+// The slot's height in the page's units (0 when the page has none).
+double SlotHeight(const std::shared_ptr<pmvImage::IImage>& image, const QString& slot) {
+    const auto page = std::dynamic_pointer_cast<pmvImage::Composite>(image);
+    if (!page || page->indexOf(pmvImage::ChildRef(slot)) < 0)
+        return 0;
+    const pmvImage::TPmvFrame frame = page->childFrame(pmvImage::ChildRef(slot));
+    const pmvImage::MeasuredSize size = page->size();
+    if (frame.units != pmvImage::UnitsRelative || size.units == pmvImage::UnitsRelative)
+        return 0;
+    return frame.height * size.height;
 }
 
 void StartDigest(Md5Context& digest, CCompositePage& page, const std::vector<QString>& subjects) {
@@ -104,7 +134,8 @@ void CCompositePage::FillUnfeaturedNames(FillState& state, int fillMode) {
     const std::shared_ptr<pmvImage::Composite> design = GetBlockDesign(0);
     if (!design)
         throw CMyException(E_FAIL, "E_FAIL");
-    const std::shared_ptr<pmvImage::Text> names = SizedCopy(SetUnfeaturedNamesText(design), results[0].cellSize, factor);
+    const std::shared_ptr<pmvImage::Text> names = SizedCopy(SetUnfeaturedNamesText(design), CellSize(results, state.image), factor,
+                                                            SlotHeight(state.image, QStringLiteral("unfeatured/0")));
     Md5Context digest;
     StartDigest(digest, *this, m_unmatchedSubjects);
     SetImageKey(digest, *names, "unfeatured", QString(), QString(), QString());
@@ -152,7 +183,8 @@ void CCompositePage::FillFeaturedNames(FillState& state, int fillMode) {
 
     const auto image = std::dynamic_pointer_cast<pmvImage::Composite>(state.image);
     for (int n = 0; n < state.featuredSlots; ++n) {
-        const std::shared_ptr<pmvImage::Text> copy = SizedCopy(names, results[0].cellSize, factor);
+        const std::shared_ptr<pmvImage::Text> copy = SizedCopy(names, CellSize(results, state.image), factor,
+                                                            SlotHeight(state.image, FormatFeaturedName(n)));
         // The digest goes on from the previous slot's finish, so each slot
         // has a key of its own.
         SetImageKey(digest, *copy, "featured", QString(), QString(), QString());

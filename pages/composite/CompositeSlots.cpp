@@ -50,6 +50,23 @@ void InsertSlot(const HolderAt& holder, const QString& name, const pmvImage::TPm
                                placeholder);
 }
 
+// The frame fitted to the size's aspect; a frame relative to its parent is
+// fitted in the parent's own units.
+pmvImage::TPmvFrame FitInParent(const pmvImage::Composite& parent, const pmvImage::TPmvFrame& frame,
+                                const pmvImage::MeasuredSize& size) {
+    if (frame.units != pmvImage::UnitsRelative)
+        return frame.FitSize(size);
+    const pmvImage::MeasuredSize outer = parent.size();
+    if (outer.units == pmvImage::UnitsRelative || outer.width == 0 || outer.height == 0)
+        return frame;
+    pmvImage::TPmvFrame absolute = pmvImage::TPmvFrame::Make(outer.units, frame.cx * outer.width,
+                                                             frame.cy * outer.height, frame.width * outer.width,
+                                                             frame.height * outer.height, frame.rotation);
+    absolute = absolute.FitSize(size);
+    return pmvImage::TPmvFrame::Make(pmvImage::UnitsRelative, absolute.cx / outer.width, absolute.cy / outer.height,
+                                     absolute.width / outer.width, absolute.height / outer.height, frame.rotation);
+}
+
 } // namespace
 
 void CCompositePage::CreateSlots(FillState& state, Arrangement& arrangement, int fillMode) {
@@ -121,8 +138,8 @@ void CCompositePage::CreateSlots(FillState& state, Arrangement& arrangement, int
             THROW_HR(E_POINTER);
         const pmvImage::MeasuredSize size = mainDesign->size();
         for (std::size_t i = 0; i < mainBlocks.size(); ++i)
-            InsertSlot(mainBlocks[i], QStringLiteral("main-block/%1").arg(i), mainBlocks[i].frame.FitSize(size),
-                       placeholder);
+            InsertSlot(mainBlocks[i], QStringLiteral("main-block/%1").arg(i),
+                       FitInParent(*mainBlocks[i].parent, mainBlocks[i].frame, size), placeholder);
         state.mainBlockSlots = static_cast<int>(mainBlocks.size());
     }
     for (const HolderAt& holder : mainBlocks)

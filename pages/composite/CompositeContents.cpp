@@ -49,8 +49,8 @@ CCompositePage::BlockComposition& CCompositePage::ComposeSubjectBlock(FillState&
 
     // Every holder of the design shows the shared picture of its pair.
     const auto fillDesign = [this, &subject, final](const std::shared_ptr<pmvImage::IImage>& design,
-                                                     const QByteArray& prefix, PictureMap& pictures,
-                                                     const PoseView& fallback) {
+                                                    const QByteArray& prefix, PictureMap& pictures,
+                                                    const PoseView& fallback) {
         CPageItemInfoSource source(this, GetDocument(), subject);
         RenderPageItems(design, source, final, 0);
         const std::shared_ptr<pmvImage::ParseList> items =
@@ -89,8 +89,7 @@ CCompositePage::BlockComposition& CCompositePage::ComposeSubjectBlock(FillState&
         }
     };
     // Loads the subject's picture of every pair into the shared holders.
-    const auto loadPictures = [this, &subject, &state](PictureMap& pictures,
-                                                       const std::vector<PoseView>& whenEmpty) {
+    const auto loadPictures = [this, &subject, &state](PictureMap& pictures, const std::vector<PoseView>& whenEmpty) {
         const QString background = m_version.NoImageBackground ? QStringLiteral("-") : QString();
         for (auto& entry : pictures) {
             const PoseViewList wanted = BothEmpty(entry.first) ? whenEmpty : PoseViewList{entry.first};
@@ -148,8 +147,8 @@ void CCompositePage::FillRotatedBitmaps(FillState& state, const QString& subject
         THROW_HR(E_POINTER);
     for (const PoseView& pair : state.poseViewPairs) {
         const auto picture = composition.pagePictures.find(pair);
-        const auto shared =
-                std::dynamic_pointer_cast<pmvImage::Holder>(image->namedContent(FormatBitmapName(pair.first, pair.second)));
+        const auto shared = std::dynamic_pointer_cast<pmvImage::Holder>(
+                image->namedContent(FormatBitmapName(pair.first, pair.second)));
         if (shared)
             shared->setImage(picture == composition.pagePictures.end() ? nullptr : picture->second->image());
     }

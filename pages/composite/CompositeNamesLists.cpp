@@ -86,8 +86,8 @@ double CCompositePage::GetNameTextFactor() {
     if (!design)
         throw CMyException(E_FAIL, "E_FAIL");
     const pmvImage::MeasuredSize size = design->size();
-    const pmvImage::TPmvFrame frame =
-            pmvImage::TPmvFrame::Make(size.units, size.width / 2, size.height / 2, size.width, size.height, size.rotation);
+    const pmvImage::TPmvFrame frame = pmvImage::TPmvFrame::Make(size.units, size.width / 2, size.height / 2, size.width,
+                                                                size.height, size.rotation);
     const std::shared_ptr<pmvImage::ParseList> items = pmvImage::CreateParseList(design, pmvImage::Rect{0, 0, 1, 1});
     double result = 0;
     for (int i = 0; i < items->count(); ++i) {
@@ -134,8 +134,9 @@ void CCompositePage::FillUnfeaturedNames(FillState& state, int fillMode) {
     const std::shared_ptr<pmvImage::Composite> design = GetBlockDesign(0);
     if (!design)
         throw CMyException(E_FAIL, "E_FAIL");
-    const std::shared_ptr<pmvImage::Text> names = SizedCopy(SetUnfeaturedNamesText(design), CellSize(results, state.image), factor,
-                                                            SlotHeight(state.image, QStringLiteral("unfeatured/0")));
+    const std::shared_ptr<pmvImage::Text> names =
+            SizedCopy(SetUnfeaturedNamesText(design), CellSize(results, state.image), factor,
+                      SlotHeight(state.image, QStringLiteral("unfeatured/0")));
     Md5Context digest;
     StartDigest(digest, *this, m_unmatchedSubjects);
     SetImageKey(digest, *names, "unfeatured", QString(), QString(), QString());
@@ -184,7 +185,7 @@ void CCompositePage::FillFeaturedNames(FillState& state, int fillMode) {
     const auto image = std::dynamic_pointer_cast<pmvImage::Composite>(state.image);
     for (int n = 0; n < state.featuredSlots; ++n) {
         const std::shared_ptr<pmvImage::Text> copy = SizedCopy(names, CellSize(results, state.image), factor,
-                                                            SlotHeight(state.image, FormatFeaturedName(n)));
+                                                               SlotHeight(state.image, FormatFeaturedName(n)));
         // The digest goes on from the previous slot's finish, so each slot
         // has a key of its own.
         SetImageKey(digest, *copy, "featured", QString(), QString(), QString());

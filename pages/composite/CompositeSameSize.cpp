@@ -48,8 +48,8 @@ void CCompositePage::EqualizeBlockTexts(FillState& state, int fillMode) {
             if (frame.width == 0 || frame.height == 0)
                 continue;
             const double s = std::min(kReferenceSide / frame.width, kReferenceSide / frame.height);
-            references[i] = Reference{frame, pmvImage::Rect{0, 0, static_cast<int>(s * frame.width),
-                                                            static_cast<int>(s * frame.height)}};
+            references[i] = Reference{
+                    frame, pmvImage::Rect{0, 0, static_cast<int>(s * frame.width), static_cast<int>(s * frame.height)}};
         }
     }
 

@@ -46,8 +46,7 @@ pmvImage::ClipRecord FrameRecord(const pmvImage::TPmvFrame& frame) {
 void InsertSlot(const HolderAt& holder, const QString& name, const pmvImage::TPmvFrame& frame,
                 const std::shared_ptr<pmvImage::IImage>& placeholder) {
     const int at = holder.parent->indexOf(pmvImage::ChildRef(holder.object));
-    holder.parent->insertChild(at < 0 ? holder.parent->childCount() : at, name, frame, FrameRecord(frame),
-                               placeholder);
+    holder.parent->insertChild(at < 0 ? holder.parent->childCount() : at, name, frame, FrameRecord(frame), placeholder);
 }
 
 // The frame fitted to the size's aspect; a frame relative to its parent is
@@ -59,9 +58,9 @@ pmvImage::TPmvFrame FitInParent(const pmvImage::Composite& parent, const pmvImag
     const pmvImage::MeasuredSize outer = parent.size();
     if (outer.units == pmvImage::UnitsRelative || outer.width == 0 || outer.height == 0)
         return frame;
-    pmvImage::TPmvFrame absolute = pmvImage::TPmvFrame::Make(outer.units, frame.cx * outer.width,
-                                                             frame.cy * outer.height, frame.width * outer.width,
-                                                             frame.height * outer.height, frame.rotation);
+    pmvImage::TPmvFrame absolute =
+            pmvImage::TPmvFrame::Make(outer.units, frame.cx * outer.width, frame.cy * outer.height,
+                                      frame.width * outer.width, frame.height * outer.height, frame.rotation);
     absolute = absolute.FitSize(size);
     return pmvImage::TPmvFrame::Make(pmvImage::UnitsRelative, absolute.cx / outer.width, absolute.cy / outer.height,
                                      absolute.width / outer.width, absolute.height / outer.height, frame.rotation);
@@ -160,14 +159,24 @@ void CCompositePage::CreateSlots(FillState& state, Arrangement& arrangement, int
         const int n = static_cast<int>(result.cells.size());
         const int fill = p < request.blocks.size() ? request.blocks[p].fill : 0;
         std::vector<QString> names(static_cast<std::size_t>(n));
-        const auto order = [&result](int j) { return result.order.empty() ? j : result.order[static_cast<std::size_t>(j)]; };
+        const auto order = [&result](int j) {
+            return result.order.empty() ? j : result.order[static_cast<std::size_t>(j)];
+        };
         for (int j = 0; j < n; ++j) {
             int k;
             switch (fill) {
-            case 2: k = n - 1 - j; break;
-            case 3: k = j; break;
-            case 1: k = order(n - 1 - j); break;
-            default: k = order(j); break;
+            case 2:
+                k = n - 1 - j;
+                break;
+            case 3:
+                k = j;
+                break;
+            case 1:
+                k = order(n - 1 - j);
+                break;
+            default:
+                k = order(j);
+                break;
             }
             if (k >= 0 && k < n)
                 names[static_cast<std::size_t>(k)] = FormatBlockName(base + j, group);

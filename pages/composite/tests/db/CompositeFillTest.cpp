@@ -4,6 +4,7 @@
 #include "pages/composite/tests/db/CompositeFixture.h"
 
 #include "base/Exception.h"
+#include "base/Md5.h"
 #include "imaging/Composite.h"
 #include "imaging/Holders.h"
 #include "pages/tests/PrintedPageCheck.h"
@@ -115,6 +116,89 @@ TEST_F(CompositeFillDb, TheClassPrintsWithItsBoardNamesAndRotatedCopy) {
     const CCompositePage::FillState& copy = rotated->GetFillState(PageImageFinal);
     EXPECT_EQ(copy.mainBlockSlots, 1);
     EXPECT_EQ(copy.places.at(QStringLiteral("500")).position, -1);
+}
+
+TEST_F(CompositeFillDb, ObjectsAreNamedBySourceAndSpacersGo) {
+    const auto page = Page();
+    CCompositePage::FillState state;
+    const auto image = pmvImage::Composite::make();
+    state.image = image;
+    const auto frame = Rel(0.5, 0.5, 0.1, 0.1);
+    const auto text = pmvImage::Text::make();
+    std::shared_ptr<pmvImage::Holder> sourceless;
+    {
+        pmvImage::SourceIdFromDocument noIdentity;
+        sourceless = pmvImage::Holder::make();
+    }
+    image->addChild(QString(), QString(), frame, {}, text);
+    image->addChild(QString(), QString(), frame, {}, text->clone());
+    image->addChild(QString(), QString(), frame, {}, pmvImage::SpacerHolder::make());
+    image->addChild(QString(), QString(), frame, {}, text->clone());
+    image->addChild(QString(), QString(), frame, {}, sourceless);
+    image->addChild(QStringLiteral("block/0"), QString(), frame, {}, pmvImage::Holder::make());
+    page->NameObjects(state);
+
+    unsigned char id[16];
+    std::memcpy(id, text->sourceId().constData(), 16);
+    const QString identity = FormatDigestHex(id);
+    EXPECT_EQ(Names(*image),
+              (QStringList{identity + QStringLiteral("/0"), identity + QStringLiteral("/1"),
+                           identity + QStringLiteral("/2"), QStringLiteral("misc/0"), QStringLiteral("block/0")}));
+}
+
+TEST_F(CompositeFillDb, ASubjectWithoutPicturesKeysLikeAMissingOne) {
+    Exec("INSERT INTO Subjects (SubjectID,JobID,FolderID,SubjectKey) VALUES (520,{J},301,'K520')");
+    const auto page = Page();
+    const auto key = [&page](const QString& subject, const QString& pose) {
+        const auto target = pmvImage::Holder::make();
+        page->KeyImage(*target, "bitmap-holder", subject, pose, QString());
+        return target->key();
+    };
+    const QByteArray withoutPictures = key(QStringLiteral("520"), QString());
+    // The pose is part of the key even when it finds no picture.
+    EXPECT_NE(withoutPictures, key(QStringLiteral("520"), QStringLiteral("9")));
+    // A subject that is gone keys alike.
+    Exec("DELETE FROM Subjects WHERE SubjectID=520");
+    EXPECT_EQ(Page()->GetHash(), page->GetHash());
+    EXPECT_EQ(key(QStringLiteral("520"), QString()), withoutPictures);
+}
+
+TEST_F(CompositeFillDb, ScatterMovesCellsAlikeForOneSeed) {
+    const auto slotFrames = [this](double maxX, double maxY) {
+        SetVersion([&](CompositeVersion& v) {
+            v.Randomize = true;
+            v.RandomizeSeed = 7;
+            v.RandomizeMaxX = maxX;
+            v.RandomizeMaxY = maxY;
+        });
+        const auto page = Page();
+        const auto image = AsComposite(page->GetImage(PageImageNormal));
+        std::vector<pmvImage::TPmvFrame> frames;
+        for (int i = 0; i < 12; ++i)
+            frames.push_back(image->childFrame(pmvImage::ChildRef(QStringLiteral("block/%1").arg(i))));
+        std::vector<pmvImage::TPmvFrame> cells;
+        for (const auto& cell : page->GetFillState(PageImageNormal).cellsByPosition)
+            cells.push_back(image->childFrame(pmvImage::ChildRef(cell.second)));
+        return std::make_pair(frames, page->MainArrangement().GetResults().at(0).cells);
+    };
+    const auto still = slotFrames(0, 0);
+    for (std::size_t i = 0; i < still.first.size(); ++i) {
+        EXPECT_DOUBLE_EQ(still.first[i].cx, still.second[i].cx);
+        EXPECT_DOUBLE_EQ(still.first[i].cy, still.second[i].cy);
+    }
+    const auto once = slotFrames(0.2, 0.2);
+    const auto twice = slotFrames(0.2, 0.2);
+    int moved = 0;
+    for (std::size_t i = 0; i < once.first.size(); ++i) {
+        EXPECT_EQ(once.first[i].cx, twice.first[i].cx);
+        EXPECT_EQ(once.first[i].cy, twice.first[i].cy);
+        // Towards smaller x and y, by at most the share of the cell.
+        EXPECT_LE(once.first[i].cx, once.second[i].cx + 1e-12);
+        EXPECT_GE(once.first[i].cx, once.second[i].cx - 0.2 * once.second[i].width - 1e-12);
+        EXPECT_LE(once.first[i].cy, once.second[i].cy + 1e-12);
+        moved += once.first[i].cx != once.second[i].cx;
+    }
+    EXPECT_GT(moved, 0);
 }
 
 } // namespace

@@ -122,7 +122,9 @@ CCompositePage::BlockComposition& CCompositePage::ComposeSubjectBlock(FillState&
     loadPictures(composition.pagePictures, {areaDefault});
     if (m_mainBlock)
         loadPictures(composition.mainPictures, {mainDefault, areaDefault});
-    loadPictures(composition.areaPictures, {areaDefault});
+    // The draft's block pictures come one subject per background step.
+    if (state.kind != PageImagePreview)
+        loadPictures(composition.areaPictures, {areaDefault});
     return state.blockImages.emplace(subject, std::move(composition)).first->second;
 }
 

@@ -321,10 +321,6 @@ CCutMarks CCompositePage::GetCutMarks() {
 // ---------------------------------------------------------------------------
 // Images and background steps
 
-bool CCompositePage::MakeSubjectDraft(const QString& /*subject*/, int /*pixelBudget*/) {
-    return false;
-}
-
 std::shared_ptr<pmvImage::IImage> CCompositePage::GetImage(int kind) {
     if (m_rebuildNeeded)
         EnsureBuilt();

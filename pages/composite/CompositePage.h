@@ -267,6 +267,8 @@ public:
     // Block texts that print at one size: the largest at which each text
     // fits in every block.
     void EqualizeBlockTexts(FillState& state, int fillMode);
+    // One subject's draft pictures at the page's budget (a background step).
+    bool MakeSubjectDraftFor(const QString& subject) { return MakeSubjectDraft(subject, m_draftPixelBudget); }
     // The subject at the selected variant (empty when none is selected).
     QString SelectedSubject() const;
 

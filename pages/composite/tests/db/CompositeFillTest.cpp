@@ -118,6 +118,28 @@ TEST_F(CompositeFillDb, TheClassPrintsWithItsBoardNamesAndRotatedCopy) {
     EXPECT_EQ(copy.places.at(QStringLiteral("500")).position, -1);
 }
 
+TEST_F(CompositeFillDb, DraftsLoadOneSubjectsPicturesPerStep) {
+    const auto page = Page();
+    ASSERT_TRUE(page->GetImage(PageImagePreview));
+    CCompositePage::FillState& draft = page->GetFillState(PageImagePreview);
+    const auto picture = [&draft](const char* subject) {
+        return draft.blockImages.at(QString::fromLatin1(subject)).areaPictures.begin()->second->image();
+    };
+    // The draft's block pictures wait for the steps.
+    EXPECT_FALSE(picture("500"));
+    EXPECT_TRUE(page->MakeSubjectDraftFor(QStringLiteral("500")));
+    EXPECT_TRUE(picture("500"));
+    // Loaded once; a pupil whose picture has no file loads nothing.
+    EXPECT_FALSE(page->MakeSubjectDraftFor(QStringLiteral("500")));
+    EXPECT_FALSE(page->MakeSubjectDraftFor(QStringLiteral("510")));
+    // The other kinds load their pictures while they fill.
+    ASSERT_TRUE(page->GetImage(PageImageNormal));
+    EXPECT_TRUE(page->GetFillState(PageImageNormal)
+                        .blockImages.at(QStringLiteral("501"))
+                        .areaPictures.begin()
+                        ->second->image());
+}
+
 TEST_F(CompositeFillDb, ObjectsAreNamedBySourceAndSpacersGo) {
     const auto page = Page();
     CCompositePage::FillState state;

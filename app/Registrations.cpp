@@ -62,39 +62,3 @@ void RegisterWorkstationParts() {
     // Worker threads talk to the database through connections of their own.
     QMfcThread::RegisterThreadSetup(sql::InitThread, sql::EndThread);
 }
-
-namespace {
-
-// The program's profile, section "Settings".
-struct ProgramSettings {
-    ProgramSettings() { settings.beginGroup(QStringLiteral("Settings")); }
-    QSettings settings{QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
-                       QStringLiteral("Quenvar")};
-};
-
-} // namespace
-
-void LoadStartupOptions() {
-    GetOptions().Load();
-    ColorManagementSettings::Load();
-    CPrint::Instance().Load();
-    LoadIndexLineSettings();
-    ProgramSettings profile;
-    LoadExtraSizes(profile.settings);
-    CTemplateDesigns::OnSettingsLoaded();
-    CTemplateDesigns::RescanAll(false);
-}
-
-void SaveShutdownSettings() {
-    ProgramSettings profile;
-    SaveExtraSizes(profile.settings);
-    GetOptions().Save();
-    ColorManagementSettings::Save();
-    // The print settings' LUT list is saved with them, before every list is
-    // emptied.
-    CPrint::Instance().Save();
-    SaveIndexLineSettings();
-    CTemplateDesigns::OnSettingsSaved();
-    ClearAllLutLists();
-    PrintPageCache::Release();
-}

@@ -53,7 +53,7 @@ void RegisterToolsCommands(CTheDocument& document, QWidget* parent) {
     CommandTable& commands = document.Commands();
     const auto needsJob = [&document](CommandTable::State& state) { state.enabled = document.IsJobOpen(); };
     commands.Add(
-            ID_TEMPLATE_REPORT, [&document, parent] { ShowTemplateReport(document, parent); }, needsJob);
+            ID_JOB_TEMPLATE_REPORT, [&document, parent] { ShowTemplateReport(document, parent); }, needsJob);
     commands.Add(
             ID_EDIT_ASPECT_RATIOS, [&document, parent] { ShowAspectRatios(document, parent); }, needsJob);
     commands.Add(

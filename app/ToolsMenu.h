@@ -6,14 +6,14 @@ class CTheDocument;
 class QWidget;
 
 enum ToolsCommandId : int {
-    ID_TEMPLATE_REPORT = 35422,
+    ID_JOB_TEMPLATE_REPORT = 35424,
     ID_EDIT_MULTI_LAYOUTS = 33656,
     // The program's own id, until a screen of the shell takes the command.
     ID_EDIT_ASPECT_RATIOS = 35423,
 };
 
 // The ids of the Tools commands, in menu order.
-constexpr int kToolsCommandIds[] = {ID_TEMPLATE_REPORT, ID_EDIT_ASPECT_RATIOS, ID_EDIT_MULTI_LAYOUTS};
+constexpr int kToolsCommandIds[] = {ID_JOB_TEMPLATE_REPORT, ID_EDIT_ASPECT_RATIOS, ID_EDIT_MULTI_LAYOUTS};
 
 // Adds the commands to the document's command table, enabled while a job
 // is open; their dialogs open over parent.

@@ -1,18 +1,18 @@
-// The Quenvar workstation. Start-up connects to the job database (creating
-// its schema when the database is new), makes the job document on the SQL
-// back-end and shows the main window with the File commands; the three
-// screens arrive with the application shell.
+// The Quenvar workstation: the splash, every module's settings, the job
+// document, the main window, the connection to the job database (created
+// with its schema when new), the job named on the command line, then the
+// event loop; at the end every module's settings are written once.
+#include "app/Application.h"
 #include "app/BarcodeEventFilter.h"
-#include "app/MainWindow.h"
+#include "app/MainFrame.h"
 #include "app/Registrations.h"
-#include "app/StartupJob.h"
-#include "base/SystemUtils.h"
-#include "document/schema/JobDatabase.h"
-#include "base/sql/MySql.h"
+#include "app/Startup.h"
+#include "app/TerminationSignals.h"
 #include "document/TheDocument.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "base/SystemUtils.h"
+#include "base/sql/MySql.h"
+#include "document/schema/JobDatabase.h"
 
-#include <QApplication>
 #include <QSettings>
 
 namespace {
@@ -30,40 +30,34 @@ void SeedConnectionSettings() {
     sql::StoreConnectionSettings(settings);
 }
 
+class ProgramServices : public StartupServices {
+public:
+    bool OpenDatabase() override {
+        SeedConnectionSettings();
+        return StartupServices::OpenDatabase();
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    QuenvarApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brevamont"));
     QApplication::setApplicationName(QStringLiteral("Quenvar"));
     QSettings::setDefaultFormat(QSettings::IniFormat);
     // A scanner typing into any window becomes barcode events.
     BarcodeEventFilter barcodes;
     app.installEventFilter(&barcodes);
-
     RegisterWorkstationParts();
-    LoadStartupOptions();
-    if (!sql::InitLibrary())
-        return 1;
-    SeedConnectionSettings();
-    if (!sql::OpenDatabase(nullptr)) {
-        sql::EndLibrary();
-        return 1;
-    }
 
-    int result = 0;
-    {
-        CTheDocumentSQL::RegisterBackendFactory();
-        CTheDocument document(1);
-        MainWindow frame(document);
-        frame.show();
-        // A job named on the command line is opened at once.
-        const QStringList args = QApplication::arguments();
-        if (args.size() > 1)
-            OpenStartupJob(document, args.at(1));
-        result = app.exec();
+    ProgramServices services;
+    Workstation workstation(services);
+    int result = 1;
+    if (workstation.Start(QApplication::arguments())) {
+        workstation.Frame()->setAttribute(Qt::WA_QuitOnClose, true);
+        InstallTerminationHandler([&workstation] { workstation.Frame()->close(); });
+        result = QApplication::exec();
     }
-    SaveShutdownSettings();
-    sql::EndLibrary();
+    workstation.Shutdown();
     return result;
 }

@@ -94,6 +94,16 @@ std::string Archive::ReadBytes(std::uint32_t count) {
     return bytes;
 }
 
+void Archive::WriteByte(std::uint8_t value) {
+    WriteExactly(&value, 1);
+}
+
+std::uint8_t Archive::ReadByte() {
+    std::uint8_t value = 0;
+    ReadExactly(&value, 1);
+    return value;
+}
+
 void Archive::WriteWord(std::uint16_t value) {
     const auto le = qToLittleEndian(value);
     WriteExactly(&le, 2);

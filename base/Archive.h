@@ -62,6 +62,8 @@ public:
     // Empties the archive; returns the size (0).
     std::uint32_t Clear();
 
+    void WriteByte(std::uint8_t value);
+    std::uint8_t ReadByte();
     void WriteWord(std::uint16_t value);
     std::uint16_t ReadWord();
     void WriteInt(std::int32_t value);

@@ -5,3 +5,26 @@
 #include "base/Event.h"
 
 EventSource& ProgramEventSource();
+
+#include <QString>
+
+// Fired on every idle pass of the event loop; a sink that wants another pass
+// soon sets moreIdleWanted.
+class IdleTimeEvent : public Event {
+public:
+    bool moreIdleWanted = false;
+};
+
+// Fired when the operator asks the program to end; a sink that refuses sets
+// veto.
+class ExitingEvent : public Event {
+public:
+    bool veto = false;
+};
+
+// Fired for each flag of the command line ("/abc" and "-abc" give "abc").
+class CmdLineParamEvent : public Event {
+public:
+    explicit CmdLineParamEvent(QString flag) : flag(std::move(flag)) {}
+    QString flag;
+};

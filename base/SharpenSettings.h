@@ -13,3 +13,12 @@ struct SharpenSettings {
 // or 7 reads as 3.
 void LoadSharpenSettings(const QString& section, SharpenSettings& values);
 void SaveSharpenSettings(const QString& section, const SharpenSettings& values);
+
+class Archive;
+
+// The values' byte form in archives (8 bytes): the marker '*', the version
+// word 0x0100, On as one byte, Kernel and Strength as words. Reading throws
+// Archive::BadSchema for another marker or major version and
+// Archive::EndOfFile for cut data; the kernel is taken as stored.
+void WriteSharpenValues(Archive& archive, const SharpenSettings& values);
+void ReadSharpenValues(Archive& archive, SharpenSettings& values);

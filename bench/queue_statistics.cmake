@@ -4,6 +4,7 @@
 # catalogue's pack layouts.
 quenvar_add_benchmark(bench_queue_statistics
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_queue_statistics.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BenchQueuePages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
   LIBS quenvar_pack Qt5::Widgets)
 if(TARGET bench_queue_statistics)

@@ -19,24 +19,33 @@ CImagePage::CImagePage(CTheDocument* document, const QString& imageKey, const QS
 
 CImagePage::CImagePage(CTheDocument* document, const QString& imageKey, const QString& backgroundKey,
                        const ObjectRef& owner, const QString& caption, double side)
-    : CPage(document), m_imageKey(imageKey), m_backgroundKey(backgroundKey), m_frame(RelativeUnitFrame()),
+    : CPage(document), m_imageKey(imageKey), m_backgroundKey(backgroundKey), m_side(side), m_frame(RelativeUnitFrame()),
       m_owner(owner), m_caption(caption) {
     if (!imageKey.isEmpty())
         m_usedImages.insert(imageKey);
-    if (side == 0)
-        return;
-    const auto image = LoadHolderImage(imageKey, QString(), backgroundKey, PageImagePreview);
+}
+
+const pmvImage::MeasuredSize& CImagePage::Frame() {
+    if (m_frameFitted || m_side == 0)
+        return m_frame;
+    m_frameFitted = true;
+    const auto image = LoadHolderImage(m_imageKey, QString(), m_backgroundKey, PageImagePreview);
     if (!image)
-        return;
+        return m_frame;
     const pmvImage::MeasuredSize size = image->size();
     if (size.width == 0 || size.height == 0)
-        return;
-    const auto square = pmvImage::TPmvFrame::Make(pmvImage::UnitsInch, side / 2, side / 2, side, side, 0);
+        return m_frame;
+    const auto square = pmvImage::TPmvFrame::Make(pmvImage::UnitsInch, m_side / 2, m_side / 2, m_side, m_side, 0);
     const pmvImage::TPmvFrame fitted = square.FitSize(size);
     m_frame.units = fitted.units;
     m_frame.width = fitted.width;
     m_frame.height = fitted.height;
     m_frame.rotation = fitted.rotation;
+    return m_frame;
+}
+
+pmvImage::MeasuredSize CImagePage::GetPageSize() {
+    return Frame();
 }
 
 CImagePage::~CImagePage() {
@@ -54,10 +63,11 @@ std::shared_ptr<pmvImage::IImage> CImagePage::GetImage(int kind) {
         entry.failed = true;
         return nullptr;
     }
+    const pmvImage::MeasuredSize& frame = Frame();
     auto group = pmvImage::Composite::make();
-    group->setSize(m_frame);
-    const auto itemFrame = pmvImage::TPmvFrame::Make(m_frame.units, m_frame.width / 2, m_frame.height / 2,
-                                                     m_frame.width, m_frame.height, m_frame.rotation);
+    group->setSize(frame);
+    const auto itemFrame = pmvImage::TPmvFrame::Make(frame.units, frame.width / 2, frame.height / 2, frame.width,
+                                                     frame.height, frame.rotation);
     group->addChild(QString(), QString(), itemFrame, pmvImage::ClipRecord(), image);
     entry.image = group;
     return group;

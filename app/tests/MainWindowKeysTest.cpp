@@ -1,6 +1,6 @@
 // Typed characters in the main window: an edit field keeps them, anywhere
 // else they go to the queue views.
-#include "app/MainWindow.h"
+#include "app/MainFrame.h"
 #include "base/Event.h"
 #include "document/TheDocument.h"
 #include "document/queues/QueueEvents.h"
@@ -31,7 +31,7 @@ TEST(MainWindowKeysTest, OnlyKeysNoControlTakesBecomeQueueKeys) {
     KeyRecorder recorder;
     document.Advise(&recorder);
     {
-        MainWindow window(document);
+        WorkstationFrame window(document);
         auto* central = new QWidget(&window);
         auto* layout = new QVBoxLayout(central);
         auto* edit = new QLineEdit(central);

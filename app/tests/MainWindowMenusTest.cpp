@@ -1,7 +1,7 @@
 // The main window shows Color management ... and Edit image (Ctrl+E); Edit
 // image stays disabled until the image views give a selection (and a job is
 // open).
-#include "app/MainWindow.h"
+#include "app/MainFrame.h"
 #include "document/TheDocument.h"
 #include "document/images/ImageSelection.h"
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-QAction* FindAction(MainWindow& window, const QString& text) {
+QAction* FindAction(WorkstationFrame& window, const QString& text) {
     for (QAction* action : window.findChildren<QAction*>())
         if (action->text() == text)
             return action;
@@ -23,7 +23,7 @@ QAction* FindAction(MainWindow& window, const QString& text) {
 
 TEST(MainWindowMenusTest, ColourManagementAndEditImageAreThere) {
     CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
-    MainWindow window(document);
+    WorkstationFrame window(document);
     ASSERT_NE(FindAction(window, QStringLiteral("Color management ...")), nullptr);
     EXPECT_TRUE(document.Commands().Contains(32826));
     QAction* edit = FindAction(window, QStringLiteral("&Edit image ..."));

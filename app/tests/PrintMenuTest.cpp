@@ -1,7 +1,7 @@
 // The main window's print commands: there with their shortcuts, disabled
 // while no production engine is registered, and "&Print" disabled while
 // background printing runs.
-#include "app/MainWindow.h"
+#include "app/MainFrame.h"
 #include "app/PrintCommands.h"
 #include "document/TheDocument.h"
 #include "print/PrintEngine.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-QAction* FindAction(MainWindow& window, const QString& text) {
+QAction* FindAction(WorkstationFrame& window, const QString& text) {
     for (QAction* action : window.findChildren<QAction*>())
         if (action->text() == text)
             return action;
@@ -51,7 +51,7 @@ public:
 
 TEST(PrintMenuTest, PrintCommandsFollowTheEngineAndBackgroundPrinting) {
     CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
-    MainWindow window(document);
+    WorkstationFrame window(document);
     QAction* print = FindAction(window, QStringLiteral("&Print"));
     QAction* background = FindAction(window, QStringLiteral("&Background printing"));
     ASSERT_NE(print, nullptr);

@@ -8,6 +8,16 @@ namespace {
 
 const char kSection[] = "Recent File List";
 
+const QString kJobReferencePrefix = QStringLiteral("SQL:");
+
+// Job references name jobs by their keys, which differ by letter case; file
+// names compare as the file system's names do on other systems.
+bool SameEntry(const QString& listed, const QString& entry) {
+    const Qt::CaseSensitivity sensitivity =
+            entry.startsWith(kJobReferencePrefix) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    return listed.compare(entry, sensitivity) == 0;
+}
+
 QString EntryKey(int index) {
     return QStringLiteral("File%1").arg(index + 1);
 }
@@ -22,7 +32,7 @@ void RecentFileList::Add(const QString& entry) {
     if (entry.isEmpty())
         return;
     for (int i = m_entries.size() - 1; i >= 0; --i) {
-        if (m_entries.at(i).compare(entry, Qt::CaseInsensitive) == 0)
+        if (SameEntry(m_entries.at(i), entry))
             m_entries.removeAt(i);
     }
     m_entries.prepend(entry);

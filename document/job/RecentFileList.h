@@ -1,6 +1,7 @@
 #pragma once
 // The application's recent-file list: job references (and file names), the
-// latest first, at most four, kept in the program's settings under
+// latest first, at most four (job references compare exactly, file names
+// in any letter case), kept in the program's settings under
 // "Recent File List" as "File1".."File4".
 #include <QStringList>
 
@@ -13,7 +14,7 @@ public:
     // settings: where the list lives; null for the program's settings.
     explicit RecentFileList(QSettings* settings = nullptr);
 
-    // Puts the entry first; an equal entry (in any letter case) moves rather
+    // Puts the entry first; an equal entry moves rather
     // than repeats, and the oldest beyond four drops out. Saved at once.
     void Add(const QString& entry);
     const QStringList& Entries() const { return m_entries; }

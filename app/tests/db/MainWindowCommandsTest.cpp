@@ -2,12 +2,13 @@
 // server stopped, or the open job deleted by another workstation. Each
 // command reports what went wrong or does its work; none ends the program.
 #include "app/tests/db/WorkstationFixture.h"
-#include "app/MainWindow.h"
+#include "app/MainFrame.h"
 #include "app/PrintCommands.h"
 #include "app/ui/SqlFindDialogs.h"
 #include "controls/lists/PickList.h"
 #include "app/ToolsMenu.h"
 #include "app/Registrations.h"
+#include "base/Options.h"
 #include "base/ErrorReport.h"
 #include "base/OperatorQuestion.h"
 #include "base/sql/MySql.h"
@@ -36,6 +37,7 @@
 
 #include <iterator>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -60,6 +62,7 @@ protected:
     }
 
     void TearDown() override {
+        GetOptions().YxoPortalEnableRefresh = m_backgroundRefresh;
         SetJobSelectDialog(m_previousJobDialog);
         SetFindSubjectDialog(m_previousFindDialog);
         WorkstationFixture::TearDown();
@@ -78,9 +81,9 @@ protected:
     // while its update rule enables it: those that need the open job first,
     // then Close, the job dialogs and Exit. The reports each item made, by
     // command; a disabled item has none.
-    std::map<int, int> ChooseEveryItem(MainWindow& frame) {
+    std::map<int, int> ChooseEveryItem(WorkstationFrame& frame) {
         static const int order[] = {ID_LOOKUP_SUBJECT,
-                                    ID_TEMPLATE_REPORT,
+                                    ID_JOB_TEMPLATE_REPORT,
                                     ID_EDIT_ASPECT_RATIOS,
                                     ID_EDIT_MULTI_LAYOUTS,
                                     ID_FILE_DELETE,
@@ -93,13 +96,18 @@ protected:
                                     ID_OPTIONS,
                                     ID_COLOR_MANAGEMENT,
                                     ID_EDIT_IMAGE,
+                                    ID_REFRESH_IN_BACKGROUND,
+                                    ID_HELP_TEMPLATE_REPORT,
+                                    ID_SHOW_ORDERS,
                                     ID_APP_EXIT};
+        // The about box waits for a key; the other screens replace the menus.
+        static const std::set<int> notChosen = {ID_APP_ABOUT, ID_SHOW_DELIVERY, ID_SHOW_DESIGNER};
         std::map<int, QAction*> items;
         for (QAction* action : frame.menuBar()->findChildren<QAction*>()) {
             if (!action->isSeparator() && !action->menu())
                 items[action->data().toInt()] = action;
         }
-        EXPECT_EQ(items.size(), std::size(order)) << "a menu item the test does not choose";
+        EXPECT_EQ(items.size(), std::size(order) + notChosen.size()) << "a menu item the test does not choose";
         std::map<int, int> reports;
         for (int id : order) {
             QAction* action = items[id];
@@ -116,6 +124,7 @@ protected:
     }
 
     CTheDocument m_document{1};
+    bool m_backgroundRefresh = GetOptions().YxoPortalEnableRefresh;
     ScopedReportCapture m_reports;
     ScopedQuestionAnswer m_yes{true}; // deleting asks first
     JobSelectDialogRunner m_previousJobDialog;
@@ -126,14 +135,14 @@ TEST_F(MainWindowCommandsDb, EveryCommandReportsWhenTheServerHasStopped) {
     testdb::PrivateServer server;
     ASSERT_TRUE(server.Start());
     OpenSpring(QStringLiteral("stopping"), server.Host());
-    MainWindow frame(m_document);
+    WorkstationFrame frame(m_document);
     frame.show();
     server.Stop();
 
     const std::map<int, int> reports = ChooseEveryItem(frame);
     // Every command that needs the server said so; none escaped. Closing
     // the job needs nothing of it, and a failed deletion has closed it.
-    for (int id : {int(ID_LOOKUP_SUBJECT), int(ID_TEMPLATE_REPORT), int(ID_EDIT_ASPECT_RATIOS),
+    for (int id : {int(ID_LOOKUP_SUBJECT), int(ID_JOB_TEMPLATE_REPORT), int(ID_EDIT_ASPECT_RATIOS),
                    int(ID_EDIT_MULTI_LAYOUTS), int(ID_FILE_DELETE), int(ID_FILE_NEW), int(ID_FILE_OPEN)}) {
         ASSERT_TRUE(reports.count(id)) << id << " was not enabled";
         EXPECT_GE(reports.at(id), 1) << id;
@@ -147,7 +156,7 @@ TEST_F(MainWindowCommandsDb, EveryCommandReportsWhenTheServerHasStopped) {
 TEST_F(MainWindowCommandsDb, EveryCommandRunsWhenTheJobWasDeletedElsewhere) {
     testdb::ScratchDatabase scratch(QStringLiteral("deletedjob"));
     OpenSpring(scratch.Name());
-    MainWindow frame(m_document);
+    WorkstationFrame frame(m_document);
     frame.show();
     {
         // Another workstation deletes the job.
@@ -164,14 +173,14 @@ TEST_F(MainWindowCommandsDb, EveryCommandRunsWhenTheJobWasDeletedElsewhere) {
     const std::map<int, int> reports = ChooseEveryItem(frame);
     // Each command ran (with the job or after it was closed); none escaped.
     for (int id :
-         {int(ID_LOOKUP_SUBJECT), int(ID_TEMPLATE_REPORT), int(ID_EDIT_ASPECT_RATIOS), int(ID_EDIT_MULTI_LAYOUTS),
+         {int(ID_LOOKUP_SUBJECT), int(ID_JOB_TEMPLATE_REPORT), int(ID_EDIT_ASPECT_RATIOS), int(ID_EDIT_MULTI_LAYOUTS),
           int(ID_FILE_DELETE), int(ID_FILE_NEW), int(ID_FILE_OPEN), int(ID_APP_EXIT)})
         EXPECT_TRUE(reports.count(id)) << id << " was not enabled";
     EXPECT_FALSE(frame.isVisible());
 }
 
 // Chooses the menu item bound to the command, as the operator would.
-void Choose(MainWindow& frame, CTheDocument& document, int command) {
+void Choose(WorkstationFrame& frame, CTheDocument& document, int command) {
     document.Commands().UpdateActions();
     for (QAction* action : frame.menuBar()->findChildren<QAction*>()) {
         if (action->data().toInt() == command) {
@@ -190,7 +199,7 @@ TEST_F(MainWindowCommandsDb, AFailedDeletionKeepsTheJobOpenAndSaysWhy) {
     connection.Execute("CREATE TABLE Blocker (JobID INT UNSIGNED NOT NULL, FOREIGN KEY (JobID) REFERENCES Jobs "
                        "(JobID)) ENGINE=InnoDB");
     connection.Execute("INSERT INTO Blocker SELECT JobID FROM Jobs WHERE JobKey='SPRING23'");
-    MainWindow frame(m_document);
+    WorkstationFrame frame(m_document);
     m_reports.Clear();
 
     Choose(frame, m_document, ID_FILE_DELETE);
@@ -208,7 +217,7 @@ TEST_F(MainWindowCommandsDb, LookUpSubjectRunsTheFindDialogAndNeedsAJob) {
     testdb::ScratchDatabase scratch(QStringLiteral("lookup"));
     OpenSpring(scratch.Name());
     SetFindSubjectDialog({}); // the program's own, answered below
-    MainWindow frame(m_document);
+    WorkstationFrame frame(m_document);
     m_reports.Clear();
     bool shown = false;
     {

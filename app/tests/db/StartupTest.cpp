@@ -1,8 +1,9 @@
 // Start-up on the real server: the job named on the command line, and the
 // status bar naming the database in use.
+#include "app/AllSettings.h"
 #include "app/tests/db/WorkstationFixture.h"
 #include "app/DatabaseStatus.h"
-#include "app/MainWindow.h"
+#include "app/MainFrame.h"
 #include "app/Registrations.h"
 #include "app/StartupJob.h"
 #include "base/ErrorReport.h"
@@ -82,7 +83,7 @@ TEST_F(StartupDb, ACommandLineJobThatIsNotThereIsSaidSo) {
 }
 
 TEST_F(StartupDb, TheStatusBarNamesTheDatabaseInUse) {
-    MainWindow frame(m_document);
+    WorkstationFrame frame(m_document);
     EXPECT_EQ(frame.DatabaseStatus(), QStringLiteral("Database: %1 on %2").arg(m_db.Name(), m_host));
     dynamic_cast<sql::MySql&>(*sql::GetConnection()).Close();
     EXPECT_EQ(DatabaseStatusText(), "No database");
@@ -94,18 +95,18 @@ TEST_F(StartupDb, NewTemplateSizesComeFromTheProfileAndGoBackToIt) {
     {
         QSettings profile(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
                           QStringLiteral("Quenvar"));
-        profile.setValue(QStringLiteral("Settings/Design/Size13"), QStringLiteral("1 40 12"));
+        profile.setValue(QStringLiteral("Design/Size13"), QStringLiteral("1 40 12"));
     }
-    LoadStartupOptions();
+    LoadAllSettings();
     EXPECT_DOUBLE_EQ(GetNewTemplateSize(DesignKindPackage, false).width, 40);
 
     pmvImage::MeasuredSize package = GetNewTemplateSize(DesignKindPackage, false);
     package.height = 15;
     SetNewTemplateSize(DesignKindPackage, package);
-    SaveShutdownSettings();
+    SaveAllSettings();
     QSettings profile(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
                       QStringLiteral("Quenvar"));
-    EXPECT_EQ(profile.value(QStringLiteral("Settings/Design/Size13")).toString(), QStringLiteral("1 40 15"));
+    EXPECT_EQ(profile.value(QStringLiteral("Design/Size13")).toString(), QStringLiteral("1 40 15"));
 }
 
 TEST_F(StartupDb, TheColourManagementSwitchComesFromTheProfile) {
@@ -115,11 +116,11 @@ TEST_F(StartupDb, TheColourManagementSwitchComesFromTheProfile) {
                           QStringLiteral("Quenvar"));
         profile.setValue(QStringLiteral("Color Management/Enabled"), 1);
     }
-    LoadStartupOptions();
+    LoadAllSettings();
     EXPECT_TRUE(IsColorManagementEnabled());
 
     SetColorManagementEnabled(false);
-    SaveShutdownSettings();
+    SaveAllSettings();
     QSettings profile(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
                       QStringLiteral("Quenvar"));
     EXPECT_EQ(profile.value(QStringLiteral("Color Management/Enabled")).toInt(), 0);

@@ -2,8 +2,9 @@
 // template folder (a Paths row) is scanned when the job opens with template
 // reloading, the back-end's pack and plate-layout tests find its layouts,
 // and closing the job leaves mode Standard.
+#include "app/AllSettings.h"
 #include "app/tests/db/WorkstationFixture.h"
-#include "app/MainWindow.h"
+#include "app/MainFrame.h"
 #include "app/Registrations.h"
 #include "base/ErrorReport.h"
 #include "base/sql/MySql.h"
@@ -78,7 +79,7 @@ TEST_F(TemplateCatalogueDb, AJobOpenedWithTemplateReloadingFindsItsLayouts) {
     EXPECT_TRUE(designs->Plates().Contains("Plate 8x10"));
 
     // The Tools menu offers the job's commands while it is open.
-    MainWindow frame(m_document);
+    WorkstationFrame frame(m_document);
     QMenu* tools = nullptr;
     for (QAction* menu : frame.menuBar()->actions()) {
         if (menu->text() == "&Tools")
@@ -91,7 +92,7 @@ TEST_F(TemplateCatalogueDb, AJobOpenedWithTemplateReloadingFindsItsLayouts) {
         if (action->isEnabled())
             offered << action->text();
     }
-    EXPECT_EQ(offered, (QStringList{"&Template report ...", "&Aspect ratios ...", "&Multi-layouts ..."}));
+    EXPECT_EQ(offered, (QStringList{"&Job template report ...", "&Aspect ratios ...", "&Multi-layouts ..."}));
 
     ASSERT_TRUE(m_document.CloseJob());
     EXPECT_EQ(designs->GetFolderMode(), CDesigns::FolderMode::None);
@@ -106,7 +107,7 @@ TEST_F(TemplateCatalogueDb, TheReportFolderAndTheLineOptionComeFromTheProfileAnd
         profile.setValue(QStringLiteral("Settings/DesignsReportPath"), QStringLiteral("/reports/spring"));
         profile.setValue(QStringLiteral("Settings/SolidARLines"), 1);
     }
-    LoadStartupOptions();
+    LoadAllSettings();
     EXPECT_EQ(GetDesignsReportPath(), "/reports/spring");
     EXPECT_TRUE(GetOptions().SolidARLines);
 
@@ -115,7 +116,7 @@ TEST_F(TemplateCatalogueDb, TheReportFolderAndTheLineOptionComeFromTheProfileAnd
     ASSERT_TRUE(m_document.OpenJobReference("SQL:Spring:SPRING23", OpenJobReloadTemplates | OpenJobNoColorSpaceCheck));
     CTemplateDesigns* designs = CTemplateDesigns::Of(m_document.GetDesigns());
     ASSERT_TRUE(designs && designs->PackLayouts().Contains("Classic"));
-    SaveShutdownSettings();
+    SaveAllSettings();
     EXPECT_FALSE(designs->PackLayouts().Contains("Classic")); // the catalogues are emptied at shutdown
 
     QSettings profile(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),

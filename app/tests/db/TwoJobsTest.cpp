@@ -2,7 +2,7 @@
 // server: two jobs made one after the other, the first deleted from the File
 // menu, the second reopened showing nothing of the first.
 #include "app/tests/db/WorkstationFixture.h"
-#include "app/MainWindow.h"
+#include "app/MainFrame.h"
 #include "app/Registrations.h"
 #include "base/ErrorReport.h"
 #include "base/OperatorQuestion.h"
@@ -51,7 +51,7 @@ protected:
     }
 
     // Chooses the menu item bound to the command, as the operator would.
-    static void Choose(MainWindow& frame, int command) {
+    static void Choose(WorkstationFrame& frame, int command) {
         for (QAction* action : frame.menuBar()->findChildren<QAction*>()) {
             if (action->data().toInt() == command) {
                 action->trigger();
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(TwoJobsDb, ADeletedJobLeavesNothingInTheOtherOne) {
     CTheDocument document(1);
-    MainWindow frame(document);
+    WorkstationFrame frame(document);
     auto backend = [&] { return dynamic_cast<CTheDocumentSQL*>(document.GetBackend().get()); };
 
     m_nextJob = QStringLiteral("First");
@@ -111,7 +111,7 @@ TEST_F(TwoJobsDb, ADeletedJobLeavesNothingInTheOtherOne) {
 
 TEST_F(TwoJobsDb, DeletingAsksFirstAndANoKeepsTheJob) {
     CTheDocument document(1);
-    MainWindow frame(document);
+    WorkstationFrame frame(document);
     m_nextJob = QStringLiteral("Kept");
     Choose(frame, ID_FILE_NEW);
     ScopedQuestionAnswer no(false);
@@ -128,7 +128,7 @@ namespace {
 
 TEST_F(TwoJobsDb, LookUpSubjectRunsTheFindDialogAndSelectsTheSubject) {
     CTheDocument document(1);
-    MainWindow frame(document);
+    WorkstationFrame frame(document);
     m_nextJob = QStringLiteral("Spring");
     Choose(frame, ID_FILE_NEW);
     auto* backend = dynamic_cast<CTheDocumentSQL*>(document.GetBackend().get());

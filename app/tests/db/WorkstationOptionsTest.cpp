@@ -1,5 +1,6 @@
 // The workstation options of the settings file reach, from start-up, the
 // behaviour each of them switches.
+#include "app/AllSettings.h"
 #include "app/tests/db/WorkstationFixture.h"
 #include "app/Registrations.h"
 #include "base/ErrorReport.h"
@@ -62,7 +63,7 @@ TEST_F(WorkstationOptionsDb, EachOptionReachesWhatItSwitches) {
         for (const char* key : {"MonitorMismatched", "PrimaryIsFirst", "FileOnNew", "ResizeDraftOnly"})
             settings.setValue(QLatin1String(key), true);
     }
-    LoadStartupOptions();
+    LoadAllSettings();
 
     CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
     auto backend = std::make_shared<StubbornBackend>(sql::GetConnection(), &document);

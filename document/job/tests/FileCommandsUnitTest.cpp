@@ -105,11 +105,19 @@ TEST(RecentFileListTest, KeepsFourLatestFirst) {
     for (const char* entry : {"SQL:A:AAAAAAAA", "SQL:B:BBBBBBBB", "SQL:C:CCCCCCCC", "SQL:D:DDDDDDDD", "SQL:E:EEEEEEEE"})
         list.Add(entry);
     EXPECT_EQ(list.Entries(), QStringList({"SQL:E:EEEEEEEE", "SQL:D:DDDDDDDD", "SQL:C:CCCCCCCC", "SQL:B:BBBBBBBB"}));
-    list.Add("sql:c:cccccccc"); // moves, in its new spelling
-    EXPECT_EQ(list.Entries(), QStringList({"sql:c:cccccccc", "SQL:E:EEEEEEEE", "SQL:D:DDDDDDDD", "SQL:B:BBBBBBBB"}));
+    list.Add("SQL:C:CCCCCCCC"); // the third moves up
+    EXPECT_EQ(list.Entries(), QStringList({"SQL:C:CCCCCCCC", "SQL:E:EEEEEEEE", "SQL:D:DDDDDDDD", "SQL:B:BBBBBBBB"}));
+    list.Add("SQL:C:CCCCCCCc"); // another job's key, not a new spelling of it
+    EXPECT_EQ(list.Entries(), QStringList({"SQL:C:CCCCCCCc", "SQL:C:CCCCCCCC", "SQL:E:EEEEEEEE", "SQL:D:DDDDDDDD"}));
+    list.Add("SQL:D:DDDDDDDD");
+    list.Add("SQL:E:EEEEEEEE");
+    list.Add("/home/lab/Notes.TXT");
+    list.Add("/home/lab/notes.txt"); // a file name moves, in its new spelling
+    EXPECT_EQ(list.Entries(),
+              QStringList({"/home/lab/notes.txt", "SQL:E:EEEEEEEE", "SQL:D:DDDDDDDD", "SQL:C:CCCCCCCc"}));
 
-    EXPECT_EQ(settings.value("Recent File List/File1").toString(), "sql:c:cccccccc");
-    EXPECT_EQ(settings.value("Recent File List/File4").toString(), "SQL:B:BBBBBBBB");
+    EXPECT_EQ(settings.value("Recent File List/File1").toString(), "/home/lab/notes.txt");
+    EXPECT_EQ(settings.value("Recent File List/File4").toString(), "SQL:C:CCCCCCCc");
     EXPECT_FALSE(settings.contains("Recent File List/File5"));
     EXPECT_EQ(RecentFileList(&settings).Entries(), list.Entries());
 }

@@ -1,0 +1,86 @@
+#include "app/AllSettings.h"
+
+#include "base/Options.h"
+#include "base/ProfilePaths.h"
+#include "base/WindowPlacement.h"
+#include "orders/engine/QuenvarSettings.h"
+#include "print/PrintSettings.h"
+#include "render/ColorManagementSettings.h"
+#include "render/LutList.h"
+#include "templates/Designs.h"
+#include "templates/NewTemplateSizes.h"
+
+#include <QSettings>
+
+namespace {
+
+struct DesignerSettings {
+    std::function<void()> load;
+    std::function<void()> save;
+};
+
+DesignerSettings& Designer() {
+    static DesignerSettings handlers;
+    return handlers;
+}
+
+QSettings Profile() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
+                     QStringLiteral("Quenvar"));
+}
+
+} // namespace
+
+std::vector<SettingsStep> DefaultSettingsSteps() {
+    return {
+            {"window state", LoadWindowState, SaveWindowState},
+            {"options", [] { GetOptions().Load(); }, [] { GetOptions().Save(); }},
+            {"colour management", ColorManagementSettings::Load, ColorManagementSettings::Save},
+            {"print", [] { CPrint::Instance().Load(); }, [] { CPrint::Instance().Save(); }},
+            {"index line", LoadIndexLineSettings, SaveIndexLineSettings},
+            {"paths", LoadPaths, SavePaths},
+            {"extra sizes",
+             [] {
+                 QSettings profile = Profile();
+                 LoadExtraSizes(profile);
+             },
+             [] {
+                 QSettings profile = Profile();
+                 SaveExtraSizes(profile);
+             }},
+            {"designer",
+             [] {
+                 if (Designer().load)
+                     Designer().load();
+             },
+             [] {
+                 if (Designer().save)
+                     Designer().save();
+             }},
+            // Loading rescans every catalogue; saving empties them.
+            {"template catalogues", [] { CTemplateDesigns::RescanAll(false); }, CTemplateDesigns::OnSettingsSaved},
+            {"production engine", LoadQuenvarSettings, SaveQuenvarSettings},
+            {"look-up tables", nullptr, ClearAllLutLists},
+    };
+}
+
+std::vector<SettingsStep>& SettingsSteps() {
+    static std::vector<SettingsStep> steps = DefaultSettingsSteps();
+    return steps;
+}
+
+void SetDesignerSettingsHandlers(std::function<void()> load, std::function<void()> save) {
+    Designer() = {std::move(load), std::move(save)};
+}
+
+void LoadAllSettings() {
+    for (const SettingsStep& step : SettingsSteps())
+        if (step.load)
+            step.load();
+}
+
+void SaveAllSettings() {
+    for (const SettingsStep& step : SettingsSteps())
+        if (step.save)
+            step.save();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Every module's profile settings, read once at start-up and written once at
+// exit, in one fixed order: the window state, the options, colour
+// management, the print settings, the index line, the paths, the extra
+// layout sizes, the designer's settings, the template catalogues and the
+// production engine's settings; at exit the look-up-table lists are emptied
+// last, after the catalogues were emptied and before nothing else.
+#include <functional>
+#include <vector>
+
+struct SettingsStep {
+    const char* name;
+    std::function<void()> load; // none: the step only saves
+    std::function<void()> save; // none: the step only loads
+};
+
+// The steps in order; replaceable as a whole (tests record the order).
+std::vector<SettingsStep>& SettingsSteps();
+std::vector<SettingsStep> DefaultSettingsSteps();
+
+// The designer keeps settings of its own; until it comes, none.
+void SetDesignerSettingsHandlers(std::function<void()> load, std::function<void()> save);
+
+void LoadAllSettings();
+void SaveAllSettings();

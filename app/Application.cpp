@@ -1,0 +1,121 @@
+#include "app/Application.h"
+
+#include "app/ui/SplashWindow.h"
+#include "base/CurrentException.h"
+#include "base/ErrorReport.h"
+#include "base/ProgramEvents.h"
+
+#include <QAbstractEventDispatcher>
+#include <QTimer>
+
+#include <new>
+
+namespace {
+
+bool IsFlag(const QString& argument) {
+    return argument.size() > 1 && (argument.startsWith(QLatin1Char('/')) || argument.startsWith(QLatin1Char('-')));
+}
+
+// Events after which an idle pass is due (input, commands), not the loop's
+// own traffic (timers, painting).
+bool TriggersIdle(const QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Timer:
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::MetaCall:
+    case QEvent::DeferredDelete:
+    case QEvent::LayoutRequest:
+    case QEvent::SockAct:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void ReportEscaped(const QString& text) {
+    ErrorReport report;
+    report.text = text;
+    ErrorReporter::Report(report);
+}
+
+} // namespace
+
+QuenvarApplication::QuenvarApplication(int& argc, char** argv)
+    : QApplication(argc, argv), m_idleTimer(new QTimer(this)) {
+    connect(m_idleTimer, &QTimer::timeout, this, [this] {
+        m_idleNeeded = true;
+        RunIdlePasses();
+    });
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            [this] { RunIdlePasses(); });
+    m_idleTimer->start(kIdleIntervalMs);
+}
+
+QuenvarApplication::~QuenvarApplication() = default;
+
+bool QuenvarApplication::notify(QObject* receiver, QEvent* event) {
+    if (SplashPreTranslate(receiver, event))
+        return true;
+    if (!m_inIdle && TriggersIdle(event))
+        m_idleNeeded = true;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+        ReportEscaped(tr("Out of memory."));
+    } catch (...) {
+        ReportEscaped(CurrentException().ToQString());
+    }
+    return false;
+}
+
+void QuenvarApplication::RunIdlePasses() {
+    if (m_inIdle || !m_idleNeeded)
+        return;
+    m_idleNeeded = false;
+    m_inIdle = true;
+    int count = 0;
+    while (OnIdle(count++) && !QAbstractEventDispatcher::instance()->hasPendingEvents()) {
+    }
+    m_inIdle = false;
+}
+
+bool QuenvarApplication::OnIdle(int) {
+    IdleTimeEvent idle;
+    ProgramEventSource().Fire(idle);
+    m_idleTimer->start(kIdleIntervalMs);
+    return idle.moreIdleWanted;
+}
+
+bool QuenvarApplication::CanExit() {
+    ExitingEvent exiting;
+    ProgramEventSource().Fire(exiting);
+    return !exiting.veto;
+}
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    CommandLine line;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (IsFlag(argument)) {
+            const QString flag = argument.mid(1);
+            if (flag.compare(QLatin1String("Embedding"), Qt::CaseInsensitive) == 0 ||
+                flag.compare(QLatin1String("Automation"), Qt::CaseInsensitive) == 0)
+                line.showSplash = false;
+        } else if (line.file.isEmpty()) {
+            line.file = argument;
+        }
+    }
+    return line;
+}
+
+void AnnounceCommandLineFlags(const QStringList& arguments) {
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (!IsFlag(arguments.at(i)))
+            continue;
+        QCoreApplication::processEvents();
+        CmdLineParamEvent event(arguments.at(i).mid(1));
+        ProgramEventSource().Fire(event);
+    }
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The main window: three screens (Orders, Digital Delivery, Template
+// designer) covering its client area, one shown at a time with its own menu
+// and keys; the production engine the screens work with; the application's
+// own commands (screens, options, colour management, the about box, the
+// template report, background printing and refresh); the status bar naming
+// the database; the saved placement. Characters typed where no control takes
+// them go to the queue views.
+#include "app/ui/StandInScreens.h"
+#include "base/Event.h"
+
+#include <QList>
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+
+class CaptureChannel;
+class CChildFrame;
+class CQuenvar;
+class CTheDocument;
+class PrintCommands;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+
+// The window's own commands.
+enum MainFrameCommand : int {
+    ID_OPTIONS = 32824,
+    ID_COLOR_MANAGEMENT = 32826,
+    ID_APP_EXIT = 57665,
+    ID_APP_ABOUT = 57664,
+    ID_HELP_TEMPLATE_REPORT = 35422,
+    ID_SHOW_ORDERS = 33200,
+    ID_SHOW_DELIVERY = 35213,
+    ID_SHOW_DESIGNER = 33201,
+    ID_REFRESH_IN_BACKGROUND = 32850,
+};
+
+class WorkstationFrame : public QMainWindow, public EventSink {
+    Q_OBJECT
+
+public:
+    // Builds the window hidden, with the Orders screen shown.
+    explicit WorkstationFrame(CTheDocument& document, QWidget* parent = nullptr);
+    ~WorkstationFrame() override;
+
+    // 1 Orders, 2 Digital Delivery, 3 Template designer; false for any
+    // other code. The current screen's code changes nothing.
+    bool ShowScreen(int code);
+    int CurrentScreen() const { return m_current; }
+    CChildFrame* Screen(int code) const;
+
+    // Grays (or enables) the menu bar and the Orders and designer screens;
+    // the Digital Delivery screen stays as it is.
+    void GrayMenus(bool gray);
+    bool IsGrayed() const { return m_grayed; }
+
+    // Starts or stops background printing; whether it ran before.
+    bool EnableBackgroundPrinting(bool on);
+    bool IsBackgroundPrinting() const;
+
+    // The engine's first refresh and the delivery's start.
+    void OnStartupComplete();
+    CQuenvar& Engine() { return *m_engine; }
+
+    // Titles the window after the open job: "Quenvar: <database> - <job>".
+    void RetitleFromJob();
+
+    // The database shown in the status bar.
+    QString DatabaseStatus() const;
+
+    // Runs the update rules of the bound commands and the status bar.
+    void OnIdle();
+
+    long OnEvent(EventSource* source, Event* event) override;
+
+protected:
+    // Reached only by keys the focused control left alone.
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void AddOwnCommands();
+    void BuildMenus(int menuId);
+    QMenu* AddMenu(const QString& title);
+    void AddCommand(QMenu* menu, int id, const QString& text);
+    void AddAcceleratorsWithoutItems(int menuId);
+    void ApplySavedPlacement();
+    void TakePlacement();
+
+    CTheDocument& m_document;
+    std::unique_ptr<CQuenvar> m_engine;
+    QList<int> m_ownCommands; // added to the document's table by the window
+    QWidget* m_client;
+    std::array<CChildFrame*, 3> m_screens{};
+    int m_current = ScreenNone;
+    bool m_grayed = false;
+    QLabel* m_databaseStatus;
+    PrintCommands* m_print = nullptr;
+    std::unique_ptr<CaptureChannel> m_capture;
+    QList<QAction*> m_accelerators; // the current screen's keys without a menu item
+};

@@ -1,0 +1,31 @@
+#include "app/ScreenFactories.h"
+
+#include "app/ui/StandInScreens.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString Translate(const char* text) {
+    return QCoreApplication::translate("Screens", text);
+}
+
+} // namespace
+
+ScreenFactories StandInScreenFactories() {
+    ScreenFactories factories;
+    factories.orders = [](CTheDocument&, CQuenvar&) {
+        return new StandInScreen(MenuOrders, Translate("Open a job with File > Open job, or create one with "
+                                                       "File > New job."));
+    };
+    factories.delivery = [](CTheDocument&, CQuenvar&) {
+        return new StandInScreen(MenuDelivery, Translate("Digital delivery"));
+    };
+    factories.designer = [](CTheDocument&) { return new StandInScreen(MenuDesigner, Translate("Template designer")); };
+    return factories;
+}
+
+ScreenFactories& TheScreenFactories() {
+    static ScreenFactories factories = StandInScreenFactories();
+    return factories;
+}

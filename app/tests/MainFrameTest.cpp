@@ -1,0 +1,185 @@
+// The main window offscreen: the title, the screens with their menus and
+// keys, background printing, graying, the template report's job check and
+// the capture channel's refusal of other users.
+#include "app/CaptureChannel.h"
+#include "app/MainFrame.h"
+#include "app/TemplateReport.h"
+#include "base/ErrorReport.h"
+#include "base/Globals.h"
+#include "base/Options.h"
+#include "base/ProgramEvents.h"
+#include "document/TheDocument.h"
+#include "document/job/FrameTitle.h"
+
+#include <QAction>
+#include <QLocalSocket>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+QStringList MenuTitles(WorkstationFrame& frame) {
+    QStringList titles;
+    for (QAction* action : frame.menuBar()->actions())
+        titles << action->text();
+    return titles;
+}
+
+TEST(MainFrameTest, TitleNamesTheDatabaseAndTheJob) {
+    const QString previous = GetOptions().SqlDbName;
+    GetOptions().SqlDbName = QStringLiteral("prod");
+    CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+    WorkstationFrame frame(document);
+    SetFrameTitle(&frame, QStringLiteral("Spring"));
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Quenvar: prod - Spring"));
+    GetOptions().SqlDbName = previous;
+}
+
+TEST(MainFrameTest, ScreensSwitchWithTheirMenusAndKeys) {
+    CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+    WorkstationFrame frame(document);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    EXPECT_EQ(frame.CurrentScreen(), ScreenOrders);
+    EXPECT_EQ(MenuTitles(frame), (QStringList{"&File", "&Edit", "&Subjects", "&Tools", "&Mode", "&Help"}));
+
+    EXPECT_TRUE(frame.ShowScreen(ScreenDelivery));
+    EXPECT_EQ(MenuTitles(frame), (QStringList{"&File", "&View", "&Mode", "&Help"}));
+    const QStringList before = MenuTitles(frame);
+    EXPECT_TRUE(frame.ShowScreen(ScreenDelivery));
+    EXPECT_EQ(MenuTitles(frame), before);
+    EXPECT_FALSE(frame.ShowScreen(4));
+    EXPECT_EQ(frame.CurrentScreen(), ScreenDelivery);
+
+    QTest::keyClick(&frame, Qt::Key_F4);
+    EXPECT_EQ(frame.CurrentScreen(), ScreenOrders);
+    QTest::keyClick(&frame, Qt::Key_F10);
+    EXPECT_EQ(frame.CurrentScreen(), ScreenDesigner);
+    QTest::keyClick(&frame, Qt::Key_F5);
+    EXPECT_EQ(frame.CurrentScreen(), ScreenDelivery);
+    EXPECT_TRUE(frame.Screen(ScreenDelivery)->isVisible());
+    EXPECT_FALSE(frame.Screen(ScreenOrders)->isVisible());
+}
+
+TEST(MainFrameTest, BackgroundRefreshAloneHasControlShiftR) {
+    CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+    WorkstationFrame frame(document);
+    int withKey = 0;
+    for (QAction* action : frame.findChildren<QAction*>()) {
+        if (action->shortcut() == QKeySequence(QStringLiteral("Ctrl+Shift+R"))) {
+            ++withKey;
+            EXPECT_EQ(action->data().toInt(), ID_REFRESH_IN_BACKGROUND);
+        }
+    }
+    EXPECT_EQ(withKey, 1);
+}
+
+TEST(MainFrameTest, BackgroundPrintingAnswersWhetherItRan) {
+    CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+    WorkstationFrame frame(document);
+    EXPECT_FALSE(frame.EnableBackgroundPrinting(true));
+    EXPECT_TRUE(frame.EnableBackgroundPrinting(true));
+    EXPECT_TRUE(frame.IsBackgroundPrinting());
+    EXPECT_TRUE(frame.EnableBackgroundPrinting(false));
+    EXPECT_FALSE(frame.EnableBackgroundPrinting(false));
+}
+
+TEST(MainFrameTest, GrayingTwiceActsOnceAndLeavesDeliveryAlone) {
+    CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+    WorkstationFrame frame(document);
+    frame.GrayMenus(true);
+    frame.GrayMenus(true);
+    for (QAction* menu : frame.menuBar()->actions())
+        EXPECT_FALSE(menu->isEnabled()) << menu->text().toStdString();
+    EXPECT_FALSE(frame.Screen(ScreenOrders)->isEnabled());
+    EXPECT_FALSE(frame.Screen(ScreenDesigner)->isEnabled());
+    EXPECT_TRUE(frame.Screen(ScreenDelivery)->isEnabled());
+    frame.GrayMenus(false);
+    for (QAction* menu : frame.menuBar()->actions())
+        EXPECT_TRUE(menu->isEnabled());
+    EXPECT_TRUE(frame.Screen(ScreenOrders)->isEnabled());
+}
+
+TEST(MainFrameTest, AnExitRefusedByASinkKeepsTheWindow) {
+    struct Refuser : EventSink {
+        long OnEvent(EventSource*, Event* event) override {
+            if (auto* exiting = EventAs<ExitingEvent>(event))
+                exiting->veto = refuse;
+            return 0;
+        }
+        bool refuse = true;
+    } refuser;
+    ProgramEventSource().Advise(&refuser);
+    CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+    WorkstationFrame frame(document);
+    frame.show();
+    EXPECT_FALSE(frame.close());
+    EXPECT_TRUE(frame.isVisible());
+    refuser.refuse = false;
+    EXPECT_TRUE(frame.close());
+    ProgramEventSource().Unadvise(&refuser);
+}
+
+TEST(TemplateReportTest, OneJobOnlyAndStaleKeysSkipped) {
+    const auto jobOf = [](const QString& key) {
+        if (key == QLatin1String("gone"))
+            throw std::out_of_range("no such order");
+        return key.left(1).toInt();
+    };
+    struct Case {
+        QStringList orders, items;
+        std::set<int> jobs;
+    };
+    const Case cases[] = {
+            {{"1a", "1b"}, {}, {1}},
+            {{"1a", "2a"}, {}, {1, 2}},
+            {{}, {}, {}},
+            {{"1a", "gone"}, {"1c"}, {1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SelectedJobIds(c.orders, c.items, jobOf, jobOf), c.jobs);
+}
+
+TEST(CaptureChannelTest, AnotherUsersConnectionIsRefusedAndItsDataNotDelivered) {
+    CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+    WorkstationFrame frame(document);
+    auto* channel = frame.findChild<CaptureChannel*>();
+    ASSERT_NE(channel, nullptr);
+    ASSERT_TRUE(channel->IsListening());
+
+    struct Catcher : QObject {
+        QStringList seen;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == RegisteredMessage(TovanelBitmapMessage()))
+                seen << static_cast<CaptureDeviceEvent*>(event)->message;
+            return false;
+        }
+    } catcher;
+    frame.Screen(ScreenOrders)->installEventFilter(&catcher);
+
+    const auto send = [](const QByteArray& bytes) {
+        QLocalSocket socket;
+        socket.connectToServer(CaptureChannel::CaptureSocketPath());
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        socket.write(bytes);
+        socket.waitForBytesWritten(2000);
+        socket.disconnectFromServer();
+    };
+    send("TovanelBitmap\nPICTURE");
+    for (int i = 0; i < 100 && catcher.seen.isEmpty(); ++i)
+        QTest::qWait(30);
+    EXPECT_EQ(catcher.seen, QStringList{"TovanelBitmap"});
+
+    channel->SetExpectedUser(geteuid() + 1);
+    send("TovanelBitmap\nPICTURE");
+    QTest::qWait(300);
+    EXPECT_EQ(catcher.seen.size(), 1) << "a peer of another user is refused";
+}
+
+} // namespace

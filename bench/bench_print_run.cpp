@@ -1,0 +1,260 @@
+// The print driver's counting pass beside its lower bound, timed in the
+// same iterations, on a private MariaDB server: a print run of 1,000
+// components (10 orders of 100 items with one component each) of a
+// scripted production engine, whose component pages are built through the
+// package page facade from the seeded queue pages (every kind but
+// composites), each run from an empty page cache. The back-end declines to
+// start, so the run is the counting pass alone. Against one prepared SELECT
+// of the same queue-page rows and the loader's columns, every column of
+// every row read. Both sides are checked first to see the same pages; the
+// statements per component (Com_select and Com_stmt_execute) are reported.
+#include "base/ErrorReport.h"
+#include "base/sql/MySql.h"
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Server.h"
+#include "base/sql/Value.h"
+#include "bench/BenchJob.h"
+#include "bench/BenchQueuePages.h"
+#include "bench/BenchServer.h"
+#include "bench/SideBySide.h"
+#include "document/TheDocument.h"
+#include "pages/pack/PackPageFacade.h"
+#include "print/PagePrintable.h"
+#include "print/PrintDriver.h"
+#include "print/PrintEngine.h"
+#include "print/PrintSettings.h"
+#include "print/PrintTo.h"
+#include "print/PrintToFactory.h"
+#include "print/PrintWindow.h"
+#include "templates/Designs.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+const char* const kDatabase = "quenvar_bench_print_run";
+const char* const kJobKey = "BENCHPRN";
+constexpr int kOrders = 10;
+constexpr int kItemsPerOrder = 100;
+constexpr int kComponents = kOrders * kItemsPerOrder;
+
+// The queue page loader's columns for every page of the job's default queue.
+const char* const kPlainSelect =
+        "SELECT Pages.PackPageID,QueueID,Pages.Created,Layout,Item,IsHeld,PrinterPages.PackPageID,"
+        "PrinterPages.CopiesRequired,PrinterPages.Status,DigitalPages.PackPageID,DigitalPages.DPI,DigitalPages.Size1,"
+        "DigitalPages.Size2,DigitalPages.Email,DigitalPages.Status,Owners.CustomerID,Owners.TicketID,"
+        "Owners.SubjectID,Owners.FamilyID,Owners.FolderID,ppSubjects.PackPageID,ppSubjects.Sequence,"
+        "ppSubjects.SubjectID,ppSubjects.Pose,ppSubjects.View,ppSubjects.ImageID,ppSubjects.BackgroundID,"
+        "ppFamilies.PackPageID,ppFamilies.Sequence,ppFamilies.FamilyID,ppFamilies.Pose,ppFamilies.View,"
+        "ppFamilies.ImageID,ppFamilies.BackgroundID,ppFolders.PackPageID,ppFolders.Sequence,ppFolders.FolderID,"
+        "ppFolders.Pose,ppFolders.View,ppFolders.ImageID,ppFolders.BackgroundID,ppImages.PackPageID,"
+        "ppImages.Sequence,ppImages.ImageID,ppGroups.PackPageID,ppGroups.GroupPageID,ppGroups.Version,"
+        "ppGroups.Specialize,ppGroups.SubjectID"
+        " FROM PackPages AS Pages LEFT JOIN PageOwners AS Owners USING (PackPageID)"
+        " LEFT JOIN PrinterPages USING (PackPageID) LEFT JOIN DigitalPages USING (PackPageID)"
+        " LEFT JOIN PackPageImages AS ppImages USING (PackPageID)"
+        " LEFT JOIN PackPageSubjects AS ppSubjects USING (PackPageID)"
+        " LEFT JOIN PackPageFamilies AS ppFamilies USING (PackPageID)"
+        " LEFT JOIN PackPageFolders AS ppFolders USING (PackPageID)"
+        " LEFT JOIN PackPageGroups AS ppGroups USING (PackPageID)"
+        " WHERE Pages.JobID=? AND Pages.QueueID IS NULL";
+constexpr unsigned kPlainColumns = 49;
+
+struct Context {
+    std::shared_ptr<sql::MySql> connection;
+    std::shared_ptr<BenchBackend> backend;
+    CTheDocument* document = nullptr;
+    int job = 0;
+    QTemporaryDir files;
+    QStringList pageIds;
+};
+Context g;
+
+// Orders "O0".."O9" of items "I1".."I1000", item n with the component "n",
+// whose page is queue page n.
+class ScriptedEngine : public PrintEngine {
+public:
+    std::set<int> pagesMade;
+
+    PrintEngineOptions GetPrintOptions() override { return {}; }
+    bool HasOrderHeaderTemplate(const QString&) override { return false; }
+    bool HasItemStripTemplate(const QString&) override { return false; }
+    QStringList GetSelectedItemKeys() override { return {}; }
+    QStringList GetSelectedOrderKeys() override { return {}; }
+    QStringList GetOrderKeys() override {
+        QStringList keys;
+        for (int order = 0; order < kOrders; ++order)
+            keys << QStringLiteral("O%1").arg(order);
+        return keys;
+    }
+    bool IsIdentifyItem(const QString&) override { return false; }
+    bool OrderHasIdentifyItems(const QString&) override { return false; }
+    QString GetItemOrderKey(const QString& itemKey) override {
+        return QStringLiteral("O%1").arg((itemKey.mid(1).toInt() - 1) / kItemsPerOrder);
+    }
+    int GetOrderJobId(const QString&) override { return g.job; }
+    std::shared_ptr<CTheDocument> OpenJob(int, int) override { return nullptr; }
+    std::shared_ptr<CTheDocument> OpenItemJob(const QString&) override { return nullptr; }
+    std::unique_ptr<CInfoSource> MakeOrderDetailsSource(const QString&) override {
+        return std::make_unique<CBlankInfoSource>();
+    }
+    bool ItemHasPrintableComponents(const QString&, int, int) override { return true; }
+    bool EnumItems(PrintItemStream& stream, const QString& orderKey) override {
+        for (const QString& order : orderKey.isEmpty() ? GetOrderKeys() : QStringList{orderKey}) {
+            if (!stream.BeginOrder(order))
+                return false;
+            const int first = order.mid(1).toInt() * kItemsPerOrder + 1;
+            for (int item = first; item < first + kItemsPerOrder; ++item)
+                if (!stream.Item(QStringLiteral("I%1").arg(item)))
+                    return false;
+        }
+        return true;
+    }
+    bool EnumComponents(const QString& itemKey, PrintPackageStream& stream, int, int) override {
+        return stream.Component(kProductPackage, itemKey.mid(1), 1, false, 1);
+    }
+    PrintablePagePtr GetComponentPage(const QString& componentKey, QString*) override {
+        pagesMade.insert(componentKey.toInt());
+        return MakePrintablePage(std::make_shared<CPackPage>(g.document, componentKey, 0));
+    }
+    PrintablePagePtr MakeOrderHeaderPage(CTheDocument*, const QString&, const QString&) override { return nullptr; }
+    PrintablePagePtr MakeItemStripPage(CTheDocument*, const QString&, const QString&) override { return nullptr; }
+    bool SetBusy(int) override { return true; }
+    void AddPrintedComponent(const QString&) override {}
+    bool HasPrintedComponents() override { return false; }
+    void ClearPrintedComponents() override {}
+    void MarkPrinted(bool) override {}
+};
+
+// A back-end that declines to open its document: the run ends after the
+// counting pass.
+class CountOnlyPrintTo : public CPrintTo {
+public:
+    using CPrintTo::CPrintTo;
+    bool OpenDocument(PrintProgress*) override { return false; }
+    bool OutputPage(PrintProgress*, PrintablePage*, int*, bool, int, int) override { return true; }
+};
+
+class QuietWindow : public PrintWindow {
+public:
+    void WaitBeforeRetry(int) override {}
+};
+
+void PrepareData(unsigned port) {
+    if (!g.files.isValid())
+        throw std::runtime_error("no temporary folder");
+    SaveQueuePagesFiles(g.files.path());
+    g.connection = MakeBenchDatabase(port, kDatabase, true);
+    g.job = AddBenchJob(*g.connection, kJobKey);
+    SeedQueuePages(*g.connection, g.job, g.files.path(), kComponents);
+}
+
+long StatementCount() {
+    long count = 0;
+    auto rows = g.connection->Execute("SHOW SESSION STATUS WHERE Variable_name IN ('Com_select','Com_stmt_execute')");
+    sql::Value value;
+    while (rows->Next())
+        if (rows->Get(1, &value))
+            count += value.ToInt();
+    return count;
+}
+
+// The bound: the rows streamed, every column read; the pages it saw.
+std::set<int> ReadPlain(sql::PreparedStmt& statement) {
+    std::set<int> pages;
+    sql::Value values[kPlainColumns];
+    auto result = statement.Execute();
+    while (result->Next()) {
+        QString texts[kPlainColumns];
+        for (unsigned i = 0; i < kPlainColumns; ++i)
+            if (result->Get(i, &values[i]))
+                texts[i] = values[i].ToQString();
+        benchmark::DoNotOptimize(texts);
+        pages.insert(values[0].ToInt());
+    }
+    return pages;
+}
+
+void BM_PrintRunCountingPassVsPlainSelect(benchmark::State& state) {
+    const auto engine = std::make_shared<ScriptedEngine>();
+    SetPrintEngine(engine);
+    SetPrintWindow(std::make_shared<QuietWindow>());
+    CPrint::Instance().OutputType = kOutputPdf;
+    CPrint::Instance().What = kPrintAll;
+    CPrint::Instance().BatchPrint = 0;
+    RegisterPrintTo(PrintToClass::Pdf, [](CTheDocument* document, bool) -> std::unique_ptr<CPrintTo> {
+        return std::make_unique<CountOnlyPrintTo>(document);
+    });
+    ScopedReportCapture reports; // the declined start's message
+    auto statement = g.connection->Prepare(kPlainSelect, 1);
+    statement->BindValue(0, sql::Value(g.job));
+    const auto run = [&] {
+        g.backend->Queues().ForgetQueuePages(g.pageIds);
+        engine->pagesMade.clear();
+        PrintDocument(*g.document, false);
+    };
+    try {
+        const long before = StatementCount();
+        run();
+        state.counters["selects_per_component"] = double(StatementCount() - before) / kComponents;
+        if (engine->pagesMade.size() != kComponents || engine->pagesMade != ReadPlain(*statement)) {
+            state.SkipWithError("the two sides saw different pages");
+            return;
+        }
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    {
+        SideBySide pair(state);
+        for (auto _ : state) {
+            g.backend->Queues().ForgetQueuePages(g.pageIds);
+            pair.Ours([&] { PrintDocument(*g.document, false); });
+            pair.Bound([&] { benchmark::DoNotOptimize(ReadPlain(*statement)); });
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kComponents);
+    RegisterPrintTo(PrintToClass::Pdf, nullptr);
+    SetPrintEngine(nullptr);
+    SetPrintWindow(nullptr);
+}
+
+BENCHMARK(BM_PrintRunCountingPassVsPlainSelect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunOnBenchServer(
+            argc, argv,
+            [](unsigned port) {
+                RegisterTemplateCatalogue();
+                QSettings::setDefaultFormat(QSettings::IniFormat);
+                QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, g.files.path());
+                PrepareData(port);
+                CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+                g.document = &document;
+                g.backend = InstallBenchJob(document, g.connection, g.job, kJobKey);
+                CTemplateDesigns::Of(document.GetDesigns())->AddFolders({g.files.path()});
+                if (!document.HasPack(QStringLiteral("Stat")))
+                    throw std::runtime_error("the template was not found");
+                g.pageIds = g.backend->Queues().FindQueuePages(QString());
+                if (g.pageIds.size() != kComponents)
+                    throw std::runtime_error("the queue pages were not found");
+                benchmark::RunSpecifiedBenchmarks();
+                benchmark::Shutdown();
+                document.SetBackend(nullptr);
+                g.backend.reset();
+                g.document = nullptr;
+            },
+            [] {
+                g.backend.reset();
+                g.connection.reset();
+            });
+}

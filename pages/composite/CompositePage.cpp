@@ -343,7 +343,8 @@ bool CCompositePage::IsPreparationPending() {
     } catch (...) {
         return false;
     }
-    return m_stepCursor < static_cast<int>(m_placedSubjects.size());
+    // Steps remain while a placed subject has not had its draft step.
+    return !m_placedSubjects.empty() && m_stepCursor < static_cast<int>(m_placedSubjects.size());
 }
 
 bool CCompositePage::IsPrepared() {

@@ -12,6 +12,7 @@
 #include "base/SystemUtils.h"
 #include "base/sql/MySql.h"
 #include "document/schema/JobDatabase.h"
+#include "orders/engine/QuenvarPrintEngine.h"
 
 #include <QSettings>
 
@@ -34,7 +35,14 @@ class ProgramServices : public StartupServices {
 public:
     bool OpenDatabase() override {
         SeedConnectionSettings();
-        return StartupServices::OpenDatabase();
+        if (!StartupServices::OpenDatabase())
+            return false;
+        RegisterQuenvarPrintEngine(); // the production engine prints orders on the connection
+        return true;
+    }
+    void EndLibrary() override {
+        SetPrintEngine(nullptr); // the engine lets the connection go first
+        StartupServices::EndLibrary();
     }
 };
 

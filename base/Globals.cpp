@@ -68,12 +68,21 @@ QColor ButtonFaceColor() {
 }
 
 DialogBaseUnits SystemDialogBaseUnits() {
+    // Measured once per application font: shaping the letters is slow
+    // enough to show in every page preview drawn.
+    thread_local QFont measured;
+    thread_local DialogBaseUnits units{0, 0};
+    const QFont font = QGuiApplication::font();
+    if (units.height != 0 && font == measured)
+        return units;
     // The system's rule: the average width of the 52 Latin letters, rounded,
     // and the font's height.
-    const QFontMetrics metrics(QGuiApplication::font());
+    const QFontMetrics metrics(font);
     const int letters =
             metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return {(letters / 26 + 1) / 2, metrics.height()};
+    measured = font;
+    units = {(letters / 26 + 1) / 2, metrics.height()};
+    return units;
 }
 
 int HorizontalPixels(const DialogBaseUnits& base, int tenths) {

@@ -10,17 +10,26 @@
 // to read the same rows: the tree holds one component per row. Timed by the
 // wall clock (argument 0), and by the client thread's CPU time (argument 1),
 // where the server's share, the same on both sides, drops out.
+//
+// The item sort beside its lower bound: SortItems over the 20,000 items of
+// the first 4,000 orders under the keys folder/{name}, package/{name},
+// against the same names read once per job, folder and subject with plain
+// SELECTs through Connector/C (mysql_real_query) and std::sort over the
+// precomputed keys. Both are checked first to give the same order.
 #include "base/sql/MySql.h"
 #include "base/sql/Server.h"
 #include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
 #include "bench/SideBySide.h"
+#include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarDetailColumns.h"
+#include "orders/engine/QuenvarSettings.h"
 
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -223,6 +232,126 @@ void BM_LoadOrdersVsStreamedStatement(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LoadOrdersVsStreamedStatement)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- The sort of the order items ----------------------------------------------
+
+constexpr int kSortOrders = 4000; // 20,000 items over the 50 jobs
+
+// The first row of a plain SELECT through the client library's own calls;
+// empty texts for NULL columns.
+std::vector<QString> SelectRow(const QByteArray& text) {
+    MYSQL* handle = g_connection->Handle();
+    if (mysql_real_query(handle, text.constData(), text.size()) != 0)
+        throw std::runtime_error(mysql_error(handle));
+    MYSQL_RES* result = mysql_store_result(handle);
+    std::vector<QString> row;
+    if (MYSQL_ROW values = result ? mysql_fetch_row(result) : nullptr) {
+        const unsigned long* lengths = mysql_fetch_lengths(result);
+        for (unsigned i = 0; i < mysql_num_fields(result); ++i)
+            row.push_back(values[i] ? QString::fromUtf8(values[i], int(lengths[i])) : QString());
+    }
+    if (result)
+        mysql_free_result(result);
+    return row;
+}
+
+// The lower bound of a sort under folder/{name}, package/{name}: the names
+// read once per job, folder and subject with plain SELECTs, then std::sort
+// over the precomputed keys. The item keys in sorted order.
+QStringList BoundSort(const QuenvarOrderTree& tree) {
+    struct Row {
+        QString folderName, entityName;
+        QDateTime created;
+        qint64 orderId = 0, itemId = 0;
+        unsigned index = 0;
+        const QString* key = nullptr;
+    };
+    std::map<int, QString> jobs;
+    std::map<QString, QString> folders, subjects;
+    std::vector<Row> rows;
+    rows.reserve(tree.items.size());
+    for (const auto& [key, item] : tree.items) {
+        const QuenvarOrderEntry& order = tree.orders.at(item.OrderKey);
+        auto job = jobs.find(order.JobID);
+        if (job == jobs.end())
+            job = jobs.emplace(order.JobID, SelectRow("SELECT JobKey,Name FROM Jobs WHERE JobID=" +
+                                                      QByteArray::number(order.JobID))[1])
+                          .first;
+        Row row;
+        if (!item.HomeFolderID.isEmpty()) {
+            auto folder = folders.find(item.HomeFolderID);
+            if (folder == folders.end())
+                folder = folders.emplace(item.HomeFolderID,
+                                         SelectRow("SELECT Name FROM Folders WHERE FolderID=" +
+                                                   item.HomeFolderID.toUtf8())[0])
+                                 .first;
+            row.folderName = QuenvarPad9(order.JobID) + folder->second + QuenvarPad9Text(item.HomeFolderID);
+        }
+        auto subject = subjects.find(item.SubjectID);
+        if (subject == subjects.end()) {
+            const std::vector<QString> names = SelectRow(
+                    "SELECT LastName,FirstName,StudentID FROM SubjectDetails WHERE SubjectID=" + item.SubjectID.toUtf8());
+            subject = subjects.emplace(item.SubjectID, names[0] + ", " + names[1] + ", " + names[2]).first;
+        }
+        row.entityName = subject->second + QuenvarPad9Text(item.SubjectID);
+        row.created = order.Order.Created;
+        row.orderId = item.OrderKey.toLongLong();
+        row.itemId = key.toLongLong();
+        row.index = static_cast<unsigned>(item.Index);
+        row.key = &key;
+        rows.push_back(std::move(row));
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (const int c = QString::compare(a.folderName, b.folderName, Qt::CaseInsensitive))
+            return c < 0;
+        if (const int c = QString::compare(a.entityName, b.entityName, Qt::CaseInsensitive))
+            return c < 0;
+        if (a.created != b.created)
+            return a.created < b.created;
+        if (a.orderId != b.orderId)
+            return a.orderId < b.orderId;
+        if (a.index != b.index)
+            return a.index < b.index;
+        return a.itemId < b.itemId;
+    });
+    QStringList keys;
+    for (const Row& row : rows)
+        keys << *row.key;
+    return keys;
+}
+
+void BM_SortItemsVsPrecomputedKeys(benchmark::State& state) {
+    // Names unique within a job and of one width, so that the display form
+    // of either side orders the subjects alike.
+    g_connection->Execute("UPDATE SubjectDetails SET LastName=LPAD(SubjectID*7919%100003,6,'0'),"
+                          "FirstName=LPAD(SubjectID*7919%100003,6,'0')");
+    QuenvarOrderTree tree;
+    QuenvarDetailColumns(g_connection)
+            .LoadOrders("Orders.OrderID<=" + QByteArray::number(kSortOrders), false, QuenvarNotesFilter(), tree);
+    QuenvarSortKeys keys;
+    keys.keys[0] = {QuenvarSortFolder, QStringLiteral("{name}"), true};
+    keys.keys[1] = {QuenvarSortPackage, QStringLiteral("{name}"), true};
+    keys.keys[2] = keys.keys[3] = QuenvarSortKey();
+    TheQuenvarSettings().SortKeys = keys;
+    CQuenvar engine(g_connection);
+    engine.ReplaceTree(tree);
+    engine.SortItems();
+    if (tree.items.size() != static_cast<std::size_t>(kSortOrders * kItemsPerOrder) ||
+        engine.SortedItemKeys() != BoundSort(tree)) {
+        state.SkipWithError("the two sides sort differently");
+        return;
+    }
+    {
+        SideBySide pair(state);
+        for (auto _ : state) {
+            pair.Ours([&] { engine.SortItems(); });
+            pair.Bound([&] { benchmark::DoNotOptimize(BoundSort(tree)); });
+        }
+    }
+    state.counters["items"] = static_cast<double>(tree.items.size());
+}
+
+BENCHMARK(BM_SortItemsVsPrecomputedKeys)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,93 +13,33 @@
 #include "base/sql/MySql.h"
 #include "base/sql/Server.h"
 #include "bench/BenchJob.h"
-#include "bench/BenchPictures.h"
 #include "bench/BenchServer.h"
-#include "bench/CmsTransform.h"
+#include "bench/PrintedPages.h"
 #include "bench/SideBySide.h"
-#include "bench/TurboJpeg.h"
 #include "document/TheDocument.h"
 #include "imaging/Composite.h"
 #include "imaging/Holders.h"
-#include "imaging/JpegCodec.h"
 #include "imaging/RenderTarget.h"
-#include "imaging/Text.h"
 #include "pages/FinalImages.h"
 #include "pages/OrderPages.h"
 #include "pages/PageRendering.h"
-#include "render/ColorManagementSettings.h"
-#include "render/ColorSpace.h"
-#include "render/PrintOutput.h"
 #include "render/RenderDevices.h"
 #include "templates/DesignKinds.h"
 #include "templates/Designs.h"
 
-#include <QFile>
-#include <QPainter>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <stdexcept>
 
 namespace {
 
 using namespace pmvImage;
+using namespace benchprint;
 
 const char* const kDatabase = "quenvar_bench_pages";
 const char* const kJobKey = "BENCHPGS";
-constexpr int kPictureWidth = 6000;
-constexpr int kPictureHeight = 4000;
-constexpr int kJpegQuality = 90;
-constexpr double kDpi = 300;
-constexpr double kPaperWidth = 8;
-constexpr double kPaperHeight = 10;
-const QString kAdobe = QStringLiteral("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc");
-const QString kAdobeName = QStringLiteral("compatibleWithAdobeRGB1998.icc");
-constexpr int kLevels = 2;
-constexpr double kPixelShare = 0.001;
-
-struct Hole {
-    double cx, cy, w, h;
-};
-constexpr Hole kHoles[2] = {{4, 2.5, 7, 4.5}, {4, 7.0, 7, 4.5}};
-constexpr Hole kText = {4, 9.55, 7, 0.6};
-
-QRect Pixels(const Hole& h) {
-    return QRect(qRound((h.cx - h.w / 2) * kDpi), qRound((h.cy - h.h / 2) * kDpi), qRound(h.w * kDpi),
-                 qRound(h.h * kDpi));
-}
-
-QRect PictureRect(const Hole& h) {
-    const double k = std::max(h.w / kPictureWidth, h.h / kPictureHeight);
-    return Pixels(Hole{h.cx, h.cy, kPictureWidth * k, kPictureHeight * k});
-}
-
-TPmvFrame InchFrame(const Hole& h) {
-    return TPmvFrame::Make(UnitsInch, h.cx, h.cy, h.w, h.h);
-}
-
-// The print output of the run: a printer with the Adobe RGB profile.
-class AdobeOutput : public PrintOutput {
-public:
-    int GetOutputType() override { return kOutputPrinter; }
-    QString GetIcmProfile(int) override { return kAdobeName; }
-    bool SetIcmProfile(int, const QString&) override { return false; }
-    QString GetPrinterName() override { return QString(); }
-    QString GetDumpPluginName() override { return QString(); }
-    QString GetDumpPluginProgId() override { return QString(); }
-    int GetAlign() override { return 0; }
-    bool GetMirror() override { return false; }
-    bool GetIndexLine() override { return false; }
-    void SetIndexLine(bool) override {}
-    IndexLineSettings GetIndexLineSettings() override { return {}; }
-    LutList& GetLutList() override { return m_luts; }
-
-private:
-    LutList m_luts;
-};
 
 struct Context {
     std::shared_ptr<sql::MySql> connection;
@@ -107,7 +47,7 @@ struct Context {
     CTheDocument* document = nullptr;
     int job = 0;
     QTemporaryDir files;
-    QByteArray jpeg[2];
+    PagePictures pictures;
     std::unique_ptr<CTemplateDesigns> designs;
 };
 Context g;
@@ -115,43 +55,16 @@ Context g;
 void SaveHeaderTemplate(const QString& folder) {
     auto design = NewDesignTemplate(DesignKindOrderHeader);
     design->Description = QStringLiteral("Header");
-    const auto image = design->GetImage(true);
-    MeasuredSize size;
-    size.units = UnitsInch;
-    size.width = kPaperWidth;
-    size.height = kPaperHeight;
-    image->setSize(size);
-    for (int i = 0; i < 2; ++i) {
-        auto holder = Holder::make();
-        HolderPlacement placement;
-        placement.fitMode = FillFill;
-        holder->setPlacement(placement);
-        holder->setNamedValue(QStringLiteral("index"), Variant::FromBstr(QString::number(i + 1)));
-        image->addChild(QString(), QString(), InchFrame(kHoles[i]), ClipRecord(), holder);
-    }
-    auto text = Text::make();
-    TextFormat face;
-    face.mask = TextFormat::MaskFace;
-    std::memcpy(face.face, u"Liberation Sans", sizeof u"Liberation Sans");
-    text->insertFormat(face);
-    text->setText(QStringLiteral("Order @key - @name"));
-    TextLayoutSettings layout;
-    layout.fitToFrame = true;
-    text->setLayout(layout);
-    image->addChild(QString(), QString(), InchFrame(kText), ClipRecord(), text);
+    AddPageParts(design->GetImage(true), QStringLiteral("Order @key - @name"), [](Holder& holder, int i) {
+        holder.setNamedValue(QStringLiteral("index"), Variant::FromBstr(QString::number(i + 1)));
+    });
     design->SaveFileTo(folder + QStringLiteral("/Header.oht"));
 }
 
 void PrepareData(unsigned port) {
     if (!g.files.isValid())
         throw std::runtime_error("no temporary folder");
-    g.jpeg[0] = encodeJpeg(MakeTexturedPicture(kPictureWidth, kPictureHeight), kDpi, kDpi, kJpegQuality);
-    g.jpeg[1] = encodeJpeg(MakeBandedPicture(kPictureWidth, kPictureHeight), kDpi, kDpi, kJpegQuality);
-    for (int i = 0; i < 2; ++i) {
-        QFile file(g.files.filePath(QStringLiteral("photo%1.jpg").arg(i + 1)));
-        if (!file.open(QIODevice::WriteOnly) || file.write(g.jpeg[i]) != g.jpeg[i].size())
-            throw std::runtime_error("the pictures were not written");
-    }
+    g.pictures.WriteInto(g.files.path());
     g.connection = MakeBenchDatabase(port, kDatabase, true);
     sql::Server& c = *g.connection;
     const QByteArray job = QByteArray::number(g.job = AddBenchJob(c, kJobKey));
@@ -180,20 +93,6 @@ void PrepareData(unsigned port) {
         throw std::runtime_error("the header template was not found");
 }
 
-QImage WhitePage() {
-    QImage page(qRound(kPaperWidth * kDpi), qRound(kPaperHeight * kDpi), QImage::Format_ARGB32_Premultiplied);
-    page.fill(Qt::white);
-    return page;
-}
-
-MeasuredSize Paper() {
-    MeasuredSize paper;
-    paper.units = UnitsInch;
-    paper.width = kPaperWidth;
-    paper.height = kPaperHeight;
-    return paper;
-}
-
 // Ours: the header of the order printed into the bitmap.
 void PrintHeader(COrderHeaderPage& header, QImage& target) {
     RenderTarget onTarget(target, kDpi, kDpi);
@@ -205,41 +104,6 @@ void PrintNewHeader(QImage& target) {
     const auto scope = CPage::MakeFinalImageModeScope(g.document, FinalImageFromFileCached);
     COrderHeaderPage header(g.document, QStringLiteral("1"), QStringLiteral("Header"), g.designs.get());
     PrintHeader(header, target);
-}
-
-void BoundRender(TurboDecoder (&decoders)[2], QImage& target, const CmsTransform& transform) {
-    for (int i = 0; i < 2; ++i)
-        decoders[i].Decode(g.jpeg[i]);
-    target.fill(Qt::white);
-    {
-        QPainter p(&target);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        for (int i = 0; i < 2; ++i) {
-            const QRect to = PictureRect(kHoles[i]);
-            p.setClipRect(Pixels(kHoles[i]));
-            p.drawImage(to.topLeft(),
-                        decoders[i].Image().scaled(to.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        }
-    }
-    transform.Run(target);
-}
-
-double ShareOff(const QImage& a, const QImage& b, const QRect& excluded) {
-    if (a.size() != b.size())
-        return 1;
-    long long off = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            if (excluded.contains(x, y))
-                continue;
-            if (std::abs(qRed(ra[x]) - qRed(rb[x])) > kLevels || std::abs(qGreen(ra[x]) - qGreen(rb[x])) > kLevels ||
-                std::abs(qBlue(ra[x]) - qBlue(rb[x])) > kLevels)
-                ++off;
-        }
-    }
-    return double(off) / (double(a.width()) * a.height());
 }
 
 // The pictures the final image of a header shows in its holes.
@@ -264,10 +128,8 @@ bool SecondHeaderDecodesNothing() {
 }
 
 void BM_OrderHeaderToBitmapVsTurboQPainterCms(benchmark::State& state) {
-    // The pages' parts are in the program's sRGB working space.
-    const CmsTransform transform(MakeWorkingSpaceProfile(WorkingSpaceDefinitionOf(kWorkingSpaceSrgb)),
-                                 ProfileBytes(kAdobe));
-    TurboDecoder decoders[2] = {{kPictureWidth, kPictureHeight}, {kPictureWidth, kPictureHeight}};
+    const std::unique_ptr<CmsTransform> transform = MakeAdobeTransform();
+    BoundPage bound(g.pictures, *transform);
     QImage oursPage = WhitePage();
     QImage boundPage = WhitePage();
     try {
@@ -276,8 +138,8 @@ void BM_OrderHeaderToBitmapVsTurboQPainterCms(benchmark::State& state) {
         state.SkipWithError(error.what());
         return;
     }
-    BoundRender(decoders, boundPage, transform);
-    if (ShareOff(oursPage, boundPage, Pixels(kText)) > kPixelShare) {
+    bound.Render(boundPage);
+    if (!SamePixels(oursPage, boundPage)) {
         state.SkipWithError("the header and its bound made different pixels");
         return;
     }
@@ -288,7 +150,7 @@ void BM_OrderHeaderToBitmapVsTurboQPainterCms(benchmark::State& state) {
     SideBySide pair(state);
     for (auto _ : state) {
         pair.Ours([&] { PrintNewHeader(oursPage); });
-        pair.Bound([&] { BoundRender(decoders, boundPage, transform); });
+        pair.Bound([&] { bound.Render(boundPage); });
     }
 }
 
@@ -300,17 +162,13 @@ int main(int argc, char** argv) {
     return RunOnBenchServer(
             argc, argv,
             [](unsigned port) {
-                QSettings::setDefaultFormat(QSettings::IniFormat);
-                QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, g.files.path());
+                const PrintSetup setup(g.files.path(), std::make_shared<AdobeOutput>());
                 PrepareData(port);
-                ColorManagementSettings::SetEnabled(true);
-                SetPrintOutput(std::make_shared<AdobeOutput>());
                 CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
                 g.document = &document;
                 g.backend = InstallBenchJob(document, g.connection, g.job, kJobKey);
                 benchmark::RunSpecifiedBenchmarks();
                 benchmark::Shutdown();
-                SetPrintOutput(nullptr);
                 document.SetBackend(nullptr);
                 g.backend.reset();
                 g.document = nullptr;

@@ -30,7 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <chrono>
@@ -226,33 +226,40 @@ void BM_PrintJobFileVsGsfAndScaling(benchmark::State& state) {
         bytes += data.size();
 
     // What the bound leaves out: the image module's lossless format packs
-    // every picture it stores with zlib (level 6), the final page and the
-    // preview alike. Timed apart, so the share of the difference it explains
-    // shows.
+    // every picture it stores, the final page and the preview alike (rows
+    // difference coded, then libdeflate at level 1). Timed apart on one
+    // thread, the library's own call over each whole picture, so both the
+    // bare bound and the bound with the same packing can be given.
     std::vector<QImage> previews;
     for (const QImage& picture : pictures)
         previews.push_back(
                 picture.scaled(previewWidth, previewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
     auto packAll = [&] {
         for (const std::vector<QImage>* set : {&pictures, &previews})
             for (const QImage& image : *set) {
-                const uLong raw = uLong(image.width()) * image.height() * 3;
-                uLongf packed = compressBound(raw);
-                std::vector<Bytef> out(packed);
-                std::vector<Bytef> rows(raw);
-                for (int y = 0; y < image.height(); ++y)
-                    std::copy_n(image.constScanLine(y), image.width() * 3, rows.data() + size_t(y) * image.width() * 3);
-                compress2(out.data(), &packed, rows.data(), raw, 6);
-                benchmark::DoNotOptimize(out.data());
+                const size_t rowBytes = size_t(image.width()) * 3;
+                const size_t raw = rowBytes * image.height();
+                std::vector<uint8_t> rows(raw);
+                for (int y = 0; y < image.height(); ++y) {
+                    const uchar* line = image.constScanLine(y);
+                    uint8_t* out = rows.data() + size_t(y) * rowBytes;
+                    std::copy_n(line, 3, out);
+                    for (size_t i = 3; i < rowBytes; ++i)
+                        out[i] = uint8_t(line[i] - line[i - 3]);
+                }
+                std::vector<uint8_t> out(libdeflate_zlib_compress_bound(compressor, raw));
+                benchmark::DoNotOptimize(
+                        libdeflate_zlib_compress(compressor, rows.data(), raw, out.data(), out.size()));
             }
     };
-    std::vector<double> zlibSeconds;
+    std::vector<double> packSeconds;
 
     SideBySide pair(state);
     for (auto _ : state) {
-        const auto zlibStart = std::chrono::steady_clock::now();
+        const auto packStart = std::chrono::steady_clock::now();
         packAll();
-        zlibSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - zlibStart).count());
+        packSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - packStart).count());
         pair.Ours([&] {
             const QString path = WriteJob(pageCount, [&](int i) { return pages[i]; });
             benchmark::DoNotOptimize(path);
@@ -267,9 +274,10 @@ void BM_PrintJobFileVsGsfAndScaling(benchmark::State& state) {
             QFile::remove(boundPath);
         });
     }
-    std::sort(zlibSeconds.begin(), zlibSeconds.end());
-    if (!zlibSeconds.empty())
-        state.counters["zlib_ms"] = zlibSeconds[zlibSeconds.size() / 2] * 1e3;
+    libdeflate_free_compressor(compressor);
+    std::sort(packSeconds.begin(), packSeconds.end());
+    if (!packSeconds.empty())
+        state.counters["packing_ms"] = packSeconds[packSeconds.size() / 2] * 1e3;
     state.counters["pages"] = pageCount;
     state.counters["file_mb"] = double(bytes) / (1 << 20);
 }

@@ -108,7 +108,7 @@ public:
     bool ItemHasPrintableComponents(const QString&, int, int) override { return true; }
     bool EnumItems(PrintItemStream& stream, const QString& orderKey) override {
         for (const QString& order : orderKey.isEmpty() ? GetOrderKeys() : QStringList{orderKey}) {
-            if (!stream.BeginOrder(order))
+            if (!stream.Order(order, QString()))
                 return false;
             const int first = order.mid(1).toInt() * kItemsPerOrder + 1;
             for (int item = first; item < first + kItemsPerOrder; ++item)
@@ -130,7 +130,7 @@ public:
     void AddPrintedComponent(const QString&) override {}
     bool HasPrintedComponents() override { return false; }
     void ClearPrintedComponents() override {}
-    void MarkPrinted(bool) override {}
+    QStringList MarkPrinted(bool) override { return {}; }
 };
 
 // A back-end that declines to open its document: the run ends after the

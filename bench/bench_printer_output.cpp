@@ -10,7 +10,7 @@
 // hold 20 pages of 8 x 10 in whose first page looks the same; the file
 // sizes are reported beside the times.
 #include "bench/BenchPictures.h"
-#include "bench/CmsTransform.h"
+#include "bench/PrintedPages.h"
 #include "bench/SideBySide.h"
 #include "bench/TurboJpeg.h"
 #include "imaging/Composite.h"
@@ -22,9 +22,6 @@
 #include "print/PrintSettings.h"
 #include "print/PrintToPrinter.h"
 #include "print/ui/SystemPrinters.h"
-#include "render/ColorManagementSettings.h"
-#include "render/ColorSpace.h"
-#include "render/PrintOutput.h"
 
 #include <QApplication>
 #include <QFile>
@@ -33,7 +30,6 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -53,28 +49,6 @@ constexpr int kDpi = 300;
 constexpr double kPageWidth = 8;
 constexpr double kPageHeight = 10;
 const QString kQueue = QStringLiteral("quenvar_test");
-const QString kAdobeName = QStringLiteral("compatibleWithAdobeRGB1998.icc");
-const QString kAdobe = QStringLiteral("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc");
-
-// The print output of the run: a printer with the Adobe RGB profile.
-class AdobeOutput : public PrintOutput {
-public:
-    int GetOutputType() override { return kOutputPrinter; }
-    QString GetIcmProfile(int) override { return kAdobeName; }
-    bool SetIcmProfile(int, const QString&) override { return false; }
-    QString GetPrinterName() override { return kQueue; }
-    QString GetDumpPluginName() override { return QString(); }
-    QString GetDumpPluginProgId() override { return QString(); }
-    int GetAlign() override { return 1; }
-    bool GetMirror() override { return false; }
-    bool GetIndexLine() override { return false; }
-    void SetIndexLine(bool) override {}
-    IndexLineSettings GetIndexLineSettings() override { return {}; }
-    LutList& GetLutList() override { return m_luts; }
-
-private:
-    LutList m_luts;
-};
 
 struct Context {
     QTemporaryDir files;
@@ -201,15 +175,14 @@ bool LookAlike(const QImage& a, const QImage& b) {
 }
 
 void BM_PackagePagesToPrinterPdfVsTurboQPainterCmsQPrinter(benchmark::State& state) {
-    const CmsTransform transform(MakeWorkingSpaceProfile(WorkingSpaceDefinitionOf(kWorkingSpaceSrgb)),
-                                 ProfileBytes(kAdobe));
+    const std::unique_ptr<CmsTransform> transform = benchprint::MakeAdobeTransform();
     TurboDecoder decoder(kPictureWidth, kPictureHeight);
     QImage page(qRound(kPageWidth * kDpi), qRound(kPageHeight * kDpi), QImage::Format_RGB32);
     if (!PrintOurs()) {
         state.SkipWithError("the pages did not print");
         return;
     }
-    PrintBound(decoder, page, transform);
+    PrintBound(decoder, page, *transform);
     const QString expected = QStringLiteral("20 pages of 576x720");
     if (Pages(OursFile()) != expected || Pages(BoundFile()) != expected) {
         state.SkipWithError(qPrintable(QStringLiteral("the files differ: ") + Pages(OursFile()) +
@@ -223,7 +196,7 @@ void BM_PackagePagesToPrinterPdfVsTurboQPainterCmsQPrinter(benchmark::State& sta
     SideBySide pair(state);
     for (auto _ : state) {
         pair.Ours([&] { PrintOurs(); });
-        pair.Bound([&] { PrintBound(decoder, page, transform); });
+        pair.Bound([&] { PrintBound(decoder, page, *transform); });
     }
     state.counters["ours_file_mb"] = QFileInfo(OursFile()).size() / 1e6;
     state.counters["bound_file_mb"] = QFileInfo(BoundFile()).size() / 1e6;
@@ -249,8 +222,7 @@ int main(int argc, char** argv) {
     {
         QApplication app(argc, argv);
         benchmark::Initialize(&argc, argv);
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, g.files.path());
+        const benchprint::PrintSetup setup(g.files.path(), std::make_shared<benchprint::AdobeOutput>(kQueue, 1));
         for (int i = 0; i < kPages; ++i) {
             const QImage picture = i % 2 ? MakeBandedPicture(kPictureWidth, kPictureHeight)
                                          : MakeTexturedPicture(kPictureWidth, kPictureHeight);
@@ -272,8 +244,6 @@ int main(int argc, char** argv) {
         print.PickBestSize = kBestDefinedSize;
         print.Align = 1;
         SetPrintFileChooser([](const QString&, const QString&, const QString&, const QString&) { return OursFile(); });
-        ColorManagementSettings::SetEnabled(true);
-        SetPrintOutput(std::make_shared<AdobeOutput>());
         try {
             benchmark::RunSpecifiedBenchmarks();
         } catch (const std::exception& e) {
@@ -281,7 +251,6 @@ int main(int argc, char** argv) {
             rc = 1;
         }
         benchmark::Shutdown();
-        SetPrintOutput(nullptr);
     }
     QProcess::execute(QStringLiteral("bash"), {script, QStringLiteral("stop"), cups.path()});
     return rc;

@@ -1,18 +1,30 @@
 // Format 17, "PMVB": the module's own lossless bitmap format, independent of
 // libpng and libjpeg. Little-endian:
-//   "PMVB", u16 version (1), u32 width, u32 height,
+//   "PMVB", u16 version, u32 width, u32 height,
 //   u8 pixel format (1 Gray8, 2 RGB888 as R,G,B, 3 ARGB32 as u32 0xAARRGGBB),
 //   f64 dpi x, f64 dpi y, i32 mask colour (COLORREF, -1 none), u8 has-mask,
-//   then one zlib stream (level 6) of the top-down rows followed, when
-//   has-mask is set, by the 8-bit mask rows.
+// then, in version 1, one zlib stream of the top-down rows followed, when
+// has-mask is set, by the 8-bit mask rows. Version 2 cuts the picture into
+// strips of whole rows, each packed on its own so strips pack and unpack in
+// parallel:
+//   u32 rows per strip, u32 strip count, u32 packed size of each strip,
+// then the strips, each one zlib stream of its rows followed, when has-mask
+// is set, by the same rows of the mask. Every stored row is difference
+// coded: each byte less the byte one pixel to its left (modulo 256; the
+// first pixel as it is), which lets smooth pictures pack smaller and faster.
+// The writer writes version 2; the reader reads both.
 #include "imaging/DibCodecs.h"
+#include "imaging/ParallelRuns.h"
 
 #include <QCryptographicHash>
 #include <QtEndian>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace pmvImage {
@@ -20,8 +32,18 @@ namespace pmvImage {
 namespace {
 
 constexpr int kHeaderSize = 36;
-constexpr quint16 kVersion = 1;
-constexpr int kCompressionLevel = 6;
+constexpr quint16 kWholeStreamVersion = 1;
+constexpr quint16 kStripVersion = 2;
+// Content digests hash the header as version 1 wrote it, so a digest names
+// the picture whatever packing a later version chose.
+constexpr quint16 kDigestVersion = kWholeStreamVersion;
+// Difference-coded rows pack about as small at libdeflate's fastest level as
+// at its default, several times faster.
+constexpr int kCompressionLevel = 1;
+// Raw bytes a strip aims at: big enough that the packing loses nothing worth
+// having to the cuts, small enough that a page makes work for every core.
+constexpr quint64 kStripBytes = 256 * 1024;
+constexpr int kStripTableEntry = 4;
 
 enum PixelFormat : quint8 { Gray8 = 1, Rgb888 = 2, Argb32 = 3 };
 
@@ -109,10 +131,41 @@ uchar* packRow(quint8 format, const uchar* line, int w, uchar* out) {
     return out;
 }
 
-QByteArray headerBytes(const Decoded& picture, quint8 format) {
+// One stored row back into a scan line of the decoded picture.
+void unpackRow(quint8 format, const uchar* in, int w, uchar* line) {
+    if (format == Gray8) {
+        std::memcpy(line, in, static_cast<size_t>(w));
+        return;
+    }
+    QRgb* px = reinterpret_cast<QRgb*>(line);
+    for (int x = 0; x < w; ++x) {
+        if (format == Rgb888) {
+            px[x] = qRgb(in[0], in[1], in[2]);
+            in += 3;
+        } else {
+            px[x] = qFromLittleEndian<quint32>(in);
+            in += 4;
+        }
+    }
+}
+
+// Difference coding of one row of n bytes, pixels of `step` bytes.
+void differenceCode(const uchar* row, size_t n, size_t step, uchar* out) {
+    const size_t first = std::min(step, n);
+    std::memcpy(out, row, first);
+    for (size_t i = first; i < n; ++i)
+        out[i] = static_cast<uchar>(row[i] - row[i - step]);
+}
+
+void differenceDecode(uchar* row, size_t n, size_t step) {
+    for (size_t i = step; i < n; ++i)
+        row[i] = static_cast<uchar>(row[i] + row[i - step]);
+}
+
+QByteArray headerBytes(const Decoded& picture, quint8 format, quint16 version) {
     uchar p[kHeaderSize] = {};
     std::memcpy(p, "PMVB", 4);
-    qToLittleEndian<quint16>(kVersion, p + 4);
+    qToLittleEndian<quint16>(version, p + 4);
     qToLittleEndian<quint32>(static_cast<quint32>(picture.image.width()), p + 6);
     qToLittleEndian<quint32>(static_cast<quint32>(picture.image.height()), p + 10);
     p[14] = format;
@@ -123,6 +176,41 @@ QByteArray headerBytes(const Decoded& picture, quint8 format) {
     return QByteArray(reinterpret_cast<const char*>(p), kHeaderSize);
 }
 
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// One of each per thread: the pool's threads pack strip after strip.
+libdeflate_compressor* threadCompressor() {
+    thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
+            libdeflate_alloc_compressor(kCompressionLevel));
+    return compressor.get();
+}
+
+libdeflate_decompressor* threadDecompressor() {
+    thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
+            libdeflate_alloc_decompressor());
+    return decompressor.get();
+}
+
+// Rows [first, first + count) of a picture, in the strip layout.
+struct StripRows {
+    int first = 0;
+    int count = 0;
+};
+
+StripRows stripRows(int strip, int rowsPerStrip, int height) {
+    const int first = strip * rowsPerStrip;
+    return {first, std::min(rowsPerStrip, height - first)};
+}
+
+Status corrupt() {
+    return Status(E_FAIL, QStringLiteral("Truncated or corrupt PMVB image data"));
+}
+
 } // namespace
 
 QByteArray encodePmvb(const Decoded& picture) {
@@ -131,26 +219,64 @@ QByteArray encodePmvb(const Decoded& picture) {
     const int w = image.width();
     const int h = image.height();
     const bool hasMask = !picture.mask.isNull();
-    const quint64 rawSize = quint64(w) * h * (bytesPerPixel(format) + (hasMask ? 1 : 0));
-    if (rawSize > 0x7FFFFFFFu)
+    const int bpp = bytesPerPixel(format);
+    const quint64 rowBytes = quint64(w) * (bpp + (hasMask ? 1 : 0));
+    if (rowBytes * quint64(h) > 0x7FFFFFFFu)
         throw Error(E_OUTOFMEMORY, QStringLiteral("Dib::save"),
                     QStringLiteral("The bitmap is too large for format 17"));
 
-    QByteArray raw(static_cast<int>(rawSize), Qt::Uninitialized);
-    uchar* out = reinterpret_cast<uchar*>(raw.data());
-    for (int y = 0; y < h; ++y)
-        out = packRow(format, image.constScanLine(y), w, out);
-    if (hasMask)
-        for (int y = 0; y < h; ++y)
-            out = packRow(Gray8, picture.mask.constScanLine(y), w, out);
+    const int rowsPerStrip =
+            h == 0 ? 1 : static_cast<int>(std::max<quint64>(1, kStripBytes / std::max<quint64>(1, rowBytes)));
+    const int stripCount = (h + rowsPerStrip - 1) / rowsPerStrip;
+    std::vector<QByteArray> strips(static_cast<size_t>(stripCount));
+    runInParallel(stripCount, [&](int strip) {
+        const StripRows rows = stripRows(strip, rowsPerStrip, h);
+        const size_t pixelRow = size_t(w) * bpp;
+        const size_t rawSize = size_t(rows.count) * (pixelRow + (hasMask ? size_t(w) : 0));
+        std::vector<uchar> raw(rawSize);
+        std::vector<uchar> row(pixelRow);
+        uchar* out = raw.data();
+        for (int y = rows.first; y < rows.first + rows.count; ++y) {
+            packRow(format, image.constScanLine(y), w, row.data());
+            differenceCode(row.data(), pixelRow, size_t(bpp), out);
+            out += pixelRow;
+        }
+        if (hasMask)
+            for (int y = rows.first; y < rows.first + rows.count; ++y) {
+                differenceCode(picture.mask.constScanLine(y), size_t(w), 1, out);
+                out += w;
+            }
+        libdeflate_compressor* compressor = threadCompressor();
+        if (!compressor)
+            throw Error(E_OUTOFMEMORY, QStringLiteral("Dib::save"), QStringLiteral("Cannot compress PMVB image"));
+        QByteArray packed(static_cast<int>(libdeflate_zlib_compress_bound(compressor, rawSize)), Qt::Uninitialized);
+        const size_t packedSize = libdeflate_zlib_compress(compressor, raw.data(), rawSize, packed.data(),
+                                                           static_cast<size_t>(packed.size()));
+        if (packedSize == 0)
+            throw Error(E_OUTOFMEMORY, QStringLiteral("Dib::save"), QStringLiteral("Cannot compress PMVB image"));
+        packed.truncate(static_cast<int>(packedSize));
+        strips[static_cast<size_t>(strip)] = packed;
+    });
 
-    QByteArray result = headerBytes(picture, format);
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    QByteArray packed(static_cast<int>(packedSize), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.constData()),
-                  static_cast<uLong>(raw.size()), kCompressionLevel) != Z_OK)
-        throw Error(E_OUTOFMEMORY, QStringLiteral("Dib::save"), QStringLiteral("Cannot compress PMVB image"));
-    result.append(packed.constData(), static_cast<int>(packedSize));
+    QByteArray result = headerBytes(picture, format, kStripVersion);
+    quint64 total = quint64(result.size()) + 8 + quint64(stripCount) * kStripTableEntry;
+    for (const QByteArray& strip : strips)
+        total += quint64(strip.size());
+    if (total > 0x7FFFFFFFu)
+        throw Error(E_OUTOFMEMORY, QStringLiteral("Dib::save"),
+                    QStringLiteral("The bitmap is too large for format 17"));
+    result.reserve(static_cast<int>(total));
+    uchar word[4];
+    auto appendWord = [&](quint32 value) {
+        qToLittleEndian<quint32>(value, word);
+        result.append(reinterpret_cast<const char*>(word), 4);
+    };
+    appendWord(static_cast<quint32>(rowsPerStrip));
+    appendWord(static_cast<quint32>(stripCount));
+    for (const QByteArray& strip : strips)
+        appendWord(static_cast<quint32>(strip.size()));
+    for (const QByteArray& strip : strips)
+        result.append(strip);
     return result;
 }
 
@@ -159,7 +285,7 @@ QByteArray pmvbContentDigest(const Decoded& picture) {
     const quint8 format = pixelFormatOf(image);
     const int w = image.width();
     QCryptographicHash md5(QCryptographicHash::Md5);
-    md5.addData(headerBytes(picture, format));
+    md5.addData(headerBytes(picture, format, kDigestVersion));
     std::vector<uchar> row(static_cast<size_t>(w) * 4);
     for (int y = 0; y < image.height(); ++y) {
         const uchar* end = packRow(format, image.constScanLine(y), w, row.data());
@@ -171,12 +297,90 @@ QByteArray pmvbContentDigest(const Decoded& picture) {
     return md5.result();
 }
 
+namespace {
+
+// Version 1: one zlib stream of every row, then every mask row.
+Status unpackWholeStream(const QByteArray& bytes, const Header& h, quint64 expected, QImage& image, QImage& mask) {
+    QByteArray raw(static_cast<int>(expected), Qt::Uninitialized);
+    uLongf rawSize = static_cast<uLongf>(expected);
+    uLong packedSize = static_cast<uLong>(bytes.size() - kHeaderSize);
+    const int rc = uncompress2(reinterpret_cast<Bytef*>(raw.data()), &rawSize,
+                               reinterpret_cast<const Bytef*>(bytes.constData()) + kHeaderSize, &packedSize);
+    if (rc != Z_OK || rawSize != expected)
+        return corrupt();
+    const int w = static_cast<int>(h.width);
+    const size_t pixelRow = size_t(w) * bytesPerPixel(h.format);
+    const uchar* in = reinterpret_cast<const uchar*>(raw.constData());
+    for (int y = 0; y < image.height(); ++y, in += pixelRow)
+        unpackRow(h.format, in, w, image.scanLine(y));
+    if (h.hasMask)
+        for (int y = 0; y < mask.height(); ++y, in += w)
+            std::memcpy(mask.scanLine(y), in, static_cast<size_t>(w));
+    return Status::ok();
+}
+
+// Version 2: the strip table, then each strip unpacked on its own.
+Status unpackStrips(const QByteArray& bytes, const Header& h, QImage& image, QImage& mask) {
+    const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const quint64 size = quint64(bytes.size());
+    if (size < kHeaderSize + 8)
+        return corrupt();
+    const quint32 rowsPerStrip = qFromLittleEndian<quint32>(p + kHeaderSize);
+    const quint32 stripCount = qFromLittleEndian<quint32>(p + kHeaderSize + 4);
+    if (rowsPerStrip == 0 || stripCount != (quint64(h.height) + rowsPerStrip - 1) / rowsPerStrip)
+        return corrupt();
+    const quint64 tableEnd = kHeaderSize + 8 + quint64(stripCount) * kStripTableEntry;
+    if (tableEnd > size)
+        return corrupt();
+    std::vector<quint64> offsets(stripCount + 1);
+    offsets[0] = tableEnd;
+    for (quint32 i = 0; i < stripCount; ++i)
+        offsets[i + 1] = offsets[i] + qFromLittleEndian<quint32>(p + kHeaderSize + 8 + i * kStripTableEntry);
+    if (offsets[stripCount] != size)
+        return corrupt();
+
+    const int w = static_cast<int>(h.width);
+    const int bpp = bytesPerPixel(h.format);
+    const size_t pixelRow = size_t(w) * bpp;
+    std::vector<char> failed(stripCount, 0);
+    runInParallel(static_cast<int>(stripCount), [&](int strip) {
+        const StripRows rows = stripRows(strip, static_cast<int>(rowsPerStrip), static_cast<int>(h.height));
+        const size_t rawSize = size_t(rows.count) * (pixelRow + (h.hasMask ? size_t(w) : 0));
+        std::vector<uchar> raw(rawSize);
+        libdeflate_decompressor* decompressor = threadDecompressor();
+        if (!decompressor ||
+            libdeflate_zlib_decompress(decompressor, p + offsets[strip], offsets[strip + 1] - offsets[strip],
+                                       raw.data(), rawSize, nullptr) != LIBDEFLATE_SUCCESS) {
+            failed[static_cast<size_t>(strip)] = 1;
+            return;
+        }
+        uchar* in = raw.data();
+        for (int y = rows.first; y < rows.first + rows.count; ++y, in += pixelRow) {
+            differenceDecode(in, pixelRow, size_t(bpp));
+            unpackRow(h.format, in, w, image.scanLine(y));
+        }
+        if (h.hasMask)
+            for (int y = rows.first; y < rows.first + rows.count; ++y, in += w) {
+                differenceDecode(in, size_t(w), 1);
+                std::memcpy(mask.scanLine(y), in, static_cast<size_t>(w));
+            }
+    });
+    for (char f : failed)
+        if (f)
+            return corrupt();
+    return Status::ok();
+}
+
+} // namespace
+
 Status decodePmvb(const QByteArray& bytes, Decoded* out) {
     Header h;
     if (!parseHeader(bytes, &h))
         return Status(E_FAIL, QStringLiteral("Truncated PMVB image header"));
-    if (h.version > kVersion)
+    if (h.version > kStripVersion)
         return Status(E_FAIL, QStringLiteral("PMVB version %1 is a newer imaging format").arg(h.version));
+    if (h.version < kWholeStreamVersion)
+        return Status(E_FAIL, QStringLiteral("Unknown PMVB version %1").arg(h.version));
     if (h.format < Gray8 || h.format > Argb32)
         return Status(E_FAIL, QStringLiteral("Unknown PMVB pixel format %1").arg(h.format));
     if (h.width == 0 || h.height == 0 || h.width > 65535 * 4 || h.height > 65535 * 4)
@@ -186,17 +390,9 @@ Status decodePmvb(const QByteArray& bytes, Decoded* out) {
     // zlib expands at most about 1032 to 1: a header that promises more
     // than the data can hold is damaged, and must not cost a huge allocation.
     if (expected > quint64(bytes.size() - kHeaderSize) * 1032 + 1024)
-        return Status(E_FAIL, QStringLiteral("Truncated or corrupt PMVB image data"));
+        return corrupt();
     if (expected > 0x7FFFFFFFu)
         return Status(E_OUTOFMEMORY, QStringLiteral("PMVB image too large"));
-
-    QByteArray raw(static_cast<int>(expected), Qt::Uninitialized);
-    uLongf rawSize = static_cast<uLongf>(expected);
-    uLong packedSize = static_cast<uLong>(bytes.size() - kHeaderSize);
-    const int rc = uncompress2(reinterpret_cast<Bytef*>(raw.data()), &rawSize,
-                               reinterpret_cast<const Bytef*>(bytes.constData()) + kHeaderSize, &packedSize);
-    if (rc != Z_OK || rawSize != expected)
-        return Status(E_FAIL, QStringLiteral("Truncated or corrupt PMVB image data"));
 
     const int w = static_cast<int>(h.width);
     const int ht = static_cast<int>(h.height);
@@ -206,35 +402,16 @@ Status decodePmvb(const QByteArray& bytes, Decoded* out) {
     QImage image(w, ht, qf);
     if (image.isNull())
         return Status(E_OUTOFMEMORY, QStringLiteral("No memory for a %1 x %2 bitmap").arg(w).arg(ht));
-    const uchar* in = reinterpret_cast<const uchar*>(raw.constData());
-    for (int y = 0; y < ht; ++y) {
-        uchar* line = image.scanLine(y);
-        if (h.format == Gray8) {
-            std::memcpy(line, in, static_cast<size_t>(w));
-            in += w;
-            continue;
-        }
-        QRgb* px = reinterpret_cast<QRgb*>(line);
-        for (int x = 0; x < w; ++x) {
-            if (h.format == Rgb888) {
-                px[x] = qRgb(in[0], in[1], in[2]);
-                in += 3;
-            } else {
-                px[x] = qFromLittleEndian<quint32>(in);
-                in += 4;
-            }
-        }
-    }
     QImage mask;
     if (h.hasMask) {
         mask = QImage(w, ht, QImage::Format_Grayscale8);
         if (mask.isNull())
             return Status(E_OUTOFMEMORY, QStringLiteral("No memory for a %1 x %2 mask").arg(w).arg(ht));
-        for (int y = 0; y < ht; ++y) {
-            std::memcpy(mask.scanLine(y), in, static_cast<size_t>(w));
-            in += w;
-        }
     }
+    const Status unpacked = h.version == kWholeStreamVersion ? unpackWholeStream(bytes, h, expected, image, mask)
+                                                             : unpackStrips(bytes, h, image, mask);
+    if (!unpacked.isOk())
+        return unpacked;
     out->image = image;
     out->mask = mask;
     out->dpiX = h.dpiX;

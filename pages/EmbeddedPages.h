@@ -13,8 +13,12 @@ public:
     // The composite page of a key with the version of a key (empty: none).
     virtual PagePtr MakeCompositePage(CTheDocument* document, const QString& compositeKey,
                                       const QString& versionKey) = 0;
-    // The group page of a key in the version of a sequence (0: the default).
-    virtual PagePtr MakeGroupPage(CTheDocument* document, const QString& groupKey, int version) = 0;
+    // The group page of a key in the version of a sequence (0: the default),
+    // with the options text of the page that holds it (a product's settings
+    // text; its "resize" element resizes the group page as it would the
+    // group page printed on its own).
+    virtual PagePtr MakeGroupPage(CTheDocument* document, const QString& groupKey, int version,
+                                  const QString& options) = 0;
 };
 
 // Replaces the registered maker (null: none) and answers the previous one.

@@ -439,8 +439,9 @@ public:
     PagePtr MakeCompositePage(CTheDocument* document, const QString& compositeKey, const QString& versionKey) override {
         return m_next ? m_next->MakeCompositePage(document, compositeKey, versionKey) : nullptr;
     }
-    PagePtr MakeGroupPage(CTheDocument* document, const QString& groupKey, int version) override {
-        return std::make_shared<CGroupPage>(document, GroupPageRef{groupKey, version}, QString());
+    PagePtr MakeGroupPage(CTheDocument* document, const QString& groupKey, int version,
+                          const QString& options) override {
+        return std::make_shared<CGroupPage>(document, GroupPageRef{groupKey, version}, options);
     }
 
 private:

@@ -21,6 +21,14 @@ constexpr int kBusyAttempts = 120;
 constexpr int kBusyRetryMs = 1000;
 const QString kNotStarted = QStringLiteral("Printing was not started");
 const QString kMarkQuestion = QStringLiteral("Mark the succesfully processed pages as printed?");
+const QString kNotMarked = QStringLiteral("These pages could not be marked as printed: %1");
+
+// Marks the run's pages printed and shows the ones whose status stayed.
+void MarkPrintedReported(PrintEngine& engine) {
+    const QStringList failed = engine.MarkPrinted(true);
+    if (!failed.isEmpty())
+        ShowMessage(kNotMarked.arg(failed.join(QStringLiteral(", "))));
+}
 
 // The state of one print run.
 class QuenvarPrint {
@@ -462,14 +470,14 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
 
     if (IsPrintAborted()) {
         if (engine->HasPrintedComponents() && AskOperator({nullptr, kMarkQuestion, false}))
-            engine->MarkPrinted(true);
+            MarkPrintedReported(*engine);
         else
             engine->ClearPrintedComponents();
     } else if (failed) {
         guard.backEnd->ReportError();
         engine->ClearPrintedComponents();
     } else {
-        engine->MarkPrinted(true);
+        MarkPrintedReported(*engine);
     }
 
     guard.EnableWindow();

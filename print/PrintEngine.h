@@ -47,10 +47,15 @@ enum PrintProductType : int {
 constexpr int kPrintJobOpenFlags = 0x12;
 
 // The engine walks orders and their items through it; false stops the walk.
+// A walk of the whole tree groups the items by the operator's sort keys: a
+// group's call comes before its items, with the path of the groups around it
+// ("O" order key, "J" job id, "F" home folder id per level).
 class PrintItemStream {
 public:
     virtual ~PrintItemStream() = default;
-    virtual bool BeginOrder(const QString& /*orderKey*/) { return true; }
+    virtual bool Order(const QString& /*orderKey*/, const QString& /*path*/) { return true; }
+    virtual bool Job(int /*jobId*/, const QString& /*path*/) { return true; }
+    virtual bool Folder(int /*jobId*/, const QString& /*homeFolderId*/, const QString& /*path*/) { return true; }
     virtual bool Item(const QString& itemKey) = 0;
 };
 
@@ -122,8 +127,9 @@ public:
     virtual void AddPrintedComponent(const QString& componentKey) = 0;
     virtual bool HasPrintedComponents() = 0;
     virtual void ClearPrintedComponents() = 0;
-    // Writes the remembered components' status and forgets them.
-    virtual void MarkPrinted(bool printed) = 0;
+    // Writes the remembered components' status and forgets them; the keys
+    // whose status could not be written stay remembered and are returned.
+    virtual QStringList MarkPrinted(bool printed) = 0;
 };
 
 // The registered engine; null while none is (the print commands are then

@@ -46,7 +46,7 @@ public:
     void AddPrintedComponent(const QString&) override {}
     bool HasPrintedComponents() override { return false; }
     void ClearPrintedComponents() override {}
-    void MarkPrinted(bool) override {}
+    QStringList MarkPrinted(bool) override { return {}; }
 };
 
 TEST(PrintMenuTest, PrintCommandsFollowTheEngineAndBackgroundPrinting) {

@@ -78,6 +78,24 @@ void Server::Commit() {
     EndOutermost();
 }
 
+void Server::CommitAndChain() {
+    if (m_depth != 1 || IsSqlite()) {
+        Commit();
+        Begin();
+        return;
+    }
+    if (ConnectionId() != m_beginConnectionId) {
+        RollbackQuietly();
+        ThrowTransactionLost();
+    }
+    try {
+        ExecuteUnread("COMMIT AND CHAIN");
+    } catch (...) {
+        RollbackQuietly();
+        throw;
+    }
+}
+
 void Server::Rollback() {
     if (m_depth > 1) {
         --m_depth;

@@ -47,6 +47,11 @@ public:
     // re-made since the outermost Begin: whatever ran after the reconnect
     // was not part of the transaction.
     virtual void Commit();
+    // Commits the outermost transaction and starts the next one in the same
+    // statement ("COMMIT AND CHAIN"), which saves a round trip between
+    // transactions; it fails as Commit does, the transaction then ended.
+    // Inside a savepoint, or on SQLite, it is Commit followed by Begin.
+    virtual void CommitAndChain();
     virtual void Rollback();
 
     virtual std::unique_ptr<Result> Execute(const QByteArray& sql) = 0;

@@ -216,6 +216,20 @@ void FamilyStore::SetFamilyHomeFolder(const QString& familyId, const QString& fo
 }
 
 QString FamilyStore::GetFamilyHomeFolder(const QString& familyId) {
+    if (!m_families.homeFolder.Has(familyId) && !m_families.homeFoldersRead) {
+        // Pages and lists ask for one family's home folder after another's:
+        // the first look-up reads them all in one statement.
+        m_families.homeFoldersRead = true;
+        auto statement = m_statements->Prepare("SELECT FamilyID,FolderID FROM Families WHERE JobID=?");
+        BindAll(*statement, {sql::Value(JobId())});
+        auto rows = statement->Execute();
+        sql::Value family;
+        sql::Value folder;
+        while (rows->Next())
+            if (rows->Get(0, &family) && !m_families.homeFolder.Has(family.ToQString()))
+                m_families.homeFolder.Assign(family.ToQString(),
+                                             rows->Get(1, &folder) ? folder.ToQString() : QString());
+    }
     if (!m_families.homeFolder.Has(familyId)) {
         auto statement = m_statements->Prepare("SELECT FolderID FROM Families WHERE FamilyID=?");
         BindAll(*statement, {IdOrNull(familyId)});

@@ -42,6 +42,7 @@ struct FamilyStoreState {
     ObjectIdMap<ObjectIdMap<FamilyMember>> memberEntries;
     KeyRelation subjectFamilies;  // subject -> families
     KeyAssignment homeFolder;     // family -> folder ("" none)
+    bool homeFoldersRead = false; // every family's home folder was read once
     KeyRelation familiesOfFolder; // folder ("" none) -> families
     KeyRelation folderLinks;      // family -> linked folders
 

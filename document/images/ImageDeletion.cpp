@@ -44,7 +44,7 @@ void ImageStore::DeleteImage(const QString& imageId) {
     // Its copies by size in the auxiliary store (the shared database or the
     // job's private file) go first: should the row's deletion fail, the
     // image keeps its picture and only the copies are made again.
-    if (std::unique_ptr<AuxiliaryStore> store = OpenImageAuxiliary(true)) {
+    if (std::unique_ptr<AuxiliaryStore> store = m_records.OpenImageAuxiliary(true)) {
         try {
             auto ladder = store->Prepare("DELETE FROM Images WHERE ExtImageID=?");
             ladder->BindValue(0, sql::Value::FromText(imageId));
@@ -59,9 +59,9 @@ void ImageStore::DeleteImage(const QString& imageId) {
     remove->BindValue(0, IdOrNull(imageId));
     remove->Execute();
 
-    m_workingBitmaps.Remove(imageId);
-    DropPendingImageWrites(imageId);
-    MatchCache& matches = LoadMatchCache();
+    m_records.GetImageCache().Remove(imageId);
+    m_edits.DropPendingImageWrites(imageId);
+    MatchCache& matches = m_matching.LoadMatchCache();
     const auto match = matches.matches.find(imageId);
     if (match != matches.matches.end()) {
         if (IsObjectKind(match->second.Kind))
@@ -71,24 +71,24 @@ void ImageStore::DeleteImage(const QString& imageId) {
     MatchRemovedEvent matchRemoved(imageId);
     FireEvent(matchRemoved);
 
-    ImageTypeList& list = m_recordState.lists[type];
+    ImageTypeList& list = m_records.State().lists[type];
     if (!list.stale)
         list.index.Remove(imageId);
 
-    m_recordState.records.erase(imageId);
-    ImageLinkCache& links = m_matchState.links;
+    m_records.State().records.erase(imageId);
+    ImageLinkCache& links = m_matching.State().links;
     links.imageFolder.erase(imageId);
     links.imageFolders.erase(imageId);
     links.imageOwnFolder.erase(imageId);
     EraseValue(links.folderOwnImage, imageId);
     for (auto& folder : links.folderImages)
         folder.second.erase(imageId);
-    m_recordState.types.erase(imageId);
-    const auto ofType = m_recordState.referencesOfType.find(type);
-    if (ofType != m_recordState.referencesOfType.end())
+    m_records.State().types.erase(imageId);
+    const auto ofType = m_records.State().referencesOfType.find(type);
+    if (ofType != m_records.State().referencesOfType.end())
         ofType->second.erase(imageId);
-    m_recordState.masks.erase(imageId);
-    m_recordState.backgrounds.erase(imageId);
+    m_records.State().masks.erase(imageId);
+    m_records.State().backgrounds.erase(imageId);
     links.imagePoses.erase(imageId);
     // Its poses may have been the only ones of their name.
     links.jobPoses.clear();

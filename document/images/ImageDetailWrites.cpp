@@ -42,7 +42,7 @@ void ImageStore::SetImageDetail(const QString& imageId, const QString& fieldName
         return;
     DetailValueStore store(*m_statements, kImageDetailTables);
     const VARIANT stored = store.WriteValue(IdOrNull(imageId), *field, value);
-    m_recordState.records.at(imageId).Details.SetAt(field->Key, stored);
+    m_records.State().records.at(imageId).Details.SetAt(field->Key, stored);
     ImageChangedEvent event(imageId, GetImageNumber(imageId));
     FireEvent(event);
 }
@@ -58,7 +58,7 @@ void ImageStore::SetImageDetails(const QString& imageId, const DetailsValues& va
         stored = store.Write(IdOrNull(imageId), split);
         transaction.Commit();
     }
-    m_recordState.records.at(imageId).Details = stored;
+    m_records.State().records.at(imageId).Details = stored;
     ImageChangedEvent event(imageId, GetImageNumber(imageId));
     FireEvent(event);
 }
@@ -94,7 +94,7 @@ void ImageStore::SetImageExtras(const QString& imageId, const DetailsFields& fie
         remove->Execute();
         transaction.Commit();
     }
-    ImageInfo& info = m_recordState.records.at(imageId);
+    ImageInfo& info = m_records.State().records.at(imageId);
     info.ExtraFields = fields;
     info.ExtraValues = values;
     ImageChangedEvent event(imageId, GetImageNumber(imageId));

@@ -16,8 +16,8 @@ QString ImageStore::NewImageKey(const QString& imageId) {
     auto update = m_statements->Prepare("UPDATE Images SET ImageKey=? WHERE ImageID=?");
     BindAll(*update, {Text(key), IdOrNull(imageId)});
     update->Execute();
-    const auto cached = m_recordState.records.find(imageId);
-    if (cached != m_recordState.records.end())
+    const auto cached = m_records.State().records.find(imageId);
+    if (cached != m_records.State().records.end())
         cached->second.Key = key;
     return key;
 }
@@ -38,22 +38,22 @@ void ImageStore::SetImageFile(const QString& imageId, const QString& pathFileNam
     BindAll(*update, {Text(GetFolderPart(pathFileName)), Text(GetFileName(pathFileName)),
                       Text(GetFileBaseName(pathFileName)), IdOrNull(imageId)});
     update->Execute();
-    m_recordState.records.at(imageId).PathFileName = pathFileName;
+    m_records.State().records.at(imageId).PathFileName = pathFileName;
     if (!maskFileName)
         return;
     auto mask = m_statements->Prepare("INSERT INTO ImageMasks (ImageID,Filename) VALUES (?,?) ON DUPLICATE KEY UPDATE "
                                       "Filename=VALUES(Filename)");
     BindAll(*mask, {IdOrNull(imageId), IdOrNull(GetFileName(*maskFileName))});
     mask->Execute();
-    m_recordState.records.at(imageId).MaskFileName = *maskFileName;
+    m_records.State().records.at(imageId).MaskFileName = *maskFileName;
 }
 
 void ImageStore::RenameImageViewSet(const QString& viewKey, const QString& code) {
     auto update = m_statements->Prepare("UPDATE ImageViewSets SET Code=? WHERE ImageViewID=?");
     BindAll(*update, {Text(code), IdOrNull(viewKey)});
     update->Execute();
-    m_matchState.links.viewSets.clear();
-    m_matchState.links.viewSetsStale = true;
+    m_matching.State().links.viewSets.clear();
+    m_matching.State().links.viewSetsStale = true;
     FireEvents<ImageViewsChangeEvent>();
 }
 
@@ -61,7 +61,7 @@ void ImageStore::RemoveImageViewSet(const QString& viewKey) {
     auto remove = m_statements->Prepare("DELETE FROM ImageViewSets WHERE ImageViewID=?");
     remove->BindValue(0, IdOrNull(viewKey));
     remove->Execute();
-    m_matchState.links.viewSets.clear();
-    m_matchState.links.viewSetsStale = true;
+    m_matching.State().links.viewSets.clear();
+    m_matching.State().links.viewSetsStale = true;
     FireEvents<ImageViewsChangeEvent>();
 }

@@ -60,7 +60,7 @@ void ImageStore::SetImageSwitch(const QString& imageId, std::uint32_t bit, bool 
     auto write = m_statements->Prepare(update);
     BindAll(*write, {sql::Value(static_cast<std::int16_t>(on ? 1 : 0)), IdOrNull(imageId)});
     write->Execute();
-    m_recordState.records.at(imageId).Flags = changed;
+    m_records.State().records.at(imageId).Flags = changed;
     ImageChangedEvent event(imageId, GetImageNumber(imageId));
     FireEvent(event);
 }
@@ -85,7 +85,7 @@ void ImageStore::SetImageLink(const QString& imageId, ObjectIdMap<QString>& cach
 }
 
 void ImageStore::SetImageMask(const QString& imageId, const QString& maskId) {
-    SetImageLink(imageId, m_recordState.masks, "UPDATE Images SET MaskID=? WHERE ImageID=?", maskId);
+    SetImageLink(imageId, m_records.State().masks, "UPDATE Images SET MaskID=? WHERE ImageID=?", maskId);
 }
 
 void ImageStore::ClearImageMask(const QString& imageId) {
@@ -93,7 +93,8 @@ void ImageStore::ClearImageMask(const QString& imageId) {
 }
 
 void ImageStore::SetImageBackground(const QString& imageId, const QString& backgroundId) {
-    SetImageLink(imageId, m_recordState.backgrounds, "UPDATE Images SET BackgroundID=? WHERE ImageID=?", backgroundId);
+    SetImageLink(imageId, m_records.State().backgrounds, "UPDATE Images SET BackgroundID=? WHERE ImageID=?",
+                 backgroundId);
 }
 
 void ImageStore::ClearImageBackground(const QString& imageId) {
@@ -118,7 +119,7 @@ void ImageStore::SetImageFolder(const QString& imageId, const QString& folderId)
         link->Execute();
     }
 
-    ImageLinkCache& links = m_matchState.links;
+    ImageLinkCache& links = m_matching.State().links;
     const auto old = links.folderImages.find(current);
     if (old != links.folderImages.end())
         old->second.erase(imageId);
@@ -158,7 +159,7 @@ void ImageStore::SetFolderOwnImage(const QString& folderId, const QString& image
         transaction.Commit();
     }
 
-    ImageLinkCache& links = m_matchState.links;
+    ImageLinkCache& links = m_matching.State().links;
     DropOwnImageFacts(links, previous);
     links.folderOwnImage[folderId] = imageId;
     if (!imageId.isEmpty())
@@ -205,7 +206,7 @@ void ImageStore::SetImagePose(const QString& imageId, const QString& pose) {
     BindAll(*write, {IdOrNull(imageId), IdOrNull(match.ObjectKey), Text(pose)});
     write->Execute();
 
-    ImageLinkCache& links = m_matchState.links;
+    ImageLinkCache& links = m_matching.State().links;
     DropJobPoses(links);
     links.imagePoses.erase(previous);
     links.imagePoses.erase(imageId);
@@ -222,8 +223,8 @@ void ImageStore::RemoveImagePoses(const QString& imageId) {
     auto remove = m_statements->Prepare("DELETE FROM ImagePoses WHERE ImageID=?");
     remove->BindValue(0, IdOrNull(imageId));
     remove->Execute();
-    DropJobPoses(m_matchState.links);
-    m_matchState.links.imagePoses.erase(imageId);
+    DropJobPoses(m_matching.State().links);
+    m_matching.State().links.imagePoses.erase(imageId);
     MatchChangedEvent changed(imageId);
     FireEvent(changed);
 }
@@ -232,7 +233,7 @@ void ImageStore::SetPrimaryImage(const QString& imageId) {
     const MatchInfo match = GetMatchInfo(GetMatchImageKey(imageId));
     if (!match.IsMatched())
         return;
-    for (const QString& other : MatchedImagesOf(match.Kind, match.ObjectKey))
+    for (const QString& other : m_matching.MatchedImagesOf(match.Kind, match.ObjectKey))
         if (other != imageId)
             SetMatchPrimary(other, false);
     SetMatchPrimary(imageId, true);

@@ -68,15 +68,16 @@ BitmapPtr ImageStore::ThumbnailOf(const QString& imageId, const BitmapPtr& bitma
 }
 
 void ImageStore::RefreshWorkingBitmap(const QString& imageId, const BitmapPtr& bitmap) {
-    if (!m_workingBitmaps.Contains(imageId))
+    if (!m_records.GetImageCache().Contains(imageId))
         return;
     if (GetDraftSize(GetImageType(imageId)) != 0 || !bitmap) {
-        m_workingBitmaps.Remove(imageId);
+        m_records.GetImageCache().Remove(imageId);
         return;
     }
     const ImageInfo& info = GetImageInfo(imageId);
-    const ImageCacheParams chroma = info.ChromaKey.IsSwitchedOn() ? info.ChromaKey : GetDefaultChromaKey(imageId);
-    m_workingBitmaps.Put(imageId, bitmap, info.ColorCorrection, chroma, info.Rotate);
+    const ImageCacheParams chroma =
+            info.ChromaKey.IsSwitchedOn() ? info.ChromaKey : m_records.GetDefaultChromaKey(imageId);
+    m_records.GetImageCache().Put(imageId, bitmap, info.ColorCorrection, chroma, info.Rotate);
 }
 
 bool ImageStore::WriteImageBitmaps(const QString& imageId, const BitmapPtr& original, const BitmapPtr& thumbnail) {
@@ -88,6 +89,7 @@ bool ImageStore::WriteImageBitmaps(const QString& imageId, const BitmapPtr& orig
                                        "UPDATE Thumbnail=VALUES(Thumbnail),Original=VALUES(Original)");
     BindAll(*write, {sql::Value::FromBlob(thumbnailBytes), sql::Value::FromBlob(originalBytes), IdOrNull(imageId)});
     write->Execute();
+    m_records.State().thumbnailsAhead.clear();
     return true;
 }
 
@@ -99,6 +101,7 @@ bool ImageStore::WriteImageThumbnail(const QString& imageId, const BitmapPtr& th
             "INSERT INTO ImageBitmaps SET Thumbnail=?,ImageID=? ON DUPLICATE KEY UPDATE Thumbnail=VALUES(Thumbnail)");
     BindAll(*write, {sql::Value::FromBlob(bytes), IdOrNull(imageId)});
     write->Execute();
+    m_records.State().thumbnailsAhead.clear();
     return true;
 }
 
@@ -106,7 +109,8 @@ bool ImageStore::WriteImageThumbnail(const QString& imageId, const BitmapPtr& th
 
 QString ImageStore::ReplaceImage(int imageType, int position, const NewImageSource& source, int flags,
                                  const ImageAdjustments& adjustments) {
-    const BitmapPtr thumbnail = MakeThumbnail(imageType, source.Bitmap, flags & AddImageThumbnailFlags, adjustments);
+    const BitmapPtr thumbnail =
+            m_records.MakeThumbnail(imageType, source.Bitmap, flags & AddImageThumbnailFlags, adjustments);
     const QString imageId = GetImageIdsByType(imageType).At(position);
     if (source.Bitmap && !thumbnail)
         ThrowCannotEncode();
@@ -130,6 +134,7 @@ QString ImageStore::ReplaceImage(int imageType, int position, const NewImageSour
         auto bitmaps = m_statements->Prepare("UPDATE ImageBitmaps SET Thumbnail=?,Original=? WHERE ImageID=?");
         BindAll(*bitmaps, {BlobOrNull(thumbnailBytes), BlobOrNull(originalBytes), IdOrNull(imageId)});
         bitmaps->Execute();
+        m_records.State().thumbnailsAhead.clear();
         if (source.MaskFileName.isEmpty()) {
             auto remove = m_statements->Prepare("DELETE FROM ImageMasks WHERE ImageID=?");
             remove->BindValue(0, IdOrNull(imageId));
@@ -143,9 +148,9 @@ QString ImageStore::ReplaceImage(int imageType, int position, const NewImageSour
         transaction.Commit();
     }
 
-    m_workingBitmaps.Remove(imageId);
-    m_recordState.records.erase(imageId);
-    WriteAuxiliaryBitmaps(imageId, source.Bitmap);
+    m_records.GetImageCache().Remove(imageId);
+    m_records.State().records.erase(imageId);
+    m_records.WriteAuxiliaryBitmaps(imageId, source.Bitmap);
 
     ImageReplacedEvent replaced(imageId, GetImageNumber(imageId));
     FireEvent(replaced);
@@ -162,7 +167,7 @@ void ImageStore::ReplaceImageBitmap(const QString& imageId, const BitmapPtr& bit
                                                : WriteImageBitmaps(imageId, bitmap, thumbnail);
     if (!written)
         ThrowCannotEncode();
-    WriteAuxiliaryBitmaps(imageId, bitmap);
+    m_records.WriteAuxiliaryBitmaps(imageId, bitmap);
     RefreshWorkingBitmap(imageId, thumbnail);
 
     ImageReplacedEvent replaced(imageId, GetImageNumber(imageId));
@@ -192,7 +197,7 @@ BitmapPtr ResampledTo(const BitmapPtr& bitmap, QSize size) {
 bool ImageStore::RefreshImageThumbnail(const QString& imageId) {
     if (!HasImageFile(imageId))
         return false;
-    const auto files = ResolveImageFiles(imageId);
+    const auto files = m_records.ResolveImageFiles(imageId);
     if (files.first.isEmpty())
         return false;
     // The ladder's largest copy is its first step anyway; the thumbnail is
@@ -242,8 +247,8 @@ bool ImageStore::RefreshImageThumbnail(const QString& imageId) {
     const BitmapPtr thumbnail = ThumbnailOf(imageId, thumbnailSource);
     if (!WriteImageThumbnail(imageId, thumbnail))
         return false;
-    WriteAuxiliaryBitmaps(imageId, ladderSource);
-    m_recordState.records.erase(imageId);
+    m_records.WriteAuxiliaryBitmaps(imageId, ladderSource);
+    m_records.State().records.erase(imageId);
     RefreshWorkingBitmap(imageId, thumbnail);
 
     ImageChangedEvent changed(imageId, GetImageNumber(imageId));
@@ -253,13 +258,13 @@ bool ImageStore::RefreshImageThumbnail(const QString& imageId) {
 
 bool ImageStore::ReloadNewestImageFile(const QString& imageId) {
     const QString stored = GetImagePathFileName(imageId);
-    const QString current = LocateStoredImageFile(stored);
+    const QString current = m_records.LocateStoredImageFile(stored);
     QDateTime bestTime = current.isEmpty() ? QDateTime() : QFileInfo(current).lastModified();
     QString best;
     const QString folder = GetFolderPart(stored);
     const QString prefix = (folder.isEmpty() ? QString() : AddTrailingSeparator(folder)) + GetFileBaseName(stored);
     for (const char* extension : kSiblingExtensions) {
-        const QString candidate = LocateStoredImageFile(prefix + QLatin1Char('.') + QLatin1String(extension));
+        const QString candidate = m_records.LocateStoredImageFile(prefix + QLatin1Char('.') + QLatin1String(extension));
         if (candidate.isEmpty())
             continue;
         const QDateTime time = QFileInfo(candidate).lastModified();
@@ -278,7 +283,7 @@ bool ImageStore::ReloadNewestImageFile(const QString& imageId) {
 // ---- Quarter turns --------------------------------------------------------------------------------
 
 void ImageStore::TurnImage(const QString& imageId, int quarterTurns) {
-    const BitmapPtr bitmap = FetchImageBitmap(imageId, false);
+    const BitmapPtr bitmap = m_records.FetchImageBitmap(imageId, false);
     if (!bitmap)
         return;
     ImageAdjustments adjustments = GetImageAdjustments(imageId);
@@ -299,7 +304,7 @@ void ImageStore::TurnImage(const QString& imageId, int quarterTurns) {
         transaction.Commit();
     }
 
-    ImageInfo& info = m_recordState.records.at(imageId);
+    ImageInfo& info = m_records.State().records.at(imageId);
     info.Faces = std::make_shared<const std::vector<ImageFace>>();
     info.FacesUnknown = false;
     adjustments.Rotation = orientation;

@@ -1,22 +1,14 @@
-// The image store's layers: construction and the caches' reset.
+// The image store: its parts made in order, and the caches' reset.
 #include "document/images/ImageStore.h"
 
-#include "base/Options.h"
-
-ImageRecordStore::ImageRecordStore(StoreContext& context, ImageStoreHost& host)
-    : SqlStore(context), m_host(host), m_workingBitmaps(kImageCacheEntries) {}
-
-ImageMatchStore::ImageMatchStore(StoreContext& context, ImageStoreHost& host)
-    : ImageRecordStore(context, host), m_monitorMismatched(GetOptions().MonitorMismatched) {}
-
-ImageEditStore::ImageEditStore(StoreContext& context, ImageStoreHost& host) : ImageMatchStore(context, host) {}
-
-ImageStore::ImageStore(StoreContext& context, ImageStoreHost& host) : ImageEditStore(context, host) {}
+ImageStore::ImageStore(StoreContext& context, ImageStoreHost& host)
+    : SqlStore(context), m_host(host), m_records(context, host), m_matching(context, m_records),
+      m_edits(context, m_records, m_matching, *this) {}
 
 void ImageStore::ResetState() {
     // In the order the caches were emptied before they had owners: matches
-    // and links first, then the records.
-    m_matchState.Reset();
-    m_recordState.Reset();
-    m_workingBitmaps.RemoveAll();
+    // and links first, then the records and the working bitmaps. The edits
+    // waiting for their write survive (closing writes them first).
+    m_matching.State().Reset();
+    m_records.Reset();
 }

@@ -3,6 +3,8 @@
 // its name (SqlCode) rather than as a bare number.
 #include <QByteArray>
 
+#include <initializer_list>
+
 // Orders.Source: its channel is GetOrderSourceChannel's (0 paper, 1 online,
 // 2 frontend), its kind GetOrderSourceKind's (odd sources 1, even ones 2).
 enum OrderSourceCode {
@@ -22,7 +24,26 @@ enum ProductTypeCode {
     ProductTypeRetouching = 5,
 };
 
+// Orders.Paid: the payment state the portal sent, stored unchanged (what
+// each state means is the portal's). Online orders go to production in
+// these states only; the portal's own order list asks for the same ones.
+enum OrderPaidState {
+    OrderPaidStateForProduction0 = 0,
+    OrderPaidStateForProduction1 = 1,
+    OrderPaidStateForProduction3 = 3,
+};
+constexpr std::initializer_list<int> kOrderPaidStatesForProduction = {
+        OrderPaidStateForProduction0, OrderPaidStateForProduction1, OrderPaidStateForProduction3};
+
 // A code as the text of an SQL literal.
 inline QByteArray SqlCode(int code) {
     return QByteArray::number(code);
+}
+
+// Codes as the comma-separated literals of an SQL IN list.
+inline QByteArray SqlCodeList(std::initializer_list<int> codes) {
+    QByteArray list;
+    for (const int code : codes)
+        list += (list.isEmpty() ? QByteArray() : QByteArray(",")) + SqlCode(code);
+    return list;
 }

@@ -166,7 +166,8 @@ private:
     RemovedOrderRows DeleteOrderRows(const QString& orderId, const QString& orderKey, const QStringList& keptPreOrders);
     // The caches and events after a committed removal.
     void ForgetRemovedOrder(const QString& orderKey, const RemovedOrderRows& removed);
-    void WriteOrderRows(const OrderRecord& order);
+    // Writes the order's rows; answers the order's id.
+    QString WriteOrderRows(const OrderRecord& order);
     void WriteItemIdentify(const OrderItemRecord& item, const sql::Value& itemId);
     const PackageInfo& GetPackage(const QString& packageKey);
     // Runs "SELECT @name" and answers its value as text.
@@ -205,4 +206,7 @@ private:
     void MarkOrderCachesStale();
 
     OrderStoreState m_orders;
+    // The step between the ids of one multi-row insert's rows (0: read the
+    // ids back); -1 until the server was asked.
+    int m_insertIdStep = -1;
 };

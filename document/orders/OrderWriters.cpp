@@ -43,10 +43,23 @@ QString TargetKeyIf(const OrderItemRecord& item, int kind) {
     return item.TargetKind == kind ? item.TargetKey : QString();
 }
 
-// The ids of the query's last count rows, in its order; throws when it has
-// fewer (the rows just written were not all found).
-IdList NewestIds(StatementCache& statements, const char* query, std::size_t count) {
-    const IdList ids = storesql::ReadIds(*statements.Prepare(query)->Execute());
+// The ids of the rows a multi-row insert just wrote, in their order: from
+// the first id of each statement where the server gives one insert's rows
+// consecutive ids (step), else the query's last count rows (bound to the
+// order's id), read back. Throws when fewer are found.
+IdList NewIds(StatementCache& statements, const std::vector<qint64>& firstIds, int step, const char* query,
+              const sql::Value& orderId, std::size_t count) {
+    if (step > 0) {
+        IdList ids;
+        ids.reserve(static_cast<int>(count));
+        for (std::size_t row = 0; row < count; ++row)
+            ids.append(QString::number(firstIds[row / sql::MultiRowInsert::kRowsPerStatement] +
+                                       qint64(row % sql::MultiRowInsert::kRowsPerStatement) * step));
+        return ids;
+    }
+    auto read = statements.Prepare(query);
+    read->BindValue(0, orderId);
+    const IdList ids = storesql::ReadIds(*read->Execute());
     if (static_cast<std::size_t>(ids.size()) < count)
         throw std::runtime_error("The order's new rows could not be read back");
     return ids.mid(ids.size() - static_cast<int>(count));
@@ -215,8 +228,7 @@ void OrderStore::AddOrder(const OrderRecord& record) {
                 processed->Execute();
             }
         }
-        WriteOrderRows(order);
-        orderId = ReadUserVariable("order_id");
+        orderId = WriteOrderRows(order);
         transaction.Commit();
     } catch (...) {
         ProcessOrdersEndEvent end;
@@ -303,57 +315,60 @@ void InsertOrderRow(StatementCache& statements, const OrderRecord& order, const 
     orderInsert->Execute();
 }
 
-// The order's id in @order_id, then the rows that hang on the order itself:
-// its note mark, costs, surcharges and taxes.
-void InsertOrderDetailRows(StatementCache& statements, const OrderRecord& order) {
-    sql::Server& connection = statements.Connection();
-    connection.Execute("SET @order_id:=LAST_INSERT_ID()");
-    if (!order.Notes.isEmpty())
-        connection.Execute("INSERT INTO OrderNoteReads (OrderID) VALUES (@order_id)");
-
+// The rows that hang on the order itself: its note mark, costs, surcharges
+// and taxes, each kind in one statement.
+void InsertOrderDetailRows(StatementCache& statements, const OrderRecord& order, const sql::Value& orderId) {
+    if (!order.Notes.isEmpty()) {
+        auto insert = statements.Prepare("INSERT INTO OrderNoteReads (OrderID) VALUES (?)");
+        insert->BindValue(0, orderId);
+        insert->Execute();
+    }
+    const sql::MultiRowInsert::Preparer cached = [&statements](const QByteArray& sql) {
+        return statements.Prepare(sql);
+    };
     const std::pair<const QList<OrderCostRecord>*, const char*> costTables[] = {
-            {&order.Costs, "INSERT INTO OrderCosts (OrderID,Code,Amount) VALUES (@order_id,?,?)"},
-            {&order.Surcharges, "INSERT INTO OrderSurcharges (OrderID,Code,Amount) VALUES (@order_id,?,?)"},
+            {&order.Costs, "INSERT INTO OrderCosts (OrderID,Code,Amount) VALUES "},
+            {&order.Surcharges, "INSERT INTO OrderSurcharges (OrderID,Code,Amount) VALUES "},
     };
     for (const auto& table : costTables) {
-        if (table.first->isEmpty())
-            continue;
-        auto insert = statements.Prepare(table.second);
-        for (const OrderCostRecord& cost : *table.first) {
-            storesql::BindAll(*insert, {Text(cost.Code), sql::Value(cost.Amount)});
-            insert->Execute();
-        }
+        std::vector<sql::BatchRow> rows;
+        for (const OrderCostRecord& cost : *table.first)
+            rows.push_back({orderId, Text(cost.Code), sql::Value(cost.Amount)});
+        sql::MultiRowInsert(table.second, "(?,?,?)", {}, cached).Insert(statements.Connection(), rows);
     }
-    if (!order.Taxes.isEmpty()) {
-        auto insert = statements.Prepare(
-                "INSERT INTO OrderTaxes (OrderID,Type,TaxRate,ExTaxAmount,TaxAmount) VALUES (@order_id,?,?,?,?)");
-        for (const OrderTaxRecord& tax : order.Taxes) {
-            storesql::BindAll(*insert, {Text(tax.Type), sql::Value(tax.Rate), sql::Value(tax.AmountBeforeTax),
-                                        sql::Value(tax.TaxAmount)});
-            insert->Execute();
-        }
-    }
+    std::vector<sql::BatchRow> taxes;
+    for (const OrderTaxRecord& tax : order.Taxes)
+        taxes.push_back({orderId, Text(tax.Type), sql::Value(tax.Rate), sql::Value(tax.AmountBeforeTax),
+                         sql::Value(tax.TaxAmount)});
+    sql::MultiRowInsert("INSERT INTO OrderTaxes (OrderID,Type,TaxRate,ExTaxAmount,TaxAmount) VALUES ", "(?,?,?,?,?)",
+                        {}, cached)
+            .Insert(statements.Connection(), taxes);
 }
 
 // A Retouches row for each retouching product of the order's subjects and
 // families.
-void InsertOrderRetouchRows(sql::Server& connection) {
-    connection.Execute(
+void InsertOrderRetouchRows(StatementCache& statements, const sql::Value& orderId) {
+    auto insert = statements.Prepare(
             "INSERT IGNORE INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID,FamilyID) SELECT DISTINCT OrderID,"
             "OrderCreated,ProductID,SubjectID,FamilyID FROM Orders LEFT JOIN OrderItems USING (OrderID) LEFT JOIN "
             "OrderComponents USING (OrderItemID) LEFT JOIN Products USING (ProductID) WHERE Products.Type=" +
-            SqlCode(ProductTypeRetouching) +
-            " AND "
-            "OrderID=@order_id AND (SubjectID IS NOT NULL OR FamilyID IS NOT NULL)");
+            SqlCode(ProductTypeRetouching) + " AND OrderID=? AND (SubjectID IS NOT NULL OR FamilyID IS NOT NULL)");
+    insert->BindValue(0, orderId);
+    insert->Execute();
 }
 
 } // namespace
 
-void OrderStore::WriteOrderRows(const OrderRecord& order) {
+QString OrderStore::WriteOrderRows(const OrderRecord& order) {
     sql::Server& connection = m_statements->Connection();
     const sql::Value jobId(JobId());
     InsertOrderRow(*m_statements, order, jobId);
-    InsertOrderDetailRows(*m_statements, order);
+    // The insert's id, also where it replaced a row (LAST_INSERT_ID(OrderID)).
+    const QString orderIdText = QString::number(connection.LastInsertId());
+    const sql::Value orderId = IdOrNull(orderIdText);
+    if (m_insertIdStep < 0)
+        m_insertIdStep = sql::ConsecutiveIdStep(connection);
+    InsertOrderDetailRows(*m_statements, order, orderId);
     // Every key is looked up in the open job only. The ids of the item and
     // component rows come back with their inserts and are bound to the rows
     // that hang on them: no round trip to keep them in session variables.
@@ -363,14 +378,15 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
     const sql::MultiRowInsert::Preparer cached = [this](const QByteArray& sql) { return m_statements->Prepare(sql); };
     sql::MultiRowInsert itemInsert(
             "INSERT INTO OrderItems (OrderID,OrderItemKey,PreOrderID,SubjectID,FamilyID,FolderID,TicketID,JobID,"
-            "PackageID,PackageQualifier,Copies,Cost) SELECT @order_id,v.k,v.pre,"
+            "PackageID,PackageQualifier,Copies,Cost) SELECT v.o,v.k,v.pre,"
             "(SELECT SubjectID FROM Subjects WHERE SubjectKey=v.s AND JobID=v.j),"
             "(SELECT FamilyID FROM Families WHERE FamilyKey=v.f AND JobID=v.j),"
             "(SELECT FolderID FROM Folders WHERE FolderKey=v.d AND JobID=v.j),"
             "(SELECT TicketID FROM Tickets WHERE TicketKey=v.t AND JobID=v.j),"
             "(SELECT JobID FROM Jobs WHERE JobKey=v.jk),(SELECT PackageID FROM Packages WHERE PackageKey=v.p),v.q,v.c,"
             "v.co FROM (",
-            "SELECT ? AS k,? AS pre,? AS s,? AS f,? AS d,? AS t,? AS j,? AS jk,? AS p,? AS q,? AS c,? AS co,? AS n",
+            "SELECT ? AS o,? AS k,? AS pre,? AS s,? AS f,? AS d,? AS t,? AS j,? AS jk,? AS p,? AS q,? AS c,? AS co,"
+            "? AS n",
             ") AS v ORDER BY v.n", cached);
     sql::MultiRowInsert componentInsert(
             "INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies,DigitalDPI,Status)"
@@ -385,20 +401,21 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
 
     // Each kind of row goes in few round trips: texts, which look nothing
     // up, in one array-bound batch. The ids of the new items and components
-    // are read back in insertion order: the ids of one session's inserts
-    // rise row by row, and the order's newest rows are these.
+    // come from their inserts where the server numbers one insert's rows
+    // consecutively, else they are read back in insertion order: the ids of
+    // one session's inserts rise row by row, and the order's newest rows are
+    // these.
     std::vector<sql::BatchRow> itemRows;
     itemRows.reserve(static_cast<std::size_t>(order.Items.size()));
     for (const OrderItemRecord& item : order.Items)
-        itemRows.push_back({TextOrNull(item.OrderItemKey), TextOrNull(item.PreOrderID),
+        itemRows.push_back({orderId, TextOrNull(item.OrderItemKey), TextOrNull(item.PreOrderID),
                             Text(TargetKeyIf(item, OrderTargetSubject)), Text(TargetKeyIf(item, OrderTargetFamily)),
                             Text(TargetKeyIf(item, OrderTargetFolder)), Text(TargetKeyIf(item, OrderTargetTicket)),
                             jobId, Text(TargetKeyIf(item, OrderTargetJob)), Text(item.PackageKey),
                             TextOrNull(item.PackageQualifier), sql::Value(item.Copies), sql::Value(item.Cost)});
-    itemInsert.Insert(connection, itemRows);
     const IdList itemIds =
-            NewestIds(*m_statements, "SELECT OrderItemID FROM OrderItems WHERE OrderID=@order_id ORDER BY OrderItemID",
-                      itemRows.size());
+            NewIds(*m_statements, itemInsert.Insert(connection, itemRows), m_insertIdStep,
+                   "SELECT OrderItemID FROM OrderItems WHERE OrderID=? ORDER BY OrderItemID", orderId, itemRows.size());
 
     std::vector<sql::BatchRow> componentRows, textRows;
     for (int i = 0; i < order.Items.size(); ++i) {
@@ -412,12 +429,11 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
         for (const auto& text : item.Texts) // names in case-blind order
             textRows.push_back({itemId, Text(text.first), Text(text.second)});
     }
-    componentInsert.Insert(connection, componentRows);
     const IdList componentIds =
-            NewestIds(*m_statements,
-                      "SELECT OrderComponentID FROM OrderComponents INNER JOIN OrderItems USING (OrderItemID) WHERE "
-                      "OrderItems.OrderID=@order_id ORDER BY OrderComponentID",
-                      componentRows.size());
+            NewIds(*m_statements, componentInsert.Insert(connection, componentRows), m_insertIdStep,
+                   "SELECT OrderComponentID FROM OrderComponents INNER JOIN OrderItems USING (OrderItemID) WHERE "
+                   "OrderItems.OrderID=? ORDER BY OrderComponentID",
+                   orderId, componentRows.size());
     std::vector<sql::BatchRow> imageRows;
     int componentIndex = 0;
     for (const OrderItemRecord& item : order.Items) {
@@ -430,7 +446,8 @@ void OrderStore::WriteOrderRows(const OrderRecord& order) {
     }
     imageInsert.Insert(connection, imageRows);
     textInsert->ExecuteBatch(connection, textRows);
-    InsertOrderRetouchRows(connection);
+    InsertOrderRetouchRows(*m_statements, orderId);
+    return orderIdText;
 }
 
 void OrderStore::WriteItemIdentify(const OrderItemRecord& item, const sql::Value& itemId) {

@@ -102,9 +102,54 @@ TEST(DibCodecs, TruncatedAndForeignStreamsFailCleanly) {
     EXPECT_TRUE(foreign.loadFile(QStringLiteral("/nonexistent/picture.jpg")).failed());
 }
 
+// Pictures of one strip, of many strips, and of rows each longer than a
+// strip aims at, with and without a mask: the pixels come back, and damage
+// to a strip or its table fails cleanly.
+TEST(DibCodecs, PmvbStripsRoundTripAndNoticeDamage) {
+    struct Case {
+        QImage picture;
+        bool masked;
+    };
+    QImage wide = colourPicture(70000, 3);
+    const Case cases[] = {{colourPicture(1, 1), false},
+                          {greyPicture(900, 600), true},
+                          {colourPicture(700, 400), false},
+                          {alphaPicture(700, 400), true},
+                          {wide, true}};
+    for (const Case& c : cases) {
+        auto dib = dibOf(c.picture);
+        QImage mask;
+        if (c.masked) {
+            mask = QImage(c.picture.width(), c.picture.height(), QImage::Format_Grayscale8);
+            for (int y = 0; y < mask.height(); ++y)
+                for (int x = 0; x < mask.width(); ++x)
+                    mask.scanLine(y)[x] = static_cast<uchar>(x * 7 + y * 3);
+            dib->setMaskImage(mask);
+        }
+        const QByteArray bytes = dib->saveBytes(FormatPmvb, -1);
+        Dib back;
+        ASSERT_TRUE(back.loadBytes(bytes).isOk()) << c.picture.width() << " x " << c.picture.height();
+        EXPECT_TRUE(samePixels(back.image(), dib->image())) << c.picture.width();
+        if (c.masked)
+            EXPECT_TRUE(samePixels(back.maskImage(), mask)) << c.picture.width();
+        EXPECT_EQ(back.saveBytes(FormatPmvb, -1), bytes);
+
+        QByteArray damagedStrip = bytes;
+        damagedStrip[damagedStrip.size() - 2] = static_cast<char>(damagedStrip[damagedStrip.size() - 2] ^ 0x5A);
+        QByteArray damagedTable = bytes;
+        damagedTable[40] = static_cast<char>(damagedTable[40] + 1); // the strip count
+        for (const QByteArray& damaged : {damagedStrip, damagedTable}) {
+            Dib target;
+            const Status status = target.loadBytes(damaged);
+            EXPECT_TRUE(status.failed()) << c.picture.width();
+            EXPECT_EQ(status.text(), QStringLiteral("Truncated or corrupt PMVB image data"));
+        }
+    }
+}
+
 TEST(DibCodecs, PmvbRefusesNewerVersion) {
     QByteArray bytes = dibOf(colourPicture())->saveBytes(FormatPmvb);
-    bytes[4] = 2;
+    bytes[4] = 3;
     Dib target;
     const Status status = target.loadBytes(bytes);
     EXPECT_EQ(status.hr(), E_FAIL);

@@ -90,6 +90,28 @@ TEST(Golden, PmvbTiffTga) {
     EXPECT_EQ(grey.transparentColour(), 0x00FF00);
 }
 
+// Files of the first version, one zlib stream without difference coding,
+// still read: the same pictures, written again in the current version.
+TEST(Golden, PmvbFirstVersionStillReads) {
+    const struct {
+        const char* name;
+        std::shared_ptr<Dib> expected;
+    } cases[] = {
+            {"rgb.pmvb", goldenRgb()}, {"grey-mask.pmvb", goldenGreyWithMask()}, {"argb.pmvb", dibOf(alphaPicture())}};
+    for (const auto& c : cases) {
+        const QByteArray old = readFile(goldenPath(QStringLiteral("v1/") + QLatin1String(c.name)));
+        ASSERT_EQ(qFromLittleEndian<quint16>(old.constData() + 4), 1) << c.name;
+        Dib dib;
+        const Status status = dib.loadBytes(old);
+        ASSERT_TRUE(status.isOk()) << c.name << ": " << qPrintable(status.text());
+        EXPECT_TRUE(samePixels(dib.image(), c.expected->image())) << c.name;
+        EXPECT_TRUE(samePixels(dib.maskImage(), c.expected->maskImage())) << c.name;
+        EXPECT_EQ(dib.transparentColour(), c.expected->transparentColour()) << c.name;
+        EXPECT_EQ(dib.dpiX(), c.expected->dpiX()) << c.name;
+        EXPECT_EQ(dib.saveBytes(FormatPmvb, -1), readFile(goldenPath(QLatin1String(c.name)))) << c.name;
+    }
+}
+
 TEST(Golden, StandAloneForms) {
     checkGolden("dib.pmvo", saveToStream(goldenRgb()),
                 [](const QByteArray& b) { return saveToStream(loadFromStream(b)); });

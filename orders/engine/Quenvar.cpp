@@ -23,7 +23,8 @@ namespace {
 // What the order list of a refresh always asks beside the filters: paid
 // online orders.
 const QByteArray kOnlineOrdersCondition = ") AND Orders.Source IN (" + SqlCode(OrderSourceOnlineSecondKind) + "," +
-                                          SqlCode(OrderSourceFrontendSecondKind) + ") AND Orders.Paid IN (0,1,3)";
+                                          SqlCode(OrderSourceFrontendSecondKind) + ") AND Orders.Paid IN (" +
+                                          SqlCodeList(kOrderPaidStatesForProduction) + ")";
 
 QString DownloadMessage() {
     return QCoreApplication::translate("CQuenvar",
@@ -87,6 +88,7 @@ void CQuenvar::DownloadOrders() {
 bool CQuenvar::Refresh() {
     Raise<QuenvarRefreshBeginEvent>(*this);
     m_tree.clear();
+    m_sortedItems.clear();
     m_sortNeeded = true;
     const QuenvarWhere where = BuildWhere();
     if (where.isEmpty())

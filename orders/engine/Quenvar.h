@@ -16,6 +16,8 @@
 #include "orders/engine/QuenvarDetailColumns.h"
 #include "orders/engine/QuenvarJobCache.h"
 #include "orders/engine/QuenvarOrderTree.h"
+#include "orders/engine/QuenvarSortLookups.h"
+#include "print/PrintEngine.h"
 
 #include <QList>
 #include <QPair>
@@ -26,8 +28,11 @@
 #include <memory>
 #include <optional>
 
+class CPage;
 class CTemplateDesigns;
 class CTheDocument;
+class CTheDocumentSQL;
+struct QuenvarSortKeys;
 
 namespace sql {
 class PreparedStmt;
@@ -172,6 +177,81 @@ public:
     // folders that belong to no season, workspace, account or job.
     CTemplateDesigns& GetDesigns();
 
+    // ---- Sort (QuenvarSort.cpp) ------------------------------------------------
+    // Stores the keys program-wide and marks this engine for sorting; then
+    // QuenvarSortEvent and QuenvarChangeEvent reach every live engine.
+    void SetSort(const QuenvarSortKeys& keys);
+    // Negative when A goes first, positive when B does; 0 only for one item.
+    // Throws std::out_of_range for an item or order the tree does not hold.
+    int CompareItems(const QString& itemKeyA, const QString& itemKeyB, const QuenvarSortKeys& keys,
+                     QuenvarSortLookups& lookups);
+    // Rebuilds the sorted item keys from every item of the tree under the
+    // program-wide keys.
+    void SortItems();
+    const QStringList& SortedItemKeys() const { return m_sortedItems; }
+    // True when A goes strictly before B under the first key alone.
+    bool CompareOrders(const QString& orderKeyA, const QString& orderKeyB) const;
+    // Every order of the tree, and the selected ones, sorted by CompareOrders.
+    QStringList GetOrderKeys() const;
+    QStringList GetSelectedOrderKeys() const;
+
+    // ---- Walks (QuenvarStreams.cpp) ----------------------------------------------
+    using ITEM_STREAM = PrintItemStream;
+    using PACKAGE_STREAM = PrintPackageStream;
+    // One order (its items in query order) or, for an empty key, the whole
+    // tree grouped by the sort keys; sorts first when a sort is due. False
+    // when the stream stopped.
+    bool EnumItems(ITEM_STREAM& stream, const QString& orderKey);
+    // The item's due components (mode: PrintWalkMode bits, options:
+    // PrintWalkOptions bits) in package-kind order; false when the item is
+    // not in the tree or the stream stopped.
+    bool EnumComponents(const QString& itemKey, PACKAGE_STREAM& stream, int mode, int options);
+    bool ItemHasPrintableComponents(const QString& itemKey, int mode, int options) const;
+    bool WalkItemGroups(ITEM_STREAM& stream, const QStringList& run, int depth, const QString& path);
+
+    // ---- Operator commands (QuenvarCommands.cpp) --------------------------------
+    // Deletes the order's rows in one transaction, then drops it, its items
+    // and components from the tree and the walk order. QuenvarRemovingEvent
+    // before, QuenvarRemovedEvent after (not when the deletion fails).
+    void RemoveOrders(const QString& orderKey);
+    // Forgets the order's digital delivery so that it is delivered again.
+    void ResendDigital(const QString& orderKey);
+    void MarkNotesRead(const QString& orderKey);
+    void MarkRetouched(const QString& orderKey);
+    // Writes -1 (printed) or 1 for a component of the tree; nothing for
+    // another key.
+    void SetComponentPrinted(const QString& componentKey, bool printed);
+    // Every remembered component in turn; the ones whose update failed stay
+    // remembered and are returned, the others are forgotten.
+    QStringList MarkPrinted(bool printed);
+
+    // ---- Component pages (QuenvarPages.cpp) --------------------------------------
+    class CMyPage;
+    class CErrorPage;
+    class CComponentInfoSource;
+    class COrderDetailsInfoSource;
+    // The component's page; on any failure a CErrorPage, with the failure's
+    // text in errorText when given. Never null.
+    std::shared_ptr<CPage> GetComponentPage(const QString& componentKey, QString* errorText = nullptr);
+    // Throws std::runtime_error with the failure's text.
+    std::shared_ptr<CMyPage> CreateComponentPage(const QString& componentKey);
+    // The component with its item and order; the empty row (order id 0)
+    // when there is none or the key is not a row id.
+    QuenvarComponentRow LoadComponentRow(const QString& componentKey);
+    // (page id, version key) / (page id, version id) of the back-end's job
+    // (of the id jobId): the page of the qualifier's key in that job, else the
+    // subject's first; an empty page id when none applies.
+    QPair<QString, QString> ResolveCompositePage(CTheDocumentSQL& job, int jobId, const QString& subjectId,
+                                                 const QString& versionCode, const QString& qualifier,
+                                                 const QMap<QString, QString>& options);
+    QPair<QString, int> ResolveGroupPage(CTheDocumentSQL& job, int jobId, const QString& subjectId,
+                                         const QString& versionCode, const QString& qualifier,
+                                         const QMap<QString, QString>& options);
+
+    // For tests and tools that build a tree of their own: replaces the tree
+    // and marks it for sorting.
+    void ReplaceTree(QuenvarOrderTree tree);
+
     // ---- Printed components --------------------------------------------------
     void AddPrintedComponent(const QString& componentKey) { m_printedComponents.insert(componentKey); }
     void ClearPrintedComponents() { m_printedComponents.clear(); }
@@ -223,6 +303,7 @@ private:
     QStringList m_selectedItems;
     QuenvarOrderTree m_tree;
     bool m_sortNeeded = false;
+    QStringList m_sortedItems;
     ObjectIdSet m_printedComponents;
     std::unique_ptr<sql::PreparedStmt> m_compositeDescription;
     std::unique_ptr<sql::PreparedStmt> m_groupFolderName;

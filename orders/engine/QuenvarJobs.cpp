@@ -1,6 +1,7 @@
 // CQuenvar: opening jobs on the engine's connection, the job cache of the
 // component pages, and the engine's template catalogue.
 #include "orders/engine/Quenvar.h"
+#include "orders/engine/QuenvarJobBackends.h"
 
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -16,15 +17,13 @@ namespace {
 // The engine's open jobs never use the auxiliary bitmap store.
 constexpr int kEngineOpenBits = 0x02 | OpenJobNoAuxiliary;
 
-// A back-end on the connection with no document: it raises no events and
-// never takes scanned keys from the program's event source.
-std::shared_ptr<CTheDocumentSQL> NewBackend(const std::shared_ptr<sql::Server>& connection) {
+} // namespace
+
+std::shared_ptr<CTheDocumentSQL> QuenvarNewBackend(const std::shared_ptr<sql::Server>& connection) {
     return std::make_shared<CTheDocumentSQL>(connection, nullptr);
 }
 
-// A document over the back-end, recorded on it as its document until the
-// document goes (another page's document may have replaced it by then).
-std::shared_ptr<CTheDocument> DocumentOver(const std::shared_ptr<CTheDocumentSQL>& backend) {
+std::shared_ptr<CTheDocument> QuenvarDocumentOver(const std::shared_ptr<CTheDocumentSQL>& backend) {
     auto* document = new CTheDocument(std::shared_ptr<CTheDocumentImpl>(backend));
     backend->SetOwner(document);
     std::weak_ptr<CTheDocumentSQL> weak = backend;
@@ -35,13 +34,11 @@ std::shared_ptr<CTheDocument> DocumentOver(const std::shared_ptr<CTheDocumentSQL
     });
 }
 
-} // namespace
-
 std::shared_ptr<CTheDocument> CQuenvar::OpenJob(int jobId, int flags) {
-    const std::shared_ptr<CTheDocumentSQL> backend = NewBackend(m_connection);
+    const std::shared_ptr<CTheDocumentSQL> backend = QuenvarNewBackend(m_connection);
     if (!backend->Jobs().OpenJob(jobId, flags | kEngineOpenBits))
         return nullptr;
-    return DocumentOver(backend);
+    return QuenvarDocumentOver(backend);
 }
 
 std::shared_ptr<CTheDocument> CQuenvar::OpenJobCached(int jobId, JobDocuments* documents) {
@@ -60,7 +57,7 @@ std::shared_ptr<CTheDocument> CQuenvar::OpenItemJob(const QString& itemKey) {
     if (!item)
         return nullptr;
     int jobId = item->JobID;
-    const std::shared_ptr<CTheDocumentSQL> probe = NewBackend(m_connection);
+    const std::shared_ptr<CTheDocumentSQL> probe = QuenvarNewBackend(m_connection);
     if (!item->SubjectID.isEmpty())
         jobId = probe->Subjects().GetSubjectJobId(item->SubjectID);
     else if (!item->FamilyID.isEmpty())
@@ -75,10 +72,10 @@ std::shared_ptr<CTheDocument> CQuenvar::OpenItemJob(const QString& itemKey) {
 std::shared_ptr<CTheDocument> CQuenvar::OpenPageJob(int jobId) {
     const std::shared_ptr<sql::Server> connection = m_connection;
     const std::shared_ptr<CTheDocumentSQL> backend = m_jobCache.Acquire(jobId, [&connection](int id) {
-        std::shared_ptr<CTheDocumentSQL> opened = NewBackend(connection);
+        std::shared_ptr<CTheDocumentSQL> opened = QuenvarNewBackend(connection);
         return opened->Jobs().OpenJob(id, OpenJobReloadTemplates) ? opened : nullptr;
     });
-    return backend ? DocumentOver(backend) : nullptr;
+    return backend ? QuenvarDocumentOver(backend) : nullptr;
 }
 
 CTemplateDesigns& CQuenvar::GetDesigns() {

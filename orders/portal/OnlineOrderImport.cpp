@@ -15,8 +15,10 @@
 #include "orders/portal/PortalRequests.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QSet>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -81,8 +83,10 @@ public:
 private:
     bool IsKnownJob(const QString& jobKey);
     bool IsRetouching(const QString& productKey);
+    void FindStoredOrders(const online::OrderList& list);
     void WriteCustomers(const QList<online::Customer>& customers, const QSet<QString>& referenced);
-    void StoreOrder(const online::Order& order);
+    void StoreOrder(const online::Order& order, bool chained);
+    void WriteOrder(const online::Order& order);
     void WriteOrderRow(const online::Order& order);
     void WriteOrderAmounts(const online::Order& order);
     OrderRows GatherRows(const online::Order& order);
@@ -103,6 +107,9 @@ private:
     sql::Value m_orderId;
     QHash<QString, bool> m_jobs;            // job key -> known
     QHash<QString, bool> m_retouchProducts; // product key -> a retouching product
+    // Keys of the list's orders stored before or during this import: only
+    // these are deleted before their order is stored (again).
+    QSet<QString> m_storedOrders;
     // Backgrounds of the order being stored that it found or stored, and
     // those of the orders committed before (job key, background key).
     QSet<QString> m_handledBackgrounds;
@@ -132,24 +139,56 @@ bool Import::IsRetouching(const QString& productKey) {
     return retouching;
 }
 
+// Keys looked up once for the whole list, a hundred to a statement.
+void Import::FindStoredOrders(const online::OrderList& list) {
+    constexpr int kKeysPerQuery = 100;
+    QStringList keys;
+    for (const online::Order& order : list.orders)
+        if (IsKnownJob(order.job) && !keys.contains(order.key))
+            keys << order.key;
+    for (int first = 0; first < keys.size(); first += kKeysPerQuery) {
+        const int count = std::min(kKeysPerQuery, keys.size() - first);
+        QByteArray marks = "?";
+        for (int i = 1; i < count; ++i)
+            marks += ",?";
+        auto query = m_connection.Prepare("SELECT OrderKey FROM Orders WHERE OrderKey IN (" + marks + ")", count);
+        for (int i = 0; i < count; ++i)
+            query->BindValue(i, Text(keys[first + i]));
+        auto found = query->Execute();
+        sql::Value key;
+        while (found->Next() && found->Get(0, &key))
+            m_storedOrders.insert(key.ToQString());
+    }
+}
+
 void Import::Run(const online::OrderList& list, OrderStatusReport& report) {
     QSet<QString> referenced;
     for (const online::Order& order : list.orders)
         if (IsKnownJob(order.job))
             referenced.insert(order.customer);
     WriteCustomers(list.customers, referenced);
+    FindStoredOrders(list);
 
+    // Each order is a transaction of its own. Outside a caller's
+    // transaction, each order's commit starts the next order's.
+    const bool chained = m_connection.TransactionDepth() == 0;
     QList<OnlineOrderImportError::Failure> failures;
     for (const online::Order& order : list.orders) {
         if (!IsKnownJob(order.job))
             continue;
         try {
-            StoreOrder(order);
+            StoreOrder(order, chained);
         } catch (...) {
             failures.append({order.key, CurrentException().ToQString()});
             continue;
         }
         report.Add(order.key);
+    }
+    if (chained && m_connection.TransactionDepth() > 0) {
+        try {
+            m_connection.Rollback(); // the last commit's empty successor
+        } catch (...) {
+        }
     }
     report.Send();
     if (!failures.isEmpty())
@@ -170,20 +209,47 @@ void Import::WriteCustomers(const QList<online::Customer>& customers, const QSet
     m_statements.InsertRows(importsql::CustomerWrite, rows);
 }
 
-void Import::StoreOrder(const online::Order& order) {
+// The order in one transaction: a chained one (begun after a failure
+// ended the chain), or a level of the caller's.
+void Import::StoreOrder(const online::Order& order, bool chained) {
     m_handledBackgrounds.clear();
     m_retouching = false;
-    sql::Transaction transaction(m_connection);
-    m_statements.Run(importsql::OrderDelete, {Text(order.key)});
+    if (chained) {
+        if (m_connection.TransactionDepth() == 0)
+            m_connection.Begin();
+        try {
+            WriteOrder(order);
+            m_connection.CommitAndChain();
+        } catch (...) {
+            if (m_connection.TransactionDepth() > 0) {
+                try {
+                    m_connection.Rollback();
+                } catch (...) {
+                }
+            }
+            throw;
+        }
+    } else {
+        sql::Transaction transaction(m_connection);
+        WriteOrder(order);
+        transaction.Commit();
+    }
+    for (const QString& key : m_handledBackgrounds)
+        m_storedBackgrounds.insert({order.job, key});
+}
+
+void Import::WriteOrder(const online::Order& order) {
+    // An order stored meanwhile by another import makes the insert fail on
+    // its unique key: the order is then stored at the next download.
+    if (m_storedOrders.contains(order.key))
+        m_statements.Run(importsql::OrderDelete, {Text(order.key)});
+    m_storedOrders.insert(order.key);
     WriteOrderRow(order);
     WriteOrderAmounts(order);
     const OrderRows rows = GatherRows(order);
     WriteRows(rows);
     if (m_retouching)
         m_statements.Run(importsql::RetouchInsert, {m_orderId});
-    transaction.Commit();
-    for (const QString& key : m_handledBackgrounds)
-        m_storedBackgrounds.insert({order.job, key});
 }
 
 void Import::WriteOrderRow(const online::Order& o) {

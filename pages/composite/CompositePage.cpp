@@ -496,8 +496,9 @@ public:
     PagePtr MakeCompositePage(CTheDocument* document, const QString& compositeKey, const QString& versionKey) override {
         return std::make_shared<CCompositePage>(document, CompositePageKeys{compositeKey, versionKey}, QString());
     }
-    PagePtr MakeGroupPage(CTheDocument* document, const QString& groupKey, int version) override {
-        return m_next ? m_next->MakeGroupPage(document, groupKey, version) : nullptr;
+    PagePtr MakeGroupPage(CTheDocument* document, const QString& groupKey, int version,
+                          const QString& options) override {
+        return m_next ? m_next->MakeGroupPage(document, groupKey, version, options) : nullptr;
     }
 
 private:

@@ -235,7 +235,11 @@ CPackPage_::ImageRef CPackPage_::Build(BuildContext& context) {
         return context.layoutImage;
     MakeBaseImage(context);
     const bool horizontal = IsHorizontal(context);
-    const ImageRef layout = LayoutImage(horizontal, context.kind == PageImageFinal);
+    ImageRef layout;
+    if (context.kind != PageImageFinal && m_spareLayout && m_spareHorizontal == horizontal)
+        layout = std::move(m_spareLayout);
+    else
+        layout = LayoutImage(horizontal, context.kind == PageImageFinal);
     if (!layout) {
         context.failed = true;
         return nullptr;
@@ -246,10 +250,18 @@ CPackPage_::ImageRef CPackPage_::Build(BuildContext& context) {
         context.rendering = true;
         auto clear = qScopeGuard([&] { context.rendering = false; });
         RenderPageItems(context.baseImage, *this, final, 0);
+        // The page names its filled plate, which is otherwise digested,
+        // pictures and all, whenever a holder showing it asks for its key.
+        Md5Context digest;
+        Md5Prefix(digest, "packbase/");
+        Md5Int32(digest, context.kind);
+        Md5Text(digest, QString::fromLatin1(GetHash().toHex()));
+        context.baseImage->setKey(Md5Finish(digest));
     }
     RenderPageItems(layout, *this, final, PageItemsTurnToHole);
     layout->setKey(GetHash());
     context.layoutImage = layout;
+    context.layoutHorizontal = horizontal;
     return layout;
 }
 
@@ -258,7 +270,19 @@ pmvImage::MeasuredSize CPackPage_::GetPageSize() {
     const bool horizontal = IsHorizontal(context);
     pmvImage::MeasuredSize size;
     size.units = pmvImage::UnitsInch;
-    const ImageRef image = LayoutImage(horizontal, false);
+    ImageRef image;
+    for (const auto& built : m_contexts)
+        if (built.first != PageImageFinal && built.second->layoutImage && built.second->layoutHorizontal == horizontal)
+            image = built.second->layoutImage;
+    if (!image && m_spareLayout && m_spareHorizontal == horizontal)
+        image = m_spareLayout;
+    if (!image) {
+        // The first preview or normal build in this orientation takes it
+        // instead of making the layout again.
+        image = LayoutImage(horizontal, false);
+        m_spareLayout = image;
+        m_spareHorizontal = horizontal;
+    }
     if (!image)
         return size;
     const pmvImage::MeasuredSize design = image->size();

@@ -72,6 +72,7 @@ public:
         bool failed = false;  // no layout image was obtained; later requests answer none
         bool listing = false; // a content listing: holders record their images, load none
         ImageRef layoutImage;
+        bool layoutHorizontal = false;
         ImageRef baseImage; // the plate layout filled for the page
         ImageMap mainWithBackground;
         ImageMap mainWithoutBackground;
@@ -191,6 +192,10 @@ protected:
     std::set<QString, CaseInsensitiveLess> m_embeddedDesigns;
 
 private:
+    // The layout GetPageSize made for its size, until a build takes it.
+    ImageRef m_spareLayout;
+    bool m_spareHorizontal = false;
+
     void CheckLayouts();
     ImageRef Build(BuildContext& context);
     void MakeBaseImage(BuildContext& context);

@@ -138,36 +138,13 @@ std::optional<bool> CPackPageFamily::AskObjectSources(const QString* object, con
         source = std::make_shared<CFamilyInfoSource>(document, m_family, m_imageKey);
     if (source->GetValue(object, field, flags, result, kind))
         return true;
-    const bool byObject = object && !object->isEmpty();
-    const QString label = byObject ? *object : field;
-    if (label.isEmpty())
-        return std::nullopt;
-    const IdList labelled = m_folderKey.isEmpty() ? document->FindFamiliesByLabel(label)
-                                                  : document->FindFamiliesByLabelInFolder(m_folderKey, label);
-    if (labelled.size() != 1)
-        return std::nullopt;
-    return AnswerLabelled(labelled.first(), byObject ? field : QString(), flags, result, kind);
-}
-
-bool CPackPageFamily::AnswerLabelled(const QString& familyId, const QString& field, int flags, VARIANT& result,
-                                     int kind) {
-    CTheDocument* document = GetDocument();
-    if (kind != FieldKindHolder)
-        return CFamilyInfoSource(document, familyId).GetValue(nullptr, field, flags, result, kind);
-    if (!field.isEmpty() && !IsFieldName(field, "image"))
-        return false;
-    const QString imageKey = document->GetFamilyPrimaryImage(familyId);
-    if (imageKey.isEmpty())
-        return false;
-    m_usedImages.insert(imageKey);
-    const bool final = (flags & FieldFlagFullResolution) != 0;
-    const ImageRef image =
-            LoadHolderImage(imageKey, ViewCode(m_view), QString(), final ? PageImageFinal : PageImagePreview);
-    if (!image)
-        return false;
-    image->resetPlacement();
-    result = VARIANT::FromUnknown(image);
-    return true;
+    return AskLabelled(object, field, flags, result, kind,
+                       {[&](const QString& label) {
+                            return m_folderKey.isEmpty() ? document->FindFamiliesByLabel(label)
+                                                         : document->FindFamiliesByLabelInFolder(m_folderKey, label);
+                        },
+                        [&](const QString& id) { return std::make_unique<CFamilyInfoSource>(document, id); },
+                        [&](const QString& id) { return document->GetFamilyPrimaryImage(id); }});
 }
 
 void CPackPageFamily::LoadDetails() {

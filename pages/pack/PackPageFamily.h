@@ -39,7 +39,6 @@ protected:
 
 private:
     void Init(const QString* imageKey);
-    bool AnswerLabelled(const QString& familyId, const QString& field, int flags, VARIANT& result, int kind);
 
     QString m_family;
     std::map<QString, std::shared_ptr<CFamilyInfoSource>, ObjectIdCompare> m_sources;

@@ -84,6 +84,7 @@ CPackPageItem::CPackPageItem(CTheDocument* document, const QString& queuePageId,
     m_view = m_record.View;
     m_backgroundKey = m_record.BackgroundId;
     m_pageTexts = m_record.Texts;
+    m_options = m_record.Specialize;
     Init(m_record.ImageId.isEmpty() ? nullptr : &m_record.ImageId);
 }
 
@@ -108,6 +109,13 @@ void CPackPageItem::Init(const QString* imageKey) {
     m_poses[ObjectKindFamily] = document->GetFamilyPoses(m_familyKey);
     if (!m_imageKey.isEmpty())
         m_usedImages.insert(m_imageKey);
+}
+
+void CPackPageItem::SetOptions(const QString& options) {
+    m_options = options;
+    m_embeddedPages.clear();
+    m_embeddedHolders.clear();
+    m_holdersCollected = false;
 }
 
 QByteArray CPackPageItem::GetHash() {
@@ -202,36 +210,13 @@ std::optional<bool> CPackPageItem::AskObjectSources(const QString* object, const
         source = std::make_shared<CItemInfoSource>(document, m_subject, m_imageKey);
     if (source->GetValue(object, field, flags, result, kind))
         return true;
-    const bool byObject = object && !object->isEmpty();
-    const QString name = byObject ? *object : field;
-    if (name.isEmpty())
-        return std::nullopt;
-    const IdList related = m_folderKey.isEmpty() ? document->FindSubjectsByLabel(name)
-                                                 : document->FindSubjectsByRelationship(m_folderKey, name);
-    if (related.size() != 1)
-        return std::nullopt;
-    return AnswerRelated(related.first(), byObject ? field : QString(), flags, result, kind);
-}
-
-bool CPackPageItem::AnswerRelated(const QString& subjectId, const QString& field, int flags, VARIANT& result,
-                                  int kind) {
-    CTheDocument* document = GetDocument();
-    if (kind != FieldKindHolder)
-        return CItemInfoSource(document, subjectId).GetValue(nullptr, field, flags, result, kind);
-    if (!field.isEmpty() && !IsFieldName(field, "image"))
-        return false;
-    const QString imageKey = document->GetSubjectPrimaryImage(subjectId);
-    if (imageKey.isEmpty())
-        return false;
-    m_usedImages.insert(imageKey);
-    const bool final = (flags & FieldFlagFullResolution) != 0;
-    const ImageRef image =
-            LoadHolderImage(imageKey, ViewCode(m_view), QString(), final ? PageImageFinal : PageImagePreview);
-    if (!image)
-        return false;
-    image->resetPlacement();
-    result = VARIANT::FromUnknown(image);
-    return true;
+    return AskLabelled(object, field, flags, result, kind,
+                       {[&](const QString& name) {
+                            return m_folderKey.isEmpty() ? document->FindSubjectsByLabel(name)
+                                                         : document->FindSubjectsByRelationship(m_folderKey, name);
+                        },
+                        [&](const QString& id) { return std::make_unique<CItemInfoSource>(document, id); },
+                        [&](const QString& id) { return document->GetSubjectPrimaryImage(id); }});
 }
 
 void CPackPageItem::LoadDetails() {
@@ -263,7 +248,7 @@ PagePtr CPackPageItem::MakeEmbeddedPage(int holderKind, const QString& name, con
         if (pages.isEmpty())
             return nullptr;
         const int sequence = version.isEmpty() ? 0 : document->GetGroupPageVersions(pages.first()).FindByCode(version);
-        page = factory->MakeGroupPage(document, pages.first(), sequence);
+        page = factory->MakeGroupPage(document, pages.first(), sequence, m_options);
     }
     if (!page)
         return nullptr;

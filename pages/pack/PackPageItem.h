@@ -23,6 +23,12 @@ public:
     CPackPageItem(CTheDocument* document, const QString& queuePageId, int purpose);
     ~CPackPageItem() override;
 
+    // The page's options text (a product's settings text; from a queue page,
+    // its Specialize text), which the embedded group pages take, so that its
+    // "resize" element resizes them as it would each printed on its own.
+    void SetOptions(const QString& options);
+    const QString& Options() const { return m_options; }
+
     QByteArray GetHash() override;
     std::set<int> GetPageTypes() override;
     ObjectRef GetOwner() override;
@@ -56,9 +62,9 @@ private:
     void Init(const QString* imageKey);
     void CollectHolders();
     PagePtr MakeEmbeddedPage(int holderKind, const QString& name, const HolderProperties& properties);
-    bool AnswerRelated(const QString& subjectId, const QString& field, int flags, VARIANT& result, int kind);
 
     QString m_subject;
+    QString m_options;
     std::map<QString, std::shared_ptr<CItemInfoSource>, ObjectIdCompare> m_sources;
     bool m_holdersCollected = false;
     std::map<HolderDescription, PagePtr> m_embeddedPages;

@@ -62,6 +62,46 @@ void CPosePackPage::HashPoses(Md5Context& context) {
     }
 }
 
+std::optional<bool> CPosePackPage::AskLabelled(const QString* object, const QString& field, int flags, VARIANT& result,
+                                               int kind, const LabelledObjects& labelled) {
+    const bool byObject = object && !object->isEmpty();
+    const QString label = byObject ? *object : field;
+    if (label.isEmpty())
+        return std::nullopt;
+    const IdList found = labelled.find(label);
+    if (found.size() != 1)
+        return std::nullopt;
+    const QString asked = byObject ? field : QString();
+    if (kind != FieldKindHolder)
+        return labelled.source(found.first())->GetValue(nullptr, asked, flags, result, kind);
+    if (!asked.isEmpty() && !IsFieldName(asked, "image"))
+        return false;
+    const QString imageKey = labelled.primaryImage(found.first());
+    if (imageKey.isEmpty())
+        return false;
+    m_usedImages.insert(imageKey);
+    const bool final = (flags & FieldFlagFullResolution) != 0;
+    const ImageRef image =
+            LoadHolderImage(imageKey, ViewCode(m_view), QString(), final ? PageImageFinal : PageImagePreview);
+    if (!image)
+        return false;
+    image->resetPlacement();
+    result = VARIANT::FromUnknown(image);
+    return true;
+}
+
+void CPosePackPage::SetEmbeddedKey(const BuildContext& context, pmvImage::IImage& image, const QString& slot) {
+    // The page, the holder's place and the picture, pose and view it was
+    // filled with name the filled template; without a key of its own its
+    // content would be digested, pictures and all, whenever a key is asked.
+    Md5Context digest;
+    Md5Prefix(digest, "packembedded/");
+    Md5Int32(digest, context.kind);
+    for (const QString& text : {QString::fromLatin1(GetHash().toHex()), slot, m_imageKey, m_pose, m_view})
+        Md5Text(digest, text + QLatin1Char(','));
+    image.setKey(Md5Finish(digest));
+}
+
 QString CPosePackPage::ResolveTemplateName(const QString& name) {
     CDesignCatalog& plates = DesignSets().Plates();
     if (plates.Contains(name))
@@ -148,6 +188,7 @@ bool CPosePackPage::FillNamedHolder(BuildContext& context, const QString* object
     const bool horizontal = IsWider(GetViewImage(context, QString(), true));
     const ImageRef image = DesignSets().Plates().GetOrientedVersionImage(name, horizontal, final);
     RenderEmbedded(context, image, name, final);
+    SetEmbeddedKey(context, *image, field);
     context.embeddedImages[field] = image;
     AddEmbeddedDesign(name);
     return AnswerImage(result, image);
@@ -293,6 +334,7 @@ CPackPage_::ImageRef CPosePackPage::FramedHolder(BuildContext& context, const Ho
         return nullptr;
     const ImageRef image = DesignSets().Plates().GetOrientedVersionImage(name, IsWider(framed), final);
     RenderEmbedded(context, image, name, final);
+    SetEmbeddedKey(context, *image, frameKey);
     context.embeddedImages[frameKey] = image;
     AddEmbeddedDesign(name);
     return image;

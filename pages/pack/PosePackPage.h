@@ -15,6 +15,8 @@
 // and which field sources answer their texts.
 #include "pages/pack/PackPage.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class CPosePackPage : public CPackPage_ {
@@ -56,6 +58,21 @@ protected:
     // The poses by object kind, as the page digests feed them.
     void HashPoses(Md5Context& context);
 
+    // How a page kind finds the one object a label names (a family by its
+    // label, a subject by its relationship) and reads it.
+    struct LabelledObjects {
+        std::function<IdList(const QString& label)> find;
+        // A field source of the object.
+        std::function<std::unique_ptr<CInfoSource>(const QString& id)> source;
+        std::function<QString(const QString& id)> primaryImage;
+    };
+    // The answer of the one object the label names (the object name, else
+    // the field): a text from its field source; for a holder asking for its
+    // "image" (or for the label alone) its primary picture in the page's
+    // view. None when not exactly one object carries the label.
+    std::optional<bool> AskLabelled(const QString* object, const QString& field, int flags, VARIANT& result, int kind,
+                                    const LabelledObjects& labelled);
+
     // The images chosen for each pose, per object kind.
     std::map<int, std::map<QString, QString, ObjectIdCompare>> m_chosen;
 
@@ -66,6 +83,8 @@ private:
     ImageRef FramedHolder(BuildContext& context, const HolderProperties& properties, int fill, const QString& holderKey,
                           const QString& holderPose, int objectKind, const QString& viewName, bool plateFraming,
                           bool final);
+    // Gives a template filled for the holder in the slot a key of its own.
+    void SetEmbeddedKey(const BuildContext& context, pmvImage::IImage& image, const QString& slot);
     // A template of the plates' catalogue by its name, else by the name
     // with its fields expanded; empty when neither is known.
     QString ResolveTemplateName(const QString& name);

@@ -94,7 +94,7 @@ public:
     }
     bool EnumItems(PrintItemStream& stream, const QString& orderKey) override {
         for (const QString& order : orderKey.isEmpty() ? orderKeys : QStringList{orderKey}) {
-            if (!stream.BeginOrder(order))
+            if (!stream.Order(order, QString()))
                 return false;
             for (const QString& item : orderItems.value(order))
                 if (!stream.Item(item))
@@ -146,11 +146,12 @@ public:
         m_log->append(QStringLiteral("ClearPrinted"));
         printed.clear();
     }
-    void MarkPrinted(bool marked) override {
+    QStringList MarkPrinted(bool marked) override {
         QStringList keys = printed.values();
         keys.sort();
         m_log->append(QStringLiteral("MarkPrinted %1 %2").arg(marked).arg(keys.join(QLatin1Char(','))));
         printed.clear();
+        return {};
     }
 
 private:

@@ -119,7 +119,7 @@ expect_fail "a family-to-family include the table does not list ($family_from ->
   "document/$family_from may not include document/$family_to"
 
 # A family's sub-folder counts as a folder of its own in the family table.
-plant document/images/auxiliary/Planted.cpp "#include \"document/images/edits/ImageEditStore.h\""
+plant document/images/auxiliary/Planted.cpp "#include \"document/images/edits/ImageEdits.h\""
 expect_fail "an image sub-folder including one the table does not list" \
   "document/images/auxiliary may not include document/images/edits"
 

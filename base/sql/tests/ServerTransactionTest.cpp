@@ -89,6 +89,24 @@ TEST(ServerTransaction, NestedLevelsUseSavepoints) {
                  outer.Commit();
              },
              {"START TRANSACTION", "SAVEPOINT sp1", "RELEASE SAVEPOINT sp1", "COMMIT"}},
+            {"chained",
+             [](sql::Server& s) {
+                 s.Begin();
+                 s.CommitAndChain();
+                 s.CommitAndChain();
+                 s.Commit();
+             },
+             {"START TRANSACTION", "COMMIT AND CHAIN", "COMMIT AND CHAIN", "COMMIT"}},
+            {"chained inside a savepoint",
+             [](sql::Server& s) {
+                 s.Begin();
+                 s.Begin();
+                 s.CommitAndChain();
+                 s.Commit();
+                 s.Commit();
+             },
+             {"START TRANSACTION", "SAVEPOINT sp1", "RELEASE SAVEPOINT sp1", "SAVEPOINT sp1", "RELEASE SAVEPOINT sp1",
+              "COMMIT"}},
     };
     for (const Case& c : cases) {
         RecordingServer server;
@@ -101,16 +119,26 @@ TEST(ServerTransaction, NestedLevelsUseSavepoints) {
 }
 
 TEST(ServerTransaction, CommitFailsWhenTheConnectionWasRemade) {
-    RecordingServer server;
-    server.Begin();
-    server.sessionId = 2; // the client reconnected inside the transaction
-    EXPECT_THROW(server.Commit(), sql::Error);
-    EXPECT_EQ(server.sent, QStringList({"START TRANSACTION", "ROLLBACK"}));
-    EXPECT_EQ(server.TransactionDepth(), 0);
-    EXPECT_EQ(server.ended, 1);
+    for (const bool chain : {false, true}) {
+        RecordingServer server;
+        server.Begin();
+        server.sessionId = 2; // the client reconnected inside the transaction
+        EXPECT_THROW(chain ? server.CommitAndChain() : server.Commit(), sql::Error);
+        EXPECT_EQ(server.sent, QStringList({"START TRANSACTION", "ROLLBACK"}));
+        EXPECT_EQ(server.TransactionDepth(), 0);
+        EXPECT_EQ(server.ended, 1);
+    }
 }
 
 TEST(ServerTransaction, AFailedCommitEndsTheTransaction) {
+    {
+        RecordingServer server;
+        server.failOn = "COMMIT AND CHAIN";
+        server.Begin();
+        EXPECT_THROW(server.CommitAndChain(), sql::Error);
+        EXPECT_EQ(server.TransactionDepth(), 0);
+        EXPECT_EQ(server.sent, QStringList({"START TRANSACTION", "COMMIT AND CHAIN", "ROLLBACK"}));
+    }
     RecordingServer server;
     server.failOn = "COMMIT";
     {

@@ -9,7 +9,7 @@
 #include "base/sql/Value.h"
 #include "document/images/records/ChromaText.h"
 #include "document/images/ImageEvents.h"
-#include "document/images/ImageStore.h"
+#include "document/images/edits/ImageEdits.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 
@@ -52,25 +52,25 @@ private:
 
 } // namespace
 
-PendingImageEdit& ImageEditStore::PendingEdit(const QString& imageId) {
+PendingImageEdit& ImageEdits::PendingEdit(const QString& imageId) {
     m_context.ScheduleFlush();
     return m_editState.pendingEdits[imageId];
 }
 
-bool ImageEditStore::SetDeferImageEdits(bool defer) {
+bool ImageEdits::SetDeferImageEdits(bool defer) {
     const bool previous = m_editState.deferImageEdits;
     m_editState.deferImageEdits = defer;
     return previous;
 }
 
-void ImageEditStore::DropPendingImageWrites(const QString& imageId) {
+void ImageEdits::DropPendingImageWrites(const QString& imageId) {
     m_editState.pendingEdits.erase(imageId);
-    m_matchState.match.dirty.erase(imageId);
+    m_matching.State().match.dirty.erase(imageId);
 }
 
 // ---- Own crop and views ---------------------------------------------------------------
 
-void ImageEditStore::SetImageCropScale(const QString& imageId, const ImageCropScale& value, const QString& viewKey) {
+void ImageEdits::SetImageCropScale(const QString& imageId, const ImageCropScale& value, const QString& viewKey) {
     if (!viewKey.isEmpty()) {
         const ImageCropScale own = GetImageViewCropScale(imageId, QString());
         ImageCropScale view;
@@ -79,7 +79,7 @@ void ImageEditStore::SetImageCropScale(const QString& imageId, const ImageCropSc
         return;
     }
     const bool deferred = m_editState.deferImageEdits;
-    GetImageInfo(imageId);
+    m_records.GetImageInfo(imageId);
     if (deferred) {
         PendingImageEdit& pending = PendingEdit(imageId);
         pending.CropValue = value;
@@ -89,20 +89,20 @@ void ImageEditStore::SetImageCropScale(const QString& imageId, const ImageCropSc
         BindAll(*update, {sql::Value(value.Scale), sql::Value(value.X), sql::Value(value.Y), IdOrNull(imageId)});
         update->Execute();
     }
-    m_recordState.records[imageId].Crop = value;
+    m_records.State().records[imageId].Crop = value;
     if (deferred) {
         ImageCropScaleChangeEvent changed(imageId, kNotLookedUp, true, QString());
         FireEvent(changed);
     }
 }
 
-void ImageEditStore::SetImageView(const QString& imageId, const QString& viewKey, const ImageCropScale& value) {
+void ImageEdits::SetImageView(const QString& imageId, const QString& viewKey, const ImageCropScale& value) {
     if (viewKey.isEmpty()) {
         SetImageCropScale(imageId, value, QString());
         return;
     }
     const bool deferred = m_editState.deferImageEdits;
-    GetImageInfo(imageId);
+    m_records.GetImageInfo(imageId);
     if (deferred) {
         PendingImageEdit& pending = PendingEdit(imageId);
         pending.ViewValues[viewKey] = value;
@@ -119,7 +119,7 @@ void ImageEditStore::SetImageView(const QString& imageId, const QString& viewKey
                           sql::Value(value.Y)});
         upsert->Execute();
     }
-    ImageInfo& record = m_recordState.records[imageId];
+    ImageInfo& record = m_records.State().records[imageId];
     auto views = std::make_shared<std::map<QString, ImageCropScale>>(*record.ViewCrops);
     (*views)[viewKey] = value;
     record.ViewCrops = views;
@@ -131,9 +131,9 @@ void ImageEditStore::SetImageView(const QString& imageId, const QString& viewKey
     }
 }
 
-void ImageEditStore::AdjustImagesCropScale(const IdList& imageIds, const ImageCropScale& change) {
+void ImageEdits::AdjustImagesCropScale(const IdList& imageIds, const ImageCropScale& change) {
     for (const QString& imageId : imageIds) {
-        ImageCropScale own = GetImageInfo(imageId).Crop;
+        ImageCropScale own = m_records.GetImageInfo(imageId).Crop;
         own.SetIfValid(own.X + change.X, own.Y + change.Y, own.Scale * change.Scale);
         SetImageCropScale(imageId, own, QString());
     }
@@ -141,15 +141,15 @@ void ImageEditStore::AdjustImagesCropScale(const IdList& imageIds, const ImageCr
 
 // A named view is not adjusted on its own: the images' own crop moves, which
 // every view follows.
-void ImageEditStore::AdjustImagesView(const IdList& imageIds, const QString&, const ImageCropScale& change) {
+void ImageEdits::AdjustImagesView(const IdList& imageIds, const QString&, const ImageCropScale& change) {
     AdjustImagesCropScale(imageIds, change);
 }
 
 // ---- Colour correction and chroma key -------------------------------------------------
 
-void ImageEditStore::SetImageColorCorrection(const QString& imageId, const ImageColorCorrection& value) {
+void ImageEdits::SetImageColorCorrection(const QString& imageId, const ImageColorCorrection& value) {
     const bool deferred = m_editState.deferImageEdits;
-    GetImageInfo(imageId);
+    m_records.GetImageInfo(imageId);
     if (deferred) {
         PendingImageEdit& pending = PendingEdit(imageId);
         pending.ColorCorrectionValue = value;
@@ -162,17 +162,17 @@ void ImageEditStore::SetImageColorCorrection(const QString& imageId, const Image
                  sql::Value(value.Contrast), sql::Value(value.Saturation), IdOrNull(imageId)});
         update->Execute();
     }
-    m_recordState.records[imageId].ColorCorrection = value;
-    m_workingBitmaps.SetColorCorrection(imageId, value);
+    m_records.State().records[imageId].ColorCorrection = value;
+    m_records.GetImageCache().SetColorCorrection(imageId, value);
     if (deferred) {
         ImageColorCorrectChangeEvent changed(imageId, kNotLookedUp, true);
         FireEvent(changed);
     }
 }
 
-void ImageEditStore::AdjustImagesColorCorrection(const IdList& imageIds, const ImageColorCorrection& change) {
+void ImageEdits::AdjustImagesColorCorrection(const IdList& imageIds, const ImageColorCorrection& change) {
     for (const QString& imageId : imageIds) {
-        const ImageColorCorrection& own = GetImageInfo(imageId).ColorCorrection;
+        const ImageColorCorrection& own = m_records.GetImageInfo(imageId).ColorCorrection;
         SetImageColorCorrection(imageId, ImageColorCorrection(own.Red + change.Red, own.Green + change.Green,
                                                               own.Blue + change.Blue, own.Intensity + change.Intensity,
                                                               own.Contrast + change.Contrast,
@@ -180,9 +180,9 @@ void ImageEditStore::AdjustImagesColorCorrection(const IdList& imageIds, const I
     }
 }
 
-void ImageEditStore::SetImageChromaKey(const QString& imageId, const ImageCacheParams& value) {
+void ImageEdits::SetImageChromaKey(const QString& imageId, const ImageCacheParams& value) {
     const bool deferred = m_editState.deferImageEdits;
-    GetImageInfo(imageId);
+    m_records.GetImageInfo(imageId);
     if (deferred) {
         PendingImageEdit& pending = PendingEdit(imageId);
         pending.ChromaKeyValue = value;
@@ -204,27 +204,27 @@ void ImageEditStore::SetImageChromaKey(const QString& imageId, const ImageCacheP
             upsert->Execute();
         }
     }
-    m_recordState.records[imageId].ChromaKey = value;
-    m_workingBitmaps.SetChromaKey(imageId, value);
+    m_records.State().records[imageId].ChromaKey = value;
+    m_records.GetImageCache().SetChromaKey(imageId, value);
     if (deferred) {
         ImageChromaKeyChangeEvent changed(imageId, kNotLookedUp, true);
         FireEvent(changed);
     }
 }
 
-void ImageEditStore::SetImagesChromaKey(const IdList& imageIds, const ImageCacheParams& value) {
+void ImageEdits::SetImagesChromaKey(const IdList& imageIds, const ImageCacheParams& value) {
     for (const QString& imageId : imageIds)
         SetImageChromaKey(imageId, value);
 }
 
 // ---- Rotation and marks ------------------------------------------------------------------
 
-void ImageEditStore::RotateImage(const QString& imageId, int change) {
-    const int rotation = GetImageRotation(imageId) + change;
+void ImageEdits::RotateImage(const QString& imageId, int change) {
+    const int rotation = m_records.GetImageRotation(imageId) + change;
     if (std::abs(rotation) >= kRotationLimit)
         return;
     const bool deferred = m_editState.deferImageEdits;
-    GetImageInfo(imageId);
+    m_records.GetImageInfo(imageId);
     if (deferred) {
         PendingImageEdit& pending = PendingEdit(imageId);
         pending.RotationValue = rotation;
@@ -234,22 +234,22 @@ void ImageEditStore::RotateImage(const QString& imageId, int change) {
         BindAll(*update, {sql::Value(rotation), IdOrNull(imageId)});
         update->Execute();
     }
-    m_recordState.records[imageId].Rotate = rotation;
-    m_workingBitmaps.SetRotation(imageId, rotation);
+    m_records.State().records[imageId].Rotate = rotation;
+    m_records.GetImageCache().SetRotation(imageId, rotation);
     if (deferred) {
         ImageRotationChangeEvent changed(imageId, kNotLookedUp, true);
         FireEvent(changed);
     }
 }
 
-void ImageEditStore::RotateImages(const IdList& imageIds, int change) {
+void ImageEdits::RotateImages(const IdList& imageIds, int change) {
     for (const QString& imageId : imageIds)
         RotateImage(imageId, change);
 }
 
-void ImageEditStore::SetImageMarks(const QString& imageId, const ImageMarks& marks) {
+void ImageEdits::SetImageMarks(const QString& imageId, const ImageMarks& marks) {
     const bool deferred = m_editState.deferImageEdits;
-    GetImageInfo(imageId);
+    m_records.GetImageInfo(imageId);
     if (deferred) {
         PendingImageEdit& pending = PendingEdit(imageId);
         pending.MarksValue = marks;
@@ -261,7 +261,7 @@ void ImageEditStore::SetImageMarks(const QString& imageId, const ImageMarks& mar
         BindAll(*upsert, {IdOrNull(imageId), MarkValue(marks.Head), MarkValue(marks.Feet), MarkValue(marks.Navel)});
         upsert->Execute();
     }
-    m_recordState.records[imageId].Marks = marks;
+    m_records.State().records[imageId].Marks = marks;
     if (deferred) {
         ImageMarksChangeEvent changed(imageId, kNotLookedUp, true);
         FireEvent(changed);
@@ -270,7 +270,7 @@ void ImageEditStore::SetImageMarks(const QString& imageId, const ImageMarks& mar
 
 // ---- The flush ----------------------------------------------------------------------------
 
-bool ImageEditStore::FlushDeferredImageEdits() {
+bool ImageEdits::FlushDeferredImageEdits() {
     ObjectIdMap<PendingImageEdit>& pending = m_editState.pendingEdits;
     if (pending.empty())
         return false;
@@ -288,7 +288,7 @@ bool ImageEditStore::FlushDeferredImageEdits() {
         if (edit.Flags & PendingImageEdit::ChromaKey)
             SetImageChromaKey(imageId, edit.ChromaKeyValue);
         if (edit.Flags & PendingImageEdit::Rotation)
-            RotateImage(imageId, edit.RotationValue - GetImageRotation(imageId));
+            RotateImage(imageId, edit.RotationValue - m_records.GetImageRotation(imageId));
         if (edit.Flags & PendingImageEdit::Marks)
             SetImageMarks(imageId, edit.MarksValue);
         pending.erase(imageId);
@@ -296,7 +296,7 @@ bool ImageEditStore::FlushDeferredImageEdits() {
     return !pending.empty();
 }
 
-void ImageEditStore::WriteAllImageEdits() {
+void ImageEdits::WriteAllImageEdits() {
     for (;;) {
         try {
             if (!FlushDeferredImageEdits())

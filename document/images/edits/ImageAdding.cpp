@@ -13,7 +13,7 @@
 #include "base/sql/Value.h"
 #include "document/images/ImageEvents.h"
 #include "document/job/JobDeleted.h"
-#include "document/images/ImageStore.h"
+#include "document/images/edits/ImageEdits.h"
 #include "document/images/records/StoredBitmaps.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
@@ -40,23 +40,24 @@ QString LastInsertId(StatementCache& statements) {
 
 } // namespace
 
-void ImageEditStore::NoteImageAdded(const QString& imageId) {
-    if (m_matchState.match.stale)
+void ImageEdits::NoteImageAdded(const QString& imageId) {
+    if (m_matching.State().match.stale)
         return;
     MatchInfo match;
     match.SequenceKey = imageId;
-    m_matchState.match.matches[imageId] = match;
+    m_matching.State().match.matches[imageId] = match;
 }
 
-QString ImageEditStore::AddImage(int imageType, int position, const NewImageSource& source, int flags,
-                                 const ImageAdjustments& adjustments) {
+QString ImageEdits::AddImage(int imageType, int position, const NewImageSource& source, int flags,
+                             const ImageAdjustments& adjustments) {
     const bool keepsFile = (flags & AddImageKeepsFile) != 0;
-    const BitmapPtr thumbnail = MakeThumbnail(imageType, source.Bitmap, flags & AddImageThumbnailFlags, adjustments);
+    const BitmapPtr thumbnail =
+            m_records.MakeThumbnail(imageType, source.Bitmap, flags & AddImageThumbnailFlags, adjustments);
     const CreationStamp stamp = source.Stamp.Absent ? NewCreationStamp() : source.Stamp;
     const QString path = GetFolderPart(source.PathFileName);
     const QString fileName = GetFileName(source.PathFileName);
     const QString name = GetFileBaseName(source.PathFileName);
-    const KeyIndex& list = GetImageIdsByType(imageType);
+    const KeyIndex& list = m_records.GetImageIdsByType(imageType);
     const int count = list.Count();
     if (position != kAddImageAtEnd && count != 0 && (position < 0 || position >= count))
         ThrowNoSuchPosition("image list", position, count);
@@ -140,18 +141,18 @@ QString ImageEditStore::AddImage(int imageType, int position, const NewImageSour
             info.Flags |= ImageFlagHasFile;
             info.SetAdjustments(adjustments);
         }
-        m_recordState.types[imageId] = imageType;
-        m_recordState.referencesOfType[imageType].insert(imageId);
-        WriteAuxiliaryBitmaps(imageId, source.Bitmap);
+        m_records.State().types[imageId] = imageType;
+        m_records.State().referencesOfType[imageType].insert(imageId);
+        m_records.WriteAuxiliaryBitmaps(imageId, source.Bitmap);
     } catch (...) {
         // The row is in place but not in the list: read the list again.
-        m_recordState.lists[imageType].stale = true;
+        m_records.State().lists[imageType].stale = true;
         throw;
     }
-    ImageTypeList& typeList = m_recordState.lists[imageType];
+    ImageTypeList& typeList = m_records.State().lists[imageType];
     if (!typeList.stale)
         typeList.index.InsertAt(position, imageId);
-    m_recordState.records[imageId] = info;
+    m_records.State().records[imageId] = info;
     NoteImageAdded(imageId);
 
     MatchAddedEvent added(imageId, QString());
@@ -163,10 +164,10 @@ QString ImageEditStore::AddImage(int imageType, int position, const NewImageSour
     return imageId;
 }
 
-QString ImageEditStore::AddImageWithSettings(ImageOps& sourceBackend, const ImageInfo& record) {
+QString ImageEdits::AddImageWithSettings(ImageOps& sourceBackend, const ImageInfo& record) {
     const ImageAdjustments adjustments = sourceBackend.GetImageAdjustments(record.Reference);
     const BitmapPtr thumbnail =
-            MakeThumbnail(record.Type, sourceBackend.GetOriginalBitmap(record.Reference), 0, adjustments);
+            m_records.MakeThumbnail(record.Type, sourceBackend.GetOriginalBitmap(record.Reference), 0, adjustments);
     const QString path = GetFolderPart(record.PathFileName);
     const QString fileName = GetFileName(record.PathFileName);
     const QString name = GetFileBaseName(record.PathFileName);
@@ -233,18 +234,18 @@ QString ImageEditStore::AddImageWithSettings(ImageOps& sourceBackend, const Imag
         }
         imageId = LastInsertId(*m_statements);
     } catch (...) {
-        m_recordState.lists[record.Type].stale = true;
+        m_records.State().lists[record.Type].stale = true;
         throw;
     }
     // Numbers moved and the new image sits among them: the list is read
     // again in number order on its next use.
-    m_recordState.lists[record.Type].stale = true;
-    m_recordState.types[imageId] = record.Type;
+    m_records.State().lists[record.Type].stale = true;
+    m_records.State().types[imageId] = record.Type;
     NoteImageAdded(imageId);
 
     MatchAddedEvent added(imageId, QString());
     FireEvent(added);
-    const int number = GetImageNumber(imageId);
+    const int number = m_records.GetImageNumber(imageId);
     MatchImageAddedEvent matchImage(number);
     FireEvent(matchImage);
     ImageAddedEvent image(imageId, number, false);

@@ -10,7 +10,7 @@
 #include "base/sql/Value.h"
 #include "document/images/edits/GuidText.h"
 #include "document/images/ImageEvents.h"
-#include "document/images/ImageStore.h"
+#include "document/images/edits/ImageEdits.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 
@@ -41,8 +41,8 @@ struct DuplicateFailed {};
 
 } // namespace
 
-QString ImageEditStore::DuplicateImage(const QString& sourceId, bool copyDetails) {
-    const int type = GetImageType(sourceId);
+QString ImageEdits::DuplicateImage(const QString& sourceId, bool copyDetails) {
+    const int type = m_records.GetImageType(sourceId);
     {
         ImageImportStartEvent start;
         FireEvent(start);
@@ -93,13 +93,13 @@ QString ImageEditStore::DuplicateImage(const QString& sourceId, bool copyDetails
 
     try {
         imageId = m_statements->Prepare("SELECT LAST_INSERT_ID()")->Execute()->GetScalar(false).ToQString();
-        m_recordState.types[imageId] = type;
-        m_recordState.referencesOfType[type].insert(imageId);
-        ImageTypeList& typeList = m_recordState.lists[type];
+        m_records.State().types[imageId] = type;
+        m_records.State().referencesOfType[type].insert(imageId);
+        ImageTypeList& typeList = m_records.State().lists[type];
         if (!typeList.stale)
             typeList.index.InsertAt(typeList.index.PositionOf(sourceId) + 1, imageId);
         // A stale list is read again with the duplicate in its place.
-        const KeyIndex& list = GetImageIdsByType(type);
+        const KeyIndex& list = m_records.GetImageIdsByType(type);
         const int position = list.PositionOf(imageId);
         const QString following = position + 1 < list.Count() ? list.At(position + 1) : QString();
 
@@ -107,7 +107,7 @@ QString ImageEditStore::DuplicateImage(const QString& sourceId, bool copyDetails
             CopyDuplicateDetails(sourceId, imageId);
         CopyDuplicateLinks(sourceId, imageId);
 
-        if (std::unique_ptr<AuxiliaryStore> store = OpenImageAuxiliary(true)) {
+        if (std::unique_ptr<AuxiliaryStore> store = m_records.OpenImageAuxiliary(true)) {
             auto ladder = store->Prepare("INSERT INTO Images (ExtImageID,Filename,Size,Quality,Image) SELECT "
                                          "?,Filename,Size,Quality,Image FROM Images WHERE ExtImageID=?");
             ladder->BindValue(0, sql::Value::FromText(imageId));
@@ -118,10 +118,10 @@ QString ImageEditStore::DuplicateImage(const QString& sourceId, bool copyDetails
 
         MatchAddedEvent added(imageId, following);
         FireEvent(added);
-        const int newNumber = GetImageNumber(imageId);
+        const int newNumber = m_records.GetImageNumber(imageId);
         MatchImageAddedEvent matchImage(newNumber);
         FireEvent(matchImage);
-        CopyMatch(imageId, sourceId);
+        m_matching.CopyMatch(imageId, sourceId);
         ImageAddedEvent image(imageId, newNumber, false);
         FireEvent(image);
     } catch (...) {
@@ -133,16 +133,16 @@ QString ImageEditStore::DuplicateImage(const QString& sourceId, bool copyDetails
     return imageId;
 }
 
-void ImageEditStore::CopyDuplicateDetails(const QString& sourceId, const QString& imageId) {
-    SetImageDetails(imageId, GetImageDetails(sourceId));
-    SetImageExtras(imageId, GetImageInfo(sourceId).ExtraFields, GetImageExtras(sourceId));
+void ImageEdits::CopyDuplicateDetails(const QString& sourceId, const QString& imageId) {
+    m_images.SetImageDetails(imageId, m_records.GetImageDetails(sourceId));
+    m_images.SetImageExtras(imageId, m_records.GetImageInfo(sourceId).ExtraFields, m_records.GetImageExtras(sourceId));
 }
 
 // The links go through their setters, which raise their own events. A mask
 // that is on but unset gives the duplicate the empty mask.
-void ImageEditStore::CopyDuplicateLinks(const QString& sourceId, const QString& imageId) {
-    if (IsImageMaskOn(sourceId))
-        SetImageMask(imageId, GetImageMask(sourceId));
-    if (IsImageBackgroundOn(sourceId))
-        SetImageBackground(imageId, GetImageBackground(sourceId));
+void ImageEdits::CopyDuplicateLinks(const QString& sourceId, const QString& imageId) {
+    if (m_images.IsImageMaskOn(sourceId))
+        m_images.SetImageMask(imageId, m_records.GetImageMask(sourceId));
+    if (m_images.IsImageBackgroundOn(sourceId))
+        m_images.SetImageBackground(imageId, m_records.GetImageBackground(sourceId));
 }

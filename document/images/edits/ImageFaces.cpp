@@ -5,7 +5,7 @@
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 #include "document/images/ImageEvents.h"
-#include "document/images/ImageStore.h"
+#include "document/images/edits/ImageEdits.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 
@@ -20,7 +20,7 @@ sql::Value EyeValue(const EyeEstimate& eye) {
 
 } // namespace
 
-void ImageEditStore::SetImageFaces(const QString& imageId, const std::vector<ImageFace>& faces) {
+void ImageEdits::SetImageFaces(const QString& imageId, const std::vector<ImageFace>& faces) {
     {
         sql::Transaction transaction(m_statements->Connection());
         auto control = m_statements->Prepare("INSERT INTO ImageFaceControls (ImageID,Options) VALUES (?,NULL) ON "
@@ -54,8 +54,8 @@ void ImageEditStore::SetImageFaces(const QString& imageId, const std::vector<Ima
         // cached faces stay as they were.
         transaction.Commit();
     }
-    auto cached = m_recordState.records.find(imageId);
-    if (cached != m_recordState.records.end()) {
+    auto cached = m_records.State().records.find(imageId);
+    if (cached != m_records.State().records.end()) {
         cached->second.Faces = std::make_shared<const std::vector<ImageFace>>(faces);
         cached->second.FacesUnknown = false;
     }

@@ -6,7 +6,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/images/ImageEvents.h"
-#include "document/images/ImageStore.h"
+#include "document/images/edits/ImageEdits.h"
 #include "document/job/AspectRatioSettings.h"
 #include "document/job/JobOps.h"
 #include "document/sql/StatementCache.h"
@@ -16,8 +16,8 @@ using namespace storesql;
 
 // ---- View sets -------------------------------------------------------------------------
 
-ImageViewSetMap ImageEditStore::GetImageViewSets() {
-    ImageLinkCache& links = m_matchState.links;
+ImageViewSetMap ImageEdits::GetImageViewSets() {
+    ImageLinkCache& links = m_matching.State().links;
     if (links.viewSetsStale) {
         links.viewSets.clear();
         auto select = m_statements->Prepare("SELECT ImageViewID,Code FROM ImageViewSets WHERE JobID=?");
@@ -34,21 +34,21 @@ ImageViewSetMap ImageEditStore::GetImageViewSets() {
     return links.viewSets;
 }
 
-QString ImageEditStore::AddImageViewSet(const QString& code) {
+QString ImageEdits::AddImageViewSet(const QString& code) {
     auto insert = m_statements->Prepare(
             "INSERT INTO ImageViewSets (JobID,Code,ImageViewKey) VALUES (?,?,RandomUserKey()) ON DUPLICATE KEY "
             "UPDATE ImageViewID=LAST_INSERT_ID(ImageViewID),Code=VALUES(Code)");
     BindAll(*insert, {sql::Value(JobId()), Text(code)});
     insert->Execute();
     const QString id = m_statements->Prepare("SELECT LAST_INSERT_ID()")->Execute()->GetScalar(false).ToQString();
-    m_matchState.links.viewSets.clear();
-    m_matchState.links.viewSetsStale = true;
+    m_matching.State().links.viewSets.clear();
+    m_matching.State().links.viewSetsStale = true;
     FireEvents<ImageViewsChangeEvent>();
     return id;
 }
 
-ImageCropScale ImageEditStore::GetImageViewCropScale(const QString& imageId, const QString& viewKey) {
-    const ImageInfo& info = GetImageInfo(imageId);
+ImageCropScale ImageEdits::GetImageViewCropScale(const QString& imageId, const QString& viewKey) {
+    const ImageInfo& info = m_records.GetImageInfo(imageId);
     if (!viewKey.isEmpty()) {
         const auto found = info.ViewCrops->find(viewKey);
         return found == info.ViewCrops->end() ? ImageCropScale() : found->second;
@@ -56,7 +56,8 @@ ImageCropScale ImageEditStore::GetImageViewCropScale(const QString& imageId, con
     ImageCropScale own = info.Crop;
     if (own.HasTrim)
         return own;
-    const ImageTrimSetting& trim = m_context.AspectRatios().GetAspectRatioSettings(GetImageType(imageId)).ImageTrim;
+    const ImageTrimSetting& trim =
+            m_context.AspectRatios().GetAspectRatioSettings(m_records.GetImageType(imageId)).ImageTrim;
     if (trim.IsOn) {
         own.HasTrim = true;
         own.TrimWidth = trim.X;
@@ -65,7 +66,7 @@ ImageCropScale ImageEditStore::GetImageViewCropScale(const QString& imageId, con
     return own;
 }
 
-ImageCropScale ImageEditStore::GetImageCropScale(const QString& imageId, const QString& viewKey) {
+ImageCropScale ImageEdits::GetImageCropScale(const QString& imageId, const QString& viewKey) {
     const ImageCropScale own = GetImageViewCropScale(imageId, QString());
     if (viewKey.isEmpty())
         return own;
@@ -77,11 +78,35 @@ ImageCropScale ImageEditStore::GetImageCropScale(const QString& imageId, const Q
 
 // ---- Poses ---------------------------------------------------------------------------------
 
-PoseSet ImageEditStore::GetImagePoses(const QString& imageId) {
-    ObjectIdMap<PoseSet>& cache = m_matchState.links.imagePoses;
-    const auto found = cache.find(imageId);
+PoseSet ImageEdits::GetImagePoses(const QString& imageId) {
+    ObjectIdMap<PoseSet>& cache = m_matching.State().links.imagePoses;
+    auto found = cache.find(imageId);
     if (found != cache.end())
         return found->second;
+    if (!m_matching.State().links.imagePosesRead) {
+        // Pages ask for the poses of one object's images after another's:
+        // the first look-up reads those of every image of the job at once.
+        m_matching.State().links.imagePosesRead = true;
+        auto select = m_statements->Prepare(
+                "SELECT i.ImageID,p.Pose FROM Images AS i LEFT JOIN ImagePoses AS p USING (ImageID) WHERE i.JobID=?");
+        select->BindValue(0, sql::Value(JobId()));
+        auto rows = select->Execute();
+        ObjectIdMap<PoseSet> read;
+        sql::Value image;
+        sql::Value pose;
+        while (rows->Next()) {
+            if (!rows->Get(0, &image))
+                continue;
+            PoseSet& poses = read[image.ToQString()];
+            if (rows->Get(1, &pose))
+                poses.insert(pose.ToQString());
+        }
+        for (auto& entry : read)
+            cache.emplace(entry.first, std::move(entry.second));
+        found = cache.find(imageId);
+        if (found != cache.end())
+            return found->second;
+    }
     auto select = m_statements->Prepare("SELECT Pose FROM ImagePoses WHERE ImageID=?");
     select->BindValue(0, IdOrNull(imageId));
     auto rows = select->Execute();
@@ -93,8 +118,8 @@ PoseSet ImageEditStore::GetImagePoses(const QString& imageId) {
     return cache[imageId] = poses;
 }
 
-PoseSet ImageEditStore::JobPoses(int kind, const QByteArray& query) {
-    ImageLinkCache& links = m_matchState.links;
+PoseSet ImageEdits::JobPoses(int kind, const QByteArray& query) {
+    ImageLinkCache& links = m_matching.State().links;
     if (!links.jobPosesLoaded[kind]) {
         PoseSet& poses = links.jobPoses[kind];
         poses.clear();
@@ -110,25 +135,25 @@ PoseSet ImageEditStore::JobPoses(int kind, const QByteArray& query) {
     return links.jobPoses[kind];
 }
 
-PoseSet ImageEditStore::GetJobSubjectPoses() {
+PoseSet ImageEdits::GetJobSubjectPoses() {
     return JobPoses(ObjectKindSubject, "SELECT DISTINCT Pose FROM Subjects LEFT JOIN ImagePoses USING (SubjectID) "
                                        "WHERE Subjects.JobID=? AND Pose IS NOT NULL");
 }
 
-PoseSet ImageEditStore::GetJobFamilyPoses() {
+PoseSet ImageEdits::GetJobFamilyPoses() {
     return JobPoses(ObjectKindFamily, "SELECT DISTINCT Pose FROM Families LEFT JOIN ImagePoses USING (FamilyID) "
                                       "WHERE Families.JobID=? AND Pose IS NOT NULL");
 }
 
-PoseSet ImageEditStore::GetJobFolderPoses() {
+PoseSet ImageEdits::GetJobFolderPoses() {
     return JobPoses(ObjectKindFolder, "SELECT DISTINCT Pose FROM Folders LEFT JOIN ImagePoses USING (FolderID) "
                                       "WHERE Folders.JobID=? AND Pose IS NOT NULL");
 }
 
 // ---- Folder images -----------------------------------------------------------------------
 
-QString ImageEditStore::GetImageFolder(const QString& imageId) {
-    ObjectIdMap<QString>& cache = m_matchState.links.imageFolder;
+QString ImageEdits::GetImageFolder(const QString& imageId) {
+    ObjectIdMap<QString>& cache = m_matching.State().links.imageFolder;
     const auto found = cache.find(imageId);
     if (found != cache.end())
         return found->second;
@@ -138,15 +163,15 @@ QString ImageEditStore::GetImageFolder(const QString& imageId) {
     return cache[imageId] = ReadFirstText(*rows);
 }
 
-void ImageEditStore::NoteFolderImageRow(const QString& folderId, const QString& imageId) {
-    ImageLinkCache& links = m_matchState.links;
+void ImageEdits::NoteFolderImageRow(const QString& folderId, const QString& imageId) {
+    ImageLinkCache& links = m_matching.State().links;
     links.folderImages[folderId].insert(imageId);
     links.imageFolders[imageId].insert(folderId);
     links.imageFolder[imageId] = folderId;
 }
 
-IdList ImageEditStore::GetFolderLinkedImages(const QString& folderId) {
-    ImageLinkCache& links = m_matchState.links;
+IdList ImageEdits::GetFolderLinkedImages(const QString& folderId) {
+    ImageLinkCache& links = m_matching.State().links;
     const auto found = links.folderImages.find(folderId);
     if (found != links.folderImages.end())
         return ToIdList(found->second);
@@ -166,8 +191,8 @@ IdList ImageEditStore::GetFolderLinkedImages(const QString& folderId) {
     return ToIdList(links.folderImages[folderId]);
 }
 
-QString ImageEditStore::GetFolderOwnImage(const QString& folderId) {
-    ObjectIdMap<QString>& cache = m_matchState.links.folderOwnImage;
+QString ImageEdits::GetFolderOwnImage(const QString& folderId) {
+    ObjectIdMap<QString>& cache = m_matching.State().links.folderOwnImage;
     const auto found = cache.find(folderId);
     if (found != cache.end())
         return found->second;
@@ -178,12 +203,12 @@ QString ImageEditStore::GetFolderOwnImage(const QString& folderId) {
     return cache[folderId] = ReadFirstText(*rows);
 }
 
-bool ImageEditStore::HasFolderOwnImage(const QString& folderId) {
+bool ImageEdits::HasFolderOwnImage(const QString& folderId) {
     return !GetFolderOwnImage(folderId).isEmpty();
 }
 
-QString ImageEditStore::GetImageOwnFolder(const QString& imageId) {
-    ObjectIdMap<QString>& cache = m_matchState.links.imageOwnFolder;
+QString ImageEdits::GetImageOwnFolder(const QString& imageId) {
+    ObjectIdMap<QString>& cache = m_matching.State().links.imageOwnFolder;
     const auto found = cache.find(imageId);
     if (found != cache.end())
         return found->second;
@@ -193,6 +218,6 @@ QString ImageEditStore::GetImageOwnFolder(const QString& imageId) {
     return cache[imageId] = ReadFirstText(*rows);
 }
 
-bool ImageEditStore::IsFolderOwnImage(const QString& imageId) {
+bool ImageEdits::IsFolderOwnImage(const QString& imageId) {
     return !GetImageOwnFolder(imageId).isEmpty();
 }

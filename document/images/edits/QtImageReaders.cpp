@@ -6,7 +6,7 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
-#include "document/images/ImageStore.h"
+#include "document/images/edits/ImageEdits.h"
 #include "document/images/edits/QImageOrientation.h"
 #include "document/sql/StatementCache.h"
 
@@ -45,15 +45,15 @@ QImage ReadScaled(QImageReader& reader, double factor) {
 
 } // namespace
 
-QImage ImageEditStore::OrientAsRecord(const QString& imageId, const QImage& image, int direction) {
+QImage ImageEdits::OrientAsRecord(const QString& imageId, const QImage& image, int direction) {
     if (image.isNull())
         return image;
-    const ImageAdjustments adjustments = GetImageAdjustments(imageId);
+    const ImageAdjustments adjustments = m_records.GetImageAdjustments(imageId);
     return OrientQImage(image, adjustments.Rotation, adjustments.MirrorHorizontally, adjustments.MirrorVertically,
                         direction);
 }
 
-QByteArray ImageEditStore::ReadImageBitmapsColumn(const QString& imageId, const char* query) {
+QByteArray ImageEdits::ReadImageBitmapsColumn(const QString& imageId, const char* query) {
     auto select = m_statements->Prepare(query);
     select->BindValue(0, sql::Value::FromText(imageId));
     auto result = select->Execute();
@@ -63,8 +63,8 @@ QByteArray ImageEditStore::ReadImageBitmapsColumn(const QString& imageId, const 
     return QByteArray();
 }
 
-QImage ImageEditStore::GetThumbnailImage(const QString& imageId, bool oriented) {
-    const ImageInfo& info = GetImageInfo(imageId);
+QImage ImageEdits::GetThumbnailImage(const QString& imageId, bool oriented) {
+    const ImageInfo& info = m_records.GetImageInfo(imageId);
     if (info.HasNoPicture())
         return QImage();
     const int type = info.Type;
@@ -72,8 +72,8 @@ QImage ImageEditStore::GetThumbnailImage(const QString& imageId, bool oriented) 
             QImage::fromData(ReadImageBitmapsColumn(imageId, "SELECT Thumbnail FROM ImageBitmaps WHERE ImageID=?"));
     if (!stored.isNull())
         return oriented ? stored : OrientAsRecord(imageId, stored, kTakeBackOrientation);
-    if (GetImageInfo(imageId).HasFile()) {
-        const QString file = ResolveImageFiles(imageId).first;
+    if (m_records.GetImageInfo(imageId).HasFile()) {
+        const QString file = m_records.ResolveImageFiles(imageId).first;
         if (file.isEmpty())
             return QImage();
         QImageReader reader(file);
@@ -91,8 +91,8 @@ QImage ImageEditStore::GetThumbnailImage(const QString& imageId, bool oriented) 
     return oriented ? OrientAsRecord(imageId, original, kApplyOrientation) : original;
 }
 
-QImage ImageEditStore::GetLargestImage(const QString& imageId, bool oriented) {
-    if (std::unique_ptr<AuxiliaryStore> store = OpenImageAuxiliary(false)) {
+QImage ImageEdits::GetLargestImage(const QString& imageId, bool oriented) {
+    if (std::unique_ptr<AuxiliaryStore> store = m_records.OpenImageAuxiliary(false)) {
         auto select = store->Prepare("SELECT Image FROM Images WHERE ExtImageID=? ORDER BY Size DESC LIMIT 1");
         select->BindValue(0, sql::Value::FromText(imageId));
         auto result = select->Execute();
@@ -106,17 +106,17 @@ QImage ImageEditStore::GetLargestImage(const QString& imageId, bool oriented) {
     return GetOriginalImage(imageId, oriented);
 }
 
-QImage ImageEditStore::GetOriginalImage(const QString& imageId, bool oriented) {
+QImage ImageEdits::GetOriginalImage(const QString& imageId, bool oriented) {
     return GetScaledOriginalImage(imageId, 1.0, oriented);
 }
 
-QImage ImageEditStore::GetScaledOriginalImage(const QString& imageId, double scale, bool oriented) {
-    const ImageInfo& info = GetImageInfo(imageId);
+QImage ImageEdits::GetScaledOriginalImage(const QString& imageId, double scale, bool oriented) {
+    const ImageInfo& info = m_records.GetImageInfo(imageId);
     if (info.HasNoPicture())
         return QImage();
     QImage image;
     if (info.HasFile()) {
-        const QString file = ResolveImageFiles(imageId).first;
+        const QString file = m_records.ResolveImageFiles(imageId).first;
         if (file.isEmpty())
             return QImage();
         QImageReader reader(file);

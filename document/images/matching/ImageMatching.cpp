@@ -6,7 +6,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/images/ImageEvents.h"
-#include "document/images/ImageStore.h"
+#include "document/images/matching/ImageMatching.h"
 #include "base/Options.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
@@ -26,7 +26,10 @@ bool IsIndexedKind(int kind) {
 
 } // namespace
 
-MatchCache& ImageMatchStore::LoadMatchCache() {
+ImageMatching::ImageMatching(StoreContext& context, ImageRecords& records)
+    : SqlStore(context), m_records(records), m_monitorMismatched(GetOptions().MonitorMismatched) {}
+
+MatchCache& ImageMatching::LoadMatchCache() {
     MatchCache& cache = m_matchState.match;
     if (!cache.stale)
         return cache;
@@ -69,15 +72,15 @@ MatchCache& ImageMatchStore::LoadMatchCache() {
     return cache;
 }
 
-MatchInfo& ImageMatchStore::MatchRecord(const QString& imageId) {
+MatchInfo& ImageMatching::MatchRecord(const QString& imageId) {
     return LoadMatchCache().matches[imageId];
 }
 
-MatchInfo ImageMatchStore::GetMatchInfo(const QString& imageId) {
+MatchInfo ImageMatching::GetMatchInfo(const QString& imageId) {
     return MatchRecord(imageId);
 }
 
-void ImageMatchStore::SetMatchInfo(const QString& imageId, const MatchInfo& match) {
+void ImageMatching::SetMatchInfo(const QString& imageId, const MatchInfo& match) {
     MatchCache& cache = LoadMatchCache();
     MatchInfo& current = cache.matches[imageId];
     const MatchInfo previous = current;
@@ -115,7 +118,7 @@ void ImageMatchStore::SetMatchInfo(const QString& imageId, const MatchInfo& matc
 
 // ---- Matching -------------------------------------------------------------------
 
-void ImageMatchStore::MatchImage(const QString& imageId, int kind, const QString& objectId, const QString& text) {
+void ImageMatching::MatchImage(const QString& imageId, int kind, const QString& objectId, const QString& text) {
     if (imageId.isEmpty())
         throw CMyException(E_UNEXPECTED, QStringLiteral("E_UNEXPECTED"));
     if (GetOptions().MatchTableSlide && IsMatched(imageId)) {
@@ -140,27 +143,27 @@ void ImageMatchStore::MatchImage(const QString& imageId, int kind, const QString
     FireEvent(matched);
 }
 
-void ImageMatchStore::MatchWithFolder(const QString& imageId, const QString& folderId) {
+void ImageMatching::MatchWithFolder(const QString& imageId, const QString& folderId) {
     MatchImage(imageId, ObjectKindFolder, folderId, QString());
 }
 
-void ImageMatchStore::MatchWithSubject(const QString& imageId, const QString& subjectId) {
+void ImageMatching::MatchWithSubject(const QString& imageId, const QString& subjectId) {
     MatchImage(imageId, ObjectKindSubject, subjectId, QString());
 }
 
-void ImageMatchStore::MatchWithFamily(const QString& imageId, const QString& familyId) {
+void ImageMatching::MatchWithFamily(const QString& imageId, const QString& familyId) {
     MatchImage(imageId, ObjectKindFamily, familyId, QString());
 }
 
-void ImageMatchStore::MatchWithMiscellaneous(const QString& imageId, const QString& text) {
+void ImageMatching::MatchWithMiscellaneous(const QString& imageId, const QString& text) {
     MatchImage(imageId, ObjectKindMiscellaneous, QString(), text);
 }
 
-IdList ImageMatchStore::GetMatchImages() {
-    return GetImageKeys(kMatchSequenceType);
+IdList ImageMatching::GetMatchImages() {
+    return m_records.GetImageKeys(kMatchSequenceType);
 }
 
-void ImageMatchStore::MatchAt(int position, int kind, const QString& objectId, const QString& text) {
+void ImageMatching::MatchAt(int position, int kind, const QString& objectId, const QString& text) {
     const IdList sequence = GetMatchImages();
     if (position < 1 || position > sequence.size())
         ThrowNoSuchPosition("match sequence (counted from 1)", position, sequence.size());
@@ -175,27 +178,27 @@ void ImageMatchStore::MatchAt(int position, int kind, const QString& objectId, c
     FireEvent(changed);
 }
 
-void ImageMatchStore::UnmatchImageAt(int position) {
+void ImageMatching::UnmatchImageAt(int position) {
     MatchAt(position, ObjectKindNone, QString(), QString());
 }
 
-void ImageMatchStore::MatchFolderAt(int position, const QString& folderId) {
+void ImageMatching::MatchFolderAt(int position, const QString& folderId) {
     MatchAt(position, ObjectKindFolder, folderId, QString());
 }
 
-void ImageMatchStore::MatchSubjectAt(int position, const QString& subjectId) {
+void ImageMatching::MatchSubjectAt(int position, const QString& subjectId) {
     MatchAt(position, ObjectKindSubject, subjectId, QString());
 }
 
-void ImageMatchStore::MatchFamilyAt(int position, const QString& familyId) {
+void ImageMatching::MatchFamilyAt(int position, const QString& familyId) {
     MatchAt(position, ObjectKindFamily, familyId, QString());
 }
 
-void ImageMatchStore::MatchMiscellaneousAt(int position, const QString& text) {
+void ImageMatching::MatchMiscellaneousAt(int position, const QString& text) {
     MatchAt(position, ObjectKindMiscellaneous, QString(), text);
 }
 
-void ImageMatchStore::Unmatch(const QString& imageId) {
+void ImageMatching::Unmatch(const QString& imageId) {
     UnmatchingWithEvent unmatching(imageId);
     FireEvent(unmatching);
     MatchInfo match = MatchRecord(imageId);
@@ -208,12 +211,12 @@ void ImageMatchStore::Unmatch(const QString& imageId) {
     FireEvent(changed);
 }
 
-void ImageMatchStore::UnmatchAll() {
+void ImageMatching::UnmatchAll() {
     for (const QString& imageId : GetMatchImages())
         Unmatch(imageId);
 }
 
-void ImageMatchStore::ClearMatchSequenceKey(const QString& imageId) {
+void ImageMatching::ClearMatchSequenceKey(const QString& imageId) {
     MatchInfo match = MatchRecord(imageId);
     match.Flags &= ~(MatchInfo::IsLocked | MatchInfo::IsPrimary);
     match.SequenceKey.clear();
@@ -222,7 +225,7 @@ void ImageMatchStore::ClearMatchSequenceKey(const QString& imageId) {
     FireEvent(changed);
 }
 
-void ImageMatchStore::SetMatchMiscellaneousText(const QString& imageId, const QString& text) {
+void ImageMatching::SetMatchMiscellaneousText(const QString& imageId, const QString& text) {
     MatchInfo match = MatchRecord(imageId);
     match.Miscellaneous = text;
     SetMatchInfo(imageId, match);
@@ -230,7 +233,7 @@ void ImageMatchStore::SetMatchMiscellaneousText(const QString& imageId, const QS
     FireEvent(changed);
 }
 
-void ImageMatchStore::SetMatchLocked(const QString& imageId, bool locked) {
+void ImageMatching::SetMatchLocked(const QString& imageId, bool locked) {
     MatchInfo match = MatchRecord(imageId);
     if (match.IsLockedMatch() == locked)
         return;
@@ -240,7 +243,7 @@ void ImageMatchStore::SetMatchLocked(const QString& imageId, bool locked) {
     FireEvent(changed);
 }
 
-void ImageMatchStore::SetMatchPrimary(const QString& imageId, bool primary) {
+void ImageMatching::SetMatchPrimary(const QString& imageId, bool primary) {
     MatchInfo match = MatchRecord(imageId);
     if (primary && match.IsMatched() && !match.ObjectKey.isEmpty()) {
         for (const QString& other : MatchedImagesOf(match.Kind, match.ObjectKey)) {
@@ -263,7 +266,7 @@ void ImageMatchStore::SetMatchPrimary(const QString& imageId, bool primary) {
     FireEvent(changed);
 }
 
-void ImageMatchStore::CopyMatch(const QString& targetId, const QString& sourceId) {
+void ImageMatching::CopyMatch(const QString& targetId, const QString& sourceId) {
     MatchInfo match = MatchRecord(sourceId);
     match.Flags &= ~MatchInfo::IsPrimary;
     SetMatchInfo(targetId, match);
@@ -271,48 +274,48 @@ void ImageMatchStore::CopyMatch(const QString& targetId, const QString& sourceId
 
 // ---- Questions ----------------------------------------------------------------------
 
-bool ImageMatchStore::HasMatchSequenceKey(const QString& imageId) {
+bool ImageMatching::HasMatchSequenceKey(const QString& imageId) {
     return !MatchRecord(imageId).SequenceKey.isEmpty();
 }
 
-bool ImageMatchStore::IsMatched(const QString& imageId) {
+bool ImageMatching::IsMatched(const QString& imageId) {
     return MatchRecord(imageId).IsMatched();
 }
 
-bool ImageMatchStore::IsMatchedWithFolder(const QString& imageId) {
+bool ImageMatching::IsMatchedWithFolder(const QString& imageId) {
     return MatchRecord(imageId).Kind == ObjectKindFolder;
 }
 
-bool ImageMatchStore::IsMatchedWithSubject(const QString& imageId) {
+bool ImageMatching::IsMatchedWithSubject(const QString& imageId) {
     return MatchRecord(imageId).Kind == ObjectKindSubject;
 }
 
-bool ImageMatchStore::IsMatchedWithFamily(const QString& imageId) {
+bool ImageMatching::IsMatchedWithFamily(const QString& imageId) {
     return MatchRecord(imageId).Kind == ObjectKindFamily;
 }
 
-bool ImageMatchStore::IsMatchedWithMiscellaneous(const QString& imageId) {
+bool ImageMatching::IsMatchedWithMiscellaneous(const QString& imageId) {
     return MatchRecord(imageId).Kind == ObjectKindMiscellaneous;
 }
 
-bool ImageMatchStore::IsMatchLocked(const QString& imageId) {
+bool ImageMatching::IsMatchLocked(const QString& imageId) {
     return MatchRecord(imageId).IsLockedMatch();
 }
 
-bool ImageMatchStore::IsMatchPrimary(const QString& imageId) {
+bool ImageMatching::IsMatchPrimary(const QString& imageId) {
     return MatchRecord(imageId).IsPrimaryMatch();
 }
 
-int ImageMatchStore::GetMatchSequenceNumber(const QString& imageId) {
+int ImageMatching::GetMatchSequenceNumber(const QString& imageId) {
     const QString sequenceKey = MatchRecord(imageId).SequenceKey;
-    return sequenceKey.isEmpty() ? -1 : GetImageNumber(sequenceKey);
+    return sequenceKey.isEmpty() ? -1 : m_records.GetImageNumber(sequenceKey);
 }
 
-QString ImageMatchStore::GetMatchSequenceKey(const QString& imageId) {
+QString ImageMatching::GetMatchSequenceKey(const QString& imageId) {
     return MatchRecord(imageId).SequenceKey;
 }
 
-QString ImageMatchStore::MatchedObjectOf(const QString& imageId, int kind) {
+QString ImageMatching::MatchedObjectOf(const QString& imageId, int kind) {
     const MatchInfo& match = MatchRecord(imageId);
     if (match.Kind != kind)
         throw CMyException(E_FAIL,
@@ -320,25 +323,25 @@ QString ImageMatchStore::MatchedObjectOf(const QString& imageId, int kind) {
     return match.ObjectKey;
 }
 
-QString ImageMatchStore::GetMatchedFolder(const QString& imageId) {
+QString ImageMatching::GetMatchedFolder(const QString& imageId) {
     return MatchedObjectOf(imageId, ObjectKindFolder);
 }
 
-QString ImageMatchStore::GetMatchedSubject(const QString& imageId) {
+QString ImageMatching::GetMatchedSubject(const QString& imageId) {
     return MatchedObjectOf(imageId, ObjectKindSubject);
 }
 
-QString ImageMatchStore::GetMatchedFamily(const QString& imageId) {
+QString ImageMatching::GetMatchedFamily(const QString& imageId) {
     return MatchedObjectOf(imageId, ObjectKindFamily);
 }
 
-QString ImageMatchStore::GetMatchMiscellaneous(const QString& imageId) {
+QString ImageMatching::GetMatchMiscellaneous(const QString& imageId) {
     return MatchRecord(imageId).Miscellaneous;
 }
 
 // ---- The job's MonitorMismatched setting -----------------------------------------------
 
-void ImageMatchStore::SetMonitorMismatched(bool flag) {
+void ImageMatching::SetMonitorMismatched(bool flag) {
     auto write = m_statements->Prepare("INSERT INTO JobSettings (JobID,KeyName,IntegerValue) VALUES (?,?,?) ON "
                                        "DUPLICATE KEY UPDATE IntegerValue=VALUES(IntegerValue)");
     BindAll(*write,

@@ -56,6 +56,7 @@ struct ImageLinkCache {
     ImageViewSetMap viewSets;
     bool viewSetsStale = true;
     ObjectIdMap<PoseSet> imagePoses;
+    bool imagePosesRead = false;     // the poses of every image of the job were read once
     std::map<int, PoseSet> jobPoses; // per object kind
     std::map<int, bool> jobPosesLoaded;
     ObjectIdMap<QString> imageFolder;

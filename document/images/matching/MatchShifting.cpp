@@ -3,7 +3,7 @@
 // A shift that finds no free image for its last match is refused before
 // anything changes.
 #include "document/images/ImageEvents.h"
-#include "document/images/ImageStore.h"
+#include "document/images/matching/ImageMatching.h"
 
 #include <stdexcept>
 #include <utility>
@@ -16,22 +16,22 @@ bool IsFree(const MatchInfo& match) {
 
 } // namespace
 
-long long ImageMatchStore::SequenceIndexOf(const QString& imageId) {
+long long ImageMatching::SequenceIndexOf(const QString& imageId) {
     const IdList sequence = GetMatchImages();
     if (imageId.isEmpty())
         return sequence.size();
     return sequence.indexOf(imageId);
 }
 
-bool ImageMatchStore::ShiftDown(long long start, CarriedMatch carried) {
+bool ImageMatching::ShiftDown(long long start, CarriedMatch carried) {
     return ShiftRun(start, +1, std::move(carried));
 }
 
-bool ImageMatchStore::ShiftUp(long long boundary, CarriedMatch carried) {
+bool ImageMatching::ShiftUp(long long boundary, CarriedMatch carried) {
     return ShiftRun(boundary - 1, -1, std::move(carried));
 }
 
-bool ImageMatchStore::ShiftRun(long long first, int step, CarriedMatch carried) {
+bool ImageMatching::ShiftRun(long long first, int step, CarriedMatch carried) {
     FireEvents<MatchMovingEvent>();
     const IdList sequence = GetMatchImages();
     const long long length = sequence.size();
@@ -76,18 +76,18 @@ bool ImageMatchStore::ShiftRun(long long first, int step, CarriedMatch carried) 
     return done;
 }
 
-bool ImageMatchStore::CanShiftDownAt(long long index) {
+bool ImageMatching::CanShiftDownAt(long long index) {
     const IdList sequence = GetMatchImages();
     return index >= 0 && index < sequence.size() && !MatchRecord(sequence[static_cast<int>(index)]).IsLockedMatch();
 }
 
-bool ImageMatchStore::ShiftDownAt(long long index) {
+bool ImageMatching::ShiftDownAt(long long index) {
     if (!CanShiftDownAt(index))
         return false;
     return ShiftDown(index, CarriedMatch{});
 }
 
-bool ImageMatchStore::ShiftUpBefore(long long index) {
+bool ImageMatching::ShiftUpBefore(long long index) {
     const IdList sequence = GetMatchImages();
     if (index == 0)
         return false;
@@ -98,7 +98,7 @@ bool ImageMatchStore::ShiftUpBefore(long long index) {
     return ShiftUp(index, CarriedMatch{});
 }
 
-long long ImageMatchStore::WalkBack(long long index) {
+long long ImageMatching::WalkBack(long long index) {
     const IdList sequence = GetMatchImages();
     if (index < 0 || index > sequence.size())
         ThrowNoSuchPosition("match sequence", index, sequence.size());
@@ -111,7 +111,7 @@ long long ImageMatchStore::WalkBack(long long index) {
     return index;
 }
 
-long long ImageMatchStore::WalkForward(long long index) {
+long long ImageMatching::WalkForward(long long index) {
     const IdList sequence = GetMatchImages();
     if (index < 0 || index > sequence.size())
         ThrowNoSuchPosition("match sequence", index, sequence.size());
@@ -124,7 +124,7 @@ long long ImageMatchStore::WalkForward(long long index) {
     return index;
 }
 
-bool ImageMatchStore::CanShiftMatchesUp(const QString& imageId) {
+bool ImageMatching::CanShiftMatchesUp(const QString& imageId) {
     const long long index = SequenceIndexOf(imageId);
     const IdList sequence = GetMatchImages();
     if (index == 0)
@@ -134,32 +134,32 @@ bool ImageMatchStore::CanShiftMatchesUp(const QString& imageId) {
     return !MatchRecord(sequence[static_cast<int>(index - 1)]).IsLockedMatch();
 }
 
-bool ImageMatchStore::CanShiftFollowingMatchesUp(const QString& imageId) {
+bool ImageMatching::CanShiftFollowingMatchesUp(const QString& imageId) {
     const long long end = WalkForward(SequenceIndexOf(imageId));
     const IdList sequence = GetMatchImages();
     return end != 0 && !MatchRecord(sequence[static_cast<int>(end - 1)]).IsLockedMatch();
 }
 
-bool ImageMatchStore::CanShiftMatchesDown(const QString& imageId) {
+bool ImageMatching::CanShiftMatchesDown(const QString& imageId) {
     return CanShiftDownAt(SequenceIndexOf(imageId));
 }
 
-bool ImageMatchStore::CanShiftPrecedingMatchesDown(const QString& imageId) {
+bool ImageMatching::CanShiftPrecedingMatchesDown(const QString& imageId) {
     return CanShiftDownAt(WalkBack(SequenceIndexOf(imageId)));
 }
 
-bool ImageMatchStore::ShiftMatchesUp(const QString& imageId) {
+bool ImageMatching::ShiftMatchesUp(const QString& imageId) {
     return ShiftUpBefore(SequenceIndexOf(imageId));
 }
 
-bool ImageMatchStore::ShiftFollowingMatchesUp(const QString& imageId) {
+bool ImageMatching::ShiftFollowingMatchesUp(const QString& imageId) {
     return ShiftUpBefore(WalkForward(SequenceIndexOf(imageId)));
 }
 
-bool ImageMatchStore::ShiftMatchesDown(const QString& imageId) {
+bool ImageMatching::ShiftMatchesDown(const QString& imageId) {
     return ShiftDownAt(SequenceIndexOf(imageId));
 }
 
-bool ImageMatchStore::ShiftPrecedingMatchesDown(const QString& imageId) {
+bool ImageMatching::ShiftPrecedingMatchesDown(const QString& imageId) {
     return ShiftDownAt(WalkBack(SequenceIndexOf(imageId)));
 }

@@ -6,7 +6,7 @@
 #include "base/Exception.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Value.h"
-#include "document/images/ImageStore.h"
+#include "document/images/matching/ImageMatching.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 
@@ -49,7 +49,7 @@ std::vector<sql::Value> MatchRow(const QString& imageId, const MatchInfo& match)
 
 } // namespace
 
-void ImageMatchStore::WriteMatch(const QString& imageId, const MatchInfo& match) {
+void ImageMatching::WriteMatch(const QString& imageId, const MatchInfo& match) {
     if (match.IsMatched()) {
         auto upsert = m_statements->Prepare("INSERT INTO ImageMatches "
                                             "(ImageID,IsLocked,IsPrimary,SubjectID,FamilyID,FolderID,Miscellaneous) "
@@ -66,7 +66,7 @@ void ImageMatchStore::WriteMatch(const QString& imageId, const MatchInfo& match)
     remove->Execute();
 }
 
-bool ImageMatchStore::FlushMatchChanges() {
+bool ImageMatching::FlushMatchChanges() {
     MatchCache& cache = m_matchState.match;
     ObjectIdSet left = cache.dirty;
     QStringList deletes;
@@ -117,7 +117,7 @@ bool ImageMatchStore::FlushMatchChanges() {
     return !cache.dirty.empty();
 }
 
-void ImageMatchStore::WriteAllMatchChanges() {
+void ImageMatching::WriteAllMatchChanges() {
     for (;;) {
         try {
             if (!FlushMatchChanges())

@@ -1,6 +1,6 @@
 // The images matched to a folder, subject or family, sorted by number (ties
 // by id), kept per object until its matches change.
-#include "document/images/ImageStore.h"
+#include "document/images/matching/ImageMatching.h"
 
 #include <algorithm>
 #include <utility>
@@ -12,7 +12,7 @@ constexpr int kMatchSequenceType = -2;
 
 } // namespace
 
-const IdList& ImageMatchStore::SortedObjectImages(int kind, const QString& objectId) {
+const IdList& ImageMatching::SortedObjectImages(int kind, const QString& objectId) {
     MatchCache& cache = LoadMatchCache();
     ObjectIdMap<IdList>& lists = cache.sorted[kind];
     const auto found = lists.find(objectId);
@@ -22,7 +22,7 @@ const IdList& ImageMatchStore::SortedObjectImages(int kind, const QString& objec
     std::vector<std::pair<int, QString>> numbered;
     numbered.reserve(images.size());
     for (const QString& imageId : images)
-        numbered.emplace_back(GetImageNumber(imageId), imageId);
+        numbered.emplace_back(m_records.GetImageNumber(imageId), imageId);
     std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     IdList sorted;
     sorted.reserve(static_cast<int>(numbered.size()));
@@ -31,7 +31,7 @@ const IdList& ImageMatchStore::SortedObjectImages(int kind, const QString& objec
     return lists[objectId] = sorted;
 }
 
-IdList ImageMatchStore::MatchedImagesOf(int kind, const QString& objectId) {
+IdList ImageMatching::MatchedImagesOf(int kind, const QString& objectId) {
     switch (kind) {
     case ObjectKindFolder:
         return GetFolderMatchedImages(objectId);
@@ -44,39 +44,39 @@ IdList ImageMatchStore::MatchedImagesOf(int kind, const QString& objectId) {
     }
 }
 
-bool ImageMatchStore::IsInMatchSequence(const QString& imageId) {
-    return GetImageIdsByType(kMatchSequenceType).Contains(imageId);
+bool ImageMatching::IsInMatchSequence(const QString& imageId) {
+    return m_records.GetImageIdsByType(kMatchSequenceType).Contains(imageId);
 }
 
-QString ImageMatchStore::GetMatchImageKey(const QString& imageId) {
+QString ImageMatching::GetMatchImageKey(const QString& imageId) {
     return imageId;
 }
 
-bool ImageMatchStore::SubjectHasMatchedImages(const QString& subjectId) {
+bool ImageMatching::SubjectHasMatchedImages(const QString& subjectId) {
     return !SortedObjectImages(ObjectKindSubject, subjectId).isEmpty();
 }
 
-IdList ImageMatchStore::GetSubjectMatchedImages(const QString& subjectId) {
+IdList ImageMatching::GetSubjectMatchedImages(const QString& subjectId) {
     return SortedObjectImages(ObjectKindSubject, subjectId);
 }
 
-bool ImageMatchStore::FamilyHasMatchedImages(const QString& familyId) {
+bool ImageMatching::FamilyHasMatchedImages(const QString& familyId) {
     return !SortedObjectImages(ObjectKindFamily, familyId).isEmpty();
 }
 
-IdList ImageMatchStore::GetFamilyMatchedImages(const QString& familyId) {
+IdList ImageMatching::GetFamilyMatchedImages(const QString& familyId) {
     return SortedObjectImages(ObjectKindFamily, familyId);
 }
 
-bool ImageMatchStore::FolderHasMatchedImages(const QString& folderId) {
+bool ImageMatching::FolderHasMatchedImages(const QString& folderId) {
     return !SortedObjectImages(ObjectKindFolder, folderId).isEmpty();
 }
 
-IdList ImageMatchStore::GetFolderMatchedImages(const QString& folderId) {
+IdList ImageMatching::GetFolderMatchedImages(const QString& folderId) {
     return SortedObjectImages(ObjectKindFolder, folderId);
 }
 
-void ImageMatchStore::ForgetMatchedObject(int kind, const QString& objectId) {
+void ImageMatching::ForgetMatchedObject(int kind, const QString& objectId) {
     MatchCache& cache = m_matchState.match;
     cache.DropSorted(kind, objectId);
     m_matchState.links.jobPoses.erase(kind);

@@ -8,7 +8,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/images/ImageEvents.h"
-#include "document/images/ImageStore.h"
+#include "document/images/records/ImageRecords.h"
 #include "document/sql/StatementCache.h"
 
 #include <QBuffer>
@@ -18,6 +18,7 @@
 #include <QImageReader>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -28,6 +29,21 @@ constexpr int kIndividualImageType = -1;
 constexpr int kBytesPerKiB = 1024;
 constexpr int kMakeThumbnailKeepSize = 0x2;
 constexpr int kMakeThumbnailNoAdjustments = 0x4;
+// How many stored thumbnails one read brings: the one asked for and those of
+// the images after it.
+constexpr int kThumbnailsReadTogether = 16;
+
+// "SELECT ImageID,Thumbnail FROM ImageBitmaps WHERE ImageID IN (?,...)", one
+// parameter for each thumbnail read together (unused ones bound as NULL).
+const QByteArray& ThumbnailsSelect() {
+    static const QByteArray text = [] {
+        QByteArray select("SELECT ImageID,Thumbnail FROM ImageBitmaps WHERE ImageID IN (?");
+        for (int i = 1; i < kThumbnailsReadTogether; ++i)
+            select += ",?";
+        return select + ')';
+    }();
+    return text;
+}
 
 [[noreturn]] void ThrowCannotFind() {
     throw CMyException(kCannotFindImageFile, "E_CANNOT_FIND_IMAGE_FILE", __FILE__, __LINE__);
@@ -53,11 +69,11 @@ BitmapPtr Adjusted(BitmapPtr bitmap, const ImageAdjustments& adjustments) {
 // ---------------------------------------------------------------------------
 // Draft sizes and budgets
 
-int ImageRecordStore::GetDraftSize(int imageType) {
+int ImageRecords::GetDraftSize(int imageType) {
     return HasDraftSize(imageType) ? GetOptions().GetImagePreviewSize(imageType) : 0;
 }
 
-void ImageRecordStore::SetDraftSize(int imageType, int size) {
+void ImageRecords::SetDraftSize(int imageType, int size) {
     if (!HasDraftSize(imageType))
         throw CMyException(E_INVALIDARG, QStringLiteral("Image type %1 has no draft size").arg(imageType));
     if (GetDraftSize(imageType) == size)
@@ -67,7 +83,7 @@ void ImageRecordStore::SetDraftSize(int imageType, int size) {
     FireEvents<ImageDraftSizeChanged>();
 }
 
-std::uint32_t ImageRecordStore::GetThumbnailBudget(int imageType) {
+std::uint32_t ImageRecords::GetThumbnailBudget(int imageType) {
     if (imageType == 0)
         throw CMyException(E_UNEXPECTED, "E_UNEXPECTED", __FILE__, __LINE__);
     const int draft = GetDraftSize(imageType);
@@ -77,7 +93,7 @@ std::uint32_t ImageRecordStore::GetThumbnailBudget(int imageType) {
 // ---------------------------------------------------------------------------
 // Fetching
 
-BitmapPtr ImageRecordStore::FetchImageBitmap(const QString& imageId, bool original) {
+BitmapPtr ImageRecords::FetchImageBitmap(const QString& imageId, bool original) {
     const int type = GetImageType(imageId);
     if (!original) {
         const int draft = GetDraftSize(type);
@@ -98,14 +114,15 @@ BitmapPtr ImageRecordStore::FetchImageBitmap(const QString& imageId, bool origin
         }
     }
 
-    auto select = m_statements->Prepare(original ? "SELECT Original FROM ImageBitmaps WHERE ImageID=?"
-                                                 : "SELECT Thumbnail FROM ImageBitmaps WHERE ImageID=?");
-    select->BindValue(0, sql::Value::FromText(imageId));
-    {
+    if (original) {
+        auto select = m_statements->Prepare("SELECT Original FROM ImageBitmaps WHERE ImageID=?");
+        select->BindValue(0, sql::Value::FromText(imageId));
         auto result = select->Execute();
         sql::Value blob;
         if (result->Next() && result->Get(0, &blob))
             return CreateBitmapFromStream(blob.ToAnsi()); // stored turned: no adjustments
+    } else if (const std::optional<QByteArray> stored = ReadStoredThumbnail(imageId, type)) {
+        return CreateBitmapFromStream(*stored); // stored turned: no adjustments
     }
 
     if (!GetImageInfo(imageId).HasFile())
@@ -115,7 +132,42 @@ BitmapPtr ImageRecordStore::FetchImageBitmap(const QString& imageId, bool origin
     return LoadImageFileScaled(imageId, GetThumbnailBudget(type));
 }
 
-BitmapPtr ImageRecordStore::LoadImageFile(const QString& imageId, bool applyAdjustments) {
+std::optional<QByteArray> ImageRecords::ReadStoredThumbnail(const QString& imageId, int imageType) {
+    ObjectIdMap<QByteArray>& ahead = m_recordState.thumbnailsAhead;
+    const auto found = ahead.find(imageId);
+    if (found != ahead.end()) {
+        const QByteArray bytes = found->second;
+        ahead.erase(found);
+        return bytes;
+    }
+    // Previews ask for one picture after the next in list order, so the
+    // images that follow in the list come along in the same statement.
+    ahead.clear();
+    QStringList wanted{imageId};
+    const KeyIndex& list = GetImageIdsByType(imageType);
+    for (int i = list.PositionOf(imageId) + 1; i > 0 && i < list.Count() && wanted.size() < kThumbnailsReadTogether;
+         ++i)
+        if (!m_workingBitmaps.Contains(list.At(i)))
+            wanted.append(list.At(i));
+    auto select = m_statements->Prepare(ThumbnailsSelect());
+    for (int i = 0; i < kThumbnailsReadTogether; ++i)
+        select->BindValue(i, i < wanted.size() ? sql::Value::FromText(wanted[i]) : sql::Value());
+    auto rows = select->Execute();
+    std::optional<QByteArray> bytes;
+    sql::Value id;
+    sql::Value blob;
+    while (rows->Next()) {
+        if (!rows->Get(0, &id) || !rows->Get(1, &blob))
+            continue;
+        if (id.ToQString() == imageId)
+            bytes = blob.ToAnsi();
+        else
+            ahead[id.ToQString()] = blob.ToAnsi();
+    }
+    return bytes;
+}
+
+BitmapPtr ImageRecords::LoadImageFile(const QString& imageId, bool applyAdjustments) {
     const auto files = ResolveImageFiles(imageId);
     if (files.first.isEmpty())
         ThrowCannotFind();
@@ -138,7 +190,7 @@ BitmapPtr ImageRecordStore::LoadImageFile(const QString& imageId, bool applyAdju
     return applyAdjustments ? Adjusted(bitmap, GetImageAdjustments(imageId)) : bitmap;
 }
 
-BitmapPtr ImageRecordStore::LoadImageFileScaled(const QString& imageId, std::int64_t budget) {
+BitmapPtr ImageRecords::LoadImageFileScaled(const QString& imageId, std::int64_t budget) {
     const QString file = ResolveImageFile(imageId);
     if (file.isEmpty())
         ThrowCannotFind();
@@ -165,13 +217,13 @@ BitmapPtr ImageRecordStore::LoadImageFileScaled(const QString& imageId, std::int
     return Adjusted(bitmap, GetImageAdjustments(imageId));
 }
 
-BitmapPtr ImageRecordStore::GetOriginalBitmap(const QString& imageId) {
+BitmapPtr ImageRecords::GetOriginalBitmap(const QString& imageId) {
     if (GetImageInfo(imageId).HasFile())
         return LoadImageFile(imageId, false);
     return FetchImageBitmap(imageId, true);
 }
 
-long ImageRecordStore::CheckImageBitmap(const QString& imageId) {
+long ImageRecords::CheckImageBitmap(const QString& imageId) {
     const ImageInfo& info = GetImageInfo(imageId);
     if (info.HasNoPicture())
         return kImageBitmapNoPicture;
@@ -188,8 +240,8 @@ long ImageRecordStore::CheckImageBitmap(const QString& imageId) {
 // ---------------------------------------------------------------------------
 // Writing
 
-BitmapPtr ImageRecordStore::MakeThumbnail(int imageType, const BitmapPtr& bitmap, int flags,
-                                          const ImageAdjustments& adjustments) {
+BitmapPtr ImageRecords::MakeThumbnail(int imageType, const BitmapPtr& bitmap, int flags,
+                                      const ImageAdjustments& adjustments) {
     if (!bitmap)
         return nullptr;
     const std::int64_t budget = (flags & kMakeThumbnailKeepSize) ? 0 : ImageFlagsForSize(imageType);
@@ -202,7 +254,7 @@ BitmapPtr ImageRecordStore::MakeThumbnail(int imageType, const BitmapPtr& bitmap
     return thumbnail;
 }
 
-bool ImageRecordStore::WriteAuxiliaryBitmaps(const QString& imageId, const BitmapPtr& bitmap) {
+bool ImageRecords::WriteAuxiliaryBitmaps(const QString& imageId, const BitmapPtr& bitmap) {
     std::unique_ptr<AuxiliaryStore> store = OpenImageAuxiliary(true);
     if (!store)
         return true;

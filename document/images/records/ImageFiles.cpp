@@ -4,7 +4,7 @@
 // (base/PathUtils.h). A name not found where it was stored is looked for in
 // the job's image folders, and under the extensions PNG, JPG and JPEG.
 #include "base/PathUtils.h"
-#include "document/images/ImageStore.h"
+#include "document/images/records/ImageRecords.h"
 
 #include <QFileInfo>
 
@@ -59,7 +59,7 @@ static QString FindImageFileWithExtensions(const QString& storedPath, const QStr
     return QString();
 }
 
-std::pair<QString, QString> ImageRecordStore::ResolveImageFiles(const QString& imageId) {
+std::pair<QString, QString> ImageRecords::ResolveImageFiles(const QString& imageId) {
     const ImageInfo& info = GetImageInfo(imageId);
     const QStringList folders = ImageSearchFolders();
     std::pair<QString, QString> files;
@@ -69,10 +69,10 @@ std::pair<QString, QString> ImageRecordStore::ResolveImageFiles(const QString& i
     return files;
 }
 
-QString ImageStore::LocateStoredImageFile(const QString& storedPath) {
+QString ImageRecords::LocateStoredImageFile(const QString& storedPath) {
     return LocateImageFile(storedPath, ImageSearchFolders());
 }
 
-QString ImageRecordStore::ResolveImageFile(const QString& imageId) {
+QString ImageRecords::ResolveImageFile(const QString& imageId) {
     return ResolveImageFiles(imageId).first;
 }

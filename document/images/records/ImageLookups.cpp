@@ -5,10 +5,11 @@
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/details/DetailOps.h"
-#include "document/images/ImageStore.h"
+#include "document/images/records/ImageRecords.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -50,27 +51,27 @@ QString CachedIdColumn(StatementCache& statements, ObjectIdMap<QString>& cache, 
 // ---------------------------------------------------------------------------
 // Look-ups by statement
 
-bool ImageRecordStore::IsImage(const QString& imageId) {
+bool ImageRecords::IsImage(const QString& imageId) {
     if (imageId.isEmpty())
         return false;
     return GetImageIdsByType(GetImageType(imageId)).Contains(imageId);
 }
 
-QString ImageRecordStore::FindImageKey(const QString& userKey) {
+QString ImageRecords::FindImageKey(const QString& userKey) {
     auto select = m_statements->Prepare("SELECT ImageID FROM Images WHERE JobID=? AND ImageKey=?");
     select->BindValue(0, sql::Value(JobId()));
     select->BindValue(1, sql::Value::FromText(userKey));
     return FirstText(*select);
 }
 
-QString ImageRecordStore::FindImageByGID(const QByteArray& gid) {
+QString ImageRecords::FindImageByGID(const QByteArray& gid) {
     auto select = m_statements->Prepare("SELECT ImageID FROM Images WHERE JobID=? AND ImageGID=?");
     select->BindValue(0, sql::Value(JobId()));
     select->BindValue(1, sql::Value::FromAnsi(gid));
     return FirstText(*select);
 }
 
-IdList ImageRecordStore::FindImagesByName(const QString& name, int imageType) {
+IdList ImageRecords::FindImagesByName(const QString& name, int imageType) {
     auto select =
             m_statements->Prepare("SELECT ImageID FROM Images WHERE JobID=? AND (Filename=? OR Name=?) AND Type=?");
     select->BindValue(0, sql::Value(JobId()));
@@ -81,23 +82,33 @@ IdList ImageRecordStore::FindImagesByName(const QString& name, int imageType) {
     return storesql::ReadIds(*result);
 }
 
-int ImageRecordStore::GetImageType(const QString& imageId) {
+int ImageRecords::GetImageType(const QString& imageId) {
     const auto found = m_recordState.types.find(imageId);
     if (found != m_recordState.types.end())
         return found->second;
-    auto select = m_statements->Prepare("SELECT Type FROM Images WHERE ImageID=?");
-    select->BindValue(0, sql::Value::FromText(imageId));
-    const int type = select->Execute()->GetScalar(false).ToInt();
+    // An image keeps its type, so a loaded list that holds it tells the type
+    // without a read.
+    int type = 0;
+    const auto listed = std::find_if(m_recordState.lists.begin(), m_recordState.lists.end(), [&](const auto& list) {
+        return !list.second.stale && list.second.index.Contains(imageId);
+    });
+    if (listed != m_recordState.lists.end()) {
+        type = listed->first;
+    } else {
+        auto select = m_statements->Prepare("SELECT Type FROM Images WHERE ImageID=?");
+        select->BindValue(0, sql::Value::FromText(imageId));
+        type = select->Execute()->GetScalar(false).ToInt();
+    }
     m_recordState.types.emplace(imageId, type);
     m_recordState.referencesOfType[type].insert(imageId);
     return type;
 }
 
-QString ImageRecordStore::GetImageMask(const QString& imageId) {
+QString ImageRecords::GetImageMask(const QString& imageId) {
     return CachedIdColumn(*m_statements, m_recordState.masks, "SELECT MaskID FROM Images WHERE ImageID=?", imageId);
 }
 
-QString ImageRecordStore::GetImageBackground(const QString& imageId) {
+QString ImageRecords::GetImageBackground(const QString& imageId) {
     return CachedIdColumn(*m_statements, m_recordState.backgrounds, "SELECT BackgroundID FROM Images WHERE ImageID=?",
                           imageId);
 }
@@ -105,25 +116,25 @@ QString ImageRecordStore::GetImageBackground(const QString& imageId) {
 // ---------------------------------------------------------------------------
 // Look-ups in the lists
 
-int ImageRecordStore::GetImageCount(int imageType) {
+int ImageRecords::GetImageCount(int imageType) {
     return GetImageIdsByType(imageType).Count();
 }
 
-IdList ImageRecordStore::GetImageKeys(int imageType) {
+IdList ImageRecords::GetImageKeys(int imageType) {
     return GetImageIdsByType(imageType).References();
 }
 
-IdList ImageRecordStore::GetAllImageKeys() {
+IdList ImageRecords::GetAllImageKeys() {
     constexpr int kGroupImages = -2;
     constexpr int kIndividualImages = -1;
     return GetImageIdsByType(kGroupImages).References() + GetImageIdsByType(kIndividualImages).References();
 }
 
-int ImageRecordStore::GetImageNumber(const QString& imageId) {
+int ImageRecords::GetImageNumber(const QString& imageId) {
     return GetImageIdsByType(GetImageType(imageId)).PositionOf(imageId) + 1;
 }
 
-QString ImageRecordStore::GetImageByNumber(int number, int imageType) {
+QString ImageRecords::GetImageByNumber(int number, int imageType) {
     const KeyIndex& images = GetImageIdsByType(imageType);
     if (number < 1 || number > images.Count())
         throw std::out_of_range(QStringLiteral("No image of type %1 has the number %2 (they are numbered 1 to %3)")
@@ -137,11 +148,11 @@ QString ImageRecordStore::GetImageByNumber(int number, int imageType) {
 // ---------------------------------------------------------------------------
 // Record accessors
 
-ImageInfo ImageRecordStore::GetImageRecord(const QString& imageId) {
+ImageInfo ImageRecords::GetImageRecord(const QString& imageId) {
     return GetImageInfo(imageId);
 }
 
-QByteArray ImageRecordStore::GetImageGID(const QString& imageId) {
+QByteArray ImageRecords::GetImageGID(const QString& imageId) {
     GetImageInfo(imageId);
     ImageInfo& info = m_recordState.records.at(imageId);
     if (info.GID.isEmpty() && !imageId.isEmpty())
@@ -149,15 +160,15 @@ QByteArray ImageRecordStore::GetImageGID(const QString& imageId) {
     return info.GID;
 }
 
-QString ImageRecordStore::GetImageUserKey(const QString& imageId) {
+QString ImageRecords::GetImageUserKey(const QString& imageId) {
     return GetImageInfo(imageId).Key;
 }
 
-QString ImageRecordStore::GetImagePathFileName(const QString& imageId) {
+QString ImageRecords::GetImagePathFileName(const QString& imageId) {
     return GetImageInfo(imageId).PathFileName;
 }
 
-ImageFileNames ImageRecordStore::GetImageFileName(const QString& imageId, bool withExtension) {
+ImageFileNames ImageRecords::GetImageFileName(const QString& imageId, bool withExtension) {
     const ImageInfo& info = GetImageInfo(imageId);
     const bool hasFile = info.HasFile();
     auto transform = [&](const QString& path) { return hasFile ? FileNamePart(path, withExtension) : path; };
@@ -168,54 +179,54 @@ ImageFileNames ImageRecordStore::GetImageFileName(const QString& imageId, bool w
     return names;
 }
 
-ImageAdjustments ImageRecordStore::GetImageAdjustments(const QString& imageId) {
+ImageAdjustments ImageRecords::GetImageAdjustments(const QString& imageId) {
     return GetImageInfo(imageId).GetAdjustments();
 }
 
-ImageColorCorrection ImageRecordStore::GetImageColorCorrection(const QString& imageId) {
+ImageColorCorrection ImageRecords::GetImageColorCorrection(const QString& imageId) {
     return GetImageInfo(imageId).ColorCorrection;
 }
 
-ImageCacheParams ImageRecordStore::GetImageChromaKey(const QString& imageId) {
+ImageCacheParams ImageRecords::GetImageChromaKey(const QString& imageId) {
     return GetImageInfo(imageId).ChromaKey;
 }
 
-int ImageRecordStore::GetImageRotation(const QString& imageId) {
+int ImageRecords::GetImageRotation(const QString& imageId) {
     return GetImageInfo(imageId).Rotate;
 }
 
-ImageMarks ImageRecordStore::GetImageMarks(const QString& imageId) {
+ImageMarks ImageRecords::GetImageMarks(const QString& imageId) {
     return GetImageInfo(imageId).Marks;
 }
 
-ImageFaceList ImageRecordStore::GetImageFaces(const QString& imageId, bool& facesUnknown) {
+ImageFaceList ImageRecords::GetImageFaces(const QString& imageId, bool& facesUnknown) {
     const ImageInfo& info = GetImageInfo(imageId);
     facesUnknown = info.FacesUnknown;
     return info.Faces;
 }
 
-DetailsValues ImageRecordStore::GetImageDetails(const QString& imageId) {
+DetailsValues ImageRecords::GetImageDetails(const QString& imageId) {
     return GetImageInfo(imageId).Details;
 }
 
-VARIANT ImageRecordStore::GetImageDetail(const QString& imageId, const QString& fieldName) {
+VARIANT ImageRecords::GetImageDetail(const QString& imageId, const QString& fieldName) {
     // Values are kept under the field's key; callers name the field.
     const DetailsFields fields = m_context.Details().GetDetailFieldSets().Images;
     const QString key = fields.HasName(fieldName) ? fields.GetByName(fieldName).Key : fieldName;
     return GetImageInfo(imageId).Details.Lookup(key);
 }
 
-DetailsValues ImageRecordStore::GetImageExtras(const QString& imageId) {
+DetailsValues ImageRecords::GetImageExtras(const QString& imageId) {
     return GetImageInfo(imageId).ExtraValues;
 }
 
-QString ImageRecordStore::FindImageKeyInAnyJob(const QString& userKey) {
+QString ImageRecords::FindImageKeyInAnyJob(const QString& userKey) {
     auto statement = m_statements->Prepare("SELECT ImageID FROM Images WHERE ImageKey=?", 1);
     statement->BindValue(0, sql::Value::FromText(userKey));
     return FirstText(*statement);
 }
 
-int ImageRecordStore::GetImageJobId(const QString& imageId) {
+int ImageRecords::GetImageJobId(const QString& imageId) {
     bool isNumber = false;
     const unsigned id = imageId.toUInt(&isNumber);
     if (!isNumber)

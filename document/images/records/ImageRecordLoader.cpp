@@ -11,7 +11,7 @@
 #include "document/details/DetailOps.h"
 #include "document/details/DetailValueStore.h"
 #include "document/images/records/ChromaText.h"
-#include "document/images/ImageStore.h"
+#include "document/images/records/ImageRecords.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 
@@ -335,7 +335,7 @@ void ReadPerImageRows(sql::PreparedStmt& select, ObjectIdMap<ImageInfo*>& record
 // ---------------------------------------------------------------------------
 // Lists
 
-const KeyIndex& ImageRecordStore::GetImageIdsByType(int imageType) {
+const KeyIndex& ImageRecords::GetImageIdsByType(int imageType) {
     ImageTypeList& list = m_recordState.lists[imageType];
     if (!list.stale)
         return list.index;
@@ -354,7 +354,7 @@ const KeyIndex& ImageRecordStore::GetImageIdsByType(int imageType) {
 // ---------------------------------------------------------------------------
 // Records
 
-QStringList ImageRecordStore::ImageDetailColumnKeys(DetailsFields& fields) {
+QStringList ImageRecords::ImageDetailColumnKeys(DetailsFields& fields) {
     fields = m_context.Details().GetDetailFieldSets().Images;
     QStringList keys;
     for (int i = 0; i < fields.GetCount(); ++i)
@@ -363,7 +363,7 @@ QStringList ImageRecordStore::ImageDetailColumnKeys(DetailsFields& fields) {
     return keys;
 }
 
-const ImageInfo& ImageRecordStore::GetImageInfo(const QString& imageId) {
+const ImageInfo& ImageRecords::GetImageInfo(const QString& imageId) {
     auto found = m_recordState.records.find(imageId);
     if (found != m_recordState.records.end())
         return found->second;
@@ -396,7 +396,7 @@ QByteArray LoaderText(sql::Server& connection, const DetailsFields& fields, cons
 
 } // namespace
 
-ImageInfo ImageRecordStore::LoadOneRecord(const QString& imageId) {
+ImageInfo ImageRecords::LoadOneRecord(const QString& imageId) {
     ImageInfo info;
     info.Reference = imageId;
     DetailsFields fields;
@@ -442,7 +442,7 @@ ImageInfo ImageRecordStore::LoadOneRecord(const QString& imageId) {
     return info;
 }
 
-void ImageRecordStore::LoadTypeRecords(int imageType) {
+void ImageRecords::LoadTypeRecords(int imageType) {
     ImageTypeList& list = m_recordState.lists[imageType];
     DetailsFields fields;
     const QStringList keys = ImageDetailColumnKeys(fields);

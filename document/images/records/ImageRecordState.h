@@ -33,6 +33,9 @@ struct ImageRecordState {
     ObjectIdMap<QString> backgrounds;
     // Mask files that would not load, reported once each.
     QSet<QString> reportedMasks;
+    // Stored thumbnails read ahead of their request, taken on it; any write
+    // of stored thumbnails empties it.
+    ObjectIdMap<QByteArray> thumbnailsAhead;
 
     void Reset() {
         records.clear();
@@ -42,5 +45,6 @@ struct ImageRecordState {
         masks.clear();
         backgrounds.clear();
         reportedMasks.clear();
+        thumbnailsAhead.clear();
     }
 };

@@ -2,7 +2,7 @@
 // correction, chroma key and rotation, cached per image) and the rendered
 // image (the full original with every setting, made fresh on each call).
 #include "base/Exception.h"
-#include "document/images/ImageStore.h"
+#include "document/images/records/ImageRecords.h"
 
 namespace {
 
@@ -23,16 +23,16 @@ void CheckForm(int form) {
 
 } // namespace
 
-ImageCacheParams ImageRecordStore::GetDefaultChromaKey(const QString& imageId) {
+ImageCacheParams ImageRecords::GetDefaultChromaKey(const QString& imageId) {
     return m_chromaKeyProvider ? m_chromaKeyProvider(imageId) : ImageCacheParams();
 }
 
-void ImageRecordStore::SetChromaKeyProvider(ChromaKeyProvider provider) {
+void ImageRecords::SetChromaKeyProvider(ChromaKeyProvider provider) {
     m_chromaKeyProvider = std::move(provider);
     m_workingBitmaps.RemoveAll();
 }
 
-BitmapPtr ImageRecordStore::GetCachedImageBitmap(const QString& imageId, int form) {
+BitmapPtr ImageRecords::GetCachedImageBitmap(const QString& imageId, int form) {
     if (GetImageInfo(imageId).HasNoPicture())
         return nullptr;
     CheckForm(form);
@@ -47,7 +47,7 @@ BitmapPtr ImageRecordStore::GetCachedImageBitmap(const QString& imageId, int for
     }
 }
 
-BitmapPtr ImageRecordStore::GetImageBitmap(const QString& imageId, int form) {
+BitmapPtr ImageRecords::GetImageBitmap(const QString& imageId, int form) {
     if (GetImageInfo(imageId).HasNoPicture())
         return nullptr;
     CheckForm(form);
@@ -62,7 +62,7 @@ BitmapPtr ImageRecordStore::GetImageBitmap(const QString& imageId, int form) {
     return GetCachedImageBitmap(imageId, form);
 }
 
-BitmapPtr ImageRecordStore::RenderImage(const QString& imageId) {
+BitmapPtr ImageRecords::RenderImage(const QString& imageId) {
     const ImageInfo& info = GetImageInfo(imageId);
     if (info.HasNoPicture())
         return nullptr;
@@ -81,7 +81,7 @@ BitmapPtr ImageRecordStore::RenderImage(const QString& imageId) {
     return ProcessedForm(bitmap, record.ColorCorrection, chroma, record.Rotate);
 }
 
-QSize ImageRecordStore::GetImageSize(const QString& imageId, bool rendered) {
+QSize ImageRecords::GetImageSize(const QString& imageId, bool rendered) {
     const BitmapPtr bitmap =
             rendered ? RenderImage(imageId) : GetImageBitmap(imageId, static_cast<int>(ImageBitmapForm::Source));
     return bitmap ? QSize(bitmap->width(), bitmap->height()) : QSize(0, 0);

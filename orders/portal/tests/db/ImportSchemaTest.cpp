@@ -55,6 +55,7 @@ TEST_F(ImportSchemaTest, TheKeysTheImportReliesOn) {
             {"OrderNoteReads", "Orders"},
             {"Retouches", "Orders"},
             {"DigitalDeliveryQueue", "Orders"},
+            {"DigitalDelivery", "Orders"},
             {"OrderComponents", "OrderItems"},
             {"OrderItemText", "OrderItems"},
             {"OrderItemIdentifyStatus", "OrderItems"},

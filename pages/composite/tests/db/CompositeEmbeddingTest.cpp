@@ -50,7 +50,8 @@ TEST_F(CompositeEmbeddingDb, OneMakerAnswersCompositeAndGroupPagesInEitherOrder)
         ASSERT_TRUE(composite_) << compositeFirst;
         EXPECT_EQ(page->GetContents(), ClassPictures()) << compositeFirst;
         EXPECT_EQ(page->GetContents().size(), 12u);
-        EXPECT_TRUE(std::dynamic_pointer_cast<CGroupPage>(maker->MakeGroupPage(&document, QStringLiteral("40"), 0)))
+        EXPECT_TRUE(std::dynamic_pointer_cast<CGroupPage>(
+                maker->MakeGroupPage(&document, QStringLiteral("40"), 0, QString())))
                 << compositeFirst;
     }
 }

@@ -100,4 +100,37 @@ TEST_F(ItemGroupPageDb, TheSubjectsPageHoldsItsClassPageAndPrintsIt) {
             page, size, 30, QStringLiteral(QUENVAR_SOURCE_DIR "/pages/pack/tests/golden/item_page_with_class.png"));
 }
 
+TEST_F(ItemGroupPageDb, ThePagesOptionsResizeItsClassPageAsTheyWouldTheClassPageAlone) {
+    // 6 x 4 in, fitted: the 10 x 8 in design scaled by 0.5 and centred, so
+    // its marks at 1 and 7 in land at 1 and 4 in of the resized page.
+    const QString options = QStringLiteral("<resize>15240:10160:1</resize>");
+    CGroupPage alone(&document, GroupPageRef{QStringLiteral("40"), 0}, options);
+    CPackPageItem page(&document, QStringLiteral("500"), ObjectRef{}, PackPose{}, QString(),
+                       Pack(QStringLiteral("Embed")), Plate(QStringLiteral("Gold")), OrderItemTexts{}, PurposeDefault);
+    page.SetOptions(options);
+    auto* group = dynamic_cast<CGroupPage*>(page.QueryHolder(HolderPageGroup, QStringLiteral("Class"), {}));
+    ASSERT_TRUE(group);
+    const pmvImage::MeasuredSize size = group->GetPageSize();
+    EXPECT_NEAR(size.width, 6, 1e-9);
+    EXPECT_NEAR(size.height, 4, 1e-9);
+    const pmvImage::MeasuredSize aloneSize = alone.GetPageSize();
+    EXPECT_EQ(size.width, aloneSize.width);
+    EXPECT_EQ(size.height, aloneSize.height);
+    const CCutMarks own = group->GetCutMarks();
+    const CCutMarks aloneMarks = alone.GetCutMarks();
+    ASSERT_EQ(own.marks.size(), 2);
+    ASSERT_EQ(aloneMarks.marks.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_DOUBLE_EQ(own.marks[i].Offset, aloneMarks.marks[i].Offset) << i;
+    EXPECT_DOUBLE_EQ(own.marks[0].Offset, 1);
+    EXPECT_DOUBLE_EQ(own.marks[1].Offset, 4);
+
+    // Placed into the 6 x 4 in hole from x = 1 in, the resized page fills it.
+    const CCutMarks marks = page.GetCutMarks();
+    const double expected[] = {1, 2, 5, 7};
+    ASSERT_EQ(marks.marks.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(marks.marks[i].Offset, expected[i]) << i;
+}
+
 } // namespace

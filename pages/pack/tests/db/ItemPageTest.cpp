@@ -43,7 +43,7 @@ private:
 class FakeFactory : public CEmbeddedPageFactory {
 public:
     PagePtr MakeCompositePage(CTheDocument*, const QString&, const QString&) override { return nullptr; }
-    PagePtr MakeGroupPage(CTheDocument* document, const QString& key, int version) override {
+    PagePtr MakeGroupPage(CTheDocument* document, const QString& key, int version, const QString&) override {
         made.push_back(key + QLatin1Char('/') + QString::number(version));
         pages.push_back(std::make_shared<FakeGroupPage>(document));
         return pages.back();

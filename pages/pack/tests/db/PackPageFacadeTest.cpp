@@ -38,7 +38,7 @@ public:
         made = std::make_shared<StandInComposite>(key, version);
         return made;
     }
-    PagePtr MakeGroupPage(CTheDocument*, const QString&, int) override { return nullptr; }
+    PagePtr MakeGroupPage(CTheDocument*, const QString&, int, const QString&) override { return nullptr; }
     std::shared_ptr<StandInComposite> made;
 };
 

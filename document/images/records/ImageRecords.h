@@ -1,0 +1,124 @@
+#pragma once
+// ImageRecords: the image store's record part: the job's images listed by
+// type, their records loaded and cached, look-ups and record accessors,
+// bitmap storage (job database, auxiliary ladder, files) and the working
+// bitmap, over its own caches (ImageRecordState). ImageStore owns it and
+// answers the image interface's record operations with it; the other parts
+// are given it and read (and, for what they change, update) its caches.
+#include "document/images/auxiliary/AuxiliaryStore.h"
+#include "document/images/ImageCache.h"
+#include "document/images/ImageOps.h"
+#include "document/images/ImageStoreHost.h"
+#include "document/images/records/ImageRecordState.h"
+#include "document/sql/SqlStore.h"
+
+#include <QByteArray>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+class ImageRecords : protected SqlStore {
+public:
+    ImageRecords(StoreContext& context, ImageStoreHost& host);
+
+    // ---- Records and lists (ImageRecordLoader.cpp) -----------------------------
+    const KeyIndex& GetImageIdsByType(int imageType);
+    const ImageInfo& GetImageInfo(const QString& imageId);
+
+    // ---- Look-ups (ImageLookups.cpp) ------------------------------------------------
+    bool IsImage(const QString& imageId);
+    QString FindImageKey(const QString& userKey);
+    QString FindImageKeyInAnyJob(const QString& userKey);
+    int GetImageJobId(const QString& imageId);
+    QString FindImageByGID(const QByteArray& gid);
+    IdList FindImagesByName(const QString& name, int imageType);
+    int GetImageType(const QString& imageId);
+    QString GetImageMask(const QString& imageId);
+    QString GetImageBackground(const QString& imageId);
+    int GetImageCount(int imageType);
+    IdList GetImageKeys(int imageType);
+    IdList GetAllImageKeys();
+    int GetImageNumber(const QString& imageId);
+    QString GetImageByNumber(int number, int imageType);
+
+    // ---- Record accessors (ImageLookups.cpp) ---------------------------------------
+    ImageInfo GetImageRecord(const QString& imageId);
+    QByteArray GetImageGID(const QString& imageId);
+    QString GetImageUserKey(const QString& imageId);
+    QString GetImagePathFileName(const QString& imageId);
+    ImageFileNames GetImageFileName(const QString& imageId, bool withExtension);
+    ImageAdjustments GetImageAdjustments(const QString& imageId);
+    ImageColorCorrection GetImageColorCorrection(const QString& imageId);
+    ImageCacheParams GetImageChromaKey(const QString& imageId);
+    int GetImageRotation(const QString& imageId);
+    ImageMarks GetImageMarks(const QString& imageId);
+    ImageFaceList GetImageFaces(const QString& imageId, bool& facesUnknown);
+    DetailsValues GetImageDetails(const QString& imageId);
+    VARIANT GetImageDetail(const QString& imageId, const QString& fieldName);
+    DetailsValues GetImageExtras(const QString& imageId);
+
+    // ---- Bitmap storage (ImageBitmaps.cpp) ----------------------------------------
+    BitmapPtr GetOriginalBitmap(const QString& imageId);
+    long CheckImageBitmap(const QString& imageId);
+    std::uint32_t GetThumbnailBudget(int imageType);
+    QString ResolveImageFile(const QString& imageId);
+    int GetDraftSize(int imageType);
+    void SetDraftSize(int imageType, int size);
+
+    // The thumbnail (original false: draft copy, stored thumbnail or the file
+    // at the thumbnail budget) or the original; null when there is none.
+    BitmapPtr FetchImageBitmap(const QString& imageId, bool original);
+    // The stored thumbnail's bytes (none when the image has none), read with
+    // those of the next images of its type list that are not cached yet.
+    std::optional<QByteArray> ReadStoredThumbnail(const QString& imageId, int imageType);
+    // The image's file (with its mask when that loads); throws
+    // E_CANNOT_FIND_IMAGE_FILE or E_CANNOT_OPEN_IMAGE_FILE.
+    BitmapPtr LoadImageFile(const QString& imageId, bool applyAdjustments);
+    // The file decoded at the size that fits budget bytes (enlarged when
+    // smaller); adjustments applied, no mask.
+    BitmapPtr LoadImageFileScaled(const QString& imageId, std::int64_t budget);
+    // A thumbnail of a new or replaced image; flag 0x2 keeps the size, 0x4
+    // skips the adjustments.
+    BitmapPtr MakeThumbnail(int imageType, const BitmapPtr& bitmap, int flags, const ImageAdjustments& adjustments);
+    // Writes (or, without a bitmap, deletes) the image's auxiliary ladder.
+    bool WriteAuxiliaryBitmaps(const QString& imageId, const BitmapPtr& bitmap);
+    // The image's file and mask file as found on disk (empty when not found).
+    std::pair<QString, QString> ResolveImageFiles(const QString& imageId);
+    // A stored image path as found on disk (itself, or its name in the
+    // image folders); empty when not found.
+    QString LocateStoredImageFile(const QString& storedPath);
+
+    // ---- Working bitmap (WorkingBitmap.cpp) --------------------------------------------
+    BitmapPtr GetImageBitmap(const QString& imageId, int form);
+    BitmapPtr GetCachedImageBitmap(const QString& imageId, int form);
+    BitmapPtr RenderImage(const QString& imageId);
+    QSize GetImageSize(const QString& imageId, bool rendered);
+    void SetChromaKeyProvider(ChromaKeyProvider provider);
+    // The provider's settings for the image, else the defaults.
+    ImageCacheParams GetDefaultChromaKey(const QString& imageId);
+    // Every working bitmap drops its processed forms.
+    void ReleaseWorkingBitmaps() { m_workingBitmaps.ReleaseAllProcessed(); }
+    const ImageCache& WorkingBitmaps() const { return m_workingBitmaps; }
+    ImageCache& GetImageCache() { return m_workingBitmaps; }
+
+    // ---- The caches and the host, for the other parts of the image store --------
+    ImageRecordState& State() { return m_recordState; }
+    // The job's auxiliary store opened for one piece of work; none when the
+    // job has none. The back-end that binds the store provides it.
+    std::unique_ptr<AuxiliaryStore> OpenImageAuxiliary(bool writable) { return m_host.OpenImageAuxiliary(writable); }
+    // The job's image search folders, in order.
+    QStringList ImageSearchFolders() { return m_host.ImageSearchFolders(); }
+    // Empties the caches and the working bitmaps (the job-state reset).
+    void Reset();
+
+private:
+    QStringList ImageDetailColumnKeys(DetailsFields& fields);
+    void LoadTypeRecords(int imageType);
+    ImageInfo LoadOneRecord(const QString& imageId);
+
+    ImageStoreHost& m_host;
+    ImageRecordState m_recordState;
+    ImageCache m_workingBitmaps;
+    ChromaKeyProvider m_chromaKeyProvider;
+};

@@ -1,0 +1,132 @@
+// Printing an order with the real engine: every due component of the seeded
+// order goes through the print driver into the PDF back-end; a component
+// whose page cannot be built is reported with its text and leaves no page.
+#include "base/ErrorReport.h"
+#include "base/SearchLists.h"
+#include "orders/engine/Quenvar.h"
+#include "orders/engine/QuenvarPrintEngine.h"
+#include "orders/engine/tests/db/EngineFixture.h"
+#include "print/PrintDriver.h"
+#include "print/PrintPageCache.h"
+#include "print/PrintSettings.h"
+#include "print/PrintToPdf.h"
+#include "print/PrintWindow.h"
+#include "templates/DesignKinds.h"
+#include "templates/DesignTemplate.h"
+#include "templates/Designs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    if (exitCode)
+        *exitCode = process.exitCode();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class EnginePrintDb : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        ASSERT_TRUE(profile.isValid() && templates.isValid() && out.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profile.path());
+        RegisterTemplateCatalogue();
+        savedFolders = SearchLists::WorkstationFolders(SearchKind::Templates);
+        SearchLists::SetWorkstationFolders(SearchKind::Templates, {templates.path()});
+        auto design = NewDesignTemplate(DesignKindPackLayout);
+        design->Description = QStringLiteral("Pack A");
+        pmvImage::MeasuredSize size;
+        size.units = pmvImage::UnitsInch;
+        size.width = 4;
+        size.height = 6;
+        design->GetImage(true)->setSize(size);
+        design->SaveFileTo(templates.filePath(QStringLiteral("PackA.plt")));
+
+        // Order 7: two pages that build (a subject's and a folder's).
+        Exec("INSERT INTO Orders (OrderID,OrderKey,Source,JobID,Paid) VALUES (7,'O7',2,{J},1)");
+        Exec("INSERT INTO OrderItems (OrderItemID,OrderID,OrderItemKey,SubjectID,FolderID,Copies) VALUES "
+             "(70,7,'I70',500,NULL,1),(72,7,'I72',NULL,300,1)");
+        Exec("INSERT INTO Products (ProductID,ProductKey,Code,Type,Target) VALUES (700,'K700','C700',1,0),"
+             "(709,'K709','C709',1,5)");
+        Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,TemplateCode,Copies,Status) VALUES "
+             "(700,70,700,'PackA',1,1),(708,72,700,'PackA',1,1)");
+    }
+
+    void Load() {
+        auto engine = std::make_shared<CQuenvar>(connection);
+        QuenvarOrderTree tree;
+        QuenvarDetailColumns(connection).LoadOrders("Orders.OrderID=7", true, QuenvarNotesFilter(), tree);
+        engine->ReplaceTree(tree);
+        quenvar = engine;
+        SetPrintEngine(std::make_shared<CQuenvarPrintEngine>(engine));
+        SetPrintWindow(std::make_shared<PrintWindow>());
+        CPrint& settings = CPrint::Instance();
+        static_cast<PrintSettingsValues&>(settings) = PrintSettingsValues();
+        settings.OutputType = kOutputPdf;
+        settings.FilenamePathPDF = out.path();
+        settings.FilenameUse = kNameByTitle;
+        settings.PDF_DPI = 50;
+        RegisterPdfPrintTo();
+    }
+    // The run's texts reported to the operator, one a line.
+    static QString Texts(const ScopedReportCapture& reports) {
+        QString texts;
+        for (const ErrorReport& report : reports.Reports())
+            texts += report.text + '\n';
+        return texts;
+    }
+    QStringList Files() const { return QDir(out.path()).entryList({"*.pdf"}, QDir::Files); }
+    void TearDown() override {
+        SetPrintEngine(nullptr);
+        SetPrintWindow(nullptr);
+        PrintPageCache::Release();
+        static_cast<PrintSettingsValues&>(CPrint::Instance()) = PrintSettingsValues();
+        SearchLists::SetWorkstationFolders(SearchKind::Templates, savedFolders);
+    }
+
+    QTemporaryDir profile, templates, out;
+    QStringList savedFolders;
+    std::shared_ptr<CQuenvar> quenvar;
+};
+
+TEST_F(EnginePrintDb, DueComponentsBecomeOnePageEach) {
+    Load();
+    ScopedReportCapture reports;
+    EXPECT_TRUE(PrintDocument(document, false)) << Texts(reports).toStdString();
+    const QStringList files = Files();
+    ASSERT_EQ(files.size(), 1);
+    const QString pdf = out.filePath(files.first());
+    int status = -1;
+    RunTool("qpdf", {"--check", pdf}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(RunTool("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+2\\n")));
+    // The printed components are marked printed in the tree and the job.
+    EXPECT_EQ(quenvar->Tree().components.at("700").Status, -1);
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(Status) FROM OrderComponents WHERE OrderComponentID IN (700,708)"), "-1,-1");
+}
+
+// A component whose page cannot be built ends the run with its text: no
+// error page is printed in its place.
+TEST_F(EnginePrintDb, AFailingComponentIsReportedWithItsText) {
+    Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,TemplateCode,Copies,Status) VALUES "
+         "(704,70,700,'Nope',1,1)");
+    Load();
+    ScopedReportCapture reports;
+    EXPECT_FALSE(PrintDocument(document, false));
+    EXPECT_TRUE(Texts(reports).contains("Template 'Nope' not found")) << Texts(reports).toStdString();
+    EXPECT_TRUE(Files().isEmpty());
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(Status) FROM OrderComponents WHERE OrderComponentID IN (700,704,708)"),
+              "1,1,1");
+}
+
+} // namespace

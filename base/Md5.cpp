@@ -6,6 +6,7 @@ Md5Context::Md5Context() : m_hash(QCryptographicHash::Md5) {}
 
 void Md5Context::Init() {
     m_hash.reset();
+    m_length = 0;
 }
 
 void Md5Context::Update(const void* data, std::size_t length) {
@@ -15,6 +16,7 @@ void Md5Context::Update(const void* data, std::size_t length) {
     while (length > 0) {
         const std::size_t n = length < chunk ? length : chunk;
         m_hash.addData(bytes, static_cast<int>(n));
+        m_length += n;
         bytes += n;
         length -= n;
     }
@@ -23,7 +25,14 @@ void Md5Context::Update(const void* data, std::size_t length) {
 void Md5Context::Final(unsigned char* out) {
     const QByteArray digest = m_hash.result();
     std::memcpy(out, digest.constData(), 16);
-    m_hash.reset();
+    // The padding the digest closed with: 0x80, zeros up to 56 bytes modulo
+    // 64, the message's length in bits (little-endian).
+    QByteArray padding(1, '\x80');
+    padding.append(static_cast<int>((55 - m_length % 64 + 64) % 64), '\0');
+    const quint64 bits = m_length * 8;
+    for (int i = 0; i < 8; ++i)
+        padding.append(static_cast<char>((bits >> (8 * i)) & 0xFF));
+    Update(padding.constData(), static_cast<std::size_t>(padding.size()));
 }
 
 unsigned char* Md5Digest(unsigned char* out, const void* data, std::size_t length) {

@@ -6,18 +6,22 @@
 
 #include <cstddef>
 
-// Incremental digest: Init, any number of Update calls, then Final.
+// Incremental digest: Init, any number of Update calls, then Final. Final
+// feeds the closing padding and length into the running digest and goes on
+// from there: more Updates and a second Final digest the first message, its
+// padding and the new bytes. Init starts a new message.
 class Md5Context {
 public:
     Md5Context();
 
     void Init();
     void Update(const void* data, std::size_t length);
-    // Writes the 16-byte digest to out; Init starts a new message.
+    // Writes the 16-byte digest to out.
     void Final(unsigned char* out);
 
 private:
     QCryptographicHash m_hash;
+    quint64 m_length = 0; // bytes fed since Init, padding included
 };
 
 // The digest of one block of bytes into the 16 bytes at out; returns out.

@@ -90,6 +90,34 @@ TEST(Md5, IncrementalUpdatesMatchOneShotAndMd5sum) {
     EXPECT_EQ(RunTool("md5sum", {}, data).left(32), incremental.toHex());
 }
 
+TEST(Md5, AFinishGoesOnWithThePaddedMessage) {
+    // Lengths around the 56-byte padding boundary; python3 pads by hand.
+    for (const int length : {0, 55, 56, 63, 64, 100}) {
+        const QByteArray first = SomeBytes(length);
+        const QByteArray more("more bytes");
+        Md5Context context;
+        context.Init();
+        context.Update(first.constData(), static_cast<std::size_t>(first.size()));
+        unsigned char out[16];
+        context.Final(out);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(out), 16), Digest(first));
+        context.Update(more.constData(), static_cast<std::size_t>(more.size()));
+        context.Final(out);
+        const QByteArray script = "import hashlib,struct,sys\n"
+                                  "m=sys.stdin.buffer.read()\n"
+                                  "p=b'\\x80'+b'\\0'*((55-len(m))%64)+struct.pack('<Q',len(m)*8)\n"
+                                  "print(hashlib.md5(m+p+b'more bytes').hexdigest())";
+        EXPECT_EQ(RunTool("python3", {QStringLiteral("-c"), QString::fromLatin1(script)}, first).trimmed(),
+                  QByteArray(reinterpret_cast<const char*>(out), 16).toHex())
+                << length;
+        // Init starts afresh.
+        context.Init();
+        context.Update(more.constData(), static_cast<std::size_t>(more.size()));
+        context.Final(out);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(out), 16), Digest(more));
+    }
+}
+
 TEST(Md5, HexFormReadsTheDigestAsAGuid) {
     const unsigned char digest[16] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,
                                       0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f, 0xf0};

@@ -321,16 +321,6 @@ CCutMarks CCompositePage::GetCutMarks() {
 // ---------------------------------------------------------------------------
 // Images and background steps
 
-std::shared_ptr<pmvImage::IImage> CCompositePage::GetFilledImage(FillState& state, bool wait) {
-    if (wait)
-        WaitArrangements();
-    return state.image;
-}
-
-bool CCompositePage::MakeSubjectDraft(const QString& /*subject*/, int /*pixelBudget*/) {
-    return false;
-}
-
 std::shared_ptr<pmvImage::IImage> CCompositePage::GetImage(int kind) {
     if (m_rebuildNeeded)
         EnsureBuilt();
@@ -353,7 +343,8 @@ bool CCompositePage::IsPreparationPending() {
     } catch (...) {
         return false;
     }
-    return m_stepCursor < static_cast<int>(m_placedSubjects.size());
+    // Steps remain while a placed subject has not had its draft step.
+    return !m_placedSubjects.empty() && m_stepCursor < static_cast<int>(m_placedSubjects.size());
 }
 
 bool CCompositePage::IsPrepared() {

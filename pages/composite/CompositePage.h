@@ -17,6 +17,7 @@
 #include "document/details/DetailFields.h"
 #include "document/images/ImageOps.h"
 #include "pages/Page.h"
+#include "pages/RowNames.h"
 #include "pages/composite/arrangement/Arrangement.h"
 
 #include <QString>
@@ -30,10 +31,12 @@
 #include <vector>
 
 class CDesignCatalog;
+class Md5Context;
 
 namespace pmvImage {
 class Composite;
-}
+class Holder;
+} // namespace pmvImage
 
 // A composite page and the key of the version it prints (empty: the default).
 struct CompositePageKeys {
@@ -94,12 +97,33 @@ public:
         int position = -1;
         int block = -1;
     };
+    // One subject composed for a fill: its filled block copy, its filled
+    // main-block copy and the pictures its holders share by (pose, view).
+    struct BlockComposition {
+        std::map<PoseView, std::shared_ptr<pmvImage::Holder>, PoseViewLess> areaPictures;
+        std::map<PoseView, std::shared_ptr<pmvImage::Holder>, PoseViewLess> mainPictures;
+        std::map<PoseView, std::shared_ptr<pmvImage::Holder>, PoseViewLess> pagePictures;
+        std::shared_ptr<pmvImage::IImage> block;
+        std::shared_ptr<pmvImage::IImage> mainBlock;
+    };
+    // A block cell in reading order: centre y, centre x, cell index.
+    using CellPosition = std::tuple<double, double, int>;
     // The fill of one image kind (0 draft, 1 normal, 2 final).
     struct FillState {
         int kind = 0;
-        int progress = 0; // -1: nothing to fill
+        int progress = 0; // -1 failed, 0 new, 1 prepared (no slots yet), 2 filled
         std::shared_ptr<pmvImage::IImage> image;
-        std::map<QString, Place> places; // by subject id
+        std::map<QString, Place> places; // by subject id: the block slot showing it ({-1, -1}: the main block)
+        PoseViewSet poseViewPairs;
+        PoseViewSet blockPoseViews;
+        PoseViewSet mainPoseViews;
+        std::map<QString, BlockComposition> blockImages; // by subject id
+        std::map<CellPosition, QString> cellsByPosition; // -> block slot name
+        int mainBlockSlots = 0;
+        int boardSlots = 0;
+        int unfeaturedSlots = 0;
+        int featuredSlots = 0;
+        std::map<QString, RowNamesSettings> rowNameSettings; // featured slot name -> its row labels
     };
 
     // Maps a frame of the unresized design onto the resized one.
@@ -211,6 +235,43 @@ public:
     void WaitArrangements();
     ArrangementStatus GetArrangementStatus();
 
+    // ---- The fill -------------------------------------------------------------------------
+    // 0: no rotated version; 2: the generic copy of a rotated page; 1: the
+    // rotated copy for the selected subject.
+    int FillMode() const;
+    void FillImage(FillState& state);
+    void PrepareImage(FillState& state, CInfoSource& source, int fillMode);
+    void CreateSlots(FillState& state, Arrangement& arrangement, int fillMode);
+    void NameObjects(FillState& state);
+    // Sets on the target the digest of the page's hash and the inputs that
+    // decide its content.
+    void KeyImage(pmvImage::IImage& target, const QByteArray& prefix, const QString& subject, const QString& pose,
+                  const QString& view);
+    void SetImageKey(Md5Context& digest, pmvImage::IImage& target, const QByteArray& prefix, const QString& subject,
+                     const QString& pose, const QString& view);
+    BlockComposition& ComposeSubjectBlock(FillState& state, const QString& subject, const PoseView& wanted);
+    void FillSubjectBlock(FillState& state, const SubjectPick& pick, Arrangement& arrangement,
+                          std::map<int, int>& counters);
+    void FillRotatedBitmaps(FillState& state, const QString& subject);
+    void FillMainBlock(FillState& state, const QString& subject);
+    void FillBoards(FillState& state, CInfoSource& source);
+    // The names lists: the unfeatured subjects in one text put into every
+    // unfeatured slot, the featured ones row by row with each featured
+    // slot's row labels. Fill mode 1 sizes them by the rotated arrangement's
+    // cells, any other by the main arrangement's.
+    void FillUnfeaturedNames(FillState& state, int fillMode);
+    void FillFeaturedNames(FillState& state, int fillMode);
+    // The height of a name in the block design as a share of the block's
+    // height (0: no text gives one).
+    double GetNameTextFactor();
+    // Block texts that print at one size: the largest at which each text
+    // fits in every block.
+    void EqualizeBlockTexts(FillState& state, int fillMode);
+    // One subject's draft pictures at the page's budget (a background step).
+    bool MakeSubjectDraftFor(const QString& subject) { return MakeSubjectDraft(subject, m_draftPixelBudget); }
+    // The subject at the selected variant (empty when none is selected).
+    QString SelectedSubject() const;
+
     // What the build made, for the fill.
     const std::map<int, std::vector<SubjectPick>>& SubjectLists() const { return m_subjectLists; }
     Arrangement& MainArrangement() { return m_arrangements[0]; }
@@ -219,8 +280,8 @@ public:
     int DraftPixelBudget() const { return m_draftPixelBudget; }
 
 protected:
-    // The filled image of the state (the fill comes with a later piece:
-    // until then the state keeps none).
+    // The filled image of the state: the prepared copy without slots while
+    // the arrangements solve (unless waiting), else the full fill, once.
     virtual std::shared_ptr<pmvImage::IImage> GetFilledImage(FillState& state, bool wait);
     // One subject's draft pictures; true when it did something.
     virtual bool MakeSubjectDraft(const QString& subject, int pixelBudget);
@@ -321,6 +382,25 @@ private:
 
 // The value under the key compared without regard to case; empty for none.
 QString LookupNoCase(const std::map<QString, QString, CaseInsensitiveLess>& map, const QString& key);
+
+// The slot names of a filled page.
+QString FormatBlockName(int number, int group);
+QString FormatBitmapName(const QString& pose, const QString& view);
+QString FormatFeaturedName(int number);
+
+// The scatter's generator: values 0 to 32767, the sequence restarted by the
+// seed; one per fill, so fills on other threads do not disturb it.
+class CompositeScatter {
+public:
+    explicit CompositeScatter(std::uint32_t seed) : m_state(seed) {}
+    int Next() {
+        m_state = m_state * 214013u + 2531011u;
+        return static_cast<int>((m_state >> 16) & 0x7FFF);
+    }
+
+private:
+    std::uint32_t m_state;
+};
 
 // Makes the composite pages that package pages embed and the production
 // queue's composite pages, and hands group pages on to the maker registered

@@ -204,7 +204,11 @@ bool OpenDatabase(QWidget* parent) {
 
     int check = SchemaUnreadable;
     try {
-        if (!settings.database.isEmpty()) {
+        if (!settings.database.isEmpty() && IsJobSchemaCurrent(*connection, settings.database)) {
+            // Nothing to make or bring forward, and the numbers fit: the
+            // common start-up costs one query.
+            check = SchemaCompatible;
+        } else if (!settings.database.isEmpty()) {
             // Only when the database is empty; the whole schema takes a while.
             SchemaBusy creating(QStringLiteral("Creating the job database \"%1\" ...").arg(settings.database));
             CreateJobSchema(*connection, creating.Progress());
@@ -214,8 +218,10 @@ bool OpenDatabase(QWidget* parent) {
                     QStringLiteral("Bringing the job database \"%1\" up to date ...").arg(settings.database));
             UpgradeJobSchema(*connection, upgrading.Progress());
             UpgradeAuxiliarySchema(*connection, settings.database);
+            check = CheckSchemaVersion(*connection);
+        } else {
+            check = CheckSchemaVersion(*connection);
         }
-        check = CheckSchemaVersion(*connection);
     } catch (const std::exception& e) {
         connection->Close();
         ShowException(e);

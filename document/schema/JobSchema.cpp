@@ -130,4 +130,53 @@ QStringList UpgradeAuxiliarySchema(Server& connection, const QString& jobDatabas
     });
 }
 
+bool IsJobSchemaCurrent(Server& connection, const QString& jobDatabase) {
+    QStringList jobScripts;
+    for (const QString& script : JobSchemaScripts())
+        jobScripts << ScriptName(script);
+    QStringList auxiliaryScripts;
+    for (const QString& script : AuxiliarySchemaScripts())
+        auxiliaryScripts << ScriptName(script);
+    if (jobScripts.isEmpty() || auxiliaryScripts.isEmpty())
+        return false;
+
+    const auto placeholders = [](int count) {
+        QByteArray marks;
+        for (int i = 0; i < count; ++i)
+            marks += i ? ",?" : "?";
+        return marks;
+    };
+    const QByteArray recorded = QByteArray(kAppliedScriptsTable);
+    const QByteArray query = "SELECT (SELECT IntegerValue FROM Settings WHERE KeyName='SchemaVersion'),"
+                             "(SELECT IntegerValue FROM Settings WHERE KeyName='SchemaCompatibility'),"
+                             "(SELECT COUNT(*) FROM " +
+                             recorded + " WHERE ScriptName IN (" + placeholders(jobScripts.size()) +
+                             ")),"
+                             "(SELECT COUNT(*) FROM " +
+                             connection.QuoteIdentifier(AuxiliaryDatabaseName(jobDatabase)) + "." + recorded +
+                             " WHERE ScriptName IN (" + placeholders(auxiliaryScripts.size()) + "))";
+    try {
+        auto statement = connection.Prepare(query, jobScripts.size() + auxiliaryScripts.size());
+        int index = 0;
+        for (const QString& name : jobScripts + auxiliaryScripts)
+            statement->BindValue(index++, Value::FromText(name));
+        auto result = statement->Execute();
+        if (!result->Next())
+            return false;
+        Value version, compatibility, job, auxiliary;
+        result->Get(0, &version); // NULL or a missing row reads as 0
+        result->Get(1, &compatibility);
+        result->Get(2, &job);
+        result->Get(3, &auxiliary);
+        // The numbers an upgrade would raise are there already, and the
+        // program may work on the database.
+        const bool numbersCurrent = version.ToInt() >= kProgramSchemaNumber &&
+                                    compatibility.ToInt() >= kSchemaCompatibilityNumber &&
+                                    compatibility.ToInt() <= kProgramSchemaNumber;
+        return numbersCurrent && job.ToInt() == jobScripts.size() && auxiliary.ToInt() == auxiliaryScripts.size();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace sql

@@ -237,6 +237,61 @@ TEST_F(JobDatabaseTest, AWorkstationThatFindsTheDatabaseMadeMeanwhileUsesIt) {
     EXPECT_TRUE(Messages().isEmpty());
 }
 
+// The statements the server has counted for the connection's session.
+int SessionStatements(sql::Server& connection) {
+    auto result = connection.Execute("SHOW SESSION STATUS LIKE 'Questions'");
+    sql::Value name, count;
+    EXPECT_TRUE(result->Next());
+    result->Get(0, &name);
+    result->Get(1, &count);
+    return count.ToQString().toInt();
+}
+
+TEST_F(JobDatabaseTest, ACurrentDatabaseOpensWithOneQueryInsteadOfTheChecks) {
+    testdb::ScratchDatabase scratch("jobdb_current");
+    Answer(scratch.Name());
+    ASSERT_TRUE(sql::OpenDatabase(nullptr)) << Messages().join('\n').toStdString();
+    UiConnection().Close();
+    sql::Server& admin = scratch.Connection();
+    EXPECT_TRUE(sql::IsJobSchemaCurrent(admin, scratch.Name()));
+
+    // Opened again, the session runs what a bare connection runs and the one
+    // query; the checks take dozens of statements.
+    const int bare = SessionStatements(*scratch.Connect());
+    Answer(scratch.Name());
+    ASSERT_TRUE(sql::OpenDatabase(nullptr)) << Messages().join('\n').toStdString();
+    EXPECT_LE(SessionStatements(UiConnection()), bare + 2);
+    UiConnection().Close();
+
+    // Anything short of current leaves the decision to the full checks.
+    const QByteArray aux = admin.QuoteIdentifier(sql::AuxiliaryDatabaseName(scratch.Name()));
+    const struct {
+        const char* name;
+        QByteArray change;
+        QByteArray undo;
+    } cases[] = {
+            {"a job script unrecorded", "DELETE FROM SchemaScripts WHERE ScriptName='9900-schema-version.sql'",
+             "INSERT INTO SchemaScripts VALUES ('9900-schema-version.sql',UTC_TIMESTAMP())"},
+            {"an auxiliary script unrecorded",
+             "RENAME TABLE " + aux + ".SchemaScripts TO " + aux + ".SchemaScriptsAway",
+             "RENAME TABLE " + aux + ".SchemaScriptsAway TO " + aux + ".SchemaScripts"},
+            {"an older database", "UPDATE Settings SET IntegerValue=2460220 WHERE KeyName='SchemaVersion'",
+             "UPDATE Settings SET IntegerValue=2460221 WHERE KeyName='SchemaVersion'"},
+            {"a program too old", "UPDATE Settings SET IntegerValue=2460222 WHERE KeyName='SchemaCompatibility'",
+             "UPDATE Settings SET IntegerValue=2460221 WHERE KeyName='SchemaCompatibility'"},
+            {"no version row", "DELETE FROM Settings WHERE KeyName='SchemaVersion'",
+             "INSERT INTO Settings (KeyName,IntegerValue) VALUES ('SchemaVersion',2460221)"},
+    };
+    for (const auto& c : cases) {
+        admin.Execute(c.change);
+        EXPECT_FALSE(sql::IsJobSchemaCurrent(admin, scratch.Name())) << c.name;
+        admin.Execute(c.undo);
+        EXPECT_TRUE(sql::IsJobSchemaCurrent(admin, scratch.Name())) << c.name;
+    }
+    admin.Execute("DROP DATABASE " + aux);
+    EXPECT_FALSE(sql::IsJobSchemaCurrent(admin, scratch.Name()));
+}
+
 TEST_F(JobDatabaseTest, DatabaseWithOtherTablesIsNeverAltered) {
     testdb::ScratchDatabase scratch("jobdb_foreign");
     scratch.Connection().Execute("CREATE TABLE Other (x INT) ENGINE=InnoDB");

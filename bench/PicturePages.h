@@ -1,16 +1,25 @@
 #pragma once
 // Pages for the print back-end benchmarks: a page of the page base showing
 // one job picture over the whole page, and its printable wrapper.
+#include "base/sql/Server.h"
+#include "bench/CmsTransform.h"
+#include "bench/TurboJpeg.h"
 #include "imaging/Composite.h"
 #include "imaging/Holders.h"
+#include "imaging/JpegCodec.h"
 #include "pages/Page.h"
 #include "print/PrintablePage.h"
 
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
+#include <cstdlib>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 namespace benchpages {
 
@@ -80,6 +89,88 @@ inline QImage Distinct(const QImage& base, int i) {
     QPainter p(&picture);
     p.fillRect(QRect((i % 10) * 200 + 100, (i / 10) * 120 + 100, 160, 100), QColor::fromHsv((i * 37) % 360, 200, 220));
     return picture;
+}
+
+// Writes pictures 1..count (the base with its page's patch, as JPEG) into
+// files as photoN.jpg and lists them as the job's images 1..count, in the
+// sRGB working space. Returns the pictures' JPEG bytes in page order.
+inline std::vector<QByteArray> SeedPictureFiles(sql::Server& c, int jobId, const QTemporaryDir& files,
+                                                const QImage& base, int count, int jpegQuality) {
+    std::vector<QByteArray> jpeg;
+    const QByteArray job = QByteArray::number(jobId);
+    const QByteArray folder = files.path().toUtf8();
+    QByteArray rows;
+    for (int i = 1; i <= count; ++i) {
+        jpeg.push_back(encodeJpeg(Distinct(base, i), 400, 400, jpegQuality));
+        const QString name = QStringLiteral("photo%1.jpg").arg(i);
+        QFile file(files.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(jpeg.back()) != jpeg.back().size())
+            throw std::runtime_error("the pictures were not written");
+        const QByteArray id = QByteArray::number(i);
+        rows += (i > 1 ? "," : "") + QByteArray("(") + id + "," + job + ",'P" + id + "',-1," + id + ",'" + folder +
+                "','" + name.toUtf8() + "')";
+    }
+    c.Execute("INSERT INTO Images (ImageID,JobID,ImageKey,Type,Number,Path,Filename) VALUES " + rows);
+    // The pictures are in the sRGB working space.
+    c.Execute("INSERT INTO ImageDefaultColors (JobID,ImageType,ColorSpace) VALUES (" + job + ",-1,1)");
+    return jpeg;
+}
+
+class TurboEncoder {
+public:
+    explicit TurboEncoder(int quality) : m_handle(tjInitCompress()), m_quality(quality) {}
+    QByteArray Encode(const QImage& image) {
+        unsigned char* out = nullptr;
+        unsigned long size = 0;
+        if (tjCompress2(m_handle.get(), image.constBits(), image.width(), image.bytesPerLine(), image.height(),
+                        TJPF_BGRX, &out, &size, TJSAMP_420, m_quality, TJFLAG_ACCURATEDCT) != 0)
+            throw std::runtime_error("tjCompress2 failed");
+        QByteArray bytes(reinterpret_cast<const char*>(out), int(size));
+        tjFree(out);
+        return bytes;
+    }
+
+private:
+    TjHandle m_handle;
+    int m_quality;
+};
+
+// The bound of a bitmap back-end: each picture decoded, drawn over the page,
+// transformed to the output profile, encoded and written to out as N.jpg.
+inline void BoundPictureFiles(TurboDecoder& decoder, TurboEncoder& encoder, QImage& page, const CmsTransform& transform,
+                              const std::vector<QByteArray>& jpeg, const QTemporaryDir& out) {
+    for (size_t i = 0; i < jpeg.size(); ++i) {
+        decoder.Decode(jpeg[i]);
+        {
+            QPainter p(&page);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(page.rect(), decoder.Image());
+        }
+        transform.Run(page);
+        const QByteArray bytes = encoder.Encode(page);
+        QFile file(out.filePath(QStringLiteral("%1.jpg").arg(i + 1)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            throw std::runtime_error("the bound's file was not written");
+    }
+}
+
+// The share of pixels of a and b further apart than levels in any channel
+// (1 where the sizes differ).
+inline double ShareOff(const QImage& a, const QImage& b, int levels) {
+    if (a.size() != b.size() || a.isNull())
+        return 1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    long long off = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* ra = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* rb = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            if (std::abs(qRed(ra[col]) - qRed(rb[col])) > levels ||
+                std::abs(qGreen(ra[col]) - qGreen(rb[col])) > levels ||
+                std::abs(qBlue(ra[col]) - qBlue(rb[col])) > levels)
+                ++off;
+    }
+    return double(off) / (double(x.width()) * x.height());
 }
 
 } // namespace benchpages

@@ -42,8 +42,11 @@
 namespace {
 
 using namespace pmvImage;
-using benchpages::Distinct;
+using benchpages::BoundPictureFiles;
 using benchpages::PrintedPicture;
+using benchpages::SeedPictureFiles;
+using benchpages::ShareOff;
+using benchpages::TurboEncoder;
 
 const char* const kDatabase = "quenvar_bench_bitmaps";
 const char* const kJobKey = "BENCHBMP";
@@ -77,22 +80,8 @@ void PrepareData(unsigned port) {
     const QImage base = MakeTexturedPicture(kPictureWidth, kPictureHeight);
     g.connection = MakeBenchDatabase(port, kDatabase, true);
     sql::Server& c = *g.connection;
-    const QByteArray job = QByteArray::number(g.job = AddBenchJob(c, kJobKey));
-    const QByteArray folder = g.files.path().toUtf8();
-    QByteArray rows;
-    for (int i = 1; i <= kPages; ++i) {
-        g.jpeg.push_back(encodeJpeg(Distinct(base, i), 400, 400, kJpegQuality));
-        const QString name = QStringLiteral("photo%1.jpg").arg(i);
-        QFile file(g.files.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(g.jpeg.back()) != g.jpeg.back().size())
-            throw std::runtime_error("the pictures were not written");
-        const QByteArray id = QByteArray::number(i);
-        rows += (i > 1 ? "," : "") + QByteArray("(") + id + "," + job + ",'P" + id + "',-1," + id + ",'" + folder +
-                "','" + name.toUtf8() + "')";
-    }
-    c.Execute("INSERT INTO Images (ImageID,JobID,ImageKey,Type,Number,Path,Filename) VALUES " + rows);
-    // The pictures are in the sRGB working space.
-    c.Execute("INSERT INTO ImageDefaultColors (JobID,ImageType,ColorSpace) VALUES (" + job + ",-1,1)");
+    g.job = AddBenchJob(c, kJobKey);
+    g.jpeg = SeedPictureFiles(c, g.job, g.files, base, kPages, kJpegQuality);
 }
 
 // Ours: the pages (each once, or twice) through a new bitmap back-end.
@@ -116,62 +105,15 @@ int PrintPages(bool twice) {
     return renders;
 }
 
-class TurboEncoder {
-public:
-    TurboEncoder() : m_handle(tjInitCompress()) {}
-    QByteArray Encode(const QImage& image) {
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        if (tjCompress2(m_handle.get(), image.constBits(), image.width(), image.bytesPerLine(), image.height(),
-                        TJPF_BGRX, &out, &size, TJSAMP_420, kJpegQuality, TJFLAG_ACCURATEDCT) != 0)
-            throw std::runtime_error("tjCompress2 failed");
-        QByteArray bytes(reinterpret_cast<const char*>(out), int(size));
-        tjFree(out);
-        return bytes;
-    }
-
-private:
-    TjHandle m_handle;
-};
-
 void BoundPages(TurboDecoder& decoder, TurboEncoder& encoder, QImage& page, const CmsTransform& transform) {
-    for (int i = 0; i < kPages; ++i) {
-        decoder.Decode(g.jpeg[size_t(i)]);
-        {
-            QPainter p(&page);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawImage(page.rect(), decoder.Image());
-        }
-        transform.Run(page);
-        const QByteArray jpeg = encoder.Encode(page);
-        QFile file(g.bound.filePath(QStringLiteral("%1.jpg").arg(i + 1)));
-        if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
-            throw std::runtime_error("the bound's file was not written");
-    }
-}
-
-double ShareOff(const QImage& a, const QImage& b) {
-    if (a.size() != b.size() || a.isNull())
-        return 1;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
-    long long off = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* ra = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const auto* rb = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col)
-            if (std::abs(qRed(ra[col]) - qRed(rb[col])) > kLevels ||
-                std::abs(qGreen(ra[col]) - qGreen(rb[col])) > kLevels ||
-                std::abs(qBlue(ra[col]) - qBlue(rb[col])) > kLevels)
-                ++off;
-    }
-    return double(off) / (double(x.width()) * x.height());
+    BoundPictureFiles(decoder, encoder, page, transform, g.jpeg, g.bound);
 }
 
 void BM_BitmapFilesVsTurboQPainterCmsCompress(benchmark::State& state) {
     const CmsTransform transform(MakeWorkingSpaceProfile(WorkingSpaceDefinitionOf(kWorkingSpaceSrgb)),
                                  ProfileBytes(kAdobe));
     TurboDecoder decoder(kPictureWidth, kPictureHeight);
-    TurboEncoder encoder;
+    TurboEncoder encoder(kJpegQuality);
     QImage page(int(kPageWidth * kDpi), int(kPageHeight * kDpi), QImage::Format_RGB32);
     try {
         PrintPages(false);
@@ -187,7 +129,7 @@ void BM_BitmapFilesVsTurboQPainterCmsCompress(benchmark::State& state) {
     for (int i : {1, kPages}) {
         const QImage ours(g.ours.filePath(QStringLiteral("%1.jpg").arg(i)));
         const QImage bound(g.bound.filePath(QStringLiteral("%1.jpg").arg(i)));
-        if (ours.size() != QSize(1800, 1200) || ShareOff(ours, bound) > kPixelShare) {
+        if (ours.size() != QSize(1800, 1200) || ShareOff(ours, bound, kLevels) > kPixelShare) {
             state.SkipWithError("the back-end and its bound wrote different pictures");
             return;
         }

@@ -49,8 +49,8 @@
 namespace {
 
 using namespace pmvImage;
-using benchpages::Distinct;
 using benchpages::PrintedPicture;
+using benchpages::SeedPictureFiles;
 
 const char* const kDatabase = "quenvar_bench_pdf_pages";
 const char* const kJobKey = "BENCHPDF";
@@ -82,22 +82,8 @@ void PrepareData(unsigned port) {
     const QImage base = MakeTexturedPicture(kPictureWidth, kPictureHeight);
     g.connection = MakeBenchDatabase(port, kDatabase, true);
     sql::Server& c = *g.connection;
-    const QByteArray job = QByteArray::number(g.job = AddBenchJob(c, kJobKey));
-    const QByteArray folder = g.files.path().toUtf8();
-    QByteArray rows;
-    for (int i = 1; i <= kPages; ++i) {
-        g.jpeg.push_back(encodeJpeg(Distinct(base, i), 400, 400, kJpegQuality));
-        const QString name = QStringLiteral("photo%1.jpg").arg(i);
-        QFile file(g.files.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(g.jpeg.back()) != g.jpeg.back().size())
-            throw std::runtime_error("the pictures were not written");
-        const QByteArray id = QByteArray::number(i);
-        rows += (i > 1 ? "," : "") + QByteArray("(") + id + "," + job + ",'P" + id + "',-1," + id + ",'" + folder +
-                "','" + name.toUtf8() + "')";
-    }
-    c.Execute("INSERT INTO Images (ImageID,JobID,ImageKey,Type,Number,Path,Filename) VALUES " + rows);
-    // The pictures are in the sRGB working space.
-    c.Execute("INSERT INTO ImageDefaultColors (JobID,ImageType,ColorSpace) VALUES (" + job + ",-1,1)");
+    g.job = AddBenchJob(c, kJobKey);
+    g.jpeg = SeedPictureFiles(c, g.job, g.files, base, kPages, kJpegQuality);
 }
 
 // Ours: the pages through a new PDF back-end into one file.

@@ -15,6 +15,7 @@
 #include "print/PrintSettings.h"
 #include "print/PrintToFactory.h"
 #include "print/PumpMessages.h"
+#include "print/WrittenPageReuse.h"
 #include "render/RenderDevices.h"
 #include "templates/CutMarks.h"
 
@@ -142,20 +143,7 @@ bool CPrintToBitmap::WriteFile(PrintProgress* context, PrintablePage* page, CPag
 }
 
 bool CPrintToBitmap::Reuse(const QByteArray& key, const QString& path) {
-    const auto written = m_written.find(key);
-    if (written != m_written.end()) {
-        if (CopyOver(written->second, path))
-            return true;
-        m_written.erase(written);
-        return false;
-    }
-    PrintPageCache& cache = PrintPageCache::Instance();
-    if (!cache.Contains(key))
-        return false;
-    if (CopyOver(cache.GetFile(key), path))
-        return true;
-    cache.Remove(key);
-    return false;
+    return ReuseWrittenPage(m_written, key, path, CopyOver);
 }
 
 bool CPrintToBitmap::Render(CPage& page, const CutStrip* piece, const QString& path) {

@@ -19,6 +19,7 @@
 #include "print/PrintSettings.h"
 #include "print/PrintToFactory.h"
 #include "print/PumpMessages.h"
+#include "print/WrittenPageReuse.h"
 #include "print/plugins/BmpDumpInfoSource.h"
 #include "render/PluginComponents.h"
 #include "render/RenderDevices.h"
@@ -431,20 +432,7 @@ bool CPrintToBmpDump::WritePass(PrintProgress* context, PrintablePage*, CPage& r
 }
 
 bool CPrintToBmpDump::Reuse(const QByteArray& key, const QString& path) {
-    const auto written = m_written.find(key);
-    if (written != m_written.end()) {
-        if (CopyInto(written->second, path))
-            return true;
-        m_written.erase(written);
-        return false;
-    }
-    PrintPageCache& cache = PrintPageCache::Instance();
-    if (!cache.Contains(key))
-        return false;
-    if (CopyInto(cache.GetFile(key), path))
-        return true;
-    cache.Remove(key);
-    return false;
+    return ReuseWrittenPage(m_written, key, path, CopyInto);
 }
 
 bool CPrintToBmpDump::Render(CPage& renderPage, const Piece& piece, const QString& path) {

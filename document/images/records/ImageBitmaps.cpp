@@ -96,21 +96,11 @@ std::uint32_t ImageRecords::GetThumbnailBudget(int imageType) {
 BitmapPtr ImageRecords::FetchImageBitmap(const QString& imageId, bool original) {
     const int type = GetImageType(imageId);
     if (!original) {
-        const int draft = GetDraftSize(type);
-        std::unique_ptr<AuxiliaryStore> store = draft != 0 ? OpenImageAuxiliary(false) : nullptr;
-        if (store) {
-            auto select = store->Prepare("SELECT Image FROM Images WHERE ExtImageID=? AND Size<=? ORDER BY Size DESC "
-                                         "LIMIT 1");
-            select->BindValue(0, sql::Value::FromText(imageId));
-            select->BindValue(1, sql::Value(draft));
-            auto result = select->Execute();
-            sql::Value image;
-            if (result->Next() && result->Get(0, &image)) {
-                // An undecodable copy falls through to the next source.
-                BitmapPtr bitmap = CreateBitmapFromStream(image.ToAnsi());
-                if (bitmap)
-                    return Adjusted(bitmap, GetImageAdjustments(imageId));
-            }
+        if (const std::optional<QByteArray> draft = ReadDraftCopy(imageId, type)) {
+            // An undecodable copy falls through to the next source.
+            BitmapPtr bitmap = CreateBitmapFromStream(*draft);
+            if (bitmap)
+                return Adjusted(bitmap, GetImageAdjustments(imageId));
         }
     }
 
@@ -130,6 +120,21 @@ BitmapPtr ImageRecords::FetchImageBitmap(const QString& imageId, bool original) 
     if (original)
         return LoadImageFile(imageId, true);
     return LoadImageFileScaled(imageId, GetThumbnailBudget(type));
+}
+
+std::optional<QByteArray> ImageRecords::ReadDraftCopy(const QString& imageId, int imageType) {
+    const int draft = GetDraftSize(imageType);
+    std::unique_ptr<AuxiliaryStore> store = draft != 0 ? OpenImageAuxiliary(false) : nullptr;
+    if (!store)
+        return std::nullopt;
+    auto select = store->Prepare("SELECT Image FROM Images WHERE ExtImageID=? AND Size<=? ORDER BY Size DESC LIMIT 1");
+    select->BindValue(0, sql::Value::FromText(imageId));
+    select->BindValue(1, sql::Value(draft));
+    auto result = select->Execute();
+    sql::Value image;
+    if (result->Next() && result->Get(0, &image))
+        return image.ToAnsi();
+    return std::nullopt;
 }
 
 std::optional<QByteArray> ImageRecords::ReadStoredThumbnail(const QString& imageId, int imageType) {

@@ -73,6 +73,9 @@ public:
     // The stored thumbnail's bytes (none when the image has none), read with
     // those of the next images of its type list that are not cached yet.
     std::optional<QByteArray> ReadStoredThumbnail(const QString& imageId, int imageType);
+    // The largest draft copy in the image auxiliary store within the type's
+    // draft size; none when the type keeps no drafts or there is none.
+    std::optional<QByteArray> ReadDraftCopy(const QString& imageId, int imageType);
     // The image's file (with its mask when that loads); throws
     // E_CANNOT_FIND_IMAGE_FILE or E_CANNOT_OPEN_IMAGE_FILE.
     BitmapPtr LoadImageFile(const QString& imageId, bool applyAdjustments);

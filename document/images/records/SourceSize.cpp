@@ -65,20 +65,10 @@ QSize ImageRecords::PeekSourceSize(const QString& imageId) {
         return QSize(cached->width(), cached->height());
 
     const int type = GetImageType(imageId);
-    const int draft = GetDraftSize(type);
-    std::unique_ptr<AuxiliaryStore> store = draft != 0 ? OpenImageAuxiliary(false) : nullptr;
-    if (store) {
-        auto select = store->Prepare("SELECT Image FROM Images WHERE ExtImageID=? AND Size<=? ORDER BY Size DESC "
-                                     "LIMIT 1");
-        select->BindValue(0, sql::Value::FromText(imageId));
-        select->BindValue(1, sql::Value(draft));
-        auto result = select->Execute();
-        sql::Value image;
-        if (result->Next() && result->Get(0, &image)) {
-            const QSize size = HeaderSizeOfBytes(image.ToAnsi());
-            // An unreadable copy is left to the decode, which may fall through.
-            return size.isValid() ? Turned(size, GetImageAdjustments(imageId)) : QSize();
-        }
+    if (const std::optional<QByteArray> draft = ReadDraftCopy(imageId, type)) {
+        const QSize size = HeaderSizeOfBytes(*draft);
+        // An unreadable copy is left to the decode, which may fall through.
+        return size.isValid() ? Turned(size, GetImageAdjustments(imageId)) : QSize();
     }
 
     auto select = m_statements->Prepare("SELECT Thumbnail FROM ImageBitmaps WHERE ImageID=?");

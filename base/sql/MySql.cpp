@@ -5,6 +5,7 @@
 #include "base/sql/MySqlResult.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QThread>
 #include <atomic>
 #include <mysql.h>
@@ -134,6 +135,49 @@ std::unique_ptr<sql::Result> MySql::Execute(const QByteArray& sql) {
     if (!stored && mysql_field_count(m_handle) != 0)
         ThrowConnectionError(sql);
     return std::make_unique<Result>(stored, rowsAffected);
+}
+
+void MySql::ExecuteAll(const std::vector<QByteArray>& statements) {
+    if (statements.size() < 2) {
+        Server::ExecuteAll(statements);
+        return;
+    }
+    RequireOpen(m_handle);
+    m_stream->Settle();
+    // The mode belongs to the session: a reconnect ends it.
+    if (m_multiStatementsSession != ConnectionId()) {
+        if (mysql_set_server_option(m_handle, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0)
+            ThrowConnectionError(QByteArray());
+        m_multiStatementsSession = ConnectionId();
+    }
+    QByteArray query = statements.front();
+    for (std::size_t i = 1; i < statements.size(); ++i)
+        query += ";\n" + statements[i];
+    // The server stops at the first statement that fails; its error comes
+    // with that statement's result.
+    std::size_t current = 0;
+    if (mysql_real_query(m_handle, query.constData(), static_cast<unsigned long>(query.size())) != 0)
+        ThrowConnectionError(statements[current]);
+    for (;;) {
+        if (MYSQL_RES* rows = mysql_store_result(m_handle))
+            mysql_free_result(rows);
+        else if (mysql_field_count(m_handle) != 0)
+            ThrowConnectionError(statements[current]);
+        const int next = mysql_next_result(m_handle);
+        if (next < 0)
+            return;
+        ++current;
+        if (next > 0)
+            ThrowConnectionError(statements[std::min(current, statements.size() - 1)]);
+    }
+}
+
+void MySql::EndExecuteAll() {
+    if (m_handle && m_multiStatementsSession != 0 && m_multiStatementsSession == ConnectionId()) {
+        m_stream->Settle();
+        mysql_set_server_option(m_handle, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
+    }
+    m_multiStatementsSession = 0;
 }
 
 std::unique_ptr<sql::PreparedStmt> MySql::Prepare(const QByteArray& sql, int parameterCount) {

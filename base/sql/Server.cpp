@@ -16,6 +16,11 @@ void Server::ExecuteUnread(const QByteArray& sql) {
     Execute(sql);
 }
 
+void Server::ExecuteAll(const std::vector<QByteArray>& statements) {
+    for (const QByteArray& statement : statements)
+        Execute(statement);
+}
+
 static QByteArray SavepointName(int depth) {
     return "sp" + QByteArray::number(depth);
 }

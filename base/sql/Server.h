@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <vector>
 #include <stdexcept>
 #include <string>
 
@@ -55,6 +56,14 @@ public:
     virtual void Rollback();
 
     virtual std::unique_ptr<Result> Execute(const QByteArray& sql) = 0;
+    // Runs the statements in order and discards their results, in one round
+    // trip where the driver can (MariaDB: several statements to one query,
+    // a mode it turns on for the connection at the first call and keeps
+    // until EndExecuteAll). Stops at the first statement that fails and
+    // throws its error; the statements before it have run.
+    virtual void ExecuteAll(const std::vector<QByteArray>& statements);
+    // Ends the mode ExecuteAll turned on; failures are ignored.
+    virtual void EndExecuteAll() {}
     // parameterCount -1 = not known.
     virtual std::unique_ptr<PreparedStmt> Prepare(const QByteArray& sql, int parameterCount = -1) = 0;
     // Whether the statement may still be executed on this connection.

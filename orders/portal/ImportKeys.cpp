@@ -1,0 +1,183 @@
+#include "orders/portal/ImportKeys.h"
+
+#include "base/sql/Result.h"
+#include "base/sql/Server.h"
+#include "base/sql/SqlLiteral.h"
+#include "base/sql/Value.h"
+#include "orders/portal/OnlineOrders.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace importsql {
+
+namespace {
+
+// Keys to one statement at most.
+constexpr int kKeysPerStatement = 500;
+
+struct Table {
+    const char* id;
+    const char* table;
+    const char* key;
+};
+
+Table TableOf(KeyKind kind) {
+    switch (kind) {
+    case KeyKind::Subject:
+        return {"SubjectID", "Subjects", "SubjectKey"};
+    case KeyKind::Family:
+        return {"FamilyID", "Families", "FamilyKey"};
+    case KeyKind::Folder:
+        return {"FolderID", "Folders", "FolderKey"};
+    case KeyKind::Ticket:
+        return {"TicketID", "Tickets", "TicketKey"};
+    case KeyKind::Image:
+        return {"ImageID", "Images", "ImageKey"};
+    }
+    return {};
+}
+
+QByteArray TextLiteral(const QString& text) {
+    // An empty key names nothing: it is bound, and compared, as NULL.
+    return text.isEmpty() ? QByteArrayLiteral("NULL") : sql::MySqlLiteral(sql::Value::FromText(text));
+}
+
+QByteArray JobIdOf(const QByteArray& jobKey) {
+    return "(SELECT JobID FROM Jobs WHERE JobKey=" + jobKey + ")";
+}
+
+// Runs the select list over the rows (their columns k, and j when given)
+// as a derived table v, in slices; calls back with each row's index and
+// its result columns.
+void Select(sql::Server& connection, const QByteArray& select, const QStringList& keys, const QStringList* jobs,
+            const std::function<void(int row, sql::Result& result)>& take) {
+    for (int first = 0; first < keys.size(); first += kKeysPerStatement) {
+        const int count = std::min(kKeysPerStatement, keys.size() - first);
+        QByteArray sql = "SELECT v.n," + select + " FROM (";
+        for (int i = first; i < first + count; ++i) {
+            sql += i == first ? "SELECT " : " UNION ALL SELECT ";
+            sql += TextLiteral(keys[i]) + (i == first ? " AS k," : ",");
+            if (jobs)
+                sql += TextLiteral((*jobs)[i]) + (i == first ? " AS j," : ",");
+            sql += QByteArray::number(i) + (i == first ? " AS n" : "");
+        }
+        sql += ") AS v";
+        auto result = connection.Execute(sql);
+        while (result->Next()) {
+            sql::Value row;
+            result->Get(0, &row);
+            take(row.ToInt(), *result);
+        }
+    }
+}
+
+QByteArray IdLiteral(sql::Result& result, int column) {
+    sql::Value id;
+    if (!result.Get(column, &id) || id.IsNull())
+        return QByteArrayLiteral("NULL");
+    return QByteArray::number(qlonglong(id.ToDouble()));
+}
+
+void ResolveUnique(sql::Server& connection, const char* id, const char* table, const char* key,
+                   const QSet<QString>& keys, QHash<QString, QByteArray>& out) {
+    const QStringList list(keys.begin(), keys.end());
+    Select(connection, QByteArray("(SELECT ") + id + " FROM " + table + " WHERE " + key + "=v.k)", list, nullptr,
+           [&](int row, sql::Result& result) { out.insert(list[row], IdLiteral(result, 1)); });
+}
+
+// With lowest, the lowest id of the rows of the job that hold the key
+// instead of their one id.
+QByteArray LookUp(KeyKind kind, const QByteArray& key, const QByteArray& jobKey, bool lowest) {
+    const Table t = TableOf(kind);
+    const QByteArray id = lowest ? "MIN(" + QByteArray(t.id) + ")" : QByteArray(t.id);
+    return "COALESCE((SELECT " + id + " FROM " + t.table + " WHERE " + t.key + "=" + key +
+           " AND JobID=" + JobIdOf(jobKey) + "),(SELECT MIN(" + t.id + ") FROM " + t.table + " WHERE " + t.key + "=" +
+           key + " HAVING COUNT(*)=1))";
+}
+
+} // namespace
+
+QByteArray ImportKeys::LookUpInJob(KeyKind kind, const QByteArray& key, const QByteArray& jobKey) {
+    return LookUp(kind, key, jobKey, false);
+}
+
+void ImportKeys::Resolve(sql::Server& connection, const online::OrderList& list,
+                         const std::function<bool(const QString& jobKey)>& isKnownJob) {
+    QSet<QString> jobs, packages, products;
+    QSet<Pair> inJob[5];
+    auto addInJob = [&](KeyKind kind, const QString& key, const QString& job) {
+        if (!key.isEmpty())
+            inJob[int(kind)].insert({key, job});
+    };
+    for (const online::Order& order : list.orders) {
+        if (!isKnownJob(order.job))
+            continue;
+        for (const online::Item& item : order.items) {
+            const QString& itemJob = item.shootJob.isEmpty() ? order.job : item.shootJob;
+            if (!item.shootJob.isEmpty())
+                jobs.insert(item.shootJob);
+            if (!item.package.isEmpty())
+                packages.insert(item.package);
+            addInJob(KeyKind::Subject, item.shootSubject, itemJob);
+            addInJob(KeyKind::Family, item.shootFamily, itemJob);
+            addInJob(KeyKind::Folder, item.shootFolder, itemJob);
+            addInJob(KeyKind::Ticket, item.shootTicket, itemJob);
+            for (const online::ItemImage& image : item.images)
+                addInJob(KeyKind::Image, image.image, itemJob);
+            for (const QList<online::Component>* components : {&item.components, &item.products})
+                for (const online::Component& component : *components) {
+                    if (!component.product.isEmpty())
+                        products.insert(component.product);
+                    for (const online::ComponentImage& image : component.images)
+                        addInJob(KeyKind::Image, image.image, itemJob);
+                }
+        }
+    }
+    ResolveUnique(connection, "JobID", "Jobs", "JobKey", jobs, m_jobs);
+    ResolveUnique(connection, "PackageID", "Packages", "PackageKey", packages, m_packages);
+    ResolveUnique(connection, "ProductID", "Products", "ProductKey", products, m_products);
+
+    for (int kind = 0; kind < 5; ++kind) {
+        const Table t = TableOf(KeyKind(kind));
+        QStringList keys, jobKeys;
+        for (const Pair& pair : inJob[kind]) {
+            keys << pair.first;
+            jobKeys << pair.second;
+        }
+        // How many rows of the job hold the key, and the id the look-up
+        // gives when there is at most one.
+        const QByteArray select = QByteArray("(SELECT COUNT(*) FROM ") + t.table + " WHERE " + t.key +
+                                  "=v.k AND JobID=" + JobIdOf("v.j") + ")," + LookUp(KeyKind(kind), "v.k", "v.j", true);
+        Select(connection, select, keys, &jobKeys, [&](int row, sql::Result& result) {
+            sql::Value inTheJob;
+            result.Get(1, &inTheJob);
+            const Pair pair{keys[row], jobKeys[row]};
+            m_inJob[kind].insert(pair, inTheJob.ToInt() > 1 ? LookUpInJob(KeyKind(kind), TextLiteral(pair.first),
+                                                                          TextLiteral(pair.second))
+                                                            : IdLiteral(result, 2));
+        });
+    }
+}
+
+QByteArray ImportKeys::Job(const QString& key) const {
+    return m_jobs.value(key, QByteArrayLiteral("NULL"));
+}
+
+QByteArray ImportKeys::Package(const QString& key) const {
+    return m_packages.value(key, QByteArrayLiteral("NULL"));
+}
+
+QByteArray ImportKeys::Product(const QString& key) const {
+    return m_products.value(key, QByteArrayLiteral("NULL"));
+}
+
+QByteArray ImportKeys::InJob(KeyKind kind, const QString& key, const QString& jobKey) const {
+    if (key.isEmpty())
+        return QByteArrayLiteral("NULL");
+    return m_inJob[int(kind)].value({key, jobKey}, QByteArrayLiteral("NULL"));
+}
+
+} // namespace importsql

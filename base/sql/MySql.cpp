@@ -137,11 +137,13 @@ std::unique_ptr<sql::Result> MySql::Execute(const QByteArray& sql) {
     return std::make_unique<Result>(stored, rowsAffected);
 }
 
-void MySql::ExecuteAll(const std::vector<QByteArray>& statements) {
+void MySql::ExecuteAll(const std::vector<QByteArray>& statements, std::size_t* completed) {
     if (statements.size() < 2) {
-        Server::ExecuteAll(statements);
+        Server::ExecuteAll(statements, completed);
         return;
     }
+    if (completed)
+        *completed = 0;
     RequireOpen(m_handle);
     m_stream->Settle();
     // The mode belongs to the session: a reconnect ends it.
@@ -163,10 +165,12 @@ void MySql::ExecuteAll(const std::vector<QByteArray>& statements) {
             mysql_free_result(rows);
         else if (mysql_field_count(m_handle) != 0)
             ThrowConnectionError(statements[current]);
+        ++current;
+        if (completed)
+            *completed = current;
         const int next = mysql_next_result(m_handle);
         if (next < 0)
             return;
-        ++current;
         if (next > 0)
             ThrowConnectionError(statements[std::min(current, statements.size() - 1)]);
     }

@@ -51,7 +51,7 @@ public:
 
     bool IsSqlite() const override { return false; }
     std::unique_ptr<sql::Result> Execute(const QByteArray& sql) override;
-    void ExecuteAll(const std::vector<QByteArray>& statements) override;
+    void ExecuteAll(const std::vector<QByteArray>& statements, std::size_t* completed = nullptr) override;
     void EndExecuteAll() override;
     std::unique_ptr<sql::PreparedStmt> Prepare(const QByteArray& sql, int parameterCount = -1) override;
     bool Owns(const sql::PreparedStmt* statement) const override;

@@ -90,6 +90,10 @@ private:
     void WriteCustomers(const QList<online::Customer>& customers, const QSet<QString>& referenced);
     void StoreOrder(const online::Order& order, bool chained);
     void WriteOrder(const online::Order& order);
+    std::vector<QByteArray> OrderScript(const online::Order& order);
+    void StoreChained(const QList<const online::Order*>& orders, OrderStatusReport& report,
+                      QList<OnlineOrderImportError::Failure>& failures);
+    void Flush(OrderStatusReport& report, QList<OnlineOrderImportError::Failure>& failures);
     QByteArray OrderRow(const online::Order& order) const;
     void AddAmounts(const online::Order& order, std::vector<QByteArray>& script) const;
     OrderRows GatherRows(const online::Order& order);
@@ -118,7 +122,25 @@ private:
     // be consecutive.
     int m_idStep = 0;
     bool m_retouching = false;
+    // Whether the order being gathered may write (store a background);
+    // else such an order throws NeedsWrites.
+    bool m_mayWrite = true;
+    // Orders gathered but not yet sent, with their statements.
+    struct Pending {
+        const online::Order* order;
+        std::vector<QByteArray> script;
+    };
+    std::vector<Pending> m_pending;
+    int m_pendingBytes = 0;
 };
+
+// An order that stores a background: it is stored in a transaction of its
+// own, its background stored with it.
+struct NeedsWrites {};
+
+// Orders sent to the server in one query, and that query's size at most.
+constexpr std::size_t kOrdersPerQuery = 50;
+constexpr int kBytesPerQuery = 4 * 1024 * 1024;
 
 bool Import::IsKnownJob(const QString& jobKey) {
     auto found = m_jobs.constFind(jobKey);
@@ -177,18 +199,24 @@ void Import::Run(const online::OrderList& list, OrderStatusReport& report) {
 
     // Each order is a transaction of its own. Outside a caller's
     // transaction, each order's commit starts the next order's.
-    const bool chained = m_connection.TransactionDepth() == 0;
+    const bool chained = m_connection.TransactionDepth() == 0 && !m_connection.IsSqlite();
     QList<OnlineOrderImportError::Failure> failures;
-    for (const online::Order& order : list.orders) {
-        if (!IsKnownJob(order.job))
-            continue;
-        try {
-            StoreOrder(order, chained);
-        } catch (...) {
-            failures.append({order.key, CurrentException().ToQString()});
-            continue;
+    QList<const online::Order*> orders;
+    for (const online::Order& order : list.orders)
+        if (IsKnownJob(order.job))
+            orders << &order;
+    if (chained) {
+        StoreChained(orders, report, failures);
+    } else {
+        for (const online::Order* order : orders) {
+            try {
+                StoreOrder(*order, false);
+            } catch (...) {
+                failures.append({order->key, CurrentException().ToQString()});
+                continue;
+            }
+            report.Add(order->key);
         }
-        report.Add(order.key);
     }
     if (chained && m_connection.TransactionDepth() > 0) {
         try {
@@ -199,6 +227,86 @@ void Import::Run(const online::OrderList& list, OrderStatusReport& report) {
     report.Send();
     if (!failures.isEmpty())
         throw OnlineOrderImportError(failures);
+}
+
+// Orders that write nothing but their rows go to the server many to a query,
+// each with its commit, which starts the next order's transaction; an order
+// that stores a background is stored alone. The report and the failures
+// keep the orders' order.
+void Import::StoreChained(const QList<const online::Order*>& orders, OrderStatusReport& report,
+                          QList<OnlineOrderImportError::Failure>& failures) {
+    for (const online::Order* order : orders) {
+        m_handledBackgrounds.clear();
+        m_retouching = false;
+        m_mayWrite = false;
+        bool alone = false;
+        try {
+            std::vector<QByteArray> script = OrderScript(*order);
+            // Backgrounds found, none stored: they are the job's already.
+            for (auto found = m_handledBackgrounds.constBegin(); found != m_handledBackgrounds.constEnd(); ++found)
+                m_storedBackgrounds.insert({order->job, found.key()}, found.value());
+            for (const QByteArray& statement : script)
+                m_pendingBytes += statement.size();
+            m_pending.push_back({order, std::move(script)});
+        } catch (const NeedsWrites&) {
+            alone = true;
+        } catch (...) {
+            const QString error = CurrentException().ToQString();
+            Flush(report, failures);
+            failures.append({order->key, error});
+            continue;
+        }
+        m_mayWrite = true;
+        if (alone) {
+            Flush(report, failures);
+            try {
+                StoreOrder(*order, true);
+            } catch (...) {
+                failures.append({order->key, CurrentException().ToQString()});
+                continue;
+            }
+            report.Add(order->key);
+        } else if (m_pending.size() >= kOrdersPerQuery || m_pendingBytes >= kBytesPerQuery) {
+            Flush(report, failures);
+        }
+    }
+    Flush(report, failures);
+}
+
+// Sends the orders gathered; after a failed order the rest go again.
+void Import::Flush(OrderStatusReport& report, QList<OnlineOrderImportError::Failure>& failures) {
+    std::size_t first = 0;
+    while (first < m_pending.size()) {
+        try {
+            if (m_connection.TransactionDepth() == 0)
+                m_connection.Begin();
+        } catch (...) {
+            failures.append({m_pending[first].order->key, CurrentException().ToQString()});
+            ++first;
+            continue;
+        }
+        std::vector<std::vector<QByteArray>> scripts;
+        for (std::size_t i = first; i < m_pending.size(); ++i)
+            scripts.push_back(std::move(m_pending[i].script));
+        std::exception_ptr failure;
+        const std::size_t committed = m_connection.ExecuteChained(scripts, &failure);
+        for (std::size_t i = 0; i < committed; ++i)
+            report.Add(m_pending[first + i].order->key);
+        first += committed;
+        if (!failure)
+            break;
+        try {
+            std::rethrow_exception(failure);
+        } catch (...) {
+            failures.append({m_pending[first].order->key, CurrentException().ToQString()});
+        }
+        // The orders after the failed one go again, their statements as made.
+        for (std::size_t i = first + 1; i < m_pending.size(); ++i)
+            m_pending[i].script = std::move(scripts[i - m_pending.size() + scripts.size()]);
+        ++first;
+    }
+    m_pending.clear();
+    m_pendingBytes = 0;
 }
 
 void Import::WriteCustomers(const QList<online::Customer>& customers, const QSet<QString>& referenced) {
@@ -247,6 +355,12 @@ void Import::StoreOrder(const online::Order& order, bool chained) {
 // The order's backgrounds are found or stored first; then its rows go to
 // the server together.
 void Import::WriteOrder(const online::Order& order) {
+    m_connection.ExecuteAll(OrderScript(order));
+}
+
+// The statements that store the order; its backgrounds are found (or, when
+// writes are allowed, stored) on the way.
+std::vector<QByteArray> Import::OrderScript(const online::Order& order) {
     const OrderRows rows = GatherRows(order);
     std::vector<QByteArray> script;
     // An order stored meanwhile by another import makes the insert fail on
@@ -260,7 +374,7 @@ void Import::WriteOrder(const online::Order& order) {
     AddRows(rows, script);
     if (m_retouching)
         script.push_back(importsql::InsertRetouches());
-    m_connection.ExecuteAll(script);
+    return script;
 }
 
 QByteArray Import::OrderRow(const online::Order& o) const {
@@ -422,6 +536,8 @@ QByteArray Import::HandleBackground(const online::Order& order, const online::It
     if (id.isEmpty())
         id = FindBackground(order.job, key);
     if (id.isEmpty()) {
+        if (!m_mayWrite)
+            throw NeedsWrites();
         const QByteArray bytes = GetOnlineBackground(m_client, item.offer, key);
         m_statements.Run(importsql::BackgroundInsert,
                          {Text(order.job), Text(key), sql::Value::FromBlob(bytes), TextOrNull(described->code),

@@ -21,6 +21,7 @@ constexpr unsigned long kClientFlags = 0x80000400UL;
 constexpr unsigned long kMaxAllowedPacket = 32UL * 1024 * 1024;
 constexpr int kErrorUnknownDatabase = 1049;
 constexpr int kErrorServerLost = 2013;
+constexpr int kErrorParse = 1064;
 
 std::string StatementCause(const QByteArray& sql) {
     return "Statement \"" + sql.toStdString() + "\" ";
@@ -147,19 +148,29 @@ void MySql::ExecuteAll(const std::vector<QByteArray>& statements, std::size_t* c
     RequireOpen(m_handle);
     m_stream->Settle();
     // The mode belongs to the session: a reconnect ends it.
-    if (m_multiStatementsSession != ConnectionId()) {
+    auto turnOn = [this] {
         if (mysql_set_server_option(m_handle, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0)
             ThrowConnectionError(QByteArray());
         m_multiStatementsSession = ConnectionId();
-    }
+    };
+    if (m_multiStatementsSession != ConnectionId())
+        turnOn();
     QByteArray query = statements.front();
     for (std::size_t i = 1; i < statements.size(); ++i)
         query += ";\n" + statements[i];
+    auto send = [&] { return mysql_real_query(m_handle, query.constData(), static_cast<unsigned long>(query.size())); };
     // The server stops at the first statement that fails; its error comes
     // with that statement's result.
     std::size_t current = 0;
-    if (mysql_real_query(m_handle, query.constData(), static_cast<unsigned long>(query.size())) != 0)
-        ThrowConnectionError(statements[current]);
+    if (send() != 0) {
+        // A reconnect by the query itself reached a session without the
+        // mode, which refused the whole text unread: once more with it.
+        if (mysql_errno(m_handle) != kErrorParse || m_multiStatementsSession == ConnectionId())
+            ThrowConnectionError(statements[current]);
+        turnOn();
+        if (send() != 0)
+            ThrowConnectionError(statements[current]);
+    }
     for (;;) {
         if (MYSQL_RES* rows = mysql_store_result(m_handle))
             mysql_free_result(rows);

@@ -115,6 +115,7 @@ void ImportKeys::Resolve(sql::Server& connection, const online::OrderList& list,
     for (const online::Order& order : list.orders) {
         if (!isKnownJob(order.job))
             continue;
+        jobs.insert(order.job);
         for (const online::Item& item : order.items) {
             const QString& itemJob = item.shootJob.isEmpty() ? order.job : item.shootJob;
             if (!item.shootJob.isEmpty())
@@ -160,6 +161,30 @@ void ImportKeys::Resolve(sql::Server& connection, const online::OrderList& list,
                                                             : IdLiteral(result, 2));
         });
     }
+}
+
+void ImportKeys::ResolveCustomers(sql::Server& connection, const QSet<QString>& keys) {
+    QStringList list;
+    for (const QString& key : keys)
+        if (!key.isEmpty())
+            list << key;
+    Select(connection,
+           "(SELECT CustomerID FROM Customers WHERE CustomerKey=v.k),(SELECT Lastname FROM Customers WHERE "
+           "CustomerKey=v.k),(SELECT Firstname FROM Customers WHERE CustomerKey=v.k)",
+           list, nullptr, [&](int row, sql::Result& result) {
+               Customer customer;
+               customer.id = IdLiteral(result, 1);
+               sql::Value name;
+               if (result.Get(2, &name))
+                   customer.lastname = sql::MySqlLiteral(name.IsNull() ? sql::Value() : name);
+               if (result.Get(3, &name))
+                   customer.firstname = sql::MySqlLiteral(name.IsNull() ? sql::Value() : name);
+               m_customers.insert(list[row], customer);
+           });
+}
+
+ImportKeys::Customer ImportKeys::CustomerOf(const QString& key) const {
+    return m_customers.value(key);
 }
 
 QByteArray ImportKeys::Job(const QString& key) const {

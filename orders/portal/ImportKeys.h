@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -30,6 +31,16 @@ public:
     void Resolve(sql::Server& connection, const online::OrderList& list,
                  const std::function<bool(const QString& jobKey)>& isKnownJob);
 
+    // The customers of the keys, once they are stored; for each its id,
+    // last name and first name.
+    void ResolveCustomers(sql::Server& connection, const QSet<QString>& keys);
+    struct Customer {
+        QByteArray id = "NULL";
+        QByteArray lastname = "NULL";
+        QByteArray firstname = "NULL";
+    };
+    Customer CustomerOf(const QString& key) const;
+
     QByteArray Job(const QString& key) const;
     QByteArray Package(const QString& key) const;
     QByteArray Product(const QString& key) const;
@@ -42,6 +53,7 @@ public:
 private:
     using Pair = QPair<QString, QString>;
     QHash<QString, QByteArray> m_jobs, m_packages, m_products;
+    QHash<QString, Customer> m_customers;
     QHash<Pair, QByteArray> m_inJob[5];
 };
 

@@ -13,13 +13,6 @@ namespace {
 // The session variable that holds the id of the order being stored.
 constexpr char kOrderId[] = "@quenvar_import_order";
 
-// A delivery name: the order's own, or (first value true) the customer's of
-// the key (a delivery with an address and no names). Values: take the
-// customer's, customer key, the order's name.
-QByteArray NameOrCustomers(const char* column) {
-    return QByteArray("IF(?,(SELECT ") + column + " FROM Customers WHERE CustomerKey=?),?)";
-}
-
 // The pattern with each "?" replaced by the next value's literal.
 QByteArray Fill(const QByteArray& pattern, const std::vector<sql::Value>& values) {
     QByteArray out;
@@ -190,16 +183,19 @@ QByteArray DeleteOrder(const sql::Value& orderKey) {
     return Fill("DELETE FROM Orders WHERE OrderKey=?", {orderKey});
 }
 
-QByteArray InsertOrder(const std::vector<sql::Value>& values) {
-    return Fill("INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID,CustomerID,Language,ProductsCost,"
-                "OptionsCost,Discount,Deductions,PostageCost,Surcharge,Tax,TaxIncluded,CcSurcharge,Currency,Lastname,"
-                "FirstName,Address,City,State,Postal,Country,CountryCode,DeliveryOptionCode,Notes,Paid,PmtMethod,"
-                "PmtReference,PmtCcType,PmtCcNumber,PmtAmount,PmtCurrency,PmtFailureReason,Existence) VALUES "
-                "(?,?,?,2,(SELECT JobID FROM Jobs WHERE JobKey=?),(SELECT CustomerID FROM Customers WHERE "
-                "CustomerKey=?),?,?,?,?,?,?,?,?,?,?,?," +
-                        NameOrCustomers("Lastname") + "," + NameOrCustomers("Firstname") +
-                        ",?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                values);
+QByteArray InsertOrder(const std::vector<QByteArray>& values) {
+    QByteArray sql =
+            "INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID,CustomerID,Language,ProductsCost,"
+            "OptionsCost,Discount,Deductions,PostageCost,Surcharge,Tax,TaxIncluded,CcSurcharge,Currency,Lastname,"
+            "FirstName,Address,City,State,Postal,Country,CountryCode,DeliveryOptionCode,Notes,Paid,PmtMethod,"
+            "PmtReference,PmtCcType,PmtCcNumber,PmtAmount,PmtCurrency,PmtFailureReason,Existence) VALUES (";
+    constexpr std::size_t kSource = 3; // the column the import sets itself: an online order
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i == kSource)
+            sql += "2,";
+        sql += values[i] + (i + 1 < values.size() ? "," : "");
+    }
+    return sql + ")";
 }
 
 QByteArray KeepOrderId() {

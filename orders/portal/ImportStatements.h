@@ -55,9 +55,9 @@ QByteArray Literal(const sql::Value& value);
 
 // Removes a stored order of the key, and with it every row hanging on it.
 QByteArray DeleteOrder(const sql::Value& orderKey);
-// The values in the order of the Orders columns the import writes (see the
-// statement's text).
-QByteArray InsertOrder(const std::vector<sql::Value>& values);
+// The expressions in the order of the Orders columns the import writes but
+// Source (see the statement's text).
+QByteArray InsertOrder(const std::vector<QByteArray>& values);
 QByteArray KeepOrderId();
 QByteArray OrderId();
 QByteArray InsertNoteUnread();

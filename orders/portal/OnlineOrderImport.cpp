@@ -195,6 +195,7 @@ void Import::Run(const online::OrderList& list, OrderStatusReport& report) {
     WriteCustomers(list.customers, referenced);
     FindStoredOrders(list);
     m_keys.Resolve(m_connection, list, [this](const QString& job) { return IsKnownJob(job); });
+    m_keys.ResolveCustomers(m_connection, referenced);
     m_idStep = sql::ConsecutiveIdStep(m_connection);
 
     // Each order is a transaction of its own. Outside a caller's
@@ -381,48 +382,45 @@ QByteArray Import::OrderRow(const online::Order& o) const {
     const online::Charges& c = o.charges;
     const online::Delivery& d = o.delivery;
     const online::Payment& p = o.payment;
+    const auto L = [](const sql::Value& value) { return importsql::Literal(value); };
+    const importsql::ImportKeys::Customer customer = m_keys.CustomerOf(o.customer);
     // A delivery with an address and no names takes the customer's.
-    const sql::Value customersNames(d.lastname.isEmpty() && d.firstname.isEmpty() && !d.address.lines.isEmpty() ? 1
-                                                                                                                : 0);
-    return importsql::InsertOrder({Text(o.key),
-                                   o.created.isValid() ? sql::Value::FromDateTime(o.created) : sql::Value(),
-                                   o.date.isValid() ? sql::Value(o.date) : sql::Value(),
-                                   Text(o.job),
-                                   Text(o.customer),
-                                   Text(o.language),
-                                   sql::Value(c.products),
-                                   sql::Value(c.options),
-                                   sql::Value(c.discount),
-                                   sql::Value(c.deductions),
-                                   sql::Value(c.postage),
-                                   sql::Value(c.surcharge),
-                                   sql::Value(c.tax),
-                                   sql::Value(c.taxIncluded),
-                                   sql::Value(c.ccSurcharge),
-                                   TextOrNull(o.currency),
-                                   customersNames,
-                                   Text(o.customer),
-                                   TextOrNull(d.lastname),
-                                   customersNames,
-                                   Text(o.customer),
-                                   TextOrNull(d.firstname),
-                                   TextOrNull(d.address.lines),
-                                   TextOrNull(d.address.city),
-                                   TextOrNull(d.address.state),
-                                   TextOrNull(d.address.postal),
-                                   TextOrNull(d.address.country),
-                                   TextOrNull(d.address.countryCode),
-                                   TextOrNull(d.deliveryOptionCode),
-                                   TextOrNull(o.notes),
-                                   Text(p.paid),
-                                   TextOrNull(p.method),
-                                   TextOrNull(p.reference),
-                                   TextOrNull(p.ccType),
-                                   TextOrNull(p.ccNumber),
-                                   p.amount == 0 ? sql::Value() : sql::Value(p.amount),
-                                   TextOrNull(p.currency),
-                                   TextOrNull(p.failureReason),
-                                   m_star ? sql::Value(1) : sql::Value()});
+    const bool customersNames = d.lastname.isEmpty() && d.firstname.isEmpty() && !d.address.lines.isEmpty();
+    return importsql::InsertOrder({L(Text(o.key)),
+                                   L(o.created.isValid() ? sql::Value::FromDateTime(o.created) : sql::Value()),
+                                   L(o.date.isValid() ? sql::Value(o.date) : sql::Value()),
+                                   m_keys.Job(o.job),
+                                   customer.id,
+                                   L(Text(o.language)),
+                                   L(sql::Value(c.products)),
+                                   L(sql::Value(c.options)),
+                                   L(sql::Value(c.discount)),
+                                   L(sql::Value(c.deductions)),
+                                   L(sql::Value(c.postage)),
+                                   L(sql::Value(c.surcharge)),
+                                   L(sql::Value(c.tax)),
+                                   L(sql::Value(c.taxIncluded)),
+                                   L(sql::Value(c.ccSurcharge)),
+                                   L(TextOrNull(o.currency)),
+                                   customersNames ? customer.lastname : L(TextOrNull(d.lastname)),
+                                   customersNames ? customer.firstname : L(TextOrNull(d.firstname)),
+                                   L(TextOrNull(d.address.lines)),
+                                   L(TextOrNull(d.address.city)),
+                                   L(TextOrNull(d.address.state)),
+                                   L(TextOrNull(d.address.postal)),
+                                   L(TextOrNull(d.address.country)),
+                                   L(TextOrNull(d.address.countryCode)),
+                                   L(TextOrNull(d.deliveryOptionCode)),
+                                   L(TextOrNull(o.notes)),
+                                   L(Text(p.paid)),
+                                   L(TextOrNull(p.method)),
+                                   L(TextOrNull(p.reference)),
+                                   L(TextOrNull(p.ccType)),
+                                   L(TextOrNull(p.ccNumber)),
+                                   L(p.amount == 0 ? sql::Value() : sql::Value(p.amount)),
+                                   L(TextOrNull(p.currency)),
+                                   L(TextOrNull(p.failureReason)),
+                                   L(m_star ? sql::Value(1) : sql::Value())});
 }
 
 void Import::AddAmounts(const online::Order& order, std::vector<QByteArray>& script) const {

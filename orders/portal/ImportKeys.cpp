@@ -141,25 +141,69 @@ void ImportKeys::Resolve(sql::Server& connection, const online::OrderList& list,
     ResolveUnique(connection, "PackageID", "Packages", "PackageKey", packages, m_packages);
     ResolveUnique(connection, "ProductID", "Products", "ProductKey", products, m_products);
 
-    for (int kind = 0; kind < 5; ++kind) {
-        const Table t = TableOf(KeyKind(kind));
-        QStringList keys, jobKeys;
-        for (const Pair& pair : inJob[kind]) {
-            keys << pair.first;
-            jobKeys << pair.second;
+    for (int kind = 0; kind < 5; ++kind)
+        ResolveInJob(connection, KeyKind(kind), inJob[kind]);
+}
+
+// The rows that hold any of the keys, each with its class: the lowest id of
+// the rows whose keys the server holds equal (its collation). A key the
+// server returned in its own spelling finds its class, and so every row
+// whose key equals it; any other key keeps its look-up.
+void ImportKeys::ResolveInJob(sql::Server& connection, KeyKind kind, const QSet<Pair>& pairs) {
+    const Table t = TableOf(kind);
+    QSet<QString> keySet;
+    for (const Pair& pair : pairs)
+        keySet.insert(pair.first);
+    const QStringList keys(keySet.begin(), keySet.end());
+    struct Row {
+        QString job;
+        qint64 id;
+        qint64 keyClass;
+    };
+    QHash<QString, qint64> classOfKey; // a key as the server spells it
+    QHash<qint64, QList<Row>> rowsOfClass;
+    for (int first = 0; first < keys.size(); first += kKeysPerStatement) {
+        const int count = std::min(kKeysPerStatement, keys.size() - first);
+        QByteArray sql = QByteArray("SELECT ") + t.key + ",JobID," + t.id + ",MIN(" + t.id + ") OVER (PARTITION BY " +
+                         t.key + ") FROM " + t.table + " WHERE " + t.key + " IN (";
+        for (int i = first; i < first + count; ++i)
+            sql += (i > first ? "," : "") + TextLiteral(keys[i]);
+        auto result = connection.Execute(sql + ")");
+        while (result->Next()) {
+            sql::Value key, job, id, keyClass;
+            result->Get(0, &key);
+            result->Get(1, &job);
+            result->Get(2, &id);
+            result->Get(3, &keyClass);
+            const qint64 classId = qint64(keyClass.ToDouble());
+            classOfKey.insert(key.ToQString(), classId);
+            rowsOfClass[classId].append({job.IsNull() ? QString() : QString::number(qint64(job.ToDouble())),
+                                         qint64(id.ToDouble()), classId});
         }
-        // How many rows of the job hold the key, and the id the look-up
-        // gives when there is at most one.
-        const QByteArray select = QByteArray("(SELECT COUNT(*) FROM ") + t.table + " WHERE " + t.key +
-                                  "=v.k AND JobID=" + JobIdOf("v.j") + ")," + LookUp(KeyKind(kind), "v.k", "v.j", true);
-        Select(connection, select, keys, &jobKeys, [&](int row, sql::Result& result) {
-            sql::Value inTheJob;
-            result.Get(1, &inTheJob);
-            const Pair pair{keys[row], jobKeys[row]};
-            m_inJob[kind].insert(pair, inTheJob.ToInt() > 1 ? LookUpInJob(KeyKind(kind), TextLiteral(pair.first),
-                                                                          TextLiteral(pair.second))
-                                                            : IdLiteral(result, 2));
-        });
+    }
+    for (const Pair& pair : pairs) {
+        const QByteArray lookUp = LookUpInJob(kind, TextLiteral(pair.first), TextLiteral(pair.second));
+        auto keyClass = classOfKey.constFind(pair.first);
+        if (keyClass == classOfKey.constEnd()) {
+            // No row, or none spelt as the order spells it.
+            m_inJob[int(kind)].insert(pair,
+                                      classOfKey.isEmpty() && !keySet.isEmpty() ? QByteArrayLiteral("NULL") : lookUp);
+            continue;
+        }
+        const QList<Row>& rows = rowsOfClass[keyClass.value()];
+        const QString job = QString::fromLatin1(Job(pair.second));
+        QList<qint64> inJob;
+        for (const Row& row : rows)
+            if (row.job == job)
+                inJob << row.id;
+        QByteArray id;
+        if (inJob.size() > 1)
+            id = lookUp; // fails the order, as the look-up does
+        else if (inJob.size() == 1)
+            id = QByteArray::number(inJob.first());
+        else
+            id = rows.size() == 1 ? QByteArray::number(rows.first().id) : QByteArrayLiteral("NULL");
+        m_inJob[int(kind)].insert(pair, id);
     }
 }
 

@@ -52,6 +52,7 @@ public:
 
 private:
     using Pair = QPair<QString, QString>;
+    void ResolveInJob(sql::Server& connection, KeyKind kind, const QSet<Pair>& pairs);
     QHash<QString, QByteArray> m_jobs, m_packages, m_products;
     QHash<QString, Customer> m_customers;
     QHash<Pair, QByteArray> m_inJob[5];

@@ -124,12 +124,15 @@ TEST_F(OnlineOrderImportTest, AnOrderThatFailsIsRolledBackAloneAndNotReported) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems WHERE OrderItemKey='B-1'"), 0);
 }
 
-// A subject key two subjects of the item's job hold fails its order, as
-// its look-up returns more than one row; the orders around it are stored.
-TEST_F(OnlineOrderImportTest, AKeyTwoRowsOfTheJobHoldFailsItsOrderAlone) {
+// Keys match as the server compares them: a subject key two subjects of the
+// item's job hold fails its order, as its look-up returns more than one
+// row, and the orders around it are stored; a key spelt in another case
+// finds its subject.
+TEST_F(OnlineOrderImportTest, KeysMatchAsTheServerComparesThem) {
     Exec("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (12,{J},'S9'),(13,{J},'S9')");
     QByteArray document = Orders({{"A", ""}, {"B", ""}, {"C", ""}});
     document.replace("key=\"B-1\" shoot-subject=\"S2\"", "key=\"B-1\" shoot-subject=\"S9\"");
+    document.replace("key=\"C-1\" shoot-subject=\"S2\"", "key=\"C-1\" shoot-subject=\"s2\"");
     Serve(document);
     try {
         DownloadOnlineOrders(*connection, QString());
@@ -141,6 +144,7 @@ TEST_F(OnlineOrderImportTest, AKeyTwoRowsOfTheJobHoldFailsItsOrderAlone) {
     }
     EXPECT_EQ(Reports(), QList<QStringList>({{"A", "C"}}));
     EXPECT_EQ(OrderKeys(), QStringList({"A", "C"}));
+    EXPECT_EQ(Count("SELECT SubjectID FROM OrderItems WHERE OrderItemKey='C-1'"), 11);
 }
 
 // Where the server may give one statement's rows ids with gaps, an order's

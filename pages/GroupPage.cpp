@@ -68,7 +68,7 @@ CGroupPage::CGroupPage(CTheDocument* document, const GroupPageRef& page, const Q
     : CGroupPage(document, ObjectRef{}, page, options) {}
 
 CGroupPage::CGroupPage(CTheDocument* document, const ObjectRef& owner, const GroupPageRef& page, const QString& options)
-    : CPage(document), m_owner(owner), m_pageId(page.pageId), m_version(page.version) {
+    : CDefinitionPage(document, owner, options), m_pageId(page.pageId), m_version(page.version) {
     if (document) {
         const GroupPageVersion version = document->GetGroupPageVersions(m_pageId).GetById(m_version);
         m_designName = version.PageLayout;
@@ -80,7 +80,6 @@ CGroupPage::CGroupPage(CTheDocument* document, const ObjectRef& owner, const Gro
         m_photoKey = m_images.first().ImageID;
         m_usedImages.insert(m_photoKey);
     }
-    m_resize = GetXmlElementText(options, QStringLiteral("resize"));
 }
 
 CGroupPage::~CGroupPage() = default;
@@ -115,10 +114,7 @@ QString CGroupPage::GetCaption() {
     CTheDocument* document = GetDocument();
     if (!document)
         return QString();
-    const QString caption = document->GetGroupPageTitle(m_pageId);
-    if (m_ownerOverride.kind != 0 && !m_ownerOverride.key.isEmpty())
-        return document->GetObjectText(m_ownerOverride) + QStringLiteral(": ") + caption;
-    return caption;
+    return HeadedByOwner(document->GetGroupPageTitle(m_pageId));
 }
 
 QString CGroupPage::GetImageNumber() {

@@ -16,7 +16,7 @@
 #include "document/composites/CompositeRecords.h"
 #include "document/details/DetailFields.h"
 #include "document/images/ImageOps.h"
-#include "pages/Page.h"
+#include "pages/DefinitionPage.h"
 #include "pages/RowNames.h"
 #include "pages/composite/arrangement/Arrangement.h"
 
@@ -53,7 +53,7 @@ constexpr int kNoPageDesignLine = 1211;
 constexpr int kNoBlockDesignLine = 1547;
 constexpr int kNoBoardDesignLine = 1553;
 
-class CCompositePage : public CPage {
+class CCompositePage : public CDefinitionPage {
 public:
     // One placed subject with the pose and view of its picture.
     struct SubjectPick {
@@ -321,10 +321,8 @@ private:
                                                        const QString& name);
     void ReleaseDesigns(std::shared_ptr<pmvImage::Composite>* cache, int count);
 
-    ObjectRef m_owner;
     QString m_pageId;
     QString m_versionKey;
-    ObjectRef m_ownerOverride;
     CompositeVersion m_version;
     ImageViewSetMap m_viewSets;
     QString m_imagePose, m_imageView, m_imagePoseMain, m_imageViewMain;
@@ -335,7 +333,7 @@ private:
     bool m_detailsLoaded = false;
 
     // The applied template names and layout values.
-    QString m_pageLayout, m_blockLayout, m_mainBlockLayout, m_boardLayout, m_pageResize;
+    QString m_pageLayout, m_blockLayout, m_mainBlockLayout, m_boardLayout;
     int m_boardPlace = 0;
     std::uint16_t m_layoutFlags = 0;
     double m_overlapX = 0, m_overlapY = 0;

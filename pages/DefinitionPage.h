@@ -2,9 +2,24 @@
 // CDefinitionPage: the base of the pages printed from a stored page
 // definition (composite and group pages). Such a page is made for an owner
 // or for none, from the product's settings text, whose "resize" element
-// scales the design onto another page size; a print run may name another
-// owner for a while, whose text then heads the caption.
+// scales the design onto another page size (ResizeTransform maps the
+// design's frames); a print run may name another owner for a while, whose
+// text then heads the caption.
+#include "imaging/Geometry.h"
 #include "pages/Page.h"
+
+// Maps a frame of the unresized design onto the resized page.
+struct ResizeTransform {
+    double scaleX = 1;
+    double scaleY = 1;
+    double offsetX = 0;
+    double offsetY = 0;
+    bool IsIdentity() const { return scaleX == 1 && scaleY == 1 && offsetX == 0 && offsetY == 0; }
+    pmvImage::TPmvFrame Map(const pmvImage::TPmvFrame& frame) const {
+        return pmvImage::TPmvFrame::Make(frame.units, scaleX * frame.cx + offsetX, scaleY * frame.cy + offsetY,
+                                         scaleX * frame.width, scaleY * frame.height, frame.rotation);
+    }
+};
 
 class CDefinitionPage : public CPage {
 public:

@@ -57,11 +57,6 @@ pmvImage::TPmvFrame InDesignUnits(const pmvImage::TPmvFrame& frame, const pmvIma
     return frame.ConvertTo(design.units);
 }
 
-pmvImage::TPmvFrame Transformed(const pmvImage::TPmvFrame& frame, const ResizeTransform& t) {
-    return pmvImage::TPmvFrame::Make(frame.units, t.scaleX * frame.cx + t.offsetX, t.scaleY * frame.cy + t.offsetY,
-                                     t.scaleX * frame.width, t.scaleY * frame.height, frame.rotation);
-}
-
 } // namespace
 
 CGroupPage::CGroupPage(CTheDocument* document, const GroupPageRef& page, const QString& options)
@@ -247,10 +242,10 @@ std::shared_ptr<pmvImage::Composite> CGroupPage::GetDesignImage(bool resize, boo
     design->setSize(ParseResize(m_resize, mode).ConvertUnits(designSize.units));
     for (int i = 0; i < design->childCount(); ++i) {
         const pmvImage::ChildRef child(i);
-        design->setChildFrame(child, Transformed(InDesignUnits(design->childFrame(child), designSize), t));
+        design->setChildFrame(child, t.Map(InDesignUnits(design->childFrame(child), designSize)));
         pmvImage::ClipRecord placement = design->childPlacement(child);
         if (placement.kind == 1 && placement.frame.units != pmvImage::UnitsRelative) {
-            placement.frame = Transformed(placement.frame.ConvertTo(designSize.units), t);
+            placement.frame = t.Map(placement.frame.ConvertTo(designSize.units));
             design->setChildPlacement(child, placement);
         }
     }

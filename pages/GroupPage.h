@@ -27,15 +27,6 @@ struct GroupPageRef {
     int version = 0;
 };
 
-// How design coordinates map onto the resized page.
-struct ResizeTransform {
-    double scaleX = 1;
-    double scaleY = 1;
-    double offsetX = 0;
-    double offsetY = 0;
-    bool IsIdentity() const { return scaleX == 1 && scaleY == 1 && offsetX == 0 && offsetY == 0; }
-};
-
 class CGroupPage : public CDefinitionPage {
 public:
     // The options text is the product's settings text; only its "resize"

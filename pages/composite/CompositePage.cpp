@@ -49,11 +49,6 @@ IdList ToIdList(const ObjectIdSet& ids) {
 
 } // namespace
 
-pmvImage::TPmvFrame CCompositePage::ResizeTransform::Map(const pmvImage::TPmvFrame& frame) const {
-    return pmvImage::TPmvFrame::Make(frame.units, scaleX * frame.cx + offsetX, scaleY * frame.cy + offsetY,
-                                     scaleX * frame.width, scaleY * frame.height, frame.rotation);
-}
-
 bool CCompositePage::PoseViewLess::operator()(const PoseView& a, const PoseView& b) const {
     const int first = QString::compare(a.first, b.first, Qt::CaseInsensitive);
     if (first != 0)

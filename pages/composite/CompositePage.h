@@ -130,15 +130,7 @@ public:
         std::map<QString, RowNamesSettings> rowNameSettings; // featured slot name -> its row labels
     };
 
-    // Maps a frame of the unresized design onto the resized one.
-    struct ResizeTransform {
-        double scaleX = 1;
-        double scaleY = 1;
-        double offsetX = 0;
-        double offsetY = 0;
-        bool IsIdentity() const { return scaleX == 1 && scaleY == 1 && offsetX == 0 && offsetY == 0; }
-        pmvImage::TPmvFrame Map(const pmvImage::TPmvFrame& frame) const;
-    };
+    using ResizeTransform = ::ResizeTransform;
 
     class CPageItemInfoSource;
     class CMultipleItemsInfoSource;

@@ -5,7 +5,6 @@
 #include "base/sql/MySqlResult.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QThread>
 #include <atomic>
 #include <mysql.h>
@@ -21,7 +20,6 @@ constexpr unsigned long kClientFlags = 0x80000400UL;
 constexpr unsigned long kMaxAllowedPacket = 32UL * 1024 * 1024;
 constexpr int kErrorUnknownDatabase = 1049;
 constexpr int kErrorServerLost = 2013;
-constexpr int kErrorParse = 1064;
 
 std::string StatementCause(const QByteArray& sql) {
     return "Statement \"" + sql.toStdString() + "\" ";
@@ -136,63 +134,6 @@ std::unique_ptr<sql::Result> MySql::Execute(const QByteArray& sql) {
     if (!stored && mysql_field_count(m_handle) != 0)
         ThrowConnectionError(sql);
     return std::make_unique<Result>(stored, rowsAffected);
-}
-
-void MySql::ExecuteAll(const std::vector<QByteArray>& statements, std::size_t* completed) {
-    if (statements.size() < 2) {
-        Server::ExecuteAll(statements, completed);
-        return;
-    }
-    if (completed)
-        *completed = 0;
-    RequireOpen(m_handle);
-    m_stream->Settle();
-    // The mode belongs to the session: a reconnect ends it.
-    auto turnOn = [this] {
-        if (mysql_set_server_option(m_handle, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0)
-            ThrowConnectionError(QByteArray());
-        m_multiStatementsSession = ConnectionId();
-    };
-    if (m_multiStatementsSession != ConnectionId())
-        turnOn();
-    QByteArray query = statements.front();
-    for (std::size_t i = 1; i < statements.size(); ++i)
-        query += ";\n" + statements[i];
-    auto send = [&] { return mysql_real_query(m_handle, query.constData(), static_cast<unsigned long>(query.size())); };
-    // The server stops at the first statement that fails; its error comes
-    // with that statement's result.
-    std::size_t current = 0;
-    if (send() != 0) {
-        // A reconnect by the query itself reached a session without the
-        // mode, which refused the whole text unread: once more with it.
-        if (mysql_errno(m_handle) != kErrorParse || m_multiStatementsSession == ConnectionId())
-            ThrowConnectionError(statements[current]);
-        turnOn();
-        if (send() != 0)
-            ThrowConnectionError(statements[current]);
-    }
-    for (;;) {
-        if (MYSQL_RES* rows = mysql_store_result(m_handle))
-            mysql_free_result(rows);
-        else if (mysql_field_count(m_handle) != 0)
-            ThrowConnectionError(statements[current]);
-        ++current;
-        if (completed)
-            *completed = current;
-        const int next = mysql_next_result(m_handle);
-        if (next < 0)
-            return;
-        if (next > 0)
-            ThrowConnectionError(statements[std::min(current, statements.size() - 1)]);
-    }
-}
-
-void MySql::EndExecuteAll() {
-    if (m_handle && m_multiStatementsSession != 0 && m_multiStatementsSession == ConnectionId()) {
-        m_stream->Settle();
-        mysql_set_server_option(m_handle, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
-    }
-    m_multiStatementsSession = 0;
 }
 
 std::unique_ptr<sql::PreparedStmt> MySql::Prepare(const QByteArray& sql, int parameterCount) {

@@ -51,8 +51,6 @@ public:
 
     bool IsSqlite() const override { return false; }
     std::unique_ptr<sql::Result> Execute(const QByteArray& sql) override;
-    void ExecuteAll(const std::vector<QByteArray>& statements, std::size_t* completed = nullptr) override;
-    void EndExecuteAll() override;
     std::unique_ptr<sql::PreparedStmt> Prepare(const QByteArray& sql, int parameterCount = -1) override;
     bool Owns(const sql::PreparedStmt* statement) const override;
     qint64 AffectedRows() override;
@@ -72,8 +70,6 @@ private:
     // with the statements this connection prepares.
     std::shared_ptr<Stream> m_stream;
     QString m_database;
-    // The session that has several statements to a query turned on (0: none).
-    quint64 m_multiStatementsSession = 0;
 };
 
 // At start-up on the UI thread; true when the client library is ready.

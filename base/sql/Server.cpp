@@ -1,7 +1,5 @@
 #include "base/sql/Server.h"
 
-#include <algorithm>
-
 #include "base/sql/Result.h"
 
 namespace sql {
@@ -16,16 +14,6 @@ Server::~Server() = default;
 
 void Server::ExecuteUnread(const QByteArray& sql) {
     Execute(sql);
-}
-
-void Server::ExecuteAll(const std::vector<QByteArray>& statements, std::size_t* completed) {
-    if (completed)
-        *completed = 0;
-    for (const QByteArray& statement : statements) {
-        Execute(statement);
-        if (completed)
-            ++*completed;
-    }
 }
 
 static QByteArray SavepointName(int depth) {
@@ -106,29 +94,6 @@ void Server::CommitAndChain() {
         RollbackQuietly();
         throw;
     }
-}
-
-std::size_t Server::ExecuteChained(const std::vector<std::vector<QByteArray>>& groups, std::exception_ptr* failure) {
-    if (m_depth != 1 || IsSqlite())
-        throw std::logic_error("Chained transactions need the outermost transaction open on MariaDB.");
-    std::vector<QByteArray> statements;
-    std::vector<std::size_t> commits; // the number of statements up to each group's commit
-    for (const std::vector<QByteArray>& group : groups) {
-        statements.insert(statements.end(), group.begin(), group.end());
-        statements.emplace_back("COMMIT AND CHAIN");
-        commits.push_back(statements.size());
-    }
-    std::size_t completed = 0;
-    try {
-        if (ConnectionId() != m_beginConnectionId)
-            ThrowTransactionLost();
-        ExecuteAll(statements, &completed);
-        return groups.size();
-    } catch (...) {
-        *failure = std::current_exception();
-        RollbackQuietly();
-    }
-    return static_cast<std::size_t>(std::upper_bound(commits.begin(), commits.end(), completed) - commits.begin());
 }
 
 void Server::Rollback() {

@@ -7,9 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
-#include <exception>
 #include <memory>
-#include <vector>
 #include <stdexcept>
 #include <string>
 
@@ -55,25 +53,8 @@ public:
     // Inside a savepoint, or on SQLite, it is Commit followed by Begin.
     virtual void CommitAndChain();
     virtual void Rollback();
-    // Runs groups of statements in one ExecuteAll, each group followed by
-    // "COMMIT AND CHAIN": each group a transaction of its own, chained as
-    // by CommitAndChain. Needs the outermost transaction open (depth 1) on
-    // MariaDB; elsewhere it throws std::logic_error. Returns how many groups
-    // were committed. When a statement fails, the groups before its group
-    // stay committed, the transaction is rolled back and ended, and failure
-    // receives the error (nothing is thrown).
-    std::size_t ExecuteChained(const std::vector<std::vector<QByteArray>>& groups, std::exception_ptr* failure);
 
     virtual std::unique_ptr<Result> Execute(const QByteArray& sql) = 0;
-    // Runs the statements in order and discards their results, in one round
-    // trip where the driver can (MariaDB: several statements to one query,
-    // a mode it turns on for the connection at the first call and keeps
-    // until EndExecuteAll). Stops at the first statement that fails and
-    // throws its error; the statements before it have run, and completed
-    // (when given) receives their number.
-    virtual void ExecuteAll(const std::vector<QByteArray>& statements, std::size_t* completed = nullptr);
-    // Ends the mode ExecuteAll turned on; failures are ignored.
-    virtual void EndExecuteAll() {}
     // parameterCount -1 = not known.
     virtual std::unique_ptr<PreparedStmt> Prepare(const QByteArray& sql, int parameterCount = -1) = 0;
     // Whether the statement may still be executed on this connection.

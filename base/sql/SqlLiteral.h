@@ -1,6 +1,6 @@
 #pragma once
 // Values written into MariaDB statement text, for statements sent together
-// in one query (Server::ExecuteAll), where nothing can be bound. Texts and
+// in one query (ExecuteAll), where nothing can be bound. Texts and
 // bytes go as hexadecimal literals, so no value can change what the
 // statement does, whatever the session's SQL mode.
 #include "base/sql/Value.h"

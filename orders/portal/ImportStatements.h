@@ -3,7 +3,7 @@
 // and the backgrounds are prepared once per import and per connection; the
 // rows of one order are statement texts with their values written in
 // (sql::MySqlLiteral), sent together in one round trip
-// (sql::Server::ExecuteAll) and inside the order's transaction.
+// (sql::ExecuteAll) and inside the order's transaction.
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Value.h"
 

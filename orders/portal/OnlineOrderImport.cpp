@@ -7,6 +7,7 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
+#include "base/sql/StatementBatch.h"
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 #include "base/sql/MultiRowInsert.h"
@@ -68,7 +69,7 @@ importsql::SqlRow Row(std::initializer_list<QByteArray> expressions, std::initia
 class ExecuteAllScope {
 public:
     explicit ExecuteAllScope(sql::Server& connection) : m_connection(connection) {}
-    ~ExecuteAllScope() { m_connection.EndExecuteAll(); }
+    ~ExecuteAllScope() { sql::EndExecuteAll(m_connection); }
     ExecuteAllScope(const ExecuteAllScope&) = delete;
     ExecuteAllScope& operator=(const ExecuteAllScope&) = delete;
 
@@ -290,7 +291,7 @@ void Import::Flush(OrderStatusReport& report, QList<OnlineOrderImportError::Fail
         for (std::size_t i = first; i < m_pending.size(); ++i)
             scripts.push_back(std::move(m_pending[i].script));
         std::exception_ptr failure;
-        const std::size_t committed = m_connection.ExecuteChained(scripts, &failure);
+        const std::size_t committed = sql::ExecuteChained(m_connection, scripts, &failure);
         for (std::size_t i = 0; i < committed; ++i)
             report.Add(m_pending[first + i].order->key);
         first += committed;
@@ -356,7 +357,7 @@ void Import::StoreOrder(const online::Order& order, bool chained) {
 // The order's backgrounds are found or stored first; then its rows go to
 // the server together.
 void Import::WriteOrder(const online::Order& order) {
-    m_connection.ExecuteAll(OrderScript(order));
+    sql::ExecuteAll(m_connection, OrderScript(order));
 }
 
 // The statements that store the order; its backgrounds are found (or, when

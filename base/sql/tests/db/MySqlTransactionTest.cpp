@@ -1,4 +1,5 @@
 #include "base/sql/MySql.h"
+#include "base/sql/StatementBatch.h"
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 #include "tests/support/TestDatabase.h"
@@ -154,18 +155,19 @@ TEST_F(MySqlTransaction, OutsideATransactionTheClientReconnects) {
 // before it stay; the mode outlives a reconnect and ends when asked to.
 TEST_F(MySqlTransaction, StatementsSentTogetherStopAtTheFirstFailure) {
     std::size_t completed = 99;
-    Connection().ExecuteAll({"INSERT INTO t VALUES (1)", "SET @x=2", "INSERT INTO t VALUES (@x)"}, &completed);
+    sql::ExecuteAll(Connection(), {"INSERT INTO t VALUES (1)", "SET @x=2", "INSERT INTO t VALUES (@x)"}, &completed);
     EXPECT_EQ(completed, 3u);
-    EXPECT_THROW(Connection().ExecuteAll(
-                         {"INSERT INTO t VALUES (3)", "INSERT INTO nowhere VALUES (4)", "INSERT INTO t VALUES (5)"},
-                         &completed),
-                 sql::MySql::Error);
+    EXPECT_THROW(
+            sql::ExecuteAll(Connection(),
+                            {"INSERT INTO t VALUES (3)", "INSERT INTO nowhere VALUES (4)", "INSERT INTO t VALUES (5)"},
+                            &completed),
+            sql::MySql::Error);
     EXPECT_EQ(completed, 1u);
     EXPECT_EQ(Committed(), QList<int>({1, 2, 3}));
 
     KillSession(Connection());
-    Connection().ExecuteAll({"INSERT INTO t VALUES (6)", "INSERT INTO t VALUES (7)"});
-    Connection().EndExecuteAll();
+    sql::ExecuteAll(Connection(), {"INSERT INTO t VALUES (6)", "INSERT INTO t VALUES (7)"});
+    sql::EndExecuteAll(Connection());
     // With the mode ended, two statements in one text are a syntax error.
     EXPECT_THROW(Connection().Execute("INSERT INTO t VALUES (8); INSERT INTO t VALUES (9)"), sql::MySql::Error);
     EXPECT_EQ(Committed(), QList<int>({1, 2, 3, 6, 7}));
@@ -179,17 +181,17 @@ TEST_F(MySqlTransaction, ChainedGroupsCommitUpToTheFailingOne) {
     const std::vector<QByteArray> bad = {"INSERT INTO t VALUES (3)", "INSERT INTO nowhere VALUES (0)"};
     const std::vector<QByteArray> later = {"INSERT INTO t VALUES (4)"};
     std::exception_ptr failure;
-    EXPECT_THROW(Connection().ExecuteChained({good}, &failure), std::logic_error); // no transaction open
+    EXPECT_THROW(sql::ExecuteChained(Connection(), {good}, &failure), std::logic_error); // no transaction open
 
     Connection().Begin();
-    EXPECT_EQ(Connection().ExecuteChained({good, bad, later}, &failure), 1u);
+    EXPECT_EQ(sql::ExecuteChained(Connection(), {good, bad, later}, &failure), 1u);
     EXPECT_TRUE(failure);
     EXPECT_EQ(Connection().TransactionDepth(), 0);
     EXPECT_EQ(Committed(), QList<int>({1, 2}));
 
     failure = nullptr;
     Connection().Begin();
-    EXPECT_EQ(Connection().ExecuteChained({later}, &failure), 1u);
+    EXPECT_EQ(sql::ExecuteChained(Connection(), {later}, &failure), 1u);
     EXPECT_FALSE(failure);
     EXPECT_EQ(Connection().TransactionDepth(), 1); // the chained successor
     Insert(5);
@@ -199,7 +201,7 @@ TEST_F(MySqlTransaction, ChainedGroupsCommitUpToTheFailingOne) {
     // A session lost since the transaction began commits nothing.
     Connection().Begin();
     KillSession(Connection());
-    EXPECT_EQ(Connection().ExecuteChained({{"INSERT INTO t VALUES (6)"}}, &failure), 0u);
+    EXPECT_EQ(sql::ExecuteChained(Connection(), {{"INSERT INTO t VALUES (6)"}}, &failure), 0u);
     EXPECT_TRUE(failure);
     EXPECT_EQ(Connection().TransactionDepth(), 0);
     EXPECT_EQ(Committed(), QList<int>({1, 2, 4}));

@@ -3,6 +3,7 @@
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/SqlLiteral.h"
+#include "base/sql/StatementBatch.h"
 #include "base/sql/Value.h"
 #include "tests/support/TestDatabase.h"
 
@@ -46,7 +47,7 @@ TEST(SqlLiteral, ReadsBackAsTheBoundValue) {
             QByteArray text = "INSERT INTO t (n,tx,d,dt,dd,b) VALUES (" + QByteArray::number(n + 100);
             for (int i = 1; i < 6; ++i)
                 text += "," + sql::MySqlLiteral(values[i]);
-            c.ExecuteAll({text + ")", "DO 0"});
+            sql::ExecuteAll(c, {text + ")", "DO 0"});
             ++n;
         }
         EXPECT_EQ(c.Execute("SELECT COUNT(*) FROM t a JOIN t b ON b.n=a.n+100 WHERE a.tx<=>b.tx AND a.d=b.d AND "

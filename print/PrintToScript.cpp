@@ -7,8 +7,10 @@
 #include "base/SystemUtils.h"
 #include "document/TheDocument.h"
 #include "document/images/ColorProfileStreams.h"
+#include "imaging/Dib.h"
 #include "imaging/Error.h"
 #include "imaging/ImageCollection.h"
+#include "imaging/Persistence.h"
 #include "pages/Page.h"
 #include "pages/PageRendering.h"
 #include "platform/ComError.h"
@@ -29,6 +31,7 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <future>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -334,19 +337,30 @@ bool CPrintToScript::OutputPage(PrintProgress*, PrintablePage* page, int*, bool 
         if (size.width == 0 || size.height == 0)
             return SetError(S_OK, QString(), false);
 
-        std::shared_ptr<pmvImage::Dib> preview;
+        // The final design is saved (its pictures packed) on another thread
+        // while the preview is drawn from the normal design; the final
+        // design is only read meanwhile. The page is stored when the next
+        // one has been drawn, so packing one page overlaps drawing the next
+        // and writing the one before.
+        auto pending = std::make_unique<PendingPage>();
+        pending->name = QStringLiteral("Page%1").arg(m_pageCount);
+        pending->item = std::async(std::launch::async, [finalImage] { return pmvImage::saveToStream(finalImage); });
         int previewWidth = 0;
         int previewHeight = 0;
         if (!NoPreview() &&
             PreviewSize(static_cast<float>(size.width), static_cast<float>(size.height), previewWidth, previewHeight)) {
-            preview = RenderJobPreview(DocumentOf(page), normalImage, previewWidth, previewHeight);
+            std::shared_ptr<pmvImage::Dib> preview =
+                    RenderJobPreview(DocumentOf(page), normalImage, previewWidth, previewHeight);
             if (!preview)
                 Raise(E_POINTER);
             preview->setFlags(1, 2);
+            pending->preview = std::async(std::launch::async, [preview = std::move(preview)] {
+                return preview->saveBytes(pmvImage::FormatPmvb);
+            });
         }
 
         const bool composite = base->IsMultiVersion();
-        const QString name = QStringLiteral("Page%1").arg(m_pageCount);
+        const QString& name = pending->name;
         Archive& record = *m_header;
         record.WriteWord(composite ? kCompositePageKind : kPageKind);
         record.WriteInt(composite ? 1 : 0);
@@ -361,10 +375,11 @@ bool CPrintToScript::OutputPage(PrintProgress*, PrintablePage* page, int*, bool 
         record.WriteVariant(Variant());
 
         try {
-            m_images->put(name, finalImage, preview);
+            StorePendingPage();
         } catch (const pmvImage::Error& error) {
             return SetError(error.hr(), false);
         }
+        m_pending = std::move(pending);
         ++m_pageCount;
         return true;
     } catch (...) {
@@ -392,7 +407,17 @@ bool CPrintToScript::Finish(bool ok) {
     return kept;
 }
 
+void CPrintToScript::StorePendingPage() {
+    if (!m_pending)
+        return;
+    const std::unique_ptr<PendingPage> page = std::move(m_pending);
+    const QByteArray item = page->item.get();
+    const QByteArray preview = page->preview.valid() ? page->preview.get() : QByteArray();
+    m_images->putSaved(page->name, item, preview);
+}
+
 void CPrintToScript::Complete() {
+    StorePendingPage();
     m_header->Seek(static_cast<std::int32_t>(m_pageCountPosition), 0);
     m_header->WriteInt(m_pageCount);
     cfile::CompoundWriterStorage& root = m_file->root();
@@ -418,6 +443,7 @@ void CPrintToScript::Complete() {
 }
 
 void CPrintToScript::Drop() {
+    m_pending.reset(); // waits for its packing
     m_images.reset();
     m_bitmaps = nullptr;
     if (m_file)

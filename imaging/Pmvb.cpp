@@ -166,6 +166,12 @@ void differenceCode(const uchar* row, size_t n, size_t step, uchar* out) {
         out[i] = static_cast<uchar>(row[i] - row[i - step]);
 }
 
+// The same over a row already in place, from its end.
+void differenceCodeInPlace(uchar* row, size_t n, size_t step) {
+    for (size_t i = n; i-- > step;)
+        row[i] = static_cast<uchar>(row[i] - row[i - step]);
+}
+
 void differenceDecode(uchar* row, size_t n, size_t step) {
     for (size_t i = step; i < n; ++i)
         row[i] = static_cast<uchar>(row[i] + row[i - step]);
@@ -261,12 +267,15 @@ QByteArray encodePmvb(const Decoded& picture) {
         const StripRows rows = stripRows(strip, rowsPerStrip, h);
         const size_t pixelRow = size_t(w) * bpp;
         const size_t rawSize = size_t(rows.count) * (pixelRow + (hasMask ? size_t(w) : 0));
-        std::vector<uchar> raw(rawSize);
-        std::vector<uchar> row(pixelRow);
+        // Each thread keeps its buffers from strip to strip: no clearing, no
+        // fresh pages.
+        thread_local std::vector<uchar> raw;
+        thread_local std::vector<char> packed;
+        raw.resize(std::max(raw.size(), rawSize));
         uchar* out = raw.data();
         for (int y = rows.first; y < rows.first + rows.count; ++y) {
-            packRow(format, image.constScanLine(y), w, row.data());
-            differenceCode(row.data(), pixelRow, size_t(bpp), out);
+            packRow(format, image.constScanLine(y), w, out);
+            differenceCodeInPlace(out, pixelRow, size_t(bpp));
             out += pixelRow;
         }
         if (hasMask)
@@ -277,13 +286,11 @@ QByteArray encodePmvb(const Decoded& picture) {
         ZSTD_CCtx* compressor = threadCompressor();
         if (!compressor)
             throw Error(E_OUTOFMEMORY, QStringLiteral("Dib::save"), QStringLiteral("Cannot compress PMVB image"));
-        QByteArray packed(static_cast<int>(ZSTD_compressBound(rawSize)), Qt::Uninitialized);
-        const size_t packedSize =
-                ZSTD_compress2(compressor, packed.data(), static_cast<size_t>(packed.size()), raw.data(), rawSize);
+        packed.resize(std::max(packed.size(), ZSTD_compressBound(rawSize)));
+        const size_t packedSize = ZSTD_compress2(compressor, packed.data(), packed.size(), raw.data(), rawSize);
         if (ZSTD_isError(packedSize))
             throw Error(E_OUTOFMEMORY, QStringLiteral("Dib::save"), QStringLiteral("Cannot compress PMVB image"));
-        packed.truncate(static_cast<int>(packedSize));
-        strips[static_cast<size_t>(strip)] = packed;
+        strips[static_cast<size_t>(strip)] = QByteArray(packed.data(), static_cast<int>(packedSize));
     });
 
     QByteArray result = headerBytes(picture, format, kNewestVersion);

@@ -166,12 +166,6 @@ void differenceCode(const uchar* row, size_t n, size_t step, uchar* out) {
         out[i] = static_cast<uchar>(row[i] - row[i - step]);
 }
 
-// The same over a row already in place, from its end.
-void differenceCodeInPlace(uchar* row, size_t n, size_t step) {
-    for (size_t i = n; i-- > step;)
-        row[i] = static_cast<uchar>(row[i] - row[i - step]);
-}
-
 void differenceDecode(uchar* row, size_t n, size_t step) {
     for (size_t i = step; i < n; ++i)
         row[i] = static_cast<uchar>(row[i] + row[i - step]);
@@ -270,12 +264,14 @@ QByteArray encodePmvb(const Decoded& picture) {
         // Each thread keeps its buffers from strip to strip: no clearing, no
         // fresh pages.
         thread_local std::vector<uchar> raw;
+        thread_local std::vector<uchar> row;
         thread_local std::vector<char> packed;
         raw.resize(std::max(raw.size(), rawSize));
+        row.resize(std::max(row.size(), pixelRow));
         uchar* out = raw.data();
         for (int y = rows.first; y < rows.first + rows.count; ++y) {
-            packRow(format, image.constScanLine(y), w, out);
-            differenceCodeInPlace(out, pixelRow, size_t(bpp));
+            packRow(format, image.constScanLine(y), w, row.data());
+            differenceCode(row.data(), pixelRow, size_t(bpp), out);
             out += pixelRow;
         }
         if (hasMask)

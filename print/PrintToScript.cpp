@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QThreadPool>
 #include <QUuid>
 #include <QtEndian>
 
@@ -115,6 +116,16 @@ DATE LocalOleDate() {
 
 [[noreturn]] void Raise(HRESULT hr) {
     throw ComError(hr);
+}
+
+// Runs the work on the process's thread pool, whose threads (and the
+// packing contexts they keep) last from page to page.
+template <class Work>
+std::future<QByteArray> RunOnPool(Work work) {
+    auto task = std::make_shared<std::packaged_task<QByteArray()>>(std::move(work));
+    std::future<QByteArray> result = task->get_future();
+    QThreadPool::globalInstance()->start([task] { (*task)(); });
+    return result;
 }
 
 } // namespace
@@ -344,7 +355,7 @@ bool CPrintToScript::OutputPage(PrintProgress*, PrintablePage* page, int*, bool 
         // and writing the one before.
         auto pending = std::make_unique<PendingPage>();
         pending->name = QStringLiteral("Page%1").arg(m_pageCount);
-        pending->item = std::async(std::launch::async, [finalImage] { return pmvImage::saveToStream(finalImage); });
+        pending->item = RunOnPool([finalImage] { return pmvImage::saveToStream(finalImage); });
         int previewWidth = 0;
         int previewHeight = 0;
         if (!NoPreview() &&
@@ -354,9 +365,8 @@ bool CPrintToScript::OutputPage(PrintProgress*, PrintablePage* page, int*, bool 
             if (!preview)
                 Raise(E_POINTER);
             preview->setFlags(1, 2);
-            pending->preview = std::async(std::launch::async, [preview = std::move(preview)] {
-                return preview->saveBytes(pmvImage::FormatPmvb);
-            });
+            pending->preview =
+                    RunOnPool([preview = std::move(preview)] { return preview->saveBytes(pmvImage::FormatPmvb); });
         }
 
         const bool composite = base->IsMultiVersion();
@@ -405,6 +415,12 @@ bool CPrintToScript::Finish(bool ok) {
     }
     Drop();
     return kept;
+}
+
+CPrintToScript::PendingPage::~PendingPage() {
+    for (const std::future<QByteArray>* bytes : {&item, &preview})
+        if (bytes->valid())
+            bytes->wait();
 }
 
 void CPrintToScript::StorePendingPage() {

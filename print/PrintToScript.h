@@ -86,6 +86,7 @@ private:
     // A page's pictures packed on other threads while the next page is
     // drawn: its item name and the bytes to come.
     struct PendingPage {
+        ~PendingPage(); // waits for the packing
         QString name;
         std::future<QByteArray> item;
         std::future<QByteArray> preview; // invalid: no preview

@@ -162,7 +162,8 @@ void GsfWrite(const QString& path, const std::map<QString, QByteArray>& streams)
     }
     gsf_output_close(GSF_OUTPUT(root));
     g_object_unref(root);
-    gsf_output_close(sink);
+    if (!gsf_output_is_closed(sink)) // closing the root closes it
+        gsf_output_close(sink);
     g_object_unref(sink);
 }
 

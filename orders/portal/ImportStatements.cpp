@@ -3,32 +3,70 @@
 #include "base/sql/MultiRowInsert.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
+#include "base/sql/SqlLiteral.h"
 #include "document/orders/OrderCodes.h"
-
-#include <algorithm>
 
 namespace importsql {
 
 namespace {
 
-// A subject, family, folder, ticket or image key of an item: the row of the
-// item's job, else the one row of that key in any job (a key unique across
-// jobs). The key and the job key are columns of the rows' derived table.
-QByteArray KeyInJob(const char* id, const char* table, const char* key, const char* keyColumn, const char* jobColumn) {
-    return QByteArray("COALESCE((SELECT ") + id + " FROM " + table + " WHERE " + key + "=" + keyColumn +
-           " AND JobID=(SELECT JobID FROM Jobs WHERE JobKey=" + jobColumn + ")),(SELECT MIN(" + id + ") FROM " + table +
-           " WHERE " + key + "=" + keyColumn + " HAVING COUNT(*)=1))";
+// The session variable that holds the id of the order being stored.
+constexpr char kOrderId[] = "@quenvar_import_order";
+
+// The pattern with each "?" replaced by the next value's literal.
+QByteArray Fill(const QByteArray& pattern, const std::vector<sql::Value>& values) {
+    QByteArray out;
+    out.reserve(pattern.size() + int(values.size()) * 16);
+    std::size_t next = 0;
+    for (const char c : pattern) {
+        if (c != '?') {
+            out += c;
+            continue;
+        }
+        out += next < values.size() ? Literal(values[next]) : QByteArrayLiteral("NULL");
+        ++next;
+    }
+    return out;
 }
 
-// A delivery name: the order's own, or (first parameter true) the
-// customer's of the key (a delivery with an address and no names).
-// Parameters: take the customer's, customer key, the order's name.
-QByteArray NameOrCustomers(const char* column) {
-    return QByteArray("IF(?,(SELECT ") + column + " FROM Customers WHERE CustomerKey=?),?)";
+const char kFirstItemId[] = "@quenvar_import_item";
+const char kFirstComponentId[] = "@quenvar_import_component";
+
+QByteArray Head(RowKind kind) {
+    switch (kind) {
+    case Costs:
+        return "INSERT INTO OrderCosts (OrderID,Code,Amount) VALUES ";
+    case Surcharges:
+        return "INSERT INTO OrderSurcharges (OrderID,Code,Amount) VALUES ";
+    case Taxes:
+        return "INSERT INTO OrderTaxes (OrderID,Type,TaxRate,ExTaxAmount,TaxAmount) VALUES ";
+    case Items:
+        return "INSERT INTO OrderItems (OrderID,OrderItemKey,SubjectID,FamilyID,FolderID,TicketID,JobID,PackageID,"
+               "PackageQualifier,PackageOptions,Copies,Cost) VALUES ";
+    case IdentifyStatus:
+        return "INSERT INTO OrderItemIdentifyStatus (OrderItemID,Status) VALUES ";
+    case IdentifyContacts:
+        return "INSERT INTO OrderItemIdentifyContacts (OrderItemID,Name,Phone,Email,Notes) VALUES ";
+    case IdentifySubjects:
+        return "INSERT INTO OrderItemIdentifySubjects (OrderItemID,Lastname,Firstname,ID,Folder,Extra) VALUES ";
+    case IdentifyFamilies:
+        return "INSERT INTO OrderItemIdentifyFamilies (OrderItemID,Name,Members,ID,Folder,Extra) VALUES ";
+    case IdentifyFolders:
+        return "INSERT INTO OrderItemIdentifyFolders (OrderItemID,Name,ID,Folder,Extra) VALUES ";
+    case Components:
+        return "INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies,DigitalDPI,"
+               "Status) VALUES ";
+    case ComponentImages:
+        return "INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) VALUES ";
+    case Texts:
+        return "INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES ";
+    }
+    return {};
 }
 
-// A statement's text in three parts: a multi-row INSERT repeats its row
-// between head and tail; every other statement is its head alone.
+// Statements that are prepared: the look-ups and the customers' and
+// backgrounds' writes, in three parts (a multi-row INSERT repeats its row
+// between head and tail; every other statement is its head alone).
 struct Text {
     QByteArray head;
     QByteArray row;
@@ -51,97 +89,14 @@ Text StatementText(Statement which) {
                 "Firstname=VALUES(Firstname),Address=VALUES(Address),City=VALUES(City),State=VALUES(State),"
                 "Postal=VALUES(Postal),Country=VALUES(Country),CountryCode=VALUES(CountryCode),Email=VALUES(Email),"
                 "Phone=VALUES(Phone)"};
-    case OrderDelete:
-        return {"DELETE FROM Orders WHERE OrderKey=?", {}, {}};
-    case OrderInsert:
-        return {"INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID,CustomerID,Language,ProductsCost,"
-                "OptionsCost,Discount,Deductions,PostageCost,Surcharge,Tax,TaxIncluded,CcSurcharge,Currency,Lastname,"
-                "FirstName,Address,City,State,Postal,Country,CountryCode,DeliveryOptionCode,Notes,Paid,PmtMethod,"
-                "PmtReference,PmtCcType,PmtCcNumber,PmtAmount,PmtCurrency,PmtFailureReason,Existence) VALUES "
-                "(?,?,?,2,(SELECT JobID FROM Jobs WHERE JobKey=?),(SELECT CustomerID FROM Customers WHERE "
-                "CustomerKey=?),?,?,?,?,?,?,?,?,?,?,?," +
-                        NameOrCustomers("Lastname") + "," + NameOrCustomers("Firstname") +
-                        ",?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                {},
-                {}};
-    case NoteUnread:
-        return {"INSERT INTO OrderNoteReads (OrderID) VALUES (?)", {}, {}};
-    case CostInsert:
-        return {"INSERT INTO OrderCosts (OrderID,Code,Amount) VALUES ", "(?,?,?)", {}};
-    case SurchargeInsert:
-        return {"INSERT INTO OrderSurcharges (OrderID,Code,Amount) VALUES ", "(?,?,?)", {}};
-    case TaxInsert:
-        return {"INSERT INTO OrderTaxes (OrderID,Type,TaxRate,ExTaxAmount,TaxAmount) VALUES ", "(?,?,?,?,?)", {}};
-    case ItemInsert:
-        // The rows as a derived table v, in their order (n, which the
-        // insert binds).
-        return {"INSERT INTO OrderItems (OrderID,OrderItemKey,SubjectID,FamilyID,FolderID,TicketID,JobID,PackageID,"
-                "PackageQualifier,PackageOptions,Copies,Cost) SELECT v.o,v.k," +
-                        KeyInJob("SubjectID", "Subjects", "SubjectKey", "v.s", "v.j") + "," +
-                        KeyInJob("FamilyID", "Families", "FamilyKey", "v.f", "v.j") + "," +
-                        KeyInJob("FolderID", "Folders", "FolderKey", "v.d", "v.j") + "," +
-                        KeyInJob("TicketID", "Tickets", "TicketKey", "v.t", "v.j") +
-                        ",(SELECT JobID FROM Jobs WHERE JobKey=v.sj),(SELECT PackageID FROM Packages WHERE "
-                        "PackageKey=v.p),v.q,v.po,v.c,v.co FROM (",
-                "SELECT ? AS o,? AS k,? AS s,? AS j,? AS f,? AS d,? AS t,? AS sj,? AS p,? AS q,? AS po,? AS c,? AS co,"
-                "? AS n",
-                ") AS v ORDER BY v.n"};
-    case ItemIds:
-        return {"SELECT OrderItemID FROM OrderItems WHERE OrderID=? ORDER BY OrderItemID", {}, {}};
-    case IdentifyStatusInsert:
-        return {"INSERT INTO OrderItemIdentifyStatus (OrderItemID,Status) VALUES ", "(?,?)", {}};
-    case IdentifyContactInsert:
-        return {"INSERT INTO OrderItemIdentifyContacts (OrderItemID,Name,Phone,Email,Notes) VALUES ",
-                "(?,?,?,?,?)",
-                {}};
-    case IdentifySubjectInsert:
-        return {"INSERT INTO OrderItemIdentifySubjects (OrderItemID,Lastname,Firstname,ID,Folder,Extra) VALUES ",
-                "(?,?,?,?,?,?)",
-                {}};
-    case IdentifyFamilyInsert:
-        return {"INSERT INTO OrderItemIdentifyFamilies (OrderItemID,Name,Members,ID,Folder,Extra) VALUES ",
-                "(?,?,?,?,?,?)",
-                {}};
-    case IdentifyFolderInsert:
-        return {"INSERT INTO OrderItemIdentifyFolders (OrderItemID,Name,ID,Folder,Extra) VALUES ", "(?,?,?,?,?)", {}};
-    case BackgroundCount:
-        return {"SELECT COUNT(*) FROM Backgrounds WHERE JobID=(SELECT JobID FROM Jobs WHERE JobKey=?) AND "
+    case BackgroundFind:
+        return {"SELECT BackgroundID FROM Backgrounds WHERE JobID=(SELECT JobID FROM Jobs WHERE JobKey=?) AND "
                 "BackgroundKey=?",
                 {},
                 {}};
     case BackgroundInsert:
         return {"INSERT IGNORE INTO Backgrounds (JobID,BackgroundKey,Image,Code,Source,Description) VALUES "
                 "((SELECT JobID FROM Jobs WHERE JobKey=?),?,?,?,?,?)",
-                {},
-                {}};
-    case ComponentInsert:
-        return {"INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies,DigitalDPI,"
-                "Status) SELECT v.i,(SELECT ProductID FROM Products WHERE ProductKey=v.p),v.o,v.t,v.c,v.d,v.s FROM (",
-                "SELECT ? AS i,? AS p,? AS o,? AS t,? AS c,? AS d,? AS s,? AS n", ") AS v ORDER BY v.n"};
-    case ComponentIds:
-        return {"SELECT OrderComponentID FROM OrderComponents JOIN OrderItems USING (OrderItemID) WHERE OrderID=? "
-                "ORDER BY OrderComponentID",
-                {},
-                {}};
-    case ComponentImageInsert:
-        return {"INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) SELECT v.c,v.q," +
-                        KeyInJob("ImageID", "Images", "ImageKey", "v.i", "v.j") +
-                        ",(SELECT BackgroundID FROM Backgrounds WHERE BackgroundKey=v.b AND JobID=(SELECT JobID FROM "
-                        "Jobs WHERE JobKey=v.oj)) FROM (",
-                "SELECT ? AS c,? AS q,? AS i,? AS j,? AS b,? AS oj,? AS n", ") AS v ORDER BY v.n"};
-    case TextInsert:
-        return {"INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES ", "(?,?,?)", {}};
-    case RetouchInsert:
-        // One retouch row per retouching product of the order, run once
-        // after its last item (the order's earlier rows went with its
-        // DELETE).
-        return {QByteArray("INSERT IGNORE INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID,FamilyID) SELECT "
-                           "DISTINCT "
-                           "OrderID,OrderDate,ProductID,SubjectID,FamilyID FROM Orders LEFT JOIN OrderItems USING "
-                           "(OrderID) "
-                           "LEFT JOIN OrderComponents USING (OrderItemID) LEFT JOIN Products USING (ProductID) WHERE "
-                           "Products.Type=") +
-                        SqlCode(ProductTypeRetouching) + " AND OrderID=?",
                 {},
                 {}};
     case kStatementCount:
@@ -183,31 +138,93 @@ int Statements::Count(Statement which, const std::vector<sql::Value>& values) {
     return Run(which, values)->GetScalar(false).ToInt();
 }
 
-sql::Value Statements::InsertId() {
-    return sql::Value(static_cast<unsigned>(m_connection.LastInsertId()));
-}
-
-std::vector<sql::Value> Statements::InsertRows(Statement which, const std::vector<sql::BatchRow>& rows) {
+void Statements::InsertRows(Statement which, const std::vector<sql::BatchRow>& rows) {
     if (rows.empty())
-        return {};
+        return;
     std::unique_ptr<sql::MultiRowInsert>& insert = m_inserts[which];
     if (!insert) {
         const Text text = StatementText(which);
         insert = std::make_unique<sql::MultiRowInsert>(text.head, text.row, text.tail);
     }
-    const std::vector<qint64> firstIds = insert->Insert(m_connection, rows);
-    if (m_idStep < 0)
-        m_idStep = sql::ConsecutiveIdStep(m_connection);
-    std::vector<sql::Value> ids;
-    if (m_idStep == 0)
-        return ids;
-    // The first row's id of each statement; the others follow it step by step.
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        const qint64 first = firstIds[row / sql::MultiRowInsert::kRowsPerStatement];
-        ids.emplace_back(
-                static_cast<unsigned>(first + qint64(row % sql::MultiRowInsert::kRowsPerStatement) * m_idStep));
+    insert->Insert(m_connection, rows);
+}
+
+QByteArray Literal(const sql::Value& value) {
+    return value.IsNull() ? QByteArrayLiteral("NULL") : sql::MySqlLiteral(value);
+}
+
+QByteArray OrderId() {
+    return QByteArray(kOrderId);
+}
+
+QByteArray KeepFirstItemId() {
+    return QByteArray("SET ") + kFirstItemId + "=LAST_INSERT_ID()";
+}
+
+QByteArray KeepFirstComponentId() {
+    return QByteArray("SET ") + kFirstComponentId + "=LAST_INSERT_ID()";
+}
+
+QByteArray ItemId(int position, int step) {
+    if (step > 0)
+        return kFirstItemId + ("+" + QByteArray::number(qlonglong(position) * step));
+    return "(SELECT OrderItemID FROM OrderItems WHERE OrderID=" + OrderId() + " ORDER BY OrderItemID LIMIT " +
+           QByteArray::number(position) + ",1)";
+}
+
+QByteArray ComponentId(int position, int step) {
+    if (step > 0)
+        return kFirstComponentId + ("+" + QByteArray::number(qlonglong(position) * step));
+    return "(SELECT OrderComponentID FROM OrderComponents JOIN OrderItems USING (OrderItemID) WHERE OrderID=" +
+           OrderId() + " ORDER BY OrderComponentID LIMIT " + QByteArray::number(position) + ",1)";
+}
+
+QByteArray DeleteOrder(const sql::Value& orderKey) {
+    return Fill("DELETE FROM Orders WHERE OrderKey=?", {orderKey});
+}
+
+QByteArray InsertOrder(const std::vector<QByteArray>& values) {
+    QByteArray sql =
+            "INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID,CustomerID,Language,ProductsCost,"
+            "OptionsCost,Discount,Deductions,PostageCost,Surcharge,Tax,TaxIncluded,CcSurcharge,Currency,Lastname,"
+            "FirstName,Address,City,State,Postal,Country,CountryCode,DeliveryOptionCode,Notes,Paid,PmtMethod,"
+            "PmtReference,PmtCcType,PmtCcNumber,PmtAmount,PmtCurrency,PmtFailureReason,Existence) VALUES (";
+    constexpr std::size_t kSource = 3; // the column the import sets itself: an online order
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i == kSource)
+            sql += "2,";
+        sql += values[i] + (i + 1 < values.size() ? "," : "");
     }
-    return ids;
+    return sql + ")";
+}
+
+QByteArray KeepOrderId() {
+    return "SET " + OrderId() + "=LAST_INSERT_ID()";
+}
+
+QByteArray InsertNoteUnread() {
+    return "INSERT INTO OrderNoteReads (OrderID) VALUES (" + OrderId() + ")";
+}
+
+QByteArray InsertRows(RowKind kind, const std::vector<SqlRow>& rows) {
+    if (rows.empty())
+        return {};
+    QByteArray sql = Head(kind);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        sql += row ? ",(" : "(";
+        for (std::size_t column = 0; column < rows[row].size(); ++column)
+            sql += (column ? "," : "") + rows[row][column];
+        sql += ')';
+    }
+    return sql;
+}
+
+QByteArray InsertRetouches() {
+    return QByteArray("INSERT IGNORE INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID,FamilyID) SELECT DISTINCT "
+                      "OrderID,OrderDate,ProductID,SubjectID,FamilyID FROM Orders LEFT JOIN OrderItems USING (OrderID) "
+                      "LEFT JOIN OrderComponents USING (OrderItemID) LEFT JOIN Products USING (ProductID) WHERE "
+                      "Products.Type=") +
+           SqlCode(ProductTypeRetouching) + " AND OrderID=" + OrderId();
 }
 
 } // namespace importsql

@@ -1,11 +1,13 @@
 #pragma once
-// The statements of the online order import, prepared once per import and
-// per connection. Rows of one kind go to the server as one multi-row INSERT
-// (sql::MultiRowInsert), each row with look-ups of its own.
+// The statements of the online order import. The look-ups, the customers
+// and the backgrounds are prepared once per import and per connection; the
+// rows of one order are statement texts with their values written in
+// (sql::MySqlLiteral), sent together in one round trip
+// (sql::ExecuteAll) and inside the order's transaction.
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Value.h"
 
-#include <QtGlobal>
+#include <QByteArray>
 
 #include <map>
 #include <memory>
@@ -19,32 +21,7 @@ class Server;
 
 namespace importsql {
 
-enum Statement {
-    JobCount,
-    ProductType,
-    CustomerWrite,
-    OrderDelete,
-    OrderInsert,
-    NoteUnread,
-    CostInsert,
-    SurchargeInsert,
-    TaxInsert,
-    ItemInsert,
-    ItemIds,
-    IdentifyStatusInsert,
-    IdentifyContactInsert,
-    IdentifySubjectInsert,
-    IdentifyFamilyInsert,
-    IdentifyFolderInsert,
-    BackgroundCount,
-    BackgroundInsert,
-    ComponentInsert,
-    ComponentIds,
-    ComponentImageInsert,
-    TextInsert,
-    RetouchInsert,
-    kStatementCount
-};
+enum Statement { JobCount, ProductType, CustomerWrite, BackgroundFind, BackgroundInsert, kStatementCount };
 
 class Statements {
 public:
@@ -54,13 +31,8 @@ public:
     // Binds the values in order and executes the one-row form.
     std::unique_ptr<sql::Result> Run(Statement which, const std::vector<sql::Value>& values);
     int Count(Statement which, const std::vector<sql::Value>& values);
-    // The id the last INSERT of the connection made.
-    sql::Value InsertId();
-
-    // Inserts the rows in order, many to a statement. Returns the new ids in
-    // row order when the server is known to give the rows of one statement
-    // consecutive ids; else nothing (read them back, in id order).
-    std::vector<sql::Value> InsertRows(Statement which, const std::vector<sql::BatchRow>& rows);
+    // Inserts the rows in order, many to a statement.
+    void InsertRows(Statement which, const std::vector<sql::BatchRow>& rows);
 
 private:
     sql::PreparedStmt& Get(Statement which);
@@ -68,9 +40,57 @@ private:
     sql::Server& m_connection;
     std::map<Statement, std::unique_ptr<sql::PreparedStmt>> m_prepared;
     std::map<Statement, std::unique_ptr<sql::MultiRowInsert>> m_inserts;
-    // The step between the ids of one statement's rows, or 0 when they need
-    // not be consecutive; read once.
-    qint64 m_idStep = -1;
 };
+
+// ---- The statements of one order -------------------------------------------
+// Rows are SQL expressions: values as literals (Literal), ids resolved
+// before (ImportKeys), and the ids of the order and of its first item and
+// component, kept in session variables by the statements after their
+// INSERTs.
+
+using SqlRow = std::vector<QByteArray>;
+
+// A value as the import binds it: null, an empty text among them, as NULL.
+QByteArray Literal(const sql::Value& value);
+
+// Removes a stored order of the key, and with it every row hanging on it.
+QByteArray DeleteOrder(const sql::Value& orderKey);
+// The expressions in the order of the Orders columns the import writes but
+// Source (see the statement's text).
+QByteArray InsertOrder(const std::vector<QByteArray>& values);
+QByteArray KeepOrderId();
+QByteArray OrderId();
+QByteArray InsertNoteUnread();
+
+// After the INSERT of the order's items (components), keeps the id of the
+// first one.
+QByteArray KeepFirstItemId();
+QByteArray KeepFirstComponentId();
+// The id of the order's item (component) at the position: the first one's
+// plus the position times step, the step between the ids of one
+// statement's rows; with step 0 (ids need not be consecutive), looked up
+// among the order's in id order.
+QByteArray ItemId(int position, int step);
+QByteArray ComponentId(int position, int step);
+
+enum RowKind {
+    Costs,            // order, code, amount
+    Surcharges,       // order, code, amount
+    Taxes,            // order, type, rate, amount without tax, tax
+    Items,            // see the statement's text
+    IdentifyStatus,   // item, status
+    IdentifyContacts, // item, name, phone, email, notes
+    IdentifySubjects, // item, last name, first name, id, folder, extra
+    IdentifyFamilies, // item, name, members, id, folder, extra
+    IdentifyFolders,  // item, name, id, folder, extra
+    Components,       // item, product, options, template, copies, dpi, status
+    ComponentImages,  // component, sequence, image, background
+    Texts,            // item, name, value
+};
+// One INSERT of the rows in their order; empty for no rows.
+QByteArray InsertRows(RowKind kind, const std::vector<SqlRow>& rows);
+// One retouch row per retouching product of the order, run once after its
+// last item.
+QByteArray InsertRetouches();
 
 } // namespace importsql

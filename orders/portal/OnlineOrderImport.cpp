@@ -7,8 +7,11 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
+#include "base/sql/StatementBatch.h"
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
+#include "base/sql/MultiRowInsert.h"
+#include "orders/portal/ImportKeys.h"
 #include "orders/portal/ImportStatements.h"
 #include "orders/portal/OnlineOrderReader.h"
 #include "orders/portal/OnlineOrders.h"
@@ -42,36 +45,37 @@ sql::Value CountOrNull(quint32 count) {
     return count == 0 ? sql::Value() : sql::Value(static_cast<unsigned>(count));
 }
 
-// The rows of one order, gathered before any of them is written, then
-// written kind by kind: one multi-row INSERT per kind of row.
+// The rows of one order as SQL expressions, gathered before any of them is
+// written, then written kind by kind: one INSERT per kind of row, all sent
+// together.
 struct OrderRows {
-    std::vector<sql::BatchRow> items;
-    // Per item (by index): its identification rows, components, texts.
-    std::vector<sql::BatchRow> statuses, contacts, subjects, families, folders;
-    std::vector<int> statusItems, contactItems, subjectItems, familyItems, folderItems;
-    std::vector<sql::BatchRow> components;
-    std::vector<int> componentItems;
-    // Per component (by index) its image rows, without the component's id.
-    std::vector<sql::BatchRow> images;
-    std::vector<int> imageComponents;
-    std::vector<sql::BatchRow> texts;
-    std::vector<int> textItems;
+    std::vector<importsql::SqlRow> items;
+    std::vector<importsql::SqlRow> statuses, contacts, subjects, families, folders;
+    std::vector<importsql::SqlRow> components;
+    std::vector<importsql::SqlRow> images;
+    std::vector<importsql::SqlRow> texts;
 };
 
-// Puts the id of each row's owner in front of the row.
-std::vector<sql::BatchRow> WithOwners(const std::vector<sql::BatchRow>& rows, const std::vector<int>& owners,
-                                      const std::vector<sql::Value>& ownerIds) {
-    std::vector<sql::BatchRow> out;
-    out.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        sql::BatchRow row;
-        row.reserve(rows[i].size() + 1);
-        row.push_back(ownerIds[static_cast<std::size_t>(owners[i])]);
-        row.insert(row.end(), rows[i].begin(), rows[i].end());
-        out.push_back(std::move(row));
-    }
-    return out;
+// The literals of the values after the first expressions.
+importsql::SqlRow Row(std::initializer_list<QByteArray> expressions, std::initializer_list<sql::Value> values) {
+    importsql::SqlRow row(expressions);
+    row.reserve(expressions.size() + values.size());
+    for (const sql::Value& value : values)
+        row.push_back(importsql::Literal(value));
+    return row;
 }
+
+// Ends the mode of several statements to a query the import turned on.
+class ExecuteAllScope {
+public:
+    explicit ExecuteAllScope(sql::Server& connection) : m_connection(connection) {}
+    ~ExecuteAllScope() { sql::EndExecuteAll(m_connection); }
+    ExecuteAllScope(const ExecuteAllScope&) = delete;
+    ExecuteAllScope& operator=(const ExecuteAllScope&) = delete;
+
+private:
+    sql::Server& m_connection;
+};
 
 class Import {
 public:
@@ -87,35 +91,57 @@ private:
     void WriteCustomers(const QList<online::Customer>& customers, const QSet<QString>& referenced);
     void StoreOrder(const online::Order& order, bool chained);
     void WriteOrder(const online::Order& order);
-    void WriteOrderRow(const online::Order& order);
-    void WriteOrderAmounts(const online::Order& order);
+    std::vector<QByteArray> OrderScript(const online::Order& order);
+    void StoreChained(const QList<const online::Order*>& orders, OrderStatusReport& report,
+                      QList<OnlineOrderImportError::Failure>& failures);
+    void Flush(OrderStatusReport& report, QList<OnlineOrderImportError::Failure>& failures);
+    QByteArray OrderRow(const online::Order& order) const;
+    void AddAmounts(const online::Order& order, std::vector<QByteArray>& script) const;
     OrderRows GatherRows(const online::Order& order);
-    void GatherIdentify(const online::Identify& identify, int item, OrderRows& rows) const;
-    void HandleBackground(const online::Order& order, const online::Item& item, const QString& key);
-    void WriteRows(const OrderRows& rows);
-    std::vector<sql::Value> InsertWithIds(importsql::Statement insert, const std::vector<sql::BatchRow>& rows,
-                                          importsql::Statement readBack);
-    sql::BatchRow ImageRow(const online::Order& order, const QString& itemJob, sql::Value sequence,
-                           const QString& image, const QString& background) const;
+    void GatherIdentify(const online::Identify& identify, const QByteArray& item, OrderRows& rows) const;
+    QByteArray HandleBackground(const online::Order& order, const online::Item& item, const QString& key);
+    QByteArray FindBackground(const QString& jobKey, const QString& key);
+    void AddRows(const OrderRows& rows, std::vector<QByteArray>& script) const;
 
     importsql::Statements m_statements;
     sql::Server& m_connection;
     const HttpClient& m_client;
     bool m_star;
     bool m_holdNotes;
-    // The id of the order being stored.
-    sql::Value m_orderId;
     QHash<QString, bool> m_jobs;            // job key -> known
     QHash<QString, bool> m_retouchProducts; // product key -> a retouching product
     // Keys of the list's orders stored before or during this import: only
     // these are deleted before their order is stored (again).
     QSet<QString> m_storedOrders;
     // Backgrounds of the order being stored that it found or stored, and
-    // those of the orders committed before (job key, background key).
-    QSet<QString> m_handledBackgrounds;
-    QSet<QPair<QString, QString>> m_storedBackgrounds;
+    // those of the orders committed before (job key, background key): their
+    // ids.
+    QHash<QString, QByteArray> m_handledBackgrounds;
+    QHash<QPair<QString, QString>, QByteArray> m_storedBackgrounds;
+    importsql::ImportKeys m_keys;
+    // The step between the ids of one statement's rows; 0 when they need not
+    // be consecutive.
+    int m_idStep = 0;
     bool m_retouching = false;
+    // Whether the order being gathered may write (store a background);
+    // else such an order throws NeedsWrites.
+    bool m_mayWrite = true;
+    // Orders gathered but not yet sent, with their statements.
+    struct Pending {
+        const online::Order* order;
+        std::vector<QByteArray> script;
+    };
+    std::vector<Pending> m_pending;
+    int m_pendingBytes = 0;
 };
+
+// An order that stores a background: it is stored in a transaction of its
+// own, its background stored with it.
+struct NeedsWrites {};
+
+// Orders sent to the server in one query, and that query's size at most.
+constexpr std::size_t kOrdersPerQuery = 50;
+constexpr int kBytesPerQuery = 4 * 1024 * 1024;
 
 bool Import::IsKnownJob(const QString& jobKey) {
     auto found = m_jobs.constFind(jobKey);
@@ -162,27 +188,37 @@ void Import::FindStoredOrders(const online::OrderList& list) {
 }
 
 void Import::Run(const online::OrderList& list, OrderStatusReport& report) {
+    const ExecuteAllScope scope(m_connection);
     QSet<QString> referenced;
     for (const online::Order& order : list.orders)
         if (IsKnownJob(order.job))
             referenced.insert(order.customer);
     WriteCustomers(list.customers, referenced);
     FindStoredOrders(list);
+    m_keys.Resolve(m_connection, list, [this](const QString& job) { return IsKnownJob(job); });
+    m_keys.ResolveCustomers(m_connection, referenced);
+    m_idStep = sql::ConsecutiveIdStep(m_connection);
 
     // Each order is a transaction of its own. Outside a caller's
     // transaction, each order's commit starts the next order's.
-    const bool chained = m_connection.TransactionDepth() == 0;
+    const bool chained = m_connection.TransactionDepth() == 0 && !m_connection.IsSqlite();
     QList<OnlineOrderImportError::Failure> failures;
-    for (const online::Order& order : list.orders) {
-        if (!IsKnownJob(order.job))
-            continue;
-        try {
-            StoreOrder(order, chained);
-        } catch (...) {
-            failures.append({order.key, CurrentException().ToQString()});
-            continue;
+    QList<const online::Order*> orders;
+    for (const online::Order& order : list.orders)
+        if (IsKnownJob(order.job))
+            orders << &order;
+    if (chained) {
+        StoreChained(orders, report, failures);
+    } else {
+        for (const online::Order* order : orders) {
+            try {
+                StoreOrder(*order, false);
+            } catch (...) {
+                failures.append({order->key, CurrentException().ToQString()});
+                continue;
+            }
+            report.Add(order->key);
         }
-        report.Add(order.key);
     }
     if (chained && m_connection.TransactionDepth() > 0) {
         try {
@@ -193,6 +229,86 @@ void Import::Run(const online::OrderList& list, OrderStatusReport& report) {
     report.Send();
     if (!failures.isEmpty())
         throw OnlineOrderImportError(failures);
+}
+
+// Orders that write nothing but their rows go to the server many to a query,
+// each with its commit, which starts the next order's transaction; an order
+// that stores a background is stored alone. The report and the failures
+// keep the orders' order.
+void Import::StoreChained(const QList<const online::Order*>& orders, OrderStatusReport& report,
+                          QList<OnlineOrderImportError::Failure>& failures) {
+    for (const online::Order* order : orders) {
+        m_handledBackgrounds.clear();
+        m_retouching = false;
+        m_mayWrite = false;
+        bool alone = false;
+        try {
+            std::vector<QByteArray> script = OrderScript(*order);
+            // Backgrounds found, none stored: they are the job's already.
+            for (auto found = m_handledBackgrounds.constBegin(); found != m_handledBackgrounds.constEnd(); ++found)
+                m_storedBackgrounds.insert({order->job, found.key()}, found.value());
+            for (const QByteArray& statement : script)
+                m_pendingBytes += statement.size();
+            m_pending.push_back({order, std::move(script)});
+        } catch (const NeedsWrites&) {
+            alone = true;
+        } catch (...) {
+            const QString error = CurrentException().ToQString();
+            Flush(report, failures);
+            failures.append({order->key, error});
+            continue;
+        }
+        m_mayWrite = true;
+        if (alone) {
+            Flush(report, failures);
+            try {
+                StoreOrder(*order, true);
+            } catch (...) {
+                failures.append({order->key, CurrentException().ToQString()});
+                continue;
+            }
+            report.Add(order->key);
+        } else if (m_pending.size() >= kOrdersPerQuery || m_pendingBytes >= kBytesPerQuery) {
+            Flush(report, failures);
+        }
+    }
+    Flush(report, failures);
+}
+
+// Sends the orders gathered; after a failed order the rest go again.
+void Import::Flush(OrderStatusReport& report, QList<OnlineOrderImportError::Failure>& failures) {
+    std::size_t first = 0;
+    while (first < m_pending.size()) {
+        try {
+            if (m_connection.TransactionDepth() == 0)
+                m_connection.Begin();
+        } catch (...) {
+            failures.append({m_pending[first].order->key, CurrentException().ToQString()});
+            ++first;
+            continue;
+        }
+        std::vector<std::vector<QByteArray>> scripts;
+        for (std::size_t i = first; i < m_pending.size(); ++i)
+            scripts.push_back(std::move(m_pending[i].script));
+        std::exception_ptr failure;
+        const std::size_t committed = sql::ExecuteChained(m_connection, scripts, &failure);
+        for (std::size_t i = 0; i < committed; ++i)
+            report.Add(m_pending[first + i].order->key);
+        first += committed;
+        if (!failure)
+            break;
+        try {
+            std::rethrow_exception(failure);
+        } catch (...) {
+            failures.append({m_pending[first].order->key, CurrentException().ToQString()});
+        }
+        // The orders after the failed one go again, their statements as made.
+        for (std::size_t i = first + 1; i < m_pending.size(); ++i)
+            m_pending[i].script = std::move(scripts[i - m_pending.size() + scripts.size()]);
+        ++first;
+    }
+    m_pending.clear();
+    m_pendingBytes = 0;
 }
 
 void Import::WriteCustomers(const QList<online::Customer>& customers, const QSet<QString>& referenced) {
@@ -234,171 +350,180 @@ void Import::StoreOrder(const online::Order& order, bool chained) {
         WriteOrder(order);
         transaction.Commit();
     }
-    for (const QString& key : m_handledBackgrounds)
-        m_storedBackgrounds.insert({order.job, key});
+    for (auto handled = m_handledBackgrounds.constBegin(); handled != m_handledBackgrounds.constEnd(); ++handled)
+        m_storedBackgrounds.insert({order.job, handled.key()}, handled.value());
 }
 
+// The order's backgrounds are found or stored first; then its rows go to
+// the server together.
 void Import::WriteOrder(const online::Order& order) {
+    sql::ExecuteAll(m_connection, OrderScript(order));
+}
+
+// The statements that store the order; its backgrounds are found (or, when
+// writes are allowed, stored) on the way.
+std::vector<QByteArray> Import::OrderScript(const online::Order& order) {
+    const OrderRows rows = GatherRows(order);
+    std::vector<QByteArray> script;
     // An order stored meanwhile by another import makes the insert fail on
     // its unique key: the order is then stored at the next download.
     if (m_storedOrders.contains(order.key))
-        m_statements.Run(importsql::OrderDelete, {Text(order.key)});
+        script.push_back(importsql::DeleteOrder(Text(order.key)));
     m_storedOrders.insert(order.key);
-    WriteOrderRow(order);
-    WriteOrderAmounts(order);
-    const OrderRows rows = GatherRows(order);
-    WriteRows(rows);
+    script.push_back(OrderRow(order));
+    script.push_back(importsql::KeepOrderId());
+    AddAmounts(order, script);
+    AddRows(rows, script);
     if (m_retouching)
-        m_statements.Run(importsql::RetouchInsert, {m_orderId});
+        script.push_back(importsql::InsertRetouches());
+    return script;
 }
 
-void Import::WriteOrderRow(const online::Order& o) {
+QByteArray Import::OrderRow(const online::Order& o) const {
     const online::Charges& c = o.charges;
     const online::Delivery& d = o.delivery;
     const online::Payment& p = o.payment;
+    const auto L = [](const sql::Value& value) { return importsql::Literal(value); };
+    const importsql::ImportKeys::Customer customer = m_keys.CustomerOf(o.customer);
     // A delivery with an address and no names takes the customer's.
-    const sql::Value customersNames(d.lastname.isEmpty() && d.firstname.isEmpty() && !d.address.lines.isEmpty() ? 1
-                                                                                                                : 0);
-    m_statements.Run(importsql::OrderInsert, {Text(o.key),
-                                              o.created.isValid() ? sql::Value::FromDateTime(o.created) : sql::Value(),
-                                              o.date.isValid() ? sql::Value(o.date) : sql::Value(),
-                                              Text(o.job),
-                                              Text(o.customer),
-                                              Text(o.language),
-                                              sql::Value(c.products),
-                                              sql::Value(c.options),
-                                              sql::Value(c.discount),
-                                              sql::Value(c.deductions),
-                                              sql::Value(c.postage),
-                                              sql::Value(c.surcharge),
-                                              sql::Value(c.tax),
-                                              sql::Value(c.taxIncluded),
-                                              sql::Value(c.ccSurcharge),
-                                              TextOrNull(o.currency),
-                                              customersNames,
-                                              Text(o.customer),
-                                              TextOrNull(d.lastname),
-                                              customersNames,
-                                              Text(o.customer),
-                                              TextOrNull(d.firstname),
-                                              TextOrNull(d.address.lines),
-                                              TextOrNull(d.address.city),
-                                              TextOrNull(d.address.state),
-                                              TextOrNull(d.address.postal),
-                                              TextOrNull(d.address.country),
-                                              TextOrNull(d.address.countryCode),
-                                              TextOrNull(d.deliveryOptionCode),
-                                              TextOrNull(o.notes),
-                                              Text(p.paid),
-                                              TextOrNull(p.method),
-                                              TextOrNull(p.reference),
-                                              TextOrNull(p.ccType),
-                                              TextOrNull(p.ccNumber),
-                                              p.amount == 0 ? sql::Value() : sql::Value(p.amount),
-                                              TextOrNull(p.currency),
-                                              TextOrNull(p.failureReason),
-                                              m_star ? sql::Value(1) : sql::Value()});
-    m_orderId = m_statements.InsertId();
+    const bool customersNames = d.lastname.isEmpty() && d.firstname.isEmpty() && !d.address.lines.isEmpty();
+    return importsql::InsertOrder({L(Text(o.key)),
+                                   L(o.created.isValid() ? sql::Value::FromDateTime(o.created) : sql::Value()),
+                                   L(o.date.isValid() ? sql::Value(o.date) : sql::Value()),
+                                   m_keys.Job(o.job),
+                                   customer.id,
+                                   L(Text(o.language)),
+                                   L(sql::Value(c.products)),
+                                   L(sql::Value(c.options)),
+                                   L(sql::Value(c.discount)),
+                                   L(sql::Value(c.deductions)),
+                                   L(sql::Value(c.postage)),
+                                   L(sql::Value(c.surcharge)),
+                                   L(sql::Value(c.tax)),
+                                   L(sql::Value(c.taxIncluded)),
+                                   L(sql::Value(c.ccSurcharge)),
+                                   L(TextOrNull(o.currency)),
+                                   customersNames ? customer.lastname : L(TextOrNull(d.lastname)),
+                                   customersNames ? customer.firstname : L(TextOrNull(d.firstname)),
+                                   L(TextOrNull(d.address.lines)),
+                                   L(TextOrNull(d.address.city)),
+                                   L(TextOrNull(d.address.state)),
+                                   L(TextOrNull(d.address.postal)),
+                                   L(TextOrNull(d.address.country)),
+                                   L(TextOrNull(d.address.countryCode)),
+                                   L(TextOrNull(d.deliveryOptionCode)),
+                                   L(TextOrNull(o.notes)),
+                                   L(Text(p.paid)),
+                                   L(TextOrNull(p.method)),
+                                   L(TextOrNull(p.reference)),
+                                   L(TextOrNull(p.ccType)),
+                                   L(TextOrNull(p.ccNumber)),
+                                   L(p.amount == 0 ? sql::Value() : sql::Value(p.amount)),
+                                   L(TextOrNull(p.currency)),
+                                   L(TextOrNull(p.failureReason)),
+                                   L(m_star ? sql::Value(1) : sql::Value())});
 }
 
-void Import::WriteOrderAmounts(const online::Order& order) {
+void Import::AddAmounts(const online::Order& order, std::vector<QByteArray>& script) const {
     if (m_holdNotes && !order.notes.isEmpty())
-        m_statements.Run(importsql::NoteUnread, {m_orderId});
-    std::vector<sql::BatchRow> costs, surcharges, taxes;
+        script.push_back(importsql::InsertNoteUnread());
+    const QByteArray orderId = importsql::OrderId();
+    std::vector<importsql::SqlRow> costs, surcharges, taxes;
     for (const online::CodedAmount& cost : order.costs)
-        costs.push_back({m_orderId, Text(cost.code), sql::Value(cost.amount)});
+        costs.push_back(Row({orderId}, {Text(cost.code), sql::Value(cost.amount)}));
     for (const online::CodedAmount& surcharge : order.surcharges)
-        surcharges.push_back({m_orderId, Text(surcharge.code), sql::Value(surcharge.amount)});
+        surcharges.push_back(Row({orderId}, {Text(surcharge.code), sql::Value(surcharge.amount)}));
     for (const online::Tax& tax : order.taxes)
-        taxes.push_back({m_orderId, Text(tax.type), sql::Value(tax.taxRate), sql::Value(tax.exTaxAmount),
-                         sql::Value(tax.taxAmount)});
-    m_statements.InsertRows(importsql::CostInsert, costs);
-    m_statements.InsertRows(importsql::SurchargeInsert, surcharges);
-    m_statements.InsertRows(importsql::TaxInsert, taxes);
+        taxes.push_back(Row({orderId}, {Text(tax.type), sql::Value(tax.taxRate), sql::Value(tax.exTaxAmount),
+                                        sql::Value(tax.taxAmount)}));
+    for (QByteArray statement :
+         {importsql::InsertRows(importsql::Costs, costs), importsql::InsertRows(importsql::Surcharges, surcharges),
+          importsql::InsertRows(importsql::Taxes, taxes)})
+        if (!statement.isEmpty())
+            script.push_back(std::move(statement));
 }
 
 // The order's rows in storing order, its missing backgrounds fetched and
-// stored on the way. Rows name their owner by index until the owner's id
-// is known.
+// stored on the way.
 OrderRows Import::GatherRows(const online::Order& order) {
+    using importsql::KeyKind;
     OrderRows rows;
     for (const online::Item& item : order.items) {
-        const int itemIndex = static_cast<int>(rows.items.size());
+        const QByteArray itemId = importsql::ItemId(static_cast<int>(rows.items.size()), m_idStep);
         // Subjects, families, folders, tickets and images are the item's job's.
         const QString& itemJob = item.shootJob.isEmpty() ? order.job : item.shootJob;
-        // An empty key names nothing (rows may have an empty key column).
-        rows.items.push_back({m_orderId, Text(item.key), TextOrNull(item.shootSubject), Text(itemJob),
-                              TextOrNull(item.shootFamily), TextOrNull(item.shootFolder), TextOrNull(item.shootTicket),
-                              Text(item.shootJob), Text(item.package), TextOrNull(item.packageQualifier),
-                              TextOrNull(item.packageOptions), sql::Value(static_cast<unsigned>(item.copies)),
-                              sql::Value(item.cost)});
+        rows.items.push_back(Row({importsql::OrderId(), importsql::Literal(Text(item.key)),
+                                  m_keys.InJob(KeyKind::Subject, item.shootSubject, itemJob),
+                                  m_keys.InJob(KeyKind::Family, item.shootFamily, itemJob),
+                                  m_keys.InJob(KeyKind::Folder, item.shootFolder, itemJob),
+                                  m_keys.InJob(KeyKind::Ticket, item.shootTicket, itemJob), m_keys.Job(item.shootJob),
+                                  m_keys.Package(item.package)},
+                                 {TextOrNull(item.packageQualifier), TextOrNull(item.packageOptions),
+                                  sql::Value(static_cast<unsigned>(item.copies)), sql::Value(item.cost)}));
         if (item.identify)
-            GatherIdentify(*item.identify, itemIndex, rows);
+            GatherIdentify(*item.identify, itemId, rows);
 
-        std::vector<sql::BatchRow> itemImages;
-        for (const online::ItemImage& image : item.images) {
-            HandleBackground(order, item, image.background);
-            itemImages.push_back(ImageRow(order, itemJob, sql::Value(image.sequence), image.image, image.background));
-        }
-        auto addComponent = [&](const online::Component& component, const std::vector<sql::BatchRow>& images) {
-            const int componentIndex = static_cast<int>(rows.components.size());
-            rows.components.push_back({Text(component.product), TextOrNull(component.options),
-                                       TextOrNull(component.templateCode), CountOrNull(component.copies),
-                                       CountOrNull(component.digitalDpi),
-                                       sql::Value(m_star ? kComponentDownloaded : kComponentToPrint)});
-            rows.componentItems.push_back(itemIndex);
-            for (const sql::BatchRow& image : images) {
-                rows.images.push_back(image);
-                rows.imageComponents.push_back(componentIndex);
+        // An image row without its component's id (the first expression).
+        auto imageRow = [&](const sql::Value& sequence, const QString& image, const QString& background) {
+            return Row({QByteArray(), importsql::Literal(sequence), m_keys.InJob(KeyKind::Image, image, itemJob),
+                        HandleBackground(order, item, background)},
+                       {});
+        };
+        // The item's images go with each of its products.
+        std::vector<importsql::SqlRow> itemImages;
+        for (const online::ItemImage& image : item.images)
+            itemImages.push_back(imageRow(sql::Value(image.sequence), image.image, image.background));
+        auto addComponent = [&](const online::Component& component, const std::vector<importsql::SqlRow>& images) {
+            const QByteArray componentId = importsql::ComponentId(static_cast<int>(rows.components.size()), m_idStep);
+            rows.components.push_back(Row({itemId, m_keys.Product(component.product)},
+                                          {TextOrNull(component.options), TextOrNull(component.templateCode),
+                                           CountOrNull(component.copies), CountOrNull(component.digitalDpi),
+                                           sql::Value(m_star ? kComponentDownloaded : kComponentToPrint)}));
+            for (importsql::SqlRow image : images) {
+                image.front() = componentId;
+                rows.images.push_back(std::move(image));
             }
             m_retouching = m_retouching || IsRetouching(component.product);
         };
         for (const online::Component& component : item.components) {
-            std::vector<sql::BatchRow> images;
-            for (const online::ComponentImage& image : component.images) {
-                HandleBackground(order, item, image.background);
-                images.push_back(ImageRow(order, itemJob, TextOrNull(image.sequence), image.image, image.background));
-            }
+            std::vector<importsql::SqlRow> images;
+            for (const online::ComponentImage& image : component.images)
+                images.push_back(imageRow(TextOrNull(image.sequence), image.image, image.background));
             addComponent(component, images);
         }
         for (const online::Component& product : item.products)
             addComponent(product, itemImages);
 
-        for (const online::ItemText& text : item.texts) {
-            rows.texts.push_back({Text(text.name), TextOrNull(text.value)});
-            rows.textItems.push_back(itemIndex);
-        }
+        for (const online::ItemText& text : item.texts)
+            rows.texts.push_back(Row({itemId}, {Text(text.name), TextOrNull(text.value)}));
     }
     return rows;
 }
 
-void Import::GatherIdentify(const online::Identify& identify, int item, OrderRows& rows) const {
-    rows.statuses.push_back({sql::Value(0)});
-    rows.statusItems.push_back(item);
-    if (const auto& c = identify.contact) {
+void Import::GatherIdentify(const online::Identify& identify, const QByteArray& item, OrderRows& rows) const {
+    rows.statuses.push_back(Row({item}, {sql::Value(0)}));
+    if (const auto& c = identify.contact)
         rows.contacts.push_back(
-                {TextOrNull(c->name), TextOrNull(c->phone), TextOrNull(c->email), TextOrNull(c->notes)});
-        rows.contactItems.push_back(item);
-    }
-    if (const auto& s = identify.subject) {
-        rows.subjects.push_back({TextOrNull(s->lastname), TextOrNull(s->firstname), TextOrNull(s->id),
-                                 TextOrNull(s->folder), TextOrNull(s->extra)});
-        rows.subjectItems.push_back(item);
-    }
-    if (const auto& f = identify.family) {
-        rows.families.push_back({TextOrNull(f->name), TextOrNull(f->members), TextOrNull(f->id), TextOrNull(f->folder),
-                                 TextOrNull(f->extra)});
-        rows.familyItems.push_back(item);
-    }
-    if (const auto& f = identify.folder) {
-        rows.folders.push_back({TextOrNull(f->name), TextOrNull(f->id), TextOrNull(f->folder), TextOrNull(f->extra)});
-        rows.folderItems.push_back(item);
-    }
+                Row({item}, {TextOrNull(c->name), TextOrNull(c->phone), TextOrNull(c->email), TextOrNull(c->notes)}));
+    if (const auto& s = identify.subject)
+        rows.subjects.push_back(Row({item}, {TextOrNull(s->lastname), TextOrNull(s->firstname), TextOrNull(s->id),
+                                             TextOrNull(s->folder), TextOrNull(s->extra)}));
+    if (const auto& f = identify.family)
+        rows.families.push_back(Row({item}, {TextOrNull(f->name), TextOrNull(f->members), TextOrNull(f->id),
+                                             TextOrNull(f->folder), TextOrNull(f->extra)}));
+    if (const auto& f = identify.folder)
+        rows.folders.push_back(
+                Row({item}, {TextOrNull(f->name), TextOrNull(f->id), TextOrNull(f->folder), TextOrNull(f->extra)}));
 }
 
-void Import::HandleBackground(const online::Order& order, const online::Item& item, const QString& key) {
-    if (key.isEmpty() || m_handledBackgrounds.contains(key))
-        return;
+// The id of the order's background of the key (NULL for none), fetched
+// and stored when the job lacks it.
+QByteArray Import::HandleBackground(const online::Order& order, const online::Item& item, const QString& key) {
+    if (key.isEmpty())
+        return QByteArrayLiteral("NULL");
+    auto handled = m_handledBackgrounds.constFind(key);
+    if (handled != m_handledBackgrounds.constEnd())
+        return handled.value();
     // A later Background of the same key replaces an earlier one.
     const online::Background* described = nullptr;
     for (const online::Background& background : order.backgrounds)
@@ -406,52 +531,51 @@ void Import::HandleBackground(const online::Order& order, const online::Item& it
             described = &background;
     if (!described)
         throw std::runtime_error(QStringLiteral("Background [%1] missing from downloaded XML").arg(key).toStdString());
-    if (!m_storedBackgrounds.contains({order.job, key}) &&
-        m_statements.Count(importsql::BackgroundCount, {Text(order.job), Text(key)}) == 0) {
+    QByteArray id = m_storedBackgrounds.value({order.job, key});
+    if (id.isEmpty())
+        id = FindBackground(order.job, key);
+    if (id.isEmpty()) {
+        if (!m_mayWrite)
+            throw NeedsWrites();
         const QByteArray bytes = GetOnlineBackground(m_client, item.offer, key);
         m_statements.Run(importsql::BackgroundInsert,
                          {Text(order.job), Text(key), sql::Value::FromBlob(bytes), TextOrNull(described->code),
                           TextOrNull(described->source), TextOrNull(described->description)});
+        // Stored meanwhile by another import, the row is that one's.
+        id = m_connection.AffectedRows() == 1 ? QByteArray::number(m_connection.LastInsertId())
+                                              : FindBackground(order.job, key);
     }
-    m_handledBackgrounds.insert(key);
+    m_handledBackgrounds.insert(key, id);
+    return id;
 }
 
-void Import::WriteRows(const OrderRows& rows) {
-    const std::vector<sql::Value> itemIds = InsertWithIds(importsql::ItemInsert, rows.items, importsql::ItemIds);
-    m_statements.InsertRows(importsql::IdentifyStatusInsert, WithOwners(rows.statuses, rows.statusItems, itemIds));
-    m_statements.InsertRows(importsql::IdentifyContactInsert, WithOwners(rows.contacts, rows.contactItems, itemIds));
-    m_statements.InsertRows(importsql::IdentifySubjectInsert, WithOwners(rows.subjects, rows.subjectItems, itemIds));
-    m_statements.InsertRows(importsql::IdentifyFamilyInsert, WithOwners(rows.families, rows.familyItems, itemIds));
-    m_statements.InsertRows(importsql::IdentifyFolderInsert, WithOwners(rows.folders, rows.folderItems, itemIds));
-    const std::vector<sql::Value> componentIds =
-            InsertWithIds(importsql::ComponentInsert, WithOwners(rows.components, rows.componentItems, itemIds),
-                          importsql::ComponentIds);
-    m_statements.InsertRows(importsql::ComponentImageInsert,
-                            WithOwners(rows.images, rows.imageComponents, componentIds));
-    m_statements.InsertRows(importsql::TextInsert, WithOwners(rows.texts, rows.textItems, itemIds));
-}
-
-// The ids of the new rows in row order: from the insert itself when the
-// server gives one statement's rows consecutive ids, else read back in id
-// order (the order's own rows, all of them new).
-std::vector<sql::Value> Import::InsertWithIds(importsql::Statement insert, const std::vector<sql::BatchRow>& rows,
-                                              importsql::Statement readBack) {
-    std::vector<sql::Value> ids = m_statements.InsertRows(insert, rows);
-    if (ids.size() == rows.size())
-        return ids;
-    ids.clear();
-    auto found = m_statements.Run(readBack, {m_orderId});
+// The id of the job's background of the key; empty when there is none.
+QByteArray Import::FindBackground(const QString& jobKey, const QString& key) {
+    auto found = m_statements.Run(importsql::BackgroundFind, {Text(jobKey), Text(key)});
     sql::Value id;
-    while (found->Next() && found->Get(0, &id))
-        ids.push_back(id);
-    if (ids.size() != rows.size())
-        throw std::runtime_error("The order's new rows could not be read back.");
-    return ids;
+    if (found->Next() && found->Get(0, &id) && !id.IsNull())
+        return QByteArray::number(qlonglong(id.ToDouble()));
+    return {};
 }
 
-sql::BatchRow Import::ImageRow(const online::Order& order, const QString& itemJob, sql::Value sequence,
-                               const QString& image, const QString& background) const {
-    return {std::move(sequence), TextOrNull(image), Text(itemJob), TextOrNull(background), Text(order.job)};
+void Import::AddRows(const OrderRows& rows, std::vector<QByteArray>& script) const {
+    auto add = [&](importsql::RowKind kind, const std::vector<importsql::SqlRow>& kindRows) {
+        if (!kindRows.empty())
+            script.push_back(importsql::InsertRows(kind, kindRows));
+    };
+    add(importsql::Items, rows.items);
+    if (m_idStep > 0 && !rows.items.empty())
+        script.push_back(importsql::KeepFirstItemId());
+    add(importsql::IdentifyStatus, rows.statuses);
+    add(importsql::IdentifyContacts, rows.contacts);
+    add(importsql::IdentifySubjects, rows.subjects);
+    add(importsql::IdentifyFamilies, rows.families);
+    add(importsql::IdentifyFolders, rows.folders);
+    add(importsql::Components, rows.components);
+    if (m_idStep > 0 && !rows.components.empty())
+        script.push_back(importsql::KeepFirstComponentId());
+    add(importsql::ComponentImages, rows.images);
+    add(importsql::Texts, rows.texts);
 }
 
 QString ListFailures(const QList<OnlineOrderImportError::Failure>& failures) {

@@ -1,4 +1,5 @@
 #include "base/sql/MySql.h"
+#include "base/sql/StatementBatch.h"
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 #include "tests/support/TestDatabase.h"
@@ -148,6 +149,62 @@ TEST_F(MySqlTransaction, OutsideATransactionTheClientReconnects) {
     EXPECT_EQ(Committed(), QList<int>({1}));
     // Statements of the old session must be prepared again.
     EXPECT_FALSE(Connection().Owns(statement.get()));
+}
+
+// Several statements to one query: a failing one stops the rest, the ones
+// before it stay; the mode outlives a reconnect and ends when asked to.
+TEST_F(MySqlTransaction, StatementsSentTogetherStopAtTheFirstFailure) {
+    std::size_t completed = 99;
+    sql::ExecuteAll(Connection(), {"INSERT INTO t VALUES (1)", "SET @x=2", "INSERT INTO t VALUES (@x)"}, &completed);
+    EXPECT_EQ(completed, 3u);
+    EXPECT_THROW(
+            sql::ExecuteAll(Connection(),
+                            {"INSERT INTO t VALUES (3)", "INSERT INTO nowhere VALUES (4)", "INSERT INTO t VALUES (5)"},
+                            &completed),
+            sql::MySql::Error);
+    EXPECT_EQ(completed, 1u);
+    EXPECT_EQ(Committed(), QList<int>({1, 2, 3}));
+
+    KillSession(Connection());
+    sql::ExecuteAll(Connection(), {"INSERT INTO t VALUES (6)", "INSERT INTO t VALUES (7)"});
+    sql::EndExecuteAll(Connection());
+    // With the mode ended, two statements in one text are a syntax error.
+    EXPECT_THROW(Connection().Execute("INSERT INTO t VALUES (8); INSERT INTO t VALUES (9)"), sql::MySql::Error);
+    EXPECT_EQ(Committed(), QList<int>({1, 2, 3, 6, 7}));
+}
+
+// Groups each committed by the COMMIT AND CHAIN after it: a failing
+// statement leaves the groups before its own committed, and its own group
+// rolled back with the transaction ended.
+TEST_F(MySqlTransaction, ChainedGroupsCommitUpToTheFailingOne) {
+    const std::vector<QByteArray> good = {"INSERT INTO t VALUES (1)", "INSERT INTO t VALUES (2)"};
+    const std::vector<QByteArray> bad = {"INSERT INTO t VALUES (3)", "INSERT INTO nowhere VALUES (0)"};
+    const std::vector<QByteArray> later = {"INSERT INTO t VALUES (4)"};
+    std::exception_ptr failure;
+    EXPECT_THROW(sql::ExecuteChained(Connection(), {good}, &failure), std::logic_error); // no transaction open
+
+    Connection().Begin();
+    EXPECT_EQ(sql::ExecuteChained(Connection(), {good, bad, later}, &failure), 1u);
+    EXPECT_TRUE(failure);
+    EXPECT_EQ(Connection().TransactionDepth(), 0);
+    EXPECT_EQ(Committed(), QList<int>({1, 2}));
+
+    failure = nullptr;
+    Connection().Begin();
+    EXPECT_EQ(sql::ExecuteChained(Connection(), {later}, &failure), 1u);
+    EXPECT_FALSE(failure);
+    EXPECT_EQ(Connection().TransactionDepth(), 1); // the chained successor
+    Insert(5);
+    Connection().Rollback();
+    EXPECT_EQ(Committed(), QList<int>({1, 2, 4}));
+
+    // A session lost since the transaction began commits nothing.
+    Connection().Begin();
+    KillSession(Connection());
+    EXPECT_EQ(sql::ExecuteChained(Connection(), {{"INSERT INTO t VALUES (6)"}}, &failure), 0u);
+    EXPECT_TRUE(failure);
+    EXPECT_EQ(Connection().TransactionDepth(), 0);
+    EXPECT_EQ(Committed(), QList<int>({1, 2, 4}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "base/Options.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Value.h"
+#include "orders/portal/ImportStatements.h"
 #include "orders/portal/OnlineOrderReader.h"
 #include "document/schema/JobSchema.h"
 #include "orders/portal/tests/db/ImportFixture.h"
@@ -121,6 +122,44 @@ TEST_F(OnlineOrderImportTest, AnOrderThatFailsIsRolledBackAloneAndNotReported) {
     EXPECT_EQ(Reports(), QList<QStringList>({{"A", "C"}}));
     EXPECT_EQ(OrderKeys(), QStringList({"A", "C"}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems WHERE OrderItemKey='B-1'"), 0);
+}
+
+// Keys match as the server compares them: a subject key two subjects of the
+// item's job hold fails its order, as its look-up returns more than one
+// row, and the orders around it are stored; a key spelt in another case
+// finds its subject.
+TEST_F(OnlineOrderImportTest, KeysMatchAsTheServerComparesThem) {
+    Exec("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (12,{J},'S9'),(13,{J},'S9')");
+    QByteArray document = Orders({{"A", ""}, {"B", ""}, {"C", ""}});
+    document.replace("key=\"B-1\" shoot-subject=\"S2\"", "key=\"B-1\" shoot-subject=\"S9\"");
+    document.replace("key=\"C-1\" shoot-subject=\"S2\"", "key=\"C-1\" shoot-subject=\"s2\"");
+    Serve(document);
+    try {
+        DownloadOnlineOrders(*connection, QString());
+        ADD_FAILURE() << "no failure";
+    } catch (const OnlineOrderImportError& failure) {
+        ASSERT_EQ(failure.Failures().size(), 1) << failure.what();
+        EXPECT_EQ(failure.Failures().first().orderKey, "B");
+        EXPECT_TRUE(failure.Failures().first().error.contains("more than 1 row")) << failure.what();
+    }
+    EXPECT_EQ(Reports(), QList<QStringList>({{"A", "C"}}));
+    EXPECT_EQ(OrderKeys(), QStringList({"A", "C"}));
+    EXPECT_EQ(Count("SELECT SubjectID FROM OrderItems WHERE OrderItemKey='C-1'"), 11);
+}
+
+// Where the server may give one statement's rows ids with gaps, an order's
+// items and components are found by their place among the order's own.
+TEST_F(OnlineOrderImportTest, ItemsAndComponentsAreFoundByPlaceWhenIdsHaveGaps) {
+    Exec("INSERT INTO Orders (OrderID,OrderKey,Source,JobID) VALUES (7,'GAPS',2,{J})");
+    Exec("INSERT INTO OrderItems (OrderItemID,OrderID,OrderItemKey) VALUES (10,7,'G1'),(15,7,'G2'),(31,7,'G3')");
+    Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID) VALUES (100,10),(140,31),(120,15)");
+    connection->Execute("SET " + importsql::OrderId() + "=7");
+    const int items[] = {10, 15, 31};
+    const int components[] = {100, 120, 140};
+    for (int place = 0; place < 3; ++place) {
+        EXPECT_EQ(Count("SELECT " + importsql::ItemId(place, 0)), items[place]);
+        EXPECT_EQ(Count("SELECT " + importsql::ComponentId(place, 0)), components[place]);
+    }
 }
 
 TEST_F(OnlineOrderImportTest, AnAnswerTheReaderRefusesWritesAndReportsNothing) {

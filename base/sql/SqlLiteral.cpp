@@ -1,0 +1,78 @@
+#include "base/sql/SqlLiteral.h"
+
+#include "base/sql/MySqlConvert.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace sql {
+
+namespace {
+
+QByteArray DoubleLiteral(double value) {
+    if (!std::isfinite(value))
+        throw std::invalid_argument("A number that is not finite has no SQL literal.");
+    // Seventeen significant digits give the double back exactly; the
+    // exponent makes the server read a DOUBLE, not a DECIMAL.
+    return QByteArray::number(value, 'e', 16);
+}
+
+QByteArray Quoted(const char* prefix, const QString& text) {
+    return prefix + ("'" + text.toLatin1() + "'");
+}
+
+} // namespace
+
+QByteArray MySqlLiteral(const Value& value) {
+    switch (value.GetType()) {
+    case Value::Null:
+        return QByteArrayLiteral("NULL");
+    case Value::Int8:
+        return QByteArray::number(value.GetInt8());
+    case Value::UInt8:
+        return QByteArray::number(value.GetUInt8());
+    case Value::Bool:
+        return value.GetBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
+    case Value::Int16:
+        return QByteArray::number(value.GetInt16());
+    case Value::UInt16:
+        return QByteArray::number(value.GetUInt16());
+    case Value::Int32:
+        return QByteArray::number(value.GetInt32());
+    case Value::UInt32:
+        return QByteArray::number(value.GetUInt32());
+    case Value::Float:
+        return DoubleLiteral(static_cast<double>(value.GetFloat()));
+    case Value::Double:
+        return DoubleLiteral(value.GetDouble());
+    case Value::Text: {
+        const EncodedText& text = value.GetText();
+        const QByteArray utf8 =
+                text.CodePage() == CP_UTF8 || text.CodePage() == CP_ACP ? text.Bytes() : text.ToCodePage(CP_UTF8);
+        return "_utf8mb4 X'" + utf8.toHex() + "'";
+    }
+    case Value::Blob:
+        return "X'" + value.GetBlob().toHex() + "'";
+    case Value::DateTime: {
+        const QDateTime& dateTime = value.GetDateTime();
+        if (!dateTime.isValid())
+            return QByteArrayLiteral("NULL");
+        return Quoted("TIMESTAMP", dateTime.date().toString(QStringLiteral("yyyy-MM-dd")) + ' ' +
+                                           dateTime.time().toString(QStringLiteral("HH:mm:ss")));
+    }
+    case Value::Date: {
+        const QDate& date = value.GetDate();
+        return date.isValid() ? Quoted("DATE", date.toString(QStringLiteral("yyyy-MM-dd"))) : QByteArrayLiteral("NULL");
+    }
+    case Value::Time: {
+        const QTime& time = value.GetTime();
+        return time.isValid() ? Quoted("TIME", time.toString(QStringLiteral("HH:mm:ss"))) : QByteArrayLiteral("NULL");
+    }
+    case Value::Currency:
+        return mysqlconvert::CurrencyText(value.GetCurrency());
+    default:
+        throw std::invalid_argument("A value of this type has no SQL literal.");
+    }
+}
+
+} // namespace sql

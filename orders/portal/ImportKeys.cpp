@@ -1,0 +1,252 @@
+#include "orders/portal/ImportKeys.h"
+
+#include "base/sql/Result.h"
+#include "base/sql/Server.h"
+#include "base/sql/SqlLiteral.h"
+#include "base/sql/Value.h"
+#include "orders/portal/OnlineOrders.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace importsql {
+
+namespace {
+
+// Keys to one statement at most.
+constexpr int kKeysPerStatement = 500;
+
+struct Table {
+    const char* id;
+    const char* table;
+    const char* key;
+};
+
+Table TableOf(KeyKind kind) {
+    switch (kind) {
+    case KeyKind::Subject:
+        return {"SubjectID", "Subjects", "SubjectKey"};
+    case KeyKind::Family:
+        return {"FamilyID", "Families", "FamilyKey"};
+    case KeyKind::Folder:
+        return {"FolderID", "Folders", "FolderKey"};
+    case KeyKind::Ticket:
+        return {"TicketID", "Tickets", "TicketKey"};
+    case KeyKind::Image:
+        return {"ImageID", "Images", "ImageKey"};
+    }
+    return {};
+}
+
+QByteArray TextLiteral(const QString& text) {
+    // An empty key names nothing: it is bound, and compared, as NULL.
+    return text.isEmpty() ? QByteArrayLiteral("NULL") : sql::MySqlLiteral(sql::Value::FromText(text));
+}
+
+QByteArray JobIdOf(const QByteArray& jobKey) {
+    return "(SELECT JobID FROM Jobs WHERE JobKey=" + jobKey + ")";
+}
+
+// Runs the select list over the rows (their columns k, and j when given)
+// as a derived table v, in slices; calls back with each row's index and
+// its result columns.
+void Select(sql::Server& connection, const QByteArray& select, const QStringList& keys, const QStringList* jobs,
+            const std::function<void(int row, sql::Result& result)>& take) {
+    for (int first = 0; first < keys.size(); first += kKeysPerStatement) {
+        const int count = std::min(kKeysPerStatement, keys.size() - first);
+        QByteArray sql = "SELECT v.n," + select + " FROM (";
+        for (int i = first; i < first + count; ++i) {
+            sql += i == first ? "SELECT " : " UNION ALL SELECT ";
+            sql += TextLiteral(keys[i]) + (i == first ? " AS k," : ",");
+            if (jobs)
+                sql += TextLiteral((*jobs)[i]) + (i == first ? " AS j," : ",");
+            sql += QByteArray::number(i) + (i == first ? " AS n" : "");
+        }
+        sql += ") AS v";
+        auto result = connection.Execute(sql);
+        while (result->Next()) {
+            sql::Value row;
+            result->Get(0, &row);
+            take(row.ToInt(), *result);
+        }
+    }
+}
+
+QByteArray IdLiteral(sql::Result& result, int column) {
+    sql::Value id;
+    if (!result.Get(column, &id) || id.IsNull())
+        return QByteArrayLiteral("NULL");
+    return QByteArray::number(qlonglong(id.ToDouble()));
+}
+
+void ResolveUnique(sql::Server& connection, const char* id, const char* table, const char* key,
+                   const QSet<QString>& keys, QHash<QString, QByteArray>& out) {
+    const QStringList list(keys.begin(), keys.end());
+    Select(connection, QByteArray("(SELECT ") + id + " FROM " + table + " WHERE " + key + "=v.k)", list, nullptr,
+           [&](int row, sql::Result& result) { out.insert(list[row], IdLiteral(result, 1)); });
+}
+
+// With lowest, the lowest id of the rows of the job that hold the key
+// instead of their one id.
+QByteArray LookUp(KeyKind kind, const QByteArray& key, const QByteArray& jobKey, bool lowest) {
+    const Table t = TableOf(kind);
+    const QByteArray id = lowest ? "MIN(" + QByteArray(t.id) + ")" : QByteArray(t.id);
+    return "COALESCE((SELECT " + id + " FROM " + t.table + " WHERE " + t.key + "=" + key +
+           " AND JobID=" + JobIdOf(jobKey) + "),(SELECT MIN(" + t.id + ") FROM " + t.table + " WHERE " + t.key + "=" +
+           key + " HAVING COUNT(*)=1))";
+}
+
+} // namespace
+
+QByteArray ImportKeys::LookUpInJob(KeyKind kind, const QByteArray& key, const QByteArray& jobKey) {
+    return LookUp(kind, key, jobKey, false);
+}
+
+void ImportKeys::Resolve(sql::Server& connection, const online::OrderList& list,
+                         const std::function<bool(const QString& jobKey)>& isKnownJob) {
+    QSet<QString> jobs, packages, products;
+    QSet<Pair> inJob[5];
+    auto addInJob = [&](KeyKind kind, const QString& key, const QString& job) {
+        if (!key.isEmpty())
+            inJob[int(kind)].insert({key, job});
+    };
+    for (const online::Order& order : list.orders) {
+        if (!isKnownJob(order.job))
+            continue;
+        jobs.insert(order.job);
+        for (const online::Item& item : order.items) {
+            const QString& itemJob = item.shootJob.isEmpty() ? order.job : item.shootJob;
+            if (!item.shootJob.isEmpty())
+                jobs.insert(item.shootJob);
+            if (!item.package.isEmpty())
+                packages.insert(item.package);
+            addInJob(KeyKind::Subject, item.shootSubject, itemJob);
+            addInJob(KeyKind::Family, item.shootFamily, itemJob);
+            addInJob(KeyKind::Folder, item.shootFolder, itemJob);
+            addInJob(KeyKind::Ticket, item.shootTicket, itemJob);
+            for (const online::ItemImage& image : item.images)
+                addInJob(KeyKind::Image, image.image, itemJob);
+            for (const QList<online::Component>* components : {&item.components, &item.products})
+                for (const online::Component& component : *components) {
+                    if (!component.product.isEmpty())
+                        products.insert(component.product);
+                    for (const online::ComponentImage& image : component.images)
+                        addInJob(KeyKind::Image, image.image, itemJob);
+                }
+        }
+    }
+    ResolveUnique(connection, "JobID", "Jobs", "JobKey", jobs, m_jobs);
+    ResolveUnique(connection, "PackageID", "Packages", "PackageKey", packages, m_packages);
+    ResolveUnique(connection, "ProductID", "Products", "ProductKey", products, m_products);
+
+    for (int kind = 0; kind < 5; ++kind)
+        ResolveInJob(connection, KeyKind(kind), inJob[kind]);
+}
+
+// The rows that hold any of the keys, each with its class: the lowest id of
+// the rows whose keys the server holds equal (its collation). A key the
+// server returned in its own spelling finds its class, and so every row
+// whose key equals it; any other key keeps its look-up.
+void ImportKeys::ResolveInJob(sql::Server& connection, KeyKind kind, const QSet<Pair>& pairs) {
+    const Table t = TableOf(kind);
+    QSet<QString> keySet;
+    for (const Pair& pair : pairs)
+        keySet.insert(pair.first);
+    const QStringList keys(keySet.begin(), keySet.end());
+    struct Row {
+        QString job;
+        qint64 id;
+        qint64 keyClass;
+    };
+    QHash<QString, qint64> classOfKey; // a key as the server spells it
+    QHash<qint64, QList<Row>> rowsOfClass;
+    for (int first = 0; first < keys.size(); first += kKeysPerStatement) {
+        const int count = std::min(kKeysPerStatement, keys.size() - first);
+        QByteArray sql = QByteArray("SELECT ") + t.key + ",JobID," + t.id + ",MIN(" + t.id + ") OVER (PARTITION BY " +
+                         t.key + ") FROM " + t.table + " WHERE " + t.key + " IN (";
+        for (int i = first; i < first + count; ++i)
+            sql += (i > first ? "," : "") + TextLiteral(keys[i]);
+        auto result = connection.Execute(sql + ")");
+        while (result->Next()) {
+            sql::Value key, job, id, keyClass;
+            result->Get(0, &key);
+            result->Get(1, &job);
+            result->Get(2, &id);
+            result->Get(3, &keyClass);
+            const qint64 classId = qint64(keyClass.ToDouble());
+            classOfKey.insert(key.ToQString(), classId);
+            rowsOfClass[classId].append({job.IsNull() ? QString() : QString::number(qint64(job.ToDouble())),
+                                         qint64(id.ToDouble()), classId});
+        }
+    }
+    for (const Pair& pair : pairs) {
+        const QByteArray lookUp = LookUpInJob(kind, TextLiteral(pair.first), TextLiteral(pair.second));
+        auto keyClass = classOfKey.constFind(pair.first);
+        if (keyClass == classOfKey.constEnd()) {
+            // No row, or none spelt as the order spells it.
+            m_inJob[int(kind)].insert(pair,
+                                      classOfKey.isEmpty() && !keySet.isEmpty() ? QByteArrayLiteral("NULL") : lookUp);
+            continue;
+        }
+        const QList<Row>& rows = rowsOfClass[keyClass.value()];
+        const QString job = QString::fromLatin1(Job(pair.second));
+        QList<qint64> inJob;
+        for (const Row& row : rows)
+            if (row.job == job)
+                inJob << row.id;
+        QByteArray id;
+        if (inJob.size() > 1)
+            id = lookUp; // fails the order, as the look-up does
+        else if (inJob.size() == 1)
+            id = QByteArray::number(inJob.first());
+        else
+            id = rows.size() == 1 ? QByteArray::number(rows.first().id) : QByteArrayLiteral("NULL");
+        m_inJob[int(kind)].insert(pair, id);
+    }
+}
+
+void ImportKeys::ResolveCustomers(sql::Server& connection, const QSet<QString>& keys) {
+    QStringList list;
+    for (const QString& key : keys)
+        if (!key.isEmpty())
+            list << key;
+    Select(connection,
+           "(SELECT CustomerID FROM Customers WHERE CustomerKey=v.k),(SELECT Lastname FROM Customers WHERE "
+           "CustomerKey=v.k),(SELECT Firstname FROM Customers WHERE CustomerKey=v.k)",
+           list, nullptr, [&](int row, sql::Result& result) {
+               Customer customer;
+               customer.id = IdLiteral(result, 1);
+               sql::Value name;
+               if (result.Get(2, &name))
+                   customer.lastname = sql::MySqlLiteral(name.IsNull() ? sql::Value() : name);
+               if (result.Get(3, &name))
+                   customer.firstname = sql::MySqlLiteral(name.IsNull() ? sql::Value() : name);
+               m_customers.insert(list[row], customer);
+           });
+}
+
+ImportKeys::Customer ImportKeys::CustomerOf(const QString& key) const {
+    return m_customers.value(key);
+}
+
+QByteArray ImportKeys::Job(const QString& key) const {
+    return m_jobs.value(key, QByteArrayLiteral("NULL"));
+}
+
+QByteArray ImportKeys::Package(const QString& key) const {
+    return m_packages.value(key, QByteArrayLiteral("NULL"));
+}
+
+QByteArray ImportKeys::Product(const QString& key) const {
+    return m_products.value(key, QByteArrayLiteral("NULL"));
+}
+
+QByteArray ImportKeys::InJob(KeyKind kind, const QString& key, const QString& jobKey) const {
+    if (key.isEmpty())
+        return QByteArrayLiteral("NULL");
+    return m_inJob[int(kind)].value({key, jobKey}, QByteArrayLiteral("NULL"));
+}
+
+} // namespace importsql

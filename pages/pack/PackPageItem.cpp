@@ -292,22 +292,8 @@ void CPackPageItem::CollectHolders() {
         return;
     m_holdersCollected = true;
     const bool horizontal = HoldersLayoutHorizontal();
-    CPackImages images(DesignSets());
-    DesignImage layout;
-    switch (m_purpose) {
-    case PurposePreview:
-        layout = images.GetPackPreviewImage(m_pack.Name, horizontal, false);
-        break;
-    case PurposeCustomer:
-        layout = images.GetPackCustomerImage(m_pack.Name, horizontal, false);
-        break;
-    case PurposeCustomize:
-        layout = images.GetPackCustomizeImage(m_pack.Name, horizontal, false);
-        break;
-    default:
-        layout = images.GetPackDefaultImage(m_pack.Name, horizontal, false);
-    }
-    for (const pmvImage::PageItemRecord& item : pmvImage::ListPageItems(layout)) {
+    for (const pmvImage::PageItemRecord& item :
+         CPackImages(DesignSets()).ListPackPageItems(m_pack.Name, m_purpose, horizontal)) {
         EmbeddedHolder holder;
         holder.page = static_cast<CPage*>(QueryHolder(item.kind, item.name, item.properties));
         holder.frame = item.frame;

@@ -1,12 +1,23 @@
 #include "bench/BenchQueuePages.h"
 
+#include "base/sql/MySql.h"
+#include "base/sql/Result.h"
 #include "base/sql/Server.h"
+#include "base/sql/Value.h"
+#include "bench/BenchJob.h"
+#include "bench/BenchServer.h"
+#include "document/TheDocument.h"
 #include "imaging/Holders.h"
 #include "templates/DesignKinds.h"
 #include "templates/DesignTemplate.h"
+#include "templates/Designs.h"
 
 #include <QDir>
 #include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 #include <stdexcept>
 
@@ -82,4 +93,50 @@ void SeedQueuePages(sql::Server& c, int jobId, const QString& folderPath, int co
     c.Execute("INSERT INTO DigitalPages (PackPageID,Size1,Size2,Status) SELECT seq,-1,-1,1" + ofKind + "6");
     c.Execute("INSERT INTO PrinterPages (PackPageID,CopiesRequired,Status) SELECT seq,1+seq%3,1 FROM seq_1_to_" +
               pages + " WHERE (seq-1)%" + kinds + "<>6");
+}
+
+int RunQueuePagesBenchmarks(int argc, char** argv, const char* database, const char* jobKey, int pages,
+                            QueuePagesJob& job) {
+    QTemporaryDir files;
+    return RunOnBenchServer(
+            argc, argv,
+            [&](unsigned port) {
+                if (!files.isValid())
+                    throw std::runtime_error("no temporary folder");
+                RegisterTemplateCatalogue();
+                QSettings::setDefaultFormat(QSettings::IniFormat);
+                QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, files.path());
+                SaveQueuePagesFiles(files.path());
+                job.connection = MakeBenchDatabase(port, database, true);
+                job.job = AddBenchJob(*job.connection, jobKey);
+                SeedQueuePages(*job.connection, job.job, files.path(), pages);
+                CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+                job.document = &document;
+                job.backend = InstallBenchJob(document, job.connection, job.job, jobKey);
+                CTemplateDesigns::Of(document.GetDesigns())->AddFolders({files.path()});
+                if (!document.HasPack(QStringLiteral("Stat")))
+                    throw std::runtime_error("the template was not found");
+                job.pageIds = job.backend->Queues().FindQueuePages(QString());
+                if (job.pageIds.size() != pages)
+                    throw std::runtime_error("the queue pages were not found");
+                benchmark::RunSpecifiedBenchmarks();
+                benchmark::Shutdown();
+                document.SetBackend(nullptr);
+                job.backend.reset();
+                job.document = nullptr;
+            },
+            [&] {
+                job.backend.reset();
+                job.connection.reset();
+            });
+}
+
+long SessionStatements(sql::Server& connection) {
+    long count = 0;
+    auto rows = connection.Execute("SHOW SESSION STATUS WHERE Variable_name IN ('Com_select','Com_stmt_execute')");
+    sql::Value value;
+    while (rows->Next())
+        if (rows->Get(1, &value))
+            count += value.ToInt();
+    return count;
 }

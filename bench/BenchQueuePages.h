@@ -7,10 +7,17 @@
 // (8 x 10 in, one hole), which SaveQueuePagesTemplate writes into a folder
 // for the catalogue to scan; the pictures are small PNG files there too.
 #include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class BenchBackend;
+class CTheDocument;
 
 namespace sql {
+class MySql;
 class Server;
-}
+} // namespace sql
 
 constexpr int kQueuePageKinds = 7;
 
@@ -19,3 +26,25 @@ void SaveQueuePagesFiles(const QString& folder);
 // The folder, subjects, families, pictures and the pages 1 to count of the
 // job; the pictures' files are in the folder.
 void SeedQueuePages(sql::Server& connection, int jobId, const QString& folder, int count);
+
+// The open job of a queue pages benchmark, there while its benchmarks run.
+struct QueuePagesJob {
+    std::shared_ptr<sql::MySql> connection;
+    std::shared_ptr<BenchBackend> backend;
+    CTheDocument* document = nullptr;
+    int job = 0;
+    // The default queue's pages as FindQueuePages gives them.
+    QStringList pageIds;
+};
+
+// The main of a queue pages benchmark program: on a private server, the
+// database of the name with the job of the key and its pages 1 to pages
+// seeded, the pictures and the layout in a temporary folder the catalogue
+// and the settings use, a document with the job open; then the registered
+// benchmarks run with job filled. Answers the program's exit code.
+int RunQueuePagesBenchmarks(int argc, char** argv, const char* database, const char* jobKey, int pages,
+                            QueuePagesJob& job);
+
+// The statements the session has run: plain SELECTs and executions of
+// prepared ones (the back-end's reads are prepared).
+long SessionStatements(sql::Server& connection);

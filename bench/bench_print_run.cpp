@@ -7,16 +7,16 @@
 // start, so the run is the counting pass alone. Against one prepared SELECT
 // of the same queue-page rows and the loader's columns, every column of
 // every row read. Both sides are checked first to see the same pages; the
-// statements per component (Com_select and Com_stmt_execute) are reported.
+// statements per component (Com_select and Com_stmt_execute) are reported
+// for the first run, which fills the job's object caches too, and for a
+// later one, which the timed runs are like.
 #include "base/ErrorReport.h"
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
-#include "base/sql/Server.h"
 #include "base/sql/Value.h"
 #include "bench/BenchJob.h"
 #include "bench/BenchQueuePages.h"
-#include "bench/BenchServer.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
 #include "pages/pack/PackPageFacade.h"
@@ -27,15 +27,10 @@
 #include "print/PrintTo.h"
 #include "print/PrintToFactory.h"
 #include "print/PrintWindow.h"
-#include "templates/Designs.h"
-
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <set>
-#include <stdexcept>
 
 namespace {
 
@@ -67,15 +62,7 @@ const char* const kPlainSelect =
         " WHERE Pages.JobID=? AND Pages.QueueID IS NULL";
 constexpr unsigned kPlainColumns = 49;
 
-struct Context {
-    std::shared_ptr<sql::MySql> connection;
-    std::shared_ptr<BenchBackend> backend;
-    CTheDocument* document = nullptr;
-    int job = 0;
-    QTemporaryDir files;
-    QStringList pageIds;
-};
-Context g;
+QueuePagesJob g;
 
 // Orders "O0".."O9" of items "I1".."I1000", item n with the component "n",
 // whose page is queue page n.
@@ -147,25 +134,6 @@ public:
     void WaitBeforeRetry(int) override {}
 };
 
-void PrepareData(unsigned port) {
-    if (!g.files.isValid())
-        throw std::runtime_error("no temporary folder");
-    SaveQueuePagesFiles(g.files.path());
-    g.connection = MakeBenchDatabase(port, kDatabase, true);
-    g.job = AddBenchJob(*g.connection, kJobKey);
-    SeedQueuePages(*g.connection, g.job, g.files.path(), kComponents);
-}
-
-long StatementCount() {
-    long count = 0;
-    auto rows = g.connection->Execute("SHOW SESSION STATUS WHERE Variable_name IN ('Com_select','Com_stmt_execute')");
-    sql::Value value;
-    while (rows->Next())
-        if (rows->Get(1, &value))
-            count += value.ToInt();
-    return count;
-}
-
 // The bound: the rows streamed, every column read; the pages it saw.
 std::set<int> ReadPlain(sql::PreparedStmt& statement) {
     std::set<int> pages;
@@ -201,9 +169,14 @@ void BM_PrintRunCountingPassVsPlainSelect(benchmark::State& state) {
         PrintDocument(*g.document, false);
     };
     try {
-        const long before = StatementCount();
+        // The first run fills the job's object caches as well; later runs
+        // read the queue pages alone.
+        const long before = SessionStatements(*g.connection);
         run();
-        state.counters["selects_per_component"] = double(StatementCount() - before) / kComponents;
+        const long first = SessionStatements(*g.connection);
+        run();
+        state.counters["selects_per_component"] = double(first - before) / kComponents;
+        state.counters["selects_per_component_warm"] = double(SessionStatements(*g.connection) - first) / kComponents;
         if (engine->pagesMade.size() != kComponents || engine->pagesMade != ReadPlain(*statement)) {
             state.SkipWithError("the two sides saw different pages");
             return;
@@ -226,35 +199,10 @@ void BM_PrintRunCountingPassVsPlainSelect(benchmark::State& state) {
     SetPrintWindow(nullptr);
 }
 
-BENCHMARK(BM_PrintRunCountingPassVsPlainSelect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PrintRunCountingPassVsPlainSelect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunOnBenchServer(
-            argc, argv,
-            [](unsigned port) {
-                RegisterTemplateCatalogue();
-                QSettings::setDefaultFormat(QSettings::IniFormat);
-                QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, g.files.path());
-                PrepareData(port);
-                CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
-                g.document = &document;
-                g.backend = InstallBenchJob(document, g.connection, g.job, kJobKey);
-                CTemplateDesigns::Of(document.GetDesigns())->AddFolders({g.files.path()});
-                if (!document.HasPack(QStringLiteral("Stat")))
-                    throw std::runtime_error("the template was not found");
-                g.pageIds = g.backend->Queues().FindQueuePages(QString());
-                if (g.pageIds.size() != kComponents)
-                    throw std::runtime_error("the queue pages were not found");
-                benchmark::RunSpecifiedBenchmarks();
-                benchmark::Shutdown();
-                document.SetBackend(nullptr);
-                g.backend.reset();
-                g.document = nullptr;
-            },
-            [] {
-                g.backend.reset();
-                g.connection.reset();
-            });
+    return RunQueuePagesBenchmarks(argc, argv, kDatabase, kJobKey, kComponents, g);
 }

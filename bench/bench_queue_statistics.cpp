@@ -13,11 +13,9 @@
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
-#include "base/sql/Server.h"
 #include "base/sql/Value.h"
 #include "bench/BenchJob.h"
 #include "bench/BenchQueuePages.h"
-#include "bench/BenchServer.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
 #include "pages/pack/PackPageFacade.h"
@@ -25,13 +23,10 @@
 
 #include <QCryptographicHash>
 #include <QHash>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <map>
-#include <stdexcept>
 
 namespace {
 
@@ -46,24 +41,7 @@ const char* const kPlainSelect = "SELECT Pages.PackPageID,Pages.Layout,PrinterPa
                                  " LEFT JOIN PackPageGroups AS ppGroups USING (PackPageID)"
                                  " WHERE Pages.JobID=? AND Pages.QueueID IS NULL";
 
-struct Context {
-    std::shared_ptr<sql::MySql> connection;
-    std::shared_ptr<BenchBackend> backend;
-    CTheDocument* document = nullptr;
-    int job = 0;
-    QTemporaryDir files;
-    QStringList pageIds;
-};
-Context g;
-
-void PrepareData(unsigned port) {
-    if (!g.files.isValid())
-        throw std::runtime_error("no temporary folder");
-    SaveQueuePagesFiles(g.files.path());
-    g.connection = MakeBenchDatabase(port, kDatabase, true);
-    g.job = AddBenchJob(*g.connection, kJobKey);
-    SeedQueuePages(*g.connection, g.job, g.files.path(), kPages);
-}
+QueuePagesJob g;
 
 // What a side found: a digest of each page's id and pack (or "[group]").
 QByteArray Digest(const std::map<int, QString>& layouts) {
@@ -127,18 +105,6 @@ QByteArray ReadPlain(sql::PreparedStmt& statement, const QHash<QString, PackInfo
     return Digest(layouts);
 }
 
-// The statements the session ran: plain SELECTs and executions of prepared
-// ones (the back-end's reads are prepared).
-long SelectCount() {
-    long count = 0;
-    auto rows = g.connection->Execute("SHOW SESSION STATUS WHERE Variable_name IN ('Com_select','Com_stmt_execute')");
-    sql::Value value;
-    while (rows->Next())
-        if (rows->Get(1, &value))
-            count += value.ToInt();
-    return count;
-}
-
 void ForgetPages() {
     g.backend->Queues().ForgetQueuePages(g.pageIds);
 }
@@ -151,9 +117,9 @@ void BM_QueueStatisticsPagesVsPlainSelect(benchmark::State& state) {
     statement->BindValue(0, sql::Value(g.job));
     try {
         ForgetPages();
-        const long before = SelectCount();
+        const long before = SessionStatements(*g.connection);
         const QByteArray ours = ReadOurs();
-        const long selects = SelectCount() - before;
+        const long selects = SessionStatements(*g.connection) - before;
         if (ours != ReadPlain(*statement, packs)) {
             state.SkipWithError("the two sides found different layouts");
             return;
@@ -179,30 +145,5 @@ BENCHMARK(BM_QueueStatisticsPagesVsPlainSelect)->UseManualTime()->Unit(benchmark
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunOnBenchServer(
-            argc, argv,
-            [](unsigned port) {
-                RegisterTemplateCatalogue();
-                QSettings::setDefaultFormat(QSettings::IniFormat);
-                QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, g.files.path());
-                PrepareData(port);
-                CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
-                g.document = &document;
-                g.backend = InstallBenchJob(document, g.connection, g.job, kJobKey);
-                CTemplateDesigns::Of(document.GetDesigns())->AddFolders({g.files.path()});
-                if (!document.HasPack(QStringLiteral("Stat")))
-                    throw std::runtime_error("the template was not found");
-                g.pageIds = g.backend->Queues().FindQueuePages(QString());
-                if (g.pageIds.size() != kPages)
-                    throw std::runtime_error("the queue pages were not found");
-                benchmark::RunSpecifiedBenchmarks();
-                benchmark::Shutdown();
-                document.SetBackend(nullptr);
-                g.backend.reset();
-                g.document = nullptr;
-            },
-            [] {
-                g.backend.reset();
-                g.connection.reset();
-            });
+    return RunQueuePagesBenchmarks(argc, argv, kDatabase, kJobKey, kPages, g);
 }

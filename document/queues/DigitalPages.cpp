@@ -131,6 +131,14 @@ void WritePlaceholderCustomer(StatementCache& statements, int jobId, const Place
 
 } // namespace
 
+void QueueStore::NoteOrderCustomerRewritten(const QString& pageId) {
+    m_context.Orders().NoteOrderCustomerRewritten();
+    // Every page of the order shows the new customer, also those read ahead
+    // of their request.
+    const QString orderKey = LoadQueuePage(pageId).OrderKey; // a copy: the page goes too
+    ForgetOrderQueuePages(orderKey);
+}
+
 bool QueueStore::AssignDigitalPageCustomer(const QString& pageId) {
     DigitalPageCustomerRow row;
     if (!ReadDigitalPageCustomer(*m_statements, pageId, row))
@@ -170,7 +178,7 @@ bool QueueStore::AssignDigitalPageCustomer(const QString& pageId) {
                                  {subjectUsername, subjectEmail, GetLastNameValue(fields.Items, subjectDetails),
                                   GetFirstNameValue(fields.Items, subjectDetails), true},
                                  row.preOrderId, row.orderId);
-        m_context.Orders().NoteOrderCustomerRewritten();
+        NoteOrderCustomerRewritten(pageId);
     } else if (!familyUsername.isEmpty() && row.username == familyUsername) {
         if (!ValidateEmailAddresses(familyEmail))
             return false;
@@ -179,7 +187,7 @@ bool QueueStore::AssignDigitalPageCustomer(const QString& pageId) {
                 *m_statements, JobId(),
                 {familyUsername, familyEmail, m_context.Families().GetFamilyName(row.familyId), QString(), false},
                 row.preOrderId, row.orderId);
-        m_context.Orders().NoteOrderCustomerRewritten();
+        NoteOrderCustomerRewritten(pageId);
     } else {
         // No customer to take an address from (none on the order, or a
         // placeholder of something else): the page keeps the one it has.

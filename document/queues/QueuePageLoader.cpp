@@ -160,7 +160,11 @@ QByteArray GroupedTexts(const QByteArray& table, const QByteArray& condition) {
 }
 
 // Pages loaded by one statement when they come from a list of found pages.
-constexpr int kPageBatch = 5000;
+constexpr int kPageBatch = 4096;
+// The sizes of the many-page statement: a batch takes the smallest that
+// holds it, its unused places bound to NULL. Every place costs the server
+// and the client alike, so a few pages never pay for thousands.
+constexpr int kBatchSizes[] = {16, 128, 1024, kPageBatch};
 // A listed entry at this position or beyond is not shown.
 constexpr int kMaxListedSequence = 1000;
 constexpr int kProductTargetFamilyImages = 5;
@@ -173,8 +177,22 @@ QByteArray PageStatement(const QByteArray& condition) {
            condition;
 }
 
-QByteArray BatchCondition() {
-    return " IN (?:" + QByteArray::number(kPageBatch) + ")";
+int BatchSizeFor(int pages) {
+    for (const int size : kBatchSizes)
+        if (pages <= size)
+            return size;
+    return kPageBatch;
+}
+
+// The many-page statement of the size.
+const QByteArray& BatchStatement(int size) {
+    static const std::map<int, QByteArray> statements = [] {
+        std::map<int, QByteArray> texts;
+        for (const int each : kBatchSizes)
+            texts.emplace(each, PageStatement(" IN (?:" + QByteArray::number(each) + ")"));
+        return texts;
+    }();
+    return statements.at(size);
 }
 
 // The current row's columns, each read once.
@@ -399,8 +417,10 @@ void FoldPageRow(const PageRow& row, const QString& pageId, PageFold& fold, Imag
         r.View = row.Text(cFamiliesView);
         r.BackgroundId = row.Id(cFamiliesBackgroundID);
         const QString imageId = row.Id(cFamiliesImageID);
-        // A family-images product shows only images matched to the family.
-        if (target != kProductTargetFamilyImages || images.GetFamilyMatchedImages(r.Object.key).contains(imageId))
+        // A family-images product shows only images matched to the family
+        // (never an empty id: no match list is read for it).
+        if (target != kProductTargetFamilyImages ||
+            (!imageId.isEmpty() && images.GetFamilyMatchedImages(r.Object.key).contains(imageId)))
             r.ImageId = imageId;
     }
     if (IsOwnRow(row, kFolderColumns)) {
@@ -409,7 +429,8 @@ void FoldPageRow(const PageRow& row, const QString& pageId, PageFold& fold, Imag
         r.View = row.Text(cFoldersView);
         r.BackgroundId = row.Id(cFoldersBackgroundID);
         const QString imageId = row.Id(cFoldersImageID);
-        if (target == kProductTargetFolderImage || images.GetFolderMatchedImages(r.Object.key).contains(imageId))
+        if (target == kProductTargetFolderImage ||
+            (!imageId.isEmpty() && images.GetFolderMatchedImages(r.Object.key).contains(imageId)))
             r.ImageId = imageId;
     }
     if (IsOwnRow(row, kImageColumns)) {
@@ -479,7 +500,6 @@ QueuePageRecord& QueueStore::LoadQueuePage(const QString& pageId) {
 
 void QueueStore::LoadQueuePages(const IdList& pageIds) {
     static const QByteArray singleStatement = PageStatement("=?");
-    static const QByteArray batchStatement = PageStatement(BatchCondition());
     const bool single = pageIds.size() == 1;
 
     std::vector<PageFold> folds(static_cast<std::size_t>(pageIds.size()));
@@ -495,8 +515,8 @@ void QueueStore::LoadQueuePages(const IdList& pageIds) {
         return found == positions.constEnd() ? nullptr : &folds[static_cast<std::size_t>(*found)];
     };
 
-    auto pages = m_statements->Prepare(single ? singleStatement : batchStatement);
-    const int count = single ? 1 : kPageBatch;
+    const int count = single ? 1 : BatchSizeFor(pageIds.size());
+    auto pages = m_statements->Prepare(single ? singleStatement : BatchStatement(count));
     for (int i = 0; i < count; ++i)
         pages->BindValue(i, i < pageIds.size() ? IdOrNull(pageIds.at(i)) : sql::Value());
     auto rows = pages->Execute();

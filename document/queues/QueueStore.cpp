@@ -23,3 +23,14 @@ void QueueStore::ForgetOrderItemQueuePages(const QString& orderItemKey) {
             ++it;
     }
 }
+
+void QueueStore::ForgetOrderQueuePages(const QString& orderKey) {
+    if (orderKey.isEmpty())
+        return;
+    for (auto it = m_queues.pages.begin(); it != m_queues.pages.end();) {
+        if (it->second.OrderKey == orderKey)
+            it = m_queues.pages.erase(it);
+        else
+            ++it;
+    }
+}

@@ -82,6 +82,12 @@ protected:
     void LoadQueuePages(const IdList& pageIds);
     // The pages a finder found, for the loader to take many at a time.
     void RememberFoundPages(const IdList& pages);
+    // Drops the cached pages of the order (asked for or read ahead), which
+    // show its customer; none for an empty key.
+    void ForgetOrderQueuePages(const QString& orderKey);
+    // The page's order was given a placeholder customer: the order store and
+    // the cached pages of the order read it again.
+    void NoteOrderCustomerRewritten(const QString& pageId);
 
     QueueStoreState m_queues;
 };

@@ -136,6 +136,27 @@ TEST_F(DigitalPagesDb, APlaceholderCustomerIsMadeThenUpdatedWithinTheOpenJob) {
     EXPECT_EQ(backend->Orders().GetCustomer(customerId).Email, "pat.doe@example.com");
 }
 
+TEST_F(DigitalPagesDb, ThePagesOfTheOrderShowItsPlaceholderAlsoWhenReadAhead) {
+    const QString digital = AddDigitalPage("31", "500");
+    const QString other = backend->Queues().AddQueuePageForComponent("33", PackPage("500"));
+    SetSubjectEmail("500", "pat@example.com");
+    // Order 1 of the pages takes a placeholder of another job.
+    Exec(QByteArray("INSERT INTO Customers (CustomerID,CustomerKey,JobID,Username) VALUES (901,'C901'," +
+                    QByteArray::number(InsertJob("Other job", "OTHER234")) + ",'Subject#S500')")
+                 .constData());
+    Exec("UPDATE Orders SET CustomerID=901 WHERE OrderID=1");
+    backend->Queues().ForgetQueuePages({digital, other});
+    // The other page is read with the digital page, ahead of its request,
+    // when it follows it among the pages found.
+    backend->Queues().FindQueuePages(QString());
+    EXPECT_EQ(backend->Queues().GetQueuePage(digital).OrderCustomerId, "901");
+
+    EXPECT_TRUE(backend->Queues().AssignDigitalPageCustomer(digital));
+    EXPECT_NE(backend->Queues().GetQueuePage(other).OrderCustomerId, "901");
+    ExpectCachedEqualsFresh(other);
+    ExpectCachedEqualsFresh(digital);
+}
+
 TEST_F(DigitalPagesDb, AFamilyPlaceholderTakesTheFamilysNameAndAddress) {
     Exec("UPDATE PreOrders SET SubjectID=NULL,FamilyID=500 WHERE PreOrderID=61");
     Exec("INSERT INTO Customers (CustomerID,JobID,Username) VALUES (902,{J},'Family#FAM500')");

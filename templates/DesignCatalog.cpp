@@ -1,6 +1,7 @@
 #include "templates/DesignCatalog.h"
 
 #include "base/Exception.h"
+#include "imaging/ParseList.h"
 #include "templates/DesignLoader.h"
 
 namespace {
@@ -26,11 +27,16 @@ enum ErrorLine : int {
     throw CMyException(hr, name, kSource, line);
 }
 
-// A copy the caller may change; a missing image fails.
-DesignImage CopyOf(const DesignImage& image, int line) {
+// The image itself; a missing one fails.
+const DesignImage& Present(const DesignImage& image, int line) {
     if (!image)
         Fail(E_FAIL, "The design has no image to copy", line);
-    return std::static_pointer_cast<pmvImage::Composite>(image->clone());
+    return image;
+}
+
+// A copy the caller may change; a missing image fails.
+DesignImage CopyOf(const DesignImage& image, int line) {
+    return std::static_pointer_cast<pmvImage::Composite>(Present(image, line)->clone());
 }
 
 } // namespace
@@ -134,26 +140,33 @@ DesignImage CDesignCatalog::GetImage(const QString& name, bool editable) {
 }
 
 DesignImage CDesignCatalog::GetOrientedVersionImage(const QString& name, bool horizontal, bool editable) {
+    return CopyOf(SharedImage(name, VersionDefault, horizontal, editable), LineOrientedImage);
+}
+
+DesignImage CDesignCatalog::SharedImage(const QString& name, int purpose, bool horizontal, bool editable) {
     const std::shared_ptr<CDesign> design = GetDesign(name);
-    DesignImage image;
-    if (!design->IsOriented())
-        image = design->GetDefaultImage(editable);
-    else if (horizontal)
-        image = design->GetHorizontalImage(editable);
-    else
-        image = design->GetVerticalImage(editable);
-    return CopyOf(image, LineOrientedImage);
+    if (purpose == VersionDefault) {
+        if (!design->IsOriented())
+            return design->GetDefaultImage(editable);
+        return horizontal ? design->GetHorizontalImage(editable) : design->GetVerticalImage(editable);
+    }
+    if (design->IsVersionOriented(purpose))
+        return horizontal ? design->GetHorizontalVersionImage(purpose, editable)
+                          : design->GetVerticalVersionImage(purpose, editable);
+    if (design->HasVersion(purpose))
+        return design->GetVersionImage(purpose, false);
+    return nullptr;
 }
 
 DesignImage CDesignCatalog::VersionImage(const QString& name, int purpose, bool horizontal, bool editable, int line) {
-    const std::shared_ptr<CDesign> design = GetDesign(name);
-    DesignImage image;
-    if (design->IsVersionOriented(purpose))
-        image = horizontal ? design->GetHorizontalVersionImage(purpose, editable)
-                           : design->GetVerticalVersionImage(purpose, editable);
-    else if (design->HasVersion(purpose))
-        image = design->GetVersionImage(purpose, false);
-    return CopyOf(image, line);
+    return CopyOf(SharedImage(name, purpose, horizontal, editable), line);
+}
+
+std::vector<pmvImage::PageItemRecord> CDesignCatalog::ListPageItems(const QString& name, int purpose, bool horizontal) {
+    static const int lines[] = {LineOrientedImage, LinePreviewImage, LineCustomerImage, LineCustomizeImage};
+    const int line = purpose >= VersionDefault && purpose <= VersionCustomize ? lines[purpose] : LineOrientedImage;
+    // Listing reads the image, so the shared one serves without a copy.
+    return pmvImage::ListPageItems(Present(SharedImage(name, purpose, horizontal, false), line));
 }
 
 DesignImage CDesignCatalog::GetPreviewImage(const QString& name, bool horizontal, bool editable) {

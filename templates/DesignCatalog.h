@@ -5,6 +5,7 @@
 // were found in). Each entry loads its design on first use and shares it
 // with every caller.
 #include "base/TextUtils.h"
+#include "imaging/ParseList.h"
 #include "templates/Design.h"
 #include "templates/DesignSource.h"
 
@@ -103,6 +104,10 @@ public:
     DesignImage GetPreviewImage(const QString& name, bool horizontal, bool editable);
     DesignImage GetCustomerImage(const QString& name, bool horizontal, bool editable);
     DesignImage GetCustomizeImage(const QString& name, bool horizontal, bool editable);
+    // The page items of the image GetOrientedVersionImage (purpose 0) or the
+    // version's Get...Image (purposes 1 to 3) copies, listed from the
+    // design's own image; a missing image fails as those do.
+    std::vector<pmvImage::PageItemRecord> ListPageItems(const QString& name, int purpose, bool horizontal);
 
     void Clear();
     // A new name is appended. A known one keeps its source and set (the
@@ -132,6 +137,9 @@ private:
     static void Unlink(Index& index, const QString& key, Position entry);
     void Erase(Position entry);
     DesignImage VersionImage(const QString& name, int purpose, bool horizontal, bool editable, int line);
+    // The design's own image of the purpose (0: the oriented Default one),
+    // shared with every caller; null when the version has none.
+    DesignImage SharedImage(const QString& name, int purpose, bool horizontal, bool editable);
 
     std::list<Entry> m_entries;
     std::map<QString, Position, CaseInsensitiveLess> m_byName;

@@ -39,27 +39,53 @@ void BindHolders(const DesignImage& image, Pick pick) {
 
 } // namespace
 
-DesignImage CPackImages::ChainImage(const QString& name, Chain chain, bool horizontal, bool editable) {
+int CPackImages::ChainVersion(const QString& name, Chain chain) {
     CDesignCatalog& packs = m_designs.PackLayouts();
     switch (chain) {
     case Chain::Preview:
         if (packs.HasPreviewVersion(name))
-            return packs.GetPreviewImage(name, horizontal, editable);
+            return VersionPreview;
         break;
     case Chain::Customer:
         if (packs.HasCustomerVersion(name))
-            return packs.GetCustomerImage(name, horizontal, editable);
+            return VersionCustomer;
         break;
     case Chain::Customize:
         if (packs.HasCustomizeVersion(name))
-            return packs.GetCustomizeImage(name, horizontal, editable);
+            return VersionCustomize;
         if (packs.HasCustomerVersion(name))
-            return packs.GetCustomerImage(name, horizontal, editable);
+            return VersionCustomer;
         break;
     case Chain::Default:
         break;
     }
-    return packs.GetOrientedVersionImage(name, horizontal, editable);
+    return VersionDefault;
+}
+
+DesignImage CPackImages::ChainImage(const QString& name, Chain chain, bool horizontal, bool editable) {
+    CDesignCatalog& packs = m_designs.PackLayouts();
+    switch (ChainVersion(name, chain)) {
+    case VersionPreview:
+        return packs.GetPreviewImage(name, horizontal, editable);
+    case VersionCustomer:
+        return packs.GetCustomerImage(name, horizontal, editable);
+    case VersionCustomize:
+        return packs.GetCustomizeImage(name, horizontal, editable);
+    default:
+        return packs.GetOrientedVersionImage(name, horizontal, editable);
+    }
+}
+
+std::vector<pmvImage::PageItemRecord> CPackImages::ListPackPageItems(const QString& name, int purpose,
+                                                                     bool horizontal) {
+    CDesignCatalog& packs = m_designs.PackLayouts();
+    if (!packs.Contains(name))
+        return {};
+    const Chain chain = purpose == VersionPreview     ? Chain::Preview
+                        : purpose == VersionCustomer  ? Chain::Customer
+                        : purpose == VersionCustomize ? Chain::Customize
+                                                      : Chain::Default;
+    return packs.ListPageItems(name, ChainVersion(name, chain), horizontal);
 }
 
 DesignImage CPackImages::GetPackDefaultImage(const QString& name, bool horizontal, bool editable) {

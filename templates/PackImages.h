@@ -41,6 +41,11 @@ public:
     // Inches as they are, millimetres divided by 25.4, other units 0 by 0.
     static PackImageSize GetImageSize(const pmvImage::IImage& image);
 
+    // The page items of the image the purpose's Get...Image call gives (any
+    // purpose but 1 to 3: the Default one), without copying the layout or
+    // binding placeholders; none when the name is not a pack layout.
+    std::vector<pmvImage::PageItemRecord> ListPackPageItems(const QString& name, int purpose, bool horizontal);
+
     // Purposes 1 to 3: whether the template has that version; any other
     // purpose is true without a look-up. A name that is not a pack layout
     // raises CMyException(E_INVALIDARG).
@@ -61,6 +66,9 @@ public:
 
 private:
     enum class Chain { Default, Preview, Customer, Customize };
+    // The version the chain draws: its own when the template has it, else
+    // the next in the chain, else the Default one.
+    int ChainVersion(const QString& name, Chain chain);
     DesignImage ChainImage(const QString& name, Chain chain, bool horizontal, bool editable);
     void ChainSize(const QString& name, Chain chain, bool horizontal, PackImageSize& size);
 

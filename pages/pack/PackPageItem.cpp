@@ -269,33 +269,31 @@ CHolderPage* CPackPageItem::QueryHolder(int holderKind, const QString& name, con
     return page.get();
 }
 
-void CPackPageItem::CollectHolders() {
-    if (m_holdersCollected)
-        return;
-    m_holdersCollected = true;
-    bool horizontal = !m_imageKey.isEmpty() && GetDocument()->IsImageLandscape(m_imageKey);
+bool CPackPageItem::HoldersLayoutHorizontal() {
     CDesignSets& sets = DesignSets();
-    if (!m_plate.Name.isEmpty() && sets.Plates().Contains(m_plate.Name))
+    CPackImages images(sets);
+    const bool withPlate = !m_plate.Name.isEmpty() && sets.Plates().Contains(m_plate.Name);
+    // Measuring the picture may read its file: only an oriented plate, or
+    // without a plate an oriented layout version, is chosen by it.
+    const bool pictureChooses = withPlate ? images.IsPlateOriented(m_plate.Name)
+                                          : sets.PackLayouts().Contains(m_pack.Name) &&
+                                                    images.IsPackVersionOriented(m_pack.Name, m_purpose);
+    bool horizontal = pictureChooses && !m_imageKey.isEmpty() && GetDocument()->IsImageLandscape(m_imageKey);
+    if (withPlate)
         if (const DesignImage plate = sets.Plates().GetOrientedVersionImage(m_plate.Name, horizontal, false)) {
             const pmvImage::MeasuredSize size = plate->size();
             horizontal = size.width > size.height;
         }
-    CPackImages images(sets);
-    DesignImage layout;
-    switch (m_purpose) {
-    case PurposePreview:
-        layout = images.GetPackPreviewImage(m_pack.Name, horizontal, false);
-        break;
-    case PurposeCustomer:
-        layout = images.GetPackCustomerImage(m_pack.Name, horizontal, false);
-        break;
-    case PurposeCustomize:
-        layout = images.GetPackCustomizeImage(m_pack.Name, horizontal, false);
-        break;
-    default:
-        layout = images.GetPackDefaultImage(m_pack.Name, horizontal, false);
-    }
-    for (const pmvImage::PageItemRecord& item : pmvImage::ListPageItems(layout)) {
+    return horizontal;
+}
+
+void CPackPageItem::CollectHolders() {
+    if (m_holdersCollected)
+        return;
+    m_holdersCollected = true;
+    const bool horizontal = HoldersLayoutHorizontal();
+    for (const pmvImage::PageItemRecord& item :
+         CPackImages(DesignSets()).ListPackPageItems(m_pack.Name, m_purpose, horizontal)) {
         EmbeddedHolder holder;
         holder.page = static_cast<CPage*>(QueryHolder(item.kind, item.name, item.properties));
         holder.frame = item.frame;

@@ -61,6 +61,9 @@ private:
 
     void Init(const QString* imageKey);
     void CollectHolders();
+    // The orientation of the layout whose page holders are collected: the
+    // plate's when there is a plate, else the picture's.
+    bool HoldersLayoutHorizontal();
     PagePtr MakeEmbeddedPage(int holderKind, const QString& name, const HolderProperties& properties);
 
     QString m_subject;

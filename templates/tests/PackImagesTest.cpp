@@ -3,6 +3,7 @@
 
 #include "base/SearchLists.h"
 #include "imaging/Holders.h"
+#include "imaging/ParseList.h"
 #include "templates/DesignKinds.h"
 
 #include <QTemporaryDir>
@@ -131,6 +132,69 @@ TEST_F(PackImagesTest, PreviewAndCustomerTakeTheirVersionElseTheDefault) {
         EXPECT_FALSE(images.IsPackVersionOriented(c.name, VersionDefault)) << c.name;
     }
     EXPECT_EQ(images.GetPackCustomerImage("Missing", true, false), nullptr);
+}
+
+// Listing a purpose's page items reads the same image its Get...Image call
+// copies.
+TEST_F(PackImagesTest, PageItemsComeFromTheImageThePurposeDraws) {
+    const auto area = [](const char* name) {
+        auto page = pmvImage::PageArea::make();
+        page->setPageKind(pmvImage::PageAreaGroup);
+        page->setName(QString::fromLatin1(name));
+        return page;
+    };
+    const TPmvFrame frame = TPmvFrame::Make(pmvImage::UnitsRelative, 0.5, 0.5, 0.5, 0.5);
+    auto design = NewDesignTemplate(DesignKindPackLayout);
+    design->GetImage(true)->setSize(Size(pmvImage::UnitsInch, 10, 8));
+    design->GetImage(true)->addChild("a", QString(), frame, pmvImage::ClipRecord(), area("default"));
+    design->AddPreviewVersion();
+    design->GetVersionImage(VersionPreview, true)
+            ->addChild("a", QString(), frame, pmvImage::ClipRecord(), area("preview"));
+    design->AddCustomerVersion();
+    design->GetVersionImage(VersionCustomer, true)
+            ->addChild("a", QString(), frame, pmvImage::ClipRecord(), area("customer"));
+    // The customer's content stays in the horizontal image.
+    design->SplitVersion(VersionCustomer, true);
+    design->SaveFileTo(dir.filePath("Areas.plt"));
+    Scan();
+
+    const auto names = [](const std::vector<pmvImage::PageItemRecord>& items) {
+        QStringList list;
+        for (const auto& item : items)
+            list << item.name;
+        return list;
+    };
+    const struct {
+        int purpose;
+        bool horizontal;
+        const char* shows; // "" for none
+    } cases[] = {
+            {VersionDefault, false, "default"},
+            {VersionPreview, true, "defaultpreview"}, // a new version starts as a copy of the Default one
+            {VersionCustomer, true, "defaultcustomer"},
+            {VersionCustomer, false, ""},
+            {VersionCustomize, true, "defaultcustomer"}, // no customize version: the customer one
+    };
+    for (const auto& c : cases) {
+        DesignImage copied;
+        switch (c.purpose) {
+        case VersionPreview:
+            copied = images.GetPackPreviewImage("Areas", c.horizontal, false);
+            break;
+        case VersionCustomer:
+            copied = images.GetPackCustomerImage("Areas", c.horizontal, false);
+            break;
+        case VersionCustomize:
+            copied = images.GetPackCustomizeImage("Areas", c.horizontal, false);
+            break;
+        default:
+            copied = images.GetPackDefaultImage("Areas", c.horizontal, false);
+        }
+        const QStringList listed = names(images.ListPackPageItems("areas", c.purpose, c.horizontal));
+        EXPECT_EQ(listed, names(pmvImage::ListPageItems(copied))) << c.purpose << c.horizontal;
+        EXPECT_EQ(listed.join(QString()), QString::fromLatin1(c.shows)) << c.purpose << c.horizontal;
+    }
+    EXPECT_TRUE(images.ListPackPageItems("Missing", VersionDefault, false).empty());
 }
 
 TEST_F(PackImagesTest, ImageSizesInInches) {

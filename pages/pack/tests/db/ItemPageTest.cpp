@@ -80,6 +80,14 @@ protected:
                            pmvImage::TPmvFrame::Make(pmvImage::UnitsInch, 4, 8, 6, 4), pmvImage::ClipRecord(),
                            GroupArea(true));
         });
+        // The same holders in the vertical image of an oriented layout only.
+        SavePack(QStringLiteral("Upright"), 8, 10, {}, [](CDesignTemplate& design) {
+            const auto page = design.GetImage(true);
+            page->addChild(QStringLiteral("group"), QString(),
+                           pmvImage::TPmvFrame::Make(pmvImage::UnitsInch, 4, 3, 6, 4), pmvImage::ClipRecord(),
+                           GroupArea(false));
+            design.SplitVersion(VersionDefault, true);
+        });
         Scan();
         previous = SetEmbeddedPageFactory(factory);
     }
@@ -89,6 +97,11 @@ protected:
     }
     std::unique_ptr<ItemProbe> Page(const QString& pack = QStringLiteral("Plain")) {
         return std::make_unique<ItemProbe>(&document, QStringLiteral("500"), ObjectRef{}, PackPose{}, QString(),
+                                           Pack(pack), CPacks::PlateLayoutRecord{}, OrderItemTexts{}, PurposeDefault);
+    }
+
+    std::unique_ptr<ItemProbe> PageShowing(const QString& pack, const QString& imageKey) {
+        return std::make_unique<ItemProbe>(&document, QStringLiteral("500"), ObjectRef{}, imageKey, QString(),
                                            Pack(pack), CPacks::PlateLayoutRecord{}, OrderItemTexts{}, PurposeDefault);
     }
 
@@ -157,6 +170,26 @@ TEST_F(ItemPageDb, EmbeddedGroupPagesAreMadeOnceBoundAndCutWhereTheyArePlaced) {
     for (int i = 0; i < 8; ++i) {
         EXPECT_DOUBLE_EQ(marks.marks[i].Offset, expected[i]) << i;
         EXPECT_TRUE(marks.marks[i].Hard) << i;
+    }
+}
+
+TEST_F(ItemPageDb, OnlyAnOrientedLayoutMeasuresThePictureToFindItsPageHolders) {
+    // 757 is a landscape picture; 761's file does not exist.
+    const struct {
+        const char* pack;
+        const char* image;
+        int embedded;
+    } cases[] = {
+            {"Embed", "757", 2},   // one layout: its holders whatever the picture
+            {"Embed", "761", 2},   // nothing to choose: the missing file is not read
+            {"Upright", "757", 0}, // the landscape picture takes the empty horizontal image
+            {"Upright", "", 1},    // no picture: the vertical image
+    };
+    for (const auto& c : cases) {
+        factory->made.clear();
+        const auto page = PageShowing(QString::fromLatin1(c.pack), QString::fromLatin1(c.image));
+        EXPECT_NO_THROW(page->GetCutMarks()) << c.pack << " " << c.image;
+        EXPECT_EQ(factory->made.size(), c.embedded) << c.pack << " " << c.image;
     }
 }
 

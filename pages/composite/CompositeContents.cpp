@@ -89,7 +89,10 @@ CCompositePage::BlockComposition& CCompositePage::ComposeSubjectBlock(FillState&
         }
     };
     // Loads the subject's picture of every pair into the shared holders.
-    const auto loadPictures = [this, &subject, &state](PictureMap& pictures, const std::vector<PoseView>& whenEmpty) {
+    // A picture nothing shows is picked (the page still lists it) but not
+    // loaded.
+    const auto loadPictures = [this, &subject, &state](PictureMap& pictures, const std::vector<PoseView>& whenEmpty,
+                                                       bool shown = true) {
         const QString background = m_version.NoImageBackground ? QStringLiteral("-") : QString();
         for (auto& entry : pictures) {
             const PoseViewList wanted = BothEmpty(entry.first) ? whenEmpty : PoseViewList{entry.first};
@@ -97,7 +100,8 @@ CCompositePage::BlockComposition& CCompositePage::ComposeSubjectBlock(FillState&
             if (pick.imageKey.isEmpty())
                 continue;
             m_usedImages.insert(pick.imageKey);
-            entry.second->setImage(CPage::LoadHolderImage(pick.imageKey, pick.viewId, background, state.kind));
+            if (shown)
+                entry.second->setImage(CPage::LoadHolderImage(pick.imageKey, pick.viewId, background, state.kind));
         }
     };
 
@@ -119,7 +123,9 @@ CCompositePage::BlockComposition& CCompositePage::ComposeSubjectBlock(FillState&
         picture = pmvImage::Holder::make();
         KeyImage(*picture, "page-bitmap-holder", subject, pair.first, pair.second);
     }
-    loadPictures(composition.pagePictures, {areaDefault});
+    // Only the rotated copy shows page pictures, and only its selected
+    // subject's (every other fill would load each picture once more).
+    loadPictures(composition.pagePictures, {areaDefault}, FillMode() == 1 && subject == SelectedSubject());
     if (m_mainBlock)
         loadPictures(composition.mainPictures, {mainDefault, areaDefault});
     // The draft's block pictures come one subject per background step.

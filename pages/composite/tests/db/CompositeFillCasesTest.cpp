@@ -4,7 +4,10 @@
 // and what a caller gets before the arrangements end or when one fails.
 #include "pages/composite/tests/db/CompositeFixture.h"
 
+#include "imaging/Dib.h"
 #include "imaging/Error.h"
+#include "imaging/Graphics.h"
+#include "imaging/JpegCodec.h"
 #include "pages/composite/arrangement/ArrangementText.h"
 
 #include <QElapsedTimer>
@@ -390,6 +393,42 @@ TEST_F(CompositeFillCases, AFailedArrangementLeavesTheKindWithoutAnImage) {
     }
     EXPECT_FALSE(page->IsPreparationPending());
     EXPECT_FALSE(page->IsPrepared());
+}
+
+TEST_F(CompositeFillCases, FinalBlockPicturesDecodeAsLargeAsTheirCellsNeed) {
+    // Anna's picture and Tom's, which has a mask, become 4000 x 3000 JPEGs.
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    photo.fill(qRgb(200, 120, 40));
+    const QByteArray jpeg = pmvImage::encodeJpeg(photo, 300, 300, 80);
+    for (const char* name : {"p7.png", "p1.png"}) {
+        QFile file(m_dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(jpeg), jpeg.size());
+    }
+    Exec("DELETE FROM ImagePoses WHERE SubjectID=501");
+    Exec("DELETE FROM ImagePoses WHERE ImageID=751");
+    Exec("DELETE FROM ImageMatches WHERE SubjectID=501 OR ImageID=751");
+    Match(QStringLiteral("751"), QStringLiteral("501"), QStringLiteral("1"));
+
+    const auto page = Page();
+    ASSERT_TRUE(page->GetImage(PageImageFinal));
+    const auto bitmapOf = [&page](const char* subject) {
+        const auto& pictures =
+                page->GetFillState(PageImageFinal).blockImages.at(QString::fromLatin1(subject)).areaPictures;
+        const auto graphic = std::dynamic_pointer_cast<pmvImage::BitmapGraphic>(pictures.begin()->second->image());
+        return graphic ? graphic->bitmap() : nullptr;
+    };
+    const pmvImage::MeasuredSize cell = page->MainArrangement().GetResults().at(0).cellSize;
+    ASSERT_EQ(cell.units, pmvImage::UnitsInch);
+    const auto plain = bitmapOf("500");
+    ASSERT_TRUE(plain);
+    EXPECT_LT(plain->width(), 4000);
+    // It still covers the cell at 400 dpi, whichever way the picture turns.
+    EXPECT_GE(std::min(plain->width(), plain->height()), std::max(cell.width, cell.height) * 400);
+    // A masked picture loads whole.
+    const auto masked = bitmapOf("501");
+    ASSERT_TRUE(masked);
+    EXPECT_EQ(masked->width(), 4000);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "base/sql/MySql.h"
 #include "document/schema/JobDatabase.h"
 #include "orders/engine/QuenvarPrintEngine.h"
+#include "platform/HeapSettings.h"
 
 #include <QSettings>
 
@@ -49,6 +50,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepFreedHeapMemory(); // before anything is drawn
     QuenvarApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brevamont"));
     QApplication::setApplicationName(QStringLiteral("Quenvar"));

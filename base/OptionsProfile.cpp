@@ -167,18 +167,30 @@ QString PreviewSizeKey(int imageType) {
                                                   : QStringLiteral("ImagePreviewSizeIndividual");
 }
 
-// The passwords go to their own store, and only while they are remembered;
-// keys an earlier program left in the profile go.
-void SavePasswords(Profile& profile, const COptions& options) {
-    QSettings& settings = profile.In(OptionSection::Settings);
-    settings.remove(kLegacyDatabasePasswordKey);
-    settings.remove(kLegacyPortalPasswordKey);
+void WritePasswordStore(const COptions& options) {
     StoredPasswords passwords;
     if (options.RememberPasswords)
         passwords = {options.SqlPassword, options.YxoPortalPassword};
     QString error;
     if (!PasswordStore::Program().Write(passwords, error))
         ShowMessage(error, ReportIcon::Warning);
+}
+
+// The passwords go to their own store, and only while they are remembered;
+// keys an earlier program left in the profile go.
+void SavePasswords(Profile& profile, const COptions& options) {
+    QSettings& settings = profile.In(OptionSection::Settings);
+    settings.remove(kLegacyDatabasePasswordKey);
+    settings.remove(kLegacyPortalPasswordKey);
+    WritePasswordStore(options);
+}
+
+// Whether the profile holds the text as writing it would leave it.
+bool Holds(option_kind::Text, QSettings& settings, const QString& key, const QString& value, OptionWrite write) {
+    if (write == OptionWrite::UnlessEmpty && value.isEmpty())
+        return !settings.contains(key);
+    const QVariant stored = settings.value(key);
+    return stored.type() == QVariant::String && stored.toString() == value;
 }
 
 } // namespace
@@ -222,8 +234,22 @@ void COptions::Save() const {
     SavePasswords(profile, *this);
 }
 
+#define QUENVAR_HOLDS_OPTION(kind, member, section, key, value, write)                                                 \
+    held = held && Holds(option_kind::kind(), profile.In(OptionSection::section), QStringLiteral(key), member,         \
+                         OptionWrite::write);
+
 void COptions::SaveConnection() const {
     Profile profile;
+    // Each start saves the connection that worked, mostly the one it read:
+    // a profile that holds it already (and no password of an earlier
+    // program) is not written again.
+    QSettings& settings = profile.In(OptionSection::Settings);
+    bool held = !settings.contains(kLegacyDatabasePasswordKey) && !settings.contains(kLegacyPortalPasswordKey);
+    QUENVAR_CONNECTION_OPTIONS(QUENVAR_HOLDS_OPTION)
+    if (held) {
+        WritePasswordStore(*this);
+        return;
+    }
     QUENVAR_CONNECTION_OPTIONS(QUENVAR_SAVE_OPTION)
     SavePasswords(profile, *this);
 }

@@ -8,11 +8,27 @@
 #include <QSaveFile>
 #include <QSettings>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kDatabaseKey = QStringLiteral("SQL/Password");
 const QString kPortalKey = QStringLiteral("YxoPortalPassword");
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The file is already what writing the content would leave: a plain file of
+// the user's, mode 0600, holding exactly these bytes. Writing it again would
+// only cost a synced save.
+bool HoldsAlready(const QString& path, const QByteArray& content) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink() || info.ownerId() != ::geteuid())
+        return false;
+    const QFileDevice::Permissions userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    if ((info.permissions() & ~userBits) != kOwnerOnly)
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == content;
+}
 
 } // namespace
 
@@ -49,11 +65,14 @@ bool PasswordStore::Write(const StoredPasswords& passwords, QString& error) cons
     if (!passwords.portal.isEmpty())
         stored.insert(kPortalKey, passwords.portal);
 
+    const QByteArray content = QJsonDocument(stored).toJson(QJsonDocument::Compact);
+    if (HoldsAlready(m_path, content))
+        return true;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
     // The temporary file is the user's alone before the passwords go in.
     const bool written = file.open(QIODevice::WriteOnly) && file.setPermissions(kOwnerOnly) &&
-                         file.write(QJsonDocument(stored).toJson(QJsonDocument::Compact)) >= 0 && file.commit();
+                         file.write(content) >= 0 && file.commit();
     if (!written) {
         error = QStringLiteral("The passwords could not be remembered in %1: %2").arg(m_path, file.errorString());
         file.cancelWriting();

@@ -23,8 +23,10 @@ public:
 
     // What the file holds; nothing when it is missing or unreadable.
     StoredPasswords Read() const;
-    // Replaces the file; an empty set removes it. False with error set when
-    // the file could not be written or removed (the old one then stays).
+    // Replaces the file (left as it is when it holds these passwords
+    // already, mode 0600); an empty set removes it. False with error set
+    // when the file could not be written or removed (the old one then
+    // stays).
     bool Write(const StoredPasswords& passwords, QString& error) const;
 
 private:

@@ -30,7 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
-#include <libdeflate.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -162,7 +162,8 @@ void GsfWrite(const QString& path, const std::map<QString, QByteArray>& streams)
     }
     gsf_output_close(GSF_OUTPUT(root));
     g_object_unref(root);
-    gsf_output_close(sink);
+    if (!gsf_output_is_closed(sink)) // closing the root closes it
+        gsf_output_close(sink);
     g_object_unref(sink);
 }
 
@@ -227,14 +228,14 @@ void BM_PrintJobFileVsGsfAndScaling(benchmark::State& state) {
 
     // What the bound leaves out: the image module's lossless format packs
     // every picture it stores, the final page and the preview alike (rows
-    // difference coded, then libdeflate at level 1). Timed apart on one
-    // thread, the library's own call over each whole picture, so both the
-    // bare bound and the bound with the same packing can be given.
+    // difference coded, then zstd at level 1). Timed apart on one thread,
+    // the library's own call over each whole picture, so both the bare
+    // bound and the bound with the same packing can be given.
     std::vector<QImage> previews;
     for (const QImage& picture : pictures)
         previews.push_back(
                 picture.scaled(previewWidth, previewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
+    ZSTD_CCtx* compressor = ZSTD_createCCtx();
     auto packAll = [&] {
         for (const std::vector<QImage>* set : {&pictures, &previews})
             for (const QImage& image : *set) {
@@ -248,9 +249,8 @@ void BM_PrintJobFileVsGsfAndScaling(benchmark::State& state) {
                     for (size_t i = 3; i < rowBytes; ++i)
                         out[i] = uint8_t(line[i] - line[i - 3]);
                 }
-                std::vector<uint8_t> out(libdeflate_zlib_compress_bound(compressor, raw));
-                benchmark::DoNotOptimize(
-                        libdeflate_zlib_compress(compressor, rows.data(), raw, out.data(), out.size()));
+                std::vector<uint8_t> out(ZSTD_compressBound(raw));
+                benchmark::DoNotOptimize(ZSTD_compressCCtx(compressor, out.data(), out.size(), rows.data(), raw, 1));
             }
     };
     std::vector<double> packSeconds;
@@ -274,7 +274,7 @@ void BM_PrintJobFileVsGsfAndScaling(benchmark::State& state) {
             QFile::remove(boundPath);
         });
     }
-    libdeflate_free_compressor(compressor);
+    ZSTD_freeCCtx(compressor);
     std::sort(packSeconds.begin(), packSeconds.end());
     if (!packSeconds.empty())
         state.counters["packing_ms"] = packSeconds[packSeconds.size() / 2] * 1e3;

@@ -5,4 +5,4 @@
 pkg_check_modules(BENCH_PRINT_JOB_GSF REQUIRED IMPORTED_TARGET libgsf-1)
 quenvar_add_benchmark(bench_print_job_file
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_print_job_file.cpp ${CMAKE_CURRENT_LIST_DIR}/SideBySide.h
-  LIBS quenvar_print PkgConfig::BENCH_PRINT_JOB_GSF PkgConfig::LIBDEFLATE)
+  LIBS quenvar_print PkgConfig::BENCH_PRINT_JOB_GSF PkgConfig::LIBZSTD)

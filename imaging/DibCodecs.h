@@ -49,7 +49,8 @@ Status decodeTiff(const QByteArray& bytes, Decoded* out);
 bool tiffHeader(const QByteArray& bytes, HeaderInfo* out);
 QByteArray encodeTiff(const QImage& image, double dpiX, double dpiY);
 
-// Format 17, "PMVB": lossless, zlib-compressed rows and an optional mask.
+// Format 17, "PMVB": lossless, compressed strips of difference-coded rows and
+// an optional mask.
 Status decodePmvb(const QByteArray& bytes, Decoded* out);
 bool pmvbHeader(const QByteArray& head, HeaderInfo* out);
 QByteArray encodePmvb(const Decoded& picture);

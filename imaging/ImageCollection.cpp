@@ -94,13 +94,19 @@ const ImageCollection::Entry& ImageCollection::required(const QString& name, con
 
 void ImageCollection::put(const QString& name, const std::shared_ptr<const IImage>& object,
                           const std::shared_ptr<const Dib>& preview) {
-    Storage& s = storage("ImageCollection::put");
+    storage("ImageCollection::put");
     if (!object)
+        fail(E_POINTER, QStringLiteral("ImageCollection::put"), QStringLiteral("No image to store"));
+    putSaved(name, saveToStream(object), preview ? preview->saveBytes(FormatPmvb) : QByteArray());
+}
+
+void ImageCollection::putSaved(const QString& name, const QByteArray& bytes, const QByteArray& previewBytes) {
+    Storage& s = storage("ImageCollection::put");
+    if (bytes.isEmpty())
         fail(E_POINTER, QStringLiteral("ImageCollection::put"), QStringLiteral("No image to store"));
     if (name.size() > 0xFFFF)
         fail(E_INVALIDARG, QStringLiteral("ImageCollection::put"), QStringLiteral("The image name is too long"));
-    const QByteArray bytes = saveToStream(object);
-    const QByteArray previewBytes = preview ? preview->saveBytes(FormatPmvb) : QByteArray();
+    const bool hasPreview = !previewBytes.isEmpty();
     Entry entry;
     entry.name = name;
     if (const Entry* existing = find(name)) {
@@ -111,9 +117,9 @@ void ImageCollection::put(const QString& name, const std::shared_ptr<const IImag
             next = std::max(next, e.number + 1);
         entry.number = next;
     }
-    entry.hasPreview = preview != nullptr;
+    entry.hasPreview = hasPreview;
     s.writeStream(itemStreamName(entry.number), bytes);
-    if (preview)
+    if (hasPreview)
         s.writeStream(previewStreamName(entry.number), previewBytes);
     else if (s.hasStream(previewStreamName(entry.number)))
         s.remove(previewStreamName(entry.number));

@@ -35,6 +35,10 @@ public:
     // replacing an item of that name.
     void put(const QString& name, const std::shared_ptr<const IImage>& object,
              const std::shared_ptr<const Dib>& preview = nullptr);
+    // The same with the object already saved (saveToStream) and the
+    // preview's format-17 bytes (empty: none), for callers that pack them
+    // on other threads.
+    void putSaved(const QString& name, const QByteArray& object, const QByteArray& preview);
     void remove(const QString& name);
     // S_OK when the item is present, S_FALSE when not.
     Status lookup(const QString& name) const;

@@ -3,10 +3,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <cstdlib>
 #include <limits>
 #include <list>
@@ -19,11 +15,6 @@ namespace {
 // A buffer is taken for a request only when it is not much bigger, so a
 // small picture never pins a large buffer.
 constexpr std::size_t kLargestOversize = 4; // up to a quarter more
-// The largest block the heap serves (larger ones are mapped on their own),
-// and the free heap memory kept from the system before it is given back:
-// where glibc's thresholds rise to when left alone.
-constexpr std::size_t kHeapLargestBlock = std::size_t(32) << 20;
-constexpr std::size_t kHeapKeptFree = std::size_t(64) << 20;
 
 class PixelPool {
 public:
@@ -94,21 +85,6 @@ private:
     std::unordered_map<uchar*, std::size_t> m_capacityInUse;
 };
 
-// Below the pooled size, layers, decoded thumbnails and resampled copies are
-// made and dropped for every picture drawn. By default glibc hands such
-// memory back to the system as soon as it is free (and maps the larger ones
-// anew each time), and faulting it in again page by page costs more than the
-// drawing: the heap keeps it.
-bool KeepFreedHeapMemory() {
-#if defined(__GLIBC__)
-    // Setting either turns glibc's own rising thresholds off, so both are
-    // set where those end.
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapLargestBlock));
-    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kHeapKeptFree));
-#endif
-    return true;
-}
-
 void returnToPool(void* data) {
     PixelPool::instance().give(static_cast<uchar*>(data));
 }
@@ -116,8 +92,6 @@ void returnToPool(void* data) {
 } // namespace
 
 QImage pooledImage(const QSize& size, QImage::Format format) {
-    static const bool heapKept = KeepFreedHeapMemory();
-    Q_UNUSED(heapKept)
     if (size.isEmpty())
         return QImage();
     // The row length QImage itself would choose: 32-bit aligned.

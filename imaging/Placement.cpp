@@ -58,6 +58,27 @@ QImage resampled(const QImage& image, const QRect& part, const QSize& out, bool 
     return picture;
 }
 
+// True when the painter clips to nothing, or to one rectangle on whole
+// pixels (a hole's own frame, unturned): there its scaled blit samples as a
+// one to one copy does.
+bool clipsToWholePixels(const QPainter& painter) {
+    if (!painter.hasClipping())
+        return true;
+    const QPolygonF corners = painter.clipPath().toFillPolygon();
+    const QRectF bounds = corners.boundingRect();
+    if (corners.size() != 5 || corners.front() != corners.back() || bounds != QRectF(bounds.toRect()))
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        const QPointF& a = corners[i];
+        const QPointF& b = corners[i + 1];
+        const bool onCorner = (a.x() == bounds.left() || a.x() == bounds.right()) &&
+                              (a.y() == bounds.top() || a.y() == bounds.bottom());
+        if (!onCorner || (a.x() != b.x()) == (a.y() != b.y())) // each side along one axis
+            return false;
+    }
+    return true;
+}
+
 QImage greyOf(const QImage& image) {
     return image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_Grayscale8);
 }
@@ -283,11 +304,21 @@ void drawBitmapGraphic(QPainter& painter, const QTransform& deviceToLayer, const
     painter.setRenderHint(QPainter::SmoothPixmapTransform, final);
     painter.setTransform(copy ? deviceToLayer : box.toDevice * deviceToLayer);
     const QRectF destination = copy ? QRectF(target) : box.box();
-    if (const std::shared_ptr<Dib>& background = graphic.background(); background && !background->isNull()) {
+    const std::shared_ptr<Dib>& background = graphic.background();
+    const bool hasBackground = background && !background->isNull();
+    if (hasBackground) {
         const QRect part = sameFraction(src, bitmap->image().size(), background->image().size());
         painter.drawImage(destination, pictureOf(*background, nullptr, part, false));
     }
-    painter.drawImage(destination, pictureOf(*bitmap, mask, src, needsAlpha));
+    // Shrunk unsmoothed onto whole pixels, an opaque colour picture needs no
+    // copy of its own: the painter's scaled blit picks the same nearest
+    // pixels the copy would hold, straight from the bitmap. (Under any other
+    // clip the painter samples another way, so the copy is made there.)
+    if (copy && !final && !hasBackground && !needsAlpha && !flipH && !flipV && clipsToWholePixels(painter) &&
+        bitmap->image().format() == QImage::Format_RGB32)
+        painter.drawImage(destination, bitmap->image(), QRectF(src));
+    else
+        painter.drawImage(destination, pictureOf(*bitmap, mask, src, needsAlpha));
     painter.restore();
 }
 

@@ -12,7 +12,9 @@
 // is set, by the same rows of the mask. Every stored row is difference
 // coded: each byte less the byte one pixel to its left (modulo 256; the
 // first pixel as it is), which lets smooth pictures pack smaller and faster.
-// The writer writes version 2; the reader reads both.
+// Version 3 is version 2 with each strip one zstd frame in place of the
+// zlib stream: as small, and packed and unpacked about twice as fast.
+// The writer writes version 3; the reader reads all three.
 #include "imaging/DibCodecs.h"
 #include "imaging/ParallelRuns.h"
 
@@ -21,6 +23,7 @@
 
 #include <libdeflate.h>
 #include <zlib.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -33,13 +36,19 @@ namespace {
 
 constexpr int kHeaderSize = 36;
 constexpr quint16 kWholeStreamVersion = 1;
-constexpr quint16 kStripVersion = 2;
+constexpr quint16 kDeflateStripVersion = 2;
+constexpr quint16 kZstdStripVersion = 3;
+constexpr quint16 kNewestVersion = kZstdStripVersion;
 // Content digests hash the header as version 1 wrote it, so a digest names
 // the picture whatever packing a later version chose.
 constexpr quint16 kDigestVersion = kWholeStreamVersion;
-// Difference-coded rows pack about as small at libdeflate's fastest level as
-// at its default, several times faster.
+// Difference-coded rows pack about as small at zstd's level 1 as at higher
+// levels, several times faster.
 constexpr int kCompressionLevel = 1;
+// The most a zlib stream expands (about 1032 to 1) and a zstd frame (a
+// run-length block of 128 KiB in 4 bytes), with room for headers.
+constexpr quint64 kDeflateMostExpansion = 1032;
+constexpr quint64 kZstdMostExpansion = 32768;
 // Raw bytes a strip aims at: big enough that the packing loses nothing worth
 // having to the cuts, small enough that a page makes work for every core.
 constexpr quint64 kStripBytes = 256 * 1024;
@@ -177,21 +186,40 @@ QByteArray headerBytes(const Decoded& picture, quint8 format, quint16 version) {
 }
 
 struct CompressorDeleter {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+    void operator()(ZSTD_CCtx* c) const { ZSTD_freeCCtx(c); }
 };
 struct DecompressorDeleter {
+    void operator()(ZSTD_DCtx* d) const { ZSTD_freeDCtx(d); }
+};
+struct InflaterDeleter {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
+// A context at the packing level whose frames end in a checksum, so damage
+// is noticed as zlib's Adler-32 noticed it.
+ZSTD_CCtx* newCompressor() {
+    ZSTD_CCtx* compressor = ZSTD_createCCtx();
+    if (compressor && (ZSTD_isError(ZSTD_CCtx_setParameter(compressor, ZSTD_c_compressionLevel, kCompressionLevel)) ||
+                       ZSTD_isError(ZSTD_CCtx_setParameter(compressor, ZSTD_c_checksumFlag, 1)))) {
+        ZSTD_freeCCtx(compressor);
+        return nullptr;
+    }
+    return compressor;
+}
+
 // One of each per thread: the pool's threads pack strip after strip.
-libdeflate_compressor* threadCompressor() {
-    thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-            libdeflate_alloc_compressor(kCompressionLevel));
+ZSTD_CCtx* threadCompressor() {
+    thread_local std::unique_ptr<ZSTD_CCtx, CompressorDeleter> compressor(newCompressor());
     return compressor.get();
 }
 
-libdeflate_decompressor* threadDecompressor() {
-    thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
+ZSTD_DCtx* threadDecompressor() {
+    thread_local std::unique_ptr<ZSTD_DCtx, DecompressorDeleter> decompressor(ZSTD_createDCtx());
+    return decompressor.get();
+}
+
+libdeflate_decompressor* threadInflater() {
+    thread_local std::unique_ptr<libdeflate_decompressor, InflaterDeleter> decompressor(
             libdeflate_alloc_decompressor());
     return decompressor.get();
 }
@@ -233,8 +261,13 @@ QByteArray encodePmvb(const Decoded& picture) {
         const StripRows rows = stripRows(strip, rowsPerStrip, h);
         const size_t pixelRow = size_t(w) * bpp;
         const size_t rawSize = size_t(rows.count) * (pixelRow + (hasMask ? size_t(w) : 0));
-        std::vector<uchar> raw(rawSize);
-        std::vector<uchar> row(pixelRow);
+        // Each thread keeps its buffers from strip to strip: no clearing, no
+        // fresh pages.
+        thread_local std::vector<uchar> raw;
+        thread_local std::vector<uchar> row;
+        thread_local std::vector<char> packed;
+        raw.resize(std::max(raw.size(), rawSize));
+        row.resize(std::max(row.size(), pixelRow));
         uchar* out = raw.data();
         for (int y = rows.first; y < rows.first + rows.count; ++y) {
             packRow(format, image.constScanLine(y), w, row.data());
@@ -246,19 +279,17 @@ QByteArray encodePmvb(const Decoded& picture) {
                 differenceCode(picture.mask.constScanLine(y), size_t(w), 1, out);
                 out += w;
             }
-        libdeflate_compressor* compressor = threadCompressor();
+        ZSTD_CCtx* compressor = threadCompressor();
         if (!compressor)
             throw Error(E_OUTOFMEMORY, QStringLiteral("Dib::save"), QStringLiteral("Cannot compress PMVB image"));
-        QByteArray packed(static_cast<int>(libdeflate_zlib_compress_bound(compressor, rawSize)), Qt::Uninitialized);
-        const size_t packedSize = libdeflate_zlib_compress(compressor, raw.data(), rawSize, packed.data(),
-                                                           static_cast<size_t>(packed.size()));
-        if (packedSize == 0)
+        packed.resize(std::max(packed.size(), ZSTD_compressBound(rawSize)));
+        const size_t packedSize = ZSTD_compress2(compressor, packed.data(), packed.size(), raw.data(), rawSize);
+        if (ZSTD_isError(packedSize))
             throw Error(E_OUTOFMEMORY, QStringLiteral("Dib::save"), QStringLiteral("Cannot compress PMVB image"));
-        packed.truncate(static_cast<int>(packedSize));
-        strips[static_cast<size_t>(strip)] = packed;
+        strips[static_cast<size_t>(strip)] = QByteArray(packed.data(), static_cast<int>(packedSize));
     });
 
-    QByteArray result = headerBytes(picture, format, kStripVersion);
+    QByteArray result = headerBytes(picture, format, kNewestVersion);
     quint64 total = quint64(result.size()) + 8 + quint64(stripCount) * kStripTableEntry;
     for (const QByteArray& strip : strips)
         total += quint64(strip.size());
@@ -319,7 +350,18 @@ Status unpackWholeStream(const QByteArray& bytes, const Header& h, quint64 expec
     return Status::ok();
 }
 
-// Version 2: the strip table, then each strip unpacked on its own.
+// One strip of version 2 (zlib) or 3 (zstd) into exactly `size` bytes.
+bool unpackStrip(quint16 version, const uchar* packed, size_t packedSize, uchar* raw, size_t size) {
+    if (version == kDeflateStripVersion) {
+        libdeflate_decompressor* inflater = threadInflater();
+        return inflater &&
+               libdeflate_zlib_decompress(inflater, packed, packedSize, raw, size, nullptr) == LIBDEFLATE_SUCCESS;
+    }
+    ZSTD_DCtx* decompressor = threadDecompressor();
+    return decompressor && ZSTD_decompressDCtx(decompressor, raw, size, packed, packedSize) == size;
+}
+
+// Versions 2 and 3: the strip table, then each strip unpacked on its own.
 Status unpackStrips(const QByteArray& bytes, const Header& h, QImage& image, QImage& mask) {
     const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
     const quint64 size = quint64(bytes.size());
@@ -347,10 +389,7 @@ Status unpackStrips(const QByteArray& bytes, const Header& h, QImage& image, QIm
         const StripRows rows = stripRows(strip, static_cast<int>(rowsPerStrip), static_cast<int>(h.height));
         const size_t rawSize = size_t(rows.count) * (pixelRow + (h.hasMask ? size_t(w) : 0));
         std::vector<uchar> raw(rawSize);
-        libdeflate_decompressor* decompressor = threadDecompressor();
-        if (!decompressor ||
-            libdeflate_zlib_decompress(decompressor, p + offsets[strip], offsets[strip + 1] - offsets[strip],
-                                       raw.data(), rawSize, nullptr) != LIBDEFLATE_SUCCESS) {
+        if (!unpackStrip(h.version, p + offsets[strip], offsets[strip + 1] - offsets[strip], raw.data(), rawSize)) {
             failed[static_cast<size_t>(strip)] = 1;
             return;
         }
@@ -377,7 +416,7 @@ Status decodePmvb(const QByteArray& bytes, Decoded* out) {
     Header h;
     if (!parseHeader(bytes, &h))
         return Status(E_FAIL, QStringLiteral("Truncated PMVB image header"));
-    if (h.version > kStripVersion)
+    if (h.version > kNewestVersion)
         return Status(E_FAIL, QStringLiteral("PMVB version %1 is a newer imaging format").arg(h.version));
     if (h.version < kWholeStreamVersion)
         return Status(E_FAIL, QStringLiteral("Unknown PMVB version %1").arg(h.version));
@@ -387,9 +426,10 @@ Status decodePmvb(const QByteArray& bytes, Decoded* out) {
         return Status(E_FAIL, QStringLiteral("Invalid PMVB size %1 x %2").arg(h.width).arg(h.height));
     const int bpp = bytesPerPixel(h.format);
     const quint64 expected = quint64(h.width) * h.height * (bpp + (h.hasMask ? 1 : 0));
-    // zlib expands at most about 1032 to 1: a header that promises more
-    // than the data can hold is damaged, and must not cost a huge allocation.
-    if (expected > quint64(bytes.size() - kHeaderSize) * 1032 + 1024)
+    // A header that promises more than the data can hold is damaged, and
+    // must not cost a huge allocation.
+    const quint64 mostExpansion = h.version == kZstdStripVersion ? kZstdMostExpansion : kDeflateMostExpansion;
+    if (expected > quint64(bytes.size() - kHeaderSize) * mostExpansion + 1024)
         return corrupt();
     if (expected > 0x7FFFFFFFu)
         return Status(E_OUTOFMEMORY, QStringLiteral("PMVB image too large"));

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QThread>
 
+#include <algorithm>
+
 namespace pmvImage {
 
 namespace {
@@ -101,6 +103,19 @@ void RenderTarget::compose(const QImage& layer, const QPoint& at, const QPainter
 }
 
 void RenderTarget::fillRect(const QRect& rect, QRgb colour) {
+    const QImage::Format format = m_image ? m_image->format() : QImage::Format_Invalid;
+    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+        format == QImage::Format_ARGB32_Premultiplied) {
+        // An opaque colour is the same word in all three: written straight
+        // into the rows, with no painter opened for it.
+        const QRect pixels = rect.translated(-m_origin).intersected(m_image->rect());
+        const QRgb opaque = colour | 0xff000000u;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(m_image->scanLine(y)) + pixels.left();
+            std::fill(row, row + pixels.width(), opaque);
+        }
+        return;
+    }
     paint([&](QPainter& p) { p.fillRect(rect, QColor(colour)); });
 }
 

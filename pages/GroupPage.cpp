@@ -57,18 +57,13 @@ pmvImage::TPmvFrame InDesignUnits(const pmvImage::TPmvFrame& frame, const pmvIma
     return frame.ConvertTo(design.units);
 }
 
-pmvImage::TPmvFrame Transformed(const pmvImage::TPmvFrame& frame, const ResizeTransform& t) {
-    return pmvImage::TPmvFrame::Make(frame.units, t.scaleX * frame.cx + t.offsetX, t.scaleY * frame.cy + t.offsetY,
-                                     t.scaleX * frame.width, t.scaleY * frame.height, frame.rotation);
-}
-
 } // namespace
 
 CGroupPage::CGroupPage(CTheDocument* document, const GroupPageRef& page, const QString& options)
     : CGroupPage(document, ObjectRef{}, page, options) {}
 
 CGroupPage::CGroupPage(CTheDocument* document, const ObjectRef& owner, const GroupPageRef& page, const QString& options)
-    : CPage(document), m_owner(owner), m_pageId(page.pageId), m_version(page.version) {
+    : CDefinitionPage(document, owner, options), m_pageId(page.pageId), m_version(page.version) {
     if (document) {
         const GroupPageVersion version = document->GetGroupPageVersions(m_pageId).GetById(m_version);
         m_designName = version.PageLayout;
@@ -80,7 +75,6 @@ CGroupPage::CGroupPage(CTheDocument* document, const ObjectRef& owner, const Gro
         m_photoKey = m_images.first().ImageID;
         m_usedImages.insert(m_photoKey);
     }
-    m_resize = GetXmlElementText(options, QStringLiteral("resize"));
 }
 
 CGroupPage::~CGroupPage() = default;
@@ -115,10 +109,7 @@ QString CGroupPage::GetCaption() {
     CTheDocument* document = GetDocument();
     if (!document)
         return QString();
-    const QString caption = document->GetGroupPageTitle(m_pageId);
-    if (m_ownerOverride.kind != 0 && !m_ownerOverride.key.isEmpty())
-        return document->GetObjectText(m_ownerOverride) + QStringLiteral(": ") + caption;
-    return caption;
+    return HeadedByOwner(document->GetGroupPageTitle(m_pageId));
 }
 
 QString CGroupPage::GetImageNumber() {
@@ -251,10 +242,10 @@ std::shared_ptr<pmvImage::Composite> CGroupPage::GetDesignImage(bool resize, boo
     design->setSize(ParseResize(m_resize, mode).ConvertUnits(designSize.units));
     for (int i = 0; i < design->childCount(); ++i) {
         const pmvImage::ChildRef child(i);
-        design->setChildFrame(child, Transformed(InDesignUnits(design->childFrame(child), designSize), t));
+        design->setChildFrame(child, t.Map(InDesignUnits(design->childFrame(child), designSize)));
         pmvImage::ClipRecord placement = design->childPlacement(child);
         if (placement.kind == 1 && placement.frame.units != pmvImage::UnitsRelative) {
-            placement.frame = Transformed(placement.frame.ConvertTo(designSize.units), t);
+            placement.frame = t.Map(placement.frame.ConvertTo(designSize.units));
             design->setChildPlacement(child, placement);
         }
     }

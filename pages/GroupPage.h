@@ -9,7 +9,7 @@
 #include "document/composites/GroupNames.h"
 #include "document/composites/GroupPageRecords.h"
 #include "document/details/DetailFields.h"
-#include "pages/Page.h"
+#include "pages/DefinitionPage.h"
 
 #include <map>
 #include <memory>
@@ -27,16 +27,7 @@ struct GroupPageRef {
     int version = 0;
 };
 
-// How design coordinates map onto the resized page.
-struct ResizeTransform {
-    double scaleX = 1;
-    double scaleY = 1;
-    double offsetX = 0;
-    double offsetY = 0;
-    bool IsIdentity() const { return scaleX == 1 && scaleY == 1 && offsetX == 0 && offsetY == 0; }
-};
-
-class CGroupPage : public CPage {
+class CGroupPage : public CDefinitionPage {
 public:
     // The options text is the product's settings text; only its "resize"
     // element is read.
@@ -60,8 +51,6 @@ public:
     bool IsVersionUnselected() override { return true; }
     int GetVersionCount() override { return 1; }
     int GetSelectedVersion() override { return 0; }
-    void ClearOwner() override { m_ownerOverride.key.clear(); }
-    void SetOwner(const ObjectRef& owner) override { m_ownerOverride = owner; }
     int GetCopies() override { return 1; }
     bool IsValid() override;
     pmvImage::MeasuredSize GetPageSize() override;
@@ -90,12 +79,9 @@ private:
     bool FolderWalk(const QString& field, int flags, VARIANT& result, int kind);
     QString PrintedName(const GroupNameEntry& entry);
 
-    ObjectRef m_owner;
     QString m_pageId;
     int m_version = 0;
-    ObjectRef m_ownerOverride;
     QString m_designName;
-    QString m_resize;
     QString m_photoKey;
     GroupPageImages m_images;
     CGroupNames m_names;

@@ -194,10 +194,8 @@ void DrawPagePreviewStyled(DisplayDevice& device, const Rect& target, CPage& pag
     QImage savedCorner;
     const QRect cornerRect(QPoint(drawn.right - corner, drawn.top), QSize(corner, corner));
     if (surface) {
-        surface->paint([&](QPainter& painter) {
-            if (corner > 0)
-                CopyDCToBitmap(savedCorner, painter, cornerRect);
-        });
+        if (style == PreviewFoldedCorner && corner > 0) // the fold is drawn over what was there
+            surface->paint([&](QPainter& painter) { CopyDCToBitmap(savedCorner, painter, cornerRect); });
         if (element == 0)
             surface->fillRect(ToQRect(drawn), qRgb(255, 255, 255));
     }

@@ -7,8 +7,10 @@
 #include "base/SystemUtils.h"
 #include "document/TheDocument.h"
 #include "document/images/ColorProfileStreams.h"
+#include "imaging/Dib.h"
 #include "imaging/Error.h"
 #include "imaging/ImageCollection.h"
+#include "imaging/Persistence.h"
 #include "pages/Page.h"
 #include "pages/PageRendering.h"
 #include "platform/ComError.h"
@@ -25,10 +27,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QThreadPool>
 #include <QUuid>
 #include <QtEndian>
 
 #include <atomic>
+#include <future>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -112,6 +116,16 @@ DATE LocalOleDate() {
 
 [[noreturn]] void Raise(HRESULT hr) {
     throw ComError(hr);
+}
+
+// Runs the work on the process's thread pool, whose threads (and the
+// packing contexts they keep) last from page to page.
+template <class Work>
+std::future<QByteArray> RunOnPool(Work work) {
+    auto task = std::make_shared<std::packaged_task<QByteArray()>>(std::move(work));
+    std::future<QByteArray> result = task->get_future();
+    QThreadPool::globalInstance()->start([task] { (*task)(); });
+    return result;
 }
 
 } // namespace
@@ -334,19 +348,29 @@ bool CPrintToScript::OutputPage(PrintProgress*, PrintablePage* page, int*, bool 
         if (size.width == 0 || size.height == 0)
             return SetError(S_OK, QString(), false);
 
-        std::shared_ptr<pmvImage::Dib> preview;
+        // The final design is saved (its pictures packed) on another thread
+        // while the preview is drawn from the normal design; the final
+        // design is only read meanwhile. The page is stored when the next
+        // one has been drawn, so packing one page overlaps drawing the next
+        // and writing the one before.
+        auto pending = std::make_unique<PendingPage>();
+        pending->name = QStringLiteral("Page%1").arg(m_pageCount);
+        pending->item = RunOnPool([finalImage] { return pmvImage::saveToStream(finalImage); });
         int previewWidth = 0;
         int previewHeight = 0;
         if (!NoPreview() &&
             PreviewSize(static_cast<float>(size.width), static_cast<float>(size.height), previewWidth, previewHeight)) {
-            preview = RenderJobPreview(DocumentOf(page), normalImage, previewWidth, previewHeight);
+            std::shared_ptr<pmvImage::Dib> preview =
+                    RenderJobPreview(DocumentOf(page), normalImage, previewWidth, previewHeight);
             if (!preview)
                 Raise(E_POINTER);
             preview->setFlags(1, 2);
+            pending->preview =
+                    RunOnPool([preview = std::move(preview)] { return preview->saveBytes(pmvImage::FormatPmvb); });
         }
 
         const bool composite = base->IsMultiVersion();
-        const QString name = QStringLiteral("Page%1").arg(m_pageCount);
+        const QString& name = pending->name;
         Archive& record = *m_header;
         record.WriteWord(composite ? kCompositePageKind : kPageKind);
         record.WriteInt(composite ? 1 : 0);
@@ -361,10 +385,11 @@ bool CPrintToScript::OutputPage(PrintProgress*, PrintablePage* page, int*, bool 
         record.WriteVariant(Variant());
 
         try {
-            m_images->put(name, finalImage, preview);
+            StorePendingPage();
         } catch (const pmvImage::Error& error) {
             return SetError(error.hr(), false);
         }
+        m_pending = std::move(pending);
         ++m_pageCount;
         return true;
     } catch (...) {
@@ -392,7 +417,23 @@ bool CPrintToScript::Finish(bool ok) {
     return kept;
 }
 
+CPrintToScript::PendingPage::~PendingPage() {
+    for (const std::future<QByteArray>* bytes : {&item, &preview})
+        if (bytes->valid())
+            bytes->wait();
+}
+
+void CPrintToScript::StorePendingPage() {
+    if (!m_pending)
+        return;
+    const std::unique_ptr<PendingPage> page = std::move(m_pending);
+    const QByteArray item = page->item.get();
+    const QByteArray preview = page->preview.valid() ? page->preview.get() : QByteArray();
+    m_images->putSaved(page->name, item, preview);
+}
+
 void CPrintToScript::Complete() {
+    StorePendingPage();
     m_header->Seek(static_cast<std::int32_t>(m_pageCountPosition), 0);
     m_header->WriteInt(m_pageCount);
     cfile::CompoundWriterStorage& root = m_file->root();
@@ -418,6 +459,7 @@ void CPrintToScript::Complete() {
 }
 
 void CPrintToScript::Drop() {
+    m_pending.reset(); // waits for its packing
     m_images.reset();
     m_bitmaps = nullptr;
     if (m_file)

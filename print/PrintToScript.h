@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 class Archive;
@@ -78,6 +79,18 @@ private:
     void Complete();
     void Drop();
     CCutter* ActiveCutter() const;
+    // Waits for the page still being packed and stores it; throws what its
+    // packing threw.
+    void StorePendingPage();
+
+    // A page's pictures packed on other threads while the next page is
+    // drawn: its item name and the bytes to come.
+    struct PendingPage {
+        ~PendingPage(); // waits for the packing
+        QString name;
+        std::future<QByteArray> item;
+        std::future<QByteArray> preview; // invalid: no preview
+    };
 
     QString m_path;
     std::unique_ptr<cfile::CompoundWriter> m_file;
@@ -85,6 +98,7 @@ private:
     std::shared_ptr<pmvImage::ImageCollection> m_images;
     std::unique_ptr<ArchiveMemory> m_header;
     std::unique_ptr<ArchiveMemory> m_cutter;
+    std::unique_ptr<PendingPage> m_pending;
     bool m_cutterOn = false;
     int m_pageCount = 0;
     std::uint32_t m_pageCountPosition = 0;

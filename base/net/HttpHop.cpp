@@ -4,7 +4,10 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -29,6 +32,31 @@ void UseSystemProxyOnce() {
     std::call_once(once, [] { QNetworkProxyFactory::setUseSystemConfiguration(true); });
 }
 
+// The default TLS settings with the authorities of the CA file (none: the
+// system's alone). A file is read again only once it changed: parsing it
+// at every request would cost a good part of a short one.
+QSslConfiguration TlsTrusting(const QString& caFile) {
+    if (caFile.isEmpty())
+        return QSslConfiguration::defaultConfiguration();
+    struct Made {
+        QString path;
+        QDateTime modified;
+        qint64 size = -1;
+        QSslConfiguration tls;
+    };
+    static QMutex mutex;
+    static Made made;
+    const QFileInfo file(caFile);
+    const QMutexLocker lock(&mutex);
+    if (made.path != caFile || made.modified != file.lastModified() || made.size != file.size()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        if (!tls.addCaCertificates(caFile))
+            throw HttpTransferError(Tr("The certificate authority file %1 holds no certificate.").arg(caFile));
+        made = {caFile, file.lastModified(), file.size(), tls};
+    }
+    return made.tls;
+}
+
 QNetworkRequest MakeRequest(const HttpHop& hop, const HttpTlsTrust& trust, int timeoutMs) {
     QNetworkRequest request(hop.url);
     request.setTransferTimeout(timeoutMs);
@@ -47,10 +75,8 @@ QNetworkRequest MakeRequest(const HttpHop& hop, const HttpTlsTrust& trust, int t
     if (!hop.authorization.isEmpty())
         request.setRawHeader("Authorization", hop.authorization);
     if (hop.url.scheme() == QLatin1String("https")) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration tls = TlsTrusting(trust.caFile);
         tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        if (!trust.caFile.isEmpty() && !tls.addCaCertificates(trust.caFile))
-            throw HttpTransferError(Tr("The certificate authority file %1 holds no certificate.").arg(trust.caFile));
         request.setSslConfiguration(tls);
     }
     return request;

@@ -81,9 +81,10 @@ bool MySql::TryConnect(const QString& host, unsigned port, const QString& user, 
     mysql_options(handle, MYSQL_OPT_MAX_ALLOWED_PACKET, &maxPacket);
     // A value cut to fit its buffer is an error, never a quiet short read.
     mysql_options(handle, MYSQL_REPORT_DATA_TRUNCATION, &reportTruncation);
-    // Run after every connect and reconnect.
-    mysql_options(handle, MYSQL_INIT_COMMAND, "set @@session.wait_timeout=2147483");
-    mysql_options(handle, MYSQL_INIT_COMMAND, "set @@session.sql_mode='STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'");
+    // Run after every connect and reconnect; one statement, one round trip.
+    mysql_options(handle, MYSQL_INIT_COMMAND,
+                  "set @@session.wait_timeout=2147483,"
+                  "@@session.sql_mode='STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'");
 
     const QByteArray hostUtf8 = host.toUtf8();
     const QByteArray userUtf8 = user.toUtf8();

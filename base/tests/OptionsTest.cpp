@@ -211,6 +211,59 @@ TEST_F(OptionsTest, PasswordsAnEarlierProgramLeftInTheProfileMoveToTheirOwnFile)
     EXPECT_FALSE(Profile().contains(QStringLiteral("Settings/SQL/Password")));
 }
 
+// Each start saves the connection that worked. When the profile and the
+// store hold it already the files stay untouched (same inode: no synced
+// rewrite); any difference is still written.
+TEST_F(OptionsTest, SavingAnUnchangedConnectionRewritesNothingAndEachChangeIsWritten) {
+    const auto inode = [](const QString& path) {
+        struct stat status {};
+        return stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    const QString ini = Profile().fileName();
+    const QString store = PasswordStore::Program().Path();
+    const struct {
+        const char* change;
+        std::function<void(COptions&)> apply;
+        bool profileWritten;
+        bool storeWritten;
+    } cases[] = {
+            {"nothing", [](COptions&) {}, false, false},
+            {"host", [](COptions& o) { o.SqlHost = QStringLiteral("db2:3307"); }, true, false},
+            {"user", [](COptions& o) { o.SqlUsername = QStringLiteral("night"); }, true, false},
+            {"database emptied", [](COptions& o) { o.SqlDbName.clear(); }, true, false},
+            {"password", [](COptions& o) { o.SqlPassword = QStringLiteral("pw-2"); }, false, true},
+            {"remembering off", [](COptions& o) { o.RememberPasswords = false; }, false, true},
+            {"an earlier program's password key",
+             [](COptions&) { Profile().setValue(QStringLiteral("Settings/SQL/Password"), QStringLiteral("old")); },
+             true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        COptions options;
+        options.SqlHost = QStringLiteral("db1, east"); // a comma: stored quoted
+        options.SqlUsername = QStringLiteral("lab");
+        options.SqlDbName = QStringLiteral("prod");
+        options.SqlPassword = QStringLiteral("pw-1");
+        options.RememberPasswords = true;
+        options.Save();
+        const ino_t iniBefore = inode(ini);
+        const ino_t storeBefore = inode(store);
+
+        c.apply(options);
+        options.SaveConnection();
+        EXPECT_EQ(inode(ini) != iniBefore, c.profileWritten);
+        EXPECT_EQ(inode(store) != storeBefore, c.storeWritten);
+
+        COptions read;
+        read.Load();
+        EXPECT_EQ(read.SqlHost, options.SqlHost);
+        EXPECT_EQ(read.SqlUsername, options.SqlUsername);
+        EXPECT_EQ(read.SqlDbName, options.SqlDbName.isEmpty() ? QStringLiteral("brevamont") : options.SqlDbName);
+        EXPECT_EQ(read.SqlPassword, options.RememberPasswords ? options.SqlPassword : QString());
+        EXPECT_FALSE(Profile().contains(QStringLiteral("Settings/SQL/Password")));
+    }
+}
+
 TEST_F(OptionsTest, AStoreThatCannotBeWrittenIsReportedAndKeepsNothing) {
     ScopedReportCapture reports;
     PasswordStore store(m_profile.filePath(QStringLiteral("no-such-folder-file/x/passwords.json")));

@@ -149,7 +149,7 @@ TEST(DibCodecs, PmvbStripsRoundTripAndNoticeDamage) {
 
 TEST(DibCodecs, PmvbRefusesNewerVersion) {
     QByteArray bytes = dibOf(colourPicture())->saveBytes(FormatPmvb);
-    bytes[4] = 3;
+    bytes[4] = 4;
     Dib target;
     const Status status = target.loadBytes(bytes);
     EXPECT_EQ(status.hr(), E_FAIL);

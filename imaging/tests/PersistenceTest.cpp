@@ -90,26 +90,29 @@ TEST(Golden, PmvbTiffTga) {
     EXPECT_EQ(grey.transparentColour(), 0x00FF00);
 }
 
-// Files of the first version, one zlib stream without difference coding,
-// still read: the same pictures, written again in the current version.
-TEST(Golden, PmvbFirstVersionStillReads) {
+// Files of earlier versions still read: the first (one zlib stream, rows as
+// they are) and the second (zlib strips of difference-coded rows). They hold
+// the same pictures, written again in the current version.
+TEST(Golden, PmvbEarlierVersionsStillRead) {
     const struct {
         const char* name;
         std::shared_ptr<Dib> expected;
-    } cases[] = {
+    } pictures[] = {
             {"rgb.pmvb", goldenRgb()}, {"grey-mask.pmvb", goldenGreyWithMask()}, {"argb.pmvb", dibOf(alphaPicture())}};
-    for (const auto& c : cases) {
-        const QByteArray old = readFile(goldenPath(QStringLiteral("v1/") + QLatin1String(c.name)));
-        ASSERT_EQ(qFromLittleEndian<quint16>(old.constData() + 4), 1) << c.name;
-        Dib dib;
-        const Status status = dib.loadBytes(old);
-        ASSERT_TRUE(status.isOk()) << c.name << ": " << qPrintable(status.text());
-        EXPECT_TRUE(samePixels(dib.image(), c.expected->image())) << c.name;
-        EXPECT_TRUE(samePixels(dib.maskImage(), c.expected->maskImage())) << c.name;
-        EXPECT_EQ(dib.transparentColour(), c.expected->transparentColour()) << c.name;
-        EXPECT_EQ(dib.dpiX(), c.expected->dpiX()) << c.name;
-        EXPECT_EQ(dib.saveBytes(FormatPmvb, -1), readFile(goldenPath(QLatin1String(c.name)))) << c.name;
-    }
+    for (const int version : {1, 2})
+        for (const auto& c : pictures) {
+            const QString old = QStringLiteral("v%1/").arg(version) + QLatin1String(c.name);
+            const QByteArray bytes = readFile(goldenPath(old));
+            ASSERT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 4), version) << qPrintable(old);
+            Dib dib;
+            const Status status = dib.loadBytes(bytes);
+            ASSERT_TRUE(status.isOk()) << qPrintable(old) << ": " << qPrintable(status.text());
+            EXPECT_TRUE(samePixels(dib.image(), c.expected->image())) << qPrintable(old);
+            EXPECT_TRUE(samePixels(dib.maskImage(), c.expected->maskImage())) << qPrintable(old);
+            EXPECT_EQ(dib.transparentColour(), c.expected->transparentColour()) << qPrintable(old);
+            EXPECT_EQ(dib.dpiX(), c.expected->dpiX()) << qPrintable(old);
+            EXPECT_EQ(dib.saveBytes(FormatPmvb, -1), readFile(goldenPath(QLatin1String(c.name)))) << qPrintable(old);
+        }
 }
 
 TEST(Golden, StandAloneForms) {

@@ -115,3 +115,29 @@ TEST(RenderTarget, PaintersOnOtherDevicesAreRefusedOffTheGuiThread) {
     QImage grey(10, 10, QImage::Format_Grayscale8);
     EXPECT_THROW(RenderTarget{grey}, Error);
 }
+
+TEST(RenderTarget, PaperFillsOnBitmapsMatchThePaintersFill) {
+    struct Case {
+        const char* what;
+        QImage::Format format;
+        QPoint origin; // the bitmap's place on the device
+        QRect paper;   // device pixels, partly off the bitmap
+    };
+    const Case cases[] = {
+            {"RGB32", QImage::Format_RGB32, QPoint(0, 0), QRect(5, 3, 20, 9)},
+            {"ARGB32", QImage::Format_ARGB32, QPoint(0, 0), QRect(-4, 10, 30, 40)},
+            {"premultiplied, a part of the device", QImage::Format_ARGB32_Premultiplied, QPoint(100, 50),
+             QRect(110, 40, 50, 15)},
+            {"RGB888, through a painter", QImage::Format_RGB888, QPoint(0, 0), QRect(5, 3, 20, 9)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage filled(32, 24, c.format);
+        filled.fill(qRgba(10, 20, 30, 40));
+        QImage expected = filled.copy();
+        RenderTarget target(filled, c.origin, 96, 96);
+        target.fillRect(c.paper, qRgba(200, 150, 100, 0)); // the paper is opaque whatever the alpha says
+        QPainter(&expected).fillRect(c.paper.translated(-c.origin), QColor(qRgb(200, 150, 100)));
+        EXPECT_EQ(filled, expected);
+    }
+}

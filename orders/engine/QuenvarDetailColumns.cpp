@@ -88,8 +88,8 @@ const char* const kOrderListOrder = " ORDER BY Orders.OrderID,OrderItems.OrderIt
 
 QuenvarDetailColumns::QuenvarDetailColumns(std::shared_ptr<sql::Server> connection)
     : m_connection(std::move(connection)) {
-    auto statement = m_connection->Prepare(kFieldsSelect, 0);
-    auto rows = statement->Execute();
+    // Nothing to bind: a plain query, one round trip.
+    auto rows = m_connection->Execute(kFieldsSelect);
     sql::Value fieldSet, special, name;
     while (rows->Next()) {
         rows->Get(0, &fieldSet);

@@ -20,12 +20,6 @@
 
 namespace {
 
-// The draft pictures of all subjects of a page together stay near 8
-// megapixels; one subject's lies between the bounds.
-constexpr int kDraftPixelsPerPage = 8388608;
-constexpr int kMinDraftPixels = 4096;
-constexpr int kMaxDraftPixels = 524288;
-
 // The versions UsageAllows tells apart.
 constexpr int kUsageRotated = 1;
 constexpr int kUsageNonRotated = 2;
@@ -114,7 +108,7 @@ bool CCompositePage::EnsureBuilt(bool rethrow) {
         BuildLayout(second, 1);
 
         const int n = static_cast<int>(m_placedSubjects.size());
-        m_draftPixelBudget = n == 0 ? -1 : std::clamp(kDraftPixelsPerPage / n, kMinDraftPixels, kMaxDraftPixels);
+        m_draftPixelBudget = DraftPixelBudgetFor(n);
         const pmvImage::MeasuredSize blockSize = block->size();
         const pmvImage::MeasuredSize boardSize = m_version.BoardPlace != 0 ? m_boardDesign->size() : UnitRelativeSize();
         const int flags = m_version.LayoutFlags;

@@ -95,7 +95,7 @@ std::shared_ptr<pmvImage::Composite> CCompositePage::GetPageDesign(bool resized,
 
     const pmvImage::MeasuredSize designSize = copy->size();
     std::int32_t mode = 0;
-    pmvImage::MeasuredSize target = ParsePlacementSpec(m_pageResize, mode).ConvertUnits(designSize.units);
+    pmvImage::MeasuredSize target = ParsePlacementSpec(m_resize, mode).ConvertUnits(designSize.units);
     target.rotation = 0;
     copy->setSize(target);
     for (int i = 0; i < copy->childCount(); ++i) {
@@ -112,7 +112,7 @@ std::shared_ptr<pmvImage::Composite> CCompositePage::GetPageDesign(bool resized,
 }
 
 CCompositePage::ResizeTransform CCompositePage::GetResizeTransform(int versionFlag) {
-    if (m_pageResize.isEmpty())
+    if (m_resize.isEmpty())
         return {};
     const std::shared_ptr<pmvImage::Composite> base = GetPageDesign(false, versionFlag, 0);
     if (!base)
@@ -121,7 +121,7 @@ CCompositePage::ResizeTransform CCompositePage::GetResizeTransform(int versionFl
     if (size.width <= 0 || size.height <= 0)
         return {};
     std::int32_t mode = 0;
-    const pmvImage::MeasuredSize target = ParsePlacementSpec(m_pageResize, mode).ConvertUnits(size.units);
+    const pmvImage::MeasuredSize target = ParsePlacementSpec(m_resize, mode).ConvertUnits(size.units);
     const auto box =
             pmvImage::TPmvFrame::Make(size.units, target.width / 2, target.height / 2, target.width, target.height, 0);
     pmvImage::TPmvFrame placed = box;

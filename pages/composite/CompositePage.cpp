@@ -49,11 +49,6 @@ IdList ToIdList(const ObjectIdSet& ids) {
 
 } // namespace
 
-pmvImage::TPmvFrame CCompositePage::ResizeTransform::Map(const pmvImage::TPmvFrame& frame) const {
-    return pmvImage::TPmvFrame::Make(frame.units, scaleX * frame.cx + offsetX, scaleY * frame.cy + offsetY,
-                                     scaleX * frame.width, scaleY * frame.height, frame.rotation);
-}
-
 bool CCompositePage::PoseViewLess::operator()(const PoseView& a, const PoseView& b) const {
     const int first = QString::compare(a.first, b.first, Qt::CaseInsensitive);
     if (first != 0)
@@ -69,13 +64,9 @@ CCompositePage::CCompositePage(CTheDocument* document, const CompositePageKeys& 
 
 CCompositePage::CCompositePage(CTheDocument* document, const ObjectRef& owner, const CompositePageKeys& keys,
                                const QString& specialize)
-    : CPage(document), m_owner(owner), m_pageId(keys.pageId), m_versionKey(keys.versionKey),
+    : CDefinitionPage(document, owner, specialize), m_pageId(keys.pageId), m_versionKey(keys.versionKey),
       m_arrangementCache(std::make_unique<DocumentArrangementCache>(document)),
       m_arrangements{Arrangement(m_arrangementCache.get()), Arrangement(m_arrangementCache.get())} {
-    // The order's resize counts until the version's own replaces it.
-    const QString resize = GetXmlElementText(specialize, QStringLiteral("resize"));
-    if (!resize.isEmpty())
-        m_pageResize = resize;
     if (!document)
         return;
     m_viewSets = document->GetImageViewSets();
@@ -103,9 +94,10 @@ void CCompositePage::ReleaseDesigns(std::shared_ptr<pmvImage::Composite>* cache,
 }
 
 void CCompositePage::ApplyVersion(const CompositeVersion& version) {
-    if (version.PageLayout != m_pageLayout || version.PageResize != m_pageResize) {
+    // The settings text's resize counts until the version's own replaces it.
+    if (version.PageLayout != m_pageLayout || version.PageResize != m_resize) {
         m_pageLayout = version.PageLayout;
-        m_pageResize = version.PageResize;
+        m_resize = version.PageResize;
         ReleaseDesigns(m_pageDesigns, 8);
         m_rebuildNeeded = true;
     }
@@ -193,7 +185,7 @@ QByteArray CCompositePage::GetHash() {
     context.Update(&comma, 1);
     Md5Text(context, m_versionKey);
     context.Update(&comma, 1);
-    Md5Text(context, m_pageResize);
+    Md5Text(context, m_resize);
     context.Update(&comma, 1);
     Md5Int32(context, m_selectedVariant);
     context.Update(&comma, 1);
@@ -213,8 +205,8 @@ QString CCompositePage::GetCaption() {
     if (!document)
         return QString();
     const QString description = document->GetCompositeDescription(m_pageId).Description;
-    if (m_ownerOverride.kind != ObjectKindNone && !m_ownerOverride.key.isEmpty())
-        return document->GetObjectText(m_ownerOverride) + QStringLiteral(": ") + description;
+    if (IsOwnerNamed())
+        return HeadedByOwner(description);
     if (IsVersionSelected() && m_selectedVariant < static_cast<int>(m_variantSubjects.size()))
         return description + QStringLiteral(" - ") +
                document->GetSubjectDisplayName(m_variantSubjects[static_cast<std::size_t>(m_selectedVariant)]);
@@ -254,12 +246,12 @@ void CCompositePage::SelectVersionFor(const ObjectRef& object) {
 }
 
 void CCompositePage::ClearOwner() {
-    m_ownerOverride.key.clear();
+    CDefinitionPage::ClearOwner();
     SelectVersion(-1);
 }
 
 void CCompositePage::SetOwner(const ObjectRef& owner) {
-    m_ownerOverride = owner;
+    CDefinitionPage::SetOwner(owner);
     SelectVersion(-1);
 }
 
@@ -283,7 +275,7 @@ CCompositePage::FillState& CCompositePage::GetFillState(int kind) {
 
 pmvImage::MeasuredSize CCompositePage::GetPageSize() {
     pmvImage::MeasuredSize size;
-    if (m_pageResize.isEmpty()) {
+    if (m_resize.isEmpty()) {
         CDesignCatalog* catalog = Catalog(CatalogCompositePages);
         if (!catalog || m_pageLayout.isEmpty() || !catalog->Contains(m_pageLayout))
             return InchSize(0, 0);
@@ -293,7 +285,7 @@ pmvImage::MeasuredSize CCompositePage::GetPageSize() {
         size = image->size();
     } else {
         std::int32_t mode = 0;
-        size = ParsePlacementSpec(m_pageResize, mode);
+        size = ParsePlacementSpec(m_resize, mode);
     }
     if (size.units == pmvImage::UnitsInch)
         return InchSize(size.width, size.height);
@@ -310,7 +302,7 @@ CCutMarks CCompositePage::GetCutMarks() {
         return marks;
     }
     CCutMarks marks = catalog->GetCutMarks(m_pageLayout);
-    if (marks.IsEmpty() || m_pageResize.isEmpty())
+    if (marks.IsEmpty() || m_resize.isEmpty())
         return marks;
     const ResizeTransform t = GetResizeTransform(0);
     for (CutMark& mark : marks.marks)

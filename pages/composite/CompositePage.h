@@ -16,10 +16,12 @@
 #include "document/composites/CompositeRecords.h"
 #include "document/details/DetailFields.h"
 #include "document/images/ImageOps.h"
-#include "pages/Page.h"
+#include "pages/DefinitionPage.h"
 #include "pages/RowNames.h"
 #include "pages/composite/arrangement/Arrangement.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -51,7 +53,7 @@ constexpr int kNoPageDesignLine = 1211;
 constexpr int kNoBlockDesignLine = 1547;
 constexpr int kNoBoardDesignLine = 1553;
 
-class CCompositePage : public CPage {
+class CCompositePage : public CDefinitionPage {
 public:
     // One placed subject with the pose and view of its picture.
     struct SubjectPick {
@@ -99,10 +101,12 @@ public:
     };
     // One subject composed for a fill: its filled block copy, its filled
     // main-block copy and the pictures its holders share by (pose, view).
+    // The pictures a subject's holders share, one per (pose, view).
+    using PictureMap = std::map<PoseView, std::shared_ptr<pmvImage::Holder>, PoseViewLess>;
     struct BlockComposition {
-        std::map<PoseView, std::shared_ptr<pmvImage::Holder>, PoseViewLess> areaPictures;
-        std::map<PoseView, std::shared_ptr<pmvImage::Holder>, PoseViewLess> mainPictures;
-        std::map<PoseView, std::shared_ptr<pmvImage::Holder>, PoseViewLess> pagePictures;
+        PictureMap areaPictures; // the block design's holders
+        PictureMap mainPictures; // the main-block design's holders
+        PictureMap pagePictures; // the rotated copy's holders
         std::shared_ptr<pmvImage::IImage> block;
         std::shared_ptr<pmvImage::IImage> mainBlock;
     };
@@ -126,15 +130,7 @@ public:
         std::map<QString, RowNamesSettings> rowNameSettings; // featured slot name -> its row labels
     };
 
-    // Maps a frame of the unresized design onto the resized one.
-    struct ResizeTransform {
-        double scaleX = 1;
-        double scaleY = 1;
-        double offsetX = 0;
-        double offsetY = 0;
-        bool IsIdentity() const { return scaleX == 1 && scaleY == 1 && offsetX == 0 && offsetY == 0; }
-        pmvImage::TPmvFrame Map(const pmvImage::TPmvFrame& frame) const;
-    };
+    using ResizeTransform = ::ResizeTransform;
 
     class CPageItemInfoSource;
     class CMultipleItemsInfoSource;
@@ -249,7 +245,27 @@ public:
                   const QString& view);
     void SetImageKey(Md5Context& digest, pmvImage::IImage& target, const QByteArray& prefix, const QString& subject,
                      const QString& pose, const QString& view);
+    // A subject's block, main block and pictures for the state, composed on
+    // the first request; later requests (whatever pair they want) get the
+    // same composition.
     BlockComposition& ComposeSubjectBlock(FillState& state, const QString& subject, const PoseView& wanted);
+    // Empty pictures of one family ("bitmap-area", "main-bitmap",
+    // "page-bitmap") for the pairs, keyed by the page, the subject's details
+    // and those of its folders.
+    PictureMap MakeHolderPictures(const QString& subject, const QByteArray& family, const PoseViewSet& pairs);
+    // Fills a design copy from the subject's fields and lets each of its
+    // holders show the picture of its pair (the fallback for a holder that
+    // asks for none); a pair without a picture gets one of its own.
+    void FillBlockDesign(const QString& subject, const QByteArray& prefix, int purpose,
+                         const std::shared_ptr<pmvImage::IImage>& design, PictureMap& pictures,
+                         const PoseView& fallback);
+    // The image's crop that stands its subject at its height among all
+    // placed subjects' pictures of the pair (worked out once per pair).
+    ImageCropScale GetRelativeHeightCrop(const QString& imageKey, const PoseView& pair);
+    // A job image's working bitmap reduced to the pixel budget (-1: as it
+    // is) with its mask, background and crop; null when it has no bitmap.
+    std::shared_ptr<pmvImage::IImage> MakeImageBitmap(const QString& imageKey, const ImageCropScale& crop, int sizeFlag,
+                                                      int pixelBudget);
     void FillSubjectBlock(FillState& state, const SubjectPick& pick, Arrangement& arrangement,
                           std::map<int, int>& counters);
     void FillRotatedBitmaps(FillState& state, const QString& subject);
@@ -297,10 +313,8 @@ private:
                                                        const QString& name);
     void ReleaseDesigns(std::shared_ptr<pmvImage::Composite>* cache, int count);
 
-    ObjectRef m_owner;
     QString m_pageId;
     QString m_versionKey;
-    ObjectRef m_ownerOverride;
     CompositeVersion m_version;
     ImageViewSetMap m_viewSets;
     QString m_imagePose, m_imageView, m_imagePoseMain, m_imageViewMain;
@@ -311,7 +325,7 @@ private:
     bool m_detailsLoaded = false;
 
     // The applied template names and layout values.
-    QString m_pageLayout, m_blockLayout, m_mainBlockLayout, m_boardLayout, m_pageResize;
+    QString m_pageLayout, m_blockLayout, m_mainBlockLayout, m_boardLayout;
     int m_boardPlace = 0;
     std::uint16_t m_layoutFlags = 0;
     double m_overlapX = 0, m_overlapY = 0;
@@ -343,6 +357,8 @@ private:
     int m_draftPixelBudget = -1;
     std::map<int, std::vector<SubjectPick>> m_subjectLists;
     std::map<int, FillState> m_fillStates;
+    // Per (pose, view): every placed subject with its picture's image.
+    std::map<PoseView, QList<QPair<QString, QString>>, PoseViewLess> m_relativeHeights;
 };
 
 // One subject's fields first, then the page's.
@@ -387,6 +403,10 @@ QString LookupNoCase(const std::map<QString, QString, CaseInsensitiveLess>& map,
 QString FormatBlockName(int number, int group);
 QString FormatBitmapName(const QString& pose, const QString& view);
 QString FormatFeaturedName(int number);
+
+// The pixels a draft picture may hold on a page with that many placed
+// subjects; -1 (no limit) without any.
+int DraftPixelBudgetFor(int placedSubjects);
 
 // The scatter's generator: values 0 to 32767, the sequence restarted by the
 // seed; one per fill, so fills on other threads do not disturb it.

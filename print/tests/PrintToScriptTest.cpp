@@ -7,8 +7,10 @@
 #include "document/images/ColorProfileStreams.h"
 #include "document/tests/TestBackend.h"
 #include "imaging/Dib.h"
+#include "imaging/Error.h"
 #include "imaging/Graphics.h"
 #include "imaging/ImageCollection.h"
+#include "imaging/Persistence.h"
 #include "pages/Page.h"
 #include "platform/OleDate.h"
 #include "print/PrintProgress.h"
@@ -64,8 +66,9 @@ public:
         size.height = m_height;
         return size;
     }
-    std::shared_ptr<pmvImage::IImage> GetImage(int) override { return m_image; }
+    std::shared_ptr<pmvImage::IImage> GetImage(int kind) override { return kind == 2 && m_final ? m_final : m_image; }
     bool IsMultiVersion() override { return m_composite; }
+    void SetFinalImage(std::shared_ptr<pmvImage::IImage> image) { m_final = std::move(image); }
     CCutMarks GetCutMarks() override { return marks; }
 
     CCutMarks marks;
@@ -74,6 +77,16 @@ private:
     double m_width, m_height;
     bool m_composite;
     std::shared_ptr<pmvImage::IImage> m_image;
+    std::shared_ptr<pmvImage::IImage> m_final;
+};
+
+// A final picture whose saving fails, as a full disk or a damaged design
+// would make it.
+class UnsavableGraphic : public pmvImage::BitmapGraphic {
+public:
+    void saveFields(pmvImage::DocumentWriter&, pmvImage::FieldList&) const override {
+        pmvImage::fail(E_FAIL, QStringLiteral("save"), QStringLiteral("The picture cannot be saved"));
+    }
 };
 
 class ReadyPrintable : public PrintablePage {
@@ -335,6 +348,22 @@ TEST_F(PrintJobFile, AFailedJobLeavesNoFile) {
     ASSERT_TRUE(zero->Start(QString(), nullptr, &blank, 1));
     EXPECT_FALSE(zero->PrintPage(Page(0, 6).get(), 1, 0));
     EXPECT_FALSE(zero->End(false));
+
+    // A page is packed while the next one is drawn: a failure there still
+    // fails the job, whether the page is the last or not.
+    for (const int pages : {1, 2}) {
+        auto unsavable = Page(4, 6);
+        unsavable->Page().SetFinalImage(std::make_shared<UnsavableGraphic>());
+        auto late = Output();
+        ASSERT_TRUE(late->Start(QString(), nullptr, &blank, pages));
+        bool printed = late->PrintPage(unsavable.get(), 1, 0);
+        if (pages == 2)
+            printed = late->PrintPage(Page(4, 6).get(), 1, 1) && printed;
+        const bool kept = late->End(printed);
+        EXPECT_FALSE(printed && kept) << pages;
+        EXPECT_TRUE(FilesInFolder().isEmpty()) << pages;
+    }
+
     auto dropped = Output();
     ASSERT_TRUE(dropped->Start(QString(), nullptr, &blank, 1));
     ASSERT_TRUE(dropped->PrintPage(Page(4, 6).get(), 1, 0));

@@ -9,8 +9,10 @@
 #include "tests/support/portal/PortalDouble.h"
 #include "tests/support/portal/TestCertificates.h"
 
+#include <QFile>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,34 @@ TEST(HttpClientTest, AnUnknownCertificateFailsWithItsTextUnlessTrustedForThatHos
             EXPECT_TRUE(portal.Requests().isEmpty()); // nothing went over the connection
         }
     }
+}
+
+// The authority file is read once, but a changed file counts at the next
+// request: here it comes to hold the server's own (not self-signed)
+// certificate, then nothing.
+TEST(HttpClientTest, AChangedAuthorityFileCountsAtTheNextRequest) {
+    PortalDouble portal;
+    ASSERT_TRUE(portal.IsRunning());
+    portal.SetRoutes({Route("/yxo/orders", {{"type", "text/xml"}, {"body", "<YXOOrders/>"}})});
+    QTemporaryDir folder;
+    const QString caFile = folder.filePath(QStringLiteral("authority.pem"));
+    const auto holding = [&](const QString& source) {
+        QFile::remove(caFile);
+        return source.isEmpty() ? QFile(caFile).open(QIODevice::WriteOnly) : QFile::copy(source, caFile);
+    };
+    HttpClient client(HttpClient::kBasicAuthentication, portal.BaseUrl(), kUser, kPassword);
+    client.SetTlsTrust({caFile, {}, {}});
+    const auto failure = [&] { return TransferFailure([&] { client.Get(QStringLiteral("yxo/orders")); }); };
+
+    ASSERT_TRUE(holding(Certificates().caFile));
+    EXPECT_TRUE(failure().isEmpty());
+    EXPECT_TRUE(failure().isEmpty());
+    ASSERT_TRUE(holding(Certificates().certificateFile));
+    EXPECT_TRUE(failure().startsWith("The server's certificate is not trusted: ")) << failure().toStdString();
+    ASSERT_TRUE(holding(QString()));
+    EXPECT_EQ(failure(), QStringLiteral("The certificate authority file %1 holds no certificate.").arg(caFile));
+    ASSERT_TRUE(holding(Certificates().caFile));
+    EXPECT_TRUE(failure().isEmpty());
 }
 
 TEST(HttpClientTest, ABodyCutShortOverTheLimitOrLateIsAFailure) {

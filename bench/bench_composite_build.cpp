@@ -13,6 +13,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
+#include "bench/BenchClass.h"
 #include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
 #include "bench/SideBySide.h"
@@ -63,55 +64,21 @@ const char* const kStatements[] = {
         " WHERE s.FolderID=? AND p.Pose='1'",
 };
 
-void SaveDesign(std::int32_t kind, const QString& name, double width, double height,
-                std::shared_ptr<pmvImage::IImage> object) {
-    auto design = NewDesignTemplate(kind);
-    const auto image = design->GetImage(true);
-    pmvImage::MeasuredSize size;
-    size.units = pmvImage::UnitsInch;
-    size.width = width;
-    size.height = height;
-    image->setSize(size);
-    image->addChild(QStringLiteral("item"), QString(),
-                    pmvImage::TPmvFrame::Make(pmvImage::UnitsRelative, 0.5, 0.45, 0.9, 0.8), pmvImage::ClipRecord(),
-                    std::move(object));
-    design->SaveFileTo(g.templates.filePath(name + QStringLiteral(".tpl")));
-}
-
 void PrepareData(unsigned port) {
     g.connection = MakeBenchDatabase(port, kDatabase, false);
-    sql::Server& c = *g.connection;
-    const QByteArray job = QByteArray::number(g.job = AddBenchJob(c, kJobKey));
-    const QByteArray count = QByteArray::number(kSubjects);
-    c.Execute("INSERT INTO Fields (FieldID,JobID,FieldSet,Sequence,Name,Type,Special) VALUES "
-              "(1," +
-              job + ",3,1,'FirstName',0,2),(2," + job + ",3,2,'LastName',0,3)");
-    c.Execute("INSERT INTO Folders (JobID,FolderKey,Name) VALUES (" + job + ",'F1','Class 1')");
-    g.folder = static_cast<int>(c.LastInsertId());
-    const QByteArray folder = QByteArray::number(g.folder);
-    c.Execute("INSERT INTO Subjects (JobID,FolderID,SubjectKey) SELECT " + job + "," + folder +
-              ",CONCAT('K',seq) FROM seq_1_to_" + count);
-    c.Execute("INSERT INTO SubjectExtras (SubjectID,FieldID,TextValue) SELECT SubjectID,2,CONCAT('Last ',"
-              "SubjectID % 97) FROM Subjects WHERE FolderID=" +
-              folder);
-    c.Execute("INSERT INTO SubjectExtras (SubjectID,FieldID,TextValue) SELECT SubjectID,1,CONCAT('First ',"
-              "SubjectID) FROM Subjects WHERE FolderID=" +
-              folder);
-    c.Execute("INSERT INTO Images (JobID,ImageKey,Type,Number,Path,Filename) SELECT " + job +
-              ",CONCAT('IMG',SubjectID),-1,SubjectID,'/photos',CONCAT('IMG_',SubjectID,'.JPG') FROM Subjects WHERE "
-              "FolderID=" +
-              folder);
-    c.Execute("INSERT INTO ImageMatches (ImageID,SubjectID) SELECT i.ImageID,s.SubjectID FROM Images i JOIN Subjects "
-              "s ON i.ImageKey=CONCAT('IMG',s.SubjectID)");
-    c.Execute("INSERT INTO ImagePoses (ImageID,SubjectID,Pose) SELECT ImageID,SubjectID,'1' FROM ImageMatches");
+    g.job = AddBenchJob(*g.connection, kJobKey);
+    g.folder = SeedBenchClass(*g.connection, g.job, kSubjects, QStringLiteral("/photos")).folder;
 }
 
 int SessionCounter(const char* name);
 
 void PreparePage() {
     RegisterTemplateCatalogue();
-    SaveDesign(DesignKindCompositePage, QStringLiteral("BenchPage"), 10, 8, pmvImage::BlockAreaHolder::make());
-    SaveDesign(DesignKindCompositeBlock, QStringLiteral("BenchBlock"), 1, 1.25, pmvImage::Holder::make());
+    const auto item = pmvImage::TPmvFrame::Make(pmvImage::UnitsRelative, 0.5, 0.45, 0.9, 0.8);
+    SaveBenchDesign(DesignKindCompositePage, g.templates.path(), QStringLiteral("BenchPage"), 10, 8,
+                    {{item, pmvImage::BlockAreaHolder::make()}});
+    SaveBenchDesign(DesignKindCompositeBlock, g.templates.path(), QStringLiteral("BenchBlock"), 1, 1.25,
+                    {{item, pmvImage::Holder::make()}});
     CTemplateDesigns::Of(g.document->GetDesigns())->AddFolders({g.templates.path()});
     CompositeObjects objects;
     objects.Folders << QString::number(g.folder);

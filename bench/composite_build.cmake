@@ -4,7 +4,7 @@
 # API and a std::sort of the ids.
 quenvar_add_benchmark(bench_composite_build
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_composite_build.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchClass.cpp
   LIBS quenvar_composite Qt5::Widgets)
 if(TARGET bench_composite_build)
   target_compile_definitions(bench_composite_build PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -146,6 +146,9 @@ public:
         return Backend().Images().GetCachedImageBitmap(id, form);
     }
     BitmapPtr RenderImage(const QString& id) { return Backend().Images().RenderImage(id); }
+    BitmapPtr RenderImageCovering(const QString& id, const std::function<QSize(QSize)>& neededFor) {
+        return Backend().Images().RenderImageCovering(id, neededFor);
+    }
     QSize GetImageSize(const QString& id, bool rendered) { return Backend().Images().GetImageSize(id, rendered); }
     int GetColorSpace(int imageType) { return Backend().ImageResources().GetColorSpace(imageType); }
     bool HasImageFile(const QString& id) { return Backend().Images().HasImageFile(id); }

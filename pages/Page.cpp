@@ -15,9 +15,13 @@
 #include "render/RenderDevices.h"
 #include "render/SourceSpaces.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -156,49 +160,72 @@ std::shared_ptr<pmvImage::IImage> CPage::LoadHolderImage(const QString& imageKey
     const bool final = kind == PageImageFinal;
     const int mode = final ? FinalModeFor(imageKey) : FinalImageFromFile;
     const bool cached = final && mode == FinalImageFromFileCached;
-    std::shared_ptr<pmvImage::Dib> bitmap;
+    const pmvImage::BitmapImageParameters parameters =
+            crop.explicitCrop ? crop.parameters
+                              : CropParameters(m_document->GetImageCropScale(imageKey, crop.viewCode));
+    // A picture covering a set size is a rendition of its own: its cache
+    // entry, shared key and content key tell the size.
+    const bool covering = final && !m_finalPictureCover.isEmpty() && mode != FinalImageWorking && !m_imageStorage &&
+                          !m_imageFolder && !parameters.fit;
+    const QString coverTag =
+            covering ? QStringLiteral("@%1x%2").arg(m_finalPictureCover.width()).arg(m_finalPictureCover.height())
+                     : QString();
+    const QString renditionView = cacheView + coverTag;
+    std::shared_ptr<pmvImage::Dib> bitmap, background, mask;
+    bool parts = false;
     if (kind == PageImagePreview) {
         bitmap = m_document->GetImageBitmap(imageKey, int(ImageBitmapForm::KeyedAgain));
     } else if (!final) {
         bitmap = m_document->GetImageBitmap(imageKey, int(ImageBitmapForm::Keyed));
     } else {
         std::shared_ptr<pmvImage::IImage> remembered;
-        if (cached && m_finalImages->Lookup(backgroundKey, imageKey, cacheView, remembered))
+        if (cached && m_finalImages->Lookup(backgroundKey, imageKey, renditionView, remembered))
             return remembered;
         try {
-            bitmap = GetPageImage(imageKey);
+            bool cover = covering;
+            if (cover) {
+                // A mask or background is drawn at the picture's own size.
+                background = HolderBackground(imageKey, backgroundKey, kind);
+                mask = m_document->GetImageMaskBitmap(imageKey, final);
+                parts = true;
+                cover = !background && !mask;
+            }
+            bitmap = cover ? GetPageImageCovering(imageKey, m_finalPictureCover * std::max(1.0, parameters.scale))
+                           : GetPageImage(imageKey);
         } catch (...) {
             // Remembered like a miss, so the file is tried once a run, and
             // thrown again to every page that shows it.
             if (cached)
-                m_finalImages->Store(backgroundKey, imageKey, cacheView, nullptr, std::current_exception());
+                m_finalImages->Store(backgroundKey, imageKey, renditionView, nullptr, std::current_exception());
             throw;
         }
     }
     if (!bitmap) {
         if (cached)
-            m_finalImages->Store(backgroundKey, imageKey, cacheView, nullptr);
+            m_finalImages->Store(backgroundKey, imageKey, renditionView, nullptr);
         return nullptr;
     }
 
-    const std::shared_ptr<pmvImage::Dib> background = HolderBackground(imageKey, backgroundKey, kind);
-    const std::shared_ptr<pmvImage::Dib> mask = m_document->GetImageMaskBitmap(imageKey, final);
-    const pmvImage::BitmapImageParameters parameters =
-            crop.explicitCrop ? crop.parameters
-                              : CropParameters(m_document->GetImageCropScale(imageKey, crop.viewCode));
+    if (!parts) {
+        background = HolderBackground(imageKey, backgroundKey, kind);
+        mask = m_document->GetImageMaskBitmap(imageKey, final);
+    }
     const std::shared_ptr<pmvImage::IImage> image =
             pmvImage::CreateImageFromBitmap(bitmap, mask, background, parameters);
     image->setNamedValue(QLatin1String(kIcmTransformName), VARIANT::FromI4(m_document->GetImageType(imageKey)));
-    image->setKey(crop.explicitCrop ? CroppedHolderImageKey(imageKey, parameters, backgroundKey, kind)
-                                    : HolderImageKey(imageKey, crop.viewCode, backgroundKey, kind));
+    QByteArray key = crop.explicitCrop ? CroppedHolderImageKey(imageKey, parameters, backgroundKey, kind)
+                                       : HolderImageKey(imageKey, crop.viewCode, backgroundKey, kind);
+    if (covering)
+        key = QCryptographicHash::hash(key + coverTag.toUtf8(), QCryptographicHash::Md5);
+    image->setKey(key);
     if (!final)
         return image;
 
     // Every final rendition of one image, view and background shares the
     // first one's key, so keyed drawings of it are reused.
-    image->setKey(m_finalImages->SharedContentKey(imageKey, cacheView, backgroundKey, image->key()));
+    image->setKey(m_finalImages->SharedContentKey(imageKey, renditionView, backgroundKey, image->key()));
     if (cached)
-        m_finalImages->Store(backgroundKey, imageKey, cacheView, image);
+        m_finalImages->Store(backgroundKey, imageKey, renditionView, image);
     StoreFinalImage(*image, imageKey, bitmap, mode);
     return image;
 }
@@ -284,6 +311,28 @@ std::shared_ptr<pmvImage::Dib> CPage::GetPageImage(const QString& imageKey) {
         if (bitmap)
             bitmap->prepare(1, 2);
         return bitmap;
+    } catch (const CMyException& error) {
+        const HRESULT hr = error.GetHResult();
+        if (hr != kBitmapFileNotFound && hr != kBitmapFileUnreadable)
+            throw;
+        const char* text = hr == kBitmapFileNotFound ? kCannotFindBitmapFile : kCannotOpenBitmapFile;
+        throw CMyException(hr, QString::fromLatin1(text).arg(m_document->GetImagePathFileName(imageKey)));
+    }
+}
+
+std::shared_ptr<pmvImage::Dib> CPage::GetPageImageCovering(const QString& imageKey, const QSizeF& pixels) {
+    if (!m_document || !m_document->IsImage(imageKey))
+        return nullptr;
+    // Covers the size whichever way the picture turns.
+    const auto neededFor = [pixels](QSize full) {
+        if (full.width() < 1 || full.height() < 1)
+            return full;
+        const double w = full.width(), h = full.height();
+        const double k = std::max({pixels.width() / w, pixels.height() / h, pixels.width() / h, pixels.height() / w});
+        return QSize(static_cast<int>(std::ceil(w * k)), static_cast<int>(std::ceil(h * k)));
+    };
+    try {
+        return m_document->RenderImageCovering(imageKey, neededFor);
     } catch (const CMyException& error) {
         const HRESULT hr = error.GetHResult();
         if (hr != kBitmapFileNotFound && hr != kBitmapFileUnreadable)

@@ -18,6 +18,7 @@
 #include "templates/CutMarks.h"
 
 #include <QByteArray>
+#include <QSizeF>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -181,6 +182,13 @@ public:
     // The final bitmap of a job image (the working bitmap in mode 1);
     // null when the key names no image.
     std::shared_ptr<pmvImage::Dib> GetPageImage(const QString& imageKey);
+    // While a size is set, final pictures of later holder loads decode only
+    // as large as covering that many pixels in either orientation (times
+    // their crop's zoom): a page of many small holes sets its hole's size at
+    // the resolution it prints at. Pictures with a mask, a background or a
+    // trim, and pages storing their final images, still load whole. An
+    // empty size ends it.
+    void SetFinalPictureCover(const QSizeF& pixels) { m_finalPictureCover = pixels; }
 
     // Final images are stored into the storage, one stream per image id in the
     // bitmap's stand-alone form (print-job files); null stops it.
@@ -242,6 +250,8 @@ private:
     void StoreFinalImage(pmvImage::IImage& image, const QString& imageKey, const std::shared_ptr<pmvImage::Dib>& bitmap,
                          int mode);
     void StoreIntoStorage(const QString& imageKey, const std::shared_ptr<pmvImage::Dib>& bitmap);
+    // The final bitmap decoded only as large as covering the pixels.
+    std::shared_ptr<pmvImage::Dib> GetPageImageCovering(const QString& imageKey, const QSizeF& pixels);
     QString WriteImageFile(const QString& imageKey, const pmvImage::Dib& bitmap);
 
     CTheDocument* m_document;
@@ -250,6 +260,7 @@ private:
     std::shared_ptr<const QTemporaryDir> m_imageFolder;
     std::shared_ptr<HolderSink> m_sink;
     std::exception_ptr m_holderFailure;
+    QSizeF m_finalPictureCover;
 };
 
 using PagePtr = std::shared_ptr<CPage>;

@@ -148,6 +148,12 @@ public:
     virtual BitmapPtr GetImageBitmap(const QString& imageId, int form) = 0;
     virtual BitmapPtr GetCachedImageBitmap(const QString& imageId, int form) = 0;
     virtual BitmapPtr RenderImage(const QString& imageId) = 0;
+    // The rendered image decoded only as large as covering the size that
+    // neededFor asks for the file's full size (a JPEG scales in the DCT);
+    // the whole rendered image where a smaller decode cannot stand for it.
+    virtual BitmapPtr RenderImageCovering(const QString& imageId, const std::function<QSize(QSize)>& neededFor) {
+        return RenderImage(imageId);
+    }
     virtual QSize GetImageSize(const QString& imageId, bool rendered) = 0;
     // Installs (or, with an empty one, removes) the provider; empties the
     // working-bitmap cache.

@@ -82,6 +82,9 @@ public:
         return m_records.GetCachedImageBitmap(imageId, form);
     }
     BitmapPtr RenderImage(const QString& imageId) override { return m_records.RenderImage(imageId); }
+    BitmapPtr RenderImageCovering(const QString& imageId, const std::function<QSize(QSize)>& neededFor) override {
+        return m_records.RenderImageCovering(imageId, neededFor);
+    }
     QSize GetImageSize(const QString& imageId, bool rendered) override {
         return m_records.GetImageSize(imageId, rendered);
     }

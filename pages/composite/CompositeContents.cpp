@@ -158,17 +158,22 @@ CCompositePage::BlockComposition& CCompositePage::ComposeSubjectBlock(FillState&
     }
 
     // The subject's picture of every pair, as the view's own crop shows it.
-    const auto loadPictures = [&](PictureMap& pictures, const PoseViewList& whenEmpty) {
+    // A picture nothing shows is picked (the page still lists it) but not
+    // loaded.
+    const auto loadPictures = [&](PictureMap& pictures, const PoseViewList& whenEmpty, bool shown = true) {
         for (auto& entry : pictures) {
             const ImagePick pick =
                     PickSubjectImages(subject, BothEmpty(entry.first) ? whenEmpty : PoseViewList{entry.first});
             if (pick.imageKey.isEmpty())
                 continue;
             m_usedImages.insert(pick.imageKey);
-            entry.second->setImage(CPage::LoadHolderImage(pick.imageKey, pick.viewId, background, state.kind));
+            if (shown)
+                entry.second->setImage(CPage::LoadHolderImage(pick.imageKey, pick.viewId, background, state.kind));
         }
     };
-    loadPictures(composition.pagePictures, {areaDefault});
+    // Only the rotated copy shows page pictures, and only its selected
+    // subject's (every other fill would load each picture once more).
+    loadPictures(composition.pagePictures, {areaDefault}, FillMode() == 1 && subject == SelectedSubject());
     if (m_mainBlock)
         loadPictures(composition.mainPictures, {mainDefault, areaDefault});
     // The block pictures, cropped against the other subjects' heights when

@@ -19,6 +19,42 @@ namespace {
     throw CMyException(E_FAIL, "E_FAIL");
 }
 
+// The resolution the final image's block pictures keep over their cells:
+// above what photo printers print at.
+constexpr double kBlockPictureDpi = 400;
+
+// The first cell of the arrangement in pixels at that resolution; empty
+// when its size is not known in inches or millimetres.
+QSizeF BlockCellPixels(const Arrangement& arrangement, const std::shared_ptr<pmvImage::IImage>& image) {
+    const ArrangementResults& results = arrangement.GetResults();
+    if (results.empty() || !image)
+        return QSizeF();
+    pmvImage::MeasuredSize cell = results[0].cellSize;
+    if (cell.units == pmvImage::UnitsRelative) {
+        const pmvImage::MeasuredSize page = image->size();
+        cell.units = page.units;
+        cell.width *= page.width;
+        cell.height *= page.height;
+    }
+    const double perInch = cell.units == pmvImage::UnitsInch ? 1 : cell.units == pmvImage::UnitsMillimetre ? 25.4 : 0;
+    if (perInch == 0)
+        return QSizeF();
+    return QSizeF(cell.width / perInch * kBlockPictureDpi, cell.height / perInch * kBlockPictureDpi);
+}
+
+// The final pictures of the blocks filled meanwhile decode only as large
+// as their cells need.
+class BlockPictureCover {
+public:
+    BlockPictureCover(CPage& page, const QSizeF& pixels) : m_page(page) { m_page.SetFinalPictureCover(pixels); }
+    ~BlockPictureCover() { m_page.SetFinalPictureCover(QSizeF()); }
+    BlockPictureCover(const BlockPictureCover&) = delete;
+    BlockPictureCover& operator=(const BlockPictureCover&) = delete;
+
+private:
+    CPage& m_page;
+};
+
 } // namespace
 
 int CCompositePage::FillMode() const {
@@ -76,6 +112,8 @@ void CCompositePage::FillImage(FillState& state) {
     };
     const auto fillBlocks = [this, &state, &counters](const std::vector<SubjectPick>& picks, Arrangement& arrangement,
                                                       const QString& skipFirst) {
+        const BlockPictureCover cover(*this, state.kind == PageImageFinal ? BlockCellPixels(arrangement, state.image)
+                                                                          : QSizeF());
         bool skipped = skipFirst.isEmpty();
         for (const SubjectPick& pick : picks) {
             if (!skipped && pick.subject == skipFirst) {

@@ -11,7 +11,6 @@
 #include "document/images/records/ImageRecords.h"
 #include "document/sql/StatementCache.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
@@ -195,6 +194,19 @@ BitmapPtr ImageRecords::LoadImageFile(const QString& imageId, bool applyAdjustme
     return applyAdjustments ? Adjusted(bitmap, GetImageAdjustments(imageId)) : bitmap;
 }
 
+BitmapPtr ImageRecords::LoadImageFileCovering(const QString& imageId, const std::function<QSize(QSize)>& neededFor) {
+    const auto files = ResolveImageFiles(imageId);
+    if (files.first.isEmpty())
+        ThrowCannotFind();
+    if (!files.second.isEmpty())
+        return nullptr;
+    BitmapPtr bitmap = pmvImage::Dib::make();
+    QSize fullSize;
+    if (!bitmap->loadFileCovering(files.first, neededFor, &fullSize).isOk())
+        ThrowCannotOpen();
+    return Adjusted(bitmap, GetImageAdjustments(imageId));
+}
+
 BitmapPtr ImageRecords::LoadImageFileScaled(const QString& imageId, std::int64_t budget) {
     const QString file = ResolveImageFile(imageId);
     if (file.isEmpty())
@@ -210,15 +222,8 @@ BitmapPtr ImageRecords::LoadImageFileScaled(const QString& imageId, std::int64_t
     QImage image;
     if (!reader.read(&image))
         ThrowCannotOpen();
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-    }
     BitmapPtr bitmap = pmvImage::Dib::make();
-    if (!bitmap->loadBytes(png).isOk())
-        ThrowCannotOpen();
+    bitmap->attachBitmap(image);
     return Adjusted(bitmap, GetImageAdjustments(imageId));
 }
 

@@ -87,6 +87,10 @@ public:
     BitmapPtr MakeThumbnail(int imageType, const BitmapPtr& bitmap, int flags, const ImageAdjustments& adjustments);
     // Writes (or, without a bitmap, deletes) the image's auxiliary ladder.
     bool WriteAuxiliaryBitmaps(const QString& imageId, const BitmapPtr& bitmap);
+    // The picture's file decoded only as large as covering neededFor's
+    // size, with the record's adjustments; null when it has a mask file of
+    // its own size, so only the whole picture will do.
+    BitmapPtr LoadImageFileCovering(const QString& imageId, const std::function<QSize(QSize)>& neededFor);
     // The image's file and mask file as found on disk (empty when not found).
     std::pair<QString, QString> ResolveImageFiles(const QString& imageId);
     // A stored image path as found on disk (itself, or its name in the
@@ -97,6 +101,7 @@ public:
     BitmapPtr GetImageBitmap(const QString& imageId, int form);
     BitmapPtr GetCachedImageBitmap(const QString& imageId, int form);
     BitmapPtr RenderImage(const QString& imageId);
+    BitmapPtr RenderImageCovering(const QString& imageId, const std::function<QSize(QSize)>& neededFor);
     QSize GetImageSize(const QString& imageId, bool rendered);
     // The source form's size from the picture's header (SourceSize.cpp);
     // invalid when only decoding it can tell.

@@ -81,6 +81,21 @@ BitmapPtr ImageRecords::RenderImage(const QString& imageId) {
     return ProcessedForm(bitmap, record.ColorCorrection, chroma, record.Rotate);
 }
 
+BitmapPtr ImageRecords::RenderImageCovering(const QString& imageId, const std::function<QSize(QSize)>& neededFor) {
+    const ImageInfo& info = GetImageInfo(imageId);
+    if (info.HasNoPicture())
+        return nullptr;
+    const ImageCacheParams chroma = info.ChromaKey.IsSwitchedOn() ? info.ChromaKey : GetDefaultChromaKey(imageId);
+    // The chroma key's rectangles are in the picture's own pixels.
+    if (!info.HasFile() || chroma.IsSwitchedOn())
+        return RenderImage(imageId);
+    BitmapPtr bitmap = LoadImageFileCovering(imageId, neededFor);
+    if (!bitmap)
+        return RenderImage(imageId);
+    const ImageInfo& record = GetImageInfo(imageId);
+    return ProcessedForm(bitmap, record.ColorCorrection, chroma, record.Rotate);
+}
+
 QSize ImageRecords::GetImageSize(const QString& imageId, bool rendered) {
     if (const QSize peeked = rendered ? QSize() : PeekSourceSize(imageId); peeked.isValid())
         return peeked;

@@ -59,7 +59,14 @@ std::shared_ptr<BenchBackend> InstallBenchJob(CTheDocument& document, std::share
 
 void RunBenchmarksOnJob(std::shared_ptr<BenchBackend>& backend, std::shared_ptr<sql::Server> connection, int jobId,
                         const char* key, const std::function<void()>& prepare) {
+    CTheDocument* openDocument = nullptr;
+    RunBenchmarksInDocument(backend, std::move(connection), jobId, key, openDocument, prepare);
+}
+
+void RunBenchmarksInDocument(std::shared_ptr<BenchBackend>& backend, std::shared_ptr<sql::Server> connection, int jobId,
+                             const char* key, CTheDocument*& openDocument, const std::function<void()>& prepare) {
     CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+    openDocument = &document;
     backend = InstallBenchJob(document, std::move(connection), jobId, key);
     if (prepare)
         prepare();
@@ -67,4 +74,5 @@ void RunBenchmarksOnJob(std::shared_ptr<BenchBackend>& backend, std::shared_ptr<
     benchmark::Shutdown();
     document.SetBackend(nullptr);
     backend.reset();
+    openDocument = nullptr;
 }

@@ -47,3 +47,8 @@ std::shared_ptr<BenchBackend> InstallBenchJob(CTheDocument& document, std::share
 // job. Afterwards the back-end leaves the document and backend is emptied.
 void RunBenchmarksOnJob(std::shared_ptr<BenchBackend>& backend, std::shared_ptr<sql::Server> connection, int jobId,
                         const char* key, const std::function<void()>& prepare = {});
+
+// As RunBenchmarksOnJob, with the document kept in openDocument while the job
+// is open (set before the back-end is installed, null again afterwards).
+void RunBenchmarksInDocument(std::shared_ptr<BenchBackend>& backend, std::shared_ptr<sql::Server> connection, int jobId,
+                             const char* key, CTheDocument*& openDocument, const std::function<void()>& prepare = {});

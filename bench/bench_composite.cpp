@@ -374,15 +374,7 @@ int main(int argc, char** argv) {
             [](unsigned port) {
                 const PrintSetup setup(g.files.path(), std::make_shared<AdobeOutput>());
                 PrepareData(port);
-                CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
-                g.document = &document;
-                g.backend = InstallBenchJob(document, g.connection, g.job, kJobKey);
-                PreparePage();
-                benchmark::RunSpecifiedBenchmarks();
-                benchmark::Shutdown();
-                document.SetBackend(nullptr);
-                g.backend.reset();
-                g.document = nullptr;
+                RunBenchmarksInDocument(g.backend, g.connection, g.job, kJobKey, g.document, PreparePage);
             },
             [] {
                 g.backend.reset();

@@ -228,15 +228,7 @@ int main(int argc, char** argv) {
             argc, argv,
             [](unsigned port) {
                 PrepareData(port);
-                CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
-                g.document = &document;
-                g.backend = InstallBenchJob(document, g.connection, g.job, kJobKey);
-                PreparePage();
-                benchmark::RunSpecifiedBenchmarks();
-                benchmark::Shutdown();
-                document.SetBackend(nullptr);
-                g.backend.reset();
-                g.document = nullptr;
+                RunBenchmarksInDocument(g.backend, g.connection, g.job, kJobKey, g.document, PreparePage);
             },
             [] {
                 g.backend.reset();

@@ -127,15 +127,8 @@ inline int RunPictureFileBench(int argc, char** argv, const char* database, cons
                 ColorManagementSettings::SetEnabled(true);
                 configure();
                 SetPrintOutput(CPrint::Shared());
-                CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
-                g.document = &document;
-                g.backend = InstallBenchJob(document, g.connection, g.job, jobKey);
-                benchmark::RunSpecifiedBenchmarks();
-                benchmark::Shutdown();
+                RunBenchmarksInDocument(g.backend, g.connection, g.job, jobKey, g.document);
                 SetPrintOutput(nullptr);
-                document.SetBackend(nullptr);
-                g.backend.reset();
-                g.document = nullptr;
             },
             [] {
                 Run().backend.reset();

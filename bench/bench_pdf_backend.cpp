@@ -219,15 +219,8 @@ int main(int argc, char** argv) {
                 settings.FilenameNextNo = 1;
                 settings.PDF_DPI = kDpi;
                 SetPrintOutput(CPrint::Shared());
-                CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
-                g.document = &document;
-                g.backend = InstallBenchJob(document, g.connection, g.job, kJobKey);
-                benchmark::RunSpecifiedBenchmarks();
-                benchmark::Shutdown();
+                RunBenchmarksInDocument(g.backend, g.connection, g.job, kJobKey, g.document);
                 SetPrintOutput(nullptr);
-                document.SetBackend(nullptr);
-                g.backend.reset();
-                g.document = nullptr;
             },
             [] {
                 g.backend.reset();

@@ -28,6 +28,18 @@ using portaltest::Route;
 
 class OnlineOrderImportTest : public ImportFixture {
 protected:
+    // Downloads the served orders through the server, expecting the import to
+    // report failed orders; answers them with the report's text.
+    std::pair<QList<OnlineOrderImportError::Failure>, QString> DownloadExpectingFailures(sql::Server& server) {
+        try {
+            DownloadOnlineOrders(server, QString());
+            ADD_FAILURE() << "no failure";
+        } catch (const OnlineOrderImportError& failure) {
+            return {failure.Failures(), QString::fromUtf8(failure.what())};
+        }
+        return {};
+    }
+
     QStringList OrderKeys() {
         QStringList keys;
         auto rows = connection->Execute("SELECT OrderKey FROM Orders ORDER BY OrderID");
@@ -110,15 +122,11 @@ TEST_F(OnlineOrderImportTest, TheQuenvarerAndTheHoldNotesOptionMarkTheStoredRows
 
 TEST_F(OnlineOrderImportTest, AnOrderThatFailsIsRolledBackAloneAndNotReported) {
     Serve(Orders({{"A", "B1"}, {"B", "BX"}, {"C", "B2"}}));
-    try {
-        DownloadOnlineOrders(*connection, QString());
-        ADD_FAILURE() << "no failure";
-    } catch (const OnlineOrderImportError& failure) {
-        ASSERT_EQ(failure.Failures().size(), 1) << failure.what();
-        EXPECT_EQ(failure.Failures().first().orderKey, "B");
-        EXPECT_EQ(failure.Failures().first().error, "Background [BX] missing from downloaded XML");
-        EXPECT_STREQ(failure.what(), "Order B: Background [BX] missing from downloaded XML");
-    }
+    const auto [failures, what] = DownloadExpectingFailures(*connection);
+    ASSERT_EQ(failures.size(), 1) << what.toStdString();
+    EXPECT_EQ(failures.first().orderKey, "B");
+    EXPECT_EQ(failures.first().error, "Background [BX] missing from downloaded XML");
+    EXPECT_EQ(what, "Order B: Background [BX] missing from downloaded XML");
     EXPECT_EQ(Reports(), QList<QStringList>({{"A", "C"}}));
     EXPECT_EQ(OrderKeys(), QStringList({"A", "C"}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems WHERE OrderItemKey='B-1'"), 0);
@@ -134,14 +142,10 @@ TEST_F(OnlineOrderImportTest, KeysMatchAsTheServerComparesThem) {
     document.replace("key=\"B-1\" shoot-subject=\"S2\"", "key=\"B-1\" shoot-subject=\"S9\"");
     document.replace("key=\"C-1\" shoot-subject=\"S2\"", "key=\"C-1\" shoot-subject=\"s2\"");
     Serve(document);
-    try {
-        DownloadOnlineOrders(*connection, QString());
-        ADD_FAILURE() << "no failure";
-    } catch (const OnlineOrderImportError& failure) {
-        ASSERT_EQ(failure.Failures().size(), 1) << failure.what();
-        EXPECT_EQ(failure.Failures().first().orderKey, "B");
-        EXPECT_TRUE(failure.Failures().first().error.contains("more than 1 row")) << failure.what();
-    }
+    const auto [failures, what] = DownloadExpectingFailures(*connection);
+    ASSERT_EQ(failures.size(), 1) << what.toStdString();
+    EXPECT_EQ(failures.first().orderKey, "B");
+    EXPECT_TRUE(failures.first().error.contains("more than 1 row")) << what.toStdString();
     EXPECT_EQ(Reports(), QList<QStringList>({{"A", "C"}}));
     EXPECT_EQ(OrderKeys(), QStringList({"A", "C"}));
     EXPECT_EQ(Count("SELECT SubjectID FROM OrderItems WHERE OrderItemKey='C-1'"), 11);
@@ -270,13 +274,8 @@ TEST_F(OnlineOrderImportTest, AFullDiskInTheMiddleOfAnOrderIsCompletedByTheNextD
     }
 
     QStringList failed;
-    try {
-        DownloadOnlineOrders(*disk, QString());
-        ADD_FAILURE() << "no failure";
-    } catch (const OnlineOrderImportError& failure) {
-        for (const auto& order : failure.Failures())
-            failed << order.orderKey;
-    }
+    for (const auto& order : DownloadExpectingFailures(*disk).first)
+        failed << order.orderKey;
     EXPECT_TRUE(failed.contains(QStringLiteral("B"))) << failed.join(',').toStdString();
     EXPECT_FALSE(failed.contains(QStringLiteral("A")));
     const QList<QStringList> firstReports = Reports();

@@ -15,8 +15,9 @@ namespace importsql {
 
 namespace {
 
-// Keys to one statement at most.
-constexpr int kKeysPerStatement = 500;
+// Keys to one statement at most. Each statement costs the server a part of
+// its own (its temporary table) far above a key's share.
+constexpr int kKeysPerStatement = 5000;
 
 struct Table {
     const char* id;

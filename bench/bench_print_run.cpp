@@ -66,6 +66,15 @@ constexpr unsigned kPlainColumns = 49;
 
 QueuePagesJob g;
 
+// The number a script key ends with after its prefix ("I17" -> 17), read
+// without the locale-aware conversion.
+int KeyNumber(const QString& key, int prefix) {
+    int number = 0;
+    for (int i = prefix; i < key.size(); ++i)
+        number = number * 10 + (key.at(i).unicode() - u'0');
+    return number;
+}
+
 // Orders "O0".."O9" of items "I1".."I1000", item n with the component "n",
 // whose page is queue page n. Its keys are made once, so that the timed runs
 // hold the driver and the pages rather than the script's formatting.
@@ -99,7 +108,7 @@ public:
     bool IsIdentifyItem(const QString&) override { return false; }
     bool OrderHasIdentifyItems(const QString&) override { return false; }
     QString GetItemOrderKey(const QString& itemKey) override {
-        return m_orderKeys.at((itemKey.midRef(1).toInt() - 1) / kItemsPerOrder);
+        return m_orderKeys.at((KeyNumber(itemKey, 1) - 1) / kItemsPerOrder);
     }
     int GetOrderJobId(const QString&) override { return g.job; }
     std::shared_ptr<CTheDocument> OpenJob(int, int) override { return nullptr; }
@@ -112,7 +121,7 @@ public:
         for (const QString& order : orderKey.isEmpty() ? m_orderKeys : QStringList{orderKey}) {
             if (!stream.Order(order, QString()))
                 return false;
-            const int first = order.midRef(1).toInt() * kItemsPerOrder;
+            const int first = KeyNumber(order, 1) * kItemsPerOrder;
             for (int item = first; item < first + kItemsPerOrder; ++item)
                 if (!stream.Item(m_itemKeys.at(item)))
                     return false;
@@ -120,10 +129,10 @@ public:
         return true;
     }
     bool EnumComponents(const QString& itemKey, PrintPackageStream& stream, int, int) override {
-        return stream.Component(kProductPackage, m_componentKeys.at(itemKey.midRef(1).toInt() - 1), 1, false, 1);
+        return stream.Component(kProductPackage, m_componentKeys.at(KeyNumber(itemKey, 1) - 1), 1, false, 1);
     }
     PrintablePagePtr GetComponentPage(const QString& componentKey, QString*) override {
-        const int page = componentKey.toInt();
+        const int page = KeyNumber(componentKey, 0);
         if (page >= 1 && page <= kComponents)
             m_made[static_cast<std::size_t>(page)] = true;
         return MakePrintablePage(std::make_shared<CPackPage>(g.document, componentKey, 0));

@@ -1,9 +1,13 @@
-// The page record loader. One statement reads a page with every row it
-// joins (owner, outputs, content, composite or group, order, package,
-// product, printer) and its texts, grouped per page with no length limit and
-// escaped whole, so that any character in a name or value comes back. The
-// pages found by the last FindQueuePages are loaded many at a time with the
-// same statement, each record the same as a single page's.
+// The page record loader. Two statements read a set of pages: one row per
+// page with its order context (order, item, package, product, printer), and
+// the rows of the page's other tables (owner, outputs, sheet, group or
+// composite, listed content, texts) stacked by one UNION ALL, each row
+// tagged with its table. Each table is read on its own, so a page's rows
+// never multiply one another and a table without a row of the page costs
+// nothing. Texts come as rows, so any character in a name or value comes
+// back as it is. The pages found by the last FindQueuePages are loaded many
+// at a time with the same statements, each record the same as a single
+// page's.
 #include "document/queues/QueueStore.h"
 
 #include "base/sql/PreparedStmt.h"
@@ -16,286 +20,278 @@
 
 #include <QHash>
 
-#include <array>
-#include <map>
+#include <algorithm>
+#include <vector>
 
 using storesql::IdOrNull;
 
 namespace {
 
-// The columns of the page statement, in select order.
-enum Column : int {
-    cQueueID,
-    cCreated,
-    cLayout,
-    cItem,
-    cIsHeld,
-    cPrinterPage,
-    cCopiesRequired,
-    cPrinterStatus,
-    cDigitalPage,
-    cDPI,
-    cSize1,
-    cSize2,
-    cEmail,
-    cDigitalStatus,
-    cPackageCode,
-    cPackageName,
-    cProductCode,
-    cProductDescription,
-    cProductTarget,
-    cOrderSource,
-    cPreOrderID,
-    cPreOrderSetID,
-    cOrderKey,
-    cOrderCustomerID,
-    cOrderDate,
-    cDeliveryOptionCode,
-    cOrderItemKey,
-    cOwnerCustomerID,
-    cOwnerTicketID,
-    cOwnerSubjectID,
-    cOwnerFamilyID,
-    cOwnerFolderID,
-    cSubjectsPage,
-    cSubjectsSequence,
-    cSubjectID,
-    cSubjectsPose,
-    cSubjectsView,
-    cSubjectsImageID,
-    cSubjectsBackgroundID,
-    cFamiliesPage,
-    cFamiliesSequence,
-    cFamilyID,
-    cFamiliesPose,
-    cFamiliesView,
-    cFamiliesImageID,
-    cFamiliesBackgroundID,
-    cFoldersPage,
-    cFoldersSequence,
-    cFolderID,
-    cFoldersPose,
-    cFoldersView,
-    cFoldersImageID,
-    cFoldersBackgroundID,
-    cImagesPage,
-    cImagesSequence,
-    cImageID,
-    cSheetsPage,
-    cGroupsPage,
-    cGroupPageID,
-    cGroupVersion,
-    cGroupSpecialize,
-    cGroupSubjectID,
-    cCompositesPage,
-    cCompositePageID,
-    cCompositeVersion,
-    cCompositeSpecialize,
-    cCompositeSubjectID,
-    cPrinterID,
-    cPrinterName,
-    cPrinterFamilyID,
-    cPrinterFamilyName,
-    cSubjectsIsDefault,
-    cFamiliesIsDefault,
-    cFoldersIsDefault,
-    cImagesIsDefault,
-    cPageID,
-    cPageTexts,
-    cItemTexts,
-    kColumnCount
+// How a statement picks its pages: the ids from a first to a last (one
+// page, or a batch whose ids lie close together), or a list of ids given as
+// a JSON array (a batch whose ids lie far apart).
+enum class PageSelection { Range, List };
+
+// The condition on a page id column; a range takes two parameters, a list one.
+QByteArray PageCondition(const QByteArray& column, PageSelection selection) {
+    if (selection == PageSelection::Range)
+        return column + " BETWEEN ? AND ?";
+    return column + " IN (SELECT Id FROM JSON_TABLE(?,'$[*]' COLUMNS (Id INT UNSIGNED PATH '$')) AS Ids)";
+}
+
+// ---- The page statement: one row per page ----------------------------------------
+
+enum PageColumn : unsigned {
+    pPageID,
+    pQueueID,
+    pCreated,
+    pLayout,
+    pItem,
+    pIsHeld,
+    pPackageCode,
+    pPackageName,
+    pProductCode,
+    pProductDescription,
+    pProductTarget,
+    pOrderSource,
+    pPreOrderID,
+    pPreOrderSetID,
+    pOrderKey,
+    pOrderCustomerID,
+    pOrderDate,
+    pDeliveryOptionCode,
+    pOrderItemKey,
+    pPrinterID,
+    pPrinterName,
+    pPrinterFamilyID,
+    pPrinterFamilyName,
 };
 
-const char kPageColumns[] =
-        "QueueID,Pages.Created,Layout,Item,IsHeld,"
-        "PrinterPages.PackPageID,PrinterPages.CopiesRequired,PrinterPages.Status,"
-        "DigitalPages.PackPageID,DigitalPages.DPI,DigitalPages.Size1,DigitalPages.Size2,DigitalPages.Email,"
-        "DigitalPages.Status,Packages.Code,Packages.Name,Products.Code,Products.Description,Products.Target,"
-        "Orders.Source,PreOrders.PreOrderID,PreOrders.PreOrderSetID,Orders.OrderKey,Orders.CustomerID,"
-        "Orders.OrderDate,Orders.DeliveryOptionCode,OrderItems.OrderItemKey,"
-        "Owners.CustomerID,Owners.TicketID,Owners.SubjectID,Owners.FamilyID,Owners.FolderID,"
-        "ppSubjects.PackPageID,ppSubjects.Sequence,ppSubjects.SubjectID,ppSubjects.Pose,ppSubjects.View,"
-        "ppSubjects.ImageID,ppSubjects.BackgroundID,"
-        "ppFamilies.PackPageID,ppFamilies.Sequence,ppFamilies.FamilyID,ppFamilies.Pose,ppFamilies.View,"
-        "ppFamilies.ImageID,ppFamilies.BackgroundID,"
-        "ppFolders.PackPageID,ppFolders.Sequence,ppFolders.FolderID,ppFolders.Pose,ppFolders.View,"
-        "ppFolders.ImageID,ppFolders.BackgroundID,"
-        "ppImages.PackPageID,ppImages.Sequence,ppImages.ImageID,ppSheets.PackPageID,"
-        "ppGroups.PackPageID,ppGroups.GroupPageID,ppGroups.Version,ppGroups.Specialize,ppGroups.SubjectID,"
-        "ppComposites.PackPageID,ppComposites.CompositePageID,ppComposites.Version,ppComposites.Specialize,"
-        "ppComposites.SubjectID,Printers.PrinterID,Printers.Name,PrinterFamilies.PrinterFamilyID,"
-        "PrinterFamilies.Name,ppSubjects.IsDefault,ppFamilies.IsDefault,ppFolders.IsDefault,ppImages.IsDefault,"
-        "Pages.PackPageID";
-
-const char kPageFrom[] =
-        " FROM PackPages AS Pages LEFT JOIN PageOwners AS Owners USING (PackPageID)"
-        " LEFT JOIN PrinterPages USING (PackPageID) LEFT JOIN DigitalPages USING (PackPageID)"
-        " LEFT JOIN PackPageImages AS ppImages USING (PackPageID)"
-        " LEFT JOIN PackPageSubjects AS ppSubjects USING (PackPageID)"
-        " LEFT JOIN PackPageFamilies AS ppFamilies USING (PackPageID)"
-        " LEFT JOIN PackPageFolders AS ppFolders USING (PackPageID)"
-        " LEFT JOIN PackPageSheets AS ppSheets USING (PackPageID)"
-        " LEFT JOIN PackPageGroups AS ppGroups USING (PackPageID)"
-        " LEFT JOIN PackPageComposites AS ppComposites USING (PackPageID)"
+const char kPageSelect[] =
+        "SELECT Pages.PackPageID,QueueID,Pages.Created,Layout,Item,IsHeld,Packages.Code,Packages.Name,Products.Code,"
+        "Products.Description,Products.Target,Orders.Source,PreOrders.PreOrderID,PreOrders.PreOrderSetID,"
+        "Orders.OrderKey,Orders.CustomerID,Orders.OrderDate,Orders.DeliveryOptionCode,OrderItems.OrderItemKey,"
+        "Printers.PrinterID,Printers.Name,PrinterFamilies.PrinterFamilyID,PrinterFamilies.Name"
+        " FROM PackPages AS Pages"
         " LEFT JOIN OrderComponents AS Components ON Components.OrderComponentID=Pages.OrderComponentID"
         " LEFT JOIN OrderItems USING (OrderItemID) LEFT JOIN Orders USING (OrderID)"
         " LEFT JOIN PreOrders USING (PreOrderID)"
         " LEFT JOIN Packages ON Packages.PackageID=OrderItems.PackageID"
         " LEFT JOIN Products ON Products.ProductID=Components.ProductID"
         " LEFT JOIN Printers ON Printers.PrinterID=Products.ToPrinterID"
-        " LEFT JOIN PrinterFamilies ON PrinterFamilies.PrinterFamilyID=Products.ToPrinterFamilyID";
+        " LEFT JOIN PrinterFamilies ON PrinterFamilies.PrinterFamilyID=Products.ToPrinterFamilyID"
+        " WHERE ";
 
-// The grouped texts are not cut at the session's GROUP_CONCAT limit.
-const char kNoGroupLimit[] = "SET STATEMENT group_concat_max_len=4294967295 FOR ";
-
-// A text escaped for the grouped texts: "&", ":" and "|" as entities.
-QByteArray Escaped(const QByteArray& text) {
-    return "REPLACE(REPLACE(REPLACE(" + text + ",'&','&amp;'),':','&colon;'),'|','&upright;')";
+QByteArray PageStatement(PageSelection selection) {
+    return kPageSelect + PageCondition("Pages.PackPageID", selection);
 }
 
-// The texts of a table, "name:value" joined by "|", each escaped.
-QByteArray GroupedTexts(const QByteArray& table, const QByteArray& condition) {
-    return "(SELECT GROUP_CONCAT(CONCAT(" + Escaped("Name") + ",':'," + Escaped("IFNULL(Value,'')") +
-           ") SEPARATOR '|') FROM " + table + " WHERE " + condition + ")";
+// ---- The parts statement: the rows of the page's other tables ------------------------
+
+// The table a part row comes from.
+enum PartKind : int {
+    PartOwner = 1,
+    PartPrinter,
+    PartDigital,
+    PartSheet,
+    PartGroup,
+    PartComposite,
+    PartSubject,
+    PartFamily,
+    PartFolder,
+    PartImage,
+    PartPageText,
+    PartItemText,
+};
+
+// A part row: its table, its page, five numbers or ids and two texts, what
+// each holds by table:
+//   owner      CustomerID, TicketID, SubjectID, FamilyID, FolderID
+//   printer    CopiesRequired, Status
+//   digital    DPI, Size1, Size2, Status; Email
+//   group      GroupPageID (CompositePageID), SubjectID; Version, Specialize
+//   content    IsDefault, Sequence, the object, ImageID, BackgroundID; Pose, View
+//   texts      Name, Value
+enum PartColumn : unsigned { tKind, tPageID, tN1, tN2, tN3, tN4, tN5, tT1, tT2 };
+
+struct PartSource {
+    PartKind kind;
+    const char* columns; // after the kind and the page id
+    const char* from;    // the tables
+    const char* pageId;  // the page id column the condition is on
+};
+
+const PartSource kPartSources[] = {
+        {PartOwner, "CustomerID,TicketID,SubjectID,FamilyID,FolderID,NULL,NULL", "PageOwners", "PackPageID"},
+        {PartPrinter, "CopiesRequired,Status,NULL,NULL,NULL,NULL,NULL", "PrinterPages", "PackPageID"},
+        {PartDigital, "DPI,Size1,Size2,Status,NULL,Email,NULL", "DigitalPages", "PackPageID"},
+        {PartSheet, "NULL,NULL,NULL,NULL,NULL,NULL,NULL", "PackPageSheets", "PackPageID"},
+        {PartGroup, "GroupPageID,SubjectID,NULL,NULL,NULL,Version,Specialize", "PackPageGroups", "PackPageID"},
+        {PartComposite, "CompositePageID,SubjectID,NULL,NULL,NULL,Version,Specialize", "PackPageComposites",
+         "PackPageID"},
+        {PartSubject, "IsDefault,Sequence,SubjectID,ImageID,BackgroundID,Pose,View", "PackPageSubjects", "PackPageID"},
+        {PartFamily, "IsDefault,Sequence,FamilyID,ImageID,BackgroundID,Pose,View", "PackPageFamilies", "PackPageID"},
+        {PartFolder, "IsDefault,Sequence,FolderID,ImageID,BackgroundID,Pose,View", "PackPageFolders", "PackPageID"},
+        {PartImage, "IsDefault,Sequence,ImageID,NULL,NULL,NULL,NULL", "PackPageImages", "PackPageID"},
+        {PartPageText, "NULL,NULL,NULL,NULL,NULL,Name,Value", "PackPageText", "PackPageID"},
+        // The item's text names compare otherwise than the page's: one
+        // collation for the stacked column.
+        {PartItemText, "NULL,NULL,NULL,NULL,NULL,Texts.Name COLLATE utf8mb4_unicode_ci,Texts.Value",
+         "PackPages AS Pages INNER JOIN OrderComponents AS Components USING (OrderComponentID)"
+         " INNER JOIN OrderItemText AS Texts USING (OrderItemID)",
+         "Pages.PackPageID"},
+};
+constexpr int kPartSourceCount = static_cast<int>(sizeof kPartSources / sizeof kPartSources[0]);
+
+QByteArray PartsStatement(PageSelection selection) {
+    QByteArray text;
+    for (const PartSource& source : kPartSources) {
+        if (!text.isEmpty())
+            text += " UNION ALL ";
+        text += "SELECT " + QByteArray::number(source.kind) + "," + source.pageId + "," + source.columns + " FROM " +
+                source.from + " WHERE " + PageCondition(source.pageId, selection);
+    }
+    return text;
 }
 
-// Pages loaded by one statement when they come from a list of found pages.
+// The statement of the kind and selection, made once.
+const QByteArray& Statement(bool parts, PageSelection selection) {
+    static const QByteArray statements[2][2] = {
+            {PageStatement(PageSelection::Range), PageStatement(PageSelection::List)},
+            {PartsStatement(PageSelection::Range), PartsStatement(PageSelection::List)},
+    };
+    return statements[parts ? 1 : 0][selection == PageSelection::Range ? 0 : 1];
+}
+
+// Pages loaded by one pair of statements when they come from a list of
+// found pages.
 constexpr int kPageBatch = 4096;
-// The sizes of the many-page statement: a batch takes the smallest that
-// holds it, its unused places bound to NULL. Every place costs the server
-// and the client alike, so a few pages never pay for thousands.
-constexpr int kBatchSizes[] = {16, 128, 1024, kPageBatch};
+// A batch is read as the range of its ids while the range holds at most
+// this many ids per page of the batch; the rows of other pages in the range
+// are read and passed over.
+constexpr qint64 kRangeIdsPerPage = 4;
 // A listed entry at this position or beyond is not shown.
 constexpr int kMaxListedSequence = 1000;
 constexpr int kProductTargetFamilyImages = 5;
 constexpr int kProductTargetFolderImage = 2;
 
-QByteArray PageStatement(const QByteArray& condition) {
-    return kNoGroupLimit + ("SELECT " + QByteArray(kPageColumns)) + "," +
-           GroupedTexts("PackPageText", "PackPageID=Pages.PackPageID") + "," +
-           GroupedTexts("OrderItemText", "OrderItemID=OrderItems.OrderItemID") + kPageFrom + " WHERE Pages.PackPageID" +
-           condition;
-}
-
-int BatchSizeFor(int pages) {
-    for (const int size : kBatchSizes)
-        if (pages <= size)
-            return size;
-    return kPageBatch;
-}
-
-// The many-page statement of the size.
-const QByteArray& BatchStatement(int size) {
-    static const std::map<int, QByteArray> statements = [] {
-        std::map<int, QByteArray> texts;
-        for (const int each : kBatchSizes)
-            texts.emplace(each, PageStatement(" IN (?:" + QByteArray::number(each) + ")"));
-        return texts;
-    }();
-    return statements.at(size);
-}
-
-// The current row's columns, each read once.
-class PageRow {
+// The current row of a result, each column read when asked for.
+class Row {
 public:
-    void Read(sql::Result& result) {
-        for (int column = 0; column < kColumnCount; ++column)
-            m_present[column] = result.Get(static_cast<unsigned>(column), &m_values[column]);
+    explicit Row(sql::Result& result) : m_result(result) {}
+    bool Has(unsigned column) const { return m_result.Get(column, nullptr); }
+    QString Text(unsigned column) const { return Read(column) ? m_value.ToQString() : QString(); }
+    QString Id(unsigned column) const { return Read(column) ? m_value.ToString() : QString(); }
+    int Int(unsigned column) const { return Read(column) ? m_value.ToInt() : 0; }
+    quint32 Number(unsigned column) const { return static_cast<quint32>(Int(column)); }
+    NullableDate Date(unsigned column) const {
+        Read(column);
+        return NullableDate(m_value.ToVariant());
     }
-    bool Has(int column) const { return m_present[column]; }
-    QString Text(int column) const { return m_present[column] ? m_values[column].ToQString() : QString(); }
-    QString Id(int column) const { return m_present[column] ? m_values[column].ToString() : QString(); }
-    int Int(int column) const { return m_present[column] ? m_values[column].ToInt() : 0; }
-    NullableDate Date(int column) const { return NullableDate(m_values[column].ToVariant()); }
 
 private:
-    std::array<sql::Value, kColumnCount> m_values;
-    std::array<bool, kColumnCount> m_present{};
+    bool Read(unsigned column) const { return m_result.Get(column, &m_value); }
+
+    sql::Result& m_result;
+    mutable sql::Value m_value;
 };
 
-// The columns of one content table in the page statement.
-struct ContentColumns {
-    int kind;
-    int page;
-    int sequence;
-    int object;
-    int isDefault;
+// A row of a content table (subjects, families, folders, images).
+struct ContentRow {
+    int kind = ObjectKindNone;
+    bool hasDefault = false;
+    int isDefault = 0;
+    bool hasSequence = false;
+    int sequence = 0;
+    QString object;
+    QString imageId;
+    QString backgroundId;
+    QString pose;
+    QString view;
+
+    // The page's own object: an object without a position.
+    bool IsOwn() const { return !object.isEmpty() && !hasSequence; }
+    // A listed entry or the marker of an emptied list: not the own object,
+    // also when that row names no object.
+    bool IsListed() const { return !IsOwn() && !(hasDefault && isDefault == 1); }
 };
-constexpr ContentColumns kSubjectColumns{ObjectKindSubject, cSubjectsPage, cSubjectsSequence, cSubjectID,
-                                         cSubjectsIsDefault};
-constexpr ContentColumns kFamilyColumns{ObjectKindFamily, cFamiliesPage, cFamiliesSequence, cFamilyID,
-                                        cFamiliesIsDefault};
-constexpr ContentColumns kFolderColumns{ObjectKindFolder, cFoldersPage, cFoldersSequence, cFolderID, cFoldersIsDefault};
-constexpr ContentColumns kImageColumns{ObjectKindImage, cImagesPage, cImagesSequence, cImageID, cImagesIsDefault};
 
-bool IsOwnRow(const PageRow& row, const ContentColumns& table) {
-    return row.Has(table.page) && row.Has(table.object) && !row.Has(table.sequence);
+ContentRow ReadContentRow(const Row& row, int kind) {
+    ContentRow content;
+    content.kind = kind;
+    content.hasDefault = row.Has(tN1);
+    content.isDefault = row.Int(tN1);
+    content.hasSequence = row.Has(tN2);
+    content.sequence = row.Int(tN2);
+    content.object = row.Id(tN3);
+    if (kind != ObjectKindImage) {
+        content.imageId = row.Id(tN4);
+        content.backgroundId = row.Id(tN5);
+        content.pose = row.Text(tT1);
+        content.view = row.Text(tT2);
+    }
+    return content;
 }
 
-// A row of the listed content or its marker: not the page's own object row,
-// also when that row names no object.
-bool IsListedRow(const PageRow& row, const ContentColumns& table) {
-    const bool ownWithoutObject = row.Has(table.isDefault) && row.Int(table.isDefault) == 1;
-    return row.Has(table.page) && !IsOwnRow(row, table) && !ownWithoutObject;
+int ContentKindOf(int part) {
+    switch (part) {
+    case PartSubject:
+        return ObjectKindSubject;
+    case PartFamily:
+        return ObjectKindFamily;
+    case PartFolder:
+        return ObjectKindFolder;
+    case PartImage:
+        return ObjectKindImage;
+    default:
+        return ObjectKindNone;
+    }
 }
 
-// A page's record while its rows are folded in.
+// A group or composite page's row.
+struct ShownPage {
+    int type = QueuePagePack; // QueuePageGroup or QueuePageComposite; none yet
+    QString pageId;
+    QString subjectId;
+    QString version;
+    QString specialize;
+};
+
+// The content tables in the order their own objects and listed entries are
+// taken: a later table's own object wins, an earlier table's entry keeps its
+// position.
+constexpr int kContentOrder[] = {ObjectKindSubject, ObjectKindFamily, ObjectKindFolder, ObjectKindImage};
+
+// A page's record while its rows are read.
 struct PageFold {
     QueuePageRecord record;
-    // Listed entries by position (kind and id); a position repeated by the
-    // rows other content tables multiply it with is taken once.
-    std::map<int, ObjectRef> listed;
-    int markerKind = ObjectKindNone; // an emptied list's table
-    bool listedImages = false;       // an image row that is not the own object
-    bool groupOrComposite = false;
-    int groupOrCompositeType = QueuePagePack;
-    bool digitalBySize = false;
-    bool textsTaken = false;
+    bool found = false; // the page's own row was read
+    bool held = false;
+    bool ordered = false; // the page has an order (its customer wins)
+    int productTarget = 0;
+    QString ownerCustomerId;
+    bool hasPrinter = false;
+    bool printerDone = false;
+    bool hasDigital = false;
+    bool digitalDone = false;
+    bool hasSheet = false;
+    ShownPage shown;
+    std::vector<ContentRow> content;
 
-    void TakeListed(const PageRow& row, const ContentColumns& table) {
-        if (row.Has(table.sequence)) {
-            const int sequence = row.Int(table.sequence);
-            if (sequence >= 0 && sequence < kMaxListedSequence)
-                listed.emplace(sequence, ObjectRef(table.kind, row.Id(table.object)));
-        } else if (row.Has(table.isDefault) && row.Int(table.isDefault) == 0) {
-            markerKind = table.kind;
-        }
-        if (table.kind == ObjectKindImage)
-            listedImages = true;
-    }
+    void TakePage(const Row& row, const QString& pageId);
+    void TakePart(const Row& row);
+    // The record once every row is in.
+    void Finish(ImageOps& images);
 
-    // The page type and listed content once every row is in.
-    void Finish() {
-        QueuePageContent& content = record.Content;
-        if (!listed.empty()) {
-            content.kind = listed.begin()->second.kind;
-            content.keys.clear();
-            for (const auto& entry : listed) {
-                while (content.keys.size() < entry.first)
-                    content.keys.append(QString());
-                content.keys.append(entry.second.key);
-            }
-        } else if (markerKind != ObjectKindNone) {
-            content.kind = markerKind;
-        } else if (listedImages) {
-            content.kind = ObjectKindImage;
-        }
-        const bool isCollage = !listed.empty() || markerKind != ObjectKindNone || listedImages;
-        if (digitalBySize)
-            record.PageType = QueuePageImage;
-        else if (groupOrComposite)
-            record.PageType = groupOrCompositeType;
-        else if (isCollage)
-            record.PageType = QueuePageCollage;
-        else
-            record.PageType = QueuePagePack;
-    }
+private:
+    void TakeOwnObjects(ImageOps& images);
+    void TakeListed(QueuePageContent& listedContent, bool& isCollage) const;
 };
 
-int OrderKindOf(const PageRow& row) {
-    if (row.Has(cPreOrderID))
+int OrderKindOf(const Row& row) {
+    if (row.Has(pPreOrderID))
         return QueueOrderPreOrder;
-    switch (row.Int(cOrderSource)) {
+    switch (row.Int(pOrderSource)) {
     case 1:
     case 2:
         return QueueOrderOnline;
@@ -307,174 +303,275 @@ int OrderKindOf(const PageRow& row) {
     }
 }
 
-ObjectRef OwnerOf(const PageRow& row) {
-    if (row.Has(cOwnerTicketID))
-        return ObjectRef(ObjectKindTicket, row.Id(cOwnerTicketID));
-    if (row.Has(cOwnerSubjectID))
-        return ObjectRef(ObjectKindSubject, row.Id(cOwnerSubjectID));
-    if (row.Has(cOwnerFamilyID))
-        return ObjectRef(ObjectKindFamily, row.Id(cOwnerFamilyID));
-    if (row.Has(cOwnerFolderID))
-        return ObjectRef(ObjectKindFolder, row.Id(cOwnerFolderID));
-    return {};
+void PageFold::TakePage(const Row& row, const QString& pageId) {
+    QueuePageRecord& r = record;
+    found = true;
+    r.PageId = pageId;
+    r.PageIdNumber = pageId.toInt();
+    r.QueueId = row.Id(pQueueID);
+    r.Layout = row.Text(pLayout);
+    r.Item = row.Text(pItem);
+    held = row.Int(pIsHeld) != 0;
+    r.PackageCode = row.Text(pPackageCode);
+    r.PackageName = row.Text(pPackageName);
+    r.ProductCode = row.Text(pProductCode);
+    r.ProductDescription = row.Text(pProductDescription);
+    productTarget = row.Int(pProductTarget);
+    r.OrderKind = OrderKindOf(row);
+    if (row.Has(pPreOrderID))
+        r.PreOrderSetId = row.Id(pPreOrderSetID);
+    r.OrderKey = row.Text(pOrderKey);
+    ordered = row.Has(pOrderCustomerID);
+    r.OrderCustomerId = row.Id(pOrderCustomerID);
+    r.DeliveryOptionCode = row.Text(pDeliveryOptionCode);
+    r.OrderItemKey = row.Text(pOrderItemKey);
+    // The order's date; a page made without an order has the day it was made.
+    r.Date = row.Has(pOrderDate) ? row.Date(pOrderDate) : row.Date(pCreated);
+    r.PrinterId = row.Id(pPrinterID);
+    r.PrinterFamilyId = row.Id(pPrinterFamilyID);
 }
 
-bool IsDoneStatus(const PageRow& row, int status) {
+bool IsDoneStatus(const Row& row, unsigned status) {
     return row.Has(status) && row.Int(status) == QueuePageStatusDone;
 }
 
-// The fields every row of a page carries alike.
-void TakePageFields(const PageRow& row, const QString& pageId, QueuePageRecord& r) {
-    r.PageId = pageId;
-    r.QueueId = row.Id(cQueueID);
-    r.PageIdNumber = pageId.toInt();
-    if (row.Has(cPrinterPage))
-        r.Copies = row.Int(cCopiesRequired);
-    if (row.Has(cDigitalPage) && row.Has(cDPI))
-        r.Digital = DigitalOutput{DigitalOutputByDpi, row.Int(cDPI), 0, 0, row.Text(cEmail)};
-    if (row.Has(cOrderCustomerID))
-        r.CustomerId = row.Id(cOrderCustomerID);
-    else
-        r.CustomerId = row.Id(cOwnerCustomerID);
-    r.Owner = OwnerOf(row);
-    r.PackageCode = row.Text(cPackageCode);
-    r.PackageName = row.Text(cPackageName);
-    r.ProductCode = row.Text(cProductCode);
-    r.ProductDescription = row.Text(cProductDescription);
-    r.Layout = row.Text(cLayout);
-    r.Item = row.Text(cItem);
-    const bool held = row.Has(cIsHeld) && row.Int(cIsHeld) != 0;
+void PageFold::TakePart(const Row& row) {
+    QueuePageRecord& r = record;
+    const int part = row.Int(tKind);
+    switch (part) {
+    case PartOwner:
+        ownerCustomerId = row.Id(tN1);
+        if (row.Has(tN2))
+            r.Owner = ObjectRef(ObjectKindTicket, row.Id(tN2));
+        else if (row.Has(tN3))
+            r.Owner = ObjectRef(ObjectKindSubject, row.Id(tN3));
+        else if (row.Has(tN4))
+            r.Owner = ObjectRef(ObjectKindFamily, row.Id(tN4));
+        else if (row.Has(tN5))
+            r.Owner = ObjectRef(ObjectKindFolder, row.Id(tN5));
+        break;
+    case PartPrinter:
+        hasPrinter = true;
+        r.Copies = row.Int(tN1);
+        printerDone = IsDoneStatus(row, tN2);
+        break;
+    case PartDigital:
+        hasDigital = true;
+        digitalDone = IsDoneStatus(row, tN4);
+        if (row.Has(tN2) && row.Has(tN3))
+            r.Digital = DigitalOutput{DigitalOutputBySize, 0, row.Int(tN2), row.Int(tN3), row.Text(tT1)};
+        else if (row.Has(tN1))
+            r.Digital = DigitalOutput{DigitalOutputByDpi, row.Int(tN1), 0, 0, row.Text(tT1)};
+        break;
+    case PartSheet:
+        hasSheet = true;
+        break;
+    case PartGroup:
+    case PartComposite:
+        // A page with both rows prints its group page.
+        if (shown.type != QueuePageGroup)
+            shown = ShownPage{part == PartGroup ? QueuePageGroup : QueuePageComposite, row.Id(tN1), row.Id(tN2),
+                              row.Text(tT1), row.Text(tT2)};
+        break;
+    case PartPageText:
+        // The page's own texts win over its order item's.
+        r.Texts[row.Text(tT1)] = row.Text(tT2);
+        break;
+    case PartItemText:
+        r.Texts.emplace(row.Text(tT1), row.Text(tT2));
+        break;
+    default:
+        if (const int kind = ContentKindOf(part))
+            content.push_back(ReadContentRow(row, kind));
+        break;
+    }
+}
+
+void PageFold::TakeOwnObjects(ImageOps& images) {
+    QueuePageRecord& r = record;
+    for (const int kind : kContentOrder) {
+        for (const ContentRow& row : content) {
+            if (row.kind != kind || !row.IsOwn())
+                continue;
+            r.Object = ObjectRef(kind, row.object);
+            if (kind == ObjectKindImage)
+                continue;
+            r.Pose = row.pose;
+            r.View = row.view;
+            r.BackgroundId = row.backgroundId;
+            if (kind == ObjectKindSubject) {
+                r.ImageId = row.imageId;
+            } else if (kind == ObjectKindFamily) {
+                // A family-images product shows only images matched to the
+                // family (never an empty id: no match list is read for it).
+                if (productTarget != kProductTargetFamilyImages ||
+                    (!row.imageId.isEmpty() && images.GetFamilyMatchedImages(row.object).contains(row.imageId)))
+                    r.ImageId = row.imageId;
+            } else if (productTarget == kProductTargetFolderImage ||
+                       (!row.imageId.isEmpty() && images.GetFolderMatchedImages(row.object).contains(row.imageId))) {
+                r.ImageId = row.imageId;
+            }
+        }
+    }
+}
+
+void PageFold::TakeListed(QueuePageContent& listedContent, bool& isCollage) const {
+    // A page laid out on a sheet shows no listed content, nor does a page
+    // whose every image row is its own image.
+    if (hasSheet)
+        return;
+    bool imageRows = false;
+    bool otherImageRows = false;
+    for (const ContentRow& row : content) {
+        if (row.kind == ObjectKindImage) {
+            imageRows = true;
+            otherImageRows = otherImageRows || !row.IsOwn();
+        }
+    }
+    if (imageRows && !otherImageRows)
+        return;
+
+    // Entries by position; a position a later table repeats is taken once.
+    std::vector<std::pair<int, const ContentRow*>> listed;
+    int markerKind = ObjectKindNone; // an emptied list's table
+    bool listedImages = false;       // an image row that is not the own object
+    for (const int kind : kContentOrder) {
+        for (const ContentRow& row : content) {
+            if (row.kind != kind || !row.IsListed())
+                continue;
+            if (row.hasSequence) {
+                const auto taken = std::find_if(listed.begin(), listed.end(),
+                                                [&](const auto& entry) { return entry.first == row.sequence; });
+                if (row.sequence >= 0 && row.sequence < kMaxListedSequence && taken == listed.end())
+                    listed.emplace_back(row.sequence, &row);
+            } else if (row.hasDefault && row.isDefault == 0) {
+                markerKind = kind;
+            }
+            if (kind == ObjectKindImage)
+                listedImages = true;
+        }
+    }
+    if (!listed.empty()) {
+        std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        listedContent.kind = listed.front().second->kind;
+        listedContent.keys.clear();
+        for (const auto& entry : listed) {
+            while (listedContent.keys.size() < entry.first)
+                listedContent.keys.append(QString());
+            listedContent.keys.append(entry.second->object);
+        }
+    } else if (markerKind != ObjectKindNone) {
+        listedContent.kind = markerKind;
+    } else if (listedImages) {
+        listedContent.kind = ObjectKindImage;
+    }
+    isCollage = !listed.empty() || markerKind != ObjectKindNone || listedImages;
+}
+
+void PageFold::Finish(ImageOps& images) {
+    QueuePageRecord& r = record;
+    r.CustomerId = ordered ? r.OrderCustomerId : ownerCustomerId;
     // The printer's status decides when the page has a printer row.
-    const bool done = row.Has(cPrinterPage) ? IsDoneStatus(row, cPrinterStatus) : IsDoneStatus(row, cDigitalStatus);
+    const bool done = hasPrinter ? printerDone : digitalDone;
     r.Flags = (held ? QueuePageHeld : 0) | (done ? QueuePageDone : 0);
-    r.OrderKind = OrderKindOf(row);
-    if (row.Has(cPreOrderID))
-        r.PreOrderSetId = row.Id(cPreOrderSetID);
-    r.OrderKey = row.Text(cOrderKey);
-    r.OrderCustomerId = row.Id(cOrderCustomerID);
-    r.DeliveryOptionCode = row.Text(cDeliveryOptionCode);
-    r.OrderItemKey = row.Text(cOrderItemKey);
-    // The order's date; a page made without an order has the day it was made.
-    r.Date = row.Has(cOrderDate) ? row.Date(cOrderDate) : row.Date(cCreated);
-    r.PrinterId = row.Id(cPrinterID);
-    r.PrinterFamilyId = row.Id(cPrinterFamilyID);
-}
+    const bool digitalBySize = r.Digital.Kind == DigitalOutputBySize;
 
-QString Unescaped(QString text) {
-    return text.replace(QLatin1String("&upright;"), QLatin1String("|"))
-            .replace(QLatin1String("&colon;"), QLatin1String(":"))
-            .replace(QLatin1String("&amp;"), QLatin1String("&"));
-}
-
-// Adds the grouped texts "name:value|..." (escaped) that the record has no
-// text of that name for; a part without ":" is no text.
-void TakeTexts(const QString& grouped, OrderItemTexts& texts) {
-    if (grouped.isEmpty())
-        return;
-    for (const QStringRef& part : grouped.splitRef(QLatin1Char('|'))) {
-        const int colon = part.indexOf(QLatin1Char(':'));
-        if (colon < 0)
-            continue;
-        texts.emplace(Unescaped(part.left(colon).toString()), Unescaped(part.mid(colon + 1).toString()));
-    }
-}
-
-void FoldPageRow(const PageRow& row, const QString& pageId, PageFold& fold, ImageOps& images) {
-    QueuePageRecord& r = fold.record;
-    TakePageFields(row, pageId, r);
-
-    if (row.Has(cDigitalPage) && row.Has(cSize1) && row.Has(cSize2)) {
-        fold.digitalBySize = true;
-        r.Digital = DigitalOutput{DigitalOutputBySize, 0, row.Int(cSize1), row.Int(cSize2), row.Text(cEmail)};
-    }
-
-    if (row.Has(cGroupsPage) || row.Has(cCompositesPage)) {
-        const bool group = row.Has(cGroupsPage);
-        fold.groupOrComposite = true;
-        fold.groupOrCompositeType = group ? QueuePageGroup : QueuePageComposite;
-        if (group)
-            r.GroupPageId = row.Id(cGroupPageID);
+    if (shown.type != QueuePagePack) {
+        if (shown.type == QueuePageGroup)
+            r.GroupPageId = shown.pageId;
         else
-            r.CompositePageId = row.Id(cCompositePageID);
-        r.Version = row.Text(group ? cGroupVersion : cCompositeVersion);
-        r.Specialize = row.Text(group ? cGroupSpecialize : cCompositeSpecialize);
-        r.Featured = ObjectRef(ObjectKindSubject, row.Id(group ? cGroupSubjectID : cCompositeSubjectID));
+            r.CompositePageId = shown.pageId;
+        r.Version = shown.version;
+        r.Specialize = shown.specialize;
+        r.Featured = ObjectRef(ObjectKindSubject, shown.subjectId);
         r.Object = r.Featured;
+        r.PageType = digitalBySize ? QueuePageImage : shown.type;
         return;
     }
 
-    const int target = row.Int(cProductTarget);
-    if (IsOwnRow(row, kSubjectColumns)) {
-        r.Object = ObjectRef(ObjectKindSubject, row.Id(cSubjectID));
-        r.Pose = row.Text(cSubjectsPose);
-        r.View = row.Text(cSubjectsView);
-        r.ImageId = row.Id(cSubjectsImageID);
-        r.BackgroundId = row.Id(cSubjectsBackgroundID);
-    }
-    if (IsOwnRow(row, kFamilyColumns)) {
-        r.Object = ObjectRef(ObjectKindFamily, row.Id(cFamilyID));
-        r.Pose = row.Text(cFamiliesPose);
-        r.View = row.Text(cFamiliesView);
-        r.BackgroundId = row.Id(cFamiliesBackgroundID);
-        const QString imageId = row.Id(cFamiliesImageID);
-        // A family-images product shows only images matched to the family
-        // (never an empty id: no match list is read for it).
-        if (target != kProductTargetFamilyImages ||
-            (!imageId.isEmpty() && images.GetFamilyMatchedImages(r.Object.key).contains(imageId)))
-            r.ImageId = imageId;
-    }
-    if (IsOwnRow(row, kFolderColumns)) {
-        r.Object = ObjectRef(ObjectKindFolder, row.Id(cFolderID));
-        r.Pose = row.Text(cFoldersPose);
-        r.View = row.Text(cFoldersView);
-        r.BackgroundId = row.Id(cFoldersBackgroundID);
-        const QString imageId = row.Id(cFoldersImageID);
-        if (target == kProductTargetFolderImage ||
-            (!imageId.isEmpty() && images.GetFolderMatchedImages(r.Object.key).contains(imageId)))
-            r.ImageId = imageId;
-    }
-    if (IsOwnRow(row, kImageColumns)) {
-        r.Object = ObjectRef(ObjectKindImage, row.Id(cImageID));
-        return;
-    }
-
-    // A page laid out on a sheet shows no listed content.
-    if (row.Has(cSheetsPage))
-        return;
-    for (const ContentColumns* table : {&kSubjectColumns, &kFamilyColumns, &kFolderColumns, &kImageColumns}) {
-        if (IsListedRow(row, *table))
-            fold.TakeListed(row, *table);
-    }
+    TakeOwnObjects(images);
+    bool isCollage = false;
+    TakeListed(r.Content, isCollage);
+    if (digitalBySize)
+        r.PageType = QueuePageImage;
+    else if (isCollage)
+        r.PageType = QueuePageCollage;
+    else
+        r.PageType = QueuePagePack;
 }
 
 // Announces a delivery code, printer or printer family met for the first time
 // since the reset.
-void AnnounceFirstMet(const PageRow& row, QueueStoreState& state, const StoreContext& context) {
-    if (row.Has(cDeliveryOptionCode)) {
-        const QString code = row.Text(cDeliveryOptionCode);
+void AnnounceFirstMet(const Row& row, QueueStoreState& state, const StoreContext& context) {
+    if (row.Has(pDeliveryOptionCode)) {
+        const QString code = row.Text(pDeliveryOptionCode);
         if (state.deliveryCodes.insert(code).second) {
             OrderDeliveryCodeEvent event(code);
             context.FireEvent(event);
         }
     }
-    if (row.Has(cPrinterID)) {
-        const QString id = row.Id(cPrinterID);
+    if (row.Has(pPrinterID)) {
+        const QString id = row.Id(pPrinterID);
         if (!state.printers.count(id)) {
-            const QString name = row.Text(cPrinterName);
+            const QString name = row.Text(pPrinterName);
             state.printers.emplace(id, name);
             ProductPrinterEvent event(id, name);
             context.FireEvent(event);
         }
     }
-    if (row.Has(cPrinterFamilyID)) {
-        const QString id = row.Id(cPrinterFamilyID);
+    if (row.Has(pPrinterFamilyID)) {
+        const QString id = row.Id(pPrinterFamilyID);
         if (!state.printerFamilies.count(id)) {
-            const QString name = row.Text(cPrinterFamilyName);
+            const QString name = row.Text(pPrinterFamilyName);
             state.printerFamilies.emplace(id, name);
             ProductPrinterFamilyEvent event(id, name);
             context.FireEvent(event);
         }
     }
+}
+
+// How the statements of a load pick its pages, and their parameters for
+// one condition.
+struct PageSet {
+    PageSelection selection = PageSelection::Range;
+    std::vector<sql::Value> parameters;
+};
+
+// A single page as asked for, its id bound as given; a batch by the range
+// or the list of its ids.
+PageSet PageSetOf(const IdList& pageIds, const std::vector<quint32>& numbers) {
+    PageSet set;
+    if (pageIds.size() == 1) {
+        set.parameters = {IdOrNull(pageIds.front()), IdOrNull(pageIds.front())};
+        return set;
+    }
+    if (numbers.empty()) {
+        set.parameters = {sql::Value(1u), sql::Value(0u)}; // no page
+        return set;
+    }
+    const auto [low, high] = std::minmax_element(numbers.begin(), numbers.end());
+    const qint64 span = qint64(*high) - qint64(*low) + 1;
+    if (span <= kRangeIdsPerPage * qint64(numbers.size())) {
+        set.parameters = {sql::Value(*low), sql::Value(*high)};
+        return set;
+    }
+    QByteArray list = "[";
+    for (const quint32 number : numbers) {
+        if (list.size() > 1)
+            list += ',';
+        list += QByteArray::number(number);
+    }
+    list += ']';
+    set.selection = PageSelection::List;
+    set.parameters = {sql::Value::FromAnsi(list)};
+    return set;
+}
+
+void BindPageSet(sql::PreparedStmt& statement, const PageSet& set, int conditions) {
+    int index = 0;
+    for (int i = 0; i < conditions; ++i)
+        for (const sql::Value& parameter : set.parameters)
+            statement.BindValue(index++, parameter);
 }
 
 } // namespace
@@ -499,48 +596,61 @@ QueuePageRecord& QueueStore::LoadQueuePage(const QString& pageId) {
 }
 
 void QueueStore::LoadQueuePages(const IdList& pageIds) {
-    static const QByteArray singleStatement = PageStatement("=?");
     const bool single = pageIds.size() == 1;
 
+    // A batch's pages by their numbers; an id that is no number names no page.
     std::vector<PageFold> folds(static_cast<std::size_t>(pageIds.size()));
-    QHash<QString, int> positions;
-    for (int i = 0; i < pageIds.size(); ++i)
-        positions.insert(pageIds.at(i), i);
+    std::vector<quint32> numbers;
+    QHash<quint32, int> positions;
+    if (!single) {
+        numbers.reserve(static_cast<std::size_t>(pageIds.size()));
+        for (int i = 0; i < pageIds.size(); ++i) {
+            bool isNumber = false;
+            const quint32 number = pageIds.at(i).toUInt(&isNumber);
+            if (isNumber) {
+                numbers.push_back(number);
+                positions.insert(number, i);
+            }
+        }
+    }
     // The fold of a row's page; a single page takes every row, whatever the
     // spelling of the id it was asked by.
-    const auto foldOf = [&](const QString& pageId) -> PageFold* {
+    const auto foldOf = [&](const Row& row, unsigned pageColumn) -> PageFold* {
         if (single)
             return &folds.front();
-        const auto found = positions.constFind(pageId);
+        const auto found = positions.constFind(row.Number(pageColumn));
         return found == positions.constEnd() ? nullptr : &folds[static_cast<std::size_t>(*found)];
     };
+    const PageSet set = PageSetOf(pageIds, numbers);
 
-    const int count = single ? 1 : BatchSizeFor(pageIds.size());
-    auto pages = m_statements->Prepare(single ? singleStatement : BatchStatement(count));
-    for (int i = 0; i < count; ++i)
-        pages->BindValue(i, i < pageIds.size() ? IdOrNull(pageIds.at(i)) : sql::Value());
-    auto rows = pages->Execute();
-    PageRow row;
-    while (rows->Next()) {
-        row.Read(*rows);
-        PageFold* fold = foldOf(row.Id(cPageID));
+    auto pages = m_statements->Prepare(Statement(false, set.selection));
+    BindPageSet(*pages, set, 1);
+    auto pageRows = pages->Execute();
+    const Row pageRow(*pageRows);
+    while (pageRows->Next()) {
+        PageFold* fold = foldOf(pageRow, pPageID);
         if (!fold)
             continue;
-        AnnounceFirstMet(row, m_queues, m_context);
-        // Every row of a page carries its texts: the page's own win over
-        // its order item's.
-        if (!fold->textsTaken) {
-            TakeTexts(row.Text(cPageTexts), fold->record.Texts);
-            TakeTexts(row.Text(cItemTexts), fold->record.Texts);
-            fold->textsTaken = true;
-        }
-        FoldPageRow(row, pageIds.at(static_cast<int>(fold - folds.data())), *fold, m_context.Images());
+        AnnounceFirstMet(pageRow, m_queues, m_context);
+        fold->TakePage(pageRow, pageIds.at(static_cast<int>(fold - folds.data())));
     }
+    pageRows.reset();
+
+    auto parts = m_statements->Prepare(Statement(true, set.selection));
+    BindPageSet(*parts, set, kPartSourceCount);
+    auto partRows = parts->Execute();
+    const Row partRow(*partRows);
+    while (partRows->Next()) {
+        PageFold* fold = foldOf(partRow, tPageID);
+        if (fold && fold->found)
+            fold->TakePart(partRow);
+    }
+    partRows.reset();
 
     for (int i = 0; i < pageIds.size(); ++i) {
         PageFold& fold = folds[static_cast<std::size_t>(i)];
-        if (!fold.record.PageId.isEmpty())
-            fold.Finish();
+        if (fold.found)
+            fold.Finish(m_context.Images());
         m_queues.pages[pageIds.at(i)] = std::move(fold.record);
     }
 }

@@ -1,13 +1,14 @@
-// The page record loader. Two statements read a set of pages: one row per
-// page with its order context (order, item, package, product, printer), and
-// the rows of the page's other tables (owner, outputs, sheet, group or
-// composite, listed content, texts) stacked by one UNION ALL, each row
-// tagged with its table. Each table is read on its own, so a page's rows
-// never multiply one another and a table without a row of the page costs
-// nothing. Texts come as rows, so any character in a name or value comes
-// back as it is. The pages found by the last FindQueuePages are loaded many
-// at a time with the same statements, each record the same as a single
-// page's.
+// The page record loader. A few statements read a set of pages, whatever
+// their number: the pages' own rows; the order context (order, item,
+// package, product, printer) of those made for an order, when there are
+// any; and the rows of the pages' other tables (owner, outputs, sheet,
+// group or composite, listed content, texts) stacked by one UNION ALL, each
+// row tagged with its table. Each table is read on its own, so a page's
+// rows never multiply one another and a table without a row of the page
+// costs nothing. Texts come as rows, so any character in a name or value
+// comes back as it is. The pages found by the last FindQueuePages are
+// loaded many at a time with the same statements, each record the same as
+// a single page's.
 #include "document/queues/QueueStore.h"
 
 #include "base/sql/PreparedStmt.h"
@@ -41,39 +42,41 @@ QByteArray PageCondition(const QByteArray& column, PageSelection selection) {
 
 // ---- The page statement: one row per page ----------------------------------------
 
-enum PageColumn : unsigned {
-    pPageID,
-    pQueueID,
-    pCreated,
-    pLayout,
-    pItem,
-    pIsHeld,
-    pPackageCode,
-    pPackageName,
-    pProductCode,
-    pProductDescription,
-    pProductTarget,
-    pOrderSource,
-    pPreOrderID,
-    pPreOrderSetID,
-    pOrderKey,
-    pOrderCustomerID,
-    pOrderDate,
-    pDeliveryOptionCode,
-    pOrderItemKey,
-    pPrinterID,
-    pPrinterName,
-    pPrinterFamilyID,
-    pPrinterFamilyName,
-};
+enum PageColumn : unsigned { pPageID, pQueueID, pCreated, pLayout, pItem, pIsHeld, pOrderComponentID };
 
 const char kPageSelect[] =
-        "SELECT Pages.PackPageID,QueueID,Pages.Created,Layout,Item,IsHeld,Packages.Code,Packages.Name,Products.Code,"
-        "Products.Description,Products.Target,Orders.Source,PreOrders.PreOrderID,PreOrders.PreOrderSetID,"
-        "Orders.OrderKey,Orders.CustomerID,Orders.OrderDate,Orders.DeliveryOptionCode,OrderItems.OrderItemKey,"
-        "Printers.PrinterID,Printers.Name,PrinterFamilies.PrinterFamilyID,PrinterFamilies.Name"
+        "SELECT PackPageID,QueueID,Created,Layout,Item,IsHeld,OrderComponentID FROM PackPages AS Pages WHERE ";
+
+// ---- The order statement: the order context of the pages made for an order ----------
+
+enum OrderColumn : unsigned {
+    oPageID,
+    oPackageCode,
+    oPackageName,
+    oProductCode,
+    oProductDescription,
+    oProductTarget,
+    oOrderSource,
+    oPreOrderID,
+    oPreOrderSetID,
+    oOrderKey,
+    oOrderCustomerID,
+    oOrderDate,
+    oDeliveryOptionCode,
+    oOrderItemKey,
+    oPrinterID,
+    oPrinterName,
+    oPrinterFamilyID,
+    oPrinterFamilyName,
+};
+
+const char kOrderSelect[] =
+        "SELECT Pages.PackPageID,Packages.Code,Packages.Name,Products.Code,Products.Description,Products.Target,"
+        "Orders.Source,PreOrders.PreOrderID,PreOrders.PreOrderSetID,Orders.OrderKey,Orders.CustomerID,"
+        "Orders.OrderDate,Orders.DeliveryOptionCode,OrderItems.OrderItemKey,Printers.PrinterID,Printers.Name,"
+        "PrinterFamilies.PrinterFamilyID,PrinterFamilies.Name"
         " FROM PackPages AS Pages"
-        " LEFT JOIN OrderComponents AS Components ON Components.OrderComponentID=Pages.OrderComponentID"
+        " INNER JOIN OrderComponents AS Components ON Components.OrderComponentID=Pages.OrderComponentID"
         " LEFT JOIN OrderItems USING (OrderItemID) LEFT JOIN Orders USING (OrderID)"
         " LEFT JOIN PreOrders USING (PreOrderID)"
         " LEFT JOIN Packages ON Packages.PackageID=OrderItems.PackageID"
@@ -81,10 +84,6 @@ const char kPageSelect[] =
         " LEFT JOIN Printers ON Printers.PrinterID=Products.ToPrinterID"
         " LEFT JOIN PrinterFamilies ON PrinterFamilies.PrinterFamilyID=Products.ToPrinterFamilyID"
         " WHERE ";
-
-QByteArray PageStatement(PageSelection selection) {
-    return kPageSelect + PageCondition("Pages.PackPageID", selection);
-}
 
 // ---- The parts statement: the rows of the page's other tables ------------------------
 
@@ -104,15 +103,17 @@ enum PartKind : int {
     PartItemText,
 };
 
-// A part row: its table, its page, five numbers or ids and two texts, what
-// each holds by table:
-//   owner      CustomerID, TicketID, SubjectID, FamilyID, FolderID
+// A part row: its table, its page, four numbers, five ids and two texts;
+// what each holds by table (numbers; ids; texts):
+//   owner      -; CustomerID, TicketID, SubjectID, FamilyID, FolderID
 //   printer    CopiesRequired, Status
-//   digital    DPI, Size1, Size2, Status; Email
-//   group      GroupPageID (CompositePageID), SubjectID; Version, Specialize
-//   content    IsDefault, Sequence, the object, ImageID, BackgroundID; Pose, View
-//   texts      Name, Value
-enum PartColumn : unsigned { tKind, tPageID, tN1, tN2, tN3, tN4, tN5, tT1, tT2 };
+//   digital    DPI, Size1, Size2, Status; -; Email
+//   group      -; GroupPageID (CompositePageID), SubjectID; Version, Specialize
+//   content    IsDefault, Sequence; the object, ImageID, BackgroundID; Pose, View
+//   texts      -; -; Name, Value
+// The numbers are signed and the ids unsigned in every table, so that each
+// stacked column keeps an integer type.
+enum PartColumn : unsigned { tKind, tPageID, tN1, tN2, tN3, tN4, tId1, tId2, tId3, tId4, tId5, tT1, tT2 };
 
 struct PartSource {
     PartKind kind;
@@ -122,21 +123,28 @@ struct PartSource {
 };
 
 const PartSource kPartSources[] = {
-        {PartOwner, "CustomerID,TicketID,SubjectID,FamilyID,FolderID,NULL,NULL", "PageOwners", "PackPageID"},
-        {PartPrinter, "CopiesRequired,Status,NULL,NULL,NULL,NULL,NULL", "PrinterPages", "PackPageID"},
-        {PartDigital, "DPI,Size1,Size2,Status,NULL,Email,NULL", "DigitalPages", "PackPageID"},
-        {PartSheet, "NULL,NULL,NULL,NULL,NULL,NULL,NULL", "PackPageSheets", "PackPageID"},
-        {PartGroup, "GroupPageID,SubjectID,NULL,NULL,NULL,Version,Specialize", "PackPageGroups", "PackPageID"},
-        {PartComposite, "CompositePageID,SubjectID,NULL,NULL,NULL,Version,Specialize", "PackPageComposites",
+        {PartOwner, "NULL,NULL,NULL,NULL,CustomerID,TicketID,SubjectID,FamilyID,FolderID,NULL,NULL", "PageOwners",
          "PackPageID"},
-        {PartSubject, "IsDefault,Sequence,SubjectID,ImageID,BackgroundID,Pose,View", "PackPageSubjects", "PackPageID"},
-        {PartFamily, "IsDefault,Sequence,FamilyID,ImageID,BackgroundID,Pose,View", "PackPageFamilies", "PackPageID"},
-        {PartFolder, "IsDefault,Sequence,FolderID,ImageID,BackgroundID,Pose,View", "PackPageFolders", "PackPageID"},
-        {PartImage, "IsDefault,Sequence,ImageID,NULL,NULL,NULL,NULL", "PackPageImages", "PackPageID"},
-        {PartPageText, "NULL,NULL,NULL,NULL,NULL,Name,Value", "PackPageText", "PackPageID"},
+        {PartPrinter, "CopiesRequired,Status,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL", "PrinterPages",
+         "PackPageID"},
+        {PartDigital, "DPI,Size1,Size2,Status,NULL,NULL,NULL,NULL,NULL,Email,NULL", "DigitalPages", "PackPageID"},
+        {PartSheet, "NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL", "PackPageSheets", "PackPageID"},
+        {PartGroup, "NULL,NULL,NULL,NULL,GroupPageID,SubjectID,NULL,NULL,NULL,Version,Specialize", "PackPageGroups",
+         "PackPageID"},
+        {PartComposite, "NULL,NULL,NULL,NULL,CompositePageID,SubjectID,NULL,NULL,NULL,Version,Specialize",
+         "PackPageComposites", "PackPageID"},
+        {PartSubject, "IsDefault,Sequence,NULL,NULL,SubjectID,ImageID,BackgroundID,NULL,NULL,Pose,View",
+         "PackPageSubjects", "PackPageID"},
+        {PartFamily, "IsDefault,Sequence,NULL,NULL,FamilyID,ImageID,BackgroundID,NULL,NULL,Pose,View",
+         "PackPageFamilies", "PackPageID"},
+        {PartFolder, "IsDefault,Sequence,NULL,NULL,FolderID,ImageID,BackgroundID,NULL,NULL,Pose,View",
+         "PackPageFolders", "PackPageID"},
+        {PartImage, "IsDefault,Sequence,NULL,NULL,ImageID,NULL,NULL,NULL,NULL,NULL,NULL", "PackPageImages",
+         "PackPageID"},
+        {PartPageText, "NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,Name,Value", "PackPageText", "PackPageID"},
         // The item's text names compare otherwise than the page's: one
         // collation for the stacked column.
-        {PartItemText, "NULL,NULL,NULL,NULL,NULL,Texts.Name COLLATE utf8mb4_unicode_ci,Texts.Value",
+        {PartItemText, "NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,Texts.Name COLLATE utf8mb4_unicode_ci,Texts.Value",
          "PackPages AS Pages INNER JOIN OrderComponents AS Components USING (OrderComponentID)"
          " INNER JOIN OrderItemText AS Texts USING (OrderItemID)",
          "Pages.PackPageID"},
@@ -154,16 +162,22 @@ QByteArray PartsStatement(PageSelection selection) {
     return text;
 }
 
+// The statements of a load, in the order they run.
+enum StatementKind { PageRows, OrderRows, PartRows };
+
 // The statement of the kind and selection, made once.
-const QByteArray& Statement(bool parts, PageSelection selection) {
-    static const QByteArray statements[2][2] = {
-            {PageStatement(PageSelection::Range), PageStatement(PageSelection::List)},
+const QByteArray& Statement(StatementKind kind, PageSelection selection) {
+    static const QByteArray statements[3][2] = {
+            {kPageSelect + PageCondition("PackPageID", PageSelection::Range),
+             kPageSelect + PageCondition("PackPageID", PageSelection::List)},
+            {kOrderSelect + PageCondition("Pages.PackPageID", PageSelection::Range),
+             kOrderSelect + PageCondition("Pages.PackPageID", PageSelection::List)},
             {PartsStatement(PageSelection::Range), PartsStatement(PageSelection::List)},
     };
-    return statements[parts ? 1 : 0][selection == PageSelection::Range ? 0 : 1];
+    return statements[kind][selection == PageSelection::Range ? 0 : 1];
 }
 
-// Pages loaded by one pair of statements when they come from a list of
+// Pages loaded by one set of statements when they come from a list of
 // found pages.
 constexpr int kPageBatch = 4096;
 // A batch is read as the range of its ids while the range holds at most
@@ -223,10 +237,10 @@ ContentRow ReadContentRow(const Row& row, int kind) {
     content.isDefault = row.Int(tN1);
     content.hasSequence = row.Has(tN2);
     content.sequence = row.Int(tN2);
-    content.object = row.Id(tN3);
+    content.object = row.Id(tId1);
     if (kind != ObjectKindImage) {
-        content.imageId = row.Id(tN4);
-        content.backgroundId = row.Id(tN5);
+        content.imageId = row.Id(tId2);
+        content.backgroundId = row.Id(tId3);
         content.pose = row.Text(tT1);
         content.view = row.Text(tT2);
     }
@@ -266,6 +280,7 @@ constexpr int kContentOrder[] = {ObjectKindSubject, ObjectKindFamily, ObjectKind
 struct PageFold {
     QueuePageRecord record;
     bool found = false; // the page's own row was read
+    bool hasComponent = false;
     bool held = false;
     bool ordered = false; // the page has an order (its customer wins)
     int productTarget = 0;
@@ -279,6 +294,7 @@ struct PageFold {
     std::vector<ContentRow> content;
 
     void TakePage(const Row& row, const QString& pageId);
+    void TakeOrder(const Row& row);
     void TakePart(const Row& row);
     // The record once every row is in.
     void Finish(ImageOps& images);
@@ -289,9 +305,9 @@ private:
 };
 
 int OrderKindOf(const Row& row) {
-    if (row.Has(pPreOrderID))
+    if (row.Has(oPreOrderID))
         return QueueOrderPreOrder;
-    switch (row.Int(pOrderSource)) {
+    switch (row.Int(oOrderSource)) {
     case 1:
     case 2:
         return QueueOrderOnline;
@@ -312,23 +328,30 @@ void PageFold::TakePage(const Row& row, const QString& pageId) {
     r.Layout = row.Text(pLayout);
     r.Item = row.Text(pItem);
     held = row.Int(pIsHeld) != 0;
-    r.PackageCode = row.Text(pPackageCode);
-    r.PackageName = row.Text(pPackageName);
-    r.ProductCode = row.Text(pProductCode);
-    r.ProductDescription = row.Text(pProductDescription);
-    productTarget = row.Int(pProductTarget);
+    hasComponent = row.Has(pOrderComponentID);
+    // The day the page was made, unless its order has a date.
+    r.Date = row.Date(pCreated);
+}
+
+void PageFold::TakeOrder(const Row& row) {
+    QueuePageRecord& r = record;
+    r.PackageCode = row.Text(oPackageCode);
+    r.PackageName = row.Text(oPackageName);
+    r.ProductCode = row.Text(oProductCode);
+    r.ProductDescription = row.Text(oProductDescription);
+    productTarget = row.Int(oProductTarget);
     r.OrderKind = OrderKindOf(row);
-    if (row.Has(pPreOrderID))
-        r.PreOrderSetId = row.Id(pPreOrderSetID);
-    r.OrderKey = row.Text(pOrderKey);
-    ordered = row.Has(pOrderCustomerID);
-    r.OrderCustomerId = row.Id(pOrderCustomerID);
-    r.DeliveryOptionCode = row.Text(pDeliveryOptionCode);
-    r.OrderItemKey = row.Text(pOrderItemKey);
-    // The order's date; a page made without an order has the day it was made.
-    r.Date = row.Has(pOrderDate) ? row.Date(pOrderDate) : row.Date(pCreated);
-    r.PrinterId = row.Id(pPrinterID);
-    r.PrinterFamilyId = row.Id(pPrinterFamilyID);
+    if (row.Has(oPreOrderID))
+        r.PreOrderSetId = row.Id(oPreOrderSetID);
+    r.OrderKey = row.Text(oOrderKey);
+    ordered = row.Has(oOrderCustomerID);
+    r.OrderCustomerId = row.Id(oOrderCustomerID);
+    r.DeliveryOptionCode = row.Text(oDeliveryOptionCode);
+    r.OrderItemKey = row.Text(oOrderItemKey);
+    if (row.Has(oOrderDate))
+        r.Date = row.Date(oOrderDate);
+    r.PrinterId = row.Id(oPrinterID);
+    r.PrinterFamilyId = row.Id(oPrinterFamilyID);
 }
 
 bool IsDoneStatus(const Row& row, unsigned status) {
@@ -340,15 +363,15 @@ void PageFold::TakePart(const Row& row) {
     const int part = row.Int(tKind);
     switch (part) {
     case PartOwner:
-        ownerCustomerId = row.Id(tN1);
-        if (row.Has(tN2))
-            r.Owner = ObjectRef(ObjectKindTicket, row.Id(tN2));
-        else if (row.Has(tN3))
-            r.Owner = ObjectRef(ObjectKindSubject, row.Id(tN3));
-        else if (row.Has(tN4))
-            r.Owner = ObjectRef(ObjectKindFamily, row.Id(tN4));
-        else if (row.Has(tN5))
-            r.Owner = ObjectRef(ObjectKindFolder, row.Id(tN5));
+        ownerCustomerId = row.Id(tId1);
+        if (row.Has(tId2))
+            r.Owner = ObjectRef(ObjectKindTicket, row.Id(tId2));
+        else if (row.Has(tId3))
+            r.Owner = ObjectRef(ObjectKindSubject, row.Id(tId3));
+        else if (row.Has(tId4))
+            r.Owner = ObjectRef(ObjectKindFamily, row.Id(tId4));
+        else if (row.Has(tId5))
+            r.Owner = ObjectRef(ObjectKindFolder, row.Id(tId5));
         break;
     case PartPrinter:
         hasPrinter = true;
@@ -370,7 +393,7 @@ void PageFold::TakePart(const Row& row) {
     case PartComposite:
         // A page with both rows prints its group page.
         if (shown.type != QueuePageGroup)
-            shown = ShownPage{part == PartGroup ? QueuePageGroup : QueuePageComposite, row.Id(tN1), row.Id(tN2),
+            shown = ShownPage{part == PartGroup ? QueuePageGroup : QueuePageComposite, row.Id(tId1), row.Id(tId2),
                               row.Text(tT1), row.Text(tT2)};
         break;
     case PartPageText:
@@ -503,26 +526,26 @@ void PageFold::Finish(ImageOps& images) {
 // Announces a delivery code, printer or printer family met for the first time
 // since the reset.
 void AnnounceFirstMet(const Row& row, QueueStoreState& state, const StoreContext& context) {
-    if (row.Has(pDeliveryOptionCode)) {
-        const QString code = row.Text(pDeliveryOptionCode);
+    if (row.Has(oDeliveryOptionCode)) {
+        const QString code = row.Text(oDeliveryOptionCode);
         if (state.deliveryCodes.insert(code).second) {
             OrderDeliveryCodeEvent event(code);
             context.FireEvent(event);
         }
     }
-    if (row.Has(pPrinterID)) {
-        const QString id = row.Id(pPrinterID);
+    if (row.Has(oPrinterID)) {
+        const QString id = row.Id(oPrinterID);
         if (!state.printers.count(id)) {
-            const QString name = row.Text(pPrinterName);
+            const QString name = row.Text(oPrinterName);
             state.printers.emplace(id, name);
             ProductPrinterEvent event(id, name);
             context.FireEvent(event);
         }
     }
-    if (row.Has(pPrinterFamilyID)) {
-        const QString id = row.Id(pPrinterFamilyID);
+    if (row.Has(oPrinterFamilyID)) {
+        const QString id = row.Id(oPrinterFamilyID);
         if (!state.printerFamilies.count(id)) {
-            const QString name = row.Text(pPrinterFamilyName);
+            const QString name = row.Text(oPrinterFamilyName);
             state.printerFamilies.emplace(id, name);
             ProductPrinterFamilyEvent event(id, name);
             context.FireEvent(event);
@@ -623,29 +646,34 @@ void QueueStore::LoadQueuePages(const IdList& pageIds) {
     };
     const PageSet set = PageSetOf(pageIds, numbers);
 
-    auto pages = m_statements->Prepare(Statement(false, set.selection));
-    BindPageSet(*pages, set, 1);
-    auto pageRows = pages->Execute();
-    const Row pageRow(*pageRows);
-    while (pageRows->Next()) {
-        PageFold* fold = foldOf(pageRow, pPageID);
-        if (!fold)
-            continue;
-        AnnounceFirstMet(pageRow, m_queues, m_context);
-        fold->TakePage(pageRow, pageIds.at(static_cast<int>(fold - folds.data())));
+    // Each statement's rows in turn, each row to its page's fold.
+    const auto read = [&](StatementKind kind, int conditions, unsigned pageColumn, const auto& take) {
+        auto statement = m_statements->Prepare(Statement(kind, set.selection));
+        BindPageSet(*statement, set, conditions);
+        auto rows = statement->Execute();
+        const Row row(*rows);
+        while (rows->Next())
+            if (PageFold* fold = foldOf(row, pageColumn))
+                take(row, *fold);
+    };
+    bool anyComponent = false;
+    read(PageRows, 1, pPageID, [&](const Row& row, PageFold& fold) {
+        fold.TakePage(row, pageIds.at(static_cast<int>(&fold - folds.data())));
+        anyComponent = anyComponent || fold.hasComponent;
+    });
+    // Most pages are made without an order: their batch needs no order rows.
+    if (anyComponent) {
+        read(OrderRows, 1, oPageID, [&](const Row& row, PageFold& fold) {
+            if (!fold.found)
+                return;
+            AnnounceFirstMet(row, m_queues, m_context);
+            fold.TakeOrder(row);
+        });
     }
-    pageRows.reset();
-
-    auto parts = m_statements->Prepare(Statement(true, set.selection));
-    BindPageSet(*parts, set, kPartSourceCount);
-    auto partRows = parts->Execute();
-    const Row partRow(*partRows);
-    while (partRows->Next()) {
-        PageFold* fold = foldOf(partRow, tPageID);
-        if (fold && fold->found)
-            fold->TakePart(partRow);
-    }
-    partRows.reset();
+    read(PartRows, kPartSourceCount, tPageID, [](const Row& row, PageFold& fold) {
+        if (fold.found)
+            fold.TakePart(row);
+    });
 
     for (int i = 0; i < pageIds.size(); ++i) {
         PageFold& fold = folds[static_cast<std::size_t>(i)];

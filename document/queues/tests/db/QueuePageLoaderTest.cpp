@@ -241,7 +241,7 @@ TEST_F(QueuePageLoaderDb, FoundPagesLoadTogetherAsEachAlone) {
         QList<QueuePageRecord> together;
         for (const QString& page : pages)
             together << backend->Queues().GetQueuePage(page);
-        EXPECT_EQ(Executions() - before, 2);
+        EXPECT_EQ(Executions() - before, 3); // pages, their orders, their other rows
 
         auto fresh = FreshBackend();
         for (int i = 0; i < pages.size(); ++i)

@@ -22,6 +22,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 using storesql::IdOrNull;
@@ -122,7 +123,7 @@ struct PartSource {
     const char* pageId;  // the page id column the condition is on
 };
 
-const PartSource kPartSources[] = {
+constexpr PartSource kPartSources[] = {
         {PartOwner, "NULL,NULL,NULL,NULL,CustomerID,TicketID,SubjectID,FamilyID,FolderID,NULL,NULL", "PageOwners",
          "PackPageID"},
         {PartPrinter, "CopiesRequired,Status,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL", "PrinterPages",
@@ -150,10 +151,15 @@ const PartSource kPartSources[] = {
          "Pages.PackPageID"},
 };
 constexpr int kPartSourceCount = static_cast<int>(sizeof kPartSources / sizeof kPartSources[0]);
+static_assert(kPartSources[kPartSourceCount - 1].kind == PartItemText, "the item texts come last");
 
-QByteArray PartsStatement(PageSelection selection) {
+// The stacked statement; the item texts (the last source) only for pages
+// made for an order.
+QByteArray PartsStatement(PageSelection selection, bool itemTexts) {
     QByteArray text;
     for (const PartSource& source : kPartSources) {
+        if (source.kind == PartItemText && !itemTexts)
+            continue;
         if (!text.isEmpty())
             text += " UNION ALL ";
         text += "SELECT " + QByteArray::number(source.kind) + "," + source.pageId + "," + source.columns + " FROM " +
@@ -163,16 +169,17 @@ QByteArray PartsStatement(PageSelection selection) {
 }
 
 // The statements of a load, in the order they run.
-enum StatementKind { PageRows, OrderRows, PartRows };
+enum StatementKind { PageRows, OrderRows, PartRows, PartRowsWithItemTexts };
 
 // The statement of the kind and selection, made once.
 const QByteArray& Statement(StatementKind kind, PageSelection selection) {
-    static const QByteArray statements[3][2] = {
+    static const QByteArray statements[4][2] = {
             {kPageSelect + PageCondition("PackPageID", PageSelection::Range),
              kPageSelect + PageCondition("PackPageID", PageSelection::List)},
             {kOrderSelect + PageCondition("Pages.PackPageID", PageSelection::Range),
              kOrderSelect + PageCondition("Pages.PackPageID", PageSelection::List)},
-            {PartsStatement(PageSelection::Range), PartsStatement(PageSelection::List)},
+            {PartsStatement(PageSelection::Range, false), PartsStatement(PageSelection::List, false)},
+            {PartsStatement(PageSelection::Range, true), PartsStatement(PageSelection::List, true)},
     };
     return statements[kind][selection == PageSelection::Range ? 0 : 1];
 }
@@ -670,15 +677,19 @@ void QueueStore::LoadQueuePages(const IdList& pageIds) {
             fold.TakeOrder(row);
         });
     }
-    read(PartRows, kPartSourceCount, tPageID, [](const Row& row, PageFold& fold) {
+    // Item texts only where there are items.
+    const int partSources = anyComponent ? kPartSourceCount : kPartSourceCount - 1;
+    read(anyComponent ? PartRowsWithItemTexts : PartRows, partSources, tPageID, [](const Row& row, PageFold& fold) {
         if (fold.found)
             fold.TakePart(row);
     });
 
+    // Found pages mostly come in id order: each goes in after the one before.
+    auto next = m_queues.pages.end();
     for (int i = 0; i < pageIds.size(); ++i) {
         PageFold& fold = folds[static_cast<std::size_t>(i)];
         if (fold.found)
             fold.Finish(m_context.Images());
-        m_queues.pages[pageIds.at(i)] = std::move(fold.record);
+        next = std::next(m_queues.pages.insert_or_assign(next, pageIds.at(i), std::move(fold.record)));
     }
 }

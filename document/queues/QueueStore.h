@@ -50,6 +50,7 @@ public:
     QueuePageRecord& LoadQueuePage(const QString& pageId);
     void ForgetQueuePages(const IdList& pageIds) override;
     void ForgetOrderItemQueuePages(const QString& orderItemKey) override;
+    void ForgetObjectQueuePages(const ObjectRef& object) override;
 
     // ---- Adding pages (QueuePageAdding.cpp) -----------------------------------------------------
     QString AddQueuePage(const QueuePageRecord& record) override;

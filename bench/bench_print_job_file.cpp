@@ -231,10 +231,11 @@ void BM_PrintJobFileVsGsfAndScaling(benchmark::State& state) {
     // difference coded, then zstd at level 1). Timed apart on one thread,
     // the library's own call over each whole picture, so both the bare
     // bound and the bound with the same packing can be given.
+    // QImage::scaled gives 32-bit pixels; the packing reads 24-bit rows.
     std::vector<QImage> previews;
     for (const QImage& picture : pictures)
-        previews.push_back(
-                picture.scaled(previewWidth, previewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        previews.push_back(picture.scaled(previewWidth, previewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                   .convertToFormat(QImage::Format_RGB888));
     ZSTD_CCtx* compressor = ZSTD_createCCtx();
     auto packAll = [&] {
         for (const std::vector<QImage>* set : {&pictures, &previews})

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 #include <map>
 #include <vector>
@@ -255,6 +256,14 @@ void BM_PrintJobFileVsGsfAndScaling(benchmark::State& state) {
             }
     };
     std::vector<double> packSeconds;
+    // CPU time of the whole process (every thread) on each side: a figure
+    // the machine's other load hardly moves, where the wall time does.
+    std::vector<double> oursCpu, boundCpu;
+    auto processCpuSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    };
 
     SideBySide pair(state);
     for (auto _ : state) {
@@ -262,23 +271,32 @@ void BM_PrintJobFileVsGsfAndScaling(benchmark::State& state) {
         packAll();
         packSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - packStart).count());
         pair.Ours([&] {
+            const double cpuStart = processCpuSeconds();
             const QString path = WriteJob(pageCount, [&](int i) { return pages[i]; });
             benchmark::DoNotOptimize(path);
             QFile::remove(path);
+            oursCpu.push_back(processCpuSeconds() - cpuStart);
         });
         pair.Bound([&] {
+            const double cpuStart = processCpuSeconds();
             GsfWrite(boundPath, streams);
             for (const QImage& picture : pictures)
                 benchmark::DoNotOptimize(
                         picture.scaled(previewWidth, previewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                 .constBits());
             QFile::remove(boundPath);
+            boundCpu.push_back(processCpuSeconds() - cpuStart);
         });
     }
     ZSTD_freeCCtx(compressor);
     std::sort(packSeconds.begin(), packSeconds.end());
     if (!packSeconds.empty())
         state.counters["packing_ms"] = packSeconds[packSeconds.size() / 2] * 1e3;
+    for (auto [name, seconds] : {std::pair{"ours_cpu_ms", &oursCpu}, std::pair{"bound_cpu_ms", &boundCpu}}) {
+        std::sort(seconds->begin(), seconds->end());
+        if (!seconds->empty())
+            state.counters[name] = (*seconds)[seconds->size() / 2] * 1e3;
+    }
     state.counters["pages"] = pageCount;
     state.counters["file_mb"] = double(bytes) / (1 << 20);
 }

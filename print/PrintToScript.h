@@ -41,7 +41,7 @@ public:
     static constexpr int kMaxFileNumber = 9999;
     // Pages whose pictures may wait, packed or being packed, to be stored
     // while the next ones are drawn.
-    static constexpr int kPagesWaitingToBeStored = 2;
+    static constexpr int kPagesWaitingToBeStored = 1;
 
     explicit CPrintToScript(CTheDocument* document);
     ~CPrintToScript() override;

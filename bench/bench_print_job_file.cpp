@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 #include <map>
 #include <vector>
@@ -231,10 +232,11 @@ void BM_PrintJobFileVsGsfAndScaling(benchmark::State& state) {
     // difference coded, then zstd at level 1). Timed apart on one thread,
     // the library's own call over each whole picture, so both the bare
     // bound and the bound with the same packing can be given.
+    // QImage::scaled gives 32-bit pixels; the packing reads 24-bit rows.
     std::vector<QImage> previews;
     for (const QImage& picture : pictures)
-        previews.push_back(
-                picture.scaled(previewWidth, previewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        previews.push_back(picture.scaled(previewWidth, previewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                   .convertToFormat(QImage::Format_RGB888));
     ZSTD_CCtx* compressor = ZSTD_createCCtx();
     auto packAll = [&] {
         for (const std::vector<QImage>* set : {&pictures, &previews})
@@ -254,6 +256,14 @@ void BM_PrintJobFileVsGsfAndScaling(benchmark::State& state) {
             }
     };
     std::vector<double> packSeconds;
+    // CPU time of the whole process (every thread) on each side: a figure
+    // the machine's other load hardly moves, where the wall time does.
+    std::vector<double> oursCpu, boundCpu;
+    auto processCpuSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    };
 
     SideBySide pair(state);
     for (auto _ : state) {
@@ -261,23 +271,32 @@ void BM_PrintJobFileVsGsfAndScaling(benchmark::State& state) {
         packAll();
         packSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - packStart).count());
         pair.Ours([&] {
+            const double cpuStart = processCpuSeconds();
             const QString path = WriteJob(pageCount, [&](int i) { return pages[i]; });
             benchmark::DoNotOptimize(path);
             QFile::remove(path);
+            oursCpu.push_back(processCpuSeconds() - cpuStart);
         });
         pair.Bound([&] {
+            const double cpuStart = processCpuSeconds();
             GsfWrite(boundPath, streams);
             for (const QImage& picture : pictures)
                 benchmark::DoNotOptimize(
                         picture.scaled(previewWidth, previewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                 .constBits());
             QFile::remove(boundPath);
+            boundCpu.push_back(processCpuSeconds() - cpuStart);
         });
     }
     ZSTD_freeCCtx(compressor);
     std::sort(packSeconds.begin(), packSeconds.end());
     if (!packSeconds.empty())
         state.counters["packing_ms"] = packSeconds[packSeconds.size() / 2] * 1e3;
+    for (auto [name, seconds] : {std::pair{"ours_cpu_ms", &oursCpu}, std::pair{"bound_cpu_ms", &boundCpu}}) {
+        std::sort(seconds->begin(), seconds->end());
+        if (!seconds->empty())
+            state.counters[name] = (*seconds)[seconds->size() / 2] * 1e3;
+    }
     state.counters["pages"] = pageCount;
     state.counters["file_mb"] = double(bytes) / (1 << 20);
 }

@@ -30,7 +30,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -64,27 +66,49 @@ constexpr unsigned kPlainColumns = 49;
 
 QueuePagesJob g;
 
+// The number a script key ends with after its prefix ("I17" -> 17), read
+// without the locale-aware conversion.
+int KeyNumber(const QString& key, int prefix) {
+    int number = 0;
+    for (int i = prefix; i < key.size(); ++i)
+        number = number * 10 + (key.at(i).unicode() - u'0');
+    return number;
+}
+
 // Orders "O0".."O9" of items "I1".."I1000", item n with the component "n",
-// whose page is queue page n.
+// whose page is queue page n. Its keys are made once, so that the timed runs
+// hold the driver and the pages rather than the script's formatting.
 class ScriptedEngine : public PrintEngine {
 public:
-    std::set<int> pagesMade;
+    ScriptedEngine() : m_made(kComponents + 1, false) {
+        for (int order = 0; order < kOrders; ++order)
+            m_orderKeys << QStringLiteral("O%1").arg(order);
+        for (int item = 1; item <= kComponents; ++item) {
+            m_itemKeys << QStringLiteral("I%1").arg(item);
+            m_componentKeys << QString::number(item);
+        }
+    }
+
+    // The pages made since the last clear, by queue page id.
+    std::set<int> PagesMade() const {
+        std::set<int> pages;
+        for (int page = 1; page <= kComponents; ++page)
+            if (m_made[static_cast<std::size_t>(page)])
+                pages.insert(page);
+        return pages;
+    }
+    void ClearPagesMade() { std::fill(m_made.begin(), m_made.end(), false); }
 
     PrintEngineOptions GetPrintOptions() override { return {}; }
     bool HasOrderHeaderTemplate(const QString&) override { return false; }
     bool HasItemStripTemplate(const QString&) override { return false; }
     QStringList GetSelectedItemKeys() override { return {}; }
     QStringList GetSelectedOrderKeys() override { return {}; }
-    QStringList GetOrderKeys() override {
-        QStringList keys;
-        for (int order = 0; order < kOrders; ++order)
-            keys << QStringLiteral("O%1").arg(order);
-        return keys;
-    }
+    QStringList GetOrderKeys() override { return m_orderKeys; }
     bool IsIdentifyItem(const QString&) override { return false; }
     bool OrderHasIdentifyItems(const QString&) override { return false; }
     QString GetItemOrderKey(const QString& itemKey) override {
-        return QStringLiteral("O%1").arg((itemKey.mid(1).toInt() - 1) / kItemsPerOrder);
+        return m_orderKeys.at((KeyNumber(itemKey, 1) - 1) / kItemsPerOrder);
     }
     int GetOrderJobId(const QString&) override { return g.job; }
     std::shared_ptr<CTheDocument> OpenJob(int, int) override { return nullptr; }
@@ -94,21 +118,23 @@ public:
     }
     bool ItemHasPrintableComponents(const QString&, int, int) override { return true; }
     bool EnumItems(PrintItemStream& stream, const QString& orderKey) override {
-        for (const QString& order : orderKey.isEmpty() ? GetOrderKeys() : QStringList{orderKey}) {
+        for (const QString& order : orderKey.isEmpty() ? m_orderKeys : QStringList{orderKey}) {
             if (!stream.Order(order, QString()))
                 return false;
-            const int first = order.mid(1).toInt() * kItemsPerOrder + 1;
+            const int first = KeyNumber(order, 1) * kItemsPerOrder;
             for (int item = first; item < first + kItemsPerOrder; ++item)
-                if (!stream.Item(QStringLiteral("I%1").arg(item)))
+                if (!stream.Item(m_itemKeys.at(item)))
                     return false;
         }
         return true;
     }
     bool EnumComponents(const QString& itemKey, PrintPackageStream& stream, int, int) override {
-        return stream.Component(kProductPackage, itemKey.mid(1), 1, false, 1);
+        return stream.Component(kProductPackage, m_componentKeys.at(KeyNumber(itemKey, 1) - 1), 1, false, 1);
     }
     PrintablePagePtr GetComponentPage(const QString& componentKey, QString*) override {
-        pagesMade.insert(componentKey.toInt());
+        const int page = KeyNumber(componentKey, 0);
+        if (page >= 1 && page <= kComponents)
+            m_made[static_cast<std::size_t>(page)] = true;
         return MakePrintablePage(std::make_shared<CPackPage>(g.document, componentKey, 0));
     }
     PrintablePagePtr MakeOrderHeaderPage(CTheDocument*, const QString&, const QString&) override { return nullptr; }
@@ -118,6 +144,12 @@ public:
     bool HasPrintedComponents() override { return false; }
     void ClearPrintedComponents() override {}
     QStringList MarkPrinted(bool) override { return {}; }
+
+private:
+    QStringList m_orderKeys;
+    QStringList m_itemKeys;      // item n at n - 1
+    QStringList m_componentKeys; // item n's component at n - 1
+    std::vector<bool> m_made;
 };
 
 // A back-end that declines to open its document: the run ends after the
@@ -165,7 +197,7 @@ void BM_PrintRunCountingPassVsPlainSelect(benchmark::State& state) {
     statement->BindValue(0, sql::Value(g.job));
     const auto run = [&] {
         g.backend->Queues().ForgetQueuePages(g.pageIds);
-        engine->pagesMade.clear();
+        engine->ClearPagesMade();
         PrintDocument(*g.document, false);
     };
     try {
@@ -177,7 +209,8 @@ void BM_PrintRunCountingPassVsPlainSelect(benchmark::State& state) {
         run();
         state.counters["selects_per_component"] = double(first - before) / kComponents;
         state.counters["selects_per_component_warm"] = double(SessionStatements(*g.connection) - first) / kComponents;
-        if (engine->pagesMade.size() != kComponents || engine->pagesMade != ReadPlain(*statement)) {
+        const std::set<int> made = engine->PagesMade();
+        if (made.size() != kComponents || made != ReadPlain(*statement)) {
             state.SkipWithError("the two sides saw different pages");
             return;
         }

@@ -27,6 +27,10 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define PMVB_HAS_SSSE3_PATH 1
+#endif
 #include <memory>
 #include <vector>
 
@@ -166,6 +170,53 @@ void differenceCode(const uchar* row, size_t n, size_t step, uchar* out) {
         out[i] = static_cast<uchar>(row[i] - row[i - step]);
 }
 
+#ifdef PMVB_HAS_SSSE3_PATH
+// The stored, difference-coded form of a 32-bit row as 24-bit R,G,B in one
+// pass: four pixels at a time, each less its left neighbour byte by byte,
+// then the bytes put in stored order. Each store writes four bytes beyond
+// its twelve, which the next one (or the tail) overwrites; the loop stops
+// while that stays inside the row.
+__attribute__((target("ssse3"))) void differenceCodeRgbRowSsse3(const uchar* line, int w, uchar* out) {
+    const QRgb* px = reinterpret_cast<const QRgb*>(line);
+    if (w <= 0)
+        return;
+    out[0] = static_cast<uchar>(qRed(px[0]));
+    out[1] = static_cast<uchar>(qGreen(px[0]));
+    out[2] = static_cast<uchar>(qBlue(px[0]));
+    const __m128i storedOrder = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int x = 1;
+    for (; x + 6 <= w; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x));
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x - 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x),
+                         _mm_shuffle_epi8(_mm_sub_epi8(pixels, left), storedOrder));
+    }
+    for (; x < w; ++x) {
+        out[3 * x] = static_cast<uchar>(qRed(px[x]) - qRed(px[x - 1]));
+        out[3 * x + 1] = static_cast<uchar>(qGreen(px[x]) - qGreen(px[x - 1]));
+        out[3 * x + 2] = static_cast<uchar>(qBlue(px[x]) - qBlue(px[x - 1]));
+    }
+}
+
+bool hasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
+// One scan line in its stored, difference-coded form; `scratch` holds a
+// row in stored order.
+void storeRow(quint8 format, const uchar* line, int w, uchar* scratch, uchar* out) {
+#ifdef PMVB_HAS_SSSE3_PATH
+    if (format == Rgb888 && hasSsse3()) {
+        differenceCodeRgbRowSsse3(line, w, out);
+        return;
+    }
+#endif
+    const uchar* end = packRow(format, line, w, scratch);
+    differenceCode(scratch, size_t(end - scratch), size_t(bytesPerPixel(format)), out);
+}
+
 void differenceDecode(uchar* row, size_t n, size_t step) {
     for (size_t i = step; i < n; ++i)
         row[i] = static_cast<uchar>(row[i] + row[i - step]);
@@ -270,8 +321,7 @@ QByteArray encodePmvb(const Decoded& picture) {
         row.resize(std::max(row.size(), pixelRow));
         uchar* out = raw.data();
         for (int y = rows.first; y < rows.first + rows.count; ++y) {
-            packRow(format, image.constScanLine(y), w, row.data());
-            differenceCode(row.data(), pixelRow, size_t(bpp), out);
+            storeRow(format, image.constScanLine(y), w, row.data(), out);
             out += pixelRow;
         }
         if (hasMask)

@@ -76,6 +76,8 @@ private:
     bool WalkOrder(const QString& orderKey);
     bool PendingOrderStep(const QString& orderKey);
     bool PrintItem(const QString& itemKey);
+    // The same, the item's answer whether it has printable components given.
+    bool PrintItem(const QString& itemKey, bool hasComponents);
     bool OutputComponent(int kind, const QString& componentKey, int copies, const PrintablePagePtr& page);
     bool PrintItemStrip(const QString& itemKey);
     bool PrintOrderHeader(const QString& orderKey);
@@ -227,7 +229,7 @@ bool QuenvarPrint::ItemStream::Item(const QString& itemKey) {
         if (!m_run.PendingOrderStep(orderKey))
             return false;
     }
-    return m_run.PrintItem(itemKey);
+    return m_run.PrintItem(itemKey, hasComponents);
 }
 
 bool QuenvarPrint::PendingOrderStep(const QString& orderKey) {
@@ -251,10 +253,17 @@ bool QuenvarPrint::PendingOrderStep(const QString& orderKey) {
 }
 
 bool QuenvarPrint::PrintItem(const QString& itemKey) {
-    const bool hasComponents = HasComponents(itemKey);
+    return PrintItem(itemKey, HasComponents(itemKey));
+}
+
+bool QuenvarPrint::PrintItem(const QString& itemKey, bool hasComponents) {
     const bool strip = StripDue(hasComponents);
-    const std::shared_ptr<CTheDocument> job = m_engine.OpenItemJob(itemKey);
-    if (!m_countOnly && job) {
+    // Held over the item's pages. The counting pass begins no item, so it
+    // opens no job.
+    std::shared_ptr<CTheDocument> job;
+    if (!m_countOnly)
+        job = m_engine.OpenItemJob(itemKey);
+    if (job) {
         COrderItemInfoSource item(job.get(), itemKey, QString());
         m_backEnd.BeginItem(&item);
     }

@@ -16,6 +16,8 @@
 #include "platform/ComError.h"
 #include "platform/OleDate.h"
 #include "platform/Variant.h"
+#include "print/LockedStorage.h"
+#include "print/PageStoreQueue.h"
 #include "print/PrintProgress.h"
 #include "print/PrintSettings.h"
 #include "print/PrintToFactory.h"
@@ -241,6 +243,8 @@ bool CPrintToScript::CreateFile() {
         }
         m_images = pmvImage::ImageCollection::make();
         m_images->attach(*images);
+        m_lockedBitmaps = std::make_shared<LockedStorage>(*m_bitmaps, m_fileLock);
+        m_store = std::make_unique<PageStoreQueue>(*m_images, m_fileLock, kPagesWaitingToBeStored);
         return true;
     } catch (...) {
         FailWithCurrentException();
@@ -327,7 +331,7 @@ bool CPrintToScript::BeginOrder(CInfoSource* order) {
 bool CPrintToScript::OutputPage(PrintProgress*, PrintablePage* page, int*, bool countOnly, int copies, int) {
     if (countOnly)
         return true;
-    if (!m_file || !m_header)
+    if (!m_file || !m_header || !m_store)
         return SetError(E_UNEXPECTED, false);
     CPage* base = page ? page->GetPage() : nullptr;
     if (!base)
@@ -339,7 +343,7 @@ bool CPrintToScript::OutputPage(PrintProgress*, PrintablePage* page, int*, bool 
     } scope{base};
     try {
         const QString caption = GetPageCaption(page, -1, -1, -1);
-        base->SetImageStorage(m_file->share(*m_bitmaps));
+        base->SetImageStorage(m_lockedBitmaps);
         const std::shared_ptr<pmvImage::IImage> finalImage = base->GetImage(kFinalImage);
         const std::shared_ptr<pmvImage::IImage> normalImage = base->GetImage(kNormalImage);
         if (!finalImage || !normalImage)
@@ -348,14 +352,13 @@ bool CPrintToScript::OutputPage(PrintProgress*, PrintablePage* page, int*, bool 
         if (size.width == 0 || size.height == 0)
             return SetError(S_OK, QString(), false);
 
-        // The final design is saved (its pictures packed) on another thread
-        // while the preview is drawn from the normal design; the final
-        // design is only read meanwhile. The page is stored when the next
-        // one has been drawn, so packing one page overlaps drawing the next
-        // and writing the one before.
-        auto pending = std::make_unique<PendingPage>();
-        pending->name = QStringLiteral("Page%1").arg(m_pageCount);
-        pending->item = RunOnPool([finalImage] { return pmvImage::saveToStream(finalImage); });
+        // The final design is saved (its pictures packed) on the thread pool
+        // while the preview is drawn from the normal design, and stored by
+        // the store's thread while the next pages are drawn; the final
+        // design is only read meanwhile.
+        PageStoreQueue::Page pending;
+        pending.name = QStringLiteral("Page%1").arg(m_pageCount);
+        pending.item = RunOnPool([finalImage] { return pmvImage::saveToStream(finalImage); });
         int previewWidth = 0;
         int previewHeight = 0;
         if (!NoPreview() &&
@@ -365,12 +368,12 @@ bool CPrintToScript::OutputPage(PrintProgress*, PrintablePage* page, int*, bool 
             if (!preview)
                 Raise(E_POINTER);
             preview->setFlags(1, 2);
-            pending->preview =
+            pending.preview =
                     RunOnPool([preview = std::move(preview)] { return preview->saveBytes(pmvImage::FormatPmvb); });
         }
 
         const bool composite = base->IsMultiVersion();
-        const QString& name = pending->name;
+        const QString& name = pending.name;
         Archive& record = *m_header;
         record.WriteWord(composite ? kCompositePageKind : kPageKind);
         record.WriteInt(composite ? 1 : 0);
@@ -385,11 +388,10 @@ bool CPrintToScript::OutputPage(PrintProgress*, PrintablePage* page, int*, bool 
         record.WriteVariant(Variant());
 
         try {
-            StorePendingPage();
+            m_store->push(std::move(pending));
         } catch (const pmvImage::Error& error) {
             return SetError(error.hr(), false);
         }
-        m_pending = std::move(pending);
         ++m_pageCount;
         return true;
     } catch (...) {
@@ -417,23 +419,11 @@ bool CPrintToScript::Finish(bool ok) {
     return kept;
 }
 
-CPrintToScript::PendingPage::~PendingPage() {
-    for (const std::future<QByteArray>* bytes : {&item, &preview})
-        if (bytes->valid())
-            bytes->wait();
-}
-
-void CPrintToScript::StorePendingPage() {
-    if (!m_pending)
-        return;
-    const std::unique_ptr<PendingPage> page = std::move(m_pending);
-    const QByteArray item = page->item.get();
-    const QByteArray preview = page->preview.valid() ? page->preview.get() : QByteArray();
-    m_images->putSaved(page->name, item, preview);
-}
-
 void CPrintToScript::Complete() {
-    StorePendingPage();
+    if (m_store)
+        m_store->finish();
+    m_store.reset();
+    m_lockedBitmaps.reset();
     m_header->Seek(static_cast<std::int32_t>(m_pageCountPosition), 0);
     m_header->WriteInt(m_pageCount);
     cfile::CompoundWriterStorage& root = m_file->root();
@@ -459,7 +449,8 @@ void CPrintToScript::Complete() {
 }
 
 void CPrintToScript::Drop() {
-    m_pending.reset(); // waits for its packing
+    m_store.reset(); // waits for the packing of the pages it holds
+    m_lockedBitmaps.reset();
     m_images.reset();
     m_bitmaps = nullptr;
     if (m_file)

@@ -14,12 +14,14 @@
 #include <QString>
 
 #include <functional>
-#include <future>
 #include <memory>
+#include <mutex>
 
 class Archive;
 class ArchiveMemory;
 class CCutter;
+class LockedStorage;
+class PageStoreQueue;
 namespace cfile {
 class CompoundWriter;
 class CompoundWriterStorage;
@@ -37,6 +39,9 @@ public:
     // Random names tried before every number is tried in turn.
     static constexpr int kRandomNameTries = 200;
     static constexpr int kMaxFileNumber = 9999;
+    // Pages whose pictures may wait, packed or being packed, to be stored
+    // while the next ones are drawn.
+    static constexpr int kPagesWaitingToBeStored = 1;
 
     explicit CPrintToScript(CTheDocument* document);
     ~CPrintToScript() override;
@@ -79,26 +84,17 @@ private:
     void Complete();
     void Drop();
     CCutter* ActiveCutter() const;
-    // Waits for the page still being packed and stores it; throws what its
-    // packing threw.
-    void StorePendingPage();
-
-    // A page's pictures packed on other threads while the next page is
-    // drawn: its item name and the bytes to come.
-    struct PendingPage {
-        ~PendingPage(); // waits for the packing
-        QString name;
-        std::future<QByteArray> item;
-        std::future<QByteArray> preview; // invalid: no preview
-    };
-
     QString m_path;
     std::unique_ptr<cfile::CompoundWriter> m_file;
     cfile::CompoundWriterStorage* m_bitmaps = nullptr;
     std::shared_ptr<pmvImage::ImageCollection> m_images;
     std::unique_ptr<ArchiveMemory> m_header;
     std::unique_ptr<ArchiveMemory> m_cutter;
-    std::unique_ptr<PendingPage> m_pending;
+    // Taken by every write to the file while pages are stored on the
+    // queue's thread.
+    std::mutex m_fileLock;
+    std::shared_ptr<LockedStorage> m_lockedBitmaps;
+    std::unique_ptr<PageStoreQueue> m_store;
     bool m_cutterOn = false;
     int m_pageCount = 0;
     std::uint32_t m_pageCountPosition = 0;

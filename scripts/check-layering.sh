@@ -113,6 +113,7 @@ images/edits -> job
 images/edits -> sql
 images/matching -> images
 images/matching -> images/records
+images/matching -> queues
 images/matching -> sql
 images/records -> details
 images/records -> images

@@ -64,8 +64,10 @@ void ImageStore::DeleteImage(const QString& imageId) {
     MatchCache& matches = m_matching.LoadMatchCache();
     const auto match = matches.matches.find(imageId);
     if (match != matches.matches.end()) {
-        if (IsObjectKind(match->second.Kind))
+        if (IsObjectKind(match->second.Kind)) {
             matches.DropFromObject(imageId, match->second);
+            m_matching.NoteObjectImagesChanged(match->second.Kind, match->second.ObjectKey);
+        }
         matches.matches.erase(match);
     }
     MatchRemovedEvent matchRemoved(imageId);

@@ -57,6 +57,11 @@ public:
     virtual void ForgetQueuePages(const IdList& pageIds) = 0;
     virtual void ForgetOrderItemQueuePages(const QString& orderItemKey) = 0;
 
+    // ---- Notes from the image store ------------------------------------------------
+    // The images matched to the folder, subject or family changed: the
+    // cached pages whose own image depends on them are read again.
+    virtual void ForgetObjectQueuePages(const ObjectRef& object) = 0;
+
     // ---- Adding, editing, digital, sort ------------------------------------------------
     // The new page's id, or "" when the record's page type adds nothing.
     virtual QString AddQueuePage(const QueuePageRecord& record) = 0;

@@ -1,5 +1,5 @@
 // The queue store: construction, the job-state reset and the notes of the
-// order store. Its operations live by topic: QueueList.cpp, QueueFinders.cpp,
+// order and image stores. Its operations live by topic: QueueList.cpp, QueueFinders.cpp,
 // QueuePageLoader.cpp (reads), QueuePageAdding.cpp, QueuePageEditing.cpp,
 // DigitalPages.cpp and QueueSorting.cpp (writes).
 #include "document/queues/QueueStore.h"
@@ -29,6 +29,20 @@ void QueueStore::ForgetOrderQueuePages(const QString& orderKey) {
         return;
     for (auto it = m_queues.pages.begin(); it != m_queues.pages.end();) {
         if (it->second.OrderKey == orderKey)
+            it = m_queues.pages.erase(it);
+        else
+            ++it;
+    }
+}
+
+void QueueStore::ForgetObjectQueuePages(const ObjectRef& object) {
+    // Only a family or folder page's own image is read through the matches.
+    if (object.kind != ObjectKindFamily && object.kind != ObjectKindFolder)
+        return;
+    for (auto it = m_queues.pages.begin(); it != m_queues.pages.end();) {
+        const ObjectRef& shown = it->second.Object;
+        // "7" and "007" name the same object, as in the match indexes.
+        if (shown.kind == object.kind && !ObjectIdLess(shown.key, object.key) && !ObjectIdLess(object.key, shown.key))
             it = m_queues.pages.erase(it);
         else
             ++it;

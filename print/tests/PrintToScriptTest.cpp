@@ -349,16 +349,19 @@ TEST_F(PrintJobFile, AFailedJobLeavesNoFile) {
     EXPECT_FALSE(zero->PrintPage(Page(0, 6).get(), 1, 0));
     EXPECT_FALSE(zero->End(false));
 
-    // A page is packed while the next one is drawn: a failure there still
-    // fails the job, whether the page is the last or not.
-    for (const int pages : {1, 2}) {
+    // Pages are packed and stored while the next ones are drawn: a failure
+    // there still fails the job, whether the page is the last, or followed
+    // by more pages than wait to be stored.
+    for (const int pages : {1, 2, CPrintToScript::kPagesWaitingToBeStored + 3}) {
         auto unsavable = Page(4, 6);
         unsavable->Page().SetFinalImage(std::make_shared<UnsavableGraphic>());
         auto late = Output();
         ASSERT_TRUE(late->Start(QString(), nullptr, &blank, pages));
         bool printed = late->PrintPage(unsavable.get(), 1, 0);
-        if (pages == 2)
-            printed = late->PrintPage(Page(4, 6).get(), 1, 1) && printed;
+        for (int i = 1; i < pages && printed; ++i)
+            printed = late->PrintPage(Page(4, 6).get(), 1, i);
+        if (pages > CPrintToScript::kPagesWaitingToBeStored + 1)
+            EXPECT_FALSE(printed) << "the failure stops the run before its end";
         const bool kept = late->End(printed);
         EXPECT_FALSE(printed && kept) << pages;
         EXPECT_TRUE(FilesInFolder().isEmpty()) << pages;

@@ -7,6 +7,7 @@
 #include "base/sql/Value.h"
 #include "document/images/ImageEvents.h"
 #include "document/images/matching/ImageMatching.h"
+#include "document/queues/QueueOps.h"
 #include "base/Options.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
@@ -91,10 +92,12 @@ void ImageMatching::SetMatchInfo(const QString& imageId, const MatchInfo& match)
             m_matchState.links.jobPoses.erase(from.Kind);
             m_matchState.links.jobPosesLoaded.erase(from.Kind);
             m_matchState.links.imagePoses.erase(imageId);
+            NoteObjectImagesChanged(from.Kind, from.ObjectKey);
         }
         if (IsIndexedKind(to.Kind)) {
             cache.indexes[to.Kind][to.ObjectKey].insert(imageId);
             cache.DropSorted(to.Kind, to.ObjectKey);
+            NoteObjectImagesChanged(to.Kind, to.ObjectKey);
         }
     };
     if (moves)
@@ -114,6 +117,10 @@ void ImageMatching::SetMatchInfo(const QString& imageId, const MatchInfo& match)
         restored = previous;
         throw;
     }
+}
+
+void ImageMatching::NoteObjectImagesChanged(int kind, const QString& objectId) {
+    m_context.Queues().ForgetObjectQueuePages(ObjectRef(kind, objectId));
 }
 
 // ---- Matching -------------------------------------------------------------------

@@ -73,6 +73,9 @@ public:
     bool FolderHasMatchedImages(const QString& folderId);
     IdList GetFolderMatchedImages(const QString& folderId);
     void ForgetMatchedObject(int kind, const QString& objectId);
+    // The images matched to the object changed: the queue store reads the
+    // pages that show one of them again.
+    void NoteObjectImagesChanged(int kind, const QString& objectId);
 
     // ---- Deferred writes (the core's write list runs them) --------------------
     // One unit of the batched match write (at most kMatchBatchSize images);

@@ -77,6 +77,7 @@ IdList ImageMatching::GetFolderMatchedImages(const QString& folderId) {
 }
 
 void ImageMatching::ForgetMatchedObject(int kind, const QString& objectId) {
+    NoteObjectImagesChanged(kind, objectId);
     MatchCache& cache = m_matchState.match;
     cache.DropSorted(kind, objectId);
     m_matchState.links.jobPoses.erase(kind);

@@ -32,6 +32,7 @@ public:
     bool GetQueueFlag() override { return false; }
     void ForgetQueuePages(const IdList&) override {}
     void ForgetOrderItemQueuePages(const QString&) override {}
+    void ForgetObjectQueuePages(const ObjectRef&) override {}
 
     // Adding, editing, digital, sort.
     QString AddQueuePage(const QueuePageRecord&) override { return {}; }

@@ -48,6 +48,7 @@ MySql::~MySql() {
 void MySql::Close() {
     m_stream->Settle();
     ResetTransaction();
+    m_multiStatementSession = 0;
     if (m_handle) {
         mysql_close(m_handle);
         m_handle = nullptr;
@@ -165,6 +166,23 @@ qint64 MySql::AffectedRows() {
 
 qint64 MySql::LastInsertId() {
     return m_handle ? static_cast<qint64>(mysql_insert_id(m_handle)) : 0;
+}
+
+bool MySql::MultiStatementsOn() const {
+    return m_handle && m_multiStatementSession != 0 && m_multiStatementSession == mysql_thread_id(m_handle);
+}
+
+void MySql::TurnMultiStatementsOn() {
+    RequireOpen(m_handle);
+    if (mysql_set_server_option(m_handle, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0)
+        ThrowConnectionError(QByteArray());
+    m_multiStatementSession = mysql_thread_id(m_handle);
+}
+
+void MySql::TurnMultiStatementsOff() {
+    if (MultiStatementsOn())
+        mysql_set_server_option(m_handle, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
+    m_multiStatementSession = 0;
 }
 
 quint64 MySql::ConnectionId() const {

@@ -47,6 +47,14 @@ public:
     // The client library's handle (none while not connected).
     st_mysql* Handle() const { return m_handle; }
 
+    // Several statements to one query (the session's multi-statement mode).
+    // The mode belongs to the session: it is off again after a reconnect.
+    bool MultiStatementsOn() const;
+    // Turns the mode on for the present session; throws on failure.
+    void TurnMultiStatementsOn();
+    // Turns the mode off when it is on; failures are ignored.
+    void TurnMultiStatementsOff();
+
     [[noreturn]] static void ThrowError(int code, const char* text, const char* cause = nullptr);
 
     bool IsSqlite() const override { return false; }
@@ -70,6 +78,8 @@ private:
     // with the statements this connection prepares.
     std::shared_ptr<Stream> m_stream;
     QString m_database;
+    // The session (thread id) that has the multi-statement mode on; 0 for none.
+    unsigned long m_multiStatementSession = 0;
 };
 
 // At start-up on the UI thread; true when the client library is ready.

@@ -2,6 +2,8 @@
 
 #include "base/sql/MySqlConvert.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <stdexcept>
 
@@ -12,9 +14,27 @@ namespace {
 QByteArray DoubleLiteral(double value) {
     if (!std::isfinite(value))
         throw std::invalid_argument("A number that is not finite has no SQL literal.");
-    // Seventeen significant digits give the double back exactly; the
-    // exponent makes the server read a DOUBLE, not a DECIMAL.
-    return QByteArray::number(value, 'e', 16);
+    // The shortest digits that give the double back exactly; the exponent
+    // makes the server read a DOUBLE, not a DECIMAL.
+    return QByteArray::number(value, 'e', QLocale::FloatingPointShortest);
+}
+
+// prefix X'<hexadecimal digits of bytes>'
+QByteArray HexLiteral(const char* prefix, int prefixSize, const QByteArray& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    QByteArray out(prefixSize + 2 * bytes.size() + 3, Qt::Uninitialized);
+    char* at = out.data();
+    for (int i = 0; i < prefixSize; ++i)
+        *at++ = prefix[i];
+    *at++ = 'X';
+    *at++ = '\'';
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        *at++ = digits[b >> 4];
+        *at++ = digits[b & 0xf];
+    }
+    *at = '\'';
+    return out;
 }
 
 QByteArray Quoted(const char* prefix, const QString& text) {
@@ -49,10 +69,11 @@ QByteArray MySqlLiteral(const Value& value) {
         const EncodedText& text = value.GetText();
         const QByteArray utf8 =
                 text.CodePage() == CP_UTF8 || text.CodePage() == CP_ACP ? text.Bytes() : text.ToCodePage(CP_UTF8);
-        return "_utf8mb4 X'" + utf8.toHex() + "'";
+        static const char introducer[] = "_utf8mb4 ";
+        return HexLiteral(introducer, int(sizeof(introducer)) - 1, utf8);
     }
     case Value::Blob:
-        return "X'" + value.GetBlob().toHex() + "'";
+        return HexLiteral("", 0, value.GetBlob());
     case Value::DateTime: {
         const QDateTime& dateTime = value.GetDateTime();
         if (!dateTime.isValid())

@@ -3,8 +3,6 @@
 #include "base/sql/MySql.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
 #include <mysql.h>
 #include <stdexcept>
 
@@ -14,26 +12,9 @@ namespace {
 
 constexpr int kErrorParse = 1064;
 
-// The session of each client handle that has the multi-statement mode on.
-std::mutex g_sessionsMutex;
-std::map<const MYSQL*, unsigned long> g_multiStatementSessions;
-
-bool ModeOn(MYSQL* handle) {
-    std::lock_guard<std::mutex> lock(g_sessionsMutex);
-    auto found = g_multiStatementSessions.find(handle);
-    return found != g_multiStatementSessions.end() && found->second == mysql_thread_id(handle);
-}
-
 void ThrowHandleError(MYSQL* handle, const QByteArray& statement) {
     const std::string cause = statement.isNull() ? std::string() : "Statement \"" + statement.toStdString() + "\" ";
     MySql::ThrowError(static_cast<int>(mysql_errno(handle)), mysql_error(handle), cause.c_str());
-}
-
-void TurnOn(MYSQL* handle) {
-    if (mysql_set_server_option(handle, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0)
-        ThrowHandleError(handle, QByteArray());
-    std::lock_guard<std::mutex> lock(g_sessionsMutex);
-    g_multiStatementSessions[handle] = mysql_thread_id(handle);
 }
 
 void ExecuteOneByOne(Server& connection, const std::vector<QByteArray>& statements, std::size_t* completed) {
@@ -56,8 +37,8 @@ void ExecuteAll(Server& connection, const std::vector<QByteArray>& statements, s
         return;
     }
     // The mode belongs to the session: a reconnect ends it.
-    if (!ModeOn(handle))
-        TurnOn(handle);
+    if (!mysql->MultiStatementsOn())
+        mysql->TurnMultiStatementsOn();
     QByteArray query = statements.front();
     for (std::size_t i = 1; i < statements.size(); ++i)
         query += ";\n" + statements[i];
@@ -68,9 +49,9 @@ void ExecuteAll(Server& connection, const std::vector<QByteArray>& statements, s
     if (send() != 0) {
         // A reconnect by the query itself reached a session without the
         // mode, which refused the whole text unread: once more with it.
-        if (mysql_errno(handle) != kErrorParse || ModeOn(handle))
+        if (mysql_errno(handle) != kErrorParse || mysql->MultiStatementsOn())
             ThrowHandleError(handle, statements[current]);
-        TurnOn(handle);
+        mysql->TurnMultiStatementsOn();
         if (send() != 0)
             ThrowHandleError(handle, statements[current]);
     }
@@ -91,26 +72,25 @@ void ExecuteAll(Server& connection, const std::vector<QByteArray>& statements, s
 }
 
 void EndExecuteAll(Server& connection) {
-    auto* mysql = dynamic_cast<MySql*>(&connection);
-    MYSQL* handle = mysql ? mysql->Handle() : nullptr;
-    if (!handle)
-        return;
-    if (ModeOn(handle))
-        mysql_set_server_option(handle, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
-    std::lock_guard<std::mutex> lock(g_sessionsMutex);
-    g_multiStatementSessions.erase(handle);
+    if (auto* mysql = dynamic_cast<MySql*>(&connection))
+        mysql->TurnMultiStatementsOff();
 }
 
 std::size_t ExecuteChained(Server& connection, const std::vector<std::vector<QByteArray>>& groups,
                            std::exception_ptr* failure) {
     if (connection.TransactionDepth() != 1 || !dynamic_cast<MySql*>(&connection))
         throw std::logic_error("Chained transactions need the outermost transaction open on MariaDB.");
+    // Each group with its commit as one compound statement: the server
+    // answers it once, not once per statement, and a failing statement ends
+    // the compound statement and with it the query.
     std::vector<QByteArray> statements;
-    std::vector<std::size_t> commits; // the number of statements up to each group's commit
+    statements.reserve(groups.size());
     for (const std::vector<QByteArray>& group : groups) {
-        statements.insert(statements.end(), group.begin(), group.end());
-        statements.emplace_back("COMMIT AND CHAIN");
-        commits.push_back(statements.size());
+        QByteArray block = QByteArrayLiteral("BEGIN NOT ATOMIC\n");
+        for (const QByteArray& statement : group)
+            block += statement + ";\n";
+        block += "COMMIT AND CHAIN;\nEND";
+        statements.push_back(std::move(block));
     }
     std::size_t completed = 0;
     try {
@@ -123,7 +103,7 @@ std::size_t ExecuteChained(Server& connection, const std::vector<std::vector<QBy
         } catch (...) {
         }
     }
-    return static_cast<std::size_t>(std::upper_bound(commits.begin(), commits.end(), completed) - commits.begin());
+    return completed;
 }
 
 } // namespace sql

@@ -27,7 +27,9 @@ void EndExecuteAll(Server& connection);
 
 // Runs groups of statements in one ExecuteAll, each group followed by
 // "COMMIT AND CHAIN": each group a transaction of its own, chained as by
-// Server::CommitAndChain. Needs the outermost transaction open (depth 1) on
+// Server::CommitAndChain. A group and its commit go as one compound
+// statement (BEGIN NOT ATOMIC ... END), so its statements must be ones a
+// stored program may run, and return no rows. Needs the outermost transaction open (depth 1) on
 // MariaDB, where the connection does not reconnect by itself; elsewhere it
 // throws std::logic_error. Returns how many groups were committed. When a
 // statement fails, the groups before its group stay committed, the

@@ -15,8 +15,9 @@ namespace importsql {
 
 namespace {
 
-// Keys to one statement at most.
-constexpr int kKeysPerStatement = 500;
+// Keys to one statement at most. Each statement costs the server a part of
+// its own (its temporary table) far above a key's share.
+constexpr int kKeysPerStatement = 5000;
 
 struct Table {
     const char* id;
@@ -181,29 +182,35 @@ void ImportKeys::ResolveInJob(sql::Server& connection, KeyKind kind, const QSet<
                                          qint64(id.ToDouble()), classId});
         }
     }
+    QHash<Pair, QByteArray>& resolved = m_inJob[int(kind)];
+    resolved.reserve(pairs.size());
+    const auto lookUp = [kind](const Pair& pair) {
+        return LookUpInJob(kind, TextLiteral(pair.first), TextLiteral(pair.second));
+    };
     for (const Pair& pair : pairs) {
-        const QByteArray lookUp = LookUpInJob(kind, TextLiteral(pair.first), TextLiteral(pair.second));
         auto keyClass = classOfKey.constFind(pair.first);
         if (keyClass == classOfKey.constEnd()) {
             // No row, or none spelt as the order spells it.
-            m_inJob[int(kind)].insert(pair,
-                                      classOfKey.isEmpty() && !keySet.isEmpty() ? QByteArrayLiteral("NULL") : lookUp);
+            resolved.insert(pair, classOfKey.isEmpty() && !keySet.isEmpty() ? QByteArrayLiteral("NULL") : lookUp(pair));
             continue;
         }
         const QList<Row>& rows = rowsOfClass[keyClass.value()];
         const QString job = QString::fromLatin1(Job(pair.second));
-        QList<qint64> inJob;
+        const Row* inJob = nullptr;
+        int inJobCount = 0;
         for (const Row& row : rows)
-            if (row.job == job)
-                inJob << row.id;
+            if (row.job == job) {
+                inJob = &row;
+                ++inJobCount;
+            }
         QByteArray id;
-        if (inJob.size() > 1)
-            id = lookUp; // fails the order, as the look-up does
-        else if (inJob.size() == 1)
-            id = QByteArray::number(inJob.first());
+        if (inJobCount > 1)
+            id = lookUp(pair); // fails the order, as the look-up does
+        else if (inJobCount == 1)
+            id = QByteArray::number(inJob->id);
         else
             id = rows.size() == 1 ? QByteArray::number(rows.first().id) : QByteArrayLiteral("NULL");
-        m_inJob[int(kind)].insert(pair, id);
+        resolved.insert(pair, id);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "orders/portal/ImportStatements.h"
 
-#include "base/sql/MultiRowInsert.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
 #include "base/sql/SqlLiteral.h"
@@ -65,8 +64,8 @@ QByteArray Head(RowKind kind) {
 }
 
 // Statements that are prepared: the look-ups and the customers' and
-// backgrounds' writes, in three parts (a multi-row INSERT repeats its row
-// between head and tail; every other statement is its head alone).
+// backgrounds' writes, in three parts (the rows of an array-bound INSERT
+// go between head and tail; every other statement is its head alone).
 struct Text {
     QByteArray head;
     QByteArray row;
@@ -141,12 +140,12 @@ int Statements::Count(Statement which, const std::vector<sql::Value>& values) {
 void Statements::InsertRows(Statement which, const std::vector<sql::BatchRow>& rows) {
     if (rows.empty())
         return;
-    std::unique_ptr<sql::MultiRowInsert>& insert = m_inserts[which];
-    if (!insert) {
+    std::unique_ptr<sql::PreparedStmt>& statement = m_prepared[which];
+    if (!statement || !m_connection.Owns(statement.get())) {
         const Text text = StatementText(which);
-        insert = std::make_unique<sql::MultiRowInsert>(text.head, text.row, text.tail);
+        statement = m_connection.Prepare(text.head + text.row + text.tail);
     }
-    insert->Insert(m_connection, rows);
+    statement->ExecuteBatch(m_connection, rows);
 }
 
 QByteArray Literal(const sql::Value& value) {

@@ -14,7 +14,6 @@
 #include <vector>
 
 namespace sql {
-class MultiRowInsert;
 class Result;
 class Server;
 } // namespace sql
@@ -31,7 +30,8 @@ public:
     // Binds the values in order and executes the one-row form.
     std::unique_ptr<sql::Result> Run(Statement which, const std::vector<sql::Value>& values);
     int Count(Statement which, const std::vector<sql::Value>& values);
-    // Inserts the rows in order, many to a statement.
+    // Inserts the rows in order, all in one execution (array binding) and
+    // one transaction.
     void InsertRows(Statement which, const std::vector<sql::BatchRow>& rows);
 
 private:
@@ -39,7 +39,6 @@ private:
 
     sql::Server& m_connection;
     std::map<Statement, std::unique_ptr<sql::PreparedStmt>> m_prepared;
-    std::map<Statement, std::unique_ptr<sql::MultiRowInsert>> m_inserts;
 };
 
 // ---- The statements of one order -------------------------------------------

@@ -118,6 +118,7 @@ private:
     // ids.
     QHash<QString, QByteArray> m_handledBackgrounds;
     QHash<QPair<QString, QString>, QByteArray> m_storedBackgrounds;
+    QSet<QPair<QString, QString>> m_missingBackgrounds;
     importsql::ImportKeys m_keys;
     // The step between the ids of one statement's rows; 0 when they need not
     // be consecutive.
@@ -165,22 +166,22 @@ bool Import::IsRetouching(const QString& productKey) {
     return retouching;
 }
 
-// Keys looked up once for the whole list, a hundred to a statement.
+// Keys looked up once for the whole list, in one statement.
 void Import::FindStoredOrders(const online::OrderList& list) {
-    constexpr int kKeysPerQuery = 100;
+    constexpr int kKeysPerQuery = 5000;
     QStringList keys;
+    QSet<QString> listed;
     for (const online::Order& order : list.orders)
-        if (IsKnownJob(order.job) && !keys.contains(order.key))
+        if (IsKnownJob(order.job) && !listed.contains(order.key)) {
+            listed.insert(order.key);
             keys << order.key;
+        }
     for (int first = 0; first < keys.size(); first += kKeysPerQuery) {
         const int count = std::min(kKeysPerQuery, keys.size() - first);
-        QByteArray marks = "?";
-        for (int i = 1; i < count; ++i)
-            marks += ",?";
-        auto query = m_connection.Prepare("SELECT OrderKey FROM Orders WHERE OrderKey IN (" + marks + ")", count);
-        for (int i = 0; i < count; ++i)
-            query->BindValue(i, Text(keys[first + i]));
-        auto found = query->Execute();
+        QByteArray sql = "SELECT OrderKey FROM Orders WHERE OrderKey IN (";
+        for (int i = first; i < first + count; ++i)
+            sql += (i > first ? "," : "") + importsql::Literal(Text(keys[i]));
+        auto found = m_connection.Execute(sql + ")");
         sql::Value key;
         while (found->Next() && found->Get(0, &key))
             m_storedOrders.insert(key.ToQString());
@@ -333,18 +334,22 @@ void Import::StoreOrder(const online::Order& order, bool chained) {
     if (chained) {
         if (m_connection.TransactionDepth() == 0)
             m_connection.Begin();
+        std::vector<std::vector<QByteArray>> script(1);
         try {
-            WriteOrder(order);
-            m_connection.CommitAndChain();
+            script.front() = OrderScript(order);
         } catch (...) {
-            if (m_connection.TransactionDepth() > 0) {
-                try {
-                    m_connection.Rollback();
-                } catch (...) {
-                }
+            try {
+                m_connection.Rollback();
+            } catch (...) {
             }
             throw;
         }
+        // The rows and the commit that starts the next order's transaction;
+        // a failure has rolled the order back.
+        std::exception_ptr failure;
+        sql::ExecuteChained(m_connection, script, &failure);
+        if (failure)
+            std::rethrow_exception(failure);
     } else {
         sql::Transaction transaction(m_connection);
         WriteOrder(order);
@@ -531,12 +536,18 @@ QByteArray Import::HandleBackground(const online::Order& order, const online::It
             described = &background;
     if (!described)
         throw std::runtime_error(QStringLiteral("Background [%1] missing from downloaded XML").arg(key).toStdString());
-    QByteArray id = m_storedBackgrounds.value({order.job, key});
-    if (id.isEmpty())
+    const QPair<QString, QString> jobAndKey(order.job, key);
+    QByteArray id = m_storedBackgrounds.value(jobAndKey);
+    // One the order looked for in vain just before, when it could not store
+    // it, is fetched without looking again: the insert finds one stored
+    // meanwhile.
+    if (id.isEmpty() && !m_missingBackgrounds.contains(jobAndKey))
         id = FindBackground(order.job, key);
     if (id.isEmpty()) {
-        if (!m_mayWrite)
+        if (!m_mayWrite) {
+            m_missingBackgrounds.insert(jobAndKey);
             throw NeedsWrites();
+        }
         const QByteArray bytes = GetOnlineBackground(m_client, item.offer, key);
         m_statements.Run(importsql::BackgroundInsert,
                          {Text(order.job), Text(key), sql::Value::FromBlob(bytes), TextOrNull(described->code),
@@ -545,6 +556,7 @@ QByteArray Import::HandleBackground(const online::Order& order, const online::It
         id = m_connection.AffectedRows() == 1 ? QByteArray::number(m_connection.LastInsertId())
                                               : FindBackground(order.job, key);
     }
+    m_missingBackgrounds.remove(jobAndKey);
     m_handledBackgrounds.insert(key, id);
     return id;
 }

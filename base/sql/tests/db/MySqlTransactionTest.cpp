@@ -173,6 +173,28 @@ TEST_F(MySqlTransaction, StatementsSentTogetherStopAtTheFirstFailure) {
     EXPECT_EQ(Committed(), QList<int>({1, 2, 3, 6, 7}));
 }
 
+// The mode is the session's: neither a reconnect nor a connection made
+// anew keeps it, and ExecuteAll turns it on again for the new session.
+TEST_F(MySqlTransaction, TheSeveralStatementsModeEndsWithItsSession) {
+    sql::ExecuteAll(Connection(), {"INSERT INTO t VALUES (1)", "INSERT INTO t VALUES (2)"});
+    EXPECT_TRUE(Connection().MultiStatementsOn());
+    EXPECT_FALSE(observer->MultiStatementsOn());
+
+    KillSession(Connection());
+    Connection().Execute("DO 0"); // the client reconnects
+    EXPECT_FALSE(Connection().MultiStatementsOn());
+    sql::ExecuteAll(Connection(), {"INSERT INTO t VALUES (3)", "INSERT INTO t VALUES (4)"});
+    EXPECT_TRUE(Connection().MultiStatementsOn());
+
+    const QString database = Connection().DatabaseName();
+    Connection().Close();
+    ASSERT_TRUE(Connection().TryConnect(QStringLiteral("127.0.0.1"), testdb::Port(), testdb::User(), testdb::Password(),
+                                        database));
+    EXPECT_FALSE(Connection().MultiStatementsOn());
+    sql::ExecuteAll(Connection(), {"INSERT INTO t VALUES (5)", "INSERT INTO t VALUES (6)"});
+    EXPECT_EQ(Committed(), QList<int>({1, 2, 3, 4, 5, 6}));
+}
+
 // Groups each committed by the COMMIT AND CHAIN after it: a failing
 // statement leaves the groups before its own committed, and its own group
 // rolled back with the transaction ended.

@@ -109,8 +109,10 @@ QString DigestAsGuidText(const QByteArray& digest) {
 // Construction
 
 CPackPage_::CPackPage_(CTheDocument* document, const QString& queuePageId, int purpose)
-    : CPage(document), m_purpose(purpose) {
-    m_record = document->GetQueuePage(queuePageId);
+    : CPackPage_(document, document->GetQueuePage(queuePageId), purpose) {}
+
+CPackPage_::CPackPage_(CTheDocument* document, const QueuePageRecord& record, int purpose)
+    : CPage(document), m_record(record), m_purpose(purpose) {
     m_owner = m_record.Owner;
     m_packName = m_record.Layout;
     CPacks* packs = GetPacks();

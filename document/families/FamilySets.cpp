@@ -132,6 +132,8 @@ IdList FamilyStore::GetFamiliesOfSet(const QString& setId) {
 }
 
 QString FamilyStore::GetFamilySet(const QString& familyId) {
+    if (!m_families.setOfFamily.Has(familyId) && !m_families.familyRowsRead)
+        ReadJobFamilyRows();
     if (!m_families.setOfFamily.Has(familyId)) {
         auto statement = m_statements->Prepare("SELECT FamilySetID FROM Families WHERE FamilyID=?");
         BindAll(*statement, {IdOrNull(familyId)});

@@ -138,6 +138,8 @@ void FamilyStore::SetFamilyMember(const QString& familyId, const QString& subjec
 }
 
 IdList FamilyStore::GetSubjectFamilies(const QString& subjectId) {
+    if (const ObjectIdSet* loaded = m_families.subjectFamilies.Find(subjectId))
+        return IdList(loaded->begin(), loaded->end());
     if (!m_families.subjectFamiliesRead && !m_families.subjectFamilies.Has(subjectId)) {
         // Pages ask for one subject's families after another's: the first
         // look-up reads those of every subject of the job at once. Subjects
@@ -264,6 +266,8 @@ void FamilyStore::ReadJobFamilyRows() {
 }
 
 QString FamilyStore::GetFamilyHomeFolder(const QString& familyId) {
+    if (const QString* loaded = m_families.homeFolder.Find(familyId))
+        return *loaded;
     if (!m_families.homeFolder.Has(familyId) && !m_families.familyRowsRead)
         ReadJobFamilyRows();
     if (!m_families.homeFolder.Has(familyId)) {

@@ -73,6 +73,8 @@ IdList LoadRelationships(StatementCache& statements, const QByteArray& query, co
 // Home folder
 
 QString SubjectStore::GetSubjectHomeFolder(const QString& subjectId) {
+    if (const QString* loaded = m_subjects.homeFolder.Find(subjectId))
+        return *loaded;
     if (!m_subjects.homeFoldersRead && !m_subjects.homeFolder.Has(subjectId)) {
         // Pages ask for one subject's home folder after another's: the first
         // look-up reads them all in one statement.

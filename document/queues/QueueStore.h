@@ -77,8 +77,8 @@ public:
     void SelectPackSet(const QString& packSetId) override;
 
 protected:
-    // Loads the pages into the page cache with one statement (a page
-    // without a row as a default record).
+    // Loads the pages into the page cache with a few statements, however
+    // many pages there are (a page without a row as a default record).
     void LoadQueuePages(const IdList& pageIds);
     // The pages a finder found, for the loader to take many at a time.
     void RememberFoundPages(const IdList& pages);

@@ -218,26 +218,35 @@ TEST_F(QueuePageLoaderDb, APageIsReadOnceAndAMissingPageIsADefaultRecord) {
 }
 
 TEST_F(QueuePageLoaderDb, FoundPagesLoadTogetherAsEachAlone) {
-    for (int page = 70; page < 80; ++page) {
+    const auto addPage = [this](int page) {
         AddPage(page, page % 2 ? "NULL" : "7", page % 3 ? "31" : "NULL");
         const QByteArray id = QByteArray::number(page);
         Exec(("INSERT INTO PackPageSubjects (PackPageID,Sequence,SubjectID) VALUES (" + id + ",0,500),(" + id +
               ",2,501)")
                      .constData());
         Exec(("INSERT INTO PackPageText (PackPageID,Name,Value) VALUES (" + id + ",'n','" + id + "')").constData());
-    }
+    };
+    for (int page = 70; page < 80; ++page)
+        addPage(page);
     Exec("INSERT INTO DigitalPages (PackPageID,Size1,Size2) VALUES (71,10,20)");
-    const IdList pages = backend->Queues().FindQueuePages(QString());
-    ASSERT_EQ(pages.size(), 5); // the odd pages: 41 and 43 show nothing
-    const int before = Executions();
-    QList<QueuePageRecord> together;
-    for (const QString& page : pages)
-        together << backend->Queues().GetQueuePage(page);
-    EXPECT_EQ(Executions() - before, 1);
+    // Found pages whose ids lie close together, then with one far from them.
+    for (const int farPage : {0, 90001}) {
+        SCOPED_TRACE(farPage);
+        if (farPage)
+            addPage(farPage);
+        const IdList pages = backend->Queues().FindQueuePages(QString());
+        ASSERT_EQ(pages.size(), farPage ? 6 : 5); // the odd pages: 41 and 43 show nothing
+        backend->Queues().ForgetQueuePages(pages);
+        const int before = Executions();
+        QList<QueuePageRecord> together;
+        for (const QString& page : pages)
+            together << backend->Queues().GetQueuePage(page);
+        EXPECT_EQ(Executions() - before, 3); // pages, their orders, their other rows
 
-    auto fresh = FreshBackend();
-    for (int i = 0; i < pages.size(); ++i)
-        EXPECT_EQ(together.at(i), fresh->Queues().GetQueuePage(pages.at(i))) << pages.at(i).toStdString();
+        auto fresh = FreshBackend();
+        for (int i = 0; i < pages.size(); ++i)
+            EXPECT_EQ(together.at(i), fresh->Queues().GetQueuePage(pages.at(i))) << pages.at(i).toStdString();
+    }
 }
 
 TEST_F(QueuePageLoaderDb, TheOrderStoreDropsThePagesOfAnItemItChangesAndAnOrderItRemoves) {

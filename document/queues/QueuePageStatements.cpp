@@ -1,0 +1,162 @@
+#include "document/queues/QueuePageStatements.h"
+
+#include "base/sql/PreparedStmt.h"
+
+#include <algorithm>
+
+namespace queuepage {
+
+namespace {
+
+// The condition on a page id column; a range takes two parameters, a list one.
+QByteArray PageCondition(const QByteArray& column, bool range) {
+    if (range)
+        return column + " BETWEEN ? AND ?";
+    return column + " IN (SELECT Id FROM JSON_TABLE(?,'$[*]' COLUMNS (Id INT UNSIGNED PATH '$')) AS Ids)";
+}
+
+const char kPageSelect[] =
+        "SELECT PackPageID,QueueID,Created,Layout,Item,IsHeld,OrderComponentID FROM PackPages AS Pages WHERE ";
+
+const char kOrderSelect[] =
+        "SELECT Pages.PackPageID,Packages.Code,Packages.Name,Products.Code,Products.Description,Products.Target,"
+        "Orders.Source,PreOrders.PreOrderID,PreOrders.PreOrderSetID,Orders.OrderKey,Orders.CustomerID,"
+        "Orders.OrderDate,Orders.DeliveryOptionCode,OrderItems.OrderItemKey,Printers.PrinterID,Printers.Name,"
+        "PrinterFamilies.PrinterFamilyID,PrinterFamilies.Name"
+        " FROM PackPages AS Pages"
+        " INNER JOIN OrderComponents AS Components ON Components.OrderComponentID=Pages.OrderComponentID"
+        " LEFT JOIN OrderItems USING (OrderItemID) LEFT JOIN Orders USING (OrderID)"
+        " LEFT JOIN PreOrders USING (PreOrderID)"
+        " LEFT JOIN Packages ON Packages.PackageID=OrderItems.PackageID"
+        " LEFT JOIN Products ON Products.ProductID=Components.ProductID"
+        " LEFT JOIN Printers ON Printers.PrinterID=Products.ToPrinterID"
+        " LEFT JOIN PrinterFamilies ON PrinterFamilies.PrinterFamilyID=Products.ToPrinterFamilyID"
+        " WHERE ";
+
+struct PartSource {
+    PartKind kind;
+    const char* columns; // after the kind and the page id
+    const char* from;    // the tables
+    const char* pageId;  // the page id column the condition is on
+};
+
+constexpr PartSource kPartSources[] = {
+        {PartOwner, "NULL,NULL,NULL,NULL,CustomerID,TicketID,SubjectID,FamilyID,FolderID,NULL,NULL", "PageOwners",
+         "PackPageID"},
+        {PartPrinter, "CopiesRequired,Status,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL", "PrinterPages",
+         "PackPageID"},
+        {PartDigital, "DPI,Size1,Size2,Status,NULL,NULL,NULL,NULL,NULL,Email,NULL", "DigitalPages", "PackPageID"},
+        {PartSheet, "NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL", "PackPageSheets", "PackPageID"},
+        {PartGroup, "NULL,NULL,NULL,NULL,GroupPageID,SubjectID,NULL,NULL,NULL,Version,Specialize", "PackPageGroups",
+         "PackPageID"},
+        {PartComposite, "NULL,NULL,NULL,NULL,CompositePageID,SubjectID,NULL,NULL,NULL,Version,Specialize",
+         "PackPageComposites", "PackPageID"},
+        {PartSubject, "IsDefault,Sequence,NULL,NULL,SubjectID,ImageID,BackgroundID,NULL,NULL,Pose,View",
+         "PackPageSubjects", "PackPageID"},
+        {PartFamily, "IsDefault,Sequence,NULL,NULL,FamilyID,ImageID,BackgroundID,NULL,NULL,Pose,View",
+         "PackPageFamilies", "PackPageID"},
+        {PartFolder, "IsDefault,Sequence,NULL,NULL,FolderID,ImageID,BackgroundID,NULL,NULL,Pose,View",
+         "PackPageFolders", "PackPageID"},
+        {PartImage, "IsDefault,Sequence,NULL,NULL,ImageID,NULL,NULL,NULL,NULL,NULL,NULL", "PackPageImages",
+         "PackPageID"},
+        {PartPageText, "NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,Name,Value", "PackPageText", "PackPageID"},
+        // The item's text names compare otherwise than the page's: one
+        // collation for the stacked column.
+        {PartItemText, "NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,Texts.Name COLLATE utf8mb4_unicode_ci,Texts.Value",
+         "PackPages AS Pages INNER JOIN OrderComponents AS Components USING (OrderComponentID)"
+         " INNER JOIN OrderItemText AS Texts USING (OrderItemID)",
+         "Pages.PackPageID"},
+};
+constexpr int kPartSourceCount = static_cast<int>(sizeof kPartSources / sizeof kPartSources[0]);
+static_assert(kPartSources[kPartSourceCount - 1].kind == PartItemText, "the item texts come last");
+
+// The stacked statement; the item texts (the last source) only for pages
+// made for an order.
+QByteArray PartsStatement(bool range, bool itemTexts) {
+    QByteArray text;
+    for (const PartSource& source : kPartSources) {
+        if (source.kind == PartItemText && !itemTexts)
+            continue;
+        if (!text.isEmpty())
+            text += " UNION ALL ";
+        text += "SELECT " + QByteArray::number(source.kind) + "," + source.pageId + "," + source.columns + " FROM " +
+                source.from + " WHERE " + PageCondition(source.pageId, range);
+    }
+    return text;
+}
+
+// The page conditions of the statement of the kind.
+int ConditionsOf(StatementKind kind) {
+    switch (kind) {
+    case PartRows:
+        return kPartSourceCount - 1;
+    case PartRowsWithItemTexts:
+        return kPartSourceCount;
+    default:
+        return 1;
+    }
+}
+
+// A batch is read as the range of its ids while the range holds at most
+// this many ids per page of the batch; the rows of other pages in the range
+// are read and passed over.
+constexpr qint64 kRangeIdsPerPage = 4;
+
+} // namespace
+
+PageSet PageSet::Of(const IdList& pageIds) {
+    PageSet set;
+    if (pageIds.size() == 1) {
+        const sql::Value id = sql::Value::FromTextOrNull(pageIds.front());
+        set.m_parameters = {id, id};
+        return set;
+    }
+    std::vector<quint32> numbers;
+    numbers.reserve(static_cast<std::size_t>(pageIds.size()));
+    for (const QString& id : pageIds) {
+        bool isNumber = false;
+        const quint32 number = id.toUInt(&isNumber);
+        if (isNumber)
+            numbers.push_back(number);
+    }
+    if (numbers.empty()) {
+        set.m_parameters = {sql::Value(1u), sql::Value(0u)}; // no page
+        return set;
+    }
+    const auto [low, high] = std::minmax_element(numbers.begin(), numbers.end());
+    const qint64 span = qint64(*high) - qint64(*low) + 1;
+    if (span <= kRangeIdsPerPage * qint64(numbers.size())) {
+        set.m_parameters = {sql::Value(*low), sql::Value(*high)};
+        return set;
+    }
+    QByteArray list = "[";
+    for (const quint32 number : numbers) {
+        if (list.size() > 1)
+            list += ',';
+        list += QByteArray::number(number);
+    }
+    list += ']';
+    set.m_selection = Selection::List;
+    set.m_parameters = {sql::Value::FromAnsi(list)};
+    return set;
+}
+
+const QByteArray& PageSet::Statement(StatementKind kind) const {
+    static const QByteArray statements[4][2] = {
+            {kPageSelect + PageCondition("PackPageID", true), kPageSelect + PageCondition("PackPageID", false)},
+            {kOrderSelect + PageCondition("Pages.PackPageID", true),
+             kOrderSelect + PageCondition("Pages.PackPageID", false)},
+            {PartsStatement(true, false), PartsStatement(false, false)},
+            {PartsStatement(true, true), PartsStatement(false, true)},
+    };
+    return statements[kind][m_selection == Selection::Range ? 0 : 1];
+}
+
+void PageSet::Bind(sql::PreparedStmt& statement, StatementKind kind) const {
+    int index = 0;
+    for (int i = 0, conditions = ConditionsOf(kind); i < conditions; ++i)
+        for (const sql::Value& parameter : m_parameters)
+            statement.BindValue(index++, parameter);
+}
+
+} // namespace queuepage

@@ -1,0 +1,102 @@
+#pragma once
+// The statements that load queue page records, their columns, and the set
+// of pages a load reads. A load reads the pages' own rows; the order
+// context of the pages made for an order, when there are any; and the rows
+// of the pages' other tables stacked by one UNION ALL, each tagged with its
+// table, so that a page's rows never multiply one another.
+#include "base/sql/Value.h"
+#include "document/sql/StoreTypes.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+namespace sql {
+class PreparedStmt;
+} // namespace sql
+
+namespace queuepage {
+
+// ---- The page statement: one row per page ----------------------------------------
+
+enum PageColumn : unsigned { pPageID, pQueueID, pCreated, pLayout, pItem, pIsHeld, pOrderComponentID };
+
+// ---- The order statement: the order context of the pages made for an order ----------
+
+enum OrderColumn : unsigned {
+    oPageID,
+    oPackageCode,
+    oPackageName,
+    oProductCode,
+    oProductDescription,
+    oProductTarget,
+    oOrderSource,
+    oPreOrderID,
+    oPreOrderSetID,
+    oOrderKey,
+    oOrderCustomerID,
+    oOrderDate,
+    oDeliveryOptionCode,
+    oOrderItemKey,
+    oPrinterID,
+    oPrinterName,
+    oPrinterFamilyID,
+    oPrinterFamilyName,
+};
+
+// ---- The parts statement: the rows of the pages' other tables ------------------------
+
+// The table a part row comes from.
+enum PartKind : int {
+    PartOwner = 1,
+    PartPrinter,
+    PartDigital,
+    PartSheet,
+    PartGroup,
+    PartComposite,
+    PartSubject,
+    PartFamily,
+    PartFolder,
+    PartImage,
+    PartPageText,
+    PartItemText,
+};
+
+// A part row: its table, its page, four numbers, five ids and two texts;
+// what each holds by table (numbers; ids; texts):
+//   owner      -; CustomerID, TicketID, SubjectID, FamilyID, FolderID
+//   printer    CopiesRequired, Status
+//   digital    DPI, Size1, Size2, Status; -; Email
+//   group      -; GroupPageID (CompositePageID), SubjectID; Version, Specialize
+//   content    IsDefault, Sequence; the object, ImageID, BackgroundID; Pose, View
+//   texts      -; -; Name, Value
+// The numbers are signed and the ids unsigned in every table, so that each
+// stacked column keeps an integer type.
+enum PartColumn : unsigned { tKind, tPageID, tN1, tN2, tN3, tN4, tId1, tId2, tId3, tId4, tId5, tT1, tT2 };
+
+// The statements of a load, in the order they run.
+enum StatementKind { PageRows, OrderRows, PartRows, PartRowsWithItemTexts };
+
+// How a load's statements pick its pages: the ids from a first to a last
+// (one page, or a batch whose ids lie close together), or a list of ids
+// (a batch whose ids lie far apart).
+class PageSet {
+public:
+    // A single page as asked for, its id bound as given (any spelling of
+    // its number finds it); a batch by its ids that are numbers.
+    static PageSet Of(const IdList& pageIds);
+
+    // The statement of the kind for these pages.
+    const QByteArray& Statement(StatementKind kind) const;
+    // Binds the pages to the statement of the kind.
+    void Bind(sql::PreparedStmt& statement, StatementKind kind) const;
+
+private:
+    enum class Selection { Range, List };
+
+    Selection m_selection = Selection::Range;
+    // The parameters of one page condition.
+    std::vector<sql::Value> m_parameters;
+};
+
+} // namespace queuepage

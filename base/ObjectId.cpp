@@ -12,11 +12,24 @@ namespace {
 // 32-bit unsigned long: leading white space, an optional sign (a minus
 // negates modulo 2^32), at least one digit, and nothing after the digits.
 // False for texts that are not numbers or overflow 32 bits.
-bool ParseNumericId(const QString& id, std::uint32_t& value) {
+inline bool ParseNumericId(const QString& id, std::uint32_t& value) {
     const int size = id.size();
     if (size == 0 || size > 10)
         return false;
     const QChar* c = id.constData();
+    // The common id: nine digits at most, so no white space, no sign and no
+    // overflow to look for.
+    if (size < 10 && static_cast<unsigned>(c[0].unicode()) - '0' <= 9u) {
+        std::uint32_t number = 0;
+        for (int i = 0; i < size; ++i) {
+            const unsigned digit = static_cast<unsigned>(c[i].unicode()) - '0';
+            if (digit > 9)
+                return false;
+            number = number * 10 + digit;
+        }
+        value = number;
+        return true;
+    }
     int i = 0;
     while (i < size && c[i].isSpace())
         ++i;

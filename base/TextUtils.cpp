@@ -139,6 +139,8 @@ QString XmlUnescape(const QString& text) {
 }
 
 QString GetXmlElementText(const QString& text, const QString& tag) {
+    if (text.isEmpty()) // pages built without settings ask often
+        return QString();
     const QString open = QLatin1Char('<') + tag + QLatin1Char('>');
     const QString close = QLatin1String("</") + tag + QLatin1Char('>');
     const int start = text.indexOf(open);

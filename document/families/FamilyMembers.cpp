@@ -138,6 +138,36 @@ void FamilyStore::SetFamilyMember(const QString& familyId, const QString& subjec
 }
 
 IdList FamilyStore::GetSubjectFamilies(const QString& subjectId) {
+    if (const ObjectIdSet* loaded = m_families.subjectFamilies.Find(subjectId))
+        return IdList(loaded->begin(), loaded->end());
+    if (!m_families.subjectFamiliesRead && !m_families.subjectFamilies.Has(subjectId)) {
+        // Pages ask for one subject's families after another's: the first
+        // look-up reads those of every subject of the job at once. Subjects
+        // loaded before keep their entries, which the writes kept current.
+        m_families.subjectFamiliesRead = true;
+        auto statement = m_statements->Prepare(
+                "SELECT s.SubjectID,m.FamilyID FROM Subjects AS s LEFT JOIN FamilyMembers AS m USING (SubjectID) "
+                "WHERE s.JobID=?");
+        BindAll(*statement, {sql::Value(JobId())});
+        auto rows = statement->Execute();
+        ObjectIdMap<QStringList> read;
+        sql::Value subject;
+        sql::Value family;
+        while (rows->Next()) {
+            if (!rows->Get(0, &subject))
+                continue;
+            QStringList& families = read[subject.ToString()];
+            if (rows->Get(1, &family))
+                families.append(family.ToString());
+        }
+        for (const auto& entry : read) {
+            if (m_families.subjectFamilies.Has(entry.first))
+                continue;
+            m_families.subjectFamilies.MarkLoadedEmpty(entry.first);
+            for (const QString& id : entry.second)
+                m_families.subjectFamilies.Link(entry.first, id);
+        }
+    }
     if (!m_families.subjectFamilies.Has(subjectId)) {
         auto statement = m_statements->Prepare("SELECT FamilyID FROM FamilyMembers WHERE SubjectID=?");
         BindAll(*statement, {IdOrNull(subjectId)});
@@ -215,21 +245,31 @@ void FamilyStore::SetFamilyHomeFolder(const QString& familyId, const QString& fo
     FireEvent(changed);
 }
 
-QString FamilyStore::GetFamilyHomeFolder(const QString& familyId) {
-    if (!m_families.homeFolder.Has(familyId) && !m_families.homeFoldersRead) {
-        // Pages and lists ask for one family's home folder after another's:
-        // the first look-up reads them all in one statement.
-        m_families.homeFoldersRead = true;
-        auto statement = m_statements->Prepare("SELECT FamilyID,FolderID FROM Families WHERE JobID=?");
-        BindAll(*statement, {sql::Value(JobId())});
-        auto rows = statement->Execute();
-        sql::Value family;
-        sql::Value folder;
-        while (rows->Next())
-            if (rows->Get(0, &family) && !m_families.homeFolder.Has(family.ToQString()))
-                m_families.homeFolder.Assign(family.ToQString(),
-                                             rows->Get(1, &folder) ? folder.ToQString() : QString());
+void FamilyStore::ReadJobFamilyRows() {
+    // Pages and lists ask for one family's home folder and set after
+    // another's: the first look-up reads them all in one statement.
+    m_families.familyRowsRead = true;
+    auto statement = m_statements->Prepare("SELECT FamilyID,FolderID,FamilySetID FROM Families WHERE JobID=?");
+    BindAll(*statement, {sql::Value(JobId())});
+    auto rows = statement->Execute();
+    sql::Value family;
+    sql::Value value;
+    while (rows->Next()) {
+        if (!rows->Get(0, &family))
+            continue;
+        const QString id = family.ToQString();
+        if (!m_families.homeFolder.Has(id))
+            m_families.homeFolder.Assign(id, rows->Get(1, &value) ? value.ToQString() : QString());
+        if (!m_families.setOfFamily.Has(id))
+            m_families.setOfFamily.Assign(id, rows->Get(2, &value) ? value.ToString() : QString());
     }
+}
+
+QString FamilyStore::GetFamilyHomeFolder(const QString& familyId) {
+    if (const QString* loaded = m_families.homeFolder.Find(familyId))
+        return *loaded;
+    if (!m_families.homeFolder.Has(familyId) && !m_families.familyRowsRead)
+        ReadJobFamilyRows();
     if (!m_families.homeFolder.Has(familyId)) {
         auto statement = m_statements->Prepare("SELECT FolderID FROM Families WHERE FamilyID=?");
         BindAll(*statement, {IdOrNull(familyId)});

@@ -132,6 +132,10 @@ IdList FamilyStore::GetFamiliesOfSet(const QString& setId) {
 }
 
 QString FamilyStore::GetFamilySet(const QString& familyId) {
+    if (const QString* loaded = m_families.setOfFamily.Find(familyId))
+        return *loaded;
+    if (!m_families.setOfFamily.Has(familyId) && !m_families.familyRowsRead)
+        ReadJobFamilyRows();
     if (!m_families.setOfFamily.Has(familyId)) {
         auto statement = m_statements->Prepare("SELECT FamilySetID FROM Families WHERE FamilyID=?");
         BindAll(*statement, {IdOrNull(familyId)});
@@ -159,11 +163,15 @@ void FamilyStore::MoveFamilyToSet(const QString& familyId, const QString& setId)
 
 IdList FamilyStore::GetSubjectFamiliesInSet(const QString& subjectId, const QString& setId) {
     // Ordered by name, then id, code unit by code unit (capitals first).
-    std::vector<std::pair<QString, QString>> families;
-    for (const QString& id : GetSubjectFamilies(subjectId)) {
+    IdList inSet;
+    for (const QString& id : GetSubjectFamilies(subjectId))
         if (GetFamilySet(id) == setId)
-            families.emplace_back(GetFamilyName(id) + id, id);
-    }
+            inSet.append(id);
+    if (inSet.size() < 2)
+        return inSet;
+    std::vector<std::pair<QString, QString>> families;
+    for (const QString& id : inSet)
+        families.emplace_back(GetFamilyName(id) + id, id);
     std::sort(families.begin(), families.end());
     IdList ids;
     for (const auto& family : families) {

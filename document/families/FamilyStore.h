@@ -91,6 +91,9 @@ private:
     void ForgetFamily(const QString& familyId);
     void LoadFamilySets();
     void LoadFamilyMembers(const QString& familyId);
+    // The home folder and the set of every family of the job, where not
+    // loaded yet; once per job state.
+    void ReadJobFamilyRows();
 
     FamilyStoreState m_families;
 };

@@ -40,11 +40,12 @@ struct FamilyStoreState {
     // Members, home folders and folder links.
     KeyRelation members; // family -> subjects
     ObjectIdMap<ObjectIdMap<FamilyMember>> memberEntries;
-    KeyRelation subjectFamilies;  // subject -> families
-    KeyAssignment homeFolder;     // family -> folder ("" none)
-    bool homeFoldersRead = false; // every family's home folder was read once
-    KeyRelation familiesOfFolder; // folder ("" none) -> families
-    KeyRelation folderLinks;      // family -> linked folders
+    KeyRelation subjectFamilies;      // subject -> families
+    KeyAssignment homeFolder;         // family -> folder ("" none)
+    bool familyRowsRead = false;      // every family's home folder and set were read once
+    bool subjectFamiliesRead = false; // every subject's families were read once
+    KeyRelation familiesOfFolder;     // folder ("" none) -> families
+    KeyRelation folderLinks;          // family -> linked folders
 
     void Reset() { *this = FamilyStoreState(); }
 };

@@ -58,6 +58,11 @@ const ObjectIdSet& KeyRelation::Get(const QString& a) const {
     return it == m_forward.end() ? EmptySet() : it->second;
 }
 
+const ObjectIdSet* KeyRelation::Find(const QString& a) const {
+    auto it = m_forward.find(a);
+    return it == m_forward.end() ? nullptr : &it->second;
+}
+
 void KeyRelation::Link(const QString& a, const QString& b) {
     m_forward[a].insert(b);
     m_reverse[b].insert(a);
@@ -107,6 +112,11 @@ const QString& KeyAssignment::Get(const QString& key) const {
     static const QString empty;
     auto it = m_forward.find(key);
     return it == m_forward.end() ? empty : it->second;
+}
+
+const QString* KeyAssignment::Find(const QString& key) const {
+    auto it = m_forward.find(key);
+    return it == m_forward.end() ? nullptr : &it->second;
 }
 
 void KeyAssignment::DropReverse(const QString& key, const QString& value) {

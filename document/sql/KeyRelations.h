@@ -36,6 +36,8 @@ public:
     bool Has(const QString& a) const;
     // a's partners, or an empty set when a is not loaded (no entry is made).
     const ObjectIdSet& Get(const QString& a) const;
+    // a's partners, or null when a is not loaded: Has and Get in one look-up.
+    const ObjectIdSet* Find(const QString& a) const;
     void Link(const QString& a, const QString& b);
     // Entries that become empty stay, so a stays loaded.
     void Unlink(const QString& a, const QString& b);
@@ -77,6 +79,8 @@ public:
     bool Has(const QString& key) const;
     // The key's value, or the empty text when it has none.
     const QString& Get(const QString& key) const;
+    // The key's value, or null when it has none: Has and Get in one look-up.
+    const QString* Find(const QString& key) const;
     // Replaces any earlier value of the key.
     void Assign(const QString& key, const QString& value);
     void Erase(const QString& key);

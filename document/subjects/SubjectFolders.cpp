@@ -73,6 +73,21 @@ IdList LoadRelationships(StatementCache& statements, const QByteArray& query, co
 // Home folder
 
 QString SubjectStore::GetSubjectHomeFolder(const QString& subjectId) {
+    if (const QString* loaded = m_subjects.homeFolder.Find(subjectId))
+        return *loaded;
+    if (!m_subjects.homeFoldersRead && !m_subjects.homeFolder.Has(subjectId)) {
+        // Pages ask for one subject's home folder after another's: the first
+        // look-up reads them all in one statement.
+        m_subjects.homeFoldersRead = true;
+        auto select = m_statements->Prepare("SELECT SubjectID,FolderID FROM Subjects WHERE JobID=?");
+        select->BindValue(0, sql::Value(JobId()));
+        auto rows = select->Execute();
+        sql::Value subject;
+        sql::Value folder;
+        while (rows->Next())
+            if (rows->Get(0, &subject) && !m_subjects.homeFolder.Has(subject.ToString()))
+                m_subjects.homeFolder.Assign(subject.ToString(), rows->Get(1, &folder) ? folder.ToString() : QString());
+    }
     if (!m_subjects.homeFolder.Has(subjectId)) {
         auto select = m_statements->Prepare("SELECT FolderID FROM Subjects WHERE SubjectID=?");
         BindId(*select, 0, subjectId);

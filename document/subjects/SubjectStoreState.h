@@ -52,6 +52,7 @@ struct SubjectStoreState {
 
     // Folder memberships and relationships.
     KeyAssignment homeFolder;                      // subject -> home folder ("" for none)
+    bool homeFoldersRead = false;                  // every subject's home folder was read once
     KeyRelation homeMembers;                       // home folder ("" for none) -> subjects
     KeyRelation subjectFolders;                    // subject -> home and linked folders
     KeyRelation folderSubjects;                    // folder -> subjects at home or linked

@@ -52,12 +52,14 @@ QString CollageNumberText(int number) {
 // ---------------------------------------------------------------------------
 // Construction
 
-CPacksPageCollage::CPacksPageCollage(CTheDocument* document, const QString& queuePageId) : CPage(document) {
-    const QueuePageRecord record = document->GetQueuePage(queuePageId);
+CPacksPageCollage::CPacksPageCollage(CTheDocument* document, const QString& queuePageId)
+    : CPacksPageCollage(document, document->GetQueuePage(queuePageId)) {}
+
+CPacksPageCollage::CPacksPageCollage(CTheDocument* document, const QueuePageRecord& record) : CPage(document) {
     m_shown = record.Object;
     m_pose = record.Pose;
     m_mainImage = ImageOf(m_shown, m_pose);
-    m_objects = document->GetQueuePageObject(queuePageId);
+    m_objects = record.Content;
     QString family;
     if (m_shown.kind == ObjectKindFamily) {
         family = m_shown.key;

@@ -19,6 +19,7 @@ class CPacksPageCollage : public CPage {
 public:
     // From a production-queue page; the purpose is the default one.
     CPacksPageCollage(CTheDocument* document, const QString& queuePageId);
+    CPacksPageCollage(CTheDocument* document, const QueuePageRecord& record);
     // From a list of objects, kept in the order given.
     CPacksPageCollage(CTheDocument* document, const ObjectRef& shown, const QueuePageContent& objects,
                       int collageNumber, const ObjectRef& owner, const CPacks::PackRecord& pack,

@@ -109,8 +109,10 @@ QString DigestAsGuidText(const QByteArray& digest) {
 // Construction
 
 CPackPage_::CPackPage_(CTheDocument* document, const QString& queuePageId, int purpose)
-    : CPage(document), m_purpose(purpose) {
-    m_record = document->GetQueuePage(queuePageId);
+    : CPackPage_(document, document->GetQueuePage(queuePageId), purpose) {}
+
+CPackPage_::CPackPage_(CTheDocument* document, const QueuePageRecord& record, int purpose)
+    : CPage(document), m_record(record), m_purpose(purpose) {
     m_owner = m_record.Owner;
     m_packName = m_record.Layout;
     CPacks* packs = GetPacks();
@@ -139,12 +141,12 @@ void CPackPage_::CheckLayouts() {
         m_purpose = PurposeDefault;
     m_typeText = m_pack.Name;
     m_typeDescription = m_pack.Key;
-    const QString unknown = QCoreApplication::translate("CPackPage", "unknown layout");
+    const auto unknown = [] { return QCoreApplication::translate("CPackPage", "unknown layout"); };
     CTheDocument* document = GetDocument();
     if (!m_packName.isEmpty() && !document->HasPack(m_packName))
-        m_problem = QStringLiteral("%1 page: %2").arg(unknown, m_packName);
+        m_problem = QStringLiteral("%1 page: %2").arg(unknown(), m_packName);
     else if (!m_plateName.isEmpty() && !document->HasPlateLayout(m_plateName))
-        m_problem = QStringLiteral("%1 item: %2").arg(unknown, m_plateName);
+        m_problem = QStringLiteral("%1 item: %2").arg(unknown(), m_plateName);
 }
 
 CPacks* CPackPage_::GetPacks() {

@@ -126,8 +126,9 @@ public:
     const QueuePageRecord& QueuePage() const { return m_record; }
 
 protected:
-    // From a production-queue page.
+    // From a production-queue page, by its id or with its record in hand.
     CPackPage_(CTheDocument* document, const QString& queuePageId, int purpose);
+    CPackPage_(CTheDocument* document, const QueuePageRecord& record, int purpose);
     // From explicit data; the queue page record stays empty.
     CPackPage_(CTheDocument* document, const ObjectRef& owner, const CPacks::PackRecord& pack,
                const CPacks::PlateLayoutRecord& plate, int purpose);

@@ -86,24 +86,24 @@ CPage& CPackPage::Held() {
     return *m_page;
 }
 
-PagePtr CPackPage::MakeQueuePage(CTheDocument* document, const QueuePageRecord& record, const QString& pageId,
+PagePtr CPackPage::MakeQueuePage(CTheDocument* document, const QueuePageRecord& record, const QString& /*pageId*/,
                                  int purpose) {
     switch (record.PageType) {
     case QueuePagePack:
         switch (record.Object.kind) {
         case ObjectKindFolder:
-            return std::make_shared<CPackPageFolder>(document, pageId, purpose);
+            return std::make_shared<CPackPageFolder>(document, record, purpose);
         case ObjectKindSubject:
-            return std::make_shared<CPackPageItem>(document, pageId, purpose);
+            return std::make_shared<CPackPageItem>(document, record, purpose);
         case ObjectKindFamily:
-            return std::make_shared<CPackPageFamily>(document, pageId, purpose);
+            return std::make_shared<CPackPageFamily>(document, record, purpose);
         case ObjectKindImage:
-            return std::make_shared<CPackPageImage>(document, pageId, purpose);
+            return std::make_shared<CPackPageImage>(document, record, purpose);
         default:
             throw std::invalid_argument(kInvalidObjectType);
         }
     case QueuePageCollage:
-        return std::make_shared<CPacksPageCollage>(document, pageId);
+        return std::make_shared<CPacksPageCollage>(document, record);
     case QueuePageGroup: {
         const int version = record.Version.isEmpty()
                                     ? 0

@@ -35,7 +35,10 @@ CPackPageFamily::CPackPageFamily(CTheDocument* document, const QString& familyKe
 }
 
 CPackPageFamily::CPackPageFamily(CTheDocument* document, const QString& queuePageId, int purpose)
-    : CPosePackPage(document, queuePageId, purpose) {
+    : CPackPageFamily(document, document->GetQueuePage(queuePageId), purpose) {}
+
+CPackPageFamily::CPackPageFamily(CTheDocument* document, const QueuePageRecord& record, int purpose)
+    : CPosePackPage(document, record, purpose) {
     m_family = m_record.Object.key;
     m_pose = m_record.Pose;
     m_view = m_record.View;

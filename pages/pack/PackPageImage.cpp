@@ -41,7 +41,10 @@ CPackPageImage::CPackPageImage(CTheDocument* document, const QString& imageKey, 
     : CPackPageImage(document, imageKey, QString(), owner, pose, pack, plate, purpose) {}
 
 CPackPageImage::CPackPageImage(CTheDocument* document, const QString& queuePageId, int purpose)
-    : CPackPage_(document, queuePageId, purpose) {
+    : CPackPageImage(document, document->GetQueuePage(queuePageId), purpose) {}
+
+CPackPageImage::CPackPageImage(CTheDocument* document, const QueuePageRecord& record, int purpose)
+    : CPackPage_(document, record, purpose) {
     m_imageKey = m_record.Object.key;
     Init();
 }

@@ -78,7 +78,10 @@ CPackPageItem::CPackPageItem(CTheDocument* document, const QString& subjectKey, 
 }
 
 CPackPageItem::CPackPageItem(CTheDocument* document, const QString& queuePageId, int purpose)
-    : CPosePackPage(document, queuePageId, purpose) {
+    : CPackPageItem(document, document->GetQueuePage(queuePageId), purpose) {}
+
+CPackPageItem::CPackPageItem(CTheDocument* document, const QueuePageRecord& record, int purpose)
+    : CPosePackPage(document, record, purpose) {
     m_subject = m_record.Object.key;
     m_pose = m_record.Pose;
     m_view = m_record.View;

@@ -153,10 +153,28 @@ PoseSet ImageEdits::GetJobFolderPoses() {
 // ---- Folder images -----------------------------------------------------------------------
 
 QString ImageEdits::GetImageFolder(const QString& imageId) {
-    ObjectIdMap<QString>& cache = m_matching.State().links.imageFolder;
-    const auto found = cache.find(imageId);
+    ImageLinkCache& links = m_matching.State().links;
+    ObjectIdMap<QString>& cache = links.imageFolder;
+    auto found = cache.find(imageId);
     if (found != cache.end())
         return found->second;
+    if (!links.imageFoldersRead) {
+        // As with the poses: the first look-up reads the folder of every
+        // image of the job (an image is in one folder at most).
+        links.imageFoldersRead = true;
+        auto select = m_statements->Prepare("SELECT i.ImageID,f.FolderID FROM Images AS i LEFT JOIN FolderImages AS f "
+                                            "USING (ImageID) WHERE i.JobID=?");
+        select->BindValue(0, sql::Value(JobId()));
+        auto rows = select->Execute();
+        sql::Value image;
+        sql::Value folder;
+        while (rows->Next())
+            if (rows->Get(0, &image))
+                cache.emplace(image.ToString(), rows->Get(1, &folder) ? folder.ToString() : QString());
+        found = cache.find(imageId);
+        if (found != cache.end())
+            return found->second;
+    }
     auto select = m_statements->Prepare("SELECT FolderID FROM FolderImages WHERE ImageID=?");
     select->BindValue(0, IdOrNull(imageId));
     auto rows = select->Execute();

@@ -60,6 +60,7 @@ struct ImageLinkCache {
     std::map<int, PoseSet> jobPoses; // per object kind
     std::map<int, bool> jobPosesLoaded;
     ObjectIdMap<QString> imageFolder;
+    bool imageFoldersRead = false;         // the folder of every image of the job was read once
     ObjectIdMap<ObjectIdSet> folderImages; // "" : images linked to no folder
     ObjectIdMap<ObjectIdSet> imageFolders;
     ObjectIdMap<QString> folderOwnImage;

@@ -93,6 +93,10 @@ void ImageMatching::ForgetMatchedObject(int kind, const QString& objectId) {
             }
             links.folderImages.erase(linked);
         }
+        // Images read one by one or with the whole job's may name the folder
+        // without its image list being loaded.
+        for (auto it = links.imageFolder.begin(); it != links.imageFolder.end();)
+            it = it->second == objectId ? links.imageFolder.erase(it) : std::next(it);
         links.folderOwnImage.erase(objectId);
         links.folderImages.erase(QString()); // its images may now belong to no folder
     }

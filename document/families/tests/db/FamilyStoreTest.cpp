@@ -282,6 +282,51 @@ TEST_F(FamilyStoreDb, SubjectFamiliesInASetAreOrderedByCodeUnits) {
     EXPECT_FALSE(backend->Families().HasSubjectFamilyWithoutSet(onlyInSets));
 }
 
+TEST_F(FamilyStoreDb, FirstLookUpsReadTheWholeJobAndWritesKeepTheirAnswers) {
+    // Rows the store never saw: the first look-ups read the job's in one
+    // statement each, and writes through the store change those answers.
+    const QString set = InsertRow("INSERT INTO FamilySets (JobID,FamilySetKey,Name) VALUES (" +
+                                  QByteArray::number(jobId) + ",'SET','Set')");
+    const QString folder = NewFolder(QStringLiteral("HOME"));
+    const QString smith =
+            InsertRow("INSERT INTO Families (JobID,FamilyKey,FamilySetID,FolderID) VALUES (" +
+                      QByteArray::number(jobId) + ",'SMITH'," + set.toLatin1() + "," + folder.toLatin1() + ")");
+    const QString jones =
+            InsertRow("INSERT INTO Families (JobID,FamilyKey) VALUES (" + QByteArray::number(jobId) + ",'JONES')");
+    const QString anna = NewSubject(QStringLiteral("ANNA"));
+    const QString ben = NewSubject(QStringLiteral("BEN"));
+    const QString cara = NewSubject(QStringLiteral("CARA"));
+    connection->Execute("INSERT INTO FamilyMembers (FamilyID,SubjectID) VALUES (" + smith.toLatin1() + "," +
+                        anna.toLatin1() + "),(" + smith.toLatin1() + "," + ben.toLatin1() + "),(" + jones.toLatin1() +
+                        "," + ben.toLatin1() + ")");
+
+    const int before = SessionCounter("Com_stmt_execute");
+    const struct {
+        QString subject;
+        IdList families;
+    } members[] = {{anna, {smith}}, {ben, {smith, jones}}, {cara, {}}};
+    for (const auto& m : members)
+        EXPECT_EQ(backend->Families().GetSubjectFamilies(m.subject), m.families) << m.subject.toStdString();
+    EXPECT_EQ(backend->Families().GetFamilySet(smith), set);
+    EXPECT_EQ(backend->Families().GetFamilySet(jones), QString());
+    EXPECT_EQ(backend->Families().GetFamilyHomeFolder(smith), folder);
+    EXPECT_EQ(backend->Families().GetFamilyHomeFolder(jones), QString());
+    EXPECT_EQ(SessionCounter("Com_stmt_execute") - before, 2);
+
+    backend->Families().AddFamilyMember(jones, cara);
+    backend->Families().RemoveFamilyMember(smith, ben);
+    backend->Families().MoveFamilyToSet(jones, set);
+    EXPECT_EQ(backend->Families().GetSubjectFamilies(cara), IdList{jones});
+    EXPECT_EQ(backend->Families().GetSubjectFamilies(ben), IdList{jones});
+    EXPECT_EQ(backend->Families().GetFamilySet(jones), set);
+
+    // A subject added behind the store's back is read by itself.
+    const QString dan = NewSubject(QStringLiteral("DAN"));
+    connection->Execute("INSERT INTO FamilyMembers (FamilyID,SubjectID) VALUES (" + smith.toLatin1() + "," +
+                        dan.toLatin1() + ")");
+    EXPECT_EQ(backend->Families().GetSubjectFamilies(dan), IdList{smith});
+}
+
 TEST_F(FamilyStoreDb, RemovingAFamilyLeavesNoRowsAndNoCacheEntries) {
     connection->Execute("ALTER TABLE FamilyDetails ADD COLUMN Motto VARCHAR(64) NULL");
     const QString folder = NewFolder(QStringLiteral("F1"));

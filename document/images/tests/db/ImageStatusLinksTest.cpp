@@ -148,6 +148,32 @@ TEST_F(ImageStatusDb, FolderLinksAndOwnImages) {
     EXPECT_EQ(FreshBackend()->Images().GetFolderOwnImage(second), QString());
 }
 
+TEST_F(ImageStatusDb, TheFirstFolderLookUpReadsTheJobsAndARemovedFolderIsForgotten) {
+    const QString first = Folder(), second = Folder();
+    const QString a = Image(1), b = Image(2), c = Image(3), loose = Image(4);
+    connection->Execute("INSERT INTO FolderImages (FolderID,ImageID) VALUES (" + first.toLatin1() + "," + a.toLatin1() +
+                        "),(" + first.toLatin1() + "," + b.toLatin1() + "),(" + second.toLatin1() + "," + c.toLatin1() +
+                        ")");
+
+    const int before = SessionCounter("Com_stmt_execute");
+    const struct {
+        QString image;
+        QString folder;
+    } cases[] = {{a, first}, {b, first}, {c, second}, {loose, QString()}};
+    for (const auto& k : cases)
+        EXPECT_EQ(backend->Images().GetImageFolder(k.image), k.folder) << k.image.toStdString();
+    EXPECT_EQ(SessionCounter("Com_stmt_execute") - before, 1);
+
+    backend->Images().SetImageFolder(loose, second);
+    EXPECT_EQ(backend->Images().GetImageFolder(loose), second);
+    backend->Folders().RemoveFolder(first);
+    EXPECT_EQ(backend->Images().GetImageFolder(b), QString()) << "its link went with the folder";
+    const QString later = Image(5);
+    connection->Execute("INSERT INTO FolderImages (FolderID,ImageID) VALUES (" + second.toLatin1() + "," +
+                        later.toLatin1() + ")");
+    EXPECT_EQ(backend->Images().GetImageFolder(later), second) << "read by itself";
+}
+
 TEST_F(ImageStatusDb, AFailedOwnImageWriteRollsBackAndIsRaised) {
     const QString folder = Folder();
     const QString a = Image(1), b = Image(2);

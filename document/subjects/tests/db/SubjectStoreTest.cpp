@@ -396,6 +396,30 @@ TEST_F(SubjectStoreDb, FolderLinksAndTheHomeFolder) {
         EXPECT_EQ(cached[i], read[i]) << "set " << i;
 }
 
+TEST_F(SubjectStoreDb, TheFirstHomeFolderLookUpReadsTheJobsAndWritesKeepTheAnswers) {
+    const QString f1 = NewFolder("One");
+    const QString f2 = NewFolder("Two");
+    const auto insert = [&](const QByteArray& folder) {
+        connection->Execute("INSERT INTO Subjects (JobID,SubjectKey,FolderID) VALUES (" + QByteArray::number(jobId) +
+                            ",RandomUserKey()," + folder + ")");
+        return QString::number(connection->LastInsertId());
+    };
+    const QString a = insert(f1.toLatin1()), b = insert(f1.toLatin1()), c = insert("NULL");
+
+    const int before = SessionCounter("Com_stmt_execute");
+    EXPECT_EQ(store->Subjects().GetSubjectHomeFolder(a), f1);
+    EXPECT_EQ(store->Subjects().GetSubjectHomeFolder(b), f1);
+    EXPECT_EQ(store->Subjects().GetSubjectHomeFolder(c), QString());
+    EXPECT_EQ(SessionCounter("Com_stmt_execute") - before, 1);
+
+    store->Subjects().SetSubjectHomeFolder(b, f2);
+    EXPECT_EQ(store->Subjects().GetSubjectHomeFolder(b), f2);
+    store->Folders().RemoveFolder(f1);
+    EXPECT_EQ(store->Subjects().GetSubjectHomeFolder(a), QString());
+    const QString later = insert(f2.toLatin1());
+    EXPECT_EQ(store->Subjects().GetSubjectHomeFolder(later), f2) << "read by itself";
+}
+
 TEST_F(SubjectStoreDb, RelationshipsMatchWithoutCaseAndFallBackToLabels) {
     const QString team = NewFolder("Team");
     const QString other = NewFolder("Other");

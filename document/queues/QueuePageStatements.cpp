@@ -70,6 +70,18 @@ constexpr PartSource kPartSources[] = {
 constexpr int kPartSourceCount = static_cast<int>(sizeof kPartSources / sizeof kPartSources[0]);
 static_assert(kPartSources[kPartSourceCount - 1].kind == PartItemText, "the item texts come last");
 
+// The columns of the source with each empty id typed unsigned: the server
+// stacks an unsigned id over a plain NULL as a DECIMAL, which reads slowly.
+QByteArray TypedColumns(const char* columns) {
+    QList<QByteArray> typed = QByteArray(columns).split(',');
+    for (unsigned column = tId1; column <= tId5; ++column) {
+        QByteArray& text = typed[int(column - tN1)];
+        if (text == "NULL")
+            text = "CAST(NULL AS UNSIGNED)";
+    }
+    return typed.join(',');
+}
+
 // The stacked statement; the item texts (the last source) only for pages
 // made for an order.
 QByteArray PartsStatement(bool range, bool itemTexts) {
@@ -79,8 +91,8 @@ QByteArray PartsStatement(bool range, bool itemTexts) {
             continue;
         if (!text.isEmpty())
             text += " UNION ALL ";
-        text += "SELECT " + QByteArray::number(source.kind) + "," + source.pageId + "," + source.columns + " FROM " +
-                source.from + " WHERE " + PageCondition(source.pageId, range);
+        text += "SELECT " + QByteArray::number(source.kind) + "," + source.pageId + "," + TypedColumns(source.columns) +
+                " FROM " + source.from + " WHERE " + PageCondition(source.pageId, range);
     }
     return text;
 }

@@ -140,7 +140,7 @@ void FamilyStore::SetFamilyMember(const QString& familyId, const QString& subjec
 IdList FamilyStore::GetSubjectFamilies(const QString& subjectId) {
     if (const ObjectIdSet* loaded = m_families.subjectFamilies.Find(subjectId))
         return IdList(loaded->begin(), loaded->end());
-    if (!m_families.subjectFamiliesRead && !m_families.subjectFamilies.Has(subjectId)) {
+    if (!m_families.subjectFamiliesRead) {
         // Pages ask for one subject's families after another's: the first
         // look-up reads those of every subject of the job at once. Subjects
         // loaded before keep their entries, which the writes kept current.
@@ -268,7 +268,7 @@ void FamilyStore::ReadJobFamilyRows() {
 QString FamilyStore::GetFamilyHomeFolder(const QString& familyId) {
     if (const QString* loaded = m_families.homeFolder.Find(familyId))
         return *loaded;
-    if (!m_families.homeFolder.Has(familyId) && !m_families.familyRowsRead)
+    if (!m_families.familyRowsRead)
         ReadJobFamilyRows();
     if (!m_families.homeFolder.Has(familyId)) {
         auto statement = m_statements->Prepare("SELECT FolderID FROM Families WHERE FamilyID=?");

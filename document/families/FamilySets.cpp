@@ -134,7 +134,7 @@ IdList FamilyStore::GetFamiliesOfSet(const QString& setId) {
 QString FamilyStore::GetFamilySet(const QString& familyId) {
     if (const QString* loaded = m_families.setOfFamily.Find(familyId))
         return *loaded;
-    if (!m_families.setOfFamily.Has(familyId) && !m_families.familyRowsRead)
+    if (!m_families.familyRowsRead)
         ReadJobFamilyRows();
     if (!m_families.setOfFamily.Has(familyId)) {
         auto statement = m_statements->Prepare("SELECT FamilySetID FROM Families WHERE FamilyID=?");

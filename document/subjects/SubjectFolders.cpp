@@ -75,7 +75,7 @@ IdList LoadRelationships(StatementCache& statements, const QByteArray& query, co
 QString SubjectStore::GetSubjectHomeFolder(const QString& subjectId) {
     if (const QString* loaded = m_subjects.homeFolder.Find(subjectId))
         return *loaded;
-    if (!m_subjects.homeFoldersRead && !m_subjects.homeFolder.Has(subjectId)) {
+    if (!m_subjects.homeFoldersRead) {
         // Pages ask for one subject's home folder after another's: the first
         // look-up reads them all in one statement.
         m_subjects.homeFoldersRead = true;

@@ -46,7 +46,7 @@ QString ImagePageCaption(const DigitalOutput& digital) {
 
 CPackPage::CPackPage(CTheDocument* document, const QString& queuePageId, int purpose) : CPage(document) {
     const QueuePageRecord record = document->GetQueuePage(queuePageId);
-    PagePtr page = MakeQueuePage(document, record, queuePageId, purpose);
+    PagePtr page = MakeQueuePage(document, record, purpose);
     if (page && IsDigitalDownload(record.Digital))
         page = std::make_shared<CDownloadPage>(document, std::move(page));
     m_page = std::move(page);
@@ -86,8 +86,7 @@ CPage& CPackPage::Held() {
     return *m_page;
 }
 
-PagePtr CPackPage::MakeQueuePage(CTheDocument* document, const QueuePageRecord& record, const QString& /*pageId*/,
-                                 int purpose) {
+PagePtr CPackPage::MakeQueuePage(CTheDocument* document, const QueuePageRecord& record, int purpose) {
     switch (record.PageType) {
     case QueuePagePack:
         switch (record.Object.kind) {

@@ -153,7 +153,7 @@ TEST_F(FacadeDb, RecordsOfNoPageKindAreRefused) {
         record.PageType = c.type;
         record.Object = ObjectRef(c.kind, QStringLiteral("700"));
         try {
-            probe.MakeQueuePage(&document, record, QStringLiteral("1"), PurposeDefault);
+            probe.MakeQueuePage(&document, record, PurposeDefault);
             ADD_FAILURE() << c.type << "/" << c.kind << " made a page";
         } catch (const std::invalid_argument& error) {
             EXPECT_STREQ(error.what(), c.error);

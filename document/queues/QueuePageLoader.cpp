@@ -13,7 +13,7 @@
 
 #include <QHash>
 
-#include <iterator>
+#include <algorithm>
 #include <vector>
 
 using namespace queuepage;
@@ -57,35 +57,44 @@ void AnnounceFirstMet(const Row& row, QueueStoreState& state, const StoreContext
 } // namespace
 
 QueuePageRecord& QueueStore::LoadQueuePage(const QString& pageId) {
-    auto cached = m_queues.pages.find(pageId);
+    const ObjectIdKey key(pageId);
+    const auto cached = m_queues.pages.find(key);
     if (cached != m_queues.pages.end())
         return cached->second;
 
-    IdList batch{pageId};
-    const auto found = m_queues.foundPagePositions.find(pageId);
+    std::vector<PageToLoad> batch{{pageId, key}};
+    const auto found = m_queues.foundPagePositions.find(key);
     if (found != m_queues.foundPagePositions.end()) {
         // The page is one of the pages found last: load it with those after it.
-        for (int i = found->second + 1; i < m_queues.foundPages.size() && batch.size() < kPageBatch; ++i) {
+        const int count = m_queues.foundPages.size();
+        batch.reserve(static_cast<std::size_t>(std::min(count - found->second, kPageBatch)));
+        for (int i = found->second + 1; i < count && batch.size() < std::size_t(kPageBatch); ++i) {
             const QString& id = m_queues.foundPages.at(i);
-            if (!id.isEmpty() && !m_queues.pages.count(id))
-                batch.append(id);
+            if (id.isEmpty())
+                continue;
+            ObjectIdKey idKey(id);
+            if (!m_queues.pages.count(idKey))
+                batch.push_back({id, std::move(idKey)});
         }
     }
     LoadQueuePages(batch);
-    return m_queues.pages[pageId];
+    return m_queues.pages[key];
 }
 
-void QueueStore::LoadQueuePages(const IdList& pageIds) {
-    const bool single = pageIds.size() == 1;
-    std::vector<PageFold> folds(static_cast<std::size_t>(pageIds.size()));
+void QueueStore::LoadQueuePages(const std::vector<PageToLoad>& batch) {
+    const bool single = batch.size() == 1;
+    std::vector<PageFold> folds(batch.size());
     // A batch's pages by their numbers; an id that is no number names no page.
     QHash<quint32, int> positions;
+    std::vector<quint32> numbers;
     if (!single) {
-        for (int i = 0; i < pageIds.size(); ++i) {
-            bool isNumber = false;
-            const quint32 number = pageIds.at(i).toUInt(&isNumber);
-            if (isNumber)
-                positions.insert(number, i);
+        positions.reserve(int(batch.size()));
+        numbers.reserve(batch.size());
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (batch[i].key.IsNumber()) {
+                positions.insert(batch[i].key.Number(), int(i));
+                numbers.push_back(batch[i].key.Number());
+            }
         }
     }
     // The fold of a row's page; a single page takes every row, whatever the
@@ -96,7 +105,7 @@ void QueueStore::LoadQueuePages(const IdList& pageIds) {
         const auto found = positions.constFind(row.Number(pageColumn));
         return found == positions.constEnd() ? nullptr : &folds[static_cast<std::size_t>(*found)];
     };
-    const PageSet pages = PageSet::Of(pageIds);
+    const PageSet pages = single ? PageSet::OfPage(batch.front().id) : PageSet::OfNumbers(numbers);
 
     // Each statement's rows in turn, each row to its page's fold.
     const auto read = [&](StatementKind kind, unsigned pageColumn, const auto& take) {
@@ -110,7 +119,7 @@ void QueueStore::LoadQueuePages(const IdList& pageIds) {
     };
     bool anyComponent = false;
     read(PageRows, pPageID, [&](const Row& row, PageFold& fold) {
-        fold.TakePage(row, pageIds.at(static_cast<int>(&fold - folds.data())));
+        fold.TakePage(row, batch[static_cast<std::size_t>(&fold - folds.data())].id);
         anyComponent = anyComponent || fold.hasComponent;
     });
     // Most pages are made without an order: their batch reads no order rows
@@ -128,12 +137,11 @@ void QueueStore::LoadQueuePages(const IdList& pageIds) {
             fold.TakePart(row);
     });
 
-    // Found pages mostly come in id order: each goes in after the one before.
-    auto next = m_queues.pages.end();
-    for (int i = 0; i < pageIds.size(); ++i) {
-        PageFold& fold = folds[static_cast<std::size_t>(i)];
+    m_queues.pages.reserve(m_queues.pages.size() + batch.size());
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        PageFold& fold = folds[i];
         if (fold.found)
             fold.Finish(m_context.Images());
-        next = std::next(m_queues.pages.insert_or_assign(next, pageIds.at(i), std::move(fold.record)));
+        m_queues.pages.insert_or_assign(batch[i].key, std::move(fold.record));
     }
 }

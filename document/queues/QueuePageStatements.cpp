@@ -116,21 +116,15 @@ constexpr qint64 kRangeIdsPerPage = 4;
 
 } // namespace
 
-PageSet PageSet::Of(const IdList& pageIds) {
+PageSet PageSet::OfPage(const QString& pageId) {
     PageSet set;
-    if (pageIds.size() == 1) {
-        const sql::Value id = sql::Value::FromTextOrNull(pageIds.front());
-        set.m_parameters = {id, id};
-        return set;
-    }
-    std::vector<quint32> numbers;
-    numbers.reserve(static_cast<std::size_t>(pageIds.size()));
-    for (const QString& id : pageIds) {
-        bool isNumber = false;
-        const quint32 number = id.toUInt(&isNumber);
-        if (isNumber)
-            numbers.push_back(number);
-    }
+    const sql::Value id = sql::Value::FromTextOrNull(pageId);
+    set.m_parameters = {id, id};
+    return set;
+}
+
+PageSet PageSet::OfNumbers(const std::vector<quint32>& numbers) {
+    PageSet set;
     if (numbers.empty()) {
         set.m_parameters = {sql::Value(1u), sql::Value(0u)}; // no page
         return set;

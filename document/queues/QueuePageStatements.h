@@ -83,8 +83,10 @@ enum StatementKind { PageRows, OrderRows, PartRows, PartRowsWithItemTexts };
 class PageSet {
 public:
     // A single page as asked for, its id bound as given (any spelling of
-    // its number finds it); a batch by its ids that are numbers.
-    static PageSet Of(const IdList& pageIds);
+    // its number finds it).
+    static PageSet OfPage(const QString& pageId);
+    // A batch by the numbers of its ids (ids that are no number name no page).
+    static PageSet OfNumbers(const std::vector<quint32>& numbers);
 
     // The statement of the kind for these pages.
     const QByteArray& Statement(StatementKind kind) const;

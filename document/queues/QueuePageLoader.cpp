@@ -24,6 +24,46 @@ namespace {
 // found pages.
 constexpr int kPageBatch = 4096;
 
+// The positions in a batch of its pages by their numbers: a table over the
+// numbers' range while it holds at most this many entries per page, else a
+// hash.
+constexpr qint64 kPositionTableEntriesPerPage = 8;
+
+class PagePositions {
+public:
+    explicit PagePositions(const std::vector<quint32>& numbers) {
+        if (numbers.empty())
+            return;
+        const auto [low, high] = std::minmax_element(numbers.begin(), numbers.end());
+        const qint64 span = qint64(*high) - qint64(*low) + 1;
+        if (span <= kPositionTableEntriesPerPage * qint64(numbers.size())) {
+            m_low = *low;
+            m_table.assign(static_cast<std::size_t>(span), -1);
+            for (std::size_t i = 0; i < numbers.size(); ++i)
+                m_table[numbers[i] - m_low] = int(i);
+            return;
+        }
+        m_hash.reserve(int(numbers.size()));
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            m_hash.insert(numbers[i], int(i));
+    }
+
+    // The position of the page, -1 for a page not in the batch; of pages
+    // asked twice, the last.
+    int Find(quint32 number) const {
+        if (!m_table.empty()) {
+            const quint32 offset = number - m_low;
+            return offset < m_table.size() ? m_table[offset] : -1;
+        }
+        return m_hash.value(number, -1);
+    }
+
+private:
+    quint32 m_low = 0;
+    std::vector<int> m_table;
+    QHash<quint32, int> m_hash;
+};
+
 // Announces a delivery code, printer or printer family met for the first time
 // since the reset.
 void AnnounceFirstMet(const Row& row, QueueStoreState& state, const StoreContext& context) {
@@ -83,27 +123,29 @@ QueuePageRecord& QueueStore::LoadQueuePage(const QString& pageId) {
 
 void QueueStore::LoadQueuePages(const std::vector<PageToLoad>& batch) {
     const bool single = batch.size() == 1;
+    // A batch's pages by their numbers; an id that is no number names no
+    // page: its fold takes no row.
     std::vector<PageFold> folds(batch.size());
-    // A batch's pages by their numbers; an id that is no number names no page.
-    QHash<quint32, int> positions;
+    std::vector<PageFold*> numbered;
     std::vector<quint32> numbers;
     if (!single) {
-        positions.reserve(int(batch.size()));
+        numbered.reserve(batch.size());
         numbers.reserve(batch.size());
         for (std::size_t i = 0; i < batch.size(); ++i) {
             if (batch[i].key.IsNumber()) {
-                positions.insert(batch[i].key.Number(), int(i));
+                numbered.push_back(&folds[i]);
                 numbers.push_back(batch[i].key.Number());
             }
         }
     }
+    const PagePositions positions(numbers);
     // The fold of a row's page; a single page takes every row, whatever the
     // spelling of the id it was asked by.
     const auto foldOf = [&](const Row& row, unsigned pageColumn) -> PageFold* {
         if (single)
             return &folds.front();
-        const auto found = positions.constFind(row.Number(pageColumn));
-        return found == positions.constEnd() ? nullptr : &folds[static_cast<std::size_t>(*found)];
+        const int position = positions.Find(row.Number(pageColumn));
+        return position < 0 ? nullptr : numbered[static_cast<std::size_t>(position)];
     };
     const PageSet pages = single ? PageSet::OfPage(batch.front().id) : PageSet::OfNumbers(numbers);
 

@@ -94,6 +94,15 @@ void AnnounceFirstMet(const Row& row, QueueStoreState& state, const StoreContext
     }
 }
 
+// The page's id as an integer, as QString::toInt reads it: a plain number
+// of up to nine digits is the number its key read already.
+int PageIdNumberOf(const QString& id, const ObjectIdKey& key) {
+    constexpr int kPlainDigits = 9;
+    if (key.IsNumber() && id.size() <= kPlainDigits && id.at(0) >= QLatin1Char('0') && id.at(0) <= QLatin1Char('9'))
+        return static_cast<int>(key.Number());
+    return id.toInt();
+}
+
 } // namespace
 
 QueuePageRecord& QueueStore::LoadQueuePage(const QString& pageId) {
@@ -161,7 +170,8 @@ void QueueStore::LoadQueuePages(const std::vector<PageToLoad>& batch) {
     };
     bool anyComponent = false;
     read(PageRows, pPageID, [&](const Row& row, PageFold& fold) {
-        fold.TakePage(row, batch[static_cast<std::size_t>(&fold - folds.data())].id);
+        const PageToLoad& page = batch[static_cast<std::size_t>(&fold - folds.data())];
+        fold.TakePage(row, page.id, PageIdNumberOf(page.id, page.key));
         anyComponent = anyComponent || fold.hasComponent;
     });
     // Most pages are made without an order: their batch reads no order rows

@@ -62,9 +62,9 @@ enum PartKind : int {
     PartItemText,
 };
 
-// A part row: its table, its page, four numbers, five ids and two texts;
+// A part row: its table, its page, four numbers, three ids and two texts;
 // what each holds by table (numbers; ids; texts):
-//   owner      -; CustomerID, TicketID, SubjectID, FamilyID, FolderID
+//   owner      OwnerColumn; CustomerID, the owner's id
 //   printer    CopiesRequired, Status
 //   digital    DPI, Size1, Size2, Status; -; Email
 //   group      -; GroupPageID (CompositePageID), SubjectID; Version, Specialize
@@ -72,7 +72,11 @@ enum PartKind : int {
 //   texts      -; -; Name, Value
 // The numbers are signed and the ids unsigned in every table, so that each
 // stacked column keeps an integer type.
-enum PartColumn : unsigned { tKind, tPageID, tN1, tN2, tN3, tN4, tId1, tId2, tId3, tId4, tId5, tT1, tT2 };
+enum PartColumn : unsigned { tKind, tPageID, tN1, tN2, tN3, tN4, tId1, tId2, tId3, tT1, tT2 };
+
+// The column of the owner's id in its table; none when the owner row names
+// no ticket, subject, family or folder.
+enum OwnerColumn : int { OwnerNone, OwnerTicket, OwnerSubject, OwnerFamily, OwnerFolder };
 
 // The statements of a load, in the order they run.
 enum StatementKind { PageRows, OrderRows, PartRows, PartRowsWithItemTexts };

@@ -128,7 +128,7 @@ public:
 protected:
     // From a production-queue page, by its id or with its record in hand.
     CPackPage_(CTheDocument* document, const QString& queuePageId, int purpose);
-    CPackPage_(CTheDocument* document, const QueuePageRecord& record, int purpose);
+    CPackPage_(CTheDocument* document, QueuePageRecord record, int purpose);
     // From explicit data; the queue page record stays empty.
     CPackPage_(CTheDocument* document, const ObjectRef& owner, const CPacks::PackRecord& pack,
                const CPacks::PlateLayoutRecord& plate, int purpose);
@@ -197,7 +197,9 @@ private:
     ImageRef m_spareLayout;
     bool m_spareHorizontal = false;
 
-    void CheckLayouts();
+    // The purpose the layout has a version for, the type texts and the
+    // problem of a name the job's templates do not know.
+    void CheckLayouts(bool packKnown, bool plateKnown);
     ImageRef Build(BuildContext& context);
     void MakeBaseImage(BuildContext& context);
     bool IsHorizontal(BuildContext& context);

@@ -37,8 +37,8 @@ CPackPageFamily::CPackPageFamily(CTheDocument* document, const QString& familyKe
 CPackPageFamily::CPackPageFamily(CTheDocument* document, const QString& queuePageId, int purpose)
     : CPackPageFamily(document, document->GetQueuePage(queuePageId), purpose) {}
 
-CPackPageFamily::CPackPageFamily(CTheDocument* document, const QueuePageRecord& record, int purpose)
-    : CPosePackPage(document, record, purpose) {
+CPackPageFamily::CPackPageFamily(CTheDocument* document, QueuePageRecord record, int purpose)
+    : CPosePackPage(document, std::move(record), purpose) {
     m_family = m_record.Object.key;
     m_pose = m_record.Pose;
     m_view = m_record.View;

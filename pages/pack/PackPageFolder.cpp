@@ -34,8 +34,8 @@ CPackPageFolder::CPackPageFolder(CTheDocument* document, const QString& folderKe
 CPackPageFolder::CPackPageFolder(CTheDocument* document, const QString& queuePageId, int purpose)
     : CPackPageFolder(document, document->GetQueuePage(queuePageId), purpose) {}
 
-CPackPageFolder::CPackPageFolder(CTheDocument* document, const QueuePageRecord& record, int purpose)
-    : CPosePackPage(document, record, purpose) {
+CPackPageFolder::CPackPageFolder(CTheDocument* document, QueuePageRecord record, int purpose)
+    : CPosePackPage(document, std::move(record), purpose) {
     m_folder = m_record.Object.key;
     m_pose = m_record.Pose;
     m_view = m_record.View;

@@ -43,8 +43,8 @@ CPackPageImage::CPackPageImage(CTheDocument* document, const QString& imageKey, 
 CPackPageImage::CPackPageImage(CTheDocument* document, const QString& queuePageId, int purpose)
     : CPackPageImage(document, document->GetQueuePage(queuePageId), purpose) {}
 
-CPackPageImage::CPackPageImage(CTheDocument* document, const QueuePageRecord& record, int purpose)
-    : CPackPage_(document, record, purpose) {
+CPackPageImage::CPackPageImage(CTheDocument* document, QueuePageRecord record, int purpose)
+    : CPackPage_(document, std::move(record), purpose) {
     m_imageKey = m_record.Object.key;
     Init();
 }

@@ -80,8 +80,8 @@ CPackPageItem::CPackPageItem(CTheDocument* document, const QString& subjectKey, 
 CPackPageItem::CPackPageItem(CTheDocument* document, const QString& queuePageId, int purpose)
     : CPackPageItem(document, document->GetQueuePage(queuePageId), purpose) {}
 
-CPackPageItem::CPackPageItem(CTheDocument* document, const QueuePageRecord& record, int purpose)
-    : CPosePackPage(document, record, purpose) {
+CPackPageItem::CPackPageItem(CTheDocument* document, QueuePageRecord record, int purpose)
+    : CPosePackPage(document, std::move(record), purpose) {
     m_subject = m_record.Object.key;
     m_pose = m_record.Pose;
     m_view = m_record.View;

@@ -181,7 +181,8 @@ protected:
     QString m_backgroundKey;
     QString m_folderKey;
     QString m_familyKey;
-    std::map<int, PoseSet> m_poses; // by object kind
+    std::map<int, PoseSet> m_poses; // by object kind; pose pages fill it on first use
+    bool m_posesFound = false;
     OrderItemTexts m_pageTexts;
     std::unique_ptr<COrderInfoSource> m_orderSource;
     std::unique_ptr<COrderItemInfoSource> m_orderItemSource;

@@ -60,10 +60,14 @@ void CPackPageFamily::Init(const QString* imageKey) {
         m_imageKey = document->GetFolderPrimaryImage(m_folderKey);
     else
         m_imageKey = document->GetFamilyImageForPose(m_family, m_pose);
-    m_poses[ObjectKindFamily] = document->GetFamilyPoses(m_family);
-    m_poses[ObjectKindFolder] = document->GetFolderPoses(m_folderKey);
     if (!m_imageKey.isEmpty())
         m_usedImages.insert(m_imageKey);
+}
+
+std::map<int, PoseSet> CPackPageFamily::FindPoses() {
+    CTheDocument* document = GetDocument();
+    return {{ObjectKindFamily, document->GetFamilyPoses(m_family)},
+            {ObjectKindFolder, document->GetFolderPoses(m_folderKey)}};
 }
 
 QByteArray CPackPageFamily::GetHash() {

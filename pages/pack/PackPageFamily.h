@@ -31,6 +31,7 @@ public:
 
 protected:
     int PoseObjectKind(int fill) const override;
+    std::map<int, PoseSet> FindPoses() override;
     QString ResolvePose(int objectKind, const QString& pose) override;
     bool ObjectFillImage(int fill, const QString& holderPose, bool hasPoses, QString& imageKey) override;
     bool NamedHolderImage(const QString& field, QString& imageKey) override;

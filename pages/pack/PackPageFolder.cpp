@@ -54,9 +54,12 @@ void CPackPageFolder::Init(const QString* imageKey) {
         m_imageKey = document->GetFolderPrimaryImage(m_folder);
     else
         m_imageKey = document->GetFolderImageForPose(m_folder, m_pose);
-    m_poses[ObjectKindFolder] = document->GetFolderPoses(m_folder);
     if (!m_imageKey.isEmpty())
         m_usedImages.insert(m_imageKey);
+}
+
+std::map<int, PoseSet> CPackPageFolder::FindPoses() {
+    return {{ObjectKindFolder, GetDocument()->GetFolderPoses(m_folder)}};
 }
 
 QByteArray CPackPageFolder::GetHash() {

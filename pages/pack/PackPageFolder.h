@@ -28,6 +28,7 @@ public:
 
 protected:
     int PoseObjectKind(int) const override { return ObjectKindFolder; }
+    std::map<int, PoseSet> FindPoses() override;
     QString ResolvePose(int objectKind, const QString& pose) override;
     bool ObjectFillImage(int fill, const QString& holderPose, bool hasPoses, QString& imageKey) override;
     bool NamedHolderImage(const QString& field, QString& imageKey) override;

@@ -107,11 +107,15 @@ void CPackPageItem::Init(const QString* imageKey) {
         m_imageKey = document->GetFamilyPrimaryImage(m_familyKey);
     else
         m_imageKey = document->GetSubjectImageForPose(m_subject, m_pose);
-    m_poses[ObjectKindSubject] = document->GetSubjectPoses(m_subject);
-    m_poses[ObjectKindFolder] = document->GetFolderPoses(m_folderKey);
-    m_poses[ObjectKindFamily] = document->GetFamilyPoses(m_familyKey);
     if (!m_imageKey.isEmpty())
         m_usedImages.insert(m_imageKey);
+}
+
+std::map<int, PoseSet> CPackPageItem::FindPoses() {
+    CTheDocument* document = GetDocument();
+    return {{ObjectKindSubject, document->GetSubjectPoses(m_subject)},
+            {ObjectKindFolder, document->GetFolderPoses(m_folderKey)},
+            {ObjectKindFamily, document->GetFamilyPoses(m_familyKey)}};
 }
 
 void CPackPageItem::SetOptions(const QString& options) {

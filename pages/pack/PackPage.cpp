@@ -138,6 +138,18 @@ CPackPage_::CPackPage_(CTheDocument* document, const ObjectRef& owner, const CPa
 
 CPackPage_::~CPackPage_() = default;
 
+void CPackPage_::Resolve() {
+    if (m_keysFound)
+        return;
+    FindKeys();
+    m_keysFound = true;
+}
+
+ImageKeySet CPackPage_::GetObjects() {
+    Resolve();
+    return CPage::GetObjects();
+}
+
 void CPackPage_::CheckLayouts(bool packKnown, bool plateKnown) {
     CPackImages images(DesignSets());
     if (m_purpose == PurposeCustomize && !images.HasPackVersion(m_packName, PurposeCustomize))
@@ -176,14 +188,17 @@ QString CPackPage_::ViewCode(const QString& viewName) {
 // Page operations
 
 QString CPackPage_::GetImageNumber() {
+    Resolve();
     return GetDocument() ? QString::number(GetDocument()->GetImageNumber(m_imageKey)) : QStringLiteral("0");
 }
 
 QString CPackPage_::GetImageTag() {
+    Resolve();
     return GetDocument() ? GetDocument()->GetImageFileName(m_imageKey, false) : QString();
 }
 
 QString CPackPage_::GetCorrections() {
+    Resolve();
     if (!GetDocument())
         return QString();
     const ImageColorCorrection c = GetDocument()->GetImageColorCorrection(m_imageKey);
@@ -191,6 +206,7 @@ QString CPackPage_::GetCorrections() {
 }
 
 std::shared_ptr<pmvImage::IImage> CPackPage_::GetImage(int kind) {
+    Resolve();
     std::unique_ptr<BuildContext>& context = m_contexts[kind];
     if (!context) {
         context = std::make_unique<BuildContext>();
@@ -272,6 +288,7 @@ CPackPage_::ImageRef CPackPage_::Build(BuildContext& context) {
 }
 
 pmvImage::MeasuredSize CPackPage_::GetPageSize() {
+    Resolve();
     BuildContext context;
     const bool horizontal = IsHorizontal(context);
     pmvImage::MeasuredSize size;
@@ -367,6 +384,7 @@ bool CPackPage_::PrepareStep(int& step) {
 // Contents
 
 ImageKeySet CPackPage_::GetContents(PageContentsContext& contents) {
+    Resolve();
     const QString name = DigestAsGuidText(GetHash());
     const auto known = contents.find(name);
     if (known != contents.end())
@@ -483,6 +501,7 @@ bool CPackPage_::GetHolderValue(const HolderProperties&, const QString*, const Q
 }
 
 bool CPackPage_::GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) {
+    Resolve();
     if (kind != FieldKindText)
         return false;
     CTheDocument* document = GetDocument();
@@ -605,6 +624,7 @@ bool CPackPage_::GetCustomerValue(const QString& field, VARIANT& result, int kin
 }
 
 bool CPackPage_::GetImageValue(const QString& field, VARIANT& result, int kind) {
+    Resolve();
     if (kind != FieldKindText)
         return false;
     CTheDocument* document = GetDocument();

@@ -85,6 +85,7 @@ public:
     ~CPackPage_() override;
 
     QByteArray GetHash() override = 0;
+    ImageKeySet GetObjects() override;
     std::set<int> GetPageTypes() override { return {PageTypePackage}; }
     ObjectRef GetOwner() override { return m_owner; }
     QString GetName() override { return m_problem; }
@@ -133,6 +134,18 @@ protected:
     CPackPage_(CTheDocument* document, const ObjectRef& owner, const CPacks::PackRecord& pack,
                const CPacks::PlateLayoutRecord& plate, int purpose);
 
+    // The keys a page kind derives from its object (its picture, home
+    // folder, family) are found on first use, so that a page made only for
+    // its layout's texts never looks them up. Every operation that reads
+    // them calls Resolve first.
+    void Resolve();
+    virtual void FindKeys() {}
+    // The picture the page was made with; else FindKeys finds it.
+    void GivePicture(const QString& imageKey) {
+        m_givenImage = imageKey;
+        m_imageGiven = true;
+    }
+
     // Field answers for the page kinds; each is true when it knew the field.
     bool GetCustomerValue(const QString& field, VARIANT& result, int kind);
     bool GetImageValue(const QString& field, VARIANT& result, int kind);
@@ -178,6 +191,9 @@ protected:
     QString m_pose;
     QString m_view;
     QString m_imageKey;
+    QString m_givenImage;
+    bool m_imageGiven = false;
+    bool m_keysFound = false;
     QString m_backgroundKey;
     QString m_folderKey;
     QString m_familyKey;

@@ -20,7 +20,7 @@ CPackPageFamily::CPackPageFamily(CTheDocument* document, const QString& familyKe
     : CPosePackPage(document, owner, pack, plate, purpose), m_family(familyKey) {
     m_backgroundKey = backgroundKey;
     m_pageTexts = pageTexts;
-    Init(&imageKey);
+    GivePicture(imageKey);
 }
 
 CPackPageFamily::CPackPageFamily(CTheDocument* document, const QString& familyKey, const ObjectRef& owner,
@@ -31,7 +31,6 @@ CPackPageFamily::CPackPageFamily(CTheDocument* document, const QString& familyKe
     m_view = pose.view;
     m_backgroundKey = backgroundKey;
     m_pageTexts = pageTexts;
-    Init(nullptr);
 }
 
 CPackPageFamily::CPackPageFamily(CTheDocument* document, const QString& queuePageId, int purpose)
@@ -44,16 +43,17 @@ CPackPageFamily::CPackPageFamily(CTheDocument* document, QueuePageRecord record,
     m_view = m_record.View;
     m_backgroundKey = m_record.BackgroundId;
     m_pageTexts = m_record.Texts;
-    Init(m_record.ImageId.isEmpty() ? nullptr : &m_record.ImageId);
+    if (!m_record.ImageId.isEmpty())
+        GivePicture(m_record.ImageId);
 }
 
 CPackPageFamily::~CPackPageFamily() = default;
 
-void CPackPageFamily::Init(const QString* imageKey) {
+void CPackPageFamily::FindKeys() {
     CTheDocument* document = GetDocument();
     m_folderKey = document->GetFamilyHomeFolder(m_family);
-    if (imageKey)
-        m_imageKey = *imageKey;
+    if (m_imageGiven)
+        m_imageKey = m_givenImage;
     else if (m_pose.isEmpty())
         m_imageKey = document->GetFamilyPrimaryImage(m_family);
     else if (m_pose == kFolderPose)
@@ -71,6 +71,7 @@ std::map<int, PoseSet> CPackPageFamily::FindPoses() {
 }
 
 QByteArray CPackPageFamily::GetHash() {
+    Resolve();
     Md5Context context;
     Md5Prefix(context, "packpagefamily/");
     HashPackFields(context);

@@ -40,7 +40,7 @@ protected:
     void LoadDetails() override;
 
 private:
-    void Init(const QString* imageKey);
+    void FindKeys() override;
 
     QString m_family;
     std::map<QString, std::shared_ptr<CFamilyInfoSource>, ObjectIdCompare> m_sources;

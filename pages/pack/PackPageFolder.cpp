@@ -17,7 +17,7 @@ CPackPageFolder::CPackPageFolder(CTheDocument* document, const QString& folderKe
     : CPosePackPage(document, owner, pack, plate, purpose), m_folder(folderKey) {
     m_backgroundKey = backgroundKey;
     m_pageTexts = pageTexts;
-    Init(&imageKey);
+    GivePicture(imageKey);
 }
 
 CPackPageFolder::CPackPageFolder(CTheDocument* document, const QString& folderKey, const ObjectRef& owner,
@@ -28,7 +28,6 @@ CPackPageFolder::CPackPageFolder(CTheDocument* document, const QString& folderKe
     m_view = pose.view;
     m_backgroundKey = backgroundKey;
     m_pageTexts = pageTexts;
-    Init(nullptr);
 }
 
 CPackPageFolder::CPackPageFolder(CTheDocument* document, const QString& queuePageId, int purpose)
@@ -41,15 +40,16 @@ CPackPageFolder::CPackPageFolder(CTheDocument* document, QueuePageRecord record,
     m_view = m_record.View;
     m_backgroundKey = m_record.BackgroundId;
     m_pageTexts = m_record.Texts;
-    Init(m_record.ImageId.isEmpty() ? nullptr : &m_record.ImageId);
+    if (!m_record.ImageId.isEmpty())
+        GivePicture(m_record.ImageId);
 }
 
 CPackPageFolder::~CPackPageFolder() = default;
 
-void CPackPageFolder::Init(const QString* imageKey) {
+void CPackPageFolder::FindKeys() {
     CTheDocument* document = GetDocument();
-    if (imageKey)
-        m_imageKey = *imageKey;
+    if (m_imageGiven)
+        m_imageKey = m_givenImage;
     else if (m_pose.isEmpty())
         m_imageKey = document->GetFolderPrimaryImage(m_folder);
     else
@@ -63,6 +63,7 @@ std::map<int, PoseSet> CPackPageFolder::FindPoses() {
 }
 
 QByteArray CPackPageFolder::GetHash() {
+    Resolve();
     Md5Context context;
     Md5Prefix(context, "packpagefolder/");
     HashPackFields(context);

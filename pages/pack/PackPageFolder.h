@@ -38,7 +38,7 @@ protected:
     void LoadDetails() override;
 
 private:
-    void Init(const QString* imageKey);
+    void FindKeys() override;
 
     QString m_folder;
     std::map<QString, std::shared_ptr<CFolderInfoSource>, ObjectIdCompare> m_sources;

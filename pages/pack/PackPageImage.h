@@ -30,7 +30,7 @@ public:
                         VARIANT& result, int kind) override;
 
 private:
-    void Init();
+    void FindKeys() override;
     ImageRef FillImageHolder(BuildContext& context, const HolderProperties& properties, int flags);
     ImageRef FramedByItem(BuildContext& context, const HolderProperties& properties, const QString& viewName,
                           int flags);

@@ -63,7 +63,7 @@ CPackPageItem::CPackPageItem(CTheDocument* document, const QString& subjectKey, 
     : CPosePackPage(document, owner, pack, plate, purpose), m_subject(subjectKey) {
     m_backgroundKey = backgroundKey;
     m_pageTexts = pageTexts;
-    Init(&imageKey);
+    GivePicture(imageKey);
 }
 
 CPackPageItem::CPackPageItem(CTheDocument* document, const QString& subjectKey, const ObjectRef& owner,
@@ -74,7 +74,6 @@ CPackPageItem::CPackPageItem(CTheDocument* document, const QString& subjectKey, 
     m_view = pose.view;
     m_backgroundKey = backgroundKey;
     m_pageTexts = pageTexts;
-    Init(nullptr);
 }
 
 CPackPageItem::CPackPageItem(CTheDocument* document, const QString& queuePageId, int purpose)
@@ -88,17 +87,18 @@ CPackPageItem::CPackPageItem(CTheDocument* document, QueuePageRecord record, int
     m_backgroundKey = m_record.BackgroundId;
     m_pageTexts = m_record.Texts;
     m_options = m_record.Specialize;
-    Init(m_record.ImageId.isEmpty() ? nullptr : &m_record.ImageId);
+    if (!m_record.ImageId.isEmpty())
+        GivePicture(m_record.ImageId);
 }
 
 CPackPageItem::~CPackPageItem() = default;
 
-void CPackPageItem::Init(const QString* imageKey) {
+void CPackPageItem::FindKeys() {
     CTheDocument* document = GetDocument();
     m_folderKey = document->GetSubjectHomeFolder(m_subject);
     m_familyKey = document->GetSubjectFamilies(m_subject).value(0);
-    if (imageKey)
-        m_imageKey = *imageKey;
+    if (m_imageGiven)
+        m_imageKey = m_givenImage;
     else if (m_pose.isEmpty())
         m_imageKey = document->GetSubjectPrimaryImage(m_subject);
     else if (m_pose == kFolderPose)
@@ -126,6 +126,7 @@ void CPackPageItem::SetOptions(const QString& options) {
 }
 
 QByteArray CPackPageItem::GetHash() {
+    Resolve();
     Md5Context context;
     Md5Prefix(context, "packpageitem/");
     HashPackFields(context);
@@ -285,6 +286,8 @@ bool CPackPageItem::HoldersLayoutHorizontal() {
     const bool pictureChooses = withPlate ? images.IsPlateOriented(m_plate.Name)
                                           : sets.PackLayouts().Contains(m_pack.Name) &&
                                                     images.IsPackVersionOriented(m_pack.Name, m_purpose);
+    if (pictureChooses)
+        Resolve();
     bool horizontal = pictureChooses && !m_imageKey.isEmpty() && GetDocument()->IsImageLandscape(m_imageKey);
     if (withPlate)
         if (const DesignImage plate = sets.Plates().GetOrientedVersionImage(m_plate.Name, horizontal, false)) {

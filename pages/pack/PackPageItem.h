@@ -61,7 +61,7 @@ private:
         bool ignoreCutMarks = false;
     };
 
-    void Init(const QString* imageKey);
+    void FindKeys() override;
     void CollectHolders();
     // The orientation of the layout whose page holders are collected: the
     // plate's when there is a plate, else the picture's.

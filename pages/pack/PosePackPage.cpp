@@ -49,6 +49,7 @@ QString NextListEntry(QString& list) {
 
 std::map<int, PoseSet>& CPosePackPage::Poses() {
     if (!m_posesFound) {
+        Resolve();
         m_poses = FindPoses();
         m_posesFound = true;
     }
@@ -122,6 +123,7 @@ QString CPosePackPage::ResolveTemplateName(const QString& name) {
 // Texts
 
 bool CPosePackPage::GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) {
+    Resolve();
     if (CPackPage_::GetValue(object, field, flags, result, kind))
         return true;
     CTheDocument* document = GetDocument();
@@ -163,6 +165,7 @@ bool CPosePackPage::GetValue(const QString* object, const QString& field, int fl
 
 bool CPosePackPage::GetHolderValue(const HolderProperties& properties, const QString* object, const QString& field,
                                    int flags, VARIANT& result, int kind) {
+    Resolve();
     if (!GetDocument())
         return false;
     if (kind != FieldKindHolder)

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace sql {
@@ -86,8 +87,12 @@ enum RowKind {
     ComponentImages,  // component, sequence, image, background
     Texts,            // item, name, value
 };
-// One INSERT of the rows in their order; empty for no rows.
+// One INSERT of the rows in their order; empty for no rows. A nullable
+// column that holds NULL in every row is left out (it defaults to NULL).
 QByteArray InsertRows(RowKind kind, const std::vector<SqlRow>& rows);
+// The columns (table, column) the INSERTs above and InsertOrder leave out
+// where all their rows hold NULL: each must default to NULL.
+std::vector<std::pair<QByteArray, QByteArray>> ColumnsLeftOutWhenNull();
 // One retouch row per retouching product of the order, run once after its
 // last item.
 QByteArray InsertRetouches();

@@ -258,6 +258,8 @@ sql::PreparedStmt& Statements::Get(Statement which) {
 }
 
 std::unique_ptr<sql::Result> Statements::Run(Statement which, const std::vector<sql::Value>& values) {
+    if (m_before)
+        m_before();
     sql::PreparedStmt& statement = Get(which);
     BindAll(statement, values);
     return statement.Execute();
@@ -270,6 +272,8 @@ int Statements::Count(Statement which, const std::vector<sql::Value>& values) {
 void Statements::InsertRows(Statement which, const std::vector<sql::BatchRow>& rows) {
     if (rows.empty())
         return;
+    if (m_before)
+        m_before();
     std::unique_ptr<sql::PreparedStmt>& statement = m_prepared[which];
     if (!statement || !m_connection.Owns(statement.get())) {
         const Text text = StatementText(which);

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -34,12 +35,15 @@ public:
     // Inserts the rows in order, all in one execution (array binding) and
     // one transaction.
     void InsertRows(Statement which, const std::vector<sql::BatchRow>& rows);
+    // Called before each statement runs.
+    void SetBeforeStatement(std::function<void()> before) { m_before = std::move(before); }
 
 private:
     sql::PreparedStmt& Get(Statement which);
 
     sql::Server& m_connection;
     std::map<Statement, std::unique_ptr<sql::PreparedStmt>> m_prepared;
+    std::function<void()> m_before;
 };
 
 // ---- The statements of one order -------------------------------------------

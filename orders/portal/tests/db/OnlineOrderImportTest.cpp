@@ -151,6 +151,36 @@ TEST_F(OnlineOrderImportTest, KeysMatchAsTheServerComparesThem) {
     EXPECT_EQ(Count("SELECT SubjectID FROM OrderItems WHERE OrderItemKey='C-1'"), 11);
 }
 
+// Enough orders for several queries, each sent while the orders after it are
+// gathered: an order failing inside the second query is rolled back alone,
+// an order that must store a background waits for the queries before it,
+// and every other order is stored and reported in the list's order.
+TEST_F(OnlineOrderImportTest, OrdersSentWhileTheNextAreGatheredKeepTheirOrderAndFailAlone) {
+    Exec("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (12,{J},'S9'),(13,{J},'S9')");
+    constexpr int kOrders = 90;
+    constexpr int kFailing = 40;
+    constexpr int kStoringB3 = 70;
+    QList<QPair<QString, QString>> orders;
+    QStringList stored;
+    for (int i = 1; i <= kOrders; ++i) {
+        const QString key = QStringLiteral("O%1").arg(i);
+        orders.append({key, i >= kStoringB3 ? "B3" : "B1"});
+        if (i != kFailing)
+            stored << key;
+    }
+    QByteArray document = Orders(orders);
+    document.replace("key=\"O40-1\" shoot-subject=\"S2\"", "key=\"O40-1\" shoot-subject=\"S9\"");
+    Serve(document);
+    const auto [failures, what] = DownloadExpectingFailures(*connection);
+    ASSERT_EQ(failures.size(), 1) << what.toStdString();
+    EXPECT_EQ(failures.first().orderKey, "O40");
+    EXPECT_TRUE(failures.first().error.contains("more than 1 row")) << what.toStdString();
+    EXPECT_EQ(Reports(), QList<QStringList>({stored}));
+    EXPECT_EQ(OrderKeys(), stored);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItemText"), 2 * (kOrders - 1));
+    EXPECT_EQ(BackgroundFetches(), 2);
+}
+
 // Where the server may give one statement's rows ids with gaps, an order's
 // items and components are found by their place among the order's own.
 TEST_F(OnlineOrderImportTest, ItemsAndComponentsAreFoundByPlaceWhenIdsHaveGaps) {

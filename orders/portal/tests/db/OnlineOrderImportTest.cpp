@@ -135,12 +135,13 @@ TEST_F(OnlineOrderImportTest, AnOrderThatFailsIsRolledBackAloneAndNotReported) {
 // Keys match as the server compares them: a subject key two subjects of the
 // item's job hold fails its order, as its look-up returns more than one
 // row, and the orders around it are stored; a key spelt in another case
-// finds its subject.
+// finds its subject (or customer).
 TEST_F(OnlineOrderImportTest, KeysMatchAsTheServerComparesThem) {
     Exec("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (12,{J},'S9'),(13,{J},'S9')");
     QByteArray document = Orders({{"A", ""}, {"B", ""}, {"C", ""}});
     document.replace("key=\"B-1\" shoot-subject=\"S2\"", "key=\"B-1\" shoot-subject=\"S9\"");
     document.replace("key=\"C-1\" shoot-subject=\"S2\"", "key=\"C-1\" shoot-subject=\"s2\"");
+    document.replace("key=\"C\" customer=\"C2\"", "key=\"C\" customer=\"c2\"");
     Serve(document);
     const auto [failures, what] = DownloadExpectingFailures(*connection);
     ASSERT_EQ(failures.size(), 1) << what.toStdString();
@@ -149,6 +150,9 @@ TEST_F(OnlineOrderImportTest, KeysMatchAsTheServerComparesThem) {
     EXPECT_EQ(Reports(), QList<QStringList>({{"A", "C"}}));
     EXPECT_EQ(OrderKeys(), QStringList({"A", "C"}));
     EXPECT_EQ(Count("SELECT SubjectID FROM OrderItems WHERE OrderItemKey='C-1'"), 11);
+    // So does a customer key spelt in another case.
+    EXPECT_EQ(Count("SELECT COUNT(DISTINCT CustomerID) FROM Orders WHERE CustomerID IS NOT NULL"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Orders WHERE CustomerID IS NULL"), 0);
 }
 
 // Enough orders for several queries, each sent while the orders after it are

@@ -31,7 +31,6 @@ QByteArray Fill(const QByteArray& pattern, const std::vector<sql::Value>& values
 }
 
 const char kFirstItemId[] = "@quenvar_import_item";
-const char kFirstComponentId[] = "@quenvar_import_component";
 
 // A column of an INSERT the import writes; one that is nullable with a
 // NULL default is left out of a statement whose rows all hold NULL there,
@@ -294,10 +293,6 @@ QByteArray KeepFirstItemId() {
     return QByteArray("SET ") + kFirstItemId + "=LAST_INSERT_ID()";
 }
 
-QByteArray KeepFirstComponentId() {
-    return QByteArray("SET ") + kFirstComponentId + "=LAST_INSERT_ID()";
-}
-
 QByteArray ItemId(int position, int step) {
     if (step > 0)
         return kFirstItemId + ("+" + QByteArray::number(qlonglong(position) * step));
@@ -307,7 +302,7 @@ QByteArray ItemId(int position, int step) {
 
 QByteArray ComponentId(int position, int step) {
     if (step > 0)
-        return kFirstComponentId + ("+" + QByteArray::number(qlonglong(position) * step));
+        return "LAST_INSERT_ID()+" + QByteArray::number(qlonglong(position) * step);
     return "(SELECT OrderComponentID FROM OrderComponents JOIN OrderItems USING (OrderItemID) WHERE OrderID=" +
            OrderId() + " ORDER BY OrderComponentID LIMIT " + QByteArray::number(position) + ",1)";
 }

@@ -66,14 +66,14 @@ QByteArray KeepOrderId();
 QByteArray OrderId();
 QByteArray InsertNoteUnread();
 
-// After the INSERT of the order's items (components), keeps the id of the
-// first one.
+// After the INSERT of the order's items, keeps the id of the first one.
 QByteArray KeepFirstItemId();
-QByteArray KeepFirstComponentId();
 // The id of the order's item (component) at the position: the first one's
 // plus the position times step, the step between the ids of one
 // statement's rows; with step 0 (ids need not be consecutive), looked up
-// among the order's in id order.
+// among the order's in id order. A component's id with a step holds only in
+// the statement right after the components' INSERT (the first id is that
+// statement's LAST_INSERT_ID(): the images' INSERT needs no variable).
 QByteArray ItemId(int position, int step);
 QByteArray ComponentId(int position, int step);
 

@@ -621,9 +621,8 @@ void Import::AddRows(const OrderRows& rows, std::vector<QByteArray>& script) con
     add(importsql::IdentifySubjects, rows.subjects);
     add(importsql::IdentifyFamilies, rows.families);
     add(importsql::IdentifyFolders, rows.folders);
+    // The images' INSERT comes right after the components' (see ComponentId).
     add(importsql::Components, rows.components);
-    if (m_idStep > 0 && !rows.components.empty())
-        script.push_back(importsql::KeepFirstComponentId());
     add(importsql::ComponentImages, rows.images);
     add(importsql::Texts, rows.texts);
 }

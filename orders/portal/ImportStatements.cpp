@@ -300,9 +300,13 @@ QByteArray ItemId(int position, int step) {
            QByteArray::number(position) + ",1)";
 }
 
+QByteArray LastInsertIdPlus(qlonglong offset) {
+    return "LAST_INSERT_ID()+" + QByteArray::number(offset);
+}
+
 QByteArray ComponentId(int position, int step) {
     if (step > 0)
-        return "LAST_INSERT_ID()+" + QByteArray::number(qlonglong(position) * step);
+        return LastInsertIdPlus(qlonglong(position) * step);
     return "(SELECT OrderComponentID FROM OrderComponents JOIN OrderItems USING (OrderItemID) WHERE OrderID=" +
            OrderId() + " ORDER BY OrderComponentID LIMIT " + QByteArray::number(position) + ",1)";
 }

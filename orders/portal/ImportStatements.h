@@ -76,6 +76,9 @@ QByteArray KeepFirstItemId();
 // statement's LAST_INSERT_ID(): the images' INSERT needs no variable).
 QByteArray ItemId(int position, int step);
 QByteArray ComponentId(int position, int step);
+// LAST_INSERT_ID() plus the offset: in the INSERT right after another, the
+// id of that one's row at the offset (rows' ids consecutive by a step).
+QByteArray LastInsertIdPlus(qlonglong offset);
 
 enum RowKind {
     Costs,            // order, code, amount

@@ -128,6 +128,10 @@ private:
     // be consecutive.
     int m_idStep = 0;
     bool m_retouching = false;
+    // Whether the order being gathered keeps its id (its first item's id)
+    // in a variable; see OrderScript.
+    bool m_keepOrderId = true;
+    bool m_keepItemId = true;
     // Whether the order being gathered may write (store a background);
     // else such an order throws NeedsWrites.
     bool m_mayWrite = true;
@@ -406,6 +410,20 @@ void Import::WriteOrder(const online::Order& order) {
 // The statements that store the order; its backgrounds are found (or, when
 // writes are allowed, stored) on the way.
 std::vector<QByteArray> Import::OrderScript(const online::Order& order) {
+    // The ids of the order and of its first item are kept in variables
+    // where rows other than those of the next INSERT name them; else the
+    // next INSERT takes them from LAST_INSERT_ID().
+    bool idsNamedLater = !order.costs.isEmpty() || !order.surcharges.isEmpty() || !order.taxes.isEmpty() ||
+                         (m_holdNotes && !order.notes.isEmpty());
+    bool itemIdsNamedLater = false;
+    for (const online::Item& item : order.items) {
+        itemIdsNamedLater = itemIdsNamedLater || item.identify || !item.texts.isEmpty();
+        for (const QList<online::Component>* components : {&item.components, &item.products})
+            for (const online::Component& component : *components)
+                idsNamedLater = idsNamedLater || IsRetouching(component.product);
+    }
+    m_keepOrderId = m_idStep == 0 || idsNamedLater;
+    m_keepItemId = m_idStep == 0 || itemIdsNamedLater;
     const OrderRows rows = GatherRows(order);
     std::vector<QByteArray> script;
     // An order stored meanwhile by another import makes the insert fail on
@@ -414,7 +432,8 @@ std::vector<QByteArray> Import::OrderScript(const online::Order& order) {
         script.push_back(importsql::DeleteOrder(Text(order.key)));
     m_storedOrders.insert(order.key);
     script.push_back(OrderRow(order));
-    script.push_back(importsql::KeepOrderId());
+    if (m_keepOrderId)
+        script.push_back(importsql::KeepOrderId());
     AddAmounts(order, script);
     AddRows(rows, script);
     if (m_retouching)
@@ -492,17 +511,20 @@ OrderRows Import::GatherRows(const online::Order& order) {
     using importsql::KeyKind;
     OrderRows rows;
     for (const online::Item& item : order.items) {
-        const QByteArray itemId = importsql::ItemId(static_cast<int>(rows.items.size()), m_idStep);
+        const int position = static_cast<int>(rows.items.size());
+        const QByteArray itemId = m_keepItemId ? importsql::ItemId(position, m_idStep)
+                                               : importsql::LastInsertIdPlus(qlonglong(position) * m_idStep);
         // Subjects, families, folders, tickets and images are the item's job's.
         const QString& itemJob = item.shootJob.isEmpty() ? order.job : item.shootJob;
-        rows.items.push_back(Row({importsql::OrderId(), importsql::Literal(Text(item.key)),
-                                  m_keys.InJob(KeyKind::Subject, item.shootSubject, itemJob),
-                                  m_keys.InJob(KeyKind::Family, item.shootFamily, itemJob),
-                                  m_keys.InJob(KeyKind::Folder, item.shootFolder, itemJob),
-                                  m_keys.InJob(KeyKind::Ticket, item.shootTicket, itemJob), m_keys.Job(item.shootJob),
-                                  m_keys.Package(item.package)},
-                                 {TextOrNull(item.packageQualifier), TextOrNull(item.packageOptions),
-                                  sql::Value(static_cast<unsigned>(item.copies)), sql::Value(item.cost)}));
+        rows.items.push_back(
+                Row({m_keepOrderId ? importsql::OrderId() : importsql::LastInsertIdPlus(0),
+                     importsql::Literal(Text(item.key)), m_keys.InJob(KeyKind::Subject, item.shootSubject, itemJob),
+                     m_keys.InJob(KeyKind::Family, item.shootFamily, itemJob),
+                     m_keys.InJob(KeyKind::Folder, item.shootFolder, itemJob),
+                     m_keys.InJob(KeyKind::Ticket, item.shootTicket, itemJob), m_keys.Job(item.shootJob),
+                     m_keys.Package(item.package)},
+                    {TextOrNull(item.packageQualifier), TextOrNull(item.packageOptions),
+                     sql::Value(static_cast<unsigned>(item.copies)), sql::Value(item.cost)}));
         if (item.identify)
             GatherIdentify(*item.identify, itemId, rows);
 
@@ -614,7 +636,7 @@ void Import::AddRows(const OrderRows& rows, std::vector<QByteArray>& script) con
             script.push_back(importsql::InsertRows(kind, kindRows));
     };
     add(importsql::Items, rows.items);
-    if (m_idStep > 0 && !rows.items.empty())
+    if (m_keepItemId && m_idStep > 0 && !rows.items.empty())
         script.push_back(importsql::KeepFirstItemId());
     add(importsql::IdentifyStatus, rows.statuses);
     add(importsql::IdentifyContacts, rows.contacts);

@@ -69,14 +69,14 @@ void CPage::AdviseHolder(const std::shared_ptr<pmvImage::Holder>& holder, int ki
                          const pmvImage::BitmapImageParameters& parameters, int extrasLevel) {
     if (!holder)
         THROW_HR(E_POINTER);
-    if (m_sink->IsRegistered(holder.get()))
+    if (Sink().IsRegistered(holder.get()))
         THROW_HR(E_UNEXPECTED);
     m_sink->Register(holder.get(), HolderSink::Registration{kind, imageKey, parameters, extrasLevel});
     holder->accessEvents().advise(m_sink);
 }
 
 void CPage::UnadviseHolder(const std::shared_ptr<pmvImage::Holder>& holder) {
-    if (holder && m_sink->Forget(holder.get()))
+    if (holder && m_sink && m_sink->Forget(holder.get()))
         holder->accessEvents().unadvise(m_sink.get());
 }
 

@@ -63,11 +63,25 @@ struct CPage::KeyedCrop {
     pmvImage::BitmapImageParameters parameters;
 };
 
-CPage::CPage(CTheDocument* document)
-    : m_document(document), m_finalImages(FinalImages::Of(document)), m_sink(std::make_shared<HolderSink>(this)) {}
+CPage::CPage(CTheDocument* document) : m_document(document) {}
 
 CPage::~CPage() {
-    m_sink->Detach();
+    if (m_sink)
+        m_sink->Detach();
+}
+
+CPage::FinalImages& CPage::FinalImageState() {
+    // Taken on first use: pages that only answer their texts never load a
+    // picture, and the state lives on with the pages that did.
+    if (!m_finalImages)
+        m_finalImages = FinalImages::Of(m_document);
+    return *m_finalImages;
+}
+
+CPage::HolderSink& CPage::Sink() {
+    if (!m_sink)
+        m_sink = std::make_shared<HolderSink>(this);
+    return *m_sink;
 }
 
 QByteArray CPage::GetHash() {
@@ -129,9 +143,9 @@ CHolderPage* CPage::QueryHolder(int holderKind, const QString& name, const Holde
 }
 
 int CPage::FinalModeFor(const QString& imageKey) {
-    if (m_finalImages->Modes().empty() || !m_document)
+    if (FinalImageState().Modes().empty() || !m_document)
         return FinalImageFromFile;
-    return m_finalImages->ModeFor(m_document->GetImageMatchObject(imageKey).kind);
+    return FinalImageState().ModeFor(m_document->GetImageMatchObject(imageKey).kind);
 }
 
 std::shared_ptr<pmvImage::IImage> CPage::LoadHolderImage(const QString& imageKey, const QString& viewCode,
@@ -179,7 +193,7 @@ std::shared_ptr<pmvImage::IImage> CPage::LoadHolderImage(const QString& imageKey
         bitmap = m_document->GetImageBitmap(imageKey, int(ImageBitmapForm::Keyed));
     } else {
         std::shared_ptr<pmvImage::IImage> remembered;
-        if (cached && m_finalImages->Lookup(backgroundKey, imageKey, renditionView, remembered))
+        if (cached && FinalImageState().Lookup(backgroundKey, imageKey, renditionView, remembered))
             return remembered;
         try {
             bool cover = covering;
@@ -196,13 +210,13 @@ std::shared_ptr<pmvImage::IImage> CPage::LoadHolderImage(const QString& imageKey
             // Remembered like a miss, so the file is tried once a run, and
             // thrown again to every page that shows it.
             if (cached)
-                m_finalImages->Store(backgroundKey, imageKey, renditionView, nullptr, std::current_exception());
+                FinalImageState().Store(backgroundKey, imageKey, renditionView, nullptr, std::current_exception());
             throw;
         }
     }
     if (!bitmap) {
         if (cached)
-            m_finalImages->Store(backgroundKey, imageKey, renditionView, nullptr);
+            FinalImageState().Store(backgroundKey, imageKey, renditionView, nullptr);
         return nullptr;
     }
 
@@ -223,9 +237,9 @@ std::shared_ptr<pmvImage::IImage> CPage::LoadHolderImage(const QString& imageKey
 
     // Every final rendition of one image, view and background shares the
     // first one's key, so keyed drawings of it are reused.
-    image->setKey(m_finalImages->SharedContentKey(imageKey, renditionView, backgroundKey, image->key()));
+    image->setKey(FinalImageState().SharedContentKey(imageKey, renditionView, backgroundKey, image->key()));
     if (cached)
-        m_finalImages->Store(backgroundKey, imageKey, renditionView, image);
+        FinalImageState().Store(backgroundKey, imageKey, renditionView, image);
     StoreFinalImage(*image, imageKey, bitmap, mode);
     return image;
 }

@@ -254,6 +254,11 @@ private:
     std::shared_ptr<pmvImage::Dib> GetPageImageCovering(const QString& imageKey, const QSizeF& pixels);
     QString WriteImageFile(const QString& imageKey, const pmvImage::Dib& bitmap);
 
+    // The document's final-image state and the holders' event sink, made
+    // on first use.
+    FinalImages& FinalImageState();
+    HolderSink& Sink();
+
     CTheDocument* m_document;
     std::shared_ptr<FinalImages> m_finalImages;
     std::shared_ptr<pmvImage::Storage> m_imageStorage;

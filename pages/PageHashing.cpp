@@ -85,7 +85,7 @@ void CPage::HashImage(Md5Context& context, const QString& imageKey) {
 }
 
 bool CPage::HashFinalImageModes(Md5Context& context) {
-    const FinalImages::ModeMap& modes = m_finalImages->Modes();
+    const FinalImages::ModeMap& modes = FinalImageState().Modes();
     Md5Int32(context, static_cast<std::int32_t>(modes.size()));
     for (const auto& entry : modes) {
         Md5Int32(context, entry.first);

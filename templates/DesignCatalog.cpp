@@ -90,11 +90,24 @@ const CDesignCatalog::Entry& CDesignCatalog::Required(const QString& name, int l
     return const_cast<CDesignCatalog*>(this)->Required(name, line);
 }
 
-std::shared_ptr<CDesign> CDesignCatalog::GetDesign(const QString& name) {
-    Entry& entry = Required(name, LineGetDesign);
+std::shared_ptr<CDesign> CDesignCatalog::Loaded(Entry& entry) {
     if (!entry.design)
         entry.design = std::shared_ptr<CDesign>(LoadDesign(entry.source));
     return entry.design;
+}
+
+void CDesignCatalog::DropDesign(Entry& entry) {
+    entry.design.reset();
+    entry.designHandedOut = false;
+    entry.listedPageItems.clear();
+}
+
+std::shared_ptr<CDesign> CDesignCatalog::GetDesign(const QString& name) {
+    Entry& entry = Required(name, LineGetDesign);
+    std::shared_ptr<CDesign> design = Loaded(entry);
+    entry.designHandedOut = true;
+    entry.listedPageItems.clear();
+    return design;
 }
 
 QString CDesignCatalog::GetDisplayName(const QString& name) const {
@@ -106,37 +119,37 @@ QString CDesignCatalog::GetSourceText(const QString& name) const {
 }
 
 const CCutMarks& CDesignCatalog::GetCutMarks(const QString& name) {
-    return GetDesign(name)->GetCutMarks();
+    return Loaded(Required(name, LineGetDesign))->GetCutMarks();
 }
 
 bool CDesignCatalog::IsMultiLayout(const QString& name) {
     if (name.isEmpty())
         return false;
-    return GetDesign(name)->IsMultiLayout();
+    return Loaded(Required(name, LineGetDesign))->IsMultiLayout();
 }
 
 bool CDesignCatalog::IsVersionOriented(const QString& name, int purpose) {
-    return GetDesign(name)->IsVersionOriented(purpose);
+    return Loaded(Required(name, LineGetDesign))->IsVersionOriented(purpose);
 }
 
 bool CDesignCatalog::HasPreviewVersion(const QString& name) {
-    return GetDesign(name)->HasVersion(VersionPreview);
+    return Loaded(Required(name, LineGetDesign))->HasVersion(VersionPreview);
 }
 
 bool CDesignCatalog::HasCustomerVersion(const QString& name) {
-    return GetDesign(name)->HasVersion(VersionCustomer);
+    return Loaded(Required(name, LineGetDesign))->HasVersion(VersionCustomer);
 }
 
 bool CDesignCatalog::HasCustomizeVersion(const QString& name) {
-    return GetDesign(name)->HasVersion(VersionCustomize);
+    return Loaded(Required(name, LineGetDesign))->HasVersion(VersionCustomize);
 }
 
 LayoutChoice CDesignCatalog::ChooseLayout(const QString& name, const std::vector<ImageSize>& images, ImageSize main) {
-    return GetDesign(name)->ChooseLayout(images, main);
+    return Loaded(Required(name, LineGetDesign))->ChooseLayout(images, main);
 }
 
 DesignImage CDesignCatalog::GetImage(const QString& name, bool editable) {
-    return CopyOf(GetDesign(name)->GetImage(editable), LineImage);
+    return CopyOf(Loaded(Required(name, LineGetDesign))->GetImage(editable), LineImage);
 }
 
 DesignImage CDesignCatalog::GetOrientedVersionImage(const QString& name, bool horizontal, bool editable) {
@@ -144,17 +157,20 @@ DesignImage CDesignCatalog::GetOrientedVersionImage(const QString& name, bool ho
 }
 
 DesignImage CDesignCatalog::SharedImage(const QString& name, int purpose, bool horizontal, bool editable) {
-    const std::shared_ptr<CDesign> design = GetDesign(name);
+    return SharedImage(*Loaded(Required(name, LineGetDesign)), purpose, horizontal, editable);
+}
+
+DesignImage CDesignCatalog::SharedImage(CDesign& design, int purpose, bool horizontal, bool editable) {
     if (purpose == VersionDefault) {
-        if (!design->IsOriented())
-            return design->GetDefaultImage(editable);
-        return horizontal ? design->GetHorizontalImage(editable) : design->GetVerticalImage(editable);
+        if (!design.IsOriented())
+            return design.GetDefaultImage(editable);
+        return horizontal ? design.GetHorizontalImage(editable) : design.GetVerticalImage(editable);
     }
-    if (design->IsVersionOriented(purpose))
-        return horizontal ? design->GetHorizontalVersionImage(purpose, editable)
-                          : design->GetVerticalVersionImage(purpose, editable);
-    if (design->HasVersion(purpose))
-        return design->GetVersionImage(purpose, false);
+    if (design.IsVersionOriented(purpose))
+        return horizontal ? design.GetHorizontalVersionImage(purpose, editable)
+                          : design.GetVerticalVersionImage(purpose, editable);
+    if (design.HasVersion(purpose))
+        return design.GetVersionImage(purpose, false);
     return nullptr;
 }
 
@@ -166,7 +182,18 @@ std::vector<pmvImage::PageItemRecord> CDesignCatalog::ListPageItems(const QStrin
     static const int lines[] = {LineOrientedImage, LinePreviewImage, LineCustomerImage, LineCustomizeImage};
     const int line = purpose >= VersionDefault && purpose <= VersionCustomize ? lines[purpose] : LineOrientedImage;
     // Listing reads the image, so the shared one serves without a copy.
-    return pmvImage::ListPageItems(Present(SharedImage(name, purpose, horizontal, false), line));
+    Entry& entry = Required(name, LineGetDesign);
+    const DesignImage image = Present(SharedImage(*Loaded(entry), purpose, horizontal, false), line);
+    if (entry.designHandedOut)
+        return pmvImage::ListPageItems(image);
+    // Parsing the layout is what costs; the design keeps the image it
+    // shares, so while it gives the same one the list still holds.
+    ListedPageItems& listed = entry.listedPageItems[2 * purpose + (horizontal ? 1 : 0)];
+    if (listed.image != image) {
+        listed.items = pmvImage::ListPageItems(image);
+        listed.image = image;
+    }
+    return listed.items;
 }
 
 DesignImage CDesignCatalog::GetPreviewImage(const QString& name, bool horizontal, bool editable) {
@@ -217,7 +244,7 @@ void CDesignCatalog::Add(const QString& name, const DesignSource& source, const 
     entry.itemTags = itemTags;
     entry.defaultItem = defaultItem;
     entry.subKind = subKind;
-    entry.design.reset();
+    DropDesign(entry);
 }
 
 void CDesignCatalog::Unlink(Index& index, const QString& key, Position entry) {

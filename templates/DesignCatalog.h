@@ -32,6 +32,13 @@ QString DesignSourceText(const DesignSource& source);
 
 class CDesignCatalog {
 public:
+    // The page items listed from one of a design's shared images, with the
+    // image they were listed from.
+    struct ListedPageItems {
+        DesignImage image;
+        std::vector<pmvImage::PageItemRecord> items;
+    };
+
     struct Entry {
         std::shared_ptr<CDesign> design; // empty until first use
         QString name;
@@ -44,6 +51,12 @@ public:
         QString itemTags;
         QString defaultItem;
         int subKind = SubKindPlain;
+        // Set once GetDesign handed the design out: whoever holds it may
+        // change its images in place, so its page items are listed anew.
+        bool designHandedOut = false;
+        // By purpose and orientation (2 * purpose + horizontal); dropped
+        // with the design.
+        std::map<int, ListedPageItems> listedPageItems;
     };
 
     enum IterationKind : int {
@@ -81,7 +94,8 @@ public:
     QStringList SetNames() const { return QStringList(m_setNames.begin(), m_setNames.end()); }
 
     // A missing name raises CMyException(E_INVALIDARG); loading passes on
-    // what the design loader raises.
+    // what the design loader raises. The design is the one the catalogue
+    // shares: from then on its page items are no longer kept.
     std::shared_ptr<CDesign> GetDesign(const QString& name);
     QString GetDisplayName(const QString& name) const;
     QString GetSourceText(const QString& name) const;
@@ -106,7 +120,8 @@ public:
     DesignImage GetCustomizeImage(const QString& name, bool horizontal, bool editable);
     // The page items of the image GetOrientedVersionImage (purpose 0) or the
     // version's Get...Image (purposes 1 to 3) copies, listed from the
-    // design's own image; a missing image fails as those do.
+    // design's own image; a missing image fails as those do. The list is
+    // kept while the design and that image of it stay the same.
     std::vector<pmvImage::PageItemRecord> ListPageItems(const QString& name, int purpose, bool horizontal);
 
     void Clear();
@@ -133,6 +148,9 @@ private:
     using Index = std::multimap<QString, Position, CaseInsensitiveLess>;
 
     Entry& Required(const QString& name, int line);
+    // The entry's design, loaded on first use, without handing it out.
+    static std::shared_ptr<CDesign> Loaded(Entry& entry);
+    static void DropDesign(Entry& entry);
     const Entry& Required(const QString& name, int line) const;
     static void Unlink(Index& index, const QString& key, Position entry);
     void Erase(Position entry);
@@ -140,6 +158,7 @@ private:
     // The design's own image of the purpose (0: the oriented Default one),
     // shared with every caller; null when the version has none.
     DesignImage SharedImage(const QString& name, int purpose, bool horizontal, bool editable);
+    static DesignImage SharedImage(CDesign& design, int purpose, bool horizontal, bool editable);
 
     std::list<Entry> m_entries;
     std::map<QString, Position, CaseInsensitiveLess> m_byName;

@@ -31,6 +31,20 @@ bool IsPackObject(const QString* object) {
     return object && object->compare(QLatin1String("pack"), Qt::CaseInsensitive) == 0;
 }
 
+// Whether ImageOf can answer for the object (possibly with no picture).
+bool IsPictureObject(const ObjectRef& object) {
+    switch (object.kind) {
+    case ObjectKindNone:
+    case ObjectKindFolder:
+    case ObjectKindSubject:
+    case ObjectKindFamily:
+    case ObjectKindImage:
+        return true;
+    default:
+        return object.key.isEmpty();
+    }
+}
+
 // The number after a leading "#": its leading integer, 0 when none.
 int NumberAfterSign(const QString& object) {
     return LeadingInteger(object.mid(1));
@@ -58,28 +72,15 @@ CPacksPageCollage::CPacksPageCollage(CTheDocument* document, const QString& queu
 CPacksPageCollage::CPacksPageCollage(CTheDocument* document, const QueuePageRecord& record) : CPage(document) {
     m_shown = record.Object;
     m_pose = record.Pose;
-    m_mainImage = ImageOf(m_shown, m_pose);
     m_objects = record.Content;
-    QString family;
-    if (m_shown.kind == ObjectKindFamily) {
-        family = m_shown.key;
-    } else if (m_shown.kind == ObjectKindNone && m_objects.kind == ObjectKindSubject && !m_objects.keys.isEmpty()) {
-        family = document->GetSubjectFamilyWithoutSet(m_objects.keys.front());
-        for (const QString& subject : m_objects.keys)
-            if (document->GetSubjectFamilyWithoutSet(subject) != family) {
-                family.clear();
-                break;
-            }
-    }
-    if (!family.isEmpty())
-        SortFamilyMembers(*document, family, m_objects.keys);
+    m_sortMembers = true;
     m_number = CollageNumberText(record.PageIdNumber);
     if (!record.Layout.isEmpty() && document->HasPack(record.Layout))
         m_pack = document->GetPacks()->GetPack(PackRef{-1, record.Layout});
     if (!record.Item.isEmpty() && document->HasPlateLayout(record.Item))
         m_plate = document->GetPacks()->GetPlateLayout(PackRef{-1, record.Item});
     m_owner = record.Owner;
-    Init();
+    CheckObjects();
 }
 
 CPacksPageCollage::CPacksPageCollage(CTheDocument* document, const ObjectRef& shown, const QueuePageContent& objects,
@@ -87,13 +88,47 @@ CPacksPageCollage::CPacksPageCollage(CTheDocument* document, const ObjectRef& sh
                                      const CPacks::PlateLayoutRecord& plate, int purpose)
     : CPage(document), m_purpose(purpose), m_shown(shown), m_objects(objects),
       m_number(CollageNumberText(collageNumber)), m_owner(owner), m_pack(pack), m_plate(plate) {
-    m_mainImage = ImageOf(m_shown, QString());
-    Init();
+    CheckObjects();
 }
 
 CPacksPageCollage::~CPacksPageCollage() = default;
 
+void CPacksPageCollage::CheckObjects() {
+    bool pictures = IsPictureObject(m_shown);
+    for (const QString& key : m_objects.keys)
+        pictures = pictures && IsPictureObject(ObjectRef(m_objects.kind, key));
+    if (!pictures)
+        throw std::invalid_argument(kInvalidObjectType);
+}
+
+void CPacksPageCollage::Resolve() {
+    if (m_resolved)
+        return;
+    CTheDocument* document = GetDocument();
+    m_mainImage = ImageOf(m_shown, m_pose);
+    if (m_sortMembers) {
+        QString family;
+        if (m_shown.kind == ObjectKindFamily) {
+            family = m_shown.key;
+        } else if (m_shown.kind == ObjectKindNone && m_objects.kind == ObjectKindSubject && !m_objects.keys.isEmpty()) {
+            family = document->GetSubjectFamilyWithoutSet(m_objects.keys.front());
+            for (const QString& subject : m_objects.keys)
+                if (document->GetSubjectFamilyWithoutSet(subject) != family) {
+                    family.clear();
+                    break;
+                }
+        }
+        if (!family.isEmpty())
+            SortFamilyMembers(*document, family, m_objects.keys);
+        m_sortMembers = false;
+    }
+    Init();
+    m_resolved = true;
+}
+
 void CPacksPageCollage::Init() {
+    m_imageKeys.clear();
+    m_commonFolder.clear();
     for (const QString& key : m_objects.keys)
         m_imageKeys << ImageOf(ObjectRef(m_objects.kind, key), QString());
     bool first = true;
@@ -156,7 +191,13 @@ CCutMarks CPacksPageCollage::GetCutMarks() {
     return CPackImages(*designs).GetPackCutMarks(m_pack.Name);
 }
 
+ImageKeySet CPacksPageCollage::GetObjects() {
+    Resolve();
+    return CPage::GetObjects();
+}
+
 void CPacksPageCollage::LoadImages(Context& context) {
+    Resolve();
     context.images.clear();
     context.main.reset();
     context.horizontal = false;
@@ -247,6 +288,7 @@ pmvImage::MeasuredSize CPacksPageCollage::GetPageSize() {
 }
 
 QByteArray CPacksPageCollage::GetHash() {
+    Resolve();
     const char comma = ',';
     Md5Context context;
     Md5Prefix(context, "packpagecollage/");
@@ -331,6 +373,7 @@ bool CPacksPageCollage::PackValue(const QString& field, VARIANT& result, int kin
 }
 
 bool CPacksPageCollage::GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) {
+    Resolve();
     if ((flags & FieldFlagOptional) && CPage::GetValue(object, field, flags, result, kind))
         return true;
     CTheDocument* document = GetDocument();
@@ -379,6 +422,7 @@ bool CPacksPageCollage::AnswerImage(const QString& imageKey, VARIANT& result) {
 
 bool CPacksPageCollage::GetHolderValue(const HolderProperties& properties, const QString* object, const QString& field,
                                        int flags, VARIANT& result, int kind) {
+    Resolve();
     CTheDocument* document = GetDocument();
     if (!document)
         return false;

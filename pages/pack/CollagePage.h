@@ -49,10 +49,27 @@ public:
     // subject, family and image.
     QString ImageOf(const ObjectRef& object, const QString& pose);
 
-    const QueuePageContent& Objects() const { return m_objects; }
-    const QStringList& ImageKeys() const { return m_imageKeys; }
-    const QString& MainImageKey() const { return m_mainImage; }
-    const QString& CommonFolder() const { return m_commonFolder; }
+    ImageKeySet GetObjects() override;
+
+    // The objects in the order shown (a family's members sorted as the
+    // family orders them), their pictures, the main picture and the folder
+    // all pictures share; found on first use.
+    const QueuePageContent& Objects() {
+        Resolve();
+        return m_objects;
+    }
+    const QStringList& ImageKeys() {
+        Resolve();
+        return m_imageKeys;
+    }
+    const QString& MainImageKey() {
+        Resolve();
+        return m_mainImage;
+    }
+    const QString& CommonFolder() {
+        Resolve();
+        return m_commonFolder;
+    }
 
 protected:
     using ImageRef = std::shared_ptr<pmvImage::IImage>;
@@ -75,6 +92,11 @@ protected:
     Context* m_current = nullptr;
 
 private:
+    // std::invalid_argument for a shown object or objects ImageOf cannot
+    // answer for.
+    void CheckObjects();
+    // Finds the pictures, the members' order and the common folder once.
+    void Resolve();
     void Init();
     CInfoSource* ObjectSource(const ObjectRef& object);
     // "#n": the source of collage object n; null when there is none.
@@ -83,6 +105,8 @@ private:
     bool AnswerImage(const QString& imageKey, VARIANT& result);
 
     int m_purpose = 0;
+    bool m_resolved = false;
+    bool m_sortMembers = false; // a queue page's family members
     ObjectRef m_shown;
     QueuePageContent m_objects;
     QString m_mainImage;

@@ -111,29 +111,46 @@ QString DigestAsGuidText(const QByteArray& digest) {
 CPackPage_::CPackPage_(CTheDocument* document, const QString& queuePageId, int purpose)
     : CPackPage_(document, document->GetQueuePage(queuePageId), purpose) {}
 
-CPackPage_::CPackPage_(CTheDocument* document, const QueuePageRecord& record, int purpose)
-    : CPage(document), m_record(record), m_purpose(purpose) {
+CPackPage_::CPackPage_(CTheDocument* document, QueuePageRecord record, int purpose)
+    : CPage(document), m_record(std::move(record)), m_purpose(purpose) {
     m_owner = m_record.Owner;
     m_packName = m_record.Layout;
-    CPacks* packs = GetPacks();
-    if (packs->HasPack(PackRef{-1, m_packName}))
-        m_pack = packs->GetPack(PackRef{-1, m_packName});
     m_plateName = m_record.Item;
-    if (packs->HasPlateLayout(PackRef{-1, m_plateName}))
-        m_plate = packs->GetPlateLayout(PackRef{-1, m_plateName});
-    CheckLayouts();
+    // Each name is looked up once; the record is then taken by its place.
+    const CPacks* packs = GetPacks();
+    const int pack = m_packName.isEmpty() ? -1 : packs->FindPack(PackRef{-1, m_packName});
+    if (pack != -1)
+        m_pack = packs->GetPack(PackRef{pack, QString()});
+    const int plate = m_plateName.isEmpty() ? -1 : packs->FindPlateLayout(PackRef{-1, m_plateName});
+    if (plate != -1)
+        m_plate = packs->GetPlateLayout(PackRef{plate, QString()});
+    CheckLayouts(pack != -1, plate != -1);
 }
 
 CPackPage_::CPackPage_(CTheDocument* document, const ObjectRef& owner, const CPacks::PackRecord& pack,
                        const CPacks::PlateLayoutRecord& plate, int purpose)
     : CPage(document), m_packName(pack.Name), m_plateName(plate.Name), m_purpose(purpose), m_owner(owner), m_pack(pack),
       m_plate(plate) {
-    CheckLayouts();
+    CTheDocument* known = GetDocument();
+    CheckLayouts(!m_packName.isEmpty() && known->HasPack(m_packName),
+                 !m_plateName.isEmpty() && known->HasPlateLayout(m_plateName));
 }
 
 CPackPage_::~CPackPage_() = default;
 
-void CPackPage_::CheckLayouts() {
+void CPackPage_::Resolve() {
+    if (m_keysFound)
+        return;
+    FindKeys();
+    m_keysFound = true;
+}
+
+ImageKeySet CPackPage_::GetObjects() {
+    Resolve();
+    return CPage::GetObjects();
+}
+
+void CPackPage_::CheckLayouts(bool packKnown, bool plateKnown) {
     CPackImages images(DesignSets());
     if (m_purpose == PurposeCustomize && !images.HasPackVersion(m_packName, PurposeCustomize))
         m_purpose = PurposeCustomer;
@@ -142,10 +159,9 @@ void CPackPage_::CheckLayouts() {
     m_typeText = m_pack.Name;
     m_typeDescription = m_pack.Key;
     const auto unknown = [] { return QCoreApplication::translate("CPackPage", "unknown layout"); };
-    CTheDocument* document = GetDocument();
-    if (!m_packName.isEmpty() && !document->HasPack(m_packName))
+    if (!m_packName.isEmpty() && !packKnown)
         m_problem = QStringLiteral("%1 page: %2").arg(unknown(), m_packName);
-    else if (!m_plateName.isEmpty() && !document->HasPlateLayout(m_plateName))
+    else if (!m_plateName.isEmpty() && !plateKnown)
         m_problem = QStringLiteral("%1 item: %2").arg(unknown(), m_plateName);
 }
 
@@ -172,14 +188,17 @@ QString CPackPage_::ViewCode(const QString& viewName) {
 // Page operations
 
 QString CPackPage_::GetImageNumber() {
+    Resolve();
     return GetDocument() ? QString::number(GetDocument()->GetImageNumber(m_imageKey)) : QStringLiteral("0");
 }
 
 QString CPackPage_::GetImageTag() {
+    Resolve();
     return GetDocument() ? GetDocument()->GetImageFileName(m_imageKey, false) : QString();
 }
 
 QString CPackPage_::GetCorrections() {
+    Resolve();
     if (!GetDocument())
         return QString();
     const ImageColorCorrection c = GetDocument()->GetImageColorCorrection(m_imageKey);
@@ -187,6 +206,7 @@ QString CPackPage_::GetCorrections() {
 }
 
 std::shared_ptr<pmvImage::IImage> CPackPage_::GetImage(int kind) {
+    Resolve();
     std::unique_ptr<BuildContext>& context = m_contexts[kind];
     if (!context) {
         context = std::make_unique<BuildContext>();
@@ -268,6 +288,7 @@ CPackPage_::ImageRef CPackPage_::Build(BuildContext& context) {
 }
 
 pmvImage::MeasuredSize CPackPage_::GetPageSize() {
+    Resolve();
     BuildContext context;
     const bool horizontal = IsHorizontal(context);
     pmvImage::MeasuredSize size;
@@ -363,6 +384,7 @@ bool CPackPage_::PrepareStep(int& step) {
 // Contents
 
 ImageKeySet CPackPage_::GetContents(PageContentsContext& contents) {
+    Resolve();
     const QString name = DigestAsGuidText(GetHash());
     const auto known = contents.find(name);
     if (known != contents.end())
@@ -479,6 +501,7 @@ bool CPackPage_::GetHolderValue(const HolderProperties&, const QString*, const Q
 }
 
 bool CPackPage_::GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) {
+    Resolve();
     if (kind != FieldKindText)
         return false;
     CTheDocument* document = GetDocument();
@@ -601,6 +624,7 @@ bool CPackPage_::GetCustomerValue(const QString& field, VARIANT& result, int kin
 }
 
 bool CPackPage_::GetImageValue(const QString& field, VARIANT& result, int kind) {
+    Resolve();
     if (kind != FieldKindText)
         return false;
     CTheDocument* document = GetDocument();

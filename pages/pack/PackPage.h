@@ -85,6 +85,7 @@ public:
     ~CPackPage_() override;
 
     QByteArray GetHash() override = 0;
+    ImageKeySet GetObjects() override;
     std::set<int> GetPageTypes() override { return {PageTypePackage}; }
     ObjectRef GetOwner() override { return m_owner; }
     QString GetName() override { return m_problem; }
@@ -128,10 +129,22 @@ public:
 protected:
     // From a production-queue page, by its id or with its record in hand.
     CPackPage_(CTheDocument* document, const QString& queuePageId, int purpose);
-    CPackPage_(CTheDocument* document, const QueuePageRecord& record, int purpose);
+    CPackPage_(CTheDocument* document, QueuePageRecord record, int purpose);
     // From explicit data; the queue page record stays empty.
     CPackPage_(CTheDocument* document, const ObjectRef& owner, const CPacks::PackRecord& pack,
                const CPacks::PlateLayoutRecord& plate, int purpose);
+
+    // The keys a page kind derives from its object (its picture, home
+    // folder, family) are found on first use, so that a page made only for
+    // its layout's texts never looks them up. Every operation that reads
+    // them calls Resolve first.
+    void Resolve();
+    virtual void FindKeys() {}
+    // The picture the page was made with; else FindKeys finds it.
+    void GivePicture(const QString& imageKey) {
+        m_givenImage = imageKey;
+        m_imageGiven = true;
+    }
 
     // Field answers for the page kinds; each is true when it knew the field.
     bool GetCustomerValue(const QString& field, VARIANT& result, int kind);
@@ -178,10 +191,14 @@ protected:
     QString m_pose;
     QString m_view;
     QString m_imageKey;
+    QString m_givenImage;
+    bool m_imageGiven = false;
+    bool m_keysFound = false;
     QString m_backgroundKey;
     QString m_folderKey;
     QString m_familyKey;
-    std::map<int, PoseSet> m_poses; // by object kind
+    std::map<int, PoseSet> m_poses; // by object kind; pose pages fill it on first use
+    bool m_posesFound = false;
     OrderItemTexts m_pageTexts;
     std::unique_ptr<COrderInfoSource> m_orderSource;
     std::unique_ptr<COrderItemInfoSource> m_orderItemSource;
@@ -197,7 +214,9 @@ private:
     ImageRef m_spareLayout;
     bool m_spareHorizontal = false;
 
-    void CheckLayouts();
+    // The purpose the layout has a version for, the type texts and the
+    // problem of a name the job's templates do not know.
+    void CheckLayouts(bool packKnown, bool plateKnown);
     ImageRef Build(BuildContext& context);
     void MakeBaseImage(BuildContext& context);
     bool IsHorizontal(BuildContext& context);

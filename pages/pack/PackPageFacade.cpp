@@ -45,9 +45,10 @@ QString ImagePageCaption(const DigitalOutput& digital) {
 }
 
 CPackPage::CPackPage(CTheDocument* document, const QString& queuePageId, int purpose) : CPage(document) {
-    const QueuePageRecord record = document->GetQueuePage(queuePageId);
-    PagePtr page = MakeQueuePage(document, record, purpose);
-    if (page && IsDigitalDownload(record.Digital))
+    QueuePageRecord record = document->GetQueuePage(queuePageId);
+    const bool download = IsDigitalDownload(record.Digital);
+    PagePtr page = MakeQueuePage(document, std::move(record), purpose);
+    if (page && download)
         page = std::make_shared<CDownloadPage>(document, std::move(page));
     m_page = std::move(page);
 }
@@ -86,18 +87,18 @@ CPage& CPackPage::Held() {
     return *m_page;
 }
 
-PagePtr CPackPage::MakeQueuePage(CTheDocument* document, const QueuePageRecord& record, int purpose) {
+PagePtr CPackPage::MakeQueuePage(CTheDocument* document, QueuePageRecord record, int purpose) {
     switch (record.PageType) {
     case QueuePagePack:
         switch (record.Object.kind) {
         case ObjectKindFolder:
-            return std::make_shared<CPackPageFolder>(document, record, purpose);
+            return std::make_shared<CPackPageFolder>(document, std::move(record), purpose);
         case ObjectKindSubject:
-            return std::make_shared<CPackPageItem>(document, record, purpose);
+            return std::make_shared<CPackPageItem>(document, std::move(record), purpose);
         case ObjectKindFamily:
-            return std::make_shared<CPackPageFamily>(document, record, purpose);
+            return std::make_shared<CPackPageFamily>(document, std::move(record), purpose);
         case ObjectKindImage:
-            return std::make_shared<CPackPageImage>(document, record, purpose);
+            return std::make_shared<CPackPageImage>(document, std::move(record), purpose);
         default:
             throw std::invalid_argument(kInvalidObjectType);
         }

@@ -88,7 +88,7 @@ protected:
     // "CPackPage is invalid".
     explicit CPackPage(CTheDocument* document) : CPage(document) {}
     // The page of a queue page's record, before any download wrapping.
-    static PagePtr MakeQueuePage(CTheDocument* document, const QueuePageRecord& record, int purpose);
+    static PagePtr MakeQueuePage(CTheDocument* document, QueuePageRecord record, int purpose);
 
 private:
     // The held page; std::runtime_error "CPackPage is invalid" without one.

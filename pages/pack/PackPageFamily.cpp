@@ -20,7 +20,7 @@ CPackPageFamily::CPackPageFamily(CTheDocument* document, const QString& familyKe
     : CPosePackPage(document, owner, pack, plate, purpose), m_family(familyKey) {
     m_backgroundKey = backgroundKey;
     m_pageTexts = pageTexts;
-    Init(&imageKey);
+    GivePicture(imageKey);
 }
 
 CPackPageFamily::CPackPageFamily(CTheDocument* document, const QString& familyKey, const ObjectRef& owner,
@@ -31,42 +31,47 @@ CPackPageFamily::CPackPageFamily(CTheDocument* document, const QString& familyKe
     m_view = pose.view;
     m_backgroundKey = backgroundKey;
     m_pageTexts = pageTexts;
-    Init(nullptr);
 }
 
 CPackPageFamily::CPackPageFamily(CTheDocument* document, const QString& queuePageId, int purpose)
     : CPackPageFamily(document, document->GetQueuePage(queuePageId), purpose) {}
 
-CPackPageFamily::CPackPageFamily(CTheDocument* document, const QueuePageRecord& record, int purpose)
-    : CPosePackPage(document, record, purpose) {
+CPackPageFamily::CPackPageFamily(CTheDocument* document, QueuePageRecord record, int purpose)
+    : CPosePackPage(document, std::move(record), purpose) {
     m_family = m_record.Object.key;
     m_pose = m_record.Pose;
     m_view = m_record.View;
     m_backgroundKey = m_record.BackgroundId;
     m_pageTexts = m_record.Texts;
-    Init(m_record.ImageId.isEmpty() ? nullptr : &m_record.ImageId);
+    if (!m_record.ImageId.isEmpty())
+        GivePicture(m_record.ImageId);
 }
 
 CPackPageFamily::~CPackPageFamily() = default;
 
-void CPackPageFamily::Init(const QString* imageKey) {
+void CPackPageFamily::FindKeys() {
     CTheDocument* document = GetDocument();
     m_folderKey = document->GetFamilyHomeFolder(m_family);
-    if (imageKey)
-        m_imageKey = *imageKey;
+    if (m_imageGiven)
+        m_imageKey = m_givenImage;
     else if (m_pose.isEmpty())
         m_imageKey = document->GetFamilyPrimaryImage(m_family);
     else if (m_pose == kFolderPose)
         m_imageKey = document->GetFolderPrimaryImage(m_folderKey);
     else
         m_imageKey = document->GetFamilyImageForPose(m_family, m_pose);
-    m_poses[ObjectKindFamily] = document->GetFamilyPoses(m_family);
-    m_poses[ObjectKindFolder] = document->GetFolderPoses(m_folderKey);
     if (!m_imageKey.isEmpty())
         m_usedImages.insert(m_imageKey);
 }
 
+std::map<int, PoseSet> CPackPageFamily::FindPoses() {
+    CTheDocument* document = GetDocument();
+    return {{ObjectKindFamily, document->GetFamilyPoses(m_family)},
+            {ObjectKindFolder, document->GetFolderPoses(m_folderKey)}};
+}
+
 QByteArray CPackPageFamily::GetHash() {
+    Resolve();
     Md5Context context;
     Md5Prefix(context, "packpagefamily/");
     HashPackFields(context);

@@ -21,7 +21,7 @@ public:
                     const CPacks::PlateLayoutRecord& plate, const OrderItemTexts& pageTexts, int purpose);
     // From a production-queue page.
     CPackPageFamily(CTheDocument* document, const QString& queuePageId, int purpose);
-    CPackPageFamily(CTheDocument* document, const QueuePageRecord& record, int purpose);
+    CPackPageFamily(CTheDocument* document, QueuePageRecord record, int purpose);
     ~CPackPageFamily() override;
 
     QByteArray GetHash() override;
@@ -31,6 +31,7 @@ public:
 
 protected:
     int PoseObjectKind(int fill) const override;
+    std::map<int, PoseSet> FindPoses() override;
     QString ResolvePose(int objectKind, const QString& pose) override;
     bool ObjectFillImage(int fill, const QString& holderPose, bool hasPoses, QString& imageKey) override;
     bool NamedHolderImage(const QString& field, QString& imageKey) override;
@@ -39,7 +40,7 @@ protected:
     void LoadDetails() override;
 
 private:
-    void Init(const QString* imageKey);
+    void FindKeys() override;
 
     QString m_family;
     std::map<QString, std::shared_ptr<CFamilyInfoSource>, ObjectIdCompare> m_sources;

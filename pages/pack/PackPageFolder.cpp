@@ -17,7 +17,7 @@ CPackPageFolder::CPackPageFolder(CTheDocument* document, const QString& folderKe
     : CPosePackPage(document, owner, pack, plate, purpose), m_folder(folderKey) {
     m_backgroundKey = backgroundKey;
     m_pageTexts = pageTexts;
-    Init(&imageKey);
+    GivePicture(imageKey);
 }
 
 CPackPageFolder::CPackPageFolder(CTheDocument* document, const QString& folderKey, const ObjectRef& owner,
@@ -28,38 +28,42 @@ CPackPageFolder::CPackPageFolder(CTheDocument* document, const QString& folderKe
     m_view = pose.view;
     m_backgroundKey = backgroundKey;
     m_pageTexts = pageTexts;
-    Init(nullptr);
 }
 
 CPackPageFolder::CPackPageFolder(CTheDocument* document, const QString& queuePageId, int purpose)
     : CPackPageFolder(document, document->GetQueuePage(queuePageId), purpose) {}
 
-CPackPageFolder::CPackPageFolder(CTheDocument* document, const QueuePageRecord& record, int purpose)
-    : CPosePackPage(document, record, purpose) {
+CPackPageFolder::CPackPageFolder(CTheDocument* document, QueuePageRecord record, int purpose)
+    : CPosePackPage(document, std::move(record), purpose) {
     m_folder = m_record.Object.key;
     m_pose = m_record.Pose;
     m_view = m_record.View;
     m_backgroundKey = m_record.BackgroundId;
     m_pageTexts = m_record.Texts;
-    Init(m_record.ImageId.isEmpty() ? nullptr : &m_record.ImageId);
+    if (!m_record.ImageId.isEmpty())
+        GivePicture(m_record.ImageId);
 }
 
 CPackPageFolder::~CPackPageFolder() = default;
 
-void CPackPageFolder::Init(const QString* imageKey) {
+void CPackPageFolder::FindKeys() {
     CTheDocument* document = GetDocument();
-    if (imageKey)
-        m_imageKey = *imageKey;
+    if (m_imageGiven)
+        m_imageKey = m_givenImage;
     else if (m_pose.isEmpty())
         m_imageKey = document->GetFolderPrimaryImage(m_folder);
     else
         m_imageKey = document->GetFolderImageForPose(m_folder, m_pose);
-    m_poses[ObjectKindFolder] = document->GetFolderPoses(m_folder);
     if (!m_imageKey.isEmpty())
         m_usedImages.insert(m_imageKey);
 }
 
+std::map<int, PoseSet> CPackPageFolder::FindPoses() {
+    return {{ObjectKindFolder, GetDocument()->GetFolderPoses(m_folder)}};
+}
+
 QByteArray CPackPageFolder::GetHash() {
+    Resolve();
     Md5Context context;
     Md5Prefix(context, "packpagefolder/");
     HashPackFields(context);

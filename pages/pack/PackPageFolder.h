@@ -18,7 +18,7 @@ public:
                     const QString& backgroundKey, const CPacks::PackRecord& pack,
                     const CPacks::PlateLayoutRecord& plate, const OrderItemTexts& pageTexts, int purpose);
     CPackPageFolder(CTheDocument* document, const QString& queuePageId, int purpose);
-    CPackPageFolder(CTheDocument* document, const QueuePageRecord& record, int purpose);
+    CPackPageFolder(CTheDocument* document, QueuePageRecord record, int purpose);
     ~CPackPageFolder() override;
 
     QByteArray GetHash() override;
@@ -28,6 +28,7 @@ public:
 
 protected:
     int PoseObjectKind(int) const override { return ObjectKindFolder; }
+    std::map<int, PoseSet> FindPoses() override;
     QString ResolvePose(int objectKind, const QString& pose) override;
     bool ObjectFillImage(int fill, const QString& holderPose, bool hasPoses, QString& imageKey) override;
     bool NamedHolderImage(const QString& field, QString& imageKey) override;
@@ -37,7 +38,7 @@ protected:
     void LoadDetails() override;
 
 private:
-    void Init(const QString* imageKey);
+    void FindKeys() override;
 
     QString m_folder;
     std::map<QString, std::shared_ptr<CFolderInfoSource>, ObjectIdCompare> m_sources;

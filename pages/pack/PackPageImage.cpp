@@ -32,7 +32,6 @@ CPackPageImage::CPackPageImage(CTheDocument* document, const QString& imageKey, 
     m_backgroundKey = backgroundKey;
     m_pose = pose.pose;
     m_view = pose.view;
-    Init();
 }
 
 CPackPageImage::CPackPageImage(CTheDocument* document, const QString& imageKey, const ObjectRef& owner,
@@ -43,21 +42,21 @@ CPackPageImage::CPackPageImage(CTheDocument* document, const QString& imageKey, 
 CPackPageImage::CPackPageImage(CTheDocument* document, const QString& queuePageId, int purpose)
     : CPackPageImage(document, document->GetQueuePage(queuePageId), purpose) {}
 
-CPackPageImage::CPackPageImage(CTheDocument* document, const QueuePageRecord& record, int purpose)
-    : CPackPage_(document, record, purpose) {
+CPackPageImage::CPackPageImage(CTheDocument* document, QueuePageRecord record, int purpose)
+    : CPackPage_(document, std::move(record), purpose) {
     m_imageKey = m_record.Object.key;
-    Init();
 }
 
 CPackPageImage::~CPackPageImage() = default;
 
-void CPackPageImage::Init() {
+void CPackPageImage::FindKeys() {
     m_folderKey = GetDocument()->GetImageFolder(m_imageKey);
     if (!m_imageKey.isEmpty())
         m_usedImages.insert(m_imageKey);
 }
 
 QByteArray CPackPageImage::GetHash() {
+    Resolve();
     Md5Context context;
     Md5Prefix(context, "packpageimage/");
     HashPackFields(context);
@@ -86,6 +85,7 @@ QString CPackPageImage::GetCaption() {
 }
 
 bool CPackPageImage::GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) {
+    Resolve();
     if (CPackPage_::GetValue(object, field, flags, result, kind))
         return true;
     CTheDocument* document = GetDocument();
@@ -129,6 +129,7 @@ bool CPackPageImage::GetValue(const QString* object, const QString& field, int f
 
 bool CPackPageImage::GetHolderValue(const HolderProperties& properties, const QString* object, const QString& field,
                                     int flags, VARIANT& result, int kind) {
+    Resolve();
     CTheDocument* document = GetDocument();
     if (!document)
         return false;

@@ -17,7 +17,7 @@ public:
     CPackPageImage(CTheDocument* document, const QString& imageKey, const ObjectRef& owner, const PackPose& pose,
                    const CPacks::PackRecord& pack, const CPacks::PlateLayoutRecord& plate, int purpose);
     CPackPageImage(CTheDocument* document, const QString& queuePageId, int purpose);
-    CPackPageImage(CTheDocument* document, const QueuePageRecord& record, int purpose);
+    CPackPageImage(CTheDocument* document, QueuePageRecord record, int purpose);
     ~CPackPageImage() override;
 
     QByteArray GetHash() override;
@@ -30,7 +30,7 @@ public:
                         VARIANT& result, int kind) override;
 
 private:
-    void Init();
+    void FindKeys() override;
     ImageRef FillImageHolder(BuildContext& context, const HolderProperties& properties, int flags);
     ImageRef FramedByItem(BuildContext& context, const HolderProperties& properties, const QString& viewName,
                           int flags);

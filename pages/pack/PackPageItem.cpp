@@ -63,7 +63,7 @@ CPackPageItem::CPackPageItem(CTheDocument* document, const QString& subjectKey, 
     : CPosePackPage(document, owner, pack, plate, purpose), m_subject(subjectKey) {
     m_backgroundKey = backgroundKey;
     m_pageTexts = pageTexts;
-    Init(&imageKey);
+    GivePicture(imageKey);
 }
 
 CPackPageItem::CPackPageItem(CTheDocument* document, const QString& subjectKey, const ObjectRef& owner,
@@ -74,31 +74,31 @@ CPackPageItem::CPackPageItem(CTheDocument* document, const QString& subjectKey, 
     m_view = pose.view;
     m_backgroundKey = backgroundKey;
     m_pageTexts = pageTexts;
-    Init(nullptr);
 }
 
 CPackPageItem::CPackPageItem(CTheDocument* document, const QString& queuePageId, int purpose)
     : CPackPageItem(document, document->GetQueuePage(queuePageId), purpose) {}
 
-CPackPageItem::CPackPageItem(CTheDocument* document, const QueuePageRecord& record, int purpose)
-    : CPosePackPage(document, record, purpose) {
+CPackPageItem::CPackPageItem(CTheDocument* document, QueuePageRecord record, int purpose)
+    : CPosePackPage(document, std::move(record), purpose) {
     m_subject = m_record.Object.key;
     m_pose = m_record.Pose;
     m_view = m_record.View;
     m_backgroundKey = m_record.BackgroundId;
     m_pageTexts = m_record.Texts;
     m_options = m_record.Specialize;
-    Init(m_record.ImageId.isEmpty() ? nullptr : &m_record.ImageId);
+    if (!m_record.ImageId.isEmpty())
+        GivePicture(m_record.ImageId);
 }
 
 CPackPageItem::~CPackPageItem() = default;
 
-void CPackPageItem::Init(const QString* imageKey) {
+void CPackPageItem::FindKeys() {
     CTheDocument* document = GetDocument();
     m_folderKey = document->GetSubjectHomeFolder(m_subject);
     m_familyKey = document->GetSubjectFamilies(m_subject).value(0);
-    if (imageKey)
-        m_imageKey = *imageKey;
+    if (m_imageGiven)
+        m_imageKey = m_givenImage;
     else if (m_pose.isEmpty())
         m_imageKey = document->GetSubjectPrimaryImage(m_subject);
     else if (m_pose == kFolderPose)
@@ -107,11 +107,15 @@ void CPackPageItem::Init(const QString* imageKey) {
         m_imageKey = document->GetFamilyPrimaryImage(m_familyKey);
     else
         m_imageKey = document->GetSubjectImageForPose(m_subject, m_pose);
-    m_poses[ObjectKindSubject] = document->GetSubjectPoses(m_subject);
-    m_poses[ObjectKindFolder] = document->GetFolderPoses(m_folderKey);
-    m_poses[ObjectKindFamily] = document->GetFamilyPoses(m_familyKey);
     if (!m_imageKey.isEmpty())
         m_usedImages.insert(m_imageKey);
+}
+
+std::map<int, PoseSet> CPackPageItem::FindPoses() {
+    CTheDocument* document = GetDocument();
+    return {{ObjectKindSubject, document->GetSubjectPoses(m_subject)},
+            {ObjectKindFolder, document->GetFolderPoses(m_folderKey)},
+            {ObjectKindFamily, document->GetFamilyPoses(m_familyKey)}};
 }
 
 void CPackPageItem::SetOptions(const QString& options) {
@@ -122,6 +126,7 @@ void CPackPageItem::SetOptions(const QString& options) {
 }
 
 QByteArray CPackPageItem::GetHash() {
+    Resolve();
     Md5Context context;
     Md5Prefix(context, "packpageitem/");
     HashPackFields(context);
@@ -281,6 +286,8 @@ bool CPackPageItem::HoldersLayoutHorizontal() {
     const bool pictureChooses = withPlate ? images.IsPlateOriented(m_plate.Name)
                                           : sets.PackLayouts().Contains(m_pack.Name) &&
                                                     images.IsPackVersionOriented(m_pack.Name, m_purpose);
+    if (pictureChooses)
+        Resolve();
     bool horizontal = pictureChooses && !m_imageKey.isEmpty() && GetDocument()->IsImageLandscape(m_imageKey);
     if (withPlate)
         if (const DesignImage plate = sets.Plates().GetOrientedVersionImage(m_plate.Name, horizontal, false)) {

@@ -21,7 +21,7 @@ public:
                   const QString& backgroundKey, const CPacks::PackRecord& pack, const CPacks::PlateLayoutRecord& plate,
                   const OrderItemTexts& pageTexts, int purpose);
     CPackPageItem(CTheDocument* document, const QString& queuePageId, int purpose);
-    CPackPageItem(CTheDocument* document, const QueuePageRecord& record, int purpose);
+    CPackPageItem(CTheDocument* document, QueuePageRecord record, int purpose);
     ~CPackPageItem() override;
 
     // The page's options text (a product's settings text; from a queue page,
@@ -41,6 +41,7 @@ public:
 
 protected:
     int PoseObjectKind(int fill) const override;
+    std::map<int, PoseSet> FindPoses() override;
     QString ResolvePose(int objectKind, const QString& pose) override;
     bool ObjectFillImage(int fill, const QString& holderPose, bool hasPoses, QString& imageKey) override;
     bool NamedHolderImage(const QString& field, QString& imageKey) override;
@@ -60,7 +61,7 @@ private:
         bool ignoreCutMarks = false;
     };
 
-    void Init(const QString* imageKey);
+    void FindKeys() override;
     void CollectHolders();
     // The orientation of the layout whose page holders are collected: the
     // plate's when there is a plate, else the picture's.

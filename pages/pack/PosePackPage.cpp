@@ -47,10 +47,19 @@ QString NextListEntry(QString& list) {
 
 } // namespace
 
+std::map<int, PoseSet>& CPosePackPage::Poses() {
+    if (!m_posesFound) {
+        Resolve();
+        m_poses = FindPoses();
+        m_posesFound = true;
+    }
+    return m_poses;
+}
+
 void CPosePackPage::HashPoses(Md5Context& context) {
     const char comma = ',';
     const char semicolon = ';';
-    for (const auto& entry : m_poses) {
+    for (const auto& entry : Poses()) {
         Md5Int32(context, entry.first);
         context.Update(&comma, 1);
         Md5Int32(context, static_cast<std::int32_t>(entry.second.size()));
@@ -114,6 +123,7 @@ QString CPosePackPage::ResolveTemplateName(const QString& name) {
 // Texts
 
 bool CPosePackPage::GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) {
+    Resolve();
     if (CPackPage_::GetValue(object, field, flags, result, kind))
         return true;
     CTheDocument* document = GetDocument();
@@ -155,6 +165,7 @@ bool CPosePackPage::GetValue(const QString* object, const QString& field, int fl
 
 bool CPosePackPage::GetHolderValue(const HolderProperties& properties, const QString* object, const QString& field,
                                    int flags, VARIANT& result, int kind) {
+    Resolve();
     if (!GetDocument())
         return false;
     if (kind != FieldKindHolder)
@@ -220,7 +231,7 @@ CPackPage_::ImageRef CPosePackPage::FillImageHolder(BuildContext& context, const
     QString chosen;
     if (hasPoses) {
         QString list = HolderProperty(properties, QStringLiteral("poses"), VT_BSTR).bstrVal;
-        const PoseSet& poses = m_poses[objectKind];
+        const PoseSet& poses = Poses()[objectKind];
         auto& resolved = m_chosen[objectKind];
         while (chosen.isEmpty()) {
             holderPose = NextListEntry(list);

@@ -57,6 +57,10 @@ protected:
     virtual bool ReadsFillAsShort() const { return false; }
     // The poses by object kind, as the page digests feed them.
     void HashPoses(Md5Context& context);
+    // The poses the holders choose among, by object kind (ObjectKind),
+    // found on first use: pages that only answer their texts never ask.
+    std::map<int, PoseSet>& Poses();
+    virtual std::map<int, PoseSet> FindPoses() = 0;
 
     // How a page kind finds the one object a label names (a family by its
     // label, a subject by its relationship) and reads it.

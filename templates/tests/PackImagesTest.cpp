@@ -6,6 +6,8 @@
 #include "imaging/ParseList.h"
 #include "templates/DesignKinds.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -195,6 +197,53 @@ TEST_F(PackImagesTest, PageItemsComeFromTheImageThePurposeDraws) {
         EXPECT_EQ(listed.join(QString()), QString::fromLatin1(c.shows)) << c.purpose << c.horizontal;
     }
     EXPECT_TRUE(images.ListPackPageItems("Missing", VersionDefault, false).empty());
+}
+
+// The catalogue keeps a layout's listed page items; a changed file found by
+// a rescan, a version split and a design handed out to be changed in place
+// are each listed anew.
+TEST_F(PackImagesTest, KeptPageItemsFollowEditsOfTheLayout) {
+    const TPmvFrame frame = TPmvFrame::Make(pmvImage::UnitsRelative, 0.5, 0.5, 0.5, 0.5);
+    const auto area = [&](const DesignImage& page, const char* name) {
+        auto item = pmvImage::PageArea::make();
+        item->setPageKind(pmvImage::PageAreaGroup);
+        item->setName(QString::fromLatin1(name));
+        page->addChild(QString::fromLatin1(name), QString(), frame, pmvImage::ClipRecord(), item);
+    };
+    const QString path = dir.filePath("Kept.plt");
+    const auto save = [&](const char* name, int secondsLater) {
+        auto design = NewDesignTemplate(DesignKindPackLayout);
+        design->GetImage(true)->setSize(Size(pmvImage::UnitsInch, 10, 8));
+        area(design->GetImage(true), name);
+        design->SaveFileTo(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(secondsLater),
+                                     QFileDevice::FileModificationTime));
+    };
+    const auto listed = [&](bool horizontal = false) {
+        QString names;
+        for (const auto& item : images.ListPackPageItems("Kept", VersionDefault, horizontal))
+            names += item.name;
+        return names;
+    };
+    save("first", 0);
+    Scan();
+    EXPECT_EQ(listed(), "first");
+    EXPECT_EQ(listed(), "first");
+
+    save("second", 60);
+    ASSERT_TRUE(designs.Rescan(false));
+    EXPECT_EQ(listed(), "second");
+
+    std::shared_ptr<CDesign> design = designs.PackLayouts().GetDesign("Kept");
+    area(design->GetImage(false), "third");
+    EXPECT_EQ(listed(), "secondthird");
+    design->SplitVersion(VersionDefault, false);
+    EXPECT_EQ(listed(true), "");
+    EXPECT_EQ(listed(false), "secondthird");
+    area(design->GetVerticalImage(false), "fourth");
+    EXPECT_EQ(listed(false), "secondthirdfourth");
 }
 
 TEST_F(PackImagesTest, ImageSizesInInches) {

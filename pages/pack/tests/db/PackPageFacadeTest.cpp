@@ -147,7 +147,9 @@ TEST_F(FacadeDb, RecordsOfNoPageKindAreRefused) {
         const char* error;
     } cases[] = {{QueuePagePack, ObjectKindTicket, "Invalid object type in CPackPage::CPackPage()"},
                  {QueuePagePack, ObjectKindCustomer, "Invalid object type in CPackPage::CPackPage()"},
-                 {3, ObjectKindSubject, "Invalid pack type in CPackPage::CPackPage()"}};
+                 {3, ObjectKindSubject, "Invalid pack type in CPackPage::CPackPage()"},
+                 // Refused when made, though its pictures are found later.
+                 {QueuePageCollage, ObjectKindTicket, "Invalid object type in CPacksPageCollage::idImage()"}};
     for (const auto& c : cases) {
         QueuePageRecord record;
         record.PageType = c.type;

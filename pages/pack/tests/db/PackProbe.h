@@ -41,7 +41,11 @@ public:
         }
         return QStringLiteral("?");
     }
-    QString ImageKey() const { return this->m_imageKey; }
+    // The page's picture, found on first use as every operation finds it.
+    QString ImageKey() {
+        this->Resolve();
+        return this->m_imageKey;
+    }
 };
 
 // The same for the pages that choose by pose; the store's pose look-up may

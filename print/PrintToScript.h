@@ -43,7 +43,7 @@ public:
     // the packings (a page's final picture, its preview) that may run
     // meanwhile: each running one holds its picture, a packed page only its
     // bytes. A drawn page goes on as soon as an earlier packing ends.
-    static constexpr int kPagesWaitingToBeStored = 3;
+    static constexpr int kPagesWaitingToBeStored = 2;
     static constexpr int kPackingsRunning = 3;
 
     explicit CPrintToScript(CTheDocument* document);

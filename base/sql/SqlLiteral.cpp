@@ -37,6 +37,16 @@ QByteArray HexLiteral(const char* prefix, int prefixSize, const QByteArray& byte
     return out;
 }
 
+// Printable ASCII but the quote and the backslash: between quotes these
+// mean the same in every SQL mode, and are shorter to send and quicker for
+// the server to read than hexadecimal.
+bool IsPlainText(const QByteArray& bytes) {
+    for (const char byte : bytes)
+        if (byte < 0x20 || byte > 0x7e || byte == '\'' || byte == '\\')
+            return false;
+    return true;
+}
+
 QByteArray Quoted(const char* prefix, const QString& text) {
     return prefix + ("'" + text.toLatin1() + "'");
 }
@@ -69,6 +79,8 @@ QByteArray MySqlLiteral(const Value& value) {
         const EncodedText& text = value.GetText();
         const QByteArray utf8 =
                 text.CodePage() == CP_UTF8 || text.CodePage() == CP_ACP ? text.Bytes() : text.ToCodePage(CP_UTF8);
+        if (IsPlainText(utf8))
+            return "_utf8mb4'" + utf8 + '\'';
         static const char introducer[] = "_utf8mb4 ";
         return HexLiteral(introducer, int(sizeof(introducer)) - 1, utf8);
     }

@@ -38,4 +38,32 @@ void EndExecuteAll(Server& connection);
 std::size_t ExecuteChained(Server& connection, const std::vector<std::vector<QByteArray>>& groups,
                            std::exception_ptr* failure);
 
+class MySql;
+
+// ExecuteChained in two halves: the constructor sends the groups (same
+// preconditions, same std::logic_error) and returns without waiting, so the
+// caller can do other work while the server runs them; Finish waits for the
+// answer and gives what ExecuteChained gives. Until Finish returns, nothing
+// else may use the connection. An object destroyed unfinished reads the
+// answer first (a failure then rolls back and is dropped).
+class ChainedQuery {
+public:
+    ChainedQuery(Server& connection, const std::vector<std::vector<QByteArray>>& groups);
+    ~ChainedQuery();
+    ChainedQuery(const ChainedQuery&) = delete;
+    ChainedQuery& operator=(const ChainedQuery&) = delete;
+
+    // Once only.
+    std::size_t Finish(std::exception_ptr* failure);
+
+private:
+    Server& m_connection;
+    MySql& m_mysql;
+    std::vector<QByteArray> m_blocks;
+    QByteArray m_query;
+    bool m_sent = false;
+    bool m_finished = false;
+    std::exception_ptr m_sendFailure;
+};
+
 } // namespace sql

@@ -214,24 +214,42 @@ void ImportKeys::ResolveInJob(sql::Server& connection, KeyKind kind, const QSet<
     }
 }
 
+// The customers whose keys the server holds as the document spells them, in
+// one statement; any other key (none stored, or stored in another spelling
+// its collation takes as equal) keeps its look-up by equality.
 void ImportKeys::ResolveCustomers(sql::Server& connection, const QSet<QString>& keys) {
+    const auto take = [](sql::Result& result, int first) {
+        Customer customer;
+        customer.id = IdLiteral(result, first);
+        sql::Value name;
+        if (result.Get(first + 1, &name))
+            customer.lastname = sql::MySqlLiteral(name.IsNull() ? sql::Value() : name);
+        if (result.Get(first + 2, &name))
+            customer.firstname = sql::MySqlLiteral(name.IsNull() ? sql::Value() : name);
+        return customer;
+    };
     QStringList list;
     for (const QString& key : keys)
         if (!key.isEmpty())
             list << key;
+    for (int first = 0; first < list.size(); first += kKeysPerStatement) {
+        const int count = std::min(kKeysPerStatement, list.size() - first);
+        QByteArray sql = "SELECT CustomerKey,CustomerID,Lastname,Firstname FROM Customers WHERE CustomerKey IN (";
+        for (int i = first; i < first + count; ++i)
+            sql += (i > first ? "," : "") + TextLiteral(list[i]);
+        auto result = connection.Execute(sql + ")");
+        sql::Value key;
+        while (result->Next() && result->Get(0, &key))
+            m_customers.insert(key.ToQString(), take(*result, 1));
+    }
+    QStringList rest;
+    for (const QString& key : list)
+        if (!m_customers.contains(key))
+            rest << key;
     Select(connection,
            "(SELECT CustomerID FROM Customers WHERE CustomerKey=v.k),(SELECT Lastname FROM Customers WHERE "
            "CustomerKey=v.k),(SELECT Firstname FROM Customers WHERE CustomerKey=v.k)",
-           list, nullptr, [&](int row, sql::Result& result) {
-               Customer customer;
-               customer.id = IdLiteral(result, 1);
-               sql::Value name;
-               if (result.Get(2, &name))
-                   customer.lastname = sql::MySqlLiteral(name.IsNull() ? sql::Value() : name);
-               if (result.Get(3, &name))
-                   customer.firstname = sql::MySqlLiteral(name.IsNull() ? sql::Value() : name);
-               m_customers.insert(list[row], customer);
-           });
+           rest, nullptr, [&](int row, sql::Result& result) { m_customers.insert(rest[row], take(result, 1)); });
 }
 
 ImportKeys::Customer ImportKeys::CustomerOf(const QString& key) const {

@@ -5,6 +5,8 @@
 #include "base/sql/SqlLiteral.h"
 #include "document/orders/OrderCodes.h"
 
+#include <algorithm>
+
 namespace importsql {
 
 namespace {
@@ -29,38 +31,165 @@ QByteArray Fill(const QByteArray& pattern, const std::vector<sql::Value>& values
 }
 
 const char kFirstItemId[] = "@quenvar_import_item";
-const char kFirstComponentId[] = "@quenvar_import_component";
 
-QByteArray Head(RowKind kind) {
-    switch (kind) {
-    case Costs:
-        return "INSERT INTO OrderCosts (OrderID,Code,Amount) VALUES ";
-    case Surcharges:
-        return "INSERT INTO OrderSurcharges (OrderID,Code,Amount) VALUES ";
-    case Taxes:
-        return "INSERT INTO OrderTaxes (OrderID,Type,TaxRate,ExTaxAmount,TaxAmount) VALUES ";
-    case Items:
-        return "INSERT INTO OrderItems (OrderID,OrderItemKey,SubjectID,FamilyID,FolderID,TicketID,JobID,PackageID,"
-               "PackageQualifier,PackageOptions,Copies,Cost) VALUES ";
-    case IdentifyStatus:
-        return "INSERT INTO OrderItemIdentifyStatus (OrderItemID,Status) VALUES ";
-    case IdentifyContacts:
-        return "INSERT INTO OrderItemIdentifyContacts (OrderItemID,Name,Phone,Email,Notes) VALUES ";
-    case IdentifySubjects:
-        return "INSERT INTO OrderItemIdentifySubjects (OrderItemID,Lastname,Firstname,ID,Folder,Extra) VALUES ";
-    case IdentifyFamilies:
-        return "INSERT INTO OrderItemIdentifyFamilies (OrderItemID,Name,Members,ID,Folder,Extra) VALUES ";
-    case IdentifyFolders:
-        return "INSERT INTO OrderItemIdentifyFolders (OrderItemID,Name,ID,Folder,Extra) VALUES ";
-    case Components:
-        return "INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies,DigitalDPI,"
-               "Status) VALUES ";
-    case ComponentImages:
-        return "INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) VALUES ";
-    case Texts:
-        return "INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES ";
+// A column of an INSERT the import writes; one that is nullable with a
+// NULL default is left out of a statement whose rows all hold NULL there,
+// which spares the server reading and storing those NULLs.
+struct Column {
+    const char* name;
+    bool leftOutWhenNull;
+};
+
+struct TableColumns {
+    const char* table;
+    std::vector<Column> columns;
+};
+
+constexpr bool kKept = false;
+constexpr bool kNullable = true;
+
+const TableColumns& OrderColumns() {
+    static const TableColumns columns{"Orders",
+                                      {{"OrderKey", kKept},
+                                       {"OrderCreated", kNullable},
+                                       {"OrderDate", kNullable},
+                                       {"Source", kKept},
+                                       {"JobID", kKept},
+                                       {"CustomerID", kNullable},
+                                       {"Language", kNullable},
+                                       {"ProductsCost", kNullable},
+                                       {"OptionsCost", kNullable},
+                                       {"Discount", kNullable},
+                                       {"Deductions", kNullable},
+                                       {"PostageCost", kNullable},
+                                       {"Surcharge", kNullable},
+                                       {"Tax", kNullable},
+                                       {"TaxIncluded", kNullable},
+                                       {"CcSurcharge", kNullable},
+                                       {"Currency", kNullable},
+                                       {"Lastname", kNullable},
+                                       {"FirstName", kNullable},
+                                       {"Address", kNullable},
+                                       {"City", kNullable},
+                                       {"State", kNullable},
+                                       {"Postal", kNullable},
+                                       {"Country", kNullable},
+                                       {"CountryCode", kNullable},
+                                       {"DeliveryOptionCode", kNullable},
+                                       {"Notes", kNullable},
+                                       {"Paid", kNullable},
+                                       {"PmtMethod", kNullable},
+                                       {"PmtReference", kNullable},
+                                       {"PmtCcType", kNullable},
+                                       {"PmtCcNumber", kNullable},
+                                       {"PmtAmount", kNullable},
+                                       {"PmtCurrency", kNullable},
+                                       {"PmtFailureReason", kNullable},
+                                       {"Existence", kNullable}}};
+    return columns;
+}
+
+const TableColumns& ColumnsOf(RowKind kind) {
+    static const TableColumns tables[] = {
+            {"OrderCosts", {{"OrderID", kKept}, {"Code", kKept}, {"Amount", kNullable}}},
+            {"OrderSurcharges", {{"OrderID", kKept}, {"Code", kKept}, {"Amount", kNullable}}},
+            {"OrderTaxes",
+             {{"OrderID", kKept},
+              {"Type", kKept},
+              {"TaxRate", kNullable},
+              {"ExTaxAmount", kNullable},
+              {"TaxAmount", kNullable}}},
+            {"OrderItems",
+             {{"OrderID", kKept},
+              {"OrderItemKey", kKept},
+              {"SubjectID", kNullable},
+              {"FamilyID", kNullable},
+              {"FolderID", kNullable},
+              {"TicketID", kNullable},
+              {"JobID", kNullable},
+              {"PackageID", kNullable},
+              {"PackageQualifier", kNullable},
+              {"PackageOptions", kNullable},
+              {"Copies", kNullable},
+              {"Cost", kNullable}}},
+            {"OrderItemIdentifyStatus", {{"OrderItemID", kKept}, {"Status", kKept}}},
+            {"OrderItemIdentifyContacts",
+             {{"OrderItemID", kKept},
+              {"Name", kNullable},
+              {"Phone", kNullable},
+              {"Email", kNullable},
+              {"Notes", kNullable}}},
+            {"OrderItemIdentifySubjects",
+             {{"OrderItemID", kKept},
+              {"Lastname", kNullable},
+              {"Firstname", kNullable},
+              {"ID", kNullable},
+              {"Folder", kNullable},
+              {"Extra", kNullable}}},
+            {"OrderItemIdentifyFamilies",
+             {{"OrderItemID", kKept},
+              {"Name", kNullable},
+              {"Members", kNullable},
+              {"ID", kNullable},
+              {"Folder", kNullable},
+              {"Extra", kNullable}}},
+            {"OrderItemIdentifyFolders",
+             {{"OrderItemID", kKept},
+              {"Name", kNullable},
+              {"ID", kNullable},
+              {"Folder", kNullable},
+              {"Extra", kNullable}}},
+            {"OrderComponents",
+             {{"OrderItemID", kKept},
+              {"ProductID", kNullable},
+              {"ProductOptions", kNullable},
+              {"TemplateCode", kNullable},
+              {"Copies", kNullable},
+              {"DigitalDPI", kNullable},
+              {"Status", kNullable}}},
+            {"OrderComponentImages",
+             {{"OrderComponentID", kKept},
+              {"Sequence", kNullable},
+              {"ImageID", kNullable},
+              {"BackgroundID", kNullable}}},
+            {"OrderItemText", {{"OrderItemID", kKept}, {"Name", kKept}, {"Value", kNullable}}},
+    };
+    static_assert(Texts + 1 == 12, "one table for each kind of row");
+    return tables[kind];
+}
+
+// One INSERT of the rows (one expression per column, in the table's
+// order), without the columns that may be left out where every row holds
+// NULL.
+QByteArray Insert(const TableColumns& t, const std::vector<SqlRow>& rows) {
+    const std::size_t count = t.columns.size();
+    std::vector<char> written(count, 1);
+    for (std::size_t column = 0; column < count; ++column)
+        if (t.columns[column].leftOutWhenNull)
+            written[column] = std::any_of(rows.begin(), rows.end(),
+                                          [column](const SqlRow& row) { return row[column] != "NULL"; });
+    QByteArray sql = QByteArray("INSERT INTO ") + t.table + " (";
+    bool first = true;
+    for (std::size_t column = 0; column < count; ++column)
+        if (written[column]) {
+            sql += first ? "" : ",";
+            sql += t.columns[column].name;
+            first = false;
+        }
+    sql += ") VALUES ";
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        sql += row ? ",(" : "(";
+        first = true;
+        for (std::size_t column = 0; column < count; ++column)
+            if (written[column]) {
+                if (!first)
+                    sql += ',';
+                sql += rows[row][column];
+                first = false;
+            }
+        sql += ')';
     }
-    return {};
+    return sql;
 }
 
 // Statements that are prepared: the look-ups and the customers' and
@@ -128,6 +257,8 @@ sql::PreparedStmt& Statements::Get(Statement which) {
 }
 
 std::unique_ptr<sql::Result> Statements::Run(Statement which, const std::vector<sql::Value>& values) {
+    if (m_before)
+        m_before();
     sql::PreparedStmt& statement = Get(which);
     BindAll(statement, values);
     return statement.Execute();
@@ -140,6 +271,8 @@ int Statements::Count(Statement which, const std::vector<sql::Value>& values) {
 void Statements::InsertRows(Statement which, const std::vector<sql::BatchRow>& rows) {
     if (rows.empty())
         return;
+    if (m_before)
+        m_before();
     std::unique_ptr<sql::PreparedStmt>& statement = m_prepared[which];
     if (!statement || !m_connection.Owns(statement.get())) {
         const Text text = StatementText(which);
@@ -160,10 +293,6 @@ QByteArray KeepFirstItemId() {
     return QByteArray("SET ") + kFirstItemId + "=LAST_INSERT_ID()";
 }
 
-QByteArray KeepFirstComponentId() {
-    return QByteArray("SET ") + kFirstComponentId + "=LAST_INSERT_ID()";
-}
-
 QByteArray ItemId(int position, int step) {
     if (step > 0)
         return kFirstItemId + ("+" + QByteArray::number(qlonglong(position) * step));
@@ -171,9 +300,13 @@ QByteArray ItemId(int position, int step) {
            QByteArray::number(position) + ",1)";
 }
 
+QByteArray LastInsertIdPlus(qlonglong offset) {
+    return "LAST_INSERT_ID()+" + QByteArray::number(offset);
+}
+
 QByteArray ComponentId(int position, int step) {
     if (step > 0)
-        return kFirstComponentId + ("+" + QByteArray::number(qlonglong(position) * step));
+        return LastInsertIdPlus(qlonglong(position) * step);
     return "(SELECT OrderComponentID FROM OrderComponents JOIN OrderItems USING (OrderItemID) WHERE OrderID=" +
            OrderId() + " ORDER BY OrderComponentID LIMIT " + QByteArray::number(position) + ",1)";
 }
@@ -183,18 +316,14 @@ QByteArray DeleteOrder(const sql::Value& orderKey) {
 }
 
 QByteArray InsertOrder(const std::vector<QByteArray>& values) {
-    QByteArray sql =
-            "INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID,CustomerID,Language,ProductsCost,"
-            "OptionsCost,Discount,Deductions,PostageCost,Surcharge,Tax,TaxIncluded,CcSurcharge,Currency,Lastname,"
-            "FirstName,Address,City,State,Postal,Country,CountryCode,DeliveryOptionCode,Notes,Paid,PmtMethod,"
-            "PmtReference,PmtCcType,PmtCcNumber,PmtAmount,PmtCurrency,PmtFailureReason,Existence) VALUES (";
     constexpr std::size_t kSource = 3; // the column the import sets itself: an online order
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i == kSource)
-            sql += "2,";
-        sql += values[i] + (i + 1 < values.size() ? "," : "");
-    }
-    return sql + ")";
+    SqlRow row;
+    row.reserve(values.size() + 1);
+    row.insert(row.end(), values.begin(), values.begin() + std::min(kSource, values.size()));
+    row.push_back(QByteArrayLiteral("2"));
+    if (values.size() > kSource)
+        row.insert(row.end(), values.begin() + kSource, values.end());
+    return Insert(OrderColumns(), {row});
 }
 
 QByteArray KeepOrderId() {
@@ -206,16 +335,20 @@ QByteArray InsertNoteUnread() {
 }
 
 QByteArray InsertRows(RowKind kind, const std::vector<SqlRow>& rows) {
-    if (rows.empty())
-        return {};
-    QByteArray sql = Head(kind);
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        sql += row ? ",(" : "(";
-        for (std::size_t column = 0; column < rows[row].size(); ++column)
-            sql += (column ? "," : "") + rows[row][column];
-        sql += ')';
-    }
-    return sql;
+    return rows.empty() ? QByteArray() : Insert(ColumnsOf(kind), rows);
+}
+
+std::vector<std::pair<QByteArray, QByteArray>> ColumnsLeftOutWhenNull() {
+    std::vector<std::pair<QByteArray, QByteArray>> out;
+    auto add = [&out](const TableColumns& t) {
+        for (const Column& column : t.columns)
+            if (column.leftOutWhenNull)
+                out.emplace_back(t.table, column.name);
+    };
+    add(OrderColumns());
+    for (int kind = Costs; kind <= Texts; ++kind)
+        add(ColumnsOf(RowKind(kind)));
+    return out;
 }
 
 QByteArray InsertRetouches() {

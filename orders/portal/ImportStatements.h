@@ -9,8 +9,10 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace sql {
@@ -33,12 +35,15 @@ public:
     // Inserts the rows in order, all in one execution (array binding) and
     // one transaction.
     void InsertRows(Statement which, const std::vector<sql::BatchRow>& rows);
+    // Called before each statement runs.
+    void SetBeforeStatement(std::function<void()> before) { m_before = std::move(before); }
 
 private:
     sql::PreparedStmt& Get(Statement which);
 
     sql::Server& m_connection;
     std::map<Statement, std::unique_ptr<sql::PreparedStmt>> m_prepared;
+    std::function<void()> m_before;
 };
 
 // ---- The statements of one order -------------------------------------------
@@ -61,16 +66,19 @@ QByteArray KeepOrderId();
 QByteArray OrderId();
 QByteArray InsertNoteUnread();
 
-// After the INSERT of the order's items (components), keeps the id of the
-// first one.
+// After the INSERT of the order's items, keeps the id of the first one.
 QByteArray KeepFirstItemId();
-QByteArray KeepFirstComponentId();
 // The id of the order's item (component) at the position: the first one's
 // plus the position times step, the step between the ids of one
 // statement's rows; with step 0 (ids need not be consecutive), looked up
-// among the order's in id order.
+// among the order's in id order. A component's id with a step holds only in
+// the statement right after the components' INSERT (the first id is that
+// statement's LAST_INSERT_ID(): the images' INSERT needs no variable).
 QByteArray ItemId(int position, int step);
 QByteArray ComponentId(int position, int step);
+// LAST_INSERT_ID() plus the offset: in the INSERT right after another, the
+// id of that one's row at the offset (rows' ids consecutive by a step).
+QByteArray LastInsertIdPlus(qlonglong offset);
 
 enum RowKind {
     Costs,            // order, code, amount
@@ -86,8 +94,12 @@ enum RowKind {
     ComponentImages,  // component, sequence, image, background
     Texts,            // item, name, value
 };
-// One INSERT of the rows in their order; empty for no rows.
+// One INSERT of the rows in their order; empty for no rows. A nullable
+// column that holds NULL in every row is left out (it defaults to NULL).
 QByteArray InsertRows(RowKind kind, const std::vector<SqlRow>& rows);
+// The columns (table, column) the INSERTs above and InsertOrder leave out
+// where all their rows hold NULL: each must default to NULL.
+std::vector<std::pair<QByteArray, QByteArray>> ColumnsLeftOutWhenNull();
 // One retouch row per retouching product of the order, run once after its
 // last item.
 QByteArray InsertRetouches();

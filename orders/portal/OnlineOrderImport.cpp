@@ -80,7 +80,10 @@ private:
 class Import {
 public:
     Import(sql::Server& connection, const HttpClient& client, bool star, bool holdNotes)
-        : m_statements(connection), m_connection(connection), m_client(client), m_star(star), m_holdNotes(holdNotes) {}
+        : m_statements(connection), m_connection(connection), m_client(client), m_star(star), m_holdNotes(holdNotes) {
+        // A look-up while orders are running waits for their answer first.
+        m_statements.SetBeforeStatement([this] { Settle(); });
+    }
 
     void Run(const online::OrderList& list, OrderStatusReport& report);
 
@@ -92,9 +95,10 @@ private:
     void StoreOrder(const online::Order& order, bool chained);
     void WriteOrder(const online::Order& order);
     std::vector<QByteArray> OrderScript(const online::Order& order);
-    void StoreChained(const QList<const online::Order*>& orders, OrderStatusReport& report,
-                      QList<OnlineOrderImportError::Failure>& failures);
-    void Flush(OrderStatusReport& report, QList<OnlineOrderImportError::Failure>& failures);
+    void StoreChained(const QList<const online::Order*>& orders);
+    void Send();
+    void StartQuery();
+    void Settle();
     QByteArray OrderRow(const online::Order& order) const;
     void AddAmounts(const online::Order& order, std::vector<QByteArray>& script) const;
     OrderRows GatherRows(const online::Order& order);
@@ -124,6 +128,10 @@ private:
     // be consecutive.
     int m_idStep = 0;
     bool m_retouching = false;
+    // Whether the order being gathered keeps its id (its first item's id)
+    // in a variable; see OrderScript.
+    bool m_keepOrderId = true;
+    bool m_keepItemId = true;
     // Whether the order being gathered may write (store a background);
     // else such an order throws NeedsWrites.
     bool m_mayWrite = true;
@@ -134,14 +142,22 @@ private:
     };
     std::vector<Pending> m_pending;
     int m_pendingBytes = 0;
+    // Orders sent and not all answered yet: the query that runs them (from
+    // the first unanswered on) while the next orders are gathered.
+    std::vector<Pending> m_sent;
+    std::size_t m_firstUnanswered = 0;
+    std::unique_ptr<sql::ChainedQuery> m_query;
+    OrderStatusReport* m_report = nullptr;
+    QList<OnlineOrderImportError::Failure> m_failures;
 };
 
 // An order that stores a background: it is stored in a transaction of its
 // own, its background stored with it.
 struct NeedsWrites {};
 
-// Orders sent to the server in one query, and that query's size at most.
-constexpr std::size_t kOrdersPerQuery = 50;
+// Orders sent to the server in one query (the next ones are gathered while
+// it runs), and that query's size at most.
+constexpr std::size_t kOrdersPerQuery = 25;
 constexpr int kBytesPerQuery = 4 * 1024 * 1024;
 
 bool Import::IsKnownJob(const QString& jobKey) {
@@ -203,13 +219,14 @@ void Import::Run(const online::OrderList& list, OrderStatusReport& report) {
     // Each order is a transaction of its own. Outside a caller's
     // transaction, each order's commit starts the next order's.
     const bool chained = m_connection.TransactionDepth() == 0 && !m_connection.IsSqlite();
-    QList<OnlineOrderImportError::Failure> failures;
+    m_report = &report;
+    QList<OnlineOrderImportError::Failure>& failures = m_failures;
     QList<const online::Order*> orders;
     for (const online::Order& order : list.orders)
         if (IsKnownJob(order.job))
             orders << &order;
     if (chained) {
-        StoreChained(orders, report, failures);
+        StoreChained(orders);
     } else {
         for (const online::Order* order : orders) {
             try {
@@ -233,11 +250,11 @@ void Import::Run(const online::OrderList& list, OrderStatusReport& report) {
 }
 
 // Orders that write nothing but their rows go to the server many to a query,
-// each with its commit, which starts the next order's transaction; an order
-// that stores a background is stored alone. The report and the failures
-// keep the orders' order.
-void Import::StoreChained(const QList<const online::Order*>& orders, OrderStatusReport& report,
-                          QList<OnlineOrderImportError::Failure>& failures) {
+// each with its commit, which starts the next order's transaction; while the
+// server runs one query the next one's orders are gathered. An order that
+// stores a background is stored alone. The report and the failures keep the
+// orders' order.
+void Import::StoreChained(const QList<const online::Order*>& orders) {
     for (const online::Order* order : orders) {
         m_handledBackgrounds.clear();
         m_retouching = false;
@@ -255,61 +272,86 @@ void Import::StoreChained(const QList<const online::Order*>& orders, OrderStatus
             alone = true;
         } catch (...) {
             const QString error = CurrentException().ToQString();
-            Flush(report, failures);
-            failures.append({order->key, error});
+            Send();
+            Settle();
+            m_failures.append({order->key, error});
             continue;
         }
         m_mayWrite = true;
         if (alone) {
-            Flush(report, failures);
+            Send();
+            Settle();
             try {
                 StoreOrder(*order, true);
             } catch (...) {
-                failures.append({order->key, CurrentException().ToQString()});
+                m_failures.append({order->key, CurrentException().ToQString()});
                 continue;
             }
-            report.Add(order->key);
+            m_report->Add(order->key);
         } else if (m_pending.size() >= kOrdersPerQuery || m_pendingBytes >= kBytesPerQuery) {
-            Flush(report, failures);
+            Send();
         }
     }
-    Flush(report, failures);
+    Send();
+    Settle();
 }
 
-// Sends the orders gathered; after a failed order the rest go again.
-void Import::Flush(OrderStatusReport& report, QList<OnlineOrderImportError::Failure>& failures) {
-    std::size_t first = 0;
-    while (first < m_pending.size()) {
+// Sends the orders gathered once those sent before are answered, and
+// returns without waiting for the answer.
+void Import::Send() {
+    Settle();
+    if (m_pending.empty())
+        return;
+    m_sent = std::move(m_pending);
+    m_pending.clear();
+    m_pendingBytes = 0;
+    m_firstUnanswered = 0;
+    StartQuery();
+}
+
+// Sends the sent orders from the first unanswered on, each committed by
+// itself; one whose transaction cannot begin fails.
+void Import::StartQuery() {
+    while (m_firstUnanswered < m_sent.size()) {
         try {
             if (m_connection.TransactionDepth() == 0)
                 m_connection.Begin();
         } catch (...) {
-            failures.append({m_pending[first].order->key, CurrentException().ToQString()});
-            ++first;
+            m_failures.append({m_sent[m_firstUnanswered].order->key, CurrentException().ToQString()});
+            ++m_firstUnanswered;
             continue;
         }
         std::vector<std::vector<QByteArray>> scripts;
-        for (std::size_t i = first; i < m_pending.size(); ++i)
-            scripts.push_back(std::move(m_pending[i].script));
+        scripts.reserve(m_sent.size() - m_firstUnanswered);
+        for (std::size_t i = m_firstUnanswered; i < m_sent.size(); ++i)
+            scripts.push_back(m_sent[i].script);
+        m_query = std::make_unique<sql::ChainedQuery>(m_connection, scripts);
+        return;
+    }
+}
+
+// Waits for the orders sent: the committed ones are reported; after a
+// failed order the rest go again.
+void Import::Settle() {
+    while (m_query) {
         std::exception_ptr failure;
-        const std::size_t committed = sql::ExecuteChained(m_connection, scripts, &failure);
+        const std::size_t committed = m_query->Finish(&failure);
+        m_query.reset();
         for (std::size_t i = 0; i < committed; ++i)
-            report.Add(m_pending[first + i].order->key);
-        first += committed;
+            m_report->Add(m_sent[m_firstUnanswered + i].order->key);
+        m_firstUnanswered += committed;
         if (!failure)
             break;
         try {
             std::rethrow_exception(failure);
         } catch (...) {
-            failures.append({m_pending[first].order->key, CurrentException().ToQString()});
+            m_failures.append({m_sent[m_firstUnanswered].order->key, CurrentException().ToQString()});
         }
-        // The orders after the failed one go again, their statements as made.
-        for (std::size_t i = first + 1; i < m_pending.size(); ++i)
-            m_pending[i].script = std::move(scripts[i - m_pending.size() + scripts.size()]);
-        ++first;
+        ++m_firstUnanswered;
+        StartQuery();
     }
-    m_pending.clear();
-    m_pendingBytes = 0;
+    m_sent.clear();
+    m_firstUnanswered = 0;
 }
 
 void Import::WriteCustomers(const QList<online::Customer>& customers, const QSet<QString>& referenced) {
@@ -368,6 +410,20 @@ void Import::WriteOrder(const online::Order& order) {
 // The statements that store the order; its backgrounds are found (or, when
 // writes are allowed, stored) on the way.
 std::vector<QByteArray> Import::OrderScript(const online::Order& order) {
+    // The ids of the order and of its first item are kept in variables
+    // where rows other than those of the next INSERT name them; else the
+    // next INSERT takes them from LAST_INSERT_ID().
+    bool idsNamedLater = !order.costs.isEmpty() || !order.surcharges.isEmpty() || !order.taxes.isEmpty() ||
+                         (m_holdNotes && !order.notes.isEmpty());
+    bool itemIdsNamedLater = false;
+    for (const online::Item& item : order.items) {
+        itemIdsNamedLater = itemIdsNamedLater || item.identify || !item.texts.isEmpty();
+        for (const QList<online::Component>* components : {&item.components, &item.products})
+            for (const online::Component& component : *components)
+                idsNamedLater = idsNamedLater || IsRetouching(component.product);
+    }
+    m_keepOrderId = m_idStep == 0 || idsNamedLater;
+    m_keepItemId = m_idStep == 0 || itemIdsNamedLater;
     const OrderRows rows = GatherRows(order);
     std::vector<QByteArray> script;
     // An order stored meanwhile by another import makes the insert fail on
@@ -376,7 +432,8 @@ std::vector<QByteArray> Import::OrderScript(const online::Order& order) {
         script.push_back(importsql::DeleteOrder(Text(order.key)));
     m_storedOrders.insert(order.key);
     script.push_back(OrderRow(order));
-    script.push_back(importsql::KeepOrderId());
+    if (m_keepOrderId)
+        script.push_back(importsql::KeepOrderId());
     AddAmounts(order, script);
     AddRows(rows, script);
     if (m_retouching)
@@ -454,17 +511,20 @@ OrderRows Import::GatherRows(const online::Order& order) {
     using importsql::KeyKind;
     OrderRows rows;
     for (const online::Item& item : order.items) {
-        const QByteArray itemId = importsql::ItemId(static_cast<int>(rows.items.size()), m_idStep);
+        const int position = static_cast<int>(rows.items.size());
+        const QByteArray itemId = m_keepItemId ? importsql::ItemId(position, m_idStep)
+                                               : importsql::LastInsertIdPlus(qlonglong(position) * m_idStep);
         // Subjects, families, folders, tickets and images are the item's job's.
         const QString& itemJob = item.shootJob.isEmpty() ? order.job : item.shootJob;
-        rows.items.push_back(Row({importsql::OrderId(), importsql::Literal(Text(item.key)),
-                                  m_keys.InJob(KeyKind::Subject, item.shootSubject, itemJob),
-                                  m_keys.InJob(KeyKind::Family, item.shootFamily, itemJob),
-                                  m_keys.InJob(KeyKind::Folder, item.shootFolder, itemJob),
-                                  m_keys.InJob(KeyKind::Ticket, item.shootTicket, itemJob), m_keys.Job(item.shootJob),
-                                  m_keys.Package(item.package)},
-                                 {TextOrNull(item.packageQualifier), TextOrNull(item.packageOptions),
-                                  sql::Value(static_cast<unsigned>(item.copies)), sql::Value(item.cost)}));
+        rows.items.push_back(
+                Row({m_keepOrderId ? importsql::OrderId() : importsql::LastInsertIdPlus(0),
+                     importsql::Literal(Text(item.key)), m_keys.InJob(KeyKind::Subject, item.shootSubject, itemJob),
+                     m_keys.InJob(KeyKind::Family, item.shootFamily, itemJob),
+                     m_keys.InJob(KeyKind::Folder, item.shootFolder, itemJob),
+                     m_keys.InJob(KeyKind::Ticket, item.shootTicket, itemJob), m_keys.Job(item.shootJob),
+                     m_keys.Package(item.package)},
+                    {TextOrNull(item.packageQualifier), TextOrNull(item.packageOptions),
+                     sql::Value(static_cast<unsigned>(item.copies)), sql::Value(item.cost)}));
         if (item.identify)
             GatherIdentify(*item.identify, itemId, rows);
 
@@ -576,16 +636,15 @@ void Import::AddRows(const OrderRows& rows, std::vector<QByteArray>& script) con
             script.push_back(importsql::InsertRows(kind, kindRows));
     };
     add(importsql::Items, rows.items);
-    if (m_idStep > 0 && !rows.items.empty())
+    if (m_keepItemId && m_idStep > 0 && !rows.items.empty())
         script.push_back(importsql::KeepFirstItemId());
     add(importsql::IdentifyStatus, rows.statuses);
     add(importsql::IdentifyContacts, rows.contacts);
     add(importsql::IdentifySubjects, rows.subjects);
     add(importsql::IdentifyFamilies, rows.families);
     add(importsql::IdentifyFolders, rows.folders);
+    // The images' INSERT comes right after the components' (see ComponentId).
     add(importsql::Components, rows.components);
-    if (m_idStep > 0 && !rows.components.empty())
-        script.push_back(importsql::KeepFirstComponentId());
     add(importsql::ComponentImages, rows.images);
     add(importsql::Texts, rows.texts);
 }

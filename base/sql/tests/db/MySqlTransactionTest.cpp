@@ -229,4 +229,23 @@ TEST_F(MySqlTransaction, ChainedGroupsCommitUpToTheFailingOne) {
     EXPECT_EQ(Committed(), QList<int>({1, 2, 4}));
 }
 
+// The same groups sent without waiting: the answer read later, or, when
+// the query is dropped unread, before the connection serves anything else.
+TEST_F(MySqlTransaction, AChainedQueryIsAnsweredWhenFinishedOrDropped) {
+    std::exception_ptr failure;
+    Connection().Begin();
+    {
+        sql::ChainedQuery query(Connection(), {{"INSERT INTO t VALUES (1)"}, {"INSERT INTO nowhere VALUES (0)"}});
+        EXPECT_EQ(query.Finish(&failure), 1u);
+        EXPECT_TRUE(failure);
+        EXPECT_EQ(Connection().TransactionDepth(), 0);
+    }
+    Connection().Begin();
+    { sql::ChainedQuery dropped(Connection(), {{"INSERT INTO t VALUES (2)"}, {"INSERT INTO t VALUES (3)"}}); }
+    EXPECT_EQ(Connection().TransactionDepth(), 1);
+    Insert(4);
+    Connection().Rollback();
+    EXPECT_EQ(Committed(), QList<int>({1, 2, 3}));
+}
+
 } // namespace

@@ -25,6 +25,7 @@ TEST(SqlLiteral, ReadsBackAsTheBoundValue) {
             {sql::Value::FromText(QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80")), sql::Value(60.45)},
             {sql::Value::FromText(QString()), sql::Value(-1.0e-300)},
             {sql::Value(), sql::Value(std::numeric_limits<double>::max())},
+            {sql::Value::FromText(QStringLiteral("Main Street 5, \"B\" %_;--")), sql::Value(2.5)},
     };
     for (const char* mode : {"STRICT_TRANS_TABLES", "STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES,ANSI_QUOTES"}) {
         SCOPED_TRACE(mode);
@@ -54,7 +55,7 @@ TEST(SqlLiteral, ReadsBackAsTheBoundValue) {
                             "a.dt=b.dt AND a.dd=b.dd AND a.b=b.b AND BINARY a.tx<=>BINARY b.tx")
                           ->GetScalar(false)
                           .ToInt(),
-                  4);
+                  int(std::size(cases)));
         // A text literal compares under the column's collation, as a bound text does.
         EXPECT_EQ(c.Execute("SELECT COUNT(*) FROM t WHERE k=" +
                             sql::MySqlLiteral(sql::Value::FromText(QStringLiteral("STRASSE"))))

@@ -7,6 +7,7 @@
 #include "base/sql/SchemaScripts.h"
 #include "base/sql/Value.h"
 #include "document/schema/JobSchema.h"
+#include "orders/portal/ImportStatements.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,21 @@ TEST_F(ImportSchemaTest, TheKeysTheImportReliesOn) {
     EXPECT_EQ(Text("SELECT COUNT(*) FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA="
                    "DATABASE() AND REFERENCED_TABLE_NAME IN ('Orders','OrderItems','OrderComponents')"),
               QString::number(std::size(cascades)));
+}
+
+// The import leaves these columns out of an INSERT whose rows all hold NULL
+// there: each must be nullable with no default but NULL.
+TEST_F(ImportSchemaTest, TheColumnsLeftOutWhenNullDefaultToNull) {
+    ASSERT_TRUE(sql::CreateJobSchema(*connection));
+    const auto columns = importsql::ColumnsLeftOutWhenNull();
+    ASSERT_FALSE(columns.empty());
+    for (const auto& [table, column] : columns)
+        EXPECT_EQ(Text("SELECT CONCAT(IS_NULLABLE,' ',COALESCE(COLUMN_DEFAULT,'none')) FROM "
+                       "information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME='" +
+                       table + "' AND COLUMN_NAME='" + column + "'")
+                          .toStdString(),
+                  "YES NULL")
+                << table.constData() << "." << column.constData();
 }
 
 TEST_F(ImportSchemaTest, RepeatedCustomerKeysFoldIntoTheLowestId) {

@@ -135,12 +135,13 @@ TEST_F(OnlineOrderImportTest, AnOrderThatFailsIsRolledBackAloneAndNotReported) {
 // Keys match as the server compares them: a subject key two subjects of the
 // item's job hold fails its order, as its look-up returns more than one
 // row, and the orders around it are stored; a key spelt in another case
-// finds its subject.
+// finds its subject (or customer).
 TEST_F(OnlineOrderImportTest, KeysMatchAsTheServerComparesThem) {
     Exec("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (12,{J},'S9'),(13,{J},'S9')");
     QByteArray document = Orders({{"A", ""}, {"B", ""}, {"C", ""}});
     document.replace("key=\"B-1\" shoot-subject=\"S2\"", "key=\"B-1\" shoot-subject=\"S9\"");
     document.replace("key=\"C-1\" shoot-subject=\"S2\"", "key=\"C-1\" shoot-subject=\"s2\"");
+    document.replace("key=\"C\" customer=\"C2\"", "key=\"C\" customer=\"c2\"");
     Serve(document);
     const auto [failures, what] = DownloadExpectingFailures(*connection);
     ASSERT_EQ(failures.size(), 1) << what.toStdString();
@@ -149,6 +150,39 @@ TEST_F(OnlineOrderImportTest, KeysMatchAsTheServerComparesThem) {
     EXPECT_EQ(Reports(), QList<QStringList>({{"A", "C"}}));
     EXPECT_EQ(OrderKeys(), QStringList({"A", "C"}));
     EXPECT_EQ(Count("SELECT SubjectID FROM OrderItems WHERE OrderItemKey='C-1'"), 11);
+    // So does a customer key spelt in another case.
+    EXPECT_EQ(Count("SELECT COUNT(DISTINCT CustomerID) FROM Orders WHERE CustomerID IS NOT NULL"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Orders WHERE CustomerID IS NULL"), 0);
+}
+
+// Enough orders for several queries, each sent while the orders after it are
+// gathered: an order failing inside the second query is rolled back alone,
+// an order that must store a background waits for the queries before it,
+// and every other order is stored and reported in the list's order.
+TEST_F(OnlineOrderImportTest, OrdersSentWhileTheNextAreGatheredKeepTheirOrderAndFailAlone) {
+    Exec("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (12,{J},'S9'),(13,{J},'S9')");
+    constexpr int kOrders = 90;
+    constexpr int kFailing = 40;
+    constexpr int kStoringB3 = 70;
+    QList<QPair<QString, QString>> orders;
+    QStringList stored;
+    for (int i = 1; i <= kOrders; ++i) {
+        const QString key = QStringLiteral("O%1").arg(i);
+        orders.append({key, i >= kStoringB3 ? "B3" : "B1"});
+        if (i != kFailing)
+            stored << key;
+    }
+    QByteArray document = Orders(orders);
+    document.replace("key=\"O40-1\" shoot-subject=\"S2\"", "key=\"O40-1\" shoot-subject=\"S9\"");
+    Serve(document);
+    const auto [failures, what] = DownloadExpectingFailures(*connection);
+    ASSERT_EQ(failures.size(), 1) << what.toStdString();
+    EXPECT_EQ(failures.first().orderKey, "O40");
+    EXPECT_TRUE(failures.first().error.contains("more than 1 row")) << what.toStdString();
+    EXPECT_EQ(Reports(), QList<QStringList>({stored}));
+    EXPECT_EQ(OrderKeys(), stored);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItemText"), 2 * (kOrders - 1));
+    EXPECT_EQ(BackgroundFetches(), 2);
 }
 
 // Where the server may give one statement's rows ids with gaps, an order's

@@ -13,6 +13,8 @@ namespace pmvImage {
 
 namespace {
 
+constexpr int kHelperPriority = 1;
+
 struct Shared {
     const std::function<void(int)>* piece = nullptr;
     int count = 0;
@@ -61,7 +63,7 @@ void runInParallel(int count, const std::function<void(int)>& piece) {
     QThreadPool* pool = QThreadPool::globalInstance();
     const int helpers = std::min(count - 1, std::max(0, pool->maxThreadCount() - 1));
     for (int i = 0; i < helpers; ++i)
-        pool->start([shared] { takePieces(*shared); });
+        pool->start([shared] { takePieces(*shared); }, kHelperPriority);
     takePieces(*shared);
     std::unique_lock<std::mutex> lock(shared->mutex);
     shared->allDone.wait(lock, [&] { return shared->finished == shared->count; });

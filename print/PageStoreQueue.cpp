@@ -2,6 +2,8 @@
 
 #include "imaging/ImageCollection.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 
 PageStoreQueue::Page::~Page() {
@@ -10,8 +12,10 @@ PageStoreQueue::Page::~Page() {
             bytes->wait();
 }
 
-PageStoreQueue::PageStoreQueue(pmvImage::ImageCollection& images, std::mutex& fileLock, size_t depth)
-    : m_images(images), m_fileLock(fileLock), m_depth(std::max<size_t>(1, depth)), m_thread([this] { run(); }) {}
+PageStoreQueue::PageStoreQueue(pmvImage::ImageCollection& images, std::mutex& fileLock, size_t pagesWaiting,
+                               size_t packingsRunning)
+    : m_images(images), m_fileLock(fileLock), m_pagesWaiting(std::max<size_t>(1, pagesWaiting)),
+      m_packingsRunning(std::max<size_t>(1, packingsRunning)), m_thread([this] { run(); }) {}
 
 PageStoreQueue::~PageStoreQueue() {
     {
@@ -21,6 +25,36 @@ PageStoreQueue::~PageStoreQueue() {
     m_changed.notify_all();
     m_thread.join();
     m_pages.clear(); // waits for their packing
+    // Packings not queued as a page end before the queue they report to.
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_packing == 0; });
+}
+
+std::future<QByteArray> PageStoreQueue::pack(std::function<QByteArray()> work) {
+    auto bytes = std::make_shared<std::promise<QByteArray>>();
+    std::future<QByteArray> result = bytes->get_future();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_packing;
+    }
+    QThreadPool::globalInstance()->start([this, bytes, work = std::move(work)]() mutable {
+        try {
+            bytes->set_value(work());
+        } catch (...) {
+            bytes->set_exception(std::current_exception());
+        }
+        // The picture the work holds goes now, not once the page is stored.
+        work = nullptr;
+        packingEnded();
+    });
+    return result;
+}
+
+void PageStoreQueue::packingEnded() {
+    // Told under the lock: the queue may be destroyed once it is released.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    --m_packing;
+    m_changed.notify_all();
 }
 
 void PageStoreQueue::rethrowFailure() const {
@@ -30,7 +64,8 @@ void PageStoreQueue::rethrowFailure() const {
 
 void PageStoreQueue::push(Page page) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_failure || m_pages.size() < m_depth; });
+    m_changed.wait(lock,
+                   [&] { return m_failure || (m_pages.size() < m_pagesWaiting && m_packing <= m_packingsRunning); });
     rethrowFailure();
     m_pages.push_back(std::move(page));
     lock.unlock();

@@ -1,17 +1,23 @@
 #pragma once
 // Stores the pages of a print-job file in their order on a thread of its
 // own, each once its pictures are packed, so that drawing the next pages
-// waits neither for the packing nor for the file. At most `depth` pages wait
-// to be stored; a page that would make one more waits for room, which keeps
-// the pictures held at once bounded. The file's other writers take
-// `fileLock` as the store does.
+// waits neither for the packing nor for the file. Two bounds keep the
+// memory held at once small: at most `pagesWaiting` pages wait to be
+// stored, and at most `packingsRunning` packings started through `pack`
+// run (each holds the picture it packs; a packed page holds only its
+// bytes). A page that would pass either bound waits for room; room made by
+// a packing that ends is taken at once, without waiting for the store. The
+// file's other writers take `fileLock` as the store does.
 #include <QByteArray>
 #include <QString>
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <future>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -34,29 +40,39 @@ public:
         std::future<QByteArray> preview; // invalid: no preview
     };
 
-    PageStoreQueue(pmvImage::ImageCollection& images, std::mutex& fileLock, size_t depth);
+    static constexpr size_t kNoPackingLimit = std::numeric_limits<size_t>::max();
+
+    PageStoreQueue(pmvImage::ImageCollection& images, std::mutex& fileLock, size_t pagesWaiting,
+                   size_t packingsRunning = kNoPackingLimit);
     // Stops: pages not yet stored are dropped once their packing ended.
     ~PageStoreQueue();
     PageStoreQueue(const PageStoreQueue&) = delete;
     PageStoreQueue& operator=(const PageStoreQueue&) = delete;
 
-    // Queues a page, waiting while the queue is full. Throws what storing or
-    // packing an earlier page threw; the page is dropped then.
+    // Packs on the process's thread pool, whose threads (and the packing
+    // contexts they keep) last from page to page; counted against
+    // `packingsRunning` until it ends.
+    std::future<QByteArray> pack(std::function<QByteArray()> work);
+    // Queues a page, waiting while a bound is reached. Throws what storing
+    // or packing an earlier page threw; the page is dropped then.
     void push(Page page);
     // Stores every queued page; throws the first failure.
     void finish();
 
 private:
     void run();
+    void packingEnded();
     // Throws the first failure; the caller holds m_mutex.
     void rethrowFailure() const;
 
     pmvImage::ImageCollection& m_images;
     std::mutex& m_fileLock;
-    const size_t m_depth;
+    const size_t m_pagesWaiting;
+    const size_t m_packingsRunning;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Page> m_pages;
+    size_t m_packing = 0;
     bool m_storing = false;
     bool m_stopping = false;
     std::exception_ptr m_failure;

@@ -29,12 +29,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QThreadPool>
 #include <QUuid>
 #include <QtEndian>
 
 #include <atomic>
-#include <future>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -118,16 +116,6 @@ DATE LocalOleDate() {
 
 [[noreturn]] void Raise(HRESULT hr) {
     throw ComError(hr);
-}
-
-// Runs the work on the process's thread pool, whose threads (and the
-// packing contexts they keep) last from page to page.
-template <class Work>
-std::future<QByteArray> RunOnPool(Work work) {
-    auto task = std::make_shared<std::packaged_task<QByteArray()>>(std::move(work));
-    std::future<QByteArray> result = task->get_future();
-    QThreadPool::globalInstance()->start([task] { (*task)(); });
-    return result;
 }
 
 } // namespace
@@ -244,7 +232,7 @@ bool CPrintToScript::CreateFile() {
         m_images = pmvImage::ImageCollection::make();
         m_images->attach(*images);
         m_lockedBitmaps = std::make_shared<LockedStorage>(*m_bitmaps, m_fileLock);
-        m_store = std::make_unique<PageStoreQueue>(*m_images, m_fileLock, kPagesWaitingToBeStored);
+        m_store = std::make_unique<PageStoreQueue>(*m_images, m_fileLock, kPagesWaitingToBeStored, kPackingsRunning);
         return true;
     } catch (...) {
         FailWithCurrentException();
@@ -358,7 +346,7 @@ bool CPrintToScript::OutputPage(PrintProgress*, PrintablePage* page, int*, bool 
         // design is only read meanwhile.
         PageStoreQueue::Page pending;
         pending.name = QStringLiteral("Page%1").arg(m_pageCount);
-        pending.item = RunOnPool([finalImage] { return pmvImage::saveToStream(finalImage); });
+        pending.item = m_store->pack([finalImage] { return pmvImage::saveToStream(finalImage); });
         int previewWidth = 0;
         int previewHeight = 0;
         if (!NoPreview() &&
@@ -369,7 +357,7 @@ bool CPrintToScript::OutputPage(PrintProgress*, PrintablePage* page, int*, bool 
                 Raise(E_POINTER);
             preview->setFlags(1, 2);
             pending.preview =
-                    RunOnPool([preview = std::move(preview)] { return preview->saveBytes(pmvImage::FormatPmvb); });
+                    m_store->pack([preview = std::move(preview)] { return preview->saveBytes(pmvImage::FormatPmvb); });
         }
 
         const bool composite = base->IsMultiVersion();

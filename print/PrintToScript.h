@@ -39,9 +39,12 @@ public:
     // Random names tried before every number is tried in turn.
     static constexpr int kRandomNameTries = 200;
     static constexpr int kMaxFileNumber = 9999;
-    // Pages whose pictures may wait, packed or being packed, to be stored
-    // while the next ones are drawn.
-    static constexpr int kPagesWaitingToBeStored = 1;
+    // Pages that may wait to be stored while the next ones are drawn, and
+    // the packings (a page's final picture, its preview) that may run
+    // meanwhile: each running one holds its picture, a packed page only its
+    // bytes. A drawn page goes on as soon as an earlier packing ends.
+    static constexpr int kPagesWaitingToBeStored = 2;
+    static constexpr int kPackingsRunning = 3;
 
     explicit CPrintToScript(CTheDocument* document);
     ~CPrintToScript() override;

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -74,4 +76,54 @@ TEST(PageStoreQueue, AFailedPageStopsTheStore) {
     EXPECT_THROW(queue.push(std::move(third)), pmvImage::Error);
     EXPECT_THROW(queue.finish(), pmvImage::Error);
     EXPECT_TRUE(images->names().isEmpty());
+}
+
+// Packings started through the queue count against their own bound: a page
+// waits while too many run and goes on as soon as one ends, though nothing
+// was stored; a packing lets go of its picture once it ends.
+TEST(PageStoreQueue, APageWaitsForARunningPackingNotForTheStore) {
+    pmvImage::MemoryStorage storage;
+    auto images = pmvImage::ImageCollection::make();
+    images->attach(storage);
+    std::mutex fileLock;
+    std::unique_lock<std::mutex> storeHeld(fileLock); // nothing is stored meanwhile
+    std::promise<void> firstMayEnd;
+    std::shared_future<void> firstGate = firstMayEnd.get_future().share();
+    std::promise<void> secondMayEnd;
+    std::shared_future<void> secondGate = secondMayEnd.get_future().share();
+    auto picture = std::make_shared<QByteArray>(ItemBytes(0));
+    std::weak_ptr<QByteArray> pictureHeld = picture;
+    {
+        PageStoreQueue queue(*images, fileLock, 4, 1);
+        PageStoreQueue::Page first;
+        first.name = QStringLiteral("Page0");
+        first.item = queue.pack([firstGate, picture = std::move(picture)] {
+            firstGate.wait();
+            return *picture;
+        });
+        queue.push(std::move(first));
+        auto second = std::async(std::launch::async, [&] {
+            PageStoreQueue::Page page;
+            page.name = QStringLiteral("Page1");
+            page.item = queue.pack([secondGate] {
+                secondGate.wait();
+                return ItemBytes(1);
+            });
+            queue.push(std::move(page));
+        });
+        EXPECT_EQ(std::future_status::timeout, second.wait_for(std::chrono::milliseconds(50)))
+                << "the second page waits while the first is packed";
+        firstMayEnd.set_value();
+        EXPECT_EQ(std::future_status::ready, second.wait_for(std::chrono::seconds(10)))
+                << "the first packing's end lets the second page on, the store held";
+        for (int i = 0; i < 1000 && !pictureHeld.expired(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(pictureHeld.expired()) << "a packed page holds only its bytes";
+        EXPECT_TRUE(images->names().isEmpty());
+        secondMayEnd.set_value();
+        storeHeld.unlock();
+        queue.finish();
+    }
+    EXPECT_EQ((QStringList{"Page0", "Page1"}), images->names());
+    EXPECT_EQ(ItemBytes(1), storage.readStream(pmvImage::itemStreamName(1)));
 }

@@ -2,6 +2,8 @@
 
 #include "base/Archive.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -64,6 +66,17 @@ bool ObjectIdLess(const QString& a, const QString& b) {
     if (aNumeric != bNumeric)
         return aNumeric;
     return QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+ObjectIdKey::ObjectIdKey(const QString& id) {
+    m_isNumber = ParseNumericId(id, m_number);
+    if (!m_isNumber)
+        m_text = id;
+}
+
+std::size_t ObjectIdKey::Hash::operator()(const ObjectIdKey& key) const {
+    // Numbers and texts may share a hash: equality tells them apart.
+    return key.m_isNumber ? std::hash<std::uint32_t>()(key.m_number) : qHash(key.m_text);
 }
 
 ObjectIdSet ToObjectIdSet(const QStringList& ids) {

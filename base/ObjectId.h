@@ -5,9 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 class Archive;
 
@@ -24,6 +27,34 @@ struct ObjectIdCompare {
 using ObjectIdSet = std::set<QString, ObjectIdCompare>;
 template <typename T>
 using ObjectIdMap = std::map<QString, T, ObjectIdCompare>;
+
+// An id read once for hashed look-ups: two keys are equal exactly when
+// ObjectIdLess puts neither id before the other ("7" and "007" are one key).
+class ObjectIdKey {
+public:
+    explicit ObjectIdKey(const QString& id);
+
+    // The id's number, when the id is a number.
+    bool IsNumber() const { return m_isNumber; }
+    std::uint32_t Number() const { return m_number; }
+
+    bool operator==(const ObjectIdKey& other) const {
+        return m_isNumber == other.m_isNumber && (m_isNumber ? m_number == other.m_number : m_text == other.m_text);
+    }
+    bool operator!=(const ObjectIdKey& other) const { return !(*this == other); }
+
+    struct Hash {
+        std::size_t operator()(const ObjectIdKey& key) const;
+    };
+
+private:
+    bool m_isNumber = false;
+    std::uint32_t m_number = 0;
+    QString m_text; // other ids than numbers
+};
+
+template <typename T>
+using ObjectIdHashMap = std::unordered_map<ObjectIdKey, T, ObjectIdKey::Hash>;
 
 // A set of object ids that copies share until one of them changes it
 // (copy-on-write): copying a record that holds one costs no copy of its ids.

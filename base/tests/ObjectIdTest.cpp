@@ -52,6 +52,29 @@ TEST(ObjectId, MapsAndSetsUseTheOrdering) {
     EXPECT_EQ(sorted, (std::vector<QString>{"2", "10", "", "99999999999", "A", "b"}));
 }
 
+TEST(ObjectId, HashedKeysAreEqualExactlyWhenTheOrderingFindsTheIdsEquivalent) {
+    const QStringList ids{"7",          "007", "+7", " 7", "-1", "4294967295",  "4294967296", "99999999999",
+                          "0000000007", "",    "x",  "X",  "7x", "00000000001", "0",          "-0"};
+    const ObjectIdKey::Hash hash;
+    for (const QString& a : ids) {
+        for (const QString& b : ids) {
+            SCOPED_TRACE(("\"" + a + "\" / \"" + b + "\"").toStdString());
+            const bool equivalent = !ObjectIdLess(a, b) && !ObjectIdLess(b, a);
+            EXPECT_EQ(ObjectIdKey(a) == ObjectIdKey(b), equivalent);
+            if (equivalent) {
+                EXPECT_EQ(hash(ObjectIdKey(a)), hash(ObjectIdKey(b)));
+            }
+        }
+    }
+    ObjectIdHashMap<int> map;
+    map[ObjectIdKey("7")] = 1;
+    map[ObjectIdKey("007")] = 2;
+    EXPECT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.at(ObjectIdKey("+7")), 2);
+    EXPECT_EQ(map.count(ObjectIdKey("8")), 0u);
+    EXPECT_EQ(ObjectIdKey("041").Number(), 41u);
+}
+
 TEST(ObjectId, ToObjectIdSetEqualsInsertingOneByOne) {
     // Unordered, with numbers, texts, blanks, overflow and equivalent ids.
     const QStringList ids{"10", "b", "007", "2", "", "A", "99999999999", "7", "+7", " 4", "3", "b"};

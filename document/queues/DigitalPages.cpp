@@ -199,7 +199,7 @@ bool QueueStore::AssignDigitalPageCustomer(const QString& pageId) {
         BindAll(*update, {sql::Value::FromText(address), IdOrNull(row.digitalPageId)});
         update->Execute();
         const QString queueId = LoadQueuePage(pageId).QueueId;
-        m_queues.pages.erase(pageId);
+        m_queues.pages.erase(ObjectIdKey(pageId));
         QueueChangeEvent changed(queueId, pageId);
         FireEvent(changed);
     }

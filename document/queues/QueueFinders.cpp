@@ -81,7 +81,7 @@ void QueueStore::RememberFoundPages(const IdList& pages) {
     m_queues.foundPages = pages;
     m_queues.foundPagePositions.clear();
     for (int i = 0; i < pages.size(); ++i)
-        m_queues.foundPagePositions.emplace(pages.at(i), i);
+        m_queues.foundPagePositions.emplace(ObjectIdKey(pages.at(i)), i);
 }
 
 IdList QueueStore::FindOwnerQueuePages(const QString& queueId, const ObjectRef& object, const ObjectRef& owner) {

@@ -125,7 +125,7 @@ void QueueStore::SetQueuePageLayout(const QString& pageId, const QueuePageRecord
         transaction.Commit();
     }
 
-    QueuePageRecord& cached = m_queues.pages[pageId];
+    QueuePageRecord& cached = m_queues.pages[ObjectIdKey(pageId)];
     cached = record;
     if (!hasPrinterRow)
         cached.Copies = 0; // a page without a print output has no copies to record
@@ -207,7 +207,7 @@ void QueueStore::RemoveQueuePage(const QString& pageId) {
     auto remove = m_statements->Prepare("DELETE FROM PackPages WHERE PackPageID=?");
     remove->BindValue(0, IdOrNull(pageId));
     remove->Execute();
-    m_queues.pages.erase(pageId);
+    m_queues.pages.erase(ObjectIdKey(pageId));
     QueueRemoveEvent removed(queueId, pageId);
     FireEvent(removed);
 }

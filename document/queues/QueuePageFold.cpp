@@ -13,6 +13,9 @@ namespace {
 constexpr int kMaxListedSequence = 1000;
 constexpr int kProductTargetFamilyImages = 5;
 constexpr int kProductTargetFolderImage = 2;
+// Content rows a page makes room for at its first: an own object and a
+// short list without growing.
+constexpr std::size_t kContentRowsReserved = 4;
 
 ContentRow ReadContentRow(const Row& row, int kind) {
     ContentRow content;
@@ -46,6 +49,21 @@ int ContentKindOf(int part) {
     }
 }
 
+int OwnerKindOf(int column) {
+    switch (column) {
+    case OwnerTicket:
+        return ObjectKindTicket;
+    case OwnerSubject:
+        return ObjectKindSubject;
+    case OwnerFamily:
+        return ObjectKindFamily;
+    case OwnerFolder:
+        return ObjectKindFolder;
+    default:
+        return ObjectKindNone;
+    }
+}
+
 // The content tables in the order their own objects and listed entries are
 // taken: a later table's own object wins, an earlier table's entry keeps its
 // position.
@@ -72,11 +90,11 @@ bool IsDoneStatus(const Row& row, unsigned status) {
 
 } // namespace
 
-void PageFold::TakePage(const Row& row, const QString& pageId) {
+void PageFold::TakePage(const Row& row, const QString& pageId, int pageIdNumber) {
     QueuePageRecord& r = record;
     found = true;
     r.PageId = pageId;
-    r.PageIdNumber = pageId.toInt();
+    r.PageIdNumber = pageIdNumber;
     r.QueueId = row.Id(pQueueID);
     r.Layout = row.Text(pLayout);
     r.Item = row.Text(pItem);
@@ -113,14 +131,8 @@ void PageFold::TakePart(const Row& row) {
     switch (part) {
     case PartOwner:
         ownerCustomerId = row.Id(tId1);
-        if (row.Has(tId2))
-            r.Owner = ObjectRef(ObjectKindTicket, row.Id(tId2));
-        else if (row.Has(tId3))
-            r.Owner = ObjectRef(ObjectKindSubject, row.Id(tId3));
-        else if (row.Has(tId4))
-            r.Owner = ObjectRef(ObjectKindFamily, row.Id(tId4));
-        else if (row.Has(tId5))
-            r.Owner = ObjectRef(ObjectKindFolder, row.Id(tId5));
+        if (const int kind = OwnerKindOf(row.Int(tN1)))
+            r.Owner = ObjectRef(kind, row.Id(tId2));
         break;
     case PartPrinter:
         hasPrinter = true;
@@ -153,8 +165,11 @@ void PageFold::TakePart(const Row& row) {
         r.Texts.emplace(row.Text(tT1), row.Text(tT2));
         break;
     default:
-        if (const int kind = ContentKindOf(part))
+        if (const int kind = ContentKindOf(part)) {
+            if (content.empty())
+                content.reserve(kContentRowsReserved);
             content.push_back(ReadContentRow(row, kind));
+        }
         break;
     }
 }

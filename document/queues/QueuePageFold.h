@@ -81,7 +81,9 @@ struct PageFold {
     ShownPage shown;
     std::vector<ContentRow> content;
 
-    void TakePage(const Row& row, const QString& pageId);
+    // The page's own row; the id as asked for and its number as text to
+    // integer conversion reads it.
+    void TakePage(const Row& row, const QString& pageId, int pageIdNumber);
     void TakeOrder(const Row& row);
     void TakePart(const Row& row);
     // The record once every row is in.

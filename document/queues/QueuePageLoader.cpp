@@ -13,7 +13,7 @@
 
 #include <QHash>
 
-#include <iterator>
+#include <algorithm>
 #include <vector>
 
 using namespace queuepage;
@@ -23,6 +23,46 @@ namespace {
 // Pages loaded by one set of statements when they come from a list of
 // found pages.
 constexpr int kPageBatch = 4096;
+
+// The positions in a batch of its pages by their numbers: a table over the
+// numbers' range while it holds at most this many entries per page, else a
+// hash.
+constexpr qint64 kPositionTableEntriesPerPage = 8;
+
+class PagePositions {
+public:
+    explicit PagePositions(const std::vector<quint32>& numbers) {
+        if (numbers.empty())
+            return;
+        const auto [low, high] = std::minmax_element(numbers.begin(), numbers.end());
+        const qint64 span = qint64(*high) - qint64(*low) + 1;
+        if (span <= kPositionTableEntriesPerPage * qint64(numbers.size())) {
+            m_low = *low;
+            m_table.assign(static_cast<std::size_t>(span), -1);
+            for (std::size_t i = 0; i < numbers.size(); ++i)
+                m_table[numbers[i] - m_low] = int(i);
+            return;
+        }
+        m_hash.reserve(int(numbers.size()));
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            m_hash.insert(numbers[i], int(i));
+    }
+
+    // The position of the page, -1 for a page not in the batch; of pages
+    // asked twice, the last.
+    int Find(quint32 number) const {
+        if (!m_table.empty()) {
+            const quint32 offset = number - m_low;
+            return offset < m_table.size() ? m_table[offset] : -1;
+        }
+        return m_hash.value(number, -1);
+    }
+
+private:
+    quint32 m_low = 0;
+    std::vector<int> m_table;
+    QHash<quint32, int> m_hash;
+};
 
 // Announces a delivery code, printer or printer family met for the first time
 // since the reset.
@@ -54,49 +94,69 @@ void AnnounceFirstMet(const Row& row, QueueStoreState& state, const StoreContext
     }
 }
 
+// The page's id as an integer, as QString::toInt reads it: a plain number
+// of up to nine digits is the number its key read already.
+int PageIdNumberOf(const QString& id, const ObjectIdKey& key) {
+    constexpr int kPlainDigits = 9;
+    if (key.IsNumber() && id.size() <= kPlainDigits && id.at(0) >= QLatin1Char('0') && id.at(0) <= QLatin1Char('9'))
+        return static_cast<int>(key.Number());
+    return id.toInt();
+}
+
 } // namespace
 
 QueuePageRecord& QueueStore::LoadQueuePage(const QString& pageId) {
-    auto cached = m_queues.pages.find(pageId);
+    const ObjectIdKey key(pageId);
+    const auto cached = m_queues.pages.find(key);
     if (cached != m_queues.pages.end())
         return cached->second;
 
-    IdList batch{pageId};
-    const auto found = m_queues.foundPagePositions.find(pageId);
+    std::vector<PageToLoad> batch{{pageId, key}};
+    const auto found = m_queues.foundPagePositions.find(key);
     if (found != m_queues.foundPagePositions.end()) {
         // The page is one of the pages found last: load it with those after it.
-        for (int i = found->second + 1; i < m_queues.foundPages.size() && batch.size() < kPageBatch; ++i) {
+        const int count = m_queues.foundPages.size();
+        batch.reserve(static_cast<std::size_t>(std::min(count - found->second, kPageBatch)));
+        for (int i = found->second + 1; i < count && batch.size() < std::size_t(kPageBatch); ++i) {
             const QString& id = m_queues.foundPages.at(i);
-            if (!id.isEmpty() && !m_queues.pages.count(id))
-                batch.append(id);
+            if (id.isEmpty())
+                continue;
+            ObjectIdKey idKey(id);
+            if (!m_queues.pages.count(idKey))
+                batch.push_back({id, std::move(idKey)});
         }
     }
     LoadQueuePages(batch);
-    return m_queues.pages[pageId];
+    return m_queues.pages[key];
 }
 
-void QueueStore::LoadQueuePages(const IdList& pageIds) {
-    const bool single = pageIds.size() == 1;
-    std::vector<PageFold> folds(static_cast<std::size_t>(pageIds.size()));
-    // A batch's pages by their numbers; an id that is no number names no page.
-    QHash<quint32, int> positions;
+void QueueStore::LoadQueuePages(const std::vector<PageToLoad>& batch) {
+    const bool single = batch.size() == 1;
+    // A batch's pages by their numbers; an id that is no number names no
+    // page: its fold takes no row.
+    std::vector<PageFold> folds(batch.size());
+    std::vector<PageFold*> numbered;
+    std::vector<quint32> numbers;
     if (!single) {
-        for (int i = 0; i < pageIds.size(); ++i) {
-            bool isNumber = false;
-            const quint32 number = pageIds.at(i).toUInt(&isNumber);
-            if (isNumber)
-                positions.insert(number, i);
+        numbered.reserve(batch.size());
+        numbers.reserve(batch.size());
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (batch[i].key.IsNumber()) {
+                numbered.push_back(&folds[i]);
+                numbers.push_back(batch[i].key.Number());
+            }
         }
     }
+    const PagePositions positions(numbers);
     // The fold of a row's page; a single page takes every row, whatever the
     // spelling of the id it was asked by.
     const auto foldOf = [&](const Row& row, unsigned pageColumn) -> PageFold* {
         if (single)
             return &folds.front();
-        const auto found = positions.constFind(row.Number(pageColumn));
-        return found == positions.constEnd() ? nullptr : &folds[static_cast<std::size_t>(*found)];
+        const int position = positions.Find(row.Number(pageColumn));
+        return position < 0 ? nullptr : numbered[static_cast<std::size_t>(position)];
     };
-    const PageSet pages = PageSet::Of(pageIds);
+    const PageSet pages = single ? PageSet::OfPage(batch.front().id) : PageSet::OfNumbers(numbers);
 
     // Each statement's rows in turn, each row to its page's fold.
     const auto read = [&](StatementKind kind, unsigned pageColumn, const auto& take) {
@@ -110,7 +170,8 @@ void QueueStore::LoadQueuePages(const IdList& pageIds) {
     };
     bool anyComponent = false;
     read(PageRows, pPageID, [&](const Row& row, PageFold& fold) {
-        fold.TakePage(row, pageIds.at(static_cast<int>(&fold - folds.data())));
+        const PageToLoad& page = batch[static_cast<std::size_t>(&fold - folds.data())];
+        fold.TakePage(row, page.id, PageIdNumberOf(page.id, page.key));
         anyComponent = anyComponent || fold.hasComponent;
     });
     // Most pages are made without an order: their batch reads no order rows
@@ -128,12 +189,11 @@ void QueueStore::LoadQueuePages(const IdList& pageIds) {
             fold.TakePart(row);
     });
 
-    // Found pages mostly come in id order: each goes in after the one before.
-    auto next = m_queues.pages.end();
-    for (int i = 0; i < pageIds.size(); ++i) {
-        PageFold& fold = folds[static_cast<std::size_t>(i)];
+    m_queues.pages.reserve(m_queues.pages.size() + batch.size());
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        PageFold& fold = folds[i];
         if (fold.found)
             fold.Finish(m_context.Images());
-        next = std::next(m_queues.pages.insert_or_assign(next, pageIds.at(i), std::move(fold.record)));
+        m_queues.pages.insert_or_assign(batch[i].key, std::move(fold.record));
     }
 }

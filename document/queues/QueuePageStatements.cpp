@@ -41,28 +41,31 @@ struct PartSource {
 };
 
 constexpr PartSource kPartSources[] = {
-        {PartOwner, "NULL,NULL,NULL,NULL,CustomerID,TicketID,SubjectID,FamilyID,FolderID,NULL,NULL", "PageOwners",
+        // The owner's first id of ticket, subject, family and folder, and
+        // which of them it is (OwnerColumn).
+        {PartOwner,
+         "CASE WHEN TicketID IS NOT NULL THEN 1 WHEN SubjectID IS NOT NULL THEN 2 WHEN FamilyID IS NOT NULL THEN 3"
+         " WHEN FolderID IS NOT NULL THEN 4 END,NULL,NULL,NULL,CustomerID,COALESCE(TicketID,SubjectID,FamilyID,"
+         "FolderID),NULL,NULL,NULL",
+         "PageOwners", "PackPageID"},
+        {PartPrinter, "CopiesRequired,Status,NULL,NULL,NULL,NULL,NULL,NULL,NULL", "PrinterPages", "PackPageID"},
+        {PartDigital, "DPI,Size1,Size2,Status,NULL,NULL,NULL,Email,NULL", "DigitalPages", "PackPageID"},
+        {PartSheet, "NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL", "PackPageSheets", "PackPageID"},
+        {PartGroup, "NULL,NULL,NULL,NULL,GroupPageID,SubjectID,NULL,Version,Specialize", "PackPageGroups",
          "PackPageID"},
-        {PartPrinter, "CopiesRequired,Status,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL", "PrinterPages",
+        {PartComposite, "NULL,NULL,NULL,NULL,CompositePageID,SubjectID,NULL,Version,Specialize", "PackPageComposites",
          "PackPageID"},
-        {PartDigital, "DPI,Size1,Size2,Status,NULL,NULL,NULL,NULL,NULL,Email,NULL", "DigitalPages", "PackPageID"},
-        {PartSheet, "NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL", "PackPageSheets", "PackPageID"},
-        {PartGroup, "NULL,NULL,NULL,NULL,GroupPageID,SubjectID,NULL,NULL,NULL,Version,Specialize", "PackPageGroups",
+        {PartSubject, "IsDefault,Sequence,NULL,NULL,SubjectID,ImageID,BackgroundID,Pose,View", "PackPageSubjects",
          "PackPageID"},
-        {PartComposite, "NULL,NULL,NULL,NULL,CompositePageID,SubjectID,NULL,NULL,NULL,Version,Specialize",
-         "PackPageComposites", "PackPageID"},
-        {PartSubject, "IsDefault,Sequence,NULL,NULL,SubjectID,ImageID,BackgroundID,NULL,NULL,Pose,View",
-         "PackPageSubjects", "PackPageID"},
-        {PartFamily, "IsDefault,Sequence,NULL,NULL,FamilyID,ImageID,BackgroundID,NULL,NULL,Pose,View",
-         "PackPageFamilies", "PackPageID"},
-        {PartFolder, "IsDefault,Sequence,NULL,NULL,FolderID,ImageID,BackgroundID,NULL,NULL,Pose,View",
-         "PackPageFolders", "PackPageID"},
-        {PartImage, "IsDefault,Sequence,NULL,NULL,ImageID,NULL,NULL,NULL,NULL,NULL,NULL", "PackPageImages",
+        {PartFamily, "IsDefault,Sequence,NULL,NULL,FamilyID,ImageID,BackgroundID,Pose,View", "PackPageFamilies",
          "PackPageID"},
-        {PartPageText, "NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,Name,Value", "PackPageText", "PackPageID"},
+        {PartFolder, "IsDefault,Sequence,NULL,NULL,FolderID,ImageID,BackgroundID,Pose,View", "PackPageFolders",
+         "PackPageID"},
+        {PartImage, "IsDefault,Sequence,NULL,NULL,ImageID,NULL,NULL,NULL,NULL", "PackPageImages", "PackPageID"},
+        {PartPageText, "NULL,NULL,NULL,NULL,NULL,NULL,NULL,Name,Value", "PackPageText", "PackPageID"},
         // The item's text names compare otherwise than the page's: one
         // collation for the stacked column.
-        {PartItemText, "NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,Texts.Name COLLATE utf8mb4_unicode_ci,Texts.Value",
+        {PartItemText, "NULL,NULL,NULL,NULL,NULL,NULL,NULL,Texts.Name COLLATE utf8mb4_unicode_ci,Texts.Value",
          "PackPages AS Pages INNER JOIN OrderComponents AS Components USING (OrderComponentID)"
          " INNER JOIN OrderItemText AS Texts USING (OrderItemID)",
          "Pages.PackPageID"},
@@ -74,7 +77,7 @@ static_assert(kPartSources[kPartSourceCount - 1].kind == PartItemText, "the item
 // stacks an unsigned id over a plain NULL as a DECIMAL, which reads slowly.
 QByteArray TypedColumns(const char* columns) {
     QList<QByteArray> typed = QByteArray(columns).split(',');
-    for (unsigned column = tId1; column <= tId5; ++column) {
+    for (unsigned column = tId1; column <= tId3; ++column) {
         QByteArray& text = typed[int(column - tN1)];
         if (text == "NULL")
             text = "CAST(NULL AS UNSIGNED)";
@@ -116,21 +119,15 @@ constexpr qint64 kRangeIdsPerPage = 4;
 
 } // namespace
 
-PageSet PageSet::Of(const IdList& pageIds) {
+PageSet PageSet::OfPage(const QString& pageId) {
     PageSet set;
-    if (pageIds.size() == 1) {
-        const sql::Value id = sql::Value::FromTextOrNull(pageIds.front());
-        set.m_parameters = {id, id};
-        return set;
-    }
-    std::vector<quint32> numbers;
-    numbers.reserve(static_cast<std::size_t>(pageIds.size()));
-    for (const QString& id : pageIds) {
-        bool isNumber = false;
-        const quint32 number = id.toUInt(&isNumber);
-        if (isNumber)
-            numbers.push_back(number);
-    }
+    const sql::Value id = sql::Value::FromTextOrNull(pageId);
+    set.m_parameters = {id, id};
+    return set;
+}
+
+PageSet PageSet::OfNumbers(const std::vector<quint32>& numbers) {
+    PageSet set;
     if (numbers.empty()) {
         set.m_parameters = {sql::Value(1u), sql::Value(0u)}; // no page
         return set;

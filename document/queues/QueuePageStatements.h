@@ -62,9 +62,9 @@ enum PartKind : int {
     PartItemText,
 };
 
-// A part row: its table, its page, four numbers, five ids and two texts;
+// A part row: its table, its page, four numbers, three ids and two texts;
 // what each holds by table (numbers; ids; texts):
-//   owner      -; CustomerID, TicketID, SubjectID, FamilyID, FolderID
+//   owner      OwnerColumn; CustomerID, the owner's id
 //   printer    CopiesRequired, Status
 //   digital    DPI, Size1, Size2, Status; -; Email
 //   group      -; GroupPageID (CompositePageID), SubjectID; Version, Specialize
@@ -72,7 +72,11 @@ enum PartKind : int {
 //   texts      -; -; Name, Value
 // The numbers are signed and the ids unsigned in every table, so that each
 // stacked column keeps an integer type.
-enum PartColumn : unsigned { tKind, tPageID, tN1, tN2, tN3, tN4, tId1, tId2, tId3, tId4, tId5, tT1, tT2 };
+enum PartColumn : unsigned { tKind, tPageID, tN1, tN2, tN3, tN4, tId1, tId2, tId3, tT1, tT2 };
+
+// The column of the owner's id in its table; none when the owner row names
+// no ticket, subject, family or folder.
+enum OwnerColumn : int { OwnerNone, OwnerTicket, OwnerSubject, OwnerFamily, OwnerFolder };
 
 // The statements of a load, in the order they run.
 enum StatementKind { PageRows, OrderRows, PartRows, PartRowsWithItemTexts };
@@ -83,8 +87,10 @@ enum StatementKind { PageRows, OrderRows, PartRows, PartRowsWithItemTexts };
 class PageSet {
 public:
     // A single page as asked for, its id bound as given (any spelling of
-    // its number finds it); a batch by its ids that are numbers.
-    static PageSet Of(const IdList& pageIds);
+    // its number finds it).
+    static PageSet OfPage(const QString& pageId);
+    // A batch by the numbers of its ids (ids that are no number name no page).
+    static PageSet OfNumbers(const std::vector<quint32>& numbers);
 
     // The statement of the kind for these pages.
     const QByteArray& Statement(StatementKind kind) const;

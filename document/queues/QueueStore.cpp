@@ -12,7 +12,7 @@ void QueueStore::ResetState() {
 
 void QueueStore::ForgetQueuePages(const IdList& pageIds) {
     for (const QString& pageId : pageIds)
-        m_queues.pages.erase(pageId);
+        m_queues.pages.erase(ObjectIdKey(pageId));
 }
 
 void QueueStore::ForgetOrderItemQueuePages(const QString& orderItemKey) {
@@ -39,10 +39,11 @@ void QueueStore::ForgetObjectQueuePages(const ObjectRef& object) {
     // Only a family or folder page's own image is read through the matches.
     if (object.kind != ObjectKindFamily && object.kind != ObjectKindFolder)
         return;
+    const ObjectIdKey objectKey(object.key);
     for (auto it = m_queues.pages.begin(); it != m_queues.pages.end();) {
         const ObjectRef& shown = it->second.Object;
         // "7" and "007" name the same object, as in the match indexes.
-        if (shown.kind == object.kind && !ObjectIdLess(shown.key, object.key) && !ObjectIdLess(object.key, shown.key))
+        if (shown.kind == object.kind && ObjectIdKey(shown.key) == objectKey)
             it = m_queues.pages.erase(it);
         else
             ++it;

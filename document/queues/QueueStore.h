@@ -9,6 +9,8 @@
 #include "document/queues/QueueStoreState.h"
 #include "document/sql/SqlStore.h"
 
+#include <vector>
+
 class QueueStore : public QueueOps, protected SqlStore {
 public:
     explicit QueueStore(StoreContext& context);
@@ -78,9 +80,14 @@ public:
     void SelectPackSet(const QString& packSetId) override;
 
 protected:
+    // A page to load: its id as asked for, and as the page cache knows it.
+    struct PageToLoad {
+        QString id;
+        ObjectIdKey key;
+    };
     // Loads the pages into the page cache with a few statements, however
     // many pages there are (a page without a row as a default record).
-    void LoadQueuePages(const IdList& pageIds);
+    void LoadQueuePages(const std::vector<PageToLoad>& batch);
     // The pages a finder found, for the loader to take many at a time.
     void RememberFoundPages(const IdList& pages);
     // Drops the cached pages of the order (asked for or read ahead), which

@@ -21,11 +21,11 @@ struct QueueStoreState {
     QString selectedPackSet;
 
     // ---- Pages --------------------------------------------------------------------
-    ObjectIdMap<QueuePageRecord> pages;
+    ObjectIdHashMap<QueuePageRecord> pages;
     // The pages the last FindQueuePages found, loaded many at a time when
     // one of them is read.
     IdList foundPages;
-    ObjectIdMap<int> foundPagePositions;
+    ObjectIdHashMap<int> foundPagePositions;
     // Met by the page loader and announced once each.
     std::set<QString, NoCaseTextLess> deliveryCodes;
     ObjectIdMap<QString> printers;

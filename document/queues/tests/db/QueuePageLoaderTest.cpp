@@ -98,6 +98,33 @@ TEST_F(QueuePageLoaderDb, PageTypesAndOwnObjects) {
     EXPECT_EQ(backend->Queues().GetQueuePage("64").PageType, QueuePagePack);
 }
 
+TEST_F(QueuePageLoaderDb, TheOwnerIsTheFirstOfTicketSubjectFamilyAndFolder) {
+    struct Case {
+        const char* ids; // TicketID, SubjectID, FamilyID, FolderID
+        ObjectRef owner;
+    };
+    const Case cases[] = {
+            {"700,500,501,300", ObjectRef(ObjectKindTicket, "700")},
+            {"NULL,500,501,300", ObjectRef(ObjectKindSubject, "500")},
+            {"NULL,NULL,501,300", ObjectRef(ObjectKindFamily, "501")},
+            {"NULL,NULL,NULL,300", ObjectRef(ObjectKindFolder, "300")},
+            {"NULL,NULL,NULL,NULL", ObjectRef()},
+    };
+    AddPage(65);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ids);
+        Exec("DELETE FROM PageOwners");
+        Exec((QByteArray("INSERT INTO PageOwners (PackPageID,CustomerID,TicketID,SubjectID,FamilyID,FolderID) "
+                         "VALUES (65,900,") +
+              c.ids + ")")
+                     .constData());
+        backend->Queues().ForgetQueuePages({"65"});
+        const QueuePageRecord page = backend->Queues().GetQueuePage("65");
+        EXPECT_EQ(page.Owner, c.owner);
+        EXPECT_EQ(page.CustomerId, "900");
+    }
+}
+
 TEST_F(QueuePageLoaderDb, OrderContextAndDates) {
     Exec("INSERT INTO OrderItems (OrderItemID,OrderID,OrderItemKey) VALUES (15,3,'I5')");
     Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID) VALUES (34,15,20)");

@@ -292,6 +292,9 @@ public:
     IdList GetQueues() { return Backend().Queues().GetQueues(); }
     IdList FindQueuePages(const QString& queueId) { return Backend().Queues().FindQueuePages(queueId); }
     QueuePageRecord GetQueuePage(const QString& pageId) { return Backend().Queues().GetQueuePage(pageId); }
+    std::shared_ptr<const QueuePageRecord> GetSharedQueuePage(const QString& pageId) {
+        return Backend().Queues().GetSharedQueuePage(pageId);
+    }
     QueuePageContent GetQueuePageObject(const QString& pageId) { return Backend().Queues().GetQueuePageObject(pageId); }
     bool IsQueuePageHeld(const QString& pageId) { return Backend().Queues().IsQueuePageHeld(pageId); }
     bool IsQueuePageDone(const QString& pageId) { return Backend().Queues().IsQueuePageDone(pageId); }

@@ -135,7 +135,7 @@ void QueueStore::NoteOrderCustomerRewritten(const QString& pageId) {
     m_context.Orders().NoteOrderCustomerRewritten();
     // Every page of the order shows the new customer, also those read ahead
     // of their request.
-    const QString orderKey = LoadQueuePage(pageId).OrderKey; // a copy: the page goes too
+    const QString orderKey = CachedQueuePage(pageId)->OrderKey; // a copy: the page goes too
     ForgetOrderQueuePages(orderKey);
 }
 
@@ -198,7 +198,7 @@ bool QueueStore::AssignDigitalPageCustomer(const QString& pageId) {
         auto update = m_statements->Prepare("UPDATE DigitalPages SET Email=? WHERE DigitalPageID=?");
         BindAll(*update, {sql::Value::FromText(address), IdOrNull(row.digitalPageId)});
         update->Execute();
-        const QString queueId = LoadQueuePage(pageId).QueueId;
+        const QString queueId = CachedQueuePage(pageId)->QueueId;
         m_queues.pages.erase(ObjectIdKey(pageId));
         QueueChangeEvent changed(queueId, pageId);
         FireEvent(changed);

@@ -139,23 +139,27 @@ bool QueueStore::IsObjectInQueues(const ObjectRef& object) {
 }
 
 QueuePageRecord QueueStore::GetQueuePage(const QString& pageId) {
-    return LoadQueuePage(pageId);
+    return *CachedQueuePage(pageId);
+}
+
+std::shared_ptr<const QueuePageRecord> QueueStore::GetSharedQueuePage(const QString& pageId) {
+    return CachedQueuePage(pageId);
 }
 
 QueuePageContent QueueStore::GetQueuePageObject(const QString& pageId) {
-    return LoadQueuePage(pageId).Content;
+    return CachedQueuePage(pageId)->Content;
 }
 
 bool QueueStore::IsQueuePageHeld(const QString& pageId) {
-    return LoadQueuePage(pageId).IsHeld();
+    return CachedQueuePage(pageId)->IsHeld();
 }
 
 bool QueueStore::IsQueuePageDone(const QString& pageId) {
-    return LoadQueuePage(pageId).IsDone();
+    return CachedQueuePage(pageId)->IsDone();
 }
 
 QString QueueStore::GetQueuePageLayoutName(const QString& pageId) {
-    const QString layout = LoadQueuePage(pageId).Layout;
+    const QString layout = CachedQueuePage(pageId)->Layout;
     PackSetOps& packs = m_context.PackSets();
     if (packs.HasPack(layout))
         return packs.GetPacks()->GetPack(PackRef{-1, layout}).DisplayName;

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QueueOps {
 public:
     virtual ~QueueOps() = default;
@@ -43,6 +45,12 @@ public:
     virtual bool IsObjectInQueues(const ObjectRef& object) = 0;
     // A page without a row reads as a default record with an empty PageId.
     virtual QueuePageRecord GetQueuePage(const QString& pageId) = 0;
+    // The same record without a copy, shared with the page cache. The record
+    // never changes: a later write or forget gives the cache a new one, and
+    // the holder keeps what it was given.
+    virtual std::shared_ptr<const QueuePageRecord> GetSharedQueuePage(const QString& pageId) {
+        return std::make_shared<const QueuePageRecord>(GetQueuePage(pageId));
+    }
     virtual QueuePageContent GetQueuePageObject(const QString& pageId) = 0;
     virtual bool IsQueuePageHeld(const QString& pageId) = 0;
     virtual bool IsQueuePageDone(const QString& pageId) = 0;

@@ -106,7 +106,7 @@ int StatusValue(bool done) {
 } // namespace
 
 void QueueStore::SetQueuePageLayout(const QString& pageId, const QueuePageRecord& record) {
-    const QueuePageRecord before = LoadQueuePage(pageId);
+    const QueuePageRecord before = *CachedQueuePage(pageId);
     const bool showsObject = record.PageType == QueuePagePack;
     const bool listsContent = record.PageType == QueuePageCollage;
     if (showsObject)
@@ -125,10 +125,11 @@ void QueueStore::SetQueuePageLayout(const QString& pageId, const QueuePageRecord
         transaction.Commit();
     }
 
-    QueuePageRecord& cached = m_queues.pages[ObjectIdKey(pageId)];
-    cached = record;
+    // A new record: holders of the old one keep theirs.
+    auto cached = std::make_shared<QueuePageRecord>(record);
     if (!hasPrinterRow)
-        cached.Copies = 0; // a page without a print output has no copies to record
+        cached->Copies = 0; // a page without a print output has no copies to record
+    m_queues.pages.insert_or_assign(ObjectIdKey(pageId), std::move(cached));
     if (showsObject || listsContent) {
         QueueChangeEvent contentChanged(before.QueueId, pageId);
         FireEvent(contentChanged);
@@ -156,7 +157,7 @@ void QueueStore::ChangeInQueueObject(const QString& pageId, const ObjectRef& obj
 }
 
 void QueueStore::SetQueuePageExtraContent(const QString& pageId, const ObjectRef& object) {
-    const int position = LoadQueuePage(pageId).Content.keys.size();
+    const int position = CachedQueuePage(pageId)->Content.keys.size();
     const QueueContentTable& table = ContentTable(object.kind, "");
     {
         sql::Transaction transaction(m_statements->Connection());
@@ -173,7 +174,7 @@ void QueueStore::SetQueuePageExtraContent(const QString& pageId, const ObjectRef
 }
 
 void QueueStore::SetQueuePageContent(const QString& pageId, const QueuePageContent& content) {
-    const int oldKind = LoadQueuePage(pageId).Content.kind;
+    const int oldKind = CachedQueuePage(pageId)->Content.kind;
     {
         sql::Transaction transaction(m_statements->Connection());
         WriteContent(*m_statements, pageId, oldKind, content);
@@ -186,7 +187,7 @@ void QueueStore::SetQueuePageContent(const QString& pageId, const QueuePageConte
 }
 
 void QueueStore::ClearQueuePageContent(const QString& pageId) {
-    const QueueContentTable* table = FindQueueContentTable(LoadQueuePage(pageId).Content.kind);
+    const QueueContentTable* table = FindQueueContentTable(CachedQueuePage(pageId)->Content.kind);
     if (!table)
         return;
     {
@@ -202,7 +203,7 @@ void QueueStore::ClearQueuePageContent(const QString& pageId) {
 }
 
 void QueueStore::RemoveQueuePage(const QString& pageId) {
-    const QString queueId = LoadQueuePage(pageId).QueueId;
+    const QString queueId = CachedQueuePage(pageId)->QueueId;
     // The page's owner, content, outputs and texts go with it (cascading keys).
     auto remove = m_statements->Prepare("DELETE FROM PackPages WHERE PackPageID=?");
     remove->BindValue(0, IdOrNull(pageId));
@@ -213,7 +214,7 @@ void QueueStore::RemoveQueuePage(const QString& pageId) {
 }
 
 void QueueStore::SetQueuePageHeld(const QString& pageId, bool held) {
-    const int flags = LoadQueuePage(pageId).Flags;
+    const int flags = CachedQueuePage(pageId)->Flags;
     const int newFlags = held ? flags | QueuePageHeld : flags & ~QueuePageHeld;
     if (newFlags == flags)
         return;
@@ -227,7 +228,7 @@ void QueueStore::SetQueuePageHeld(const QString& pageId, bool held) {
 }
 
 void QueueStore::SetQueuePageStatus(const QString& pageId, bool done) {
-    const int flags = LoadQueuePage(pageId).Flags;
+    const int flags = CachedQueuePage(pageId)->Flags;
     const int newFlags = done ? flags | QueuePageDone : flags & ~QueuePageDone;
     if (newFlags == flags)
         return;

@@ -106,6 +106,13 @@ int PageIdNumberOf(const QString& id, const ObjectIdKey& key) {
 } // namespace
 
 QueuePageRecord& QueueStore::LoadQueuePage(const QString& pageId) {
+    std::shared_ptr<QueuePageRecord>& record = CachedQueuePage(pageId);
+    if (record.use_count() > 1)
+        record = std::make_shared<QueuePageRecord>(*record);
+    return *record;
+}
+
+std::shared_ptr<QueuePageRecord>& QueueStore::CachedQueuePage(const QString& pageId) {
     const ObjectIdKey key(pageId);
     const auto cached = m_queues.pages.find(key);
     if (cached != m_queues.pages.end())
@@ -127,7 +134,7 @@ QueuePageRecord& QueueStore::LoadQueuePage(const QString& pageId) {
         }
     }
     LoadQueuePages(batch);
-    return m_queues.pages[key];
+    return m_queues.pages.at(key);
 }
 
 void QueueStore::LoadQueuePages(const std::vector<PageToLoad>& batch) {
@@ -194,6 +201,6 @@ void QueueStore::LoadQueuePages(const std::vector<PageToLoad>& batch) {
         PageFold& fold = folds[i];
         if (fold.found)
             fold.Finish(m_context.Images());
-        m_queues.pages.insert_or_assign(batch[i].key, std::move(fold.record));
+        m_queues.pages.insert_or_assign(batch[i].key, std::make_shared<QueuePageRecord>(std::move(fold.record)));
     }
 }

@@ -17,7 +17,7 @@ void QueueStore::ForgetQueuePages(const IdList& pageIds) {
 
 void QueueStore::ForgetOrderItemQueuePages(const QString& orderItemKey) {
     for (auto it = m_queues.pages.begin(); it != m_queues.pages.end();) {
-        if (it->second.OrderItemKey == orderItemKey)
+        if (it->second->OrderItemKey == orderItemKey)
             it = m_queues.pages.erase(it);
         else
             ++it;
@@ -28,7 +28,7 @@ void QueueStore::ForgetOrderQueuePages(const QString& orderKey) {
     if (orderKey.isEmpty())
         return;
     for (auto it = m_queues.pages.begin(); it != m_queues.pages.end();) {
-        if (it->second.OrderKey == orderKey)
+        if (it->second->OrderKey == orderKey)
             it = m_queues.pages.erase(it);
         else
             ++it;
@@ -41,7 +41,7 @@ void QueueStore::ForgetObjectQueuePages(const ObjectRef& object) {
         return;
     const ObjectIdKey objectKey(object.key);
     for (auto it = m_queues.pages.begin(); it != m_queues.pages.end();) {
-        const ObjectRef& shown = it->second.Object;
+        const ObjectRef& shown = it->second->Object;
         // "7" and "007" name the same object, as in the match indexes.
         if (shown.kind == object.kind && ObjectIdKey(shown.key) == objectKey)
             it = m_queues.pages.erase(it);

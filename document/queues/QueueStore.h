@@ -39,6 +39,7 @@ public:
     IdList GetCustomerQueuePages(const QString& customerId) override;
     bool IsObjectInQueues(const ObjectRef& object) override;
     QueuePageRecord GetQueuePage(const QString& pageId) override;
+    std::shared_ptr<const QueuePageRecord> GetSharedQueuePage(const QString& pageId) override;
     QueuePageContent GetQueuePageObject(const QString& pageId) override;
     bool IsQueuePageHeld(const QString& pageId) override;
     bool IsQueuePageDone(const QString& pageId) override;
@@ -47,9 +48,13 @@ public:
     bool GetQueueFlag() override;
 
     // ---- Page records (QueuePageLoader.cpp) ----------------------------------------------------
-    // The cached record of the page, loaded on first use. Valid until the
-    // page cache changes.
+    // The cached record of the page, loaded on first use, to change: a
+    // record shared with a holder is first replaced by a copy of its own.
+    // Valid until the page cache changes.
     QueuePageRecord& LoadQueuePage(const QString& pageId);
+    // The cache's slot of the page, loaded on first use; a record that is
+    // shared is only read, never changed in place.
+    std::shared_ptr<QueuePageRecord>& CachedQueuePage(const QString& pageId);
     void ForgetQueuePages(const IdList& pageIds) override;
     void ForgetOrderItemQueuePages(const QString& orderItemKey) override;
     void ForgetObjectQueuePages(const ObjectRef& object) override;

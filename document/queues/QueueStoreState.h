@@ -21,7 +21,9 @@ struct QueueStoreState {
     QString selectedPackSet;
 
     // ---- Pages --------------------------------------------------------------------
-    ObjectIdHashMap<QueuePageRecord> pages;
+    // Shared with the pages that hold them: a write to a shared record
+    // replaces it with a changed copy (QueueStore::LoadQueuePage).
+    ObjectIdHashMap<std::shared_ptr<QueuePageRecord>> pages;
     // The pages the last FindQueuePages found, loaded many at a time when
     // one of them is read.
     IdList foundPages;

@@ -67,7 +67,7 @@ QString CollageNumberText(int number) {
 // Construction
 
 CPacksPageCollage::CPacksPageCollage(CTheDocument* document, const QString& queuePageId)
-    : CPacksPageCollage(document, document->GetQueuePage(queuePageId)) {}
+    : CPacksPageCollage(document, *document->GetSharedQueuePage(queuePageId)) {}
 
 CPacksPageCollage::CPacksPageCollage(CTheDocument* document, const QueuePageRecord& record) : CPage(document) {
     m_shown = record.Object;

@@ -109,13 +109,13 @@ QString DigestAsGuidText(const QByteArray& digest) {
 // Construction
 
 CPackPage_::CPackPage_(CTheDocument* document, const QString& queuePageId, int purpose)
-    : CPackPage_(document, document->GetQueuePage(queuePageId), purpose) {}
+    : CPackPage_(document, document->GetSharedQueuePage(queuePageId), purpose) {}
 
-CPackPage_::CPackPage_(CTheDocument* document, QueuePageRecord record, int purpose)
+CPackPage_::CPackPage_(CTheDocument* document, std::shared_ptr<const QueuePageRecord> record, int purpose)
     : CPage(document), m_record(std::move(record)), m_purpose(purpose) {
-    m_owner = m_record.Owner;
-    m_packName = m_record.Layout;
-    m_plateName = m_record.Item;
+    m_owner = m_record->Owner;
+    m_packName = m_record->Layout;
+    m_plateName = m_record->Item;
     // Each name is looked up once; the record is then taken by its place.
     const CPacks* packs = GetPacks();
     const int pack = m_packName.isEmpty() ? -1 : packs->FindPack(PackRef{-1, m_packName});
@@ -127,10 +127,16 @@ CPackPage_::CPackPage_(CTheDocument* document, QueuePageRecord record, int purpo
     CheckLayouts(pack != -1, plate != -1);
 }
 
+// The record of the pages made from explicit data, shared by all of them.
+static const std::shared_ptr<const QueuePageRecord>& NoQueuePage() {
+    static const auto none = std::make_shared<const QueuePageRecord>();
+    return none;
+}
+
 CPackPage_::CPackPage_(CTheDocument* document, const ObjectRef& owner, const CPacks::PackRecord& pack,
                        const CPacks::PlateLayoutRecord& plate, int purpose)
-    : CPage(document), m_packName(pack.Name), m_plateName(plate.Name), m_purpose(purpose), m_owner(owner), m_pack(pack),
-      m_plate(plate) {
+    : CPage(document), m_packName(pack.Name), m_record(NoQueuePage()), m_plateName(plate.Name), m_purpose(purpose),
+      m_owner(owner), m_pack(pack), m_plate(plate) {
     CTheDocument* known = GetDocument();
     CheckLayouts(!m_packName.isEmpty() && known->HasPack(m_packName),
                  !m_plateName.isEmpty() && known->HasPlateLayout(m_plateName));
@@ -491,9 +497,9 @@ void CPackPage_::RenderEmbedded(BuildContext& context, const ImageRef& image, co
 // Fields
 
 QString CPackPage_::CustomerKey() {
-    if (m_record.CustomerId.isEmpty() || !GetDocument())
+    if (m_record->CustomerId.isEmpty() || !GetDocument())
         return QString();
-    return GetDocument()->GetCustomer(m_record.CustomerId).CustomerKey;
+    return GetDocument()->GetCustomer(m_record->CustomerId).CustomerKey;
 }
 
 bool CPackPage_::GetHolderValue(const HolderProperties&, const QString*, const QString&, int, VARIANT&, int) {
@@ -508,25 +514,25 @@ bool CPackPage_::GetValue(const QString* object, const QString& field, int flags
     if (object && !object->isEmpty()) {
         if (IsObjectName(object, "product")) {
             if (IsFieldName(field, "code"))
-                return AnswerText(result, m_record.ProductCode);
+                return AnswerText(result, m_record->ProductCode);
             if (IsFieldName(field, "name") || IsFieldName(field, "description"))
-                return AnswerText(result, m_record.ProductDescription);
+                return AnswerText(result, m_record->ProductDescription);
             return false;
         }
         if (IsObjectName(object, "order")) {
             if (!m_orderSource) {
-                if (m_record.OrderKey.isEmpty())
+                if (m_record->OrderKey.isEmpty())
                     return false;
-                m_orderSource = std::make_unique<COrderInfoSource>(document, document->GetOrderId(m_record.OrderKey));
+                m_orderSource = std::make_unique<COrderInfoSource>(document, document->GetOrderId(m_record->OrderKey));
             }
             return m_orderSource->GetValue(nullptr, field, flags, result, FieldKindText);
         }
         if (IsObjectName(object, "orderitem")) {
             if (!m_orderItemSource) {
-                if (m_record.OrderItemKey.isEmpty())
+                if (m_record->OrderItemKey.isEmpty())
                     return false;
                 m_orderItemSource = std::make_unique<COrderItemInfoSource>(
-                        document, document->GetOrderItemId(m_record.OrderItemKey), QString());
+                        document, document->GetOrderItemId(m_record->OrderItemKey), QString());
             }
             return m_orderItemSource->GetValue(nullptr, field, flags, result, FieldKindText);
         }
@@ -542,34 +548,34 @@ bool CPackPage_::GetValue(const QString* object, const QString& field, int flags
     if (!document || !document->UsesOrders())
         return false;
     if (IsFieldName(field, "package"))
-        return AnswerText(result, CodeAndName(m_record.PackageCode, m_record.PackageName));
+        return AnswerText(result, CodeAndName(m_record->PackageCode, m_record->PackageName));
     if (IsFieldName(field, "packagecode"))
-        return AnswerText(result, m_record.PackageCode);
+        return AnswerText(result, m_record->PackageCode);
     if (IsFieldName(field, "packagename") || IsFieldName(field, "packagedescription") ||
         IsFieldName(field, "packagetitle"))
-        return AnswerText(result, m_record.PackageName);
+        return AnswerText(result, m_record->PackageName);
     if (IsFieldName(field, "product"))
-        return AnswerText(result, CodeAndName(m_record.ProductCode, m_record.ProductDescription));
+        return AnswerText(result, CodeAndName(m_record->ProductCode, m_record->ProductDescription));
     if (IsFieldName(field, "productcode"))
-        return AnswerText(result, m_record.ProductCode);
+        return AnswerText(result, m_record->ProductCode);
     if (IsFieldName(field, "productname") || IsFieldName(field, "productdescription") ||
         IsFieldName(field, "producttitle"))
-        return AnswerText(result, m_record.ProductDescription);
+        return AnswerText(result, m_record->ProductDescription);
     if (IsFieldName(field, "orderkey"))
-        return AnswerText(result, m_record.OrderKey);
+        return AnswerText(result, m_record->OrderKey);
     if (IsFieldName(field, "customerkey"))
         return AnswerText(result, CustomerKey());
     if (IsFieldName(field, "ordersetname"))
-        return AnswerText(result, document->GetPreOrderSetName(m_record.PreOrderSetId));
+        return AnswerText(result, document->GetPreOrderSetName(m_record->PreOrderSetId));
     if (IsFieldName(field, "order-thisorder"))
         return AnswerText(result,
-                          m_record.OrderKey.isEmpty() ? QString() : document->GetOrderItemsText(m_record.OrderKey));
+                          m_record->OrderKey.isEmpty() ? QString() : document->GetOrderItemsText(m_record->OrderKey));
     if (IsFieldName(field, "order-thisset"))
-        return AnswerText(result, m_record.OrderKey.isEmpty()
+        return AnswerText(result, m_record->OrderKey.isEmpty()
                                           ? QString()
-                                          : document->GetObjectOrdersText(m_record.Object, m_record.PreOrderSetId));
+                                          : document->GetObjectOrdersText(m_record->Object, m_record->PreOrderSetId));
     if (IsFieldName(field, "order-defaultset"))
-        return AnswerText(result, document->GetObjectOrdersText(m_record.Object, QString()));
+        return AnswerText(result, document->GetObjectOrdersText(m_record->Object, QString()));
     QString setName;
     if (SetNameOf(field, setName)) {
         QString text;
@@ -578,7 +584,7 @@ bool CPackPage_::GetValue(const QString* object, const QString& field, int flags
                 continue;
             if (!text.isEmpty())
                 text += QStringLiteral(" / ");
-            text += document->GetObjectOrdersText(m_record.Object, set);
+            text += document->GetObjectOrdersText(m_record->Object, set);
         }
         return AnswerText(result, text);
     }

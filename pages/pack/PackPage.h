@@ -124,12 +124,12 @@ public:
 
     const CPacks::PackRecord& PackDefinition() const { return m_pack; }
     const CPacks::PlateLayoutRecord& PlateDefinition() const { return m_plate; }
-    const QueuePageRecord& QueuePage() const { return m_record; }
+    const QueuePageRecord& QueuePage() const { return *m_record; }
 
 protected:
     // From a production-queue page, by its id or with its record in hand.
     CPackPage_(CTheDocument* document, const QString& queuePageId, int purpose);
-    CPackPage_(CTheDocument* document, QueuePageRecord record, int purpose);
+    CPackPage_(CTheDocument* document, std::shared_ptr<const QueuePageRecord> record, int purpose);
     // From explicit data; the queue page record stays empty.
     CPackPage_(CTheDocument* document, const ObjectRef& owner, const CPacks::PackRecord& pack,
                const CPacks::PlateLayoutRecord& plate, int purpose);
@@ -181,7 +181,9 @@ protected:
     int m_prepareCursor = 0;
     QString m_packName;
     QString m_plateName;
-    QueuePageRecord m_record;
+    // Shared with the queue's page cache, which never changes it in place;
+    // one empty record for the pages made from explicit data.
+    std::shared_ptr<const QueuePageRecord> m_record;
     int m_purpose = PurposeDefault;
     ObjectRef m_owner;
     QString m_typeText;

@@ -45,8 +45,8 @@ QString ImagePageCaption(const DigitalOutput& digital) {
 }
 
 CPackPage::CPackPage(CTheDocument* document, const QString& queuePageId, int purpose) : CPage(document) {
-    QueuePageRecord record = document->GetQueuePage(queuePageId);
-    const bool download = IsDigitalDownload(record.Digital);
+    std::shared_ptr<const QueuePageRecord> record = document->GetSharedQueuePage(queuePageId);
+    const bool download = IsDigitalDownload(record->Digital);
     PagePtr page = MakeQueuePage(document, std::move(record), purpose);
     if (page && download)
         page = std::make_shared<CDownloadPage>(document, std::move(page));
@@ -88,17 +88,22 @@ CPage& CPackPage::Held() {
 }
 
 PagePtr CPackPage::MakeQueuePage(CTheDocument* document, QueuePageRecord record, int purpose) {
+    return MakeQueuePage(document, std::make_shared<const QueuePageRecord>(std::move(record)), purpose);
+}
+
+PagePtr CPackPage::MakeQueuePage(CTheDocument* document, std::shared_ptr<const QueuePageRecord> shared, int purpose) {
+    const QueuePageRecord& record = *shared;
     switch (record.PageType) {
     case QueuePagePack:
         switch (record.Object.kind) {
         case ObjectKindFolder:
-            return std::make_shared<CPackPageFolder>(document, std::move(record), purpose);
+            return std::make_shared<CPackPageFolder>(document, std::move(shared), purpose);
         case ObjectKindSubject:
-            return std::make_shared<CPackPageItem>(document, std::move(record), purpose);
+            return std::make_shared<CPackPageItem>(document, std::move(shared), purpose);
         case ObjectKindFamily:
-            return std::make_shared<CPackPageFamily>(document, std::move(record), purpose);
+            return std::make_shared<CPackPageFamily>(document, std::move(shared), purpose);
         case ObjectKindImage:
-            return std::make_shared<CPackPageImage>(document, std::move(record), purpose);
+            return std::make_shared<CPackPageImage>(document, std::move(shared), purpose);
         default:
             throw std::invalid_argument(kInvalidObjectType);
         }

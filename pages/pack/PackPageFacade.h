@@ -89,6 +89,8 @@ protected:
     explicit CPackPage(CTheDocument* document) : CPage(document) {}
     // The page of a queue page's record, before any download wrapping.
     static PagePtr MakeQueuePage(CTheDocument* document, QueuePageRecord record, int purpose);
+    // The same with the record shared with the queue's page cache (no copy).
+    static PagePtr MakeQueuePage(CTheDocument* document, std::shared_ptr<const QueuePageRecord> record, int purpose);
 
 private:
     // The held page; std::runtime_error "CPackPage is invalid" without one.

@@ -34,17 +34,17 @@ CPackPageFamily::CPackPageFamily(CTheDocument* document, const QString& familyKe
 }
 
 CPackPageFamily::CPackPageFamily(CTheDocument* document, const QString& queuePageId, int purpose)
-    : CPackPageFamily(document, document->GetQueuePage(queuePageId), purpose) {}
+    : CPackPageFamily(document, document->GetSharedQueuePage(queuePageId), purpose) {}
 
-CPackPageFamily::CPackPageFamily(CTheDocument* document, QueuePageRecord record, int purpose)
+CPackPageFamily::CPackPageFamily(CTheDocument* document, std::shared_ptr<const QueuePageRecord> record, int purpose)
     : CPosePackPage(document, std::move(record), purpose) {
-    m_family = m_record.Object.key;
-    m_pose = m_record.Pose;
-    m_view = m_record.View;
-    m_backgroundKey = m_record.BackgroundId;
-    m_pageTexts = m_record.Texts;
-    if (!m_record.ImageId.isEmpty())
-        GivePicture(m_record.ImageId);
+    m_family = m_record->Object.key;
+    m_pose = m_record->Pose;
+    m_view = m_record->View;
+    m_backgroundKey = m_record->BackgroundId;
+    m_pageTexts = m_record->Texts;
+    if (!m_record->ImageId.isEmpty())
+        GivePicture(m_record->ImageId);
 }
 
 CPackPageFamily::~CPackPageFamily() = default;

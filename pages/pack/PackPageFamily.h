@@ -21,7 +21,7 @@ public:
                     const CPacks::PlateLayoutRecord& plate, const OrderItemTexts& pageTexts, int purpose);
     // From a production-queue page.
     CPackPageFamily(CTheDocument* document, const QString& queuePageId, int purpose);
-    CPackPageFamily(CTheDocument* document, QueuePageRecord record, int purpose);
+    CPackPageFamily(CTheDocument* document, std::shared_ptr<const QueuePageRecord> record, int purpose);
     ~CPackPageFamily() override;
 
     QByteArray GetHash() override;

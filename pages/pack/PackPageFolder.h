@@ -18,7 +18,7 @@ public:
                     const QString& backgroundKey, const CPacks::PackRecord& pack,
                     const CPacks::PlateLayoutRecord& plate, const OrderItemTexts& pageTexts, int purpose);
     CPackPageFolder(CTheDocument* document, const QString& queuePageId, int purpose);
-    CPackPageFolder(CTheDocument* document, QueuePageRecord record, int purpose);
+    CPackPageFolder(CTheDocument* document, std::shared_ptr<const QueuePageRecord> record, int purpose);
     ~CPackPageFolder() override;
 
     QByteArray GetHash() override;

@@ -40,11 +40,11 @@ CPackPageImage::CPackPageImage(CTheDocument* document, const QString& imageKey, 
     : CPackPageImage(document, imageKey, QString(), owner, pose, pack, plate, purpose) {}
 
 CPackPageImage::CPackPageImage(CTheDocument* document, const QString& queuePageId, int purpose)
-    : CPackPageImage(document, document->GetQueuePage(queuePageId), purpose) {}
+    : CPackPageImage(document, document->GetSharedQueuePage(queuePageId), purpose) {}
 
-CPackPageImage::CPackPageImage(CTheDocument* document, QueuePageRecord record, int purpose)
+CPackPageImage::CPackPageImage(CTheDocument* document, std::shared_ptr<const QueuePageRecord> record, int purpose)
     : CPackPage_(document, std::move(record), purpose) {
-    m_imageKey = m_record.Object.key;
+    m_imageKey = m_record->Object.key;
 }
 
 CPackPageImage::~CPackPageImage() = default;

@@ -17,7 +17,7 @@ public:
     CPackPageImage(CTheDocument* document, const QString& imageKey, const ObjectRef& owner, const PackPose& pose,
                    const CPacks::PackRecord& pack, const CPacks::PlateLayoutRecord& plate, int purpose);
     CPackPageImage(CTheDocument* document, const QString& queuePageId, int purpose);
-    CPackPageImage(CTheDocument* document, QueuePageRecord record, int purpose);
+    CPackPageImage(CTheDocument* document, std::shared_ptr<const QueuePageRecord> record, int purpose);
     ~CPackPageImage() override;
 
     QByteArray GetHash() override;

@@ -21,7 +21,7 @@ public:
                   const QString& backgroundKey, const CPacks::PackRecord& pack, const CPacks::PlateLayoutRecord& plate,
                   const OrderItemTexts& pageTexts, int purpose);
     CPackPageItem(CTheDocument* document, const QString& queuePageId, int purpose);
-    CPackPageItem(CTheDocument* document, QueuePageRecord record, int purpose);
+    CPackPageItem(CTheDocument* document, std::shared_ptr<const QueuePageRecord> record, int purpose);
     ~CPackPageItem() override;
 
     // The page's options text (a product's settings text; from a queue page,

@@ -162,12 +162,14 @@ TEST_F(QueuePageEditingDb, EachChangeWritesItsRowsAndKeepsTheRecordInStep) {
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QString pageId = c.addPage();
-        backend->Queues().GetQueuePage(pageId); // cached before the change
+        const QueuePageRecord before = backend->Queues().GetQueuePage(pageId); // cached before the change
+        const auto held = backend->Queues().GetSharedQueuePage(pageId);        // as a page holds it
         events.Clear();
         c.edit(*backend, pageId);
         EXPECT_EQ(TableRows(c.table, pageId), c.rows);
         EXPECT_EQ(events.Names(), c.events);
         ExpectCachedEqualsFresh(pageId);
+        EXPECT_TRUE(*held == before); // the holder keeps the record it was given
     }
 }
 

@@ -12,7 +12,12 @@ namespace {
 class FieldsPage : public CPackPageImage {
 public:
     using CPackPageImage::CPackPageImage;
-    QueuePageRecord& Record() { return m_record; }
+    // A record of the page's own, to change.
+    QueuePageRecord& Record() {
+        auto own = std::make_shared<QueuePageRecord>(*m_record);
+        m_record = own;
+        return *own;
+    }
     OrderItemTexts& Texts() { return m_pageTexts; }
     QString Customer(const char* field) {
         VARIANT result;

@@ -144,6 +144,15 @@ CPackPage_::CPackPage_(CTheDocument* document, const ObjectRef& owner, const CPa
 
 CPackPage_::~CPackPage_() = default;
 
+void CPackPage_::TakeRecordContents() {
+    m_pose = m_record->Pose;
+    m_view = m_record->View;
+    m_backgroundKey = m_record->BackgroundId;
+    m_pageTexts = m_record->Texts;
+    if (!m_record->ImageId.isEmpty())
+        GivePicture(m_record->ImageId);
+}
+
 void CPackPage_::Resolve() {
     if (m_keysFound)
         return;

@@ -140,6 +140,9 @@ protected:
     // them calls Resolve first.
     void Resolve();
     virtual void FindKeys() {}
+    // The pose, view, background, texts and picture the queue page's
+    // record gives the page of its own object.
+    void TakeRecordContents();
     // The picture the page was made with; else FindKeys finds it.
     void GivePicture(const QString& imageKey) {
         m_givenImage = imageKey;

@@ -39,12 +39,7 @@ CPackPageFamily::CPackPageFamily(CTheDocument* document, const QString& queuePag
 CPackPageFamily::CPackPageFamily(CTheDocument* document, std::shared_ptr<const QueuePageRecord> record, int purpose)
     : CPosePackPage(document, std::move(record), purpose) {
     m_family = m_record->Object.key;
-    m_pose = m_record->Pose;
-    m_view = m_record->View;
-    m_backgroundKey = m_record->BackgroundId;
-    m_pageTexts = m_record->Texts;
-    if (!m_record->ImageId.isEmpty())
-        GivePicture(m_record->ImageId);
+    TakeRecordContents();
 }
 
 CPackPageFamily::~CPackPageFamily() = default;

@@ -36,12 +36,7 @@ CPackPageFolder::CPackPageFolder(CTheDocument* document, const QString& queuePag
 CPackPageFolder::CPackPageFolder(CTheDocument* document, std::shared_ptr<const QueuePageRecord> record, int purpose)
     : CPosePackPage(document, std::move(record), purpose) {
     m_folder = m_record->Object.key;
-    m_pose = m_record->Pose;
-    m_view = m_record->View;
-    m_backgroundKey = m_record->BackgroundId;
-    m_pageTexts = m_record->Texts;
-    if (!m_record->ImageId.isEmpty())
-        GivePicture(m_record->ImageId);
+    TakeRecordContents();
 }
 
 CPackPageFolder::~CPackPageFolder() = default;

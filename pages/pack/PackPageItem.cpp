@@ -82,13 +82,8 @@ CPackPageItem::CPackPageItem(CTheDocument* document, const QString& queuePageId,
 CPackPageItem::CPackPageItem(CTheDocument* document, std::shared_ptr<const QueuePageRecord> record, int purpose)
     : CPosePackPage(document, std::move(record), purpose) {
     m_subject = m_record->Object.key;
-    m_pose = m_record->Pose;
-    m_view = m_record->View;
-    m_backgroundKey = m_record->BackgroundId;
-    m_pageTexts = m_record->Texts;
+    TakeRecordContents();
     m_options = m_record->Specialize;
-    if (!m_record->ImageId.isEmpty())
-        GivePicture(m_record->ImageId);
 }
 
 CPackPageItem::~CPackPageItem() = default;

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <vector>
 
 namespace importsql {
 
@@ -100,6 +101,53 @@ QByteArray LookUp(KeyKind kind, const QByteArray& key, const QByteArray& jobKey,
 }
 
 } // namespace
+
+// One statement of a row per job key (its count of jobs) and per pair (the
+// background's id), each the look-up of the keys as literals.
+ImportKeys::JobsAndBackgrounds ImportKeys::FindJobsAndBackgrounds(sql::Server& connection, const QSet<QString>& jobKeys,
+                                                                  const QSet<Pair>& backgrounds) {
+    struct Row {
+        QString job;
+        QString background;
+        bool isBackground;
+    };
+    std::vector<Row> rows;
+    rows.reserve(jobKeys.size() + backgrounds.size());
+    for (const QString& job : jobKeys)
+        rows.push_back({job, QString(), false});
+    for (const Pair& pair : backgrounds)
+        rows.push_back({pair.first, pair.second, true});
+    JobsAndBackgrounds found;
+    const auto literal = [](const QString& text) { return sql::MySqlLiteral(sql::Value::FromText(text)); };
+    for (std::size_t first = 0; first < rows.size(); first += kKeysPerStatement) {
+        const std::size_t end = std::min(rows.size(), first + kKeysPerStatement);
+        QByteArray sql;
+        for (std::size_t i = first; i < end; ++i) {
+            const Row& row = rows[i];
+            sql += (i == first ? "SELECT " : " UNION ALL SELECT ") + QByteArray::number(qulonglong(i));
+            sql += row.isBackground
+                           ? ",(SELECT BackgroundID FROM Backgrounds WHERE JobID=(SELECT JobID FROM Jobs WHERE "
+                             "JobKey=" +
+                                     literal(row.job) + ") AND BackgroundKey=" + literal(row.background) + ")"
+                           : ",(SELECT COUNT(*) FROM Jobs WHERE JobKey=" + literal(row.job) + ")";
+        }
+        auto result = connection.Execute(sql);
+        while (result->Next()) {
+            sql::Value index;
+            result->Get(0, &index);
+            const Row& row = rows[std::size_t(index.ToInt())];
+            if (!row.isBackground) {
+                sql::Value count;
+                found.knownJobs.insert(row.job, result->Get(1, &count) && count.ToInt() != 0);
+                continue;
+            }
+            const QByteArray id = IdLiteral(*result, 1);
+            if (id != "NULL")
+                found.storedBackgrounds.insert({row.job, row.background}, id);
+        }
+    }
+    return found;
+}
 
 QByteArray ImportKeys::LookUpInJob(KeyKind kind, const QByteArray& key, const QByteArray& jobKey) {
     return LookUp(kind, key, jobKey, false);

@@ -11,6 +11,7 @@
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 #include "base/sql/MultiRowInsert.h"
+#include "orders/portal/BackgroundPrefetch.h"
 #include "orders/portal/ImportKeys.h"
 #include "orders/portal/ImportStatements.h"
 #include "orders/portal/OnlineOrderReader.h"
@@ -77,6 +78,31 @@ private:
     sql::Server& m_connection;
 };
 
+// Calls back with each background key the order's image rows name, in the
+// order they are gathered, up to the first the order does not describe
+// (where gathering fails the order).
+template <class Take>
+void ForEachBackground(const online::Order& order, Take take) {
+    const auto visit = [&](const online::Item& item, const QString& key) {
+        if (key.isEmpty())
+            return true;
+        if (std::none_of(order.backgrounds.begin(), order.backgrounds.end(),
+                         [&](const online::Background& background) { return background.key == key; }))
+            return false;
+        take(item, key);
+        return true;
+    };
+    for (const online::Item& item : order.items) {
+        for (const online::ItemImage& image : item.images)
+            if (!visit(item, image.background))
+                return;
+        for (const online::Component& component : item.components)
+            for (const online::ComponentImage& image : component.images)
+                if (!visit(item, image.background))
+                    return;
+    }
+}
+
 class Import {
 public:
     Import(sql::Server& connection, const HttpClient& client, bool star, bool holdNotes)
@@ -88,6 +114,7 @@ public:
     void Run(const online::OrderList& list, OrderStatusReport& report);
 
 private:
+    void StartBackgroundFetches(const online::OrderList& list);
     bool IsKnownJob(const QString& jobKey);
     bool IsRetouching(const QString& productKey);
     void FindStoredOrders(const online::OrderList& list);
@@ -118,11 +145,12 @@ private:
     // these are deleted before their order is stored (again).
     QSet<QString> m_storedOrders;
     // Backgrounds of the order being stored that it found or stored, and
-    // those of the orders committed before (job key, background key): their
-    // ids.
+    // those found at the start or stored by the orders committed before
+    // (job key, background key): their ids.
     QHash<QString, QByteArray> m_handledBackgrounds;
     QHash<QPair<QString, QString>, QByteArray> m_storedBackgrounds;
     QSet<QPair<QString, QString>> m_missingBackgrounds;
+    std::unique_ptr<BackgroundPrefetch> m_prefetch;
     importsql::ImportKeys m_keys;
     // The step between the ids of one statement's rows; 0 when they need not
     // be consecutive.
@@ -169,6 +197,37 @@ bool Import::IsKnownJob(const QString& jobKey) {
     return known;
 }
 
+// The list's jobs and the backgrounds its orders need are looked up in one
+// statement before any other, and those the jobs lack start to be fetched,
+// each for the first order that needs it: the fetches run while the
+// customers are written and the keys looked up.
+void Import::StartBackgroundFetches(const online::OrderList& list) {
+    QSet<QString> jobs;
+    QSet<QPair<QString, QString>> needed;
+    for (const online::Order& order : list.orders) {
+        jobs.insert(order.job);
+        ForEachBackground(order, [&](const online::Item&, const QString& key) { needed.insert({order.job, key}); });
+    }
+    const auto found = importsql::ImportKeys::FindJobsAndBackgrounds(m_connection, jobs, needed);
+    m_jobs = found.knownJobs;
+    QList<QPair<QString, QString>> fetches;
+    for (const online::Order& order : list.orders) {
+        if (!IsKnownJob(order.job))
+            continue;
+        ForEachBackground(order, [&](const online::Item& item, const QString& key) {
+            const QPair<QString, QString> jobAndKey(order.job, key);
+            const auto stored = found.storedBackgrounds.constFind(jobAndKey);
+            if (stored != found.storedBackgrounds.constEnd()) {
+                m_storedBackgrounds.insert(jobAndKey, stored.value());
+            } else if (!m_missingBackgrounds.contains(jobAndKey)) {
+                m_missingBackgrounds.insert(jobAndKey);
+                fetches.append({item.offer, key});
+            }
+        });
+    }
+    m_prefetch = std::make_unique<BackgroundPrefetch>(m_client, fetches);
+}
+
 // The retouch rows are made only for orders with a retouching product.
 bool Import::IsRetouching(const QString& productKey) {
     auto found = m_retouchProducts.constFind(productKey);
@@ -206,6 +265,7 @@ void Import::FindStoredOrders(const online::OrderList& list) {
 
 void Import::Run(const online::OrderList& list, OrderStatusReport& report) {
     const ExecuteAllScope scope(m_connection);
+    StartBackgroundFetches(list);
     QSet<QString> referenced;
     for (const online::Order& order : list.orders)
         if (IsKnownJob(order.job))
@@ -608,7 +668,9 @@ QByteArray Import::HandleBackground(const online::Order& order, const online::It
             m_missingBackgrounds.insert(jobAndKey);
             throw NeedsWrites();
         }
-        const QByteArray bytes = GetOnlineBackground(m_client, item.offer, key);
+        QByteArray bytes;
+        if (!m_prefetch || !m_prefetch->Take(item.offer, key, &bytes))
+            bytes = GetOnlineBackground(m_client, item.offer, key);
         m_statements.Run(importsql::BackgroundInsert,
                          {Text(order.job), Text(key), sql::Value::FromBlob(bytes), TextOrNull(described->code),
                           TextOrNull(described->source), TextOrNull(described->description)});

@@ -3,11 +3,13 @@
 // answer and a cut-off import end.
 #include "orders/portal/OnlineOrderImport.h"
 
+#include "base/CurrentException.h"
 #include "base/Options.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Value.h"
 #include "orders/portal/ImportStatements.h"
 #include "orders/portal/OnlineOrderReader.h"
+#include "orders/portal/PortalRequests.h"
 #include "document/schema/JobSchema.h"
 #include "orders/portal/tests/db/ImportFixture.h"
 #include "tests/support/PrivateServer.h"
@@ -183,6 +185,34 @@ TEST_F(OnlineOrderImportTest, OrdersSentWhileTheNextAreGatheredKeepTheirOrderAnd
     EXPECT_EQ(OrderKeys(), stored);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItemText"), 2 * (kOrders - 1));
     EXPECT_EQ(BackgroundFetches(), 2);
+}
+
+// Two orders need the background the job lacks, each through its own offer.
+// The first one's transfer breaks off: that order fails with the text the
+// request gives, and the second fetches the background itself and stores it
+// whole.
+TEST_F(OnlineOrderImportTest, ABrokenBackgroundTransferFailsOnlyTheOrderThatMadeIt) {
+    QByteArray document = Orders({{"A", "B1"}, {"B", "B1"}});
+    document.replace("key=\"A-1\" shoot-subject=\"S2\" offer=\"OFF1\"",
+                     "key=\"A-1\" shoot-subject=\"S2\" offer=\"OFF2\"");
+    Serve(document,
+          {Route(QStringLiteral("/yxo/offers/OFF2/backgrounds/B1"), {{"body_file", "b1.jpg"}, {"cut", 100}})});
+    const auto [failures, what] = DownloadExpectingFailures(*connection);
+    ASSERT_EQ(failures.size(), 1) << what.toStdString();
+    EXPECT_EQ(failures.first().orderKey, "A");
+    EXPECT_EQ(Reports(), QList<QStringList>({{"B"}}));
+    EXPECT_EQ(OrderKeys(), QStringList({"B"}));
+    EXPECT_EQ(BackgroundFetches(), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Backgrounds WHERE BackgroundKey='B1'"), 1);
+    EXPECT_EQ(Count("SELECT LENGTH(Image) FROM Backgrounds WHERE BackgroundKey='B1'"), kBackgroundB1.size());
+    QString direct;
+    try {
+        GetOnlineBackground(MakeClient(), QStringLiteral("OFF2"), QStringLiteral("B1"));
+    } catch (...) {
+        direct = CurrentException().ToQString();
+    }
+    EXPECT_TRUE(direct.startsWith("Unable to get background [B1]")) << direct.toStdString();
+    EXPECT_EQ(failures.first().error, direct);
 }
 
 // Where the server may give one statement's rows ids with gaps, an order's

@@ -262,14 +262,18 @@ void Reader::ReadRoot(OrderList& list) {
 
 Order Reader::ReadOrder() {
     Order order;
-    const QXmlStreamAttributes attributes = m_xml.attributes();
-    order.job = attributes.value(QLatin1String("job")).toString();
-    order.key = attributes.value(QLatin1String("key")).toString();
-    order.customer = attributes.value(QLatin1String("customer")).toString();
-    order.created = ReadDateTime(attributes.value(QLatin1String("date")));
-    const QStringRef dateSite = attributes.value(QLatin1String("date-site"));
-    order.date = dateSite.isEmpty() ? order.created.toLocalTime().date() : ReadDate(dateSite);
-    order.language = attributes.value(QLatin1String("language")).toString();
+    {
+        // Let go of the reader's attributes before it reads on: a copy
+        // held would make it copy them at the next element.
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        order.job = attributes.value(QLatin1String("job")).toString();
+        order.key = attributes.value(QLatin1String("key")).toString();
+        order.customer = attributes.value(QLatin1String("customer")).toString();
+        order.created = ReadDateTime(attributes.value(QLatin1String("date")));
+        const QStringRef dateSite = attributes.value(QLatin1String("date-site"));
+        order.date = dateSite.isEmpty() ? order.created.toLocalTime().date() : ReadDate(dateSite);
+        order.language = attributes.value(QLatin1String("language")).toString();
+    }
 
     enum : unsigned {
         kCharges = 1,
@@ -355,15 +359,17 @@ void Reader::ReadCharges(Order& order) {
 }
 
 void Reader::ReadPayment(Payment& payment) {
-    const QXmlStreamAttributes attributes = m_xml.attributes();
-    payment.paid = attributes.value(QLatin1String("paid")).toString();
-    payment.method = attributes.value(QLatin1String("pmt-method")).toString();
-    payment.reference = attributes.value(QLatin1String("pmt-reference")).toString();
-    payment.ccType = attributes.value(QLatin1String("pmt-cc-type")).toString();
-    payment.ccNumber = attributes.value(QLatin1String("pmt-cc-number")).toString();
-    payment.amount = ReadAmount(attributes.value(QLatin1String("pmt-amount")));
-    payment.currency = attributes.value(QLatin1String("pmt-currency")).toString();
-    payment.failureReason = attributes.value(QLatin1String("pmt-failure-reason")).toString();
+    {
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        payment.paid = attributes.value(QLatin1String("paid")).toString();
+        payment.method = attributes.value(QLatin1String("pmt-method")).toString();
+        payment.reference = attributes.value(QLatin1String("pmt-reference")).toString();
+        payment.ccType = attributes.value(QLatin1String("pmt-cc-type")).toString();
+        payment.ccNumber = attributes.value(QLatin1String("pmt-cc-number")).toString();
+        payment.amount = ReadAmount(attributes.value(QLatin1String("pmt-amount")));
+        payment.currency = attributes.value(QLatin1String("pmt-currency")).toString();
+        payment.failureReason = attributes.value(QLatin1String("pmt-failure-reason")).toString();
+    }
     Skip();
 }
 
@@ -408,19 +414,21 @@ QList<Background> Reader::ReadBackgrounds() {
 
 Item Reader::ReadItem() {
     Item item;
-    const QXmlStreamAttributes attributes = m_xml.attributes();
-    item.key = attributes.value(QLatin1String("key")).toString();
-    item.shootSubject = attributes.value(QLatin1String("shoot-subject")).toString();
-    item.shootFamily = attributes.value(QLatin1String("shoot-family")).toString();
-    item.shootFolder = attributes.value(QLatin1String("shoot-folder")).toString();
-    item.shootTicket = attributes.value(QLatin1String("shoot-ticket")).toString();
-    item.shootJob = attributes.value(QLatin1String("shoot-job")).toString();
-    item.offer = attributes.value(QLatin1String("offer")).toString();
-    item.package = attributes.value(QLatin1String("package")).toString();
-    item.packageQualifier = attributes.value(QLatin1String("package-qualifier")).toString();
-    item.packageOptions = attributes.value(QLatin1String("package-options")).toString();
-    item.copies = ReadCount(attributes.value(QLatin1String("copies")));
-    item.cost = ReadAmount(attributes.value(QLatin1String("cost")));
+    {
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        item.key = attributes.value(QLatin1String("key")).toString();
+        item.shootSubject = attributes.value(QLatin1String("shoot-subject")).toString();
+        item.shootFamily = attributes.value(QLatin1String("shoot-family")).toString();
+        item.shootFolder = attributes.value(QLatin1String("shoot-folder")).toString();
+        item.shootTicket = attributes.value(QLatin1String("shoot-ticket")).toString();
+        item.shootJob = attributes.value(QLatin1String("shoot-job")).toString();
+        item.offer = attributes.value(QLatin1String("offer")).toString();
+        item.package = attributes.value(QLatin1String("package")).toString();
+        item.packageQualifier = attributes.value(QLatin1String("package-qualifier")).toString();
+        item.packageOptions = attributes.value(QLatin1String("package-options")).toString();
+        item.copies = ReadCount(attributes.value(QLatin1String("copies")));
+        item.cost = ReadAmount(attributes.value(QLatin1String("cost")));
+    }
 
     enum : unsigned { kIdentify = 1, kFolder = 2, kImages = 4, kComponents = 8, kProducts = 16, kTexts = 32 };
     unsigned seen = 0;
@@ -494,13 +502,15 @@ QList<Component> Reader::ReadComponents(QLatin1String element, bool withImages) 
             Skip();
             continue;
         }
-        const QXmlStreamAttributes attributes = m_xml.attributes();
         Component component;
-        component.product = attributes.value(QLatin1String("product")).toString();
-        component.options = attributes.value(QLatin1String("options")).toString();
-        component.templateCode = attributes.value(QLatin1String("template-code")).toString();
-        component.copies = ReadCount(attributes.value(QLatin1String("copies")));
-        component.digitalDpi = ReadCount(attributes.value(QLatin1String("digital-dpi")));
+        {
+            const QXmlStreamAttributes attributes = m_xml.attributes();
+            component.product = attributes.value(QLatin1String("product")).toString();
+            component.options = attributes.value(QLatin1String("options")).toString();
+            component.templateCode = attributes.value(QLatin1String("template-code")).toString();
+            component.copies = ReadCount(attributes.value(QLatin1String("copies")));
+            component.digitalDpi = ReadCount(attributes.value(QLatin1String("digital-dpi")));
+        }
         bool images = false;
         while (NextChild()) {
             if (withImages && Is(QLatin1String("Images")) && !images) {

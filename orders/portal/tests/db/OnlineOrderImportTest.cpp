@@ -137,21 +137,25 @@ TEST_F(OnlineOrderImportTest, AnOrderThatFailsIsRolledBackAloneAndNotReported) {
 // Keys match as the server compares them: a subject key two subjects of the
 // item's job hold fails its order, as its look-up returns more than one
 // row, and the orders around it are stored; a key spelt in another case
-// finds its subject (or customer).
+// finds its subject (or customer); a key another job holds in two
+// spellings the server takes as equal is not unique, so finds none.
 TEST_F(OnlineOrderImportTest, KeysMatchAsTheServerComparesThem) {
-    Exec("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (12,{J},'S9'),(13,{J},'S9')");
-    QByteArray document = Orders({{"A", ""}, {"B", ""}, {"C", ""}});
+    Exec("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (12,{J},'S9'),(13,{J},'S9'),(70,{B},'K7'),"
+         "(71,{B},'k7')");
+    QByteArray document = Orders({{"A", ""}, {"B", ""}, {"C", ""}, {"D", ""}});
     document.replace("key=\"B-1\" shoot-subject=\"S2\"", "key=\"B-1\" shoot-subject=\"S9\"");
     document.replace("key=\"C-1\" shoot-subject=\"S2\"", "key=\"C-1\" shoot-subject=\"s2\"");
+    document.replace("key=\"D-1\" shoot-subject=\"S2\"", "key=\"D-1\" shoot-subject=\"K7\"");
     document.replace("key=\"C\" customer=\"C2\"", "key=\"C\" customer=\"c2\"");
     Serve(document);
     const auto [failures, what] = DownloadExpectingFailures(*connection);
     ASSERT_EQ(failures.size(), 1) << what.toStdString();
     EXPECT_EQ(failures.first().orderKey, "B");
     EXPECT_TRUE(failures.first().error.contains("more than 1 row")) << what.toStdString();
-    EXPECT_EQ(Reports(), QList<QStringList>({{"A", "C"}}));
-    EXPECT_EQ(OrderKeys(), QStringList({"A", "C"}));
+    EXPECT_EQ(Reports(), QList<QStringList>({{"A", "C", "D"}}));
+    EXPECT_EQ(OrderKeys(), QStringList({"A", "C", "D"}));
     EXPECT_EQ(Count("SELECT SubjectID FROM OrderItems WHERE OrderItemKey='C-1'"), 11);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems WHERE OrderItemKey='D-1' AND SubjectID IS NULL"), 1);
     // So does a customer key spelt in another case.
     EXPECT_EQ(Count("SELECT COUNT(DISTINCT CustomerID) FROM Orders WHERE CustomerID IS NOT NULL"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Orders WHERE CustomerID IS NULL"), 0);

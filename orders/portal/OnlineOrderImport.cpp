@@ -78,29 +78,32 @@ private:
     sql::Server& m_connection;
 };
 
-// Calls back with each background key the order's image rows name, in the
-// order they are gathered, up to the first the order does not describe
-// (where gathering fails the order).
-template <class Take>
-void ForEachBackground(const online::Order& order, Take take) {
+// The background keys the order's image rows name, each once with the item
+// that names it first, in the order they are gathered, up to the first key
+// the order does not describe (where gathering fails the order).
+using FirstNeeds = std::vector<std::pair<const online::Item*, const QString*>>;
+FirstNeeds BackgroundsNeeded(const online::Order& order) {
+    FirstNeeds needs;
     const auto visit = [&](const online::Item& item, const QString& key) {
-        if (key.isEmpty())
+        if (key.isEmpty() ||
+            std::any_of(needs.begin(), needs.end(), [&](const auto& need) { return *need.second == key; }))
             return true;
         if (std::none_of(order.backgrounds.begin(), order.backgrounds.end(),
                          [&](const online::Background& background) { return background.key == key; }))
             return false;
-        take(item, key);
+        needs.emplace_back(&item, &key);
         return true;
     };
     for (const online::Item& item : order.items) {
         for (const online::ItemImage& image : item.images)
             if (!visit(item, image.background))
-                return;
+                return needs;
         for (const online::Component& component : item.components)
             for (const online::ComponentImage& image : component.images)
                 if (!visit(item, image.background))
-                    return;
+                    return needs;
     }
+    return needs;
 }
 
 class Import {
@@ -204,26 +207,31 @@ bool Import::IsKnownJob(const QString& jobKey) {
 void Import::StartBackgroundFetches(const online::OrderList& list) {
     QSet<QString> jobs;
     QSet<QPair<QString, QString>> needed;
+    std::vector<FirstNeeds> needsOfOrders;
+    needsOfOrders.reserve(std::size_t(list.orders.size()));
     for (const online::Order& order : list.orders) {
         jobs.insert(order.job);
-        ForEachBackground(order, [&](const online::Item&, const QString& key) { needed.insert({order.job, key}); });
+        needsOfOrders.push_back(BackgroundsNeeded(order));
+        for (const auto& need : needsOfOrders.back())
+            needed.insert({order.job, *need.second});
     }
     const auto found = importsql::ImportKeys::FindJobsAndBackgrounds(m_connection, jobs, needed);
     m_jobs = found.knownJobs;
     QList<QPair<QString, QString>> fetches;
-    for (const online::Order& order : list.orders) {
+    for (int i = 0; i < list.orders.size(); ++i) {
+        const online::Order& order = list.orders[i];
         if (!IsKnownJob(order.job))
             continue;
-        ForEachBackground(order, [&](const online::Item& item, const QString& key) {
-            const QPair<QString, QString> jobAndKey(order.job, key);
+        for (const auto& need : needsOfOrders[std::size_t(i)]) {
+            const QPair<QString, QString> jobAndKey(order.job, *need.second);
             const auto stored = found.storedBackgrounds.constFind(jobAndKey);
             if (stored != found.storedBackgrounds.constEnd()) {
                 m_storedBackgrounds.insert(jobAndKey, stored.value());
             } else if (!m_missingBackgrounds.contains(jobAndKey)) {
                 m_missingBackgrounds.insert(jobAndKey);
-                fetches.append({item.offer, key});
+                fetches.append({need.first->offer, *need.second});
             }
-        });
+        }
     }
     m_prefetch = std::make_unique<BackgroundPrefetch>(m_client, fetches);
 }

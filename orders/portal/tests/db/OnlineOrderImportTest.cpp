@@ -219,6 +219,23 @@ TEST_F(OnlineOrderImportTest, ABrokenBackgroundTransferFailsOnlyTheOrderThatMade
     EXPECT_EQ(failures.first().error, direct);
 }
 
+// The first order fetches the background the job lacks and then fails on
+// its subject; its background went with it, so the next order fetches it
+// again and stores it whole.
+TEST_F(OnlineOrderImportTest, ABackgroundFetchedForAFailedOrderIsFetchedAgain) {
+    Exec("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (12,{J},'S9'),(13,{J},'S9')");
+    QByteArray document = Orders({{"A", "B1"}, {"B", "B1"}});
+    document.replace("key=\"A-1\" shoot-subject=\"S2\"", "key=\"A-1\" shoot-subject=\"S9\"");
+    Serve(document);
+    const auto [failures, what] = DownloadExpectingFailures(*connection);
+    ASSERT_EQ(failures.size(), 1) << what.toStdString();
+    EXPECT_EQ(failures.first().orderKey, "A");
+    EXPECT_EQ(Reports(), QList<QStringList>({{"B"}}));
+    EXPECT_EQ(BackgroundFetches(), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Backgrounds WHERE BackgroundKey='B1'"), 1);
+    EXPECT_EQ(Count("SELECT LENGTH(Image) FROM Backgrounds WHERE BackgroundKey='B1'"), kBackgroundB1.size());
+}
+
 // Where the server may give one statement's rows ids with gaps, an order's
 // items and components are found by their place among the order's own.
 TEST_F(OnlineOrderImportTest, ItemsAndComponentsAreFoundByPlaceWhenIdsHaveGaps) {

@@ -42,6 +42,14 @@ ItemText ReadItemText(const QXmlStreamAttributes& a) {
     return ItemText{a.value(QLatin1String("name")).toString(), a.value(QLatin1String("value")).toString()};
 }
 
+// A new record at the end of the list, read in place: records are large,
+// and a list copies what it is given.
+template <class T>
+T& Emplace(QList<T>& list) {
+    list.append(T());
+    return list.last();
+}
+
 // Ends the reading at the first fault; the reader's error says which.
 struct Refused {};
 
@@ -83,7 +91,7 @@ private:
     }
 
     void ReadRoot(OrderList& list);
-    Order ReadOrder();
+    void ReadOrder(Order& order);
     void ReadCharges(Order& order);
     void ReadPayment(Payment& payment);
     Address ReadAddress();
@@ -92,7 +100,7 @@ private:
     // alone; other children skipped.
     template <class Make>
     auto ReadEach(QLatin1String element, Make make) -> QList<decltype(make(QXmlStreamAttributes()))>;
-    Item ReadItem();
+    void ReadItem(Item& item);
     Identify ReadIdentify();
     QList<Component> ReadComponents(QLatin1String element, bool withImages);
     QList<Customer> ReadCustomers();
@@ -211,7 +219,7 @@ auto Reader::ReadEach(QLatin1String element, Make make) -> QList<decltype(make(Q
     QList<decltype(make(QXmlStreamAttributes()))> records;
     while (NextChild()) {
         if (Is(element))
-            records << make(m_xml.attributes());
+            Emplace(records) = make(m_xml.attributes());
         Skip();
     }
     return records;
@@ -247,7 +255,7 @@ void Reader::ReadRoot(OrderList& list) {
             orders = true;
             while (NextChild()) {
                 if (Is(QLatin1String("Order")))
-                    list.orders << ReadOrder();
+                    ReadOrder(Emplace(list.orders));
                 else
                     Skip();
             }
@@ -260,8 +268,7 @@ void Reader::ReadRoot(OrderList& list) {
     }
 }
 
-Order Reader::ReadOrder() {
-    Order order;
+void Reader::ReadOrder(Order& order) {
     {
         // Let go of the reader's attributes before it reads on: a copy
         // held would make it copy them at the next element.
@@ -293,7 +300,7 @@ Order Reader::ReadOrder() {
     };
     while (NextChild()) {
         if (Is(QLatin1String("Item")))
-            order.items << ReadItem();
+            ReadItem(Emplace(order.items));
         else if (Is(QLatin1String("Charges")) && first(kCharges))
             ReadCharges(order);
         else if (Is(QLatin1String("Payment")) && first(kPayment))
@@ -324,7 +331,6 @@ Order Reader::ReadOrder() {
         else
             Skip();
     }
-    return order;
 }
 
 void Reader::ReadCharges(Order& order) {
@@ -412,8 +418,7 @@ QList<Background> Reader::ReadBackgrounds() {
     return backgrounds;
 }
 
-Item Reader::ReadItem() {
-    Item item;
+void Reader::ReadItem(Item& item) {
     {
         const QXmlStreamAttributes attributes = m_xml.attributes();
         item.key = attributes.value(QLatin1String("key")).toString();
@@ -462,7 +467,6 @@ Item Reader::ReadItem() {
     // The item's folder details count only for an item to be identified.
     if (item.identify)
         item.identify->folder = folder;
-    return item;
 }
 
 Identify Reader::ReadIdentify() {
@@ -502,7 +506,7 @@ QList<Component> Reader::ReadComponents(QLatin1String element, bool withImages) 
             Skip();
             continue;
         }
-        Component component;
+        Component& component = Emplace(components);
         {
             const QXmlStreamAttributes attributes = m_xml.attributes();
             component.product = attributes.value(QLatin1String("product")).toString();
@@ -520,7 +524,6 @@ QList<Component> Reader::ReadComponents(QLatin1String element, bool withImages) 
                 Skip();
             }
         }
-        components << component;
     }
     return components;
 }
@@ -532,7 +535,7 @@ QList<Customer> Reader::ReadCustomers() {
             Skip();
             continue;
         }
-        Customer customer;
+        Customer& customer = Emplace(customers);
         customer.key = Attribute(QLatin1String("key"));
         customer.username = Attribute(QLatin1String("username"));
         QString phone;
@@ -553,7 +556,6 @@ QList<Customer> Reader::ReadCustomers() {
                        return true;
                    });
         customer.phone = CustomerPhone(phone, contactPhone, mobilePhone);
-        customers << customer;
     }
     return customers;
 }

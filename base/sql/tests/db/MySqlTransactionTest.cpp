@@ -251,7 +251,8 @@ TEST_F(MySqlTransaction, AFailingGroupIsFoundWhereverItStandsAndHowEverItFails) 
         std::vector<std::vector<QByteArray>> groups;
         for (int group = 0; group < 3; ++group) {
             const QByteArray row = "INSERT INTO t VALUES (" + QByteArray::number(next++) + ")";
-            groups.push_back(group == c.failing ? std::vector<QByteArray>{row, c.statement} : std::vector<QByteArray>{row});
+            groups.push_back(group == c.failing ? std::vector<QByteArray>{row, c.statement}
+                                                : std::vector<QByteArray>{row});
             if (group < c.failing)
                 committed << next - 1;
         }

@@ -6,6 +6,7 @@
 #include "document/orders/OrderCodes.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace importsql {
 
@@ -281,8 +282,32 @@ void Statements::InsertRows(Statement which, const std::vector<sql::BatchRow>& r
     statement->ExecuteBatch(m_connection, rows);
 }
 
+// The shorter forms read the same value, and the server reads them faster:
+// the session's character set is utf8mb4 (and every character set a client
+// may use reads printable ASCII alike), so plain text needs no introducer;
+// a whole number of a DOUBLE column is exact as an integer.
 QByteArray Literal(const sql::Value& value) {
-    return value.IsNull() ? QByteArrayLiteral("NULL") : sql::MySqlLiteral(value);
+    if (value.IsNull())
+        return QByteArrayLiteral("NULL");
+    constexpr double kExactIntegers = 9007199254740992.0; // 2^53
+    if (value.GetType() == sql::Value::Double) {
+        const double number = value.GetDouble();
+        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < kExactIntegers &&
+            !(number == 0 && std::signbit(number)))
+            return QByteArray::number(static_cast<qlonglong>(number));
+    }
+    QByteArray literal = sql::MySqlLiteral(value);
+    static const QByteArray plainText = QByteArrayLiteral("_utf8mb4'");
+    if (literal.startsWith(plainText))
+        literal.remove(0, plainText.size() - 1);
+    return literal;
+}
+
+QByteArray CountLiteral(const QString& text) {
+    constexpr int kMaxDigits = 9; // an INT column holds every such number
+    const bool digits = !text.isEmpty() && text.size() <= kMaxDigits &&
+                        std::all_of(text.begin(), text.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+    return digits ? text.toLatin1() : Literal(sql::Value::FromTextOrNull(text));
 }
 
 QByteArray OrderId() {
@@ -301,7 +326,7 @@ QByteArray ItemId(int position, int step) {
 }
 
 QByteArray LastInsertIdPlus(qlonglong offset) {
-    return "LAST_INSERT_ID()+" + QByteArray::number(offset);
+    return offset == 0 ? QByteArrayLiteral("LAST_INSERT_ID()") : "LAST_INSERT_ID()+" + QByteArray::number(offset);
 }
 
 QByteArray ComponentId(int position, int step) {

@@ -56,6 +56,9 @@ using SqlRow = std::vector<QByteArray>;
 
 // A value as the import binds it: null, an empty text among them, as NULL.
 QByteArray Literal(const sql::Value& value);
+// A text for an integer column: digits alone as the number, anything else
+// as Literal gives the text (the server then converts it, or refuses it).
+QByteArray CountLiteral(const QString& text);
 
 // Removes a stored order of the key, and with it every row hanging on it.
 QByteArray DeleteOrder(const sql::Value& orderKey);

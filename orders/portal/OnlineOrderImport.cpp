@@ -543,7 +543,7 @@ QByteArray Import::OrderRow(const online::Order& o) const {
                                    L(TextOrNull(d.address.countryCode)),
                                    L(TextOrNull(d.deliveryOptionCode)),
                                    L(TextOrNull(o.notes)),
-                                   L(Text(p.paid)),
+                                   importsql::CountLiteral(p.paid),
                                    L(TextOrNull(p.method)),
                                    L(TextOrNull(p.reference)),
                                    L(TextOrNull(p.ccType)),
@@ -597,15 +597,16 @@ OrderRows Import::GatherRows(const online::Order& order) {
             GatherIdentify(*item.identify, itemId, rows);
 
         // An image row without its component's id (the first expression).
-        auto imageRow = [&](const sql::Value& sequence, const QString& image, const QString& background) {
-            return Row({QByteArray(), importsql::Literal(sequence), m_keys.InJob(KeyKind::Image, image, itemJob),
+        auto imageRow = [&](const QByteArray& sequence, const QString& image, const QString& background) {
+            return Row({QByteArray(), sequence, m_keys.InJob(KeyKind::Image, image, itemJob),
                         HandleBackground(order, item, background)},
                        {});
         };
         // The item's images go with each of its products.
         std::vector<importsql::SqlRow> itemImages;
         for (const online::ItemImage& image : item.images)
-            itemImages.push_back(imageRow(sql::Value(image.sequence), image.image, image.background));
+            itemImages.push_back(
+                    imageRow(importsql::Literal(sql::Value(image.sequence)), image.image, image.background));
         auto addComponent = [&](const online::Component& component, const std::vector<importsql::SqlRow>& images) {
             const QByteArray componentId = importsql::ComponentId(static_cast<int>(rows.components.size()), m_idStep);
             rows.components.push_back(Row({itemId, m_keys.Product(component.product)},
@@ -621,7 +622,7 @@ OrderRows Import::GatherRows(const online::Order& order) {
         for (const online::Component& component : item.components) {
             std::vector<importsql::SqlRow> images;
             for (const online::ComponentImage& image : component.images)
-                images.push_back(imageRow(TextOrNull(image.sequence), image.image, image.background));
+                images.push_back(imageRow(importsql::CountLiteral(image.sequence), image.image, image.background));
             addComponent(component, images);
         }
         for (const online::Component& product : item.products)

@@ -229,6 +229,47 @@ TEST_F(MySqlTransaction, ChainedGroupsCommitUpToTheFailingOne) {
     EXPECT_EQ(Committed(), QList<int>({1, 2, 4}));
 }
 
+// Wherever the failing group stands, and whether its statement fails when it
+// runs or cannot even be compiled, the groups before it are committed and
+// counted, the error names that group's statement, and the groups after it
+// do not run. The cases run one after another on one session: a failure
+// leaves nothing that miscounts the next.
+TEST_F(MySqlTransaction, AFailingGroupIsFoundWhereverItStandsAndHowEverItFails) {
+    const struct {
+        int failing;
+        QByteArray statement;
+    } cases[] = {
+            {2, "INSERT INTO nowhere VALUES (0)"},
+            {0, "INSERT INTO t VALUES ((SELECT v FROM (SELECT 1 AS v UNION SELECT 2) AS two))"},
+            {1, "INSERT INTO t VALUES (("}, // not even compiled
+            {0, "INSERT INTO t VALUES (DATE'2026-13-45')"},
+            {2, "INSERT INTO t VALUES ("},
+    };
+    int next = 1;
+    QList<int> committed;
+    for (const auto& c : cases) {
+        std::vector<std::vector<QByteArray>> groups;
+        for (int group = 0; group < 3; ++group) {
+            const QByteArray row = "INSERT INTO t VALUES (" + QByteArray::number(next++) + ")";
+            groups.push_back(group == c.failing ? std::vector<QByteArray>{row, c.statement}
+                                                : std::vector<QByteArray>{row});
+            if (group < c.failing)
+                committed << next - 1;
+        }
+        Connection().Begin();
+        std::exception_ptr failure;
+        EXPECT_EQ(sql::ExecuteChained(Connection(), groups, &failure), std::size_t(c.failing)) << c.statement.data();
+        ASSERT_TRUE(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.statement.toStdString()), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Connection().TransactionDepth(), 0);
+        EXPECT_EQ(Committed(), committed) << c.statement.data();
+    }
+}
+
 // The same groups sent without waiting: the answer read later, or, when
 // the query is dropped unread, before the connection serves anything else.
 TEST_F(MySqlTransaction, AChainedQueryIsAnsweredWhenFinishedOrDropped) {

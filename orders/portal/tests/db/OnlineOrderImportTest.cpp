@@ -251,6 +251,41 @@ TEST_F(OnlineOrderImportTest, ItemsAndComponentsAreFoundByPlaceWhenIdsHaveGaps) 
     }
 }
 
+// The short forms the order rows are written in store what the same values
+// bound as parameters store: texts, amounts, and counts given as text.
+TEST_F(OnlineOrderImportTest, TheRowsLiteralsStoreWhatBoundValuesStore) {
+    connection->Execute("CREATE TABLE literals (n INT, tx VARCHAR(64), d DOUBLE, i INT)");
+    const struct {
+        const char* text;
+        double amount;
+        const char* count;
+    } cases[] = {
+            {"Main Street 5", 0.0, "1"}, {"O'B\\ %_", -0.0, "007"},
+            {"caf\xC3\xA9", 52.0, ""},   {"\"x\";--", 9007199254740992.0, "123456789"},
+            {"a", 60.45, "1234567890"},  {"b", -1e300, "-5"},
+    };
+    auto bound = connection->Prepare("INSERT INTO literals (n,tx,d,i) VALUES (?,?,?,?)");
+    int n = 1;
+    for (const auto& c : cases) {
+        const std::vector<sql::Value> values = {sql::Value(n), sql::Value::FromText(QString::fromUtf8(c.text)),
+                                                sql::Value(c.amount),
+                                                sql::Value::FromTextOrNull(QString::fromLatin1(c.count))};
+        for (int i = 0; i < 4; ++i)
+            bound->BindValue(i, values[i], !values[i].IsNull());
+        bound->Execute();
+        connection->Execute("INSERT INTO literals (n,tx,d,i) VALUES (" + QByteArray::number(n + 100) + "," +
+                            importsql::Literal(values[1]) + "," + importsql::Literal(values[2]) + "," +
+                            importsql::CountLiteral(QString::fromLatin1(c.count)) + ")");
+        ++n;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM literals a JOIN literals b ON b.n=a.n+100 WHERE BINARY a.tx<=>BINARY b.tx "
+                    "AND a.d<=>b.d AND a.i<=>b.i"),
+              int(std::size(cases)));
+    EXPECT_EQ(importsql::Literal(sql::Value::FromText(QStringLiteral("Main Street 5"))), "'Main Street 5'");
+    EXPECT_EQ(importsql::Literal(sql::Value(52.0)), "52");
+    EXPECT_EQ(importsql::CountLiteral(QStringLiteral("007")), "007");
+}
+
 TEST_F(OnlineOrderImportTest, AnAnswerTheReaderRefusesWritesAndReportsNothing) {
     const QByteArray deep = QByteArray("<a>").repeated(100) + QByteArray("</a>").repeated(100);
     const QByteArray bodies[] = {

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <vector>
 
 namespace importsql {
 
@@ -43,7 +44,23 @@ Table TableOf(KeyKind kind) {
 
 QByteArray TextLiteral(const QString& text) {
     // An empty key names nothing: it is bound, and compared, as NULL.
-    return text.isEmpty() ? QByteArrayLiteral("NULL") : sql::MySqlLiteral(sql::Value::FromText(text));
+    if (text.isEmpty())
+        return QByteArrayLiteral("NULL");
+    // Printable ASCII but the quote and the backslash, the usual key, is
+    // written here as sql::MySqlLiteral writes it, without its detours.
+    static const char kIntroducer[] = "_utf8mb4'";
+    constexpr int kIntroducerSize = int(sizeof(kIntroducer)) - 1;
+    QByteArray literal(kIntroducerSize + text.size() + 1, Qt::Uninitialized);
+    char* at = literal.data() + kIntroducerSize;
+    for (const QChar c : text) {
+        const ushort code = c.unicode();
+        if (code < 0x20 || code > 0x7e || code == '\'' || code == '\\')
+            return sql::MySqlLiteral(sql::Value::FromText(text));
+        *at++ = char(code);
+    }
+    std::copy(kIntroducer, kIntroducer + kIntroducerSize, literal.data());
+    *at = '\'';
+    return literal;
 }
 
 QByteArray JobIdOf(const QByteArray& jobKey) {
@@ -89,6 +106,28 @@ void ResolveUnique(sql::Server& connection, const char* id, const char* table, c
            [&](int row, sql::Result& result) { out.insert(list[row], IdLiteral(result, 1)); });
 }
 
+// Whether keys spelt so are equal on the server only when spelt alike: keys
+// of ASCII letters and digits alone, no two alike but for case. Every
+// collation holds such keys equal at most when they differ only in case.
+bool SpellingsAreClasses(const QList<QString>& spellings) {
+    QSet<QString> folded;
+    folded.reserve(spellings.size());
+    for (const QString& spelling : spellings) {
+        if (spelling.isEmpty())
+            return false;
+        for (const QChar c : spelling) {
+            const ushort code = c.unicode();
+            if (!((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z')))
+                return false;
+        }
+        const QString lower = spelling.toLower();
+        if (folded.contains(lower))
+            return false;
+        folded.insert(lower);
+    }
+    return true;
+}
+
 // With lowest, the lowest id of the rows of the job that hold the key
 // instead of their one id.
 QByteArray LookUp(KeyKind kind, const QByteArray& key, const QByteArray& jobKey, bool lowest) {
@@ -100,6 +139,53 @@ QByteArray LookUp(KeyKind kind, const QByteArray& key, const QByteArray& jobKey,
 }
 
 } // namespace
+
+// One statement of a row per job key (its count of jobs) and per pair (the
+// background's id), each the look-up of the keys as literals.
+ImportKeys::JobsAndBackgrounds ImportKeys::FindJobsAndBackgrounds(sql::Server& connection, const QSet<QString>& jobKeys,
+                                                                  const QSet<Pair>& backgrounds) {
+    struct Row {
+        QString job;
+        QString background;
+        bool isBackground;
+    };
+    std::vector<Row> rows;
+    rows.reserve(jobKeys.size() + backgrounds.size());
+    for (const QString& job : jobKeys)
+        rows.push_back({job, QString(), false});
+    for (const Pair& pair : backgrounds)
+        rows.push_back({pair.first, pair.second, true});
+    JobsAndBackgrounds found;
+    const auto literal = [](const QString& text) { return sql::MySqlLiteral(sql::Value::FromText(text)); };
+    for (std::size_t first = 0; first < rows.size(); first += kKeysPerStatement) {
+        const std::size_t end = std::min(rows.size(), first + kKeysPerStatement);
+        QByteArray sql;
+        for (std::size_t i = first; i < end; ++i) {
+            const Row& row = rows[i];
+            sql += (i == first ? "SELECT " : " UNION ALL SELECT ") + QByteArray::number(qulonglong(i));
+            sql += row.isBackground
+                           ? ",(SELECT BackgroundID FROM Backgrounds WHERE JobID=(SELECT JobID FROM Jobs WHERE "
+                             "JobKey=" +
+                                     literal(row.job) + ") AND BackgroundKey=" + literal(row.background) + ")"
+                           : ",(SELECT COUNT(*) FROM Jobs WHERE JobKey=" + literal(row.job) + ")";
+        }
+        auto result = connection.Execute(sql);
+        while (result->Next()) {
+            sql::Value index;
+            result->Get(0, &index);
+            const Row& row = rows[std::size_t(index.ToInt())];
+            if (!row.isBackground) {
+                sql::Value count;
+                found.knownJobs.insert(row.job, result->Get(1, &count) && count.ToInt() != 0);
+                continue;
+            }
+            const QByteArray id = IdLiteral(*result, 1);
+            if (id != "NULL")
+                found.storedBackgrounds.insert({row.job, row.background}, id);
+        }
+    }
+    return found;
+}
 
 QByteArray ImportKeys::LookUpInJob(KeyKind kind, const QByteArray& key, const QByteArray& jobKey) {
     return LookUp(kind, key, jobKey, false);
@@ -156,36 +242,75 @@ void ImportKeys::ResolveInJob(sql::Server& connection, KeyKind kind, const QSet<
     for (const Pair& pair : pairs)
         keySet.insert(pair.first);
     const QStringList keys(keySet.begin(), keySet.end());
+    constexpr qint64 kNoJob = -1;
     struct Row {
-        QString job;
+        qint64 job;
         qint64 id;
-        qint64 keyClass;
     };
     QHash<QString, qint64> classOfKey; // a key as the server spells it
     QHash<qint64, QList<Row>> rowsOfClass;
-    for (int first = 0; first < keys.size(); first += kKeysPerStatement) {
-        const int count = std::min(kKeysPerStatement, keys.size() - first);
-        QByteArray sql = QByteArray("SELECT ") + t.key + ",JobID," + t.id + ",MIN(" + t.id + ") OVER (PARTITION BY " +
-                         t.key + ") FROM " + t.table + " WHERE " + t.key + " IN (";
-        for (int i = first; i < first + count; ++i)
-            sql += (i > first ? "," : "") + TextLiteral(keys[i]);
-        auto result = connection.Execute(sql + ")");
-        while (result->Next()) {
-            sql::Value key, job, id, keyClass;
-            result->Get(0, &key);
-            result->Get(1, &job);
-            result->Get(2, &id);
-            result->Get(3, &keyClass);
-            const qint64 classId = qint64(keyClass.ToDouble());
-            classOfKey.insert(key.ToQString(), classId);
-            rowsOfClass[classId].append({job.IsNull() ? QString() : QString::number(qint64(job.ToDouble())),
-                                         qint64(id.ToDouble()), classId});
+    // First without the classes, which cost the server a sort: where the
+    // spellings decide them, each spelling is a class of its own.
+    for (const bool serverClasses : {false, true}) {
+        classOfKey.clear();
+        rowsOfClass.clear();
+        QHash<QString, QList<Row>> rowsOfSpelling;
+        for (int first = 0; first < keys.size(); first += kKeysPerStatement) {
+            const int count = std::min(kKeysPerStatement, keys.size() - first);
+            QByteArray sql = QByteArray("SELECT ") + t.key + ",JobID," + t.id;
+            if (serverClasses)
+                sql += ",MIN(" + QByteArray(t.id) + ") OVER (PARTITION BY " + t.key + ")";
+            sql += QByteArray(" FROM ") + t.table + " WHERE " + t.key + " IN (";
+            for (int i = first; i < first + count; ++i)
+                sql += (i > first ? "," : "") + TextLiteral(keys[i]);
+            auto result = connection.Execute(sql + ")");
+            while (result->Next()) {
+                sql::Value key, job, id, keyClass;
+                result->Get(0, &key);
+                result->Get(1, &job);
+                result->Get(2, &id);
+                const Row row{job.IsNull() ? kNoJob : qint64(job.ToDouble()), qint64(id.ToDouble())};
+                if (!serverClasses) {
+                    rowsOfSpelling[key.ToQString()].append(row);
+                    continue;
+                }
+                result->Get(3, &keyClass);
+                const qint64 classId = qint64(keyClass.ToDouble());
+                classOfKey.insert(key.ToQString(), classId);
+                rowsOfClass[classId].append(row);
+            }
         }
+        if (serverClasses)
+            break;
+        if (!SpellingsAreClasses(rowsOfSpelling.keys()))
+            continue;
+        for (auto spelling = rowsOfSpelling.constBegin(); spelling != rowsOfSpelling.constEnd(); ++spelling) {
+            qint64 classId = spelling.value().first().id;
+            for (const Row& row : spelling.value())
+                classId = std::min(classId, row.id);
+            classOfKey.insert(spelling.key(), classId);
+            rowsOfClass.insert(classId, spelling.value());
+        }
+        break;
     }
     QHash<Pair, QByteArray>& resolved = m_inJob[int(kind)];
     resolved.reserve(pairs.size());
     const auto lookUp = [kind](const Pair& pair) {
         return LookUpInJob(kind, TextLiteral(pair.first), TextLiteral(pair.second));
+    };
+    // The id of each job key's job, kNoJob for none; most pairs share one.
+    QString lastJobKey;
+    qint64 lastJob = kNoJob;
+    bool anyJob = false;
+    const auto jobOf = [&](const QString& jobKey) {
+        if (!anyJob || jobKey != lastJobKey) {
+            bool known = false;
+            const qint64 id = Job(jobKey).toLongLong(&known);
+            lastJob = known ? id : kNoJob;
+            lastJobKey = jobKey;
+            anyJob = true;
+        }
+        return lastJob;
     };
     for (const Pair& pair : pairs) {
         auto keyClass = classOfKey.constFind(pair.first);
@@ -195,11 +320,11 @@ void ImportKeys::ResolveInJob(sql::Server& connection, KeyKind kind, const QSet<
             continue;
         }
         const QList<Row>& rows = rowsOfClass[keyClass.value()];
-        const QString job = QString::fromLatin1(Job(pair.second));
+        const qint64 job = jobOf(pair.second);
         const Row* inJob = nullptr;
         int inJobCount = 0;
         for (const Row& row : rows)
-            if (row.job == job) {
+            if (job != kNoJob && row.job == job) {
                 inJob = &row;
                 ++inJobCount;
             }

@@ -27,6 +27,18 @@ enum class KeyKind { Subject, Family, Folder, Ticket, Image };
 
 class ImportKeys {
 public:
+    using Pair = QPair<QString, QString>;
+
+    // Whether each job key names a job, and the ids of the backgrounds the
+    // jobs hold of the pairs (job key, background key), found as the
+    // server compares keys; a background the job lacks has none.
+    struct JobsAndBackgrounds {
+        QHash<QString, bool> knownJobs;
+        QHash<Pair, QByteArray> storedBackgrounds;
+    };
+    static JobsAndBackgrounds FindJobsAndBackgrounds(sql::Server& connection, const QSet<QString>& jobKeys,
+                                                     const QSet<Pair>& backgrounds);
+
     // The keys of the orders whose job is known.
     void Resolve(sql::Server& connection, const online::OrderList& list,
                  const std::function<bool(const QString& jobKey)>& isKnownJob);
@@ -51,7 +63,6 @@ public:
     static QByteArray LookUpInJob(KeyKind kind, const QByteArray& key, const QByteArray& jobKey);
 
 private:
-    using Pair = QPair<QString, QString>;
     void ResolveInJob(sql::Server& connection, KeyKind kind, const QSet<Pair>& pairs);
     QHash<QString, QByteArray> m_jobs, m_packages, m_products;
     QHash<QString, Customer> m_customers;

@@ -11,6 +11,7 @@
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 #include "base/sql/MultiRowInsert.h"
+#include "orders/portal/BackgroundPrefetch.h"
 #include "orders/portal/ImportKeys.h"
 #include "orders/portal/ImportStatements.h"
 #include "orders/portal/OnlineOrderReader.h"
@@ -77,6 +78,34 @@ private:
     sql::Server& m_connection;
 };
 
+// The background keys the order's image rows name, each once with the item
+// that names it first, in the order they are gathered, up to the first key
+// the order does not describe (where gathering fails the order).
+using FirstNeeds = std::vector<std::pair<const online::Item*, const QString*>>;
+FirstNeeds BackgroundsNeeded(const online::Order& order) {
+    FirstNeeds needs;
+    const auto visit = [&](const online::Item& item, const QString& key) {
+        if (key.isEmpty() ||
+            std::any_of(needs.begin(), needs.end(), [&](const auto& need) { return *need.second == key; }))
+            return true;
+        if (std::none_of(order.backgrounds.begin(), order.backgrounds.end(),
+                         [&](const online::Background& background) { return background.key == key; }))
+            return false;
+        needs.emplace_back(&item, &key);
+        return true;
+    };
+    for (const online::Item& item : order.items) {
+        for (const online::ItemImage& image : item.images)
+            if (!visit(item, image.background))
+                return needs;
+        for (const online::Component& component : item.components)
+            for (const online::ComponentImage& image : component.images)
+                if (!visit(item, image.background))
+                    return needs;
+    }
+    return needs;
+}
+
 class Import {
 public:
     Import(sql::Server& connection, const HttpClient& client, bool star, bool holdNotes)
@@ -88,6 +117,7 @@ public:
     void Run(const online::OrderList& list, OrderStatusReport& report);
 
 private:
+    void StartBackgroundFetches(const online::OrderList& list);
     bool IsKnownJob(const QString& jobKey);
     bool IsRetouching(const QString& productKey);
     void FindStoredOrders(const online::OrderList& list);
@@ -118,11 +148,12 @@ private:
     // these are deleted before their order is stored (again).
     QSet<QString> m_storedOrders;
     // Backgrounds of the order being stored that it found or stored, and
-    // those of the orders committed before (job key, background key): their
-    // ids.
+    // those found at the start or stored by the orders committed before
+    // (job key, background key): their ids.
     QHash<QString, QByteArray> m_handledBackgrounds;
     QHash<QPair<QString, QString>, QByteArray> m_storedBackgrounds;
     QSet<QPair<QString, QString>> m_missingBackgrounds;
+    std::unique_ptr<BackgroundPrefetch> m_prefetch;
     importsql::ImportKeys m_keys;
     // The step between the ids of one statement's rows; 0 when they need not
     // be consecutive.
@@ -169,6 +200,42 @@ bool Import::IsKnownJob(const QString& jobKey) {
     return known;
 }
 
+// The list's jobs and the backgrounds its orders need are looked up in one
+// statement before any other, and those the jobs lack start to be fetched,
+// each for the first order that needs it: the fetches run while the
+// customers are written and the keys looked up.
+void Import::StartBackgroundFetches(const online::OrderList& list) {
+    QSet<QString> jobs;
+    QSet<QPair<QString, QString>> needed;
+    std::vector<FirstNeeds> needsOfOrders;
+    needsOfOrders.reserve(std::size_t(list.orders.size()));
+    for (const online::Order& order : list.orders) {
+        jobs.insert(order.job);
+        needsOfOrders.push_back(BackgroundsNeeded(order));
+        for (const auto& need : needsOfOrders.back())
+            needed.insert({order.job, *need.second});
+    }
+    const auto found = importsql::ImportKeys::FindJobsAndBackgrounds(m_connection, jobs, needed);
+    m_jobs = found.knownJobs;
+    QList<QPair<QString, QString>> fetches;
+    for (int i = 0; i < list.orders.size(); ++i) {
+        const online::Order& order = list.orders[i];
+        if (!IsKnownJob(order.job))
+            continue;
+        for (const auto& need : needsOfOrders[std::size_t(i)]) {
+            const QPair<QString, QString> jobAndKey(order.job, *need.second);
+            const auto stored = found.storedBackgrounds.constFind(jobAndKey);
+            if (stored != found.storedBackgrounds.constEnd()) {
+                m_storedBackgrounds.insert(jobAndKey, stored.value());
+            } else if (!m_missingBackgrounds.contains(jobAndKey)) {
+                m_missingBackgrounds.insert(jobAndKey);
+                fetches.append({need.first->offer, *need.second});
+            }
+        }
+    }
+    m_prefetch = std::make_unique<BackgroundPrefetch>(m_client, fetches);
+}
+
 // The retouch rows are made only for orders with a retouching product.
 bool Import::IsRetouching(const QString& productKey) {
     auto found = m_retouchProducts.constFind(productKey);
@@ -206,6 +273,7 @@ void Import::FindStoredOrders(const online::OrderList& list) {
 
 void Import::Run(const online::OrderList& list, OrderStatusReport& report) {
     const ExecuteAllScope scope(m_connection);
+    StartBackgroundFetches(list);
     QSet<QString> referenced;
     for (const online::Order& order : list.orders)
         if (IsKnownJob(order.job))
@@ -609,7 +677,9 @@ QByteArray Import::HandleBackground(const online::Order& order, const online::It
             m_missingBackgrounds.insert(jobAndKey);
             throw NeedsWrites();
         }
-        const QByteArray bytes = GetOnlineBackground(m_client, item.offer, key);
+        QByteArray bytes;
+        if (!m_prefetch || !m_prefetch->Take(item.offer, key, &bytes))
+            bytes = GetOnlineBackground(m_client, item.offer, key);
         m_statements.Run(importsql::BackgroundInsert,
                          {Text(order.job), Text(key), sql::Value::FromBlob(bytes), TextOrNull(described->code),
                           TextOrNull(described->source), TextOrNull(described->description)});

@@ -42,6 +42,14 @@ ItemText ReadItemText(const QXmlStreamAttributes& a) {
     return ItemText{a.value(QLatin1String("name")).toString(), a.value(QLatin1String("value")).toString()};
 }
 
+// A new record at the end of the list, read in place: records are large,
+// and a list copies what it is given.
+template <class T>
+T& Emplace(QList<T>& list) {
+    list.append(T());
+    return list.last();
+}
+
 // Ends the reading at the first fault; the reader's error says which.
 struct Refused {};
 
@@ -83,7 +91,7 @@ private:
     }
 
     void ReadRoot(OrderList& list);
-    Order ReadOrder();
+    void ReadOrder(Order& order);
     void ReadCharges(Order& order);
     void ReadPayment(Payment& payment);
     Address ReadAddress();
@@ -92,7 +100,7 @@ private:
     // alone; other children skipped.
     template <class Make>
     auto ReadEach(QLatin1String element, Make make) -> QList<decltype(make(QXmlStreamAttributes()))>;
-    Item ReadItem();
+    void ReadItem(Item& item);
     Identify ReadIdentify();
     QList<Component> ReadComponents(QLatin1String element, bool withImages);
     QList<Customer> ReadCustomers();
@@ -211,7 +219,7 @@ auto Reader::ReadEach(QLatin1String element, Make make) -> QList<decltype(make(Q
     QList<decltype(make(QXmlStreamAttributes()))> records;
     while (NextChild()) {
         if (Is(element))
-            records << make(m_xml.attributes());
+            Emplace(records) = make(m_xml.attributes());
         Skip();
     }
     return records;
@@ -247,7 +255,7 @@ void Reader::ReadRoot(OrderList& list) {
             orders = true;
             while (NextChild()) {
                 if (Is(QLatin1String("Order")))
-                    list.orders << ReadOrder();
+                    ReadOrder(Emplace(list.orders));
                 else
                     Skip();
             }
@@ -260,16 +268,19 @@ void Reader::ReadRoot(OrderList& list) {
     }
 }
 
-Order Reader::ReadOrder() {
-    Order order;
-    const QXmlStreamAttributes attributes = m_xml.attributes();
-    order.job = attributes.value(QLatin1String("job")).toString();
-    order.key = attributes.value(QLatin1String("key")).toString();
-    order.customer = attributes.value(QLatin1String("customer")).toString();
-    order.created = ReadDateTime(attributes.value(QLatin1String("date")));
-    const QStringRef dateSite = attributes.value(QLatin1String("date-site"));
-    order.date = dateSite.isEmpty() ? order.created.toLocalTime().date() : ReadDate(dateSite);
-    order.language = attributes.value(QLatin1String("language")).toString();
+void Reader::ReadOrder(Order& order) {
+    {
+        // Let go of the reader's attributes before it reads on: a copy
+        // held would make it copy them at the next element.
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        order.job = attributes.value(QLatin1String("job")).toString();
+        order.key = attributes.value(QLatin1String("key")).toString();
+        order.customer = attributes.value(QLatin1String("customer")).toString();
+        order.created = ReadDateTime(attributes.value(QLatin1String("date")));
+        const QStringRef dateSite = attributes.value(QLatin1String("date-site"));
+        order.date = dateSite.isEmpty() ? order.created.toLocalTime().date() : ReadDate(dateSite);
+        order.language = attributes.value(QLatin1String("language")).toString();
+    }
 
     enum : unsigned {
         kCharges = 1,
@@ -289,7 +300,7 @@ Order Reader::ReadOrder() {
     };
     while (NextChild()) {
         if (Is(QLatin1String("Item")))
-            order.items << ReadItem();
+            ReadItem(Emplace(order.items));
         else if (Is(QLatin1String("Charges")) && first(kCharges))
             ReadCharges(order);
         else if (Is(QLatin1String("Payment")) && first(kPayment))
@@ -320,7 +331,6 @@ Order Reader::ReadOrder() {
         else
             Skip();
     }
-    return order;
 }
 
 void Reader::ReadCharges(Order& order) {
@@ -355,15 +365,17 @@ void Reader::ReadCharges(Order& order) {
 }
 
 void Reader::ReadPayment(Payment& payment) {
-    const QXmlStreamAttributes attributes = m_xml.attributes();
-    payment.paid = attributes.value(QLatin1String("paid")).toString();
-    payment.method = attributes.value(QLatin1String("pmt-method")).toString();
-    payment.reference = attributes.value(QLatin1String("pmt-reference")).toString();
-    payment.ccType = attributes.value(QLatin1String("pmt-cc-type")).toString();
-    payment.ccNumber = attributes.value(QLatin1String("pmt-cc-number")).toString();
-    payment.amount = ReadAmount(attributes.value(QLatin1String("pmt-amount")));
-    payment.currency = attributes.value(QLatin1String("pmt-currency")).toString();
-    payment.failureReason = attributes.value(QLatin1String("pmt-failure-reason")).toString();
+    {
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        payment.paid = attributes.value(QLatin1String("paid")).toString();
+        payment.method = attributes.value(QLatin1String("pmt-method")).toString();
+        payment.reference = attributes.value(QLatin1String("pmt-reference")).toString();
+        payment.ccType = attributes.value(QLatin1String("pmt-cc-type")).toString();
+        payment.ccNumber = attributes.value(QLatin1String("pmt-cc-number")).toString();
+        payment.amount = ReadAmount(attributes.value(QLatin1String("pmt-amount")));
+        payment.currency = attributes.value(QLatin1String("pmt-currency")).toString();
+        payment.failureReason = attributes.value(QLatin1String("pmt-failure-reason")).toString();
+    }
     Skip();
 }
 
@@ -406,21 +418,22 @@ QList<Background> Reader::ReadBackgrounds() {
     return backgrounds;
 }
 
-Item Reader::ReadItem() {
-    Item item;
-    const QXmlStreamAttributes attributes = m_xml.attributes();
-    item.key = attributes.value(QLatin1String("key")).toString();
-    item.shootSubject = attributes.value(QLatin1String("shoot-subject")).toString();
-    item.shootFamily = attributes.value(QLatin1String("shoot-family")).toString();
-    item.shootFolder = attributes.value(QLatin1String("shoot-folder")).toString();
-    item.shootTicket = attributes.value(QLatin1String("shoot-ticket")).toString();
-    item.shootJob = attributes.value(QLatin1String("shoot-job")).toString();
-    item.offer = attributes.value(QLatin1String("offer")).toString();
-    item.package = attributes.value(QLatin1String("package")).toString();
-    item.packageQualifier = attributes.value(QLatin1String("package-qualifier")).toString();
-    item.packageOptions = attributes.value(QLatin1String("package-options")).toString();
-    item.copies = ReadCount(attributes.value(QLatin1String("copies")));
-    item.cost = ReadAmount(attributes.value(QLatin1String("cost")));
+void Reader::ReadItem(Item& item) {
+    {
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        item.key = attributes.value(QLatin1String("key")).toString();
+        item.shootSubject = attributes.value(QLatin1String("shoot-subject")).toString();
+        item.shootFamily = attributes.value(QLatin1String("shoot-family")).toString();
+        item.shootFolder = attributes.value(QLatin1String("shoot-folder")).toString();
+        item.shootTicket = attributes.value(QLatin1String("shoot-ticket")).toString();
+        item.shootJob = attributes.value(QLatin1String("shoot-job")).toString();
+        item.offer = attributes.value(QLatin1String("offer")).toString();
+        item.package = attributes.value(QLatin1String("package")).toString();
+        item.packageQualifier = attributes.value(QLatin1String("package-qualifier")).toString();
+        item.packageOptions = attributes.value(QLatin1String("package-options")).toString();
+        item.copies = ReadCount(attributes.value(QLatin1String("copies")));
+        item.cost = ReadAmount(attributes.value(QLatin1String("cost")));
+    }
 
     enum : unsigned { kIdentify = 1, kFolder = 2, kImages = 4, kComponents = 8, kProducts = 16, kTexts = 32 };
     unsigned seen = 0;
@@ -454,7 +467,6 @@ Item Reader::ReadItem() {
     // The item's folder details count only for an item to be identified.
     if (item.identify)
         item.identify->folder = folder;
-    return item;
 }
 
 Identify Reader::ReadIdentify() {
@@ -494,13 +506,15 @@ QList<Component> Reader::ReadComponents(QLatin1String element, bool withImages) 
             Skip();
             continue;
         }
-        const QXmlStreamAttributes attributes = m_xml.attributes();
-        Component component;
-        component.product = attributes.value(QLatin1String("product")).toString();
-        component.options = attributes.value(QLatin1String("options")).toString();
-        component.templateCode = attributes.value(QLatin1String("template-code")).toString();
-        component.copies = ReadCount(attributes.value(QLatin1String("copies")));
-        component.digitalDpi = ReadCount(attributes.value(QLatin1String("digital-dpi")));
+        Component& component = Emplace(components);
+        {
+            const QXmlStreamAttributes attributes = m_xml.attributes();
+            component.product = attributes.value(QLatin1String("product")).toString();
+            component.options = attributes.value(QLatin1String("options")).toString();
+            component.templateCode = attributes.value(QLatin1String("template-code")).toString();
+            component.copies = ReadCount(attributes.value(QLatin1String("copies")));
+            component.digitalDpi = ReadCount(attributes.value(QLatin1String("digital-dpi")));
+        }
         bool images = false;
         while (NextChild()) {
             if (withImages && Is(QLatin1String("Images")) && !images) {
@@ -510,7 +524,6 @@ QList<Component> Reader::ReadComponents(QLatin1String element, bool withImages) 
                 Skip();
             }
         }
-        components << component;
     }
     return components;
 }
@@ -522,7 +535,7 @@ QList<Customer> Reader::ReadCustomers() {
             Skip();
             continue;
         }
-        Customer customer;
+        Customer& customer = Emplace(customers);
         customer.key = Attribute(QLatin1String("key"));
         customer.username = Attribute(QLatin1String("username"));
         QString phone;
@@ -543,7 +556,6 @@ QList<Customer> Reader::ReadCustomers() {
                        return true;
                    });
         customer.phone = CustomerPhone(phone, contactPhone, mobilePhone);
-        customers << customer;
     }
     return customers;
 }

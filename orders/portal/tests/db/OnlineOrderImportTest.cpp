@@ -3,11 +3,13 @@
 // answer and a cut-off import end.
 #include "orders/portal/OnlineOrderImport.h"
 
+#include "base/CurrentException.h"
 #include "base/Options.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Value.h"
 #include "orders/portal/ImportStatements.h"
 #include "orders/portal/OnlineOrderReader.h"
+#include "orders/portal/PortalRequests.h"
 #include "document/schema/JobSchema.h"
 #include "orders/portal/tests/db/ImportFixture.h"
 #include "tests/support/PrivateServer.h"
@@ -135,21 +137,25 @@ TEST_F(OnlineOrderImportTest, AnOrderThatFailsIsRolledBackAloneAndNotReported) {
 // Keys match as the server compares them: a subject key two subjects of the
 // item's job hold fails its order, as its look-up returns more than one
 // row, and the orders around it are stored; a key spelt in another case
-// finds its subject (or customer).
+// finds its subject (or customer); a key another job holds in two
+// spellings the server takes as equal is not unique, so finds none.
 TEST_F(OnlineOrderImportTest, KeysMatchAsTheServerComparesThem) {
-    Exec("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (12,{J},'S9'),(13,{J},'S9')");
-    QByteArray document = Orders({{"A", ""}, {"B", ""}, {"C", ""}});
+    Exec("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (12,{J},'S9'),(13,{J},'S9'),(70,{B},'K7'),"
+         "(71,{B},'k7')");
+    QByteArray document = Orders({{"A", ""}, {"B", ""}, {"C", ""}, {"D", ""}});
     document.replace("key=\"B-1\" shoot-subject=\"S2\"", "key=\"B-1\" shoot-subject=\"S9\"");
     document.replace("key=\"C-1\" shoot-subject=\"S2\"", "key=\"C-1\" shoot-subject=\"s2\"");
+    document.replace("key=\"D-1\" shoot-subject=\"S2\"", "key=\"D-1\" shoot-subject=\"K7\"");
     document.replace("key=\"C\" customer=\"C2\"", "key=\"C\" customer=\"c2\"");
     Serve(document);
     const auto [failures, what] = DownloadExpectingFailures(*connection);
     ASSERT_EQ(failures.size(), 1) << what.toStdString();
     EXPECT_EQ(failures.first().orderKey, "B");
     EXPECT_TRUE(failures.first().error.contains("more than 1 row")) << what.toStdString();
-    EXPECT_EQ(Reports(), QList<QStringList>({{"A", "C"}}));
-    EXPECT_EQ(OrderKeys(), QStringList({"A", "C"}));
+    EXPECT_EQ(Reports(), QList<QStringList>({{"A", "C", "D"}}));
+    EXPECT_EQ(OrderKeys(), QStringList({"A", "C", "D"}));
     EXPECT_EQ(Count("SELECT SubjectID FROM OrderItems WHERE OrderItemKey='C-1'"), 11);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems WHERE OrderItemKey='D-1' AND SubjectID IS NULL"), 1);
     // So does a customer key spelt in another case.
     EXPECT_EQ(Count("SELECT COUNT(DISTINCT CustomerID) FROM Orders WHERE CustomerID IS NOT NULL"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Orders WHERE CustomerID IS NULL"), 0);
@@ -183,6 +189,51 @@ TEST_F(OnlineOrderImportTest, OrdersSentWhileTheNextAreGatheredKeepTheirOrderAnd
     EXPECT_EQ(OrderKeys(), stored);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItemText"), 2 * (kOrders - 1));
     EXPECT_EQ(BackgroundFetches(), 2);
+}
+
+// Two orders need the background the job lacks, each through its own offer.
+// The first one's transfer breaks off: that order fails with the text the
+// request gives, and the second fetches the background itself and stores it
+// whole.
+TEST_F(OnlineOrderImportTest, ABrokenBackgroundTransferFailsOnlyTheOrderThatMadeIt) {
+    QByteArray document = Orders({{"A", "B1"}, {"B", "B1"}});
+    document.replace("key=\"A-1\" shoot-subject=\"S2\" offer=\"OFF1\"",
+                     "key=\"A-1\" shoot-subject=\"S2\" offer=\"OFF2\"");
+    Serve(document,
+          {Route(QStringLiteral("/yxo/offers/OFF2/backgrounds/B1"), {{"body_file", "b1.jpg"}, {"cut", 100}})});
+    const auto [failures, what] = DownloadExpectingFailures(*connection);
+    ASSERT_EQ(failures.size(), 1) << what.toStdString();
+    EXPECT_EQ(failures.first().orderKey, "A");
+    EXPECT_EQ(Reports(), QList<QStringList>({{"B"}}));
+    EXPECT_EQ(OrderKeys(), QStringList({"B"}));
+    EXPECT_EQ(BackgroundFetches(), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Backgrounds WHERE BackgroundKey='B1'"), 1);
+    EXPECT_EQ(Count("SELECT LENGTH(Image) FROM Backgrounds WHERE BackgroundKey='B1'"), kBackgroundB1.size());
+    QString direct;
+    try {
+        GetOnlineBackground(MakeClient(), QStringLiteral("OFF2"), QStringLiteral("B1"));
+    } catch (...) {
+        direct = CurrentException().ToQString();
+    }
+    EXPECT_TRUE(direct.startsWith("Unable to get background [B1]")) << direct.toStdString();
+    EXPECT_EQ(failures.first().error, direct);
+}
+
+// The first order fetches the background the job lacks and then fails on
+// its subject; its background went with it, so the next order fetches it
+// again and stores it whole.
+TEST_F(OnlineOrderImportTest, ABackgroundFetchedForAFailedOrderIsFetchedAgain) {
+    Exec("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (12,{J},'S9'),(13,{J},'S9')");
+    QByteArray document = Orders({{"A", "B1"}, {"B", "B1"}});
+    document.replace("key=\"A-1\" shoot-subject=\"S2\"", "key=\"A-1\" shoot-subject=\"S9\"");
+    Serve(document);
+    const auto [failures, what] = DownloadExpectingFailures(*connection);
+    ASSERT_EQ(failures.size(), 1) << what.toStdString();
+    EXPECT_EQ(failures.first().orderKey, "A");
+    EXPECT_EQ(Reports(), QList<QStringList>({{"B"}}));
+    EXPECT_EQ(BackgroundFetches(), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Backgrounds WHERE BackgroundKey='B1'"), 1);
+    EXPECT_EQ(Count("SELECT LENGTH(Image) FROM Backgrounds WHERE BackgroundKey='B1'"), kBackgroundB1.size());
 }
 
 // Where the server may give one statement's rows ids with gaps, an order's

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -37,12 +38,19 @@ QByteArray HexLiteral(const char* prefix, int prefixSize, const QByteArray& byte
     return out;
 }
 
+const char kPlainTextIntroducer[] = "_utf8mb4'";
+constexpr int kPlainTextIntroducerSize = int(sizeof(kPlainTextIntroducer)) - 1;
+
 // Printable ASCII but the quote and the backslash: between quotes these
 // mean the same in every SQL mode, and are shorter to send and quicker for
 // the server to read than hexadecimal.
+bool IsPlainCharacter(unsigned code) {
+    return code >= 0x20 && code <= 0x7e && code != '\'' && code != '\\';
+}
+
 bool IsPlainText(const QByteArray& bytes) {
     for (const char byte : bytes)
-        if (byte < 0x20 || byte > 0x7e || byte == '\'' || byte == '\\')
+        if (!IsPlainCharacter(static_cast<unsigned char>(byte)))
             return false;
     return true;
 }
@@ -80,7 +88,7 @@ QByteArray MySqlLiteral(const Value& value) {
         const QByteArray utf8 =
                 text.CodePage() == CP_UTF8 || text.CodePage() == CP_ACP ? text.Bytes() : text.ToCodePage(CP_UTF8);
         if (IsPlainText(utf8))
-            return "_utf8mb4'" + utf8 + '\'';
+            return kPlainTextIntroducer + utf8 + '\'';
         static const char introducer[] = "_utf8mb4 ";
         return HexLiteral(introducer, int(sizeof(introducer)) - 1, utf8);
     }
@@ -106,6 +114,18 @@ QByteArray MySqlLiteral(const Value& value) {
     default:
         throw std::invalid_argument("A value of this type has no SQL literal.");
     }
+}
+
+QByteArray MySqlTextLiteral(const QString& text) {
+    QByteArray literal(kPlainTextIntroducerSize + text.size() + 1, Qt::Uninitialized);
+    char* at = std::copy(kPlainTextIntroducer, kPlainTextIntroducer + kPlainTextIntroducerSize, literal.data());
+    for (const QChar c : text) {
+        if (!IsPlainCharacter(c.unicode()))
+            return MySqlLiteral(Value::FromText(text));
+        *at++ = char(c.unicode());
+    }
+    *at = '\'';
+    return literal;
 }
 
 } // namespace sql

@@ -19,5 +19,8 @@ namespace sql {
 // std::invalid_argument for a type without a literal (decimal) or a
 // floating-point number that is not finite.
 QByteArray MySqlLiteral(const Value& value);
+// MySqlLiteral of the text as a Value; a plain text is written straight
+// from the string.
+QByteArray MySqlTextLiteral(const QString& text);
 
 } // namespace sql

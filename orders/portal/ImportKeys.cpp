@@ -44,23 +44,7 @@ Table TableOf(KeyKind kind) {
 
 QByteArray TextLiteral(const QString& text) {
     // An empty key names nothing: it is bound, and compared, as NULL.
-    if (text.isEmpty())
-        return QByteArrayLiteral("NULL");
-    // Printable ASCII but the quote and the backslash, the usual key, is
-    // written here as sql::MySqlLiteral writes it, without its detours.
-    static const char kIntroducer[] = "_utf8mb4'";
-    constexpr int kIntroducerSize = int(sizeof(kIntroducer)) - 1;
-    QByteArray literal(kIntroducerSize + text.size() + 1, Qt::Uninitialized);
-    char* at = literal.data() + kIntroducerSize;
-    for (const QChar c : text) {
-        const ushort code = c.unicode();
-        if (code < 0x20 || code > 0x7e || code == '\'' || code == '\\')
-            return sql::MySqlLiteral(sql::Value::FromText(text));
-        *at++ = char(code);
-    }
-    std::copy(kIntroducer, kIntroducer + kIntroducerSize, literal.data());
-    *at = '\'';
-    return literal;
+    return text.isEmpty() ? QByteArrayLiteral("NULL") : sql::MySqlTextLiteral(text);
 }
 
 QByteArray JobIdOf(const QByteArray& jobKey) {
@@ -89,6 +73,21 @@ void Select(sql::Server& connection, const QByteArray& select, const QStringList
             result->Get(0, &row);
             take(row.ToInt(), *result);
         }
+    }
+}
+
+// Runs the statement with " IN (" and the keys' literals ")" appended, in
+// slices, and hands each row of the results to take.
+void SelectWhereIn(sql::Server& connection, const QByteArray& statement, const QStringList& keys,
+                   const std::function<void(sql::Result& result)>& take) {
+    for (int first = 0; first < keys.size(); first += kKeysPerStatement) {
+        const int count = std::min(kKeysPerStatement, keys.size() - first);
+        QByteArray sql = statement + " IN (";
+        for (int i = first; i < first + count; ++i)
+            sql += (i > first ? "," : "") + TextLiteral(keys[i]);
+        auto result = connection.Execute(sql + ")");
+        while (result->Next())
+            take(*result);
     }
 }
 
@@ -156,7 +155,6 @@ ImportKeys::JobsAndBackgrounds ImportKeys::FindJobsAndBackgrounds(sql::Server& c
     for (const Pair& pair : backgrounds)
         rows.push_back({pair.first, pair.second, true});
     JobsAndBackgrounds found;
-    const auto literal = [](const QString& text) { return sql::MySqlLiteral(sql::Value::FromText(text)); };
     for (std::size_t first = 0; first < rows.size(); first += kKeysPerStatement) {
         const std::size_t end = std::min(rows.size(), first + kKeysPerStatement);
         QByteArray sql;
@@ -164,10 +162,10 @@ ImportKeys::JobsAndBackgrounds ImportKeys::FindJobsAndBackgrounds(sql::Server& c
             const Row& row = rows[i];
             sql += (i == first ? "SELECT " : " UNION ALL SELECT ") + QByteArray::number(qulonglong(i));
             sql += row.isBackground
-                           ? ",(SELECT BackgroundID FROM Backgrounds WHERE JobID=(SELECT JobID FROM Jobs WHERE "
-                             "JobKey=" +
-                                     literal(row.job) + ") AND BackgroundKey=" + literal(row.background) + ")"
-                           : ",(SELECT COUNT(*) FROM Jobs WHERE JobKey=" + literal(row.job) + ")";
+                           ? ",(SELECT BackgroundID FROM Backgrounds WHERE JobID=" +
+                                     JobIdOf(sql::MySqlTextLiteral(row.job)) +
+                                     " AND BackgroundKey=" + sql::MySqlTextLiteral(row.background) + ")"
+                           : ",(SELECT COUNT(*) FROM Jobs WHERE JobKey=" + sql::MySqlTextLiteral(row.job) + ")";
         }
         auto result = connection.Execute(sql);
         while (result->Next()) {
@@ -255,31 +253,25 @@ void ImportKeys::ResolveInJob(sql::Server& connection, KeyKind kind, const QSet<
         classOfKey.clear();
         rowsOfClass.clear();
         QHash<QString, QList<Row>> rowsOfSpelling;
-        for (int first = 0; first < keys.size(); first += kKeysPerStatement) {
-            const int count = std::min(kKeysPerStatement, keys.size() - first);
-            QByteArray sql = QByteArray("SELECT ") + t.key + ",JobID," + t.id;
-            if (serverClasses)
-                sql += ",MIN(" + QByteArray(t.id) + ") OVER (PARTITION BY " + t.key + ")";
-            sql += QByteArray(" FROM ") + t.table + " WHERE " + t.key + " IN (";
-            for (int i = first; i < first + count; ++i)
-                sql += (i > first ? "," : "") + TextLiteral(keys[i]);
-            auto result = connection.Execute(sql + ")");
-            while (result->Next()) {
-                sql::Value key, job, id, keyClass;
-                result->Get(0, &key);
-                result->Get(1, &job);
-                result->Get(2, &id);
-                const Row row{job.IsNull() ? kNoJob : qint64(job.ToDouble()), qint64(id.ToDouble())};
-                if (!serverClasses) {
-                    rowsOfSpelling[key.ToQString()].append(row);
-                    continue;
-                }
-                result->Get(3, &keyClass);
-                const qint64 classId = qint64(keyClass.ToDouble());
-                classOfKey.insert(key.ToQString(), classId);
-                rowsOfClass[classId].append(row);
+        QByteArray sql = QByteArray("SELECT ") + t.key + ",JobID," + t.id;
+        if (serverClasses)
+            sql += ",MIN(" + QByteArray(t.id) + ") OVER (PARTITION BY " + t.key + ")";
+        sql += QByteArray(" FROM ") + t.table + " WHERE " + t.key;
+        SelectWhereIn(connection, sql, keys, [&](sql::Result& result) {
+            sql::Value key, job, id, keyClass;
+            result.Get(0, &key);
+            result.Get(1, &job);
+            result.Get(2, &id);
+            const Row row{job.IsNull() ? kNoJob : qint64(job.ToDouble()), qint64(id.ToDouble())};
+            if (!serverClasses) {
+                rowsOfSpelling[key.ToQString()].append(row);
+                return;
             }
-        }
+            result.Get(3, &keyClass);
+            const qint64 classId = qint64(keyClass.ToDouble());
+            classOfKey.insert(key.ToQString(), classId);
+            rowsOfClass[classId].append(row);
+        });
         if (serverClasses)
             break;
         if (!SpellingsAreClasses(rowsOfSpelling.keys()))
@@ -357,16 +349,12 @@ void ImportKeys::ResolveCustomers(sql::Server& connection, const QSet<QString>& 
     for (const QString& key : keys)
         if (!key.isEmpty())
             list << key;
-    for (int first = 0; first < list.size(); first += kKeysPerStatement) {
-        const int count = std::min(kKeysPerStatement, list.size() - first);
-        QByteArray sql = "SELECT CustomerKey,CustomerID,Lastname,Firstname FROM Customers WHERE CustomerKey IN (";
-        for (int i = first; i < first + count; ++i)
-            sql += (i > first ? "," : "") + TextLiteral(list[i]);
-        auto result = connection.Execute(sql + ")");
-        sql::Value key;
-        while (result->Next() && result->Get(0, &key))
-            m_customers.insert(key.ToQString(), take(*result, 1));
-    }
+    SelectWhereIn(connection, "SELECT CustomerKey,CustomerID,Lastname,Firstname FROM Customers WHERE CustomerKey", list,
+                  [&](sql::Result& result) {
+                      sql::Value key;
+                      if (result.Get(0, &key))
+                          m_customers.insert(key.ToQString(), take(result, 1));
+                  });
     QStringList rest;
     for (const QString& key : list)
         if (!m_customers.contains(key))

@@ -96,6 +96,10 @@ std::shared_ptr<CDesign> CDesignCatalog::Loaded(Entry& entry) {
     return entry.design;
 }
 
+std::shared_ptr<CDesign> CDesignCatalog::LoadedDesign(const QString& name) {
+    return Loaded(Required(name, LineGetDesign));
+}
+
 void CDesignCatalog::DropDesign(Entry& entry) {
     entry.design.reset();
     entry.designHandedOut = false;
@@ -119,37 +123,37 @@ QString CDesignCatalog::GetSourceText(const QString& name) const {
 }
 
 const CCutMarks& CDesignCatalog::GetCutMarks(const QString& name) {
-    return Loaded(Required(name, LineGetDesign))->GetCutMarks();
+    return LoadedDesign(name)->GetCutMarks();
 }
 
 bool CDesignCatalog::IsMultiLayout(const QString& name) {
     if (name.isEmpty())
         return false;
-    return Loaded(Required(name, LineGetDesign))->IsMultiLayout();
+    return LoadedDesign(name)->IsMultiLayout();
 }
 
 bool CDesignCatalog::IsVersionOriented(const QString& name, int purpose) {
-    return Loaded(Required(name, LineGetDesign))->IsVersionOriented(purpose);
+    return LoadedDesign(name)->IsVersionOriented(purpose);
 }
 
 bool CDesignCatalog::HasPreviewVersion(const QString& name) {
-    return Loaded(Required(name, LineGetDesign))->HasVersion(VersionPreview);
+    return LoadedDesign(name)->HasVersion(VersionPreview);
 }
 
 bool CDesignCatalog::HasCustomerVersion(const QString& name) {
-    return Loaded(Required(name, LineGetDesign))->HasVersion(VersionCustomer);
+    return LoadedDesign(name)->HasVersion(VersionCustomer);
 }
 
 bool CDesignCatalog::HasCustomizeVersion(const QString& name) {
-    return Loaded(Required(name, LineGetDesign))->HasVersion(VersionCustomize);
+    return LoadedDesign(name)->HasVersion(VersionCustomize);
 }
 
 LayoutChoice CDesignCatalog::ChooseLayout(const QString& name, const std::vector<ImageSize>& images, ImageSize main) {
-    return Loaded(Required(name, LineGetDesign))->ChooseLayout(images, main);
+    return LoadedDesign(name)->ChooseLayout(images, main);
 }
 
 DesignImage CDesignCatalog::GetImage(const QString& name, bool editable) {
-    return CopyOf(Loaded(Required(name, LineGetDesign))->GetImage(editable), LineImage);
+    return CopyOf(LoadedDesign(name)->GetImage(editable), LineImage);
 }
 
 DesignImage CDesignCatalog::GetOrientedVersionImage(const QString& name, bool horizontal, bool editable) {
@@ -157,7 +161,7 @@ DesignImage CDesignCatalog::GetOrientedVersionImage(const QString& name, bool ho
 }
 
 DesignImage CDesignCatalog::SharedImage(const QString& name, int purpose, bool horizontal, bool editable) {
-    return SharedImage(*Loaded(Required(name, LineGetDesign)), purpose, horizontal, editable);
+    return SharedImage(*LoadedDesign(name), purpose, horizontal, editable);
 }
 
 DesignImage CDesignCatalog::SharedImage(CDesign& design, int purpose, bool horizontal, bool editable) {

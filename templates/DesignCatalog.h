@@ -150,6 +150,8 @@ private:
     Entry& Required(const QString& name, int line);
     // The entry's design, loaded on first use, without handing it out.
     static std::shared_ptr<CDesign> Loaded(Entry& entry);
+    // The same by the design's name (a missing name raises as GetDesign does).
+    std::shared_ptr<CDesign> LoadedDesign(const QString& name);
     static void DropDesign(Entry& entry);
     const Entry& Required(const QString& name, int line) const;
     static void Unlink(Index& index, const QString& key, Position entry);

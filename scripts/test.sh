@@ -11,6 +11,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUENVAR_BUILD_DIR:-$root/build}
 bash "$root/scripts/check-layering.sh"
 bash "$root/scripts/install-deps.sh"
+# A packager's configuration (no tests) must configure too: configure only.
+cmake -S "$root" -B "$build/notests-check" -G Ninja -DQUENVAR_BUILD_TESTS=OFF >/dev/null
 git -C "$root" ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' '*.hpp' '*.hxx' '*.inl' |
   (cd "$root" && xargs -0 -r clang-format --dry-run -Werror)
 bash "$root/scripts/build.sh"

@@ -100,14 +100,29 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         const QString& argument = arguments.at(i);
         if (IsFlag(argument)) {
             const QString flag = argument.mid(1);
-            if (flag.compare(QLatin1String("Embedding"), Qt::CaseInsensitive) == 0 ||
-                flag.compare(QLatin1String("Automation"), Qt::CaseInsensitive) == 0)
+            const auto is = [&flag](const char* name) {
+                return flag.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+            };
+            if (is("Embedding") || is("Automation"))
                 line.showSplash = false;
+            else if (is("-help") || is("h") || is("?") || is("help"))
+                line.help = true;
+            else if (line.unknownFlag.isEmpty())
+                line.unknownFlag = argument;
         } else if (line.file.isEmpty()) {
             line.file = argument;
         }
     }
     return line;
+}
+
+QString CommandLineUsage() {
+    return QStringLiteral("Usage: quenvar [/Embedding | /Automation] [SQL:name:KEY]\n"
+                          "Starts the Quenvar workstation and opens the job that the reference names\n"
+                          "(SQL:, the job's name, :, its key).\n"
+                          "\n"
+                          "  /Embedding, /Automation  start without the splash window\n"
+                          "  -h, --help, /?           show this text and end\n");
 }
 
 void AnnounceCommandLineFlags(const QStringList& arguments) {

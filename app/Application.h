@@ -33,12 +33,18 @@ private:
 };
 
 // The command line's first non-flag argument (the job to open), empty when
-// none; whether a flag suppresses the splash ("/Embedding", "/Automation").
+// none; whether a flag suppresses the splash ("/Embedding", "/Automation");
+// whether usage was asked for ("--help", "-h", "/?"); the first flag the
+// program does not know, empty when none.
 struct CommandLine {
     QString file;
     bool showSplash = true;
+    bool help = false;
+    QString unknownFlag;
 };
 CommandLine ParseCommandLine(const QStringList& arguments);
+// What "--help" prints: the arguments the program takes.
+QString CommandLineUsage();
 // Fires a CmdLineParamEvent for each flag ("/abc" or "-abc" gives "abc"),
 // after running the events that wait; the program's name is skipped.
 void AnnounceCommandLineFlags(const QStringList& arguments);

@@ -17,6 +17,8 @@
 
 #include <QSettings>
 
+#include <cstdio>
+
 namespace {
 
 // First start on this account: point the connection at the local server
@@ -47,11 +49,31 @@ public:
     }
 };
 
+// Arguments as the process got them, before Qt takes its own ("-platform").
+QStringList RawArguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Usage needs no display: printed before anything starts.
+    if (ParseCommandLine(RawArguments(argc, argv)).help) {
+        std::fputs(CommandLineUsage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     KeepFreedHeapMemory(); // before anything is drawn
     QuenvarApplication app(argc, argv);
+    // A switch neither Qt nor the program knows ends it before any setting is read.
+    const QString unknown = ParseCommandLine(QApplication::arguments()).unknownFlag;
+    if (!unknown.isEmpty()) {
+        std::fprintf(stderr, "quenvar: unknown switch \"%s\" (quenvar --help lists the switches)\n",
+                     unknown.toLocal8Bit().constData());
+        return 2;
+    }
     QApplication::setOrganizationName(QStringLiteral("Brevamont"));
     QApplication::setApplicationName(QStringLiteral("Quenvar"));
     QSettings::setDefaultFormat(QSettings::IniFormat);

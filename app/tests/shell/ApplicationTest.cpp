@@ -48,6 +48,9 @@ TEST(ApplicationTest, TheSecondPassAnnouncesEachFlagAndNothingElse) {
     EXPECT_EQ(ParseCommandLine(arguments).file, QStringLiteral("file"));
     EXPECT_TRUE(ParseCommandLine(arguments).showSplash);
     EXPECT_FALSE(ParseCommandLine({"quenvar", "/Embedding"}).showSplash);
+    EXPECT_TRUE(ParseCommandLine({"quenvar", "file", "--help"}).help);
+    EXPECT_EQ(ParseCommandLine(arguments).unknownFlag, QStringLiteral("/abc"));
+    EXPECT_TRUE(ParseCommandLine({"quenvar", "-automation", "file"}).unknownFlag.isEmpty());
 }
 
 class Thrower : public QObject {

@@ -11,7 +11,7 @@ COptionsEmailPpg::COptionsEmailPpg(QWidget* parent) : QWidget(parent) {
     const COptions& options = GetOptions();
     auto* layout = new QFormLayout(this);
     auto* explanation = new QLabel(tr("These are the email From/BCC addresses used when sending digital delivery "
-                                      "emails for jobs are not uploaded to the Internet Ordering web site."),
+                                      "emails for jobs that are not uploaded to the Internet Ordering web site."),
                                    this);
     explanation->setWordWrap(true);
     layout->addRow(explanation);

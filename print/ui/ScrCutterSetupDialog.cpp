@@ -44,7 +44,7 @@ ScrCutterSetupDialog::ScrCutterSetupDialog(QWidget* parent) : QDialog(parent) {
     m_from = NumberEdit(this, QStringLiteral("batchFrom"), true);
     m_to = NumberEdit(this, QStringLiteral("batchTo"), true);
     m_next = NumberEdit(this, QStringLiteral("batchNext"), false);
-    m_otherSide = new QCheckBox(QStringLiteral("Print barcode on oppsosite side"), this);
+    m_otherSide = new QCheckBox(QStringLiteral("Print barcode on opposite side"), this);
     m_otherSide->setObjectName(QStringLiteral("otherSide"));
 
     auto* grid = new QGridLayout;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -68,6 +69,14 @@ TEST_F(OptionsSheetTest, MillimetresShowWholeAndReadBackToTheHundredth) {
     EXPECT_TRUE(values.UseMetricUnits);
     EXPECT_DOUBLE_EQ(values.ViewSizeHeight, 10.98);
     EXPECT_DOUBLE_EQ(values.ViewSizeWidth, 10.98);
+}
+
+TEST_F(OptionsSheetTest, TheEmailPageSaysWhichJobsItsAddressesServe) {
+    COptionsEmailPpg page;
+    const QLabel* explanation = page.findChild<QLabel*>();
+    ASSERT_NE(explanation, nullptr);
+    EXPECT_EQ(explanation->text(), "These are the email From/BCC addresses used when sending digital delivery emails "
+                                   "for jobs that are not uploaded to the Internet Ordering web site.");
 }
 
 TEST_F(OptionsSheetTest, OkWithASizeNotAboveZeroStaysOpenWithTheFocusOnIt) {

@@ -84,7 +84,7 @@ TEST_F(ScrCutterSetup, OkStoresAndCancelKeeps) {
     }
     ScopedReportCapture reports;
     ScrCutterSetupDialog dialog;
-    EXPECT_EQ(QStringLiteral("Print barcode on oppsosite side"), dialog.findChild<QCheckBox*>("otherSide")->text());
+    EXPECT_EQ(QStringLiteral("Print barcode on opposite side"), dialog.findChild<QCheckBox*>("otherSide")->text());
     Edit(dialog, "path")->setText("/srv/cut");
     Edit(dialog, "batchFrom")->setText("40000");
     Edit(dialog, "batchTo")->setText("40000");

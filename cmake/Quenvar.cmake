@@ -1,6 +1,11 @@
 # Shared build helpers.
 
 set(QUENVAR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# CI builds with warnings as errors; a developer's build only shows them.
+option(QUENVAR_WERROR "Compiler warnings are errors" OFF)
+if(QUENVAR_WERROR)
+  list(APPEND QUENVAR_WARNINGS -Werror)
+endif()
 
 # Precompiled headers: the Qt and standard headers most sources include,
 # parsed once per target. A target gets them when it has enough sources to

@@ -225,9 +225,19 @@ void CDesignCatalog::Add(const QString& name, const DesignSource& source, const 
                          const QString& defaultItem, int subKind) {
     const auto found = m_byName.find(name);
     if (found == m_byName.end()) {
-        const Position entry =
-                m_entries.insert(m_entries.end(), Entry{nullptr, name, display, source, set, key, priceCode, sizeCode,
-                                                        itemTags, defaultItem, subKind});
+        const Position entry = m_entries.insert(m_entries.end(), Entry{nullptr,
+                                                                       name,
+                                                                       display,
+                                                                       source,
+                                                                       set,
+                                                                       key,
+                                                                       priceCode,
+                                                                       sizeCode,
+                                                                       itemTags,
+                                                                       defaultItem,
+                                                                       subKind,
+                                                                       false,
+                                                                       {}});
         m_byName.emplace(name, entry);
         m_bySet.emplace(set, entry);
         m_byDisplay.emplace(display, entry);

@@ -256,10 +256,11 @@ TEST(ArchiveVariant, HostileCountsAskForNoHugeBlock) {
         // Sixteen million elements: a gigabyte of VARIANTs.
         QByteArray hostile = header(c.type, 1u << 24);
         ArchiveMemory archive(hostile.data(), static_cast<std::uint32_t>(hostile.size()));
-        if (c.archivedValues)
+        if (c.archivedValues) {
             EXPECT_THROW(archive.ReadVariant(), Archive::EndOfFile) << c.type;
-        else
+        } else {
             EXPECT_THROW(archive.ReadVariant(), Archive::BadSchema) << c.type;
+        }
         if (c.archivedValues)
             continue;
 

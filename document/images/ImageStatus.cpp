@@ -71,17 +71,17 @@ void ImageStore::SetImageStatus(const QString& imageId, std::uint32_t mask, std:
 }
 
 void ImageStore::SetImageOff(const QString& imageId, bool off) {
-    SetImageStatus(imageId, ImageFlagIsOff, off ? ImageFlagIsOff : 0, "UPDATE Images SET IsOff=? WHERE ImageID=?",
-                   off ? 1 : 0);
+    SetImageStatus(imageId, ImageFlagIsOff, off ? std::uint32_t(ImageFlagIsOff) : 0u,
+                   "UPDATE Images SET IsOff=? WHERE ImageID=?", off ? 1 : 0);
 }
 
 void ImageStore::SetImageTagged(const QString& imageId, bool tagged) {
-    SetImageStatus(imageId, ImageFlagIsTagged, tagged ? ImageFlagIsTagged : 0,
+    SetImageStatus(imageId, ImageFlagIsTagged, tagged ? std::uint32_t(ImageFlagIsTagged) : 0u,
                    "UPDATE Images SET IsTagged=? WHERE ImageID=?", tagged ? 1 : 0);
 }
 
 void ImageStore::SetImageInLab(const QString& imageId, bool inLab) {
-    SetImageStatus(imageId, ImageFlagIsInLab, inLab ? ImageFlagIsInLab : 0,
+    SetImageStatus(imageId, ImageFlagIsInLab, inLab ? std::uint32_t(ImageFlagIsInLab) : 0u,
                    "UPDATE Images SET IsInLab=? WHERE ImageID=?", inLab ? 1 : 0);
 }
 

@@ -130,8 +130,9 @@ TEST(DibCodecs, PmvbStripsRoundTripAndNoticeDamage) {
         Dib back;
         ASSERT_TRUE(back.loadBytes(bytes).isOk()) << c.picture.width() << " x " << c.picture.height();
         EXPECT_TRUE(samePixels(back.image(), dib->image())) << c.picture.width();
-        if (c.masked)
+        if (c.masked) {
             EXPECT_TRUE(samePixels(back.maskImage(), mask)) << c.picture.width();
+        }
         EXPECT_EQ(back.saveBytes(FormatPmvb, -1), bytes);
 
         QByteArray damagedStrip = bytes;
@@ -296,10 +297,11 @@ TEST(DibCodecs, TiffEntriesBeyondTheIntRangeFailCleanly) {
         target.attachBitmap(greyPicture());
         const Status status = target.loadBytes(bad);
         EXPECT_EQ(status.hr(), E_FAIL) << c.tag;
-        if (c.loadText)
+        if (c.loadText) {
             EXPECT_EQ(status.text().toStdString(), c.loadText) << c.tag;
-        else
+        } else {
             EXPECT_FALSE(status.text().isEmpty()) << c.tag;
+        }
         EXPECT_TRUE(samePixels(target.image(), greyPicture())) << c.tag;
 
         HeaderInfo header;

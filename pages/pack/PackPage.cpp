@@ -135,7 +135,7 @@ static const std::shared_ptr<const QueuePageRecord>& NoQueuePage() {
 
 CPackPage_::CPackPage_(CTheDocument* document, const ObjectRef& owner, const CPacks::PackRecord& pack,
                        const CPacks::PlateLayoutRecord& plate, int purpose)
-    : CPage(document), m_packName(pack.Name), m_record(NoQueuePage()), m_plateName(plate.Name), m_purpose(purpose),
+    : CPage(document), m_packName(pack.Name), m_plateName(plate.Name), m_record(NoQueuePage()), m_purpose(purpose),
       m_owner(owner), m_pack(pack), m_plate(plate) {
     CTheDocument* known = GetDocument();
     CheckLayouts(!m_packName.isEmpty() && known->HasPack(m_packName),

@@ -45,8 +45,9 @@ inline void ExpectPrintedPageMatchesGolden(CPage& page, const pmvImage::Measured
                                           QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("out"))});
     ASSERT_EQ(converted.exitCode, 0) << converted.output.toStdString();
     const QImage printed(dir.filePath(QStringLiteral("out.png")));
-    if (regenerateGolden())
+    if (regenerateGolden()) {
         ASSERT_TRUE(printed.save(golden));
+    }
     EXPECT_LE(shareOff(printed, QImage(golden), kGoldenLevels), kGoldenPixelShare);
 }
 

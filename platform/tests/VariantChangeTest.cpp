@@ -49,10 +49,11 @@ TEST(VariantChange, ScalarConversions) {
     for (const Case& c : cases) {
         Variant out = Variant::FromI4(99);
         EXPECT_EQ(VariantChangeType(&out, &c.from, 0, c.to), c.hr) << c.what;
-        if (SUCCEEDED(c.hr))
+        if (SUCCEEDED(c.hr)) {
             EXPECT_TRUE(IsSameVariantValue(out, c.expected)) << c.what << ": type " << out.vt;
-        else
+        } else {
             EXPECT_TRUE(IsSameVariantValue(out, Variant::FromI4(99))) << c.what << ": dest changed";
+        }
     }
     QLocale::setDefault(QLocale::system());
 }

@@ -200,8 +200,9 @@ TEST_F(PaperContextTest, TheDefaultContextTurnsThePaperToThePage) {
         EXPECT_EQ(context.GetTurnOrientation(c.w > c.h), c.asked) << c.why;
         PrinterDC* dc = context.SetupPage(c.w, c.h, 1, SheetCuts());
         ASSERT_TRUE(dc);
-        if (c.asked != 0)
+        if (c.asked != 0) {
             EXPECT_EQ(dc->PhysicalWidth() > dc->PhysicalHeight(), c.w > c.h) << c.why;
+        }
     }
 }
 

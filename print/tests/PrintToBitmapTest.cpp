@@ -96,12 +96,13 @@ TEST_F(BitmapOutput, EveryFormatCarriesThePixelsAndTheResolution) {
         EXPECT_EQ(Tool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h"), file}),
                   QStringLiteral("1800 1200"))
                 << c.ext;
-        if (c.hasResolution)
+        if (c.hasResolution) {
             EXPECT_EQ(Tool(QStringLiteral("identify"),
                            {QStringLiteral("-units"), QStringLiteral("PixelsPerInch"), QStringLiteral("-format"),
                             QStringLiteral("%[fx:round(resolution.x)]"), file}),
                       QStringLiteral("300"))
                     << c.ext;
+        }
         EXPECT_EQ(progress.files.last(), file);
     }
     settings.BitmapFormat = 10;

@@ -360,8 +360,9 @@ TEST_F(PrintJobFile, AFailedJobLeavesNoFile) {
         bool printed = late->PrintPage(unsavable.get(), 1, 0);
         for (int i = 1; i < pages && printed; ++i)
             printed = late->PrintPage(Page(4, 6).get(), 1, i);
-        if (pages > CPrintToScript::kPagesWaitingToBeStored + 1)
+        if (pages > CPrintToScript::kPagesWaitingToBeStored + 1) {
             EXPECT_FALSE(printed) << "the failure stops the run before its end";
+        }
         const bool kept = late->End(printed);
         EXPECT_FALSE(printed && kept) << pages;
         EXPECT_TRUE(FilesInFolder().isEmpty()) << pages;

@@ -200,7 +200,7 @@ void CPrintQuenvarDlg::Build() {
 
     connect(buttons, &QDialogButtonBox::accepted, this, &CPrintQuenvarDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CPrintQuenvarDlg::reject);
-    connect(group, QOverload<int>::of(&QButtonGroup::buttonClicked), this, [this] { OnWhatChanged(); });
+    connect(group, &QButtonGroup::idClicked, this, [this] { OnWhatChanged(); });
     connect(m_grid, &QTableWidget::itemChanged, this, [this] { UpdateControls(); });
     connect(m_headersOnly, &QCheckBox::toggled, this, [this](bool on) {
         if (on)

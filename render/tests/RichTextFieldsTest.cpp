@@ -104,8 +104,9 @@ TEST(FormatSpec, ReadsDirectivesAndBareColours) {
     for (const auto& c : cases) {
         const FormatSpec spec = ParseFormatSpec(QString::fromUtf8(c.text));
         EXPECT_EQ(spec.hasColour, c.hasColour) << c.text;
-        if (c.hasColour)
+        if (c.hasColour) {
             EXPECT_EQ(spec.colour, c.colour) << c.text;
+        }
         EXPECT_EQ(spec.bold, c.bold) << c.text;
         EXPECT_EQ(spec.hasOpacity, c.hasOpacity) << c.text;
         EXPECT_EQ(spec.opacity, c.opacity) << c.text;

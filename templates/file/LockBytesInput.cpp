@@ -57,14 +57,15 @@ GsfInput* lockBytesInputDup(GsfInput* input, GError**) {
     return cfile::newLockBytesInput(self(input)->bytes);
 }
 
-void lockBytesInputInit(GObject* object) {
+void lockBytesInputInit(GTypeInstance* object, gpointer) {
     auto* input = reinterpret_cast<LockBytesInput*>(object);
     input->bytes = nullptr;
     input->buffer = new std::vector<guint8>();
 }
 
-void lockBytesInputClassInit(GObjectClass* objectClass) {
-    auto* inputClass = reinterpret_cast<GsfInputClass*>(objectClass);
+void lockBytesInputClassInit(gpointer klass, gpointer) {
+    auto* objectClass = static_cast<GObjectClass*>(klass);
+    auto* inputClass = static_cast<GsfInputClass*>(klass);
     objectClass->finalize = lockBytesInputFinalize;
     inputClass->Dup = lockBytesInputDup;
     inputClass->Read = lockBytesInputRead;
@@ -73,10 +74,9 @@ void lockBytesInputClassInit(GObjectClass* objectClass) {
 }
 
 GType lockBytesInputType() {
-    static const GType type = g_type_register_static_simple(
-            GSF_INPUT_TYPE, "QuenvarLockBytesInput", sizeof(LockBytesInputClass),
-            reinterpret_cast<GClassInitFunc>(lockBytesInputClassInit), sizeof(LockBytesInput),
-            reinterpret_cast<GInstanceInitFunc>(lockBytesInputInit), GTypeFlags(0));
+    static const GType type = g_type_register_static_simple(GSF_INPUT_TYPE, "QuenvarLockBytesInput",
+                                                            sizeof(LockBytesInputClass), lockBytesInputClassInit,
+                                                            sizeof(LockBytesInput), lockBytesInputInit, GTypeFlags(0));
     return type;
 }
 

@@ -53,8 +53,9 @@ protected:
     // database opened (a fatal failure when it cannot be).
     void SetUpOn(const QString& database) {
         WorkstationFixture::SetUp();
-        if (!HasFatalFailure())
+        if (!HasFatalFailure()) {
             ASSERT_TRUE(OpenWorkstationDatabase(database));
+        }
     }
 
     QTemporaryDir m_profile;

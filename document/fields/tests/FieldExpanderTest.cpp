@@ -119,10 +119,12 @@ TEST(ResolveField, AsksTheWholeNameFirstAndKeepsOnlyObjects) {
         const VARIANT result = ResolveField(source, c.token ? &token : nullptr, c.full, properties);
         EXPECT_EQ(source.asked, c.asked) << c.token;
         EXPECT_EQ(result.vt, c.object ? VT_UNKNOWN : VT_EMPTY) << c.token;
-        if (c.object)
+        if (c.object) {
             EXPECT_EQ(result.punkVal, picture.punkVal) << c.token;
-        if (!c.asked.isEmpty())
+        }
+        if (!c.asked.isEmpty()) {
             EXPECT_EQ(source.seen.value(QStringLiteral("index")).bstrVal, QStringLiteral("#2")) << c.token;
+        }
     }
 }
 

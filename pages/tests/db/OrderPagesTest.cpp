@@ -132,8 +132,9 @@ TEST_F(OrderPagesDb, TheHeaderListsEveryItemAndPrintsAsItsGoldenPicture) {
     ASSERT_EQ(converted.exitCode, 0) << converted.output.toStdString();
     const QImage printed(dir.filePath(QStringLiteral("out.png")));
     const QString golden = QStringLiteral(QUENVAR_SOURCE_DIR "/pages/tests/golden/order_header.png");
-    if (fixtures::regenerateGolden())
+    if (fixtures::regenerateGolden()) {
         ASSERT_TRUE(printed.save(golden));
+    }
     EXPECT_LE(fixtures::shareOff(printed, QImage(golden), fixtures::kGoldenLevels), fixtures::kGoldenPixelShare);
 }
 

@@ -219,8 +219,9 @@ TEST_F(PrinterCupsTest, PagesPrintAsOneJobOnThePaperEachChoiceGives) {
         ASSERT_EQ(converted.exitCode, 0) << converted.output.toStdString();
         const QImage printed(dir.filePath(QStringLiteral("page.png")));
         const QString golden = QStringLiteral(QUENVAR_SOURCE_DIR "/print/tests/golden/printer_4x6.png");
-        if (regenerateGolden())
+        if (regenerateGolden()) {
             ASSERT_TRUE(printed.save(golden));
+        }
         EXPECT_LE(shareOff(printed, QImage(golden), kGoldenLevels), kGoldenPixelShare);
     }
 }

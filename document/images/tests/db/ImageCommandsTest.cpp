@@ -158,8 +158,9 @@ TEST_F(ImageCommandsDb, ANewUserAddsImagesOpensThePreviewsAndEditsAnImage) {
     ASSERT_EQ(files.size(), 2);
     EXPECT_TRUE(files.contains(photos.filePath(QStringLiteral("one.png"))));
     for (const QString& file : files)
-        if (file.endsWith(QLatin1String(".tif")))
+        if (file.endsWith(QLatin1String(".tif"))) {
             EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+        }
     EXPECT_TRUE(QFile::exists(photos.filePath(QStringLiteral("one.png"))));
 
     // A missing editor is named with the system's reason.

@@ -134,10 +134,11 @@ TEST(ArrangementStart, ChecksOverlapsOnlyWhenTheyAreEnabled) {
             EXPECT_TRUE(arrangement.IsOk()) << c.x << " " << c.y << " " << arrangement.GetErrorText().toStdString();
             EXPECT_EQ(CellCount(arrangement.GetResults()), 6u);
         }
-        if (std::isnan(c.keptX))
+        if (std::isnan(c.keptX)) {
             EXPECT_TRUE(std::isnan(arrangement.GetInput().overlapX));
-        else
+        } else {
             EXPECT_EQ(arrangement.GetInput().overlapX, c.keptX);
+        }
     }
 }
 

@@ -236,10 +236,11 @@ TEST_F(FacadeDb, EveryQueuePagePrintsAtItsSizeAndIsNotBlank) {
             const pmvImage::MeasuredSize size = page.GetPageSize();
             sizes.push_back(size);
             printer.setPageSize(QPageSize(QSizeF(size.width, size.height), QPageSize::Inch));
-            if (painter.isActive())
+            if (painter.isActive()) {
                 ASSERT_TRUE(printer.newPage());
-            else
+            } else {
                 ASSERT_TRUE(painter.begin(&printer));
+            }
             pmvImage::RenderTarget target(painter);
             ThePrinterDevice device(target, 0);
             RenderPageToDC(device, pmvImage::Rect{0, 0, printer.width(), printer.height()}, page, size,

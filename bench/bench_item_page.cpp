@@ -9,6 +9,10 @@
 // TurboJPEG in memory, drawing them scaled with QPainter and one
 // cmsDoTransform over the page's pixels. Both sides are checked first to
 // make the same pixels (the text, which the bound does not draw, left out).
+// Both decode the pictures whole: a package page asks for no covering size
+// (only composite pages decode at the DCT scale that covers their holes),
+// and the check tells the scales apart, since the textured picture decoded
+// at half scale and drawn scaled differs on 3 % of the page.
 #include "base/sql/MySql.h"
 #include "base/sql/Server.h"
 #include "bench/BenchJob.h"

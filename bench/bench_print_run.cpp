@@ -3,13 +3,17 @@
 // components (10 orders of 100 items with one component each) of a
 // scripted production engine, whose component pages are built through the
 // package page facade from the seeded queue pages (every kind but
-// composites), each run from an empty page cache. The back-end declines to
-// start, so the run is the counting pass alone. Against one prepared SELECT
-// of the same queue-page rows and the loader's columns, every column of
-// every row read. Both sides are checked first to see the same pages; the
-// statements per component (Com_select and Com_stmt_execute) are reported
-// for the first run, which fills the job's object caches too, and for a
-// later one, which the timed runs are like.
+// composites). The back-end declines to start, so the run is the counting
+// pass alone. Both sides start from the same state, in two pairs:
+// - cold: every cache of the job emptied before each run (the queue's page
+//   list found again, as the queue view holds it); against prepared SELECTs
+//   of the same rows the run reads (the queue pages with the loader's
+//   columns, the group page's four tables), every column of every row read;
+// - warm: every cache kept from the run before; against the same rows read
+//   once beforehand and kept, each component's rows looked up in them and
+//   every column read.
+// Both sides are checked first to see the same pages; each pair reports the
+// statements per component (Com_select and Com_stmt_execute) of its runs.
 #include "base/ErrorReport.h"
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
@@ -63,6 +67,21 @@ const char* const kPlainSelect =
         " LEFT JOIN PackPageGroups AS ppGroups USING (PackPageID)"
         " WHERE Pages.JobID=? AND Pages.QueueID IS NULL";
 constexpr unsigned kPlainColumns = 49;
+
+// The rows of the seeded group page (id 1) a cold run reads, with the
+// loader's columns.
+const char* const kGroupSelects[] = {
+        "SELECT GroupPageKey,g.Description,SubType,CopiesFrom,ExplicitCopies,ExtraCopies,Code,v.Description,"
+        "ExcludeOnline,PageLayout,NameFormat FROM GroupPages g LEFT JOIN GroupPageVersions v USING (GroupPageID)"
+        " WHERE GroupPageID=? ORDER BY Sequence",
+        "SELECT RowNumber,Type,Description FROM GroupPageRows WHERE GroupPageID=? AND RowNumber > 0 ORDER BY RowNumber",
+        "SELECT Sequence,ImageID,Description FROM GroupPageImages WHERE GroupPageID=? ORDER BY Sequence",
+        "SELECT n.RowNumber,n.RowPosition,n.Type,n.Text,n.SubjectID,n.Prefix,n.Suffix,f.FaceID,f.CaptureX,f.CaptureY,"
+        "f.CaptureCX,f.CaptureCY,f.TemplateType,f.TemplateValue,f.SubjectID FROM GroupPageRowNames n"
+        " LEFT JOIN GroupPageRowNameFaces f USING (GroupPageRowNameID) WHERE n.GroupPageID=?"
+        " ORDER BY n.RowNumber,n.RowPosition",
+};
+constexpr int kGroupPage = 1;
 
 QueuePagesJob g;
 
@@ -166,73 +185,200 @@ public:
     void WaitBeforeRetry(int) override {}
 };
 
-// The bound: the rows streamed, every column read; the pages it saw.
-std::set<int> ReadPlain(sql::PreparedStmt& statement) {
-    std::set<int> pages;
-    sql::Value values[kPlainColumns];
+using RowTexts = std::vector<QString>;
+
+// A statement's rows streamed, every column read into texts, each row
+// handed to `keep` with its first column's value.
+template <class Keep>
+void ReadRows(sql::PreparedStmt& statement, Keep&& keep) {
     auto result = statement.Execute();
+    const unsigned columns = static_cast<unsigned>(result->ColumnCount());
+    sql::Value value;
     while (result->Next()) {
-        QString texts[kPlainColumns];
-        for (unsigned i = 0; i < kPlainColumns; ++i)
-            if (result->Get(i, &values[i]))
-                texts[i] = values[i].ToQString();
-        benchmark::DoNotOptimize(texts);
-        pages.insert(values[0].ToInt());
+        RowTexts texts(columns);
+        int first = 0;
+        for (unsigned i = 0; i < columns; ++i)
+            if (result->Get(i, &value)) {
+                texts[i] = value.ToQString();
+                if (i == 0)
+                    first = value.ToInt();
+            }
+        keep(first, std::move(texts));
     }
+}
+
+// The bound's statements, prepared once.
+struct BoundStatements {
+    std::unique_ptr<sql::PreparedStmt> pages;
+    std::vector<std::unique_ptr<sql::PreparedStmt>> group;
+
+    BoundStatements() {
+        pages = g.connection->Prepare(kPlainSelect, 1);
+        pages->BindValue(0, sql::Value(g.job));
+        for (const char* text : kGroupSelects) {
+            group.push_back(g.connection->Prepare(text, 1));
+            group.back()->BindValue(0, sql::Value(kGroupPage));
+        }
+    }
+};
+
+// The rows a run needs, kept: each queue page's rows by its id, and the
+// group page's.
+struct KeptRows {
+    std::map<int, std::vector<RowTexts>> pages;
+    std::vector<RowTexts> group;
+};
+
+// The cold bound: every row read from the server; the pages it saw.
+std::set<int> ReadAll(BoundStatements& statements, KeptRows* kept = nullptr) {
+    std::set<int> pages;
+    ReadRows(*statements.pages, [&](int page, RowTexts&& texts) {
+        pages.insert(page);
+        if (kept)
+            kept->pages[page].push_back(std::move(texts));
+        else
+            benchmark::DoNotOptimize(texts);
+    });
+    for (const auto& statement : statements.group)
+        ReadRows(*statement, [&](int, RowTexts&& texts) {
+            if (kept)
+                kept->group.push_back(std::move(texts));
+            else
+                benchmark::DoNotOptimize(texts);
+        });
     return pages;
 }
 
-void BM_PrintRunCountingPassVsPlainSelect(benchmark::State& state) {
-    const auto engine = std::make_shared<ScriptedEngine>();
-    SetPrintEngine(engine);
-    SetPrintWindow(std::make_shared<QuietWindow>());
-    CPrint::Instance().OutputType = kOutputPdf;
-    CPrint::Instance().What = kPrintAll;
-    CPrint::Instance().BatchPrint = 0;
-    RegisterPrintTo(PrintToClass::Pdf, [](CTheDocument* document, bool) -> std::unique_ptr<CPrintTo> {
-        return std::make_unique<CountOnlyPrintTo>(document);
-    });
-    ScopedReportCapture reports; // the declined start's message
-    auto statement = g.connection->Prepare(kPlainSelect, 1);
-    statement->BindValue(0, sql::Value(g.job));
-    const auto run = [&] {
-        g.backend->Queues().ForgetQueuePages(g.pageIds);
+// The warm bound: each component's rows looked up in the kept ones and
+// every column read; the pages it saw.
+std::set<int> WalkKept(const KeptRows& kept) {
+    std::set<int> pages;
+    qsizetype characters = 0;
+    for (int component = 1; component <= kComponents; ++component) {
+        const auto found = kept.pages.find(component);
+        if (found == kept.pages.end())
+            continue;
+        for (const RowTexts& row : found->second)
+            for (const QString& text : row)
+                characters += text.size();
+        pages.insert(component);
+    }
+    for (const RowTexts& row : kept.group)
+        for (const QString& text : row)
+            characters += text.size();
+    benchmark::DoNotOptimize(characters);
+    return pages;
+}
+
+// The driver set up for counting runs over the scripted engine, undone at
+// the end.
+class CountingRun {
+public:
+    CountingRun() : engine(std::make_shared<ScriptedEngine>()) {
+        SetPrintEngine(engine);
+        SetPrintWindow(std::make_shared<QuietWindow>());
+        CPrint::Instance().OutputType = kOutputPdf;
+        CPrint::Instance().What = kPrintAll;
+        CPrint::Instance().BatchPrint = 0;
+        RegisterPrintTo(PrintToClass::Pdf, [](CTheDocument* document, bool) -> std::unique_ptr<CPrintTo> {
+            return std::make_unique<CountOnlyPrintTo>(document);
+        });
+    }
+    ~CountingRun() {
+        RegisterPrintTo(PrintToClass::Pdf, nullptr);
+        SetPrintEngine(nullptr);
+        SetPrintWindow(nullptr);
+    }
+    CountingRun(const CountingRun&) = delete;
+    CountingRun& operator=(const CountingRun&) = delete;
+
+    // One run; the pages it made.
+    std::set<int> Run() {
         engine->ClearPagesMade();
         PrintDocument(*g.document, false);
-    };
+        return engine->PagesMade();
+    }
+
+    std::shared_ptr<ScriptedEngine> engine;
+    ScopedReportCapture reports; // the declined start's message
+};
+
+// The statements that reading the session's statement count adds to it.
+long CountingCost() {
+    const long first = SessionStatements(*g.connection);
+    return SessionStatements(*g.connection) - first;
+}
+
+// Every cache of the job emptied, the queue's page list found again.
+void EmptyCaches() {
+    g.backend->ResetStores();
+    g.backend->Queues().FindQueuePages(QString());
+}
+
+void BM_PrintRunColdVsPlainSelects(benchmark::State& state) {
+    CountingRun counting;
     try {
-        // The first run fills the job's object caches as well; later runs
-        // read the queue pages alone.
-        const long before = SessionStatements(*g.connection);
-        run();
-        const long first = SessionStatements(*g.connection);
-        run();
-        state.counters["selects_per_component"] = double(first - before) / kComponents;
-        state.counters["selects_per_component_warm"] = double(SessionStatements(*g.connection) - first) / kComponents;
-        const std::set<int> made = engine->PagesMade();
-        if (made.size() != kComponents || made != ReadPlain(*statement)) {
+        BoundStatements statements;
+        EmptyCaches();
+        const std::set<int> made = counting.Run();
+        if (made.size() != kComponents || made != ReadAll(statements)) {
             state.SkipWithError("the two sides saw different pages");
             return;
         }
+        long statementCount = 0;
+        const long countingCost = CountingCost();
+        {
+            SideBySide pair(state);
+            for (auto _ : state) {
+                EmptyCaches();
+                const long before = SessionStatements(*g.connection);
+                pair.Ours([&] { PrintDocument(*g.document, false); });
+                statementCount += SessionStatements(*g.connection) - before - countingCost;
+                pair.Bound([&] { benchmark::DoNotOptimize(ReadAll(statements)); });
+            }
+        }
+        state.counters["selects_per_component"] = double(statementCount) / double(state.iterations()) / kComponents;
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
         return;
     }
-    {
-        SideBySide pair(state);
-        for (auto _ : state) {
-            g.backend->Queues().ForgetQueuePages(g.pageIds);
-            pair.Ours([&] { PrintDocument(*g.document, false); });
-            pair.Bound([&] { benchmark::DoNotOptimize(ReadPlain(*statement)); });
-        }
-    }
     state.SetItemsProcessed(state.iterations() * kComponents);
-    RegisterPrintTo(PrintToClass::Pdf, nullptr);
-    SetPrintEngine(nullptr);
-    SetPrintWindow(nullptr);
 }
 
-BENCHMARK(BM_PrintRunCountingPassVsPlainSelect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+void BM_PrintRunWarmVsKeptRows(benchmark::State& state) {
+    CountingRun counting;
+    try {
+        BoundStatements statements;
+        KeptRows kept;
+        ReadAll(statements, &kept);
+        EmptyCaches();
+        counting.Run(); // fills every cache
+        const std::set<int> made = counting.Run();
+        if (made.size() != kComponents || made != WalkKept(kept)) {
+            state.SkipWithError("the two sides saw different pages");
+            return;
+        }
+        long statementCount = 0;
+        const long countingCost = CountingCost();
+        {
+            SideBySide pair(state);
+            for (auto _ : state) {
+                const long before = SessionStatements(*g.connection);
+                pair.Ours([&] { PrintDocument(*g.document, false); });
+                statementCount += SessionStatements(*g.connection) - before - countingCost;
+                pair.Bound([&] { benchmark::DoNotOptimize(WalkKept(kept)); });
+            }
+        }
+        state.counters["selects_per_component"] = double(statementCount) / double(state.iterations()) / kComponents;
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    state.SetItemsProcessed(state.iterations() * kComponents);
+}
+
+BENCHMARK(BM_PrintRunColdVsPlainSelects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_PrintRunWarmVsKeptRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 } // namespace
 

@@ -27,6 +27,19 @@ QRect roundedRect(const QRectF& r) {
     return QRect(QPoint(left, top), QPoint(qRound(r.right()) - 1, qRound(r.bottom()) - 1));
 }
 
+// Whether any of the device rectangle lies on the painter's device, whose
+// pixels `deviceToLayer` gives. Where that cannot be told, whether it lies
+// well within int's range, as any device does.
+bool shownOnTarget(const QPainter& painter, const QTransform& deviceToLayer, const QRectF& deviceRect) {
+    constexpr double kFarthest = 1 << 30;
+    QRectF shown(-kFarthest, -kFarthest, 2 * kFarthest, 2 * kFarthest);
+    bool invertible = false;
+    const QTransform layerToDevice = deviceToLayer.inverted(&invertible);
+    if (const QPaintDevice* device = painter.device(); device && invertible)
+        shown = layerToDevice.mapRect(QRectF(0, 0, device->width(), device->height()));
+    return deviceRect.intersects(shown);
+}
+
 // The part `src` of a bitmap of `from` pixels, as the same fraction of a
 // bitmap of `to` pixels (a mask or background of another size).
 QRect sameFraction(const QRect& src, const QSize& from, const QSize& to) {
@@ -278,15 +291,24 @@ void drawBitmapGraphic(QPainter& painter, const QTransform& deviceToLayer, const
     // its box is drawn by the painter from the bitmap's own pixels, which
     // touches only the layer: a huge frame costs no more than its bitmap.
     const bool aligned = box.isAxisAligned();
-    const QRect target = aligned ? roundedRect(box.deviceBounds()) : QRect();
-    if (aligned && target.isEmpty())
+    // Measured in doubles, rounded as qRound does: a huge frame's pixels
+    // pass the range of int.
+    const auto rounded = [](double x) { return std::floor(x + 0.5); };
+    const QRectF bounds = aligned ? box.deviceBounds() : QRectF();
+    const QSizeF wanted =
+            aligned ? QSizeF(rounded(bounds.right()) - rounded(bounds.left()),
+                             rounded(bounds.bottom()) - rounded(bounds.top()))
+                    : QSizeF(std::max(1.0, rounded(box.box().width())), std::max(1.0, rounded(box.box().height())));
+    if (!(wanted.width() > 0 && wanted.height() > 0))
         return;
-    const QSize wanted =
-            aligned ? target.size()
-                    : QSize(std::max(1, qRound(box.box().width())), std::max(1, qRound(box.box().height())));
     const bool shrink = wanted.width() <= src.width() && wanted.height() <= src.height() && (aligned || final);
+    // A shrunk box is no larger than the bitmap; it becomes whole pixels
+    // only where the target shows it.
     const bool copy = shrink && aligned;
-    const QSize out = shrink ? wanted : src.size();
+    if (copy && !shownOnTarget(painter, deviceToLayer, bounds))
+        return;
+    const QRect target = copy ? roundedRect(bounds) : QRect();
+    const QSize out = shrink ? wanted.toSize() : src.size();
     const bool flipH = copy && box.toDevice.m11() < 0;
     const bool flipV = copy && box.toDevice.m22() < 0;
 

@@ -22,6 +22,10 @@ constexpr int kBusyRetryMs = 1000;
 const QString kNotStarted = QStringLiteral("Printing was not started");
 const QString kMarkQuestion = QStringLiteral("Mark the succesfully processed pages as printed?");
 const QString kNotMarked = QStringLiteral("These pages could not be marked as printed: %1");
+const QString kNothingToPrint = QStringLiteral("There is nothing to print.");
+
+// How a run's walks ended.
+enum class RunOutcome { Printed, NothingToPrint, Failed };
 
 // Marks the run's pages printed and shows the ones whose status stayed.
 void MarkPrintedReported(PrintEngine& engine) {
@@ -47,9 +51,9 @@ public:
     }
 
     // The pages of the whole command (one job).
-    bool RunSingleJob(bool& failed);
+    RunOutcome RunSingleJob();
     // One job per order.
-    bool RunPerOrder(bool& failed);
+    RunOutcome RunPerOrder();
 
 private:
     class ItemStream : public PrintItemStream {
@@ -109,13 +113,13 @@ private:
     QString m_pendingOrder;
 };
 
-bool QuenvarPrint::RunSingleJob(bool& failed) {
+RunOutcome QuenvarPrint::RunSingleJob() {
     m_countOnly = true;
     m_pageCount = 0;
     m_pendingOrder.clear();
     const int total = Run(m_settings.What, QString()) ? m_pageCount : -1;
     if (total == 0)
-        return true; // nothing to print: a run that succeeded
+        return RunOutcome::NothingToPrint; // no job starts
     m_progress.Show();
     m_pendingOrder.clear();
     const bool started = m_backEnd.StartForDocument(&m_progress, total);
@@ -124,13 +128,13 @@ bool QuenvarPrint::RunSingleJob(bool& failed) {
         m_countOnly = false;
         walked = Run(m_settings.What, QString());
     }
-    failed = !started || !walked;
+    bool failed = !started || !walked;
     if (!m_backEnd.End(!failed && !IsPrintAborted()))
         failed = true;
-    return !failed;
+    return failed ? RunOutcome::Failed : RunOutcome::Printed;
 }
 
-bool QuenvarPrint::RunPerOrder(bool& failed) {
+RunOutcome QuenvarPrint::RunPerOrder() {
     const QStringList keys =
             m_settings.What == kPrintSelectedOrders ? m_engine.GetSelectedOrderKeys() : m_engine.GetOrderKeys();
     bool shown = false;
@@ -153,12 +157,10 @@ bool QuenvarPrint::RunPerOrder(bool& failed) {
             orderFailed = !WalkOrder(key);
         }
         const bool ended = m_backEnd.End(!orderFailed && !IsPrintAborted());
-        if (!ended || orderFailed) {
-            failed = true;
-            return false;
-        }
+        if (!ended || orderFailed)
+            return RunOutcome::Failed;
     }
-    return true;
+    return shown ? RunOutcome::Printed : RunOutcome::NothingToPrint;
 }
 
 // An order's items, and the header still due after them: each order's
@@ -465,17 +467,15 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
     guard.progress = window->CreateProgress();
     SetPrintAborted(false); // a new progress starts without an abort
     const CPrint& settings = CPrint::Instance();
-    bool failed = false;
+    RunOutcome outcome = RunOutcome::Failed;
     {
         QuenvarPrint run(document, *engine, *guard.backEnd, *guard.progress, selected);
         const bool perOrder =
                 settings.BatchPrint != 0 && (settings.What == kPrintAll || settings.What == kPrintSelectedOrders);
-        if (perOrder)
-            run.RunPerOrder(failed);
-        else
-            run.RunSingleJob(failed);
+        outcome = perOrder ? run.RunPerOrder() : run.RunSingleJob();
     }
     guard.ReleaseEngine();
+    const bool failed = outcome == RunOutcome::Failed;
 
     if (IsPrintAborted()) {
         if (engine->HasPrintedComponents() && AskOperator({nullptr, kMarkQuestion, false}))
@@ -485,6 +485,11 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
     } else if (failed) {
         guard.backEnd->ReportError();
         engine->ClearPrintedComponents();
+    } else if (outcome == RunOutcome::NothingToPrint) {
+        // The operator who pressed Print learns why nothing came; the
+        // background timer, which finds nothing most minutes, stays quiet.
+        if (showDialog)
+            ShowMessage(kNothingToPrint);
     } else {
         MarkPrintedReported(*engine);
     }
@@ -492,7 +497,7 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
     guard.EnableWindow();
     guard.progress.reset();
     document.FirePostPrint();
-    return !failed && !IsPrintAborted();
+    return outcome == RunOutcome::Printed && !IsPrintAborted();
 }
 
 void OnPrintCommand(CTheDocument& document) {

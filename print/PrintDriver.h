@@ -6,9 +6,10 @@
 // printed. The background-printing timer runs it without the dialog.
 class CTheDocument;
 
-// One run; false when it printed nothing or failed. Whatever ends it, the
-// engine is released, the main window enabled and the queue view turned on
-// again; an exception is passed on after that.
+// One run; false when it printed nothing or failed. A run with the dialog
+// that finds nothing to print says so ("There is nothing to print.").
+// Whatever ends it, the engine is released, the main window enabled and the
+// queue view turned on again; an exception is passed on after that.
 bool PrintDocument(CTheDocument& document, bool showDialog);
 
 // "&Print": nothing while background printing runs; otherwise a run with

@@ -58,7 +58,6 @@ TEST_F(PrintDriver, WhatAndHeadersChooseThePagesAndTheirOrder) {
              {"[", "S1021", "H102", "S1011", "c1", "c2", "S1012", "c3*2", "H101", "]", "MarkPrinted 1 c1,c2,c3"}},
             {2, 2, true, {"[", "c1", "c2", "c3*2", "]", "MarkPrinted 1 c1,c2,c3"}},
             {3, 0, false, {"[", "S1011", "c1", "c2", "S1012", "c3*2", "]", "MarkPrinted 1 c1,c2,c3"}},
-            {3, 1, true, {"MarkPrinted 1 "}},
             {3, 2, false, {"[", "c1", "c2", "c3*2", "]", "MarkPrinted 1 c1,c2,c3"}},
     };
     for (const Case& c : cases) {
@@ -73,6 +72,42 @@ TEST_F(PrintDriver, WhatAndHeadersChooseThePagesAndTheirOrder) {
         EXPECT_EQ(Pages(), expected) << "What " << c.what << ", Headers " << c.headers << ", after " << c.headersAfter;
     }
     EXPECT_EQ(reports.Count(), 0);
+}
+
+TEST_F(PrintDriver, ARunThatFindsNothingToPrintSaysSoAndCountsAsNoSuccess) {
+    struct Case {
+        const char* what;
+        int print;
+        int headers;
+        int batch;
+        bool orderHeaders;
+        QStringList selectedItems;
+    };
+    const Case cases[] = {
+            {"the headers of packages, which have none", kPrintSelectedPackages, kHeadersOnly, 0, true, {"1011"}},
+            {"a selection of an item still to identify", kPrintSelectedPackages, kWithHeaders, 0, true, {"1031"}},
+            {"one job per order, none with a page", kPrintAll, kHeadersOnly, 1, false, {}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        reports.Clear();
+        CPrint::Instance().What = c.print;
+        CPrint::Instance().Headers = c.headers;
+        CPrint::Instance().BatchPrint = c.batch;
+        engine->options.OrderHeaderInclude = c.orderHeaders;
+        engine->selectedItems = c.selectedItems;
+        EXPECT_FALSE(Print()) << c.what;
+        EXPECT_EQ(Pages(), QStringList()) << c.what << ": no job, nothing marked";
+        ASSERT_EQ(reports.Count(), 1) << c.what;
+        EXPECT_EQ(reports.Reports()[0].text, QStringLiteral("There is nothing to print.")) << c.what;
+
+        // The background timer finds nothing most minutes: no box for it.
+        reports.Clear();
+        EXPECT_FALSE(PrintDocument(*document, false)) << c.what;
+        EXPECT_EQ(reports.Count(), 0) << c.what;
+    }
+    EXPECT_EQ(engine->busy, 0);
+    EXPECT_TRUE(window->enabled);
 }
 
 TEST_F(PrintDriver, SpecificPagesPrintTheTickedComponentsOfTheFirstPackage) {

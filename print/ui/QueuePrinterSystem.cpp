@@ -50,6 +50,7 @@ public:
         m_printer.setFullPage(true);
         m_printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         m_printer.setResolution(kDefaultDpi);
+        m_printer.setCopyCount(1);
     }
     ~QueuePrinterDC() override {
         if (m_painter.isActive())
@@ -74,9 +75,9 @@ public:
         // The resolution holds for a whole document.
         if (!m_painter.isActive() && settings.printQuality > 0)
             m_printer.setResolution(settings.printQuality);
-        // So do the copies: a job's sheets share its first sheet's count.
-        if (!m_painter.isActive() && settings.Has(kFieldCopies) && settings.copies > 0)
-            m_printer.setCopyCount(settings.copies);
+        // Copies are the sheet's own: the job's count would hold for every
+        // sheet of it, so the sheet is repeated in the job instead.
+        m_sheetCopies = settings.Has(kFieldCopies) && settings.copies > 0 ? settings.copies : 1;
         m_printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         return true;
     }
@@ -137,12 +138,22 @@ public:
             m_painter.rotate(-90);
         }
         m_painter.drawImage(QPoint(0, 0), m_sheetImage);
+        // Each copy a page of the job on the same paper (the PDF keeps the
+        // picture once).
+        bool repeated = true;
+        for (int copy = 1; copy < m_sheetCopies && repeated; ++copy) {
+            repeated = m_printer.newPage();
+            if (repeated)
+                m_painter.drawImage(QPoint(0, 0), m_sheetImage);
+        }
         m_painter.restore();
         m_sheetImage = QImage();
         if (m_turned)
             m_printer.setPageOrientation(m_orientation);
         m_turned = false;
-        return m_painter.isActive();
+        if (!repeated)
+            m_error = kErrorGenFailure;
+        return repeated && m_painter.isActive();
     }
     bool EndDoc() override {
         if (!m_painter.isActive())
@@ -175,6 +186,7 @@ private:
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     double m_turn = 0;
     bool m_turned = false;
+    int m_sheetCopies = 1;
     QSize m_sheet;
     QImage m_sheetImage;
     QPainter m_sheetPainter;

@@ -2,8 +2,10 @@
 // The print system of printer output on CUPS: a queue's papers and limits
 // through QPrinterInfo (each size by its standard id when it has one from 1
 // to 255, else an id from 256 in the queue's order), and a QPrinter in
-// full-page mode as the printer device context, whose page size,
-// orientation, resolution and copies are set sheet by sheet.
+// full-page mode as the printer device context, whose page size and
+// orientation are set sheet by sheet. A sheet of several copies is repeated
+// in its job (or file), each copy a page: the job's own copy count stays 1,
+// as it would hold for every sheet.
 #include "print/PrinterSystem.h"
 
 class QueuePrinterSystem : public PrinterSystem {

@@ -1,7 +1,8 @@
 // Printer output on the private CUPS server: the test queues' papers and
 // limits as the print system reports them, pages printed as one job with
-// each paper choice (the job's PDF read with pdfinfo and pdftoppm), one job
-// per page, one file per page, and the pieces of a cut page.
+// each paper choice (the job's PDF read with pdfinfo and pdftoppm), each
+// sheet's copies, one job per page, one file per page, and the pieces of a
+// cut page.
 #include "print/PagePrintable.h"
 #include "print/PrintToFactory.h"
 #include "print/PrintToPrinter.h"
@@ -99,15 +100,16 @@ protected:
         PrintProfileFixture::TearDown();
     }
 
-    static bool Print(CPrintTo& backEnd, const QList<std::shared_ptr<SheetPage>>& pages) {
+    // The pages, each of the copies at its place (1 where none is given).
+    static bool Print(CPrintTo& backEnd, const QList<std::shared_ptr<SheetPage>>& pages,
+                      const QList<int>& copies = {}) {
         CBlankInfoSource blank;
         if (!backEnd.Start(QStringLiteral("Spring School"), nullptr, &blank, pages.size()))
             return false;
         bool ok = true;
-        int position = 0;
-        for (const auto& page : pages) {
-            const PrintablePagePtr printable = MakePrintablePage(page);
-            ok = backEnd.PrintPage(printable.get(), 1, position++) && ok;
+        for (int position = 0; position < pages.size(); ++position) {
+            const PrintablePagePtr printable = MakePrintablePage(pages[position]);
+            ok = backEnd.PrintPage(printable.get(), copies.value(position, 1), position) && ok;
         }
         return backEnd.End(ok) && ok;
     }
@@ -223,6 +225,26 @@ TEST_F(PrinterCupsTest, PagesPrintAsOneJobOnThePaperEachChoiceGives) {
             ASSERT_TRUE(printed.save(golden));
         }
         EXPECT_LE(shareOff(printed, QImage(golden), kGoldenLevels), kGoldenPixelShare);
+    }
+}
+
+TEST_F(PrinterCupsTest, EverySheetOfAJobPrintsItsOwnCopies) {
+    // A job has one copy count for all its sheets; a sheet's copies are
+    // pages of the job, whichever sheet comes first.
+    struct Case {
+        QList<int> copies;
+        int pages;
+    } cases[] = {{{1, 2}, 3}, {{2, 1, 2}, 5}};
+    for (const Case& c : cases) {
+        QList<std::shared_ptr<SheetPage>> sheets;
+        for (int i = 0; i < c.copies.size(); ++i)
+            sheets.append(std::make_shared<SheetPage>(4, 6));
+        const QList<int> before = Jobs(true);
+        CPrintToPrinterOne backEnd(nullptr, false);
+        ASSERT_TRUE(Print(backEnd, sheets, c.copies)) << backEnd.GetErrorMessage().toStdString();
+        const QStringList documents = NewJobDocuments(before);
+        ASSERT_EQ(documents.size(), 1);
+        EXPECT_EQ(PageSizes(documents.first()).size(), c.pages) << c.copies.size() << " sheets";
     }
 }
 

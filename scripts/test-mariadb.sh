@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Starts or stops the tests' private MariaDB server whose data, socket and port
-# file live in one folder:  test-mariadb.sh start|stop DIR
+# file live in one folder:  test-mariadb.sh start|restart|stop DIR
+# "restart" stops the server and runs it again on the same data and port, as
+# a server restarted under running clients.
 # The server listens on DIR/mysqld.sock and on a free port of 127.0.0.1
 # (written to DIR/port); root connects through the socket without password,
 # the account quenvar_test (password quenvar_test) over TCP. That account is
@@ -29,8 +31,8 @@ case "$cmd" in
       rm -f "$dir/disk.pid"
     fi
     exit 0 ;;
-  start) ;;
-  *) echo "usage: $0 start|stop DIR [SIZE]" >&2; exit 2 ;;
+  start|restart) ;;
+  *) echo "usage: $0 start|restart|stop DIR [SIZE]" >&2; exit 2 ;;
 esac
 
 # A server left over from an earlier test run is stopped first.
@@ -38,7 +40,7 @@ mariadb_stop "$dir"
 if [ -z "${QUENVAR_TEST_DISK_INSIDE:-}" ]; then
   holder=$(cat "$dir/disk.pid" 2>/dev/null || true)
   if [ -n "$holder" ] && kill -0 "$holder" 2>/dev/null; then
-    QUENVAR_TEST_DISK_INSIDE=1 exec nsenter --target "$holder" --mount bash "$self" start "$dir"
+    QUENVAR_TEST_DISK_INSIDE=1 exec nsenter --target "$holder" --mount bash "$self" "$cmd" "$dir"
   elif [ -n "$size" ]; then
     mkdir -p "$dir/data"
     QUENVAR_TEST_DISK_INSIDE=1 exec unshare --mount --propagation private bash -c '
@@ -49,8 +51,12 @@ if [ -z "${QUENVAR_TEST_DISK_INSIDE:-}" ]; then
   fi
 fi
 mariadb_init_datadir "$dir"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
-echo "$port" > "$dir/port"
+if [ "$cmd" = restart ] && [ -s "$dir/port" ]; then
+  port=$(cat "$dir/port")
+else
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
+  echo "$port" > "$dir/port"
+fi
 mariadb_launch "$dir" --bind-address=127.0.0.1 --port="$port"
 # The tests' account over TCP (root logs in only through the socket).
 mariadb --no-defaults --socket="$dir/mysqld.sock" -uroot -e \

@@ -157,7 +157,7 @@ std::unique_ptr<sql::PreparedStmt> MySql::Prepare(const QByteArray& sql, int par
 
 bool MySql::Owns(const sql::PreparedStmt* statement) const {
     const auto* mine = dynamic_cast<const PreparedStmt*>(statement);
-    return mine && m_handle && mine->ConnectionId() == ConnectionId();
+    return mine && m_handle && mine->ConnectionId() == ConnectionId() && mine->IsPrepared();
 }
 
 qint64 MySql::AffectedRows() {

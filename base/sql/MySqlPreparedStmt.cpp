@@ -238,6 +238,10 @@ MySql::PreparedStmtImpl::~PreparedStmtImpl() {
 
 MySql::PreparedStmt::PreparedStmt(std::shared_ptr<PreparedStmtImpl> impl) : m_impl(std::move(impl)) {}
 
+bool MySql::PreparedStmt::IsPrepared() const {
+    return m_impl->handle->state != MYSQL_STMT_INITTED;
+}
+
 std::unique_ptr<sql::Result> MySql::PreparedStmt::Execute() {
     MYSQL_STMT* handle = m_impl->handle;
     m_impl->stream->Settle(m_impl.get());

@@ -66,6 +66,11 @@ public:
 
     // The id of the connection session the statement was prepared on.
     quint64 ConnectionId() const { return m_impl->connectionId; }
+    // False once the client library reconnected: it then drops the server's
+    // side of every statement of the connection, and one used after that
+    // fails with "Statement is not prepared". A server that restarted may
+    // give the new session the old one's id, so the id alone cannot tell.
+    bool IsPrepared() const;
 
 protected:
     // All rows in one execution through array binding; a batch whose

@@ -288,7 +288,10 @@ bool CreateSchema(Server& connection, const QStringList& scripts, const AfterScr
                 connection.Execute(statement);
             names << script.name;
         }
+        // The steps table too, as an upgrade makes it: a new database and an
+        // upgraded one have the same tables, so a later script may use it.
         CreateAppliedScriptsTable(connection);
+        CreateScriptStepsTable(connection);
         RecordScripts(connection, names);
         if (after)
             after(connection);

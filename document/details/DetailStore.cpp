@@ -250,28 +250,28 @@ void DetailStore::SaveTagSettings(const AsTagsSettings& settings, int fieldSet, 
 
 void DetailStore::SetFolderTagSettings(const AsTagsSettings& settings) {
     GetDetailFieldSets();
-    m_detailFieldSets.FolderTags = settings;
     SaveTagSettings(settings, FieldSetFolders, JobId());
+    m_detailFieldSets.FolderTags = settings; // once stored
 }
 
 void DetailStore::SetItemTagSettings(const AsTagsSettings& settings) {
     GetDetailFieldSets();
-    m_detailFieldSets.ItemTags = settings;
     SaveTagSettings(settings, FieldSetItems, JobId());
+    m_detailFieldSets.ItemTags = settings; // once stored
     // Subject sort keys are made with the tag codes.
     m_context.Subjects().ClearSubjectSortCache();
 }
 
 void DetailStore::SetFamilyTagSettings(const AsTagsSettings& settings) {
     GetDetailFieldSets();
-    m_detailFieldSets.FamilyTags = settings;
     SaveTagSettings(settings, FieldSetFamilies, JobId());
+    m_detailFieldSets.FamilyTags = settings; // once stored
 }
 
 void DetailStore::SetImageTagSettings(const AsTagsSettings& settings) {
     GetDetailFieldSets();
-    m_detailFieldSets.ImageTags = settings;
     SaveTagSettings(settings, FieldSetImages, JobId());
+    m_detailFieldSets.ImageTags = settings; // once stored
 }
 
 // ---------------------------------------------------------------------------

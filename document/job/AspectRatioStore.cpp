@@ -37,13 +37,15 @@ const AspectRatioSettings& AspectRatioStore::GetAspectRatioSettings(int imageTyp
 }
 
 void AspectRatioStore::SetAspectRatioSettings(int imageType, const AspectRatioSettings& settings) {
-    GetAspectRatioSettings(imageType);
-    AspectRatioSettings& entry = m_aspectRatios.ByImageType[imageType];
-    if (!entry.Ratios.IsSharedWith(settings.Ratios))
-        entry.Ratios = settings.Ratios;
-    entry.ImageTrim = settings.ImageTrim;
-    entry.HeadGuide = settings.HeadGuide;
-    SaveAspectRatioSettings(imageType, entry, 0, 0, 0, JobId());
+    // Written from a copy: the cache takes the settings only once they are
+    // stored, so a failed save leaves it as the database is.
+    AspectRatioSettings written = GetAspectRatioSettings(imageType);
+    if (!written.Ratios.IsSharedWith(settings.Ratios))
+        written.Ratios = settings.Ratios;
+    written.ImageTrim = settings.ImageTrim;
+    written.HeadGuide = settings.HeadGuide;
+    SaveAspectRatioSettings(imageType, written, 0, 0, 0, JobId());
+    m_aspectRatios.ByImageType[imageType] = written;
     AspectRatiosChangeEvent changed;
     FireEvent(changed);
 }

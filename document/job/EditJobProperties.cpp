@@ -52,11 +52,11 @@ bool JobStore::EditJobProperties(QWidget* parent) {
     const sql::Value jobId(static_cast<unsigned>(m_context.Scope().JobID));
 
     if (chosen.name != m_job.Name) {
-        m_job.Name = chosen.name;
         auto statement = m_statements->Prepare("UPDATE Jobs SET Name=? WHERE JobID=?", 2);
         statement->BindValue(0, sql::Value::FromText(chosen.name));
         statement->BindValue(1, jobId);
         statement->Execute();
+        m_job.Name = chosen.name; // once stored
         RetitleMainFrame(GetJobTitle());
         changed = true;
     }
@@ -74,13 +74,13 @@ bool JobStore::EditJobProperties(QWidget* parent) {
     for (const auto& scope : scopes) {
         if (scope.chosen == -1 || scope.chosen == *scope.current)
             continue;
-        *scope.current = scope.chosen;
-        // The code and description texts of the old ids are no longer the job's.
-        MarkCodeDescriptionsStale();
         auto statement = m_statements->Prepare(scope.sql, 2);
         storesql::BindId(*statement, 0, scope.chosen);
         statement->BindValue(1, jobId);
         statement->Execute();
+        *scope.current = scope.chosen; // once stored
+        // The code and description texts of the old ids are no longer the job's.
+        MarkCodeDescriptionsStale();
         changed = true;
     }
 

@@ -47,14 +47,10 @@ QString OrderStore::FindCustomer(const QString& customerKey) {
     auto cached = m_orders.customerIds.find(customerKey);
     if (cached != m_orders.customerIds.end())
         return cached->second;
-    // A customer key names one customer in a job: several jobs may hold it
-    // (a ticket holder who also orders, a customer stored again in a second
-    // job). The open job's customer counts, else one bound to no job; of
-    // several, the first made.
-    auto find = m_statements->Prepare("SELECT CustomerID FROM Customers WHERE CustomerKey=? AND (JobID=? OR JobID IS "
-                                      "NULL) ORDER BY JobID IS NULL,CustomerID LIMIT 1");
+    // A key names one customer whichever job it is bound to: a parent with
+    // children in two jobs orders in both.
+    auto find = m_statements->Prepare("SELECT CustomerID FROM Customers WHERE CustomerKey=?");
     find->BindValue(0, sql::Value::FromText(customerKey));
-    find->BindValue(1, sql::Value(JobId()));
     const QString id = storesql::ReadFirstText(*find->Execute());
     m_orders.customerIds[customerKey] = id;
     return id;
@@ -89,9 +85,21 @@ IdList OrderStore::SearchCustomers(const QString& text) {
 }
 
 QString OrderStore::AddCustomer(const CustomerRecord& customer, bool bindToJob) {
+    // The key is unique: a customer stored before (one who ordered in another
+    // job, a ticket holder who orders) keeps its row. The record's texts
+    // replace the stored ones, an empty text keeps what is stored, binding
+    // moves the row to the open job, and LAST_INSERT_ID(CustomerID) makes its
+    // id the one answered here and read by a ticket's insert.
     auto insert = m_statements->Prepare(
             "INSERT INTO Customers (CustomerKey,JobID,Username,Lastname,Firstname,Password,Address,City,State,Postal,"
-            "Country,CountryCode,Email,Phone,Notes) VALUES(?:15)");
+            "Country,CountryCode,Email,Phone,Notes) VALUES(?:15) ON DUPLICATE KEY UPDATE "
+            "CustomerID=LAST_INSERT_ID(CustomerID),JobID=IFNULL(VALUES(JobID),JobID),"
+            "Username=IFNULL(VALUES(Username),Username),Lastname=IFNULL(VALUES(Lastname),Lastname),"
+            "Firstname=IFNULL(VALUES(Firstname),Firstname),Password=IFNULL(VALUES(Password),Password),"
+            "Address=IFNULL(VALUES(Address),Address),City=IFNULL(VALUES(City),City),State=IFNULL(VALUES(State),State),"
+            "Postal=IFNULL(VALUES(Postal),Postal),Country=IFNULL(VALUES(Country),Country),"
+            "CountryCode=IFNULL(VALUES(CountryCode),CountryCode),Email=IFNULL(VALUES(Email),Email),"
+            "Phone=IFNULL(VALUES(Phone),Phone),Notes=IFNULL(VALUES(Notes),Notes)");
     insert->BindValue(0, TextOrNull(customer.CustomerKey));
     insert->BindValue(1, bindToJob && JobId() != 0 ? sql::Value(JobId()) : sql::Value());
     insert->BindValue(2, TextOrNull(customer.Username));
@@ -104,7 +112,18 @@ QString OrderStore::AddCustomer(const CustomerRecord& customer, bool bindToJob) 
     insert->Execute();
     const QString id = m_statements->GetLastInsertIdText();
     m_orders.customerIds[customer.CustomerKey] = id;
+    ForgetCustomerRecord(id); // a stored row may have changed
     return id;
+}
+
+void OrderStore::ForgetCustomerRecord(const QString& customerId) {
+    m_orders.customers.erase(customerId);
+    for (auto it = m_orders.ticketRecords.begin(); it != m_orders.ticketRecords.end();) {
+        if (it->second.Customer.CustomerID == customerId)
+            it = m_orders.ticketRecords.erase(it);
+        else
+            ++it;
+    }
 }
 
 CustomerRecord& OrderStore::LoadCustomer(const QString& customerId) {

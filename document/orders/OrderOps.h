@@ -62,7 +62,9 @@ public:
     // two characters or more), or whose names start with its two words in
     // either order; by last and first name.
     virtual IdList SearchCustomers(const QString& text) = 0;
-    // The new customer's id; bindToJob: the row carries the open job's id.
+    // The customer's id. A key names one customer: a customer whose key is
+    // stored already keeps its row, which takes the record's non-empty texts;
+    // bindToJob: the row carries the open job's id.
     virtual QString AddCustomer(const CustomerRecord& customer, bool bindToJob) = 0;
     virtual CustomerRecord GetCustomer(const QString& customerId) = 0;
     // An empty Password keeps the stored one.

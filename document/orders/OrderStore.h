@@ -177,6 +177,8 @@ private:
     // The entity an item is identified to (none for the job or nothing).
     ObjectRef ItemEntity(const OrderItemRecord& item);
     CustomerRecord& LoadCustomer(const QString& customerId);
+    // Drops the cached record of the customer and of the tickets it holds.
+    void ForgetCustomerRecord(const QString& customerId);
     TicketRecord& LoadTicket(const QString& ticketId);
     void ForgetSubjectInterests(const QString& subjectId);
 

@@ -126,12 +126,23 @@ TicketRecord OrderStore::GetTicket(const QString& ticketId) {
 }
 
 void OrderStore::SetTicket(const QString& ticketId, const TicketRecord& ticket) {
-    auto update = m_statements->Prepare("UPDATE Tickets SET TicketKey=?,Name=? WHERE TicketID=?");
-    update->BindValue(0, sql::Value::FromTextOrNull(ticket.TicketKey));
-    update->BindValue(1, sql::Value::FromTextOrNull(ticket.Name));
-    update->BindValue(2, IdOrNull(ticketId));
-    update->Execute();
-    SetTicketCustomer(ticketId, ticket.Customer);
+    // The ticket's row and its customer's change together or not at all; what
+    // the customer's update cached before a failure is read again.
+    try {
+        sql::Transaction transaction(m_statements->Connection());
+        auto update = m_statements->Prepare("UPDATE Tickets SET TicketKey=?,Name=? WHERE TicketID=?");
+        update->BindValue(0, sql::Value::FromTextOrNull(ticket.TicketKey));
+        update->BindValue(1, sql::Value::FromTextOrNull(ticket.Name));
+        update->BindValue(2, IdOrNull(ticketId));
+        update->Execute();
+        SetTicketCustomer(ticketId, ticket.Customer);
+        transaction.Commit();
+    } catch (...) {
+        m_orders.customerIds.erase(ticket.Customer.CustomerKey);
+        ForgetCustomerRecord(ticket.Customer.CustomerID);
+        m_orders.ticketRecords.erase(ticketId);
+        throw;
+    }
 
     TicketRecord& cached = LoadTicket(ticketId);
     const QString oldKey = cached.TicketKey;

@@ -263,8 +263,7 @@ void InsertOrderRow(StatementCache& statements, const OrderRecord& order, const 
             "OptionsCost,Discount,Deductions,PostageCost,Surcharge,Tax,TaxIncluded,CcSurcharge,Currency,Lastname,"
             "Firstname,Address,City,State,Postal,Country,CountryCode,DeliveryOptionCode,Email,Notes,Paid,PmtMethod,"
             "PmtReference,PmtCcType,PmtCcNumber,PmtAmount,PmtCurrency,PmtFailureReason) VALUES(?,?,?,?,?,(SELECT "
-            "CustomerID FROM Customers WHERE CustomerKey=? AND (JobID=? OR JobID IS NULL) ORDER BY JobID IS NULL,"
-            "CustomerID LIMIT 1),?:30) ON DUPLICATE KEY UPDATE "
+            "CustomerID FROM Customers WHERE CustomerKey=?),?:30) ON DUPLICATE KEY UPDATE "
             "OrderID=LAST_INSERT_ID(OrderID),OrderCreated=VALUES(OrderCreated),OrderDate=VALUES(OrderDate),"
             "Source=VALUES(Source),JobID=VALUES(JobID),CustomerID=VALUES(CustomerID),ProductsCost=VALUES("
             "ProductsCost),OptionsCost=VALUES(OptionsCost),Discount=VALUES(Discount),Deductions=VALUES(Deductions),"
@@ -281,7 +280,6 @@ void InsertOrderRow(StatementCache& statements, const OrderRecord& order, const 
                                      sql::Value(order.Source),
                                      jobId,
                                      TextOrNull(order.CustomerKey),
-                                     jobId,
                                      TextOrNull(order.Language),
                                      sql::Value(order.ProductsCost),
                                      sql::Value(order.OptionsCost),

@@ -181,9 +181,9 @@ bool CTheDocumentSQL::AttachAuxiliary(const QString& name, const QString& path) 
 }
 
 void CTheDocumentSQL::SetImageSizes(Auxiliary& store, int type, unsigned subSampleId) {
-    QList<AuxiliaryImageSize>& list = m_auxiliary.ImageSizes[type];
-    list.clear();
-
+    // The sizes in memory change only once the store holds them.
+    QList<AuxiliaryImageSize> list;
+    sql::Transaction transaction(store.Connection());
     const bool privateFile = store.IsPrivateFile();
     const sql::Value typeValue(static_cast<short>(type));
     {
@@ -222,6 +222,8 @@ void CTheDocumentSQL::SetImageSizes(Auxiliary& store, int type, unsigned subSamp
         insert->Execute();
         list.append({row.Size.ToInt(), row.Quality.ToInt()});
     }
+    transaction.Commit();
+    m_auxiliary.ImageSizes[type] = list;
 }
 
 ImageSizes CTheDocumentSQL::BoundImageSizes(int imageType) {

@@ -10,6 +10,7 @@
 #include "document/sql/TheDocumentSQLHelpers.h"
 
 #include "base/sql/PreparedStmt.h"
+#include "base/sql/Transaction.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/DocumentEvents.h"
@@ -61,6 +62,8 @@ void SubjectStore::SetHeightIndicators(const HeightIndicators& indicators) {
             {"IndicatorCode2", indicators.Code2.isNull() ? QString() : QString(indicators.Code2)},
             {"IndicatorHeight2", indicators.Height2},
     };
+    // All four or none: a failed save leaves the stored indicators whole.
+    sql::Transaction transaction(m_statements->Connection());
     for (const auto& setting : settings) {
         if (setting.value.isEmpty()) {
             auto remove = m_statements->Prepare("DELETE FROM JobSettings WHERE JobID=? AND KeyName=?");
@@ -76,6 +79,7 @@ void SubjectStore::SetHeightIndicators(const HeightIndicators& indicators) {
             write->Execute();
         }
     }
+    transaction.Commit();
     m_subjects.heightsStale = true;
     FireEvents<HeightSettingsChangeEvent>();
 }

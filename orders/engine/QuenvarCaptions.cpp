@@ -51,7 +51,8 @@ QString CQuenvar::GetOrderCustomer(const QString& orderKey) const {
 
 QString CQuenvar::LookUpText(std::unique_ptr<sql::PreparedStmt>& statement, const char* text, const QString& key,
                              int jobId) {
-    if (!statement)
+    // Made anew after a reconnect, which drops every prepared statement.
+    if (!statement || !m_connection->Owns(statement.get()))
         statement = m_connection->Prepare(text, 2);
     statement->BindValue(0, sql::Value::FromText(key));
     statement->BindValue(1, sql::Value(jobId));

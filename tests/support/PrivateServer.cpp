@@ -23,6 +23,10 @@ void PrivateServer::Stop() {
         Script("stop");
 }
 
+bool PrivateServer::Restart() {
+    return m_port != 0 && Script("restart") == 0;
+}
+
 QString PrivateServer::Host() const {
     return QStringLiteral("127.0.0.1:%1").arg(m_port);
 }

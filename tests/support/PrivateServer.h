@@ -19,6 +19,10 @@ public:
     // (such as "192m") the data lives on a private disk of that size.
     bool Start(const QString& diskSize = QString());
     void Stop();
+    // Stops the server and runs it again on the same data and port, as a
+    // server restarted under its running clients; false when it did not come
+    // back.
+    bool Restart();
     // "127.0.0.1:port", as the connect dialog takes it.
     QString Host() const;
     unsigned Port() const { return m_port; }

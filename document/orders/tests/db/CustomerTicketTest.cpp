@@ -103,6 +103,53 @@ TEST_F(CustomerTicketDb, UpdateAndRemoveKeepTheKeyIndexTrue) {
     EXPECT_EQ(backend->Orders().FindCustomerByUsername(""), QStringList());
 }
 
+// A key names one customer row: storing that customer again, in another job
+// or as a ticket's holder, reuses the row, and its orders in every job name it.
+TEST_F(CustomerTicketDb, ACustomerStoredAgainKeepsItsOneRowInEveryJob) {
+    CustomerRecord parent = Customer("PARENT", "Doe", "Ann");
+    parent.Address = "1 Main St";
+    const QString id = backend->Orders().AddCustomer(parent, true);
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_EQ(backend->Orders().GetCustomer(id).Firstname, "Ann"); // cached
+
+    const int other = InsertJob("Other school", "OTHER");
+    OpenJob(other);
+    CustomerRecord again = Customer("PARENT", "Doe", "");
+    again.Email = "ann@example.org";
+    EXPECT_EQ(backend->Orders().AddCustomer(again, true), id);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Customers WHERE CustomerKey='PARENT'"), 1);
+    EXPECT_EQ(Count("SELECT JobID FROM Customers WHERE CustomerID=" + id.toLatin1()), other); // bound where asked
+    const CustomerRecord stored = backend->Orders().GetCustomer(id);
+    EXPECT_EQ(stored.Email, "ann@example.org");
+    EXPECT_EQ(stored.Firstname, "Ann"); // an empty text keeps what is stored
+    EXPECT_EQ(stored.Address, "1 Main St");
+    EXPECT_EQ(backend->Orders().AddCustomer(Customer("PARENT", "", ""), false), id);
+    EXPECT_EQ(Count("SELECT JobID FROM Customers WHERE CustomerID=" + id.toLatin1()), other);
+
+    // Tickets held by a customer who orders: in this job and in the first.
+    const QString ticket = backend->Orders().AddTicket("TK-OTHER", "Photo day", Customer("PARENT", "Doe", "Ann"));
+    EXPECT_EQ(backend->Orders().GetTicket(ticket).Customer.CustomerID, id);
+    OpenJob(jobId);
+    const QString holder = backend->Orders().AddTicket("TK2", "", Customer("C900", "Holder", "Tina"));
+    EXPECT_EQ(Text("SELECT CustomerID FROM Tickets WHERE TicketID=" + holder.toLatin1()), "900");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Customers WHERE CustomerKey='C900'"), 1);
+
+    // An order of that customer in each job names the one row.
+    for (const int job : {jobId, other}) {
+        OpenJob(job);
+        OrderRecord order;
+        order.OrderKey = QStringLiteral("ORD-%1").arg(job);
+        order.Source = 1;
+        order.OrderCreated = QDateTime(QDate(2026, 6, 1), QTime(10, 0), Qt::UTC);
+        order.OrderDate = QDate(2026, 6, 1);
+        order.CustomerKey = "PARENT";
+        backend->Orders().AddOrder(order);
+        EXPECT_EQ(backend->Orders().FindCustomer("PARENT"), id) << job;
+        EXPECT_EQ(backend->Orders().GetCustomers().contains(id), true) << job;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Orders WHERE OrderKey LIKE 'ORD-%' AND CustomerID=" + id.toLatin1()), 2);
+}
+
 TEST_F(CustomerTicketDb, AddTicketWithAFailureLeavesNoRow) {
     const int customers = Count("SELECT COUNT(*) FROM Customers");
     Exec("CREATE TRIGGER FailTicket BEFORE INSERT ON Tickets FOR EACH ROW "

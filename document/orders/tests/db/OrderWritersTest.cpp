@@ -135,14 +135,14 @@ TEST_F(OrderWritersDb, EachItemKeepsItsTargetContactAndIdentification) {
               "-/-/-;-/-/-;4B/F4/east wing");
 }
 
-TEST_F(OrderWritersDb, ACustomerKeyNamesTheOpenJobsOrAJoblessCustomerNeverAnotherJobs) {
+TEST_F(OrderWritersDb, ACustomerKeyNamesItsCustomerWhicheverJobItIsBoundTo) {
     // A key names one customer row (the key is unique); the fixture's
     // customer 900 holds "C900" and belongs to the open job.
     backend->Orders().AddOrder(NewOrder("N1"));
     EXPECT_EQ(Of("SELECT CustomerID FROM Orders WHERE OrderKey='N1'"), "900");
     EXPECT_EQ(backend->Orders().FindCustomer("C900"), "900");
 
-    // A customer bound to no job is found too; another job's never.
+    // A customer bound to no job is found too, and so is another job's.
     connection->Execute("UPDATE Customers SET JobID=NULL WHERE CustomerID=900");
     auto fresh = FreshBackend();
     fresh->Orders().AddOrder(NewOrder("N2"));
@@ -152,8 +152,8 @@ TEST_F(OrderWritersDb, ACustomerKeyNamesTheOpenJobsOrAJoblessCustomerNeverAnothe
     connection->Execute("UPDATE Customers SET JobID=" + QByteArray::number(other) + " WHERE CustomerID=900");
     fresh = FreshBackend();
     fresh->Orders().AddOrder(NewOrder("N3"));
-    EXPECT_EQ(Of("SELECT IFNULL(CustomerID,'none') FROM Orders WHERE OrderKey='N3'"), "none");
-    EXPECT_EQ(fresh->Orders().FindCustomer("C900"), "");
+    EXPECT_EQ(Of("SELECT IFNULL(CustomerID,'none') FROM Orders WHERE OrderKey='N3'"), "900");
+    EXPECT_EQ(fresh->Orders().FindCustomer("C900"), "900");
 }
 
 TEST_F(OrderWritersDb, ReplacesAnOrderOfTheSameKeyKeepingTheNamedPreOrders) {

@@ -14,6 +14,8 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QFile>
+#include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -227,6 +229,42 @@ TEST_F(SchemaUpgradeTest, AnEarlierBuildsOfferIdWithoutAnOfferIsKeptApartAndTheD
     // A deleted job takes its kept id with it.
     connection.Execute("DELETE FROM Jobs WHERE JobKey='OFFER7AB'");
     EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM EarlierJobOffers"), 0);
+}
+
+// The shape of a database, table by table: each table's definition without
+// its next generated id.
+QMap<QString, QString> TableDefinitions(sql::Server& connection) {
+    QMap<QString, QString> tables;
+    auto names = connection.Execute("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()");
+    QStringList list;
+    sql::Value name;
+    while (names->Next()) {
+        names->Get(0, &name);
+        list << name.ToQString();
+    }
+    names.reset();
+    static const QRegularExpression nextId(QStringLiteral(" AUTO_INCREMENT=\\d+"));
+    for (const QString& table : list) {
+        auto shown = connection.Execute("SHOW CREATE TABLE " + connection.QuoteIdentifier(table));
+        sql::Value definition;
+        shown->Next();
+        shown->Get(1, &definition);
+        tables.insert(table, definition.ToQString().remove(nextId));
+    }
+    return tables;
+}
+
+TEST_F(SchemaUpgradeTest, AnUpgradedDatabaseHasTheTablesOfANewOne) {
+    MakeEarlierBuildDatabase();
+    ASSERT_FALSE(sql::UpgradeJobSchema(m_scratch.Connection()).isEmpty());
+    testdb::ScratchDatabase made("jobdb_new");
+    ASSERT_TRUE(sql::CreateJobSchema(made.Connection()));
+
+    const QMap<QString, QString> upgraded = TableDefinitions(m_scratch.Connection());
+    const QMap<QString, QString> created = TableDefinitions(made.Connection());
+    EXPECT_EQ(upgraded.keys(), created.keys());
+    for (auto it = created.begin(); it != created.end(); ++it)
+        EXPECT_EQ(upgraded.value(it.key()), it.value()) << it.key().toStdString();
 }
 
 TEST_F(SchemaUpgradeTest, ADatabaseOfAnotherSchemaIsLeftAlone) {

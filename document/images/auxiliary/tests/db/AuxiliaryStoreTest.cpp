@@ -127,6 +127,17 @@ TEST_F(AuxiliaryStoreDb, SharedStoreKeepsEachJobsSizesAndReadsAndWritesItsOwnDat
               QStringLiteral("-2:500:80,-1:300:75,-1:1000:90"));
     EXPECT_EQ(SizeRows(*store, "WHERE JobID=" + QByteArray::number(otherJobId)), QStringLiteral("-1:50:10"));
 
+    // A replacement that fails half-way leaves the sizes as they were, in the
+    // store and in memory.
+    Exec("CREATE TRIGGER " + auxDatabase +
+         ".RefuseSize BEFORE INSERT ON ImageSizes FOR EACH ROW IF NEW.Size=800 THEN SIGNAL SQLSTATE '45000' SET "
+         "MESSAGE_TEXT='refused'; END IF");
+    EXPECT_ANY_THROW(backend->SetImageSizes(*store, -1, 1));
+    EXPECT_EQ(SizeRows(*store, "WHERE JobID=" + QByteArray::number(jobId)),
+              QStringLiteral("-2:500:80,-1:300:75,-1:1000:90"));
+    EXPECT_EQ(SizesOf(backend->Images().GetImageSizes(-1)), QList<int>({300, 1000}));
+    Exec("DROP TRIGGER " + auxDatabase + ".RefuseSize");
+
     // A blob written through the private file's statements lands in the shared
     // database, keyed by the job database's image id.
     const QByteArray bitmap = QByteArray::fromHex("00ff10203040ff00") + QByteArray(100000, 'x');

@@ -23,6 +23,15 @@ bool IsHttpScheme(const QString& scheme) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+// Scheme, host and port (the scheme's own when none is given) are the same.
+bool IsSameOrigin(const QUrl& a, const QUrl& b) {
+    const auto port = [](const QUrl& url) {
+        return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
 // The text up to its first zero byte.
 QByteArray UpToZero(const QByteArray& bytes) {
     const int zero = bytes.indexOf('\0');
@@ -56,14 +65,13 @@ HttpResponse HttpClient::Send(HttpVerb verb, const QString& path, const HttpRequ
     if (!IsHttpScheme(url.scheme()))
         throw CMyException(E_FAIL, QStringLiteral("Only HTTP or HTTPS URLs supported"));
 
-    const QString portalHost = url.host();
+    const QUrl portal = url;
     HttpHop hop{verb, url, body, QByteArray()};
     const HttpHopLimits limits{m_maxBodyBytes, m_timeoutMs};
     for (int redirects = 0;; ++redirects) {
-        // Credentials go to a secure connection of the portal's own host.
+        // Credentials go to a secure connection of the portal's own origin.
         const bool credentials = m_authentication == kBasicAuthentication &&
-                                 IsSecure(hop.url.scheme(), hop.url.host()) &&
-                                 hop.url.host().compare(portalHost, Qt::CaseInsensitive) == 0;
+                                 IsSecure(hop.url.scheme(), hop.url.host()) && IsSameOrigin(hop.url, portal);
         hop.authorization =
                 credentials ? "Basic " + (m_user + QLatin1Char(':') + m_password).toUtf8().toBase64() : QByteArray();
         const HttpHopReply reply = RunHttpHop(hop, m_trust, limits);

@@ -2,25 +2,33 @@
 // HttpClient: the program's client of the ordering portal. One synchronous
 // HTTP or HTTPS request at a time through Qt Network: the calling thread
 // waits in a local event loop that leaves the operator's input alone, with
-// the system's proxy settings and a transfer time-out of 600000 ms. Each
-// request has a network manager of its own, so no cookie, cached answer or
-// credential outlives it.
+// the system's proxy settings and a transfer time-out (a transfer without
+// progress for 60000 ms, or the time set, is given up). Each request has a
+// network manager of its own, so no cookie, cached answer or credential
+// outlives it.
 //
 // Credentials (Basic, the UTF-8 bytes of "user:password") go only to a
 // secure connection: https, or plain http to "localhost" (any case) or
 // "127.0.0.1". Any other connection gets none: no header, no answer to a
 // challenge, and none after a redirect. Redirects are followed, never from
 // https to http; each step decides again whether it may carry the
-// credentials, and a step to another host never does.
+// credentials, and a step to another origin than the base URL's (another
+// scheme, host or port) never does.
 //
 // TLS peers are always verified against the system's authorities (plus an
 // optional CA file). The one exception is a certificate trusted by its
 // SHA-256 digest for one named host.
 //
+// The body is read as it arrives, and never more of it than the size limit
+// allows: a longer one fails as soon as it passes the limit, whether its
+// length was announced or not, so a reply costs at most the limit and a
+// small buffer.
+//
 // An HTTP status other than success is a reply like any other; a transfer
-// that brings no whole reply throws HttpTransferError. A URL that cannot be
-// parsed, or whose scheme is neither http nor https, throws CMyException
-// E_FAIL before anything is sent.
+// that brings no whole reply throws HttpTransferError (one given up after
+// the time-out with the time-out's text, whatever part of the reply had
+// come). A URL that cannot be parsed, or whose scheme is neither http nor
+// https, throws CMyException E_FAIL before anything is sent.
 #include "base/net/HttpMessages.h"
 
 #include <QString>
@@ -35,7 +43,7 @@ struct HttpTlsTrust {
 class HttpClient {
 public:
     static constexpr int kBasicAuthentication = 1;
-    static constexpr int kTransferTimeoutMs = 600000;
+    static constexpr int kTransferTimeoutMs = 60000;
     static constexpr qint64 kDefaultMaxBodyBytes = 32 * 1024 * 1024;
 
     // baseUrl: scheme, host, optional port and optional path, without a

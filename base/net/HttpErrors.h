@@ -2,7 +2,7 @@
 // The failures of portal requests. HttpTransferError: the request did not
 // bring a whole reply (no connection, a certificate the client does not
 // trust, a time-out, a body cut short or over the size limit, an unsafe
-// redirect); its text says which. CQuenvarRefreshHttpException: a portal
+// redirect, a path its caller refused to send); its text says which. CQuenvarRefreshHttpException: a portal
 // request failed; its message names the request and the portal, its details
 // tell what the server or the network said. Both are thrown by value. Their
 // texts never hold a password, a request path or a request body.

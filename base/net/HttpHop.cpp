@@ -22,6 +22,8 @@ namespace {
 // Qt's own codes below this are failures of the network or a proxy; the
 // others come with an HTTP status and make a reply.
 constexpr int kFirstStatusError = QNetworkReply::ContentAccessDenied;
+// What the reply may hold unread: Qt stops reading the socket while it is full.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
 
 QString Tr(const char* text) {
     return QCoreApplication::translate("HttpClient", text);
@@ -139,17 +141,23 @@ HttpHopReply RunHttpHop(const HttpHop& hop, const HttpTlsTrust& trust, const Htt
         if (untrustedSha256.isEmpty() && !reply->sslConfiguration().peerCertificate().isNull())
             untrustedSha256 = reply->sslConfiguration().peerCertificate().digest(QCryptographicHash::Sha256);
     });
+    // The reply buffers at most this much; the body takes what it holds
+    // only while the limit leaves room for it, so a body without a length
+    // (chunked, or up to the close) costs no more than the limit.
+    reply->setReadBufferSize(kReadBufferBytes);
     QByteArray body;
     bool overLimit = false;
     const auto takeBody = [&] {
-        if (!reply->isOpen())
+        if (!reply->isOpen() || overLimit)
             return;
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        body += reply->readAll();
-        if (!overLimit && (announced > limits.maxBodyBytes || body.size() > limits.maxBodyBytes)) {
+        const qint64 available = reply->bytesAvailable();
+        if (announced > limits.maxBodyBytes || body.size() + available > limits.maxBodyBytes) {
             overLimit = true;
             reply->abort();
+            return;
         }
+        body += reply->read(available);
     };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, takeBody);
     QObject::connect(reply.get(), &QNetworkReply::readyRead, takeBody);
@@ -158,13 +166,16 @@ HttpHopReply RunHttpHop(const HttpHop& hop, const HttpTlsTrust& trust, const Htt
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    if (!overLimit)
-        takeBody();
+    takeBody();
     if (overLimit)
         throw HttpTransferError(Tr("The reply is larger than the limit of %1 bytes.").arg(limits.maxBodyBytes));
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    // Only the time-out cancels a transfer that is not over the limit: its
+    // text, not what the body lacks when the client stopped waiting.
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        throw HttpTransferError(FailureText(*reply, tlsErrors));
     if (status.isValid() && length.isValid() && body.size() < length.toLongLong())
         throw HttpTransferError(
                 Tr("The reply ended after %1 of its %2 bytes.").arg(body.size()).arg(length.toLongLong()));

@@ -14,5 +14,7 @@ HttpClient MakePortalClient(const COptions& options) {
     client.SetTlsTrust(trust);
     if (options.YxoPortalMaxReplyBytes > 0)
         client.SetMaxBodyBytes(options.YxoPortalMaxReplyBytes);
+    if (options.YxoPortalTimeoutMs > 0)
+        client.SetTransferTimeout(options.YxoPortalTimeoutMs);
     return client;
 }

@@ -25,6 +25,10 @@ std::string StatementCause(const QByteArray& sql) {
     return "Statement \"" + sql.toStdString() + "\" ";
 }
 
+std::string ErrorHeadline(int code, const std::string& text) {
+    return "MySQL Error (" + std::to_string(code) + "): " + text;
+}
+
 QString FromUtf8(const char* text) {
     return text ? QString::fromUtf8(text) : QString();
 }
@@ -32,8 +36,8 @@ QString FromUtf8(const char* text) {
 } // namespace
 
 MySql::Error::Error(int code, const std::string& text, const std::string& cause)
-    : sql::Error(code, "MySQL Error (" + std::to_string(code) + "): " + text +
-                               (cause.empty() ? std::string() : "; Cause: " + cause)) {}
+    : sql::Error(code, ErrorHeadline(code, text) + (cause.empty() ? std::string() : "; Cause: " + cause),
+                 ErrorHeadline(code, text).size()) {}
 
 void MySql::ThrowError(int code, const char* text, const char* cause) {
     throw Error(code, text ? text : "", cause ? cause : "");

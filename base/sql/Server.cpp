@@ -4,7 +4,8 @@
 
 namespace sql {
 
-Error::Error(int code, std::string message) : m_message(std::move(message)), m_code(code) {}
+Error::Error(int code, std::string message, std::size_t briefLength)
+    : m_message(std::move(message)), m_briefLength(briefLength), m_code(code) {}
 
 const char* Error::what() const noexcept {
     return m_message.c_str();

@@ -14,16 +14,20 @@
 namespace sql {
 
 // Base of the drivers' errors (sql::MySql::Error, sql::Sqlite::Error): the full
-// message text and the driver's error number.
+// message text and the driver's error number. Where the message ends with
+// the statement that caused the error, Brief is the message before it: the
+// server's word alone, without the statement's values.
 class Error : public std::exception {
 public:
-    Error(int code, std::string message);
+    Error(int code, std::string message, std::size_t briefLength = std::string::npos);
     const char* what() const noexcept override;
     const std::string& Message() const { return m_message; }
+    std::string Brief() const { return m_message.substr(0, m_briefLength); }
     int Code() const { return m_code; }
 
 private:
     std::string m_message;
+    std::size_t m_briefLength;
     int m_code;
 };
 

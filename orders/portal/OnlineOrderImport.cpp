@@ -18,7 +18,9 @@
 #include "orders/portal/OnlineOrders.h"
 #include "orders/portal/PortalRequests.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QStringList>
 #include <QSet>
 
@@ -28,7 +30,14 @@
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcImport, "quenvar.import")
+
 const QString kAllQuenvarers = QStringLiteral("**");
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate("OnlineOrderImport", text);
+}
+
 // Component status of an order stored for printing, and of one stored by
 // the "**" download.
 constexpr int kComponentToPrint = 1;
@@ -129,7 +138,10 @@ private:
     void Send();
     void StartQuery();
     void Settle();
-    QByteArray OrderRow(const online::Order& order) const;
+    // The order's row; for the log, its payment fields as "?".
+    QByteArray OrderRow(const online::Order& order, bool withPayment = true) const;
+    OnlineOrderImportError::Failure FailureOf(const online::Order& order) const;
+    QString LoggedError(const online::Order& order, const sql::Error& error) const;
     void AddAmounts(const online::Order& order, std::vector<QByteArray>& script) const;
     OrderRows GatherRows(const online::Order& order);
     void GatherIdentify(const online::Identify& identify, const QByteArray& item, OrderRows& rows) const;
@@ -155,6 +167,9 @@ private:
     QSet<QPair<QString, QString>> m_missingBackgrounds;
     std::unique_ptr<BackgroundPrefetch> m_prefetch;
     importsql::ImportKeys m_keys;
+    // Customers that could not be stored (case-folded key): the failure
+    // each of their orders fails with.
+    QHash<QString, QString> m_failedCustomers;
     // The step between the ids of one statement's rows; 0 when they need not
     // be consecutive.
     int m_idStep = 0;
@@ -300,7 +315,7 @@ void Import::Run(const online::OrderList& list, OrderStatusReport& report) {
             try {
                 StoreOrder(*order, false);
             } catch (...) {
-                failures.append({order->key, CurrentException().ToQString()});
+                failures.append(FailureOf(*order));
                 continue;
             }
             report.Add(order->key);
@@ -339,10 +354,10 @@ void Import::StoreChained(const QList<const online::Order*>& orders) {
         } catch (const NeedsWrites&) {
             alone = true;
         } catch (...) {
-            const QString error = CurrentException().ToQString();
+            const OnlineOrderImportError::Failure failure = FailureOf(*order);
             Send();
             Settle();
-            m_failures.append({order->key, error});
+            m_failures.append(failure);
             continue;
         }
         m_mayWrite = true;
@@ -352,7 +367,7 @@ void Import::StoreChained(const QList<const online::Order*>& orders) {
             try {
                 StoreOrder(*order, true);
             } catch (...) {
-                m_failures.append({order->key, CurrentException().ToQString()});
+                m_failures.append(FailureOf(*order));
                 continue;
             }
             m_report->Add(order->key);
@@ -385,7 +400,7 @@ void Import::StartQuery() {
             if (m_connection.TransactionDepth() == 0)
                 m_connection.Begin();
         } catch (...) {
-            m_failures.append({m_sent[m_firstUnanswered].order->key, CurrentException().ToQString()});
+            m_failures.append(FailureOf(*m_sent[m_firstUnanswered].order));
             ++m_firstUnanswered;
             continue;
         }
@@ -413,7 +428,7 @@ void Import::Settle() {
         try {
             std::rethrow_exception(failure);
         } catch (...) {
-            m_failures.append({m_sent[m_firstUnanswered].order->key, CurrentException().ToQString()});
+            m_failures.append(FailureOf(*m_sent[m_firstUnanswered].order));
         }
         ++m_firstUnanswered;
         StartQuery();
@@ -424,16 +439,36 @@ void Import::Settle() {
 
 void Import::WriteCustomers(const QList<online::Customer>& customers, const QSet<QString>& referenced) {
     std::vector<sql::BatchRow> rows;
+    std::vector<const online::Customer*> written;
     for (const online::Customer& c : customers) {
         if (!referenced.contains(c.key))
             continue;
+        written.push_back(&c);
         const online::Address& a = c.address;
         rows.push_back({Text(c.key), TextOrNull(c.username), sql::Value(), TextOrNull(c.lastname),
                         TextOrNull(c.firstname), TextOrNull(a.lines), TextOrNull(a.city), TextOrNull(a.state),
                         TextOrNull(a.postal), TextOrNull(a.country), TextOrNull(a.countryCode), TextOrNull(c.email),
                         TextOrNull(c.phone), sql::Value()});
     }
-    m_statements.InsertRows(importsql::CustomerWrite, rows);
+    try {
+        m_statements.InsertRows(importsql::CustomerWrite, rows);
+        return;
+    } catch (const sql::Error&) {
+        // The rows go all or none: one the server refuses keeps every other
+        // out. Each is written alone then, and a customer that cannot be
+        // stored fails its orders, not the others.
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        try {
+            m_statements.InsertRows(importsql::CustomerWrite, {rows[i]});
+        } catch (const sql::Error& error) {
+            const QString& key = written[i]->key;
+            const QString text =
+                    Tr("The customer [%1] could not be stored: %2").arg(key, QString::fromStdString(error.Brief()));
+            qCWarning(lcImport).noquote() << text;
+            m_failedCustomers.insert(key.toCaseFolded(), text);
+        }
+    }
 }
 
 // The order in one transaction: a chained one (begun after a failure
@@ -478,6 +513,9 @@ void Import::WriteOrder(const online::Order& order) {
 // The statements that store the order; its backgrounds are found (or, when
 // writes are allowed, stored) on the way.
 std::vector<QByteArray> Import::OrderScript(const online::Order& order) {
+    const auto failedCustomer = m_failedCustomers.constFind(order.customer.toCaseFolded());
+    if (failedCustomer != m_failedCustomers.constEnd())
+        throw std::runtime_error(failedCustomer.value().toStdString());
     // The ids of the order and of its first item are kept in variables
     // where rows other than those of the next INSERT name them; else the
     // next INSERT takes them from LAST_INSERT_ID().
@@ -509,11 +547,12 @@ std::vector<QByteArray> Import::OrderScript(const online::Order& order) {
     return script;
 }
 
-QByteArray Import::OrderRow(const online::Order& o) const {
+QByteArray Import::OrderRow(const online::Order& o, bool withPayment) const {
     const online::Charges& c = o.charges;
     const online::Delivery& d = o.delivery;
     const online::Payment& p = o.payment;
     const auto L = [](const sql::Value& value) { return importsql::Literal(value); };
+    const auto P = [withPayment](const QByteArray& literal) { return withPayment ? literal : QByteArrayLiteral("?"); };
     const importsql::ImportKeys::Customer customer = m_keys.CustomerOf(o.customer);
     // A delivery with an address and no names takes the customer's.
     const bool customersNames = d.lastname.isEmpty() && d.firstname.isEmpty() && !d.address.lines.isEmpty();
@@ -543,15 +582,46 @@ QByteArray Import::OrderRow(const online::Order& o) const {
                                    L(TextOrNull(d.address.countryCode)),
                                    L(TextOrNull(d.deliveryOptionCode)),
                                    L(TextOrNull(o.notes)),
-                                   importsql::CountLiteral(p.paid),
-                                   L(TextOrNull(p.method)),
-                                   L(TextOrNull(p.reference)),
-                                   L(TextOrNull(p.ccType)),
-                                   L(TextOrNull(p.ccNumber)),
-                                   L(p.amount == 0 ? sql::Value() : sql::Value(p.amount)),
-                                   L(TextOrNull(p.currency)),
-                                   L(TextOrNull(p.failureReason)),
+                                   P(importsql::CountLiteral(p.paid)),
+                                   P(L(TextOrNull(p.method))),
+                                   P(L(TextOrNull(p.reference))),
+                                   P(L(TextOrNull(p.ccType))),
+                                   P(L(TextOrNull(p.ccNumber))),
+                                   P(L(p.amount == 0 ? sql::Value() : sql::Value(p.amount))),
+                                   P(L(TextOrNull(p.currency))),
+                                   P(L(TextOrNull(p.failureReason))),
                                    L(m_star ? sql::Value(1) : sql::Value())});
+}
+
+// The failure of the order, called in the handler of its exception. The
+// operator reads the server's error without the statement that met it (the
+// order's values, maybe a megabyte of them); the log gets the statement,
+// the order's payment fields left out.
+OnlineOrderImportError::Failure Import::FailureOf(const online::Order& order) const {
+    try {
+        throw;
+    } catch (const sql::Error& error) {
+        qCWarning(lcImport).noquote()
+                << QStringLiteral("Order %1 was not stored: %2").arg(order.key, LoggedError(order, error));
+        return {order.key, QString::fromStdString(error.Brief())};
+    } catch (...) {
+        return {order.key, CurrentException().ToQString()};
+    }
+}
+
+QString Import::LoggedError(const online::Order& order, const sql::Error& error) const {
+    QByteArray text = QByteArray::fromStdString(error.Message());
+    try {
+        text.replace(OrderRow(order), OrderRow(order, false));
+    } catch (...) {
+    }
+    // A payment text still there (the statement was not the row as made):
+    // the server's word alone.
+    const online::Payment& p = order.payment;
+    for (const QString* field : {&p.method, &p.reference, &p.ccType, &p.ccNumber, &p.failureReason})
+        if (!field->isEmpty() && text.contains(importsql::Literal(Text(*field))))
+            return QString::fromStdString(error.Brief());
+    return QString::fromUtf8(text);
 }
 
 void Import::AddAmounts(const online::Order& order, std::vector<QByteArray>& script) const {
@@ -720,10 +790,20 @@ void Import::AddRows(const OrderRows& rows, std::vector<QByteArray>& script) con
     add(importsql::Texts, rows.texts);
 }
 
+// The refresh warning shows the text: it names a few failures, each on a
+// line of its own cut to a readable length, and counts the rest.
 QString ListFailures(const QList<OnlineOrderImportError::Failure>& failures) {
+    constexpr int kListed = 20;
+    constexpr int kLineLength = 300;
     QStringList lines;
-    for (const auto& failure : failures)
-        lines << QStringLiteral("Order %1: %2").arg(failure.orderKey, failure.error);
+    for (const auto& failure : failures.mid(0, kListed)) {
+        QString line = QStringLiteral("Order %1: %2").arg(failure.orderKey, failure.error);
+        if (line.size() > kLineLength)
+            line = line.left(kLineLength - 1) + QChar(0x2026);
+        lines << line;
+    }
+    if (failures.size() > kListed)
+        lines << Tr("\u2026 and %1 more").arg(failures.size() - kListed);
     return lines.join(QLatin1Char('\n'));
 }
 

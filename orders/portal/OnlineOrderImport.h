@@ -15,6 +15,12 @@
 // rolled back and not reported; the import goes on with the next order, and
 // the call ends with OnlineOrderImportError naming every failed order after
 // the report has been sent. The next download offers those orders again.
+// A customer row the server refuses fails that customer's orders alone,
+// each with a text naming the customer's key.
+//
+// A failure's text is what the server or the portal said, without the
+// statement that met it: the statements carry the order's values. They go
+// to the log (category "quenvar.import"), the payment fields left out.
 //
 // The quenvarer name "**" asks for the orders downloaded elsewhere: the
 // stored orders get Existence 1, their components Status 2, and the report
@@ -55,7 +61,8 @@ private:
 };
 
 // Orders that could not be stored: each one rolled back, with its key and
-// the text of its failure. Its what() lists them, one per line.
+// the text of its failure. Its what() lists the first 20, one per line of
+// at most 300 characters, then "… and N more" for the rest.
 class OnlineOrderImportError : public std::runtime_error {
 public:
     struct Failure {

@@ -42,13 +42,9 @@ ItemText ReadItemText(const QXmlStreamAttributes& a) {
     return ItemText{a.value(QLatin1String("name")).toString(), a.value(QLatin1String("value")).toString()};
 }
 
-// A new record at the end of the list, read in place: records are large,
-// and a list copies what it is given.
-template <class T>
-T& Emplace(QList<T>& list) {
-    list.append(T());
-    return list.last();
-}
+// What a record costs beyond its own size: the list's slot and the
+// allocation that holds it.
+constexpr qint64 kRecordOverhead = 32;
 
 // Ends the reading at the first fault; the reader's error says which.
 struct Refused {};
@@ -57,7 +53,9 @@ struct Refused {};
 // of its element and ending after its end tag.
 class Reader {
 public:
-    Reader(const QByteArray& body, const OnlineOrderLimits& limits) : m_xml(body), m_limits(limits) {
+    Reader(const QByteArray& body, const OnlineOrderLimits& limits)
+        : m_xml(body), m_limits(limits),
+          m_maxRecordBytes(std::max(limits.minRecordBytes, limits.recordBytesPerByte * body.size())) {
         m_xml.setNamespaceProcessing(false);
     }
 
@@ -90,6 +88,12 @@ private:
         ReadFields(fields, [] { return false; });
     }
 
+    // A new record at the end of the list, read in place (records are
+    // large, and a list copies what it is given), counted against the
+    // records' share of memory.
+    template <class T>
+    T& Emplace(QList<T>& list);
+
     void ReadRoot(OrderList& list);
     void ReadOrder(Order& order);
     void ReadCharges(Order& order);
@@ -108,6 +112,8 @@ private:
     QXmlStreamReader m_xml;
     OnlineOrderLimits m_limits;
     int m_depth = 0;
+    qint64 m_recordBytes = 0;
+    qint64 m_maxRecordBytes = 0;
 };
 
 void Reader::Refuse(const QString& reason) {
@@ -135,6 +141,16 @@ Reader::Token Reader::Next() {
         break;
     }
     return token;
+}
+
+template <class T>
+T& Reader::Emplace(QList<T>& list) {
+    m_recordBytes += qint64(sizeof(T)) + kRecordOverhead;
+    if (m_recordBytes > m_maxRecordBytes)
+        Refuse(Tr("It holds too many elements for its size: their records would take more than %1 bytes.")
+                       .arg(m_maxRecordBytes));
+    list.append(T());
+    return list.last();
 }
 
 bool Reader::NextChild() {

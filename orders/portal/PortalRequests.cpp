@@ -30,6 +30,16 @@ HttpResponse Checked(const QString& message, Send&& send) {
     return reply;
 }
 
+// A key as one segment of a path. "." and ".." stay as they are in a URL
+// (as do their escapes, which name the same), and a server takes them as
+// steps within the path: such a key is refused, and nothing is sent.
+QString PathSegment(const QString& key) {
+    const QString segment = HttpClient::PercentEncode(key.toUtf8());
+    if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+        throw HttpTransferError(Tr("The key \"%1\" cannot be sent: it would change the request's path.").arg(key));
+    return segment;
+}
+
 } // namespace
 
 QString OnlineOrderListPath(const QString& quenvarer) {
@@ -42,8 +52,7 @@ QString OnlineOrderListPath(const QString& quenvarer) {
 
 QString OnlineBackgroundPath(const QString& offerKey, const QString& backgroundKey) {
     // Both keys are encoded: neither may change the path's shape.
-    return QStringLiteral("yxo/offers/%1/backgrounds/%2")
-            .arg(HttpClient::PercentEncode(offerKey.toUtf8()), HttpClient::PercentEncode(backgroundKey.toUtf8()));
+    return QStringLiteral("yxo/offers/%1/backgrounds/%2").arg(PathSegment(offerKey), PathSegment(backgroundKey));
 }
 
 QString OnlineOrderStatusPath(bool downloaded) {

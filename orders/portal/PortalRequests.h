@@ -21,7 +21,9 @@ QByteArray GetOnlineBackground(const HttpClient& client, const QString& offerKey
 // an empty list sends nothing.
 void SetOnlineOrderStatus(const HttpClient& client, const QStringList& orderKeys, bool downloaded);
 
-// The paths and the status report's body, as the requests send them.
+// The paths and the status report's body, as the requests send them. A key
+// that would change the background's path ("." or "..") throws
+// HttpTransferError: the request fails before anything is sent.
 QString OnlineOrderListPath(const QString& quenvarer);
 QString OnlineBackgroundPath(const QString& offerKey, const QString& backgroundKey);
 QString OnlineOrderStatusPath(bool downloaded);

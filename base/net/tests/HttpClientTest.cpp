@@ -5,6 +5,7 @@
 #include "base/net/HttpClient.h"
 #include "base/net/HttpErrors.h"
 #include "base/net/PortalClient.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/portal/NginxServer.h"
 #include "tests/support/portal/PortalDouble.h"
 #include "tests/support/portal/TestCertificates.h"
@@ -234,6 +235,7 @@ TEST(HttpClientTest, ABodyCutShortOverTheLimitOrLateIsAFailure) {
                       Route("/whole", {{"type", "image/jpeg"}, {"body", body}}),
                       Route("/chunked", {{"type", "image/jpeg"}, {"body", body}, {"chunked", 3}}),
                       Route("/late", {{"stall", 3}, {"body", body}}),
+                      Route("/silent", {{"silence", 3}, {"body", body}}),
                       Route("/plain", {{"location", "http://127.0.0.1:1/x"}})});
     HttpClient client = ClientFor(portal.BaseUrl());
     client.SetMaxBodyBytes(16);
@@ -250,12 +252,53 @@ TEST(HttpClientTest, ABodyCutShortOverTheLimitOrLateIsAFailure) {
             {"whole", 15, "The reply is larger than the limit of 15 bytes."},
             {"chunked", 15, "The reply is larger than the limit of 15 bytes."},
             {"late", 16, "The server did not answer in time."},
+            // The headers came, then nothing: the client stopped waiting.
+            {"silent", 16, "The server did not answer in time."},
             {"plain", 16, "The server redirected the request from HTTPS to plain HTTP."},
     };
     for (const auto& c : cases) {
         client.SetMaxBodyBytes(c.limit);
         EXPECT_EQ(TransferFailure([&] { client.Get(QString::fromLatin1(c.path)); }), c.failure) << c.path;
     }
+}
+
+// A 300 MB answer without a length, chunked or ending with the connection,
+// fails at the default limit of 32 MB, and the client never holds much
+// more than that.
+TEST(HttpClientTest, AnEndlessBodyFailsAtTheLimitWithinItsMemory) {
+    PortalDouble portal;
+    ASSERT_TRUE(portal.IsRunning());
+    constexpr qint64 kAnswer = 300 * 1024 * 1024;
+    portal.SetRoutes({Route("/chunked", {{"type", "text/xml"}, {"stream", kAnswer}, {"chunked", 65536}}),
+                      Route("/unsized", {{"type", "text/xml"}, {"stream", kAnswer}, {"unsized", true}})});
+    const HttpClient client = ClientFor(portal.BaseUrl());
+    for (const char* path : {"chunked", "unsized"}) {
+        SCOPED_TRACE(path);
+        const testsupport::PeakMemoryGrowth growth;
+        ASSERT_TRUE(growth.IsValid());
+        EXPECT_EQ(TransferFailure([&] { client.Get(QString::fromLatin1(path)); }),
+                  QStringLiteral("The reply is larger than the limit of %1 bytes.")
+                          .arg(HttpClient::kDefaultMaxBodyBytes));
+        EXPECT_LT(growth.Bytes(), 40 * 1024 * 1024);
+    }
+}
+
+// The portal's credentials stay with its origin: a redirect to another port
+// of its host gets none, and the way back to the portal gets them again.
+TEST(HttpClientTest, ARedirectToAnotherPortOfThePortalsHostCarriesNoCredentials) {
+    PortalDouble portal(PortalDouble::Scheme::Http);
+    PortalDouble otherPort(PortalDouble::Scheme::Http);
+    ASSERT_TRUE(portal.IsRunning() && otherPort.IsRunning());
+    portal.SetRoutes({Route("/away", {{"location", otherPort.BaseUrl() + "/back"}}),
+                      Route("/open", {{"body", "<YXOOrders/>"}})});
+    otherPort.SetRoutes({Route("/back", {{"location", portal.BaseUrl() + "/open"}})});
+
+    EXPECT_EQ(ClientFor(portal.BaseUrl()).Get(QStringLiteral("away")).body, "<YXOOrders/>");
+    ASSERT_EQ(portal.Requests().size(), 2);
+    for (const portaltest::RecordedRequest& request : portal.Requests())
+        EXPECT_EQ(request.headers.value("authorization"), BasicOf(kUser, kPassword)) << request.target.constData();
+    ASSERT_EQ(otherPort.Requests().size(), 1);
+    EXPECT_FALSE(otherPort.Requests().first().HasHeader("authorization"));
 }
 
 TEST(HttpClientTest, ThePortalClientTakesAccountTrustAndLimitFromTheOptions) {
@@ -275,6 +318,14 @@ TEST(HttpClientTest, ThePortalClientTakesAccountTrustAndLimitFromTheOptions) {
 
     EXPECT_EQ(MakePortalClient(options).Get(QStringLiteral("yxo/orders")).body, "<YXOOrders/>");
     EXPECT_EQ(portal.Requests().last().headers.value("authorization"), BasicOf(kUser, kPassword));
+
+    // A minute without progress, unless the options say otherwise.
+    EXPECT_EQ(options.YxoPortalTimeoutMs, 60000);
+    options.YxoPortalTimeoutMs = 300;
+    portal.SetRoutes({Route("/yxo/orders", {{"type", "text/xml"}, {"body", "<YXOOrders/>"}, {"silence", 3}})});
+    EXPECT_EQ(TransferFailure([&] { MakePortalClient(options).Get(QStringLiteral("yxo/orders")); }),
+              "The server did not answer in time.");
+    portal.SetRoutes({Route("/yxo/orders", {{"type", "text/xml"}, {"body", "<YXOOrders/>"}})});
 
     options.YxoPortalMaxReplyBytes = 4;
     EXPECT_EQ(TransferFailure([&] { MakePortalClient(options).Get(QStringLiteral("yxo/orders")); }),

@@ -2,6 +2,8 @@
 // and the documents that are refused whole.
 #include "orders/portal/OnlineOrderReader.h"
 
+#include "tests/support/PeakMemory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -317,6 +319,50 @@ TEST_F(OnlineOrderReaderTest, DocumentsBeyondTheLimitsAreRefusedWhole) {
         }
     }
     EXPECT_EQ(ReadOnlineOrderList(valid).orders.size(), 1);
+}
+
+// Elements that bring next to nothing each cost a whole record: a list of
+// 31 MB of them is refused within a few times its size, while a list of
+// as many megabytes of plain orders reads whole.
+TEST_F(OnlineOrderReaderTest, ElementsBeyondWhatTheListsSizeAccountsForRefuseIt) {
+    constexpr int kListBytes = 31 * 1024 * 1024;
+    const struct {
+        const char* name;
+        QByteArray head;
+        QByteArray element;
+        QByteArray tail;
+    } cases[] = {
+            {"empty orders", "<YXOOrders><Orders>", "<Order/>", "</Orders></YXOOrders>"},
+            {"keyed orders", "<YXOOrders><Orders>", "<Order key=\"1\"/>", "</Orders></YXOOrders>"},
+            {"empty items", "<YXOOrders><Orders><Order>", "<Item/>", "</Order></Orders></YXOOrders>"},
+            {"empty images", "<YXOOrders><Orders><Order><Item><Images>", "<Image/>",
+             "</Images></Item></Order></Orders></YXOOrders>"},
+            {"empty customers", "<YXOOrders><Customers>", "<Customer/>", "</Customers></YXOOrders>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray body = c.head + c.element.repeated(kListBytes / c.element.size()) + c.tail;
+        const testsupport::PeakMemoryGrowth growth;
+        ASSERT_TRUE(growth.IsValid());
+        try {
+            ReadOnlineOrderList(body);
+            ADD_FAILURE() << "read";
+        } catch (const OnlineOrderListError& e) {
+            EXPECT_TRUE(e.Text().contains("It holds too many elements for its size")) << e.Text().toStdString();
+        }
+        EXPECT_LT(growth.Bytes(), 8 * body.size());
+    }
+
+    const QByteArray order =
+            "<Order job=\"SPRING23\" key=\"WEB-1001\" customer=\"C7\" date=\"2019-05-04T13:20:00\" language=\"en\">"
+            "<Payment paid=\"1\" pmt-method=\"card\" pmt-amount=\"31.75\"/><Item key=\"I1\" shoot-subject=\"S9\" "
+            "offer=\"OF1\" package=\"P2\" copies=\"2\" cost=\"15.25\"><Components><Component product=\"PR1\" "
+            "copies=\"1\"><Images><Image sequence=\"1\" image=\"IMG1\" background=\"B1\"/></Images></Component>"
+            "</Components></Item></Order>";
+    const int orders = kListBytes / order.size();
+    EXPECT_EQ(
+            ReadOnlineOrderList("<YXOOrders><Orders>" + order.repeated(orders) + "</Orders></YXOOrders>").orders.size(),
+            orders);
 }
 
 } // namespace

@@ -108,6 +108,22 @@ TEST_F(PortalRequestsTest, TheBackgroundKeysEachStayOnePathSegment) {
     ASSERT_EQ(segments.size(), 6) << m_portal.Requests().first().target.constData(); // "", yxo, offers, ...
     EXPECT_EQ(QUrl::fromPercentEncoding(segments[3]), "OF/1 x");
     EXPECT_EQ(QUrl::fromPercentEncoding(segments[5]), "bg ä");
+
+    // A key that is a step of a path is refused: no request goes out.
+    m_portal.ClearRequests();
+    const struct {
+        QString offer;
+        QString background;
+        QString refused;
+    } steps[] = {{"..", "..", ".."}, {"OF1", ".", "."}, {".", "B1", "."}, {"OF1", "..", ".."}};
+    for (const auto& c : steps) {
+        SCOPED_TRACE((c.offer + " / " + c.background).toStdString());
+        const CQuenvarRefreshHttpException e = Failure([&] { GetOnlineBackground(Client(), c.offer, c.background); });
+        EXPECT_EQ(e.Message(), "Unable to get background [" + c.background + "] from " + m_portal.BaseUrl() + ".");
+        EXPECT_EQ(e.Details(), "The key \"" + c.refused + "\" cannot be sent: it would change the request's path.");
+    }
+    EXPECT_TRUE(m_portal.Requests().isEmpty());
+    EXPECT_EQ(GetOnlineBackground(Client(), "...", ".a."), "JPEG"); // dots among other characters are plain
 }
 
 TEST_F(PortalRequestsTest, EachFailureNamesTheRequestAndThePortal) {

@@ -19,6 +19,10 @@ request: a list of routes, the first whose "path" starts the request target
   cut              announce the whole body's length but send only this many
                    bytes, then close the connection
   chunked          send the body in chunks of this many bytes
+  stream           a body of this many bytes made as it is sent (none is
+                   held), in chunks as "chunked" says (64 KiB by default)
+  unsized          no Content-Length: the body ends with the connection
+  silence          seconds to wait after the headers, before the body
 
 A request that no route matches gets 404 with a plain-text body.
 """
@@ -110,23 +114,43 @@ class PortalHandler(http.server.BaseHTTPRequestHandler):
             self.send_header("Location", route["location"])
         self.send_header("Connection", "close")
         chunk = route.get("chunked", 0)
+        length = route.get("stream", len(payload))
         if chunk:
             self.send_header("Transfer-Encoding", "chunked")
-        else:
-            self.send_header("Content-Length", str(len(payload)))
+        elif not route.get("unsized"):
+            self.send_header("Content-Length", str(length))
         self.end_headers()
+        self.wfile.flush()
+        time.sleep(route.get("silence", 0))
         if "cut" in route:
             payload = payload[: route["cut"]]
             chunk = 0
-        if chunk:
+        if "stream" in route:
+            self._stream(length, chunk)
+        elif chunk:
             for start in range(0, len(payload), chunk):
-                piece = payload[start : start + chunk]
-                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                self._chunk(payload[start : start + chunk])
             self.wfile.write(b"0\r\n\r\n")
         else:
             self.wfile.write(payload)
         self.wfile.flush()
         self.close_connection = True
+
+    def _chunk(self, piece):
+        self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+
+    def _stream(self, length, chunk):
+        block = b"x" * (chunk or 65536)
+        left = length
+        while left > 0:
+            piece = block[: min(left, len(block))]
+            if chunk:
+                self._chunk(piece)
+            else:
+                self.wfile.write(piece)
+            left -= len(piece)
+        if chunk:
+            self.wfile.write(b"0\r\n\r\n")
 
     do_GET = do_POST = do_PUT = do_DELETE = do_HEAD = _answer
 

@@ -101,6 +101,7 @@ void ImportFixture::SetUp() {
     m_savedCaFile = options.YxoPortalCaFile;
     m_savedQuenvarer = options.YxoPortalQuenvarer;
     m_savedHoldNotes = options.YxoPortalHoldNotes;
+    m_savedTimeoutMs = options.YxoPortalTimeoutMs;
     options.YxoPortalUrl = portal.BaseUrl();
     options.YxoPortalUsername = QStringLiteral("lab");
     options.YxoPortalPassword = QStringLiteral("secret");
@@ -115,6 +116,7 @@ void ImportFixture::TearDown() {
     options.YxoPortalCaFile = m_savedCaFile;
     options.YxoPortalQuenvarer = m_savedQuenvarer;
     options.YxoPortalHoldNotes = m_savedHoldNotes;
+    options.YxoPortalTimeoutMs = m_savedTimeoutMs;
     options.YxoPortalUsername.clear();
     options.YxoPortalPassword.clear();
     JobFixture::TearDown();

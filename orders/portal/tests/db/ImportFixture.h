@@ -55,4 +55,5 @@ private:
     QString m_savedCaFile;
     QString m_savedQuenvarer;
     bool m_savedHoldNotes = false;
+    int m_savedTimeoutMs = 0;
 };

@@ -161,6 +161,108 @@ TEST_F(OnlineOrderImportTest, KeysMatchAsTheServerComparesThem) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Orders WHERE CustomerID IS NULL"), 0);
 }
 
+// A customer row the server refuses (a last name of a megabyte) fails that
+// customer's order, naming the customer; the orders around it are stored
+// and reported.
+TEST_F(OnlineOrderImportTest, ACustomerThatCannotBeStoredFailsOnlyItsOrders) {
+    QByteArray document = Orders({{"A", ""}, {"B", ""}, {"C", ""}});
+    document.replace("key=\"B\" customer=\"C2\"", "key=\"B\" customer=\"C3\"");
+    document.replace("<Customer key=\"C2\" username=\"bob\"/>",
+                     "<Customer key=\"C2\" username=\"bob\"/><Customer key=\"C3\"><Lastname>" +
+                             QByteArray(1024 * 1024, 'n') + "</Lastname></Customer>");
+    Serve(document);
+    const auto [failures, what] = DownloadExpectingFailures(*connection);
+    ASSERT_EQ(failures.size(), 1) << what.left(1000).toStdString();
+    EXPECT_EQ(failures.first().orderKey, "B");
+    EXPECT_TRUE(failures.first().error.startsWith("The customer [C3] could not be stored: MySQL Error ("))
+            << failures.first().error.left(1000).toStdString();
+    EXPECT_EQ(Reports(), QList<QStringList>({{"A", "C"}}));
+    EXPECT_EQ(OrderKeys(), QStringList({"A", "C"}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Customers WHERE CustomerKey='C2' AND Username='bob'"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Customers WHERE CustomerKey='C3'"), 0);
+}
+
+// Thirty orders the server refuses: each failure's text is the server's
+// error alone, the list names twenty and counts the rest, and the log has
+// each order's statements without its payment fields.
+TEST_F(OnlineOrderImportTest, FailuresReadAsTheServersErrorAndTheStatementsGoToTheLog) {
+    Exec("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (12,{J},'S9'),(13,{J},'S9')");
+    QList<QPair<QString, QString>> orders;
+    for (int i = 1; i <= 30; ++i)
+        orders.append({QStringLiteral("F%1").arg(i), QString()});
+    QByteArray document = Orders(orders);
+    document.replace("shoot-subject=\"S2\"", "shoot-subject=\"S9\"");
+    document.replace("<Payment paid=\"1\"/>",
+                     "<Payment paid=\"1\" pmt-method=\"card\" pmt-cc-number=\"4111-1111-1111-1111\" "
+                     "pmt-reference=\"REF-77\" pmt-amount=\"31.75\"/>");
+    Serve(document);
+
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+                if (QByteArray(context.category) == "quenvar.import")
+                    logged << text;
+            });
+    const auto [failures, what] = DownloadExpectingFailures(*connection);
+    qInstallMessageHandler(previous);
+
+    ASSERT_EQ(failures.size(), 30);
+    const QString serverError = failures.first().error;
+    EXPECT_TRUE(serverError.startsWith("MySQL Error (1242): ")) << serverError.left(1000).toStdString();
+    EXPECT_FALSE(serverError.contains("INSERT"));
+    QStringList expected;
+    for (int i = 1; i <= 20; ++i)
+        expected << QStringLiteral("Order F%1: ").arg(i) + serverError;
+    expected << QString::fromUtf8("\u2026 and 10 more");
+    EXPECT_EQ(what, expected.join('\n'));
+
+    ASSERT_EQ(logged.size(), 30);
+    EXPECT_TRUE(logged.first().startsWith("Order F1 was not stored: " + serverError));
+    EXPECT_TRUE(logged.first().contains("INSERT INTO Orders")) << logged.first().toStdString();
+    for (const char* secret : {"card", "4111-1111-1111-1111", "REF-77", "31.75"})
+        EXPECT_FALSE(logged.join('\n').contains(QLatin1String(secret))) << secret;
+}
+
+// Keys that would change a request's path ("." and "..") fail their orders
+// before anything is asked: the double would answer the paths they make,
+// and none of them is asked for or stored.
+TEST_F(OnlineOrderImportTest, KeysThatAreStepsOfAPathFailTheirOrdersUnasked) {
+    QByteArray document = Orders({{"A", ""}, {"B", ".."}, {"C", "."}});
+    document.replace("key=\"B-1\" shoot-subject=\"S2\" offer=\"OFF1\"",
+                     "key=\"B-1\" shoot-subject=\"S2\" offer=\"..\"");
+    document.replace("<Background key=\"B3\" code=\"red\"/>",
+                     "<Background key=\"B3\" code=\"red\"/><Background key=\".\"/><Background key=\"..\"/>");
+    Serve(document, {Route(QStringLiteral("/yxo/offers/OFF1/backgrounds/"), {{"body", "a listing"}})});
+    const auto [failures, what] = DownloadExpectingFailures(*connection);
+    ASSERT_EQ(failures.size(), 2) << what.toStdString();
+    EXPECT_EQ(failures[0].orderKey, "B");
+    EXPECT_TRUE(failures[0].error.endsWith("The key \"..\" cannot be sent: it would change the request's path."))
+            << failures[0].error.toStdString();
+    EXPECT_EQ(failures[1].orderKey, "C");
+    EXPECT_TRUE(failures[1].error.endsWith("The key \".\" cannot be sent: it would change the request's path."))
+            << failures[1].error.toStdString();
+    EXPECT_EQ(Reports(), QList<QStringList>({{"A"}}));
+    EXPECT_EQ(OrderKeys(), QStringList({"A"}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Backgrounds"), 0);
+    for (const portaltest::RecordedRequest& request : portal.Requests())
+        EXPECT_TRUE(request.target.startsWith("/yxo/orders?")) << request.target.constData();
+}
+
+// A background whose answer falls silent after its headers fails its order
+// with the time-out's text once the set time has passed.
+TEST_F(OnlineOrderImportTest, ABackgroundThatFallsSilentFailsItsOrderWithTheTimeOutsText) {
+    GetOptions().YxoPortalTimeoutMs = 500;
+    Serve(Orders({{"A", "B1"}, {"B", ""}}),
+          {Route(QStringLiteral("/yxo/offers/OFF1/backgrounds/B1"), {{"body_file", "b1.jpg"}, {"silence", 5}})});
+    const auto [failures, what] = DownloadExpectingFailures(*connection);
+    ASSERT_EQ(failures.size(), 1) << what.toStdString();
+    EXPECT_EQ(failures.first().orderKey, "A");
+    EXPECT_TRUE(failures.first().error.endsWith("\n\nThe server did not answer in time."))
+            << failures.first().error.toStdString();
+    EXPECT_EQ(Reports(), QList<QStringList>({{"B"}}));
+}
+
 // Enough orders for several queries, each sent while the orders after it are
 // gathered: an order failing inside the second query is rolled back alone,
 // an order that must store a background waits for the queries before it,

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -68,6 +70,29 @@ TEST_F(OptionsSheetTest, MillimetresShowWholeAndReadBackToTheHundredth) {
     EXPECT_TRUE(values.UseMetricUnits);
     EXPECT_DOUBLE_EQ(values.ViewSizeHeight, 10.98);
     EXPECT_DOUBLE_EQ(values.ViewSizeWidth, 10.98);
+}
+
+TEST_F(OptionsSheetTest, AHeightEnteredInMillimetresComesBackAfterARestart) {
+    QTemporaryDir profile;
+    ASSERT_TRUE(profile.isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profile.path());
+    for (const char* entered : {"250", "279", "1", "1000", "127"}) {
+        SCOPED_TRACE(entered);
+        COptions& options = GetOptions();
+        options.UseMetricUnits = true;
+        {
+            COptionsDlg sheet(nullptr, 0, options);
+            sheet.GeneralPage()->HeightField()->setText(QString::fromLatin1(entered));
+            sheet.show();
+            ClickOk(sheet);
+            ASSERT_EQ(sheet.result(), QDialog::Accepted);
+        }
+        options.Save();
+        COptions restarted;
+        restarted.Load();
+        COptionsDlg sheet(nullptr, 0, restarted);
+        EXPECT_EQ(sheet.GeneralPage()->HeightField()->text(), QString::fromLatin1(entered));
+    }
 }
 
 TEST_F(OptionsSheetTest, OkWithASizeNotAboveZeroStaysOpenWithTheFocusOnIt) {

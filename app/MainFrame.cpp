@@ -18,6 +18,7 @@
 #include "document/TheDocument.h"
 #include "document/job/FileCommands.h"
 #include "document/job/FrameTitle.h"
+#include "document/job/RecentFileList.h"
 #include "orders/engine/Quenvar.h"
 #include "render/ui/ColorManagementDialog.h"
 
@@ -158,6 +159,7 @@ void WorkstationFrame::BuildMenus(int menuId) {
     bar->clear();
     qDeleteAll(m_accelerators);
     m_accelerators.clear();
+    m_recentFiles.clear();
 
     for (const ScreenMenu& definition : ScreenMenus(menuId)) {
         QMenu* menu = AddMenu(tr(definition.title));
@@ -168,8 +170,14 @@ void WorkstationFrame::BuildMenus(int menuId) {
             }
             AddCommand(menu, item.id, tr(item.text));
             menu->actions().last()->setShortcut(QKeySequence(QLatin1String(item.key)));
+            if (item.id >= ID_FILE_MRU_FILE1 && item.id <= ID_FILE_MRU_LAST) {
+                if (m_recentFiles.isEmpty())
+                    connect(menu, &QMenu::aboutToShow, this, &WorkstationFrame::ShowRecentFiles);
+                m_recentFiles << menu->actions().last();
+            }
         }
     }
+    ShowRecentFiles();
     // Keys without a menu item get actions of their own.
     QList<QKeySequence> shown;
     for (QAction* action : bar->findChildren<QAction*>())
@@ -189,6 +197,15 @@ void WorkstationFrame::BuildMenus(int menuId) {
     if (m_grayed)
         for (QAction* action : bar->actions())
             action->setEnabled(false);
+}
+
+void WorkstationFrame::ShowRecentFiles() {
+    const QStringList& entries = ApplicationRecentFiles().Entries();
+    for (int i = 0; i < m_recentFiles.size(); ++i) {
+        QAction* item = m_recentFiles.at(i);
+        item->setText(i < entries.size() ? RecentFileMenuText(i, entries.at(i)) : tr("Recent File"));
+        item->setVisible(i < entries.size() || i == 0);
+    }
 }
 
 QMenu* WorkstationFrame::AddMenu(const QString& title) {

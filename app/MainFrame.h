@@ -87,6 +87,9 @@ private:
     QMenu* AddMenu(const QString& title);
     void AddCommand(QMenu* menu, int id, const QString& text);
     void AddAcceleratorsWithoutItems(int menuId);
+    // The recent-file items show the list's entries; with none, the first
+    // shows "Recent File" (disabled) and the others are hidden.
+    void ShowRecentFiles();
     void ApplySavedPlacement();
     void TakePlacement();
 
@@ -101,4 +104,5 @@ private:
     PrintCommands* m_print = nullptr;
     std::unique_ptr<CaptureChannel> m_capture;
     QList<QAction*> m_accelerators; // the current screen's keys without a menu item
+    QList<QAction*> m_recentFiles;  // the current menu's recent-file items
 };

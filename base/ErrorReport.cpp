@@ -1,11 +1,13 @@
 #include "base/ErrorReport.h"
 
 #include "base/Exception.h"
+#include "base/OperatorExplainedError.h"
 #include "base/SystemMessages.h"
 #include "platform/ComError.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <cstdio>
@@ -28,6 +30,9 @@ bool OnGuiThread() {
 }
 
 constexpr HRESULT kStgUnknown = static_cast<HRESULT>(0x800300FDu);
+
+// The technical side of errors the operator was told about in plain words.
+Q_LOGGING_CATEGORY(lcErrors, "quenvar.errors")
 
 } // namespace
 
@@ -114,10 +119,22 @@ void ShowMessage(const QString& text, ReportIcon icon) {
     ErrorReporter::Report({ErrorReporter::ApplicationTitle(), text, icon});
 }
 
+QString OperatorTextOf(const std::exception& e) {
+    const auto* explained = dynamic_cast<const OperatorExplainedError*>(&e);
+    if (!explained)
+        return QString::fromUtf8(e.what());
+    qCWarning(lcErrors).noquote() << QString::fromUtf8(e.what());
+    return explained->OperatorText();
+}
+
 void ShowException(const std::exception& e) {
     // A COM error caught as std::exception still gets its own box.
     if (const auto* com = dynamic_cast<const ComError*>(&e)) {
         ShowComError(*com);
+        return;
+    }
+    if (dynamic_cast<const OperatorExplainedError*>(&e)) {
+        ErrorReporter::Report({ErrorReporter::ApplicationTitle(), OperatorTextOf(e), ReportIcon::Warning});
         return;
     }
     const char* what = e.what();

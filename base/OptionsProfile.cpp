@@ -5,6 +5,7 @@
 #include "base/Options.h"
 #include "base/PasswordStore.h"
 
+#include <QLocale>
 #include <QSettings>
 #include <QStringList>
 
@@ -126,8 +127,12 @@ void Write(option_kind::Text, QSettings& settings, const QString& key, const QSt
         settings.setValue(key, value);
 }
 
+// The shortest decimal text that reads back as the same number: a size
+// entered in millimetres is held to the hundredth of an inch, which one
+// decimal would round to another millimetre. Texts of one decimal that an
+// earlier program wrote read as before.
 void Write(option_kind::Size, QSettings& settings, const QString& key, double value, OptionWrite) {
-    settings.setValue(key, QString::asprintf("%.1f", value));
+    settings.setValue(key, QString::number(value, 'g', QLocale::FloatingPointShortest));
 }
 
 void Write(option_kind::Char, QSettings& settings, const QString& key, QChar value, OptionWrite) {

@@ -1,12 +1,12 @@
 // The Printer page of the colour-management dialog filling its profile
 // list for bitmap output: the colour folders walked, every profile's header
-// checked for its device class and its four texts (description,
-// manufacturer, model, copyright) read, the list filled and the current
-// profile selected. Its lower bound walks the same folders with
-// QDirIterator, reads each file whole and has LittleCMS open it from memory
-// (cmsOpenProfileFromMem), check its class and read the same four texts
-// (cmsGetProfileInfoASCII). Before timing, both are checked to list the same
-// profiles with the same descriptions.
+// checked for its device class and data colour space (RGB) and its four
+// texts (description, manufacturer, model, copyright) read, the list filled
+// and the current profile selected. Its lower bound walks the same folders
+// with QDirIterator, reads each file whole and has LittleCMS open it from
+// memory (cmsOpenProfileFromMem), check its class and colour space and read
+// the same four texts (cmsGetProfileInfoASCII). Before timing, both are
+// checked to list the same profiles with the same descriptions.
 #include "bench/SideBySide.h"
 #include "render/PrintOutput.h"
 #include "render/ProfilePaths.h"
@@ -41,7 +41,7 @@ std::vector<fixtures::OfferedTexts> ReadWithLittleCms() {
             if (!file.open(QIODevice::ReadOnly))
                 continue;
             fixtures::OfferedTexts texts;
-            if (fixtures::ReadOfferedTexts(file.readAll(), texts))
+            if (fixtures::ReadOfferedTexts(file.readAll(), texts, true))
                 listed.push_back(std::move(texts));
         }
     }
@@ -69,7 +69,7 @@ bool SameDescriptions() {
         ours << entries[i].desc;
     ours.sort();
     const QStringList bound = SortedDescriptions(ReadWithLittleCms());
-    if (ours != bound || ours.size() < 40) {
+    if (ours != bound || ours.size() < 20) {
         std::fprintf(stderr, "The page lists %d profiles, LittleCMS %d, or their descriptions differ\n",
                      int(ours.size()), int(bound.size()));
         return false;

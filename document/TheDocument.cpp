@@ -2,6 +2,10 @@
 
 #include "base/sql/MySql.h"
 #include "document/DocumentEvents.h"
+#include "document/fields/FamilyInfoSource.h"
+#include "document/fields/FieldExpander.h"
+#include "document/fields/ItemInfoSource.h"
+#include "document/job/FileCommands.h"
 #include "document/job/FrameTitle.h"
 #include "document/queues/QueueEvents.h"
 #include "document/queues/QueueStatisticsDialog.h"
@@ -67,7 +71,6 @@ QMap<int, CTheDocument::BackendFactory>& Factories() {
 }
 
 enum DocumentCommand {
-    ID_SQL_PROPERTIES = 32825,
     ID_EXPORT_IMAGES = 33002,
     ID_GROUP_DRAFT_SIZE = 32880,
     ID_INDIVIDUAL_DRAFT_SIZE = 32881,
@@ -259,19 +262,27 @@ QString CTheDocument::GetSubjectDisplayName(const QString& id) {
     if (!IsSubject(id))
         return QString();
     const DetailFieldSets& sets = GetDetailFieldSets();
-    const QString pattern = sets.ItemTags.Code.IsNull || sets.ItemTags.Code.Value.isEmpty() ? QStringLiteral("@<>[, ]")
-                                                                                            : sets.ItemTags.Code.Value;
-    return ExpandFieldPatternWith(pattern, sets.Items, GetSubjectDetails(id), QString(""), GetSubjectKey(id));
+    if (!sets.ItemTags.Code.IsNull && !sets.ItemTags.Code.Value.isEmpty()) {
+        // The subject's whole field source, as its pages show it.
+        const QString pattern = sets.ItemTags.Code.Value;
+        CItemInfoSource source(this, id);
+        return ExpandFields(source, pattern);
+    }
+    return ExpandFieldPatternWith(QStringLiteral("@<>[, ]"), sets.Items, GetSubjectDetails(id), QString(""),
+                                  GetSubjectKey(id));
 }
 
 QString CTheDocument::GetFamilyDisplayName(const QString& id) {
     if (!IsFamily(id))
         return QString();
     const DetailFieldSets& sets = GetDetailFieldSets();
-    const QString pattern = sets.FamilyTags.Code.IsNull || sets.FamilyTags.Code.Value.isEmpty()
-                                    ? QStringLiteral("@<>[, ]")
-                                    : sets.FamilyTags.Code.Value;
-    return ExpandFieldPatternWith(pattern, sets.Families, GetFamilyDetails(id), GetFamilyName(id), GetFamilyKey(id));
+    if (!sets.FamilyTags.Code.IsNull && !sets.FamilyTags.Code.Value.isEmpty()) {
+        const QString pattern = sets.FamilyTags.Code.Value;
+        CFamilyInfoSource source(this, id);
+        return ExpandFields(source, pattern);
+    }
+    return ExpandFieldPatternWith(QStringLiteral("@<>[, ]"), sets.Families, GetFamilyDetails(id), GetFamilyName(id),
+                                  GetFamilyKey(id));
 }
 
 QString CTheDocument::GetFolderUniqueId(const QString& id) {

@@ -37,10 +37,14 @@
 using pmvImage::MeasuredSize;
 using pmvImage::TPmvFrame;
 
+QString PdfFileExtension() {
+    return QStringLiteral("pdf");
+}
+
 namespace {
 
 const QString kTempPrefix = QStringLiteral("~qj");
-const QString kPdfExtension = QStringLiteral(".pdf");
+const QString kPdfExtension = QLatin1Char('.') + PdfFileExtension();
 constexpr double kPdfVersion = 1.5;
 constexpr double kPointsPerInch = 72;
 constexpr int kLastNameCounter = 10000;

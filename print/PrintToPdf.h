@@ -30,6 +30,9 @@ namespace pmvImage {
 class Dib;
 }
 
+// The extension of every file this output writes, without its dot.
+QString PdfFileExtension();
+
 // The PDF state of the current document.
 class CPdf {
 public:

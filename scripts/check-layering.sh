@@ -85,6 +85,7 @@ folders    -> .
 folders    -> composites
 folders    -> details
 folders    -> families
+folders    -> fields
 folders    -> images
 folders    -> job
 folders    -> orders
@@ -165,6 +166,7 @@ subjects   -> .
 subjects   -> composites
 subjects   -> details
 subjects   -> families
+subjects   -> fields
 subjects   -> folders
 subjects   -> images
 subjects   -> job

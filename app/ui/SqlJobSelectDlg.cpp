@@ -1,6 +1,7 @@
 #include "app/ui/SqlJobSelectDlg.h"
 
 #include "base/ErrorReport.h"
+#include "base/Globals.h"
 #include "base/OperatorQuestion.h"
 #include "base/PathUtils.h"
 #include "base/sql/PreparedStmt.h"
@@ -30,6 +31,14 @@
 namespace {
 
 constexpr int kListWidth = 600;
+// The job list shows at least this many rows, whatever room the other
+// controls leave it.
+constexpr int kListMinimumRows = 6;
+// The dialog's size in tenths of dialog units: the same width in every
+// mode, the open mode a little lower.
+constexpr int kDialogWidth = 4590;
+constexpr int kOpenDialogHeight = 3170;
+constexpr int kDialogHeight = 3260;
 // The sub-samples listed are those of individual portraits, the type new
 // jobs get by default.
 constexpr qint16 kSubSampleImageType = -1;
@@ -43,16 +52,6 @@ struct RememberedFilters {
 RememberedFilters& Remembered() {
     static RememberedFilters filters;
     return filters;
-}
-
-// Shows an error that escaped a step; the dialog goes on with what it has.
-template <class Call>
-void Reported(Call&& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        ShowException(e);
-    }
 }
 
 QString Text(sql::Result& row, unsigned column) {
@@ -89,6 +88,7 @@ CSqlJobSelectDlg::CSqlJobSelectDlg(const JobSelectRequest& request)
     m_list->SetDlgCtrlID(IDC_JOB_LIST);
     m_list->setObjectName(QString::number(IDC_JOB_LIST));
     m_list->setMinimumWidth(kListWidth);
+    m_list->setMinimumHeight(RowHeight(*this) * kListMinimumRows);
 
     if (IsOpenMode()) {
         layout->addLayout(scopes);
@@ -134,6 +134,9 @@ CSqlJobSelectDlg::CSqlJobSelectDlg(const JobSelectRequest& request)
     connect(m_ok, &QPushButton::clicked, this, &CSqlJobSelectDlg::OnOK);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    const DialogBaseUnits base = SystemDialogBaseUnits();
+    resize(HorizontalPixels(base, kDialogWidth),
+           VerticalPixels(base, IsOpenMode() ? kOpenDialogHeight : kDialogHeight));
 
     // The lists and their presets.
     int season = 0, workspace = 0, account = 0;
@@ -214,7 +217,7 @@ void CSqlJobSelectDlg::ForgetRememberedFilters() {
 
 void CSqlJobSelectDlg::FillScopeList(QComboBox& list, const QByteArray& query, int preset) {
     int selectedId = -1;
-    Reported([&] {
+    RunListStep([&] {
         auto rows = Connection().Execute(query);
         while (rows->Next()) {
             const int id = Int(*rows, 0);
@@ -233,7 +236,7 @@ void CSqlJobSelectDlg::FillScopeList(QComboBox& list, const QByteArray& query, i
 }
 
 void CSqlJobSelectDlg::FillSubSamples() {
-    Reported([&] {
+    RunListStep([&] {
         auto statement = Connection().Prepare("SELECT SubSampleID,Description,IsDefault FROM SubSamples WHERE Type=? "
                                               "ORDER BY Description,SubSampleID",
                                               1);
@@ -275,7 +278,7 @@ void CSqlJobSelectDlg::RefreshOffers() {
     m_offer->clear();
     m_offer->addItem(tr("[none]"), 0);
     int chosen = -1, firstDefault = -1;
-    Reported([&] {
+    RunListStep([&] {
         // Offers belong to a scope, never to one job.
         QByteArray filter = MakeScopeFilter(season, workspace, account, 0);
         filter.replace(" AND JobID IS NULL", "");
@@ -300,7 +303,7 @@ void CSqlJobSelectDlg::RefreshPaths() {
     const QSignalBlocker quiet(m_auxiliaryPath);
     m_auxiliaryPath->setUpdatesEnabled(false);
     m_auxiliaryPath->clear();
-    Reported([&] {
+    RunListStep([&] {
         auto rows = Connection().Execute("SELECT Path FROM Paths WHERE Type=0 AND (" +
                                          MakeScopeFilter(season, workspace, account, 0) +
                                          ") ORDER BY AccountID DESC,SeasonID DESC,Sequence");
@@ -450,10 +453,11 @@ void CSqlJobSelectDlg::OnOK() {
     bool changed = false;
     if (!ValidateAuxiliary(&changed))
         return;
-    bool confirmed = true;
+    // OK is an action of its own: it asks the server again, and a name that
+    // could not be checked creates nothing.
     if (m_mode == JobSelectRequest::NewJob) {
-        Reported([&] { confirmed = ConfirmDuplicateName(); });
-        if (!confirmed)
+        bool confirmed = false;
+        if (!RunReported([&] { confirmed = ConfirmDuplicateName(); }) || !confirmed)
             return;
     }
     const bool auxiliary = m_auxiliary->isChecked();

@@ -4,26 +4,13 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
+#include "base/sql/ServerUnreachable.h"
 #include "base/sql/Value.h"
 #include "controls/lists/PickList.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
-
-namespace {
-
-// Shows an error that escaped a search; the dialog goes on.
-template <class Call>
-void Reported(Call&& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        ShowException(e);
-    }
-}
-
-} // namespace
 
 int SqlSearchDialog::RowHeight(const QWidget& widget) {
     // A dialog unit is an eighth of the font's height.
@@ -45,9 +32,27 @@ void SqlSearchDialog::DropPending() {
     m_statement.reset();
 }
 
+void SqlSearchDialog::ShowFailure(const std::exception& e) {
+    if (dynamic_cast<const sql::ServerUnreachable*>(&e))
+        m_serverLost = true;
+    ShowException(e);
+}
+
+bool SqlSearchDialog::RunListStep(const std::function<void()>& step) {
+    if (m_serverLost)
+        return false;
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        ShowFailure(e);
+        return false;
+    }
+}
+
 void SqlSearchDialog::StartSearch(const QByteArray& statement, const QString& text) {
     DropPending();
-    Reported([&] {
+    RunListStep([&] {
         m_statement = m_connection.Prepare(statement, 1);
         m_statement->BindValue(0, sql::Value::FromText(text + QLatin1Char('%')));
         m_pending = m_statement->Execute();
@@ -73,12 +78,15 @@ void SqlSearchDialog::FetchNextRow() {
         } while (more && tick.elapsed() < kFetchSliceMs);
     } catch (const std::exception& e) {
         more = false; // the rest of this search is given up
-        ShowException(e);
+        ShowFailure(e);
     }
     if (!more) {
         DropPending();
         RowsEnded();
     }
+    // The list does not repaint for rows added to it: the slice's rows show now.
+    if (m_list)
+        m_list->update();
     RowsChanged();
 }
 

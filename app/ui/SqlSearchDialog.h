@@ -5,10 +5,14 @@
 // while many rows arrive. A new
 // search drops the pending result first, so rows of an earlier search never
 // reach the list. Database errors of a search are shown and the dialog stays
-// open with what its list holds.
+// open with what its list holds. A server that cannot be reached is said
+// once: from then on the dialog runs no further search or list refresh
+// (each key typed would only fail again).
 #include <QDialog>
 #include <QTimer>
 
+#include <exception>
+#include <functional>
 #include <memory>
 
 class CPickList;
@@ -32,12 +36,18 @@ public:
 
     // Whether rows of the last search are still being read.
     bool IsSearching() const { return static_cast<bool>(m_pending); }
+    // Whether a step found the database server out of reach.
+    bool IsServerLost() const { return m_serverLost; }
 
 protected:
     SqlSearchDialog(QWidget* parent, sql::Server& connection);
     ~SqlSearchDialog() override;
 
     sql::Server& Connection() const { return m_connection; }
+    // Runs one step that fills a list from the database and shows what it
+    // throws; false when it failed or did not run. Once the server was found
+    // out of reach, no step runs.
+    bool RunListStep(const std::function<void()>& step);
 
     // Drops the pending result (and with it any rows not read yet).
     void DropPending();
@@ -62,9 +72,11 @@ protected:
 
 private:
     void FetchNextRow();
+    void ShowFailure(const std::exception& e);
 
     sql::Server& m_connection;
     std::unique_ptr<sql::PreparedStmt> m_statement;
     std::unique_ptr<sql::Result> m_pending;
     QTimer m_fetch;
+    bool m_serverLost = false;
 };

@@ -3,10 +3,12 @@
 #include "base/ErrorReport.h"
 #include "base/sql/MySqlPreparedStmt.h"
 #include "base/sql/MySqlResult.h"
+#include "base/sql/ServerUnreachable.h"
 
 #include <QCoreApplication>
 #include <QThread>
 #include <atomic>
+#include <errmsg.h>
 #include <mysql.h>
 
 namespace sql {
@@ -39,7 +41,32 @@ MySql::Error::Error(int code, const std::string& text, const std::string& cause)
     : sql::Error(code, ErrorHeadline(code, text) + (cause.empty() ? std::string() : "; Cause: " + cause),
                  ErrorHeadline(code, text).size()) {}
 
+QString ServerUnreachable::OperatorText() const {
+    return QCoreApplication::translate(
+            "MySql", "The database server cannot be reached: it does not answer, or the connection to it was lost.\n\n"
+                     "Make sure that the database server is running and that this workstation can reach it, then "
+                     "repeat what you were doing: the program connects again by itself. The program's log has the "
+                     "details.");
+}
+
+bool IsServerUnreachableCode(int code) {
+    switch (code) {
+    case CR_SOCKET_CREATE_ERROR:
+    case CR_CONNECTION_ERROR:
+    case CR_CONN_HOST_ERROR:
+    case CR_UNKNOWN_HOST:
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void MySql::ThrowError(int code, const char* text, const char* cause) {
+    if (IsServerUnreachableCode(code))
+        throw ServerUnreachable(code, text ? text : "", cause ? cause : "");
     throw Error(code, text ? text : "", cause ? cause : "");
 }
 
@@ -151,9 +178,10 @@ std::unique_ptr<sql::PreparedStmt> MySql::Prepare(const QByteArray& sql, int par
     if (mysql_stmt_prepare(statement, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
         // The statement's error is the connection's error of the prepare.
         const std::string cause = StatementCause(sql);
-        const Error error(static_cast<int>(mysql_stmt_errno(statement)), mysql_stmt_error(statement), cause);
+        const int code = static_cast<int>(mysql_stmt_errno(statement));
+        const std::string text = mysql_stmt_error(statement);
         mysql_stmt_close(statement);
-        throw error;
+        ThrowError(code, text.c_str(), cause.c_str());
     }
     auto impl = std::make_shared<PreparedStmtImpl>(ConnectionId(), statement, parameterCount, sql, m_stream);
     return std::make_unique<PreparedStmt>(std::move(impl));

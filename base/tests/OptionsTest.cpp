@@ -116,7 +116,7 @@ TEST_F(OptionsTest, SaveWritesEachKeyByItsRule) {
     options.Save();
 
     const QJsonObject settings = SettingsAsPythonReadsThem();
-    EXPECT_EQ(settings.value("ViewSizeWidth").toString(), "8.3");
+    EXPECT_EQ(settings.value("ViewSizeWidth").toString(), "8.26");
     EXPECT_EQ(settings.value("ImagesCorrect4").toString(), "1");
     EXPECT_FALSE(settings.contains("ImagesCorrect3"));
     EXPECT_FALSE(settings.contains("SQL\\Host"));
@@ -133,7 +133,7 @@ TEST_F(OptionsTest, SaveWritesEachKeyByItsRule) {
     COptions next;
     next.Load();
     EXPECT_EQ(next.ImagesCorrect3, 6);
-    EXPECT_EQ(next.ViewSizeWidth, 8.3);
+    EXPECT_EQ(next.ViewSizeWidth, 8.26);
     EXPECT_EQ(next.GetImagePreviewSize(COptions::kIndividualImageType), 300);
     EXPECT_EQ(next.GetImagePreviewSize(5), 0);
     EXPECT_EQ(next.DetailsColumns, options.DetailsColumns);

@@ -1,5 +1,7 @@
 // The sort text of a folder, by which folder lists and subjects by folder
 // are ordered.
+#include "document/fields/FieldExpander.h"
+#include "document/fields/FolderInfoSource.h"
 #include "document/sql/NumericSortKey.h"
 #include "document/TheDocument.h"
 
@@ -10,8 +12,9 @@ QString CTheDocument::GetFolderSortText(const QString& id, bool withKey) {
     QString sortValue;
     const AsTagsSettings::Text& pattern = sets.FolderTags.CodeSorting;
     if (!pattern.IsNull && !pattern.Value.isEmpty()) {
-        sortValue = ExpandFieldPatternWith(pattern.Value, sets.Folders, GetFolderDetails(id), GetFolderName(id),
-                                           GetFolderKey(id));
+        const QString text = pattern.Value;
+        CFolderInfoSource source(this, id);
+        sortValue = ExpandFields(source, text);
     } else {
         const QString field = GetSpecial11Field(sets.Folders);
         if (!field.isEmpty())

@@ -7,6 +7,7 @@
 #include "base/CommandFailureExplainer.h"
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
+#include "base/OperatorExplainedError.h"
 #include "base/OperatorQuestion.h"
 #include "document/job/FrameTitle.h"
 #include "document/job/JobDeleted.h"
@@ -127,6 +128,21 @@ void CTheDocument::RegisterFileCommands() {
             [this](CommandTable::State& state) { state.enabled = GetBackendKind() == 1 && IsJobOpen(); });
     for (int id : kMergeCommandIds)
         m_commands.SetUpdateRule(id, needsJob);
+    m_commands.SetHandler(ID_SQL_PROPERTIES, [this] { Backend().Jobs().EditJobProperties(MainFrame()); });
+    // The recent-file list's entries: the one opened becomes the latest.
+    for (int id = ID_FILE_MRU_FILE1; id <= ID_FILE_MRU_LAST; ++id) {
+        const int index = id - ID_FILE_MRU_FILE1;
+        m_commands.Add(
+                id,
+                [this, index] {
+                    const QString entry = ApplicationRecentFiles().Entries().value(index);
+                    if (!entry.isEmpty() && OpenDocumentFile(entry))
+                        ApplicationRecentFiles().Add(GetJobPathName());
+                },
+                [index](CommandTable::State& state) {
+                    state.enabled = index < ApplicationRecentFiles().Entries().size();
+                });
+    }
 }
 
 bool CTheDocument::MayChangeJob() {
@@ -228,10 +244,18 @@ void CTheDocument::OnFileDelete() {
         Backend().Jobs().DeleteJob();
     } catch (const std::exception& e) {
         // The deletion was rolled back, but the job was closed on the way:
-        // it stays the operator's open job.
-        if (!IsJobOpen())
-            RunReported([&] { OpenJobReference(reference, kDocumentOpenJobBits); });
-        throw CMyException(E_FAIL, DeleteJobFailedText(title, QString::fromUtf8(e.what())));
+        // it stays the operator's open job. A server out of reach fails the
+        // reopening too, and is said once, below.
+        const bool explained = dynamic_cast<const OperatorExplainedError*>(&e) != nullptr;
+        if (!IsJobOpen()) {
+            try {
+                OpenJobReference(reference, kDocumentOpenJobBits);
+            } catch (...) {
+                if (!explained)
+                    ShowCurrentException();
+            }
+        }
+        throw CMyException(E_FAIL, DeleteJobFailedText(title, OperatorTextOf(e)));
     }
     Retitle();
 }

@@ -14,6 +14,10 @@ enum FileCommandId : int {
     ID_NEW_SQL_JOB = 32839,
     ID_OPEN_SQL_JOB = 32840,
     ID_LOOKUP_SUBJECT = 35400,
+    ID_SQL_PROPERTIES = 32825,
+    // The recent-file list's entries, the latest first.
+    ID_FILE_MRU_FILE1 = 57616,
+    ID_FILE_MRU_LAST = ID_FILE_MRU_FILE1 + 3,
 };
 
 // The option bits with which the document opens a job: reload the template

@@ -9,6 +9,7 @@ namespace {
 const char kSection[] = "Recent File List";
 
 const QString kJobReferencePrefix = QStringLiteral("SQL:");
+constexpr int kDisplayLength = 30;
 
 // Job references name jobs by their keys, which differ by letter case; file
 // names compare as the file system's names do on other systems.
@@ -78,4 +79,16 @@ void RecentFileList::Save() const {
 RecentFileList& ApplicationRecentFiles() {
     static RecentFileList list;
     return list;
+}
+
+QString RecentFileMenuText(int index, const QString& entry) {
+    QString shown = entry;
+    if (shown.size() > kDisplayLength) {
+        // The start names the job, the end its key: both stay.
+        const QString gap = QStringLiteral("...");
+        const int kept = kDisplayLength - gap.size();
+        shown = shown.left(kept - kept / 2) + gap + shown.right(kept / 2);
+    }
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return QLatin1Char('&') + QString::number(index + 1) + QLatin1Char(' ') + shown;
 }

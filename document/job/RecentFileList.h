@@ -29,3 +29,8 @@ private:
 
 // The list of the running program.
 RecentFileList& ApplicationRecentFiles();
+
+// The File menu's text of the entry at index (0 the latest): "&1 " and the
+// entry, of which at most 30 characters are shown (the middle left out),
+// with any "&" shown as such.
+QString RecentFileMenuText(int index, const QString& entry);

@@ -2,6 +2,8 @@
 #include "document/subjects/SubjectSort.h"
 
 #include "base/ObjectId.h"
+#include "document/fields/FieldExpander.h"
+#include "document/fields/ItemInfoSource.h"
 #include "document/sql/NumericSortKey.h"
 #include "document/TheDocument.h"
 #include "document/subjects/SubjectSortKeyCache.h"
@@ -59,8 +61,9 @@ QString CTheDocument::FormatSubjectCaption(const QString& subjectId, int flags) 
     const DetailFieldSets& sets = GetDetailFieldSets();
     QString sortText;
     if (!sets.ItemTags.CodeSorting.IsNull && !sets.ItemTags.CodeSorting.Value.isEmpty()) {
-        sortText = ExpandFieldPatternWith(sets.ItemTags.CodeSorting.Value, sets.Items, GetSubjectDetails(subjectId),
-                                          QString(""), GetSubjectKey(subjectId));
+        const QString pattern = sets.ItemTags.CodeSorting.Value;
+        CItemInfoSource source(this, subjectId);
+        sortText = ExpandFields(source, pattern);
     } else {
         const QString field = GetSpecial11Field(sets.Items);
         if (!field.isEmpty())

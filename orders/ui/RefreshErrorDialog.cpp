@@ -1,12 +1,15 @@
 #include "orders/ui/RefreshErrorDialog.h"
 
 #include "base/Globals.h"
+#include "base/Options.h"
+#include "base/ProgramEvents.h"
 #include "document/job/FrameTitle.h"
 #include "orders/portal/RefreshWarning.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyle>
 
 namespace {
@@ -57,7 +60,12 @@ CQuenvarRefreshErrorDlg::CQuenvarRefreshErrorDlg(QWidget* owner) : QDialog(owner
 
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("message"));
-    m_message->setGeometry(DialogRect(base, 40, 7, 271, 48));
+    m_message->setGeometry(DialogRect(base, 40, 7, 214, 48));
+
+    m_ok = new QPushButton(tr("OK"), this);
+    m_ok->setGeometry(DialogRect(base, 258, 7, 50, 14));
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -73,6 +81,24 @@ CQuenvarRefreshErrorDlg::CQuenvarRefreshErrorDlg(QWidget* owner) : QDialog(owner
         const QRect frame = owner->window()->frameGeometry();
         move(frame.center() - rect().center());
     }
+    m_refreshOn = GetOptions().YxoPortalEnableRefresh;
+    ProgramEventSource().Advise(this);
+}
+
+CQuenvarRefreshErrorDlg::~CQuenvarRefreshErrorDlg() {
+    ProgramEventSource().Unadvise(this);
+}
+
+long CQuenvarRefreshErrorDlg::OnEvent(EventSource*, Event* event) {
+    if (!EventIs<IdleTimeEvent>(event))
+        return 0;
+    // Only the switch counts: a refresh the operator asks for while
+    // background refresh is off still shows its failure.
+    const bool on = GetOptions().YxoPortalEnableRefresh;
+    if (m_refreshOn && !on && this == TheWindow())
+        HideWindow();
+    m_refreshOn = on;
+    return 0;
 }
 
 void CQuenvarRefreshErrorDlg::SetTexts(const QString& message, const QString& details) {

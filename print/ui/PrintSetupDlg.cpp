@@ -4,6 +4,7 @@
 #include "base/ui/ModalDialog.h"
 #include "controls/lists/MenuList.h"
 #include "print/PrintSettings.h"
+#include "print/PrintToPdf.h"
 #include "print/plugins/PrinterPlugin.h"
 #include "print/ui/PrintBitmapSetupDlg.h"
 #include "print/ui/PrintQuenvarDlg.h"
@@ -303,13 +304,17 @@ void CPrintSetupDlg::Load() {
     m_cutter->setChecked(settings.PrintCutter);
     m_copies->setChecked(!settings.ToFileRerender && settings.ToFileCopies);
     m_prefix->setText(settings.FilenamePre);
-    m_extension->setText(settings.FilenameExt);
+    // The PDF radio, checked above, may show its own extension already.
+    m_fileExtension = settings.FilenameExt;
+    if (!m_extension->isReadOnly())
+        m_extension->setText(settings.FilenameExt);
     m_use->setValue(settings.FilenameUse);
 
     RefreshProfile();
     EnableByKind();
     EnableFileControls();
     EnableCustomOnly();
+    ShowExtension();
 }
 
 const CPrintSetupDlg::Entry* CPrintSetupDlg::Selected() const {
@@ -394,6 +399,23 @@ void CPrintSetupDlg::OnSelectionChanged() {
     RefreshProfile();
     EnableByKind();
     EnableFileControls();
+    ShowExtension();
+}
+
+// PDF files always take their own extension: with the PDF radio the field
+// shows it and cannot be changed, and the extension of bitmap files and of
+// a printer's files waits aside until another radio is chosen.
+void CPrintSetupDlg::ShowExtension() {
+    const bool pdf = m_pdf->isChecked();
+    if (pdf == m_extension->isReadOnly())
+        return;
+    if (pdf) {
+        m_fileExtension = m_extension->text();
+        m_extension->setText(PdfFileExtension());
+    } else {
+        m_extension->setText(m_fileExtension);
+    }
+    m_extension->setReadOnly(pdf);
 }
 
 void CPrintSetupDlg::OnProperties() {
@@ -510,7 +532,7 @@ void CPrintSetupDlg::accept() {
     settings.ToFile = m_toFile->isChecked() ? kToOneFile : m_individual->isChecked() ? kToFilePerPage : kToPrinter;
     settings.ToFileCopies = m_copies->isChecked();
     settings.FilenamePre = m_prefix->text();
-    settings.FilenameExt = m_extension->text();
+    settings.FilenameExt = m_pdf->isChecked() ? m_fileExtension : m_extension->text();
     const int use = m_use->value();
     settings.FilenameUse = use >= kNameByImageNumber && use <= kNameByTitle ? use : kNameBySequence;
     settings.Mirror = m_mirror->isChecked();

@@ -91,6 +91,7 @@ private:
     void EnableFileControls();
     void EnableCustomOnly();
     void OnSelectionChanged();
+    void ShowExtension();
     QString* PendingProfile();
 
     std::vector<Entry> m_entries;
@@ -98,6 +99,8 @@ private:
     QString m_pendingBitmap;
     QString m_pendingPdf;
     bool m_colorManagement = false;
+    // The extension of the other outputs while the PDF radio shows its own.
+    QString m_fileExtension;
 
     QRadioButton* m_jobFile = nullptr;
     QRadioButton* m_printer = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // A profile's texts as LittleCMS reads them, for the profiles the Printer
-// page offers (printer, colour-space and display profiles): the reference the
+// page offers (printer, colour-space and display profiles; of RGB data for
+// bitmap and PDF files): the reference the
 // page's list is checked against, in the tests and the benchmark.
 #include <QByteArray>
 #include <QString>
@@ -30,15 +31,17 @@ struct OfferedTexts {
 };
 
 // False for bytes that are no profile, a misaligned one, or a class the page
-// does not offer.
-inline bool ReadOfferedTexts(const QByteArray& bytes, OfferedTexts& texts) {
+// does not offer; with rgbOnly (the outputs that write RGB pictures) also
+// for a profile of other data.
+inline bool ReadOfferedTexts(const QByteArray& bytes, OfferedTexts& texts, bool rgbOnly = false) {
     if (HasMisalignedTag(bytes))
         return false;
     cmsHPROFILE profile = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
     if (!profile)
         return false;
     const cmsProfileClassSignature kind = cmsGetDeviceClass(profile);
-    const bool offered = kind == cmsSigOutputClass || kind == cmsSigColorSpaceClass || kind == cmsSigDisplayClass;
+    const bool offered = (kind == cmsSigOutputClass || kind == cmsSigColorSpaceClass || kind == cmsSigDisplayClass) &&
+                         (!rgbOnly || cmsGetColorSpace(profile) == cmsSigRgbData);
     if (offered) {
         const auto info = [profile](cmsInfoType type) {
             char text[512] = {};

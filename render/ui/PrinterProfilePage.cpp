@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -23,6 +24,12 @@ namespace {
 // The device classes offered: printers, colour spaces, displays.
 const std::vector<std::uint32_t> kOfferedClasses = {pmv::iccSignature("prtr"), pmv::iccSignature("spac"),
                                                     pmv::iccSignature("mntr")};
+// The data colour space of the outputs that write RGB pictures.
+const std::vector<std::uint32_t> kRgbSpace = {pmv::iccSignature("RGB ")};
+// The list shows this many entries at a time and scrolls for the others.
+constexpr int kVisibleEntries = 15;
+// The list's own width, in characters; its entries may be wider.
+constexpr int kListCharacters = 40;
 
 bool IsSeparator(const PrinterProfileEntry& entry) {
     return entry.name.isEmpty() && entry.desc.isEmpty();
@@ -61,6 +68,12 @@ ElidedLabel* Elided(QLabel* label) {
     return static_cast<ElidedLabel*>(label);
 }
 
+// Bitmap files and PDF files hold RGB pictures: a profile for them must
+// take RGB data.
+bool WritesRgbPictures(int outputType) {
+    return outputType == kOutputBitmapFiles || outputType == kOutputPdf;
+}
+
 } // namespace
 
 CColorManagementPrinterPpg::CColorManagementPrinterPpg(QWidget* parent)
@@ -76,6 +89,11 @@ CColorManagementPrinterPpg::CColorManagementPrinterPpg(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(heading);
     layout->addWidget(m_explanation);
+    // However many profiles are installed, the list fits the window.
+    m_list->setMaxVisibleItems(kVisibleEntries);
+    m_list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    m_list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_list->setMinimumContentsLength(kListCharacters);
     layout->addWidget(m_list);
     layout->addWidget(m_path);
     layout->addWidget(m_rights);
@@ -128,8 +146,9 @@ int CColorManagementPrinterPpg::InsertEntry(int position, const PrinterProfileEn
         if (IsSeparator(entry)) {
             m_list->insertSeparator(index);
         } else {
-            m_list->insertItem(index, entry.desc.isEmpty() ? entry.name : entry.desc);
+            m_list->insertItem(index, QString());
             m_list->setItemData(index, entry.name, Qt::ToolTipRole);
+            ShowEntryTexts();
         }
         m_restoring = restoring;
         if (m_current >= index)
@@ -139,6 +158,28 @@ int CColorManagementPrinterPpg::InsertEntry(int position, const PrinterProfileEn
         return kProfileOutOfMemory;
     } catch (const std::length_error&) {
         return kProfileTooMany;
+    }
+}
+
+// An entry shows its description, or its name when it has none. Entries
+// whose descriptions are the same (one profile installed twice, or several
+// profiles that all call themselves "sRGB") add their names to be told
+// apart.
+void CColorManagementPrinterPpg::ShowEntryTexts() {
+    QHash<QString, int> descriptions;
+    for (const PrinterProfileEntry& entry : m_entries) {
+        if (!entry.name.isEmpty() && !entry.desc.isEmpty())
+            ++descriptions[entry.desc];
+    }
+    for (int i = 0; i < int(m_entries.size()); ++i) {
+        const PrinterProfileEntry& entry = m_entries[std::size_t(i)];
+        if (IsSeparator(entry))
+            continue;
+        QString text = entry.desc.isEmpty() ? entry.name : entry.desc;
+        if (descriptions.value(entry.desc) > 1)
+            text += QStringLiteral(" (%1)").arg(entry.name);
+        if (m_list->itemText(i) != text)
+            m_list->setItemText(i, text);
     }
 }
 
@@ -154,8 +195,11 @@ int CColorManagementPrinterPpg::AddProfileFile(int position, const QString& name
     entry.name = name;
 
     pmv::iccFileReader file;
-    pmv::iccReadDesc texts = anyClass || keepOnError ? pmv::iccReadDesc()
-                                                     : pmv::iccReadDesc(kOfferedClasses, std::vector<std::uint32_t>());
+    pmv::iccReadDesc texts =
+            anyClass || keepOnError
+                    ? pmv::iccReadDesc()
+                    : pmv::iccReadDesc(kOfferedClasses,
+                                       WritesRgbPictures(m_outputType) ? kRgbSpace : std::vector<std::uint32_t>());
     const bool opened = !path.isEmpty() && file.Open(path);
     const int read = opened ? pmv::iccReadProfile(file, texts) : pmv::kIccReadError;
     if (read >= 0) {

@@ -2,8 +2,9 @@
 // The Printer page of "Color Management": the colour profile of the current
 // print output, chosen from the printer's own profiles (for a printer) or
 // from every installed profile, or browsed for ("Load..."). Printer,
-// colour-space and display profiles are offered; others are left out
-// without a message.
+// colour-space and display profiles are offered, for bitmap and PDF files
+// only those of RGB data (the pictures they hold); others are left out
+// without a message. Entries whose descriptions repeat show their names too.
 #include <QString>
 #include <QWidget>
 
@@ -64,6 +65,7 @@ private:
     // AddProfile with the file already known.
     int AddProfileFile(int position, const QString& name, const QString& path, bool anyClass, bool keepOnError);
     void OnSelectionChanged(int index);
+    void ShowEntryTexts();
     void ShowCurrent();
     void Restore(int index);
 

@@ -3,7 +3,9 @@
 #include "app/tests/db/WorkstationFixture.h"
 #include "app/ui/SqlJobSelectDlg.h"
 #include "base/ErrorReport.h"
+#include "base/sql/MySqlHost.h"
 #include "controls/lists/PickList.h"
+#include "tests/support/PrivateServer.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -12,7 +14,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -191,6 +198,73 @@ TEST_F(JobSelectDb, OpeningListsActiveJobsAndASingleHitSelectsItself) {
     EXPECT_EQ(dialog.Result().jobId, 1);
     CSqlJobSelectDlg next(Request(JobSelectRequest::OpenJob));
     EXPECT_EQ(next.List(CSqlJobSelectDlg::IDC_SEASON)->currentText(), "Spring");
+}
+
+// The pixels of the list's first row that are darker than its background,
+// as the screen shows them (the window's backing store), not as a fresh
+// paint would draw them.
+int InkOnFirstRow(CSqlJobSelectDlg& dialog) {
+    QCoreApplication::processEvents();
+    const QImage shown = dialog.windowHandle()->screen()->grabWindow(dialog.winId()).toImage();
+    const QRect row(dialog.JobList()->mapTo(&dialog, dialog.JobList()->GetItemRect(0).topLeft()),
+                    dialog.JobList()->GetItemRect(0).size());
+    int ink = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x)
+            ink += qGray(shown.pixel(x, y)) < 128 ? 1 : 0;
+    return ink;
+}
+
+TEST_F(JobSelectDb, TheOpenDialogShowsTheJobsAsTheNameIsTyped) {
+    CSqlJobSelectDlg dialog(Request(JobSelectRequest::OpenJob));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    WaitForRows(dialog);
+    EXPECT_GE(dialog.JobList()->VisibleRows(), 6);
+    QTest::keyClicks(dialog.JobName(), QStringLiteral("Sm"));
+    WaitForRows(dialog);
+    EXPECT_EQ(Rows(*dialog.JobList()), QStringList({"Smith", "Smithers"}));
+    EXPECT_GT(InkOnFirstRow(dialog), 0) << "the rows are on the screen";
+    EXPECT_FALSE(dialog.OkButton()->isEnabled());
+    QTest::keyClicks(dialog.JobName(), QStringLiteral("ithe"));
+    WaitForRows(dialog);
+    EXPECT_EQ(dialog.JobList()->GetCurSel(), 0) << "the single match is selected";
+    EXPECT_GT(InkOnFirstRow(dialog), 0);
+    EXPECT_TRUE(dialog.OkButton()->isEnabled());
+}
+
+TEST_F(JobSelectDb, AStoppedServerIsSaidOnceAndTypingSearchesNoMore) {
+    testdb::PrivateServer server;
+    ASSERT_TRUE(server.Start());
+    const sql::HostPort address = sql::ParseHostPort(server.Host());
+    sql::MySql connection;
+    ASSERT_TRUE(connection.TryConnect(address.host, address.port, testdb::User(), testdb::Password(), QString()));
+    server.Stop();
+
+    ScopedReportCapture reports;
+    JobSelectRequest request = Request(JobSelectRequest::OpenJob);
+    request.database = &connection;
+    CSqlJobSelectDlg dialog(request);
+    dialog.show();
+    QTest::keyClicks(dialog.JobName(), QStringLiteral("Spr"));
+    WaitForRows(dialog);
+    ASSERT_EQ(reports.Count(), 1);
+    const QString text = reports.Reports().first().text;
+    EXPECT_TRUE(text.startsWith(QLatin1String("The database server cannot be reached: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("Make sure that the database server is running")));
+    for (const char* technical : {"SELECT", "MySQL Error", ".sock", "127.0.0.1"})
+        EXPECT_FALSE(text.contains(QLatin1String(technical))) << technical;
+    EXPECT_TRUE(dialog.IsServerLost());
+
+    // OK in the new-job mode is an action of its own: it asks again and
+    // says so again, and creates nothing.
+    request.mode = JobSelectRequest::NewJob;
+    CSqlJobSelectDlg newJob(request);
+    newJob.JobName()->setText(QStringLiteral("Autumn"));
+    reports.Clear();
+    newJob.OnOK();
+    EXPECT_EQ(reports.Count(), 1);
+    EXPECT_NE(newJob.result(), QDialog::Accepted);
 }
 
 TEST_F(JobSelectDb, PropertiesKeepUnknownPresetsUnselectedAndPreselectTheJobsPath) {

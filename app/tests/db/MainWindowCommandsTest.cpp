@@ -19,6 +19,7 @@
 #include "document/images/ImageSelection.h"
 #include "document/job/FileCommands.h"
 #include "document/job/JobSelectDialog.h"
+#include "document/job/RecentFileList.h"
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"
 #include "document/sql/TheDocumentSQL.h"
@@ -28,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QInputDialog>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -40,6 +42,8 @@
 #include <set>
 
 namespace {
+
+void Choose(WorkstationFrame& frame, CTheDocument& document, int command);
 
 class MainWindowCommandsDb : public WorkstationFixture {
 protected:
@@ -86,6 +90,7 @@ protected:
                                     ID_JOB_TEMPLATE_REPORT,
                                     ID_EDIT_ASPECT_RATIOS,
                                     ID_EDIT_MULTI_LAYOUTS,
+                                    ID_SQL_PROPERTIES,
                                     ID_FILE_DELETE,
                                     ID_FILE_CLOSE,
                                     ID_FILE_NEW,
@@ -101,7 +106,10 @@ protected:
                                     ID_SHOW_ORDERS,
                                     ID_APP_EXIT};
         // The about box waits for a key; the other screens replace the menus.
-        static const std::set<int> notChosen = {ID_APP_ABOUT, ID_SHOW_DELIVERY, ID_SHOW_DESIGNER};
+        // The recent files are chosen by a test of their own.
+        static const std::set<int> notChosen = {ID_APP_ABOUT,      ID_SHOW_DELIVERY,      ID_SHOW_DESIGNER,
+                                                ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 1, ID_FILE_MRU_FILE1 + 2,
+                                                ID_FILE_MRU_LAST};
         std::map<int, QAction*> items;
         for (QAction* action : frame.menuBar()->findChildren<QAction*>()) {
             if (!action->isSeparator() && !action->menu())
@@ -140,17 +148,94 @@ TEST_F(MainWindowCommandsDb, EveryCommandReportsWhenTheServerHasStopped) {
     server.Stop();
 
     const std::map<int, int> reports = ChooseEveryItem(frame);
-    // Every command that needs the server said so; none escaped. Closing
-    // the job needs nothing of it, and a failed deletion has closed it.
+    // Every command that needs the server said so, once, in plain words;
+    // none escaped. Closing the job needs nothing of it, and a failed
+    // deletion has closed it.
     for (int id : {int(ID_LOOKUP_SUBJECT), int(ID_JOB_TEMPLATE_REPORT), int(ID_EDIT_ASPECT_RATIOS),
                    int(ID_EDIT_MULTI_LAYOUTS), int(ID_FILE_DELETE), int(ID_FILE_NEW), int(ID_FILE_OPEN)}) {
         ASSERT_TRUE(reports.count(id)) << id << " was not enabled";
-        EXPECT_GE(reports.at(id), 1) << id;
+        EXPECT_EQ(reports.at(id), 1) << id;
     }
     EXPECT_EQ(reports.at(ID_APP_EXIT), 0);
     EXPECT_FALSE(frame.isVisible());
-    for (const ErrorReport& report : m_reports.Reports())
-        EXPECT_FALSE(report.text.isEmpty());
+    int unreachable = 0;
+    for (const ErrorReport& report : m_reports.Reports()) {
+        unreachable += report.text.contains(QLatin1String("The database server cannot be reached: ")) ? 1 : 0;
+        for (const char* technical : {"MySQL Error", "SELECT", "Statement"})
+            EXPECT_FALSE(report.text.contains(QLatin1String(technical))) << report.text.toStdString();
+    }
+    EXPECT_GT(unreachable, 0);
+}
+
+TEST_F(MainWindowCommandsDb, TheFileMenuListsTheRecentJobsAndOpensThem) {
+    testdb::ScratchDatabase scratch(QStringLiteral("recent"));
+    OpenSpring(scratch.Name());
+    ApplicationRecentFiles().Load();
+    for (const char* entry : {"SQL:Spring:SPRING23", "SQL:Riverside Elementary Fall 2024:RIVER24"})
+        ApplicationRecentFiles().Add(QString::fromUtf8(entry));
+    m_document.CloseJob();
+    WorkstationFrame frame(m_document);
+    QMenu* file = frame.menuBar()->actions().first()->menu();
+    ASSERT_NE(file, nullptr);
+    emit file->aboutToShow();
+    m_document.Commands().UpdateActions();
+    QStringList shown;
+    QAction* spring = nullptr;
+    for (QAction* item : file->actions()) {
+        const int id = item->data().toInt();
+        if (id < ID_FILE_MRU_FILE1 || id > ID_FILE_MRU_LAST || !item->isVisible())
+            continue;
+        shown << item->text();
+        if (item->text().contains(QLatin1String("Spring")))
+            spring = item;
+    }
+    EXPECT_EQ(shown, QStringList({"&1 SQL:Riverside ... 2024:RIVER24", "&2 SQL:Spring:SPRING23"}));
+    ASSERT_NE(spring, nullptr);
+    ASSERT_TRUE(spring->isEnabled());
+    m_reports.Clear();
+    spring->trigger();
+    EXPECT_EQ(m_reports.Count(), 0);
+    EXPECT_TRUE(m_document.IsJobOpen());
+    EXPECT_EQ(m_document.GetJobPathName(), "SQL:Spring:SPRING23");
+    EXPECT_EQ(ApplicationRecentFiles().Entries().value(0), "SQL:Spring:SPRING23") << "the job opened is the latest";
+}
+
+TEST_F(MainWindowCommandsDb, PropertiesChangeTheOpenJobsRow) {
+    testdb::ScratchDatabase scratch(QStringLiteral("properties"));
+    OpenSpring(scratch.Name());
+    sql::Server& connection = *sql::GetConnection();
+    connection.Execute("INSERT INTO Seasons (SeasonID,Description) VALUES (1,'Fall'),(2,'Spring')");
+    connection.Execute("INSERT INTO Accounts (AccountID,Description) VALUES (7,'North School')");
+    JobSelectRequest asked;
+    SetJobSelectDialog([&asked](const JobSelectRequest& request, JobSelectResult& result) {
+        asked = request;
+        result = JobSelectResult();
+        result.name = request.currentReference;
+        result.seasonId = 2;
+        result.accountId = 7;
+        return true;
+    });
+    WorkstationFrame frame(m_document);
+    m_reports.Clear();
+    Choose(frame, m_document, ID_SQL_PROPERTIES);
+    EXPECT_EQ(m_reports.Count(), 0);
+    EXPECT_EQ(asked.mode, JobSelectRequest::Properties);
+    EXPECT_EQ(asked.title, "File Properties");
+    EXPECT_EQ(asked.currentReference, "Spring");
+    auto row = connection.Execute("SELECT SeasonID,WorkspaceID,AccountID FROM Jobs WHERE JobKey='SPRING23'");
+    ASSERT_TRUE(row->Next());
+    sql::Value season, workspace, account;
+    row->Get(0, &season);
+    row->Get(1, &workspace);
+    row->Get(2, &account);
+    EXPECT_EQ(season.ToInt(), 2);
+    EXPECT_TRUE(workspace.IsNull()) << "left as it was";
+    EXPECT_EQ(account.ToInt(), 7);
+
+    // Without an open job there is nothing to change.
+    m_document.CloseJob();
+    m_document.Commands().UpdateActions();
+    EXPECT_FALSE(m_document.Commands().Query(ID_SQL_PROPERTIES).enabled);
 }
 
 TEST_F(MainWindowCommandsDb, EveryCommandRunsWhenTheJobWasDeletedElsewhere) {

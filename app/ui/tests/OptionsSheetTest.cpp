@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -77,6 +79,29 @@ TEST_F(OptionsSheetTest, TheEmailPageSaysWhichJobsItsAddressesServe) {
     ASSERT_NE(explanation, nullptr);
     EXPECT_EQ(explanation->text(), "These are the email From/BCC addresses used when sending digital delivery emails "
                                    "for jobs that are not uploaded to the Internet Ordering web site.");
+}
+
+TEST_F(OptionsSheetTest, AHeightEnteredInMillimetresComesBackAfterARestart) {
+    QTemporaryDir profile;
+    ASSERT_TRUE(profile.isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profile.path());
+    for (const char* entered : {"250", "279", "1", "1000", "127"}) {
+        SCOPED_TRACE(entered);
+        COptions& options = GetOptions();
+        options.UseMetricUnits = true;
+        {
+            COptionsDlg sheet(nullptr, 0, options);
+            sheet.GeneralPage()->HeightField()->setText(QString::fromLatin1(entered));
+            sheet.show();
+            ClickOk(sheet);
+            ASSERT_EQ(sheet.result(), QDialog::Accepted);
+        }
+        options.Save();
+        COptions restarted;
+        restarted.Load();
+        COptionsDlg sheet(nullptr, 0, restarted);
+        EXPECT_EQ(sheet.GeneralPage()->HeightField()->text(), QString::fromLatin1(entered));
+    }
 }
 
 TEST_F(OptionsSheetTest, OkWithASizeNotAboveZeroStaysOpenWithTheFocusOnIt) {

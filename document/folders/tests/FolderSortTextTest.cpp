@@ -57,7 +57,7 @@ TEST(FolderSortText, TakesThePatternTheSortFieldOrTheDisplayName) {
     EXPECT_EQ(document.GetFolderSortText(QStringLiteral("1"), false), QStringLiteral("        12/12//"));
     EXPECT_EQ(document.GetFolderSortText(QStringLiteral("1"), true), QStringLiteral("        12/12/Red/KEY23456"));
 
-    backend->sets.FolderTags.CodeSorting.Value = QStringLiteral("3 @<name>");
+    backend->sets.FolderTags.CodeSorting.Value = QStringLiteral("3 @folder");
     EXPECT_EQ(document.GetFolderSortText(QStringLiteral("1"), false), QStringLiteral("         3/3 Red//"));
 }
 

@@ -122,6 +122,20 @@ TEST(RecentFileListTest, KeepsFourLatestFirst) {
     EXPECT_EQ(RecentFileList(&settings).Entries(), list.Entries());
 }
 
+TEST(RecentFileListTest, MenuTextsShowThirtyCharactersAtMost) {
+    const struct {
+        int index;
+        const char* entry;
+        const char* text;
+    } cases[] = {
+            {0, "SQL:Spring:SPRING23", "&1 SQL:Spring:SPRING23"},
+            {3, "SQL:Riverside Elementary Fall 2024:RIVER24", "&4 SQL:Riverside ... 2024:RIVER24"},
+            {1, "SQL:Smith & Sons:SMITH", "&2 SQL:Smith && Sons:SMITH"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RecentFileMenuText(c.index, QString::fromUtf8(c.entry)), QString::fromUtf8(c.text)) << c.entry;
+}
+
 TEST(VersionInfoTest, CompiledInStrings) {
     VersionInfo info;
     EXPECT_TRUE(info.GetString("ProductName").isEmpty()); // not loaded

@@ -2,12 +2,16 @@
 #include "orders/ui/RefreshErrorDialog.h"
 
 #include "base/Globals.h"
+#include "base/Options.h"
+#include "base/ProgramEvents.h"
 #include "document/job/FrameTitle.h"
 #include "orders/portal/RefreshWarning.h"
 
 #include <QLabel>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +63,42 @@ TEST(RefreshErrorDialogTest, TheFirstFailureMakesTheWindowAndACleanRefreshHidesI
     ShowRefreshWarning(QStringLiteral("Again."), QString());
     EXPECT_EQ(TheWindow(frame), window);
     EXPECT_TRUE(window->isVisible());
+    SetMainFrame(nullptr);
+}
+
+TEST(RefreshErrorDialogTest, OkClosesItAndSwitchingBackgroundRefreshOffDoes) {
+    RegisterRefreshErrorDialog();
+    QMainWindow frame;
+    SetMainFrame(&frame);
+    COptions& options = GetOptions();
+    const bool refresh = options.YxoPortalEnableRefresh;
+    const auto idlePass = [] {
+        IdleTimeEvent idle;
+        ProgramEventSource().Fire(idle);
+    };
+
+    options.YxoPortalEnableRefresh = true;
+    ShowRefreshWarning(QStringLiteral("A problem has occurred."), QStringLiteral("details"));
+    CQuenvarRefreshErrorDlg* window = TheWindow(frame);
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(window->OkButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+
+    ShowRefreshWarning(QStringLiteral("Again."), QString());
+    idlePass();
+    EXPECT_TRUE(window->isVisible()) << "refresh still on";
+    options.YxoPortalEnableRefresh = false;
+    idlePass();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->Message().isEmpty());
+
+    // A refresh asked for while background refresh is off shows its failure.
+    ShowRefreshWarning(QStringLiteral("By hand."), QString());
+    idlePass();
+    EXPECT_TRUE(window->isVisible());
+
+    options.YxoPortalEnableRefresh = refresh;
+    HideRefreshWarning();
     SetMainFrame(nullptr);
 }
 

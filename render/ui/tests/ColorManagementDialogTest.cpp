@@ -1,6 +1,7 @@
 // The colour-management dialog offscreen: the Printer page lists the
-// installed printer, colour-space and display profiles with the texts
-// LittleCMS reads from them, then a separator and "Load..."; Enable without
+// installed printer, colour-space and display profiles (for bitmap files
+// those of RGB data) with the texts LittleCMS reads from them, told apart
+// where they repeat, then a separator and "Load..."; Enable without
 // a profile and a picture named ".icc" are refused with their messages; a
 // profile the print output cannot store changes nothing.
 #include "render/ui/ColorManagementDialog.h"
@@ -22,6 +23,11 @@
 #include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QAbstractItemView>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,7 +60,7 @@ protected:
 QString OfferedDescription(const QString& path) {
     QFile file(path);
     fixtures::OfferedTexts texts;
-    if (!file.open(QIODevice::ReadOnly) || !fixtures::ReadOfferedTexts(file.readAll(), texts))
+    if (!file.open(QIODevice::ReadOnly) || !fixtures::ReadOfferedTexts(file.readAll(), texts, true))
         return QString();
     return texts.desc.isEmpty() ? QStringLiteral("(none)") : texts.desc;
 }
@@ -81,6 +87,40 @@ TEST_F(ColorManagementDialogTest, ListsTheInstalledProfilesThenLoad) {
     EXPECT_GT(listed.size(), 20) << "icc-profiles-free and colord-data are installed";
     EXPECT_EQ(listed.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
     EXPECT_EQ(dialog.Printer()->ProfileList()->count(), int(entries.size()));
+}
+
+TEST_F(ColorManagementDialogTest, BitmapProfilesAreToldApartInAListThatFits) {
+    CColorManagementDlg dialog;
+    dialog.show();
+    QComboBox& list = *dialog.Printer()->ProfileList();
+    const std::vector<PrinterProfileEntry>& entries = dialog.Printer()->Entries();
+    QStringList shown;
+    int repeated = 0;
+    for (std::size_t i = 0; i + 2 < entries.size(); ++i) {
+        const QString text = list.itemText(int(i));
+        shown << text;
+        const auto same = std::count_if(entries.begin(), entries.end(), [&](const PrinterProfileEntry& other) {
+            return other.desc == entries[i].desc;
+        });
+        if (same > 1) {
+            ++repeated;
+            EXPECT_EQ(text, entries[i].desc + QStringLiteral(" (") + entries[i].name + QLatin1Char(')'));
+        } else {
+            EXPECT_EQ(text, entries[i].desc.isEmpty() ? entries[i].name : entries[i].desc);
+        }
+    }
+    EXPECT_GT(repeated, 0) << "the installed sRGB profiles share their description";
+    QStringList distinct = shown;
+    distinct.removeDuplicates();
+    EXPECT_EQ(distinct.size(), shown.size());
+
+    // The open list shows a screenful at most and scrolls for the rest.
+    list.showPopup();
+    const QAbstractItemView& view = *list.view();
+    EXPECT_LE(view.window()->height(), view.sizeHintForRow(0) * (list.maxVisibleItems() + 1));
+    EXPECT_TRUE(view.verticalScrollBar()->isVisible());
+    EXPECT_LE(list.width(), dialog.screen()->availableGeometry().width() / 2);
+    list.hidePopup();
 }
 
 TEST_F(ColorManagementDialogTest, EnableNeedsAProfileAndAPictureIsNoProfile) {

@@ -132,4 +132,57 @@ TEST_F(EntitySourcesDb, CollageListsSkipEmptyKeys) {
     EXPECT_EQ(Ask(three, nullptr, "jobname"), QStringLiteral("Fixture job"));
 }
 
+TEST_F(EntitySourcesDb, DisplayNamesAndSortTextsComeFromTheEntitysFieldSource) {
+    // Each pattern names fields the entity's detail values alone do not
+    // have, so the plain pattern expander gives another text.
+    enum Setting { SubjectName, SubjectSort, FamilyName, FolderSort };
+    const struct {
+        Setting setting;
+        const char* id;
+        const char* pattern;
+        const char* expected;
+    } cases[] = {
+            {SubjectName, "500", "@name (@folder)", "Anna Miller (3B)"},
+            {SubjectName, "501", "@Teacher/@family", "Mr Own/Miller (Anna, Tom)"},
+            {SubjectSort, "500", "@folderkey @key", "F3B S100"},
+            {FamilyName, "600", "@familyname in @folder", "Miller in 3B"},
+            {FolderSort, "301", "@subjectscount @School", "3 Hill School District"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const QString id = QString::fromUtf8(c.id);
+        const QString pattern = QString::fromUtf8(c.pattern);
+        const QString expected = QString::fromUtf8(c.expected);
+        AsTagsSettings tags;
+        QString shown, plain;
+        switch (c.setting) {
+        case SubjectName:
+        case SubjectSort:
+            (c.setting == SubjectName ? tags.Code : tags.CodeSorting).Value = pattern;
+            document.SetItemTagSettings(tags);
+            plain = ExpandFieldPatternWith(pattern, document.GetItemDetailFields(), document.GetSubjectDetails(id),
+                                           QString(), document.GetSubjectKey(id));
+            shown = c.setting == SubjectName ? document.GetSubjectDisplayName(id)
+                                             : document.FormatSubjectCaption(id, 0).section(QLatin1Char('/'), 1, 1);
+            break;
+        case FamilyName:
+            tags.Code.Value = pattern;
+            document.SetFamilyTagSettings(tags);
+            plain = ExpandFieldPatternWith(pattern, document.GetFamilyDetailFields(), document.GetFamilyDetails(id),
+                                           document.GetFamilyName(id), document.GetFamilyKey(id));
+            shown = document.GetFamilyDisplayName(id);
+            break;
+        case FolderSort:
+            tags.CodeSorting.Value = pattern;
+            document.SetFolderTagSettings(tags);
+            plain = ExpandFieldPatternWith(pattern, document.GetFolderDetailFields(), document.GetFolderDetails(id),
+                                           document.GetFolderName(id), document.GetFolderKey(id));
+            shown = document.GetFolderSortText(id, false).section(QLatin1Char('/'), 1, 1);
+            break;
+        }
+        EXPECT_EQ(shown, expected);
+        EXPECT_NE(plain, expected);
+    }
+}
+
 } // namespace

@@ -111,6 +111,26 @@ TEST_F(PrintSetup, BitmapSetupSetsTheExtensionOnlyWhenTheFormatChanged) {
     EXPECT_EQ(dialog.ExtensionEdit()->text(), QStringLiteral("png"));
 }
 
+TEST_F(PrintSetup, PdfOutputShowsItsOwnExtensionAndKeepsTheOthers) {
+    CPrint& settings = CPrint::Instance();
+    settings.OutputType = kOutputPdf;
+    settings.FilenameExt = QStringLiteral("jpg");
+    CPrintSetupDlg dialog;
+    QLineEdit& extension = *dialog.ExtensionEdit();
+    EXPECT_EQ(extension.text(), QStringLiteral("pdf"));
+    EXPECT_TRUE(extension.isReadOnly());
+
+    dialog.BitmapRadio()->setChecked(true);
+    EXPECT_EQ(extension.text(), QStringLiteral("jpg"));
+    EXPECT_FALSE(extension.isReadOnly());
+    extension.setText(QStringLiteral("tif"));
+    dialog.PdfRadio()->setChecked(true);
+    EXPECT_EQ(extension.text(), QStringLiteral("pdf"));
+    dialog.accept();
+    EXPECT_EQ(settings.OutputType, kOutputPdf);
+    EXPECT_EQ(settings.FilenameExt, QStringLiteral("tif")) << "the bitmap files' extension stays theirs";
+}
+
 TEST_F(PrintSetup, PrintToFileClearsTheIndividualFilesAndSeparatePages) {
     CPrint& settings = CPrint::Instance();
     settings.SetPrinter(CPrinterSettings(kQueue));

@@ -3,7 +3,10 @@
 // rectangles, arrow-key nudges and resizes, Tab, and the cursor.
 #include "designer/ui/ImageCompositeCtrl.h"
 
+#include "imaging/BarcodesFills.h"
 #include "imaging/Composite.h"
+#include "imaging/Effects.h"
+#include "imaging/Graphics.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -247,6 +250,32 @@ void CImageCompositeCtrl::mouseMoveEvent(QMouseEvent* e) {
     }
 }
 
+// What an edit changes on screen: an object that draws only inside its
+// frame (a fill or a graphic without effects) repaints its old and new
+// bounds; any other (a text may run past its frame, an effect reaches out)
+// the whole canvas.
+void CImageCompositeCtrl::noteDamage(const pmvImage::ParseItem& item, const TPmvFrame& frame) {
+    const pmvImage::IImage* object = item.object().get();
+    const auto* effects = dynamic_cast<const pmvImage::IImageEffects*>(object);
+    const bool inside =
+            (dynamic_cast<const pmvImage::Fill*>(object) || dynamic_cast<const pmvImage::Graphic*>(object)) &&
+            !(effects && effects->count() > 0);
+    if (!inside) {
+        m_damage = m_layout.canvas;
+        m_damaged = true;
+        return;
+    }
+    const pmvImage::FrameMapping mapping = GetFrameMapping();
+    for (const TPmvFrame& device : {item.deviceFrame(), mapping.MapFrame(frame)}) {
+        const Rect r = device.GetBounds().ToRect();
+        const Rect grown{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2};
+        m_damage = m_damaged ? Rect{std::min(m_damage.left, grown.left), std::min(m_damage.top, grown.top),
+                                    std::max(m_damage.right, grown.right), std::max(m_damage.bottom, grown.bottom)}
+                             : grown;
+        m_damaged = true;
+    }
+}
+
 void CImageCompositeCtrl::applyFrame(const ParseItemPtr& item, TPmvFrame frame, int handle, bool& changed) {
     const auto parent = ParentComposite(*item);
     if (!parent)
@@ -255,6 +284,7 @@ void CImageCompositeCtrl::applyFrame(const ParseItemPtr& item, TPmvFrame frame, 
         m_user->AdjustItemFrame(frame, handle);
     if (!IsFiniteFrame(frame))
         return;
+    noteDamage(*item, frame);
     parent->setChildFrame(item->object(), frame);
     pmvImage::ClipRecord placement;
     placement.kind = 1;

@@ -320,15 +320,9 @@ void CImageCompositeCtrl::paintPage(QPainter& painter, const QRect& area) {
         DisplayDevice device(target);
         sRgbSourceSpace source;
         const pmvImage::FrameMapping mapping = GetFrameMapping();
-        pmvImage::ClipRecord clip;
-        clip.kind = 1;
-        // The painted part, in the image's units.
-        const double sx = mapping.scale.x, sy = mapping.scale.y;
-        const double cx = area.left() + area.width() / 2.0, cy = area.top() + area.height() / 2.0;
-        clip.frame = TPmvFrame::Make(mapping.frame.units, mapping.source.x + (cx - mapping.destination.x) * sx,
-                                     mapping.source.y + (cy - mapping.destination.y) * sy, area.width() * sx,
-                                     area.height() * sy);
-        device.Render(source, *m_image, mapping, mapping.frame, clip, pmvImage::RenderDesignView);
+        // The buffer covers only the painted part, which bounds every layer;
+        // a clip path besides would only slow each layer's composition.
+        device.Render(source, *m_image, mapping, mapping.frame, pmvImage::ClipRecord(), pmvImage::RenderDesignView);
     }
     QPainter page(&buffer);
     page.translate(-area.topLeft());
@@ -535,7 +529,9 @@ void CImageCompositeCtrl::OnImageChanged() {
         m_size = now;
         RecalcLayout(true);
     } else {
-        invalidate(m_layout.canvas);
+        // After the canvas's own edit, what it changed; else all of it.
+        invalidate(m_damaged ? m_damage : m_layout.canvas);
     }
+    m_damaged = false;
     Reparse();
 }

@@ -139,6 +139,7 @@ private:
     void endDrag();
     void moveSelection(const QPoint& p);
     void resizeSelection(const QPoint& p, bool keepSizes);
+    void noteDamage(const pmvImage::ParseItem& item, const pmvImage::TPmvFrame& frame);
     void applyFrame(const ParseItemPtr& item, pmvImage::TPmvFrame frame, int handle, bool& changed);
     void endBand(const QPoint& p, bool shift);
     void nudgeSelection(int nx, int ny, bool resize);
@@ -174,6 +175,10 @@ private:
     bool m_insertShown = true;
     bool m_frozen = false;
     bool m_captured = false;
+    // The part of the canvas the canvas's own edits changed since the last
+    // image-change handling.
+    pmvImage::Rect m_damage;
+    bool m_damaged = false;
 
     bool m_rulersShown = false;
     bool m_cutMarksShown = false;

@@ -18,7 +18,7 @@ struct SettingsStep {
 std::vector<SettingsStep>& SettingsSteps();
 std::vector<SettingsStep> DefaultSettingsSteps();
 
-// The designer keeps settings of its own; until it comes, none.
+// The designer's settings (registered at start-up; none until then).
 void SetDesignerSettingsHandlers(std::function<void()> load, std::function<void()> save);
 
 void LoadAllSettings();

@@ -15,6 +15,7 @@
 #include "base/WindowPlacement.h"
 #include "base/ui/Busy.h"
 #include "base/sql/MySql.h"
+#include "designer/ui/DesignOptionsDlg.h"
 #include "document/TheDocument.h"
 #include "document/job/FileCommands.h"
 #include "document/job/FrameTitle.h"
@@ -108,8 +109,10 @@ void WorkstationFrame::AddOwnCommands() {
     // The window's own commands go into the document's table too, so that
     // they run guarded like every other; the window takes them out again.
     m_ownCommands << ID_OPTIONS << ID_COLOR_MANAGEMENT << ID_APP_EXIT << ID_APP_ABOUT << ID_HELP_TEMPLATE_REPORT
-                  << ID_REFRESH_IN_BACKGROUND << ID_SHOW_ORDERS << ID_SHOW_DELIVERY << ID_SHOW_DESIGNER;
+                  << ID_REFRESH_IN_BACKGROUND << ID_SHOW_ORDERS << ID_SHOW_DELIVERY << ID_SHOW_DESIGNER
+                  << ID_DESIGNER_OPTIONS;
     commands.Add(ID_OPTIONS, [this] { GetOptions().RunDialog(this, 0); });
+    commands.Add(ID_DESIGNER_OPTIONS, [this] { ShowDesignerOptions(this); });
     commands.Add(ID_COLOR_MANAGEMENT, [this] { RunColorManagementDialog(this); });
     commands.Add(
             ID_APP_EXIT, [this] { close(); },

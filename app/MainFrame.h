@@ -35,6 +35,8 @@ enum MainFrameCommand : int {
     ID_SHOW_DELIVERY = 35213,
     ID_SHOW_DESIGNER = 33201,
     ID_REFRESH_IN_BACKGROUND = 32850,
+    // The designer's options, on the designer screen until its frame comes.
+    ID_DESIGNER_OPTIONS = 33645,
 };
 
 class WorkstationFrame : public QMainWindow, public EventSink {

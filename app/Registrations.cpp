@@ -1,5 +1,6 @@
 #include "app/Registrations.h"
 
+#include "app/AllSettings.h"
 #include "app/QMfcThread.h"
 #include "app/ui/DatabaseDialogs.h"
 #include "app/ui/OptionsSheet.h"
@@ -8,6 +9,7 @@
 #include "base/sql/MySql.h"
 #include "base/ui/MessageBoxes.h"
 #include "controls/grid/GridCtrl.h"
+#include "designer/DesignerSettings.h"
 #include "controls/lists/MenuList.h"
 #include "controls/lists/PickList.h"
 #include "document/ui/EditWaitDialog.h"
@@ -59,6 +61,7 @@ void RegisterWorkstationParts() {
     RegisterScrCutterSetup();
     RegisterGroupPageMaker();
     RegisterCompositePageMaker();
+    SetDesignerSettingsHandlers(LoadDesignerSettings, SaveDesignerSettings);
     // Worker threads talk to the database through connections of their own.
     QMfcThread::RegisterThreadSetup(sql::InitThread, sql::EndThread);
 }

@@ -71,6 +71,7 @@ std::vector<ScreenMenu> OwnMenus(int menuId) {
         // The designer's own menu comes with the designer.
         return {{"&File",
                  {{ID_OPTIONS, "Options ...", ""},
+                  {ID_DESIGNER_OPTIONS, "Designer Opt&ions ...", ""},
                   {ID_COLOR_MANAGEMENT, "Color management ...", ""},
                   kSeparator,
                   {ID_APP_EXIT, "E&xit", ""}}}};

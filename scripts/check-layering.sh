@@ -6,8 +6,8 @@
 #   same layer, in any spelling: "..." or <...>, "./" and "../" resolved, any
 #   extension (.h, .hpp, .hxx, .inl, ...);
 # - a file in, or an include from, a top folder the table below does not list;
-# - a widget header (a ui/ library, controls/, app/, designer/) included by
-#   model code; test code may include them;
+# - a widget header (a ui/ library, controls/, app/) included by model code;
+#   test code may include them;
 # - inside document/, an include from one family folder to another that the
 #   family table does not list;
 # - a CMake link between our libraries against the layer order, a model
@@ -39,7 +39,7 @@ pages/composite 9
 print           10
 orders          11
 delivery        12
-designer        13  widgets
+designer        13
 app             14  widgets
 tests           -   any
 bench           -   any

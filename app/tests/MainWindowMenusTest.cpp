@@ -2,6 +2,7 @@
 // image stays disabled until the image views give a selection (and a job is
 // open).
 #include "app/MainFrame.h"
+#include "app/ui/StandInScreens.h"
 #include "document/TheDocument.h"
 #include "document/images/ImageSelection.h"
 
@@ -36,6 +37,17 @@ TEST(MainWindowMenusTest, ColourManagementAndEditImageAreThere) {
     document.Commands().UpdateActions();
     EXPECT_FALSE(edit->isEnabled());
     ImageSelectionHooks().Set(previous);
+}
+
+// The designer screen's File menu opens the designer's Options sheet.
+TEST(MainWindowMenusTest, TheDesignerScreenOffersItsOptions) {
+    CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+    WorkstationFrame window(document);
+    ASSERT_TRUE(window.ShowScreen(ScreenDesigner));
+    QAction* options = FindAction(window, QStringLiteral("Designer Opt&ions ..."));
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(document.Commands().Contains(ID_DESIGNER_OPTIONS));
+    EXPECT_TRUE(options->isEnabled());
 }
 
 } // namespace

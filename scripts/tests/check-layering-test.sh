@@ -36,6 +36,8 @@ family_source=$(first '^document/[^/]+/[^/]+\.cpp$')
 base_source=$(first '^base/[^/]+\.cpp$')
 render_source=$(first '^render/[^/]+\.cpp$')
 print_source=$(first '^print/.+\.cpp$')
+designer_source=$(first '^designer/[^/]+\.cpp$')
+designer_ui_header=$(first '^designer/ui/[^/]+\.h$')
 
 # A pair of document/ family folders the family table does not allow.
 allowed=$(sed -n "/^document_families='/,/^'/p" scripts/check-layering.sh | awk 'NF == 3 { print $1 " " $3 }')
@@ -89,6 +91,9 @@ expect_fail "model code including another folder's ui/ library" "model code incl
 
 plant "$document_source" "#include \"$controls_header\""
 expect_fail "model code including controls/" "model code includes the widget header \"controls/"
+
+plant "$designer_source" "#include \"$designer_ui_header\""
+expect_fail "the designer's model including its widgets" "model code includes the widget header \"designer/ui/"
 
 mkdir -p shop && plant shop/Shop.cpp "#include \"$base_header\""
 expect_fail "a file in an unknown top folder" "shop/, a folder the layer table"

@@ -1,0 +1,285 @@
+// The designer's canvas while an object is dragged: a letter page of 200
+// objects (80 colour fills, 80 texts, 40 bitmap graphics), each on whole
+// pixels of a 1000 x 800 canvas at 96 dpi (offscreen, no colour
+// management, rulers, grid or snapping), one fill dragged by 60 whole-pixel
+// moves; each move is a QMouseEvent and a repaint(): the child frame set,
+// the re-parse, the render and the overlays. The lower bound is the least
+// Qt needs to show the same: a bare QPainter on a QImage of the canvas's
+// size drawing the background, the page and the 200 objects from bitmaps
+// rendered beforehand, at the moved positions. Before timing, both are
+// checked to leave the same pixels outside the drag frame.
+#include "bench/SideBySide.h"
+#include "designer/DesignerSettings.h"
+#include "designer/ui/ImageCompositeCtrl.h"
+#include "imaging/BarcodesFills.h"
+#include "imaging/Composite.h"
+#include "imaging/Dib.h"
+#include "imaging/Graphics.h"
+#include "imaging/RenderTarget.h"
+#include "imaging/Renderer.h"
+#include "imaging/Text.h"
+#include "render/ColorManagementSettings.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using namespace pmvImage;
+
+namespace {
+
+constexpr int kWidth = 1000;
+constexpr int kHeight = 800;
+constexpr int kMoves = 60;
+constexpr int kObjects = 200;
+
+class NoUser : public CImageCompositeCtrlUser {
+public:
+    void OnCanvasButtonDown() override {}
+    void OnCanvasDoubleClick() override {}
+    void OnInsertBegin() override {}
+    void OnInsertTrack() override {}
+    void OnInsertEnd() override {}
+    void OnSelectionChanged() override {}
+    void AdjustItemFrame(TPmvFrame&, int) override {}
+    void OnImageChanged() override {}
+    void OnDragBegin() override {}
+    void OnDragEnd() override {}
+};
+
+QImage Picture(int seed) {
+    QImage image(160, 120, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 3 + seed * 40) % 256, (y * 2 + seed * 17) % 256, (x + y + seed) % 256));
+    return image;
+}
+
+struct Scene {
+    NoUser user;
+    std::shared_ptr<Composite> page;
+    std::shared_ptr<IImage> dragged;
+    std::unique_ptr<CImageCompositeCtrl> ctrl;
+    QRect image;    // the page on the canvas
+    double ppi = 0; // pixels per inch
+    // Each object's bitmap and where it lies, in stacking order.
+    std::vector<std::pair<QImage, QRect>> bitmaps;
+    int draggedIndex = 0;
+    QPoint grab;
+
+    // A frame in inches covering whole pixels of the canvas.
+    TPmvFrame Frame(const QRect& px) const {
+        return TPmvFrame::Make(UnitsInch, (px.left() - image.left() + px.width() / 2.0) / ppi,
+                               (px.top() - image.top() + px.height() / 2.0) / ppi, px.width() / ppi, px.height() / ppi);
+    }
+};
+
+std::unique_ptr<Scene> g;
+
+// Counts the canvas's paints, so that a drag that paints nothing is refused.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+void Build() {
+    g = std::make_unique<Scene>();
+    ColorManagementSettings::SetEnabled(false);
+    DesignerSettings& s = TheDesignerSettings();
+    s.ShowRulers = false;
+    s.ShowGrid = false;
+    s.SnapToGrid = false;
+    s.ShowCutMarks = false;
+    g->page = Composite::make();
+    MeasuredSize letter;
+    letter.units = UnitsInch;
+    letter.width = 8.5;
+    letter.height = 11;
+    g->page->setSize(letter);
+    g->ctrl = std::make_unique<CImageCompositeCtrl>(&g->user, nullptr, false);
+    g->ctrl->resize(kWidth, kHeight);
+    g->ctrl->show();
+    // repaint() paints only a window that is exposed.
+    for (int i = 0; i < 100 && !(g->ctrl->windowHandle() && g->ctrl->windowHandle()->isExposed()); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    g->ctrl->SetImage(g->page);
+    const pmvImage::Rect r = g->ctrl->Layout().image;
+    g->image = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    g->ppi = g->image.height() / 11.0;
+
+    const int pictures = 8;
+    std::vector<std::shared_ptr<Dib>> dibs;
+    for (int i = 0; i < pictures; ++i) {
+        dibs.push_back(Dib::make());
+        dibs.back()->attachBitmap(Picture(i));
+    }
+    unsigned seed = 12345;
+    auto next = [&](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(range));
+    };
+    for (int i = 0; i < kObjects; ++i) {
+        const int w = 30 + next(90), h = 20 + next(60);
+        const QRect px(g->image.left() + 20 + next(g->image.width() - 160),
+                       g->image.top() + 20 + next(g->image.height() - 120), w, h);
+        std::shared_ptr<IImage> object;
+        if (i % 5 == 0) {
+            auto graphic = BitmapGraphic::make();
+            graphic->setBitmap(dibs[std::size_t(i / 5 % pictures)]);
+            object = graphic;
+        } else if (i % 5 == 1 || i % 5 == 3) {
+            auto fill = Fill::make();
+            const std::uint32_t colour = std::uint32_t(next(0xFFFFFF));
+            fill->setColours(colour, colour);
+            object = fill;
+        } else {
+            auto text = Text::make();
+            text->setText(QStringLiteral("Spring %1").arg(i));
+            object = text;
+        }
+        g->page->addChild(QString(), QString(), g->Frame(px), ClipRecord(), object);
+        if (i == 101) {
+            g->dragged = object;
+            g->draggedIndex = i;
+            g->grab = px.center();
+        }
+    }
+
+    // Each object rendered alone beforehand, over its whole-pixel bounds.
+    const FrameMapping mapping = g->ctrl->GetFrameMapping();
+    for (int i = 0; i < kObjects; ++i) {
+        auto alone = Composite::make();
+        alone->setSize(letter);
+        alone->addChild(QString(), QString(), g->page->childFrame(i), ClipRecord(), g->page->child(i)->clone());
+        const TPmvFrame device = mapping.MapFrame(g->page->childFrame(i));
+        const QRect bounds = QRect(int(device.cx - device.width / 2) - 2, int(device.cy - device.height / 2) - 2,
+                                   int(device.width) + 5, int(device.height) + 5);
+        QImage layer(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        RenderTarget target(layer, bounds.topLeft(), 96, 96);
+        alone->render(target, mapping, mapping.frame, ClipRecord(), RenderDesignView);
+        g->bitmaps.emplace_back(layer, bounds);
+    }
+}
+
+void Mouse(QEvent::Type type, const QPoint& p) {
+    QMouseEvent event(type, p, g->ctrl->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g->ctrl.get(), &event);
+}
+
+// The bound: the canvas drawn from the prepared bitmaps, the dragged one
+// moved by `offset`.
+void DrawBound(QImage& canvas, int offset) {
+    QPainter p(&canvas);
+    p.fillRect(canvas.rect(), QColor(194, 194, 194));
+    p.fillRect(g->image, Qt::white);
+    p.setPen(QColor(128, 128, 128));
+    p.drawRect(g->image.adjusted(0, 0, -1, -1));
+    for (int i = 0; i < kObjects; ++i) {
+        const auto& b = g->bitmaps[std::size_t(i)];
+        p.drawImage(b.second.topLeft() + QPoint(i == g->draggedIndex ? offset : 0, 0), b.first);
+    }
+}
+
+// Whether the canvas and the bound show the same pixels outside the drag
+// frame, within 2 levels on all but 0.1 % of the pixels.
+bool SamePixels(int offset) {
+    QImage shown = g->ctrl->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage bound(kWidth, kHeight, QImage::Format_RGB32);
+    DrawBound(bound, offset);
+    const pmvImage::Rect f = g->ctrl->DragFrame().Extent();
+    const QRect frame(f.left, f.top, f.right - f.left, f.bottom - f.top);
+    long off = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            if (frame.contains(x, y))
+                continue;
+            const QRgb a = shown.pixel(x, y), b = bound.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 ||
+                std::abs(qBlue(a) - qBlue(b)) > 2)
+                ++off;
+        }
+    if (off > kWidth * kHeight / 1000) {
+        shown.save(QStringLiteral("/tmp/bench_canvas_shown.png"));
+        bound.save(QStringLiteral("/tmp/bench_canvas_bound.png"));
+        std::fprintf(stderr, "%ld pixels differ (pictures in /tmp/bench_canvas_*.png)\n", off);
+        return false;
+    }
+    return true;
+}
+
+// One drag of 60 moves to the right and back to the start, untimed.
+void Drag(int direction) {
+    for (int i = 1; i <= kMoves; ++i) {
+        Mouse(QEvent::MouseMove, g->grab + QPoint(direction > 0 ? i : kMoves - i, 0));
+        g->ctrl->repaint();
+    }
+}
+
+void BM_DragSixtyMovesVsQPainterFromBitmaps(benchmark::State& state) {
+    SideBySide pair(state);
+    QImage canvas(kWidth, kHeight, QImage::Format_RGB32);
+    int direction = 1;
+    for (auto _ : state) {
+        pair.Ours([&] { Drag(direction); });
+        pair.Bound([&] {
+            for (int i = 1; i <= kMoves; ++i)
+                DrawBound(canvas, direction > 0 ? i : kMoves - i);
+        });
+        benchmark::DoNotOptimize(canvas.constBits());
+        direction = -direction;
+    }
+    state.counters["frames_per_s"] = benchmark::Counter(double(kMoves), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_DragSixtyMovesVsQPainterFromBitmaps)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Build();
+    // The dragged fill may lie under others: selected first, it is pressed
+    // inside its frame.
+    g->ctrl->SelectImageObject(g->dragged);
+    Mouse(QEvent::MouseButtonPress, g->grab);
+    if (g->ctrl->DragStateValue() != CImageCompositeCtrl::DragMoving) {
+        std::fprintf(stderr, "The press did not start a drag\n");
+        return EXIT_FAILURE;
+    }
+    PaintCounter counter;
+    g->ctrl->installEventFilter(&counter);
+    Mouse(QEvent::MouseMove, g->grab + QPoint(7, 0));
+    g->ctrl->repaint();
+    g->ctrl->removeEventFilter(&counter);
+    if (counter.paints != 1) {
+        std::fprintf(stderr, "A move and a repaint painted the canvas %d times\n", counter.paints);
+        return EXIT_FAILURE;
+    }
+    if (!SamePixels(7)) {
+        std::fprintf(stderr, "The canvas and its bound do not show the same pixels\n");
+        return EXIT_FAILURE;
+    }
+    Mouse(QEvent::MouseMove, g->grab);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Mouse(QEvent::MouseButtonRelease, g->grab);
+    g.reset();
+    return 0;
+}

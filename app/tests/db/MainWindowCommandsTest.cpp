@@ -186,10 +186,12 @@ TEST_F(MainWindowCommandsDb, TheFileMenuListsTheRecentJobsAndOpensThem) {
         if (id < ID_FILE_MRU_FILE1 || id > ID_FILE_MRU_LAST || !item->isVisible())
             continue;
         shown << item->text();
-        if (item->text().contains(QLatin1String("Spring")))
+        if (!spring && item->text().contains(QLatin1String("Spring")))
             spring = item;
     }
-    EXPECT_EQ(shown, QStringList({"&1 SQL:Riverside ... 2024:RIVER24", "&2 SQL:Spring:SPRING23"}));
+    // The latest first; entries of earlier runs may follow.
+    EXPECT_EQ(shown.mid(0, 2), QStringList({"&1 SQL:Riverside ... 2024:RIVER24", "&2 SQL:Spring:SPRING23"}));
+    EXPECT_EQ(shown.size(), ApplicationRecentFiles().Entries().size());
     ASSERT_NE(spring, nullptr);
     ASSERT_TRUE(spring->isEnabled());
     m_reports.Clear();

@@ -3,6 +3,7 @@
 #include "base/sql/MySql.h"
 #include "bench/BenchPictures.h"
 #include "bench/BenchServer.h"
+#include "bench/BenchWorkload.h"
 
 #include <QTemporaryDir>
 
@@ -10,8 +11,8 @@
 
 namespace {
 
-constexpr int kWidth = 6000; // 24 megapixels
-constexpr int kHeight = 4000;
+const int kWidth = BenchSize(6000, 1500); // 24 megapixels
+const int kHeight = BenchSize(4000, 1000);
 constexpr int kJpegQuality = 90;
 const char* const kJobKey = "BENCH567";
 

@@ -12,6 +12,7 @@
 
 #include "SideBySide.h"
 #include "base/SearchLists.h"
+#include "bench/BenchWorkload.h"
 #include "templates/DesignKinds.h"
 #include "templates/Designs.h"
 
@@ -29,9 +30,9 @@
 
 namespace {
 
-constexpr int kFolders = 10;
-constexpr int kFilesPerFolder = 50;
-constexpr int kFiles = kFolders * kFilesPerFolder;
+const int kFolders = BenchSize(10, 2);
+const int kFilesPerFolder = BenchSize(50, 10);
+const int kFiles = kFolders * kFilesPerFolder;
 const std::int32_t kKinds[] = {DesignKindPackLayout, DesignKindPackPlate, DesignKindGroup, DesignKindCompositePage,
                                DesignKindOrderHeader};
 

@@ -5,6 +5,7 @@
 // QPainter pass drawing the visible cells (backgrounds, texts, grid lines)
 // into a QImage of the grid's size. Both are checked beforehand to hold the
 // same cell texts.
+#include "bench/BenchWorkload.h"
 #include "bench/GridPasteBench.h"
 
 #include "bench/SideBySide.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int kLines = 1000;
+const int kLines = BenchSize(1000, 100);
 constexpr int kFields = 10;
 constexpr int kColumnWidth = 150;
 constexpr int kWidth = kFields * kColumnWidth;

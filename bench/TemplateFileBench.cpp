@@ -6,6 +6,7 @@
 // libgsf first: GLib headers name a member "signals", which Qt defines as a macro.
 #include <gsf/gsf.h>
 
+#include "bench/BenchWorkload.h"
 #include "templates/CutMarks.h"
 #include "templates/DesignHeader.h"
 #include "templates/DesignKinds.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int kImageItems = 20;
+const int kImageItems = BenchSize(20, 4);
 constexpr int kImageItemBytes = 1024 * 1024; // 20 MB of images in all
 
 struct BenchFiles {

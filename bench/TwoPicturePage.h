@@ -4,6 +4,7 @@
 // (the pictures decoded by TurboJPEG in memory, drawn scaled with QPainter,
 // one cmsDoTransform over the page); and the pixel comparison of the two.
 #include "bench/BenchPictures.h"
+#include "bench/BenchWorkload.h"
 #include "bench/CmsTransform.h"
 #include "bench/TurboJpeg.h"
 #include "imaging/Composite.h"
@@ -29,8 +30,8 @@ namespace benchprint {
 
 using namespace pmvImage;
 
-constexpr int kPictureWidth = 6000;
-constexpr int kPictureHeight = 4000;
+const int kPictureWidth = BenchSize(6000, 3000);
+const int kPictureHeight = BenchSize(4000, 2000);
 constexpr int kJpegQuality = 90;
 constexpr double kDpi = 300;
 constexpr double kPaperWidth = 8;

@@ -8,6 +8,7 @@
 // - solving 40, 300 and 2,000 portraits over 1 to 4 holders of a 20 x 16 inch
 //   page with a title, a logo and a name board: no library does this work,
 //   so these figures are absolute (ms per solve).
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "document/composites/CompositeTweaks.h"
 #include "pages/composite/arrangement/ArrangementSolver.h"
@@ -30,7 +31,7 @@ using pmvImage::TPmvFrame;
 
 constexpr double kPageWidth = 508;  // mm
 constexpr double kPageHeight = 406; // mm
-constexpr int kLoadCounts[] = {300, 2000};
+const int kLoadCounts[] = {300, BenchSize(2000, 600)};
 
 TPmvFrame Mm(double left, double top, double w, double h) {
     return TPmvFrame::Make(pmvImage::UnitsMillimetre, left + w / 2, top + h / 2, w, h, 0);
@@ -157,12 +158,12 @@ void BM_SolvePage(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_LoadStoredResultVsBase64ZlibFromChars)
-        ->Arg(300)
-        ->Arg(2000)
+        ->Arg(kLoadCounts[0])
+        ->Arg(kLoadCounts[1])
         ->Unit(benchmark::kMicrosecond)
         ->UseManualTime();
 BENCHMARK(BM_SolvePage)
-        ->ArgsProduct({{40, 300, 2000}, {1, 2, 3, 4}})
+        ->ArgsProduct({{40, 300, BenchSize(2000, 600)}, {1, 2, 3, 4}})
         ->ArgNames({"portraits", "holders"})
         ->Unit(benchmark::kMillisecond);
 

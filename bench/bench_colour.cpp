@@ -10,6 +10,7 @@
 //    (the counter "transforms"), beside one cmsDoTransform over the same
 //    pixels.
 #include "bench/BenchPictures.h"
+#include "bench/BenchWorkload.h"
 #include "bench/CmsTransform.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
@@ -37,8 +38,8 @@ namespace {
 
 using namespace pmvImage;
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+const int kWidth = BenchSize(6000, 1500);
+const int kHeight = BenchSize(4000, 1000);
 constexpr int kImageType = -1;
 constexpr int kPartSide = 200; // a page of 20 x 15 parts
 constexpr int kPartColumns = 20;

@@ -21,6 +21,7 @@
 #include "bench/BenchJob.h"
 #include "bench/BenchPictures.h"
 #include "bench/BenchServer.h"
+#include "bench/BenchWorkload.h"
 #include "bench/PrintedPages.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
@@ -55,7 +56,7 @@ namespace {
 using namespace pmvImage;
 using namespace benchprint;
 
-constexpr int kSubjects = 300;
+const int kSubjects = BenchSize(300, 30);
 constexpr int kApart = 5; // subjects without a picture, in the unfeatured list
 constexpr int kPictureWidth = 3000;
 constexpr int kPictureHeight = 2000;

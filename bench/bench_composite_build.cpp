@@ -16,6 +16,7 @@
 #include "bench/BenchClass.h"
 #include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
 #include "imaging/Holders.h"
@@ -36,7 +37,7 @@
 
 namespace {
 
-constexpr int kSubjects = 300;
+const int kSubjects = BenchSize(300, 30);
 const char* const kDatabase = "quenvar_bench_composite_build";
 const char* const kJobKey = "BENCHCMP";
 

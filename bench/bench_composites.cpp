@@ -10,6 +10,7 @@
 #include "base/sql/Value.h"
 #include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
 #include "document/schema/JobSchema.h"
@@ -27,8 +28,8 @@
 
 namespace {
 
-constexpr int kSubjects = 20000;
-constexpr int kPages = kSubjects / 20;
+const int kSubjects = BenchSize(20000, 2000);
+const int kPages = kSubjects / 20;
 constexpr int kAskEvery = 20; // the subjects asked about: every 20th
 const char* const kDatabase = "quenvar_bench_composites";
 

@@ -4,6 +4,7 @@
 // a file of them). Before timing, both digests are checked to be equal.
 #include "base/Base64.h"
 #include "bench/BenchPictures.h"
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "document/images/resources/ContentKeys.h"
 #include "imaging/Dib.h"
@@ -18,8 +19,8 @@
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+const int kWidth = BenchSize(6000, 1500);
+const int kHeight = BenchSize(4000, 1000);
 
 BitmapPtr g_bitmap;
 QByteArray g_bgrRows;

@@ -10,6 +10,7 @@
 #include "base/sql/MySql.h"
 #include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "controls/lists/PickList.h"
 
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int kSubjects = 10000;
+const int kSubjects = BenchSize(10000, 1000);
 const char* const kDatabase = "quenvar_bench_dialogs";
 
 std::shared_ptr<sql::MySql> g_connection;

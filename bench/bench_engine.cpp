@@ -20,6 +20,7 @@
 #include "base/sql/Server.h"
 #include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarDetailColumns.h"
@@ -35,11 +36,11 @@
 
 namespace {
 
-constexpr int kJobs = 50;
-constexpr int kOrders = 10000;
+const int kJobs = BenchSize(50, 10);
+const int kOrders = BenchSize(10000, 1000);
 constexpr int kItemsPerOrder = 5;
 constexpr int kComponentsPerItem = 2;
-constexpr int kSubjectsPerJob = 1000;
+const int kSubjectsPerJob = BenchSize(1000, 100);
 constexpr int kImagesPerJob = 20;
 const char* const kDatabase = "quenvar_bench_engine";
 // A refresh's condition for the unprinted view without a job filter.
@@ -235,7 +236,7 @@ BENCHMARK(BM_LoadOrdersVsStreamedStatement)->Arg(0)->Arg(1)->UseManualTime()->Un
 
 // ---- The sort of the order items ----------------------------------------------
 
-constexpr int kSortOrders = 4000; // 20,000 items over the 50 jobs
+const int kSortOrders = BenchSize(4000, 400); // 20,000 items over the 50 jobs
 
 // The first row of a plain SELECT through the client library's own calls;
 // empty texts for NULL columns.

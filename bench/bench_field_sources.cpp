@@ -15,6 +15,7 @@
 #include "base/sql/Value.h"
 #include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
 #include "document/fields/FieldExpander.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-const int kSizes[] = {100, 500};
+const int kSizes[] = {BenchSize(100, 20), BenchSize(500, 50)};
 const char* const kDatabase = "quenvar_bench_fields";
 const char* const kJobKey = "BENCHFLD";
 const QString kItemText = QStringLiteral("@item:packagename x@item:copies");

@@ -8,6 +8,7 @@
 // QPainter into a QImage of the same size, every text position worked out
 // before the timing. Before timing, both are checked to give the same pixels
 // at several positions. The paste benchmark is GridPasteBench.cpp.
+#include "bench/BenchWorkload.h"
 #include "bench/GridPasteBench.h"
 #include "bench/SideBySide.h"
 #include "controls/grid/GridCtrl.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr int kRows = 10000;
+const int kRows = BenchSize(10000, 1000);
 constexpr int kColumns = 12;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;

@@ -8,6 +8,7 @@
 #include "base/sql/Value.h"
 #include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
 #include "document/sql/TheDocumentSQL.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kImages = 1000;
+const int kImages = BenchSize(1000, 100);
 constexpr int kColumns = 45;
 const char* const kDatabase = "quenvar_bench_images";
 // The record loader's columns and joins, for every image of the type.

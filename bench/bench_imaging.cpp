@@ -4,6 +4,7 @@
 // QImage::scaled. Before a pair reports, both sides are checked to have made
 // the same bytes or the same pixels.
 #include "bench/BenchPictures.h"
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "bench/TurboJpeg.h"
 #include "imaging/Dib.h"
@@ -23,8 +24,8 @@
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+const int kWidth = BenchSize(6000, 1504);
+const int kHeight = BenchSize(4000, 1000);
 constexpr int kQualityCode = 2; // JPEG quality 90
 constexpr int kQuality = 90;
 constexpr int kEighth = 8;

@@ -17,6 +17,7 @@
 #include "base/sql/Value.h"
 #include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "orders/portal/OnlineOrderImport.h"
 #include "tests/support/portal/PortalDouble.h"
@@ -44,10 +45,10 @@
 
 namespace {
 
-constexpr int kOrders = 250;
+const int kOrders = BenchSize(250, 25);
 constexpr int kItemsPerOrder = 4;
 constexpr int kComponentsPerItem = 2;
-constexpr int kItems = kOrders * kItemsPerOrder;
+const int kItems = kOrders * kItemsPerOrder;
 const char* const kDatabase = "quenvar_bench_import";
 const char* const kJobKey = "BENCHIMP";
 const QString kUser = QStringLiteral("lab");

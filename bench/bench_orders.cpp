@@ -15,6 +15,7 @@
 #include "base/sql/Value.h"
 #include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
 #include "document/orders/OrderRecords.h"
@@ -28,8 +29,8 @@
 
 namespace {
 
-constexpr int kSubjects = 10000;
-constexpr int kOrders = 200;
+const int kSubjects = BenchSize(10000, 1000);
+const int kOrders = BenchSize(200, 20);
 constexpr int kItemsPerOrder = 50;
 const char* const kDatabase = "quenvar_bench_orders";
 const char* const kJobKey = "BENCHORD";

@@ -15,6 +15,7 @@
 #include "bench/BenchJob.h"
 #include "bench/BenchPictures.h"
 #include "bench/BenchServer.h"
+#include "bench/BenchWorkload.h"
 #include "bench/PicturePages.h"
 #include "bench/CmsTransform.h"
 #include "bench/SideBySide.h"
@@ -54,9 +55,9 @@ using benchpages::SeedPictureFiles;
 
 const char* const kDatabase = "quenvar_bench_pdf_pages";
 const char* const kJobKey = "BENCHPDF";
-constexpr int kPages = 100;
-constexpr int kPictureWidth = 2400;
-constexpr int kPictureHeight = 1600;
+const int kPages = BenchSize(100, 10);
+const int kPictureWidth = BenchSize(2400, 1200);
+const int kPictureHeight = BenchSize(1600, 800);
 constexpr int kJpegQuality = 90;
 constexpr int kDpi = 300;
 constexpr double kPageWidth = 6;

@@ -4,6 +4,7 @@
 // into one file. Both sides make their file durable (fsync) before they end.
 // Before timing, both files are checked to hold all the picture bytes.
 #include "bench/BenchPictures.h"
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "print/pdf/Content.h"
 #include "print/pdf/Document.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kPages = 100;
+const int kPages = BenchSize(100, 10);
 constexpr int kDpi = 300;
 constexpr double kWidthInches = 5;
 constexpr double kHeightInches = 7;

@@ -3,6 +3,7 @@
 // the same bytes that touches the same attributes and element texts. Before
 // timing, both sides are checked to see the same orders, items, components,
 // images, texts and customers.
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "orders/portal/OnlineOrderReader.h"
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int kOrders = 500;
+const int kOrders = BenchSize(500, 50);
 constexpr int kItemsPerOrder = 4;
 constexpr int kComponentsPerItem = 4;
 

@@ -15,6 +15,7 @@
 #include "base/sql/Value.h"
 #include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "bench/TurboJpeg.h"
 #include "document/TheDocument.h"
@@ -45,8 +46,8 @@ using namespace pmvImage;
 
 const char* const kDatabase = "quenvar_bench_previews";
 const char* const kJobKey = "BENCHPRV";
-constexpr int kPages = 50;
-constexpr int kFamilies = 25;
+const int kPages = BenchSize(50, 10);
+const int kFamilies = BenchSize(25, 5);
 constexpr int kCellWidth = 160;
 constexpr int kCellHeight = 120;
 constexpr int kColumns = 10;

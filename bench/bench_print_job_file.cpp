@@ -9,6 +9,7 @@
 // libgsf first: GLib names a member "signals", which Qt defines.
 #include <gsf/gsf.h>
 
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
 #include "imaging/Dib.h"
@@ -174,7 +175,7 @@ void BM_PrintJobFileThousandPagesPeakMemory(benchmark::State& state) {
     TheScratch(); // runs first, so the peak is its own
     const QImage picture = PagePicture(1);
     for (auto _ : state) {
-        const QString path = WriteJob(1000, [&](int i) {
+        const QString path = WriteJob(BenchSize(1000, 100), [&](int i) {
             QImage copy = picture.copy();
             copy.setPixel(i % copy.width(), 0, qRgb(i % 256, 0, 0)); // a page of its own
             return std::make_shared<ReadyPage>(copy);
@@ -190,7 +191,7 @@ BENCHMARK(BM_PrintJobFileThousandPagesPeakMemory)->Unit(benchmark::kMillisecond)
 
 void BM_PrintJobFileVsGsfAndScaling(benchmark::State& state) {
     Scratch& scratch = TheScratch();
-    const int pageCount = 100;
+    const int pageCount = BenchSize(100, 10);
     std::vector<QImage> pictures;
     std::vector<std::shared_ptr<ReadyPage>> pages;
     for (int i = 0; i < pageCount; ++i) {

@@ -21,6 +21,7 @@
 #include "base/sql/Value.h"
 #include "bench/BenchJob.h"
 #include "bench/BenchQueuePages.h"
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
 #include "pages/pack/PackPageFacade.h"
@@ -42,9 +43,9 @@ namespace {
 
 const char* const kDatabase = "quenvar_bench_print_run";
 const char* const kJobKey = "BENCHPRN";
-constexpr int kOrders = 10;
-constexpr int kItemsPerOrder = 100;
-constexpr int kComponents = kOrders * kItemsPerOrder;
+const int kOrders = BenchSize(10, 2);
+const int kItemsPerOrder = BenchSize(100, 50);
+const int kComponents = kOrders * kItemsPerOrder;
 
 // The queue page loader's columns for every page of the job's default queue.
 const char* const kPlainSelect =

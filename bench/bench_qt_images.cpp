@@ -7,6 +7,7 @@
 #include "bench/BenchJob.h"
 #include "bench/BenchPictures.h"
 #include "bench/BenchServer.h"
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
 #include "document/sql/TheDocumentSQL.h"
@@ -20,8 +21,8 @@
 
 namespace {
 
-constexpr int kWidth = 4000; // 12 megapixels
-constexpr int kHeight = 3000;
+const int kWidth = BenchSize(4000, 1600); // 12 megapixels
+const int kHeight = BenchSize(3000, 1200);
 constexpr int kJpegQuality = 90;
 const QSize kHalf(kWidth / 2, kHeight / 2);
 const char* const kDatabase = "quenvar_bench_qt_images";

@@ -16,6 +16,7 @@
 #include "base/sql/Value.h"
 #include "bench/BenchJob.h"
 #include "bench/BenchQueuePages.h"
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
 #include "pages/pack/PackPageFacade.h"
@@ -32,7 +33,7 @@ namespace {
 
 const char* const kDatabase = "quenvar_bench_queue_statistics";
 const char* const kJobKey = "BENCHQST";
-constexpr int kPages = 1000;
+const int kPages = BenchSize(1000, 100);
 
 // The bound's one statement: every page of the job's default queue with
 // its layout, copies and group page.

@@ -10,6 +10,7 @@
 #include "base/sql/Value.h"
 #include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "document/queues/QueuePageRecord.h"
 #include "document/sql/TheDocumentSQL.h"
@@ -20,9 +21,9 @@
 
 namespace {
 
-constexpr int kOrders = 200;
+const int kOrders = BenchSize(200, 20);
 constexpr int kItemsPerOrder = 50;
-constexpr int kPages = kOrders * kItemsPerOrder;
+const int kPages = kOrders * kItemsPerOrder;
 const char* const kDatabase = "quenvar_bench_queues";
 const char* const kJobKey = "BENCHQUE";
 

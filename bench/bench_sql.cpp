@@ -13,6 +13,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "bench/BenchServer.h"
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 
 #include <QByteArray>
@@ -27,8 +28,8 @@
 
 namespace {
 
-constexpr int kFetchRows = 100000;
-constexpr int kInsertRows = 10000;
+const int kFetchRows = BenchSize(100000, 10000);
+const int kInsertRows = BenchSize(10000, 1000);
 const char* const kUser = BenchServer::kUser;
 const char* const kPassword = BenchServer::kPassword;
 const char* const kDatabase = "quenvar_bench";

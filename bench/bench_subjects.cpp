@@ -10,6 +10,7 @@
 #include "base/sql/Value.h"
 #include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
+#include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "document/subjects/SubjectSort.h"
 #include "document/TheDocument.h"
@@ -29,7 +30,8 @@
 
 namespace {
 
-const int kSizes[] = {1000, 5000, 20000};
+const std::vector<int> kSizes =
+        SmallBenchWorkloads() ? std::vector<int>{100, 500, 2000} : std::vector<int>{1000, 5000, 20000};
 
 const char* const kDatabase = "quenvar_bench_subjects";
 const char* const kPlainSelect =
@@ -229,18 +231,13 @@ void BM_SortSubjectKeysVsStdSort(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * subjects);
 }
 
-BENCHMARK(BM_ListSubjectsVsPlainSelect)
-        ->Arg(1000)
-        ->Arg(5000)
-        ->Arg(20000)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortSubjectKeysVsStdSort)
-        ->Arg(1000)
-        ->Arg(5000)
-        ->Arg(20000)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+void EachSize(benchmark::internal::Benchmark* benchmark) {
+    for (int size : kSizes)
+        benchmark->Arg(size);
+}
+
+BENCHMARK(BM_ListSubjectsVsPlainSelect)->Apply(EachSize)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortSubjectKeysVsStdSort)->Apply(EachSize)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

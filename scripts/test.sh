@@ -1,26 +1,53 @@
 #!/usr/bin/env bash
 # The test command: checks that no include points up the layers, installs
-# what is needed, checks that every C++ file is formatted as .clang-format
-# says, builds from the source tree (with a target that compiles every
-# public header alone),
-# runs each benchmark once, briefly (figures are for people, not asserted),
-# then every test (the "db" ones inside a private MariaDB server that CTest
-# starts and stops).
+# what is needed, checks that a configuration without tests configures and
+# that every C++ file is formatted as .clang-format says, builds from the
+# source tree (warnings as errors in CI), compiles the public headers alone
+# (those a change can have broken: scripts/header-check.sh), runs each
+# benchmark once on a small workload (its pairs must still agree; figures
+# are for people, not asserted), then every test (the "db" ones inside a
+# private MariaDB server that CTest starts and stops). Each phase says how
+# long it took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUENVAR_BUILD_DIR:-$root/build}
+started=$SECONDS
+phase_start=$SECONDS
+phase() { # name of the phase that just ended
+  echo "== $1: $((SECONDS - phase_start)) s"
+  phase_start=$SECONDS
+}
+
 bash "$root/scripts/check-layering.sh"
 bash "$root/scripts/install-deps.sh"
+phase packages
 # A packager's configuration (no tests) must configure too: configure only.
 cmake -S "$root" -B "$build/notests-check" -G Ninja -DQUENVAR_BUILD_TESTS=OFF >/dev/null
 git -C "$root" ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' '*.hpp' '*.hxx' '*.inl' |
   (cd "$root" && xargs -0 -r clang-format --dry-run -Werror)
-bash "$root/scripts/build.sh"
-bash "$root/scripts/build.sh" quenvar_header_check
+phase "configure check and format"
+
+bash "$root/scripts/build.sh" # warnings are errors with QUENVAR_WERROR=ON, as CI sets
+phase build
+bash "$root/scripts/header-check.sh" "$build" "${QUENVAR_JOBS:-$(nproc)}"
+phase "header check"
+
 export QT_QPA_PLATFORM=offscreen
+export QUENVAR_BENCH_SMALL=${QUENVAR_BENCH_SMALL:-1}
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 for b in "$build"/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  "$b" --benchmark_min_time=0.01 >/dev/null
+  # A pair whose sides disagree reports an error: that fails the run.
+  if ! "$b" --benchmark_min_time=0.01 >"$log" 2>&1 || grep -q 'ERROR OCCURRED' "$log"; then
+    cat "$log"
+    echo "$(basename "$b") failed"
+    exit 1
+  fi
 done
-ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)"
+phase benchmarks
+
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j "${QUENVAR_TEST_JOBS:-$(nproc)}"
+phase tests
+echo "== all: $((SECONDS - started)) s"

@@ -11,6 +11,7 @@
 #include "base/ui/ModalDialog.h"
 #include "controls/lists/PickList.h"
 #include "document/images/auxiliary/AuxiliaryStore.h"
+#include "document/job/JobPaths.h"
 #include "document/job/JobName.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
 
@@ -304,8 +305,8 @@ void CSqlJobSelectDlg::RefreshPaths() {
     m_auxiliaryPath->setUpdatesEnabled(false);
     m_auxiliaryPath->clear();
     RunListStep([&] {
-        auto rows = Connection().Execute("SELECT Path FROM Paths WHERE Type=0 AND (" +
-                                         MakeScopeFilter(season, workspace, account, 0) +
+        auto rows = Connection().Execute("SELECT Path FROM Paths WHERE Type=" + QByteArray::number(JobPathAuxiliary) +
+                                         " AND (" + MakeScopeFilter(season, workspace, account, 0) +
                                          ") ORDER BY AccountID DESC,SeasonID DESC,Sequence");
         while (rows->Next())
             m_auxiliaryPath->addItem(Text(*rows, 0));

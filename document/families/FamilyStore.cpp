@@ -18,6 +18,7 @@
 #include "document/orders/OrderOps.h"
 #include "document/queues/QueueOps.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
+#include "document/orders/OrderTables.h"
 
 #include <QDateTime>
 
@@ -460,7 +461,7 @@ void FamilyStore::RemoveFamily(const QString& familyId) {
     sql::Server& server = m_statements->Connection();
     {
         sql::Transaction transaction(server);
-        auto orderItems = m_statements->Prepare("DELETE FROM OrderItems WHERE FamilyID=?");
+        auto orderItems = m_statements->Prepare(ordertables::DeleteItemsOf(ordertables::ItemOwner::Family));
         BindAll(*orderItems, {IdOrNull(familyId)});
         orderItems->Execute();
         // The family's members, folder links, label, tags, details and extras

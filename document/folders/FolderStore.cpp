@@ -25,6 +25,7 @@
 #include "document/sql/StoreSql.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
 #include "document/sql/RowReader.h"
+#include "document/orders/OrderTables.h"
 
 #include <algorithm>
 #include <memory>
@@ -264,7 +265,7 @@ QString FolderStore::AddFolder(const FolderInfo& info, const QString& parentId) 
 void FolderStore::RemoveFolder(const QString& folderId) {
     {
         sql::Transaction transaction(m_statements->Connection());
-        auto items = m_statements->Prepare("DELETE FROM OrderItems WHERE FolderID=?");
+        auto items = m_statements->Prepare(ordertables::DeleteItemsOf(ordertables::ItemOwner::Folder));
         items->BindValue(0, IdOrNull(folderId));
         items->Execute();
         auto folder = m_statements->Prepare("DELETE FROM Folders WHERE FolderID=?");

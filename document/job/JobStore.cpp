@@ -34,6 +34,7 @@
 #include "document/queues/QueueEvents.h"
 #include "document/queues/QueueOps.h"
 #include "document/job/DesignCatalogue.h"
+#include "document/orders/OrderTables.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -460,8 +461,8 @@ bool JobStore::DeleteJob() {
     sql::Server& connection = m_statements->Connection();
     const QByteArray id = QByteArray::number(jobId);
     sql::Transaction transaction(connection);
-    static const char* const steps[] = {
-            "DELETE FROM Orders WHERE JobID=",
+    static const QByteArray steps[] = {
+            ordertables::DeleteJobOrdersPrefix(),
             "DELETE PreOrders from PreOrders INNER JOIN Subjects s USING (SubjectID) WHERE s.JobID=",
             "DELETE PreOrders from PreOrders INNER JOIN Families f USING (FamilyID) WHERE f.JobID=",
             "DELETE PreOrders from PreOrders INNER JOIN Folders g USING (FolderID) WHERE g.JobID=",
@@ -471,7 +472,7 @@ bool JobStore::DeleteJob() {
     // The shared auxiliary database is on the same server: its rows of the
     // job go in this transaction too.
     DeleteSharedAuxiliaryRows(connection, jobId);
-    for (const char* step : steps)
+    for (const QByteArray& step : steps)
         connection.Execute(step + id);
     if (!auxiliaryPath.isEmpty() && QFile::exists(auxiliaryPath) && !QFile::remove(auxiliaryPath))
         throw CMyException(E_FAIL, QCoreApplication::translate("CTheDocumentSQL", "Cannot delete the auxiliary file %1")

@@ -35,6 +35,34 @@ enum OrderPaidState {
 constexpr std::initializer_list<int> kOrderPaidStatesForProduction = {
         OrderPaidStateForProduction0, OrderPaidStateForProduction1, OrderPaidStateForProduction3};
 
+// OrderComponents.Status.
+enum ComponentStatusCode {
+    ComponentPrinted = -1,
+    ComponentToPrint = 1,    // stored new, not yet printed
+    ComponentDownloaded = 2, // stored by the "**" download
+};
+
+// Orders.Existence: NULL, or the mark of an order stored by the "**"
+// download.
+enum OrderExistenceCode {
+    OrderExistenceDownloaded = 1,
+};
+
+// OrderNoteReads.Status: a row is written unread when an order with notes
+// is stored.
+enum NoteReadStatus {
+    NoteUnread = 0,
+    NoteRead = -1,
+};
+
+// Retouches.Status.
+enum RetouchStatus {
+    RetouchOpen = 0,
+    RetouchLocked = 1,
+    RetouchSelectable = 2, // only the status filter names it
+    RetouchDone = -1,
+};
+
 // A code as the text of an SQL literal.
 inline QByteArray SqlCode(int code) {
     return QByteArray::number(code);

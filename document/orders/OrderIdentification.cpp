@@ -12,7 +12,7 @@
 #include "document/queues/QueueOps.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
-#include "document/orders/OrderCodes.h"
+#include "document/orders/OrderTables.h"
 
 #include <exception>
 
@@ -54,9 +54,7 @@ void MoveItemRetouches(StatementCache& statements, const QString& orderId, const
             "SELECT COUNT(DISTINCT oi.OrderItemID) FROM OrderItems oi INNER JOIN OrderComponents oc USING "
             "(OrderItemID) WHERE oi.OrderID=? AND oc.ProductID=? AND oi.SubjectID<=>? AND oi.FamilyID<=>? AND "
             "oi.FolderID<=>? AND oi.OrderItemID<>?");
-    auto moveOne = statements.Prepare("UPDATE Retouches SET SubjectID=?,FamilyID=?,FolderID=? WHERE OrderID=? AND "
-                                      "ProductID=? AND SubjectID<=>? AND FamilyID<=>? AND FolderID<=>? ORDER BY "
-                                      "RetouchID LIMIT 1");
+    auto moveOne = statements.Prepare(ordertables::MoveOrderRetouch());
     const sql::Value nobody[3];
     for (const QString& productId : productIds) {
         const auto bindRows = [&](sql::PreparedStmt& statement, int first, const sql::Value(&entity)[3]) {
@@ -118,8 +116,7 @@ void OrderStore::IdentifyOrderItem(const QString& orderItemKey, int status, cons
         storeStatus->BindValue(1, sql::Value(status));
         storeStatus->Execute();
 
-        auto pointAt = m_statements->Prepare(
-                "UPDATE OrderItems SET SubjectID=?,FamilyID=?,FolderID=?,TicketID=? WHERE OrderItemKey=?");
+        auto pointAt = m_statements->Prepare(ordertables::PointItemAt());
         pointAt->BindValue(0, TargetColumn(target, ObjectKindSubject));
         pointAt->BindValue(1, TargetColumn(target, ObjectKindFamily));
         pointAt->BindValue(2, TargetColumn(target, ObjectKindFolder));

@@ -166,7 +166,8 @@ private:
     RemovedOrderRows DeleteOrderRows(const QString& orderId, const QString& orderKey, const QStringList& keptPreOrders);
     // The caches and events after a committed removal.
     void ForgetRemovedOrder(const QString& orderKey, const RemovedOrderRows& removed);
-    // Writes the order's rows; answers the order's id.
+    // Writes the order's rows; answers the order's id, or nothing, with
+    // nothing written, where the key names a stored order all the same.
     QString WriteOrderRows(const OrderRecord& order);
     void WriteItemIdentify(const OrderItemRecord& item, const sql::Value& itemId);
     const PackageInfo& GetPackage(const QString& packageKey);

@@ -14,7 +14,7 @@
 #include "document/queues/QueueOps.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
-#include "document/orders/OrderCodes.h"
+#include "document/orders/OrderTables.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -109,10 +109,10 @@ OrderStore::RemovedOrderRows OrderStore::DeleteOrderRows(const QString& orderId,
     for (int i = 0; i < keptPreOrders.size(); ++i)
         storesql::BindId(*dropPreOrders, i + 1, keptPreOrders[i]);
     dropPreOrders->Execute();
-    auto dropDelivery = m_statements->Prepare("DELETE FROM DigitalDeliveryQueue WHERE OrderID=?");
+    auto dropDelivery = m_statements->Prepare(ordertables::DeleteDeliveryQueueOfOrder());
     storesql::BindId(*dropDelivery, 0, orderId);
     dropDelivery->Execute();
-    auto dropOrder = m_statements->Prepare("DELETE FROM Orders WHERE OrderKey=?");
+    auto dropOrder = m_statements->Prepare(ordertables::DeleteOrderByKey());
     dropOrder->BindValue(0, sql::Value::FromText(orderKey));
     dropOrder->Execute();
     return removed;
@@ -213,6 +213,7 @@ void OrderStore::AddOrder(const OrderRecord& record) {
     ProcessOrdersBeginEvent begin;
     FireEvent(begin);
     RemovedOrderRows removed;
+    bool unlistedRemoved = false;
     QString orderId;
     try {
         sql::Server& connection = m_statements->Connection();
@@ -229,6 +230,14 @@ void OrderStore::AddOrder(const OrderRecord& record) {
             }
         }
         orderId = WriteOrderRows(order);
+        if (orderId.isEmpty()) {
+            // The key names an order the open job's list does not hold:
+            // another job's, or one stored meanwhile elsewhere. It is
+            // replaced all the same, never merged with the new one.
+            unlistedRemoved = true;
+            removed = DeleteOrderRows(GetOrderId(order.OrderKey), order.OrderKey, namedPreOrders);
+            orderId = WriteOrderRows(order);
+        }
         transaction.Commit();
     } catch (...) {
         ProcessOrdersEndEvent end;
@@ -236,8 +245,22 @@ void OrderStore::AddOrder(const OrderRecord& record) {
         throw;
     }
 
-    if (!oldId.isEmpty())
+    if (unlistedRemoved) {
+        // The caches never held the removed order: they are read again.
+        for (const auto& page : removed.pages) {
+            m_context.Queues().ForgetQueuePages({page.second});
+            QueueRemoveEvent event(page.first, page.second);
+            FireEvent(event);
+        }
+        m_orders.orders.Clear();
+        m_orders.orders.stale = true;
+        m_orders.orderIdsStale = true;
+        m_orders.preOrdersStale = true;
+        m_orders.entityPreOrdersStale = true;
+        m_orders.preOrderPrices.clear();
+    } else if (!oldId.isEmpty()) {
         ForgetRemovedOrder(order.OrderKey, removed);
+    }
     if (!m_orders.orders.stale) {
         m_orders.orders.insert(order);
         if (!m_orders.entityItemsStale)
@@ -256,24 +279,11 @@ void OrderStore::AddOrder(const OrderRecord& record) {
 
 namespace {
 
-// The Orders row of the order (replacing one of the same key) in the job.
-void InsertOrderRow(StatementCache& statements, const OrderRecord& order, const sql::Value& jobId) {
-    auto orderInsert = statements.Prepare(
-            "INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID,CustomerID,Language,ProductsCost,"
-            "OptionsCost,Discount,Deductions,PostageCost,Surcharge,Tax,TaxIncluded,CcSurcharge,Currency,Lastname,"
-            "Firstname,Address,City,State,Postal,Country,CountryCode,DeliveryOptionCode,Email,Notes,Paid,PmtMethod,"
-            "PmtReference,PmtCcType,PmtCcNumber,PmtAmount,PmtCurrency,PmtFailureReason) VALUES(?,?,?,?,?,(SELECT "
-            "CustomerID FROM Customers WHERE CustomerKey=?),?:30) ON DUPLICATE KEY UPDATE "
-            "OrderID=LAST_INSERT_ID(OrderID),OrderCreated=VALUES(OrderCreated),OrderDate=VALUES(OrderDate),"
-            "Source=VALUES(Source),JobID=VALUES(JobID),CustomerID=VALUES(CustomerID),ProductsCost=VALUES("
-            "ProductsCost),OptionsCost=VALUES(OptionsCost),Discount=VALUES(Discount),Deductions=VALUES(Deductions),"
-            "PostageCost=VALUES(PostageCost),Tax=VALUES(Tax),Currency=VALUES(Currency),CcSurcharge=VALUES("
-            "CcSurcharge),Lastname=VALUES(Lastname),Firstname=VALUES(Firstname),Address=VALUES(Address),City=VALUES("
-            "City),State=VALUES(State),Postal=VALUES(Postal),Country=VALUES(Country),CountryCode=VALUES(CountryCode),"
-            "DeliveryOptionCode=VALUES(DeliveryOptionCode),Email=VALUES(Email),Notes=VALUES(Notes),Paid=VALUES(Paid),"
-            "PmtMethod=VALUES(PmtMethod),PmtReference=VALUES(PmtReference),PmtCcType=VALUES(PmtCcType),"
-            "PmtCcNumber=VALUES(PmtCcNumber),PmtAmount=VALUES(PmtAmount),PmtCurrency=VALUES(PmtCurrency),"
-            "PmtFailureReason=VALUES(PmtFailureReason)");
+// The Orders row of the order in the job (an order of the same key the job
+// lists was removed before, in the same transaction); false, with nothing
+// written, where the key names a stored order all the same.
+bool InsertOrderRow(StatementCache& statements, const OrderRecord& order, const sql::Value& jobId) {
+    auto orderInsert = statements.Prepare(ordertables::InsertOrder());
     storesql::BindAll(*orderInsert, {sql::Value::FromText(order.OrderKey),
                                      sql::Value::FromDateTime(order.OrderCreated),
                                      sql::Value(order.OrderDate),
@@ -309,15 +319,23 @@ void InsertOrderRow(StatementCache& statements, const OrderRecord& order, const 
                                      TextOrNull(order.PmtCcNumber),
                                      DoubleOrNull(order.PmtAmount),
                                      TextOrNull(order.PmtCurrency),
-                                     TextOrNull(order.PmtFailureReason)});
-    orderInsert->Execute();
+                                     TextOrNull(order.PmtFailureReason),
+                                     sql::Value()}); // Existence: the download's mark alone
+    try {
+        orderInsert->Execute();
+    } catch (const sql::Error& error) {
+        if (error.Code() != ordertables::kDuplicateKeyError)
+            throw;
+        return false;
+    }
+    return true;
 }
 
 // The rows that hang on the order itself: its note mark, costs, surcharges
 // and taxes, each kind in one statement.
 void InsertOrderDetailRows(StatementCache& statements, const OrderRecord& order, const sql::Value& orderId) {
     if (!order.Notes.isEmpty()) {
-        auto insert = statements.Prepare("INSERT INTO OrderNoteReads (OrderID) VALUES (?)");
+        auto insert = statements.Prepare(ordertables::InsertNoteUnread("?"));
         insert->BindValue(0, orderId);
         insert->Execute();
     }
@@ -346,11 +364,7 @@ void InsertOrderDetailRows(StatementCache& statements, const OrderRecord& order,
 // A Retouches row for each retouching product of the order's subjects and
 // families.
 void InsertOrderRetouchRows(StatementCache& statements, const sql::Value& orderId) {
-    auto insert = statements.Prepare(
-            "INSERT IGNORE INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID,FamilyID) SELECT DISTINCT OrderID,"
-            "OrderCreated,ProductID,SubjectID,FamilyID FROM Orders LEFT JOIN OrderItems USING (OrderID) LEFT JOIN "
-            "OrderComponents USING (OrderItemID) LEFT JOIN Products USING (ProductID) WHERE Products.Type=" +
-            SqlCode(ProductTypeRetouching) + " AND OrderID=? AND (SubjectID IS NOT NULL OR FamilyID IS NOT NULL)");
+    auto insert = statements.Prepare(ordertables::InsertOrderRetouches(ordertables::RetouchDating::Created, "?"));
     insert->BindValue(0, orderId);
     insert->Execute();
 }
@@ -360,8 +374,9 @@ void InsertOrderRetouchRows(StatementCache& statements, const sql::Value& orderI
 QString OrderStore::WriteOrderRows(const OrderRecord& order) {
     sql::Server& connection = m_statements->Connection();
     const sql::Value jobId(JobId());
-    InsertOrderRow(*m_statements, order, jobId);
-    // The insert's id, also where it replaced a row (LAST_INSERT_ID(OrderID)).
+    if (!InsertOrderRow(*m_statements, order, jobId))
+        return {};
+    // The new row's id.
     const QString orderIdText = QString::number(connection.LastInsertId());
     const sql::Value orderId = IdOrNull(orderIdText);
     if (m_insertIdStep < 0)
@@ -374,27 +389,12 @@ QString OrderStore::WriteOrderRows(const OrderRecord& order) {
     // the rows (v), each row with its own look-ups; an array-bound batch
     // would give every row the first row's subject, product or image.
     const sql::MultiRowInsert::Preparer cached = [this](const QByteArray& sql) { return m_statements->Prepare(sql); };
-    sql::MultiRowInsert itemInsert(
-            "INSERT INTO OrderItems (OrderID,OrderItemKey,PreOrderID,SubjectID,FamilyID,FolderID,TicketID,JobID,"
-            "PackageID,PackageQualifier,Copies,Cost) SELECT v.o,v.k,v.pre,"
-            "(SELECT SubjectID FROM Subjects WHERE SubjectKey=v.s AND JobID=v.j),"
-            "(SELECT FamilyID FROM Families WHERE FamilyKey=v.f AND JobID=v.j),"
-            "(SELECT FolderID FROM Folders WHERE FolderKey=v.d AND JobID=v.j),"
-            "(SELECT TicketID FROM Tickets WHERE TicketKey=v.t AND JobID=v.j),"
-            "(SELECT JobID FROM Jobs WHERE JobKey=v.jk),(SELECT PackageID FROM Packages WHERE PackageKey=v.p),v.q,v.c,"
-            "v.co FROM (",
-            "SELECT ? AS o,? AS k,? AS pre,? AS s,? AS f,? AS d,? AS t,? AS j,? AS jk,? AS p,? AS q,? AS c,? AS co,"
-            "? AS n",
-            ") AS v ORDER BY v.n", cached);
-    sql::MultiRowInsert componentInsert(
-            "INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies,DigitalDPI,Status)"
-            " SELECT v.i,(SELECT ProductID FROM Products WHERE ProductKey=v.p),v.o,v.t,v.c,v.d,1 FROM (",
-            "SELECT ? AS i,? AS p,? AS o,? AS t,? AS c,? AS d,? AS n", ") AS v ORDER BY v.n", cached);
-    sql::MultiRowInsert imageInsert(
-            "INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) SELECT v.c,v.q,"
-            "(SELECT ImageID FROM Images WHERE ImageKey=v.i AND JobID=v.j),"
-            "(SELECT BackgroundID FROM Backgrounds WHERE BackgroundKey=v.b AND JobID=v.j) FROM (",
-            "SELECT ? AS c,? AS q,? AS i,? AS b,? AS j,? AS n", ") AS v ORDER BY v.n", cached);
+    const auto multiRow = [&cached](const ordertables::RowsInsert& text) {
+        return sql::MultiRowInsert(text.head, text.row, text.tail, cached);
+    };
+    sql::MultiRowInsert itemInsert = multiRow(ordertables::StoreItems());
+    sql::MultiRowInsert componentInsert = multiRow(ordertables::StoreComponents());
+    sql::MultiRowInsert imageInsert = multiRow(ordertables::StoreComponentImages());
     auto textInsert = m_statements->Prepare("INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES (?,?,?)");
 
     // Each kind of row goes in few round trips: texts, which look nothing

@@ -2,17 +2,10 @@
 // The retouch work list: a row's status, the filter bits of reading the list
 // and one row as read.
 #include "document/ObjectRef.h"
+#include "document/orders/OrderCodes.h"
 
 #include <QDateTime>
 #include <QString>
-
-// Status of a Retouches row.
-enum RetouchStatus {
-    RetouchOpen = 0,
-    RetouchLocked = 1,
-    RetouchSelectable = 2, // only the status filter names it
-    RetouchDone = -1,
-};
 
 // Bits of GetRetouches' flags. With none of the status bits set, rows of
 // every status are listed.

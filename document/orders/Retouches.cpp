@@ -13,7 +13,7 @@
 #include "document/sql/StoreSql.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
 #include "document/subjects/SubjectEvents.h"
-#include "document/orders/OrderCodes.h"
+#include "document/orders/OrderTables.h"
 
 #include <stdexcept>
 
@@ -102,18 +102,7 @@ void OrderStore::AddRetouchesFromOrders() {
     ProcessOrdersBeginEvent begin;
     FireEvent(begin);
     try {
-        // A row exists already when one of this order has the product for the
-        // same subject or family.
-        auto insert = m_statements->Prepare(
-                "INSERT IGNORE INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID,FamilyID) SELECT DISTINCT "
-                "OrderID,OrderCreated,ProductID,SubjectID,FamilyID FROM Orders LEFT JOIN OrderItems AS oi USING "
-                "(OrderID) LEFT JOIN OrderComponents USING (OrderItemID) LEFT JOIN Products AS p USING (ProductID) "
-                "WHERE p.Type=" +
-                SqlCode(ProductTypeRetouching) +
-                " AND Orders.JobID=? AND (SubjectID IS NOT NULL AND (SELECT COUNT(*) FROM Retouches r "
-                "WHERE r.OrderID=Orders.OrderID AND r.ProductID=p.ProductID AND r.SubjectID=oi.SubjectID)=0 OR "
-                "FamilyID IS NOT NULL AND (SELECT COUNT(*) FROM Retouches r WHERE r.OrderID=Orders.OrderID AND "
-                "r.ProductID=p.ProductID AND r.FamilyID=oi.FamilyID)=0 )");
+        auto insert = m_statements->Prepare(ordertables::InsertJobRetouches());
         insert->BindValue(0, sql::Value(JobId()));
         insert->Execute();
     } catch (...) {
@@ -157,19 +146,13 @@ QString OrderStore::LockRetouch(const QString& retouchId, const QString& lockedB
     const QString lockCode = MakeRandomCode();
     // Of two workstations taking the same open row, the server lets only one
     // change it.
-    auto lock = m_statements->Prepare(
-            "UPDATE Retouches SET LockedAt=CURRENT_TIMESTAMP,LockedBy=?, LockCode=?,Status=" + SqlCode(RetouchLocked) +
-            " WHERE RetouchID=?" + (force ? QByteArray() : " AND Status=" + SqlCode(RetouchOpen)));
+    auto lock = m_statements->Prepare(ordertables::LockRetouch(force));
     BindAll(*lock, {sql::Value::FromText(lockedBy), sql::Value::FromText(lockCode), IdOrNull(retouchId)});
     return lock->Execute()->RowsAffected() > 0 ? lockCode : QString();
 }
 
 bool OrderStore::ReleaseRetouch(const QString& retouchId, const QString& lockCode, bool complete) {
-    auto release = m_statements->Prepare(
-            complete ? "UPDATE Retouches SET CompletedAt=CURRENT_TIMESTAMP,CompletedBy=LockedBy,IsPending=0,Status=" +
-                               SqlCode(RetouchDone) + " WHERE RetouchID=? AND LockCode=?"
-                     : "UPDATE Retouches SET LockedAt=NULL,LockedBy=NULL,Status=" + SqlCode(RetouchOpen) +
-                               " WHERE RetouchID=? AND LockCode=?");
+    auto release = m_statements->Prepare(ordertables::ReleaseRetouch(complete));
     // An empty code binds as NULL and so matches no row.
     BindAll(*release, {IdOrNull(retouchId), IdOrNull(lockCode)});
     return release->Execute()->RowsAffected() > 0;
@@ -189,14 +172,13 @@ void OrderStore::SetRetouchPending(const ObjectRef& object, bool pending, bool d
     const sql::Value flag(pending ? 1 : 0);
     const sql::Value status(done ? RetouchDone : RetouchOpen);
     if (retouchId.isEmpty()) {
-        auto insert = m_statements->Prepare(
-                "INSERT INTO Retouches (SubjectID,FamilyID,FolderID,IsPending,Status) VALUES (?,?,?,?,?)");
+        auto insert = m_statements->Prepare(ordertables::InsertEntityRetouch());
         BindEntity(*insert, object);
         insert->BindValue(3, flag);
         insert->BindValue(4, status);
         insert->Execute();
     } else {
-        auto update = m_statements->Prepare("UPDATE Retouches SET IsPending=?,Status=? WHERE RetouchID=?");
+        auto update = m_statements->Prepare(ordertables::UpdateEntityRetouch());
         BindAll(*update, {flag, status, IdOrNull(retouchId)});
         update->Execute();
     }

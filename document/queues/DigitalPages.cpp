@@ -21,6 +21,7 @@
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 #include "document/subjects/SubjectOps.h"
+#include "document/orders/OrderTables.h"
 
 using storesql::BindAll;
 using storesql::IdOrNull;
@@ -116,10 +117,7 @@ void WritePlaceholderCustomer(StatementCache& statements, int jobId, const Place
         BindAll(*preOrder, {job, username, IdOrNull(preOrderId)});
         preOrder->Execute();
     }
-    const QByteArray setOrderNames = p.hasFirstName ? ",Lastname=?,Firstname=?" : ",Lastname=?";
-    auto order = statements.Prepare("UPDATE Orders SET CustomerID=(SELECT CustomerID FROM Customers WHERE JobID=? "
-                                    "AND Username=? LIMIT 1),Email=?" +
-                                    setOrderNames + " WHERE OrderID=?");
+    auto order = statements.Prepare(ordertables::SetOrderCustomer(p.hasFirstName));
     index = 0;
     for (const sql::Value& value : {job, username, email, TextOrNull(p.lastName)})
         order->BindValue(index++, value);
@@ -227,14 +225,11 @@ bool QueueStore::QueueDigitalDelivery(const QString& pageId) {
         return false; // a page made from no order has nothing to deliver
 
     // The component is delivered anew.
-    auto forget = m_statements->Prepare("DELETE FROM DigitalDeliveryComponents WHERE OrderComponentID=?");
+    auto forget = m_statements->Prepare(ordertables::ForgetDeliveredComponent());
     forget->BindValue(0, IdOrNull(componentId));
     forget->Execute();
-    // One statement reads the last place and takes the next, so that two
-    // workstations queueing at once get places of their own; an order
-    // already queued keeps its row and place.
-    auto queue = m_statements->Prepare("INSERT IGNORE INTO DigitalDeliveryQueue (OrderID,Sequence) SELECT "
-                                       "?,IFNULL(MAX(Sequence),0)+1 FROM DigitalDeliveryQueue");
+    // An order already queued keeps its row and place.
+    auto queue = m_statements->Prepare(ordertables::QueueOrderForDelivery());
     queue->BindValue(0, IdOrNull(orderId));
     // Two workstations queueing at once can deadlock on the queue's locks;
     // run on its own (not inside a caller's transaction, which went with

@@ -12,6 +12,7 @@
 #include "document/queues/QueueStore.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
+#include "document/orders/OrderTables.h"
 
 #include <stdexcept>
 
@@ -232,15 +233,14 @@ void QueueStore::SetQueuePageStatus(const QString& pageId, bool done) {
     const int newFlags = done ? flags | QueuePageDone : flags & ~QueuePageDone;
     if (newFlags == flags)
         return;
-    static const char* const kStatusUpdates[] = {
+    static const QByteArray kStatusUpdates[] = {
             "UPDATE PrinterPages SET Status=? WHERE PackPageID=?",
             "UPDATE DigitalPages SET Status=? WHERE PackPageID=?",
-            "UPDATE OrderComponents SET Status=? WHERE OrderComponentID=(SELECT OrderComponentID FROM PackPages "
-            "WHERE PackPageID=?)",
+            ordertables::SetPageComponentStatus(),
     };
     {
         sql::Transaction transaction(m_statements->Connection());
-        for (const char* statement : kStatusUpdates) {
+        for (const QByteArray& statement : kStatusUpdates) {
             auto update = m_statements->Prepare(statement);
             BindAll(*update, {sql::Value(StatusValue(done)), IdOrNull(pageId)});
             update->Execute();

@@ -5,6 +5,7 @@
 #include "base/Exception.h"
 #include "base/PathUtils.h"
 #include "document/schema/JobDatabase.h"
+#include "document/job/JobPaths.h"
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -122,7 +123,7 @@ QString CTheDocumentSQL::FindAuxiliaryFile(const QString& fileName) {
         return {};
     const QString& name = fileName;
 
-    const QByteArray sql = "SELECT Path FROM Paths WHERE Type=0 AND (" +
+    const QByteArray sql = "SELECT Path FROM Paths WHERE Type=" + QByteArray::number(JobPathAuxiliary) + " AND (" +
                            MakeScopeFilter(m_storeContext.Scope().SeasonID, m_storeContext.Scope().WorkspaceID,
                                            m_storeContext.Scope().AccountID, 0) +
                            ") ORDER BY AccountID DESC,SeasonID DESC,Sequence";

@@ -31,6 +31,7 @@
 #include "document/sql/StoreSql.h"
 #include "document/subjects/SubjectEvents.h"
 #include "document/subjects/SubjectSql.h"
+#include "document/orders/OrderTables.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -384,7 +385,7 @@ void SubjectStore::RemoveSubject(const QString& subjectId) {
     sql::Server& connection = m_statements->Connection();
     {
         sql::Transaction transaction(connection);
-        auto orderItems = m_statements->Prepare("DELETE FROM OrderItems WHERE SubjectID=?");
+        auto orderItems = m_statements->Prepare(ordertables::DeleteItemsOf(ordertables::ItemOwner::Subject));
         BindId(*orderItems, 0, subjectId);
         orderItems->Execute();
         auto remove = m_statements->Prepare("DELETE FROM Subjects WHERE SubjectID=?");

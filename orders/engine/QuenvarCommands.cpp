@@ -3,13 +3,9 @@
 #include "orders/engine/Quenvar.h"
 
 #include "base/SystemUtils.h"
-#include "base/sql/PreparedStmt.h"
-#include "base/sql/Server.h"
-#include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
+#include "document/orders/OrderTables.h"
 #include "orders/engine/QuenvarEvents.h"
-
-#include <initializer_list>
 
 namespace {
 
@@ -18,27 +14,13 @@ QString Stamp() {
     return GetUserAtComputer() + QStringLiteral("/Quenvar");
 }
 
-// Runs the statement with the texts bound in order; the result is dropped.
-void Run(sql::Server& connection, const char* text, std::initializer_list<sql::Value> values) {
-    const std::unique_ptr<sql::PreparedStmt> statement = connection.Prepare(text);
-    int index = 0;
-    for (const sql::Value& value : values)
-        statement->BindValue(index++, value);
-    statement->Execute();
-}
-
 } // namespace
 
 void CQuenvar::RemoveOrders(const QString& orderKey) {
     QuenvarRemovingEvent removing(orderKey);
     Fire(removing);
     const sql::Value key = sql::Value::FromText(orderKey);
-    {
-        sql::Transaction transaction(*m_connection);
-        Run(*m_connection, "DELETE FROM DigitalDeliveryQueue WHERE OrderID=?", {key});
-        Run(*m_connection, "DELETE FROM Orders WHERE OrderID=?", {key});
-        transaction.Commit();
-    }
+    ordertables::RemoveOrder(*m_connection, key);
     if (const auto order = m_tree.orders.find(orderKey); order != m_tree.orders.end()) {
         for (const QString& itemKey : order->second.ItemKeys) {
             const auto item = m_tree.items.find(itemKey);
@@ -58,22 +40,11 @@ void CQuenvar::RemoveOrders(const QString& orderKey) {
 }
 
 void CQuenvar::ResendDigital(const QString& orderKey) {
-    const sql::Value key = sql::Value::FromText(orderKey);
-    sql::Transaction transaction(*m_connection);
-    Run(*m_connection, "DELETE FROM DigitalDelivery WHERE OrderID=?", {key});
-    Run(*m_connection,
-        "DELETE FROM DigitalDeliveryComponents WHERE OrderComponentID IN (SELECT OrderComponentID FROM OrderItems "
-        "LEFT JOIN OrderComponents USING (OrderItemID) WHERE OrderID=?)",
-        {key});
-    Run(*m_connection, "DELETE FROM DigitalDeliveryQueue WHERE OrderID=?", {key});
-    transaction.Commit();
+    ordertables::ForgetOrderDelivery(*m_connection, sql::Value::FromText(orderKey));
 }
 
 void CQuenvar::MarkNotesRead(const QString& orderKey) {
-    Run(*m_connection,
-        "UPDATE OrderNoteReads SET ReadAt=CURRENT_TIMESTAMP,ReadBy=?,IsPending=0,Status=-1 WHERE OrderID=? AND "
-        "Status!=-1",
-        {sql::Value::FromText(Stamp()), sql::Value::FromText(orderKey)});
+    ordertables::MarkNotesRead(*m_connection, sql::Value::FromText(orderKey), Stamp());
     if (const auto order = m_tree.orders.find(orderKey); order != m_tree.orders.end())
         order->second.NotesRead = true;
     QuenvarReadNotesEvent event(orderKey);
@@ -81,9 +52,7 @@ void CQuenvar::MarkNotesRead(const QString& orderKey) {
 }
 
 void CQuenvar::MarkRetouched(const QString& orderKey) {
-    Run(*m_connection,
-        "UPDATE Retouches SET CompletedAt=CURRENT_TIMESTAMP,CompletedBy=?,IsPending=0,Status=-1 WHERE OrderID=?",
-        {sql::Value::FromText(Stamp()), sql::Value::FromText(orderKey)});
+    ordertables::MarkRetouchingDone(*m_connection, sql::Value::FromText(orderKey), Stamp());
     if (const auto order = m_tree.orders.find(orderKey); order != m_tree.orders.end())
         order->second.NeedsRetouching = false;
     QuenvarRetouchedEvent event(orderKey);
@@ -94,9 +63,8 @@ void CQuenvar::SetComponentPrinted(const QString& componentKey, bool printed) {
     const auto component = m_tree.components.find(componentKey);
     if (component == m_tree.components.end())
         return;
-    const int status = printed ? kStatusPrinted : 1;
-    Run(*m_connection, "UPDATE OrderComponents SET Status=? WHERE OrderComponentID=?",
-        {sql::Value(status), sql::Value::FromText(componentKey)});
+    const ComponentStatusCode status = printed ? ComponentPrinted : ComponentToPrint;
+    ordertables::SetComponentStatus(*m_connection, sql::Value::FromText(componentKey), status);
     component->second.Status = status;
     QuenvarPrintedEvent event(componentKey, component->second.ItemKey);
     Fire(event);

@@ -4,6 +4,7 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
+#include "document/orders/OrderCodes.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ const char* const kFieldsSelect =
         "SELECT FieldSet,Special,Name FROM Fields WHERE FieldSet IN(2,3,5) AND Special IN(1,2,3,4,6) AND SeasonID IS "
         "NULL AND WorkspaceID IS NULL AND AccountID IS NULL AND JobID IS NULL";
 
-// The columns of an order row before the detail columns, numbered from 0.
+// The columns of an order row before the detail columns, numbered from 0;
+// %1 is the status of a retouch row done.
 const char* const kOrderListColumns =
         "SELECT Accounts.Code,Accounts.Description,Jobs.JobKey,Jobs.Name,Orders.OrderID,Orders.OrderKey,"
         "Orders.OrderCreated,Orders.OrderDate,Orders.JobID,Orders.CustomerID,Orders.Currency,"
@@ -41,7 +43,7 @@ const char* const kOrderListColumns =
         "IFNULL(Orders.CcSurcharge,0),Orders.Lastname,Orders.Firstname,Orders.Address,Orders.City,Orders.State,"
         "Orders.Postal,Orders.Country,Orders.CountryCode,Orders.Email,Orders.DeliveryOptionCode,Orders.Notes,"
         "Orders.Paid,Orders.PmtMethod,Orders.PmtReference,Orders.PmtCcType,Orders.PmtCcNumber,PmtAmount,PmtCurrency,"
-        "Orders.Existence,(SELECT COUNT(*) FROM Retouches WHERE OrderID=Orders.OrderID AND Status!=-1) AS Retouch,"
+        "Orders.Existence,(SELECT COUNT(*) FROM Retouches WHERE OrderID=Orders.OrderID AND Status!=%1) AS Retouch,"
         "Customers.CustomerKey,Customers.Username,Customers.Lastname,Customers.Firstname,Customers.Address,"
         "Customers.City,Customers.State,Customers.Postal,Customers.Country,Customers.CountryCode,Customers.Email,"
         "Customers.Phone,OrderNoteReads.Status,OrderItems.OrderItemID,OrderItems.SubjectID,OrderItems.FamilyID,"
@@ -123,7 +125,7 @@ QByteArray QuenvarDetailColumns::ColumnList(int table) const {
 }
 
 QByteArray QuenvarDetailColumns::OrderListStatement(const QByteArray& where) const {
-    QByteArray text(kOrderListColumns);
+    QByteArray text = QByteArray(kOrderListColumns).replace("%1", SqlCode(RetouchDone));
     for (int table = 0; table < kTableCount; ++table) {
         if (table > 0)
             text += ',';

@@ -8,6 +8,7 @@
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
 #include "document/TheDocument.h"
+#include "document/job/JobPaths.h"
 #include "document/sql/TheDocumentSQL.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
 #include "templates/Designs.h"
@@ -81,8 +82,9 @@ std::shared_ptr<CTheDocument> CQuenvar::OpenPageJob(int jobId) {
 CTemplateDesigns& CQuenvar::GetDesigns() {
     if (m_designs)
         return *m_designs;
-    auto statement = m_connection->Prepare("SELECT Path FROM Paths WHERE Type=3 AND (Used=0 OR Used=2) AND " +
-                                                   MakeScopeFilter(0, 0, 0, 0) + " ORDER BY Sequence",
+    auto statement = m_connection->Prepare("SELECT Path FROM Paths WHERE Type=" + QByteArray::number(JobPathTemplates) +
+                                                   " AND (Used=0 OR Used=2) AND " + MakeScopeFilter(0, 0, 0, 0) +
+                                                   " ORDER BY Sequence",
                                            0);
     auto rows = statement->Execute();
     QStringList folders;

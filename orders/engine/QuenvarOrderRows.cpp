@@ -8,6 +8,7 @@
 #include "base/sql/Server.h"
 #include "document/sql/RowReader.h"
 #include "document/orders/OfferRecords.h"
+#include "document/orders/OrderCodes.h"
 #include "orders/engine/QuenvarDetailColumns.h"
 
 namespace {
@@ -85,7 +86,6 @@ enum Column {
 
 constexpr int kRetouchingProduct = ProductRetouch;
 constexpr int kOpenRetouchingStatus = 3;
-constexpr int kNotesReadStatus = -1;
 
 } // namespace
 
@@ -132,7 +132,7 @@ private:
         order.JobKey = m_row.Text(cJobKey);
         order.JobName = m_row.Text(cJobName);
         order.OrderKey = entry.OrderKey;
-        order.Created = m_row.DateTime(cOrderCreated);
+        order.OrderCreated = m_row.DateTime(cOrderCreated);
         order.OrderDate = m_row.Date(cOrderDate);
         order.Currency = m_row.Text(cCurrency);
         double* costs[] = {&order.ProductsCost, &order.OptionsCost, &order.Discount, &order.Deductions,
@@ -146,13 +146,13 @@ private:
                             &order.Notes};
         for (int i = 0; i < 9; ++i)
             *texts[i] = m_row.Text(cOrderAddress + i);
-        order.Paid = m_row.Int(cPaid);
+        order.Paid = static_cast<short>(m_row.Int(cPaid));
         QString* payment[] = {&order.PmtMethod, &order.PmtReference, &order.PmtCcType, &order.PmtCcNumber};
         for (int i = 0; i < 4; ++i)
             *payment[i] = m_row.Text(cPmtMethod + i);
         order.PmtAmount = m_row.Double(cPmtAmount);
         order.PmtCurrency = m_row.Text(cPmtCurrency);
-        entry.Existence = m_row.Int(cExistence);
+        order.Existence = static_cast<short>(m_row.Int(cExistence));
         entry.NeedsRetouching = m_row.Int(cRetouch) != 0;
 
         // The customer's texts; its last name comes before its first name.
@@ -165,7 +165,7 @@ private:
             *customerTexts[i] = m_row.Text(cCustomerKey + i);
 
         entry.HasNoteRead = !m_row.IsNull(cNoteReadStatus);
-        entry.NotesRead = !entry.HasNoteRead || m_row.Int(cNoteReadStatus) == kNotesReadStatus;
+        entry.NotesRead = !entry.HasNoteRead || m_row.Int(cNoteReadStatus) == NoteRead;
 
         m_order = &m_tree.orders.emplace_hint(m_tree.orders.end(), QString::number(orderId), std::move(entry))->second;
         m_orderKey = QString::number(orderId);

@@ -8,8 +8,6 @@
 #include "document/orders/OrderRecords.h"
 #include "orders/engine/QuenvarItemKind.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -18,43 +16,15 @@
 #include <memory>
 
 // An order's header data, as the print driver, the order details and the
-// export copy it. The names and address are the order's own (the delivery
-// address); the customer's are QuenvarOrderAddress.
-struct QuenvarOrder {
+// export copy it: the order store's record of the order (the tree fills its
+// header fields, neither items nor amounts lines; the names and address are
+// the order's own, the delivery address; the customer's are
+// QuenvarOrderAddress), with the job and account the order list joins to it.
+struct QuenvarOrder : OrderRecord {
     QString AccountCode;
     QString AccountDescription;
     QString JobKey;
     QString JobName;
-    QString OrderKey;
-    QDateTime Created;
-    QDate OrderDate;
-    QString Currency;
-    double ProductsCost = 0;
-    double OptionsCost = 0;
-    double Discount = 0;
-    double Deductions = 0;
-    double PostageCost = 0;
-    double Surcharge = 0;
-    double Tax = 0;
-    double CcSurcharge = 0;
-    QString Firstname;
-    QString Lastname;
-    QString Address; // lines separated by "\n"
-    QString City;
-    QString State;
-    QString Postal;
-    QString Country;
-    QString CountryCode;
-    QString Email;
-    QString DeliveryOptionCode;
-    QString Notes;
-    int Paid = 0;
-    QString PmtMethod;
-    QString PmtReference;
-    QString PmtCcType;
-    QString PmtCcNumber; // as stored
-    double PmtAmount = 0;
-    QString PmtCurrency;
 };
 
 // The customer who placed the order; all empty without a customer row.
@@ -80,7 +50,6 @@ struct QuenvarOrderEntry {
     QStringList ItemKeys; // in query order
     QuenvarOrder Order;
     QuenvarOrderAddress Address;
-    int Existence = 0;
     bool NeedsRetouching = false; // open retouching on the order
     bool HasNoteRead = false;     // an OrderNoteReads row exists
     bool NotesRead = false;       // no note-read row, or one marked read

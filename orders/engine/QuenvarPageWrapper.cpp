@@ -52,7 +52,7 @@ bool CQuenvar::COrderDetailsInfoSource::GetValue(const QString* object, const QS
     } fields[] = {
             {"key", o.OrderKey},
             {"date", o.OrderDate.isValid() ? FormatShortDate(QDateTime(o.OrderDate, QTime(0, 0))) : QString()},
-            {"datetimez", o.Created.isValid() ? o.Created.toString(Qt::ISODate) : QString()},
+            {"datetimez", o.OrderCreated.isValid() ? o.OrderCreated.toString(Qt::ISODate) : QString()},
             {"accountcode", o.AccountCode},
             {"accountdescription", o.AccountDescription},
             {"firstname", o.Firstname},

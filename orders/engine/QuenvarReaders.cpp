@@ -67,7 +67,7 @@ bool CQuenvar::OrderHasIdentifyItems(const QString& orderKey) const {
 
 bool CQuenvar::IsOrderActive(const QString& orderKey) const {
     const QuenvarOrderEntry* order = FindOrder(orderKey);
-    return order && order->Existence == 0;
+    return order && order->Order.Existence == 0;
 }
 
 bool CQuenvar::IsItemOrderActive(const QString& itemKey) const {

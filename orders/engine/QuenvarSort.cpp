@@ -106,8 +106,8 @@ public:
                     continue;
                 // This key always decides between two orders.
                 if (key.by == kByDate) {
-                    const QDateTime& x = a.order->Order.Created;
-                    const QDateTime& y = b.order->Order.Created;
+                    const QDateTime& x = a.order->Order.OrderCreated;
+                    const QDateTime& y = b.order->Order.OrderCreated;
                     if (x != y)
                         return x < y ? -s : s;
                 } else if (key.by == kByKey) {
@@ -155,8 +155,8 @@ public:
         }
         // No key decided: the orders' creation, the order ids, the place in
         // the order (none counts last), the item ids.
-        const QDateTime& x = a.order->Order.Created;
-        const QDateTime& y = b.order->Order.Created;
+        const QDateTime& x = a.order->Order.OrderCreated;
+        const QDateTime& y = b.order->Order.OrderCreated;
         if (x != y)
             return x < y ? -1 : 1;
         if (const int c = QuenvarCompareIds(a.item->OrderKey, b.item->OrderKey))
@@ -305,9 +305,9 @@ bool CQuenvar::CompareOrders(const QString& orderKeyA, const QString& orderKeyB)
             return s * c < 0;
     }
     if ((key.type == QuenvarSortCustomer || key.type == QuenvarSortOrder) && key.by == kByDate) {
-        if (a.Order.Created < b.Order.Created)
+        if (a.Order.OrderCreated < b.Order.OrderCreated)
             return key.ascending;
-        if (b.Order.Created < a.Order.Created)
+        if (b.Order.OrderCreated < a.Order.OrderCreated)
             return !key.ascending;
     }
     if (const int c = CompareNoCase(a.OrderKey, b.OrderKey))

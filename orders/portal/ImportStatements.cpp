@@ -3,7 +3,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
 #include "base/sql/SqlLiteral.h"
-#include "document/orders/OrderCodes.h"
+#include "document/orders/OrderTables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,182 +15,14 @@ namespace {
 // The session variable that holds the id of the order being stored.
 constexpr char kOrderId[] = "@quenvar_import_order";
 
-// The pattern with each "?" replaced by the next value's literal.
-QByteArray Fill(const QByteArray& pattern, const std::vector<sql::Value>& values) {
-    QByteArray out;
-    out.reserve(pattern.size() + int(values.size()) * 16);
-    std::size_t next = 0;
-    for (const char c : pattern) {
-        if (c != '?') {
-            out += c;
-            continue;
-        }
-        out += next < values.size() ? Literal(values[next]) : QByteArrayLiteral("NULL");
-        ++next;
-    }
-    return out;
-}
-
 const char kFirstItemId[] = "@quenvar_import_item";
 
-// A column of an INSERT the import writes; one that is nullable with a
-// NULL default is left out of a statement whose rows all hold NULL there,
-// which spares the server reading and storing those NULLs.
-struct Column {
-    const char* name;
-    bool leftOutWhenNull;
-};
-
-struct TableColumns {
-    const char* table;
-    std::vector<Column> columns;
-};
-
-constexpr bool kKept = false;
-constexpr bool kNullable = true;
-
-const TableColumns& OrderColumns() {
-    static const TableColumns columns{"Orders",
-                                      {{"OrderKey", kKept},
-                                       {"OrderCreated", kNullable},
-                                       {"OrderDate", kNullable},
-                                       {"Source", kKept},
-                                       {"JobID", kKept},
-                                       {"CustomerID", kNullable},
-                                       {"Language", kNullable},
-                                       {"ProductsCost", kNullable},
-                                       {"OptionsCost", kNullable},
-                                       {"Discount", kNullable},
-                                       {"Deductions", kNullable},
-                                       {"PostageCost", kNullable},
-                                       {"Surcharge", kNullable},
-                                       {"Tax", kNullable},
-                                       {"TaxIncluded", kNullable},
-                                       {"CcSurcharge", kNullable},
-                                       {"Currency", kNullable},
-                                       {"Lastname", kNullable},
-                                       {"FirstName", kNullable},
-                                       {"Address", kNullable},
-                                       {"City", kNullable},
-                                       {"State", kNullable},
-                                       {"Postal", kNullable},
-                                       {"Country", kNullable},
-                                       {"CountryCode", kNullable},
-                                       {"DeliveryOptionCode", kNullable},
-                                       {"Notes", kNullable},
-                                       {"Paid", kNullable},
-                                       {"PmtMethod", kNullable},
-                                       {"PmtReference", kNullable},
-                                       {"PmtCcType", kNullable},
-                                       {"PmtCcNumber", kNullable},
-                                       {"PmtAmount", kNullable},
-                                       {"PmtCurrency", kNullable},
-                                       {"PmtFailureReason", kNullable},
-                                       {"Existence", kNullable}}};
-    return columns;
-}
-
-const TableColumns& ColumnsOf(RowKind kind) {
-    static const TableColumns tables[] = {
-            {"OrderCosts", {{"OrderID", kKept}, {"Code", kKept}, {"Amount", kNullable}}},
-            {"OrderSurcharges", {{"OrderID", kKept}, {"Code", kKept}, {"Amount", kNullable}}},
-            {"OrderTaxes",
-             {{"OrderID", kKept},
-              {"Type", kKept},
-              {"TaxRate", kNullable},
-              {"ExTaxAmount", kNullable},
-              {"TaxAmount", kNullable}}},
-            {"OrderItems",
-             {{"OrderID", kKept},
-              {"OrderItemKey", kKept},
-              {"SubjectID", kNullable},
-              {"FamilyID", kNullable},
-              {"FolderID", kNullable},
-              {"TicketID", kNullable},
-              {"JobID", kNullable},
-              {"PackageID", kNullable},
-              {"PackageQualifier", kNullable},
-              {"PackageOptions", kNullable},
-              {"Copies", kNullable},
-              {"Cost", kNullable}}},
-            {"OrderItemIdentifyStatus", {{"OrderItemID", kKept}, {"Status", kKept}}},
-            {"OrderItemIdentifyContacts",
-             {{"OrderItemID", kKept},
-              {"Name", kNullable},
-              {"Phone", kNullable},
-              {"Email", kNullable},
-              {"Notes", kNullable}}},
-            {"OrderItemIdentifySubjects",
-             {{"OrderItemID", kKept},
-              {"Lastname", kNullable},
-              {"Firstname", kNullable},
-              {"ID", kNullable},
-              {"Folder", kNullable},
-              {"Extra", kNullable}}},
-            {"OrderItemIdentifyFamilies",
-             {{"OrderItemID", kKept},
-              {"Name", kNullable},
-              {"Members", kNullable},
-              {"ID", kNullable},
-              {"Folder", kNullable},
-              {"Extra", kNullable}}},
-            {"OrderItemIdentifyFolders",
-             {{"OrderItemID", kKept},
-              {"Name", kNullable},
-              {"ID", kNullable},
-              {"Folder", kNullable},
-              {"Extra", kNullable}}},
-            {"OrderComponents",
-             {{"OrderItemID", kKept},
-              {"ProductID", kNullable},
-              {"ProductOptions", kNullable},
-              {"TemplateCode", kNullable},
-              {"Copies", kNullable},
-              {"DigitalDPI", kNullable},
-              {"Status", kNullable}}},
-            {"OrderComponentImages",
-             {{"OrderComponentID", kKept},
-              {"Sequence", kNullable},
-              {"ImageID", kNullable},
-              {"BackgroundID", kNullable}}},
-            {"OrderItemText", {{"OrderItemID", kKept}, {"Name", kKept}, {"Value", kNullable}}},
-    };
-    static_assert(Texts + 1 == 12, "one table for each kind of row");
-    return tables[kind];
-}
-
-// One INSERT of the rows (one expression per column, in the table's
-// order), without the columns that may be left out where every row holds
-// NULL.
-QByteArray Insert(const TableColumns& t, const std::vector<SqlRow>& rows) {
-    const std::size_t count = t.columns.size();
-    std::vector<char> written(count, 1);
-    for (std::size_t column = 0; column < count; ++column)
-        if (t.columns[column].leftOutWhenNull)
-            written[column] = std::any_of(rows.begin(), rows.end(),
-                                          [column](const SqlRow& row) { return row[column] != "NULL"; });
-    QByteArray sql = QByteArray("INSERT INTO ") + t.table + " (";
-    bool first = true;
-    for (std::size_t column = 0; column < count; ++column)
-        if (written[column]) {
-            sql += first ? "" : ",";
-            sql += t.columns[column].name;
-            first = false;
-        }
-    sql += ") VALUES ";
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        sql += row ? ",(" : "(";
-        first = true;
-        for (std::size_t column = 0; column < count; ++column)
-            if (written[column]) {
-                if (!first)
-                    sql += ',';
-                sql += rows[row][column];
-                first = false;
-            }
-        sql += ')';
-    }
-    return sql;
+// The table a kind of row goes to.
+ordertables::Table TableOf(RowKind kind) {
+    static_assert(ordertables::TableCosts == ordertables::TableOrders + 1 &&
+                          ordertables::TableItemTexts == ordertables::TableCosts + Texts,
+                  "the kinds of rows are the tables after the order's, in their order");
+    return ordertables::Table(ordertables::TableCosts + kind);
 }
 
 // Statements that are prepared: the look-ups and the customers' and
@@ -337,18 +169,24 @@ QByteArray ComponentId(int position, int step) {
 }
 
 QByteArray DeleteOrder(const sql::Value& orderKey) {
-    return Fill("DELETE FROM Orders WHERE OrderKey=?", {orderKey});
+    return ordertables::RemoveOrderByKeyLiteral(Literal(orderKey));
 }
 
 QByteArray InsertOrder(const std::vector<QByteArray>& values) {
-    constexpr std::size_t kSource = 3; // the column the import sets itself: an online order
-    SqlRow row;
-    row.reserve(values.size() + 1);
-    row.insert(row.end(), values.begin(), values.begin() + std::min(kSource, values.size()));
-    row.push_back(QByteArrayLiteral("2"));
-    if (values.size() > kSource)
-        row.insert(row.end(), values.begin() + kSource, values.end());
-    return Insert(OrderColumns(), {row});
+    // The columns the import sets itself: the source (an online order) and
+    // the e-mail, which the online order does not carry.
+    using ordertables::EmailColumn;
+    using ordertables::SourceColumn;
+    ordertables::SqlRow row;
+    row.reserve(values.size() + 2);
+    for (const QByteArray& value : values) {
+        if (row.size() == SourceColumn)
+            row.push_back(SqlCode(OrderSourceOnlineSecondKind));
+        if (row.size() == EmailColumn)
+            row.push_back(QByteArrayLiteral("NULL"));
+        row.push_back(value);
+    }
+    return ordertables::InsertRows(ordertables::TableOrders, {row});
 }
 
 QByteArray KeepOrderId() {
@@ -356,32 +194,28 @@ QByteArray KeepOrderId() {
 }
 
 QByteArray InsertNoteUnread() {
-    return "INSERT INTO OrderNoteReads (OrderID) VALUES (" + OrderId() + ")";
+    return ordertables::InsertNoteUnread(OrderId());
 }
 
 QByteArray InsertRows(RowKind kind, const std::vector<SqlRow>& rows) {
-    return rows.empty() ? QByteArray() : Insert(ColumnsOf(kind), rows);
+    return ordertables::InsertRows(TableOf(kind), rows);
 }
 
 std::vector<std::pair<QByteArray, QByteArray>> ColumnsLeftOutWhenNull() {
     std::vector<std::pair<QByteArray, QByteArray>> out;
-    auto add = [&out](const TableColumns& t) {
-        for (const Column& column : t.columns)
+    auto add = [&out](const ordertables::TableColumns& t) {
+        for (const ordertables::Column& column : t.columns)
             if (column.leftOutWhenNull)
                 out.emplace_back(t.table, column.name);
     };
-    add(OrderColumns());
+    add(ordertables::Columns(ordertables::TableOrders));
     for (int kind = Costs; kind <= Texts; ++kind)
-        add(ColumnsOf(RowKind(kind)));
+        add(ordertables::Columns(TableOf(RowKind(kind))));
     return out;
 }
 
 QByteArray InsertRetouches() {
-    return QByteArray("INSERT IGNORE INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID,FamilyID) SELECT DISTINCT "
-                      "OrderID,OrderDate,ProductID,SubjectID,FamilyID FROM Orders LEFT JOIN OrderItems USING (OrderID) "
-                      "LEFT JOIN OrderComponents USING (OrderItemID) LEFT JOIN Products USING (ProductID) WHERE "
-                      "Products.Type=") +
-           SqlCode(ProductTypeRetouching) + " AND OrderID=" + OrderId();
+    return ordertables::InsertOrderRetouches(ordertables::RetouchDating::DownloadedOrderDate, OrderId());
 }
 
 } // namespace importsql

@@ -62,8 +62,8 @@ QByteArray CountLiteral(const QString& text);
 
 // Removes a stored order of the key, and with it every row hanging on it.
 QByteArray DeleteOrder(const sql::Value& orderKey);
-// The expressions in the order of the Orders columns the import writes but
-// Source (see the statement's text).
+// The expressions in the order of the Orders columns (ordertables::Columns)
+// but Source and Email, which the import writes itself.
 QByteArray InsertOrder(const std::vector<QByteArray>& values);
 QByteArray KeepOrderId();
 QByteArray OrderId();

@@ -11,6 +11,7 @@
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 #include "base/sql/MultiRowInsert.h"
+#include "document/orders/OrderCodes.h"
 #include "orders/portal/BackgroundPrefetch.h"
 #include "orders/portal/ImportKeys.h"
 #include "orders/portal/ImportStatements.h"
@@ -37,11 +38,6 @@ const QString kAllQuenvarers = QStringLiteral("**");
 QString Tr(const char* text) {
     return QCoreApplication::translate("OnlineOrderImport", text);
 }
-
-// Component status of an order stored for printing, and of one stored by
-// the "**" download.
-constexpr int kComponentToPrint = 1;
-constexpr int kComponentDownloaded = 2;
 
 sql::Value Text(const QString& text) {
     return sql::Value::FromText(text);
@@ -590,7 +586,7 @@ QByteArray Import::OrderRow(const online::Order& o, bool withPayment) const {
                                    P(L(p.amount == 0 ? sql::Value() : sql::Value(p.amount))),
                                    P(L(TextOrNull(p.currency))),
                                    P(L(TextOrNull(p.failureReason))),
-                                   L(m_star ? sql::Value(1) : sql::Value())});
+                                   L(m_star ? sql::Value(int(OrderExistenceDownloaded)) : sql::Value())});
 }
 
 // The failure of the order, called in the handler of its exception. The
@@ -682,7 +678,7 @@ OrderRows Import::GatherRows(const online::Order& order) {
             rows.components.push_back(Row({itemId, m_keys.Product(component.product)},
                                           {TextOrNull(component.options), TextOrNull(component.templateCode),
                                            CountOrNull(component.copies), CountOrNull(component.digitalDpi),
-                                           sql::Value(m_star ? kComponentDownloaded : kComponentToPrint)}));
+                                           sql::Value(int(m_star ? ComponentDownloaded : ComponentToPrint))}));
             for (importsql::SqlRow image : images) {
                 image.front() = componentId;
                 rows.images.push_back(std::move(image));

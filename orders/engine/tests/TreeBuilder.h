@@ -15,7 +15,7 @@ struct TreeBuilder {
         order.OrderKey = orderKey.isEmpty() ? "O" + key : orderKey;
         order.JobID = jobId;
         order.Order.OrderKey = order.OrderKey;
-        order.Order.Created = QDateTime::fromString(created, Qt::ISODate);
+        order.Order.OrderCreated = QDateTime::fromString(created, Qt::ISODate);
         order.Address.CustomerKey = customerKey;
         order.Address.Lastname = lastname;
         return *this;

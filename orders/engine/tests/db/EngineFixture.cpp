@@ -79,7 +79,7 @@ QString DumpTree(const QuenvarOrderTree& tree) {
         line("account", o.AccountCode + "/" + o.AccountDescription);
         line("job", o.JobKey + "/" + o.JobName);
         line("order key", o.OrderKey);
-        line("created", o.Created.toString(Qt::ISODate));
+        line("created", o.OrderCreated.toString(Qt::ISODate));
         line("date", o.OrderDate.toString(Qt::ISODate));
         line("costs", QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
                               .arg(o.Currency)
@@ -104,7 +104,7 @@ QString DumpTree(const QuenvarOrderTree& tree) {
                                       a.Postal, a.Country, a.CountryCode, a.Email, a.Phone})
                                  .join('/'));
         line("existence/retouching/note read/notes read", QStringLiteral("%1 %2 %3 %4")
-                                                                  .arg(entry.Existence)
+                                                                  .arg(entry.Order.Existence)
                                                                   .arg(Bool(entry.NeedsRetouching))
                                                                   .arg(Bool(entry.HasNoteRead))
                                                                   .arg(Bool(entry.NotesRead)));

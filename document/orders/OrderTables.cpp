@@ -1,0 +1,379 @@
+#include "document/orders/OrderTables.h"
+
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Server.h"
+#include "base/sql/Transaction.h"
+#include "base/sql/Value.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+
+namespace ordertables {
+
+namespace {
+
+constexpr bool kKept = false;
+constexpr bool kNullable = true;
+
+// Runs the statement with the values bound in order; the result is dropped.
+void Run(sql::Server& connection, const QByteArray& text, std::initializer_list<sql::Value> values) {
+    const std::unique_ptr<sql::PreparedStmt> statement = connection.Prepare(text);
+    int index = 0;
+    for (const sql::Value& value : values)
+        statement->BindValue(index++, value);
+    statement->Execute();
+}
+
+const char* OwnerColumn(ItemOwner owner) {
+    switch (owner) {
+    case ItemOwner::Subject:
+        return "SubjectID";
+    case ItemOwner::Family:
+        return "FamilyID";
+    case ItemOwner::Folder:
+        break;
+    }
+    return "FolderID";
+}
+
+} // namespace
+
+const TableColumns& Columns(Table table) {
+    static const TableColumns tables[] = {
+            {"Orders",
+             {{"OrderKey", kKept},
+              {"OrderCreated", kNullable},
+              {"OrderDate", kNullable},
+              {"Source", kKept},
+              {"JobID", kKept},
+              {"CustomerID", kNullable},
+              {"Language", kNullable},
+              {"ProductsCost", kNullable},
+              {"OptionsCost", kNullable},
+              {"Discount", kNullable},
+              {"Deductions", kNullable},
+              {"PostageCost", kNullable},
+              {"Surcharge", kNullable},
+              {"Tax", kNullable},
+              {"TaxIncluded", kNullable},
+              {"CcSurcharge", kNullable},
+              {"Currency", kNullable},
+              {"Lastname", kNullable},
+              {"Firstname", kNullable},
+              {"Address", kNullable},
+              {"City", kNullable},
+              {"State", kNullable},
+              {"Postal", kNullable},
+              {"Country", kNullable},
+              {"CountryCode", kNullable},
+              {"DeliveryOptionCode", kNullable},
+              {"Email", kNullable},
+              {"Notes", kNullable},
+              {"Paid", kNullable},
+              {"PmtMethod", kNullable},
+              {"PmtReference", kNullable},
+              {"PmtCcType", kNullable},
+              {"PmtCcNumber", kNullable},
+              {"PmtAmount", kNullable},
+              {"PmtCurrency", kNullable},
+              {"PmtFailureReason", kNullable},
+              {"Existence", kNullable}}},
+            {"OrderCosts", {{"OrderID", kKept}, {"Code", kKept}, {"Amount", kNullable}}},
+            {"OrderSurcharges", {{"OrderID", kKept}, {"Code", kKept}, {"Amount", kNullable}}},
+            {"OrderTaxes",
+             {{"OrderID", kKept},
+              {"Type", kKept},
+              {"TaxRate", kNullable},
+              {"ExTaxAmount", kNullable},
+              {"TaxAmount", kNullable}}},
+            {"OrderItems",
+             {{"OrderID", kKept},
+              {"OrderItemKey", kKept},
+              {"SubjectID", kNullable},
+              {"FamilyID", kNullable},
+              {"FolderID", kNullable},
+              {"TicketID", kNullable},
+              {"JobID", kNullable},
+              {"PackageID", kNullable},
+              {"PackageQualifier", kNullable},
+              {"PackageOptions", kNullable},
+              {"Copies", kNullable},
+              {"Cost", kNullable}}},
+            {"OrderItemIdentifyStatus", {{"OrderItemID", kKept}, {"Status", kKept}}},
+            {"OrderItemIdentifyContacts",
+             {{"OrderItemID", kKept},
+              {"Name", kNullable},
+              {"Phone", kNullable},
+              {"Email", kNullable},
+              {"Notes", kNullable}}},
+            {"OrderItemIdentifySubjects",
+             {{"OrderItemID", kKept},
+              {"Lastname", kNullable},
+              {"Firstname", kNullable},
+              {"ID", kNullable},
+              {"Folder", kNullable},
+              {"Extra", kNullable}}},
+            {"OrderItemIdentifyFamilies",
+             {{"OrderItemID", kKept},
+              {"Name", kNullable},
+              {"Members", kNullable},
+              {"ID", kNullable},
+              {"Folder", kNullable},
+              {"Extra", kNullable}}},
+            {"OrderItemIdentifyFolders",
+             {{"OrderItemID", kKept},
+              {"Name", kNullable},
+              {"ID", kNullable},
+              {"Folder", kNullable},
+              {"Extra", kNullable}}},
+            {"OrderComponents",
+             {{"OrderItemID", kKept},
+              {"ProductID", kNullable},
+              {"ProductOptions", kNullable},
+              {"TemplateCode", kNullable},
+              {"Copies", kNullable},
+              {"DigitalDPI", kNullable},
+              {"Status", kNullable}}},
+            {"OrderComponentImages",
+             {{"OrderComponentID", kKept},
+              {"Sequence", kNullable},
+              {"ImageID", kNullable},
+              {"BackgroundID", kNullable}}},
+            {"OrderItemText", {{"OrderItemID", kKept}, {"Name", kKept}, {"Value", kNullable}}},
+    };
+    static_assert(sizeof(tables) / sizeof(tables[0]) == kTableCount, "one column list for each table");
+    return tables[table];
+}
+
+// The columns that may be left out go where every row holds NULL: that
+// spares the server reading and storing those NULLs.
+QByteArray InsertRows(Table table, const std::vector<SqlRow>& rows) {
+    if (rows.empty())
+        return {};
+    const TableColumns& t = Columns(table);
+    const std::size_t count = t.columns.size();
+    std::vector<char> written(count, 1);
+    for (std::size_t column = 0; column < count; ++column)
+        if (t.columns[column].leftOutWhenNull)
+            written[column] = std::any_of(rows.begin(), rows.end(),
+                                          [column](const SqlRow& row) { return row[column] != "NULL"; });
+    QByteArray sql = QByteArray("INSERT INTO ") + t.table + " (";
+    bool first = true;
+    for (std::size_t column = 0; column < count; ++column)
+        if (written[column]) {
+            sql += first ? "" : ",";
+            sql += t.columns[column].name;
+            first = false;
+        }
+    sql += ") VALUES ";
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        sql += row ? ",(" : "(";
+        first = true;
+        for (std::size_t column = 0; column < count; ++column)
+            if (written[column]) {
+                if (!first)
+                    sql += ',';
+                sql += rows[row][column];
+                first = false;
+            }
+        sql += ')';
+    }
+    return sql;
+}
+
+// ---- Orders ---------------------------------------------------------------
+
+QByteArray InsertOrder() {
+    static const QByteArray text = [] {
+        SqlRow row(Columns(TableOrders).columns.size(), QByteArrayLiteral("?"));
+        // A customer key names one customer, whichever job its row is bound to.
+        row[CustomerColumn] = "(SELECT CustomerID FROM Customers WHERE CustomerKey=?)";
+        return InsertRows(TableOrders, {row});
+    }();
+    return text;
+}
+
+QByteArray DeleteDeliveryQueueOfOrder() {
+    return QByteArrayLiteral("DELETE FROM DigitalDeliveryQueue WHERE OrderID=?");
+}
+
+QByteArray DeleteOrderByKey() {
+    return QByteArrayLiteral("DELETE FROM Orders WHERE OrderKey=?");
+}
+
+QByteArray DeleteOrderById() {
+    return QByteArrayLiteral("DELETE FROM Orders WHERE OrderID=?");
+}
+
+QByteArray RemoveOrderByKeyLiteral(const QByteArray& keyLiteral) {
+    return "DELETE FROM Orders WHERE OrderKey=" + keyLiteral;
+}
+
+void RemoveOrder(sql::Server& connection, const sql::Value& orderId) {
+    sql::Transaction transaction(connection);
+    Run(connection, DeleteDeliveryQueueOfOrder(), {orderId});
+    Run(connection, DeleteOrderById(), {orderId});
+    transaction.Commit();
+}
+
+QByteArray DeleteJobOrdersPrefix() {
+    return QByteArrayLiteral("DELETE FROM Orders WHERE JobID=");
+}
+
+QByteArray SetOrderCustomer(bool withFirstName) {
+    return QByteArray("UPDATE Orders SET CustomerID=(SELECT CustomerID FROM Customers WHERE JobID=? AND Username=? "
+                      "LIMIT 1),Email=?") +
+           (withFirstName ? ",Lastname=?,Firstname=?" : ",Lastname=?") + " WHERE OrderID=?";
+}
+
+// ---- OrderItems, OrderComponents, OrderComponentImages --------------------
+
+RowsInsert StoreItems() {
+    return {"INSERT INTO OrderItems (OrderID,OrderItemKey,PreOrderID,SubjectID,FamilyID,FolderID,TicketID,JobID,"
+            "PackageID,PackageQualifier,Copies,Cost) SELECT v.o,v.k,v.pre,"
+            "(SELECT SubjectID FROM Subjects WHERE SubjectKey=v.s AND JobID=v.j),"
+            "(SELECT FamilyID FROM Families WHERE FamilyKey=v.f AND JobID=v.j),"
+            "(SELECT FolderID FROM Folders WHERE FolderKey=v.d AND JobID=v.j),"
+            "(SELECT TicketID FROM Tickets WHERE TicketKey=v.t AND JobID=v.j),"
+            "(SELECT JobID FROM Jobs WHERE JobKey=v.jk),(SELECT PackageID FROM Packages WHERE PackageKey=v.p),v.q,v.c,"
+            "v.co FROM (",
+            "SELECT ? AS o,? AS k,? AS pre,? AS s,? AS f,? AS d,? AS t,? AS j,? AS jk,? AS p,? AS q,? AS c,? AS co,"
+            "? AS n",
+            ") AS v ORDER BY v.n"};
+}
+
+RowsInsert StoreComponents() {
+    return {"INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies,DigitalDPI,Status)"
+            " SELECT v.i,(SELECT ProductID FROM Products WHERE ProductKey=v.p),v.o,v.t,v.c,v.d," +
+                    SqlCode(ComponentToPrint) + " FROM (",
+            "SELECT ? AS i,? AS p,? AS o,? AS t,? AS c,? AS d,? AS n", ") AS v ORDER BY v.n"};
+}
+
+RowsInsert StoreComponentImages() {
+    return {"INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) SELECT v.c,v.q,"
+            "(SELECT ImageID FROM Images WHERE ImageKey=v.i AND JobID=v.j),"
+            "(SELECT BackgroundID FROM Backgrounds WHERE BackgroundKey=v.b AND JobID=v.j) FROM (",
+            "SELECT ? AS c,? AS q,? AS i,? AS b,? AS j,? AS n", ") AS v ORDER BY v.n"};
+}
+
+QByteArray PointItemAt() {
+    return QByteArrayLiteral("UPDATE OrderItems SET SubjectID=?,FamilyID=?,FolderID=?,TicketID=? WHERE OrderItemKey=?");
+}
+
+QByteArray DeleteItemsOf(ItemOwner owner) {
+    return QByteArray("DELETE FROM OrderItems WHERE ") + OwnerColumn(owner) + "=?";
+}
+
+QByteArray SetComponentStatus() {
+    return QByteArrayLiteral("UPDATE OrderComponents SET Status=? WHERE OrderComponentID=?");
+}
+
+void SetComponentStatus(sql::Server& connection, const sql::Value& componentId, ComponentStatusCode status) {
+    Run(connection, SetComponentStatus(), {sql::Value(int(status)), componentId});
+}
+
+QByteArray SetPageComponentStatus() {
+    return QByteArrayLiteral("UPDATE OrderComponents SET Status=? WHERE OrderComponentID=(SELECT OrderComponentID "
+                             "FROM PackPages WHERE PackPageID=?)");
+}
+
+// ---- OrderNoteReads ---------------------------------------------------------
+
+QByteArray InsertNoteUnread(const QByteArray& orderId) {
+    return "INSERT INTO OrderNoteReads (OrderID) VALUES (" + orderId + ")";
+}
+
+void MarkNotesRead(sql::Server& connection, const sql::Value& orderId, const QString& readBy) {
+    Run(connection,
+        "UPDATE OrderNoteReads SET ReadAt=CURRENT_TIMESTAMP,ReadBy=?,IsPending=0,Status=" + SqlCode(NoteRead) +
+                " WHERE OrderID=? AND Status!=" + SqlCode(NoteRead),
+        {sql::Value::FromText(readBy), orderId});
+}
+
+// ---- Retouches --------------------------------------------------------------
+
+QByteArray InsertOrderRetouches(RetouchDating dating, const QByteArray& orderId) {
+    const bool created = dating == RetouchDating::Created;
+    return QByteArray("INSERT IGNORE INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID,FamilyID) SELECT "
+                      "DISTINCT OrderID,") +
+           (created ? "OrderCreated" : "OrderDate") +
+           ",ProductID,SubjectID,FamilyID FROM Orders LEFT JOIN OrderItems USING (OrderID) LEFT JOIN "
+           "OrderComponents USING (OrderItemID) LEFT JOIN Products USING (ProductID) WHERE Products.Type=" +
+           SqlCode(ProductTypeRetouching) + " AND OrderID=" + orderId +
+           (created ? " AND (SubjectID IS NOT NULL OR FamilyID IS NOT NULL)" : "");
+}
+
+QByteArray InsertJobRetouches() {
+    // A row exists already when one of this order has the product for the
+    // same subject or family.
+    return "INSERT IGNORE INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID,FamilyID) SELECT DISTINCT "
+           "OrderID,OrderCreated,ProductID,SubjectID,FamilyID FROM Orders LEFT JOIN OrderItems AS oi USING "
+           "(OrderID) LEFT JOIN OrderComponents USING (OrderItemID) LEFT JOIN Products AS p USING (ProductID) "
+           "WHERE p.Type=" +
+           SqlCode(ProductTypeRetouching) +
+           " AND Orders.JobID=? AND (SubjectID IS NOT NULL AND (SELECT COUNT(*) FROM Retouches r "
+           "WHERE r.OrderID=Orders.OrderID AND r.ProductID=p.ProductID AND r.SubjectID=oi.SubjectID)=0 OR "
+           "FamilyID IS NOT NULL AND (SELECT COUNT(*) FROM Retouches r WHERE r.OrderID=Orders.OrderID AND "
+           "r.ProductID=p.ProductID AND r.FamilyID=oi.FamilyID)=0 )";
+}
+
+QByteArray LockRetouch(bool force) {
+    return "UPDATE Retouches SET LockedAt=CURRENT_TIMESTAMP,LockedBy=?, LockCode=?,Status=" + SqlCode(RetouchLocked) +
+           " WHERE RetouchID=?" + (force ? QByteArray() : " AND Status=" + SqlCode(RetouchOpen));
+}
+
+QByteArray ReleaseRetouch(bool complete) {
+    return complete ? "UPDATE Retouches SET CompletedAt=CURRENT_TIMESTAMP,CompletedBy=LockedBy,IsPending=0,Status=" +
+                              SqlCode(RetouchDone) + " WHERE RetouchID=? AND LockCode=?"
+                    : "UPDATE Retouches SET LockedAt=NULL,LockedBy=NULL,Status=" + SqlCode(RetouchOpen) +
+                              " WHERE RetouchID=? AND LockCode=?";
+}
+
+QByteArray InsertEntityRetouch() {
+    return QByteArrayLiteral("INSERT INTO Retouches (SubjectID,FamilyID,FolderID,IsPending,Status) VALUES (?,?,?,?,?)");
+}
+
+QByteArray UpdateEntityRetouch() {
+    return QByteArrayLiteral("UPDATE Retouches SET IsPending=?,Status=? WHERE RetouchID=?");
+}
+
+QByteArray MoveOrderRetouch() {
+    return QByteArrayLiteral("UPDATE Retouches SET SubjectID=?,FamilyID=?,FolderID=? WHERE OrderID=? AND "
+                             "ProductID=? AND SubjectID<=>? AND FamilyID<=>? AND FolderID<=>? ORDER BY "
+                             "RetouchID LIMIT 1");
+}
+
+void MarkRetouchingDone(sql::Server& connection, const sql::Value& orderId, const QString& doneBy) {
+    Run(connection,
+        "UPDATE Retouches SET CompletedAt=CURRENT_TIMESTAMP,CompletedBy=?,IsPending=0,Status=" + SqlCode(RetouchDone) +
+                " WHERE OrderID=?",
+        {sql::Value::FromText(doneBy), orderId});
+}
+
+// ---- Digital delivery ---------------------------------------------------------
+
+QByteArray ForgetDeliveredComponent() {
+    return QByteArrayLiteral("DELETE FROM DigitalDeliveryComponents WHERE OrderComponentID=?");
+}
+
+// One statement reads the last place and takes the next, so that two
+// workstations queueing at once get places of their own; an order already
+// queued keeps its row and place.
+QByteArray QueueOrderForDelivery() {
+    return QByteArrayLiteral("INSERT IGNORE INTO DigitalDeliveryQueue (OrderID,Sequence) SELECT "
+                             "?,IFNULL(MAX(Sequence),0)+1 FROM DigitalDeliveryQueue");
+}
+
+void ForgetOrderDelivery(sql::Server& connection, const sql::Value& orderId) {
+    sql::Transaction transaction(connection);
+    Run(connection, "DELETE FROM DigitalDelivery WHERE OrderID=?", {orderId});
+    Run(connection,
+        "DELETE FROM DigitalDeliveryComponents WHERE OrderComponentID IN (SELECT OrderComponentID FROM OrderItems "
+        "LEFT JOIN OrderComponents USING (OrderItemID) WHERE OrderID=?)",
+        {orderId});
+    Run(connection, DeleteDeliveryQueueOfOrder(), {orderId});
+    transaction.Commit();
+}
+
+} // namespace ordertables

@@ -1,0 +1,188 @@
+#pragma once
+// The one writer of the order tables: each table's columns, its coded values
+// (OrderCodes.h) and every statement that changes Orders, OrderItems,
+// OrderComponents, OrderComponentImages, OrderNoteReads, Retouches and the
+// digital-delivery tables. The order store, the online-order import, the
+// production engine, the queue and job stores call it; nothing else writes
+// these tables.
+//
+// Most entries are statement texts: callers prepare them on their own
+// connection or cache ("?" marks, bound in the order the comment gives), or,
+// for the import, write their values in as literals (sql::MySqlLiteral) and
+// send them together. Operations of more than one statement, or run the same
+// by every caller, are whole functions over a connection.
+//
+// One rule for a stored order, whichever path stores it: an order of the same
+// key is removed first (RemoveOrder*: its digital-delivery queue row, then its
+// Orders row, which takes every row hanging on it along, retouch rows among
+// them), and the new Orders row gets every column from the new order.
+#include "document/orders/OrderCodes.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace sql {
+class Server;
+class Value;
+} // namespace sql
+
+namespace ordertables {
+
+// ---- Columns ----------------------------------------------------------------
+
+// A column of a stored row; one that is nullable with a NULL default may be
+// left out of a statement whose rows all hold NULL there.
+struct Column {
+    const char* name;
+    bool leftOutWhenNull;
+};
+
+struct TableColumns {
+    const char* table;
+    std::vector<Column> columns;
+};
+
+// The rows an order is stored as, in storing order.
+enum Table {
+    TableOrders,
+    TableCosts,          // order, code, amount
+    TableSurcharges,     // order, code, amount
+    TableTaxes,          // order, type, rate, amount without tax, tax
+    TableItems,          // order, key, subject, family, folder, ticket, job, package, qualifier, options, copies, cost
+    TableIdentifyStatus, // item, status
+    TableIdentifyContacts, // item, name, phone, email, notes
+    TableIdentifySubjects, // item, last name, first name, id, folder, extra
+    TableIdentifyFamilies, // item, name, members, id, folder, extra
+    TableIdentifyFolders,  // item, name, id, folder, extra
+    TableComponents,       // item, product, options, template, copies, dpi, status
+    TableComponentImages,  // component, sequence, image, background
+    TableItemTexts,        // item, name, value
+    kTableCount
+};
+const TableColumns& Columns(Table table);
+
+// The positions of Columns(TableOrders) that callers fill in themselves.
+enum OrderColumn {
+    OrderKeyColumn = 0,
+    SourceColumn = 3,
+    JobColumn = 4,
+    CustomerColumn = 5,
+    EmailColumn = 26,
+    ExistenceColumn = 36,
+};
+
+// One SQL expression per column of the table, in Columns' order.
+using SqlRow = std::vector<QByteArray>;
+
+// One INSERT of the rows in their order, each expression written as it
+// stands; empty for no rows. A column that may be left out is left out
+// where every row holds NULL.
+QByteArray InsertRows(Table table, const std::vector<SqlRow>& rows);
+
+// ---- Orders -------------------------------------------------------------------
+
+// The Orders row of an order, every column of Columns(TableOrders) a "?" but the
+// customer: (SELECT ... CustomerKey=? AND (JobID=? OR JobID IS NULL) ...),
+// the open job's customer of the key before a jobless one; bound as the
+// column list, the job's id a second time after the customer's key.
+QByteArray InsertOrder();
+
+// The server's error for a row whose unique key is taken (an order key
+// stored already).
+constexpr int kDuplicateKeyError = 1062;
+
+// Removing an order: its queue row for digital delivery, then its row
+// (the rows hanging on it, the queue row among them, go with it through the
+// schema as well).
+QByteArray DeleteDeliveryQueueOfOrder(); // OrderID=?
+QByteArray DeleteOrderByKey();           // OrderKey=?
+QByteArray DeleteOrderById();            // OrderID=?
+// The statement that removes the order of the key literal, for a script:
+// the schema takes its queue row along.
+QByteArray RemoveOrderByKeyLiteral(const QByteArray& keyLiteral);
+// Removes the order of the id and what hangs on it, in one transaction (a
+// level of the caller's).
+void RemoveOrder(sql::Server& connection, const sql::Value& orderId);
+// Every order of a job: "... WHERE JobID=" and the id follows.
+QByteArray DeleteJobOrdersPrefix();
+
+// The order's customer and names from a digital page's customer: the job,
+// the user name, the e-mail, the last name, [the first name,] the order id.
+QByteArray SetOrderCustomer(bool withFirstName);
+
+// ---- OrderItems, OrderComponents, OrderComponentImages ---------------------
+
+// A multi-row INSERT in three parts (sql::MultiRowInsert): the rows, each
+// with its own look-ups, go between head and tail.
+struct RowsInsert {
+    QByteArray head;
+    QByteArray row;
+    QByteArray tail;
+};
+// The store's rows, their keys looked up in the job (v.j):
+// items (order, item key, pre-order, subject, family, folder and ticket keys,
+// job id, item job key, package key, qualifier, copies, cost, place);
+// components (item, product key, options, template, copies, dpi, place),
+// stored ComponentToPrint; images (component, sequence, image key,
+// background key, job id, place).
+RowsInsert StoreItems();
+RowsInsert StoreComponents();
+RowsInsert StoreComponentImages();
+
+// The item of the key pointed at its target: subject, family, folder,
+// ticket, item key.
+QByteArray PointItemAt();
+// The order items of a deleted subject, family or folder: its id.
+enum class ItemOwner { Subject, Family, Folder };
+QByteArray DeleteItemsOf(ItemOwner owner);
+
+// A component's status: status, component id.
+QByteArray SetComponentStatus();
+void SetComponentStatus(sql::Server& connection, const sql::Value& componentId, ComponentStatusCode status);
+// The status of the component a queue page was made from: status, page id.
+QByteArray SetPageComponentStatus();
+
+// ---- OrderNoteReads -------------------------------------------------------------
+
+// The unread mark of the order whose id is the expression ("?" or a
+// session variable).
+QByteArray InsertNoteUnread(const QByteArray& orderId);
+// Marks the order's notes read by the stamp (who read them).
+void MarkNotesRead(sql::Server& connection, const sql::Value& orderId, const QString& readBy);
+
+// ---- Retouches ------------------------------------------------------------------
+
+// The date an order's retouch rows carry: the store's orders date them by
+// their creation, downloaded orders by their order date (and keep rows
+// for no subject or family).
+enum class RetouchDating { Created, DownloadedOrderDate };
+// One row per retouching product of the order whose id is the expression.
+QByteArray InsertOrderRetouches(RetouchDating dating, const QByteArray& orderId);
+// The rows every order of the job (JobID=?) lacks.
+QByteArray InsertJobRetouches();
+// Lock: locked by, lock code, retouch id; unless forced, an open row only.
+QByteArray LockRetouch(bool force);
+// Release: retouch id, lock code; done or open again.
+QByteArray ReleaseRetouch(bool complete);
+// An entity's own row (no order): subject, family, folder, pending, status.
+QByteArray InsertEntityRetouch();
+// pending, status, retouch id.
+QByteArray UpdateEntityRetouch();
+// One of an order's rows of a product moved to another entity: new subject,
+// family, folder; order, product, old subject, family, folder.
+QByteArray MoveOrderRetouch();
+// Every retouch row of the order done, by the stamp.
+void MarkRetouchingDone(sql::Server& connection, const sql::Value& orderId, const QString& doneBy);
+
+// ---- Digital delivery ----------------------------------------------------------
+
+// A component to be delivered anew: component id.
+QByteArray ForgetDeliveredComponent();
+// The order queued for delivery at the next place, unless queued: order id.
+QByteArray QueueOrderForDelivery();
+// Every delivery record of the order dropped, so that it is sent again.
+void ForgetOrderDelivery(sql::Server& connection, const sql::Value& orderId);
+
+} // namespace ordertables

@@ -40,8 +40,9 @@ pmvImage::TPmvFrame MarkerFrame(const pmvImage::MeasuredSize& page) {
 }
 
 CMarkerPage::CMarkerPage(CTheDocument* document, PagePtr wrapped, Marker marker, bool opaque)
-    : CPage(document), m_page(std::move(wrapped)), m_marker(marker), m_opaque(opaque) {
-    if (!m_page)
+    : CForwardingPage(document, std::move(wrapped), "CMarkerPage: no page to wrap"), m_marker(marker),
+      m_opaque(opaque) {
+    if (!WrappedPage())
         throw std::invalid_argument("CMarkerPage: no page to wrap");
 }
 
@@ -75,17 +76,17 @@ std::shared_ptr<pmvImage::IImage> CMarkerPage::Picture() {
 std::shared_ptr<pmvImage::IImage> CMarkerPage::GetImage(int kind) {
     if (kind < PageImagePreview || kind > PageImageFinal)
         return nullptr;
-    const pmvImage::MeasuredSize size = m_page->GetPageSize();
+    const pmvImage::MeasuredSize size = Wrapped().GetPageSize();
     std::shared_ptr<pmvImage::IImage>& entry = m_images[static_cast<std::size_t>(kind)];
     if (entry)
         return entry;
-    const auto wrapped = m_page->GetImage(kind);
+    const auto wrapped = Wrapped().GetImage(kind);
     if (!wrapped)
         return nullptr;
     auto group = pmvImage::Composite::make();
     group->setSize(size);
     group->addChild(QString(), QString(), PageItemFrame(size), pmvImage::ClipRecord(), wrapped);
-    if (m_page->GetVersionPurpose() != kCustomerVersion) {
+    if (Wrapped().GetVersionPurpose() != kCustomerVersion) {
         if (const auto picture = Picture())
             group->addChild(QString(), QString(), MarkerFrame(size), pmvImage::ClipRecord(), picture);
     }

@@ -191,12 +191,13 @@ public:
     void SetFinalPictureCover(const QSizeF& pixels) { m_finalPictureCover = pixels; }
 
     // Final images are stored into the storage, one stream per image id in the
-    // bitmap's stand-alone form (print-job files); null stops it.
-    void SetImageStorage(std::shared_ptr<pmvImage::Storage> storage);
+    // bitmap's stand-alone form (print-job files); null stops it. Pages that
+    // stand for another page pass it on.
+    virtual void SetImageStorage(std::shared_ptr<pmvImage::Storage> storage);
     // Final images of images without a stored file are written as JPEG files
     // "<image id>.jpg" into the folder, which the run made for itself (so
     // nothing of an earlier run is taken for this one's); null stops it.
-    void SetImageFileFolder(std::shared_ptr<const QTemporaryDir> folder);
+    virtual void SetImageFileFolder(std::shared_ptr<const QTemporaryDir> folder);
 
     // ---- Final-image modes ------------------------------------------------------------
     // Switches the document's final-image mode for the scope's life.

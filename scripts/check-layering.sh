@@ -5,13 +5,19 @@
 # - an include of a header from a layer above, or from a folder beside on the
 #   same layer, in any spelling: "..." or <...>, "./" and "../" resolved, any
 #   extension (.h, .hpp, .hxx, .inl, ...);
+# - a computed include (#include MACRO), which hides what it includes;
 # - a file in, or an include from, a top folder the table below does not list;
-# - a widget header (a ui/ library, controls/, app/) included by model code;
-#   test code may include them;
-# - inside document/, an include from one family folder to another that the
-#   family table does not list;
+# - a widget header (a ui/ library, controls/, app/) included by model
+#   code; test code may include them;
+# - inside document/, an include from one room to another that the family
+#   table does not allow, by header kind: another family is reached only
+#   through its "...Ops.h";
 # - a CMake link between our libraries against the layer order, a model
 #   library linking a widget library, a library linking test support;
+# - in a library folder, the CMake forms that would hide such a link or
+#   include: a variable naming one of our libraries, a link through a
+#   variable or a generator expression, link_libraries(), and include
+#   directories that reach a folder above or beside;
 # - a model library linking a Qt module that brings the widget headers
 #   (Qt5::Widgets, Qt::Widgets, Qt5::Svg, Qt5::PrintSupport, ...), but for the
 #   one exception named below.
@@ -20,159 +26,114 @@ set -euo pipefail
 cd "${QUENVAR_LAYERING_ROOT:-$(dirname "$0")/..}"
 
 # The layers, bottom-up: a folder includes its own folder and the folders on
-# lower layers. A folder nested in another (pages/pack, pages/composite) is a
-# layer of its own. Kind "widgets": the whole folder is widget code. Kind
-# "any": test and benchmark code, which may use every layer. Kind "tools":
-# build files only.
+# lower layers. A folder nested in another (pages/pack, print/pdf, a ui/
+# library, ...) is a layer of its own: every nested folder with a library of
+# its own has a row, its number placing it among the others (a library its
+# parent uses sits just below the parent, a ui/ library just above its
+# model); a file belongs to its longest listed folder. Kind "widgets": the
+# whole folder is widget code. Kind "any": test and benchmark code, which
+# may use every layer. Kind "tools": build files only.
 # A new top folder enters this table first.
 layers='
-platform        0
-imaging         1
-base            2
-controls        3   widgets
-document        4
-templates       5
-render          6
-pages           7
-pages/pack      8
-pages/composite 9
-print           10
-orders          11
-delivery        12
-designer        13
-app             14  widgets
-tests           -   any
-bench           -   any
-cmake           -   tools
-scripts         -   tools
+platform                    0
+imaging/svg                 0.5
+imaging                     1
+base                        2
+base/sql                    2.3
+base/net                    2.6
+base/ui                     2.8 widgets
+controls                    3   widgets
+document                    4
+document/ui                 4.5 widgets
+templates/file              4.8
+templates                   5
+templates/ui                5.5 widgets
+render                      6
+render/ui                   6.5 widgets
+pages                       7
+pages/pack                  8
+pages/composite/arrangement 8.5
+pages/composite             9
+print/pdf                   9.5
+print                       10
+print/ui                    10.5 widgets
+orders/portal               10.8
+orders                      11
+orders/ui                   11.5 widgets
+delivery                    12
+designer                    13
+designer/ui                 13.3 widgets
+app/ui                      13.5 widgets
+app                         14  widgets
+tests                       -   any
+bench                       -   any
+cmake                       -   tools
+scripts                     -   tools
 '
 
-# Inside document/, the includes allowed from one family folder to another
-# ("." is document/ itself; a family's sub-folder, such as images/records, is
-# a folder of its own). One pair a line: "from -> to".
+# Inside document/, what one room may include of another. A room is a
+# folder of document/ ("." is document/ itself; a family's sub-folder, such
+# as images/records, is a room of its own); a file includes anything of its
+# own room. One rule a line: "from -> to [headers]", where from and to are
+# rooms or "*" (every room) and headers are file-name patterns, by default
+# "*Ops.h": another family is reached only through its interface, which
+# brings the family's records and events with it. A store that needs
+# another family includes its ...Ops.h; anything else enters here first.
 document_families='
-.          -> composites
-.          -> details
-.          -> families
-.          -> fields
-.          -> folders
-.          -> images
-.          -> images/resources
-.          -> job
-.          -> orders
-.          -> queues
-.          -> subjects
-composites -> .
-composites -> folders
-composites -> sql
-composites -> subjects
-details    -> .
-details    -> sql
-details    -> subjects
-families   -> .
-families   -> details
-families   -> folders
-families   -> images
-families   -> job
-families   -> orders
-families   -> queues
-families   -> sql
-fields     -> .
-fields     -> details
-fields     -> images
-fields     -> orders
-folders    -> .
-folders    -> composites
-folders    -> details
-folders    -> families
-folders    -> fields
-folders    -> images
-folders    -> job
-folders    -> orders
-folders    -> sql
-folders    -> subjects
-images     -> .
-images     -> composites
-images     -> details
-images     -> families
-images     -> folders
-images     -> images/auxiliary
-images     -> images/edits
-images     -> images/matching
-images     -> images/records
-images     -> job
-images     -> schema
-images     -> sql
-images     -> subjects
-images/auxiliary -> schema
-images/auxiliary -> sql
-images/edits -> details
-images/edits -> images
-images/edits -> images/matching
-images/edits -> images/records
-images/edits -> job
-images/edits -> sql
-images/matching -> images
-images/matching -> images/records
-images/matching -> queues
-images/matching -> sql
-images/records -> details
-images/records -> images
-images/records -> images/auxiliary
-images/records -> sql
-images/resources -> .
-images/resources -> images
-images/resources -> images/auxiliary
-images/resources -> sql
-job        -> .
-job        -> details
-job        -> images
-job        -> images/auxiliary
-job        -> images/resources
-job        -> orders
-job        -> queues
-job        -> schema
-job        -> sql
-job        -> subjects
-orders     -> .
-orders     -> details
-orders     -> families
-orders     -> folders
-orders     -> queues
-orders     -> sql
-orders     -> subjects
-queues     -> .
-queues     -> details
-queues     -> families
-queues     -> images
-queues     -> job
-queues     -> orders
-queues     -> sql
-queues     -> subjects
-sql        -> .
-sql        -> composites
-sql        -> details
-sql        -> families
-sql        -> folders
-sql        -> images
-sql        -> images/auxiliary
-sql        -> images/resources
-sql        -> job
-sql        -> orders
-sql        -> queues
-sql        -> schema
-sql        -> subjects
-subjects   -> .
-subjects   -> composites
-subjects   -> details
-subjects   -> families
-subjects   -> fields
-subjects   -> folders
-subjects   -> images
-subjects   -> job
-subjects   -> orders
-subjects   -> queues
-subjects   -> sql
+*                -> *
+# The shared rooms: the store base and helpers, the shared model types.
+*                -> sql              *
+*                -> .                ObjectRef.h DocumentEvents.h
+# The records and events of a family that other families carry or fire.
+*                -> *                *Events.h
+*                -> details          DetailFields.h
+*                -> orders           OrderRecords.h
+*                -> images           ObjectImages.h
+fields           -> images           ImageRecord.h
+# The document joins the families; the back-end core builds their stores;
+# the field sources answer from the document.
+.                -> *                *
+sql              -> *                *
+fields           -> .                *
+# The scripts of the job database, which the core and the auxiliary store open.
+job              -> schema           *
+images/auxiliary -> schema           *
+# Detail values are stored by every family the same way; a store whose
+# job is gone throws JobDeletedError.
+*                -> details          DetailValueStore.h DetailsValueSplit.h DetailParameter.h
+*                -> job              JobDeleted.h
+# The parts of the image store, each given the ones it uses.
+images           -> images/auxiliary *
+images           -> images/edits     *
+images           -> images/matching  *
+images           -> images/records   *
+images/edits     -> images           *
+images/edits     -> images/matching  *
+images/edits     -> images/records   *
+images/matching  -> images           *
+images/matching  -> images/records   *
+images/records   -> images           *
+images/records   -> images/auxiliary *
+images/resources -> images           *
+images/resources -> images/auxiliary *
+# The order tables are written by one unit alone; the stores that remove
+# the orders of a job or an entity call it.
+*                -> orders           OrderTables.h
+# Sort texts and display names expand their patterns over the field
+# source of the entity.
+folders          -> fields           FieldExpander.h FolderInfoSource.h
+subjects         -> fields           FieldExpander.h ItemInfoSource.h
+# Reaches to be moved behind an interface.
+composites       -> .                TheDocument.h
+folders          -> .                TheDocument.h
+orders           -> .                TheDocument.h
+subjects         -> .                TheDocument.h
+images/resources -> .                TheDocumentImpl.h
+job              -> .                *
+job              -> images/auxiliary AuxiliaryStore.h SharedAuxiliaryRows.h
+job              -> images/resources GraphicFiles.h
+images/edits     -> job              AspectRatioSettings.h
+queues           -> job              Packs.h
 '
 
 # Qt modules that bring the QtWidgets headers and library with them.
@@ -184,20 +145,22 @@ widget_exception='quenvar_svg Qt5::Svg'
 
 export layers document_families widget_modules widget_exception
 exec python3 - <<'PY'
-import os, posixpath, re, subprocess, sys
+import fnmatch, os, posixpath, re, subprocess, sys
+
+def table(name):
+    """The rows of a table, comments and blank lines left out."""
+    for row in os.environ[name].split("\n"):
+        row = row.split("#", 1)[0].split()
+        if row:
+            yield row
 
 layer, kind = {}, {}
-for row in os.environ["layers"].split("\n"):
-    f = row.split()
-    if not f:
-        continue
-    layer[f[0]] = None if f[1] == "-" else int(f[1])
+for f in table("layers"):
+    layer[f[0]] = None if f[1] == "-" else float(f[1])
     kind[f[0]] = f[2] if len(f) > 2 else "model"
-allowed_family = set()
-for row in os.environ["document_families"].split("\n"):
-    f = row.split()
-    if f:
-        allowed_family.add((f[0], f[2]))
+family_rules = []  # (from, to, header patterns)
+for f in table("document_families"):
+    family_rules.append((f[0], f[2], f[3:] or ["*Ops.h"]))
 widget_module = re.compile(r"^Qt[56]?::(%s)$" % "|".join(os.environ["widget_modules"].split()))
 exception_target, exception_module = os.environ["widget_exception"].split()
 
@@ -210,12 +173,12 @@ def fail(where, text):
     problems.append("%s: %s" % (where, text))
 
 def folder(path):
-    """The table's folder of a path (its longest listed prefix), else its top folder."""
+    """The table's folder of a path (its longest listed folder), else its top folder."""
     parts = path.split("/")
     if len(parts) < 2:
         return None
-    for n in (2, 1):
-        if len(parts) > n and "/".join(parts[:n]) in layer:
+    for n in range(len(parts) - 1, 0, -1):
+        if "/".join(parts[:n]) in layer:
             return "/".join(parts[:n])
     return parts[0]
 
@@ -228,15 +191,21 @@ def is_test(path):
 def is_widget(path):
     return "ui" in dirs(path) or kind.get(folder(path)) == "widgets"
 
-rooms = {name for pair in allowed_family for name in pair}
-def family(path):
-    """The family folder of a document/ path: its longest listed folder
-    (a family's sub-folder such as images/records counts on its own)."""
+rooms = {name for rule in family_rules for name in rule[:2] if name != "*"}
+def room(path):
+    """The room of a document/ path: its longest listed folder (a family's
+    sub-folder such as images/records counts on its own), else its first
+    folder below document/, else "." for document/ itself."""
     below = path.split("/")[1:-1]
-    for n in (2, 1):
-        if len(below) >= n and "/".join(below[:n]) in rooms:
+    for n in range(len(below), 0, -1):
+        if "/".join(below[:n]) in rooms:
             return "/".join(below[:n])
     return below[0] if below else "."
+
+def family_allows(src, dst, header):
+    name = posixpath.basename(header)
+    return any(f in ("*", src) and t in ("*", dst) and any(fnmatch.fnmatchcase(name, h) for h in headers)
+               for f, t, headers in family_rules)
 
 def order_problem(src, dst):
     """Why folder src may not use folder dst, or None."""
@@ -254,7 +223,8 @@ def order_problem(src, dst):
 
 # Includes.
 source = re.compile(r"\.(c|cc|cpp|cxx|c\+\+|h|hh|hpp|hxx|h\+\+|inl|ipp|tpp|tcc|ixx|inc)$", re.I)
-include = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+directive = re.compile(r"^\s*#\s*include(_next)?\b\s*(.*)$")
+include = re.compile(r'^([<"])([^>"]+)[>"]')
 
 def resolve(path, quote, name):
     """The repository file an include names, or None for a header not ours."""
@@ -282,28 +252,36 @@ for path in files:
         continue
     with open(path, encoding="utf-8", errors="replace") as text:
         for number, line in enumerate(text, 1):
-            m = include.match(line)
+            d = directive.match(line)
+            if not d:
+                continue
+            where = "%s:%d" % (path, number)
+            m = include.match(d.group(2))
             if not m:
+                fail(where, "a computed include (%s): name the header itself" % line.strip())
                 continue
             header = resolve(path, m.group(1), m.group(2).strip())
             if header is None:
                 continue
-            where, shown = "%s:%d" % (path, number), m.group(1) + m.group(2)
+            shown = m.group(1) + m.group(2)
             dst = folder(header)
             if dst is None:
                 continue
             if dst not in layer:
                 fail(where, "includes %s from %s/, a folder the layer table does not list" % (shown, dst))
                 continue
-            why = None if is_test(path) and kind[dst] == "any" else order_problem(src, dst)
+            # Tests use their own top folder's libraries and the test support.
+            beside_tests = is_test(path) and (kind[dst] == "any" or dst.split("/")[0] == src.split("/")[0])
+            why = None if beside_tests else order_problem(src, dst)
             if why:
                 fail(where, "includes %s: %s" % (shown, why))
             elif is_widget(header) and not is_widget(path) and not is_test(path):
                 fail(where, "model code includes the widget header %s" % shown)
             elif (src == dst == "document" and not is_test(path) and not is_widget(path)
-                  and family(path) != family(header) and (family(path), family(header)) not in allowed_family):
-                fail(where, "includes %s: document/%s may not include document/%s (the family table in "
-                     "scripts/check-layering.sh lists the allowed pairs)" % (shown, family(path), family(header)))
+                  and room(path) != room(header) and not family_allows(room(path), room(header), header)):
+                fail(where, "includes %s: document/%s may not include %s (another family is reached through its "
+                     "...Ops.h; the family table in scripts/check-layering.sh lists what else each room may use)"
+                     % (shown, room(path), header))
 
 # CMake: targets, where they are made, and what they link.
 def commands(path):
@@ -316,10 +294,20 @@ def commands(path):
         while i < len(text) and depth:
             depth += {"(": 1, ")": -1}.get(text[i], 0)
             i += 1
-        args = re.findall(r'"[^"]*"|[^\s()]+', text[m.end():i - 1])
-        yield m.group(1), [a.strip('"') for a in args], text.count("\n", 0, m.start()) + 1
+        args = re.findall(r'"[^"]*"|\$<[^\s]*>|[^\s()]+', text[m.end():i - 1])
+        yield m.group(1).lower(), [a.strip('"') for a in args], text.count("\n", 0, m.start()) + 1
+
+def source_folder(here, patterns, globs):
+    """The folder of a target's sources (its own folder's when they spread)."""
+    found = set()
+    for a in patterns:
+        for p in globs.get(a[2:-1], [a]) if a.startswith("${") else [a]:
+            if re.search(r"\.(cpp|cc|cxx|c|h|hpp|ui|qrc)$", p) and not p.startswith("$"):
+                found.add(folder(posixpath.normpath(posixpath.join(here, p))))
+    return found.pop() if len(found) == 1 else None
 
 cmake_files = [p for p in files if p.endswith("CMakeLists.txt") or p.endswith(".cmake")]
+parsed = {p: list(commands(p)) for p in cmake_files}
 targets = {}  # name -> (folder, widget, test, where)
 links = []    # (target, scope, item, where)
 for path in cmake_files:
@@ -328,8 +316,11 @@ for path in cmake_files:
     if src is not None and src not in layer:
         fail(path, "is in %s/, a folder the layer table in scripts/check-layering.sh does not list" % src)
         continue
-    for name, args, number in commands(path):
+    globs = {}
+    for name, args, number in parsed[path]:
         where = "%s:%d" % (path, number)
+        if name == "file" and len(args) > 2 and args[0] in ("GLOB", "GLOB_RECURSE"):
+            globs[args[1]] = [a for a in args[2:] if a not in ("CONFIGURE_DEPENDS", "LIST_DIRECTORIES")]
         if args and args[0].startswith("$"):
             continue  # a helper function's own commands
         if name in ("quenvar_add_library", "add_library", "add_executable") and args:
@@ -337,8 +328,11 @@ for path in cmake_files:
                 continue
             sources = [a for a in args[1:] if re.search(r"\.(cpp|cc|cxx|c|h|hpp)$", a)]
             test = bool(sources) and all("tests/" in posixpath.join(here, s) for s in sources)
+            own = source_folder(here, args[1:], globs) or src
             placed = posixpath.join(here, "x")
-            targets[args[0]] = (src, args[0].endswith("_ui") or is_widget(placed),
+            if own not in (None, src):
+                placed = own + "/x"
+            targets[args[0]] = (own, args[0].endswith("_ui") or is_widget(placed),
                                 test or is_test(placed) or src is None, where)
             if name == "quenvar_add_library":
                 scope = None
@@ -357,10 +351,50 @@ for path in cmake_files:
                 else:
                     links.append((args[0], scope, a, where))
 
+# The forms that hide a link or an include from the rules above, refused in
+# every library folder (the build tools' own files, cmake/, may use them).
+ours = {t for t, (f, _, test, _) in targets.items() if not test}
+roots = {"PROJECT_SOURCE_DIR": ".", "CMAKE_SOURCE_DIR": ".", "Quenvar_SOURCE_DIR": "."}
+for path in cmake_files:
+    here = posixpath.dirname(path)
+    src = folder(path) if here else None
+    if src is None or src not in layer or kind[src] == "tools":
+        continue
+    for name, args, number in parsed[path]:
+        where = "%s:%d" % (path, number)
+        if name == "link_libraries":
+            fail(where, "link_libraries() links every later target of the folder: name the links per target")
+        elif name in ("set", "list", "string", "foreach", "option") and set(args) & ours:
+            fail(where, "a CMake variable names our library %s: name it where it is linked"
+                 % sorted(set(args) & ours)[0])
+        elif name in ("include_directories", "target_include_directories"):
+            for a in args[1 if name.startswith("target") else 0:]:
+                if a in ("PUBLIC", "PRIVATE", "INTERFACE", "SYSTEM", "BEFORE", "AFTER"):
+                    continue
+                m = re.match(r"^\$\{(\w+)\}(.*)$", a)
+                if m and m.group(1) in roots:
+                    dir_ = posixpath.normpath(posixpath.join(roots[m.group(1)], m.group(2).lstrip("/")))
+                elif m and m.group(1) in ("CMAKE_CURRENT_SOURCE_DIR", "CMAKE_CURRENT_LIST_DIR"):
+                    dir_ = posixpath.normpath(posixpath.join(here, m.group(2).lstrip("/")))
+                elif "$" not in a and not a.startswith("/"):
+                    dir_ = posixpath.normpath(posixpath.join(here, a))
+                else:
+                    fail(where, "include directory %s: only the source root and folders of this layer" % a)
+                    continue
+                if dir_ == ".":
+                    continue
+                why = order_problem(src, folder(dir_ + "/x")) if folder(dir_ + "/x") in layer else None
+                if why or dir_.startswith(".."):
+                    fail(where, "include directory %s: %s" % (a, why or "outside the source tree"))
+
 for name, scope, item, where in links:
     if name not in targets or name.startswith("$"):
         continue
     src, widget, test, _ = targets[name]
+    if src is not None and kind.get(src) != "tools" and ("$<" in item or item.startswith("${")):
+        fail(where, "%s links %s: a variable or generator expression hides what is linked; name the library"
+             % (name, item))
+        continue
     if test or src is None:
         continue
     if widget_module.match(item):

@@ -9,12 +9,12 @@
 
 CQuenvar::CMyPage::CMyPage(std::shared_ptr<CTheDocumentSQL> job, std::shared_ptr<CTheDocument> document,
                            std::shared_ptr<CPage> page, int index)
-    : CPage(document.get()), m_job(std::move(job)), m_document(std::move(document)), m_page(std::move(page)),
-      m_prefix(QStringLiteral("%1 - ").arg(index + 1)) {}
+    : CForwardingPage(document.get(), std::move(page), "CMyPage: no page to wrap"), m_job(std::move(job)),
+      m_document(std::move(document)), m_prefix(QStringLiteral("%1 - ").arg(index + 1)) {}
 
 CQuenvar::CMyPage::~CMyPage() {
     m_prefix.clear();
-    m_page.reset();
+    ReleaseWrapped();
     m_document.reset();
     m_job.reset();
 }

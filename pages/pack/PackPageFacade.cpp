@@ -44,35 +44,37 @@ QString ImagePageCaption(const DigitalOutput& digital) {
     return QStringLiteral("%1 %2:%3").arg(image).arg(digital.Size1).arg(digital.Size2);
 }
 
-CPackPage::CPackPage(CTheDocument* document, const QString& queuePageId, int purpose) : CPage(document) {
+CPackPage::CPackPage(CTheDocument* document) : CForwardingPage(document, nullptr, kInvalidPage) {}
+
+CPackPage::CPackPage(CTheDocument* document, const QString& queuePageId, int purpose) : CPackPage(document) {
     std::shared_ptr<const QueuePageRecord> record = document->GetSharedQueuePage(queuePageId);
     const bool download = IsDigitalDownload(record->Digital);
     PagePtr page = MakeQueuePage(document, std::move(record), purpose);
     if (page && download)
         page = std::make_shared<CDownloadPage>(document, std::move(page));
-    m_page = std::move(page);
+    SetWrapped(std::move(page));
 }
 
 CPackPage::CPackPage(CTheDocument* document, const ObjectRef& target, const ObjectRef& owner, const PackPose& pose,
                      const QString& backgroundKey, const CPacks::PackRecord& pack,
                      const CPacks::PlateLayoutRecord& plate, int purpose)
-    : CPage(document) {
+    : CPackPage(document) {
     const OrderItemTexts pageTexts;
     switch (target.kind) {
     case ObjectKindImage:
-        m_page = std::make_shared<CPackPageImage>(document, target.key, owner, pose, pack, plate, purpose);
+        SetWrapped(std::make_shared<CPackPageImage>(document, target.key, owner, pose, pack, plate, purpose));
         break;
     case ObjectKindSubject:
-        m_page = std::make_shared<CPackPageItem>(document, target.key, owner, pose, backgroundKey, pack, plate,
-                                                 pageTexts, purpose);
+        SetWrapped(std::make_shared<CPackPageItem>(document, target.key, owner, pose, backgroundKey, pack, plate,
+                                                   pageTexts, purpose));
         break;
     case ObjectKindFamily:
-        m_page = std::make_shared<CPackPageFamily>(document, target.key, owner, pose, backgroundKey, pack, plate,
-                                                   pageTexts, purpose);
+        SetWrapped(std::make_shared<CPackPageFamily>(document, target.key, owner, pose, backgroundKey, pack, plate,
+                                                     pageTexts, purpose));
         break;
     case ObjectKindFolder:
-        m_page = std::make_shared<CPackPageFolder>(document, target.key, owner, pose, backgroundKey, pack, plate,
-                                                   pageTexts, purpose);
+        SetWrapped(std::make_shared<CPackPageFolder>(document, target.key, owner, pose, backgroundKey, pack, plate,
+                                                     pageTexts, purpose));
         break;
     default:
         throw std::invalid_argument(kInvalidObjectType);
@@ -80,12 +82,6 @@ CPackPage::CPackPage(CTheDocument* document, const ObjectRef& target, const Obje
 }
 
 CPackPage::~CPackPage() = default;
-
-CPage& CPackPage::Held() {
-    if (!m_page)
-        throw std::runtime_error(kInvalidPage);
-    return *m_page;
-}
 
 PagePtr CPackPage::MakeQueuePage(CTheDocument* document, QueuePageRecord record, int purpose) {
     return MakeQueuePage(document, std::make_shared<const QueuePageRecord>(std::move(record)), purpose);

@@ -24,6 +24,17 @@ private:
     int m_purpose;
 };
 
+// Answers the field "layout".
+class LayoutSource : public CInfoSource {
+public:
+    bool GetValue(const QString*, const QString& field, int, VARIANT& result, int) override {
+        if (field != QStringLiteral("layout"))
+            return false;
+        result = VARIANT::FromBstr(QStringLiteral("Plain"));
+        return true;
+    }
+};
+
 // The bounds of the pixels that are not fully transparent.
 QRectF AlphaBox(const QImage& image) {
     QRect box;
@@ -83,6 +94,11 @@ TEST(MarkerPages, WhatThePageIsComesFromTheWrappedPage) {
     QString field = QStringLiteral("layout");
     VARIANT result;
     EXPECT_FALSE(page.GetValue(nullptr, field, 0, result, FieldKindText));
+    // A source attached to the marked page joins the wrapped page's and
+    // answers through the marked page.
+    page.AddInfoSource(std::make_shared<LayoutSource>());
+    ASSERT_TRUE(page.GetValue(nullptr, field, 0, result, FieldKindText));
+    EXPECT_EQ(QString(result.bstrVal), QStringLiteral("Plain"));
 }
 
 TEST(MarkerPages, CustomerVersionsAndOpaquePictures) {

@@ -39,18 +39,6 @@ print_source=$(first '^print/.+\.cpp$')
 designer_source=$(first '^designer/[^/]+\.cpp$')
 designer_ui_header=$(first '^designer/ui/[^/]+\.h$')
 
-# A pair of document/ family folders the family table does not allow.
-allowed=$(sed -n "/^document_families='/,/^'/p" scripts/check-layering.sh | awk 'NF == 3 { print $1 " " $3 }')
-families=$(git ls-files document | awk -F/ 'NF > 2 && $2 != "ui" && $2 != "tests" { print $2 }' | sort -u)
-unlisted=""
-for a in $families; do
-  for b in $families; do
-    [ "$a" != "$b" ] && ! grep -qxF "$a $b" <<<"$allowed" && { unlisted="$a $b"; break 2; }
-  done
-done
-read -r family_from family_to <<<"$unlisted"
-family_header=$(first "^document/$family_to/[^/]+\\.h\$")
-
 reset() { git reset -q --hard && git clean -qfdx; }
 
 # expect_fail DESCRIPTION EXPECTED-TEXT: the planted tree must fail, naming the text.
@@ -78,7 +66,7 @@ plant "$document_source" "#include <$templates_header>"
 expect_fail "an upward include in angle brackets" "$document_source:"
 
 plant "$base_source" "#include \"./ui/${base_ui_header#base/ui/}\""
-expect_fail "a \"./\" include of base/ui/ from base/" "model code includes the widget header"
+expect_fail "a \"./\" include of base/ui/ from base/" "reaches up from base/ to base/ui/"
 
 plant "$family_source" "#include \"../../$templates_header\""
 expect_fail "a \"../\" include upward" "reaches up from document/ to templates/"
@@ -93,7 +81,7 @@ plant "$document_source" "#include \"$controls_header\""
 expect_fail "model code including controls/" "model code includes the widget header \"controls/"
 
 plant "$designer_source" "#include \"$designer_ui_header\""
-expect_fail "the designer's model including its widgets" "model code includes the widget header \"designer/ui/"
+expect_fail "the designer's model including its widgets" "reaches up from designer/ to designer/ui/"
 
 mkdir -p shop && plant shop/Shop.cpp "#include \"$base_header\""
 expect_fail "a file in an unknown top folder" "shop/, a folder the layer table"
@@ -119,11 +107,12 @@ expect_fail "an upward include spelled with spaces" "reaches up from document/ t
 plant "$print_source" "#include \"$orders_header\""
 expect_fail "print/ including orders/ (orders sits above print)" "reaches up from print/ to orders/"
 
-plant "document/$family_from/Planted.cpp" "#include \"$family_header\""
-expect_fail "a family-to-family include the table does not list ($family_from -> $family_to)" \
-  "document/$family_from may not include document/$family_to"
+# Another family only through its interface: its store is not for others.
+plant document/orders/Planted.cpp "#include \"document/folders/FolderStore.h\""
+expect_fail "a family including another family's store header" \
+  "document/orders may not include document/folders/FolderStore.h"
 
-# A family's sub-folder counts as a folder of its own in the family table.
+# A family's sub-folder counts as a room of its own in the family table.
 plant document/images/auxiliary/Planted.cpp "#include \"document/images/edits/ImageEdits.h\""
 expect_fail "an image sub-folder including one the table does not list" \
   "document/images/auxiliary may not include document/images/edits"
@@ -150,6 +139,44 @@ expect_fail "an upward link, quenvar_document to quenvar_templates" "quenvar_doc
 
 plant document/CMakeLists.txt "target_link_libraries(quenvar_document PRIVATE quenvar_testsupport)"
 expect_fail "a library linking the test support" "links the test support quenvar_testsupport"
+
+printf '#define PLANTED "%s"\n#include PLANTED\n' "$templates_header" >>"$document_source"
+expect_fail "a computed include" "a computed include"
+
+# Each nested library is a layer of its own: one its parent uses sits below
+# the parent, one that uses its parent above it.
+while read -r from to; do
+  plant "$from/Planted.cpp" "#include \"$(first "^$to/[^/]+\\.h\$")\""
+  expect_fail "$from including $to" "reaches up from ${from%/engine}/ to ${to%/engine}/"
+done <<'NESTED'
+print/pdf print
+pages/composite/arrangement pages/composite
+templates/file templates
+orders/portal orders/engine
+imaging/svg imaging
+base base/net
+base base/sql
+document document/ui
+NESTED
+
+# The CMake forms that would hide a link or an include.
+plant document/CMakeLists.txt "set(PLANTED_LIBS quenvar_templates)"
+expect_fail "a CMake variable naming one of our libraries" "a CMake variable names our library quenvar_templates"
+
+plant document/CMakeLists.txt "target_link_libraries(quenvar_document PRIVATE \${PLANTED_LIBS})"
+expect_fail "a link through a variable" "quenvar_document links \${PLANTED_LIBS}: a variable"
+
+plant document/CMakeLists.txt "target_link_libraries(quenvar_document PRIVATE \$<\$<CONFIG:Debug>:quenvar_templates>)"
+expect_fail "a link through a generator expression" "quenvar_document links \$<"
+
+plant document/CMakeLists.txt "link_libraries(quenvar_templates)"
+expect_fail "link_libraries()" "link_libraries() links every later target"
+
+plant document/CMakeLists.txt "target_include_directories(quenvar_document PRIVATE \${PROJECT_SOURCE_DIR}/templates)"
+expect_fail "an include directory of a layer above" "reaches up from document/ to templates/"
+
+plant document/CMakeLists.txt "include_directories(../templates)"
+expect_fail "a relative include directory of a layer above" "include directory ../templates: reaches up"
 
 mkdir -p build-planted && plant build-planted/Ignored.cpp "#include \"$templates_header\""
 if out=$(bash scripts/check-layering.sh 2>&1); then echo "ok: an ignored file is not read"; else

@@ -167,8 +167,13 @@ TEST_F(ComponentPageDb, CaptionsNumberWithinTheOrder) {
     const std::shared_ptr<CPage> second = engine->GetComponentPage("701");
     EXPECT_TRUE(second->GetCaption().startsWith("2 - ")) << second->GetCaption().toStdString();
     EXPECT_TRUE(second->GetTitle().startsWith("2 - "));
-    EXPECT_TRUE(second->GetDesignName().isEmpty());
-    EXPECT_FALSE(second->HasVersions());
+    // Everything else is the wrapped page's.
+    CPage& wrapped = dynamic_cast<CQuenvar::CMyPage&>(*second).Wrapped();
+    EXPECT_EQ(second->GetOwner(), ObjectRef(ObjectKindFolder, QStringLiteral("300")));
+    EXPECT_EQ(second->GetHash(), wrapped.GetHash());
+    EXPECT_EQ(second->GetDesignName(), QStringLiteral("PackA"));
+    EXPECT_EQ(second->GetSizeCode(), wrapped.GetSizeCode());
+    EXPECT_EQ(second->GetPageTypes(), std::set<int>{PageTypePackage});
 
     CQuenvar alone(connection);
     EXPECT_TRUE(alone.GetComponentPage("701")->GetCaption().startsWith("1 - "));

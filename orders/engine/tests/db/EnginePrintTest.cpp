@@ -1,6 +1,7 @@
 // Printing an order with the real engine: every due component of the seeded
 // order goes through the print driver into the PDF back-end; a component
-// whose page cannot be built is reported with its text and leaves no page.
+// whose page cannot be built is reported with its text and leaves no page;
+// bitmap files and backprints name each component's owner.
 #include "base/ErrorReport.h"
 #include "base/SearchLists.h"
 #include "orders/engine/Quenvar.h"
@@ -9,6 +10,8 @@
 #include "print/PrintDriver.h"
 #include "print/PrintPageCache.h"
 #include "print/PrintSettings.h"
+#include "print/PrintToBitmap.h"
+#include "print/PrintToFactory.h"
 #include "print/PrintToPdf.h"
 #include "print/PrintWindow.h"
 #include "templates/DesignKinds.h"
@@ -24,6 +27,22 @@
 #include <QTemporaryDir>
 
 namespace {
+
+// Bitmap files, keeping the backprint text of each page it writes.
+class BackprintBitmaps : public CPrintToBitmap {
+public:
+    BackprintBitmaps(CTheDocument* document, QStringList& backprints)
+        : CPrintToBitmap(document), m_backprints(backprints) {}
+    bool OutputPage(PrintProgress* context, PrintablePage* page, int* pieceCounter, bool countOnly, int copies,
+                    int position) override {
+        if (!countOnly)
+            m_backprints << GetBackprintText(page);
+        return CPrintToBitmap::OutputPage(context, page, pieceCounter, countOnly, copies, position);
+    }
+
+private:
+    QStringList& m_backprints;
+};
 
 QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
     QProcess process;
@@ -62,10 +81,10 @@ protected:
              "(700,70,700,'PackA',1,1),(708,72,700,'PackA',1,1)");
     }
 
-    void Load() {
+    void Load(const char* orders = "Orders.OrderID=7") {
         auto engine = std::make_shared<CQuenvar>(connection);
         QuenvarOrderTree tree;
-        QuenvarDetailColumns(connection).LoadOrders("Orders.OrderID=7", true, QuenvarNotesFilter(), tree);
+        QuenvarDetailColumns(connection).LoadOrders(orders, true, QuenvarNotesFilter(), tree);
         engine->ReplaceTree(tree);
         quenvar = engine;
         SetPrintEngine(std::make_shared<CQuenvarPrintEngine>(engine));
@@ -127,6 +146,49 @@ TEST_F(EnginePrintDb, AFailingComponentIsReportedWithItsText) {
     EXPECT_TRUE(Files().isEmpty());
     EXPECT_EQ(Text("SELECT GROUP_CONCAT(Status) FROM OrderComponents WHERE OrderComponentID IN (700,704,708)"),
               "1,1,1");
+}
+
+// The component's page answers as the page it wraps: the bitmap files named
+// by the page's description and the backprints' "@owner" carry the subject
+// and the folder the components were built for, and the PDF file of an
+// order for one subject is named after it.
+TEST_F(EnginePrintDb, OutputFilesAndBackprintsNameTheComponentsOwner) {
+    Load();
+    QStringList backprints;
+    RegisterPrintTo(PrintToClass::Bitmap,
+                    [&](CTheDocument* job, bool) { return std::make_unique<BackprintBitmaps>(job, backprints); });
+    CPrint& settings = CPrint::Instance();
+    settings.OutputType = kOutputBitmapFiles;
+    settings.FilenamePathBitmap = out.path();
+    settings.FilenameUse = kNameByDescription;
+    settings.BitmapDPI = 20;
+    settings.BackprintText = QStringLiteral("@owner");
+    ScopedReportCapture reports;
+    const bool printed = PrintDocument(document, false);
+    RegisterPrintTo(PrintToClass::Bitmap, nullptr);
+    ASSERT_TRUE(printed) << Texts(reports).toStdString();
+
+    const QString subject = document.GetObjectText(ObjectRef(ObjectKindSubject, QStringLiteral("500")));
+    const QString folder = document.GetObjectText(ObjectRef(ObjectKindFolder, QStringLiteral("300")));
+    ASSERT_FALSE(subject.isEmpty());
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(backprints, QStringList({subject, folder}));
+    const QStringList files = QDir(out.path()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+    EXPECT_TRUE(files[0].startsWith("1 - " + subject)) << files[0].toStdString();
+    EXPECT_TRUE(files[1].startsWith("2 - " + folder)) << files[1].toStdString();
+
+    Exec("INSERT INTO Orders (OrderID,OrderKey,Source,JobID,Paid) VALUES (8,'O8',2,{J},1)");
+    Exec("INSERT INTO OrderItems (OrderItemID,OrderID,OrderItemKey,SubjectID,Copies) VALUES (80,8,'I80',500,1)");
+    Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,TemplateCode,Copies,Status) VALUES "
+         "(800,80,700,'PackA',1,1)");
+    Load("Orders.OrderID=8");
+    settings.OutputType = kOutputPdf;
+    settings.FilenamePathPDF = out.path();
+    settings.FilenameUse = kNameByDescription;
+    ASSERT_TRUE(PrintDocument(document, false)) << Texts(reports).toStdString();
+    ASSERT_EQ(Files().size(), 1);
+    EXPECT_TRUE(Files().first().endsWith(" (" + subject + ").pdf")) << Files().first().toStdString();
 }
 
 } // namespace

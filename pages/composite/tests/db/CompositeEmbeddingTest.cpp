@@ -88,7 +88,7 @@ TEST_F(CompositeEmbeddingDb, AQueuePageOfACompositeHoldsTheCompositePage) {
     record.Object = {ObjectKindSubject, QStringLiteral("500")};
     const QString queuePage = backend->Queues().AddQueuePage(record);
     CPackPage page(&document, queuePage, PurposeDefault);
-    const auto held = std::dynamic_pointer_cast<CCompositePage>(page.HeldPage());
+    const auto held = std::dynamic_pointer_cast<CCompositePage>(page.WrappedPage());
     ASSERT_TRUE(held);
     EXPECT_EQ(page.GetContents(), ClassPictures());
     EXPECT_EQ(page.GetPageTypes(), std::set<int>{PageTypeComposite});

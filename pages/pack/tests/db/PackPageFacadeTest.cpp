@@ -103,7 +103,7 @@ TEST_F(FacadeDb, EachQueuePageGetsItsPage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " kind " << c.object.kind);
         CPackPage facade(&document, Add(c.type, c.object, c.digital), PurposeDefault);
-        PagePtr page = facade.HeldPage();
+        PagePtr page = facade.WrappedPage();
         if (c.wrapped) {
             const auto marker = std::dynamic_pointer_cast<CDownloadPage>(page);
             ASSERT_TRUE(marker);
@@ -125,7 +125,7 @@ TEST_F(FacadeDb, ImagePagesAreCaptionedByTheirSizeAndWrappedWhenDigital) {
                                DigitalOutput{DigitalOutputBySize, 0, c.size1, c.size2, {}});
         ASSERT_EQ(document.GetQueuePage(id).PageType, QueuePageImage);
         CPackPage facade(&document, id, PurposeDefault);
-        const auto marker = std::dynamic_pointer_cast<CDownloadPage>(facade.HeldPage());
+        const auto marker = std::dynamic_pointer_cast<CDownloadPage>(facade.WrappedPage());
         ASSERT_TRUE(marker);
         ASSERT_TRUE(std::dynamic_pointer_cast<CImagePage>(marker->WrappedPage()));
         EXPECT_EQ(facade.GetCaption(), c.caption);
@@ -178,14 +178,14 @@ TEST_F(FacadeDb, CompositePagesComeFromTheRegisteredMaker) {
     SetEmbeddedPageFactory(maker);
     CPackPage facade(&document, id, PurposeDefault);
     ASSERT_TRUE(maker->made);
-    EXPECT_EQ(facade.HeldPage(), maker->made);
+    EXPECT_EQ(facade.WrappedPage(), maker->made);
     EXPECT_EQ(maker->made->key, QStringLiteral("70"));
     EXPECT_EQ(maker->made->version, QString()); // no version code: the empty key
     EXPECT_EQ(maker->made->selected, ObjectRef(ObjectKindSubject, QStringLiteral("500")));
     facade.EndIteration();
     EXPECT_EQ(maker->made->ended, 1);
-    facade.SetOwner(ObjectRef(ObjectKindSubject, QStringLiteral("501"))); // kept by the facade
-    EXPECT_EQ(maker->made->owner, ObjectRef());
+    facade.SetOwner(ObjectRef(ObjectKindSubject, QStringLiteral("501")));
+    EXPECT_EQ(maker->made->owner, ObjectRef(ObjectKindSubject, QStringLiteral("501")));
 }
 
 TEST_F(FacadeDb, AnEmptyFacadeRefusesEveryOperation) {
@@ -198,17 +198,17 @@ TEST_F(FacadeDb, AnEmptyFacadeRefusesEveryOperation) {
     }
     EXPECT_THROW(empty.GetImage(PageImagePreview), std::runtime_error);
     EXPECT_THROW(empty.EndIteration(), std::runtime_error);
-    EXPECT_FALSE(empty.IsVersionUnselected());
-    EXPECT_EQ(empty.QueryHolder(HolderPageGroup, QStringLiteral("Class"), {}), nullptr);
+    EXPECT_THROW(empty.IsVersionUnselected(), std::runtime_error);
+    EXPECT_THROW(empty.QueryHolder(HolderPageGroup, QStringLiteral("Class"), {}), std::runtime_error);
 }
 
 TEST_F(FacadeDb, ATargetObjectGetsItsPackagePageUnwrapped) {
     CPackPage facade(&document, ObjectRef(ObjectKindFamily, QStringLiteral("600")), ObjectRef(),
                      PackPose{QStringLiteral("5"), QString()}, QString(), Pack(QStringLiteral("Plain")),
                      CPacks::PlateLayoutRecord(), PurposeDefault);
-    ASSERT_TRUE(std::dynamic_pointer_cast<CPackPageFamily>(facade.HeldPage()));
+    ASSERT_TRUE(std::dynamic_pointer_cast<CPackPageFamily>(facade.WrappedPage()));
     EXPECT_EQ(facade.GetDesignName(), QStringLiteral("Plain"));
-    EXPECT_EQ(facade.GetHash(), facade.HeldPage()->GetHash());
+    EXPECT_EQ(facade.GetHash(), facade.WrappedPage()->GetHash());
 }
 
 TEST_F(FacadeDb, EveryQueuePagePrintsAtItsSizeAndIsNotBlank) {

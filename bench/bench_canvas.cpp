@@ -275,6 +275,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "The canvas and its bound do not show the same pixels\n");
         return EXIT_FAILURE;
     }
+    // After a whole drag, of which each paint renders only what the move changed.
+    Drag(1);
+    if (!SamePixels(kMoves)) {
+        std::fprintf(stderr, "After a drag the canvas and its bound do not show the same pixels\n");
+        return EXIT_FAILURE;
+    }
     Mouse(QEvent::MouseMove, g->grab);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -226,7 +226,7 @@ private:
         if (const auto* text = dynamic_cast<const Text*>(&object))
             return textContent(*text, own, leaf);
         if (const auto* list = dynamic_cast<const GroupNameList*>(&object))
-            return textContent(*nameListText(*list), own, leaf);
+            return textContent(*nameListText(*list), own, leaf, false);
         if (const auto* curved = dynamic_cast<const CurvedText*>(&object)) {
             auto drawing = std::make_shared<CurvedTextDrawing>(*curved, own, pixelsPerInch());
             if (drawing->isEmpty())
@@ -272,12 +272,15 @@ private:
         return true;
     }
 
-    bool textContent(const Text& text, const DeviceBox& own, Leaf& leaf) {
-        auto drawing = std::make_shared<TextDrawing>(text, own, pixelsPerInch());
+    // A names list's text is made afresh for each render, so it is not shared.
+    bool textContent(const Text& text, const DeviceBox& own, Leaf& leaf, bool shared = true) {
+        std::shared_ptr<const TextDrawing> drawing = shared ? sharedTextDrawing(text, own, pixelsPerInch())
+                                                            : std::make_shared<TextDrawing>(text, own, pixelsPerInch());
         if (drawing->isEmpty())
             return false;
         leaf.bounds = drawing->deviceBounds();
-        leaf.paint = [drawing](QPainter& p, const QTransform& t) { drawing->draw(p, t); };
+        // The layer is cleared before its leaf paints.
+        leaf.paint = [drawing](QPainter& p, const QTransform& t) { drawing->drawOnClear(p, t); };
         return true;
     }
 

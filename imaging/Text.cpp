@@ -3,6 +3,7 @@
 #include "imaging/ByteCursor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -95,7 +96,19 @@ bool sameRecord(const TextFormat& a, const TextFormat& b) {
 
 // ---- TextBody ----
 
-TextBody::TextBody() : m_text(QChar(kParagraphMark)), m_runs{{0, TextFormat()}}, m_paragraphs{{0, ParagraphFormat()}} {}
+TextBody::TextBody() : m_text(QChar(kParagraphMark)), m_runs{{0, TextFormat()}}, m_paragraphs{{0, ParagraphFormat()}} {
+    restamp();
+}
+
+void TextBody::restamp() {
+    static std::atomic<std::uint64_t> s_stamps{0};
+    m_stamp = ++s_stamps;
+}
+
+void TextBody::changed() {
+    restamp();
+    bodyChanged();
+}
 
 int TextBody::clampPos(int pos) const {
     return std::clamp(pos, 0, length() - 1);
@@ -122,7 +135,7 @@ void TextBody::setText(const QString& text) {
         if (m_text.at(i) == QChar(kParagraphMark))
             m_paragraphs.push_back({i + 1, first});
     m_caret = m_selStart = m_selEnd = 0;
-    bodyChanged();
+    changed();
 }
 
 void TextBody::split(int pos) {
@@ -193,7 +206,7 @@ void TextBody::insertAt(int pos, const QString& text) {
     for (int* at : {&m_caret, &m_selStart, &m_selEnd})
         if (*at >= pos)
             *at += n;
-    bodyChanged();
+    changed();
 }
 
 // The closing paragraph mark is never deleted.
@@ -217,7 +230,7 @@ void TextBody::deleteText(int pos, int count) {
     mergeRuns();
     for (int* at : {&m_caret, &m_selStart, &m_selEnd})
         collapse(*at);
-    bodyChanged();
+    changed();
 }
 
 void TextBody::setCaret(int pos) {
@@ -256,7 +269,7 @@ void TextBody::insertFormat(const TextFormat& format) {
     m_insertFormatPending = true;
     if (length() == 1)
         m_runs = {{0, m_insertFormat}};
-    bodyChanged();
+    changed();
 }
 
 std::vector<TextBody::Run>::const_iterator TextBody::runAt(int pos) const {
@@ -289,7 +302,7 @@ void TextBody::setFormat(int pos, int count, const TextFormat& format) {
         if (r.start >= pos && r.start < pos + count)
             applyFormat(r.format, format);
     mergeRuns();
-    bodyChanged();
+    changed();
 }
 
 ParagraphFormat TextBody::paragraphFormat(int pos) const {
@@ -310,7 +323,7 @@ void TextBody::setParagraphFormat(int pos, int count, const ParagraphFormat& for
             m_paragraphs[i].format.alignment = format.alignment;
         }
     }
-    bodyChanged();
+    changed();
 }
 
 std::vector<TextRun> TextBody::enumRuns() const {
@@ -411,6 +424,7 @@ void TextBody::loadBody(const FieldList& fields) {
     m_insertFormat = insertFormat;
     m_labels = std::move(labels);
     m_caret = m_selStart = m_selEnd = 0;
+    restamp();
 }
 
 // ---- Text ----
@@ -428,6 +442,7 @@ void Text::setLayout(const TextLayoutSettings& layout) {
         fail(E_INVALIDARG, QStringLiteral("Text::setLayout"), QStringLiteral("Invalid text layout settings"));
     m_layout = layout;
     m_layout.sizeReference.pad = 0;
+    restamp();
     notifyChanged();
 }
 

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -72,8 +73,14 @@ public:
     const QStringList& labels() const { return m_labels; }
     void setLabels(const QStringList& labels) { m_labels = labels; }
 
+    // Taken afresh from one process-wide count whenever the text, its
+    // formats or (in Text) its layout settings change, so that two bodies
+    // with one stamp lay out alike (a copy keeps its original's stamp).
+    std::uint64_t contentStamp() const { return m_stamp; }
+
 protected:
     virtual void bodyChanged() {}
+    void restamp();
     void saveBody(FieldList& fields) const;
     void loadBody(const FieldList& fields);
 
@@ -91,6 +98,7 @@ private:
     int clampCount(int pos, int count) const;
     void split(int pos);
     void mergeRuns();
+    void changed();
 
     QString m_text;
     std::vector<Run> m_runs;
@@ -101,6 +109,7 @@ private:
     int m_caret = 0;
     int m_selStart = 0;
     int m_selEnd = 0;
+    std::uint64_t m_stamp = 0;
 };
 
 enum VerticalAlignment : int { AlignTop = 0, AlignMiddle = 1, AlignBottom = 2 };

@@ -4,9 +4,11 @@
 #include "imaging/Holders.h"
 #include "imaging/Text.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
@@ -443,6 +445,8 @@ struct TextDrawing::Layout {
     bool blockFits = false;
     QRectF ink;
     double overhang = 0;
+    int draws = 0; // by drawOnClear
+    QImage kept;   // the pixels drawOnClear keeps
 };
 
 TextDrawing::TextDrawing(const Text& text, const DeviceBox& box, double pixelsPerInch)
@@ -453,6 +457,83 @@ TextDrawing::TextDrawing(const Text& text, const DeviceBox& box, double pixelsPe
     : m_layout(std::make_unique<Layout>(text, box, pixelsPerInch, before ? before->m_layout.get() : nullptr)) {}
 
 TextDrawing::~TextDrawing() = default;
+
+namespace {
+
+bool sameFrame(const TPmvFrame& a, const TPmvFrame& b) {
+    return a.units == b.units && a.cx == b.cx && a.cy == b.cy && a.width == b.width && a.height == b.height &&
+           a.rotation == b.rotation;
+}
+
+// Drawings by content stamp, in two generations: a lookup moves an entry
+// from the older one into the current one, and when the current one is
+// full it becomes the older one, so what the last renders drew stays.
+class TextDrawings {
+public:
+    ~TextDrawings() {
+        // The main thread's cache goes after the application, when fonts
+        // can no longer be released: its drawings are left to the exit.
+        if (!QCoreApplication::instance()) {
+            new Generation(std::move(m_current));
+            new Generation(std::move(m_older));
+        }
+    }
+
+    std::shared_ptr<const TextDrawing> get(const Text& text, const DeviceBox& box, double pixelsPerInch) {
+        const std::uint64_t stamp = text.contentStamp();
+        if (auto found = take(m_current, stamp, box, pixelsPerInch, false))
+            return found;
+        auto drawing = take(m_older, stamp, box, pixelsPerInch, true);
+        if (!drawing)
+            drawing = std::make_shared<const TextDrawing>(text, box, pixelsPerInch);
+        if (m_currentCount >= kGeneration) {
+            m_older = std::move(m_current);
+            m_current.clear();
+            m_currentCount = 0;
+        }
+        m_current[stamp].push_back({box, pixelsPerInch, drawing});
+        ++m_currentCount;
+        return drawing;
+    }
+
+private:
+    static constexpr int kGeneration = 256;
+    struct Entry {
+        DeviceBox box;
+        double pixelsPerInch;
+        std::shared_ptr<const TextDrawing> drawing;
+    };
+    using Generation = QHash<std::uint64_t, std::vector<Entry>>;
+
+    static std::shared_ptr<const TextDrawing> take(Generation& generation, std::uint64_t stamp, const DeviceBox& box,
+                                                   double pixelsPerInch, bool remove) {
+        const auto it = generation.find(stamp);
+        if (it == generation.end())
+            return nullptr;
+        std::vector<Entry>& entries = it.value();
+        for (auto e = entries.begin(); e != entries.end(); ++e)
+            if (e->pixelsPerInch == pixelsPerInch && sameFrame(e->box.frame, box.frame) &&
+                sameFrame(e->box.deviceFrame, box.deviceFrame) && e->box.toDevice == box.toDevice) {
+                std::shared_ptr<const TextDrawing> drawing = e->drawing;
+                if (remove)
+                    entries.erase(e);
+                return drawing;
+            }
+        return nullptr;
+    }
+
+    Generation m_current;
+    Generation m_older;
+    int m_currentCount = 0;
+};
+
+} // namespace
+
+std::shared_ptr<const TextDrawing> sharedTextDrawing(const Text& text, const DeviceBox& box, double pixelsPerInch) {
+    // One cache a thread: a drawing's layouts are never shared across threads.
+    thread_local TextDrawings drawings;
+    return drawings.get(text, box, pixelsPerInch);
+}
 
 const DeviceBox& TextDrawing::box() const {
     return m_layout->box;
@@ -481,6 +562,35 @@ void TextDrawing::draw(QPainter& painter, const QTransform& deviceToLayer) const
     painter.setTransform(l.toBox() * l.box.toDevice * deviceToLayer);
     l.logical.draw(painter, QPointF(0, l.top));
     painter.restore();
+}
+
+void TextDrawing::drawOnClear(QPainter& painter, const QTransform& deviceToLayer) const {
+    // Kept pixels stand for at most this many (4 bytes each).
+    constexpr qint64 kMaxKeptPixels = 512 * 1024;
+    Layout& l = *m_layout;
+    const QPoint shift(qRound(deviceToLayer.dx()), qRound(deviceToLayer.dy()));
+    const bool wholeShift = deviceToLayer.type() <= QTransform::TxTranslate && shift.x() == deviceToLayer.dx() &&
+                            shift.y() == deviceToLayer.dy();
+    const QRect bounds = deviceBounds().toAlignedRect();
+    const bool plain = painter.transform().isIdentity() && !painter.hasClipping() && painter.opacity() == 1 &&
+                       painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    // Only a drawing drawn before keeps its pixels: most are drawn once.
+    if (isEmpty() || !wholeShift || !plain || qint64(bounds.width()) * bounds.height() > kMaxKeptPixels ||
+        ++l.draws < 2) {
+        draw(painter, deviceToLayer);
+        return;
+    }
+    if (l.kept.isNull()) {
+        l.kept = QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        if (l.kept.isNull()) {
+            draw(painter, deviceToLayer);
+            return;
+        }
+        l.kept.fill(Qt::transparent);
+        QPainter keep(&l.kept);
+        draw(keep, QTransform::fromTranslate(-bounds.left(), -bounds.top()));
+    }
+    painter.drawImage(bounds.topLeft() + shift, l.kept);
 }
 
 QStringList TextDrawing::lines() const {

@@ -57,6 +57,10 @@ public:
     // Where it draws (its frame, and any text running out of it).
     QRectF deviceBounds() const;
     void draw(QPainter& painter, const QTransform& deviceToLayer) const;
+    // The same onto pixels that are all transparent, shifted by whole
+    // pixels: a drawing drawn this way again keeps its pixels (when small)
+    // and copies them instead of drawing every glyph anew.
+    void drawOnClear(QPainter& painter, const QTransform& deviceToLayer) const;
 
     // The text of each line, in order.
     QStringList lines() const;
@@ -112,6 +116,12 @@ private:
     struct Layout;
     std::unique_ptr<Layout> m_layout;
 };
+
+// The drawing of `text` in `box`, shared with earlier calls on this thread
+// for the same content stamp, box and resolution, so that a text that did
+// not change is not laid out again on every render. A drawing is only
+// ever read once made.
+std::shared_ptr<const TextDrawing> sharedTextDrawing(const Text& text, const DeviceBox& box, double pixelsPerInch);
 
 // The text a names list draws.
 std::shared_ptr<Text> nameListText(const GroupNameList& list);

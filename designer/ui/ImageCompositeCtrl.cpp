@@ -107,6 +107,7 @@ void CImageCompositeCtrl::SetImage(std::shared_ptr<pmvImage::IImage> image) {
 }
 
 void CImageCompositeCtrl::RecalcLayout(bool invalidateAll) {
+    m_dragPage = QImage();
     if (invalidateAll)
         update();
     const DesignerSettings& settings = TheDesignerSettings();
@@ -306,24 +307,10 @@ void CImageCompositeCtrl::paintPage(QPainter& painter, const QRect& area) {
         return;
     // The page goes through a buffer over the painted part: paper, the
     // rendered design, the outlines of its holes and the grid.
-    QImage buffer(area.size(), QImage::Format_RGB32);
-    const QRect image = ToQRect(m_layout.image);
-    {
-        QPainter page(&buffer);
-        page.translate(-area.topLeft());
-        page.fillRect(image, Qt::white);
-        page.setPen(kPageBorder);
-        page.drawRect(image.adjusted(0, 0, -1, -1));
-    }
-    {
-        pmvImage::RenderTarget target(buffer, area.topLeft(), logicalDpiX(), logicalDpiY());
-        DisplayDevice device(target);
-        sRgbSourceSpace source;
-        const pmvImage::FrameMapping mapping = GetFrameMapping();
-        // The buffer covers only the painted part, which bounds every layer;
-        // a clip path besides would only slow each layer's composition.
-        device.Render(source, *m_image, mapping, mapping.frame, pmvImage::ClipRecord(), pmvImage::RenderDesignView);
-    }
+    const bool dragging = m_dragState == DragMoving || m_dragState == DragResizing;
+    if (!dragging)
+        m_dragPage = QImage();
+    QImage buffer = dragging ? pageDuringDrag(area) : renderPage(area);
     QPainter page(&buffer);
     page.translate(-area.topLeft());
     paintDesignMarks(page);
@@ -344,6 +331,45 @@ void CImageCompositeCtrl::paintPage(QPainter& painter, const QRect& area) {
     }
     page.end();
     painter.drawImage(area.topLeft(), buffer);
+}
+
+QImage CImageCompositeCtrl::renderPage(const QRect& area) {
+    QImage buffer(area.size(), QImage::Format_RGB32);
+    const QRect image = ToQRect(m_layout.image);
+    {
+        QPainter page(&buffer);
+        page.translate(-area.topLeft());
+        page.fillRect(image, Qt::white);
+        page.setPen(kPageBorder);
+        page.drawRect(image.adjusted(0, 0, -1, -1));
+    }
+    {
+        pmvImage::RenderTarget target(buffer, area.topLeft(), logicalDpiX(), logicalDpiY());
+        DisplayDevice device(target);
+        sRgbSourceSpace source;
+        const pmvImage::FrameMapping mapping = GetFrameMapping();
+        // The buffer covers only the painted part, which bounds every layer;
+        // a clip path besides would only slow each layer's composition.
+        device.Render(source, *m_image, mapping, mapping.frame, pmvImage::ClipRecord(), pmvImage::RenderDesignView);
+    }
+    return buffer;
+}
+
+QImage CImageCompositeCtrl::pageDuringDrag(const QRect& area) {
+    const QRect image = ToQRect(m_layout.image);
+    if (m_dragPage.isNull()) {
+        m_dragPage = renderPage(image);
+        m_dragPageStale = QRect();
+    } else if (!m_dragPageStale.isEmpty()) {
+        const QRect stale = m_dragPageStale.intersected(image);
+        m_dragPageStale = QRect();
+        if (!stale.isEmpty()) {
+            QPainter into(&m_dragPage);
+            into.setCompositionMode(QPainter::CompositionMode_Source);
+            into.drawImage(stale.topLeft() - image.topLeft(), renderPage(stale));
+        }
+    }
+    return m_dragPage.copy(area.translated(-image.topLeft()));
 }
 
 void CImageCompositeCtrl::paintDesignMarks(QPainter& painter) {
@@ -531,6 +557,10 @@ void CImageCompositeCtrl::OnImageChanged() {
     } else {
         // After the canvas's own edit, what it changed; else all of it.
         invalidate(m_damaged ? m_damage : m_layout.canvas);
+        if (m_damaged)
+            m_dragPageStale |= ToQRect(m_damage);
+        else
+            m_dragPage = QImage();
     }
     m_damaged = false;
     Reparse();

@@ -25,6 +25,7 @@
 
 #include <QCursor>
 #include <QFont>
+#include <QImage>
 #include <QWidget>
 
 #include <map>
@@ -118,6 +119,8 @@ private:
     // Painting.
     void paintRulers(QPainter& painter, const QRect& area);
     void paintPage(QPainter& painter, const QRect& area);
+    QImage renderPage(const QRect& area);
+    QImage pageDuringDrag(const QRect& area);
     void paintDesignMarks(QPainter& painter);
     void paintOverlays(QPainter& painter);
 
@@ -179,6 +182,10 @@ private:
     // image-change handling.
     pmvImage::Rect m_damage;
     bool m_damaged = false;
+    // While an object is moved or resized: the rendered page (paper and
+    // design, no marks), of which only what the drag changes is rendered again.
+    QImage m_dragPage;
+    QRect m_dragPageStale;
 
     bool m_rulersShown = false;
     bool m_cutMarksShown = false;

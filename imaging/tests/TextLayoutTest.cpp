@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace fixtures;
 using namespace pmvImage;
 
@@ -152,4 +155,51 @@ TEST(TextLayout, CurvedTextRunsAlongTheUpperHalfOfItsEllipse) {
     EXPECT_TRUE(inkIn(QRect(20, 60, 60, 60)));
     EXPECT_TRUE(inkIn(QRect(220, 60, 60, 60)));
     EXPECT_FALSE(inkIn(QRect(110, 90, 80, 80)));
+}
+
+// Renders share a text's layout and, from the second on, its pixels: every
+// change to the text shows on the next render, as on a text never drawn.
+TEST(TextLayout, ARenderedTextShowsEachChangeAsAFreshTextDoes) {
+    auto fresh = [](const std::function<void(Text&)>& change) {
+        auto page = inchPage(3, 2);
+        auto text = textOf(QStringLiteral("Quenvar 1234"), u"Arial", 0.3);
+        change(*text);
+        addChild(*page, text, kFrame);
+        return renderPage(*page, 100);
+    };
+    auto page = inchPage(3, 2);
+    auto text = textOf(QStringLiteral("Quenvar 1234"), u"Arial", 0.3);
+    addChild(*page, text, kFrame);
+    const QImage before = renderPage(*page, 100);
+    EXPECT_TRUE(samePixels(renderPage(*page, 100), before));
+    EXPECT_TRUE(samePixels(renderPage(*page, 100), before)); // from kept pixels
+
+    const std::vector<std::pair<const char*, std::function<void(Text&)>>> changes = {
+            {"text", [](Text& t) { t.setText(QStringLiteral("Spring 5678")); }},
+            {"format", [](Text& t) { t.setFormat(0, -1, faceFormat(u"Liberation Serif")); }},
+            {"layout",
+             [](Text& t) {
+                 TextLayoutSettings l = t.layout();
+                 l.verticalAlignment = AlignBottom;
+                 t.setLayout(l);
+             }},
+            {"size",
+             [](Text& t) {
+                 t.setSize(SizeReference{UnitsInch, 0, 0.5});
+             }},
+    };
+    for (const auto& [name, change] : changes) {
+        change(*text);
+        const QImage expected = fresh([&](Text& t) {
+            for (const auto& [n, c] : changes) {
+                c(t);
+                if (n == name)
+                    break;
+            }
+        });
+        EXPECT_FALSE(samePixels(expected, before)) << name;
+        EXPECT_TRUE(samePixels(renderPage(*page, 100), expected)) << name;
+        EXPECT_TRUE(samePixels(renderPage(*page, 100), expected)) << name;
+        EXPECT_TRUE(samePixels(renderPage(*page, 100), expected)) << name;
+    }
 }

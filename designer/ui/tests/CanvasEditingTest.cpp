@@ -4,6 +4,7 @@
 // (1, 1), (2, 1) and (3, 1) inches; the grid snaps to quarter inches.
 #include "designer/ui/tests/CanvasFixture.h"
 
+#include <QPainter>
 #include <QTest>
 
 namespace canvas {
@@ -35,6 +36,38 @@ TEST_F(CanvasTest, APressSelectsAndDragsBySnappedSteps) {
     EXPECT_EQ(user.calls.mid(3), QStringList({"Adjust9", "ImageChanged", "SelectionChanged", "DragEnd"}));
     // The selection follows the moved object.
     EXPECT_EQ(ctrl->DragFrame().Bounds(), (pmvImage::Rect{L + 75, T + 75, L + 175, T + 125}));
+}
+
+// While a drag paints the page again only where the move changed it, the
+// page shows what a canvas painting all of it shows; a change made
+// elsewhere shows at once.
+TEST_F(CanvasTest, ADragShowsThePageAsAFreshPaintDoes) {
+    TheDesignerSettings().SnapToGrid = false;
+    RecordingUser watcher;
+    CImageCompositeCtrl fresh(&watcher);
+    fresh.resize(ctrl->size());
+    fresh.show();
+    fresh.SetImage(page);
+    // The pixels of the page outside the drag frame.
+    auto pageOf = [&](CImageCompositeCtrl& c) {
+        QImage shown = c.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const pmvImage::Rect f = ctrl->DragFrame().Extent();
+        QPainter p(&shown);
+        p.fillRect(QRect(f.left, f.top, f.right - f.left, f.bottom - f.top), Qt::magenta);
+        p.end();
+        const pmvImage::Rect i = c.Layout().image;
+        return shown.copy(i.left, i.top, i.right - i.left, i.bottom - i.top);
+    };
+    Press(At(100, 100));
+    for (int x = 101; x <= 160; x += 7) {
+        Move(At(x, 100 + (x - 100) / 2));
+        ctrl->repaint();
+    }
+    EXPECT_EQ(pageOf(*ctrl), pageOf(fresh));
+    other->setColours(0x00008080, 0x00008080);
+    ctrl->repaint();
+    EXPECT_EQ(pageOf(*ctrl), pageOf(fresh));
+    Release(At(160, 130));
 }
 
 TEST_F(CanvasTest, MovingSeveralObjectsIsOneImageChange) {

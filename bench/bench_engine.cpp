@@ -295,7 +295,7 @@ QStringList BoundSort(const QuenvarOrderTree& tree) {
             subject = subjects.emplace(item.SubjectID, names[0] + ", " + names[1] + ", " + names[2]).first;
         }
         row.entityName = subject->second + QuenvarPad9Text(item.SubjectID);
-        row.created = order.Order.Created;
+        row.created = order.Order.OrderCreated;
         row.orderId = item.OrderKey.toLongLong();
         row.itemId = key.toLongLong();
         row.index = static_cast<unsigned>(item.Index);

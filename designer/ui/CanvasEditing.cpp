@@ -225,12 +225,7 @@ void CImageCompositeCtrl::mouseMoveEvent(QMouseEvent* e) {
     QPoint p = e->pos();
     switch (m_dragState) {
     case DragInserting:
-        if (m_insertShown)
-            invalidateInsertRect();
-        m_insertEndUnits = snap(p);
-        m_insertEnd = p;
-        if (m_insertShown)
-            invalidateInsertRect();
+        moveInsertEnd(p);
         if (m_user)
             m_user->OnInsertTrack();
         break;
@@ -362,12 +357,7 @@ void CImageCompositeCtrl::mouseReleaseEvent(QMouseEvent* e) {
     QPoint p = e->pos();
     switch (m_dragState) {
     case DragInserting:
-        if (m_insertShown)
-            invalidateInsertRect();
-        m_insertEndUnits = snap(p);
-        m_insertEnd = p;
-        if (m_insertShown)
-            invalidateInsertRect();
+        moveInsertEnd(p);
         endDrag();
         if (m_user)
             m_user->OnInsertEnd();
@@ -385,6 +375,15 @@ void CImageCompositeCtrl::mouseReleaseEvent(QMouseEvent* e) {
         break;
     }
     QWidget::mouseReleaseEvent(e);
+}
+
+void CImageCompositeCtrl::moveInsertEnd(QPoint p) {
+    if (m_insertShown)
+        invalidateInsertRect();
+    m_insertEndUnits = snap(p);
+    m_insertEnd = p;
+    if (m_insertShown)
+        invalidateInsertRect();
 }
 
 void CImageCompositeCtrl::endBand(const QPoint& p, bool shift) {

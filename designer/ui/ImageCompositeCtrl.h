@@ -114,6 +114,7 @@ private:
     void invalidate(const pmvImage::Rect& r);
     void invalidateFrame();
     void invalidateInsertRect();
+    void moveInsertEnd(QPoint p); // p is snapped in place
     void invalidateBand();
 
     // Painting.

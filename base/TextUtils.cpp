@@ -249,6 +249,10 @@ double ParseDouble(const char* text) {
     return ParseDouble(QByteArray(text));
 }
 
+double LeadingDoubleC(const QString& text) {
+    return StrtodC(text.toUtf8().constData(), nullptr);
+}
+
 QString TrimSpaces(const QString& text) {
     const QChar blank = QLatin1Char(' ');
     int begin = 0;

@@ -62,6 +62,9 @@ double ParseDouble(const QByteArray& text);
 double ParseDouble(const char* text);
 // The same with the locale's separator given explicitly.
 double ParseDoubleWithSeparator(const QByteArray& text, const QByteArray& decimalSeparator);
+// The leading number of text as the C library's strtod reads it in the "C"
+// locale ("." the separator, "nan" and "inf" included); 0 without one.
+double LeadingDoubleC(const QString& text);
 
 // The text without leading and trailing blanks. Only the space (U+0020)
 // counts: tabs and other white space stay.

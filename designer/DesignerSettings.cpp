@@ -1,14 +1,11 @@
 #include "designer/DesignerSettings.h"
 
 #include "base/ProfileSection.h"
+#include "base/TextUtils.h"
 
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <locale>
 #include <sstream>
-
-#include <locale.h>
 
 namespace {
 
@@ -31,10 +28,7 @@ double ReadNumber(const ProfileSection& profile, const char* key, const char* fa
 } // namespace
 
 double ReadSettingNumber(const QString& text) {
-    // strtod in the C locale: the leading number, 0 when there is none.
-    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
-    const QByteArray bytes = text.toUtf8();
-    const double value = strtod_l(bytes.constData(), nullptr, cLocale);
+    const double value = LeadingDoubleC(text);
     // "nan" and "inf" are numbers to strtod; no grid or nudge can use them.
     return std::isfinite(value) ? value : 0;
 }

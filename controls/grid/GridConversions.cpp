@@ -1,6 +1,7 @@
 #include "controls/grid/GridConversions.h"
 
 #include "base/Locale.h"
+#include "base/TextUtils.h"
 #include "base/VariantChange.h"
 #include "platform/NullableDate.h"
 
@@ -28,12 +29,6 @@ std::int32_t LeadingInteger(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     const long long value = strtoll_l(bytes.constData(), nullptr, 10, CLocale());
     return static_cast<std::int32_t>(qBound<long long>(INT_MIN, value, INT_MAX));
-}
-
-// The leading number of text; 0 without one.
-double LeadingNumber(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    return strtod_l(bytes.constData(), nullptr, CLocale());
 }
 
 DATE OleDateOfDay(const QDateTime& value) {
@@ -84,7 +79,7 @@ Variant ValueFromText(int kind, const QString& text) {
     case GRID_KIND_INTEGER:
         return Variant::FromI4(LeadingInteger(text));
     case GRID_KIND_DECIMAL:
-        return Variant::FromR8(LeadingNumber(text));
+        return Variant::FromR8(LeadingDoubleC(text));
     case GRID_KIND_DATE: {
         const QDateTime date = ParseDate(text);
         return date.isValid() ? Variant::FromDate(OleDateOfDay(date)) : Variant();

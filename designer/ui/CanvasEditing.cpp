@@ -296,24 +296,8 @@ void CImageCompositeCtrl::moveSelection(const QPoint& p) {
     if (snapped.units != m_startPoint.units)
         return;
     const double dx = snapped.x - m_startPoint.x, dy = snapped.y - m_startPoint.y;
-    const bool wasFrozen = m_frozen;
-    m_frozen = true;
-    bool changed = false;
-    for (const ParseItemPtr& item : ParseItems(m_selection)) {
-        const auto start = m_dragMap.find(item->object().get());
-        if (start == m_dragMap.end())
-            continue;
-        if (const auto moved = MovedFrame(start->second.frame, snapped.units, dx, dy))
-            applyFrame(item, *moved, HandleCentre, changed);
-    }
-    m_frozen = wasFrozen;
-    if (changed)
-        OnImageChanged();
-    m_lastPoint = p;
-    if (!m_cursorSet) {
-        m_cursorSet = true;
-        updateCursor(p);
-    }
+    applyDragFrames(
+            p, [&](const TPmvFrame& start) { return MovedFrame(start, snapped.units, dx, dy); }, HandleCentre);
 }
 
 void CImageCompositeCtrl::resizeSelection(const QPoint& p, bool keepSizes) {
@@ -327,6 +311,17 @@ void CImageCompositeCtrl::resizeSelection(const QPoint& p, bool keepSizes) {
             ResizedBox(m_startExtents, m_handle, snapped.x - m_startPoint.x, snapped.y - m_startPoint.y);
     if (!box)
         return;
+    applyDragFrames(
+            p,
+            [&](const TPmvFrame& start) {
+                return ResizedFrame(start, snapped.units, m_startExtents, *box, m_handle, keepSizes);
+            },
+            m_handle);
+}
+
+// Gives each dragged object the frame made from its frame at the drag's
+// start (none: left as it is), as one change of the image.
+void CImageCompositeCtrl::applyDragFrames(const QPoint& p, const DragFrameMaker& frameOf, int handle) {
     const bool wasFrozen = m_frozen;
     m_frozen = true;
     bool changed = false;
@@ -334,9 +329,8 @@ void CImageCompositeCtrl::resizeSelection(const QPoint& p, bool keepSizes) {
         const auto start = m_dragMap.find(item->object().get());
         if (start == m_dragMap.end())
             continue;
-        if (const auto resized =
-                    ResizedFrame(start->second.frame, snapped.units, m_startExtents, *box, m_handle, keepSizes))
-            applyFrame(item, *resized, m_handle, changed);
+        if (const auto frame = frameOf(start->second.frame))
+            applyFrame(item, *frame, handle, changed);
     }
     m_frozen = wasFrozen;
     if (changed)

@@ -28,6 +28,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -143,6 +144,8 @@ private:
     void endDrag();
     void moveSelection(const QPoint& p);
     void resizeSelection(const QPoint& p, bool keepSizes);
+    using DragFrameMaker = std::function<std::optional<pmvImage::TPmvFrame>(const pmvImage::TPmvFrame&)>;
+    void applyDragFrames(const QPoint& p, const DragFrameMaker& frameOf, int handle);
     void noteDamage(const pmvImage::ParseItem& item, const pmvImage::TPmvFrame& frame);
     void applyFrame(const ParseItemPtr& item, pmvImage::TPmvFrame frame, int handle, bool& changed);
     void endBand(const QPoint& p, bool shift);

@@ -229,13 +229,18 @@ QByteArray SetOrderCustomer(bool withFirstName) {
 
 // ---- OrderItems, OrderComponents, OrderComponentImages --------------------
 
+// Each key is looked up through its key index by name. A job's subjects and
+// images often arrive in bulk just before its orders, when the server's
+// statistics still count the tables nearly empty; left to them, the server
+// may plan a look-up as a walk over all the job's rows, once per stored row.
+
 RowsInsert StoreItems() {
     return {"INSERT INTO OrderItems (OrderID,OrderItemKey,PreOrderID,SubjectID,FamilyID,FolderID,TicketID,JobID,"
             "PackageID,PackageQualifier,Copies,Cost) SELECT v.o,v.k,v.pre,"
-            "(SELECT SubjectID FROM Subjects WHERE SubjectKey=v.s AND JobID=v.j),"
-            "(SELECT FamilyID FROM Families WHERE FamilyKey=v.f AND JobID=v.j),"
-            "(SELECT FolderID FROM Folders WHERE FolderKey=v.d AND JobID=v.j),"
-            "(SELECT TicketID FROM Tickets WHERE TicketKey=v.t AND JobID=v.j),"
+            "(SELECT SubjectID FROM Subjects FORCE INDEX (Subjects_JobKey) WHERE SubjectKey=v.s AND JobID=v.j),"
+            "(SELECT FamilyID FROM Families FORCE INDEX (JobKey) WHERE FamilyKey=v.f AND JobID=v.j),"
+            "(SELECT FolderID FROM Folders FORCE INDEX (FolderKey) WHERE FolderKey=v.d AND JobID=v.j),"
+            "(SELECT TicketID FROM Tickets FORCE INDEX (Tickets_JobKey) WHERE TicketKey=v.t AND JobID=v.j),"
             "(SELECT JobID FROM Jobs WHERE JobKey=v.jk),(SELECT PackageID FROM Packages WHERE PackageKey=v.p),v.q,v.c,"
             "v.co FROM (",
             "SELECT ? AS o,? AS k,? AS pre,? AS s,? AS f,? AS d,? AS t,? AS j,? AS jk,? AS p,? AS q,? AS c,? AS co,"
@@ -252,8 +257,9 @@ RowsInsert StoreComponents() {
 
 RowsInsert StoreComponentImages() {
     return {"INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID,BackgroundID) SELECT v.c,v.q,"
-            "(SELECT ImageID FROM Images WHERE ImageKey=v.i AND JobID=v.j),"
-            "(SELECT BackgroundID FROM Backgrounds WHERE BackgroundKey=v.b AND JobID=v.j) FROM (",
+            "(SELECT ImageID FROM Images FORCE INDEX (ImageKey) WHERE ImageKey=v.i AND JobID=v.j),"
+            "(SELECT BackgroundID FROM Backgrounds FORCE INDEX (Backgrounds_JobKey) WHERE BackgroundKey=v.b AND "
+            "JobID=v.j) FROM (",
             "SELECT ? AS c,? AS q,? AS i,? AS b,? AS j,? AS n", ") AS v ORDER BY v.n"};
 }
 

@@ -531,3 +531,43 @@ TEST_F(OnlineOrderImportTest, AFullDiskInTheMiddleOfAnOrderIsCompletedByTheNextD
 }
 
 } // namespace
+
+// A job's subjects and images imported just before its orders are not yet
+// in the server's statistics: the import still steps through a bounded
+// number of rows per item, not through the job's rows for each.
+TEST_F(OnlineOrderImportTest, KeysOfRowsTheStatisticsDoNotCountYetCostFewReadsPerItem) {
+    constexpr int kRows = 3000;
+    constexpr int kItems = 40;
+    for (const char* table : {"Subjects", "Images"}) {
+        connection->Execute(QByteArray("ALTER TABLE ") + table + " STATS_AUTO_RECALC=0");
+        connection->Execute(QByteArray("ANALYZE TABLE ") + table);
+    }
+    Exec("INSERT INTO Subjects (JobID,SubjectKey) SELECT {J},CONCAT('BS',seq) FROM seq_1_to_3000");
+    Exec("INSERT INTO Images (JobID,ImageKey) SELECT {J},CONCAT('BI',seq) FROM seq_1_to_3000");
+    QByteArray document = Orders({{"BIG", ""}});
+    const QByteArray item =
+            document.mid(document.indexOf("<Item "), document.indexOf("</Item>") + 7 - document.indexOf("<Item "));
+    QByteArray items;
+    for (int i = 0; i < kItems; ++i) {
+        QByteArray copy = item;
+        copy.replace("key=\"BIG-1\"", "key=\"BIG-" + QByteArray::number(i + 1) + "\"");
+        copy.replace("shoot-subject=\"S2\"", "shoot-subject=\"BS" + QByteArray::number(kRows - i) + "\"");
+        copy.replace("image=\"IMG1\"", "image=\"BI" + QByteArray::number(kRows - i) + "\"");
+        items += copy;
+    }
+    document.replace(item, items);
+    Serve(document);
+    const auto stepped = [this] {
+        return SessionCounter("Handler_read_next") + SessionCounter("Handler_read_rnd_next") +
+               SessionCounter("Handler_read_prev");
+    };
+    const int before = stepped();
+    DownloadOnlineOrders(*connection, QString());
+    const int after = stepped();
+
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems WHERE OrderItemKey LIKE 'BIG-%' AND SubjectID IS NOT NULL"),
+              kItems);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderComponentImages WHERE ImageID IS NOT NULL"), kItems);
+    // Walking the job's rows once per item would step through kRows each.
+    EXPECT_LT(after - before, 4 * kRows + 50 * kItems);
+}

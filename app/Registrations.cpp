@@ -1,7 +1,7 @@
 #include "app/Registrations.h"
 
 #include "app/AllSettings.h"
-#include "app/QMfcThread.h"
+#include "base/QMfcThread.h"
 #include "app/ui/DatabaseDialogs.h"
 #include "app/ui/OptionsSheet.h"
 #include "base/Options.h"

@@ -19,6 +19,13 @@ sql::Server& SharedConnection() {
     return *sql::GetConnection();
 }
 
+// The queue lives in a MySQL job database; without one open there is
+// nothing to show, and no error box every minute.
+bool SharedDatabaseOpen() {
+    const auto* mysql = dynamic_cast<const sql::MySql*>(sql::GetConnection().get());
+    return mysql && mysql->IsOpen();
+}
+
 } // namespace
 
 QString DeliveryStatusWord(int status) {
@@ -114,7 +121,7 @@ void CQuenvarDigitalDelivery::IdlePass() {
         PollTask();
         return;
     }
-    if (RefreshQueue() || !m_enabled)
+    if (!SharedDatabaseOpen() || RefreshQueue() || !m_enabled)
         return;
     if (ScheduleNext(DeliveryZeroDate()))
         return;

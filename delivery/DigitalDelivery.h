@@ -50,6 +50,8 @@ public:
     // Attaches to the program's idle passes; a second call does nothing.
     void Start();
     bool IsStarted() const { return m_started; }
+    bool IsEnabled() const { return m_enabled; }
+    bool IsAutoAdd() const { return m_autoAdd; }
 
     const std::shared_ptr<DigitalDeliveryQueueModel>& Model() const { return m_model; }
     const QString& ProcessId() const { return m_processId; }

@@ -123,6 +123,9 @@ void CQuenvarDigitalDelivery::IdlePass() {
     }
     if (!SharedDatabaseOpen() || RefreshQueue() || !m_enabled)
         return;
+    // With no task to make, a pick would only read the order again each pass.
+    if (!TheDeliveryTaskFactory())
+        return;
     if (ScheduleNext(DeliveryZeroDate()))
         return;
     ScheduleNext(m_clock.CurrentUtc());

@@ -255,6 +255,11 @@ void OrderItem::Update(DigitalDeliveryQueueModel& model, int row, const Delivery
     detailsLoaded = true;
     if ((statusChanged || queuedChanged) && progressText.isEmpty())
         changed.Add(ColumnStatus);
+    // The order's status and progress texts also follow its components.
+    if (!entry.components.empty()) {
+        changed.Add(ColumnStatus);
+        changed.Add(ColumnProgress);
+    }
     if (changed.Any())
         model.NotifyColumns(this, row, changed.first, changed.last);
 }

@@ -196,22 +196,29 @@ void CQuenvarDigitalDelivery::StartTask(std::unique_ptr<CDigitalDeliveryTask> ta
     m_thread->start(QThread::InheritPriority);
 }
 
+void CQuenvarDigitalDelivery::ShowTaskProgress() {
+    std::unique_ptr<TaskProgress> record = m_task->TakeProgress();
+    if (!record)
+        return;
+    const int orderId = m_task->OrderId();
+    const int componentId = m_task->ComponentId();
+    if (record->status == TaskFinished || record->status == TaskError)
+        m_model->SetResult(orderId, componentId, record->status == TaskFinished, record->text);
+    int row = -1;
+    if (OrderItem* order = m_model->FindOrderRow(orderId, &row))
+        m_model->ShowProgress(order, row, componentId, DeliveryStatusWord(record->status), record->percent);
+}
+
 void CQuenvarDigitalDelivery::PollTask() {
-    if (m_task) {
-        if (std::unique_ptr<TaskProgress> record = m_task->TakeProgress()) {
-            const int orderId = m_task->OrderId();
-            const int componentId = m_task->ComponentId();
-            if (record->status == TaskFinished || record->status == TaskError)
-                m_model->SetResult(orderId, componentId, record->status == TaskFinished, record->text);
-            int row = -1;
-            if (OrderItem* order = m_model->FindOrderRow(orderId, &row))
-                m_model->ShowProgress(order, row, componentId, DeliveryStatusWord(record->status), record->percent);
-        }
-    }
+    if (m_task)
+        ShowTaskProgress();
     if (m_thread && m_thread->wait(0)) {
         m_thread.reset();
-        int row = -1;
         if (m_task) {
+            // The last record may have come after the first look, just
+            // before the thread ended: it is shown before the task goes.
+            ShowTaskProgress();
+            int row = -1;
             if (OrderItem* order = m_model->FindOrderRow(m_task->OrderId(), &row))
                 m_model->ShowProgress(order, row, 0, QString(), 0.0f);
         }

@@ -85,6 +85,7 @@ private:
     void ReloadQueue();
     void StartTask(std::unique_ptr<CDigitalDeliveryTask> task);
     void PollTask();
+    void ShowTaskProgress();
 
     const DeliveryClock& m_clock;
     std::shared_ptr<DigitalDeliveryQueueModel> m_model;

@@ -13,6 +13,8 @@ QuenvarDigitalDeliveryWindow::QuenvarDigitalDeliveryWindow(QAbstractItemModel* m
     : QMainWindow(parent), m_tools(new QuenvarDigitalDeliveryToolsDlg), m_tree(new QTreeView),
       m_details(new QuenvarDigitalDeliveryDetails) {
     auto* dock = new QDockWidget;
+    // The pane holds the screen's only switches: it cannot be closed away.
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
     dock->setWidget(m_tools);
     addDockWidget(Qt::LeftDockWidgetArea, dock, Qt::Vertical);
 

@@ -17,13 +17,14 @@ sql::Value TextValue(const QString& text) {
 
 CDigitalDeliveryTask::CDigitalDeliveryTask(QString processId, int orderId, int componentId)
     : m_processId(std::move(processId)), m_orderId(orderId), m_componentId(componentId) {
-    SetProgress(TaskInitializing, -1.0f);
     auto* shared = dynamic_cast<sql::MySql*>(sql::GetConnection().get());
     if (!shared)
         throw CMyException(E_FAIL, "Digital delivery needs a MySQL job database");
     m_connection = shared->NewConnection();
     if (!m_connection->IsOpen())
         throw CMyException(E_FAIL, "The job database is not connected");
+    // Last: a constructor that throws leaves no record behind.
+    SetProgress(TaskInitializing, -1.0f);
 }
 
 CDigitalDeliveryTask::~CDigitalDeliveryTask() {

@@ -15,6 +15,8 @@
 #include "base/WindowPlacement.h"
 #include "base/ui/Busy.h"
 #include "base/sql/MySql.h"
+#include "delivery/DigitalDelivery.h"
+#include "delivery/ui/QuenvarDigitalDeliveryFrame.h"
 #include "designer/ui/DesignOptionsDlg.h"
 #include "document/TheDocument.h"
 #include "document/job/FileCommands.h"
@@ -53,7 +55,7 @@ int ScreenCommand(int code) {
 
 WorkstationFrame::WorkstationFrame(CTheDocument& document, QWidget* parent)
     : QMainWindow(parent), m_document(document), m_engine(std::make_unique<CQuenvar>(sql::GetConnection())),
-      m_client(new QWidget(this)) {
+      m_delivery(std::make_unique<CQuenvarDigitalDelivery>()), m_client(new QWidget(this)) {
     SetMainFrame(this);
     ProgramEventSource().Advise(this);
     AddOwnCommands();
@@ -64,8 +66,8 @@ WorkstationFrame::WorkstationFrame(CTheDocument& document, QWidget* parent)
     setCentralWidget(m_client);
     m_client->installEventFilter(this);
     const ScreenFactories& factories = TheScreenFactories();
-    m_screens = {factories.orders(m_document, *m_engine), factories.delivery(m_document, *m_engine),
-                 factories.designer(m_document)};
+    m_screens = {factories.orders(m_document, *m_engine),
+                 factories.delivery(m_document, *m_engine, *m_delivery->Model()), factories.designer(m_document)};
     for (int i = 0; i < 3; ++i)
         m_screens[i]->Create(m_client, m_client->rect(), i + 1);
 
@@ -96,6 +98,9 @@ WorkstationFrame::~WorkstationFrame() {
     CBusyApp::SetGrayMenus(nullptr);
     CBusyApp::SetMainWindow(nullptr);
     m_engine->Stop();
+    // A running delivery task is cancelled before the controller waits for it.
+    m_delivery->enable(false);
+    m_delivery.reset();
     ProgramEventSource().Unadvise(this);
     delete m_print;
     m_print = nullptr;
@@ -250,6 +255,13 @@ bool WorkstationFrame::IsBackgroundPrinting() const {
 
 void WorkstationFrame::OnStartupComplete() {
     m_engine->Start();
+    m_delivery->Start();
+    if (auto* delivery = dynamic_cast<QuenvarDigitalDeliveryFrame*>(Screen(ScreenDelivery))) {
+        m_delivery->enable(delivery->IsProcessChecked());
+        m_delivery->autoAddToQueue(delivery->IsAutoAddChecked());
+        delivery->ConnectWindow(SIGNAL(enabledChanged(bool)), m_delivery.get(), SLOT(enable(bool)));
+        delivery->ConnectWindow(SIGNAL(autoAddChanged(bool)), m_delivery.get(), SLOT(autoAddToQueue(bool)));
+    }
     RetitleFromJob();
 }
 

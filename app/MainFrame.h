@@ -17,6 +17,7 @@
 
 class CaptureChannel;
 class CChildFrame;
+class CQuenvarDigitalDelivery;
 class CQuenvar;
 class CTheDocument;
 class PrintCommands;
@@ -65,6 +66,7 @@ public:
     // The engine's first refresh and the delivery's start.
     void OnStartupComplete();
     CQuenvar& Engine() { return *m_engine; }
+    CQuenvarDigitalDelivery& Delivery() { return *m_delivery; }
 
     // Titles the window after the open job: "Quenvar: <database> - <job>".
     void RetitleFromJob();
@@ -97,6 +99,8 @@ private:
 
     CTheDocument& m_document;
     std::unique_ptr<CQuenvar> m_engine;
+    // Made before the screens: the Digital Delivery screen shows its model.
+    std::unique_ptr<CQuenvarDigitalDelivery> m_delivery;
     QList<int> m_ownCommands; // added to the document's table by the window
     QWidget* m_client;
     std::array<CChildFrame*, 3> m_screens{};

@@ -1,7 +1,8 @@
 #include "app/Registrations.h"
 
 #include "app/AllSettings.h"
-#include "app/QMfcThread.h"
+#include "app/ScreenFactories.h"
+#include "base/QMfcThread.h"
 #include "app/ui/DatabaseDialogs.h"
 #include "app/ui/OptionsSheet.h"
 #include "base/Options.h"
@@ -12,6 +13,8 @@
 #include "designer/DesignerSettings.h"
 #include "controls/lists/MenuList.h"
 #include "controls/lists/PickList.h"
+#include "delivery/DigitalDeliveryQueueModel.h"
+#include "delivery/ui/QuenvarDigitalDeliveryFrame.h"
 #include "document/ui/EditWaitDialog.h"
 #include "document/ui/JobDialogs.h"
 #include "orders/ui/RefreshErrorDialog.h"
@@ -64,4 +67,7 @@ void RegisterWorkstationParts() {
     SetDesignerSettingsHandlers(LoadDesignerSettings, SaveDesignerSettings);
     // Worker threads talk to the database through connections of their own.
     QMfcThread::RegisterThreadSetup(sql::InitThread, sql::EndThread);
+    TheScreenFactories().delivery = [](CTheDocument&, CQuenvar&, DigitalDeliveryQueueModel& queue) {
+        return new QuenvarDigitalDeliveryFrame(&queue);
+    };
 }

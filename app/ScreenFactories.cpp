@@ -18,7 +18,7 @@ ScreenFactories StandInScreenFactories() {
         return new StandInScreen(MenuOrders, Translate("Open a job with File > Open job, or create one with "
                                                        "File > New job."));
     };
-    factories.delivery = [](CTheDocument&, CQuenvar&) {
+    factories.delivery = [](CTheDocument&, CQuenvar&, DigitalDeliveryQueueModel&) {
         return new StandInScreen(MenuDelivery, Translate("Digital delivery"));
     };
     factories.designer = [](CTheDocument&) { return new StandInScreen(MenuDesigner, Translate("Template designer")); };

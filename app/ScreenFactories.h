@@ -7,10 +7,12 @@
 class CChildFrame;
 class CQuenvar;
 class CTheDocument;
+class DigitalDeliveryQueueModel;
 
 struct ScreenFactories {
     std::function<CChildFrame*(CTheDocument& document, CQuenvar& engine)> orders;
-    std::function<CChildFrame*(CTheDocument& document, CQuenvar& engine)> delivery;
+    // queue: the delivery controller's model, owned by the main window.
+    std::function<CChildFrame*(CTheDocument& document, CQuenvar& engine, DigitalDeliveryQueueModel& queue)> delivery;
     std::function<CChildFrame*(CTheDocument& document)> designer;
 };
 

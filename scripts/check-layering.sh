@@ -61,6 +61,7 @@ orders/portal               10.8
 orders                      11
 orders/ui                   11.5 widgets
 delivery                    12
+delivery/ui                 12.5 widgets
 designer                    13
 designer/ui                 13.3 widgets
 app/ui                      13.5 widgets

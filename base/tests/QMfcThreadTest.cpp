@@ -1,6 +1,6 @@
 // Worker threads: the registered set-up runs on the new thread before any
 // worker slot, the tear-down when it ends; a failed set-up runs no worker.
-#include "app/QMfcThread.h"
+#include "base/QMfcThread.h"
 
 #include <QMutex>
 #include <QStringList>

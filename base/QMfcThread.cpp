@@ -1,4 +1,4 @@
-#include "app/QMfcThread.h"
+#include "base/QMfcThread.h"
 
 #include <QMutex>
 #include <QMutexLocker>

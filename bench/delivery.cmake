@@ -1,0 +1,11 @@
+# Digital delivery on a private MariaDB server: the queue reload of 500 of
+# 2,000 queued orders merged into an empty model and into one holding the
+# same rows, beside the same SELECT streamed through Connector/C into a bare
+# QStandardItemModel.
+quenvar_add_benchmark(bench_delivery
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_delivery.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
+  LIBS quenvar_delivery Qt5::Widgets)
+if(TARGET bench_delivery)
+  target_compile_definitions(bench_delivery PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()

@@ -1,0 +1,228 @@
+#include "delivery/DigitalDelivery.h"
+
+#include "base/ErrorReport.h"
+#include "base/ProgramEvents.h"
+#include "base/QMfcThread.h"
+#include "base/sql/MySql.h"
+#include "delivery/DeliveryQueueReads.h"
+#include "delivery/DigitalDeliveryQueueModel.h"
+#include "delivery/DigitalDeliveryTask.h"
+#include "document/details/DetailFields.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+namespace {
+
+sql::Server& SharedConnection() {
+    return *sql::GetConnection();
+}
+
+// The queue lives in a MySQL job database; without one open there is
+// nothing to show, and no error box every minute.
+bool SharedDatabaseOpen() {
+    const auto* mysql = dynamic_cast<const sql::MySql*>(sql::GetConnection().get());
+    return mysql && mysql->IsOpen();
+}
+
+} // namespace
+
+QString DeliveryStatusWord(int status) {
+    switch (status) {
+    case TaskFinished:
+        return DeliveryText("Finished OK");
+    case TaskInitializing:
+        return DeliveryText("Initializing");
+    case TaskRendering:
+        return DeliveryText("Rendering");
+    case TaskSaving:
+        return DeliveryText("Saving");
+    case TaskUploading:
+        return DeliveryText("Uploading");
+    case TaskEmailing:
+        return DeliveryText("Emailing");
+    case TaskError:
+        return DeliveryText("Error");
+    default:
+        return QStringLiteral("??");
+    }
+}
+
+OrderItem* PickNextOrder(const DigitalDeliveryQueueModel& model, const QDateTime& time) {
+    const bool noTime = IsDeliveryZeroDate(time);
+    for (const auto& order : model.Root().orders) {
+        if (!order->queued || order->status == DeliveryHeld)
+            continue;
+        if (!order->detailsLoaded)
+            return order.get();
+        if (order->NextComponent(time) == -1)
+            continue;
+        if (order->status == DeliveryNotProcessed)
+            return order.get();
+        if (order->status == DeliveryFailed && !noTime &&
+            (DeliveryDatesEqual(order->statusTime, DeliveryZeroDate()) ||
+             DeliverySecondsBetween(order->statusTime, time) >= kOrderRetrySeconds))
+            return order.get();
+    }
+    return nullptr;
+}
+
+CQuenvarDigitalDelivery::CQuenvarDigitalDelivery(const DeliveryClock* clock, QObject* parent)
+    : QObject(parent), m_clock(clock ? *clock : SystemDeliveryClock()),
+      m_model(std::make_shared<DigitalDeliveryQueueModel>(m_clock)),
+      m_processId(QString::fromLatin1(KeyToText(QUuid::createUuid().toRfc4122()))) {}
+
+CQuenvarDigitalDelivery::~CQuenvarDigitalDelivery() {
+    if (m_started)
+        ProgramEventSource().Unadvise(this);
+    if (m_task)
+        m_task->Cancel();
+    if (m_thread) {
+        // The task checks its cancel flag in every wait: it ends within a step.
+        m_thread->quit();
+        m_thread->wait();
+        m_thread.reset();
+    }
+    m_task.reset();
+}
+
+void CQuenvarDigitalDelivery::Start() {
+    if (m_started)
+        return;
+    ProgramEventSource().Advise(this);
+    m_started = true;
+}
+
+void CQuenvarDigitalDelivery::enable(bool on) {
+    m_enabled = on;
+    if (!on && m_task)
+        m_task->Cancel();
+}
+
+void CQuenvarDigitalDelivery::autoAddToQueue(bool on) {
+    m_autoAdd = on;
+}
+
+long CQuenvarDigitalDelivery::OnEvent(EventSource*, Event* event) {
+    if (EventIs<IdleTimeEvent>(event))
+        OnIdle();
+    return 0;
+}
+
+void CQuenvarDigitalDelivery::OnIdle() {
+    if (!m_started)
+        return;
+    RunReported([this] { IdlePass(); });
+}
+
+void CQuenvarDigitalDelivery::IdlePass() {
+    if (m_thread || m_task) {
+        PollTask();
+        return;
+    }
+    if (!SharedDatabaseOpen() || RefreshQueue() || !m_enabled)
+        return;
+    // With no task to make, a pick would only read the order again each pass.
+    if (!TheDeliveryTaskFactory())
+        return;
+    if (ScheduleNext(DeliveryZeroDate()))
+        return;
+    ScheduleNext(m_clock.CurrentUtc());
+}
+
+bool CQuenvarDigitalDelivery::RefreshQueue() {
+    if (m_reloadStartedMs >= 0 && m_clock.MonotonicMs() - m_reloadStartedMs < kReloadIntervalMs)
+        return false;
+    m_reloadStartedMs = m_clock.MonotonicMs();
+    if (m_autoAdd)
+        AddDigitalOrdersToQueue(SharedConnection());
+    ReloadQueue();
+    m_reloadStartedMs = m_clock.MonotonicMs();
+    return true;
+}
+
+void CQuenvarDigitalDelivery::ReloadQueue() {
+    std::vector<DeliveryOrderEntry> entries = ReadDeliveryQueue(SharedConnection(), m_queueLimit);
+    std::stable_sort(entries.begin(), entries.end(), [](const DeliveryOrderEntry& a, const DeliveryOrderEntry& b) {
+        return std::make_pair(a.sequence, a.orderId) < std::make_pair(b.sequence, b.orderId);
+    });
+    m_model->MergeOrders(entries);
+}
+
+bool CQuenvarDigitalDelivery::ReloadOrder(int orderId) {
+    const DeliveryOrderDetails details = ReadDeliveryOrder(SharedConnection(), orderId);
+    int row = -1;
+    OrderItem* order = m_model->FindOrderRow(orderId, &row);
+    if (details.found && !details.delivered) {
+        if (order)
+            order->Update(*m_model, row, details.entry);
+        return true;
+    }
+    // Nothing left to deliver, or delivered already (perhaps by another
+    // workstation while it held the claim): the order leaves the queue.
+    RemoveFromDeliveryQueue(SharedConnection(), orderId);
+    if (order)
+        m_model->RemoveOrderRow(row);
+    return false;
+}
+
+bool CQuenvarDigitalDelivery::ScheduleNext(const QDateTime& time) {
+    const OrderItem* picked = PickNextOrder(*m_model, time);
+    if (!picked)
+        return false;
+    const int orderId = picked->orderId;
+    if (orderId == 0)
+        return false;
+    if (!ReloadOrder(orderId))
+        return true;
+    const OrderItem* order = m_model->FindOrderRow(orderId);
+    const int componentId = order ? order->NextComponent(time) : 0;
+    if (componentId == -1)
+        return true;
+    if (const DeliveryTaskFactory& factory = TheDeliveryTaskFactory()) {
+        if (std::unique_ptr<CDigitalDeliveryTask> task = factory(m_processId, orderId, componentId))
+            StartTask(std::move(task));
+    }
+    return true;
+}
+
+void CQuenvarDigitalDelivery::StartTask(std::unique_ptr<CDigitalDeliveryTask> task) {
+    m_task = std::move(task);
+    m_thread = std::make_unique<QMfcThread>();
+    connect(m_thread.get(), &QThread::started, m_task.get(), &CDigitalDeliveryTask::run);
+    connect(m_task.get(), &CDigitalDeliveryTask::finished, m_thread.get(), &QThread::quit);
+    m_task->moveToThread(m_thread.get());
+    m_thread->start(QThread::InheritPriority);
+}
+
+void CQuenvarDigitalDelivery::ShowTaskProgress() {
+    std::unique_ptr<TaskProgress> record = m_task->TakeProgress();
+    if (!record)
+        return;
+    const int orderId = m_task->OrderId();
+    const int componentId = m_task->ComponentId();
+    if (record->status == TaskFinished || record->status == TaskError)
+        m_model->SetResult(orderId, componentId, record->status == TaskFinished, record->text);
+    int row = -1;
+    if (OrderItem* order = m_model->FindOrderRow(orderId, &row))
+        m_model->ShowProgress(order, row, componentId, DeliveryStatusWord(record->status), record->percent);
+}
+
+void CQuenvarDigitalDelivery::PollTask() {
+    if (m_task)
+        ShowTaskProgress();
+    if (m_thread && m_thread->wait(0)) {
+        m_thread.reset();
+        if (m_task) {
+            // The last record may have come after the first look, just
+            // before the thread ended: it is shown before the task goes.
+            ShowTaskProgress();
+            int row = -1;
+            if (OrderItem* order = m_model->FindOrderRow(m_task->OrderId(), &row))
+                m_model->ShowProgress(order, row, 0, QString(), 0.0f);
+        }
+    }
+    if (!m_thread)
+        m_task.reset();
+}

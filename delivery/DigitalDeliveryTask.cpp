@@ -1,0 +1,117 @@
+#include "delivery/DigitalDeliveryTask.h"
+
+#include "base/CurrentException.h"
+#include "base/Exception.h"
+#include "base/sql/MySql.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace {
+
+sql::Value TextValue(const QString& text) {
+    return sql::Value::FromText(text);
+}
+
+} // namespace
+
+CDigitalDeliveryTask::CDigitalDeliveryTask(QString processId, int orderId, int componentId)
+    : m_processId(std::move(processId)), m_orderId(orderId), m_componentId(componentId) {
+    auto* shared = dynamic_cast<sql::MySql*>(sql::GetConnection().get());
+    if (!shared)
+        throw CMyException(E_FAIL, "Digital delivery needs a MySQL job database");
+    m_connection = shared->NewConnection();
+    if (!m_connection->IsOpen())
+        throw CMyException(E_FAIL, "The job database is not connected");
+    // Last: a constructor that throws leaves no record behind.
+    SetProgress(TaskInitializing, -1.0f);
+}
+
+CDigitalDeliveryTask::~CDigitalDeliveryTask() {
+    delete m_progress.exchange(nullptr);
+}
+
+std::unique_ptr<TaskProgress> CDigitalDeliveryTask::TakeProgress() {
+    return std::unique_ptr<TaskProgress>(m_progress.exchange(nullptr));
+}
+
+void CDigitalDeliveryTask::SetProgress(int status, float percent, const QString& text) {
+    auto* record = new TaskProgress{status, percent, text};
+    delete m_progress.exchange(record);
+}
+
+bool CDigitalDeliveryTask::ClaimOrder() {
+    auto statement = Connection().Prepare("UPDATE DigitalDeliveryQueue SET ProcessID=? WHERE OrderID=?");
+    statement->BindValue(0, TextValue(m_processId));
+    statement->BindValue(1, sql::Value(m_orderId));
+    auto result = statement->Execute();
+    return result && result->RowsAffected() > 0;
+}
+
+bool CDigitalDeliveryTask::IsOrderClaimed() {
+    auto statement = Connection().Prepare("SELECT 1 FROM DigitalDeliveryQueue WHERE ProcessID=? AND OrderID=? LIMIT 1");
+    statement->BindValue(0, TextValue(m_processId));
+    statement->BindValue(1, sql::Value(m_orderId));
+    auto result = statement->Execute();
+    return result && result->Next();
+}
+
+bool CDigitalDeliveryTask::GetOrderKeys(QString& orderKey, QString& jobKey) {
+    auto statement = Connection().Prepare("SELECT Orders.OrderKey,Jobs.JobKey FROM Orders LEFT JOIN Jobs "
+                                          "USING (JobID) WHERE OrderID=? LIMIT 1");
+    statement->BindValue(0, sql::Value(m_orderId));
+    auto result = statement->Execute();
+    if (!result || !result->Next())
+        return false;
+    sql::Value value;
+    result->Get(0, &value);
+    orderKey = value.ToString();
+    result->Get(1, &value);
+    jobKey = value.ToString();
+    return true;
+}
+
+bool CDigitalDeliveryTask::WaitUntil(const std::function<bool()>& done, int timeoutMs, int stepMs) const {
+    QElapsedTimer timer;
+    timer.start();
+    while (!IsCancelled()) {
+        if (done && done())
+            return true;
+        if (timeoutMs >= 0 && timer.elapsed() >= timeoutMs)
+            return false;
+        QThread::msleep(static_cast<unsigned long>(stepMs));
+    }
+    return false;
+}
+
+void CDigitalDeliveryTask::run() {
+    QString error;
+    try {
+        Process();
+    } catch (...) {
+        error = CurrentException().ToQString();
+        if (error.isEmpty())
+            error = QStringLiteral("?");
+    }
+    if (!error.isEmpty()) {
+        try {
+            OnError(error);
+        } catch (...) {
+            // A failure while reporting the failure: the unit stays as it was.
+        }
+    }
+    emit finished();
+    if (QThread* thread = QThread::currentThread())
+        thread->quit();
+}
+
+void CDigitalDeliveryTask::OnError(const QString&) {}
+
+sql::Server& CDigitalDeliveryTask::Connection() {
+    return *m_connection;
+}
+
+DeliveryTaskFactory& TheDeliveryTaskFactory() {
+    static DeliveryTaskFactory factory;
+    return factory;
+}

@@ -1,0 +1,106 @@
+#pragma once
+// CDigitalDeliveryTask: the base of the units of work the delivery
+// controller runs, one at a time, on a worker thread (QMfcThread, whose
+// set-up gives the thread its database client state). The controller makes
+// the task on the main thread; the constructor opens the task's own
+// database connection there (a failure throws to the controller) and the
+// task copies every option it reads later, so the worker reads nothing the
+// main thread may change. The worker then runs run(): Process, and OnError
+// with the text of whatever Process threw; then finished().
+//
+// Only two things are shared between the threads. The progress record
+// (TaskProgress) is swapped atomically: the task publishes its latest one,
+// the controller takes it; a record nobody took dies with the task. The
+// cancel flag is written by the main thread and read by the worker between
+// its steps and inside every wait (WaitUntil), so a cancelled task ends
+// within one step: it returns from Process without an error and writes no
+// result row.
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace sql {
+class MySql;
+class Server;
+} // namespace sql
+
+// A task's status codes, as the controller shows them.
+enum TaskStatus : int {
+    TaskError = -1,
+    TaskFinished = 0,
+    TaskInitializing = 1,
+    TaskRendering = 2,
+    TaskSaving = 3,
+    TaskUploading = 4,
+    TaskEmailing = 5,
+};
+
+struct TaskProgress {
+    int status = TaskInitializing;
+    float percent = -1.0f; // -1: no percentage
+    QString text;          // the error message for TaskError
+};
+
+class CDigitalDeliveryTask : public QObject {
+    Q_OBJECT
+
+public:
+    // Main thread. componentId is 0 for an order's e-mail task.
+    CDigitalDeliveryTask(QString processId, int orderId, int componentId);
+    ~CDigitalDeliveryTask() override;
+
+    const QString& ProcessId() const { return m_processId; }
+    int OrderId() const { return m_orderId; }
+    int ComponentId() const { return m_componentId; }
+
+    // The latest record the controller has not seen yet, or null.
+    std::unique_ptr<TaskProgress> TakeProgress();
+    void Cancel() { m_cancelled.store(true); }
+    bool IsCancelled() const { return m_cancelled.load(); }
+
+    // Worker thread: publishes a record; one not yet taken is replaced.
+    void SetProgress(int status, float percent, const QString& text = QString());
+
+    // Writes this process's id into the order's queue row, whatever id was
+    // there (the last claimer wins); true when the row changed.
+    bool ClaimOrder();
+    bool IsOrderClaimed();
+    // The order's key and its job's key; false (both untouched) without a row.
+    bool GetOrderKeys(QString& orderKey, QString& jobKey);
+
+    // Waits until done() answers true, checking it and the cancel flag every
+    // step; false when cancelled or when timeoutMs (-1: none) passed first.
+    bool WaitUntil(const std::function<bool()>& done, int timeoutMs = -1, int stepMs = 20) const;
+
+public slots:
+    void run();
+
+signals:
+    void finished();
+
+protected:
+    // The task's failure, with the text of what Process threw. The base
+    // does nothing; a unit publishes its error record and result row here.
+    virtual void OnError(const QString& text);
+    virtual void Process() = 0;
+
+    sql::Server& Connection();
+
+private:
+    QString m_processId;
+    int m_orderId;
+    int m_componentId;
+    std::shared_ptr<sql::MySql> m_connection;
+    std::atomic<TaskProgress*> m_progress{nullptr};
+    std::atomic<bool> m_cancelled{false};
+};
+
+// Makes the task of a unit (component id 0: the order's e-mail), or none.
+// Replaceable: the program installs the real units at start-up, tests
+// scripted ones; the default makes none.
+using DeliveryTaskFactory =
+        std::function<std::unique_ptr<CDigitalDeliveryTask>(const QString& processId, int orderId, int componentId)>;
+DeliveryTaskFactory& TheDeliveryTaskFactory();

@@ -1,0 +1,174 @@
+// Scripted delivery tasks on real worker threads, each on its own database
+// connection: claiming, progress, failure, the end, and cancelling.
+#include "base/QMfcThread.h"
+#include "delivery/DeliveryException.h"
+#include "delivery/DigitalDeliveryQueueModel.h"
+#include "delivery/DigitalDeliveryTask.h"
+#include "delivery/tests/db/DeliveryFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ScriptedTask : public CDigitalDeliveryTask {
+public:
+    using Script = std::function<void(ScriptedTask&)>;
+    ScriptedTask(const QString& processId, int orderId, int componentId, Script script)
+        : CDigitalDeliveryTask(processId, orderId, componentId), m_script(std::move(script)) {}
+
+    using CDigitalDeliveryTask::Connection;
+
+protected:
+    void Process() override { m_script(*this); }
+    void OnError(const QString& text) override { SetProgress(TaskError, -1.0f, text); }
+
+private:
+    Script m_script;
+};
+
+void RunOnWorker(CDigitalDeliveryTask& task) {
+    QMfcThread thread;
+    QObject::connect(&thread, &QThread::started, &task, &CDigitalDeliveryTask::run);
+    task.moveToThread(&thread);
+    thread.start();
+    ASSERT_TRUE(thread.wait(10000));
+}
+
+class TaskRunTest : public DeliveryFixture {
+protected:
+    void SetUp() override {
+        DeliveryFixture::SetUp();
+        // Order 60 alone in the queue.
+        Exec("DELETE FROM DigitalDeliveryQueue");
+        Exec("INSERT INTO DigitalDeliveryQueue (OrderID,Sequence) VALUES (60,8)");
+    }
+
+    // A controller with processing on whose factory makes one scripted task.
+    void StartWith(ScriptedTask::Script script) {
+        controller = MakeController(false);
+        TheDeliveryTaskFactory() = [this, script](const QString& processId, int orderId, int componentId) {
+            std::unique_ptr<CDigitalDeliveryTask> task;
+            if (made++ == 0)
+                task = std::make_unique<ScriptedTask>(processId, orderId, componentId, script);
+            return task;
+        };
+        controller->enable(true);
+        ASSERT_TRUE(PassUntil([this] { return controller->HasTask(); }));
+        EXPECT_EQ(controller->Task()->ComponentId(), 601);
+    }
+    // Idle passes until the condition holds; false after 5 s.
+    bool PassUntil(const std::function<bool()>& condition) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 5000) {
+            controller->OnIdle();
+            QCoreApplication::processEvents();
+            if (condition())
+                return true;
+            QThread::msleep(5);
+        }
+        return false;
+    }
+    static bool WaitFor(const std::atomic<bool>& flag) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!flag.load() && timer.elapsed() < 5000)
+            QThread::msleep(5);
+        return flag.load();
+    }
+    QString ComponentText(int column) const {
+        const DigitalDeliveryQueueModel& model = *controller->Model();
+        int row = -1;
+        model.FindOrderRow(60, &row);
+        return model.data(model.index(0, column, model.index(row, 0))).toString();
+    }
+
+    std::unique_ptr<CQuenvarDigitalDelivery> controller;
+    int made = 0;
+};
+
+TEST_F(TaskRunTest, TheLastClaimWins) {
+    bool claimed[2] = {};
+    ScriptedTask first(QStringLiteral("processA"), 60, 601, [](ScriptedTask& t) { t.ClaimOrder(); });
+    ScriptedTask second(QStringLiteral("processB"), 60, 601, [](ScriptedTask& t) { t.ClaimOrder(); });
+    ScriptedTask checkA(QStringLiteral("processA"), 60, 601, [&](ScriptedTask& t) { claimed[0] = t.IsOrderClaimed(); });
+    ScriptedTask checkB(QStringLiteral("processB"), 60, 601, [&](ScriptedTask& t) { claimed[1] = t.IsOrderClaimed(); });
+    for (ScriptedTask* task : {&first, &second, &checkA, &checkB})
+        RunOnWorker(*task);
+    EXPECT_FALSE(claimed[0]);
+    EXPECT_TRUE(claimed[1]);
+    EXPECT_EQ(Text("SELECT ProcessID FROM DigitalDeliveryQueue WHERE OrderID=60"), "processB");
+}
+
+TEST_F(TaskRunTest, ProgressShowsTheLatestRecordAndTheEndClearsTheTaskInTwoPasses) {
+    std::atomic<bool> published{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
+    StartWith([&](ScriptedTask& t) {
+        t.SetProgress(TaskUploading, 10.0f);
+        t.SetProgress(TaskUploading, 57.0f);
+        published = true;
+        t.WaitUntil([&release] { return release.load(); }, 10000);
+        t.SetProgress(TaskFinished, -1.0f);
+    });
+    QObject::connect(controller->Task(), &CDigitalDeliveryTask::finished, [&finished] { finished = true; });
+    ASSERT_TRUE(WaitFor(published));
+    controller->OnIdle();
+    EXPECT_EQ(ComponentText(ColumnStatus), "Uploading");
+    EXPECT_EQ(ComponentText(ColumnProgress), "57%");
+
+    release = true;
+    ASSERT_TRUE(WaitFor(finished));
+    QThread::msleep(200); // the thread's own end
+    controller->OnIdle();
+    controller->OnIdle();
+    EXPECT_FALSE(controller->HasTask());
+    EXPECT_FALSE(controller->HasThread());
+    EXPECT_EQ(ComponentText(ColumnStatus), "Finished OK");
+    EXPECT_EQ(controller->Model()->FindOrderRow(60)->progressText, "");
+}
+
+TEST_F(TaskRunTest, AThrowShowsErrorAndItsText) {
+    StartWith([](ScriptedTask&) { throw QuenvarDigitalDeliveryException(QStringLiteral("Upload refused")); });
+    ASSERT_TRUE(PassUntil([this] { return !controller->HasTask(); }));
+    EXPECT_EQ(ComponentText(ColumnStatus), "Error");
+    EXPECT_EQ(ComponentText(ColumnProgress), "Upload refused");
+    EXPECT_EQ(controller->Model()->FindOrderRow(60)->components[0]->status, DeliveryFailed);
+}
+
+TEST_F(TaskRunTest, ProcessingOffStopsTheTaskWithoutAResultRow) {
+    std::atomic<bool> started{false};
+    StartWith([&started](ScriptedTask& t) {
+        started = true;
+        if (!t.WaitUntil([] { return false; }, 20000))
+            return;
+        t.Connection().Execute("INSERT INTO DigitalDeliveryComponents (OrderComponentID,Status) VALUES (601,2)");
+    });
+    ASSERT_TRUE(WaitFor(started));
+    controller->enable(false);
+    ASSERT_TRUE(PassUntil([this] { return !controller->HasTask(); }));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryComponents"), 0);
+    EXPECT_EQ(controller->Model()->FindOrderRow(60)->components[0]->status, DeliveryNotProcessed);
+}
+
+TEST_F(TaskRunTest, DeletingTheControllerMidWaitReturnsWithinASecond) {
+    std::atomic<bool> started{false};
+    StartWith([&started](ScriptedTask& t) {
+        started = true;
+        t.WaitUntil([] { return false; }, 30000);
+    });
+    ASSERT_TRUE(WaitFor(started));
+    QElapsedTimer timer;
+    timer.start();
+    controller.reset();
+    EXPECT_LT(timer.elapsed(), 1000);
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+#include "delivery/ui/QuenvarDigitalDeliveryDetails.h"
+
+QuenvarDigitalDeliveryDetails::QuenvarDigitalDeliveryDetails(QWidget* parent) : QWidget(parent) {}

@@ -1,0 +1,10 @@
+#pragma once
+// The details pane below the delivery queue; empty for now.
+#include <QWidget>
+
+class QuenvarDigitalDeliveryDetails : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit QuenvarDigitalDeliveryDetails(QWidget* parent = nullptr);
+};

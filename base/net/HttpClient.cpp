@@ -67,7 +67,7 @@ HttpResponse HttpClient::Send(HttpVerb verb, const QString& path, const HttpRequ
 
     const QUrl portal = url;
     HttpHop hop{verb, url, body, QByteArray()};
-    const HttpHopLimits limits{m_maxBodyBytes, m_timeoutMs};
+    const HttpHopLimits limits{m_maxBodyBytes, m_timeoutMs, m_cancel};
     for (int redirects = 0;; ++redirects) {
         // Credentials go to a secure connection of the portal's own origin.
         const bool credentials = m_authentication == kBasicAuthentication &&

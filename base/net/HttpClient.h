@@ -24,12 +24,16 @@
 // length was announced or not, so a reply costs at most the limit and a
 // small buffer.
 //
+// A cancel flag (SetCancelFlag), set from another thread, ends the request
+// within a twentieth of a second: it throws HttpTransferError.
+//
 // An HTTP status other than success is a reply like any other; a transfer
 // that brings no whole reply throws HttpTransferError (one given up after
 // the time-out with the time-out's text, whatever part of the reply had
 // come). A URL that cannot be parsed, or whose scheme is neither http nor
 // https, throws CMyException E_FAIL before anything is sent.
 #include "base/net/HttpMessages.h"
+#include "base/net/ReplyWait.h"
 
 #include <QString>
 
@@ -56,6 +60,8 @@ public:
     void SetMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
     // How long a transfer may go without progress.
     void SetTransferTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+    // The flag that cancels the client's requests; it must outlive them.
+    void SetCancelFlag(const NetworkCancelFlag* cancel) { m_cancel = cancel; }
 
     const QString& BaseUrl() const { return m_baseUrl; }
 
@@ -85,4 +91,5 @@ private:
     HttpTlsTrust m_trust;
     qint64 m_maxBodyBytes = kDefaultMaxBodyBytes;
     int m_timeoutMs = kTransferTimeoutMs;
+    const NetworkCancelFlag* m_cancel = nullptr;
 };

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QMutex>
 #include <QNetworkAccessManager>
@@ -161,11 +160,8 @@ HttpHopReply RunHttpHop(const HttpHop& hop, const HttpTlsTrust& trust, const Htt
     };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, takeBody);
     QObject::connect(reply.get(), &QNetworkReply::readyRead, takeBody);
-    if (!reply->isFinished()) {
-        QEventLoop loop;
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
+    if (!WaitForReply(*reply, limits.cancel))
+        throw HttpTransferError(Tr("The request was cancelled."));
     takeBody();
     if (overLimit)
         throw HttpTransferError(Tr("The reply is larger than the limit of %1 bytes.").arg(limits.maxBodyBytes));

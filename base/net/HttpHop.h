@@ -3,6 +3,7 @@
 // step HttpClient repeats for each redirect. Verification, the size limit and
 // the time-out as HttpClient describes them.
 #include "base/net/HttpClient.h"
+#include "base/net/ReplyWait.h"
 
 #include <QUrl>
 
@@ -21,6 +22,7 @@ struct HttpHopReply {
 struct HttpHopLimits {
     qint64 maxBodyBytes = HttpClient::kDefaultMaxBodyBytes;
     int timeoutMs = HttpClient::kTransferTimeoutMs;
+    const NetworkCancelFlag* cancel = nullptr; // none: the request is never cancelled
 };
 
 // The reply, whatever its status; HttpTransferError when no whole reply came.

@@ -63,6 +63,12 @@ enum RetouchStatus {
     RetouchDone = -1,
 };
 
+// DigitalDeliveryComponents.Status.
+enum DeliveryStatus {
+    DeliveryFailed = 1,
+    DeliveryDelivered = 2,
+};
+
 // A code as the text of an SQL literal.
 inline QByteArray SqlCode(int code) {
     return QByteArray::number(code);

@@ -5,6 +5,8 @@
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
@@ -379,6 +381,39 @@ void ForgetOrderDelivery(sql::Server& connection, const sql::Value& orderId) {
         "LEFT JOIN OrderComponents USING (OrderItemID) WHERE OrderID=?)",
         {orderId});
     Run(connection, DeleteDeliveryQueueOfOrder(), {orderId});
+    transaction.Commit();
+}
+
+void SaveDeliveredComponent(sql::Server& connection, quint32 componentId, const QString& url, quint32 contentSize) {
+    Run(connection,
+        "INSERT IGNORE INTO DigitalDeliveryComponents(OrderComponentID,Url,ContentSize,Status,StatusDate,ErrorLog) "
+        "VALUES(?,?,?,?,?,NULL) ON DUPLICATE KEY UPDATE Url=VALUES(Url),ContentSize=VALUES(ContentSize),"
+        "Status=VALUES(Status),StatusDate=VALUES(StatusDate),ErrorLog=VALUES(ErrorLog)",
+        {sql::Value(componentId), sql::Value::FromText(url), sql::Value(contentSize),
+         sql::Value(int(DeliveryDelivered)), sql::Value::FromDateTime(QDateTime::currentDateTimeUtc())});
+}
+
+void SaveComponentFailure(sql::Server& connection, quint32 componentId, const QString& errorText) {
+    // The assignments run left to right and see the columns as updated, so
+    // Status is tested before it is assigned.
+    Run(connection,
+        "INSERT IGNORE INTO DigitalDeliveryComponents(OrderComponentID,Status,StatusDate,ErrorLog) VALUES(?,?,?,?) "
+        "ON DUPLICATE KEY UPDATE StatusDate=IF(Status<=>" +
+                SqlCode(DeliveryDelivered) + ",StatusDate,VALUES(StatusDate)),ErrorLog=IF(Status<=>" +
+                SqlCode(DeliveryDelivered) + ",ErrorLog,VALUES(ErrorLog)),Status=IF(Status<=>" +
+                SqlCode(DeliveryDelivered) + ",Status,VALUES(Status))",
+        {sql::Value(componentId), sql::Value(int(DeliveryFailed)),
+         sql::Value::FromDateTime(QDateTime::currentDateTimeUtc()), sql::Value::FromText(errorText)});
+}
+
+void SaveOrderDelivered(sql::Server& connection, quint32 orderId, const QString& email, const QString& processId) {
+    sql::Transaction transaction(connection);
+    Run(connection,
+        "INSERT IGNORE INTO DigitalDelivery(OrderID,Email,EmailDate) VALUES(?,?,?) ON DUPLICATE KEY UPDATE "
+        "Email=VALUES(Email),EmailDate=VALUES(EmailDate)",
+        {sql::Value(orderId), sql::Value::FromText(email), sql::Value::FromDateTime(QDateTime::currentDateTimeUtc())});
+    Run(connection, "DELETE FROM DigitalDeliveryQueue WHERE OrderID=? AND ProcessID=?",
+        {sql::Value(orderId), sql::Value::FromText(processId)});
     transaction.Commit();
 }
 

@@ -184,5 +184,18 @@ QByteArray ForgetDeliveredComponent();
 QByteArray QueueOrderForDelivery();
 // Every delivery record of the order dropped, so that it is sent again.
 void ForgetOrderDelivery(sql::Server& connection, const sql::Value& orderId);
+// A component delivered: its file's address and byte count, Status delivered
+// and the current UTC time; a failure recorded before is cleared.
+void SaveDeliveredComponent(sql::Server& connection, quint32 componentId, const QString& url, quint32 contentSize);
+// A failed delivery of a component: Status failed, the current UTC time and
+// the error text. A component already delivered keeps its row as it is (a
+// task that lost its claim must not undo the winner's delivery); the address
+// and byte count of an earlier delivery are kept.
+void SaveComponentFailure(sql::Server& connection, quint32 componentId, const QString& errorText);
+// The order's links e-mailed to the address, at the current UTC time, and its
+// queue row removed, in one transaction. The row goes only while this process
+// holds the claim: when another workstation took the order meanwhile, the
+// row is theirs.
+void SaveOrderDelivered(sql::Server& connection, quint32 orderId, const QString& email, const QString& processId);
 
 } // namespace ordertables

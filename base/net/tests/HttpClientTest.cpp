@@ -10,6 +10,7 @@
 #include "tests/support/portal/PortalDouble.h"
 #include "tests/support/portal/TestCertificates.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -378,3 +381,30 @@ TEST(HttpClientTest, NginxSendsAChunkedOrderListWholeAndRefusesAWrongPassword) {
 }
 
 } // namespace
+
+// A flag set from another thread ends a stalled request at once, long before
+// its time-out; a flag set before the request sends nothing that waits.
+TEST(HttpClientTest, ACancelFlagEndsAStalledRequestAtOnce) {
+    PortalDouble portal;
+    ASSERT_TRUE(portal.IsRunning());
+    portal.SetRoutes({Route("/late", {{"stall", 30}, {"body", "late"}})});
+    HttpClient client = ClientFor(portal.BaseUrl());
+    NetworkCancelFlag cancel{false};
+    client.SetCancelFlag(&cancel);
+
+    QElapsedTimer clock;
+    clock.start();
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel = true;
+    });
+    const QString failure = TransferFailure([&] { client.Get(QStringLiteral("late")); });
+    canceller.join();
+    EXPECT_EQ(failure, QStringLiteral("The request was cancelled."));
+    EXPECT_LT(clock.elapsed(), 1000);
+
+    clock.restart();
+    EXPECT_EQ(TransferFailure([&] { client.Get(QStringLiteral("late")); }),
+              QStringLiteral("The request was cancelled."));
+    EXPECT_LT(clock.elapsed(), 1000);
+}

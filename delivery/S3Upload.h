@@ -1,0 +1,88 @@
+#pragma once
+// S3Upload: one object put into the storage bucket the portal names, with
+// the portal's temporary credentials, over the calling thread's network
+// access manager; used once.
+//
+// Put asks the bucket's root for its region (HEAD, unsigned, redirects not
+// followed), then sends the content with PUT, signed (S3Signature, payload
+// unsigned) over Content-Type, x-amz-date, Content-Disposition ("attachment"
+// with the download name in RFC 5987 form), the security token when there is
+// one, host and x-amz-content-sha256. The PUT follows redirects only to its
+// own origin (scheme, host and port): it carries the signature and the
+// token, which no other server may see.
+//
+// Each request waits with the event loop of ReplyWait: a cancel flag aborts
+// it at once, and a transfer without progress for the time-out (60 s unless
+// set) is given up. Progress goes to the callback as a percentage; it ends
+// with 100 once, also for a failure.
+//
+// Failures throw CMyException E_FAIL: "S3 bucket %1 does not exist." (404 on
+// the HEAD), "Error connecting to S3 bucket.", "AWS request for bucket %1
+// did not return region code." and "S3 upload failed.", each followed by
+// " [<HTTP status>]" when there is one and a blank and the reply's error
+// text (or its reason phrase). The texts never hold a credential or the
+// Authorization value. A bucket or endpoint S3Address refuses fails at
+// construction, before anything is sent.
+#include "base/net/ReplyWait.h"
+#include "delivery/S3Address.h"
+#include "delivery/S3Signature.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+struct S3Credentials {
+    QByteArray accessKey;
+    QByteArray secretKey;
+    QByteArray securityToken; // may be empty
+    QString bucket;
+};
+
+struct S3Content {
+    QByteArray type; // "image/jpeg"
+    QByteArray bytes;
+};
+
+class S3Upload {
+public:
+    enum class Outcome { Uploaded, Cancelled };
+    static constexpr int kTransferTimeoutMs = 60000;
+
+    S3Upload(std::shared_ptr<QNetworkAccessManager> manager, S3Credentials credentials, const QString& endpoint,
+             const QString& objectKey, QString fileName, S3Content content);
+
+    void SetCancelFlag(const NetworkCancelFlag* cancel) { m_cancel = cancel; }
+    void SetTransferTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+    // The date the next Put signs with; none: the time of the Put.
+    void SetDate(const S3Date& date) { m_fixedDate = date; }
+
+    const QUrl& Url() const { return m_address.object; }
+
+    Outcome Put(const std::function<void(float)>& progress);
+    // The bucket's region; empty when cancelled.
+    QByteArray GetBucketRegion();
+    // Appends the token, x-amz-content-sha256 and Authorization to the headers.
+    void Sign(const QByteArray& region, const QByteArray& method, const S3Date& date, S3HeaderList& headers,
+              const S3HeaderList& query) const;
+
+    // "attachment; filename*=UTF-8''" and the name's UTF-8 percent-encoded,
+    // keeping letters, digits and - . _ ~ ! # $ & + ^ | `.
+    static QByteArray ContentDisposition(const QString& fileName);
+
+private:
+    [[noreturn]] void Fail(const QString& message, const QNetworkReply& reply) const;
+
+    std::shared_ptr<QNetworkAccessManager> m_manager;
+    S3Credentials m_credentials;
+    S3Address m_address;
+    QString m_fileName;
+    S3Content m_content;
+    const NetworkCancelFlag* m_cancel = nullptr;
+    int m_timeoutMs = kTransferTimeoutMs;
+    S3Date m_fixedDate;
+};

@@ -1,0 +1,154 @@
+// Uploads to the storage double, which checks every signature: the object
+// and its download name arrive, wrong credentials and missing buckets fail
+// with their texts, redirects stay on their origin, a cancel ends a stalled
+// upload at once.
+#include "base/Exception.h"
+#include "delivery/S3Upload.h"
+#include "tests/support/portal/PortalDouble.h"
+#include "tests/support/storage/StorageDouble.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using storagetest::StorageDouble;
+using storagetest::StorageSetup;
+
+const QByteArray kAccess = "AKIATEST";
+const QByteArray kSecret = "s3cr3t/Key+ü";
+const QByteArray kToken = "FQoGZXIvYXdz+token/=";
+
+StorageSetup StorageFor() {
+    StorageSetup setup;
+    setup.region = QStringLiteral("eu-west-1");
+    setup.buckets = QStringList{"photos", "stalled", "moved"};
+    setup.keys.insert(QString::fromUtf8(kAccess), QString::fromUtf8(kSecret));
+    setup.stalled << QStringLiteral("stalled");
+    return setup;
+}
+
+QByteArray Picture() {
+    QByteArray bytes(300 * 1024, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 31 % 251);
+    return bytes;
+}
+
+S3Credentials Credentials(const QString& bucket, const QByteArray& secret = kSecret) {
+    return {kAccess, secret, kToken, bucket};
+}
+
+// The failure text of the call; empty when it succeeds.
+QString Failure(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const CMyException& e) {
+        return e.GetText();
+    }
+    return QString();
+}
+
+class S3UploadTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { storage = new StorageDouble(StorageFor()); }
+    static void TearDownTestSuite() {
+        delete storage;
+        storage = nullptr;
+    }
+    static StorageDouble* storage;
+    std::shared_ptr<QNetworkAccessManager> manager = std::make_shared<QNetworkAccessManager>();
+};
+
+StorageDouble* S3UploadTest::storage = nullptr;
+
+TEST_F(S3UploadTest, TheObjectArrivesWithItsDownloadNameAndProgressEndsAt100) {
+    ASSERT_TRUE(storage->IsRunning());
+    const QString key = QString::fromUtf8("A=(B)!'*~C-5-é.jpg");
+    const QString fileName = QString::fromUtf8("Zoë Müller & Co+1.jpg");
+    S3Upload upload(manager, Credentials("photos"), storage->Endpoint(), key, fileName, {"image/jpeg", Picture()});
+    std::vector<float> progress;
+    EXPECT_EQ(upload.Put([&](float percent) { progress.push_back(percent); }), S3Upload::Outcome::Uploaded);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 100.0f);
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), 100.0f), 1);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+
+    const storagetest::StoredObject stored =
+            storage->Read(QString::fromUtf8(kAccess), QString::fromUtf8(kSecret), "photos", key);
+    ASSERT_TRUE(stored.found);
+    EXPECT_EQ(stored.body, Picture());
+    EXPECT_EQ(stored.contentType, "image/jpeg");
+    EXPECT_EQ(stored.contentDisposition, "attachment; filename*=UTF-8''Zo%C3%AB%20M%C3%BCller%20&%20Co+1.jpg");
+    EXPECT_EQ(upload.Url().toString(QUrl::FullyEncoded), storage->Endpoint() + "/photos/A=(B)!'*~C-5-%C3%A9.jpg");
+}
+
+TEST_F(S3UploadTest, FailuresNameTheirCauseAndNeverACredential) {
+    ASSERT_TRUE(storage->IsRunning());
+    const auto put = [&](const S3Credentials& credentials) {
+        std::vector<float> progress;
+        const QString failure = Failure([&] {
+            S3Upload(manager, credentials, storage->Endpoint(), "k.jpg", "k.jpg", {"image/jpeg", "x"})
+                    .Put([&](float percent) { progress.push_back(percent); });
+        });
+        return std::make_pair(failure, progress);
+    };
+
+    const auto [wrongSecret, progress] = put(Credentials("photos", "wrong"));
+    EXPECT_TRUE(wrongSecret.startsWith("S3 upload failed. [403] ")) << wrongSecret.toStdString();
+    EXPECT_EQ(progress.back(), 100.0f); // reported once also for a failure
+    const QString missing = put(Credentials("nope")).first;
+    EXPECT_TRUE(missing.startsWith("S3 bucket nope does not exist. [404]")) << missing.toStdString();
+    for (const QString& text : {wrongSecret, missing}) {
+        for (const QByteArray& secret : {kSecret, kToken, QByteArray("wrong"), QByteArray("AWS4-HMAC")})
+            EXPECT_FALSE(text.contains(QString::fromUtf8(secret))) << text.toStdString();
+    }
+
+    // The bucket enters the host: one the naming rules refuse sends nothing.
+    EXPECT_EQ(put(Credentials("a..b")).first, "S3 bucket name a..b is not valid.");
+    EXPECT_EQ(put(Credentials("evil.com/x")).first, "S3 bucket name evil.com/x is not valid.");
+}
+
+// The signed request with its token goes to its own origin only.
+TEST_F(S3UploadTest, ARedirectToAnotherOriginIsNotFollowed) {
+    portaltest::PortalDouble elsewhere(portaltest::PortalDouble::Scheme::Http);
+    ASSERT_TRUE(elsewhere.IsRunning());
+    StorageSetup setup = StorageFor();
+    setup.redirect.insert("moved", elsewhere.BaseUrl());
+    StorageDouble redirecting(setup);
+    ASSERT_TRUE(redirecting.IsRunning());
+
+    const QString failure = Failure([&] {
+        S3Upload(manager, Credentials("moved"), redirecting.Endpoint(), "k.jpg", "k.jpg", {"image/jpeg", "x"})
+                .Put([](float) {});
+    });
+    EXPECT_TRUE(failure.startsWith("S3 upload failed.")) << failure.toStdString();
+    EXPECT_TRUE(elsewhere.Requests().isEmpty());
+}
+
+TEST_F(S3UploadTest, ACancelEndsAStalledUploadAtOnceAndATimeOutFails) {
+    ASSERT_TRUE(storage->IsRunning());
+    NetworkCancelFlag cancel{false};
+    S3Upload upload(manager, Credentials("stalled"), storage->Endpoint(), "k.jpg", "k.jpg", {"image/jpeg", Picture()});
+    upload.SetCancelFlag(&cancel);
+    QElapsedTimer clock;
+    clock.start();
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        cancel = true;
+    });
+    EXPECT_EQ(upload.Put([](float) {}), S3Upload::Outcome::Cancelled);
+    canceller.join();
+    EXPECT_LT(clock.elapsed(), 1500);
+
+    S3Upload slow(manager, Credentials("stalled"), storage->Endpoint(), "k.jpg", "k.jpg", {"image/jpeg", "x"});
+    slow.SetTransferTimeout(500);
+    EXPECT_EQ(Failure([&] { slow.Put([](float) {}); }), "S3 upload failed. The server did not answer in time.");
+}
+
+} // namespace

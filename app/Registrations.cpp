@@ -15,6 +15,7 @@
 #include "document/ui/EditWaitDialog.h"
 #include "document/ui/JobDialogs.h"
 #include "orders/ui/RefreshErrorDialog.h"
+#include "orders/ui/statistics/QueueStatisticsDlg.h"
 #include "pages/GroupPage.h"
 #include "pages/composite/CompositePage.h"
 #include "print/PrintPageCache.h"
@@ -49,6 +50,7 @@ void RegisterWorkstationParts() {
     RegisterMenuListClass();
     RegisterOptionsSheet();
     RegisterRefreshErrorDialog();
+    InstallQueueStatisticsDialog();
     SetDefaultTemplateFoldersChangedHandler(&CTemplateDesigns::RescanAllStandard);
     SetPrintOutput(CPrint::Shared());
     InstallSystemPrinterLookup();

@@ -18,6 +18,7 @@
 #include "document/ui/EditWaitDialog.h"
 #include "document/ui/JobDialogs.h"
 #include "orders/ui/RefreshErrorDialog.h"
+#include "orders/ui/statistics/QueueStatisticsDlg.h"
 #include "pages/GroupPage.h"
 #include "pages/composite/CompositePage.h"
 #include "print/PrintPageCache.h"
@@ -52,6 +53,7 @@ void RegisterWorkstationParts() {
     RegisterMenuListClass();
     RegisterOptionsSheet();
     RegisterRefreshErrorDialog();
+    InstallQueueStatisticsDialog();
     SetDefaultTemplateFoldersChangedHandler(&CTemplateDesigns::RescanAllStandard);
     SetPrintOutput(CPrint::Shared());
     InstallSystemPrinterLookup();

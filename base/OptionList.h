@@ -80,6 +80,8 @@
     X(UpTo<2>, OrdersSort, Settings, "OrdersSort", 0, Always)                                                          \
     X(Bool, OrdersSortDescending, Settings, "OrdersSortDescending", false, Always)                                     \
     X(Bool, OrdersShowCompleted, Settings, "OrdersShowCompleted", false, Always)                                       \
+    X(Text, OrdersExportPath, Settings, "Orders Export Path", QString(), Always)                                       \
+    X(Bool, OrdersExportSemicolon, Settings, "Orders Export Semicolon", false, Always)                                 \
     X(UpTo<2>, OrdersQueue, Settings, "OrdersQueue", 1, Always)                                                        \
     X(Bool, OrdersOrdersOpenCustomerEdit, Settings, "OrdersOrdersOpenCustomerEdit", false, Always)                     \
     X(Bool, CheckPreOrders, Settings, "CheckPreOrders", false, Always)                                                 \

@@ -2,6 +2,7 @@
 
 #include "base/FileUtils.h"
 #include "base/PathUtils.h"
+#include "base/ProgramEvents.h"
 #include "base/SearchLists.h"
 #include "templates/DesignSourceHeader.h"
 
@@ -313,20 +314,44 @@ DesignHeader CTemplateDesigns::GetSetItemHeader(int folder, int item) const {
     return found->second[static_cast<size_t>(item)].header;
 }
 
+namespace {
+
+// The program's events belong to the main thread; a rescan elsewhere
+// raises nothing.
+void RaiseDesignsChange() {
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread())
+        return;
+    DesignsChange change;
+    ProgramEventSource().Fire(change);
+}
+
+} // namespace
+
 bool CTemplateDesigns::RescanAll(bool clear) {
-    QMutexLocker lock(&TheRegistry().mutex);
     bool changed = false;
-    for (CTemplateDesigns* designs : TheRegistry().catalogues)
-        changed |= designs->Rescan(clear);
+    {
+        QMutexLocker lock(&TheRegistry().mutex);
+        for (CTemplateDesigns* designs : TheRegistry().catalogues)
+            changed |= designs->Rescan(clear);
+    }
+    // The sinks may read any catalogue: the registry is free again.
+    if (changed)
+        RaiseDesignsChange();
     return changed;
 }
 
 void CTemplateDesigns::RescanAllStandard() {
-    QMutexLocker lock(&TheRegistry().mutex);
-    for (CTemplateDesigns* designs : TheRegistry().catalogues) {
-        if (designs->GetFolderMode() == FolderMode::Standard)
-            designs->Rescan(true);
+    bool changed = false;
+    {
+        QMutexLocker lock(&TheRegistry().mutex);
+        for (CTemplateDesigns* designs : TheRegistry().catalogues) {
+            if (designs->GetFolderMode() == FolderMode::Standard)
+                changed |= designs->Rescan(true);
+        }
     }
+    if (changed)
+        RaiseDesignsChange();
 }
 
 void CTemplateDesigns::OnSettingsSaved() {

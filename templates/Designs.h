@@ -9,6 +9,7 @@
 // changes reach all of them); a private catalogue of a worker, filled with
 // AddFolders, is not. The registry is guarded by a mutex; one catalogue is
 // used by one thread at a time. Scans never change the working directory.
+#include "base/Event.h"
 #include "document/job/DesignCatalogue.h"
 #include "templates/DesignSets.h"
 
@@ -18,6 +19,11 @@
 #include <map>
 #include <set>
 #include <vector>
+
+// Raised on ProgramEventSource() after a rescan of the registered catalogues
+// that changed anything. A holder of a catalogue of its own (the production
+// engine's) scans it again before it reads the lists anew.
+class DesignsChange : public Event {};
 
 class CTemplateDesigns : public CDesigns, public CDesignSets {
 public:
@@ -75,10 +81,12 @@ public:
 
     const QHash<QString, HeaderCacheEntry>& HeaderCache() const { return m_cache; }
 
-    // Every registered catalogue, with the registry locked.
+    // Every registered catalogue, with the registry locked; DesignsChange
+    // follows (after the lock) when any of them changed.
     static bool RescanAll(bool clear);
     // Rescans, with clearing, the registered catalogues of mode Standard
-    // (the workstation's template folders changed).
+    // (the workstation's template folders changed); DesignsChange follows
+    // when any of them changed.
     static void RescanAllStandard();
     // Empties catalogues 0 to 9 and 12 to 14 of every registered catalogue.
     static void OnSettingsSaved();

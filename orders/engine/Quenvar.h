@@ -168,6 +168,8 @@ public:
     // the item names), else of the item itself; none for a job id 0 or an
     // item the tree does not hold.
     std::shared_ptr<CTheDocument> OpenItemJob(const QString& itemKey);
+    // The id of the job OpenItemJob opens; 0 for none.
+    int GetItemTargetJobId(const QString& itemKey);
     // The job of a component page: from the job cache, which reopens a job
     // gone stale, with a document of the page's own over it; none when the
     // job cannot be opened.
@@ -176,6 +178,9 @@ public:
     // The engine's template catalogue, scanned once from the template
     // folders that belong to no season, workspace, account or job.
     CTemplateDesigns& GetDesigns();
+    // Scans the template folders again into a new catalogue (after a
+    // DesignsChange); references to the old one are void.
+    CTemplateDesigns& RescanDesigns();
 
     // ---- Sort (QuenvarSort.cpp) ------------------------------------------------
     // Stores the keys program-wide and marks this engine for sorting; then

@@ -54,9 +54,14 @@ std::shared_ptr<CTheDocument> CQuenvar::OpenJobCached(int jobId, JobDocuments* d
 }
 
 std::shared_ptr<CTheDocument> CQuenvar::OpenItemJob(const QString& itemKey) {
+    const int jobId = GetItemTargetJobId(itemKey);
+    return jobId == 0 ? nullptr : OpenJob(jobId, 0);
+}
+
+int CQuenvar::GetItemTargetJobId(const QString& itemKey) {
     const QuenvarItemEntry* item = FindItem(itemKey);
     if (!item)
-        return nullptr;
+        return 0;
     int jobId = item->JobID;
     const std::shared_ptr<CTheDocumentSQL> probe = QuenvarNewBackend(m_connection);
     if (!item->SubjectID.isEmpty())
@@ -67,7 +72,7 @@ std::shared_ptr<CTheDocument> CQuenvar::OpenItemJob(const QString& itemKey) {
         jobId = probe->Folders().GetFolderJobId(item->FolderID);
     else if (!item->TicketID.isEmpty())
         jobId = probe->Orders().GetTicketJobId(item->TicketID);
-    return jobId == 0 ? nullptr : OpenJob(jobId, 0);
+    return jobId;
 }
 
 std::shared_ptr<CTheDocument> CQuenvar::OpenPageJob(int jobId) {
@@ -97,4 +102,9 @@ CTemplateDesigns& CQuenvar::GetDesigns() {
     designs->AddFolders(folders);
     m_designs = std::move(designs);
     return *m_designs;
+}
+
+CTemplateDesigns& CQuenvar::RescanDesigns() {
+    m_designs.reset();
+    return GetDesigns();
 }

@@ -4,6 +4,7 @@
 #include "base/Exception.h"
 #include "base/FileUtils.h"
 #include "base/PathUtils.h"
+#include "base/ProgramEvents.h"
 #include "base/SearchLists.h"
 #include "templates/DesignKinds.h"
 
@@ -359,6 +360,29 @@ TEST_F(DesignsTest, TheRegistryMayChangeOnAnotherThreadDuringARescanOfAll) {
     worker.join();
     EXPECT_FALSE(workerRegistered);
     EXPECT_TRUE(CTemplateDesigns::Of(document.get())->PackLayouts().Contains("A"));
+}
+
+TEST_F(DesignsTest, ARescanThatChangedTheCataloguesRaisesDesignsChange) {
+    struct Counter : EventSink {
+        int changes = 0;
+        long OnEvent(EventSource*, Event* event) override {
+            changes += EventIs<DesignsChange>(event) ? 1 : 0;
+            return 0;
+        }
+    } counter;
+    ProgramEventSource().Advise(&counter);
+    Write("t/A.plt", DesignKindPackLayout);
+    RegisterTemplateCatalogue();
+    SearchLists::SetJobFolders(SearchKind::Templates, {Path("t")});
+    std::unique_ptr<CDesigns> document = CDesigns::Create();
+    document->UseStandardFolders();
+    const int before = counter.changes;
+    Write("t/B.plt", DesignKindPackLayout);
+    EXPECT_TRUE(CTemplateDesigns::RescanAll(false));
+    EXPECT_EQ(counter.changes, before + 1);
+    EXPECT_FALSE(CTemplateDesigns::RescanAll(false)); // nothing new
+    EXPECT_EQ(counter.changes, before + 1);
+    ProgramEventSource().Unadvise(&counter);
 }
 
 } // namespace

@@ -1,0 +1,60 @@
+#pragma once
+// Writing the orders export file: the header, then one line per order item
+// of the engine's tree in the tree's walk order.
+//
+// The file is opened before the walk; one that cannot be opened stops the
+// export before anything is walked. Each item's job is opened once per
+// export; an item that names no job is of its order's job. An item whose job cannot be opened stops the walk there: the
+// lines written before it stay in the file, which is closed normally. A
+// failed write or close (a full disk) is a failure of the export, never a
+// finished file.
+#include "print/PrintEngine.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+class CQuenvar;
+class CTheDocument;
+
+// The item-stream consumer that writes the lines. Its order, job and folder
+// calls answer "go on"; Item writes one line, or stops at an item whose job
+// cannot be opened (FailedItemKey then names it).
+class OrdersExportWriter : public PrintItemStream {
+public:
+    OrdersExportWriter(CQuenvar& engine, QIODevice& file, char delimiter);
+    ~OrdersExportWriter() override;
+
+    bool Item(const QString& itemKey) override;
+
+    const QString& FailedItemKey() const { return m_failedItemKey; }
+    // The device's error when a write failed (the walk stops then too).
+    const QString& WriteError() const { return m_writeError; }
+
+private:
+    std::shared_ptr<CTheDocument> JobOf(const QString& itemKey);
+
+    CQuenvar& m_engine;
+    QIODevice& m_file;
+    char m_delimiter;
+    std::map<int, std::shared_ptr<CTheDocument>> m_jobs;
+    QString m_failedItemKey;
+    QString m_writeError;
+};
+
+enum class OrdersExportStatus {
+    Done,
+    JobNotOpened, // stopped at an item whose job could not be opened
+    FileFailed,   // the file could not be opened, written or closed
+};
+
+struct OrdersExportResult {
+    OrdersExportStatus status = OrdersExportStatus::Done;
+    QString message; // what to show the operator; empty when done
+};
+
+// Writes the file at path (replacing it) with ';' or ',' between fields.
+OrdersExportResult ExportOrders(CQuenvar& engine, const QString& path, char delimiter);

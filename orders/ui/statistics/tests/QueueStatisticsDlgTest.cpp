@@ -1,0 +1,82 @@
+// The statistics dialog on pack pages: the radios from the options first,
+// recalculation and the stored options at each change, the "[none]" row.
+#include "orders/ui/statistics/QueueStatisticsDlg.h"
+
+#include "base/Options.h"
+#include "controls/grid/GridCtrl.h"
+#include "document/queues/QueueStatisticsDialog.h"
+#include "pages/pack/tests/db/PackFixture.h"
+
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StatisticsDialogDb : public PackFixture {
+protected:
+    void SetUp() override {
+        PackFixture::SetUp();
+        saved = {GetOptions().GroupBy, GetOptions().All};
+        SavePack(QStringLiteral("Small"), 3.5, 5, {{QStringLiteral("hole"), {}, {}, {}}},
+                 [](CDesignTemplate& design) { design.SizeCode = QStringLiteral("S35"); });
+        Scan();
+        for (int copies : {2, 3}) {
+            QueuePageRecord record;
+            record.PageType = QueuePagePack;
+            record.Layout = QStringLiteral("Small");
+            record.Copies = copies;
+            record.Object = {ObjectKindSubject, QStringLiteral("500")};
+            backend->Queues().AddQueuePage(record);
+        }
+    }
+    void TearDown() override {
+        GetOptions().GroupBy = saved.first;
+        GetOptions().All = saved.second;
+        PackFixture::TearDown();
+    }
+
+    static QStringList Rows(CQueueStatisticsDlg& dialog) {
+        QStringList rows;
+        CGridCtrl* grid = dialog.Grid();
+        for (int row = 1; row < grid->GetRowCount(); ++row)
+            rows << grid->GetItemText(row, 1) + " " + grid->GetItemText(row, 2) + "/" + grid->GetItemText(row, 3) +
+                            "/" + grid->GetItemText(row, 4);
+        return rows;
+    }
+
+    std::pair<int, bool> saved;
+};
+
+TEST_F(StatisticsDialogDb, OpensOnTheStoredGroupingAndCountsByIt) {
+    GetOptions().GroupBy = 2;
+    GetOptions().All = true;
+    CQueueStatisticsDlg dialog(document, QString());
+    EXPECT_TRUE(dialog.GroupByRadio(2)->isChecked());
+    EXPECT_TRUE(dialog.QueuesRadio(1)->isChecked());
+    EXPECT_EQ(Rows(dialog), QStringList({"S35 5/5/0"}));
+}
+
+TEST_F(StatisticsDialogDb, EachRadioRecalculatesAndStoresItsOption) {
+    GetOptions().GroupBy = 0;
+    GetOptions().All = false;
+    CQueueStatisticsDlg dialog(document, QString());
+    EXPECT_EQ(Rows(dialog), QStringList({"Small layout 5/5/0"}));
+    dialog.GroupByRadio(1)->click(); // no price code
+    EXPECT_EQ(GetOptions().GroupBy, 1);
+    EXPECT_EQ(Rows(dialog), QStringList({"[none] 5/5/0"}));
+    dialog.GroupByRadio(3)->click();
+    EXPECT_EQ(Rows(dialog), QStringList({"3.5x5 5/5/0"}));
+    dialog.QueuesRadio(1)->click();
+    EXPECT_TRUE(GetOptions().All);
+    EXPECT_EQ(Rows(dialog), QStringList({"3.5x5 5/5/0"}));
+}
+
+TEST_F(StatisticsDialogDb, InstalledAsTheDocumentsDialog) {
+    InstallQueueStatisticsDialog();
+    // Offscreen the modal run is refused and counts as cancelled: it returns.
+    RunQueueStatisticsDialog(document, QString(), nullptr);
+    SetDefaultQueueStatisticsDialog(nullptr);
+}
+
+} // namespace

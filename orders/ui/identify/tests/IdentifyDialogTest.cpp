@@ -216,6 +216,57 @@ TEST_F(IdentifyDialogDb, CreateMakesOneEntityForEqualData) {
     EXPECT_EQ(dialog->RowAt(RowOf(*dialog, "I7")).entityText, dialog->RowAt(RowOf(*dialog, "I5")).entityText);
 }
 
+TEST_F(IdentifyDialogDb, SearchFiltersButtonsAndTheKeptFoundRow) {
+    auto dialog = Open();
+    QTableWidget* table = dialog->ItemsTable();
+    auto shown = [&] {
+        QStringList keys;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (!table->isRowHidden(row))
+                keys << dialog->RowAt(row).itemKey;
+        }
+        return keys;
+    };
+    QList<QCheckBox*> states;
+    for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) {
+        if (box->text() == "Id&entified" || box->text() == "&Voided")
+            box->setChecked(false);
+        if (box->text() == "Id&entified" || box->text() == "&Voided" || box->text() == "&Deferred" ||
+            box->text() == "&Unidentified")
+            states << box;
+    }
+    // Deferred rows show under "&Unidentified"; identified ones are hidden.
+    EXPECT_EQ(shown(), (QStringList{"I1", "I2", "I4", "I5"}));
+    // The search ignores the state filters and disables their boxes.
+    dialog->searchItems("KIM");
+    EXPECT_EQ(shown(), QStringList{"I6"});
+    for (QCheckBox* box : states)
+        EXPECT_FALSE(box->isEnabled());
+    dialog->searchItemsClear();
+    EXPECT_EQ(shown(), (QStringList{"I1", "I2", "I4", "I5"}));
+    for (QCheckBox* box : states)
+        EXPECT_TRUE(box->isEnabled());
+
+    // One row with a suggestion: Confirm on, Unidentify off; Accept waits for a
+    // found row, which the search selects when it is alone.
+    Select(*dialog, {"I1"});
+    EXPECT_TRUE(dialog->Button("Confirm")->isEnabled());
+    EXPECT_FALSE(dialog->Button("Unidentify")->isEnabled());
+    EXPECT_TRUE(dialog->Button("Create")->isEnabled());
+    ASSERT_EQ(dialog->FoundTable()->rowCount(), 1);
+    QTableWidgetItem* kept = dialog->FoundTable()->item(0, 0);
+    EXPECT_TRUE(dialog->Button("Accept")->isEnabled());
+    // A narrower search that still finds the same entity keeps its row and
+    // its selection.
+    dialog->FindEdit(1)->setText("A");
+    QTest::keyClicks(dialog->FindEdit(1), "n"); // typed: the search runs again
+    Settle();
+    EXPECT_EQ(dialog->FindEdit(1)->text(), "An");
+    ASSERT_EQ(dialog->FoundTable()->rowCount(), 1);
+    EXPECT_EQ(dialog->FoundTable()->item(0, 0), kept);
+    EXPECT_EQ(dialog->FoundTable()->currentRow(), 0);
+}
+
 TEST_F(IdentifyDialogDb, TheSavedStateIsReadableAndDefaultsToFoldersOnly) {
     const QString file = QSettings(QSettings::IniFormat, QSettings::UserScope, "Brevamont", "Quenvar").fileName();
     QFile::remove(file);

@@ -6,6 +6,9 @@
 // against the same LIKE statements in the same sequence with the same bound
 // patterns, each prepared once, stopping after two rows as UniqueCandidate
 // does. Both sides are checked first to give the same suggestions.
+// And one character typed into the dialog's "&Last name" field (offscreen)
+// until the found list shows its first row, against one execution of the
+// search's statement and its first row.
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -19,10 +22,15 @@
 #include "document/sql/StoreSql.h"
 #include "orders/identify/IdentifyRow.h"
 #include "orders/identify/IdentifySuggestions.h"
+#include "orders/ui/identify/OrdersItemsIdentifyDlg.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QHash>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
 
 #include <map>
 #include <vector>
@@ -160,6 +168,61 @@ void BM_LoadAndSuggestVsPlainLikeStatements(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LoadAndSuggestVsPlainLikeStatements)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The statement the dialog's search makes for a last name alone.
+const char* const kLastNameSearch =
+        "SELECT SubjectID,details.`LastName`,details.`FirstName`,details.`ID`,Folders.Name FROM SubjectDetails AS "
+        "details LEFT JOIN Subjects USING (SubjectID) LEFT JOIN Folders ON Subjects.FolderID=Folders.FolderID WHERE "
+        "Subjects.JobID=? AND details.`LastName` LIKE ? ESCAPE '!' ORDER BY "
+        "details.`LastName`,details.`FirstName`,details.`ID`,Folders.Name,SubjectID";
+
+void BM_TypedCharacterToFirstFoundRowVsOneExecute(benchmark::State& state) {
+    OrdersItemsIdentifyDlg dialog(*g_document, nullptr);
+    QLineEdit* lastName = dialog.FindEdit(0);
+    for (int field = 1; field < 4; ++field) // only the last name searches
+        dialog.FindEdit(field)->parentWidget()->findChild<QCheckBox*>()->setChecked(false);
+    QTableWidget* found = dialog.FoundTable();
+    auto enableFind = [&] {
+        for (QWidget* w = lastName; w && w != &dialog; w = w->parentWidget())
+            w->setEnabled(true);
+        found->setEnabled(true);
+    };
+    auto typeOne = [&] {
+        QTest::keyClick(lastName, Qt::Key_7);
+        while (found->rowCount() == 0)
+            QApplication::processEvents();
+        return found->item(0, 0)->text();
+    };
+    auto statement = g_connection->Prepare(kLastNameSearch, 2);
+    statement->BindValue(0, sql::Value(g_job));
+    statement->BindValue(1, sql::Value::FromText(QStringLiteral("Last17%")));
+    auto plainFirst = [&] {
+        auto result = statement->Execute();
+        sql::Value last;
+        return result->Next() && result->Get(1, &last) ? last.ToQString() : QString();
+    };
+    auto reset = [&] {
+        QApplication::processEvents();
+        lastName->setText(QStringLiteral("Last1"));
+        found->setRowCount(0);
+        enableFind();
+    };
+    reset();
+    if (!typeOne().startsWith(plainFirst() + QLatin1Char(','))) {
+        state.SkipWithError("the two sides found different first rows");
+        return;
+    }
+    {
+        SideBySide pair(state);
+        for (auto _ : state) {
+            reset();
+            pair.Ours([&] { benchmark::DoNotOptimize(typeOne()); });
+            pair.Bound([&] { benchmark::DoNotOptimize(plainFirst()); });
+        }
+    }
+}
+
+BENCHMARK(BM_TypedCharacterToFirstFoundRowVsOneExecute)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -178,8 +178,8 @@ void OrdersItemsIdentifyDlg::previousFound() {
 }
 
 void OrdersItemsIdentifyDlg::itemSelected(int row, int, int previousRow, int) {
-    if (row == previousRow)
-        return;
+    if (row == previousRow || (row >= 0 && !Identified(row)))
+        return; // unchanged, or a row still being filled
     if (row < 0) {
         m_contactLabel->clear();
         m_orderLabel->clear();

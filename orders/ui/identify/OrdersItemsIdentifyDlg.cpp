@@ -178,6 +178,9 @@ QWidget* OrdersItemsIdentifyDlg::BuildItemsPanel() {
 
 int OrdersItemsIdentifyDlg::RunModal() {
     WindowDisabler disabler(parentWidget() ? parentWidget()->window() : nullptr);
+    // Disabling the frame disables its child windows too; a window may be
+    // enabled on its own again.
+    setEnabled(true);
     return exec();
 }
 

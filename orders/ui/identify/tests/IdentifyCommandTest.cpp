@@ -44,6 +44,7 @@ TEST_F(IdentifyCommandDb, TheQueueViewComesBackOnEveryWayOut) {
         auto dialog = qobject_cast<OrdersItemsIdentifyDlg*>(QApplication::activeModalWidget());
         sawDialog = dialog != nullptr;
         EXPECT_FALSE(frame.isEnabled()); // modal over the frame
+        EXPECT_TRUE(dialog && dialog->isEnabled());
         EXPECT_EQ(window->log, QStringList{"QueueView 0"});
         if (dialog)
             dialog->close();

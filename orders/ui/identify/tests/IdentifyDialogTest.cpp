@@ -135,6 +135,11 @@ TEST_F(IdentifyDialogDb, TheListItsTextsAndSuggestions) {
                             "I5|O2: ||Lee - Ann, Tom [6B]|2|",
                     }))
             << rows.join('\n').toStdString();
+    // The program's own pictures: suggested, loaded as identified, deferred.
+    for (const char* key : {"I1", "I6", "I5"})
+        EXPECT_FALSE(table->item(RowOf(*dialog, key), OrdersItemsIdentifyDlg::ColumnIdentified)->icon().isNull())
+                << key;
+    EXPECT_TRUE(table->item(RowOf(*dialog, "I4"), OrdersItemsIdentifyDlg::ColumnIdentified)->icon().isNull());
 }
 
 TEST_F(IdentifyDialogDb, ConfirmAllSkipsDeferredRowsAndWritesAtOnce) {

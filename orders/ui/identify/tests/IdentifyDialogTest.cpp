@@ -146,7 +146,7 @@ TEST_F(IdentifyDialogDb, ConfirmAllSkipsDeferredRowsAndWritesAtOnce) {
     auto dialog = Open();
     {
         ScopedQuestionAnswer no(false);
-        dialog->confirmAll();
+        QTest::keyClick(dialog->ItemsTable(), Qt::Key_F5, Qt::ShiftModifier);
         EXPECT_EQ(no.Questions(), QStringList{"Are you sure you want to confirm all?"});
     }
     EXPECT_EQ(Statuses(), "11:0:: 12:0:: 13::: 14:0:: 15:2:: 16:1:501:");

@@ -18,9 +18,10 @@ const char* const kStateKeys[] = {"ShowUnidentified", "ShowDeferred", "ShowVoide
 const char* const kKindKeys[] = {"SubjectsOnly", "FamiliesOnly", "FoldersOnly"};
 
 QString FieldKey(const OrdersItemsIdentifyDlg::FindField& field) {
-    QString label = field.checkbox->text();
-    label.remove(QLatin1Char('&')).remove(QLatin1Char(' '));
-    return QStringLiteral("Find") + field.page + label;
+    int page = FindPageSubject;
+    while (page < FindPageFolder && FindPageName(page) != field.page)
+        ++page;
+    return FindFieldSettingsKey(page, field.checkbox->text());
 }
 
 } // namespace

@@ -142,6 +142,20 @@ TEST_F(IdentifyDialogDb, TheListItsTextsAndSuggestions) {
     EXPECT_TRUE(table->item(RowOf(*dialog, "I4"), OrdersItemsIdentifyDlg::ColumnIdentified)->icon().isNull());
 }
 
+// The database forgets the item's subject with the subject (SET NULL), so
+// the row keeps its state and shows no entity.
+TEST_F(IdentifyDialogDb, AnEntityDeletedSinceKeepsTheStateButNoText) {
+    Exec("DELETE FROM SubjectDetails WHERE SubjectID=501");
+    Exec("DELETE FROM Subjects WHERE SubjectID=501");
+    auto dialog = Open();
+    const int row = RowOf(*dialog, "I6");
+    ASSERT_GE(row, 0);
+    const IdentifyRow& r = dialog->RowAt(row);
+    EXPECT_TRUE(r.entity.key.isEmpty());
+    EXPECT_EQ(r.state, IdentifyStatusIdentified);
+    EXPECT_EQ(dialog->ItemsTable()->item(row, OrdersItemsIdentifyDlg::ColumnIdentified)->text(), "");
+}
+
 TEST_F(IdentifyDialogDb, ConfirmAllSkipsDeferredRowsAndWritesAtOnce) {
     auto dialog = Open();
     {

@@ -1,6 +1,6 @@
 // The identify candidate search: the job's subjects, families or folders
 // whose names, unique ids and folders start with the texts of an item's
-// identify data.
+// identify data, taken literally.
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
@@ -75,8 +75,10 @@ struct Search {
     void Match(const QString& identifyText, const QByteArray& column) {
         if (identifyText.isEmpty() || column == "NULL")
             return;
-        text += " AND " + column + " LIKE ?";
-        patterns << storesql::LikePrefixPattern(identifyText);
+        // The customer's text matches only itself: "%" or "_" typed on the
+        // portal must not turn into wildcards that fake a unique candidate.
+        text += " AND " + column + " LIKE ? ESCAPE '" + storesql::kLikeEscape + "'";
+        patterns << storesql::LiteralPrefixPattern(identifyText);
     }
 };
 

@@ -85,3 +85,12 @@ QStringList OrderRecord::GetPreOrderIds() const {
     }
     return ids;
 }
+
+QString OrderItemContactRecord::GetDisplayText() const {
+    QStringList parts;
+    for (const QString* text : {&Name, &Phone, &Email}) {
+        if (!text->isEmpty())
+            parts << *text;
+    }
+    return parts.join(QStringLiteral(", "));
+}

@@ -83,6 +83,9 @@ struct OrderItemContactRecord {
     QString Phone;
     QString Email;
     QString Notes;
+
+    // The non-empty name, phone and e-mail joined by ", " (never the notes).
+    QString GetDisplayText() const;
 };
 
 // One picture of a component: an image with its background. Two are the same

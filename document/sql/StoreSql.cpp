@@ -11,6 +11,17 @@ QString LikePrefixPattern(QString text) {
     return text + QLatin1Char('%');
 }
 
+QString LiteralPrefixPattern(const QString& text) {
+    QString pattern;
+    pattern.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char(kLikeEscape))
+            pattern += QLatin1Char(kLikeEscape);
+        pattern += c;
+    }
+    return pattern + QLatin1Char('%');
+}
+
 void BindId(sql::PreparedStmt& statement, int index, const QString& id) {
     statement.BindValue(index, sql::Value::FromText(id));
 }

@@ -44,6 +44,15 @@ inline sql::Value Text(const QString& text) {
 // wildcards.
 QString LikePrefixPattern(QString text);
 
+// The escape character of LiteralPrefixPattern, to be named in the statement
+// ("LIKE ? ESCAPE '!'"): a character that no server setting (such as
+// NO_BACKSLASH_ESCAPES) reads differently inside a quoted literal.
+inline constexpr char kLikeEscape = '!';
+// A prefix pattern of LIKE in which every character of the text matches only
+// itself ("%", "_", "\" and the escape character included); for text an
+// outsider typed, so that it cannot widen the match.
+QString LiteralPrefixPattern(const QString& text);
+
 // One value binds with the statement's own BindValue (a null Value binds as
 // NULL, an empty text stays a text); an id with BindId.
 // Binds the values in order from parameter 0, each as BindValue does.

@@ -217,3 +217,44 @@ TEST(OrderRecords, IdentifySignatures) {
 }
 
 } // namespace
+
+namespace {
+
+// Display texts and signatures of the identify data and the contact; the
+// signatures were computed independently with python3's hashlib and base64.
+TEST(OrderRecords, IdentifyTextsAndSignaturesOfEveryKind) {
+    const COrderItemIdentifiySubject subject("Lee", "Ann", "104", "5A", "");
+    const COrderItemIdentifiyFamily family("Lee", "Ann, Tom", "", "", "");
+    const COrderItemIdentifiyFolder folder("5A", "12", "Main", "x");
+    const COrderItemIdentifiySubject accented(QString::fromUtf8("Müller"), QString::fromUtf8("Zoë 😀"), "", "", "");
+    const struct {
+        const COrderItemIdentifiyObject& identify;
+        const char* text;
+        const char* signature;
+    } cases[] = {
+            {subject, "Lee, Ann (104) [5A]", "pdIYFhBHOp5ElaaQBtPnYA"},
+            {family, "Lee - Ann, Tom", "vwbWkrkegHkaELnrKl8wDQ"},
+            {folder, "5A, (12) [Main] {x}", "qa5ylDUUTtzxNfJlKcSU-w"}, // extra before folder in the digest
+            {accented, "Müller, Zoë 😀", "m8MGLs6cV8Dgm2VVVbtgDw"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.identify.GetDisplayText(), QString::fromUtf8(c.text));
+        EXPECT_EQ(c.identify.GetSignature(), QLatin1String(c.signature)) << c.text;
+    }
+    EXPECT_EQ(COrderItemIdentifiyFolder("5A", "12", "", "").GetDisplayText(), "5A, (12)");
+    EXPECT_EQ(COrderItemIdentifiySubject("", "Ann", "", "", "").GetDisplayText(), "Ann");
+
+    const struct {
+        OrderItemContactRecord contact;
+        const char* text;
+    } contacts[] = {
+            {{"Ann Lee", "555-1234", "ann@example.com", "call first"}, "Ann Lee, 555-1234, ann@example.com"},
+            {{"", "", "ann@example.com", ""}, "ann@example.com"},
+            {{"Ann Lee", "", "ann@example.com", ""}, "Ann Lee, ann@example.com"},
+            {{"", "", "", "notes only"}, ""},
+    };
+    for (const auto& c : contacts)
+        EXPECT_EQ(c.contact.GetDisplayText(), QLatin1String(c.text));
+}
+
+} // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class IdentifyCandidatesDb : public OrderFixture {
@@ -41,7 +43,8 @@ TEST_F(IdentifyCandidatesDb, Subjects) {
             {{"Do", "", "", "", ""}, {"500=Doe, John (123) [3A]", "501=Dorn, Jo\\hn (456)"}},
             {{"", "", "12", "", ""}, {"500=Doe, John (123) [3A]"}}, // the job's own id field
             {{"", "", "", "3", ""}, {"500=Doe, John (123) [3A]"}},
-            {{"D_e", "", "", "", ""}, {"500=Doe, John (123) [3A]"}}, // "_" keeps its meaning
+            {{"D_e", "", "", "", ""}, {}}, // "_" typed is no wildcard
+            {{"%", "", "", "", ""}, {}},
             {{"", "Jo\\h", "", "", ""}, {"501=Dorn, Jo\\hn (456)"}}, // a backslash matches itself
             {{"Dorn'); DROP TABLE Subjects; --", "", "", "", ""}, {}},
             {{"", "", "", "", "extra only"}, {}},
@@ -49,6 +52,41 @@ TEST_F(IdentifyCandidatesDb, Subjects) {
     for (const auto& c : cases)
         EXPECT_EQ(Walk(c.identify), c.found) << c.identify.GetDisplayText().toStdString();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Subjects"), 2);
+}
+
+// "%", "_", "\\" and the escape character typed by a customer match only
+// themselves, whatever the session's quoting mode.
+void ExpectLiteralMatches(const std::function<QStringList(const QString&)>& walk) {
+    const struct {
+        const char* firstName;
+        QStringList found;
+    } cases[] = {
+            {"A", {"500=Doe, A%B (123) [3A]", "501=Dorn, A_B!\\x (456)"}},
+            {"A%", {"500=Doe, A%B (123) [3A]"}},
+            {"A_", {"501=Dorn, A_B!\\x (456)"}},
+            {"A_B!", {"501=Dorn, A_B!\\x (456)"}},
+            {"A_B!\\", {"501=Dorn, A_B!\\x (456)"}},
+            {"A_B!\\%", {}},
+            {"%B", {}},
+            {"_", {}},
+            {"\\", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(walk(QString::fromUtf8(c.firstName)), c.found) << c.firstName;
+}
+
+TEST_F(IdentifyCandidatesDb, TypedWildcardsMatchOnlyThemselves) {
+    Exec("UPDATE SubjectDetails SET FirstName=IF(SubjectID=500,'A%B',CONCAT('A_B!',CHAR(92),'x'))");
+    ExpectLiteralMatches(
+            [this](const QString& first) { return Walk(COrderItemIdentifiySubject("", first, "", "", "")); });
+}
+
+TEST_F(IdentifyCandidatesDb, TypedWildcardsMatchOnlyThemselvesWithoutBackslashEscapes) {
+    Exec("UPDATE SubjectDetails SET FirstName=IF(SubjectID=500,'A%B',CONCAT('A_B!',CHAR(92),'x'))");
+    Exec("SET SESSION sql_mode=CONCAT(@@sql_mode,',NO_BACKSLASH_ESCAPES')");
+    ASSERT_EQ(Text("SELECT @@sql_mode LIKE '%NO_BACKSLASH_ESCAPES%'"), "1");
+    ExpectLiteralMatches(
+            [this](const QString& first) { return Walk(COrderItemIdentifiySubject("", first, "", "", "")); });
 }
 
 TEST_F(IdentifyCandidatesDb, AJobLevelLastNameField) {

@@ -21,8 +21,13 @@ public:
     // when a change was pending.
     void Begin();
     void End();
-    // Undo and redo: opened and closed without a notification.
-    void SetOpen(bool open) { m_open = open; }
+    // Undo and redo: opened, and closed without a notification (what they
+    // changed is not a new step).
+    void SetOpen(bool open) {
+        m_open = open;
+        if (!open)
+            m_pending = false;
+    }
 
 private:
     friend class EditBatchScope;

@@ -2,6 +2,7 @@
 
 #include "app/AllSettings.h"
 #include "app/QMfcThread.h"
+#include "app/ScreenFactories.h"
 #include "app/ui/DatabaseDialogs.h"
 #include "app/ui/OptionsSheet.h"
 #include "base/Options.h"
@@ -10,6 +11,7 @@
 #include "base/ui/MessageBoxes.h"
 #include "controls/grid/GridCtrl.h"
 #include "designer/DesignerSettings.h"
+#include "designer/ui/DesignFrame.h"
 #include "controls/lists/MenuList.h"
 #include "controls/lists/PickList.h"
 #include "document/ui/EditWaitDialog.h"
@@ -62,6 +64,7 @@ void RegisterWorkstationParts() {
     RegisterGroupPageMaker();
     RegisterCompositePageMaker();
     SetDesignerSettingsHandlers(LoadDesignerSettings, SaveDesignerSettings);
+    TheScreenFactories().designer = [](CTheDocument& document) { return new CDesignFrame(&document); };
     // Worker threads talk to the database through connections of their own.
     QMfcThread::RegisterThreadSetup(sql::InitThread, sql::EndThread);
 }

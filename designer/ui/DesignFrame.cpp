@@ -10,6 +10,7 @@
 #include "designer/TemplateCompaction.h"
 #include "designer/ui/DesignCommands.h"
 #include "designer/ui/DesignImageView.h"
+#include "designer/ui/DesignToolsDlg.h"
 #include "document/job/FrameTitle.h"
 #include "templates/DesignErrors.h"
 #include "templates/DesignHeader.h"
@@ -62,7 +63,8 @@ public:
 } // namespace
 
 CDesignFrame::CDesignFrame(CTheDocument* document, QWidget* parent)
-    : CChildFrame(parent), m_document(document), m_view(new CDesignImageView(this)) {
+    : CChildFrame(parent), m_document(document), m_view(new CDesignImageView(this)),
+      m_tools(new CDesignToolsDlg(this)) {
     setCentralWidget(m_view);
     AddFileCommands();
     AddVersionCommands();
@@ -75,6 +77,7 @@ CDesignFrame::~CDesignFrame() {
     if (CDesignTemplate* design = EditedTemplate())
         design->CloseFile();
     m_view->SetProxy(nullptr);
+    m_tools->SetProxy(nullptr);
     SetProxy(nullptr);
 }
 
@@ -89,6 +92,7 @@ CDesignTemplate* CDesignFrame::EditedTemplate() const {
 void CDesignFrame::SetDesign(std::unique_ptr<CDesignInstance> design) {
     auto proxy = std::make_shared<CDesignProxy>(std::move(design));
     SetProxy(proxy);
+    m_tools->SetProxy(proxy);
     m_view->SetProxy(proxy);
 }
 
@@ -334,4 +338,8 @@ void CDesignFrame::AddToolBars() {
             m_view->Commands().Bind(button.id, action);
         }
     }
+    addToolBarBreak();
+    QToolBar* tools = addToolBar(tr("Tools"));
+    tools->setObjectName(QStringLiteral("ToolsBar"));
+    tools->addWidget(m_tools);
 }

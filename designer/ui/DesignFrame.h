@@ -12,6 +12,7 @@
 #include <memory>
 
 class CDesignImageView;
+class CDesignToolsDlg;
 class CDesignTemplate;
 class CTheDocument;
 
@@ -24,9 +25,11 @@ public:
     int GetScreenMenuId() const override { return 512; }
     CommandTable* GetScreenCommands() override;
     CDesignImageView* View() const { return m_view; }
+    CDesignToolsDlg* ToolsBar() const { return m_tools; }
 
     // Takes a newly made or opened design (null: none) and hands one new
-    // proxy to the frame, then the view.
+    // proxy to the frame, the tools bar, then the view (so that the bar hears
+    // what the view tells while it loads).
     void SetDesign(std::unique_ptr<CDesignInstance> design);
     CDesignTemplate* EditedTemplate() const;
     // True when the edited template may go: nothing to save, No, or a
@@ -50,4 +53,5 @@ private:
 
     CTheDocument* m_document;
     CDesignImageView* m_view;
+    CDesignToolsDlg* m_tools;
 };

@@ -252,6 +252,23 @@ void CDesignImageView::AddCommands() {
                 state.enabled = dynamic_cast<CDesignTemplate*>(GetDesign()) && GetDesign()->HasCutMarks() &&
                                 DesignDialogs::Instance().TemplateDialog(TemplateDialogKind::CutMarks);
             });
+    m_commands.Add(
+            ID_EDIT_COMPOUND_LAYOUTS,
+            [this] {
+                auto* design = dynamic_cast<CDesignTemplate*>(GetDesign());
+                const auto& run = DesignDialogs::Instance().TemplateDialog(TemplateDialogKind::CompoundLayout);
+                if (design && run)
+                    run(this, *design);
+                m_canvas->setFocus();
+            },
+            [this](State& state) {
+                state.enabled =
+                        GetDesign() && DesignDialogs::Instance().TemplateDialog(TemplateDialogKind::CompoundLayout);
+            });
+    // The effects commands come with the effects dialog; until then the
+    // screen keeps them disabled.
+    for (int id : {ID_SET_EFFECTS, ID_COPY_EFFECTS, ID_PASTE_EFFECTS, ID_SET_MASK})
+        m_commands.Add(id, {}, [](State& state) { state.enabled = false; });
     AddEditCommands();
     AddArrangeCommands();
     AddDisplayCommands();

@@ -154,7 +154,7 @@ bool WorkstationFrame::ShowScreen(int code) {
     BuildMenus(screen->GetScreenMenuId());
     screen->setGeometry(m_client->rect());
     screen->Show();
-    m_document.Commands().UpdateActions();
+    UpdateCommands();
     return true;
 }
 
@@ -199,7 +199,7 @@ void WorkstationFrame::BuildMenus(int menuId) {
         auto* action = new QAction(this);
         action->setShortcut(key);
         addAction(action);
-        m_document.Commands().Bind(accelerator.id, action);
+        CommandsFor(accelerator.id).Bind(accelerator.id, action);
         m_accelerators << action;
     }
     if (m_grayed)
@@ -231,7 +231,22 @@ void WorkstationFrame::AddCommand(QMenu* menu, int id, const QString& text) {
     if (id == ID_BACKGROUND_PRINTING || id == ID_REFRESH_IN_BACKGROUND || ScreenCommand(ScreenOrders) == id ||
         id == ID_SHOW_DELIVERY || id == ID_SHOW_DESIGNER)
         action->setCheckable(true);
-    m_document.Commands().Bind(id, action);
+    CommandsFor(id).Bind(id, action);
+}
+
+CommandTable& WorkstationFrame::CommandsFor(int id) {
+    if (CChildFrame* screen = Screen(m_current))
+        if (CommandTable* own = screen->GetScreenCommands())
+            if (own->Contains(id))
+                return *own;
+    return m_document.Commands();
+}
+
+void WorkstationFrame::UpdateCommands() {
+    m_document.Commands().UpdateActions();
+    if (CChildFrame* screen = Screen(m_current))
+        if (CommandTable* own = screen->GetScreenCommands())
+            own->UpdateActions();
 }
 
 void WorkstationFrame::GrayMenus(bool gray) {
@@ -275,7 +290,7 @@ QString WorkstationFrame::DatabaseStatus() const {
 }
 
 void WorkstationFrame::OnIdle() {
-    m_document.Commands().UpdateActions();
+    UpdateCommands();
     const QString database = DatabaseStatusText();
     if (m_databaseStatus->text() != database)
         m_databaseStatus->setText(database);

@@ -17,6 +17,7 @@
 
 class CaptureChannel;
 class CChildFrame;
+class CommandTable;
 class CQuenvarDigitalDelivery;
 class CQuenvar;
 class CTheDocument;
@@ -90,6 +91,10 @@ private:
     void BuildMenus(int menuId);
     QMenu* AddMenu(const QString& title);
     void AddCommand(QMenu* menu, int id, const QString& text);
+    // The shown screen's table when it has the id, else the document's.
+    CommandTable& CommandsFor(int id);
+    // The update rules of the document's and the shown screen's commands.
+    void UpdateCommands();
     void AddAcceleratorsWithoutItems(int menuId);
     // The recent-file items show the list's entries; with none, the first
     // shows "Recent File" (disabled) and the others are hidden.

@@ -11,6 +11,7 @@
 #include "base/ui/MessageBoxes.h"
 #include "controls/grid/GridCtrl.h"
 #include "designer/DesignerSettings.h"
+#include "designer/ui/DesignFrame.h"
 #include "controls/lists/MenuList.h"
 #include "controls/lists/PickList.h"
 #include "delivery/DigitalDeliveryQueueModel.h"
@@ -67,6 +68,7 @@ void RegisterWorkstationParts() {
     RegisterGroupPageMaker();
     RegisterCompositePageMaker();
     SetDesignerSettingsHandlers(LoadDesignerSettings, SaveDesignerSettings);
+    TheScreenFactories().designer = [](CTheDocument& document) { return new CDesignFrame(&document); };
     // Worker threads talk to the database through connections of their own.
     QMfcThread::RegisterThreadSetup(sql::InitThread, sql::EndThread);
     TheScreenFactories().delivery = [](CTheDocument&, CQuenvar&, DigitalDeliveryQueueModel& queue) {

@@ -1,5 +1,6 @@
 #include "app/ScreenMenus.h"
 
+#include "app/DesignerMenu.h"
 #include "app/MainFrame.h"
 #include "app/PrintCommands.h"
 #include "app/ToolsMenu.h"
@@ -68,13 +69,7 @@ std::vector<ScreenMenu> OwnMenus(int menuId) {
                   {ID_APP_EXIT, "E&xit", ""}}},
                 {"&View", {{ID_VIEW_REFRESH, "&Refresh", "Ctrl+R"}}}};
     case MenuDesigner:
-        // The designer's own menu comes with the designer.
-        return {{"&File",
-                 {{ID_OPTIONS, "Options ...", ""},
-                  {ID_DESIGNER_OPTIONS, "Designer Opt&ions ...", ""},
-                  {ID_COLOR_MANAGEMENT, "Color management ...", ""},
-                  kSeparator,
-                  {ID_APP_EXIT, "E&xit", ""}}}};
+        return DesignerMenus();
     default:
         return {};
     }
@@ -126,7 +121,7 @@ std::vector<ScreenAccelerator> ScreenAccelerators(int menuId) {
         return {{"F10", ID_SHOW_DESIGNER}, {"F4", ID_SHOW_ORDERS},      {"F5", ID_SHOW_DELIVERY},
                 {"Ctrl+P", ID_PRINT},      {"Ctrl+R", ID_VIEW_REFRESH}, {"Ctrl+J", ID_VIEW_SORT}};
     case MenuDesigner:
-        return {{"F10", ID_SHOW_DESIGNER}, {"F4", ID_SHOW_ORDERS}, {"F5", ID_SHOW_DELIVERY}};
+        return DesignerAccelerators();
     default:
         return {};
     }

@@ -18,6 +18,16 @@ QuestionHandler& DefaultHandler() {
     return handler;
 }
 
+ThreeWayQuestionHandler& CurrentThreeWayHandler() {
+    static ThreeWayQuestionHandler handler;
+    return handler;
+}
+
+ThreeWayQuestionHandler& DefaultThreeWayHandler() {
+    static ThreeWayQuestionHandler handler;
+    return handler;
+}
+
 } // namespace
 
 bool AskOperator(const OperatorQuestion& question) {
@@ -55,4 +65,40 @@ ScopedQuestionAnswer::ScopedQuestionAnswer(bool answer) {
 
 ScopedQuestionAnswer::~ScopedQuestionAnswer() {
     SetQuestionHandler(std::move(m_previous));
+}
+
+OperatorAnswer AskOperatorThreeWay(const OperatorQuestion& question) {
+    if (const ThreeWayQuestionHandler& handler = CurrentThreeWayHandler())
+        return handler(question);
+    const ThreeWayQuestionHandler& installed = DefaultThreeWayHandler();
+    return installed ? installed(question) : FallbackThreeWayQuestion(question);
+}
+
+ThreeWayQuestionHandler SetThreeWayQuestionHandler(ThreeWayQuestionHandler handler) {
+    ThreeWayQuestionHandler previous = std::move(CurrentThreeWayHandler());
+    CurrentThreeWayHandler() = std::move(handler);
+    return previous;
+}
+
+ThreeWayQuestionHandler SetDefaultThreeWayQuestionHandler(ThreeWayQuestionHandler handler) {
+    ThreeWayQuestionHandler previous = std::move(DefaultThreeWayHandler());
+    DefaultThreeWayHandler() = std::move(handler);
+    return previous;
+}
+
+OperatorAnswer FallbackThreeWayQuestion(const OperatorQuestion& question) {
+    std::fprintf(stderr, "%s: %s (answered cancel: no one can answer here)\n",
+                 ErrorReporter::ApplicationTitle().toLocal8Bit().constData(), question.text.toLocal8Bit().constData());
+    return AnswerCancel;
+}
+
+ScopedThreeWayAnswer::ScopedThreeWayAnswer(OperatorAnswer answer) {
+    m_previous = SetThreeWayQuestionHandler([this, answer](const OperatorQuestion& question) {
+        m_questions << question.text;
+        return answer;
+    });
+}
+
+ScopedThreeWayAnswer::~ScopedThreeWayAnswer() {
+    SetThreeWayQuestionHandler(std::move(m_previous));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Yes/no questions to the operator. Every question goes through one
+// Yes/no and yes/no/cancel questions to the operator. Every question goes through one
 // replaceable handler, so tests answer it without a window.
 #include <QString>
 #include <QStringList>
@@ -42,4 +42,34 @@ public:
 private:
     QStringList m_questions;
     QuestionHandler m_previous;
+};
+
+// The three-way form (Yes, No, Cancel), e.g. "save the changes first?".
+enum OperatorAnswer : int { AnswerYes = 0, AnswerNo = 1, AnswerCancel = 2 };
+
+// The operator's answer. UI thread only.
+OperatorAnswer AskOperatorThreeWay(const OperatorQuestion& question);
+
+using ThreeWayQuestionHandler = std::function<OperatorAnswer(const OperatorQuestion&)>;
+// As for the yes/no form: a replaceable handler over an installed default
+// (the program's Yes/No/Cancel box); without either the fallback writes a
+// line on stderr and answers Cancel, which changes nothing.
+ThreeWayQuestionHandler SetThreeWayQuestionHandler(ThreeWayQuestionHandler handler);
+ThreeWayQuestionHandler SetDefaultThreeWayQuestionHandler(ThreeWayQuestionHandler handler);
+OperatorAnswer FallbackThreeWayQuestion(const OperatorQuestion& question);
+
+// Answers every three-way question asked while it lives and records them.
+// Meant for tests.
+class ScopedThreeWayAnswer {
+public:
+    explicit ScopedThreeWayAnswer(OperatorAnswer answer);
+    ~ScopedThreeWayAnswer();
+    ScopedThreeWayAnswer(const ScopedThreeWayAnswer&) = delete;
+    ScopedThreeWayAnswer& operator=(const ScopedThreeWayAnswer&) = delete;
+
+    const QStringList& Questions() const { return m_questions; }
+
+private:
+    QStringList m_questions;
+    ThreeWayQuestionHandler m_previous;
 };

@@ -40,7 +40,8 @@ public:
     virtual bool HasCutMarks() const = 0;
     // The designer's image-hole tool is enabled.
     virtual bool AllowsImageHoles() const { return true; }
-    virtual bool FormFlagC() const { return false; }
+    // The designer may split a version into horizontal and vertical images.
+    virtual bool AllowsOrientationVersions() const { return false; }
     // Applying a page size to an oriented Default version resizes both images.
     virtual bool ResizesBothOrientations() const { return false; }
     virtual bool AllowsPreviewVersion() const { return false; }

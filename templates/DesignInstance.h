@@ -11,6 +11,17 @@ class DesignFileOpenEvent : public Event {};
 class DesignFileSaveEvent : public Event {};
 class DesignFileCloseEvent : public Event {};
 
+// The editing events of a design: the page size, the edited version or the
+// edited layer changed (the designer reloads the edited image), a layer was
+// switched on or off, and a batch of changes that the designer records as
+// one undo step begins and ends.
+class DesignSizeChanged : public Event {};
+class DesignEditVersionChanged : public Event {};
+class DesignEditLayerChange : public Event {};
+class DesignLayerOnChange : public Event {};
+class DesignMultipleBegin : public Event {};
+class DesignMultipleEnd : public Event {};
+
 class CDesignInstance : public CDesign, public EventSource, public CDirty {
 public:
     virtual bool CanResizePage() const { return false; }
@@ -24,4 +35,8 @@ public:
     virtual QString GetVersionName(int /*purpose*/) const { return QString(); }
     virtual QString GetHorizontalVersionName(int /*purpose*/) const { return QString(); }
     virtual QString GetVerticalVersionName(int /*purpose*/) const { return QString(); }
+
+    // Fires the event on the design's own source, reaching every sink
+    // advised to it.
+    void FireEvent(Event& event) { Fire(event); }
 };

@@ -13,7 +13,7 @@ struct DesignKindAnswers {
     bool formFlagB;
     bool hasCutMarks;
     bool allowsImageHoles;
-    bool formFlagC;
+    bool allowsOrientationVersions;
     bool resizesBothOrientations;
     bool allowsPreview;
     bool allowsCustomer;
@@ -28,7 +28,7 @@ public:
     bool FormFlagB() const override { return m_answers.formFlagB; }
     bool HasCutMarks() const override { return m_answers.hasCutMarks; }
     bool AllowsImageHoles() const override { return m_answers.allowsImageHoles; }
-    bool FormFlagC() const override { return m_answers.formFlagC; }
+    bool AllowsOrientationVersions() const override { return m_answers.allowsOrientationVersions; }
     bool ResizesBothOrientations() const override { return m_answers.resizesBothOrientations; }
     bool AllowsPreviewVersion() const override { return m_answers.allowsPreview; }
     bool AllowsCustomerVersion() const override { return m_answers.allowsCustomer; }

@@ -3,6 +3,8 @@
 // the capture channel's refusal of other users.
 #include "app/CaptureChannel.h"
 #include "app/MainFrame.h"
+#include "app/ScreenFactories.h"
+#include "base/CommandTable.h"
 #include "app/TemplateReport.h"
 #include "base/ErrorReport.h"
 #include "base/Globals.h"
@@ -65,6 +67,44 @@ TEST(MainFrameTest, ScreensSwitchWithTheirMenusAndKeys) {
     EXPECT_EQ(frame.CurrentScreen(), ScreenDelivery);
     EXPECT_TRUE(frame.Screen(ScreenDelivery)->isVisible());
     EXPECT_FALSE(frame.Screen(ScreenOrders)->isVisible());
+}
+
+// A screen with its own commands: undo and one command of the document's.
+class ScreenWithCommands : public StandInScreen {
+public:
+    ScreenWithCommands() : StandInScreen(MenuDesigner, QStringLiteral("designer")) {
+        m_commands.Add(57643, [this] { ++undos; });
+    }
+    CommandTable* GetScreenCommands() override { return &m_commands; }
+    int undos = 0;
+
+private:
+    CommandTable m_commands;
+};
+
+TEST(MainFrameTest, TheShownScreensOwnCommandsTakeItsKeys) {
+    ScreenWithCommands* screen = nullptr;
+    const auto previous = TheScreenFactories().designer;
+    TheScreenFactories().designer = [&screen](CTheDocument&) { return screen = new ScreenWithCommands; };
+    CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+    int documentUndos = 0;
+    document.Commands().Add(57643, [&] { ++documentUndos; });
+    {
+        WorkstationFrame frame(document);
+        TheScreenFactories().designer = previous;
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        ASSERT_TRUE(screen);
+        QTest::keyClick(&frame, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(documentUndos, 1) << "the Orders screen has no table of its own";
+        EXPECT_TRUE(frame.ShowScreen(ScreenDesigner));
+        QTest::keyClick(&frame, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(screen->undos, 1);
+        EXPECT_EQ(documentUndos, 1);
+        QTest::keyClick(&frame, Qt::Key_F4);
+        EXPECT_EQ(frame.CurrentScreen(), ScreenOrders) << "ids the screen lacks stay the document's";
+    }
+    document.Commands().Remove(57643);
 }
 
 TEST(MainFrameTest, BackgroundRefreshAloneHasControlShiftR) {

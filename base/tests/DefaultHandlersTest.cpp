@@ -38,3 +38,22 @@ TEST(DefaultHandlersTest, InstalledDefaultsAnswerUntilRemoved) {
     ErrorReporter::SetDefaultHandler(previousReporter);
     SetDefaultQuestionHandler(previousQuestion);
 }
+
+// The three-way form: a scoped answer, the installed default, and Cancel
+// from the fallback, so that nothing is given up when no one can answer.
+TEST(DefaultHandlersTest, ThreeWayQuestions) {
+    const ThreeWayQuestionHandler previousAsked = SetThreeWayQuestionHandler({});
+    const ThreeWayQuestionHandler previousDefault =
+            SetDefaultThreeWayQuestionHandler([](const OperatorQuestion&) { return AnswerNo; });
+    EXPECT_EQ(AskOperatorThreeWay({nullptr, QStringLiteral("save?")}), AnswerNo);
+    {
+        ScopedThreeWayAnswer answer(AnswerYes);
+        EXPECT_EQ(AskOperatorThreeWay({nullptr, QStringLiteral("save now?")}), AnswerYes);
+        EXPECT_EQ(answer.Questions(), QStringList{"save now?"});
+    }
+    SetDefaultThreeWayQuestionHandler({});
+    EXPECT_EQ(AskOperatorThreeWay({nullptr, QStringLiteral("nobody answers")}), AnswerCancel);
+
+    SetThreeWayQuestionHandler(previousAsked);
+    SetDefaultThreeWayQuestionHandler(previousDefault);
+}

@@ -43,7 +43,26 @@ bool AskWithBox(const OperatorQuestion& question) {
     return box.exec() == QMessageBox::Yes;
 }
 
+OperatorAnswer AskThreeWayWithBox(const OperatorQuestion& question) {
+    if (!CanShowModalBoxes())
+        return FallbackThreeWayQuestion(question);
+    QMessageBox box(QMessageBox::Question, ErrorReporter::ApplicationTitle(), question.text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, question.parent);
+    box.setDefaultButton(question.defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.setWindowModality(Qt::ApplicationModal);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return AnswerYes;
+    case QMessageBox::No:
+        return AnswerNo;
+    default:
+        return AnswerCancel;
+    }
+}
+
 void InstallMessageBoxes() {
     ErrorReporter::SetDefaultHandler(&ShowErrorBox);
     SetDefaultQuestionHandler(&AskWithBox);
+    SetDefaultThreeWayQuestionHandler(&AskThreeWayWithBox);
 }

@@ -11,6 +11,8 @@ void ShowErrorBox(const ErrorReport& report);
 // A modal Yes/No box with the application title; where no box can be shown,
 // the question's fallback (a line on stderr and the answer no).
 bool AskWithBox(const OperatorQuestion& question);
+// The Yes/No/Cancel box; Escape and closing answer Cancel.
+OperatorAnswer AskThreeWayWithBox(const OperatorQuestion& question);
 
 // Installs both as the defaults.
 void InstallMessageBoxes();

@@ -7,6 +7,8 @@
 // background is never erased: the screen's contents cover it.
 #include <QMainWindow>
 
+class CommandTable;
+
 class CChildFrame : public QMainWindow {
     Q_OBJECT
 
@@ -24,6 +26,10 @@ public:
 
     // The id of the screen's menu and accelerators; 0 for none.
     virtual int GetScreenMenuId() const { return 0; }
+    // The screen's own commands: while it is shown, the main window binds
+    // its menu items and keys to this table where the table has the id,
+    // else to the document's. None by default.
+    virtual CommandTable* GetScreenCommands() { return nullptr; }
 
 protected:
     // After the frame was shown, after it was hidden.

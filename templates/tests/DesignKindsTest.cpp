@@ -55,7 +55,7 @@ TEST(DesignFactory, KindAnswersFollowTheTable) {
         EXPECT_EQ(d->FormFlagB(), row.d);
         EXPECT_EQ(d->HasCutMarks(), row.e);
         EXPECT_EQ(d->AllowsImageHoles(), row.f);
-        EXPECT_EQ(d->FormFlagC(), row.g);
+        EXPECT_EQ(d->AllowsOrientationVersions(), row.g);
         EXPECT_EQ(d->ResizesBothOrientations(), row.h);
         EXPECT_EQ(d->AllowsPreviewVersion(), row.i);
         EXPECT_EQ(d->AllowsCustomerVersion(), row.j);
@@ -122,7 +122,7 @@ TEST(DesignFactory, LayoutsAnswerTheVersionOperationsOfTheBase) {
         EXPECT_FALSE(layout->AllowsPreviewVersion() || layout->AllowsCustomerVersion() ||
                      layout->AllowsCustomizeVersion());
         EXPECT_TRUE(layout->AllowsImageHoles());
-        EXPECT_FALSE(layout->FormFlagC() || layout->FormFlagD() || layout->ResizesBothOrientations());
+        EXPECT_FALSE(layout->AllowsOrientationVersions() || layout->FormFlagD() || layout->ResizesBothOrientations());
         EXPECT_EQ(layout->GetZeroRect(), (std::array<std::int32_t, 4>{0, 0, 0, 0}));
         EXPECT_TRUE(layout->GetEmptyList().isEmpty());
         EXPECT_EQ(layout->IsMultiLayout(), layout == &multi);

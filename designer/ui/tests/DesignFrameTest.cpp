@@ -1,0 +1,110 @@
+// The designer screen offscreen: New through the new-template runner, the
+// save prompt's three answers, and the exit veto.
+#include "base/ErrorReport.h"
+#include "base/OperatorQuestion.h"
+#include "base/ProgramEvents.h"
+#include "designer/CanvasEvents.h"
+#include "designer/DesignDialogs.h"
+#include "designer/ui/DesignCommands.h"
+#include "designer/ui/DesignFrame.h"
+#include "designer/ui/DesignImageView.h"
+#include "designer/ui/DesignToolsDlg.h"
+#include "imaging/BarcodesFills.h"
+
+#include <QLineEdit>
+#include <QSpinBox>
+#include "templates/DesignHeader.h"
+#include "templates/DesignTemplate.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DesignFrameTest : public testing::Test {
+protected:
+    void SetUp() override {
+        DesignDialogs::Instance().SetNewTemplateDialog([](QWidget*) { return DesignKindOrderHeader; });
+    }
+    void TearDown() override { DesignDialogs::Instance().SetNewTemplateDialog({}); }
+    CDesignFrame frame;
+};
+
+TEST_F(DesignFrameTest, NewMakesATemplateOfTheChosenKind) {
+    CommandTable& commands = *frame.GetScreenCommands();
+    EXPECT_FALSE(commands.Query(ID_DESIGN_SAVE).enabled);
+    EXPECT_FALSE(commands.Query(ID_DESIGN_PRINTABLE).enabled);
+    EXPECT_TRUE(commands.Execute(ID_DESIGN_NEW));
+    ASSERT_TRUE(frame.EditedTemplate());
+    EXPECT_EQ(frame.EditedTemplate()->GetKind(), DesignKindOrderHeader);
+    EXPECT_TRUE(frame.View()->Canvas().Image()) << "the view shows the new page";
+    EXPECT_TRUE(commands.Query(ID_DESIGN_PRINTABLE).checked);
+    EXPECT_FALSE(commands.Query(ID_DESIGN_CLOSE_COMPACT).enabled) << "made by New";
+}
+
+TEST_F(DesignFrameTest, CancelInTheSavePromptKeepsTheTemplateAndVetoesExit) {
+    frame.GetScreenCommands()->Execute(ID_DESIGN_NEW);
+    CDesignTemplate* first = frame.EditedTemplate();
+    first->SetModified();
+    {
+        ScopedThreeWayAnswer cancel(AnswerCancel);
+        frame.GetScreenCommands()->Execute(ID_DESIGN_NEW);
+        EXPECT_EQ(frame.EditedTemplate(), first);
+        ExitingEvent exiting;
+        ProgramEventSource().Fire(exiting);
+        EXPECT_TRUE(exiting.veto);
+        EXPECT_EQ(cancel.Questions().size(), 2);
+    }
+    {
+        ScopedThreeWayAnswer no(AnswerNo);
+        ExitingEvent exiting;
+        ProgramEventSource().Fire(exiting);
+        EXPECT_FALSE(exiting.veto);
+        frame.GetScreenCommands()->Execute(ID_DESIGN_NEW);
+        EXPECT_NE(frame.EditedTemplate(), first) << "No drops the changes";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The tools bar on a new order header with one fill in relative units.
+TEST(DesignToolsDlgTest, AppliesInTheFramesUnitsAndReportsABadField) {
+    DesignDialogs::Instance().SetNewTemplateDialog([](QWidget*) { return DesignKindOrderHeader; });
+    CDesignFrame frame;
+    frame.resize(900, 600);
+    frame.show();
+    frame.GetScreenCommands()->Execute(ID_DESIGN_NEW);
+    DesignDialogs::Instance().SetNewTemplateDialog({});
+    auto page = std::dynamic_pointer_cast<pmvImage::Composite>(frame.View()->Canvas().Image());
+    ASSERT_TRUE(page);
+    const auto frame2 = pmvImage::TPmvFrame::Make(pmvImage::UnitsRelative, 0.5, 0.5, 0.2, 0.2, 0.75);
+    page->addChild(QString(), QString(), frame2, pmvImage::ClipRecord(), pmvImage::Fill::make());
+    frame.View()->Canvas().Reparse();
+    ParseItems one;
+    for (const ParseItemPtr& item : frame.View()->Canvas().Items())
+        if (!IsPageItem(*item, page.get()))
+            one.push_back(item);
+    ASSERT_EQ(one.size(), 1u);
+    ImageCtlSelectionChange selected(one);
+    frame.GetDesign()->FireEvent(selected);
+
+    CDesignToolsDlg& tools = *frame.ToolsBar();
+    ASSERT_EQ(tools.CurrentMode(), CDesignToolsDlg::ModeObject);
+    EXPECT_EQ(tools.Field(0)->text(), "0.4");
+    EXPECT_EQ(tools.Angle()->value(), -90);
+    tools.Field(0)->setText("0.1");
+    tools.Apply();
+    const pmvImage::TPmvFrame applied = page->childFrame(0);
+    EXPECT_EQ(applied.units, pmvImage::UnitsRelative) << "the frame's units are kept";
+    EXPECT_DOUBLE_EQ(applied.cx, 0.2);
+    EXPECT_FLOAT_EQ(applied.rotation, 0.75f);
+
+    ScopedReportCapture capture;
+    tools.Field(0)->setText("abc");
+    tools.Apply();
+    EXPECT_EQ(capture.Count(), 1);
+    EXPECT_DOUBLE_EQ(page->childFrame(0).cx, 0.2) << "nothing applied";
+}
+
+} // namespace

@@ -106,6 +106,8 @@ public:
     // The WHERE text of the current filters, "?" standing for the texts to
     // bind in order; empty before Start.
     QuenvarWhere BuildWhere() const;
+    // The job of the job filter; 0 for none.
+    unsigned GetJobFilter() const { return m_jobId; }
 
     // ---- Selection (Quenvar.cpp) -------------------------------------------
     // Replaces the selected order and item keys, then raises

@@ -21,6 +21,9 @@
 #include "document/job/FrameTitle.h"
 #include "document/job/RecentFileList.h"
 #include "orders/engine/Quenvar.h"
+#include "orders/engine/QuenvarPrintEngine.h"
+#include "orders/ui/screen/CQuenvarFrame.h"
+#include "print/PrintEngine.h"
 #include "render/ui/ColorManagementDialog.h"
 
 #include <QAction>
@@ -52,7 +55,7 @@ int ScreenCommand(int code) {
 } // namespace
 
 WorkstationFrame::WorkstationFrame(CTheDocument& document, QWidget* parent)
-    : QMainWindow(parent), m_document(document), m_engine(std::make_unique<CQuenvar>(sql::GetConnection())),
+    : QMainWindow(parent), m_document(document), m_engine(std::make_shared<CQuenvar>(sql::GetConnection())),
       m_client(new QWidget(this)) {
     SetMainFrame(this);
     ProgramEventSource().Advise(this);
@@ -96,6 +99,14 @@ WorkstationFrame::~WorkstationFrame() {
     CBusyApp::SetGrayMenus(nullptr);
     CBusyApp::SetMainWindow(nullptr);
     m_engine->Stop();
+    // The screens listen to the engine: they go before it does.
+    for (CChildFrame*& screen : m_screens) {
+        delete screen;
+        screen = nullptr;
+    }
+    if (auto* registered = dynamic_cast<CQuenvarPrintEngine*>(CurrentPrintEngine().get());
+        registered && &registered->Engine() == m_engine.get())
+        SetPrintEngine(nullptr);
     ProgramEventSource().Unadvise(this);
     delete m_print;
     m_print = nullptr;
@@ -249,8 +260,15 @@ bool WorkstationFrame::IsBackgroundPrinting() const {
 }
 
 void WorkstationFrame::OnStartupComplete() {
+    // Print walks the engine the screens show, so it sees their selection.
+    SetPrintEngine(std::make_shared<CQuenvarPrintEngine>(m_engine));
     m_engine->Start();
     RetitleFromJob();
+}
+
+void WorkstationFrame::EnableQueueView(bool enable) {
+    if (auto* orders = dynamic_cast<CQuenvarFrame*>(Screen(ScreenOrders)))
+        orders->EnableQueueView(enable);
 }
 
 void WorkstationFrame::RetitleFromJob() {

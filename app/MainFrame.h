@@ -62,9 +62,12 @@ public:
     bool EnableBackgroundPrinting(bool on);
     bool IsBackgroundPrinting() const;
 
-    // The engine's first refresh and the delivery's start.
+    // Registers the engine for printing, then starts it (its first
+    // refresh); the delivery's start.
     void OnStartupComplete();
     CQuenvar& Engine() { return *m_engine; }
+    // Gates the Orders screen's timed refresh (off while printing).
+    void EnableQueueView(bool enable);
 
     // Titles the window after the open job: "Quenvar: <database> - <job>".
     void RetitleFromJob();
@@ -96,7 +99,8 @@ private:
     void TakePlacement();
 
     CTheDocument& m_document;
-    std::unique_ptr<CQuenvar> m_engine;
+    // The one engine: the screens' and the print driver's.
+    std::shared_ptr<CQuenvar> m_engine;
     QList<int> m_ownCommands; // added to the document's table by the window
     QWidget* m_client;
     std::array<CChildFrame*, 3> m_screens{};

@@ -4,6 +4,7 @@
 #include "app/MainFrame.h"
 #include "app/ScreenFactories.h"
 #include "app/Startup.h"
+#include "controls/frames/AlphaToolBar.h"
 #include "document/TheDocument.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/ui/screen/CQuenvarFrame.h"
@@ -67,6 +68,11 @@ TEST_F(OrdersScreenTest, TheMenusAreThoseOfTheOrdersScreen) {
         ASSERT_NE(item, nullptr) << c.text;
         EXPECT_EQ(item->shortcut(), QKeySequence(QString::fromLatin1(c.key))) << c.text;
     }
+    // The toolbar: Edit image, Export orders, Print and Background printing.
+    QList<int> buttons;
+    for (QAction* action : Orders()->ToolBar()->actions())
+        buttons << (action->isSeparator() ? 0 : action->data().toInt());
+    EXPECT_EQ(buttons, QList<int>({33003, 35406, 0, 32822, 32847}));
     // Refresh runs the screen's command; Sort waits for its dialog.
     document.Commands().UpdateActions();
     EXPECT_TRUE(Item("&View", "&Refresh")->isEnabled());

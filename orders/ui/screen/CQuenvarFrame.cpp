@@ -37,6 +37,7 @@ CQuenvarFrame::~CQuenvarFrame() {
 }
 
 void CQuenvarFrame::CreateBars() {
+    Q_INIT_RESOURCE(screen); // the toolbar's picture, in this static library
     m_toolBar = new CAlphaToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("OrdersToolBar"));
     m_toolBar->setMovable(false);

@@ -14,6 +14,12 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+// The icons and the toolbar picture live in the library's resources, which
+// a static library must register itself.
+static void InitScreenResources() {
+    Q_INIT_RESOURCE(screen);
+}
+
 namespace {
 
 constexpr int kColumns = 4;
@@ -26,6 +32,7 @@ QString RowKeyOf(const CGridCtrl& grid, int row) {
 }
 
 GridImageList LoadIcons() {
+    InitScreenResources();
     GridImageList list;
     list.imageSize = kIconSize;
     const QImage strip(QStringLiteral(":/orders/queue-icons.png"));
@@ -50,17 +57,6 @@ private:
     QList<QueueComponentIcon>& m_list;
 };
 
-// Whether an entry shows in the column: column 2 the print products (and
-// the digital ones with print copies too), column 3 the digital ones; an
-// image product only in column 3.
-bool ShowsInColumn(const QueueComponentIcon& entry, int column) {
-    if (QueueProductIcon(entry.productType) < 0)
-        return false;
-    if (column == 3)
-        return entry.digital;
-    return entry.productType != kProductImage && (!entry.digital || entry.copies != 0);
-}
-
 } // namespace
 
 QString QueueRowKey::Make(int kind, const QString& key, const QString& context) {
@@ -80,6 +76,14 @@ QueueRowKey QueueRowKey::Parse(const QString& text) {
     parsed.kind = kind;
     parsed.key = text.mid(first + 1, second < 0 ? -1 : second - first - 1);
     return parsed;
+}
+
+bool QueueIconShowsInColumn(const QueueComponentIcon& entry, int column) {
+    if (QueueProductIcon(entry.productType) < 0)
+        return false;
+    if (column == 3)
+        return entry.digital;
+    return entry.productType != kProductImage && (!entry.digital || entry.copies != 0);
 }
 
 int QueueProductIcon(int productType) {
@@ -114,7 +118,7 @@ public:
         const GridImageList& icons = m_view->Icons();
         int drawnIcons = 0;
         for (const QueueComponentIcon& entry : m_view->ItemComponents(key.key)) {
-            if (!ShowsInColumn(entry, column))
+            if (!QueueIconShowsInColumn(entry, column))
                 continue;
             const QPoint at(rect.left() + 3 + 20 * drawnIcons++,
                             rect.top() + (rect.height() - icons.imageSize.height()) / 2);

@@ -53,6 +53,10 @@ struct QueueComponentIcon {
 
 // The icon of a product type in the queue's icon strip; -1 for none.
 int QueueProductIcon(int productType);
+// Whether a component's icon shows in column 2 (the print products, and
+// the digital ones with print copies) or column 3 (the digital ones); an
+// image product shows in column 3 alone.
+bool QueueIconShowsInColumn(const QueueComponentIcon& entry, int column);
 constexpr int kQueuePrintedOverlay = 3;
 constexpr int kQueueRefreshIntervalMs = 60000;
 

@@ -5,6 +5,7 @@
 #include "base/Options.h"
 #include "orders/engine/QuenvarEvents.h"
 #include "orders/engine/QuenvarSettings.h"
+#include "orders/engine/tests/TreeBuilder.h"
 #include "orders/ui/screen/COrderDetailsDlg.h"
 #include "orders/ui/screen/tests/ScreenFixture.h"
 
@@ -58,6 +59,32 @@ TEST_F(QueueViewTest, RowsShowTheTreeAsTheGoldenDump) {
             out.write(actual.toUtf8());
     }
     EXPECT_EQ(actual.toStdString(), expected.toStdString());
+}
+
+// A folder row of a job that cannot be opened gets no name; the walk goes
+// on to the rows after it. (The job the database does not know sorts first.)
+TEST_F(QueueViewTest, FolderRowsOfAJobThatCannotBeOpenedStayEmpty) {
+    QuenvarSortKeys keys;
+    keys.keys[0] = {QuenvarSortJob, "{name}", true};
+    keys.keys[1] = {QuenvarSortFolder, "{name}", true};
+    engine->SetSort(keys);
+    TreeBuilder tree;
+    tree.Order("1", jobId, "2026-05-04T10:00:00").tree.orders.at("1").Order.JobName = "Fixture job";
+    tree.Item("10", "1", QString(), "300");
+    tree.Order("2", 999999, "2026-05-04T11:00:00").tree.orders.at("2").Order.JobName = "Gone";
+    tree.Item("20", "2", QString(), "300");
+    engine->ReplaceTree(tree.tree);
+    view->Refill();
+    QStringList kindsAndNames;
+    for (int row = 1; row < view->Grid().GetRowCount(); ++row)
+        kindsAndNames << view->DescribeRow(row).section(" | ", 0, 1);
+    engine->SetSort(QuenvarSortKeys());
+    EXPECT_EQ(kindsAndNames.join('\n').toStdString(),
+              QStringList({"8 999999 | Gone", "1 300 | ", "0 20 | " + engine->GetItemTitle("20"),
+                           "8 " + QString::number(jobId) + " | Fixture job", "1 300 | 3A",
+                           "0 10 | " + engine->GetItemTitle("10")})
+                      .join('\n')
+                      .toStdString());
 }
 
 TEST_F(QueueViewTest, UnreadNotesHoldTheOrderUntilTheyAreRead) {

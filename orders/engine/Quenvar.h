@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 class CPage;
 class CTemplateDesigns;
@@ -273,7 +274,8 @@ private:
     const QuenvarOrderEntry* FindOrder(const QString& orderKey) const;
     const QuenvarItemEntry* FindItem(const QString& itemKey) const;
     // The text of the first column of the statement's first row, "" for
-    // none; the statement is prepared once per engine.
+    // none; the statement is prepared once per engine, and each key and job
+    // is looked up once per tree (a refresh or a tree replaced forgets them).
     QString LookUpText(std::unique_ptr<sql::PreparedStmt>& statement, const char* text, const QString& key, int jobId);
     QuenvarIdList ReadIdList(const char* statement);
 
@@ -309,4 +311,5 @@ private:
     ObjectIdSet m_printedComponents;
     std::unique_ptr<sql::PreparedStmt> m_compositeDescription;
     std::unique_ptr<sql::PreparedStmt> m_groupFolderName;
+    std::map<std::tuple<const char*, QString, int>, QString> m_lookedUp;
 };

@@ -233,6 +233,8 @@ void CQuenvarQueueView::SetUpGrid() {
     font.setPointSize(8);
     font.setBold(false);
     m_grid->setFont(font);
+    m_boldFont = font;
+    m_boldFont.setBold(true);
     m_grid->SetEditable(false);
     m_grid->SetListMode(true);
     m_grid->SetColumnCount(kColumns);
@@ -290,11 +292,8 @@ int CQuenvarQueueView::AppendRow(int kind, const QString& rowKey, const QString&
             m_grid->SetItemFgColour(row, column, colours.text);
             m_grid->SetItemBkColour(row, column, colours.background);
         }
-        if (bold) {
-            QFont font = m_grid->font();
-            font.setBold(true);
-            m_grid->SetItemFont(row, column, font);
-        }
+        if (bold)
+            m_grid->SetItemFont(row, column, m_boldFont);
     }
     if (kind == kQueueOrderRow)
         UpdateOrderRow(row, QueueRowKey::Parse(rowKey).key);
@@ -345,12 +344,20 @@ void CQuenvarQueueView::Refill() {
         if (key.kind == kQueueOrderRow)
             UpdateOrderRow(row, key.key);
     }
-    // The rows' keys are read once; the sort compares their sequence numbers.
-    m_grid->SortItems(
-            [this](int row1, int row2, std::intptr_t) {
-                return m_nextRowOrder.value(RowKeyOf(*m_grid, row1)) - m_nextRowOrder.value(RowKeyOf(*m_grid, row2));
-            },
-            true, 0);
+    // Rows come in walk order unless earlier rows stayed: sort only then.
+    bool inOrder = true;
+    for (int row = m_grid->GetFixedRowCount(), previous = -1; row < m_grid->GetRowCount() && inOrder; ++row) {
+        const int sequence = m_nextRowOrder.value(RowKeyOf(*m_grid, row));
+        inOrder = sequence > previous;
+        previous = sequence;
+    }
+    if (!inOrder)
+        m_grid->SortItems(
+                [this](int row1, int row2, std::intptr_t) {
+                    return m_nextRowOrder.value(RowKeyOf(*m_grid, row1)) -
+                           m_nextRowOrder.value(RowKeyOf(*m_grid, row2));
+                },
+                true, 0);
     m_nextRowOrder.clear();
     RebuildRowIndex();
     m_grid->SetRedraw(redraw);

@@ -12,6 +12,7 @@
 #include "base/Event.h"
 #include "controls/grid/GridCtrl.h"
 
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -120,6 +121,7 @@ private:
     COrderDetailsDlg* m_details;
     CMyGridCtrl* m_grid;
     GridImageList m_icons;
+    QFont m_boldFont;
     QHash<QString, int> m_rowIndex;
     QHash<QString, int> m_nextRowOrder;
     QHash<QString, QList<QueueComponentIcon>> m_iconCache;

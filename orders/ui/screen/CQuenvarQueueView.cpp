@@ -295,9 +295,7 @@ int CQuenvarQueueView::AppendRow(int kind, const QString& rowKey, const QString&
         if (bold)
             m_grid->SetItemFont(row, column, m_boldFont);
     }
-    if (kind == kQueueOrderRow)
-        UpdateOrderRow(row, QueueRowKey::Parse(rowKey).key);
-    return row;
+    return row; // order rows get their messages and colours after the walk
 }
 
 void CQuenvarQueueView::SetItemRow(int row, const QString& itemKey) {
@@ -336,20 +334,21 @@ void CQuenvarQueueView::Refill() {
     } catch (...) {
         ShowCurrentException();
     }
+    bool deleted = false;
     for (int row = m_grid->GetRowCount() - 1; row >= m_grid->GetFixedRowCount(); --row)
         if (!m_nextRowOrder.contains(RowKeyOf(*m_grid, row)))
-            m_grid->DeleteRow(row);
-    for (int row = m_grid->GetFixedRowCount(); row < m_grid->GetRowCount(); ++row) {
-        const QueueRowKey key = QueueRowKey::Parse(RowKeyOf(*m_grid, row));
+            deleted = m_grid->DeleteRow(row) || deleted;
+    // One pass: the order rows' messages and colours, and whether the rows
+    // are in walk order already (new rows come in walk order).
+    bool inOrder = true;
+    for (int row = m_grid->GetFixedRowCount(), previous = -1; row < m_grid->GetRowCount(); ++row) {
+        const QString rowKey = RowKeyOf(*m_grid, row);
+        const int sequence = m_nextRowOrder.value(rowKey);
+        inOrder = inOrder && sequence > previous;
+        previous = sequence;
+        const QueueRowKey key = QueueRowKey::Parse(rowKey);
         if (key.kind == kQueueOrderRow)
             UpdateOrderRow(row, key.key);
-    }
-    // Rows come in walk order unless earlier rows stayed: sort only then.
-    bool inOrder = true;
-    for (int row = m_grid->GetFixedRowCount(), previous = -1; row < m_grid->GetRowCount() && inOrder; ++row) {
-        const int sequence = m_nextRowOrder.value(RowKeyOf(*m_grid, row));
-        inOrder = sequence > previous;
-        previous = sequence;
     }
     if (!inOrder)
         m_grid->SortItems(
@@ -359,7 +358,9 @@ void CQuenvarQueueView::Refill() {
                 },
                 true, 0);
     m_nextRowOrder.clear();
-    RebuildRowIndex();
+    // New rows entered the index as they were appended.
+    if (deleted || !inOrder)
+        RebuildRowIndex();
     m_grid->SetRedraw(redraw);
     QApplication::restoreOverrideCursor();
     OnSelectionChanged();

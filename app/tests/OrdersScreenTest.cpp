@@ -4,6 +4,9 @@
 #include "app/MainFrame.h"
 #include "app/ScreenFactories.h"
 #include "app/Startup.h"
+#include "base/ProfileSection.h"
+#include "controls/frames/ProfileSplitter.h"
+#include "orders/ui/screen/CQuenvarPreviewView.h"
 #include "controls/frames/AlphaToolBar.h"
 #include "document/TheDocument.h"
 #include "orders/engine/Quenvar.h"
@@ -15,6 +18,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSplitter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +82,28 @@ TEST_F(OrdersScreenTest, TheMenusAreThoseOfTheOrdersScreen) {
     document.Commands().UpdateActions();
     EXPECT_TRUE(Item("&View", "&Refresh")->isEnabled());
     EXPECT_FALSE(Item("&View", "&Sort")->isEnabled());
+}
+
+// Without stored sizes the queue takes 70 % of the height and the previews
+// share the lower row equally.
+TEST_F(OrdersScreenTest, WithoutStoredSizesTheQueueTakesSeventyPerCent) {
+    ProfileSection split(QStringLiteral("Main Frame\\Split\\"));
+    for (const char* key : {"Row0 Size", "Row0 Minumum", "Row1 Size", "Row1 Minumum"})
+        split.Remove(QString::fromLatin1(key));
+    window.reset();
+    window = std::make_unique<WorkstationFrame>(document);
+    window->resize(1000, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTest::qWait(20);
+    const QList<int> rows = Orders()->MainSplitter().sizes();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_NEAR(rows[0] * 100.0 / (rows[0] + rows[1]), 70.0, 1.0);
+    auto* lower = qobject_cast<QSplitter*>(Orders()->PrintPreview().parentWidget());
+    ASSERT_NE(lower, nullptr);
+    const QList<int> columns = lower->sizes();
+    ASSERT_EQ(columns.size(), 2);
+    EXPECT_LE(std::abs(columns[0] - columns[1]), 1);
 }
 
 TEST_F(OrdersScreenTest, PrintWalksTheEngineTheScreenStarted) {

@@ -23,6 +23,9 @@
 #include "document/job/FrameTitle.h"
 #include "document/job/RecentFileList.h"
 #include "orders/engine/Quenvar.h"
+#include "orders/engine/QuenvarPrintEngine.h"
+#include "orders/ui/screen/CQuenvarFrame.h"
+#include "print/PrintEngine.h"
 #include "render/ui/ColorManagementDialog.h"
 
 #include <QAction>
@@ -54,7 +57,7 @@ int ScreenCommand(int code) {
 } // namespace
 
 WorkstationFrame::WorkstationFrame(CTheDocument& document, QWidget* parent)
-    : QMainWindow(parent), m_document(document), m_engine(std::make_unique<CQuenvar>(sql::GetConnection())),
+    : QMainWindow(parent), m_document(document), m_engine(std::make_shared<CQuenvar>(sql::GetConnection())),
       m_delivery(std::make_unique<CQuenvarDigitalDelivery>()), m_client(new QWidget(this)) {
     SetMainFrame(this);
     ProgramEventSource().Advise(this);
@@ -100,6 +103,15 @@ WorkstationFrame::~WorkstationFrame() {
     m_engine->Stop();
     // A running delivery task is cancelled before the controller waits for it.
     m_delivery->enable(false);
+    // The screens listen to the engine and show the delivery's model: they
+    // go before either does.
+    for (CChildFrame*& screen : m_screens) {
+        delete screen;
+        screen = nullptr;
+    }
+    if (auto* registered = dynamic_cast<CQuenvarPrintEngine*>(CurrentPrintEngine().get());
+        registered && &registered->Engine() == m_engine.get())
+        SetPrintEngine(nullptr);
     m_delivery.reset();
     ProgramEventSource().Unadvise(this);
     delete m_print;
@@ -269,6 +281,8 @@ bool WorkstationFrame::IsBackgroundPrinting() const {
 }
 
 void WorkstationFrame::OnStartupComplete() {
+    // Print walks the engine the screens show, so it sees their selection.
+    SetPrintEngine(std::make_shared<CQuenvarPrintEngine>(m_engine));
     m_engine->Start();
     m_delivery->Start();
     if (auto* delivery = dynamic_cast<QuenvarDigitalDeliveryFrame*>(Screen(ScreenDelivery))) {
@@ -278,6 +292,11 @@ void WorkstationFrame::OnStartupComplete() {
         delivery->ConnectWindow(SIGNAL(autoAddChanged(bool)), m_delivery.get(), SLOT(autoAddToQueue(bool)));
     }
     RetitleFromJob();
+}
+
+void WorkstationFrame::EnableQueueView(bool enable) {
+    if (auto* orders = dynamic_cast<CQuenvarFrame*>(Screen(ScreenOrders)))
+        orders->EnableQueueView(enable);
 }
 
 void WorkstationFrame::RetitleFromJob() {

@@ -64,10 +64,13 @@ public:
     bool EnableBackgroundPrinting(bool on);
     bool IsBackgroundPrinting() const;
 
-    // The engine's first refresh and the delivery's start.
+    // Registers the engine for printing, then starts it (its first
+    // refresh); the delivery's start.
     void OnStartupComplete();
     CQuenvar& Engine() { return *m_engine; }
     CQuenvarDigitalDelivery& Delivery() { return *m_delivery; }
+    // Gates the Orders screen's timed refresh (off while printing).
+    void EnableQueueView(bool enable);
 
     // Titles the window after the open job: "Quenvar: <database> - <job>".
     void RetitleFromJob();
@@ -103,7 +106,8 @@ private:
     void TakePlacement();
 
     CTheDocument& m_document;
-    std::unique_ptr<CQuenvar> m_engine;
+    // The one engine: the screens' and the print driver's.
+    std::shared_ptr<CQuenvar> m_engine;
     // Made before the screens: the Digital Delivery screen shows its model.
     std::unique_ptr<CQuenvarDigitalDelivery> m_delivery;
     QList<int> m_ownCommands; // added to the document's table by the window

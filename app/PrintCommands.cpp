@@ -1,5 +1,7 @@
 #include "app/PrintCommands.h"
 
+#include "app/MainFrame.h"
+
 #include "document/TheDocument.h"
 #include "print/PrintDriver.h"
 #include "print/PrintWindow.h"
@@ -25,6 +27,11 @@ public:
         return was;
     }
     std::unique_ptr<PrintProgress> CreateProgress() override { return std::make_unique<CPrintingDlg>(m_window); }
+    void EnableQueueView(bool on) override {
+        if (auto* frame = dynamic_cast<WorkstationFrame*>(m_window))
+            frame->EnableQueueView(on);
+    }
+    void RestoreQueueView() override { EnableQueueView(true); }
 
 private:
     QMainWindow* m_window;

@@ -19,6 +19,7 @@ enum ScreenCommandId : int {
     ID_EDIT_SELECT_ALL = 57642,
     ID_EDIT_UNDO = 57643,
     ID_NOTES_READ = 34924,
+    ID_RETOUCHING_COMPLETED = 34923,
     ID_REMOVE_ORDER = 32848,
     ID_RESEND_DIGITAL_EMAIL = 32849,
     ID_VIEW_REFRESH = 35404,
@@ -31,10 +32,16 @@ enum ScreenCommandId : int {
 std::vector<ScreenMenu> OwnMenus(int menuId) {
     switch (menuId) {
     case MenuOrders:
-        // The job document's commands, until the Orders screen brings its own.
+        // The Orders screen's commands with the job document's; Ctrl+O opens a
+        // specific job of the tools bar, Ctrl+Shift+R is background refresh's
+        // alone (the first of the two in the screen's keys).
         return {{"&File",
-                 {{ID_FILE_NEW, "&New job...", "Ctrl+N"},
-                  {ID_FILE_OPEN, "&Open job...", "Ctrl+O"},
+                 {{ID_OPEN_SPECIFIC_JOB, "&Open specific job ...", "Ctrl+O"},
+                  {ID_CLOSE_OPEN_JOB, "Close open job", "Ctrl+Shift+O"},
+                  {ID_IDENTIFY_ORDER_ENTITIES, "&Identify order entities ...", "Ctrl+I"},
+                  kSeparator,
+                  {ID_FILE_NEW, "&New job...", "Ctrl+N"},
+                  {ID_FILE_OPEN, "&Open job...", ""},
                   {ID_FILE_CLOSE, "&Close", ""},
                   kSeparator,
                   {ID_SQL_PROPERTIES, "P&roperties ...", ""},
@@ -55,7 +62,15 @@ std::vector<ScreenMenu> OwnMenus(int menuId) {
                   {ID_FILE_MRU_LAST, "Recent File", ""},
                   kSeparator,
                   {ID_APP_EXIT, "E&xit", "Ctrl+Q"}}},
-                {"&Edit", {{ID_EDIT_IMAGE, "&Edit image ...", "Ctrl+E"}}},
+                {"&Edit",
+                 {{ID_EDIT_IMAGE, "&Edit image ...", "Ctrl+E"},
+                  {ID_RETOUCHING_COMPLETED, "&Retouching completed", ""},
+                  {ID_NOTES_READ, "&Notes read", "Ctrl+Shift+N"},
+                  kSeparator,
+                  {ID_RESEND_DIGITAL_EMAIL, "Resend &digital email", "Ctrl+Shift+D"},
+                  kSeparator,
+                  {ID_REMOVE_ORDER, "Remove order", "Ctrl+Shift+Z"}}},
+                {"&View", {{ID_VIEW_REFRESH, "&Refresh", "Ctrl+R"}, {ID_VIEW_SORT, "&Sort", "Ctrl+J"}}},
                 {"&Subjects", {{ID_LOOKUP_SUBJECT, "&Look up subject...", ""}}},
                 {"&Tools",
                  {{ID_JOB_TEMPLATE_REPORT, "&Job template report ...", ""},

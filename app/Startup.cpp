@@ -3,6 +3,7 @@
 #include "app/AllSettings.h"
 #include "app/Application.h"
 #include "app/MainFrame.h"
+#include "app/ScreenFactories.h"
 #include "app/StartupJob.h"
 #include "app/ui/SplashWindow.h"
 #include "base/ErrorReport.h"
@@ -12,6 +13,7 @@
 #include "document/TheDocument.h"
 #include "document/schema/JobDatabase.h"
 #include "document/sql/TheDocumentSQL.h"
+#include "orders/ui/screen/CQuenvarFrame.h"
 #include "print/PrintPageCache.h"
 
 #include <QCoreApplication>
@@ -56,7 +58,11 @@ std::unique_ptr<CTheDocument> StartupServices::MakeDocument() {
     return std::make_unique<CTheDocument>(1);
 }
 
-void StartupServices::RegisterFactories() {}
+void StartupServices::RegisterFactories() {
+    TheScreenFactories().orders = [](CTheDocument& document, CQuenvar& engine) {
+        return new CQuenvarFrame(document, engine);
+    };
+}
 
 std::unique_ptr<WorkstationFrame> StartupServices::MakeMainFrame(CTheDocument& document) {
     return std::make_unique<WorkstationFrame>(document);

@@ -12,8 +12,8 @@
 #include "base/SystemUtils.h"
 #include "base/sql/MySql.h"
 #include "document/schema/JobDatabase.h"
-#include "orders/engine/QuenvarPrintEngine.h"
 #include "platform/HeapSettings.h"
+#include "print/PrintEngine.h"
 
 #include <QSettings>
 
@@ -38,10 +38,7 @@ class ProgramServices : public StartupServices {
 public:
     bool OpenDatabase() override {
         SeedConnectionSettings();
-        if (!StartupServices::OpenDatabase())
-            return false;
-        RegisterQuenvarPrintEngine(); // the production engine prints orders on the connection
-        return true;
+        return StartupServices::OpenDatabase();
     }
     void EndLibrary() override {
         SetPrintEngine(nullptr); // the engine lets the connection go first

@@ -54,6 +54,28 @@ void CommandTable::SetUpdateRule(int id, UpdateRule update) {
     m_entries[id].update = std::move(update);
 }
 
+void CommandTable::Cover(int id, Handler handler, UpdateRule update) {
+    const auto it = m_entries.constFind(id);
+    Covered covered;
+    if (it != m_entries.constEnd() && (it->handler || it->update))
+        covered = {true, it->handler, it->update};
+    m_covered[id].append(std::move(covered));
+    Add(id, std::move(handler), std::move(update));
+}
+
+void CommandTable::Uncover(int id) {
+    const auto stack = m_covered.find(id);
+    if (stack == m_covered.end() || stack->isEmpty())
+        return;
+    Covered covered = stack->takeLast();
+    if (stack->isEmpty())
+        m_covered.erase(stack);
+    if (covered.present)
+        Add(id, std::move(covered.handler), std::move(covered.update));
+    else
+        Remove(id);
+}
+
 bool CommandTable::Contains(int id) const {
     return m_entries.contains(id);
 }

@@ -36,6 +36,12 @@ public:
     // Takes the id out of the table; its bound actions no longer run it.
     void Remove(int id);
     void SetUpdateRule(int id, UpdateRule update);
+    // Puts a handler and a rule over the id's entry for a while (a screen's
+    // commands while it is shown); the bound actions stay bound. Uncover
+    // puts back what the last Cover of the id covered, or takes the id out
+    // when it had no handler and no rule before.
+    void Cover(int id, Handler handler, UpdateRule update = UpdateRule());
+    void Uncover(int id);
 
     bool Contains(int id) const;
     QList<int> Ids() const; // ascending
@@ -71,5 +77,11 @@ private:
     };
     void AddBinding(int id, QObject* action, QMetaObject::Connection connection);
     QHash<int, Entry> m_entries;
+    struct Covered {
+        bool present = false;
+        Handler handler;
+        UpdateRule update;
+    };
+    QHash<int, QList<Covered>> m_covered;
     Handler m_failureHook;
 };

@@ -49,7 +49,7 @@ TEST(MainFrameTest, ScreensSwitchWithTheirMenusAndKeys) {
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     EXPECT_EQ(frame.CurrentScreen(), ScreenOrders);
-    EXPECT_EQ(MenuTitles(frame), (QStringList{"&File", "&Edit", "&Subjects", "&Tools", "&Mode", "&Help"}));
+    EXPECT_EQ(MenuTitles(frame), (QStringList{"&File", "&Edit", "&View", "&Subjects", "&Tools", "&Mode", "&Help"}));
 
     EXPECT_TRUE(frame.ShowScreen(ScreenDelivery));
     EXPECT_EQ(MenuTitles(frame), (QStringList{"&File", "&View", "&Mode", "&Help"}));

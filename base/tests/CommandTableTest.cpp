@@ -109,3 +109,31 @@ TEST(CommandTableTest, WhatAHandlerOrARuleThrowsIsContained) {
     EXPECT_EQ(reports.Count(), 2);
     EXPECT_FALSE(table.Contains(32900));
 }
+
+// A screen covers the table's own entry while it is shown; the entry and
+// the bound action come back when it is hidden, and an id the table did not
+// have before leaves with the screen.
+TEST(CommandTableTest, CoverKeepsTheCoveredEntryAndTheBoundActions) {
+    CommandTable table;
+    QStringList runs;
+    table.Add(
+            33003, [&runs] { runs << "document"; }, [](CommandTable::State& s) { s.enabled = false; });
+    QAction action(nullptr);
+    table.Bind(33003, &action);
+
+    table.Cover(33003, [&runs] { runs << "screen"; });
+    table.Cover(35404, [&runs] { runs << "refresh"; });
+    table.UpdateActions();
+    EXPECT_TRUE(action.isEnabled());
+    action.trigger();
+    EXPECT_TRUE(table.Execute(35404));
+
+    table.Uncover(33003);
+    table.Uncover(35404);
+    table.Uncover(35404); // nothing left to put back
+    table.UpdateActions();
+    EXPECT_FALSE(action.isEnabled());
+    EXPECT_FALSE(table.Contains(35404));
+    EXPECT_TRUE(table.Contains(33003));
+    EXPECT_EQ(runs, QStringList({"screen", "refresh"}));
+}

@@ -88,6 +88,7 @@ void CQuenvar::DownloadOrders() {
 bool CQuenvar::Refresh() {
     Raise<QuenvarRefreshBeginEvent>(*this);
     m_tree.clear();
+    m_lookedUp.clear();
     m_sortedItems.clear();
     m_sortNeeded = true;
     const QuenvarWhere where = BuildWhere();

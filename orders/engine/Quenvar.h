@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 class CPage;
 class CTemplateDesigns;
@@ -106,6 +107,8 @@ public:
     // The WHERE text of the current filters, "?" standing for the texts to
     // bind in order; empty before Start.
     QuenvarWhere BuildWhere() const;
+    // The job of the job filter; 0 for none.
+    unsigned GetJobFilter() const { return m_jobId; }
 
     // ---- Selection (Quenvar.cpp) -------------------------------------------
     // Replaces the selected order and item keys, then raises
@@ -276,7 +279,8 @@ private:
     const QuenvarOrderEntry* FindOrder(const QString& orderKey) const;
     const QuenvarItemEntry* FindItem(const QString& itemKey) const;
     // The text of the first column of the statement's first row, "" for
-    // none; the statement is prepared once per engine.
+    // none; the statement is prepared once per engine, and each key and job
+    // is looked up once per tree (a refresh or a tree replaced forgets them).
     QString LookUpText(std::unique_ptr<sql::PreparedStmt>& statement, const char* text, const QString& key, int jobId);
     QuenvarIdList ReadIdList(const char* statement);
 
@@ -312,4 +316,5 @@ private:
     ObjectIdSet m_printedComponents;
     std::unique_ptr<sql::PreparedStmt> m_compositeDescription;
     std::unique_ptr<sql::PreparedStmt> m_groupFolderName;
+    std::map<std::tuple<const char*, QString, int>, QString> m_lookedUp;
 };

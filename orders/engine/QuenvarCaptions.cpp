@@ -51,6 +51,10 @@ QString CQuenvar::GetOrderCustomer(const QString& orderKey) const {
 
 QString CQuenvar::LookUpText(std::unique_ptr<sql::PreparedStmt>& statement, const char* text, const QString& key,
                              int jobId) {
+    const auto lookup = std::make_tuple(text, key, jobId);
+    const auto found = m_lookedUp.find(lookup);
+    if (found != m_lookedUp.end())
+        return found->second;
     // Made anew after a reconnect, which drops every prepared statement.
     if (!statement || !m_connection->Owns(statement.get()))
         statement = m_connection->Prepare(text, 2);
@@ -58,7 +62,9 @@ QString CQuenvar::LookUpText(std::unique_ptr<sql::PreparedStmt>& statement, cons
     statement->BindValue(1, sql::Value(jobId));
     auto rows = statement->Execute();
     sql::Value value;
-    return rows->Next() && rows->Get(0, &value) ? value.ToQString() : QString();
+    const QString result = rows->Next() && rows->Get(0, &value) ? value.ToQString() : QString();
+    m_lookedUp.emplace(lookup, result);
+    return result;
 }
 
 QString CQuenvar::GetItemTitle(const QString& itemKey) {

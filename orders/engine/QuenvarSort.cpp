@@ -337,6 +337,7 @@ QStringList CQuenvar::GetSelectedOrderKeys() const {
 
 void CQuenvar::ReplaceTree(QuenvarOrderTree tree) {
     m_tree.swap(tree);
+    m_lookedUp.clear();
     m_sortedItems.clear();
     m_sortNeeded = true;
 }

@@ -23,6 +23,7 @@
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"
 #include "document/sql/TheDocumentSQL.h"
+#include "orders/ui/screen/OrdersScreenCommands.h"
 #include "tests/support/PrivateServer.h"
 #include "tests/support/TestDatabase.h"
 
@@ -101,6 +102,15 @@ protected:
                                     ID_OPTIONS,
                                     ID_COLOR_MANAGEMENT,
                                     ID_EDIT_IMAGE,
+                                    ID_ORDERS_RETOUCHING_COMPLETED,
+                                    ID_ORDERS_NOTES_READ,
+                                    ID_ORDERS_RESEND_DIGITAL,
+                                    ID_ORDERS_REMOVE,
+                                    ID_ORDERS_REFRESH,
+                                    ID_ORDERS_SORT,
+                                    ID_ORDERS_IDENTIFY,
+                                    ID_ORDERS_CLOSE_JOB,
+                                    ID_ORDERS_OPEN_JOB,
                                     ID_REFRESH_IN_BACKGROUND,
                                     ID_HELP_TEMPLATE_REPORT,
                                     ID_SHOW_ORDERS,

@@ -1,0 +1,128 @@
+// The main window with the Orders screen of the start-up's factory: menu
+// 115, the one engine that the screens show and Print walks, and the print
+// driver's switch of the queue's timed refresh.
+#include "app/MainFrame.h"
+#include "app/ScreenFactories.h"
+#include "app/Startup.h"
+#include "base/ProfileSection.h"
+#include "controls/frames/ProfileSplitter.h"
+#include "orders/ui/screen/CQuenvarPreviewView.h"
+#include "controls/frames/AlphaToolBar.h"
+#include "document/TheDocument.h"
+#include "orders/engine/Quenvar.h"
+#include "orders/ui/screen/CQuenvarFrame.h"
+#include "orders/ui/screen/CQuenvarQueueView.h"
+#include "print/PrintEngine.h"
+#include "print/PrintWindow.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class OrdersScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartupServices().RegisterFactories();
+        window = std::make_unique<WorkstationFrame>(document);
+    }
+    void TearDown() override {
+        window.reset();
+        TheScreenFactories() = StandInScreenFactories();
+    }
+    CQuenvarFrame* Orders() const { return dynamic_cast<CQuenvarFrame*>(window->Screen(ScreenOrders)); }
+    QAction* Item(const QString& menu, const QString& text) const {
+        for (QAction* title : window->menuBar()->actions())
+            if (title->text() == menu)
+                for (QAction* item : title->menu()->actions())
+                    if (item->text() == text)
+                        return item;
+        return nullptr;
+    }
+
+    CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
+    std::unique_ptr<WorkstationFrame> window;
+};
+
+TEST_F(OrdersScreenTest, TheMenusAreThoseOfTheOrdersScreen) {
+    ASSERT_NE(Orders(), nullptr);
+    QStringList titles;
+    for (QAction* title : window->menuBar()->actions())
+        titles << title->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "&Subjects", "&Tools", "&Mode", "&Help"}));
+    struct Case {
+        const char* menu;
+        const char* text;
+        const char* key;
+    };
+    for (const Case& c :
+         {Case{"&File", "&Open specific job ...", "Ctrl+O"}, Case{"&File", "Close open job", "Ctrl+Shift+O"},
+          Case{"&File", "&Identify order entities ...", "Ctrl+I"}, Case{"&File", "&Open job...", ""},
+          Case{"&File", "&Delete job", ""}, Case{"&Edit", "&Edit image ...", "Ctrl+E"},
+          Case{"&Edit", "&Notes read", "Ctrl+Shift+N"}, Case{"&Edit", "Resend &digital email", "Ctrl+Shift+D"},
+          Case{"&Edit", "Remove order", "Ctrl+Shift+Z"}, Case{"&View", "&Refresh", "Ctrl+R"},
+          Case{"&View", "&Sort", "Ctrl+J"}}) {
+        QAction* item = Item(c.menu, c.text);
+        ASSERT_NE(item, nullptr) << c.text;
+        EXPECT_EQ(item->shortcut(), QKeySequence(QString::fromLatin1(c.key))) << c.text;
+    }
+    // The toolbar: Edit image, Export orders, Print and Background printing.
+    QList<int> buttons;
+    for (QAction* action : Orders()->ToolBar()->actions())
+        buttons << (action->isSeparator() ? 0 : action->data().toInt());
+    EXPECT_EQ(buttons, QList<int>({33003, 35406, 0, 32822, 32847}));
+    // Refresh runs the screen's command; Sort waits for its dialog.
+    document.Commands().UpdateActions();
+    EXPECT_TRUE(Item("&View", "&Refresh")->isEnabled());
+    EXPECT_FALSE(Item("&View", "&Sort")->isEnabled());
+}
+
+// Without stored sizes the queue takes 70 % of the height and the previews
+// share the lower row equally.
+TEST_F(OrdersScreenTest, WithoutStoredSizesTheQueueTakesSeventyPerCent) {
+    ProfileSection split(QStringLiteral("Main Frame\\Split\\"));
+    for (const char* key : {"Row0 Size", "Row0 Minumum", "Row1 Size", "Row1 Minumum"})
+        split.Remove(QString::fromLatin1(key));
+    window.reset();
+    window = std::make_unique<WorkstationFrame>(document);
+    window->resize(1000, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTest::qWait(20);
+    const QList<int> rows = Orders()->MainSplitter().sizes();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_NEAR(rows[0] * 100.0 / (rows[0] + rows[1]), 70.0, 1.0);
+    auto* lower = qobject_cast<QSplitter*>(Orders()->PrintPreview().parentWidget());
+    ASSERT_NE(lower, nullptr);
+    const QList<int> columns = lower->sizes();
+    ASSERT_EQ(columns.size(), 2);
+    EXPECT_LE(std::abs(columns[0] - columns[1]), 1);
+}
+
+TEST_F(OrdersScreenTest, PrintWalksTheEngineTheScreenStarted) {
+    window->OnStartupComplete();
+    EXPECT_TRUE(Orders()->QueueView().IsStarted());
+    const std::shared_ptr<PrintEngine> printing = CurrentPrintEngine();
+    ASSERT_NE(printing, nullptr);
+    window->Engine().SetSelection({}, {"15", "12"});
+    EXPECT_EQ(printing->GetSelectedItemKeys(), QStringList({"15", "12"}));
+
+    // The print driver switches the timed refresh off and on again.
+    CQuenvarQueueView& queue = Orders()->QueueView();
+    CurrentPrintWindow()->EnableQueueView(false);
+    EXPECT_FALSE(queue.IsViewEnabled());
+    CurrentPrintWindow()->RestoreQueueView();
+    EXPECT_TRUE(queue.IsViewEnabled());
+
+    window.reset();
+    EXPECT_EQ(CurrentPrintEngine(), nullptr);
+}
+
+} // namespace

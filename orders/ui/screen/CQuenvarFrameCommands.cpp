@@ -1,0 +1,185 @@
+// The Orders screen's commands and their update rules.
+#include "base/ErrorReport.h"
+#include "base/OperatorQuestion.h"
+#include "document/TheDocument.h"
+#include "orders/engine/Quenvar.h"
+#include "orders/ui/screen/CQuenvarFrame.h"
+#include "orders/ui/screen/CQuenvarQueueView.h"
+#include "orders/ui/screen/OrdersScreenCommands.h"
+#include "pages/Page.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+namespace {
+
+QString Translate(const char* text) {
+    return QCoreApplication::translate("CQuenvarFrame", text);
+}
+
+// Gathers the image ids of the pages of an item's packages, images and
+// retouching products, each page prepared and drawn once per version so
+// that its holders are filled.
+class EditImagesCollector : public CQuenvar::PACKAGE_STREAM {
+public:
+    EditImagesCollector(CQuenvar& engine, ObjectIdSet& keys) : m_engine(engine), m_keys(keys) {}
+
+    bool Component(int productType, const QString& componentKey, int, bool, int) override {
+        if (productType != kProductPackage && productType != kProductImage && productType != kProductRetouching)
+            return true;
+        const std::shared_ptr<CPage> page = m_engine.GetComponentPage(componentKey);
+        page->PrepareAll();
+        if (page->IsMultiVersion()) {
+            for (int version = 0; version < page->GetVersionCount(); ++version) {
+                page->SelectVersion(version);
+                page->GetImage(0);
+            }
+        } else {
+            page->GetImage(0);
+        }
+        const ImageKeySet keys = page->GetObjects();
+        m_keys.insert(keys.begin(), keys.end());
+        return true;
+    }
+
+private:
+    CQuenvar& m_engine;
+    ObjectIdSet& m_keys;
+};
+
+// Enables the queue's timed refresh again on every way out.
+class QueueViewDisabled {
+public:
+    explicit QueueViewDisabled(CQuenvarFrame& frame) : m_frame(frame) { m_frame.EnableQueueView(false); }
+    ~QueueViewDisabled() { m_frame.EnableQueueView(true); }
+
+private:
+    CQuenvarFrame& m_frame;
+};
+
+} // namespace
+
+void CQuenvarFrame::AddCommands() {
+    CommandTable& commands = m_document.Commands();
+    const auto cover = [&](int id, CommandTable::Handler handler, CommandTable::UpdateRule update) {
+        commands.Cover(id, std::move(handler), std::move(update));
+        m_covered << id;
+    };
+    const auto disabled = [](CommandTable::State& state) { state.enabled = false; };
+    const auto withOrders = [this](CommandTable::State& state) {
+        state.enabled = !m_engine.SelectedOrderKeys().empty();
+    };
+    const auto withSelection = [this](CommandTable::State& state) {
+        state.enabled = !m_engine.SelectedOrderKeys().empty() || !m_engine.SelectedItemKeys().isEmpty();
+    };
+    cover(ID_ORDERS_REFRESH, [this] { OnRefresh(); }, {});
+    // The sort dialog, the export and the job commands of the tools bar
+    // come with the tools bar.
+    for (int id : {ID_ORDERS_SORT, ID_ORDERS_EXPORT, ID_ORDERS_OPEN_JOB, ID_ORDERS_CLOSE_JOB})
+        cover(id, {}, disabled);
+    cover(
+            ID_ORDERS_EDIT_IMAGE, [this] { OnEditImage(); },
+            [this](CommandTable::State& state) { state.enabled = !m_engine.SelectedItemKeys().isEmpty(); });
+    cover(
+            ID_ORDERS_RETOUCHING_COMPLETED, [this] { OnRetouchingCompleted(); }, withOrders);
+    cover(
+            ID_ORDERS_NOTES_READ, [this] { OnNotesRead(); }, withOrders);
+    cover(
+            ID_ORDERS_REMOVE, [this] { OnRemoveOrders(); }, withSelection);
+    cover(
+            ID_ORDERS_RESEND_DIGITAL, [this] { OnResendDigital(); }, withSelection);
+    cover(
+            ID_ORDERS_IDENTIFY, [this] { OnIdentify(); },
+            [this](CommandTable::State& state) {
+                state.enabled = m_engine.GetJobFilter() != 0 && GetIdentifyRunner() != nullptr;
+            });
+    commands.UpdateActions();
+}
+
+void CQuenvarFrame::OnRefresh() {
+    m_engine.Refresh();
+}
+
+void CQuenvarFrame::OnNotesRead() {
+    const ObjectIdSet orders = m_engine.SelectedOrderKeys();
+    for (const QString& order : orders)
+        m_engine.MarkNotesRead(order);
+}
+
+void CQuenvarFrame::OnRetouchingCompleted() {
+    const ObjectIdSet orders = m_engine.SelectedOrderKeys();
+    for (const QString& order : orders)
+        m_engine.MarkRetouched(order);
+}
+
+QStringList CQuenvarFrame::AffectedOrders() const {
+    ObjectIdSet orders = m_engine.SelectedOrderKeys();
+    for (const QString& item : m_engine.SelectedItemKeys()) {
+        const QString order = m_engine.GetItemOrderKey(item);
+        if (!order.isEmpty())
+            orders.insert(order);
+    }
+    return QStringList(orders.begin(), orders.end());
+}
+
+void CQuenvarFrame::OnRemoveOrders() {
+    const QStringList orders = AffectedOrders();
+    if (orders.isEmpty() ||
+        !AskOperator({this, Translate("Are you really sure you want to remove selected order(s)?"), false}))
+        return;
+    for (const QString& order : orders)
+        m_engine.RemoveOrders(order);
+}
+
+void CQuenvarFrame::OnResendDigital() {
+    const QStringList orders = AffectedOrders();
+    if (orders.isEmpty() ||
+        !AskOperator({this, Translate("Are you really sure you want to resend digital for selected order(s)?"), false}))
+        return;
+    for (const QString& order : orders)
+        m_engine.ResendDigital(order);
+}
+
+void CQuenvarFrame::OnEditImage() {
+    const QStringList items = m_engine.SelectedItemKeys();
+    // Each OpenItemJob makes a new document: the jobs are told apart by key.
+    std::shared_ptr<CTheDocument> job;
+    for (const QString& item : items) {
+        const std::shared_ptr<CTheDocument> itemJob = m_engine.OpenItemJob(item);
+        if (!itemJob)
+            continue;
+        if (!job) {
+            job = itemJob;
+        } else if (itemJob->GetJobKey() != job->GetJobKey()) {
+            ShowMessage(Translate("You can only edit images from a single job at a time"));
+            return;
+        }
+    }
+    if (!job)
+        return;
+    ObjectIdSet keys;
+    EditImagesCollector collector(m_engine, keys);
+    for (const QString& item : items)
+        m_engine.EnumComponents(item, collector, kWalkPrint | kWalkDigital, kWalkReprint | kWalkRetouching);
+    if (!keys.empty())
+        GetImageEditor()(*job, QStringList(keys.begin(), keys.end()));
+}
+
+void CQuenvarFrame::OnIdentify() {
+    const IdentifyRunner runner = GetIdentifyRunner();
+    if (!runner || m_engine.GetJobFilter() == 0)
+        return;
+    QueueViewDisabled disabled(*this);
+    const std::shared_ptr<CTheDocument> job = m_engine.OpenJob(int(m_engine.GetJobFilter()), 0);
+    if (!job)
+        return;
+    // The engine hears the job's identifications and re-reads those items.
+    job->Advise(&m_engine);
+    struct Detach {
+        CTheDocument& job;
+        CQuenvar& engine;
+        ~Detach() { job.Unadvise(&engine); }
+    } detach{*job, m_engine};
+    runner(*job, this);
+}

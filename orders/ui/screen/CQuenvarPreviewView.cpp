@@ -1,0 +1,343 @@
+#include "orders/ui/screen/CQuenvarPreviewView.h"
+
+#include "base/CurrentException.h"
+#include "base/Options.h"
+#include "base/ProgramEvents.h"
+#include "controls/grid/GridCtrl.h"
+#include "controls/owner/DialogFont.h"
+#include "imaging/RenderTarget.h"
+#include "orders/engine/Quenvar.h"
+#include "orders/engine/QuenvarEvents.h"
+#include "pages/Page.h"
+#include "pages/PageRendering.h"
+#include "render/RenderDevices.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <atomic>
+
+namespace {
+
+const QColor kBackground(192, 192, 192);
+const QColor kMessage(128, 128, 128);
+constexpr double kLeftMargin = 0.5; // inches
+constexpr double kGap = 0.25;
+
+// One view at a time does idle work, also when a step runs a message loop.
+std::atomic<int> g_working{0};
+
+class WorkGuard {
+public:
+    WorkGuard() : m_taken(g_working.fetch_add(1) == 0) {}
+    ~WorkGuard() { g_working.fetch_sub(1); }
+    bool Taken() const { return m_taken; }
+
+private:
+    bool m_taken;
+};
+
+class PreviewPageCollector : public CQuenvar::PACKAGE_STREAM {
+public:
+    explicit PreviewPageCollector(QList<PreviewPage>& pages) : m_pages(pages) {}
+    bool Component(int productType, const QString& componentKey, int copies, bool digital, int) override {
+        PreviewPage page;
+        page.productType = productType;
+        page.componentKey = componentKey;
+        page.copies = copies;
+        page.digital = digital;
+        m_pages.append(page);
+        return true;
+    }
+
+private:
+    QList<PreviewPage>& m_pages;
+};
+
+QFont MessageFont() {
+    QFont font(GetDialogFontName());
+    font.setPixelSize(std::max(1, CGridCtrl::DialogBaseUnits().height()));
+    return font;
+}
+
+} // namespace
+
+CQuenvarPreviewView::CQuenvarPreviewView(CQuenvar& engine, bool digital, QWidget* parent)
+    : QWidget(parent), m_engine(engine),
+      m_pageSource([&engine](const QString& key, QString* error) { return engine.GetComponentPage(key, error); }),
+      m_digital(digital) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    ProgramEventSource().Advise(this);
+    m_engine.Advise(this);
+}
+
+CQuenvarPreviewView::~CQuenvarPreviewView() {
+    m_engine.Unadvise(this);
+    ProgramEventSource().Unadvise(this);
+}
+
+QString CQuenvarPreviewView::PageError(const QString& componentKey) const {
+    const auto found = m_cache.find(componentKey);
+    return found == m_cache.end() ? QString() : found->second.error;
+}
+
+CQuenvarPreviewView::CacheEntry* CQuenvarPreviewView::Cached(const QString& componentKey) {
+    const auto found = m_cache.find(componentKey);
+    if (found == m_cache.end())
+        return nullptr;
+    found->second.usedIn = m_rebuild;
+    return &found->second;
+}
+
+CQuenvarPreviewView::CacheEntry& CQuenvarPreviewView::Build(PreviewPage& page) {
+    if (CacheEntry* entry = Cached(page.componentKey)) {
+        if (page.state == kPreviewNotBuilt)
+            page.state =
+                    entry->error.isEmpty() && entry->page->NeedsPreparation() ? kPreviewIncomplete : kPreviewComplete;
+        return *entry;
+    }
+    CacheEntry entry;
+    entry.usedIn = m_rebuild;
+    try {
+        entry.page = m_pageSource(page.componentKey, &entry.error);
+    } catch (...) {
+        entry.error = CurrentException().ToQString();
+    }
+    if (!entry.page && entry.error.isEmpty())
+        entry.error = tr("The page cannot be shown");
+    ++m_buildCount;
+    bool incomplete = false;
+    if (entry.error.isEmpty() && entry.page) {
+        try {
+            incomplete = entry.page->NeedsPreparation();
+        } catch (...) {
+            entry.error = CurrentException().ToQString();
+        }
+    }
+    page.state = incomplete ? kPreviewIncomplete : kPreviewComplete;
+    return m_cache[page.componentKey] = entry;
+}
+
+void CQuenvarPreviewView::RecordFailure(PreviewPage& page, const QString& text) {
+    page.state = kPreviewComplete;
+    if (CacheEntry* entry = Cached(page.componentKey))
+        entry->error = text.isEmpty() ? tr("The page cannot be shown") : text;
+}
+
+void CQuenvarPreviewView::Rebuild() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_pages.clear();
+    const QStringList& items = m_engine.SelectedItemKeys();
+    if (items.size() == 1) {
+        if (items.first() != m_shownItem) {
+            // Pages unused while the last two items were shown go.
+            ++m_rebuild;
+            for (auto at = m_cache.begin(); at != m_cache.end();)
+                at = at->second.usedIn < m_rebuild - 2 ? m_cache.erase(at) : std::next(at);
+        }
+        m_shownItem = items.first();
+        m_itemShown = !m_engine.IsIdentifyItem(m_shownItem);
+        if (m_itemShown) {
+            PreviewPageCollector collector(m_pages);
+            try {
+                if (m_digital)
+                    m_engine.EnumComponents(m_shownItem, collector, kWalkDigital, 13);
+                else
+                    m_engine.EnumComponents(m_shownItem, collector, kWalkPrint, 15);
+            } catch (...) {
+                // The pages reported so far are shown.
+            }
+        }
+        m_layoutNeeded = true;
+        m_workPending = true;
+        m_startIndex = 0;
+    } else {
+        m_itemShown = false;
+        m_shownItem.clear();
+    }
+    update();
+    QApplication::restoreOverrideCursor();
+}
+
+bool CQuenvarPreviewView::LayOut() {
+    if (width() <= 0 || height() <= 0)
+        return false;
+    double total = 0;
+    for (PreviewPage& page : m_pages) {
+        CacheEntry* entry = Cached(page.componentKey);
+        if (!entry)
+            return false;
+        pmvImage::MeasuredSize size;
+        try {
+            if (entry->page)
+                size = entry->page->GetPageSize();
+        } catch (...) {
+            size = {};
+        }
+        if (size.units != pmvImage::UnitsInch)
+            size = size.ConvertUnits(pmvImage::UnitsInch);
+        page.units = pmvImage::UnitsInch;
+        page.width = size.width > 0 ? size.width : 1;
+        page.height = size.height > 0 ? size.height : 1;
+        page.extra = size.rotation;
+        total += page.width;
+    }
+    const double heightInches = GetOptions().ViewSizeHeight > 0 ? GetOptions().ViewSizeHeight : 11.0;
+    m_scale = std::min(width() / (total + kGap * (m_pages.size() - 1) + 1), height() / heightInches);
+    double left = kLeftMargin;
+    const double middle = height() / m_scale / 2;
+    for (PreviewPage& page : m_pages) {
+        const double top = middle - page.height / 2;
+        page.rect = QRect(QPoint(int(left * m_scale), int(top * m_scale)),
+                          QPoint(int((left + page.width) * m_scale) - 1, int((top + page.height) * m_scale) - 1));
+        left += page.width + kGap;
+    }
+    m_layoutNeeded = false;
+    m_workPending = true;
+    return true;
+}
+
+void CQuenvarPreviewView::PaintTo(QImage& image) {
+    image.fill(kBackground);
+    if (!m_itemShown)
+        return;
+    if (m_pages.isEmpty()) {
+        QPainter painter(&image);
+        painter.setFont(MessageFont());
+        painter.setPen(kMessage);
+        const QString text = m_digital ? tr("There are no digital products in this package")
+                                       : tr("There are no print products in this package");
+        painter.drawText(image.rect(), Qt::AlignCenter,
+                         painter.fontMetrics().elidedText(text, Qt::ElideRight, image.width()));
+        return;
+    }
+    if (m_layoutNeeded && !LayOut())
+        return;
+    PaintPages(image);
+}
+
+void CQuenvarPreviewView::PaintPages(QImage& image) {
+    for (PreviewPage& page : m_pages) {
+        CacheEntry* entry = Cached(page.componentKey);
+        if (!entry || !page.rect.intersects(image.rect()))
+            continue;
+        if (entry->error.isEmpty()) {
+            try {
+                pmvImage::RenderTarget target(image);
+                DisplayDevice device(target);
+                pmvImage::MeasuredSize size;
+                size.units = page.units;
+                size.width = page.width;
+                size.height = page.height;
+                size.rotation = page.extra;
+                const pmvImage::Rect rect{page.rect.left(), page.rect.top(), page.rect.right() + 1,
+                                          page.rect.bottom() + 1};
+                DrawPagePreview(device, rect, *entry->page, size, page.state == kPreviewComplete, 0, nullptr);
+                continue;
+            } catch (...) {
+                RecordFailure(page, CurrentException().ToQString());
+            }
+        }
+        // The failure instead of the page.
+        QPainter painter(&image);
+        painter.fillRect(page.rect, Qt::white);
+        painter.setPen(kMessage);
+        painter.drawRect(page.rect.adjusted(0, 0, -1, -1));
+        painter.setFont(MessageFont());
+        painter.drawText(page.rect.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, entry->error);
+    }
+}
+
+void CQuenvarPreviewView::OnIdlePass() {
+    if (!m_workPending)
+        return;
+    WorkGuard guard;
+    if (!guard.Taken())
+        return;
+    m_layoutNeeded = true;
+    update();
+    for (PreviewPage& page : m_pages) {
+        try {
+            Build(page);
+            if (page.state == kPreviewIncomplete) {
+                Cached(page.componentKey)->page->StartPreparation();
+                page.state = kPreviewPreparing;
+            }
+        } catch (...) {
+            RecordFailure(page, CurrentException().ToQString());
+        }
+    }
+    const int count = m_pages.size();
+    bool incomplete = false;
+    for (int visited = 0; visited < count; ++visited) {
+        PreviewPage& page = m_pages[(m_startIndex + visited) % count];
+        if (page.state == kPreviewIncomplete)
+            incomplete = true;
+        if (page.state != kPreviewPreparing)
+            continue;
+        int step = 0;
+        bool more = false;
+        try {
+            more = Cached(page.componentKey)->page->PrepareStep(step);
+        } catch (...) {
+            RecordFailure(page, CurrentException().ToQString());
+        }
+        if (more) {
+            m_startIndex = (m_startIndex + visited + 1) % count;
+            update(page.rect);
+            return;
+        }
+        if (page.state == kPreviewPreparing)
+            page.state = kPreviewComplete;
+        update(page.rect);
+    }
+    m_workPending = incomplete;
+}
+
+void CQuenvarPreviewView::DropItemPages() {
+    for (const PreviewPage& page : qAsConst(m_pages))
+        m_cache.erase(page.componentKey);
+}
+
+void CQuenvarPreviewView::ClearShownItem() {
+    m_itemShown = false;
+    m_shownItem.clear();
+    m_pages.clear();
+    update();
+}
+
+long CQuenvarPreviewView::OnEvent(EventSource*, Event* event) {
+    if (EventIs<IdleTimeEvent>(event)) {
+        OnIdlePass();
+    } else if (EventIs<QuenvarOrdersSelectedEvent>(event) || EventIs<QuenvarItemsSelectedEvent>(event) ||
+               EventIs<QuenvarPackageIncludeEvent>(event) || EventIs<QuenvarPackageOrderEvent>(event)) {
+        Rebuild();
+    } else if (auto* identified = EventAs<QuenvarOrderItemIdentifiedEvent>(event)) {
+        if (!m_shownItem.isEmpty() && identified->itemKey == m_shownItem) {
+            // The pages built before the identification show the old owner.
+            DropItemPages();
+            Rebuild();
+        }
+    } else if (EventIs<QuenvarStopEvent>(event)) {
+        m_cache.clear();
+        m_workPending = false;
+        ClearShownItem();
+    } else if (auto* removing = EventAs<QuenvarRemovingEvent>(event)) {
+        if (m_itemShown && m_engine.GetItemOrderKey(m_shownItem) == removing->orderKey)
+            ClearShownItem();
+    }
+    return 0;
+}
+
+void CQuenvarPreviewView::paintEvent(QPaintEvent*) {
+    QImage buffer(size(), QImage::Format_RGB32);
+    PaintTo(buffer);
+    QPainter(this).drawImage(0, 0, buffer);
+}
+
+void CQuenvarPreviewView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_layoutNeeded = true;
+    update();
+}

@@ -1,0 +1,55 @@
+#include "orders/ui/screen/QueueRowAppearance.h"
+
+#include "orders/engine/Quenvar.h"
+#include "orders/ui/screen/CQuenvarQueueView.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace {
+
+constexpr COLORREF kWhite = QueueRgb(255, 255, 255);
+constexpr COLORREF kBlack = QueueRgb(0, 0, 0);
+constexpr COLORREF kInactive = QueueRgb(32, 32, 128);
+
+QString Translate(const char* text) {
+    return QCoreApplication::translate("CQuenvarQueueView", text);
+}
+
+} // namespace
+
+QueueRowColours GroupRowColours(int kind) {
+    switch (kind) {
+    case kQueueJobRow:
+        return {QueueRgb(64, 64, 64), kWhite};
+    case kQueueFolderRow:
+        return {QueueRgb(128, 128, 128), kWhite};
+    default:
+        return {};
+    }
+}
+
+QueueRowColours ItemRowColours(bool identifyItem, bool orderActive) {
+    return {identifyItem ? QueueRgb(228, 255, 255) : kWhite, orderActive ? kBlack : kInactive};
+}
+
+QueueOrderState OrderState(const CQuenvar& engine, const QString& orderKey) {
+    QueueOrderState state;
+    const bool retouching = engine.OrderNeedsRetouching(orderKey);
+    const bool notes = engine.OrderHasNotes(orderKey);
+    const bool unread = notes && engine.OrderNotesUnread(orderKey);
+    state.held = retouching || unread;
+    QStringList reasons;
+    if (retouching)
+        reasons << Translate("Requires Retouching");
+    if (unread)
+        reasons << Translate("Read Notes");
+    else if (notes)
+        reasons << Translate("Notes");
+    state.messages = reasons.join(QStringLiteral(", "));
+    if (state.held)
+        state.messages.prepend(Translate("Held: ") + QLatin1Char(' '));
+    state.colours.text = state.held ? QueueRgb(255, 220, 0) : QueueRgb(220, 220, 220);
+    state.colours.background = engine.IsOrderActive(orderKey) ? kBlack : kInactive;
+    return state;
+}

@@ -1,0 +1,185 @@
+// The order queue over the engine's fixture: its rows, held orders, refills
+// that keep rows and selection, removed orders and the timed refresh.
+#include "orders/ui/screen/CQuenvarQueueView.h"
+
+#include "base/Options.h"
+#include "orders/engine/QuenvarEvents.h"
+#include "orders/engine/QuenvarSettings.h"
+#include "orders/engine/tests/TreeBuilder.h"
+#include "orders/ui/screen/COrderDetailsDlg.h"
+#include "orders/ui/screen/tests/ScreenFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <stdexcept>
+
+namespace {
+
+class QueueViewTest : public ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        view = std::make_unique<CQuenvarQueueView>(*engine);
+        view->resize(900, 500);
+    }
+    void TearDown() override {
+        view.reset();
+        ScreenFixture::TearDown();
+    }
+    QStringList Rows() const {
+        QStringList rows;
+        for (int row = 1; row < view->Grid().GetRowCount(); ++row)
+            rows << view->DescribeRow(row);
+        return rows;
+    }
+    int OrderRow(const QString& order) const { return view->FindRow(QueueRowKey::Make(kQueueOrderRow, order, "")); }
+
+    std::unique_ptr<CQuenvarQueueView> view;
+};
+
+// Grouped by job and folder, the walk gives job and folder rows too.
+TEST_F(QueueViewTest, RowsShowTheTreeAsTheGoldenDump) {
+    QuenvarSortKeys keys;
+    keys.keys[0] = {QuenvarSortJob, "{name}", true};
+    keys.keys[1] = {QuenvarSortFolder, "{name}", true};
+    keys.keys[2] = {QuenvarSortOrder, "{key}", true};
+    engine->SetSort(keys);
+    engine->Start();
+    const QString actual = Rows().join('\n') + '\n';
+    engine->SetSort(QuenvarSortKeys());
+    QFile golden(QStringLiteral(QUENVAR_SCREEN_GOLDEN "/queue-rows.txt"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << golden.fileName().toStdString();
+    const QString expected = QString::fromUtf8(golden.readAll());
+    if (actual != expected) {
+        QFile out(QDir::temp().filePath(QStringLiteral("queue-rows.actual.txt")));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(actual.toUtf8());
+    }
+    EXPECT_EQ(actual.toStdString(), expected.toStdString());
+}
+
+// A folder row of a job that cannot be opened gets no name; the walk goes
+// on to the rows after it. (The job the database does not know sorts first.)
+TEST_F(QueueViewTest, FolderRowsOfAJobThatCannotBeOpenedStayEmpty) {
+    QuenvarSortKeys keys;
+    keys.keys[0] = {QuenvarSortJob, "{name}", true};
+    keys.keys[1] = {QuenvarSortFolder, "{name}", true};
+    engine->SetSort(keys);
+    TreeBuilder tree;
+    tree.Order("1", jobId, "2026-05-04T10:00:00").tree.orders.at("1").Order.JobName = "Fixture job";
+    tree.Item("10", "1", QString(), "300");
+    tree.Order("2", 999999, "2026-05-04T11:00:00").tree.orders.at("2").Order.JobName = "Gone";
+    tree.Item("20", "2", QString(), "300");
+    engine->ReplaceTree(tree.tree);
+    view->Refill();
+    QStringList kindsAndNames;
+    for (int row = 1; row < view->Grid().GetRowCount(); ++row)
+        kindsAndNames << view->DescribeRow(row).section(" | ", 0, 1);
+    engine->SetSort(QuenvarSortKeys());
+    EXPECT_EQ(kindsAndNames.join('\n').toStdString(),
+              QStringList({"8 999999 | Gone", "1 300 | ", "0 20 | " + engine->GetItemTitle("20"),
+                           "8 " + QString::number(jobId) + " | Fixture job", "1 300 | 3A",
+                           "0 10 | " + engine->GetItemTitle("10")})
+                      .join('\n')
+                      .toStdString());
+}
+
+TEST_F(QueueViewTest, UnreadNotesHoldTheOrderUntilTheyAreRead) {
+    engine->Start();
+    int row = OrderRow("5");
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(view->Grid().GetItemText(row, 3), QStringLiteral("Held:  Read Notes"));
+    EXPECT_TRUE(view->DescribeRow(row).endsWith("#ffdc00/#000000"));
+    engine->MarkNotesRead("5");
+    EXPECT_EQ(view->Grid().GetItemText(row, 3), QStringLiteral("Notes"));
+    EXPECT_TRUE(view->DescribeRow(row).endsWith("#dcdcdc/#000000"));
+}
+
+TEST_F(QueueViewTest, ARefreshKeepsRowsAndSelectionAndRemovedOrdersLeave) {
+    engine->Start();
+    const int row = OrderRow("5");
+    ASSERT_GT(row, 0);
+    view->Grid().SelectRow(row);
+    ASSERT_EQ(engine->SelectedOrderKeys(), ObjectIdSet({"5"}));
+    EXPECT_EQ(view->Details().Text(kDetailsTotal), QStringLiteral("EUR 21.75"));
+    const QStringList before = Rows();
+    engine->Refresh();
+    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(OrderRow("5"), row);
+    EXPECT_TRUE(view->Grid().IsRowSelected(row));
+    EXPECT_EQ(engine->SelectedOrderKeys(), ObjectIdSet({"5"}));
+
+    const QStringList items = engine->GetOrderItemKeys("5");
+    engine->RemoveOrders("5");
+    EXPECT_EQ(OrderRow("5"), -1);
+    for (const QString& item : items)
+        EXPECT_EQ(view->FindRow(QueueRowKey::Make(kQueueItemRow, item, "")), -1);
+    EXPECT_EQ(view->Grid().GetRowCount(), before.size() + 1 - 1 - items.size());
+}
+
+TEST_F(QueueViewTest, TheTimerRefreshesOnlyWhenAllowedAndAlwaysReleasesTheEngine) {
+    engine->Start();
+    EXPECT_TRUE(view->IsStarted());
+    EXPECT_TRUE(view->IsTimerRunning());
+    const auto refreshes = [this] { return engineEvents.Count("QuenvarRefreshBeginEvent"); };
+    struct Case {
+        const char* what;
+        bool option;
+        bool enabled;
+        bool busy;
+        int refreshes;
+    };
+    for (const Case& c : {Case{"option off", false, true, false, 0}, Case{"view disabled", true, false, false, 0},
+                          Case{"engine busy", true, true, true, 0}, Case{"free", true, true, false, 1}}) {
+        GetOptions().YxoPortalEnableRefresh = c.option;
+        view->SetEnabled(c.enabled);
+        engine->SetBusy(c.busy);
+        engineEvents.Clear();
+        view->OnRefreshTimer();
+        EXPECT_EQ(refreshes(), c.refreshes) << c.what;
+        EXPECT_EQ(engine->GetBusy(), c.busy ? 1 : 0) << c.what;
+        EXPECT_TRUE(view->IsTimerRunning()) << c.what;
+        engine->SetBusy(0);
+    }
+    GetOptions().YxoPortalEnableRefresh = true;
+    view->SetEnabled(true);
+
+    EventRecorder thrower;
+    thrower.onEvent = [](Event* event) {
+        if (EventIs<QuenvarRefreshBeginEvent>(event))
+            throw std::runtime_error("lost");
+    };
+    engine->Advise(&thrower);
+    view->OnRefreshTimer();
+    engine->Unadvise(&thrower);
+    EXPECT_EQ(engine->GetBusy(), 0);
+    EXPECT_TRUE(view->IsTimerRunning());
+
+    engine->Stop();
+    EXPECT_FALSE(view->IsTimerRunning());
+    EXPECT_EQ(view->Grid().GetRowCount(), 1);
+}
+
+TEST_F(QueueViewTest, DetailsShowOneOrderAndClearForTwo) {
+    engine->Start();
+    OrderRecord order;
+    order.Currency = "EUR";
+    order.ProductsCost = 12.5;
+    order.Address = "1 Road\nFlat 2";
+    order.City = "Town";
+    order.Email = "ann@example.org";
+    order.Notes = "Call\nme";
+    COrderDetailsDlg& details = view->Details();
+    details.ShowOrder(order, "555");
+    EXPECT_EQ(details.Text(kDetailsTotal), QStringLiteral("EUR 12.50"));
+    EXPECT_EQ(details.Text(kDetailsDelivery), QStringLiteral("1 Road, Flat 2, Town, ann@example.org, 555"));
+    EXPECT_EQ(details.Text(kDetailsNotes), QStringLiteral("Call, me"));
+    engine->SetSelection({"4", "5"}, {});
+    EXPECT_TRUE(details.Text(kDetailsTotal).isEmpty());
+    EXPECT_TRUE(details.Text(kDetailsDelivery).isEmpty());
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include "base/Options.h"
 #include "base/WindowPlacement.h"
 #include "base/sql/MySql.h"
+#include "delivery/DeliveryTasks.h"
 #include "document/TheDocument.h"
 #include "document/schema/JobDatabase.h"
 #include "document/sql/TheDocumentSQL.h"
@@ -56,7 +57,9 @@ std::unique_ptr<CTheDocument> StartupServices::MakeDocument() {
     return std::make_unique<CTheDocument>(1);
 }
 
-void StartupServices::RegisterFactories() {}
+void StartupServices::RegisterFactories() {
+    InstallDeliveryTasks();
+}
 
 std::unique_ptr<WorkstationFrame> StartupServices::MakeMainFrame(CTheDocument& document) {
     return std::make_unique<WorkstationFrame>(document);

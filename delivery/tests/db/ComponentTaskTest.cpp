@@ -11,8 +11,11 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImageReader>
 #include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 
@@ -21,6 +24,15 @@
 namespace {
 
 using portaltest::Route;
+
+// What the program prints, trimmed; empty when it cannot be run.
+QString Output(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
 
 class ComponentTaskTest : public DeliveryTaskFixture {
 protected:
@@ -65,6 +77,17 @@ TEST_F(ComponentTaskTest, AComponentIsRenderedUploadedAndRecorded) {
     const QImage picture = reader.read();
     EXPECT_EQ(picture.size(), QSize(1500, 2100));
     EXPECT_EQ(qRound(picture.dotsPerMeterX() * 0.0254), 300);
+
+    // As other programs read the file.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(object.body);
+    file.close();
+    EXPECT_EQ(Output("identify", {"-format", "%w %h %x %y", path}), "1500 2100 300 300");
+    EXPECT_EQ(Output("exiftool", {"-s3", "-ImageWidth", "-ImageHeight", "-XResolution", "-YResolution", path}),
+              "1500\n2100\n300\n300");
 }
 
 TEST_F(ComponentTaskTest, FailuresAreRecordedWithTheirTextAndNeverASecret) {

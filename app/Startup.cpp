@@ -10,6 +10,7 @@
 #include "base/Options.h"
 #include "base/WindowPlacement.h"
 #include "base/sql/MySql.h"
+#include "delivery/DeliveryTasks.h"
 #include "document/TheDocument.h"
 #include "document/schema/JobDatabase.h"
 #include "document/sql/TheDocumentSQL.h"
@@ -62,6 +63,7 @@ void StartupServices::RegisterFactories() {
     TheScreenFactories().orders = [](CTheDocument& document, CQuenvar& engine) {
         return new CQuenvarFrame(document, engine);
     };
+    InstallDeliveryTasks();
 }
 
 std::unique_ptr<WorkstationFrame> StartupServices::MakeMainFrame(CTheDocument& document) {

@@ -111,6 +111,10 @@ sql::Server& CDigitalDeliveryTask::Connection() {
     return *m_connection;
 }
 
+std::shared_ptr<sql::Server> CDigitalDeliveryTask::SharedConnection() const {
+    return m_connection;
+}
+
 DeliveryTaskFactory& TheDeliveryTaskFactory() {
     static DeliveryTaskFactory factory;
     return factory;

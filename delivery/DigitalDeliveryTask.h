@@ -60,6 +60,8 @@ public:
     std::unique_ptr<TaskProgress> TakeProgress();
     void Cancel() { m_cancelled.store(true); }
     bool IsCancelled() const { return m_cancelled.load(); }
+    // The flag itself, for the network requests that poll it.
+    const std::atomic<bool>* CancelFlag() const { return &m_cancelled; }
 
     // Worker thread: publishes a record; one not yet taken is replaced.
     void SetProgress(int status, float percent, const QString& text = QString());
@@ -88,6 +90,7 @@ protected:
     virtual void Process() = 0;
 
     sql::Server& Connection();
+    std::shared_ptr<sql::Server> SharedConnection() const;
 
 private:
     QString m_processId;

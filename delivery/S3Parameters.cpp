@@ -1,14 +1,13 @@
 #include "delivery/S3Parameters.h"
 
-#include "base/Exception.h"
-#include "base/net/HttpClient.h"
+#include "delivery/DeliveryException.h"
 
 #include <QDomDocument>
 
 S3Credentials ParseS3Parameters(const HttpResponse& reply) {
     QDomDocument document;
     if (reply.statusCode != 200 || reply.contentType != "text/xml" || !document.setContent(reply.body))
-        throw CMyException(E_FAIL, QStringLiteral("Unable to get S3 parameters. ") + HttpClient::ErrorText(reply));
+        throw QuenvarDigitalDeliveryException(QStringLiteral("Unable to get S3 parameters."), reply);
     const QDomElement s3 = document.documentElement().firstChildElement(QStringLiteral("s3"));
     S3Credentials credentials;
     credentials.accessKey = s3.attribute(QStringLiteral("accesskey")).toUtf8();

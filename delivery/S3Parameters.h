@@ -6,7 +6,7 @@
 #include "delivery/S3Upload.h"
 
 // A reply other than status 200 with the content type exactly "text/xml", or
-// a body that is not XML, throws CMyException E_FAIL "Unable to get S3
+// a body that is not XML, throws QuenvarDigitalDeliveryException "Unable to get S3
 // parameters." followed by a blank and the reply's error text. A missing
 // attribute gives an empty value.
 S3Credentials ParseS3Parameters(const HttpResponse& reply);

@@ -1,6 +1,6 @@
 #include "delivery/S3Upload.h"
 
-#include "base/Exception.h"
+#include "delivery/DeliveryException.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -44,7 +44,7 @@ void S3Upload::Fail(const QString& message, const QNetworkReply& reply) const {
         details = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     if (!details.isEmpty())
         text += QLatin1Char(' ') + details;
-    throw CMyException(E_FAIL, text);
+    throw QuenvarDigitalDeliveryException(text);
 }
 
 QByteArray S3Upload::GetBucketRegion() {

@@ -16,13 +16,13 @@
 // set) is given up. Progress goes to the callback as a percentage; it ends
 // with 100 once, also for a failure.
 //
-// Failures throw CMyException E_FAIL: "S3 bucket %1 does not exist." (404 on
+// Failures throw QuenvarDigitalDeliveryException: "S3 bucket %1 does not exist." (404 on
 // the HEAD), "Error connecting to S3 bucket.", "AWS request for bucket %1
 // did not return region code." and "S3 upload failed.", each followed by
 // " [<HTTP status>]" when there is one and a blank and the reply's error
 // text (or its reason phrase). The texts never hold a credential or the
 // Authorization value. A bucket or endpoint S3Address refuses fails at
-// construction, before anything is sent.
+// construction (CMyException E_FAIL), before anything is sent.
 #include "base/net/ReplyWait.h"
 #include "delivery/S3Address.h"
 #include "delivery/S3Signature.h"

@@ -1,6 +1,6 @@
 // The portal's storage credentials: the first s3 element's attributes, and
 // every answer that is not exactly an XML one refused.
-#include "base/Exception.h"
+#include "delivery/DeliveryException.h"
 #include "delivery/S3Parameters.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +45,8 @@ TEST(S3ParametersTest, RefusesEveryOtherAnswer) {
         try {
             ParseS3Parameters(c.reply);
             ADD_FAILURE() << c.reply.contentType.constData();
-        } catch (const CMyException& e) {
-            EXPECT_EQ(e.GetText(), QString::fromUtf8(c.text));
+        } catch (const QuenvarDigitalDeliveryException& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.text));
         }
     }
 }

@@ -3,6 +3,7 @@
 // with their texts, redirects stay on their origin, a cancel ends a stalled
 // upload at once.
 #include "base/Exception.h"
+#include "delivery/DeliveryException.h"
 #include "delivery/S3Upload.h"
 #include "tests/support/portal/PortalDouble.h"
 #include "tests/support/storage/StorageDouble.h"
@@ -48,6 +49,8 @@ S3Credentials Credentials(const QString& bucket, const QByteArray& secret = kSec
 QString Failure(const std::function<void()>& call) {
     try {
         call();
+    } catch (const QuenvarDigitalDeliveryException& e) {
+        return e.Message();
     } catch (const CMyException& e) {
         return e.GetText();
     }

@@ -64,9 +64,9 @@ enum RetouchStatus {
 };
 
 // DigitalDeliveryComponents.Status.
-enum DeliveryStatus {
-    DeliveryFailed = 1,
-    DeliveryDelivered = 2,
+enum DeliveryRowStatus {
+    DeliveryRowFailed = 1,
+    DeliveryRowDelivered = 2,
 };
 
 // A code as the text of an SQL literal.

@@ -390,7 +390,7 @@ void SaveDeliveredComponent(sql::Server& connection, quint32 componentId, const 
         "VALUES(?,?,?,?,?,NULL) ON DUPLICATE KEY UPDATE Url=VALUES(Url),ContentSize=VALUES(ContentSize),"
         "Status=VALUES(Status),StatusDate=VALUES(StatusDate),ErrorLog=VALUES(ErrorLog)",
         {sql::Value(componentId), sql::Value::FromText(url), sql::Value(contentSize),
-         sql::Value(int(DeliveryDelivered)), sql::Value::FromDateTime(QDateTime::currentDateTimeUtc())});
+         sql::Value(int(DeliveryRowDelivered)), sql::Value::FromDateTime(QDateTime::currentDateTimeUtc())});
 }
 
 void SaveComponentFailure(sql::Server& connection, quint32 componentId, const QString& errorText) {
@@ -399,10 +399,10 @@ void SaveComponentFailure(sql::Server& connection, quint32 componentId, const QS
     Run(connection,
         "INSERT IGNORE INTO DigitalDeliveryComponents(OrderComponentID,Status,StatusDate,ErrorLog) VALUES(?,?,?,?) "
         "ON DUPLICATE KEY UPDATE StatusDate=IF(Status<=>" +
-                SqlCode(DeliveryDelivered) + ",StatusDate,VALUES(StatusDate)),ErrorLog=IF(Status<=>" +
-                SqlCode(DeliveryDelivered) + ",ErrorLog,VALUES(ErrorLog)),Status=IF(Status<=>" +
-                SqlCode(DeliveryDelivered) + ",Status,VALUES(Status))",
-        {sql::Value(componentId), sql::Value(int(DeliveryFailed)),
+                SqlCode(DeliveryRowDelivered) + ",StatusDate,VALUES(StatusDate)),ErrorLog=IF(Status<=>" +
+                SqlCode(DeliveryRowDelivered) + ",ErrorLog,VALUES(ErrorLog)),Status=IF(Status<=>" +
+                SqlCode(DeliveryRowDelivered) + ",Status,VALUES(Status))",
+        {sql::Value(componentId), sql::Value(int(DeliveryRowFailed)),
          sql::Value::FromDateTime(QDateTime::currentDateTimeUtc()), sql::Value::FromText(errorText)});
 }
 

@@ -1,0 +1,107 @@
+#include "delivery/DigitalDeliveryComponentTask.h"
+
+#include "base/Exception.h"
+#include "base/Options.h"
+#include "base/net/PortalClient.h"
+#include "delivery/ComponentPicture.h"
+#include "delivery/MakeDeliveryFileName.h"
+#include "delivery/S3Parameters.h"
+#include "delivery/S3Upload.h"
+#include "document/orders/OrderTables.h"
+#include "orders/engine/Quenvar.h"
+#include "orders/engine/QuenvarPages.h"
+#include "pages/Page.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QUrl>
+
+CDigitalDeliveryComponentTask::CDigitalDeliveryComponentTask(QString processId, int orderId, int componentId)
+    : CDigitalDeliveryTask(std::move(processId), orderId, componentId), m_portal(MakePortalClient(GetOptions())),
+      m_storageEndpoint(GetOptions().S3Endpoint) {}
+
+void CDigitalDeliveryComponentTask::Process() {
+    try {
+        const QByteArray jpeg = RenderJpeg();
+        if (jpeg.isEmpty() || IsCancelled())
+            return;
+        Upload(jpeg);
+    } catch (...) {
+        // A cancelled request fails; the cancel is no failure of the unit.
+        if (IsCancelled())
+            return;
+        throw;
+    }
+}
+
+QByteArray CDigitalDeliveryComponentTask::RenderJpeg() {
+    if (IsCancelled())
+        return {};
+    ClaimOrder();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    if (IsCancelled())
+        return {};
+    const auto engine = std::make_unique<CQuenvar>(SharedConnection());
+    if (IsCancelled())
+        return {};
+
+    SetProgress(TaskRendering, -1.0f);
+    QString error;
+    const std::shared_ptr<CPage> page = engine->GetComponentPage(QString::number(ComponentId()), &error);
+    if (!error.isEmpty())
+        throw CMyException(E_FAIL, error);
+    if (!page || dynamic_cast<CQuenvar::CErrorPage*>(page.get()))
+        throw CMyException(E_FAIL, QStringLiteral("Rendering error"));
+    const CPage::ScopePtr finalImages = CPage::MakeFinalImageModeScope(page->GetDocument(), FinalImageFromFileCached);
+    if (IsCancelled())
+        return {};
+
+    const auto componentId = static_cast<quint32>(ComponentId());
+    const ComponentOutput output = DecideComponentOutput(ReadComponentOutputRow(Connection(), componentId));
+    const ComponentBitmapPlan plan = PlanComponentPicture(*page, componentId, output);
+    if (IsCancelled())
+        return {};
+    QImage bitmap = RenderComponentBitmap(*page, plan);
+    if (IsCancelled())
+        return {};
+
+    SetProgress(TaskSaving, -1.0f);
+    return EncodeComponentJpeg(bitmap, plan.resolution);
+}
+
+void CDigitalDeliveryComponentTask::Upload(const QByteArray& jpeg) {
+    SetProgress(TaskUploading, -1.0f);
+    HttpClient portal = m_portal;
+    portal.SetCancelFlag(CancelFlag());
+    const S3Credentials credentials = ParseS3Parameters(portal.Get(QStringLiteral("yxo/DigitalDeliveryParameters")));
+
+    QString orderKey;
+    QString jobKey;
+    GetOrderKeys(orderKey, jobKey);
+    if (IsCancelled())
+        return;
+    if (!IsOrderClaimed())
+        throw CMyException(E_FAIL, QStringLiteral("Another Quenvar is running."));
+    if (IsCancelled())
+        return;
+
+    const auto componentId = static_cast<quint32>(ComponentId());
+    const QString fileName = MakeDeliveryFileName(orderKey, componentId);
+    const QString objectKey = MakeDeliveryFileName(orderKey, componentId, NewObjectKeySuffix());
+    S3Upload upload(std::make_shared<QNetworkAccessManager>(), credentials, m_storageEndpoint, objectKey, fileName,
+                    S3Content{QByteArrayLiteral("image/jpeg"), jpeg});
+    upload.SetCancelFlag(CancelFlag());
+    if (upload.Put([this](float percent) { SetProgress(TaskUploading, percent); }) == S3Upload::Outcome::Cancelled)
+        return;
+
+    // The object is in the bucket now: record it whatever the cancel flag
+    // says, or the delivery would be lost.
+    ordertables::SaveDeliveredComponent(Connection(), componentId, upload.Url().toString(QUrl::FullyEncoded),
+                                        static_cast<quint32>(jpeg.size()));
+    SetProgress(TaskFinished, -1.0f);
+}
+
+void CDigitalDeliveryComponentTask::OnError(const QString& text) {
+    ordertables::SaveComponentFailure(Connection(), static_cast<quint32>(ComponentId()), text);
+    SetProgress(TaskError, -1.0f, text);
+}

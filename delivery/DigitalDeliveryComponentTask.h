@@ -1,0 +1,37 @@
+#pragma once
+// CDigitalDeliveryComponentTask: one digital component delivered. On its
+// worker thread it builds the component's page with a private production
+// engine, renders it into an sRGB picture (ComponentPicture) at the
+// component's resolution or size, encodes it as JPEG, asks the portal for
+// the storage credentials, uploads the picture under a fresh object key
+// (S3Upload) and records the object's address and size.
+//
+// A cancel between the steps, or during a portal request or the upload,
+// ends the task without a result row; the upload is then done again later
+// under a new key. Once the upload has succeeded the row is always written:
+// the object is in the bucket and the customer's link must point to it.
+// A failure records the component as failed with its text (a delivery
+// another workstation recorded meanwhile is kept) and shows "Error".
+#include "base/net/HttpClient.h"
+#include "delivery/DigitalDeliveryTask.h"
+
+#include <QString>
+
+class CDigitalDeliveryComponentTask : public CDigitalDeliveryTask {
+public:
+    // Main thread: copies the portal's and the storage's options.
+    CDigitalDeliveryComponentTask(QString processId, int orderId, int componentId);
+
+protected:
+    void Process() override;
+    void OnError(const QString& text) override;
+
+private:
+    // Steps 1-7: the page rendered and encoded; empty when cancelled.
+    QByteArray RenderJpeg();
+    // Steps 8-15: credentials, claim check, upload and the result row.
+    void Upload(const QByteArray& jpeg);
+
+    HttpClient m_portal;
+    QString m_storageEndpoint;
+};

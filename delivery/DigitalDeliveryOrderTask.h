@@ -1,0 +1,34 @@
+#pragma once
+// CDigitalDeliveryOrderTask: an order whose components are all delivered.
+// On its worker thread it asks the portal to e-mail the customer the links
+// (BuildEmailRequest over OrderEmailSources), records the e-mail in
+// DigitalDelivery and takes the order out of the queue, unless another
+// workstation holds it by then.
+//
+// The e-mail is requested only while this process holds the order's claim
+// and no e-mail is recorded yet, so two workstations never both send it.
+// A cancel before the request ends the task without a row; once the portal
+// has taken the request, the e-mail is recorded whatever the cancel flag
+// says. A failure shows "Error" and writes nothing.
+#include "base/net/HttpClient.h"
+#include "delivery/DigitalDeliveryTask.h"
+#include "delivery/OrderEmailSources.h"
+
+class CDigitalDeliveryOrderTask : public CDigitalDeliveryTask {
+public:
+    // Main thread: copies the portal's options and the e-mail sender's.
+    CDigitalDeliveryOrderTask(QString processId, int orderId);
+
+protected:
+    void Process() override;
+    void OnError(const QString& text) override;
+
+private:
+    void RequestEmail();
+    // The sender from the portal's settings of the job, or from the options
+    // when the portal does not know the job.
+    EmailSender GetSender(const HttpClient& portal, const QString& jobKey);
+
+    HttpClient m_portal;
+    EmailSender m_optionSender;
+};

@@ -1,0 +1,190 @@
+// A component delivered end to end on the private server: rendered from its
+// pack template, its storage parameters from the portal double, uploaded to
+// the storage double that checks every signature, and recorded; failures,
+// lost claims and cancels leave the rows they must.
+#include "delivery/DigitalDelivery.h"
+#include "delivery/DeliveryTasks.h"
+#include "delivery/DigitalDeliveryComponentTask.h"
+#include "delivery/DigitalDeliveryQueueModel.h"
+#include "delivery/tests/db/DeliveryTaskFixture.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using portaltest::Route;
+
+// What the program prints, trimmed; empty when it cannot be run.
+QString Output(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+class ComponentTaskTest : public DeliveryTaskFixture {
+protected:
+    void Answer(const QByteArray& type, const QByteArray& body, int stallSeconds = 0) {
+        QJsonObject answer{{"type", QString::fromUtf8(type)}, {"body", QString::fromUtf8(body)}};
+        if (stallSeconds > 0)
+            answer.insert("stall", stallSeconds);
+        SetRoutes(QJsonArray{Route(QStringLiteral("/yxo/DigitalDeliveryParameters"), answer)});
+    }
+    TaskProgress RunComponent(const std::function<void(const TaskProgress&)>& poll = {}) {
+        CDigitalDeliveryComponentTask task(QStringLiteral("this-process"), 80, 5);
+        return Run(task, poll);
+    }
+    QString Column(const char* column) {
+        return Scalar(QByteArray("SELECT ") + column + " FROM DigitalDeliveryComponents WHERE OrderComponentID=5")
+                .ToString();
+    }
+};
+
+TEST_F(ComponentTaskTest, AComponentIsRenderedUploadedAndRecorded) {
+    Answer("text/xml", Parameters(QStringLiteral("photos")));
+    const TaskProgress last = RunComponent();
+    ASSERT_EQ(last.status, TaskFinished) << last.text.toStdString();
+
+    EXPECT_EQ(Column("Status"), "2");
+    EXPECT_EQ(Column("ErrorLog"), "");
+    const QUrl url(Column("Url"));
+    const QString prefix = storage->Endpoint() + QStringLiteral("/photos/12~34-5-");
+    ASSERT_TRUE(url.toString().startsWith(prefix)) << url.toString().toStdString();
+    EXPECT_EQ(url.toString().size(), prefix.size() + 22 + 4);
+    EXPECT_TRUE(url.toString().endsWith(".jpg"));
+
+    const storagetest::StoredObject object =
+            storage->Read(QString::fromUtf8(kStorageAccess), QString::fromUtf8(kStorageSecret),
+                          QStringLiteral("photos"), url.path().mid(QStringLiteral("/photos/").size()));
+    ASSERT_TRUE(object.found);
+    EXPECT_EQ(Column("ContentSize"), QString::number(object.body.size()));
+    EXPECT_EQ(object.contentType, "image/jpeg");
+    EXPECT_EQ(object.contentDisposition, "attachment; filename*=UTF-8''12~34-5.jpg");
+    QBuffer buffer(const_cast<QByteArray*>(&object.body));
+    QImageReader reader(&buffer, "jpeg");
+    const QImage picture = reader.read();
+    EXPECT_EQ(picture.size(), QSize(1500, 2100));
+    EXPECT_EQ(qRound(picture.dotsPerMeterX() * 0.0254), 300);
+
+    // As other programs read the file.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(object.body);
+    file.close();
+    EXPECT_EQ(Output("identify", {"-format", "%w %h %x %y", path}), "1500 2100 300 300");
+    EXPECT_EQ(Output("exiftool", {"-s3", "-ImageWidth", "-ImageHeight", "-XResolution", "-YResolution", path}),
+              "1500\n2100\n300\n300");
+}
+
+TEST_F(ComponentTaskTest, FailuresAreRecordedWithTheirTextAndNeverASecret) {
+    const struct {
+        QByteArray type, body;
+        const char* text;
+    } cases[] = {
+            {"text/xml; charset=utf-8", Parameters(QStringLiteral("photos")),
+             "Unable to get S3 parameters. HTTP 200 - OK"},
+            {"text/xml", Parameters(QStringLiteral("photos"), "wrong/secret"), "S3 upload failed. [403]"},
+            {"text/xml", Parameters(QStringLiteral("a..b")), "S3 bucket name a..b is not valid."},
+    };
+    for (const auto& c : cases) {
+        Exec("DELETE FROM DigitalDeliveryComponents");
+        Answer(c.type, c.body);
+        const TaskProgress last = RunComponent();
+        EXPECT_EQ(last.status, TaskError);
+        EXPECT_TRUE(last.text.startsWith(c.text)) << last.text.toStdString();
+        EXPECT_EQ(Column("Status"), "1");
+        EXPECT_EQ(Column("ErrorLog"), last.text);
+        EXPECT_EQ(Column("Url"), "");
+        for (const QByteArray& secret : {kStorageSecret, QByteArray("wrong/secret"), kStorageToken,
+                                         QByteArray("AWS4-HMAC-SHA256"), QByteArray("portal-pass")})
+            EXPECT_FALSE(last.text.contains(QString::fromUtf8(secret))) << secret.constData();
+    }
+}
+
+TEST_F(ComponentTaskTest, AFailureKeepsADeliveryRecordedMeanwhile) {
+    Exec("INSERT INTO DigitalDeliveryComponents (OrderComponentID,Url,ContentSize,Status) VALUES "
+         "(5,'https://bucket/kept.jpg',77,2)");
+    Answer("text/plain", "down");
+    EXPECT_EQ(RunComponent().status, TaskError);
+    EXPECT_EQ(Column("Status"), "2");
+    EXPECT_EQ(Column("Url"), "https://bucket/kept.jpg");
+}
+
+TEST_F(ComponentTaskTest, AClaimLostWhileWorkingUploadsNothing) {
+    Answer("text/xml", Parameters(QStringLiteral("photos")), 1);
+    bool taken = false;
+    const TaskProgress last = RunComponent([&](const TaskProgress& progress) {
+        if (!taken && progress.status == TaskUploading) {
+            Exec("UPDATE DigitalDeliveryQueue SET ProcessID='other-process' WHERE OrderID=80");
+            taken = true;
+        }
+    });
+    EXPECT_EQ(last.status, TaskError);
+    EXPECT_EQ(last.text, "Another Quenvar is running.");
+    EXPECT_EQ(Column("Status"), "1");
+}
+
+TEST_F(ComponentTaskTest, ACancelDuringTheUploadLeavesNoRowAndTheRerunDelivers) {
+    Answer("text/xml", Parameters(QStringLiteral("stalled")));
+    CDigitalDeliveryComponentTask task(QStringLiteral("this-process"), 80, 5);
+    QElapsedTimer uploading;
+    const TaskProgress last = Run(task, [&](const TaskProgress& progress) {
+        if (progress.status == TaskUploading && !uploading.isValid())
+            uploading.start();
+        if (uploading.isValid() && uploading.elapsed() > 1000)
+            task.Cancel();
+    });
+    EXPECT_NE(last.status, TaskError) << last.text.toStdString();
+    EXPECT_NE(last.status, TaskFinished);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryComponents"), 0);
+
+    Answer("text/xml", Parameters(QStringLiteral("photos")));
+    EXPECT_EQ(RunComponent().status, TaskFinished);
+    EXPECT_EQ(Column("Status"), "2");
+}
+
+TEST_F(ComponentTaskTest, ClosingTheControllerDuringAStalledUploadTakesUnderASecond) {
+    Answer("text/xml", Parameters(QStringLiteral("stalled")));
+    TheDeliveryTaskFactory() = MakeDeliveryTask;
+    auto controller = MakeController(false);
+    controller->enable(true);
+    const auto status = [&controller] {
+        const DigitalDeliveryQueueModel& model = *controller->Model();
+        int row = -1;
+        if (!model.FindOrderRow(80, &row))
+            return QString();
+        return model.data(model.index(0, ColumnStatus, model.index(row, 0))).toString();
+    };
+    QElapsedTimer timer;
+    timer.start();
+    QElapsedTimer uploading;
+    while (timer.elapsed() < 20000 && !(uploading.isValid() && uploading.elapsed() > 500)) {
+        controller->OnIdle();
+        QCoreApplication::processEvents();
+        if (!uploading.isValid() && status() == "Uploading")
+            uploading.start();
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(uploading.isValid());
+    ASSERT_TRUE(controller->HasTask());
+    timer.restart();
+    controller.reset();
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryComponents"), 0);
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+// An order's e-mail requested end to end on the private server: the sender
+// from the portal double's job settings or the options, the customer and
+// the delivered components from the job database; the request is posted
+// once and recorded, and never posted by a workstation that lost the order.
+#include "base/Options.h"
+#include "delivery/DigitalDeliveryOrderTask.h"
+#include "delivery/tests/db/DeliveryTaskFixture.h"
+
+#include <QFile>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using portaltest::RecordedRequest;
+using portaltest::Route;
+
+const QByteArray kJobSettings = "<Job><Settings><ProviderName>Studio &amp; Sons</ProviderName>"
+                                "<EmailReplyTo>lab@example.com</EmailReplyTo><EmailAdviceTo> </EmailAdviceTo>"
+                                "</Settings></Job>";
+
+class OrderTaskTest : public DeliveryTaskFixture {
+protected:
+    void SetUp() override {
+        DeliveryTaskFixture::SetUp();
+        Exec("UPDATE Orders SET Language=' ' WHERE OrderID=80");
+        Exec("UPDATE SubjectDetails SET Full='Ann Lee' WHERE SubjectID=500");
+        Exec("UPDATE Customers SET Email='tina@example.com' WHERE CustomerID=900");
+        Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,Copies,DigitalDPI,Status) VALUES "
+             "(6,801,30,1,300,1)");
+        Exec("INSERT INTO DigitalDeliveryComponents (OrderComponentID,Url,ContentSize,Status) VALUES "
+             "(5,'http://127.0.0.1:9/photos/12~34-5-a.jpg',10,2),(6,'http://127.0.0.1:9/photos/12~34-6-b.jpg',20,2)");
+        COptions& options = GetOptions();
+        options.EmailFromName = QStringLiteral("@jobname");
+        options.EmailFromAddress = QStringLiteral("@Nope");
+    }
+    TaskProgress RunOrder(const std::function<void(const TaskProgress&)>& poll = {}) {
+        CDigitalDeliveryOrderTask task(QStringLiteral("this-process"), 80);
+        return Run(task, poll);
+    }
+    // The requests the portal double took for the path.
+    QList<RecordedRequest> RequestsFor(const QByteArray& path) {
+        QList<RecordedRequest> found;
+        for (const RecordedRequest& request : portal->Requests())
+            if (request.target.startsWith(path))
+                found << request;
+        return found;
+    }
+    static QJsonArray PortalKnowsTheJob(int emailStatus = 200, int stallSeconds = 0) {
+        QJsonObject settings{{"type", "text/xml"}, {"body", QString::fromUtf8(kJobSettings)}};
+        if (stallSeconds > 0)
+            settings.insert("stall", stallSeconds);
+        return QJsonArray{Route(QStringLiteral("/yxo/jobs/"), settings),
+                          Route(QStringLiteral("/yxo/email"),
+                                {{"method", "POST"}, {"status", emailStatus}, {"type", "text/plain"}, {"body", "x"}})};
+    }
+};
+
+TEST_F(OrderTaskTest, TheRequestIsPostedOnceAndRecorded) {
+    SetRoutes(PortalKnowsTheJob());
+    const TaskProgress last = RunOrder();
+    ASSERT_EQ(last.status, TaskFinished) << last.text.toStdString();
+
+    const QList<RecordedRequest> posts = RequestsFor("/yxo/email");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts[0].headers.value("content-type"), "text/xml");
+    QFile golden(QStringLiteral(QUENVAR_SOURCE_DIR "/delivery/tests/data/order-email.xml"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(posts[0].body.toStdString(), golden.readAll().toStdString());
+
+    EXPECT_EQ(Scalar("SELECT Email FROM DigitalDelivery WHERE OrderID=80").ToString(), "tina@example.com");
+    // The stamp is UTC's wall-clock time.
+    const QDateTime stamp = Scalar("SELECT EmailDate FROM DigitalDelivery WHERE OrderID=80").ToDateTime();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    EXPECT_LT(std::abs(QDateTime(stamp.date(), stamp.time()).secsTo(QDateTime(now.date(), now.time()))), 60);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryQueue WHERE OrderID=80"), 0);
+}
+
+TEST_F(OrderTaskTest, AJobThePortalDoesNotKnowTakesTheSenderFromTheOptions) {
+    Exec("UPDATE Jobs SET JobKey='A/B C',Name='Spring School' WHERE JobID={J}");
+    SetRoutes(QJsonArray{Route(QStringLiteral("/yxo/email"), {{"method", "POST"}, {"body", "ok"}})});
+    ASSERT_EQ(RunOrder().status, TaskFinished);
+
+    const QList<RecordedRequest> jobs = RequestsFor("/yxo/jobs/");
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0].target, "/yxo/jobs/A%2FB%20C");
+    const QList<RecordedRequest> posts = RequestsFor("/yxo/email");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_TRUE(posts[0].body.startsWith(
+            "<email fromDisplayName=\"Spring School\" to=\"tina@example.com\" from=\"@Nope\"><template"))
+            << posts[0].body.constData();
+    EXPECT_TRUE(posts[0].body.contains("<value name=\"providerName\">Spring School</value>"));
+}
+
+TEST_F(OrderTaskTest, AnOrderTakenOrSentElsewhereIsNotPosted) {
+    const struct {
+        const char* name;
+        const char* meanwhile; // run while the job settings are asked for
+        const char* text;
+    } cases[] = {
+            {"claimed", "UPDATE DigitalDeliveryQueue SET ProcessID='other-process' WHERE OrderID=80",
+             "Another Quenvar is running."},
+            {"sent", "INSERT INTO DigitalDelivery (OrderID,Email) VALUES (80,'tina@example.com')",
+             "Another Quenvar is running."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("DELETE FROM DigitalDelivery WHERE OrderID=80");
+        portal->ClearRequests();
+        SetRoutes(PortalKnowsTheJob(200, 1));
+        bool done = false;
+        const TaskProgress last = RunOrder([&](const TaskProgress& progress) {
+            if (!done && progress.status == TaskEmailing) {
+                Exec(c.meanwhile);
+                done = true;
+            }
+        });
+        EXPECT_EQ(last.status, TaskError);
+        EXPECT_EQ(last.text, c.text);
+        EXPECT_TRUE(RequestsFor("/yxo/email").isEmpty());
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryQueue WHERE OrderID=80"), 1);
+    }
+}
+
+TEST_F(OrderTaskTest, ARefusedPostRecordsNothing) {
+    SetRoutes(PortalKnowsTheJob(500));
+    const TaskProgress last = RunOrder();
+    EXPECT_EQ(last.status, TaskError);
+    EXPECT_EQ(last.text, "Unable to post content. HTTP 500 - Internal Server Error\n\nx");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDelivery WHERE OrderID=80"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryQueue WHERE OrderID=80"), 1);
+}
+
+} // namespace

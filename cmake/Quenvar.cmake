@@ -27,7 +27,7 @@ set(QUENVAR_PCH_TEST <gtest/gtest.h> <gmock/gmock.h> <QTemporaryDir>)
 if(NOT DEFINED QUENVAR_NO_UNITY)
 set(QUENVAR_NO_UNITY app_tests base_tests document_db_tests document_tests imaging_tests orders_import_db_tests
   quenvar_app_ui quenvar_compoundfile quenvar_document quenvar_net quenvar_orders quenvar_print quenvar_render
-  quenvar_render_ui quenvar_templates sql_db_tests templates_tests)
+  quenvar_designer quenvar_render_ui quenvar_templates sql_db_tests templates_tests)
 endif()
 
 # Targets whose sources include GLib (libgsf) headers, which use "signals"

@@ -24,9 +24,11 @@ set(QUENVAR_PCH_TEST <gtest/gtest.h> <gmock/gmock.h> <QTemporaryDir>)
 # Unity builds join a target's sources a few at a time; a target whose
 # sources clash when joined (two files' helpers of one name, or GLib headers
 # after Qt's) is listed here.
+if(NOT DEFINED QUENVAR_NO_UNITY)
 set(QUENVAR_NO_UNITY app_tests base_tests document_db_tests document_tests imaging_tests orders_import_db_tests
   quenvar_app_ui quenvar_compoundfile quenvar_document quenvar_net quenvar_orders quenvar_print quenvar_render
-  quenvar_render_ui quenvar_templates sql_db_tests templates_tests)
+  quenvar_designer quenvar_render_ui quenvar_templates sql_db_tests templates_tests)
+endif()
 
 # Targets whose sources include GLib (libgsf) headers, which use "signals"
 # as a name: Qt's keywords, defined first by a precompiled Qt header, break them.

@@ -14,7 +14,7 @@ namespace {
 
 constexpr quint16 kMajor = 1;
 constexpr quint16 kMinor = 0;
-constexpr int kHeaderSize = 16;
+constexpr int kObjectHeaderSize = 16;
 // Deeper nesting than any design has; a hostile chain of references must
 // not exhaust the stack.
 constexpr int kMaxNesting = 512;
@@ -229,7 +229,7 @@ QByteArray DocumentWriter::document(const std::shared_ptr<const Persistent>& roo
     const std::uint32_t rootIndex = reference(root);
     // The payloads were finished children first; the table lists them in
     // index order, so the document is laid out at the end, in one allocation.
-    qsizetype total = prefix.size() + kHeaderSize;
+    qsizetype total = prefix.size() + kObjectHeaderSize;
     for (const Entry& e : m_entries)
         total += 20 + e.payload.size();
     QByteArray out(static_cast<int>(total), Qt::Uninitialized);
@@ -241,7 +241,7 @@ QByteArray DocumentWriter::document(const std::shared_ptr<const Persistent>& roo
     qToLittleEndian<quint16>(kMinor, at + 6);
     qToLittleEndian<quint32>(static_cast<quint32>(m_entries.size()), at + 8);
     qToLittleEndian<quint32>(rootIndex, at + 12);
-    at += kHeaderSize;
+    at += kObjectHeaderSize;
     for (const Entry& e : m_entries) {
         writeGuid(e.classId, at);
         qToLittleEndian<quint32>(static_cast<quint32>(e.payload.size()), at + 16);
@@ -257,7 +257,7 @@ QByteArray DocumentWriter::document(const std::shared_ptr<const Persistent>& roo
 DocumentReader::DocumentReader(const QByteArray& document, int offset) : m_document(document) {
     const int size = offset >= 0 && offset <= document.size() ? document.size() - offset : -1;
     const char* p = m_document.constData() + (size >= 0 ? offset : 0);
-    if (size < kHeaderSize || std::memcmp(p, "PMVO", 4) != 0)
+    if (size < kObjectHeaderSize || std::memcmp(p, "PMVO", 4) != 0)
         damaged(QStringLiteral("Not an imaging document"));
     const quint16 major = qFromLittleEndian<quint16>(p + 4);
     if (major > kMajor)
@@ -266,9 +266,9 @@ DocumentReader::DocumentReader(const QByteArray& document, int offset) : m_docum
     m_root = qFromLittleEndian<quint32>(p + 12);
     if (count == 0 || m_root >= count)
         damaged(QStringLiteral("The imaging document has no root object"));
-    if (count > quint32(size - kHeaderSize) / 20)
+    if (count > quint32(size - kObjectHeaderSize) / 20)
         damaged(QStringLiteral("Truncated imaging document"));
-    int pos = kHeaderSize;
+    int pos = kObjectHeaderSize;
     m_entries.resize(count);
     for (Entry& entry : m_entries) {
         if (size - pos < 20)

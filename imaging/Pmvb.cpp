@@ -38,7 +38,7 @@ namespace pmvImage {
 
 namespace {
 
-constexpr int kHeaderSize = 36;
+constexpr int kPmvbHeaderSize = 36;
 constexpr quint16 kWholeStreamVersion = 1;
 constexpr quint16 kDeflateStripVersion = 2;
 constexpr quint16 kZstdStripVersion = 3;
@@ -89,7 +89,7 @@ void writeDouble(uchar* p, double d) {
 }
 
 bool parseHeader(const QByteArray& bytes, Header* h) {
-    if (bytes.size() < kHeaderSize || !bytes.startsWith("PMVB"))
+    if (bytes.size() < kPmvbHeaderSize || !bytes.startsWith("PMVB"))
         return false;
     const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
     h->version = qFromLittleEndian<quint16>(p + 4);
@@ -223,7 +223,7 @@ void differenceDecode(uchar* row, size_t n, size_t step) {
 }
 
 QByteArray headerBytes(const Decoded& picture, quint8 format, quint16 version) {
-    uchar p[kHeaderSize] = {};
+    uchar p[kPmvbHeaderSize] = {};
     std::memcpy(p, "PMVB", 4);
     qToLittleEndian<quint16>(version, p + 4);
     qToLittleEndian<quint32>(static_cast<quint32>(picture.image.width()), p + 6);
@@ -233,7 +233,7 @@ QByteArray headerBytes(const Decoded& picture, quint8 format, quint16 version) {
     writeDouble(p + 23, picture.dpiY);
     qToLittleEndian<qint32>(picture.maskColour, p + 31);
     p[35] = picture.mask.isNull() ? 0 : 1;
-    return QByteArray(reinterpret_cast<const char*>(p), kHeaderSize);
+    return QByteArray(reinterpret_cast<const char*>(p), kPmvbHeaderSize);
 }
 
 struct CompressorDeleter {
@@ -384,9 +384,9 @@ namespace {
 Status unpackWholeStream(const QByteArray& bytes, const Header& h, quint64 expected, QImage& image, QImage& mask) {
     QByteArray raw(static_cast<int>(expected), Qt::Uninitialized);
     uLongf rawSize = static_cast<uLongf>(expected);
-    uLong packedSize = static_cast<uLong>(bytes.size() - kHeaderSize);
+    uLong packedSize = static_cast<uLong>(bytes.size() - kPmvbHeaderSize);
     const int rc = uncompress2(reinterpret_cast<Bytef*>(raw.data()), &rawSize,
-                               reinterpret_cast<const Bytef*>(bytes.constData()) + kHeaderSize, &packedSize);
+                               reinterpret_cast<const Bytef*>(bytes.constData()) + kPmvbHeaderSize, &packedSize);
     if (rc != Z_OK || rawSize != expected)
         return corrupt();
     const int w = static_cast<int>(h.width);
@@ -415,19 +415,19 @@ bool unpackStrip(quint16 version, const uchar* packed, size_t packedSize, uchar*
 Status unpackStrips(const QByteArray& bytes, const Header& h, QImage& image, QImage& mask) {
     const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
     const quint64 size = quint64(bytes.size());
-    if (size < kHeaderSize + 8)
+    if (size < kPmvbHeaderSize + 8)
         return corrupt();
-    const quint32 rowsPerStrip = qFromLittleEndian<quint32>(p + kHeaderSize);
-    const quint32 stripCount = qFromLittleEndian<quint32>(p + kHeaderSize + 4);
+    const quint32 rowsPerStrip = qFromLittleEndian<quint32>(p + kPmvbHeaderSize);
+    const quint32 stripCount = qFromLittleEndian<quint32>(p + kPmvbHeaderSize + 4);
     if (rowsPerStrip == 0 || stripCount != (quint64(h.height) + rowsPerStrip - 1) / rowsPerStrip)
         return corrupt();
-    const quint64 tableEnd = kHeaderSize + 8 + quint64(stripCount) * kStripTableEntry;
+    const quint64 tableEnd = kPmvbHeaderSize + 8 + quint64(stripCount) * kStripTableEntry;
     if (tableEnd > size)
         return corrupt();
     std::vector<quint64> offsets(stripCount + 1);
     offsets[0] = tableEnd;
     for (quint32 i = 0; i < stripCount; ++i)
-        offsets[i + 1] = offsets[i] + qFromLittleEndian<quint32>(p + kHeaderSize + 8 + i * kStripTableEntry);
+        offsets[i + 1] = offsets[i] + qFromLittleEndian<quint32>(p + kPmvbHeaderSize + 8 + i * kStripTableEntry);
     if (offsets[stripCount] != size)
         return corrupt();
 
@@ -479,7 +479,7 @@ Status decodePmvb(const QByteArray& bytes, Decoded* out) {
     // A header that promises more than the data can hold is damaged, and
     // must not cost a huge allocation.
     const quint64 mostExpansion = h.version == kZstdStripVersion ? kZstdMostExpansion : kDeflateMostExpansion;
-    if (expected > quint64(bytes.size() - kHeaderSize) * mostExpansion + 1024)
+    if (expected > quint64(bytes.size() - kPmvbHeaderSize) * mostExpansion + 1024)
         return corrupt();
     if (expected > 0x7FFFFFFFu)
         return Status(E_OUTOFMEMORY, QStringLiteral("PMVB image too large"));

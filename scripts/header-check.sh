@@ -9,8 +9,9 @@
 #
 # The base: QUENVAR_HEADER_CHECK_BASE (a commit; "all" for every header);
 # else where HEAD leaves origin/main (or main), or, on that branch itself,
-# HEAD's first parent (the commits before it were checked when they came);
-# else, or when the base is not in the clone, every header.
+# a merge's first parent (the commits before it were checked when they came);
+# else (a commit on main that is not a merge, whose push may hold several
+# commits), or when the base is not in the clone, every header.
 # Usage: header-check.sh <build folder> [ninja jobs]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,7 +30,12 @@ if [ -z "$base" ]; then
   for branch in origin/main main; do
     if git rev-parse -q --verify "$branch^{commit}" >/dev/null; then
       base=$(git merge-base HEAD "$branch" 2>/dev/null || true)
-      [ "$base" != "$(git rev-parse HEAD)" ] || base=$(git rev-parse -q --verify 'HEAD^1' || true)
+      if [ "$base" = "$(git rev-parse HEAD)" ]; then
+        # On main itself: a merge brings a branch whose every commit the diff
+        # against the first parent covers; other commits may have come several
+        # at once, and only the push's base (QUENVAR_HEADER_CHECK_BASE) tells.
+        base=$(git rev-parse -q --verify 'HEAD^2' >/dev/null && git rev-parse -q --verify 'HEAD^1' || true)
+      fi
       break
     fi
   done

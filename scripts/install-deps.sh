@@ -15,6 +15,9 @@ missing=()
 for p in "${pkgs[@]}"; do
   [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
+# A Node.js that brings its own npm (NodeSource's) conflicts with Debian's
+# npm package: that one is asked for only where no npm is on the path.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq

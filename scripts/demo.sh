@@ -62,13 +62,16 @@ if [ ! -f "$lab/templates/Wallets4.plt" ]; then
   "$build/app/quenvar_demo_lab" templates "$lab/templates"
 fi
 
-# The job database, made once on the run command's server.
-bash "$root/scripts/run-mariadb.sh" acquire "$data" $$
-trap 'bash "$root/scripts/run-mariadb.sh" release "$data" $$' EXIT
-export MYSQL_UNIX_PORT=$data/mysqld.sock
-if [ -f "$lab/database-made" ]; then
+# The job database, made once on the run command's server (which is started
+# for it and left as it was found).
+if [ -f "$lab/database-made" ] && [ -f "$lab/database-seeded" ]; then
   echo "Using the job database \"$database\"."
 else
+  bash "$root/scripts/run-mariadb.sh" acquire "$data" $$
+  trap 'bash "$root/scripts/run-mariadb.sh" release "$data" $$' EXIT
+  export MYSQL_UNIX_PORT=$data/mysqld.sock
+fi
+if [ ! -f "$lab/database-made" ]; then
   echo "Making the job database \"$database\"…"
   rc=0
   "$build/app/quenvar_demo_lab" schema "$database" || rc=$?
@@ -136,12 +139,14 @@ else
 fi
 storage_port=$(cat "$lab/storage/port")
 
-# The portal's stand-in: the day's orders, the bucket's parameters, e-mails.
+# The portal's stand-in: the day's orders (handed out once, as a portal does
+# with orders it was told are processed), the bucket's parameters, e-mails.
 mkdir -p "$lab/portal"
 cp "$lab/orders.xml" "$lab/portal/orders.xml"
 cat >"$lab/portal/routes.json" <<JSON
 [
-  {"path": "/yxo/orders?processing", "type": "text/xml", "body_file": "orders.xml"},
+  {"path": "/yxo/orders?processing", "type": "text/xml", "body_file": "orders.xml", "once": "day-orders"},
+  {"path": "/yxo/orders?processing", "type": "text/xml", "body": "<YXOOrders/>"},
   {"path": "/yxo/orders?set", "method": "POST", "type": "text/xml", "body": "<ok/>"},
   {"path": "/yxo/DigitalDeliveryParameters", "type": "text/xml",
    "body": "<parameters><s3 accesskey=\"$access\" secretkey=\"$secret\" bucket=\"$bucket\"/></parameters>"},
@@ -169,7 +174,7 @@ fi
 # The program's options: the database, portal, bucket and printer of the lab.
 python3 "$root/scripts/demo/set_options.py" \
   "Settings:SQL\\Host=localhost" "Settings:SQL\\Username=$(id -un)" "Settings:SQL\\DbName=$database" \
-  "Settings:YxoPortalUrl=https://127.0.0.1:$portal_port/" "Settings:YxoPortalCaFile=$cert/ca.crt" \
+  "Settings:YxoPortalUrl=https://127.0.0.1:$portal_port" "Settings:YxoPortalCaFile=$cert/ca.crt" \
   "Settings:YxoPortalEnableRefresh=1" "Settings:S3Endpoint=http://127.0.0.1:$storage_port" \
   "Print:Printer\\Name=$queue" "Paths:Designs\\Count=1" "Paths:Designs\\Path1=$lab/templates"
 cat >"$lab/env" <<ENV
@@ -182,7 +187,7 @@ The demo lab is ready:
   job database   "$database" (job "Spring School 2026": 2 classes, 40 subjects and portraits)
   portraits      $lab/portraits
   templates      $lab/templates (5 x 7 portrait, sheet of 4 wallets)
-  portal         https://127.0.0.1:$portal_port/ (CA $cert/ca.crt), 30 orders
+  portal         https://127.0.0.1:$portal_port (CA $cert/ca.crt), 30 orders
   bucket         "$bucket" at http://127.0.0.1:$storage_port (objects in $lab/storage/objects)
   printer        "$queue" on $CUPS_SERVER, printing into $lab/cups/out
 Start the program:  bash scripts/run.sh

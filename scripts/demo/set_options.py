@@ -43,9 +43,12 @@ def main():
         out.extend("%s=%s" % item for item in wanted.pop(section).items())
     for name, keys in wanted.items():
         out += ["", "[%s]" % name] + ["%s=%s" % item for item in keys.items()]
+    text = "\n".join(out).lstrip("\n") + "\n"
+    if lines and text == "\n".join(lines) + "\n":
+        return 0  # already so: the file is not touched
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path + ".tmp", "w", encoding="utf-8") as file:
-        file.write("\n".join(out).lstrip("\n") + "\n")
+        file.write(text)
     os.replace(path + ".tmp", path)
     return 0
 

@@ -18,7 +18,6 @@ database=quenvar_demo
 queue=quenvar_test
 bucket=demo-photos
 access=DEMOACCESSKEY
-secret=demo-secret-key-for-the-bucket
 
 alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
 stop_pid() {
@@ -45,6 +44,7 @@ if [ ! -f "$lab/made-by-demo" ] && [ -n "$(ls -A "$lab")" ]; then
   exit 1
 fi
 touch "$lab/made-by-demo"
+chmod 700 "$lab" # the bucket's key is kept here
 
 # The demo's helper, which makes the job database and the templates.
 if [ ! -x "$build/app/quenvar_demo_lab" ]; then
@@ -115,6 +115,12 @@ start_server() { # folder, command...
   grep -q '^PORT ' "$dir/out" || { echo "The server in $dir did not start:" >&2; cat "$dir/out" >&2; exit 1; }
   sed -n 's/^PORT //p' "$dir/out" | head -1 >"$dir/port"
 }
+
+# The bucket's secret key: made for this lab, readable by the user alone.
+if [ ! -s "$lab/bucket-secret" ]; then
+  (umask 077 && openssl rand -hex 20 >"$lab/bucket-secret")
+fi
+secret=$(cat "$lab/bucket-secret")
 
 # The storage bucket's stand-in (s3rver, installed by npm into the build folder).
 modules=$build/storage-double

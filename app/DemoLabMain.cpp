@@ -4,9 +4,12 @@
 //       logged in as the login user through the socket; a database that
 //       exists already is refused (exit 3), so nothing someone else made is
 //       ever altered.
-//   quenvar_demo_lab templates FOLDER   writes the lab's pack layouts into
-//       FOLDER: a 5 x 7 in portrait and a 5 x 7 in sheet of 4 wallets, each
-//       hole filled with the subject's picture and the name beneath it.
+//   quenvar_demo_lab templates FOLDER   writes the lab's templates into
+//       FOLDER: the pack layouts of a 5 x 7 in portrait and a 5 x 7 in sheet
+//       of 4 wallets, each hole filled with the subject's picture and the
+//       name beneath it, and the class composite's page (10 x 8 in, the
+//       class's name beneath its blocks), block (a picture and a name) and
+//       board.
 #include "base/SystemUtils.h"
 #include "base/sql/MySql.h"
 #include "document/schema/JobSchema.h"
@@ -75,13 +78,15 @@ TPmvFrame Inches(double centreX, double centreY, double width, double height) {
     return TPmvFrame::Make(UnitsInch, centreX, centreY, width, height);
 }
 
-// A hole showing the subject's picture, cropped to fill it.
-void AddPicture(const std::shared_ptr<Composite>& page, const TPmvFrame& frame) {
+// A hole showing the subject's picture, cropped to fill it; a pack layout's
+// hole shows the bare picture (fill 1), not one framed by a plate layout.
+void AddPicture(const std::shared_ptr<Composite>& page, const TPmvFrame& frame, bool packHole) {
     auto holder = Holder::make();
     HolderPlacement placement;
     placement.fitMode = FillFill;
     holder->setPlacement(placement);
-    holder->setNamedValue(QStringLiteral("fill"), Variant::FromI2(1));
+    if (packHole)
+        holder->setNamedValue(QStringLiteral("fill"), Variant::FromI2(1));
     page->addChild(QString(), QString(), frame, ClipRecord(), holder);
 }
 
@@ -98,6 +103,44 @@ void AddName(const std::shared_ptr<Composite>& page, const TPmvFrame& frame) {
     page->addChild(QString(), QString(), frame, ClipRecord(), text);
 }
 
+MeasuredSize InchSize(double width, double height) {
+    MeasuredSize size;
+    size.units = UnitsInch;
+    size.width = width;
+    size.height = height;
+    return size;
+}
+
+TPmvFrame Relative(double centreX, double centreY, double width, double height) {
+    return TPmvFrame::Make(UnitsRelative, centreX, centreY, width, height);
+}
+
+// The class composite's designs: the page with the area its blocks fill,
+// one block per subject, and an empty board.
+void SaveComposite(const QDir& dir) {
+    auto page = NewDesignTemplate(DesignKindCompositePage);
+    page->Description = QStringLiteral("Class composite page");
+    auto image = page->GetImage(true);
+    image->setSize(InchSize(10, 8));
+    image->addChild(QStringLiteral("blocks"), QString(), Relative(0.5, 0.45, 0.92, 0.8), ClipRecord(),
+                    BlockAreaHolder::make());
+    AddName(image, Relative(0.5, 0.93, 0.8, 0.08));
+    page->SaveFileTo(dir.filePath(QStringLiteral("ClassPage.tpl")));
+
+    auto block = NewDesignTemplate(DesignKindCompositeBlock);
+    block->Description = QStringLiteral("Class composite block");
+    image = block->GetImage(true);
+    image->setSize(InchSize(1, 1.25));
+    AddPicture(image, Relative(0.5, 0.4, 0.9, 0.7), false);
+    AddName(image, Relative(0.5, 0.88, 0.95, 0.16));
+    block->SaveFileTo(dir.filePath(QStringLiteral("ClassBlock.tpl")));
+
+    auto board = NewDesignTemplate(DesignKindCompositeBoard);
+    board->Description = QStringLiteral("Class composite board");
+    board->GetImage(true)->setSize(InchSize(2, 1));
+    board->SaveFileTo(dir.filePath(QStringLiteral("ClassBoard.tpl")));
+}
+
 // A pack layout of 5 x 7 in whose holes are given in inches (centre, size).
 void SavePack(const QString& path, const QString& key, const QString& description, const QList<TPmvFrame>& pictures,
               const QList<TPmvFrame>& names) {
@@ -105,13 +148,9 @@ void SavePack(const QString& path, const QString& key, const QString& descriptio
     design->Description = description;
     design->Key = key;
     const auto page = design->GetImage(true);
-    MeasuredSize size;
-    size.units = UnitsInch;
-    size.width = 5;
-    size.height = 7;
-    page->setSize(size);
+    page->setSize(InchSize(5, 7));
     for (const TPmvFrame& frame : pictures)
-        AddPicture(page, frame);
+        AddPicture(page, frame, true);
     for (const TPmvFrame& frame : names)
         AddName(page, frame);
     design->SaveFileTo(path);
@@ -134,6 +173,7 @@ int MakeTemplates(const QString& folder, QTextStream& err) {
             }
         SavePack(dir.filePath(QStringLiteral("Wallets4.plt")), QStringLiteral("Wallets4"),
                  QStringLiteral("Sheet of 4 wallets"), wallets, names);
+        SaveComposite(dir);
     } catch (const std::exception& e) {
         err << "The templates were not written: " << e.what() << '\n';
         return 1;

@@ -58,7 +58,7 @@ if [ ! -f "$lab/orders.xml" ] || [ ! -f "$lab/lab.sql" ]; then
   echo "Making 40 portraits and the day's orders…"
   python3 "$root/scripts/demo/make_lab.py" "$lab"
 fi
-if [ ! -f "$lab/templates/Wallets4.plt" ]; then
+if [ ! -f "$lab/templates/ClassBoard.tpl" ]; then
   "$build/app/quenvar_demo_lab" templates "$lab/templates"
 fi
 
@@ -192,7 +192,7 @@ cat <<TEXT
 The demo lab is ready:
   job database   "$database" (job "Spring School 2026": 2 classes, 40 subjects and portraits)
   portraits      $lab/portraits
-  templates      $lab/templates (5 x 7 portrait, sheet of 4 wallets)
+  templates      $lab/templates (5 x 7 portrait, sheet of 4 wallets, class composite)
   portal         https://127.0.0.1:$portal_port (CA $cert/ca.crt), 30 orders
   bucket         "$bucket" at http://127.0.0.1:$storage_port (objects in $lab/storage/objects)
   printer        "$queue" on $CUPS_SERVER, printing into $lab/cups/out

@@ -27,10 +27,11 @@ LAST = ["O'Brien", "Müller", "D'Angelo", "Smith-Jones", "Núñez", "Østergaard
 COLOURS = ["#c0392b", "#2980b9", "#27ae60", "#8e44ad", "#d35400", "#16a085", "#2c3e50", "#f39c12"]
 FONT = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"
 
-# Key, code, description, type (1 portrait package, 4 image, 5 retouching), template.
+# Key, code, description, type (1 portrait package, 2 composite, 4 image, 5 retouching), template.
 PRODUCTS = [
     ("P57", "5x7", "One 5 x 7 in portrait", 1, "Portrait5x7"),
     ("W4", "WAL4", "Sheet of 4 wallets", 1, "Wallets4"),
+    ("CMP", "COMP", "Class composite", 2, ""),
     ("DIG", "DIGITAL", "Digital portrait", 4, ""),
     ("RET", "RETOUCH", "Retouching", 5, ""),
 ]
@@ -78,6 +79,12 @@ def lab_sql(portraits):
     for number, (key, name) in enumerate(CLASSES, start=1):
         lines.append("INSERT INTO Folders (FolderID,JobID,FolderKey,Name) VALUES (%d,1,%s,%s);"
                      % (number, sql_text(key), sql_text(name)))
+        # The class composite: the class's subjects on the composite templates.
+        lines.append("INSERT INTO CompositePages (CompositePageID,CompositePageKey,JobID,Description) VALUES "
+                     "(%d,%s,1,%s);" % (number, sql_text(key), sql_text(name + " composite")))
+        lines.append("INSERT INTO CompositePageObjects (CompositePageID,FolderID) VALUES (%d,%d);" % (number, number))
+        lines.append("INSERT INTO CompositePageVersions (CompositePageID,VersionKey,PageLayout,BlockLayout,BoardLayout) "
+                     "VALUES (%d,'','ClassPage','ClassBlock','ClassBoard');" % number)
     for index, key, first, last, folder in subjects():
         subject_id = index + 1
         folder_id = 1 + index // 20
@@ -131,7 +138,10 @@ def orders_xml():
         elif n == 2:  # a subject key the job lacks: to identify
             out += item(order, 1, "S999", "PKA", [("P57", 1, False)], identify=("Maëlys", "O'Connell-Ní Dhuibhir"))
         else:
-            out += item(order, 1, key, "PKA", [("P57", 1 + n % 2, False), ("W4", 1, False)])
+            components = [("P57", 1 + n % 2, False), ("W4", 1, False)]
+            if n % 5 == 3:  # with the class composite
+                components.append(("CMP", 1, False))
+            out += item(order, 1, key, "PKA", components)
             if n % 4 == 0:  # a second item: a sibling's portrait
                 sibling = people[30 + (n // 4) % 10][1]
                 out += item(order, 2, sibling, "PKB", [("P57", 1, False)])

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Writes the demo lab's day into a folder: the portraits (one JPEG card per
-subject, 1200 x 1800 at 300 dpi, made with ImageMagick), lab.sql (the job,
+subject, 1200 x 1800 at 300 dpi, made with ImageMagick: a head and shoulders
+on the subject's colour, the name and key kept clear of the crops the
+templates' holes make), lab.sql (the job,
 its classes, subjects with their names, images matched to them, and the
 offer and products the orders name) and orders.xml (the portal's order list
 of the day).
@@ -55,9 +57,9 @@ def make_portraits(folder):
             continue
         font = ["-font", FONT] if os.path.exists(FONT) else []
         subprocess.run(["convert", "-size", "1200x1800", "xc:" + COLOURS[index % len(COLOURS)],
-                        "-fill", "#f5f0e6", "-draw", "circle 600,700 600,330", "-draw", "rectangle 250,1000 950,1500",
-                        *font, "-fill", "white", "-gravity", "south", "-pointsize", "96",
-                        "-annotate", "+0+150", first + "\n" + last, "-pointsize", "60", "-annotate", "+0+60", key,
+                        "-fill", "#f5f0e6", "-draw", "circle 600,620 600,330", "-draw", "rectangle 270,900 930,1180",
+                        *font, "-fill", "white", "-gravity", "south", "-pointsize", "90",
+                        "-annotate", "+0+390", first + "\n" + last, "-pointsize", "60", "-annotate", "+0+300", key,
                         "-units", "PixelsPerInch", "-density", "300", "-quality", "90", path + ".tmp.jpg"],
                        check=True)
         os.replace(path + ".tmp.jpg", path)

@@ -43,8 +43,19 @@ if [ ! -f "$lab/made-by-demo" ] && [ -n "$(ls -A "$lab")" ]; then
   echo "$lab holds files the demo did not make; it is left alone." >&2
   exit 1
 fi
-touch "$lab/made-by-demo"
-chmod 700 "$lab" # the bucket's key is kept here
+if [ ! -f "$lab/made-by-demo" ]; then
+  touch "$lab/made-by-demo"
+  chmod 700 "$lab" # the bucket's key is kept here
+fi
+
+# Replaces the file with standard input only when that differs, so that a
+# second run leaves every file as it was.
+write_file() {
+  local new
+  new=$(mktemp "$1.XXXXXX")
+  cat >"$new"
+  if cmp -s "$new" "$1"; then rm -f "$new"; else mv "$new" "$1"; fi
+}
 
 # The demo's helper, which makes the job database and the templates.
 if [ ! -x "$build/app/quenvar_demo_lab" ]; then
@@ -148,8 +159,8 @@ storage_port=$(cat "$lab/storage/port")
 # The portal's stand-in: the day's orders (handed out once, as a portal does
 # with orders it was told are processed), the bucket's parameters, e-mails.
 mkdir -p "$lab/portal"
-cp "$lab/orders.xml" "$lab/portal/orders.xml"
-cat >"$lab/portal/routes.json" <<JSON
+write_file "$lab/portal/orders.xml" <"$lab/orders.xml"
+write_file "$lab/portal/routes.json" <<JSON
 [
   {"path": "/yxo/orders?processing", "type": "text/xml", "body_file": "orders.xml", "once": "day-orders"},
   {"path": "/yxo/orders?processing", "type": "text/xml", "body": "<YXOOrders/>"},
@@ -183,7 +194,7 @@ python3 "$root/scripts/demo/set_options.py" \
   "Settings:YxoPortalUrl=https://127.0.0.1:$portal_port" "Settings:YxoPortalCaFile=$cert/ca.crt" \
   "Settings:YxoPortalEnableRefresh=1" "Settings:S3Endpoint=http://127.0.0.1:$storage_port" \
   "Print:Printer\\Name=$queue" "Paths:Designs\\Count=1" "Paths:Designs\\Path1=$lab/templates"
-cat >"$lab/env" <<ENV
+write_file "$lab/env" <<ENV
 CUPS_SERVER=$CUPS_SERVER
 ENV
 

@@ -19,7 +19,13 @@ queue=quenvar_test
 bucket=demo-photos
 access=DEMOACCESSKEY
 
-alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
+# True while the process of the pid file runs and is one of this lab's (its
+# command line names the lab's folder), so a recycled pid is never taken.
+alive() {
+  local pid
+  [ -f "$1" ] && pid=$(cat "$1") && [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null &&
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "$lab/"
+}
 stop_pid() {
   if alive "$1"; then
     kill -- "-$(cat "$1")" 2>/dev/null || kill "$(cat "$1")" 2>/dev/null || true
@@ -29,7 +35,7 @@ stop_pid() {
 }
 
 if [ "${1:-}" = stop ]; then
-  [ -d "$lab" ] || { echo "No demo lab in $lab."; exit 0; }
+  [ -f "$lab/made-by-demo" ] || { echo "No demo lab in $lab."; exit 0; }
   stop_pid "$lab/portal/pid"
   stop_pid "$lab/storage/pid"
   bash "$root/scripts/test-cups.sh" stop "$lab/cups"

@@ -27,6 +27,12 @@ bash "$root/scripts/run-mariadb.sh" acquire "$data" $$
 trap 'bash "$root/scripts/run-mariadb.sh" release "$data" $$' EXIT
 trap 'exit 130' INT TERM HUP
 
+# While the demo lab (scripts/demo.sh) runs, its printer queue is the program's.
+demo=${QUENVAR_DEMO_DIR:-$HOME/.local/share/quenvar/demo}
+if [ -S "$demo/cups/cups.sock" ] && [ -f "$demo/env" ]; then
+  export CUPS_SERVER=$demo/cups/cups.sock
+fi
+
 echo "Starting Quenvar…"
 # The client library takes the socket from MYSQL_UNIX_PORT for "localhost".
 MYSQL_UNIX_PORT="$data/mysqld.sock" "$build/app/quenvar" "$@"

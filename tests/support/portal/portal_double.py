@@ -23,6 +23,9 @@ request: a list of routes, the first whose "path" starts the request target
                    held), in chunks as "chunked" says (64 KiB by default)
   unsized          no Content-Length: the body ends with the connection
   silence          seconds to wait after the headers, before the body
+  once             a name: the route answers one request only, then is
+                   passed over (<dir>/served-<name> records that it did, so
+                   it stays passed over when the double starts again)
 
 A request that no route matches gets 404 with a plain-text body.
 """
@@ -78,8 +81,13 @@ class PortalHandler(http.server.BaseHTTPRequestHandler):
     def _route(self):
         for route in self._routes():
             if self._target().startswith(route.get("path", "")) and route.get("method", self.command) == self.command:
+                if "once" in route and os.path.exists(self._served(route)):
+                    continue
                 return route
         return None
+
+    def _served(self, route):
+        return os.path.join(self.server.folder, "served-" + os.path.basename(route["once"]))
 
     def _authorized(self, route):
         if "user" not in route:
@@ -134,6 +142,8 @@ class PortalHandler(http.server.BaseHTTPRequestHandler):
         else:
             self.wfile.write(payload)
         self.wfile.flush()
+        if "once" in route:
+            open(self._served(route), "w").close()
         self.close_connection = True
 
     def _chunk(self, piece):

@@ -365,10 +365,14 @@ TextFormat TextBody::nextInsertionFormat() const {
     return runAt(m_caret > 0 ? m_caret - 1 : 0)->format;
 }
 
-void TextBody::assignBody(const TextBody& other) {
+void TextBody::assignBody(const TextBody& other, ParagraphCopy paragraphs) {
+    const ParagraphFormat first = m_paragraphs.front().format;
     m_text = other.m_text;
     m_runs = other.m_runs;
     m_paragraphs = other.m_paragraphs;
+    if (paragraphs == ParagraphCopy::KeepParagraphFormat)
+        for (Paragraph& p : m_paragraphs)
+            p.format = first;
     m_insertFormat = other.m_insertFormat;
     m_insertFormatPending = other.m_insertFormatPending;
     m_labels = other.m_labels;

@@ -78,7 +78,10 @@ public:
     std::vector<TextRun> enumRuns() const;
     // Takes another body's text, runs and paragraphs record for record, its
     // insertion format and its labels; the caret and selection go to 0.
-    void assignBody(const TextBody& other);
+    // With KeepParagraphFormat every paragraph takes this body's first
+    // paragraph format instead, as setText does.
+    enum class ParagraphCopy { CopyParagraphs, KeepParagraphFormat };
+    void assignBody(const TextBody& other, ParagraphCopy paragraphs = ParagraphCopy::CopyParagraphs);
     // As format, but each field as the text draws it (drawnFormat below), so
     // an unset size, colour, opacity or face counts as its drawn default.
     TextFormat drawnFormat(int pos, int count) const;

@@ -18,7 +18,9 @@ std::shared_ptr<pmvImage::Text> CopyCurvedTextToText(const pmvImage::CurvedText&
 }
 
 void CopyTextToCurvedText(const pmvImage::Text& copy, pmvImage::CurvedText& curved) {
-    curved.assignBody(copy);
+    // The copy's paragraphs carry the alignment for editing only: a curved
+    // text is aligned as a whole, and keeps its own paragraph records.
+    curved.assignBody(copy, pmvImage::TextBody::ParagraphCopy::KeepParagraphFormat);
     curved.setSizeReference(copy.layout().sizeReference);
     curved.setScale(copy.layout().scale);
     const pmvImage::ParagraphFormat first = copy.paragraphFormat(0, 1);

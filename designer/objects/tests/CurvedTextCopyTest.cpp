@@ -82,6 +82,9 @@ TEST(CurvedTextCopy, AnUnchangedCopyWrittenBackKeepsEveryRunRecordForRecord) {
     EXPECT_EQ(curved->scale(), 0.8);
     EXPECT_EQ(curved->alignment(), 1);
     EXPECT_EQ(curved->labels(), QStringList{QStringLiteral("name")});
+    // The copy's aligned paragraphs stay in the copy: the curved text's own
+    // paragraph records, which would shift its glyphs, are as they were.
+    EXPECT_FALSE(curved->paragraphFormat(0).mask & 1);
 }
 
 TEST(CurvedTextCopy, EditsAndAnEmptyTextGoBack) {

@@ -13,8 +13,11 @@
 
 namespace {
 
-QLabel* Label(const QString& text, int id, QWidget* parent) {
+// A label whose mnemonic moves the focus to `buddy` (without one, Qt shows
+// the "&" as it stands).
+QLabel* Label(const QString& text, int id, QWidget* parent, QWidget* buddy = nullptr) {
     auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
     if (id)
         label->setObjectName(QString::number(id));
     return label;
@@ -31,18 +34,18 @@ CDesignEditFillDlg::CDesignEditFillDlg(QWidget* parent) : QDialog(parent) {
     m_type->AddItem(Variant::FromInt(pmvImage::FillFlat), tr("normal"));
     m_type->AddItem(Variant::FromInt(pmvImage::FillFountain), tr("fountain"));
     connect(m_type, &CMenuList::notify, this, [this](const NMHDR&) { UpdateEnabling(); });
-    grid->addWidget(Label(tr("T&ype:"), 0, this), 0, 0);
+    grid->addWidget(Label(tr("T&ype:"), 0, this, m_type), 0, 0);
     grid->addWidget(m_type, 0, 1);
 
     m_opacity = new wcSliderButton(this);
     m_opacity->setObjectName(QStringLiteral("3791"));
     m_opacity->SetRange(0, 100, true);
-    grid->addWidget(Label(tr("&Opacity:"), 0, this), 1, 0);
+    grid->addWidget(Label(tr("&Opacity:"), 0, this, m_opacity), 1, 0);
     grid->addWidget(m_opacity, 1, 1);
     m_angle = new wcSliderButton(this);
     m_angle->setObjectName(QStringLiteral("3792"));
     m_angle->SetRange(-180, 179, true);
-    m_angleLabel = Label(tr("&Angle:"), 3793, this);
+    m_angleLabel = Label(tr("&Angle:"), 3793, this, m_angle);
     grid->addWidget(m_angleLabel, 2, 0);
     grid->addWidget(m_angle, 2, 1);
 
@@ -50,7 +53,7 @@ CDesignEditFillDlg::CDesignEditFillDlg(QWidget* parent) : QDialog(parent) {
     m_from->setObjectName(QStringLiteral("3789"));
     m_fromField = new QLineEdit(this);
     m_fromField->setObjectName(QStringLiteral("3794"));
-    grid->addWidget(Label(tr("&Color (from):"), 0, this), 3, 0);
+    grid->addWidget(Label(tr("&Color (from):"), 0, this, m_from), 3, 0);
     grid->addWidget(m_from, 3, 1);
     grid->addWidget(Label(tr("or  ^"), 0, this), 3, 2);
     grid->addWidget(m_fromField, 3, 3);
@@ -60,7 +63,7 @@ CDesignEditFillDlg::CDesignEditFillDlg(QWidget* parent) : QDialog(parent) {
     m_to->setObjectName(QStringLiteral("3790"));
     m_toField = new QLineEdit(this);
     m_toField->setObjectName(QStringLiteral("3795"));
-    m_toLabels[0] = Label(tr("Color &to:"), 3796, this);
+    m_toLabels[0] = Label(tr("Color &to:"), 3796, this, m_to);
     m_toLabels[1] = Label(tr("or  ^"), 3797, this);
     m_toLabels[2] = Label(tr("^"), 3798, this);
     grid->addWidget(m_toLabels[0], 4, 0);

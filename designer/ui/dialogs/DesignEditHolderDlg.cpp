@@ -23,6 +23,14 @@ T* Named(T* widget, int id) {
     return widget;
 }
 
+// A label whose mnemonic moves the focus to `buddy` (without one, Qt shows
+// the "&" as it stands).
+QLabel* LabelFor(const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text, buddy->parentWidget());
+    label->setBuddy(buddy);
+    return label;
+}
+
 CUpDownEdit* NumberEdit(QWidget* parent, int id, int minimum, int maximum, bool wrap) {
     auto* edit = Named(new CUpDownEdit(parent), id);
     edit->SetRange(minimum, maximum, 1);
@@ -52,7 +60,7 @@ CDesignEditHolderDlg::CDesignEditHolderDlg(QWidget* parent) : QDialog(parent) {
     m_fills[designer::HoleFillNamedDesign] = Named(new QRadioButton(tr("&Explicit item design"), this), 3510);
     m_design = Named(new QLineEdit(this), 3511);
     grid->addWidget(m_fills[designer::HoleFillNamedDesign], row, 0, 1, 2);
-    grid->addWidget(Named(new QLabel(tr("- &name"), this), 3512), row, 2);
+    grid->addWidget(Named(LabelFor(tr("- &name"), m_design), 3512), row, 2);
     grid->addWidget(m_design, row++, 3);
     m_fills[designer::HoleFillImage] = Named(new QRadioButton(tr("&Image (without item design)"), this), 3266);
     grid->addWidget(m_fills[designer::HoleFillImage], row++, 0, 1, 4);
@@ -67,7 +75,7 @@ CDesignEditHolderDlg::CDesignEditHolderDlg(QWidget* parent) : QDialog(parent) {
     m_hue = NumberEdit(this, 3269, 0, 359, true);
     m_swatch = Named(new CSepiaHueSwatchCtl(this), 3272);
     m_swatch->setMinimumSize(120, 16);
-    grid->addWidget(Named(new QLabel(tr("&Hue"), this), 3271), row, 1);
+    grid->addWidget(Named(LabelFor(tr("&Hue"), m_hue), 3271), row, 1);
     grid->addWidget(m_hue, row, 2);
     grid->addWidget(m_swatch, row++, 3);
     connect(m_hue, &QLineEdit::textChanged, this, [this] {
@@ -85,7 +93,7 @@ CDesignEditHolderDlg::CDesignEditHolderDlg(QWidget* parent) : QDialog(parent) {
                                                                         {tr("&Contrast"), {3521, m_contrast}},
                                                                         {tr("Sat&uration"), {3375, m_saturation}}};
     for (const auto& n : numbers) {
-        grid->addWidget(Named(new QLabel(n.first, this), n.second.first), row, 1);
+        grid->addWidget(Named(LabelFor(n.first, n.second.second), n.second.first), row, 1);
         grid->addWidget(n.second.second, row++, 2);
     }
     m_noBackground = Named(new QCheckBox(tr("No image back&ground"), this), 3560);
@@ -100,11 +108,11 @@ CDesignEditHolderDlg::CDesignEditHolderDlg(QWidget* parent) : QDialog(parent) {
     m_poses = Named(new QLineEdit(this), 3513);
     m_views = Named(new QLineEdit(this), 4255);
     m_index = Named(new QLineEdit(this), 3514);
-    grid->addWidget(new QLabel(tr("&Pose"), this), row, 0);
+    grid->addWidget(LabelFor(tr("&Pose"), m_poses), row, 0);
     grid->addWidget(m_poses, row++, 1, 1, 3);
-    grid->addWidget(new QLabel(tr("&View"), this), row, 0);
+    grid->addWidget(LabelFor(tr("&View"), m_views), row, 0);
     grid->addWidget(m_views, row++, 1, 1, 3);
-    grid->addWidget(new QLabel(tr("Image n&o"), this), row, 0);
+    grid->addWidget(LabelFor(tr("Image n&o"), m_index), row, 0);
     grid->addWidget(m_index, row, 1, 1, 2);
     grid->addWidget(new QLabel(tr("(used for collages)"), this), row++, 3);
     grid->addWidget(

@@ -7,6 +7,12 @@
 #include "designer/ui/DesignFrame.h"
 #include "designer/ui/DesignImageView.h"
 #include "designer/ui/dialogs/DesignDialogRunners.h"
+#include "designer/ui/dialogs/DesignEditBarcodeDlg.h"
+#include "designer/ui/dialogs/DesignEditFillDlg.h"
+#include "designer/ui/dialogs/DesignEditHolderDlg.h"
+#include "designer/ui/dialogs/DesignEditTextDlg.h"
+#include "designer/ui/dialogs/DesignNewDlg.h"
+#include "designer/ui/dialogs/DesignPropertiesDlg.h"
 #include "imaging/BarcodesFills.h"
 #include "imaging/Holders.h"
 #include "templates/DesignKinds.h"
@@ -15,6 +21,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -201,6 +208,26 @@ TEST_F(DialogRunnersTest, PropertiesChangeMarksTheTemplateAndSurvivesSaveAndReop
     for (const QString* text : {&reopened->Description, &reopened->Key, &reopened->PriceCode, &reopened->SizeCode,
                                 &reopened->ItemTags, &reopened->DefaultItem})
         EXPECT_TRUE(text->isEmpty());
+}
+
+// A label's "&" underlines its key only when the label has a buddy; without
+// one Qt shows the "&" itself.
+TEST(DesignDialogLabels, EveryMnemonicLabelHasABuddy) {
+    auto design = CreateDesignTemplate(DesignKindOrderHeader);
+    CDesignEditTextDlg text;
+    CDesignEditBarcodeDlg barcode;
+    CDesignEditFillDlg fill;
+    CDesignEditHolderDlg hole;
+    CDesignNewDlg newTemplate;
+    CDesignPropertiesDlg properties(*design);
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&text, &barcode, &fill, &hole, &newTemplate, &properties})
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            QString plain = label->text();
+            plain.remove(QStringLiteral("&&"));
+            if (plain.contains(QLatin1Char('&'))) {
+                EXPECT_TRUE(label->buddy()) << dialog->metaObject()->className() << ": " << label->text().toStdString();
+            }
+        }
 }
 
 } // namespace

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -496,11 +495,13 @@ void CDesignEditTextDlg::showEvent(QShowEvent* event) {
     }
 }
 
-void CDesignEditTextDlg::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    // Only the sizes the operator gives a shown dialog are remembered.
-    if (isVisible() && event->spontaneous())
-        RememberedSize() = event->size();
+void CDesignEditTextDlg::done(int result) {
+    // Taken at closing rather than from resize events: a size grip without a
+    // window manager's help resizes the window itself, which Qt reports as
+    // the program's own resize.
+    if (isVisible())
+        RememberedSize() = size();
+    QDialog::done(result);
 }
 
 bool RunEditTextDialog(QWidget* parent, const std::shared_ptr<pmvImage::Text>& text,

@@ -57,6 +57,8 @@ public:
 
     void accept() override;
     void reject() override;
+    // Remembers the size the dialog closes with for the next one.
+    void done(int result) override;
 
     // What the toolbar shows (for the tests and the benchmark).
     ButtonState State(Command command) const;
@@ -83,7 +85,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildToolbar();

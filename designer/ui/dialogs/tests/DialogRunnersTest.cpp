@@ -179,6 +179,25 @@ TEST_F(DialogRunnersTest, OnlyAPackLayoutsHoleMayBeFilledByADesign) {
     }
 }
 
+// The resize is the program's own, as a size grip's is without a window
+// manager.
+TEST_F(DialogRunnersTest, TheTextDialogOpensAtTheSizeTheLastOneClosedWith) {
+    QSize resized;
+    Answer([&resized](QDialog& dialog) {
+        resized = dialog.size() + QSize(200, 100);
+        dialog.resize(resized);
+        dialog.reject();
+    });
+    EXPECT_FALSE(RunEditTextDialog(&frame, pmvImage::Text::make(), nullptr));
+    QSize reopened;
+    Answer([&reopened](QDialog& dialog) {
+        reopened = dialog.size();
+        dialog.reject();
+    });
+    EXPECT_FALSE(RunEditTextDialog(&frame, pmvImage::Text::make(), nullptr));
+    EXPECT_EQ(reopened, resized);
+}
+
 TEST_F(DialogRunnersTest, NewCancelledKeepsNoTemplate) {
     New("2");
     EXPECT_FALSE(frame.EditedTemplate());

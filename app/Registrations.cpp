@@ -12,6 +12,7 @@
 #include "controls/grid/GridCtrl.h"
 #include "designer/DesignerSettings.h"
 #include "designer/ui/DesignFrame.h"
+#include "designer/ui/dialogs/DesignDialogRunners.h"
 #include "controls/lists/MenuList.h"
 #include "controls/lists/PickList.h"
 #include "delivery/DigitalDeliveryQueueModel.h"
@@ -69,6 +70,7 @@ void RegisterWorkstationParts() {
     RegisterCompositePageMaker();
     SetDesignerSettingsHandlers(LoadDesignerSettings, SaveDesignerSettings);
     TheScreenFactories().designer = [](CTheDocument& document) { return new CDesignFrame(&document); };
+    InstallDesignDialogs();
     // Worker threads talk to the database through connections of their own.
     QMfcThread::RegisterThreadSetup(sql::InitThread, sql::EndThread);
     TheScreenFactories().delivery = [](CTheDocument&, CQuenvar&, DigitalDeliveryQueueModel& queue) {

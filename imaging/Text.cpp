@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace pmvImage {
 
@@ -312,6 +313,22 @@ ParagraphFormat TextBody::paragraphFormat(int pos) const {
     return (at - 1)->format;
 }
 
+ParagraphFormat TextBody::paragraphFormat(int pos, int count) const {
+    pos = clampPos(pos);
+    const int end = pos + std::max(1, clampCount(pos, count));
+    auto at = std::upper_bound(m_paragraphs.begin(), m_paragraphs.end(), pos,
+                               [](int p, const Paragraph& q) { return p < q.start; }) -
+              1;
+    // A paragraph that never had an alignment set is drawn left-aligned: its
+    // alignment field holds that 0.
+    ParagraphFormat out = at->format;
+    out.mask |= 1;
+    for (auto next = at + 1; next != m_paragraphs.end() && next->start < end; ++next)
+        if (next->format.alignment != out.alignment)
+            out.mask &= ~1u;
+    return out;
+}
+
 void TextBody::setParagraphFormat(int pos, int count, const ParagraphFormat& format) {
     pos = clampPos(pos);
     const int end = pos + std::max(1, clampCount(pos, count));
@@ -324,6 +341,56 @@ void TextBody::setParagraphFormat(int pos, int count, const ParagraphFormat& for
         }
     }
     changed();
+}
+
+TextFormat drawnFormat(const TextFormat& run) {
+    TextFormat out = run;
+    if (!(run.mask & TextFormat::MaskSize) || !std::isfinite(run.size) || run.size <= 0)
+        out.size = 1.0;
+    if (!(run.mask & TextFormat::MaskColour))
+        out.colour = 0;
+    if (!(run.mask & TextFormat::MaskOpacity))
+        out.opacity = 255;
+    if (!(run.mask & TextFormat::MaskFace) || run.face[0] == 0) {
+        std::fill(std::begin(out.face), std::end(out.face), u'\0');
+        std::copy(std::begin(kDefaultTextFace), std::end(kDefaultTextFace), out.face);
+    }
+    out.mask |= TextFormat::MaskSize | TextFormat::MaskColour | TextFormat::MaskOpacity | TextFormat::MaskFace;
+    return out;
+}
+
+TextFormat TextBody::nextInsertionFormat() const {
+    if (m_insertFormatPending || length() == 1)
+        return m_insertFormat;
+    return runAt(m_caret > 0 ? m_caret - 1 : 0)->format;
+}
+
+void TextBody::assignBody(const TextBody& other, ParagraphCopy paragraphs) {
+    const ParagraphFormat first = m_paragraphs.front().format;
+    m_text = other.m_text;
+    m_runs = other.m_runs;
+    m_paragraphs = other.m_paragraphs;
+    if (paragraphs == ParagraphCopy::KeepParagraphFormat)
+        for (Paragraph& p : m_paragraphs)
+            p.format = first;
+    m_insertFormat = other.m_insertFormat;
+    m_insertFormatPending = other.m_insertFormatPending;
+    m_labels = other.m_labels;
+    m_caret = m_selStart = m_selEnd = 0;
+    changed();
+}
+
+TextFormat TextBody::drawnFormat(int pos, int count) const {
+    pos = clampPos(pos);
+    count = std::max(1, clampCount(pos, count));
+    const int end = pos + count;
+    const auto at = runAt(pos);
+    TextFormat out = pmvImage::drawnFormat(at->format);
+    std::uint32_t uniform = kAllFormatBits;
+    for (auto r = at + 1; r != m_runs.end() && r->start < end; ++r)
+        uniform &= sameBits(out, pmvImage::drawnFormat(r->format));
+    out.mask = uniform;
+    return out;
 }
 
 std::vector<TextRun> TextBody::enumRuns() const {

@@ -61,14 +61,30 @@ public:
     // of the paragraph mark.
     void insertFormat(const TextFormat& format);
     const TextFormat& insertionFormat() const { return m_insertFormat; }
+    // The format text typed at the caret now takes: the insertion format
+    // while it holds, else the character before the caret's.
+    TextFormat nextInsertionFormat() const;
     // The format at `pos`, with `mask` set to the bits that are the same
     // over the whole range.
     TextFormat format(int pos, int count) const;
     // Sets the fields that `format.mask` names over the range.
     void setFormat(int pos, int count, const TextFormat& format);
     ParagraphFormat paragraphFormat(int pos) const;
+    // The paragraph format over a range (a count below 1 reads one
+    // character): mask bit 1 only when every paragraph the range touches
+    // has the same alignment (an unset one counting as left).
+    ParagraphFormat paragraphFormat(int pos, int count) const;
     void setParagraphFormat(int pos, int count, const ParagraphFormat& format);
     std::vector<TextRun> enumRuns() const;
+    // Takes another body's text, runs and paragraphs record for record, its
+    // insertion format and its labels; the caret and selection go to 0.
+    // With KeepParagraphFormat every paragraph takes this body's first
+    // paragraph format instead, as setText does.
+    enum class ParagraphCopy { CopyParagraphs, KeepParagraphFormat };
+    void assignBody(const TextBody& other, ParagraphCopy paragraphs = ParagraphCopy::CopyParagraphs);
+    // As format, but each field as the text draws it (drawnFormat below), so
+    // an unset size, colour, opacity or face counts as its drawn default.
+    TextFormat drawnFormat(int pos, int count) const;
 
     const QStringList& labels() const { return m_labels; }
     void setLabels(const QStringList& labels) { m_labels = labels; }
@@ -111,6 +127,14 @@ private:
     int m_selEnd = 0;
     std::uint64_t m_stamp = 0;
 };
+
+// The face a run without one is drawn in.
+constexpr char16_t kDefaultTextFace[] = u"Times New Roman";
+
+// A run's record with every field as it is drawn: an unset or non-positive
+// size reads 1.0, an unset colour black, an unset opacity 255 and an unset
+// or empty face kDefaultTextFace; those bits are then set in the mask.
+TextFormat drawnFormat(const TextFormat& run);
 
 enum VerticalAlignment : int { AlignTop = 0, AlignMiddle = 1, AlignBottom = 2 };
 enum WrapMode : int { WrapNone = 0, WrapWords = 3 };

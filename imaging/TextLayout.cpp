@@ -36,7 +36,6 @@ constexpr double kFitSlack = 1e-9;
 // How far glyphs may reach out of their line box, in ems (italics, accents).
 constexpr double kInkOverhang = 0.3;
 constexpr int kArcSamples = 720;
-constexpr char16_t kDefaultFace[] = u"Times New Roman";
 constexpr char kUnfeaturedText[] = "unfeatured-text";
 const QString kNamesSeparator = QStringLiteral(", ");
 const QString kRowSeparator = QStringLiteral(": ");
@@ -56,7 +55,7 @@ QFont fontOf(const TextFormat& f) {
         face = QString::fromUtf16(f.face, n);
     }
     if (face.isEmpty())
-        face = QString::fromUtf16(kDefaultFace);
+        face = QString::fromUtf16(kDefaultTextFace);
     QFont font(face);
     font.setPixelSize(std::max(1, int(std::lround(kUnitsPerEm * runSize(f)))));
     font.setBold(f.effects & TextFormat::Bold);

@@ -28,7 +28,6 @@ namespace {
 // Characters typed from the keyboard are marked as UTF-8 text.
 constexpr std::uint16_t kTypedCodePage = 65001;
 constexpr int kRenderFlags = 0;
-const QColor kBackground = Qt::white;
 
 TPmvFrame FrameOf(const QRect& area) {
     return TPmvFrame::Make(UnitsDevice, area.left() + area.width() * 0.5, area.top() + area.height() * 0.5,
@@ -372,6 +371,11 @@ void CPmvTextImageCtrl::DeleteForward() {
 
 // ---- window events ----
 
+void CPmvTextImageCtrl::SetBackgroundColour(const QColor& colour) {
+    m_background = colour;
+    update();
+}
+
 void CPmvTextImageCtrl::paintEvent(QPaintEvent* event) {
     if (!m_text)
         return;
@@ -382,7 +386,7 @@ void CPmvTextImageCtrl::paintEvent(QPaintEvent* event) {
         if (!laid)
             return;
         painter.setClipRect(event->rect());
-        painter.fillRect(event->rect(), kBackground);
+        painter.fillRect(event->rect(), m_background);
         RenderTarget target(painter);
         renderLaidOutText(target, *laid->shown, *laid->drawing, kRenderFlags);
 
@@ -471,6 +475,8 @@ void CPmvTextImageCtrl::keyPressEvent(QKeyEvent* event) {
     default:
         break;
     }
+    if (!m_takesEnter && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
+        return event->ignore();
     // Enter and printable characters are typed; other control characters
     // and shortcuts are left alone.
     const QString text = event->text();

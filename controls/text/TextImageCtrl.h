@@ -43,6 +43,13 @@ public:
     // Moves the caret without touching the selection; no signal.
     void SetCaret(long position);
 
+    // The colour behind the text (white until set).
+    void SetBackgroundColour(const QColor& colour);
+    // Whether Enter starts a new paragraph (the default) or is left to the
+    // dialog, where it presses the default button.
+    void SetTakesEnter(bool takes) { m_takesEnter = takes; }
+    bool TakesEnter() const { return m_takesEnter; }
+
     // The clipboard commands of Ctrl+C, Ctrl+X and Ctrl+V.
     void Copy();
     void Cut();
@@ -99,6 +106,8 @@ private:
 
     std::shared_ptr<pmvImage::Text> m_text;
     std::shared_ptr<Observer> m_observer;
+    QColor m_background = Qt::white;
+    bool m_takesEnter = true;
     QRect m_layoutRect;
     std::unique_ptr<Laid> m_laid;
     std::unique_ptr<pmvImage::TextDrawing> m_drawingBefore; // the last layout, until the next one

@@ -166,3 +166,56 @@ TEST(TextModel, ParagraphsLabelsAndLayoutSurviveASave) {
     bad.wrap = 2;
     EXPECT_THROW(t->setLayout(bad), Error);
 }
+
+TEST(TextModel, ParagraphFormatOverARangeIsValidOnlyForOneAlignment) {
+    auto t = Text::make();
+    t->setText(QStringLiteral("ab\rcd\ref")); // paragraphs at 0, 3 and 6
+    ParagraphFormat centre;
+    centre.mask = 1;
+    centre.alignment = 1;
+    t->setParagraphFormat(3, 6, centre);
+    struct Case {
+        int pos, count;
+        bool valid;
+        int alignment;
+    } cases[] = {{0, 2, true, 0}, {0, 4, false, 0},  {3, 5, true, 1},
+                 {4, 0, true, 1}, {1, -1, false, 0}, {7, 2, true, 1}};
+    for (const Case& c : cases) {
+        const ParagraphFormat f = t->paragraphFormat(c.pos, c.count);
+        EXPECT_EQ((f.mask & 1) != 0, c.valid) << c.pos << "+" << c.count;
+        if (c.valid) {
+            EXPECT_EQ(f.alignment, c.alignment) << c.pos << "+" << c.count;
+        }
+    }
+}
+
+TEST(TextModel, DrawnFormatReadsUnsetFieldsAsTheyAreDrawn) {
+    auto t = Text::make();
+    t->setText(QStringLiteral("abcd"));
+    // Stored: nothing set, so format reports size 0 and opacity 0 as uniform.
+    const TextFormat stored = t->format(0, 4);
+    EXPECT_EQ(stored.size, 0);
+    EXPECT_TRUE(stored.mask & TextFormat::MaskOpacity);
+    EXPECT_EQ(stored.opacity, 0);
+
+    const TextFormat drawn = t->drawnFormat(0, 4);
+    EXPECT_EQ(drawn.size, 1.0);
+    EXPECT_EQ(drawn.opacity, 255);
+    EXPECT_EQ(drawn.colour, 0u);
+    EXPECT_EQ(QString::fromUtf16(drawn.face), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(drawn.mask & 0x53F, 0x53Fu);
+
+    // An explicit 255 next to an unset opacity is uniform as drawn; a real
+    // difference is not.
+    TextFormat opaque;
+    opaque.mask = TextFormat::MaskOpacity | TextFormat::MaskSize;
+    opaque.opacity = 255;
+    opaque.size = 1.0;
+    t->setFormat(0, 2, opaque);
+    EXPECT_TRUE(t->drawnFormat(0, 4).mask & TextFormat::MaskOpacity);
+    EXPECT_TRUE(t->drawnFormat(0, 4).mask & TextFormat::MaskSize);
+    EXPECT_FALSE(t->format(0, 4).mask & TextFormat::MaskOpacity);
+    opaque.opacity = 128;
+    t->setFormat(0, 2, opaque);
+    EXPECT_FALSE(t->drawnFormat(0, 4).mask & TextFormat::MaskOpacity);
+}

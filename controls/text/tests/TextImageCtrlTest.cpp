@@ -242,3 +242,21 @@ TEST(ScrollIntoView, MovesASpanIntoViewOrCentresOneTooLong) {
     for (const Case& c : cases)
         EXPECT_EQ(ScrollIntoView(c.a, c.b, c.low, c.high), c.shift) << c.a << " " << c.b;
 }
+
+TEST_F(TextCtrlTest, EnterIsTypedOrLeftToTheDialogAndTheBackgroundIsTheOwners) {
+    Open(MakeText(QStringLiteral("ab"), kTwentyPixels));
+    m_ctl.SetCaret(1);
+    QTest::keyClick(&m_ctl, Qt::Key_Return);
+    EXPECT_EQ(m_text->text(), QStringLiteral("a\rb\r"));
+
+    m_ctl.SetTakesEnter(false);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Enter, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(&m_ctl, &enter);
+    EXPECT_FALSE(enter.isAccepted()); // it goes on to the dialog
+    EXPECT_EQ(m_text->text(), QStringLiteral("a\rb\r"));
+
+    const QColor green(189, 203, 189);
+    m_ctl.SetBackgroundColour(green);
+    const QImage shot = m_ctl.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() - 2, shot.height() - 2), green);
+}

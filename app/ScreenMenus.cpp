@@ -6,6 +6,7 @@
 #include "app/ToolsMenu.h"
 #include "document/images/ImageSelection.h"
 #include "document/job/FileCommands.h"
+#include "document/queues/QueueStatisticsDialog.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ std::vector<ScreenMenu> OwnMenus(int menuId) {
                 {"&Tools",
                  {{ID_JOB_TEMPLATE_REPORT, "&Job template report ...", ""},
                   {ID_EDIT_ASPECT_RATIOS, "&Aspect ratios ...", ""},
-                  {ID_EDIT_MULTI_LAYOUTS, "&Multi-layouts ...", ""}}}};
+                  {ID_EDIT_MULTI_LAYOUTS, "&Multi-layouts ...", ""},
+                  {ID_QUEUE_STATISTICS, "View &queue statistics ...", ""}}}};
     case MenuDelivery:
         return {{"&File",
                  {{ID_OPTIONS, "Options ...", ""},

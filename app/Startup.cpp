@@ -15,9 +15,11 @@
 #include "document/schema/JobDatabase.h"
 #include "document/sql/TheDocumentSQL.h"
 #include "orders/ui/screen/CQuenvarFrame.h"
+#include "orders/ui/tools/QuenvarToolsDlg.h"
 #include "print/PrintPageCache.h"
 
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QNetworkProxyFactory>
 #include <QRandomGenerator>
@@ -61,7 +63,10 @@ std::unique_ptr<CTheDocument> StartupServices::MakeDocument() {
 
 void StartupServices::RegisterFactories() {
     TheScreenFactories().orders = [](CTheDocument& document, CQuenvar& engine) {
-        return new CQuenvarFrame(document, engine);
+        auto* frame = new CQuenvarFrame(document, engine);
+        // The bar's job choices title the main window.
+        frame->SetToolsWidget(new CQuenvarToolsDlg(engine, nullptr, frame->ToolsDock()));
+        return frame;
     };
     InstallDeliveryTasks();
 }

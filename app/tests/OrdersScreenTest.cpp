@@ -9,13 +9,18 @@
 #include "orders/ui/screen/CQuenvarPreviewView.h"
 #include "controls/frames/AlphaToolBar.h"
 #include "document/TheDocument.h"
+#include "document/job/JobSelectDialog.h"
+#include "document/queues/QueueStatisticsDialog.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/ui/screen/CQuenvarFrame.h"
 #include "orders/ui/screen/CQuenvarQueueView.h"
+#include "orders/ui/tools/QuenvarToolsDlg.h"
 #include "print/PrintEngine.h"
 #include "print/PrintWindow.h"
 
 #include <QAction>
+#include <QDockWidget>
+#include <QRadioButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
@@ -78,10 +83,42 @@ TEST_F(OrdersScreenTest, TheMenusAreThoseOfTheOrdersScreen) {
     for (QAction* action : Orders()->ToolBar()->actions())
         buttons << (action->isSeparator() ? 0 : action->data().toInt());
     EXPECT_EQ(buttons, QList<int>({33003, 35406, 0, 32822, 32847}));
-    // Refresh runs the screen's command; Sort waits for its dialog.
+    // Refresh and Sort are always there; the queue statistics need a job.
     document.Commands().UpdateActions();
     EXPECT_TRUE(Item("&View", "&Refresh")->isEnabled());
-    EXPECT_FALSE(Item("&View", "&Sort")->isEnabled());
+    EXPECT_TRUE(Item("&View", "&Sort")->isEnabled());
+    QAction* statistics = Item("&Tools", "View &queue statistics ...");
+    ASSERT_NE(statistics, nullptr);
+    EXPECT_EQ(statistics->data().toInt(), ID_QUEUE_STATISTICS);
+    EXPECT_FALSE(statistics->isEnabled());
+}
+
+// Ctrl+O and Ctrl+Shift+O act as the tools bar's "Specific" and "All".
+TEST_F(OrdersScreenTest, TheJobKeysActAsTheToolsBarsChoices) {
+    ASSERT_NE(Orders(), nullptr);
+    CQuenvarToolsDlg* bar = Orders()->ToolsBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(Orders()->ToolsDock()->widget(), bar);
+    QStringList titles;
+    const JobSelectDialogRunner previous =
+            SetJobSelectDialog([&titles](const JobSelectRequest& request, JobSelectResult& result) {
+                titles << request.title;
+                result.name = QStringLiteral("Spring");
+                result.jobId = 7;
+                return true;
+            });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    document.Commands().UpdateActions();
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(titles, QStringList{"Job orders"});
+    EXPECT_EQ(window->Engine().GetJobFilter(), 7u);
+    EXPECT_TRUE(bar->JobsRadio(CQuenvarToolsDlg::JobsSpecific)->isChecked());
+    document.Commands().UpdateActions();
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(window->Engine().GetJobFilter(), 0u);
+    EXPECT_TRUE(bar->JobsRadio(CQuenvarToolsDlg::JobsAll)->isChecked());
+    SetJobSelectDialog(previous);
 }
 
 // Without stored sizes the queue takes 70 % of the height and the previews

@@ -58,11 +58,13 @@ CQuenvar::~CQuenvar() {
 }
 
 void CQuenvar::Start() {
+    m_started = true;
     ShowUnprinted();
     Raise<QuenvarStartEvent>(*this);
 }
 
 void CQuenvar::Stop() {
+    m_started = false;
     Raise<QuenvarStopEvent>(*this);
     m_selectedOrders.clear();
     m_selectedItems.clear();

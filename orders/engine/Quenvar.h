@@ -66,6 +66,8 @@ public:
     void Start();
     // Raises QuenvarStopEvent, then forgets the selection (keeping the tree).
     void Stop();
+    // Between Start and Stop; before Start the database may not be open yet.
+    bool IsStarted() const { return m_started; }
     // A non-zero state while the engine is busy fails (false); 0 always
     // succeeds.
     bool SetBusy(int state);
@@ -288,6 +290,7 @@ private:
     QuenvarJobCache m_jobCache;
     std::unique_ptr<CTemplateDesigns> m_designs;
     int m_busy = 0;
+    bool m_started = false;
     // Imports the portal's new orders; throws what the import throws.
     void DownloadOrders();
     // Empties the search; the two view conditions (without and with a job

@@ -20,6 +20,7 @@
 #include "document/job/FileCommands.h"
 #include "document/job/JobSelectDialog.h"
 #include "document/job/RecentFileList.h"
+#include "document/queues/QueueStatisticsDialog.h"
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"
 #include "document/sql/TheDocumentSQL.h"
@@ -91,6 +92,7 @@ protected:
                                     ID_JOB_TEMPLATE_REPORT,
                                     ID_EDIT_ASPECT_RATIOS,
                                     ID_EDIT_MULTI_LAYOUTS,
+                                    ID_QUEUE_STATISTICS,
                                     ID_SQL_PROPERTIES,
                                     ID_FILE_DELETE,
                                     ID_FILE_CLOSE,

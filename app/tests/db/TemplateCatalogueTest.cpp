@@ -92,7 +92,8 @@ TEST_F(TemplateCatalogueDb, AJobOpenedWithTemplateReloadingFindsItsLayouts) {
         if (action->isEnabled())
             offered << action->text();
     }
-    EXPECT_EQ(offered, (QStringList{"&Job template report ...", "&Aspect ratios ...", "&Multi-layouts ..."}));
+    EXPECT_EQ(offered, (QStringList{"&Job template report ...", "&Aspect ratios ...", "&Multi-layouts ...",
+                                    "View &queue statistics ..."}));
 
     ASSERT_TRUE(m_document.CloseJob());
     EXPECT_EQ(designs->GetFolderMode(), CDesigns::FolderMode::None);

@@ -54,6 +54,9 @@ void CQuenvarFrame::CreateBars() {
     m_toolsDock->setAllowedAreas(Qt::LeftDockWidgetArea);
     m_toolsDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
     m_toolsDock->setTitleBarWidget(new QWidget(m_toolsDock));
+    // The frame leaves its background unpainted; the bar's labels need the
+    // window colour beneath them.
+    m_toolsDock->setAutoFillBackground(true);
     addDockWidget(Qt::LeftDockWidgetArea, m_toolsDock);
     m_toolsDock->hide();
     restoreState(ProfileSection(kBarsSection).Bytes(kBarsKey));
@@ -61,6 +64,7 @@ void CQuenvarFrame::CreateBars() {
 
 void CQuenvarFrame::CreateClient() {
     m_split = new ProfileSplitter(Qt::Vertical, this);
+    m_split->setAutoFillBackground(true); // under the labels between the panes
     m_queue = new CQuenvarQueueView(m_engine, m_split);
     m_lower = new QSplitter(Qt::Horizontal, m_split);
     m_printPreview = new CQuenvarPreviewView(m_engine, false, m_lower);

@@ -14,6 +14,7 @@ class CAlphaToolBar;
 class CQuenvar;
 class CQuenvarPreviewView;
 class CQuenvarQueueView;
+class CQuenvarToolsDlg;
 class CTheDocument;
 class ProfileSplitter;
 class QDockWidget;
@@ -34,6 +35,8 @@ public:
     // Puts a widget (the tools bar of filters) into the left dock.
     void SetToolsWidget(QWidget* widget);
     QDockWidget* ToolsDock() const { return m_toolsDock; }
+    // The dock's tools bar; none while another widget (or none) is docked.
+    CQuenvarToolsDlg* ToolsBar() const;
 
     CQuenvarQueueView& QueueView() const { return *m_queue; }
     CQuenvarPreviewView& PrintPreview() const { return *m_printPreview; }
@@ -49,6 +52,11 @@ public:
     void OnResendDigital();
     void OnEditImage();
     void OnIdentify();
+    void OnSort();
+    void OnExport();
+    // "Open specific job" and "Close open job": the tools bar's choices.
+    void OnSpecificJob();
+    void OnAllJobs();
 
 protected:
     void OnScreenShown() override;

@@ -6,9 +6,13 @@
 #include "orders/ui/screen/CQuenvarFrame.h"
 #include "orders/ui/screen/CQuenvarQueueView.h"
 #include "orders/ui/screen/OrdersScreenCommands.h"
+#include "orders/ui/tools/OrdersExportCommand.h"
+#include "orders/ui/tools/QuenvarSortDlg.h"
+#include "orders/ui/tools/QuenvarToolsDlg.h"
 #include "pages/Page.h"
 
 #include <QCoreApplication>
+#include <QDockWidget>
 
 #include <memory>
 
@@ -48,16 +52,6 @@ private:
     ObjectIdSet& m_keys;
 };
 
-// Enables the queue's timed refresh again on every way out.
-class QueueViewDisabled {
-public:
-    explicit QueueViewDisabled(CQuenvarFrame& frame) : m_frame(frame) { m_frame.EnableQueueView(false); }
-    ~QueueViewDisabled() { m_frame.EnableQueueView(true); }
-
-private:
-    CQuenvarFrame& m_frame;
-};
-
 } // namespace
 
 void CQuenvarFrame::AddCommands() {
@@ -66,7 +60,6 @@ void CQuenvarFrame::AddCommands() {
         commands.Cover(id, std::move(handler), std::move(update));
         m_covered << id;
     };
-    const auto disabled = [](CommandTable::State& state) { state.enabled = false; };
     const auto withOrders = [this](CommandTable::State& state) {
         state.enabled = !m_engine.SelectedOrderKeys().empty();
     };
@@ -74,10 +67,19 @@ void CQuenvarFrame::AddCommands() {
         state.enabled = !m_engine.SelectedOrderKeys().empty() || !m_engine.SelectedItemKeys().isEmpty();
     };
     cover(ID_ORDERS_REFRESH, [this] { OnRefresh(); }, {});
-    // The sort dialog, the export and the job commands of the tools bar
-    // come with the tools bar.
-    for (int id : {ID_ORDERS_SORT, ID_ORDERS_EXPORT, ID_ORDERS_OPEN_JOB, ID_ORDERS_CLOSE_JOB})
-        cover(id, {}, disabled);
+    cover(ID_ORDERS_SORT, [this] { OnSort(); }, {});
+    cover(
+            ID_ORDERS_EXPORT, [this] { OnExport(); },
+            [this](CommandTable::State& state) { state.enabled = !m_engine.IsEmpty(); });
+    // The job commands are the tools bar's "Specific" and "All".
+    cover(
+            ID_ORDERS_OPEN_JOB, [this] { OnSpecificJob(); },
+            [this](CommandTable::State& state) { state.enabled = ToolsBar() != nullptr; });
+    cover(
+            ID_ORDERS_CLOSE_JOB, [this] { OnAllJobs(); },
+            [this](CommandTable::State& state) {
+                state.enabled = ToolsBar() != nullptr && m_engine.GetJobFilter() != 0;
+            });
     cover(
             ID_ORDERS_EDIT_IMAGE, [this] { OnEditImage(); },
             [this](CommandTable::State& state) { state.enabled = !m_engine.SelectedItemKeys().isEmpty(); });
@@ -91,9 +93,7 @@ void CQuenvarFrame::AddCommands() {
             ID_ORDERS_RESEND_DIGITAL, [this] { OnResendDigital(); }, withSelection);
     cover(
             ID_ORDERS_IDENTIFY, [this] { OnIdentify(); },
-            [this](CommandTable::State& state) {
-                state.enabled = m_engine.GetJobFilter() != 0 && GetIdentifyRunner() != nullptr;
-            });
+            [this](CommandTable::State& state) { state.enabled = m_engine.GetJobFilter() != 0; });
     commands.UpdateActions();
 }
 
@@ -167,19 +167,29 @@ void CQuenvarFrame::OnEditImage() {
 }
 
 void CQuenvarFrame::OnIdentify() {
-    const IdentifyRunner runner = GetIdentifyRunner();
-    if (!runner || m_engine.GetJobFilter() == 0)
-        return;
-    QueueViewDisabled disabled(*this);
-    const std::shared_ptr<CTheDocument> job = m_engine.OpenJob(int(m_engine.GetJobFilter()), 0);
-    if (!job)
-        return;
-    // The engine hears the job's identifications and re-reads those items.
-    job->Advise(&m_engine);
-    struct Detach {
-        CTheDocument& job;
-        CQuenvar& engine;
-        ~Detach() { job.Unadvise(&engine); }
-    } detach{*job, m_engine};
-    runner(*job, this);
+    if (m_engine.GetJobFilter() != 0)
+        GetIdentifyRunner()(m_engine, int(m_engine.GetJobFilter()), this);
+}
+
+void CQuenvarFrame::OnSort() {
+    RunQuenvarSortDialog(m_engine, this);
+}
+
+void CQuenvarFrame::OnExport() {
+    if (!m_engine.IsEmpty())
+        RunOrdersExport(m_engine, this);
+}
+
+CQuenvarToolsDlg* CQuenvarFrame::ToolsBar() const {
+    return qobject_cast<CQuenvarToolsDlg*>(m_toolsDock->widget());
+}
+
+void CQuenvarFrame::OnSpecificJob() {
+    if (CQuenvarToolsDlg* bar = ToolsBar())
+        bar->OnSpecificJob();
+}
+
+void CQuenvarFrame::OnAllJobs() {
+    if (CQuenvarToolsDlg* bar = ToolsBar())
+        bar->OnAllJobs();
 }

@@ -1,11 +1,12 @@
 #include "orders/ui/screen/OrdersScreenCommands.h"
 
 #include "document/TheDocument.h"
+#include "orders/ui/identify/IdentifyOrderEntities.h"
 
 namespace {
 
 IdentifyRunner& Runner() {
-    static IdentifyRunner runner;
+    static IdentifyRunner runner = RunIdentifyOrderEntities;
     return runner;
 }
 
@@ -21,6 +22,8 @@ ImageEditor& Editor() {
 } // namespace
 
 IdentifyRunner SetIdentifyRunner(IdentifyRunner runner) {
+    if (!runner)
+        runner = RunIdentifyOrderEntities;
     std::swap(runner, Runner());
     return runner;
 }

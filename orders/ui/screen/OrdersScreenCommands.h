@@ -1,11 +1,12 @@
 #pragma once
 // The Orders screen's command ids, and the replaceable parts its commands
-// run: the identification dialog (which comes with its own module) and the
-// external image editor (the job's own, replaced in tests).
+// run: the identification command and the external image editor (the real
+// ones by default, replaced in tests).
 #include <QStringList>
 
 #include <functional>
 
+class CQuenvar;
 class CTheDocument;
 class QWidget;
 
@@ -23,10 +24,11 @@ enum OrdersScreenCommand : int {
     ID_ORDERS_OPEN_JOB = 32851,
 };
 
-// Runs the identification dialog modally over the job of the job filter.
-using IdentifyRunner = std::function<void(CTheDocument& job, QWidget* parent)>;
-// Replaces the runner; the previous one is returned. Without one the
-// command is disabled.
+// Runs the identification dialog modally over the job of the engine's job
+// filter; true when the dialog ran.
+using IdentifyRunner = std::function<bool(CQuenvar& engine, int jobId, QWidget* parent)>;
+// Replaces the runner; the previous one is returned. An empty runner puts
+// back RunIdentifyOrderEntities.
 IdentifyRunner SetIdentifyRunner(IdentifyRunner runner);
 const IdentifyRunner& GetIdentifyRunner();
 

@@ -66,8 +66,12 @@ CQuenvarToolsDlg::CQuenvarToolsDlg(CQuenvar& engine, QObject* titleFrame, QWidge
     m_itemStripList->setEnabled(settings.ItemStripInclude);
     m_orderHeaderList->setEnabled(settings.OrderHeaderInclude);
     ShowChoices();
-    FillFilterLists();
-    FillTemplateLists();
+    // A bar made with its screen, before the database opens, fills its lists
+    // when the engine starts.
+    if (m_engine.IsStarted()) {
+        FillFilterLists();
+        FillTemplateLists();
+    }
     ConnectControls();
     ProgramEventSource().Advise(this);
     m_engine.Advise(this);

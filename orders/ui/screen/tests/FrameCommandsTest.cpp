@@ -1,5 +1,7 @@
 // The Orders screen's commands on the engine's fixture: their rules, the
-// confirmations, removing orders once each, and editing images of one job.
+// confirmations, removing orders once each, editing images of one job, and
+// the commands that go to the tools bar, the sort and export dialogs and
+// the identification.
 #include "orders/ui/screen/CQuenvarFrame.h"
 
 #include "base/CommandTable.h"
@@ -10,6 +12,19 @@
 #include "orders/ui/screen/CQuenvarQueueView.h"
 #include "orders/ui/screen/OrdersScreenCommands.h"
 #include "orders/ui/screen/tests/ScreenFixture.h"
+#include "base/ui/ModalDialog.h"
+#include "document/job/JobSelectDialog.h"
+#include "orders/engine/QuenvarSettings.h"
+#include "orders/ui/tools/QuenvarSortDlg.h"
+#include "orders/ui/tools/QuenvarToolsDlg.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileDialog>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +64,9 @@ TEST_F(FrameCommandsTest, SelectionCommandsNeedASelection) {
     for (int id : ids)
         EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_TRUE(Enabled(ID_ORDERS_REFRESH));
-    for (int id : {ID_ORDERS_SORT, ID_ORDERS_EXPORT, ID_ORDERS_OPEN_JOB, ID_ORDERS_CLOSE_JOB, ID_ORDERS_IDENTIFY})
+    EXPECT_TRUE(Enabled(ID_ORDERS_SORT));
+    // Without a tools bar the job commands have nowhere to go.
+    for (int id : {ID_ORDERS_OPEN_JOB, ID_ORDERS_CLOSE_JOB, ID_ORDERS_IDENTIFY})
         EXPECT_FALSE(Enabled(id)) << id;
     engine->SetSelection({}, {"15"});
     EXPECT_TRUE(Enabled(ID_ORDERS_REMOVE));
@@ -88,20 +105,91 @@ TEST_F(FrameCommandsTest, EditImageRefusesItemsOfTwoJobs) {
     SetImageEditor(previous);
 }
 
-TEST_F(FrameCommandsTest, IdentifyRunsTheRunnerWithTheQueueViewDisabled) {
-    int runs = 0;
-    const IdentifyRunner previous = SetIdentifyRunner([&](CTheDocument& job, QWidget*) {
-        ++runs;
-        EXPECT_FALSE(frame->QueueView().IsViewEnabled());
-        EXPECT_FALSE(job.GetJobKey().isEmpty());
+TEST_F(FrameCommandsTest, IdentifyRunsOverTheJobFilter) {
+    QList<int> jobs;
+    const IdentifyRunner previous = SetIdentifyRunner([&](CQuenvar& runEngine, int job, QWidget* parent) {
+        EXPECT_EQ(&runEngine, engine.get());
+        EXPECT_EQ(parent, frame.get());
+        jobs << job;
+        return true;
     });
     EXPECT_FALSE(Enabled(ID_ORDERS_IDENTIFY));
     engine->SetJobFilter(unsigned(jobId));
     EXPECT_TRUE(Enabled(ID_ORDERS_IDENTIFY));
     EXPECT_TRUE(document.Commands().Execute(ID_ORDERS_IDENTIFY));
-    EXPECT_EQ(runs, 1);
-    EXPECT_TRUE(frame->QueueView().IsViewEnabled());
+    EXPECT_EQ(jobs, QList<int>{jobId});
     SetIdentifyRunner(previous);
+}
+
+// Export is there while the tree holds items; its file dialog and the sort
+// dialog open over the frame, and each reaches its work.
+TEST_F(FrameCommandsTest, ExportAndSortRunTheirDialogsOverTheFrame) {
+    ASSERT_FALSE(engine->IsEmpty());
+    EXPECT_TRUE(Enabled(ID_ORDERS_EXPORT));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("orders.txt"));
+    ScopedAnsweredModalDialogs answered;
+    QWidget* exportParent = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        exportParent = dialog->parentWidget();
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_TRUE(document.Commands().Execute(ID_ORDERS_EXPORT));
+    EXPECT_EQ(exportParent, frame.get());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().isEmpty());
+
+    const QuenvarSortKeys saved = TheQuenvarSettings().SortKeys;
+    QWidget* sortParent = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CQuenvarSortDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        sortParent = dialog->parentWidget();
+        dialog->Descending(0)->setChecked(true);
+        dialog->accept();
+    });
+    EXPECT_TRUE(document.Commands().Execute(ID_ORDERS_SORT));
+    EXPECT_EQ(sortParent, frame.get());
+    EXPECT_FALSE(TheQuenvarSettings().SortKeys.keys[0].ascending);
+    TheQuenvarSettings().SortKeys = saved;
+
+    // A tree without items has nothing to export.
+    engine->SetJobFilter(999999);
+    ASSERT_TRUE(engine->IsEmpty());
+    EXPECT_FALSE(Enabled(ID_ORDERS_EXPORT));
+}
+
+// The job commands are the docked tools bar's "Specific" and "All".
+TEST_F(FrameCommandsTest, JobCommandsActAsTheToolsBarsChoices) {
+    auto* bar = new CQuenvarToolsDlg(*engine, frame.get(), frame->ToolsDock());
+    frame->SetToolsWidget(bar);
+    EXPECT_EQ(frame->ToolsBar(), bar);
+    int answer = 0;
+    const JobSelectDialogRunner previous = SetJobSelectDialog([&](const JobSelectRequest&, JobSelectResult& result) {
+        result.name = QStringLiteral("Job B");
+        result.jobId = answer;
+        return answer != 0;
+    });
+    EXPECT_TRUE(Enabled(ID_ORDERS_OPEN_JOB));
+    EXPECT_FALSE(Enabled(ID_ORDERS_CLOSE_JOB));
+    // Cancelled, nothing changes.
+    EXPECT_TRUE(document.Commands().Execute(ID_ORDERS_OPEN_JOB));
+    EXPECT_EQ(engine->GetJobFilter(), 0u);
+    EXPECT_TRUE(bar->JobsRadio(CQuenvarToolsDlg::JobsAll)->isChecked());
+    answer = otherJob;
+    EXPECT_TRUE(document.Commands().Execute(ID_ORDERS_OPEN_JOB));
+    EXPECT_EQ(engine->GetJobFilter(), unsigned(otherJob));
+    EXPECT_TRUE(bar->JobsRadio(CQuenvarToolsDlg::JobsSpecific)->isChecked());
+    EXPECT_EQ(engine->GetOrderKeys().size(), 1);
+    EXPECT_TRUE(Enabled(ID_ORDERS_CLOSE_JOB));
+    EXPECT_TRUE(document.Commands().Execute(ID_ORDERS_CLOSE_JOB));
+    EXPECT_EQ(engine->GetJobFilter(), 0u);
+    EXPECT_TRUE(bar->JobsRadio(CQuenvarToolsDlg::JobsAll)->isChecked());
+    SetJobSelectDialog(previous);
 }
 
 } // namespace

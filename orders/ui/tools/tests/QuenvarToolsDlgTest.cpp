@@ -82,6 +82,18 @@ TEST_F(ToolsBarDb, StartsOnAllJobsUnprintedAndTheFirstListEntries) {
     EXPECT_FALSE(bar->SearchButton()->isEnabled());
 }
 
+// The main window makes its screens before the database opens: a bar over
+// an engine not yet started reads nothing and fills its lists on the start.
+TEST_F(ToolsBarDb, ABarMadeBeforeTheStartFillsItsListsOnTheStart) {
+    bar.reset();
+    engine = std::make_unique<CQuenvar>(connection);
+    bar = std::make_unique<CQuenvarToolsDlg>(*engine, &frame);
+    EXPECT_EQ(bar->AccountList()->count(), 0);
+    engine->Start();
+    EXPECT_EQ(bar->AccountList()->itemText(1), "ACC: Main account");
+    EXPECT_EQ(bar->PrinterList()->itemText(1), "Kiosk");
+}
+
 TEST_F(ToolsBarDb, EachControlSetsTheEnginesFilters) {
     const struct {
         const char* name;

@@ -18,6 +18,7 @@
 #include <memory>
 
 class CQuenvar;
+struct QuenvarItemEntry;
 class CTheDocument;
 
 // The item-stream consumer that writes the lines. Its order, job and folder
@@ -35,7 +36,7 @@ public:
     const QString& WriteError() const { return m_writeError; }
 
 private:
-    std::shared_ptr<CTheDocument> JobOf(const QString& itemKey);
+    std::shared_ptr<CTheDocument> JobOf(const QString& itemKey, const QuenvarItemEntry& entry);
 
     CQuenvar& m_engine;
     QIODevice& m_file;

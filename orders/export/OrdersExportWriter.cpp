@@ -59,7 +59,7 @@ QString FileFailure(const QString& path, const QString& reason) {
 } // namespace
 
 OrdersExportWriter::OrdersExportWriter(CQuenvar& engine, QIODevice& file, char delimiter)
-    : m_engine(engine), m_file(file), m_delimiter(delimiter) {}
+    : m_engine(engine), m_file(file), m_delimiter(delimiter), m_locale(QLocale::system()) {}
 
 OrdersExportWriter::~OrdersExportWriter() = default;
 
@@ -95,8 +95,8 @@ bool OrdersExportWriter::Item(const QString& itemKey) {
     const QuenvarItemEntry& entry = found->second;
     OrdersExportShoot shoot = OrdersExportShootOf(entry.Item);
     ReadShootFromJob(*job, entry.Item.Kind, entry, shoot);
-    const QByteArray line =
-            FormatOrdersExportLine(order->second.Order, order->second.Address, entry.Item, shoot, m_delimiter);
+    const QByteArray line = FormatOrdersExportLine(order->second.Order, order->second.Address, entry.Item, shoot,
+                                                   m_delimiter, m_locale);
     if (m_file.write(line) != line.size()) {
         m_writeError = m_file.errorString();
         return false;

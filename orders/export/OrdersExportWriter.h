@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QLocale>
 #include <QString>
 
 #include <map>
@@ -41,6 +42,7 @@ private:
     CQuenvar& m_engine;
     QIODevice& m_file;
     char m_delimiter;
+    QLocale m_locale; // the system's, asked once per file
     std::map<int, std::shared_ptr<CTheDocument>> m_jobs;
     QString m_failedItemKey;
     QString m_writeError;

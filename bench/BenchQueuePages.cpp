@@ -96,7 +96,7 @@ void SeedQueuePages(sql::Server& c, int jobId, const QString& folderPath, int co
 }
 
 int RunQueuePagesBenchmarks(int argc, char** argv, const char* database, const char* jobKey, int pages,
-                            QueuePagesJob& job) {
+                            QueuePagesJob& job, const std::function<void(unsigned port)>& prepare) {
     QTemporaryDir files;
     return RunOnBenchServer(
             argc, argv,
@@ -110,6 +110,8 @@ int RunQueuePagesBenchmarks(int argc, char** argv, const char* database, const c
                 job.connection = MakeBenchDatabase(port, database, true);
                 job.job = AddBenchJob(*job.connection, jobKey);
                 SeedQueuePages(*job.connection, job.job, files.path(), pages);
+                if (prepare)
+                    prepare(port);
                 CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
                 job.document = &document;
                 job.backend = InstallBenchJob(document, job.connection, job.job, jobKey);

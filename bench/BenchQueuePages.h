@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class BenchBackend;
@@ -41,9 +42,11 @@ struct QueuePagesJob {
 // database of the name with the job of the key and its pages 1 to pages
 // seeded, the pictures and the layout in a temporary folder the catalogue
 // and the settings use, a document with the job open; then the registered
-// benchmarks run with job filled. Answers the program's exit code.
+// benchmarks run with job filled. prepare, when given, runs once the pages
+// are seeded and before the job is opened (a program's other data, or
+// states given to the pages). Answers the program's exit code.
 int RunQueuePagesBenchmarks(int argc, char** argv, const char* database, const char* jobKey, int pages,
-                            QueuePagesJob& job);
+                            QueuePagesJob& job, const std::function<void(unsigned port)>& prepare = {});
 
 // The statements the session has run: plain SELECTs and executions of
 // prepared ones (the back-end's reads are prepared).

@@ -1,27 +1,48 @@
-// The orders export file beside its lower bound, timed in the same
-// iterations on a private MariaDB server seeded with 10,000 paid online
+// The orders screen's tools beside their lower bounds, timed in the same
+// iterations on a private MariaDB server.
+//
+// (1) The orders export file, on a database seeded with 10,000 paid online
 // orders of 5 items each over 5 jobs, every item for a subject of its own
 // with a unique-id field: ExportOrders from the loaded engine (the item
 // walk, each job opened once, the shoot columns read from the job, the
 // lines formatted and written) against the same 50,000 lines, held in
 // memory beforehand, written through a QTextStream into a file of the same
 // folder. Both files are checked first to be byte-equal.
+//
+// (2) The queue statistics by description of the 1,000 queue pages of every
+// kind of BenchQueuePages.h, every fifth page held and every fourth printed,
+// all queues, each run from an empty page cache: the pages listed, each
+// built as a package page and counted. Against one prepared SELECT of the
+// same pages' layout, required copies, held and printed state, each pack's
+// description from a hash filled beforehand. Both are checked first to give
+// the same counts. The grouping by printed unit, which renders each
+// design's first page, is timed on its own.
 #include "base/sql/MySql.h"
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
 #include "base/sql/Server.h"
+#include "base/sql/Value.h"
 #include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
 #include "bench/BenchWorkload.h"
+#include "bench/BenchQueuePages.h"
 #include "bench/SideBySide.h"
+#include "document/TheDocument.h"
+#include "document/queues/QueuePageRecord.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarDetailColumns.h"
 #include "orders/export/OrdersExportWriter.h"
+#include "orders/statistics/QueueStatistics.h"
+#include "templates/Designs.h"
 
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -31,6 +52,18 @@ constexpr int kJobs = 5;
 const int kOrders = BenchSize(10000, 1000);
 constexpr int kItemsPerOrder = 5;
 const char* const kDatabase = "quenvar_bench_orders_tools";
+const char* const kQueueDatabase = "quenvar_bench_orders_tools_queues";
+const char* const kQueueJobKey = "BENCHTOOLS";
+const int kQueuePages = BenchSize(1000, 100);
+
+// The bound's one statement: every page of the job, in any queue, with its
+// layout, required copies, printer status, held flag and group page.
+const char* const kStatisticsSelect =
+        "SELECT Pages.Layout,PrinterPages.CopiesRequired,PrinterPages.Status,Pages.IsHeld,ppGroups.GroupPageID"
+        " FROM PackPages AS Pages LEFT JOIN PrinterPages USING (PackPageID)"
+        " LEFT JOIN PackPageGroups AS ppGroups USING (PackPageID) WHERE Pages.JobID=?";
+
+QueuePagesJob g_queues;
 
 std::shared_ptr<sql::MySql> g_connection;
 
@@ -119,15 +152,107 @@ void BM_ExportOrdersVsTextStream(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportOrdersVsTextStream)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Every fifth page held, every fourth printed.
+void GivePageStates(sql::Server& connection, int jobId) {
+    const QByteArray job = QByteArray::number(jobId);
+    connection.Execute("UPDATE PackPages SET IsHeld=1 WHERE JobID=" + job + " AND PackPageID%5=0");
+    connection.Execute("UPDATE PrinterPages SET Status=" + Number(QueuePageStatusDone) +
+                       " WHERE PackPageID%4=0 AND PackPageID IN (SELECT PackPageID FROM PackPages WHERE JobID=" + job +
+                       ")");
+}
+
+QueueStatistics CountOurs(QueueStatisticsGroup group) {
+    g_queues.backend->Queues().ForgetQueuePages(g_queues.pageIds);
+    QueueStatistics result;
+    CountQueueStatistics(*g_queues.document, QueueStatisticsPages(*g_queues.document, QString(), true), group, true,
+                         result);
+    return result;
+}
+
+// The bound: a page counts its required copies under its pack's
+// description; group pages (no design here) and pages without required
+// copies count nothing.
+QueueStatistics CountPlain(sql::PreparedStmt& statement, const QHash<QString, QString>& descriptions) {
+    QueueStatistics result;
+    auto rows = statement.Execute();
+    sql::Value values[5];
+    while (rows->Next()) {
+        bool present[5];
+        for (unsigned i = 0; i < 5; ++i)
+            present[i] = rows->Get(i, &values[i]);
+        const int required = present[1] ? values[1].ToInt() : 0;
+        if (required == 0 || present[4] || !present[0])
+            continue;
+        const auto description = descriptions.constFind(values[0].ToQString().toLower());
+        if (description == descriptions.constEnd())
+            continue;
+        QueueStatisticsEntry& entry = result[*description];
+        entry.Total += required;
+        if (present[3] && values[3].ToInt() != 0)
+            entry.Held += required;
+        if (!present[2] || values[2].ToInt() != QueuePageStatusDone)
+            entry.Unprinted += required;
+    }
+    return result;
+}
+
+bool SameCounts(const QueueStatistics& a, const QueueStatistics& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.first == y.first && x.second.Total == y.second.Total && x.second.Unprinted == y.second.Unprinted &&
+               x.second.Held == y.second.Held;
+    });
+}
+
+void BM_QueueStatisticsVsPlainSelect(benchmark::State& state) {
+    QHash<QString, QString> descriptions;
+    for (const auto& entry : CTemplateDesigns::Of(g_queues.document->GetDesigns())->PackLayouts().Entries())
+        descriptions.insert(entry.name.toLower(), entry.displayName);
+    auto statement = g_queues.connection->Prepare(kStatisticsSelect, 1);
+    statement->BindValue(0, sql::Value(g_queues.job));
+    try {
+        const QueueStatistics ours = CountOurs(QueueStatisticsGroup::Description);
+        if (ours.empty() || !SameCounts(ours, CountPlain(*statement, descriptions))) {
+            state.SkipWithError("the two sides counted differently");
+            return;
+        }
+        state.counters["total"] = ours.begin()->second.Total;
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    {
+        SideBySide timing(state);
+        for (auto _ : state) {
+            timing.Ours([&] { benchmark::DoNotOptimize(CountOurs(QueueStatisticsGroup::Description)); });
+            timing.Bound([&] { benchmark::DoNotOptimize(CountPlain(*statement, descriptions)); });
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kQueuePages);
+}
+BENCHMARK(BM_QueueStatisticsVsPlainSelect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The grouping by printed unit on its own: no bound reads a printed unit.
+void BM_QueueStatisticsByUnit(benchmark::State& state) {
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(CountOurs(QueueStatisticsGroup::Unit));
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kQueuePages);
+}
+BENCHMARK(BM_QueueStatisticsByUnit)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunOnBenchServer(
-            argc, argv,
-            [](unsigned port) {
+    const int code =
+            RunQueuePagesBenchmarks(argc, argv, kQueueDatabase, kQueueJobKey, kQueuePages, g_queues, [](unsigned port) {
                 PrepareData(port);
-                benchmark::RunSpecifiedBenchmarks();
-                benchmark::Shutdown();
-            },
-            [] { g_connection.reset(); });
+                GivePageStates(*g_queues.connection, g_queues.job);
+            });
+    g_connection.reset();
+    return code;
 }

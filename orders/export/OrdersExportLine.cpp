@@ -56,28 +56,33 @@ const char* const kHeader[] = {
 };
 static_assert(sizeof(kHeader) / sizeof(kHeader[0]) == 46, "the file has 46 columns");
 
+// Fields gather in UTF-16 and the line is encoded once, at its end.
 class LineBuilder {
 public:
-    explicit LineBuilder(char delimiter) : m_delimiter(delimiter) { m_line.reserve(512); }
+    explicit LineBuilder(char delimiter) : m_delimiter(QLatin1Char(delimiter)) { m_line.reserve(512); }
 
     LineBuilder& Text(const QString& value) {
         Separate();
-        QString text = value;
-        text.replace(QLatin1Char('"'), QLatin1String("''"));
-        text.replace(QLatin1Char('\n'), QLatin1String(", "));
-        m_line += '"';
-        m_line += text.toUtf8();
-        m_line += '"';
+        m_line += QLatin1Char('"');
+        if (value.contains(QLatin1Char('"')) || value.contains(QLatin1Char('\n'))) {
+            QString text = value;
+            text.replace(QLatin1Char('"'), QLatin1String("''"));
+            text.replace(QLatin1Char('\n'), QLatin1String(", "));
+            m_line += text;
+        } else {
+            m_line += value;
+        }
+        m_line += QLatin1Char('"');
         return *this;
     }
     LineBuilder& Money(double value) {
         Separate();
-        m_line += QByteArray::number(value, 'f', 2);
+        m_line += QString::number(value, 'f', 2);
         return *this;
     }
     LineBuilder& Number(int value) {
         Separate();
-        m_line += QByteArray::number(value);
+        m_line += QString::number(value);
         return *this;
     }
     LineBuilder& Empty() {
@@ -85,8 +90,8 @@ public:
         return *this;
     }
     QByteArray Finish() {
-        m_line += "\r\n";
-        return m_line;
+        m_line += QLatin1String("\r\n");
+        return m_line.toUtf8();
     }
 
 private:
@@ -95,9 +100,9 @@ private:
             m_line += m_delimiter;
     }
 
-    char m_delimiter;
+    QLatin1Char m_delimiter;
     int m_fields = 0;
-    QByteArray m_line;
+    QString m_line;
 };
 
 QString ShootType(int kind) {
@@ -139,10 +144,11 @@ QByteArray FormatOrdersExportHeader(char delimiter) {
 }
 
 QByteArray FormatOrdersExportLine(const QuenvarOrder& order, const QuenvarOrderAddress& customer,
-                                  const QuenvarItem& item, const OrdersExportShoot& shoot, char delimiter) {
+                                  const QuenvarItem& item, const OrdersExportShoot& shoot, char delimiter,
+                                  const QLocale& locale) {
     LineBuilder line(delimiter);
     line.Text(order.AccountCode).Text(order.AccountDescription).Text(order.OrderKey);
-    line.Text(QLocale::system().toString(order.OrderDate, QLocale::ShortFormat));
+    line.Text(locale.toString(order.OrderDate, QLocale::ShortFormat));
     line.Text(order.JobKey).Text(order.JobName);
     line.Text(customer.CustomerKey).Text(customer.Username).Text(customer.Firstname).Text(customer.Lastname);
     line.Text(customer.Email).Text(customer.Phone).Empty();

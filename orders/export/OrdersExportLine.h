@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QLocale>
 #include <QString>
 
 // The three columns that name what the item photographs.
@@ -23,5 +24,8 @@ struct OrdersExportShoot {
 OrdersExportShoot OrdersExportShootOf(const QuenvarItem& item);
 
 QByteArray FormatOrdersExportHeader(char delimiter);
+// The order date is written in the short format of the locale, the
+// system's in the file.
 QByteArray FormatOrdersExportLine(const QuenvarOrder& order, const QuenvarOrderAddress& customer,
-                                  const QuenvarItem& item, const OrdersExportShoot& shoot, char delimiter);
+                                  const QuenvarItem& item, const OrdersExportShoot& shoot, char delimiter,
+                                  const QLocale& locale);

@@ -38,6 +38,20 @@ void ReadShootFromJob(CTheDocument& job, int kind, const QuenvarItemEntry& entry
     }
 }
 
+// Whether the job holds what the item photographs, as GetItemTargetJobId
+// would find it: its subject, else its family, else its folder; an item
+// with none of them (a job or an item to identify) is of its own job. A
+// ticket's job is left to the database.
+bool HoldsTarget(CTheDocument& job, const QuenvarItemEntry& entry) {
+    if (!entry.SubjectID.isEmpty())
+        return job.IsSubject(entry.SubjectID);
+    if (!entry.FamilyID.isEmpty())
+        return job.IsFamily(entry.FamilyID);
+    if (!entry.FolderID.isEmpty())
+        return job.IsFolder(entry.FolderID);
+    return entry.TicketID.isEmpty();
+}
+
 QString FileFailure(const QString& path, const QString& reason) {
     return QStringLiteral("The orders export file \"%1\" could not be written: %2").arg(path, reason);
 }
@@ -45,11 +59,20 @@ QString FileFailure(const QString& path, const QString& reason) {
 } // namespace
 
 OrdersExportWriter::OrdersExportWriter(CQuenvar& engine, QIODevice& file, char delimiter)
-    : m_engine(engine), m_file(file), m_delimiter(delimiter) {}
+    : m_engine(engine), m_file(file), m_delimiter(delimiter), m_locale(QLocale::system()) {}
 
 OrdersExportWriter::~OrdersExportWriter() = default;
 
-std::shared_ptr<CTheDocument> OrdersExportWriter::JobOf(const QString& itemKey) {
+std::shared_ptr<CTheDocument> OrdersExportWriter::JobOf(const QString& itemKey, const QuenvarItemEntry& entry) {
+    // The item's own job, once opened, answers from the lists it loaded
+    // whether it still holds the item's target, which it nearly always
+    // does; only an item whose target moved to another job (or a ticket)
+    // asks the database, one item at a time.
+    if (entry.JobID != 0) {
+        std::shared_ptr<CTheDocument> own = m_engine.OpenJobCached(entry.JobID, &m_jobs);
+        if (own && HoldsTarget(*own, entry))
+            return own;
+    }
     int jobId = m_engine.GetItemTargetJobId(itemKey);
     // An item that names no job of its own (one still to identify) is of
     // its order's job.
@@ -61,18 +84,19 @@ std::shared_ptr<CTheDocument> OrdersExportWriter::JobOf(const QString& itemKey) 
 }
 
 bool OrdersExportWriter::Item(const QString& itemKey) {
-    const auto found = m_engine.Tree().items.find(itemKey);
-    const std::shared_ptr<CTheDocument> job = found == m_engine.Tree().items.end() ? nullptr : JobOf(itemKey);
+    const QuenvarOrderTree& tree = m_engine.Tree();
+    const auto found = tree.items.find(itemKey);
+    const auto order = found == tree.items.end() ? tree.orders.end() : tree.orders.find(found->second.OrderKey);
+    const std::shared_ptr<CTheDocument> job = order == tree.orders.end() ? nullptr : JobOf(itemKey, found->second);
     if (!job) {
         m_failedItemKey = itemKey;
         return false;
     }
     const QuenvarItemEntry& entry = found->second;
-    const QString orderKey = m_engine.GetItemOrderKey(itemKey);
     OrdersExportShoot shoot = OrdersExportShootOf(entry.Item);
     ReadShootFromJob(*job, entry.Item.Kind, entry, shoot);
-    const QByteArray line = FormatOrdersExportLine(m_engine.GetOrder(orderKey), m_engine.GetOrderAddress(orderKey),
-                                                   entry.Item, shoot, m_delimiter);
+    const QByteArray line = FormatOrdersExportLine(order->second.Order, order->second.Address, entry.Item, shoot,
+                                                   m_delimiter, m_locale);
     if (m_file.write(line) != line.size()) {
         m_writeError = m_file.errorString();
         return false;

@@ -12,12 +12,14 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QLocale>
 #include <QString>
 
 #include <map>
 #include <memory>
 
 class CQuenvar;
+struct QuenvarItemEntry;
 class CTheDocument;
 
 // The item-stream consumer that writes the lines. Its order, job and folder
@@ -35,11 +37,12 @@ public:
     const QString& WriteError() const { return m_writeError; }
 
 private:
-    std::shared_ptr<CTheDocument> JobOf(const QString& itemKey);
+    std::shared_ptr<CTheDocument> JobOf(const QString& itemKey, const QuenvarItemEntry& entry);
 
     CQuenvar& m_engine;
     QIODevice& m_file;
     char m_delimiter;
+    QLocale m_locale; // the system's, asked once per file
     std::map<int, std::shared_ptr<CTheDocument>> m_jobs;
     QString m_failedItemKey;
     QString m_writeError;

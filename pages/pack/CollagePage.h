@@ -35,6 +35,11 @@ public:
     QString GetTitle() override;
     QString GetTypeText() override { return m_pack.Name; }
     QString GetTypeDescription() override { return m_pack.Key; }
+    // The layout the collage draws is its design, as for a pack page.
+    QString GetDesignName() override { return m_pack.Name; }
+    QString GetDesignDescription() override { return m_pack.DisplayName; }
+    QString GetSizeCode() override { return m_pack.SizeCode; }
+    QString GetPriceCode() override { return m_pack.PriceCode; }
     int GetVersionPurpose() override { return m_purpose; }
     pmvImage::MeasuredSize GetPageSize() override;
     std::shared_ptr<pmvImage::IImage> GetImage(int kind) override;

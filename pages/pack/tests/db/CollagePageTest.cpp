@@ -1,7 +1,7 @@
 // Collage pages on the real server: the collage number, pictures by hole
 // order, index and "main", a folder's own picture, objects without a
 // picture, the fields of numbered objects, the family order of a stored
-// collage and the size of the layout drawn.
+// collage, its design and the size of the layout drawn.
 #include "pages/pack/CollagePage.h"
 #include "pages/pack/tests/db/PackFixture.h"
 #include "templates/Design.h"
@@ -139,6 +139,15 @@ TEST_F(CollageDb, AStoredCollageOfAFamilyListsItsMembersInFamilyOrder) {
     // A collage made from a list keeps the list's order.
     EXPECT_EQ(Collage({ObjectKindFamily, S("600")}, ObjectKindSubject, {S("500"), S("501"), S("502")})->Objects().keys,
               (QStringList{S("500"), S("501"), S("502")}));
+}
+
+TEST_F(CollageDb, TheLayoutItDrawsIsItsDesign) {
+    const CPacks::PackRecord pack = Pack(QStringLiteral("Collage"));
+    const auto page = Collage({ObjectKindFamily, S("600")}, ObjectKindSubject, {S("500"), S("501")});
+    EXPECT_EQ(page->GetDesignName(), S("Collage"));
+    EXPECT_EQ(page->GetDesignDescription(), pack.DisplayName);
+    EXPECT_EQ(page->GetSizeCode(), pack.SizeCode);
+    EXPECT_EQ(page->GetPriceCode(), pack.PriceCode);
 }
 
 TEST_F(CollageDb, ThePageHasTheSizeOfTheLayoutItDraws) {

@@ -17,7 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QTableWidget>
 
 #include <cstdio>
@@ -157,9 +156,8 @@ BENCHMARK(BM_QueueRefillVsTableWidget)->UseManualTime()->Unit(benchmark::kMillis
 
 } // namespace
 
+// The bench server's run makes the one (offscreen) application.
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     return RunOnBenchServer(
             argc, argv,
             [](unsigned port) {

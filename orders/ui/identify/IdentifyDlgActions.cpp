@@ -40,7 +40,7 @@ bool OrdersItemsIdentifyDlg::Write(int row, int status, const ObjectRef& target,
 }
 
 void OrdersItemsIdentifyDlg::CommonEnding() {
-    GoToNext(true);
+    GoTo(WalkDirection::Forward, true);
     PostRefresh();
     m_items->setFocus();
 }

@@ -116,20 +116,8 @@ void OrdersItemsIdentifyDlg::SelectRow(int row) {
     m_items->scrollToItem(m_items->item(row, ColumnSupplied));
 }
 
-bool OrdersItemsIdentifyDlg::GoToNext(bool unidentifiedOnly) {
-    const int row = FindRow(m_items->rowCount(), m_items->currentRow(), WalkDirection::Forward, [&](int r) {
-        return !m_items->isRowHidden(r) && !(unidentifiedOnly && RowAt(r).IsIdentified());
-    });
-    if (row < 0) {
-        QApplication::beep();
-        return false;
-    }
-    SelectRow(row);
-    return true;
-}
-
-bool OrdersItemsIdentifyDlg::GoToPrevious(bool unidentifiedOnly) {
-    const int row = FindRow(m_items->rowCount(), m_items->currentRow(), WalkDirection::Backward, [&](int r) {
+bool OrdersItemsIdentifyDlg::GoTo(WalkDirection direction, bool unidentifiedOnly) {
+    const int row = FindRow(m_items->rowCount(), m_items->currentRow(), direction, [&](int r) {
         return !m_items->isRowHidden(r) && !(unidentifiedOnly && RowAt(r).IsIdentified());
     });
     if (row < 0) {
@@ -141,19 +129,19 @@ bool OrdersItemsIdentifyDlg::GoToPrevious(bool unidentifiedOnly) {
 }
 
 void OrdersItemsIdentifyDlg::gotoNextItem() {
-    GoToNext(false);
+    GoTo(WalkDirection::Forward, false);
     PostRefresh();
 }
 void OrdersItemsIdentifyDlg::gotoPreviousItem() {
-    GoToPrevious(false);
+    GoTo(WalkDirection::Backward, false);
     PostRefresh();
 }
 void OrdersItemsIdentifyDlg::gotoNextUnidentifiedItem() {
-    GoToNext(true);
+    GoTo(WalkDirection::Forward, true);
     PostRefresh();
 }
 void OrdersItemsIdentifyDlg::gotoPreviousUnidentifiedItem() {
-    GoToPrevious(true);
+    GoTo(WalkDirection::Backward, true);
     PostRefresh();
 }
 

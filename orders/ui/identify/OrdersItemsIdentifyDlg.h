@@ -8,6 +8,7 @@
 // step per posted event, so the operator can type in between.
 #include "document/ObjectRef.h"
 #include "document/orders/OrderItemIdentifyIterator.h"
+#include "orders/identify/IdentifyFilter.h"
 
 #include <QDialog>
 #include <QMap>
@@ -110,8 +111,9 @@ private:
     IdentifiedTableWidgetItem* Identified(int row) const;
     IdentifyFilter CurrentFilter() const;
     void KindOnly(QCheckBox* checked);
-    bool GoToNext(bool unidentifiedOnly);
-    bool GoToPrevious(bool unidentifiedOnly);
+    // Selects the next shown row that way (an unidentified one only when
+    // asked); beeps and answers false at the end.
+    bool GoTo(WalkDirection direction, bool unidentifiedOnly);
     void SelectRow(int row);
     void StepFound(bool forward);
     QList<int> SelectedRows() const;

@@ -3,6 +3,7 @@
 #include "base/CurrentException.h"
 #include "base/Options.h"
 #include "base/ProgramEvents.h"
+#include "base/WaitCursor.h"
 #include "controls/grid/GridCtrl.h"
 #include "controls/owner/DialogFont.h"
 #include "imaging/RenderTarget.h"
@@ -126,7 +127,7 @@ void CQuenvarPreviewView::RecordFailure(PreviewPage& page, const QString& text) 
 }
 
 void CQuenvarPreviewView::Rebuild() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     m_pages.clear();
     const QStringList& items = m_engine.SelectedItemKeys();
     if (items.size() == 1) {
@@ -157,7 +158,6 @@ void CQuenvarPreviewView::Rebuild() {
         m_shownItem.clear();
     }
     update();
-    QApplication::restoreOverrideCursor();
 }
 
 bool CQuenvarPreviewView::LayOut() {

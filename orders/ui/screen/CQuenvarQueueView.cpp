@@ -2,6 +2,7 @@
 
 #include "base/ErrorReport.h"
 #include "base/Options.h"
+#include "base/WaitCursor.h"
 #include "document/TheDocument.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarEvents.h"
@@ -324,7 +325,7 @@ QString CQuenvarQueueView::DescribeRow(int row) const {
 }
 
 void CQuenvarQueueView::Refill() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     const bool redraw = m_grid->SetRedraw(false);
     m_iconCache.clear();
     m_nextRowOrder.clear();
@@ -362,7 +363,6 @@ void CQuenvarQueueView::Refill() {
     if (deleted || !inOrder)
         RebuildRowIndex();
     m_grid->SetRedraw(redraw);
-    QApplication::restoreOverrideCursor();
     OnSelectionChanged();
 }
 

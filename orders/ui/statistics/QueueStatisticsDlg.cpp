@@ -2,6 +2,7 @@
 
 #include "base/ErrorReport.h"
 #include "base/Options.h"
+#include "base/WaitCursor.h"
 #include "base/ui/ModalDialog.h"
 #include "controls/grid/GridCtrl.h"
 #include "document/queues/QueueStatisticsDialog.h"
@@ -24,12 +25,6 @@ namespace {
 const char* const kGroupByTexts[] = {"&description", "&price code", "&size code", "&unit"};
 const char* const kColumnTitles[] = {"Packs", "Total", "Unprinted", "Held"};
 constexpr int kColumnWeights[] = {3, 1, 1, 1};
-
-// Shows the wait cursor for its lifetime.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

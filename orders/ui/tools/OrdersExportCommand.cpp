@@ -3,6 +3,7 @@
 #include "base/ErrorReport.h"
 #include "base/FileUtils.h"
 #include "base/Options.h"
+#include "base/WaitCursor.h"
 #include "base/ui/ModalDialog.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/export/OrdersExportWriter.h"
@@ -17,11 +18,6 @@
 #include <QRadioButton>
 
 namespace {
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // The save dialog with the delimiter row under the file type row.
 class OrdersExportFileDialog : public QFileDialog {

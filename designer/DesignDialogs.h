@@ -24,6 +24,9 @@ enum class ObjectDialogKind : int {
     LabeledHole,
     Fill,
     BitmapMask,
+    // A maskable object's mask image; the runner sets the new mask on the
+    // object after OK.
+    ImageMask,
 };
 
 struct ObjectDialogRequest {
@@ -61,7 +64,7 @@ public:
     const NewTemplateRunner& NewTemplateDialog() const { return m_newTemplate; }
 
 private:
-    ObjectDialogRunner m_object[static_cast<int>(ObjectDialogKind::BitmapMask) + 1];
+    ObjectDialogRunner m_object[static_cast<int>(ObjectDialogKind::ImageMask) + 1];
     TemplateDialogRunner m_template[static_cast<int>(TemplateDialogKind::CompoundLayout) + 1];
     NewTemplateRunner m_newTemplate;
 };

@@ -8,6 +8,7 @@
 #include "imaging/Holders.h"
 #include "imaging/Metafile.h"
 #include "imaging/Text.h"
+#include "templates/DesignHeader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -120,6 +121,16 @@ std::optional<ObjectDialogKind> DialogKindOf(const IImage& object) {
     return std::nullopt;
 }
 
+bool CanEditObjectAttributes(const IImage& object, int designKind) {
+    if (dynamic_cast<const pmvImage::BitmapGraphic*>(&object) || dynamic_cast<const pmvImage::Text*>(&object) ||
+        dynamic_cast<const pmvImage::Barcode*>(&object) || dynamic_cast<const pmvImage::Barcode2D*>(&object) ||
+        dynamic_cast<const pmvImage::LabeledHolder*>(&object))
+        return true;
+    if (dynamic_cast<const pmvImage::Holder*>(&object))
+        return designKind == DesignKindPackLayout || designKind == DesignKindPackPlate;
+    return false;
+}
+
 std::shared_ptr<IImage> GraphicFromFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -187,6 +198,31 @@ std::shared_ptr<IImage> EditObject(pmvImage::Composite& page, const std::shared_
         return nullptr;
     auto candidate = object->clone();
     if (!run({context.parent, candidate, context.packLayout ? -1 : 1}))
+        return nullptr;
+    page.replaceChild(pmvImage::ChildRef(object), candidate);
+    return candidate;
+}
+
+bool CanSetMask(const IImage& object) {
+    return dynamic_cast<const pmvImage::BitmapGraphic*>(&object) ||
+           dynamic_cast<const pmvImage::IImageMasked*>(&object);
+}
+
+std::shared_ptr<IImage> EditObjectMask(pmvImage::Composite& page, const std::shared_ptr<IImage>& object, bool imageMask,
+                                       const InsertionContext& context) {
+    auto candidate = object->clone();
+    std::optional<ObjectDialogKind> dialog;
+    if (auto* graphic = dynamic_cast<pmvImage::BitmapGraphic*>(candidate.get()); graphic && !imageMask) {
+        if (!graphic->bitmap())
+            return nullptr;
+        dialog = ObjectDialogKind::BitmapMask;
+    } else if (dynamic_cast<pmvImage::IImageMasked*>(candidate.get())) {
+        dialog = ObjectDialogKind::ImageMask;
+    }
+    if (!dialog)
+        return nullptr;
+    const ObjectDialogRunner& run = context.dialogs->ObjectDialog(*dialog);
+    if (!run || !run({context.parent, candidate, context.packLayout ? -1 : 1}))
         return nullptr;
     page.replaceChild(pmvImage::ChildRef(object), candidate);
     return candidate;

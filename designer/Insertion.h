@@ -39,6 +39,11 @@ pmvImage::ClipRecord NewObjectPlacement(const pmvImage::IImage& object, const pm
 // and unknown objects. A labeled hole is asked before a plain one.
 std::optional<ObjectDialogKind> DialogKindOf(const pmvImage::IImage& object);
 
+// Whether "Object attributes" may edit the object in a template of that
+// kind: a bitmap graphic, text, barcode, 2D barcode or labeled hole always,
+// another hole only in a pack layout or pack plate, nothing else.
+bool CanEditObjectAttributes(const pmvImage::IImage& object, int designKind);
+
 // A graphic from a file: an SVG drawing becomes a vector graphic, a bitmap
 // a bitmap graphic. Throws CMyException naming the file when it cannot be
 // read, is a WMF or EMF drawing (not shown on this platform), or is
@@ -63,3 +68,14 @@ std::shared_ptr<pmvImage::IImage> InsertNewObject(pmvImage::Composite& page, int
 // the object's place and is returned; null when nothing changed.
 std::shared_ptr<pmvImage::IImage> EditObject(pmvImage::Composite& page, const std::shared_ptr<pmvImage::IImage>& object,
                                              const InsertionContext& context);
+
+// Whether Set Mask applies: a bitmap graphic or a maskable object.
+bool CanSetMask(const pmvImage::IImage& object);
+// Edits the object's mask on a clone: a bitmap graphic's bitmap in the
+// bitmap mask dialog (nothing without a bitmap), a maskable object's mask
+// image (a bitmap graphic's too when imageMask is set) in the image mask
+// dialog. After OK the clone takes the object's place and is returned;
+// null when nothing changed.
+std::shared_ptr<pmvImage::IImage> EditObjectMask(pmvImage::Composite& page,
+                                                 const std::shared_ptr<pmvImage::IImage>& object, bool imageMask,
+                                                 const InsertionContext& context);

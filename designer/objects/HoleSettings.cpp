@@ -1,6 +1,5 @@
 #include "designer/objects/HoleSettings.h"
 
-#include "imaging/ColorCorrection.h"
 #include "imaging/Variant.h"
 
 #include <QCoreApplication>
@@ -39,71 +38,18 @@ void WriteText(pmvImage::IImage& hole, const QString& name, const QString& text)
         hole.setNamedValue(name, Variant::FromBstr(text));
 }
 
-void ReadFilter(const pmvImage::Filter& filter, HoleSettings& s) {
-    ColorCorrection correction;
-    if (dynamic_cast<const pmvImage::BlackWhiteFilter*>(&filter)) {
-        s.treatment = HoleTreatment::BlackWhite;
-        correction.SetFromFactors(float(filter.property(pmvImage::BlackWhiteDensity)),
-                                  float(filter.property(pmvImage::BlackWhiteContrast)), 0);
-    } else if (dynamic_cast<const pmvImage::SepiaFilter*>(&filter)) {
-        s.treatment = HoleTreatment::Sepia;
-        s.hue = static_cast<int>(filter.property(pmvImage::SepiaHue));
-        correction.SetFromFactors(float(filter.property(pmvImage::SepiaDensity)),
-                                  float(filter.property(pmvImage::SepiaContrast)), 0);
-    } else if (dynamic_cast<const pmvImage::CrossProcessFilter*>(&filter)) {
-        s.treatment = HoleTreatment::CrossProcess;
-        correction.SetFromFactors(float(filter.property(pmvImage::CrossProcessDensity)),
-                                  float(filter.property(pmvImage::CrossProcessContrast)),
-                                  float(filter.property(pmvImage::CrossProcessSaturation)));
-        s.saturation = correction.Saturation;
-    } else {
-        return;
-    }
-    s.intensity = correction.Intensity;
-    s.contrast = correction.Contrast;
-}
-
-std::shared_ptr<pmvImage::Filter> MakeFilter(const HoleSettings& s) {
-    ColorCorrection correction;
-    correction.Intensity = std::clamp(s.intensity, -40, 40);
-    correction.Contrast = std::clamp(s.contrast, -20, 20);
-    correction.Saturation = std::clamp(s.saturation, -20, 40);
-    const ColorCorrectionFactors f = correction.GetFactors();
-    switch (s.treatment) {
-    case HoleTreatment::BlackWhite: {
-        auto filter = pmvImage::BlackWhiteFilter::make();
-        filter->setProperty(pmvImage::BlackWhiteDensity, f.GammaDensity);
-        filter->setProperty(pmvImage::BlackWhiteContrast, f.Contrast);
-        return filter;
-    }
-    case HoleTreatment::Sepia: {
-        auto filter = pmvImage::SepiaFilter::make();
-        filter->setProperty(pmvImage::SepiaHue, static_cast<std::int16_t>(s.hue));
-        filter->setProperty(pmvImage::SepiaDensity, f.GammaDensity);
-        filter->setProperty(pmvImage::SepiaContrast, f.Contrast);
-        return filter;
-    }
-    case HoleTreatment::CrossProcess: {
-        auto filter = pmvImage::CrossProcessFilter::make();
-        filter->setProperty(pmvImage::CrossProcessSaturation, f.Saturation);
-        filter->setProperty(pmvImage::CrossProcessContrast, f.Contrast);
-        filter->setProperty(pmvImage::CrossProcessDensity, f.GammaDensity);
-        return filter;
-    }
-    case HoleTreatment::None:
-        break;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 HoleSettings ReadHoleSettings(const pmvImage::IImage& hole, const pmvImage::IImageFilterHost& filters,
                               HoleRestriction restriction) {
     HoleSettings s;
     s.fill = static_cast<std::int16_t>(pmvImage::variantInt(hole.namedValue(kFill)));
-    if (filters.filter())
-        ReadFilter(*filters.filter(), s);
+    const ColourTreatment treatment = ReadColourTreatment(filters.filter().get());
+    s.treatment = treatment.kind;
+    s.hue = treatment.hue;
+    s.intensity = treatment.intensity;
+    s.contrast = treatment.contrast;
+    s.saturation = treatment.saturation;
     if (restriction == HoleDesignOnly)
         s.fill = HoleFillItemDesign;
     else if (restriction == HoleImageOnly)
@@ -146,7 +92,9 @@ QString HoleLabel(const HoleSettings& s) {
 void WriteHoleSettings(const HoleSettings& s, pmvImage::IImage& hole, pmvImage::IImageFilterHost& filters) {
     if (s.fill >= HoleFillItemDesign && s.fill <= HoleFillFamily) {
         hole.setNamedValue(kFill, Variant::FromI2(static_cast<std::int16_t>(s.fill)));
-        filters.setFilter(s.fill == HoleFillImage ? MakeFilter(s) : nullptr);
+        filters.setFilter(s.fill == HoleFillImage
+                                  ? MakeTreatmentFilter({s.treatment, s.hue, s.intensity, s.contrast, s.saturation})
+                                  : nullptr);
         if (s.fill == HoleFillNamedDesign)
             WriteText(hole, kItem, s.design);
     }

@@ -3,7 +3,7 @@
 // "fill"), the image's colour treatment (a filter on the hole), the
 // design name, poses, views and image number to match, the no-background
 // flag, and the label the hole shows ("^label").
-#include "imaging/Effects.h"
+#include "designer/objects/ColourTreatment.h"
 #include "imaging/Image.h"
 
 #include <QString>
@@ -18,8 +18,6 @@ enum HoleFill : int {
     HoleFillFolder = 3,
     HoleFillFamily = 4,
 };
-
-enum class HoleTreatment { None, BlackWhite, Sepia, CrossProcess };
 
 // Which fills the caller allows: every one, only the image, or only the
 // selected item design.

@@ -2,9 +2,12 @@
 // editing on a clone.
 #include "designer/Insertion.h"
 #include "base/Exception.h"
+#include "imaging/BarcodesFills.h"
+#include "imaging/Dib.h"
 #include "imaging/Graphics.h"
 #include "imaging/Holders.h"
 #include "imaging/Text.h"
+#include "templates/DesignHeader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -133,6 +136,79 @@ TEST(Insertion, GraphicsFromFilesOrAReportNamingTheFile) {
             EXPECT_TRUE(error.GetText().contains(QFileInfo(path).fileName())) << error.GetText().toStdString();
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Insertion, ObjectAttributesByObjectKindAndTemplateKind) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<pmvImage::IImage> object;
+        bool inPackLayout, inPackPlate, elsewhere;
+    };
+    const Case cases[] = {
+            {"bitmap graphic", pmvImage::BitmapGraphic::make(), true, true, true},
+            {"text", pmvImage::Text::make(), true, true, true},
+            {"barcode", pmvImage::Barcode::make(), true, true, true},
+            {"2D barcode", pmvImage::Barcode2D::make(), true, true, true},
+            {"labeled hole", pmvImage::LabeledHolder::make(), true, true, true},
+            {"hole", pmvImage::Holder::make(), true, true, false},
+            {"fill", pmvImage::Fill::make(), false, false, false},
+            {"vector graphic", pmvImage::VectorGraphic::make(), false, false, false},
+            {"curved text", pmvImage::CurvedText::make(), false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CanEditObjectAttributes(*c.object, DesignKindPackLayout), c.inPackLayout) << c.name;
+        EXPECT_EQ(CanEditObjectAttributes(*c.object, DesignKindPackPlate), c.inPackPlate) << c.name;
+        EXPECT_EQ(CanEditObjectAttributes(*c.object, DesignKindCompositePage), c.elsewhere) << c.name;
+    }
+}
+
+TEST(Insertion, SetMaskChoosesTheDialogAndPutsTheCloneInPlaceAfterOk) {
+    DesignDialogs dialogs;
+    std::vector<ObjectDialogKind> opened;
+    bool answer = true;
+    for (ObjectDialogKind kind : {ObjectDialogKind::BitmapMask, ObjectDialogKind::ImageMask})
+        dialogs.SetObjectDialog(kind, [&, kind](const ObjectDialogRequest& request) {
+            opened.push_back(kind);
+            if (auto* masked = dynamic_cast<pmvImage::IImageMasked*>(request.object.get()))
+                masked->setMask(pmvImage::Dib::make());
+            return answer;
+        });
+    InsertionContext context;
+    context.dialogs = &dialogs;
+    auto page = pmvImage::Composite::make();
+    auto empty = pmvImage::BitmapGraphic::make();
+    auto graphic = pmvImage::BitmapGraphic::make();
+    graphic->setBitmap(pmvImage::Dib::make());
+    auto hole = pmvImage::Holder::make();
+    auto fill = pmvImage::Fill::make();
+    for (const auto& object : std::initializer_list<std::shared_ptr<pmvImage::IImage>>{empty, graphic, hole, fill})
+        page->addChild(QString(), QString(), kDrawn, pmvImage::ClipRecord(), object);
+
+    EXPECT_FALSE(EditObjectMask(*page, empty, false, context)) << "a graphic without a bitmap";
+    EXPECT_FALSE(EditObjectMask(*page, fill, false, context));
+    EXPECT_FALSE(CanSetMask(*fill));
+    EXPECT_TRUE(opened.empty());
+
+    const auto maskedGraphic = EditObjectMask(*page, graphic, false, context);
+    ASSERT_TRUE(maskedGraphic);
+    EXPECT_EQ(page->child(1), maskedGraphic);
+    EXPECT_NE(maskedGraphic, graphic);
+
+    answer = false;
+    EXPECT_FALSE(EditObjectMask(*page, hole, false, context));
+    EXPECT_EQ(page->child(2), hole);
+    EXPECT_FALSE(hole->mask()) << "Cancel drops the clone";
+    answer = true;
+    const auto maskedHole = EditObjectMask(*page, hole, false, context);
+    ASSERT_TRUE(maskedHole);
+    EXPECT_EQ(page->child(2), maskedHole);
+    EXPECT_TRUE(std::dynamic_pointer_cast<pmvImage::Holder>(maskedHole)->mask());
+    EXPECT_EQ(opened, (std::vector<ObjectDialogKind>{ObjectDialogKind::BitmapMask, ObjectDialogKind::ImageMask,
+                                                     ObjectDialogKind::ImageMask}));
 }
 
 } // namespace

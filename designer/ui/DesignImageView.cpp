@@ -9,6 +9,7 @@
 #include "templates/DesignTemplate.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QShortcut>
 
 using pmvImage::Composite;
@@ -219,6 +220,18 @@ void CDesignImageView::OnCanvasDoubleClick() {
     m_canvas->setFocus();
 }
 
+void CDesignImageView::SetMask(bool imageMask) {
+    const auto page = EditedPage();
+    const SelectedObjects selected = SelectedChildren();
+    if (!page || selected.size() != 1 || m_canvas->GetSelection().size() != 1)
+        return;
+    RunReported([&] {
+        if (const auto edited = EditObjectMask(*page, selected.front(), imageMask, Context()))
+            m_canvas->SelectImageObject(edited);
+    });
+    m_canvas->setFocus();
+}
+
 void CDesignImageView::AddCommands() {
     for (const ToolCommand& command : kToolCommands) {
         const int tool = command.tool;
@@ -236,7 +249,22 @@ void CDesignImageView::AddCommands() {
     }
     m_commands.Add(
             ID_OBJECT_ATTRIBUTES, [this] { OnCanvasDoubleClick(); },
-            [this](State& state) { state.enabled = GetDesign() && m_canvas->GetSelection().size() == 1; });
+            [this](State& state) {
+                const ParseItems& selection = m_canvas->GetSelection();
+                state.enabled = GetDesign() && selection.size() == 1 && selection.front()->object() &&
+                                CanEditObjectAttributes(*selection.front()->object(), GetDesign()->GetKind());
+            });
+    m_commands.Add(
+            ID_SET_MASK,
+            [this] {
+                const bool imageMask = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+                SetMask(imageMask);
+            },
+            [this](State& state) {
+                const ParseItems& selection = m_canvas->GetSelection();
+                state.enabled = selection.size() == 1 && selection.front()->object() &&
+                                CanSetMask(*selection.front()->object());
+            });
     // The cut-marks, compound-layout and multi-layout dialogs come through
     // their runners; without one the command is disabled.
     m_commands.Add(
@@ -267,7 +295,7 @@ void CDesignImageView::AddCommands() {
             });
     // The effects commands come with the effects dialog; until then the
     // screen keeps them disabled.
-    for (int id : {ID_SET_EFFECTS, ID_COPY_EFFECTS, ID_PASTE_EFFECTS, ID_SET_MASK})
+    for (int id : {ID_SET_EFFECTS, ID_COPY_EFFECTS, ID_PASTE_EFFECTS})
         m_commands.Add(id, {}, [](State& state) { state.enabled = false; });
     AddEditCommands();
     AddArrangeCommands();

@@ -69,6 +69,9 @@ private:
     void Copy();
     void Cut();
     void Paste();
+    // Set Mask on the one selected object; imageMask takes a bitmap
+    // graphic's mask image instead of its bitmap's mask (Shift held).
+    void SetMask(bool imageMask);
     InsertionContext Context();
 
     std::unique_ptr<CImageCompositeCtrl> m_canvas;

@@ -1,12 +1,20 @@
 #include "designer/ui/dialogs/DesignDialogRunners.h"
 
 #include "designer/DesignDialogs.h"
+#include "designer/ui/dialogs/BitmapMaskDlg.h"
+#include "designer/ui/dialogs/DesignCompoundLayoutsDlg.h"
+#include "designer/ui/dialogs/DesignCutMarksDlg.h"
+#include "designer/ui/dialogs/DesignEditAttributeDlg.h"
 #include "designer/ui/dialogs/DesignEditBarcodeDlg.h"
 #include "designer/ui/dialogs/DesignEditFillDlg.h"
 #include "designer/ui/dialogs/DesignEditHolderDlg.h"
 #include "designer/ui/dialogs/DesignEditTextDlg.h"
 #include "designer/ui/dialogs/DesignNewDlg.h"
 #include "designer/ui/dialogs/DesignPropertiesDlg.h"
+#include "designer/ui/dialogs/ImageMaskDlg.h"
+#include "base/ui/ModalDialog.h"
+#include "imaging/Graphics.h"
+#include "imaging/Holders.h"
 #include "imaging/BarcodesFills.h"
 #include "imaging/Text.h"
 
@@ -45,6 +53,25 @@ void InstallObjectDialogs(DesignDialogs& dialogs) {
                 request.holeContext == -1 ? designer::HoleAnyFill : designer::HoleImageOnly;
         return request.object && RunEditHolderDialog(request.parent, request.object, restriction);
     });
+    dialogs.SetObjectDialog(ObjectDialogKind::LabeledHole, [](const ObjectDialogRequest& request) {
+        const auto holder = As<pmvImage::LabeledHolder>(request);
+        return holder && RunEditAttributeDialog(request.parent, holder);
+    });
+    // The dialog changes the graphic's own bitmap (a clone's, when editing).
+    dialogs.SetObjectDialog(ObjectDialogKind::BitmapMask, [](const ObjectDialogRequest& request) {
+        const auto graphic = As<pmvImage::BitmapGraphic>(request);
+        return graphic && RunBitmapMaskDialog(request.parent, graphic->bitmap());
+    });
+    dialogs.SetObjectDialog(ObjectDialogKind::ImageMask, [](const ObjectDialogRequest& request) {
+        auto* masked = dynamic_cast<pmvImage::IImageMasked*>(request.object.get());
+        if (!masked)
+            return false;
+        CImageMaskDlg dialog(masked->mask(), request.parent);
+        if (RunModalDialog(dialog) != QDialog::Accepted)
+            return false;
+        masked->setMask(dialog.Mask()); // null removes the mask
+        return true;
+    });
 }
 
 } // namespace
@@ -53,5 +80,10 @@ void InstallDesignDialogs() {
     DesignDialogs& dialogs = DesignDialogs::Instance();
     InstallObjectDialogs(dialogs);
     dialogs.SetTemplateDialog(TemplateDialogKind::Properties, &RunPropertiesDialog);
+    dialogs.SetTemplateDialog(TemplateDialogKind::CutMarks, &RunCutMarksDialog);
+    dialogs.SetTemplateDialog(TemplateDialogKind::CompoundLayout, [](QWidget* parent, CDesignTemplate&) {
+        RunCompoundLayoutsDialog(parent);
+        return true;
+    });
     dialogs.SetNewTemplateDialog(&RunNewTemplateDialog);
 }

@@ -3,6 +3,7 @@
 #include "designer/ui/DesignCommands.h"
 #include "designer/ui/DesignImageView.h"
 #include "imaging/BarcodesFills.h"
+#include "imaging/Holders.h"
 #include "templates/DesignHeader.h"
 #include "templates/DesignKinds.h"
 #include "templates/DesignTemplate.h"
@@ -63,6 +64,36 @@ TEST_F(DesignImageViewTest, WithoutATemplateInsertDisplayAndCutMarksAreDisabled)
     EXPECT_TRUE(view.Commands().Query(ID_INSERT_TEXT).checked);
     view.Commands().Execute(ID_INSERT_TEXT);
     EXPECT_EQ(view.Tool(), ToolSelection) << "Text twice returns to selecting";
+}
+
+TEST_F(DesignImageViewTest, ObjectAttributesAndSetMaskFollowTheObjectAndTheTemplate) {
+    struct Case {
+        const char* name;
+        int kind;
+        std::shared_ptr<pmvImage::IImage> object;
+        bool attributes, mask;
+    };
+    const Case cases[] = {
+            {"hole in a pack layout", DesignKindPackLayout, pmvImage::Holder::make(), true, true},
+            {"hole in an order header", DesignKindOrderHeader, pmvImage::Holder::make(), false, true},
+            {"labeled hole in an order header", DesignKindOrderHeader, pmvImage::LabeledHolder::make(), true, true},
+            {"fill in a pack layout", DesignKindPackLayout, pmvImage::Fill::make(), false, false},
+    };
+    for (const Case& c : cases) {
+        auto design = NewDesignTemplate(c.kind);
+        auto page = design->GetVersionImage(VersionDefault, true);
+        const auto frame = TPmvFrame::Make(pmvImage::UnitsRelative, 0.5, 0.5, 0.2, 0.2);
+        pmvImage::ClipRecord placement;
+        placement.kind = 1;
+        placement.frame = frame;
+        page->addChild(QString(), QString(), frame, placement, c.object);
+        view.SetProxy(std::make_shared<CDesignProxy>(std::move(design)));
+        EXPECT_FALSE(Enabled(ID_OBJECT_ATTRIBUTES)) << c.name << ": nothing selected";
+        Select(false);
+        EXPECT_EQ(Enabled(ID_OBJECT_ATTRIBUTES), c.attributes) << c.name;
+        EXPECT_EQ(Enabled(ID_SET_MASK), c.mask) << c.name;
+        view.SetProxy(nullptr);
+    }
 }
 
 TEST_F(DesignImageViewTest, ThePageSelectedWithObjectsDisablesSelectionCommands) {

@@ -1,4 +1,6 @@
 // The labeled holder dialog offscreen on holders made directly.
+#include "base/ErrorReport.h"
+#include "base/Exception.h"
 #include "controls/owner/SepiaHueSwatch.h"
 #include "designer/ui/dialogs/DesignEditAttributeDlg.h"
 #include "imaging/Holders.h"
@@ -139,6 +141,30 @@ TEST(LabeledHolderDialog, OkWritesClampedFactorsTheReducedHueOrNoTreatment) {
         dialog.accept();
         EXPECT_FALSE(holder->filter());
     }
+}
+
+// A listener of the holder that fails: writing the label raises.
+class FailingObserver : public pmvImage::ImageObserver {
+public:
+    void changed(pmvImage::IImage&) override { throw CMyException(E_FAIL, QStringLiteral("the holder is locked")); }
+};
+
+TEST(LabeledHolderDialog, AFailedWriteIsReportedAndTheDialogStaysOpen) {
+    auto holder = pmvImage::LabeledHolder::make();
+    holder->setLabel(QStringLiteral("@folder"));
+    const auto observer = std::make_shared<FailingObserver>();
+    holder->addObserver(observer);
+    CDesignEditAttributeDlg dialog;
+    dialog.SetObject(holder);
+    ASSERT_TRUE(dialog.Open());
+    dialog.show();
+    Type(dialog, 3044, QStringLiteral("@subject"));
+    ScopedReportCapture reports;
+    dialog.accept();
+    EXPECT_EQ(reports.Count(), 1);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    dialog.reject();
 }
 
 } // namespace

@@ -129,7 +129,9 @@ CDesignCompoundLayoutsDlg::CDesignCompoundLayoutsDlg(QWidget* parent, const QStr
     members->addLayout(memberButtons);
     auto* paper = new QGroupBox(tr("Combine the layouts assuming"), this);
     auto* paperLayout = new QHBoxLayout(paper);
-    paperLayout->addWidget(new QLabel(tr("&Paper size:"), this));
+    auto* paperLabel = new QLabel(tr("&Paper size:"), this);
+    paperLabel->setBuddy(m_paper);
+    paperLayout->addWidget(paperLabel);
     paperLayout->addWidget(m_paper);
     paperLayout->addWidget(m_units);
     paperLayout->addWidget(m_leftRight);

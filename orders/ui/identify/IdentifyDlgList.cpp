@@ -1,12 +1,12 @@
 // The dialog's item list: loading, filters, the text search, navigation and
 // the selection.
 #include "base/ErrorReport.h"
+#include "base/ui/Beep.h"
 #include "orders/identify/IdentifyFilter.h"
 #include "orders/ui/identify/IdentifyDlgEvents.h"
 #include "orders/ui/identify/IdentifyTableItems.h"
 #include "orders/ui/identify/OrdersItemsIdentifyDlg.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QTableWidget>
@@ -121,7 +121,7 @@ bool OrdersItemsIdentifyDlg::GoTo(WalkDirection direction, bool unidentifiedOnly
         return !m_items->isRowHidden(r) && !(unidentifiedOnly && RowAt(r).IsIdentified());
     });
     if (row < 0) {
-        QApplication::beep();
+        Beep();
         return false;
     }
     SelectRow(row);
@@ -152,7 +152,7 @@ void OrdersItemsIdentifyDlg::StepFound(bool forward) {
                             forward ? WalkDirection::Forward : WalkDirection::Backward,
                             [this](int r) { return !m_found->isRowHidden(r); });
     if (row < 0) {
-        QApplication::beep();
+        Beep();
         return;
     }
     m_found->setCurrentCell(row, 0);

@@ -5,6 +5,7 @@
 #include "base/OperatorQuestion.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
+#include "base/ui/Beep.h"
 #include "document/tests/db/JobFixture.h"
 #include "orders/identify/IdentifyRow.h"
 #include "orders/ui/identify/OrdersItemsIdentifyDlg.h"
@@ -284,6 +285,30 @@ TEST_F(IdentifyDialogDb, SearchFiltersButtonsAndTheKeptFoundRow) {
     ASSERT_EQ(dialog->FoundTable()->rowCount(), 1);
     EXPECT_EQ(dialog->FoundTable()->item(0, 0), kept);
     EXPECT_EQ(dialog->FoundTable()->currentRow(), 0);
+}
+
+// F3 walks the rows not yet identified and beeps, staying put, at either
+// end; Shift+F3 walks back.
+TEST_F(IdentifyDialogDb, F3WalksTheUnidentifiedRowsAndBeepsAtTheEnd) {
+    auto dialog = Open();
+    QTableWidget* table = dialog->ItemsTable();
+    Select(*dialog, {"I1"});
+    ScopedBeepCount beeps;
+    const auto press = [&](Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(table, Qt::Key_F3, modifiers);
+        Settle();
+        return dialog->RowAt(table->currentRow()).itemKey;
+    };
+    EXPECT_EQ(press(Qt::ShiftModifier), "I1");
+    EXPECT_EQ(beeps.Count(), 1);
+    EXPECT_EQ(press(Qt::NoModifier), "I2");
+    EXPECT_EQ(press(Qt::NoModifier), "I4");
+    EXPECT_EQ(press(Qt::NoModifier), "I5");
+    EXPECT_EQ(beeps.Count(), 1);
+    EXPECT_EQ(press(Qt::NoModifier), "I5"); // I6 is identified: the end
+    EXPECT_EQ(beeps.Count(), 2);
+    EXPECT_EQ(press(Qt::ShiftModifier), "I4");
+    EXPECT_EQ(beeps.Count(), 2);
 }
 
 TEST_F(IdentifyDialogDb, TheSavedStateIsReadableAndDefaultsToFoldersOnly) {

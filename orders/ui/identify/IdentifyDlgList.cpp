@@ -14,7 +14,7 @@
 void OrdersItemsIdentifyDlg::LoadItems() {
     m_items->setRowCount(0);
     m_suggestCursor = 0;
-    const std::vector<IdentifyRow> rows = LoadIdentifyRows(m_document);
+    const std::vector<IdentifyRow> rows = LoadIdentifyRows(m_document); // in order-cell order
     m_items->setSortingEnabled(false);
     m_items->setRowCount(static_cast<int>(rows.size()));
     int at = 0;
@@ -25,7 +25,6 @@ void OrdersItemsIdentifyDlg::LoadItems() {
         m_items->setItem(at, ColumnIdentified, new IdentifiedTableWidgetItem(row));
         ++at;
     }
-    m_items->sortItems(ColumnOrder, Qt::AscendingOrder);
     m_items->resizeRowsToContents();
     Post(identifyevents::SuggestStep());
 }

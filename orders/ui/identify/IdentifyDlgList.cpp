@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QSet>
 #include <QTableWidget>
 
 void OrdersItemsIdentifyDlg::LoadItems() {
@@ -185,10 +186,15 @@ void OrdersItemsIdentifyDlg::resetState() {
 }
 
 QList<int> OrdersItemsIdentifyDlg::SelectedRows() const {
+    // Every selected cell of a row names the row: each row once, in the
+    // order the selection reaches it.
     QList<int> rows;
+    QSet<int> seen;
     for (const QModelIndex& index : m_items->selectionModel()->selectedIndexes()) {
-        if (!rows.contains(index.row()))
+        if (!seen.contains(index.row())) {
+            seen.insert(index.row());
             rows << index.row();
+        }
     }
     return rows;
 }

@@ -51,17 +51,22 @@ IdentifyFilter OrdersItemsIdentifyDlg::CurrentFilter() const {
 }
 
 void OrdersItemsIdentifyDlg::refilterItem(int row) {
+    RefilterRow(row, CurrentFilter());
+}
+
+void OrdersItemsIdentifyDlg::RefilterRow(int row, const IdentifyFilter& filter) {
     if (row < 0 || row >= m_items->rowCount() || !Identified(row))
         return;
     // The supplied kind is the cell's own (the row keeps a clone).
-    m_items->setRowHidden(row, !PassesFilter(Identified(row)->row, CurrentFilter()));
+    m_items->setRowHidden(row, !PassesFilter(Identified(row)->row, filter));
 }
 
 void OrdersItemsIdentifyDlg::refilterItems() {
     if (m_searching)
         return;
+    const IdentifyFilter filter = CurrentFilter();
     for (int row = 0; row < m_items->rowCount(); ++row)
-        refilterItem(row);
+        RefilterRow(row, filter);
     PostRefresh();
 }
 

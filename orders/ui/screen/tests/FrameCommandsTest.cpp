@@ -23,7 +23,9 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
+#include <QCheckBox>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -249,6 +251,29 @@ TEST_F(FrameCommandsTest, JobCommandsActAsTheToolsBarsChoices) {
     EXPECT_EQ(engine->GetJobFilter(), 0u);
     EXPECT_TRUE(bar->JobsRadio(CQuenvarToolsDlg::JobsAll)->isChecked());
     SetJobSelectDialog(previous);
+}
+
+// On a low screen the docked tools bar scrolls: its lowest controls stay
+// within reach.
+TEST_F(FrameCommandsTest, AToolsBarTallerThanTheDockScrolls) {
+    auto* bar = new CQuenvarToolsDlg(*engine, frame.get(), frame->ToolsDock());
+    frame->SetToolsWidget(bar);
+    frame->resize(1000, 400);
+    QApplication::processEvents();
+    auto* scroll = frame->ToolsDock()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_EQ(scroll->widget(), bar);
+    ASSERT_LT(scroll->viewport()->height(), bar->minimumSizeHint().height());
+    EXPECT_GE(bar->height(), bar->minimumSizeHint().height()); // not squeezed
+    QCheckBox* lowest = nullptr;
+    for (QCheckBox* box : bar->findChildren<QCheckBox*>())
+        if (!lowest || box->mapTo(bar, QPoint()).y() > lowest->mapTo(bar, QPoint()).y())
+            lowest = box;
+    ASSERT_NE(lowest, nullptr);
+    scroll->ensureWidgetVisible(lowest);
+    const QPoint shown = lowest->mapTo(scroll->viewport(), QPoint(0, lowest->height()));
+    EXPECT_LE(shown.y(), scroll->viewport()->height());
+    EXPECT_EQ(frame->ToolsBar(), bar);
 }
 
 } // namespace

@@ -98,7 +98,7 @@ TEST_F(OrdersScreenTest, TheJobKeysActAsTheToolsBarsChoices) {
     ASSERT_NE(Orders(), nullptr);
     CQuenvarToolsDlg* bar = Orders()->ToolsBar();
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(Orders()->ToolsDock()->widget(), bar);
+    EXPECT_TRUE(Orders()->ToolsDock()->isAncestorOf(bar));
     QStringList titles;
     const JobSelectDialogRunner previous =
             SetJobSelectDialog([&titles](const JobSelectRequest& request, JobSelectResult& result) {

@@ -5,9 +5,11 @@
 
 #include <QMenu>
 #include <QMouseEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -34,12 +36,27 @@ void CMenuList::AddItem(const Variant& value, const QString& text, bool select) 
     m_items.push_back(ITEM{value, text});
     if (select)
         m_selection = m_items.back();
+    updateGeometry();
 }
 
 void CMenuList::ResetContent() {
     m_items.clear();
     m_selection.reset();
+    updateGeometry();
     update();
+}
+
+QSize CMenuList::sizeHint() const {
+    const QFontMetrics metrics(font());
+    int text = metrics.horizontalAdvance(QLatin1Char('x')) * 6;
+    for (const ITEM& item : m_items)
+        text = std::max(text, metrics.horizontalAdvance(item.text));
+    // The border and a little room either side of the centred text.
+    return QSize(text + metrics.averageCharWidth() * 2 + 3, metrics.height() + 6);
+}
+
+QSize CMenuList::minimumSizeHint() const {
+    return sizeHint();
 }
 
 void CMenuList::SelectValue(const Variant& value) {

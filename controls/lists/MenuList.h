@@ -52,6 +52,11 @@ public:
     QString GetCurSelText() const;
     int GetCount() const { return static_cast<int>(m_items.size()); }
 
+    // Wide enough for the longest item's text and one line high, so a layout
+    // never squeezes the box out of sight.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     // The selected value as an int as dialogs exchange it (0 when nothing is
     // selected or the value has no integer form); setValue selects the
     // VT_INT value and answers its argument.

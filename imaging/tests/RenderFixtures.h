@@ -8,6 +8,7 @@
 #include "imaging/tests/DesignFixtures.h"
 #include "imaging/tests/Fixtures.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -134,19 +135,26 @@ inline bool closeTo(const QImage& a, const QImage& b) {
     return shareOff(a, b, kGoldenLevels) <= kGoldenPixelShare;
 }
 
-// Compares a rendering with its golden PNG (rewritten when regenerating).
-inline void checkGoldenPng(const QString& name, const QImage& rendered) {
-    const QString path = goldenPath(QStringLiteral("render/") + name);
+// Compares a picture with the golden PNG at path (rewritten when
+// regenerating); a differing picture is saved as failed-<file name> in the
+// temporary folder.
+inline void checkGoldenPngAt(const QString& path, const QImage& rendered) {
     if (regenerateGolden()) {
         ASSERT_TRUE(rendered.convertToFormat(QImage::Format_RGB32).save(path, "PNG")) << qPrintable(path);
     }
     const QImage golden(path);
     ASSERT_FALSE(golden.isNull()) << "missing golden picture " << qPrintable(path);
+    const QString name = QFileInfo(path).fileName();
     const double off = shareOff(golden, rendered.convertToFormat(QImage::Format_RGB32), kGoldenLevels);
     if (off > kGoldenPixelShare)
         rendered.save(QDir::temp().filePath(QStringLiteral("failed-") + name));
     EXPECT_LE(off, kGoldenPixelShare) << qPrintable(name) << ": the rendering (saved as failed-" << qPrintable(name)
                                       << " in the temporary folder) differs from its golden picture";
+}
+
+// The same for a golden picture of the rendering tests.
+inline void checkGoldenPng(const QString& name, const QImage& rendered) {
+    checkGoldenPngAt(goldenPath(QStringLiteral("render/") + name), rendered);
 }
 
 } // namespace fixtures

@@ -7,6 +7,7 @@
 #include "base/ui/NamedWidgets.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMenu>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -132,6 +133,29 @@ TEST_F(MenuListTest, DialogsPlaceItByNameAndExchangeItsValue) {
     value = 5;
     DDX_MenuList(true, units, value);
     EXPECT_EQ(value, 1);
+}
+
+// In a layout the box keeps the width of its longest text, also beside a
+// column that takes all the room there is.
+TEST(MenuListLayoutTest, ALayoutGivesTheBoxItsLongestText) {
+    QWidget dialog;
+    auto* grid = new QGridLayout(&dialog);
+    auto* picker = new CMenuList(&dialog);
+    auto* wide = new CMenuList(&dialog);
+    picker->AddItem(Variant::FromInt(1), QStringLiteral("Job"));
+    picker->AddItem(Variant::FromInt(2), QStringLiteral("Customer and package"), true);
+    grid->addWidget(picker, 0, 0);
+    grid->addWidget(wide, 0, 1);
+    grid->setColumnStretch(1, 1);
+    dialog.show();
+    dialog.adjustSize();
+    QApplication::processEvents();
+    EXPECT_GE(picker->width(), picker->fontMetrics().horizontalAdvance(QStringLiteral("Customer and package")));
+    EXPECT_GE(picker->height(), picker->fontMetrics().height());
+    EXPECT_GT(wide->width(), 0); // an empty box still shows
+    picker->ResetContent();
+    EXPECT_LT(picker->sizeHint().width(),
+              picker->fontMetrics().horizontalAdvance(QStringLiteral("Customer and package")));
 }
 
 } // namespace

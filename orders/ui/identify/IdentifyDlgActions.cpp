@@ -46,12 +46,13 @@ void OrdersItemsIdentifyDlg::CommonEnding() {
 }
 
 void OrdersItemsIdentifyDlg::confirm() {
+    const IdentifyFilter filter = CurrentFilter();
     for (int row : SelectedRows()) {
         const IdentifyRow& r = RowAt(row);
         if (!r.HasSuggestion())
             continue;
         Write(row, IdentifyStatusIdentified, r.entity, [](IdentifyRow& w) { w.MarkIdentified(); });
-        refilterItem(row);
+        RefilterRow(row, filter);
     }
     CommonEnding();
 }
@@ -108,28 +109,31 @@ void OrdersItemsIdentifyDlg::identify() {
 }
 
 void OrdersItemsIdentifyDlg::defer() {
+    const IdentifyFilter filter = CurrentFilter();
     for (int row : SelectedRows()) {
         Write(row, IdentifyStatusDeferred, ObjectRef(),
               [](IdentifyRow& w) { w.SetDeferredOrVoided(IdentifyStatusDeferred); });
-        refilterItem(row);
+        RefilterRow(row, filter);
     }
     CommonEnding();
 }
 
 void OrdersItemsIdentifyDlg::voided() {
+    const IdentifyFilter filter = CurrentFilter();
     for (int row : SelectedRows()) {
         Write(row, IdentifyStatusVoided, ObjectRef(),
               [](IdentifyRow& w) { w.SetDeferredOrVoided(IdentifyStatusVoided); });
-        refilterItem(row);
+        RefilterRow(row, filter);
     }
     CommonEnding();
 }
 
 void OrdersItemsIdentifyDlg::unidentify() {
+    const IdentifyFilter filter = CurrentFilter();
     for (int row : SelectedRows()) {
         if (Write(row, IdentifyStatusUnidentified, ObjectRef(), [](IdentifyRow& w) { w.Clear(); }))
             RunReported([&] { Suggest(row); });
-        refilterItem(row);
+        RefilterRow(row, filter);
     }
     CommonEnding();
 }

@@ -1,20 +1,21 @@
 // The dialog's item list: loading, filters, the text search, navigation and
 // the selection.
 #include "base/ErrorReport.h"
+#include "base/ui/Beep.h"
 #include "orders/identify/IdentifyFilter.h"
 #include "orders/ui/identify/IdentifyDlgEvents.h"
 #include "orders/ui/identify/IdentifyTableItems.h"
 #include "orders/ui/identify/OrdersItemsIdentifyDlg.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QSet>
 #include <QTableWidget>
 
 void OrdersItemsIdentifyDlg::LoadItems() {
     m_items->setRowCount(0);
     m_suggestCursor = 0;
-    const std::vector<IdentifyRow> rows = LoadIdentifyRows(m_document);
+    const std::vector<IdentifyRow> rows = LoadIdentifyRows(m_document); // in order-cell order
     m_items->setSortingEnabled(false);
     m_items->setRowCount(static_cast<int>(rows.size()));
     int at = 0;
@@ -25,7 +26,6 @@ void OrdersItemsIdentifyDlg::LoadItems() {
         m_items->setItem(at, ColumnIdentified, new IdentifiedTableWidgetItem(row));
         ++at;
     }
-    m_items->sortItems(ColumnOrder, Qt::AscendingOrder);
     m_items->resizeRowsToContents();
     Post(identifyevents::SuggestStep());
 }
@@ -51,17 +51,22 @@ IdentifyFilter OrdersItemsIdentifyDlg::CurrentFilter() const {
 }
 
 void OrdersItemsIdentifyDlg::refilterItem(int row) {
+    RefilterRow(row, CurrentFilter());
+}
+
+void OrdersItemsIdentifyDlg::RefilterRow(int row, const IdentifyFilter& filter) {
     if (row < 0 || row >= m_items->rowCount() || !Identified(row))
         return;
     // The supplied kind is the cell's own (the row keeps a clone).
-    m_items->setRowHidden(row, !PassesFilter(Identified(row)->row, CurrentFilter()));
+    m_items->setRowHidden(row, !PassesFilter(Identified(row)->row, filter));
 }
 
 void OrdersItemsIdentifyDlg::refilterItems() {
     if (m_searching)
         return;
+    const IdentifyFilter filter = CurrentFilter();
     for (int row = 0; row < m_items->rowCount(); ++row)
-        refilterItem(row);
+        RefilterRow(row, filter);
     PostRefresh();
 }
 
@@ -121,7 +126,7 @@ bool OrdersItemsIdentifyDlg::GoTo(WalkDirection direction, bool unidentifiedOnly
         return !m_items->isRowHidden(r) && !(unidentifiedOnly && RowAt(r).IsIdentified());
     });
     if (row < 0) {
-        QApplication::beep();
+        Beep();
         return false;
     }
     SelectRow(row);
@@ -152,7 +157,7 @@ void OrdersItemsIdentifyDlg::StepFound(bool forward) {
                             forward ? WalkDirection::Forward : WalkDirection::Backward,
                             [this](int r) { return !m_found->isRowHidden(r); });
     if (row < 0) {
-        QApplication::beep();
+        Beep();
         return;
     }
     m_found->setCurrentCell(row, 0);
@@ -186,10 +191,15 @@ void OrdersItemsIdentifyDlg::resetState() {
 }
 
 QList<int> OrdersItemsIdentifyDlg::SelectedRows() const {
+    // Every selected cell of a row names the row: each row once, in the
+    // order the selection reaches it.
     QList<int> rows;
+    QSet<int> seen;
     for (const QModelIndex& index : m_items->selectionModel()->selectedIndexes()) {
-        if (!rows.contains(index.row()))
+        if (!seen.contains(index.row())) {
+            seen.insert(index.row());
             rows << index.row();
+        }
     }
     return rows;
 }

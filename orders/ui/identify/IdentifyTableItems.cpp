@@ -6,8 +6,6 @@
 #include <QHeaderView>
 #include <QMap>
 
-#include <tuple>
-
 namespace {
 
 constexpr Qt::ItemFlags kCellFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
@@ -25,16 +23,8 @@ QIcon IdentifyIconPicture(IdentifyIcon icon) {
 }
 
 OrdersItemsIdentifyDlg::OrderTableWidgetItem::OrderTableWidgetItem(const IdentifyRow& row)
-    : QTableWidgetItem(row.orderText), orderDate(row.orderDate), orderKey(row.orderKey), itemKey(row.itemKey),
-      itemIndex(row.itemIndex) {
+    : QTableWidgetItem(row.orderText), itemKey(row.itemKey) {
     setFlags(kCellFlags);
-}
-
-bool OrdersItemsIdentifyDlg::OrderTableWidgetItem::operator<(const QTableWidgetItem& other) const {
-    auto o = dynamic_cast<const OrderTableWidgetItem*>(&other);
-    if (!o)
-        return QTableWidgetItem::operator<(other);
-    return std::tie(orderDate, orderKey, itemIndex) < std::tie(o->orderDate, o->orderKey, o->itemIndex);
 }
 
 OrdersItemsIdentifyDlg::ContactTableWidgetItem::ContactTableWidgetItem(const OrderItemContactRecord& c)

@@ -11,13 +11,7 @@
 class OrdersItemsIdentifyDlg::OrderTableWidgetItem : public QTableWidgetItem {
 public:
     explicit OrderTableWidgetItem(const IdentifyRow& row);
-    // By order date, order key, then the item's index in its order.
-    bool operator<(const QTableWidgetItem& other) const override;
-
-    QDateTime orderDate;
-    QString orderKey;
     QString itemKey;
-    int itemIndex = 0;
 };
 
 class OrdersItemsIdentifyDlg::ContactTableWidgetItem : public QTableWidgetItem {

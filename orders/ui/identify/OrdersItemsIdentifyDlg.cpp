@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QScreen>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +27,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 // The dialog's pictures live in the library's own resource file.
 static void InitIdentifyPictures() {
@@ -185,8 +188,23 @@ int OrdersItemsIdentifyDlg::RunModal() {
 }
 
 int OrdersItemsIdentifyDlg::exec() {
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
+    if (parentWidget()) {
+        // Centred once it has its laid-out size (before, it is the default
+        // 100 x 30 and would grow down and right off the screen), and kept on
+        // the parent's screen.
+        if (!testAttribute(Qt::WA_Resized))
+            adjustSize();
+        QWidget* frame = parentWidget()->window();
+        QRect placed(QPoint(), size());
+        placed.moveCenter(frame->geometry().center());
+        if (const QScreen* screen = frame->screen()) {
+            const QRect available = screen->availableGeometry();
+            placed.moveLeft(
+                    std::max(available.left(), std::min(placed.left(), available.right() + 1 - placed.width())));
+            placed.moveTop(std::max(available.top(), std::min(placed.top(), available.bottom() + 1 - placed.height())));
+        }
+        move(placed.topLeft());
+    }
     RunReported([this] { LoadItems(); });
     refilterItems();
     m_confirmAll->setFocus();

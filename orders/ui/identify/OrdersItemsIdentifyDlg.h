@@ -110,6 +110,8 @@ private:
 
     IdentifiedTableWidgetItem* Identified(int row) const;
     IdentifyFilter CurrentFilter() const;
+    // Shows or hides one row by a filter read once for the whole pass.
+    void RefilterRow(int row, const IdentifyFilter& filter);
     void KindOnly(QCheckBox* checked);
     // Selects the next shown row that way (an unidentified one only when
     // asked); beeps and answers false at the end.

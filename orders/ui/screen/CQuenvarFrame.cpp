@@ -12,6 +12,8 @@
 #include "orders/ui/screen/OrdersScreenCommands.h"
 
 #include <QDockWidget>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -57,6 +59,13 @@ void CQuenvarFrame::CreateBars() {
     // The frame leaves its background unpainted; the bar's labels need the
     // window colour beneath them.
     m_toolsDock->setAutoFillBackground(true);
+    // The bar is taller than a small screen: it scrolls rather than losing
+    // its lower controls.
+    m_toolsScroll = new QScrollArea(m_toolsDock);
+    m_toolsScroll->setFrameShape(QFrame::NoFrame);
+    m_toolsScroll->setWidgetResizable(true);
+    m_toolsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_toolsDock->setWidget(m_toolsScroll);
     addDockWidget(Qt::LeftDockWidgetArea, m_toolsDock);
     m_toolsDock->hide();
     restoreState(ProfileSection(kBarsSection).Bytes(kBarsKey));
@@ -101,7 +110,17 @@ void CQuenvarFrame::SaveLayout() {
 }
 
 void CQuenvarFrame::SetToolsWidget(QWidget* widget) {
-    m_toolsDock->setWidget(widget);
+    // A widget taken out stays the dock's, as a docked one did.
+    if (QWidget* previous = m_toolsScroll->takeWidget()) {
+        previous->hide();
+        previous->setParent(m_toolsDock);
+    }
+    if (widget) {
+        m_toolsScroll->setWidget(widget);
+        // As wide as the bar wants, with room for the scroll bar.
+        m_toolsScroll->setMinimumWidth(widget->sizeHint().width() +
+                                       m_toolsScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    }
     m_toolsDock->setVisible(widget != nullptr);
 }
 

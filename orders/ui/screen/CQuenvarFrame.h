@@ -18,6 +18,7 @@ class CQuenvarToolsDlg;
 class CTheDocument;
 class ProfileSplitter;
 class QDockWidget;
+class QScrollArea;
 class QSplitter;
 
 class CQuenvarFrame : public CChildFrame {
@@ -32,7 +33,8 @@ public:
     // Gates the queue's background refresh (false while printing).
     void EnableQueueView(bool enable);
 
-    // Puts a widget (the tools bar of filters) into the left dock.
+    // Puts a widget (the tools bar of filters) into the left dock, in a
+    // scroll area of the dock's height.
     void SetToolsWidget(QWidget* widget);
     QDockWidget* ToolsDock() const { return m_toolsDock; }
     // The dock's tools bar; none while another widget (or none) is docked.
@@ -80,6 +82,7 @@ private:
     CQuenvarPreviewView* m_digitalPreview = nullptr;
     CAlphaToolBar* m_toolBar = nullptr;
     QDockWidget* m_toolsDock = nullptr;
-    QList<int> m_covered; // the ids covered while the screen is shown
+    QScrollArea* m_toolsScroll = nullptr; // the dock's widget, holding the tools bar
+    QList<int> m_covered;                 // the ids covered while the screen is shown
     bool m_sized = false;
 };

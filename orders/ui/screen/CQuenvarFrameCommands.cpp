@@ -11,6 +11,7 @@
 #include "orders/ui/tools/QuenvarToolsDlg.h"
 #include "pages/Page.h"
 
+#include <QScrollArea>
 #include <QCoreApplication>
 #include <QDockWidget>
 
@@ -181,7 +182,7 @@ void CQuenvarFrame::OnExport() {
 }
 
 CQuenvarToolsDlg* CQuenvarFrame::ToolsBar() const {
-    return qobject_cast<CQuenvarToolsDlg*>(m_toolsDock->widget());
+    return qobject_cast<CQuenvarToolsDlg*>(m_toolsScroll->widget());
 }
 
 void CQuenvarFrame::OnSpecificJob() {

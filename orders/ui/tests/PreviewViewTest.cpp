@@ -4,6 +4,7 @@
 #include "orders/ui/screen/CQuenvarPreviewView.h"
 
 #include "base/Options.h"
+#include "imaging/tests/RenderFixtures.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarEvents.h"
 #include "orders/engine/tests/TreeBuilder.h"
@@ -104,6 +105,9 @@ TEST_F(PreviewViewTest, PagesAreLaidOutByTheHeightOptionAndPreparedOneStepPerIdl
     EXPECT_EQ(view.Pages().at(1).state, kPreviewComplete);
     EXPECT_EQ(composite->Done(), 3);
     EXPECT_FALSE(view.IsWorkPending());
+    // Complete, the page gets its folded corner.
+    fixtures::checkGoldenPngAt(QStringLiteral(QUENVAR_SOURCE_DIR "/orders/ui/tests/golden/preview-folded-corner.png"),
+                               Paint());
 }
 
 // A page whose preparation throws shows the failure instead of itself and

@@ -4,6 +4,7 @@
 
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/tests/TreeBuilder.h"
+#include "imaging/tests/RenderFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,10 @@ TEST(QueueIconsTest, ItemCellsDrawTheIconsWithThePrintedOverlay) {
     EXPECT_FALSE(hasColour(column2, sky));
     EXPECT_TRUE(hasColour(column3, sky));
     EXPECT_FALSE(hasColour(column3, portraitBlue));
+    fixtures::checkGoldenPngAt(QStringLiteral(QUENVAR_SOURCE_DIR "/orders/ui/tests/golden/cell-printed-composite.png"),
+                               image.copy(column2.intersected(image.rect())));
+    fixtures::checkGoldenPngAt(QStringLiteral(QUENVAR_SOURCE_DIR "/orders/ui/tests/golden/cell-digital-image.png"),
+                               image.copy(column3.intersected(image.rect())));
 }
 
 } // namespace

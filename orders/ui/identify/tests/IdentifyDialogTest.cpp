@@ -5,6 +5,7 @@
 #include "base/OperatorQuestion.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
+#include "base/ui/Beep.h"
 #include "document/tests/db/JobFixture.h"
 #include "orders/identify/IdentifyRow.h"
 #include "orders/ui/identify/OrdersItemsIdentifyDlg.h"
@@ -17,9 +18,13 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -284,6 +289,54 @@ TEST_F(IdentifyDialogDb, SearchFiltersButtonsAndTheKeptFoundRow) {
     ASSERT_EQ(dialog->FoundTable()->rowCount(), 1);
     EXPECT_EQ(dialog->FoundTable()->item(0, 0), kept);
     EXPECT_EQ(dialog->FoundTable()->currentRow(), 0);
+}
+
+// F3 walks the rows not yet identified and beeps, staying put, at either
+// end; Shift+F3 walks back.
+TEST_F(IdentifyDialogDb, F3WalksTheUnidentifiedRowsAndBeepsAtTheEnd) {
+    auto dialog = Open();
+    QTableWidget* table = dialog->ItemsTable();
+    Select(*dialog, {"I1"});
+    ScopedBeepCount beeps;
+    const auto press = [&](Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(table, Qt::Key_F3, modifiers);
+        Settle();
+        return dialog->RowAt(table->currentRow()).itemKey;
+    };
+    EXPECT_EQ(press(Qt::ShiftModifier), "I1");
+    EXPECT_EQ(beeps.Count(), 1);
+    EXPECT_EQ(press(Qt::NoModifier), "I2");
+    EXPECT_EQ(press(Qt::NoModifier), "I4");
+    EXPECT_EQ(press(Qt::NoModifier), "I5");
+    EXPECT_EQ(beeps.Count(), 1);
+    EXPECT_EQ(press(Qt::NoModifier), "I5"); // I6 is identified: the end
+    EXPECT_EQ(beeps.Count(), 2);
+    EXPECT_EQ(press(Qt::ShiftModifier), "I4");
+    EXPECT_EQ(beeps.Count(), 2);
+}
+
+// Run over a frame, the dialog opens at its laid-out size, centred on the
+// frame as far as its screen allows, not growing off it from a corner.
+TEST_F(IdentifyDialogDb, TheDialogOpensCentredOnItsFrameAtItsLaidOutSize) {
+    QWidget frame;
+    frame.setGeometry(40, 30, 700, 500);
+    frame.show();
+    auto* dialog = new OrdersItemsIdentifyDlg(document, &frame);
+    QRect shown;
+    QTimer::singleShot(0, dialog, [&] {
+        shown = QRect(dialog->pos(), dialog->size()); // pos() is where move() put it
+        dialog->reject();
+    });
+    dialog->exec();
+    EXPECT_GE(shown.width(), dialog->minimumSizeHint().width());
+    EXPECT_GE(shown.height(), dialog->minimumSizeHint().height());
+    const QRect available = frame.screen()->availableGeometry();
+    QRect expected(QPoint(), shown.size());
+    expected.moveCenter(frame.geometry().center());
+    expected.moveLeft(std::max(available.left(), std::min(expected.left(), available.right() + 1 - expected.width())));
+    expected.moveTop(std::max(available.top(), std::min(expected.top(), available.bottom() + 1 - expected.height())));
+    EXPECT_EQ(shown.topLeft(), expected.topLeft()) << shown.width() << "x" << shown.height();
+    delete dialog;
 }
 
 TEST_F(IdentifyDialogDb, TheSavedStateIsReadableAndDefaultsToFoldersOnly) {

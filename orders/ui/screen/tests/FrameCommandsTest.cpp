@@ -17,12 +17,15 @@
 #include "orders/engine/QuenvarSettings.h"
 #include "orders/ui/tools/QuenvarSortDlg.h"
 #include "orders/ui/tools/QuenvarToolsDlg.h"
+#include "templates/Designs.h"
 
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
+#include <QCheckBox>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -103,6 +106,64 @@ TEST_F(FrameCommandsTest, EditImageRefusesItemsOfTwoJobs) {
     EXPECT_EQ(reports.Reports().at(0).text, QStringLiteral("You can only edit images from a single job at a time"));
     EXPECT_TRUE(edits.isEmpty());
     SetImageEditor(previous);
+}
+
+// Items of one job: the editor starts once, with each image of their
+// image and retouching products once.
+TEST_F(FrameCommandsTest, EditImageOverOneJobStartsTheEditorOnceWithTheUnionOfImages) {
+    Exec("INSERT INTO Products (ProductID,ProductKey,Code,Description,Type) VALUES (24,'PR24','IMG','Image',4),"
+         "(25,'PR25','RT','Retouch',5)");
+    Exec("INSERT INTO Orders (OrderID,OrderKey,Source,JobID,Paid,OrderDate) VALUES (8,'O8',2,{J},1,CURDATE())");
+    Exec("INSERT INTO OrderItems (OrderItemID,OrderID,OrderItemKey,SubjectID,Copies) VALUES (80,8,'I80',500,1),"
+         "(81,8,'I81',500,1)");
+    Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,Copies,Status) VALUES "
+         "(800,80,24,1,1),(801,80,25,1,1),(810,81,24,1,1)");
+    Exec("INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID) VALUES (800,1,751),(801,1,750),"
+         "(810,1,751)");
+    RegisterTemplateCatalogue();
+    engine->ShowToday(); // image products are never in the unprinted view
+    ASSERT_EQ(engine->GetItemOrderKey("81"), "8");
+    QList<QStringList> edits;
+    QStringList jobs;
+    const ImageEditor previous = SetImageEditor([&](CTheDocument& job, const QStringList& ids) {
+        jobs << job.GetJobKey();
+        QStringList sorted = ids;
+        sorted.sort();
+        edits << sorted;
+    });
+    engine->SetSelection({}, {"80", "81"});
+    frame->OnEditImage();
+    SetImageEditor(previous);
+    EXPECT_EQ(edits, QList<QStringList>{QStringList({"750", "751"})});
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs.at(0), Text("SELECT JobKey FROM Jobs WHERE JobID=" + QByteArray::number(jobId)));
+}
+
+// Resend forgets what was delivered of each affected order, after one
+// question; No forgets nothing.
+TEST_F(FrameCommandsTest, ResendAsksOnceAndForgetsTheDeliveryOfEachAffectedOrder) {
+    Exec("INSERT INTO DigitalDelivery (OrderID) VALUES (4),(5),(6)");
+    Exec("INSERT INTO DigitalDeliveryComponents (OrderComponentID,Status) VALUES (34,1),(35,1),(38,1)");
+    Exec("INSERT INTO DigitalDeliveryQueue (OrderID) VALUES (4),(6)");
+    const auto left = [this] {
+        return QStringLiteral("%1 %2 %3")
+                .arg(Text("SELECT GROUP_CONCAT(OrderID ORDER BY OrderID) FROM DigitalDelivery"),
+                     Text("SELECT GROUP_CONCAT(OrderComponentID ORDER BY OrderComponentID) FROM "
+                          "DigitalDeliveryComponents"),
+                     Text("SELECT GROUP_CONCAT(OrderID ORDER BY OrderID) FROM DigitalDeliveryQueue"));
+    };
+    engine->SetSelection({"5"}, {"19"});
+    EXPECT_TRUE(Enabled(ID_ORDERS_RESEND_DIGITAL));
+    {
+        ScopedQuestionAnswer no(false);
+        EXPECT_TRUE(document.Commands().Execute(ID_ORDERS_RESEND_DIGITAL));
+        EXPECT_EQ(no.Questions(), QStringList{"Are you really sure you want to resend digital for selected order(s)?"});
+    }
+    EXPECT_EQ(left(), "4,5,6 34,35,38 4,6");
+    ScopedQuestionAnswer yes(true);
+    EXPECT_TRUE(document.Commands().Execute(ID_ORDERS_RESEND_DIGITAL));
+    EXPECT_EQ(yes.Questions().size(), 1);
+    EXPECT_EQ(left(), "4 35 4");
 }
 
 TEST_F(FrameCommandsTest, IdentifyRunsOverTheJobFilter) {
@@ -190,6 +251,29 @@ TEST_F(FrameCommandsTest, JobCommandsActAsTheToolsBarsChoices) {
     EXPECT_EQ(engine->GetJobFilter(), 0u);
     EXPECT_TRUE(bar->JobsRadio(CQuenvarToolsDlg::JobsAll)->isChecked());
     SetJobSelectDialog(previous);
+}
+
+// On a low screen the docked tools bar scrolls: its lowest controls stay
+// within reach.
+TEST_F(FrameCommandsTest, AToolsBarTallerThanTheDockScrolls) {
+    auto* bar = new CQuenvarToolsDlg(*engine, frame.get(), frame->ToolsDock());
+    frame->SetToolsWidget(bar);
+    frame->resize(1000, 400);
+    QApplication::processEvents();
+    auto* scroll = frame->ToolsDock()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_EQ(scroll->widget(), bar);
+    ASSERT_LT(scroll->viewport()->height(), bar->minimumSizeHint().height());
+    EXPECT_GE(bar->height(), bar->minimumSizeHint().height()); // not squeezed
+    QCheckBox* lowest = nullptr;
+    for (QCheckBox* box : bar->findChildren<QCheckBox*>())
+        if (!lowest || box->mapTo(bar, QPoint()).y() > lowest->mapTo(bar, QPoint()).y())
+            lowest = box;
+    ASSERT_NE(lowest, nullptr);
+    scroll->ensureWidgetVisible(lowest);
+    const QPoint shown = lowest->mapTo(scroll->viewport(), QPoint(0, lowest->height()));
+    EXPECT_LE(shown.y(), scroll->viewport()->height());
+    EXPECT_EQ(frame->ToolsBar(), bar);
 }
 
 } // namespace

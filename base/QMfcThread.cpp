@@ -29,16 +29,21 @@ QMfcThread::QMfcThread(QObject* parent) : QThread(parent) {
     ThreadSetup& registered = Registered();
     {
         QMutexLocker lock(&registered.mutex);
-        m_glue = std::make_unique<QMfcThreadGlue>(*this, registered.setUp, registered.tearDown);
+        m_glue = new QMfcThreadGlue(*this, registered.setUp, registered.tearDown);
     }
     m_glue->moveToThread(this);
     // Made here, so they come before any connection a user makes.
-    connect(this, &QThread::started, m_glue.get(), &QMfcThreadGlue::started);
-    connect(this, &QThread::finished, m_glue.get(), &QMfcThreadGlue::finished);
+    connect(this, &QThread::started, m_glue, &QMfcThreadGlue::started);
+    connect(this, &QThread::finished, m_glue, &QMfcThreadGlue::finished);
 }
 
 QMfcThread::~QMfcThread() {
-    m_glue.reset();
+    // A thread that ran deleted its glue on its way out (QThread sends the
+    // deferred deletes of its objects after finished()); deleting it here as
+    // well would race the thread's last slot. One never started still owns
+    // it. (A thread still running is a fault QThread itself reports.)
+    if (!isRunning() && !isFinished())
+        delete m_glue;
 }
 
 QMfcThreadGlue::QMfcThreadGlue(QThread& thread, QMfcThread::SetUp setUp, QMfcThread::TearDown tearDown)
@@ -60,10 +65,12 @@ bool QMfcThreadGlue::started() {
     if (m_tearDown)
         m_tearDown();
     m_thread.exit(-1);
+    deleteLater();
     return false;
 }
 
 void QMfcThreadGlue::finished() {
     if (m_tearDown)
         m_tearDown();
+    deleteLater();
 }

@@ -8,11 +8,16 @@
 // the thread's event loop ends at once with -1.
 //
 // Users connect started() to their worker's slot after construction and
-// move the worker to the thread, as with any QThread.
+// move the worker to the thread, as with any QThread. A QMfcThread runs
+// once.
+//
+// The glue that runs the set-up and tear-down lives in the new thread and
+// is deleted there, on the thread's way out, after its last slot: the owner
+// may delete a finished QMfcThread at any time after wait() (or
+// isFinished()) says so, without racing that last slot.
 #include <QThread>
 
 #include <functional>
-#include <memory>
 
 class QMfcThreadGlue;
 
@@ -31,7 +36,8 @@ public:
     static void RegisterThreadSetup(SetUp setUp, TearDown tearDown);
 
 private:
-    std::unique_ptr<QMfcThreadGlue> m_glue;
+    // Owned here until the thread starts, then by the thread itself.
+    QMfcThreadGlue* m_glue;
 };
 
 // Lives in the new thread; its slots run there as direct calls, before any

@@ -5,6 +5,8 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +72,21 @@ TEST_F(QMfcThreadTest, AFailedSetUpRunsNoWorkerAndEndsWithMinusOne) {
     EXPECT_EQ(m_log.lines, QStringList({"set-up on the thread", "tear-down"}));
     EXPECT_EQ(thread.exitCode, -1);
     EXPECT_FALSE(finishedTold);
+}
+
+// The owner's poll: deleted the moment it says it finished, while its last
+// slot (the tear-down) has only just returned. Run under ThreadSanitizer.
+TEST_F(QMfcThreadTest, AThreadIsDeletedAsSoonAsItSaysItFinished) {
+    Register(true);
+    for (int run = 0; run < 20; ++run) {
+        auto thread = std::make_unique<QMfcThread>();
+        QObject::connect(thread.get(), &QThread::started, thread.get(), &QThread::quit, Qt::DirectConnection);
+        thread->start();
+        while (!thread->wait(0))
+            QThread::yieldCurrentThread();
+        thread.reset();
+    }
+    EXPECT_EQ(m_log.lines.count(QStringLiteral("tear-down")), 20);
 }
 
 TEST_F(QMfcThreadTest, AThreadNeverStartedIsDeletedWithoutSetUpOrTearDown) {

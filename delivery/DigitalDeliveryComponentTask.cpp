@@ -21,17 +21,10 @@ CDigitalDeliveryComponentTask::CDigitalDeliveryComponentTask(QString processId, 
       m_storageEndpoint(GetOptions().S3Endpoint) {}
 
 void CDigitalDeliveryComponentTask::Process() {
-    try {
-        const QByteArray jpeg = RenderJpeg();
-        if (jpeg.isEmpty() || IsCancelled())
-            return;
-        Upload(jpeg);
-    } catch (...) {
-        // A cancelled request fails; the cancel is no failure of the unit.
-        if (IsCancelled())
-            return;
-        throw;
-    }
+    const QByteArray jpeg = RenderJpeg();
+    if (jpeg.isEmpty() || IsCancelled())
+        return;
+    Upload(jpeg);
 }
 
 QByteArray CDigitalDeliveryComponentTask::RenderJpeg() {

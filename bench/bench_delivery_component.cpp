@@ -6,7 +6,7 @@
 // timing, both objects are read back and compared with the bytes sent. The
 // picture itself has its pair in ComponentRenderBench.cpp.
 #include "bench/SideBySide.h"
-#include "delivery/S3Upload.h"
+#include "delivery/storage/S3Upload.h"
 #include "tests/support/storage/StorageDouble.h"
 
 #include <QGuiApplication>

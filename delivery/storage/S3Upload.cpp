@@ -1,4 +1,4 @@
-#include "delivery/S3Upload.h"
+#include "delivery/storage/S3Upload.h"
 
 #include "base/net/NetworkRequest.h"
 #include "delivery/DeliveryException.h"

@@ -29,21 +29,22 @@ QMfcThread::QMfcThread(QObject* parent) : QThread(parent) {
     ThreadSetup& registered = Registered();
     {
         QMutexLocker lock(&registered.mutex);
-        m_glue = new QMfcThreadGlue(*this, registered.setUp, registered.tearDown);
+        m_glue = std::make_unique<QMfcThreadGlue>(*this, registered.setUp, registered.tearDown);
     }
     m_glue->moveToThread(this);
     // Made here, so they come before any connection a user makes.
-    connect(this, &QThread::started, m_glue, &QMfcThreadGlue::started);
-    connect(this, &QThread::finished, m_glue, &QMfcThreadGlue::finished);
+    connect(this, &QThread::started, m_glue.get(), &QMfcThreadGlue::started);
+    connect(this, &QThread::finished, m_glue.get(), &QMfcThreadGlue::finished);
 }
 
 QMfcThread::~QMfcThread() {
-    // A thread that ran deleted its glue on its way out (QThread sends the
-    // deferred deletes of its objects after finished()); deleting it here as
-    // well would race the thread's last slot. One never started still owns
-    // it. (A thread still running is a fault QThread itself reports.)
-    if (!isRunning() && !isFinished())
-        delete m_glue;
+    // A thread that ran has called the glue's last slot; it may only just
+    // have returned from it.
+    if (isFinished()) {
+        while (!m_glue->IsDone())
+            QThread::yieldCurrentThread();
+    }
+    m_glue.reset();
 }
 
 QMfcThreadGlue::QMfcThreadGlue(QThread& thread, QMfcThread::SetUp setUp, QMfcThread::TearDown tearDown)
@@ -65,12 +66,12 @@ bool QMfcThreadGlue::started() {
     if (m_tearDown)
         m_tearDown();
     m_thread.exit(-1);
-    deleteLater();
+    m_done.store(true, std::memory_order_release);
     return false;
 }
 
 void QMfcThreadGlue::finished() {
     if (m_tearDown)
         m_tearDown();
-    deleteLater();
+    m_done.store(true, std::memory_order_release);
 }

@@ -8,16 +8,16 @@
 // the thread's event loop ends at once with -1.
 //
 // Users connect started() to their worker's slot after construction and
-// move the worker to the thread, as with any QThread. A QMfcThread runs
-// once.
-//
-// The glue that runs the set-up and tear-down lives in the new thread and
-// is deleted there, on the thread's way out, after its last slot: the owner
-// may delete a finished QMfcThread at any time after wait() (or
-// isFinished()) says so, without racing that last slot.
+// move the worker to the thread, as with any QThread. The owner may delete
+// a QMfcThread as soon as wait() or isFinished() says it finished: the
+// destructor waits for the glue's last slot on the thread to have returned
+// before deleting the glue (an ordering QThread does give, but through
+// locks that ThreadSanitizer cannot see).
 #include <QThread>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QMfcThreadGlue;
 
@@ -36,8 +36,7 @@ public:
     static void RegisterThreadSetup(SetUp setUp, TearDown tearDown);
 
 private:
-    // Owned here until the thread starts, then by the thread itself.
-    QMfcThreadGlue* m_glue;
+    std::unique_ptr<QMfcThreadGlue> m_glue;
 };
 
 // Lives in the new thread; its slots run there as direct calls, before any
@@ -48,12 +47,16 @@ class QMfcThreadGlue : public QObject {
 public:
     QMfcThreadGlue(QThread& thread, QMfcThread::SetUp setUp, QMfcThread::TearDown tearDown);
 
+    // Whether the glue's last slot on the thread has returned.
+    bool IsDone() const { return m_done.load(std::memory_order_acquire); }
+
 public slots:
     bool started();
     void finished();
 
 private:
     QThread& m_thread;
+    std::atomic<bool> m_done{false};
     QMfcThread::SetUp m_setUp;
     QMfcThread::TearDown m_tearDown;
 };

@@ -38,6 +38,12 @@ QMfcThread::QMfcThread(QObject* parent) : QThread(parent) {
 }
 
 QMfcThread::~QMfcThread() {
+    // A thread that ran has called the glue's last slot; it may only just
+    // have returned from it.
+    if (isFinished()) {
+        while (!m_glue->IsDone())
+            QThread::yieldCurrentThread();
+    }
     m_glue.reset();
 }
 
@@ -60,10 +66,12 @@ bool QMfcThreadGlue::started() {
     if (m_tearDown)
         m_tearDown();
     m_thread.exit(-1);
+    m_done.store(true, std::memory_order_release);
     return false;
 }
 
 void QMfcThreadGlue::finished() {
     if (m_tearDown)
         m_tearDown();
+    m_done.store(true, std::memory_order_release);
 }

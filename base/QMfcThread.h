@@ -8,9 +8,14 @@
 // the thread's event loop ends at once with -1.
 //
 // Users connect started() to their worker's slot after construction and
-// move the worker to the thread, as with any QThread.
+// move the worker to the thread, as with any QThread. The owner may delete
+// a QMfcThread as soon as wait() or isFinished() says it finished: the
+// destructor waits for the glue's last slot on the thread to have returned
+// before deleting the glue (an ordering QThread does give, but through
+// locks that ThreadSanitizer cannot see).
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -42,12 +47,16 @@ class QMfcThreadGlue : public QObject {
 public:
     QMfcThreadGlue(QThread& thread, QMfcThread::SetUp setUp, QMfcThread::TearDown tearDown);
 
+    // Whether the glue's last slot on the thread has returned.
+    bool IsDone() const { return m_done.load(std::memory_order_acquire); }
+
 public slots:
     bool started();
     void finished();
 
 private:
     QThread& m_thread;
+    std::atomic<bool> m_done{false};
     QMfcThread::SetUp m_setUp;
     QMfcThread::TearDown m_tearDown;
 };

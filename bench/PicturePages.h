@@ -116,25 +116,6 @@ inline std::vector<QByteArray> SeedPictureFiles(sql::Server& c, int jobId, const
     return jpeg;
 }
 
-class TurboEncoder {
-public:
-    explicit TurboEncoder(int quality) : m_handle(tjInitCompress()), m_quality(quality) {}
-    QByteArray Encode(const QImage& image) {
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        if (tjCompress2(m_handle.get(), image.constBits(), image.width(), image.bytesPerLine(), image.height(),
-                        TJPF_BGRX, &out, &size, TJSAMP_420, m_quality, TJFLAG_ACCURATEDCT) != 0)
-            throw std::runtime_error("tjCompress2 failed");
-        QByteArray bytes(reinterpret_cast<const char*>(out), int(size));
-        tjFree(out);
-        return bytes;
-    }
-
-private:
-    TjHandle m_handle;
-    int m_quality;
-};
-
 // The bound of a bitmap back-end: each picture decoded, drawn over the page,
 // transformed to the output profile, encoded and written to out as N.jpg.
 inline void BoundPictureFiles(TurboDecoder& decoder, TurboEncoder& encoder, QImage& page, const CmsTransform& transform,

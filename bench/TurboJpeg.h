@@ -7,6 +7,7 @@
 #include <turbojpeg.h>
 
 #include <memory>
+#include <stdexcept>
 
 struct TjFree {
     void operator()(void* handle) const { tjDestroy(handle); }
@@ -33,4 +34,24 @@ private:
     int m_width;
     int m_height;
     QImage m_image;
+};
+
+// Encodes BGRX rows (a Format_RGB32 QImage) at the quality, 4:2:0.
+class TurboEncoder {
+public:
+    explicit TurboEncoder(int quality) : m_handle(tjInitCompress()), m_quality(quality) {}
+    QByteArray Encode(const QImage& image) {
+        unsigned char* out = nullptr;
+        unsigned long size = 0;
+        if (tjCompress2(m_handle.get(), image.constBits(), image.width(), image.bytesPerLine(), image.height(),
+                        TJPF_BGRX, &out, &size, TJSAMP_420, m_quality, TJFLAG_ACCURATEDCT) != 0)
+            throw std::runtime_error("tjCompress2 failed");
+        QByteArray bytes(reinterpret_cast<const char*>(out), int(size));
+        tjFree(out);
+        return bytes;
+    }
+
+private:
+    TjHandle m_handle;
+    int m_quality;
 };

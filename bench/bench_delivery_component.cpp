@@ -1,14 +1,15 @@
-// The storage upload of a component's picture beside its lower bound, in one
-// process, to the same storage double on 127.0.0.1 (which checks the
+// The storage upload of a component's picture beside its lower bound, in
+// one process, to the same storage double on 127.0.0.1 (which checks the
 // signatures of both): S3Upload's HEAD for the region, signing and PUT of a
 // 4 MB JPEG-sized body, against a bare QNetworkAccessManager HEAD and PUT of
 // the same bytes with the same headers, signed once beforehand. Before
-// timing, both objects are read back and compared with the bytes sent.
+// timing, both objects are read back and compared with the bytes sent. The
+// picture itself has its pair in ComponentRenderBench.cpp.
 #include "bench/SideBySide.h"
-#include "delivery/S3Upload.h"
+#include "delivery/storage/S3Upload.h"
 #include "tests/support/storage/StorageDouble.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -109,8 +110,15 @@ void BM_SignedUploadVsBareHeadPut(benchmark::State& state) {
 
 BENCHMARK(BM_SignedUploadVsBareHeadPut)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The component picture's pair (ComponentRenderBench.cpp): its pictures.
+void MakeComponentPictures();
+
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The picture's pair draws into images; no display is used.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    MakeComponentPictures();
     storagetest::StorageSetup setup;
     setup.keys.insert(QString::fromLatin1(kAccess), QString::fromLatin1(kSecret));
     storagetest::StorageDouble storage(setup);

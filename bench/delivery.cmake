@@ -10,11 +10,14 @@ if(TARGET bench_delivery)
   target_compile_definitions(bench_delivery PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()
 
-# Digital delivery: the signed upload of a rendered picture to the storage
-# double (s3rver under node), beside a bare QNetworkAccessManager HEAD and
-# PUT of the same bytes and headers.
+# Digital delivery: a component's picture (an 8 x 10 in page of two
+# 24-megapixel pictures rendered to sRGB and encoded) beside TurboJPEG,
+# QPainter, one cmsDoTransform and tjCompress2; the signed upload of a
+# rendered picture to the storage double (s3rver under node), beside a bare
+# QNetworkAccessManager HEAD and PUT of the same bytes and headers.
 if(TARGET quenvar_storage_testsupport)
   quenvar_add_benchmark(bench_delivery_component
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_delivery_component.cpp
-    LIBS quenvar_delivery quenvar_storage_testsupport Qt5::Network)
+      ${CMAKE_CURRENT_LIST_DIR}/ComponentRenderBench.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPictures.cpp
+    LIBS quenvar_delivery quenvar_storage_testsupport Qt5::Network PkgConfig::TURBOJPEG PkgConfig::LCMS2)
 endif()

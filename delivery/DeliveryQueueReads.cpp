@@ -3,38 +3,37 @@
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
 #include "delivery/DeliveryDates.h"
+#include "document/orders/OrderCodes.h"
 
 namespace {
 
-// An order qualifies once one of its items is identified to a subject,
-// family or folder and it has a digital component.
-constexpr const char* kNumberAfterLargest = "SELECT @sequence:=IFNULL(MAX(Sequence),0) FROM DigitalDeliveryQueue";
-constexpr const char* kAddDigitalOrders =
-        "INSERT DigitalDeliveryQueue(OrderID,Sequence)(SELECT OrderID,@sequence:=@sequence+1 FROM OrderItems "
-        "LEFT JOIN Orders USING(OrderID) INNER JOIN OrderComponents USING(OrderItemID) INNER JOIN Products "
-        "USING(ProductID) LEFT JOIN DigitalDelivery USING(OrderID) WHERE Orders.Source IN (2,4) AND "
-        "IFNULL(Orders.Existence,0)=0 AND (OrderItems.SubjectID IS NOT NULL OR OrderItems.FamilyID IS NOT NULL OR "
-        "OrderItems.FolderID IS NOT NULL) AND ((IFNULL(OrderComponents.DigitalDPI,0)!=0) OR (Products.Type=4)) AND "
-        "DigitalDelivery.OrderID IS NULL GROUP BY OrderID)ON DUPLICATE KEY UPDATE Sequence=Sequence";
+// The number of the order's retouches not done yet: the order is held.
+const QByteArray kOpenRetouches =
+        "(SELECT COUNT(*) FROM Retouches WHERE OrderID=Orders.OrderID AND Status!=" + SqlCode(RetouchDone) + ")";
+// A component of an image product, or one with a resolution of its own.
+const QByteArray kDigitalComponent =
+        "((IFNULL(OrderComponents.DigitalDPI,0)!=0) OR (Products.Type=" + SqlCode(ProductTypeImage) + "))";
 
-constexpr const char* kReadQueue =
-        "SELECT OrderID,DigitalDeliveryQueue.Sequence,Orders.OrderKey,Jobs.JobKey,Jobs.Name,(SELECT COUNT(*) FROM "
-        "Retouches WHERE OrderID=Orders.OrderID AND Status!=-1) AS Retouch FROM DigitalDeliveryQueue LEFT JOIN "
+const QByteArray kReadQueue =
+        "SELECT OrderID,DigitalDeliveryQueue.Sequence,Orders.OrderKey,Jobs.JobKey,Jobs.Name," + kOpenRetouches +
+        " AS Retouch FROM DigitalDeliveryQueue LEFT JOIN "
         "DigitalDelivery USING(OrderID) LEFT JOIN Orders USING(OrderID) LEFT JOIN Jobs USING(JobID) ORDER BY "
         "Sequence,OrderID LIMIT ?";
 
 // The job is the order's (OrderItems carries a JobID of its own); an item
 // identified only to a job or a ticket counts here. The last column tells an
 // order whose e-mail was already requested, by another workstation perhaps.
-constexpr const char* kReadOrder =
-        "SELECT DigitalDeliveryQueue.OrderID,DigitalDeliveryQueue.Sequence,Orders.OrderKey,Jobs.JobKey,Jobs.Name,"
-        "(SELECT COUNT(*) FROM Retouches WHERE OrderID=Orders.OrderID AND Status!=-1) AS Retouch,OrderComponentID,"
+const QByteArray kReadOrder =
+        "SELECT DigitalDeliveryQueue.OrderID,DigitalDeliveryQueue.Sequence,Orders.OrderKey,Jobs.JobKey,Jobs.Name," +
+        kOpenRetouches +
+        " AS Retouch,OrderComponentID,"
         "DigitalDeliveryComponents.Status,DigitalDeliveryComponents.StatusDate,DigitalDeliveryComponents.ErrorLog,"
         "Products.Description,DigitalDelivery.OrderID FROM OrderItems LEFT JOIN OrderComponents USING(OrderItemID) "
         "LEFT JOIN Products USING(ProductID) LEFT JOIN Orders USING(OrderID) LEFT JOIN DigitalDelivery "
         "USING(OrderID) LEFT JOIN DigitalDeliveryComponents USING(OrderComponentID) LEFT JOIN DigitalDeliveryQueue "
-        "USING(OrderID) LEFT JOIN Jobs ON Jobs.JobID=Orders.JobID WHERE OrderItems.OrderID=? AND "
-        "((IFNULL(OrderComponents.DigitalDPI,0)!=0) OR (Products.Type=4)) AND (OrderItems.SubjectID IS NOT NULL OR "
+        "USING(OrderID) LEFT JOIN Jobs ON Jobs.JobID=Orders.JobID WHERE OrderItems.OrderID=? AND " +
+        kDigitalComponent +
+        " AND (OrderItems.SubjectID IS NOT NULL OR "
         "OrderItems.FamilyID IS NOT NULL OR OrderItems.FolderID IS NOT NULL OR OrderItems.JobID IS NOT NULL OR "
         "OrderItems.TicketID IS NOT NULL) ORDER BY OrderComponentID";
 
@@ -42,9 +41,9 @@ int ComponentStatus(const sql::Value& stored) {
     if (stored.IsNull())
         return DeliveryNotProcessed;
     switch (stored.ToInt()) {
-    case 1:
+    case DeliveryRowFailed:
         return DeliveryFailed;
-    case 2:
+    case DeliveryRowDelivered:
         return DeliveryFinished;
     default:
         return DeliveryOther;
@@ -62,15 +61,6 @@ struct Row {
 };
 
 } // namespace
-
-void AddDigitalOrdersToQueue(sql::Server& connection) {
-    {
-        auto numbered = connection.Execute(kNumberAfterLargest);
-        while (numbered && numbered->Next()) {
-        }
-    }
-    connection.Execute(kAddDigitalOrders);
-}
 
 std::vector<DeliveryOrderEntry> ReadDeliveryQueue(sql::Server& connection, int limit) {
     auto statement = connection.Prepare(kReadQueue);
@@ -122,10 +112,4 @@ DeliveryOrderDetails ReadDeliveryOrder(sql::Server& connection, int orderId) {
         entry.components.push_back(std::move(component));
     }
     return details;
-}
-
-void RemoveFromDeliveryQueue(sql::Server& connection, int orderId) {
-    auto statement = connection.Prepare("DELETE FROM DigitalDeliveryQueue WHERE OrderID=?");
-    statement->BindValue(0, sql::Value(orderId));
-    statement->Execute();
 }

@@ -1,17 +1,13 @@
 #pragma once
-// The delivery queue's statements on the job database: filling the shared
-// queue table, reading it, reading one order's digital components and
-// taking an order out of the queue.
+// The delivery queue's reads on the job database: the shared queue table
+// and one order's digital components. The order tables' owner
+// (document/orders/OrderTables.h) fills the queue and takes orders out.
 #include "delivery/DeliveryQueueEntries.h"
 
 namespace sql {
 class Server;
 } // namespace sql
 
-// Adds every order that carries digital products and was not delivered yet,
-// numbered after the queue's largest sequence; a queued order keeps its
-// sequence.
-void AddDigitalOrdersToQueue(sql::Server& connection);
 // At most limit queued orders, ordered by (sequence, order id); no components.
 std::vector<DeliveryOrderEntry> ReadDeliveryQueue(sql::Server& connection, int limit);
 
@@ -22,4 +18,3 @@ struct DeliveryOrderDetails {
     DeliveryOrderEntry entry;
 };
 DeliveryOrderDetails ReadDeliveryOrder(sql::Server& connection, int orderId);
-void RemoveFromDeliveryQueue(sql::Server& connection, int orderId);

@@ -8,10 +8,9 @@
 #include "delivery/DigitalDeliveryQueueModel.h"
 #include "delivery/DigitalDeliveryTask.h"
 #include "document/details/DetailFields.h"
+#include "document/orders/OrderTables.h"
 
 #include <QUuid>
-
-#include <algorithm>
 
 namespace {
 
@@ -136,18 +135,15 @@ bool CQuenvarDigitalDelivery::RefreshQueue() {
         return false;
     m_reloadStartedMs = m_clock.MonotonicMs();
     if (m_autoAdd)
-        AddDigitalOrdersToQueue(SharedConnection());
+        ordertables::AddDigitalOrdersToQueue(SharedConnection());
     ReloadQueue();
     m_reloadStartedMs = m_clock.MonotonicMs();
     return true;
 }
 
 void CQuenvarDigitalDelivery::ReloadQueue() {
-    std::vector<DeliveryOrderEntry> entries = ReadDeliveryQueue(SharedConnection(), m_queueLimit);
-    std::stable_sort(entries.begin(), entries.end(), [](const DeliveryOrderEntry& a, const DeliveryOrderEntry& b) {
-        return std::make_pair(a.sequence, a.orderId) < std::make_pair(b.sequence, b.orderId);
-    });
-    m_model->MergeOrders(entries);
+    // Read in (sequence, order id) order, as the merge wants them.
+    m_model->MergeOrders(ReadDeliveryQueue(SharedConnection(), m_queueLimit));
 }
 
 bool CQuenvarDigitalDelivery::ReloadOrder(int orderId) {
@@ -161,7 +157,7 @@ bool CQuenvarDigitalDelivery::ReloadOrder(int orderId) {
     }
     // Nothing left to deliver, or delivered already (perhaps by another
     // workstation while it held the claim): the order leaves the queue.
-    RemoveFromDeliveryQueue(SharedConnection(), orderId);
+    ordertables::RemoveOrderFromDeliveryQueue(SharedConnection(), orderId);
     if (order)
         m_model->RemoveOrderRow(row);
     return false;

@@ -5,8 +5,8 @@
 #include "base/net/PortalClient.h"
 #include "delivery/ComponentPicture.h"
 #include "delivery/MakeDeliveryFileName.h"
-#include "delivery/S3Parameters.h"
-#include "delivery/S3Upload.h"
+#include "delivery/storage/S3Parameters.h"
+#include "delivery/storage/S3Upload.h"
 #include "document/orders/OrderTables.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarPages.h"
@@ -21,17 +21,10 @@ CDigitalDeliveryComponentTask::CDigitalDeliveryComponentTask(QString processId, 
       m_storageEndpoint(GetOptions().S3Endpoint) {}
 
 void CDigitalDeliveryComponentTask::Process() {
-    try {
-        const QByteArray jpeg = RenderJpeg();
-        if (jpeg.isEmpty() || IsCancelled())
-            return;
-        Upload(jpeg);
-    } catch (...) {
-        // A cancelled request fails; the cancel is no failure of the unit.
-        if (IsCancelled())
-            return;
-        throw;
-    }
+    const QByteArray jpeg = RenderJpeg();
+    if (jpeg.isEmpty() || IsCancelled())
+        return;
+    Upload(jpeg);
 }
 
 QByteArray CDigitalDeliveryComponentTask::RenderJpeg() {

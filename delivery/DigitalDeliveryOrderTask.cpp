@@ -14,14 +14,7 @@ CDigitalDeliveryOrderTask::CDigitalDeliveryOrderTask(QString processId, int orde
                                                                GetOptions().EmailBccAddress} {}
 
 void CDigitalDeliveryOrderTask::Process() {
-    try {
-        RequestEmail();
-    } catch (...) {
-        // A cancelled request fails; the cancel is no failure of the unit.
-        if (IsCancelled())
-            return;
-        throw;
-    }
+    RequestEmail();
 }
 
 void CDigitalDeliveryOrderTask::RequestEmail() {

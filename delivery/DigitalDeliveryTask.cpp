@@ -3,6 +3,7 @@
 #include "base/CurrentException.h"
 #include "base/Exception.h"
 #include "base/sql/MySql.h"
+#include "document/orders/OrderTables.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -41,11 +42,7 @@ void CDigitalDeliveryTask::SetProgress(int status, float percent, const QString&
 }
 
 bool CDigitalDeliveryTask::ClaimOrder() {
-    auto statement = Connection().Prepare("UPDATE DigitalDeliveryQueue SET ProcessID=? WHERE OrderID=?");
-    statement->BindValue(0, TextValue(m_processId));
-    statement->BindValue(1, sql::Value(m_orderId));
-    auto result = statement->Execute();
-    return result && result->RowsAffected() > 0;
+    return ordertables::ClaimQueuedOrder(Connection(), m_orderId, m_processId);
 }
 
 bool CDigitalDeliveryTask::IsOrderClaimed() {
@@ -89,9 +86,13 @@ void CDigitalDeliveryTask::run() {
     try {
         Process();
     } catch (...) {
-        error = CurrentException().ToQString();
-        if (error.isEmpty())
-            error = QStringLiteral("?");
+        // A cancel makes the request under way fail: that is no failure of
+        // the unit, which stays as it was for the next run.
+        if (!IsCancelled()) {
+            error = CurrentException().ToQString();
+            if (error.isEmpty())
+                error = QStringLiteral("?");
+        }
     }
     if (!error.isEmpty()) {
         try {

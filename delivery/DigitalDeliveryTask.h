@@ -6,7 +6,8 @@
 // database connection there (a failure throws to the controller) and the
 // task copies every option it reads later, so the worker reads nothing the
 // main thread may change. The worker then runs run(): Process, and OnError
-// with the text of whatever Process threw; then finished().
+// with the text of whatever Process threw unless the task was cancelled (a
+// cancel aborts the request under way, which throws); then finished().
 //
 // Only two things are shared between the threads. The progress record
 // (TaskProgress) is swapped atomically: the task publishes its latest one,

@@ -1,6 +1,7 @@
 #include "base/net/HttpHop.h"
 
 #include "base/net/HttpErrors.h"
+#include "base/net/NetworkRequest.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -59,14 +60,7 @@ QSslConfiguration TlsTrusting(const QString& caFile) {
 }
 
 QNetworkRequest MakeRequest(const HttpHop& hop, const HttpTlsTrust& trust, int timeoutMs) {
-    QNetworkRequest request(hop.url);
-    request.setTransferTimeout(timeoutMs);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkRequest request = MakeNetworkRequest(hop.url, QNetworkRequest::ManualRedirectPolicy, timeoutMs);
     // The body as sent: its length is checked against Content-Length.
     request.setRawHeader("Accept-Encoding", "identity");
     if (!QCoreApplication::applicationName().isEmpty())

@@ -2,29 +2,46 @@
 // worker slot, the tear-down when it ends; a failed set-up runs no worker.
 #include "base/QMfcThread.h"
 
-#include <QMutex>
 #include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Log {
-    QMutex mutex;
-    QStringList lines;
+// A std::mutex rather than a QMutex: ThreadSanitizer sees its ordering.
+class Log {
+public:
     void Add(const QString& line) {
-        QMutexLocker lock(&mutex);
-        lines << line;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines << line;
     }
+    QStringList Lines() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    std::mutex m_mutex;
+    QStringList m_lines;
 };
 
 // Records the exit code of its event loop.
 class RecordingThread : public QMfcThread {
 public:
-    int exitCode = 0;
+    std::atomic<int> exitCode{0};
 
 protected:
     void run() override { exitCode = exec(); }
+};
+
+// Ends as soon as it started (after the set-up).
+class QuickThread : public QMfcThread {
+protected:
+    void run() override {}
 };
 
 class QMfcThreadTest : public testing::Test {
@@ -53,8 +70,8 @@ TEST_F(QMfcThreadTest, AWorkerConnectedAfterConstructionRunsAfterTheSetUp) {
     });
     thread.start();
     ASSERT_TRUE(thread.wait(10000));
-    EXPECT_EQ(m_log.lines, QStringList({"set-up on the thread", "worker", "tear-down"}));
-    EXPECT_EQ(thread.exitCode, 0);
+    EXPECT_EQ(m_log.Lines(), QStringList({"set-up on the thread", "worker", "tear-down"}));
+    EXPECT_EQ(thread.exitCode.load(), 0);
 }
 
 TEST_F(QMfcThreadTest, AFailedSetUpRunsNoWorkerAndEndsWithMinusOne) {
@@ -67,9 +84,23 @@ TEST_F(QMfcThreadTest, AFailedSetUpRunsNoWorkerAndEndsWithMinusOne) {
             &thread, &QThread::finished, &thread, [&] { finishedTold = true; }, Qt::DirectConnection);
     thread.start();
     ASSERT_TRUE(thread.wait(10000));
-    EXPECT_EQ(m_log.lines, QStringList({"set-up on the thread", "tear-down"}));
-    EXPECT_EQ(thread.exitCode, -1);
+    EXPECT_EQ(m_log.Lines(), QStringList({"set-up on the thread", "tear-down"}));
+    EXPECT_EQ(thread.exitCode.load(), -1);
     EXPECT_FALSE(finishedTold);
+}
+
+// The owner's poll: deleted the moment it says it finished, while its last
+// slot (the tear-down) has only just returned. Run under ThreadSanitizer.
+TEST_F(QMfcThreadTest, AThreadIsDeletedAsSoonAsItSaysItFinished) {
+    Register(true);
+    for (int run = 0; run < 20; ++run) {
+        auto thread = std::make_unique<QuickThread>();
+        thread->start();
+        while (!thread->wait(0))
+            QThread::yieldCurrentThread();
+        thread.reset();
+    }
+    EXPECT_EQ(m_log.Lines().count(QStringLiteral("tear-down")), 20);
 }
 
 TEST_F(QMfcThreadTest, AThreadNeverStartedIsDeletedWithoutSetUpOrTearDown) {
@@ -77,7 +108,7 @@ TEST_F(QMfcThreadTest, AThreadNeverStartedIsDeletedWithoutSetUpOrTearDown) {
     { QMfcThread thread; }
     auto* owned = new QMfcThread(nullptr);
     delete owned;
-    EXPECT_TRUE(m_log.lines.isEmpty());
+    EXPECT_TRUE(m_log.Lines().isEmpty());
 }
 
 } // namespace

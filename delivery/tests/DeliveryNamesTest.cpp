@@ -2,9 +2,9 @@
 // signing dates, the download header, buckets and endpoints.
 #include "base/Exception.h"
 #include "delivery/MakeDeliveryFileName.h"
-#include "delivery/S3Address.h"
-#include "delivery/S3Date.h"
-#include "delivery/S3Upload.h"
+#include "delivery/storage/S3Address.h"
+#include "delivery/storage/S3Date.h"
+#include "delivery/storage/S3Upload.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,11 @@
 #include "document/orders/OrderTables.h"
 
 #include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
 #include "base/sql/Server.h"
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
+#include "document/sql/StoreSql.h"
 
 #include <QDateTime>
 
@@ -18,13 +20,12 @@ namespace {
 constexpr bool kKept = false;
 constexpr bool kNullable = true;
 
-// Runs the statement with the values bound in order; the result is dropped.
-void Run(sql::Server& connection, const QByteArray& text, std::initializer_list<sql::Value> values) {
+// Runs the statement with the values bound in order; the rows it changed.
+int Run(sql::Server& connection, const QByteArray& text, std::initializer_list<sql::Value> values) {
     const std::unique_ptr<sql::PreparedStmt> statement = connection.Prepare(text);
-    int index = 0;
-    for (const sql::Value& value : values)
-        statement->BindValue(index++, value);
-    statement->Execute();
+    storesql::BindAll(*statement, values);
+    const auto result = statement->Execute();
+    return result ? result->RowsAffected() : 0;
 }
 
 const char* OwnerColumn(ItemOwner owner) {
@@ -363,6 +364,33 @@ void MarkRetouchingDone(sql::Server& connection, const sql::Value& orderId, cons
 
 QByteArray ForgetDeliveredComponent() {
     return QByteArrayLiteral("DELETE FROM DigitalDeliveryComponents WHERE OrderComponentID=?");
+}
+
+void AddDigitalOrdersToQueue(sql::Server& connection) {
+    {
+        auto numbered = connection.Execute("SELECT @sequence:=IFNULL(MAX(Sequence),0) FROM DigitalDeliveryQueue");
+        while (numbered && numbered->Next()) {
+        }
+    }
+    connection.Execute(
+            "INSERT DigitalDeliveryQueue(OrderID,Sequence)(SELECT OrderID,@sequence:=@sequence+1 FROM OrderItems "
+            "LEFT JOIN Orders USING(OrderID) INNER JOIN OrderComponents USING(OrderItemID) INNER JOIN Products "
+            "USING(ProductID) LEFT JOIN DigitalDelivery USING(OrderID) WHERE Orders.Source IN (" +
+            SqlCodeList({OrderSourceOnlineSecondKind, OrderSourceFrontendSecondKind}) +
+            ") AND IFNULL(Orders.Existence,0)=0 AND (OrderItems.SubjectID IS NOT NULL OR OrderItems.FamilyID IS NOT "
+            "NULL OR OrderItems.FolderID IS NOT NULL) AND ((IFNULL(OrderComponents.DigitalDPI,0)!=0) OR "
+            "(Products.Type=" +
+            SqlCode(ProductTypeImage) +
+            ")) AND DigitalDelivery.OrderID IS NULL GROUP BY OrderID)ON DUPLICATE KEY UPDATE Sequence=Sequence");
+}
+
+bool ClaimQueuedOrder(sql::Server& connection, int orderId, const QString& processId) {
+    return Run(connection, "UPDATE DigitalDeliveryQueue SET ProcessID=? WHERE OrderID=?",
+               {sql::Value::FromText(processId), sql::Value(orderId)}) > 0;
+}
+
+void RemoveOrderFromDeliveryQueue(sql::Server& connection, int orderId) {
+    Run(connection, DeleteDeliveryQueueOfOrder(), {sql::Value(orderId)});
 }
 
 // One statement reads the last place and takes the next, so that two

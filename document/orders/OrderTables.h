@@ -84,9 +84,9 @@ QByteArray InsertRows(Table table, const std::vector<SqlRow>& rows);
 // ---- Orders -------------------------------------------------------------------
 
 // The Orders row of an order, every column of Columns(TableOrders) a "?" but the
-// customer: (SELECT ... CustomerKey=? AND (JobID=? OR JobID IS NULL) ...),
-// the open job's customer of the key before a jobless one; bound as the
-// column list, the job's id a second time after the customer's key.
+// customer: (SELECT CustomerID ... CustomerKey=?), the one customer of the key
+// whichever job its row is bound to; bound as the column list, the
+// customer's key in the customer's place.
 QByteArray InsertOrder();
 
 // The server's error for a row whose unique key is taken (an order key
@@ -182,6 +182,17 @@ void MarkRetouchingDone(sql::Server& connection, const sql::Value& orderId, cons
 QByteArray ForgetDeliveredComponent();
 // The order queued for delivery at the next place, unless queued: order id.
 QByteArray QueueOrderForDelivery();
+// Queues every order that carries digital products (an online or frontend
+// order of the second kind, an item identified to a subject, family or
+// folder, a component with a DPI or of an image product) and was not
+// delivered yet, numbered after the queue's largest sequence; a queued order
+// keeps its sequence.
+void AddDigitalOrdersToQueue(sql::Server& connection);
+// Writes the process id into the order's queue row, whatever id was there
+// (the last claimer wins); true when the row changed.
+bool ClaimQueuedOrder(sql::Server& connection, int orderId, const QString& processId);
+// The order's queue row removed, whoever holds it.
+void RemoveOrderFromDeliveryQueue(sql::Server& connection, int orderId);
 // Every delivery record of the order dropped, so that it is sent again.
 void ForgetOrderDelivery(sql::Server& connection, const sql::Value& orderId);
 // A component delivered: its file's address and byte count, Status delivered

@@ -143,12 +143,13 @@ TEST_F(TaskRunTest, AThrowShowsErrorAndItsText) {
     EXPECT_EQ(controller->Model()->FindOrderRow(60)->components[0]->status, DeliveryFailed);
 }
 
-TEST_F(TaskRunTest, ProcessingOffStopsTheTaskWithoutAResultRow) {
+TEST_F(TaskRunTest, ProcessingOffStopsTheTaskWithoutAResultRowOrAnError) {
     std::atomic<bool> started{false};
     StartWith([&started](ScriptedTask& t) {
         started = true;
+        // As an aborted request does: the cancel throws.
         if (!t.WaitUntil([] { return false; }, 20000))
-            return;
+            throw QuenvarDigitalDeliveryException(QStringLiteral("Operation canceled"));
         t.Connection().Execute("INSERT INTO DigitalDeliveryComponents (OrderComponentID,Status) VALUES (601,2)");
     });
     ASSERT_TRUE(WaitFor(started));
@@ -156,6 +157,7 @@ TEST_F(TaskRunTest, ProcessingOffStopsTheTaskWithoutAResultRow) {
     ASSERT_TRUE(PassUntil([this] { return !controller->HasTask(); }));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryComponents"), 0);
     EXPECT_EQ(controller->Model()->FindOrderRow(60)->components[0]->status, DeliveryNotProcessed);
+    EXPECT_NE(ComponentText(ColumnStatus), "Error");
 }
 
 TEST_F(TaskRunTest, DeletingTheControllerMidWaitReturnsWithinASecond) {

@@ -24,7 +24,11 @@ QString Python() {
 
 PortalDouble::PortalDouble(Scheme scheme, const QString& address) : m_address(address), m_scheme(scheme) {
     QStringList arguments{QStringLiteral(QUENVAR_SOURCE_DIR "/tests/support/portal/portal_double.py"),
-                          QStringLiteral("--dir"), m_dir.path(), QStringLiteral("--bind"), address};
+                          QStringLiteral("--dir"),
+                          m_dir.path(),
+                          QStringLiteral("--bind"),
+                          address,
+                          QStringLiteral("--exit-with-stdin")};
     if (scheme == Scheme::Https) {
         const TestCertificates& certificates = Certificates();
         arguments << QStringLiteral("--cert") << certificates.certificateFile << QStringLiteral("--key")

@@ -169,13 +169,25 @@ class PortalServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
 
 
+def exit_when_stdin_closes():
+    sys.stdin.buffer.read()
+    os._exit(0)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dir", required=True)
     parser.add_argument("--bind", default="127.0.0.1")
     parser.add_argument("--cert")
     parser.add_argument("--key")
+    parser.add_argument("--exit-with-stdin", action="store_true",
+                        help="end when standard input closes (the test that started it is gone)")
     args = parser.parse_args()
+    if args.exit_with_stdin:
+        # A test killed outright (a sanitizer's halt, a crash) runs no
+        # clean-up: without this the double would live on, holding the test
+        # runner's output pipe open.
+        threading.Thread(target=exit_when_stdin_closes, daemon=True).start()
 
     server = PortalServer((args.bind, 0), PortalHandler)
     server.folder = args.dir

@@ -24,8 +24,8 @@
 // Authorization value. A bucket or endpoint S3Address refuses fails at
 // construction (CMyException E_FAIL), before anything is sent.
 #include "base/net/ReplyWait.h"
-#include "delivery/S3Address.h"
-#include "delivery/S3Signature.h"
+#include "delivery/storage/S3Address.h"
+#include "delivery/storage/S3Signature.h"
 
 #include <QByteArray>
 #include <QString>

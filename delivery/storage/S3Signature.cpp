@@ -1,4 +1,4 @@
-#include "delivery/S3Signature.h"
+#include "delivery/storage/S3Signature.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>

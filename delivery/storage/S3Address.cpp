@@ -1,4 +1,4 @@
-#include "delivery/S3Address.h"
+#include "delivery/storage/S3Address.h"
 
 #include "base/Exception.h"
 

@@ -4,7 +4,7 @@
 // upload at once.
 #include "base/Exception.h"
 #include "delivery/DeliveryException.h"
-#include "delivery/S3Upload.h"
+#include "delivery/storage/S3Upload.h"
 #include "tests/support/portal/PortalDouble.h"
 #include "tests/support/storage/StorageDouble.h"
 

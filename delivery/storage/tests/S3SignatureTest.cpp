@@ -1,8 +1,8 @@
 // The upload's signature against botocore's S3SigV4Auth at fixed dates: the
 // canonical request, the string to sign and the signature byte for byte.
 #include "delivery/MakeDeliveryFileName.h"
-#include "delivery/S3Signature.h"
-#include "delivery/S3Upload.h"
+#include "delivery/storage/S3Signature.h"
+#include "delivery/storage/S3Upload.h"
 #include "tests/support/portal/ChildProcess.h"
 
 #include <QJsonArray>

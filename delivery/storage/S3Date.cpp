@@ -1,4 +1,4 @@
-#include "delivery/S3Date.h"
+#include "delivery/storage/S3Date.h"
 
 S3Date S3Date::At(const QDateTime& utc) {
     const QDateTime time = utc.toUTC();

@@ -1,7 +1,7 @@
 // The portal's storage credentials: the first s3 element's attributes, and
 // every answer that is not exactly an XML one refused.
 #include "delivery/DeliveryException.h"
-#include "delivery/S3Parameters.h"
+#include "delivery/storage/S3Parameters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "delivery/S3Parameters.h"
+#include "delivery/storage/S3Parameters.h"
 
 #include "delivery/DeliveryException.h"
 

@@ -11,7 +11,7 @@
 // "x-amz-content-sha256" when the list lacks them. The path is the URL's,
 // decoded and encoded again keeping the unreserved characters and "/".
 // Without a payload digest the payload is "UNSIGNED-PAYLOAD".
-#include "delivery/S3Date.h"
+#include "delivery/storage/S3Date.h"
 
 #include <QByteArray>
 #include <QString>

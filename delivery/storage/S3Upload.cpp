@@ -1,26 +1,11 @@
-#include "delivery/S3Upload.h"
+#include "delivery/storage/S3Upload.h"
 
+#include "base/net/NetworkRequest.h"
 #include "delivery/DeliveryException.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-
-namespace {
-
-QNetworkRequest MakeRequest(const QUrl& url, QNetworkRequest::RedirectPolicy redirects, int timeoutMs) {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, redirects);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::BackgroundRequestAttribute, true);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setTransferTimeout(timeoutMs);
-    return request;
-}
-
-} // namespace
 
 S3Upload::S3Upload(std::shared_ptr<QNetworkAccessManager> manager, S3Credentials credentials, const QString& endpoint,
                    const QString& objectKey, QString fileName, S3Content content)
@@ -49,7 +34,7 @@ void S3Upload::Fail(const QString& message, const QNetworkReply& reply) const {
 
 QByteArray S3Upload::GetBucketRegion() {
     const QNetworkRequest request =
-            MakeRequest(m_address.bucketRoot, QNetworkRequest::ManualRedirectPolicy, m_timeoutMs);
+            MakeNetworkRequest(m_address.bucketRoot, QNetworkRequest::ManualRedirectPolicy, m_timeoutMs);
     const std::unique_ptr<QNetworkReply> reply(m_manager->head(request));
     if (!WaitForReply(*reply, m_cancel))
         return QByteArray();
@@ -75,7 +60,8 @@ void S3Upload::Sign(const QByteArray& region, const QByteArray& method, const S3
 
 S3Upload::Outcome S3Upload::Put(const std::function<void(float)>& progress) {
     // Only to the same origin: the request carries the signature and the token.
-    QNetworkRequest request = MakeRequest(m_address.object, QNetworkRequest::SameOriginRedirectPolicy, m_timeoutMs);
+    QNetworkRequest request =
+            MakeNetworkRequest(m_address.object, QNetworkRequest::SameOriginRedirectPolicy, m_timeoutMs);
     const S3Date date = m_fixedDate.amzDate.isEmpty() ? S3Date::Now() : m_fixedDate;
     S3HeaderList headers;
     if (!m_content.type.isEmpty())

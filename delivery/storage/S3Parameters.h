@@ -3,7 +3,7 @@
 // ("yxo/DigitalDeliveryParameters"): the attributes of the first "s3"
 // element under the answer's root. They live only as long as the upload.
 #include "base/net/HttpMessages.h"
-#include "delivery/S3Upload.h"
+#include "delivery/storage/S3Upload.h"
 
 // A reply other than status 200 with the content type exactly "text/xml", or
 // a body that is not XML, throws QuenvarDigitalDeliveryException "Unable to get S3

@@ -1,0 +1,134 @@
+// A lab's day on the real program: the main window started as the program
+// starts, on the demo lab, from the day's download to printed, filed and
+// delivered products, each output read back by a tool that is not ours.
+// The steps run in order on one lab and one workstation.
+#include "tests/labday/LabDay.h"
+
+#include "app/MainFrame.h"
+#include "base/CommandTable.h"
+#include "base/ErrorReport.h"
+#include "document/TheDocument.h"
+#include "orders/engine/Quenvar.h"
+#include "orders/identify/IdentifyRow.h"
+#include "orders/ui/identify/OrdersItemsIdentifyDlg.h"
+#include "orders/ui/screen/CQuenvarQueueView.h"
+#include "orders/ui/screen/OrdersScreenCommands.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using labday::Lab;
+
+// The one lab of the day, made before the first step.
+Lab* lab = nullptr;
+bool made = false;
+
+class LabDayTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        lab = new Lab;
+        made = lab->Make() && lab->Start();
+    }
+    static void TearDownTestSuite() {
+        delete lab;
+        lab = nullptr;
+    }
+    void SetUp() override {
+        reports = std::make_unique<ScopedReportCapture>();
+        ASSERT_TRUE(made) << "the lab or the workstation did not start";
+    }
+    // The day shows the operator no error.
+    void TearDown() override {
+        for (const ErrorReport& report : reports->Reports())
+            ADD_FAILURE() << "reported: " << report.text.toStdString();
+        reports.reset();
+    }
+
+    std::unique_ptr<ScopedReportCapture> reports;
+};
+
+// The grid's rows of one kind (QueueRowKind), as DescribeRow gives them.
+QStringList RowsOfKind(int kind) {
+    QStringList rows;
+    for (const QString& row : labday::GridRows(lab->Queue()))
+        if (row.startsWith(QString::number(kind) + QLatin1Char(' ')))
+            rows << row;
+    return rows;
+}
+
+TEST_F(LabDayTest, StartUpListsTheDaysOrders) {
+    // The engine's first refresh downloads the day from the portal: every
+    // order with something to print (the digital-only one goes to delivery
+    // alone), seven of them with a sibling's item.
+    ASSERT_TRUE(labday::WaitFor([] { return RowsOfKind(kQueueOrderRow).size() == 29; }))
+            << labday::GridRows(lab->Queue()).join('\n').toStdString();
+    EXPECT_EQ(RowsOfKind(kQueueItemRow).size(), 36);
+    EXPECT_EQ(lab->Scalar("SELECT COUNT(*) FROM Orders"), "30");
+    const QStringList rows = labday::GridRows(lab->Queue());
+    for (const char* expected :
+         {"9 2 | #SP-0002 4 May 2026 - Spring School 2026 | C002: Müller, Seán | Held:  Requires Retouching | "
+          "#ffdc00/#000000 | #ffdc00/#000000",
+          "0 3 | A: Package A - 3 ? O'Connell-Ní Dhuibhir, Maëlys |  |  | #e4ffff/#000000 | -/-",
+          "9 4 | #SP-0004 4 May 2026 - Spring School 2026 | C004: Smith-Jones, Jean-Luc |  | #dcdcdc/#000000 | "
+          "#dcdcdc/#000000",
+          "0 36 | B: Package B - 36 (Karl-Heinz  Zieliński) |  |  | #ffffff/#000000 | -/-"})
+        EXPECT_TRUE(rows.contains(QString::fromUtf8(expected))) << expected;
+}
+
+// The item of the order for a subject key the job lacks.
+TEST_F(LabDayTest, IdentificationCreatesTheUnknownSubject) {
+    CTheDocument& document = lab->Document();
+    lab->Engine().SetJobFilter(1);
+    const QString subjectsBefore = lab->Scalar("SELECT COUNT(*) FROM Subjects");
+    bool suggestedNothing = false;
+    labday::WithModal<OrdersItemsIdentifyDlg>(
+            [&] { document.Commands().Execute(ID_ORDERS_IDENTIFY); },
+            [&](OrdersItemsIdentifyDlg& dialog) {
+                QTableWidget* table = dialog.ItemsTable();
+                int row = -1;
+                labday::WaitFor([&] {
+                    for (int r = 0; r < table->rowCount(); ++r)
+                        if (dialog.RowAt(r).orderKey == QLatin1String("SP-0003"))
+                            row = r;
+                    return row >= 0;
+                });
+                ASSERT_GE(row, 0);
+                // The list starts at folder items only: the operator widens it.
+                for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+                    if (box->text().endsWith(QLatin1String(" only")) && box->isChecked())
+                        box->click();
+                ASSERT_TRUE(labday::WaitFor([&] { return !table->isRowHidden(row); }));
+                // Only the item with identify data is listed.
+                EXPECT_EQ(table->rowCount(), 1);
+                EXPECT_EQ(dialog.RowAt(row).SuppliedText(), QStringLiteral("O'Connell-Ní Dhuibhir, Maëlys"));
+                table->setCurrentCell(row, OrdersItemsIdentifyDlg::ColumnSupplied,
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                QPushButton* create = dialog.Button(QStringLiteral("Create"));
+                ASSERT_TRUE(labday::WaitFor([create] { return create->isEnabled(); }));
+                suggestedNothing = !dialog.RowAt(row).HasSuggestion() && dialog.RowAt(row).entityText.isEmpty();
+                create->click();
+                EXPECT_TRUE(dialog.RowAt(row).IsIdentified());
+                dialog.Button(QStringLiteral("Done"))->click();
+            });
+    EXPECT_TRUE(suggestedNothing);
+    EXPECT_EQ(lab->Scalar("SELECT COUNT(*) FROM Subjects").toInt(), subjectsBefore.toInt() + 1);
+    EXPECT_EQ(lab->Scalar("SELECT CONCAT(Firstname,' ',Lastname) FROM SubjectDetails ORDER BY SubjectID DESC LIMIT 1"),
+              QStringLiteral("Maëlys O'Connell-Ní Dhuibhir"));
+    // The queue shows the item identified with the new subject.
+    EXPECT_TRUE(labday::WaitFor([] {
+        return RowsOfKind(kQueueItemRow)
+                .contains(QStringLiteral("0 3 | A: Package A - 3 (Maëlys  O'Connell-Ní Dhuibhir) { O'Connell-Ní "
+                                         "Dhuibhir, Maëlys }  |  |  | "
+                                         "#ffffff/#000000 | -/-"));
+    })) << RowsOfKind(kQueueItemRow).mid(0, 3).join('\n').toStdString();
+}
+
+} // namespace

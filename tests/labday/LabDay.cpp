@@ -2,6 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "base/Options.h"
+#include "base/ui/ModalDialog.h"
 #include "base/sql/MySql.h"
 #include "document/schema/JobSchema.h"
 #include "orders/ui/screen/CQuenvarFrame.h"
@@ -19,10 +20,16 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QColor>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace labday {
 
@@ -203,12 +210,80 @@ bool WithModalWidget(const std::function<void()>& trigger, const std::function<b
                 modal->close(); // a dialog other than the awaited one
         }
     });
+    const ScopedAnsweredModalDialogs answered;
     poll.start();
     trigger();
     poll.stop();
     if (!handled)
         ADD_FAILURE() << "the awaited dialog did not come";
     return handled;
+}
+
+QString ToolOutput(const QString& program, const QStringList& arguments) {
+    QByteArray output;
+    if (!portaltest::RunTool(program, arguments, &output)) {
+        ADD_FAILURE() << program.toStdString() << ": " << output.toStdString();
+        return QString();
+    }
+    return QString::fromUtf8(output);
+}
+
+QList<int> CompletedJobs() {
+    const QString queue = QString::fromLatin1(kQueue);
+    WaitFor([&] {
+        return ToolOutput(QStringLiteral("lpstat"), {"-W", "not-completed", "-o", queue}).trimmed().isEmpty();
+    });
+    QList<int> ids;
+    const QRegularExpression id(QStringLiteral("^") + queue + QStringLiteral("-(\\d+)\\s"));
+    for (const QString& line : ToolOutput(QStringLiteral("lpstat"), {"-W", "completed", "-o", queue}).split('\n')) {
+        const QRegularExpressionMatch match = id.match(line);
+        if (match.hasMatch())
+            ids << match.captured(1).toInt();
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+QString JobDocument(int job) {
+    return QStringLiteral(QUENVAR_TEST_CUPS_DIR "/spool/d%1-001").arg(job, 5, 10, QLatin1Char('0'));
+}
+
+QList<PageLook> PageLooks(const QString& pdf, const QString& folder) {
+    QList<PageLook> pages;
+    const QRegularExpression size(QStringLiteral("^Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+    for (const QString& line : ToolOutput(QStringLiteral("pdfinfo"), {"-f", "1", "-l", "9999", pdf}).split('\n')) {
+        const QRegularExpressionMatch match = size.match(line);
+        if (match.hasMatch())
+            pages.append({QStringLiteral("%1x%2")
+                                  .arg(qRound(match.captured(1).toDouble()))
+                                  .arg(qRound(match.captured(2).toDouble())),
+                          QString()});
+    }
+    const QString prefix = folder + QStringLiteral("/page");
+    ToolOutput(QStringLiteral("pdftoppm"), {"-r", "12", "-png", pdf, prefix});
+    const QStringList files = QDir(folder).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
+    for (int i = 0; i < files.size() && i < pages.size(); ++i) {
+        // The colour of the portrait's card: the most common colour that is
+        // neither white nor the card's light head and shoulders.
+        const QImage image(folder + QLatin1Char('/') + files.at(i));
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.saturation() < 80 || c.value() < 40)
+                    continue;
+                counts[qRgb(c.red() / 16 * 16 + 8, c.green() / 16 * 16 + 8, c.blue() / 16 * 16 + 8)]++;
+            }
+        QRgb best = 0;
+        int most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > most)
+                most = it.value(), best = it.key();
+        if (most > 0)
+            pages[i].colour = QColor(best).name();
+        QFile::remove(folder + QLatin1Char('/') + files.at(i));
+    }
+    return pages;
 }
 
 QStringList GridRows(CQuenvarQueueView& queue) {

@@ -105,6 +105,23 @@ bool WithModal(const std::function<void()>& trigger, const std::function<void(T&
             timeoutMs);
 }
 
+// A tool run to its end: its standard output, empty (with a test failure)
+// when it failed.
+QString ToolOutput(const QString& program, const QStringList& arguments);
+
+// The test CUPS queue's completed job ids, oldest first; waits until the
+// queue holds no job still to finish.
+QList<int> CompletedJobs();
+// The document the CUPS server kept of a job (the PDF the program sent).
+QString JobDocument(int job);
+// Each page of a PDF: its size in points ("360x504") and the colour most of
+// its coloured pixels share ("#rrggbb", empty for none), from pdftoppm.
+struct PageLook {
+    QString size;
+    QString colour;
+};
+QList<PageLook> PageLooks(const QString& pdf, const QString& folder);
+
 // The grid's rows (CQuenvarQueueView::DescribeRow), first the fixed rows'.
 QStringList GridRows(CQuenvarQueueView& queue);
 

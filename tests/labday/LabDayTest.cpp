@@ -5,6 +5,9 @@
 #include "tests/labday/LabDay.h"
 
 #include "app/MainFrame.h"
+#include "app/PrintCommands.h"
+#include "print/PrintSettings.h"
+#include "print/ui/PrintQuenvarDlg.h"
 #include "base/CommandTable.h"
 #include "base/ErrorReport.h"
 #include "document/TheDocument.h"
@@ -15,12 +18,20 @@
 #include "orders/ui/screen/OrdersScreenCommands.h"
 
 #include <QCheckBox>
+#include <QColor>
+#include <QDomDocument>
+#include <QFile>
+#include <QImage>
+#include <QDialogButtonBox>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -129,6 +140,122 @@ TEST_F(LabDayTest, IdentificationCreatesTheUnknownSubject) {
                                          "Dhuibhir, Maëlys }  |  |  | "
                                          "#ffffff/#000000 | -/-"));
     })) << RowsOfKind(kQueueItemRow).mid(0, 3).join('\n').toStdString();
+}
+
+// Every order shown, selected as the operator selects all in the grid.
+void SelectAllOrders() {
+    const QStringList keys = lab->Engine().GetOrderKeys();
+    lab->Engine().SetSelection(ObjectIdSet(keys.begin(), keys.end()), {});
+}
+
+// File > Print with the dialog answered: the selected orders, no headers.
+void PrintSelectedOrders() {
+    labday::WithModal<CPrintQuenvarDlg>(
+            [] { lab->Document().Commands().Execute(ID_PRINT); },
+            [](CPrintQuenvarDlg& dialog) {
+                for (QRadioButton* button : dialog.findChildren<QRadioButton*>())
+                    if (button->text() == QLatin1String("Selected order(s)"))
+                        button->click();
+                for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+                    if (box->text() == QLatin1String("With no headers") && !box->isChecked())
+                        box->click();
+                dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            });
+}
+
+// The card colour of a subject's portrait; empty for a subject without one.
+QColor PortraitColour(const QString& subjectKey) {
+    const QImage portrait(lab->Folder() + QStringLiteral("/portraits/") + subjectKey + QStringLiteral(".jpg"));
+    return portrait.isNull() ? QColor() : portrait.pixelColor(20, 20);
+}
+
+// What the print run must give, read from the day's orders: every sheet
+// of the printable orders in order, item and component order, each copy a
+// sheet: "portrait #rrggbb" (the subject's card; no colour for the subject
+// the job lacked, who has no picture) or "composite".
+QStringList ExpectedSheets() {
+    QFile file(lab->Folder() + QStringLiteral("/orders.xml"));
+    QDomDocument orders;
+    if (!file.open(QIODevice::ReadOnly) || !orders.setContent(&file))
+        return {};
+    QStringList sheets;
+    const QDomNodeList list = orders.elementsByTagName(QStringLiteral("Order"));
+    for (int o = 0; o < list.size(); ++o) {
+        QStringList orderSheets;
+        bool held = false;
+        const QDomNodeList items = list.at(o).toElement().elementsByTagName(QStringLiteral("Item"));
+        for (int i = 0; i < items.size(); ++i) {
+            const QDomElement item = items.at(i).toElement();
+            const QColor colour = PortraitColour(item.attribute(QStringLiteral("shoot-subject")));
+            const QDomNodeList components = item.elementsByTagName(QStringLiteral("Component"));
+            QStringList composites;
+            for (int c = 0; c < components.size(); ++c) {
+                const QDomElement component = components.at(c).toElement();
+                const QString product = component.attribute(QStringLiteral("product"));
+                held = held || product == QLatin1String("RET");
+                if (component.hasAttribute(QStringLiteral("digital-dpi")) || product == QLatin1String("RET"))
+                    continue;
+                const QString sheet = product == QLatin1String("CMP")
+                                              ? QStringLiteral("composite")
+                                              : QStringLiteral("portrait ") + (colour.isValid() ? colour.name() : QString());
+                for (int copy = 0; copy < component.attribute(QStringLiteral("copies")).toInt(); ++copy)
+                    (product == QLatin1String("CMP") ? composites : orderSheets) << sheet;
+            }
+            orderSheets << composites; // packages before composites
+        }
+        if (!held)
+            sheets << orderSheets;
+    }
+    return sheets;
+}
+
+// The sheets of a printed PDF in the same words: landscape pages are the
+// class composite, a portrait page names the portrait colour nearest its
+// own (within a tolerance).
+QStringList PrintedSheets(const QString& pdf, const QStringList& expected) {
+    QList<QColor> known;
+    for (const QString& sheet : expected)
+        if (sheet.startsWith(QLatin1String("portrait #")))
+            known << QColor(sheet.mid(9));
+    QTemporaryDir folder;
+    QStringList sheets;
+    for (const labday::PageLook& look : labday::PageLooks(pdf, folder.path())) {
+        const QStringList size = look.size.split(QLatin1Char('x'));
+        if (size.value(0).toInt() > size.value(1).toInt()) {
+            sheets << QStringLiteral("composite");
+            continue;
+        }
+        QString name;
+        int nearest = 40; // the page's colour comes within 8 a channel
+        const QColor colour(look.colour);
+        for (const QColor& candidate : known) {
+            const int distance = std::abs(candidate.red() - colour.red()) + std::abs(candidate.green() - colour.green()) +
+                                 std::abs(candidate.blue() - colour.blue());
+            if (colour.isValid() && distance < nearest) {
+                nearest = distance;
+                name = candidate.name();
+            }
+        }
+        sheets << QStringLiteral("portrait ") + name;
+    }
+    return sheets;
+}
+
+TEST_F(LabDayTest, PrintingToTheQueueGivesEachSheetWithItsSubject) {
+    const QList<int> before = labday::CompletedJobs();
+    CPrint::Instance().OutputType = kOutputPrinter;
+    SelectAllOrders();
+    PrintSelectedOrders();
+    QList<int> jobs = labday::CompletedJobs();
+    for (int job : before)
+        jobs.removeAll(job);
+    ASSERT_EQ(jobs.size(), 1);
+    const QStringList expected = ExpectedSheets();
+    ASSERT_GT(expected.size(), 60);
+    // One page per sheet and copy (pdfinfo), each with its subject's picture
+    // (pdftoppm).
+    const QStringList printed = PrintedSheets(labday::JobDocument(jobs.first()), expected);
+    EXPECT_EQ(printed.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 }
 
 } // namespace

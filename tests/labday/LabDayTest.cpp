@@ -142,7 +142,7 @@ TEST_F(LabDayTest, IdentificationCreatesTheUnknownSubject) {
     })) << RowsOfKind(kQueueItemRow).mid(0, 3).join('\n').toStdString();
 }
 
-// Every order shown, selected as the operator selects all in the grid.
+// Every order shown, selected.
 void SelectAllOrders() {
     const QStringList keys = lab->Engine().GetOrderKeys();
     lab->Engine().SetSelection(ObjectIdSet(keys.begin(), keys.end()), {});
@@ -195,9 +195,10 @@ QStringList ExpectedSheets() {
                 held = held || product == QLatin1String("RET");
                 if (component.hasAttribute(QStringLiteral("digital-dpi")) || product == QLatin1String("RET"))
                     continue;
-                const QString sheet = product == QLatin1String("CMP")
-                                              ? QStringLiteral("composite")
-                                              : QStringLiteral("portrait ") + (colour.isValid() ? colour.name() : QString());
+                const QString sheet =
+                        product == QLatin1String("CMP")
+                                ? QStringLiteral("composite")
+                                : QStringLiteral("portrait ") + (colour.isValid() ? colour.name() : QString());
                 for (int copy = 0; copy < component.attribute(QStringLiteral("copies")).toInt(); ++copy)
                     (product == QLatin1String("CMP") ? composites : orderSheets) << sheet;
             }
@@ -229,7 +230,8 @@ QStringList PrintedSheets(const QString& pdf, const QStringList& expected) {
         int nearest = 40; // the page's colour comes within 8 a channel
         const QColor colour(look.colour);
         for (const QColor& candidate : known) {
-            const int distance = std::abs(candidate.red() - colour.red()) + std::abs(candidate.green() - colour.green()) +
+            const int distance = std::abs(candidate.red() - colour.red()) +
+                                 std::abs(candidate.green() - colour.green()) +
                                  std::abs(candidate.blue() - colour.blue());
             if (colour.isValid() && distance < nearest) {
                 nearest = distance;
@@ -256,6 +258,20 @@ TEST_F(LabDayTest, PrintingToTheQueueGivesEachSheetWithItsSubject) {
     // (pdftoppm).
     const QStringList printed = PrintedSheets(labday::JobDocument(jobs.first()), expected);
     EXPECT_EQ(printed.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}
+
+TEST_F(LabDayTest, PrintedComponentsAreMarkedAndARefreshLeavesTheHeldOrder) {
+    // Every component of the printed orders is marked printed; the digital
+    // order and the one held for retouching are not.
+    EXPECT_EQ(lab->Scalar("SELECT GROUP_CONCAT(DISTINCT o.OrderKey ORDER BY o.OrderKey) FROM Orders o JOIN "
+                          "OrderItems i USING (OrderID) JOIN OrderComponents c USING (OrderItemID) WHERE c.Status<>-1"),
+              QStringLiteral("SP-0001,SP-0002"));
+    // A refresh: the printed orders leave the unprinted view, the held one
+    // stays with its item.
+    lab->Document().Commands().Execute(ID_ORDERS_REFRESH);
+    EXPECT_EQ(RowsOfKind(kQueueOrderRow).size(), 1);
+    EXPECT_EQ(RowsOfKind(kQueueItemRow).size(), 1);
+    EXPECT_TRUE(labday::GridRows(lab->Queue()).join('\n').contains("#SP-0002 "));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "print/ui/PrintQuenvarDlg.h"
 #include "base/CommandTable.h"
 #include "base/ErrorReport.h"
+#include "base/OperatorQuestion.h"
 #include "document/TheDocument.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/identify/IdentifyRow.h"
@@ -272,6 +273,17 @@ TEST_F(LabDayTest, PrintedComponentsAreMarkedAndARefreshLeavesTheHeldOrder) {
     EXPECT_EQ(RowsOfKind(kQueueOrderRow).size(), 1);
     EXPECT_EQ(RowsOfKind(kQueueItemRow).size(), 1);
     EXPECT_TRUE(labday::GridRows(lab->Queue()).join('\n').contains("#SP-0002 "));
+}
+
+TEST_F(LabDayTest, RemovingAnOrderAsksAndRemovesIt) {
+    const QString held = lab->Scalar("SELECT OrderID FROM Orders WHERE OrderKey='SP-0002'");
+    const QString orders = lab->Scalar("SELECT COUNT(*) FROM Orders");
+    lab->Engine().SetSelection({held}, {});
+    ScopedQuestionAnswer yes(true);
+    lab->Document().Commands().Execute(ID_ORDERS_REMOVE);
+    EXPECT_EQ(yes.Questions(), QStringList{"Are you really sure you want to remove selected order(s)?"});
+    EXPECT_EQ(lab->Scalar("SELECT COUNT(*) FROM Orders").toInt(), orders.toInt() - 1);
+    EXPECT_EQ(lab->Scalar("SELECT COUNT(*) FROM Orders WHERE OrderKey='SP-0002'"), "0");
 }
 
 } // namespace

@@ -9,6 +9,7 @@ of the day).
 
   make_lab.py FOLDER
 """
+import concurrent.futures
 import os
 import subprocess
 import sys
@@ -49,20 +50,28 @@ def sql_text(text):
     return "'" + text.replace("\\", "\\\\").replace("'", "''") + "'"
 
 
+def make_portrait(folder, index, key, first, last):
+    path = os.path.join(folder, key + ".jpg")
+    if os.path.exists(path):
+        return
+    font = ["-font", FONT] if os.path.exists(FONT) else []
+    subprocess.run(["convert", "-size", "1200x1800", "xc:" + COLOURS[index % len(COLOURS)],
+                    "-fill", "#f5f0e6", "-draw", "circle 600,620 600,330", "-draw", "rectangle 270,900 930,1180",
+                    *font, "-fill", "white", "-gravity", "south", "-pointsize", "90",
+                    "-annotate", "+0+390", first + "\n" + last, "-pointsize", "60", "-annotate", "+0+300", key,
+                    "-units", "PixelsPerInch", "-density", "300", "-quality", "90", path + ".tmp.jpg"],
+                   check=True)
+    os.replace(path + ".tmp.jpg", path)
+
+
 def make_portraits(folder):
+    """One convert per portrait, as many at once as the process may use cores."""
     os.makedirs(folder, exist_ok=True)
-    for index, key, first, last, _ in subjects():
-        path = os.path.join(folder, key + ".jpg")
-        if os.path.exists(path):
-            continue
-        font = ["-font", FONT] if os.path.exists(FONT) else []
-        subprocess.run(["convert", "-size", "1200x1800", "xc:" + COLOURS[index % len(COLOURS)],
-                        "-fill", "#f5f0e6", "-draw", "circle 600,620 600,330", "-draw", "rectangle 270,900 930,1180",
-                        *font, "-fill", "white", "-gravity", "south", "-pointsize", "90",
-                        "-annotate", "+0+390", first + "\n" + last, "-pointsize", "60", "-annotate", "+0+300", key,
-                        "-units", "PixelsPerInch", "-density", "300", "-quality", "90", path + ".tmp.jpg"],
-                       check=True)
-        os.replace(path + ".tmp.jpg", path)
+    workers = max(1, len(os.sched_getaffinity(0)))
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        for done in [pool.submit(make_portrait, folder, index, key, first, last)
+                     for index, key, first, last, _ in subjects()]:
+            done.result()
 
 
 def lab_sql(portraits):

@@ -1,0 +1,289 @@
+// A lab's day on the real program: the main window started as the program
+// starts, on the demo lab, from the day's download to printed, filed and
+// delivered products, each output read back by a tool that is not ours.
+// The steps run in order on one lab and one workstation.
+#include "tests/labday/LabDay.h"
+
+#include "app/MainFrame.h"
+#include "app/PrintCommands.h"
+#include "print/PrintSettings.h"
+#include "print/ui/PrintQuenvarDlg.h"
+#include "base/CommandTable.h"
+#include "base/ErrorReport.h"
+#include "base/OperatorQuestion.h"
+#include "document/TheDocument.h"
+#include "orders/engine/Quenvar.h"
+#include "orders/identify/IdentifyRow.h"
+#include "orders/ui/identify/OrdersItemsIdentifyDlg.h"
+#include "orders/ui/screen/CQuenvarQueueView.h"
+#include "orders/ui/screen/OrdersScreenCommands.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QDomDocument>
+#include <QFile>
+#include <QImage>
+#include <QDialogButtonBox>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using labday::Lab;
+
+// The one lab of the day, made before the first step.
+Lab* lab = nullptr;
+bool made = false;
+
+class LabDayTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        lab = new Lab;
+        made = lab->Make() && lab->Start();
+    }
+    static void TearDownTestSuite() {
+        delete lab;
+        lab = nullptr;
+    }
+    void SetUp() override {
+        reports = std::make_unique<ScopedReportCapture>();
+        ASSERT_TRUE(made) << "the lab or the workstation did not start";
+    }
+    // The day shows the operator no error.
+    void TearDown() override {
+        for (const ErrorReport& report : reports->Reports())
+            ADD_FAILURE() << "reported: " << report.text.toStdString();
+        reports.reset();
+    }
+
+    std::unique_ptr<ScopedReportCapture> reports;
+};
+
+// The grid's rows of one kind (QueueRowKind), as DescribeRow gives them.
+QStringList RowsOfKind(int kind) {
+    QStringList rows;
+    for (const QString& row : labday::GridRows(lab->Queue()))
+        if (row.startsWith(QString::number(kind) + QLatin1Char(' ')))
+            rows << row;
+    return rows;
+}
+
+TEST_F(LabDayTest, StartUpListsTheDaysOrders) {
+    // The engine's first refresh downloads the day from the portal: every
+    // order with something to print (the digital-only one goes to delivery
+    // alone), seven of them with a sibling's item.
+    ASSERT_TRUE(labday::WaitFor([] { return RowsOfKind(kQueueOrderRow).size() == 29; }))
+            << labday::GridRows(lab->Queue()).join('\n').toStdString();
+    EXPECT_EQ(RowsOfKind(kQueueItemRow).size(), 36);
+    EXPECT_EQ(lab->Scalar("SELECT COUNT(*) FROM Orders"), "30");
+    const QStringList rows = labday::GridRows(lab->Queue());
+    for (const char* expected :
+         {"9 2 | #SP-0002 4 May 2026 - Spring School 2026 | C002: Müller, Seán | Held:  Requires Retouching | "
+          "#ffdc00/#000000 | #ffdc00/#000000",
+          "0 3 | A: Package A - 3 ? O'Connell-Ní Dhuibhir, Maëlys |  |  | #e4ffff/#000000 | -/-",
+          "9 4 | #SP-0004 4 May 2026 - Spring School 2026 | C004: Smith-Jones, Jean-Luc |  | #dcdcdc/#000000 | "
+          "#dcdcdc/#000000",
+          "0 36 | B: Package B - 36 (Karl-Heinz  Zieliński) |  |  | #ffffff/#000000 | -/-"})
+        EXPECT_TRUE(rows.contains(QString::fromUtf8(expected))) << expected;
+}
+
+// The item of the order for a subject key the job lacks.
+TEST_F(LabDayTest, IdentificationCreatesTheUnknownSubject) {
+    CTheDocument& document = lab->Document();
+    lab->Engine().SetJobFilter(1);
+    const QString subjectsBefore = lab->Scalar("SELECT COUNT(*) FROM Subjects");
+    bool suggestedNothing = false;
+    labday::WithModal<OrdersItemsIdentifyDlg>(
+            [&] { document.Commands().Execute(ID_ORDERS_IDENTIFY); },
+            [&](OrdersItemsIdentifyDlg& dialog) {
+                QTableWidget* table = dialog.ItemsTable();
+                int row = -1;
+                labday::WaitFor([&] {
+                    for (int r = 0; r < table->rowCount(); ++r)
+                        if (dialog.RowAt(r).orderKey == QLatin1String("SP-0003"))
+                            row = r;
+                    return row >= 0;
+                });
+                ASSERT_GE(row, 0);
+                // The list starts at folder items only: the operator widens it.
+                for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+                    if (box->text().endsWith(QLatin1String(" only")) && box->isChecked())
+                        box->click();
+                ASSERT_TRUE(labday::WaitFor([&] { return !table->isRowHidden(row); }));
+                // Only the item with identify data is listed.
+                EXPECT_EQ(table->rowCount(), 1);
+                EXPECT_EQ(dialog.RowAt(row).SuppliedText(), QStringLiteral("O'Connell-Ní Dhuibhir, Maëlys"));
+                table->setCurrentCell(row, OrdersItemsIdentifyDlg::ColumnSupplied,
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                QPushButton* create = dialog.Button(QStringLiteral("Create"));
+                ASSERT_TRUE(labday::WaitFor([create] { return create->isEnabled(); }));
+                suggestedNothing = !dialog.RowAt(row).HasSuggestion() && dialog.RowAt(row).entityText.isEmpty();
+                create->click();
+                EXPECT_TRUE(dialog.RowAt(row).IsIdentified());
+                dialog.Button(QStringLiteral("Done"))->click();
+            });
+    EXPECT_TRUE(suggestedNothing);
+    EXPECT_EQ(lab->Scalar("SELECT COUNT(*) FROM Subjects").toInt(), subjectsBefore.toInt() + 1);
+    EXPECT_EQ(lab->Scalar("SELECT CONCAT(Firstname,' ',Lastname) FROM SubjectDetails ORDER BY SubjectID DESC LIMIT 1"),
+              QStringLiteral("Maëlys O'Connell-Ní Dhuibhir"));
+    // The queue shows the item identified with the new subject.
+    EXPECT_TRUE(labday::WaitFor([] {
+        return RowsOfKind(kQueueItemRow)
+                .contains(QStringLiteral("0 3 | A: Package A - 3 (Maëlys  O'Connell-Ní Dhuibhir) { O'Connell-Ní "
+                                         "Dhuibhir, Maëlys }  |  |  | "
+                                         "#ffffff/#000000 | -/-"));
+    })) << RowsOfKind(kQueueItemRow).mid(0, 3).join('\n').toStdString();
+}
+
+// Every order shown, selected.
+void SelectAllOrders() {
+    const QStringList keys = lab->Engine().GetOrderKeys();
+    lab->Engine().SetSelection(ObjectIdSet(keys.begin(), keys.end()), {});
+}
+
+// File > Print with the dialog answered: the selected orders, no headers.
+void PrintSelectedOrders() {
+    labday::WithModal<CPrintQuenvarDlg>(
+            [] { lab->Document().Commands().Execute(ID_PRINT); },
+            [](CPrintQuenvarDlg& dialog) {
+                for (QRadioButton* button : dialog.findChildren<QRadioButton*>())
+                    if (button->text() == QLatin1String("Selected order(s)"))
+                        button->click();
+                for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+                    if (box->text() == QLatin1String("With no headers") && !box->isChecked())
+                        box->click();
+                dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            });
+}
+
+// The card colour of a subject's portrait; empty for a subject without one.
+QColor PortraitColour(const QString& subjectKey) {
+    const QImage portrait(lab->Folder() + QStringLiteral("/portraits/") + subjectKey + QStringLiteral(".jpg"));
+    return portrait.isNull() ? QColor() : portrait.pixelColor(20, 20);
+}
+
+// What the print run must give, read from the day's orders: every sheet
+// of the printable orders in order, item and component order, each copy a
+// sheet: "portrait #rrggbb" (the subject's card; no colour for the subject
+// the job lacked, who has no picture) or "composite".
+QStringList ExpectedSheets() {
+    QFile file(lab->Folder() + QStringLiteral("/orders.xml"));
+    QDomDocument orders;
+    if (!file.open(QIODevice::ReadOnly) || !orders.setContent(&file))
+        return {};
+    QStringList sheets;
+    const QDomNodeList list = orders.elementsByTagName(QStringLiteral("Order"));
+    for (int o = 0; o < list.size(); ++o) {
+        QStringList orderSheets;
+        bool held = false;
+        const QDomNodeList items = list.at(o).toElement().elementsByTagName(QStringLiteral("Item"));
+        for (int i = 0; i < items.size(); ++i) {
+            const QDomElement item = items.at(i).toElement();
+            const QColor colour = PortraitColour(item.attribute(QStringLiteral("shoot-subject")));
+            const QDomNodeList components = item.elementsByTagName(QStringLiteral("Component"));
+            QStringList composites;
+            for (int c = 0; c < components.size(); ++c) {
+                const QDomElement component = components.at(c).toElement();
+                const QString product = component.attribute(QStringLiteral("product"));
+                held = held || product == QLatin1String("RET");
+                if (component.hasAttribute(QStringLiteral("digital-dpi")) || product == QLatin1String("RET"))
+                    continue;
+                const QString sheet =
+                        product == QLatin1String("CMP")
+                                ? QStringLiteral("composite")
+                                : QStringLiteral("portrait ") + (colour.isValid() ? colour.name() : QString());
+                for (int copy = 0; copy < component.attribute(QStringLiteral("copies")).toInt(); ++copy)
+                    (product == QLatin1String("CMP") ? composites : orderSheets) << sheet;
+            }
+            orderSheets << composites; // packages before composites
+        }
+        if (!held)
+            sheets << orderSheets;
+    }
+    return sheets;
+}
+
+// The sheets of a printed PDF in the same words: landscape pages are the
+// class composite, a portrait page names the portrait colour nearest its
+// own (within a tolerance).
+QStringList PrintedSheets(const QString& pdf, const QStringList& expected) {
+    QList<QColor> known;
+    for (const QString& sheet : expected)
+        if (sheet.startsWith(QLatin1String("portrait #")))
+            known << QColor(sheet.mid(9));
+    QTemporaryDir folder;
+    QStringList sheets;
+    for (const labday::PageLook& look : labday::PageLooks(pdf, folder.path())) {
+        const QStringList size = look.size.split(QLatin1Char('x'));
+        if (size.value(0).toInt() > size.value(1).toInt()) {
+            sheets << QStringLiteral("composite");
+            continue;
+        }
+        QString name;
+        int nearest = 40; // the page's colour comes within 8 a channel
+        const QColor colour(look.colour);
+        for (const QColor& candidate : known) {
+            const int distance = std::abs(candidate.red() - colour.red()) +
+                                 std::abs(candidate.green() - colour.green()) +
+                                 std::abs(candidate.blue() - colour.blue());
+            if (colour.isValid() && distance < nearest) {
+                nearest = distance;
+                name = candidate.name();
+            }
+        }
+        sheets << QStringLiteral("portrait ") + name;
+    }
+    return sheets;
+}
+
+TEST_F(LabDayTest, PrintingToTheQueueGivesEachSheetWithItsSubject) {
+    const QList<int> before = labday::CompletedJobs();
+    CPrint::Instance().OutputType = kOutputPrinter;
+    SelectAllOrders();
+    PrintSelectedOrders();
+    QList<int> jobs = labday::CompletedJobs();
+    for (int job : before)
+        jobs.removeAll(job);
+    ASSERT_EQ(jobs.size(), 1);
+    const QStringList expected = ExpectedSheets();
+    ASSERT_GT(expected.size(), 60);
+    // One page per sheet and copy (pdfinfo), each with its subject's picture
+    // (pdftoppm).
+    const QStringList printed = PrintedSheets(labday::JobDocument(jobs.first()), expected);
+    EXPECT_EQ(printed.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}
+
+TEST_F(LabDayTest, PrintedComponentsAreMarkedAndARefreshLeavesTheHeldOrder) {
+    // Every component of the printed orders is marked printed; the digital
+    // order and the one held for retouching are not.
+    EXPECT_EQ(lab->Scalar("SELECT GROUP_CONCAT(DISTINCT o.OrderKey ORDER BY o.OrderKey) FROM Orders o JOIN "
+                          "OrderItems i USING (OrderID) JOIN OrderComponents c USING (OrderItemID) WHERE c.Status<>-1"),
+              QStringLiteral("SP-0001,SP-0002"));
+    // A refresh: the printed orders leave the unprinted view, the held one
+    // stays with its item.
+    lab->Document().Commands().Execute(ID_ORDERS_REFRESH);
+    EXPECT_EQ(RowsOfKind(kQueueOrderRow).size(), 1);
+    EXPECT_EQ(RowsOfKind(kQueueItemRow).size(), 1);
+    EXPECT_TRUE(labday::GridRows(lab->Queue()).join('\n').contains("#SP-0002 "));
+}
+
+TEST_F(LabDayTest, RemovingAnOrderAsksAndRemovesIt) {
+    const QString held = lab->Scalar("SELECT OrderID FROM Orders WHERE OrderKey='SP-0002'");
+    const QString orders = lab->Scalar("SELECT COUNT(*) FROM Orders");
+    lab->Engine().SetSelection({held}, {});
+    ScopedQuestionAnswer yes(true);
+    lab->Document().Commands().Execute(ID_ORDERS_REMOVE);
+    EXPECT_EQ(yes.Questions(), QStringList{"Are you really sure you want to remove selected order(s)?"});
+    EXPECT_EQ(lab->Scalar("SELECT COUNT(*) FROM Orders").toInt(), orders.toInt() - 1);
+    EXPECT_EQ(lab->Scalar("SELECT COUNT(*) FROM Orders WHERE OrderKey='SP-0002'"), "0");
+}
+
+} // namespace

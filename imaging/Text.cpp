@@ -149,7 +149,7 @@ void TextBody::split(int pos) {
 }
 
 void TextBody::mergeRuns() {
-    std::vector<Run> merged;
+    QVector<Run> merged;
     for (const Run& r : m_runs) {
         if (r.start >= length())
             continue;
@@ -163,7 +163,7 @@ void TextBody::mergeRuns() {
     if (merged.empty() || merged.front().start != 0)
         merged.insert(merged.begin(), Run{0, m_runs.front().format});
     m_runs = std::move(merged);
-    std::vector<Paragraph> paragraphs;
+    QVector<Paragraph> paragraphs;
     for (const Paragraph& p : m_paragraphs) {
         if (p.start >= length())
             continue;
@@ -273,7 +273,7 @@ void TextBody::insertFormat(const TextFormat& format) {
     changed();
 }
 
-std::vector<TextBody::Run>::const_iterator TextBody::runAt(int pos) const {
+QVector<TextBody::Run>::const_iterator TextBody::runAt(int pos) const {
     return std::upper_bound(m_runs.begin(), m_runs.end(), pos, [](int p, const Run& r) { return p < r.start; }) - 1;
 }
 
@@ -332,7 +332,7 @@ ParagraphFormat TextBody::paragraphFormat(int pos, int count) const {
 void TextBody::setParagraphFormat(int pos, int count, const ParagraphFormat& format) {
     pos = clampPos(pos);
     const int end = pos + std::max(1, clampCount(pos, count));
-    for (std::size_t i = 0; i < m_paragraphs.size(); ++i) {
+    for (int i = 0; i < m_paragraphs.size(); ++i) {
         const int start = m_paragraphs[i].start;
         const int next = i + 1 < m_paragraphs.size() ? m_paragraphs[i + 1].start : length();
         if (next > pos && start < end && (format.mask & 1)) {
@@ -395,7 +395,7 @@ TextFormat TextBody::drawnFormat(int pos, int count) const {
 
 std::vector<TextRun> TextBody::enumRuns() const {
     std::vector<TextRun> runs;
-    for (std::size_t i = 0; i < m_runs.size(); ++i) {
+    for (int i = 0; i < m_runs.size(); ++i) {
         const int next = i + 1 < m_runs.size() ? m_runs[i + 1].start : length();
         runs.push_back(TextRun{m_runs[i].start, next - m_runs[i].start, m_runs[i].format});
     }
@@ -443,11 +443,11 @@ void TextBody::loadBody(const FieldList& fields) {
             c.damaged(QStringLiteral("a run outside the text"));
         return int(start);
     };
-    std::vector<Run> runs;
+    QVector<Run> runs;
     if (const Field* f = findField(fields, TagRuns)) {
         ByteCursor c(f->bytes, QStringLiteral("text runs"));
         const std::uint32_t count = c.count(4 + sizeof(TextFormat));
-        runs.reserve(count);
+        runs.reserve(int(count));
         int previous = -1;
         for (std::uint32_t i = 0; i < count; ++i) {
             previous = checkStart(c, c.u32(), previous);
@@ -458,11 +458,11 @@ void TextBody::loadBody(const FieldList& fields) {
     } else {
         runs = {{0, TextFormat()}};
     }
-    std::vector<Paragraph> paragraphs;
+    QVector<Paragraph> paragraphs;
     if (const Field* f = findField(fields, TagParagraphs)) {
         ByteCursor c(f->bytes, QStringLiteral("paragraphs"));
         const std::uint32_t count = c.count(4 + sizeof(ParagraphFormat));
-        paragraphs.reserve(count);
+        paragraphs.reserve(int(count));
         int previous = -1;
         for (std::uint32_t i = 0; i < count; ++i) {
             previous = checkStart(c, c.u32(), previous);

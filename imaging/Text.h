@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <QVector>
 
 #include <cstdint>
 #include <memory>
@@ -110,15 +111,17 @@ private:
         ParagraphFormat format;
     };
     int clampPos(int pos) const;
-    std::vector<Run>::const_iterator runAt(int pos) const;
+    QVector<Run>::const_iterator runAt(int pos) const;
     int clampCount(int pos, int count) const;
     void split(int pos);
     void mergeRuns();
     void changed();
 
     QString m_text;
-    std::vector<Run> m_runs;
-    std::vector<Paragraph> m_paragraphs;
+    // Shared copy-on-write: a copy of the text (an undo state, a clone)
+    // costs no allocation until one side changes its formats.
+    QVector<Run> m_runs;
+    QVector<Paragraph> m_paragraphs;
     TextFormat m_insertFormat;
     bool m_insertFormatPending = false;
     QStringList m_labels;

@@ -42,7 +42,7 @@ TEST(BarcodeDialog, ALinearBarcodeIsWrittenAtOkAndRefusedDensitiesWriteNothing) 
     Control<CMenuList>(dialog, 3041)->setValue(pmvImage::Code128);
     Control<QLineEdit>(dialog, 3042)->setText(QStringLiteral("12345"));
     Control<QRadioButton>(dialog, 3417)->setChecked(true);
-    Control<CColourPicker>(dialog, 3277)->Choose(kAutomaticColourRef);
+    Control<CColourPicker>(dialog, 3277)->Choose(pmvImage::kAutomaticColour);
     for (const char* density : {"70000", "40000"}) {
         Control<QLineEdit>(dialog, 3043)->setText(QString::fromUtf8(density));
         ScopedReportCapture reports;

@@ -277,17 +277,21 @@ QVector<TextBody::Run>::const_iterator TextBody::runAt(int pos) const {
     return std::upper_bound(m_runs.begin(), m_runs.end(), pos, [](int p, const Run& r) { return p < r.start; }) - 1;
 }
 
-TextFormat TextBody::format(int pos, int count) const {
+TextFormat TextBody::uniformFormat(int pos, int count, TextFormat (*view)(const TextFormat&)) const {
     pos = clampPos(pos);
     count = std::max(1, clampCount(pos, count));
     const int end = pos + count;
     const auto at = runAt(pos);
-    TextFormat out = at->format;
+    TextFormat out = view(at->format);
     std::uint32_t uniform = kAllFormatBits;
     for (auto r = at + 1; r != m_runs.end() && r->start < end; ++r)
-        uniform &= sameBits(out, r->format);
+        uniform &= sameBits(out, view(r->format));
     out.mask = uniform;
     return out;
+}
+
+TextFormat TextBody::format(int pos, int count) const {
+    return uniformFormat(pos, count, [](const TextFormat& run) { return run; });
 }
 
 void TextBody::setFormat(int pos, int count, const TextFormat& format) {
@@ -343,10 +347,17 @@ void TextBody::setParagraphFormat(int pos, int count, const ParagraphFormat& for
     changed();
 }
 
+double drawnRunSize(const TextFormat& run) {
+    constexpr double kMinRunSize = 0.001;
+    constexpr double kMaxRunSize = 10;
+    if (!(run.mask & TextFormat::MaskSize) || !std::isfinite(run.size) || run.size <= 0)
+        return 1.0;
+    return std::clamp(run.size, kMinRunSize, kMaxRunSize);
+}
+
 TextFormat drawnFormat(const TextFormat& run) {
     TextFormat out = run;
-    if (!(run.mask & TextFormat::MaskSize) || !std::isfinite(run.size) || run.size <= 0)
-        out.size = 1.0;
+    out.size = drawnRunSize(run);
     if (!(run.mask & TextFormat::MaskColour))
         out.colour = 0;
     if (!(run.mask & TextFormat::MaskOpacity))
@@ -381,16 +392,7 @@ void TextBody::assignBody(const TextBody& other, ParagraphCopy paragraphs) {
 }
 
 TextFormat TextBody::drawnFormat(int pos, int count) const {
-    pos = clampPos(pos);
-    count = std::max(1, clampCount(pos, count));
-    const int end = pos + count;
-    const auto at = runAt(pos);
-    TextFormat out = pmvImage::drawnFormat(at->format);
-    std::uint32_t uniform = kAllFormatBits;
-    for (auto r = at + 1; r != m_runs.end() && r->start < end; ++r)
-        uniform &= sameBits(out, pmvImage::drawnFormat(r->format));
-    out.mask = uniform;
-    return out;
+    return uniformFormat(pos, count, &pmvImage::drawnFormat);
 }
 
 std::vector<TextRun> TextBody::enumRuns() const {

@@ -8,52 +8,59 @@
 
 namespace {
 
-QuestionHandler& CurrentHandler() {
-    static QuestionHandler handler;
-    return handler;
-}
+// One form of question: the handler a test or caller put in place, over the
+// installed default, over the fallback that answers without a window.
+template <class Answer>
+struct QuestionRoute {
+    using Handler = std::function<Answer(const OperatorQuestion&)>;
 
-QuestionHandler& DefaultHandler() {
-    static QuestionHandler handler;
-    return handler;
-}
+    static Handler& Current() {
+        static Handler handler;
+        return handler;
+    }
+    static Handler& Installed() {
+        static Handler handler;
+        return handler;
+    }
+    static Handler Replace(Handler& slot, Handler handler) {
+        Handler previous = std::move(slot);
+        slot = std::move(handler);
+        return previous;
+    }
+    static Answer Ask(const OperatorQuestion& question, Answer (*fallback)(const OperatorQuestion&)) {
+        if (const Handler& handler = Current())
+            return handler(question);
+        const Handler& installed = Installed();
+        return installed ? installed(question) : fallback(question);
+    }
+};
 
-ThreeWayQuestionHandler& CurrentThreeWayHandler() {
-    static ThreeWayQuestionHandler handler;
-    return handler;
-}
+using YesNoRoute = QuestionRoute<bool>;
+using ThreeWayRoute = QuestionRoute<OperatorAnswer>;
 
-ThreeWayQuestionHandler& DefaultThreeWayHandler() {
-    static ThreeWayQuestionHandler handler;
-    return handler;
+void WriteUnanswered(const OperatorQuestion& question, const char* answer) {
+    std::fprintf(stderr, "%s: %s (answered %s: no one can answer here)\n",
+                 ErrorReporter::ApplicationTitle().toLocal8Bit().constData(), question.text.toLocal8Bit().constData(),
+                 answer);
 }
 
 } // namespace
 
 bool AskOperator(const OperatorQuestion& question) {
-    const QuestionHandler& handler = CurrentHandler();
-    if (handler)
-        return handler(question);
-    const QuestionHandler& installed = DefaultHandler();
-    return installed ? installed(question) : FallbackQuestion(question);
+    return YesNoRoute::Ask(question, &FallbackQuestion);
 }
 
 QuestionHandler SetDefaultQuestionHandler(QuestionHandler handler) {
-    QuestionHandler previous = std::move(DefaultHandler());
-    DefaultHandler() = std::move(handler);
-    return previous;
+    return YesNoRoute::Replace(YesNoRoute::Installed(), std::move(handler));
 }
 
 bool FallbackQuestion(const OperatorQuestion& question) {
-    std::fprintf(stderr, "%s: %s (answered no: no one can answer here)\n",
-                 ErrorReporter::ApplicationTitle().toLocal8Bit().constData(), question.text.toLocal8Bit().constData());
+    WriteUnanswered(question, "no");
     return false;
 }
 
 QuestionHandler SetQuestionHandler(QuestionHandler handler) {
-    QuestionHandler previous = std::move(CurrentHandler());
-    CurrentHandler() = std::move(handler);
-    return previous;
+    return YesNoRoute::Replace(YesNoRoute::Current(), std::move(handler));
 }
 
 ScopedQuestionAnswer::ScopedQuestionAnswer(bool answer) {
@@ -68,27 +75,19 @@ ScopedQuestionAnswer::~ScopedQuestionAnswer() {
 }
 
 OperatorAnswer AskOperatorThreeWay(const OperatorQuestion& question) {
-    if (const ThreeWayQuestionHandler& handler = CurrentThreeWayHandler())
-        return handler(question);
-    const ThreeWayQuestionHandler& installed = DefaultThreeWayHandler();
-    return installed ? installed(question) : FallbackThreeWayQuestion(question);
+    return ThreeWayRoute::Ask(question, &FallbackThreeWayQuestion);
 }
 
 ThreeWayQuestionHandler SetThreeWayQuestionHandler(ThreeWayQuestionHandler handler) {
-    ThreeWayQuestionHandler previous = std::move(CurrentThreeWayHandler());
-    CurrentThreeWayHandler() = std::move(handler);
-    return previous;
+    return ThreeWayRoute::Replace(ThreeWayRoute::Current(), std::move(handler));
 }
 
 ThreeWayQuestionHandler SetDefaultThreeWayQuestionHandler(ThreeWayQuestionHandler handler) {
-    ThreeWayQuestionHandler previous = std::move(DefaultThreeWayHandler());
-    DefaultThreeWayHandler() = std::move(handler);
-    return previous;
+    return ThreeWayRoute::Replace(ThreeWayRoute::Installed(), std::move(handler));
 }
 
 OperatorAnswer FallbackThreeWayQuestion(const OperatorQuestion& question) {
-    std::fprintf(stderr, "%s: %s (answered cancel: no one can answer here)\n",
-                 ErrorReporter::ApplicationTitle().toLocal8Bit().constData(), question.text.toLocal8Bit().constData());
+    WriteUnanswered(question, "cancel");
     return AnswerCancel;
 }
 

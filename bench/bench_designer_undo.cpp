@@ -7,9 +7,10 @@
 // sides), kept in a ring of 32 as the undo ring keeps its states. Both are
 // checked to hold the 40 objects first.
 //
-// After 40 recorded changes the program also reports whether every state
-// shares its bitmaps' pixels (constBits) with the edited image, and the
-// heap the ring holds against 2 x 32 x the bound's record bytes.
+// After 40 recorded changes the program also checks that every state shares
+// its bitmaps' pixels (constBits) with the edited image, and that the heap
+// the ring holds stays within 2 x 32 x the bound's record bytes; either
+// failure ends that benchmark with an error.
 #include "bench/SideBySide.h"
 #include "designer/UndoRing.h"
 #include "imaging/BarcodesFills.h"
@@ -173,9 +174,14 @@ void BM_RingMemoryAfterFortyChanges(benchmark::State& state) {
         std::size_t recordBytes = sizeof(PlainState) + kObjects * sizeof(PlainRecord);
         for (const PlainRecord& record : scene.plain.records)
             recordBytes += record.text.capacity() * sizeof(QChar);
+        const double limit = 2.0 * CUndoRing::kCapacity * recordBytes;
         state.counters["pixels_shared"] = shared ? 1 : 0;
         state.counters["ring_kib"] = held / 1024.0;
-        state.counters["limit_kib"] = 2.0 * CUndoRing::kCapacity * recordBytes / 1024.0;
+        state.counters["limit_kib"] = limit / 1024.0;
+        if (!shared)
+            state.SkipWithError("a state does not share the pictures' pixels");
+        else if (held > limit)
+            state.SkipWithError("the ring holds more than twice the bound's records");
     }
 }
 BENCHMARK(BM_RingMemoryAfterFortyChanges)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -182,6 +182,11 @@ std::shared_ptr<IImage> InsertNewObject(pmvImage::Composite& page, int tool, con
                 return nullptr;
             if (tool == ToolHole)
                 object->setNamedValue(QStringLiteral("image"), pmvImage::Variant());
+            // The flags the graphic dialog sets on an accepted bitmap; the
+            // imaging module keeps nothing for them.
+            if (auto* bitmapGraphic = dynamic_cast<pmvImage::BitmapGraphic*>(object.get()))
+                if (bitmapGraphic->bitmap())
+                    bitmapGraphic->bitmap()->setFlags(1, 0);
         }
     }
     page.addChild(QString(), QString(), frame, NewObjectPlacement(*object, frame), object);

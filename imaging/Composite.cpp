@@ -232,10 +232,13 @@ std::shared_ptr<IImage> Composite::findItem(const QString& name) const {
 std::shared_ptr<IImage> Composite::cloneWith(CloneContext& context) const {
     auto copy = std::make_shared<Composite>(*this);
     cloneNamedValuesInto(*copy, context);
-    copy->m_children = m_children;
-    for (auto& c : copy->m_children) {
-        c.object = context.copy(c.object);
-        copy->watch(c.object);
+    copy->m_children.reserve(m_children.size());
+    for (const auto& c : m_children) {
+        // Copied before the child record shares the pointer (see CloneContext).
+        std::shared_ptr<IImage> object = context.copy(c.object);
+        copy->m_children.push_back(c);
+        copy->m_children.back().object = std::move(object);
+        copy->watch(copy->m_children.back().object);
     }
     for (const auto& entry : m_named) {
         copy->m_named.emplace_back(entry.first, context.copy(entry.second));

@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <functional>
 #include <memory>
@@ -34,7 +35,9 @@ public:
 };
 
 // One deep copy in progress: an object reached twice is copied once, so
-// sharing inside the copied tree survives.
+// sharing inside the copied tree survives. An object whose pointer is its
+// only owner cannot be reached twice, so it is copied without being looked
+// up or remembered: pass the source object's own pointer, not a copy of it.
 class CloneContext {
 public:
     template <class T>
@@ -144,7 +147,9 @@ private:
     int m_fillMode = FillFit;
     int m_flag = 0;
     QMap<QString, Variant> m_values; // sorted, so saving is deterministic
-    std::vector<std::weak_ptr<ImageObserver>> m_observers;
+    // Nearly every object has one observer, its parent: kept inline, a
+    // deep copy needs no allocation for it.
+    QVarLengthArray<std::weak_ptr<ImageObserver>, 1> m_observers;
     std::shared_ptr<Relay> m_relay;
 };
 
@@ -155,6 +160,8 @@ template <class T>
 std::shared_ptr<T> CloneContext::copy(const std::shared_ptr<T>& object) {
     if (!object)
         return nullptr;
+    if (object.use_count() == 1)
+        return std::dynamic_pointer_cast<T>(object->cloneWith(*this));
     const IImage* key = object.get();
     auto found = m_copies.constFind(key);
     if (found == m_copies.constEnd())

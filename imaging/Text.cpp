@@ -149,7 +149,7 @@ void TextBody::split(int pos) {
 }
 
 void TextBody::mergeRuns() {
-    std::vector<Run> merged;
+    QVector<Run> merged;
     for (const Run& r : m_runs) {
         if (r.start >= length())
             continue;
@@ -163,7 +163,7 @@ void TextBody::mergeRuns() {
     if (merged.empty() || merged.front().start != 0)
         merged.insert(merged.begin(), Run{0, m_runs.front().format});
     m_runs = std::move(merged);
-    std::vector<Paragraph> paragraphs;
+    QVector<Paragraph> paragraphs;
     for (const Paragraph& p : m_paragraphs) {
         if (p.start >= length())
             continue;
@@ -273,21 +273,25 @@ void TextBody::insertFormat(const TextFormat& format) {
     changed();
 }
 
-std::vector<TextBody::Run>::const_iterator TextBody::runAt(int pos) const {
+QVector<TextBody::Run>::const_iterator TextBody::runAt(int pos) const {
     return std::upper_bound(m_runs.begin(), m_runs.end(), pos, [](int p, const Run& r) { return p < r.start; }) - 1;
 }
 
-TextFormat TextBody::format(int pos, int count) const {
+TextFormat TextBody::uniformFormat(int pos, int count, TextFormat (*view)(const TextFormat&)) const {
     pos = clampPos(pos);
     count = std::max(1, clampCount(pos, count));
     const int end = pos + count;
     const auto at = runAt(pos);
-    TextFormat out = at->format;
+    TextFormat out = view(at->format);
     std::uint32_t uniform = kAllFormatBits;
     for (auto r = at + 1; r != m_runs.end() && r->start < end; ++r)
-        uniform &= sameBits(out, r->format);
+        uniform &= sameBits(out, view(r->format));
     out.mask = uniform;
     return out;
+}
+
+TextFormat TextBody::format(int pos, int count) const {
+    return uniformFormat(pos, count, [](const TextFormat& run) { return run; });
 }
 
 void TextBody::setFormat(int pos, int count, const TextFormat& format) {
@@ -332,7 +336,7 @@ ParagraphFormat TextBody::paragraphFormat(int pos, int count) const {
 void TextBody::setParagraphFormat(int pos, int count, const ParagraphFormat& format) {
     pos = clampPos(pos);
     const int end = pos + std::max(1, clampCount(pos, count));
-    for (std::size_t i = 0; i < m_paragraphs.size(); ++i) {
+    for (int i = 0; i < m_paragraphs.size(); ++i) {
         const int start = m_paragraphs[i].start;
         const int next = i + 1 < m_paragraphs.size() ? m_paragraphs[i + 1].start : length();
         if (next > pos && start < end && (format.mask & 1)) {
@@ -343,10 +347,17 @@ void TextBody::setParagraphFormat(int pos, int count, const ParagraphFormat& for
     changed();
 }
 
+double drawnRunSize(const TextFormat& run) {
+    constexpr double kMinRunSize = 0.001;
+    constexpr double kMaxRunSize = 10;
+    if (!(run.mask & TextFormat::MaskSize) || !std::isfinite(run.size) || run.size <= 0)
+        return 1.0;
+    return std::clamp(run.size, kMinRunSize, kMaxRunSize);
+}
+
 TextFormat drawnFormat(const TextFormat& run) {
     TextFormat out = run;
-    if (!(run.mask & TextFormat::MaskSize) || !std::isfinite(run.size) || run.size <= 0)
-        out.size = 1.0;
+    out.size = drawnRunSize(run);
     if (!(run.mask & TextFormat::MaskColour))
         out.colour = 0;
     if (!(run.mask & TextFormat::MaskOpacity))
@@ -381,21 +392,12 @@ void TextBody::assignBody(const TextBody& other, ParagraphCopy paragraphs) {
 }
 
 TextFormat TextBody::drawnFormat(int pos, int count) const {
-    pos = clampPos(pos);
-    count = std::max(1, clampCount(pos, count));
-    const int end = pos + count;
-    const auto at = runAt(pos);
-    TextFormat out = pmvImage::drawnFormat(at->format);
-    std::uint32_t uniform = kAllFormatBits;
-    for (auto r = at + 1; r != m_runs.end() && r->start < end; ++r)
-        uniform &= sameBits(out, pmvImage::drawnFormat(r->format));
-    out.mask = uniform;
-    return out;
+    return uniformFormat(pos, count, &pmvImage::drawnFormat);
 }
 
 std::vector<TextRun> TextBody::enumRuns() const {
     std::vector<TextRun> runs;
-    for (std::size_t i = 0; i < m_runs.size(); ++i) {
+    for (int i = 0; i < m_runs.size(); ++i) {
         const int next = i + 1 < m_runs.size() ? m_runs[i + 1].start : length();
         runs.push_back(TextRun{m_runs[i].start, next - m_runs[i].start, m_runs[i].format});
     }
@@ -443,11 +445,11 @@ void TextBody::loadBody(const FieldList& fields) {
             c.damaged(QStringLiteral("a run outside the text"));
         return int(start);
     };
-    std::vector<Run> runs;
+    QVector<Run> runs;
     if (const Field* f = findField(fields, TagRuns)) {
         ByteCursor c(f->bytes, QStringLiteral("text runs"));
         const std::uint32_t count = c.count(4 + sizeof(TextFormat));
-        runs.reserve(count);
+        runs.reserve(int(count));
         int previous = -1;
         for (std::uint32_t i = 0; i < count; ++i) {
             previous = checkStart(c, c.u32(), previous);
@@ -458,11 +460,11 @@ void TextBody::loadBody(const FieldList& fields) {
     } else {
         runs = {{0, TextFormat()}};
     }
-    std::vector<Paragraph> paragraphs;
+    QVector<Paragraph> paragraphs;
     if (const Field* f = findField(fields, TagParagraphs)) {
         ByteCursor c(f->bytes, QStringLiteral("paragraphs"));
         const std::uint32_t count = c.count(4 + sizeof(ParagraphFormat));
-        paragraphs.reserve(count);
+        paragraphs.reserve(int(count));
         int previous = -1;
         for (std::uint32_t i = 0; i < count; ++i) {
             previous = checkStart(c, c.u32(), previous);

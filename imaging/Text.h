@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <QVector>
 
 #include <cstdint>
 #include <memory>
@@ -110,15 +111,20 @@ private:
         ParagraphFormat format;
     };
     int clampPos(int pos) const;
-    std::vector<Run>::const_iterator runAt(int pos) const;
+    QVector<Run>::const_iterator runAt(int pos) const;
+    // The first run's record over the range as `view` gives it, its mask
+    // the fields every run over the range shares.
+    TextFormat uniformFormat(int pos, int count, TextFormat (*view)(const TextFormat&)) const;
     int clampCount(int pos, int count) const;
     void split(int pos);
     void mergeRuns();
     void changed();
 
     QString m_text;
-    std::vector<Run> m_runs;
-    std::vector<Paragraph> m_paragraphs;
+    // Shared copy-on-write: a copy of the text (an undo state, a clone)
+    // costs no allocation until one side changes its formats.
+    QVector<Run> m_runs;
+    QVector<Paragraph> m_paragraphs;
     TextFormat m_insertFormat;
     bool m_insertFormatPending = false;
     QStringList m_labels;
@@ -132,9 +138,14 @@ private:
 constexpr char16_t kDefaultTextFace[] = u"Times New Roman";
 
 // A run's record with every field as it is drawn: an unset or non-positive
-// size reads 1.0, an unset colour black, an unset opacity 255 and an unset
-// or empty face kDefaultTextFace; those bits are then set in the mask.
+// size reads 1.0 and any other is kept within drawnRunSize's bounds, an
+// unset colour reads black, an unset opacity 255 and an unset or empty face
+// kDefaultTextFace; those bits are then set in the mask.
 TextFormat drawnFormat(const TextFormat& run);
+// The size a run is drawn at (relative to the size reference): 1.0 when
+// unset or not positive, else kept within 0.001 .. 10, so that no font is
+// ever asked for at an absurd size.
+double drawnRunSize(const TextFormat& run);
 
 enum VerticalAlignment : int { AlignTop = 0, AlignMiddle = 1, AlignBottom = 2 };
 enum WrapMode : int { WrapNone = 0, WrapWords = 3 };

@@ -25,10 +25,6 @@ namespace pmvImage {
 namespace {
 
 constexpr double kUnitsPerEm = 1000;
-// Run sizes are kept within these bounds (relative to the size reference),
-// so that no font is ever asked for at an absurd size.
-constexpr double kMinRunSize = 0.001;
-constexpr double kMaxRunSize = 10;
 // A line that does not wrap is laid out in this width (logical units).
 constexpr double kUnboundedWidth = 1e7;
 constexpr int kFitSteps = 40;
@@ -39,12 +35,6 @@ constexpr int kArcSamples = 720;
 constexpr char kUnfeaturedText[] = "unfeatured-text";
 const QString kNamesSeparator = QStringLiteral(", ");
 const QString kRowSeparator = QStringLiteral(": ");
-
-double runSize(const TextFormat& f) {
-    if (!(f.mask & TextFormat::MaskSize) || !std::isfinite(f.size) || f.size <= 0)
-        return 1.0;
-    return std::clamp(f.size, kMinRunSize, kMaxRunSize);
-}
 
 QFont fontOf(const TextFormat& f) {
     QString face;
@@ -57,7 +47,7 @@ QFont fontOf(const TextFormat& f) {
     if (face.isEmpty())
         face = QString::fromUtf16(kDefaultTextFace);
     QFont font(face);
-    font.setPixelSize(std::max(1, int(std::lround(kUnitsPerEm * runSize(f)))));
+    font.setPixelSize(std::max(1, int(std::lround(kUnitsPerEm * drawnRunSize(f)))));
     font.setBold(f.effects & TextFormat::Bold);
     font.setItalic(f.effects & TextFormat::Italic);
     font.setUnderline(f.effects & TextFormat::Underline);

@@ -1,5 +1,7 @@
 #include "controls/colour/ColourPicker.h"
 
+#include "imaging/FillsFilters.h"
+
 #include <QColorDialog>
 #include <QGridLayout>
 #include <QMenu>
@@ -19,12 +21,6 @@ constexpr std::uint32_t kPalette[] = {
 };
 constexpr int kPaletteColumns = 8;
 
-QColor ColourOf(std::uint32_t ref) {
-    if (ref == kAutomaticColourRef)
-        return Qt::black;
-    return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
-}
-
 std::uint32_t RefOf(const QColor& colour) {
     return std::uint32_t(colour.red()) | std::uint32_t(colour.green()) << 8 | std::uint32_t(colour.blue()) << 16;
 }
@@ -35,7 +31,7 @@ CColourPicker::MoreColoursHook& Hook() {
 }
 
 std::optional<std::uint32_t> AskColourDialog(QWidget* parent, std::uint32_t start) {
-    const QColor chosen = QColorDialog::getColor(ColourOf(start), parent);
+    const QColor chosen = QColorDialog::getColor(pmvImage::colourFromRef(start), parent);
     if (!chosen.isValid())
         return std::nullopt;
     return RefOf(chosen);
@@ -85,9 +81,9 @@ QMenu* CColourPicker::BuildPopup() {
         auto* swatch = new QToolButton(grid);
         swatch->setFixedSize(18, 18);
         swatch->setAutoRaise(true);
-        swatch->setToolTip(ColourOf(ref).name());
-        swatch->setStyleSheet(
-                QStringLiteral("background-color: %1; border: 1px solid gray;").arg(ColourOf(ref).name()));
+        swatch->setToolTip(pmvImage::colourFromRef(ref).name());
+        swatch->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;")
+                                      .arg(pmvImage::colourFromRef(ref).name()));
         connect(swatch, &QToolButton::clicked, menu, [this, menu, ref] {
             menu->close();
             Choose(ref);
@@ -98,9 +94,9 @@ QMenu* CColourPicker::BuildPopup() {
     palette->setDefaultWidget(grid);
     menu->addAction(palette);
     menu->addSeparator();
-    QAction* automatic = menu->addAction(tr("Automatic"), this, [this] { Choose(kAutomaticColourRef); });
+    QAction* automatic = menu->addAction(tr("Automatic"), this, [this] { Choose(pmvImage::kAutomaticColour); });
     automatic->setCheckable(true);
-    automatic->setChecked(m_shown && m_colour == kAutomaticColourRef);
+    automatic->setChecked(m_shown && m_colour == pmvImage::kAutomaticColour);
     menu->addAction(tr("More colours ..."), this, &CColourPicker::ChooseMore);
     return menu;
 }
@@ -126,10 +122,10 @@ void CColourPicker::paintEvent(QPaintEvent*) {
     const QRect swatch = rect().adjusted(5, 5, -5, -5);
     if (!m_shown)
         return;
-    painter.fillRect(swatch, ColourOf(m_colour));
+    painter.fillRect(swatch, pmvImage::colourFromRef(m_colour));
     painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawRect(swatch.adjusted(0, 0, -1, -1));
-    if (m_colour == kAutomaticColourRef) {
+    if (m_colour == pmvImage::kAutomaticColour) {
         painter.setPen(Qt::white);
         painter.drawText(swatch, Qt::AlignCenter, tr("Auto"));
     }

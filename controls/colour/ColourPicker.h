@@ -1,10 +1,12 @@
 #pragma once
 // CColourPicker: a push button that shows a colour (a COLORREF, 0x00BBGGRR)
 // and lets the operator choose another from its popup: a palette of common
-// colours, "Automatic" (kAutomaticColourRef, drawn black by whoever uses it)
+// colours, "Automatic" (pmvImage::kAutomaticColour, drawn black by whoever
+// uses it)
 // and "More colours ..." (the colour dialog, behind a replaceable hook).
 // After a choice that changes the colour, notify carries NM_CHANGED.
 #include "controls/ControlNotify.h"
+#include "imaging/BarcodesFills.h"
 
 #include <QAbstractButton>
 
@@ -13,8 +15,6 @@
 #include <optional>
 
 class QMenu;
-
-constexpr std::uint32_t kAutomaticColourRef = 0xFF000000u;
 
 class CColourPicker : public QAbstractButton {
     Q_OBJECT

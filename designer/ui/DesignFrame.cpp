@@ -4,12 +4,14 @@
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
 #include "base/OperatorQuestion.h"
+#include "base/ProfileSection.h"
 #include "base/ProgramEvents.h"
 #include "base/ui/Busy.h"
 #include "designer/DesignDialogs.h"
 #include "designer/TemplateCompaction.h"
 #include "designer/ui/DesignCommands.h"
 #include "designer/ui/DesignImageView.h"
+#include "designer/ui/DesignOptionsDlg.h"
 #include "designer/ui/DesignToolsDlg.h"
 #include "document/job/FrameTitle.h"
 #include "templates/DesignErrors.h"
@@ -27,6 +29,9 @@
 namespace {
 
 using State = CommandTable::State;
+
+const QString kBarsSection = QStringLiteral("Design Frame\\Bars\\");
+const QString kBarsKey = QStringLiteral("State");
 
 // Without the new-template dialog: an order-item strip or an order header.
 std::optional<int> AskNewTemplateKind(QWidget* parent) {
@@ -69,6 +74,8 @@ CDesignFrame::CDesignFrame(CTheDocument* document, QWidget* parent)
     AddFileCommands();
     AddVersionCommands();
     AddToolBars();
+    // A missing or unreadable state leaves the bars where they were made.
+    restoreState(ProfileSection(kBarsSection).Bytes(kBarsKey));
     ProgramEventSource().Advise(this);
 }
 
@@ -76,6 +83,7 @@ CDesignFrame::~CDesignFrame() {
     ProgramEventSource().Unadvise(this);
     if (CDesignTemplate* design = EditedTemplate())
         design->CloseFile();
+    ProfileSection(kBarsSection).SetBytes(kBarsKey, saveState());
     m_view->SetProxy(nullptr);
     m_tools->SetProxy(nullptr);
     SetProxy(nullptr);
@@ -204,6 +212,11 @@ void CDesignFrame::AddFileCommands() {
                 fileOpen(state);
                 state.enabled = state.enabled && !EditedTemplate()->IsNewFile();
             });
+    // The view's canvas shows the new grid and rulers at once.
+    commands.Add(ID_DESIGN_OPTIONS, [this] {
+        if (ShowDesignerOptions(this))
+            m_view->Canvas().RecalcLayout(true);
+    });
     commands.Add(
             ID_DESIGN_PROPERTIES,
             [this] {

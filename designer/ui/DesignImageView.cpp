@@ -5,10 +5,10 @@
 #include "designer/CanvasEvents.h"
 #include "designer/DesignerSettings.h"
 #include "designer/ui/DesignCommands.h"
+#include "designer/ui/GraphicFileDialog.h"
 #include "templates/DesignHeader.h"
 #include "templates/DesignTemplate.h"
 
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QShortcut>
 
@@ -29,11 +29,6 @@ constexpr ToolCommand kToolCommands[] = {
         {ID_INSERT_LABELED_HOLE, ToolLabeledHole}, {ID_INSERT_FILL, ToolFill},
         {ID_INSERT_PAGE_AREA, ToolPageArea},
 };
-
-QString GraphicFileFilter() {
-    return QObject::tr("Graphic Files (*.bmp *.png *.jpg *.tif *.svg);;Bitmap Files (*.bmp *.png *.jpg *.tif);;"
-                       "Vector Files (*.svg);;All Files (*)");
-}
 
 } // namespace
 
@@ -197,7 +192,7 @@ void CDesignImageView::OnInsertEnd() {
     RunReported([&] {
         std::shared_ptr<pmvImage::IImage> graphic;
         if (tool == ToolGraphic) {
-            const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), GraphicFileFilter());
+            const QString path = ChooseGraphicFile(this);
             if (path.isEmpty())
                 return;
             graphic = GraphicFromFile(path);

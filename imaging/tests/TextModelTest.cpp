@@ -219,3 +219,22 @@ TEST(TextModel, DrawnFormatReadsUnsetFieldsAsTheyAreDrawn) {
     t->setFormat(0, 2, opaque);
     EXPECT_FALSE(t->drawnFormat(0, 4).mask & TextFormat::MaskOpacity);
 }
+
+// The size read as drawn is the size the layout draws: kept within its
+// bounds, so a run beyond them shows what it looks like.
+TEST(TextModel, DrawnSizeIsTheLayoutsSize) {
+    const struct {
+        double size;
+        double drawn;
+    } cases[] = {{2.5, 2.5}, {20, 10}, {1e-6, 0.001}, {0, 1.0}, {-3, 1.0}};
+    for (const auto& c : cases) {
+        auto t = Text::make();
+        t->setText(QStringLiteral("abc"));
+        TextFormat sized;
+        sized.mask = TextFormat::MaskSize;
+        sized.size = c.size;
+        t->setFormat(0, 3, sized);
+        EXPECT_DOUBLE_EQ(t->drawnFormat(0, 3).size, c.drawn) << c.size;
+        EXPECT_DOUBLE_EQ(drawnFormat(sized).size, c.drawn) << c.size;
+    }
+}

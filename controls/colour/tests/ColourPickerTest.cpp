@@ -29,9 +29,9 @@ TEST(ColourPicker, ChoicesFromThePopupNotifyOnlyWhenTheColourChanges) {
     QAction* automatic = ActionNamed(menu.get(), QStringLiteral("Automatic"));
     ASSERT_TRUE(automatic);
     automatic->trigger();
-    EXPECT_EQ(picker.GetColour(), kAutomaticColourRef);
+    EXPECT_EQ(picker.GetColour(), pmvImage::kAutomaticColour);
     EXPECT_EQ(codes, std::vector<int>{NM_CHANGED});
-    picker.Choose(kAutomaticColourRef); // the same again: no news
+    picker.Choose(pmvImage::kAutomaticColour); // the same again: no news
     EXPECT_EQ(codes.size(), 1u);
 
     // "More colours ..." asks the hook; a cancelled dialog changes nothing.
@@ -48,7 +48,7 @@ TEST(ColourPicker, ChoicesFromThePopupNotifyOnlyWhenTheColourChanges) {
     ActionNamed(again.get(), QStringLiteral("More colours ..."))->trigger();
     EXPECT_EQ(picker.GetColour(), 0x123456u);
     EXPECT_EQ(codes.size(), 2u);
-    EXPECT_EQ(starts, (std::vector<std::uint32_t>{kAutomaticColourRef, 0x123456}));
+    EXPECT_EQ(starts, (std::vector<std::uint32_t>{pmvImage::kAutomaticColour, 0x123456}));
     CColourPicker::SetMoreColoursHook(nullptr);
 
     // A picker showing no colour notifies even for the colour it keeps.

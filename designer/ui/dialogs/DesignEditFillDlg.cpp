@@ -25,6 +25,26 @@ QLabel* Label(const QString& text, int id, QWidget* parent, QWidget* buddy = nul
 
 } // namespace
 
+// A slider edit whose own changes (steps, its slider) show the value with a
+// unit sign ("50%", "+45°"), while the dialog shows plain numbers; reading
+// the edit takes its leading number, so the sign is ignored.
+class FillSliderEdit : public wcSliderButton {
+public:
+    FillSliderEdit(QString unit, QWidget* parent) : wcSliderButton(parent), m_unit(std::move(unit)) {}
+    void ShowPlain(int value) {
+        m_plain = true;
+        setText(QString::number(value));
+        m_plain = false;
+    }
+    QString FormatValue(int value) const override {
+        return m_plain ? wcSliderButton::FormatValue(value) : wcSliderButton::FormatValue(value) + m_unit;
+    }
+
+private:
+    QString m_unit;
+    bool m_plain = false;
+};
+
 CDesignEditFillDlg::CDesignEditFillDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Fill"));
     auto* grid = new QGridLayout(this);
@@ -37,12 +57,12 @@ CDesignEditFillDlg::CDesignEditFillDlg(QWidget* parent) : QDialog(parent) {
     grid->addWidget(Label(tr("T&ype:"), 0, this, m_type), 0, 0);
     grid->addWidget(m_type, 0, 1);
 
-    m_opacity = new wcSliderButton(this);
+    m_opacity = new FillSliderEdit(QStringLiteral("%"), this);
     m_opacity->setObjectName(QStringLiteral("3791"));
     m_opacity->SetRange(0, 100, true);
     grid->addWidget(Label(tr("&Opacity:"), 0, this, m_opacity), 1, 0);
     grid->addWidget(m_opacity, 1, 1);
-    m_angle = new wcSliderButton(this);
+    m_angle = new FillSliderEdit(QString(QChar(0x00B0)), this);
     m_angle->setObjectName(QStringLiteral("3792"));
     m_angle->SetRange(-180, 179, true);
     m_angleLabel = Label(tr("&Angle:"), 3793, this, m_angle);
@@ -84,8 +104,8 @@ bool CDesignEditFillDlg::Open() {
     designer::FillSettings s;
     RunReported([&] { s = designer::ReadFillSettings(*m_fill); });
     m_type->setValue(s.type);
-    m_opacity->setText(QString::number(s.opacityPercent));
-    m_angle->setText(QString::number(s.angleDegrees));
+    m_opacity->ShowPlain(s.opacityPercent);
+    m_angle->ShowPlain(s.angleDegrees);
     m_from->SetColour(s.colourFrom);
     m_to->SetColour(s.colourTo);
     m_fromField->setText(s.colourFromField);

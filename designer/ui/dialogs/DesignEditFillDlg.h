@@ -13,7 +13,7 @@ class CColourPicker;
 class CMenuList;
 class QLabel;
 class QLineEdit;
-class wcSliderButton;
+class FillSliderEdit;
 
 class CDesignEditFillDlg : public QDialog {
     Q_OBJECT
@@ -31,8 +31,8 @@ private:
 
     std::shared_ptr<pmvImage::Fill> m_fill;
     CMenuList* m_type;
-    wcSliderButton* m_opacity;
-    wcSliderButton* m_angle;
+    FillSliderEdit* m_opacity;
+    FillSliderEdit* m_angle;
     QLabel* m_angleLabel;
     CColourPicker* m_from;
     QLineEdit* m_fromField;

@@ -4,8 +4,15 @@
 #include "templates/DesignKinds.h"
 
 #include <QGridLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+
+namespace {
+
+constexpr int kPictureSize = 64;
+
+} // namespace
 
 CDesignNewDlg::CDesignNewDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("New Template Design"));
@@ -13,20 +20,25 @@ CDesignNewDlg::CDesignNewDlg(QWidget* parent) : QDialog(parent) {
     struct Choice {
         int id;
         QString text;
+        const char* picture;
         int kind;
         QString note;
     } const choices[] = {
-            {4035, tr("Item"), DesignKindOrderItemStrip,
+            {4035, tr("Item"), ":/designer/NewItemStrip.png", DesignKindOrderItemStrip,
              tr("Item Strip - a template to define the strip that is optionally printed for each item in a package")},
-            {4036, tr("Order"), DesignKindOrderHeader,
+            {4036, tr("Order"), ":/designer/NewOrderHeader.png", DesignKindOrderHeader,
              tr("Order Header - a template to define the header that is optionally printed for each order")},
     };
     int row = 0;
     for (const Choice& c : choices) {
-        auto* button = new QPushButton(c.text, this);
+        // A picture button: its text names it for tools and tips.
+        auto* button = new QPushButton(this);
         button->setObjectName(QString::number(c.id));
+        button->setIcon(QIcon(QString::fromLatin1(c.picture)));
+        button->setIconSize(QSize(kPictureSize, kPictureSize));
+        button->setAccessibleName(c.text);
+        button->setToolTip(c.text);
         button->setAutoDefault(false);
-        button->setMinimumSize(64, 48);
         connect(button, &QPushButton::clicked, this, [this, kind = c.kind] { Choose(kind); });
         auto* note = new QLabel(c.note, this);
         note->setWordWrap(true);

@@ -2,12 +2,16 @@
 // save prompt's three answers, and the exit veto.
 #include "base/ErrorReport.h"
 #include "base/OperatorQuestion.h"
+#include "base/ProfileSection.h"
 #include "base/ProgramEvents.h"
 #include "designer/CanvasEvents.h"
 #include "designer/DesignDialogs.h"
 #include "designer/ui/DesignCommands.h"
 #include "designer/ui/DesignFrame.h"
 #include "designer/ui/DesignImageView.h"
+#include "designer/ui/DesignOptionsDlg.h"
+#include "designer/DesignerSettings.h"
+#include "base/ui/ModalDialog.h"
 #include "designer/ui/DesignToolsDlg.h"
 #include "imaging/BarcodesFills.h"
 
@@ -15,6 +19,15 @@
 #include <QSpinBox>
 #include "templates/DesignHeader.h"
 #include "templates/DesignTemplate.h"
+#include "templates/TemplateFileDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +75,67 @@ TEST_F(DesignFrameTest, CancelInTheSavePromptKeepsTheTemplateAndVetoesExit) {
         frame.GetScreenCommands()->Execute(ID_DESIGN_NEW);
         EXPECT_NE(frame.EditedTemplate(), first) << "No drops the changes";
     }
+}
+
+TEST_F(DesignFrameTest, OpeningAFileThatIsNoTemplateReportsItAndKeepsTheTemplate) {
+    frame.GetScreenCommands()->Execute(ID_DESIGN_NEW);
+    CDesignTemplate* first = frame.EditedTemplate();
+    QTemporaryDir dir;
+    const QString notes = dir.filePath(QStringLiteral("notes.oht"));
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a template\n");
+    file.close();
+    const TemplateFileDialogRunner previous =
+            SetTemplateFileDialog([notes](const TemplateFileRequest&, QString& chosen, int&) {
+                chosen = notes;
+                return true;
+            });
+    ScopedReportCapture reports;
+    frame.GetScreenCommands()->Execute(ID_DESIGN_OPEN);
+    SetTemplateFileDialog(previous);
+    ASSERT_EQ(reports.Count(), 1);
+    EXPECT_EQ(reports.Reports().front().text, QStringLiteral("Cannot open template file!"));
+    EXPECT_EQ(frame.EditedTemplate(), first);
+}
+
+TEST_F(DesignFrameTest, ChangedOptionsShowOnTheCanvasAtOnce) {
+    TheDesignerSettings() = DesignerSettings();
+    TheDesignerSettings().ShowGrid = true;
+    frame.resize(900, 600);
+    frame.show();
+    frame.GetScreenCommands()->Execute(ID_DESIGN_NEW);
+    const GridAxis before = frame.View()->Canvas().Grid().across;
+    ASSERT_GT(before.majorPixels, 0);
+    ScopedAnsweredModalDialogs answered;
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CDesignOptionsDlg*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->findChild<QCheckBox*>(QStringLiteral("3283"))->setChecked(false);
+        dialog->findChild<QLineEdit*>(QStringLiteral("3284"))->setText(QStringLiteral("3"));
+        dialog->findChild<QComboBox*>(QStringLiteral("3285"))->setCurrentIndex(GridAbsoluteInCentimetres);
+        dialog->accept();
+    });
+    EXPECT_TRUE(frame.GetScreenCommands()->Execute(ID_DESIGN_OPTIONS));
+    EXPECT_FALSE(TheDesignerSettings().GridAbsoluteAuto) << "the dialog was answered";
+    EXPECT_NE(frame.View()->Canvas().Grid().across.majorUnits, before.majorUnits);
+    TheDesignerSettings() = DesignerSettings();
+}
+
+TEST(DesignFrameBarsTest, TheBarsComeBackWhereTheyWereLeft) {
+    {
+        CDesignFrame first;
+        auto* layout = first.findChild<QToolBar*>(QStringLiteral("Layout"));
+        ASSERT_TRUE(layout);
+        first.addToolBar(Qt::BottomToolBarArea, layout);
+    }
+    CDesignFrame second;
+    auto* layout = second.findChild<QToolBar*>(QStringLiteral("Layout"));
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(second.toolBarArea(layout), Qt::BottomToolBarArea);
+    EXPECT_EQ(ProfileSection(QStringLiteral("Design Frame\\Bars\\")).Bytes(QStringLiteral("State")),
+              second.saveState());
 }
 
 } // namespace

@@ -36,7 +36,7 @@ void SetThroughDialog(CDesignEditBarcodeDlg& dialog, int symbology, const QStrin
     ASSERT_TRUE(dialog.Open());
     Control<CMenuList>(dialog, 3041)->setValue(symbology);
     Control<QLineEdit>(dialog, 3042)->setText(text);
-    Control<CColourPicker>(dialog, 3277)->Choose(kAutomaticColourRef);
+    Control<CColourPicker>(dialog, 3277)->Choose(pmvImage::kAutomaticColour);
     dialog.accept();
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
 }

@@ -42,7 +42,7 @@ TEST(BarcodeDialog, ALinearBarcodeIsWrittenAtOkAndRefusedDensitiesWriteNothing) 
     Control<CMenuList>(dialog, 3041)->setValue(pmvImage::Code128);
     Control<QLineEdit>(dialog, 3042)->setText(QStringLiteral("12345"));
     Control<QRadioButton>(dialog, 3417)->setChecked(true);
-    Control<CColourPicker>(dialog, 3277)->Choose(kAutomaticColourRef);
+    Control<CColourPicker>(dialog, 3277)->Choose(pmvImage::kAutomaticColour);
     for (const char* density : {"70000", "40000"}) {
         Control<QLineEdit>(dialog, 3043)->setText(QString::fromUtf8(density));
         ScopedReportCapture reports;
@@ -114,6 +114,31 @@ TEST(FillDialog, TheTypeEnablesTheSecondColourAndEmptyEditsTakeTheirDefaults) {
     EXPECT_FALSE(none.Open());
 }
 
+TEST(FillDialog, StepsShowTheUnitSignsWhichReadingIgnores) {
+    auto fill = pmvImage::Fill::make();
+    fill->setType(pmvImage::FillFountain);
+    CDesignEditFillDlg dialog;
+    dialog.SetFill(fill);
+    ASSERT_TRUE(dialog.Open());
+    const struct {
+        int id;
+        const char* typed;
+        Qt::Key key;
+        QString shown;
+    } cases[] = {{3791, "49", Qt::Key_Up, QStringLiteral("50%")},
+                 {3792, "44", Qt::Key_Up, QStringLiteral("+45\u00B0")},
+                 {3792, "-44", Qt::Key_Down, QStringLiteral("-45\u00B0")}};
+    for (const auto& c : cases) {
+        auto* edit = Control<QLineEdit>(dialog, c.id);
+        edit->setText(QLatin1String(c.typed));
+        QTest::keyClick(edit, c.key);
+        EXPECT_EQ(edit->text(), c.shown) << c.typed;
+    }
+    dialog.accept();
+    EXPECT_DOUBLE_EQ(fill->opacity(), 0.5);
+    EXPECT_NEAR(fill->angle(), 0.875, 1e-6);
+}
+
 TEST(NewTemplateDialog, ItemAndOrderChooseTheirKindsAndCancelNone) {
     struct Case {
         int button;
@@ -121,6 +146,9 @@ TEST(NewTemplateDialog, ItemAndOrderChooseTheirKindsAndCancelNone) {
     } cases[] = {{4035, 11}, {4036, 12}, {2, std::nullopt}};
     for (const Case& c : cases) {
         CDesignNewDlg dialog;
+        if (c.kind) {
+            EXPECT_FALSE(Control<QPushButton>(dialog, c.button)->icon().isNull()) << "the picture of " << c.button;
+        }
         Control<QPushButton>(dialog, c.button)->click();
         EXPECT_EQ(dialog.Kind(), c.kind) << c.button;
         EXPECT_EQ(dialog.result(), c.kind ? QDialog::Accepted : QDialog::Rejected);

@@ -4,8 +4,9 @@
 // folders, then the suggestion pass over every row through the model
 // (LoadIdentifyRows, SuggestEntity over the document's candidate search),
 // against the same LIKE statements in the same sequence with the same bound
-// patterns, each prepared once, stopping after two rows as UniqueCandidate
-// does. Both sides are checked first to give the same suggestions.
+// patterns, each prepared once and streamed through Connector/C
+// (mysql_stmt_execute, mysql_stmt_fetch), stopping after two rows as
+// UniqueCandidate does. Both sides are checked first to give the same suggestions.
 // And one character typed into the dialog's "&Last name" field (offscreen)
 // until the found list shows its first row, against one execution of the
 // search's statement and its first row.
@@ -32,7 +33,12 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <mysql.h>
+
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -42,7 +48,7 @@ const char* const kDatabase = "quenvar_bench_identify";
 const char* const kJobKey = "BENCHIDF";
 
 unsigned g_port = 0;
-std::shared_ptr<sql::Server> g_connection;
+std::shared_ptr<sql::MySql> g_connection;
 std::shared_ptr<BenchBackend> g_backend;
 CTheDocument* g_document = nullptr;
 int g_job = 0;
@@ -90,10 +96,22 @@ std::vector<ObjectRef> SuggestOurs() {
     return suggestions;
 }
 
+// One raw statement of the bound, prepared once per shape and closed with it.
+struct RawStatement {
+    MYSQL_STMT* handle = nullptr;
+    explicit RawStatement(const QByteArray& text) : handle(mysql_stmt_init(g_connection->Handle())) {
+        if (!handle || mysql_stmt_prepare(handle, text.constData(), static_cast<unsigned long>(text.size())) != 0)
+            throw std::runtime_error(handle ? mysql_stmt_error(handle) : "out of memory");
+    }
+    ~RawStatement() { mysql_stmt_close(handle); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+};
+
 // The bound: the subject search's statement for the fields a search fills,
-// prepared once per shape.
+// prepared once per shape and streamed through Connector/C.
 struct PlainSearches {
-    std::map<QByteArray, std::shared_ptr<sql::PreparedStmt>> statements;
+    std::map<QByteArray, std::unique_ptr<RawStatement>> statements;
     std::vector<std::unique_ptr<COrderItemIdentifiyObject>> supplied; // read once, outside the timing
 
     ObjectRef Unique(const COrderItemIdentifiySubject& s) {
@@ -103,30 +121,59 @@ struct PlainSearches {
                                                                  {&s.Folder, "Folders.Name"}};
         QByteArray text = "SELECT SubjectID FROM SubjectDetails AS details LEFT JOIN Subjects USING (SubjectID) "
                           "LEFT JOIN Folders ON Subjects.FolderID=Folders.FolderID WHERE Subjects.JobID=?";
-        QStringList patterns;
+        QByteArray patterns[4];
+        unsigned long lengths[4] = {};
+        int count = 0;
         for (const auto& field : fields) {
             if (field.first->isEmpty())
                 continue;
             text += QByteArray(" AND ") + field.second + " LIKE ? ESCAPE '!'";
-            patterns << storesql::LiteralPrefixPattern(*field.first);
+            patterns[count] = storesql::LiteralPrefixPattern(*field.first).toUtf8();
+            lengths[count] = static_cast<unsigned long>(patterns[count].size());
+            ++count;
         }
-        if (patterns.isEmpty())
+        if (count == 0)
             return {};
         text += " ORDER BY details.`LastName`,details.`FirstName`,details.`ID`,Folders.Name,SubjectID";
         auto& statement = statements[text];
         if (!statement)
-            statement = g_connection->Prepare(text, patterns.size() + 1);
-        statement->BindValue(0, sql::Value(g_job));
-        for (int i = 0; i < patterns.size(); ++i)
-            statement->BindValue(i + 1, sql::Value::FromText(patterns[i]));
-        auto result = statement->Execute();
-        sql::Value id;
-        if (!result->Next() || !result->Get(0, &id))
+            statement = std::make_unique<RawStatement>(text);
+        MYSQL_STMT* raw = statement->handle;
+
+        std::int32_t job = g_job;
+        MYSQL_BIND parameters[5] = {};
+        parameters[0].buffer_type = MYSQL_TYPE_LONG;
+        parameters[0].buffer = &job;
+        for (int i = 0; i < count; ++i) {
+            MYSQL_BIND& bind = parameters[i + 1];
+            bind.buffer_type = MYSQL_TYPE_STRING;
+            bind.buffer = patterns[i].data();
+            bind.buffer_length = lengths[i];
+            bind.length = &lengths[i];
+        }
+        if (mysql_stmt_bind_param(raw, parameters) != 0 || mysql_stmt_execute(raw) != 0)
+            throw std::runtime_error(mysql_stmt_error(raw));
+        std::int64_t id = 0;
+        my_bool isNull = 0;
+        MYSQL_BIND column[1] = {};
+        column[0].buffer_type = MYSQL_TYPE_LONGLONG;
+        column[0].buffer = &id;
+        column[0].is_null = &isNull;
+        mysql_stmt_bind_result(raw, column);
+        // Two rows at most: a second one makes the candidate ambiguous.
+        int rows = 0;
+        std::int64_t first = 0;
+        bool firstNull = true;
+        while (rows < 2 && mysql_stmt_fetch(raw) == 0) {
+            if (rows++ == 0) {
+                first = id;
+                firstNull = isNull != 0;
+            }
+        }
+        mysql_stmt_free_result(raw);
+        if (rows != 1 || firstNull)
             return {};
-        const QString first = id.ToString();
-        if (result->Next())
-            return {};
-        return {ObjectKindSubject, first};
+        return {ObjectKindSubject, QString::number(first)};
     }
 
     std::vector<ObjectRef> Run() {

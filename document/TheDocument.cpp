@@ -261,6 +261,10 @@ QString CTheDocument::GetFolderDisplayName(const QString& id) {
 QString CTheDocument::GetSubjectDisplayName(const QString& id) {
     if (!IsSubject(id))
         return QString();
+    return GetSubjectDisplayNameOf(id, GetSubjectDetails(id));
+}
+
+QString CTheDocument::GetSubjectDisplayNameOf(const QString& id, const DetailsValues& details) {
     const DetailFieldSets& sets = GetDetailFieldSets();
     if (!sets.ItemTags.Code.IsNull && !sets.ItemTags.Code.Value.isEmpty()) {
         // The subject's whole field source, as its pages show it.
@@ -268,8 +272,8 @@ QString CTheDocument::GetSubjectDisplayName(const QString& id) {
         CItemInfoSource source(this, id);
         return ExpandFields(source, pattern);
     }
-    return ExpandFieldPatternWith(QStringLiteral("@<>[, ]"), sets.Items, GetSubjectDetails(id), QString(""),
-                                  GetSubjectKey(id));
+    // The list of every field's value: the pattern takes no key.
+    return ExpandFieldPatternWith(QStringLiteral("@<>[, ]"), sets.Items, details, QString(""), QString());
 }
 
 QString CTheDocument::GetFamilyDisplayName(const QString& id) {
@@ -298,7 +302,11 @@ QString CTheDocument::GetSubjectLastName(const QString& id) {
 }
 
 QString CTheDocument::GetSubjectIdValue(const QString& id) {
-    return GetUniqueIdValue(GetDetailFieldSets().Items, GetSubjectDetails(id));
+    return GetSubjectIdValueOf(GetSubjectDetails(id));
+}
+
+QString CTheDocument::GetSubjectIdValueOf(const DetailsValues& details) {
+    return GetUniqueIdValue(GetDetailFieldSets().Items, details);
 }
 
 QString CTheDocument::GetFamilyUniqueId(const QString& id) {

@@ -397,6 +397,12 @@ public:
     QString GetSubjectFirstName(const QString& id);
     QString GetSubjectLastName(const QString& id);
     QString GetSubjectIdValue(const QString& id); // empty when the job has no ID field
+    // Every subject's detail values at once, for walks over many subjects:
+    // with them, the two below give what GetSubjectIdValue and
+    // GetSubjectDisplayName give, without a record read per subject.
+    QHash<QString, DetailsValues> GetJobSubjectDetails() { return Backend().Subjects().GetJobSubjectDetails(); }
+    QString GetSubjectIdValueOf(const DetailsValues& details);
+    QString GetSubjectDisplayNameOf(const QString& id, const DetailsValues& details);
     // Subject captions and order (SubjectSort.cpp). flags: 0 the sort text,
     // 256 with display name and key, any other the sort text or else the
     // display name; each as a numeric sort key.

@@ -5,6 +5,8 @@
 #include "document/details/DetailFields.h"
 #include "document/sql/StoreTypes.h"
 
+#include <QHash>
+
 #include <memory>
 #include <utility>
 
@@ -72,6 +74,15 @@ public:
     virtual IdList GetFolderRelationshipSubjects(const QString& folderId) = 0;
     virtual IdList GetSubjectsWithoutFolder() = 0;
     virtual bool IsSubject(const QString& id) = 0;
+    // The detail values of every subject of the job by subject id, read
+    // together for a walk over many subjects that needs nothing else of their
+    // records; a subject of the job is a key even without values.
+    virtual QHash<QString, DetailsValues> GetJobSubjectDetails() {
+        QHash<QString, DetailsValues> details;
+        for (const QString& id : GetSubjects())
+            details.insert(id, GetSubjectDetails(id));
+        return details;
+    }
     // The JobID of the subject's row in any job, 0 when there is none.
     virtual int GetSubjectJobId(const QString& subjectId) = 0;
     virtual void NotifySubjectChanged(const QString& subjectId) = 0;

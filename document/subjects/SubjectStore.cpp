@@ -41,6 +41,11 @@ using namespace subjectsql;
 
 namespace {
 
+// The extras rows of every subject of the job, the subject's id first.
+const char* const kJobExtrasSelect =
+        "SELECT e.SubjectID,e.FieldID,e.TextValue,e.IntegerValue,e.FloatValue,e.DateValue,e.BlobValue "
+        "FROM SubjectExtras AS e JOIN Subjects AS s USING (SubjectID) WHERE s.JobID=?";
+
 const QByteArray kInsertExtra =
         "INSERT INTO SubjectExtras (SubjectID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) "
         "VALUES (LAST_INSERT_ID(),?:6)";
@@ -121,13 +126,13 @@ bool HasFieldOutsideColumns(const DetailsFields& fields) {
 
 // An extras row (FieldID at `first`, then the five typed columns): kept when
 // it belongs to a field of the set that is not global.
-void ReadExtrasRow(sql::Result& row, int first, const DetailsFields& fields, SubjectInfo& info) {
+void ReadExtrasRow(sql::Result& row, int first, const DetailsFields& fields, DetailsValues& details) {
     sql::Value fieldId;
     if (!row.Get(static_cast<unsigned>(first), &fieldId))
         return;
     const QString key = fieldId.ToString();
     if (fields.Contains(key) && fields.Lookup(key).Scope != 0)
-        info.Details.SetAt(key, DetailValueStore::ReadTypedValue(row, first + 1));
+        details.SetAt(key, DetailValueStore::ReadTypedValue(row, first + 1));
 }
 
 } // namespace
@@ -197,9 +202,7 @@ SubjectInfo& SubjectStore::SubjectRecord(const QString& subjectId) {
         // Only fields that are not global keep extras rows: without one, the
         // job's extras are not read (a round trip of every listing).
         if (HasFieldOutsideColumns(fields)) {
-            auto extras = m_statements->Prepare(
-                    "SELECT e.SubjectID,e.FieldID,e.TextValue,e.IntegerValue,e.FloatValue,e.DateValue,e.BlobValue "
-                    "FROM SubjectExtras AS e JOIN Subjects AS s USING (SubjectID) WHERE s.JobID=?");
+            auto extras = m_statements->Prepare(kJobExtrasSelect);
             extras->BindValue(0, sql::Value(JobId()));
             auto rows = extras->Execute();
             sql::Value id;
@@ -214,7 +217,7 @@ SubjectInfo& SubjectStore::SubjectRecord(const QString& subjectId) {
                         info = fresh.value(subject);
                     }
                     if (info)
-                        ReadExtrasRow(*rows, 1, fields, *info);
+                        ReadExtrasRow(*rows, 1, fields, info->Details);
                 }
             }
         }
@@ -240,9 +243,56 @@ SubjectInfo& SubjectStore::SubjectRecord(const QString& subjectId) {
         BindId(*extras, 0, subjectId);
         auto rows = extras->Execute();
         while (rows->Next())
-            ReadExtrasRow(*rows, 0, fields, info);
+            ReadExtrasRow(*rows, 0, fields, info.Details);
     }
     return m_subjects.records.emplace(subjectId, std::move(info)).first->second;
+}
+
+QHash<QString, DetailsValues> SubjectStore::GetJobSubjectDetails() {
+    const DetailsFields fields = m_context.Details().GetDetailFieldSets().Items;
+    sql::Server& connection = m_statements->Connection();
+    QByteArray text = "SELECT Subjects.SubjectID";
+    QStringList keys;
+    for (int i = 0; i < fields.GetCount(); ++i) {
+        const DetailField& field = fields.GetAt(i);
+        if (field.Scope != 0)
+            continue;
+        text += ",SubjectDetails." + connection.QuoteIdentifier(field.Name);
+        keys.append(field.Key);
+    }
+    text += " FROM Subjects LEFT JOIN SubjectDetails USING (SubjectID) WHERE Subjects.JobID=?";
+    // As the records' statement: kept unless a field name reads as "?:N".
+    const std::shared_ptr<sql::PreparedStmt> select =
+            text.contains("?:") ? std::shared_ptr<sql::PreparedStmt>(connection.Prepare(text))
+                                : m_statements->Prepare(text);
+    select->BindValue(0, sql::Value(JobId()));
+    QHash<QString, DetailsValues> details;
+    {
+        auto rows = select->Execute();
+        sql::Value value;
+        while (rows->Next()) {
+            if (!rows->Get(0, &value))
+                continue;
+            DetailsValues& values = details[value.ToString()];
+            for (int i = 0; i < keys.size(); ++i)
+                if (rows->Get(static_cast<unsigned>(i + 1), &value))
+                    values.SetAt(keys[i], value.ToVariant());
+        }
+    }
+    if (HasFieldOutsideColumns(fields)) {
+        auto extras = m_statements->Prepare(kJobExtrasSelect);
+        extras->BindValue(0, sql::Value(JobId()));
+        auto rows = extras->Execute();
+        sql::Value id;
+        while (rows->Next()) {
+            if (!rows->Get(0, &id))
+                continue;
+            const auto found = details.find(id.ToString());
+            if (found != details.end())
+                ReadExtrasRow(*rows, 1, fields, *found);
+        }
+    }
+    return details;
 }
 
 QString SubjectStore::AddSubject(const QString& folderId, bool mark) {

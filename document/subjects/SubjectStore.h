@@ -36,6 +36,7 @@ public:
     IdList GetFolderRelationshipSubjects(const QString& folderId) override;
     IdList GetSubjectsWithoutFolder() override;
     bool IsSubject(const QString& id) override;
+    QHash<QString, DetailsValues> GetJobSubjectDetails() override;
     void NotifySubjectChanged(const QString& subjectId) override;
     void MarkSubjectChanged(const QString& subjectId) override;
     bool GetSubjectMark(const QString& subjectId) override;

@@ -12,13 +12,15 @@ namespace {
 
 // The unique id and display name of the item's subject, family or folder,
 // both empty when the job does not hold it; other kinds keep the name the
-// order carries.
-void ReadShootFromJob(CTheDocument& job, int kind, const QuenvarItemEntry& entry, OrdersExportShoot& shoot) {
+// order carries. Subjects come from the job's values read at once.
+void ReadShootFromJob(CTheDocument& job, const QHash<QString, DetailsValues>& subjects, int kind,
+                      const QuenvarItemEntry& entry, OrdersExportShoot& shoot) {
     switch (kind) {
     case QuenvarItemSubject: {
-        const bool held = job.IsSubject(entry.SubjectID);
-        shoot.unique = held ? job.GetSubjectIdValue(entry.SubjectID) : QString();
-        shoot.identifier = held ? job.GetSubjectDisplayName(entry.SubjectID) : QString();
+        const auto found = entry.SubjectID.isEmpty() ? subjects.end() : subjects.find(entry.SubjectID);
+        const bool held = found != subjects.end();
+        shoot.unique = held ? job.GetSubjectIdValueOf(*found) : QString();
+        shoot.identifier = held ? job.GetSubjectDisplayNameOf(entry.SubjectID, *found) : QString();
         break;
     }
     case QuenvarItemFamily: {
@@ -42,9 +44,9 @@ void ReadShootFromJob(CTheDocument& job, int kind, const QuenvarItemEntry& entry
 // would find it: its subject, else its family, else its folder; an item
 // with none of them (a job or an item to identify) is of its own job. A
 // ticket's job is left to the database.
-bool HoldsTarget(CTheDocument& job, const QuenvarItemEntry& entry) {
+bool HoldsTarget(CTheDocument& job, const QHash<QString, DetailsValues>& subjects, const QuenvarItemEntry& entry) {
     if (!entry.SubjectID.isEmpty())
-        return job.IsSubject(entry.SubjectID);
+        return subjects.contains(entry.SubjectID);
     if (!entry.FamilyID.isEmpty())
         return job.IsFamily(entry.FamilyID);
     if (!entry.FolderID.isEmpty())
@@ -63,14 +65,27 @@ OrdersExportWriter::OrdersExportWriter(CQuenvar& engine, QIODevice& file, char d
 
 OrdersExportWriter::~OrdersExportWriter() = default;
 
-std::shared_ptr<CTheDocument> OrdersExportWriter::JobOf(const QString& itemKey, const QuenvarItemEntry& entry) {
-    // The item's own job, once opened, answers from the lists it loaded
+const OrdersExportWriter::OpenJob* OrdersExportWriter::Job(int jobId) {
+    auto found = m_jobs.find(jobId);
+    if (found == m_jobs.end()) {
+        OpenJob job;
+        job.document = m_engine.OpenJobCached(jobId, nullptr);
+        // One read of every subject's values instead of one per item.
+        if (job.document)
+            job.subjects = job.document->GetJobSubjectDetails();
+        found = m_jobs.emplace(jobId, std::move(job)).first;
+    }
+    return found->second.document ? &found->second : nullptr;
+}
+
+const OrdersExportWriter::OpenJob* OrdersExportWriter::JobOf(const QString& itemKey, const QuenvarItemEntry& entry) {
+    // The item's own job, once opened, answers from the values it read
     // whether it still holds the item's target, which it nearly always
     // does; only an item whose target moved to another job (or a ticket)
     // asks the database, one item at a time.
     if (entry.JobID != 0) {
-        std::shared_ptr<CTheDocument> own = m_engine.OpenJobCached(entry.JobID, &m_jobs);
-        if (own && HoldsTarget(*own, entry))
+        const OpenJob* own = Job(entry.JobID);
+        if (own && HoldsTarget(*own->document, own->subjects, entry))
             return own;
     }
     int jobId = m_engine.GetItemTargetJobId(itemKey);
@@ -80,21 +95,21 @@ std::shared_ptr<CTheDocument> OrdersExportWriter::JobOf(const QString& itemKey, 
         jobId = m_engine.GetOrderJobId(m_engine.GetItemOrderKey(itemKey));
     if (jobId == 0)
         return nullptr;
-    return m_engine.OpenJobCached(jobId, &m_jobs);
+    return Job(jobId);
 }
 
 bool OrdersExportWriter::Item(const QString& itemKey) {
     const QuenvarOrderTree& tree = m_engine.Tree();
     const auto found = tree.items.find(itemKey);
     const auto order = found == tree.items.end() ? tree.orders.end() : tree.orders.find(found->second.OrderKey);
-    const std::shared_ptr<CTheDocument> job = order == tree.orders.end() ? nullptr : JobOf(itemKey, found->second);
+    const OpenJob* job = order == tree.orders.end() ? nullptr : JobOf(itemKey, found->second);
     if (!job) {
         m_failedItemKey = itemKey;
         return false;
     }
     const QuenvarItemEntry& entry = found->second;
     OrdersExportShoot shoot = OrdersExportShootOf(entry.Item);
-    ReadShootFromJob(*job, entry.Item.Kind, entry, shoot);
+    ReadShootFromJob(*job->document, job->subjects, entry.Item.Kind, entry, shoot);
     const QByteArray line = FormatOrdersExportLine(order->second.Order, order->second.Address, entry.Item, shoot,
                                                    m_delimiter, m_locale);
     if (m_file.write(line) != line.size()) {

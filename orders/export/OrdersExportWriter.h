@@ -8,9 +8,11 @@
 // lines written before it stay in the file, which is closed normally. A
 // failed write or close (a full disk) is a failure of the export, never a
 // finished file.
+#include "document/details/DetailFields.h"
 #include "print/PrintEngine.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QIODevice>
 #include <QLocale>
 #include <QString>
@@ -37,13 +39,20 @@ public:
     const QString& WriteError() const { return m_writeError; }
 
 private:
-    std::shared_ptr<CTheDocument> JobOf(const QString& itemKey, const QuenvarItemEntry& entry);
+    // An opened job with its subjects' detail values; no document when the
+    // job could not be opened.
+    struct OpenJob {
+        std::shared_ptr<CTheDocument> document;
+        QHash<QString, DetailsValues> subjects;
+    };
+    const OpenJob* Job(int jobId);
+    const OpenJob* JobOf(const QString& itemKey, const QuenvarItemEntry& entry);
 
     CQuenvar& m_engine;
     QIODevice& m_file;
     char m_delimiter;
     QLocale m_locale; // the system's, asked once per file
-    std::map<int, std::shared_ptr<CTheDocument>> m_jobs;
+    std::map<int, OpenJob> m_jobs;
     QString m_failedItemKey;
     QString m_writeError;
 };

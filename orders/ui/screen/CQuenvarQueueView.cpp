@@ -61,7 +61,8 @@ private:
 } // namespace
 
 QString QueueRowKey::Make(int kind, const QString& key, const QString& context) {
-    return QStringLiteral("%1:%2:%3").arg(kind).arg(key, context);
+    // Made for every row of every refill: joined, not formatted.
+    return QString::number(kind) + QLatin1Char(':') + key + QLatin1Char(':') + context;
 }
 
 QueueRowKey QueueRowKey::Parse(const QString& text) {
@@ -329,6 +330,7 @@ void CQuenvarQueueView::Refill() {
     const bool redraw = m_grid->SetRedraw(false);
     m_iconCache.clear();
     m_nextRowOrder.clear();
+    m_nextRowOrder.reserve(m_grid->GetRowCount()); // about as many rows as the last walk's
     try {
         QueueRowsBuilder builder(*this);
         m_engine.EnumItems(builder, QString());

@@ -242,6 +242,31 @@ TEST_F(SubjectStoreDb, DetailValuesGoToColumnsAndTypedExtrasRows) {
     EXPECT_EQ(DetailValueToText(read.Lookup(kLast)), "Smith");
 }
 
+// The job's values read at once are each subject's record values, from the
+// columns and the extras; a subject without values is there, another job's
+// subject is not.
+TEST_F(SubjectStoreDb, TheJobsValuesReadAtOnceAreTheRecordsValues) {
+    const QString full = AddPerson("Lee", "Ann", QString(), "S-1");
+    store->Subjects().SetSubjectDetail(full, kGrade, VARIANT::FromI4(4));
+    store->Subjects().SetSubjectDetail(full, kEmail, Text("ann@example.com"));
+    const QString bare = store->Subjects().AddSubject(QString(), false);
+    const int other = InsertJob("Other", "OTHERJOB");
+    connection->Execute("INSERT INTO Subjects (JobID,SubjectKey) VALUES (" + QByteArray::number(other) + ",'OTHER1')");
+    const QString elsewhere = QString::number(connection->LastInsertId());
+
+    const QHash<QString, DetailsValues> all = store->Subjects().GetJobSubjectDetails();
+    EXPECT_EQ(QSet<QString>(all.keyBegin(), all.keyEnd()), QSet<QString>({full, bare}));
+    EXPECT_FALSE(all.contains(elsewhere));
+    EXPECT_EQ(all.value(bare).GetCount(), 0);
+    store->Subjects().ResetSubjectState();
+    const DetailsValues record = store->Subjects().GetSubjectDetails(full);
+    EXPECT_EQ(all.value(full).Keys(), record.Keys());
+    for (const QString& key : record.Keys())
+        EXPECT_EQ(DetailValueToText(all.value(full).Lookup(key)), DetailValueToText(record.Lookup(key)))
+                << "field " << key.toStdString();
+    EXPECT_EQ(DetailValueToText(all.value(full).Lookup(kGrade)), "4");
+}
+
 TEST_F(SubjectStoreDb, LabelsIdValuesAndSortKeys) {
     const QString a = AddPerson("Van Dyke", "Mary-Ann", QString(), "ABC");
     store->Subjects().SetSubjectDetail(a, kMiddle, Text("J."));

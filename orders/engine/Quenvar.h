@@ -32,7 +32,7 @@
 class CPage;
 class CTemplateDesigns;
 class CTheDocument;
-class CTheDocumentSQL;
+class CTheDocumentImpl;
 struct QuenvarSortKeys;
 
 namespace sql {
@@ -251,10 +251,10 @@ public:
     // (page id, version key) / (page id, version id) of the back-end's job
     // (of the id jobId): the page of the qualifier's key in that job, else the
     // subject's first; an empty page id when none applies.
-    QPair<QString, QString> ResolveCompositePage(CTheDocumentSQL& job, int jobId, const QString& subjectId,
+    QPair<QString, QString> ResolveCompositePage(CTheDocumentImpl& job, int jobId, const QString& subjectId,
                                                  const QString& versionCode, const QString& qualifier,
                                                  const QMap<QString, QString>& options);
-    QPair<QString, int> ResolveGroupPage(CTheDocumentSQL& job, int jobId, const QString& subjectId,
+    QPair<QString, int> ResolveGroupPage(CTheDocumentImpl& job, int jobId, const QString& subjectId,
                                          const QString& versionCode, const QString& qualifier,
                                          const QMap<QString, QString>& options);
 

@@ -13,7 +13,7 @@
 #include "delivery/DeliveryTasks.h"
 #include "document/TheDocument.h"
 #include "document/schema/JobDatabase.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 #include "orders/ui/screen/CQuenvarFrame.h"
 #include "orders/ui/tools/QuenvarToolsDlg.h"
 #include "print/PrintPageCache.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A job on the private bench server, opened by the document's SQL back-end
 // the way the program opens one, for benchmarks that time the back-end.
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 
 #include <QString>
 

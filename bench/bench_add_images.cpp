@@ -13,7 +13,7 @@
 #include "bench/BenchPictures.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 #include "imaging/Dib.h"
 
 #include <benchmark/benchmark.h>

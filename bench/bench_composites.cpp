@@ -14,7 +14,7 @@
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
 #include "document/schema/JobSchema.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -11,7 +11,7 @@
 #include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -19,7 +19,7 @@
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
 #include "document/orders/OrderRecords.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 
 #include <benchmark/benchmark.h>
 

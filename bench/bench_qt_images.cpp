@@ -10,7 +10,7 @@
 #include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 
 #include <QImage>
 #include <QImageReader>

@@ -13,7 +13,7 @@
 #include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "document/queues/QueuePageRecord.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 
 #include <benchmark/benchmark.h>
 

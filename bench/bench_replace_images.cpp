@@ -17,7 +17,7 @@
 #include "bench/SideBySide.h"
 #include "bench/TurboJpeg.h"
 #include "document/TheDocument.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 #include "imaging/Dib.h"
 #include "document/images/BitmapRoutines.h"
 

@@ -14,7 +14,7 @@
 #include "bench/SideBySide.h"
 #include "document/subjects/SubjectSort.h"
 #include "document/TheDocument.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 
 #include <QApplication>
 #include <QCollator>

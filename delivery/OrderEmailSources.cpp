@@ -4,13 +4,13 @@
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
+#include "document/JobBackend.h"
 #include "document/TheDocument.h"
 #include "document/details/DetailFields.h"
 #include "document/fields/FamilyInfoSource.h"
 #include "document/fields/FolderInfoSource.h"
 #include "document/fields/ItemInfoSource.h"
 #include "document/job/JobOps.h"
-#include "document/sql/TheDocumentSQL.h"
 #include "orders/engine/QuenvarJobBackends.h"
 
 #include <QDomDocument>
@@ -52,11 +52,11 @@ public:
             component.shootKey = m_document->GetSubjectKey(subjectId);
             component.shootName = InfoValue(CItemInfoSource(m_document.get(), subjectId), QStringLiteral("name"));
         } else if (!familyId.isEmpty()) {
-            Open(m_backend->Families().GetFamilyJobId(familyId));
+            Open(GetSqlFamilyJobId(*m_backend, familyId));
             component.shootKey = m_document->GetFamilyKey(familyId);
             component.shootName = InfoValue(CFamilyInfoSource(m_document.get(), familyId), QStringLiteral("name"));
         } else if (!folderId.isEmpty()) {
-            Open(m_backend->Folders().GetFolderJobId(folderId));
+            Open(GetSqlFolderJobId(*m_backend, folderId));
             component.shootKey = m_document->GetFolderKey(folderId);
             component.shootName = InfoValue(CFolderInfoSource(m_document.get(), folderId), QStringLiteral("folder"));
         } else if (!ticketId.isEmpty()) {
@@ -75,13 +75,13 @@ private:
         if (m_openJob != 0)
             m_backend->Jobs().CloseJob();
         m_openJob = 0;
-        if (jobId == 0 || !m_backend->Jobs().OpenJob(jobId, OpenJobReloadTemplates))
+        if (jobId == 0 || !OpenSqlJob(*m_backend, jobId, OpenJobReloadTemplates))
             return false;
         m_openJob = jobId;
         return true;
     }
 
-    std::shared_ptr<CTheDocumentSQL> m_backend;
+    std::shared_ptr<CTheDocumentImpl> m_backend;
     std::shared_ptr<CTheDocument> m_document;
     int m_openJob = 0;
 };
@@ -169,14 +169,14 @@ EmailSender ParseJobSettings(const QByteArray& body) {
 }
 
 EmailSender LocalEmailSender(const std::shared_ptr<sql::Server>& connection, int orderId, const EmailSender& options) {
-    const std::shared_ptr<CTheDocumentSQL> backend = QuenvarNewBackend(connection);
+    const std::shared_ptr<CTheDocumentImpl> backend = QuenvarNewBackend(connection);
     auto statement = connection->Prepare("SELECT Orders.JobID FROM Orders WHERE OrderID=? LIMIT 1");
     statement->BindValue(0, sql::Value(orderId));
     auto result = statement->Execute();
     sql::Value jobId;
     if (result && result->Next())
         result->Get(0, &jobId);
-    const bool open = !jobId.IsNull() && backend->Jobs().OpenJob(jobId.ToInt(), OpenJobReloadTemplates);
+    const bool open = !jobId.IsNull() && OpenSqlJob(*backend, jobId.ToInt(), OpenJobReloadTemplates);
     const auto expand = [&](const QString& text) {
         if (!open || !text.startsWith(QLatin1Char('@')))
             return text;

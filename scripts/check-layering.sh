@@ -12,6 +12,8 @@
 # - inside document/, an include from one room to another that the family
 #   table does not allow, by header kind: another family is reached only
 #   through its "...Ops.h";
+# - an include of the SQL back-end that joins the stores (document/backend/)
+#   from anywhere but the program's start-up (app/);
 # - a CMake link between our libraries against the layer order, a model
 #   library linking a widget library, a library linking test support;
 # - in a library folder, the CMake forms that would hide such a link or
@@ -91,10 +93,12 @@ document_families='
 *                -> orders           OrderRecords.h
 *                -> images           ObjectImages.h
 fields           -> images           ImageRecord.h
-# The document joins the families; the back-end core builds their stores;
-# the field sources answer from the document.
+# The document joins the families; the SQL back-end builds their stores;
+# the context of the stores hands out the families of the back-end; the
+# field sources answer from the document.
 .                -> *                *
-sql              -> *                *
+backend          -> *                *
+sql              -> .                TheDocumentImpl.h
 fields           -> .                *
 # The scripts of the job database, which the core and the auxiliary store open.
 job              -> schema           *
@@ -137,6 +141,15 @@ images/edits     -> job              AspectRatioSettings.h
 queues           -> job              Packs.h
 '
 
+# Folders whose headers only the folders named after them include (besides
+# the folder itself, tests and benchmarks). The SQL back-end compiles against
+# every store: the start-up makes it; everything else reaches a job through
+# the back-end interface (document/TheDocumentImpl.h) and makes one through
+# document/JobBackend.h.
+sealed='
+document/backend  app
+'
+
 # Qt modules that bring the QtWidgets headers and library with them.
 widget_modules='Widgets Svg PrintSupport OpenGL UiTools Help QuickWidgets Designer'
 
@@ -144,7 +157,7 @@ widget_modules='Widgets Svg PrintSupport OpenGL UiTools Help QuickWidgets Design
 # links Qt5::Svg PRIVATE, so nothing that links it sees the widget headers.
 widget_exception='quenvar_svg Qt5::Svg'
 
-export layers document_families widget_modules widget_exception
+export layers document_families sealed widget_modules widget_exception
 exec python3 - <<'PY'
 import fnmatch, os, posixpath, re, subprocess, sys
 
@@ -162,6 +175,7 @@ for f in table("layers"):
 family_rules = []  # (from, to, header patterns)
 for f in table("document_families"):
     family_rules.append((f[0], f[2], f[3:] or ["*Ops.h"]))
+sealed = [(f[0], f[1:]) for f in table("sealed")]
 widget_module = re.compile(r"^Qt[56]?::(%s)$" % "|".join(os.environ["widget_modules"].split()))
 exception_target, exception_module = os.environ["widget_exception"].split()
 
@@ -283,6 +297,13 @@ for path in files:
                 fail(where, "includes %s: document/%s may not include %s (another family is reached through its "
                      "...Ops.h; the family table in scripts/check-layering.sh lists what else each room may use)"
                      % (shown, room(path), header))
+
+            for inner, users in sealed:
+                if (header.startswith(inner + "/") and not path.startswith(inner + "/") and not is_test(path)
+                        and not any(path.startswith(u + "/") for u in users)):
+                    fail(where, "includes %s: only %s include %s/ (reach a job through "
+                         "document/TheDocumentImpl.h, make one through document/JobBackend.h)"
+                         % (shown, ", ".join(u + "/" for u in users), inner))
 
 # CMake: targets, where they are made, and what they link.
 def commands(path):

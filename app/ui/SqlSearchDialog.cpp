@@ -41,13 +41,14 @@ void SqlSearchDialog::ShowFailure(const std::exception& e) {
 bool SqlSearchDialog::RunListStep(const std::function<void()>& step) {
     if (m_serverLost)
         return false;
-    try {
-        step();
-        return true;
-    } catch (const std::exception& e) {
-        ShowFailure(e);
-        return false;
-    }
+    return RunReported([&] {
+        try {
+            step();
+        } catch (const sql::ServerUnreachable&) {
+            m_serverLost = true;
+            throw;
+        }
+    });
 }
 
 void SqlSearchDialog::StartSearch(const QByteArray& statement, const QString& text) {

@@ -4,7 +4,8 @@
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/sql/StatementCache.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/TheDocumentImpl.h"
+#include "document/job/JobStore.h"
 
 #include <QCoreApplication>
 
@@ -15,10 +16,12 @@ QString JobDeletedText() {
 JobDeletedError::JobDeletedError() : CMyException(E_FAIL, JobDeletedText()) {}
 
 bool IsJobDeletedElsewhere(CTheDocumentImpl& backend) {
-    auto* sqlBackend = dynamic_cast<CTheDocumentSQL*>(&backend);
-    if (!sqlBackend || !sqlBackend->Jobs().IsJobOpen())
-        return false;
-    auto find = sqlBackend->Statements().Prepare("SELECT COUNT(*) FROM Jobs WHERE JobID=?");
-    find->BindValue(0, sql::Value(sqlBackend->Context().JobId()));
+    auto* jobs = dynamic_cast<JobStore*>(&backend.Jobs());
+    return jobs && jobs->IsJobOpen() && jobs->IsJobRowGone();
+}
+
+bool JobStore::IsJobRowGone() {
+    auto find = m_statements->Prepare("SELECT COUNT(*) FROM Jobs WHERE JobID=?");
+    find->BindValue(0, sql::Value(JobId()));
     return find->Execute()->GetScalar(false).ToInt() == 0;
 }

@@ -100,6 +100,8 @@ public:
     void SetOpenJob(const JobIdentity& job);
     // The code/description texts are read again on their next use.
     void MarkCodeDescriptionsStale() { m_job.MarkCodeDescriptionsStale(); }
+    // Whether the open job's row is gone from the database (JobDeleted.cpp).
+    bool IsJobRowGone();
 
 protected:
     JobFolderLists m_jobFolders; // the open job's folders, kept until it closes

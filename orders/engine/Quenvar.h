@@ -13,6 +13,7 @@
 // are program-wide.
 #include "base/Event.h"
 #include "base/ObjectId.h"
+#include "document/sql/StatementCache.h"
 #include "orders/engine/QuenvarDetailColumns.h"
 #include "orders/engine/QuenvarJobCache.h"
 #include "orders/engine/QuenvarOrderTree.h"
@@ -32,7 +33,7 @@
 class CPage;
 class CTemplateDesigns;
 class CTheDocument;
-class CTheDocumentSQL;
+class CTheDocumentImpl;
 struct QuenvarSortKeys;
 
 namespace sql {
@@ -251,10 +252,10 @@ public:
     // (page id, version key) / (page id, version id) of the back-end's job
     // (of the id jobId): the page of the qualifier's key in that job, else the
     // subject's first; an empty page id when none applies.
-    QPair<QString, QString> ResolveCompositePage(CTheDocumentSQL& job, int jobId, const QString& subjectId,
+    QPair<QString, QString> ResolveCompositePage(CTheDocumentImpl& job, int jobId, const QString& subjectId,
                                                  const QString& versionCode, const QString& qualifier,
                                                  const QMap<QString, QString>& options);
-    QPair<QString, int> ResolveGroupPage(CTheDocumentSQL& job, int jobId, const QString& subjectId,
+    QPair<QString, int> ResolveGroupPage(CTheDocumentImpl& job, int jobId, const QString& subjectId,
                                          const QString& versionCode, const QString& qualifier,
                                          const QMap<QString, QString>& options);
 
@@ -281,9 +282,10 @@ private:
     const QuenvarOrderEntry* FindOrder(const QString& orderKey) const;
     const QuenvarItemEntry* FindItem(const QString& itemKey) const;
     // The text of the first column of the statement's first row, "" for
-    // none; the statement is prepared once per engine, and each key and job
-    // is looked up once per tree (a refresh or a tree replaced forgets them).
-    QString LookUpText(std::unique_ptr<sql::PreparedStmt>& statement, const char* text, const QString& key, int jobId);
+    // none; the statement comes from the engine's statement cache, and each
+    // key and job is looked up once per tree (a refresh or a tree replaced
+    // forgets them).
+    QString LookUpText(const char* text, const QString& key, int jobId);
     QuenvarIdList ReadIdList(const char* statement);
 
     std::shared_ptr<sql::Server> m_connection;
@@ -317,7 +319,6 @@ private:
     bool m_sortNeeded = false;
     QStringList m_sortedItems;
     ObjectIdSet m_printedComponents;
-    std::unique_ptr<sql::PreparedStmt> m_compositeDescription;
-    std::unique_ptr<sql::PreparedStmt> m_groupFolderName;
+    StatementCache m_statements;
     std::map<std::tuple<const char*, QString, int>, QString> m_lookedUp;
 };

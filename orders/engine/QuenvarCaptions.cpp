@@ -49,15 +49,12 @@ QString CQuenvar::GetOrderCustomer(const QString& orderKey) const {
     return text;
 }
 
-QString CQuenvar::LookUpText(std::unique_ptr<sql::PreparedStmt>& statement, const char* text, const QString& key,
-                             int jobId) {
+QString CQuenvar::LookUpText(const char* text, const QString& key, int jobId) {
     const auto lookup = std::make_tuple(text, key, jobId);
     const auto found = m_lookedUp.find(lookup);
     if (found != m_lookedUp.end())
         return found->second;
-    // Made anew after a reconnect, which drops every prepared statement.
-    if (!statement || !m_connection->Owns(statement.get()))
-        statement = m_connection->Prepare(text, 2);
+    const std::shared_ptr<sql::PreparedStmt> statement = m_statements.Prepare(text, 2);
     statement->BindValue(0, sql::Value::FromText(key));
     statement->BindValue(1, sql::Value(jobId));
     auto rows = statement->Execute();
@@ -74,11 +71,10 @@ QString CQuenvar::GetItemTitle(const QString& itemKey) {
     const QuenvarItem& item = entry->Item;
     QString title = item.PackageCode + QLatin1String(": ") + item.PackageName;
     if (!entry->CompositeQualifier.isEmpty()) {
-        title += QLatin1String(" - ") + LookUpText(m_compositeDescription, kCompositeDescription,
-                                                   entry->CompositeQualifier, GetItemJobId(itemKey));
-    } else if (!entry->GroupQualifier.isEmpty()) {
         title += QLatin1String(" - ") +
-                 LookUpText(m_groupFolderName, kGroupFolderName, entry->GroupQualifier, GetItemJobId(itemKey));
+                 LookUpText(kCompositeDescription, entry->CompositeQualifier, GetItemJobId(itemKey));
+    } else if (!entry->GroupQualifier.isEmpty()) {
+        title += QLatin1String(" - ") + LookUpText(kGroupFolderName, entry->GroupQualifier, GetItemJobId(itemKey));
     }
     if (item.Copies > 1)
         title += QLatin1String(" x") + QString::number(item.Copies);

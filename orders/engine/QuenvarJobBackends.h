@@ -4,7 +4,7 @@
 #include <memory>
 
 class CTheDocument;
-class CTheDocumentSQL;
+class CTheDocumentImpl;
 
 namespace sql {
 class Server;
@@ -12,7 +12,7 @@ class Server;
 
 // A back-end on the connection with no document: it raises no events and
 // never takes scanned keys from the program's event source.
-std::shared_ptr<CTheDocumentSQL> QuenvarNewBackend(const std::shared_ptr<sql::Server>& connection);
+std::shared_ptr<CTheDocumentImpl> QuenvarNewBackend(const std::shared_ptr<sql::Server>& connection);
 // A document over the back-end, recorded on it as its document until the
 // document goes (another page's document may have replaced it by then).
-std::shared_ptr<CTheDocument> QuenvarDocumentOver(const std::shared_ptr<CTheDocumentSQL>& backend);
+std::shared_ptr<CTheDocument> QuenvarDocumentOver(const std::shared_ptr<CTheDocumentImpl>& backend);

@@ -27,7 +27,7 @@ QList<int> QuenvarJobCache::JobIds() const {
     return ids;
 }
 
-std::shared_ptr<CTheDocumentSQL> QuenvarJobCache::Acquire(int jobId, const Opener& open) {
+std::shared_ptr<CTheDocumentImpl> QuenvarJobCache::Acquire(int jobId, const Opener& open) {
     const QDateTime now = m_clock();
     const QuenvarSettings& settings = TheQuenvarSettings();
     auto found = Find(jobId);
@@ -42,7 +42,7 @@ std::shared_ptr<CTheDocumentSQL> QuenvarJobCache::Acquire(int jobId, const Opene
         }
     }
     if (found == m_entries.end()) {
-        std::shared_ptr<CTheDocumentSQL> backend = open(jobId);
+        std::shared_ptr<CTheDocumentImpl> backend = open(jobId);
         if (!backend)
             return nullptr;
         m_entries.emplace_front(jobId, QuenvarJobCacheEntry{std::move(backend), now, now});

@@ -13,10 +13,10 @@
 #include <memory>
 #include <utility>
 
-class CTheDocumentSQL;
+class CTheDocumentImpl;
 
 struct QuenvarJobCacheEntry {
-    std::shared_ptr<CTheDocumentSQL> backend;
+    std::shared_ptr<CTheDocumentImpl> backend;
     QDateTime opened;  // UTC
     QDateTime touched; // UTC
 };
@@ -25,7 +25,7 @@ class QuenvarJobCache {
 public:
     using Clock = std::function<QDateTime()>;
     // Opens the job on a new back-end; null when it cannot be opened.
-    using Opener = std::function<std::shared_ptr<CTheDocumentSQL>(int jobId)>;
+    using Opener = std::function<std::shared_ptr<CTheDocumentImpl>(int jobId)>;
 
     explicit QuenvarJobCache(int capacity, Clock clock = &QDateTime::currentDateTimeUtc);
 
@@ -33,7 +33,7 @@ public:
     // by open and cached (the least recently used going first while the
     // cache holds more than its capacity). Null when open fails or the cache
     // takes nothing (capacity 0). Errors of open propagate.
-    std::shared_ptr<CTheDocumentSQL> Acquire(int jobId, const Opener& open);
+    std::shared_ptr<CTheDocumentImpl> Acquire(int jobId, const Opener& open);
 
     int Capacity() const { return m_capacity; }
     bool Contains(int jobId) const;

@@ -9,7 +9,7 @@
 #include "base/sql/Value.h"
 #include "document/TheDocument.h"
 #include "document/job/JobPaths.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/JobBackend.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
 #include "templates/Designs.h"
 
@@ -20,24 +20,24 @@ constexpr int kEngineOpenBits = 0x02 | OpenJobNoAuxiliary;
 
 } // namespace
 
-std::shared_ptr<CTheDocumentSQL> QuenvarNewBackend(const std::shared_ptr<sql::Server>& connection) {
-    return std::make_shared<CTheDocumentSQL>(connection, nullptr);
+std::shared_ptr<CTheDocumentImpl> QuenvarNewBackend(const std::shared_ptr<sql::Server>& connection) {
+    return NewSqlBackend(connection, nullptr);
 }
 
-std::shared_ptr<CTheDocument> QuenvarDocumentOver(const std::shared_ptr<CTheDocumentSQL>& backend) {
+std::shared_ptr<CTheDocument> QuenvarDocumentOver(const std::shared_ptr<CTheDocumentImpl>& backend) {
     auto* document = new CTheDocument(std::shared_ptr<CTheDocumentImpl>(backend));
     backend->SetOwner(document);
-    std::weak_ptr<CTheDocumentSQL> weak = backend;
+    std::weak_ptr<CTheDocumentImpl> weak = backend;
     return std::shared_ptr<CTheDocument>(document, [weak](CTheDocument* gone) {
-        if (const std::shared_ptr<CTheDocumentSQL> held = weak.lock(); held && held->GetOwner() == gone)
+        if (const std::shared_ptr<CTheDocumentImpl> held = weak.lock(); held && held->GetOwner() == gone)
             held->SetOwner(nullptr);
         delete gone;
     });
 }
 
 std::shared_ptr<CTheDocument> CQuenvar::OpenJob(int jobId, int flags) {
-    const std::shared_ptr<CTheDocumentSQL> backend = QuenvarNewBackend(m_connection);
-    if (!backend->Jobs().OpenJob(jobId, flags | kEngineOpenBits))
+    const std::shared_ptr<CTheDocumentImpl> backend = QuenvarNewBackend(m_connection);
+    if (!OpenSqlJob(*backend, jobId, flags | kEngineOpenBits))
         return nullptr;
     return QuenvarDocumentOver(backend);
 }
@@ -63,13 +63,13 @@ int CQuenvar::GetItemTargetJobId(const QString& itemKey) {
     if (!item)
         return 0;
     int jobId = item->JobID;
-    const std::shared_ptr<CTheDocumentSQL> probe = QuenvarNewBackend(m_connection);
+    const std::shared_ptr<CTheDocumentImpl> probe = QuenvarNewBackend(m_connection);
     if (!item->SubjectID.isEmpty())
         jobId = probe->Subjects().GetSubjectJobId(item->SubjectID);
     else if (!item->FamilyID.isEmpty())
-        jobId = probe->Families().GetFamilyJobId(item->FamilyID);
+        jobId = GetSqlFamilyJobId(*probe, item->FamilyID);
     else if (!item->FolderID.isEmpty())
-        jobId = probe->Folders().GetFolderJobId(item->FolderID);
+        jobId = GetSqlFolderJobId(*probe, item->FolderID);
     else if (!item->TicketID.isEmpty())
         jobId = probe->Orders().GetTicketJobId(item->TicketID);
     return jobId;
@@ -77,9 +77,9 @@ int CQuenvar::GetItemTargetJobId(const QString& itemKey) {
 
 std::shared_ptr<CTheDocument> CQuenvar::OpenPageJob(int jobId) {
     const std::shared_ptr<sql::Server> connection = m_connection;
-    const std::shared_ptr<CTheDocumentSQL> backend = m_jobCache.Acquire(jobId, [&connection](int id) {
-        std::shared_ptr<CTheDocumentSQL> opened = QuenvarNewBackend(connection);
-        return opened->Jobs().OpenJob(id, OpenJobReloadTemplates) ? opened : nullptr;
+    const std::shared_ptr<CTheDocumentImpl> backend = m_jobCache.Acquire(jobId, [&connection](int id) {
+        std::shared_ptr<CTheDocumentImpl> opened = QuenvarNewBackend(connection);
+        return OpenSqlJob(*opened, id, OpenJobReloadTemplates) ? opened : nullptr;
     });
     return backend ? QuenvarDocumentOver(backend) : nullptr;
 }

@@ -7,9 +7,9 @@
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
+#include "document/JobBackend.h"
 #include "document/TheDocument.h"
 #include "document/fields/OrderItemInfoSource.h"
-#include "document/sql/TheDocumentSQL.h"
 #include "orders/engine/QuenvarJobBackends.h"
 #include "base/Options.h"
 #include "pages/GroupPage.h"
@@ -226,7 +226,7 @@ QuenvarComponentRow CQuenvar::LoadComponentRow(const QString& componentKey) {
     return row;
 }
 
-QPair<QString, QString> CQuenvar::ResolveCompositePage(CTheDocumentSQL& job, int jobId, const QString& subjectId,
+QPair<QString, QString> CQuenvar::ResolveCompositePage(CTheDocumentImpl& job, int jobId, const QString& subjectId,
                                                        const QString& versionCode, const QString& qualifier,
                                                        const QMap<QString, QString>& options) {
     QString pageId;
@@ -244,7 +244,7 @@ QPair<QString, QString> CQuenvar::ResolveCompositePage(CTheDocumentSQL& job, int
     return {pages.isEmpty() ? QString() : pages.first(), QString()};
 }
 
-QPair<QString, int> CQuenvar::ResolveGroupPage(CTheDocumentSQL& job, int jobId, const QString& subjectId,
+QPair<QString, int> CQuenvar::ResolveGroupPage(CTheDocumentImpl& job, int jobId, const QString& subjectId,
                                                const QString& versionCode, const QString& qualifier,
                                                const QMap<QString, QString>& options) {
     QString pageId;
@@ -267,25 +267,25 @@ std::shared_ptr<CQuenvar::CMyPage> CQuenvar::CreateComponentPage(const QString& 
     const QuenvarItemEntry& item = row.Item;
     const QuenvarComponent& component = row.Component;
 
-    std::shared_ptr<CTheDocumentSQL> backend = QuenvarNewBackend(m_connection);
+    std::shared_ptr<CTheDocumentImpl> backend = QuenvarNewBackend(m_connection);
     int jobId = item.JobID;
     if (!item.SubjectID.isEmpty())
         jobId = backend->Subjects().GetSubjectJobId(item.SubjectID);
     else if (!item.FamilyID.isEmpty())
-        jobId = backend->Families().GetFamilyJobId(item.FamilyID);
+        jobId = GetSqlFamilyJobId(*backend, item.FamilyID);
     else if (!item.FolderID.isEmpty())
-        jobId = backend->Folders().GetFolderJobId(item.FolderID);
+        jobId = GetSqlFolderJobId(*backend, item.FolderID);
     else if (!item.TicketID.isEmpty())
         jobId = backend->Orders().GetTicketJobId(item.TicketID);
     if (jobId == 0)
         Fail("Unable to find job-id");
 
     bool openFailed = false;
-    const std::shared_ptr<CTheDocumentSQL> job = m_jobCache.Acquire(jobId, [&](int id) {
-        if (backend->Jobs().OpenJob(id, OpenJobReloadTemplates))
+    const std::shared_ptr<CTheDocumentImpl> job = m_jobCache.Acquire(jobId, [&](int id) {
+        if (OpenSqlJob(*backend, id, OpenJobReloadTemplates))
             return backend;
         openFailed = true;
-        return std::shared_ptr<CTheDocumentSQL>();
+        return std::shared_ptr<CTheDocumentImpl>();
     });
     backend.reset();
     if (openFailed)

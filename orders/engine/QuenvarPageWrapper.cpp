@@ -5,9 +5,8 @@
 #include "base/Locale.h"
 #include "document/TheDocument.h"
 #include "document/fields/FieldAnswers.h"
-#include "document/sql/TheDocumentSQL.h"
 
-CQuenvar::CMyPage::CMyPage(std::shared_ptr<CTheDocumentSQL> job, std::shared_ptr<CTheDocument> document,
+CQuenvar::CMyPage::CMyPage(std::shared_ptr<CTheDocumentImpl> job, std::shared_ptr<CTheDocument> document,
                            std::shared_ptr<CPage> page, int index)
     : CForwardingPage(document.get(), std::move(page), "CMyPage: no page to wrap"), m_job(std::move(job)),
       m_document(std::move(document)), m_prefix(QStringLiteral("%1 - ").arg(index + 1)) {}

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class CTheDocumentSQL;
+class CTheDocumentImpl;
 
 // The page of an order component: every operation goes to the page it wraps
 // (CForwardingPage), but captions, names and titles start with "N - ", N the
@@ -16,7 +16,7 @@ class CTheDocumentSQL;
 // page's document for as long as it lives; the wrapped page goes first.
 class CQuenvar::CMyPage : public CForwardingPage {
 public:
-    CMyPage(std::shared_ptr<CTheDocumentSQL> job, std::shared_ptr<CTheDocument> document, std::shared_ptr<CPage> page,
+    CMyPage(std::shared_ptr<CTheDocumentImpl> job, std::shared_ptr<CTheDocument> document, std::shared_ptr<CPage> page,
             int index);
     ~CMyPage() override;
 
@@ -26,7 +26,7 @@ public:
 
 private:
     // Released in reverse: the prefix, the page, the document, the job.
-    std::shared_ptr<CTheDocumentSQL> m_job;
+    std::shared_ptr<CTheDocumentImpl> m_job;
     std::shared_ptr<CTheDocument> m_document;
     QString m_prefix;
 };

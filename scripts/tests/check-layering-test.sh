@@ -117,6 +117,10 @@ plant document/images/auxiliary/Planted.cpp "#include \"document/images/edits/Im
 expect_fail "an image sub-folder including one the table does not list" \
   "document/images/auxiliary may not include document/images/edits"
 
+# The SQL back-end that joins the stores is the start-up's alone.
+plant orders/engine/Planted.cpp "#include \"document/backend/TheDocumentSQL.h\""
+expect_fail "the engine including the SQL back-end" "only app/ include document/backend/"
+
 plant document/CMakeLists.txt "target_link_libraries(quenvar_document PRIVATE Qt::Widgets)"
 expect_fail "a model library linking Qt::Widgets" "quenvar_document links Qt::Widgets"
 

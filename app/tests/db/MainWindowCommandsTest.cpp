@@ -23,7 +23,7 @@
 #include "document/queues/QueueStatisticsDialog.h"
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 #include "orders/ui/screen/OrdersScreenCommands.h"
 #include "tests/support/PrivateServer.h"
 #include "tests/support/TestDatabase.h"

@@ -12,7 +12,7 @@
 #include "base/sql/MySql.h"
 #include "document/job/ColorManagementSwitch.h"
 #include "document/TheDocument.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 #include "render/ColorManagementSettings.h"
 #include "templates/DesignHeader.h"
 #include "templates/NewTemplateSizes.h"

@@ -15,7 +15,7 @@
 #include "base/Options.h"
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 #include "templates/DesignKinds.h"
 #include "templates/Designs.h"
 #include "templates/DesignsReport.h"

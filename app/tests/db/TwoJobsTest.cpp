@@ -14,7 +14,7 @@
 #include "document/job/JobSelectDialog.h"
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QAction>

@@ -11,7 +11,7 @@
 #include "base/Options.h"
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QSettings>

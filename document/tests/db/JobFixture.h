@@ -7,7 +7,7 @@
 //   TEST_F(FolderStoreDb, Adds) { backend->Folders().AddFolder(...); EXPECT_EQ(events.Names(), ...); }
 #include "base/Event.h"
 #include "document/TheDocument.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The engine's cache of opened jobs under a clock the test sets: capacity
 // and eviction order, and when a cached job is opened afresh.
 #include "base/sql/MySql.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 #include "orders/engine/QuenvarJobCache.h"
 #include "orders/engine/QuenvarSettings.h"
 

@@ -11,7 +11,7 @@
 #include "document/job/BarcodeEvents.h"
 #include "document/sql/StatementCache.h"
 #include "document/TheDocument.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
 #include "document/tests/TestBackend.h"
 #include "document/job/DesignCatalogue.h"

@@ -2,7 +2,7 @@
 // template, components of every product type and target, the captions, the
 // error page and the composite and group pages found within the item's job.
 #include "base/SearchLists.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 #include "imaging/Composite.h"
 #include "orders/engine/QuenvarPages.h"
 #include "orders/engine/tests/db/EngineFixture.h"

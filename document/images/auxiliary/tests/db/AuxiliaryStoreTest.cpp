@@ -9,7 +9,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/images/auxiliary/AuxiliaryStore.h"
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 // header holds the core besides them: construction, the connection, the
 // deferred-write set and the order the stores' deferred writers and state
 // resets run in, barcode input wiring, cache maintenance and the binding of
-// the open job's auxiliary bitmap store (sql/AuxiliaryBinding.cpp).
+// the open job's auxiliary bitmap store (backend/AuxiliaryBinding.cpp).
 #include "document/TheDocumentImpl.h"
 #include "document/composites/CompositeStore.h"
 #include "document/composites/GroupPageStore.h"
@@ -114,7 +114,7 @@ public:
     // Raises the freeze, then writes the queued changes.
     void Freeze(int mode) override;
 
-    // ---- Auxiliary bitmap store (sql/AuxiliaryBinding.cpp) -------------------
+    // ---- Auxiliary bitmap store (backend/AuxiliaryBinding.cpp) -------------------
     using Auxiliary = AuxiliaryStore;
     static QString GetAuxiliaryExtension() { return AuxiliaryFileExtension(); }
     bool HasAuxiliary() const override { return m_hasAuxiliary; }

@@ -1,7 +1,7 @@
 // The SQL back-end's core: construction and teardown, the job file fields,
 // cache maintenance, deferred writes, barcode input wiring and what the job
 // store asks of the core.
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 
 #include "base/CurrentException.h"
 #include "base/ErrorReport.h"

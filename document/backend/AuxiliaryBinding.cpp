@@ -1,6 +1,6 @@
 // The back-end's side of the auxiliary bitmap store: making, finding,
 // binding and opening the open job's store, and the job's image sizes.
-#include "document/sql/TheDocumentSQL.h"
+#include "document/backend/TheDocumentSQL.h"
 
 #include "base/Exception.h"
 #include "base/PathUtils.h"

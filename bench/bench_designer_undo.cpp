@@ -12,11 +12,11 @@
 // heap the ring holds against 2 x 32 x the bound's record bytes.
 #include "bench/SideBySide.h"
 #include "designer/UndoRing.h"
-#include "imaging/BarcodesFills.h"
-#include "imaging/Dib.h"
-#include "imaging/Graphics.h"
-#include "imaging/Holders.h"
-#include "imaging/Text.h"
+#include "imaging/design/BarcodesFills.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/design/Graphics.h"
+#include "imaging/design/Holders.h"
+#include "imaging/design/Text.h"
 
 #include <QImage>
 

@@ -1,7 +1,7 @@
 #include "designer/objects/HoleSettings.h"
 
-#include "imaging/ColorCorrection.h"
-#include "imaging/Variant.h"
+#include "imaging/bitmap/ColorCorrection.h"
+#include "imaging/persistence/Variant.h"
 
 #include <QCoreApplication>
 

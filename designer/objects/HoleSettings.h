@@ -3,8 +3,8 @@
 // "fill"), the image's colour treatment (a filter on the hole), the
 // design name, poses, views and image number to match, the no-background
 // flag, and the label the hole shows ("^label").
-#include "imaging/Effects.h"
-#include "imaging/Image.h"
+#include "imaging/design/Effects.h"
+#include "imaging/design/Image.h"
 
 #include <QString>
 

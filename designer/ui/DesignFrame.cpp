@@ -1,9 +1,9 @@
 #include "designer/ui/DesignFrame.h"
 
 #include "base/CommandTable.h"
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
-#include "base/OperatorQuestion.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
+#include "base/errors/OperatorQuestion.h"
 #include "base/ProgramEvents.h"
 #include "base/ui/Busy.h"
 #include "designer/DesignDialogs.h"

@@ -7,8 +7,8 @@
 #include "designer/ui/dialogs/DesignEditTextDlg.h"
 #include "designer/ui/dialogs/DesignNewDlg.h"
 #include "designer/ui/dialogs/DesignPropertiesDlg.h"
-#include "imaging/BarcodesFills.h"
-#include "imaging/Text.h"
+#include "imaging/design/BarcodesFills.h"
+#include "imaging/design/Text.h"
 
 namespace {
 

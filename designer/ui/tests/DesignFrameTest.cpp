@@ -1,7 +1,7 @@
 // The designer screen offscreen: New through the new-template runner, the
 // save prompt's three answers, and the exit veto.
-#include "base/ErrorReport.h"
-#include "base/OperatorQuestion.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/OperatorQuestion.h"
 #include "base/ProgramEvents.h"
 #include "designer/CanvasEvents.h"
 #include "designer/DesignDialogs.h"
@@ -9,7 +9,7 @@
 #include "designer/ui/DesignFrame.h"
 #include "designer/ui/DesignImageView.h"
 #include "designer/ui/DesignToolsDlg.h"
-#include "imaging/BarcodesFills.h"
+#include "imaging/design/BarcodesFills.h"
 
 #include <QLineEdit>
 #include <QSpinBox>

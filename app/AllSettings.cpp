@@ -1,14 +1,14 @@
 #include "app/AllSettings.h"
 
-#include "base/Options.h"
-#include "base/ProfilePaths.h"
-#include "base/WindowPlacement.h"
+#include "base/options/Options.h"
+#include "base/options/ProfilePaths.h"
+#include "base/options/WindowPlacement.h"
 #include "orders/engine/QuenvarSettings.h"
 #include "print/PrintSettings.h"
-#include "render/ColorManagementSettings.h"
-#include "render/LutList.h"
+#include "render/colour/ColorManagementSettings.h"
+#include "render/colour/LutList.h"
 #include "templates/Designs.h"
-#include "templates/NewTemplateSizes.h"
+#include "templates/layouts/NewTemplateSizes.h"
 
 #include <QSettings>
 

@@ -1,8 +1,8 @@
 #include "app/Application.h"
 
 #include "app/ui/SplashWindow.h"
-#include "base/CurrentException.h"
-#include "base/ErrorReport.h"
+#include "base/errors/CurrentException.h"
+#include "base/errors/ErrorReport.h"
 #include "base/ProgramEvents.h"
 
 #include <QAbstractEventDispatcher>

@@ -13,9 +13,9 @@
 #include "base/SystemUtils.h"
 #include "base/sql/MySql.h"
 #include "document/schema/JobSchema.h"
-#include "imaging/Composite.h"
-#include "imaging/Holders.h"
-#include "imaging/Text.h"
+#include "imaging/design/Composite.h"
+#include "imaging/design/Holders.h"
+#include "imaging/design/Text.h"
 #include "templates/DesignKinds.h"
 #include "templates/DesignTemplate.h"
 

@@ -1,6 +1,6 @@
 #include "app/StartupJob.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "document/job/JobReference.h"
 #include "document/TheDocument.h"
 

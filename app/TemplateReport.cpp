@@ -1,6 +1,6 @@
 #include "app/TemplateReport.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/ui/ModalDialog.h"
 #include "document/TheDocument.h"
 #include "orders/engine/Quenvar.h"

@@ -1,7 +1,7 @@
 #include "base/CommandTable.h"
 
-#include "base/CommandFailureExplainer.h"
-#include "base/ErrorReport.h"
+#include "base/errors/CommandFailureExplainer.h"
+#include "base/errors/ErrorReport.h"
 
 #include <QVariant>
 

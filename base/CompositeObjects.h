@@ -2,7 +2,7 @@
 // The object selection of a composite page: the folders and subjects it
 // shows and leaves out, those given no copies, the subjects' labels and the
 // copy settings. The composite page store keeps one per page.
-#include "base/ObjectId.h"
+#include "base/archive/ObjectId.h"
 
 #include <QStringList>
 

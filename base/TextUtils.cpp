@@ -1,6 +1,6 @@
 #include "base/TextUtils.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 
 #include <QTextCodec>
 

@@ -1,7 +1,7 @@
 // How fast the foundation's serializer, id ordering and digests run.
-#include "base/Archive.h"
-#include "base/Md5.h"
-#include "base/ObjectId.h"
+#include "base/archive/Archive.h"
+#include "base/archive/Md5.h"
+#include "base/archive/ObjectId.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
-#include "imaging/Composite.h"
+#include "imaging/design/Composite.h"
 #include "templates/DesignKinds.h"
 #include "templates/DesignTemplate.h"
 

@@ -1,7 +1,7 @@
 #include "bench/BenchPictures.h"
 
-#include "imaging/Dib.h"
-#include "imaging/JpegCodec.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/codecs/JpegCodec.h"
 
 #include <QFile>
 

@@ -7,7 +7,7 @@
 #include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
 #include "document/TheDocument.h"
-#include "imaging/Holders.h"
+#include "imaging/design/Holders.h"
 #include "templates/DesignKinds.h"
 #include "templates/DesignTemplate.h"
 #include "templates/Designs.h"

@@ -1,7 +1,7 @@
 #include "bench/BigDesign.h"
 
-#include "imaging/Holders.h"
-#include "imaging/Text.h"
+#include "imaging/design/Holders.h"
+#include "imaging/design/Text.h"
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 // The large design the design benchmarks move around: 1,000 objects
 // (a page, one shared placeholder, 40 groups of holders showing that
 // placeholder and texts), and a way to count the objects a tree holds.
-#include "imaging/Composite.h"
+#include "imaging/design/Composite.h"
 
 #include <memory>
 

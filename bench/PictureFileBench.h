@@ -20,8 +20,8 @@
 #include "bench/TurboJpeg.h"
 #include "document/TheDocument.h"
 #include "print/PrintSettings.h"
-#include "render/ColorManagementSettings.h"
-#include "render/ColorSpace.h"
+#include "render/colour/ColorManagementSettings.h"
+#include "render/colour/ColorSpace.h"
 #include "render/PrintOutput.h"
 
 #include <QImage>

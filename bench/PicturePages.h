@@ -4,9 +4,9 @@
 #include "base/sql/Server.h"
 #include "bench/CmsTransform.h"
 #include "bench/TurboJpeg.h"
-#include "imaging/Composite.h"
-#include "imaging/Holders.h"
-#include "imaging/JpegCodec.h"
+#include "imaging/design/Composite.h"
+#include "imaging/design/Holders.h"
+#include "imaging/codecs/JpegCodec.h"
 #include "pages/Page.h"
 #include "print/PrintablePage.h"
 

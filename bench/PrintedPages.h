@@ -4,8 +4,8 @@
 // bound's colour step to it, and the run's print settings.
 #include "bench/CmsTransform.h"
 #include "bench/TwoPicturePage.h"
-#include "render/ColorManagementSettings.h"
-#include "render/ColorSpace.h"
+#include "render/colour/ColorManagementSettings.h"
+#include "render/colour/ColorSpace.h"
 #include "render/PrintOutput.h"
 
 #include <QSettings>

@@ -7,7 +7,7 @@
 #include <gsf/gsf.h>
 
 #include "bench/BenchWorkload.h"
-#include "templates/CutMarks.h"
+#include "templates/layouts/CutMarks.h"
 #include "templates/DesignHeader.h"
 #include "templates/DesignKinds.h"
 #include "templates/file/CompoundFile.h"

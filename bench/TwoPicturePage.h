@@ -7,11 +7,11 @@
 #include "bench/BenchWorkload.h"
 #include "bench/CmsTransform.h"
 #include "bench/TurboJpeg.h"
-#include "imaging/Composite.h"
+#include "imaging/design/Composite.h"
 #include "imaging/Geometry.h"
-#include "imaging/Holders.h"
-#include "imaging/JpegCodec.h"
-#include "imaging/Text.h"
+#include "imaging/design/Holders.h"
+#include "imaging/codecs/JpegCodec.h"
+#include "imaging/design/Text.h"
 
 #include <QFile>
 #include <QImage>

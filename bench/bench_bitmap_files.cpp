@@ -4,7 +4,7 @@
 #include "bench/PictureFileBench.h"
 #include "pages/Page.h"
 #include "print/PrintSettings.h"
-#include "print/PrintToBitmap.h"
+#include "print/backends/PrintToBitmap.h"
 
 namespace {
 

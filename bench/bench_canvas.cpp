@@ -11,14 +11,14 @@
 #include "bench/SideBySide.h"
 #include "designer/DesignerSettings.h"
 #include "designer/ui/ImageCompositeCtrl.h"
-#include "imaging/BarcodesFills.h"
-#include "imaging/Composite.h"
-#include "imaging/Dib.h"
-#include "imaging/Graphics.h"
-#include "imaging/RenderTarget.h"
-#include "imaging/Renderer.h"
-#include "imaging/Text.h"
-#include "render/ColorManagementSettings.h"
+#include "imaging/design/BarcodesFills.h"
+#include "imaging/design/Composite.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/design/Graphics.h"
+#include "imaging/drawing/RenderTarget.h"
+#include "imaging/drawing/Renderer.h"
+#include "imaging/design/Text.h"
+#include "render/colour/ColorManagementSettings.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -9,7 +9,7 @@
 // checked to list the same profiles with the same descriptions.
 #include "bench/SideBySide.h"
 #include "render/PrintOutput.h"
-#include "render/ProfilePaths.h"
+#include "render/colour/ProfilePaths.h"
 #include "render/tests/LittleCmsTexts.h"
 #include "render/ui/PrinterProfilePage.h"
 

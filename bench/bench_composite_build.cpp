@@ -19,7 +19,7 @@
 #include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
-#include "imaging/Holders.h"
+#include "imaging/design/Holders.h"
 #include "pages/composite/CompositePage.h"
 #include "templates/DesignKinds.h"
 #include "templates/DesignTemplate.h"

@@ -2,12 +2,12 @@
 // background and graphic pays, beside its lower bound: one MD5 over the same
 // pixel rows already laid out as BGR in memory (what md5sum would read from
 // a file of them). Before timing, both digests are checked to be equal.
-#include "base/Base64.h"
+#include "base/archive/Base64.h"
 #include "bench/BenchPictures.h"
 #include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "document/images/resources/ContentKeys.h"
-#include "imaging/Dib.h"
+#include "imaging/bitmap/Dib.h"
 
 #include <QCryptographicHash>
 #include <QImage>

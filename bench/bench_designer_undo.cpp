@@ -13,11 +13,11 @@
 // failure ends that benchmark with an error.
 #include "bench/SideBySide.h"
 #include "designer/UndoRing.h"
-#include "imaging/BarcodesFills.h"
-#include "imaging/Dib.h"
-#include "imaging/Graphics.h"
-#include "imaging/Holders.h"
-#include "imaging/Text.h"
+#include "imaging/design/BarcodesFills.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/design/Graphics.h"
+#include "imaging/design/Holders.h"
+#include "imaging/design/Text.h"
 
 #include <QImage>
 

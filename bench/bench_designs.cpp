@@ -8,8 +8,8 @@
 // and read back what they wrote.
 #include "bench/BigDesign.h"
 #include "bench/SideBySide.h"
-#include "imaging/ImageCollection.h"
-#include "imaging/MemoryStorage.h"
+#include "imaging/design/ImageCollection.h"
+#include "imaging/persistence/MemoryStorage.h"
 #include "templates/file/CompoundFile.h"
 #include "templates/file/CompoundStorage.h"
 

@@ -7,8 +7,8 @@
 #include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
 #include "bench/TurboJpeg.h"
-#include "imaging/Dib.h"
-#include "imaging/PixelPool.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/bitmap/PixelPool.h"
 
 #include <QCoreApplication>
 #include <QFile>

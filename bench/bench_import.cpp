@@ -9,7 +9,7 @@
 // first to leave the same row counts. A second benchmark gives the import
 // inside one outer transaction (one commit for all) beside the same import
 // with one commit per order.
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "base/net/PortalClient.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Result.h"

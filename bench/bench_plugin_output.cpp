@@ -8,7 +8,7 @@
 #include "print/PrintSettings.h"
 #include "print/plugins/PrintToBmpDump.h"
 #include "render/PluginComponents.h"
-#include "render/ProgramProfile.h"
+#include "render/colour/ProgramProfile.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -14,7 +14,7 @@
 //   every column read.
 // Both sides are checked first to see the same pages; each pair reports the
 // statements per component (Com_select and Com_stmt_execute) of its runs.
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -29,8 +29,8 @@
 #include "print/PrintDriver.h"
 #include "print/PrintEngine.h"
 #include "print/PrintSettings.h"
-#include "print/PrintTo.h"
-#include "print/PrintToFactory.h"
+#include "print/backends/PrintTo.h"
+#include "print/backends/PrintToFactory.h"
 #include "print/PrintWindow.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "delivery/ComponentOutput.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"

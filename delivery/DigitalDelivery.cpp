@@ -1,6 +1,6 @@
 #include "delivery/DigitalDelivery.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/ProgramEvents.h"
 #include "base/QMfcThread.h"
 #include "base/sql/MySql.h"

@@ -1,7 +1,7 @@
 #include "delivery/DigitalDeliveryComponentTask.h"
 
-#include "base/Exception.h"
-#include "base/Options.h"
+#include "base/errors/Exception.h"
+#include "base/options/Options.h"
 #include "base/net/PortalClient.h"
 #include "delivery/ComponentPicture.h"
 #include "delivery/MakeDeliveryFileName.h"

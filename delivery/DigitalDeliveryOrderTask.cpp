@@ -1,7 +1,7 @@
 #include "delivery/DigitalDeliveryOrderTask.h"
 
-#include "base/Exception.h"
-#include "base/Options.h"
+#include "base/errors/Exception.h"
+#include "base/options/Options.h"
 #include "base/net/PortalClient.h"
 #include "delivery/BuildEmailRequest.h"
 #include "delivery/DeliveryException.h"

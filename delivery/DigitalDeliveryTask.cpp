@@ -1,7 +1,7 @@
 #include "delivery/DigitalDeliveryTask.h"
 
-#include "base/CurrentException.h"
-#include "base/Exception.h"
+#include "base/errors/CurrentException.h"
+#include "base/errors/Exception.h"
 #include "base/sql/MySql.h"
 #include "document/orders/OrderTables.h"
 

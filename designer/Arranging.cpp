@@ -1,8 +1,8 @@
 #include "designer/Arranging.h"
 
 #include "designer/Clipboard.h"
-#include "imaging/Graphics.h"
-#include "imaging/Holders.h"
+#include "imaging/design/Graphics.h"
+#include "imaging/design/Holders.h"
 
 using pmvImage::ChildRef;
 using pmvImage::Composite;

@@ -7,7 +7,7 @@
 // in the object's place). A failure stops the command; the children already
 // changed stay changed. The caller runs the multi-step commands inside an
 // EditBatchScope so that they make one undo step.
-#include "imaging/Composite.h"
+#include "imaging/design/Composite.h"
 
 #include <memory>
 #include <vector>

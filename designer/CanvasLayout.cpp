@@ -1,6 +1,6 @@
 #include "designer/CanvasLayout.h"
 
-#include "templates/CutMarks.h"
+#include "templates/layouts/CutMarks.h"
 
 #include <cmath>
 

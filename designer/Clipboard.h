@@ -6,7 +6,7 @@
 // image inserts clones; pasting elsewhere inserts the objects themselves,
 // which is safe because no designer command changes an object in place
 // (edits put a changed clone in the object's place).
-#include "imaging/Composite.h"
+#include "imaging/design/Composite.h"
 
 #include <memory>
 #include <vector>

@@ -5,7 +5,7 @@
 // (as a page area always is), editing it does nothing, Cut marks and
 // Properties are disabled, and New asks for an order-item or order-header
 // template (the frame's own question).
-#include "imaging/Image.h"
+#include "imaging/design/Image.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "designer/DesignProxy.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 
 namespace {
 

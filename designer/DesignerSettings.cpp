@@ -1,6 +1,6 @@
 #include "designer/DesignerSettings.h"
 
-#include "base/ProfileSection.h"
+#include "base/options/ProfileSection.h"
 #include "base/TextUtils.h"
 
 #include <cmath>

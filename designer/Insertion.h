@@ -4,7 +4,7 @@
 // does before the kind's dialog), their placements, graphics made from
 // files, and the dialog that belongs to each kind (DesignDialogs).
 #include "designer/DesignDialogs.h"
-#include "imaging/Composite.h"
+#include "imaging/design/Composite.h"
 
 #include <QString>
 

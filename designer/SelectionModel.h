@@ -4,7 +4,7 @@
 // mapping between the image and its window rectangle, and how a selection
 // of parse items survives a new parse. Items are compared by pointer; an
 // item holds its parent chain alive.
-#include "imaging/ParseList.h"
+#include "imaging/persistence/ParseList.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "designer/ToolsBarApply.h"
 
 #include "designer/Clipboard.h"
-#include "templates/NewTemplateSizes.h"
+#include "templates/layouts/NewTemplateSizes.h"
 
 namespace {
 

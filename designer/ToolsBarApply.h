@@ -1,7 +1,7 @@
 #pragma once
 // What the tools bar's Apply writes: the selected object's frame, or the
 // page size of the edited version.
-#include "imaging/Composite.h"
+#include "imaging/design/Composite.h"
 #include "templates/DesignInstance.h"
 
 // Sets the child's frame and a placement of kind 1 over it on its parent,

@@ -1,6 +1,6 @@
 #include "designer/UndoRing.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 
 using pmvImage::Composite;
 

@@ -6,7 +6,7 @@
 // later edits of either side never reach the other. The selection is kept
 // as child indices (kPageSelected for the page), which stay valid for the
 // state's children. Main thread only.
-#include "imaging/Composite.h"
+#include "imaging/design/Composite.h"
 
 #include <memory>
 #include <vector>

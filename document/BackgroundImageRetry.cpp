@@ -1,6 +1,6 @@
 // The document's full background picture: a file that cannot be found or
 // read is reported to the caller's policy, which may try again.
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "document/TheDocument.h"
 #include "document/images/resources/ImageResourceHelpers.h"
 

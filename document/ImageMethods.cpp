@@ -1,8 +1,8 @@
 // The document's image methods with logic of their own (display names,
 // background bitmaps, the height-proportional crop, external editing, the
 // stored-path tests) and its image commands.
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
 #include "document/fields/ImageInfoSource.h"
 #include "document/fields/FieldExpander.h"
 #include "document/TheDocument.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The kind and id of one entity of the job.
-#include "base/ObjectId.h"
+#include "base/archive/ObjectId.h"
 
 #include <QString>
 

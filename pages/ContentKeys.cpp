@@ -1,6 +1,6 @@
 #include "pages/ContentKeys.h"
 
-#include "base/Md5.h"
+#include "base/archive/Md5.h"
 
 #include <QtEndian>
 

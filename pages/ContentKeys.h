@@ -3,7 +3,7 @@
 // MD5 digests of a fixed ASCII prefix with its terminating zero and of the
 // identifying data. Texts are fed as UTF-16 little-endian code units without
 // terminator, integers as little-endian int32.
-#include "imaging/ParseList.h"
+#include "imaging/persistence/ParseList.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,21 +1,21 @@
 #include "pages/GroupPage.h"
 
-#include "base/Exception.h"
-#include "base/Md5.h"
+#include "base/errors/Exception.h"
+#include "base/archive/Md5.h"
 #include "base/TextUtils.h"
 #include "document/TheDocument.h"
 #include "document/fields/FieldAnswers.h"
 #include "document/fields/ItemInfoSource.h"
-#include "imaging/Composite.h"
-#include "imaging/Holders.h"
-#include "imaging/ParseList.h"
+#include "imaging/design/Composite.h"
+#include "imaging/design/Holders.h"
+#include "imaging/persistence/ParseList.h"
 #include "pages/ContentKeys.h"
 #include "pages/EmbeddedPages.h"
 #include "render/PageItems.h"
 #include "templates/DesignCatalog.h"
 #include "templates/DesignSets.h"
 #include "templates/Designs.h"
-#include "templates/PlacementSpec.h"
+#include "templates/layouts/PlacementSpec.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // What the page base puts into the images it makes for holders: the crop
 // parameters and the names of the properties it sets.
 #include "document/images/ImageRecord.h"
-#include "imaging/ParseList.h"
+#include "imaging/persistence/ParseList.h"
 
 inline pmvImage::BitmapImageParameters CropParameters(const ImageCropScale& crop) {
     pmvImage::BitmapImageParameters parameters;

@@ -1,10 +1,10 @@
 // Holders on demand: CPage's registration of holders and the filling and
 // emptying of their bitmap images.
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "document/TheDocument.h"
-#include "imaging/Dib.h"
-#include "imaging/Graphics.h"
-#include "imaging/Holders.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/design/Graphics.h"
+#include "imaging/design/Holders.h"
 #include "pages/ContentKeys.h"
 #include "pages/HolderImageParts.h"
 #include "pages/HolderSink.h"

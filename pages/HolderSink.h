@@ -4,8 +4,8 @@
 // renderer wants them and gives them back when it is done. Holders keep
 // their listeners weakly; the page owns its sink and detaches it when it
 // goes.
-#include "imaging/AccessEvents.h"
-#include "imaging/ParseList.h"
+#include "imaging/drawing/AccessEvents.h"
+#include "imaging/persistence/ParseList.h"
 #include "pages/Page.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "pages/ImagePage.h"
 
-#include "imaging/Composite.h"
+#include "imaging/design/Composite.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "pages/MarkerPages.h"
 
-#include "imaging/Composite.h"
-#include "imaging/Dib.h"
-#include "imaging/Graphics.h"
+#include "imaging/design/Composite.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/design/Graphics.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "pages/OrderPages.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/PathUtils.h"
 #include "document/TheDocument.h"
 #include "document/fields/OrderInfoSource.h"
 #include "document/fields/OrderItemInfoSource.h"
-#include "imaging/Composite.h"
+#include "imaging/design/Composite.h"
 #include "pages/ContentKeys.h"
 #include "render/PageItems.h"
 #include "templates/Designs.h"

@@ -1,19 +1,19 @@
 #include "pages/Page.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "document/TheDocument.h"
-#include "imaging/Dib.h"
-#include "imaging/Graphics.h"
-#include "imaging/Persistence.h"
-#include "imaging/RenderTarget.h"
-#include "imaging/Storage.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/design/Graphics.h"
+#include "imaging/persistence/Persistence.h"
+#include "imaging/drawing/RenderTarget.h"
+#include "imaging/persistence/Storage.h"
 #include "platform/ComError.h"
 #include "pages/ContentKeys.h"
 #include "pages/HolderImageParts.h"
 #include "pages/FinalImages.h"
 #include "pages/HolderSink.h"
 #include "render/RenderDevices.h"
-#include "render/SourceSpaces.h"
+#include "render/colour/SourceSpaces.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -8,14 +8,14 @@
 //
 // A page stays on the thread that made it. Held by shared pointers for as
 // long as a print run or a preview needs it.
-#include "base/Md5.h"
-#include "base/ObjectId.h"
+#include "base/archive/Md5.h"
+#include "base/archive/ObjectId.h"
 #include "document/ObjectRef.h"
 #include "document/fields/InfoSource.h"
 #include "imaging/Geometry.h"
-#include "imaging/ParseList.h"
-#include "imaging/Records.h"
-#include "templates/CutMarks.h"
+#include "imaging/persistence/ParseList.h"
+#include "imaging/persistence/Records.h"
+#include "templates/layouts/CutMarks.h"
 
 #include <QByteArray>
 #include <QSizeF>

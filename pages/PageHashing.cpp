@@ -1,7 +1,7 @@
 // The feeders of page hashes: a page kind's GetHash digests its own data and
 // the subjects, folders and images it shows through these.
-#include "base/Exception.h"
-#include "base/VariantChange.h"
+#include "base/errors/Exception.h"
+#include "base/archive/VariantChange.h"
 #include "document/TheDocument.h"
 #include "document/details/DetailFields.h"
 #include "document/images/BitmapRoutines.h"

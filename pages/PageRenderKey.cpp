@@ -1,10 +1,10 @@
 #include "pages/PageRenderKey.h"
 
-#include "base/Md5.h"
-#include "imaging/Composite.h"
-#include "imaging/Effects.h"
-#include "imaging/Holders.h"
-#include "imaging/ParseList.h"
+#include "base/archive/Md5.h"
+#include "imaging/design/Composite.h"
+#include "imaging/design/Effects.h"
+#include "imaging/design/Holders.h"
+#include "imaging/persistence/ParseList.h"
 #include "pages/ContentKeys.h"
 #include "pages/Page.h"
 

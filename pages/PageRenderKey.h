@@ -6,7 +6,7 @@
 // content keys drawn, the placement of pictures in holes and the holes'
 // colour treatments.
 #include "imaging/Geometry.h"
-#include "imaging/Records.h"
+#include "imaging/persistence/Records.h"
 
 #include <QByteArray>
 

@@ -1,16 +1,16 @@
 #include "pages/PageRendering.h"
 
 #include "base/Globals.h"
-#include "imaging/Dib.h"
-#include "imaging/Image.h"
-#include "imaging/RenderTarget.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/design/Image.h"
+#include "imaging/drawing/RenderTarget.h"
 #include "pages/Page.h"
 #include "platform/ComError.h"
 #include "render/IndexLine.h"
 #include "render/MemDC.h"
 #include "render/PrintOutput.h"
 #include "render/RenderDevices.h"
-#include "render/SourceSpaces.h"
+#include "render/colour/SourceSpaces.h"
 
 #include <QPainter>
 #include <QPolygon>

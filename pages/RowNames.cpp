@@ -1,6 +1,6 @@
 #include "pages/RowNames.h"
 
-#include "imaging/Image.h"
+#include "imaging/design/Image.h"
 #include "platform/VariantChange.h"
 
 #include <array>

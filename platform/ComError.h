@@ -43,7 +43,7 @@ private:
 
 // The system message text of an HRESULT as the program's message table
 // holds it: inserts ("%1") as written, ending with a line break; empty when
-// the table has none. The formatted forms are in base/SystemMessages.h.
+// the table has none. The formatted forms are in base/errors/SystemMessages.h.
 QString SystemMessageText(HRESULT hr);
 // The text without the carriage returns and line feeds at its end.
 QString WithoutTrailingLineBreaks(QString text);

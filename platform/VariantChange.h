@@ -16,7 +16,7 @@
 //   VT_NULL (else DISP_E_TYPEMISMATCH);
 // - any other source or target type (arrays, objects, DATE, DECIMAL as a
 //   target, by-reference values) is DISP_E_TYPEMISMATCH, and dest is
-//   unchanged. Dates convert in base/VariantChange.h, which shows them in
+//   unchanged. Dates convert in base/archive/VariantChange.h, which shows them in
 //   the user's numeric short date.
 // dest may be src.
 #include "platform/Variant.h"

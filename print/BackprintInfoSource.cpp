@@ -4,7 +4,7 @@
 #include "base/PathUtils.h"
 #include "document/TheDocument.h"
 #include "document/fields/FieldAnswers.h"
-#include "print/PrintTo.h"
+#include "print/backends/PrintTo.h"
 #include "print/PrintablePage.h"
 
 #include <QDateTime>

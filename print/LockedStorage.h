@@ -2,7 +2,7 @@
 // A storage whose every call takes one mutex, for a file that two threads
 // write at once: its sub-storages are reached through wrappers of the same
 // kind, so they take the same mutex.
-#include "imaging/Storage.h"
+#include "imaging/persistence/Storage.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "print/PageStoreQueue.h"
 
-#include "imaging/ImageCollection.h"
+#include "imaging/design/ImageCollection.h"
 
 #include <QThreadPool>
 

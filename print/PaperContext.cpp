@@ -1,6 +1,6 @@
 // The paper context's opening, the sheet's common steps and the default
 // context.
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "print/PaperContexts.h"
 #include "print/PrintSettings.h"
 

@@ -7,7 +7,7 @@
 // the sheet; CCustomSizerPgContext asks for a custom paper within the
 // queue's limits. Sizes are inches, the driver's lengths tenths of a
 // millimetre.
-#include "print/DriverEscapes.h"
+#include "print/backends/DriverEscapes.h"
 #include "print/PrinterSettings.h"
 #include "print/PrinterSystem.h"
 

@@ -1,8 +1,8 @@
 #include "print/PrintDriver.h"
 
-#include "base/CurrentException.h"
-#include "base/ErrorReport.h"
-#include "base/OperatorQuestion.h"
+#include "base/errors/CurrentException.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/OperatorQuestion.h"
 #include "document/DocumentEvents.h"
 #include "document/TheDocument.h"
 #include "document/fields/OrderInfoSource.h"
@@ -10,7 +10,7 @@
 #include "print/PrintAbort.h"
 #include "print/PrintEngine.h"
 #include "print/PrintSettings.h"
-#include "print/PrintToFactory.h"
+#include "print/backends/PrintToFactory.h"
 #include "print/PrintWindow.h"
 #include "print/PumpMessages.h"
 

@@ -1,6 +1,6 @@
 #include "print/PrintSettings.h"
 
-#include "base/ProfileSection.h"
+#include "base/options/ProfileSection.h"
 
 #include <QUuid>
 

@@ -4,10 +4,10 @@
 // exit; the dialogs change fields in between and the back-ends and the
 // driver read them while a job runs. It is also the print output that
 // rendering asks (render/PrintOutput.h).
-#include "base/SharpenSettings.h"
+#include "base/options/SharpenSettings.h"
 #include "print/PrintablePage.h"
 #include "print/PrinterSettings.h"
-#include "render/LutList.h"
+#include "render/colour/LutList.h"
 #include "render/PluginComponents.h"
 #include "render/PrintOutput.h"
 

@@ -1,8 +1,8 @@
 #include "print/PrinterSettings.h"
 
-#include "base/ProfileSection.h"
-#include "render/ColordProfiles.h"
-#include "render/ProfilePaths.h"
+#include "base/options/ProfileSection.h"
+#include "render/colour/ColordProfiles.h"
+#include "render/colour/ProfilePaths.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -1,14 +1,14 @@
 #include "render/PageItems.h"
 
-#include "base/Exception.h"
-#include "base/Md5.h"
-#include "base/VariantChange.h"
+#include "base/errors/Exception.h"
+#include "base/archive/Md5.h"
+#include "base/archive/VariantChange.h"
 #include "document/fields/FieldExpander.h"
-#include "imaging/BarcodesFills.h"
-#include "imaging/Composite.h"
-#include "imaging/Holders.h"
-#include "imaging/ParseList.h"
-#include "imaging/Text.h"
+#include "imaging/design/BarcodesFills.h"
+#include "imaging/design/Composite.h"
+#include "imaging/design/Holders.h"
+#include "imaging/persistence/ParseList.h"
+#include "imaging/design/Text.h"
 #include "render/RichTextFields.h"
 
 #include <QtEndian>

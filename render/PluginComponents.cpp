@@ -1,7 +1,7 @@
 #include "render/PluginComponents.h"
 
 #include "base/FileUtils.h"
-#include "render/ProgramProfile.h"
+#include "render/colour/ProgramProfile.h"
 #include "render/PropertyBagReg.h"
 
 #include <QDir>

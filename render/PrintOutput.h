@@ -5,7 +5,7 @@
 // output registers its implementation (the print settings) at start-up;
 // until it does, a default answers the printer output with the profiles it
 // is told, keeping nothing.
-#include "render/LutList.h"
+#include "render/colour/LutList.h"
 
 #include <QString>
 

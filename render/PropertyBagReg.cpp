@@ -1,8 +1,8 @@
 #include "render/PropertyBagReg.h"
 
 #include "platform/VariantChange.h"
-#include "render/IcmErrors.h"
-#include "render/ProgramProfile.h"
+#include "render/colour/IcmErrors.h"
+#include "render/colour/ProgramProfile.h"
 
 #include <QRegularExpression>
 

@@ -1,13 +1,13 @@
 #include "render/RenderDevices.h"
 
-#include "base/CurrentException.h"
-#include "base/Exception.h"
-#include "imaging/Dib.h"
-#include "imaging/Image.h"
-#include "imaging/RenderTarget.h"
-#include "render/ColorManagementSettings.h"
-#include "render/IcmErrors.h"
-#include "render/MonitorProfile.h"
+#include "base/errors/CurrentException.h"
+#include "base/errors/Exception.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/design/Image.h"
+#include "imaging/drawing/RenderTarget.h"
+#include "render/colour/ColorManagementSettings.h"
+#include "render/colour/IcmErrors.h"
+#include "render/colour/MonitorProfile.h"
 #include "render/PrintOutput.h"
 
 #include <QPaintDevice>

@@ -12,11 +12,11 @@
 // already. Colour management is on when the settings say so at the
 // device's making; off, parts are drawn unconverted and no profile is
 // asked. A failed render answers its HRESULT and leaves its text as the
-// thread's error information (TakeThreadErrorInfo, base/CurrentException.h).
+// thread's error information (TakeThreadErrorInfo, base/errors/CurrentException.h).
 #include "imaging/Geometry.h"
-#include "imaging/Records.h"
+#include "imaging/persistence/Records.h"
 #include "platform/Hresult.h"
-#include "render/IcmBase.h"
+#include "render/colour/IcmBase.h"
 
 #include <QRect>
 

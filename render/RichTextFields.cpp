@@ -1,8 +1,8 @@
 #include "render/RichTextFields.h"
 
-#include "base/Md5.h"
+#include "base/archive/Md5.h"
 #include "document/fields/FieldExpander.h"
-#include "imaging/Text.h"
+#include "imaging/design/Text.h"
 
 #include <QtEndian>
 

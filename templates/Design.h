@@ -2,9 +2,9 @@
 // CDesign: a print design as the catalogue and the designer see it: a
 // template of one kind with its versions and cut marks, or a layout made of
 // other layouts (compound layouts and multi-layouts).
-#include "imaging/Composite.h"
-#include "templates/CutMarks.h"
-#include "templates/LayoutChoice.h"
+#include "imaging/design/Composite.h"
+#include "templates/layouts/CutMarks.h"
+#include "templates/layouts/LayoutChoice.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "templates/DesignCatalog.h"
 
-#include "base/Exception.h"
-#include "imaging/ParseList.h"
+#include "base/errors/Exception.h"
+#include "imaging/persistence/ParseList.h"
 #include "templates/DesignLoader.h"
 
 namespace {

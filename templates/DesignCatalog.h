@@ -5,7 +5,7 @@
 // were found in). Each entry loads its design on first use and shares it
 // with every caller.
 #include "base/TextUtils.h"
-#include "imaging/ParseList.h"
+#include "imaging/persistence/ParseList.h"
 #include "templates/Design.h"
 #include "templates/DesignSource.h"
 

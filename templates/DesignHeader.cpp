@@ -1,7 +1,7 @@
 #include "templates/DesignHeader.h"
 
-#include "base/Archive.h"
-#include "base/Exception.h"
+#include "base/archive/Archive.h"
+#include "base/errors/Exception.h"
 #include "templates/DesignErrors.h"
 #include "templates/file/CompoundStorage.h"
 

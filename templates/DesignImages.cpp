@@ -1,6 +1,6 @@
 #include "templates/DesignImages.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "templates/file/CompoundStorage.h"
 
 const QString kImagesStorageName = QStringLiteral("@Images");

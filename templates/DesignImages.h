@@ -1,7 +1,7 @@
 #pragma once
 // The image collection of a template file: the "@Images" storage, whose
 // items are the versions' images, named by the version names.
-#include "imaging/ImageCollection.h"
+#include "imaging/design/ImageCollection.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "templates/DesignKinds.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 
 namespace {
 

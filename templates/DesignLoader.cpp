@@ -1,10 +1,10 @@
 #include "templates/DesignLoader.h"
 
-#include "base/Exception.h"
-#include "templates/CompoundLayoutDesign.h"
+#include "base/errors/Exception.h"
+#include "templates/layouts/CompoundLayoutDesign.h"
 #include "templates/DesignErrors.h"
 #include "templates/DesignKinds.h"
-#include "templates/MultiLayoutDesign.h"
+#include "templates/layouts/MultiLayoutDesign.h"
 #include "templates/TemplateFileDialog.h"
 #include "templates/file/CompoundFile.h"
 

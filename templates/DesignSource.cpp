@@ -1,8 +1,8 @@
 #include "templates/DesignSource.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/PathUtils.h"
-#include "base/SystemMessages.h"
+#include "base/errors/SystemMessages.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"

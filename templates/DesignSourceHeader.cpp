@@ -1,8 +1,8 @@
 #include "templates/DesignSourceHeader.h"
 
-#include "templates/CompoundLayoutFile.h"
+#include "templates/layouts/CompoundLayoutFile.h"
 #include "templates/DesignSource.h"
-#include "templates/MultiLayoutFile.h"
+#include "templates/layouts/MultiLayoutFile.h"
 #include "templates/file/CompoundFile.h"
 
 DesignHeader ReadCompoundLayoutHeader(const QString& path) {

@@ -4,7 +4,7 @@
 #include "templates/DesignImages.h"
 #include "templates/DesignTemplate.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "platform/ComError.h"
 #include "templates/file/CompoundFile.h"
 #include "templates/file/CompoundStorage.h"

@@ -1,6 +1,6 @@
 #include "templates/DesignsReport.h"
 
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "base/PathUtils.h"
 
 #include <QSaveFile>

@@ -1,6 +1,6 @@
 #include "templates/NamesListText.h"
 
-#include "imaging/Persistence.h"
+#include "imaging/persistence/Persistence.h"
 #include "platform/ComError.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // The text objects of a composite page's name lists: the featured and the
 // unfeatured names. A design's image may carry its own in the named values
 // "featured-text" and "unfeatured-text"; otherwise a default text is made.
-#include "imaging/Image.h"
-#include "imaging/Text.h"
+#include "imaging/design/Image.h"
+#include "imaging/design/Text.h"
 
 #include <memory>
 

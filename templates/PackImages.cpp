@@ -1,7 +1,7 @@
 #include "templates/PackImages.h"
 
-#include "imaging/Holders.h"
-#include "imaging/ParseList.h"
+#include "imaging/design/Holders.h"
+#include "imaging/persistence/ParseList.h"
 
 const QString kDefaultPlaceholder = QStringLiteral("default");
 const QString kBitmapPlaceholder = QStringLiteral("bitmap");

@@ -1,6 +1,6 @@
 #include "templates/TemplateFileDialog.h"
 
-#include "base/OperatorQuestion.h"
+#include "base/errors/OperatorQuestion.h"
 #include "base/ReplaceableRunner.h"
 #include "templates/DesignHeader.h"
 #include "templates/DesignSource.h"

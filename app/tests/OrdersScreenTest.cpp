@@ -4,7 +4,7 @@
 #include "app/MainFrame.h"
 #include "app/ScreenFactories.h"
 #include "app/Startup.h"
-#include "base/ProfileSection.h"
+#include "base/options/ProfileSection.h"
 #include "controls/frames/ProfileSplitter.h"
 #include "orders/ui/screen/CQuenvarPreviewView.h"
 #include "controls/frames/AlphaToolBar.h"

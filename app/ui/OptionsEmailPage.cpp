@@ -1,6 +1,6 @@
 #include "app/ui/OptionsEmailPage.h"
 
-#include "base/Options.h"
+#include "base/options/Options.h"
 
 #include <QFormLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "app/ui/OptionsGeneralPage.h"
 
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "templates/ui/DialogHooks.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "app/ui/OptionsEmailPage.h"
 #include "app/ui/OptionsGeneralPage.h"
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "base/ui/ModalDialog.h"
 
 #include <QDialogButtonBox>

@@ -1,9 +1,9 @@
 #include "app/ui/SqlConnectDlg.h"
 
-#include "base/Exception.h"
-#include "base/OperatorQuestion.h"
-#include "base/Options.h"
-#include "base/ErrorReport.h"
+#include "base/errors/Exception.h"
+#include "base/errors/OperatorQuestion.h"
+#include "base/options/Options.h"
+#include "base/errors/ErrorReport.h"
 #include "base/WaitCursor.h"
 #include "base/net/HttpErrors.h"
 #include "base/net/PortalClient.h"

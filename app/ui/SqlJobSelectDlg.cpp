@@ -1,8 +1,8 @@
 #include "app/ui/SqlJobSelectDlg.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/Globals.h"
-#include "base/OperatorQuestion.h"
+#include "base/errors/OperatorQuestion.h"
 #include "base/PathUtils.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"

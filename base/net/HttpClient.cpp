@@ -1,6 +1,6 @@
 #include "base/net/HttpClient.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/net/HttpErrors.h"
 #include "base/net/HttpHop.h"
 

@@ -1,6 +1,6 @@
 #include "base/net/PortalClient.h"
 
-#include "base/Options.h"
+#include "base/options/Options.h"
 
 HttpClient MakePortalClient(const COptions& options) {
     HttpClient client(HttpClient::kBasicAuthentication, options.YxoPortalUrl, options.YxoPortalUsername,

@@ -1,6 +1,6 @@
 #include "base/sql/MySql.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/sql/MySqlPreparedStmt.h"
 #include "base/sql/MySqlResult.h"
 #include "base/sql/ServerUnreachable.h"

@@ -1,6 +1,6 @@
 // Batches on MariaDB: every row of a batch in one execution, through the
 // client library's column-wise array binding (STMT_ATTR_ARRAY_SIZE).
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/sql/MySqlConvert.h"
 #include "base/sql/MySqlPreparedStmt.h"
 

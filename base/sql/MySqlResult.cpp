@@ -1,6 +1,6 @@
 #include "base/sql/MySqlResult.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/sql/MySqlConvert.h"
 
 #include <mysql.h>

@@ -1,6 +1,6 @@
 #include "base/sql/PreparedStmtBase.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/sql/Server.h"
 #include "base/sql/Transaction.h"
 

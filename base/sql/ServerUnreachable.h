@@ -4,7 +4,7 @@
 // again. The MySQL driver throws it for the client library's codes of such
 // a server; the operator is told so and what to do, and the technical text,
 // with the statement, goes to the log.
-#include "base/OperatorExplainedError.h"
+#include "base/errors/OperatorExplainedError.h"
 #include "base/sql/MySql.h"
 
 namespace sql {

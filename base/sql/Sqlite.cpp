@@ -1,6 +1,6 @@
 #include "base/sql/Sqlite.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/sql/MySqlConvert.h"
 #include "base/sql/Value.h"
 

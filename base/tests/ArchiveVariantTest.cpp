@@ -1,4 +1,4 @@
-#include "base/Archive.h"
+#include "base/archive/Archive.h"
 
 #include "platform/Variant.h"
 

@@ -1,5 +1,5 @@
-#include "base/Base64.h"
-#include "base/Md5.h"
+#include "base/archive/Base64.h"
+#include "base/archive/Md5.h"
 
 #include <QProcess>
 #include <QRandomGenerator>

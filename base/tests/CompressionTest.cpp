@@ -1,6 +1,6 @@
 // zlib buffers: round trips, texts that pack far smaller than 16 to 1, and
 // streams that are broken or would inflate without bound.
-#include "base/Compression.h"
+#include "base/archive/Compression.h"
 
 #include <gtest/gtest.h>
 

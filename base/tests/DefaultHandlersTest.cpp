@@ -1,5 +1,5 @@
-#include "base/ErrorReport.h"
-#include "base/OperatorQuestion.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/OperatorQuestion.h"
 
 #include <gtest/gtest.h>
 

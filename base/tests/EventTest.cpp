@@ -1,6 +1,6 @@
 #include "base/Event.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 
 #include <gtest/gtest.h>
 

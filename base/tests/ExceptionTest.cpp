@@ -1,6 +1,6 @@
-#include "base/CurrentException.h"
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
+#include "base/errors/CurrentException.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
 #include "platform/ComError.h"
 
 #include <gtest/gtest.h>

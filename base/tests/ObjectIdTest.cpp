@@ -1,6 +1,6 @@
-#include "base/Archive.h"
+#include "base/archive/Archive.h"
 #include "base/CompositeObjects.h"
-#include "base/ObjectId.h"
+#include "base/archive/ObjectId.h"
 #include "base/ObjectsSort.h"
 
 #include <QByteArray>

@@ -1,9 +1,9 @@
 // The options through a real INI profile in a folder of the test's own:
 // each key's reading rule, what Save writes (read back by python3's
 // configparser, a reader we did not write), and where passwords go.
-#include "base/ErrorReport.h"
-#include "base/Options.h"
-#include "base/PasswordStore.h"
+#include "base/errors/ErrorReport.h"
+#include "base/options/Options.h"
+#include "base/options/PasswordStore.h"
 
 #include <QDir>
 #include <QDirIterator>

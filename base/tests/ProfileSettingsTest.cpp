@@ -1,11 +1,11 @@
 // The shell's own profile values through a private INI file: the folder
 // lists and single folders of "Paths", the saved window placement, and the
 // sharpen values in the profile and in their byte form.
-#include "base/Archive.h"
-#include "base/ProfilePaths.h"
+#include "base/archive/Archive.h"
+#include "base/options/ProfilePaths.h"
 #include "base/SearchLists.h"
-#include "base/SharpenSettings.h"
-#include "base/WindowPlacement.h"
+#include "base/options/SharpenSettings.h"
+#include "base/options/WindowPlacement.h"
 
 #include <QDir>
 #include <QFile>

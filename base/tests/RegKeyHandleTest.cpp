@@ -1,7 +1,7 @@
 // The key reader over the program's profile and the imaging classes' names.
-#include "base/RegKeyHandle.h"
+#include "base/options/RegKeyHandle.h"
 
-#include "imaging/Composite.h"
+#include "imaging/design/Composite.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "base/Exception.h"
-#include "base/SystemMessages.h"
+#include "base/errors/Exception.h"
+#include "base/errors/SystemMessages.h"
 #include "platform/ComError.h"
 
 #include <gtest/gtest.h>

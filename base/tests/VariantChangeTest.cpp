@@ -1,7 +1,7 @@
 // The program's value conversion: dates as day counts and numeric short
 // dates, Booleans as words, and the platform's conversions behind it.
 #include "base/Locale.h"
-#include "base/VariantChange.h"
+#include "base/archive/VariantChange.h"
 
 #include <QLocale>
 

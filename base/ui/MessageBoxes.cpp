@@ -1,6 +1,6 @@
 #include "base/ui/MessageBoxes.h"
 
-#include "base/ModalBoxes.h"
+#include "base/errors/ModalBoxes.h"
 
 #include <QMessageBox>
 

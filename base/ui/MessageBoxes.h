@@ -1,9 +1,9 @@
 #pragma once
 // The program's message boxes behind the model's replaceable reporter and
-// question handler (base/ErrorReport.h, base/OperatorQuestion.h). The
+// question handler (base/errors/ErrorReport.h, base/errors/OperatorQuestion.h). The
 // program and the test main install them at start-up.
-#include "base/ErrorReport.h"
-#include "base/OperatorQuestion.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/OperatorQuestion.h"
 
 // A modal, top-most message box; where no box can be shown (no QApplication,
 // the "offscreen" or "minimal" platform) the reporter's stderr fallback.

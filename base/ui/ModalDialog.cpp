@@ -1,7 +1,7 @@
 #include "base/ui/ModalDialog.h"
 
-#include "base/ErrorReport.h"
-#include "base/ModalBoxes.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/ModalBoxes.h"
 
 #include <QCoreApplication>
 

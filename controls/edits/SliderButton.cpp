@@ -1,6 +1,6 @@
 #include "controls/edits/SliderButton.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/Globals.h"
 #include "controls/DialogItem.h"
 #include "controls/edits/SliderPopup.h"

@@ -1,6 +1,6 @@
 #include "controls/frames/ProfileSplitter.h"
 
-#include "base/ProfileSection.h"
+#include "base/options/ProfileSection.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "base/Locale.h"
 #include "base/TextUtils.h"
-#include "base/VariantChange.h"
+#include "base/archive/VariantChange.h"
 #include "platform/NullableDate.h"
 
 #include <QDateTime>

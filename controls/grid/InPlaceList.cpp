@@ -1,6 +1,6 @@
 #include "controls/grid/InPlaceList.h"
 
-#include "base/VariantChange.h"
+#include "base/archive/VariantChange.h"
 
 #include <QAbstractScrollArea>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "controls/lists/MenuList.h"
 
-#include "base/VariantChange.h"
+#include "base/archive/VariantChange.h"
 #include "base/ui/NamedWidgets.h"
 
 #include <QMenu>

@@ -14,7 +14,7 @@
 // Blocks come from other processes too: one is read only when its size is
 // exactly what its counts say, every record says its own size, and the
 // offsets never fall and stay inside the text.
-#include "imaging/Records.h"
+#include "imaging/persistence/Records.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,10 +4,10 @@
 
 #include "controls/text/ScrollIntoView.h"
 
-#include "base/Exception.h"
-#include "imaging/Image.h"
-#include "imaging/RenderTarget.h"
-#include "imaging/Renderer.h"
+#include "base/errors/Exception.h"
+#include "imaging/design/Image.h"
+#include "imaging/drawing/RenderTarget.h"
+#include "imaging/drawing/Renderer.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>

@@ -12,8 +12,8 @@
 // stays in view; while it is edited, a size relative to its frame is taken
 // as that share of the control's height, so scrolling never changes it (the
 // object keeps its relative setting). User-interface thread only.
-#include "imaging/Text.h"
-#include "imaging/TextLayout.h"
+#include "imaging/design/Text.h"
+#include "imaging/design/TextLayout.h"
 
 #include <QColor>
 #include <QRect>

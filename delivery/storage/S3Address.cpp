@@ -1,6 +1,6 @@
 #include "delivery/storage/S3Address.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 // The size a component's picture is made at: the resolution, box and image
 // rules, and the outputs that would give an empty picture refused.
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "delivery/ComponentOutput.h"
 
 #include <gtest/gtest.h>

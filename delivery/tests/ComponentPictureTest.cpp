@@ -1,12 +1,12 @@
 // A component's picture from a page: the planned pixels and density as
 // identify and exiftool read them, the page's red still red in sRGB, and
 // the image rule's picture size.
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "delivery/ComponentPicture.h"
-#include "imaging/BarcodesFills.h"
-#include "imaging/Dib.h"
-#include "imaging/Graphics.h"
-#include "imaging/Holders.h"
+#include "imaging/design/BarcodesFills.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/design/Graphics.h"
+#include "imaging/design/Holders.h"
 #include "imaging/tests/RenderFixtures.h"
 #include "pages/tests/TestPage.h"
 #include "tests/support/portal/ChildProcess.h"

@@ -1,6 +1,6 @@
 // The names and addresses of a delivered file: file names, object keys,
 // signing dates, the download header, buckets and endpoints.
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "delivery/MakeDeliveryFileName.h"
 #include "delivery/storage/S3Address.h"
 #include "delivery/storage/S3Date.h"

@@ -2,7 +2,7 @@
 // What the barcode dialog edits: a linear or 2D barcode's symbology, text,
 // density, bar colour and alignment, read from the object, checked as a
 // whole, then written.
-#include "imaging/BarcodesFills.h"
+#include "imaging/design/BarcodesFills.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // objects only, so a curved text is edited as a text object built from it
 // and written back at OK. Each run keeps its own record (an unset field stays
 // unset), and the labels travel with the text.
-#include "imaging/Text.h"
+#include "imaging/design/Text.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // What the fill dialog edits: the fill type, opacity in per cent, the
 // gradient angle in degrees, both colours and the texts standing in for
 // them (named values "color1field" and "color2field").
-#include "imaging/BarcodesFills.h"
+#include "imaging/design/BarcodesFills.h"
 
 #include <QString>
 

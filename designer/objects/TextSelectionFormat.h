@@ -4,7 +4,7 @@
 // unit and read back from typed text, size steps, and the opacity and
 // kerning edits' texts. No widgets: the dialog feeds it the control's
 // selection and the edits' texts.
-#include "imaging/Text.h"
+#include "imaging/design/Text.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The shared design proxy and its users: which version and orientation is
 // edited after each version operation, and advising around a design change.
 #include "designer/DesignProxy.h"
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "designer/Clipboard.h"
 #include "designer/EditBatch.h"
 #include "designer/UndoRing.h"
-#include "imaging/BarcodesFills.h"
-#include "imaging/Holders.h"
-#include "imaging/Text.h"
+#include "imaging/design/BarcodesFills.h"
+#include "imaging/design/Holders.h"
+#include "imaging/design/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // frames and bounds, Tab, and the selection model over a parsed design.
 #include "designer/FrameEditing.h"
 #include "designer/SelectionModel.h"
-#include "imaging/BarcodesFills.h"
-#include "imaging/Composite.h"
+#include "imaging/design/BarcodesFills.h"
+#include "imaging/design/Composite.h"
 
 #include <gtest/gtest.h>
 

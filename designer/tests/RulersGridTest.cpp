@@ -2,7 +2,7 @@
 // arithmetic on window pixels.
 #include "designer/CanvasLayout.h"
 #include "designer/RulersGrid.h"
-#include "templates/CutMarks.h"
+#include "templates/layouts/CutMarks.h"
 
 #include <gtest/gtest.h>
 

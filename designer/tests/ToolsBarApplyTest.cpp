@@ -1,11 +1,11 @@
 // Apply of the tools bar on a real template: the object frame in one
 // batch of design events, and the page size a new template remembers.
 #include "designer/ToolsBarApply.h"
-#include "imaging/BarcodesFills.h"
+#include "imaging/design/BarcodesFills.h"
 #include "templates/DesignHeader.h"
 #include "templates/DesignKinds.h"
 #include "templates/DesignTemplate.h"
-#include "templates/NewTemplateSizes.h"
+#include "templates/layouts/NewTemplateSizes.h"
 
 #include <gtest/gtest.h>
 

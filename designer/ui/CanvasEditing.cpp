@@ -3,10 +3,10 @@
 // rectangles, arrow-key nudges and resizes, Tab, and the cursor.
 #include "designer/ui/ImageCompositeCtrl.h"
 
-#include "imaging/BarcodesFills.h"
-#include "imaging/Composite.h"
-#include "imaging/Effects.h"
-#include "imaging/Graphics.h"
+#include "imaging/design/BarcodesFills.h"
+#include "imaging/design/Composite.h"
+#include "imaging/design/Effects.h"
+#include "imaging/design/Graphics.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

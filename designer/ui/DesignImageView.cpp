@@ -1,7 +1,7 @@
 #include "designer/ui/DesignImageView.h"
 
 #include "designer/Arranging.h"
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "designer/CanvasEvents.h"
 #include "designer/DesignerSettings.h"
 #include "designer/ui/DesignCommands.h"

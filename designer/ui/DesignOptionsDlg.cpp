@@ -1,6 +1,6 @@
 #include "designer/ui/DesignOptionsDlg.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/ui/ModalDialog.h"
 #include "designer/DesignerSettings.h"
 

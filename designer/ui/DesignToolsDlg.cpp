@@ -1,7 +1,7 @@
 #include "designer/ui/DesignToolsDlg.h"
 
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
 #include "base/TextUtils.h"
 #include "designer/CanvasEvents.h"
 #include "designer/DesignerSettings.h"

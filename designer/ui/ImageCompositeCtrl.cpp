@@ -1,14 +1,14 @@
 #include "designer/ui/ImageCompositeCtrl.h"
 
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "designer/DesignerSettings.h"
-#include "imaging/Composite.h"
-#include "imaging/Holders.h"
-#include "imaging/RenderTarget.h"
-#include "imaging/Renderer.h"
+#include "imaging/design/Composite.h"
+#include "imaging/design/Holders.h"
+#include "imaging/drawing/RenderTarget.h"
+#include "imaging/drawing/Renderer.h"
 #include "platform/ComError.h"
 #include "render/RenderDevices.h"
-#include "render/SourceSpaces.h"
+#include "render/colour/SourceSpaces.h"
 
 #include <QApplication>
 #include <QPaintEvent>

@@ -21,7 +21,7 @@
 #include "designer/RulersGrid.h"
 #include "designer/SelectionModel.h"
 #include "designer/ui/ImageCompositeCtrlUser.h"
-#include "templates/CutMarks.h"
+#include "templates/layouts/CutMarks.h"
 
 #include <QCursor>
 #include <QFont>

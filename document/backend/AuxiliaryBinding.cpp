@@ -2,7 +2,7 @@
 // binding and opening the open job's store, and the job's image sizes.
 #include "document/backend/TheDocumentSQL.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/PathUtils.h"
 #include "document/schema/JobDatabase.h"
 #include "document/job/JobPaths.h"

@@ -3,9 +3,9 @@
 // store asks of the core.
 #include "document/backend/TheDocumentSQL.h"
 
-#include "base/CurrentException.h"
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
+#include "base/errors/CurrentException.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
 #include "document/schema/JobDatabase.h"
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
@@ -14,7 +14,7 @@
 #include "document/job/BarcodeEvents.h"
 #include "document/sql/StatementCache.h"
 #include "document/TheDocument.h"
-#include "base/Options.h"
+#include "base/options/Options.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -3,7 +3,7 @@
 // layout settings, the page's versions, its selection of folders and
 // subjects with copy settings and labels, and the whole definition.
 #include "base/CompositeObjects.h"
-#include "base/ObjectId.h"
+#include "base/archive/ObjectId.h"
 #include "base/ObjectsSort.h"
 
 #include <QString>

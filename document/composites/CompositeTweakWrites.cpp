@@ -8,7 +8,7 @@
 #include "base/sql/Value.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
-#include "imaging/Composite.h"
+#include "imaging/design/Composite.h"
 
 #include <stdexcept>
 

@@ -1,9 +1,9 @@
 #include "document/composites/CompositeTweaks.h"
 
-#include "base/Base64.h"
-#include "base/Compression.h"
-#include "imaging/Composite.h"
-#include "imaging/Records.h"
+#include "base/archive/Base64.h"
+#include "base/archive/Compression.h"
+#include "imaging/design/Composite.h"
+#include "imaging/persistence/Records.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "document/composites/GroupNames.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 
 namespace {
 

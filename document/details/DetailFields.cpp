@@ -1,7 +1,7 @@
 #include "document/details/DetailFields.h"
 
-#include "base/Exception.h"
-#include "base/ObjectId.h"
+#include "base/errors/Exception.h"
+#include "base/archive/ObjectId.h"
 
 #include <QStringList>
 

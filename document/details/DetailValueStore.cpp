@@ -4,7 +4,7 @@
 
 #include "document/details/DetailParameter.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"

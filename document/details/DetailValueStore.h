@@ -18,7 +18,7 @@
 // JobID). Statements go through the back-end's statement cache. Database
 // errors propagate (sql::Error); no writer here begins a transaction except
 // WriteTextSet, which runs in one (nested as a savepoint inside the caller's).
-#include "base/ObjectId.h"
+#include "base/archive/ObjectId.h"
 #include "base/sql/Value.h"
 #include "document/details/DetailFields.h"
 #include "document/details/DetailsValueSplit.h"

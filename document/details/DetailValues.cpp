@@ -3,7 +3,7 @@
 #include "document/details/DetailFields.h"
 
 #include "base/Locale.h"
-#include "base/VariantChange.h"
+#include "base/archive/VariantChange.h"
 #include "base/sql/Value.h"
 
 #include <QCollator>

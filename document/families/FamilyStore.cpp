@@ -1,6 +1,6 @@
 // The families store: family records, keys, global ids, labels, tags and
 // detail values, adding and removing families, and their events.
-#include "base/Base64.h"
+#include "base/archive/Base64.h"
 #include "base/SystemUtils.h"
 #include "base/sql/Server.h"
 #include "base/sql/Transaction.h"

@@ -2,7 +2,7 @@
 
 #include "document/TheDocument.h"
 #include "document/fields/PictureLoader.h"
-#include "imaging/ParseList.h"
+#include "imaging/persistence/ParseList.h"
 
 VARIANT MakeOrderItemPicture(CTheDocument& document, const QString& imageId, const QString& backgroundId,
                              bool fullResolution, CPictureLoader* loader) {

@@ -1,7 +1,7 @@
 // The folders store: the job's folder tree, keys, global ids, tags, online
 // flags and detail values, with the folder caches of FolderStoreState.
-#include "base/Base64.h"
-#include "base/Exception.h"
+#include "base/archive/Base64.h"
+#include "base/errors/Exception.h"
 #include "base/SystemUtils.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"

@@ -1,8 +1,8 @@
 #include "document/images/BitmapRoutines.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/FileUtils.h"
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "platform/Stream.h"
 
 #include <QFile>

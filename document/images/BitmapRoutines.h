@@ -4,7 +4,7 @@
 // applying an image's orientation, look-up table and sharpening, and the
 // default thumbnail budget of an image type.
 #include "document/images/LutEntry.h"
-#include "imaging/Dib.h"
+#include "imaging/bitmap/Dib.h"
 #include "platform/Hresult.h"
 
 #include <QByteArray>

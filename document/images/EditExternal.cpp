@@ -1,9 +1,9 @@
 #include "document/images/EditExternal.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/FileUtils.h"
-#include "base/Options.h"
-#include "imaging/Dib.h"
+#include "base/options/Options.h"
+#include "imaging/bitmap/Dib.h"
 
 #include <QCoreApplication>
 #include <QFile>

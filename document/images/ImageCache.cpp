@@ -1,7 +1,7 @@
 #include "document/images/ImageCache.h"
 
-#include "imaging/Dib.h"
-#include "imaging/KeyProfile.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/bitmap/KeyProfile.h"
 
 #include <cmath>
 

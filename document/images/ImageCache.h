@@ -4,8 +4,8 @@
 // correction). Processing is lazy: setting changes only drop the processed
 // bitmaps. The cache stays within an entry limit and a byte budget by
 // dropping the least recently used entries.
-#include "base/ObjectId.h"
-#include "imaging/ColorCorrection.h"
+#include "base/archive/ObjectId.h"
+#include "imaging/bitmap/ColorCorrection.h"
 
 #include <QByteArray>
 #include <QString>

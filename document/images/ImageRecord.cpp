@@ -1,6 +1,6 @@
 #include "document/images/ImageRecord.h"
 
-#include "base/Base64.h"
+#include "base/archive/Base64.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "document/images/FaceLandmarks.h"
 #include "document/images/ImageCache.h"
 #include "document/sql/StoreTypes.h"
-#include "imaging/ColorCorrection.h"
+#include "imaging/bitmap/ColorCorrection.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,7 +3,7 @@
 // thumbnail made again from its file, the newest edited sibling file, or a
 // quarter turn. Bitmaps are encoded before anything is written, and a
 // bitmap that cannot be encoded fails the operation with nothing changed.
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/PathUtils.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Server.h"

@@ -1,8 +1,8 @@
 #include "document/images/LutEntry.h"
 
-#include "base/ObjectId.h"
-#include "imaging/Dib.h"
-#include "imaging/Persistence.h"
+#include "base/archive/ObjectId.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/persistence/Persistence.h"
 
 #include <QByteArray>
 

@@ -7,8 +7,8 @@
 // the name string, the marker byte '*', int32 N, then N bytes: the LUT's
 // stand-alone form (its class id, then its saved fields), N = 0 for an entry
 // without a LUT.
-#include "base/Archive.h"
-#include "imaging/Lut.h"
+#include "base/archive/Archive.h"
+#include "imaging/bitmap/Lut.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "document/images/ObjectCaches.h"
 
-#include "imaging/Dib.h"
-#include "imaging/Graphics.h"
-#include "imaging/Metafile.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/design/Graphics.h"
+#include "imaging/codecs/Metafile.h"
 #include "platform/Stream.h"
 
 #include <algorithm>

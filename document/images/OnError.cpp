@@ -1,6 +1,6 @@
 #include "document/images/OnError.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 
 #include <cstdio>
 

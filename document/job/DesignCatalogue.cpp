@@ -1,6 +1,6 @@
 #include "document/job/DesignCatalogue.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 
 namespace {
 

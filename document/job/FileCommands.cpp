@@ -4,17 +4,17 @@
 // ends by retitling the main window with the job's title.
 #include "document/job/FileCommands.h"
 
-#include "base/CommandFailureExplainer.h"
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
-#include "base/OperatorExplainedError.h"
-#include "base/OperatorQuestion.h"
+#include "base/errors/CommandFailureExplainer.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
+#include "base/errors/OperatorExplainedError.h"
+#include "base/errors/OperatorQuestion.h"
 #include "document/job/FrameTitle.h"
 #include "document/job/JobDeleted.h"
 #include "document/job/JobSelection.h"
 #include "document/job/RecentFileList.h"
 #include "document/TheDocument.h"
-#include "base/Options.h"
+#include "base/options/Options.h"
 
 #include <QCoreApplication>
 

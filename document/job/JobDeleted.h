@@ -1,7 +1,7 @@
 #pragma once
 // The open job's row is gone: another workstation deleted the job. Stores
 // that find it so throw JobDeletedError; the document then closes the job.
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 
 #include <QString>
 

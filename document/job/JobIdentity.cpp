@@ -2,13 +2,13 @@
 // code and description texts of its season, workspace, account and offer.
 #include "document/job/JobStore.h"
 
-#include "base/Base64.h"
+#include "base/archive/Base64.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/TheDocumentImpl.h"
 #include "document/job/JobCoreHost.h"
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "base/Globals.h"
 #include "document/sql/StatementCache.h"
 

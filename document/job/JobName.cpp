@@ -1,6 +1,6 @@
 #include "document/job/JobName.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 
 #include <QCoreApplication>
 

@@ -3,9 +3,9 @@
 // announced on the document.
 #include "document/job/JobReferenceStore.h"
 
-#include "base/Base64.h"
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
+#include "base/archive/Base64.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
 #include "document/schema/JobDatabase.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"

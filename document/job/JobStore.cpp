@@ -7,9 +7,9 @@
 // folder changed, TemplateFolderEvent.
 #include "document/job/JobStore.h"
 
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
-#include "base/Base64.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
+#include "base/archive/Base64.h"
 #include "base/WaitCursor.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -30,7 +30,7 @@
 #include "document/job/JobReference.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "document/queues/QueueEvents.h"
 #include "document/queues/QueueOps.h"
 #include "document/job/DesignCatalogue.h"

@@ -7,7 +7,7 @@
 #include "base/TextUtils.h"
 #include "base/sql/Value.h"
 #include "document/details/DetailFields.h"
-#include "imaging/Graphics.h"
+#include "imaging/design/Graphics.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #include "document/orders/OrderItemIdentify.h"
 
-#include "base/Base64.h"
-#include "base/Md5.h"
+#include "base/archive/Base64.h"
+#include "base/archive/Md5.h"
 #include "document/ObjectRef.h"
 
 #include <QXmlStreamWriter>

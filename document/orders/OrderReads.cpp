@@ -7,7 +7,7 @@
 #include "base/sql/Value.h"
 #include "document/families/FamilyOps.h"
 #include "document/folders/FolderOps.h"
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "document/sql/RowReader.h"
 #include "document/orders/OrderStore.h"
 #include "document/sql/StatementCache.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/ObjectId.h"
+#include "base/archive/ObjectId.h"
 
 struct QueueDefinition {
     QString Id; // empty: the job's default queue

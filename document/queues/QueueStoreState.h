@@ -2,7 +2,7 @@
 // The queue store's caches: the queue list with its definitions and the
 // selections, the loaded page records, what the page loader has announced,
 // and the queue sort. Reset empties them at the job-state reset.
-#include "base/ObjectId.h"
+#include "base/archive/ObjectId.h"
 #include "document/orders/OrderRecords.h"
 #include "document/queues/QueueDefinitions.h"
 #include "document/queues/QueuePageRecord.h"

@@ -1,8 +1,8 @@
 #include "document/schema/JobDatabase.h"
 
-#include "base/ErrorReport.h"
-#include "base/OperatorQuestion.h"
-#include "base/Options.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/OperatorQuestion.h"
+#include "base/options/Options.h"
 #include "base/Progress.h"
 #include "base/ReplaceableRunner.h"
 #include "document/schema/JobSchema.h"

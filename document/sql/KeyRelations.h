@@ -4,7 +4,7 @@
 // removing an entity finds every entry naming it, and tells a key loaded
 // with no partners apart from a key never loaded. They do no database work;
 // the owning store decides when to load an entry and which writes update it.
-#include "base/ObjectId.h"
+#include "base/archive/ObjectId.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 // Value types shared by the job back-end's entity families.
-#include "base/ObjectId.h"
+#include "base/archive/ObjectId.h"
 
 #include <QDateTime>
 #include <QString>

@@ -3,7 +3,7 @@
 // related to a folder as "Parent"), kept from one side: id to (partner to
 // text), with the reverse index that finds every id listing a partner. An id
 // is loaded once it has a forward entry, even an empty one.
-#include "base/ObjectId.h"
+#include "base/archive/ObjectId.h"
 
 #include <QString>
 #include <QStringList>

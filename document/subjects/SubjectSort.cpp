@@ -1,7 +1,7 @@
 // Subject captions and the order of subjects under a sort specification.
 #include "document/subjects/SubjectSort.h"
 
-#include "base/ObjectId.h"
+#include "base/archive/ObjectId.h"
 #include "document/fields/FieldExpander.h"
 #include "document/fields/ItemInfoSource.h"
 #include "document/sql/NumericSortKey.h"

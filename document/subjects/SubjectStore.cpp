@@ -15,7 +15,7 @@
 #include "document/queues/QueueOps.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
 
-#include "base/Base64.h"
+#include "base/archive/Base64.h"
 #include "base/SystemUtils.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"

@@ -3,7 +3,7 @@
 // height-proportional crop and the image commands.
 #include "document/TheDocument.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "document/fields/ImageInfoSource.h"
 #include "document/tests/TestBackend.h"
 

@@ -4,8 +4,8 @@
 #include "document/DocumentEvents.h"
 #include "document/folders/FolderEvents.h"
 #include "document/tests/TestBackend.h"
-#include "imaging/Dib.h"
-#include "imaging/Graphics.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/design/Graphics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "document/ui/JobNameField.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "document/job/JobName.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 // Image access events: holders without pixels ask for them just before
 // they are drawn and are released after the pass; listeners are weak.
-#include "imaging/AccessEvents.h"
-#include "imaging/ColourHook.h"
+#include "imaging/drawing/AccessEvents.h"
+#include "imaging/drawing/ColourHook.h"
 #include "imaging/tests/RenderFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Barcodes drawn at 300 dpi read back with zbarimg; a text a symbology
 // cannot encode draws nothing and keeps the encoder's message.
-#include "imaging/BarcodesFills.h"
+#include "imaging/design/BarcodesFills.h"
 #include "imaging/tests/RenderFixtures.h"
 
 #include <QTemporaryDir>

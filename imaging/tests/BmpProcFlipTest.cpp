@@ -1,6 +1,6 @@
-#include "imaging/BmpProcFlip.h"
+#include "imaging/bitmap/BmpProcFlip.h"
 
-#include "imaging/Dib.h"
+#include "imaging/bitmap/Dib.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
-#include "imaging/ColorCorrection.h"
+#include "imaging/bitmap/ColorCorrection.h"
 
-#include "imaging/Dib.h"
+#include "imaging/bitmap/Dib.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 // Small designs shared by the design-object tests.
-#include "imaging/BarcodesFills.h"
-#include "imaging/Composite.h"
-#include "imaging/Holders.h"
-#include "imaging/Text.h"
+#include "imaging/design/BarcodesFills.h"
+#include "imaging/design/Composite.h"
+#include "imaging/design/Holders.h"
+#include "imaging/design/Text.h"
 
 #include <cstring>
 

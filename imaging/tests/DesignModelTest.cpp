@@ -1,6 +1,6 @@
 #include "DesignFixtures.h"
 #include "Fixtures.h"
-#include "imaging/Graphics.h"
+#include "imaging/design/Graphics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "DesignFixtures.h"
 #include "Fixtures.h"
-#include "imaging/Effects.h"
-#include "imaging/Graphics.h"
+#include "imaging/design/Effects.h"
+#include "imaging/design/Graphics.h"
 
 #include <QtEndian>
 

@@ -1,5 +1,5 @@
 #include "Fixtures.h"
-#include "imaging/DibCodecs.h"
+#include "imaging/codecs/DibCodecs.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

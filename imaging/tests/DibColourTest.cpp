@@ -1,5 +1,5 @@
 #include "Fixtures.h"
-#include "imaging/KeyProfile.h"
+#include "imaging/bitmap/KeyProfile.h"
 
 #include <QCryptographicHash>
 

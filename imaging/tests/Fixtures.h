@@ -1,6 +1,6 @@
 #pragma once
 // Small pictures and helpers shared by the imaging tests.
-#include "imaging/Dib.h"
+#include "imaging/bitmap/Dib.h"
 #include "imaging/Error.h"
 
 #include <QByteArray>

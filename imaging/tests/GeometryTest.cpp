@@ -1,5 +1,5 @@
 #include "imaging/Geometry.h"
-#include "imaging/Records.h"
+#include "imaging/persistence/Records.h"
 
 #include <gtest/gtest.h>
 

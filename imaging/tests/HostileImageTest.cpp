@@ -2,9 +2,9 @@
 // than they hold, and loads that run out of memory: each answers a failed
 // Status with a text and leaves the target as it was, never an exception.
 #include "Fixtures.h"
-#include "imaging/DibCodecs.h"
-#include "imaging/ImageFile.h"
-#include "imaging/Metafile.h"
+#include "imaging/codecs/DibCodecs.h"
+#include "imaging/codecs/ImageFile.h"
+#include "imaging/codecs/Metafile.h"
 
 #include <QFile>
 #include <QIODevice>

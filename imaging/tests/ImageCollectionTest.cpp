@@ -1,7 +1,7 @@
 #include "DesignFixtures.h"
 #include "Fixtures.h"
-#include "imaging/ImageCollection.h"
-#include "imaging/MemoryStorage.h"
+#include "imaging/design/ImageCollection.h"
+#include "imaging/persistence/MemoryStorage.h"
 
 #include <QDir>
 

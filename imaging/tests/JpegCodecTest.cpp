@@ -1,6 +1,6 @@
 #include "Fixtures.h"
-#include "imaging/Dib.h"
-#include "imaging/JpegCodec.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/codecs/JpegCodec.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "DesignFixtures.h"
 #include "Fixtures.h"
-#include "imaging/ParseList.h"
+#include "imaging/persistence/ParseList.h"
 
 #include <QCryptographicHash>
 

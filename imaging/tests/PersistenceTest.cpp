@@ -1,8 +1,8 @@
 #include "Fixtures.h"
-#include "imaging/Graphics.h"
-#include "imaging/ImageFile.h"
-#include "imaging/Lut.h"
-#include "imaging/Metafile.h"
+#include "imaging/design/Graphics.h"
+#include "imaging/codecs/ImageFile.h"
+#include "imaging/bitmap/Lut.h"
+#include "imaging/codecs/Metafile.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>

@@ -1,4 +1,4 @@
-#include "imaging/PixelPacking.h"
+#include "imaging/bitmap/PixelPacking.h"
 
 #include <gtest/gtest.h>
 

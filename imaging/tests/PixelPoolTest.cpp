@@ -1,6 +1,6 @@
-#include "imaging/Dib.h"
-#include "imaging/JpegCodec.h"
-#include "imaging/PixelPool.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/codecs/JpegCodec.h"
+#include "imaging/bitmap/PixelPool.h"
 
 #include <gtest/gtest.h>
 

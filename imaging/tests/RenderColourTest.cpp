@@ -1,8 +1,8 @@
 // The colour hook: a LittleCMS transform from sRGB to Adobe RGB (1998)
 // agrees with transicc, runs once per leaf, keeps alpha, and a hook that
 // throws fails the render cleanly.
-#include "imaging/BarcodesFills.h"
-#include "imaging/ColourHook.h"
+#include "imaging/design/BarcodesFills.h"
+#include "imaging/drawing/ColourHook.h"
 #include "imaging/tests/RenderFixtures.h"
 #include "tests/support/Transicc.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 // Pages, pictures and pixel checks shared by the rendering tests.
-#include "imaging/Composite.h"
-#include "imaging/Graphics.h"
-#include "imaging/Holders.h"
-#include "imaging/RenderTarget.h"
-#include "imaging/Renderer.h"
+#include "imaging/design/Composite.h"
+#include "imaging/design/Graphics.h"
+#include "imaging/design/Holders.h"
+#include "imaging/drawing/RenderTarget.h"
+#include "imaging/drawing/Renderer.h"
 #include "imaging/tests/DesignFixtures.h"
 #include "imaging/tests/Fixtures.h"
 

@@ -1,8 +1,8 @@
 // Renderings compared with golden pictures (imaging/tests/golden/render/):
 // pictures in holes, turned children, masks and backgrounds, colour
 // filters, gradients, effects and the mirror flag.
-#include "imaging/BarcodesFills.h"
-#include "imaging/Effects.h"
+#include "imaging/design/BarcodesFills.h"
+#include "imaging/design/Effects.h"
 #include "imaging/tests/RenderFixtures.h"
 
 #include <QPainter>

@@ -1,10 +1,10 @@
 // Templates come from files and the job database: frames, scales and text
 // sizes that would need huge layers never allocate beyond what the target
 // can show, and frames that are not finite draw nothing.
-#include "imaging/BarcodesFills.h"
-#include "imaging/ColourHook.h"
-#include "imaging/Effects.h"
-#include "imaging/Text.h"
+#include "imaging/design/BarcodesFills.h"
+#include "imaging/drawing/ColourHook.h"
+#include "imaging/design/Effects.h"
+#include "imaging/design/Text.h"
 #include "imaging/tests/RenderFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Render targets: a bitmap on a worker thread and a PDF printer on the GUI
 // thread draw the same page; painters on other devices stay on the GUI
 // thread.
-#include "imaging/BarcodesFills.h"
-#include "imaging/Text.h"
+#include "imaging/design/BarcodesFills.h"
+#include "imaging/design/Text.h"
 #include "imaging/tests/RenderFixtures.h"
 
 #include <QPainter>

@@ -1,9 +1,9 @@
 // Where a laid-out text puts its caret, lines and characters: the geometry
 // an editor of the text asks for, in device pixels.
-#include "imaging/RenderTarget.h"
-#include "imaging/Renderer.h"
-#include "imaging/Text.h"
-#include "imaging/TextLayout.h"
+#include "imaging/drawing/RenderTarget.h"
+#include "imaging/drawing/Renderer.h"
+#include "imaging/design/Text.h"
+#include "imaging/design/TextLayout.h"
 #include "imaging/tests/RenderFixtures.h"
 
 #include <gtest/gtest.h>

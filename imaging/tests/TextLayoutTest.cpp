@@ -1,7 +1,7 @@
 // Text layout: device-independent line breaks, fitting and measuring,
 // Windows face names, curved texts.
-#include "imaging/Text.h"
-#include "imaging/TextLayout.h"
+#include "imaging/design/Text.h"
+#include "imaging/design/TextLayout.h"
 #include "imaging/tests/RenderFixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // open through Qt's plug-in. ImageMagick makes them from our uncompressed
 // file, so the decoded pixels must equal the picture we wrote.
 #include "Fixtures.h"
-#include "imaging/DibCodecs.h"
-#include "imaging/ImageFile.h"
+#include "imaging/codecs/DibCodecs.h"
+#include "imaging/codecs/ImageFile.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>

@@ -12,7 +12,7 @@
 #include "orders/engine/RefreshErrorReporter.h"
 #include "orders/portal/OnlineOrderImport.h"
 #include "orders/portal/RefreshWarning.h"
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "base/WaitCursor.h"
 #include "templates/Designs.h"
 

@@ -3,7 +3,7 @@
 // selects, with their items and components, each map keyed by the decimal
 // text of the row id and walked in id order (ObjectIdLess). Plain values;
 // an item's identify data is shared between copies.
-#include "base/ObjectId.h"
+#include "base/archive/ObjectId.h"
 #include "document/orders/OrderItemIdentify.h"
 #include "document/orders/OrderRecords.h"
 #include "orders/engine/QuenvarItemKind.h"

@@ -2,7 +2,7 @@
 // the job cache and wrapped with its caption number and field sources.
 #include "orders/engine/QuenvarPages.h"
 
-#include "base/CurrentException.h"
+#include "base/errors/CurrentException.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
@@ -11,7 +11,7 @@
 #include "document/TheDocument.h"
 #include "document/fields/OrderItemInfoSource.h"
 #include "orders/engine/QuenvarJobBackends.h"
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "pages/GroupPage.h"
 #include "pages/ImagePage.h"
 #include "pages/MarkerPages.h"

@@ -4,7 +4,7 @@
 // read once per sort, with the documents opened for them. Discarded (and the
 // documents closed) at the end of the sort. A job that cannot be opened
 // gives empty names and the sort goes on.
-#include "base/ObjectId.h"
+#include "base/archive/ObjectId.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "orders/engine/RefreshErrorReporter.h"
 
-#include "base/CurrentException.h"
+#include "base/errors/CurrentException.h"
 #include "base/net/HttpErrors.h"
 #include "orders/portal/RefreshWarning.h"
 

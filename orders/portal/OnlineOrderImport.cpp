@@ -1,7 +1,7 @@
 #include "orders/portal/OnlineOrderImport.h"
 
-#include "base/CurrentException.h"
-#include "base/Options.h"
+#include "base/errors/CurrentException.h"
+#include "base/options/Options.h"
 #include "base/net/HttpClient.h"
 #include "base/net/PortalClient.h"
 #include "base/sql/PreparedStmt.h"

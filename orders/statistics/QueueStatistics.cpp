@@ -1,10 +1,10 @@
 #include "orders/statistics/QueueStatistics.h"
 
-#include "base/ObjectId.h"
+#include "base/archive/ObjectId.h"
 #include "document/TheDocument.h"
-#include "imaging/Image.h"
+#include "imaging/design/Image.h"
 #include "pages/pack/PackPageFacade.h"
-#include "templates/CutMarks.h"
+#include "templates/layouts/CutMarks.h"
 
 #include <QFile>
 #include <QFileDevice>

@@ -4,12 +4,12 @@
 // arrangement started per version and, for the rotated version, per group.
 #include "pages/composite/CompositePage.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/TextUtils.h"
 #include "document/TheDocument.h"
-#include "imaging/Composite.h"
-#include "imaging/Holders.h"
-#include "imaging/ParseList.h"
+#include "imaging/design/Composite.h"
+#include "imaging/design/Holders.h"
+#include "imaging/persistence/ParseList.h"
 #include "platform/VariantChange.h"
 #include "templates/DesignCatalog.h"
 #include "templates/DesignSets.h"

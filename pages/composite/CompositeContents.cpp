@@ -4,12 +4,12 @@
 // rotated copy the selected subject's pictures and main block, and the board.
 #include "pages/composite/CompositePage.h"
 
-#include "base/Exception.h"
-#include "base/Md5.h"
+#include "base/errors/Exception.h"
+#include "base/archive/Md5.h"
 #include "document/TheDocument.h"
-#include "imaging/Composite.h"
-#include "imaging/Holders.h"
-#include "imaging/ParseList.h"
+#include "imaging/design/Composite.h"
+#include "imaging/design/Holders.h"
+#include "imaging/persistence/ParseList.h"
 #include "pages/HolderImageParts.h"
 #include "render/PageItems.h"
 #include "templates/DesignCatalog.h"

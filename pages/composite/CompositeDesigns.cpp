@@ -3,14 +3,14 @@
 // main-block designs, each fetched once from its catalogue and kept.
 #include "pages/composite/CompositePage.h"
 
-#include "base/Exception.h"
-#include "base/Md5.h"
-#include "imaging/Composite.h"
+#include "base/errors/Exception.h"
+#include "base/archive/Md5.h"
+#include "imaging/design/Composite.h"
 #include "pages/ContentKeys.h"
 #include "templates/DesignCatalog.h"
 #include "templates/DesignSets.h"
 #include "templates/Designs.h"
-#include "templates/PlacementSpec.h"
+#include "templates/layouts/PlacementSpec.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // and budget, so that the same reduced picture is shared wherever it shows.
 #include "pages/composite/CompositePage.h"
 
-#include "base/Exception.h"
-#include "base/Md5.h"
+#include "base/errors/Exception.h"
+#include "base/archive/Md5.h"
 #include "document/TheDocument.h"
-#include "imaging/Dib.h"
-#include "imaging/Holders.h"
-#include "imaging/ParseList.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/design/Holders.h"
+#include "imaging/persistence/ParseList.h"
 #include "pages/HolderImageParts.h"
 
 #include <QtEndian>

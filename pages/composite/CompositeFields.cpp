@@ -4,7 +4,7 @@
 // list.
 #include "pages/composite/CompositePage.h"
 
-#include "base/Md5.h"
+#include "base/archive/Md5.h"
 #include "document/TheDocument.h"
 #include "document/fields/FieldAnswers.h"
 #include "document/fields/ItemInfoSource.h"

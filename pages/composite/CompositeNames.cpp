@@ -2,11 +2,11 @@
 // tweaks find them by name) and content keys for the images the fill makes.
 #include "pages/composite/CompositePage.h"
 
-#include "base/Exception.h"
-#include "base/Md5.h"
+#include "base/errors/Exception.h"
+#include "base/archive/Md5.h"
 #include "document/TheDocument.h"
-#include "imaging/Composite.h"
-#include "imaging/Holders.h"
+#include "imaging/design/Composite.h"
+#include "imaging/design/Holders.h"
 
 #include <QtEndian>
 

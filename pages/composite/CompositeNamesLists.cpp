@@ -4,11 +4,11 @@
 // height the block design gives a name, scaled to one grid cell.
 #include "pages/composite/CompositePage.h"
 
-#include "base/Exception.h"
-#include "base/Md5.h"
-#include "imaging/Composite.h"
-#include "imaging/ParseList.h"
-#include "imaging/Text.h"
+#include "base/errors/Exception.h"
+#include "base/archive/Md5.h"
+#include "imaging/design/Composite.h"
+#include "imaging/persistence/ParseList.h"
+#include "imaging/design/Text.h"
 #include "render/PageItems.h"
 #include "templates/NamesListText.h"
 

@@ -3,23 +3,23 @@
 // background steps, drawing one subject and the page's contents.
 #include "pages/composite/CompositePage.h"
 
-#include "base/Exception.h"
-#include "base/Md5.h"
-#include "base/Options.h"
+#include "base/errors/Exception.h"
+#include "base/archive/Md5.h"
+#include "base/options/Options.h"
 #include "base/TextUtils.h"
 #include "document/TheDocument.h"
-#include "imaging/Composite.h"
-#include "imaging/Holders.h"
-#include "imaging/ParseList.h"
-#include "imaging/Text.h"
+#include "imaging/design/Composite.h"
+#include "imaging/design/Holders.h"
+#include "imaging/persistence/ParseList.h"
+#include "imaging/design/Text.h"
 #include "pages/ContentKeys.h"
 #include "pages/EmbeddedPages.h"
 #include "render/RenderDevices.h"
-#include "render/SourceSpaces.h"
+#include "render/colour/SourceSpaces.h"
 #include "templates/DesignCatalog.h"
 #include "templates/DesignSets.h"
 #include "templates/Designs.h"
-#include "templates/PlacementSpec.h"
+#include "templates/layouts/PlacementSpec.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // each then prints at the smallest of the sizes its blocks allow.
 #include "pages/composite/CompositePage.h"
 
-#include "base/Exception.h"
-#include "imaging/ParseList.h"
-#include "imaging/Text.h"
+#include "base/errors/Exception.h"
+#include "imaging/persistence/ParseList.h"
+#include "imaging/design/Text.h"
 
 #include <algorithm>
 

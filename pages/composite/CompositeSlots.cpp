@@ -5,10 +5,10 @@
 // placeholder; the slot contents fill them by name.
 #include "pages/composite/CompositePage.h"
 
-#include "base/Exception.h"
-#include "imaging/Composite.h"
-#include "imaging/Holders.h"
-#include "imaging/ParseList.h"
+#include "base/errors/Exception.h"
+#include "imaging/design/Composite.h"
+#include "imaging/design/Holders.h"
+#include "imaging/persistence/ParseList.h"
 
 QString FormatBlockName(int number, int group) {
     return group == -1 ? QStringLiteral("block/%1").arg(number) : QStringLiteral("block%1/%2").arg(group).arg(number);

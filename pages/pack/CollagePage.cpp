@@ -1,6 +1,6 @@
 #include "pages/pack/CollagePage.h"
 
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "document/TheDocument.h"
 #include "document/fields/CollageInfoSource.h"
 #include "document/fields/FamilyInfoSource.h"

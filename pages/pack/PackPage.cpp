@@ -1,7 +1,7 @@
 #include "pages/pack/PackPage.h"
 
-#include "base/Exception.h"
-#include "base/Options.h"
+#include "base/errors/Exception.h"
+#include "base/options/Options.h"
 #include "document/TheDocument.h"
 #include "document/fields/FieldAnswers.h"
 #include "document/fields/OrderInfoSource.h"

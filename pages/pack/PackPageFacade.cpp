@@ -1,6 +1,6 @@
 #include "pages/pack/PackPageFacade.h"
 
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "document/TheDocument.h"
 #include "pages/EmbeddedPages.h"
 #include "pages/GroupPage.h"

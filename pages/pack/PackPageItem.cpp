@@ -3,7 +3,7 @@
 #include "document/TheDocument.h"
 #include "document/fields/FieldAnswers.h"
 #include "document/fields/ItemInfoSource.h"
-#include "imaging/ParseList.h"
+#include "imaging/persistence/ParseList.h"
 #include "pages/ContentKeys.h"
 #include "pages/EmbeddedPages.h"
 #include "platform/VariantChange.h"

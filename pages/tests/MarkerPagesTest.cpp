@@ -1,6 +1,6 @@
 // The marked pages: where the picture sits (read from the rendered alpha),
 // what is the wrapped page's, and which kinds and purposes carry a picture.
-#include "imaging/Composite.h"
+#include "imaging/design/Composite.h"
 #include "imaging/tests/RenderFixtures.h"
 #include "pages/MarkerPages.h"
 #include "pages/tests/TestPage.h"

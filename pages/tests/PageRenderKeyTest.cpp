@@ -1,6 +1,6 @@
 // The render key: the same for pages that draw the same pixels in the view,
 // different as soon as anything drawn there differs.
-#include "imaging/Effects.h"
+#include "imaging/design/Effects.h"
 #include "imaging/tests/RenderFixtures.h"
 #include "pages/PageRenderKey.h"
 #include "pages/tests/TestPage.h"

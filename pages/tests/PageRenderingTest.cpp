@@ -2,8 +2,8 @@
 // printed through QPrinter, read back with pdftoppm), thumbnails with and
 // without their folded corner, a page of no size, the print-job preview.
 #include "base/Globals.h"
-#include "imaging/BarcodesFills.h"
-#include "imaging/Dib.h"
+#include "imaging/design/BarcodesFills.h"
+#include "imaging/bitmap/Dib.h"
 #include "imaging/tests/RenderFixtures.h"
 #include "pages/PageRendering.h"
 #include "pages/tests/TestPage.h"

@@ -1,6 +1,6 @@
 // Row labels: the styles, the order, the fixed texts and the decorations,
 // and the settings kept as the properties of a real template holder.
-#include "imaging/Holders.h"
+#include "imaging/design/Holders.h"
 #include "pages/RowNames.h"
 #include "platform/ComError.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A page of the tests: a design made in code, the same for every image kind,
 // of a size in inches.
-#include "imaging/Composite.h"
+#include "imaging/design/Composite.h"
 #include "pages/Page.h"
 
 #include <memory>

@@ -6,9 +6,9 @@
 // announced. Job, page and file boundaries reach the plug-in, and it reads
 // the order, customer and product fields through the field source. With the
 // cutter on every piece is recorded and marked.
-#include "base/SharpenSettings.h"
+#include "base/options/SharpenSettings.h"
 #include "platform/Variant.h"
-#include "print/PrintTo.h"
+#include "print/backends/PrintTo.h"
 #include "print/plugins/PluginPaperFit.h"
 #include "print/plugins/PrinterPlugin.h"
 

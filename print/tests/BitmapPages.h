@@ -3,7 +3,7 @@
 // in code, with a red block in its top-left quarter so that turns and
 // mirroring show, optional cut marks, a page size in millimetres, and a
 // count of its renders.
-#include "imaging/BarcodesFills.h"
+#include "imaging/design/BarcodesFills.h"
 #include "imaging/tests/RenderFixtures.h"
 #include "pages/tests/TestPage.h"
 #include "print/PrintablePage.h"

@@ -1,6 +1,6 @@
 #include "imaging/Error.h"
-#include "imaging/ImageCollection.h"
-#include "imaging/MemoryStorage.h"
+#include "imaging/design/ImageCollection.h"
+#include "imaging/persistence/MemoryStorage.h"
 #include "print/PageStoreQueue.h"
 
 #include <gtest/gtest.h>

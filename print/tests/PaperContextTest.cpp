@@ -1,7 +1,7 @@
 // The paper contexts against queues from a table: the picker's smallest
 // paper and its turns, custom sizes within the queue's limits, the default
 // context's orientation, and the turn of a cut-to-size driver's sheets.
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "print/PaperContexts.h"
 #include "print/tests/PrintFixtures.h"
 #include "print/tests/TablePrinterSystem.h"

@@ -1,6 +1,6 @@
 // The print settings, the printer settings and the escape of the maker's
 // driver, in a private profile.
-#include "print/PrinterEscape.h"
+#include "print/backends/PrinterEscape.h"
 #include "print/tests/PrintFixtures.h"
 
 #include <QProcess>

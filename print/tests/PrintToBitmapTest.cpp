@@ -2,9 +2,9 @@
 // and ImageMagick, the adjustments in their order (golden pictures), reuse
 // of pages within a run and through the page cache, numbered copies, cut
 // pages, the sequence number, and a write that fails inside a run.
-#include "print/PrintBitmapDC.h"
+#include "print/backends/PrintBitmapDC.h"
 #include "print/PrintPageCache.h"
-#include "print/PrintToBitmap.h"
+#include "print/backends/PrintToBitmap.h"
 #include "print/tests/BitmapPages.h"
 #include "print/tests/ScriptedEngine.h"
 

@@ -6,7 +6,7 @@
 #include "document/images/resources/ImageResourceOps.h"
 #include "document/tests/TestBackend.h"
 #include "print/PrintAbort.h"
-#include "print/PrintToPdf.h"
+#include "print/backends/PrintToPdf.h"
 #include "print/pdf/tests/PdfTestSupport.h"
 #include "print/tests/BitmapPages.h"
 #include "print/tests/PrintFixtures.h"

@@ -1,13 +1,13 @@
 // The back-end base: the factory's choice, the job steps, errors shown once,
 // file names and backprint texts.
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/Locale.h"
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "document/TheDocument.h"
 #include "document/tests/TestBackend.h"
 #include "print/PrintAbort.h"
 #include "print/PrintProgress.h"
-#include "print/PrintToFactory.h"
+#include "print/backends/PrintToFactory.h"
 #include "print/tests/PrintFixtures.h"
 #include "print/tests/RecordingPrintTo.h"
 

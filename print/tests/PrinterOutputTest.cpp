@@ -2,13 +2,13 @@
 // byte for byte, one sheet per piece of a cut page, one job per page or
 // piece, file numbers, "Print to file" cancelled, a queue that is gone and
 // an abort during a sheet.
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "imaging/tests/RenderFixtures.h"
 #include "pages/Page.h"
 #include "print/PagePrintable.h"
 #include "print/PrintAbort.h"
 #include "print/PrintProgress.h"
-#include "print/PrintToPrinter.h"
+#include "print/backends/PrintToPrinter.h"
 #include "print/PumpMessages.h"
 #include "print/tests/PrintFixtures.h"
 #include "print/tests/SheetPage.h"

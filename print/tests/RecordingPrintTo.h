@@ -1,7 +1,7 @@
 #pragma once
 // A back-end that records every step it is driven through, one line each,
 // and pages of the tests' own.
-#include "print/PrintTo.h"
+#include "print/backends/PrintTo.h"
 #include "print/PrintablePage.h"
 
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "PrintFixtures.h"
 
-#include "print/CutterHeaderPage.h"
-#include "print/ScrCutter.h"
+#include "print/backends/CutterHeaderPage.h"
+#include "print/backends/ScrCutter.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -2,15 +2,15 @@
 // A production engine whose orders, items and components a test writes out,
 // a main window that records what the driver asks of it, and a fixture that
 // registers both with a recording back-end for PDF output.
-#include "base/ErrorReport.h"
-#include "base/OperatorQuestion.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/OperatorQuestion.h"
 #include "document/DocumentEvents.h"
 #include "document/TheDocument.h"
 #include "document/tests/TestBackend.h"
 #include "print/PrintAbort.h"
 #include "print/PrintDriver.h"
 #include "print/PrintEngine.h"
-#include "print/PrintToFactory.h"
+#include "print/backends/PrintToFactory.h"
 #include "print/PrintWindow.h"
 #include "print/tests/PrintFixtures.h"
 #include "print/tests/RecordingPrintTo.h"

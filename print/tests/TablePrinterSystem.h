@@ -2,8 +2,8 @@
 // A print system of the tests: queues from a table, a device context that
 // draws into a small bitmap and logs every step, and an escape that records
 // each request byte for byte and answers as the maker's driver when asked.
-#include "print/DriverEscapes.h"
-#include "print/PrinterEscape.h"
+#include "print/backends/DriverEscapes.h"
+#include "print/backends/PrinterEscape.h"
 #include "print/PrinterSettings.h"
 #include "print/PrinterSystem.h"
 

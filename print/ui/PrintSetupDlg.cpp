@@ -1,14 +1,14 @@
 #include "print/ui/PrintSetupDlg.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/ui/ModalDialog.h"
 #include "controls/lists/MenuList.h"
 #include "print/PrintSettings.h"
-#include "print/PrintToPdf.h"
+#include "print/backends/PrintToPdf.h"
 #include "print/plugins/PrinterPlugin.h"
 #include "print/ui/PrintBitmapSetupDlg.h"
 #include "print/ui/PrintQuenvarDlg.h"
-#include "render/ColorManagementSettings.h"
+#include "render/colour/ColorManagementSettings.h"
 #include "render/ui/PrinterProfilePage.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "print/ui/PrintingDlg.h"
 
 #include "base/PathUtils.h"
-#include "imaging/RenderTarget.h"
+#include "imaging/drawing/RenderTarget.h"
 #include "pages/PageRendering.h"
 #include "print/PrintAbort.h"
 #include "print/PrintSettings.h"

@@ -1,9 +1,9 @@
 #include "print/ui/ScrCutterSetupDialog.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/ui/BrowseForFolder.h"
 #include "base/ui/ModalDialog.h"
-#include "print/ScrCutter.h"
+#include "print/backends/ScrCutter.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

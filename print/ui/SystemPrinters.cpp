@@ -1,6 +1,6 @@
 #include "print/ui/SystemPrinters.h"
 
-#include "print/PrintToPrinter.h"
+#include "print/backends/PrintToPrinter.h"
 #include "print/PrinterSettings.h"
 #include "print/ui/QueuePrinterSystem.h"
 

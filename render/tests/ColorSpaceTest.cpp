@@ -1,7 +1,7 @@
 // Colour spaces: the working spaces made once per process from any thread,
 // the ids outside 1..9, and which spaces count as the same.
-#include "base/Exception.h"
-#include "render/ColorSpace.h"
+#include "base/errors/Exception.h"
+#include "render/colour/ColorSpace.h"
 #include "render/tests/IccFixtures.h"
 
 #include <gtest/gtest.h>

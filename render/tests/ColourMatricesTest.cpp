@@ -2,8 +2,8 @@
 // complete pivoting, the Bradford D50 endpoints of sRGB, and all nine
 // working spaces against the colorant tags LittleCMS writes for the same
 // primaries.
-#include "render/ColorSpace.h"
-#include "render/ColourMatrices.h"
+#include "render/colour/ColorSpace.h"
+#include "render/colour/ColourMatrices.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>

@@ -2,7 +2,7 @@
 // Profiles made byte by byte for the reader's tests, and a reader that
 // copies every block into a buffer of exactly its size, so that under
 // AddressSanitizer a read past a block's end is caught.
-#include "render/IccReader.h"
+#include "render/colour/IccReader.h"
 
 #include <QByteArray>
 #include <QtEndian>

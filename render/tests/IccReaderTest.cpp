@@ -3,7 +3,7 @@
 // AddressSanitizer), the texts of every kind of text tag, and the four
 // description texts of the system's real profiles as iccdump and LittleCMS
 // read them.
-#include "render/IccReader.h"
+#include "render/colour/IccReader.h"
 #include "render/tests/IccFixtures.h"
 
 #include <QDir>

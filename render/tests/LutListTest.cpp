@@ -2,11 +2,11 @@
 // to a golden file that a reader written from the layout alone reads), a
 // damaged entry that keeps the entries before it and leaves the stored value
 // alone, refused LUT bytes skipped, and every list emptied at exit.
-#include "render/LutList.h"
+#include "render/colour/LutList.h"
 
 #include "SettingsFixture.h"
-#include "base/Archive.h"
-#include "render/ProgramProfile.h"
+#include "base/archive/Archive.h"
+#include "render/colour/ProgramProfile.h"
 
 #include <QFile>
 #include <QProcess>

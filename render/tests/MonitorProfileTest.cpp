@@ -1,6 +1,6 @@
 // The monitor's profile as an X server publishes it, read from a private
 // Xvfb; without X11 (the tests' offscreen platform) there is none.
-#include "render/MonitorProfile.h"
+#include "render/colour/MonitorProfile.h"
 
 #include <QProcess>
 

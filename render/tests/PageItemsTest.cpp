@@ -2,7 +2,7 @@
 // orientation on request), labelled holes resolved once per label, page
 // holes, barcodes and colour fills; the design the catalogue keeps is never
 // changed.
-#include "imaging/BarcodesFills.h"
+#include "imaging/design/BarcodesFills.h"
 #include "imaging/tests/RenderFixtures.h"
 #include "render/PageItems.h"
 #include "render/tests/FakeSource.h"

@@ -5,7 +5,7 @@
 #include "render/PluginComponents.h"
 
 #include "SettingsFixture.h"
-#include "render/ProgramProfile.h"
+#include "render/colour/ProgramProfile.h"
 
 #include <QDir>
 #include <QFile>

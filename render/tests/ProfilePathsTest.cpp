@@ -1,9 +1,9 @@
 // Profile names against the colour folders: finding, relative and absolute
 // forms, the list of installed profiles.
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "document/images/ColorProfileFiles.h"
-#include "render/ColorProfile.h"
-#include "render/ProfilePaths.h"
+#include "render/colour/ColorProfile.h"
+#include "render/colour/ProfilePaths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // in the printer's space, colour management off, the targets each device
 // takes, failures with their codes and texts, and one transform for a page
 // of many parts.
-#include "base/CurrentException.h"
-#include "base/Exception.h"
-#include "imaging/BarcodesFills.h"
-#include "imaging/Dib.h"
-#include "render/ColorSpace.h"
-#include "render/IcmErrors.h"
+#include "base/errors/CurrentException.h"
+#include "base/errors/Exception.h"
+#include "imaging/design/BarcodesFills.h"
+#include "imaging/bitmap/Dib.h"
+#include "render/colour/ColorSpace.h"
+#include "render/colour/IcmErrors.h"
 #include "render/tests/RenderFixtures.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // Formatted texts filled from a source: literal doubles, fields, format
 // fields, conditional and repeated regions; and format specifications.
-#include "imaging/Text.h"
+#include "imaging/design/Text.h"
 #include "render/RichTextFields.h"
 #include "render/tests/FakeSource.h"
 

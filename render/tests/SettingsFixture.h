@@ -1,7 +1,7 @@
 #pragma once
 // A private program profile for each test, and the settings in memory put
 // back afterwards.
-#include "render/ColorManagementSettings.h"
+#include "render/colour/ColorManagementSettings.h"
 #include "render/PrintOutput.h"
 
 #include <QSettings>

@@ -2,7 +2,7 @@
 
 #include "base/PathUtils.h"
 #include "base/ui/ModalDialog.h"
-#include "render/ProfilePaths.h"
+#include "render/colour/ProfilePaths.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

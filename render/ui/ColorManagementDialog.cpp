@@ -1,9 +1,9 @@
 #include "render/ui/ColorManagementDialog.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/ui/ModalDialog.h"
 #include "document/job/FrameTitle.h"
-#include "render/ColorManagementSettings.h"
+#include "render/colour/ColorManagementSettings.h"
 #include "render/PrintOutput.h"
 #include "render/ui/PrinterProfilePage.h"
 

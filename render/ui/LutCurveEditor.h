@@ -4,7 +4,7 @@
 // a point, dragging moves it, a double click or a right click removes it.
 #include "render/ui/LutCurves.h"
 
-#include "imaging/Lut.h"
+#include "imaging/bitmap/Lut.h"
 
 #include <QWidget>
 

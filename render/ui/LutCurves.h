@@ -4,7 +4,7 @@
 // Each curve runs from input 0 to input 255; its points are kept sorted by
 // input, one point per input. Values made from a table give points that
 // reproduce the table exactly.
-#include "imaging/Records.h"
+#include "imaging/persistence/Records.h"
 
 #include <QPoint>
 #include <QVector>

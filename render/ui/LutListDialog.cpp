@@ -1,7 +1,7 @@
 #include "render/ui/LutListDialog.h"
 
-#include "base/Base64.h"
-#include "render/LutList.h"
+#include "base/archive/Base64.h"
+#include "render/colour/LutList.h"
 #include "render/ui/LutCurveEditor.h"
 
 #include <QDialogButtonBox>

@@ -1,10 +1,10 @@
 #include "render/ui/PrinterProfilePage.h"
 
-#include "base/ErrorReport.h"
-#include "render/ColordProfiles.h"
-#include "render/IccReader.h"
+#include "base/errors/ErrorReport.h"
+#include "render/colour/ColordProfiles.h"
+#include "render/colour/IccReader.h"
 #include "render/PrintOutput.h"
-#include "render/ProfilePaths.h"
+#include "render/colour/ProfilePaths.h"
 #include "render/ui/BrowseForColorProfile.h"
 
 #include <QApplication>

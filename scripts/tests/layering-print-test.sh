@@ -31,7 +31,7 @@ plant print/Bad.cpp "orders/engine/Quenvar.h"
 check 1 "print/ including orders/ fails"
 rm "$work/print/Bad.cpp"
 
-plant pages/Bad.cpp "print/PrintTo.h"
+plant pages/Bad.cpp "print/backends/PrintTo.h"
 check 1 "pages/ including print/ fails"
 rm "$work/pages/Bad.cpp"
 

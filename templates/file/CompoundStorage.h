@@ -2,7 +2,7 @@
 // One storage of a compound file: its streams and sub-storages as the
 // file holds them, with the changes made since it was read. Implements the
 // imaging module's Storage and hands out an IStream per stream.
-#include "imaging/Storage.h"
+#include "imaging/persistence/Storage.h"
 #include "platform/Stream.h"
 
 #include <QString>

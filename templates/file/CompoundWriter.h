@@ -5,7 +5,7 @@
 // small ones (up to kHeldStreamLimit bytes when first written: directories,
 // headers) stay in memory, may be rewritten, at any size, until close() and
 // are written then. The file uses 512-byte sectors.
-#include "imaging/Storage.h"
+#include "imaging/persistence/Storage.h"
 #include "platform/Hresult.h"
 
 #include <QByteArray>

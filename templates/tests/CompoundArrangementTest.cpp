@@ -1,5 +1,5 @@
-#include "base/Exception.h"
-#include "templates/CompoundArrangement.h"
+#include "base/errors/Exception.h"
+#include "templates/layouts/CompoundArrangement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "base/Archive.h"
-#include "templates/CutMarks.h"
+#include "base/archive/Archive.h"
+#include "templates/layouts/CutMarks.h"
 #include "templates/file/CompoundFile.h"
 #include "templates/file/CompoundStorage.h"
 

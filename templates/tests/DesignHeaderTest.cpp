@@ -1,8 +1,8 @@
 #include "OleTools.h"
 
-#include "base/Archive.h"
-#include "base/Exception.h"
-#include "templates/CutMarks.h"
+#include "base/archive/Archive.h"
+#include "base/errors/Exception.h"
+#include "templates/layouts/CutMarks.h"
 #include "templates/DesignErrors.h"
 #include "templates/DesignHeader.h"
 #include "templates/file/CompoundFile.h"

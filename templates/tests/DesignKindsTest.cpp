@@ -1,7 +1,7 @@
 #include "platform/ComError.h"
-#include "templates/CompoundLayoutDesign.h"
+#include "templates/layouts/CompoundLayoutDesign.h"
 #include "templates/DesignKinds.h"
-#include "templates/MultiLayoutDesign.h"
+#include "templates/layouts/MultiLayoutDesign.h"
 
 #include <gtest/gtest.h>
 

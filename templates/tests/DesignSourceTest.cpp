@@ -1,4 +1,4 @@
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "templates/DesignErrors.h"
 #include "templates/DesignHeader.h"
 #include "templates/DesignSource.h"

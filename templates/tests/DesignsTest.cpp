@@ -1,7 +1,7 @@
 // The template catalogue on a temporary tree of template files.
 #include "templates/Designs.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/FileUtils.h"
 #include "base/PathUtils.h"
 #include "base/ProgramEvents.h"

@@ -1,4 +1,4 @@
-#include "templates/LayoutChoice.h"
+#include "templates/layouts/LayoutChoice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "base/Exception.h"
-#include "imaging/Holders.h"
-#include "templates/CompoundLayoutDesign.h"
+#include "base/errors/Exception.h"
+#include "imaging/design/Holders.h"
+#include "templates/layouts/CompoundLayoutDesign.h"
 #include "templates/DesignErrors.h"
 #include "templates/DesignKinds.h"
 #include "templates/DesignLoader.h"
-#include "templates/MultiLayoutDesign.h"
+#include "templates/layouts/MultiLayoutDesign.h"
 
 #include <QTemporaryDir>
 

@@ -1,11 +1,11 @@
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/sql/Sqlite.h"
-#include "templates/CompoundLayoutFile.h"
+#include "templates/layouts/CompoundLayoutFile.h"
 #include "templates/DesignErrors.h"
 #include "templates/DesignSource.h"
-#include "templates/MultiLayoutFile.h"
+#include "templates/layouts/MultiLayoutFile.h"
 #include "templates/DesignHeader.h"
-#include "templates/NewTemplateSizes.h"
+#include "templates/layouts/NewTemplateSizes.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "imaging/Composite.h"
+#include "imaging/design/Composite.h"
 #include "platform/ComError.h"
 #include "templates/NamesListText.h"
 

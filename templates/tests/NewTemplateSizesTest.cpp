@@ -1,5 +1,5 @@
 #include "templates/DesignHeader.h"
-#include "templates/NewTemplateSizes.h"
+#include "templates/layouts/NewTemplateSizes.h"
 
 #include <QLocale>
 #include <QSettings>

@@ -2,8 +2,8 @@
 #include "templates/PackImages.h"
 
 #include "base/SearchLists.h"
-#include "imaging/Holders.h"
-#include "imaging/ParseList.h"
+#include "imaging/design/Holders.h"
+#include "imaging/persistence/ParseList.h"
 #include "templates/DesignKinds.h"
 
 #include <QDateTime>

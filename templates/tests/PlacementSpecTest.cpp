@@ -1,4 +1,4 @@
-#include "templates/PlacementSpec.h"
+#include "templates/layouts/PlacementSpec.h"
 
 #include <gtest/gtest.h>
 

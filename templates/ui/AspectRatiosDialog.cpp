@@ -1,11 +1,11 @@
 #include "templates/ui/AspectRatiosDialog.h"
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 
 #include "base/ui/DdxIntOrBlank.h"
 #include "base/ui/ModalDialog.h"
 #include "document/TheDocument.h"
 #include "document/TheDocumentImpl.h"
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "templates/ui/DialogHooks.h"
 
 #include <QButtonGroup>

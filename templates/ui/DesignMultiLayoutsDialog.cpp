@@ -1,9 +1,9 @@
 #include "templates/ui/DesignMultiLayoutsDialog.h"
 
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
 #include "base/FileUtils.h"
-#include "base/OperatorQuestion.h"
+#include "base/errors/OperatorQuestion.h"
 #include "base/PathUtils.h"
 #include "templates/DesignSource.h"
 #include "templates/ui/DialogHooks.h"

@@ -5,7 +5,7 @@
 // layouts in order) that is written when another file is chosen, another
 // folder opened, a new file made, or the dialog closed with Done. Cancel
 // writes nothing.
-#include "templates/MultiLayoutFile.h"
+#include "templates/layouts/MultiLayoutFile.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "templates/ui/DesignsReportDialog.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/PathUtils.h"
 #include "templates/ui/DialogHooks.h"
 

@@ -2,8 +2,8 @@
 // start whose stored connection works shows no dialog at all.
 #include "app/tests/db/WorkstationFixture.h"
 #include "app/ui/SqlConnectDlg.h"
-#include "base/ErrorReport.h"
-#include "base/Options.h"
+#include "base/errors/ErrorReport.h"
+#include "base/options/Options.h"
 #include "base/ui/ModalDialog.h"
 
 #include <QApplication>

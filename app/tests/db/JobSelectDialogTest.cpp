@@ -2,7 +2,7 @@
 // modes, the searches, and the questions OK may ask.
 #include "app/tests/db/WorkstationFixture.h"
 #include "app/ui/SqlJobSelectDlg.h"
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/sql/MySqlHost.h"
 #include "controls/lists/PickList.h"
 #include "tests/support/PrivateServer.h"

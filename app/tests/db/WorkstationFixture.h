@@ -4,7 +4,7 @@
 // a profile of the test's own (no test reads or writes the user's
 // settings), and the UI connection opened as the operator opens it.
 #include "app/Registrations.h"
-#include "base/OperatorQuestion.h"
+#include "base/errors/OperatorQuestion.h"
 #include "base/sql/MySql.h"
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"

@@ -5,9 +5,9 @@
 #include "app/MainFrame.h"
 #include "app/Startup.h"
 #include "app/ui/SplashWindow.h"
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/ProgramEvents.h"
-#include "base/WindowPlacement.h"
+#include "base/options/WindowPlacement.h"
 #include "document/TheDocument.h"
 
 #include <QElapsedTimer>

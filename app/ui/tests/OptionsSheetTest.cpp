@@ -2,7 +2,7 @@
 #include "app/ui/OptionsEmailPage.h"
 #include "app/ui/OptionsGeneralPage.h"
 #include "app/ui/OptionsSheet.h"
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "base/ProgramEvents.h"
 #include "base/SearchLists.h"
 #include "base/ui/ModalDialog.h"

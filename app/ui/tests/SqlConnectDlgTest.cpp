@@ -3,9 +3,9 @@
 // and that Cancel and a failed probe change no option.
 #include "app/ui/SqlConnectDlg.h"
 
-#include "base/ErrorReport.h"
-#include "base/OperatorQuestion.h"
-#include "base/Options.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/OperatorQuestion.h"
+#include "base/options/Options.h"
 #include "tests/support/portal/PortalDouble.h"
 #include "tests/support/portal/TestCertificates.h"
 

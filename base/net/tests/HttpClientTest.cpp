@@ -1,7 +1,7 @@
 // The portal's HTTP client against real servers on 127.0.0.x: the python3
 // portal double (which records every request it gets) and nginx.
-#include "base/Exception.h"
-#include "base/Options.h"
+#include "base/errors/Exception.h"
+#include "base/options/Options.h"
 #include "base/net/HttpClient.h"
 #include "base/net/HttpErrors.h"
 #include "base/net/PortalClient.h"

@@ -1,7 +1,7 @@
 // The SQLite driver on real database files in a temporary folder.
 #include "base/sql/Sqlite.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 

@@ -1,6 +1,6 @@
 // Modal dialogs on the offscreen platform: refused and reported unless the
 // test answers them itself.
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/ui/ModalDialog.h"
 
 #include <QTimer>

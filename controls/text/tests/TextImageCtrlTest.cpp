@@ -4,9 +4,9 @@
 #include "controls/text/ScrollIntoView.h"
 #include "controls/text/TextImageCtrl.h"
 
-#include "base/Exception.h"
-#include "imaging/Composite.h"
-#include "imaging/RenderTarget.h"
+#include "base/errors/Exception.h"
+#include "imaging/design/Composite.h"
+#include "imaging/drawing/RenderTarget.h"
 
 #include <QApplication>
 #include <QClipboard>

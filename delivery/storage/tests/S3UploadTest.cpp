@@ -2,7 +2,7 @@
 // and its download name arrive, wrong credentials and missing buckets fail
 // with their texts, redirects stay on their origin, a cancel ends a stalled
 // upload at once.
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "delivery/DeliveryException.h"
 #include "delivery/storage/S3Upload.h"
 #include "tests/support/portal/PortalDouble.h"

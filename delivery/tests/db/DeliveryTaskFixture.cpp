@@ -1,6 +1,6 @@
 #include "delivery/tests/db/DeliveryTaskFixture.h"
 
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "base/QMfcThread.h"
 #include "base/SearchLists.h"
 #include "templates/DesignKinds.h"

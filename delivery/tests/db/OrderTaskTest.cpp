@@ -2,7 +2,7 @@
 // from the portal double's job settings or the options, the customer and
 // the delivered components from the job database; the request is posted
 // once and recorded, and never posted by a workstation that lost the order.
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "delivery/DigitalDeliveryOrderTask.h"
 #include "delivery/tests/db/DeliveryTaskFixture.h"
 

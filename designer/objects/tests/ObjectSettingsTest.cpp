@@ -1,8 +1,8 @@
 #include "designer/objects/BarcodeSettings.h"
 #include "designer/objects/FillSettings.h"
 #include "designer/objects/HoleSettings.h"
-#include "imaging/ColorCorrection.h"
-#include "imaging/Holders.h"
+#include "imaging/bitmap/ColorCorrection.h"
+#include "imaging/design/Holders.h"
 
 #include <gtest/gtest.h>
 

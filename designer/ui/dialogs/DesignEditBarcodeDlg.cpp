@@ -1,6 +1,6 @@
 #include "designer/ui/dialogs/DesignEditBarcodeDlg.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/ui/ModalDialog.h"
 #include "controls/colour/ColourPicker.h"
 #include "controls/lists/MenuList.h"

@@ -1,6 +1,6 @@
 #include "designer/ui/dialogs/DesignEditHolderDlg.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/ui/ModalDialog.h"
 #include "controls/edits/UpDownEdit.h"
 #include "controls/owner/SepiaHueSwatch.h"

@@ -1,6 +1,6 @@
 #include "designer/ui/dialogs/DesignEditTextDlg.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/ui/ModalDialog.h"
 #include "controls/colour/ColourPicker.h"
 #include "controls/text/TextImageCtrl.h"

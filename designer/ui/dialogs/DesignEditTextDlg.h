@@ -7,7 +7,7 @@
 // object at once. The scale is 1.0 while the dialog is open; OK and Cancel
 // both put the saved scale back. The last size the operator gave any text
 // dialog is kept for the next one in this process.
-#include "imaging/Text.h"
+#include "imaging/design/Text.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 // user that records what it is told.
 #include "designer/DesignerSettings.h"
 #include "designer/ui/ImageCompositeCtrl.h"
-#include "imaging/BarcodesFills.h"
+#include "imaging/design/BarcodesFills.h"
 #include "imaging/tests/RenderFixtures.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The canvas offscreen at 96 dpi: its layout, its painting against a golden
 // picture, and the image and selection operations its owner calls.
 #include "designer/ui/tests/CanvasFixture.h"
-#include "imaging/Text.h"
+#include "imaging/design/Text.h"
 #include "platform/ComError.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The designer's Options sheet offscreen: what "Automatic spacing" enables,
 // a field that is no number, OK and Cancel.
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "designer/DesignerSettings.h"
 #include "designer/ui/DesignOptionsDlg.h"
 

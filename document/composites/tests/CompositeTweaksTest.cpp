@@ -2,8 +2,8 @@
 // reader skips without ending the read, and texts that are not packed.
 #include "document/composites/CompositeTweaks.h"
 
-#include "imaging/Composite.h"
-#include "imaging/Records.h"
+#include "imaging/design/Composite.h"
+#include "imaging/persistence/Records.h"
 
 #include <gtest/gtest.h>
 

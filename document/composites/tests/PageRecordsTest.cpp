@@ -1,6 +1,6 @@
 // The page records: version look-ups by key and code, the layout word of a
 // composite version, and the shared, copy-on-write name rows of a group page.
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "document/composites/CompositeRecords.h"
 #include "document/composites/GroupNames.h"
 #include "document/composites/GroupPageRecords.h"

@@ -1,6 +1,6 @@
 #include "document/images/auxiliary/AuxiliaryStore.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/FileUtils.h"
 #include "base/PathUtils.h"
 #include "document/schema/JobSchema.h"

@@ -3,8 +3,8 @@
 // working bitmap at once and waits in the pending-edit map; the deferred
 // write flushes one image per tick, in image-id order, and a close or a
 // freeze writes all that is left.
-#include "base/CurrentException.h"
-#include "base/ErrorReport.h"
+#include "base/errors/CurrentException.h"
+#include "base/errors/ErrorReport.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Value.h"
 #include "document/images/records/ChromaText.h"

@@ -2,7 +2,7 @@
 // numbering (AddImage), or as a copy of another back-end's image under its
 // number (AddImageWithSettings). Numbers of a type stay 1, 2, 3 ... in list
 // order; the row and its bitmaps are written in one transaction.
-#include "base/Base64.h"
+#include "base/archive/Base64.h"
 #include "base/PathUtils.h"
 #include "base/SystemUtils.h"
 #include "base/sql/DeadlockRetry.h"

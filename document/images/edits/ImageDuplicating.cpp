@@ -3,7 +3,7 @@
 // per-image row (bitmaps, mask settings, chroma key, faces) copied in one
 // transaction; then the auxiliary ladder, the links and the match. The
 // import events bracket every call; the stop event is flagged on failure.
-#include "base/Base64.h"
+#include "base/archive/Base64.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Transaction.h"

@@ -1,14 +1,14 @@
 // Image matching: the match cache, its loading, the one routine every change
 // goes through (SetMatchInfo), the matching operations and the job's
 // MonitorMismatched setting. The writes are in MatchWrites.cpp.
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/images/ImageEvents.h"
 #include "document/images/matching/ImageMatching.h"
 #include "document/queues/QueueOps.h"
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 

@@ -1,9 +1,9 @@
 // Writing matches: one at once (WriteMatch), in batches of the dirty set
 // (FlushMatchChanges, every value bound), and all that is left at a close
 // or a freeze, where a batch that cannot be written is reported and dropped.
-#include "base/CurrentException.h"
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
+#include "base/errors/CurrentException.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Value.h"
 #include "document/images/matching/ImageMatching.h"

@@ -1,7 +1,7 @@
 #include "document/images/records/ChromaText.h"
 
-#include "base/Base64.h"
-#include "base/Compression.h"
+#include "base/archive/Base64.h"
+#include "base/archive/Compression.h"
 #include "base/SaturatingAtoi.h"
 
 #include <QList>

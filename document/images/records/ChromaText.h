@@ -10,7 +10,7 @@
 // A plain zlib stream of the bytes (default level), no length prefix.
 QByteArray CompressBuffer(const QByteArray& bytes);
 // Inflates a zlib stream; false (and out empty) when it is not one or would
-// inflate to more than kMaxUncompressedBytes (base/Compression.h).
+// inflate to more than kMaxUncompressedBytes (base/archive/Compression.h).
 bool UncompressBuffer(const QByteArray& stream, QByteArray& out);
 
 // Empty stays empty; else compressed and URL-safe Base64 with padding.

@@ -1,8 +1,8 @@
 // Image bitmap storage: the thumbnail and original in ImageBitmaps, the
 // ladder of downsized copies in the auxiliary store, and the image's file.
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
-#include "base/Options.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
+#include "base/options/Options.h"
 #include "base/PathUtils.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"

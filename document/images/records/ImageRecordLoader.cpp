@@ -2,7 +2,7 @@
 // image, read from Images and its per-image tables. A type's records are
 // read in one go (one statement per table) when the first of them is asked
 // for after the type was listed; any other record is read on its own.
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/PathUtils.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"

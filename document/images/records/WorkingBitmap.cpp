@@ -1,7 +1,7 @@
 // The working bitmap (the thumbnail or draft copy with the image's colour
 // correction, chroma key and rotation, cached per image) and the rendered
 // image (the full original with every setting, made fresh on each call).
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "document/images/records/ImageRecords.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the reduced JPEG in the job database and the full picture in the
 // auxiliary store; read back reduced, in full (from the auxiliary store or
 // the background's file) or as their code.
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/PathUtils.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"

@@ -1,9 +1,9 @@
 // The colour space of each colour-managed image type: a working space, no
 // colour space, or an ICC profile stored in the job once per content key.
 // Profiles move in and out in chunks.
-#include "base/Base64.h"
-#include "base/Exception.h"
-#include "base/Md5.h"
+#include "base/archive/Base64.h"
+#include "base/errors/Exception.h"
+#include "base/archive/Md5.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"

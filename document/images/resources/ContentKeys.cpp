@@ -1,7 +1,7 @@
 #include "document/images/resources/ContentKeys.h"
 
-#include "base/Base64.h"
-#include "imaging/Dib.h"
+#include "base/archive/Base64.h"
+#include "imaging/bitmap/Dib.h"
 
 #include <QImage>
 

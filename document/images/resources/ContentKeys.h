@@ -2,10 +2,10 @@
 // Content keys of what a job stores once: the MD5 of a bitmap's pixel rows
 // (as 24-bit BGR, top to bottom) turned into a 22-character key text, and the
 // object keys that name a graphic's drawing object in the render caches.
-#include "base/Md5.h"
+#include "base/archive/Md5.h"
 #include "document/images/BitmapRoutines.h"
 #include "document/images/ObjectCaches.h"
-#include "imaging/BitmapProcess.h"
+#include "imaging/bitmap/BitmapProcess.h"
 
 #include <QString>
 

@@ -3,8 +3,8 @@
 #include "base/PathUtils.h"
 #include "document/images/resources/ContentKeys.h"
 #include "document/TheDocumentImpl.h"
-#include "imaging/Dib.h"
-#include "imaging/Metafile.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/codecs/Metafile.h"
 
 #include <QFile>
 #include <QFileInfo>

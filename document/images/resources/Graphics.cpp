@@ -12,8 +12,8 @@
 #include "document/images/resources/ImageResourceStore.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
-#include "imaging/Dib.h"
-#include "imaging/Metafile.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/codecs/Metafile.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "document/images/BitmapRoutines.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/FileUtils.h"
 #include "platform/Stream.h"
 

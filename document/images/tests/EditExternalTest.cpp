@@ -5,8 +5,8 @@
 // it ends. A picture that cannot be exported is left out.
 #include "document/images/EditExternal.h"
 
-#include "base/ErrorReport.h"
-#include "imaging/Dib.h"
+#include "base/errors/ErrorReport.h"
+#include "imaging/bitmap/Dib.h"
 
 #include <gtest/gtest.h>
 

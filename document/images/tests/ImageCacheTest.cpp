@@ -1,6 +1,6 @@
 #include "document/images/ImageCache.h"
 
-#include "imaging/Dib.h"
+#include "imaging/bitmap/Dib.h"
 
 #include <gtest/gtest.h>
 

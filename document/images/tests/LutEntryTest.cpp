@@ -3,9 +3,9 @@
 // class (never created), a negative length, a length beyond the record.
 #include "document/images/LutEntry.h"
 
-#include "base/Archive.h"
-#include "imaging/Dib.h"
-#include "imaging/Persistence.h"
+#include "base/archive/Archive.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/persistence/Persistence.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "document/images/ObjectCaches.h"
 
-#include "base/Md5.h"
-#include "imaging/Dib.h"
-#include "imaging/Graphics.h"
-#include "imaging/Metafile.h"
+#include "base/archive/Md5.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/design/Graphics.h"
+#include "imaging/codecs/Metafile.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // OK is refused with a message while the name is empty.
 #include "document/ui/JobNameField.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "document/job/JobName.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 // what they ask for, what they send, and how each failure reads.
 #include "orders/portal/PortalRequests.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/net/HttpClient.h"
 #include "base/net/HttpErrors.h"
 #include "tests/support/portal/ChildProcess.h"

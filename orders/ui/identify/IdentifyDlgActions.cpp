@@ -1,8 +1,8 @@
 // The dialog's decisions. Each row's decision is written first; the row
 // shows it only when the write succeeded. A failed write is reported (one
 // box) and the remaining rows go on.
-#include "base/ErrorReport.h"
-#include "base/OperatorQuestion.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/OperatorQuestion.h"
 #include "document/TheDocument.h"
 #include "orders/identify/CreateEntity.h"
 #include "orders/identify/IdentifyButtons.h"

@@ -1,6 +1,6 @@
 // The dialog's find side: the find pages, the candidate search into the
 // found list, and the automatic suggestions.
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "document/TheDocument.h"
 #include "document/orders/OrderItemIdentifyIterator.h"
 #include "orders/identify/FindFields.h"

@@ -1,7 +1,7 @@
 // The dialog's saved state in the profile section "OrdersItemsIdentify":
 // the splitters, the items table's header, the filter boxes and the find
 // fields' boxes.
-#include "base/ProfileSection.h"
+#include "base/options/ProfileSection.h"
 #include "orders/identify/FindFields.h"
 #include "orders/ui/identify/IdentifyFindWidgets.h"
 #include "orders/ui/identify/OrdersItemsIdentifyDlg.h"

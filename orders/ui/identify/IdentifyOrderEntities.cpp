@@ -1,6 +1,6 @@
 #include "orders/ui/identify/IdentifyOrderEntities.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "document/TheDocument.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/ui/identify/OrdersItemsIdentifyDlg.h"

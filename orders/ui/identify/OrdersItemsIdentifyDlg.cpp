@@ -2,7 +2,7 @@
 // modal run.
 #include "orders/ui/identify/OrdersItemsIdentifyDlg.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/PngResource.h"
 #include "base/ui/WindowDisabler.h"
 #include "document/orders/OrderItemIdentifyIterator.h"

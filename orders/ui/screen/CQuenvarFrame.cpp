@@ -1,6 +1,6 @@
 #include "orders/ui/screen/CQuenvarFrame.h"
 
-#include "base/ProfileSection.h"
+#include "base/options/ProfileSection.h"
 #include "controls/frames/AlphaToolBar.h"
 #include "controls/frames/ProfileSplitter.h"
 #include "controls/grid/GridCtrl.h"

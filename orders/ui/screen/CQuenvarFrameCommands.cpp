@@ -1,6 +1,6 @@
 // The Orders screen's commands and their update rules.
-#include "base/ErrorReport.h"
-#include "base/OperatorQuestion.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/OperatorQuestion.h"
 #include "document/TheDocument.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/ui/screen/CQuenvarFrame.h"

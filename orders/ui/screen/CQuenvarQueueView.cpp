@@ -1,7 +1,7 @@
 #include "orders/ui/screen/CQuenvarQueueView.h"
 
-#include "base/ErrorReport.h"
-#include "base/Options.h"
+#include "base/errors/ErrorReport.h"
+#include "base/options/Options.h"
 #include "base/WaitCursor.h"
 #include "document/TheDocument.h"
 #include "orders/engine/Quenvar.h"

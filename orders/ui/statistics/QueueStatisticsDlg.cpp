@@ -1,7 +1,7 @@
 #include "orders/ui/statistics/QueueStatisticsDlg.h"
 
-#include "base/ErrorReport.h"
-#include "base/Options.h"
+#include "base/errors/ErrorReport.h"
+#include "base/options/Options.h"
 #include "base/WaitCursor.h"
 #include "base/ui/ModalDialog.h"
 #include "controls/grid/GridCtrl.h"

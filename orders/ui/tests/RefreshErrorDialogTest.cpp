@@ -2,7 +2,7 @@
 #include "orders/ui/RefreshErrorDialog.h"
 
 #include "base/Globals.h"
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "base/ProgramEvents.h"
 #include "document/job/FrameTitle.h"
 #include "orders/portal/RefreshWarning.h"

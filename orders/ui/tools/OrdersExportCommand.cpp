@@ -1,8 +1,8 @@
 #include "orders/ui/tools/OrdersExportCommand.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/FileUtils.h"
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "base/WaitCursor.h"
 #include "base/ui/ModalDialog.h"
 #include "orders/engine/Quenvar.h"

@@ -2,14 +2,14 @@
 // callers know them by: each interface is answered by an object of the
 // class that offers it, and the design objects are told apart by the
 // capability each answers.
-#include "imaging/Capabilities.h"
-#include "imaging/Composite.h"
-#include "imaging/Dib.h"
-#include "imaging/Holders.h"
-#include "imaging/ImageCollection.h"
-#include "imaging/ImageFile.h"
-#include "imaging/ParseList.h"
-#include "imaging/Text.h"
+#include "imaging/design/Capabilities.h"
+#include "imaging/design/Composite.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/design/Holders.h"
+#include "imaging/design/ImageCollection.h"
+#include "imaging/codecs/ImageFile.h"
+#include "imaging/persistence/ParseList.h"
+#include "imaging/design/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The class photo page: its rows of names, the resize onto another paper,
 // its fields from the folder and from people named by a relationship, and a
 // class page on paper against its golden picture.
-#include "imaging/Composite.h"
-#include "imaging/Holders.h"
-#include "imaging/Text.h"
+#include "imaging/design/Composite.h"
+#include "imaging/design/Holders.h"
+#include "imaging/design/Text.h"
 #include "imaging/tests/RenderFixtures.h"
 #include "pages/GroupPage.h"
 #include "pages/PageRendering.h"

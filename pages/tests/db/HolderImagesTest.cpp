@@ -1,10 +1,10 @@
 // Holders on demand: a holder registered with a page gets its job picture
 // when the renderer wants it and gives the pixels back afterwards; an
 // operator's Abort while a final picture is loaded stops the render.
-#include "base/Exception.h"
-#include "imaging/Graphics.h"
-#include "imaging/Holders.h"
-#include "imaging/RenderTarget.h"
+#include "base/errors/Exception.h"
+#include "imaging/design/Graphics.h"
+#include "imaging/design/Holders.h"
+#include "imaging/drawing/RenderTarget.h"
 #include "imaging/tests/RenderFixtures.h"
 #include "pages/tests/db/PagesFixture.h"
 #include "render/RenderDevices.h"

@@ -1,6 +1,6 @@
 // The image page on the real server: its size from the picture's
 // proportions, the group that shows the picture, and unknown pictures.
-#include "imaging/Composite.h"
+#include "imaging/design/Composite.h"
 #include "pages/ImagePage.h"
 #include "pages/tests/db/PagesFixture.h"
 

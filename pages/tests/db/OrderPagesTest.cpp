@@ -2,9 +2,9 @@
 // templates saved into a folder of the test's own: the header's text lists
 // the order's items and prints as its golden picture; the strip prints a
 // repeated region as it stands; hashes, sizes and the order of the sources.
-#include "base/Exception.h"
-#include "imaging/Holders.h"
-#include "imaging/Text.h"
+#include "base/errors/Exception.h"
+#include "imaging/design/Holders.h"
+#include "imaging/design/Text.h"
 #include "pages/FinalImages.h"
 #include "imaging/tests/RenderFixtures.h"
 #include "pages/OrderPages.h"

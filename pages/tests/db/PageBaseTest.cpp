@@ -1,10 +1,10 @@
 // The page base on the real server: holder images and their content keys,
 // backgrounds, final-image modes and their cache, the run's storage and
 // files, and the field-source side.
-#include "base/Exception.h"
-#include "imaging/Graphics.h"
-#include "imaging/MemoryStorage.h"
-#include "imaging/Persistence.h"
+#include "base/errors/Exception.h"
+#include "imaging/design/Graphics.h"
+#include "imaging/persistence/MemoryStorage.h"
+#include "imaging/persistence/Persistence.h"
 #include "pages/FinalImages.h"
 #include "pages/tests/db/PagesFixture.h"
 #include "render/tests/FakeSource.h"

@@ -3,7 +3,7 @@
 // files that are no usable JPEG.
 #include "PdfTestSupport.h"
 
-#include "imaging/Dib.h"
+#include "imaging/bitmap/Dib.h"
 #include "print/pdf/Content.h"
 #include "print/pdf/Document.h"
 

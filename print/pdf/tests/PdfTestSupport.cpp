@@ -1,6 +1,6 @@
 #include "PdfTestSupport.h"
 
-#include "imaging/JpegCodec.h"
+#include "imaging/codecs/JpegCodec.h"
 
 #include <QFile>
 #include <QProcess>

@@ -6,9 +6,9 @@
 #include "print/plugins/PrintToBmpDump.h"
 #include "print/tests/BitmapPages.h"
 #include "print/tests/PrintFixtures.h"
-#include "render/ProgramProfile.h"
+#include "render/colour/ProgramProfile.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "document/TheDocument.h"
 #include "document/tests/TestBackend.h"
 

@@ -4,8 +4,8 @@
 // sheet's copies, one job per page, one file per page, and the pieces of a
 // cut page.
 #include "print/PagePrintable.h"
-#include "print/PrintToFactory.h"
-#include "print/PrintToPrinter.h"
+#include "print/backends/PrintToFactory.h"
+#include "print/backends/PrintToPrinter.h"
 #include "print/tests/PrintFixtures.h"
 #include "print/tests/SheetPage.h"
 #include "print/ui/QueuePrinterSystem.h"

@@ -4,7 +4,7 @@
 // captions, pages ticked for the driver, the bitmap setup's checks, and
 // the progress dialog's Abort, file name and preview.
 #include "print/PrintAbort.h"
-#include "print/PrintBitmapDC.h"
+#include "print/backends/PrintBitmapDC.h"
 #include "print/tests/BitmapPages.h"
 #include "print/tests/ScriptedEngine.h"
 #include "print/ui/PrintBitmapSetupDlg.h"

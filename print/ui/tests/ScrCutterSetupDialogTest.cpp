@@ -1,7 +1,7 @@
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "print/PrintSettings.h"
-#include "print/PrintToScript.h"
-#include "print/ScrCutter.h"
+#include "print/backends/PrintToScript.h"
+#include "print/backends/ScrCutter.h"
 #include "print/ui/ScrCutterSetupDialog.h"
 
 #include <QApplication>

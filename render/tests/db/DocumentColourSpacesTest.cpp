@@ -3,8 +3,8 @@
 // cache for all source spaces of the document, and a type without colour
 // space.
 #include "document/tests/db/JobFixture.h"
-#include "render/DocumentIcmCache.h"
-#include "render/IcmErrors.h"
+#include "render/colour/DocumentIcmCache.h"
+#include "render/colour/IcmErrors.h"
 #include "render/tests/RenderFixtures.h"
 
 #include <QSignalSpy>

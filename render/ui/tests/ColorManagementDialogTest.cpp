@@ -6,10 +6,10 @@
 // profile the print output cannot store changes nothing.
 #include "render/ui/ColorManagementDialog.h"
 
-#include "base/ErrorReport.h"
-#include "render/ColorManagementSettings.h"
+#include "base/errors/ErrorReport.h"
+#include "render/colour/ColorManagementSettings.h"
 #include "render/PrintOutput.h"
-#include "render/ProfilePaths.h"
+#include "render/colour/ProfilePaths.h"
 #include "render/ui/BrowseForColorProfile.h"
 #include "render/ui/PrinterProfilePage.h"
 #include "render/tests/ChosenPrintOutput.h"

@@ -4,7 +4,7 @@
 // the curves behind the editor give back any table exactly.
 #include "render/ui/LutListDialog.h"
 
-#include "render/LutList.h"
+#include "render/colour/LutList.h"
 #include "render/ui/LutCurveEditor.h"
 
 #include <gtest/gtest.h>

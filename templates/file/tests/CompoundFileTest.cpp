@@ -1,6 +1,6 @@
 #include "OleTools.h"
 
-#include "base/Archive.h"
+#include "base/archive/Archive.h"
 #include "imaging/Error.h"
 #include "templates/file/CompoundFile.h"
 #include "templates/file/CompoundStorage.h"

@@ -1,7 +1,7 @@
 // The aspect ratios dialog driven through its widgets.
 #include "templates/ui/AspectRatiosDialog.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "templates/ui/DialogHooks.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // widgets.
 #include "templates/ui/DesignMultiLayoutsDialog.h"
 
-#include "base/OperatorQuestion.h"
+#include "base/errors/OperatorQuestion.h"
 #include "templates/DesignSource.h"
 #include "templates/ui/DialogHooks.h"
 

@@ -2,7 +2,7 @@
 // operator would: switches, search, export and double click.
 #include "templates/ui/DesignsReportDialog.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/SearchLists.h"
 #include "templates/DesignKinds.h"
 #include "templates/Designs.h"

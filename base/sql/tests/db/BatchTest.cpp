@@ -1,8 +1,8 @@
 // Batches of a prepared statement on the real MariaDB server (array binding)
 // and on a SQLite file (one statement stepped in a transaction), from one
 // table of cases.
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"

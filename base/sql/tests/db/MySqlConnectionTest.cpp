@@ -1,5 +1,5 @@
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
 #include "base/sql/MySql.h"
 #include "base/sql/MySqlHost.h"
 #include "base/sql/Result.h"

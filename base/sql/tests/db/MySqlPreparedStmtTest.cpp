@@ -1,4 +1,4 @@
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/sql/MySql.h"
 #include "base/sql/MySqlPreparedStmt.h"
 #include "base/sql/tests/db/MySqlColumnCases.h"

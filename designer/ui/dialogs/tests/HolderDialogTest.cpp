@@ -1,8 +1,8 @@
 // The hole dialog offscreen on holders made directly.
 #include "controls/owner/SepiaHueSwatch.h"
 #include "designer/ui/dialogs/DesignEditHolderDlg.h"
-#include "imaging/Holders.h"
-#include "imaging/Variant.h"
+#include "imaging/design/Holders.h"
+#include "imaging/persistence/Variant.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

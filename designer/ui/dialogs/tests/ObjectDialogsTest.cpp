@@ -1,6 +1,6 @@
 // The barcode, fill, new-template and properties dialogs offscreen, on
 // objects made directly.
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "controls/colour/ColourPicker.h"
 #include "controls/lists/MenuList.h"
 #include "designer/ui/dialogs/DesignEditBarcodeDlg.h"

@@ -9,8 +9,8 @@
 #include "base/sql/Value.h"
 #include "document/composites/CompositeEvents.h"
 #include "document/composites/CompositeTweaks.h"
-#include "imaging/Composite.h"
-#include "imaging/Records.h"
+#include "imaging/design/Composite.h"
+#include "imaging/persistence/Records.h"
 
 #include <QProcess>
 

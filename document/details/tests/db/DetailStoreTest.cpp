@@ -1,6 +1,6 @@
 // Detail field definitions, the job's details, extras and tags, and tag-code
 // settings on the real server.
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"

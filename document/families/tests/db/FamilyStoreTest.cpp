@@ -1,7 +1,7 @@
 // The families store on the real server: global ids, labels, tags, detail
 // values, members, folder links, family sets and removal.
-#include "base/Base64.h"
-#include "base/Md5.h"
+#include "base/archive/Base64.h"
+#include "base/archive/Md5.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"

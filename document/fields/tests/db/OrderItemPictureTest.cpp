@@ -6,7 +6,7 @@
 #include "document/fields/OrderItemInfoSource.h"
 #include "document/fields/OrderItemPicture.h"
 #include "document/fields/tests/db/FieldsFixture.h"
-#include "imaging/Graphics.h"
+#include "imaging/design/Graphics.h"
 
 namespace {
 

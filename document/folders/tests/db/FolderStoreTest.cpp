@@ -3,7 +3,7 @@
 // hold quotes and backslashes, and detail values.
 #include "document/tests/db/JobFixture.h"
 
-#include "base/Base64.h"
+#include "base/archive/Base64.h"
 #include "base/SystemUtils.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"

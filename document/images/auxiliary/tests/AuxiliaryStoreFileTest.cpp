@@ -2,8 +2,8 @@
 // and the statement rewriting of the shared store.
 #include "document/images/auxiliary/AuxiliaryStore.h"
 
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"

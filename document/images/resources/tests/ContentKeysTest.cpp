@@ -2,13 +2,13 @@
 // graphic files found and read without a job.
 #include "document/images/resources/ContentKeys.h"
 
-#include "base/Base64.h"
-#include "base/Exception.h"
+#include "base/archive/Base64.h"
+#include "base/errors/Exception.h"
 #include "document/images/resources/GraphicFiles.h"
 #include "document/images/resources/ImageResourceStore.h"
 #include "document/images/OnError.h"
-#include "imaging/Dib.h"
-#include "imaging/Metafile.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/codecs/Metafile.h"
 
 #include <QCryptographicHash>
 #include <QDir>

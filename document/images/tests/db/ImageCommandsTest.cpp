@@ -5,8 +5,8 @@
 // that picture comes back.
 #include "document/tests/db/JobFixture.h"
 
-#include "base/ErrorReport.h"
-#include "base/Options.h"
+#include "base/errors/ErrorReport.h"
+#include "base/options/Options.h"
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
 #include "document/images/EditExternal.h"
@@ -16,7 +16,7 @@
 #include "document/job/JobSelectDialog.h"
 #include "document/schema/JobSchema.h"
 #include "document/ui/EditWaitDialog.h"
-#include "imaging/Dib.h"
+#include "imaging/bitmap/Dib.h"
 
 #include <QApplication>
 #include <QDir>

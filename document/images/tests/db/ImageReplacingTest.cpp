@@ -3,14 +3,14 @@
 // made by ImageMagick and dated with touch.
 #include "document/tests/db/JobFixture.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/schema/JobSchema.h"
 #include "document/images/BitmapRoutines.h"
 #include "document/images/ImageEvents.h"
-#include "imaging/Dib.h"
+#include "imaging/bitmap/Dib.h"
 
 #include <QFile>
 #include <QProcess>

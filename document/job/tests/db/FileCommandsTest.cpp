@@ -1,8 +1,8 @@
 // The File commands driving the document on the real server: New creates a
 // job, Open opens one, Close closes it; each retitles the main window and
 // New and Open record the job in the recent-file list.
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Value.h"
 #include "document/job/FileCommands.h"

@@ -2,7 +2,7 @@
 // it says so once and closes the job; a failure of anything else is reported
 // as it is and the job stays open.
 #include "base/CommandTable.h"
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/sql/Value.h"
 #include "document/job/JobDeleted.h"
 #include "document/tests/db/JobFixture.h"

@@ -2,15 +2,15 @@
 // refreshing, freezing, closing and deleting jobs, with their events.
 #include "document/tests/db/JobFixture.h"
 
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
 #include "document/job/ColorManagementSwitch.h"
 #include "document/schema/JobSchema.h"
 #include "document/DocumentEvents.h"
-#include "base/Options.h"
+#include "base/options/Options.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Pack sets loaded into the catalogue, layout names tested against it, and
 // the job properties command on the real server.
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/sql/Value.h"
 #include "document/DocumentEvents.h"
 #include "document/job/FrameTitle.h"

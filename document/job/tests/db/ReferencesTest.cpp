@@ -1,8 +1,8 @@
 // Job references, keys and global ids, and the selection of objects of any
 // job (switching the open job) on the real server.
-#include "base/Base64.h"
-#include "base/ErrorReport.h"
-#include "base/OperatorQuestion.h"
+#include "base/archive/Base64.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/OperatorQuestion.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Value.h"
 #include "base/ui/ModalDialog.h"

@@ -2,7 +2,7 @@
 // failures, the order views, the items of an entity and what was ordered.
 #include "base/sql/MySql.h"
 #include "base/sql/Server.h"
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "document/orders/tests/db/OrderFixture.h"
 
 #include <gtest/gtest.h>

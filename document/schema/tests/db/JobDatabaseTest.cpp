@@ -3,8 +3,8 @@
 #include "document/schema/tests/support/EarlierBuild.h"
 #include "document/schema/JobDatabase.h"
 
-#include "base/ErrorReport.h"
-#include "base/OperatorQuestion.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/OperatorQuestion.h"
 #include "base/Progress.h"
 #include "document/schema/JobSchema.h"
 #include "base/sql/MySql.h"

@@ -2,7 +2,7 @@
 // made by the build before the record of applied scripts, new scripts
 // applied once, also by workstations opening it together, and a failing
 // script.
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Result.h"
 #include "base/sql/SchemaScripts.h"

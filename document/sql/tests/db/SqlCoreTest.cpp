@@ -1,8 +1,8 @@
 // The SQL back-end core on the real server: the statement cache, scope
 // filters, code/description look-ups and deferred writes.
 #include "document/sql/tests/db/KillSession.h"
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
 #include "document/schema/JobSchema.h"
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"

@@ -2,7 +2,7 @@
 // order goes through the print driver into the PDF back-end; a component
 // whose page cannot be built is reported with its text and leaves no page;
 // bitmap files and backprints name each component's owner.
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/SearchLists.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarPrintEngine.h"
@@ -10,9 +10,9 @@
 #include "print/PrintDriver.h"
 #include "print/PrintPageCache.h"
 #include "print/PrintSettings.h"
-#include "print/PrintToBitmap.h"
-#include "print/PrintToFactory.h"
-#include "print/PrintToPdf.h"
+#include "print/backends/PrintToBitmap.h"
+#include "print/backends/PrintToFactory.h"
+#include "print/backends/PrintToPdf.h"
 #include "print/PrintWindow.h"
 #include "templates/DesignKinds.h"
 #include "templates/DesignTemplate.h"

@@ -1,6 +1,6 @@
 #include "orders/portal/tests/db/ImportFixture.h"
 
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "base/net/PortalClient.h"
 #include "base/sql/Server.h"
 #include "tests/support/TestDatabase.h"

@@ -3,8 +3,8 @@
 // answer and a cut-off import end.
 #include "orders/portal/OnlineOrderImport.h"
 
-#include "base/CurrentException.h"
-#include "base/Options.h"
+#include "base/errors/CurrentException.h"
+#include "base/options/Options.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Value.h"
 #include "orders/portal/ImportStatements.h"

@@ -3,7 +3,7 @@
 // over a main window (offscreen).
 #include "base/Globals.h"
 #include "document/job/FrameTitle.h"
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/portal/RefreshWarning.h"
 #include "orders/portal/tests/db/ImportFixture.h"

@@ -1,7 +1,7 @@
 // The command's handler over the engine: the queue view is off while the
 // dialog runs and back on however the command ends, and the engine hears the
 // job's identify events only while the dialog is open.
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "document/tests/db/JobFixture.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/ui/identify/IdentifyOrderEntities.h"

@@ -1,8 +1,8 @@
 // The identification dialog offscreen over a seeded job on the private
 // server: the list and its texts, the suggestions, the decisions as the
 // database stores them, a failed write, entity creation and the saved state.
-#include "base/ErrorReport.h"
-#include "base/OperatorQuestion.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/OperatorQuestion.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
 #include "base/ui/Beep.h"

@@ -5,8 +5,8 @@
 #include "orders/ui/screen/CQuenvarFrame.h"
 
 #include "base/CommandTable.h"
-#include "base/ErrorReport.h"
-#include "base/OperatorQuestion.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/OperatorQuestion.h"
 #include "document/TheDocument.h"
 #include "orders/engine/QuenvarEvents.h"
 #include "orders/ui/screen/CQuenvarQueueView.h"

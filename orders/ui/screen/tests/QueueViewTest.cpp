@@ -2,7 +2,7 @@
 // that keep rows and selection, removed orders and the timed refresh.
 #include "orders/ui/screen/CQuenvarQueueView.h"
 
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "orders/engine/QuenvarEvents.h"
 #include "orders/engine/QuenvarSettings.h"
 #include "orders/engine/tests/TreeBuilder.h"

@@ -2,7 +2,7 @@
 // recalculation and the stored options at each change, the "[none]" row.
 #include "orders/ui/statistics/QueueStatisticsDlg.h"
 
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "controls/grid/GridCtrl.h"
 #include "document/queues/QueueStatisticsDialog.h"
 #include "pages/pack/tests/db/PackFixture.h"

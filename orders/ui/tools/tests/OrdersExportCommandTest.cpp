@@ -2,8 +2,8 @@
 // remembers, and the boxes of its failures.
 #include "orders/ui/tools/OrdersExportCommand.h"
 
-#include "base/ErrorReport.h"
-#include "base/Options.h"
+#include "base/errors/ErrorReport.h"
+#include "base/options/Options.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/tests/db/EngineFixture.h"
 

@@ -9,7 +9,7 @@
 #include "document/job/JobSelectDialog.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/tests/db/EngineFixture.h"
-#include "imaging/Image.h"
+#include "imaging/design/Image.h"
 #include "templates/DesignKinds.h"
 #include "templates/DesignTemplate.h"
 #include "templates/Designs.h"

@@ -4,7 +4,7 @@
 // failures.
 #include "pages/composite/tests/db/CompositeFixture.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 
 #include <QDir>
 

@@ -3,7 +3,7 @@
 // resized design's key) and the caches of the version images.
 #include "pages/composite/tests/db/CompositeFixture.h"
 
-#include "base/Md5.h"
+#include "base/archive/Md5.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // Abort while a final background loads.
 #include "pages/composite/tests/db/CompositeFixture.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "document/images/OnError.h"
-#include "imaging/Graphics.h"
+#include "imaging/design/Graphics.h"
 
 namespace {
 

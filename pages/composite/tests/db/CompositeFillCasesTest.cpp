@@ -4,10 +4,10 @@
 // and what a caller gets before the arrangements end or when one fails.
 #include "pages/composite/tests/db/CompositeFixture.h"
 
-#include "imaging/Dib.h"
+#include "imaging/bitmap/Dib.h"
 #include "imaging/Error.h"
-#include "imaging/Graphics.h"
-#include "imaging/JpegCodec.h"
+#include "imaging/design/Graphics.h"
+#include "imaging/codecs/JpegCodec.h"
 #include "pages/composite/arrangement/ArrangementText.h"
 
 #include <QElapsedTimer>

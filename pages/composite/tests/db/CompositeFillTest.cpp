@@ -3,10 +3,10 @@
 // object names and the printed page.
 #include "pages/composite/tests/db/CompositeFixture.h"
 
-#include "base/Exception.h"
-#include "base/Md5.h"
-#include "imaging/Composite.h"
-#include "imaging/Holders.h"
+#include "base/errors/Exception.h"
+#include "base/archive/Md5.h"
+#include "imaging/design/Composite.h"
+#include "imaging/design/Holders.h"
 #include "pages/tests/PrintedPageCheck.h"
 #include "templates/NamesListText.h"
 

@@ -12,9 +12,9 @@
 // - "Block": a subject block of 1 x 1.25 in with a picture holder;
 // - "Board": a board of 2 x 1 in.
 // Designs of single tests are made with SaveComposite from a list of items.
-#include "imaging/Composite.h"
-#include "imaging/Holders.h"
-#include "imaging/Text.h"
+#include "imaging/design/Composite.h"
+#include "imaging/design/Holders.h"
+#include "imaging/design/Text.h"
 #include "pages/composite/CompositePage.h"
 #include "pages/pack/tests/db/PackFixture.h"
 

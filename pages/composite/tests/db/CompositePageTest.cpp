@@ -2,7 +2,7 @@
 // selection, caption, cut marks and background steps.
 #include "pages/composite/tests/db/CompositeFixture.h"
 
-#include "base/Options.h"
+#include "base/options/Options.h"
 
 namespace {
 

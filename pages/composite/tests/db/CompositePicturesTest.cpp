@@ -3,9 +3,9 @@
 // reduced to the page's pixel budget.
 #include "pages/composite/tests/db/CompositeFixture.h"
 
-#include "imaging/Composite.h"
-#include "imaging/Graphics.h"
-#include "imaging/Holders.h"
+#include "imaging/design/Composite.h"
+#include "imaging/design/Graphics.h"
+#include "imaging/design/Holders.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "pages/pack/CollagePage.h"
 #include "pages/pack/FamilyPageCreator.h"
 #include "pages/pack/tests/db/PackFixture.h"
-#include "templates/MultiLayoutFile.h"
+#include "templates/layouts/MultiLayoutFile.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The subject's package page with the real class page embedded: the page
 // it holds, the cut marks where the fitted page lands, and the printed page
 // against its golden picture.
-#include "imaging/Composite.h"
-#include "imaging/Holders.h"
+#include "imaging/design/Composite.h"
+#include "imaging/design/Holders.h"
 #include "pages/EmbeddedPages.h"
 #include "pages/GroupPage.h"
 #include "pages/PageRendering.h"

@@ -1,6 +1,6 @@
 // The subject's package page: holders by pose and fill, embedded group
 // pages (made by a stand-in maker) with their cut marks, and page types.
-#include "imaging/Composite.h"
+#include "imaging/design/Composite.h"
 #include "pages/EmbeddedPages.h"
 #include "pages/pack/PackPageItem.h"
 #include "pages/pack/tests/db/PackFixture.h"

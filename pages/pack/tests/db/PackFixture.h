@@ -9,8 +9,8 @@
 // - the view set "Close".
 // Templates are saved with SavePack and SavePlate, then Scan files them.
 #include "base/SearchLists.h"
-#include "imaging/Holders.h"
-#include "imaging/Text.h"
+#include "imaging/design/Holders.h"
+#include "imaging/design/Text.h"
 #include "imaging/tests/RenderFixtures.h"
 #include "pages/pack/PackPage.h"
 #include "pages/tests/db/PagesFixture.h"

@@ -1,7 +1,7 @@
 // What every package page shares, through the image page: the version
 // purpose lowered by the layout's versions, unknown layouts, the package
 // fields, the customer, cut marks, contents and hashes.
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "pages/pack/PackPageImage.h"
 #include "pages/pack/tests/db/PackFixture.h"
 

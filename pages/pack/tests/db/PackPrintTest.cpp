@@ -1,6 +1,6 @@
 // A family package page on paper: the layout's size, each image kind built
 // once, and the printed page against its golden picture.
-#include "imaging/Composite.h"
+#include "imaging/design/Composite.h"
 #include "pages/PageRendering.h"
 #include "pages/tests/PrintedPageCheck.h"
 #include "pages/pack/PackPageFamily.h"

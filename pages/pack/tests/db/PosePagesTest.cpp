@@ -1,6 +1,6 @@
 // The family and folder package pages: holders chosen by pose, view,
 // background and fill, plate framing, named holders and labelled families.
-#include "imaging/Composite.h"
+#include "imaging/design/Composite.h"
 #include "pages/pack/PackPageFamily.h"
 #include "pages/pack/PackPageFolder.h"
 #include "pages/pack/tests/db/PackFixture.h"

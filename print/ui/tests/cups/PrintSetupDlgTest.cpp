@@ -1,13 +1,13 @@
 // "Print setup" offscreen over the private CUPS server's queues and the test
 // printer plug-in: the list and its selection, what OK stores, the bitmap
 // setup's extension, the file check boxes and the colour profile rules.
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/ui/ModalDialog.h"
 #include "print/PrintSettings.h"
 #include "print/ui/PrintBitmapSetupDlg.h"
 #include "print/ui/PrintSetupDlg.h"
-#include "render/ColorManagementSettings.h"
-#include "render/ProgramProfile.h"
+#include "render/colour/ColorManagementSettings.h"
+#include "render/colour/ProgramProfile.h"
 
 #include <QApplication>
 #include <QCheckBox>

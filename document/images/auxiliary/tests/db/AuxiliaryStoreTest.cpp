@@ -1,8 +1,8 @@
 // The job's auxiliary store on the real server: the shared "_aux" database
 // next to the job database, and private files whose image sizes come from
 // the job database's sub-samples.
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
 #include "document/schema/JobSchema.h"
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"

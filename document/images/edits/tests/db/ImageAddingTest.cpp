@@ -7,7 +7,7 @@
 #include "document/images/ImageEvents.h"
 #include "document/images/records/StoredBitmaps.h"
 #include "document/schema/JobSchema.h"
-#include "imaging/Dib.h"
+#include "imaging/bitmap/Dib.h"
 
 #include <QImage>
 #include <QTemporaryDir>

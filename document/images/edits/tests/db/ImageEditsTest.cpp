@@ -4,7 +4,7 @@
 // all before FileClosingEvent and still closes when an image went away.
 #include "document/tests/db/JobFixture.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/sql/Value.h"
 #include "document/DocumentEvents.h"
 #include "document/images/ImageEvents.h"

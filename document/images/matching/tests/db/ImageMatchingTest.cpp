@@ -4,12 +4,12 @@
 // failed immediate write that leaves the cache as it was.
 #include "document/tests/db/JobFixture.h"
 
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/images/ImageEvents.h"
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QProcess>

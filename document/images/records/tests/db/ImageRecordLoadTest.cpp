@@ -3,7 +3,7 @@
 // image detail columns, and the look-ups by number, key and type.
 #include "document/tests/db/JobFixture.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"

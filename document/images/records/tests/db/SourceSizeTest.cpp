@@ -4,10 +4,10 @@
 // and a missing file.
 #include "document/tests/db/JobFixture.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Value.h"
-#include "imaging/Dib.h"
+#include "imaging/bitmap/Dib.h"
 
 #include <QFile>
 #include <QProcess>

@@ -5,8 +5,8 @@
 // outside the job's folders left unopened.
 #include "document/images/resources/tests/db/ResourceFixture.h"
 
-#include "base/Base64.h"
-#include "base/Exception.h"
+#include "base/archive/Base64.h"
+#include "base/errors/Exception.h"
 #include "document/images/resources/ImageResourceHelpers.h"
 #include "document/images/OnError.h"
 

@@ -5,7 +5,7 @@
 #include "document/images/resources/tests/db/ResourceFixture.h"
 
 #include "document/images/resources/ContentKeys.h"
-#include "imaging/Metafile.h"
+#include "imaging/codecs/Metafile.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "base/sql/Value.h"
 #include "document/job/JobPaths.h"
 #include "document/schema/JobSchema.h"
-#include "imaging/Dib.h"
+#include "imaging/bitmap/Dib.h"
 
 #include <QDir>
 #include <QImage>

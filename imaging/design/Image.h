@@ -1,0 +1,172 @@
+#pragma once
+// IImage: the common base of every design object (composites, holders,
+// graphics, texts, barcodes, fills). It carries a size, a fill mode, named
+// values, a content key, a persistent source id, a stored flag and "changed"
+// observers, and knows how to copy itself deeply.
+#include "imaging/Geometry.h"
+#include "imaging/persistence/Persistence.h"
+#include "imaging/persistence/Records.h"
+#include "imaging/persistence/Variant.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVarLengthArray>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace pmvImage {
+
+class IImage;
+class IRenderIcmCallback;
+class RenderTarget;
+
+// Told after every change to an object or to one of its children. Objects
+// hold their observers weakly, so an observer never keeps its object alive
+// through a reference cycle.
+class ImageObserver {
+public:
+    virtual ~ImageObserver() = default;
+    virtual void changed(IImage& source) = 0;
+};
+
+// One deep copy in progress: an object reached twice is copied once, so
+// sharing inside the copied tree survives. An object whose pointer is its
+// only owner cannot be reached twice, so it is copied without being looked
+// up or remembered: pass the source object's own pointer, not a copy of it.
+class CloneContext {
+public:
+    template <class T>
+    std::shared_ptr<T> copy(const std::shared_ptr<T>& object);
+
+private:
+    QHash<const IImage*, std::shared_ptr<IImage>> m_copies;
+};
+
+enum FillMode : int { FillFit = 1, FillFill = 2, FillStretch = 3 };
+
+// While one lives, design objects made on this thread start without a
+// source id: the document reader creating them gives them the saved one,
+// and loadCommon makes a fresh one when the document has none. Making a
+// fresh id costs a call to the system's random source.
+class SourceIdFromDocument {
+public:
+    SourceIdFromDocument();
+    ~SourceIdFromDocument();
+    SourceIdFromDocument(const SourceIdFromDocument&) = delete;
+    SourceIdFromDocument& operator=(const SourceIdFromDocument&) = delete;
+};
+
+class IImage : public Persistent {
+public:
+    IImage();
+    IImage(const IImage& other);
+    IImage& operator=(const IImage&) = delete;
+
+    // The explicitly set size, else the natural size (relative 1 x 1 for
+    // objects without one).
+    MeasuredSize size() const;
+    void setSize(const MeasuredSize& size);
+
+    // 1 fit, 2 fill, 3 stretch.
+    int fillMode() const { return m_fillMode; }
+    void setFillMode(int mode);
+
+    // An independent deep copy, never this object: it keeps the source id
+    // and an explicit key; pixels are shared copy-on-write.
+    std::shared_ptr<IImage> clone() const;
+    virtual std::shared_ptr<IImage> cloneWith(CloneContext& context) const = 0;
+
+    // Named values; an absent value is VT_EMPTY. Accepted types: I2, I4,
+    // R8, BSTR, BOOL, byte arrays (VT_ARRAY|VT_UI1) and object references.
+    Variant namedValue(const QString& name) const;
+    void setNamedValue(const QString& name, const Variant& value);
+    void removeNamedValue(const QString& name);
+    QStringList namedValueNames() const;
+
+    // The explicit key when set, else the MD5 of the saved content without
+    // identity fields.
+    QByteArray key() const;
+    // 16 bytes; an empty array removes the explicit key.
+    void setKey(const QByteArray& key);
+    bool hasExplicitKey() const { return !m_key.isEmpty(); }
+
+    const QByteArray& sourceId() const { return m_sourceId; }
+
+    // Puts the object back into its default placement (holders).
+    virtual void resetPlacement() {}
+
+    // Draws the object (a composite with its whole tree) into the target;
+    // see Renderer.h. Throws Error on failure.
+    void render(RenderTarget& target, const FrameMapping& mapping, const TPmvFrame& frame, const ClipRecord& clip,
+                int flags);
+    // The same, asking the colour hook (ColourHook.h) once for every leaf.
+    void renderWithCallback(RenderTarget& target, const FrameMapping& mapping, const TPmvFrame& frame,
+                            const ClipRecord& clip, int flags, IRenderIcmCallback* hook);
+
+    // Stored only; no flag changes the drawing.
+    void setFlag(int flag);
+    int flag() const { return m_flag; }
+
+    void addObserver(const std::shared_ptr<ImageObserver>& observer);
+    void removeObserver(const ImageObserver* observer);
+
+    // The objects this one refers to directly (children, held images,
+    // named contents, object-valued named values).
+    virtual void collectReferences(std::vector<std::shared_ptr<IImage>>& out) const;
+
+protected:
+    virtual MeasuredSize naturalSize() const;
+    void notifyChanged();
+    // Forwards a child's changes to this object's observers.
+    void watch(const std::shared_ptr<IImage>& child);
+    void unwatch(const std::shared_ptr<IImage>& child);
+    // Refuses `candidate` as a child when it is this object or reaches it.
+    void refuseCycle(const std::shared_ptr<IImage>& candidate, const QString& operation) const;
+
+    void saveCommon(DocumentWriter& writer, FieldList& fields) const;
+    int namedValuesSize() const;
+    void loadCommon(DocumentReader& reader, const FieldList& fields);
+    // Deep-copies the object-valued named values (design objects and
+    // bitmaps) into a fresh copy.
+    void cloneNamedValuesInto(IImage& copy, CloneContext& context) const;
+    // Keeps the fields that are neither common nor among the class's own.
+    void keepUnknown(const FieldList& fields, std::initializer_list<std::uint16_t> own,
+                     const std::vector<std::uint16_t>& moreOwn = {});
+
+private:
+    class Relay;
+    QByteArray m_sourceId;
+    QByteArray m_key;
+    MeasuredSize m_size;
+    bool m_hasSize = false;
+    int m_fillMode = FillFit;
+    int m_flag = 0;
+    QMap<QString, Variant> m_values; // sorted, so saving is deterministic
+    // Nearly every object has one observer, its parent: kept inline, a
+    // deep copy needs no allocation for it.
+    QVarLengthArray<std::weak_ptr<ImageObserver>, 1> m_observers;
+    std::shared_ptr<Relay> m_relay;
+};
+
+// True when `target` is `from` or can be reached from it.
+bool reaches(const IImage* from, const IImage* target);
+
+template <class T>
+std::shared_ptr<T> CloneContext::copy(const std::shared_ptr<T>& object) {
+    if (!object)
+        return nullptr;
+    if (object.use_count() == 1)
+        return std::dynamic_pointer_cast<T>(object->cloneWith(*this));
+    const IImage* key = object.get();
+    auto found = m_copies.constFind(key);
+    if (found == m_copies.constEnd())
+        found = m_copies.insert(key, object->cloneWith(*this));
+    return std::dynamic_pointer_cast<T>(*found);
+}
+
+} // namespace pmvImage

@@ -1,0 +1,182 @@
+#include "print/backends/PrintTo.h"
+
+#include "base/errors/ErrorReport.h"
+#include "base/errors/SystemMessages.h"
+#include "document/TheDocument.h"
+#include "print/PrintAbort.h"
+#include "print/PrintProgress.h"
+#include "print/PrintSettings.h"
+
+#include <cerrno>
+
+namespace {
+
+const QString kPrintError = QStringLiteral("Print Error");
+constexpr int kInterfaceFacility = 4;
+constexpr unsigned kFirstInterfaceCode = 0x200;
+
+// The code whose system text explains the error; none when it has none.
+bool SystemTextCode(HRESULT code, std::uint32_t& number) {
+    const auto value = static_cast<std::uint32_t>(code);
+    if (value == 0)
+        return false; // success has no text worth showing beside an error
+    if (code == STG_E_PATHNOTFOUND) {
+        number = 3; // ERROR_PATH_NOT_FOUND
+        return true;
+    }
+    const unsigned facility = (value >> 16) & 0x1FFF;
+    if (facility == kInterfaceFacility && (value & 0xFFFF) >= kFirstInterfaceCode)
+        return false; // the interface's own codes mean nothing to the system
+    number = value;
+    return true;
+}
+
+// The Win32 code of an errno value the file back-ends meet.
+std::int32_t Win32Code(int error) {
+    switch (error) {
+    case ENOENT:
+        return 2; // ERROR_FILE_NOT_FOUND
+    case ENOTDIR:
+        return 3; // ERROR_PATH_NOT_FOUND
+    case EACCES:
+    case EPERM:
+        return 5; // ERROR_ACCESS_DENIED
+    case ENOMEM:
+        return 14; // ERROR_OUTOFMEMORY
+    case ENOSPC:
+        return 112; // ERROR_DISK_FULL
+    default:
+        return 31; // ERROR_GEN_FAILURE
+    }
+}
+
+} // namespace
+
+CPrintTo::CPrintTo(CTheDocument* document) : m_document(document) {}
+
+CPrintTo::~CPrintTo() = default;
+
+bool CPrintTo::BeginOrder(CInfoSource*) {
+    return true;
+}
+bool CPrintTo::BeginItem(CInfoSource*) {
+    return true;
+}
+bool CPrintTo::BeginJob(const QString& name, CInfoSource*) {
+    return BeginJob(name);
+}
+bool CPrintTo::BeginJob(const QString&) {
+    return true;
+}
+bool CPrintTo::OpenDocument(PrintProgress*) {
+    return true;
+}
+bool CPrintTo::BeginPage(PrintProgress*, PrintablePage*, int, int) {
+    return true;
+}
+
+bool CPrintTo::OutputPage(PrintProgress* context, PrintablePage* page, int copies, int position) {
+    return OutputPage(context, page, nullptr, false, copies, position);
+}
+
+bool CPrintTo::EndPage(PrintProgress*, bool) {
+    return true;
+}
+bool CPrintTo::CloseDocument(PrintProgress*, bool) {
+    return true;
+}
+bool CPrintTo::EndJob(bool) {
+    return true;
+}
+double CPrintTo::GetHeaderWidth() {
+    return 0.0;
+}
+
+bool CPrintTo::Start(const QString& jobName, PrintProgress* context, CInfoSource* jobSource, int pagesExpected) {
+    m_jobName = jobName;
+    m_context = context;
+    m_pagesExpected = pagesExpected;
+    m_pagesDone = 0;
+    if (!BeginJob(jobName, jobSource))
+        return false;
+    if (!OpenDocument(context)) {
+        EndJob(false);
+        return false;
+    }
+    m_jobOpen = true;
+
+    CPrint& settings = CPrint::Instance();
+    if (!settings.PrintCutter)
+        return true;
+    CCutter* cutter = settings.GetCutter();
+    const PrintablePagePtr header = cutter ? cutter->MakeBatchHeaderPage(GetHeaderWidth()) : nullptr;
+    if (!header)
+        return true;
+    return BeginPage(context, header.get(), 1, -1) && OutputPage(context, header.get(), 1, -1) &&
+           EndPage(context, true);
+}
+
+bool CPrintTo::StartForDocument(PrintProgress* context, int pagesExpected) {
+    CBlankInfoSource blank;
+    return Start(m_document ? m_document->GetJobName() : QString(), context, &blank, pagesExpected);
+}
+
+bool CPrintTo::PrintPage(PrintablePage* page, int copies, int position) {
+    if (!BeginPage(m_context, page, copies, position))
+        return false;
+    if (!OutputPage(m_context, page, nullptr, false, copies, position))
+        return false;
+    const bool aborted = IsPrintAborted();
+    if (!aborted) {
+        ++m_pagesDone;
+        // A failed count (-1) or none divides nothing.
+        if (m_context && m_pagesExpected > 0)
+            m_context->SetProgress(m_pagesDone * 100 / m_pagesExpected);
+    }
+    return EndPage(m_context, !aborted);
+}
+
+bool CPrintTo::End(bool ok) {
+    if (!m_jobOpen)
+        return true;
+    m_jobOpen = false;
+    const bool closed = CloseDocument(m_context, ok);
+    const bool ended = EndJob(ok && closed);
+    return closed && ended;
+}
+
+bool CPrintTo::SetError(HRESULT code, const QString& text, bool shown) {
+    if (m_errorSet)
+        return false;
+    m_errorSet = true;
+    m_errorCode = code;
+    m_errorText = text;
+    m_errorShown = shown;
+    return false;
+}
+
+bool CPrintTo::SetLastError(const QString& text) {
+    return SetError(HRESULT_FROM_WIN32(Win32Code(errno)), text, false);
+}
+
+QString CPrintTo::GetErrorMessage() const {
+    if (!m_errorText.isEmpty())
+        return m_errorText;
+    std::uint32_t number = 0;
+    QString systemText;
+    if (SystemTextCode(m_errorCode, number) && FormatSystemMessageW(systemText, number) && !systemText.isEmpty())
+        return kPrintError + QStringLiteral(": ") + systemText;
+    return kPrintError;
+}
+
+void CPrintTo::ReportError() {
+    if (!m_errorSet || m_errorShown)
+        return;
+    ErrorReporter::Report({ErrorReporter::ApplicationTitle(), GetErrorMessage(), ReportIcon::Error});
+    m_errorShown = true;
+}
+
+CTheDocument* CPrintTo::DocumentOf(PrintablePage* page) const {
+    CTheDocument* own = page ? page->GetDocument() : nullptr;
+    return own ? own : m_document;
+}

@@ -1,0 +1,239 @@
+#include "print/backends/PrintToBitmap.h"
+
+#include "base/errors/CurrentException.h"
+#include "base/FileUtils.h"
+#include "base/archive/Md5.h"
+#include "base/PathUtils.h"
+#include "imaging/drawing/RenderTarget.h"
+#include "pages/Page.h"
+#include "pages/PageRenderKey.h"
+#include "pages/PageRendering.h"
+#include "print/PrintAbort.h"
+#include "print/backends/PrintBitmapDC.h"
+#include "print/PrintPageCache.h"
+#include "print/PrintProgress.h"
+#include "print/PrintSettings.h"
+#include "print/backends/PrintToFactory.h"
+#include "print/PumpMessages.h"
+#include "print/WrittenPageReuse.h"
+#include "render/RenderDevices.h"
+#include "templates/layouts/CutMarks.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <cerrno>
+
+using pmvImage::MeasuredSize;
+using pmvImage::TPmvFrame;
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+constexpr double kTwipsPerInch = 1440;
+
+// A length in the units given, in inches; units other than millimetres and
+// twips are taken as they are.
+double ToInches(std::int32_t units, double value) {
+    switch (units) {
+    case pmvImage::UnitsMillimetre:
+        return value / kMillimetresPerInch;
+    case pmvImage::UnitsTwip:
+        return value / kTwipsPerInch;
+    default:
+        return value;
+    }
+}
+
+bool IsZeroKey(const QByteArray& key) {
+    return key.count('\0') == key.size();
+}
+
+// Copies over an existing file.
+bool CopyOver(const QString& from, const QString& to) {
+    if (QFile::exists(to) && !QFile::remove(to))
+        return false;
+    return QFile::copy(from, to);
+}
+
+} // namespace
+
+bool CPrintToBitmap::KeyLess::operator()(const QByteArray& a, const QByteArray& b) const {
+    return ComparePageKeys(a, b);
+}
+
+CPrintToBitmap::CPrintToBitmap(CTheDocument* document) : CPrintTo(document) {
+    CPrint& settings = CPrint::Instance();
+    if (!settings.LUT.isEmpty()) {
+        for (const LutEntry& entry : settings.Luts.Entries())
+            if (entry.Id == settings.LUT) {
+                if (entry.Object)
+                    m_lut = entry.Object->valuesVariant();
+                break;
+            }
+    }
+    m_sharpen = settings.Sharpen;
+}
+
+CPrintToBitmap::~CPrintToBitmap() = default;
+
+QByteArray CPrintToBitmap::SettingsDigest(int dpi, int format, int quality) {
+    Md5Context md5;
+    md5.Init();
+    for (const qint32 value : {dpi, format, quality}) {
+        const qint32 little = qToLittleEndian(value);
+        md5.Update(&little, sizeof little);
+    }
+    unsigned char digest[16];
+    md5.Final(digest);
+    return QByteArray(reinterpret_cast<const char*>(digest), sizeof digest);
+}
+
+bool CPrintToBitmap::BeginJob(const QString&) {
+    const CPrint& settings = CPrint::Instance();
+    const QString folder = settings.GetOutputPath();
+    if (!CreateFolderPath(folder))
+        return SetLastError(QStringLiteral("Unable to create directory ") + folder);
+    PrintPageCache::Instance().SetKeyPrefix(
+            SettingsDigest(settings.BitmapDPI, settings.BitmapFormat, settings.BitmapQuality));
+    return true;
+}
+
+bool CPrintToBitmap::OutputPage(PrintProgress* context, PrintablePage* page, int*, bool, int copies, int position) {
+    CPage* renderPage = page ? page->GetPage() : nullptr;
+    if (!renderPage)
+        return SetError(E_POINTER, QStringLiteral("The page cannot be drawn."), false);
+    const CCutMarks marks = renderPage->GetCutMarks();
+    if (!CPrint::Instance().CutMarksOn || marks.IsEmpty())
+        return WriteFile(context, page, *renderPage, nullptr, copies, position, -1);
+
+    const MeasuredSize size = renderPage->GetPageSize();
+    const auto pieces = marks.Format(pmvImage::UnitsInch, static_cast<float>(ToInches(size.units, size.width)),
+                                     static_cast<float>(ToInches(size.units, size.height)));
+    for (int section = 0; section < pieces.size(); ++section)
+        if (!WriteFile(context, page, *renderPage, &pieces[section], copies, position, section))
+            return false;
+    return true;
+}
+
+bool CPrintToBitmap::WriteFile(PrintProgress* context, PrintablePage* page, CPage& renderPage, const CutStrip* piece,
+                               int copies, int position, int section) {
+    const CPrint& settings = CPrint::Instance();
+    QString path = MakeFilePath(page, copies, position, section);
+    if (context)
+        context->SetFileText(path);
+
+    QByteArray key(16, '\0');
+    if (!settings.ToFileRerender)
+        key = GetPageRenderKey(renderPage, piece ? piece->frame : TPmvFrame::Make(pmvImage::UnitsRelative, 0, 0, 1, 1));
+    const bool keyed = !IsZeroKey(key);
+
+    if (!(keyed && Reuse(key, path)) && !Render(renderPage, piece, path))
+        return false;
+
+    if (!settings.ToFileRerender && settings.ToFileCopies && copies > 1) {
+        path = MakeNumberedCopies(path, copies);
+        if (path.isEmpty())
+            return false;
+    }
+    if (keyed)
+        Remember(renderPage, key, path);
+    PumpMessages();
+    return !IsPrintAborted();
+}
+
+bool CPrintToBitmap::Reuse(const QByteArray& key, const QString& path) {
+    return ReuseWrittenPage(m_written, key, path, CopyOver);
+}
+
+bool CPrintToBitmap::Render(CPage& page, const CutStrip* piece, const QString& path) {
+    const CPrint& settings = CPrint::Instance();
+    const int dpi = settings.BitmapDPI;
+    double width = 0, height = 0;
+    if (piece) {
+        width = ToInches(piece->frame.units, piece->frame.width);
+        height = ToInches(piece->frame.units, piece->frame.height);
+    } else {
+        const MeasuredSize size = page.GetPageSize();
+        width = ToInches(size.units, size.width);
+        height = ToInches(size.units, size.height);
+    }
+    // Single precision, truncated toward zero.
+    const int pixelWidth = static_cast<int>(static_cast<float>(width) * dpi);
+    const int pixelHeight = static_cast<int>(static_cast<float>(height) * dpi);
+
+    CPrintTo::CBitmapDC bitmap;
+    if (!bitmap.Create(dpi, dpi, pixelWidth, pixelHeight)) {
+        errno = ENOMEM;
+        return SetLastError();
+    }
+    try {
+        pmvImage::RenderTarget target(*bitmap.Painter());
+        ThePrinterDevice device(target, settings.Align);
+        MeasuredSize paper;
+        paper.units = pmvImage::UnitsInch;
+        paper.width = double(pixelWidth) / dpi;
+        paper.height = double(pixelHeight) / dpi;
+        const pmvImage::Rect rect{0, 0, pixelWidth, pixelHeight};
+        if (piece)
+            RenderPageToDC(device, rect, page, paper, piece->frame, false);
+        else
+            RenderPageToBitmapDC(device, rect, page, paper, false, nullptr);
+    } catch (...) {
+        QString text;
+        const HRESULT code = CurrentException().GetMessage(text);
+        return SetError(code, text, false);
+    }
+    if (IsPrintAborted())
+        return false;
+    // A failure to write is the page's: it reaches the driver as it is.
+    bitmap.Save(path, m_lut, m_sharpen, settings.BitmapFormat, settings.BitmapQuality, settings.Mirror,
+                settings.BitmapRotate);
+    return true;
+}
+
+void CPrintToBitmap::Remember(CPage& page, const QByteArray& key, const QString& path) {
+    m_written.emplace(key, path);
+    if (!page.IsShareable())
+        return;
+    PrintPageCache& cache = PrintPageCache::Instance();
+    if (cache.Contains(key))
+        return;
+    const QString cached = cache.NewFile(key);
+    if (!cached.isEmpty() && !CopyOver(path, cached))
+        cache.Remove(key);
+}
+
+QString CPrintToBitmap::MakeNumberedCopies(const QString& path, int copies) {
+    const QString base = AddTrailingSeparator(GetFolderPart(path)) + GetFileBaseName(path);
+    const QString extension = GetFileExtension(path);
+    // The extension keeps its dot.
+    const auto nameOf = [&](int n) {
+        return base + QLatin1Char('[') + QString::number(n) + QLatin1Char(']') + extension;
+    };
+    const QString first = nameOf(1);
+    QFile::remove(first);
+    if (!QFile::rename(path, first)) {
+        SetLastError();
+        return QString();
+    }
+    for (int n = 2; n <= copies; ++n)
+        if (!CopyOver(first, nameOf(n))) {
+            SetLastError();
+            return QString();
+        }
+    return first;
+}
+
+bool CPrintToBitmap::EndPage(PrintProgress*, bool ok) {
+    CPrint& settings = CPrint::Instance();
+    if (settings.FilenameUse == kNameBySequence && ok)
+        ++settings.FilenameNextNo;
+    return true;
+}
+
+void RegisterBitmapPrintTo() {
+    RegisterPrintTo(PrintToClass::Bitmap, [](CTheDocument* document, bool) -> std::unique_ptr<CPrintTo> {
+        return std::make_unique<CPrintToBitmap>(document);
+    });
+}

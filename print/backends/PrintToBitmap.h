@@ -1,0 +1,64 @@
+#pragma once
+// CPrintToBitmap: the output to bitmap files. Each page is rendered at the
+// bitmap resolution of the print settings and written as one image file into
+// the bitmap output folder, or one file per piece when its template has cut
+// marks and they are honoured. The look-up table, sharpening, mirroring and
+// rotation of the settings apply while writing. A page already written in
+// the command, or kept in the page cache, is copied instead of rendered;
+// several copies can become numbered files.
+#include "base/options/SharpenSettings.h"
+#include "platform/Variant.h"
+#include "print/backends/PrintTo.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+
+class CPage;
+struct CutStrip;
+
+class CPrintToBitmap : public CPrintTo {
+public:
+    // The look-up table and sharpening are taken from the settings now;
+    // changes during the run do not reach it.
+    explicit CPrintToBitmap(CTheDocument* document);
+    ~CPrintToBitmap() override;
+
+    bool BeginJob(const QString& name) override;
+    using CPrintTo::OutputPage;
+    bool OutputPage(PrintProgress* context, PrintablePage* page, int* pieceCounter, bool countOnly, int copies,
+                    int position) override;
+    bool EndPage(PrintProgress* context, bool ok) override;
+
+    // Turns the written file into copies "<name>[1].<ext>" to
+    // "<name>[copies].<ext>" beside it (the written file becomes the first);
+    // the first name, or empty after a failure (recorded).
+    QString MakeNumberedCopies(const QString& path, int copies);
+
+    // The digest of the settings that make cached files of this output
+    // interchangeable: resolution, format and quality.
+    static QByteArray SettingsDigest(int dpi, int format, int quality);
+
+private:
+    struct KeyLess {
+        bool operator()(const QByteArray& a, const QByteArray& b) const;
+    };
+
+    // One file: the whole page (piece null, section -1) or one piece.
+    bool WriteFile(PrintProgress* context, PrintablePage* page, CPage& renderPage, const CutStrip* piece, int copies,
+                   int position, int section);
+    // Copies a file already made for the key; false when there is none or
+    // the copy failed (the key is then forgotten).
+    bool Reuse(const QByteArray& key, const QString& path);
+    // Renders and writes; false after a failure (recorded) or an abort.
+    bool Render(CPage& page, const CutStrip* piece, const QString& path);
+    void Remember(CPage& page, const QByteArray& key, const QString& path);
+
+    Variant m_lut;
+    SharpenSettings m_sharpen{false, 3, 100};
+    std::map<QByteArray, QString, KeyLess> m_written;
+};
+
+// Registers the bitmap output's maker with CreatePrintTo.
+void RegisterBitmapPrintTo();

@@ -14,7 +14,7 @@
 #include "bench/SideBySide.h"
 #include "document/TheDocument.h"
 #include "document/backend/TheDocumentSQL.h"
-#include "imaging/Dib.h"
+#include "imaging/bitmap/Dib.h"
 
 #include <benchmark/benchmark.h>
 

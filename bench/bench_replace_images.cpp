@@ -18,7 +18,7 @@
 #include "bench/TurboJpeg.h"
 #include "document/TheDocument.h"
 #include "document/backend/TheDocumentSQL.h"
-#include "imaging/Dib.h"
+#include "imaging/bitmap/Dib.h"
 #include "document/images/BitmapRoutines.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "designer/CutMarksEdit.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "imaging/Geometry.h"
 
 #include <QCoreApplication>

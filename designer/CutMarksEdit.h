@@ -4,7 +4,7 @@
 // when the operator edited that cell, so a mark left alone keeps its exact
 // offset (and every mark its second flag) through OK and changes of units.
 // Offsets show three decimals in inches and two in millimetres.
-#include "templates/CutMarks.h"
+#include "templates/layouts/CutMarks.h"
 
 #include <QString>
 #include <QVector>

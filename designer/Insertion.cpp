@@ -1,13 +1,13 @@
 #include "designer/Insertion.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "designer/Clipboard.h"
-#include "imaging/BarcodesFills.h"
-#include "imaging/Dib.h"
-#include "imaging/Graphics.h"
-#include "imaging/Holders.h"
-#include "imaging/Metafile.h"
-#include "imaging/Text.h"
+#include "imaging/design/BarcodesFills.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/design/Graphics.h"
+#include "imaging/design/Holders.h"
+#include "imaging/codecs/Metafile.h"
+#include "imaging/design/Text.h"
 #include "templates/DesignHeader.h"
 
 #include <QFile>

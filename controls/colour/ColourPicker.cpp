@@ -1,6 +1,6 @@
 #include "controls/colour/ColourPicker.h"
 
-#include "imaging/FillsFilters.h"
+#include "imaging/bitmap/FillsFilters.h"
 
 #include <QColorDialog>
 #include <QGridLayout>

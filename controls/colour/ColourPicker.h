@@ -6,7 +6,7 @@
 // and "More colours ..." (the colour dialog, behind a replaceable hook).
 // After a choice that changes the colour, notify carries NM_CHANGED.
 #include "controls/ControlNotify.h"
-#include "imaging/BarcodesFills.h"
+#include "imaging/design/BarcodesFills.h"
 
 #include <QAbstractButton>
 

@@ -1,6 +1,6 @@
 #include "designer/objects/ColourTreatment.h"
 
-#include "imaging/ColorCorrection.h"
+#include "imaging/bitmap/ColorCorrection.h"
 
 #include <algorithm>
 #include <cstdint>

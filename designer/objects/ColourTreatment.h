@@ -3,7 +3,7 @@
 // white, sepia/colorized with a hue, or E6 cross processing, each with the
 // intensity, contrast and (cross processing only) saturation settings of
 // the colour correction. The hole and labeled-holder dialogs share it.
-#include "imaging/Effects.h"
+#include "imaging/design/Effects.h"
 
 #include <memory>
 

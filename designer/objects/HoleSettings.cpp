@@ -1,6 +1,6 @@
 #include "designer/objects/HoleSettings.h"
 
-#include "imaging/Variant.h"
+#include "imaging/persistence/Variant.h"
 
 #include <QCoreApplication>
 

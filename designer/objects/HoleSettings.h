@@ -4,7 +4,7 @@
 // design name, poses, views and image number to match, the no-background
 // flag, and the label the hole shows ("^label").
 #include "designer/objects/ColourTreatment.h"
-#include "imaging/Image.h"
+#include "imaging/design/Image.h"
 
 #include <QString>
 

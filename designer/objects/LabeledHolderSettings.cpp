@@ -1,6 +1,6 @@
 #include "designer/objects/LabeledHolderSettings.h"
 
-#include "imaging/Holders.h"
+#include "imaging/design/Holders.h"
 
 namespace designer {
 

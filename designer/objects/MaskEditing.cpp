@@ -1,8 +1,8 @@
 #include "designer/objects/MaskEditing.h"
 
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 #include "base/FitCentred.h"
-#include "imaging/Dib.h"
+#include "imaging/bitmap/Dib.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // The cut-marks dialog's rows: formatting, reading, units and OK.
 #include "designer/CutMarksEdit.h"
-#include "base/Exception.h"
+#include "base/errors/Exception.h"
 
 #include <gtest/gtest.h>
 

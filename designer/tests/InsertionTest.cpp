@@ -1,12 +1,12 @@
 // New objects, their placements and dialogs, graphics from files, and
 // editing on a clone.
 #include "designer/Insertion.h"
-#include "base/Exception.h"
-#include "imaging/BarcodesFills.h"
-#include "imaging/Dib.h"
-#include "imaging/Graphics.h"
-#include "imaging/Holders.h"
-#include "imaging/Text.h"
+#include "base/errors/Exception.h"
+#include "imaging/design/BarcodesFills.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/design/Graphics.h"
+#include "imaging/design/Holders.h"
+#include "imaging/design/Text.h"
 #include "templates/DesignHeader.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "designer/ui/GraphicFileDialog.h"
 
-#include "base/ProfilePaths.h"
+#include "base/options/ProfilePaths.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

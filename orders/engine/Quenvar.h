@@ -12,7 +12,7 @@
 // task's on its worker thread. Only the set of live engines and the settings
 // are program-wide.
 #include "base/Event.h"
-#include "base/ObjectId.h"
+#include "base/archive/ObjectId.h"
 #include "document/sql/StatementCache.h"
 #include "orders/engine/QuenvarDetailColumns.h"
 #include "orders/engine/QuenvarJobCache.h"

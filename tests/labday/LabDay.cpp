@@ -1,7 +1,7 @@
 #include "tests/labday/LabDay.h"
 
 #include "app/MainFrame.h"
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "base/ui/ModalDialog.h"
 #include "base/sql/MySql.h"
 #include "document/schema/JobSchema.h"

@@ -1,7 +1,7 @@
 // The labeled holder's label and colour treatment, read from and written to
 // holders made directly.
 #include "designer/objects/LabeledHolderSettings.h"
-#include "imaging/Holders.h"
+#include "imaging/design/Holders.h"
 
 #include <gtest/gtest.h>
 

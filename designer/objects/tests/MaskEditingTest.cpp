@@ -1,7 +1,7 @@
 // Mask pictures, picks and the masks loaded or made, on bitmaps made directly.
 #include "designer/objects/MaskEditing.h"
-#include "base/Exception.h"
-#include "imaging/Dib.h"
+#include "base/errors/Exception.h"
+#include "imaging/bitmap/Dib.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "designer/ui/dialogs/BitmapMaskDlg.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/ui/ModalDialog.h"
 #include "base/WaitCursor.h"
 #include "designer/ui/dialogs/ImageMaskDlg.h"
-#include "imaging/Dib.h"
+#include "imaging/bitmap/Dib.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -10,7 +10,7 @@
 // compound-layout XML is not listed. Every handler reports its failures
 // and leaves the dialog open. Controls carry their dialog ids as object
 // names.
-#include "templates/CompoundLayoutFile.h"
+#include "templates/layouts/CompoundLayoutFile.h"
 
 #include <QDialog>
 #include <QList>

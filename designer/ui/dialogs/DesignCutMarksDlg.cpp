@@ -1,6 +1,6 @@
 #include "designer/ui/dialogs/DesignCutMarksDlg.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/ui/ModalDialog.h"
 #include "templates/DesignTemplate.h"
 

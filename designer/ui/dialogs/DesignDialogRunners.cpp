@@ -13,10 +13,10 @@
 #include "designer/ui/dialogs/DesignPropertiesDlg.h"
 #include "designer/ui/dialogs/ImageMaskDlg.h"
 #include "base/ui/ModalDialog.h"
-#include "imaging/Graphics.h"
-#include "imaging/Holders.h"
-#include "imaging/BarcodesFills.h"
-#include "imaging/Text.h"
+#include "imaging/design/Graphics.h"
+#include "imaging/design/Holders.h"
+#include "imaging/design/BarcodesFills.h"
+#include "imaging/design/Text.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "designer/ui/dialogs/DesignEditAttributeDlg.h"
 
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/ui/ModalDialog.h"
 #include "controls/edits/UpDownEdit.h"
 #include "controls/owner/SepiaHueSwatch.h"
-#include "imaging/Holders.h"
+#include "imaging/design/Holders.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,13 +1,13 @@
 #include "designer/ui/dialogs/ImageMaskDlg.h"
 
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
-#include "base/ProfilePaths.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
+#include "base/options/ProfilePaths.h"
 #include "designer/objects/MaskEditing.h"
-#include "imaging/Dib.h"
-#include "imaging/RenderTarget.h"
+#include "imaging/bitmap/Dib.h"
+#include "imaging/drawing/RenderTarget.h"
 #include "render/RenderDevices.h"
-#include "render/SourceSpaces.h"
+#include "render/colour/SourceSpaces.h"
 #include "templates/ui/DialogHooks.h"
 
 #include <QDialogButtonBox>

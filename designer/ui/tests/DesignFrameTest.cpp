@@ -1,8 +1,8 @@
 // The designer screen offscreen: New through the new-template runner, the
 // save prompt's three answers, and the exit veto.
-#include "base/ErrorReport.h"
-#include "base/OperatorQuestion.h"
-#include "base/ProfileSection.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/OperatorQuestion.h"
+#include "base/options/ProfileSection.h"
 #include "base/ProgramEvents.h"
 #include "designer/CanvasEvents.h"
 #include "designer/DesignDialogs.h"
@@ -13,7 +13,7 @@
 #include "designer/DesignerSettings.h"
 #include "base/ui/ModalDialog.h"
 #include "designer/ui/DesignToolsDlg.h"
-#include "imaging/BarcodesFills.h"
+#include "imaging/design/BarcodesFills.h"
 
 #include <QLineEdit>
 #include <QSpinBox>

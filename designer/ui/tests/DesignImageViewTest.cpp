@@ -2,8 +2,8 @@
 // without a menu key, batches as one undo step, undo and redo.
 #include "designer/ui/DesignCommands.h"
 #include "designer/ui/DesignImageView.h"
-#include "imaging/BarcodesFills.h"
-#include "imaging/Holders.h"
+#include "imaging/design/BarcodesFills.h"
+#include "imaging/design/Holders.h"
 #include "templates/DesignHeader.h"
 #include "templates/DesignKinds.h"
 #include "templates/DesignTemplate.h"

@@ -1,5 +1,5 @@
 // The graphic file dialog offscreen: where it starts and what it remembers.
-#include "base/ProfilePaths.h"
+#include "base/options/ProfilePaths.h"
 #include "designer/ui/GraphicFileDialog.h"
 
 #include <QApplication>

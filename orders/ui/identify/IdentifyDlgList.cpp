@@ -1,6 +1,6 @@
 // The dialog's item list: loading, filters, the text search, navigation and
 // the selection.
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "base/ui/Beep.h"
 #include "orders/identify/IdentifyFilter.h"
 #include "orders/ui/identify/IdentifyDlgEvents.h"

@@ -3,7 +3,7 @@
 // cache across items and identifications.
 #include "orders/ui/screen/CQuenvarPreviewView.h"
 
-#include "base/Options.h"
+#include "base/options/Options.h"
 #include "imaging/tests/RenderFixtures.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarEvents.h"

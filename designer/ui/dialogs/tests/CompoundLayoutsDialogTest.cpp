@@ -1,7 +1,7 @@
 // The compound layouts dialog offscreen on the files of a temporary folder,
 // its saved files checked by xmllint.
-#include "base/OperatorQuestion.h"
-#include "base/ProfilePaths.h"
+#include "base/errors/OperatorQuestion.h"
+#include "base/options/ProfilePaths.h"
 #include "designer/ui/dialogs/DesignCompoundLayoutsDlg.h"
 #include "templates/ui/DialogHooks.h"
 

@@ -1,6 +1,6 @@
 // The cut marks dialog offscreen: typed marks, units, flags, a bad offset,
 // and the marks through OK, Save and reopening a template.
-#include "base/ErrorReport.h"
+#include "base/errors/ErrorReport.h"
 #include "designer/ui/dialogs/DesignCutMarksDlg.h"
 #include "templates/DesignKinds.h"
 #include "templates/DesignLoader.h"

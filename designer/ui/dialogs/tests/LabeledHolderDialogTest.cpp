@@ -1,9 +1,9 @@
 // The labeled holder dialog offscreen on holders made directly.
-#include "base/ErrorReport.h"
-#include "base/Exception.h"
+#include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
 #include "controls/owner/SepiaHueSwatch.h"
 #include "designer/ui/dialogs/DesignEditAttributeDlg.h"
-#include "imaging/Holders.h"
+#include "imaging/design/Holders.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

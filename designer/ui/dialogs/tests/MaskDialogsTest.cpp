@@ -1,9 +1,9 @@
 // The bitmap mask and image mask dialogs offscreen, on bitmaps made directly.
-#include "base/ErrorReport.h"
-#include "base/ProfilePaths.h"
+#include "base/errors/ErrorReport.h"
+#include "base/options/ProfilePaths.h"
 #include "designer/ui/dialogs/BitmapMaskDlg.h"
 #include "designer/ui/dialogs/ImageMaskDlg.h"
-#include "imaging/Dib.h"
+#include "imaging/bitmap/Dib.h"
 #include "templates/ui/DialogHooks.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 // error page and the composite and group pages found within the item's job.
 #include "base/SearchLists.h"
 #include "document/backend/TheDocumentSQL.h"
-#include "imaging/Composite.h"
+#include "imaging/design/Composite.h"
 #include "orders/engine/QuenvarPages.h"
 #include "orders/engine/tests/db/EngineFixture.h"
 #include "pages/GroupPage.h"

@@ -3,6 +3,7 @@
 #include "imaging/Composite.h"
 #include "imaging/Dib.h"
 #include "imaging/DibCapabilities.h"
+#include "imaging/Effects.h"
 #include "imaging/Holders.h"
 #include "imaging/Ids.h"
 #include "imaging/ImageCollection.h"
@@ -48,6 +49,8 @@ const QHash<QUuid, Answers>& capabilities() {
             {ids::IImageFile, &is<ImageFile>},
             {ids::IImageCollection, &is<ImageCollection>},
             {ids::IImageLabeled, &is<LabeledHolder>},
+            {ids::IImageEffects, &is<IImageEffects>},
+            {ids::IImageMasked, &is<IImageMasked>},
             {ids::IImagePage, &is<PageArea>},
             {ids::IBlockArea, &is<BlockAreaHolder>},
             {ids::IMainBlock, &is<MainBlockHolder>},

@@ -2,6 +2,7 @@
 
 #include "designer/DesignDialogs.h"
 #include "designer/ui/dialogs/DesignEditBarcodeDlg.h"
+#include "designer/ui/dialogs/DesignEffectsDlg.h"
 #include "designer/ui/dialogs/DesignEditFillDlg.h"
 #include "designer/ui/dialogs/DesignEditHolderDlg.h"
 #include "designer/ui/dialogs/DesignEditTextDlg.h"
@@ -54,4 +55,7 @@ void InstallDesignDialogs() {
     InstallObjectDialogs(dialogs);
     dialogs.SetTemplateDialog(TemplateDialogKind::Properties, &RunPropertiesDialog);
     dialogs.SetNewTemplateDialog(&RunNewTemplateDialog);
+    dialogs.SetEffectsDialog([](QWidget* parent, CDesignEffects& set, const std::function<void()>& onChange) {
+        return CDesignEffectsDlg::EditEffects(set, parent, onChange);
+    });
 }

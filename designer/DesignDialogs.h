@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class CDesignEffects;
 class CDesignTemplate;
 class QWidget;
 
@@ -46,6 +47,11 @@ using TemplateDialogRunner = std::function<bool(QWidget* parent, CDesignTemplate
 // The new-template dialog: the chosen template kind, none when cancelled.
 using NewTemplateRunner = std::function<std::optional<int>(QWidget* parent)>;
 
+// The effects dialog: edits the set in place and runs onChange after every
+// change; true when it ended with OK.
+using EffectsDialogRunner =
+        std::function<bool(QWidget* parent, CDesignEffects& set, const std::function<void()>& onChange)>;
+
 enum class TemplateDialogKind : int { CutMarks, Properties, CompoundLayout };
 
 class DesignDialogs {
@@ -57,14 +63,17 @@ public:
     void SetObjectDialog(ObjectDialogKind kind, ObjectDialogRunner runner);
     void SetTemplateDialog(TemplateDialogKind kind, TemplateDialogRunner runner);
     void SetNewTemplateDialog(NewTemplateRunner runner) { m_newTemplate = std::move(runner); }
+    void SetEffectsDialog(EffectsDialogRunner runner) { m_effects = std::move(runner); }
 
     // Empty when none is installed.
     const ObjectDialogRunner& ObjectDialog(ObjectDialogKind kind) const;
     const TemplateDialogRunner& TemplateDialog(TemplateDialogKind kind) const;
     const NewTemplateRunner& NewTemplateDialog() const { return m_newTemplate; }
+    const EffectsDialogRunner& EffectsDialog() const { return m_effects; }
 
 private:
     ObjectDialogRunner m_object[static_cast<int>(ObjectDialogKind::ImageMask) + 1];
     TemplateDialogRunner m_template[static_cast<int>(TemplateDialogKind::CompoundLayout) + 1];
     NewTemplateRunner m_newTemplate;
+    EffectsDialogRunner m_effects;
 };

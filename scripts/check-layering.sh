@@ -44,6 +44,7 @@ base                        2
 base/sql                    2.3
 base/net                    2.6
 base/ui                     2.8 widgets
+controls/sheets             2.9 widgets
 controls                    3   widgets
 document                    4
 document/ui                 4.5 widgets

@@ -30,6 +30,8 @@ public:
     // else the field takes any value.
     void SetRange(int minimum, int maximum, bool enforce);
     int GetSliderValue() const { return m_sliderValue; }
+    int GetSliderMinimum() const { return m_sliderMinimum; }
+    int GetSliderMaximum() const { return m_sliderMaximum; }
 
     // 3 for a lone sign, 1 for a whole number outside the slider's range, 0
     // for one inside, 2 for any other text.

@@ -288,10 +288,7 @@ void CDesignImageView::AddCommands() {
                 state.enabled =
                         GetDesign() && DesignDialogs::Instance().TemplateDialog(TemplateDialogKind::CompoundLayout);
             });
-    // The effects commands come with the effects dialog; until then the
-    // screen keeps them disabled.
-    for (int id : {ID_SET_EFFECTS, ID_COPY_EFFECTS, ID_PASTE_EFFECTS})
-        m_commands.Add(id, {}, [](State& state) { state.enabled = false; });
+    AddEffectsCommands();
     AddEditCommands();
     AddArrangeCommands();
     AddDisplayCommands();

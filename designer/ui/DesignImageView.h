@@ -13,6 +13,7 @@
 #include "designer/EditBatch.h"
 #include "designer/Insertion.h"
 #include "designer/UndoRing.h"
+#include "designer/objects/EffectsCommands.h"
 #include "designer/ui/ImageCompositeCtrl.h"
 
 #include <QWidget>
@@ -28,6 +29,7 @@ public:
     int Tool() const { return m_tool; }
     const CUndoRing& UndoRing() const { return m_undo; }
     const CDesignClipboard& Clipboard() const { return m_clipboard; }
+    const designer::EffectsClipboard& EffectsClipboard() const { return m_effectsClipboard; }
     bool PageSelected() const { return m_pageSelected; }
 
     // The design's events: reload, empty on close, batches.
@@ -55,6 +57,11 @@ private:
     void AddEditCommands();
     void AddArrangeCommands();
     void AddDisplayCommands();
+    // Set, copy and paste effects (EffectsViewCommands.cpp).
+    void AddEffectsCommands();
+    void SetEffects();
+    void CopyEffects();
+    void PasteEffects();
     void Reload();
     void ClearCanvas();
     void RecordChange();
@@ -78,6 +85,7 @@ private:
     CommandTable m_commands;
     CUndoRing m_undo;
     CDesignClipboard m_clipboard;
+    designer::EffectsClipboard m_effectsClipboard;
     CEditBatch m_batch;
     int m_tool = ToolSelection;
     bool m_pageSelected = false;

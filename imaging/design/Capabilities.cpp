@@ -3,6 +3,7 @@
 #include "imaging/design/Composite.h"
 #include "imaging/bitmap/Dib.h"
 #include "imaging/bitmap/DibCapabilities.h"
+#include "imaging/design/Effects.h"
 #include "imaging/design/Holders.h"
 #include "imaging/persistence/Ids.h"
 #include "imaging/design/ImageCollection.h"
@@ -48,6 +49,8 @@ const QHash<QUuid, Answers>& capabilities() {
             {ids::IImageFile, &is<ImageFile>},
             {ids::IImageCollection, &is<ImageCollection>},
             {ids::IImageLabeled, &is<LabeledHolder>},
+            {ids::IImageEffects, &is<IImageEffects>},
+            {ids::IImageMasked, &is<IImageMasked>},
             {ids::IImagePage, &is<PageArea>},
             {ids::IBlockArea, &is<BlockAreaHolder>},
             {ids::IMainBlock, &is<MainBlockHolder>},

@@ -67,7 +67,6 @@ std::shared_ptr<IImage> BitmapGraphic::cloneWith(CloneContext& context) const {
     auto copy = std::make_shared<BitmapGraphic>(*this);
     cloneNamedValuesInto(*copy, context);
     copy->m_bitmap = clonedDib(m_bitmap);
-    copy->m_mask = clonedDib(m_mask);
     copy->m_background = clonedDib(m_background);
     return copy;
 }
@@ -78,17 +77,19 @@ void BitmapGraphic::saveFields(DocumentWriter& writer, FieldList& fields) const 
     fields.append(Field{TagAdjust, fieldF64(m_cropX) + fieldF64(m_cropY) + fieldF64(m_scale)});
     fields.append(Field{TagTargetSize,
                         fieldF64(m_targetWidth) + fieldF64(m_targetHeight) + QByteArray(1, m_resample ? 1 : 0)});
-    fields.append(Field{TagMask, fieldU32(writer.reference(m_mask))});
+    fields.append(Field{TagMask, fieldU32(writer.reference(mask()))});
     fields.append(Field{TagBackground, fieldU32(writer.reference(m_background))});
+    saveEffects(writer, fields);
     appendUnknownFields(fields);
 }
 
 void BitmapGraphic::loadFields(DocumentReader& reader, const FieldList& fields) {
-    keepUnknown(fields, {TagBitmap, TagAdjust, TagTargetSize, TagMask, TagBackground});
+    keepUnknown(fields, {TagBitmap, TagAdjust, TagTargetSize, TagMask, TagBackground, TagEffectList});
     loadCommon(reader, fields);
     m_bitmap = reader.objectAs<Dib>(referenceField(fields, TagBitmap), "bitmap");
-    m_mask = reader.objectAs<Dib>(referenceField(fields, TagMask), "mask");
+    setMask(reader.objectAs<Dib>(referenceField(fields, TagMask), "mask"));
     m_background = reader.objectAs<Dib>(referenceField(fields, TagBackground), "background");
+    loadEffects(reader, fields);
     if (const Field* adjust = findField(fields, TagAdjust))
         setAdjust(readF64(*adjust, 0, 24), readF64(*adjust, 8, 24), readF64(*adjust, 16, 24));
     if (const Field* target = findField(fields, TagTargetSize))
@@ -122,13 +123,15 @@ std::shared_ptr<IImage> VectorGraphic::cloneWith(CloneContext& context) const {
 void VectorGraphic::saveFields(DocumentWriter& writer, FieldList& fields) const {
     saveCommon(writer, fields);
     fields.append(Field{TagMetafile, fieldU32(writer.reference(m_metafile))});
+    saveEffects(writer, fields);
     appendUnknownFields(fields);
 }
 
 void VectorGraphic::loadFields(DocumentReader& reader, const FieldList& fields) {
-    keepUnknown(fields, {TagMetafile});
+    keepUnknown(fields, {TagMetafile, TagEffectList});
     loadCommon(reader, fields);
     m_metafile = reader.objectAs<Metafile>(referenceField(fields, TagMetafile), "drawing");
+    loadEffects(reader, fields);
 }
 
 } // namespace pmvImage

@@ -3,6 +3,7 @@
 // they show, how, and their content key. Drawing them comes with the
 // renderer.
 #include "imaging/bitmap/Dib.h"
+#include "imaging/design/Effects.h"
 #include "imaging/design/Image.h"
 #include "imaging/codecs/Metafile.h"
 #include "imaging/persistence/Persistence.h"
@@ -15,10 +16,13 @@
 namespace pmvImage {
 
 // What every graphic shares beyond IImage: its natural size is that of
-// its content (the bitmap's pixels, the drawing's extent).
-class Graphic : public IImage {};
+// its content (the bitmap's pixels, the drawing's extent), and it carries
+// effects like any other leaf (saved only when it has some, so files
+// without them read and write as before).
+class Graphic : public IImage, public IImageEffects {};
 
-class BitmapGraphic : public Graphic {
+// Its mask (IImageMasked) keeps the graphic's own saved field.
+class BitmapGraphic : public Graphic, public IImageMasked {
 public:
     static const QUuid ClassId;     // {305D0C86-B6B2-11D0-B5D8-A0332E90214F}
     static const QUuid InterfaceId; // {305D0C87-B6B2-11D0-B5D8-A0332E90214F}
@@ -42,8 +46,6 @@ public:
     double targetHeight() const { return m_targetHeight; }
     bool resampleToTarget() const { return m_resample; }
 
-    void setMask(std::shared_ptr<Dib> mask) { m_mask = std::move(mask); }
-    const std::shared_ptr<Dib>& mask() const { return m_mask; }
     void setBackground(std::shared_ptr<Dib> background) { m_background = std::move(background); }
     const std::shared_ptr<Dib>& background() const { return m_background; }
 
@@ -56,7 +58,6 @@ protected:
 
 private:
     std::shared_ptr<Dib> m_bitmap;
-    std::shared_ptr<Dib> m_mask;
     std::shared_ptr<Dib> m_background;
     double m_cropX = 0;
     double m_cropY = 0;

@@ -1,6 +1,8 @@
 #include "DesignFixtures.h"
 #include "Fixtures.h"
+#include "imaging/design/Capabilities.h"
 #include "imaging/design/Effects.h"
+#include "imaging/persistence/Ids.h"
 #include "imaging/design/Graphics.h"
 
 #include <QtEndian>
@@ -239,4 +241,46 @@ TEST(DesignPersistence, HugeCountsAndDeepChainsAreRefusedBeforeAllocating) {
         doc += guidBytes(Holder::ClassId) + fieldU32(std::uint32_t(field.size())) + field;
     }
     EXPECT_THROW(loadFromStream(guidBytes(Holder::ClassId) + doc), Error);
+}
+
+// A bitmap graphic with a mask and two effects, and a vector graphic with
+// one: the effects keep their kinds, order and values; the bitmap's mask is
+// the one IImageMasked answers, under the graphic's own field.
+TEST(Golden, GraphicsCarryEffectsAndTheBitmapItsMask) {
+    auto bitmap = BitmapGraphic::make();
+    bitmap->setBitmap(dibOf(greyPicture(4, 3)));
+    IImageMasked& masked = *bitmap;
+    masked.setMask(dibOf(greyPicture(4, 3)));
+    auto shadow = DropShadowEffect::make();
+    shadow->setProperty(DropShadowDistance, 0.25);
+    bitmap->add(shadow);
+    bitmap->add(OutlineEffect::make());
+    auto vector = VectorGraphic::make();
+    vector->add(OuterGlowEffect::make());
+    auto page = Composite::make();
+    page->addChild(QString(), QStringLiteral("bitmap"), TPmvFrame::Make(UnitsInch, 1, 1, 1, 1), ClipRecord(), bitmap);
+    page->addChild(QString(), QStringLiteral("vector"), TPmvFrame::Make(UnitsInch, 3, 1, 1, 1), ClipRecord(), vector);
+    const QByteArray stored = checkedGolden(QStringLiteral("graphics-effects.pmvo"), page);
+
+    const auto read = std::dynamic_pointer_cast<Composite>(loadFromStream(stored));
+    ASSERT_TRUE(read);
+    const auto readBitmap = std::dynamic_pointer_cast<BitmapGraphic>(read->child(QStringLiteral("bitmap")));
+    const auto readVector = std::dynamic_pointer_cast<VectorGraphic>(read->child(QStringLiteral("vector")));
+    ASSERT_TRUE(readBitmap && readVector);
+    EXPECT_TRUE(answers(readBitmap.get(), ids::IImageMasked));
+    EXPECT_TRUE(answers(readVector.get(), ids::IImageEffects));
+    ASSERT_TRUE(readBitmap->mask());
+    EXPECT_TRUE(samePixels(readBitmap->mask()->image(), greyPicture(4, 3)));
+    ASSERT_EQ(readBitmap->count(), 2);
+    EXPECT_TRUE(std::dynamic_pointer_cast<DropShadowEffect>(readBitmap->item(0)));
+    EXPECT_FLOAT_EQ(readBitmap->item(0)->property(DropShadowDistance), 0.25f);
+    EXPECT_TRUE(std::dynamic_pointer_cast<OutlineEffect>(readBitmap->item(1)));
+    ASSERT_EQ(readVector->count(), 1);
+
+    // A clone owns its effects and mask.
+    const auto copy = std::dynamic_pointer_cast<BitmapGraphic>(readBitmap->clone());
+    ASSERT_TRUE(copy);
+    copy->clear();
+    EXPECT_EQ(readBitmap->count(), 2);
+    EXPECT_NE(copy->mask(), readBitmap->mask());
 }

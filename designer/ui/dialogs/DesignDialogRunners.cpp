@@ -6,6 +6,7 @@
 #include "designer/ui/dialogs/DesignCutMarksDlg.h"
 #include "designer/ui/dialogs/DesignEditAttributeDlg.h"
 #include "designer/ui/dialogs/DesignEditBarcodeDlg.h"
+#include "designer/ui/dialogs/DesignEffectsDlg.h"
 #include "designer/ui/dialogs/DesignEditFillDlg.h"
 #include "designer/ui/dialogs/DesignEditHolderDlg.h"
 #include "designer/ui/dialogs/DesignEditTextDlg.h"
@@ -86,4 +87,7 @@ void InstallDesignDialogs() {
         return true;
     });
     dialogs.SetNewTemplateDialog(&RunNewTemplateDialog);
+    dialogs.SetEffectsDialog([](QWidget* parent, CDesignEffects& set, const std::function<void()>& onChange) {
+        return CDesignEffectsDlg::EditEffects(set, parent, onChange);
+    });
 }

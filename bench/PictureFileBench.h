@@ -77,7 +77,7 @@ inline void CompareAndTime(benchmark::State& state, const PrintPages& printPages
     const CmsTransform transform(MakeWorkingSpaceProfile(WorkingSpaceDefinitionOf(kWorkingSpaceSrgb)),
                                  ProfileBytes(kAdobe));
     TurboDecoder decoder(kPictureWidth, kPictureHeight);
-    benchpages::TurboEncoder encoder(kJpegQuality);
+    TurboEncoder encoder(kJpegQuality);
     QImage page(int(kPageWidth * kDpi), int(kPageHeight * kDpi), QImage::Format_RGB32);
     const auto bound = [&] { benchpages::BoundPictureFiles(decoder, encoder, page, transform, g.jpeg, g.bound); };
     try {

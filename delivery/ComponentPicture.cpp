@@ -36,6 +36,12 @@ QSize FirstHeldPictureSize(CPage& page) {
         if (const auto holder = std::dynamic_pointer_cast<pmvImage::Holder>(composite->childAt(i).object))
             return PixelSize(holder->image());
     }
+    // An image page (an image product's page) holds its picture as its one
+    // item, without a holder around it.
+    for (int i = 0; i < composite->childCount(); ++i) {
+        if (const auto picture = std::dynamic_pointer_cast<pmvImage::BitmapGraphic>(composite->childAt(i).object))
+            return PixelSize(picture);
+    }
     throw CMyException(E_POINTER, "E_POINTER", nullptr, 0);
 }
 

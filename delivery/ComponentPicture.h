@@ -13,7 +13,8 @@ class CPage;
 
 // The pixel size of the page's first held picture (the image rule): the
 // page's final image must be a composite ("Missing image." otherwise) with a
-// holder among its children (E_POINTER otherwise).
+// holder among its children, or, on an image page, the picture itself
+// (E_POINTER otherwise).
 QSize FirstHeldPictureSize(CPage& page);
 
 ComponentBitmapPlan PlanComponentPicture(CPage& page, quint32 componentId, const ComponentOutput& output);

@@ -78,6 +78,13 @@ TEST(ComponentPictureTest, BoxAndImageRulesFitThePage) {
     const ComponentBitmapPlan byImage = PlanComponentPicture(held, 5, DecideComponentOutput({true, 4, "", 0}));
     EXPECT_EQ(QSize(byImage.width, byImage.height), QSize(2500, 2000));
 
+    // An image page holds its picture as its item, with no holder around it.
+    auto imagePage = inchPage(10, 8);
+    addChild(*imagePage, graphic, inches(5, 4, 10, 8));
+    TestPage shown(nullptr, imagePage);
+    const ComponentBitmapPlan byPicture = PlanComponentPicture(shown, 5, DecideComponentOutput({true, 4, "", 0}));
+    EXPECT_EQ(QSize(byPicture.width, byPicture.height), QSize(2500, 2000));
+
     // A page without a holder has no picture to take the size of.
     try {
         PlanComponentPicture(page, 5, DecideComponentOutput({true, 4, "", 0}));

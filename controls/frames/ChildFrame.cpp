@@ -1,7 +1,9 @@
 #include "controls/frames/ChildFrame.h"
 
 CChildFrame::CChildFrame(QWidget* parent) : QMainWindow(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Filled: where a screen's contents leave a gap, nothing of the screen
+    // shown before it stays visible.
+    setAutoFillBackground(true);
 }
 
 bool CChildFrame::Create(QWidget* parentFrame, const QRect& rect, int id) {

@@ -4,7 +4,8 @@
 // hidden, and shows one at a time: it hides the screen that was shown, loads
 // the menu and accelerators of GetScreenMenuId for the new one, then shows
 // it. Show and Hide call the screen's hooks only when the state changes. The
-// background is never erased: the screen's contents cover it.
+// frame fills its background, so a gap its contents leave never shows the
+// screen shown before it.
 #include <QMainWindow>
 
 class CommandTable;

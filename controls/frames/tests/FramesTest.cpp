@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +68,18 @@ TEST(ChildFrame, StartsHiddenAndCallsEachHookOnlyWhenTheStateChanges) {
     EXPECT_FALSE(frame.isVisible());
     EXPECT_EQ(frame.GetScreenMenuId(), 115);
     EXPECT_EQ(CChildFrame().GetScreenMenuId(), 0);
+}
+
+// A screen whose contents leave a gap (a dock without a background) must
+// not show there what the screen shown before it left on the window.
+TEST(ChildFrame, PaintsItsWholeAreaWhereItsContentsLeaveGaps) {
+    OrdersFrame frame;
+    frame.resize(200, 100);
+    frame.setCentralWidget(new QWidget);
+    QPixmap target(200, 100);
+    target.fill(Qt::magenta); // what an earlier screen left
+    frame.render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_NE(target.toImage().pixelColor(100, 50), QColor(Qt::magenta));
 }
 
 TEST(ButtonListClass, IsRegisteredOnlyAfterTheGridAndThenAnswersTrueAgain) {

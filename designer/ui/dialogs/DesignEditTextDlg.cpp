@@ -194,6 +194,9 @@ void CDesignEditTextDlg::BuildToolbar() {
               std::make_pair(CmdVerticalBottom, tr("Bottom"))})
             AddToggle(v.first, v.second, v.second)->setVisible(!(m_features & NoVerticalAlignment));
     }
+    // The embedded controls (colour, opacity) cannot go into the toolbar's
+    // overflow menu: the dialog is never narrower than the whole toolbar.
+    setMinimumWidth(m_toolbar->sizeHint().width());
 }
 
 void CDesignEditTextDlg::Initialise() {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,31 @@ TEST(TextDialog, EnterIsANewLineInTextModeAndOkInCurvedMode) {
     QTest::keyClick(curvedDialog.TextControl(), Qt::Key_Return);
     EXPECT_EQ(curvedDialog.result(), QDialog::Accepted);
     EXPECT_EQ(curved->text(), QStringLiteral("ab\r"));
+}
+
+// The toolbar's embedded controls (colour, opacity) cannot go into the
+// overflow menu, so a dialog narrower than its toolbar loses them.
+TEST(TextDialog, TheDialogOpensWideEnoughToShowTheWholeToolbar) {
+    auto curved = pmvImage::CurvedText::make();
+    curved->setText(QStringLiteral("ab"));
+    for (bool inCurvedMode : {false, true}) {
+        CDesignEditTextDlg dialog;
+        if (inCurvedMode)
+            dialog.SetCurvedText(curved, 0);
+        else
+            dialog.SetText(NewText(QStringLiteral("ab")), 0);
+        dialog.show();
+        QApplication::processEvents();
+        auto* toolbar = dialog.findChild<QToolBar*>(QStringLiteral("546"));
+        ASSERT_NE(toolbar, nullptr);
+        for (QAction* action : toolbar->actions()) {
+            QWidget* shown = toolbar->widgetForAction(action);
+            if (action->isVisible() && shown) {
+                EXPECT_TRUE(shown->isVisible()) << qPrintable(action->text()) << " curved " << inCurvedMode;
+            }
+        }
+        EXPECT_TRUE(dialog.findChild<CColourPicker*>()->isVisible());
+    }
 }
 
 TEST(TextDialog, ACurvedTextEditsACopyWithKerningAndItsAlignment) {

@@ -10,15 +10,22 @@
 #include <QProcess>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
 BenchServer::~BenchServer() {
-    Script("stop");
+    if (!m_shared)
+        Script("stop");
 }
 
 bool BenchServer::Start() {
-    if (m_dir.isValid() && Script("start") == 0) {
+    // CI runs every benchmark program once, one after the other, on one server
+    // that scripts/test.sh starts and names here: that saves each program a
+    // server start. Every program makes its databases afresh, so they share it.
+    m_port = static_cast<unsigned>(std::max(0, qEnvironmentVariableIntValue("QUENVAR_BENCH_MARIADB_PORT")));
+    m_shared = m_port != 0;
+    if (!m_shared && m_dir.isValid() && Script("start") == 0) {
         QFile portFile(m_dir.path() + "/port");
         if (portFile.open(QIODevice::ReadOnly))
             m_port = portFile.readAll().trimmed().toUInt();
@@ -29,6 +36,8 @@ bool BenchServer::Start() {
 }
 
 int BenchServer::Script(const char* command) {
+    // A figure run times writes that reach the disk, as on the workstation.
+    qputenv("QUENVAR_TEST_DB_DURABLE", "1");
     return QProcess::execute("bash", {QStringLiteral(QUENVAR_SOURCE_DIR "/scripts/test-mariadb.sh"),
                                       QString::fromLatin1(command), m_dir.path()});
 }

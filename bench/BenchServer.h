@@ -1,6 +1,8 @@
 #pragma once
 // The private MariaDB server of one benchmark run: started by
-// scripts/test-mariadb.sh in a temporary folder, stopped when the object goes.
+// scripts/test-mariadb.sh in a temporary folder, stopped when the object goes;
+// or, when QUENVAR_BENCH_MARIADB_PORT names a port, the server already
+// listening there, left running.
 #include <QString>
 #include <QTemporaryDir>
 
@@ -33,6 +35,7 @@ private:
 
     QTemporaryDir m_dir;
     unsigned m_port = 0;
+    bool m_shared = false;
 };
 
 // A connection to the private server on the port, to the database (none when

@@ -57,7 +57,15 @@ else
   port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
   echo "$port" > "$dir/port"
 fi
-mariadb_launch "$dir" --bind-address=127.0.0.1 --port="$port"
+# The tests' data is thrown away after the run: the server skips every fsync
+# (eatmydata), which on a virtual disk makes creating and dropping the tests'
+# job databases several times faster. A benchmark's own server keeps them
+# (QUENVAR_TEST_DB_DURABLE=1), as the workstation's server does.
+nosync=
+if [ -z "${QUENVAR_TEST_DB_DURABLE:-}" ]; then
+  nosync=$(ls /usr/lib/*/libeatmydata.so 2>/dev/null | head -n 1 || true)
+fi
+LD_PRELOAD=$nosync mariadb_launch "$dir" --bind-address=127.0.0.1 --port="$port"
 # The tests' account over TCP (root logs in only through the socket).
 mariadb --no-defaults --socket="$dir/mysqld.sock" -uroot -e \
   "CREATE USER IF NOT EXISTS 'quenvar_test'@'127.0.0.1' IDENTIFIED BY 'quenvar_test';

@@ -35,7 +35,12 @@ phase "header check"
 export QT_QPA_PLATFORM=offscreen
 export QUENVAR_BENCH_SMALL=${QUENVAR_BENCH_SMALL:-1}
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+# One private MariaDB server for every benchmark program (each makes its own
+# databases afresh): a server start per program would cost minutes on two cores.
+bench_db=$(mktemp -d)
+trap 'bash "$root/scripts/test-mariadb.sh" stop "$bench_db" >/dev/null 2>&1; rm -rf "$log" "$bench_db"' EXIT
+bash "$root/scripts/test-mariadb.sh" start "$bench_db" >/dev/null
+export QUENVAR_BENCH_MARIADB_PORT=$(cat "$bench_db/port")
 for b in "$build"/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
@@ -46,6 +51,8 @@ for b in "$build"/bench/bench_*; do
     exit 1
   fi
 done
+bash "$root/scripts/test-mariadb.sh" stop "$bench_db" >/dev/null
+unset QUENVAR_BENCH_MARIADB_PORT
 phase benchmarks
 
 ctest --test-dir "$build" --output-on-failure --timeout 600 -j "${QUENVAR_TEST_JOBS:-$(nproc)}"

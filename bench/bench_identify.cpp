@@ -3,10 +3,11 @@
 // swapped names, with folder and id, unknown) over 2,000 subjects in 40
 // folders, then the suggestion pass over every row through the model
 // (LoadIdentifyRows, SuggestEntity over the document's candidate search),
-// against the same LIKE statements in the same sequence with the same bound
-// patterns, each prepared once and streamed through Connector/C
-// (mysql_stmt_execute, mysql_stmt_fetch), stopping after two rows as
-// UniqueCandidate does. Both sides are checked first to give the same suggestions.
+// against the same LIKE statements (the same columns, conditions and order)
+// in the same sequence with the same bound patterns, each prepared once and
+// streamed through Connector/C (mysql_stmt_execute, mysql_stmt_fetch),
+// stopping after two rows as UniqueCandidate does. Both sides are checked
+// first to give the same suggestions.
 // And one character typed into the dialog's "&Last name" field (offscreen)
 // until the found list shows its first row, against one execution of the
 // search's statement and its first row.
@@ -119,8 +120,11 @@ struct PlainSearches {
                                                                  {&s.Firstname, "details.`FirstName`"},
                                                                  {&s.ID, "details.`ID`"},
                                                                  {&s.Folder, "Folders.Name"}};
-        QByteArray text = "SELECT SubjectID FROM SubjectDetails AS details LEFT JOIN Subjects USING (SubjectID) "
-                          "LEFT JOIN Folders ON Subjects.FolderID=Folders.FolderID WHERE Subjects.JobID=?";
+        // The columns of the model's search: the id and the four texts its
+        // candidates show, though a suggestion reads only the id.
+        QByteArray text = "SELECT SubjectID,details.`LastName`,details.`FirstName`,details.`ID`,Folders.Name FROM "
+                          "SubjectDetails AS details LEFT JOIN Subjects USING (SubjectID) LEFT JOIN Folders ON "
+                          "Subjects.FolderID=Folders.FolderID WHERE Subjects.JobID=?";
         QByteArray patterns[4];
         unsigned long lengths[4] = {};
         int count = 0;
@@ -154,20 +158,33 @@ struct PlainSearches {
         if (mysql_stmt_bind_param(raw, parameters) != 0 || mysql_stmt_execute(raw) != 0)
             throw std::runtime_error(mysql_stmt_error(raw));
         std::int64_t id = 0;
-        my_bool isNull = 0;
-        MYSQL_BIND column[1] = {};
+        my_bool isNull[5] = {};
+        char texts[4][256];
+        unsigned long textLengths[4] = {};
+        MYSQL_BIND column[5] = {};
         column[0].buffer_type = MYSQL_TYPE_LONGLONG;
         column[0].buffer = &id;
-        column[0].is_null = &isNull;
-        mysql_stmt_bind_result(raw, column);
+        column[0].is_null = &isNull[0];
+        for (int i = 0; i < 4; ++i) {
+            MYSQL_BIND& bind = column[i + 1];
+            bind.buffer_type = MYSQL_TYPE_STRING;
+            bind.buffer = texts[i];
+            bind.buffer_length = sizeof texts[i];
+            bind.length = &textLengths[i];
+            bind.is_null = &isNull[i + 1];
+        }
+        if (mysql_stmt_bind_result(raw, column) != 0)
+            throw std::runtime_error(mysql_stmt_error(raw));
         // Two rows at most: a second one makes the candidate ambiguous.
         int rows = 0;
         std::int64_t first = 0;
         bool firstNull = true;
-        while (rows < 2 && mysql_stmt_fetch(raw) == 0) {
+        for (int fetched = 0; rows < 2 && (fetched = mysql_stmt_fetch(raw)) != MYSQL_NO_DATA;) {
+            if (fetched == 1)
+                throw std::runtime_error(mysql_stmt_error(raw));
             if (rows++ == 0) {
                 first = id;
-                firstNull = isNull != 0;
+                firstNull = isNull[0] != 0;
             }
         }
         mysql_stmt_free_result(raw);

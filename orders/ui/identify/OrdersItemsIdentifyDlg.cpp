@@ -172,7 +172,10 @@ QWidget* OrdersItemsIdentifyDlg::BuildItemsPanel() {
     connect(m_void, &QPushButton::clicked, this, &OrdersItemsIdentifyDlg::voided);
     connect(m_unidentify, &QPushButton::clicked, this, &OrdersItemsIdentifyDlg::unidentify);
 
-    for (QObject* watched : {static_cast<QObject*>(m_search), static_cast<QObject*>(m_items)})
+    // Confirm All holds the focus the dialog opens with, and a row picked with
+    // the mouse leaves it there: the keys work from it as from the table.
+    for (QObject* watched :
+         {static_cast<QObject*>(m_search), static_cast<QObject*>(m_items), static_cast<QObject*>(m_confirmAll)})
         watched->installEventFilter(this);
     for (QCheckBox* box : m_states)
         box->installEventFilter(this);

@@ -315,6 +315,33 @@ TEST_F(IdentifyDialogDb, F3WalksTheUnidentifiedRowsAndBeepsAtTheEnd) {
     EXPECT_EQ(beeps.Count(), 2);
 }
 
+// The dialog opens with the focus on Confirm All; a row picked with the
+// mouse leaves it there (the table takes no focus by click), so the keys
+// must work from there too.
+TEST_F(IdentifyDialogDb, TheKeysWorkFromTheFocusTheDialogOpensWith) {
+    QWidget frame;
+    frame.show();
+    auto dialog = std::make_unique<OrdersItemsIdentifyDlg>(document, &frame);
+    QString opening;
+    QTimer::singleShot(0, dialog.get(), [&] {
+        Settle();
+        QWidget* focus = dialog->focusWidget();
+        opening = focus ? focus->metaObject()->className() : QString();
+        for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) {
+            if (box->text().endsWith(QLatin1String(" only")))
+                box->setChecked(false);
+        }
+        Settle();
+        Select(*dialog, {"I2"});
+        if (focus)
+            QTest::keyClick(focus, Qt::Key_F5);
+        dialog->reject();
+    });
+    dialog->exec();
+    EXPECT_EQ(opening, "QPushButton");
+    EXPECT_EQ(Statuses(), "11:0:: 12:1:500: 13::: 14:0:: 15:2:: 16:1:501:");
+}
+
 // Run over a frame, the dialog opens at its laid-out size, centred on the
 // frame as far as its screen allows, not growing off it from a corner.
 TEST_F(IdentifyDialogDb, TheDialogOpensCentredOnItsFrameAtItsLaidOutSize) {

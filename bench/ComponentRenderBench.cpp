@@ -8,6 +8,7 @@
 // checked to be 2400 x 3000 and to differ by under 2 levels on average; the
 // peak resident memory each side adds over the process's is reported.
 #include "bench/CmsTransform.h"
+#include "bench/PeakMemory.h"
 #include "bench/SideBySide.h"
 #include "bench/TurboJpeg.h"
 #include "bench/TwoPicturePage.h"
@@ -26,12 +27,9 @@
 #include "render/RenderDevices.h"
 #include "render/colour/SourceSpaces.h"
 
-#include <QFile>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
 
 #include <cstdlib>
 #include <memory>
@@ -148,35 +146,6 @@ double MeanLevels(const QImage& a, const QImage& b) {
                    std::abs(qBlue(ra[x]) - qBlue(rb[x]));
     }
     return sum / (3.0 * a.width() * a.height());
-}
-
-// A /proc/self/status figure in megabytes ("VmRSS", "VmHWM").
-double StatusMegabytes(const char* name) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(name))
-            return line.mid(int(qstrlen(name)) + 1).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
-
-// The peak resident memory the work adds over what the process holds before
-// it: the peak is reset first (Linux's clear_refs "5").
-template <class Work>
-double AddedPeakMegabytes(Work&& work) {
-    // Large blocks mapped and unmapped at once, and the heap's free pages
-    // given back, so that neither side counts what the other left cached.
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
-        return -1;
-    clear.close();
-    const double before = StatusMegabytes("VmRSS:");
-    work();
-    return StatusMegabytes("VmHWM:") - before;
 }
 
 void BM_ComponentPictureVsTurboQPainterCms(benchmark::State& state) {

@@ -4,6 +4,7 @@
 # array binding in one transaction.
 quenvar_add_benchmark(bench_import
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_import.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ImportBound.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
   LIBS quenvar_orders quenvar_portal_testsupport Qt5::Widgets Qt5::Network)
 if(TARGET bench_import)

@@ -7,6 +7,10 @@
 # passes the PDF through unchanged:
 #   quenvar_test  (Letter, 4x6, 6x4, 8x10 in and custom sizes 2x2 to 12x129 in)
 #   quenvar_cut   (the same sizes; its driver's name carries "(Z)")
+# Started by root, cupsd runs its filters as the printing account (lp), which
+# must reach the server's files; where it cannot enter DIR (a private folder,
+# such as one under /root), those files live in a folder of their own in /tmp
+# that only root and the printing group may read, DIR/server naming it.
 set -euo pipefail
 cmd=${1:?start or stop}
 dir=${2:?folder}
@@ -30,6 +34,14 @@ cups_stop() {
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   fi
   rm -f "$dir/cupsd.pid" "$dir/cups.sock"
+  # The server's own folder in /tmp, when it had one (made by this script:
+  # its name says so).
+  if [ -L "$dir/server" ]; then
+    local server
+    server=$(readlink "$dir/server")
+    case "$server" in /tmp/quenvar-cups.*) rm -rf "$server" ;; esac
+    rm -f "$dir/server" "$dir/spool"
+  fi
 }
 
 case "$cmd" in
@@ -41,7 +53,14 @@ esac
 command -v cupsd >/dev/null || { echo "cupsd is missing (package cups-daemon)" >&2; exit 1; }
 cups_stop
 rm -rf "$dir/spool" "$dir/out" "$dir/cache" "$dir/state" "$dir/ppd" "$dir/log" "$dir/printers.conf"
-mkdir -p "$dir/spool/tmp" "$dir/out" "$dir/cache" "$dir/state/certs" "$dir/ppd" "$dir/log"
+server=$dir
+if [ "$(id -u)" -eq 0 ] && ! runuser -u lp -- test -x "$dir" 2>/dev/null; then
+  server=$(mktemp -d /tmp/quenvar-cups.XXXXXX)
+  chgrp lp "$server" && chmod 750 "$server"
+  ln -s "$server" "$dir/server"
+  ln -s "$server/spool" "$dir/spool" # where the kept jobs are read
+fi
+mkdir -p "$server/spool/tmp" "$dir/out" "$server/cache" "$server/state/certs" "$server/ppd" "$dir/log"
 user=$(id -un)
 group=$(id -gn)
 # cupsd started by root runs its filters as the system's printing account
@@ -52,11 +71,11 @@ Group $group
 SystemGroup $group"
 cat > "$dir/cups-files.conf" <<CONF
 $accounts
-ServerRoot $dir
-RequestRoot $dir/spool
-TempDir $dir/spool/tmp
-CacheDir $dir/cache
-StateDir $dir/state
+ServerRoot $server
+RequestRoot $server/spool
+TempDir $server/spool/tmp
+CacheDir $server/cache
+StateDir $server/state
 AccessLog $dir/log/access_log
 ErrorLog $dir/log/error_log
 PageLog $dir/log/page_log
@@ -86,7 +105,7 @@ CONF
 # cupsd looks for its MIME tables and filters in the ServerRoot and in
 # ServerBin; the system's tables are linked in.
 for f in /usr/share/cups/mime/*.types /usr/share/cups/mime/*.convs /etc/cups/*.types /etc/cups/*.convs; do
-  [ -e "$f" ] && ln -sf "$f" "$dir/$(basename "$f")"
+  [ -e "$f" ] && ln -sf "$f" "$server/$(basename "$f")"
 done
 setsid cupsd -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" -f </dev/null >"$dir/log/cupsd.out" 2>&1 &
 echo $! > "$dir/cupsd.pid"

@@ -7,7 +7,10 @@ its classes, subjects with their names, images matched to them, and the
 offer and products the orders name) and orders.xml (the portal's order list
 of the day).
 
-  make_lab.py FOLDER
+  make_lab.py FOLDER [--scale N]
+
+--scale N makes a lab N times as large (N x 40 subjects in N x 2 classes,
+N x 30 orders of the same kinds), for timing a larger day; N is 1 to 24.
 """
 import concurrent.futures
 import os
@@ -18,6 +21,7 @@ from xml.sax.saxutils import quoteattr, escape
 JOB_KEY = "SPRING26"
 JOB_NAME = "Spring School 2026"
 CLASSES = [("CL3A", "Class 3A"), ("CL4B", "Class 4B")]
+SCALE = 1  # set by --scale
 FIRST = ["Amélie", "Seán", "Zoë", "Jean-Luc", "Chloé", "Björn", "Niamh", "José", "Anaïs", "Łukasz",
          "Mary-Kate", "Ólafur", "Renée", "François", "Siobhán", "Dağhan", "Inès", "Jürgen", "Noémie", "Aoife",
          "Eoin", "Hélène", "Søren", "Maëlle", "Ciarán", "Léa", "Tomás", "Ånne", "Éabha", "Matthias",
@@ -40,10 +44,17 @@ PRODUCTS = [
 ]
 
 
+def classes():
+    """Two classes of 20 subjects per 40; beyond the first two, numbered."""
+    return CLASSES + [("CLX%02d" % number, "Class X%02d" % number) for number in range(3, 2 * SCALE + 1)]
+
+
 def subjects():
-    for index in range(40):
+    """40 subjects per scale step; names repeat in new pairs beyond the first 40."""
+    folders = classes()
+    for index in range(40 * SCALE):
         key = "S%03d" % (index + 1)
-        yield index, key, FIRST[index], LAST[index], CLASSES[index // 20][0]
+        yield index, key, FIRST[index % 40], LAST[(index + index // 40) % 40], folders[index // 20][0]
 
 
 def sql_text(text):
@@ -87,7 +98,7 @@ def lab_sql(portraits):
              "INSERT INTO Packages (PackageID,OfferID,PackageKey,Code,Name) VALUES "
              "(1,1,'PKA','A','Package A'),(2,1,'PKB','B','Package B'),(3,1,'PKD','D','Digital');",
              "INSERT INTO Fields (FieldSet,Sequence,Name,Type,Special) VALUES (3,1,'Firstname',0,2),(3,2,'Lastname',0,3);"]
-    for number, (key, name) in enumerate(CLASSES, start=1):
+    for number, (key, name) in enumerate(classes(), start=1):
         lines.append("INSERT INTO Folders (FolderID,JobID,FolderKey,Name) VALUES (%d,1,%s,%s);"
                      % (number, sql_text(key), sql_text(name)))
         # The class composite: the class's subjects on the composite templates.
@@ -134,11 +145,14 @@ def orders_xml():
     people = list(subjects())
     out = ['<?xml version="1.0" encoding="UTF-8"?>', "<YXOOrders>", "  <Orders>"]
     customers = []
-    for n in range(30):
-        index, key, first, last, _ = people[n]
-        order = "SP-%04d" % (n + 1)
-        customer = "C%03d" % (n + 1)
-        customers.append((customer, first, last, "parent%d@example.com" % (n + 1)))
+    # Each 30 orders are for the next 40 subjects: the same kinds of order
+    # in the same places, n counting within its 30.
+    for number in range(30 * SCALE):
+        n, first_person = number % 30, 40 * (number // 30)
+        index, key, first, last, _ = people[first_person + n]
+        order = "SP-%04d" % (number + 1)
+        customer = "C%03d" % (number + 1)
+        customers.append((customer, first, last, "parent%d@example.com" % (number + 1)))
         out.append('    <Order job="%s" key="%s" customer="%s" date="2026-05-04T%02d:%02d:00" language="en">'
                    % (JOB_KEY, order, customer, 8 + n // 6, (n * 7) % 60))
         out.append('      <Payment paid="1" pmt-method="card" pmt-currency="EUR"/>')
@@ -154,7 +168,7 @@ def orders_xml():
                 components.append(("CMP", 1, False))
             out += item(order, 1, key, "PKA", components)
             if n % 4 == 0:  # a second item: a sibling's portrait
-                sibling = people[30 + (n // 4) % 10][1]
+                sibling = people[first_person + 30 + (n // 4) % 10][1]
                 out += item(order, 2, sibling, "PKB", [("P57", 1, False)])
         out.append("    </Order>")
     out += ["  </Orders>", "  <Customers>"]
@@ -166,7 +180,13 @@ def orders_xml():
 
 
 def main():
-    folder = os.path.abspath(sys.argv[1])
+    global SCALE
+    arguments = sys.argv[1:]
+    if len(arguments) == 3 and arguments[1] == "--scale" and arguments[2].isdigit() and 1 <= int(arguments[2]) <= 24:
+        SCALE = int(arguments[2])  # 25 would give the unknown subject's key S999 a subject
+    elif len(arguments) != 1:
+        sys.exit("usage: make_lab.py FOLDER [--scale N]")
+    folder = os.path.abspath(arguments[0])
     portraits = os.path.join(folder, "portraits")
     make_portraits(portraits)
     with open(os.path.join(folder, "lab.sql"), "w", encoding="utf-8") as file:

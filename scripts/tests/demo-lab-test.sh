@@ -72,6 +72,12 @@ check "the bucket answers" curl -s -o /dev/null "$(sed -n 's/^S3Endpoint=//p' "$
 check "the options name the lab" grep -q '^SQL\\DbName=quenvar_demo$' "$ini"
 check "the options name the printer" grep -q '^Printer\\Name=quenvar_test$' "$ini"
 check "the printer queue accepts jobs" bash -c 'CUPS_SERVER="$1" lpstat -a quenvar_test >/dev/null' _ "$lab/cups/cups.sock"
+# A job prints into the queue's file, also where the lab's folder is private
+# and the server runs its filters as the printing account.
+qpdf --empty "$home/job.pdf"
+CUPS_SERVER=$lab/cups/cups.sock lp -d quenvar_test "$home/job.pdf" >/dev/null
+printed() { for _ in $(seq 100); do [ -s "$lab/cups/out/quenvar_test" ] && return 0; sleep 0.2; done; return 1; }
+check "the printer queue prints into its file" printed
 
 # A second run reuses everything and changes no file.
 before=$(snapshot)
@@ -87,6 +93,7 @@ check "another lab refuses the database it did not make" \
 bash "$root/scripts/run-mariadb.sh" acquire "$data" $$ >/dev/null
 check "that database is untouched" [ "$(sql "SELECT COUNT(*) FROM Subjects")" = "$rows" ]
 bash "$root/scripts/run-mariadb.sh" release "$data" $$ >/dev/null
+cups_server=$(readlink "$lab/cups/server" || true) # a folder of its own, where it needs one
 bash "$root/scripts/demo.sh" stop >/dev/null 2>&1
 QUENVAR_DEMO_DIR=$home/lab2 bash "$root/scripts/demo.sh" stop >/dev/null 2>&1
 
@@ -94,6 +101,7 @@ QUENVAR_DEMO_DIR=$home/lab2 bash "$root/scripts/demo.sh" stop >/dev/null 2>&1
 check "stop ends the portal and the bucket" bash -c '! { [ -f "$1" ] && kill -0 "$(cat "$1")"; } 2>/dev/null &&
   ! { [ -f "$2" ] && kill -0 "$(cat "$2")"; } 2>/dev/null' _ "$lab/portal/pid" "$lab/storage/pid"
 check "stop ends the printer's server" [ ! -S "$lab/cups/cups.sock" ]
+check "stop leaves none of the printer's files outside the lab" bash -c '[ -z "$1" ] || [ ! -e "$1" ]' _ "$cups_server"
 check "the database server is not left running" server_stopped
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }

@@ -155,7 +155,7 @@ public:
                 continue;
             const QPainterPath childClip = clipOf(child.placement, toParent, clip);
             if (!childClip.isEmpty())
-                drawObject(child.object, placed, childClip);
+                drawObject(child.object, placed, childClip, clip);
         }
     }
 
@@ -188,13 +188,16 @@ private:
         return parent.intersected(area);
     }
 
-    void drawObject(const std::shared_ptr<IImage>& object, const TPmvFrame& frame, const QPainterPath& clip) {
+    // `clip` cuts what the object draws; its effects reach past it as far as
+    // `outer` (its parent's area; empty: the same as clip).
+    void drawObject(const std::shared_ptr<IImage>& object, const TPmvFrame& frame, const QPainterPath& clip,
+                    const QPainterPath& outer = QPainterPath()) {
         if (const auto composite = std::dynamic_pointer_cast<Composite>(object)) {
             drawChildren(*composite, frame, clip, nullptr);
             return;
         }
         if (const auto holder = std::dynamic_pointer_cast<Holder>(object)) {
-            drawHolder(holder, frame, clip);
+            drawHolder(holder, frame, clip, outer);
             return;
         }
         Leaf leaf;
@@ -212,7 +215,7 @@ private:
         leaf.relativeLength = std::min(own.box().width(), own.box().height());
         if (dynamic_cast<const Graphic*>(object.get()))
             leaf.contentClip = own.devicePath(); // a graphic that fills its frame is cut to it
-        drawLeaf(leaf, clip);
+        drawLeaf(leaf, clip, outer);
     }
 
     // The pixels of a leaf object in `frame` (for a graphic: the frame its
@@ -318,7 +321,8 @@ private:
         return nullptr;
     }
 
-    void drawHolder(const std::shared_ptr<Holder>& holder, const TPmvFrame& frame, const QPainterPath& clip) {
+    void drawHolder(const std::shared_ptr<Holder>& holder, const TPmvFrame& frame, const QPainterPath& clip,
+                    const QPainterPath& outer) {
         std::vector<const Holder*> chain;
         const std::shared_ptr<IImage> picture = pictureOf(holder, chain);
         // Holders asked for pixels are released after the pass once they
@@ -358,20 +362,25 @@ private:
             leaf.part = picture.get();
             leaf.bounds = leaf.bounds.intersected(hole.deviceBounds());
         }
-        drawLeaf(leaf, clip);
+        drawLeaf(leaf, clip, outer);
         drawn();
     }
 
-    void drawLeaf(const Leaf& leaf, const QPainterPath& clip) {
-        const QRectF visible = clip.boundingRect().intersected(QRectF(m_target.deviceRect()));
-        if (visible.isEmpty() || leaf.bounds.isEmpty())
-            return;
+    void drawLeaf(const Leaf& leaf, const QPainterPath& clip, const QPainterPath& outer = QPainterPath()) {
         const double largest = std::max(m_target.deviceRect().width(), m_target.deviceRect().height());
         EffectScale scale;
         scale.perRelative = leaf.relativeLength;
         scale.perInch = pixelsPerInch();
         const double reach =
                 leaf.effects ? std::min(effectsReach(*leaf.effects, scale), largest * kMaxEffectMargin) : 0;
+        // The clip cuts the content before its effects are drawn, so that a
+        // shadow or glow of the clipped shape falls outside the clip, within
+        // the parent's area.
+        const bool spreads = reach > 0 && !outer.isEmpty() && outer != clip;
+        const QPainterPath& shown = spreads ? outer : clip;
+        const QRectF visible = shown.boundingRect().intersected(QRectF(m_target.deviceRect()));
+        if (visible.isEmpty() || leaf.bounds.isEmpty())
+            return;
         // The layer covers what can be seen, and as much around it as the
         // effects reach in from outside; never more than that.
         const QRectF around = visible.adjusted(-reach, -reach, reach, reach);
@@ -390,9 +399,12 @@ private:
             leaf.render(sub, leaf.contentClip.isEmpty() ? clip : clip.intersected(leaf.contentClip));
         } else {
             QPainter painter(&layer);
-            if (!leaf.contentClip.isEmpty()) {
+            QPainterPath content = leaf.contentClip;
+            if (spreads)
+                content = content.isEmpty() ? clip : content.intersected(clip);
+            if (!content.isEmpty()) {
                 painter.setRenderHint(QPainter::Antialiasing);
-                painter.setClipPath(deviceToLayer.map(leaf.contentClip));
+                painter.setClipPath(deviceToLayer.map(content));
             }
             leaf.paint(painter, deviceToLayer);
         }
@@ -405,7 +417,7 @@ private:
         if (leaf.part && m_hook)
             convertThroughHook(layer, *leaf.part);
 
-        m_target.compose(layer, area.topLeft(), clip == m_whole ? QPainterPath() : clip);
+        m_target.compose(layer, area.topLeft(), shown == m_whole ? QPainterPath() : shown);
     }
 
     void convertThroughHook(QImage& layer, const IImage& part) {

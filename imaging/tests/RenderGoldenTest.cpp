@@ -164,3 +164,30 @@ TEST(RenderGolden, DropShadowAndOutline) {
     addChild(*page, outlined, inches(1.85, 0.7, 1, 1));
     checkGoldenPng(QStringLiteral("effects.png"), renderPage(*page, kDpi));
 }
+
+// The designer clips most objects to their own frame: the clip cuts what the
+// object draws, but its shadow still falls beyond it, within its parent.
+TEST(RenderEffects, AShadowFallsOutsideTheObjectsOwnClip) {
+    auto fill = Fill::make();
+    fill->setColours(0x00C86400, 0x00C86400);
+    auto shadow = DropShadowEffect::make();
+    shadow->setProperty(DropShadowOpacity, 1);
+    shadow->setProperty(DropShadowAngle, -0.125);
+    shadow->setProperty(DropShadowColour, 0);
+    shadow->setProperty(DropShadowUnits, UnitsInch);
+    shadow->setProperty(DropShadowDistance, 0.3);
+    shadow->setProperty(DropShadowSize, 0);
+    fill->add(shadow);
+    const TPmvFrame frame = inches(1, 1, 1, 1);
+    ClipRecord own;
+    own.kind = 1;
+    own.frame = inches(1, 1, 0.6, 1); // narrower than the fill
+    auto page = inchPage(2, 2);
+    addChild(*page, fill, frame, own);
+    const QImage image = renderPage(*page, 50); // the fill spans 25..75, its clip 35..65 across
+    EXPECT_EQ(image.pixel(50, 50), qRgb(0, 100, 200)) << "the content inside its clip";
+    EXPECT_EQ(image.pixel(30, 50), qRgb(255, 255, 255)) << "nothing of the content outside its clip";
+    // The shadow of the clipped shape, about 10.6 pixels down and right.
+    EXPECT_EQ(qGray(image.pixel(72, 72)), 0) << "the shadow beyond the clip";
+    EXPECT_EQ(image.pixel(20, 72), qRgb(255, 255, 255)) << "no shadow of what the clip cut";
+}

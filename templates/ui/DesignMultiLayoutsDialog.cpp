@@ -7,6 +7,7 @@
 #include "base/PathUtils.h"
 #include "templates/DesignSource.h"
 #include "templates/ui/DialogHooks.h"
+#include "templates/ui/LayoutListDialogParts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -192,36 +193,18 @@ void CDesignMultiLayoutsDlg::UpdateControls() {
 }
 
 void CDesignMultiLayoutsDlg::UpdateButtons() {
-    const int row = m_layouts->currentRow(); // -1 for none
-    const int count = m_layouts->rowCount();
-    m_add->setEnabled(m_layouts->isEnabled());
-    m_remove->setEnabled(row >= 0);
-    m_up->setEnabled(row >= 1);
-    m_down->setEnabled(row >= 0 && row + 1 < count);
-    m_revert->setEnabled(m_working.IsModified());
+    EnableLayoutListButtons(*m_layouts, {m_add, m_remove, m_up, m_down, m_revert}, m_working.IsModified());
 }
 
 QString CDesignMultiLayoutsDlg::AskLayoutFile() {
-    FileChoice choice;
-    choice.parent = this;
-    choice.title = tr("Add pack layout");
-    choice.folder = m_folder;
-    choice.filters = QStringList{tr("Pack layout templates") + QStringLiteral(" (*.%1)").arg(kLayoutExtension),
-                                 tr("All Files") + QStringLiteral(" (*)")};
-    const QString path = ChooseFile(choice);
-    return path.isEmpty() ? QString() : GetFileName(path);
+    return ChooseLayoutFile(this, m_folder, LayoutFileChoice::Member, tr("Add pack layout"),
+                            tr("Pack layout templates"), kLayoutExtension);
 }
 
 QString CDesignMultiLayoutsDlg::AskMultiLayoutFile(bool save) {
-    FileChoice choice;
-    choice.parent = this;
-    choice.title = save ? tr("New multi pack layout") : tr("Open multi pack layout");
-    choice.folder = m_folder;
-    choice.filters = QStringList{tr("Multi pack layouts") + QStringLiteral(" (*.%1)").arg(kMultiLayoutExtension),
-                                 tr("All Files") + QStringLiteral(" (*)")};
-    choice.defaultSuffix = kMultiLayoutExtension;
-    choice.save = save;
-    return ChooseFile(choice);
+    return ChooseLayoutFile(this, m_folder, save ? LayoutFileChoice::NewList : LayoutFileChoice::OpenList,
+                            save ? tr("New multi pack layout") : tr("Open multi pack layout"), tr("Multi pack layouts"),
+                            kMultiLayoutExtension);
 }
 
 void CDesignMultiLayoutsDlg::AddFile(const QString& name) {

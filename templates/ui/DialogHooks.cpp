@@ -2,6 +2,7 @@
 
 #include "base/ReplaceableRunner.h"
 #include "base/ui/ModalDialog.h"
+#include "templates/ui/TemplateFileDialogWidget.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -9,15 +10,18 @@
 namespace {
 
 QString RunFileDialog(const FileChoice& choice) {
-    QFileDialog dialog(choice.parent, choice.title, choice.folder);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters(choice.filters);
-    dialog.setDefaultSuffix(choice.defaultSuffix);
-    dialog.setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(choice.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    TemplateFileRequest request;
+    request.parent = choice.parent;
+    request.title = choice.title;
+    request.save = choice.save;
+    request.filters = choice.filters;
+    request.defaultSuffix = choice.defaultSuffix;
+    request.folder = choice.folder;
+    request.filterIndex = -1; // the first
+    const std::unique_ptr<QFileDialog> dialog = MakeTemplateFileDialog(request);
+    if (RunModalDialog(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return QString();
-    return dialog.selectedFiles().first();
+    return dialog->selectedFiles().first();
 }
 
 bool RunColorDialog(QWidget* parent, const QColor& initial, QColor& chosen) {

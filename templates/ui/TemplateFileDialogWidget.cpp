@@ -1,9 +1,22 @@
 #include "templates/ui/TemplateFileDialogWidget.h"
 
-#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+
+void SuffixedFileDialog::accept() {
+    // The name edit of Qt's own dialog; a quoted list of names is left alone.
+    auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString text = edit ? edit->text() : QString();
+    if (!defaultSuffix().isEmpty() && !text.isEmpty() && !text.contains(QLatin1Char('"'))) {
+        const QFileInfo typed(directory(), text);
+        if (!typed.fileName().contains(QLatin1Char('.')) && !typed.isDir())
+            edit->setText(text + QLatin1Char('.') + defaultSuffix());
+    }
+    QFileDialog::accept();
+}
 
 std::unique_ptr<QFileDialog> MakeTemplateFileDialog(const TemplateFileRequest& request) {
-    auto dialog = std::make_unique<QFileDialog>(request.parent, request.title, request.folder);
+    auto dialog = std::make_unique<SuffixedFileDialog>(request.parent, request.title, request.folder);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setNameFilters(request.filters);
     if (request.filterIndex >= 0 && request.filterIndex < request.filters.size())

@@ -3,9 +3,21 @@
 // template model, installed as the model's file-dialog runner.
 #include "templates/TemplateFileDialog.h"
 
+#include <QFileDialog>
+
 #include <memory>
 
-class QFileDialog;
+// A QFileDialog that gives a file name typed without an extension the
+// default suffix also when the name is typed as a full path through a folder
+// whose name has a dot (QFileDialog looks for a dot in the whole path).
+class SuffixedFileDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    using QFileDialog::QFileDialog;
+
+public slots:
+    void accept() override;
+};
 
 // A dialog for the request, not yet shown.
 std::unique_ptr<QFileDialog> MakeTemplateFileDialog(const TemplateFileRequest& request);

@@ -9,7 +9,7 @@
 #include "base/options/ProfilePaths.h"
 #include "base/ui/ModalDialog.h"
 #include "templates/DesignSource.h"
-#include "templates/ui/DialogHooks.h"
+#include "templates/ui/LayoutListDialogParts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -262,36 +262,17 @@ void CDesignCompoundLayoutsDlg::EnableControls() {
 }
 
 void CDesignCompoundLayoutsDlg::EnableButtons() {
-    const int row = m_layouts->currentRow(); // -1 for none
-    const int count = m_layouts->rowCount();
-    m_add->setEnabled(m_layouts->isEnabled());
-    m_remove->setEnabled(row >= 0);
-    m_up->setEnabled(row >= 1);
-    m_down->setEnabled(row >= 0 && row + 1 < count);
-    m_revert->setEnabled(m_working.IsModified());
+    EnableLayoutListButtons(*m_layouts, {m_add, m_remove, m_up, m_down, m_revert}, m_working.IsModified());
 }
 
 QString CDesignCompoundLayoutsDlg::AskLayoutFile() {
-    FileChoice choice;
-    choice.parent = this;
-    choice.title = tr("Open job");
-    choice.folder = m_folder;
-    choice.filters = QStringList{tr("Pack layout templates") + QStringLiteral(" (*.%1)").arg(kLayoutExtension),
-                                 tr("All Files") + QStringLiteral(" (*)")};
-    const QString path = ChooseFile(choice);
-    return path.isEmpty() ? QString() : GetFileName(path);
+    return ChooseLayoutFile(this, m_folder, LayoutFileChoice::Member, tr("Open job"), tr("Pack layout templates"),
+                            kLayoutExtension);
 }
 
 QString CDesignCompoundLayoutsDlg::AskCompoundFile(bool save) {
-    FileChoice choice;
-    choice.parent = this;
-    choice.title = save ? tr("New job") : tr("Open job");
-    choice.folder = m_folder;
-    choice.filters = QStringList{tr("Compound pack layouts") + QStringLiteral(" (*.%1)").arg(kCompoundExtension),
-                                 tr("All Files") + QStringLiteral(" (*)")};
-    choice.defaultSuffix = kCompoundExtension;
-    choice.save = save;
-    return ChooseFile(choice);
+    return ChooseLayoutFile(this, m_folder, save ? LayoutFileChoice::NewList : LayoutFileChoice::OpenList,
+                            save ? tr("New job") : tr("Open job"), tr("Compound pack layouts"), kCompoundExtension);
 }
 
 void CDesignCompoundLayoutsDlg::AddFile(const QString& name) {

@@ -1,7 +1,9 @@
 #include "templates/DesignSource.h"
 #include "templates/ui/TemplateFileDialogWidget.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -42,6 +44,33 @@ TEST(TemplateFileDialog, DialogIsSetUpFromTheRequestAndReadBack) {
     ASSERT_TRUE(ReadTemplateFileChoice(*dialog, request, path, filter));
     EXPECT_EQ(path, dir.filePath("t.oht"));
     EXPECT_EQ(filter, 0);
+}
+
+// A new name typed as a full path through a folder with a dot in its name
+// ("~/.local/...") still gets the default suffix; a typed suffix is kept.
+TEST(TemplateFileDialog, ANameTypedAsAFullPathGetsTheDefaultSuffix) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral(".local/designs")));
+    const QString folder = dir.filePath(QStringLiteral(".local/designs"));
+    TemplateFileRequest request = TemplateFileRequestFor(12, true);
+    request.folder = folder;
+    const struct {
+        QString typed, chosen;
+    } cases[] = {
+            {folder + QStringLiteral("/header"), folder + QStringLiteral("/header.oht")},
+            {QStringLiteral("relative"), folder + QStringLiteral("/relative.oht")},
+            {folder + QStringLiteral("/named.txt"), folder + QStringLiteral("/named.txt")},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<QFileDialog> dialog = MakeTemplateFileDialog(request);
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(edit);
+        edit->setText(c.typed);
+        QMetaObject::invokeMethod(dialog.get(), "accept");
+        EXPECT_EQ(dialog->result(), QDialog::Accepted) << c.typed.toStdString();
+        ASSERT_FALSE(dialog->selectedFiles().isEmpty());
+        EXPECT_EQ(dialog->selectedFiles().first().toStdString(), c.chosen.toStdString());
+    }
 }
 
 TEST(TemplateFileDialog, ChoiceBecomesAFileSourceAndTheNextStartFolder) {

@@ -5,6 +5,7 @@
 #include "designer/DesignDialogs.h"
 #include "designer/ui/DesignCommands.h"
 #include "designer/ui/DesignFrame.h"
+#include "designer/SelectionModel.h"
 #include "designer/ui/DesignImageView.h"
 #include "designer/ui/dialogs/DesignDialogRunners.h"
 #include "designer/ui/dialogs/DesignEditBarcodeDlg.h"
@@ -13,14 +14,18 @@
 #include "designer/ui/dialogs/DesignEditTextDlg.h"
 #include "designer/ui/dialogs/DesignNewDlg.h"
 #include "designer/ui/dialogs/DesignPropertiesDlg.h"
+#include "imaging/bitmap/Dib.h"
 #include "imaging/design/BarcodesFills.h"
+#include "imaging/design/Graphics.h"
 #include "imaging/design/Holders.h"
+#include "templates/DesignHeader.h"
 #include "templates/DesignKinds.h"
 #include "templates/DesignSource.h"
 #include "templates/DesignTemplate.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -231,6 +236,58 @@ TEST_F(DialogRunnersTest, PropertiesChangeMarksTheTemplateAndSurvivesSaveAndReop
 
 // A label's "&" underlines its key only when the label has a buddy; without
 // one Qt shows the "&" itself.
+// Set Mask through the view on a bitmap graphic: with Shift held the image
+// mask dialog gives the graphic a mask image, on a clone put in its place;
+// without Shift the bitmap mask dialog opens, and its Cancel keeps the object.
+TEST_F(DialogRunnersTest, ShiftSetMaskGivesABitmapGraphicAMaskImage) {
+    auto design = NewDesignTemplate(DesignKindOrderHeader);
+    const auto page = design->GetVersionImage(VersionDefault, true);
+    QImage pixels(16, 16, QImage::Format_RGB32);
+    pixels.fill(Qt::red);
+    auto bitmap = pmvImage::Dib::make();
+    bitmap->attachBitmap(pixels);
+    const auto graphic = pmvImage::BitmapGraphic::make();
+    graphic->setBitmap(bitmap);
+    const auto frame = pmvImage::TPmvFrame::Make(pmvImage::UnitsRelative, 0.5, 0.5, 0.4, 0.4);
+    pmvImage::ClipRecord placement;
+    placement.kind = 1;
+    placement.frame = frame;
+    page->addChild(QString(), QString(), frame, placement, graphic);
+    CDesignImageView view;
+    view.resize(500, 400);
+    view.show();
+    view.SetProxy(std::make_shared<CDesignProxy>(std::move(design)));
+    ParseItems items;
+    for (const ParseItemPtr& item : view.Canvas().Items())
+        if (!IsPageItem(*item, page.get()))
+            items.push_back(item);
+    view.Canvas().SetSelection(&items);
+    ASSERT_TRUE(view.Commands().Query(ID_SET_MASK).enabled);
+
+    Answer([](QDialog& dialog) {
+        Click(dialog, "3454"); // Make, at the default 50 per cent
+        dialog.accept();
+    });
+    QTest::keyPress(&view.Canvas(), Qt::Key_Shift, Qt::ShiftModifier);
+    view.Commands().Execute(ID_SET_MASK);
+    QTest::keyRelease(&view.Canvas(), Qt::Key_Shift); // no modifier left held
+    EXPECT_EQ(answered, QStringList{"CImageMaskDlg"});
+    const auto masked = std::dynamic_pointer_cast<pmvImage::BitmapGraphic>(page->child(0));
+    ASSERT_TRUE(masked);
+    EXPECT_NE(masked, graphic);
+    ASSERT_TRUE(masked->mask());
+    EXPECT_EQ(qGray(masked->mask()->image().pixel(0, 0)), 128);
+    EXPECT_FALSE(graphic->mask()) << "the edit went to a clone";
+    EXPECT_TRUE(masked->bitmap()->maskImage().isNull()) << "the bitmap's own mask is untouched";
+    ASSERT_EQ(view.Canvas().GetSelection().size(), 1u);
+    EXPECT_EQ(view.Canvas().GetSelection().front()->object(), masked);
+
+    Answer([](QDialog& dialog) { dialog.reject(); });
+    view.Commands().Execute(ID_SET_MASK);
+    EXPECT_EQ(answered, (QStringList{"CImageMaskDlg", "CBitmapMaskDlg"}));
+    EXPECT_EQ(page->child(0), masked);
+}
+
 TEST(DesignDialogLabels, EveryMnemonicLabelHasABuddy) {
     auto design = CreateDesignTemplate(DesignKindOrderHeader);
     CDesignEditTextDlg text;

@@ -296,11 +296,17 @@ QStringList ExpectedSizes(const QStringList& sheets, double unitsPerInch) {
     return sizes;
 }
 
+// The resolution of the file outputs: low, to keep the day quick; the
+// sizes still follow each product.
+constexpr int kFileDpi = 100;
+
 // Prints the selection again (the components are printed by now) to an
 // output of files; the files written, by name.
 QStringList PrintSelectionToFiles(int outputType, const QString& folderName, const QString& pattern) {
     const QString folder = lab->Out(folderName);
     EXPECT_TRUE(QDir().mkpath(folder));
+    CPrint::Instance().BitmapDPI = kFileDpi;
+    CPrint::Instance().PDF_DPI = kFileDpi;
     CPrint::Instance().OutputType = outputType;
     CPrint::Instance().SetOutputPath(folder);
     SelectAllOrders();
@@ -342,11 +348,12 @@ TEST_F(LabDayTest, TheSameSelectionToJpegBitmapFiles) {
                                                     {"-format", "%w %h %x %y %m", lab->Out("bitmaps/" + file)})
                                          .split(QLatin1Char(' '));
         ASSERT_EQ(look.size(), 5) << file.toStdString();
-        EXPECT_EQ(look.mid(2), QStringList({"300", "300", "JPEG"})) << file.toStdString();
+        EXPECT_EQ(look.mid(2), QStringList({QString::number(kFileDpi), QString::number(kFileDpi), "JPEG"}))
+                << file.toStdString();
         for (int copy = 0; copy < name.match(file).captured(2).toInt(); ++copy)
             sheets << look.at(0) + QLatin1Char('x') + look.at(1);
     }
-    EXPECT_EQ(sheets, ExpectedSizes(ExpectedSheets(), 300));
+    EXPECT_EQ(sheets, ExpectedSizes(ExpectedSheets(), kFileDpi));
 }
 
 TEST_F(LabDayTest, TheSameSelectionToAPrintJobFile) {

@@ -53,8 +53,19 @@ void CQuenvar::MarkNotesRead(const QString& orderKey) {
 
 void CQuenvar::MarkRetouched(const QString& orderKey) {
     ordertables::MarkRetouchingDone(*m_connection, sql::Value::FromText(orderKey), Stamp());
-    if (const auto order = m_tree.orders.find(orderKey); order != m_tree.orders.end())
+    if (const auto order = m_tree.orders.find(orderKey); order != m_tree.orders.end()) {
         order->second.NeedsRetouching = false;
+        // The order's components were held for the retouching: they are due
+        // as stored again, so that printing the order now prints them.
+        for (const QString& itemKey : order->second.ItemKeys) {
+            const auto item = m_tree.items.find(itemKey);
+            if (item == m_tree.items.end())
+                continue;
+            for (const QString& componentKey : item->second.ComponentKeys)
+                if (const auto component = m_tree.components.find(componentKey); component != m_tree.components.end())
+                    component->second.Status = component->second.StoredStatus;
+        }
+    }
     QuenvarRetouchedEvent event(orderKey);
     Fire(event);
 }
@@ -66,6 +77,7 @@ void CQuenvar::SetComponentPrinted(const QString& componentKey, bool printed) {
     const ComponentStatusCode status = printed ? ComponentPrinted : ComponentToPrint;
     ordertables::SetComponentStatus(*m_connection, sql::Value::FromText(componentKey), status);
     component->second.Status = status;
+    component->second.StoredStatus = status;
     QuenvarPrintedEvent event(componentKey, component->second.ItemKey);
     Fire(event);
 }

@@ -305,7 +305,8 @@ private:
         component.BackgroundID = m_row.Id(cBackgroundId);
         component.Copies = m_row.Int(cComponentCopies);
         component.DigitalDPI = m_row.Int(cDigitalDpi);
-        component.Status = m_order->NeedsRetouching ? kOpenRetouchingStatus : m_row.Int(cComponentStatus);
+        component.StoredStatus = m_row.Int(cComponentStatus);
+        component.Status = m_order->NeedsRetouching ? kOpenRetouchingStatus : component.StoredStatus;
         component.Index = m_componentIndex++;
         ++m_item->ProductTypeCounts[component.ProductType];
 

@@ -106,7 +106,8 @@ struct QuenvarComponent {
     QString BackgroundID; // of the first image row
     int Copies = 0;
     int DigitalDPI = 0;
-    int Status = 0; // 3 while the order has open retouching
+    int Status = 0;       // 3 while the order has open retouching
+    int StoredStatus = 0; // OrderComponents.Status, which Status shows again once the retouching is done
     QString Description;
     int Index = -1; // within the order, from 0, in query order
 };

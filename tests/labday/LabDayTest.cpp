@@ -8,15 +8,22 @@
 #include "app/PrintCommands.h"
 #include "print/PrintSettings.h"
 #include "print/ui/PrintQuenvarDlg.h"
+#include "app/ui/StandInScreens.h"
 #include "base/CommandTable.h"
 #include "base/errors/ErrorReport.h"
 #include "base/errors/OperatorQuestion.h"
+#include "delivery/ui/QuenvarDigitalDeliveryFrame.h"
+#include "delivery/ui/QuenvarDigitalDeliveryToolsDlg.h"
+#include "delivery/ui/QuenvarDigitalDeliveryWindow.h"
 #include "document/TheDocument.h"
 #include "orders/engine/Quenvar.h"
+#include "orders/engine/QuenvarSettings.h"
 #include "orders/identify/IdentifyRow.h"
 #include "orders/ui/identify/OrdersItemsIdentifyDlg.h"
 #include "orders/ui/screen/CQuenvarQueueView.h"
 #include "orders/ui/screen/OrdersScreenCommands.h"
+#include "tests/support/portal/PortalDouble.h"
+#include "tests/support/storage/StorageDouble.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -24,11 +31,19 @@
 #include <QFile>
 #include <QImage>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSizeF>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -149,17 +164,21 @@ void SelectAllOrders() {
     lab->Engine().SetSelection(ObjectIdSet(keys.begin(), keys.end()), {});
 }
 
-// File > Print with the dialog answered: the selected orders, no headers.
-void PrintSelectedOrders() {
+// File > Print with the dialog answered: the selected orders, no headers,
+// the unprinted components only or all of them.
+void PrintSelectedOrders(bool unprintedOnly = true) {
     labday::WithModal<CPrintQuenvarDlg>(
             [] { lab->Document().Commands().Execute(ID_PRINT); },
-            [](CPrintQuenvarDlg& dialog) {
+            [unprintedOnly](CPrintQuenvarDlg& dialog) {
                 for (QRadioButton* button : dialog.findChildren<QRadioButton*>())
                     if (button->text() == QLatin1String("Selected order(s)"))
                         button->click();
-                for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+                for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
                     if (box->text() == QLatin1String("With no headers") && !box->isChecked())
                         box->click();
+                    if (box->text() == QLatin1String("&Unprinted only") && box->isChecked() != unprintedOnly)
+                        box->click();
+                }
                 dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
             });
 }
@@ -214,14 +233,13 @@ QStringList ExpectedSheets() {
 // The sheets of a printed PDF in the same words: landscape pages are the
 // class composite, a portrait page names the portrait colour nearest its
 // own (within a tolerance).
-QStringList PrintedSheets(const QString& pdf, const QStringList& expected) {
+QStringList PrintedSheets(const QList<labday::PageLook>& looks, const QStringList& expected) {
     QList<QColor> known;
     for (const QString& sheet : expected)
         if (sheet.startsWith(QLatin1String("portrait #")))
             known << QColor(sheet.mid(9));
-    QTemporaryDir folder;
     QStringList sheets;
-    for (const labday::PageLook& look : labday::PageLooks(pdf, folder.path())) {
+    for (const labday::PageLook& look : looks) {
         const QStringList size = look.size.split(QLatin1Char('x'));
         if (size.value(0).toInt() > size.value(1).toInt()) {
             sheets << QStringLiteral("composite");
@@ -257,8 +275,111 @@ TEST_F(LabDayTest, PrintingToTheQueueGivesEachSheetWithItsSubject) {
     ASSERT_GT(expected.size(), 60);
     // One page per sheet and copy (pdfinfo), each with its subject's picture
     // (pdftoppm).
-    const QStringList printed = PrintedSheets(labday::JobDocument(jobs.first()), expected);
+    QTemporaryDir pages;
+    const QStringList printed =
+            PrintedSheets(labday::PageLooks(labday::JobDocument(jobs.first()), pages.path()), expected);
     EXPECT_EQ(printed.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}
+
+// The size of a sheet in inches, by product: the packages are 5 x 7 in
+// portrait pages, the class composite a 10 x 8 in landscape one.
+QSizeF SheetInches(const QString& sheet) {
+    return sheet == QLatin1String("composite") ? QSizeF(10, 8) : QSizeF(5, 7);
+}
+
+QStringList ExpectedSizes(const QStringList& sheets, double unitsPerInch) {
+    QStringList sizes;
+    for (const QString& sheet : sheets) {
+        const QSizeF size = SheetInches(sheet) * unitsPerInch;
+        sizes << QStringLiteral("%1x%2").arg(qRound(size.width())).arg(qRound(size.height()));
+    }
+    return sizes;
+}
+
+// The resolution of the file outputs: low, to keep the day quick; the
+// sizes still follow each product.
+constexpr int kFileDpi = 100;
+
+// Prints the selection again (the components are printed by now) to an
+// output of files; the files written, by name.
+QStringList PrintSelectionToFiles(int outputType, const QString& folderName, const QString& pattern) {
+    const QString folder = lab->Out(folderName);
+    EXPECT_TRUE(QDir().mkpath(folder));
+    CPrint::Instance().BitmapDPI = kFileDpi;
+    CPrint::Instance().PDF_DPI = kFileDpi;
+    CPrint::Instance().OutputType = outputType;
+    CPrint::Instance().SetOutputPath(folder);
+    SelectAllOrders();
+    PrintSelectedOrders(false);
+    return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
+}
+
+TEST_F(LabDayTest, TheSameSelectionToPdf) {
+    const QStringList files = PrintSelectionToFiles(kOutputPdf, QStringLiteral("pdf"), QStringLiteral("*.pdf"));
+    ASSERT_EQ(files.size(), 1);
+    const QString pdf = lab->Out(QStringLiteral("pdf/")) + files.first();
+    EXPECT_TRUE(labday::ToolOutput(QStringLiteral("qpdf"), {"--check", pdf})
+                        .contains("No syntax or stream encoding errors"));
+    const QStringList expected = ExpectedSheets();
+    QTemporaryDir pages;
+    const QList<labday::PageLook> looks = labday::PageLooks(pdf, pages.path());
+    QStringList sizes;
+    for (const labday::PageLook& look : looks)
+        sizes << look.size;
+    EXPECT_EQ(sizes, ExpectedSizes(expected, 72));
+    EXPECT_EQ(PrintedSheets(looks, expected).join(QLatin1Char('\n')).toStdString(),
+              expected.join(QLatin1Char('\n')).toStdString());
+}
+
+TEST_F(LabDayTest, TheSameSelectionToJpegBitmapFiles) {
+    const QStringList files =
+            PrintSelectionToFiles(kOutputBitmapFiles, QStringLiteral("bitmaps"), QStringLiteral("*.jpg"));
+    // One file a page, named by its sequence number and its copies: "7(2).jpg".
+    const QRegularExpression name(QStringLiteral("^(\\d+)\\((\\d+)\\)\\.jpg$"));
+    QMap<int, QString> inOrder;
+    for (const QString& file : files) {
+        const QRegularExpressionMatch match = name.match(file);
+        EXPECT_TRUE(match.hasMatch()) << file.toStdString();
+        inOrder.insert(match.captured(1).toInt(), file);
+    }
+    QStringList sheets, resolutions;
+    for (const QString& file : inOrder) {
+        const QStringList look = labday::ToolOutput(QStringLiteral("identify"),
+                                                    {"-format", "%w %h %x %y %m", lab->Out("bitmaps/" + file)})
+                                         .split(QLatin1Char(' '));
+        ASSERT_EQ(look.size(), 5) << file.toStdString();
+        EXPECT_EQ(look.mid(2), QStringList({QString::number(kFileDpi), QString::number(kFileDpi), "JPEG"}))
+                << file.toStdString();
+        for (int copy = 0; copy < name.match(file).captured(2).toInt(); ++copy)
+            sheets << look.at(0) + QLatin1Char('x') + look.at(1);
+    }
+    EXPECT_EQ(sheets, ExpectedSizes(ExpectedSheets(), kFileDpi));
+}
+
+TEST_F(LabDayTest, TheSameSelectionToAPrintJobFile) {
+    const QStringList files =
+            PrintSelectionToFiles(kOutputPrintJobFile, QStringLiteral("jobs"), QStringLiteral("*.wqd"));
+    ASSERT_EQ(files.size(), 1);
+    const QJsonObject job =
+            QJsonDocument::fromJson(
+                    labday::ToolOutput(QStringLiteral("/usr/bin/python3"), // the system's, with olefile
+                                       {QStringLiteral(QUENVAR_SOURCE_DIR "/print/tests/print_job_read.py"),
+                                        lab->Out(QStringLiteral("jobs/")) + files.first()})
+                            .toUtf8())
+                    .object()[QStringLiteral("header")]
+                    .toObject();
+    const QJsonArray pages = job[QStringLiteral("pages")].toArray();
+    EXPECT_EQ(job[QStringLiteral("page_count")].toInt(), pages.size());
+    // A record a page with its copies and its size in inches.
+    QStringList sheets;
+    for (const QJsonValue& value : pages) {
+        const QJsonObject page = value.toObject();
+        for (int copy = 0; copy < page[QStringLiteral("copies")].toInt(); ++copy)
+            sheets << QStringLiteral("%1x%2")
+                              .arg(qRound(page[QStringLiteral("width")].toDouble()))
+                              .arg(qRound(page[QStringLiteral("height")].toDouble()));
+    }
+    EXPECT_EQ(sheets, ExpectedSizes(ExpectedSheets(), 1));
 }
 
 TEST_F(LabDayTest, PrintedComponentsAreMarkedAndARefreshLeavesTheHeldOrder) {
@@ -275,6 +396,91 @@ TEST_F(LabDayTest, PrintedComponentsAreMarkedAndARefreshLeavesTheHeldOrder) {
     EXPECT_TRUE(labday::GridRows(lab->Queue()).join('\n').contains("#SP-0002 "));
 }
 
+TEST_F(LabDayTest, ProcessingTheQueueDeliversTheDigitalProduct) {
+    const QString order = lab->Scalar("SELECT OrderID FROM Orders WHERE OrderKey='SP-0001'");
+    const QString component = lab->Scalar("SELECT c.OrderComponentID FROM OrderItems JOIN OrderComponents c USING "
+                                          "(OrderItemID) WHERE OrderID=" +
+                                          order);
+    // Orders are added to the queue from the first start; the operator
+    // turns the processing on.
+    auto& screen = dynamic_cast<QuenvarDigitalDeliveryFrame&>(*lab->Frame().Screen(ScreenDelivery));
+    QCheckBox* process = screen.Window()->Tools()->ProcessBox();
+    ASSERT_FALSE(process->isChecked());
+    process->click();
+    ASSERT_TRUE(labday::WaitFor(
+            [&] { return lab->Scalar("SELECT COUNT(*) FROM DigitalDelivery WHERE EmailDate IS NOT NULL") == "1"; },
+            60000))
+            << lab->Scalar("SELECT GROUP_CONCAT(ErrorLog) FROM DigitalDeliveryComponents").toStdString();
+    EXPECT_EQ(lab->Scalar("SELECT COUNT(*) FROM DigitalDeliveryQueue"), "0");
+
+    // The bucket holds the portrait as a JPEG at the ordered resolution.
+    const QUrl url(lab->Scalar("SELECT Url FROM DigitalDeliveryComponents WHERE OrderComponentID=" + component));
+    const QString prefix = QStringLiteral("/") + QLatin1String(labday::kBucket) + QLatin1Char('/');
+    ASSERT_TRUE(url.path().startsWith(prefix)) << url.toString().toStdString();
+    const storagetest::StoredObject object =
+            lab->Storage().Read(QLatin1String(labday::kAccessKey), QLatin1String(labday::kSecretKey),
+                                QLatin1String(labday::kBucket), url.path().mid(prefix.size()));
+    ASSERT_TRUE(object.found);
+    EXPECT_EQ(object.contentType, "image/jpeg");
+    QFile file(lab->Out(QStringLiteral("delivered.jpg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(object.body);
+    file.close();
+    // An image product is delivered at its picture's own pixel size (the
+    // width within the rounding of the page's proportions, which the
+    // picture's preview gives).
+    const QStringList look =
+            labday::ToolOutput(QStringLiteral("identify"), {"-format", "%m %w %h", file.fileName()}).split(' ');
+    ASSERT_EQ(look.size(), 3);
+    EXPECT_EQ(look.at(0), "JPEG");
+    EXPECT_NEAR(look.at(1).toInt(), 1200, 2);
+    EXPECT_EQ(look.at(2), "1800");
+    const QImage delivered(file.fileName());
+    const QColor card = delivered.pixelColor(20, 20);
+    const QColor portrait = PortraitColour(QStringLiteral("S001"));
+    EXPECT_LT(std::abs(card.red() - portrait.red()) + std::abs(card.green() - portrait.green()) +
+                      std::abs(card.blue() - portrait.blue()),
+              40)
+            << card.name().toStdString() << " " << portrait.name().toStdString();
+
+    // The portal was asked to e-mail the customer.
+    int emails = 0;
+    for (const portaltest::RecordedRequest& request : lab->Portal().Requests())
+        if (request.method == QLatin1String("POST") && request.target.startsWith("/yxo/email"))
+            ++emails;
+    EXPECT_EQ(emails, 1);
+}
+
+// Printing the held order alone: nothing until its retouching is completed,
+// then its portrait.
+TEST_F(LabDayTest, TheHeldOrderIsPrintedOnceItsRetouchingIsCompleted) {
+    const QString held = lab->Scalar("SELECT OrderID FROM Orders WHERE OrderKey='SP-0002'");
+    const QString folder = lab->Out(QStringLiteral("held"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    CPrint::Instance().OutputType = kOutputPdf;
+    CPrint::Instance().SetOutputPath(folder);
+    lab->Engine().SetSelection({held}, {});
+    PrintSelectedOrders();
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    ASSERT_EQ(reports->Count(), 1);
+    EXPECT_EQ(reports->Reports().first().text, QStringLiteral("There is nothing to print."));
+    reports->Clear();
+
+    lab->Document().Commands().Execute(ID_ORDERS_RETOUCHING_COMPLETED);
+    EXPECT_EQ(lab->Scalar("SELECT GROUP_CONCAT(Status) FROM Retouches WHERE OrderID=" + held), "-1");
+    PrintSelectedOrders();
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QTemporaryDir pages;
+    const QString portrait = QStringLiteral("portrait ") + PortraitColour(QStringLiteral("S002")).name();
+    EXPECT_EQ(PrintedSheets(labday::PageLooks(folder + QLatin1Char('/') + files.first(), pages.path()), {portrait}),
+              QStringList{portrait});
+    EXPECT_EQ(lab->Scalar("SELECT GROUP_CONCAT(c.Status) FROM OrderItems JOIN OrderComponents c USING (OrderItemID) "
+                          "JOIN Products USING (ProductID) WHERE Products.Type=1 AND OrderID=" +
+                          held),
+              "-1");
+}
+
 TEST_F(LabDayTest, RemovingAnOrderAsksAndRemovesIt) {
     const QString held = lab->Scalar("SELECT OrderID FROM Orders WHERE OrderKey='SP-0002'");
     const QString orders = lab->Scalar("SELECT COUNT(*) FROM Orders");
@@ -284,6 +490,28 @@ TEST_F(LabDayTest, RemovingAnOrderAsksAndRemovesIt) {
     EXPECT_EQ(yes.Questions(), QStringList{"Are you really sure you want to remove selected order(s)?"});
     EXPECT_EQ(lab->Scalar("SELECT COUNT(*) FROM Orders").toInt(), orders.toInt() - 1);
     EXPECT_EQ(lab->Scalar("SELECT COUNT(*) FROM Orders WHERE OrderKey='SP-0002'"), "0");
+}
+
+// The program ends as the operator exits; the next start, on the same
+// profile and database, reads back what the day left.
+TEST_F(LabDayTest, ExitSavesTheSettingsAndTheNextStartShowsTheSameState) {
+    const QStringList rows = labday::GridRows(lab->Queue());
+    const int output = CPrint::Instance().OutputType;
+    const QString folder = CPrint::Instance().GetOutputPath();
+    ASSERT_EQ(output, kOutputPdf);
+    lab->Stop();
+
+    // Nothing is left in memory to show it: the next start reads it.
+    static_cast<PrintSettingsValues&>(CPrint::Instance()) = PrintSettingsValues();
+    TheQuenvarSettings() = QuenvarSettings();
+    ASSERT_TRUE(lab->Start());
+    EXPECT_TRUE(labday::WaitFor([&] { return labday::GridRows(lab->Queue()) == rows; }))
+            << labday::GridRows(lab->Queue()).join('\n').toStdString();
+    EXPECT_EQ(CPrint::Instance().OutputType, output);
+    EXPECT_EQ(CPrint::Instance().GetOutputPath(), folder);
+    auto& delivery = dynamic_cast<QuenvarDigitalDeliveryFrame&>(*lab->Frame().Screen(ScreenDelivery));
+    EXPECT_TRUE(delivery.IsProcessChecked());
+    EXPECT_TRUE(delivery.IsAutoAddChecked());
 }
 
 } // namespace

@@ -209,10 +209,22 @@ TEST_F(SortCommandsDb, NotesRetouchingAndResending) {
     EXPECT_EQ(Text("SELECT CONCAT(Status,' ',IsPending,' ',ReadBy) FROM OrderNoteReads WHERE OrderID=5"),
               "-1 0 " + GetUserAtComputer() + "/Quenvar");
 
+    // Open retouching holds every component of the order; once it is done
+    // they show their stored status again, printed or not.
     Exec("INSERT INTO Retouches (RetouchID,OrderID,ProductID,Status) VALUES (53,5,21,1)");
+    Exec("UPDATE OrderComponents SET Status=-1 WHERE OrderComponentID=36");
+    LoadFixtureOrders();
+    const auto statuses = [this] {
+        QStringList texts;
+        for (const char* key : {"34", "36", "37"})
+            texts << QString::number(engine->Tree().components.at(key).Status);
+        return texts;
+    };
+    EXPECT_EQ(statuses(), QStringList({"3", "3", "3"}));
     engine->MarkRetouched("5");
     EXPECT_EQ(Text("SELECT Status FROM Retouches WHERE RetouchID=53"), "-1");
     EXPECT_FALSE(engine->Tree().orders.at("5").NeedsRetouching);
+    EXPECT_EQ(statuses(), QStringList({"1", "-1", "1"}));
     EXPECT_EQ(engineEvents.Count("QuenvarRetouchedEvent"), 1);
 
     EXPECT_NO_THROW(engine->ResendDigital("5")); // nothing to forget

@@ -291,6 +291,7 @@ public:
     // Production queues.
     IdList GetQueues() { return Backend().Queues().GetQueues(); }
     IdList FindQueuePages(const QString& queueId) { return Backend().Queues().FindQueuePages(queueId); }
+    IdList GetAllQueuePages() { return Backend().Queues().GetAllQueuePages(); }
     QueuePageRecord GetQueuePage(const QString& pageId) { return Backend().Queues().GetQueuePage(pageId); }
     std::shared_ptr<const QueuePageRecord> GetSharedQueuePage(const QString& pageId) {
         return Backend().Queues().GetSharedQueuePage(pageId);

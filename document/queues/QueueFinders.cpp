@@ -48,18 +48,18 @@ QByteArray QueueCondition(const QString& queueId) {
 } // namespace
 
 IdList QueueStore::FindQueuePages(const QString& queueId) {
+    // A page is in the queue while it shows something: each content table
+    // is probed by its page key, which reads no row twice and needs no
+    // DISTINCT over a join of all six.
     auto statement = m_statements->Prepare(
-            "SELECT DISTINCT PackPageID FROM PackPages "
-            " LEFT JOIN PackPageImages AS ppImages USING (PackPageID)"
-            " LEFT JOIN PackPageSubjects AS ppSubjects USING (PackPageID)"
-            " LEFT JOIN PackPageFamilies AS ppFamilies USING (PackPageID)"
-            " LEFT JOIN PackPageFolders AS ppFolders USING (PackPageID)"
-            " LEFT JOIN PackPageGroups AS ppGroups USING (PackPageID)"
-            " LEFT JOIN PackPageComposites AS ppComposites USING (PackPageID)"
-            " WHERE JobID=? AND (ppSubjects.PackPageID IS NOT NULL OR ppFamilies.PackPageID IS NOT NULL"
-            " OR ppFolders.PackPageID IS NOT NULL OR ppImages.PackPageID IS NOT NULL"
-            " OR ppGroups.PackPageID IS NOT NULL OR ppComposites.PackPageID IS NOT NULL)" +
-            QueueCondition(queueId));
+            "SELECT PackPageID FROM PackPages AS Pages WHERE JobID=?" + QueueCondition(queueId) +
+            " AND (EXISTS (SELECT 1 FROM PackPageSubjects AS ppSubjects WHERE ppSubjects.PackPageID=Pages.PackPageID)"
+            " OR EXISTS (SELECT 1 FROM PackPageFamilies AS ppFamilies WHERE ppFamilies.PackPageID=Pages.PackPageID)"
+            " OR EXISTS (SELECT 1 FROM PackPageFolders AS ppFolders WHERE ppFolders.PackPageID=Pages.PackPageID)"
+            " OR EXISTS (SELECT 1 FROM PackPageImages AS ppImages WHERE ppImages.PackPageID=Pages.PackPageID)"
+            " OR EXISTS (SELECT 1 FROM PackPageGroups AS ppGroups WHERE ppGroups.PackPageID=Pages.PackPageID)"
+            " OR EXISTS (SELECT 1 FROM PackPageComposites AS ppComposites"
+            " WHERE ppComposites.PackPageID=Pages.PackPageID))");
     statement->BindValue(0, sql::Value(JobId()));
     if (!queueId.isEmpty())
         statement->BindValue(1, IdOrNull(queueId));

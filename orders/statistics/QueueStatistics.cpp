@@ -52,12 +52,9 @@ GroupCounts DesignGroups(CPackPage& page, QueueStatisticsGroup group, bool metri
 } // namespace
 
 QStringList QueueStatisticsPages(CTheDocument& document, const QString& queueId, bool allQueues) {
-    if (!allQueues)
-        return document.FindQueuePages(queueId);
-    QStringList pages;
-    for (const QString& queue : document.GetQueues())
-        pages += document.FindQueuePages(queue);
-    return pages;
+    // Every queue's pages found at once: the store then loads them many at a
+    // time, where a search per queue would leave only the last queue's so.
+    return allQueues ? document.GetAllQueuePages() : document.FindQueuePages(queueId);
 }
 
 void CountQueueStatistics(CTheDocument& document, const QStringList& pageIds, QueueStatisticsGroup group,

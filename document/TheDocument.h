@@ -150,6 +150,7 @@ public:
         return Backend().Images().RenderImageCovering(id, neededFor);
     }
     QSize GetImageSize(const QString& id, bool rendered) { return Backend().Images().GetImageSize(id, rendered); }
+    QSize PeekRenderedImageSize(const QString& id) { return Backend().Images().PeekRenderedSize(id); }
     int GetColorSpace(int imageType) { return Backend().ImageResources().GetColorSpace(imageType); }
     bool HasImageFile(const QString& id) { return Backend().Images().HasImageFile(id); }
     bool HasImageRetouches(const QString& id) { return Backend().Images().HasImageRetouches(id); }

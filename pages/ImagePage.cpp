@@ -1,5 +1,6 @@
 #include "pages/ImagePage.h"
 
+#include "document/TheDocument.h"
 #include "imaging/design/Composite.h"
 
 namespace {
@@ -32,9 +33,18 @@ const pmvImage::MeasuredSize& CImagePage::Frame() {
     const auto image = LoadHolderImage(m_imageKey, QString(), m_backgroundKey, PageImagePreview);
     if (!image)
         return m_frame;
-    const pmvImage::MeasuredSize size = image->size();
+    pmvImage::MeasuredSize size = image->size();
     if (size.width == 0 || size.height == 0)
         return m_frame;
+    // The preview is a reduced copy whose sides are rounded to whole pixels;
+    // the picture's own size gives the page its exact shape, so that the
+    // final picture fills it without being stretched (and a page made to
+    // the picture's pixels has all of them).
+    const QSize picture = GetDocument() ? GetDocument()->PeekRenderedImageSize(m_imageKey) : QSize();
+    if (size.units == pmvImage::UnitsDevice && !picture.isEmpty()) {
+        size.width = picture.width();
+        size.height = picture.height();
+    }
     const auto square = pmvImage::TPmvFrame::Make(pmvImage::UnitsInch, m_side / 2, m_side / 2, m_side, m_side, 0);
     const pmvImage::TPmvFrame fitted = square.FitSize(size);
     m_frame.units = fitted.units;

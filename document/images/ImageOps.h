@@ -155,6 +155,9 @@ public:
         return RenderImage(imageId);
     }
     virtual QSize GetImageSize(const QString& imageId, bool rendered) = 0;
+    // The rendered image's size where the picture's header tells it without
+    // decoding; invalid otherwise.
+    virtual QSize PeekRenderedSize(const QString& /*imageId*/) { return QSize(); }
     // Installs (or, with an empty one, removes) the provider; empties the
     // working-bitmap cache.
     virtual void SetChromaKeyProvider(ChromaKeyProvider provider) = 0;

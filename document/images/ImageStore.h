@@ -88,6 +88,7 @@ public:
     QSize GetImageSize(const QString& imageId, bool rendered) override {
         return m_records.GetImageSize(imageId, rendered);
     }
+    QSize PeekRenderedSize(const QString& imageId) override { return m_records.PeekRenderedSize(imageId); }
     void SetChromaKeyProvider(ChromaKeyProvider provider) override {
         m_records.SetChromaKeyProvider(std::move(provider));
     }

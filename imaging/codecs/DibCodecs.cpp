@@ -181,7 +181,8 @@ QByteArray encodeImage(const Decoded& picture, int format, int quality) {
         return encodeTga(image);
     case FormatJpeg:
     case FormatJpegAlt:
-        return encodeJpeg(image, picture.dpiX, picture.dpiY, jpegQualityForCode(quality));
+        // A bitmap without a resolution states none.
+        return encodeJpeg(image, picture.dpiX, picture.dpiY, jpegQualityForCode(quality), JpegNoResolution::Unstated);
     case FormatBmp:
     case FormatPng: {
         QImage toWrite = image;

@@ -33,7 +33,8 @@ int detectFormat(const QByteArray& head);
 
 Status decodeImage(const QByteArray& bytes, Decoded* out);
 Status readImageHeader(const QByteArray& head, HeaderInfo* out);
-// Throws Error on failure.
+// A JPEG of a picture without a resolution (dpi 0) states none. Throws
+// Error on failure.
 QByteArray encodeImage(const Decoded& picture, int format, int quality);
 
 // Decoding through Qt's image plug-in for the format; resolution from the

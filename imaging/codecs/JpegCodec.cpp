@@ -278,7 +278,7 @@ Status decodeJpeg(const QByteArray& bytes, JpegScale scale, Decoded* out) {
     return Status::ok();
 }
 
-QByteArray encodeJpeg(const QImage& source, double dpiX, double dpiY, int quality) {
+QByteArray encodeJpeg(const QImage& source, double dpiX, double dpiY, int quality, JpegNoResolution noResolution) {
     const bool grey = source.format() == QImage::Format_Grayscale8;
     const bool rows32 = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32;
     // Other layouts do not reach here from a Dib; convert them once if they do.
@@ -299,8 +299,10 @@ QByteArray encodeJpeg(const QImage& source, double dpiX, double dpiY, int qualit
     if (size > unsigned(std::numeric_limits<int>::max()))
         fail(E_OUTOFMEMORY, QStringLiteral("Dib::save"), QStringLiteral("The JPEG image is too large"));
     const bool hasDpi = dpiX > 0 && dpiY > 0;
-    writeJfifDensity(jpeg, size, hasDpi ? qRound(dpiX / 0.0254) : image.dotsPerMeterX(),
-                     hasDpi ? qRound(dpiY / 0.0254) : image.dotsPerMeterY());
+    // Without a resolution the encoder's own header stays: unit 0, 1:1.
+    if (hasDpi || noResolution == JpegNoResolution::PictureDefault)
+        writeJfifDensity(jpeg, size, hasDpi ? qRound(dpiX / 0.0254) : image.dotsPerMeterX(),
+                         hasDpi ? qRound(dpiY / 0.0254) : image.dotsPerMeterY());
     return QByteArray(reinterpret_cast<const char*>(jpeg), static_cast<int>(size));
 }
 

@@ -33,9 +33,14 @@ QSize jpegScaledSize(const JpegHeader& header, JpegScale scale);
 // with the missing part grey, as a viewer shows it.
 Status decodeJpeg(const QByteArray& bytes, JpegScale scale, Decoded* out);
 
+// What the JFIF header says when no resolution (dpi 0) is given: the
+// picture's own dots per metre (as Qt's writer does), or no density at all
+// (unit 0, square pixels) for a bitmap that has none.
+enum class JpegNoResolution { PictureDefault, Unstated };
+
 // Encodes a Grayscale8, RGB32 or ARGB32 picture (alpha is left out) at
-// quality 1..100; dpi 0 keeps the picture's own dots per metre. Throws
-// Error on failure.
-QByteArray encodeJpeg(const QImage& image, double dpiX, double dpiY, int quality);
+// quality 1..100. Throws Error on failure.
+QByteArray encodeJpeg(const QImage& image, double dpiX, double dpiY, int quality,
+                      JpegNoResolution noResolution = JpegNoResolution::PictureDefault);
 
 } // namespace pmvImage

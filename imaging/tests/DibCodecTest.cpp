@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace pmvImage;
 using namespace fixtures;
 
@@ -68,6 +70,25 @@ TEST(DibCodecs, PmvbKeepsMaskColourAndResolution) {
     EXPECT_EQ(back.transparentColour(), 0x0000FF);
     EXPECT_TRUE(samePixels(back.maskImage(), mask));
     EXPECT_EQ(back.saveBytes(FormatPmvb, -1), dib->saveBytes(FormatPmvb, -1));
+}
+
+// The JFIF header's unit and densities: a bitmap's resolution, or none
+// stated (unit 0, square pixels) when it has none, whatever the picture it
+// was made from said.
+TEST(DibCodecs, JpegDensityIsTheBitmapsResolution) {
+    const auto header = [](const QByteArray& jpeg) {
+        const auto* p = reinterpret_cast<const uchar*>(jpeg.constData());
+        return std::make_tuple(int(p[13]), qFromBigEndian<quint16>(p + 14), qFromBigEndian<quint16>(p + 16));
+    };
+    QImage picture = colourPicture();
+    picture.setDotsPerMeterX(3937); // 100 dpi
+    picture.setDotsPerMeterY(3937);
+    const auto dib = dibOf(picture);
+    EXPECT_EQ(header(dib->saveBytes(FormatJpeg)), std::make_tuple(1, 100, 100));
+    dib->setResolution(300, 150);
+    EXPECT_EQ(header(dib->saveBytes(FormatJpeg)), std::make_tuple(1, 300, 150));
+    dib->setResolution(0, 0);
+    EXPECT_EQ(header(dib->saveBytes(FormatJpeg)), std::make_tuple(0, 1, 1));
 }
 
 TEST(DibCodecs, TruncatedAndForeignStreamsFailCleanly) {

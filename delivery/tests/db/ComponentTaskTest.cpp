@@ -7,6 +7,7 @@
 #include "delivery/DigitalDeliveryComponentTask.h"
 #include "delivery/DigitalDeliveryQueueModel.h"
 #include "delivery/tests/db/DeliveryTaskFixture.h"
+#include "base/options/Options.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -34,6 +35,18 @@ QString Output(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+// What the program prints about the picture, trimmed.
+QString Describe(const QString& program, QStringList arguments, const QByteArray& picture) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.jpg"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(picture) != picture.size())
+        return QString();
+    file.close();
+    arguments << path;
+    return Output(program, arguments);
+}
+
 class ComponentTaskTest : public DeliveryTaskFixture {
 protected:
     void Answer(const QByteArray& type, const QByteArray& body, int stallSeconds = 0) {
@@ -42,13 +55,20 @@ protected:
             answer.insert("stall", stallSeconds);
         SetRoutes(QJsonArray{Route(QStringLiteral("/yxo/DigitalDeliveryParameters"), answer)});
     }
-    TaskProgress RunComponent(const std::function<void(const TaskProgress&)>& poll = {}) {
-        CDigitalDeliveryComponentTask task(QStringLiteral("this-process"), 80, 5);
+    TaskProgress RunComponent(const std::function<void(const TaskProgress&)>& poll = {}, quint32 component = 5) {
+        CDigitalDeliveryComponentTask task(QStringLiteral("this-process"), 80, component);
         return Run(task, poll);
     }
-    QString Column(const char* column) {
-        return Scalar(QByteArray("SELECT ") + column + " FROM DigitalDeliveryComponents WHERE OrderComponentID=5")
+    QString Column(const char* column, quint32 component = 5) {
+        return Scalar(QByteArray("SELECT ") + column +
+                      " FROM DigitalDeliveryComponents WHERE OrderComponentID=" + QByteArray::number(component))
                 .ToString();
+    }
+    // The delivered object of the component, as the bucket holds it.
+    storagetest::StoredObject Delivered(quint32 component = 5) {
+        const QUrl url(Column("Url", component));
+        return storage->Read(QString::fromUtf8(kStorageAccess), QString::fromUtf8(kStorageSecret),
+                             QStringLiteral("photos"), url.path().mid(QStringLiteral("/photos/").size()));
     }
 };
 
@@ -79,15 +99,58 @@ TEST_F(ComponentTaskTest, AComponentIsRenderedUploadedAndRecorded) {
     EXPECT_EQ(qRound(picture.dotsPerMeterX() * 0.0254), 300);
 
     // As other programs read the file.
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("picture.jpg"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(object.body);
-    file.close();
-    EXPECT_EQ(Output("identify", {"-format", "%w %h %x %y", path}), "1500 2100 300 300");
-    EXPECT_EQ(Output("exiftool", {"-s3", "-ImageWidth", "-ImageHeight", "-XResolution", "-YResolution", path}),
+    EXPECT_EQ(Describe("identify", {"-format", "%w %h %x %y"}, object.body), "1500 2100 300 300");
+    EXPECT_EQ(Describe("exiftool", {"-s3", "-ImageWidth", "-ImageHeight", "-XResolution", "-YResolution"}, object.body),
               "1500\n2100\n300\n300");
+}
+
+// An image product shows the item's picture alone: its size text gives the
+// box the page is fitted into, and without one the picture's own pixels are
+// delivered. Neither carries a resolution.
+TEST_F(ComponentTaskTest, AnImageProductIsDeliveredAtItsBoxOrAtThePicturesOwnSize) {
+    QTemporaryDir pictures;
+    const struct {
+        quint32 component;
+        QSize picture;
+        const char* specialize;
+        QSize delivered;
+    } cases[] = {
+            {6, {1250, 1000}, "<size>800:600</size>", {750, 600}}, // a 10 x 8 in page
+            {7, {1200, 1800}, "", {1200, 1800}},
+            {8, {1200, 1600}, "", {1200, 1600}},
+    };
+    const struct Restore {
+        double side;
+        ~Restore() { GetOptions().ViewSizeHeight = side; }
+    } restore{GetOptions().ViewSizeHeight};
+    GetOptions().ViewSizeHeight = 20; // image pages fit into a 10 in square
+    for (const auto& c : cases) {
+        const QByteArray id = QByteArray::number(c.component);
+        const QString name = QStringLiteral("p%1.jpg").arg(c.component);
+        QImage picture(c.picture, QImage::Format_RGB32);
+        picture.fill(qRgb(40, 90, 200));
+        ASSERT_TRUE(picture.save(pictures.filePath(name), nullptr, 95));
+        Exec("INSERT INTO Images (ImageID,JobID,ImageKey,Type,Number,Path,Filename) VALUES (76" + id + ",{J},'P" + id +
+             "',-1,7" + id + ",'" + pictures.path().toUtf8() + "','" + name.toUtf8() + "')");
+        Exec("INSERT INTO Products (ProductID,ProductKey,Code,Description,Type,Target,Specialize) VALUES (4" + id +
+             ",'PR4" + id + "','DI" + id + "','Digital image',4,0,'" + c.specialize + "')");
+        Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,Copies,Status) VALUES (" + id +
+             ",800,4" + id + ",1,1)");
+        Exec("INSERT INTO OrderComponentImages (OrderComponentID,Sequence,ImageID) VALUES (" + id + ",1,76" + id + ")");
+    }
+    Answer("text/xml", Parameters(QStringLiteral("photos")));
+    for (const auto& c : cases) {
+        const TaskProgress last = RunComponent({}, c.component);
+        ASSERT_EQ(last.status, TaskFinished) << c.component << ": " << last.text.toStdString();
+        EXPECT_EQ(Column("Status", c.component), "2");
+        const storagetest::StoredObject object = Delivered(c.component);
+        ASSERT_TRUE(object.found) << c.component;
+        EXPECT_EQ(Column("ContentSize", c.component), QString::number(object.body.size()));
+        EXPECT_EQ(Describe("identify", {"-format", "%w %h %U"}, object.body).toStdString(),
+                  QStringLiteral("%1 %2 Undefined").arg(c.delivered.width()).arg(c.delivered.height()).toStdString())
+                << c.component;
+        EXPECT_EQ(Describe("exiftool", {"-s3", "-ResolutionUnit"}, object.body).toStdString(), "None") << c.component;
+    }
 }
 
 TEST_F(ComponentTaskTest, FailuresAreRecordedWithTheirTextAndNeverASecret) {

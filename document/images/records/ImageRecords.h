@@ -106,6 +106,9 @@ public:
     // The source form's size from the picture's header (SourceSize.cpp);
     // invalid when only decoding it can tell.
     QSize PeekSourceSize(const QString& imageId);
+    // The rendered image's size from the file's header and the quarter
+    // turns; invalid for a picture without a file or with a free rotation.
+    QSize PeekRenderedSize(const QString& imageId);
     void SetChromaKeyProvider(ChromaKeyProvider provider);
     // The provider's settings for the image, else the defaults.
     ImageCacheParams GetDefaultChromaKey(const QString& imageId);

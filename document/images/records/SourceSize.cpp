@@ -96,3 +96,15 @@ QSize ImageRecords::PeekSourceSize(const QString& imageId) {
         return QSize();
     return Turned(scaled, GetImageAdjustments(imageId));
 }
+
+QSize ImageRecords::PeekRenderedSize(const QString& imageId) {
+    const ImageInfo& info = GetImageInfo(imageId);
+    // A free rotation widens the processed picture by its turned corners.
+    if (info.HasNoPicture() || !info.HasFile() || info.Rotate != 0)
+        return QSize();
+    const QString file = ResolveImageFile(imageId);
+    if (file.isEmpty())
+        return QSize();
+    const QSize size = m_headerSizes.FileSize(file);
+    return size.isValid() ? Turned(size, GetImageAdjustments(imageId)) : QSize();
+}

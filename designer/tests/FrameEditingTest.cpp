@@ -78,7 +78,7 @@ TEST(FrameEditing, MoveAndResize) {
 TEST(FrameEditing, NudgeStepsAndKeys) {
     DesignerSettings s;
     s.NudgeAbsoluteUnits = NudgeInMillimetres;
-    const auto step = NudgeStep(pmvImage::UnitsInch, s);
+    const auto step = ImageNudgeStep(pmvImage::UnitsInch, s);
     ASSERT_TRUE(step);
     EXPECT_DOUBLE_EQ(step->first, 0.1 / 25.4);
     ExpectEditedFrame(*NudgedFrame(Inch(1, 1, 2, 2), pmvImage::UnitsInch, 10 * step->first, 0, false),
@@ -87,9 +87,9 @@ TEST(FrameEditing, NudgeStepsAndKeys) {
                       Inch(1 + 0.05 / 25.4, 1 + 0.05 / 25.4, 2 + 0.1 / 25.4, 2 + 0.1 / 25.4), "resize");
     EXPECT_FALSE(NudgedFrame(Inch(1, 1, 0.1, 0.1), pmvImage::UnitsInch, -0.2, 0, true));
     s.NudgeAbstractX = 0.5;
-    EXPECT_DOUBLE_EQ(NudgeStep(pmvImage::UnitsAbstract, s)->first, 0.5);
+    EXPECT_DOUBLE_EQ(ImageNudgeStep(pmvImage::UnitsAbstract, s)->first, 0.5);
     for (int units : {0, 2, 5})
-        EXPECT_FALSE(NudgeStep(units, s)) << units;
+        EXPECT_FALSE(ImageNudgeStep(units, s)) << units;
 }
 
 TEST(FrameEditing, TabWalksTheStack) {

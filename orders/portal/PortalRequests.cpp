@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int kHttpOk = 200;
-const QString kAllQuenvarers = QStringLiteral("**");
+const QString kEveryQuenvarer = QStringLiteral("**");
 
 QString RequestsTr(const char* text) {
     return QCoreApplication::translate("PortalRequests", text);
@@ -45,7 +45,7 @@ QString PathSegment(const QString& key) {
 
 QString OnlineOrderListPath(const QString& quenvarer) {
     QString path = QStringLiteral("yxo/orders?processing=2&paid=0,1,3");
-    path += quenvarer == kAllQuenvarers ? QStringLiteral("&downloaded=0") : QStringLiteral("&processed=0,2");
+    path += quenvarer == kEveryQuenvarer ? QStringLiteral("&downloaded=0") : QStringLiteral("&processed=0,2");
     if (!quenvarer.isEmpty())
         path += QStringLiteral("&quenvarer=") + HttpClient::PercentEncode(quenvarer.toUtf8());
     return path;

@@ -6,6 +6,7 @@
 #include "document/fields/FieldExpander.h"
 #include "pages/ContentKeys.h"
 #include "templates/Designs.h"
+#include "pages/pack/HolderFill.h"
 
 #include <QScopeGuard>
 
@@ -15,13 +16,6 @@ const QString CPosePackPage::kFolderPose = QStringLiteral("{folder}");
 namespace {
 
 // What "fill" asks of an image holder; absent is kFillAbsent.
-enum HolderFill : int {
-    kFillAbsent = -1,
-    kFillPlate = 0,
-    kFillBitmap = 1,
-    kFillTemplate = 2,
-};
-
 bool AnswerPoseImage(VARIANT& result, const std::shared_ptr<pmvImage::IImage>& image) {
     if (!image)
         return false;

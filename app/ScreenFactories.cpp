@@ -6,7 +6,7 @@
 
 namespace {
 
-QString Translate(const char* text) {
+QString ScreensTr(const char* text) {
     return QCoreApplication::translate("Screens", text);
 }
 
@@ -15,13 +15,13 @@ QString Translate(const char* text) {
 ScreenFactories StandInScreenFactories() {
     ScreenFactories factories;
     factories.orders = [](CTheDocument&, CQuenvar&) {
-        return new StandInScreen(MenuOrders, Translate("Open a job with File > Open job, or create one with "
+        return new StandInScreen(MenuOrders, ScreensTr("Open a job with File > Open job, or create one with "
                                                        "File > New job."));
     };
     factories.delivery = [](CTheDocument&, CQuenvar&, DigitalDeliveryQueueModel&) {
-        return new StandInScreen(MenuDelivery, Translate("Digital delivery"));
+        return new StandInScreen(MenuDelivery, ScreensTr("Digital delivery"));
     };
-    factories.designer = [](CTheDocument&) { return new StandInScreen(MenuDesigner, Translate("Template designer")); };
+    factories.designer = [](CTheDocument&) { return new StandInScreen(MenuDesigner, ScreensTr("Template designer")); };
     return factories;
 }
 

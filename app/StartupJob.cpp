@@ -8,7 +8,7 @@
 
 namespace {
 
-QString Translate(const char* text) {
+QString StartupTr(const char* text) {
     return QCoreApplication::translate("StartupJob", text);
 }
 
@@ -33,7 +33,7 @@ private:
 
 bool OpenStartupJob(CTheDocument& document, const QString& argument) {
     if (!IsJobReference(argument)) {
-        ShowMessage(Translate("\"%1\" is not a job reference. Name a job as SQL:name:KEY.").arg(argument),
+        ShowMessage(StartupTr("\"%1\" is not a job reference. Name a job as SQL:name:KEY.").arg(argument),
                     ReportIcon::Warning);
         return false;
     }
@@ -43,6 +43,6 @@ bool OpenStartupJob(CTheDocument& document, const QString& argument) {
     // A failure on the way has been shown already; a reference that names no
     // job is not.
     if (reports.Count() == 0)
-        ShowMessage(Translate("No job matches \"%1\".").arg(argument), ReportIcon::Warning);
+        ShowMessage(StartupTr("No job matches \"%1\".").arg(argument), ReportIcon::Warning);
     return false;
 }

@@ -26,9 +26,9 @@ namespace {
 
 const int kLines = BenchSize(1000, 100);
 constexpr int kFields = 10;
-constexpr int kColumnWidth = 150;
-constexpr int kWidth = kFields * kColumnWidth;
-constexpr int kHeight = 1000;
+constexpr int kPasteColumnWidth = 150;
+constexpr int kPasteWidth = kFields * kPasteColumnWidth;
+constexpr int kPasteHeight = 1000;
 
 QString PastedText() {
     QString text;
@@ -76,14 +76,14 @@ public:
         const int baseline = (m_rowHeight - 1 - metrics.height()) / 2 + metrics.ascent();
         painter.setPen(Qt::black);
         // The heading row and the rows below it that show.
-        for (int line = 0, y = m_rowHeight; line < kLines && y < kHeight; ++line, y += m_rowHeight)
+        for (int line = 0, y = m_rowHeight; line < kLines && y < kPasteHeight; ++line, y += m_rowHeight)
             for (int field = 0; field < kFields; ++field)
-                painter.drawText(QPoint(field * kColumnWidth + m_margin, y + baseline),
+                painter.drawText(QPoint(field * kPasteColumnWidth + m_margin, y + baseline),
                                  m_cells[static_cast<std::size_t>(line) * kFields + field]);
         for (int field = 1; field <= kFields; ++field)
-            painter.fillRect(QRect(field * kColumnWidth - 1, 0, 1, kHeight), Qt::lightGray);
-        for (int y = m_rowHeight; y < kHeight; y += m_rowHeight)
-            painter.fillRect(QRect(0, y - 1, kWidth, 1), Qt::lightGray);
+            painter.fillRect(QRect(field * kPasteColumnWidth - 1, 0, 1, kPasteHeight), Qt::lightGray);
+        for (int y = m_rowHeight; y < kPasteHeight; y += m_rowHeight)
+            painter.fillRect(QRect(0, y - 1, kPasteWidth, 1), Qt::lightGray);
     }
 
     const std::vector<QString>& Cells() const { return m_cells; }
@@ -132,14 +132,14 @@ bool PreparePasteBench() {
     grid.SetRowCount(kLines + 1);
     grid.SetFixedRowCount(1);
     for (int column = 0; column < kFields; ++column) {
-        grid.SetColumnWidth(column, kColumnWidth);
+        grid.SetColumnWidth(column, kPasteColumnWidth);
         grid.SetItemText(0, column, QStringLiteral("Field %1").arg(column + 1));
     }
     QObject::connect(&grid, &CGridCtrl::notify, [](const NMHDR& record) {
         if (record.code == GRIDN_BEGINEDIT || record.code == GRIDN_ENDEDIT)
             ++g_paste->notifications;
     });
-    grid.resize(kWidth + 30, kHeight);
+    grid.resize(kPasteWidth + 30, kPasteHeight);
     grid.show();
     QApplication::processEvents();
     g_paste->data.setText(PastedText());

@@ -12,6 +12,7 @@ endif()
 # pay for the parse; the widget headers only where Qt Widgets is linked.
 option(QUENVAR_PRECOMPILED_HEADERS "Precompiled Qt and standard headers per target" OFF)
 option(QUENVAR_UNITY_BUILD "Unity sources per target (but those on QUENVAR_NO_UNITY)" OFF)
+set(QUENVAR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources joined per unity source")
 set(QUENVAR_PCH_MIN_SOURCES 4)
 set(QUENVAR_PCH_CORE
   <QByteArray> <QDateTime> <QDir> <QFile> <QHash> <QList> <QMap> <QObject> <QString> <QStringList> <QVector>
@@ -21,13 +22,12 @@ set(QUENVAR_PCH_GUI <QImage> <QPainter>)
 set(QUENVAR_PCH_WIDGETS <QApplication> <QDialog> <QLabel> <QLineEdit> <QPushButton> <QVBoxLayout> <QWidget>)
 set(QUENVAR_PCH_TEST <gtest/gtest.h> <gmock/gmock.h> <QTemporaryDir>)
 
-# Unity builds join a target's sources a few at a time; a target whose
-# sources clash when joined (two files' helpers of one name, or GLib headers
-# after Qt's) is listed here.
+# Unity builds join a target's sources a few at a time (QUENVAR_UNITY_BATCH_SIZE),
+# so two sources of a target never define file-local names alike. A target
+# whose sources cannot be joined would be listed here; a single source that
+# cannot join (GLib headers after Qt's keywords) would get SKIP_UNITY_BUILD_INCLUSION.
 if(NOT DEFINED QUENVAR_NO_UNITY)
-set(QUENVAR_NO_UNITY app_tests base_tests document_db_tests document_tests imaging_tests orders_import_db_tests
-  quenvar_app_ui quenvar_compoundfile quenvar_document quenvar_net quenvar_orders quenvar_print quenvar_render
-  quenvar_designer quenvar_render_ui quenvar_templates sql_db_tests templates_tests)
+  set(QUENVAR_NO_UNITY "")
 endif()
 
 # Targets whose sources include GLib (libgsf) headers, which use "signals"
@@ -73,7 +73,7 @@ function(quenvar_speed_up target)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
   endif()
   if(QUENVAR_UNITY_BUILD AND NOT target IN_LIST QUENVAR_NO_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUENVAR_UNITY_BATCH_SIZE})
     # A joined source is an included file to GCC, which then warns about
     # fixtures in anonymous namespaces as if they sat in a header.
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)

@@ -1,5 +1,7 @@
 #include "designer/DragFrame.h"
 
+#include "designer/CanvasLayout.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -9,10 +11,6 @@ namespace {
 
 using Rect = pmvImage::Rect;
 using LINE = CDragFrame::LINE;
-
-bool IsEmptyRect(const Rect& r) {
-    return r.left >= r.right || r.top >= r.bottom;
-}
 
 Rect Union(const Rect& a, const Rect& b) {
     return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),

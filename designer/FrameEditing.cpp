@@ -191,7 +191,7 @@ std::optional<TPmvFrame> ResizedFrame(const TPmvFrame& start, std::int32_t units
     return resized;
 }
 
-std::optional<std::pair<double, double>> NudgeStep(std::int32_t units, const DesignerSettings& s) {
+std::optional<std::pair<double, double>> ImageNudgeStep(std::int32_t units, const DesignerSettings& s) {
     if (units == pmvImage::UnitsAbstract)
         return std::make_pair(s.NudgeAbstractX, s.NudgeAbstractY);
     if (units != pmvImage::UnitsInch && units != pmvImage::UnitsMillimetre)

@@ -68,7 +68,7 @@ std::optional<pmvImage::TPmvFrame> ResizedFrame(const pmvImage::TPmvFrame& start
 // The arrow-key step in the image's units: abstract images use the abstract
 // nudges, inch and millimetre images the absolute ones (in inches or
 // millimetres by NudgeAbsoluteUnits); none for other units.
-std::optional<std::pair<double, double>> NudgeStep(std::int32_t imageUnits, const DesignerSettings& settings);
+std::optional<std::pair<double, double>> ImageNudgeStep(std::int32_t imageUnits, const DesignerSettings& settings);
 
 // A frame moved (or, with resize, its right and bottom edges moved) by
 // (nx, ny) steps, in the image's units and back.

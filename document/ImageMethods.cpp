@@ -23,8 +23,8 @@ enum ImageCommand {
 
 constexpr const char* kDefaultImageNamePattern = "@<>[, ]";
 constexpr int kFullBackgroundBitmap = 2;
-constexpr int kGroupImageType = -2;
-constexpr int kIndividualImageType = -1;
+constexpr int kMethodsGroupImageType = -2;
+constexpr int kMethodsIndividualImageType = -1;
 constexpr int kInchesPerFoot = 12;
 
 bool IsSeparator(QChar c) {
@@ -200,7 +200,7 @@ bool CTheDocument::IsIncompleteUncPath(const QString& path) {
 }
 
 std::set<int> CTheDocument::GetColorManagedImageTypes() {
-    return {kGroupImageType, kIndividualImageType};
+    return {kMethodsGroupImageType, kMethodsIndividualImageType};
 }
 
 int CTheDocument::RaiseUnexpectedError() {

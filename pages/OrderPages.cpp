@@ -16,7 +16,7 @@ namespace {
 constexpr int kUnknownKindLine = 103;
 
 // The value in single precision, as template sizes are reported.
-double Single(double value) {
+double InSinglePrecision(double value) {
     const volatile float single = static_cast<float>(value);
     return single;
 }
@@ -81,11 +81,11 @@ pmvImage::MeasuredSize COrderDesignPage::GetPageSize() {
         THROW_HR(E_POINTER);
     const pmvImage::MeasuredSize design = image->size();
     if (design.units == pmvImage::UnitsInch) {
-        size.width = Single(design.width);
-        size.height = Single(design.height);
+        size.width = InSinglePrecision(design.width);
+        size.height = InSinglePrecision(design.height);
     } else if (design.units == pmvImage::UnitsMillimetre) {
-        size.width = Single(Single(design.width) / 25.4);
-        size.height = Single(Single(design.height) / 25.4);
+        size.width = InSinglePrecision(InSinglePrecision(design.width) / 25.4);
+        size.height = InSinglePrecision(InSinglePrecision(design.height) / 25.4);
     }
     return size;
 }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 constexpr HRESULT STG_E_INVALIDFUNCTION = static_cast<HRESULT>(0x80030001u);
 constexpr HRESULT STG_E_INVALIDPOINTER = static_cast<HRESULT>(0x80030009u);
@@ -51,6 +52,12 @@ public:
 protected:
     virtual ~IStream() = default;
 };
+
+// Holds one reference to a stream and releases it when dropped.
+struct StreamRelease {
+    void operator()(IStream* stream) const { stream->Release(); }
+};
+using StreamRef = std::unique_ptr<IStream, StreamRelease>;
 
 // A seekable stream over a byte array: the caller's (which must outlive the
 // stream and receives every byte written) or one of its own. Offsets are

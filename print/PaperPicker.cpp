@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float kTenthsOfMmPerInch = 254.0f;
+constexpr float kPickerTenthsOfMmPerInch = 254.0f;
 
 struct Candidate {
     int paper = -1;
@@ -31,8 +31,8 @@ bool CPaperPickerPgContext::Open() {
     }
     for (int i = 0; i < capabilities->paperIds.size(); ++i) {
         const QSize size = capabilities->paperSizes[i];
-        m_papers.append(
-                {size.width() / kTenthsOfMmPerInch, size.height() / kTenthsOfMmPerInch, capabilities->paperIds[i]});
+        m_papers.append({size.width() / kPickerTenthsOfMmPerInch, size.height() / kPickerTenthsOfMmPerInch,
+                         capabilities->paperIds[i]});
     }
     return true;
 }

@@ -14,7 +14,7 @@ namespace {
 constexpr quint32 kDevModeMagic = 0x5144564Du;
 constexpr quint16 kDevModeVersion = 1;
 
-QMutex g_mutex;
+QMutex g_printerSettingsMutex;
 PrinterLookup g_lookup;
 DevModeEditor g_editor;
 
@@ -62,7 +62,7 @@ std::optional<PrinterDevMode> PrinterDevMode::Parse(const QByteArray& bytes) {
 }
 
 PrinterLookup SetPrinterLookup(PrinterLookup lookup) {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_printerSettingsMutex);
     PrinterLookup previous = std::move(g_lookup);
     g_lookup = std::move(lookup);
     return previous;
@@ -71,14 +71,14 @@ PrinterLookup SetPrinterLookup(PrinterLookup lookup) {
 std::optional<PrinterQueueInfo> LookUpPrinter(const QString& name) {
     PrinterLookup lookup;
     {
-        QMutexLocker lock(&g_mutex);
+        QMutexLocker lock(&g_printerSettingsMutex);
         lookup = g_lookup;
     }
     return lookup ? lookup(name) : std::nullopt;
 }
 
 DevModeEditor SetDevModeEditor(DevModeEditor editor) {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_printerSettingsMutex);
     DevModeEditor previous = std::move(g_editor);
     g_editor = std::move(editor);
     return previous;
@@ -111,7 +111,7 @@ int CPrinterSettings::EditDevMode(QWidget* parent, bool prompt) {
     if (prompt) {
         DevModeEditor editor;
         {
-            QMutexLocker lock(&g_mutex);
+            QMutexLocker lock(&g_printerSettingsMutex);
             editor = g_editor;
         }
         if (!editor || !editor(parent, *queue, edited))

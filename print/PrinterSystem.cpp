@@ -10,7 +10,7 @@
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_printerSystemMutex;
 std::shared_ptr<PrinterSystem> g_system;
 PrintFileChooser g_chooser;
 
@@ -21,12 +21,12 @@ int TenthsOfMm(double mm) {
 } // namespace
 
 std::shared_ptr<PrinterSystem> CurrentPrinterSystem() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_printerSystemMutex);
     return g_system;
 }
 
 void SetPrinterSystem(std::shared_ptr<PrinterSystem> system) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_printerSystemMutex);
     g_system = std::move(system);
 }
 
@@ -53,7 +53,7 @@ SheetDevMode SheetDevModeFrom(const PrinterDevMode& stored) {
 }
 
 PrintFileChooser SetPrintFileChooser(PrintFileChooser chooser) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_printerSystemMutex);
     PrintFileChooser previous = std::move(g_chooser);
     g_chooser = std::move(chooser);
     return previous;
@@ -62,7 +62,7 @@ PrintFileChooser SetPrintFileChooser(PrintFileChooser chooser) {
 QString ChoosePrintFile(const QString& title, const QString& filter, const QString& extension, const QString& folder) {
     PrintFileChooser chooser;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_printerSystemMutex);
         chooser = g_chooser;
     }
     return chooser ? chooser(title, filter, extension, folder) : QString();

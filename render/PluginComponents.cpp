@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Print\\BmpDump");
+const QString kBmpDumpSection = QStringLiteral("Print\\BmpDump");
 const QString kFolderKey = QStringLiteral("PluginFolder");
 
 // A plug-in file of the folder with its metadata (the "MetaData" object).
@@ -133,11 +133,11 @@ private:
 } // namespace
 
 QString BmpDumpSection() {
-    return kSection;
+    return kBmpDumpSection;
 }
 
 QString PluginFolder() {
-    const QString configured = ProgramProfile(kSection).settings().value(kFolderKey).toString();
+    const QString configured = ProgramProfile(kBmpDumpSection).settings().value(kFolderKey).toString();
     return configured.isEmpty() ? GetExeFolder() + QStringLiteral("/plugins") : configured;
 }
 
@@ -225,7 +225,7 @@ QString ComComponent::GetStringProperty() const {
     QObject* plugin = CreatePluginObject(*this);
     if (!plugin)
         return QString();
-    LoadSettings(kSection, plugin);
+    LoadSettings(kBmpDumpSection, plugin);
     IBmpDumpPluginText* text = QueryPluginText(plugin);
     return text ? text->Text() : QString();
 }
@@ -234,9 +234,9 @@ void ComComponent::PutStringProperty(const QString& value) const {
     QObject* plugin = CreatePluginObject(*this);
     if (!plugin)
         return;
-    LoadSettings(kSection, plugin);
+    LoadSettings(kBmpDumpSection, plugin);
     if (IBmpDumpPluginText* text = QueryPluginText(plugin)) {
         text->SetText(value);
-        SaveSettings(kSection, plugin);
+        SaveSettings(kBmpDumpSection, plugin);
     }
 }

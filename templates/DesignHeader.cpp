@@ -47,11 +47,6 @@ void writeGuid(Archive& archive, const GUID& id) {
     archive.Write(bytes, sizeof bytes);
 }
 
-struct StreamHold {
-    void operator()(IStream* stream) const { stream->Release(); }
-};
-using StreamRef = std::unique_ptr<IStream, StreamHold>;
-
 } // namespace
 
 bool IsTemplateKindWithClass(std::int32_t kind) {

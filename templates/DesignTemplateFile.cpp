@@ -17,11 +17,6 @@ const QString kAttributesStreamName = QStringLiteral("@Attributes");
 
 namespace {
 
-struct StreamRelease {
-    void operator()(IStream* stream) const { stream->Release(); }
-};
-using StreamRef = std::unique_ptr<IStream, StreamRelease>;
-
 bool metricUnits() {
     return GetOptions().UseMetricUnits;
 }

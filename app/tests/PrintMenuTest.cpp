@@ -13,7 +13,7 @@
 
 namespace {
 
-QAction* FindAction(WorkstationFrame& window, const QString& text) {
+QAction* FindPrintMenuAction(WorkstationFrame& window, const QString& text) {
     for (QAction* action : window.findChildren<QAction*>())
         if (action->text() == text)
             return action;
@@ -52,8 +52,8 @@ public:
 TEST(PrintMenuTest, PrintCommandsFollowTheEngineAndBackgroundPrinting) {
     CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
     WorkstationFrame window(document);
-    QAction* print = FindAction(window, QStringLiteral("&Print"));
-    QAction* background = FindAction(window, QStringLiteral("&Background printing"));
+    QAction* print = FindPrintMenuAction(window, QStringLiteral("&Print"));
+    QAction* background = FindPrintMenuAction(window, QStringLiteral("&Background printing"));
     ASSERT_NE(print, nullptr);
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(print->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kListWidth = 600;
+constexpr int kJobListWidth = 600;
 // The job list shows at least this many rows, whatever room the other
 // controls leave it.
 constexpr int kListMinimumRows = 6;
@@ -55,7 +55,7 @@ RememberedFilters& Remembered() {
     return filters;
 }
 
-QString Text(sql::Result& row, unsigned column) {
+QString RowText(sql::Result& row, unsigned column) {
     sql::Value value;
     row.Get(column, &value);
     return value.ToQString();
@@ -88,7 +88,7 @@ CSqlJobSelectDlg::CSqlJobSelectDlg(const JobSelectRequest& request)
     m_list = new CPickList(this);
     m_list->SetDlgCtrlID(IDC_JOB_LIST);
     m_list->setObjectName(QString::number(IDC_JOB_LIST));
-    m_list->setMinimumWidth(kListWidth);
+    m_list->setMinimumWidth(kJobListWidth);
     m_list->setMinimumHeight(RowHeight(*this) * kListMinimumRows);
 
     if (IsOpenMode()) {
@@ -222,7 +222,7 @@ void CSqlJobSelectDlg::FillScopeList(QComboBox& list, const QByteArray& query, i
         auto rows = Connection().Execute(query);
         while (rows->Next()) {
             const int id = Int(*rows, 0);
-            list.addItem(Text(*rows, 1), id);
+            list.addItem(RowText(*rows, 1), id);
             const bool isDefault = Int(*rows, 2) != 0;
             if ((preset != 0 && preset == id) || (!IsPropertiesMode() && selectedId < 0 && isDefault))
                 selectedId = id;
@@ -244,7 +244,7 @@ void CSqlJobSelectDlg::FillSubSamples() {
         statement->BindValue(0, sql::Value(static_cast<short>(kSubSampleImageType)));
         auto rows = statement->Execute();
         while (rows->Next()) {
-            m_subSample->addItem(Text(*rows, 1), Int(*rows, 0));
+            m_subSample->addItem(RowText(*rows, 1), Int(*rows, 0));
             if (!IsPropertiesMode() && Int(*rows, 2) != 0)
                 m_subSample->setCurrentIndex(m_subSample->count() - 1);
         }
@@ -287,7 +287,7 @@ void CSqlJobSelectDlg::RefreshOffers() {
                                          " ORDER BY Description,OfferID");
         while (rows->Next()) {
             const int id = Int(*rows, 0);
-            m_offer->addItem(Text(*rows, 1), id);
+            m_offer->addItem(RowText(*rows, 1), id);
             if (id == keep && chosen < 0)
                 chosen = m_offer->count() - 1;
             if (Int(*rows, 2) != 0 && firstDefault < 0)
@@ -309,7 +309,7 @@ void CSqlJobSelectDlg::RefreshPaths() {
                                          " AND (" + MakeScopeFilter(season, workspace, account, 0) +
                                          ") ORDER BY AccountID DESC,SeasonID DESC,Sequence");
         while (rows->Next())
-            m_auxiliaryPath->addItem(Text(*rows, 0));
+            m_auxiliaryPath->addItem(RowText(*rows, 0));
     });
     // The path the job has (or was given), else the last of the list.
     int chosen = -1;
@@ -347,12 +347,12 @@ void CSqlJobSelectDlg::RefreshJobList() {
 }
 
 void CSqlJobSelectDlg::AddRow(sql::Result& row) {
-    const QString name = Text(row, 0);
+    const QString name = RowText(row, 0);
     sql::Value id;
     row.Get(1, &id);
     const int index = m_list->AddItem(name, !IsOpenMode());
     m_list->SetItemValue(index, Variant::FromUInt(static_cast<unsigned>(id.ToInt())));
-    m_jobs.insert(id.ToInt(), {name, Text(row, 2)});
+    m_jobs.insert(id.ToInt(), {name, RowText(row, 2)});
 }
 
 void CSqlJobSelectDlg::RowsEnded() {

@@ -4,16 +4,10 @@
 #include "base/net/HttpErrors.h"
 #include "base/net/HttpHop.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 // As many as Qt itself follows.
 constexpr int kMaxRedirects = 50;
-
-QString Tr(const char* text) {
-    return QCoreApplication::translate("HttpClient", text);
-}
 
 bool IsRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -78,12 +72,13 @@ HttpResponse HttpClient::Send(HttpVerb verb, const QString& path, const HttpRequ
         if (!IsRedirect(reply.response.statusCode) || reply.location.isEmpty())
             return reply.response;
         if (redirects == kMaxRedirects)
-            throw HttpTransferError(Tr("The server redirected the request too many times."));
+            throw HttpTransferError(HttpClientTr("The server redirected the request too many times."));
         const QUrl next = hop.url.resolved(QUrl::fromEncoded(reply.location));
         if (!next.isValid() || !IsHttpScheme(next.scheme()))
-            throw HttpTransferError(Tr("The server redirected the request to an address that is not HTTP or HTTPS."));
+            throw HttpTransferError(
+                    HttpClientTr("The server redirected the request to an address that is not HTTP or HTTPS."));
         if (hop.url.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http"))
-            throw HttpTransferError(Tr("The server redirected the request from HTTPS to plain HTTP."));
+            throw HttpTransferError(HttpClientTr("The server redirected the request from HTTPS to plain HTTP."));
         // A redirected POST continues as GET, except after 307 and 308.
         if (reply.response.statusCode == 303 || (reply.response.statusCode <= 302 && hop.verb == HttpVerb::Post)) {
             hop.verb = HttpVerb::Get;

@@ -2,6 +2,8 @@
 
 #include "base/net/HttpClient.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QByteArray Joined(const QString& message, const QString& details) {
@@ -19,3 +21,7 @@ CQuenvarRefreshHttpException::CQuenvarRefreshHttpException(const QString& messag
 
 CQuenvarRefreshHttpException::CQuenvarRefreshHttpException(const QString& message, const HttpTransferError& inner)
     : m_message(message), m_details(inner.Text()), m_inner(inner), m_what(Joined(m_message, m_details)) {}
+
+QString HttpClientTr(const char* text) {
+    return QCoreApplication::translate("HttpClient", text);
+}

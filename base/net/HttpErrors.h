@@ -48,3 +48,6 @@ private:
     std::optional<HttpTransferError> m_inner;
     QByteArray m_what;
 };
+
+// A transfer failure's text, translated in the HTTP client's context.
+QString HttpClientTr(const char* text);

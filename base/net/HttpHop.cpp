@@ -25,10 +25,6 @@ constexpr int kFirstStatusError = QNetworkReply::ContentAccessDenied;
 // What the reply may hold unread: Qt stops reading the socket while it is full.
 constexpr qint64 kReadBufferBytes = 256 * 1024;
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("HttpClient", text);
-}
-
 void UseSystemProxyOnce() {
     static std::once_flag once;
     std::call_once(once, [] { QNetworkProxyFactory::setUseSystemConfiguration(true); });
@@ -53,7 +49,8 @@ QSslConfiguration TlsTrusting(const QString& caFile) {
     if (made.path != caFile || made.modified != file.lastModified() || made.size != file.size()) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         if (!tls.addCaCertificates(caFile))
-            throw HttpTransferError(Tr("The certificate authority file %1 holds no certificate.").arg(caFile));
+            throw HttpTransferError(
+                    HttpClientTr("The certificate authority file %1 holds no certificate.").arg(caFile));
         made = {caFile, file.lastModified(), file.size(), tls};
     }
     return made.tls;
@@ -93,13 +90,13 @@ bool IsTrustedByDigest(const QList<QSslError>& errors, const QUrl& url, const Ht
 QString FailureText(const QNetworkReply& reply, const QStringList& tlsErrors) {
     switch (reply.error()) {
     case QNetworkReply::OperationCanceledError:
-        return Tr("The server did not answer in time.");
+        return HttpClientTr("The server did not answer in time.");
     case QNetworkReply::RemoteHostClosedError:
-        return Tr("The connection closed before the whole reply arrived.");
+        return HttpClientTr("The connection closed before the whole reply arrived.");
     case QNetworkReply::SslHandshakeFailedError:
-        return tlsErrors.isEmpty()
-                       ? reply.errorString()
-                       : Tr("The server's certificate is not trusted: %1").arg(tlsErrors.join(QLatin1String("; ")));
+        return tlsErrors.isEmpty() ? reply.errorString()
+                                   : HttpClientTr("The server's certificate is not trusted: %1")
+                                             .arg(tlsErrors.join(QLatin1String("; ")));
     default:
         return reply.errorString();
     }
@@ -155,10 +152,11 @@ HttpHopReply RunHttpHop(const HttpHop& hop, const HttpTlsTrust& trust, const Htt
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, takeBody);
     QObject::connect(reply.get(), &QNetworkReply::readyRead, takeBody);
     if (!WaitForReply(*reply, limits.cancel))
-        throw HttpTransferError(Tr("The request was cancelled."));
+        throw HttpTransferError(HttpClientTr("The request was cancelled."));
     takeBody();
     if (overLimit)
-        throw HttpTransferError(Tr("The reply is larger than the limit of %1 bytes.").arg(limits.maxBodyBytes));
+        throw HttpTransferError(
+                HttpClientTr("The reply is larger than the limit of %1 bytes.").arg(limits.maxBodyBytes));
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -168,7 +166,7 @@ HttpHopReply RunHttpHop(const HttpHop& hop, const HttpTlsTrust& trust, const Htt
         throw HttpTransferError(FailureText(*reply, tlsErrors));
     if (status.isValid() && length.isValid() && body.size() < length.toLongLong())
         throw HttpTransferError(
-                Tr("The reply ended after %1 of its %2 bytes.").arg(body.size()).arg(length.toLongLong()));
+                HttpClientTr("The reply ended after %1 of its %2 bytes.").arg(body.size()).arg(length.toLongLong()));
     if (reply->error() != QNetworkReply::NoError && (!status.isValid() || reply->error() < kFirstStatusError))
         throw HttpTransferError(FailureText(*reply, tlsErrors), reply->error() == QNetworkReply::SslHandshakeFailedError
                                                                         ? untrustedSha256

@@ -34,8 +34,8 @@ std::optional<QString> ProfileGroup(const QString& path) {
     return parts.mid(root.size()).join(QLatin1Char('/'));
 }
 
-struct Profile : QSettings {
-    Profile()
+struct UserProfileSettings : QSettings {
+    UserProfileSettings()
         : QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
                     QStringLiteral("Quenvar")) {}
 };
@@ -50,7 +50,7 @@ std::optional<QString> Find(const QStringList& names, const QString& name) {
 
 // The group as the settings spell it, when it exists ("" for the profile).
 std::optional<QString> ExistingGroup(const QString& group) {
-    Profile profile;
+    UserProfileSettings profile;
     QString spelled;
     for (const QString& part : group.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         const std::optional<QString> found = Find(profile.childGroups(), part);
@@ -65,7 +65,7 @@ std::optional<QString> ExistingGroup(const QString& group) {
 std::int32_t QueryProfile(const QString& group, const QString* name, QString& out) {
     if (!name)
         return ERROR_FILE_NOT_FOUND; // the profile's keys have no default value
-    Profile profile;
+    UserProfileSettings profile;
     profile.beginGroup(group);
     const std::optional<QString> key = Find(profile.childKeys(), *name);
     if (!key)

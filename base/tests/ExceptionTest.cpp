@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr HRESULT kItfBitmap = static_cast<HRESULT>(0x80040201u); // interface-specific
-constexpr HRESULT kItfLow = static_cast<HRESULT>(0x80040100u);    // FACILITY_ITF below 0x200
-constexpr HRESULT kUnknown = static_cast<HRESULT>(0x80001234u);   // no system text
+constexpr HRESULT kItfBitmap = static_cast<HRESULT>(0x80040201u);   // interface-specific
+constexpr HRESULT kItfLow = static_cast<HRESULT>(0x80040100u);      // FACILITY_ITF below 0x200
+constexpr HRESULT kUnknownCode = static_cast<HRESULT>(0x80001234u); // no system text
 
 struct MessageCase {
     HRESULT hr;
@@ -38,7 +38,7 @@ TEST(MyExceptionTest, MainConstructorComposesTheMessage) {
             {kItfBitmap, "", "a.cpp", 2, "Error a.cpp(2)"},
             // No system text: the name stays.
             {kItfLow, "GetLastHRESULT()", "b.cpp", 3, "GetLastHRESULT() b.cpp(3)"},
-            {kUnknown, nullptr, "b.cpp", 4, "Error b.cpp(4)"},
+            {kUnknownCode, nullptr, "b.cpp", 4, "Error b.cpp(4)"},
             // A path without any separator stands whole; no path at all is empty.
             {kItfBitmap, "N", "plainfile", 5, "N plainfile(5)"},
             {kItfBitmap, "N", nullptr, 6, "N (6)"},
@@ -107,7 +107,7 @@ TEST(ComErrorTextTest, CaptionAndTextFollowTheErrorInformation) {
     } cases[] = {
             {"description wins", ComErrorWith(E_FAIL, "Disk on fire", "pmv.Image"), "pmv.Image", "Disk on fire"},
             {"system text", ComError(E_INVALIDARG), "", "The parameter is incorrect."},
-            {"unknown code", ComError(kUnknown), "", "Unknown error 0x80001234"},
+            {"unknown code", ComError(kUnknownCode), "", "Unknown error 0x80001234"},
             {"interface code without info", ComError(kItfBitmap), "",
              "#{00000000-0000-0000-0000-000000000000}#80040201#"},
             {"interface code with info", ComErrorWith(kItfBitmap, "", "src", guid), "src",

@@ -1,4 +1,5 @@
 #include "base/Locale.h"
+#include "tests/support/PrintQString.h"
 
 #include <QLocale>
 
@@ -7,10 +8,6 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
-
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,10 +1,5 @@
 #include "controls/grid/GridCell.h"
 
-namespace {
-constexpr QChar kCarriageReturn(13);
-constexpr QChar kPilcrow(0x00B6);
-} // namespace
-
 QString WithPilcrows(QString text) {
     return text.replace(kCarriageReturn, kPilcrow);
 }

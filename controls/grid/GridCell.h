@@ -28,6 +28,10 @@ public:
 void ApplyItem(CGridCell& cell, const GRID_ITEM& item);
 void ReadItem(const CGridCell& cell, GRID_ITEM& item, bool restoreBreaks);
 
+// A cell's line break, and the pilcrow an edit shows in its place.
+constexpr QChar kCarriageReturn(13);
+constexpr QChar kPilcrow(0x00B6);
+
 // Carriage returns as pilcrows, and back.
 QString WithPilcrows(QString text);
 QString WithCarriageReturns(QString text);

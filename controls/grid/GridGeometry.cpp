@@ -10,7 +10,7 @@
 
 namespace {
 // How close past a zero-width column a point still hits it (it can be dragged open).
-constexpr int kResizeTolerance = 3;
+constexpr int kZeroWidthHitTolerance = 3;
 } // namespace
 
 int CGridCtrl::TopLeftOf(int bar) const {
@@ -91,7 +91,7 @@ GridCellId CGridCtrl::GetCellFromPt(const QPoint& point, bool allowFixed) const 
         }
         int start = fixedSize;
         for (int i = first; i < count; start += sizeOf(i), ++i) {
-            if (sizeOf(i) == 0 && at >= start && at < start + kResizeTolerance)
+            if (sizeOf(i) == 0 && at >= start && at < start + kZeroWidthHitTolerance)
                 return i;
             if (at < start + sizeOf(i))
                 return i;

@@ -10,8 +10,6 @@
 
 namespace {
 
-const QChar kCarriageReturn(13);
-const QChar kPilcrow(0x00B6);
 // What a line edit spends beside its text: 2 pixels a side and our border.
 constexpr int kTextSidePixels = 6;
 

@@ -19,7 +19,7 @@ ComponentOutputRow Image(const char* specialize) {
     return {true, 4, QString::fromUtf8(specialize), 0};
 }
 
-QString Failure(const std::function<void()>& call) {
+QString OutputFailure(const std::function<void()>& call) {
     try {
         call();
     } catch (const CMyException& e) {
@@ -77,7 +77,7 @@ TEST(ComponentOutputTest, ThePlanGivesPixelsResolutionAndFrame) {
             PlanComponentBitmap(5, DecideComponentOutput(Image("")), Inches(4, 6), [] { return QSize(3000, 3000); });
     EXPECT_EQ(byImage.width, 2000);
     EXPECT_EQ(byImage.height, 3000);
-    EXPECT_EQ(Failure([&] { PlanComponentBitmap(5, DecideComponentOutput(Image("")), Inches(4, 6), noImage); }),
+    EXPECT_EQ(OutputFailure([&] { PlanComponentBitmap(5, DecideComponentOutput(Image("")), Inches(4, 6), noImage); }),
               "Missing image.");
 }
 
@@ -94,7 +94,7 @@ TEST(ComponentOutputTest, AnOutputWithoutPixelsFailsNamingComponentAndSize) {
             {Image("<size>1:1</size>"), "Component 9 has a size that cannot be used: \"1:1\"."}, // fits to 0 x 1
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Failure([&] { PlanComponentBitmap(9, DecideComponentOutput(c.row), Inches(4, 6), noImage); }),
+        EXPECT_EQ(OutputFailure([&] { PlanComponentBitmap(9, DecideComponentOutput(c.row), Inches(4, 6), noImage); }),
                   c.failure)
                 << c.row.specialize.toStdString();
 }

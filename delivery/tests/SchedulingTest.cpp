@@ -9,7 +9,7 @@
 
 namespace {
 
-DeliveryOrderEntry Order(int orderId, int status = DeliveryNotProcessed) {
+DeliveryOrderEntry ScheduledOrder(int orderId, int status = DeliveryNotProcessed) {
     DeliveryOrderEntry entry;
     entry.sequence = orderId;
     entry.orderId = orderId;
@@ -17,7 +17,7 @@ DeliveryOrderEntry Order(int orderId, int status = DeliveryNotProcessed) {
     return entry;
 }
 
-DeliveryComponentEntry Component(int id, int status, const QDateTime& date = QDateTime()) {
+DeliveryComponentEntry ScheduledComponent(int id, int status, const QDateTime& date = QDateTime()) {
     DeliveryComponentEntry entry;
     entry.componentId = id;
     entry.status = status;
@@ -47,10 +47,10 @@ protected:
 };
 
 TEST_F(SchedulingTest, FreshWorkGoesBeforeAFailedComponent) {
-    DeliveryOrderEntry failed = Order(1);
-    failed.components = {Component(11, DeliveryFailed, SecondsAgo(400))};
-    DeliveryOrderEntry fresh = Order(2);
-    fresh.components = {Component(21, DeliveryFinished), Component(22, DeliveryNotProcessed)};
+    DeliveryOrderEntry failed = ScheduledOrder(1);
+    failed.components = {ScheduledComponent(11, DeliveryFailed, SecondsAgo(400))};
+    DeliveryOrderEntry fresh = ScheduledOrder(2);
+    fresh.components = {ScheduledComponent(21, DeliveryFinished), ScheduledComponent(22, DeliveryNotProcessed)};
     Feed({failed, fresh});
     EXPECT_EQ(Picked(DeliveryZeroDate()), 2);
     EXPECT_EQ(Picked(Now()), 1);
@@ -68,8 +68,8 @@ TEST_F(SchedulingTest, AFailedComponentWaitsThreeHundredSeconds) {
             {QDateTime(), 1},                      // an unreadable date counts as long ago
     };
     for (const auto& c : cases) {
-        DeliveryOrderEntry order = Order(1);
-        order.components = {Component(11, DeliveryFailed, c.failedAt)};
+        DeliveryOrderEntry order = ScheduledOrder(1);
+        order.components = {ScheduledComponent(11, DeliveryFailed, c.failedAt)};
         model.MergeOrders({});
         Feed({order});
         EXPECT_EQ(Picked(Now()), c.picked) << c.failedAt.toString(Qt::ISODateWithMs).toStdString();
@@ -78,13 +78,13 @@ TEST_F(SchedulingTest, AFailedComponentWaitsThreeHundredSeconds) {
 }
 
 TEST_F(SchedulingTest, AFailedOrderWaitsOneHundredTwentySecondsAlsoAcrossAReload) {
-    DeliveryOrderEntry order = Order(1);
-    order.components = {Component(11, DeliveryFinished)};
+    DeliveryOrderEntry order = ScheduledOrder(1);
+    order.components = {ScheduledComponent(11, DeliveryFinished)};
     Feed({order});
     EXPECT_EQ(model.FindOrderRow(1)->NextComponent(Now()), 0); // every component done: the e-mail is due
     EXPECT_EQ(Picked(DeliveryZeroDate()), 1);
     model.SetResult(1, 0, false, QStringLiteral("portal down"));
-    model.MergeOrders({Order(1)}); // the queue reload reads "not processed"
+    model.MergeOrders({ScheduledOrder(1)}); // the queue reload reads "not processed"
     EXPECT_EQ(Picked(DeliveryZeroDate()), 0);
     clock.Advance(119000);
     EXPECT_EQ(Picked(Now()), 0);
@@ -93,14 +93,14 @@ TEST_F(SchedulingTest, AFailedOrderWaitsOneHundredTwentySecondsAlsoAcrossAReload
 }
 
 TEST_F(SchedulingTest, HeldUnqueuedAndUnloadedRows) {
-    DeliveryOrderEntry held = Order(1, DeliveryHeld);
-    held.components = {Component(11, DeliveryNotProcessed)};
-    DeliveryOrderEntry unqueued = Order(2);
+    DeliveryOrderEntry held = ScheduledOrder(1, DeliveryHeld);
+    held.components = {ScheduledComponent(11, DeliveryNotProcessed)};
+    DeliveryOrderEntry unqueued = ScheduledOrder(2);
     unqueued.queued = false;
-    unqueued.components = {Component(21, DeliveryNotProcessed)};
+    unqueued.components = {ScheduledComponent(21, DeliveryNotProcessed)};
     Feed({held, unqueued});
     EXPECT_EQ(Picked(Now()), 0);
-    model.MergeOrders({held, unqueued, Order(4)}); // 4: details never loaded
+    model.MergeOrders({held, unqueued, ScheduledOrder(4)}); // 4: details never loaded
     EXPECT_EQ(Picked(DeliveryZeroDate()), 4);
 }
 

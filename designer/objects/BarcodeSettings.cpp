@@ -8,7 +8,7 @@ namespace designer {
 
 namespace {
 
-QString tr(const char* text) {
+QString BarcodeTr(const char* text) {
     return QCoreApplication::translate("BarcodeSettings", text);
 }
 
@@ -47,13 +47,13 @@ QString CheckBarcodeSettings(const BarcodeSettings& s, bool twoD) {
     for (const auto& symbology : BarcodeSymbologies(twoD))
         known = known || symbology.first == s.symbology;
     if (!known)
-        return tr("Choose a barcode type.");
+        return BarcodeTr("Choose a barcode type.");
     if (twoD)
         return {};
     if (s.density < 0 || s.density > std::numeric_limits<std::int16_t>::max())
-        return tr("The characters per inch must be between 0 and 32767.");
+        return BarcodeTr("The characters per inch must be between 0 and 32767.");
     if (s.alignment < -1 || s.alignment > pmvImage::BarcodeRight)
-        return tr("Choose left, center or right alignment.");
+        return BarcodeTr("Choose left, center or right alignment.");
     return {};
 }
 

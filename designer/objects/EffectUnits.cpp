@@ -9,7 +9,7 @@ namespace designer {
 
 namespace {
 
-constexpr double kMillimetresPerInch = 25.4;
+constexpr double kEffectMmPerInch = 25.4;
 constexpr double kTwipsPerInch = 1440;
 constexpr double kTwipsPerMillimetre = 56.69291338582677;
 
@@ -21,7 +21,7 @@ double ConvertLength(double value, std::int32_t from, std::int32_t to) {
         double factor;
     };
     static const Factor factors[] = {
-            {UnitsInch, UnitsMillimetre, kMillimetresPerInch},
+            {UnitsInch, UnitsMillimetre, kEffectMmPerInch},
             {UnitsInch, UnitsTwip, kTwipsPerInch},
             {UnitsMillimetre, UnitsTwip, kTwipsPerMillimetre},
     };
@@ -72,7 +72,7 @@ int ConvertShownLength(int shown, std::int32_t from, std::int32_t to) {
     if (from == to || !((from == UnitsInch && to == UnitsMillimetre) || (from == UnitsMillimetre && to == UnitsInch)))
         return shown;
     const double real = static_cast<double>(shown) / EffectUnitScale(from);
-    const double converted = from == UnitsInch ? real * kMillimetresPerInch : real / kMillimetresPerInch;
+    const double converted = from == UnitsInch ? real * kEffectMmPerInch : real / kEffectMmPerInch;
     return static_cast<int>(converted * EffectUnitScale(to));
 }
 

@@ -12,7 +12,7 @@ namespace {
 const QString kColourFromField = QStringLiteral("color1field");
 const QString kColourToField = QStringLiteral("color2field");
 
-QString tr(const char* text) {
+QString FillTr(const char* text) {
     return QCoreApplication::translate("FillSettings", text);
 }
 
@@ -72,11 +72,11 @@ FillSettings ReadFillSettings(const pmvImage::Fill& fill) {
 
 QString CheckFillSettings(const FillSettings& s) {
     if (s.type != pmvImage::FillFlat && s.type != pmvImage::FillFountain)
-        return tr("Choose a fill type.");
+        return FillTr("Choose a fill type.");
     if (s.opacityPercent < 0 || s.opacityPercent > 100)
-        return tr("The opacity must be between 0 and 100.");
+        return FillTr("The opacity must be between 0 and 100.");
     if (s.angleDegrees < -180 || s.angleDegrees > 179)
-        return tr("The angle must be between -180 and 179.");
+        return FillTr("The angle must be between -180 and 179.");
     return {};
 }
 

@@ -19,7 +19,7 @@ const QString kNoBackground = QStringLiteral("no-background");
 const QString kLabel = QStringLiteral("^label");
 const QString kLabelSeparator = QStringLiteral(" \u00B7 ");
 
-QString tr(const char* text) {
+QString HoleTr(const char* text) {
     return QCoreApplication::translate("HoleSettings", text);
 }
 
@@ -68,17 +68,17 @@ QString HoleLabel(const HoleSettings& s) {
     QStringList parts;
     switch (s.fill) {
     case HoleFillItemDesign:
-        parts << tr("[item]");
+        parts << HoleTr("[item]");
         break;
     case HoleFillNamedDesign:
         if (!s.design.isEmpty())
             parts << s.design;
         break;
     case HoleFillFolder:
-        parts << tr("[folder]");
+        parts << HoleTr("[folder]");
         break;
     case HoleFillFamily:
-        parts << tr("[family]");
+        parts << HoleTr("[family]");
         break;
     default:
         break;

@@ -12,7 +12,7 @@ namespace designer {
 
 namespace {
 
-QString tr(const char* text) {
+QString MaskTr(const char* text) {
     return QCoreApplication::translate("MaskEditing", text);
 }
 
@@ -64,7 +64,7 @@ int MaskGreyLevel(int percent) {
 
 std::shared_ptr<pmvImage::Dib> MakeUniformMask(int percent) {
     if (percent < 0 || percent > 100)
-        throw CMyException(E_INVALIDARG, tr("Please enter an integer between 0 and 100."));
+        throw CMyException(E_INVALIDARG, MaskTr("Please enter an integer between 0 and 100."));
     auto mask = pmvImage::Dib::make();
     mask->create(1, 1, 24);
     const int grey = MaskGreyLevel(percent);
@@ -80,8 +80,8 @@ std::shared_ptr<pmvImage::Dib> LoadMaskFile(const QString& path) {
     if (!status.isOk()) {
         const QString name = QFileInfo(path).fileName();
         throw CMyException(E_FAIL, status.text().isEmpty()
-                                           ? tr("%1 is not a picture that can be used as a mask.").arg(name)
-                                           : tr("Cannot read the mask %1: %2").arg(name, status.text()));
+                                           ? MaskTr("%1 is not a picture that can be used as a mask.").arg(name)
+                                           : MaskTr("Cannot read the mask %1: %2").arg(name, status.text()));
     }
     mask->makeMask();
     return mask;

@@ -17,7 +17,7 @@ TPmvFrame Inch(double cx, double cy, double w, double h, double r = 0) {
     return TPmvFrame::Make(pmvImage::UnitsInch, cx, cy, w, h, r);
 }
 
-void ExpectFrame(const TPmvFrame& f, const TPmvFrame& want, const char* what) {
+void ExpectEditedFrame(const TPmvFrame& f, const TPmvFrame& want, const char* what) {
     EXPECT_EQ(f.units, want.units) << what;
     EXPECT_NEAR(f.cx, want.cx, 1e-9) << what;
     EXPECT_NEAR(f.cy, want.cy, 1e-9) << what;
@@ -33,22 +33,23 @@ TEST(FrameEditing, ExtentsOfTurnedFramesAndTheSelectionBounds) {
     EXPECT_NEAR(e.top, 3, 1e-9);
     // Setting extents keeps the rotation: a quarter-turned frame grows its
     // height when its extents widen.
-    ExpectFrame(WithExtents(Inch(5, 5, 4, 2, 0.25), Extents{4, 7, 3, 7}), Inch(5.5, 5, 4, 3, 0.25), "turned");
+    ExpectEditedFrame(WithExtents(Inch(5, 5, 4, 2, 0.25), Extents{4, 7, 3, 7}), Inch(5.5, 5, 4, 3, 0.25), "turned");
 
     SelectedFrames frames;
-    ExpectFrame(frames.Bounds(), SelectedFrames::DefaultBounds(), "empty");
+    ExpectEditedFrame(frames.Bounds(), SelectedFrames::DefaultBounds(), "empty");
     frames.Add(Inch(1, 1, 2, 2));
     frames.Add(TPmvFrame::Make(pmvImage::UnitsMillimetre, 127, 127, 25.4, 25.4)); // 4.5 .. 5.5 in
-    ExpectFrame(frames.Bounds(), Inch(2.75, 2.75, 5.5, 5.5), "two");
+    ExpectEditedFrame(frames.Bounds(), Inch(2.75, 2.75, 5.5, 5.5), "two");
     frames.Remove(Inch(1, 1, 2, 2));
-    ExpectFrame(frames.Bounds(), TPmvFrame::Make(pmvImage::UnitsMillimetre, 127, 127, 25.4, 25.4), "one left");
+    ExpectEditedFrame(frames.Bounds(), TPmvFrame::Make(pmvImage::UnitsMillimetre, 127, 127, 25.4, 25.4), "one left");
     frames.Remove(TPmvFrame::Make(pmvImage::UnitsMillimetre, 127, 127, 25.4, 25.4));
     EXPECT_TRUE(frames.Frames().empty());
 }
 
 TEST(FrameEditing, MoveAndResize) {
     // A move in the snapped point's units comes back in the frame's own.
-    ExpectFrame(*MovedFrame(Inch(1, 1, 2, 2), pmvImage::UnitsMillimetre, 25.4, -12.7), Inch(2, 0.5, 2, 2), "move");
+    ExpectEditedFrame(*MovedFrame(Inch(1, 1, 2, 2), pmvImage::UnitsMillimetre, 25.4, -12.7), Inch(2, 0.5, 2, 2),
+                      "move");
 
     const Extents box{0, 4, 0, 2};
     EXPECT_FALSE(ResizedBox(box, 4, -4, 0));   // zero width
@@ -58,14 +59,16 @@ TEST(FrameEditing, MoveAndResize) {
     EXPECT_DOUBLE_EQ(wider.right, 8);
 
     // Scaled into the new box, or with Shift edges moved by the box's.
-    ExpectFrame(*ResizedFrame(Inch(3, 1, 2, 2), pmvImage::UnitsInch, box, wider, 4, false), Inch(6, 1, 4, 2), "scaled");
-    ExpectFrame(*ResizedFrame(Inch(3, 1, 2, 2), pmvImage::UnitsInch, box, wider, 4, true), Inch(5, 1, 6, 2), "shift");
+    ExpectEditedFrame(*ResizedFrame(Inch(3, 1, 2, 2), pmvImage::UnitsInch, box, wider, 4, false), Inch(6, 1, 4, 2),
+                      "scaled");
+    ExpectEditedFrame(*ResizedFrame(Inch(3, 1, 2, 2), pmvImage::UnitsInch, box, wider, 4, true), Inch(5, 1, 6, 2),
+                      "shift");
     // A box without width cannot scale: its items resize as with Shift
     // (the scaled form would divide by zero).
     const Extents line{2, 2, 0, 2};
     const auto fromLine = ResizedFrame(Inch(2, 1, 0.5, 2), pmvImage::UnitsInch, line, Extents{2, 3, 0, 2}, 4, false);
     ASSERT_TRUE(fromLine);
-    ExpectFrame(*fromLine, Inch(2.5, 1, 1.5, 2), "zero-width box");
+    ExpectEditedFrame(*fromLine, Inch(2.5, 1, 1.5, 2), "zero-width box");
     // An item that would become empty is left as it is.
     EXPECT_FALSE(ResizedFrame(Inch(1, 1, 1, 1), pmvImage::UnitsInch, box, Extents{3, 4, 0, 2}, 8, true));
     // A frame that is not finite is never handed out.
@@ -75,18 +78,18 @@ TEST(FrameEditing, MoveAndResize) {
 TEST(FrameEditing, NudgeStepsAndKeys) {
     DesignerSettings s;
     s.NudgeAbsoluteUnits = NudgeInMillimetres;
-    const auto step = NudgeStep(pmvImage::UnitsInch, s);
+    const auto step = ImageNudgeStep(pmvImage::UnitsInch, s);
     ASSERT_TRUE(step);
     EXPECT_DOUBLE_EQ(step->first, 0.1 / 25.4);
-    ExpectFrame(*NudgedFrame(Inch(1, 1, 2, 2), pmvImage::UnitsInch, 10 * step->first, 0, false),
-                Inch(1 + 1 / 25.4, 1, 2, 2), "Ctrl: ten steps");
-    ExpectFrame(*NudgedFrame(Inch(1, 1, 2, 2), pmvImage::UnitsInch, step->first, step->second, true),
-                Inch(1 + 0.05 / 25.4, 1 + 0.05 / 25.4, 2 + 0.1 / 25.4, 2 + 0.1 / 25.4), "resize");
+    ExpectEditedFrame(*NudgedFrame(Inch(1, 1, 2, 2), pmvImage::UnitsInch, 10 * step->first, 0, false),
+                      Inch(1 + 1 / 25.4, 1, 2, 2), "Ctrl: ten steps");
+    ExpectEditedFrame(*NudgedFrame(Inch(1, 1, 2, 2), pmvImage::UnitsInch, step->first, step->second, true),
+                      Inch(1 + 0.05 / 25.4, 1 + 0.05 / 25.4, 2 + 0.1 / 25.4, 2 + 0.1 / 25.4), "resize");
     EXPECT_FALSE(NudgedFrame(Inch(1, 1, 0.1, 0.1), pmvImage::UnitsInch, -0.2, 0, true));
     s.NudgeAbstractX = 0.5;
-    EXPECT_DOUBLE_EQ(NudgeStep(pmvImage::UnitsAbstract, s)->first, 0.5);
+    EXPECT_DOUBLE_EQ(ImageNudgeStep(pmvImage::UnitsAbstract, s)->first, 0.5);
     for (int units : {0, 2, 5})
-        EXPECT_FALSE(NudgeStep(units, s)) << units;
+        EXPECT_FALSE(ImageNudgeStep(units, s)) << units;
 }
 
 TEST(FrameEditing, TabWalksTheStack) {

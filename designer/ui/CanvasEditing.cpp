@@ -445,7 +445,7 @@ void CImageCompositeCtrl::keyReleaseEvent(QKeyEvent* e) {
 void CImageCompositeCtrl::nudgeSelection(int nx, int ny, bool resize) {
     if (!m_image)
         return;
-    const auto step = NudgeStep(m_size.units, TheDesignerSettings());
+    const auto step = ImageNudgeStep(m_size.units, TheDesignerSettings());
     if (!step)
         return;
     const bool wasFrozen = m_frozen;

@@ -1,5 +1,6 @@
 #include "designer/ui/DesignFrame.h"
 
+#include "base/WaitCursor.h"
 #include "base/CommandTable.h"
 #include "base/errors/ErrorReport.h"
 #include "base/errors/Exception.h"
@@ -56,14 +57,6 @@ struct VersionKind {
 constexpr VersionKind kVersionKinds[] = {{VersionPreview, &CDesign::AllowsPreviewVersion},
                                          {VersionCustomer, &CDesign::AllowsCustomerVersion},
                                          {VersionCustomize, &CDesign::AllowsCustomizeVersion}};
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 

@@ -11,6 +11,9 @@
 
 namespace {
 
+using storesql::Flag;
+using storesql::Short;
+
 const char* const kColumns[] = {"Code",
                                 "Description",
                                 "ImagePose",
@@ -65,13 +68,6 @@ const char* const kColumns[] = {"Code",
                                 "UnmatchedWhat",
                                 "UnmatchedGetCopy"};
 static_assert(sizeof(kColumns) / sizeof(kColumns[0]) == kCompositeVersionColumnCount, "one name per column");
-
-sql::Value Short(int value) {
-    return sql::Value(static_cast<short>(value));
-}
-sql::Value Flag(bool on) {
-    return Short(on ? 1 : 0);
-}
 
 // Reads the columns in order, as their write order gives them.
 class ColumnReader {

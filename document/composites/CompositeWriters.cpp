@@ -22,15 +22,11 @@ using storesql::IdOrNull;
 
 namespace {
 
+using storesql::Flag;
+using storesql::Short;
+
 // The longest description and subtype the page row holds.
 constexpr int kMaxCompositeText = 255;
-
-sql::Value Short(int value) {
-    return sql::Value(static_cast<short>(value));
-}
-sql::Value Flag(bool on) {
-    return Short(on ? 1 : 0);
-}
 
 } // namespace
 

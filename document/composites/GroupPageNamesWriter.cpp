@@ -16,9 +16,7 @@ using storesql::IdOrNull;
 
 namespace {
 
-sql::Value Short(int value) {
-    return sql::Value(static_cast<short>(value));
-}
+using storesql::Short;
 
 const CGroupNames::DATA& OrEmpty(const std::shared_ptr<CGroupNames::DATA>& data) {
     static const CGroupNames::DATA empty;

@@ -19,11 +19,9 @@ using storesql::IdOrNull;
 
 namespace {
 
-constexpr int kMaxGroupText = 255;
+using storesql::Short;
 
-sql::Value Short(int value) {
-    return sql::Value(static_cast<short>(value));
-}
+constexpr int kMaxGroupText = 255;
 
 // Position 0 (the base version) stores NULL Code and Description.
 sql::Value CodeValue(const QString& text, int position) {

@@ -24,7 +24,7 @@ sql::Value DetailParameter(const VARIANT& value) {
 
 namespace {
 
-bool IsEmpty(const VARIANT& value) {
+bool IsEmptyStoredValue(const VARIANT& value) {
     return value.vt == VT_EMPTY;
 }
 
@@ -81,7 +81,7 @@ bool DetailValueStore::IsExtrasField(const DetailsFields& fields, const QString&
 }
 
 VARIANT DetailValueStore::StorableValue(const DetailField& field, const VARIANT& value) {
-    if (field.Type == DetailTypeDate && !IsEmpty(value))
+    if (field.Type == DetailTypeDate && !IsEmptyStoredValue(value))
         return CoerceDetailValue(value, DetailTypeDate);
     return value;
 }
@@ -161,7 +161,7 @@ VARIANT DetailValueStore::WriteValue(const sql::Value& record, const DetailField
 
 VARIANT DetailValueStore::WriteExtra(const sql::Value& record, const DetailField& field, const VARIANT& value) {
     const VARIANT stored = StorableValue(field, value);
-    if (IsEmpty(stored)) {
+    if (IsEmptyStoredValue(stored)) {
         auto remove = m_statements.Prepare("DELETE FROM " + m_tables.Extras + " WHERE " + m_tables.KeyColumn +
                                            "=? AND FieldID=?");
         remove->BindValue(0, record);
@@ -195,12 +195,12 @@ VARIANT DetailValueStore::WriteColumn(const sql::Value& record, const DetailFiel
     auto upsert = m_statements.Prepare("INSERT INTO " + m_tables.Details + " SET " + m_tables.KeyColumn + "=?," + q +
                                        "=? ON DUPLICATE KEY UPDATE " + q + "=VALUES(" + q + ")");
     upsert->BindValue(0, record);
-    if (IsEmpty(stored))
+    if (IsEmptyStoredValue(stored))
         upsert->BindValue(1, sql::Value(), false);
     else
         upsert->BindValue(1, DetailParameter(stored));
     upsert->Execute();
-    return IsEmpty(stored) ? stored : value;
+    return IsEmptyStoredValue(stored) ? stored : value;
 }
 
 void DetailValueStore::WriteColumns(const sql::Value& record, const DetailsValueSplit& split) {
@@ -221,7 +221,7 @@ void DetailValueStore::WriteColumns(const sql::Value& record, const DetailsValue
     upsert->BindValue(0, record);
     for (int i = 0; i < count; ++i) {
         const VARIANT stored = StorableValue(split.GetColumnField(i), split.GetColumnValue(i));
-        if (IsEmpty(stored))
+        if (IsEmptyStoredValue(stored))
             upsert->BindValue(1 + i, sql::Value(), false);
         else
             upsert->BindValue(1 + i, DetailParameter(stored));
@@ -234,13 +234,14 @@ DetailsValues DetailValueStore::Write(const sql::Value& record, const DetailsVal
     WriteColumns(record, split);
     for (int i = 0; i < split.GetColumnCount(); ++i) {
         const DetailField& field = split.GetColumnField(i);
-        if (!IsEmpty(split.GetColumnValue(i)) && IsEmpty(StorableValue(field, split.GetColumnValue(i))))
+        if (!IsEmptyStoredValue(split.GetColumnValue(i)) &&
+            IsEmptyStoredValue(StorableValue(field, split.GetColumnValue(i))))
             cached.SetAt(field.Key, VARIANT());
     }
     for (int i = 0; i < split.GetExtraCount(); ++i) {
         const DetailField& field = split.GetExtraField(i);
         const VARIANT& value = split.GetExtraValue(i);
-        if (IsEmpty(WriteExtra(record, field, value)) && !IsEmpty(value))
+        if (IsEmptyStoredValue(WriteExtra(record, field, value)) && !IsEmptyStoredValue(value))
             cached.SetAt(field.Key, VARIANT());
     }
     return cached;

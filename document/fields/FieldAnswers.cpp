@@ -14,7 +14,7 @@
 namespace {
 
 // The image type of the job's group images.
-constexpr int kGroupImageType = -2;
+constexpr int kAnswerGroupImageType = -2;
 
 } // namespace
 
@@ -111,7 +111,7 @@ bool ImageFieldText(CTheDocument& document, const QString& imageId, const QStrin
         text = QString::number(document.GetImageNumber(imageId));
         break;
     case PaddedNumber:
-        text = PaddedImageNumber(document.GetImageNumber(imageId), document.GetImageCount(kGroupImageType));
+        text = PaddedImageNumber(document.GetImageNumber(imageId), document.GetImageCount(kAnswerGroupImageType));
         break;
     case Tag:
         text = document.GetImageFileName(imageId, false);

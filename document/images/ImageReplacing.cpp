@@ -24,7 +24,7 @@ using namespace storesql;
 namespace {
 
 constexpr int kLoadAs24Bits = 24;
-constexpr int kBytesPerKiB = 1024;
+constexpr int kReplacingBytesPerKiB = 1024;
 constexpr double kTurnsPerQuarter = 0.25;
 constexpr int kQuarterTurnsPerTurn = 4;
 constexpr int kAllFaces = -1;
@@ -32,14 +32,6 @@ constexpr const char* kSiblingExtensions[] = {"PNG", "JPG", "JPEG"};
 
 [[noreturn]] void ThrowCannotEncode() {
     throw CMyException(E_CANNOT_CREATE_BITMAP, "E_CANNOT_CREATE_BITMAP", __FILE__, __LINE__);
-}
-
-sql::Value BlobOrNull(const QByteArray& bytes) {
-    return bytes.isEmpty() ? sql::Value() : sql::Value::FromBlob(bytes);
-}
-
-sql::Value Flag(bool value) {
-    return sql::Value(static_cast<short>(value ? 1 : 0));
 }
 
 // A bitmap that is present must encode; none encodes as none.
@@ -206,7 +198,7 @@ bool ImageStore::RefreshImageThumbnail(const QString& imageId) {
     const int type = GetImageType(imageId);
     const ImageSizes sizes = m_context.Images().GetImageSizes(type);
     const std::int64_t thumbnailBudget = ImageFlagsForSize(type);
-    const std::int64_t largest = sizes.isEmpty() ? 0 : std::int64_t(sizes.back().Size) * kBytesPerKiB;
+    const std::int64_t largest = sizes.isEmpty() ? 0 : std::int64_t(sizes.back().Size) * kReplacingBytesPerKiB;
     const bool thumbnailFromLadder = largest >= thumbnailBudget;
     BitmapPtr thumbnailSource, ladderSource;
     if (!files.second.isEmpty()) {

@@ -17,7 +17,7 @@ namespace {
 constexpr int kJobKeyGidLength = 22;
 
 // The first column of the first row; null without a row.
-sql::Value FirstValue(sql::PreparedStmt& statement) {
+sql::Value FirstIdentityValue(sql::PreparedStmt& statement) {
     return statement.Execute()->GetScalar(false);
 }
 
@@ -141,7 +141,7 @@ QString JobStore::NewJobKey() {
     update->Execute();
     auto select = m_statements->Prepare("SELECT JobKey FROM Jobs WHERE JobID=?", 1);
     select->BindValue(0, sql::Value(static_cast<unsigned>(JobId())));
-    m_job.Key = FirstValue(*select).ToQString();
+    m_job.Key = FirstIdentityValue(*select).ToQString();
     return m_job.Key;
 }
 

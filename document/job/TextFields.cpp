@@ -15,7 +15,7 @@
 
 namespace {
 
-bool Is(const QString& name, const char* word) {
+bool IsTextField(const QString& name, const char* word) {
     return name.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
@@ -58,11 +58,11 @@ bool CTheDocumentImpl::GetDateTimeField(const QString& field, VARIANT& result, i
     const QString name = NextCsvField(rest, QLatin1Char('('));
     const int n = LeadingInt(rest);
     const DATE now = GetCurrentVariantTime();
-    if (Is(name, "date")) {
+    if (IsTextField(name, "date")) {
         result = VARIANT::FromBstr(FormatShortDate(sql::DateTimeFromOleDate(AddDaysToOleDate(now, n))));
         return true;
     }
-    if (Is(name, "time")) {
+    if (IsTextField(name, "time")) {
         result = VARIANT::FromBstr(FormatTime(sql::DateTimeFromOleDate(AddDaysToOleDate(now, n / 86400.0))));
         return true;
     }
@@ -73,15 +73,15 @@ bool CTheDocumentImpl::GetFileField(const QString& field, VARIANT& result, int k
     if (kind != 0)
         return false;
     QString text;
-    if (Is(field, "filename") || Is(field, "jobfilename")) {
+    if (IsTextField(field, "filename") || IsTextField(field, "jobfilename")) {
         // A job reference "SQL:name:KEY" ends with its key after the last colon.
         const QString path = Jobs().GetJobPathName();
         const int cut = std::max({path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')),
                                   path.lastIndexOf(QLatin1Char(':'))});
         text = path.mid(cut + 1);
-    } else if (Is(field, "jobname")) {
+    } else if (IsTextField(field, "jobname")) {
         text = Jobs().GetJobName();
-    } else if (Is(field, "pathfilename") || Is(field, "jobpathfilename")) {
+    } else if (IsTextField(field, "pathfilename") || IsTextField(field, "jobpathfilename")) {
         text = Jobs().GetJobPathName();
     } else {
         return false;
@@ -133,7 +133,7 @@ bool CTheDocumentImpl::GetFieldValue(const QString* object, const QString& field
     if (object) {
         if (object->isEmpty() || *object == QLatin1String("*"))
             return GetDateTimeField(field, result, kind);
-        if (Is(*object, "file"))
+        if (IsTextField(*object, "file"))
             return GetFileField(field, result, kind);
         return false;
     }

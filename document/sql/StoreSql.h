@@ -30,6 +30,18 @@ inline sql::Value TextOrNull(const QString& text) {
 inline sql::Value IntOrNull(int value) {
     return value == 0 ? sql::Value() : sql::Value(value);
 }
+// Bytes as a BLOB, NULL when there are none.
+inline sql::Value BlobOrNull(const QByteArray& bytes) {
+    return bytes.isEmpty() ? sql::Value() : sql::Value::FromBlob(bytes);
+}
+// A SMALLINT column's value.
+inline sql::Value Short(int value) {
+    return sql::Value(static_cast<short>(value));
+}
+// A flag column: 1 or 0.
+inline sql::Value Flag(bool on) {
+    return Short(on ? 1 : 0);
+}
 // An id as text (the empty id as an empty text).
 void BindId(sql::PreparedStmt& statement, int index, const QString& id);
 // A numeric id column (a season, workspace, account, job ...): NULL for 0.

@@ -34,7 +34,7 @@ Curve masterCurve(double density, double contrast) {
     return c;
 }
 
-int luma(QRgb c) {
+int lumaOf(QRgb c) {
     return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c) + 500) / 1000;
 }
 
@@ -68,7 +68,7 @@ void forEachPixel(QImage& layer, Op op) {
 void blackWhite(QImage& layer, const Filter& f) {
     const Curve curve = masterCurve(f.property(BlackWhiteDensity), f.property(BlackWhiteContrast));
     forEachPixel(layer, [&](QRgb c) {
-        const int v = curve[std::size_t(luma(c))];
+        const int v = curve[std::size_t(lumaOf(c))];
         return qRgb(v, v, v);
     });
 }
@@ -88,7 +88,7 @@ void sepia(QImage& layer, const Filter& f) {
         toned[std::size_t(i)] =
                 qRgb(level(v + shift[0] * weight), level(v + shift[1] * weight), level(v + shift[2] * weight));
     }
-    forEachPixel(layer, [&](QRgb c) { return toned[std::size_t(luma(c))]; });
+    forEachPixel(layer, [&](QRgb c) { return toned[std::size_t(lumaOf(c))]; });
 }
 
 void crossProcess(QImage& layer, const Filter& f) {

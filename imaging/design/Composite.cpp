@@ -15,8 +15,6 @@ namespace {
 
 enum CompositeTag : std::uint16_t { TagChildren = 0x0101, TagNamedContents = 0x0102 };
 
-constexpr int kClipKindList = 2;
-constexpr int kMaxClipFrames = 8;
 constexpr std::uint32_t kFullClipSize = sizeof(ClipRecord);
 
 QString op(const char* name) {
@@ -25,11 +23,12 @@ QString op(const char* name) {
 
 // A frame list is saved whole; the other kinds need only the record's head.
 std::uint32_t clipSizeOf(const ClipRecord& placement) {
-    return placement.kind == kClipKindList ? kFullClipSize : ClipRecord::kWrittenSize;
+    return placement.kind == ClipRecord::kFrameList ? kFullClipSize : ClipRecord::kWrittenSize;
 }
 
 ClipRecord checkedPlacement(ClipRecord p, const char* operation) {
-    if (p.kind < 0 || p.kind > kClipKindList || (p.kind == kClipKindList && p.count > kMaxClipFrames))
+    if (p.kind < 0 || p.kind > ClipRecord::kFrameList ||
+        (p.kind == ClipRecord::kFrameList && p.count > ClipRecord::kMaxFrames))
         fail(E_INVALIDARG, op(operation), QStringLiteral("Invalid clip placement"));
     return p;
 }
@@ -298,8 +297,8 @@ void Composite::loadFields(DocumentReader& reader, const FieldList& fields) {
             if (clipSize != ClipRecord::kWrittenSize && clipSize != kFullClipSize)
                 c.damaged(QStringLiteral("a clip record of %1 bytes").arg(clipSize));
             child.placement = c.partialRecord<ClipRecord>(int(clipSize));
-            if (child.placement.kind < 0 || child.placement.kind > kClipKindList ||
-                child.placement.count > kMaxClipFrames)
+            if (child.placement.kind < 0 || child.placement.kind > ClipRecord::kFrameList ||
+                child.placement.count > ClipRecord::kMaxFrames)
                 c.damaged(QStringLiteral("an unknown clip record"));
             child.object = reader.objectAs<IImage>(c.u32(), "child");
             watch(child.object);

@@ -27,9 +27,6 @@ namespace pmvImage {
 
 namespace {
 
-constexpr int kClipFrame = 1;
-constexpr int kClipList = 2;
-constexpr int kMaxClipFrames = 8;
 // Holders may show holders; a longer chain than this is not followed.
 constexpr int kMaxHolderChain = 32;
 // Effects are drawn from content at most this share of the target's larger
@@ -173,14 +170,14 @@ private:
     // device, within `parent`.
     template <class ToRoot>
     QPainterPath clipOf(const ClipRecord& clip, ToRoot toRoot, const QPainterPath& parent) const {
-        if (clip.kind != kClipFrame && clip.kind != kClipList)
+        if (clip.kind != ClipRecord::kOneFrame && clip.kind != ClipRecord::kFrameList)
             return parent; // whole
-        const int n = clip.kind == kClipFrame ? 1 : std::min<int>(clip.count, kMaxClipFrames);
+        const int n = clip.kind == ClipRecord::kOneFrame ? 1 : std::min<int>(clip.count, ClipRecord::kMaxFrames);
         if (n == 0)
             return parent;
         QPainterPath area;
         for (int i = 0; i < n; ++i) {
-            const TPmvFrame f = toRoot(clip.kind == kClipFrame ? clip.frame : clip.frames[i]);
+            const TPmvFrame f = toRoot(clip.kind == ClipRecord::kOneFrame ? clip.frame : clip.frames[i]);
             if (!isFiniteFrame(f))
                 return QPainterPath();
             area = area.united(box(f).devicePath());

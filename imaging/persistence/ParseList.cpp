@@ -11,10 +11,6 @@ const QUuid ParseList::ClassId{"{305D0C96-B6B2-11D0-B5D8-A0332E90214F}"};
 const QUuid ParseList::InterfaceId{"{305D0C97-B6B2-11D0-B5D8-A0332E90214F}"};
 
 namespace {
-constexpr int kClipWhole = 0;
-constexpr int kClipFrame = 1;
-constexpr int kClipList = 2;
-constexpr int kMaxClipFrames = 8;
 // A composite may show one object in many places; a design that shares
 // nested composites over and over could otherwise list an exponential
 // number of items.
@@ -52,14 +48,14 @@ private:
     // device pixels; `whole` when the record clips nothing.
     template <class ToRoot>
     TPmvFrame deviceClip(const ClipRecord& clip, ToRoot toRoot, const TPmvFrame& whole) const {
-        if (clip.kind == kClipWhole)
+        if (clip.kind == ClipRecord::kWhole)
             return whole;
-        const int n = clip.kind == kClipFrame ? 1 : std::min<int>(clip.count, kMaxClipFrames);
+        const int n = clip.kind == ClipRecord::kOneFrame ? 1 : std::min<int>(clip.count, ClipRecord::kMaxFrames);
         if (n == 0)
             return whole;
         double left = 0, top = 0, right = 0, bottom = 0;
         for (int i = 0; i < n; ++i) {
-            const TPmvFrame& f = clip.kind == kClipFrame ? clip.frame : clip.frames[i];
+            const TPmvFrame& f = clip.kind == ClipRecord::kOneFrame ? clip.frame : clip.frames[i];
             const TPmvFrame b = m_mapping.MapFrame(toRoot(f)).GetBounds();
             const double l = b.cx - b.width / 2, t = b.cy - b.height / 2;
             const double r = b.cx + b.width / 2, btm = b.cy + b.height / 2;
@@ -131,7 +127,7 @@ std::shared_ptr<ParseList> CreateParseList(const std::shared_ptr<IImage>& image,
         fail(E_INVALIDARG, QStringLiteral("CreateParseList"), QStringLiteral("The image cannot be mapped"));
     }
     ClipRecord clip;
-    clip.kind = kClipFrame;
+    clip.kind = ClipRecord::kOneFrame;
     clip.frame = frame;
     auto list = ParseList::make();
     parse(image, *list, 0, mapping, frame, clip, ParseNested);

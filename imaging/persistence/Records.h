@@ -13,12 +13,17 @@ namespace pmvImage {
 // Where and how a child is clipped: kind 0 whole, 1 one frame, 2 a list of
 // up to eight frames. Writers may supply only the first 56 bytes (kinds 0, 1).
 struct ClipRecord {
-    std::int32_t kind = 0;
+    static constexpr std::int32_t kWhole = 0;
+    static constexpr std::int32_t kOneFrame = 1;
+    static constexpr std::int32_t kFrameList = 2;
+    static constexpr int kMaxFrames = 8;
+
+    std::int32_t kind = kWhole;
     std::int32_t pad = 0;
     TPmvFrame frame = TPmvFrame::Make(UnitsRelative, 0, 0, 1, 1, 0);
     std::uint16_t count = 0;
     std::uint8_t pad2[6] = {0, 0, 0, 0, 0, 0};
-    TPmvFrame frames[8];
+    TPmvFrame frames[kMaxFrames];
 
     static constexpr std::size_t kWrittenSize = 56;
 };

@@ -11,17 +11,17 @@ using namespace fixtures;
 
 namespace {
 
-const TPmvFrame kPage = TPmvFrame::Make(UnitsAbstract, 50, 25, 100, 50);
+const TPmvFrame kParsedPage = TPmvFrame::Make(UnitsAbstract, 50, 25, 100, 50);
 const Rect kDevice{0, 0, 200, 100}; // 2 pixels per unit
 
 FrameMapping pageMapping() {
     FrameMapping m;
-    m.SetFrames(kPage, FrameFromRect(kDevice, 0));
+    m.SetFrames(kParsedPage, FrameFromRect(kDevice, 0));
     return m;
 }
 
 ClipRecord wholePage() {
-    return clipFrame(kPage);
+    return clipFrame(kParsedPage);
 }
 
 // page: a (holding x), b (holding c, d), e.
@@ -54,7 +54,7 @@ struct Tree {
     // "name<parent" for each item.
     QStringList listed(int flags) const {
         ParseList list;
-        parse(page, list, 0, pageMapping(), kPage, wholePage(), flags);
+        parse(page, list, 0, pageMapping(), kParsedPage, wholePage(), flags);
         QStringList out;
         for (int i = 0; i < list.count(); ++i) {
             const auto item = list.item(i);
@@ -108,7 +108,7 @@ TEST(ParseList, OrderParentsAndHeldImages) {
         EXPECT_EQ(t.listed(c.flags), c.expected) << c.flags;
 
     ParseList list;
-    parse(t.page, list, 0, pageMapping(), kPage, wholePage(), ParsePageItemFirst | ParseNested);
+    parse(t.page, list, 0, pageMapping(), kParsedPage, wholePage(), ParsePageItemFirst | ParseNested);
     EXPECT_EQ(list.item(1)->parent(), list.item(0)) << "children point at the listed page item";
     EXPECT_EQ(list.item(3)->childIndex(), 0);
     EXPECT_EQ(list.item(4)->childIndex(), 1);
@@ -129,7 +129,7 @@ TEST(ParseList, DeviceFramesFollowATurnedParent) {
         t.page->setChildFrame("b", TPmvFrame::Make(UnitsAbstract, 50, 25, 40, 20, c.turns));
         t.b->setChildFrame("c", TPmvFrame::Make(UnitsRelative, 0.25, 0.5, 0.5, 0.5));
         ParseList list;
-        parse(t.page, list, 0, pageMapping(), kPage, wholePage(), ParseNested);
+        parse(t.page, list, 0, pageMapping(), kParsedPage, wholePage(), ParseNested);
         const auto item = list.item(2);
         ASSERT_EQ(item->object(), t.c);
         EXPECT_NEAR(item->frame().cx, c.x / 2, 1e-5) << c.turns;
@@ -148,8 +148,8 @@ TEST(ParseList, DeviceClipsIntersectTheChildsClipWithFlag8) {
     t.page->setChildPlacement("e", clipFrame(TPmvFrame::Make(UnitsAbstract, 25, 25, 50, 50)));
     ParseList without, with;
     const ClipRecord view = clipFrame(TPmvFrame::Make(UnitsAbstract, 50, 25, 80, 50));
-    parse(t.page, without, 0, pageMapping(), kPage, view, 0);
-    parse(t.page, with, 0, pageMapping(), kPage, view, ParseChildClips);
+    parse(t.page, without, 0, pageMapping(), kParsedPage, view, 0);
+    parse(t.page, with, 0, pageMapping(), kParsedPage, view, ParseChildClips);
     const TPmvFrame inherited = without.item(2)->deviceClip();
     EXPECT_DOUBLE_EQ(inherited.width, 160);
     const TPmvFrame own = with.item(2)->deviceClip();
@@ -224,7 +224,7 @@ TEST(ParseList, SharedNestingCannotExplodeTheList) {
     }
     ParseList list;
     try {
-        parse(level, list, 0, pageMapping(), kPage, wholePage(), ParseNested);
+        parse(level, list, 0, pageMapping(), kParsedPage, wholePage(), ParseNested);
         FAIL() << "listed " << list.count() << " items";
     } catch (const Error& e) {
         EXPECT_EQ(e.hr(), E_OUTOFMEMORY);

@@ -10,7 +10,7 @@ using namespace pmvImage;
 
 namespace {
 
-constexpr double kDpi = 20;
+constexpr double kShrinkDpi = 20;
 
 // Fine detail, so that a neighbouring sample shows as another colour.
 QImage noisePicture(int width, int height, QImage::Format format) {
@@ -40,10 +40,11 @@ TEST(PreviewShrink, ShrunkPictureShowsItsNearestPixels) {
         SCOPED_TRACE(c.what);
         const QImage picture = noisePicture(c.picture.width(), c.picture.height(), c.format);
         auto page = inchPage(3, 2);
-        const QRectF hole(c.hole.x() / kDpi, c.hole.y() / kDpi, c.hole.width() / kDpi, c.hole.height() / kDpi);
+        const QRectF hole(c.hole.x() / kShrinkDpi, c.hole.y() / kShrinkDpi, c.hole.width() / kShrinkDpi,
+                          c.hole.height() / kShrinkDpi);
         addChild(*page, holderWith(graphicOf(picture), FillStretch),
                  inches(hole.center().x(), hole.center().y(), hole.width(), hole.height()));
-        const QImage rendered = renderPage(*page, kDpi, 0);
+        const QImage rendered = renderPage(*page, kShrinkDpi, 0);
 
         QImage expected = whiteImage(rendered.width(), rendered.height());
         QPainter(&expected).drawImage(c.hole.topLeft(),

@@ -14,7 +14,7 @@ using namespace pmvImage;
 
 namespace {
 
-constexpr double kDpi = 60;
+constexpr double kGoldenDpi = 60;
 
 // Row one: fit, fill, stretch. Row two: the same with the graphic's crop
 // and scale and the holder's offset and relative size.
@@ -53,14 +53,14 @@ QImage discPicture() {
 
 TEST(RenderGolden, PicturesSitInTheirHolesByFitFillAndStretchWithCropAndScale) {
     auto page = holesPage();
-    checkGoldenPng(QStringLiteral("holes.png"), renderPage(*page, kDpi));
+    checkGoldenPng(QStringLiteral("holes.png"), renderPage(*page, kGoldenDpi));
 }
 
 TEST(RenderGolden, MirrorFlagMirrorsTheWholePage) {
     auto page = holesPage();
-    const QImage mirrored = renderPage(*page, kDpi, RenderFinal | RenderMirror);
+    const QImage mirrored = renderPage(*page, kGoldenDpi, RenderFinal | RenderMirror);
     checkGoldenPng(QStringLiteral("holes-mirrored.png"), mirrored);
-    EXPECT_TRUE(closeTo(mirrored, renderPage(*page, kDpi).mirrored(true, false)));
+    EXPECT_TRUE(closeTo(mirrored, renderPage(*page, kGoldenDpi).mirrored(true, false)));
 }
 
 TEST(RenderGolden, ChildTurnedByATenthTurnsWithItsPicture) {
@@ -70,7 +70,7 @@ TEST(RenderGolden, ChildTurnedByATenthTurnsWithItsPicture) {
     fill->setColours(0x0000C000, 0);
     fill->setOpacity(0.5);
     addChild(*page, fill, inches(1.4, 1.5, 0.6, 0.3, 0.1));
-    checkGoldenPng(QStringLiteral("turned.png"), renderPage(*page, kDpi));
+    checkGoldenPng(QStringLiteral("turned.png"), renderPage(*page, kGoldenDpi));
 }
 
 TEST(RenderGolden, MaskedPictureOverItsBackground) {
@@ -92,7 +92,7 @@ TEST(RenderGolden, MaskedPictureOverItsBackground) {
             background.setPixel(x, y, ((x / 10 + y / 10) % 2) ? qRgb(250, 240, 120) : qRgb(120, 40, 140));
     graphic->setBackground(dibOf(background));
     addChild(*page, holderWith(graphic, FillFit), inches(1, 0.75, 1.8, 1.35));
-    checkGoldenPng(QStringLiteral("masked.png"), renderPage(*page, kDpi));
+    checkGoldenPng(QStringLiteral("masked.png"), renderPage(*page, kGoldenDpi));
 }
 
 TEST(RenderGolden, SepiaBlackAndWhiteAndCrossProcessHoles) {
@@ -115,7 +115,7 @@ TEST(RenderGolden, SepiaBlackAndWhiteAndCrossProcessHoles) {
         holder->setFilter(filters[i]);
         addChild(*page, holder, inches(0.5 + i, 0.5, 0.9, 0.9));
     }
-    const QImage image = renderPage(*page, kDpi);
+    const QImage image = renderPage(*page, kGoldenDpi);
     checkGoldenPng(QStringLiteral("filters.png"), image);
     // The black-and-white hole is grey throughout.
     for (int y = 10; y < 50; y += 7)
@@ -132,7 +132,7 @@ TEST(RenderGolden, GradientAtAnEighthTurn) {
     fill->setAngle(0.125);
     fill->setColours(0x000000FF, 0x00FF0000); // red to blue
     addChild(*page, fill, inches(1, 0.75, 1.6, 1.1));
-    const QImage image = renderPage(*page, kDpi);
+    const QImage image = renderPage(*page, kGoldenDpi);
     checkGoldenPng(QStringLiteral("gradient.png"), image);
     // An eighth turn runs from the bottom left corner (red) to the top right
     // (blue).
@@ -162,7 +162,7 @@ TEST(RenderGolden, DropShadowAndOutline) {
     outline->setProperty(OutlineSize, 0.06);
     outlined->add(outline);
     addChild(*page, outlined, inches(1.85, 0.7, 1, 1));
-    checkGoldenPng(QStringLiteral("effects.png"), renderPage(*page, kDpi));
+    checkGoldenPng(QStringLiteral("effects.png"), renderPage(*page, kGoldenDpi));
 }
 
 // The designer clips most objects to their own frame: the clip cuts what the

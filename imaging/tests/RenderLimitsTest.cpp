@@ -17,7 +17,7 @@ using namespace pmvImage;
 
 namespace {
 
-constexpr double kDpi = 50;
+constexpr double kLimitsDpi = 50;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -98,7 +98,7 @@ TEST(RenderLimits, HugeFramesScalesAndTextSizesDrawOnlyWhatTheTargetShows) {
         addChild(*page, c.make(), c.frame);
         LayerSizes hook;
         QImage image;
-        ASSERT_NO_THROW(image = renderPage(*page, kDpi, RenderFinal, &hook)) << c.what;
+        ASSERT_NO_THROW(image = renderPage(*page, kLimitsDpi, RenderFinal, &hook)) << c.what;
         // At most the page, and the quarter of its side around it from which
         // effects may reach in.
         const std::int64_t most = std::int64_t(image.width() * 1.5) * std::int64_t(image.height() * 1.5);
@@ -146,7 +146,7 @@ TEST(RenderLimits, FramesThatAreNotFiniteDrawNothing) {
         addChild(*page, make(), inches(1, 1, 1e10, 1e10));
         addChild(*page, flat(0x0000FF00), inches(0.5, 0.5, 0.5, 0.5));
         QImage image;
-        ASSERT_NO_THROW(image = renderPage(*page, kDpi));
+        ASSERT_NO_THROW(image = renderPage(*page, kLimitsDpi));
         EXPECT_EQ(image.pixel(25, 25), qRgb(0, 255, 0)); // the good child
         EXPECT_EQ(image.pixel(75, 75), qRgb(255, 255, 255));
     }
@@ -155,7 +155,7 @@ TEST(RenderLimits, FramesThatAreNotFiniteDrawNothing) {
     auto page = inchPage(2, 2);
     addChild(*page, flat(0x000000FF), inches(1, 1, 2, 2));
     QImage image = whiteImage(100, 100);
-    RenderTarget target(image, kDpi, kDpi);
+    RenderTarget target(image, kLimitsDpi, kLimitsDpi);
     FrameMapping mapping;
     mapping.Set(pageFrame(*page), Rect{0, 0, 100, 100});
     for (const TPmvFrame& frame : {inches(kNaN, 1, 2, 2), inches(1, 1, kInf, 2), inches(1, 1, 2, 2, kNaN)})

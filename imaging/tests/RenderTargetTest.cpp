@@ -19,7 +19,7 @@ using namespace pmvImage;
 
 namespace {
 
-constexpr double kDpi = 300;
+constexpr double kTargetDpi = 300;
 
 std::shared_ptr<Composite> samplePage() {
     auto page = inchPage(3, 2);
@@ -47,7 +47,7 @@ std::shared_ptr<Composite> samplePage() {
 TEST(RenderTarget, ABitmapOnAWorkerThreadAndAPdfOnTheGuiThreadShowTheSamePage) {
     auto page = samplePage();
     QImage bitmap;
-    std::thread worker([&] { bitmap = renderPage(*page, kDpi); });
+    std::thread worker([&] { bitmap = renderPage(*page, kTargetDpi); });
     worker.join();
     ASSERT_EQ(bitmap.size(), QSize(900, 600));
 
@@ -57,7 +57,7 @@ TEST(RenderTarget, ABitmapOnAWorkerThreadAndAPdfOnTheGuiThreadShowTheSamePage) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
-        printer.setResolution(int(kDpi));
+        printer.setResolution(int(kTargetDpi));
         printer.setFullPage(true);
         printer.setPageSize(QPageSize(QSizeF(3, 2), QPageSize::Inch, QString(), QPageSize::ExactMatch));
         printer.setPageMargins(QMarginsF(0, 0, 0, 0));

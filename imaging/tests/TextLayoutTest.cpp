@@ -36,7 +36,7 @@ FrameMapping mappingAt(const TPmvFrame& page, double dpi) {
     return m;
 }
 
-const TPmvFrame kPage = TPmvFrame::Make(UnitsInch, 1.5, 1, 3, 2);
+const TPmvFrame kTextPage = TPmvFrame::Make(UnitsInch, 1.5, 1, 3, 2);
 const TPmvFrame kFrame = inches(1.5, 1, 2.4, 1.6);
 
 // Rows of the picture holding any dark pixel, as runs: one per text line.
@@ -62,7 +62,7 @@ TEST(TextLayout, AParagraphBreaksAtTheSameWordsAt72150And300Dpi) {
     addChild(*page, text, kFrame);
     QStringList first;
     for (double dpi : {72.0, 150.0, 300.0}) {
-        const FrameMapping mapping = mappingAt(kPage, dpi);
+        const FrameMapping mapping = mappingAt(kTextPage, dpi);
         const QStringList lines = TextDrawing(*text, deviceBoxOf(kFrame, mapping, QTransform()), dpi).lines();
         if (first.isEmpty())
             first = lines;
@@ -75,7 +75,7 @@ TEST(TextLayout, AParagraphBreaksAtTheSameWordsAt72150And300Dpi) {
 
 TEST(TextLayout, FittedTextMeasuresASizeThatFitsWhereOnePercentMoreDoesNot) {
     auto text = textOf(kParagraph);
-    const FrameMapping mapping = mappingAt(kPage, 150);
+    const FrameMapping mapping = mappingAt(kTextPage, 150);
     const double height = mapping.MapFrame(kFrame).height;
     const double size = text->measure(mapping, kFrame);
     auto fitsAt = [&](double pixels) {
@@ -87,12 +87,12 @@ TEST(TextLayout, FittedTextMeasuresASizeThatFitsWhereOnePercentMoreDoesNot) {
     EXPECT_TRUE(fitsAt(size));
     EXPECT_FALSE(fitsAt(size * 1.01));
     // The same text measured through another device scales with it.
-    EXPECT_NEAR(text->measure(mappingAt(kPage, 300), kFrame), 2 * size, 1e-6 * size);
+    EXPECT_NEAR(text->measure(mappingAt(kTextPage, 300), kFrame), 2 * size, 1e-6 * size);
     EXPECT_THROW(textOf(QString())->measure(mapping, kFrame), Error);
 }
 
 TEST(TextLayout, FitToFrameGrowsAndShrinksShrinkOnlyFitOnlyShrinks) {
-    const FrameMapping mapping = mappingAt(kPage, 100);
+    const FrameMapping mapping = mappingAt(kTextPage, 100);
     const DeviceBox box = deviceBoxOf(kFrame, mapping, QTransform());
     struct Case {
         double sizeInches;

@@ -35,11 +35,11 @@ Q_LOGGING_CATEGORY(lcImport, "quenvar.import")
 
 const QString kAllQuenvarers = QStringLiteral("**");
 
-QString Tr(const char* text) {
+QString ImportTr(const char* text) {
     return QCoreApplication::translate("OnlineOrderImport", text);
 }
 
-sql::Value Text(const QString& text) {
+sql::Value TextValue(const QString& text) {
     return sql::Value::FromText(text);
 }
 
@@ -206,7 +206,7 @@ bool Import::IsKnownJob(const QString& jobKey) {
     auto found = m_jobs.constFind(jobKey);
     if (found != m_jobs.constEnd())
         return found.value();
-    const bool known = m_statements.Count(importsql::JobCount, {Text(jobKey)}) != 0;
+    const bool known = m_statements.Count(importsql::JobCount, {TextValue(jobKey)}) != 0;
     m_jobs.insert(jobKey, known);
     return known;
 }
@@ -253,7 +253,7 @@ bool Import::IsRetouching(const QString& productKey) {
     if (found != m_retouchProducts.constEnd())
         return found.value();
     constexpr int kRetouchingProduct = 5;
-    auto type = m_statements.Run(importsql::ProductType, {Text(productKey)});
+    auto type = m_statements.Run(importsql::ProductType, {TextValue(productKey)});
     sql::Value value;
     const bool retouching = type->Next() && type->Get(0, &value) && value.ToInt() == kRetouchingProduct;
     m_retouchProducts.insert(productKey, retouching);
@@ -274,7 +274,7 @@ void Import::FindStoredOrders(const online::OrderList& list) {
         const int count = std::min(kKeysPerQuery, keys.size() - first);
         QByteArray sql = "SELECT OrderKey FROM Orders WHERE OrderKey IN (";
         for (int i = first; i < first + count; ++i)
-            sql += (i > first ? "," : "") + importsql::Literal(Text(keys[i]));
+            sql += (i > first ? "," : "") + importsql::Literal(TextValue(keys[i]));
         auto found = m_connection.Execute(sql + ")");
         sql::Value key;
         while (found->Next() && found->Get(0, &key))
@@ -441,7 +441,7 @@ void Import::WriteCustomers(const QList<online::Customer>& customers, const QSet
             continue;
         written.push_back(&c);
         const online::Address& a = c.address;
-        rows.push_back({Text(c.key), TextOrNull(c.username), sql::Value(), TextOrNull(c.lastname),
+        rows.push_back({TextValue(c.key), TextOrNull(c.username), sql::Value(), TextOrNull(c.lastname),
                         TextOrNull(c.firstname), TextOrNull(a.lines), TextOrNull(a.city), TextOrNull(a.state),
                         TextOrNull(a.postal), TextOrNull(a.country), TextOrNull(a.countryCode), TextOrNull(c.email),
                         TextOrNull(c.phone), sql::Value()});
@@ -459,8 +459,8 @@ void Import::WriteCustomers(const QList<online::Customer>& customers, const QSet
             m_statements.InsertRows(importsql::CustomerWrite, {rows[i]});
         } catch (const sql::Error& error) {
             const QString& key = written[i]->key;
-            const QString text =
-                    Tr("The customer [%1] could not be stored: %2").arg(key, QString::fromStdString(error.Brief()));
+            const QString text = ImportTr("The customer [%1] could not be stored: %2")
+                                         .arg(key, QString::fromStdString(error.Brief()));
             qCWarning(lcImport).noquote() << text;
             m_failedCustomers.insert(key.toCaseFolded(), text);
         }
@@ -531,7 +531,7 @@ std::vector<QByteArray> Import::OrderScript(const online::Order& order) {
     // An order stored meanwhile by another import makes the insert fail on
     // its unique key: the order is then stored at the next download.
     if (m_storedOrders.contains(order.key))
-        script.push_back(importsql::DeleteOrder(Text(order.key)));
+        script.push_back(importsql::DeleteOrder(TextValue(order.key)));
     m_storedOrders.insert(order.key);
     script.push_back(OrderRow(order));
     if (m_keepOrderId)
@@ -552,12 +552,12 @@ QByteArray Import::OrderRow(const online::Order& o, bool withPayment) const {
     const importsql::ImportKeys::Customer customer = m_keys.CustomerOf(o.customer);
     // A delivery with an address and no names takes the customer's.
     const bool customersNames = d.lastname.isEmpty() && d.firstname.isEmpty() && !d.address.lines.isEmpty();
-    return importsql::InsertOrder({L(Text(o.key)),
+    return importsql::InsertOrder({L(TextValue(o.key)),
                                    L(o.created.isValid() ? sql::Value::FromDateTime(o.created) : sql::Value()),
                                    L(o.date.isValid() ? sql::Value(o.date) : sql::Value()),
                                    m_keys.Job(o.job),
                                    customer.id,
-                                   L(Text(o.language)),
+                                   L(TextValue(o.language)),
                                    L(sql::Value(c.products)),
                                    L(sql::Value(c.options)),
                                    L(sql::Value(c.discount)),
@@ -615,7 +615,7 @@ QString Import::LoggedError(const online::Order& order, const sql::Error& error)
     // the server's word alone.
     const online::Payment& p = order.payment;
     for (const QString* field : {&p.method, &p.reference, &p.ccType, &p.ccNumber, &p.failureReason})
-        if (!field->isEmpty() && text.contains(importsql::Literal(Text(*field))))
+        if (!field->isEmpty() && text.contains(importsql::Literal(TextValue(*field))))
             return QString::fromStdString(error.Brief());
     return QString::fromUtf8(text);
 }
@@ -626,11 +626,11 @@ void Import::AddAmounts(const online::Order& order, std::vector<QByteArray>& scr
     const QByteArray orderId = importsql::OrderId();
     std::vector<importsql::SqlRow> costs, surcharges, taxes;
     for (const online::CodedAmount& cost : order.costs)
-        costs.push_back(Row({orderId}, {Text(cost.code), sql::Value(cost.amount)}));
+        costs.push_back(Row({orderId}, {TextValue(cost.code), sql::Value(cost.amount)}));
     for (const online::CodedAmount& surcharge : order.surcharges)
-        surcharges.push_back(Row({orderId}, {Text(surcharge.code), sql::Value(surcharge.amount)}));
+        surcharges.push_back(Row({orderId}, {TextValue(surcharge.code), sql::Value(surcharge.amount)}));
     for (const online::Tax& tax : order.taxes)
-        taxes.push_back(Row({orderId}, {Text(tax.type), sql::Value(tax.taxRate), sql::Value(tax.exTaxAmount),
+        taxes.push_back(Row({orderId}, {TextValue(tax.type), sql::Value(tax.taxRate), sql::Value(tax.exTaxAmount),
                                         sql::Value(tax.taxAmount)}));
     for (QByteArray statement :
          {importsql::InsertRows(importsql::Costs, costs), importsql::InsertRows(importsql::Surcharges, surcharges),
@@ -650,15 +650,15 @@ OrderRows Import::GatherRows(const online::Order& order) {
                                                : importsql::LastInsertIdPlus(qlonglong(position) * m_idStep);
         // Subjects, families, folders, tickets and images are the item's job's.
         const QString& itemJob = item.shootJob.isEmpty() ? order.job : item.shootJob;
-        rows.items.push_back(
-                Row({m_keepOrderId ? importsql::OrderId() : importsql::LastInsertIdPlus(0),
-                     importsql::Literal(Text(item.key)), m_keys.InJob(KeyKind::Subject, item.shootSubject, itemJob),
-                     m_keys.InJob(KeyKind::Family, item.shootFamily, itemJob),
-                     m_keys.InJob(KeyKind::Folder, item.shootFolder, itemJob),
-                     m_keys.InJob(KeyKind::Ticket, item.shootTicket, itemJob), m_keys.Job(item.shootJob),
-                     m_keys.Package(item.package)},
-                    {TextOrNull(item.packageQualifier), TextOrNull(item.packageOptions),
-                     sql::Value(static_cast<unsigned>(item.copies)), sql::Value(item.cost)}));
+        rows.items.push_back(Row({m_keepOrderId ? importsql::OrderId() : importsql::LastInsertIdPlus(0),
+                                  importsql::Literal(TextValue(item.key)),
+                                  m_keys.InJob(KeyKind::Subject, item.shootSubject, itemJob),
+                                  m_keys.InJob(KeyKind::Family, item.shootFamily, itemJob),
+                                  m_keys.InJob(KeyKind::Folder, item.shootFolder, itemJob),
+                                  m_keys.InJob(KeyKind::Ticket, item.shootTicket, itemJob), m_keys.Job(item.shootJob),
+                                  m_keys.Package(item.package)},
+                                 {TextOrNull(item.packageQualifier), TextOrNull(item.packageOptions),
+                                  sql::Value(static_cast<unsigned>(item.copies)), sql::Value(item.cost)}));
         if (item.identify)
             GatherIdentify(*item.identify, itemId, rows);
 
@@ -695,7 +695,7 @@ OrderRows Import::GatherRows(const online::Order& order) {
             addComponent(product, itemImages);
 
         for (const online::ItemText& text : item.texts)
-            rows.texts.push_back(Row({itemId}, {Text(text.name), TextOrNull(text.value)}));
+            rows.texts.push_back(Row({itemId}, {TextValue(text.name), TextOrNull(text.value)}));
     }
     return rows;
 }
@@ -747,8 +747,9 @@ QByteArray Import::HandleBackground(const online::Order& order, const online::It
         if (!m_prefetch || !m_prefetch->Take(item.offer, key, &bytes))
             bytes = GetOnlineBackground(m_client, item.offer, key);
         m_statements.Run(importsql::BackgroundInsert,
-                         {Text(order.job), Text(key), sql::Value::FromBlob(bytes), TextOrNull(described->code),
-                          TextOrNull(described->source), TextOrNull(described->description)});
+                         {TextValue(order.job), TextValue(key), sql::Value::FromBlob(bytes),
+                          TextOrNull(described->code), TextOrNull(described->source),
+                          TextOrNull(described->description)});
         // Stored meanwhile by another import, the row is that one's.
         id = m_connection.AffectedRows() == 1 ? QByteArray::number(m_connection.LastInsertId())
                                               : FindBackground(order.job, key);
@@ -760,7 +761,7 @@ QByteArray Import::HandleBackground(const online::Order& order, const online::It
 
 // The id of the job's background of the key; empty when there is none.
 QByteArray Import::FindBackground(const QString& jobKey, const QString& key) {
-    auto found = m_statements.Run(importsql::BackgroundFind, {Text(jobKey), Text(key)});
+    auto found = m_statements.Run(importsql::BackgroundFind, {TextValue(jobKey), TextValue(key)});
     sql::Value id;
     if (found->Next() && found->Get(0, &id) && !id.IsNull())
         return QByteArray::number(qlonglong(id.ToDouble()));
@@ -799,7 +800,7 @@ QString ListFailures(const QList<OnlineOrderImportError::Failure>& failures) {
         lines << line;
     }
     if (failures.size() > kListed)
-        lines << Tr("\u2026 and %1 more").arg(failures.size() - kListed);
+        lines << ImportTr("\u2026 and %1 more").arg(failures.size() - kListed);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -14,7 +14,7 @@ namespace online {
 
 namespace {
 
-QString Tr(const char* text) {
+QString ReaderTr(const char* text) {
     return QCoreApplication::translate("OnlineOrderReader", text);
 }
 
@@ -126,15 +126,15 @@ Reader::Token Reader::Next() {
     switch (token) {
     case QXmlStreamReader::StartElement:
         if (++m_depth > m_limits.maxDepth)
-            Refuse(Tr("Elements are nested deeper than %1 levels.").arg(m_limits.maxDepth));
+            Refuse(ReaderTr("Elements are nested deeper than %1 levels.").arg(m_limits.maxDepth));
         break;
     case QXmlStreamReader::EndElement:
         --m_depth;
         break;
     case QXmlStreamReader::DTD:
-        Refuse(Tr("The document declares a document type or entities, which an order list never does."));
+        Refuse(ReaderTr("The document declares a document type or entities, which an order list never does."));
     case QXmlStreamReader::EntityReference:
-        Refuse(Tr("The document refers to an entity that it does not declare."));
+        Refuse(ReaderTr("The document refers to an entity that it does not declare."));
     case QXmlStreamReader::Invalid:
         throw Refused();
     default:
@@ -147,7 +147,7 @@ template <class T>
 T& Reader::Emplace(QList<T>& list) {
     m_recordBytes += qint64(sizeof(T)) + kRecordOverhead;
     if (m_recordBytes > m_maxRecordBytes)
-        Refuse(Tr("It holds too many elements for its size: their records would take more than %1 bytes.")
+        Refuse(ReaderTr("It holds too many elements for its size: their records would take more than %1 bytes.")
                        .arg(m_maxRecordBytes));
     list.append(T());
     return list.last();
@@ -257,7 +257,7 @@ OrderList Reader::Read() {
 }
 
 QString Reader::Error() const {
-    return Tr("The order list is not a valid order document (line %1, column %2): %3")
+    return ReaderTr("The order list is not a valid order document (line %1, column %2): %3")
             .arg(m_xml.lineNumber())
             .arg(m_xml.columnNumber())
             .arg(m_xml.errorString());

@@ -9,9 +9,9 @@
 namespace {
 
 constexpr int kHttpOk = 200;
-const QString kAllQuenvarers = QStringLiteral("**");
+const QString kEveryQuenvarer = QStringLiteral("**");
 
-QString Tr(const char* text) {
+QString RequestsTr(const char* text) {
     return QCoreApplication::translate("PortalRequests", text);
 }
 
@@ -36,7 +36,8 @@ HttpResponse Checked(const QString& message, Send&& send) {
 QString PathSegment(const QString& key) {
     const QString segment = HttpClient::PercentEncode(key.toUtf8());
     if (segment == QLatin1String(".") || segment == QLatin1String(".."))
-        throw HttpTransferError(Tr("The key \"%1\" cannot be sent: it would change the request's path.").arg(key));
+        throw HttpTransferError(
+                RequestsTr("The key \"%1\" cannot be sent: it would change the request's path.").arg(key));
     return segment;
 }
 
@@ -44,7 +45,7 @@ QString PathSegment(const QString& key) {
 
 QString OnlineOrderListPath(const QString& quenvarer) {
     QString path = QStringLiteral("yxo/orders?processing=2&paid=0,1,3");
-    path += quenvarer == kAllQuenvarers ? QStringLiteral("&downloaded=0") : QStringLiteral("&processed=0,2");
+    path += quenvarer == kEveryQuenvarer ? QStringLiteral("&downloaded=0") : QStringLiteral("&processed=0,2");
     if (!quenvarer.isEmpty())
         path += QStringLiteral("&quenvarer=") + HttpClient::PercentEncode(quenvarer.toUtf8());
     return path;
@@ -68,19 +69,19 @@ QByteArray OnlineOrderStatusBody(const QStringList& orderKeys) {
 }
 
 QByteArray GetOnlineOrderList(const HttpClient& client, const QString& quenvarer) {
-    const QString message = Tr("Unable to get orders from %1.").arg(client.BaseUrl());
+    const QString message = RequestsTr("Unable to get orders from %1.").arg(client.BaseUrl());
     return Checked(message, [&] { return client.Get(OnlineOrderListPath(quenvarer)); }).body;
 }
 
 QByteArray GetOnlineBackground(const HttpClient& client, const QString& offerKey, const QString& backgroundKey) {
-    const QString message = Tr("Unable to get background [%1] from %2.").arg(backgroundKey, client.BaseUrl());
+    const QString message = RequestsTr("Unable to get background [%1] from %2.").arg(backgroundKey, client.BaseUrl());
     return Checked(message, [&] { return client.Get(OnlineBackgroundPath(offerKey, backgroundKey)); }).body;
 }
 
 void SetOnlineOrderStatus(const HttpClient& client, const QStringList& orderKeys, bool downloaded) {
     if (orderKeys.isEmpty())
         return;
-    const QString message = Tr("Unable to update order status on %1.").arg(client.BaseUrl());
+    const QString message = RequestsTr("Unable to update order status on %1.").arg(client.BaseUrl());
     const HttpRequestBody body{"text/xml", OnlineOrderStatusBody(orderKeys)};
     Checked(message, [&] { return client.Post(OnlineOrderStatusPath(downloaded), body); });
 }

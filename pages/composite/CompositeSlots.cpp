@@ -30,7 +30,7 @@ struct HolderAt {
     pmvImage::TPmvFrame frame;
 };
 
-QString TextOr(const pmvImage::IImage& object, const char* name, const QString& fallback) {
+QString SlotTextOr(const pmvImage::IImage& object, const char* name, const QString& fallback) {
     const Variant value = object.namedValue(QString::fromLatin1(name));
     return value.vt == VT_BSTR ? QString(value.bstrVal) : fallback;
 }
@@ -101,8 +101,8 @@ void CCompositePage::CreateSlots(FillState& state, Arrangement& arrangement, int
         else if (kind == pmvImage::FeaturedNamesHolder::ClassId)
             featured.push_back(at);
         else if (rotated && kind == pmvImage::Holder::ClassId) {
-            const PoseView pair{TextOr(*object, "poses", m_version.ImagePoseMain),
-                                TextOr(*object, "views", m_version.ImageViewMain)};
+            const PoseView pair{SlotTextOr(*object, "poses", m_version.ImagePoseMain),
+                                SlotTextOr(*object, "views", m_version.ImageViewMain)};
             state.poseViewPairs.insert(pair);
             std::shared_ptr<pmvImage::Holder>& picture = shared[pair];
             if (!picture) {

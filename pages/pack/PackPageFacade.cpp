@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr char kInvalidObjectType[] = "Invalid object type in CPackPage::CPackPage()";
+constexpr char kFacadeInvalidObjectType[] = "Invalid object type in CPackPage::CPackPage()";
 constexpr char kInvalidPackType[] = "Invalid pack type in CPackPage::CPackPage()";
 constexpr char kInvalidPage[] = "CPackPage is invalid";
 constexpr char kNoCompositePages[] = "CPackPage::CPackPage(): composite pages are not available";
@@ -77,7 +77,7 @@ CPackPage::CPackPage(CTheDocument* document, const ObjectRef& target, const Obje
                                                      pageTexts, purpose));
         break;
     default:
-        throw std::invalid_argument(kInvalidObjectType);
+        throw std::invalid_argument(kFacadeInvalidObjectType);
     }
 }
 
@@ -101,7 +101,7 @@ PagePtr CPackPage::MakeQueuePage(CTheDocument* document, std::shared_ptr<const Q
         case ObjectKindImage:
             return std::make_shared<CPackPageImage>(document, std::move(shared), purpose);
         default:
-            throw std::invalid_argument(kInvalidObjectType);
+            throw std::invalid_argument(kFacadeInvalidObjectType);
         }
     case QueuePageCollage:
         return std::make_shared<CPacksPageCollage>(document, record);

@@ -4,15 +4,7 @@
 #include "document/fields/FamilyInfoSource.h"
 #include "document/fields/FieldAnswers.h"
 #include "pages/ContentKeys.h"
-
-namespace {
-
-enum FamilyFill : int {
-    kFillFolderImage = 3,
-    kFillFamilyImage = 4,
-};
-
-} // namespace
+#include "pages/pack/HolderFill.h"
 
 CPackPageFamily::CPackPageFamily(CTheDocument* document, const QString& familyKey, const ObjectRef& owner,
                                  const QString& imageKey, const QString& backgroundKey, const CPacks::PackRecord& pack,

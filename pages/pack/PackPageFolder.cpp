@@ -4,12 +4,7 @@
 #include "document/fields/FieldAnswers.h"
 #include "document/fields/FolderInfoSource.h"
 #include "pages/ContentKeys.h"
-
-namespace {
-
-constexpr int kFillFolderImage = 3;
-
-} // namespace
+#include "pages/pack/HolderFill.h"
 
 CPackPageFolder::CPackPageFolder(CTheDocument* document, const QString& folderKey, const ObjectRef& owner,
                                  const QString& imageKey, const QString& backgroundKey, const CPacks::PackRecord& pack,

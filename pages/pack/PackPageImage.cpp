@@ -7,13 +7,9 @@
 #include "document/fields/ImageInfoSource.h"
 #include "pages/ContentKeys.h"
 #include "templates/Designs.h"
+#include "pages/pack/HolderFill.h"
 
 namespace {
-
-enum ImageFill : int {
-    kFillBitmap = 1,
-    kFillTemplate = 2,
-};
 
 bool AnswerImage(VARIANT& result, const std::shared_ptr<pmvImage::IImage>& image) {
     if (!image)

@@ -9,15 +9,12 @@
 #include "platform/VariantChange.h"
 #include "templates/Designs.h"
 #include "templates/PackImages.h"
+#include "pages/pack/HolderFill.h"
 
 #include <QScopeGuard>
 
 namespace {
 
-enum ItemFill : int {
-    kFillFolderImage = 3,
-    kFillFamilyImage = 4,
-};
 enum PlacementMode : int {
     kPlaceFit = 1,
     kPlaceFill = 2,

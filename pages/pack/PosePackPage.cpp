@@ -6,6 +6,7 @@
 #include "document/fields/FieldExpander.h"
 #include "pages/ContentKeys.h"
 #include "templates/Designs.h"
+#include "pages/pack/HolderFill.h"
 
 #include <QScopeGuard>
 
@@ -15,21 +16,14 @@ const QString CPosePackPage::kFolderPose = QStringLiteral("{folder}");
 namespace {
 
 // What "fill" asks of an image holder; absent is kFillAbsent.
-enum HolderFill : int {
-    kFillAbsent = -1,
-    kFillPlate = 0,
-    kFillBitmap = 1,
-    kFillTemplate = 2,
-};
-
-bool AnswerImage(VARIANT& result, const std::shared_ptr<pmvImage::IImage>& image) {
+bool AnswerPoseImage(VARIANT& result, const std::shared_ptr<pmvImage::IImage>& image) {
     if (!image)
         return false;
     result = VARIANT::FromUnknown(image);
     return true;
 }
 
-bool IsWider(const std::shared_ptr<pmvImage::IImage>& image) {
+bool IsPoseWider(const std::shared_ptr<pmvImage::IImage>& image) {
     if (!image)
         return false;
     const pmvImage::MeasuredSize size = image->size();
@@ -176,7 +170,7 @@ bool CPosePackPage::GetHolderValue(const HolderProperties& properties, const QSt
     BuildContext& context = *m_current;
     if (!field.isEmpty())
         return FillNamedHolder(context, object, field, flags, result, final);
-    return AnswerImage(result, FillImageHolder(context, properties, final));
+    return AnswerPoseImage(result, FillImageHolder(context, properties, final));
 }
 
 bool CPosePackPage::FillNamedHolder(BuildContext& context, const QString* object, const QString& field, int flags,
@@ -187,7 +181,7 @@ bool CPosePackPage::FillNamedHolder(BuildContext& context, const QString* object
             return false;
         const ImageRef image = LoadHolderImage(imageKey, QString(), NamedHolderBackground(), context.kind);
         m_usedImages.insert(imageKey);
-        return AnswerImage(result, image);
+        return AnswerPoseImage(result, image);
     }
     if (GetValue(object, field, flags, result, FieldKindHolder))
         return true;
@@ -196,13 +190,13 @@ bool CPosePackPage::FillNamedHolder(BuildContext& context, const QString* object
     const QString name = ResolveTemplateName(field);
     if (name.isEmpty() || context.templatesRendering.count(name) != 0)
         return false;
-    const bool horizontal = IsWider(GetViewImage(context, QString(), true));
+    const bool horizontal = IsPoseWider(GetViewImage(context, QString(), true));
     const ImageRef image = DesignSets().Plates().GetOrientedVersionImage(name, horizontal, final);
     RenderEmbedded(context, image, name, final);
     SetEmbeddedKey(context, *image, field);
     context.embeddedImages[field] = image;
     AddEmbeddedDesign(name);
-    return AnswerImage(result, image);
+    return AnswerPoseImage(result, image);
 }
 
 CPackPage_::ImageRef CPosePackPage::FillImageHolder(BuildContext& context, const HolderProperties& properties,
@@ -343,7 +337,7 @@ CPackPage_::ImageRef CPosePackPage::FramedHolder(BuildContext& context, const Ho
     const QString name = ResolveTemplateName(frameName);
     if (name.isEmpty() || context.templatesRendering.count(name) != 0)
         return nullptr;
-    const ImageRef image = DesignSets().Plates().GetOrientedVersionImage(name, IsWider(framed), final);
+    const ImageRef image = DesignSets().Plates().GetOrientedVersionImage(name, IsPoseWider(framed), final);
     RenderEmbedded(context, image, name, final);
     SetEmbeddedKey(context, *image, frameKey);
     context.embeddedImages[frameKey] = image;

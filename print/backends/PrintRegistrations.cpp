@@ -8,7 +8,7 @@
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_registrationsMutex;
 std::shared_ptr<PrintEngine> g_engine;
 std::shared_ptr<PrintWindow> g_window;
 PrintDialogRunner g_dialog;
@@ -16,12 +16,12 @@ PrintDialogRunner g_dialog;
 } // namespace
 
 std::shared_ptr<PrintEngine> CurrentPrintEngine() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_registrationsMutex);
     return g_engine;
 }
 
 void SetPrintEngine(std::shared_ptr<PrintEngine> engine) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_registrationsMutex);
     g_engine = std::move(engine);
 }
 
@@ -31,17 +31,17 @@ void PrintWindow::WaitBeforeRetry(int milliseconds) {
 
 std::shared_ptr<PrintWindow> CurrentPrintWindow() {
     static const std::shared_ptr<PrintWindow> none = std::make_shared<PrintWindow>();
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_registrationsMutex);
     return g_window ? g_window : none;
 }
 
 void SetPrintWindow(std::shared_ptr<PrintWindow> window) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_registrationsMutex);
     g_window = std::move(window);
 }
 
 PrintDialogRunner SetPrintDialogRunner(PrintDialogRunner runner) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_registrationsMutex);
     PrintDialogRunner previous = std::move(g_dialog);
     g_dialog = std::move(runner);
     return previous;
@@ -50,7 +50,7 @@ PrintDialogRunner SetPrintDialogRunner(PrintDialogRunner runner) {
 bool RunPrintDialog(CTheDocument& document, PrintDialogMode mode, SelectedPages& pages, bool running) {
     PrintDialogRunner runner;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_registrationsMutex);
         runner = g_dialog;
     }
     return runner ? runner(document, mode, pages, running) : true;

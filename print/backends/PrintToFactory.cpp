@@ -7,7 +7,7 @@
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_factoryMutex;
 std::map<PrintToClass, PrintToMaker> g_makers;
 
 } // namespace
@@ -53,7 +53,7 @@ QString PrintToClassName(PrintToClass backEnd) {
 }
 
 void RegisterPrintTo(PrintToClass backEnd, PrintToMaker maker) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_factoryMutex);
     if (maker)
         g_makers[backEnd] = std::move(maker);
     else
@@ -64,7 +64,7 @@ std::unique_ptr<CPrintTo> CreatePrintTo(CTheDocument* document) {
     const PrintToChoice choice = ChoosePrintTo(CPrint::Instance());
     PrintToMaker maker;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_factoryMutex);
         const auto found = g_makers.find(choice.backEnd);
         if (found != g_makers.end())
             maker = found->second;

@@ -43,7 +43,7 @@ QString PdfFileExtension() {
 
 namespace {
 
-const QString kTempPrefix = QStringLiteral("~qj");
+const QString kPdfTempPrefix = QStringLiteral("~qj");
 const QString kPdfExtension = QLatin1Char('.') + PdfFileExtension();
 constexpr double kPdfVersion = 1.5;
 constexpr double kPointsPerInch = 72;
@@ -72,14 +72,14 @@ TPmvFrame PageFrame(CPage& page) {
     return TPmvFrame::Make(size.units, size.width / 2, size.height / 2, size.width, size.height);
 }
 
-bool IsZeroKey(const QByteArray& key) {
+bool IsZeroPdfKey(const QByteArray& key) {
     return key.count('\0') == key.size();
 }
 
 // Deletes a temporary file when it goes out of scope.
 class TempFile {
 public:
-    TempFile() : m_path(MakeTempFileName(QString(), kTempPrefix)) {
+    TempFile() : m_path(MakeTempFileName(QString(), kPdfTempPrefix)) {
         if (m_path.isEmpty())
             ThrowLastError(QStringLiteral("Cannot make a temporary file"));
     }
@@ -129,7 +129,7 @@ QByteArray CPdf::PixelDigest(const QImage& image) {
 void CPdf::Open() {
     if (m_pdf)
         Close(false);
-    const QString path = MakeTempFileName(QString(), kTempPrefix);
+    const QString path = MakeTempFileName(QString(), kPdfTempPrefix);
     if (path.isEmpty())
         ThrowLastError(QStringLiteral("Cannot make a temporary file"));
     m_tempPath = path;
@@ -184,7 +184,7 @@ pdf::ImageRef CPdf::RenderPageImage(CPage& page, const TPmvFrame& pieceFrame) {
     QByteArray key(16, '\0');
     if (!settings.ToFileRerender)
         key = GetPageRenderKey(page, pieceFrame);
-    const bool keyed = !IsZeroKey(key);
+    const bool keyed = !IsZeroPdfKey(key);
     if (keyed) {
         const auto found = m_pages.find(key);
         if (found != m_pages.end())
@@ -280,7 +280,7 @@ QString CPdf::Close(bool keep) {
         } else {
             m_pdf->Close();
             path = ChooseName();
-            if (!MoveFileWithoutReplacing(m_tempPath, path, kTempPrefix))
+            if (!MoveFileWithoutReplacing(m_tempPath, path, kPdfTempPrefix))
                 ThrowLastError(QStringLiteral("Cannot move the PDF file to ") + path);
         }
     } catch (...) {

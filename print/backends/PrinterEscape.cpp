@@ -14,7 +14,7 @@ public:
     }
 };
 
-std::mutex g_mutex;
+std::mutex g_escapeMutex;
 std::shared_ptr<PrinterEscape> g_escape;
 
 } // namespace
@@ -29,12 +29,12 @@ QByteArray OwnDriverAnswer() {
 
 std::shared_ptr<PrinterEscape> CurrentPrinterEscape() {
     static const std::shared_ptr<PrinterEscape> production = std::make_shared<NotTheMakersDriver>();
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_escapeMutex);
     return g_escape ? g_escape : production;
 }
 
 void SetPrinterEscape(std::shared_ptr<PrinterEscape> escape) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_escapeMutex);
     g_escape = std::move(escape);
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Print\\Cutter\\SCR");
+const QString kScrCutterSection = QStringLiteral("Print\\Cutter\\SCR");
 const QLatin1String kLineEnd("\r\n");
 
 std::mutex g_setupMutex;
@@ -38,7 +38,7 @@ ScrCutterSettings& TheScrCutterSettings() {
 }
 
 void ScrCutterSettings::Load() {
-    const ProfileSection p(kSection);
+    const ProfileSection p(kScrCutterSection);
     Path = p.Text(QStringLiteral("Path"), Path);
     BatchFrom = p.Int(QStringLiteral("Batch From"), BatchFrom);
     BatchTo = p.Int(QStringLiteral("Batch To"), BatchTo);
@@ -54,7 +54,7 @@ void ScrCutterSettings::Load() {
 }
 
 void ScrCutterSettings::Save() const {
-    ProfileSection p(kSection);
+    ProfileSection p(kScrCutterSection);
     p.SetText(QStringLiteral("Path"), Path);
     p.SetInt(QStringLiteral("Batch From"), BatchFrom);
     p.SetInt(QStringLiteral("Batch To"), BatchTo);

@@ -41,18 +41,18 @@ using pmvImage::TPmvFrame;
 namespace {
 
 constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
-constexpr int kInterfaceFacility = 4;
-constexpr std::uint32_t kFirstInterfaceCode = 0x80040000u;
+constexpr int kDumpInterfaceFacility = 4;
+constexpr std::uint32_t kDumpFirstInterfaceCode = 0x80040000u;
 constexpr std::uint32_t kLastSystemInterfaceCode = 0x800401FFu;
 constexpr int kLutBytes = 256 * 4;
 const QString kCopyMark = QStringLiteral("#copy#");
 
 // A length in inches; units that carry no length keep their numbers.
-double ToInches(std::int32_t units, double value) {
+double DumpToInches(std::int32_t units, double value) {
     return pmvImage::ConvertUnits(value, units, pmvImage::UnitsInch);
 }
 
-bool IsZeroKey(const QByteArray& key) {
+bool IsZeroDumpKey(const QByteArray& key) {
     return key.count('\0') == key.size();
 }
 
@@ -154,8 +154,8 @@ CCutter* CPrintToBmpDump::ActiveCutter() const {
 void CPrintToBmpDump::ReportPluginError(HRESULT code) {
     QString text = m_plugin ? m_plugin->GetErrorDescription() : QString();
     const auto value = static_cast<std::uint32_t>(code);
-    const bool interfaceCode = ((value >> 16) & 0x1FFF) == kInterfaceFacility;
-    if (text.isEmpty() && (!interfaceCode || (value >= kFirstInterfaceCode && value <= kLastSystemInterfaceCode)))
+    const bool interfaceCode = ((value >> 16) & 0x1FFF) == kDumpInterfaceFacility;
+    if (text.isEmpty() && (!interfaceCode || (value >= kDumpFirstInterfaceCode && value <= kLastSystemInterfaceCode)))
         FormatSystemMessageW(text, value);
     if (text.isEmpty())
         text = QStringLiteral("Error 0x") + QString::number(value, 16).rightJustified(8, QLatin1Char('0')).toUpper();
@@ -297,9 +297,9 @@ bool CPrintToBmpDump::OutputPage(PrintProgress* context, PrintablePage* page, in
 bool CPrintToBmpDump::WritePieces(PrintProgress* context, PrintablePage* page, CPage& renderPage, int copies,
                                   int position) {
     const MeasuredSize size = renderPage.GetPageSize();
-    const auto pieces =
-            renderPage.GetCutMarks().Format(pmvImage::UnitsInch, static_cast<float>(ToInches(size.units, size.width)),
-                                            static_cast<float>(ToInches(size.units, size.height)));
+    const auto pieces = renderPage.GetCutMarks().Format(pmvImage::UnitsInch,
+                                                        static_cast<float>(DumpToInches(size.units, size.width)),
+                                                        static_cast<float>(DumpToInches(size.units, size.height)));
     const int count = pieces.size();
     if (!BeginPluginPage(page, count, copies))
         return false;
@@ -338,12 +338,12 @@ bool CPrintToBmpDump::WriteFile(PrintProgress* context, PrintablePage* page, CPa
 
     float width = 0, height = 0;
     if (strip) {
-        width = static_cast<float>(ToInches(strip->frame.units, strip->frame.width));
-        height = static_cast<float>(ToInches(strip->frame.units, strip->frame.height));
+        width = static_cast<float>(DumpToInches(strip->frame.units, strip->frame.width));
+        height = static_cast<float>(DumpToInches(strip->frame.units, strip->frame.height));
     } else {
         const MeasuredSize size = renderPage.GetPageSize();
-        width = static_cast<float>(ToInches(size.units, size.width));
-        height = static_cast<float>(ToInches(size.units, size.height));
+        width = static_cast<float>(DumpToInches(size.units, size.width));
+        height = static_cast<float>(DumpToInches(size.units, size.height));
     }
     // The paper for this size, the later interface first.
     HRESULT code = S_OK;
@@ -413,7 +413,7 @@ bool CPrintToBmpDump::WritePass(PrintProgress* context, PrintablePage*, CPage& r
         return SetLastError(QStringLiteral("Unable to create directory ") + folder);
 
     CCutter* cutter = piece.forCutter ? ActiveCutter() : nullptr;
-    const bool keyed = !IsZeroKey(piece.key);
+    const bool keyed = !IsZeroDumpKey(piece.key);
     if (!(keyed && !cutter && Reuse(piece.key, path)) && !Render(renderPage, piece, path))
         return false;
 

@@ -307,7 +307,7 @@ TEST_F(PrinterSettings, TheStoredProfileWinsAndNoPrinterHasNone) {
 
 namespace {
 
-class RecordingEscape : public PrinterEscape {
+class RecordingSettingsEscape : public PrinterEscape {
 public:
     struct Request {
         QString printer;
@@ -329,7 +329,7 @@ public:
 
 TEST_F(PrinterSettings, TheOwnDriverIsRecognisedByItsAnswerOnly) {
     EXPECT_FALSE(IsOwnPrinterDriver(QStringLiteral("Office"))) << "the production channel is no maker's driver";
-    auto escape = std::make_shared<RecordingEscape>();
+    auto escape = std::make_shared<RecordingSettingsEscape>();
     SetPrinterEscape(escape);
     EXPECT_FALSE(IsOwnPrinterDriver(QStringLiteral("Office")));
     ASSERT_EQ(escape->requests.size(), 1);

@@ -97,7 +97,7 @@ private:
     QStringList m_tempBefore;
 };
 
-QString Tool(const QString& program, const QStringList& args) {
+QString RunPdfTool(const QString& program, const QStringList& args) {
     const pdftest::ToolResult result = pdftest::RunTool(program, args);
     EXPECT_EQ(result.exitCode, 0) << program.toStdString() << ": " << result.err.toStdString();
     return QString::fromUtf8(result.out);
@@ -124,8 +124,8 @@ TEST_F(PdfOutput, PagesCopiesAndPiecesMakeOneValidFile) {
     ASSERT_EQ(Files(), QStringList({"Spring (Class 12).pdf"}));
     const QString file = Out(QStringLiteral("Spring (Class 12).pdf"));
     pdftest::ExpectValidPdf(file);
-    const QString info = Tool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                                          QStringLiteral("-l"), QStringLiteral("8"), file});
+    const QString info = RunPdfTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                                QStringLiteral("-l"), QStringLiteral("8"), file});
     EXPECT_TRUE(info.contains(QStringLiteral("Pages:           7"))) << info.toStdString();
     // A, B three times, the two pieces of C (cut at 2 in), D.
     const QStringList sizes = {"144 x 216", "144 x 216", "144 x 216", "144 x 216",
@@ -135,7 +135,7 @@ TEST_F(PdfOutput, PagesCopiesAndPiecesMakeOneValidFile) {
                 << page << info.toStdString();
 
     // One image each for A (and D), B, and the two pieces of C.
-    const QStringList images = Tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file})
+    const QStringList images = RunPdfTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file})
                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(images.size(), 2 + 7) << "a line per drawing";
     QSet<QString> objects;
@@ -147,8 +147,8 @@ TEST_F(PdfOutput, PagesCopiesAndPiecesMakeOneValidFile) {
     // The extracted picture is the JPEG we handed over, byte for byte: the
     // page at the PDF resolution.
     QTemporaryDir extracted;
-    Tool(QStringLiteral("pdfimages"), {QStringLiteral("-j"), QStringLiteral("-f"), QStringLiteral("1"),
-                                       QStringLiteral("-l"), QStringLiteral("1"), file, extracted.filePath("p")});
+    RunPdfTool(QStringLiteral("pdfimages"), {QStringLiteral("-j"), QStringLiteral("-f"), QStringLiteral("1"),
+                                             QStringLiteral("-l"), QStringLiteral("1"), file, extracted.filePath("p")});
     ASSERT_EQ(handedOver.size(), 4) << "A (and D), B and the two pieces of C";
     QFile extractedFile(extracted.filePath(QStringLiteral("p-000.jpg")));
     ASSERT_TRUE(extractedFile.open(QIODevice::ReadOnly));
@@ -167,7 +167,7 @@ TEST_F(PdfOutput, PixelIdenticalPagesShareOneImage) {
     ASSERT_TRUE(Run({{&a, 1}, {&b, 1}}));
     EXPECT_EQ(a.page.renders + b.page.renders, 2);
     const QString file = Out(Files().value(0));
-    const QStringList images = Tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file})
+    const QStringList images = RunPdfTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file})
                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(images.size(), 4);
     EXPECT_EQ(images[2].simplified().section(QLatin1Char(' '), 10, 10),

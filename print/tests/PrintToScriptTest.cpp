@@ -30,7 +30,7 @@
 namespace {
 
 // A job with a name, colour spaces by image type and a stored profile.
-class JobBackend : public TestBackend {
+class ScriptJobBackend : public TestBackend {
 public:
     QString jobName = QStringLiteral("C:\\jobs\\Order12.job");
     QMap<int, int> spaces;
@@ -158,7 +158,7 @@ protected:
         return out;
     }
 
-    std::shared_ptr<JobBackend> backend = std::make_shared<JobBackend>();
+    std::shared_ptr<ScriptJobBackend> backend = std::make_shared<ScriptJobBackend>();
     CTheDocument document{backend};
     CBlankInfoSource blank;
     ScopedReportCapture reports;

@@ -16,7 +16,6 @@
 #include <QLocale>
 
 using fixtures::RecordingPrintTo;
-using fixtures::TestPage;
 
 namespace {
 
@@ -110,7 +109,7 @@ TEST_F(PrintToBase, AJobRunsItsStepsInOrderAndAdvancesTheProgress) {
     EXPECT_TRUE(log.isEmpty());
 
     ProgressRecorder progress;
-    TestPage first(QStringLiteral("First")), second(QStringLiteral("Second")), third(QStringLiteral("Third"));
+    fixtures::TestPage first(QStringLiteral("First")), second(QStringLiteral("Second")), third(QStringLiteral("Third"));
     ASSERT_TRUE(backEnd.StartForDocument(&progress, 3));
     EXPECT_TRUE(backEnd.PrintPage(&first, 2, 0));
     EXPECT_TRUE(backEnd.PrintPage(&second, 1, 1));
@@ -183,7 +182,7 @@ TEST_F(PrintToBase, TheFirstErrorIsShownOnceWithItsSystemText) {
 TEST_F(PrintToBase, FileNamesFollowTheSettingsAndStayDistinct) {
     CPrint& print = CPrint::Instance();
     RecordingPrintTo backEnd(nullptr, &log);
-    TestPage page(QStringLiteral("Package A"));
+    fixtures::TestPage page(QStringLiteral("Package A"));
     print.FilenamePre = QStringLiteral("A");
     print.FilenameUse = kNameBySequence;
     print.FilenameNextNo = 7;
@@ -214,7 +213,7 @@ TEST_F(PrintToBase, DescriptionsAndBackprintsNameThePagesOwnJob) {
     const auto command = MakeDocument(QStringLiteral("Command/Open.job"));
     const auto own = MakeDocument(QStringLiteral("Seasons/Spring School.job"));
     RecordingPrintTo backEnd(command.get(), &log);
-    TestPage page(QStringLiteral("Composite"), own.get());
+    fixtures::TestPage page(QStringLiteral("Composite"), own.get());
     page.owner = ObjectRef(ObjectKindFolder, QStringLiteral("12"));
     page.versions = true;
     page.title = QStringLiteral("T-1");
@@ -243,7 +242,7 @@ TEST_F(PrintToBase, DescriptionsAndBackprintsNameThePagesOwnJob) {
 TEST_F(PrintToBase, BackprintDatesAndTimesFollowTheLocale) {
     const QLocale previous;
     RecordingPrintTo backEnd(nullptr, &log);
-    TestPage page(QStringLiteral("P"));
+    fixtures::TestPage page(QStringLiteral("P"));
     CPrint::Instance().BackprintText = QStringLiteral("@date @time");
     for (const char* name : {"en_US", "de_DE"}) {
         QLocale::setDefault(QLocale(QString::fromLatin1(name)));

@@ -9,7 +9,7 @@ namespace ColorManagementSettings {
 
 namespace {
 
-const QString kSection = QStringLiteral("Color Management");
+const QString kColorManagementSection = QStringLiteral("Color Management");
 const QString kEnabledKey = QStringLiteral("Enabled");
 const QString kSoftProofingKey = QStringLiteral("SoftProofing");
 const QString kIntentKey = QStringLiteral("Intent");
@@ -64,7 +64,7 @@ int IntentFromStored(int position) {
 }
 
 void Load() {
-    ProgramProfile profile(kSection);
+    ProgramProfile profile(kColorManagementSection);
     QSettings& settings = profile.settings();
     SetEnabled(settings.value(kEnabledKey, Enabled() ? 1 : 0).toInt() != 0);
     SetSoftProofing(settings.value(kSoftProofingKey, SoftProofing() ? 1 : 0).toInt() != 0);
@@ -72,7 +72,7 @@ void Load() {
 }
 
 void Save() {
-    ProgramProfile profile(kSection);
+    ProgramProfile profile(kColorManagementSection);
     QSettings& settings = profile.settings();
     settings.setValue(kEnabledKey, Enabled() ? 1 : 0);
     settings.setValue(kSoftProofingKey, SoftProofing() ? 1 : 0);

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("LUTs");
+const QString kLutsSection = QStringLiteral("LUTs");
 constexpr std::uint16_t kVersion = 0x0100;
 
 // Never destroyed: lists held by other statics (the print settings) are
@@ -56,7 +56,7 @@ LutEntry LutList::Find(const QString& id) const {
 void LutList::Load(const QString& valueName) {
     m_entries.clear();
     m_edited = false;
-    QByteArray bytes = ProgramProfile(kSection).settings().value(valueName).toByteArray();
+    QByteArray bytes = ProgramProfile(kLutsSection).settings().value(valueName).toByteArray();
     if (bytes.isEmpty())
         return;
     try {
@@ -73,8 +73,10 @@ void LutList::Save(const QString& valueName) {
         return;
     ArchiveMemory archive;
     WriteLutList(archive, m_entries);
-    ProgramProfile(kSection).settings().setValue(
-            valueName, QByteArray(reinterpret_cast<const char*>(archive.Data()), static_cast<int>(archive.Length())));
+    ProgramProfile(kLutsSection)
+            .settings()
+            .setValue(valueName,
+                      QByteArray(reinterpret_cast<const char*>(archive.Data()), static_cast<int>(archive.Length())));
     m_edited = false;
 }
 

@@ -41,7 +41,7 @@ TEST(IndexLine, APageInTheTopLeftCornerGetsItBelowOrRight) {
 }
 
 // Draws on white paper of 400 x 300 pixels at 96 dpi.
-QImage Drawn(const TPmvFrame& page, int align, const QString& text, const IndexLineSettings& settings) {
+QImage DrawnIndexLine(const TPmvFrame& page, int align, const QString& text, const IndexLineSettings& settings) {
     QImage image(400, 300, QImage::Format_RGB32);
     image.setDotsPerMeterX(3780);
     image.setDotsPerMeterY(3780);
@@ -83,14 +83,14 @@ TEST(IndexLine, DrawnBesideThePageOrCentredAndShrunk) {
     settings.height = 10;
     // Top-left corner, more room below: below, left-aligned.
     const TPmvFrame corner = TPmvFrame::Make(pmvImage::UnitsDevice, 150, 75, 300, 150);
-    const QImage below = Drawn(corner, 1, QStringLiteral("Order 4711 / 2"), settings);
+    const QImage below = DrawnIndexLine(corner, 1, QStringLiteral("Order 4711 / 2"), settings);
     EXPECT_TRUE(HasInk(below, QRect(0, 150, 60, 30)));
     EXPECT_FALSE(HasInk(below, QRect(300, 0, 100, 150)));
     ExpectGolden(below, QStringLiteral("index-line-below.png"));
 
     // Clearly more room to the right: there, turned upward.
     const TPmvFrame tall = TPmvFrame::Make(pmvImage::UnitsDevice, 100, 75, 200, 150);
-    const QImage right = Drawn(tall, 1, QStringLiteral("Order 4711 / 2"), settings);
+    const QImage right = DrawnIndexLine(tall, 1, QStringLiteral("Order 4711 / 2"), settings);
     EXPECT_TRUE(HasInk(right, QRect(200, 90, 30, 60)));
     EXPECT_FALSE(HasInk(right, QRect(0, 150, 200, 150)));
     ExpectGolden(right, QStringLiteral("index-line-right.png"));
@@ -100,7 +100,7 @@ TEST(IndexLine, DrawnBesideThePageOrCentredAndShrunk) {
     const TPmvFrame small = TPmvFrame::Make(pmvImage::UnitsDevice, 80, 20, 160, 40);
     const QString longText = QStringLiteral("A reference far too long for this page and even for its paper: "
                                             "order 4711, item 2 of 9, job Spring School");
-    const QImage shrunk = Drawn(small, 1, longText, settings);
+    const QImage shrunk = DrawnIndexLine(small, 1, longText, settings);
     // Spread over nearly the paper's width, evenly from both edges.
     EXPECT_TRUE(HasInk(shrunk, QRect(10, 40, 20, 30)));
     EXPECT_TRUE(HasInk(shrunk, QRect(370, 40, 20, 30)));

@@ -5,13 +5,13 @@
 
 namespace {
 
-constexpr int kLast = 255;
+constexpr int kLastLevel = 255;
 // Half a level: the straight line through the points rounds back to the
 // table's own levels.
 constexpr double kTolerance = 0.49;
 
 int Clamped(int v) {
-    return std::clamp(v, 0, kLast);
+    return std::clamp(v, 0, kLastLevel);
 }
 
 // Keeps the points of levels[first..last] that a straight line between the
@@ -38,15 +38,15 @@ void Simplify(const std::uint8_t* levels, int first, int last, QVector<QPoint>& 
 
 LutCurves::LutCurves() {
     for (auto& points : m_points)
-        points = {QPoint(0, 0), QPoint(kLast, kLast)};
+        points = {QPoint(0, 0), QPoint(kLastLevel, kLastLevel)};
 }
 
 void LutCurves::SetValues(const pmvImage::LutValues& values) {
     for (int c = 0; c < kCurveCount; ++c) {
         const std::uint8_t* levels = values.curves[c];
         QVector<QPoint> points{QPoint(0, levels[0])};
-        Simplify(levels, 0, kLast, points);
-        points.append(QPoint(kLast, levels[kLast]));
+        Simplify(levels, 0, kLastLevel, points);
+        points.append(QPoint(kLastLevel, levels[kLastLevel]));
         m_points[c] = points;
     }
 }
@@ -68,7 +68,7 @@ int LutCurves::Level(int curve, int input) const {
 pmvImage::LutValues LutCurves::Values() const {
     pmvImage::LutValues values;
     for (int c = 0; c < kCurveCount; ++c)
-        for (int i = 0; i <= kLast; ++i)
+        for (int i = 0; i <= kLastLevel; ++i)
             values.curves[c][i] = std::uint8_t(Level(c, i));
     return values;
 }
@@ -94,7 +94,7 @@ int LutCurves::MovePoint(int curve, int index, QPoint to) {
     if (index == 0)
         x = 0;
     else if (index == points.size() - 1)
-        x = kLast;
+        x = kLastLevel;
     else
         x = std::clamp(x, points[index - 1].x() + 1, points[index + 1].x() - 1);
     points[index] = QPoint(x, Clamped(to.y()));

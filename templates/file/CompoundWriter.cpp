@@ -20,7 +20,7 @@ namespace cfile {
 
 namespace {
 
-const QString kWrite = QStringLiteral("write");
+const QString kWriteOperation = QStringLiteral("write");
 // libgsf's MS-OLE output writes broken allocation tables with 4096-byte
 // sectors once a file passes about half a megabyte (its own reader and
 // olefile refuse the file), so the file keeps the standard 512-byte sectors.
@@ -28,7 +28,7 @@ constexpr guint kBigSector = 512;
 constexpr guint kSmallSector = 64;
 
 [[noreturn]] void refuse(const QString& text) {
-    pmvImage::fail(STG_E_ACCESSDENIED, kWrite, text);
+    pmvImage::fail(STG_E_ACCESSDENIED, kWriteOperation, text);
 }
 
 } // namespace
@@ -137,7 +137,7 @@ CompoundWriterStorage* CompoundWriterStorage::createStorage(const QString& name)
         refuse(QStringLiteral("\"%1\" is a stream.").arg(m_path + name));
     GsfOutput* dir = gsf_outfile_new_child(m_dir, name.toUtf8().constData(), TRUE);
     if (!dir)
-        pmvImage::fail(STG_E_WRITEFAULT, kWrite, QStringLiteral("Cannot create \"%1\".").arg(m_path + name));
+        pmvImage::fail(STG_E_WRITEFAULT, kWriteOperation, QStringLiteral("Cannot create \"%1\".").arg(m_path + name));
     auto storage = std::unique_ptr<CompoundWriterStorage>(
             new CompoundWriterStorage(m_writer, GSF_OUTFILE(dir), m_path + name + QLatin1Char('/')));
     CompoundWriterStorage* raw = storage.get();
@@ -161,7 +161,7 @@ void CompoundWriterStorage::finish() {
     g_object_unref(m_dir);
     m_dir = nullptr;
     if (!closed)
-        pmvImage::fail(STG_E_WRITEFAULT, kWrite, QStringLiteral("Cannot write \"%1\".").arg(m_path));
+        pmvImage::fail(STG_E_WRITEFAULT, kWriteOperation, QStringLiteral("Cannot write \"%1\".").arg(m_path));
 }
 
 void CompoundWriterStorage::abandon() {
@@ -182,7 +182,7 @@ CompoundWriter::CompoundWriter(int fd, QString path) : m_path(std::move(path)) {
     if (!stream) {
         ::close(fd);
         QFile::remove(m_path);
-        pmvImage::fail(STG_E_WRITEFAULT, kWrite, QStringLiteral("Cannot write %1.").arg(m_path));
+        pmvImage::fail(STG_E_WRITEFAULT, kWriteOperation, QStringLiteral("Cannot write %1.").arg(m_path));
     }
     // The sink owns the FILE and closes it.
     m_sink = gsf_output_stdio_new_FILE(QFile::encodeName(m_path).constData(), stream, FALSE);
@@ -191,7 +191,7 @@ CompoundWriter::CompoundWriter(int fd, QString path) : m_path(std::move(path)) {
         g_object_unref(m_sink);
         m_sink = nullptr;
         QFile::remove(m_path);
-        pmvImage::fail(STG_E_WRITEFAULT, kWrite, QStringLiteral("Cannot write %1.").arg(m_path));
+        pmvImage::fail(STG_E_WRITEFAULT, kWriteOperation, QStringLiteral("Cannot write %1.").arg(m_path));
     }
     m_root.reset(new CompoundWriterStorage(*this, m_outfile, QString()));
 }
@@ -217,7 +217,7 @@ std::unique_ptr<CompoundWriter> CompoundWriter::create(const QString& path) {
         const int error = errno;
         const QString text =
                 QStringLiteral("Cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
-        pmvImage::fail(error == EEXIST ? STG_E_FILEALREADYEXISTS : STG_E_ACCESSDENIED, kWrite, text);
+        pmvImage::fail(error == EEXIST ? STG_E_FILEALREADYEXISTS : STG_E_ACCESSDENIED, kWriteOperation, text);
     }
     return std::unique_ptr<CompoundWriter>(new CompoundWriter(fd, path));
 }
@@ -234,7 +234,7 @@ void CompoundWriter::close() {
     if (m_closed)
         return;
     if (m_failed || !m_outfile)
-        pmvImage::fail(STG_E_WRITEFAULT, kWrite, QStringLiteral("Cannot write %1.").arg(m_path));
+        pmvImage::fail(STG_E_WRITEFAULT, kWriteOperation, QStringLiteral("Cannot write %1.").arg(m_path));
     try {
         m_root->finish();
     } catch (...) {
@@ -251,7 +251,7 @@ void CompoundWriter::close() {
     if (!written) {
         m_failed = true;
         m_removed = QFile::remove(m_path);
-        pmvImage::fail(STG_E_WRITEFAULT, kWrite, QStringLiteral("Cannot write %1.").arg(m_path));
+        pmvImage::fail(STG_E_WRITEFAULT, kWriteOperation, QStringLiteral("Cannot write %1.").arg(m_path));
     }
     m_closed = true;
 }

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 namespace {
-constexpr double kMillimetresPerInch = 25.4;
+constexpr double kArrangementMmPerInch = 25.4;
 } // namespace
 
 std::int32_t SheetUnitsOf(const PaperRecord& paper) {
@@ -35,7 +35,7 @@ CompoundArrangement ArrangeCompoundLayout(const PaperRecord& paper, const std::v
     CompoundArrangement sheet;
     sheet.units = SheetUnitsOf(paper);
     const double paperSize = paper.size;
-    const double tolerance = sheet.units == pmvImage::UnitsInch ? 1 / kMillimetresPerInch : 1.0;
+    const double tolerance = sheet.units == pmvImage::UnitsInch ? 1 / kArrangementMmPerInch : 1.0;
     sheet.cutMarks.Reset(sheet.units == pmvImage::UnitsMillimetre);
     sheet.cutMarks.units = sheet.units;
     sheet.cutMarks.alongHorizontal = paper.orientation != LayoutTopDown;

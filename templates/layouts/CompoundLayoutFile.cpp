@@ -24,7 +24,6 @@ const QString kOrientation = QStringLiteral("Orientation");
 const QString kUnitNames[] = {QStringLiteral("inch"), QStringLiteral("mm")};
 const QString kOrientationNames[] = {QStringLiteral("LeftRight"), QStringLiteral("TopDown")};
 constexpr float kDefaultPaperInches = 10.0f;
-constexpr HRESULT kWin32InvalidName = 123; // the Win32 code itself
 
 const LayoutXmlRules& rules() {
     static const LayoutXmlRules r{

@@ -11,7 +11,7 @@ const QString kCutMarksStreamName = QStringLiteral("@CutMarks");
 namespace {
 
 constexpr std::uint16_t kRecordVersion = 0x0100;
-constexpr std::uint16_t kMajorVersionMask = 0xFF00;
+constexpr std::uint16_t kCutMarksMajorVersionMask = 0xFF00;
 constexpr std::uint32_t kMarkSize = 9; // offset double + flags byte
 constexpr std::uint8_t kFlagHard = 0x01;
 constexpr std::uint8_t kFlagSecond = 0x02;
@@ -24,16 +24,11 @@ std::uint32_t bytesLeft(Archive& archive) {
     return end > position ? end - position : 0;
 }
 
-struct StreamHold {
-    void operator()(IStream* stream) const { stream->Release(); }
-};
-using StreamRef = std::unique_ptr<IStream, StreamHold>;
-
 } // namespace
 
 void CCutMarks::Read(Archive& archive) {
     const std::uint16_t version = archive.ReadWord();
-    if ((version & kMajorVersionMask) != (kRecordVersion & kMajorVersionMask))
+    if ((version & kCutMarksMajorVersionMask) != (kRecordVersion & kCutMarksMajorVersionMask))
         throw Archive::BadSchema(__FILE__, __LINE__);
     std::uint8_t axis = 0;
     if (archive.Read(&axis, 1) != 1)

@@ -14,6 +14,9 @@
 class QIODevice;
 struct DesignSource;
 
+// The code a layout file name that cannot be saved fails with (the Win32 code itself).
+constexpr HRESULT kWin32InvalidName = 123;
+
 struct LayoutXmlRules {
     QString type;                 // the root's Type value and the header element's name
     QStringList headerAttributes; // accepted header attributes

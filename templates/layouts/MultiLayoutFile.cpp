@@ -8,16 +8,16 @@
 
 namespace {
 
-const QString kDescription = QStringLiteral("Description");
-const QString kKey = QStringLiteral("Key");
-constexpr HRESULT kWin32InvalidName = 123; // the Win32 code itself
+const QString kMultiLayoutDescription = QStringLiteral("Description");
+const QString kMultiLayoutKey = QStringLiteral("Key");
 
 // The paper and code attributes are accepted and dropped; LimitCode and
 // DefaultItem are not multi-layout attributes at all.
-const LayoutXmlRules& rules() {
+const LayoutXmlRules& multiLayoutRules() {
     static const LayoutXmlRules r{QStringLiteral("MultiLayout"),
-                                  {kDescription, kKey, QStringLiteral("PriceCode"), QStringLiteral("SizeCode"),
-                                   QStringLiteral("PaperSize"), QStringLiteral("Orientation")},
+                                  {kMultiLayoutDescription, kMultiLayoutKey, QStringLiteral("PriceCode"),
+                                   QStringLiteral("SizeCode"), QStringLiteral("PaperSize"),
+                                   QStringLiteral("Orientation")},
                                   false};
     return r;
 }
@@ -48,12 +48,12 @@ bool DesignMultiLayoutFile::Load(const DesignSource& source) {
     QString name;
     // The reader fills only these locals, so a failure leaves the file as
     // cleared above.
-    if (!ReadLayoutSource(source, rules(), content, folder, name))
+    if (!ReadLayoutSource(source, multiLayoutRules(), content, folder, name))
         return false;
     m_folder = folder;
     m_name = name;
-    m_description = content.header.value(kDescription);
-    m_key = content.header.value(kKey);
+    m_description = content.header.value(kMultiLayoutDescription);
+    m_key = content.header.value(kMultiLayoutKey);
     for (const LayoutXmlEntry& entry : content.layouts)
         m_layouts.append(entry.file);
     return true;

@@ -5,6 +5,7 @@
 #include "templates/DesignSourceHeader.h"
 #include "templates/file/CompoundFile.h"
 #include "templates/file/CompoundStorage.h"
+#include "templates/tests/GoldenFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,13 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString kGolden = QStringLiteral(QUENVAR_TEMPLATES_GOLDEN);
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString makeTemplate(const QTemporaryDir& dir, std::int32_t kind) {
     const QString path = dir.filePath(QStringLiteral("k%1.oht").arg(kind));
@@ -37,11 +31,11 @@ TEST(DesignSource, OpenStorageBySourceKind) {
 
     auto fromFile = OpenDesignStorage(DesignSource::FromFile(path), true, true);
     EXPECT_FALSE(fromFile->isReadOnly());
-    auto fromBytes = OpenDesignStorage(DesignSource::FromBytes(readFile(path)), true, true);
+    auto fromBytes = OpenDesignStorage(DesignSource::FromBytes(ReadFileBytes(path)), true, true);
     EXPECT_TRUE(fromBytes->isReadOnly());
     EXPECT_EQ(ReadDesignHeader(&fromBytes->root(), true).kind, DesignKindOrderHeader);
 
-    const DesignSource notCompound = DesignSource::FromFile(kGolden + "/multi.mlt");
+    const DesignSource notCompound = DesignSource::FromFile(kTemplatesGolden + "/multi.mlt");
     EXPECT_EQ(OpenDesignStorage(notCompound, false, false), nullptr);
     try {
         OpenDesignStorage(notCompound, false, true);
@@ -75,13 +69,13 @@ TEST(DesignSourceHeader, EachFileKindGivesItsHeader) {
     EXPECT_EQ(templ.kind, DesignKindPackage);
     EXPECT_FALSE(templ.IsCompoundLayout || templ.IsMultiLayout);
 
-    const DesignHeader compound = ReadDesignSourceHeader(kGolden + "/compound.pct");
+    const DesignHeader compound = ReadDesignSourceHeader(kTemplatesGolden + "/compound.pct");
     EXPECT_EQ(compound.kind, DesignKindPackLayout);
     EXPECT_TRUE(compound.IsCompoundLayout);
     EXPECT_EQ(compound.ItemTags, "A;B");
     EXPECT_EQ(compound.PriceCode, "P1");
 
-    const DesignHeader multi = ReadDesignSourceHeader(kGolden + "/multi.mlt");
+    const DesignHeader multi = ReadDesignSourceHeader(kTemplatesGolden + "/multi.mlt");
     EXPECT_TRUE(multi.IsMultiLayout);
     EXPECT_EQ(multi.Key, "FAM");
 

@@ -6,6 +6,7 @@
 #include "templates/layouts/MultiLayoutFile.h"
 #include "templates/DesignHeader.h"
 #include "templates/layouts/NewTemplateSizes.h"
+#include "templates/tests/GoldenFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,13 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString kGolden = QStringLiteral(QUENVAR_TEMPLATES_GOLDEN);
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
@@ -55,7 +49,7 @@ DesignCompoundLayoutFile goldenCompound() {
 TEST(CompoundLayoutFile, WriterMatchesGoldenAndReadsBack) {
     QTemporaryDir dir;
     DesignCompoundLayoutFile file = goldenCompound();
-    EXPECT_EQ(file.ToXml(), readFile(kGolden + "/compound.pct"));
+    EXPECT_EQ(file.ToXml(), ReadFileBytes(kTemplatesGolden + "/compound.pct"));
 
     file.New(dir.filePath("pack.pct"), true);
     EXPECT_EQ(file.GetName(), "pack.pct");
@@ -88,7 +82,7 @@ TEST(CompoundLayoutFile, WriterMatchesGoldenAndReadsBack) {
     named.Save();
     EXPECT_FALSE(named.IsModified());
     const QString path = dir.filePath("pack.pct");
-    EXPECT_EQ(readFile(path), readFile(kGolden + "/compound.pct"));
+    EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(kTemplatesGolden + "/compound.pct"));
     EXPECT_TRUE(xmllintAccepts(path));
 
     DesignCompoundLayoutFile read;
@@ -101,13 +95,13 @@ TEST(CompoundLayoutFile, WriterMatchesGoldenAndReadsBack) {
     ASSERT_EQ(read.GetLayouts().size(), 3);
     EXPECT_EQ(read.GetLayouts()[2].file, QStringLiteral("Größe & Co.plt"));
     EXPECT_FALSE(read.GetLayouts()[1].cutAfter);
-    EXPECT_EQ(read.ToXml(), readFile(kGolden + "/compound.pct"));
+    EXPECT_EQ(read.ToXml(), ReadFileBytes(kTemplatesGolden + "/compound.pct"));
 }
 
 TEST(CompoundLayoutFile, OnlyDescriptionAndKeyWritesNoOptionalCodes) {
     DesignCompoundLayoutFile file;
     file.SetPaperSize({PaperInch, 10.0f, LayoutLeftRight});
-    EXPECT_EQ(file.ToXml(), readFile(kGolden + "/compound-empty.pct"));
+    EXPECT_EQ(file.ToXml(), ReadFileBytes(kTemplatesGolden + "/compound-empty.pct"));
     // The C locale, whatever the user's.
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German));
@@ -220,7 +214,7 @@ TEST(MultiLayoutFile, WriterMatchesGoldenAndReaderRules) {
     EXPECT_EQ(file.SetLayout(0, "one.plt"), 0);
     file.Save();
     const QString path = dir.filePath("fam.mlt");
-    EXPECT_EQ(readFile(path), readFile(kGolden + "/multi.mlt"));
+    EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(kTemplatesGolden + "/multi.mlt"));
     EXPECT_TRUE(xmllintAccepts(path));
 
     DesignMultiLayoutFile read;
@@ -255,7 +249,7 @@ TEST(MultiLayoutFile, WriterMatchesGoldenAndReaderRules) {
     }
     // A compound layout is not a multi-layout and the other way round.
     EXPECT_FALSE(DesignCompoundLayoutFile().Load(DesignSource::FromFile(path)));
-    EXPECT_FALSE(DesignMultiLayoutFile().Load(DesignSource::FromFile(kGolden + "/compound.pct")));
+    EXPECT_FALSE(DesignMultiLayoutFile().Load(DesignSource::FromFile(kTemplatesGolden + "/compound.pct")));
 }
 
 TEST(LayoutSource, BlobKeysAreBoundAndMemberNamesStayInTheFolder) {
@@ -265,7 +259,7 @@ TEST(LayoutSource, BlobKeysAreBoundAndMemberNamesStayInTheFolder) {
     db->Execute("CREATE TABLE designs (name TEXT, data BLOB)");
     auto insert = db->Prepare("INSERT INTO designs VALUES (?, ?)", 2);
     insert->BindValue(0, sql::Value::FromText("fam"));
-    insert->BindValue(1, sql::Value::FromBlob(readFile(kGolden + "/multi.mlt")));
+    insert->BindValue(1, sql::Value::FromBlob(ReadFileBytes(kTemplatesGolden + "/multi.mlt")));
     insert->Execute();
 
     DesignMultiLayoutFile file;

@@ -1,4 +1,5 @@
 #include "base/ui/Busy.h"
+#include "tests/support/PrintQString.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -8,10 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <vector>
-
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

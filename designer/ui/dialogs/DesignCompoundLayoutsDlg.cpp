@@ -10,6 +10,7 @@
 #include "base/ui/ModalDialog.h"
 #include "templates/DesignSource.h"
 #include "templates/ui/LayoutListDialogParts.h"
+#include "designer/ui/dialogs/ControlIds.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -34,12 +35,6 @@ namespace {
 const QString kCompoundExtension = QStringLiteral("pct");
 const QString kLayoutExtension = QStringLiteral("plt");
 constexpr double kMillimetresPerInch = 25.4;
-
-template <class T>
-T* Named(T* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
 
 bool NameBefore(const DesignCompoundLayoutFile& a, const DesignCompoundLayoutFile& b) {
     return a.GetName().compare(b.GetName()) < 0; // ordinal, case-sensitive

@@ -3,6 +3,7 @@
 #include "base/errors/ErrorReport.h"
 #include "base/ui/ModalDialog.h"
 #include "templates/DesignTemplate.h"
+#include "designer/ui/dialogs/ControlIds.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -18,15 +19,7 @@
 
 using designer::CutMarkRow;
 
-namespace {
-
-template <class T>
-T* Named(T* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
-} // namespace
+namespace {} // namespace
 
 CDesignCutMarksDlg::CDesignCutMarksDlg(const CCutMarks& marks, QWidget* parent)
     : QDialog(parent), m_marks(marks), m_units(marks.units),

@@ -5,6 +5,7 @@
 #include "controls/edits/UpDownEdit.h"
 #include "controls/owner/SepiaHueSwatch.h"
 #include "imaging/design/Holders.h"
+#include "designer/ui/dialogs/ControlIds.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -18,12 +19,6 @@ using designer::LabeledHolderSettings;
 using designer::ReducedHue;
 
 namespace {
-
-template <class T>
-T* Named(T* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
 
 QLabel* LabelFor(const QString& text, QWidget* buddy, int id) {
     auto* label = new QLabel(text, buddy->parentWidget());

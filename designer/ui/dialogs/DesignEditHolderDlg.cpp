@@ -4,6 +4,7 @@
 #include "base/ui/ModalDialog.h"
 #include "controls/edits/UpDownEdit.h"
 #include "controls/owner/SepiaHueSwatch.h"
+#include "designer/ui/dialogs/ControlIds.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -16,12 +17,6 @@ using designer::HoleSettings;
 using designer::HoleTreatment;
 
 namespace {
-
-template <class T>
-T* Named(T* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
 
 // A label whose mnemonic moves the focus to `buddy` (without one, Qt shows
 // the "&" as it stands).
@@ -39,7 +34,7 @@ CUpDownEdit* NumberEdit(QWidget* parent, int id, int minimum, int maximum, bool 
 }
 
 // The four number edits read an empty edit as 0.
-int NumberOf(const CUpDownEdit* edit) {
+int HolderNumberOf(const CUpDownEdit* edit) {
     return edit->text().trimmed().isEmpty() ? 0 : edit->GetValue();
 }
 
@@ -80,7 +75,7 @@ CDesignEditHolderDlg::CDesignEditHolderDlg(QWidget* parent) : QDialog(parent) {
     grid->addWidget(m_swatch, row++, 3);
     connect(m_hue, &QLineEdit::textChanged, this, [this] {
         if (m_initialised) {
-            m_swatch->SetHue(((NumberOf(m_hue) % 360) + 360) % 360);
+            m_swatch->SetHue(((HolderNumberOf(m_hue) % 360) + 360) % 360);
             m_swatch->update();
         }
     });
@@ -176,10 +171,10 @@ HoleSettings CDesignEditHolderDlg::ReadControls() const {
                   : m_sepia->isChecked()    ? HoleTreatment::Sepia
                   : m_cross->isChecked()    ? HoleTreatment::CrossProcess
                                             : HoleTreatment::None;
-    s.hue = ((NumberOf(m_hue) % 360) + 360) % 360;
-    s.intensity = NumberOf(m_intensity);
-    s.contrast = NumberOf(m_contrast);
-    s.saturation = NumberOf(m_saturation);
+    s.hue = ((HolderNumberOf(m_hue) % 360) + 360) % 360;
+    s.intensity = HolderNumberOf(m_intensity);
+    s.contrast = HolderNumberOf(m_contrast);
+    s.saturation = HolderNumberOf(m_saturation);
     s.noBackground = m_noBackground->isChecked();
     s.poses = m_poses->text();
     s.views = m_views->text();

@@ -4,6 +4,7 @@
 #include "controls/colour/ColourPicker.h"
 #include "controls/lists/MenuList.h"
 #include "designer/objects/FillSettings.h"
+#include "designer/ui/dialogs/ControlIds.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -24,12 +25,6 @@ enum PageControl : int {
     IdSpread = 3779,
     IdChoke = 3780,
 };
-
-template <class W>
-W* Named(W* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "render/RenderDevices.h"
 #include "render/colour/SourceSpaces.h"
 #include "templates/ui/DialogHooks.h"
+#include "designer/ui/dialogs/ControlIds.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -19,15 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-namespace {
-
-template <class T>
-T* Named(T* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
-} // namespace
+namespace {} // namespace
 
 void DrawMaskPicture(QPainter& painter, const QRect& client, const pmvImage::Dib* bitmap, bool hatch) {
     QImage buffer(client.size(), QImage::Format_RGB32);

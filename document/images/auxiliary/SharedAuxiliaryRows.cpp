@@ -8,7 +8,7 @@
 namespace {
 
 // MySQL's "table doesn't exist".
-constexpr int kNoSuchTable = 1146;
+constexpr int kNoSuchAuxiliaryTable = 1146;
 
 } // namespace
 
@@ -36,7 +36,7 @@ void DeleteSharedAuxiliaryRows(sql::Server& connection, int jobId) {
         } catch (const sql::Error& e) {
             // A database without the image store or without the shared
             // store has no such rows.
-            if (e.Code() != kNoSuchTable)
+            if (e.Code() != kNoSuchAuxiliaryTable)
                 throw;
         }
     }

@@ -25,14 +25,6 @@ using namespace storesql;
 
 namespace {
 
-sql::Value BlobOrNull(const QByteArray& bytes) {
-    return bytes.isEmpty() ? sql::Value() : sql::Value::FromBlob(bytes);
-}
-
-sql::Value Flag(bool value) {
-    return sql::Value(static_cast<short>(value ? 1 : 0));
-}
-
 // The database's current value of LAST_INSERT_ID() as an id text.
 QString LastInsertId(StatementCache& statements) {
     return statements.Prepare("SELECT LAST_INSERT_ID()")->Execute()->GetScalar(false).ToQString();

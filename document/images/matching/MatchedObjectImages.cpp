@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kMatchSequenceType = -2;
+constexpr int kMatchedSequenceType = -2;
 
 } // namespace
 
@@ -45,7 +45,7 @@ IdList ImageMatching::MatchedImagesOf(int kind, const QString& objectId) {
 }
 
 bool ImageMatching::IsInMatchSequence(const QString& imageId) {
-    return m_records.GetImageIdsByType(kMatchSequenceType).Contains(imageId);
+    return m_records.GetImageIdsByType(kMatchedSequenceType).Contains(imageId);
 }
 
 QString ImageMatching::GetMatchImageKey(const QString& imageId) {

@@ -17,7 +17,7 @@ bool ClimbsOut(const QString& name) {
     return name.split(separators).contains(QStringLiteral(".."));
 }
 
-QString ExistingFile(const QString& path) {
+QString ExistingGraphicFile(const QString& path) {
     const QString found = ResolveExistingPath(path);
     return !found.isEmpty() && QFileInfo(found).isFile() ? found : QString();
 }
@@ -28,7 +28,7 @@ QString FindGraphicFileIn(const QString& name, const QStringList& folders) {
     if (name.isEmpty())
         return QString();
     if (IsFullStoredPath(name)) {
-        const QString path = ExistingFile(name);
+        const QString path = ExistingGraphicFile(name);
         if (!path.isEmpty())
             return path;
     }
@@ -39,7 +39,7 @@ QString FindGraphicFileIn(const QString& name, const QStringList& folders) {
         for (const QString& candidate : candidates) {
             if (candidate.isEmpty() || ClimbsOut(candidate))
                 continue;
-            const QString path = ExistingFile(CombinePath(folder, candidate));
+            const QString path = ExistingGraphicFile(CombinePath(folder, candidate));
             if (!path.isEmpty())
                 return path;
         }

@@ -6,10 +6,6 @@
 
 #include <QBuffer>
 
-sql::Value BlobOrNull(const QByteArray& bytes) {
-    return bytes.isEmpty() ? sql::Value() : sql::Value::FromBlob(bytes);
-}
-
 QByteArray EncodeJpeg(const BitmapPtr& bitmap, int quality) {
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -3,6 +3,7 @@
 // decoding their pictures, the id an insert made, and their error codes.
 #include "base/sql/Value.h"
 #include "document/images/BitmapRoutines.h"
+#include "document/sql/StoreSql.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,8 +23,7 @@ constexpr int kReducedBackgroundQuality = 10;
 constexpr int kReducedGraphicQuality = 2;
 constexpr int kFullPictureQuality = 0;
 
-// Bytes as a BLOB, NULL when there are none.
-sql::Value BlobOrNull(const QByteArray& bytes);
+using storesql::BlobOrNull;
 // The bitmap as JPEG at the quality code; empty for no bitmap or a failure.
 QByteArray EncodeJpeg(const BitmapPtr& bitmap, int quality);
 // The bitmap in the imaging module's own format; empty for none.

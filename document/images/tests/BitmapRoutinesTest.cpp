@@ -14,7 +14,7 @@
 namespace {
 
 // Every pixel differs, so turns and mirrors show.
-QImage Picture(int w = 7, int h = 5, QImage::Format format = QImage::Format_RGB32) {
+QImage RoutinePicture(int w = 7, int h = 5, QImage::Format format = QImage::Format_RGB32) {
     QImage image(w, h, format);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -85,7 +85,7 @@ TEST(ShrinkBitmapToBytes, SizesForBudgets) {
 }
 
 TEST(ShrinkBitmapToBytes, KeepsOrCopiesWhatNeedNotShrink) {
-    const BitmapPtr small = DibOf(Picture(40, 30));
+    const BitmapPtr small = DibOf(RoutinePicture(40, 30));
     // Under the budget, and a budget of 0: the bitmap itself, or a copy when asked.
     for (std::int64_t budget : {std::int64_t(40 * 30 * 3), std::int64_t(0)}) {
         EXPECT_EQ(ShrinkColourBitmap(small, budget, false), small) << budget;
@@ -101,14 +101,14 @@ TEST(ShrinkBitmapToBytes, KeepsOrCopiesWhatNeedNotShrink) {
 }
 
 TEST(ShrinkBitmapToBytes, GreyAndDraftResize) {
-    const BitmapPtr grey = ShrinkGreyBitmap(DibOf(Picture(400, 300)), 400 * 300 / 4, false);
+    const BitmapPtr grey = ShrinkGreyBitmap(DibOf(RoutinePicture(400, 300)), 400 * 300 / 4, false);
     ASSERT_TRUE(grey);
     EXPECT_EQ(grey->width(), 200);
     EXPECT_EQ(grey->height(), 150);
     EXPECT_EQ(grey->bitsPerPixel(), 8);
 
     SetResizeDraftOnly(true);
-    const BitmapPtr draft = ShrinkColourBitmap(DibOf(Picture(400, 300)), 100 * 75 * 3, false);
+    const BitmapPtr draft = ShrinkColourBitmap(DibOf(RoutinePicture(400, 300)), 100 * 75 * 3, false);
     SetResizeDraftOnly(false);
     ASSERT_TRUE(draft);
     EXPECT_EQ(draft->width(), 100);
@@ -122,7 +122,7 @@ TEST(ImageFlagsForSize, IndividualImagesGetTheLargerBudget) {
 }
 
 TEST(ApplyImageAdjustments, AllMirrorsAndQuarterTurnsMatchQt) {
-    const QImage source = Picture();
+    const QImage source = RoutinePicture();
     for (int rotation = 0; rotation < 4; ++rotation) {
         for (int mirrors = 0; mirrors < 4; ++mirrors) {
             ImageAdjustments adjustments;
@@ -140,7 +140,7 @@ TEST(ApplyImageAdjustments, AllMirrorsAndQuarterTurnsMatchQt) {
 }
 
 TEST(ApplyImageAdjustments, LookUpTableAndSharpening) {
-    const QImage source = Picture(16, 12, QImage::Format_RGB32);
+    const QImage source = RoutinePicture(16, 12, QImage::Format_RGB32);
 
     ImageAdjustments invert;
     invert.LookUpTable.Object = pmv::Lut::make();
@@ -178,11 +178,11 @@ TEST(ApplyImageAdjustments, FailuresReportOrThrow) {
     ImageAdjustments badSharpen;
     badSharpen.Sharpen.Enabled = true;
     badSharpen.Sharpen.Kernel = 0;
-    EXPECT_THROW(ApplyImageAdjustments(DibOf(Picture()).get(), badSharpen), pmvImage::Error);
+    EXPECT_THROW(ApplyImageAdjustments(DibOf(RoutinePicture()).get(), badSharpen), pmvImage::Error);
 }
 
 TEST(FlipImageVertically, FlipsTopToBottomWithAlphaAndMask) {
-    const QImage source = Picture(6, 4, QImage::Format_ARGB32);
+    const QImage source = RoutinePicture(6, 4, QImage::Format_ARGB32);
     const BitmapPtr dib = DibOf(source);
     QImage mask(6, 4, QImage::Format_Grayscale8);
     for (int y = 0; y < 4; ++y)
@@ -198,8 +198,8 @@ TEST(FlipImageVertically, FlipsTopToBottomWithAlphaAndMask) {
 }
 
 TEST(WriteBitmapToTempFile, FormatFollowsQualityAndAlpha) {
-    const QImage opaque = Picture(30, 20, QImage::Format_RGB32);
-    const QImage alpha = Picture(30, 20, QImage::Format_ARGB32);
+    const QImage opaque = RoutinePicture(30, 20, QImage::Format_RGB32);
+    const QImage alpha = RoutinePicture(30, 20, QImage::Format_ARGB32);
     struct Case {
         QImage image;
         int quality;
@@ -248,7 +248,7 @@ TEST(WriteBitmapToTempFile, HandsTheFileOverInBlocksAndCleansUp) {
 }
 
 TEST(WriteImageToTempFile, RoundTripsInTheModuleFormat) {
-    const QImage grey = Picture(9, 7).convertToFormat(QImage::Format_Grayscale8);
+    const QImage grey = RoutinePicture(9, 7).convertToFormat(QImage::Format_Grayscale8);
     Collected out;
     ASSERT_TRUE(WriteImageToTempFile(DibOf(grey), out.Writer()));
     const BitmapPtr back = CreateBitmapFromStream(out.bytes);
@@ -266,7 +266,7 @@ TEST(CreateBitmap, FromBytesAndStreams) {
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(ExportBitmap(DibOf(Picture(20, 10)), buffer, 2));
+    ASSERT_TRUE(ExportBitmap(DibOf(RoutinePicture(20, 10)), buffer, 2));
     EXPECT_TRUE(jpeg.startsWith("\xFF\xD8"));
     EXPECT_FALSE(ExportBitmap(nullptr, buffer, 2));
 

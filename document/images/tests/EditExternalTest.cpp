@@ -35,7 +35,7 @@ QString WriteEditor(const QTemporaryDir& dir, const QString& source) {
     return script;
 }
 
-BitmapPtr Picture(int width, int height) {
+BitmapPtr ExternalPicture(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     BitmapPtr bitmap = pmvImage::Dib::make();
@@ -71,7 +71,7 @@ TEST(EditExternal, OnlyTheChangedFileIsReadBackAndCopiesAreDeleted) {
         EditExternal session;
         session.SetProgram(WriteEditor(dir, edited));
         session.AddImageFile(QStringLiteral("1"), own);
-        session.ExportImage(QStringLiteral("2"), Picture(8, 6));
+        session.ExportImage(QStringLiteral("2"), ExternalPicture(8, 6));
         EXPECT_TRUE(session.IsEditable(QStringLiteral("2")));
         EXPECT_FALSE(session.IsEditable(QStringLiteral("3")));
         ASSERT_TRUE(session.Run());
@@ -100,7 +100,7 @@ TEST(EditExternal, APictureThatCannotBeExportedIsLeftOut) {
     EXPECT_FALSE(session.ExportImage(QStringLiteral("2"), nullptr));
     EXPECT_FALSE(session.IsEditable(QStringLiteral("1")));
     EXPECT_FALSE(session.IsEditable(QStringLiteral("2")));
-    EXPECT_TRUE(session.ExportImage(QStringLiteral("3"), Picture(4, 4)));
+    EXPECT_TRUE(session.ExportImage(QStringLiteral("3"), ExternalPicture(4, 4)));
     EXPECT_TRUE(session.IsEditable(QStringLiteral("3")));
 }
 

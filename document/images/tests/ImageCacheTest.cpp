@@ -9,7 +9,7 @@ namespace {
 const QRgb kGreen = qRgb(0, 255, 0);
 const QRgb kRed = qRgb(255, 0, 0);
 
-DibPtr Picture(int w, int h, QRgb colour = kGreen) {
+DibPtr CachePicture(int w, int h, QRgb colour = kGreen) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(colour);
     auto dib = pmvImage::Dib::make();
@@ -42,7 +42,7 @@ void PutPlain(ImageCache& cache, const QString& key, DibPtr source) {
 
 TEST(ImageCacheTest, EstimateBytes) {
     EXPECT_EQ(ImageCache::EstimateBytes(nullptr), 0u);
-    EXPECT_EQ(ImageCache::EstimateBytes(Picture(10, 4).get()), 120u);
+    EXPECT_EQ(ImageCache::EstimateBytes(CachePicture(10, 4).get()), 120u);
     auto withAlpha = pmvImage::Dib::make();
     withAlpha->create(10, 4, 32);
     EXPECT_EQ(ImageCache::EstimateBytes(withAlpha.get()), 160u); // one more byte per pixel
@@ -51,7 +51,7 @@ TEST(ImageCacheTest, EstimateBytes) {
 TEST(ImageCacheTest, NeutralSettingsShareTheSource) {
     ImageCache cache(kImageCacheEntries);
     EXPECT_EQ(cache.Budget(), 32u * 1024 * 1024);
-    const DibPtr source = Picture(10, 10);
+    const DibPtr source = CachePicture(10, 10);
     PutPlain(cache, "7", source);
     EXPECT_EQ(cache.GetImage("7", false), source);
     EXPECT_EQ(cache.GetImage("7", true), source);
@@ -67,15 +67,15 @@ TEST(ImageCacheTest, NeutralSettingsShareTheSource) {
 
 TEST(ImageCacheTest, EntryLimitDropsTheLeastRecentlyUsed) {
     ImageCache cache(3);
-    PutPlain(cache, "1", Picture(2, 2));
-    PutPlain(cache, "2", Picture(2, 2));
-    PutPlain(cache, "3", Picture(2, 2));
+    PutPlain(cache, "1", CachePicture(2, 2));
+    PutPlain(cache, "2", CachePicture(2, 2));
+    PutPlain(cache, "3", CachePicture(2, 2));
     cache.GetImage("1", false); // "2" is now the oldest
 
-    PutPlain(cache, "3", Picture(3, 3)); // re-put: nothing dropped
+    PutPlain(cache, "3", CachePicture(3, 3)); // re-put: nothing dropped
     EXPECT_TRUE(cache.Contains("1") && cache.Contains("2") && cache.Contains("3"));
 
-    PutPlain(cache, "4", Picture(2, 2));
+    PutPlain(cache, "4", CachePicture(2, 2));
     EXPECT_EQ(cache.Count(), 3);
     EXPECT_FALSE(cache.Contains("2"));
     EXPECT_TRUE(cache.Contains("1") && cache.Contains("3") && cache.Contains("4"));
@@ -83,28 +83,28 @@ TEST(ImageCacheTest, EntryLimitDropsTheLeastRecentlyUsed) {
 
     // A setter counts as a use too.
     cache.SetRotation("1", 0);
-    PutPlain(cache, "5", Picture(2, 2));
+    PutPlain(cache, "5", CachePicture(2, 2));
     EXPECT_FALSE(cache.Contains("3"));
     EXPECT_TRUE(cache.Contains("1"));
 }
 
 TEST(ImageCacheTest, BudgetDropsOlderEntriesButKeepsTheNewest) {
     ImageCache cache(kImageCacheEntries, 500);
-    PutPlain(cache, "a", Picture(10, 10)); // 300 bytes
-    PutPlain(cache, "b", Picture(10, 10)); // 600 > 500: "a" goes
+    PutPlain(cache, "a", CachePicture(10, 10)); // 300 bytes
+    PutPlain(cache, "b", CachePicture(10, 10)); // 600 > 500: "a" goes
     EXPECT_FALSE(cache.Contains("a"));
     EXPECT_TRUE(cache.Contains("b"));
     EXPECT_EQ(cache.Used(), 300u);
 
-    PutPlain(cache, "c", Picture(30, 30)); // 2700 alone: "b" goes, "c" stays
+    PutPlain(cache, "c", CachePicture(30, 30)); // 2700 alone: "b" goes, "c" stays
     EXPECT_FALSE(cache.Contains("b"));
     EXPECT_TRUE(cache.Contains("c"));
     EXPECT_EQ(cache.Used(), 2700u);
 
     // Processed bitmaps count as well: processing "d" pushes out "e".
     ImageCache processed(kImageCacheEntries, 800);
-    processed.Put("d", Picture(10, 10), ColorCorrection{}, ImageCacheParams{}, 900);
-    PutPlain(processed, "e", Picture(10, 10));
+    processed.Put("d", CachePicture(10, 10), ColorCorrection{}, ImageCacheParams{}, 900);
+    PutPlain(processed, "e", CachePicture(10, 10));
     EXPECT_EQ(processed.Used(), 600u);
     ASSERT_NE(processed.GetImage("d", true), nullptr);
     EXPECT_FALSE(processed.Contains("e"));
@@ -150,7 +150,7 @@ TEST(ImageCacheTest, HueKeyingAndThePlainRequest) {
     };
     for (const auto& c : cases) {
         ImageCache cache(kImageCacheEntries);
-        cache.Put("1", Picture(3, 3), ColorCorrection{}, HueKey(c.keyColor, c.hue), 0);
+        cache.Put("1", CachePicture(3, 3), ColorCorrection{}, HueKey(c.keyColor, c.hue), 0);
         const DibPtr keyed = cache.GetImage("1", false);
         const DibPtr plain = cache.GetImage("1", true);
         ASSERT_TRUE(keyed && plain);
@@ -162,7 +162,7 @@ TEST(ImageCacheTest, HueKeyingAndThePlainRequest) {
 
     // Switched on without a key colour: a processed copy and no keyed one.
     ImageCache cache(kImageCacheEntries);
-    const DibPtr source = Picture(3, 3);
+    const DibPtr source = CachePicture(3, 3);
     cache.Put("1", source, ColorCorrection{}, HueKey(0, 0), 0);
     const DibPtr image = cache.GetImage("1", false);
     EXPECT_NE(image, source);
@@ -177,7 +177,7 @@ TEST(ImageCacheTest, ProfileKeyingFillsTheTurnAndKeepsOpaqueRegions) {
     profile.Opaque = {{0, 0, 0, 1, 1}}; // the top-left pixel
 
     ImageCache cache(kImageCacheEntries);
-    cache.Put("1", Picture(4, 4), ColorCorrection{}, profile, 0);
+    cache.Put("1", CachePicture(4, 4), ColorCorrection{}, profile, 0);
     const DibPtr keyed = cache.GetImage("1", false);
     ASSERT_NE(keyed, nullptr);
     EXPECT_EQ(qAlpha(keyed->image().pixel(0, 0)), 255);
@@ -203,7 +203,7 @@ TEST(ImageCacheTest, CorrectionAppliesToProcessedAndKeyed) {
     ColorCorrection contrast;
     contrast.Contrast = 20; // levels below 51 become 0, above 204 become 255
     ImageCache cache(kImageCacheEntries);
-    const DibPtr source = Picture(2, 2, qRgb(30, 220, 40));
+    const DibPtr source = CachePicture(2, 2, qRgb(30, 220, 40));
     cache.Put("1", source, contrast, HueKey(1, 0), 0);
 
     const DibPtr plain = cache.GetImage("1", true);
@@ -236,8 +236,8 @@ TEST(ImageCacheTest, MissingKeysAndEmptying) {
     EXPECT_EQ(cache.GetImage("1", false), nullptr);
     EXPECT_EQ(cache.GetSource("1"), nullptr);
 
-    cache.Put("1", Picture(2, 2), ColorCorrection{}, ImageCacheParams{}, 900);
-    cache.Put("2", Picture(2, 2), ColorCorrection{}, ImageCacheParams{}, 900);
+    cache.Put("1", CachePicture(2, 2), ColorCorrection{}, ImageCacheParams{}, 900);
+    cache.Put("2", CachePicture(2, 2), ColorCorrection{}, ImageCacheParams{}, 900);
     cache.GetImage("1", false);
     cache.GetImage("2", false);
     EXPECT_EQ(cache.Used(), 48u);

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::shared_ptr<pmvImage::Dib> Picture(int w, int h, QRgb colour) {
+std::shared_ptr<pmvImage::Dib> ObjectPicture(int w, int h, QRgb colour) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(colour);
     auto dib = pmvImage::Dib::make();
@@ -30,7 +30,7 @@ ContentKey Md5Of(const QByteArray& bytes) {
 }
 
 GraphicInfo RecordOf(const QString& source) {
-    return GraphicInfo(ImagingObjectRef(Picture(2, 2, qRgb(1, 2, 3)), ContentKey{}), source);
+    return GraphicInfo(ImagingObjectRef(ObjectPicture(2, 2, qRgb(1, 2, 3)), ContentKey{}), source);
 }
 
 QString Code(int i) {
@@ -38,8 +38,8 @@ QString Code(int i) {
 }
 
 TEST(ObjectCachesTest, ReferencesMakeTheirPageObjects) {
-    const auto bitmap = Picture(3, 2, qRgb(10, 20, 30));
-    const auto mask = Picture(3, 2, qRgb(255, 255, 255));
+    const auto bitmap = ObjectPicture(3, 2, qRgb(10, 20, 30));
+    const auto mask = ObjectPicture(3, 2, qRgb(255, 255, 255));
     const ImagingObjectRef withMask(bitmap, mask, KeyOf(7));
     EXPECT_EQ(withMask.Kind, ImagingObjectRef::BitmapKind);
     EXPECT_EQ(withMask.Bitmap, bitmap);
@@ -65,32 +65,34 @@ TEST(ObjectCachesTest, ReferencesMakeTheirPageObjects) {
 }
 
 TEST(ObjectCachesTest, ComputeKeyDigestsTheEncodedBitmapAndMaskColour) {
-    const auto bitmap = Picture(4, 3, qRgb(200, 100, 50));
+    const auto bitmap = ObjectPicture(4, 3, qRgb(200, 100, 50));
     ImagingObjectRef ref(bitmap, ContentKey{});
     // The JPEG bytes (quality code 2), then the mask colour -1 low byte first.
     const QByteArray expected = bitmap->saveBytes(pmvImage::FormatJpeg, 0, 2) + QByteArray(4, '\xFF');
     EXPECT_EQ(ref.ComputeKey(), Md5Of(expected));
 
     // Equal content gives equal keys; another mask gives another key.
-    ImagingObjectRef twin(Picture(4, 3, qRgb(200, 100, 50)), ContentKey{});
+    ImagingObjectRef twin(ObjectPicture(4, 3, qRgb(200, 100, 50)), ContentKey{});
     EXPECT_EQ(twin.ComputeKey(), ref.Key);
-    ImagingObjectRef masked(Picture(4, 3, qRgb(200, 100, 50)), Picture(4, 3, qRgb(0, 0, 0)), ContentKey{});
-    ImagingObjectRef maskedTwin(Picture(4, 3, qRgb(200, 100, 50)), Picture(4, 3, qRgb(0, 0, 0)), ContentKey{});
+    ImagingObjectRef masked(ObjectPicture(4, 3, qRgb(200, 100, 50)), ObjectPicture(4, 3, qRgb(0, 0, 0)), ContentKey{});
+    ImagingObjectRef maskedTwin(ObjectPicture(4, 3, qRgb(200, 100, 50)), ObjectPicture(4, 3, qRgb(0, 0, 0)),
+                                ContentKey{});
     EXPECT_NE(masked.ComputeKey(), ref.Key);
     EXPECT_EQ(maskedTwin.ComputeKey(), masked.Key);
-    ImagingObjectRef otherMask(Picture(4, 3, qRgb(200, 100, 50)), Picture(4, 3, qRgb(9, 9, 9)), ContentKey{});
+    ImagingObjectRef otherMask(ObjectPicture(4, 3, qRgb(200, 100, 50)), ObjectPicture(4, 3, qRgb(9, 9, 9)),
+                               ContentKey{});
     EXPECT_NE(otherMask.ComputeKey(), masked.Key);
 }
 
 TEST(ObjectCachesTest, ComputeKeyKeepsGivenKeysAndZeroForNothingToWrite) {
     // A given key is answered as it is, whatever the objects.
-    ImagingObjectRef given(Picture(2, 2, qRgb(1, 1, 1)), KeyOf(42));
+    ImagingObjectRef given(ObjectPicture(2, 2, qRgb(1, 1, 1)), KeyOf(42));
     EXPECT_EQ(given.ComputeKey(), KeyOf(42));
 
     ImagingObjectRef empty;
     EXPECT_TRUE(ImagingObjectRef::IsZero(empty.ComputeKey()));
 
-    ImagingObjectRef noView(Picture(2, 2, qRgb(1, 1, 1)), ContentKey{});
+    ImagingObjectRef noView(ObjectPicture(2, 2, qRgb(1, 1, 1)), ContentKey{});
     noView.View.reset();
     EXPECT_TRUE(ImagingObjectRef::IsZero(noView.ComputeKey()));
 
@@ -150,8 +152,8 @@ TEST(ObjectCachesTest, GraphicCacheDropsTheLeastRecentlyUsed) {
 
 TEST(ObjectCachesTest, ObjectCacheKeysByNameAndNumber) {
     ObjectCache cache(3);
-    const auto upright = Picture(2, 1, qRgb(0, 0, 0));
-    const auto turned = Picture(1, 2, qRgb(0, 0, 0));
+    const auto upright = ObjectPicture(2, 1, qRgb(0, 0, 0));
+    const auto turned = ObjectPicture(1, 2, qRgb(0, 0, 0));
     cache.Put(QStringLiteral("mask"), 0, upright);
     cache.Put(QStringLiteral("mask"), 1, turned);
     cache.Put(QStringLiteral("Mask"), 0, nullptr); // could not be read: remembered as none

@@ -19,7 +19,7 @@
 
 namespace {
 
-QString Translate(const char* text) {
+QString FrameTr(const char* text) {
     return QCoreApplication::translate("CQuenvarFrame", text);
 }
 
@@ -127,7 +127,7 @@ QStringList CQuenvarFrame::AffectedOrders() const {
 void CQuenvarFrame::OnRemoveOrders() {
     const QStringList orders = AffectedOrders();
     if (orders.isEmpty() ||
-        !AskOperator({this, Translate("Are you really sure you want to remove selected order(s)?"), false}))
+        !AskOperator({this, FrameTr("Are you really sure you want to remove selected order(s)?"), false}))
         return;
     for (const QString& order : orders)
         m_engine.RemoveOrders(order);
@@ -136,7 +136,7 @@ void CQuenvarFrame::OnRemoveOrders() {
 void CQuenvarFrame::OnResendDigital() {
     const QStringList orders = AffectedOrders();
     if (orders.isEmpty() ||
-        !AskOperator({this, Translate("Are you really sure you want to resend digital for selected order(s)?"), false}))
+        !AskOperator({this, FrameTr("Are you really sure you want to resend digital for selected order(s)?"), false}))
         return;
     for (const QString& order : orders)
         m_engine.ResendDigital(order);
@@ -153,7 +153,7 @@ void CQuenvarFrame::OnEditImage() {
         if (!job) {
             job = itemJob;
         } else if (itemJob->GetJobKey() != job->GetJobKey()) {
-            ShowMessage(Translate("You can only edit images from a single job at a time"));
+            ShowMessage(FrameTr("You can only edit images from a single job at a time"));
             return;
         }
     }

@@ -12,7 +12,7 @@ constexpr COLORREF kWhite = QueueRgb(255, 255, 255);
 constexpr COLORREF kBlack = QueueRgb(0, 0, 0);
 constexpr COLORREF kInactive = QueueRgb(32, 32, 128);
 
-QString Translate(const char* text) {
+QString QueueViewTr(const char* text) {
     return QCoreApplication::translate("CQuenvarQueueView", text);
 }
 
@@ -41,14 +41,14 @@ QueueOrderState OrderState(const CQuenvar& engine, const QString& orderKey) {
     state.held = retouching || unread;
     QStringList reasons;
     if (retouching)
-        reasons << Translate("Requires Retouching");
+        reasons << QueueViewTr("Requires Retouching");
     if (unread)
-        reasons << Translate("Read Notes");
+        reasons << QueueViewTr("Read Notes");
     else if (notes)
-        reasons << Translate("Notes");
+        reasons << QueueViewTr("Notes");
     state.messages = reasons.join(QStringLiteral(", "));
     if (state.held)
-        state.messages.prepend(Translate("Held: ") + QLatin1Char(' '));
+        state.messages.prepend(QueueViewTr("Held: ") + QLatin1Char(' '));
     state.colours.text = state.held ? QueueRgb(255, 220, 0) : QueueRgb(220, 220, 220);
     state.colours.background = engine.IsOrderActive(orderKey) ? kBlack : kInactive;
     return state;

@@ -31,9 +31,9 @@ const char* const kSteering[] = {"QUENVAR_TEST_PRINTER_FOLDER", "QUENVAR_TEST_PR
                                  "QUENVAR_TEST_PRINTER_OUTPUT", "QUENVAR_TEST_PRINTER_PAPER",
                                  "QUENVAR_TEST_PRINTER_TEXT",   "QUENVAR_TEST_PRINTER_FAIL"};
 
-class TableSource : public CInfoSource {
+class DumpTableSource : public CInfoSource {
 public:
-    explicit TableSource(QMap<QString, QString> texts) : texts(std::move(texts)) {}
+    explicit DumpTableSource(QMap<QString, QString> texts) : texts(std::move(texts)) {}
     QMap<QString, QString> texts;
     bool GetValue(const QString* object, const QString& field, int, VARIANT& result, int) override {
         const QString name = object ? *object + QLatin1Char(':') + field : field;
@@ -136,14 +136,14 @@ protected:
     }
 
     struct Order {
-        TableSource source;
-        std::vector<std::pair<TableSource*, DrawnPage*>> items;
+        DumpTableSource source;
+        std::vector<std::pair<DumpTableSource*, DrawnPage*>> items;
     };
 
     // One run: each order, its items and their pages.
     bool Run(std::vector<Order*> orders, int copies = 1) {
         CPrintToBmpDump backEnd(document.get());
-        TableSource job({});
+        DumpTableSource job({});
         int pages = 0;
         for (Order* order : orders)
             pages += int(order->items.size());
@@ -161,8 +161,8 @@ protected:
         return backEnd.End(ok) && ok;
     }
     bool RunPages(const std::vector<DrawnPage*>& pages, int copies = 1) {
-        Order order{TableSource({}), {}};
-        TableSource item({});
+        Order order{DumpTableSource({}), {}};
+        DumpTableSource item({});
         for (DrawnPage* page : pages)
             order.items.emplace_back(&item, page);
         return Run({&order}, copies);
@@ -203,14 +203,14 @@ QString Tool(const QString& program, const QStringList& args) {
 TEST_F(PluginOutput, ARunOfTwoOrdersReachesThePluginCallByCallWithItsFields) {
     qputenv("QUENVAR_TEST_PRINTER_TEXT", "@order:firstname @order:lastname");
     document = std::make_shared<CTheDocument>(std::make_shared<KeyedJob>());
-    Order first{TableSource({{"order:key", "O-1"}, {"order:firstname", "Ann"}, {"order:lastname", "Berg"}}), {}};
-    TableSource ann({{"key", "S-1"}, {"folder:key", "F1"}});
+    Order first{DumpTableSource({{"order:key", "O-1"}, {"order:firstname", "Ann"}, {"order:lastname", "Berg"}}), {}};
+    DumpTableSource ann({{"key", "S-1"}, {"folder:key", "F1"}});
     DrawnPage a(QStringLiteral("A"), QuarterPage(3, 2));
     first.items.emplace_back(&ann, &a);
-    Order second{TableSource({{"order:key", "O-2"}, {"order:firstname", "Bob"}, {"order:lastname", "Cole"}}), {}};
+    Order second{DumpTableSource({{"order:key", "O-2"}, {"order:firstname", "Bob"}, {"order:lastname", "Cole"}}), {}};
     // An item answers its order's fields too; this one no folder: field 6
     // stays.
-    TableSource bob({{"key", "S-2"}, {"order:firstname", "Bob"}, {"order:lastname", "Cole"}});
+    DumpTableSource bob({{"key", "S-2"}, {"order:firstname", "Bob"}, {"order:lastname", "Cole"}});
     DrawnPage b(QStringLiteral("B"), QuarterPage(3, 2));
     second.items.emplace_back(&bob, &b);
     ASSERT_TRUE(Run({&first, &second})) << lastError.toStdString();
@@ -316,7 +316,7 @@ TEST_F(PluginOutput, FailuresEndTheRunAndTheJobIsEndedTwice) {
     QTemporaryDir empty;
     UseFolder(empty.path());
     CPrintToBmpDump backEnd(nullptr);
-    TableSource job({});
+    DumpTableSource job({});
     EXPECT_FALSE(backEnd.Start(QStringLiteral("Job A"), nullptr, &job, 1));
     EXPECT_FALSE(backEnd.IsErrorShown());
     boxes.Clear();

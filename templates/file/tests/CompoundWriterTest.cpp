@@ -16,14 +16,14 @@ using namespace cfile;
 
 namespace {
 
-QByteArray pattern(int size, int seed) {
+QByteArray writerPattern(int size, int seed) {
     QByteArray bytes(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i)
         bytes[i] = static_cast<char>((i * 7 + seed) & 0xFF);
     return bytes;
 }
 
-QString md5Line(const QByteArray& bytes) {
+QString writtenMd5Line(const QByteArray& bytes) {
     return QStringLiteral("%1\t%2")
             .arg(bytes.size())
             .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
@@ -48,25 +48,25 @@ TEST(CompoundWriterTest, WrittenFileReadsBackEverywhere) {
     auto writer = CompoundWriter::create(path);
     CompoundWriterStorage* images = writer->root().createStorage("@Images");
     CompoundWriterStorage* bitmaps = writer->root().createStorage("@Bitmaps");
-    images->writeStream("@Dir", pattern(20, 1));
-    images->writeStream("I00000", pattern(300000, 2));
-    bitmaps->writeStream("17", pattern(100000, 3));
-    images->writeStream("P00000", pattern(5000, 4));
-    images->writeStream("@Dir", pattern(40, 5)); // rewritten: held
-    writer->root().writeStream("@Header", pattern(700, 6));
+    images->writeStream("@Dir", writerPattern(20, 1));
+    images->writeStream("I00000", writerPattern(300000, 2));
+    bitmaps->writeStream("17", writerPattern(100000, 3));
+    images->writeStream("P00000", writerPattern(5000, 4));
+    images->writeStream("@Dir", writerPattern(40, 5)); // rewritten: held
+    writer->root().writeStream("@Header", writerPattern(700, 6));
     EXPECT_EQ(S_OK, codeOf([&] { images->readStream("@Dir"); }));
-    EXPECT_EQ(STG_E_ACCESSDENIED, codeOf([&] { images->writeStream("I00000", pattern(10, 0)); }));
+    EXPECT_EQ(STG_E_ACCESSDENIED, codeOf([&] { images->writeStream("I00000", writerPattern(10, 0)); }));
     EXPECT_EQ(STG_E_ACCESSDENIED, codeOf([&] { images->readStream("I00000"); }));
-    EXPECT_EQ(STG_E_INVALIDNAME, codeOf([&] { images->writeStream("a/b", pattern(10, 0)); }));
+    EXPECT_EQ(STG_E_INVALIDNAME, codeOf([&] { images->writeStream("a/b", writerPattern(10, 0)); }));
     writer->close();
-    EXPECT_EQ(STG_E_ACCESSDENIED, codeOf([&] { writer->root().writeStream("late", pattern(1, 0)); }));
+    EXPECT_EQ(STG_E_ACCESSDENIED, codeOf([&] { writer->root().writeStream("late", writerPattern(1, 0)); }));
 
     const QMap<QString, QString> listed = oletest::oleList(path);
-    EXPECT_EQ(md5Line(pattern(40, 5)), listed.value("@Images/@Dir"));
-    EXPECT_EQ(md5Line(pattern(300000, 2)), listed.value("@Images/I00000"));
-    EXPECT_EQ(md5Line(pattern(5000, 4)), listed.value("@Images/P00000"));
-    EXPECT_EQ(md5Line(pattern(100000, 3)), listed.value("@Bitmaps/17"));
-    EXPECT_EQ(md5Line(pattern(700, 6)), listed.value("@Header"));
+    EXPECT_EQ(writtenMd5Line(writerPattern(40, 5)), listed.value("@Images/@Dir"));
+    EXPECT_EQ(writtenMd5Line(writerPattern(300000, 2)), listed.value("@Images/I00000"));
+    EXPECT_EQ(writtenMd5Line(writerPattern(5000, 4)), listed.value("@Images/P00000"));
+    EXPECT_EQ(writtenMd5Line(writerPattern(100000, 3)), listed.value("@Bitmaps/17"));
+    EXPECT_EQ(writtenMd5Line(writerPattern(700, 6)), listed.value("@Header"));
     EXPECT_EQ(5, listed.size());
     EXPECT_TRUE(oletest::gsfListNames(path).contains("@Header"));
 
@@ -76,7 +76,7 @@ TEST(CompoundWriterTest, WrittenFileReadsBackEverywhere) {
     EXPECT_EQ(9, static_cast<unsigned char>(head[30])); // sector shift: 512 bytes
 
     auto read = CompoundFile::open(path, OpenMode::Read);
-    EXPECT_EQ(pattern(300000, 2), read->root().openStorage("@Images")->readStream("I00000"));
+    EXPECT_EQ(writerPattern(300000, 2), read->root().openStorage("@Images")->readStream("I00000"));
 }
 
 // An existing name is never overwritten; a writer dropped before close, or
@@ -100,7 +100,7 @@ TEST(CompoundWriterTest, NoFileSurvivesAnAbandonedWrite) {
         auto second = CompoundWriter::createTemporary(dir.path(), ".job-");
         first = writer->path();
         EXPECT_NE(first, second->path());
-        writer->root().createStorage("@Images")->writeStream("I00000", pattern(200000, 1));
+        writer->root().createStorage("@Images")->writeStream("I00000", writerPattern(200000, 1));
         EXPECT_TRUE(QFile::exists(first));
     }
     EXPECT_FALSE(QFile::exists(first));
@@ -119,22 +119,23 @@ TEST(CompoundWriterTest, LargeFilesReadBack) {
     CompoundWriterStorage* bitmaps = writer->root().createStorage("@Bitmaps");
     const int count = 120;
     for (int i = 0; i < count; ++i) {
-        images->writeStream(QStringLiteral("I%1").arg(i, 5, 10, QLatin1Char('0')), pattern(1200000 + i, i));
-        images->writeStream(QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')), pattern(3000 + 100 * i, i + 1));
+        images->writeStream(QStringLiteral("I%1").arg(i, 5, 10, QLatin1Char('0')), writerPattern(1200000 + i, i));
+        images->writeStream(QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')),
+                            writerPattern(3000 + 100 * i, i + 1));
         if (i % 10 == 0)
-            bitmaps->writeStream(QString::number(i), pattern(300000, i + 2));
-        images->writeStream("@Dir", pattern(20 * (i + 1), 0));
+            bitmaps->writeStream(QString::number(i), writerPattern(300000, i + 2));
+        images->writeStream("@Dir", writerPattern(20 * (i + 1), 0));
     }
-    writer->root().writeStream("@Header", pattern(9000, 3));
+    writer->root().writeStream("@Header", writerPattern(9000, 3));
     writer->close();
 
     auto read = CompoundFile::open(path, OpenMode::Read);
     CompoundStorage* readImages = read->root().openStorage("@Images");
     for (int i = 0; i < count; i += 17)
-        EXPECT_EQ(pattern(1200000 + i, i),
+        EXPECT_EQ(writerPattern(1200000 + i, i),
                   readImages->readStream(QStringLiteral("I%1").arg(i, 5, 10, QLatin1Char('0'))));
-    EXPECT_EQ(pattern(20 * count, 0), readImages->readStream("@Dir"));
+    EXPECT_EQ(writerPattern(20 * count, 0), readImages->readStream("@Dir"));
     const QMap<QString, QString> listed = oletest::oleList(path);
-    EXPECT_EQ(md5Line(pattern(1200000 + 119, 119)), listed.value("@Images/I00119"));
-    EXPECT_EQ(md5Line(pattern(300000, 112)), listed.value("@Bitmaps/110"));
+    EXPECT_EQ(writtenMd5Line(writerPattern(1200000 + 119, 119)), listed.value("@Images/I00119"));
+    EXPECT_EQ(writtenMd5Line(writerPattern(300000, 112)), listed.value("@Bitmaps/110"));
 }

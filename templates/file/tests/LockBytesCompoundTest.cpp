@@ -16,7 +16,7 @@ using namespace cfile;
 
 namespace {
 
-QByteArray pattern(int size, int seed) {
+QByteArray lockBytesPattern(int size, int seed) {
     QByteArray bytes(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i)
         bytes[i] = static_cast<char>((i * 7 + seed * 13) & 0xFF);
@@ -41,9 +41,9 @@ TEST(LockBytesCompoundFile, AForeignFileOpensFromMemoryAndReadsAsGsfCatsIt) {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Images")));
     // Streams in the mini stream and in big sectors, one in a storage.
-    writeFile(dir.filePath(QStringLiteral("Header")), pattern(60, 1));
-    writeFile(dir.filePath(QStringLiteral("Body")), pattern(70000, 2));
-    writeFile(dir.filePath(QStringLiteral("Images/0001")), pattern(5000, 3));
+    writeFile(dir.filePath(QStringLiteral("Header")), lockBytesPattern(60, 1));
+    writeFile(dir.filePath(QStringLiteral("Body")), lockBytesPattern(70000, 2));
+    writeFile(dir.filePath(QStringLiteral("Images/0001")), lockBytesPattern(5000, 3));
     QProcess create;
     create.setWorkingDirectory(dir.path());
     create.start(QStringLiteral("gsf"), {QStringLiteral("createole"), QStringLiteral("made.ole"),
@@ -73,7 +73,7 @@ TEST(LockBytesCompoundFile, AForeignFileOpensFromMemoryAndReadsAsGsfCatsIt) {
 
     // The byte-array form goes the same way.
     auto fromBytes = CompoundFile::openBytes(original);
-    EXPECT_EQ(fromBytes->root().readStream(QStringLiteral("Body")), pattern(70000, 2));
+    EXPECT_EQ(fromBytes->root().readStream(QStringLiteral("Body")), lockBytesPattern(70000, 2));
 }
 
 } // namespace

@@ -17,7 +17,7 @@ namespace portaltest {
 
 namespace {
 
-constexpr int kStartTimeoutMs = 20000;
+constexpr int kNginxStartTimeoutMs = 20000;
 constexpr int kPollMs = 50;
 
 // The server's configuration; %1 the folder, %2 the port, %3 the worker's
@@ -101,7 +101,8 @@ bool NginxServer::Start(const QString& user, const QString& password) {
                     {QStringLiteral("-p"), folder, QStringLiteral("-c"), m_dir.filePath(QStringLiteral("nginx.conf")),
                      QStringLiteral("-e"), m_dir.filePath(QStringLiteral("error.log")), QStringLiteral("-g"),
                      QStringLiteral("daemon off;")});
-    for (int waited = 0; waited < kStartTimeoutMs && m_process.state() != QProcess::NotRunning; waited += kPollMs) {
+    for (int waited = 0; waited < kNginxStartTimeoutMs && m_process.state() != QProcess::NotRunning;
+         waited += kPollMs) {
         if (Accepts(m_port))
             return true;
         QThread::msleep(kPollMs);

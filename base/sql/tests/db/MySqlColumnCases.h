@@ -2,15 +2,11 @@
 // One table with a column of every kind the drivers read, and what each
 // column reads back as, for the plain and the prepared results alike.
 #include "base/sql/Value.h"
+#include "tests/support/PrintQString.h"
 
 #include <QString>
 #include <ostream>
 #include <vector>
-
-// Readable QStrings in test failures.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace testdb {
 

@@ -4,6 +4,7 @@
 #include "base/options/ProfilePaths.h"
 #include "designer/ui/dialogs/DesignCompoundLayoutsDlg.h"
 #include "templates/ui/DialogHooks.h"
+#include "designer/ui/dialogs/tests/DialogControls.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -17,13 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <class T>
-T* Control(QWidget& dialog, int id) {
-    T* control = dialog.findChild<T*>(QString::number(id));
-    EXPECT_TRUE(control) << id;
-    return control;
-}
 
 class ScopedFileAnswer {
 public:

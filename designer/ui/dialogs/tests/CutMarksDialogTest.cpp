@@ -6,6 +6,7 @@
 #include "templates/DesignLoader.h"
 #include "templates/DesignSource.h"
 #include "templates/DesignTemplate.h"
+#include "designer/ui/dialogs/tests/DialogControls.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -16,13 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <class T>
-T* Control(QWidget& dialog, int id) {
-    T* control = dialog.findChild<T*>(QString::number(id));
-    EXPECT_TRUE(control) << id;
-    return control;
-}
 
 QTableWidget* Grid(QWidget& dialog) {
     return Control<QTableWidget>(dialog, 3195);

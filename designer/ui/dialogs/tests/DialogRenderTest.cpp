@@ -28,15 +28,15 @@ QString Scan(const QImage& image) {
 }
 
 template <class T>
-T* Control(QWidget& dialog, int id) {
+T* FindControl(QWidget& dialog, int id) {
     return dialog.findChild<T*>(QString::number(id));
 }
 
 void SetThroughDialog(CDesignEditBarcodeDlg& dialog, int symbology, const QString& text) {
     ASSERT_TRUE(dialog.Open());
-    Control<CMenuList>(dialog, 3041)->setValue(symbology);
-    Control<QLineEdit>(dialog, 3042)->setText(text);
-    Control<CColourPicker>(dialog, 3277)->Choose(pmvImage::kAutomaticColour);
+    FindControl<CMenuList>(dialog, 3041)->setValue(symbology);
+    FindControl<QLineEdit>(dialog, 3042)->setText(text);
+    FindControl<CColourPicker>(dialog, 3277)->Choose(pmvImage::kAutomaticColour);
     dialog.accept();
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
 }

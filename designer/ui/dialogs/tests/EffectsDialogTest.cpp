@@ -4,6 +4,7 @@
 #include "controls/colour/ColourPicker.h"
 #include "controls/lists/MenuList.h"
 #include "designer/ui/dialogs/DesignEffectsDlg.h"
+#include "designer/ui/dialogs/tests/DialogControls.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -16,13 +17,6 @@ namespace {
 using namespace pmvImage;
 
 enum PageIndex : int { DropShadowPage, OuterGlowPage, InnerGlowPage, OutlinePage };
-
-template <class T>
-T* Control(QWidget& page, int id) {
-    T* control = page.findChild<T*>(QString::number(id));
-    EXPECT_TRUE(control) << id;
-    return control;
-}
 
 wcSliderButton* Edit(QWidget& page, int id) {
     return Control<wcSliderButton>(page, id);

@@ -3,6 +3,7 @@
 #include "designer/ui/dialogs/DesignEditHolderDlg.h"
 #include "imaging/design/Holders.h"
 #include "imaging/persistence/Variant.h"
+#include "designer/ui/dialogs/tests/DialogControls.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -10,16 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-template <class T>
-T* Control(QWidget& dialog, int id) {
-    T* control = dialog.findChild<T*>(QString::number(id));
-    EXPECT_TRUE(control) << id;
-    return control;
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(HolderDialog, OutsideAPackLayoutTheImageIsChosenAndTheDesignChoicesDisabled) {
     auto hole = pmvImage::Holder::make();

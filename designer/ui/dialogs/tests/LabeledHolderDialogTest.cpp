@@ -4,6 +4,7 @@
 #include "controls/owner/SepiaHueSwatch.h"
 #include "designer/ui/dialogs/DesignEditAttributeDlg.h"
 #include "imaging/design/Holders.h"
+#include "designer/ui/dialogs/tests/DialogControls.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -14,13 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <class T>
-T* Control(QWidget& dialog, int id) {
-    T* control = dialog.findChild<T*>(QString::number(id));
-    EXPECT_TRUE(control) << id;
-    return control;
-}
 
 QPushButton* OkButton(QWidget& dialog) {
     return dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);

@@ -34,14 +34,14 @@ QPushButton* Button(QWidget& dialog, int id) {
 }
 
 // Answers the file dialogs with one path while it lives.
-class ScopedFileAnswer {
+class ScopedMaskFileAnswer {
 public:
-    explicit ScopedFileAnswer(QString path)
+    explicit ScopedMaskFileAnswer(QString path)
         : m_previous(SetFileChooser([this, path](const FileChoice& choice) {
               m_asked.append(choice);
               return path;
           })) {}
-    ~ScopedFileAnswer() { SetFileChooser(m_previous); }
+    ~ScopedMaskFileAnswer() { SetFileChooser(m_previous); }
     QList<FileChoice> m_asked;
 
 private:
@@ -133,7 +133,7 @@ TEST(ImageMaskDialog, LoadKeepsTheMaskOnAFailureAndRemembersTheFolder) {
     ASSERT_TRUE(dialog.Mask());
     EXPECT_NE(dialog.Mask(), given) << "the dialog works on a copy";
     {
-        ScopedFileAnswer answer(picture);
+        ScopedMaskFileAnswer answer(picture);
         Button(dialog, 3243)->click();
     }
     ASSERT_TRUE(dialog.Mask());
@@ -141,7 +141,7 @@ TEST(ImageMaskDialog, LoadKeepsTheMaskOnAFailureAndRemembersTheFolder) {
     const auto loaded = dialog.Mask();
     {
         ScopedReportCapture reports;
-        ScopedFileAnswer answer(text.fileName());
+        ScopedMaskFileAnswer answer(text.fileName());
         Button(dialog, 3243)->click();
         EXPECT_EQ(answer.m_asked.value(0).folder, dir.filePath(QStringLiteral("masks/")))
                 << "the next Load starts where the last one took its file";

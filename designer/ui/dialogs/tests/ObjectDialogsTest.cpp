@@ -9,6 +9,7 @@
 #include "designer/ui/dialogs/DesignPropertiesDlg.h"
 #include "templates/DesignKinds.h"
 #include "templates/DesignTemplate.h"
+#include "designer/ui/dialogs/tests/DialogControls.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -18,16 +19,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-template <class T>
-T* Control(QWidget& dialog, int id) {
-    T* control = dialog.findChild<T*>(QString::number(id));
-    EXPECT_TRUE(control) << id;
-    return control;
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(BarcodeDialog, ALinearBarcodeIsWrittenAtOkAndRefusedDensitiesWriteNothing) {
     auto barcode = pmvImage::Barcode::make();

@@ -49,7 +49,7 @@ protected:
                                           "FolderExtras WHERE FolderID=? ORDER BY FieldID");
         select->BindValue(0, sql::Value::FromText(folderId));
         auto rows = select->Execute();
-        const char* names[] = {"Text", "Integer", "Float", "Date"};
+        const char* names[] = {"FolderText", "Integer", "Float", "Date"};
         QStringList out;
         sql::Value value;
         while (rows->Next()) {
@@ -66,7 +66,7 @@ protected:
     QString grade, teacher, room, day;
 };
 
-VARIANT Text(const QString& text) {
+VARIANT FolderText(const QString& text) {
     return VARIANT::FromBstr(text);
 }
 
@@ -296,16 +296,16 @@ TEST_F(FolderStoreDb, TagsWithQuotesAndBackslashesAreKeptExactlyAndTouchNoOtherF
 TEST_F(FolderStoreDb, AddFolderWritesColumnAndTypedExtrasRowsAndNothingForEmptyOrUnparsableValues) {
     DefineFields();
     DetailsValues values;
-    values.SetAt(grade, Text("5"));
-    values.SetAt(teacher, Text("Ms O'Hara"));
+    values.SetAt(grade, FolderText("5"));
+    values.SetAt(teacher, FolderText("Ms O'Hara"));
     values.SetAt(room, VARIANT::FromI4(12));
-    values.SetAt(day, Text("not a date"));
+    values.SetAt(day, FolderText("not a date"));
 
     const QString id = backend->Folders().AddFolder(QString(), QStringLiteral("5B"), values);
     const QString bare = backend->Folders().AddFolder(QString(), QStringLiteral("5C"), DetailsValues());
 
     EXPECT_EQ(Scalar("SELECT Grade FROM FolderDetails WHERE FolderID=" + Id(id)).ToQString(), QStringLiteral("5"));
-    EXPECT_EQ(ExtrasOf(id), (QStringList{teacher + ":Text=Ms O'Hara", room + ":Integer=12"}));
+    EXPECT_EQ(ExtrasOf(id), (QStringList{teacher + ":FolderText=Ms O'Hara", room + ":Integer=12"}));
     EXPECT_EQ(backend->Folders().GetFolderDetail(id, day).vt, VT_EMPTY); // cached as stored
     EXPECT_EQ(Count("SELECT COUNT(*) FROM FolderDetails WHERE FolderID=" + Id(bare)), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM FolderExtras WHERE FolderID=" + Id(bare)), 0);
@@ -323,38 +323,40 @@ TEST_F(FolderStoreDb, SetFolderDetailWritesOnlyChangesOfDefinedFields) {
                                                     DetailsValues().With(room, VARIANT::FromI4(12)));
     events.Clear();
 
-    backend->Folders().SetFolderDetail(id, room, VARIANT::FromI4(12));         // unchanged
-    backend->Folders().SetFolderDetail(id, QStringLiteral("9999"), Text("x")); // no such field
+    backend->Folders().SetFolderDetail(id, room, VARIANT::FromI4(12));               // unchanged
+    backend->Folders().SetFolderDetail(id, QStringLiteral("9999"), FolderText("x")); // no such field
     EXPECT_TRUE(events.Names().isEmpty());
 
-    backend->Folders().SetFolderDetail(id, teacher, Text("Mr Bee"));
+    backend->Folders().SetFolderDetail(id, teacher, FolderText("Mr Bee"));
     backend->Folders().SetFolderDetail(id, day, May2nd2024());
-    backend->Folders().SetFolderDetail(id, grade, Text("6"));
+    backend->Folders().SetFolderDetail(id, grade, FolderText("6"));
     EXPECT_EQ(events.Names(), (QStringList{"FolderChangedEvent", "FolderChangedEvent", "FolderChangedEvent"}));
-    EXPECT_EQ(ExtrasOf(id), (QStringList{teacher + ":Text=Mr Bee", room + ":Integer=12", day + ":Date=2024-05-02"}));
+    EXPECT_EQ(ExtrasOf(id),
+              (QStringList{teacher + ":FolderText=Mr Bee", room + ":Integer=12", day + ":Date=2024-05-02"}));
     EXPECT_EQ(Scalar("SELECT Grade FROM FolderDetails WHERE FolderID=" + Id(id)).ToQString(), QStringLiteral("6"));
 
     // A date that does not parse deletes the row and is cached as empty.
-    backend->Folders().SetFolderDetail(id, day, Text("someday"));
-    EXPECT_EQ(ExtrasOf(id), (QStringList{teacher + ":Text=Mr Bee", room + ":Integer=12"}));
+    backend->Folders().SetFolderDetail(id, day, FolderText("someday"));
+    EXPECT_EQ(ExtrasOf(id), (QStringList{teacher + ":FolderText=Mr Bee", room + ":Integer=12"}));
     EXPECT_EQ(backend->Folders().GetFolderDetail(id, day).vt, VT_EMPTY);
 }
 
 TEST_F(FolderStoreDb, SetFolderDetailsCommitsEverythingAndRaisesOneEvent) {
     DefineFields();
     const QString id = backend->Folders().AddFolder(
-            QString(), QStringLiteral("5B"), DetailsValues().With(teacher, Text("A")).With(room, VARIANT::FromI4(12)));
+            QString(), QStringLiteral("5B"),
+            DetailsValues().With(teacher, FolderText("A")).With(room, VARIANT::FromI4(12)));
     events.Clear();
 
     DetailsValues values;
-    values.SetAt(grade, Text("6"));
-    values.SetAt(teacher, Text("B"));
+    values.SetAt(grade, FolderText("6"));
+    values.SetAt(teacher, FolderText("B"));
     values.SetAt(day, May2nd2024()); // room absent: its row goes
 
     backend->Folders().SetFolderDetails(id, values);
 
     EXPECT_EQ(events.Names(), QStringList{"FolderChangedEvent"});
-    EXPECT_EQ(ExtrasOf(id), (QStringList{teacher + ":Text=B", day + ":Date=2024-05-02"}));
+    EXPECT_EQ(ExtrasOf(id), (QStringList{teacher + ":FolderText=B", day + ":Date=2024-05-02"}));
     EXPECT_EQ(Scalar("SELECT Grade FROM FolderDetails WHERE FolderID=" + Id(id)).ToQString(), QStringLiteral("6"));
     EXPECT_FALSE(backend->Folders().GetFolderDetails(id).Contains(room));
     EXPECT_EQ(QString(backend->Folders().GetFolderDetail(id, teacher).bstrVal), QStringLiteral("B"));
@@ -362,17 +364,17 @@ TEST_F(FolderStoreDb, SetFolderDetailsCommitsEverythingAndRaisesOneEvent) {
 
 TEST_F(FolderStoreDb, AFailedSetFolderDetailsRollsBackAndRaisesNothing) {
     DefineFields();
-    const QString id =
-            backend->Folders().AddFolder(QString(), QStringLiteral("5B"), DetailsValues().With(teacher, Text("A")));
+    const QString id = backend->Folders().AddFolder(QString(), QStringLiteral("5B"),
+                                                    DetailsValues().With(teacher, FolderText("A")));
     events.Clear();
 
     DetailsValues values;
-    values.SetAt(teacher, Text("B"));                // written first ...
-    values.SetAt(room, Text("not a number at all")); // ... then this one fails
+    values.SetAt(teacher, FolderText("B"));                // written first ...
+    values.SetAt(room, FolderText("not a number at all")); // ... then this one fails
     EXPECT_ANY_THROW(backend->Folders().SetFolderDetails(id, values));
 
     EXPECT_TRUE(events.Names().isEmpty());
-    EXPECT_EQ(ExtrasOf(id), QStringList{teacher + ":Text=A"});
+    EXPECT_EQ(ExtrasOf(id), QStringList{teacher + ":FolderText=A"});
     EXPECT_EQ(QString(backend->Folders().GetFolderDetail(id, teacher).bstrVal), QStringLiteral("A"));
 }
 

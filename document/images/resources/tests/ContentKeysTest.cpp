@@ -19,7 +19,7 @@
 
 namespace {
 
-BitmapPtr Picture(int w, int h, QRgb colour) {
+BitmapPtr KeyedPicture(int w, int h, QRgb colour) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(colour);
     image.setPixel(0, 0, qRgb(10, 20, 30));
@@ -40,7 +40,7 @@ QString KeyOfBgrRows(const QImage& image) {
 }
 
 TEST(ContentKeysTest, ABitmapsKeyIsTheUrlSafeDigestOfItsBgrRows) {
-    const BitmapPtr colour = Picture(7, 5, qRgb(200, 100, 50));
+    const BitmapPtr colour = KeyedPicture(7, 5, qRgb(200, 100, 50));
     const QImage before = colour->image();
     const QString key = CalcBackgroundKey(colour);
     EXPECT_EQ(key, KeyOfBgrRows(before));
@@ -51,7 +51,7 @@ TEST(ContentKeysTest, ABitmapsKeyIsTheUrlSafeDigestOfItsBgrRows) {
     grey->create(4, 3, 8);
     EXPECT_EQ(CalcBackgroundKey(grey), KeyOfBgrRows(grey->image()));
 
-    EXPECT_NE(CalcBackgroundKey(Picture(7, 5, qRgb(200, 100, 51))), key);
+    EXPECT_NE(CalcBackgroundKey(KeyedPicture(7, 5, qRgb(200, 100, 51))), key);
 
     // The same rows as the bitmap's own process run digests, for each pixel
     // format it keeps.
@@ -70,7 +70,7 @@ TEST(ContentKeysTest, ABitmapsKeyIsTheUrlSafeDigestOfItsBgrRows) {
 }
 
 TEST(ContentKeysTest, GraphicKeysDigestPixelsVectorAndMask) {
-    const BitmapPtr pixels = Picture(3, 3, qRgb(1, 2, 3));
+    const BitmapPtr pixels = KeyedPicture(3, 3, qRgb(1, 2, 3));
     GraphicInfo plain(ImagingObjectRef(pixels, ContentKey{}));
     // Without a mask colour only the rows count.
     EXPECT_EQ(ImageResourceStore::CalcGraphicKey(plain), KeyOfBgrRows(pixels->image()));
@@ -132,7 +132,7 @@ TEST(ContentKeysTest, StoredPathsAndCodeFileNames) {
 
 TEST(ContentKeysTest, GraphicFilesAreFoundUnderTheFourExtensionsAndReadAsBitmapOrVector) {
     QTemporaryDir dir;
-    Picture(5, 4, qRgb(9, 9, 9))->saveFile(dir.filePath(QStringLiteral("CREST.TIF")), pmvImage::FormatTiff);
+    KeyedPicture(5, 4, qRgb(9, 9, 9))->saveFile(dir.filePath(QStringLiteral("CREST.TIF")), pmvImage::FormatTiff);
     QFile svg(dir.filePath(QStringLiteral("Lines.svg")));
     ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
     svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>");

@@ -8,7 +8,7 @@
 
 namespace {
 
-VARIANT Text(const QString& text) {
+VARIANT DetailText(const QString& text) {
     return VARIANT::FromBstr(text);
 }
 
@@ -51,10 +51,10 @@ TEST_F(ImageDetailDb, OneDetailIsWrittenOnceAndAnUnknownNameIsIgnored) {
     const QString teacher = Field("Teacher", 0, jobId);
     backend->Details().ResetDetailState();
     const QString image = InsertImage(jobId);
-    backend->Images().SetImageDetail(image, QStringLiteral("Grade"), Text("5A"));
-    backend->Images().SetImageDetail(image, QStringLiteral("Grade"), Text("5A"));
-    backend->Images().SetImageDetail(image, QStringLiteral("Teacher"), Text("Mrs Day"));
-    backend->Images().SetImageDetail(image, QStringLiteral("Nothing"), Text("x"));
+    backend->Images().SetImageDetail(image, QStringLiteral("Grade"), DetailText("5A"));
+    backend->Images().SetImageDetail(image, QStringLiteral("Grade"), DetailText("5A"));
+    backend->Images().SetImageDetail(image, QStringLiteral("Teacher"), DetailText("Mrs Day"));
+    backend->Images().SetImageDetail(image, QStringLiteral("Nothing"), DetailText("x"));
     EXPECT_EQ(events.Count("ImageChangedEvent"), 2);
     EXPECT_EQ(Column("Grade", image), "5A");
     EXPECT_EQ(Extra(teacher, image), "Mrs Day");
@@ -73,9 +73,9 @@ TEST_F(ImageDetailDb, AllDetailsAtOnceRaiseOneEventAfterTheCommit) {
     backend->Details().ResetDetailState();
     const QString image = InsertImage(jobId);
     DetailsValues values;
-    values.SetAt(grade, Text("6B"));
+    values.SetAt(grade, DetailText("6B"));
     values.SetAt(room, VARIANT::FromI4(12));
-    values.SetAt(day, Text("not a date"));
+    values.SetAt(day, DetailText("not a date"));
     backend->Images().SetImageDetails(image, values);
     EXPECT_EQ(events.Count("ImageChangedEvent"), 1);
     EXPECT_EQ(Column("Grade", image), "6B");
@@ -88,7 +88,7 @@ TEST_F(ImageDetailDb, AllDetailsAtOnceRaiseOneEventAfterTheCommit) {
                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'");
     events.Clear();
     DetailsValues failing;
-    failing.SetAt(grade, Text("7C"));
+    failing.SetAt(grade, DetailText("7C"));
     failing.SetAt(room, VARIANT::FromI4(13));
     EXPECT_ANY_THROW(backend->Images().SetImageDetails(image, failing));
     EXPECT_EQ(Column("Grade", image), "6B");
@@ -114,7 +114,7 @@ TEST_F(ImageDetailDb, ValuesGoToTheColumnsOfTheOpenJobsFields) {
     const QString mine = InsertImage(jobId);
     const QString theirs = InsertImage(other);
     DetailsValues values;
-    values.SetAt(grade, Text("1A"));
+    values.SetAt(grade, DetailText("1A"));
     values.SetAt(room, VARIANT::FromI4(3));
     backend->Images().SetImageDetails(mine, values);
 
@@ -123,16 +123,16 @@ TEST_F(ImageDetailDb, ValuesGoToTheColumnsOfTheOpenJobsFields) {
     const QString teacher = Field("Teacher", 0);
     backend->Details().ResetDetailState();
     DetailsValues theirValues;
-    theirValues.SetAt(grade, Text("2B"));
-    theirValues.SetAt(note, Text("front row"));
-    theirValues.SetAt(teacher, Text("Mr Poe"));
+    theirValues.SetAt(grade, DetailText("2B"));
+    theirValues.SetAt(note, DetailText("front row"));
+    theirValues.SetAt(teacher, DetailText("Mr Poe"));
     backend->Images().SetImageDetails(theirs, theirValues);
     EXPECT_EQ(Column("Grade", theirs), "2B");
     EXPECT_EQ(Column("Teacher", theirs), "Mr Poe");
     EXPECT_EQ(Extra(note, theirs), "front row");
 
     OpenJob(jobId);
-    values.SetAt(grade, Text("1C"));
+    values.SetAt(grade, DetailText("1C"));
     backend->Images().SetImageDetails(mine, values);
     EXPECT_EQ(Column("Grade", mine), "1C");
     EXPECT_EQ(Column("Teacher", mine), "NULL");
@@ -151,7 +151,7 @@ TEST_F(ImageDetailDb, NamedExtrasAreExactlyTheGivenOnes) {
         field.Scope = 2;
         field.Key = field.Name = QLatin1String(name);
         fields.Add(field);
-        values.SetAt(field.Key, Text(QStringLiteral("value %1").arg(QLatin1String(name))));
+        values.SetAt(field.Key, DetailText(QStringLiteral("value %1").arg(QLatin1String(name))));
     }
     backend->Images().SetImageExtras(image, fields, values);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageExtras WHERE ImageID=" + image.toLatin1()), 2);

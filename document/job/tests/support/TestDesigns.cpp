@@ -1,5 +1,5 @@
 // A plain template catalogue for the document's tests, which run without the
-// template model: registered before main, so every back-end under test has
+// template model: designsRegistered before main, so every back-end under test has
 // one.
 #include "document/job/DesignCatalogue.h"
 
@@ -22,6 +22,6 @@ private:
     CPacks m_packs;
 };
 
-const bool registered = (CDesigns::SetFactory([] { return std::make_unique<TestDesigns>(); }), true);
+const bool designsRegistered = (CDesigns::SetFactory([] { return std::make_unique<TestDesigns>(); }), true);
 
 } // namespace

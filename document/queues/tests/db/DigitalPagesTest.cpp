@@ -15,7 +15,7 @@
 namespace {
 
 // Field keys of the fixture's subject and family fields (job fields).
-const QString kLast = "1", kFirst = "2", kEmail = "7";
+const QString kDigitalLast = "1", kDigitalFirst = "2", kDigitalEmail = "7";
 
 // The job's subject and family fields: names and an e-mail address.
 using EmailFieldsBackend = FieldSetBackend;
@@ -39,10 +39,10 @@ protected:
         Exec("INSERT INTO OrderItems (OrderItemID,OrderID,OrderItemKey) VALUES (15,3,'I5')");
         Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,Copies) VALUES (35,15,20,1)");
         fields = std::make_shared<EmailFieldsBackend>(connection, &document);
-        fields->sets.Items.Add(JobField(kLast, "Last", DetailSpecialLastName));
-        fields->sets.Items.Add(JobField(kFirst, "First", DetailSpecialFirstName));
-        fields->sets.Items.Add(JobField(kEmail, "Email", DetailSpecialEmail));
-        fields->sets.Families.Add(JobField(kEmail, "Email", DetailSpecialEmail));
+        fields->sets.Items.Add(JobField(kDigitalLast, "Last", DetailSpecialLastName));
+        fields->sets.Items.Add(JobField(kDigitalFirst, "First", DetailSpecialFirstName));
+        fields->sets.Items.Add(JobField(kDigitalEmail, "Email", DetailSpecialEmail));
+        fields->sets.Families.Add(JobField(kDigitalEmail, "Email", DetailSpecialEmail));
         ASSERT_TRUE(document.SetBackend(fields));
         backend = fields;
         OpenJob(jobId);
@@ -60,7 +60,7 @@ protected:
     }
 
     void SetSubjectEmail(const QString& subjectId, const char* email) {
-        backend->Subjects().SetSubjectDetail(subjectId, kEmail, VARIANT::FromBstr(QString::fromLatin1(email)));
+        backend->Subjects().SetSubjectDetail(subjectId, kDigitalEmail, VARIANT::FromBstr(QString::fromLatin1(email)));
     }
 
     QString PageEmail(const QString& pageId) {
@@ -102,8 +102,8 @@ TEST_F(DigitalPagesDb, APlaceholderCustomerIsMadeThenUpdatedWithinTheOpenJob) {
     Exec("UPDATE Orders SET CustomerID=901 WHERE OrderID=1");
     const QString pageId = AddDigitalPage("31", "500");
     EXPECT_EQ(backend->Orders().GetOrder("O1").Email, "");
-    backend->Subjects().SetSubjectDetail("500", kLast, VARIANT::FromBstr("Doe"));
-    backend->Subjects().SetSubjectDetail("500", kFirst, VARIANT::FromBstr("Pat"));
+    backend->Subjects().SetSubjectDetail("500", kDigitalLast, VARIANT::FromBstr("Doe"));
+    backend->Subjects().SetSubjectDetail("500", kDigitalFirst, VARIANT::FromBstr("Pat"));
     SetSubjectEmail("500", "pat@example.com");
 
     EXPECT_TRUE(backend->Queues().AssignDigitalPageCustomer(pageId));
@@ -162,7 +162,7 @@ TEST_F(DigitalPagesDb, AFamilyPlaceholderTakesTheFamilysNameAndAddress) {
     Exec("INSERT INTO Customers (CustomerID,JobID,Username) VALUES (902,{J},'Family#FAM500')");
     Exec("UPDATE Orders SET CustomerID=902 WHERE OrderID=1");
     const QString pageId = AddDigitalPage("31", "500");
-    backend->Families().SetFamilyDetail("500", kEmail, VARIANT::FromBstr("does@example.com"));
+    backend->Families().SetFamilyDetail("500", kDigitalEmail, VARIANT::FromBstr("does@example.com"));
     EXPECT_TRUE(backend->Queues().AssignDigitalPageCustomer(pageId));
     EXPECT_EQ(Text("SELECT CONCAT(Email,'|',Lastname) FROM Customers WHERE CustomerID=902"),
               "does@example.com|Doe family");

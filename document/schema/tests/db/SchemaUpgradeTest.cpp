@@ -26,7 +26,7 @@
 
 namespace {
 
-QStringList Sorted(QStringList names) {
+QStringList SortedNames(QStringList names) {
     names.sort();
     return names;
 }
@@ -69,8 +69,8 @@ TEST_F(SchemaUpgradeTest, AnEarlierBuildsDatabaseGetsOnlyWhatItLacksOnce) {
     // The shipped scripts count as received (re-running them would fail on
     // their existing tables); only the later ones are applied.
     const QStringList later = testdb::ScriptsAfterTheRecord() + QStringList{"0800-extra.sql"};
-    EXPECT_EQ(Sorted(sql::UpgradeJobSchema(connection, scripts)), Sorted(later));
-    EXPECT_EQ(sql::AppliedScripts(connection), Sorted(sql::ScriptsBeforeTheRecord() + later));
+    EXPECT_EQ(SortedNames(sql::UpgradeJobSchema(connection, scripts)), SortedNames(later));
+    EXPECT_EQ(sql::AppliedScripts(connection), SortedNames(sql::ScriptsBeforeTheRecord() + later));
     EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM Extra"), 0);
     EXPECT_EQ(sql::CheckSchemaVersion(connection), sql::SchemaCompatible); // the number was raised
 
@@ -124,7 +124,7 @@ TEST_F(SchemaUpgradeTest, AFailingScriptIsNamedAndLeavesTheRecordAsItWas) {
     MakeEarlierBuildDatabase();
     sql::Server& connection = m_scratch.Connection();
     // The record is made and the program's later scripts applied.
-    ASSERT_EQ(Sorted(sql::UpgradeJobSchema(connection)), Sorted(testdb::ScriptsAfterTheRecord()));
+    ASSERT_EQ(SortedNames(sql::UpgradeJobSchema(connection)), SortedNames(testdb::ScriptsAfterTheRecord()));
     const QStringList before = sql::AppliedScripts(connection);
 
     const QStringList broken = ScriptsWith({{"0800-broken.sql", "CREATE TABLE Broken (;\n"}});
@@ -144,7 +144,7 @@ TEST_F(SchemaUpgradeTest, AFailingScriptIsNamedAndLeavesTheRecordAsItWas) {
     const QStringList goodThenBroken = ScriptsWith({{"0790-good.sql", "CREATE TABLE Good (x INT) ENGINE=InnoDB;\n"},
                                                     {"0800-broken.sql", "CREATE TABLE Broken (;\n"}});
     EXPECT_THROW(sql::UpgradeJobSchema(connection, goodThenBroken), CMyException);
-    EXPECT_EQ(sql::AppliedScripts(connection), Sorted(before + QStringList{"0790-good.sql"}));
+    EXPECT_EQ(sql::AppliedScripts(connection), SortedNames(before + QStringList{"0790-good.sql"}));
 }
 
 // Schema statements commit on their own: a script that stops half-way must
@@ -152,7 +152,7 @@ TEST_F(SchemaUpgradeTest, AFailingScriptIsNamedAndLeavesTheRecordAsItWas) {
 TEST_F(SchemaUpgradeTest, AScriptThatFailedHalfWayGoesOnWhereItStoppedOnceTheCauseIsGone) {
     MakeEarlierBuildDatabase();
     sql::Server& connection = m_scratch.Connection();
-    ASSERT_EQ(Sorted(sql::UpgradeJobSchema(connection)), Sorted(testdb::ScriptsAfterTheRecord()));
+    ASSERT_EQ(SortedNames(sql::UpgradeJobSchema(connection)), SortedNames(testdb::ScriptsAfterTheRecord()));
     const QStringList scripts = ScriptsWith({{"9000-halves.sql", "CREATE TABLE FirstHalf (x INT) ENGINE=InnoDB;\n"
                                                                  "ALTER TABLE Folders ADD COLUMN FirstHalf INT NULL;\n"
                                                                  "INSERT INTO Needed SELECT x FROM FirstHalf;\n"
@@ -187,7 +187,7 @@ TEST_F(SchemaUpgradeTest, AScriptThatFailedHalfWayGoesOnWhereItStoppedOnceTheCau
 TEST_F(SchemaUpgradeTest, AStatementAppliedButNotRecordedIsTakenAsApplied) {
     MakeEarlierBuildDatabase();
     sql::Server& connection = m_scratch.Connection();
-    ASSERT_EQ(Sorted(sql::UpgradeJobSchema(connection)), Sorted(testdb::ScriptsAfterTheRecord()));
+    ASSERT_EQ(SortedNames(sql::UpgradeJobSchema(connection)), SortedNames(testdb::ScriptsAfterTheRecord()));
     const QStringList scripts = ScriptsWith({{"9000-cut.sql", "CREATE TABLE CutA (x INT) ENGINE=InnoDB;\n"
                                                               "ALTER TABLE Folders ADD COLUMN CutB INT NULL;\n"
                                                               "CREATE TABLE CutC (x INT) ENGINE=InnoDB;\n"}});
@@ -211,7 +211,7 @@ TEST_F(SchemaUpgradeTest, AnEarlierBuildsOfferIdWithoutAnOfferIsKeptApartAndTheD
     sql::Server& connection = m_scratch.Connection();
     connection.Execute(
             "INSERT INTO Jobs (JobKey,Name,OfferID) VALUES ('OFFER7AB','Offered',7),('PLAIN234','Plain',NULL)");
-    EXPECT_EQ(Sorted(sql::UpgradeJobSchema(connection)), Sorted(testdb::ScriptsAfterTheRecord()));
+    EXPECT_EQ(SortedNames(sql::UpgradeJobSchema(connection)), SortedNames(testdb::ScriptsAfterTheRecord()));
     QStringList all;
     for (const QString& script : sql::JobSchemaScripts())
         all << sql::ScriptName(script);

@@ -4,6 +4,6 @@
 
 namespace {
 
-const bool registered = (RegisterJobDialogs(), true);
+const bool jobDialogsRegistered = (RegisterJobDialogs(), true);
 
 } // namespace

@@ -19,7 +19,7 @@
 
 namespace {
 
-bool RunTool(const QString& program, const QStringList& arguments) {
+bool RunImageTool(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
@@ -48,7 +48,7 @@ protected:
 
     QString Magick(const QString& name, const QStringList& arguments) {
         const QString path = m_dir.filePath(name);
-        EXPECT_TRUE(RunTool(QStringLiteral("convert"), arguments + QStringList{path})) << name.toStdString();
+        EXPECT_TRUE(RunImageTool(QStringLiteral("convert"), arguments + QStringList{path})) << name.toStdString();
         return path;
     }
 
@@ -89,8 +89,9 @@ TEST_F(ImageBitmapDb, FilesResolveUnderAnotherExtensionAndThroughThePrefixMap) {
 TEST_F(ImageBitmapDb, AnExifOrientationIsNotApplied) {
     const QString jpeg = Magick(QStringLiteral("wide.jpg"),
                                 {QStringLiteral("-size"), QStringLiteral("40x20"), QStringLiteral("xc:green")});
-    ASSERT_TRUE(RunTool(QStringLiteral("exiftool"), {QStringLiteral("-overwrite_original"),
-                                                     QStringLiteral("-Orientation=6"), QStringLiteral("-n"), jpeg}));
+    ASSERT_TRUE(
+            RunImageTool(QStringLiteral("exiftool"), {QStringLiteral("-overwrite_original"),
+                                                      QStringLiteral("-Orientation=6"), QStringLiteral("-n"), jpeg}));
     const QString id = InsertImage(m_dir.path(), QStringLiteral("wide.jpg"));
     const BitmapPtr original = backend->Images().GetOriginalBitmap(id);
     ASSERT_TRUE(original);

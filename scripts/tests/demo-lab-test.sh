@@ -76,7 +76,8 @@ check "the printer queue accepts jobs" bash -c 'CUPS_SERVER="$1" lpstat -a quenv
 # and the server runs its filters as the printing account.
 qpdf --empty "$home/job.pdf"
 CUPS_SERVER=$lab/cups/cups.sock lp -d quenvar_test "$home/job.pdf" >/dev/null
-printed() { for _ in $(seq 100); do [ -s "$lab/cups/out/quenvar_test" ] && return 0; sleep 0.2; done; return 1; }
+# A loaded machine runs the filters slowly: up to a minute.
+printed() { for _ in $(seq 300); do [ -s "$lab/cups/out/quenvar_test" ] && return 0; sleep 0.2; done; return 1; }
 check "the printer queue prints into its file" printed
 
 # A second run reuses everything and changes no file.

@@ -11,7 +11,10 @@ endif()
 # parsed once per target. A target gets them when it has enough sources to
 # pay for the parse; the widget headers only where Qt Widgets is linked.
 option(QUENVAR_PRECOMPILED_HEADERS "Precompiled Qt and standard headers per target" OFF)
-option(QUENVAR_UNITY_BUILD "Unity sources per target (but those on QUENVAR_NO_UNITY)" OFF)
+# Unity sources are on: a cold build joined takes less than half the CPU
+# time (what a fresh CI run on two cores needs); -DQUENVAR_UNITY_BUILD=OFF
+# builds each source apart.
+option(QUENVAR_UNITY_BUILD "Unity sources per target (but those on QUENVAR_NO_UNITY)" ON)
 set(QUENVAR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources joined per unity source")
 set(QUENVAR_PCH_MIN_SOURCES 4)
 set(QUENVAR_PCH_CORE

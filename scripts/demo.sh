@@ -140,7 +140,9 @@ fi
 secret=$(cat "$lab/bucket-secret")
 
 # The storage bucket's stand-in (s3rver, installed by npm into the build folder).
-modules=$build/storage-double
+# A folder of its own: the tests' stand-in installs into storage-double under
+# its own lock, and two "npm ci" in one folder at once break each other's files.
+modules=$build/storage-double-demo
 if [ ! -f "$modules/node_modules/s3rver/package.json" ]; then
   echo "Installing the storage stand-in's node modules…"
   mkdir -p "$modules"

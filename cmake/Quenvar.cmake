@@ -15,7 +15,7 @@ option(QUENVAR_PRECOMPILED_HEADERS "Precompiled Qt and standard headers per targ
 # time (what a fresh CI run on two cores needs); -DQUENVAR_UNITY_BUILD=OFF
 # builds each source apart.
 option(QUENVAR_UNITY_BUILD "Unity sources per target (but those on QUENVAR_NO_UNITY)" ON)
-set(QUENVAR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources joined per unity source")
+set(QUENVAR_UNITY_BATCH_SIZE 16 CACHE STRING "Sources joined per unity source")
 set(QUENVAR_PCH_MIN_SOURCES 4)
 set(QUENVAR_PCH_CORE
   <QByteArray> <QDateTime> <QDir> <QFile> <QHash> <QList> <QMap> <QObject> <QString> <QStringList> <QVector>

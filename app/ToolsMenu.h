@@ -2,12 +2,13 @@
 // The Tools menu of the main window: the template report, the aspect ratios
 // and the multi-layout files of the open job, until the shell and the
 // designer give these commands their places.
+#include "designer/ui/DesignCommands.h" // ID_EDIT_MULTI_LAYOUTS, also on the designer's menu
+
 class CTheDocument;
 class QWidget;
 
 enum ToolsCommandId : int {
     ID_JOB_TEMPLATE_REPORT = 35424,
-    ID_EDIT_MULTI_LAYOUTS = 33656,
     // The program's own id, until a screen of the shell takes the command.
     ID_EDIT_ASPECT_RATIOS = 35423,
 };

@@ -4,16 +4,19 @@
 // tree is loaded and sorted (keys job/{name}, order/{date}) before timing;
 // each iteration refills a new queue view, which builds every row, against
 // a bare QTableWidget filled with the same texts, colours and row heights.
-// Both are checked first to hold the same texts.
+// Both are checked first to hold the same texts. The first preview draft's
+// pair is OrdersPreviewBench.cpp.
 #include "base/sql/MySql.h"
 #include "base/sql/Server.h"
 #include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
 #include "bench/BenchWorkload.h"
+#include "bench/OrdersPreviewBench.h"
 #include "bench/SideBySide.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarSettings.h"
 #include "orders/ui/screen/CQuenvarQueueView.h"
+#include "templates/Designs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -161,11 +164,14 @@ int main(int argc, char** argv) {
     return RunOnBenchServer(
             argc, argv,
             [](unsigned port) {
+                RegisterTemplateCatalogue();
                 PrepareData(port);
+                PreparePreviewBench(port);
                 benchmark::RunSpecifiedBenchmarks();
                 benchmark::Shutdown();
             },
             [] {
+                ReleasePreviewBench();
                 g_engine.reset();
                 g_connection.reset();
             });

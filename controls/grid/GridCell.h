@@ -5,6 +5,11 @@
 
 class CGridCell {
 public:
+    CGridCell() = default;
+    // In the font given: a copy shares it, where a default font would be
+    // looked up afresh for every cell.
+    explicit CGridCell(const QFont& cellFont) : font(cellFont) {}
+
     QString text;
     bool textUnset = true; // never set, or set from nothing
     Variant value;

@@ -13,14 +13,13 @@ CGridCell* CGridCtrl::GetCell(int row, int column) const {
 }
 
 std::unique_ptr<CGridCell> CGridCtrl::CreateCell(int row, int column) {
-    auto cell = std::make_unique<CGridCell>();
+    auto cell = std::make_unique<CGridCell>(font());
     if (row > 0) {
         // The format of the cell above; none there gives 0.
         const bool above = row - 1 < static_cast<int>(m_cells.size()) &&
                            column < static_cast<int>(m_cells[row - 1].size()) && m_cells[row - 1][column];
         cell->format = above ? m_cells[row - 1][column]->format : 0;
     }
-    cell->font = font();
     if (column >= 0 && column < GetColumnCount())
         ApplyItem(*cell, m_columnRecords[column].defaultItem);
     return cell;

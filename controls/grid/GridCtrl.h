@@ -237,6 +237,9 @@ public:
     // `before` lies beyond the last row.
     int InsertRow(const QString* text, int before = -1);
     int InsertRow(const QString& text, int before = -1) { return InsertRow(&text, before); }
+    // Room for that many rows in all, so that inserting up to them moves no
+    // row already there (a fill of many rows asks for it first).
+    void ReserveRows(int rows);
     bool DeleteRow(int row);
     bool DeleteNonFixedRows();
     void SwapRows(int row1, int row2);

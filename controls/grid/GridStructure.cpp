@@ -172,6 +172,13 @@ int CGridCtrl::InsertRow(const QString* text, int before) {
     return before;
 }
 
+void CGridCtrl::ReserveRows(int rows) {
+    if (rows <= 0)
+        return;
+    m_rowRecords.reserve(static_cast<std::size_t>(rows));
+    m_cells.reserve(static_cast<std::size_t>(rows));
+}
+
 bool CGridCtrl::DeleteRow(int row) {
     if (row < 0 || row >= GetRowCount() || IsNewRow(row))
         return false;

@@ -290,6 +290,9 @@ private:
 
     std::shared_ptr<sql::Server> m_connection;
     QuenvarJobCache m_jobCache;
+    // A back-end with no job open for finding a component's job, kept so
+    // that its statements stay prepared from one page to the next.
+    std::shared_ptr<CTheDocumentImpl> m_jobFinder;
     std::unique_ptr<CTemplateDesigns> m_designs;
     int m_busy = 0;
     bool m_started = false;

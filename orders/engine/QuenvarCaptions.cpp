@@ -69,7 +69,13 @@ QString CQuenvar::GetItemTitle(const QString& itemKey) {
     if (!entry)
         return QString();
     const QuenvarItem& item = entry->Item;
-    QString title = item.PackageCode + QLatin1String(": ") + item.PackageName;
+    // Made for every item row of every refill: one allocation for the usual
+    // parts.
+    QString title;
+    title.reserve(item.PackageCode.size() + item.PackageName.size() + itemKey.size() + item.ObjectName.size() + 48);
+    title += item.PackageCode;
+    title += QLatin1String(": ");
+    title += item.PackageName;
     if (!entry->CompositeQualifier.isEmpty()) {
         title += QLatin1String(" - ") +
                  LookUpText(kCompositeDescription, entry->CompositeQualifier, GetItemJobId(itemKey));
@@ -78,12 +84,15 @@ QString CQuenvar::GetItemTitle(const QString& itemKey) {
     }
     if (item.Copies > 1)
         title += QLatin1String(" x") + QString::number(item.Copies);
-    title += QLatin1String(" - ") + itemKey;
+    title += QLatin1String(" - ");
+    title += itemKey;
     if (item.Kind == QuenvarItemJobToIdentify) {
         if (item.Identify)
             title += QLatin1String(" ? ") + item.Identify->GetDisplayText();
     } else if (!item.ObjectName.isEmpty()) {
-        title += QLatin1String(" (") + item.ObjectName + QLatin1Char(')');
+        title += QLatin1String(" (");
+        title += item.ObjectName;
+        title += QLatin1Char(')');
         if (item.Identify)
             title += QLatin1String(" { ") + item.Identify->GetDisplayText() + QLatin1String(" } ");
     }

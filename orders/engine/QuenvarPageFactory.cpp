@@ -267,27 +267,29 @@ std::shared_ptr<CQuenvar::CMyPage> CQuenvar::CreateComponentPage(const QString& 
     const QuenvarItemEntry& item = row.Item;
     const QuenvarComponent& component = row.Component;
 
-    std::shared_ptr<CTheDocumentImpl> backend = QuenvarNewBackend(m_connection);
+    if (!m_jobFinder)
+        m_jobFinder = QuenvarNewBackend(m_connection);
+    CTheDocumentImpl& finder = *m_jobFinder;
     int jobId = item.JobID;
     if (!item.SubjectID.isEmpty())
-        jobId = backend->Subjects().GetSubjectJobId(item.SubjectID);
+        jobId = finder.Subjects().GetSubjectJobId(item.SubjectID);
     else if (!item.FamilyID.isEmpty())
-        jobId = GetSqlFamilyJobId(*backend, item.FamilyID);
+        jobId = GetSqlFamilyJobId(finder, item.FamilyID);
     else if (!item.FolderID.isEmpty())
-        jobId = GetSqlFolderJobId(*backend, item.FolderID);
+        jobId = GetSqlFolderJobId(finder, item.FolderID);
     else if (!item.TicketID.isEmpty())
-        jobId = backend->Orders().GetTicketJobId(item.TicketID);
+        jobId = finder.Orders().GetTicketJobId(item.TicketID);
     if (jobId == 0)
         Fail("Unable to find job-id");
 
     bool openFailed = false;
     const std::shared_ptr<CTheDocumentImpl> job = m_jobCache.Acquire(jobId, [&](int id) {
+        std::shared_ptr<CTheDocumentImpl> backend = QuenvarNewBackend(m_connection);
         if (OpenSqlJob(*backend, id, OpenJobReloadTemplates))
             return backend;
         openFailed = true;
         return std::shared_ptr<CTheDocumentImpl>();
     });
-    backend.reset();
     if (openFailed)
         Fail("Unable to open job");
     if (!job)

@@ -30,6 +30,74 @@ ComponentDue Assess(const QuenvarComponent& component, int kind, int mode, int o
     return result;
 }
 
+bool IsGroupingKey(int depth) {
+    const int type = depth < QuenvarSortKeys::kKeyCount ? TheQuenvarSettings().SortKeys.keys[depth].type : 0;
+    return type == QuenvarSortOrder || type == QuenvarSortJob || type == QuenvarSortFolder;
+}
+
+// The group values of one item.
+struct ItemGroups {
+    QString orderKey;
+    int jobId = 0;
+    QString homeFolderId;
+};
+
+// The walk of a run of items by the grouping keys from a depth on, each
+// item's group values looked up in the tree once beforehand.
+class GroupWalk {
+public:
+    GroupWalk(PrintItemStream& stream, const QStringList& run, std::vector<ItemGroups> groups)
+        : m_stream(stream), m_run(run), m_groups(std::move(groups)) {}
+
+    // The items from begin to end (exclusive) of the run, at the depth.
+    bool Walk(int begin, int end, int depth, const QString& path) {
+        if (!IsGroupingKey(depth)) {
+            for (int i = begin; i < end; ++i)
+                if (!m_stream.Item(m_run[i]))
+                    return false;
+            return true;
+        }
+        const int type = TheQuenvarSettings().SortKeys.keys[depth].type;
+        for (int first = begin; first < end;) {
+            int last = first + 1;
+            while (last < end && SameGroup(type, first, last))
+                ++last;
+            const ItemGroups& group = m_groups[static_cast<std::size_t>(first)];
+            bool go = false;
+            QString inner = path;
+            if (type == QuenvarSortOrder) {
+                go = m_stream.Order(group.orderKey, path);
+                inner += QLatin1Char('O') + group.orderKey;
+            } else if (type == QuenvarSortJob) {
+                go = m_stream.Job(group.jobId, path);
+                inner += QLatin1Char('J') + QString::number(group.jobId);
+            } else {
+                go = m_stream.Folder(group.jobId, group.homeFolderId, path);
+                inner += QLatin1Char('F') + group.homeFolderId;
+            }
+            if (!go || !Walk(first, last, depth + 1, inner))
+                return false;
+            first = last;
+        }
+        return true;
+    }
+
+private:
+    bool SameGroup(int type, int a, int b) const {
+        const ItemGroups& x = m_groups[static_cast<std::size_t>(a)];
+        const ItemGroups& y = m_groups[static_cast<std::size_t>(b)];
+        if (type == QuenvarSortOrder)
+            return x.orderKey == y.orderKey;
+        if (type == QuenvarSortJob)
+            return x.jobId == y.jobId;
+        return x.homeFolderId == y.homeFolderId;
+    }
+
+    PrintItemStream& m_stream;
+    const QStringList& m_run;
+    std::vector<ItemGroups> m_groups;
+};
+
 } // namespace
 
 bool CQuenvar::EnumItems(ITEM_STREAM& stream, const QString& orderKey) {
@@ -54,46 +122,16 @@ bool CQuenvar::EnumItems(ITEM_STREAM& stream, const QString& orderKey) {
 bool CQuenvar::WalkItemGroups(ITEM_STREAM& stream, const QStringList& run, int depth, const QString& path) {
     if (run.isEmpty())
         return true;
-    const int type = depth < QuenvarSortKeys::kKeyCount ? TheQuenvarSettings().SortKeys.keys[depth].type : 0;
-    if (type == QuenvarSortOrder || type == QuenvarSortJob || type == QuenvarSortFolder) {
-        // The group value of an item at this level.
-        auto value = [&](const QString& itemKey) {
+    std::vector<ItemGroups> groups;
+    if (IsGroupingKey(depth)) {
+        groups.reserve(static_cast<std::size_t>(run.size()));
+        for (const QString& itemKey : run) {
             const QuenvarItemEntry& item = m_tree.items.at(itemKey);
-            if (type == QuenvarSortOrder)
-                return item.OrderKey;
-            if (type == QuenvarSortJob)
-                return QString::number(m_tree.orders.at(item.OrderKey).JobID);
-            return item.HomeFolderID;
-        };
-        int begin = 0;
-        while (begin < run.size()) {
-            const QString group = value(run[begin]);
-            int end = begin + 1;
-            while (end < run.size() && value(run[end]) == group)
-                ++end;
-            bool go = false;
-            QString inner = path;
-            if (type == QuenvarSortOrder) {
-                go = stream.Order(group, path);
-                inner += QLatin1Char('O') + group;
-            } else if (type == QuenvarSortJob) {
-                go = stream.Job(group.toInt(), path);
-                inner += QLatin1Char('J') + group;
-            } else {
-                const int jobId = m_tree.orders.at(m_tree.items.at(run[begin]).OrderKey).JobID;
-                go = stream.Folder(jobId, group, path);
-                inner += QLatin1Char('F') + group;
-            }
-            if (!go || !WalkItemGroups(stream, run.mid(begin, end - begin), depth + 1, inner))
-                return false;
-            begin = end;
+            groups.push_back({item.OrderKey, m_tree.orders.at(item.OrderKey).JobID, item.HomeFolderID});
         }
-        return true;
     }
-    for (const QString& item : run)
-        if (!stream.Item(item))
-            return false;
-    return true;
+    const QStringList items = run; // the stream may change the caller's list
+    return GroupWalk(stream, items, std::move(groups)).Walk(0, items.size(), depth, path);
 }
 
 bool CQuenvar::EnumComponents(const QString& itemKey, PACKAGE_STREAM& stream, int mode, int options) {

@@ -330,7 +330,15 @@ void CQuenvarQueueView::Refill() {
     const bool redraw = m_grid->SetRedraw(false);
     m_iconCache.clear();
     m_nextRowOrder.clear();
-    m_nextRowOrder.reserve(m_grid->GetRowCount()); // about as many rows as the last walk's
+    // Room for a row per order and item and a few group rows, so that the
+    // walk's rows move no rows already made.
+    const QuenvarOrderTree& tree = m_engine.Tree();
+    const int expected = static_cast<int>(tree.orders.size() + tree.items.size()) + 64;
+    m_grid->ReserveRows(m_grid->GetFixedRowCount() + expected);
+    m_nextRowOrder.reserve(expected);
+    m_rowIndex.reserve(expected);
+    // Rows made before this walk: only they can have vanished.
+    const int keptRows = m_grid->GetRowCount();
     try {
         QueueRowsBuilder builder(*this);
         m_engine.EnumItems(builder, QString());
@@ -338,7 +346,7 @@ void CQuenvarQueueView::Refill() {
         ShowCurrentException();
     }
     bool deleted = false;
-    for (int row = m_grid->GetRowCount() - 1; row >= m_grid->GetFixedRowCount(); --row)
+    for (int row = keptRows - 1; row >= m_grid->GetFixedRowCount(); --row)
         if (!m_nextRowOrder.contains(RowKeyOf(*m_grid, row)))
             deleted = m_grid->DeleteRow(row) || deleted;
     // One pass: the order rows' messages and colours, and whether the rows

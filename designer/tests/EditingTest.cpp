@@ -133,6 +133,35 @@ TEST(UndoRing, StatesNeverShareObjectsWithTheEditedImage) {
     EXPECT_EQ(ring.Current().image->child(1)->fillMode(), d.hole->fillMode());
 }
 
+// A text's copy shares its characters with the original until one side
+// changes: typing into the edited text must still leave the state as it was.
+TEST(UndoRing, AStateKeepsATextThatIsEditedInPlaceAfterwards) {
+    Design d;
+    auto text = pmvImage::Text::make();
+    text->setText(QStringLiteral("Class of 2024"));
+    Add(*d.page, text, Mm(50, 10, 80, 8));
+    CUndoRing ring;
+    ring.Reset(*d.page);
+    text->insertAt(0, QStringLiteral("The "));
+    text->setLabels({QStringLiteral("@class")});
+    MoveTo(*d.page, 0, 30);
+    ring.Record(*d.page);
+
+    const auto stateText = [&] {
+        return std::dynamic_pointer_cast<pmvImage::Text>(ring.Current().image->child(2))->text();
+    };
+    EXPECT_EQ(stateText(), QStringLiteral("The Class of 2024\r"));
+    ring.Undo(*d.page);
+    auto restored = std::dynamic_pointer_cast<pmvImage::Text>(d.page->child(2));
+    EXPECT_EQ(restored->text(), QStringLiteral("Class of 2024\r"));
+    EXPECT_TRUE(restored->labels().isEmpty());
+    restored->setText(QStringLiteral("Typed after the undo"));
+    EXPECT_EQ(stateText(), QStringLiteral("Class of 2024\r"));
+    ring.Redo(*d.page);
+    EXPECT_EQ(std::dynamic_pointer_cast<pmvImage::Text>(d.page->child(2))->text(),
+              QStringLiteral("The Class of 2024\r"));
+}
+
 TEST(DesignClipboard, FramesScaleWithThePageAndPastesShareOrCloneObjects) {
     Design d;
     CDesignClipboard clipboard;

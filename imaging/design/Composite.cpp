@@ -233,17 +233,21 @@ std::shared_ptr<IImage> Composite::cloneWith(CloneContext& context) const {
     cloneNamedValuesInto(*copy, context);
     copy->m_children.reserve(m_children.size());
     for (const auto& c : m_children) {
-        // Copied before the child record shares the pointer (see CloneContext).
-        std::shared_ptr<IImage> object = context.copy(c.object);
-        copy->m_children.push_back(c);
-        copy->m_children.back().object = std::move(object);
-        copy->watch(copy->m_children.back().object);
+        // Copied from the source's own pointer (see CloneContext); the record
+        // is built around the copy, never sharing the source's object.
+        copy->m_children.emplace_back(c.name, c.frame, c.placement, context.copy(c.object));
     }
-    for (const auto& entry : m_named) {
+    for (const auto& entry : m_named)
         copy->m_named.emplace_back(entry.first, context.copy(entry.second));
-        copy->watch(copy->m_named.back().second);
-    }
+    // The copy has no observer yet: it watches its children with its first.
     return copy;
+}
+
+void Composite::watchChildren() {
+    for (const auto& c : m_children)
+        watch(c.object);
+    for (const auto& entry : m_named)
+        watch(entry.second);
 }
 
 void Composite::collectReferences(std::vector<std::shared_ptr<IImage>>& out) const {

@@ -41,6 +41,12 @@ private:
 };
 
 struct CompositeChild {
+    CompositeChild() = default;
+    // Built in place: a child record holds a 448-byte placement.
+    CompositeChild(const QString& name, const TPmvFrame& frame, const ClipRecord& placement,
+                   std::shared_ptr<IImage> object)
+        : name(name), frame(frame), placement(placement), object(std::move(object)) {}
+
     QString name;
     TPmvFrame frame;
     ClipRecord placement;
@@ -98,6 +104,9 @@ public:
     void collectReferences(std::vector<std::shared_ptr<IImage>>& out) const override;
     void saveFields(DocumentWriter& writer, FieldList& fields) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
+
+protected:
+    void watchChildren() override;
 
 private:
     int required(const ChildRef& ref, const char* operation) const;

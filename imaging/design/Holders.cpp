@@ -86,7 +86,6 @@ std::shared_ptr<IImage> Holder::cloneWith(CloneContext& context) const {
     std::shared_ptr<Holder> copy = emptyCopy();
     // The copy constructor shared the held image: replace it with its copy.
     copy->m_image = context.copy(m_image);
-    copy->watch(copy->m_image);
     cloneNamedValuesInto(*copy, context);
     return copy;
 }

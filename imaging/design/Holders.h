@@ -49,6 +49,7 @@ protected:
     virtual void loadOwnFields(const FieldList&) {}
     virtual std::vector<std::uint16_t> ownTags() const { return {}; }
     virtual std::shared_ptr<Holder> emptyCopy() const { return std::make_shared<Holder>(*this); }
+    void watchChildren() override { watch(m_image); }
 
 private:
     std::shared_ptr<IImage> m_image;

@@ -33,6 +33,16 @@ QByteArray freshSourceId() {
     return QUuid::createUuid().toRfc4122();
 }
 
+void assignId(QVarLengthArray<char, 16>& id, const char* bytes, int size) {
+    id.clear();
+    id.append(bytes, size);
+}
+
+void assignFreshId(QVarLengthArray<char, 16>& id) {
+    const QByteArray fresh = freshSourceId();
+    assignId(id, fresh.constData(), fresh.size());
+}
+
 std::shared_ptr<IImage> imageOf(const Variant& v) {
     return v.vt == VT_UNKNOWN ? std::dynamic_pointer_cast<IImage>(v.punkVal) : nullptr;
 }
@@ -56,7 +66,9 @@ SourceIdFromDocument::~SourceIdFromDocument() {
     --t_sourceIdFromDocument;
 }
 
-IImage::IImage() : m_sourceId(t_sourceIdFromDocument ? QByteArray() : freshSourceId()) {
+IImage::IImage() {
+    if (!t_sourceIdFromDocument)
+        assignFreshId(m_sourceId);
     m_size.units = UnitsRelative;
     m_size.width = m_size.height = 1;
 }
@@ -75,6 +87,10 @@ MeasuredSize IImage::naturalSize() const {
 
 MeasuredSize IImage::size() const {
     return m_hasSize ? m_size : naturalSize();
+}
+
+QByteArray IImage::sourceId() const {
+    return m_sourceId.isEmpty() ? QByteArray() : QByteArray(m_sourceId.constData(), m_sourceId.size());
 }
 
 void IImage::setSize(const MeasuredSize& size) {
@@ -144,8 +160,13 @@ void IImage::setFlag(int flag) {
 }
 
 void IImage::addObserver(const std::shared_ptr<ImageObserver>& observer) {
-    if (observer)
-        m_observers.push_back(observer);
+    if (!observer)
+        return;
+    m_observers.push_back(observer);
+    if (!m_watching) {
+        m_watching = true;
+        watchChildren();
+    }
 }
 
 void IImage::removeObserver(const ImageObserver* observer) {
@@ -168,7 +189,7 @@ void IImage::notifyChanged() {
 }
 
 void IImage::watch(const std::shared_ptr<IImage>& child) {
-    if (!child)
+    if (!child || !m_watching)
         return;
     if (!m_relay)
         m_relay = std::make_shared<Relay>(this);
@@ -214,7 +235,7 @@ void IImage::refuseCycle(const std::shared_ptr<IImage>& candidate, const QString
 }
 
 void IImage::saveCommon(DocumentWriter& writer, FieldList& fields) const {
-    fields.append(Field{TagSourceId, m_sourceId});
+    fields.append(Field{TagSourceId, sourceId()});
     if (hasExplicitKey())
         fields.append(Field{TagContentKey, m_key});
     if (m_hasSize)
@@ -278,9 +299,9 @@ int IImage::namedValuesSize() const {
 
 void IImage::loadCommon(DocumentReader& reader, const FieldList& fields) {
     if (const Field* id = findField(fields, TagSourceId))
-        m_sourceId = id->bytes.toByteArray();
+        assignId(m_sourceId, id->bytes.constData(), id->bytes.size());
     else if (m_sourceId.isEmpty())
-        m_sourceId = freshSourceId();
+        assignFreshId(m_sourceId);
     const Field* key = findField(fields, TagContentKey);
     setKey(key ? key->bytes.toByteArray() : QByteArray());
     if (const Field* size = findField(fields, TagSize)) {

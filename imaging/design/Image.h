@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace pmvImage {
@@ -95,7 +96,7 @@ public:
     void setKey(const QByteArray& key);
     bool hasExplicitKey() const { return !m_key.isEmpty(); }
 
-    const QByteArray& sourceId() const { return m_sourceId; }
+    QByteArray sourceId() const;
 
     // Puts the object back into its default placement (holders).
     virtual void resetPlacement() {}
@@ -122,9 +123,14 @@ public:
 protected:
     virtual MeasuredSize naturalSize() const;
     void notifyChanged();
-    // Forwards a child's changes to this object's observers.
+    // Forwards a child's changes to this object's observers. An object
+    // nobody observes has no one to tell, so it starts watching only with
+    // its first observer (watchChildren): a copy nobody observes, such as
+    // an undo state, costs no relay.
     void watch(const std::shared_ptr<IImage>& child);
     void unwatch(const std::shared_ptr<IImage>& child);
+    // Watches every child whose changes the object forwards.
+    virtual void watchChildren() {}
     // Refuses `candidate` as a child when it is this object or reaches it.
     void refuseCycle(const std::shared_ptr<IImage>& candidate, const QString& operation) const;
 
@@ -140,7 +146,9 @@ protected:
 
 private:
     class Relay;
-    QByteArray m_sourceId;
+    // Held inline (16 bytes for the ids the program makes): copying an
+    // object copies its id without touching a shared count.
+    QVarLengthArray<char, 16> m_sourceId;
     QByteArray m_key;
     MeasuredSize m_size;
     bool m_hasSize = false;
@@ -151,6 +159,7 @@ private:
     // deep copy needs no allocation for it.
     QVarLengthArray<std::weak_ptr<ImageObserver>, 1> m_observers;
     std::shared_ptr<Relay> m_relay;
+    bool m_watching = false; // since the first observer came
 };
 
 // True when `target` is `from` or can be reached from it.
@@ -160,13 +169,21 @@ template <class T>
 std::shared_ptr<T> CloneContext::copy(const std::shared_ptr<T>& object) {
     if (!object)
         return nullptr;
+    // Cast only where the type asks for it: a cast copies the pointer, which
+    // costs two atomic count changes per object.
+    const auto typed = [](std::shared_ptr<IImage> copy) {
+        if constexpr (std::is_same_v<T, IImage>)
+            return copy;
+        else
+            return std::dynamic_pointer_cast<T>(copy);
+    };
     if (object.use_count() == 1)
-        return std::dynamic_pointer_cast<T>(object->cloneWith(*this));
+        return typed(object->cloneWith(*this));
     const IImage* key = object.get();
     auto found = m_copies.constFind(key);
     if (found == m_copies.constEnd())
         found = m_copies.insert(key, object->cloneWith(*this));
-    return std::dynamic_pointer_cast<T>(*found);
+    return typed(*found);
 }
 
 } // namespace pmvImage

@@ -97,7 +97,10 @@ bool sameRecord(const TextFormat& a, const TextFormat& b) {
 
 // ---- TextBody ----
 
-TextBody::TextBody() : m_text(QChar(kParagraphMark)), m_runs{{0, TextFormat()}}, m_paragraphs{{0, ParagraphFormat()}} {
+TextBody::TextBody() : m_body(new Content) {
+    m_body->text = QChar(kParagraphMark);
+    m_body->runs = {{0, TextFormat()}};
+    m_body->paragraphs = {{0, ParagraphFormat()}};
     restamp();
 }
 
@@ -122,19 +125,19 @@ int TextBody::clampCount(int pos, int count) const {
 
 QString TextBody::text(int pos, int count) const {
     pos = std::clamp(pos, 0, length());
-    return m_text.mid(pos, clampCount(pos, count));
+    return m_body->text.mid(pos, clampCount(pos, count));
 }
 
 void TextBody::setText(const QString& text) {
-    m_text = text;
-    if (!m_text.endsWith(QChar(kParagraphMark)))
-        m_text += QChar(kParagraphMark);
-    m_runs = {{0, m_insertFormat}};
-    const ParagraphFormat first = m_paragraphs.front().format;
-    m_paragraphs = {{0, first}};
-    for (int i = 0; i < m_text.size() - 1; ++i)
-        if (m_text.at(i) == QChar(kParagraphMark))
-            m_paragraphs.push_back({i + 1, first});
+    m_body->text = text;
+    if (!m_body->text.endsWith(QChar(kParagraphMark)))
+        m_body->text += QChar(kParagraphMark);
+    m_body->runs = {{0, m_insertFormat}};
+    const ParagraphFormat first = m_body->paragraphs.front().format;
+    m_body->paragraphs = {{0, first}};
+    for (int i = 0; i < m_body->text.size() - 1; ++i)
+        if (m_body->text.at(i) == QChar(kParagraphMark))
+            m_body->paragraphs.push_back({i + 1, first});
     m_caret = m_selStart = m_selEnd = 0;
     changed();
 }
@@ -142,15 +145,16 @@ void TextBody::setText(const QString& text) {
 void TextBody::split(int pos) {
     if (pos <= 0 || pos >= length())
         return;
-    auto at = std::upper_bound(m_runs.begin(), m_runs.end(), pos, [](int p, const Run& r) { return p < r.start; });
+    auto at = std::upper_bound(m_body->runs.begin(), m_body->runs.end(), pos,
+                               [](int p, const Run& r) { return p < r.start; });
     const Run& before = *(at - 1);
     if (before.start != pos)
-        m_runs.insert(at, Run{pos, before.format});
+        m_body->runs.insert(at, Run{pos, before.format});
 }
 
 void TextBody::mergeRuns() {
     QVector<Run> merged;
-    for (const Run& r : m_runs) {
+    for (const Run& r : m_body->runs) {
         if (r.start >= length())
             continue;
         if (!merged.empty() && merged.back().start == r.start)
@@ -161,10 +165,10 @@ void TextBody::mergeRuns() {
             merged.push_back(r);
     }
     if (merged.empty() || merged.front().start != 0)
-        merged.insert(merged.begin(), Run{0, m_runs.front().format});
-    m_runs = std::move(merged);
+        merged.insert(merged.begin(), Run{0, m_body->runs.front().format});
+    m_body->runs = std::move(merged);
     QVector<Paragraph> paragraphs;
-    for (const Paragraph& p : m_paragraphs) {
+    for (const Paragraph& p : m_body->paragraphs) {
         if (p.start >= length())
             continue;
         if (!paragraphs.empty() && paragraphs.back().start == p.start)
@@ -173,8 +177,8 @@ void TextBody::mergeRuns() {
             paragraphs.push_back(p);
     }
     if (paragraphs.empty() || paragraphs.front().start != 0)
-        paragraphs.insert(paragraphs.begin(), Paragraph{0, m_paragraphs.front().format});
-    m_paragraphs = std::move(paragraphs);
+        paragraphs.insert(paragraphs.begin(), Paragraph{0, m_body->paragraphs.front().format});
+    m_body->paragraphs = std::move(paragraphs);
 }
 
 void TextBody::insertAt(int pos, const QString& text) {
@@ -186,23 +190,25 @@ void TextBody::insertAt(int pos, const QString& text) {
     const ParagraphFormat paragraph = paragraphFormat(pos);
     // Looked up before the runs move: at the start the first run moves too.
     const TextFormat inserted = m_insertFormatPending ? m_insertFormat : runAt(pos > 0 ? pos - 1 : 0)->format;
-    for (Run& r : m_runs)
+    for (Run& r : m_body->runs)
         if (r.start >= pos)
             r.start += n;
-    for (Paragraph& p : m_paragraphs)
+    for (Paragraph& p : m_body->paragraphs)
         if (p.start > pos)
             p.start += n;
-    m_text.insert(pos, text);
-    m_runs.insert(std::upper_bound(m_runs.begin(), m_runs.end(), pos, [](int p, const Run& r) { return p < r.start; }),
-                  Run{pos, inserted});
+    m_body->text.insert(pos, text);
+    m_body->runs.insert(std::upper_bound(m_body->runs.begin(), m_body->runs.end(), pos,
+                                         [](int p, const Run& r) { return p < r.start; }),
+                        Run{pos, inserted});
     for (int i = 0; i < n; ++i)
         if (text.at(i) == QChar(kParagraphMark)) {
             const int start = pos + i + 1;
-            m_paragraphs.insert(std::upper_bound(m_paragraphs.begin(), m_paragraphs.end(), start,
-                                                 [](int p, const Paragraph& q) { return p < q.start; }),
-                                Paragraph{start, paragraph});
+            m_body->paragraphs.insert(std::upper_bound(m_body->paragraphs.begin(), m_body->paragraphs.end(), start,
+                                                       [](int p, const Paragraph& q) { return p < q.start; }),
+                                      Paragraph{start, paragraph});
         }
-    std::stable_sort(m_runs.begin(), m_runs.end(), [](const Run& a, const Run& b) { return a.start < b.start; });
+    std::stable_sort(m_body->runs.begin(), m_body->runs.end(),
+                     [](const Run& a, const Run& b) { return a.start < b.start; });
     mergeRuns();
     for (int* at : {&m_caret, &m_selStart, &m_selEnd})
         if (*at >= pos)
@@ -216,16 +222,16 @@ void TextBody::deleteText(int pos, int count) {
     count = std::min(clampCount(pos, count), length() - 1 - pos);
     if (count <= 0)
         return;
-    m_text.remove(pos, count);
+    m_body->text.remove(pos, count);
     auto collapse = [&](int& start) {
         if (start >= pos + count)
             start -= count;
         else if (start > pos)
             start = pos;
     };
-    for (Run& r : m_runs)
+    for (Run& r : m_body->runs)
         collapse(r.start);
-    for (Paragraph& p : m_paragraphs)
+    for (Paragraph& p : m_body->paragraphs)
         collapse(p.start);
     // Paragraph marks inside the deleted text are gone with their paragraphs.
     mergeRuns();
@@ -269,12 +275,14 @@ void TextBody::insertFormat(const TextFormat& format) {
     applyFormat(m_insertFormat, format);
     m_insertFormatPending = true;
     if (length() == 1)
-        m_runs = {{0, m_insertFormat}};
+        m_body->runs = {{0, m_insertFormat}};
     changed();
 }
 
 QVector<TextBody::Run>::const_iterator TextBody::runAt(int pos) const {
-    return std::upper_bound(m_runs.begin(), m_runs.end(), pos, [](int p, const Run& r) { return p < r.start; }) - 1;
+    return std::upper_bound(m_body->runs.begin(), m_body->runs.end(), pos,
+                            [](int p, const Run& r) { return p < r.start; }) -
+           1;
 }
 
 TextFormat TextBody::uniformFormat(int pos, int count, TextFormat (*view)(const TextFormat&)) const {
@@ -284,7 +292,7 @@ TextFormat TextBody::uniformFormat(int pos, int count, TextFormat (*view)(const 
     const auto at = runAt(pos);
     TextFormat out = view(at->format);
     std::uint32_t uniform = kAllFormatBits;
-    for (auto r = at + 1; r != m_runs.end() && r->start < end; ++r)
+    for (auto r = at + 1; r != m_body->runs.end() && r->start < end; ++r)
         uniform &= sameBits(out, view(r->format));
     out.mask = uniform;
     return out;
@@ -303,7 +311,7 @@ void TextBody::setFormat(int pos, int count, const TextFormat& format) {
     }
     split(pos);
     split(pos + count);
-    for (Run& r : m_runs)
+    for (Run& r : m_body->runs)
         if (r.start >= pos && r.start < pos + count)
             applyFormat(r.format, format);
     mergeRuns();
@@ -312,7 +320,7 @@ void TextBody::setFormat(int pos, int count, const TextFormat& format) {
 
 ParagraphFormat TextBody::paragraphFormat(int pos) const {
     pos = clampPos(pos);
-    auto at = std::upper_bound(m_paragraphs.begin(), m_paragraphs.end(), pos,
+    auto at = std::upper_bound(m_body->paragraphs.begin(), m_body->paragraphs.end(), pos,
                                [](int p, const Paragraph& q) { return p < q.start; });
     return (at - 1)->format;
 }
@@ -320,14 +328,14 @@ ParagraphFormat TextBody::paragraphFormat(int pos) const {
 ParagraphFormat TextBody::paragraphFormat(int pos, int count) const {
     pos = clampPos(pos);
     const int end = pos + std::max(1, clampCount(pos, count));
-    auto at = std::upper_bound(m_paragraphs.begin(), m_paragraphs.end(), pos,
+    auto at = std::upper_bound(m_body->paragraphs.begin(), m_body->paragraphs.end(), pos,
                                [](int p, const Paragraph& q) { return p < q.start; }) -
               1;
     // A paragraph that never had an alignment set is drawn left-aligned: its
     // alignment field holds that 0.
     ParagraphFormat out = at->format;
     out.mask |= 1;
-    for (auto next = at + 1; next != m_paragraphs.end() && next->start < end; ++next)
+    for (auto next = at + 1; next != m_body->paragraphs.end() && next->start < end; ++next)
         if (next->format.alignment != out.alignment)
             out.mask &= ~1u;
     return out;
@@ -336,12 +344,12 @@ ParagraphFormat TextBody::paragraphFormat(int pos, int count) const {
 void TextBody::setParagraphFormat(int pos, int count, const ParagraphFormat& format) {
     pos = clampPos(pos);
     const int end = pos + std::max(1, clampCount(pos, count));
-    for (int i = 0; i < m_paragraphs.size(); ++i) {
-        const int start = m_paragraphs[i].start;
-        const int next = i + 1 < m_paragraphs.size() ? m_paragraphs[i + 1].start : length();
+    for (int i = 0; i < m_body->paragraphs.size(); ++i) {
+        const int start = m_body->paragraphs[i].start;
+        const int next = i + 1 < m_body->paragraphs.size() ? m_body->paragraphs[i + 1].start : length();
         if (next > pos && start < end && (format.mask & 1)) {
-            m_paragraphs[i].format.mask |= 1;
-            m_paragraphs[i].format.alignment = format.alignment;
+            m_body->paragraphs[i].format.mask |= 1;
+            m_body->paragraphs[i].format.alignment = format.alignment;
         }
     }
     changed();
@@ -377,16 +385,16 @@ TextFormat TextBody::nextInsertionFormat() const {
 }
 
 void TextBody::assignBody(const TextBody& other, ParagraphCopy paragraphs) {
-    const ParagraphFormat first = m_paragraphs.front().format;
-    m_text = other.m_text;
-    m_runs = other.m_runs;
-    m_paragraphs = other.m_paragraphs;
+    const ParagraphFormat first = m_body->paragraphs.front().format;
+    m_body->text = other.m_body->text;
+    m_body->runs = other.m_body->runs;
+    m_body->paragraphs = other.m_body->paragraphs;
     if (paragraphs == ParagraphCopy::KeepParagraphFormat)
-        for (Paragraph& p : m_paragraphs)
+        for (Paragraph& p : m_body->paragraphs)
             p.format = first;
     m_insertFormat = other.m_insertFormat;
     m_insertFormatPending = other.m_insertFormatPending;
-    m_labels = other.m_labels;
+    m_body->labels = other.m_body->labels;
     m_caret = m_selStart = m_selEnd = 0;
     changed();
 }
@@ -397,30 +405,30 @@ TextFormat TextBody::drawnFormat(int pos, int count) const {
 
 std::vector<TextRun> TextBody::enumRuns() const {
     std::vector<TextRun> runs;
-    for (int i = 0; i < m_runs.size(); ++i) {
-        const int next = i + 1 < m_runs.size() ? m_runs[i + 1].start : length();
-        runs.push_back(TextRun{m_runs[i].start, next - m_runs[i].start, m_runs[i].format});
+    for (int i = 0; i < m_body->runs.size(); ++i) {
+        const int next = i + 1 < m_body->runs.size() ? m_body->runs[i + 1].start : length();
+        runs.push_back(TextRun{m_body->runs[i].start, next - m_body->runs[i].start, m_body->runs[i].format});
     }
     return runs;
 }
 
 void TextBody::saveBody(FieldList& fields) const {
-    fields.append(Field{TagBodyText, ByteWriter(4 + 2 * m_text.size()).longText(m_text).bytes()});
-    ByteWriter runs(4 + int(m_runs.size() * (4 + sizeof(TextFormat))));
-    runs.u32(static_cast<std::uint32_t>(m_runs.size()));
-    for (const Run& r : m_runs)
+    fields.append(Field{TagBodyText, ByteWriter(4 + 2 * m_body->text.size()).longText(m_body->text).bytes()});
+    ByteWriter runs(4 + int(m_body->runs.size() * (4 + sizeof(TextFormat))));
+    runs.u32(static_cast<std::uint32_t>(m_body->runs.size()));
+    for (const Run& r : m_body->runs)
         runs.u32(static_cast<std::uint32_t>(r.start)).put(r.format);
     fields.append(Field{TagRuns, runs.bytes()});
-    ByteWriter paragraphs(4 + int(m_paragraphs.size() * (4 + sizeof(ParagraphFormat))));
-    paragraphs.u32(static_cast<std::uint32_t>(m_paragraphs.size()));
-    for (const Paragraph& p : m_paragraphs)
+    ByteWriter paragraphs(4 + int(m_body->paragraphs.size() * (4 + sizeof(ParagraphFormat))));
+    paragraphs.u32(static_cast<std::uint32_t>(m_body->paragraphs.size()));
+    for (const Paragraph& p : m_body->paragraphs)
         paragraphs.u32(static_cast<std::uint32_t>(p.start)).put(p.format);
     fields.append(Field{TagParagraphs, paragraphs.bytes()});
     fields.append(Field{TagInsertFormat, ByteWriter().put(m_insertFormat).bytes()});
-    if (!m_labels.isEmpty()) {
+    if (!m_body->labels.isEmpty()) {
         ByteWriter labels;
-        labels.u32(static_cast<std::uint32_t>(m_labels.size()));
-        for (const QString& l : m_labels)
+        labels.u32(static_cast<std::uint32_t>(m_body->labels.size()));
+        for (const QString& l : m_body->labels)
             labels.longText(l);
         fields.append(Field{TagLabels, labels.bytes()});
     }
@@ -487,11 +495,11 @@ void TextBody::loadBody(const FieldList& fields) {
         for (std::uint32_t i = 0; i < count; ++i)
             labels << c.longText();
     }
-    m_text = std::move(text);
-    m_runs = std::move(runs);
-    m_paragraphs = std::move(paragraphs);
+    m_body->text = std::move(text);
+    m_body->runs = std::move(runs);
+    m_body->paragraphs = std::move(paragraphs);
     m_insertFormat = insertFormat;
-    m_labels = std::move(labels);
+    m_body->labels = std::move(labels);
     m_caret = m_selStart = m_selEnd = 0;
     restamp();
 }

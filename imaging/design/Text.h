@@ -8,6 +8,7 @@
 #include "imaging/design/Image.h"
 #include "imaging/persistence/Records.h"
 
+#include <QSharedData>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -37,7 +38,7 @@ public:
     TextBody();
     virtual ~TextBody() = default;
 
-    int length() const { return m_text.size(); }
+    int length() const { return m_body->text.size(); }
     QString text(int pos = 0, int count = -1) const;
     // Replaces the whole text, in the insertion format.
     void setText(const QString& text);
@@ -87,8 +88,8 @@ public:
     // an unset size, colour, opacity or face counts as its drawn default.
     TextFormat drawnFormat(int pos, int count) const;
 
-    const QStringList& labels() const { return m_labels; }
-    void setLabels(const QStringList& labels) { m_labels = labels; }
+    const QStringList& labels() const { return m_body->labels; }
+    void setLabels(const QStringList& labels) { m_body->labels = labels; }
 
     // Taken afresh from one process-wide count whenever the text, its
     // formats or (in Text) its layout settings change, so that two bodies
@@ -120,14 +121,19 @@ private:
     void mergeRuns();
     void changed();
 
-    QString m_text;
-    // Shared copy-on-write: a copy of the text (an undo state, a clone)
-    // costs no allocation until one side changes its formats.
-    QVector<Run> m_runs;
-    QVector<Paragraph> m_paragraphs;
+    // The text, its runs, paragraphs and labels, shared copy-on-write as one
+    // block: a copy of the body (an undo state, a clone) costs one count
+    // change, and each side copies the block on its first change (each
+    // list in it is shared again until that side changes it).
+    struct Content : QSharedData {
+        QString text;
+        QVector<Run> runs;
+        QVector<Paragraph> paragraphs;
+        QStringList labels;
+    };
+    QSharedDataPointer<Content> m_body;
     TextFormat m_insertFormat;
     bool m_insertFormatPending = false;
-    QStringList m_labels;
     int m_caret = 0;
     int m_selStart = 0;
     int m_selEnd = 0;

@@ -186,6 +186,37 @@ TEST(IImage, ObserversAreHeldWeaklyAndHearOfChangesBelow) {
     EXPECT_EQ(pageObserver->calls, calls + 1);
 }
 
+// A copy has no observer when it is made, so it watches its children only
+// from its first one: an observer added then still hears changes below.
+TEST(IImage, ACopyHearsOfChangesBelowFromItsFirstObserver) {
+    SampleDesign d = sampleDesign();
+    auto folderPhoto = std::dynamic_pointer_cast<Holder>(d.page->child(QStringLiteral("folder photo")));
+    folderPhoto->setImage(Fill::make());
+    auto originalObserver = std::make_shared<CountingObserver>();
+    d.page->addObserver(originalObserver);
+    auto copy = std::dynamic_pointer_cast<Composite>(d.page->clone());
+    ASSERT_TRUE(copy);
+    auto copyObserver = std::make_shared<CountingObserver>();
+    copy->addObserver(copyObserver);
+
+    // Two levels down: the fill the copied holder shows.
+    auto held = std::dynamic_pointer_cast<Holder>(copy->child(QStringLiteral("folder photo")))->image();
+    std::dynamic_pointer_cast<Fill>(held)->setOpacity(0.5);
+    EXPECT_EQ(copyObserver->calls, 1);
+    EXPECT_EQ(originalObserver->calls, 0) << "the original's observer heard of the copy";
+
+    // A child added to the observed copy reports too; its removal ends that.
+    auto fill = Fill::make();
+    copy->addChild(QString(), QString(), unitFrame(), ClipRecord(), fill);
+    int calls = copyObserver->calls;
+    fill->setOpacity(0.5);
+    EXPECT_EQ(copyObserver->calls, calls + 1);
+    copy->removeChild(fill);
+    calls = copyObserver->calls;
+    fill->setOpacity(0.25);
+    EXPECT_EQ(copyObserver->calls, calls);
+}
+
 TEST(Holders, KindsAndTheirData) {
     auto area = PageArea::make();
     EXPECT_EQ(area->pageKind(), PageAreaComposite);

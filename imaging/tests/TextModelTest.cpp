@@ -82,6 +82,50 @@ TEST(TextModel, EditingKeepsRunsInStep) {
     EXPECT_EQ(t->caret(), 3) << "the caret follows the inserted text";
 }
 
+// A copy shares its original's text, runs, paragraphs and labels until one
+// side changes them: every change on either side leaves the other as it was.
+TEST(TextModel, ACopyAndItsOriginalChangeApart) {
+    struct Change {
+        const char* what;
+        void (*apply)(Text&);
+    };
+    const Change changes[] = {
+            {"setText", [](Text& t) { t.setText(QStringLiteral("Other\rlines")); }},
+            {"insertAt", [](Text& t) { t.insertAt(2, QStringLiteral("xx")); }},
+            {"deleteText", [](Text& t) { t.deleteText(0, 3); }},
+            {"setFormat", [](Text& t) { t.setFormat(1, 2, bold()); }},
+            {"setParagraphFormat",
+             [](Text& t) {
+                 ParagraphFormat centred;
+                 centred.mask = 1;
+                 centred.alignment = 2;
+                 t.setParagraphFormat(0, 1, centred);
+             }},
+            {"setLabels", [](Text& t) { t.setLabels({QStringLiteral("@last")}); }},
+    };
+    auto original = Text::make();
+    original->setText(QStringLiteral("First\rSecond"));
+    original->setFormat(6, 3, bold());
+    original->setLabels({QStringLiteral("@first")});
+    const auto state = [](const Text& t) {
+        return QStringList{t.text(), runsOf(t), QString::number(t.paragraphFormat(0).alignment),
+                           t.labels().join(QLatin1Char(','))};
+    };
+    const QStringList before = state(*original);
+    for (const Change& change : changes) {
+        for (const bool changeTheCopy : {true, false}) {
+            auto source = std::dynamic_pointer_cast<Text>(original->clone());
+            auto copy = std::dynamic_pointer_cast<Text>(source->clone());
+            ASSERT_TRUE(source && copy);
+            Text& changed = changeTheCopy ? *copy : *source;
+            const Text& kept = changeTheCopy ? *source : *copy;
+            change.apply(changed);
+            EXPECT_NE(state(changed), before) << change.what << ": the change did nothing";
+            EXPECT_EQ(state(kept), before) << change.what << (changeTheCopy ? " on the copy" : " on the original");
+        }
+    }
+}
+
 TEST(TextModel, FormatReportsTheBitsThatAreUniformOverTheRange) {
     auto t = namesListText(QStringLiteral("abcdef"));
     TextFormat size;

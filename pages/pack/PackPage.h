@@ -14,7 +14,7 @@
 #include "document/job/Packs.h"
 #include "document/orders/OrderRecords.h"
 #include "document/queues/QueuePageRecord.h"
-#include "document/sql/StoreTypes.h"
+#include "document/model/StoreTypes.h"
 #include "document/details/DetailFields.h"
 #include "pages/Page.h"
 

@@ -5,7 +5,7 @@
 // database connection it is given, searches the jobs while the operator
 // types, and writes nothing to the database.
 #include "app/ui/SqlSearchDialog.h"
-#include "document/job/JobSelectDialog.h"
+#include "document/job/references/JobSelectDialog.h"
 
 #include <QHash>
 #include <QPair>

@@ -6,10 +6,10 @@
 #include "base/sql/Value.h"
 #include "document/DocumentEvents.h"
 #include "document/images/ImageOps.h"
-#include "document/job/FrameTitle.h"
+#include "document/job/shell/FrameTitle.h"
 #include "document/job/JobCoreHost.h"
 #include "document/job/JobName.h"
-#include "document/job/JobSelectDialog.h"
+#include "document/job/references/JobSelectDialog.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 

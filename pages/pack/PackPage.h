@@ -11,7 +11,7 @@
 //
 // A page stays on the thread that owns its document.
 #include "base/TextUtils.h"
-#include "document/job/Packs.h"
+#include "document/job/packs/Packs.h"
 #include "document/orders/OrderRecords.h"
 #include "document/queues/QueuePageRecord.h"
 #include "document/model/StoreTypes.h"

@@ -68,7 +68,7 @@ WorkstationFrame::WorkstationFrame(CTheDocument& document, QWidget* parent)
 
     setCentralWidget(m_client);
     m_client->installEventFilter(this);
-    const ScreenFactories& factories = TheScreenFactories();
+    const ScreenFactories factories = ScreenFactoriesInUse();
     m_screens = {factories.orders(m_document, *m_engine),
                  factories.delivery(m_document, *m_engine, *m_delivery->Model()), factories.designer(m_document)};
     for (int i = 0; i < 3; ++i)

@@ -7,7 +7,7 @@
 // nowhere; keys that turn out not to be a code (a pause, a key that breaks
 // the pattern, an unknown type) reach the focus widget in their order, never
 // lost. A type letter typed in lower case counts as its upper-case letter.
-#include "document/job/BarcodeEvents.h"
+#include "document/job/shell/BarcodeEvents.h"
 
 #include <QObject>
 #include <QTimer>

@@ -19,9 +19,9 @@
 #include "delivery/ui/QuenvarDigitalDeliveryFrame.h"
 #include "designer/ui/DesignOptionsDlg.h"
 #include "document/TheDocument.h"
-#include "document/job/FileCommands.h"
-#include "document/job/FrameTitle.h"
-#include "document/job/RecentFileList.h"
+#include "document/job/shell/FileCommands.h"
+#include "document/job/shell/FrameTitle.h"
+#include "document/job/shell/RecentFileList.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarPrintEngine.h"
 #include "orders/ui/screen/CQuenvarFrame.h"
@@ -68,7 +68,7 @@ WorkstationFrame::WorkstationFrame(CTheDocument& document, QWidget* parent)
 
     setCentralWidget(m_client);
     m_client->installEventFilter(this);
-    const ScreenFactories& factories = TheScreenFactories();
+    const ScreenFactories factories = ScreenFactoriesInUse();
     m_screens = {factories.orders(m_document, *m_engine),
                  factories.delivery(m_document, *m_engine, *m_delivery->Model()), factories.designer(m_document)};
     for (int i = 0; i < 3; ++i)

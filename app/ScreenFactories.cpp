@@ -26,6 +26,18 @@ ScreenFactories StandInScreenFactories() {
 }
 
 ScreenFactories& TheScreenFactories() {
-    static ScreenFactories factories = StandInScreenFactories();
+    static ScreenFactories factories;
+    return factories;
+}
+
+ScreenFactories ScreenFactoriesInUse() {
+    ScreenFactories factories = TheScreenFactories();
+    const ScreenFactories standIns = StandInScreenFactories();
+    if (!factories.orders)
+        factories.orders = standIns.orders;
+    if (!factories.delivery)
+        factories.delivery = standIns.delivery;
+    if (!factories.designer)
+        factories.designer = standIns.designer;
     return factories;
 }

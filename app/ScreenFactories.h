@@ -1,7 +1,8 @@
 #pragma once
-// How the main window makes its three screens. Each factory is replaceable:
-// the Orders screen, the digital-delivery screen and the template designer
-// register their own; until then stand-ins answer with the screens' menus.
+// How the main window makes its three screens. The start-up registers one
+// factory per screen (the Orders screen, the digital-delivery screen, the
+// template designer); a screen with none registered (tests, tools) gets a
+// stand-in that answers with the screen's menus.
 #include <functional>
 
 class CChildFrame;
@@ -16,5 +17,9 @@ struct ScreenFactories {
     std::function<CChildFrame*(CTheDocument& document)> designer;
 };
 
+// The registered factories: none until the start-up registers them.
 ScreenFactories& TheScreenFactories();
 ScreenFactories StandInScreenFactories();
+// The registered factories, with a stand-in for each screen none is
+// registered for.
+ScreenFactories ScreenFactoriesInUse();

@@ -5,7 +5,7 @@
 #include "app/PrintCommands.h"
 #include "app/ToolsMenu.h"
 #include "document/images/ImageSelection.h"
-#include "document/job/FileCommands.h"
+#include "document/job/shell/FileCommands.h"
 #include "document/queues/QueueStatisticsDialog.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "app/StartupJob.h"
 
 #include "base/errors/ErrorReport.h"
-#include "document/job/JobReference.h"
+#include "document/job/references/JobReference.h"
 #include "document/TheDocument.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "base/ui/ModalDialog.h"
 #include "document/TheDocument.h"
 #include "document/TheDocumentImpl.h"
-#include "document/job/FileCommands.h"
+#include "document/job/shell/FileCommands.h"
 #include "templates/Designs.h"
 #include "templates/ui/AspectRatiosDialog.h"
 #include "templates/ui/DesignMultiLayoutsDialog.h"

@@ -5,8 +5,8 @@
 #include "document/fields/FamilyInfoSource.h"
 #include "document/fields/FieldExpander.h"
 #include "document/fields/ItemInfoSource.h"
-#include "document/job/FileCommands.h"
-#include "document/job/FrameTitle.h"
+#include "document/job/shell/FileCommands.h"
+#include "document/job/shell/FrameTitle.h"
 #include "document/queues/QueueEvents.h"
 #include "document/queues/QueueStatisticsDialog.h"
 

@@ -87,6 +87,7 @@ document_families='
 *                -> *
 # The shared rooms: the store base and helpers, the shared model types.
 *                -> sql              *
+*                -> model            *
 *                -> .                ObjectRef.h DocumentEvents.h
 # The records and events of a family that other families carry or fire.
 *                -> *                *Events.h

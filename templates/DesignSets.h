@@ -3,7 +3,7 @@
 // pack collection, and what its last scan found: the folders it entered
 // and the templates found in each (read by the template report and the page
 // builders).
-#include "document/job/Packs.h"
+#include "document/job/packs/Packs.h"
 #include "templates/DesignCatalog.h"
 #include "templates/DesignHeader.h"
 

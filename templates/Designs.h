@@ -10,7 +10,7 @@
 // AddFolders, is not. The registry is guarded by a mutex; one catalogue is
 // used by one thread at a time. Scans never change the working directory.
 #include "base/Event.h"
-#include "document/job/DesignCatalogue.h"
+#include "document/job/packs/DesignCatalogue.h"
 #include "templates/DesignSets.h"
 
 #include <QHash>

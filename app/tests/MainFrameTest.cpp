@@ -11,7 +11,7 @@
 #include "base/options/Options.h"
 #include "base/ProgramEvents.h"
 #include "document/TheDocument.h"
-#include "document/job/FrameTitle.h"
+#include "document/job/shell/FrameTitle.h"
 
 #include <QAction>
 #include <QLocalSocket>

@@ -9,7 +9,7 @@
 #include "orders/ui/screen/CQuenvarPreviewView.h"
 #include "controls/frames/AlphaToolBar.h"
 #include "document/TheDocument.h"
-#include "document/job/JobSelectDialog.h"
+#include "document/job/references/JobSelectDialog.h"
 #include "document/queues/QueueStatisticsDialog.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/ui/screen/CQuenvarFrame.h"

@@ -3,7 +3,7 @@
 #include "app/ui/SqlConnectDlg.h"
 #include "app/ui/SqlFindDialogs.h"
 #include "app/ui/SqlJobSelectDlg.h"
-#include "document/job/JobSelectDialog.h"
+#include "document/job/references/JobSelectDialog.h"
 #include "document/schema/JobDatabase.h"
 
 void RegisterDatabaseDialogs() {

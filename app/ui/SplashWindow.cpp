@@ -1,6 +1,6 @@
 #include "app/ui/SplashWindow.h"
 
-#include "document/job/VersionInfo.h"
+#include "document/job/shell/VersionInfo.h"
 
 #include <QApplication>
 #include <QEventLoop>

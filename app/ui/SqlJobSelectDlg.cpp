@@ -74,6 +74,13 @@ CSqlJobSelectDlg::CSqlJobSelectDlg(const JobSelectRequest& request)
       m_presetOffer(request.offerId), m_initialAuxiliaryName(request.auxiliaryName),
       m_initialAuxiliaryPath(request.auxiliaryFolder) {
     setWindowTitle(request.title);
+    BuildControls(request);
+    FillLists(request);
+    ConnectControls();
+    UpdateOk();
+}
+
+void CSqlJobSelectDlg::BuildControls(const JobSelectRequest& request) {
     auto* layout = new QVBoxLayout(this);
     auto* scopes = new QGridLayout;
     m_season = AddList(*scopes, 0, 0, tr("&Season"), IDC_SEASON);
@@ -138,7 +145,9 @@ CSqlJobSelectDlg::CSqlJobSelectDlg(const JobSelectRequest& request)
     const DialogBaseUnits base = SystemDialogBaseUnits();
     resize(HorizontalPixels(base, kDialogWidth),
            VerticalPixels(base, IsOpenMode() ? kOpenDialogHeight : kDialogHeight));
+}
 
+void CSqlJobSelectDlg::FillLists(const JobSelectRequest& request) {
     // The lists and their presets.
     int season = 0, workspace = 0, account = 0;
     if (IsPropertiesMode()) {
@@ -172,7 +181,9 @@ CSqlJobSelectDlg::CSqlJobSelectDlg(const JobSelectRequest& request)
     RefreshJobList();
     if (!initialName.isEmpty())
         SyncAuxiliaryName();
+}
 
+void CSqlJobSelectDlg::ConnectControls() {
     WatchSearchField(*m_jobName, *m_list);
     connect(m_jobName, &QLineEdit::textChanged, this, [this] {
         SyncAuxiliaryName();
@@ -195,7 +206,6 @@ CSqlJobSelectDlg::CSqlJobSelectDlg(const JobSelectRequest& request)
         connect(m_auxiliaryPath, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &CSqlJobSelectDlg::UpdateOk);
     }
-    UpdateOk();
 }
 
 QComboBox* CSqlJobSelectDlg::AddList(QGridLayout& grid, int row, int column, const QString& label, Control id) {

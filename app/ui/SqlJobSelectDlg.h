@@ -5,7 +5,7 @@
 // database connection it is given, searches the jobs while the operator
 // types, and writes nothing to the database.
 #include "app/ui/SqlSearchDialog.h"
-#include "document/job/JobSelectDialog.h"
+#include "document/job/references/JobSelectDialog.h"
 
 #include <QHash>
 #include <QPair>
@@ -58,6 +58,12 @@ private:
     bool IsPropertiesMode() const { return m_mode == JobSelectRequest::Properties; }
 
     QComboBox* AddList(class QGridLayout& grid, int row, int column, const QString& label, Control id);
+    // The steps of the constructor: the controls laid out for the mode, the
+    // lists filled with their presets and the job name set, then the
+    // controls' signals connected.
+    void BuildControls(const JobSelectRequest& request);
+    void FillLists(const JobSelectRequest& request);
+    void ConnectControls();
     void FillScopeList(QComboBox& list, const QByteArray& query, int preset);
     void FillSubSamples();
     void RefreshOffers();

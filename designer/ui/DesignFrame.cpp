@@ -14,7 +14,7 @@
 #include "designer/ui/DesignImageView.h"
 #include "designer/ui/DesignOptionsDlg.h"
 #include "designer/ui/DesignToolsDlg.h"
-#include "document/job/FrameTitle.h"
+#include "document/job/shell/FrameTitle.h"
 #include "templates/DesignErrors.h"
 #include "templates/DesignHeader.h"
 #include "templates/DesignKinds.h"

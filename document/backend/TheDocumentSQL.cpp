@@ -11,7 +11,7 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
-#include "document/job/BarcodeEvents.h"
+#include "document/job/shell/BarcodeEvents.h"
 #include "document/sql/StatementCache.h"
 #include "document/TheDocument.h"
 #include "base/options/Options.h"

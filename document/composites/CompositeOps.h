@@ -4,7 +4,7 @@
 // arrangements the builder solved, and the pages that show a subject. Pages
 // are named by their id (CompositePageID as text).
 #include "document/composites/CompositeRecords.h"
-#include "document/sql/StoreTypes.h"
+#include "document/model/StoreTypes.h"
 
 #include <memory>
 

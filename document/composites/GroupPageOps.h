@@ -3,7 +3,7 @@
 // their folder, images, versions, copy settings and name rows, and the look-
 // ups over many pages. Pages are named by their id (GroupPageID as text).
 #include "document/composites/GroupPageRecords.h"
-#include "document/sql/StoreTypes.h"
+#include "document/model/StoreTypes.h"
 
 class GroupPageOps {
 public:

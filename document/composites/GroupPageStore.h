@@ -6,6 +6,10 @@
 #include "document/composites/GroupPageStoreState.h"
 #include "document/sql/SqlStore.h"
 
+namespace sql {
+class Value;
+}
+
 class GroupPageStore : public GroupPageOps, protected SqlStore {
 public:
     explicit GroupPageStore(StoreContext& context);
@@ -51,6 +55,12 @@ public:
 
 private:
     GroupPageDefinition ReadGroupPage(const QString& pageId);
+    // The steps of ReadGroupPage: the page with its versions, its images,
+    // the name rows and the names in them (false when there are none).
+    void ReadGroupPageVersions(const sql::Value& id, GroupPageDefinition& page);
+    void ReadGroupPageImages(const sql::Value& id, GroupPageDefinition& page);
+    bool ReadGroupPageRows(const sql::Value& id, CGroupNames::DATA& names);
+    bool ReadGroupPageRowNames(const sql::Value& id, CGroupNames::DATA& names);
     void LoadGroupPageIds();
     void IndexPageImages(const QString& pageId, const GroupPageImages& images);
     void AssignFolder(const QString& pageId, const QString& folderId);

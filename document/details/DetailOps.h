@@ -2,7 +2,7 @@
 // Job back-end operations of the detail field sets, tag-code settings and
 // the job's own details and tags.
 #include "document/details/DetailFields.h"
-#include "document/sql/StoreTypes.h"
+#include "document/model/StoreTypes.h"
 
 // Tag-code settings of one field set: five optional texts (a copy of Code,
 // Code, CodeMatching, CodeSorting, CodeFriendly).

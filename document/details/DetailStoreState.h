@@ -1,7 +1,7 @@
 #pragma once
 // What the SQL back-end caches of the open job's own detail values and tags.
 #include "document/details/DetailFields.h"
-#include "document/sql/StoreTypes.h"
+#include "document/model/StoreTypes.h"
 
 // The job's detail values (keyed by the File definitions' keys) and tags,
 // loaded lazily; Fields and MoreValues stay empty.

@@ -22,7 +22,7 @@
 #include "base/sql/Value.h"
 #include "document/details/DetailFields.h"
 #include "document/details/DetailsValueSplit.h"
-#include "document/sql/StoreTypes.h"
+#include "document/model/StoreTypes.h"
 
 #include <QByteArray>
 

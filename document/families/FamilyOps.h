@@ -2,7 +2,7 @@
 // Job back-end operations of families and family sets: records, keys,
 // labels, detail values, members, folders and the images matched to a family.
 #include "document/details/DetailFields.h"
-#include "document/sql/StoreTypes.h"
+#include "document/model/StoreTypes.h"
 
 struct FamilyInfo {
     QString Id;

@@ -2,7 +2,7 @@
 // Job back-end operations of folders: the folder tree, keys, tags, online
 // flags, detail values and the images matched to a folder.
 #include "document/details/DetailFields.h"
-#include "document/sql/StoreTypes.h"
+#include "document/model/StoreTypes.h"
 
 struct FolderInfo {
     QString Id;

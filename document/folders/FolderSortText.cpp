@@ -2,7 +2,7 @@
 // are ordered.
 #include "document/fields/FieldExpander.h"
 #include "document/fields/FolderInfoSource.h"
-#include "document/sql/NumericSortKey.h"
+#include "document/model/NumericSortKey.h"
 #include "document/TheDocument.h"
 
 QString CTheDocument::GetFolderSortText(const QString& id, bool withKey) {

@@ -10,7 +10,7 @@
 #include "document/images/auxiliary/AuxiliaryState.h"
 #include "document/images/ImageRecord.h"
 #include "document/images/ObjectCaches.h"
-#include "document/sql/StoreTypes.h"
+#include "document/model/StoreTypes.h"
 #include "platform/Variant.h"
 
 #include <QImage>

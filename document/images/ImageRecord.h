@@ -6,7 +6,7 @@
 #include "document/images/BitmapRoutines.h"
 #include "document/images/FaceLandmarks.h"
 #include "document/images/ImageCache.h"
-#include "document/sql/StoreTypes.h"
+#include "document/model/StoreTypes.h"
 #include "imaging/bitmap/ColorCorrection.h"
 
 #include <QByteArray>

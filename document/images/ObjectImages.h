@@ -2,7 +2,7 @@
 // Questions about the images matched to one object (a folder, a subject or a
 // family), asked over the image list that the image store gives for it and
 // the images' match records and poses.
-#include "document/sql/StoreTypes.h"
+#include "document/model/StoreTypes.h"
 
 class ImageOps;
 

@@ -6,10 +6,10 @@
 #include "base/sql/Value.h"
 #include "document/DocumentEvents.h"
 #include "document/images/ImageOps.h"
-#include "document/job/FrameTitle.h"
+#include "document/job/shell/FrameTitle.h"
 #include "document/job/JobCoreHost.h"
 #include "document/job/JobName.h"
-#include "document/job/JobSelectDialog.h"
+#include "document/job/references/JobSelectDialog.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 
@@ -25,6 +25,11 @@ QString FolderOf(const QString& path) {
     const int cut = std::max({path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char(':')),
                               path.lastIndexOf(QLatin1Char('\\'))});
     return cut < 0 ? QString() : path.left(cut);
+}
+
+// The chosen sub-sample of the images, 0 when none was chosen.
+unsigned SubSampleOf(const JobSelectResult& chosen) {
+    return chosen.subSampleId == -1 ? 0u : static_cast<unsigned>(chosen.subSampleId);
 }
 
 } // namespace
@@ -48,19 +53,38 @@ bool JobStore::EditJobProperties(QWidget* parent) {
         return false;
     CheckJobName(chosen.name);
 
-    bool changed = false;
     const sql::Value jobId(static_cast<unsigned>(m_context.Scope().JobID));
-
-    if (chosen.name != m_job.Name) {
-        auto statement = m_statements->Prepare("UPDATE Jobs SET Name=? WHERE JobID=?", 2);
-        statement->BindValue(0, sql::Value::FromText(chosen.name));
-        statement->BindValue(1, jobId);
-        statement->Execute();
-        m_job.Name = chosen.name; // once stored
-        RetitleMainFrame(GetJobTitle());
-        changed = true;
+    bool changed = StoreChosenName(chosen, jobId);
+    changed = StoreChosenScopes(chosen, jobId) || changed;
+    changed = StoreChosenAuxiliary(chosen, jobId) || changed;
+    if (m_core.HasAuxiliary() && chosen.subSampleId != -1) {
+        if (std::unique_ptr<AuxiliaryStore> store = m_core.OpenAuxiliary(true, false)) {
+            m_core.SetImageSizes(*store, m_context.Images().GetDefaultImageType(), SubSampleOf(chosen));
+            changed = true;
+        }
     }
 
+    if (changed) {
+        PropertiesChangeEvent event;
+        FireEvent(event);
+    }
+    return true;
+}
+
+bool JobStore::StoreChosenName(const JobSelectResult& chosen, const sql::Value& jobId) {
+    if (chosen.name == m_job.Name)
+        return false;
+    auto statement = m_statements->Prepare("UPDATE Jobs SET Name=? WHERE JobID=?", 2);
+    statement->BindValue(0, sql::Value::FromText(chosen.name));
+    statement->BindValue(1, jobId);
+    statement->Execute();
+    m_job.Name = chosen.name; // once stored
+    RetitleMainFrame(GetJobTitle());
+    return true;
+}
+
+bool JobStore::StoreChosenScopes(const JobSelectResult& chosen, const sql::Value& jobId) {
+    bool changed = false;
     const struct {
         int chosen;
         int* current;
@@ -83,7 +107,11 @@ bool JobStore::EditJobProperties(QWidget* parent) {
         MarkCodeDescriptionsStale();
         changed = true;
     }
+    return changed;
+}
 
+bool JobStore::StoreChosenAuxiliary(const JobSelectResult& chosen, const sql::Value& jobId) {
+    bool changed = false;
     const auto recordName = [&](const QString& name) {
         auto statement = m_statements->Prepare("UPDATE Jobs SET Auxiliary=? WHERE JobID=?", 2);
         statement->BindValue(0, sql::Value::FromText(name), !name.isEmpty());
@@ -92,7 +120,7 @@ bool JobStore::EditJobProperties(QWidget* parent) {
     };
     const QString& fileName = chosen.auxiliaryFile ? chosen.auxiliaryName : QString();
     const QString& folderText = chosen.auxiliaryFile ? chosen.auxiliaryFolder : QString();
-    const unsigned subSample = chosen.subSampleId == -1 ? 0u : static_cast<unsigned>(chosen.subSampleId);
+    const unsigned subSample = SubSampleOf(chosen);
     const auto targetPath = [&]() {
         QString folder =
                 folderText.isEmpty() ? FolderOf(m_core.GetAuxiliaryPath()) : ExpandPathPattern(folderText).Text;
@@ -132,17 +160,5 @@ bool JobStore::EditJobProperties(QWidget* parent) {
             changed = true;
         }
     }
-
-    if (m_core.HasAuxiliary() && chosen.subSampleId != -1) {
-        if (std::unique_ptr<AuxiliaryStore> store = m_core.OpenAuxiliary(true, false)) {
-            m_core.SetImageSizes(*store, m_context.Images().GetDefaultImageType(), subSample);
-            changed = true;
-        }
-    }
-
-    if (changed) {
-        PropertiesChangeEvent event;
-        FireEvent(event);
-    }
-    return true;
+    return changed;
 }

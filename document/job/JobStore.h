@@ -12,6 +12,10 @@
 #include "document/sql/TheDocumentSQLHelpers.h"
 
 class JobCoreHost;
+struct JobSelectResult;
+namespace sql {
+class Value;
+}
 
 class JobStore : public JobOps, protected SqlStore {
 public:
@@ -120,6 +124,12 @@ private:
     // warning to show once the job is stored (empty when none).
     QString LoadNewJob(bool reloadTemplates);
     QString LookupCodeDescription(const char* table, int id, CodeDescription& cache, int which);
+    // The steps of EditJobProperties: each stores what the operator changed
+    // of the job's name, scopes and auxiliary file, and answers whether
+    // anything changed.
+    bool StoreChosenName(const JobSelectResult& chosen, const sql::Value& jobId);
+    bool StoreChosenScopes(const JobSelectResult& chosen, const sql::Value& jobId);
+    bool StoreChosenAuxiliary(const JobSelectResult& chosen, const sql::Value& jobId);
 
     JobCoreHost& m_core;
     JobStoreState m_job;

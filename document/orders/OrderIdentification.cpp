@@ -85,6 +85,38 @@ void OrderStore::IdentifyOrderItem(const QString& orderItemKey, int status, cons
     orderOfItemId->BindValue(0, itemKey);
     const QString orderId = ReadFirstText(*orderOfItemId->Execute());
 
+    StoreItemIdentification(itemKey, orderId, status, target);
+
+    // The decision is stored: whatever fails in the caches below, the
+    // item's pages go and the event is raised before the failure is passed on.
+    auto orderOfItem = m_statements->Prepare(
+            "SELECT OrderKey FROM OrderItems LEFT JOIN Orders USING (OrderID) WHERE OrderItemKey=?");
+    orderOfItem->BindValue(0, itemKey);
+    const QString orderKey = ReadFirstText(*orderOfItem->Execute());
+
+    const std::exception_ptr cacheFailure = RefreshCachedItemTarget(orderItemKey, itemKey, status);
+    // What was ordered for an entity changes with the item's target.
+    m_orders.orderedTemplates.clear();
+    m_orders.orderedOptions.clear();
+
+    auto setItem = m_statements->Prepare("SET @OrderItemID=(SELECT OrderItemID FROM OrderItems WHERE OrderItemKey=?)");
+    setItem->BindValue(0, itemKey);
+    setItem->Execute();
+    auto pages = m_statements->Prepare(
+            "SELECT PackPageID FROM PackPages WHERE OrderComponentID IN(SELECT OrderComponentID FROM OrderComponents "
+            "WHERE OrderItemID = @OrderItemID)");
+    const IdList pageIds = ReadIds(*pages->Execute());
+    for (const QString& page : pageIds)
+        m_context.Queues().RemoveQueuePage(page);
+
+    OrderItemIdentifiedEvent identified(orderKey, orderItemKey, status, target);
+    FireEvent(identified);
+    if (cacheFailure)
+        std::rethrow_exception(cacheFailure);
+}
+
+void OrderStore::StoreItemIdentification(const sql::Value& itemKey, const QString& orderId, int status,
+                                         const ObjectRef& target) {
     // Two workstations identifying items of one order lock the same rows: the
     // order first, then the item, then the order's retouch rows, so that one
     // waits for the other instead of both holding what the other needs. A
@@ -127,15 +159,11 @@ void OrderStore::IdentifyOrderItem(const QString& orderItemKey, int status, cons
         if (status == IdentifyStatusIdentified && !itemId.isEmpty())
             MoveItemRetouches(*m_statements, orderId, itemId, oldTarget, target);
     });
+}
 
-    // The decision is stored: whatever fails in the caches below, the
-    // item's pages go and the event is raised before the failure is passed on.
+std::exception_ptr OrderStore::RefreshCachedItemTarget(const QString& orderItemKey, const sql::Value& itemKey,
+                                                       int status) {
     std::exception_ptr cacheFailure;
-    auto orderOfItem = m_statements->Prepare(
-            "SELECT OrderKey FROM OrderItems LEFT JOIN Orders USING (OrderID) WHERE OrderItemKey=?");
-    orderOfItem->BindValue(0, itemKey);
-    const QString orderKey = ReadFirstText(*orderOfItem->Execute());
-
     auto readBack = m_statements->Prepare(
             "SELECT (SELECT SubjectKey FROM Subjects WHERE Subjects.SubjectID=items.SubjectID),(SELECT FamilyKey FROM "
             "Families WHERE Families.FamilyID=items.FamilyID),(SELECT FolderKey FROM Folders WHERE "
@@ -178,24 +206,7 @@ void OrderStore::IdentifyOrderItem(const QString& orderItemKey, int status, cons
             }
         }
     }
-    // What was ordered for an entity changes with the item's target.
-    m_orders.orderedTemplates.clear();
-    m_orders.orderedOptions.clear();
-
-    auto setItem = m_statements->Prepare("SET @OrderItemID=(SELECT OrderItemID FROM OrderItems WHERE OrderItemKey=?)");
-    setItem->BindValue(0, itemKey);
-    setItem->Execute();
-    auto pages = m_statements->Prepare(
-            "SELECT PackPageID FROM PackPages WHERE OrderComponentID IN(SELECT OrderComponentID FROM OrderComponents "
-            "WHERE OrderItemID = @OrderItemID)");
-    const IdList pageIds = ReadIds(*pages->Execute());
-    for (const QString& page : pageIds)
-        m_context.Queues().RemoveQueuePage(page);
-
-    OrderItemIdentifiedEvent identified(orderKey, orderItemKey, status, target);
-    FireEvent(identified);
-    if (cacheFailure)
-        std::rethrow_exception(cacheFailure);
+    return cacheFailure;
 }
 
 void OrderStore::AddIdentifiedLookup(const QString& signature, const ObjectRef& target) {

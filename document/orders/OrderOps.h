@@ -8,7 +8,7 @@
 #include "document/orders/OrderItemIdentifyIterator.h"
 #include "document/orders/OrderRecords.h"
 #include "document/orders/RetouchRecord.h"
-#include "document/sql/StoreTypes.h"
+#include "document/model/StoreTypes.h"
 #include "platform/Decimal.h"
 
 #include <QList>

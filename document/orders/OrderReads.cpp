@@ -167,6 +167,93 @@ QString LookUp(StatementCache& statements, const QByteArray& query, const QStrin
     return ReadFirstText(*statement->Execute());
 }
 
+// The keys of the job's orders.
+QSet<QString> ReadOrderKeys(StatementCache& statements, int jobId) {
+    QSet<QString> orderKeys;
+    auto result = RunForJob(statements, "SELECT OrderKey FROM Orders WHERE Orders.JobID=?", jobId);
+    RowReader row(*result);
+    while (result->Next())
+        orderKeys.insert(row.Text(0));
+    return orderKeys;
+}
+
+using ComponentImages = std::unordered_map<QString, QList<OrderComponentImageRecord>>; // by OrderComponentID
+using ItemComponents = std::unordered_map<QString, QList<OrderComponentRecord>>;       // by OrderItemKey
+using ItemTexts = std::unordered_map<QString, OrderItemTexts>;                         // by OrderItemKey
+
+// The images of the orders' components, in sequence.
+ComponentImages ReadComponentImages(StatementCache& statements, int jobId, const QSet<QString>& orderKeys) {
+    ComponentImages componentImages;
+    auto result = RunForJob(
+            statements,
+            "SELECT OrderKey,OrderComponentID,Sequence,(SELECT ImageKey FROM Images WHERE "
+            "Images.ImageID=ci.ImageID),(SELECT BackgroundKey FROM Backgrounds WHERE "
+            "Backgrounds.BackgroundID=ci.BackgroundID),ci.ImageID,ci.BackgroundID FROM OrderComponentImages ci "
+            "LEFT JOIN OrderComponents c "
+            "USING (OrderComponentID) LEFT JOIN OrderItems i USING (OrderItemID) LEFT JOIN Orders o USING "
+            "(OrderID) WHERE o.JobID=? ORDER BY i.OrderID,c.OrderComponentID,ci.Sequence",
+            jobId);
+    RowReader row(*result);
+    while (result->Next()) {
+        if (!orderKeys.contains(row.Text(0)) || row.IsNull(2))
+            continue;
+        OrderComponentImageRecord image(row.Int(2), row.Text(3), row.Text(4));
+        image.ImageID = row.Id(5);
+        image.BackgroundID = row.Id(6);
+        componentImages[row.Id(1)].append(image);
+    }
+    return componentImages;
+}
+
+// The components of the order items, each with its images.
+ItemComponents ReadItemComponents(StatementCache& statements, int jobId, const QSet<QString>& orderKeys,
+                                  const ComponentImages& componentImages) {
+    ItemComponents components;
+    auto result = RunForJob(
+            statements,
+            "SELECT OrderKey,OrderItemKey,OrderComponentID,ProductKey,products.Code,products.Description,"
+            "ProductOptions,TemplateCode,components.Copies,components.DigitalDPI FROM OrderComponents components "
+            "LEFT JOIN OrderItems items USING (OrderItemID) LEFT JOIN Orders orders USING (OrderID) LEFT JOIN "
+            "Products products ON (products.ProductID=components.ProductID) WHERE orders.JobID=? ORDER BY "
+            "items.OrderID,items.OrderItemID",
+            jobId);
+    RowReader row(*result);
+    while (result->Next()) {
+        if (!orderKeys.contains(row.Text(0)))
+            continue;
+        OrderComponentRecord component;
+        component.ProductKey = row.Text(3);
+        component.ProductCode = row.Text(4);
+        component.Description = row.Text(5);
+        component.ProductOptions = row.Text(6);
+        component.TemplateCode = row.Text(7);
+        auto images = componentImages.find(row.Id(2));
+        if (images != componentImages.end())
+            component.Images = images->second;
+        component.Copies = row.Int(8);
+        component.DigitalDPI = row.Int(9);
+        components[row.Text(1)].append(component);
+    }
+    return components;
+}
+
+// The texts of the order items.
+ItemTexts ReadItemTexts(StatementCache& statements, int jobId, const QSet<QString>& orderKeys) {
+    ItemTexts texts;
+    auto result = RunForJob(statements,
+                            "SELECT OrderKey,OrderItemKey,text.Name,text.Value FROM OrderItemText text LEFT JOIN "
+                            "OrderItems items USING (OrderItemID) LEFT JOIN Orders orders USING (OrderID) WHERE "
+                            "orders.JobID=? ORDER BY items.OrderID,items.OrderItemID",
+                            jobId);
+    RowReader row(*result);
+    while (result->Next()) {
+        if (!orderKeys.contains(row.Text(0)) || row.IsNull(2) || row.IsNull(3))
+            continue;
+        texts[row.Text(1)].emplace(row.Text(2), row.Text(3)); // the first of equal names stays
+    }
+    return texts;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -178,79 +265,10 @@ void OrderStore::ReloadOrders() {
     cache.stale = true; // until the last statement has been read
     const int jobId = JobId();
 
-    QSet<QString> orderKeys;
-    {
-        auto result = RunForJob(*m_statements, "SELECT OrderKey FROM Orders WHERE Orders.JobID=?", jobId);
-        RowReader row(*result);
-        while (result->Next())
-            orderKeys.insert(row.Text(0));
-    }
-
-    std::unordered_map<QString, QList<OrderComponentImageRecord>> componentImages;
-    {
-        auto result = RunForJob(
-                *m_statements,
-                "SELECT OrderKey,OrderComponentID,Sequence,(SELECT ImageKey FROM Images WHERE "
-                "Images.ImageID=ci.ImageID),(SELECT BackgroundKey FROM Backgrounds WHERE "
-                "Backgrounds.BackgroundID=ci.BackgroundID),ci.ImageID,ci.BackgroundID FROM OrderComponentImages ci "
-                "LEFT JOIN OrderComponents c "
-                "USING (OrderComponentID) LEFT JOIN OrderItems i USING (OrderItemID) LEFT JOIN Orders o USING "
-                "(OrderID) WHERE o.JobID=? ORDER BY i.OrderID,c.OrderComponentID,ci.Sequence",
-                jobId);
-        RowReader row(*result);
-        while (result->Next()) {
-            if (!orderKeys.contains(row.Text(0)) || row.IsNull(2))
-                continue;
-            OrderComponentImageRecord image(row.Int(2), row.Text(3), row.Text(4));
-            image.ImageID = row.Id(5);
-            image.BackgroundID = row.Id(6);
-            componentImages[row.Id(1)].append(image);
-        }
-    }
-
-    std::unordered_map<QString, QList<OrderComponentRecord>> components;
-    {
-        auto result = RunForJob(
-                *m_statements,
-                "SELECT OrderKey,OrderItemKey,OrderComponentID,ProductKey,products.Code,products.Description,"
-                "ProductOptions,TemplateCode,components.Copies,components.DigitalDPI FROM OrderComponents components "
-                "LEFT JOIN OrderItems items USING (OrderItemID) LEFT JOIN Orders orders USING (OrderID) LEFT JOIN "
-                "Products products ON (products.ProductID=components.ProductID) WHERE orders.JobID=? ORDER BY "
-                "items.OrderID,items.OrderItemID",
-                jobId);
-        RowReader row(*result);
-        while (result->Next()) {
-            if (!orderKeys.contains(row.Text(0)))
-                continue;
-            OrderComponentRecord component;
-            component.ProductKey = row.Text(3);
-            component.ProductCode = row.Text(4);
-            component.Description = row.Text(5);
-            component.ProductOptions = row.Text(6);
-            component.TemplateCode = row.Text(7);
-            auto images = componentImages.find(row.Id(2));
-            if (images != componentImages.end())
-                component.Images = images->second;
-            component.Copies = row.Int(8);
-            component.DigitalDPI = row.Int(9);
-            components[row.Text(1)].append(component);
-        }
-    }
-
-    std::unordered_map<QString, OrderItemTexts> texts;
-    {
-        auto result = RunForJob(*m_statements,
-                                "SELECT OrderKey,OrderItemKey,text.Name,text.Value FROM OrderItemText text LEFT JOIN "
-                                "OrderItems items USING (OrderItemID) LEFT JOIN Orders orders USING (OrderID) WHERE "
-                                "orders.JobID=? ORDER BY items.OrderID,items.OrderItemID",
-                                jobId);
-        RowReader row(*result);
-        while (result->Next()) {
-            if (!orderKeys.contains(row.Text(0)) || row.IsNull(2) || row.IsNull(3))
-                continue;
-            texts[row.Text(1)].emplace(row.Text(2), row.Text(3)); // the first of equal names stays
-        }
-    }
+    const QSet<QString> orderKeys = ReadOrderKeys(*m_statements, jobId);
+    const ItemComponents components =
+            ReadItemComponents(*m_statements, jobId, orderKeys, ReadComponentImages(*m_statements, jobId, orderKeys));
+    const ItemTexts texts = ReadItemTexts(*m_statements, jobId, orderKeys);
 
     {
         auto result = RunForJob(*m_statements, kOrderRowsSelect, jobId);

@@ -5,6 +5,7 @@
 #include "document/orders/OrderStoreState.h"
 #include "document/sql/SqlStore.h"
 
+#include <exception>
 #include <vector>
 
 namespace sql {
@@ -157,6 +158,13 @@ public:
     void MarkOrdersStale();
 
 private:
+    // The steps of IdentifyOrderItem: the decision stored (status, target,
+    // retouch rows) in one transaction, run again when the server chooses
+    // it as a deadlock's victim; then the cached item's target and status,
+    // answering what failed there.
+    void StoreItemIdentification(const sql::Value& itemKey, const QString& orderId, int status,
+                                 const ObjectRef& target);
+    std::exception_ptr RefreshCachedItemTarget(const QString& orderItemKey, const sql::Value& itemKey, int status);
     // What removing an order's rows took away: its queue pages (queue id, page id).
     struct RemovedOrderRows {
         QList<std::pair<QString, QString>> pages;

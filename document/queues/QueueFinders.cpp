@@ -5,7 +5,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/job/JobOps.h"
-#include "document/job/Packs.h"
+#include "document/job/packs/Packs.h"
 #include "document/queues/QueueTables.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"

@@ -7,7 +7,7 @@
 #include "document/queues/QueueDefinitions.h"
 #include "document/queues/QueuePageRecord.h"
 #include "document/queues/QueueSort.h"
-#include "document/sql/StoreTypes.h"
+#include "document/model/StoreTypes.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 // of the pages' other tables stacked by one UNION ALL, each tagged with its
 // table, so that a page's rows never multiply one another.
 #include "base/sql/Value.h"
-#include "document/sql/StoreTypes.h"
+#include "document/model/StoreTypes.h"
 
 #include <QByteArray>
 

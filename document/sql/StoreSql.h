@@ -4,7 +4,7 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
-#include "document/sql/StoreTypes.h"
+#include "document/model/StoreTypes.h"
 
 #include <QString>
 #include <QStringList>

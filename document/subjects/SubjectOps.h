@@ -3,7 +3,7 @@
 // labels, detail values, folder links and relationships, heights, images and
 // the subject look-up.
 #include "document/details/DetailFields.h"
-#include "document/sql/StoreTypes.h"
+#include "document/model/StoreTypes.h"
 
 #include <QHash>
 

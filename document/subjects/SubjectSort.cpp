@@ -4,7 +4,7 @@
 #include "base/archive/ObjectId.h"
 #include "document/fields/FieldExpander.h"
 #include "document/fields/ItemInfoSource.h"
-#include "document/sql/NumericSortKey.h"
+#include "document/model/NumericSortKey.h"
 #include "document/TheDocument.h"
 #include "document/subjects/SubjectSortKeyCache.h"
 

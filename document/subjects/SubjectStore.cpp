@@ -340,40 +340,7 @@ QString SubjectStore::AddSubjectRecord(const SubjectInfo& record, const QString&
         insert->BindValue(5, sql::Value::FromText(stamp.CreatedBy), !stamp.CreatedBy.isNull());
         insert->Execute();
 
-        const DetailsValueSplit split(fields, record.Details, false);
-        if (split.GetColumnCount() > 0) {
-            QByteArray text = "INSERT INTO SubjectDetails (SubjectID";
-            for (int i = 0; i < split.GetColumnCount(); ++i)
-                text += "," + connection.QuoteIdentifier(split.GetColumnField(i).Name);
-            text += ") VALUES (LAST_INSERT_ID()";
-            for (int i = 0; i < split.GetColumnCount(); ++i)
-                text += ",?";
-            text += ")";
-            auto details = connection.Prepare(text);
-            for (int i = 0; i < split.GetColumnCount(); ++i) {
-                const DetailField& field = split.GetColumnField(i);
-                const VARIANT value = StorableValue(field.Type, split.GetColumnValue(i));
-                BindDetailValue(*details, i, value);
-                stored.SetAt(field.Key, value);
-            }
-            details->Execute();
-        }
-        if (split.GetExtraCount() > 0) {
-            auto extra = m_statements->Prepare(kInsertExtra);
-            for (int i = 0; i < split.GetExtraCount(); ++i) {
-                const DetailField& field = split.GetExtraField(i);
-                const VARIANT value = StorableValue(field.Type, split.GetExtraValue(i));
-                if (IsBlankValue(value)) {
-                    stored.SetAt(field.Key, VARIANT());
-                    continue;
-                }
-                extra->ClearBindings();
-                extra->BindValue(0, sql::Value::FromText(field.Key));
-                BindTypedValue(*extra, 1, field, value);
-                extra->Execute();
-                stored.SetAt(field.Key, value);
-            }
-        }
+        InsertNewSubjectDetails(fields, record.Details, stored);
         if (!record.Label.isEmpty()) {
             auto label =
                     m_statements->Prepare("INSERT INTO SubjectLabels (SubjectID,Label) VALUES (LAST_INSERT_ID(),?)");
@@ -391,16 +358,68 @@ QString SubjectStore::AddSubjectRecord(const SubjectInfo& record, const QString&
         key = read->Execute()->GetScalar(true).ToQString();
     }
 
-    if (!m_subjects.listStale) {
-        m_subjects.list.insert(id);
-        m_subjects.listCopyStale = true;
-    }
     SubjectInfo cached = record;
     cached.Id = id;
     cached.SubjectGID = gid;
     cached.SubjectKey = key;
     cached.Created = stamp;
     cached.Details = stored;
+    CacheNewSubject(cached, folderId, fields);
+
+    AddItemEvent added(id);
+    FireEvent(added);
+    FireEvents<ItemEvent>();
+    if (!folderId.isEmpty()) {
+        FireEvents<FolderEvent>();
+    }
+    return id;
+}
+
+void SubjectStore::InsertNewSubjectDetails(const DetailsFields& fields, const DetailsValues& values,
+                                           DetailsValues& stored) {
+    sql::Server& connection = m_statements->Connection();
+    const DetailsValueSplit split(fields, values, false);
+    if (split.GetColumnCount() > 0) {
+        QByteArray text = "INSERT INTO SubjectDetails (SubjectID";
+        for (int i = 0; i < split.GetColumnCount(); ++i)
+            text += "," + connection.QuoteIdentifier(split.GetColumnField(i).Name);
+        text += ") VALUES (LAST_INSERT_ID()";
+        for (int i = 0; i < split.GetColumnCount(); ++i)
+            text += ",?";
+        text += ")";
+        auto details = connection.Prepare(text);
+        for (int i = 0; i < split.GetColumnCount(); ++i) {
+            const DetailField& field = split.GetColumnField(i);
+            const VARIANT value = StorableValue(field.Type, split.GetColumnValue(i));
+            BindDetailValue(*details, i, value);
+            stored.SetAt(field.Key, value);
+        }
+        details->Execute();
+    }
+    if (split.GetExtraCount() > 0) {
+        auto extra = m_statements->Prepare(kInsertExtra);
+        for (int i = 0; i < split.GetExtraCount(); ++i) {
+            const DetailField& field = split.GetExtraField(i);
+            const VARIANT value = StorableValue(field.Type, split.GetExtraValue(i));
+            if (IsBlankValue(value)) {
+                stored.SetAt(field.Key, VARIANT());
+                continue;
+            }
+            extra->ClearBindings();
+            extra->BindValue(0, sql::Value::FromText(field.Key));
+            BindTypedValue(*extra, 1, field, value);
+            extra->Execute();
+            stored.SetAt(field.Key, value);
+        }
+    }
+}
+
+void SubjectStore::CacheNewSubject(const SubjectInfo& cached, const QString& folderId, const DetailsFields& fields) {
+    const QString& id = cached.Id;
+    if (!m_subjects.listStale) {
+        m_subjects.list.insert(id);
+        m_subjects.listCopyStale = true;
+    }
     m_subjects.records[id] = cached;
     m_subjects.sortKeys.erase(id); // anything kept while the id named no subject
 
@@ -415,20 +434,12 @@ QString SubjectStore::AddSubjectRecord(const SubjectInfo& record, const QString&
     }
     m_subjects.relationshipsBySubject.MarkLoadedEmpty(id);
     m_context.Families().NoteFamiliesSubjectAdded(id);
-    m_subjects.labels.AddIfLoaded(record.Label, id);
+    m_subjects.labels.AddIfLoaded(cached.Label, id);
     if (!m_subjects.idValuesStale) {
-        const QString value = GetUniqueIdValue(fields, stored);
+        const QString value = GetUniqueIdValue(fields, cached.Details);
         if (!value.isEmpty())
             m_subjects.idValues.emplace(value, id);
     }
-
-    AddItemEvent added(id);
-    FireEvent(added);
-    FireEvents<ItemEvent>();
-    if (!folderId.isEmpty()) {
-        FireEvents<FolderEvent>();
-    }
-    return id;
 }
 
 void SubjectStore::RemoveSubject(const QString& subjectId) {

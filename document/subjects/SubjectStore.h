@@ -89,6 +89,12 @@ public:
     void ResetSubjectState();
 
 private:
+    // The steps of AddSubjectRecord: the new subject's detail columns and
+    // extra values (stored: the values as the database keeps them), inside
+    // its transaction; then its record (as stored) in the caches that know
+    // of it.
+    void InsertNewSubjectDetails(const DetailsFields& fields, const DetailsValues& values, DetailsValues& stored);
+    void CacheNewSubject(const SubjectInfo& cached, const QString& folderId, const DetailsFields& fields);
     SubjectInfo& SubjectRecord(const QString& subjectId);
     void WriteSubjectExtra(const QString& subjectId, const DetailField& field, const VARIANT& value);
     void ReassignSubjectQueuePages(const QString& subjectId);

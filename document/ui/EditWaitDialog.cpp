@@ -2,7 +2,7 @@
 
 #include "base/ui/WindowDisabler.h"
 #include "document/images/EditExternal.h"
-#include "document/job/FrameTitle.h"
+#include "document/job/shell/FrameTitle.h"
 
 #include <QDialog>
 #include <QEventLoop>

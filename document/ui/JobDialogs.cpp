@@ -1,9 +1,9 @@
 #include "document/ui/JobDialogs.h"
 
 #include "base/ui/ModalDialog.h"
-#include "document/job/FrameTitle.h"
+#include "document/job/shell/FrameTitle.h"
 #include "document/images/OnError.h"
-#include "document/job/JobSelectDialog.h"
+#include "document/job/references/JobSelectDialog.h"
 #include "document/ui/ImagePreviewDlg.h"
 
 #include <QApplication>

@@ -76,6 +76,34 @@ bool IsImageHolder(const pmvImage::IImage& object) {
     return object.classId() == pmvImage::Holder::ClassId;
 }
 
+// Groups: blocks naming the same set share a group; a block whose set
+// overlaps an earlier different one is in none.
+void GroupBlocks(ArrangementRequest& request) {
+    request.groupNames[-1] = ArrangementNames();
+    request.groups[ArrangementNames()] = ArrangementGroup{-1, 0, {}};
+    int nextGroup = 1;
+    for (int k = 0; k < static_cast<int>(request.blocks.size()); ++k) {
+        ArrangementBlock& block = request.blocks[static_cast<std::size_t>(k)];
+        bool overlapping = false;
+        for (int j = k - 1; j >= 0 && !overlapping; --j) {
+            const ArrangementNames& earlier = request.blocks[static_cast<std::size_t>(j)].groupNames;
+            overlapping = earlier != block.groupNames && Intersects(earlier, block.groupNames);
+        }
+        if (overlapping) {
+            block.grouped = false;
+            continue;
+        }
+        auto entry = request.groups.find(block.groupNames);
+        if (entry == request.groups.end()) {
+            const int number = nextGroup++;
+            request.groupNames[number] = block.groupNames;
+            entry = request.groups.emplace(block.groupNames, ArrangementGroup{number, 0, {}}).first;
+        }
+        entry->second.holders.insert(k);
+        request.blockGroup[k] = entry->second.number;
+    }
+}
+
 } // namespace
 
 bool CCompositePage::EnsureBuilt(bool rethrow) {
@@ -144,18 +172,50 @@ void CCompositePage::BuildLayout(ArrangementRequest& request, int version) {
     // failed one does not place them twice.
     std::vector<SubjectPick>& order = m_subjectLists[version];
     order.clear();
-    const bool rotated = version != 0;
+    ObjectIdSet placed;
+    for (const QString& subject : m_placedSubjects)
+        placed.insert(subject);
+    ReadLayoutObjects(request, version, placed);
+    GroupBlocks(request);
+    OrderSubjectsByGroup(request, placed, order);
+}
 
+ArrangementBlock CCompositePage::ReadBlockArea(const pmvImage::IImage& object, const pmvImage::TPmvFrame& frame,
+                                               const ObjectIdSet& placed, GroupPresence& presence) {
+    ArrangementBlock block;
+    block.frame = frame;
+    block.align = IntProperty(object, "Align");
+    block.vAlign = IntProperty(object, "VAlign");
+    block.place = IntProperty(object, "Place");
+    block.fill = IntProperty(object, "Fill");
+    block.placeBottomUp = m_version.PlaceBottomUp ? 1 : 0;
+    block.boardPlace = BoolProperty(object, "Board") ? m_version.BoardPlace : 0;
+    QString grouping = TextProperty(object, "Grouping");
+    while (!grouping.isEmpty()) {
+        const QString name = NextCsvField(grouping, QLatin1Char('\t')).trimmed();
+        if (name.isEmpty())
+            continue;
+        block.grouped = true;
+        auto known = presence.find(name);
+        if (known == presence.end())
+            known = presence.emplace(name, GroupPresent(name, placed)).first;
+        if (known->second)
+            block.groupNames.insert(name);
+    }
+    if (block.grouped && block.groupNames.empty())
+        block.groupNames.insert(QStringLiteral("\t"));
+    return block;
+}
+
+void CCompositePage::ReadLayoutObjects(ArrangementRequest& request, int version, const ObjectIdSet& placed) {
+    const bool rotated = version != 0;
     const std::shared_ptr<pmvImage::Composite> design = GetPageDesign(true, version, 0);
     if (!design)
         Fail(kNoPageDesignLine);
     const std::shared_ptr<pmvImage::Composite> mainBlock = GetMainBlockDesign(0);
     const pmvImage::MeasuredSize mainSize = mainBlock ? mainBlock->size() : UnitRelativeSize();
-    ObjectIdSet placed;
-    for (const QString& subject : m_placedSubjects)
-        placed.insert(subject);
 
-    std::map<QString, bool, CaseInsensitiveLess> presence;
+    GroupPresence presence;
     std::vector<pmvImage::TPmvFrame> forAllBlocks;
     const std::shared_ptr<pmvImage::ParseList> items = pmvImage::CreateParseList(design, pmvImage::Rect{0, 0, 1, 1});
     for (int i = 0; i < items->count(); ++i) {
@@ -167,31 +227,8 @@ void CCompositePage::BuildLayout(ArrangementRequest& request, int version) {
         bool mainBlockObject = false;
 
         if (pmvImage::query<const pmvImage::BlockAreaHolder>(&object)) {
-            if (frame.width == 0 || frame.height == 0)
-                continue;
-            ArrangementBlock block;
-            block.frame = frame;
-            block.align = IntProperty(object, "Align");
-            block.vAlign = IntProperty(object, "VAlign");
-            block.place = IntProperty(object, "Place");
-            block.fill = IntProperty(object, "Fill");
-            block.placeBottomUp = m_version.PlaceBottomUp ? 1 : 0;
-            block.boardPlace = BoolProperty(object, "Board") ? m_version.BoardPlace : 0;
-            QString grouping = TextProperty(object, "Grouping");
-            while (!grouping.isEmpty()) {
-                const QString name = NextCsvField(grouping, QLatin1Char('\t')).trimmed();
-                if (name.isEmpty())
-                    continue;
-                block.grouped = true;
-                auto known = presence.find(name);
-                if (known == presence.end())
-                    known = presence.emplace(name, GroupPresent(name, placed)).first;
-                if (known->second)
-                    block.groupNames.insert(name);
-            }
-            if (block.grouped && block.groupNames.empty())
-                block.groupNames.insert(QStringLiteral("\t"));
-            request.blocks.push_back(std::move(block));
+            if (frame.width != 0 && frame.height != 0)
+                request.blocks.push_back(ReadBlockArea(object, frame, placed, presence));
             continue;
         }
         if (pmvImage::query<const pmvImage::MainBlockHolder>(&object)) {
@@ -232,33 +269,10 @@ void CCompositePage::BuildLayout(ArrangementRequest& request, int version) {
         block.obstacles.insert(block.obstacles.end(), forAllBlocks.begin(), forAllBlocks.end());
     if (m_version.BoardPlace != 0 && request.blocks.size() == 1)
         request.blocks.front().boardPlace = m_version.BoardPlace;
+}
 
-    // Groups: blocks naming the same set share a group; a block whose set
-    // overlaps an earlier different one is in none.
-    request.groupNames[-1] = ArrangementNames();
-    request.groups[ArrangementNames()] = ArrangementGroup{-1, 0, {}};
-    int nextGroup = 1;
-    for (int k = 0; k < static_cast<int>(request.blocks.size()); ++k) {
-        ArrangementBlock& block = request.blocks[static_cast<std::size_t>(k)];
-        bool overlapping = false;
-        for (int j = k - 1; j >= 0 && !overlapping; --j) {
-            const ArrangementNames& earlier = request.blocks[static_cast<std::size_t>(j)].groupNames;
-            overlapping = earlier != block.groupNames && Intersects(earlier, block.groupNames);
-        }
-        if (overlapping) {
-            block.grouped = false;
-            continue;
-        }
-        auto entry = request.groups.find(block.groupNames);
-        if (entry == request.groups.end()) {
-            const int number = nextGroup++;
-            request.groupNames[number] = block.groupNames;
-            entry = request.groups.emplace(block.groupNames, ArrangementGroup{number, 0, {}}).first;
-        }
-        entry->second.holders.insert(k);
-        request.blockGroup[k] = entry->second.number;
-    }
-
+void CCompositePage::OrderSubjectsByGroup(ArrangementRequest& request, const ObjectIdSet& placed,
+                                          std::vector<SubjectPick>& order) {
     const auto place = [&](const ObjectIdSet& subjects, ArrangementGroup& group) {
         const Rows rows = SortIntoRows(subjects);
         const auto append = [&order](const std::vector<SubjectPick>& row) {

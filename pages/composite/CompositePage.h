@@ -224,6 +224,14 @@ public:
     // build.
     bool EnsureBuilt(bool rethrow = false);
     void BuildLayout(ArrangementRequest& request, int version);
+    // The steps of a layout: the design's block areas and the obstacles
+    // they keep away from, then the order its subjects are placed in, group
+    // by group.
+    using GroupPresence = std::map<QString, bool, CaseInsensitiveLess>;
+    void ReadLayoutObjects(ArrangementRequest& request, int version, const ObjectIdSet& placed);
+    ArrangementBlock ReadBlockArea(const pmvImage::IImage& object, const pmvImage::TPmvFrame& frame,
+                                   const ObjectIdSet& placed, GroupPresence& presence);
+    void OrderSubjectsByGroup(ArrangementRequest& request, const ObjectIdSet& placed, std::vector<SubjectPick>& order);
     ObjectIdSet GetGroupMembers(const ObjectIdSet& candidates, const QString& group);
     // version: 1 rotated, 2 non-rotated, 0 either.
     bool UsageAllows(const pmvImage::IImage& object, int version);
@@ -238,6 +246,12 @@ public:
     void FillImage(FillState& state);
     void PrepareImage(FillState& state, CInfoSource& source, int fillMode);
     void CreateSlots(FillState& state, Arrangement& arrangement, int fillMode);
+    // On the rotated copy: replaces the image holder by a copy that shows
+    // the shared picture of its pose and view (made on first use); answers
+    // the copy.
+    std::shared_ptr<pmvImage::Holder> ShareHolderPicture(FillState& state, PictureMap& shared,
+                                                         pmvImage::Composite& parent,
+                                                         const std::shared_ptr<pmvImage::IImage>& object);
     void NameObjects(FillState& state);
     // Sets on the target the digest of the page's hash and the inputs that
     // decide its content.

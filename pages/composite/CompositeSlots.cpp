@@ -66,6 +66,80 @@ pmvImage::TPmvFrame FitInParent(const pmvImage::Composite& parent, const pmvImag
                                      absolute.width / outer.width, absolute.height / outer.height, frame.rotation);
 }
 
+// The slot names of an area's cells: numbered from base in the area's fill
+// order (1 the solved order backwards, 2 the cells backwards, 3 the cells in
+// turn, else the solved order).
+std::vector<QString> BlockCellNames(const ArrangementResult& result, int fill, int base, int group) {
+    const int n = static_cast<int>(result.cells.size());
+    std::vector<QString> names(static_cast<std::size_t>(n));
+    const auto order = [&result](int j) {
+        return result.order.empty() ? j : result.order[static_cast<std::size_t>(j)];
+    };
+    for (int j = 0; j < n; ++j) {
+        int k;
+        switch (fill) {
+        case 2:
+            k = n - 1 - j;
+            break;
+        case 3:
+            k = j;
+            break;
+        case 1:
+            k = order(n - 1 - j);
+            break;
+        default:
+            k = order(j);
+            break;
+        }
+        if (k >= 0 && k < n)
+            names[static_cast<std::size_t>(k)] = FormatBlockName(base + j, group);
+    }
+    return names;
+}
+
+// Every block area becomes one slot per solved cell (scattered when the
+// version says so) and, with a board, a board slot; the area goes.
+void InsertBlockSlots(CCompositePage::FillState& state, const Arrangement& arrangement,
+                      const std::vector<HolderAt>& areas, const CompositeVersion& version,
+                      const std::shared_ptr<pmvImage::IImage>& placeholder) {
+    const bool scatter = version.Randomize;
+    CompositeScatter random(static_cast<std::uint32_t>(version.RandomizeSeed));
+    const ArrangementResults& results = arrangement.GetResults();
+    if (areas.size() != results.size())
+        throw CMyException(E_UNEXPECTED, "E_UNEXPECTED");
+    const ArrangementRequest& request = arrangement.GetInput().request;
+    std::map<int, int> next;
+    state.cellsByPosition.clear();
+    state.boardSlots = 0;
+    for (std::size_t p = 0; p < areas.size(); ++p) {
+        const ArrangementResult& result = results[p];
+        const auto groupOf = request.blockGroup.find(static_cast<int>(p));
+        const int group = groupOf == request.blockGroup.end() ? -1 : groupOf->second;
+        const int base = next[group];
+        const int n = static_cast<int>(result.cells.size());
+        const int fill = p < request.blocks.size() ? request.blocks[p].fill : 0;
+        const std::vector<QString> names = BlockCellNames(result, fill, base, group);
+        for (int c = 0; c < n; ++c) {
+            pmvImage::TPmvFrame frame = result.cells[static_cast<std::size_t>(c)];
+            state.cellsByPosition[CCompositePage::CellPosition{frame.cy, frame.cx, c}] =
+                    names[static_cast<std::size_t>(c)];
+            if (scatter) {
+                const int r1 = random.Next();
+                const double dx = version.RandomizeMaxX * (0.5 - r1) / 32766;
+                const int r2 = random.Next();
+                const double dy = version.RandomizeMaxY * r2 / 32766;
+                frame.cx += frame.width * dx;
+                frame.cy -= frame.height * dy;
+            }
+            InsertSlot(areas[p], names[static_cast<std::size_t>(c)], frame, placeholder);
+        }
+        next[group] = base + n;
+        if (version.BoardPlace != 0 && result.hasBoard)
+            InsertSlot(areas[p], QStringLiteral("board/%1").arg(state.boardSlots++), result.boardFrame, placeholder);
+        areas[p].parent->removeChild(pmvImage::ChildRef(areas[p].object));
+    }
+}
+
 } // namespace
 
 void CCompositePage::CreateSlots(FillState& state, Arrangement& arrangement, int fillMode) {
@@ -77,7 +151,7 @@ void CCompositePage::CreateSlots(FillState& state, Arrangement& arrangement, int
     KeyImage(*placeholder, "empty-holder", QString(), QString(), QString());
 
     std::vector<HolderAt> areas, mainBlocks, unfeatured, featured;
-    std::map<PoseView, std::shared_ptr<pmvImage::Holder>, PoseViewLess> shared;
+    PictureMap shared;
     int bitmapNumber = 0;
     const std::shared_ptr<pmvImage::ParseList> items = pmvImage::CreateParseList(image, pmvImage::Rect{0, 0, 1, 1});
     for (int i = 0; i < items->count(); ++i) {
@@ -101,27 +175,13 @@ void CCompositePage::CreateSlots(FillState& state, Arrangement& arrangement, int
         else if (kind == pmvImage::FeaturedNamesHolder::ClassId)
             featured.push_back(at);
         else if (rotated && kind == pmvImage::Holder::ClassId) {
-            const PoseView pair{SlotTextOr(*object, "poses", m_version.ImagePoseMain),
-                                SlotTextOr(*object, "views", m_version.ImageViewMain)};
-            state.poseViewPairs.insert(pair);
-            std::shared_ptr<pmvImage::Holder>& picture = shared[pair];
-            if (!picture) {
-                picture = pmvImage::Holder::make();
-                KeyImage(*picture, "bitmap-holder", QString(), pair.first, pair.second);
-            }
-            const auto copy = std::static_pointer_cast<pmvImage::Holder>(object->clone());
-            copy->setImage(picture);
-            const pmvImage::ChildRef ref(object);
-            parent->replaceChild(ref, copy);
+            const auto copy = ShareHolderPicture(state, shared, *parent, object);
             if (parent == image)
                 parent->setChildName(pmvImage::ChildRef(copy), QStringLiteral("bitmap/%1").arg(bitmapNumber++));
         }
     }
     if (areas.empty())
         throw CMyException(E_FAIL, "E_FAIL");
-
-    const bool scatter = m_version.Randomize;
-    CompositeScatter random(static_cast<std::uint32_t>(m_version.RandomizeSeed));
 
     if (rotated)
         for (const PoseView& pair : state.poseViewPairs) {
@@ -144,61 +204,7 @@ void CCompositePage::CreateSlots(FillState& state, Arrangement& arrangement, int
     for (const HolderAt& holder : mainBlocks)
         holder.parent->removeChild(pmvImage::ChildRef(holder.object));
 
-    const ArrangementResults& results = arrangement.GetResults();
-    if (areas.size() != results.size())
-        throw CMyException(E_UNEXPECTED, "E_UNEXPECTED");
-    const ArrangementRequest& request = arrangement.GetInput().request;
-    std::map<int, int> next;
-    state.cellsByPosition.clear();
-    state.boardSlots = 0;
-    for (std::size_t p = 0; p < areas.size(); ++p) {
-        const ArrangementResult& result = results[p];
-        const auto groupOf = request.blockGroup.find(static_cast<int>(p));
-        const int group = groupOf == request.blockGroup.end() ? -1 : groupOf->second;
-        const int base = next[group];
-        const int n = static_cast<int>(result.cells.size());
-        const int fill = p < request.blocks.size() ? request.blocks[p].fill : 0;
-        std::vector<QString> names(static_cast<std::size_t>(n));
-        const auto order = [&result](int j) {
-            return result.order.empty() ? j : result.order[static_cast<std::size_t>(j)];
-        };
-        for (int j = 0; j < n; ++j) {
-            int k;
-            switch (fill) {
-            case 2:
-                k = n - 1 - j;
-                break;
-            case 3:
-                k = j;
-                break;
-            case 1:
-                k = order(n - 1 - j);
-                break;
-            default:
-                k = order(j);
-                break;
-            }
-            if (k >= 0 && k < n)
-                names[static_cast<std::size_t>(k)] = FormatBlockName(base + j, group);
-        }
-        for (int c = 0; c < n; ++c) {
-            pmvImage::TPmvFrame frame = result.cells[static_cast<std::size_t>(c)];
-            state.cellsByPosition[CellPosition{frame.cy, frame.cx, c}] = names[static_cast<std::size_t>(c)];
-            if (scatter) {
-                const int r1 = random.Next();
-                const double dx = m_version.RandomizeMaxX * (0.5 - r1) / 32766;
-                const int r2 = random.Next();
-                const double dy = m_version.RandomizeMaxY * r2 / 32766;
-                frame.cx += frame.width * dx;
-                frame.cy -= frame.height * dy;
-            }
-            InsertSlot(areas[p], names[static_cast<std::size_t>(c)], frame, placeholder);
-        }
-        next[group] = base + n;
-        if (m_version.BoardPlace != 0 && result.hasBoard)
-            InsertSlot(areas[p], QStringLiteral("board/%1").arg(state.boardSlots++), result.boardFrame, placeholder);
-        areas[p].parent->removeChild(pmvImage::ChildRef(areas[p].object));
-    }
+    InsertBlockSlots(state, arrangement, areas, m_version, placeholder);
 
     state.unfeaturedSlots = 0;
     if (!m_unmatchedSubjects.empty()) {
@@ -220,4 +226,22 @@ void CCompositePage::CreateSlots(FillState& state, Arrangement& arrangement, int
     }
     for (const HolderAt& holder : featured)
         holder.parent->removeChild(pmvImage::ChildRef(holder.object));
+}
+
+std::shared_ptr<pmvImage::Holder> CCompositePage::ShareHolderPicture(FillState& state, PictureMap& shared,
+                                                                     pmvImage::Composite& parent,
+                                                                     const std::shared_ptr<pmvImage::IImage>& object) {
+    const PoseView pair{SlotTextOr(*object, "poses", m_version.ImagePoseMain),
+                        SlotTextOr(*object, "views", m_version.ImageViewMain)};
+    state.poseViewPairs.insert(pair);
+    std::shared_ptr<pmvImage::Holder>& picture = shared[pair];
+    if (!picture) {
+        picture = pmvImage::Holder::make();
+        KeyImage(*picture, "bitmap-holder", QString(), pair.first, pair.second);
+    }
+    const auto copy = std::static_pointer_cast<pmvImage::Holder>(object->clone());
+    copy->setImage(picture);
+    const pmvImage::ChildRef ref(object);
+    parent.replaceChild(ref, copy);
+    return copy;
 }

@@ -11,10 +11,10 @@
 //
 // A page stays on the thread that owns its document.
 #include "base/TextUtils.h"
-#include "document/job/Packs.h"
+#include "document/job/packs/Packs.h"
 #include "document/orders/OrderRecords.h"
 #include "document/queues/QueuePageRecord.h"
-#include "document/sql/StoreTypes.h"
+#include "document/model/StoreTypes.h"
 #include "document/details/DetailFields.h"
 #include "pages/Page.h"
 

@@ -103,42 +103,7 @@ CPrintSetupDlg::~CPrintSetupDlg() = default;
 
 void CPrintSetupDlg::Build() {
     auto* layout = new QVBoxLayout(this);
-
-    auto* output = new QGroupBox(QStringLiteral("Output"), this);
-    auto* outputGrid = new QGridLayout(output);
-    m_jobFile = new QRadioButton(QStringLiteral("Brevamont Print &Job file"), output);
-    m_printer = new QRadioButton(QStringLiteral("&Printer"), output);
-    m_bitmap = new QRadioButton(QStringLiteral("&Bitmap file"), output);
-    m_pdf = new QRadioButton(QStringLiteral("&PDF file"), output);
-    m_name = new QComboBox(output);
-    m_name->setMinimumContentsLength(24);
-    m_properties = new QPushButton(QStringLiteral("Pr&operties"), output);
-    m_bitmapSetup = new QPushButton(QStringLiteral("Set&up"), output);
-    m_dpi = new QComboBox(output);
-    m_dpi->setEditable(true);
-    for (const char* dpi : kDpiChoices)
-        m_dpi->addItem(QString::fromLatin1(dpi));
-    m_profile = new QLineEdit(output);
-    m_profile->setReadOnly(true);
-    m_profileButton = new QPushButton(QStringLiteral("..."), output);
-    outputGrid->addWidget(m_jobFile, 0, 0);
-    outputGrid->addWidget(m_printer, 1, 0);
-    auto* nameLabel = new QLabel(QStringLiteral("&Name:"), output);
-    nameLabel->setBuddy(m_name);
-    outputGrid->addWidget(nameLabel, 1, 1);
-    outputGrid->addWidget(m_name, 1, 2);
-    outputGrid->addWidget(m_properties, 1, 3);
-    outputGrid->addWidget(m_bitmap, 2, 0);
-    outputGrid->addWidget(m_bitmapSetup, 2, 3);
-    outputGrid->addWidget(m_pdf, 3, 0);
-    outputGrid->addWidget(new QLabel(QStringLiteral("DPI"), output), 3, 1);
-    outputGrid->addWidget(m_dpi, 3, 2);
-    auto* profileLabel = new QLabel(QStringLiteral("&Color Profile:"), output);
-    profileLabel->setBuddy(m_profileButton);
-    outputGrid->addWidget(profileLabel, 4, 0);
-    outputGrid->addWidget(m_profile, 4, 1, 1, 2);
-    outputGrid->addWidget(m_profileButton, 4, 3);
-    layout->addWidget(output);
+    layout->addWidget(BuildOutputGroup());
 
     auto* files = new QHBoxLayout;
     m_toFile = new QCheckBox(QStringLiteral("Print to &file"), this);
@@ -198,6 +163,48 @@ void CPrintSetupDlg::Build() {
     connect(buttons, &QDialogButtonBox::accepted, this, &CPrintSetupDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CPrintSetupDlg::reject);
 
+    ConnectControls();
+}
+
+QGroupBox* CPrintSetupDlg::BuildOutputGroup() {
+    auto* output = new QGroupBox(QStringLiteral("Output"), this);
+    auto* outputGrid = new QGridLayout(output);
+    m_jobFile = new QRadioButton(QStringLiteral("Brevamont Print &Job file"), output);
+    m_printer = new QRadioButton(QStringLiteral("&Printer"), output);
+    m_bitmap = new QRadioButton(QStringLiteral("&Bitmap file"), output);
+    m_pdf = new QRadioButton(QStringLiteral("&PDF file"), output);
+    m_name = new QComboBox(output);
+    m_name->setMinimumContentsLength(24);
+    m_properties = new QPushButton(QStringLiteral("Pr&operties"), output);
+    m_bitmapSetup = new QPushButton(QStringLiteral("Set&up"), output);
+    m_dpi = new QComboBox(output);
+    m_dpi->setEditable(true);
+    for (const char* dpi : kDpiChoices)
+        m_dpi->addItem(QString::fromLatin1(dpi));
+    m_profile = new QLineEdit(output);
+    m_profile->setReadOnly(true);
+    m_profileButton = new QPushButton(QStringLiteral("..."), output);
+    outputGrid->addWidget(m_jobFile, 0, 0);
+    outputGrid->addWidget(m_printer, 1, 0);
+    auto* nameLabel = new QLabel(QStringLiteral("&Name:"), output);
+    nameLabel->setBuddy(m_name);
+    outputGrid->addWidget(nameLabel, 1, 1);
+    outputGrid->addWidget(m_name, 1, 2);
+    outputGrid->addWidget(m_properties, 1, 3);
+    outputGrid->addWidget(m_bitmap, 2, 0);
+    outputGrid->addWidget(m_bitmapSetup, 2, 3);
+    outputGrid->addWidget(m_pdf, 3, 0);
+    outputGrid->addWidget(new QLabel(QStringLiteral("DPI"), output), 3, 1);
+    outputGrid->addWidget(m_dpi, 3, 2);
+    auto* profileLabel = new QLabel(QStringLiteral("&Color Profile:"), output);
+    profileLabel->setBuddy(m_profileButton);
+    outputGrid->addWidget(profileLabel, 4, 0);
+    outputGrid->addWidget(m_profile, 4, 1, 1, 2);
+    outputGrid->addWidget(m_profileButton, 4, 3);
+    return output;
+}
+
+void CPrintSetupDlg::ConnectControls() {
     for (QRadioButton* radio : {m_jobFile, m_printer, m_bitmap, m_pdf})
         connect(radio, &QRadioButton::toggled, this, [this](bool on) {
             if (on)

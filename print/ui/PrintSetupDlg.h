@@ -13,6 +13,7 @@
 class CMenuList;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -83,6 +84,11 @@ public:
 
 private:
     void Build();
+    // The steps of Build: the output choices (job file, printer, bitmap,
+    // PDF, with their name, resolution and colour profile), then the
+    // controls' signals.
+    QGroupBox* BuildOutputGroup();
+    void ConnectControls();
     void FillList();
     void Load();
     int Kind() const;

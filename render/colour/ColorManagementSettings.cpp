@@ -1,6 +1,6 @@
 #include "render/colour/ColorManagementSettings.h"
 
-#include "document/job/ColorManagementSwitch.h"
+#include "document/job/shell/ColorManagementSwitch.h"
 #include "render/colour/ProgramProfile.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 // The colour-management settings as the profile stores them: the intent's
 // list position, and missing keys keeping the values in memory.
-#include "document/job/ColorManagementSwitch.h"
+#include "document/job/shell/ColorManagementSwitch.h"
 #include "render/tests/SettingsFixture.h"
 
 #include <QVariant>

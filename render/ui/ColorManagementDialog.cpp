@@ -2,7 +2,7 @@
 
 #include "base/errors/ErrorReport.h"
 #include "base/ui/ModalDialog.h"
-#include "document/job/FrameTitle.h"
+#include "document/job/shell/FrameTitle.h"
 #include "render/colour/ColorManagementSettings.h"
 #include "render/PrintOutput.h"
 #include "render/ui/PrinterProfilePage.h"

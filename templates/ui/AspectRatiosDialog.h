@@ -3,7 +3,7 @@
 // (name, X by Y, colour, on or off), its image trim and whether the ratio
 // lines are drawn solid. Ratios inherited from a wider scope (season,
 // workspace) are shown but can be neither edited nor moved.
-#include "document/job/AspectRatioSettings.h"
+#include "document/job/aspect/AspectRatioSettings.h"
 
 #include <QDialog>
 #include <QPair>

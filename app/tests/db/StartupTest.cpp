@@ -10,7 +10,7 @@
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"
 #include "base/sql/MySql.h"
-#include "document/job/ColorManagementSwitch.h"
+#include "document/job/shell/ColorManagementSwitch.h"
 #include "document/TheDocument.h"
 #include "document/backend/TheDocumentSQL.h"
 #include "render/colour/ColorManagementSettings.h"

@@ -7,7 +7,7 @@
 #include "base/sql/MySql.h"
 #include "document/TheDocument.h"
 #include "document/images/BitmapRoutines.h"
-#include "document/job/FileCommands.h"
+#include "document/job/shell/FileCommands.h"
 #include "base/options/Options.h"
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"

@@ -1,6 +1,6 @@
 // Folder sort texts: numeric sort keys and the sort value a folder takes from
 // its sort pattern, its sort field or its display name.
-#include "document/sql/NumericSortKey.h"
+#include "document/model/NumericSortKey.h"
 #include "document/TheDocument.h"
 #include "document/tests/TestBackend.h"
 

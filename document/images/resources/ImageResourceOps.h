@@ -7,7 +7,7 @@
 #include "document/images/BitmapRoutines.h"
 #include "document/images/ColorProfileStreams.h"
 #include "document/images/ObjectCaches.h"
-#include "document/sql/StoreTypes.h"
+#include "document/model/StoreTypes.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,10 +1,10 @@
 // The File commands over a stand-in back-end: update rules, retitling, the
 // recent-file list and the version strings.
-#include "document/job/FileCommands.h"
-#include "document/job/FrameTitle.h"
-#include "document/job/RecentFileList.h"
+#include "document/job/shell/FileCommands.h"
+#include "document/job/shell/FrameTitle.h"
+#include "document/job/shell/RecentFileList.h"
 #include "document/TheDocument.h"
-#include "document/job/VersionInfo.h"
+#include "document/job/shell/VersionInfo.h"
 #include "document/tests/TestBackend.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Job reference texts: building, recognising and splitting.
-#include "document/job/JobReference.h"
+#include "document/job/references/JobReference.h"
 
 #include <gtest/gtest.h>
 

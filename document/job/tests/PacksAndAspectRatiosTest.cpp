@@ -1,5 +1,5 @@
-#include "document/job/AspectRatio.h"
-#include "document/job/Packs.h"
+#include "document/job/aspect/AspectRatio.h"
+#include "document/job/packs/Packs.h"
 
 #include <gtest/gtest.h>
 

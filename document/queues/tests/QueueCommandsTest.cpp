@@ -1,6 +1,6 @@
 // The document's queue command and typed keys over a stand-in back-end.
 #include "document/TheDocument.h"
-#include "document/job/FrameTitle.h"
+#include "document/job/shell/FrameTitle.h"
 #include "document/queues/QueueEvents.h"
 #include "document/queues/QueueStatisticsDialog.h"
 #include "document/tests/TestBackend.h"

@@ -6,7 +6,7 @@
 
 #include "base/sql/Server.h"
 #include "document/details/DetailOps.h"
-#include "document/job/AspectRatioSettings.h"
+#include "document/job/aspect/AspectRatioSettings.h"
 #include "document/orders/OrderRecords.h"
 #include "document/subjects/SubjectOps.h"
 

@@ -150,6 +150,11 @@ QWidget* OrdersItemsIdentifyDlg::BuildItemsPanel() {
         buttons->addWidget(b);
     layout->addLayout(buttons);
 
+    ConnectItemsPanel();
+    return group;
+}
+
+void OrdersItemsIdentifyDlg::ConnectItemsPanel() {
     connect(m_items, &QTableWidget::cellClicked, this, &OrdersItemsIdentifyDlg::resetState);
     connect(m_items, &QTableWidget::itemSelectionChanged, this, &OrdersItemsIdentifyDlg::resetState);
     connect(m_items, &QTableWidget::currentCellChanged, this, &OrdersItemsIdentifyDlg::itemSelected);
@@ -179,7 +184,6 @@ QWidget* OrdersItemsIdentifyDlg::BuildItemsPanel() {
         watched->installEventFilter(this);
     for (QCheckBox* box : m_states)
         box->installEventFilter(this);
-    return group;
 }
 
 int OrdersItemsIdentifyDlg::RunModal() {

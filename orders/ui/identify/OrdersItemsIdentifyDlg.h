@@ -101,6 +101,8 @@ protected:
 
 private:
     QWidget* BuildItemsPanel();
+    // The items panel's signals and the keys its controls pass on.
+    void ConnectItemsPanel();
     QWidget* BuildFindPanel();
     QWidget* MakeFindFields(int page);
     void RestoreSettings();

@@ -5,7 +5,7 @@
 #include "controls/frames/ProfileSplitter.h"
 #include "controls/grid/GridCtrl.h"
 #include "document/TheDocument.h"
-#include "document/job/FrameTitle.h"
+#include "document/job/shell/FrameTitle.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/ui/screen/CQuenvarPreviewView.h"
 #include "orders/ui/screen/CQuenvarQueueView.h"

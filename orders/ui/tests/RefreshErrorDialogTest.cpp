@@ -4,7 +4,7 @@
 #include "base/Globals.h"
 #include "base/options/Options.h"
 #include "base/ProgramEvents.h"
-#include "document/job/FrameTitle.h"
+#include "document/job/shell/FrameTitle.h"
 #include "orders/portal/RefreshWarning.h"
 
 #include <QLabel>

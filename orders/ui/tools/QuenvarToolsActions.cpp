@@ -1,8 +1,8 @@
 // CQuenvarToolsDlg: what each control does, and the search mode.
 #include "orders/ui/tools/QuenvarToolsDlg.h"
 
-#include "document/job/FrameTitle.h"
-#include "document/job/JobSelectDialog.h"
+#include "document/job/shell/FrameTitle.h"
+#include "document/job/references/JobSelectDialog.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarSettings.h"
 

@@ -2,7 +2,7 @@
 #include "orders/ui/tools/QuenvarToolsDlg.h"
 
 #include "base/ProgramEvents.h"
-#include "document/job/FrameTitle.h"
+#include "document/job/shell/FrameTitle.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarEvents.h"
 #include "orders/engine/QuenvarSettings.h"

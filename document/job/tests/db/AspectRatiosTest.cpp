@@ -3,7 +3,7 @@
 
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
-#include "document/job/AspectRatioSettings.h"
+#include "document/job/aspect/AspectRatioSettings.h"
 
 namespace {
 

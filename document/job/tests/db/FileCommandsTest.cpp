@@ -5,11 +5,11 @@
 #include "base/errors/Exception.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Value.h"
-#include "document/job/FileCommands.h"
-#include "document/job/FrameTitle.h"
+#include "document/job/shell/FileCommands.h"
+#include "document/job/shell/FrameTitle.h"
 #include "document/job/JobName.h"
-#include "document/job/JobSelectDialog.h"
-#include "document/job/RecentFileList.h"
+#include "document/job/references/JobSelectDialog.h"
+#include "document/job/shell/RecentFileList.h"
 #include "document/tests/db/JobFixture.h"
 
 #include <gtest/gtest.h>

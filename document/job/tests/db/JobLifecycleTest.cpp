@@ -7,7 +7,7 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
-#include "document/job/ColorManagementSwitch.h"
+#include "document/job/shell/ColorManagementSwitch.h"
 #include "document/schema/JobSchema.h"
 #include "document/DocumentEvents.h"
 #include "base/options/Options.h"

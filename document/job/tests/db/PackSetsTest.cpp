@@ -3,11 +3,11 @@
 #include "base/errors/Exception.h"
 #include "base/sql/Value.h"
 #include "document/DocumentEvents.h"
-#include "document/job/FrameTitle.h"
-#include "document/job/JobSelectDialog.h"
+#include "document/job/shell/FrameTitle.h"
+#include "document/job/references/JobSelectDialog.h"
 #include "document/sql/StatementCache.h"
 #include "document/tests/db/JobFixture.h"
-#include "document/job/Packs.h"
+#include "document/job/packs/Packs.h"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 #include "base/sql/MySql.h"
 #include "base/sql/Value.h"
 #include "base/ui/ModalDialog.h"
-#include "document/job/BarcodeEvents.h"
+#include "document/job/shell/BarcodeEvents.h"
 #include "document/DocumentEvents.h"
-#include "document/job/FrameTitle.h"
+#include "document/job/shell/FrameTitle.h"
 #include "document/ui/ImagePreviewDlg.h"
-#include "document/job/JobSelectDialog.h"
-#include "document/job/JobSelection.h"
+#include "document/job/references/JobSelectDialog.h"
+#include "document/job/references/JobSelection.h"
 #include "document/tests/db/JobFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A plain template catalogue for the document's tests, which run without the
 // template model: designsRegistered before main, so every back-end under test has
 // one.
-#include "document/job/DesignCatalogue.h"
+#include "document/job/packs/DesignCatalogue.h"
 
 namespace {
 

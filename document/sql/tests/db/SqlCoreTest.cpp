@@ -8,13 +8,13 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
-#include "document/job/BarcodeEvents.h"
+#include "document/job/shell/BarcodeEvents.h"
 #include "document/sql/StatementCache.h"
 #include "document/TheDocument.h"
 #include "document/backend/TheDocumentSQL.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
 #include "document/tests/TestBackend.h"
-#include "document/job/DesignCatalogue.h"
+#include "document/job/packs/DesignCatalogue.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "base/sql/Server.h"
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
-#include "document/job/AspectRatioSettings.h"
+#include "document/job/aspect/AspectRatioSettings.h"
 #include "document/orders/OrderRecords.h"
 #include "document/schema/JobSchema.h"
 #include "tests/support/PrivateServer.h"

@@ -2,7 +2,7 @@
 // quenvarer, which failure reaches the warning window, and the window itself
 // over a main window (offscreen).
 #include "base/Globals.h"
-#include "document/job/FrameTitle.h"
+#include "document/job/shell/FrameTitle.h"
 #include "base/options/Options.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/portal/RefreshWarning.h"

@@ -13,7 +13,7 @@
 #include "orders/ui/screen/OrdersScreenCommands.h"
 #include "orders/ui/screen/tests/ScreenFixture.h"
 #include "base/ui/ModalDialog.h"
-#include "document/job/JobSelectDialog.h"
+#include "document/job/references/JobSelectDialog.h"
 #include "orders/engine/QuenvarSettings.h"
 #include "orders/ui/tools/QuenvarSortDlg.h"
 #include "orders/ui/tools/QuenvarToolsDlg.h"

@@ -5,8 +5,8 @@
 #include "orders/ui/tools/QuenvarToolsDlg.h"
 
 #include "base/ProgramEvents.h"
-#include "document/job/FrameTitle.h"
-#include "document/job/JobSelectDialog.h"
+#include "document/job/shell/FrameTitle.h"
+#include "document/job/references/JobSelectDialog.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/tests/db/EngineFixture.h"
 #include "imaging/design/Image.h"

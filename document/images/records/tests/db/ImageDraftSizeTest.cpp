@@ -7,7 +7,7 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Value.h"
 #include "document/schema/JobSchema.h"
-#include "document/job/JobSelectDialog.h"
+#include "document/job/references/JobSelectDialog.h"
 
 #include <QBuffer>
 #include <QImage>

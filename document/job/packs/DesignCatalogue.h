@@ -4,7 +4,7 @@
 // Standard) and the pack collection of the job. The document owns
 // the interface; the template model implements it and registers its factory
 // at start-up, the way the back-end factory is registered.
-#include "document/job/Packs.h"
+#include "document/job/packs/Packs.h"
 
 #include <QStringList>
 

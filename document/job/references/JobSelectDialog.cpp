@@ -1,4 +1,4 @@
-#include "document/job/JobSelectDialog.h"
+#include "document/job/references/JobSelectDialog.h"
 
 #include "base/ReplaceableRunner.h"
 

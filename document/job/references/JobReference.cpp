@@ -1,4 +1,4 @@
-#include "document/job/JobReference.h"
+#include "document/job/references/JobReference.h"
 
 #include "base/Globals.h"
 #include "base/TextUtils.h"

@@ -1,4 +1,4 @@
-#include "document/job/BarcodeEvents.h"
+#include "document/job/shell/BarcodeEvents.h"
 
 BarcodeType BarcodeTypeOf(QChar character) {
     switch (character.unicode()) {

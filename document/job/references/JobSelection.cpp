@@ -1,11 +1,11 @@
-#include "document/job/JobSelection.h"
+#include "document/job/references/JobSelection.h"
 
 #include "base/Globals.h"
 #include "document/schema/JobDatabase.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Value.h"
 #include "document/job/JobName.h"
-#include "document/job/JobSelectDialog.h"
+#include "document/job/references/JobSelectDialog.h"
 
 namespace {
 

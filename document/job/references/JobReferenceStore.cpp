@@ -1,7 +1,7 @@
 // Job references and keys, and the selection of images, subjects and orders
 // of any job: the object's job becomes the open job, then the selection is
 // announced on the document.
-#include "document/job/JobReferenceStore.h"
+#include "document/job/references/JobReferenceStore.h"
 
 #include "base/archive/Base64.h"
 #include "base/errors/ErrorReport.h"
@@ -12,10 +12,10 @@
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
 #include "document/DocumentEvents.h"
-#include "document/job/FileCommands.h"
-#include "document/job/FrameTitle.h"
-#include "document/job/JobReference.h"
-#include "document/job/JobSelectDialog.h"
+#include "document/job/shell/FileCommands.h"
+#include "document/job/shell/FrameTitle.h"
+#include "document/job/references/JobReference.h"
+#include "document/job/references/JobSelectDialog.h"
 #include "document/sql/StatementCache.h"
 #include "document/images/ImageOps.h"
 #include "document/orders/OrderOps.h"

@@ -1,4 +1,4 @@
-#include "document/job/ColorManagementSwitch.h"
+#include "document/job/shell/ColorManagementSwitch.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "document/job/Packs.h"
+#include "document/job/packs/Packs.h"
 
 #include <algorithm>
 #include <stdexcept>

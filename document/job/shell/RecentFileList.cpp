@@ -1,4 +1,4 @@
-#include "document/job/RecentFileList.h"
+#include "document/job/shell/RecentFileList.h"
 
 #include <QSettings>
 

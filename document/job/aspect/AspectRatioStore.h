@@ -3,7 +3,7 @@
 // image type, read from every scope that applies to the open job and saved
 // at job level. Implements AspectRatioOps; the rest of the job's
 // operations are the other job stores'.
-#include "document/job/AspectRatioSettings.h"
+#include "document/job/aspect/AspectRatioSettings.h"
 #include "document/job/JobOps.h"
 #include "document/sql/SqlStore.h"
 

@@ -1,4 +1,4 @@
-#include "document/sql/StoreTypes.h"
+#include "document/model/StoreTypes.h"
 
 #include "base/SystemUtils.h"
 

@@ -1,4 +1,4 @@
-#include "document/job/FrameTitle.h"
+#include "document/job/shell/FrameTitle.h"
 
 #include <QGuiApplication>
 #include <QPointer>

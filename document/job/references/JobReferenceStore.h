@@ -6,7 +6,7 @@
 // look-ups are their families'). Implements JobReferenceOps; it keeps no
 // state of its own.
 #include "document/job/JobOps.h"
-#include "document/job/JobLookup.h"
+#include "document/job/references/JobLookup.h"
 #include "document/sql/SqlStore.h"
 
 class JobReferenceStore : public JobReferenceOps, protected SqlStore {

@@ -1,11 +1,11 @@
 // The template catalogue and the laboratory-wide pack sets of its packs.
-#include "document/job/PackSetStore.h"
+#include "document/job/packs/PackSetStore.h"
 
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
-#include "document/job/DesignCatalogue.h"
-#include "document/job/Packs.h"
+#include "document/job/packs/DesignCatalogue.h"
+#include "document/job/packs/Packs.h"
 #include "document/sql/StatementCache.h"
 
 #include <vector>

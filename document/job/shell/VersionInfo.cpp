@@ -1,4 +1,4 @@
-#include "document/job/VersionInfo.h"
+#include "document/job/shell/VersionInfo.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "document/job/DesignCatalogue.h"
+#include "document/job/packs/DesignCatalogue.h"
 
 #include "base/errors/Exception.h"
 

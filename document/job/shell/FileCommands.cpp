@@ -2,17 +2,17 @@
 // commands, the recent-file list and the opening of a reference given by the
 // recent-file list or the command line. Each command that changes the job
 // ends by retitling the main window with the job's title.
-#include "document/job/FileCommands.h"
+#include "document/job/shell/FileCommands.h"
 
 #include "base/errors/CommandFailureExplainer.h"
 #include "base/errors/ErrorReport.h"
 #include "base/errors/Exception.h"
 #include "base/errors/OperatorExplainedError.h"
 #include "base/errors/OperatorQuestion.h"
-#include "document/job/FrameTitle.h"
+#include "document/job/shell/FrameTitle.h"
 #include "document/job/JobDeleted.h"
-#include "document/job/JobSelection.h"
-#include "document/job/RecentFileList.h"
+#include "document/job/references/JobSelection.h"
+#include "document/job/shell/RecentFileList.h"
 #include "document/TheDocument.h"
 #include "base/options/Options.h"
 

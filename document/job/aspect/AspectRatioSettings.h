@@ -2,7 +2,7 @@
 // The per image type settings of cropping a job's images: the aspect ratios
 // offered (global, season, workspace and job entries), the job's default
 // trim and its head guide.
-#include "document/job/AspectRatio.h"
+#include "document/job/aspect/AspectRatio.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "document/sql/NumericSortKey.h"
+#include "document/model/NumericSortKey.h"
 
 QString MakeNumericSortKey(const QString& a, const QString& b, const QString& c) {
     QString number;

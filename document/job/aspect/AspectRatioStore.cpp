@@ -1,6 +1,6 @@
 // Aspect ratios, image trims and head guides per image type: loaded on first
 // use from every scope that applies to the open job, saved at job level.
-#include "document/job/AspectRatioStore.h"
+#include "document/job/aspect/AspectRatioStore.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
 
 #include "base/sql/PreparedStmt.h"

@@ -1,11 +1,11 @@
 // Look-ups of jobs by key and by id.
-#include "document/job/JobLookup.h"
+#include "document/job/references/JobLookup.h"
 
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
-#include "document/job/JobReference.h"
+#include "document/job/references/JobReference.h"
 
 JobByKey FindJobByKeyIn(sql::Server& connection, const QString& key) {
     auto statement = connection.Prepare("SELECT JobID,Name FROM Jobs WHERE JobKey=?", 1);

@@ -11,10 +11,12 @@
 //
 // (2) The queue statistics by description of the 1,000 queue pages of every
 // kind of BenchQueuePages.h, every fifth page held and every fourth printed,
-// all queues, each run from an empty page cache: the pages listed, each
-// built as a package page and counted. Against one prepared SELECT of the
-// same pages' layout, required copies, held and printed state, each pack's
-// description from a hash filled beforehand. Both are checked first to give
+// all queues, each run from an empty page cache: the pages' copies, state
+// and shape read by the queue store's two statements, one page built for
+// each shape and layout (and each page whose rows leave its kind open).
+// Against one prepared SELECT of the same pages' layout, required copies,
+// held and printed state, each pack's description from a hash filled
+// beforehand. Both are checked first to give
 // the same counts. The grouping by printed unit, which renders each
 // design's first page, is timed on its own.
 #include "base/sql/MySql.h"
@@ -164,8 +166,7 @@ void GivePageStates(sql::Server& connection, int jobId) {
 QueueStatistics CountOurs(QueueStatisticsGroup group) {
     g_queues.backend->Queues().ForgetQueuePages(g_queues.pageIds);
     QueueStatistics result;
-    CountQueueStatistics(*g_queues.document, QueueStatisticsPages(*g_queues.document, QString(), true), group, true,
-                         result);
+    CountQueueStatistics(*g_queues.document, QString(), true, group, true, result);
     return result;
 }
 

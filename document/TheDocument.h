@@ -305,6 +305,10 @@ public:
     // Passes a character typed where no control takes it to the queue views
     // (QueueKeyEvent).
     void SendQueueKey(int character, bool shift, int count);
+    // What counting the prints of the queue (or of all queues) needs of each page.
+    QueuePageCountsList GetQueuePageCounts(const QString& queueId, bool allQueues) {
+        return Backend().Queues().GetQueuePageCounts(queueId, allQueues);
+    }
 
     // Queue pages: adding, editing, holding and removing them, digital
     // delivery, the queue sort and the chosen pack set.

@@ -5,6 +5,7 @@
 #include "base/ObjectsSort.h"
 #include "document/ObjectRef.h"
 #include "document/queues/QueueDefinitions.h"
+#include "document/queues/QueuePageCounts.h"
 #include "document/queues/QueuePageRecord.h"
 #include "document/queues/QueueSort.h"
 #include "document/model/StoreTypes.h"
@@ -34,6 +35,11 @@ public:
     // The pages of the queue ("": the default queue) that show something.
     virtual IdList FindQueuePages(const QString& queueId) = 0;
     virtual IdList GetAllQueuePages() = 0;
+    // The counts of the pages FindQueuePages (or, with allQueues,
+    // GetAllQueuePages) finds. The shape is Other unless a store tells it;
+    // a store reads ahead the records of the pages with required copies of
+    // shape Other, and of the first such page of each other shape and key.
+    virtual QueuePageCountsList GetQueuePageCounts(const QString& queueId, bool allQueues);
     // The pages of the queue that show the object, owned by the owner unless
     // the owner is none.
     virtual IdList FindOwnerQueuePages(const QString& queueId, const ObjectRef& object, const ObjectRef& owner) = 0;

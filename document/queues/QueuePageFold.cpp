@@ -9,8 +9,6 @@ namespace queuepage {
 
 namespace {
 
-// A listed entry at this position or beyond is not shown.
-constexpr int kMaxListedSequence = 1000;
 constexpr int kProductTargetFamilyImages = 5;
 constexpr int kProductTargetFolderImage = 2;
 // Content rows a page makes room for at its first: an own object and a

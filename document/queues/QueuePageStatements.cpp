@@ -100,6 +100,40 @@ QByteArray PartsStatement(bool range, bool itemTexts) {
     return text;
 }
 
+// A content table's shape bits: an own object has an id and no position; a
+// listed entry at a shown position that is not the own object's row lists
+// it on a collage (as TakeListed reads the rows).
+QByteArray ContentShape(const char* table, const char* column) {
+    return QByteArray("SELECT PackPageID,IF(") + column + " IS NOT NULL AND Sequence IS NULL," +
+           QByteArray::number(ShapeOwnObject) + ",IF(Sequence BETWEEN 0 AND " +
+           QByteArray::number(kMaxListedSequence - 1) + " AND NOT IsDefault<=>1," +
+           QByteArray::number(ShapeListedObject | ShapeListedPosition) + "," + QByteArray::number(ShapeListedObject) +
+           ")),NULL,NULL FROM " + table;
+}
+
+constexpr int kShapeSources = 7;
+
+// The group rows come first, so that the stacked columns take their types.
+QByteArray ShapeStatement(bool range) {
+    const QByteArray sources[kShapeSources] = {
+            "SELECT PackPageID," + QByteArray::number(ShapeGroup) + ",GroupPageID,Version FROM PackPageGroups",
+            "SELECT PackPageID," + QByteArray::number(ShapeComposite) + ",NULL,NULL FROM PackPageComposites",
+            "SELECT PackPageID," + QByteArray::number(ShapeSheet) + ",NULL,NULL FROM PackPageSheets",
+            ContentShape("PackPageSubjects", "SubjectID"),
+            ContentShape("PackPageFamilies", "FamilyID"),
+            ContentShape("PackPageFolders", "FolderID"),
+            "SELECT PackPageID,IF(ImageID IS NOT NULL AND Sequence IS NULL," + QByteArray::number(ShapeOwnImage) + "," +
+                    QByteArray::number(ShapeListedImage) + "),NULL,NULL FROM PackPageImages",
+    };
+    QByteArray text;
+    for (const QByteArray& source : sources) {
+        if (!text.isEmpty())
+            text += " UNION ALL ";
+        text += source + " WHERE " + PageCondition("PackPageID", range);
+    }
+    return text;
+}
+
 // The page conditions of the statement of the kind.
 int ConditionsOf(StatementKind kind) {
     switch (kind) {
@@ -107,6 +141,8 @@ int ConditionsOf(StatementKind kind) {
         return kPartSourceCount - 1;
     case PartRowsWithItemTexts:
         return kPartSourceCount;
+    case ShapeRows:
+        return kShapeSources;
     default:
         return 1;
     }
@@ -151,12 +187,13 @@ PageSet PageSet::OfNumbers(const std::vector<quint32>& numbers) {
 }
 
 const QByteArray& PageSet::Statement(StatementKind kind) const {
-    static const QByteArray statements[4][2] = {
+    static const QByteArray statements[5][2] = {
             {kPageSelect + PageCondition("PackPageID", true), kPageSelect + PageCondition("PackPageID", false)},
             {kOrderSelect + PageCondition("Pages.PackPageID", true),
              kOrderSelect + PageCondition("Pages.PackPageID", false)},
             {PartsStatement(true, false), PartsStatement(false, false)},
             {PartsStatement(true, true), PartsStatement(false, true)},
+            {ShapeStatement(true), ShapeStatement(false)},
     };
     return statements[kind][m_selection == Selection::Range ? 0 : 1];
 }

@@ -17,6 +17,9 @@ class PreparedStmt;
 
 namespace queuepage {
 
+// A listed entry at this position or beyond is not shown.
+constexpr int kMaxListedSequence = 1000;
+
 // ---- The page statement: one row per page ----------------------------------------
 
 enum PageColumn : unsigned { pPageID, pQueueID, pCreated, pLayout, pItem, pIsHeld, pOrderComponentID };
@@ -78,8 +81,27 @@ enum PartColumn : unsigned { tKind, tPageID, tN1, tN2, tN3, tN4, tId1, tId2, tId
 // no ticket, subject, family or folder.
 enum OwnerColumn : int { OwnerNone, OwnerTicket, OwnerSubject, OwnerFamily, OwnerFolder };
 
-// The statements of a load, in the order they run.
-enum StatementKind { PageRows, OrderRows, PartRows, PartRowsWithItemTexts };
+// ---- The shape statement: what the content rows of the pages are ------------------
+
+// A row per content, group, composite or sheet row of a page: its page,
+// its ShapeBit, and a group page's id and version.
+enum ShapeColumn : unsigned { sPageID, sBits, sGroupPageID, sVersion };
+
+// What a page's rows of one table are.
+enum ShapeBit : int {
+    ShapeOwnObject = 1,       // a subject, family or folder row of the page's own object
+    ShapeListedObject = 2,    // any other subject, family or folder row
+    ShapeOwnImage = 4,        // an image row of the page's own image
+    ShapeListedImage = 8,     // any other image row
+    ShapeGroup = 16,          // a group page row
+    ShapeSheet = 32,          // a sheet row
+    ShapeListedPosition = 64, // a listed subject, family or folder at a shown position
+    ShapeComposite = 128,     // a composite page row
+};
+
+// The statements of a load, in the order they run; the shape statement on
+// its own.
+enum StatementKind { PageRows, OrderRows, PartRows, PartRowsWithItemTexts, ShapeRows };
 
 // How a load's statements pick its pages: the ids from a first to a last
 // (one page, or a batch whose ids lie close together), or a list of ids

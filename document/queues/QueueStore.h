@@ -33,6 +33,8 @@ public:
     // ---- Finding pages and reading their state (QueueFinders.cpp) --------------------------
     IdList FindQueuePages(const QString& queueId) override;
     IdList GetAllQueuePages() override;
+    // One statement for the pages of the queue or of all queues (QueuePageCounting.cpp).
+    QueuePageCountsList GetQueuePageCounts(const QString& queueId, bool allQueues) override;
     IdList FindOwnerQueuePages(const QString& queueId, const ObjectRef& object, const ObjectRef& owner) override;
     IdList FindObjectQueuePages(const ObjectRef& object, const ObjectRef& owner) override;
     IdList GetOrderQueuePages(const QString& orderKey) override;

@@ -11,7 +11,9 @@
 #include <QMap>
 
 #include <cmath>
+#include <map>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -44,6 +46,26 @@ GroupCounts DesignGroups(CPackPage& page, QueueStatisticsGroup group, bool metri
     return {};
 }
 
+// What a page adds per required copy: its copies under each group of its
+// design; no groups for a page that is not valid.
+struct PageCounts {
+    const GroupCounts* groups = nullptr;
+    int copies = 0;
+};
+
+// Builds the page; a design's groups are worked out from its first page.
+PageCounts BuildPageCounts(CTheDocument& document, const QString& pageId, QueueStatisticsGroup group, bool metricUnits,
+                           ObjectIdMap<GroupCounts>& designs) {
+    CPackPage page(&document, pageId, PurposeDefault);
+    if (!page.WrappedPage() || !page.IsValid())
+        return {};
+    const QString design = page.GetDesignName();
+    auto found = designs.find(design);
+    if (found == designs.end())
+        found = designs.emplace(design, DesignGroups(page, group, metricUnits)).first;
+    return {&found->second, page.GetCopies()};
+}
+
 [[noreturn]] void FileFailed(const QString& path, const QString& reason) {
     throw std::runtime_error(
             QStringLiteral("The queue statistics could not be written to \"%1\": %2").arg(path, reason).toStdString());
@@ -51,37 +73,37 @@ GroupCounts DesignGroups(CPackPage& page, QueueStatisticsGroup group, bool metri
 
 } // namespace
 
-QStringList QueueStatisticsPages(CTheDocument& document, const QString& queueId, bool allQueues) {
-    // Every queue's pages found at once: the store then loads them many at a
-    // time, where a search per queue would leave only the last queue's so.
-    return allQueues ? document.GetAllQueuePages() : document.FindQueuePages(queueId);
-}
-
-void CountQueueStatistics(CTheDocument& document, const QStringList& pageIds, QueueStatisticsGroup group,
+void CountQueueStatistics(CTheDocument& document, const QString& queueId, bool allQueues, QueueStatisticsGroup group,
                           bool metricUnits, QueueStatistics& result) {
     result.clear();
     ObjectIdMap<GroupCounts> designs;
-    for (const QString& pageId : pageIds) {
-        const int required = document.GetQueuePage(pageId).Copies;
-        if (required == 0)
+    // A pack page, collage or group page is valid, and of its design, by
+    // its shape and key alone: one page built stands for all such pages.
+    std::map<std::pair<QueuePageShape, QStringList>, PageCounts> shapes;
+    for (const QueuePageCounts& counts : document.GetQueuePageCounts(queueId, allQueues)) {
+        if (counts.Copies == 0)
             continue;
-        CPackPage page(&document, pageId, PurposeDefault);
-        if (!page.WrappedPage() || !page.IsValid())
+        PageCounts page;
+        if (counts.Shape == QueuePageShape::Other) {
+            page = BuildPageCounts(document, counts.PageId, group, metricUnits, designs);
+        } else {
+            auto key = std::make_pair(counts.Shape, counts.DesignKey);
+            auto known = shapes.find(key);
+            if (known == shapes.end())
+                known = shapes.emplace(std::move(key),
+                                       BuildPageCounts(document, counts.PageId, group, metricUnits, designs))
+                                .first;
+            page = known->second;
+        }
+        if (!page.groups)
             continue;
-        const int factor = page.GetCopies() * required;
-        const QString design = page.GetDesignName();
-        auto found = designs.find(design);
-        if (found == designs.end())
-            found = designs.emplace(design, DesignGroups(page, group, metricUnits)).first;
-        const bool held = document.IsQueuePageHeld(pageId);
-        const bool done = document.IsQueuePageDone(pageId);
-        for (auto it = found->second.cbegin(); it != found->second.cend(); ++it) {
-            const int n = it.value() * factor;
+        for (auto it = page.groups->cbegin(); it != page.groups->cend(); ++it) {
+            const int n = it.value() * page.copies * counts.Copies;
             QueueStatisticsEntry& entry = result[it.key()];
             entry.Total += n;
-            if (held)
+            if (counts.Held)
                 entry.Held += n;
-            if (!done)
+            if (!counts.Done)
                 entry.Unprinted += n;
         }
     }

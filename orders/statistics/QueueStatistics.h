@@ -8,7 +8,6 @@
 // counts nothing. A design's groups are worked out once per count, from the
 // first page of that design.
 #include <QString>
-#include <QStringList>
 
 #include <map>
 
@@ -30,12 +29,10 @@ struct QueueStatisticsEntry {
 // Keyed by the group text, compared case-sensitively.
 using QueueStatistics = std::map<QString, QueueStatisticsEntry>;
 
-// The pages of the queue, or of every queue in the job's order.
-QStringList QueueStatisticsPages(CTheDocument& document, const QString& queueId, bool allQueues);
-
-// Empties result, then adds each page in turn: on a failure (thrown) the
-// pages counted before it stay in result.
-void CountQueueStatistics(CTheDocument& document, const QStringList& pageIds, QueueStatisticsGroup group,
+// Empties result, then counts the pages of the queue, or of every queue,
+// in turn: on a failure (thrown) the pages counted before it stay in
+// result.
+void CountQueueStatistics(CTheDocument& document, const QString& queueId, bool allQueues, QueueStatisticsGroup group,
                           bool metricUnits, QueueStatistics& result);
 
 // The group text of a printed unit of sides a and b (in millimetres or

@@ -32,18 +32,23 @@ protected:
         Scan();
     }
 
-    QString Add(const QString& layout, int copies) {
+    // A pack page of subject 500, or a collage listing it twice.
+    QString Add(const QString& layout, int copies, const QString& plate = QString(), int type = QueuePagePack) {
         QueuePageRecord record;
-        record.PageType = QueuePagePack;
+        record.PageType = type;
         record.Layout = layout;
+        record.Item = plate;
         record.Copies = copies;
-        record.Object = {ObjectKindSubject, QStringLiteral("500")};
+        if (type == QueuePageCollage)
+            record.Content = {ObjectKindSubject, {QStringLiteral("500"), QStringLiteral("500")}};
+        else
+            record.Object = {ObjectKindSubject, QStringLiteral("500")};
         return backend->Queues().AddQueuePage(record);
     }
 
     QueueStatistics Count(QueueStatisticsGroup group, bool metric = false) {
         QueueStatistics result;
-        CountQueueStatistics(document, QueueStatisticsPages(document, QString(), false), group, metric, result);
+        CountQueueStatistics(document, QString(), false, group, metric, result);
         return result;
     }
 
@@ -82,6 +87,25 @@ TEST_F(QueueStatisticsDb, EachGroupingCountsCopiesHeldAndUnprinted) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(Show(Count(c.group, c.metric)), c.expected);
     }
+}
+
+TEST_F(QueueStatisticsDb, PackPagesCollagesAndGroupPagesCountByTheirOwnRules) {
+    // A pack page of an unknown layout or plate layout is not valid; a
+    // collage of them is, under its layout's description or none; a group
+    // page without a layout is not valid.
+    Add("Small", 2);
+    Add("Small", 3, QString(), QueuePageCollage);
+    Add("Gone", 1);
+    Add("Gone", 4, QString(), QueuePageCollage);
+    Add("Small", 1, "NoPlate");
+    Add("Small", 5, "NoPlate", QueuePageCollage);
+    Exec("INSERT INTO GroupPages (GroupPageID,GroupPageKey,JobID,Description) VALUES (1,'G1',{J},'Class')");
+    QueuePageRecord group;
+    group.PageType = QueuePageGroup;
+    group.GroupPageId = QStringLiteral("1");
+    group.Copies = 6;
+    backend->Queues().AddQueuePage(group);
+    EXPECT_EQ(Show(Count(QueueStatisticsGroup::Description)), QStringLiteral(" 4/4/0; Small \"one\" 10/10/0"));
 }
 
 TEST_F(QueueStatisticsDb, TheExportHasAByteOrderMarkAndDoubledQuotes) {

@@ -110,9 +110,8 @@ int CQueueStatisticsDlg::GroupBy() const {
 
 void CQueueStatisticsDlg::Recalculate() {
     try {
-        const QStringList pages = QueueStatisticsPages(m_document, m_queueId, m_queues[1]->isChecked());
-        CountQueueStatistics(m_document, pages, static_cast<QueueStatisticsGroup>(GroupBy()),
-                             GetOptions().UseMetricUnits, m_result);
+        CountQueueStatistics(m_document, m_queueId, m_queues[1]->isChecked(),
+                             static_cast<QueueStatisticsGroup>(GroupBy()), GetOptions().UseMetricUnits, m_result);
     } catch (...) {
         FillGrid();
         ShowCurrentException();

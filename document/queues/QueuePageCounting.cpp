@@ -1,0 +1,169 @@
+// The counts of a queue's pages read by two statements: each page's
+// required copies and state, then its content, group, composite and sheet
+// rows as shape bits, from which a plain pack page, a collage or a group
+// page is told without loading its record.
+#include "document/queues/QueueStore.h"
+
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Value.h"
+#include "document/queues/QueuePageRecord.h"
+#include "document/queues/QueuePageStatements.h"
+#include "document/sql/StatementCache.h"
+#include "document/sql/StoreSql.h"
+
+#include <QHash>
+
+#include <set>
+#include <utility>
+
+using namespace queuepage;
+
+namespace {
+
+enum CountsColumn : unsigned {
+    cPageID,
+    cLayout,
+    cItem,
+    cIsHeld,
+    cPrinterPage,
+    cCopies,
+    cPrinterStatus,
+    cDigitalStatus,
+    cDigitalBySize,
+};
+
+// The queue's pages, or those of the default queue and the job's queues.
+QByteArray CountsStatement(const QString& queueId, bool allQueues) {
+    QByteArray text = "SELECT Pages.PackPageID,Pages.Layout,Pages.Item,Pages.IsHeld,Printer.PackPageID,"
+                      "Printer.CopiesRequired,Printer.Status,Digital.Status,"
+                      "Digital.Size1 IS NOT NULL AND Digital.Size2 IS NOT NULL"
+                      " FROM PackPages AS Pages LEFT JOIN PrinterPages AS Printer USING (PackPageID)"
+                      " LEFT JOIN DigitalPages AS Digital USING (PackPageID)";
+    if (allQueues)
+        return text + " LEFT JOIN PackQueues AS Queues ON Queues.PackQueueID=Pages.QueueID"
+                      " WHERE Pages.JobID=? AND (Pages.QueueID IS NULL OR Queues.JobID=?)";
+    return text + " WHERE Pages.JobID=?" +
+           (queueId.isEmpty() ? QByteArray(" AND Pages.QueueID IS NULL") : QByteArray(" AND Pages.QueueID=?"));
+}
+
+bool IsDone(sql::Result& rows, unsigned column, sql::Value& value) {
+    return rows.Get(column, &value) && value.ToInt() == QueuePageStatusDone;
+}
+
+// A page's rows while the shape statement's rows come in.
+struct PageShape {
+    int bits = 0;
+    QString groupPageId;
+    QString version;
+};
+
+// The shape the page loader gives a page of these rows: a group page row
+// makes a group page, a composite row a composite; a page of own rows only
+// is a pack page; one listing objects at shown positions, without sheet or
+// image rows, a collage; a digital page by size prints an image.
+QueuePageShape ShapeOf(int bits, bool digitalBySize) {
+    if (digitalBySize || ((bits & ShapeComposite) && !(bits & ShapeGroup)))
+        return QueuePageShape::Other;
+    if (bits & ShapeGroup)
+        return QueuePageShape::Group;
+    if (!(bits & (ShapeListedObject | ShapeListedImage)) && (bits & (ShapeOwnObject | ShapeOwnImage)))
+        return QueuePageShape::Pack;
+    if (!(bits & (ShapeSheet | ShapeOwnImage | ShapeListedImage)) && (bits & ShapeListedPosition))
+        return QueuePageShape::Collage;
+    return QueuePageShape::Other;
+}
+
+} // namespace
+
+QueuePageCountsList QueueStore::GetQueuePageCounts(const QString& queueId, bool allQueues) {
+    auto statement = m_statements->Prepare(CountsStatement(queueId, allQueues));
+    statement->BindValue(0, sql::Value(JobId()));
+    if (allQueues)
+        statement->BindValue(1, sql::Value(JobId()));
+    else if (!queueId.isEmpty())
+        statement->BindValue(1, storesql::IdOrNull(queueId));
+
+    QueuePageCountsList counts;
+    std::vector<QStringList> layouts; // by page: its layout and plate layout
+    std::vector<bool> digitalBySize;
+    std::vector<quint32> numbers;
+    QHash<quint32, int> positions;
+    {
+        auto rows = statement->Execute();
+        sql::Value value;
+        while (rows->Next()) {
+            QueuePageCounts page;
+            rows->Get(cPageID, &value);
+            page.PageId = value.ToString();
+            QStringList layout{QString(), QString()};
+            if (rows->Get(cLayout, &value))
+                layout[0] = value.ToQString();
+            if (rows->Get(cItem, &value))
+                layout[1] = value.ToQString();
+            page.Held = rows->Get(cIsHeld, &value) && value.ToInt() != 0;
+            // The printer's row decides the state when there is one.
+            const bool printer = rows->Get(cPrinterPage, nullptr);
+            if (printer && rows->Get(cCopies, &value))
+                page.Copies = value.ToInt();
+            page.Done = printer ? IsDone(*rows, cPrinterStatus, value) : IsDone(*rows, cDigitalStatus, value);
+            digitalBySize.push_back(rows->Get(cDigitalBySize, &value) && value.ToInt() != 0);
+            const quint32 number = static_cast<quint32>(page.PageId.toUInt());
+            positions.insert(number, int(counts.size()));
+            numbers.push_back(number);
+            layouts.push_back(std::move(layout));
+            counts.push_back(std::move(page));
+        }
+    }
+
+    std::vector<PageShape> shapes(counts.size());
+    {
+        const PageSet pages = PageSet::OfNumbers(numbers);
+        auto shapeStatement = m_statements->Prepare(pages.Statement(ShapeRows));
+        pages.Bind(*shapeStatement, ShapeRows);
+        auto rows = shapeStatement->Execute();
+        sql::Value value;
+        while (rows->Next()) {
+            rows->Get(sPageID, &value);
+            const int position = positions.value(static_cast<quint32>(value.ToInt()), -1);
+            if (position < 0)
+                continue; // a page of another job or queue in the range read
+            PageShape& shape = shapes[std::size_t(position)];
+            rows->Get(sBits, &value);
+            const int bits = value.ToInt();
+            shape.bits |= bits;
+            // A page's group row is its only one.
+            if (bits == ShapeGroup) {
+                if (rows->Get(sGroupPageID, &value))
+                    shape.groupPageId = value.ToString();
+                if (rows->Get(sVersion, &value))
+                    shape.version = value.ToQString();
+            }
+        }
+    }
+
+    // A page without rows shows nothing: it is in no queue. The pages whose
+    // records a counter reads are read ahead: of the pages with required
+    // copies, those of shape Other and the first of each shape and key.
+    QueuePageCountsList shown;
+    shown.reserve(counts.size());
+    IdList readAhead;
+    std::set<std::pair<QueuePageShape, QStringList>> keysMet;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        const PageShape& shape = shapes[i];
+        if (shape.bits == 0)
+            continue;
+        QueuePageCounts& page = counts[i];
+        page.Shape = ShapeOf(shape.bits, digitalBySize[i]);
+        if (page.Shape == QueuePageShape::Group)
+            page.DesignKey = QStringList{shape.groupPageId, shape.version};
+        else if (page.Shape != QueuePageShape::Other)
+            page.DesignKey = std::move(layouts[i]);
+        if (page.Copies != 0 &&
+            (page.Shape == QueuePageShape::Other || keysMet.emplace(page.Shape, page.DesignKey).second))
+            readAhead.append(page.PageId);
+        shown.push_back(std::move(page));
+    }
+    RememberFoundPages(readAhead);
+    return shown;
+}

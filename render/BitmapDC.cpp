@@ -1,5 +1,7 @@
 #include "render/BitmapDC.h"
 
+#include "imaging/bitmap/PixelPool.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -25,7 +27,9 @@ bool CBitmapDC::Create(int dpiX, int dpiY, int width, int height) {
     DetachBitmap(nullptr);
     if (width <= 0 || height <= 0)
         return false;
-    QImage bitmap(width, height, m_format);
+    // A page's bitmap is large and one run makes many of the same size: the
+    // buffer of the page before is taken again, already faulted in.
+    QImage bitmap = pmvImage::pooledImage(QSize(width, height), m_format);
     if (bitmap.isNull())
         return false;
     bitmap.fill(m_background.isValid() ? m_background : QColor(Qt::black));

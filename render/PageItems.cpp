@@ -288,6 +288,11 @@ void FillLayoutItem(LayoutFillContext& fill, const std::shared_ptr<IImage>& item
             continue;
         if (childKind == ItemKind::Page && (flags & PageItemsLeavePageItems))
             continue;
+        // Asked of the source, a hole's picture would be loaded, keyed by its
+        // pixels and then thrown away.
+        if (childKind == ItemKind::Hole && (flags & PageItemsLeaveHoles) &&
+            entry->object()->classId() == pmvImage::Holder::ClassId)
+            continue;
         const std::shared_ptr<IImage> copy = pmvImage::AddToRenderGroup(group, *entry, true);
         if (copy)
             FillItem(fill, group.get(), copy, childKind, source, final, flags);

@@ -20,6 +20,8 @@ class IImage;
 enum PageItemsFlag : int {
     PageItemsTurnToHole = 0x1,     // images turn to the orientation of their hole
     PageItemsLeavePageItems = 0x2, // page holes keep their design content
+    PageItemsLeaveHoles = 0x4,     // plain image holes inside the design keep their design content (the
+                                   // caller gives each its picture)
 };
 
 // The properties of a template object as a holder is asked with them.

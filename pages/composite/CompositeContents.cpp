@@ -73,7 +73,8 @@ void CCompositePage::FillBlockDesign(const QString& subject, const QByteArray& p
                                      const std::shared_ptr<pmvImage::IImage>& design, PictureMap& pictures,
                                      const PoseView& fallback) {
     CPageItemInfoSource source(this, GetDocument(), subject);
-    RenderPageItems(design, source, purpose == 1, 0);
+    // The block's holes get the subject's pictures below.
+    RenderPageItems(design, source, purpose == 1, PageItemsLeaveHoles);
     const std::shared_ptr<pmvImage::ParseList> items = pmvImage::CreateParseList(design, pmvImage::Rect{0, 0, 1, 1});
     if (!items)
         THROW_HR(E_POINTER);

@@ -5,6 +5,9 @@
 
 #include <lcms2.h>
 
+#include <list>
+#include <utility>
+
 namespace {
 
 // The proof leg maps the output's paper white onto the screen's white.
@@ -69,6 +72,40 @@ std::shared_ptr<const pmvImage::ColourTransform> makeTransform(const ColorSpace&
     return std::make_shared<LcmsTransform>(handle);
 }
 
+// The transforms this thread made lately, by what makes them: the profiles'
+// bytes and the intent. Devices live for a page; a print run's pages all
+// want the same transform, which takes LittleCMS milliseconds to make.
+class RecentTransforms {
+public:
+    static RecentTransforms& OfThisThread() {
+        thread_local RecentTransforms recent;
+        return recent;
+    }
+
+    std::shared_ptr<const pmvImage::ColourTransform> Get(const ColorSpace& source, ColorProfile::Profile& device,
+                                                         ColorProfile::Profile* proof, int intent) {
+        QByteArray key;
+        for (const QByteArray& bytes : {source.ProfileBytes(), device.Bytes(), proof ? proof->Bytes() : QByteArray()})
+            key += QByteArray::number(bytes.size()) + ':' + bytes;
+        key += QByteArray::number(intent) + (proof ? "p" : "");
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (it->first == key) {
+                m_entries.splice(m_entries.begin(), m_entries, it);
+                return it->second;
+            }
+        auto transform = makeTransform(source, device, proof, intent);
+        m_entries.emplace_front(std::move(key), transform);
+        if (m_entries.size() > kKept)
+            m_entries.pop_back();
+        return transform;
+    }
+
+private:
+    static constexpr std::size_t kKept = 8;
+    // Most recently used first.
+    std::list<std::pair<QByteArray, std::shared_ptr<const pmvImage::ColourTransform>>> m_entries;
+};
+
 } // namespace
 
 std::shared_ptr<const pmvImage::ColourTransform> TransformCache::Get(const ColorSpacePtr& source,
@@ -80,7 +117,8 @@ std::shared_ptr<const pmvImage::ColourTransform> TransformCache::Get(const Color
     for (const Entry& entry : m_entries)
         if (entry.source == source->data() && entry.device == device && entry.proof == proof && entry.intent == intent)
             return entry.transform;
-    Entry entry{source->data(), device, proof, intent, makeTransform(*source, *device, proof.get(), intent)};
+    Entry entry{source->data(), device, proof, intent,
+                RecentTransforms::OfThisThread().Get(*source, *device, proof.get(), intent)};
     m_entries.push_back(entry);
     return entry.transform;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A device's LittleCMS transforms, one per (source space, device profile,
-// proof profile, rendering intent), each made the first time it is needed.
+// proof profile, rendering intent), each made the first time it is needed
+// or taken from the last few its thread made of the same profiles' bytes.
 // A transform works on the renderer's pixels (B, G, R, A bytes, alpha
 // copied). Owned by one device and so by one thread: never shared.
 #include "imaging/drawing/ColourHook.h"
@@ -20,7 +21,7 @@ public:
                                                          const ColorProfile::ProfilePtr& device,
                                                          const ColorProfile::ProfilePtr& proof, int intent);
 
-    // How many transforms were made.
+    // How many transforms this device took.
     int TransformsMade() const { return int(m_entries.size()); }
 
 private:

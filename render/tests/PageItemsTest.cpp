@@ -84,6 +84,23 @@ TEST(PageItems, HolesOfOneLabelAskTheSourceOnceAndShowOneImage) {
     EXPECT_EQ(second->image(), first->image());
 }
 
+TEST(PageItems, PlainHolesLeftToTheCallerAreNeitherAskedNorCopied) {
+    FakeSource source;
+    source.holders[""] = Picture(160, 120);
+    source.holders["folder"] = Picture(100, 100);
+    auto page = inchPage(4, 2);
+    auto hole = Holder::make();
+    addChild(*page, hole, inches(1, 1, 1.5, 1.5));
+    auto labelled = LabeledHolder::make();
+    labelled->setLabel(QStringLiteral("@folder"));
+    addChild(*page, labelled, inches(3, 1, 1.5, 1.5));
+    RenderPageItems(page, source, true, PageItemsLeaveHoles);
+    EXPECT_EQ(page->child(0), hole);
+    EXPECT_FALSE(hole->image());
+    EXPECT_EQ(std::dynamic_pointer_cast<Holder>(page->child(1))->image(), source.holders["folder"]);
+    EXPECT_EQ(source.holderAsks, 1) << "only the labelled hole asks";
+}
+
 TEST(PageItems, PageHolesShowTheirPageUnlessLeftAlone) {
     auto embedded = Picture(10, 10);
     FixedPage page(embedded);

@@ -7,6 +7,7 @@
 
 #include <QHash>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -82,6 +83,12 @@ public:
         for (const QString& id : GetSubjects())
             details.insert(id, GetSubjectDetails(id));
         return details;
+    }
+    // The same values handed over one subject at a time, in no set order, for
+    // a walk that keeps little of them.
+    virtual void ForEachJobSubjectDetails(const std::function<void(const QString&, const DetailsValues&)>& each) {
+        for (const QString& id : GetSubjects())
+            each(id, GetSubjectDetails(id));
     }
     // The JobID of the subject's row in any job, 0 when there is none.
     virtual int GetSubjectJobId(const QString& subjectId) = 0;

@@ -248,8 +248,9 @@ SubjectInfo& SubjectStore::SubjectRecord(const QString& subjectId) {
     return m_subjects.records.emplace(subjectId, std::move(info)).first->second;
 }
 
-QHash<QString, DetailsValues> SubjectStore::GetJobSubjectDetails() {
-    const DetailsFields fields = m_context.Details().GetDetailFieldSets().Items;
+// The detail columns of every subject of the job, one row at a time.
+void SubjectStore::ReadJobSubjectColumns(const DetailsFields& fields,
+                                         const std::function<void(const QString&, const DetailsValues&)>& each) {
     sql::Server& connection = m_statements->Connection();
     QByteArray text = "SELECT Subjects.SubjectID";
     QStringList keys;
@@ -266,19 +267,24 @@ QHash<QString, DetailsValues> SubjectStore::GetJobSubjectDetails() {
             text.contains("?:") ? std::shared_ptr<sql::PreparedStmt>(connection.Prepare(text))
                                 : m_statements->Prepare(text);
     select->BindValue(0, sql::Value(JobId()));
-    QHash<QString, DetailsValues> details;
-    {
-        auto rows = select->Execute();
-        sql::Value value;
-        while (rows->Next()) {
-            if (!rows->Get(0, &value))
-                continue;
-            DetailsValues& values = details[value.ToString()];
-            for (int i = 0; i < keys.size(); ++i)
-                if (rows->Get(static_cast<unsigned>(i + 1), &value))
-                    values.SetAt(keys[i], value.ToVariant());
-        }
+    auto rows = select->Execute();
+    sql::Value value;
+    while (rows->Next()) {
+        if (!rows->Get(0, &value))
+            continue;
+        const QString id = value.ToString();
+        DetailsValues values;
+        for (int i = 0; i < keys.size(); ++i)
+            if (rows->Get(static_cast<unsigned>(i + 1), &value))
+                values.SetAt(keys[i], value.ToVariant());
+        each(id, values);
     }
+}
+
+QHash<QString, DetailsValues> SubjectStore::GetJobSubjectDetails() {
+    const DetailsFields fields = m_context.Details().GetDetailFieldSets().Items;
+    QHash<QString, DetailsValues> details;
+    ReadJobSubjectColumns(fields, [&](const QString& id, const DetailsValues& values) { details.insert(id, values); });
     if (HasFieldOutsideColumns(fields)) {
         auto extras = m_statements->Prepare(kJobExtrasSelect);
         extras->BindValue(0, sql::Value(JobId()));
@@ -293,6 +299,19 @@ QHash<QString, DetailsValues> SubjectStore::GetJobSubjectDetails() {
         }
     }
     return details;
+}
+
+void SubjectStore::ForEachJobSubjectDetails(const std::function<void(const QString&, const DetailsValues&)>& each) {
+    const DetailsFields fields = m_context.Details().GetDetailFieldSets().Items;
+    // Values in extras rows come after every subject's columns: those subjects
+    // are gathered first.
+    if (HasFieldOutsideColumns(fields)) {
+        const QHash<QString, DetailsValues> details = GetJobSubjectDetails();
+        for (auto subject = details.begin(); subject != details.end(); ++subject)
+            each(subject.key(), subject.value());
+        return;
+    }
+    ReadJobSubjectColumns(fields, each);
 }
 
 QString SubjectStore::AddSubject(const QString& folderId, bool mark) {

@@ -37,6 +37,7 @@ public:
     IdList GetSubjectsWithoutFolder() override;
     bool IsSubject(const QString& id) override;
     QHash<QString, DetailsValues> GetJobSubjectDetails() override;
+    void ForEachJobSubjectDetails(const std::function<void(const QString&, const DetailsValues&)>& each) override;
     void NotifySubjectChanged(const QString& subjectId) override;
     void MarkSubjectChanged(const QString& subjectId) override;
     bool GetSubjectMark(const QString& subjectId) override;
@@ -100,6 +101,8 @@ private:
     void ReassignSubjectQueuePages(const QString& subjectId);
     void LoadSubjectList();
     void RemoveSubjectFromRelations(const QString& subjectId);
+    void ReadJobSubjectColumns(const DetailsFields& fields,
+                               const std::function<void(const QString&, const DetailsValues&)>& each);
 
 public:
     SubjectStoreState m_subjects;

@@ -1,6 +1,7 @@
 #include "orders/export/OrdersExportLine.h"
 
 #include "orders/engine/QuenvarItemKind.h"
+#include "orders/export/OrdersExportFields.h"
 
 #include <QLocale>
 
@@ -56,55 +57,6 @@ const char* const kHeader[] = {
 };
 static_assert(sizeof(kHeader) / sizeof(kHeader[0]) == 46, "the file has 46 columns");
 
-// Fields gather in UTF-16 and the line is encoded once, at its end.
-class LineBuilder {
-public:
-    explicit LineBuilder(char delimiter) : m_delimiter(QLatin1Char(delimiter)) { m_line.reserve(512); }
-
-    LineBuilder& Text(const QString& value) {
-        Separate();
-        m_line += QLatin1Char('"');
-        if (value.contains(QLatin1Char('"')) || value.contains(QLatin1Char('\n'))) {
-            QString text = value;
-            text.replace(QLatin1Char('"'), QLatin1String("''"));
-            text.replace(QLatin1Char('\n'), QLatin1String(", "));
-            m_line += text;
-        } else {
-            m_line += value;
-        }
-        m_line += QLatin1Char('"');
-        return *this;
-    }
-    LineBuilder& Money(double value) {
-        Separate();
-        m_line += QString::number(value, 'f', 2);
-        return *this;
-    }
-    LineBuilder& Number(int value) {
-        Separate();
-        m_line += QString::number(value);
-        return *this;
-    }
-    LineBuilder& Empty() {
-        Separate();
-        return *this;
-    }
-    QByteArray Finish() {
-        m_line += QLatin1String("\r\n");
-        return m_line.toUtf8();
-    }
-
-private:
-    void Separate() {
-        if (m_fields++ > 0)
-            m_line += m_delimiter;
-    }
-
-    QLatin1Char m_delimiter;
-    int m_fields = 0;
-    QString m_line;
-};
-
 QString ShootType(int kind) {
     switch (kind) {
     case QuenvarItemSubject:
@@ -143,23 +95,43 @@ QByteArray FormatOrdersExportHeader(char delimiter) {
     return line + "\r\n";
 }
 
-QByteArray FormatOrdersExportLine(const QuenvarOrder& order, const QuenvarOrderAddress& customer,
-                                  const QuenvarItem& item, const OrdersExportShoot& shoot, char delimiter,
-                                  const QLocale& locale) {
-    LineBuilder line(delimiter);
-    line.Text(order.AccountCode).Text(order.AccountDescription).Text(order.OrderKey);
-    line.Text(locale.toString(order.OrderDate, QLocale::ShortFormat));
-    line.Text(order.JobKey).Text(order.JobName);
-    line.Text(customer.CustomerKey).Text(customer.Username).Text(customer.Firstname).Text(customer.Lastname);
-    line.Text(customer.Email).Text(customer.Phone).Empty();
-    line.Text(order.Address).Text(order.City).Text(order.State).Text(order.Postal).Text(order.Country);
-    line.Text(order.Currency).Money(order.ProductsCost).Money(order.PostageCost).Money(order.Tax);
-    line.Money(order.Discount).Money(order.GetTotal()).Number(order.Paid);
-    line.Number(item.Copies).Text(item.PackageCode).Text(item.PackageName).Text(shoot.type).Text(item.ObjectKey);
-    line.Money(item.Cost).Text(order.Firstname).Text(order.Lastname).Text(order.CountryCode);
-    line.Text(customer.Address).Text(customer.City).Text(customer.State).Text(customer.Postal);
-    line.Text(customer.Country).Text(customer.CountryCode).Money(order.CcSurcharge);
-    line.Text(shoot.unique).Text(shoot.identifier).Text(order.DeliveryOptionCode).Text(item.PackageKey);
-    line.Text(order.Notes);
-    return line.Finish();
+OrdersExportOrderFields FormatOrdersExportOrder(const QuenvarOrder& order, const QuenvarOrderAddress& customer,
+                                                char delimiter, const QLocale& locale) {
+    OrdersExportOrderFields fields;
+    fields.head.reserve(512);
+    fields.delivery.reserve(256);
+    OrdersExportFields head(fields.head, delimiter);
+    head.Text(order.AccountCode).Text(order.AccountDescription).Text(order.OrderKey);
+    head.Text(locale.toString(order.OrderDate, QLocale::ShortFormat));
+    head.Text(order.JobKey).Text(order.JobName);
+    head.Text(customer.CustomerKey).Text(customer.Username).Text(customer.Firstname).Text(customer.Lastname);
+    head.Text(customer.Email).Text(customer.Phone).Empty();
+    head.Text(order.Address).Text(order.City).Text(order.State).Text(order.Postal).Text(order.Country);
+    head.Text(order.Currency).Money(order.ProductsCost).Money(order.PostageCost).Money(order.Tax);
+    head.Money(order.Discount).Money(order.GetTotal()).Number(order.Paid);
+    OrdersExportFields delivery(fields.delivery, delimiter);
+    delivery.Text(order.Firstname).Text(order.Lastname).Text(order.CountryCode);
+    delivery.Text(customer.Address).Text(customer.City).Text(customer.State).Text(customer.Postal);
+    delivery.Text(customer.Country).Text(customer.CountryCode).Money(order.CcSurcharge);
+    OrdersExportFields(fields.option, delimiter).Text(order.DeliveryOptionCode);
+    OrdersExportFields(fields.notes, delimiter).Text(order.Notes);
+    return fields;
+}
+
+QByteArray FormatOrdersExportShoot(const QString& unique, const QString& identifier, char delimiter) {
+    QByteArray fields;
+    fields.reserve(unique.size() + identifier.size() + 8);
+    OrdersExportFields(fields, delimiter).Text(unique).Text(identifier);
+    return fields;
+}
+
+void AppendOrdersExportLine(QByteArray& out, const OrdersExportOrderFields& order, const QuenvarItem& item,
+                            const QString& shootType, const QByteArray& shoot, char delimiter) {
+    OrdersExportFields line(out, delimiter);
+    line.Encoded(order.head);
+    line.Number(item.Copies).Text(item.PackageCode).Text(item.PackageName).Text(shootType).Text(item.ObjectKey);
+    line.Money(item.Cost).Encoded(order.delivery);
+    line.Encoded(shoot).Encoded(order.option).Text(item.PackageKey);
+    line.Encoded(order.notes);
+    out += "\r\n";
 }

@@ -1,14 +1,12 @@
 #pragma once
 // The lines of the orders export file: a header of 46 quoted column names
 // and one line per order item, fields joined by the delimiter and every line
-// ended by "\r\n". Texts are quoted UTF-8 with a double quote written as two
-// apostrophes and a line feed as ", "; amounts have two decimals and numbers
-// plain digits, both unquoted. Texts beginning with "=", "+", "-" or "@" are
-// written as they are: the readers of the file rely on exact values.
+// ended by "\r\n" (see OrdersExportFields.h for how each field is written).
+// Texts beginning with "=", "+", "-" or "@" are written as they are: the
+// readers of the file rely on exact values.
 #include "orders/engine/QuenvarOrderTree.h"
 
 #include <QByteArray>
-#include <QChar>
 #include <QLocale>
 #include <QString>
 
@@ -23,9 +21,22 @@ struct OrdersExportShoot {
 // name that the order carries in both other columns.
 OrdersExportShoot OrdersExportShootOf(const QuenvarItem& item);
 
+// The columns of a line that its order gives, encoded once for all its
+// items: each part a run of fields between two of the item's.
+struct OrdersExportOrderFields {
+    QByteArray head;     // "Acccount Code" to "Paid"
+    QByteArray delivery; // "Delivery Firstname" to "CC Surcharge"
+    QByteArray option;   // "Delivery Option Code"
+    QByteArray notes;    // "Notes"
+};
+
 QByteArray FormatOrdersExportHeader(char delimiter);
 // The order date is written in the short format of the locale, the
 // system's in the file.
-QByteArray FormatOrdersExportLine(const QuenvarOrder& order, const QuenvarOrderAddress& customer,
-                                  const QuenvarItem& item, const OrdersExportShoot& shoot, char delimiter,
-                                  const QLocale& locale);
+OrdersExportOrderFields FormatOrdersExportOrder(const QuenvarOrder& order, const QuenvarOrderAddress& customer,
+                                                char delimiter, const QLocale& locale);
+// The shoot's unique id and identifier, encoded as two fields.
+QByteArray FormatOrdersExportShoot(const QString& unique, const QString& identifier, char delimiter);
+// Appends the item's line, its line end included.
+void AppendOrdersExportLine(QByteArray& out, const OrdersExportOrderFields& order, const QuenvarItem& item,
+                            const QString& shootType, const QByteArray& shoot, char delimiter);

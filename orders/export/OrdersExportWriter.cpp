@@ -1,58 +1,17 @@
 #include "orders/export/OrdersExportWriter.h"
 
 #include "document/TheDocument.h"
+#include "document/subjects/SubjectOps.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarItemKind.h"
-#include "orders/export/OrdersExportLine.h"
 
 #include <QFile>
 #include <QFileDevice>
 
 namespace {
 
-// The unique id and display name of the item's subject, family or folder,
-// both empty when the job does not hold it; other kinds keep the name the
-// order carries. Subjects come from the job's values read at once.
-void ReadShootFromJob(CTheDocument& job, const QHash<QString, DetailsValues>& subjects, int kind,
-                      const QuenvarItemEntry& entry, OrdersExportShoot& shoot) {
-    switch (kind) {
-    case QuenvarItemSubject: {
-        const auto found = entry.SubjectID.isEmpty() ? subjects.end() : subjects.find(entry.SubjectID);
-        const bool held = found != subjects.end();
-        shoot.unique = held ? job.GetSubjectIdValueOf(*found) : QString();
-        shoot.identifier = held ? job.GetSubjectDisplayNameOf(entry.SubjectID, *found) : QString();
-        break;
-    }
-    case QuenvarItemFamily: {
-        const bool held = job.IsFamily(entry.FamilyID);
-        shoot.unique = held ? job.GetFamilyUniqueId(entry.FamilyID) : QString();
-        shoot.identifier = held ? job.GetFamilyDisplayName(entry.FamilyID) : QString();
-        break;
-    }
-    case QuenvarItemFolder: {
-        const bool held = job.IsFolder(entry.FolderID);
-        shoot.unique = held ? job.GetFolderUniqueId(entry.FolderID) : QString();
-        shoot.identifier = held ? job.GetFolderDisplayName(entry.FolderID) : QString();
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-// Whether the job holds what the item photographs, as GetItemTargetJobId
-// would find it: its subject, else its family, else its folder; an item
-// with none of them (a job or an item to identify) is of its own job. A
-// ticket's job is left to the database.
-bool HoldsTarget(CTheDocument& job, const QHash<QString, DetailsValues>& subjects, const QuenvarItemEntry& entry) {
-    if (!entry.SubjectID.isEmpty())
-        return subjects.contains(entry.SubjectID);
-    if (!entry.FamilyID.isEmpty())
-        return job.IsFamily(entry.FamilyID);
-    if (!entry.FolderID.isEmpty())
-        return job.IsFolder(entry.FolderID);
-    return entry.TicketID.isEmpty();
-}
+// Lines reach the file in writes of about this many bytes.
+constexpr int kWriteSize = 1 << 20;
 
 QString FileFailure(const QString& path, const QString& reason) {
     return QStringLiteral("The orders export file \"%1\" could not be written: %2").arg(path, reason);
@@ -61,21 +20,44 @@ QString FileFailure(const QString& path, const QString& reason) {
 } // namespace
 
 OrdersExportWriter::OrdersExportWriter(CQuenvar& engine, QIODevice& file, char delimiter)
-    : m_engine(engine), m_file(file), m_delimiter(delimiter), m_locale(QLocale::system()) {}
+    : m_engine(engine), m_file(file), m_delimiter(delimiter), m_locale(QLocale::system()) {
+    m_buffer.reserve(kWriteSize + kWriteSize / 4);
+}
 
 OrdersExportWriter::~OrdersExportWriter() = default;
 
 const OrdersExportWriter::OpenJob* OrdersExportWriter::Job(int jobId) {
-    auto found = m_jobs.find(jobId);
-    if (found == m_jobs.end()) {
-        OpenJob job;
+    OpenJob& job = m_jobs[jobId];
+    if (!job.opened) {
+        job.opened = true;
         job.document = m_engine.OpenJobCached(jobId, nullptr);
-        // One read of every subject's values instead of one per item.
-        if (job.document)
-            job.subjects = job.document->GetJobSubjectDetails();
-        found = m_jobs.emplace(jobId, std::move(job)).first;
+        // One read of the job's subjects, each kept with its two shoot
+        // columns encoded (finding first which ones items name would take a
+        // walk over the whole tree).
+        if (job.document) {
+            CTheDocument& document = *job.document;
+            document.Backend().Subjects().ForEachJobSubjectDetails([&](const QString& id, const DetailsValues& values) {
+                job.subjects.insert(id,
+                                    FormatOrdersExportShoot(document.GetSubjectIdValueOf(values),
+                                                            document.GetSubjectDisplayNameOf(id, values), m_delimiter));
+            });
+        }
     }
-    return found->second.document ? &found->second : nullptr;
+    return job.document ? &job : nullptr;
+}
+
+// Whether the job holds what the item photographs, as GetItemTargetJobId
+// would find it: its subject, else its family, else its folder; an item
+// with none of them (a job or an item to identify) is of its own job. A
+// ticket's job is left to the database.
+bool OrdersExportWriter::HoldsTarget(const OpenJob& job, const QuenvarItemEntry& entry) const {
+    if (!entry.SubjectID.isEmpty())
+        return job.subjects.contains(entry.SubjectID);
+    if (!entry.FamilyID.isEmpty())
+        return job.document->IsFamily(entry.FamilyID);
+    if (!entry.FolderID.isEmpty())
+        return job.document->IsFolder(entry.FolderID);
+    return entry.TicketID.isEmpty();
 }
 
 const OrdersExportWriter::OpenJob* OrdersExportWriter::JobOf(const QString& itemKey, const QuenvarItemEntry& entry) {
@@ -85,7 +67,7 @@ const OrdersExportWriter::OpenJob* OrdersExportWriter::JobOf(const QString& item
     // asks the database, one item at a time.
     if (entry.JobID != 0) {
         const OpenJob* own = Job(entry.JobID);
-        if (own && HoldsTarget(*own->document, own->subjects, entry))
+        if (own && HoldsTarget(*own, entry))
             return own;
     }
     int jobId = m_engine.GetItemTargetJobId(itemKey);
@@ -98,6 +80,48 @@ const OrdersExportWriter::OpenJob* OrdersExportWriter::JobOf(const QString& item
     return Job(jobId);
 }
 
+// The unique id and display name of the item's subject, family or folder,
+// both empty when the job does not hold it; other kinds keep the name the
+// order carries.
+QByteArray OrdersExportWriter::ShootFields(const OpenJob& job, const QuenvarItemEntry& entry) const {
+    CTheDocument& document = *job.document;
+    QString unique = entry.Item.ObjectName;
+    QString identifier = entry.Item.ObjectName;
+    switch (entry.Item.Kind) {
+    case QuenvarItemSubject: {
+        const auto subject = entry.SubjectID.isEmpty() ? job.subjects.end() : job.subjects.find(entry.SubjectID);
+        if (subject != job.subjects.end())
+            return *subject;
+        unique.clear();
+        identifier.clear();
+        break;
+    }
+    case QuenvarItemFamily: {
+        const bool held = document.IsFamily(entry.FamilyID);
+        unique = held ? document.GetFamilyUniqueId(entry.FamilyID) : QString();
+        identifier = held ? document.GetFamilyDisplayName(entry.FamilyID) : QString();
+        break;
+    }
+    case QuenvarItemFolder: {
+        const bool held = document.IsFolder(entry.FolderID);
+        unique = held ? document.GetFolderUniqueId(entry.FolderID) : QString();
+        identifier = held ? document.GetFolderDisplayName(entry.FolderID) : QString();
+        break;
+    }
+    default:
+        break;
+    }
+    return FormatOrdersExportShoot(unique, identifier, m_delimiter);
+}
+
+const OrdersExportOrderFields& OrdersExportWriter::OrderFields(const QuenvarOrderEntry& order) {
+    if (m_order != &order) {
+        m_orderFields = FormatOrdersExportOrder(order.Order, order.Address, m_delimiter, m_locale);
+        m_order = &order;
+    }
+    return m_orderFields;
+}
+
 bool OrdersExportWriter::Item(const QString& itemKey) {
     const QuenvarOrderTree& tree = m_engine.Tree();
     const auto found = tree.items.find(itemKey);
@@ -108,31 +132,39 @@ bool OrdersExportWriter::Item(const QString& itemKey) {
         return false;
     }
     const QuenvarItemEntry& entry = found->second;
-    OrdersExportShoot shoot = OrdersExportShootOf(entry.Item);
-    ReadShootFromJob(*job->document, job->subjects, entry.Item.Kind, entry, shoot);
-    const QByteArray line = FormatOrdersExportLine(order->second.Order, order->second.Address, entry.Item, shoot,
-                                                   m_delimiter, m_locale);
-    if (m_file.write(line) != line.size()) {
+    AppendOrdersExportLine(m_buffer, OrderFields(order->second), entry.Item, OrdersExportShootOf(entry.Item).type,
+                           ShootFields(*job, entry), m_delimiter);
+    return m_buffer.size() < kWriteSize || WriteOut();
+}
+
+bool OrdersExportWriter::WriteOut() {
+    if (m_file.write(m_buffer) != m_buffer.size()) {
         m_writeError = m_file.errorString();
         return false;
     }
+    m_buffer.resize(0); // keeps its reserved capacity
     return true;
+}
+
+bool OrdersExportWriter::Finish() {
+    return m_buffer.isEmpty() || WriteOut();
 }
 
 OrdersExportResult ExportOrders(CQuenvar& engine, const QString& path, char delimiter) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The writer gathers the lines itself.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return {OrdersExportStatus::FileFailed, FileFailure(path, file.errorString())};
     const QByteArray header = FormatOrdersExportHeader(delimiter);
     OrdersExportWriter writer(engine, file, delimiter);
     QString writeError;
     if (file.write(header) != header.size())
         writeError = file.errorString();
-    else if (!engine.EnumItems(writer, QString()))
+    else if (!engine.EnumItems(writer, QString()) && !writer.WriteError().isEmpty())
         writeError = writer.WriteError();
-    // The lines before a job that could not be opened stay: flush them too.
-    if (writeError.isEmpty() && !file.flush())
-        writeError = file.errorString();
+    // The lines before a job that could not be opened stay: write them too.
+    else if (!writer.Finish())
+        writeError = writer.WriteError();
     file.close();
     if (writeError.isEmpty() && file.error() != QFileDevice::NoError)
         writeError = file.errorString();

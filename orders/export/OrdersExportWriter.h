@@ -8,7 +8,7 @@
 // lines written before it stay in the file, which is closed normally. A
 // failed write or close (a full disk) is a failure of the export, never a
 // finished file.
-#include "document/details/DetailFields.h"
+#include "orders/export/OrdersExportLine.h"
 #include "print/PrintEngine.h"
 
 #include <QByteArray>
@@ -21,38 +21,49 @@
 #include <memory>
 
 class CQuenvar;
-struct QuenvarItemEntry;
 class CTheDocument;
 
 // The item-stream consumer that writes the lines. Its order, job and folder
 // calls answer "go on"; Item writes one line, or stops at an item whose job
-// cannot be opened (FailedItemKey then names it).
+// cannot be opened (FailedItemKey then names it). Lines gather in memory and
+// reach the device in large writes; Finish writes the rest.
 class OrdersExportWriter : public PrintItemStream {
 public:
     OrdersExportWriter(CQuenvar& engine, QIODevice& file, char delimiter);
     ~OrdersExportWriter() override;
 
     bool Item(const QString& itemKey) override;
+    // Writes the lines not yet written; false when that failed.
+    bool Finish();
 
     const QString& FailedItemKey() const { return m_failedItemKey; }
     // The device's error when a write failed (the walk stops then too).
     const QString& WriteError() const { return m_writeError; }
 
 private:
-    // An opened job with its subjects' detail values; no document when the
-    // job could not be opened.
+    // An opened job with the shoot columns of its subjects; no document when
+    // the job could not be opened.
     struct OpenJob {
+        bool opened = false;
         std::shared_ptr<CTheDocument> document;
-        QHash<QString, DetailsValues> subjects;
+        QHash<QString, QByteArray> subjects; // by subject id: the unique id and display name, encoded
     };
     const OpenJob* Job(int jobId);
     const OpenJob* JobOf(const QString& itemKey, const QuenvarItemEntry& entry);
+    bool HoldsTarget(const OpenJob& job, const QuenvarItemEntry& entry) const;
+    QByteArray ShootFields(const OpenJob& job, const QuenvarItemEntry& entry) const;
+    const OrdersExportOrderFields& OrderFields(const QuenvarOrderEntry& order);
+    bool WriteOut();
 
     CQuenvar& m_engine;
     QIODevice& m_file;
     char m_delimiter;
     QLocale m_locale; // the system's, asked once per file
     std::map<int, OpenJob> m_jobs;
+    // The last order's columns: an order's items mostly follow each other.
+    const QuenvarOrderEntry* m_order = nullptr;
+    OrdersExportOrderFields m_orderFields;
+    QByteArray m_buffer;
     QString m_failedItemKey;
     QString m_writeError;
 };

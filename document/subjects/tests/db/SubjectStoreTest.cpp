@@ -265,6 +265,31 @@ TEST_F(SubjectStoreDb, TheJobsValuesReadAtOnceAreTheRecordsValues) {
         EXPECT_EQ(DetailValueToText(all.value(full).Lookup(key)), DetailValueToText(record.Lookup(key)))
                 << "field " << key.toStdString();
     EXPECT_EQ(DetailValueToText(all.value(full).Lookup(kGrade)), "4");
+
+    // Handed over one at a time: the same values, with the extras and, once
+    // no field keeps extras rows, from the columns alone.
+    const auto streamed = [&] {
+        QHash<QString, QStringList> texts;
+        store->Subjects().ForEachJobSubjectDetails([&](const QString& id, const DetailsValues& values) {
+            for (const QString& key : values.Keys())
+                texts[id] << key + "=" + DetailValueToText(values.Lookup(key));
+        });
+        return texts;
+    };
+    const auto textsOf = [](const QHash<QString, DetailsValues>& details) {
+        QHash<QString, QStringList> texts;
+        for (auto subject = details.begin(); subject != details.end(); ++subject)
+            for (const QString& key : subject.value().Keys())
+                texts[subject.key()] << key + "=" + DetailValueToText(subject.value().Lookup(key));
+        return texts;
+    };
+    EXPECT_EQ(streamed(), textsOf(all));
+    for (const QString& key : {kEmail, kGrade, kVisit, kNote})
+        store->sets.Items.RemoveByKey(key);
+    store->Subjects().ResetSubjectState();
+    const QHash<QString, QStringList> columns = streamed();
+    EXPECT_EQ(columns, textsOf(store->Subjects().GetJobSubjectDetails()));
+    EXPECT_TRUE(columns.value(full).contains(kLast + "=Lee"));
 }
 
 TEST_F(SubjectStoreDb, LabelsIdValuesAndSortKeys) {

@@ -1,0 +1,89 @@
+#include "orders/export/OrdersExportFields.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// Whether std::to_chars writes the amount as Qt does. Both round to the
+// nearest cent, but an exact tie (an odd number of eighths) goes away from
+// zero in Qt and to the even cent in to_chars; zero keeps its sign in one of
+// them only, and the largest values are left to Qt.
+bool PlainAmount(double value) {
+    if (!std::isfinite(value) || value == 0 || std::fabs(value) >= 1e15)
+        return false;
+    const double eighths = value * 8;
+    return std::trunc(eighths) != eighths || std::fmod(eighths, 2) == 0;
+}
+
+} // namespace
+
+void OrdersExportFields::Separate() {
+    if (!m_first)
+        m_line += m_delimiter;
+    m_first = false;
+}
+
+OrdersExportFields& OrdersExportFields::Text(const QString& value) {
+    const QChar* chars = value.constData();
+    const int size = value.size();
+    const int needed = m_line.size() + size + 3;
+    if (m_line.capacity() < needed)
+        m_line.reserve(needed + needed / 2);
+    Separate();
+    m_line += '"';
+    // Most values are plain ASCII, copied byte by byte.
+    bool plain = true;
+    for (int i = 0; i < size && plain; ++i) {
+        const ushort c = chars[i].unicode();
+        plain = c < 0x80 && c != '"' && c != '\n';
+    }
+    if (plain) {
+        const int at = m_line.size();
+        m_line.resize(at + size);
+        char* out = m_line.data() + at;
+        for (int i = 0; i < size; ++i)
+            out[i] = static_cast<char>(chars[i].unicode());
+    } else if (value.contains(QLatin1Char('"')) || value.contains(QLatin1Char('\n'))) {
+        QString text = value;
+        text.replace(QLatin1Char('"'), QLatin1String("''"));
+        text.replace(QLatin1Char('\n'), QLatin1String(", "));
+        m_line += text.toUtf8();
+    } else {
+        m_line += value.toUtf8();
+    }
+    m_line += '"';
+    return *this;
+}
+
+OrdersExportFields& OrdersExportFields::Money(double value) {
+    Separate();
+    char digits[32];
+    const std::to_chars_result written =
+            PlainAmount(value) ? std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2)
+                               : std::to_chars_result{digits, std::errc::value_too_large};
+    if (written.ec == std::errc())
+        m_line.append(digits, static_cast<int>(written.ptr - digits));
+    else
+        m_line += QString::number(value, 'f', 2).toLatin1();
+    return *this;
+}
+
+OrdersExportFields& OrdersExportFields::Number(int value) {
+    Separate();
+    char digits[16];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+    m_line.append(digits, static_cast<int>(written.ptr - digits));
+    return *this;
+}
+
+OrdersExportFields& OrdersExportFields::Empty() {
+    Separate();
+    return *this;
+}
+
+OrdersExportFields& OrdersExportFields::Encoded(const QByteArray& fields) {
+    Separate();
+    m_line += fields;
+    return *this;
+}

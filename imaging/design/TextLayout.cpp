@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QThread>
 #include <QVector>
 #include <QtMath>
 
@@ -460,15 +461,20 @@ bool sameFrame(const TPmvFrame& a, const TPmvFrame& b) {
 class TextDrawings {
 public:
     ~TextDrawings() {
-        // The main thread's cache goes after the application, when fonts
-        // can no longer be released: its drawings are left to the exit.
-        if (!QCoreApplication::instance()) {
+        if (m_releasedWithTheApplication) {
+            qRemovePostRoutine(&releaseApplicationThreadCache);
+            s_applicationThreadCache = nullptr;
+        }
+        // A cache that outlives the application (filled after it went) can no
+        // longer release its fonts: its drawings are left to the exit.
+        if (!QCoreApplication::instance() && (!m_current.isEmpty() || !m_older.isEmpty())) {
             new Generation(std::move(m_current));
             new Generation(std::move(m_older));
         }
     }
 
     std::shared_ptr<const TextDrawing> get(const Text& text, const DeviceBox& box, double pixelsPerInch) {
+        releaseWithTheApplication();
         const std::uint64_t stamp = text.contentStamp();
         if (auto found = take(m_current, stamp, box, pixelsPerInch, false))
             return found;
@@ -487,6 +493,33 @@ public:
 
 private:
     static constexpr int kGeneration = 256;
+
+    // The application's thread ends after the application: its cache lets
+    // its fonts go while the application still stands, from the clean-up
+    // the application runs as it is destroyed.
+    void releaseWithTheApplication() {
+        if (m_releasedWithTheApplication)
+            return;
+        const QCoreApplication* application = QCoreApplication::instance();
+        if (!application || application->thread() != QThread::currentThread())
+            return;
+        m_releasedWithTheApplication = true;
+        s_applicationThreadCache = this;
+        qAddPostRoutine(&releaseApplicationThreadCache);
+    }
+
+    static void releaseApplicationThreadCache() {
+        TextDrawings* drawings = s_applicationThreadCache;
+        s_applicationThreadCache = nullptr;
+        drawings->m_releasedWithTheApplication = false;
+        drawings->m_current.clear();
+        drawings->m_older.clear();
+        drawings->m_currentCount = 0;
+    }
+
+    // Touched on the application's thread only.
+    static inline TextDrawings* s_applicationThreadCache = nullptr;
+    bool m_releasedWithTheApplication = false;
     struct Entry {
         DeviceBox box;
         double pixelsPerInch;

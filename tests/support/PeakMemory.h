@@ -7,6 +7,15 @@
 
 namespace testsupport {
 
+// False under AddressSanitizer: its quarantine keeps freed blocks resident
+// and it adds shadow and guard bytes to every block, so the high-water mark
+// tells the sanitizer's memory rather than the program's.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kPeakMemoryIsTheProgramsOwn = false;
+#else
+inline constexpr bool kPeakMemoryIsTheProgramsOwn = true;
+#endif
+
 class PeakMemoryGrowth {
 public:
     PeakMemoryGrowth();

@@ -242,25 +242,29 @@ TEST(HttpClientTest, ABodyCutShortOverTheLimitOrLateIsAFailure) {
                       Route("/plain", {{"location", "http://127.0.0.1:1/x"}})});
     HttpClient client = ClientFor(portal.BaseUrl());
     client.SetMaxBodyBytes(16);
-    client.SetTransferTimeout(500);
 
     EXPECT_EQ(client.Get(QStringLiteral("whole")).body, body.toUtf8());
     EXPECT_EQ(client.Get(QStringLiteral("chunked")).body, body.toUtf8());
+    // Only the stalled answers get a short wait: on a slow or busy machine
+    // (a sanitizer's build) the others may take longer than it.
+    constexpr int kShortWaitMs = 500;
     const struct {
         const char* path;
         qint64 limit;
         QString failure;
+        int timeoutMs = HttpClient::kTransferTimeoutMs;
     } cases[] = {
             {"cut", 16, "The reply ended after 5 of its 16 bytes."},
             {"whole", 15, "The reply is larger than the limit of 15 bytes."},
             {"chunked", 15, "The reply is larger than the limit of 15 bytes."},
-            {"late", 16, "The server did not answer in time."},
+            {"late", 16, "The server did not answer in time.", kShortWaitMs},
             // The headers came, then nothing: the client stopped waiting.
-            {"silent", 16, "The server did not answer in time."},
+            {"silent", 16, "The server did not answer in time.", kShortWaitMs},
             {"plain", 16, "The server redirected the request from HTTPS to plain HTTP."},
     };
     for (const auto& c : cases) {
         client.SetMaxBodyBytes(c.limit);
+        client.SetTransferTimeout(c.timeoutMs);
         EXPECT_EQ(TransferFailure([&] { client.Get(QString::fromLatin1(c.path)); }), c.failure) << c.path;
     }
 }
@@ -282,7 +286,9 @@ TEST(HttpClientTest, AnEndlessBodyFailsAtTheLimitWithinItsMemory) {
         EXPECT_EQ(TransferFailure([&] { client.Get(QString::fromLatin1(path)); }),
                   QStringLiteral("The reply is larger than the limit of %1 bytes.")
                           .arg(HttpClient::kDefaultMaxBodyBytes));
-        EXPECT_LT(growth.Bytes(), 40 * 1024 * 1024);
+        if (testsupport::kPeakMemoryIsTheProgramsOwn) {
+            EXPECT_LT(growth.Bytes(), 40 * 1024 * 1024);
+        }
     }
 }
 
@@ -328,6 +334,7 @@ TEST(HttpClientTest, ThePortalClientTakesAccountTrustAndLimitFromTheOptions) {
     portal.SetRoutes({Route("/yxo/orders", {{"type", "text/xml"}, {"body", "<YXOOrders/>"}, {"silence", 3}})});
     EXPECT_EQ(TransferFailure([&] { MakePortalClient(options).Get(QStringLiteral("yxo/orders")); }),
               "The server did not answer in time.");
+    options.YxoPortalTimeoutMs = 60000;
     portal.SetRoutes({Route("/yxo/orders", {{"type", "text/xml"}, {"body", "<YXOOrders/>"}})});
 
     options.YxoPortalMaxReplyBytes = 4;

@@ -105,44 +105,52 @@ public:
     DetailsValues GetJobDetails() { return Backend().Details().GetJobDetails(); }
 
     // Images.
-    bool IsImage(const QString& id) { return !id.isEmpty() && Backend().Images().IsImage(id); }
+    bool IsImage(const QString& id) { return !id.isEmpty() && Backend().Images().Records().IsImage(id); }
     // The back-end answers the image's and its mask's name; the document
     // the image's.
     QString GetImageFileName(const QString& id, bool withExtension) {
-        return Backend().Images().GetImageFileName(id, withExtension).Image;
+        return Backend().Images().Records().GetImageFileName(id, withExtension).Image;
     }
-    int GetImageNumber(const QString& id) { return Backend().Images().GetImageNumber(id); }
-    ImageMarks GetImageMarks(const QString& id) { return Backend().Images().GetImageMarks(id); }
-    int GetImageType(const QString& id) { return Backend().Images().GetImageType(id); }
-    int GetImageCount(int imageType) { return Backend().Images().GetImageCount(imageType); }
-    QString FindImageKey(const QString& key) { return Backend().Images().FindImageKey(key); }
-    QString GetImagePathFileName(const QString& id) { return Backend().Images().GetImagePathFileName(id); }
-    QString ResolveImageFile(const QString& id) { return Backend().Images().ResolveImageFile(id); }
-    ImageAdjustments GetImageAdjustments(const QString& id) { return Backend().Images().GetImageAdjustments(id); }
+    int GetImageNumber(const QString& id) { return Backend().Images().Records().GetImageNumber(id); }
+    ImageMarks GetImageMarks(const QString& id) { return Backend().Images().Records().GetImageMarks(id); }
+    int GetImageType(const QString& id) { return Backend().Images().Records().GetImageType(id); }
+    int GetImageCount(int imageType) { return Backend().Images().Records().GetImageCount(imageType); }
+    QString FindImageKey(const QString& key) { return Backend().Images().Records().FindImageKey(key); }
+    QString GetImagePathFileName(const QString& id) { return Backend().Images().Records().GetImagePathFileName(id); }
+    QString ResolveImageFile(const QString& id) { return Backend().Images().Records().ResolveImageFile(id); }
+    ImageAdjustments GetImageAdjustments(const QString& id) {
+        return Backend().Images().Records().GetImageAdjustments(id);
+    }
     ImageColorCorrection GetImageColorCorrection(const QString& id) {
-        return Backend().Images().GetImageColorCorrection(id);
+        return Backend().Images().Records().GetImageColorCorrection(id);
     }
-    ImageCacheParams GetImageChromaKey(const QString& id) { return Backend().Images().GetImageChromaKey(id); }
-    int GetImageRotation(const QString& id) { return Backend().Images().GetImageRotation(id); }
-    DetailsValues GetImageDetails(const QString& id) { return Backend().Images().GetImageDetails(id); }
-    DetailsValues GetImageExtras(const QString& id) { return Backend().Images().GetImageExtras(id); }
-    QString GetImageBackground(const QString& id) { return Backend().Images().GetImageBackground(id); }
-    BitmapPtr GetImageBitmap(const QString& id, int form) { return Backend().Images().GetImageBitmap(id, form); }
-    BitmapPtr RenderImage(const QString& id) { return Backend().Images().RenderImage(id); }
+    ImageCacheParams GetImageChromaKey(const QString& id) { return Backend().Images().Records().GetImageChromaKey(id); }
+    int GetImageRotation(const QString& id) { return Backend().Images().Records().GetImageRotation(id); }
+    DetailsValues GetImageDetails(const QString& id) { return Backend().Images().Records().GetImageDetails(id); }
+    DetailsValues GetImageExtras(const QString& id) { return Backend().Images().Records().GetImageExtras(id); }
+    QString GetImageBackground(const QString& id) { return Backend().Images().Records().GetImageBackground(id); }
+    BitmapPtr GetImageBitmap(const QString& id, int form) {
+        return Backend().Images().Records().GetImageBitmap(id, form);
+    }
+    BitmapPtr RenderImage(const QString& id) { return Backend().Images().Records().RenderImage(id); }
     BitmapPtr RenderImageCovering(const QString& id, const std::function<QSize(QSize)>& neededFor) {
-        return Backend().Images().RenderImageCovering(id, neededFor);
+        return Backend().Images().Records().RenderImageCovering(id, neededFor);
     }
-    QSize GetImageSize(const QString& id, bool rendered) { return Backend().Images().GetImageSize(id, rendered); }
-    QSize PeekRenderedImageSize(const QString& id) { return Backend().Images().PeekRenderedSize(id); }
+    QSize GetImageSize(const QString& id, bool rendered) {
+        return Backend().Images().Records().GetImageSize(id, rendered);
+    }
+    QSize PeekRenderedImageSize(const QString& id) { return Backend().Images().Records().PeekRenderedSize(id); }
     int GetColorSpace(int imageType) { return Backend().ImageResources().GetColorSpace(imageType); }
     bool HasImageFile(const QString& id) { return Backend().Images().HasImageFile(id); }
     bool HasImageRetouches(const QString& id) { return Backend().Images().HasImageRetouches(id); }
 
     // Image methods with logic of their own and the image commands
     // (ImageMethods.cpp).
-    QString GetImageFolder(const QString& id) { return Backend().Images().GetImageFolder(id); }
-    QString GetFolderOwnImage(const QString& folderId) { return Backend().Images().GetFolderOwnImage(folderId); }
-    bool IsFolderOwnImage(const QString& id) { return Backend().Images().IsFolderOwnImage(id); }
+    QString GetImageFolder(const QString& id) { return Backend().Images().Edits().GetImageFolder(id); }
+    QString GetFolderOwnImage(const QString& folderId) {
+        return Backend().Images().Edits().GetFolderOwnImage(folderId);
+    }
+    bool IsFolderOwnImage(const QString& id) { return Backend().Images().Edits().IsFolderOwnImage(id); }
     // The job's image-name format expanded for the image, else its detail
     // values under "@<>[, ]".
     QString GetImageDisplayName(const QString& id);
@@ -199,11 +207,11 @@ public:
     ObjectRef GetImageMatchObject(const QString& imageId);
     // The object any image is matched to; kind 3 with no key for a free text.
     ObjectRef GetMatchObject(const QString& imageId);
-    ImageViewSetMap GetImageViewSets() { return Backend().Images().GetImageViewSets(); }
+    ImageViewSetMap GetImageViewSets() { return Backend().Images().Edits().GetImageViewSets(); }
     ImageCropScale GetImageCropScale(const QString& id, const QString& viewKey) {
-        return Backend().Images().GetImageCropScale(id, viewKey);
+        return Backend().Images().Edits().GetImageCropScale(id, viewKey);
     }
-    PoseSet GetImagePoses(const QString& id) { return Backend().Images().GetImagePoses(id); }
+    PoseSet GetImagePoses(const QString& id) { return Backend().Images().Edits().GetImagePoses(id); }
 
     // Customers.
     CustomerRecord GetCustomer(const QString& id) { return Backend().Orders().GetCustomer(id); }
@@ -252,7 +260,6 @@ public:
     // Passes a character typed where no control takes it to the queue views
     // (QueueKeyEvent).
     void SendQueueKey(int character, bool shift, int count);
-
 
     // Folders.
     QString AddFolder(const QString& parentId, const QString& name, const DetailsValues& details) {

@@ -36,8 +36,8 @@ void EraseValue(Map& map, const QString& value) {
 } // namespace
 
 void ImageStore::DeleteImage(const QString& imageId) {
-    const int number = GetImageNumber(imageId);
-    const int type = GetImageType(imageId);
+    const int number = m_records.GetImageNumber(imageId);
+    const int type = m_records.GetImageType(imageId);
     ImageRemovingEvent removing(imageId, number);
     FireEvent(removing);
 
@@ -115,7 +115,7 @@ void ImageStore::DeleteImagesWithoutThumbnail() {
 }
 
 bool ImageStore::DeleteImageIfUnmatched(const QString& imageId) {
-    if (HasNoPicture(imageId) || IsMatched(imageId))
+    if (HasNoPicture(imageId) || m_matching.IsMatched(imageId))
         return false;
     DeleteImage(imageId);
     return true;

@@ -33,7 +33,7 @@ void ImageStore::RemoveImages(const IdList& imageIds) {
 
 void ImageStore::SetImageFile(const QString& imageId, const QString& pathFileName,
                               const std::optional<QString>& maskFileName) {
-    GetImageInfo(imageId);
+    m_records.GetImageInfo(imageId);
     auto update = m_statements->Prepare("UPDATE Images SET Path=?,Filename=?,Name=? WHERE ImageID=?");
     BindAll(*update, {Text(GetFolderPart(pathFileName)), Text(GetFileName(pathFileName)),
                       Text(GetFileBaseName(pathFileName)), IdOrNull(imageId)});

@@ -45,15 +45,15 @@ void DropJobPoses(ImageLinkCache& links) {
 // ---- Mask and background ------------------------------------------------------------------
 
 bool ImageStore::IsImageMaskOn(const QString& imageId) {
-    return (GetImageInfo(imageId).Flags & ImageFlagMaskOn) != 0;
+    return (m_records.GetImageInfo(imageId).Flags & ImageFlagMaskOn) != 0;
 }
 
 bool ImageStore::IsImageBackgroundOn(const QString& imageId) {
-    return (GetImageInfo(imageId).Flags & ImageFlagBackgroundOn) != 0;
+    return (m_records.GetImageInfo(imageId).Flags & ImageFlagBackgroundOn) != 0;
 }
 
 void ImageStore::SetImageSwitch(const QString& imageId, std::uint32_t bit, bool on, const QByteArray& update) {
-    const std::uint32_t old = GetImageInfo(imageId).Flags;
+    const std::uint32_t old = m_records.GetImageInfo(imageId).Flags;
     const std::uint32_t changed = on ? (old | bit) : (old & ~bit);
     if (changed == old)
         return;
@@ -61,7 +61,7 @@ void ImageStore::SetImageSwitch(const QString& imageId, std::uint32_t bit, bool 
     BindAll(*write, {sql::Value(static_cast<std::int16_t>(on ? 1 : 0)), IdOrNull(imageId)});
     write->Execute();
     m_records.State().records.at(imageId).Flags = changed;
-    ImageChangedEvent event(imageId, GetImageNumber(imageId));
+    ImageChangedEvent event(imageId, m_records.GetImageNumber(imageId));
     FireEvent(event);
 }
 
@@ -75,12 +75,12 @@ void ImageStore::SetImageBackgroundOn(const QString& imageId, bool on) {
 
 void ImageStore::SetImageLink(const QString& imageId, ObjectIdMap<QString>& cache, const QByteArray& update,
                               const QString& linkedId) {
-    GetImageInfo(imageId);
+    m_records.GetImageInfo(imageId);
     auto write = m_statements->Prepare(update);
     BindAll(*write, {IdOrNull(linkedId), IdOrNull(imageId)});
     write->Execute();
     cache[imageId] = linkedId;
-    ImageChangedEvent event(imageId, GetImageNumber(imageId));
+    ImageChangedEvent event(imageId, m_records.GetImageNumber(imageId));
     FireEvent(event);
 }
 
@@ -104,7 +104,7 @@ void ImageStore::ClearImageBackground(const QString& imageId) {
 // ---- Folder and own image -------------------------------------------------------------------
 
 void ImageStore::SetImageFolder(const QString& imageId, const QString& folderId) {
-    const QString current = GetImageFolder(imageId);
+    const QString current = m_edits.GetImageFolder(imageId);
     if (current == folderId)
         return;
     if (folderId.isEmpty()) {
@@ -135,15 +135,15 @@ void ImageStore::SetImageFolder(const QString& imageId, const QString& folderId)
 }
 
 bool ImageStore::IsImageInFolder(const QString& imageId) {
-    return !GetImageFolder(imageId).isEmpty();
+    return !m_edits.GetImageFolder(imageId).isEmpty();
 }
 
 void ImageStore::SetFolderOwnImage(const QString& folderId, const QString& imageId) {
-    if (GetFolderOwnImage(folderId) == imageId)
+    if (m_edits.GetFolderOwnImage(folderId) == imageId)
         return;
     if (!imageId.isEmpty())
         SetImageFolder(imageId, folderId);
-    const QString previous = GetFolderOwnImage(folderId);
+    const QString previous = m_edits.GetFolderOwnImage(folderId);
     {
         sql::Transaction transaction(m_statements->Connection());
         auto clear = m_statements->Prepare("UPDATE FolderImages SET IsOwn=0 WHERE FolderID=? AND ImageID!=?");
@@ -180,7 +180,7 @@ void ImageStore::SetFolderOwnImage(const QString& folderId, const QString& image
 void ImageStore::SetImagePose(const QString& imageId, const QString& pose) {
     if (pose.isEmpty())
         return;
-    const MatchInfo match = GetMatchInfo(imageId);
+    const MatchInfo match = m_matching.GetMatchInfo(imageId);
     QString previous;
     QByteArray upsert;
     switch (match.Kind) {
@@ -230,11 +230,11 @@ void ImageStore::RemoveImagePoses(const QString& imageId) {
 }
 
 void ImageStore::SetPrimaryImage(const QString& imageId) {
-    const MatchInfo match = GetMatchInfo(GetMatchImageKey(imageId));
+    const MatchInfo match = m_matching.GetMatchInfo(m_matching.GetMatchImageKey(imageId));
     if (!match.IsMatched())
         return;
     for (const QString& other : m_matching.MatchedImagesOf(match.Kind, match.ObjectKey))
         if (other != imageId)
-            SetMatchPrimary(other, false);
-    SetMatchPrimary(imageId, true);
+            m_matching.SetMatchPrimary(other, false);
+    m_matching.SetMatchPrimary(imageId, true);
 }

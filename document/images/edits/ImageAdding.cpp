@@ -157,9 +157,9 @@ QString ImageEdits::AddImage(int imageType, int position, const NewImageSource& 
 }
 
 QString ImageEdits::AddImageWithSettings(ImageOps& sourceBackend, const ImageInfo& record) {
-    const ImageAdjustments adjustments = sourceBackend.GetImageAdjustments(record.Reference);
-    const BitmapPtr thumbnail =
-            m_records.MakeThumbnail(record.Type, sourceBackend.GetOriginalBitmap(record.Reference), 0, adjustments);
+    const ImageAdjustments adjustments = sourceBackend.Records().GetImageAdjustments(record.Reference);
+    const BitmapPtr thumbnail = m_records.MakeThumbnail(
+            record.Type, sourceBackend.Records().GetOriginalBitmap(record.Reference), 0, adjustments);
     const QString path = GetFolderPart(record.PathFileName);
     const QString fileName = GetFileName(record.PathFileName);
     const QString name = GetFileBaseName(record.PathFileName);

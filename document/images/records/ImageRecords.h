@@ -19,53 +19,53 @@
 #include <optional>
 #include <utility>
 
-class ImageRecords : protected SqlStore {
+class ImageRecords : public ImageRecordOps, protected SqlStore {
 public:
     ImageRecords(StoreContext& context, ImageStoreHost& host);
 
     // ---- Records and lists (ImageRecordLoader.cpp) -----------------------------
-    const KeyIndex& GetImageIdsByType(int imageType);
-    const ImageInfo& GetImageInfo(const QString& imageId);
+    const KeyIndex& GetImageIdsByType(int imageType) override;
+    const ImageInfo& GetImageInfo(const QString& imageId) override;
 
     // ---- Look-ups (ImageLookups.cpp) ------------------------------------------------
-    bool IsImage(const QString& imageId);
-    QString FindImageKey(const QString& userKey);
-    QString FindImageKeyInAnyJob(const QString& userKey);
-    int GetImageJobId(const QString& imageId);
-    QString FindImageByGID(const QByteArray& gid);
-    IdList FindImagesByName(const QString& name, int imageType);
-    int GetImageType(const QString& imageId);
-    QString GetImageMask(const QString& imageId);
-    QString GetImageBackground(const QString& imageId);
-    int GetImageCount(int imageType);
-    IdList GetImageKeys(int imageType);
-    IdList GetAllImageKeys();
-    int GetImageNumber(const QString& imageId);
-    QString GetImageByNumber(int number, int imageType);
+    bool IsImage(const QString& imageId) override;
+    QString FindImageKey(const QString& userKey) override;
+    QString FindImageKeyInAnyJob(const QString& userKey) override;
+    int GetImageJobId(const QString& imageId) override;
+    QString FindImageByGID(const QByteArray& gid) override;
+    IdList FindImagesByName(const QString& name, int imageType) override;
+    int GetImageType(const QString& imageId) override;
+    QString GetImageMask(const QString& imageId) override;
+    QString GetImageBackground(const QString& imageId) override;
+    int GetImageCount(int imageType) override;
+    IdList GetImageKeys(int imageType) override;
+    IdList GetAllImageKeys() override;
+    int GetImageNumber(const QString& imageId) override;
+    QString GetImageByNumber(int number, int imageType) override;
 
     // ---- Record accessors (ImageLookups.cpp) ---------------------------------------
-    ImageInfo GetImageRecord(const QString& imageId);
-    QByteArray GetImageGID(const QString& imageId);
-    QString GetImageUserKey(const QString& imageId);
-    QString GetImagePathFileName(const QString& imageId);
-    ImageFileNames GetImageFileName(const QString& imageId, bool withExtension);
-    ImageAdjustments GetImageAdjustments(const QString& imageId);
-    ImageColorCorrection GetImageColorCorrection(const QString& imageId);
-    ImageCacheParams GetImageChromaKey(const QString& imageId);
-    int GetImageRotation(const QString& imageId);
-    ImageMarks GetImageMarks(const QString& imageId);
-    ImageFaceList GetImageFaces(const QString& imageId, bool& facesUnknown);
-    DetailsValues GetImageDetails(const QString& imageId);
-    VARIANT GetImageDetail(const QString& imageId, const QString& fieldName);
-    DetailsValues GetImageExtras(const QString& imageId);
+    ImageInfo GetImageRecord(const QString& imageId) override;
+    QByteArray GetImageGID(const QString& imageId) override;
+    QString GetImageUserKey(const QString& imageId) override;
+    QString GetImagePathFileName(const QString& imageId) override;
+    ImageFileNames GetImageFileName(const QString& imageId, bool withExtension) override;
+    ImageAdjustments GetImageAdjustments(const QString& imageId) override;
+    ImageColorCorrection GetImageColorCorrection(const QString& imageId) override;
+    ImageCacheParams GetImageChromaKey(const QString& imageId) override;
+    int GetImageRotation(const QString& imageId) override;
+    ImageMarks GetImageMarks(const QString& imageId) override;
+    ImageFaceList GetImageFaces(const QString& imageId, bool& facesUnknown) override;
+    DetailsValues GetImageDetails(const QString& imageId) override;
+    VARIANT GetImageDetail(const QString& imageId, const QString& fieldName) override;
+    DetailsValues GetImageExtras(const QString& imageId) override;
 
     // ---- Bitmap storage (ImageBitmaps.cpp) ----------------------------------------
-    BitmapPtr GetOriginalBitmap(const QString& imageId);
-    long CheckImageBitmap(const QString& imageId);
-    std::uint32_t GetThumbnailBudget(int imageType);
-    QString ResolveImageFile(const QString& imageId);
-    int GetDraftSize(int imageType);
-    void SetDraftSize(int imageType, int size);
+    BitmapPtr GetOriginalBitmap(const QString& imageId) override;
+    long CheckImageBitmap(const QString& imageId) override;
+    std::uint32_t GetThumbnailBudget(int imageType) override;
+    QString ResolveImageFile(const QString& imageId) override;
+    int GetDraftSize(int imageType) override;
+    void SetDraftSize(int imageType, int size) override;
 
     // The thumbnail (original false: draft copy, stored thumbnail or the file
     // at the thumbnail budget) or the original; null when there is none.
@@ -98,18 +98,18 @@ public:
     QString LocateStoredImageFile(const QString& storedPath);
 
     // ---- Working bitmap (WorkingBitmap.cpp) --------------------------------------------
-    BitmapPtr GetImageBitmap(const QString& imageId, int form);
-    BitmapPtr GetCachedImageBitmap(const QString& imageId, int form);
-    BitmapPtr RenderImage(const QString& imageId);
-    BitmapPtr RenderImageCovering(const QString& imageId, const std::function<QSize(QSize)>& neededFor);
-    QSize GetImageSize(const QString& imageId, bool rendered);
+    BitmapPtr GetImageBitmap(const QString& imageId, int form) override;
+    BitmapPtr GetCachedImageBitmap(const QString& imageId, int form) override;
+    BitmapPtr RenderImage(const QString& imageId) override;
+    BitmapPtr RenderImageCovering(const QString& imageId, const std::function<QSize(QSize)>& neededFor) override;
+    QSize GetImageSize(const QString& imageId, bool rendered) override;
     // The source form's size from the picture's header (SourceSize.cpp);
     // invalid when only decoding it can tell.
     QSize PeekSourceSize(const QString& imageId);
     // The rendered image's size from the file's header and the quarter
     // turns; invalid for a picture without a file or with a free rotation.
-    QSize PeekRenderedSize(const QString& imageId);
-    void SetChromaKeyProvider(ChromaKeyProvider provider);
+    QSize PeekRenderedSize(const QString& imageId) override;
+    void SetChromaKeyProvider(ChromaKeyProvider provider) override;
     // The provider's settings for the image, else the defaults.
     ImageCacheParams GetDefaultChromaKey(const QString& imageId);
     // Every working bitmap drops its processed forms.

@@ -52,13 +52,13 @@ protected:
 TEST_F(HandMadeDatabaseDb, EveryStoreThatMakesKeysWorks) {
     CTheDocumentImpl& job = document.Backend();
     EXPECT_EQ(job.Jobs().NewJobKey().size(), 8);
-    EXPECT_FALSE(job.Images().AddImageViewSet(QStringLiteral("V1")).isEmpty());
+    EXPECT_FALSE(job.Images().Edits().AddImageViewSet(QStringLiteral("V1")).isEmpty());
     EXPECT_FALSE(job.Composites().AddCompositePage({}, CompositeObjects(), CompositeVersions()).isEmpty());
     EXPECT_FALSE(job.GroupPages().AddGroupPage(QStringLiteral("300"), {}, GroupPageVersions(), {}, {}).isEmpty());
 
     Exec("INSERT INTO Images (ImageID,JobID,Type,Number,ImageKey,Filename) VALUES (90,{J},-1,1,'IMG90','p.jpg')");
     Exec("INSERT INTO ImageBitmaps (ImageID,Thumbnail) VALUES (90,'T')");
-    EXPECT_FALSE(document.Backend().Images().DuplicateImage(QStringLiteral("90"), false).isEmpty());
+    EXPECT_FALSE(document.Backend().Images().Edits().DuplicateImage(QStringLiteral("90"), false).isEmpty());
 
     // The subject's own customer is made with the pre-order.
     EXPECT_FALSE(job.Orders()

@@ -42,7 +42,7 @@ void ImageStore::SetImageDetail(const QString& imageId, const QString& fieldName
         return;
     DetailValueStore store(*m_statements, kImageDetailTables);
     const VARIANT stored = store.WriteValue(IdOrNull(imageId), *field, value);
-    m_records.State().records.at(imageId).Details.SetAt(field->Key, stored);
+    m_records.SetCachedDetail(imageId, field->Key, stored);
     ImageChangedEvent event(imageId, m_records.GetImageNumber(imageId));
     FireEvent(event);
 }
@@ -58,7 +58,7 @@ void ImageStore::SetImageDetails(const QString& imageId, const DetailsValues& va
         stored = store.Write(IdOrNull(imageId), split);
         transaction.Commit();
     }
-    m_records.State().records.at(imageId).Details = stored;
+    m_records.SetCachedDetails(imageId, stored);
     ImageChangedEvent event(imageId, m_records.GetImageNumber(imageId));
     FireEvent(event);
 }
@@ -94,9 +94,7 @@ void ImageStore::SetImageExtras(const QString& imageId, const DetailsFields& fie
         remove->Execute();
         transaction.Commit();
     }
-    ImageInfo& info = m_records.State().records.at(imageId);
-    info.ExtraFields = fields;
-    info.ExtraValues = values;
+    m_records.SetCachedExtras(imageId, fields, values);
     ImageChangedEvent event(imageId, m_records.GetImageNumber(imageId));
     FireEvent(event);
 }

@@ -81,7 +81,7 @@ bool ImageStore::WriteImageBitmaps(const QString& imageId, const BitmapPtr& orig
                                        "UPDATE Thumbnail=VALUES(Thumbnail),Original=VALUES(Original)");
     BindAll(*write, {sql::Value::FromBlob(thumbnailBytes), sql::Value::FromBlob(originalBytes), IdOrNull(imageId)});
     write->Execute();
-    m_records.State().thumbnailsAhead.clear();
+    m_records.DropThumbnailsAhead();
     return true;
 }
 
@@ -93,7 +93,7 @@ bool ImageStore::WriteImageThumbnail(const QString& imageId, const BitmapPtr& th
             "INSERT INTO ImageBitmaps SET Thumbnail=?,ImageID=? ON DUPLICATE KEY UPDATE Thumbnail=VALUES(Thumbnail)");
     BindAll(*write, {sql::Value::FromBlob(bytes), IdOrNull(imageId)});
     write->Execute();
-    m_records.State().thumbnailsAhead.clear();
+    m_records.DropThumbnailsAhead();
     return true;
 }
 
@@ -126,7 +126,7 @@ QString ImageStore::ReplaceImage(int imageType, int position, const NewImageSour
         auto bitmaps = m_statements->Prepare("UPDATE ImageBitmaps SET Thumbnail=?,Original=? WHERE ImageID=?");
         BindAll(*bitmaps, {BlobOrNull(thumbnailBytes), BlobOrNull(originalBytes), IdOrNull(imageId)});
         bitmaps->Execute();
-        m_records.State().thumbnailsAhead.clear();
+        m_records.DropThumbnailsAhead();
         if (source.MaskFileName.isEmpty()) {
             auto remove = m_statements->Prepare("DELETE FROM ImageMasks WHERE ImageID=?");
             remove->BindValue(0, IdOrNull(imageId));
@@ -141,7 +141,7 @@ QString ImageStore::ReplaceImage(int imageType, int position, const NewImageSour
     }
 
     m_records.GetImageCache().Remove(imageId);
-    m_records.State().records.erase(imageId);
+    m_records.DropRecord(imageId);
     m_records.WriteAuxiliaryBitmaps(imageId, source.Bitmap);
 
     ImageReplacedEvent replaced(imageId, m_records.GetImageNumber(imageId));
@@ -240,7 +240,7 @@ bool ImageStore::RefreshImageThumbnail(const QString& imageId) {
     if (!WriteImageThumbnail(imageId, thumbnail))
         return false;
     m_records.WriteAuxiliaryBitmaps(imageId, ladderSource);
-    m_records.State().records.erase(imageId);
+    m_records.DropRecord(imageId);
     RefreshWorkingBitmap(imageId, thumbnail);
 
     ImageChangedEvent changed(imageId, m_records.GetImageNumber(imageId));
@@ -296,11 +296,8 @@ void ImageStore::TurnImage(const QString& imageId, int quarterTurns) {
         transaction.Commit();
     }
 
-    ImageInfo& info = m_records.State().records.at(imageId);
-    info.Faces = std::make_shared<const std::vector<ImageFace>>();
-    info.FacesUnknown = false;
     adjustments.Rotation = orientation;
-    info.SetAdjustments(adjustments);
+    m_records.SetCachedNewPicture(imageId, adjustments);
     RefreshWorkingBitmap(imageId, bitmap);
 
     const int number = m_records.GetImageNumber(imageId);

@@ -65,7 +65,7 @@ void ImageStore::SetImageStatus(const QString& imageId, std::uint32_t mask, std:
     auto write = m_statements->Prepare(update);
     BindAll(*write, {sql::Value(static_cast<std::int16_t>(value)), IdOrNull(imageId)});
     write->Execute();
-    m_records.State().records.at(imageId).Flags = changed;
+    m_records.SetCachedFlags(imageId, changed);
     ImageStatusEvent event(imageId, m_records.GetImageNumber(imageId));
     FireEvent(event);
 }

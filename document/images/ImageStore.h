@@ -116,8 +116,9 @@ private:
     void SetImageStatus(const QString& imageId, std::uint32_t mask, std::uint32_t bits, const QByteArray& update,
                         int value);
     void SetImageSwitch(const QString& imageId, std::uint32_t bit, bool on, const QByteArray& update);
-    void SetImageLink(const QString& imageId, ObjectIdMap<QString>& cache, const QByteArray& update,
-                      const QString& linkedId);
+    // The record part's look-up that keeps the link (mask or background).
+    using CacheLink = void (ImageRecords::*)(const QString& imageId, const QString& linkedId);
+    void SetImageLink(const QString& imageId, CacheLink cache, const QByteArray& update, const QString& linkedId);
     // The working bitmap after new pixels: dropped while a draft size is set,
     // else made again from them.
     void RefreshWorkingBitmap(const QString& imageId, const BitmapPtr& bitmap);

@@ -2,9 +2,10 @@
 // ImageEdits: the image store's part for views, poses and folder images,
 // edit settings with their deferred write, adding and duplicating images,
 // faces and the Qt images. It is given the record and matching parts, whose
-// caches it reads and updates for what it changes, and the image store
-// itself for the status, link and detail operations a duplicate takes over;
-// ImageStore owns it and answers the image interface's edit operations.
+// caches it keeps in step with what it changes, and the image store itself
+// for the status, link and detail operations a duplicate takes over;
+// ImageStore owns it and hands it out as the family's edit operations
+// (ImageEditOps).
 #include "document/images/edits/ImageEditState.h"
 #include "document/images/matching/ImageMatching.h"
 
@@ -73,7 +74,6 @@ private:
     // The edits waiting for the deferred write (this layer's state).
     ImageEditState m_editState;
 
-    void NoteImageAdded(const QString& imageId);
     PoseSet JobPoses(int kind, const QByteArray& query);
     PendingImageEdit& PendingEdit(const QString& imageId);
     void NoteFolderImageRow(const QString& folderId, const QString& imageId);

@@ -3,7 +3,9 @@
 // writes, shifting runs of matches along the match sequence, and the images
 // of a folder, subject or family, over its own caches (ImageMatchState). It
 // is given the record part, whose lists and numbers it reads; ImageStore
-// owns both and answers the image interface's matching operations with it.
+// owns both and hands it out as the family's matching operations
+// (ImageMatchOps). The links of images to folders, poses and view sets are
+// cached with the matches; the edit part reads them through.
 #include "document/images/matching/ImageMatchState.h"
 #include "document/images/records/ImageRecords.h"
 
@@ -86,9 +88,30 @@ public:
     // The open job's "MonitorMismatched" setting, as read or made with it.
     void AdoptMonitorMismatched(bool flag) { m_monitorMismatched = flag; }
 
+    // ---- The caches in step with the image store's other writes (CachedMatchWrites.cpp) ----
+    // Empties the matches and the links (the job-state reset).
+    void Reset();
+    // A deleted image: its match leaves the cache and its object's images.
+    void ForgetImageMatch(const QString& imageId);
+    // A deleted image: its folder and pose links go, and the job's poses are
+    // read again (its poses may have been the only ones of their name).
+    void ForgetImageLinks(const QString& imageId);
+    // A new image: unmatched, the key of its own place in the match sequence.
+    void NoteNewImage(const QString& imageId);
+    // A deleted image's match waits for no write.
+    void DropPendingMatchWrite(const QString& imageId);
+    // The view sets are read again on their next use.
+    void DropViewSets();
+    // The image's folder link went from current to folderId.
+    void NoteImageFolder(const QString& imageId, const QString& current, const QString& folderId);
+    // The folder's own image went from previous to imageId (empty: none).
+    void NoteFolderOwnImage(const QString& folderId, const QString& previous, const QString& imageId);
+    // The poses of the images changed: theirs and the job's are read again.
+    void DropPoses(const QStringList& imageIds);
+
     // ---- The caches, for the other parts of the image store --------------------
-    // The matches and the image links.
-    ImageMatchState& State() { return m_matchState; }
+    // The image links, which the edit part's look-ups fill as they read them.
+    ImageLinkCache& Links() { return m_matchState.links; }
     // The match cache, loaded when stale.
     MatchCache& LoadMatchCache();
     // The images matched to the object, sorted by number.

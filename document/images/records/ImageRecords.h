@@ -3,8 +3,9 @@
 // type, their records loaded and cached, look-ups and record accessors,
 // bitmap storage (job database, auxiliary ladder, files) and the working
 // bitmap, over its own caches (ImageRecordState). ImageStore owns it and
-// answers the image interface's record operations with it; the other parts
-// are given it and read (and, for what they change, update) its caches.
+// hands it out as the family's record operations (ImageRecordOps); the
+// other parts are given it and keep its caches in step with what they write
+// through its operations.
 #include "document/images/auxiliary/AuxiliaryStore.h"
 #include "document/images/ImageCache.h"
 #include "document/images/ImageOps.h"
@@ -117,8 +118,47 @@ public:
     const ImageCache& WorkingBitmaps() const { return m_workingBitmaps; }
     ImageCache& GetImageCache() { return m_workingBitmaps; }
 
-    // ---- The caches and the host, for the other parts of the image store --------
-    ImageRecordState& State() { return m_recordState; }
+    // ---- The caches in step with what the other parts write (CachedRecordWrites.cpp) ----
+    // A deleted image leaves its type's list, its record and its look-ups.
+    void ForgetImage(const QString& imageId, int imageType);
+    // The record is read again on its next use.
+    void DropRecord(const QString& imageId);
+    // Stored thumbnails were written: those read ahead are stale.
+    void DropThumbnailsAhead();
+    // A new image of the type: its type look-up, and with it the type's
+    // references unless only the type is known yet.
+    void NoteImageType(const QString& imageId, int imageType, bool withReferences);
+    // Inserts the image into the type's list at the 0-based position (or
+    // right after another image); a stale list is read again instead.
+    void InsertIntoTypeList(int imageType, int position, const QString& imageId);
+    void InsertIntoTypeListAfter(int imageType, const QString& previousId, const QString& imageId);
+    // The type's list is read again on its next use.
+    void MarkTypeListStale(int imageType);
+    void CacheRecord(const QString& imageId, const ImageInfo& info);
+    void CacheMask(const QString& imageId, const QString& maskId);
+    void CacheBackground(const QString& imageId, const QString& backgroundId);
+    // What was written of a cached record (the record must be cached).
+    void SetCachedFlags(const QString& imageId, std::uint32_t flags);
+    void SetCachedDetail(const QString& imageId, const QString& fieldKey, const VARIANT& value);
+    void SetCachedDetails(const QString& imageId, const DetailsValues& values);
+    void SetCachedExtras(const QString& imageId, const DetailsFields& fields, const DetailsValues& values);
+    void SetCachedImageFile(const QString& imageId, const QString& pathFileName);
+    void SetCachedMaskFile(const QString& imageId, const QString& maskFileName);
+    // A new picture: no faces found yet, the given adjustments.
+    void SetCachedNewPicture(const QString& imageId, const ImageAdjustments& adjustments);
+    // What was written of a record, cached or not (an uncached record starts
+    // from the defaults).
+    void SetCachedCrop(const QString& imageId, const ImageCropScale& value);
+    void SetCachedViewCrop(const QString& imageId, const QString& viewKey, const ImageCropScale& value);
+    void SetCachedColorCorrection(const QString& imageId, const ImageColorCorrection& value);
+    void SetCachedChromaKey(const QString& imageId, const ImageCacheParams& value);
+    void SetCachedRotation(const QString& imageId, int rotation);
+    void SetCachedMarks(const QString& imageId, const ImageMarks& marks);
+    // What was written of a record that is cached; nothing otherwise.
+    void SetCachedKey(const QString& imageId, const QString& key);
+    void SetCachedFaces(const QString& imageId, const std::vector<ImageFace>& faces);
+
+    // ---- The host, for the other parts of the image store ----------------------
     // The job's auxiliary store opened for one piece of work; none when the
     // job has none. The back-end that binds the store provides it.
     std::unique_ptr<AuxiliaryStore> OpenImageAuxiliary(bool writable) { return m_host.OpenImageAuxiliary(writable); }

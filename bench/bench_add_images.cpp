@@ -55,7 +55,7 @@ StoredAdd ReadStoredAdd(const QString& imageId) {
 void BM_AddImageVsPlainInserts(benchmark::State& state) {
     NewImageSource source;
     source.PathFileName = g.jpegPath;
-    const StoredAdd stored = ReadStoredAdd(g.backend->Images().AddImage(
+    const StoredAdd stored = ReadStoredAdd(g.backend->Images().Edits().AddImage(
             -1, kAddImageAtEnd,
             [] {
                 NewImageSource first;
@@ -85,7 +85,8 @@ void BM_AddImageVsPlainInserts(benchmark::State& state) {
         QString added;
         timing.Ours([&] {
             source.Bitmap = DecodeTestPicture(g.jpegPath);
-            added = g.backend->Images().AddImage(-1, kAddImageAtEnd, source, AddImageKeepsFile, ImageAdjustments());
+            added = g.backend->Images().Edits().AddImage(-1, kAddImageAtEnd, source, AddImageKeepsFile,
+                                                         ImageAdjustments());
         });
         int rows = 0;
         timing.Bound([&] {

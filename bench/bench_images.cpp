@@ -72,9 +72,9 @@ void BM_FirstScreenVsPlainSelect(benchmark::State& state) {
         int records = 0;
         timing.Ours([&] {
             g.backend->ResetStores();
-            const KeyIndex& list = g.backend->Images().GetImageIdsByType(-1);
+            const KeyIndex& list = g.backend->Images().Records().GetImageIdsByType(-1);
             for (const QString& id : list.References())
-                records += g.backend->Images().GetImageInfo(id).Number == -1 ? 1 : 0;
+                records += g.backend->Images().Records().GetImageInfo(id).Number == -1 ? 1 : 0;
         });
         int rows = 0;
         timing.Bound([&] {

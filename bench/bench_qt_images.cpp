@@ -54,7 +54,7 @@ void BM_ScaledOriginalVsScaledRead(benchmark::State& state) {
     SideBySide timing(state);
     for (auto _ : state) {
         QImage ours;
-        timing.Ours([&] { ours = g.backend->Images().GetScaledOriginalImage(g.imageId, 0.5, true); });
+        timing.Ours([&] { ours = g.backend->Images().Edits().GetScaledOriginalImage(g.imageId, 0.5, true); });
         QImage bound;
         timing.Bound([&] {
             QImageReader reader(path);

@@ -72,7 +72,7 @@ void BM_RefreshThumbnailVsScaledDecodeShrinkEncode(benchmark::State& state) {
     source.Bitmap = DecodeTestPicture(g.jpegPath);
     source.PathFileName = g.jpegPath;
     const QString imageId =
-            g.backend->Images().AddImage(-1, kAddImageAtEnd, source, AddImageKeepsFile, ImageAdjustments());
+            g.backend->Images().Edits().AddImage(-1, kAddImageAtEnd, source, AddImageKeepsFile, ImageAdjustments());
     source.Bitmap.reset();
     if (LadderRows(imageId) != kLadderSizes) {
         state.SkipWithError("the image has no whole ladder");

@@ -21,20 +21,20 @@ QString CTheDocument::GetImageForObject(const ObjectRef& object, const QString& 
 }
 
 ObjectRef CTheDocument::GetImageMatchObject(const QString& imageId) {
-    if (!Backend().Images().IsInMatchSequence(imageId))
+    if (!Backend().Images().Matching().IsInMatchSequence(imageId))
         return ObjectRef();
-    return GetMatchObject(Backend().Images().GetMatchImageKey(imageId));
+    return GetMatchObject(Backend().Images().Matching().GetMatchImageKey(imageId));
 }
 
 ObjectRef CTheDocument::GetMatchObject(const QString& imageId) {
     ImageOps& images = Backend().Images();
-    if (images.IsMatchedWithSubject(imageId))
-        return ObjectRef(ObjectKindSubject, images.GetMatchedSubject(imageId));
-    if (images.IsMatchedWithFamily(imageId))
-        return ObjectRef(ObjectKindFamily, images.GetMatchedFamily(imageId));
-    if (images.IsMatchedWithFolder(imageId))
-        return ObjectRef(ObjectKindFolder, images.GetMatchedFolder(imageId));
-    if (images.IsMatchedWithMiscellaneous(imageId))
+    if (images.Matching().IsMatchedWithSubject(imageId))
+        return ObjectRef(ObjectKindSubject, images.Matching().GetMatchedSubject(imageId));
+    if (images.Matching().IsMatchedWithFamily(imageId))
+        return ObjectRef(ObjectKindFamily, images.Matching().GetMatchedFamily(imageId));
+    if (images.Matching().IsMatchedWithFolder(imageId))
+        return ObjectRef(ObjectKindFolder, images.Matching().GetMatchedFolder(imageId));
+    if (images.Matching().IsMatchedWithMiscellaneous(imageId))
         return ObjectRef(ObjectKindMiscellaneous, QString());
     return ObjectRef();
 }

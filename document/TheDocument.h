@@ -85,7 +85,6 @@ public:
     bool CloseJob();
     bool IsJobOpen() const { return GetBackend() && GetBackend()->Jobs().IsJobOpen(); }
     bool IsBusy() const { return Backend().Jobs().IsBusy(); }
-    bool CanChangeJob() { return Backend().Jobs().CanChangeJob(); }
     QString GetJobKey() { return Backend().Jobs().GetJobKey(); }
     QString GetJobName() { return Backend().Jobs().GetJobName(); }
     QString GetJobPathName() { return Backend().Jobs().GetJobPathName(); }
@@ -103,81 +102,55 @@ public:
     const DetailsFields& GetItemDetailFields() { return GetDetailFieldSets().Items; }
     const DetailsFields& GetFamilyDetailFields() { return GetDetailFieldSets().Families; }
     const DetailsFields& GetImageDetailFields() { return GetDetailFieldSets().Images; }
-    const AsTagsSettings& GetFolderTagSettings() { return GetDetailFieldSets().FolderTags; }
-    const AsTagsSettings& GetItemTagSettings() { return GetDetailFieldSets().ItemTags; }
-    const AsTagsSettings& GetFamilyTagSettings() { return GetDetailFieldSets().FamilyTags; }
-    const AsTagsSettings& GetImageTagSettings() { return GetDetailFieldSets().ImageTags; }
-    void SetFileDetailFields(const DetailsFields& f) { Backend().Details().SetFileDetailFields(f); }
-    void SetFolderDetailFields(const DetailsFields& f) { Backend().Details().SetFolderDetailFields(f); }
-    void SetItemDetailFields(const DetailsFields& f) { Backend().Details().SetItemDetailFields(f); }
-    void SetFamilyDetailFields(const DetailsFields& f) { Backend().Details().SetFamilyDetailFields(f); }
-    void SetImageDetailFields(const DetailsFields& f) { Backend().Details().SetImageDetailFields(f); }
-    void SetFolderTagSettings(const AsTagsSettings& t) { Backend().Details().SetFolderTagSettings(t); }
-    void SetItemTagSettings(const AsTagsSettings& t) { Backend().Details().SetItemTagSettings(t); }
-    void SetFamilyTagSettings(const AsTagsSettings& t) { Backend().Details().SetFamilyTagSettings(t); }
-    void SetImageTagSettings(const AsTagsSettings& t) { Backend().Details().SetImageTagSettings(t); }
     DetailsValues GetJobDetails() { return Backend().Details().GetJobDetails(); }
 
     // Images.
-    bool IsImage(const QString& id) { return !id.isEmpty() && Backend().Images().IsImage(id); }
+    bool IsImage(const QString& id) { return !id.isEmpty() && Backend().Images().Records().IsImage(id); }
     // The back-end answers the image's and its mask's name; the document
     // the image's.
     QString GetImageFileName(const QString& id, bool withExtension) {
-        return Backend().Images().GetImageFileName(id, withExtension).Image;
+        return Backend().Images().Records().GetImageFileName(id, withExtension).Image;
     }
-    int GetImageNumber(const QString& id) { return Backend().Images().GetImageNumber(id); }
-    ImageMarks GetImageMarks(const QString& id) { return Backend().Images().GetImageMarks(id); }
-    int GetImageType(const QString& id) { return Backend().Images().GetImageType(id); }
-    int GetImageCount(int imageType) { return Backend().Images().GetImageCount(imageType); }
-    QString FindImageKey(const QString& key) { return Backend().Images().FindImageKey(key); }
-    QString GetImagePathFileName(const QString& id) { return Backend().Images().GetImagePathFileName(id); }
-    QString ResolveImageFile(const QString& id) { return Backend().Images().ResolveImageFile(id); }
-    ImageAdjustments GetImageAdjustments(const QString& id) { return Backend().Images().GetImageAdjustments(id); }
+    int GetImageNumber(const QString& id) { return Backend().Images().Records().GetImageNumber(id); }
+    ImageMarks GetImageMarks(const QString& id) { return Backend().Images().Records().GetImageMarks(id); }
+    int GetImageType(const QString& id) { return Backend().Images().Records().GetImageType(id); }
+    int GetImageCount(int imageType) { return Backend().Images().Records().GetImageCount(imageType); }
+    QString FindImageKey(const QString& key) { return Backend().Images().Records().FindImageKey(key); }
+    QString GetImagePathFileName(const QString& id) { return Backend().Images().Records().GetImagePathFileName(id); }
+    QString ResolveImageFile(const QString& id) { return Backend().Images().Records().ResolveImageFile(id); }
+    ImageAdjustments GetImageAdjustments(const QString& id) {
+        return Backend().Images().Records().GetImageAdjustments(id);
+    }
     ImageColorCorrection GetImageColorCorrection(const QString& id) {
-        return Backend().Images().GetImageColorCorrection(id);
+        return Backend().Images().Records().GetImageColorCorrection(id);
     }
-    ImageCacheParams GetImageChromaKey(const QString& id) { return Backend().Images().GetImageChromaKey(id); }
-    int GetImageRotation(const QString& id) { return Backend().Images().GetImageRotation(id); }
-    DetailsValues GetImageDetails(const QString& id) { return Backend().Images().GetImageDetails(id); }
-    DetailsValues GetImageExtras(const QString& id) { return Backend().Images().GetImageExtras(id); }
-    QString GetImageBackground(const QString& id) { return Backend().Images().GetImageBackground(id); }
-    BitmapPtr GetImageBitmap(const QString& id, int form) { return Backend().Images().GetImageBitmap(id, form); }
-    BitmapPtr GetCachedImageBitmap(const QString& id, int form) {
-        return Backend().Images().GetCachedImageBitmap(id, form);
+    ImageCacheParams GetImageChromaKey(const QString& id) { return Backend().Images().Records().GetImageChromaKey(id); }
+    int GetImageRotation(const QString& id) { return Backend().Images().Records().GetImageRotation(id); }
+    DetailsValues GetImageDetails(const QString& id) { return Backend().Images().Records().GetImageDetails(id); }
+    DetailsValues GetImageExtras(const QString& id) { return Backend().Images().Records().GetImageExtras(id); }
+    QString GetImageBackground(const QString& id) { return Backend().Images().Records().GetImageBackground(id); }
+    BitmapPtr GetImageBitmap(const QString& id, int form) {
+        return Backend().Images().Records().GetImageBitmap(id, form);
     }
-    BitmapPtr RenderImage(const QString& id) { return Backend().Images().RenderImage(id); }
+    BitmapPtr RenderImage(const QString& id) { return Backend().Images().Records().RenderImage(id); }
     BitmapPtr RenderImageCovering(const QString& id, const std::function<QSize(QSize)>& neededFor) {
-        return Backend().Images().RenderImageCovering(id, neededFor);
+        return Backend().Images().Records().RenderImageCovering(id, neededFor);
     }
-    QSize GetImageSize(const QString& id, bool rendered) { return Backend().Images().GetImageSize(id, rendered); }
-    QSize PeekRenderedImageSize(const QString& id) { return Backend().Images().PeekRenderedSize(id); }
+    QSize GetImageSize(const QString& id, bool rendered) {
+        return Backend().Images().Records().GetImageSize(id, rendered);
+    }
+    QSize PeekRenderedImageSize(const QString& id) { return Backend().Images().Records().PeekRenderedSize(id); }
     int GetColorSpace(int imageType) { return Backend().ImageResources().GetColorSpace(imageType); }
     bool HasImageFile(const QString& id) { return Backend().Images().HasImageFile(id); }
     bool HasImageRetouches(const QString& id) { return Backend().Images().HasImageRetouches(id); }
 
     // Image methods with logic of their own and the image commands
     // (ImageMethods.cpp).
-    QString DuplicateImage(const QString& id, bool copyDetails) {
-        return Backend().Images().DuplicateImage(id, copyDetails);
+    QString GetImageFolder(const QString& id) { return Backend().Images().Edits().GetImageFolder(id); }
+    QString GetFolderOwnImage(const QString& folderId) {
+        return Backend().Images().Edits().GetFolderOwnImage(folderId);
     }
-    QString GetImageFolder(const QString& id) { return Backend().Images().GetImageFolder(id); }
-    QString GetFolderOwnImage(const QString& folderId) { return Backend().Images().GetFolderOwnImage(folderId); }
-    bool IsFolderOwnImage(const QString& id) { return Backend().Images().IsFolderOwnImage(id); }
-    void SetImageFaces(const QString& id, const std::vector<ImageFace>& faces) {
-        Backend().Images().SetImageFaces(id, faces);
-    }
-    QImage GetThumbnailImage(const QString& id, bool oriented) {
-        return Backend().Images().GetThumbnailImage(id, oriented);
-    }
-    QImage GetLargestImage(const QString& id, bool oriented) {
-        return Backend().Images().GetLargestImage(id, oriented);
-    }
-    QImage GetOriginalImage(const QString& id, bool oriented) {
-        return Backend().Images().GetOriginalImage(id, oriented);
-    }
-    QImage GetScaledOriginalImage(const QString& id, double scale, bool oriented) {
-        return Backend().Images().GetScaledOriginalImage(id, scale, oriented);
-    }
+    bool IsFolderOwnImage(const QString& id) { return Backend().Images().Edits().IsFolderOwnImage(id); }
     // The job's image-name format expanded for the image, else its detail
     // values under "@<>[, ]".
     QString GetImageDisplayName(const QString& id);
@@ -234,14 +207,11 @@ public:
     ObjectRef GetImageMatchObject(const QString& imageId);
     // The object any image is matched to; kind 3 with no key for a free text.
     ObjectRef GetMatchObject(const QString& imageId);
-    ImageViewSetMap GetImageViewSets() { return Backend().Images().GetImageViewSets(); }
-    ImageCropScale GetImageViewCropScale(const QString& id, const QString& viewKey) {
-        return Backend().Images().GetImageViewCropScale(id, viewKey);
-    }
+    ImageViewSetMap GetImageViewSets() { return Backend().Images().Edits().GetImageViewSets(); }
     ImageCropScale GetImageCropScale(const QString& id, const QString& viewKey) {
-        return Backend().Images().GetImageCropScale(id, viewKey);
+        return Backend().Images().Edits().GetImageCropScale(id, viewKey);
     }
-    PoseSet GetImagePoses(const QString& id) { return Backend().Images().GetImagePoses(id); }
+    PoseSet GetImagePoses(const QString& id) { return Backend().Images().Edits().GetImagePoses(id); }
 
     // Customers.
     CustomerRecord GetCustomer(const QString& id) { return Backend().Orders().GetCustomer(id); }
@@ -253,17 +223,8 @@ public:
     QStringList GetAllOrderKeys() { return Backend().Orders().GetAllOrderKeys(); }
     OrderRecord GetOrder(const QString& orderKey) { return Backend().Orders().GetOrder(orderKey); }
     OrderItemRecord GetOrderItem(const QString& orderItemKey) { return Backend().Orders().GetOrderItem(orderItemKey); }
-    OrderItemEntries GetObjectOrderItems(const ObjectRef& object, const QList<int>& channels, const QList<int>& kinds) {
-        return Backend().Orders().GetObjectOrderItems(object, channels, kinds);
-    }
     QString GetOrderId(const QString& orderKey) { return Backend().Orders().GetOrderId(orderKey); }
     QString GetOrderItemId(const QString& orderItemKey) { return Backend().Orders().GetOrderItemId(orderItemKey); }
-    OrderedTemplates GetOrderedTemplates(const ObjectRef& object, int productType) {
-        return Backend().Orders().GetOrderedTemplates(object, productType);
-    }
-    OrderedProductOptions GetOrderedProductOptions(const ObjectRef& object, int productType) {
-        return Backend().Orders().GetOrderedProductOptions(object, productType);
-    }
     void IdentifyOrderItem(const QString& orderItemKey, int status, const ObjectRef& target) {
         Backend().Orders().IdentifyOrderItem(orderItemKey, status, target);
     }
@@ -285,19 +246,13 @@ public:
     // Whether the subject, family or folder awaits retouching.
     bool IsRetouchPending(const ObjectRef& object) { return Backend().Orders().IsRetouchPending(object); }
 
-    // Tickets.
-    TicketRecord GetTicket(const QString& ticketId) { return Backend().Orders().GetTicket(ticketId); }
-    QString GetTicketName(const QString& ticketId) { return Backend().Orders().GetTicketName(ticketId); }
-
     // Production queues.
-    IdList GetQueues() { return Backend().Queues().GetQueues(); }
     IdList FindQueuePages(const QString& queueId) { return Backend().Queues().FindQueuePages(queueId); }
     IdList GetAllQueuePages() { return Backend().Queues().GetAllQueuePages(); }
     QueuePageRecord GetQueuePage(const QString& pageId) { return Backend().Queues().GetQueuePage(pageId); }
     std::shared_ptr<const QueuePageRecord> GetSharedQueuePage(const QString& pageId) {
         return Backend().Queues().GetSharedQueuePage(pageId);
     }
-    QueuePageContent GetQueuePageObject(const QString& pageId) { return Backend().Queues().GetQueuePageObject(pageId); }
     bool IsQueuePageHeld(const QString& pageId) { return Backend().Queues().IsQueuePageHeld(pageId); }
     bool IsQueuePageDone(const QString& pageId) { return Backend().Queues().IsQueuePageDone(pageId); }
     // Opens the queue statistics of the selected queue (command 33116).
@@ -309,37 +264,6 @@ public:
     QueuePageCountsList GetQueuePageCounts(const QString& queueId, bool allQueues) {
         return Backend().Queues().GetQueuePageCounts(queueId, allQueues);
     }
-
-    // Queue pages: adding, editing, holding and removing them, digital
-    // delivery, the queue sort and the chosen pack set.
-    QString AddQueuePage(const QueuePageRecord& record) { return Backend().Queues().AddQueuePage(record); }
-    void SetQueuePageLayout(const QString& pageId, const QueuePageRecord& record) {
-        Backend().Queues().SetQueuePageLayout(pageId, record);
-    }
-    void SetQueuePageCopies(const QString& pageId, int copies) {
-        Backend().Queues().SetQueuePageCopies(pageId, copies);
-    }
-    void ChangeInQueueObject(const QString& pageId, const ObjectRef& object) {
-        Backend().Queues().ChangeInQueueObject(pageId, object);
-    }
-    void SetQueuePageExtraContent(const QString& pageId, const ObjectRef& object) {
-        Backend().Queues().SetQueuePageExtraContent(pageId, object);
-    }
-    void SetQueuePageContent(const QString& pageId, const QueuePageContent& content) {
-        Backend().Queues().SetQueuePageContent(pageId, content);
-    }
-    void ClearQueuePageContent(const QString& pageId) { Backend().Queues().ClearQueuePageContent(pageId); }
-    void RemoveQueuePage(const QString& pageId) { Backend().Queues().RemoveQueuePage(pageId); }
-    void SetQueuePageHeld(const QString& pageId, bool held) { Backend().Queues().SetQueuePageHeld(pageId, held); }
-    void SetQueuePageStatus(const QString& pageId, bool done) { Backend().Queues().SetQueuePageStatus(pageId, done); }
-    bool AssignDigitalPageCustomer(const QString& pageId) {
-        return Backend().Queues().AssignDigitalPageCustomer(pageId);
-    }
-    bool QueueDigitalDelivery(const QString& pageId) { return Backend().Queues().QueueDigitalDelivery(pageId); }
-    const CQueueSort& GetQueueSort() { return Backend().Queues().GetQueueSort(); }
-    void SetQueueSort(const CObjectsSort& sort) { Backend().Queues().SetQueueSort(sort); }
-    QString GetSelectedPackSet() { return Backend().Queues().GetSelectedPackSet(); }
-    void SelectPackSet(const QString& packSetId) { Backend().Queues().SelectPackSet(packSetId); }
 
     // Folders.
     QString AddFolder(const QString& parentId, const QString& name, const DetailsValues& details) {
@@ -376,7 +300,6 @@ public:
         return Backend().Subjects().GetFolderHomeSubjects(folderId);
     }
     bool IsSubject(const QString& id) { return Backend().Subjects().IsSubject(id); }
-    int GetSubjectJobId(const QString& id) { return Backend().Subjects().GetSubjectJobId(id); }
     SubjectInfo GetSubjectInfo(const QString& id) { return Backend().Subjects().GetSubjectInfo(id); }
     QString GetSubjectKey(const QString& id) { return Backend().Subjects().GetSubjectKey(id); }
     QString FindSubjectByKey(const QString& key) { return Backend().Subjects().FindSubjectByKey(key); }
@@ -424,7 +347,6 @@ public:
                       const DetailsValues& details) {
         return Backend().Families().AddFamily(setId, homeFolderId, name, details);
     }
-    IdList GetFamiliesOfSet(const QString& setId) { return Backend().Families().GetFamiliesOfSet(setId); }
     IdList FindFamiliesByLabelInFolder(const QString& folderId, const QString& label) {
         return Backend().Families().FindFamiliesByLabelInFolder(folderId, label);
     }

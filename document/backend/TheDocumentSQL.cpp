@@ -78,10 +78,10 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
     // The deferred writers, in the order they write: match changes before
     // image edits. Both lists reach the stores through their accessors.
     m_deferredWriters = {
-            {"match changes", [this] { return Images().FlushMatchChanges(); },
-             [this] { Images().WriteAllMatchChanges(); }},
-            {"image edits", [this] { return Images().FlushDeferredImageEdits(); },
-             [this] { Images().WriteAllImageEdits(); }},
+            {"match changes", [this] { return Images().Matching().FlushMatchChanges(); },
+             [this] { Images().Matching().WriteAllMatchChanges(); }},
+            {"image edits", [this] { return Images().Edits().FlushDeferredImageEdits(); },
+             [this] { Images().Edits().WriteAllImageEdits(); }},
     };
     // The job-state reset, in the order it runs: the auxiliary binding, then
     // each store's caches.
@@ -151,7 +151,7 @@ bool CTheDocumentSQL::GetFileField(const QString& field, VARIANT& result, int ki
 // Cache maintenance
 
 void CTheDocumentSQL::ReleaseProcessedImages() {
-    Images().ReleaseWorkingBitmaps();
+    Images().Records().ReleaseWorkingBitmaps();
 }
 
 void CTheDocumentSQL::PurgeObjectCaches() {

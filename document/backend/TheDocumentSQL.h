@@ -160,7 +160,7 @@ protected:
 
     // ---- What the job store asks of the core (JobCoreHost) --------------
     CTheDocumentImpl& Backend() override { return *this; }
-    void AdoptMonitorMismatched(bool flag) override { Images().AdoptMonitorMismatched(flag); }
+    void AdoptMonitorMismatched(bool flag) override { Images().Matching().AdoptMonitorMismatched(flag); }
     void KeepAuxiliaryName(const QString& name) override;
     void MoveAuxiliaryBinding(const QString& name, const QString& path) override;
 

@@ -285,7 +285,7 @@ bool FamilyStore::HasFamilyHomeFolder(const QString& familyId) {
 // ---- Images ----------------------------------------------------------------
 
 IdList FamilyStore::GetFamilyImages(const QString& familyId) {
-    return m_context.Images().GetFamilyMatchedImages(familyId);
+    return m_context.Images().Matching().GetFamilyMatchedImages(familyId);
 }
 
 bool FamilyStore::HasFamilyMatchedImage(const QString& familyId) {

@@ -454,7 +454,7 @@ void FamilyStore::ForgetFamily(const QString& familyId) {
     m_families.homeFolder.Erase(familyId);
     m_families.familiesOfFolder.EraseSecond(familyId);
     m_families.folderLinks.EraseFirst(familyId);
-    m_context.Images().ForgetMatchedObject(ObjectKindFamily, familyId);
+    m_context.Images().Matching().ForgetMatchedObject(ObjectKindFamily, familyId);
 }
 
 void FamilyStore::RemoveFamily(const QString& familyId) {

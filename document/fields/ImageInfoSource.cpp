@@ -35,7 +35,7 @@ void CImageInfoSource::Load() {
     m_loaded = true;
     if (!m_document->IsImage(m_imageId))
         return;
-    const ImageInfo& info = m_document->Backend().Images().GetImageInfo(m_imageId);
+    const ImageInfo& info = m_document->Backend().Images().Records().GetImageInfo(m_imageId);
     m_folderId = m_document->GetImageFolder(m_imageId);
     m_image = DetailsRecord(m_document->GetImageDetailFields(), m_document->GetImageDetails(m_imageId));
     m_image.Merge(DetailsRecord(info.ExtraFields, m_document->GetImageExtras(m_imageId)));

@@ -305,7 +305,7 @@ void FolderStore::ForgetFolder(const QString& folderId) {
     m_context.Families().NoteFamiliesFolderRemoved(folderId);
     m_context.Composites().NoteCompositesFolderRemoved(folderId);
     m_context.GroupPages().NoteGroupPagesFolderRemoved(folderId);
-    m_context.Images().ForgetMatchedObject(ObjectKindFolder, folderId);
+    m_context.Images().Matching().ForgetMatchedObject(ObjectKindFolder, folderId);
 }
 
 // ---------------------------------------------------------------------------
@@ -574,7 +574,7 @@ void FolderStore::SetFolderDetails(const QString& folderId, const DetailsValues&
 // Images
 
 IdList FolderStore::GetFolderImages(const QString& folderId) {
-    return m_context.Images().GetFolderMatchedImages(folderId);
+    return m_context.Images().Matching().GetFolderMatchedImages(folderId);
 }
 
 bool FolderStore::HasFolderMatchedImage(const QString& folderId) {

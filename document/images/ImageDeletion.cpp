@@ -19,25 +19,11 @@ namespace {
 // MySQL's "table doesn't exist".
 constexpr int kNoSuchTable = 1146;
 
-bool IsObjectKind(int kind) {
-    return kind == ObjectKindFolder || kind == ObjectKindSubject || kind == ObjectKindFamily;
-}
-
-template <class Map>
-void EraseValue(Map& map, const QString& value) {
-    for (auto it = map.begin(); it != map.end();) {
-        if (it->second == value)
-            it = map.erase(it);
-        else
-            ++it;
-    }
-}
-
 } // namespace
 
 void ImageStore::DeleteImage(const QString& imageId) {
-    const int number = GetImageNumber(imageId);
-    const int type = GetImageType(imageId);
+    const int number = m_records.GetImageNumber(imageId);
+    const int type = m_records.GetImageType(imageId);
     ImageRemovingEvent removing(imageId, number);
     FireEvent(removing);
 
@@ -61,40 +47,12 @@ void ImageStore::DeleteImage(const QString& imageId) {
 
     m_records.GetImageCache().Remove(imageId);
     m_edits.DropPendingImageWrites(imageId);
-    MatchCache& matches = m_matching.LoadMatchCache();
-    const auto match = matches.matches.find(imageId);
-    if (match != matches.matches.end()) {
-        if (IsObjectKind(match->second.Kind)) {
-            matches.DropFromObject(imageId, match->second);
-            m_matching.NoteObjectImagesChanged(match->second.Kind, match->second.ObjectKey);
-        }
-        matches.matches.erase(match);
-    }
+    m_matching.ForgetImageMatch(imageId);
     MatchRemovedEvent matchRemoved(imageId);
     FireEvent(matchRemoved);
 
-    ImageTypeList& list = m_records.State().lists[type];
-    if (!list.stale)
-        list.index.Remove(imageId);
-
-    m_records.State().records.erase(imageId);
-    ImageLinkCache& links = m_matching.State().links;
-    links.imageFolder.erase(imageId);
-    links.imageFolders.erase(imageId);
-    links.imageOwnFolder.erase(imageId);
-    EraseValue(links.folderOwnImage, imageId);
-    for (auto& folder : links.folderImages)
-        folder.second.erase(imageId);
-    m_records.State().types.erase(imageId);
-    const auto ofType = m_records.State().referencesOfType.find(type);
-    if (ofType != m_records.State().referencesOfType.end())
-        ofType->second.erase(imageId);
-    m_records.State().masks.erase(imageId);
-    m_records.State().backgrounds.erase(imageId);
-    links.imagePoses.erase(imageId);
-    // Its poses may have been the only ones of their name.
-    links.jobPoses.clear();
-    links.jobPosesLoaded.clear();
+    m_records.ForgetImage(imageId, type);
+    m_matching.ForgetImageLinks(imageId);
     m_context.GroupPages().NoteGroupPagesImageDeleted(imageId);
 
     ImageRemovedEvent removed(imageId, number);
@@ -115,7 +73,7 @@ void ImageStore::DeleteImagesWithoutThumbnail() {
 }
 
 bool ImageStore::DeleteImageIfUnmatched(const QString& imageId) {
-    if (HasNoPicture(imageId) || IsMatched(imageId))
+    if (HasNoPicture(imageId) || m_matching.IsMatched(imageId))
         return false;
     DeleteImage(imageId);
     return true;

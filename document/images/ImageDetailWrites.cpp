@@ -38,19 +38,19 @@ void ImageStore::SetImageDetail(const QString& imageId, const QString& fieldName
     const DetailField* field = FindField(fields, fieldName);
     if (!field)
         return;
-    if (IsSameVariantValue(GetImageInfo(imageId).Details.Lookup(field->Key), value))
+    if (IsSameVariantValue(m_records.GetImageInfo(imageId).Details.Lookup(field->Key), value))
         return;
     DetailValueStore store(*m_statements, kImageDetailTables);
     const VARIANT stored = store.WriteValue(IdOrNull(imageId), *field, value);
-    m_records.State().records.at(imageId).Details.SetAt(field->Key, stored);
-    ImageChangedEvent event(imageId, GetImageNumber(imageId));
+    m_records.SetCachedDetail(imageId, field->Key, stored);
+    ImageChangedEvent event(imageId, m_records.GetImageNumber(imageId));
     FireEvent(event);
 }
 
 void ImageStore::SetImageDetails(const QString& imageId, const DetailsValues& values) {
     const DetailsFields fields = m_context.Details().GetDetailFieldSets().Images;
     const DetailsValueSplit split(fields, values, true);
-    GetImageInfo(imageId);
+    m_records.GetImageInfo(imageId);
     DetailValueStore store(*m_statements, kImageDetailTables);
     DetailsValues stored;
     {
@@ -58,13 +58,13 @@ void ImageStore::SetImageDetails(const QString& imageId, const DetailsValues& va
         stored = store.Write(IdOrNull(imageId), split);
         transaction.Commit();
     }
-    m_records.State().records.at(imageId).Details = stored;
-    ImageChangedEvent event(imageId, GetImageNumber(imageId));
+    m_records.SetCachedDetails(imageId, stored);
+    ImageChangedEvent event(imageId, m_records.GetImageNumber(imageId));
     FireEvent(event);
 }
 
 void ImageStore::SetImageExtras(const QString& imageId, const DetailsFields& fields, const DetailsValues& values) {
-    GetImageInfo(imageId);
+    m_records.GetImageInfo(imageId);
     {
         sql::Transaction transaction(m_statements->Connection());
         auto upsert = m_statements->Prepare(
@@ -94,10 +94,8 @@ void ImageStore::SetImageExtras(const QString& imageId, const DetailsFields& fie
         remove->Execute();
         transaction.Commit();
     }
-    ImageInfo& info = m_records.State().records.at(imageId);
-    info.ExtraFields = fields;
-    info.ExtraValues = values;
-    ImageChangedEvent event(imageId, GetImageNumber(imageId));
+    m_records.SetCachedExtras(imageId, fields, values);
+    ImageChangedEvent event(imageId, m_records.GetImageNumber(imageId));
     FireEvent(event);
 }
 
@@ -106,7 +104,7 @@ void ImageStore::RecordImageRetouch(const QString& imageId) {
             "INSERT INTO ImageRetouches (ImageID,RetouchedAt,RetouchedBy) VALUES (?,CURRENT_TIMESTAMP(),?)");
     BindAll(*insert, {IdOrNull(imageId), Text(GetUserAtComputer())});
     insert->Execute();
-    ImageRetouchedEvent event(imageId, GetImageNumber(imageId));
+    ImageRetouchedEvent event(imageId, m_records.GetImageNumber(imageId));
     FireEvent(event);
 }
 

@@ -16,9 +16,7 @@ QString ImageStore::NewImageKey(const QString& imageId) {
     auto update = m_statements->Prepare("UPDATE Images SET ImageKey=? WHERE ImageID=?");
     BindAll(*update, {Text(key), IdOrNull(imageId)});
     update->Execute();
-    const auto cached = m_records.State().records.find(imageId);
-    if (cached != m_records.State().records.end())
-        cached->second.Key = key;
+    m_records.SetCachedKey(imageId, key);
     return key;
 }
 
@@ -33,27 +31,26 @@ void ImageStore::RemoveImages(const IdList& imageIds) {
 
 void ImageStore::SetImageFile(const QString& imageId, const QString& pathFileName,
                               const std::optional<QString>& maskFileName) {
-    GetImageInfo(imageId);
+    m_records.GetImageInfo(imageId);
     auto update = m_statements->Prepare("UPDATE Images SET Path=?,Filename=?,Name=? WHERE ImageID=?");
     BindAll(*update, {Text(GetFolderPart(pathFileName)), Text(GetFileName(pathFileName)),
                       Text(GetFileBaseName(pathFileName)), IdOrNull(imageId)});
     update->Execute();
-    m_records.State().records.at(imageId).PathFileName = pathFileName;
+    m_records.SetCachedImageFile(imageId, pathFileName);
     if (!maskFileName)
         return;
     auto mask = m_statements->Prepare("INSERT INTO ImageMasks (ImageID,Filename) VALUES (?,?) ON DUPLICATE KEY UPDATE "
                                       "Filename=VALUES(Filename)");
     BindAll(*mask, {IdOrNull(imageId), IdOrNull(GetFileName(*maskFileName))});
     mask->Execute();
-    m_records.State().records.at(imageId).MaskFileName = *maskFileName;
+    m_records.SetCachedMaskFile(imageId, *maskFileName);
 }
 
 void ImageStore::RenameImageViewSet(const QString& viewKey, const QString& code) {
     auto update = m_statements->Prepare("UPDATE ImageViewSets SET Code=? WHERE ImageViewID=?");
     BindAll(*update, {Text(code), IdOrNull(viewKey)});
     update->Execute();
-    m_matching.State().links.viewSets.clear();
-    m_matching.State().links.viewSetsStale = true;
+    m_matching.DropViewSets();
     FireEvents<ImageViewsChangeEvent>();
 }
 
@@ -61,7 +58,6 @@ void ImageStore::RemoveImageViewSet(const QString& viewKey) {
     auto remove = m_statements->Prepare("DELETE FROM ImageViewSets WHERE ImageViewID=?");
     remove->BindValue(0, IdOrNull(viewKey));
     remove->Execute();
-    m_matching.State().links.viewSets.clear();
-    m_matching.State().links.viewSetsStale = true;
+    m_matching.DropViewSets();
     FireEvents<ImageViewsChangeEvent>();
 }

@@ -22,46 +22,28 @@ namespace {
 // Bound for "no image" where a statement compares ImageID: no row has it.
 constexpr int kNoImageId = 0;
 
-// Forgets every cached own-image fact that names the image.
-void DropOwnImageFacts(ImageLinkCache& links, const QString& imageId) {
-    if (imageId.isEmpty())
-        return;
-    links.imageOwnFolder.erase(imageId);
-    for (auto it = links.folderOwnImage.begin(); it != links.folderOwnImage.end();) {
-        if (it->second == imageId)
-            it = links.folderOwnImage.erase(it);
-        else
-            ++it;
-    }
-}
-
-void DropJobPoses(ImageLinkCache& links) {
-    links.jobPoses.clear();
-    links.jobPosesLoaded.clear();
-}
-
 } // namespace
 
 // ---- Mask and background ------------------------------------------------------------------
 
 bool ImageStore::IsImageMaskOn(const QString& imageId) {
-    return (GetImageInfo(imageId).Flags & ImageFlagMaskOn) != 0;
+    return (m_records.GetImageInfo(imageId).Flags & ImageFlagMaskOn) != 0;
 }
 
 bool ImageStore::IsImageBackgroundOn(const QString& imageId) {
-    return (GetImageInfo(imageId).Flags & ImageFlagBackgroundOn) != 0;
+    return (m_records.GetImageInfo(imageId).Flags & ImageFlagBackgroundOn) != 0;
 }
 
 void ImageStore::SetImageSwitch(const QString& imageId, std::uint32_t bit, bool on, const QByteArray& update) {
-    const std::uint32_t old = GetImageInfo(imageId).Flags;
+    const std::uint32_t old = m_records.GetImageInfo(imageId).Flags;
     const std::uint32_t changed = on ? (old | bit) : (old & ~bit);
     if (changed == old)
         return;
     auto write = m_statements->Prepare(update);
     BindAll(*write, {sql::Value(static_cast<std::int16_t>(on ? 1 : 0)), IdOrNull(imageId)});
     write->Execute();
-    m_records.State().records.at(imageId).Flags = changed;
-    ImageChangedEvent event(imageId, GetImageNumber(imageId));
+    m_records.SetCachedFlags(imageId, changed);
+    ImageChangedEvent event(imageId, m_records.GetImageNumber(imageId));
     FireEvent(event);
 }
 
@@ -73,19 +55,19 @@ void ImageStore::SetImageBackgroundOn(const QString& imageId, bool on) {
     SetImageSwitch(imageId, ImageFlagBackgroundOn, on, "UPDATE Images SET BackgroundOn=? WHERE ImageID=?");
 }
 
-void ImageStore::SetImageLink(const QString& imageId, ObjectIdMap<QString>& cache, const QByteArray& update,
+void ImageStore::SetImageLink(const QString& imageId, CacheLink cache, const QByteArray& update,
                               const QString& linkedId) {
-    GetImageInfo(imageId);
+    m_records.GetImageInfo(imageId);
     auto write = m_statements->Prepare(update);
     BindAll(*write, {IdOrNull(linkedId), IdOrNull(imageId)});
     write->Execute();
-    cache[imageId] = linkedId;
-    ImageChangedEvent event(imageId, GetImageNumber(imageId));
+    (m_records.*cache)(imageId, linkedId);
+    ImageChangedEvent event(imageId, m_records.GetImageNumber(imageId));
     FireEvent(event);
 }
 
 void ImageStore::SetImageMask(const QString& imageId, const QString& maskId) {
-    SetImageLink(imageId, m_records.State().masks, "UPDATE Images SET MaskID=? WHERE ImageID=?", maskId);
+    SetImageLink(imageId, &ImageRecords::CacheMask, "UPDATE Images SET MaskID=? WHERE ImageID=?", maskId);
 }
 
 void ImageStore::ClearImageMask(const QString& imageId) {
@@ -93,7 +75,7 @@ void ImageStore::ClearImageMask(const QString& imageId) {
 }
 
 void ImageStore::SetImageBackground(const QString& imageId, const QString& backgroundId) {
-    SetImageLink(imageId, m_records.State().backgrounds, "UPDATE Images SET BackgroundID=? WHERE ImageID=?",
+    SetImageLink(imageId, &ImageRecords::CacheBackground, "UPDATE Images SET BackgroundID=? WHERE ImageID=?",
                  backgroundId);
 }
 
@@ -104,7 +86,7 @@ void ImageStore::ClearImageBackground(const QString& imageId) {
 // ---- Folder and own image -------------------------------------------------------------------
 
 void ImageStore::SetImageFolder(const QString& imageId, const QString& folderId) {
-    const QString current = GetImageFolder(imageId);
+    const QString current = m_edits.GetImageFolder(imageId);
     if (current == folderId)
         return;
     if (folderId.isEmpty()) {
@@ -119,31 +101,22 @@ void ImageStore::SetImageFolder(const QString& imageId, const QString& folderId)
         link->Execute();
     }
 
-    ImageLinkCache& links = m_matching.State().links;
-    const auto old = links.folderImages.find(current);
-    if (old != links.folderImages.end())
-        old->second.erase(imageId);
-    DropOwnImageFacts(links, imageId);
-    links.imageFolder[imageId] = folderId;
-    links.imageFolders[imageId] = ObjectIdSet{folderId};
-    const auto joined = links.folderImages.find(folderId);
-    if (joined != links.folderImages.end())
-        joined->second.insert(imageId);
+    m_matching.NoteImageFolder(imageId, current, folderId);
 
     ImageFolderEvent event(imageId, folderId);
     FireEvent(event);
 }
 
 bool ImageStore::IsImageInFolder(const QString& imageId) {
-    return !GetImageFolder(imageId).isEmpty();
+    return !m_edits.GetImageFolder(imageId).isEmpty();
 }
 
 void ImageStore::SetFolderOwnImage(const QString& folderId, const QString& imageId) {
-    if (GetFolderOwnImage(folderId) == imageId)
+    if (m_edits.GetFolderOwnImage(folderId) == imageId)
         return;
     if (!imageId.isEmpty())
         SetImageFolder(imageId, folderId);
-    const QString previous = GetFolderOwnImage(folderId);
+    const QString previous = m_edits.GetFolderOwnImage(folderId);
     {
         sql::Transaction transaction(m_statements->Connection());
         auto clear = m_statements->Prepare("UPDATE FolderImages SET IsOwn=0 WHERE FolderID=? AND ImageID!=?");
@@ -159,11 +132,7 @@ void ImageStore::SetFolderOwnImage(const QString& folderId, const QString& image
         transaction.Commit();
     }
 
-    ImageLinkCache& links = m_matching.State().links;
-    DropOwnImageFacts(links, previous);
-    links.folderOwnImage[folderId] = imageId;
-    if (!imageId.isEmpty())
-        links.imageOwnFolder[imageId] = folderId;
+    m_matching.NoteFolderOwnImage(folderId, previous, imageId);
 
     if (!previous.isEmpty()) {
         ImageForFolderEvent left(folderId, previous);
@@ -180,7 +149,7 @@ void ImageStore::SetFolderOwnImage(const QString& folderId, const QString& image
 void ImageStore::SetImagePose(const QString& imageId, const QString& pose) {
     if (pose.isEmpty())
         return;
-    const MatchInfo match = GetMatchInfo(imageId);
+    const MatchInfo match = m_matching.GetMatchInfo(imageId);
     QString previous;
     QByteArray upsert;
     switch (match.Kind) {
@@ -206,10 +175,7 @@ void ImageStore::SetImagePose(const QString& imageId, const QString& pose) {
     BindAll(*write, {IdOrNull(imageId), IdOrNull(match.ObjectKey), Text(pose)});
     write->Execute();
 
-    ImageLinkCache& links = m_matching.State().links;
-    DropJobPoses(links);
-    links.imagePoses.erase(previous);
-    links.imagePoses.erase(imageId);
+    m_matching.DropPoses({previous, imageId});
 
     if (!previous.isEmpty()) {
         MatchChangedEvent before(previous);
@@ -223,18 +189,17 @@ void ImageStore::RemoveImagePoses(const QString& imageId) {
     auto remove = m_statements->Prepare("DELETE FROM ImagePoses WHERE ImageID=?");
     remove->BindValue(0, IdOrNull(imageId));
     remove->Execute();
-    DropJobPoses(m_matching.State().links);
-    m_matching.State().links.imagePoses.erase(imageId);
+    m_matching.DropPoses({imageId});
     MatchChangedEvent changed(imageId);
     FireEvent(changed);
 }
 
 void ImageStore::SetPrimaryImage(const QString& imageId) {
-    const MatchInfo match = GetMatchInfo(GetMatchImageKey(imageId));
+    const MatchInfo match = m_matching.GetMatchInfo(m_matching.GetMatchImageKey(imageId));
     if (!match.IsMatched())
         return;
     for (const QString& other : m_matching.MatchedImagesOf(match.Kind, match.ObjectKey))
         if (other != imageId)
-            SetMatchPrimary(other, false);
-    SetMatchPrimary(imageId, true);
+            m_matching.SetMatchPrimary(other, false);
+    m_matching.SetMatchPrimary(imageId, true);
 }

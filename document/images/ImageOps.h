@@ -4,7 +4,9 @@
 // key, global id and name, the bitmaps (thumbnail, draft copy, original,
 // file) and the working bitmap, sizes and draft sizes, matches, views and
 // poses, edit settings and adding images. Images are named by their
-// reference, the ImageID as decimal text.
+// reference, the ImageID as decimal text. The family hands out its three
+// parts (records, matching, edits), each with an interface of its own, and
+// answers the rest itself.
 #include "base/TextUtils.h"
 #include "document/ObjectRef.h"
 #include "document/images/auxiliary/AuxiliaryState.h"
@@ -85,13 +87,14 @@ constexpr long kImageBitmapNoPicture = 1;
 // Gives the chroma-key settings to use for an image whose own key is off.
 using ChromaKeyProvider = std::function<ImageCacheParams(const QString& reference)>;
 
-class ImageOps {
-public:
-    virtual ~ImageOps() = default;
+class ImageOps;
 
-    virtual bool GetMonitorMismatched() = 0;
-    virtual void SetMonitorMismatched(bool flag) = 0;
-    virtual int GetDefaultImageType() = 0;
+// The record part of the image operations: the job's images listed by type
+// and number, their records, look-ups, bitmap storage and the working
+// bitmap.
+class ImageRecordOps {
+public:
+    virtual ~ImageRecordOps() = default;
 
     // ---- Records and lists ---------------------------------------------------
     // The type's list in number order (ties by ImageID), loaded when stale.
@@ -140,7 +143,6 @@ public:
     virtual long CheckImageBitmap(const QString& imageId) = 0;
     virtual std::uint32_t GetThumbnailBudget(int imageType) = 0;
     virtual QString ResolveImageFile(const QString& imageId) = 0;
-    virtual ImageSizes GetImageSizes(int imageType) = 0;
     virtual int GetDraftSize(int imageType) = 0;
     virtual void SetDraftSize(int imageType, int size) = 0;
 
@@ -161,6 +163,17 @@ public:
     // Installs (or, with an empty one, removes) the provider; empties the
     // working-bitmap cache.
     virtual void SetChromaKeyProvider(ChromaKeyProvider provider) = 0;
+};
+
+// The matching part of the image operations: the match of each image, the
+// match sequence and shifting runs of matches along it, and the images of
+// a folder, subject or family.
+class ImageMatchOps {
+public:
+    virtual ~ImageMatchOps() = default;
+
+    virtual bool GetMonitorMismatched() = 0;
+    virtual void SetMonitorMismatched(bool flag) = 0;
 
     // ---- Matching -------------------------------------------------------------------
     // The cached match; an image not in the cache reads as unmatched.
@@ -219,6 +232,14 @@ public:
     // A removed folder, subject or family: its images read unmatched, in the
     // cache and (through the cascade) in the database.
     virtual void ForgetMatchedObject(int kind, const QString& objectId) = 0;
+};
+
+// The edit part of the image operations: view sets, crops, poses and
+// folder images, edit settings, adding and duplicating images, faces and
+// the Qt images.
+class ImageEditOps {
+public:
+    virtual ~ImageEditOps() = default;
 
     // ---- View sets, crops, poses and folder images ----------------------------------
     virtual ImageViewSetMap GetImageViewSets() = 0;
@@ -271,6 +292,20 @@ public:
     virtual QImage GetLargestImage(const QString& imageId, bool oriented) = 0;
     virtual QImage GetOriginalImage(const QString& imageId, bool oriented) = 0;
     virtual QImage GetScaledOriginalImage(const QString& imageId, double scale, bool oriented) = 0;
+};
+
+// The image family: its three parts, and what the image store does itself.
+class ImageOps {
+public:
+    virtual ~ImageOps() = default;
+
+    virtual ImageRecordOps& Records() = 0;
+    virtual ImageMatchOps& Matching() = 0;
+    virtual ImageEditOps& Edits() = 0;
+
+    virtual int GetDefaultImageType() = 0;
+    // The type's auxiliary ladder.
+    virtual ImageSizes GetImageSizes(int imageType) = 0;
 
     // ---- Status flags and preferences -------------------------------------------------
     virtual bool IsImageDuplicate(const QString& imageId) = 0;

@@ -49,10 +49,10 @@ QByteArray EncodeOrThrow(const BitmapPtr& bitmap) {
 // ---- Helpers ------------------------------------------------------------------------------
 
 BitmapPtr ImageStore::ThumbnailOf(const QString& imageId, const BitmapPtr& bitmap) {
-    BitmapPtr thumbnail = ShrinkColourBitmap(bitmap, ImageFlagsForSize(GetImageType(imageId)), true);
+    BitmapPtr thumbnail = ShrinkColourBitmap(bitmap, ImageFlagsForSize(m_records.GetImageType(imageId)), true);
     if (!thumbnail)
         return nullptr;
-    ImageAdjustments unsharpened = GetImageAdjustments(imageId);
+    ImageAdjustments unsharpened = m_records.GetImageAdjustments(imageId);
     unsharpened.Sharpen.Enabled = false;
     if (!ApplyImageAdjustments(thumbnail.get(), unsharpened))
         return nullptr;
@@ -62,11 +62,11 @@ BitmapPtr ImageStore::ThumbnailOf(const QString& imageId, const BitmapPtr& bitma
 void ImageStore::RefreshWorkingBitmap(const QString& imageId, const BitmapPtr& bitmap) {
     if (!m_records.GetImageCache().Contains(imageId))
         return;
-    if (GetDraftSize(GetImageType(imageId)) != 0 || !bitmap) {
+    if (m_records.GetDraftSize(m_records.GetImageType(imageId)) != 0 || !bitmap) {
         m_records.GetImageCache().Remove(imageId);
         return;
     }
-    const ImageInfo& info = GetImageInfo(imageId);
+    const ImageInfo& info = m_records.GetImageInfo(imageId);
     const ImageCacheParams chroma =
             info.ChromaKey.IsSwitchedOn() ? info.ChromaKey : m_records.GetDefaultChromaKey(imageId);
     m_records.GetImageCache().Put(imageId, bitmap, info.ColorCorrection, chroma, info.Rotate);
@@ -81,7 +81,7 @@ bool ImageStore::WriteImageBitmaps(const QString& imageId, const BitmapPtr& orig
                                        "UPDATE Thumbnail=VALUES(Thumbnail),Original=VALUES(Original)");
     BindAll(*write, {sql::Value::FromBlob(thumbnailBytes), sql::Value::FromBlob(originalBytes), IdOrNull(imageId)});
     write->Execute();
-    m_records.State().thumbnailsAhead.clear();
+    m_records.DropThumbnailsAhead();
     return true;
 }
 
@@ -93,7 +93,7 @@ bool ImageStore::WriteImageThumbnail(const QString& imageId, const BitmapPtr& th
             "INSERT INTO ImageBitmaps SET Thumbnail=?,ImageID=? ON DUPLICATE KEY UPDATE Thumbnail=VALUES(Thumbnail)");
     BindAll(*write, {sql::Value::FromBlob(bytes), IdOrNull(imageId)});
     write->Execute();
-    m_records.State().thumbnailsAhead.clear();
+    m_records.DropThumbnailsAhead();
     return true;
 }
 
@@ -103,7 +103,7 @@ QString ImageStore::ReplaceImage(int imageType, int position, const NewImageSour
                                  const ImageAdjustments& adjustments) {
     const BitmapPtr thumbnail =
             m_records.MakeThumbnail(imageType, source.Bitmap, flags & AddImageThumbnailFlags, adjustments);
-    const QString imageId = GetImageIdsByType(imageType).At(position);
+    const QString imageId = m_records.GetImageIdsByType(imageType).At(position);
     if (source.Bitmap && !thumbnail)
         ThrowCannotEncode();
     const QByteArray thumbnailBytes = EncodeOrThrow(thumbnail);
@@ -126,7 +126,7 @@ QString ImageStore::ReplaceImage(int imageType, int position, const NewImageSour
         auto bitmaps = m_statements->Prepare("UPDATE ImageBitmaps SET Thumbnail=?,Original=? WHERE ImageID=?");
         BindAll(*bitmaps, {BlobOrNull(thumbnailBytes), BlobOrNull(originalBytes), IdOrNull(imageId)});
         bitmaps->Execute();
-        m_records.State().thumbnailsAhead.clear();
+        m_records.DropThumbnailsAhead();
         if (source.MaskFileName.isEmpty()) {
             auto remove = m_statements->Prepare("DELETE FROM ImageMasks WHERE ImageID=?");
             remove->BindValue(0, IdOrNull(imageId));
@@ -141,10 +141,10 @@ QString ImageStore::ReplaceImage(int imageType, int position, const NewImageSour
     }
 
     m_records.GetImageCache().Remove(imageId);
-    m_records.State().records.erase(imageId);
+    m_records.DropRecord(imageId);
     m_records.WriteAuxiliaryBitmaps(imageId, source.Bitmap);
 
-    ImageReplacedEvent replaced(imageId, GetImageNumber(imageId));
+    ImageReplacedEvent replaced(imageId, m_records.GetImageNumber(imageId));
     FireEvent(replaced);
     MatchChangedEvent changed(imageId);
     FireEvent(changed);
@@ -162,7 +162,7 @@ void ImageStore::ReplaceImageBitmap(const QString& imageId, const BitmapPtr& bit
     m_records.WriteAuxiliaryBitmaps(imageId, bitmap);
     RefreshWorkingBitmap(imageId, thumbnail);
 
-    ImageReplacedEvent replaced(imageId, GetImageNumber(imageId));
+    ImageReplacedEvent replaced(imageId, m_records.GetImageNumber(imageId));
     FireEvent(replaced);
     MatchChangedEvent changed(imageId);
     FireEvent(changed);
@@ -195,7 +195,7 @@ bool ImageStore::RefreshImageThumbnail(const QString& imageId) {
     // The ladder's largest copy is its first step anyway; the thumbnail is
     // made from it too when it is at least the thumbnail's size, which
     // spares a second shrink of the whole picture.
-    const int type = GetImageType(imageId);
+    const int type = m_records.GetImageType(imageId);
     const ImageSizes sizes = m_context.Images().GetImageSizes(type);
     const std::int64_t thumbnailBudget = ImageFlagsForSize(type);
     const std::int64_t largest = sizes.isEmpty() ? 0 : std::int64_t(sizes.back().Size) * kReplacingBytesPerKiB;
@@ -240,16 +240,16 @@ bool ImageStore::RefreshImageThumbnail(const QString& imageId) {
     if (!WriteImageThumbnail(imageId, thumbnail))
         return false;
     m_records.WriteAuxiliaryBitmaps(imageId, ladderSource);
-    m_records.State().records.erase(imageId);
+    m_records.DropRecord(imageId);
     RefreshWorkingBitmap(imageId, thumbnail);
 
-    ImageChangedEvent changed(imageId, GetImageNumber(imageId));
+    ImageChangedEvent changed(imageId, m_records.GetImageNumber(imageId));
     FireEvent(changed);
     return true;
 }
 
 bool ImageStore::ReloadNewestImageFile(const QString& imageId) {
-    const QString stored = GetImagePathFileName(imageId);
+    const QString stored = m_records.GetImagePathFileName(imageId);
     const QString current = m_records.LocateStoredImageFile(stored);
     QDateTime bestTime = current.isEmpty() ? QDateTime() : QFileInfo(current).lastModified();
     QString best;
@@ -278,7 +278,7 @@ void ImageStore::TurnImage(const QString& imageId, int quarterTurns) {
     const BitmapPtr bitmap = m_records.FetchImageBitmap(imageId, false);
     if (!bitmap)
         return;
-    ImageAdjustments adjustments = GetImageAdjustments(imageId);
+    ImageAdjustments adjustments = m_records.GetImageAdjustments(imageId);
     const int orientation = ((adjustments.Rotation + quarterTurns) % kQuarterTurnsPerTurn + kQuarterTurnsPerTurn) %
                             kQuarterTurnsPerTurn;
     bitmap->rotate(quarterTurns * kTurnsPerQuarter);
@@ -296,14 +296,11 @@ void ImageStore::TurnImage(const QString& imageId, int quarterTurns) {
         transaction.Commit();
     }
 
-    ImageInfo& info = m_records.State().records.at(imageId);
-    info.Faces = std::make_shared<const std::vector<ImageFace>>();
-    info.FacesUnknown = false;
     adjustments.Rotation = orientation;
-    info.SetAdjustments(adjustments);
+    m_records.SetCachedNewPicture(imageId, adjustments);
     RefreshWorkingBitmap(imageId, bitmap);
 
-    const int number = GetImageNumber(imageId);
+    const int number = m_records.GetImageNumber(imageId);
     ImageChangedEvent changed(imageId, number);
     FireEvent(changed);
     ImageFaceChangeEvent faces(imageId, kAllFaces, false);

@@ -24,49 +24,49 @@ std::uint32_t PreferenceBits(int preference) {
 } // namespace
 
 bool ImageStore::IsValidImageNumber(int number, int imageType) {
-    const auto count = static_cast<std::uint32_t>(GetImageCount(imageType));
+    const auto count = static_cast<std::uint32_t>(m_records.GetImageCount(imageType));
     return static_cast<std::uint32_t>(number - 1) < count;
 }
 
 bool ImageStore::IsImageDuplicate(const QString& imageId) {
-    return HasBit(GetImageInfo(imageId), ImageFlagIsDuplicate);
+    return HasBit(m_records.GetImageInfo(imageId), ImageFlagIsDuplicate);
 }
 
 bool ImageStore::HasNoPicture(const QString& imageId) {
-    return HasBit(GetImageInfo(imageId), ImageFlagNoPicture);
+    return HasBit(m_records.GetImageInfo(imageId), ImageFlagNoPicture);
 }
 
 bool ImageStore::HasAlphaThumbnail(const QString& imageId) {
-    return HasBit(GetImageInfo(imageId), ImageFlagAlphaThumbnail);
+    return HasBit(m_records.GetImageInfo(imageId), ImageFlagAlphaThumbnail);
 }
 
 bool ImageStore::HasImageFile(const QString& imageId) {
-    return HasBit(GetImageInfo(imageId), ImageFlagHasFile);
+    return HasBit(m_records.GetImageInfo(imageId), ImageFlagHasFile);
 }
 
 bool ImageStore::IsImageOff(const QString& imageId) {
-    return HasBit(GetImageInfo(imageId), ImageFlagIsOff);
+    return HasBit(m_records.GetImageInfo(imageId), ImageFlagIsOff);
 }
 
 bool ImageStore::IsImageTagged(const QString& imageId) {
-    return HasBit(GetImageInfo(imageId), ImageFlagIsTagged);
+    return HasBit(m_records.GetImageInfo(imageId), ImageFlagIsTagged);
 }
 
 bool ImageStore::IsImageInLab(const QString& imageId) {
-    return HasBit(GetImageInfo(imageId), ImageFlagIsInLab);
+    return HasBit(m_records.GetImageInfo(imageId), ImageFlagIsInLab);
 }
 
 void ImageStore::SetImageStatus(const QString& imageId, std::uint32_t mask, std::uint32_t bits,
                                 const QByteArray& update, int value) {
-    const std::uint32_t old = GetImageInfo(imageId).Flags;
+    const std::uint32_t old = m_records.GetImageInfo(imageId).Flags;
     const std::uint32_t changed = (old & ~mask) | bits;
     if (changed == old)
         return;
     auto write = m_statements->Prepare(update);
     BindAll(*write, {sql::Value(static_cast<std::int16_t>(value)), IdOrNull(imageId)});
     write->Execute();
-    m_records.State().records.at(imageId).Flags = changed;
-    ImageStatusEvent event(imageId, GetImageNumber(imageId));
+    m_records.SetCachedFlags(imageId, changed);
+    ImageStatusEvent event(imageId, m_records.GetImageNumber(imageId));
     FireEvent(event);
 }
 
@@ -91,19 +91,19 @@ void ImageStore::SetImagePreference(const QString& imageId, int preference) {
 }
 
 bool ImageStore::IsImagePreference0(const QString& imageId) {
-    return (GetImageInfo(imageId).Flags & ImageFlagPreferenceMask) == PreferenceBits(0);
+    return (m_records.GetImageInfo(imageId).Flags & ImageFlagPreferenceMask) == PreferenceBits(0);
 }
 
 bool ImageStore::IsImagePreference1(const QString& imageId) {
-    return (GetImageInfo(imageId).Flags & ImageFlagPreferenceMask) == PreferenceBits(1);
+    return (m_records.GetImageInfo(imageId).Flags & ImageFlagPreferenceMask) == PreferenceBits(1);
 }
 
 bool ImageStore::IsImagePreference2(const QString& imageId) {
-    return (GetImageInfo(imageId).Flags & ImageFlagPreferenceMask) == PreferenceBits(2);
+    return (m_records.GetImageInfo(imageId).Flags & ImageFlagPreferenceMask) == PreferenceBits(2);
 }
 
 bool ImageStore::IsImagePreference3(const QString& imageId) {
-    return (GetImageInfo(imageId).Flags & ImageFlagPreferenceMask) == PreferenceBits(3);
+    return (m_records.GetImageInfo(imageId).Flags & ImageFlagPreferenceMask) == PreferenceBits(3);
 }
 
 void ImageStore::SetImagePreference0(const QString& imageId) {

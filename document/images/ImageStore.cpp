@@ -9,6 +9,6 @@ void ImageStore::ResetState() {
     // In the order the caches were emptied before they had owners: matches
     // and links first, then the records and the working bitmaps. The edits
     // waiting for their write survive (closing writes them first).
-    m_matching.State().Reset();
+    m_matching.Reset();
     m_records.Reset();
 }

@@ -12,7 +12,7 @@ bool IsPrimaryMatch(const MatchInfo& match) {
 
 bool HasMatchedImage(ImageOps& images, const IdList& list) {
     for (const QString& id : list)
-        if (images.GetMatchInfo(id).IsMatched())
+        if (images.Matching().GetMatchInfo(id).IsMatched())
             return true;
     return false;
 }
@@ -20,7 +20,7 @@ bool HasMatchedImage(ImageOps& images, const IdList& list) {
 ObjectImageStatus GetMatchedImageStatus(ImageOps& images, const IdList& list) {
     ObjectImageStatus status;
     for (int i = list.size() - 1; i >= 0; --i) {
-        const MatchInfo match = images.GetMatchInfo(list[i]);
+        const MatchInfo match = images.Matching().GetMatchInfo(list[i]);
         if (!match.IsMatched()) {
             status.HasUnmatched = true;
             continue;
@@ -40,17 +40,17 @@ QString GetPrimaryImageOf(ImageOps& images, const IdList& list, bool primaryFirs
     const int count = list.size();
     for (int n = 0; n < count; ++n) {
         const QString& id = list[primaryFirst ? n : count - 1 - n];
-        if (IsPrimaryMatch(images.GetMatchInfo(id)))
+        if (IsPrimaryMatch(images.Matching().GetMatchInfo(id)))
             return id;
     }
     const QString& fallback = primaryFirst ? list.first() : list.last();
-    return images.HasMatchSequenceKey(fallback) ? fallback : QString();
+    return images.Matching().HasMatchSequenceKey(fallback) ? fallback : QString();
 }
 
 PoseSet GetPosesOf(ImageOps& images, const IdList& list) {
     PoseSet poses;
     for (const QString& id : list) {
-        const PoseSet own = images.GetImagePoses(id);
+        const PoseSet own = images.Edits().GetImagePoses(id);
         poses.insert(own.begin(), own.end());
     }
     return poses;
@@ -58,7 +58,7 @@ PoseSet GetPosesOf(ImageOps& images, const IdList& list) {
 
 QString GetImageForPoseOf(ImageOps& images, const IdList& list, const QString& pose) {
     for (const QString& id : list)
-        if (images.GetImagePoses(id).count(pose) != 0)
+        if (images.Edits().GetImagePoses(id).count(pose) != 0)
             return id;
     return QString();
 }

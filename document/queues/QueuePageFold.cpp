@@ -190,10 +190,12 @@ void PageFold::TakeOwnObjects(ImageOps& images) {
                 // A family-images product shows only images matched to the
                 // family (never an empty id: no match list is read for it).
                 if (productTarget != kProductTargetFamilyImages ||
-                    (!row.imageId.isEmpty() && images.GetFamilyMatchedImages(row.object).contains(row.imageId)))
+                    (!row.imageId.isEmpty() &&
+                     images.Matching().GetFamilyMatchedImages(row.object).contains(row.imageId)))
                     r.ImageId = row.imageId;
             } else if (productTarget == kProductTargetFolderImage ||
-                       (!row.imageId.isEmpty() && images.GetFolderMatchedImages(row.object).contains(row.imageId))) {
+                       (!row.imageId.isEmpty() &&
+                        images.Matching().GetFolderMatchedImages(row.object).contains(row.imageId))) {
                 r.ImageId = row.imageId;
             }
         }

@@ -489,7 +489,7 @@ void SubjectStore::RemoveSubject(const QString& subjectId) {
     m_context.Families().NoteFamiliesSubjectRemoved(subjectId);
     m_context.Composites().NoteCompositesSubjectRemoved(subjectId);
     m_context.GroupPages().NoteGroupPagesSubjectRemoved(subjectId);
-    m_context.Images().ForgetMatchedObject(ObjectKindSubject, subjectId);
+    m_context.Images().Matching().ForgetMatchedObject(ObjectKindSubject, subjectId);
     m_context.Orders().NoteOrdersEntityRemoved(ObjectRef(ObjectKindSubject, subjectId));
 
     RemoveItemEvent removed(subjectId);
@@ -801,7 +801,7 @@ IdList SubjectStore::FindSubjectsById(const QString& idValue) {
 // Images matched to the subject
 
 IdList SubjectStore::GetSubjectImages(const QString& subjectId) {
-    return m_context.Images().GetSubjectMatchedImages(subjectId);
+    return m_context.Images().Matching().GetSubjectMatchedImages(subjectId);
 }
 
 bool SubjectStore::HasSubjectMatchedImage(const QString& subjectId) {
@@ -819,9 +819,9 @@ QString SubjectStore::GetSubjectPrimaryImage(const QString& subjectId) {
 PoseSet SubjectStore::GetSubjectPoses(const QString& subjectId) {
     PoseSet poses;
     for (const QString& image : GetSubjectImages(subjectId)) {
-        if (!m_context.Images().GetMatchInfo(image).IsMatched())
+        if (!m_context.Images().Matching().GetMatchInfo(image).IsMatched())
             continue;
-        const PoseSet imagePoses = m_context.Images().GetImagePoses(image);
+        const PoseSet imagePoses = m_context.Images().Edits().GetImagePoses(image);
         poses.insert(imagePoses.begin(), imagePoses.end());
     }
     return poses;
@@ -829,7 +829,8 @@ PoseSet SubjectStore::GetSubjectPoses(const QString& subjectId) {
 
 QString SubjectStore::GetSubjectImageForPose(const QString& subjectId, const QString& pose) {
     for (const QString& image : GetSubjectImages(subjectId)) {
-        if (m_context.Images().GetMatchInfo(image).IsMatched() && m_context.Images().GetImagePoses(image).count(pose))
+        if (m_context.Images().Matching().GetMatchInfo(image).IsMatched() &&
+            m_context.Images().Edits().GetImagePoses(image).count(pose))
             return image;
     }
     return QString();

@@ -68,7 +68,7 @@ TEST_F(WorkstationOptionsDb, EachOptionReachesWhatItSwitches) {
     CTheDocument document{std::shared_ptr<CTheDocumentImpl>()};
     auto backend = std::make_shared<StubbornBackend>(sql::GetConnection(), &document);
     ASSERT_TRUE(document.SetBackend(backend));
-    EXPECT_TRUE(backend->Images().GetMonitorMismatched());
+    EXPECT_TRUE(backend->Images().Matching().GetMonitorMismatched());
     EXPECT_TRUE(backend->Jobs().IsPrimaryImageFirst());
     EXPECT_TRUE(GetResizeDraftOnly());
 

@@ -65,7 +65,7 @@ bool ImageEdits::SetDeferImageEdits(bool defer) {
 
 void ImageEdits::DropPendingImageWrites(const QString& imageId) {
     m_editState.pendingEdits.erase(imageId);
-    m_matching.State().match.dirty.erase(imageId);
+    m_matching.DropPendingMatchWrite(imageId);
 }
 
 // ---- Own crop and views ---------------------------------------------------------------
@@ -89,7 +89,7 @@ void ImageEdits::SetImageCropScale(const QString& imageId, const ImageCropScale&
         BindAll(*update, {sql::Value(value.Scale), sql::Value(value.X), sql::Value(value.Y), IdOrNull(imageId)});
         update->Execute();
     }
-    m_records.State().records[imageId].Crop = value;
+    m_records.SetCachedCrop(imageId, value);
     if (deferred) {
         ImageCropScaleChangeEvent changed(imageId, kNotLookedUp, true, QString());
         FireEvent(changed);
@@ -119,10 +119,7 @@ void ImageEdits::SetImageView(const QString& imageId, const QString& viewKey, co
                           sql::Value(value.Y)});
         upsert->Execute();
     }
-    ImageInfo& record = m_records.State().records[imageId];
-    auto views = std::make_shared<std::map<QString, ImageCropScale>>(*record.ViewCrops);
-    (*views)[viewKey] = value;
-    record.ViewCrops = views;
+    m_records.SetCachedViewCrop(imageId, viewKey, value);
     if (deferred) {
         ImageViewChangeEvent view(imageId, kNotLookedUp, true, viewKey);
         FireEvent(view);
@@ -162,7 +159,7 @@ void ImageEdits::SetImageColorCorrection(const QString& imageId, const ImageColo
                  sql::Value(value.Contrast), sql::Value(value.Saturation), IdOrNull(imageId)});
         update->Execute();
     }
-    m_records.State().records[imageId].ColorCorrection = value;
+    m_records.SetCachedColorCorrection(imageId, value);
     m_records.GetImageCache().SetColorCorrection(imageId, value);
     if (deferred) {
         ImageColorCorrectChangeEvent changed(imageId, kNotLookedUp, true);
@@ -204,7 +201,7 @@ void ImageEdits::SetImageChromaKey(const QString& imageId, const ImageCacheParam
             upsert->Execute();
         }
     }
-    m_records.State().records[imageId].ChromaKey = value;
+    m_records.SetCachedChromaKey(imageId, value);
     m_records.GetImageCache().SetChromaKey(imageId, value);
     if (deferred) {
         ImageChromaKeyChangeEvent changed(imageId, kNotLookedUp, true);
@@ -234,7 +231,7 @@ void ImageEdits::RotateImage(const QString& imageId, int change) {
         BindAll(*update, {sql::Value(rotation), IdOrNull(imageId)});
         update->Execute();
     }
-    m_records.State().records[imageId].Rotate = rotation;
+    m_records.SetCachedRotation(imageId, rotation);
     m_records.GetImageCache().SetRotation(imageId, rotation);
     if (deferred) {
         ImageRotationChangeEvent changed(imageId, kNotLookedUp, true);
@@ -261,7 +258,7 @@ void ImageEdits::SetImageMarks(const QString& imageId, const ImageMarks& marks) 
         BindAll(*upsert, {IdOrNull(imageId), MarkValue(marks.Head), MarkValue(marks.Feet), MarkValue(marks.Navel)});
         upsert->Execute();
     }
-    m_records.State().records[imageId].Marks = marks;
+    m_records.SetCachedMarks(imageId, marks);
     if (deferred) {
         ImageMarksChangeEvent changed(imageId, kNotLookedUp, true);
         FireEvent(changed);

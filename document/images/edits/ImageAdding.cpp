@@ -32,14 +32,6 @@ QString LastInsertId(StatementCache& statements) {
 
 } // namespace
 
-void ImageEdits::NoteImageAdded(const QString& imageId) {
-    if (m_matching.State().match.stale)
-        return;
-    MatchInfo match;
-    match.SequenceKey = imageId;
-    m_matching.State().match.matches[imageId] = match;
-}
-
 QString ImageEdits::AddImage(int imageType, int position, const NewImageSource& source, int flags,
                              const ImageAdjustments& adjustments) {
     const bool keepsFile = (flags & AddImageKeepsFile) != 0;
@@ -133,19 +125,16 @@ QString ImageEdits::AddImage(int imageType, int position, const NewImageSource& 
             info.Flags |= ImageFlagHasFile;
             info.SetAdjustments(adjustments);
         }
-        m_records.State().types[imageId] = imageType;
-        m_records.State().referencesOfType[imageType].insert(imageId);
+        m_records.NoteImageType(imageId, imageType, true);
         m_records.WriteAuxiliaryBitmaps(imageId, source.Bitmap);
     } catch (...) {
         // The row is in place but not in the list: read the list again.
-        m_records.State().lists[imageType].stale = true;
+        m_records.MarkTypeListStale(imageType);
         throw;
     }
-    ImageTypeList& typeList = m_records.State().lists[imageType];
-    if (!typeList.stale)
-        typeList.index.InsertAt(position, imageId);
-    m_records.State().records[imageId] = info;
-    NoteImageAdded(imageId);
+    m_records.InsertIntoTypeList(imageType, position, imageId);
+    m_records.CacheRecord(imageId, info);
+    m_matching.NoteNewImage(imageId);
 
     MatchAddedEvent added(imageId, QString());
     FireEvent(added);
@@ -157,9 +146,9 @@ QString ImageEdits::AddImage(int imageType, int position, const NewImageSource& 
 }
 
 QString ImageEdits::AddImageWithSettings(ImageOps& sourceBackend, const ImageInfo& record) {
-    const ImageAdjustments adjustments = sourceBackend.GetImageAdjustments(record.Reference);
-    const BitmapPtr thumbnail =
-            m_records.MakeThumbnail(record.Type, sourceBackend.GetOriginalBitmap(record.Reference), 0, adjustments);
+    const ImageAdjustments adjustments = sourceBackend.Records().GetImageAdjustments(record.Reference);
+    const BitmapPtr thumbnail = m_records.MakeThumbnail(
+            record.Type, sourceBackend.Records().GetOriginalBitmap(record.Reference), 0, adjustments);
     const QString path = GetFolderPart(record.PathFileName);
     const QString fileName = GetFileName(record.PathFileName);
     const QString name = GetFileBaseName(record.PathFileName);
@@ -226,14 +215,14 @@ QString ImageEdits::AddImageWithSettings(ImageOps& sourceBackend, const ImageInf
         }
         imageId = LastInsertId(*m_statements);
     } catch (...) {
-        m_records.State().lists[record.Type].stale = true;
+        m_records.MarkTypeListStale(record.Type);
         throw;
     }
     // Numbers moved and the new image sits among them: the list is read
     // again in number order on its next use.
-    m_records.State().lists[record.Type].stale = true;
-    m_records.State().types[imageId] = record.Type;
-    NoteImageAdded(imageId);
+    m_records.MarkTypeListStale(record.Type);
+    m_records.NoteImageType(imageId, record.Type, false);
+    m_matching.NoteNewImage(imageId);
 
     MatchAddedEvent added(imageId, QString());
     FireEvent(added);

@@ -93,11 +93,8 @@ QString ImageEdits::DuplicateImage(const QString& sourceId, bool copyDetails) {
 
     try {
         imageId = m_statements->Prepare("SELECT LAST_INSERT_ID()")->Execute()->GetScalar(false).ToQString();
-        m_records.State().types[imageId] = type;
-        m_records.State().referencesOfType[type].insert(imageId);
-        ImageTypeList& typeList = m_records.State().lists[type];
-        if (!typeList.stale)
-            typeList.index.InsertAt(typeList.index.PositionOf(sourceId) + 1, imageId);
+        m_records.NoteImageType(imageId, type, true);
+        m_records.InsertIntoTypeListAfter(type, sourceId, imageId);
         // A stale list is read again with the duplicate in its place.
         const KeyIndex& list = m_records.GetImageIdsByType(type);
         const int position = list.PositionOf(imageId);
@@ -114,7 +111,7 @@ QString ImageEdits::DuplicateImage(const QString& sourceId, bool copyDetails) {
             ladder->BindValue(1, sql::Value::FromText(sourceId));
             ladder->Execute();
         }
-        NoteImageAdded(imageId);
+        m_matching.NoteNewImage(imageId);
 
         MatchAddedEvent added(imageId, following);
         FireEvent(added);

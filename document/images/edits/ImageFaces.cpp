@@ -54,11 +54,7 @@ void ImageEdits::SetImageFaces(const QString& imageId, const std::vector<ImageFa
         // cached faces stay as they were.
         transaction.Commit();
     }
-    auto cached = m_records.State().records.find(imageId);
-    if (cached != m_records.State().records.end()) {
-        cached->second.Faces = std::make_shared<const std::vector<ImageFace>>(faces);
-        cached->second.FacesUnknown = false;
-    }
+    m_records.SetCachedFaces(imageId, faces);
     ImageFaceChangeEvent changed(imageId, -1, false);
     FireEvent(changed);
 }

@@ -17,7 +17,7 @@ using namespace storesql;
 // ---- View sets -------------------------------------------------------------------------
 
 ImageViewSetMap ImageEdits::GetImageViewSets() {
-    ImageLinkCache& links = m_matching.State().links;
+    ImageLinkCache& links = m_matching.Links();
     if (links.viewSetsStale) {
         links.viewSets.clear();
         auto select = m_statements->Prepare("SELECT ImageViewID,Code FROM ImageViewSets WHERE JobID=?");
@@ -41,8 +41,7 @@ QString ImageEdits::AddImageViewSet(const QString& code) {
     BindAll(*insert, {sql::Value(JobId()), Text(code)});
     insert->Execute();
     const QString id = m_statements->Prepare("SELECT LAST_INSERT_ID()")->Execute()->GetScalar(false).ToQString();
-    m_matching.State().links.viewSets.clear();
-    m_matching.State().links.viewSetsStale = true;
+    m_matching.DropViewSets();
     FireEvents<ImageViewsChangeEvent>();
     return id;
 }
@@ -79,14 +78,14 @@ ImageCropScale ImageEdits::GetImageCropScale(const QString& imageId, const QStri
 // ---- Poses ---------------------------------------------------------------------------------
 
 PoseSet ImageEdits::GetImagePoses(const QString& imageId) {
-    ObjectIdMap<PoseSet>& cache = m_matching.State().links.imagePoses;
+    ObjectIdMap<PoseSet>& cache = m_matching.Links().imagePoses;
     auto found = cache.find(imageId);
     if (found != cache.end())
         return found->second;
-    if (!m_matching.State().links.imagePosesRead) {
+    if (!m_matching.Links().imagePosesRead) {
         // Pages ask for the poses of one object's images after another's:
         // the first look-up reads those of every image of the job at once.
-        m_matching.State().links.imagePosesRead = true;
+        m_matching.Links().imagePosesRead = true;
         auto select = m_statements->Prepare(
                 "SELECT i.ImageID,p.Pose FROM Images AS i LEFT JOIN ImagePoses AS p USING (ImageID) WHERE i.JobID=?");
         select->BindValue(0, sql::Value(JobId()));
@@ -119,7 +118,7 @@ PoseSet ImageEdits::GetImagePoses(const QString& imageId) {
 }
 
 PoseSet ImageEdits::JobPoses(int kind, const QByteArray& query) {
-    ImageLinkCache& links = m_matching.State().links;
+    ImageLinkCache& links = m_matching.Links();
     if (!links.jobPosesLoaded[kind]) {
         PoseSet& poses = links.jobPoses[kind];
         poses.clear();
@@ -153,7 +152,7 @@ PoseSet ImageEdits::GetJobFolderPoses() {
 // ---- Folder images -----------------------------------------------------------------------
 
 QString ImageEdits::GetImageFolder(const QString& imageId) {
-    ImageLinkCache& links = m_matching.State().links;
+    ImageLinkCache& links = m_matching.Links();
     ObjectIdMap<QString>& cache = links.imageFolder;
     auto found = cache.find(imageId);
     if (found != cache.end())
@@ -182,14 +181,14 @@ QString ImageEdits::GetImageFolder(const QString& imageId) {
 }
 
 void ImageEdits::NoteFolderImageRow(const QString& folderId, const QString& imageId) {
-    ImageLinkCache& links = m_matching.State().links;
+    ImageLinkCache& links = m_matching.Links();
     links.folderImages[folderId].insert(imageId);
     links.imageFolders[imageId].insert(folderId);
     links.imageFolder[imageId] = folderId;
 }
 
 IdList ImageEdits::GetFolderLinkedImages(const QString& folderId) {
-    ImageLinkCache& links = m_matching.State().links;
+    ImageLinkCache& links = m_matching.Links();
     const auto found = links.folderImages.find(folderId);
     if (found != links.folderImages.end())
         return ToIdList(found->second);
@@ -210,7 +209,7 @@ IdList ImageEdits::GetFolderLinkedImages(const QString& folderId) {
 }
 
 QString ImageEdits::GetFolderOwnImage(const QString& folderId) {
-    ObjectIdMap<QString>& cache = m_matching.State().links.folderOwnImage;
+    ObjectIdMap<QString>& cache = m_matching.Links().folderOwnImage;
     const auto found = cache.find(folderId);
     if (found != cache.end())
         return found->second;
@@ -226,7 +225,7 @@ bool ImageEdits::HasFolderOwnImage(const QString& folderId) {
 }
 
 QString ImageEdits::GetImageOwnFolder(const QString& imageId) {
-    ObjectIdMap<QString>& cache = m_matching.State().links.imageOwnFolder;
+    ObjectIdMap<QString>& cache = m_matching.Links().imageOwnFolder;
     const auto found = cache.find(imageId);
     if (found != cache.end())
         return found->second;

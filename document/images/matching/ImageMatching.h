@@ -3,48 +3,50 @@
 // writes, shifting runs of matches along the match sequence, and the images
 // of a folder, subject or family, over its own caches (ImageMatchState). It
 // is given the record part, whose lists and numbers it reads; ImageStore
-// owns both and answers the image interface's matching operations with it.
+// owns both and hands it out as the family's matching operations
+// (ImageMatchOps). The links of images to folders, poses and view sets are
+// cached with the matches; the edit part reads them through.
 #include "document/images/matching/ImageMatchState.h"
 #include "document/images/records/ImageRecords.h"
 
-class ImageMatching : protected SqlStore {
+class ImageMatching : public ImageMatchOps, protected SqlStore {
 public:
     ImageMatching(StoreContext& context, ImageRecords& records);
 
     // ---- Matching (ImageMatching.cpp, MatchWrites.cpp) ------------------------------------
-    bool GetMonitorMismatched() { return m_monitorMismatched; }
-    void SetMonitorMismatched(bool flag);
-    MatchInfo GetMatchInfo(const QString& imageId);
-    IdList GetMatchImages();
-    void UnmatchImageAt(int position);
-    void MatchFolderAt(int position, const QString& folderId);
-    void MatchSubjectAt(int position, const QString& subjectId);
-    void MatchFamilyAt(int position, const QString& familyId);
-    void MatchMiscellaneousAt(int position, const QString& text);
-    bool HasMatchSequenceKey(const QString& imageId);
-    bool IsMatched(const QString& imageId);
-    bool IsMatchedWithFolder(const QString& imageId);
-    bool IsMatchedWithSubject(const QString& imageId);
-    bool IsMatchedWithFamily(const QString& imageId);
-    bool IsMatchedWithMiscellaneous(const QString& imageId);
-    bool IsMatchLocked(const QString& imageId);
-    bool IsMatchPrimary(const QString& imageId);
-    int GetMatchSequenceNumber(const QString& imageId);
-    QString GetMatchSequenceKey(const QString& imageId);
-    QString GetMatchedFolder(const QString& imageId);
-    QString GetMatchedSubject(const QString& imageId);
-    QString GetMatchedFamily(const QString& imageId);
-    void SetMatchMiscellaneousText(const QString& imageId, const QString& text);
-    QString GetMatchMiscellaneous(const QString& imageId);
-    void MatchWithFolder(const QString& imageId, const QString& folderId);
-    void MatchWithSubject(const QString& imageId, const QString& subjectId);
-    void MatchWithFamily(const QString& imageId, const QString& familyId);
-    void MatchWithMiscellaneous(const QString& imageId, const QString& text);
-    void ClearMatchSequenceKey(const QString& imageId);
-    void Unmatch(const QString& imageId);
-    void UnmatchAll();
-    void SetMatchLocked(const QString& imageId, bool locked);
-    void SetMatchPrimary(const QString& imageId, bool primary);
+    bool GetMonitorMismatched() override { return m_monitorMismatched; }
+    void SetMonitorMismatched(bool flag) override;
+    MatchInfo GetMatchInfo(const QString& imageId) override;
+    IdList GetMatchImages() override;
+    void UnmatchImageAt(int position) override;
+    void MatchFolderAt(int position, const QString& folderId) override;
+    void MatchSubjectAt(int position, const QString& subjectId) override;
+    void MatchFamilyAt(int position, const QString& familyId) override;
+    void MatchMiscellaneousAt(int position, const QString& text) override;
+    bool HasMatchSequenceKey(const QString& imageId) override;
+    bool IsMatched(const QString& imageId) override;
+    bool IsMatchedWithFolder(const QString& imageId) override;
+    bool IsMatchedWithSubject(const QString& imageId) override;
+    bool IsMatchedWithFamily(const QString& imageId) override;
+    bool IsMatchedWithMiscellaneous(const QString& imageId) override;
+    bool IsMatchLocked(const QString& imageId) override;
+    bool IsMatchPrimary(const QString& imageId) override;
+    int GetMatchSequenceNumber(const QString& imageId) override;
+    QString GetMatchSequenceKey(const QString& imageId) override;
+    QString GetMatchedFolder(const QString& imageId) override;
+    QString GetMatchedSubject(const QString& imageId) override;
+    QString GetMatchedFamily(const QString& imageId) override;
+    void SetMatchMiscellaneousText(const QString& imageId, const QString& text) override;
+    QString GetMatchMiscellaneous(const QString& imageId) override;
+    void MatchWithFolder(const QString& imageId, const QString& folderId) override;
+    void MatchWithSubject(const QString& imageId, const QString& subjectId) override;
+    void MatchWithFamily(const QString& imageId, const QString& familyId) override;
+    void MatchWithMiscellaneous(const QString& imageId, const QString& text) override;
+    void ClearMatchSequenceKey(const QString& imageId) override;
+    void Unmatch(const QString& imageId) override;
+    void UnmatchAll() override;
+    void SetMatchLocked(const QString& imageId, bool locked) override;
+    void SetMatchPrimary(const QString& imageId, bool primary) override;
     // Stores the source's match, primary bit cleared, as the target's; no event.
     void CopyMatch(const QString& targetId, const QString& sourceId);
     // The only way a match changes: cache, indexes, then the write (or the
@@ -54,25 +56,25 @@ public:
     bool HasDirtyMatches() const { return !m_matchState.match.dirty.empty(); }
 
     // ---- Match shifting (MatchShifting.cpp) ------------------------------------------------
-    bool CanShiftMatchesUp(const QString& imageId);
-    bool CanShiftFollowingMatchesUp(const QString& imageId);
-    bool CanShiftMatchesDown(const QString& imageId);
-    bool CanShiftPrecedingMatchesDown(const QString& imageId);
-    bool ShiftMatchesUp(const QString& imageId);
-    bool ShiftFollowingMatchesUp(const QString& imageId);
-    bool ShiftMatchesDown(const QString& imageId);
-    bool ShiftPrecedingMatchesDown(const QString& imageId);
+    bool CanShiftMatchesUp(const QString& imageId) override;
+    bool CanShiftFollowingMatchesUp(const QString& imageId) override;
+    bool CanShiftMatchesDown(const QString& imageId) override;
+    bool CanShiftPrecedingMatchesDown(const QString& imageId) override;
+    bool ShiftMatchesUp(const QString& imageId) override;
+    bool ShiftFollowingMatchesUp(const QString& imageId) override;
+    bool ShiftMatchesDown(const QString& imageId) override;
+    bool ShiftPrecedingMatchesDown(const QString& imageId) override;
 
     // ---- Images of an object (MatchedObjectImages.cpp) -------------------------------------
-    bool IsInMatchSequence(const QString& imageId);
-    QString GetMatchImageKey(const QString& imageId);
-    bool SubjectHasMatchedImages(const QString& subjectId);
-    IdList GetSubjectMatchedImages(const QString& subjectId);
-    bool FamilyHasMatchedImages(const QString& familyId);
-    IdList GetFamilyMatchedImages(const QString& familyId);
-    bool FolderHasMatchedImages(const QString& folderId);
-    IdList GetFolderMatchedImages(const QString& folderId);
-    void ForgetMatchedObject(int kind, const QString& objectId);
+    bool IsInMatchSequence(const QString& imageId) override;
+    QString GetMatchImageKey(const QString& imageId) override;
+    bool SubjectHasMatchedImages(const QString& subjectId) override;
+    IdList GetSubjectMatchedImages(const QString& subjectId) override;
+    bool FamilyHasMatchedImages(const QString& familyId) override;
+    IdList GetFamilyMatchedImages(const QString& familyId) override;
+    bool FolderHasMatchedImages(const QString& folderId) override;
+    IdList GetFolderMatchedImages(const QString& folderId) override;
+    void ForgetMatchedObject(int kind, const QString& objectId) override;
     // The images matched to the object changed: the queue store reads the
     // pages that show one of them again.
     void NoteObjectImagesChanged(int kind, const QString& objectId);
@@ -86,9 +88,30 @@ public:
     // The open job's "MonitorMismatched" setting, as read or made with it.
     void AdoptMonitorMismatched(bool flag) { m_monitorMismatched = flag; }
 
+    // ---- The caches in step with the image store's other writes (CachedMatchWrites.cpp) ----
+    // Empties the matches and the links (the job-state reset).
+    void Reset();
+    // A deleted image: its match leaves the cache and its object's images.
+    void ForgetImageMatch(const QString& imageId);
+    // A deleted image: its folder and pose links go, and the job's poses are
+    // read again (its poses may have been the only ones of their name).
+    void ForgetImageLinks(const QString& imageId);
+    // A new image: unmatched, the key of its own place in the match sequence.
+    void NoteNewImage(const QString& imageId);
+    // A deleted image's match waits for no write.
+    void DropPendingMatchWrite(const QString& imageId);
+    // The view sets are read again on their next use.
+    void DropViewSets();
+    // The image's folder link went from current to folderId.
+    void NoteImageFolder(const QString& imageId, const QString& current, const QString& folderId);
+    // The folder's own image went from previous to imageId (empty: none).
+    void NoteFolderOwnImage(const QString& folderId, const QString& previous, const QString& imageId);
+    // The poses of the images changed: theirs and the job's are read again.
+    void DropPoses(const QStringList& imageIds);
+
     // ---- The caches, for the other parts of the image store --------------------
-    // The matches and the image links.
-    ImageMatchState& State() { return m_matchState; }
+    // The image links, which the edit part's look-ups fill as they read them.
+    ImageLinkCache& Links() { return m_matchState.links; }
     // The match cache, loaded when stale.
     MatchCache& LoadMatchCache();
     // The images matched to the object, sorted by number.

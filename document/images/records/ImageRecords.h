@@ -3,8 +3,9 @@
 // type, their records loaded and cached, look-ups and record accessors,
 // bitmap storage (job database, auxiliary ladder, files) and the working
 // bitmap, over its own caches (ImageRecordState). ImageStore owns it and
-// answers the image interface's record operations with it; the other parts
-// are given it and read (and, for what they change, update) its caches.
+// hands it out as the family's record operations (ImageRecordOps); the
+// other parts are given it and keep its caches in step with what they write
+// through its operations.
 #include "document/images/auxiliary/AuxiliaryStore.h"
 #include "document/images/ImageCache.h"
 #include "document/images/ImageOps.h"
@@ -19,53 +20,53 @@
 #include <optional>
 #include <utility>
 
-class ImageRecords : protected SqlStore {
+class ImageRecords : public ImageRecordOps, protected SqlStore {
 public:
     ImageRecords(StoreContext& context, ImageStoreHost& host);
 
     // ---- Records and lists (ImageRecordLoader.cpp) -----------------------------
-    const KeyIndex& GetImageIdsByType(int imageType);
-    const ImageInfo& GetImageInfo(const QString& imageId);
+    const KeyIndex& GetImageIdsByType(int imageType) override;
+    const ImageInfo& GetImageInfo(const QString& imageId) override;
 
     // ---- Look-ups (ImageLookups.cpp) ------------------------------------------------
-    bool IsImage(const QString& imageId);
-    QString FindImageKey(const QString& userKey);
-    QString FindImageKeyInAnyJob(const QString& userKey);
-    int GetImageJobId(const QString& imageId);
-    QString FindImageByGID(const QByteArray& gid);
-    IdList FindImagesByName(const QString& name, int imageType);
-    int GetImageType(const QString& imageId);
-    QString GetImageMask(const QString& imageId);
-    QString GetImageBackground(const QString& imageId);
-    int GetImageCount(int imageType);
-    IdList GetImageKeys(int imageType);
-    IdList GetAllImageKeys();
-    int GetImageNumber(const QString& imageId);
-    QString GetImageByNumber(int number, int imageType);
+    bool IsImage(const QString& imageId) override;
+    QString FindImageKey(const QString& userKey) override;
+    QString FindImageKeyInAnyJob(const QString& userKey) override;
+    int GetImageJobId(const QString& imageId) override;
+    QString FindImageByGID(const QByteArray& gid) override;
+    IdList FindImagesByName(const QString& name, int imageType) override;
+    int GetImageType(const QString& imageId) override;
+    QString GetImageMask(const QString& imageId) override;
+    QString GetImageBackground(const QString& imageId) override;
+    int GetImageCount(int imageType) override;
+    IdList GetImageKeys(int imageType) override;
+    IdList GetAllImageKeys() override;
+    int GetImageNumber(const QString& imageId) override;
+    QString GetImageByNumber(int number, int imageType) override;
 
     // ---- Record accessors (ImageLookups.cpp) ---------------------------------------
-    ImageInfo GetImageRecord(const QString& imageId);
-    QByteArray GetImageGID(const QString& imageId);
-    QString GetImageUserKey(const QString& imageId);
-    QString GetImagePathFileName(const QString& imageId);
-    ImageFileNames GetImageFileName(const QString& imageId, bool withExtension);
-    ImageAdjustments GetImageAdjustments(const QString& imageId);
-    ImageColorCorrection GetImageColorCorrection(const QString& imageId);
-    ImageCacheParams GetImageChromaKey(const QString& imageId);
-    int GetImageRotation(const QString& imageId);
-    ImageMarks GetImageMarks(const QString& imageId);
-    ImageFaceList GetImageFaces(const QString& imageId, bool& facesUnknown);
-    DetailsValues GetImageDetails(const QString& imageId);
-    VARIANT GetImageDetail(const QString& imageId, const QString& fieldName);
-    DetailsValues GetImageExtras(const QString& imageId);
+    ImageInfo GetImageRecord(const QString& imageId) override;
+    QByteArray GetImageGID(const QString& imageId) override;
+    QString GetImageUserKey(const QString& imageId) override;
+    QString GetImagePathFileName(const QString& imageId) override;
+    ImageFileNames GetImageFileName(const QString& imageId, bool withExtension) override;
+    ImageAdjustments GetImageAdjustments(const QString& imageId) override;
+    ImageColorCorrection GetImageColorCorrection(const QString& imageId) override;
+    ImageCacheParams GetImageChromaKey(const QString& imageId) override;
+    int GetImageRotation(const QString& imageId) override;
+    ImageMarks GetImageMarks(const QString& imageId) override;
+    ImageFaceList GetImageFaces(const QString& imageId, bool& facesUnknown) override;
+    DetailsValues GetImageDetails(const QString& imageId) override;
+    VARIANT GetImageDetail(const QString& imageId, const QString& fieldName) override;
+    DetailsValues GetImageExtras(const QString& imageId) override;
 
     // ---- Bitmap storage (ImageBitmaps.cpp) ----------------------------------------
-    BitmapPtr GetOriginalBitmap(const QString& imageId);
-    long CheckImageBitmap(const QString& imageId);
-    std::uint32_t GetThumbnailBudget(int imageType);
-    QString ResolveImageFile(const QString& imageId);
-    int GetDraftSize(int imageType);
-    void SetDraftSize(int imageType, int size);
+    BitmapPtr GetOriginalBitmap(const QString& imageId) override;
+    long CheckImageBitmap(const QString& imageId) override;
+    std::uint32_t GetThumbnailBudget(int imageType) override;
+    QString ResolveImageFile(const QString& imageId) override;
+    int GetDraftSize(int imageType) override;
+    void SetDraftSize(int imageType, int size) override;
 
     // The thumbnail (original false: draft copy, stored thumbnail or the file
     // at the thumbnail budget) or the original; null when there is none.
@@ -98,18 +99,18 @@ public:
     QString LocateStoredImageFile(const QString& storedPath);
 
     // ---- Working bitmap (WorkingBitmap.cpp) --------------------------------------------
-    BitmapPtr GetImageBitmap(const QString& imageId, int form);
-    BitmapPtr GetCachedImageBitmap(const QString& imageId, int form);
-    BitmapPtr RenderImage(const QString& imageId);
-    BitmapPtr RenderImageCovering(const QString& imageId, const std::function<QSize(QSize)>& neededFor);
-    QSize GetImageSize(const QString& imageId, bool rendered);
+    BitmapPtr GetImageBitmap(const QString& imageId, int form) override;
+    BitmapPtr GetCachedImageBitmap(const QString& imageId, int form) override;
+    BitmapPtr RenderImage(const QString& imageId) override;
+    BitmapPtr RenderImageCovering(const QString& imageId, const std::function<QSize(QSize)>& neededFor) override;
+    QSize GetImageSize(const QString& imageId, bool rendered) override;
     // The source form's size from the picture's header (SourceSize.cpp);
     // invalid when only decoding it can tell.
     QSize PeekSourceSize(const QString& imageId);
     // The rendered image's size from the file's header and the quarter
     // turns; invalid for a picture without a file or with a free rotation.
-    QSize PeekRenderedSize(const QString& imageId);
-    void SetChromaKeyProvider(ChromaKeyProvider provider);
+    QSize PeekRenderedSize(const QString& imageId) override;
+    void SetChromaKeyProvider(ChromaKeyProvider provider) override;
     // The provider's settings for the image, else the defaults.
     ImageCacheParams GetDefaultChromaKey(const QString& imageId);
     // Every working bitmap drops its processed forms.
@@ -117,8 +118,47 @@ public:
     const ImageCache& WorkingBitmaps() const { return m_workingBitmaps; }
     ImageCache& GetImageCache() { return m_workingBitmaps; }
 
-    // ---- The caches and the host, for the other parts of the image store --------
-    ImageRecordState& State() { return m_recordState; }
+    // ---- The caches in step with what the other parts write (CachedRecordWrites.cpp) ----
+    // A deleted image leaves its type's list, its record and its look-ups.
+    void ForgetImage(const QString& imageId, int imageType);
+    // The record is read again on its next use.
+    void DropRecord(const QString& imageId);
+    // Stored thumbnails were written: those read ahead are stale.
+    void DropThumbnailsAhead();
+    // A new image of the type: its type look-up, and with it the type's
+    // references unless only the type is known yet.
+    void NoteImageType(const QString& imageId, int imageType, bool withReferences);
+    // Inserts the image into the type's list at the 0-based position (or
+    // right after another image); a stale list is read again instead.
+    void InsertIntoTypeList(int imageType, int position, const QString& imageId);
+    void InsertIntoTypeListAfter(int imageType, const QString& previousId, const QString& imageId);
+    // The type's list is read again on its next use.
+    void MarkTypeListStale(int imageType);
+    void CacheRecord(const QString& imageId, const ImageInfo& info);
+    void CacheMask(const QString& imageId, const QString& maskId);
+    void CacheBackground(const QString& imageId, const QString& backgroundId);
+    // What was written of a cached record (the record must be cached).
+    void SetCachedFlags(const QString& imageId, std::uint32_t flags);
+    void SetCachedDetail(const QString& imageId, const QString& fieldKey, const VARIANT& value);
+    void SetCachedDetails(const QString& imageId, const DetailsValues& values);
+    void SetCachedExtras(const QString& imageId, const DetailsFields& fields, const DetailsValues& values);
+    void SetCachedImageFile(const QString& imageId, const QString& pathFileName);
+    void SetCachedMaskFile(const QString& imageId, const QString& maskFileName);
+    // A new picture: no faces found yet, the given adjustments.
+    void SetCachedNewPicture(const QString& imageId, const ImageAdjustments& adjustments);
+    // What was written of a record, cached or not (an uncached record starts
+    // from the defaults).
+    void SetCachedCrop(const QString& imageId, const ImageCropScale& value);
+    void SetCachedViewCrop(const QString& imageId, const QString& viewKey, const ImageCropScale& value);
+    void SetCachedColorCorrection(const QString& imageId, const ImageColorCorrection& value);
+    void SetCachedChromaKey(const QString& imageId, const ImageCacheParams& value);
+    void SetCachedRotation(const QString& imageId, int rotation);
+    void SetCachedMarks(const QString& imageId, const ImageMarks& marks);
+    // What was written of a record that is cached; nothing otherwise.
+    void SetCachedKey(const QString& imageId, const QString& key);
+    void SetCachedFaces(const QString& imageId, const std::vector<ImageFace>& faces);
+
+    // ---- The host, for the other parts of the image store ----------------------
     // The job's auxiliary store opened for one piece of work; none when the
     // job has none. The back-end that binds the store provides it.
     std::unique_ptr<AuxiliaryStore> OpenImageAuxiliary(bool writable) { return m_host.OpenImageAuxiliary(writable); }

@@ -83,10 +83,10 @@ BitmapPtr ImageResourceStore::GetMaskImage(const QString& maskId, int orientatio
 
 BitmapPtr ImageResourceStore::GetImageMaskBitmap(const QString& imageId, bool full) {
     ImageOps& images = m_context.Images();
-    if ((images.GetImageInfo(imageId).Flags & ImageFlagMaskOn) == 0)
+    if ((images.Records().GetImageInfo(imageId).Flags & ImageFlagMaskOn) == 0)
         return nullptr;
-    const QString maskId = images.GetImageMask(imageId);
+    const QString maskId = images.Records().GetImageMask(imageId);
     if (maskId.isEmpty())
         return nullptr;
-    return GetMaskImage(maskId, images.GetImageAdjustments(imageId).Rotation, full);
+    return GetMaskImage(maskId, images.Records().GetImageAdjustments(imageId).Rotation, full);
 }

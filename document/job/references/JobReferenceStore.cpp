@@ -62,14 +62,14 @@ bool JobReferenceStore::SwitchToJob(int jobId) {
 }
 
 bool JobReferenceStore::SelectImage(const QString& imageId) {
-    if (!SwitchToJob(m_context.Images().GetImageJobId(imageId)))
+    if (!SwitchToJob(m_context.Images().Records().GetImageJobId(imageId)))
         return false;
     ImageSelectEvent selected(imageId);
     FireEvent(selected);
-    if (m_context.Images().IsMatched(imageId)) {
-        const QString match = m_context.Images().GetMatchImageKey(imageId);
-        if (m_context.Images().IsMatchedWithSubject(match)) {
-            ItemSelectEvent item(m_context.Images().GetMatchedSubject(match), 3);
+    if (m_context.Images().Matching().IsMatched(imageId)) {
+        const QString match = m_context.Images().Matching().GetMatchImageKey(imageId);
+        if (m_context.Images().Matching().IsMatchedWithSubject(match)) {
+            ItemSelectEvent item(m_context.Images().Matching().GetMatchedSubject(match), 3);
             FireEvent(item);
         }
     }
@@ -121,9 +121,9 @@ bool JobReferenceStore::ChooseDraftSize(int imageType) {
     ImageOps& images = m_context.Images();
     for (const AuxiliaryImageSize& size : images.GetImageSizes(imageType))
         sizes.append(size.Size);
-    if (!RunDraftSizeDialog(MainFrame(), sizes, images.GetDraftSize(imageType), chosenSize))
+    if (!RunDraftSizeDialog(MainFrame(), sizes, images.Records().GetDraftSize(imageType), chosenSize))
         return false;
-    images.SetDraftSize(imageType, chosenSize);
+    images.Records().SetDraftSize(imageType, chosenSize);
     return true;
 }
 
@@ -139,7 +139,7 @@ void JobReferenceStore::OnBarcodeKey(const QString& key) {
             SelectSubject(subjectId);
             return;
         }
-        const QString imageId = m_context.Images().FindImageKeyInAnyJob(key);
+        const QString imageId = m_context.Images().Records().FindImageKeyInAnyJob(key);
         if (!imageId.isEmpty()) {
             SelectImage(imageId);
             return;

@@ -62,8 +62,8 @@ public:
     bool CreateAuxiliary(const QString& name, const QString& path, unsigned subSampleId,
                          bool replaceExisting = false) override;
     // One unit of the image store's queued writes each.
-    bool WriteMatchBatch() { return Images().FlushMatchChanges(); }
-    bool WriteImageEditUnit() { return Images().FlushDeferredImageEdits(); }
+    bool WriteMatchBatch() { return Images().Matching().FlushMatchChanges(); }
+    bool WriteImageEditUnit() { return Images().Edits().FlushDeferredImageEdits(); }
 
 private:
     std::vector<DeferredWriter> m_coreWriters;

@@ -14,9 +14,9 @@ class ImagePageDb : public PagesFixture {
 protected:
     // A job image whose bitmap of the size is stored in the job.
     QString AddPicture(int width, int height) {
-        return backend->Images().AddImage(-1, kAddImageAtEnd,
-                                          NewImageSource{Picture(width, height, qRgb(200, 40, 40)), {}, {}, {}, {}}, 0,
-                                          ImageAdjustments());
+        return backend->Images().Edits().AddImage(
+                -1, kAddImageAtEnd, NewImageSource{Picture(width, height, qRgb(200, 40, 40)), {}, {}, {}, {}}, 0,
+                ImageAdjustments());
     }
 };
 

@@ -34,9 +34,9 @@ protected:
                                                       QString());
         Exec("UPDATE Images SET MaskOn=1,MaskID=" + mask.toUtf8() + ",BackgroundOn=1,BackgroundID=" + own.toUtf8() +
              " WHERE ImageID=751");
-        stored = backend->Images().AddImage(-1, kAddImageAtEnd,
-                                            NewImageSource{Picture(70, 50, qRgb(9, 9, 9)), {}, {}, {}, {}}, 0,
-                                            ImageAdjustments());
+        stored = backend->Images().Edits().AddImage(-1, kAddImageAtEnd,
+                                                    NewImageSource{Picture(70, 50, qRgb(9, 9, 9)), {}, {}, {}, {}}, 0,
+                                                    ImageAdjustments());
     }
 
     QString own, sea, stored;

@@ -446,15 +446,28 @@ public:
     bool primaryFirst = false;
 
 private:
-    struct TestImages : ImageStore {
-        explicit TestImages(ImagesBackend& b) : ImageStore(b.Context(), b), b(b) {}
+    struct TestMatching : ImageMatching {
+        TestMatching(ImagesBackend& b, ImageRecords& records) : ImageMatching(b.Context(), records), b(b) {}
         IdList GetFamilyMatchedImages(const QString&) override { return b.images; }
         MatchInfo GetMatchInfo(const QString& image) override { return b.matches.value(image); }
         bool HasMatchSequenceKey(const QString& image) override {
             return !b.matches.value(image).SequenceKey.isEmpty();
         }
+        ImagesBackend& b;
+    };
+    struct TestEdits : ImageEdits {
+        TestEdits(ImagesBackend& b, ImageStore& images)
+            : ImageEdits(b.Context(), images.Records(), images.Matching(), images), b(b) {}
         PoseSet GetImagePoses(const QString& image) override { return b.poses.value(image); }
         ImagesBackend& b;
+    };
+    struct TestImages : ImageStore {
+        explicit TestImages(ImagesBackend& b)
+            : ImageStore(b.Context(), b), matching(b, ImageStore::Records()), edits(b, *this) {}
+        ImageMatching& Matching() override { return matching; }
+        ImageEdits& Edits() override { return edits; }
+        TestMatching matching;
+        TestEdits edits;
     };
     struct TestJobs : JobStore {
         explicit TestJobs(ImagesBackend& b) : JobStore(b.Context(), b), b(b) {}

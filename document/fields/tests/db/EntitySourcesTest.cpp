@@ -159,7 +159,7 @@ TEST_F(EntitySourcesDb, DisplayNamesAndSortTextsComeFromTheEntitysFieldSource) {
         case SubjectName:
         case SubjectSort:
             (c.setting == SubjectName ? tags.Code : tags.CodeSorting).Value = pattern;
-            document.SetItemTagSettings(tags);
+            document.Backend().Details().SetItemTagSettings(tags);
             plain = ExpandFieldPatternWith(pattern, document.GetItemDetailFields(), document.GetSubjectDetails(id),
                                            QString(), document.GetSubjectKey(id));
             shown = c.setting == SubjectName ? document.GetSubjectDisplayName(id)
@@ -167,14 +167,14 @@ TEST_F(EntitySourcesDb, DisplayNamesAndSortTextsComeFromTheEntitysFieldSource) {
             break;
         case FamilyName:
             tags.Code.Value = pattern;
-            document.SetFamilyTagSettings(tags);
+            document.Backend().Details().SetFamilyTagSettings(tags);
             plain = ExpandFieldPatternWith(pattern, document.GetFamilyDetailFields(), document.GetFamilyDetails(id),
                                            document.GetFamilyName(id), document.GetFamilyKey(id));
             shown = document.GetFamilyDisplayName(id);
             break;
         case FolderSort:
             tags.CodeSorting.Value = pattern;
-            document.SetFolderTagSettings(tags);
+            document.Backend().Details().SetFolderTagSettings(tags);
             plain = ExpandFieldPatternWith(pattern, document.GetFolderDetailFields(), document.GetFolderDetails(id),
                                            document.GetFolderName(id), document.GetFolderKey(id));
             shown = document.GetFolderSortText(id, false).section(QLatin1Char('/'), 1, 1);

@@ -61,8 +61,8 @@ protected:
         EXPECT_TRUE(source.Bitmap->loadFile(file).isOk());
         if (keepFile)
             source.PathFileName = file;
-        return backend->Images().AddImage(-1, kAddImageAtEnd, source, keepFile ? AddImageKeepsFile : 0,
-                                          ImageAdjustments());
+        return backend->Images().Edits().AddImage(-1, kAddImageAtEnd, source, keepFile ? AddImageKeepsFile : 0,
+                                                  ImageAdjustments());
     }
 
     QTemporaryDir settings;
@@ -147,7 +147,7 @@ TEST_F(ImageCommandsDb, ANewUserAddsImagesOpensThePreviewsAndEditsAnImage) {
     EXPECT_EQ(events.Count(QStringLiteral("ImageRetouchedEvent")), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageRetouches WHERE ImageID=" + stored.toLatin1()), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageRetouches WHERE ImageID=" + first.toLatin1()), 0);
-    const QImage thumbnail = backend->Images().GetThumbnailImage(stored, true);
+    const QImage thumbnail = backend->Images().Edits().GetThumbnailImage(stored, true);
     ASSERT_FALSE(thumbnail.isNull());
     EXPECT_GT(QColor(thumbnail.pixel(1, 1)).red(), 240); // green negated: magenta
     EXPECT_LT(QColor(thumbnail.pixel(1, 1)).green(), 32);

@@ -58,7 +58,7 @@ TEST_F(ImageDetailDb, OneDetailIsWrittenOnceAndAnUnknownNameIsIgnored) {
     EXPECT_EQ(events.Count("ImageChangedEvent"), 2);
     EXPECT_EQ(Column("Grade", image), "5A");
     EXPECT_EQ(Extra(teacher, image), "Mrs Day");
-    EXPECT_EQ(backend->Images().GetImageDetails(image).Lookup(grade).bstrVal, QStringLiteral("5A"));
+    EXPECT_EQ(backend->Images().Records().GetImageDetails(image).Lookup(grade).bstrVal, QStringLiteral("5A"));
 
     backend->Images().SetImageDetail(image, QStringLiteral("Teacher"), VARIANT());
     backend->Images().SetImageDetail(image, QStringLiteral("Grade"), VARIANT());
@@ -81,7 +81,7 @@ TEST_F(ImageDetailDb, AllDetailsAtOnceRaiseOneEventAfterTheCommit) {
     EXPECT_EQ(Column("Grade", image), "6B");
     EXPECT_EQ(Extra(room, image), "12");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageExtras WHERE FieldID=" + day.toLatin1()), 0);
-    EXPECT_EQ(backend->Images().GetImageDetails(image).Lookup(day).vt, VT_EMPTY); // cached as stored
+    EXPECT_EQ(backend->Images().Records().GetImageDetails(image).Lookup(day).vt, VT_EMPTY); // cached as stored
 
     // A failure rolls everything back and leaves the record as it was.
     connection->Execute("CREATE TRIGGER FailExtras BEFORE INSERT ON ImageExtras FOR EACH ROW "
@@ -92,7 +92,7 @@ TEST_F(ImageDetailDb, AllDetailsAtOnceRaiseOneEventAfterTheCommit) {
     failing.SetAt(room, VARIANT::FromI4(13));
     EXPECT_ANY_THROW(backend->Images().SetImageDetails(image, failing));
     EXPECT_EQ(Column("Grade", image), "6B");
-    EXPECT_EQ(backend->Images().GetImageDetails(image).Lookup(grade).bstrVal, QStringLiteral("6B"));
+    EXPECT_EQ(backend->Images().Records().GetImageDetails(image).Lookup(grade).bstrVal, QStringLiteral("6B"));
     EXPECT_TRUE(events.Names().isEmpty());
     connection->Execute("DROP TRIGGER FailExtras");
 
@@ -156,8 +156,9 @@ TEST_F(ImageDetailDb, NamedExtrasAreExactlyTheGivenOnes) {
     backend->Images().SetImageExtras(image, fields, values);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageExtras WHERE ImageID=" + image.toLatin1()), 2);
     EXPECT_EQ(Scalar("SELECT TextValue FROM ImageExtras WHERE FieldName='B'").ToQString(), "value B");
-    EXPECT_EQ(backend->Images().GetImageExtras(image).Lookup(QStringLiteral("A")).bstrVal, QStringLiteral("value A"));
-    EXPECT_EQ(FreshBackend()->Images().GetImageExtras(image).Lookup(QStringLiteral("B")).bstrVal,
+    EXPECT_EQ(backend->Images().Records().GetImageExtras(image).Lookup(QStringLiteral("A")).bstrVal,
+              QStringLiteral("value A"));
+    EXPECT_EQ(FreshBackend()->Images().Records().GetImageExtras(image).Lookup(QStringLiteral("B")).bstrVal,
               QStringLiteral("value B"));
     backend->Images().SetImageExtras(image, DetailsFields(), DetailsValues());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageExtras WHERE ImageID=" + image.toLatin1()), 0);

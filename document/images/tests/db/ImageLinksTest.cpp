@@ -31,10 +31,10 @@ TEST_F(ImageLinksDb, PosesOfImagesAndOfTheJobsObjects) {
             Insert("INSERT INTO Subjects (JobID,SubjectKey) VALUES (" + QByteArray::number(jobId) + ",'S1')");
     connection->Execute("INSERT INTO ImagePoses (ImageID,SubjectID,Pose) VALUES (" + image + "," + subject +
                         ",'Side'),(" + image + "," + subject + ",'2'),(" + image + ",NULL,'10')");
-    EXPECT_EQ(backend->Images().GetImagePoses(image), (PoseSet{"2", "10", "Side"}));
-    EXPECT_TRUE(backend->Images().GetImagePoses(other).empty());
-    EXPECT_EQ(backend->Images().GetJobSubjectPoses(), (PoseSet{"2", "Side"}));
-    EXPECT_TRUE(backend->Images().GetJobFamilyPoses().empty());
+    EXPECT_EQ(backend->Images().Edits().GetImagePoses(image), (PoseSet{"2", "10", "Side"}));
+    EXPECT_TRUE(backend->Images().Edits().GetImagePoses(other).empty());
+    EXPECT_EQ(backend->Images().Edits().GetJobSubjectPoses(), (PoseSet{"2", "Side"}));
+    EXPECT_TRUE(backend->Images().Edits().GetJobFamilyPoses().empty());
     // One row per object and pose: the same pose on another image of the
     // subject is refused by the unique key.
     EXPECT_ANY_THROW(connection->Execute("INSERT INTO ImagePoses (ImageID,SubjectID,Pose) VALUES (" + other + "," +
@@ -46,27 +46,27 @@ TEST_F(ImageLinksDb, FolderLinksAndOwnImages) {
     const QByteArray a = Image(1), b = Image(2), loose = Image(3);
     connection->Execute("INSERT INTO FolderImages (ImageID,FolderID,IsOwn) VALUES (" + a + "," + first + ",1),(" + b +
                         "," + first + ",0)");
-    EXPECT_EQ(backend->Images().GetFolderLinkedImages(first), (IdList{a, b}));
-    EXPECT_EQ(backend->Images().GetFolderLinkedImages(QString()), IdList{loose});
-    EXPECT_TRUE(backend->Images().GetFolderLinkedImages(second).isEmpty());
-    EXPECT_EQ(backend->Images().GetImageFolder(b), QString(first));
-    EXPECT_EQ(backend->Images().GetFolderOwnImage(first), QString(a));
-    EXPECT_TRUE(backend->Images().IsFolderOwnImage(a));
-    EXPECT_FALSE(backend->Images().IsFolderOwnImage(b));
-    EXPECT_FALSE(backend->Images().HasFolderOwnImage(second));
+    EXPECT_EQ(backend->Images().Edits().GetFolderLinkedImages(first), (IdList{a, b}));
+    EXPECT_EQ(backend->Images().Edits().GetFolderLinkedImages(QString()), IdList{loose});
+    EXPECT_TRUE(backend->Images().Edits().GetFolderLinkedImages(second).isEmpty());
+    EXPECT_EQ(backend->Images().Edits().GetImageFolder(b), QString(first));
+    EXPECT_EQ(backend->Images().Edits().GetFolderOwnImage(first), QString(a));
+    EXPECT_TRUE(backend->Images().Edits().IsFolderOwnImage(a));
+    EXPECT_FALSE(backend->Images().Edits().IsFolderOwnImage(b));
+    EXPECT_FALSE(backend->Images().Edits().HasFolderOwnImage(second));
 
     // An empty folder is remembered: a row added behind the store's back is
     // not seen until the reset.
     connection->Execute("UPDATE FolderImages SET FolderID=" + second + " WHERE ImageID=" + b);
-    EXPECT_TRUE(backend->Images().GetFolderLinkedImages(second).isEmpty());
+    EXPECT_TRUE(backend->Images().Edits().GetFolderLinkedImages(second).isEmpty());
     backend->Jobs().ResetJobState();
-    EXPECT_EQ(backend->Images().GetFolderLinkedImages(second), IdList{b});
-    EXPECT_EQ(backend->Images().GetImageFolder(b), QString(second));
+    EXPECT_EQ(backend->Images().Edits().GetFolderLinkedImages(second), IdList{b});
+    EXPECT_EQ(backend->Images().Edits().GetImageFolder(b), QString(second));
 
     // Removing a folder drops its links from the caches (the rows go with it).
     backend->Folders().RemoveFolder(second);
-    EXPECT_EQ(backend->Images().GetImageFolder(b), QString());
-    EXPECT_EQ(backend->Images().GetFolderLinkedImages(QString()), (IdList{b, loose}));
+    EXPECT_EQ(backend->Images().Edits().GetImageFolder(b), QString());
+    EXPECT_EQ(backend->Images().Edits().GetFolderLinkedImages(QString()), (IdList{b, loose}));
 }
 
 } // namespace

@@ -135,7 +135,7 @@ TEST_F(ImageReplacingFiles, ReplaceImageKeepsTheImageAndSetsItsMaskFile) {
     EXPECT_TRUE(Blob("Original", first).isEmpty());
     EXPECT_FALSE(Blob("Thumbnail", first).isEmpty());
     EXPECT_EQ(Scalar("SELECT Filename FROM Images WHERE ImageID=" + first.toLatin1()).ToQString(), "new.jpg");
-    EXPECT_EQ(backend->Images().GetImageNumber(first), 1);
+    EXPECT_EQ(backend->Images().Records().GetImageNumber(first), 1);
 
     source.MaskFileName = QStringLiteral("C:\\pics\\a_mask.png");
     backend->Images().ReplaceImage(-1, 1, source, 0, ImageAdjustments());
@@ -266,7 +266,7 @@ TEST_F(ImageReplacingFiles, TheNewestSiblingFileIsTakenOnlyWhenNewer) {
     const QString image = InsertImage(1, QStringLiteral("IMG1.JPG"), true);
     EXPECT_TRUE(backend->Images().ReloadNewestImageFile(image));
     EXPECT_EQ(Scalar("SELECT Filename FROM Images WHERE ImageID=" + image.toLatin1()).ToQString(), "IMG1.PNG");
-    EXPECT_TRUE(backend->Images().GetImagePathFileName(image).endsWith(QStringLiteral("IMG1.PNG")));
+    EXPECT_TRUE(backend->Images().Records().GetImagePathFileName(image).endsWith(QStringLiteral("IMG1.PNG")));
 
     const QString olderJpeg = Magick(QStringLiteral("IMG2.JPG"), QStringLiteral("60x40"));
     const QString olderPng = Magick(QStringLiteral("IMG2.PNG"), QStringLiteral("60x40"));
@@ -288,11 +288,11 @@ TEST_F(ImageReplacingFiles, QuarterTurnsWrapAndClearTheFaces) {
     for (const auto& c : cases) {
         const QString image = InsertImage(1, QString(), true, ",Orientation", "," + QByteArray::number(c.orientation));
         connection->Execute("INSERT INTO ImageFaceControls (ImageID,Options) VALUES (" + image.toLatin1() + ",0)");
-        ASSERT_FALSE(backend->Images().GetImageInfo(image).FacesUnknown);
+        ASSERT_FALSE(backend->Images().Records().GetImageInfo(image).FacesUnknown);
         events.Clear();
         backend->Images().TurnImage(image, c.turns);
         EXPECT_EQ(Scalar("SELECT Orientation FROM Images WHERE ImageID=" + image.toLatin1()).ToInt(), c.stored);
-        EXPECT_EQ(backend->Images().GetImageAdjustments(image).Rotation, c.stored);
+        EXPECT_EQ(backend->Images().Records().GetImageAdjustments(image).Rotation, c.stored);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageFaceControls WHERE ImageID=" + image.toLatin1()), 0);
         EXPECT_EQ(events.Names(), (QStringList{"ImageChangedEvent", "ImageFaceChangeEvent"}));
         BitmapPtr thumbnail = pmvImage::Dib::make();
@@ -304,15 +304,15 @@ TEST_F(ImageReplacingFiles, QuarterTurnsWrapAndClearTheFaces) {
 TEST_F(ImageReplacingFiles, AFailedTurnRollsBackAndKeepsTheFaces) {
     const QString image = InsertImage(1, QString(), true);
     connection->Execute("INSERT INTO ImageFaceControls (ImageID,Options) VALUES (" + image.toLatin1() + ",0)");
-    ASSERT_FALSE(backend->Images().GetImageInfo(image).FacesUnknown);
+    ASSERT_FALSE(backend->Images().Records().GetImageInfo(image).FacesUnknown);
     connection->Execute("CREATE TRIGGER FailFaces BEFORE DELETE ON ImageFaceControls FOR EACH ROW "
                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'");
     const QByteArray thumbnail = Blob("Thumbnail", image);
     EXPECT_ANY_THROW(backend->Images().TurnImage(image, 1));
     EXPECT_EQ(Scalar("SELECT Orientation FROM Images WHERE ImageID=" + image.toLatin1()).ToInt(), 0);
     EXPECT_EQ(Blob("Thumbnail", image), thumbnail);
-    EXPECT_FALSE(backend->Images().GetImageInfo(image).FacesUnknown);
-    EXPECT_EQ(backend->Images().GetImageAdjustments(image).Rotation, 0);
+    EXPECT_FALSE(backend->Images().Records().GetImageInfo(image).FacesUnknown);
+    EXPECT_EQ(backend->Images().Records().GetImageAdjustments(image).Rotation, 0);
     EXPECT_TRUE(events.Names().isEmpty());
 }
 
@@ -324,7 +324,7 @@ TEST_F(ImageReplacingDb, KeysFilesAndViewSets) {
     const QString again = backend->Images().NewImageKey(image);
     EXPECT_EQ(key.size(), 8);
     EXPECT_NE(key, again);
-    EXPECT_EQ(backend->Images().GetImageUserKey(image), again);
+    EXPECT_EQ(backend->Images().Records().GetImageUserKey(image), again);
     EXPECT_EQ(Scalar("SELECT ImageKey FROM Images WHERE ImageID=" + image.toLatin1()).ToQString(), again);
 
     connection->Execute("INSERT INTO ImageMasks (ImageID,Filename) VALUES (" + image.toLatin1() + ",'m.png')");
@@ -333,17 +333,17 @@ TEST_F(ImageReplacingDb, KeysFilesAndViewSets) {
     EXPECT_EQ(Scalar("SELECT Filename FROM ImageMasks WHERE ImageID=" + image.toLatin1()).ToQString(), "m.png");
     backend->Images().SetImageFile(image, QStringLiteral("/pics/b.jpg"), QString());
     EXPECT_TRUE(Scalar("SELECT Filename FROM ImageMasks WHERE ImageID=" + image.toLatin1()).IsNull());
-    EXPECT_EQ(backend->Images().GetImagePathFileName(image), QStringLiteral("/pics/b.jpg"));
+    EXPECT_EQ(backend->Images().Records().GetImagePathFileName(image), QStringLiteral("/pics/b.jpg"));
     EXPECT_TRUE(events.Names().isEmpty());
 
     backend->Jobs().ClearImagePaths();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Images WHERE Path IS NOT NULL AND JobID=" + QByteArray::number(jobId)), 0);
 
-    const QString view = backend->Images().AddImageViewSet(QStringLiteral("Wide"));
+    const QString view = backend->Images().Edits().AddImageViewSet(QStringLiteral("Wide"));
     backend->Images().RenameImageViewSet(view, QStringLiteral("Narrow"));
-    EXPECT_EQ(backend->Images().GetImageViewSets().count(QStringLiteral("Narrow")), 1u);
+    EXPECT_EQ(backend->Images().Edits().GetImageViewSets().count(QStringLiteral("Narrow")), 1u);
     backend->Images().RemoveImageViewSet(view);
-    EXPECT_TRUE(backend->Images().GetImageViewSets().empty());
+    EXPECT_TRUE(backend->Images().Edits().GetImageViewSets().empty());
     EXPECT_EQ(events.Count("ImageViewsChangeEvent"), 3);
 }
 

@@ -70,7 +70,8 @@ TEST_F(ImageStatusDb, SettersWriteOnlyAChangeAndRaiseOneStatusEvent) {
     backend->Images().SetImageInLab(image, false);
     EXPECT_EQ(Column("IsInLab", image), 0);
     EXPECT_FALSE(backend->Images().IsImageInLab(image));
-    EXPECT_EQ(FreshBackend()->Images().GetImageInfo(image).Flags, backend->Images().GetImageInfo(image).Flags);
+    EXPECT_EQ(FreshBackend()->Images().Records().GetImageInfo(image).Flags,
+              backend->Images().Records().GetImageInfo(image).Flags);
 }
 
 TEST_F(ImageStatusDb, NumbersAndExistence) {
@@ -82,8 +83,8 @@ TEST_F(ImageStatusDb, NumbersAndExistence) {
     } cases[] = {{0, false}, {-1, false}, {1, true}, {2, true}, {3, false}};
     for (const auto& c : cases)
         EXPECT_EQ(backend->Images().IsValidImageNumber(c.number, -1), c.valid) << c.number;
-    EXPECT_TRUE(backend->Images().IsImage(first));
-    EXPECT_FALSE(backend->Images().IsImage(QStringLiteral("999999")));
+    EXPECT_TRUE(backend->Images().Records().IsImage(first));
+    EXPECT_FALSE(backend->Images().Records().IsImage(QStringLiteral("999999")));
     EXPECT_FALSE(backend->Images().HasImageFile(first));
     EXPECT_TRUE(backend->Images().HasNoPicture(first));
 
@@ -96,13 +97,13 @@ TEST_F(ImageStatusDb, NumbersAndExistence) {
 TEST_F(ImageStatusDb, MaskAndBackgroundLinksAndSwitches) {
     const QString image = Image(1);
     connection->Execute("UPDATE Images SET MaskID=7,BackgroundID=8 WHERE ImageID=" + image.toLatin1());
-    EXPECT_EQ(backend->Images().GetImageMask(image), QStringLiteral("7"));
+    EXPECT_EQ(backend->Images().Records().GetImageMask(image), QStringLiteral("7"));
     backend->Images().ClearImageMask(image);
     EXPECT_TRUE(Scalar("SELECT MaskID FROM Images WHERE ImageID=" + image.toLatin1()).IsNull());
-    EXPECT_EQ(backend->Images().GetImageMask(image), QString());
+    EXPECT_EQ(backend->Images().Records().GetImageMask(image), QString());
     EXPECT_EQ(events.Count("ImageChangedEvent"), 1);
     backend->Images().SetImageBackground(image, QStringLiteral("9"));
-    EXPECT_EQ(backend->Images().GetImageBackground(image), QStringLiteral("9"));
+    EXPECT_EQ(backend->Images().Records().GetImageBackground(image), QStringLiteral("9"));
     backend->Images().SetImageBackground(image, QString());
     EXPECT_TRUE(Scalar("SELECT BackgroundID FROM Images WHERE ImageID=" + image.toLatin1()).IsNull());
 
@@ -122,15 +123,15 @@ TEST_F(ImageStatusDb, FolderLinksAndOwnImages) {
     const QString first = Folder(), second = Folder();
     const QString a = Image(1), b = Image(2);
     backend->Images().SetFolderOwnImage(first, a);
-    EXPECT_EQ(backend->Images().GetFolderOwnImage(first), a);
-    EXPECT_EQ(backend->Images().GetImageFolder(a), first);
-    EXPECT_EQ(backend->Images().GetFolderLinkedImages(first), IdList{a});
+    EXPECT_EQ(backend->Images().Edits().GetFolderOwnImage(first), a);
+    EXPECT_EQ(backend->Images().Edits().GetImageFolder(a), first);
+    EXPECT_EQ(backend->Images().Edits().GetFolderLinkedImages(first), IdList{a});
 
     // Moving the own image elsewhere clears its mark.
     backend->Images().SetImageFolder(a, second);
     EXPECT_EQ(Scalar("SELECT IsOwn FROM FolderImages WHERE ImageID=" + a.toLatin1()).ToInt(), 0);
-    EXPECT_EQ(backend->Images().GetFolderOwnImage(first), QString());
-    EXPECT_TRUE(backend->Images().GetFolderLinkedImages(first).isEmpty());
+    EXPECT_EQ(backend->Images().Edits().GetFolderOwnImage(first), QString());
+    EXPECT_TRUE(backend->Images().Edits().GetFolderLinkedImages(first).isEmpty());
     EXPECT_TRUE(backend->Images().IsImageInFolder(a));
 
     backend->Images().SetFolderOwnImage(second, b);
@@ -145,7 +146,7 @@ TEST_F(ImageStatusDb, FolderLinksAndOwnImages) {
     backend->Images().SetFolderOwnImage(second, QString());
     EXPECT_EQ(payloads, (QStringList{"own " + second + " " + b, "folder  " + second, "own " + second + " "}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM FolderImages WHERE IsOwn!=0"), 0);
-    EXPECT_EQ(FreshBackend()->Images().GetFolderOwnImage(second), QString());
+    EXPECT_EQ(FreshBackend()->Images().Edits().GetFolderOwnImage(second), QString());
 }
 
 TEST_F(ImageStatusDb, TheFirstFolderLookUpReadsTheJobsAndARemovedFolderIsForgotten) {
@@ -161,17 +162,17 @@ TEST_F(ImageStatusDb, TheFirstFolderLookUpReadsTheJobsAndARemovedFolderIsForgott
         QString folder;
     } cases[] = {{a, first}, {b, first}, {c, second}, {loose, QString()}};
     for (const auto& k : cases)
-        EXPECT_EQ(backend->Images().GetImageFolder(k.image), k.folder) << k.image.toStdString();
+        EXPECT_EQ(backend->Images().Edits().GetImageFolder(k.image), k.folder) << k.image.toStdString();
     EXPECT_EQ(SessionCounter("Com_stmt_execute") - before, 1);
 
     backend->Images().SetImageFolder(loose, second);
-    EXPECT_EQ(backend->Images().GetImageFolder(loose), second);
+    EXPECT_EQ(backend->Images().Edits().GetImageFolder(loose), second);
     backend->Folders().RemoveFolder(first);
-    EXPECT_EQ(backend->Images().GetImageFolder(b), QString()) << "its link went with the folder";
+    EXPECT_EQ(backend->Images().Edits().GetImageFolder(b), QString()) << "its link went with the folder";
     const QString later = Image(5);
     connection->Execute("INSERT INTO FolderImages (FolderID,ImageID) VALUES (" + second.toLatin1() + "," +
                         later.toLatin1() + ")");
-    EXPECT_EQ(backend->Images().GetImageFolder(later), second) << "read by itself";
+    EXPECT_EQ(backend->Images().Edits().GetImageFolder(later), second) << "read by itself";
 }
 
 TEST_F(ImageStatusDb, AFailedOwnImageWriteRollsBackAndIsRaised) {
@@ -183,7 +184,7 @@ TEST_F(ImageStatusDb, AFailedOwnImageWriteRollsBackAndIsRaised) {
     connection->Execute("CREATE TRIGGER FailOwn BEFORE UPDATE ON FolderImages FOR EACH ROW BEGIN IF NEW.IsOwn=1 THEN "
                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF; END");
     EXPECT_ANY_THROW(backend->Images().SetFolderOwnImage(folder, b));
-    EXPECT_EQ(backend->Images().GetFolderOwnImage(folder), a);
+    EXPECT_EQ(backend->Images().Edits().GetFolderOwnImage(folder), a);
     EXPECT_EQ(Scalar("SELECT IsOwn FROM FolderImages WHERE ImageID=" + a.toLatin1()).ToInt(), 1);
     EXPECT_EQ(events.Count("ImageForFolderEvent"), 0);
 }
@@ -191,7 +192,7 @@ TEST_F(ImageStatusDb, AFailedOwnImageWriteRollsBackAndIsRaised) {
 TEST_F(ImageStatusDb, PosesKeepTheObjectsIdAndClearTheOthers) {
     const QString family = Family(), subject = Subject();
     const QString image = Image(1, -2), other = Image(2, -2);
-    backend->Images().MatchWithFamily(image, family);
+    backend->Images().Matching().MatchWithFamily(image, family);
     backend->Images().SetImagePose(image, QStringLiteral("Smile"));
     backend->Images().SetImagePose(image, QStringLiteral("Smile"));
     auto row =
@@ -201,11 +202,11 @@ TEST_F(ImageStatusDb, PosesKeepTheObjectsIdAndClearTheOthers) {
     EXPECT_TRUE(row->Get(0, &value) && value.ToQString() == family);
     EXPECT_FALSE(row->Get(1, &value));
     EXPECT_FALSE(row->Get(2, &value));
-    EXPECT_EQ(backend->Images().GetJobFamilyPoses(), PoseSet{"Smile"});
+    EXPECT_EQ(backend->Images().Edits().GetJobFamilyPoses(), PoseSet{"Smile"});
 
     // The pose of a subject moves to the other image; the first one hears it first.
-    backend->Images().MatchWithSubject(image, subject);
-    backend->Images().MatchWithSubject(other, subject);
+    backend->Images().Matching().MatchWithSubject(image, subject);
+    backend->Images().Matching().MatchWithSubject(other, subject);
     backend->Images().SetImagePose(image, QStringLiteral("Side"));
     events.Clear();
     QStringList changed;
@@ -215,7 +216,7 @@ TEST_F(ImageStatusDb, PosesKeepTheObjectsIdAndClearTheOthers) {
     };
     backend->Images().SetImagePose(other, QStringLiteral("Side"));
     EXPECT_EQ(changed, (QStringList{image, other}));
-    EXPECT_EQ(backend->Images().GetImagePoses(other), PoseSet{"Side"});
+    EXPECT_EQ(backend->Images().Edits().GetImagePoses(other), PoseSet{"Side"});
 
     // Unmatched or empty: nothing.
     const QString loose = Image(3, -2);
@@ -224,18 +225,18 @@ TEST_F(ImageStatusDb, PosesKeepTheObjectsIdAndClearTheOthers) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImagePoses WHERE ImageID=" + loose.toLatin1()), 0);
 
     backend->Images().RemoveImagePoses(other);
-    EXPECT_TRUE(backend->Images().GetImagePoses(other).empty());
+    EXPECT_TRUE(backend->Images().Edits().GetImagePoses(other).empty());
 }
 
 TEST_F(ImageStatusDb, APrimaryImageIsTheOnlyPrimaryOfItsObject) {
     const QString subject = Subject();
     const QString a = Image(1, -2), b = Image(2, -2);
-    backend->Images().MatchWithSubject(a, subject);
-    backend->Images().MatchWithSubject(b, subject);
+    backend->Images().Matching().MatchWithSubject(a, subject);
+    backend->Images().Matching().MatchWithSubject(b, subject);
     backend->Images().SetPrimaryImage(a);
     backend->Images().SetPrimaryImage(b);
-    EXPECT_FALSE(backend->Images().IsMatchPrimary(a));
-    EXPECT_TRUE(backend->Images().IsMatchPrimary(b));
+    EXPECT_FALSE(backend->Images().Matching().IsMatchPrimary(a));
+    EXPECT_TRUE(backend->Images().Matching().IsMatchPrimary(b));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageMatches WHERE IsPrimary!=0"), 1);
 }
 
@@ -244,7 +245,7 @@ TEST_F(ImageStatusDb, APrimaryImageIsTheOnlyPrimaryOfItsObject) {
 TEST_F(ImageStatusDb, DeletingTheSecondOfThreeLeavesNoTraceAnywhere) {
     const QString subject = Subject(), folder = Folder();
     const QString first = Image(1, -2), second = Image(2, -2), third = Image(3, -2);
-    backend->Images().MatchWithSubject(second, subject);
+    backend->Images().Matching().MatchWithSubject(second, subject);
     backend->Images().SetFolderOwnImage(folder, second);
     backend->Images().SetImagePose(second, QStringLiteral("Smile"));
     backend->Images().RecordImageRetouch(second);
@@ -259,15 +260,15 @@ TEST_F(ImageStatusDb, DeletingTheSecondOfThreeLeavesNoTraceAnywhere) {
     const QString groupPage = backend->GroupPages().AddGroupPage(QString(), {}, GroupPageVersions(), {},
                                                                  {{first, "a"}, {second, "b"}, {third, "c"}});
     // Every cache knows the image.
-    EXPECT_EQ(backend->Images().GetSubjectMatchedImages(subject), IdList{second});
-    backend->Images().GetImageInfo(second);
-    backend->Images().GetImageMask(second);
-    backend->Images().GetImageBackground(second);
-    backend->Images().GetImagePoses(second);
-    backend->Images().GetFolderLinkedImages(folder);
+    EXPECT_EQ(backend->Images().Matching().GetSubjectMatchedImages(subject), IdList{second});
+    backend->Images().Records().GetImageInfo(second);
+    backend->Images().Records().GetImageMask(second);
+    backend->Images().Records().GetImageBackground(second);
+    backend->Images().Edits().GetImagePoses(second);
+    backend->Images().Edits().GetFolderLinkedImages(folder);
     EXPECT_EQ(backend->GroupPages().GetGroupPagesWithImage(second), IdList{groupPage});
-    backend->Images().SetImageCropScale(second, ImageCropScale{0.1, 0.1, 1.0}, QString());
-    ASSERT_EQ(backend->Images().PendingImageEditCount(), 1);
+    backend->Images().Edits().SetImageCropScale(second, ImageCropScale{0.1, 0.1, 1.0}, QString());
+    ASSERT_EQ(backend->Images().Edits().PendingImageEditCount(), 1);
 
     events.Clear();
     QStringList numbered;
@@ -279,15 +280,15 @@ TEST_F(ImageStatusDb, DeletingTheSecondOfThreeLeavesNoTraceAnywhere) {
     };
     backend->Images().RemoveImage(second);
     EXPECT_EQ(numbered, (QStringList{"ImageRemovingEvent 2", "MatchRemovedEvent", "ImageRemovedEvent 2"}));
-    EXPECT_EQ(backend->Images().GetImageKeys(-2), (IdList{first, third}));
-    EXPECT_EQ(backend->Images().GetImageNumber(third), 2);
-    EXPECT_TRUE(backend->Images().GetSubjectMatchedImages(subject).isEmpty());
-    EXPECT_TRUE(backend->Images().GetFolderLinkedImages(folder).isEmpty());
-    EXPECT_EQ(backend->Images().GetFolderOwnImage(folder), QString());
-    EXPECT_EQ(backend->Images().GetImageFolder(second), QString());
-    EXPECT_FALSE(backend->Images().IsImage(second));
-    EXPECT_EQ(backend->Images().PendingImageEditCount(), 0);
-    EXPECT_FALSE(backend->Images().HasDirtyMatches());
+    EXPECT_EQ(backend->Images().Records().GetImageKeys(-2), (IdList{first, third}));
+    EXPECT_EQ(backend->Images().Records().GetImageNumber(third), 2);
+    EXPECT_TRUE(backend->Images().Matching().GetSubjectMatchedImages(subject).isEmpty());
+    EXPECT_TRUE(backend->Images().Edits().GetFolderLinkedImages(folder).isEmpty());
+    EXPECT_EQ(backend->Images().Edits().GetFolderOwnImage(folder), QString());
+    EXPECT_EQ(backend->Images().Edits().GetImageFolder(second), QString());
+    EXPECT_FALSE(backend->Images().Records().IsImage(second));
+    EXPECT_EQ(backend->Images().Edits().PendingImageEditCount(), 0);
+    EXPECT_FALSE(backend->Images().Matching().HasDirtyMatches());
     EXPECT_TRUE(backend->GroupPages().GetGroupPagesWithImage(second).isEmpty());
     const GroupPageImages shown = backend->GroupPages().GetGroupPageImages(groupPage);
     ASSERT_EQ(shown.size(), 2);
@@ -303,21 +304,21 @@ TEST_F(ImageStatusDb, DeletingTheSecondOfThreeLeavesNoTraceAnywhere) {
 TEST_F(ImageStatusDb, AnImageNeverLoadedDeletesTheSame) {
     const QString first = Image(1), second = Image(2);
     backend->Images().RemoveImages({first});
-    EXPECT_EQ(backend->Images().GetImageKeys(-1), IdList{second});
-    EXPECT_EQ(backend->Images().GetImageNumber(second), 1);
+    EXPECT_EQ(backend->Images().Records().GetImageKeys(-1), IdList{second});
+    EXPECT_EQ(backend->Images().Records().GetImageNumber(second), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Images WHERE ImageID=" + first.toLatin1()), 0);
     EXPECT_EQ(events.Count("ImageRemovedEvent"), 1);
 }
 
 TEST_F(ImageStatusDb, AFailedDeleteChangesNoCache) {
     const QString first = Image(1), second = Image(2);
-    backend->Images().GetImageInfo(first);
+    backend->Images().Records().GetImageInfo(first);
     connection->Execute("CREATE TRIGGER FailDelete BEFORE DELETE ON Images FOR EACH ROW "
                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'");
     EXPECT_ANY_THROW(backend->Images().RemoveImage(first));
     EXPECT_EQ(events.Names(), QStringList{"ImageRemovingEvent"});
-    EXPECT_EQ(backend->Images().GetImageKeys(-1), (IdList{first, second}));
-    EXPECT_TRUE(backend->Images().IsImage(first));
+    EXPECT_EQ(backend->Images().Records().GetImageKeys(-1), (IdList{first, second}));
+    EXPECT_TRUE(backend->Images().Records().IsImage(first));
 }
 
 TEST_F(ImageStatusDb, ClearOutsOfImagesWithoutThumbnailOrMatch) {
@@ -325,12 +326,12 @@ TEST_F(ImageStatusDb, ClearOutsOfImagesWithoutThumbnailOrMatch) {
     const QString bare = Image(1, -2), pictured = Image(2, -2), matched = Image(3, -2);
     connection->Execute("INSERT INTO ImageBitmaps (ImageID,Thumbnail) VALUES (" + pictured.toLatin1() + ",'x'),(" +
                         matched.toLatin1() + ",'x')");
-    backend->Images().MatchWithSubject(matched, subject);
+    backend->Images().Matching().MatchWithSubject(matched, subject);
     EXPECT_FALSE(backend->Images().DeleteImageIfUnmatched(bare)); // no picture
     EXPECT_FALSE(backend->Images().DeleteImageIfUnmatched(matched));
     EXPECT_TRUE(backend->Images().DeleteImageIfUnmatched(pictured));
     backend->Images().DeleteImagesWithoutThumbnail();
-    EXPECT_EQ(backend->Images().GetImageKeys(-2), IdList{matched});
+    EXPECT_EQ(backend->Images().Records().GetImageKeys(-2), IdList{matched});
 }
 
 } // namespace

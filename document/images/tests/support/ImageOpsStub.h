@@ -1,14 +1,12 @@
 #pragma once
-// A test double for the operations on images: each answers a default value.
+// Test doubles for the operations on images, one per part and one for the
+// family: each answers a default value.
 // Joined with the other family doubles in document/tests/TestBackend.h;
 // override what a test reads.
 #include "document/images/ImageOps.h"
 
-class ImageOpsStub : public ImageOps {
+class ImageRecordOpsStub : public ImageRecordOps {
 public:
-    bool GetMonitorMismatched() override { return {}; }
-    void SetMonitorMismatched(bool) override {}
-    int GetDefaultImageType() override { return {}; }
     const KeyIndex& GetImageIdsByType(int) override {
         static const KeyIndex none;
         return none;
@@ -52,7 +50,6 @@ public:
     long CheckImageBitmap(const QString&) override { return kImageBitmapNoPicture; }
     std::uint32_t GetThumbnailBudget(int) override { return {}; }
     QString ResolveImageFile(const QString&) override { return {}; }
-    ImageSizes GetImageSizes(int) override { return {}; }
     int GetDraftSize(int) override { return {}; }
     void SetDraftSize(int, int) override {}
     BitmapPtr GetImageBitmap(const QString&, int) override { return {}; }
@@ -60,6 +57,12 @@ public:
     BitmapPtr RenderImage(const QString&) override { return {}; }
     QSize GetImageSize(const QString&, bool) override { return {0, 0}; }
     void SetChromaKeyProvider(ChromaKeyProvider) override {}
+};
+
+class ImageMatchOpsStub : public ImageMatchOps {
+public:
+    bool GetMonitorMismatched() override { return {}; }
+    void SetMonitorMismatched(bool) override {}
     // Matching, object images.
     MatchInfo GetMatchInfo(const QString&) override { return {}; }
     IdList GetMatchImages() override { return {}; }
@@ -109,6 +112,10 @@ public:
     bool FolderHasMatchedImages(const QString&) override { return {}; }
     IdList GetFolderMatchedImages(const QString&) override { return {}; }
     void ForgetMatchedObject(int, const QString&) override {}
+};
+
+class ImageEditOpsStub : public ImageEditOps {
+public:
     // View sets, crops, poses and folder images.
     ImageViewSetMap GetImageViewSets() override { return {}; }
     QString AddImageViewSet(const QString&) override { return {}; }
@@ -146,6 +153,16 @@ public:
     QImage GetLargestImage(const QString&, bool) override { return {}; }
     QImage GetOriginalImage(const QString&, bool) override { return {}; }
     QImage GetScaledOriginalImage(const QString&, double, bool) override { return {}; }
+};
+
+// The family double hands itself out as each part.
+class ImageOpsStub : public ImageOps, public ImageRecordOpsStub, public ImageMatchOpsStub, public ImageEditOpsStub {
+public:
+    ImageRecordOps& Records() override { return *this; }
+    ImageMatchOps& Matching() override { return *this; }
+    ImageEditOps& Edits() override { return *this; }
+    int GetDefaultImageType() override { return {}; }
+    ImageSizes GetImageSizes(int) override { return {}; }
     // Status flags and preferences.
     bool IsImageDuplicate(const QString&) override { return {}; }
     bool IsValidImageNumber(int, int) override { return {}; }

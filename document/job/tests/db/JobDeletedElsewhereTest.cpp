@@ -30,7 +30,10 @@ TEST_F(JobDeletedElsewhereDb, TheNextFailingCommandSaysSoAndClosesTheJob) {
     } cases[] = {
             // The image store finds the job's row gone itself.
             {"add image", true,
-             [this] { backend->Images().AddImage(-1, kAddImageAtEnd, NewImageSource(), 0, ImageAdjustments()); }, true},
+             [this] {
+                 backend->Images().Edits().AddImage(-1, kAddImageAtEnd, NewImageSource(), 0, ImageAdjustments());
+             },
+             true},
             // A write the server refuses (no job row for its key) is explained
             // by the missing row.
             {"foreign key", true,

@@ -88,7 +88,7 @@ TEST_F(JobLifecycleDb, CreateJobStoresTheJobCopiesTheMostSpecificTemplatesAndAnn
     EXPECT_TRUE(backend->Jobs().IsJobOpen());
     EXPECT_EQ(backend->Jobs().GetJobName(), QStringLiteral("Spring 2027"));
     EXPECT_EQ(backend->Jobs().GetJobKey(), QStringLiteral("KEY-LONGER-THAN-EIGHT"));
-    EXPECT_TRUE(backend->Images().GetMonitorMismatched());
+    EXPECT_TRUE(backend->Images().Matching().GetMonitorMismatched());
     EXPECT_TRUE(backend->Jobs().IsPrimaryImageFirst());
     EXPECT_TRUE(backend->HasAuxiliary());
     EXPECT_TRUE(QFile::exists(StorePath(QStringLiteral("spring"))));
@@ -270,7 +270,7 @@ TEST_F(JobLifecycleDb, OpeningTakesTheMonitorFlagFromTheJobSettingElseFromTheOpt
                                 QByteArray::number(jobId) + ",'Another',7)");
         OptionsOverride options(c.option, false);
         OpenJob(jobId);
-        EXPECT_EQ(backend->Images().GetMonitorMismatched(), c.expected);
+        EXPECT_EQ(backend->Images().Matching().GetMonitorMismatched(), c.expected);
     }
 }
 

@@ -51,18 +51,29 @@ private:
         QString GetSubjectPrimaryImage(const QString&) override { return b.primaryImage; }
         SelectionBackend& b;
     };
-    struct TestImages : ImageStore {
-        explicit TestImages(SelectionBackend& b) : ImageStore(b.Context(), b), b(b) {}
+    struct TestRecords : ImageRecords {
+        explicit TestRecords(SelectionBackend& b) : ImageRecords(b.Context(), b), b(b) {}
         int GetImageJobId(const QString&) override { return b.imageJobId; }
+        // Draft sizes of the image store.
+        int GetDraftSize(int) override { return 0; }
+        void SetDraftSize(int imageType, int size) override { b.storedDraft = {size, imageType}; }
+        SelectionBackend& b;
+    };
+    struct TestMatching : ImageMatching {
+        TestMatching(SelectionBackend& b, ImageRecords& records) : ImageMatching(b.Context(), records), b(b) {}
         bool IsMatched(const QString&) override { return !b.matchedSubject.isEmpty(); }
         QString GetMatchImageKey(const QString&) override { return QStringLiteral("match"); }
         bool IsMatchedWithSubject(const QString&) override { return true; }
         QString GetMatchedSubject(const QString&) override { return b.matchedSubject; }
-        // Draft sizes of the image store.
-        ImageSizes GetImageSizes(int) override { return {{100, 80}, {400, 90}}; }
-        int GetDraftSize(int) override { return 0; }
-        void SetDraftSize(int imageType, int size) override { b.storedDraft = {size, imageType}; }
         SelectionBackend& b;
+    };
+    struct TestImages : ImageStore {
+        explicit TestImages(SelectionBackend& b) : ImageStore(b.Context(), b), records(b), matching(b, records) {}
+        ImageRecords& Records() override { return records; }
+        ImageMatching& Matching() override { return matching; }
+        ImageSizes GetImageSizes(int) override { return {{100, 80}, {400, 90}}; }
+        TestRecords records;
+        TestMatching matching;
     };
     struct TestOrders : OrderStore {
         explicit TestOrders(SelectionBackend& b) : OrderStore(b.Context()), b(b) {}

@@ -49,11 +49,11 @@ TEST_F(MatchPageCacheDb, AChangedMatchReachesTheCachedFamilyAndFolderPages) {
         QString folderImage;
     };
     const Step steps[] = {
-            {"match with the family", [&] { images.MatchWithFamily("90", "500"); }, "90", ""},
-            {"match with the folder", [&] { images.MatchWithFolder("91", "300"); }, "90", "91"},
-            {"move to the folder", [&] { images.MatchWithFolder("90", "300"); }, "", "91"},
-            {"match by position", [&] { images.MatchFamilyAt(1, "500"); }, "90", "91"},
-            {"unmatch", [&] { images.Unmatch("91"); }, "90", ""},
+            {"match with the family", [&] { images.Matching().MatchWithFamily("90", "500"); }, "90", ""},
+            {"match with the folder", [&] { images.Matching().MatchWithFolder("91", "300"); }, "90", "91"},
+            {"move to the folder", [&] { images.Matching().MatchWithFolder("90", "300"); }, "", "91"},
+            {"match by position", [&] { images.Matching().MatchFamilyAt(1, "500"); }, "90", "91"},
+            {"unmatch", [&] { images.Matching().Unmatch("91"); }, "90", ""},
             {"delete the image", [&] { images.RemoveImage("90"); }, "", ""},
     };
     for (const Step& step : steps) {

@@ -52,13 +52,13 @@ protected:
 TEST_F(HandMadeDatabaseDb, EveryStoreThatMakesKeysWorks) {
     CTheDocumentImpl& job = document.Backend();
     EXPECT_EQ(job.Jobs().NewJobKey().size(), 8);
-    EXPECT_FALSE(job.Images().AddImageViewSet(QStringLiteral("V1")).isEmpty());
+    EXPECT_FALSE(job.Images().Edits().AddImageViewSet(QStringLiteral("V1")).isEmpty());
     EXPECT_FALSE(job.Composites().AddCompositePage({}, CompositeObjects(), CompositeVersions()).isEmpty());
     EXPECT_FALSE(job.GroupPages().AddGroupPage(QStringLiteral("300"), {}, GroupPageVersions(), {}, {}).isEmpty());
 
     Exec("INSERT INTO Images (ImageID,JobID,Type,Number,ImageKey,Filename) VALUES (90,{J},-1,1,'IMG90','p.jpg')");
     Exec("INSERT INTO ImageBitmaps (ImageID,Thumbnail) VALUES (90,'T')");
-    EXPECT_FALSE(document.DuplicateImage(QStringLiteral("90"), false).isEmpty());
+    EXPECT_FALSE(document.Backend().Images().Edits().DuplicateImage(QStringLiteral("90"), false).isEmpty());
 
     // The subject's own customer is made with the pre-order.
     EXPECT_FALSE(job.Orders()
@@ -81,7 +81,7 @@ TEST_F(HandMadeDatabaseDb, EveryStoreThatMakesKeysWorks) {
     const QString pageId = job.Queues().AddQueuePageForComponent(QStringLiteral("31"), page);
     job.Subjects().SetSubjectDetail(QStringLiteral("500"), QStringLiteral("7"),
                                     VARIANT::FromBstr(QStringLiteral("pat@example.com")));
-    EXPECT_TRUE(document.AssignDigitalPageCustomer(pageId));
+    EXPECT_TRUE(document.Backend().Queues().AssignDigitalPageCustomer(pageId));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Customers WHERE Username='Subject#S500' AND JobID=" +
                     QByteArray::number(jobId)),
               1);

@@ -210,13 +210,18 @@ private:
         }
         QueueingBackend& b;
     };
-    struct TestImages : ImageStore {
-        explicit TestImages(QueueingBackend& b) : ImageStore(b.Context(), b), b(b) {}
+    struct TestRecords : ImageRecords {
+        explicit TestRecords(QueueingBackend& b) : ImageRecords(b.Context(), b), b(b) {}
         QString FindImageKeyInAnyJob(const QString& key) override {
             b.selected << "find image " + key;
             return key == b.imageKey ? "I" + key : QString();
         }
         QueueingBackend& b;
+    };
+    struct TestImages : ImageStore {
+        explicit TestImages(QueueingBackend& b) : ImageStore(b.Context(), b), records(b) {}
+        ImageRecords& Records() override { return records; }
+        TestRecords records;
     };
     struct TestOrders : OrderStore {
         explicit TestOrders(QueueingBackend& b) : OrderStore(b.Context()), b(b) {}

@@ -39,15 +39,28 @@ public:
     bool primaryFirst = false;
 
 private:
-    struct TestImages : ImageStore {
-        explicit TestImages(SubjectFieldsBackend& b) : ImageStore(b.Context(), b), b(b) {}
+    struct TestMatching : ImageMatching {
+        TestMatching(SubjectFieldsBackend& b, ImageRecords& records) : ImageMatching(b.Context(), records), b(b) {}
         IdList GetSubjectMatchedImages(const QString& id) override { return b.matchedImages.value(id); }
         MatchInfo GetMatchInfo(const QString& image) override { return b.matches.value(image); }
         bool HasMatchSequenceKey(const QString& image) override {
             return !b.matches.value(image).SequenceKey.isEmpty();
         }
+        SubjectFieldsBackend& b;
+    };
+    struct TestEdits : ImageEdits {
+        TestEdits(SubjectFieldsBackend& b, ImageStore& images)
+            : ImageEdits(b.Context(), images.Records(), images.Matching(), images), b(b) {}
         PoseSet GetImagePoses(const QString& image) override { return b.poses.value(image); }
         SubjectFieldsBackend& b;
+    };
+    struct TestImages : ImageStore {
+        explicit TestImages(SubjectFieldsBackend& b)
+            : ImageStore(b.Context(), b), matching(b, ImageStore::Records()), edits(b, *this) {}
+        ImageMatching& Matching() override { return matching; }
+        ImageEdits& Edits() override { return edits; }
+        TestMatching matching;
+        TestEdits edits;
     };
     struct TestJobs : JobStore {
         explicit TestJobs(SubjectFieldsBackend& b) : JobStore(b.Context(), b), b(b) {}

@@ -120,7 +120,7 @@ TEST_F(CompositePicturesDb, RelativeHeightsCropEveryPictureAgainstTheTallest) {
     marks.Head = {0.9, false};
     marks.Feet = {0.1, false};
     for (const char* image : {"757", "758"})
-        backend->Images().SetImageMarks(QString::fromLatin1(image), marks);
+        backend->Images().Edits().SetImageMarks(QString::fromLatin1(image), marks);
     DetailsFields fields = backend->Details().GetDetailFieldSets().Items;
     DetailField height;
     height.Scope = 2;

@@ -42,7 +42,7 @@ protected:
         Exec("INSERT INTO ImagePoses (ImageID,FamilyID,FolderID,Pose) VALUES "
              "(751,600,NULL,'3'),(752,600,NULL,'5'),(753,600,NULL,'7'),(754,NULL,301,'1'),(755,NULL,301,'2')");
         Exec("INSERT INTO FolderImages (ImageID,FolderID,IsOwn) VALUES (754,301,1),(755,301,0),(756,301,0)");
-        close = backend->Images().AddImageViewSet(QStringLiteral("Close"));
+        close = backend->Images().Edits().AddImageViewSet(QStringLiteral("Close"));
     }
 
     // A template of the kind, width x height inches, with the items; more

@@ -71,7 +71,7 @@ protected:
                 .ToQString();
     }
     QString Add(int type, int position, const NewImageSource& source = NewImageSource()) {
-        return backend->Images().AddImage(type, position, source, 0, ImageAdjustments());
+        return backend->Images().Edits().AddImage(type, position, source, 0, ImageAdjustments());
     }
 };
 
@@ -89,14 +89,14 @@ TEST_F(ImageAddingDb, PositionsGiveNumbersAndKeepTheListInOrder) {
     const QString last = Add(-1, kAddImageAtEnd);
     EXPECT_EQ(events.Names(), (QStringList{"MatchAddedEvent", "MatchImageAddedEvent", "ImageAddedEvent"}));
     EXPECT_EQ(numbers, (QStringList{"6", "6"}));
-    EXPECT_EQ(backend->Images().GetImageNumber(last), 6);
+    EXPECT_EQ(backend->Images().Records().GetImageNumber(last), 6);
 
     const QString first = Add(-1, 0);
     EXPECT_EQ(StoredNumbers(-1), QStringLiteral("1,2,3,4,5,6,7"));
     EXPECT_EQ(Scalar("SELECT Number FROM Images WHERE ImageID=" + first.toLatin1()).ToInt(), 1);
-    EXPECT_EQ(backend->Images().GetImageIdsByType(-1).At(0), first);
-    EXPECT_EQ(backend->Images().GetImageNumber(five[0]), 2);
-    EXPECT_EQ(FreshBackend()->Images().GetImageKeys(-1), backend->Images().GetImageKeys(-1));
+    EXPECT_EQ(backend->Images().Records().GetImageIdsByType(-1).At(0), first);
+    EXPECT_EQ(backend->Images().Records().GetImageNumber(five[0]), 2);
+    EXPECT_EQ(FreshBackend()->Images().Records().GetImageKeys(-1), backend->Images().Records().GetImageKeys(-1));
 
     // An empty type gives 1 whatever the position.
     const QString group = Add(-2, 3);
@@ -112,7 +112,7 @@ TEST_F(ImageAddingDb, AnImageWithoutNumberTakesTheHighestPlusOneAndShiftsNone) {
     const QString a = InsertImage(-1, "1");
     InsertImage(-1, "NULL"); // listed first: NULL sorts before numbers
     const QString b = InsertImage(-1, "2");
-    ASSERT_EQ(backend->Images().GetImageIdsByType(-1).At(0).toInt(), a.toInt() + 1);
+    ASSERT_EQ(backend->Images().Records().GetImageIdsByType(-1).At(0).toInt(), a.toInt() + 1);
     const QString added = Add(-1, 0);
     EXPECT_EQ(Scalar("SELECT Number FROM Images WHERE ImageID=" + added.toLatin1()).ToInt(), 3);
     EXPECT_EQ(Scalar("SELECT Number FROM Images WHERE ImageID=" + b.toLatin1()).ToInt(), 2);
@@ -130,32 +130,33 @@ TEST_F(ImageAddingDb, RowsKeysMasksAndTheThumbnailAreWritten) {
     source.PathFileName = QStringLiteral("/photos/day1/portrait.png");
     source.MaskFileName = QStringLiteral("/photos/day1/portrait-mask.png");
     source.Key = QStringLiteral("KEEPME");
-    const QString image = backend->Images().AddImage(-1, kAddImageAtEnd, source, AddImageKeepsFile, ImageAdjustments());
+    const QString image =
+            backend->Images().Edits().AddImage(-1, kAddImageAtEnd, source, AddImageKeepsFile, ImageAdjustments());
     EXPECT_EQ(Scalar("SELECT CONCAT(ImageKey,'|',Path,'|',Filename,'|',Name) FROM Images WHERE ImageID=" +
                      image.toLatin1())
                       .ToQString(),
               QStringLiteral("KEEPME|/photos/day1|portrait.png|portrait"));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageBitmaps WHERE Thumbnail IS NOT NULL AND Original IS NULL"), 1);
     EXPECT_EQ(Scalar("SELECT Filename FROM ImageMasks").ToQString(), QStringLiteral("portrait-mask.png"));
-    EXPECT_TRUE(backend->Images().GetImageInfo(image).HasFile());
-    EXPECT_FALSE(backend->Images().GetImageInfo(image).HasNoPicture());
+    EXPECT_TRUE(backend->Images().Records().GetImageInfo(image).HasFile());
+    EXPECT_FALSE(backend->Images().Records().GetImageInfo(image).HasNoPicture());
 
     // Without a key one is made; without a mask no mask row.
     const QString plain = Add(-1, kAddImageAtEnd);
     EXPECT_EQ(Scalar("SELECT LENGTH(ImageKey) FROM Images WHERE ImageID=" + plain.toLatin1()).ToInt(), 8);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageMasks"), 1);
-    EXPECT_TRUE(backend->Images().GetImageInfo(plain).HasNoPicture());
+    EXPECT_TRUE(backend->Images().Records().GetImageInfo(plain).HasNoPicture());
 }
 
 TEST_F(ImageAddingDb, ACopyUnderANumberIsListedInNumberOrder) {
     const QString one = InsertImage(-1, "1");
     const QString two = InsertImage(-1, "2");
-    ASSERT_EQ(backend->Images().GetImageCount(-1), 2);
-    ImageInfo record = backend->Images().GetImageRecord(one);
+    ASSERT_EQ(backend->Images().Records().GetImageCount(-1), 2);
+    ImageInfo record = backend->Images().Records().GetImageRecord(one);
     record.Number = 2;
-    const QString copy = backend->Images().AddImageWithSettings(backend->Images(), record);
-    EXPECT_EQ(backend->Images().GetImageKeys(-1), (IdList{one, copy, two}));
-    EXPECT_EQ(backend->Images().GetImageNumber(copy), 2);
+    const QString copy = backend->Images().Edits().AddImageWithSettings(backend->Images(), record);
+    EXPECT_EQ(backend->Images().Records().GetImageKeys(-1), (IdList{one, copy, two}));
+    EXPECT_EQ(backend->Images().Records().GetImageNumber(copy), 2);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Images WHERE TrimX IS NULL AND TrimY IS NULL"), 3);
 }
 
@@ -176,8 +177,8 @@ TEST_F(ImageAddingDb, TwoWorkstationsAddingAtOnceKeepTheNumbersOneToN) {
         }
         for (int i = 0; i < adds; ++i) {
             try {
-                workstation->Images().AddImage(-1, alternate && i % 2 == 0 ? 0 : kAddImageAtEnd, NewImageSource(), 0,
-                                               ImageAdjustments());
+                workstation->Images().Edits().AddImage(-1, alternate && i % 2 == 0 ? 0 : kAddImageAtEnd,
+                                                       NewImageSource(), 0, ImageAdjustments());
             } catch (const std::exception& e) {
                 ++failures;
                 ADD_FAILURE() << e.what();
@@ -266,10 +267,10 @@ TEST_F(ImageAddingWithoutLadderDb, AFailureAfterTheCommitStillListsTheNewRow) {
     NewImageSource source;
     source.Bitmap = pmvImage::Dib::make();
     ASSERT_TRUE(source.Bitmap->loadFile(dir.filePath(QStringLiteral("p.png"))).isOk());
-    EXPECT_EQ(backend->Images().GetImageCount(-1), 0);
-    EXPECT_ANY_THROW(backend->Images().AddImage(-1, kAddImageAtEnd, source, 0, ImageAdjustments()));
+    EXPECT_EQ(backend->Images().Records().GetImageCount(-1), 0);
+    EXPECT_ANY_THROW(backend->Images().Edits().AddImage(-1, kAddImageAtEnd, source, 0, ImageAdjustments()));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Images"), 1);
-    EXPECT_EQ(backend->Images().GetImageCount(-1), 1);
+    EXPECT_EQ(backend->Images().Records().GetImageCount(-1), 1);
 }
 
 } // namespace

@@ -49,21 +49,21 @@ TEST_F(ImageDuplicatingDb, TheLastImageGetsTheNextNumberAndItsRowsAreCopied) {
     const QString last = InsertImage(2);
     ImageFace face;
     face.CaptureX = 0.25;
-    backend->Images().SetImageFaces(last, {face, face});
+    backend->Images().Edits().SetImageFaces(last, {face, face});
     const QByteArray ladder = connection->QuoteIdentifier(auxiliaryDatabase) + ".Images";
     connection->Execute("INSERT INTO " + ladder + " (ImageID,Filename,Size,Quality,Image) VALUES (" + last.toLatin1() +
                         ",'p.jpg',64,80,'L1'),(" + last.toLatin1() + ",'p.jpg',256,80,'L2')");
     WatchImports();
     events.Clear();
 
-    const QString copy = backend->Images().DuplicateImage(last, false);
+    const QString copy = backend->Images().Edits().DuplicateImage(last, false);
     ASSERT_FALSE(copy.isEmpty());
     // The source's mask is on but unset: the duplicate gets the empty mask.
     EXPECT_EQ(events.Names(), (QStringList{"ImageImportStartEvent", "ImageChangedEvent", "MatchAddedEvent",
                                            "MatchImageAddedEvent", "ImageAddedEvent", "ImageImportStopEvent"}));
     EXPECT_EQ(stopFlags, QList<int>{0});
     EXPECT_EQ(following, QString());
-    EXPECT_EQ(backend->Images().GetImageNumber(copy), 3);
+    EXPECT_EQ(backend->Images().Records().GetImageNumber(copy), 3);
     EXPECT_EQ(Scalar("SELECT CONCAT(Number,IsDuplicate,CcRed,MaskOn,Filename) FROM Images WHERE ImageID=" +
                      copy.toLatin1())
                       .ToQString(),
@@ -79,11 +79,11 @@ TEST_F(ImageDuplicatingDb, TheLastImageGetsTheNextNumberAndItsRowsAreCopied) {
             << "a new GUID's key text";
 
     // The first image's copy comes second and names the image after it.
-    const QString middle = backend->Images().DuplicateImage(first, false);
-    EXPECT_EQ(backend->Images().GetImageNumber(middle), 2);
+    const QString middle = backend->Images().Edits().DuplicateImage(first, false);
+    EXPECT_EQ(backend->Images().Records().GetImageNumber(middle), 2);
     EXPECT_EQ(following, last);
     EXPECT_EQ(Numbers(), QStringLiteral("1,2,3,4"));
-    EXPECT_EQ(FreshBackend()->Images().GetImageKeys(-1), backend->Images().GetImageKeys(-1));
+    EXPECT_EQ(FreshBackend()->Images().Records().GetImageKeys(-1), backend->Images().Records().GetImageKeys(-1));
 }
 
 TEST_F(ImageDuplicatingDb, DetailsGoWithTheFlagAndTheLinksAlways) {
@@ -98,43 +98,43 @@ TEST_F(ImageDuplicatingDb, DetailsGoWithTheFlagAndTheLinksAlways) {
     values.SetAt(field.Key, VARIANT::FromBstr(QStringLiteral("smile")));
     backend->Images().SetImageExtras(source, fields, values);
 
-    const QString withDetails = backend->Images().DuplicateImage(source, true);
-    const QString without = backend->Images().DuplicateImage(source, false);
-    EXPECT_EQ(FreshBackend()->Images().GetImageExtras(withDetails).Lookup(QStringLiteral("Pose")).bstrVal,
+    const QString withDetails = backend->Images().Edits().DuplicateImage(source, true);
+    const QString without = backend->Images().Edits().DuplicateImage(source, false);
+    EXPECT_EQ(FreshBackend()->Images().Records().GetImageExtras(withDetails).Lookup(QStringLiteral("Pose")).bstrVal,
               QStringLiteral("smile"));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageExtras WHERE ImageID=" + without.toLatin1()), 0);
     for (const QString& copy : {withDetails, without})
-        EXPECT_EQ(FreshBackend()->Images().GetImageBackground(copy), QStringLiteral("8"));
+        EXPECT_EQ(FreshBackend()->Images().Records().GetImageBackground(copy), QStringLiteral("8"));
 }
 
 TEST_F(ImageDuplicatingDb, AFailedCopyOrAMissingSourceChangesNothingAndEndsFlagged) {
     const QString first = InsertImage(1);
     InsertImage(2);
-    backend->Images().SetImageFaces(first, {ImageFace()});
+    backend->Images().Edits().SetImageFaces(first, {ImageFace()});
     connection->Execute("CREATE TRIGGER NoFaceCopies BEFORE INSERT ON ImageFaces FOR EACH ROW "
                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='no face copies'");
     WatchImports();
     events.Clear();
     const int rows = Count("SELECT COUNT(*) FROM Images");
 
-    EXPECT_EQ(backend->Images().DuplicateImage(first, true), QString());
+    EXPECT_EQ(backend->Images().Edits().DuplicateImage(first, true), QString());
     EXPECT_EQ(events.Names(), (QStringList{"ImageImportStartEvent", "ImageImportStopEvent"}));
     EXPECT_EQ(Numbers(), QStringLiteral("1,2"));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Images"), rows);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageBitmaps"), rows);
 
     // A source that is gone shifts no number and inserts nothing.
-    EXPECT_EQ(backend->Images().DuplicateImage(QStringLiteral("999999"), false), QString());
+    EXPECT_EQ(backend->Images().Edits().DuplicateImage(QStringLiteral("999999"), false), QString());
     EXPECT_EQ(Numbers(), QStringLiteral("1,2"));
     EXPECT_EQ(stopFlags, (QList<int>{1, 1}));
-    EXPECT_EQ(backend->Images().GetImageCount(-1), 2);
+    EXPECT_EQ(backend->Images().Records().GetImageCount(-1), 2);
 }
 
 TEST_F(ImageDuplicatingDb, AFailureAfterTheCommitIsRethrownAndEndsTheImportFlagged) {
     const QString source = InsertImage(1);
     connection->Execute("DROP TABLE " + connection->QuoteIdentifier(auxiliaryDatabase) + ".Images");
     WatchImports();
-    EXPECT_ANY_THROW(backend->Images().DuplicateImage(source, false));
+    EXPECT_ANY_THROW(backend->Images().Edits().DuplicateImage(source, false));
     EXPECT_EQ(stopFlags, QList<int>{1});
     // The committed rows stay.
     EXPECT_EQ(Numbers(), QStringLiteral("1,2"));
@@ -145,13 +145,13 @@ TEST_F(ImageDuplicatingDb, FacesAreReplacedAndAFailureKeepsTheCachedOnes) {
     ImageFace face;
     face.LeftEye = {1, 0.5};
     face.Landmarks[3] = {std::nan(""), 0.75};
-    backend->Images().SetImageFaces(image, {face, face, face});
+    backend->Images().Edits().SetImageFaces(image, {face, face, face});
     events.Clear();
-    backend->Images().SetImageFaces(image, {face});
+    backend->Images().Edits().SetImageFaces(image, {face});
     EXPECT_EQ(events.Names(), QStringList{"ImageFaceChangeEvent"});
     EXPECT_EQ(Scalar("SELECT GROUP_CONCAT(FaceIndex) FROM ImageFaces").ToQString(), QStringLiteral("0"));
     bool unknown = true;
-    const auto read = FreshBackend()->Images().GetImageFaces(image, unknown);
+    const auto read = FreshBackend()->Images().Records().GetImageFaces(image, unknown);
     ASSERT_EQ(read->size(), 1u);
     EXPECT_FALSE(unknown);
     EXPECT_TRUE(std::isnan(read->at(0).Landmarks[3].X));
@@ -159,22 +159,22 @@ TEST_F(ImageDuplicatingDb, FacesAreReplacedAndAFailureKeepsTheCachedOnes) {
     EXPECT_EQ(read->at(0).LeftEye.State, 1);
 
     // None: the control row stays, the faces go.
-    backend->Images().SetImageFaces(image, {});
+    backend->Images().Edits().SetImageFaces(image, {});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageFaces"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageFaceControls"), 1);
-    EXPECT_TRUE(FreshBackend()->Images().GetImageFaces(image, unknown)->empty());
+    EXPECT_TRUE(FreshBackend()->Images().Records().GetImageFaces(image, unknown)->empty());
     EXPECT_FALSE(unknown);
 
-    backend->Images().SetImageFaces(image, {face, face});
-    ASSERT_EQ(backend->Images().GetImageFaces(image, unknown)->size(), 2u);
+    backend->Images().Edits().SetImageFaces(image, {face, face});
+    ASSERT_EQ(backend->Images().Records().GetImageFaces(image, unknown)->size(), 2u);
     connection->Execute("CREATE TRIGGER NoSecondFace BEFORE INSERT ON ImageFaces FOR EACH ROW "
                         "IF NEW.FaceIndex > 0 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='no'; END IF");
     connection->Execute("DELETE FROM ImageFaces WHERE FaceIndex=1");
     events.Clear();
-    EXPECT_ANY_THROW(backend->Images().SetImageFaces(image, {face, face, face}));
+    EXPECT_ANY_THROW(backend->Images().Edits().SetImageFaces(image, {face, face, face}));
     EXPECT_TRUE(events.Names().isEmpty());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageFaces"), 1);
-    EXPECT_EQ(backend->Images().GetImageFaces(image, unknown)->size(), 2u);
+    EXPECT_EQ(backend->Images().Records().GetImageFaces(image, unknown)->size(), 2u);
 }
 
 } // namespace

@@ -60,17 +60,17 @@ TEST_F(QtImageReadersDb, ScaledOriginalsDecodeAtTheReducedSize) {
     QTemporaryDir dir;
     ASSERT_TRUE(TwoHalves(4000, 3000).save(dir.filePath(QStringLiteral("big.jpg")), "JPEG", 80));
     const QString image = InsertImage(dir.path(), QStringLiteral("big.jpg"), 0);
-    EXPECT_EQ(backend->Images().GetScaledOriginalImage(image, 0.5, true).size(), QSize(2000, 1500));
-    EXPECT_EQ(backend->Images().GetOriginalImage(image, false).size(), QSize(4000, 3000));
+    EXPECT_EQ(backend->Images().Edits().GetScaledOriginalImage(image, 0.5, true).size(), QSize(2000, 1500));
+    EXPECT_EQ(backend->Images().Edits().GetOriginalImage(image, false).size(), QSize(4000, 3000));
     // With no stored copy the thumbnail comes from the file at the type's
     // default budget (524288 bytes for individual images).
-    const QSize thumbnail = backend->Images().GetThumbnailImage(image, true).size();
+    const QSize thumbnail = backend->Images().Edits().GetThumbnailImage(image, true).size();
     EXPECT_EQ(thumbnail, QSize(483, 362));
-    EXPECT_EQ(backend->Images().GetLargestImage(image, false).size(), QSize(4000, 3000));
+    EXPECT_EQ(backend->Images().Edits().GetLargestImage(image, false).size(), QSize(4000, 3000));
 
     const QString missing = InsertImage(dir.path(), QStringLiteral("gone.jpg"), 0);
-    EXPECT_TRUE(backend->Images().GetScaledOriginalImage(missing, 0.5, true).isNull());
-    EXPECT_TRUE(backend->Images().GetThumbnailImage(missing, true).isNull());
+    EXPECT_TRUE(backend->Images().Edits().GetScaledOriginalImage(missing, 0.5, true).isNull());
+    EXPECT_TRUE(backend->Images().Edits().GetThumbnailImage(missing, true).isNull());
 }
 
 TEST_F(QtImageReadersDb, AStoredThumbnailAskedUnorientedIsTurnedBack) {
@@ -81,14 +81,14 @@ TEST_F(QtImageReadersDb, AStoredThumbnailAskedUnorientedIsTurnedBack) {
     QPainter(&stored).fillRect(0, 0, 40, 5, Qt::red);
     const QString image = InsertImage(QString(), QString(), 1);
     StoreBitmaps(image, stored, TwoHalves(20, 40));
-    const QImage asStored = backend->Images().GetThumbnailImage(image, true);
+    const QImage asStored = backend->Images().Edits().GetThumbnailImage(image, true);
     EXPECT_EQ(asStored.size(), QSize(40, 20));
-    const QImage unturned = backend->Images().GetThumbnailImage(image, false);
+    const QImage unturned = backend->Images().Edits().GetThumbnailImage(image, false);
     ASSERT_EQ(unturned.size(), QSize(20, 40));
     EXPECT_EQ(QColor(unturned.pixel(19, 20)), QColor(Qt::red));
     EXPECT_EQ(QColor(unturned.pixel(0, 20)), QColor(Qt::blue));
     // The original blob is read at a scale and turned to the orientation.
-    const QImage original = backend->Images().GetScaledOriginalImage(image, 0.5, true);
+    const QImage original = backend->Images().Edits().GetScaledOriginalImage(image, 0.5, true);
     EXPECT_EQ(original.size(), QSize(20, 10));
 }
 

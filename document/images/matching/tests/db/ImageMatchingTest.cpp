@@ -41,7 +41,7 @@ protected:
     QStringList Matches(const QStringList& ids) {
         QStringList out;
         for (const QString& id : ids) {
-            const MatchInfo match = backend->Images().GetMatchInfo(id);
+            const MatchInfo match = backend->Images().Matching().GetMatchInfo(id);
             out << QString::number(match.Kind) + ":" + match.ObjectKey;
         }
         return out;
@@ -62,18 +62,19 @@ TEST_F(ImageMatchingDb, ObjectListsPrimaryImagesAndMatchObjects) {
     for (int number : {7, 3, 12})
         byNumber[number] = InsertImage(-2, number);
     for (int number : {7, 3, 12})
-        backend->Images().MatchWithSubject(byNumber[number], subject);
-    EXPECT_EQ(backend->Images().GetSubjectMatchedImages(subject), (IdList{byNumber[3], byNumber[7], byNumber[12]}));
-    EXPECT_EQ(FreshBackend()->Images().GetSubjectMatchedImages(subject),
+        backend->Images().Matching().MatchWithSubject(byNumber[number], subject);
+    EXPECT_EQ(backend->Images().Matching().GetSubjectMatchedImages(subject),
+              (IdList{byNumber[3], byNumber[7], byNumber[12]}));
+    EXPECT_EQ(FreshBackend()->Images().Matching().GetSubjectMatchedImages(subject),
               (IdList{byNumber[3], byNumber[7], byNumber[12]}));
 
     // Two other primaries are cleared, one change each, then the image's own.
-    backend->Images().SetMatchPrimary(byNumber[3], true);
-    backend->Images().SetMatchPrimary(byNumber[7], true); // clears 3
+    backend->Images().Matching().SetMatchPrimary(byNumber[3], true);
+    backend->Images().Matching().SetMatchPrimary(byNumber[7], true); // clears 3
     RecordChanges();
     connection->Execute("UPDATE ImageMatches SET IsPrimary=1 WHERE ImageID=" + byNumber[3].toLatin1());
     backend->Jobs().ResetJobState(); // 3 and 7 both primary now
-    backend->Images().SetMatchPrimary(byNumber[12], true);
+    backend->Images().Matching().SetMatchPrimary(byNumber[12], true);
     EXPECT_EQ(changed, (QStringList{byNumber[3], byNumber[7], byNumber[12]}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageMatches WHERE IsPrimary=1"), 1);
     EXPECT_EQ(document.GetSubjectPrimaryImage(subject), byNumber[12]);
@@ -81,82 +82,82 @@ TEST_F(ImageMatchingDb, ObjectListsPrimaryImagesAndMatchObjects) {
     // A type -1 image matched to the subject has a match object but no match
     // object of the sequence.
     const QString single = InsertImage(-1, 1);
-    backend->Images().MatchWithSubject(single, subject);
+    backend->Images().Matching().MatchWithSubject(single, subject);
     EXPECT_EQ(document.GetImageMatchObject(single), ObjectRef());
     EXPECT_EQ(document.GetMatchObject(single), ObjectRef(ObjectKindSubject, subject));
     EXPECT_EQ(document.GetImageMatchObject(byNumber[3]), ObjectRef(ObjectKindSubject, subject));
-    backend->Images().MatchWithMiscellaneous(byNumber[3], QStringLiteral("teacher"));
+    backend->Images().Matching().MatchWithMiscellaneous(byNumber[3], QStringLiteral("teacher"));
     EXPECT_EQ(document.GetMatchObject(byNumber[3]), ObjectRef(ObjectKindMiscellaneous, QString()));
-    EXPECT_THROW(backend->Images().GetMatchedSubject(byNumber[3]), CMyException);
+    EXPECT_THROW(backend->Images().Matching().GetMatchedSubject(byNumber[3]), CMyException);
     EXPECT_EQ(document.GetImageForObject(ObjectRef(ObjectKindImage, "999"), QString()), QStringLiteral("999"));
     EXPECT_THROW(document.GetImageForObject(ObjectRef(ObjectKindTicket, "1"), QString()), std::invalid_argument);
 
     // Removing the subject leaves its images unmatched, in the cache and the
     // database.
     backend->Subjects().RemoveSubject(subject);
-    EXPECT_FALSE(backend->Images().IsMatched(byNumber[7]));
-    EXPECT_FALSE(backend->Images().IsMatched(single));
-    EXPECT_TRUE(backend->Images().GetSubjectMatchedImages(subject).isEmpty());
+    EXPECT_FALSE(backend->Images().Matching().IsMatched(byNumber[7]));
+    EXPECT_FALSE(backend->Images().Matching().IsMatched(single));
+    EXPECT_TRUE(backend->Images().Matching().GetSubjectMatchedImages(subject).isEmpty());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageMatches WHERE SubjectID IS NOT NULL"), 0);
 }
 
 TEST_F(ImageMatchingDb, ShiftsMoveRunsAndRefuseWhenNoImageIsFree) {
     const QStringList ids = Sequence(5);
     const QString a = InsertSubject(), b = InsertSubject(), c = InsertSubject(), d = InsertSubject();
-    backend->Images().MatchWithSubject(ids[0], a);
-    backend->Images().MatchWithSubject(ids[1], b);
-    backend->Images().MatchWithSubject(ids[2], c);
-    backend->Images().MatchWithSubject(ids[4], d);
+    backend->Images().Matching().MatchWithSubject(ids[0], a);
+    backend->Images().Matching().MatchWithSubject(ids[1], b);
+    backend->Images().Matching().MatchWithSubject(ids[2], c);
+    backend->Images().Matching().MatchWithSubject(ids[4], d);
     RecordChanges();
     events.Clear();
-    EXPECT_TRUE(backend->Images().ShiftMatchesDown(ids[0]));
+    EXPECT_TRUE(backend->Images().Matching().ShiftMatchesDown(ids[0]));
     const QString s = QString::number(ObjectKindSubject) + ":";
     EXPECT_EQ(Matches(ids), (QStringList{"0:", s + a, s + b, s + c, s + d}));
     EXPECT_EQ(changed, (QStringList{ids[0], ids[1], ids[2], ids[3]}));
     EXPECT_EQ(events.Names().first(), QStringLiteral("MatchMovingEvent"));
     EXPECT_EQ(events.Names().last(), QStringLiteral("MatchMovedEvent"));
     // Batched: the database follows on the flush.
-    EXPECT_TRUE(backend->Images().HasDirtyMatches());
+    EXPECT_TRUE(backend->Images().Matching().HasDirtyMatches());
     backend->FlushDeferredWrites();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageMatches WHERE SubjectID IS NOT NULL"), 4);
-    EXPECT_EQ(FreshBackend()->Images().GetMatchInfo(ids[3]).ObjectKey, c);
+    EXPECT_EQ(FreshBackend()->Images().Matching().GetMatchInfo(ids[3]).ObjectKey, c);
 
     // Now the run from index 1 fills the sequence: no free image after it.
     changed.clear();
     events.Clear();
-    EXPECT_FALSE(backend->Images().ShiftMatchesDown(ids[1]));
+    EXPECT_FALSE(backend->Images().Matching().ShiftMatchesDown(ids[1]));
     EXPECT_EQ(Matches(ids), (QStringList{"0:", s + a, s + b, s + c, s + d}));
     EXPECT_TRUE(changed.isEmpty());
     EXPECT_EQ(events.Names(), (QStringList{"MatchMovingEvent", "MatchMovedEvent"}));
 
     // Up from the last image frees index 0's neighbour run: A..D move up.
-    EXPECT_TRUE(backend->Images().ShiftFollowingMatchesUp(ids[1]));
+    EXPECT_TRUE(backend->Images().Matching().ShiftFollowingMatchesUp(ids[1]));
     EXPECT_EQ(Matches(ids), (QStringList{s + a, s + b, s + c, s + d, "0:"}));
 
     // A locked image is never moved and ends a run.
-    backend->Images().SetMatchLocked(ids[0], true);
-    EXPECT_FALSE(backend->Images().CanShiftMatchesDown(ids[0]));
-    EXPECT_FALSE(backend->Images().ShiftMatchesDown(ids[0]));
-    EXPECT_FALSE(backend->Images().ShiftMatchesDown(QString())); // the place after the last image
+    backend->Images().Matching().SetMatchLocked(ids[0], true);
+    EXPECT_FALSE(backend->Images().Matching().CanShiftMatchesDown(ids[0]));
+    EXPECT_FALSE(backend->Images().Matching().ShiftMatchesDown(ids[0]));
+    EXPECT_FALSE(backend->Images().Matching().ShiftMatchesDown(QString())); // the place after the last image
 }
 
 TEST_F(ImageMatchingDb, SlidingMatchesShiftTheRunOrMatchOutsideTheSequenceDirectly) {
     const QStringList ids = Sequence(3);
     const QString a = InsertSubject(), b = InsertSubject(), n = InsertSubject();
-    backend->Images().MatchWithSubject(ids[0], a);
-    backend->Images().MatchWithSubject(ids[1], b);
+    backend->Images().Matching().MatchWithSubject(ids[0], a);
+    backend->Images().Matching().MatchWithSubject(ids[1], b);
     const QString single = InsertImage(-1, 1);
-    backend->Images().MatchWithSubject(single, a);
+    backend->Images().Matching().MatchWithSubject(single, a);
 
     GetOptions().MatchTableSlide = true;
-    backend->Images().MatchWithSubject(ids[1], n);
+    backend->Images().Matching().MatchWithSubject(ids[1], n);
     const QString s = QString::number(ObjectKindSubject) + ":";
     EXPECT_EQ(Matches(ids), (QStringList{s + a, s + n, s + b}));
     // An image outside the sequence is matched as it is.
-    backend->Images().MatchWithSubject(single, n);
-    EXPECT_EQ(backend->Images().GetMatchedSubject(single), n);
+    backend->Images().Matching().MatchWithSubject(single, n);
+    EXPECT_EQ(backend->Images().Matching().GetMatchedSubject(single), n);
     // With no free image the slide is refused with a clear error.
-    EXPECT_THROW(backend->Images().MatchWithSubject(ids[0], n), CMyException);
+    EXPECT_THROW(backend->Images().Matching().MatchWithSubject(ids[0], n), CMyException);
     GetOptions().MatchTableSlide = false;
     EXPECT_EQ(Matches(ids), (QStringList{s + a, s + n, s + b}));
 }
@@ -166,30 +167,30 @@ TEST_F(ImageMatchingDb, UnmatchAllKeepsOtherTypesAndTheMonitorSettingIsAlwaysWri
     const QString single = InsertImage(-1, 1);
     const QString subject = InsertSubject();
     for (const QString& id : ids + QStringList{single})
-        backend->Images().MatchWithSubject(id, subject);
+        backend->Images().Matching().MatchWithSubject(id, subject);
     events.Clear();
-    backend->Images().UnmatchAll();
+    backend->Images().Matching().UnmatchAll();
     EXPECT_EQ(events.Names(),
               (QStringList{"UnmatchingWithEvent", "MatchChangedEvent", "UnmatchingWithEvent", "MatchChangedEvent"}));
     EXPECT_EQ(Scalar("SELECT GROUP_CONCAT(ImageID) FROM ImageMatches").ToQString(), single);
 
     for (bool value : {true, true}) {
         events.Clear();
-        backend->Images().SetMonitorMismatched(value);
+        backend->Images().Matching().SetMonitorMismatched(value);
         EXPECT_EQ(events.Names(), QStringList{"MonitorMismatchedChanged"});
     }
-    EXPECT_TRUE(backend->Images().GetMonitorMismatched());
+    EXPECT_TRUE(backend->Images().Matching().GetMonitorMismatched());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM JobSettings WHERE KeyName='MonitorMismatched' AND IntegerValue=1"), 1);
 }
 
 TEST_F(ImageMatchingDb, TheBatchRefusesAKeyThatIsNoIdBeforeWritingAnything) {
     const QStringList ids = Sequence(3);
     const QString a = InsertSubject();
-    backend->Images().MatchWithSubject(ids[0], a);
+    backend->Images().Matching().MatchWithSubject(ids[0], a);
     GetOptions().MatchTableSlide = true;
-    backend->Images().MatchWithSubject(ids[0], QStringLiteral("1) OR (1=1"));
+    backend->Images().Matching().MatchWithSubject(ids[0], QStringLiteral("1) OR (1=1"));
     GetOptions().MatchTableSlide = false;
-    ASSERT_TRUE(backend->Images().HasDirtyMatches());
+    ASSERT_TRUE(backend->Images().Matching().HasDirtyMatches());
     EXPECT_THROW(backend->WriteMatchBatch(), CMyException);
     EXPECT_EQ(Scalar("SELECT GROUP_CONCAT(CONCAT(ImageID,':',SubjectID)) FROM ImageMatches").ToQString(),
               ids[0] + ":" + a);
@@ -200,12 +201,12 @@ TEST_F(ImageMatchingDb, BatchesOfThirtyTwoBindEveryText) {
     for (int i = 1; i <= 40; ++i)
         ids << InsertImage(-2, i);
     const QString hostile = QStringLiteral("O'Brien \\ x') OR 1=1 -- ");
-    backend->Images().MatchWithMiscellaneous(ids[0], hostile);
+    backend->Images().Matching().MatchWithMiscellaneous(ids[0], hostile);
     for (int i = 1; i < 39; ++i)
-        backend->Images().MatchWithMiscellaneous(ids[i], QStringLiteral("m%1").arg(i));
+        backend->Images().Matching().MatchWithMiscellaneous(ids[i], QStringLiteral("m%1").arg(i));
     // Forty changes while batching: the run of 39 moves down by one.
-    ASSERT_TRUE(backend->Images().ShiftPrecedingMatchesDown(ids[39])); // 39 images move down by one
-    EXPECT_TRUE(backend->Images().HasDirtyMatches());
+    ASSERT_TRUE(backend->Images().Matching().ShiftPrecedingMatchesDown(ids[39])); // 39 images move down by one
+    EXPECT_TRUE(backend->Images().Matching().HasDirtyMatches());
     EXPECT_TRUE(backend->WriteMatchBatch());  // 32
     EXPECT_FALSE(backend->WriteMatchBatch()); // 8
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageMatches"), 39);
@@ -219,28 +220,28 @@ TEST_F(ImageMatchingDb, BatchesOfThirtyTwoBindEveryText) {
     ASSERT_TRUE(client.waitForFinished());
     EXPECT_EQ(client.readAllStandardError(), QByteArray());
     EXPECT_EQ(QString::fromUtf8(client.readAllStandardOutput()), hostile + "\n");
-    EXPECT_EQ(FreshBackend()->Images().GetMatchMiscellaneous(ids[1]), hostile);
+    EXPECT_EQ(FreshBackend()->Images().Matching().GetMatchMiscellaneous(ids[1]), hostile);
 }
 
 TEST_F(ImageMatchingDb, AFailedWriteLeavesTheCacheAsItWasAndAClosedJobWritesWhatItCan) {
     const QStringList ids = Sequence(2);
     const QString subject = InsertSubject();
-    backend->Images().MatchWithSubject(ids[0], subject);
+    backend->Images().Matching().MatchWithSubject(ids[0], subject);
     // A subject id without a row is refused by the foreign key.
-    EXPECT_ANY_THROW(backend->Images().MatchWithSubject(ids[0], QStringLiteral("999999")));
-    EXPECT_EQ(backend->Images().GetMatchedSubject(ids[0]), subject);
-    EXPECT_EQ(backend->Images().GetSubjectMatchedImages(subject), IdList{ids[0]});
-    EXPECT_TRUE(backend->Images().GetSubjectMatchedImages(QStringLiteral("999999")).isEmpty());
+    EXPECT_ANY_THROW(backend->Images().Matching().MatchWithSubject(ids[0], QStringLiteral("999999")));
+    EXPECT_EQ(backend->Images().Matching().GetMatchedSubject(ids[0]), subject);
+    EXPECT_EQ(backend->Images().Matching().GetSubjectMatchedImages(subject), IdList{ids[0]});
+    EXPECT_TRUE(backend->Images().Matching().GetSubjectMatchedImages(QStringLiteral("999999")).isEmpty());
 
     // A dirty match whose image went meanwhile is dropped at the close with
     // one report, and the job still closes.
-    backend->Images().UnmatchImageAt(2);
-    ASSERT_TRUE(backend->Images().ShiftMatchesDown(ids[0]));
+    backend->Images().Matching().UnmatchImageAt(2);
+    ASSERT_TRUE(backend->Images().Matching().ShiftMatchesDown(ids[0]));
     connection->Execute("DELETE FROM Subjects WHERE SubjectID=" + subject.toLatin1());
     ScopedReportCapture reports;
     EXPECT_TRUE(backend->Jobs().CloseJob());
     EXPECT_EQ(reports.Count(), 1);
-    EXPECT_FALSE(backend->Images().HasDirtyMatches());
+    EXPECT_FALSE(backend->Images().Matching().HasDirtyMatches());
 }
 
 } // namespace
@@ -254,52 +255,52 @@ TEST_F(ImageMatchingDb, MatchingByPositionAndWithAFolderAndTheObjectsImages) {
                         ",'FAM1','Doe')");
     const QString family = Scalar("SELECT LAST_INSERT_ID()").ToQString();
     const QString folder = backend->Folders().AddFolder(QString(), QStringLiteral("Class 1"), {});
-    EXPECT_FALSE(backend->Images().SubjectHasMatchedImages(subject));
+    EXPECT_FALSE(backend->Images().Matching().SubjectHasMatchedImages(subject));
 
     // Positions count from 1 along the match sequence.
-    backend->Images().MatchSubjectAt(1, subject);
-    backend->Images().MatchFamilyAt(2, family);
-    backend->Images().MatchFolderAt(3, folder);
-    backend->Images().MatchMiscellaneousAt(4, QStringLiteral("teacher"));
+    backend->Images().Matching().MatchSubjectAt(1, subject);
+    backend->Images().Matching().MatchFamilyAt(2, family);
+    backend->Images().Matching().MatchFolderAt(3, folder);
+    backend->Images().Matching().MatchMiscellaneousAt(4, QStringLiteral("teacher"));
     const QString s = QString::number(ObjectKindSubject) + ":", f = QString::number(ObjectKindFamily) + ":",
                   g = QString::number(ObjectKindFolder) + ":", m = QString::number(ObjectKindMiscellaneous) + ":";
     EXPECT_EQ(Matches(ids), (QStringList{s + subject, f + family, g + folder, m, "0:"}));
-    EXPECT_EQ(backend->Images().GetMatchInfo(ids[3]).Miscellaneous, QStringLiteral("teacher"));
-    EXPECT_THROW(backend->Images().MatchSubjectAt(6, subject), std::out_of_range);
-    EXPECT_THROW(backend->Images().UnmatchImageAt(0), std::out_of_range);
-    EXPECT_TRUE(backend->Images().SubjectHasMatchedImages(subject));
-    EXPECT_TRUE(backend->Images().FamilyHasMatchedImages(family));
-    EXPECT_TRUE(backend->Images().FolderHasMatchedImages(folder));
+    EXPECT_EQ(backend->Images().Matching().GetMatchInfo(ids[3]).Miscellaneous, QStringLiteral("teacher"));
+    EXPECT_THROW(backend->Images().Matching().MatchSubjectAt(6, subject), std::out_of_range);
+    EXPECT_THROW(backend->Images().Matching().UnmatchImageAt(0), std::out_of_range);
+    EXPECT_TRUE(backend->Images().Matching().SubjectHasMatchedImages(subject));
+    EXPECT_TRUE(backend->Images().Matching().FamilyHasMatchedImages(family));
+    EXPECT_TRUE(backend->Images().Matching().FolderHasMatchedImages(folder));
 
     // A single image (type -1) is matched with the folder directly.
     const QString single = InsertImage(-1, 1);
-    backend->Images().MatchWithFolder(single, folder);
+    backend->Images().Matching().MatchWithFolder(single, folder);
     EXPECT_EQ(document.GetMatchObject(single), ObjectRef(ObjectKindFolder, folder));
 
     // The image for an object is its primary image.
-    backend->Images().SetMatchPrimary(ids[0], true);
-    backend->Images().SetMatchPrimary(ids[1], true);
-    backend->Images().SetMatchPrimary(ids[2], true);
+    backend->Images().Matching().SetMatchPrimary(ids[0], true);
+    backend->Images().Matching().SetMatchPrimary(ids[1], true);
+    backend->Images().Matching().SetMatchPrimary(ids[2], true);
     EXPECT_EQ(document.GetImageForObject(ObjectRef(ObjectKindSubject, subject), QString()), ids[0]);
     EXPECT_EQ(document.GetImageForObject(ObjectRef(ObjectKindFamily, family), QString()), ids[1]);
     EXPECT_EQ(document.GetImageForObject(ObjectRef(ObjectKindFolder, folder), QString()), ids[2]);
 
-    backend->Images().UnmatchImageAt(2);
-    EXPECT_FALSE(backend->Images().FamilyHasMatchedImages(family));
+    backend->Images().Matching().UnmatchImageAt(2);
+    EXPECT_FALSE(backend->Images().Matching().FamilyHasMatchedImages(family));
     backend->FlushDeferredWrites();
-    EXPECT_FALSE(FreshBackend()->Images().FamilyHasMatchedImages(family));
-    EXPECT_TRUE(FreshBackend()->Images().FolderHasMatchedImages(folder));
+    EXPECT_FALSE(FreshBackend()->Images().Matching().FamilyHasMatchedImages(family));
+    EXPECT_TRUE(FreshBackend()->Images().Matching().FolderHasMatchedImages(folder));
 
     // Up from an image: the run before it moves up into the free image
     // before the run and frees the image before it. Up from the end: the run
     // at the end moves.
-    EXPECT_TRUE(backend->Images().ShiftMatchesUp(ids[4]));
+    EXPECT_TRUE(backend->Images().Matching().ShiftMatchesUp(ids[4]));
     EXPECT_EQ(Matches(ids), (QStringList{s + subject, g + folder, m, "0:", "0:"}));
-    backend->Images().MatchSubjectAt(5, subject);
-    EXPECT_TRUE(backend->Images().ShiftMatchesUp(QString()));
+    backend->Images().Matching().MatchSubjectAt(5, subject);
+    EXPECT_TRUE(backend->Images().Matching().ShiftMatchesUp(QString()));
     EXPECT_EQ(Matches(ids), (QStringList{s + subject, g + folder, m, s + subject, "0:"}));
     backend->FlushDeferredWrites();
-    EXPECT_EQ(FreshBackend()->Images().GetMatchInfo(ids[1]).ObjectKey, folder);
+    EXPECT_EQ(FreshBackend()->Images().Matching().GetMatchInfo(ids[1]).ObjectKey, folder);
 }
 
 } // namespace

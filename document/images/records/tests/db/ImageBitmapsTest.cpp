@@ -30,7 +30,7 @@ protected:
     ImageBitmapDb() : JobFixture(QStringLiteral("imagebitmaps")) {}
 
     // The draft size is a workstation option: leave it unset.
-    ~ImageBitmapDb() override { backend->Images().SetDraftSize(-1, 0); }
+    ~ImageBitmapDb() override { backend->Images().Records().SetDraftSize(-1, 0); }
 
     QString InsertImage(const QString& path, const QString& fileName, const QString& maskFile = QString()) {
         auto insert =
@@ -59,7 +59,7 @@ TEST_F(ImageBitmapDb, AFileReadAtABudgetIsScaledToFitIt) {
     Magick(QStringLiteral("square.png"),
            {QStringLiteral("-size"), QStringLiteral("100x100"), QStringLiteral("xc:red")});
     const QString id = InsertImage(m_dir.path(), QStringLiteral("square.png"));
-    const BitmapPtr bitmap = backend->Images().LoadImageFileScaled(id, 65536);
+    const BitmapPtr bitmap = backend->Images().Records().LoadImageFileScaled(id, 65536);
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->width(), 147); // enlarged: the factor is not limited
     EXPECT_EQ(bitmap->height(), 147);
@@ -73,7 +73,7 @@ TEST_F(ImageBitmapDb, FilesResolveUnderAnotherExtensionAndThroughThePrefixMap) {
     cjpeg.start(QStringLiteral("cjpeg"), {ppm});
     ASSERT_TRUE(cjpeg.waitForFinished(30000));
     const QString missingPng = InsertImage(m_dir.path(), QStringLiteral("x.png"));
-    EXPECT_EQ(backend->Images().ResolveImageFile(missingPng), m_dir.filePath(QStringLiteral("X.JPG")));
+    EXPECT_EQ(backend->Images().Records().ResolveImageFile(missingPng), m_dir.filePath(QStringLiteral("X.JPG")));
 
     QDir(m_dir.path()).mkdir(QStringLiteral("Sub"));
     Magick(QStringLiteral("Sub/a.png"), {QStringLiteral("-size"), QStringLiteral("4x4"), QStringLiteral("xc:blue")});
@@ -81,8 +81,8 @@ TEST_F(ImageBitmapDb, FilesResolveUnderAnotherExtensionAndThroughThePrefixMap) {
     SetPathPrefixMap({{QStringLiteral("P:\\"), m_dir.path() + QLatin1Char('/')}});
     const QString windows = InsertImage(QStringLiteral("P:\\sub"), QStringLiteral("A.PNG"));
     const QString unmapped = InsertImage(QStringLiteral("Q:\\sub"), QStringLiteral("a.png"));
-    EXPECT_EQ(backend->Images().ResolveImageFile(windows), m_dir.filePath(QStringLiteral("Sub/a.png")));
-    EXPECT_EQ(backend->Images().ResolveImageFile(unmapped), QString()); // never taken as relative
+    EXPECT_EQ(backend->Images().Records().ResolveImageFile(windows), m_dir.filePath(QStringLiteral("Sub/a.png")));
+    EXPECT_EQ(backend->Images().Records().ResolveImageFile(unmapped), QString()); // never taken as relative
     SetPathPrefixMap(saved);
 }
 
@@ -93,11 +93,11 @@ TEST_F(ImageBitmapDb, AnExifOrientationIsNotApplied) {
             RunImageTool(QStringLiteral("exiftool"), {QStringLiteral("-overwrite_original"),
                                                       QStringLiteral("-Orientation=6"), QStringLiteral("-n"), jpeg}));
     const QString id = InsertImage(m_dir.path(), QStringLiteral("wide.jpg"));
-    const BitmapPtr original = backend->Images().GetOriginalBitmap(id);
+    const BitmapPtr original = backend->Images().Records().GetOriginalBitmap(id);
     ASSERT_TRUE(original);
     EXPECT_EQ(original->width(), 40);
     EXPECT_EQ(original->height(), 20);
-    const BitmapPtr scaled = backend->Images().LoadImageFileScaled(id, 40 * 20 * 3);
+    const BitmapPtr scaled = backend->Images().Records().LoadImageFileScaled(id, 40 * 20 * 3);
     ASSERT_TRUE(scaled);
     EXPECT_EQ(scaled->width(), 40);
 }
@@ -111,13 +111,13 @@ TEST_F(ImageBitmapDb, AnUnreadableMaskGivesThePictureAndIsReportedOnce) {
     const QString id = InsertImage(m_dir.path(), QStringLiteral("face.png"), QStringLiteral("face-mask.png"));
 
     ScopedReportCapture reports;
-    EXPECT_TRUE(backend->Images().LoadImageFile(id, false));
-    EXPECT_TRUE(backend->Images().LoadImageFile(id, true));
+    EXPECT_TRUE(backend->Images().Records().LoadImageFile(id, false));
+    EXPECT_TRUE(backend->Images().Records().LoadImageFile(id, true));
     EXPECT_EQ(reports.Count(), 1);
 
     const QString missing = InsertImage(m_dir.path(), QStringLiteral("gone.png"));
     try {
-        backend->Images().LoadImageFile(missing, false);
+        backend->Images().Records().LoadImageFile(missing, false);
         ADD_FAILURE() << "a missing file loaded";
     } catch (const CMyException& e) {
         EXPECT_EQ(e.GetHResult(), static_cast<HRESULT>(0x80040202u));
@@ -135,8 +135,8 @@ TEST_F(ImageBitmapDb, TheDraftCopyIsTheLargestSizeNotAboveTheDraftSize) {
     BitmapPtr bitmap = pmvImage::Dib::make();
     ASSERT_TRUE(bitmap->loadFile(source).isOk());
     ASSERT_EQ(backend->Images().GetImageSizes(-1).size(), 2);
-    ASSERT_EQ(backend->Images().GetImageType(id), -1);
-    ASSERT_TRUE(backend->Images().WriteAuxiliaryBitmaps(id, bitmap));
+    ASSERT_EQ(backend->Images().Records().GetImageType(id), -1);
+    ASSERT_TRUE(backend->Images().Records().WriteAuxiliaryBitmaps(id, bitmap));
 
     QProcess sqlite;
     sqlite.start(QStringLiteral("sqlite3"), {path, QStringLiteral("SELECT Size||':'||Quality FROM Images WHERE "
@@ -146,8 +146,8 @@ TEST_F(ImageBitmapDb, TheDraftCopyIsTheLargestSizeNotAboveTheDraftSize) {
     EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(), QStringLiteral("300:75\n1000:90"));
 
     auto fetchedWidth = [&](int draft) {
-        backend->Images().SetDraftSize(-1, draft);
-        const BitmapPtr fetched = backend->Images().FetchImageBitmap(id, false);
+        backend->Images().Records().SetDraftSize(-1, draft);
+        const BitmapPtr fetched = backend->Images().Records().FetchImageBitmap(id, false);
         return fetched ? fetched->width() : 0;
     };
     const int small = fetchedWidth(500);
@@ -157,7 +157,7 @@ TEST_F(ImageBitmapDb, TheDraftCopyIsTheLargestSizeNotAboveTheDraftSize) {
     EXPECT_GT(large, small);
     EXPECT_EQ(fetchedWidth(200), 0); // below every copy: nothing else to read
 
-    ASSERT_TRUE(backend->Images().WriteAuxiliaryBitmaps(id, nullptr)); // no bitmap: every copy goes
+    ASSERT_TRUE(backend->Images().Records().WriteAuxiliaryBitmaps(id, nullptr)); // no bitmap: every copy goes
     EXPECT_EQ(fetchedWidth(1000), 0);
 }
 
@@ -173,23 +173,23 @@ TEST_F(ImageBitmapDb, TheWorkingBitmapIsCachedAndFormsAreChecked) {
     connection->Execute("UPDATE Images SET Rotate=900 WHERE ImageID=" + id.toLatin1());
 
     try {
-        backend->Images().GetImageBitmap(id, 5);
+        backend->Images().Records().GetImageBitmap(id, 5);
         ADD_FAILURE() << "form 5 was answered";
     } catch (const CMyException& e) {
         EXPECT_EQ(e.GetHResult(), E_UNEXPECTED);
     }
-    EXPECT_FALSE(backend->Images().WorkingBitmaps().Contains(id)); // nothing was read
+    EXPECT_FALSE(backend->Images().Records().WorkingBitmaps().Contains(id)); // nothing was read
 
-    const BitmapPtr turned = backend->Images().GetImageBitmap(id, 1);
+    const BitmapPtr turned = backend->Images().Records().GetImageBitmap(id, 1);
     ASSERT_TRUE(turned);
     EXPECT_EQ(turned->width(), 20); // a quarter turn
     EXPECT_EQ(turned->height(), 30);
 
     // The second request is served from the cache: the stored row is gone.
     connection->Execute("DELETE FROM ImageBitmaps WHERE ImageID=" + id.toLatin1());
-    EXPECT_EQ(backend->Images().GetImageBitmap(id, 1), turned);
-    EXPECT_EQ(backend->Images().GetImageSize(id, false), QSize(30, 20));
-    EXPECT_TRUE(backend->Images().RenderImage(id) == nullptr); // no original anywhere
+    EXPECT_EQ(backend->Images().Records().GetImageBitmap(id, 1), turned);
+    EXPECT_EQ(backend->Images().Records().GetImageSize(id, false), QSize(30, 20));
+    EXPECT_TRUE(backend->Images().Records().RenderImage(id) == nullptr); // no original anywhere
 }
 
 } // namespace
@@ -209,29 +209,29 @@ TEST_F(ImageProviderDb, AProvidersKeyAppliesWhenTheImagesOwnIsOff) {
     insert->Execute();
 
     // Unkeyed: the keyed form is the processed one.
-    EXPECT_EQ(backend->Images().GetImageBitmap(id, 2), backend->Images().GetImageBitmap(id, 1));
+    EXPECT_EQ(backend->Images().Records().GetImageBitmap(id, 2), backend->Images().Records().GetImageBitmap(id, 1));
 
     int asked = 0;
-    backend->Images().SetChromaKeyProvider([&asked](const QString&) {
+    backend->Images().Records().SetChromaKeyProvider([&asked](const QString&) {
         ++asked;
         ImageCacheParams key;
         key.IsOn = 1;
         key.KeyColor = 3; // hue keying
         return key;
     });
-    EXPECT_FALSE(backend->Images().WorkingBitmaps().Contains(id)); // installing empties the cache
-    const BitmapPtr keyed = backend->Images().GetImageBitmap(id, 2);
+    EXPECT_FALSE(backend->Images().Records().WorkingBitmaps().Contains(id)); // installing empties the cache
+    const BitmapPtr keyed = backend->Images().Records().GetImageBitmap(id, 2);
     ASSERT_TRUE(keyed);
-    EXPECT_NE(keyed, backend->Images().GetImageBitmap(id, 1));
+    EXPECT_NE(keyed, backend->Images().Records().GetImageBitmap(id, 1));
     EXPECT_EQ(asked, 1);
 }
 
 TEST_F(ImageProviderDb, EventsReachOnlyABackEndsDocument) {
-    backend->Images().SetDraftSize(-1, 300);
+    backend->Images().Records().SetDraftSize(-1, 300);
     EXPECT_EQ(events.Count(QStringLiteral("ImageDraftSizeChanged")), 1);
     events.Clear();
     JobTestBackend worker(std::shared_ptr<sql::Server>(db.Connect()), nullptr);
-    worker.Images().SetDraftSize(-1, 0);
+    worker.Images().Records().SetDraftSize(-1, 0);
     EXPECT_TRUE(events.Names().isEmpty());
 }
 

@@ -24,7 +24,7 @@ protected:
     ~ImageDraftSizeDb() override {
         SetDraftSizeDialog(m_previous);
         if (backend)
-            backend->Images().SetDraftSize(-1, 0);
+            backend->Images().Records().SetDraftSize(-1, 0);
     }
 
     DraftSizeDialogRunner m_previous = SetDraftSizeDialog([](QWidget*, const QList<int>&, int, int& chosen) {
@@ -36,7 +36,7 @@ protected:
 TEST_F(ImageDraftSizeDb, TheCommandStoresTheChosenSizeAndDropsTheWorkingBitmaps) {
     connection->Execute("DROP DATABASE " + connection->QuoteIdentifier(auxiliaryDatabase));
     ASSERT_TRUE(sql::CreateAuxiliarySchema(*connection, db.Name()));
-    backend->Images().SetDraftSize(-1, 0);
+    backend->Images().Records().SetDraftSize(-1, 0);
     QImage picture(20, 10, QImage::Format_RGB32);
     picture.fill(Qt::green);
     QByteArray png;
@@ -49,19 +49,19 @@ TEST_F(ImageDraftSizeDb, TheCommandStoresTheChosenSizeAndDropsTheWorkingBitmaps)
     insert->BindValue(0, sql::Value::FromText(image));
     insert->BindValue(1, sql::Value::FromBlob(png));
     insert->Execute();
-    ASSERT_TRUE(backend->Images().GetImageBitmap(image, 0));
-    ASSERT_TRUE(backend->Images().WorkingBitmaps().Contains(image));
+    ASSERT_TRUE(backend->Images().Records().GetImageBitmap(image, 0));
+    ASSERT_TRUE(backend->Images().Records().WorkingBitmaps().Contains(image));
     events.Clear();
 
     ASSERT_TRUE(document.Commands().Execute(kIndividualDraftSizeCommand));
-    EXPECT_EQ(backend->Images().GetDraftSize(-1), kChosenSize);
-    EXPECT_FALSE(backend->Images().WorkingBitmaps().Contains(image));
+    EXPECT_EQ(backend->Images().Records().GetDraftSize(-1), kChosenSize);
+    EXPECT_FALSE(backend->Images().Records().WorkingBitmaps().Contains(image));
     EXPECT_EQ(events.Count("ImageDraftSizeChanged"), 1);
 
     // The same size again: nothing changes.
-    backend->Images().GetImageBitmap(image, 0);
+    backend->Images().Records().GetImageBitmap(image, 0);
     ASSERT_TRUE(document.Commands().Execute(kIndividualDraftSizeCommand));
-    EXPECT_TRUE(backend->Images().WorkingBitmaps().Contains(image));
+    EXPECT_TRUE(backend->Images().Records().WorkingBitmaps().Contains(image));
     EXPECT_EQ(events.Count("ImageDraftSizeChanged"), 1);
 }
 

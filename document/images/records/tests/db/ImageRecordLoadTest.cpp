@@ -56,7 +56,7 @@ TEST_F(ImageRecordDb, StoredSettingsLoadAsTheRecordRulesSay) {
     };
     for (const Case& c : cases) {
         const QString id = InsertImage(c.columns, c.values);
-        const ImageInfo& info = backend->Images().GetImageInfo(id);
+        const ImageInfo& info = backend->Images().Records().GetImageInfo(id);
         SCOPED_TRACE(c.values);
         EXPECT_EQ(info.GetAdjustments().Rotation, c.orientation);
         EXPECT_DOUBLE_EQ(info.Crop.X, c.x);
@@ -67,14 +67,14 @@ TEST_F(ImageRecordDb, StoredSettingsLoadAsTheRecordRulesSay) {
     }
 
     const QString trimmed = InsertImage(",TrimX,TrimY,CcSaturation", ",4,5,40");
-    EXPECT_TRUE(backend->Images().GetImageInfo(trimmed).Crop.HasTrim);
-    EXPECT_EQ(backend->Images().GetImageInfo(trimmed).Crop.TrimWidth, 4);
-    EXPECT_EQ(backend->Images().GetImageInfo(trimmed).Crop.TrimHeight, 5);
-    EXPECT_EQ(backend->Images().GetImageInfo(trimmed).ColorCorrection.Saturation, 40);
+    EXPECT_TRUE(backend->Images().Records().GetImageInfo(trimmed).Crop.HasTrim);
+    EXPECT_EQ(backend->Images().Records().GetImageInfo(trimmed).Crop.TrimWidth, 4);
+    EXPECT_EQ(backend->Images().Records().GetImageInfo(trimmed).Crop.TrimHeight, 5);
+    EXPECT_EQ(backend->Images().Records().GetImageInfo(trimmed).ColorCorrection.Saturation, 40);
 
     // One value out of range clamps all six, each to its own range.
     const QString clamped = InsertImage(",CcRed,CcGreen,CcContrast,CcSaturation", ",-50,12.9,25,-30");
-    const ImageColorCorrection cc = backend->Images().GetImageColorCorrection(clamped);
+    const ImageColorCorrection cc = backend->Images().Records().GetImageColorCorrection(clamped);
     EXPECT_EQ(cc.Red, -40);
     EXPECT_EQ(cc.Green, 12);
     EXPECT_EQ(cc.Contrast, 20);
@@ -89,17 +89,17 @@ TEST_F(ImageRecordDb, FlagsComeFromTheColumnsAndTheThumbnailHeader) {
     const QString fileOnly = InsertImage(",Path,Filename", ",'/photos','a.jpg'");
     const QString nothing = InsertImage();
 
-    const std::uint32_t alphaFlags = backend->Images().GetImageInfo(alpha).Flags;
+    const std::uint32_t alphaFlags = backend->Images().Records().GetImageInfo(alpha).Flags;
     EXPECT_TRUE(alphaFlags & ImageFlagAlphaThumbnail);
     EXPECT_TRUE(alphaFlags & ImageFlagIsTagged);
     EXPECT_EQ(alphaFlags & ImageFlagPreferenceMask, 2u << kImagePreferenceShift);
     EXPECT_TRUE(alphaFlags & ImageFlagIsInLab); // the column's default
-    EXPECT_FALSE(backend->Images().GetImageInfo(opaque).Flags & ImageFlagAlphaThumbnail);
-    const ImageInfo& file = backend->Images().GetImageInfo(fileOnly);
+    EXPECT_FALSE(backend->Images().Records().GetImageInfo(opaque).Flags & ImageFlagAlphaThumbnail);
+    const ImageInfo& file = backend->Images().Records().GetImageInfo(fileOnly);
     EXPECT_EQ(file.Flags & (ImageFlagNoPicture | ImageFlagAlphaThumbnail), 0u);
     EXPECT_TRUE(file.HasFile());
     EXPECT_EQ(file.PathFileName, QStringLiteral("/photos/a.jpg"));
-    EXPECT_TRUE(backend->Images().GetImageInfo(nothing).HasNoPicture());
+    EXPECT_TRUE(backend->Images().Records().GetImageInfo(nothing).HasNoPicture());
 }
 
 TEST_F(ImageRecordDb, ExtrasViewsFacesMarksAndChromaKeyLoad) {
@@ -127,7 +127,7 @@ TEST_F(ImageRecordDb, ExtrasViewsFacesMarksAndChromaKeyLoad) {
     chroma->BindValue(2, sql::Value::FromAnsi(EncodeChromaText(" 0 1 2 3 4 1 5 6 7 8 2 0 0 0 0")));
     chroma->Execute();
 
-    const ImageInfo& info = backend->Images().GetImageInfo(id);
+    const ImageInfo& info = backend->Images().Records().GetImageInfo(id);
     // A named extra with every value NULL defines the field without a value.
     EXPECT_TRUE(info.ExtraFields.Contains(QStringLiteral("Retoucher")));
     EXPECT_FALSE(info.ExtraValues.Contains(QStringLiteral("Retoucher")));
@@ -169,11 +169,11 @@ TEST_F(ImageRecordDb, AChromaTextInflatingBeyondTheBoundLoadsWithoutItAndIsRepor
     }
     ScopedReportCapture reports;
     for (const QString& id : ids)
-        backend->Images().GetImageInfo(id);
-    EXPECT_TRUE(backend->Images().GetImageInfo(ids[0]).ChromaKey.Profile.isEmpty());
-    EXPECT_TRUE(backend->Images().GetImageInfo(ids[1]).ChromaKey.Opaque.empty());
-    EXPECT_EQ(backend->Images().GetImageInfo(ids[2]).ChromaKey.Profile, QByteArray("good profile"));
-    EXPECT_EQ(backend->Images().GetImageInfo(ids[2]).ChromaKey.Opaque.size(), 1u);
+        backend->Images().Records().GetImageInfo(id);
+    EXPECT_TRUE(backend->Images().Records().GetImageInfo(ids[0]).ChromaKey.Profile.isEmpty());
+    EXPECT_TRUE(backend->Images().Records().GetImageInfo(ids[1]).ChromaKey.Opaque.empty());
+    EXPECT_EQ(backend->Images().Records().GetImageInfo(ids[2]).ChromaKey.Profile, QByteArray("good profile"));
+    EXPECT_EQ(backend->Images().Records().GetImageInfo(ids[2]).ChromaKey.Opaque.size(), 1u);
     ASSERT_EQ(reports.Count(), 1);
     EXPECT_TRUE(reports.Reports()[0].text.contains(QStringLiteral("chroma key")))
             << reports.Reports()[0].text.toStdString();
@@ -188,11 +188,11 @@ TEST_F(ImageRecordDb, BatchedAndSingleLoadsGiveEqualRecords) {
         connection->Execute("INSERT INTO ImageExtras (ImageID,FieldName,TextValue) VALUES (" + ids.back().toLatin1() +
                             ",'Note','n" + QByteArray::number(i) + "')");
     }
-    backend->Images().GetImageIdsByType(-1);
+    backend->Images().Records().GetImageIdsByType(-1);
     auto single = FreshBackend(); // lists nothing first: loads one record at a time
     for (const QString& id : ids) {
-        const ImageInfo& batched = backend->Images().GetImageInfo(id);
-        const ImageInfo& alone = single->Images().GetImageInfo(id);
+        const ImageInfo& batched = backend->Images().Records().GetImageInfo(id);
+        const ImageInfo& alone = single->Images().Records().GetImageInfo(id);
         SCOPED_TRACE(id.toStdString());
         EXPECT_EQ(batched.Reference, alone.Reference);
         EXPECT_EQ(batched.Key, alone.Key);
@@ -215,7 +215,7 @@ TEST_F(ImageRecordDb, TheLoaderFollowsAChangeOfTheDetailColumns) {
     const QString second = InsertImage();
     connection->Execute("INSERT INTO ImageDetails (ImageID,Grade) VALUES (" + first.toLatin1() + ",'5A'),(" +
                         second.toLatin1() + ",'6B')");
-    ASSERT_EQ(backend->Images().GetImageDetails(first).Lookup(grade).bstrVal, QStringLiteral("5A"));
+    ASSERT_EQ(backend->Images().Records().GetImageDetails(first).Lookup(grade).bstrVal, QStringLiteral("5A"));
 
     // A field defined while the job is open, ahead of the first one.
     connection->Execute("ALTER TABLE ImageDetails ADD COLUMN Teacher VARCHAR(32) NULL");
@@ -224,7 +224,7 @@ TEST_F(ImageRecordDb, TheLoaderFollowsAChangeOfTheDetailColumns) {
     connection->Execute("UPDATE ImageDetails SET Teacher='Mrs Day' WHERE ImageID=" + second.toLatin1());
     backend->Details().ResetDetailState();
 
-    const DetailsValues details = backend->Images().GetImageDetails(second);
+    const DetailsValues details = backend->Images().Records().GetImageDetails(second);
     EXPECT_EQ(details.Lookup(grade).bstrVal, QStringLiteral("6B"));
     EXPECT_EQ(details.Lookup(teacher).bstrVal, QStringLiteral("Mrs Day"));
 }
@@ -234,11 +234,12 @@ TEST_F(ImageRecordDb, NumbersKeysAndTypesAreLookedUp) {
     const QString first = InsertImage(QByteArray(), QByteArray(), -1, 1);
     const QString tieA = InsertImage(QByteArray(), QByteArray(), -1, 3);
     const QString tieB = InsertImage(QByteArray(), QByteArray(), -1, 3);
-    EXPECT_EQ(backend->Images().GetImageKeys(-1), (QStringList{first, later, tieA, tieB})); // equal numbers by ImageID
-    EXPECT_EQ(backend->Images().GetImageNumber(first), 1);
-    EXPECT_EQ(backend->Images().GetImageByNumber(4, -1), tieB);
+    EXPECT_EQ(backend->Images().Records().GetImageKeys(-1),
+              (QStringList{first, later, tieA, tieB})); // equal numbers by ImageID
+    EXPECT_EQ(backend->Images().Records().GetImageNumber(first), 1);
+    EXPECT_EQ(backend->Images().Records().GetImageByNumber(4, -1), tieB);
     try {
-        backend->Images().GetImageByNumber(0, -1);
+        backend->Images().Records().GetImageByNumber(0, -1);
         ADD_FAILURE() << "number 0 was answered";
     } catch (const std::out_of_range& e) {
         EXPECT_STREQ(e.what(), "No image of type -1 has the number 0 (they are numbered 1 to 4)");
@@ -247,18 +248,18 @@ TEST_F(ImageRecordDb, NumbersKeysAndTypesAreLookedUp) {
     const int otherJob = InsertJob(QStringLiteral("Other job"), QStringLiteral("OTHERJOB"));
     const QString foreign = InsertImage(QByteArray(), QByteArray(), -1, 1, otherJob);
     const QString foreignKey = Scalar("SELECT ImageKey FROM Images WHERE ImageID=" + foreign.toLatin1()).ToQString();
-    EXPECT_EQ(backend->Images().FindImageKey(foreignKey), QString());
-    EXPECT_EQ(backend->Images().FindImageKeyInAnyJob(foreignKey), foreign);
-    EXPECT_EQ(backend->Images().GetImageJobId(foreign), otherJob);
+    EXPECT_EQ(backend->Images().Records().FindImageKey(foreignKey), QString());
+    EXPECT_EQ(backend->Images().Records().FindImageKeyInAnyJob(foreignKey), foreign);
+    EXPECT_EQ(backend->Images().Records().GetImageJobId(foreign), otherJob);
 
     // A missing row answers 0 once and then from the cache: a row made
     // afterwards is not seen.
     const int missing = Scalar("SELECT MAX(ImageID)+100 FROM Images").ToInt();
-    EXPECT_EQ(backend->Images().GetImageType(QString::number(missing)), 0);
+    EXPECT_EQ(backend->Images().Records().GetImageType(QString::number(missing)), 0);
     connection->Execute("INSERT INTO Images (ImageID,JobID,Type) VALUES (" + QByteArray::number(missing) + "," +
                         QByteArray::number(jobId) + ",-2)");
-    EXPECT_EQ(backend->Images().GetImageType(QString::number(missing)), 0);
-    EXPECT_EQ(backend->Images().GetImageNumber(QString::number(missing)), 0);
+    EXPECT_EQ(backend->Images().Records().GetImageType(QString::number(missing)), 0);
+    EXPECT_EQ(backend->Images().Records().GetImageNumber(QString::number(missing)), 0);
 }
 
 } // namespace

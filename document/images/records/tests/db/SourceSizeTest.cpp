@@ -37,7 +37,8 @@ protected:
 
     // The size the decode gives: the source form of the working bitmap.
     QSize DecodedSize(const QString& id) {
-        const BitmapPtr source = backend->Images().GetImageBitmap(id, static_cast<int>(ImageBitmapForm::Source));
+        const BitmapPtr source =
+                backend->Images().Records().GetImageBitmap(id, static_cast<int>(ImageBitmapForm::Source));
         return source ? QSize(source->width(), source->height()) : QSize(0, 0);
     }
 
@@ -70,10 +71,10 @@ TEST_F(SourceSizeDb, TheHeaderAnswerEqualsTheDecodedSource) {
         const QString id = InsertImage(QLatin1String(c.file));
         if (*c.update)
             connection->Execute(QByteArray("UPDATE Images SET ") + c.update + " WHERE ImageID=" + id.toLatin1());
-        const QSize peeked = backend->Images().GetImageSize(id, false);
-        EXPECT_FALSE(backend->Images().WorkingBitmaps().Contains(id)); // nothing was decoded
+        const QSize peeked = backend->Images().Records().GetImageSize(id, false);
+        EXPECT_FALSE(backend->Images().Records().WorkingBitmaps().Contains(id)); // nothing was decoded
         EXPECT_EQ(peeked, DecodedSize(id));
-        EXPECT_EQ(backend->Images().GetImageSize(id, false), peeked); // from the working bitmap now
+        EXPECT_EQ(backend->Images().Records().GetImageSize(id, false), peeked); // from the working bitmap now
     }
 }
 
@@ -88,12 +89,12 @@ TEST_F(SourceSizeDb, AStoredThumbnailAndAMissingFileAnswerAsTheDecode) {
     insert->BindValue(1, sql::Value::FromBlob(thumb.readAll()));
     insert->Execute();
     connection->Execute("UPDATE Images SET Orientation=1 WHERE ImageID=" + stored.toLatin1()); // stored turned
-    EXPECT_EQ(backend->Images().GetImageSize(stored, false), QSize(30, 20));
-    EXPECT_FALSE(backend->Images().WorkingBitmaps().Contains(stored));
+    EXPECT_EQ(backend->Images().Records().GetImageSize(stored, false), QSize(30, 20));
+    EXPECT_FALSE(backend->Images().Records().WorkingBitmaps().Contains(stored));
     EXPECT_EQ(DecodedSize(stored), QSize(30, 20));
 
     const QString missing = InsertImage(QStringLiteral("gone.png"));
-    EXPECT_THROW(backend->Images().GetImageSize(missing, false), CMyException);
+    EXPECT_THROW(backend->Images().Records().GetImageSize(missing, false), CMyException);
     EXPECT_THROW(DecodedSize(missing), CMyException);
 }
 
@@ -101,11 +102,11 @@ TEST_F(SourceSizeDb, AReplacedFileIsReadAgain) {
     const QString file = QStringLiteral("changing.png");
     ASSERT_TRUE(Magick(file, {QStringLiteral("-size"), QStringLiteral("300x200"), QStringLiteral("xc:gray")}));
     const QString id = InsertImage(file);
-    const QSize wide = backend->Images().GetImageSize(id, false);
+    const QSize wide = backend->Images().Records().GetImageSize(id, false);
     EXPECT_GT(wide.width(), wide.height());
     QFile::remove(m_dir.filePath(file));
     ASSERT_TRUE(Magick(file, {QStringLiteral("-size"), QStringLiteral("200x330"), QStringLiteral("xc:gray")}));
-    const QSize tall = backend->Images().GetImageSize(id, false);
+    const QSize tall = backend->Images().Records().GetImageSize(id, false);
     EXPECT_LT(tall.width(), tall.height());
     EXPECT_EQ(tall, DecodedSize(id));
 }

@@ -21,6 +21,7 @@
 #include "bench/BenchJob.h"
 #include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
+#include "bench/ThumbnailBound.h"
 #include "bench/TurboJpeg.h"
 #include "imaging/design/Composite.h"
 #include "imaging/design/Holders.h"
@@ -63,7 +64,6 @@ constexpr double kPageHeight = 10;
 constexpr int kThumbWidth = 240;
 constexpr int kThumbHeight = 320;
 const QSize kPane(1000, 400);
-constexpr int kColourLevels = 16;
 
 struct Hole {
     double cx, cy, w, h; // inches on the page
@@ -198,77 +198,36 @@ void ShowItem(CQuenvarPreviewView& view, int draft, QImage& pane) {
 // The raw side: one prepared SELECT of the four thumbnails, TurboJPEG and
 // QPainter into the holes' rectangles of the pane.
 struct Bound {
-    MYSQL_STMT* statement = nullptr;
+    ThumbnailStatement statement{g.connection->Handle(),
+                                 "SELECT ImageID,Thumbnail FROM ImageBitmaps WHERE ImageID IN (?,?,?,?)"};
     TurboDecoder decoder{kThumbWidth, kThumbHeight};
-    std::vector<char> buffer = std::vector<char>(1 << 20);
-
-    Bound() {
-        static const char select[] = "SELECT ImageID,Thumbnail FROM ImageBitmaps WHERE ImageID IN (?,?,?,?)";
-        statement = mysql_stmt_init(g.connection->Handle());
-        if (mysql_stmt_prepare(statement, select, std::strlen(select)) != 0)
-            throw std::runtime_error(mysql_stmt_error(statement));
-    }
-    ~Bound() { mysql_stmt_close(statement); }
 
     void Draw(QImage& pane, int draft, const QRectF& content) {
         const int subject = draft * kSubjectStride;
-        std::int32_t ids[kHoleCount];
-        for (int i = 0; i < kHoleCount; ++i)
-            ids[i] = PoseImageId(subject, i);
-        MYSQL_BIND parameters[kHoleCount] = {};
-        for (int i = 0; i < kHoleCount; ++i) {
-            parameters[i].buffer_type = MYSQL_TYPE_LONG;
-            parameters[i].buffer = &ids[i];
-        }
-        if (mysql_stmt_bind_param(statement, parameters) != 0 || mysql_stmt_execute(statement) != 0)
-            throw std::runtime_error(mysql_stmt_error(statement));
-        std::int32_t id = 0;
-        unsigned long length = 0;
-        MYSQL_BIND columns[2] = {};
-        columns[0].buffer_type = MYSQL_TYPE_LONG;
-        columns[0].buffer = &id;
-        columns[1].buffer_type = MYSQL_TYPE_BLOB;
-        columns[1].buffer = buffer.data();
-        columns[1].buffer_length = buffer.size();
-        columns[1].length = &length;
-        mysql_stmt_bind_result(statement, columns);
+        static_assert(kHoleCount == 4, "one parameter a hole");
         pane.fill(QColor(192, 192, 192));
         QPainter painter(&pane);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        while (mysql_stmt_fetch(statement) == 0) {
-            const int pose = id - PoseImageId(subject, 0);
-            if (pose < 0 || pose >= kHoleCount ||
-                !decoder.Decode(QByteArray::fromRawData(buffer.data(), static_cast<int>(length))))
-                throw std::runtime_error("thumbnail not decoded");
-            painter.drawImage(HoleRect(content, kHoles[pose]), decoder.Image());
-        }
-        mysql_stmt_free_result(statement);
+        statement.ForEachRow(
+                {PoseImageId(subject, 0), PoseImageId(subject, 1), PoseImageId(subject, 2), PoseImageId(subject, 3)},
+                [&](std::int32_t id, const QByteArray& jpeg) {
+                    const int pose = id - PoseImageId(subject, 0);
+                    if (pose < 0 || pose >= kHoleCount || !decoder.Decode(jpeg))
+                        throw std::runtime_error("thumbnail not decoded");
+                    painter.drawImage(HoleRect(content, kHoles[pose]), decoder.Image());
+                });
     }
 };
 
 // The mean colour of the 8 x 8 pixels around the rectangle's centre.
 QRgb CentreColour(const QImage& pane, const QRect& rect) {
-    const QPoint centre = rect.center();
-    int r = 0, gr = 0, b = 0, n = 0;
-    for (int y = centre.y() - 4; y < centre.y() + 4; ++y)
-        for (int x = centre.x() - 4; x < centre.x() + 4; ++x, ++n) {
-            const QRgb pixel = pane.pixel(x, y);
-            r += qRed(pixel);
-            gr += qGreen(pixel);
-            b += qBlue(pixel);
-        }
-    return qRgb(r / n, gr / n, b / n);
-}
-
-bool Near(QRgb a, QRgb b) {
-    return std::abs(qRed(a) - qRed(b)) <= kColourLevels && std::abs(qGreen(a) - qGreen(b)) <= kColourLevels &&
-           std::abs(qBlue(a) - qBlue(b)) <= kColourLevels;
+    return MeanColourAround(pane, rect.center(), 4);
 }
 
 // Every hole's centre shows its pose's colour.
 bool HolesShowPoses(const QImage& pane, const QRectF& content) {
     for (int i = 0; i < kHoleCount; ++i)
-        if (!Near(CentreColour(pane, HoleRect(content, kHoles[i])), g.colours[i]))
+        if (!NearColour(CentreColour(pane, HoleRect(content, kHoles[i])), g.colours[i]))
             return false;
     return true;
 }

@@ -17,6 +17,7 @@
 #include "bench/BenchServer.h"
 #include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
+#include "bench/ThumbnailBound.h"
 #include "bench/TurboJpeg.h"
 #include "document/TheDocument.h"
 #include "imaging/design/Composite.h"
@@ -53,7 +54,6 @@ constexpr int kCellHeight = 120;
 constexpr int kColumns = 10;
 constexpr int kThumbWidth = 320;
 constexpr int kThumbHeight = 240;
-constexpr int kColourLevels = 16;
 
 struct Globals {
     QTemporaryDir files;
@@ -174,66 +174,25 @@ void DrawOurs(CTheDocument& document, QImage& sheet) {
 // The raw side: one prepared SELECT of the 50 thumbnails, TurboJPEG and
 // QPainter.
 struct Bound {
-    MYSQL_STMT* statement = nullptr;
+    ThumbnailStatement statement{g.connection->Handle(),
+                                 "SELECT ImageID,Thumbnail FROM ImageBitmaps WHERE ImageID BETWEEN ? AND ? "
+                                 "ORDER BY ImageID"};
     TurboDecoder decoder{kThumbWidth, kThumbHeight};
-    std::vector<char> buffer = std::vector<char>(1 << 20);
-
-    Bound() {
-        static const char select[] = "SELECT ImageID,Thumbnail FROM ImageBitmaps WHERE ImageID BETWEEN ? AND ? "
-                                     "ORDER BY ImageID";
-        statement = mysql_stmt_init(g.connection->Handle());
-        if (mysql_stmt_prepare(statement, select, std::strlen(select)) != 0)
-            throw std::runtime_error(mysql_stmt_error(statement));
-    }
-    ~Bound() { mysql_stmt_close(statement); }
 
     void Draw(QImage& sheet) {
-        std::int32_t range[2] = {1, kPages};
-        MYSQL_BIND parameters[2] = {};
-        for (int i = 0; i < 2; ++i) {
-            parameters[i].buffer_type = MYSQL_TYPE_LONG;
-            parameters[i].buffer = &range[i];
-        }
-        if (mysql_stmt_bind_param(statement, parameters) != 0 || mysql_stmt_execute(statement) != 0)
-            throw std::runtime_error(mysql_stmt_error(statement));
-        std::int32_t id = 0;
-        unsigned long length = 0;
-        MYSQL_BIND columns[2] = {};
-        columns[0].buffer_type = MYSQL_TYPE_LONG;
-        columns[0].buffer = &id;
-        columns[1].buffer_type = MYSQL_TYPE_BLOB;
-        columns[1].buffer = buffer.data();
-        columns[1].buffer_length = buffer.size();
-        columns[1].length = &length;
-        mysql_stmt_bind_result(statement, columns);
         QPainter painter(&sheet);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        while (mysql_stmt_fetch(statement) == 0) {
-            if (!decoder.Decode(QByteArray::fromRawData(buffer.data(), static_cast<int>(length))))
+        statement.ForEachRow({1, kPages}, [&](std::int32_t id, const QByteArray& jpeg) {
+            if (!decoder.Decode(jpeg))
                 throw std::runtime_error("thumbnail not decoded");
             painter.drawImage(Cell(id - 1), decoder.Image());
-        }
-        mysql_stmt_free_result(statement);
+        });
     }
 };
 
 // The mean colour of the 16 x 16 pixels around the cell's centre.
 QRgb CentreColour(const QImage& sheet, int page) {
-    const QPoint centre = Cell(page).center();
-    int r = 0, gr = 0, b = 0, n = 0;
-    for (int y = centre.y() - 8; y < centre.y() + 8; ++y)
-        for (int x = centre.x() - 8; x < centre.x() + 8; ++x, ++n) {
-            const QRgb pixel = sheet.pixel(x, y);
-            r += qRed(pixel);
-            gr += qGreen(pixel);
-            b += qBlue(pixel);
-        }
-    return qRgb(r / n, gr / n, b / n);
-}
-
-bool Near(QRgb a, QRgb b) {
-    return std::abs(qRed(a) - qRed(b)) <= kColourLevels && std::abs(qGreen(a) - qGreen(b)) <= kColourLevels &&
-           std::abs(qBlue(a) - qBlue(b)) <= kColourLevels;
+    return MeanColourAround(sheet, Cell(page).center(), 8);
 }
 
 int SessionCounter(const char* name) {
@@ -254,7 +213,8 @@ void BM_PackPreviewsVsSelectTurboQPainter(benchmark::State& state) {
         bound.Draw(raw);
         for (int i = 0; i < kPages; ++i) {
             const QRgb picture = CentreColour(raw, i);
-            if (!Near(picture, g.colours[static_cast<std::size_t>(i)]) || !Near(CentreColour(ours, i), picture)) {
+            if (!NearColour(picture, g.colours[static_cast<std::size_t>(i)]) ||
+                !NearColour(CentreColour(ours, i), picture)) {
                 state.SkipWithError("the two sides drew different cells");
                 return;
             }

@@ -14,13 +14,13 @@
 
 namespace {
 
-struct DesignerSettings {
+struct DesignerSettingsHandlers {
     std::function<void()> load;
     std::function<void()> save;
 };
 
-DesignerSettings& Designer() {
-    static DesignerSettings handlers;
+DesignerSettingsHandlers& Designer() {
+    static DesignerSettingsHandlers handlers;
     return handlers;
 }
 

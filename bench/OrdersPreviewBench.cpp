@@ -85,18 +85,7 @@ QRgb PoseColour(int pose) {
 }
 
 QByteArray Thumbnail(QRgb colour) {
-    QImage picture(kThumbWidth, kThumbHeight, QImage::Format_RGB32);
-    picture.fill(colour);
-    QPainter painter(&picture); // a little texture away from the centre
-    for (int x = 0; x < kThumbWidth; x += 8)
-        painter.fillRect(x, 0, 2, kThumbHeight / 6, QColor(colour).lighter(115));
-    painter.end();
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    if (!picture.save(&buffer, "JPEG", 85))
-        throw std::runtime_error("thumbnail not encoded");
-    return jpeg;
+    return TexturedThumbnail(colour, kThumbWidth, kThumbHeight);
 }
 
 // The pack layout "Four": hole i shows the bare picture of pose i + 1 (fill

@@ -2,9 +2,13 @@
 // What the preview benchmarks' bounds share: stored thumbnails read by one
 // statement prepared on the raw Connector/C API, run with 32-bit integer
 // parameters, each row's image id and JPEG bytes handed over as they come
-// (nothing built); and the colour check both sides of a pair must pass.
+// (nothing built); the thumbnails both sides read; and the colour check both
+// sides of a pair must pass.
+#include <QBuffer>
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
 
 #include <mysql.h>
@@ -63,6 +67,23 @@ private:
     MYSQL_STMT* m_statement;
     std::vector<char> m_buffer = std::vector<char>(1 << 20);
 };
+
+// A JPEG thumbnail of the colour, with a little texture at its top, as a
+// photograph has, away from the centre that the colour check reads.
+inline QByteArray TexturedThumbnail(QRgb colour, int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(colour);
+    QPainter painter(&picture);
+    for (int x = 0; x < width; x += 8)
+        painter.fillRect(x, 0, 2, height / 6, QColor(colour).lighter(115));
+    painter.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "JPEG", 85))
+        throw std::runtime_error("thumbnail not encoded");
+    return jpeg;
+}
 
 // The mean colour of the square of 2 x half pixels around centre.
 inline QRgb MeanColourAround(const QImage& image, const QPoint& centre, int half) {

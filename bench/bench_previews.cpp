@@ -68,18 +68,7 @@ QRgb PageColour(int page) {
 }
 
 QByteArray Thumbnail(QRgb colour) {
-    QImage picture(kThumbWidth, kThumbHeight, QImage::Format_RGB32);
-    picture.fill(colour);
-    QPainter painter(&picture); // a little texture, as a photograph has
-    for (int x = 0; x < kThumbWidth; x += 8)
-        painter.fillRect(x, 0, 2, kThumbHeight / 6, QColor(colour).lighter(115));
-    painter.end();
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    if (!picture.save(&buffer, "JPEG", 85))
-        throw std::runtime_error("thumbnail not encoded");
-    return jpeg;
+    return TexturedThumbnail(colour, kThumbWidth, kThumbHeight);
 }
 
 QRect Cell(int page) {

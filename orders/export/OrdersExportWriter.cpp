@@ -81,37 +81,36 @@ const OrdersExportWriter::OpenJob* OrdersExportWriter::JobOf(const QString& item
 }
 
 // The unique id and display name of the item's subject, family or folder,
-// both empty when the job does not hold it; other kinds keep the name the
-// order carries.
-QByteArray OrdersExportWriter::ShootFields(const OpenJob& job, const QuenvarItemEntry& entry) const {
+// both empty when the job does not hold it; other kinds keep what shoot
+// holds (the name the order carries).
+QByteArray OrdersExportWriter::ShootFields(const OpenJob& job, const QuenvarItemEntry& entry,
+                                           OrdersExportShoot shoot) const {
     CTheDocument& document = *job.document;
-    QString unique = entry.Item.ObjectName;
-    QString identifier = entry.Item.ObjectName;
     switch (entry.Item.Kind) {
     case QuenvarItemSubject: {
         const auto subject = entry.SubjectID.isEmpty() ? job.subjects.end() : job.subjects.find(entry.SubjectID);
         if (subject != job.subjects.end())
             return *subject;
-        unique.clear();
-        identifier.clear();
+        shoot.unique.clear();
+        shoot.identifier.clear();
         break;
     }
     case QuenvarItemFamily: {
         const bool held = document.IsFamily(entry.FamilyID);
-        unique = held ? document.GetFamilyUniqueId(entry.FamilyID) : QString();
-        identifier = held ? document.GetFamilyDisplayName(entry.FamilyID) : QString();
+        shoot.unique = held ? document.GetFamilyUniqueId(entry.FamilyID) : QString();
+        shoot.identifier = held ? document.GetFamilyDisplayName(entry.FamilyID) : QString();
         break;
     }
     case QuenvarItemFolder: {
         const bool held = document.IsFolder(entry.FolderID);
-        unique = held ? document.GetFolderUniqueId(entry.FolderID) : QString();
-        identifier = held ? document.GetFolderDisplayName(entry.FolderID) : QString();
+        shoot.unique = held ? document.GetFolderUniqueId(entry.FolderID) : QString();
+        shoot.identifier = held ? document.GetFolderDisplayName(entry.FolderID) : QString();
         break;
     }
     default:
         break;
     }
-    return FormatOrdersExportShoot(unique, identifier, m_delimiter);
+    return FormatOrdersExportShoot(shoot.unique, shoot.identifier, m_delimiter);
 }
 
 const OrdersExportOrderFields& OrdersExportWriter::OrderFields(const QuenvarOrderEntry& order) {
@@ -132,8 +131,9 @@ bool OrdersExportWriter::Item(const QString& itemKey) {
         return false;
     }
     const QuenvarItemEntry& entry = found->second;
-    AppendOrdersExportLine(m_buffer, OrderFields(order->second), entry.Item, OrdersExportShootOf(entry.Item).type,
-                           ShootFields(*job, entry), m_delimiter);
+    const OrdersExportShoot shoot = OrdersExportShootOf(entry.Item);
+    AppendOrdersExportLine(m_buffer, OrderFields(order->second), entry.Item, shoot.type,
+                           ShootFields(*job, entry, shoot), m_delimiter);
     return m_buffer.size() < kWriteSize || WriteOut();
 }
 

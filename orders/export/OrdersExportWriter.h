@@ -51,7 +51,7 @@ private:
     const OpenJob* Job(int jobId);
     const OpenJob* JobOf(const QString& itemKey, const QuenvarItemEntry& entry);
     bool HoldsTarget(const OpenJob& job, const QuenvarItemEntry& entry) const;
-    QByteArray ShootFields(const OpenJob& job, const QuenvarItemEntry& entry) const;
+    QByteArray ShootFields(const OpenJob& job, const QuenvarItemEntry& entry, OrdersExportShoot shoot) const;
     const OrdersExportOrderFields& OrderFields(const QuenvarOrderEntry& order);
     bool WriteOut();
 

@@ -247,23 +247,14 @@ public:
     bool IsRetouchPending(const ObjectRef& object) { return Backend().Orders().IsRetouchPending(object); }
 
     // Production queues.
-    IdList FindQueuePages(const QString& queueId) { return Backend().Queues().FindQueuePages(queueId); }
-    IdList GetAllQueuePages() { return Backend().Queues().GetAllQueuePages(); }
-    QueuePageRecord GetQueuePage(const QString& pageId) { return Backend().Queues().GetQueuePage(pageId); }
     std::shared_ptr<const QueuePageRecord> GetSharedQueuePage(const QString& pageId) {
         return Backend().Queues().GetSharedQueuePage(pageId);
     }
-    bool IsQueuePageHeld(const QString& pageId) { return Backend().Queues().IsQueuePageHeld(pageId); }
-    bool IsQueuePageDone(const QString& pageId) { return Backend().Queues().IsQueuePageDone(pageId); }
     // Opens the queue statistics of the selected queue (command 33116).
     void ShowQueueStatistics();
     // Passes a character typed where no control takes it to the queue views
     // (QueueKeyEvent).
     void SendQueueKey(int character, bool shift, int count);
-    // What counting the prints of the queue (or of all queues) needs of each page.
-    QueuePageCountsList GetQueuePageCounts(const QString& queueId, bool allQueues) {
-        return Backend().Queues().GetQueuePageCounts(queueId, allQueues);
-    }
 
     // Folders.
     QString AddFolder(const QString& parentId, const QString& name, const DetailsValues& details) {

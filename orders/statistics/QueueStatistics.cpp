@@ -2,6 +2,7 @@
 
 #include "base/archive/ObjectId.h"
 #include "document/TheDocument.h"
+#include "document/queues/QueueOps.h"
 #include "imaging/design/Image.h"
 #include "pages/pack/PackPageFacade.h"
 #include "templates/layouts/CutMarks.h"
@@ -80,7 +81,7 @@ void CountQueueStatistics(CTheDocument& document, const QString& queueId, bool a
     // A pack page, collage or group page is valid, and of its design, by
     // its shape and key alone: one page built stands for all such pages.
     std::map<std::pair<QueuePageShape, QStringList>, PageCounts> shapes;
-    for (const QueuePageCounts& counts : document.GetQueuePageCounts(queueId, allQueues)) {
+    for (const QueuePageCounts& counts : document.Backend().Queues().GetQueuePageCounts(queueId, allQueues)) {
         if (counts.Copies == 0)
             continue;
         PageCounts page;

@@ -123,7 +123,7 @@ TEST_F(FacadeDb, ImagePagesAreCaptionedByTheirSizeAndWrappedWhenDigital) {
         SCOPED_TRACE(c.caption.toStdString());
         const QString id = Add(QueuePageImage, {ObjectKindImage, QStringLiteral("751")},
                                DigitalOutput{DigitalOutputBySize, 0, c.size1, c.size2, {}});
-        ASSERT_EQ(document.GetQueuePage(id).PageType, QueuePageImage);
+        ASSERT_EQ(document.Backend().Queues().GetQueuePage(id).PageType, QueuePageImage);
         CPackPage facade(&document, id, PurposeDefault);
         const auto marker = std::dynamic_pointer_cast<CDownloadPage>(facade.WrappedPage());
         ASSERT_TRUE(marker);

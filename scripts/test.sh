@@ -2,12 +2,12 @@
 # The test command: checks that no include points up the layers, installs
 # what is needed, checks that a configuration without tests configures and
 # that every C++ file is formatted as .clang-format says, builds from the
-# source tree (warnings as errors in CI), compiles the public headers alone
-# (those a change can have broken: scripts/header-check.sh), runs each
-# benchmark once on a small workload (its pairs must still agree; figures
-# are for people, not asserted), then every test (the "db" ones inside a
-# private MariaDB server that CTest starts and stops). Each phase says how
-# long it took.
+# source tree (warnings as errors in CI), runs each benchmark once on a
+# small workload (its pairs must still agree; figures are for people, not
+# asserted), then every test (the "db" ones inside a private MariaDB server
+# that CTest starts and stops), while it compiles the public headers alone
+# beside them (those a change can have broken: scripts/header-check.sh).
+# Each phase says how long it took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUENVAR_BUILD_DIR:-$root/build}
@@ -29,16 +29,27 @@ phase "configure check and format"
 
 bash "$root/scripts/build.sh" # warnings are errors with QUENVAR_WERROR=ON, as CI sets
 phase build
-bash "$root/scripts/header-check.sh" "$build" "${QUENVAR_JOBS:-$(nproc)}"
-phase "header check"
+
+# The header check only compiles. It runs beside the benchmarks and the tests
+# at the lowest priority, on the cores they leave idle (a benchmark program
+# uses one core; many tests wait for a server or a timer), so that neither
+# waits for it; what is left of it after the tests is the run's last phase.
+# In a process group of its own, so that a failed run stops its compilers.
+log=$(mktemp)
+header_log=$(mktemp)
+bench_db=$(mktemp -d)
+setsid nice -n 19 bash -c 'start=$SECONDS; status=0; bash "$1" "$2" "$3" >"$4" 2>&1 || status=$?
+  echo "$status $((SECONDS - start))" >>"$4.status"' header-check \
+  "$root/scripts/header-check.sh" "$build" "${QUENVAR_JOBS:-$(nproc)}" "$header_log" &
+header_pid=$!
+trap 'kill -- "-$header_pid" 2>/dev/null || true
+  bash "$root/scripts/test-mariadb.sh" stop "$bench_db" >/dev/null 2>&1
+  rm -rf "$log" "$bench_db" "$header_log" "$header_log.status"' EXIT
 
 export QT_QPA_PLATFORM=offscreen
 export QUENVAR_BENCH_SMALL=${QUENVAR_BENCH_SMALL:-1}
-log=$(mktemp)
 # One private MariaDB server for every benchmark program (each makes its own
 # databases afresh): a server start per program would cost minutes on two cores.
-bench_db=$(mktemp -d)
-trap 'bash "$root/scripts/test-mariadb.sh" stop "$bench_db" >/dev/null 2>&1; rm -rf "$log" "$bench_db"' EXIT
 bash "$root/scripts/test-mariadb.sh" start "$bench_db" >/dev/null
 export QUENVAR_BENCH_MARIADB_PORT=$(cat "$bench_db/port")
 for b in "$build"/bench/bench_*; do
@@ -55,6 +66,15 @@ bash "$root/scripts/test-mariadb.sh" stop "$bench_db" >/dev/null
 unset QUENVAR_BENCH_MARIADB_PORT
 phase benchmarks
 
-ctest --test-dir "$build" --output-on-failure --timeout 600 -j "${QUENVAR_TEST_JOBS:-$(nproc)}"
+tests_status=0
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j "${QUENVAR_TEST_JOBS:-$(nproc)}" || tests_status=$?
 phase tests
+
+wait "$header_pid" || true
+cat "$header_log"
+header_status=1 header_seconds=?
+[ ! -s "$header_log.status" ] || read -r header_status header_seconds <"$header_log.status"
+phase "header check, what was left after the tests ($header_seconds s in all)"
+[ "$tests_status" -eq 0 ] || exit "$tests_status"
+[ "$header_status" -eq 0 ] || { echo "The header check failed"; exit 1; }
 echo "== all: $((SECONDS - started)) s"

@@ -55,6 +55,7 @@ public:
     QMap<QString, QString> pageErrors; // components whose page cannot be made
     bool throwOnWalk = false;          // the component walk throws
     QList<int> imageModes;
+    int jobsOpened = 0;
 
     PrintEngineOptions GetPrintOptions() override { return options; }
     bool HasOrderHeaderTemplate(const QString& name) override { return name == QLatin1String("Header"); }
@@ -71,12 +72,13 @@ public:
     }
     QString GetItemOrderKey(const QString& itemKey) override { return items.value(itemKey).order; }
     int GetOrderJobId(const QString&) override { return 7; }
+    int GetItemJobId(const QString& itemKey) override { return items.contains(itemKey) ? 7 : 0; }
     std::shared_ptr<CTheDocument> OpenJob(int jobId, int flags) override {
         EXPECT_EQ(jobId, 7);
         EXPECT_EQ(flags, kPrintJobOpenFlags);
+        ++jobsOpened;
         return job;
     }
-    std::shared_ptr<CTheDocument> OpenItemJob(const QString&) override { return job; }
     std::unique_ptr<CInfoSource> MakeOrderDetailsSource(const QString&) override {
         return std::make_unique<CBlankInfoSource>();
     }

@@ -14,6 +14,8 @@
 #include "print/PrintWindow.h"
 #include "print/PumpMessages.h"
 
+#include <QElapsedTimer>
+
 #include <map>
 
 namespace {
@@ -25,6 +27,7 @@ const QString kNotStarted = QStringLiteral("Printing was not started");
 const QString kMarkQuestion = QStringLiteral("Mark the succesfully processed pages as printed?");
 const QString kNotMarked = QStringLiteral("These pages could not be marked as printed: %1");
 const QString kNothingToPrint = QStringLiteral("There is nothing to print.");
+constexpr qint64 kPreviewIntervalMs = 500; // the least time between two previews
 
 // How a run's walks ended.
 enum class RunOutcome { Printed, NothingToPrint, Failed };
@@ -119,6 +122,7 @@ private:
     // The jobs' documents, kept for the run: the sources of every order and
     // item of a job read its orders once a run rather than once each.
     std::map<int, std::shared_ptr<CTheDocument>> m_jobs;
+    QElapsedTimer m_previewShown; // since the last preview
 };
 
 std::shared_ptr<CTheDocument> QuenvarPrint::RunJob(int jobId) {
@@ -363,7 +367,13 @@ bool QuenvarPrint::OutputComponent(int kind, const QString& componentKey, int co
 
 void QuenvarPrint::ShowPage(PrintablePage& page) {
     m_progress.SetPageText(page.GetCaption());
-    m_progress.ShowPreview(page, 1.0, 1.0);
+    // Drawing the preview costs a good part of a page's own drawing; pages
+    // that follow each other faster than the eye can take them in are not
+    // all previewed.
+    if (!m_previewShown.isValid() || m_previewShown.hasExpired(kPreviewIntervalMs)) {
+        m_progress.ShowPreview(page, 1.0, 1.0);
+        m_previewShown.start();
+    }
     m_progress.Repaint();
     PumpMessages();
 }

@@ -174,6 +174,14 @@ TEST_F(PrintDriver, ARunOpensItsJobOnceForAllOrdersItemsAndHeadersAndTheNextRunA
     EXPECT_EQ(engine->jobsOpened, 2) << "a later run sees what changed meanwhile";
 }
 
+TEST_F(PrintDriver, PagesFollowingFasterThanTheEyeAreNotAllPreviewed) {
+    EXPECT_TRUE(Print());
+    const QStringList pages = Pages();
+    ASSERT_FALSE(window->previews.isEmpty());
+    EXPECT_EQ(window->previews.first(), QStringLiteral("H101")) << "the first page is always previewed";
+    EXPECT_LT(window->previews.size(), 4) << "of " << pages.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(PrintDriver, DraftsSwitchTheImageModeOfTheirProductType) {
     CPrint& print = CPrint::Instance();
     print.Headers = kNoHeaders;

@@ -162,11 +162,13 @@ private:
 
 class CountingProgress : public PrintProgress {
 public:
-    explicit CountingProgress(int* alive) : m_alive(alive) { ++*m_alive; }
+    CountingProgress(int* alive, QStringList* previews) : m_alive(alive), m_previews(previews) { ++*m_alive; }
     ~CountingProgress() override { --*m_alive; }
+    void ShowPreview(PrintablePage& page, double, double) override { m_previews->append(page.GetCaption()); }
 
 private:
     int* m_alive;
+    QStringList* m_previews;
 };
 
 class RecordingWindow : public PrintWindow {
@@ -176,6 +178,7 @@ public:
     bool background = false;
     int progressAlive = 0;
     int waits = 0;
+    QStringList previews; // the captions of the pages the progress previewed
 
     void EnableQueueView(bool on) override { m_log->append(QStringLiteral("QueueView %1").arg(on)); }
     void RestoreQueueView() override { m_log->append(QStringLiteral("RestoreQueueView")); }
@@ -191,7 +194,7 @@ public:
         return was;
     }
     std::unique_ptr<PrintProgress> CreateProgress() override {
-        return std::make_unique<CountingProgress>(&progressAlive);
+        return std::make_unique<CountingProgress>(&progressAlive, &previews);
     }
     void WaitBeforeRetry(int milliseconds) override {
         EXPECT_EQ(milliseconds, 1000);

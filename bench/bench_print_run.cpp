@@ -132,7 +132,7 @@ public:
     }
     int GetOrderJobId(const QString&) override { return g.job; }
     std::shared_ptr<CTheDocument> OpenJob(int, int) override { return nullptr; }
-    std::shared_ptr<CTheDocument> OpenItemJob(const QString&) override { return nullptr; }
+    int GetItemJobId(const QString&) override { return g.job; }
     std::unique_ptr<CInfoSource> MakeOrderDetailsSource(const QString&) override {
         return std::make_unique<CBlankInfoSource>();
     }

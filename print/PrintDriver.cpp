@@ -14,6 +14,10 @@
 #include "print/PrintWindow.h"
 #include "print/PumpMessages.h"
 
+#include <QElapsedTimer>
+
+#include <map>
+
 namespace {
 
 constexpr int kBusyPrinting = 2;
@@ -23,6 +27,7 @@ const QString kNotStarted = QStringLiteral("Printing was not started");
 const QString kMarkQuestion = QStringLiteral("Mark the succesfully processed pages as printed?");
 const QString kNotMarked = QStringLiteral("These pages could not be marked as printed: %1");
 const QString kNothingToPrint = QStringLiteral("There is nothing to print.");
+constexpr qint64 kPreviewIntervalMs = 500; // the least time between two previews
 
 // How a run's walks ended.
 enum class RunOutcome { Printed, NothingToPrint, Failed };
@@ -93,6 +98,9 @@ private:
         return m_engine.ItemHasPrintableComponents(itemKey, kWalkPrint, m_walkOptions);
     }
     bool StripDue(bool hasComponents) const { return m_itemStrips && (hasComponents || m_options.ItemStripAll); }
+    // The run's document on the job, opened on first use; null when it
+    // cannot be opened.
+    std::shared_ptr<CTheDocument> RunJob(int jobId);
 
     CTheDocument& m_document;
     PrintEngine& m_engine;
@@ -111,7 +119,23 @@ private:
     int m_pagePosition = 0;
     int m_componentPosition = 0;
     QString m_pendingOrder;
+    // The jobs' documents, kept for the run: the sources of every order and
+    // item of a job read its orders once a run rather than once each.
+    std::map<int, std::shared_ptr<CTheDocument>> m_jobs;
+    QElapsedTimer m_previewShown; // since the last preview
 };
+
+std::shared_ptr<CTheDocument> QuenvarPrint::RunJob(int jobId) {
+    if (jobId == 0)
+        return nullptr;
+    auto found = m_jobs.find(jobId);
+    if (found != m_jobs.end())
+        return found->second;
+    std::shared_ptr<CTheDocument> job = m_engine.OpenJob(jobId, kPrintJobOpenFlags);
+    if (job)
+        m_jobs.emplace(jobId, job);
+    return job;
+}
 
 RunOutcome QuenvarPrint::RunSingleJob() {
     m_countOnly = true;
@@ -236,8 +260,7 @@ bool QuenvarPrint::ItemStream::Item(const QString& itemKey) {
 
 bool QuenvarPrint::PendingOrderStep(const QString& orderKey) {
     if (!m_countOnly && !orderKey.isEmpty()) {
-        const std::shared_ptr<CTheDocument> job =
-                m_engine.OpenJob(m_engine.GetOrderJobId(orderKey), kPrintJobOpenFlags);
+        const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetOrderJobId(orderKey));
         if (job) {
             COrderInfoSource order(job.get(), orderKey);
             m_backEnd.BeginOrder(&order);
@@ -264,7 +287,7 @@ bool QuenvarPrint::PrintItem(const QString& itemKey, bool hasComponents) {
     // opens no job.
     std::shared_ptr<CTheDocument> job;
     if (!m_countOnly)
-        job = m_engine.OpenItemJob(itemKey);
+        job = RunJob(m_engine.GetItemJobId(itemKey));
     if (job) {
         COrderItemInfoSource item(job.get(), itemKey, QString());
         m_backEnd.BeginItem(&item);
@@ -344,7 +367,13 @@ bool QuenvarPrint::OutputComponent(int kind, const QString& componentKey, int co
 
 void QuenvarPrint::ShowPage(PrintablePage& page) {
     m_progress.SetPageText(page.GetCaption());
-    m_progress.ShowPreview(page, 1.0, 1.0);
+    // Drawing the preview costs a good part of a page's own drawing; pages
+    // that follow each other faster than the eye can take them in are not
+    // all previewed.
+    if (!m_previewShown.isValid() || m_previewShown.hasExpired(kPreviewIntervalMs)) {
+        m_progress.ShowPreview(page, 1.0, 1.0);
+        m_previewShown.start();
+    }
     m_progress.Repaint();
     PumpMessages();
 }
@@ -366,7 +395,7 @@ bool QuenvarPrint::PrintItemStrip(const QString& itemKey) {
         ++m_pageCount;
         return true;
     }
-    const std::shared_ptr<CTheDocument> job = m_engine.OpenItemJob(itemKey);
+    const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetItemJobId(itemKey));
     return OutputHeaderPage(m_engine.MakeItemStripPage(job.get(), itemKey, m_options.ItemStrip),
                             m_settings.UseDraftsPacks ? kDraftImages : kFinalImages);
 }
@@ -376,7 +405,7 @@ bool QuenvarPrint::PrintOrderHeader(const QString& orderKey) {
         ++m_pageCount;
         return true;
     }
-    const std::shared_ptr<CTheDocument> job = m_engine.OpenJob(m_engine.GetOrderJobId(orderKey), kPrintJobOpenFlags);
+    const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetOrderJobId(orderKey));
     return OutputHeaderPage(m_engine.MakeOrderHeaderPage(job.get(), orderKey, m_options.OrderHeader), kFinalImages);
 }
 

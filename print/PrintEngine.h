@@ -96,11 +96,11 @@ public:
     virtual bool OrderHasIdentifyItems(const QString& orderKey) = 0;
     virtual QString GetItemOrderKey(const QString& itemKey) = 0;
     virtual int GetOrderJobId(const QString& orderKey) = 0;
+    // The job of an item's object; 0 for none.
+    virtual int GetItemJobId(const QString& itemKey) = 0;
 
-    // The job of an order, or of an item's object; null when it cannot be
-    // opened.
+    // A new document on the job; null when it cannot be opened.
     virtual std::shared_ptr<CTheDocument> OpenJob(int jobId, int flags) = 0;
-    virtual std::shared_ptr<CTheDocument> OpenItemJob(const QString& itemKey) = 0;
     // The job source of a job printed per order: the order's entry.
     virtual std::unique_ptr<CInfoSource> MakeOrderDetailsSource(const QString& orderKey) = 0;
 

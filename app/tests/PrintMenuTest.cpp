@@ -34,7 +34,7 @@ public:
     QString GetItemOrderKey(const QString&) override { return {}; }
     int GetOrderJobId(const QString&) override { return 0; }
     std::shared_ptr<CTheDocument> OpenJob(int, int) override { return nullptr; }
-    std::shared_ptr<CTheDocument> OpenItemJob(const QString&) override { return nullptr; }
+    int GetItemJobId(const QString&) override { return 0; }
     std::unique_ptr<CInfoSource> MakeOrderDetailsSource(const QString&) override { return nullptr; }
     bool ItemHasPrintableComponents(const QString&, int, int) override { return false; }
     bool EnumItems(PrintItemStream&, const QString&) override { return true; }

@@ -66,8 +66,8 @@ std::shared_ptr<CTheDocument> CQuenvarPrintEngine::OpenJob(int jobId, int flags)
     return m_engine->OpenJob(jobId, flags);
 }
 
-std::shared_ptr<CTheDocument> CQuenvarPrintEngine::OpenItemJob(const QString& itemKey) {
-    return m_engine->OpenItemJob(itemKey);
+int CQuenvarPrintEngine::GetItemJobId(const QString& itemKey) {
+    return m_engine->GetItemTargetJobId(itemKey);
 }
 
 std::unique_ptr<CInfoSource> CQuenvarPrintEngine::MakeOrderDetailsSource(const QString& orderKey) {

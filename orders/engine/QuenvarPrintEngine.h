@@ -25,8 +25,8 @@ public:
     bool OrderHasIdentifyItems(const QString& orderKey) override;
     QString GetItemOrderKey(const QString& itemKey) override;
     int GetOrderJobId(const QString& orderKey) override;
+    int GetItemJobId(const QString& itemKey) override;
     std::shared_ptr<CTheDocument> OpenJob(int jobId, int flags) override;
-    std::shared_ptr<CTheDocument> OpenItemJob(const QString& itemKey) override;
     std::unique_ptr<CInfoSource> MakeOrderDetailsSource(const QString& orderKey) override;
     bool ItemHasPrintableComponents(const QString& itemKey, int mode, int options) override;
     bool EnumItems(PrintItemStream& stream, const QString& orderKey) override;

@@ -10,25 +10,32 @@ CPrintTo::CBitmapDC::CBitmapDC() {
     SetFormat(QImage::Format_RGB32);
 }
 
+DrawnBitmap CPrintTo::CBitmapDC::Take() {
+    DrawnBitmap drawn;
+    drawn.dpiX = DpiX();
+    drawn.dpiY = DpiY();
+    DetachBitmap(&drawn.pixels);
+    if (drawn.pixels.isNull())
+        pmvImage::fail(E_POINTER, QStringLiteral("CBitmapDC::Save"), QStringLiteral("Nothing was drawn."));
+    return drawn;
+}
+
 void CPrintTo::CBitmapDC::Save(const QString& fileName, const Variant& lut, const SharpenSettings& sharpen, int format,
                                int quality, bool mirror, int quarterTurns) {
-    const int dpiX = DpiX();
-    const int dpiY = DpiY();
-    QImage bitmap;
-    DetachBitmap(&bitmap);
-    if (bitmap.isNull())
-        pmvImage::fail(E_POINTER, QStringLiteral("CBitmapDC::Save"), QStringLiteral("Nothing was drawn."));
+    Take().Write(fileName, {lut, sharpen, format, quality, mirror, quarterTurns});
+}
 
+void DrawnBitmap::Write(const QString& fileName, const BitmapFileOptions& options) {
     const auto image = pmvImage::Dib::make();
-    image->attachBitmap(bitmap);
-    bitmap = QImage(); // the image object holds the only copy from now on
-    if (mirror)
+    image->attachBitmap(pixels);
+    pixels = QImage(); // the image object holds the only copy from now on
+    if (options.mirror)
         image->mirrorH();
     image->setResolution(dpiX, dpiY);
-    ApplyLut(lut, image.get());
-    if (sharpen.On)
-        image->sharpen(sharpen.Kernel, sharpen.Strength);
-    if (quarterTurns != 0)
-        image->rotate(static_cast<float>(quarterTurns * 0.25));
-    image->saveFile(fileName, format, 0, format == pmvImage::FormatJpeg ? quality : 0);
+    ApplyLut(options.lut, image.get());
+    if (options.sharpen.On)
+        image->sharpen(options.sharpen.Kernel, options.sharpen.Strength);
+    if (options.quarterTurns != 0)
+        image->rotate(static_cast<float>(options.quarterTurns * 0.25));
+    image->saveFile(fileName, options.format, 0, options.format == pmvImage::FormatJpeg ? options.quality : 0);
 }

@@ -132,6 +132,7 @@ bool CPrintToBitmap::WriteFile(PrintProgress* context, PrintablePage* page, CPag
         return false;
 
     if (!settings.ToFileRerender && settings.ToFileCopies && copies > 1) {
+        m_writes.Finish(); // the copies are made from the written file
         path = MakeNumberedCopies(path, copies);
         if (path.isEmpty())
             return false;
@@ -143,6 +144,8 @@ bool CPrintToBitmap::WriteFile(PrintProgress* context, PrintablePage* page, CPag
 }
 
 bool CPrintToBitmap::Reuse(const QByteArray& key, const QString& path) {
+    if (m_written.count(key) != 0)
+        m_writes.Finish(); // the file may be the one still being written
     return ReuseWrittenPage(m_written, key, path, CopyOver);
 }
 
@@ -186,9 +189,12 @@ bool CPrintToBitmap::Render(CPage& page, const CutStrip* piece, const QString& p
     }
     if (IsPrintAborted())
         return false;
-    // A failure to write is the page's: it reaches the driver as it is.
-    bitmap.Save(path, m_lut, m_sharpen, settings.BitmapFormat, settings.BitmapQuality, settings.Mirror,
-                settings.BitmapRotate);
+    // The file is encoded and written on a worker while the next page is
+    // drawn. A failure to write is the page's: it reaches the driver as it
+    // is, thrown from the next page's write or the document's end.
+    const BitmapFileOptions options{
+            m_lut, m_sharpen, settings.BitmapFormat, settings.BitmapQuality, settings.Mirror, settings.BitmapRotate};
+    m_writes.Start([drawn = bitmap.Take(), path, options]() mutable { drawn.Write(path, options); });
     return true;
 }
 
@@ -196,12 +202,28 @@ void CPrintToBitmap::Remember(CPage& page, const QByteArray& key, const QString&
     m_written.emplace(key, path);
     if (!page.IsShareable())
         return;
-    PrintPageCache& cache = PrintPageCache::Instance();
-    if (cache.Contains(key))
+    if (PrintPageCache::Instance().Contains(key))
         return;
-    const QString cached = cache.NewFile(key);
-    if (!cached.isEmpty() && !CopyOver(path, cached))
-        cache.Remove(key);
+    m_writes.AfterWrite([key, path] {
+        PrintPageCache& pages = PrintPageCache::Instance();
+        if (pages.Contains(key))
+            return;
+        const QString cached = pages.NewFile(key);
+        if (!cached.isEmpty() && !CopyOver(path, cached))
+            pages.Remove(key);
+    });
+}
+
+bool CPrintToBitmap::CloseDocument(PrintProgress* context, bool ok) {
+    try {
+        m_writes.Finish();
+    } catch (...) {
+        QString text;
+        const HRESULT code = CurrentException().GetMessage(text);
+        SetError(code, text, false);
+        return false;
+    }
+    return CPrintTo::CloseDocument(context, ok);
 }
 
 QString CPrintToBitmap::MakeNumberedCopies(const QString& path, int copies) {

@@ -8,6 +8,7 @@
 // several copies can become numbered files.
 #include "base/options/SharpenSettings.h"
 #include "platform/Variant.h"
+#include "print/backends/PageWriteBehind.h"
 #include "print/backends/PrintTo.h"
 
 #include <QByteArray>
@@ -30,6 +31,9 @@ public:
     bool OutputPage(PrintProgress* context, PrintablePage* page, int* pieceCounter, bool countOnly, int copies,
                     int position) override;
     bool EndPage(PrintProgress* context, bool ok) override;
+    // Waits for the last page's file; false after a failure to write it
+    // (recorded).
+    bool CloseDocument(PrintProgress* context, bool ok) override;
 
     // Turns the written file into copies "<name>[1].<ext>" to
     // "<name>[copies].<ext>" beside it (the written file becomes the first);
@@ -58,6 +62,7 @@ private:
     Variant m_lut;
     SharpenSettings m_sharpen{false, 3, 100};
     std::map<QByteArray, QString, KeyLess> m_written;
+    PageWriteBehind m_writes; // last, so that it is finished before the rest goes
 };
 
 // Registers the bitmap output's maker with CreatePrintTo.

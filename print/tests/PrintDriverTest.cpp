@@ -164,6 +164,24 @@ TEST_F(PrintDriver, StripsForEveryItemGoAlsoToItemsWithoutComponents) {
                                     "MarkPrinted 1 c1,c3"}));
 }
 
+TEST_F(PrintDriver, ARunOpensItsJobOnceForAllOrdersItemsAndHeadersAndTheNextRunAfresh) {
+    // Per order, per item and per header page a new document would read all
+    // the job's orders again.
+    engine->options.ItemStripAll = true;
+    EXPECT_TRUE(Print());
+    EXPECT_EQ(engine->jobsOpened, 1);
+    EXPECT_TRUE(Print());
+    EXPECT_EQ(engine->jobsOpened, 2) << "a later run sees what changed meanwhile";
+}
+
+TEST_F(PrintDriver, PagesFollowingFasterThanTheEyeAreNotAllPreviewed) {
+    EXPECT_TRUE(Print());
+    const QStringList pages = Pages();
+    ASSERT_FALSE(window->previews.isEmpty());
+    EXPECT_EQ(window->previews.first(), QStringLiteral("H101")) << "the first page is always previewed";
+    EXPECT_LT(window->previews.size(), 4) << "of " << pages.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(PrintDriver, DraftsSwitchTheImageModeOfTheirProductType) {
     CPrint& print = CPrint::Instance();
     print.Headers = kNoHeaders;

@@ -331,21 +331,31 @@ protected:
 };
 
 TEST_F(BitmapRun, AWriteThatFailsEndsTheRunWithItsText) {
-    ASSERT_TRUE(QDir(out.path()).mkdir(QStringLiteral("c2#2(1).jpg")));
-    EXPECT_FALSE(PrintDocument(*document, true));
-    ASSERT_EQ(reports.Count(), 1);
-    EXPECT_FALSE(reports.Reports()[0].text.isEmpty());
-    EXPECT_TRUE(reports.Reports()[0].text.contains(QStringLiteral("c2#2(1).jpg")))
-            << reports.Reports()[0].text.toStdString();
-    EXPECT_FALSE(QImage(out.filePath(QStringLiteral("c1#1(1).jpg"))).isNull());
-    EXPECT_EQ(log.filter(QStringLiteral("MarkPrinted")), QStringList()) << "nothing is marked after a failure";
+    // The files are written on a worker: the first page's failure shows
+    // while the second is drawn, the last page's at the document's end.
+    const QString first = QStringLiteral("c1#1(1).jpg"), last = QStringLiteral("c2#2(1).jpg");
+    for (const QString& obstacle : {first, last}) {
+        SCOPED_TRACE(obstacle.toStdString());
+        reports.Clear();
+        log.clear();
+        for (const QString& name : {first, last})
+            QFile::remove(out.filePath(name));
+        ASSERT_TRUE(QDir(out.path()).mkdir(obstacle));
+        EXPECT_FALSE(PrintDocument(*document, true));
+        ASSERT_EQ(reports.Count(), 1);
+        EXPECT_TRUE(reports.Reports()[0].text.contains(obstacle)) << reports.Reports()[0].text.toStdString();
+        EXPECT_EQ(QImage(out.filePath(first)).isNull(), obstacle == first);
+        EXPECT_TRUE(QImage(out.filePath(last)).isNull()) << "no page after a failed one is written";
+        EXPECT_EQ(log.filter(QStringLiteral("MarkPrinted")), QStringList()) << "nothing is marked after a failure";
+        QDir(out.path()).rmdir(obstacle);
+    }
 
     // Without the obstacle the same run writes both pages.
-    QDir(out.path()).rmdir(QStringLiteral("c2#2(1).jpg"));
     reports.Clear();
     EXPECT_TRUE(PrintDocument(*document, true));
     EXPECT_EQ(reports.Count(), 0);
-    EXPECT_FALSE(QImage(out.filePath(QStringLiteral("c2#2(1).jpg"))).isNull());
+    EXPECT_FALSE(QImage(out.filePath(first)).isNull());
+    EXPECT_FALSE(QImage(out.filePath(last)).isNull());
 }
 
 } // namespace

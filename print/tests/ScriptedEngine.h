@@ -55,6 +55,7 @@ public:
     QMap<QString, QString> pageErrors; // components whose page cannot be made
     bool throwOnWalk = false;          // the component walk throws
     QList<int> imageModes;
+    int jobsOpened = 0;
 
     PrintEngineOptions GetPrintOptions() override { return options; }
     bool HasOrderHeaderTemplate(const QString& name) override { return name == QLatin1String("Header"); }
@@ -71,12 +72,13 @@ public:
     }
     QString GetItemOrderKey(const QString& itemKey) override { return items.value(itemKey).order; }
     int GetOrderJobId(const QString&) override { return 7; }
+    int GetItemJobId(const QString& itemKey) override { return items.contains(itemKey) ? 7 : 0; }
     std::shared_ptr<CTheDocument> OpenJob(int jobId, int flags) override {
         EXPECT_EQ(jobId, 7);
         EXPECT_EQ(flags, kPrintJobOpenFlags);
+        ++jobsOpened;
         return job;
     }
-    std::shared_ptr<CTheDocument> OpenItemJob(const QString&) override { return job; }
     std::unique_ptr<CInfoSource> MakeOrderDetailsSource(const QString&) override {
         return std::make_unique<CBlankInfoSource>();
     }
@@ -160,11 +162,13 @@ private:
 
 class CountingProgress : public PrintProgress {
 public:
-    explicit CountingProgress(int* alive) : m_alive(alive) { ++*m_alive; }
+    CountingProgress(int* alive, QStringList* previews) : m_alive(alive), m_previews(previews) { ++*m_alive; }
     ~CountingProgress() override { --*m_alive; }
+    void ShowPreview(PrintablePage& page, double, double) override { m_previews->append(page.GetCaption()); }
 
 private:
     int* m_alive;
+    QStringList* m_previews;
 };
 
 class RecordingWindow : public PrintWindow {
@@ -174,6 +178,7 @@ public:
     bool background = false;
     int progressAlive = 0;
     int waits = 0;
+    QStringList previews; // the captions of the pages the progress previewed
 
     void EnableQueueView(bool on) override { m_log->append(QStringLiteral("QueueView %1").arg(on)); }
     void RestoreQueueView() override { m_log->append(QStringLiteral("RestoreQueueView")); }
@@ -189,7 +194,7 @@ public:
         return was;
     }
     std::unique_ptr<PrintProgress> CreateProgress() override {
-        return std::make_unique<CountingProgress>(&progressAlive);
+        return std::make_unique<CountingProgress>(&progressAlive, &previews);
     }
     void WaitBeforeRetry(int milliseconds) override {
         EXPECT_EQ(milliseconds, 1000);

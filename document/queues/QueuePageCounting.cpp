@@ -1,7 +1,7 @@
-// The counts of a queue's pages read by two statements: each page's
-// required copies and state, then its content, group, composite and sheet
-// rows as shape bits, from which a plain pack page, a collage or a group
-// page is told without loading its record.
+// The counts of a queue's pages read by two statements: each page's layout
+// and held flag, then its content, group, composite and sheet rows as shape
+// bits, from which a plain pack page, a collage or a group page is told
+// without loading its record, and its printer and digital rows.
 #include "document/queues/QueueStore.h"
 
 #include "base/sql/PreparedStmt.h"
@@ -21,42 +21,51 @@ using namespace queuepage;
 
 namespace {
 
-enum CountsColumn : unsigned {
-    cPageID,
-    cLayout,
-    cItem,
-    cIsHeld,
-    cPrinterPage,
-    cCopies,
-    cPrinterStatus,
-    cDigitalStatus,
-    cDigitalBySize,
-};
+enum CountsColumn : unsigned { cPageID, cLayout, cItem, cIsHeld };
 
 // The queue's pages, or those of the default queue and the job's queues.
 QByteArray CountsStatement(const QString& queueId, bool allQueues) {
-    QByteArray text = "SELECT Pages.PackPageID,Pages.Layout,Pages.Item,Pages.IsHeld,Printer.PackPageID,"
-                      "Printer.CopiesRequired,Printer.Status,Digital.Status,"
-                      "Digital.Size1 IS NOT NULL AND Digital.Size2 IS NOT NULL"
-                      " FROM PackPages AS Pages LEFT JOIN PrinterPages AS Printer USING (PackPageID)"
-                      " LEFT JOIN DigitalPages AS Digital USING (PackPageID)";
+    QByteArray text = "SELECT PackPageID,Layout,Item,IsHeld FROM PackPages WHERE JobID=?";
     if (allQueues)
-        return text + " LEFT JOIN PackQueues AS Queues ON Queues.PackQueueID=Pages.QueueID"
-                      " WHERE Pages.JobID=? AND (Pages.QueueID IS NULL OR Queues.JobID=?)";
-    return text + " WHERE Pages.JobID=?" +
-           (queueId.isEmpty() ? QByteArray(" AND Pages.QueueID IS NULL") : QByteArray(" AND Pages.QueueID=?"));
-}
-
-bool IsDone(sql::Result& rows, unsigned column, sql::Value& value) {
-    return rows.Get(column, &value) && value.ToInt() == QueuePageStatusDone;
+        return text + " AND (QueueID IS NULL OR QueueID IN (SELECT PackQueueID FROM PackQueues WHERE JobID=?))";
+    return text + (queueId.isEmpty() ? QByteArray(" AND QueueID IS NULL") : QByteArray(" AND QueueID=?"));
 }
 
 // A page's rows while the shape statement's rows come in.
 struct PageShape {
-    int bits = 0;
+    int bits = 0; // ShapeBit
     QString groupPageId;
     QString version;
+    // The printer's row decides the state when there is one.
+    bool printer = false;
+    int copies = 0;
+    bool printerDone = false;
+    bool digitalDone = false;
+    bool digitalBySize = false;
 };
+
+void TakeShapeRow(sql::Result& rows, sql::Value& value, PageShape& shape) {
+    rows.Get(sBits, &value);
+    const int bits = value.ToInt();
+    const bool done = rows.Get(sStatus, &value) && value.ToInt() == QueuePageStatusDone;
+    if (bits & OutputPrinter) {
+        shape.printer = true;
+        shape.copies = rows.Get(sCopies, &value) ? value.ToInt() : 0;
+        shape.printerDone = done;
+    } else if (bits & OutputDigital) {
+        shape.digitalBySize = (bits & OutputDigitalBySize) != 0;
+        shape.digitalDone = done;
+    } else {
+        shape.bits |= bits;
+        // A page's group row is its only one.
+        if (bits == ShapeGroup) {
+            if (rows.Get(sGroupPageID, &value))
+                shape.groupPageId = value.ToString();
+            if (rows.Get(sVersion, &value))
+                shape.version = value.ToQString();
+        }
+    }
+}
 
 // The shape the page loader gives a page of these rows: a group page row
 // makes a group page, a composite row a composite; a page of own rows only
@@ -86,7 +95,6 @@ QueuePageCountsList QueueStore::GetQueuePageCounts(const QString& queueId, bool 
 
     QueuePageCountsList counts;
     std::vector<QStringList> layouts; // by page: its layout and plate layout
-    std::vector<bool> digitalBySize;
     std::vector<quint32> numbers;
     QHash<quint32, int> positions;
     {
@@ -102,12 +110,6 @@ QueuePageCountsList QueueStore::GetQueuePageCounts(const QString& queueId, bool 
             if (rows->Get(cItem, &value))
                 layout[1] = value.ToQString();
             page.Held = rows->Get(cIsHeld, &value) && value.ToInt() != 0;
-            // The printer's row decides the state when there is one.
-            const bool printer = rows->Get(cPrinterPage, nullptr);
-            if (printer && rows->Get(cCopies, &value))
-                page.Copies = value.ToInt();
-            page.Done = printer ? IsDone(*rows, cPrinterStatus, value) : IsDone(*rows, cDigitalStatus, value);
-            digitalBySize.push_back(rows->Get(cDigitalBySize, &value) && value.ToInt() != 0);
             const quint32 number = static_cast<quint32>(page.PageId.toUInt());
             positions.insert(number, int(counts.size()));
             numbers.push_back(number);
@@ -126,19 +128,8 @@ QueuePageCountsList QueueStore::GetQueuePageCounts(const QString& queueId, bool 
         while (rows->Next()) {
             rows->Get(sPageID, &value);
             const int position = positions.value(static_cast<quint32>(value.ToInt()), -1);
-            if (position < 0)
-                continue; // a page of another job or queue in the range read
-            PageShape& shape = shapes[std::size_t(position)];
-            rows->Get(sBits, &value);
-            const int bits = value.ToInt();
-            shape.bits |= bits;
-            // A page's group row is its only one.
-            if (bits == ShapeGroup) {
-                if (rows->Get(sGroupPageID, &value))
-                    shape.groupPageId = value.ToString();
-                if (rows->Get(sVersion, &value))
-                    shape.version = value.ToQString();
-            }
+            if (position >= 0) // else a page of another job or queue in the range read
+                TakeShapeRow(*rows, value, shapes[std::size_t(position)]);
         }
     }
 
@@ -154,7 +145,9 @@ QueuePageCountsList QueueStore::GetQueuePageCounts(const QString& queueId, bool 
         if (shape.bits == 0)
             continue;
         QueuePageCounts& page = counts[i];
-        page.Shape = ShapeOf(shape.bits, digitalBySize[i]);
+        page.Copies = shape.printer ? shape.copies : 0;
+        page.Done = shape.printer ? shape.printerDone : shape.digitalDone;
+        page.Shape = ShapeOf(shape.bits, shape.digitalBySize);
         if (page.Shape == QueuePageShape::Group)
             page.DesignKey = QStringList{shape.groupPageId, shape.version};
         else if (page.Shape != QueuePageShape::Other)

@@ -7,12 +7,11 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
+#include "document/queues/PagePositions.h"
 #include "document/queues/QueuePageRecord.h"
 #include "document/queues/QueuePageStatements.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
-
-#include <QHash>
 
 #include <set>
 #include <utility>
@@ -30,6 +29,50 @@ QByteArray CountsStatement(const QString& queueId, bool allQueues) {
         return text + " AND (QueueID IS NULL OR QueueID IN (SELECT PackQueueID FROM PackQueues WHERE JobID=?))";
     return text + (queueId.isEmpty() ? QByteArray(" AND QueueID IS NULL") : QByteArray(" AND QueueID=?"));
 }
+
+// The text of a column, or an empty text for NULL; its bytes stay valid
+// until the value is read into again.
+const QByteArray& ColumnBytes(sql::Result& rows, unsigned column, sql::Value& value) {
+    static const QByteArray none;
+    if (!rows.Get(column, &value))
+        return none;
+    switch (value.GetType()) {
+    case sql::Value::Text:
+        return value.GetText().Bytes();
+    case sql::Value::Blob:
+        return value.GetBlob();
+    default:
+        return none;
+    }
+}
+
+// A page's layout and plate layout: the last pair read again while the
+// rows repeat it, as most pages of a queue share their layouts.
+class LayoutReader {
+public:
+    const QStringList& Read(sql::Result& rows, sql::Value& value) {
+        const QByteArray& layout = ColumnBytes(rows, cLayout, value);
+        if (!m_known || layout != m_layoutBytes) {
+            m_layoutBytes = layout;
+            m_layout = QString::fromUtf8(layout);
+            m_known = false;
+        }
+        const QByteArray& item = ColumnBytes(rows, cItem, value);
+        if (!m_known || item != m_itemBytes) {
+            m_itemBytes = item;
+            m_pair = QStringList{m_layout, QString::fromUtf8(item)};
+            m_known = true;
+        }
+        return m_pair;
+    }
+
+private:
+    bool m_known = false;
+    QByteArray m_layoutBytes;
+    QByteArray m_itemBytes;
+    QString m_layout;
+    QStringList m_pair;
+};
 
 // A page's rows while the shape statement's rows come in.
 struct PageShape {
@@ -83,6 +126,17 @@ QueuePageShape ShapeOf(int bits, bool digitalBySize) {
     return QueuePageShape::Other;
 }
 
+using KeysMet = std::set<std::pair<QueuePageShape, QStringList>>;
+
+// Whether the page is the first of its shape and key; most are not.
+bool FirstOfKey(KeysMet& keysMet, const QueuePageCounts& page) {
+    auto key = std::make_pair(page.Shape, page.DesignKey);
+    if (keysMet.count(key))
+        return false;
+    keysMet.insert(std::move(key));
+    return true;
+}
+
 } // namespace
 
 QueuePageCountsList QueueStore::GetQueuePageCounts(const QString& queueId, bool allQueues) {
@@ -96,27 +150,21 @@ QueuePageCountsList QueueStore::GetQueuePageCounts(const QString& queueId, bool 
     QueuePageCountsList counts;
     std::vector<QStringList> layouts; // by page: its layout and plate layout
     std::vector<quint32> numbers;
-    QHash<quint32, int> positions;
     {
         auto rows = statement->Execute();
         sql::Value value;
+        LayoutReader layout;
         while (rows->Next()) {
             QueuePageCounts page;
             rows->Get(cPageID, &value);
             page.PageId = value.ToString();
-            QStringList layout{QString(), QString()};
-            if (rows->Get(cLayout, &value))
-                layout[0] = value.ToQString();
-            if (rows->Get(cItem, &value))
-                layout[1] = value.ToQString();
+            numbers.push_back(static_cast<quint32>(value.ToInt()));
+            layouts.push_back(layout.Read(*rows, value));
             page.Held = rows->Get(cIsHeld, &value) && value.ToInt() != 0;
-            const quint32 number = static_cast<quint32>(page.PageId.toUInt());
-            positions.insert(number, int(counts.size()));
-            numbers.push_back(number);
-            layouts.push_back(std::move(layout));
             counts.push_back(std::move(page));
         }
     }
+    const PagePositions positions(numbers);
 
     std::vector<PageShape> shapes(counts.size());
     {
@@ -127,7 +175,7 @@ QueuePageCountsList QueueStore::GetQueuePageCounts(const QString& queueId, bool 
         sql::Value value;
         while (rows->Next()) {
             rows->Get(sPageID, &value);
-            const int position = positions.value(static_cast<quint32>(value.ToInt()), -1);
+            const int position = positions.Find(static_cast<quint32>(value.ToInt()));
             if (position >= 0) // else a page of another job or queue in the range read
                 TakeShapeRow(*rows, value, shapes[std::size_t(position)]);
         }
@@ -139,7 +187,7 @@ QueuePageCountsList QueueStore::GetQueuePageCounts(const QString& queueId, bool 
     QueuePageCountsList shown;
     shown.reserve(counts.size());
     IdList readAhead;
-    std::set<std::pair<QueuePageShape, QStringList>> keysMet;
+    KeysMet keysMet;
     for (std::size_t i = 0; i < counts.size(); ++i) {
         const PageShape& shape = shapes[i];
         if (shape.bits == 0)
@@ -152,8 +200,7 @@ QueuePageCountsList QueueStore::GetQueuePageCounts(const QString& queueId, bool 
             page.DesignKey = QStringList{shape.groupPageId, shape.version};
         else if (page.Shape != QueuePageShape::Other)
             page.DesignKey = std::move(layouts[i]);
-        if (page.Copies != 0 &&
-            (page.Shape == QueuePageShape::Other || keysMet.emplace(page.Shape, page.DesignKey).second))
+        if (page.Copies != 0 && (page.Shape == QueuePageShape::Other || FirstOfKey(keysMet, page)))
             readAhead.append(page.PageId);
         shown.push_back(std::move(page));
     }

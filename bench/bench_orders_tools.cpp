@@ -230,7 +230,7 @@ void BM_QueueStatisticsVsPlainSelect(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kQueuePages);
 }
-BENCHMARK(BM_QueueStatisticsVsPlainSelect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_QueueStatisticsVsPlainSelect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 // The grouping by printed unit on its own: no bound reads a printed unit.
 void BM_QueueStatisticsByUnit(benchmark::State& state) {

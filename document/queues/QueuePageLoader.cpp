@@ -6,12 +6,11 @@
 
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
+#include "document/queues/PagePositions.h"
 #include "document/queues/QueueEvents.h"
 #include "document/queues/QueuePageFold.h"
 #include "document/queues/QueuePageStatements.h"
 #include "document/sql/StatementCache.h"
-
-#include <QHash>
 
 #include <algorithm>
 #include <vector>
@@ -23,46 +22,6 @@ namespace {
 // Pages loaded by one set of statements when they come from a list of
 // found pages.
 constexpr int kPageBatch = 4096;
-
-// The positions in a batch of its pages by their numbers: a table over the
-// numbers' range while it holds at most this many entries per page, else a
-// hash.
-constexpr qint64 kPositionTableEntriesPerPage = 8;
-
-class PagePositions {
-public:
-    explicit PagePositions(const std::vector<quint32>& numbers) {
-        if (numbers.empty())
-            return;
-        const auto [low, high] = std::minmax_element(numbers.begin(), numbers.end());
-        const qint64 span = qint64(*high) - qint64(*low) + 1;
-        if (span <= kPositionTableEntriesPerPage * qint64(numbers.size())) {
-            m_low = *low;
-            m_table.assign(static_cast<std::size_t>(span), -1);
-            for (std::size_t i = 0; i < numbers.size(); ++i)
-                m_table[numbers[i] - m_low] = int(i);
-            return;
-        }
-        m_hash.reserve(int(numbers.size()));
-        for (std::size_t i = 0; i < numbers.size(); ++i)
-            m_hash.insert(numbers[i], int(i));
-    }
-
-    // The position of the page, -1 for a page not in the batch; of pages
-    // asked twice, the last.
-    int Find(quint32 number) const {
-        if (!m_table.empty()) {
-            const quint32 offset = number - m_low;
-            return offset < m_table.size() ? m_table[offset] : -1;
-        }
-        return m_hash.value(number, -1);
-    }
-
-private:
-    quint32 m_low = 0;
-    std::vector<int> m_table;
-    QHash<quint32, int> m_hash;
-};
 
 // Announces a delivery code, printer or printer family met for the first time
 // since the reset.

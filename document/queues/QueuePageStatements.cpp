@@ -100,30 +100,48 @@ QByteArray PartsStatement(bool range, bool itemTexts) {
     return text;
 }
 
+// A shape source: a row per row of the table with its bits, a group
+// page's id and version, and an output's copies and status. Every empty
+// id is typed unsigned: the server stacks an unsigned id over a plain NULL
+// as a DECIMAL, which reads slowly.
+QByteArray ShapeSource(const QByteArray& bits, const char* table, const char* group = "CAST(NULL AS UNSIGNED),NULL",
+                       const char* output = "NULL,NULL") {
+    return "SELECT PackPageID," + bits + "," + group + "," + output + " FROM " + table;
+}
+
 // A content table's shape bits: an own object has an id and no position; a
 // listed entry at a shown position that is not the own object's row lists
 // it on a collage (as TakeListed reads the rows).
 QByteArray ContentShape(const char* table, const char* column) {
-    return QByteArray("SELECT PackPageID,IF(") + column + " IS NOT NULL AND Sequence IS NULL," +
-           QByteArray::number(ShapeOwnObject) + ",IF(Sequence BETWEEN 0 AND " +
-           QByteArray::number(kMaxListedSequence - 1) + " AND NOT IsDefault<=>1," +
-           QByteArray::number(ShapeListedObject | ShapeListedPosition) + "," + QByteArray::number(ShapeListedObject) +
-           ")),NULL,NULL FROM " + table;
+    return ShapeSource(QByteArray("IF(") + column + " IS NOT NULL AND Sequence IS NULL," +
+                               QByteArray::number(ShapeOwnObject) + ",IF(Sequence BETWEEN 0 AND " +
+                               QByteArray::number(kMaxListedSequence - 1) + " AND NOT IsDefault<=>1," +
+                               QByteArray::number(ShapeListedObject | ShapeListedPosition) + "," +
+                               QByteArray::number(ShapeListedObject) + "))",
+                       table);
 }
 
-constexpr int kShapeSources = 7;
+constexpr int kShapeSources = 9;
 
-// The group rows come first, so that the stacked columns take their types.
+// The outputs are read by their page ids like the rest, not joined to each
+// page, which costs the server more.
 QByteArray ShapeStatement(bool range) {
     const QByteArray sources[kShapeSources] = {
-            "SELECT PackPageID," + QByteArray::number(ShapeGroup) + ",GroupPageID,Version FROM PackPageGroups",
-            "SELECT PackPageID," + QByteArray::number(ShapeComposite) + ",NULL,NULL FROM PackPageComposites",
-            "SELECT PackPageID," + QByteArray::number(ShapeSheet) + ",NULL,NULL FROM PackPageSheets",
+            ShapeSource(QByteArray::number(ShapeGroup), "PackPageGroups", "GroupPageID,Version"),
+            ShapeSource(QByteArray::number(ShapeComposite), "PackPageComposites"),
+            ShapeSource(QByteArray::number(ShapeSheet), "PackPageSheets"),
             ContentShape("PackPageSubjects", "SubjectID"),
             ContentShape("PackPageFamilies", "FamilyID"),
             ContentShape("PackPageFolders", "FolderID"),
-            "SELECT PackPageID,IF(ImageID IS NOT NULL AND Sequence IS NULL," + QByteArray::number(ShapeOwnImage) + "," +
-                    QByteArray::number(ShapeListedImage) + "),NULL,NULL FROM PackPageImages",
+            ShapeSource("IF(ImageID IS NOT NULL AND Sequence IS NULL," + QByteArray::number(ShapeOwnImage) + "," +
+                                QByteArray::number(ShapeListedImage) + ")",
+                        "PackPageImages"),
+            ShapeSource(QByteArray::number(OutputPrinter), "PrinterPages", "CAST(NULL AS UNSIGNED),NULL",
+                        "CopiesRequired,Status"),
+            ShapeSource("IF(Size1 IS NOT NULL AND Size2 IS NOT NULL," +
+                                QByteArray::number(OutputDigital | OutputDigitalBySize) + "," +
+                                QByteArray::number(OutputDigital) + ")",
+                        "DigitalPages", "CAST(NULL AS UNSIGNED),NULL", "NULL,Status"),
     };
     QByteArray text;
     for (const QByteArray& source : sources) {

@@ -81,11 +81,13 @@ enum PartColumn : unsigned { tKind, tPageID, tN1, tN2, tN3, tN4, tId1, tId2, tId
 // no ticket, subject, family or folder.
 enum OwnerColumn : int { OwnerNone, OwnerTicket, OwnerSubject, OwnerFamily, OwnerFolder };
 
-// ---- The shape statement: what the content rows of the pages are ------------------
+// ---- The shape statement: what the content and output rows of the pages are ----------
 
 // A row per content, group, composite or sheet row of a page: its page,
-// its ShapeBit, and a group page's id and version.
-enum ShapeColumn : unsigned { sPageID, sBits, sGroupPageID, sVersion };
+// its ShapeBit, and a group page's id and version; a row per printer or
+// digital output of a page: its page, its OutputBit, the required copies
+// of a printer output and the output's status.
+enum ShapeColumn : unsigned { sPageID, sBits, sGroupPageID, sVersion, sCopies, sStatus };
 
 // What a page's rows of one table are.
 enum ShapeBit : int {
@@ -97,6 +99,14 @@ enum ShapeBit : int {
     ShapeSheet = 32,          // a sheet row
     ShapeListedPosition = 64, // a listed subject, family or folder at a shown position
     ShapeComposite = 128,     // a composite page row
+};
+
+// What an output row of the shape statement is: none of its bits is a
+// ShapeBit.
+enum OutputBit : int {
+    OutputPrinter = 256,       // the printer row
+    OutputDigital = 512,       // the digital row
+    OutputDigitalBySize = 1024 // with OutputDigital: the row delivers by size
 };
 
 // The statements of a load, in the order they run; the shape statement on

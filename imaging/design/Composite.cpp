@@ -262,7 +262,7 @@ std::shared_ptr<IImage> Composite::findItem(const QString& name) const {
 }
 
 std::shared_ptr<IImage> Composite::cloneWith(CloneContext& context) const {
-    auto copy = std::make_shared<Composite>(*this);
+    auto copy = context.makeCopy(*this);
     cloneNamedValuesInto(*copy, context);
     copy->m_children.reserve(m_children.size());
     for (const auto& c : m_children) {

@@ -1,6 +1,7 @@
 #include "designer/UndoRing.h"
 
 #include "base/errors/Exception.h"
+#include "designer/UndoStateArena.h"
 
 using pmvImage::Composite;
 
@@ -26,10 +27,38 @@ void CUndoRing::Reset(const Composite& edited) {
     m_entries[0] = std::move(first);
 }
 
+namespace {
+
+// What a recorded state's image lives in: its objects are allocated from
+// the arena, and given up before the arena's owner lets go of it.
+struct UndoStateStorage {
+    explicit UndoStateStorage(std::size_t bytes) : arena(UndoStateArena::Make(bytes)) {}
+    ~UndoStateStorage() {
+        arena->Release([this] { image.reset(); });
+    }
+    UndoStateStorage(const UndoStateStorage&) = delete;
+    UndoStateStorage& operator=(const UndoStateStorage&) = delete;
+
+    UndoStateArena* arena;
+    std::shared_ptr<Composite> image;
+};
+
+} // namespace
+
 CUndoRing::State CUndoRing::Capture(const Composite& edited) {
     State state;
     state.size = edited.size();
-    state.image = CloneComposite(edited);
+    auto storage = std::make_shared<UndoStateStorage>(m_arenaBytes);
+    pmvImage::CloneContext context(storage->arena);
+    storage->image = std::dynamic_pointer_cast<Composite>(edited.cloneWith(context));
+    if (!storage->image)
+        THROW_HR(E_UNEXPECTED);
+    // The next state is much the same: one block of this one's size, with
+    // room for the alignment and a few more objects, holds it.
+    const std::size_t used = storage->arena->UsedBytes();
+    m_arenaBytes = used + used / 8 + 512;
+    // The state's image keeps the storage, and so its arena, alive.
+    state.image = std::shared_ptr<Composite>(storage, storage->image.get());
     return state;
 }
 

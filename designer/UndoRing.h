@@ -5,7 +5,8 @@
 // objects: it is cloned when recorded and cloned again when restored, so
 // later edits of either side never reach the other. The selection is kept
 // as child indices (kPageSelected for the page), which stay valid for the
-// state's children. Main thread only.
+// state's children. A state's objects are allocated from an arena of its
+// own (UndoStateArena), sized from the state before. Main thread only.
 #include "imaging/design/Composite.h"
 
 #include <memory>
@@ -50,13 +51,15 @@ private:
     static pmvImage::MeasuredSize FreshSize();
     static int Next(int i) { return (i + 1) % kCapacity; }
     static int Previous(int i) { return (i + kCapacity - 1) % kCapacity; }
-    static State Capture(const pmvImage::Composite& edited);
+    // Copies the image into a state whose objects share one arena.
+    State Capture(const pmvImage::Composite& edited);
     void restore(pmvImage::Composite& edited) const;
 
     std::vector<State> m_entries;
     int m_oldest = 0;
     int m_newest = 0;
     int m_position = 0;
+    std::size_t m_arenaBytes = 16384; // the first state's arena; then the last one's use
 };
 
 // A deep copy of a composite: independent children, pixels shared

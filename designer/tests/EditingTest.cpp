@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 using pmvImage::ChildRef;
@@ -160,6 +162,68 @@ TEST(UndoRing, AStateKeepsATextThatIsEditedInPlaceAfterwards) {
     ring.Redo(*d.page);
     EXPECT_EQ(std::dynamic_pointer_cast<pmvImage::Text>(d.page->child(2))->text(),
               QStringLiteral("The Class of 2024\r"));
+}
+
+// Every change moves a child, swaps the hole's clip between one frame and a
+// frame list, or retypes the text; each undo must give back exactly the
+// image as it was recorded.
+TEST(UndoRing, EveryStepBackRestoresTheImageAsRecorded) {
+    struct Snapshot {
+        std::vector<TPmvFrame> frames;
+        std::vector<pmvImage::ClipRecord> placements;
+        QString text;
+    };
+    Design d;
+    auto text = pmvImage::Text::make();
+    text->setText(QStringLiteral("Team"));
+    Add(*d.page, text, Mm(50, 10, 80, 8));
+    const auto snapshot = [&] {
+        Snapshot s;
+        for (int i = 0; i < d.page->childCount(); ++i) {
+            s.frames.push_back(d.page->childFrame(i));
+            s.placements.push_back(d.page->childPlacement(i));
+        }
+        s.text = std::dynamic_pointer_cast<pmvImage::Text>(d.page->child(2))->text();
+        return s;
+    };
+    const auto expectSame = [&](const Snapshot& want, int step) {
+        const Snapshot now = snapshot();
+        ASSERT_EQ(now.frames.size(), want.frames.size()) << step;
+        for (std::size_t i = 0; i < want.frames.size(); ++i) {
+            EXPECT_EQ(std::memcmp(&now.frames[i], &want.frames[i], sizeof(TPmvFrame)), 0) << step << " " << i;
+            EXPECT_EQ(std::memcmp(&now.placements[i], &want.placements[i], sizeof(pmvImage::ClipRecord)), 0)
+                    << step << " " << i;
+        }
+        EXPECT_EQ(now.text, want.text) << step;
+    };
+
+    CUndoRing ring;
+    ring.Reset(*d.page);
+    std::vector<Snapshot> recorded{snapshot()};
+    for (int step = 1; step <= 40; ++step) {
+        MoveTo(*d.page, step % 3, step);
+        if (step % 2) {
+            pmvImage::ClipRecord list;
+            list.kind = pmvImage::ClipRecord::kFrameList;
+            list.count = 2;
+            list.frames[0] = Mm(step, 1, 2, 3);
+            list.frames[1] = Mm(4, step, 5, 6);
+            d.page->setChildPlacement(1, list);
+        } else {
+            d.page->setChildPlacement(1, FramePlacement(Mm(step, 2, 3, 4)));
+        }
+        text->insertAt(0, QString::number(step % 10)); // in place: the state must not follow
+        ring.Record(*d.page);
+        recorded.push_back(snapshot());
+    }
+    for (int step = 39; step >= 9; --step) {
+        ring.Undo(*d.page);
+        expectSame(recorded[std::size_t(step)], step);
+        text = std::dynamic_pointer_cast<pmvImage::Text>(d.page->child(2));
+        text->insertAt(0, QStringLiteral("x")); // an edit of the restored image reaches no state
+        d.page->setChildPlacement(1, pmvImage::ClipRecord());
+    }
+    EXPECT_FALSE(ring.CanUndo());
 }
 
 TEST(DesignClipboard, FramesScaleWithThePageAndPastesShareOrCloneObjects) {

@@ -55,7 +55,7 @@ void Barcode::setAlignment(int alignment) {
 }
 
 std::shared_ptr<IImage> Barcode::cloneWith(CloneContext& context) const {
-    auto copy = std::make_shared<Barcode>(*this);
+    auto copy = context.makeCopy(*this);
     cloneNamedValuesInto(*copy, context);
     return copy;
 }
@@ -103,7 +103,7 @@ void Barcode2D::setColour(std::uint32_t colour) {
 }
 
 std::shared_ptr<IImage> Barcode2D::cloneWith(CloneContext& context) const {
-    auto copy = std::make_shared<Barcode2D>(*this);
+    auto copy = context.makeCopy(*this);
     cloneNamedValuesInto(*copy, context);
     return copy;
 }
@@ -156,7 +156,7 @@ void Fill::setColours(std::uint32_t from, std::uint32_t to) {
 }
 
 std::shared_ptr<IImage> Fill::cloneWith(CloneContext& context) const {
-    auto copy = std::make_shared<Fill>(*this);
+    auto copy = context.makeCopy(*this);
     cloneNamedValuesInto(*copy, context);
     return copy;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pmvImage {
 
@@ -22,8 +23,8 @@ QString op(const char* name) {
 }
 
 // A frame list is saved whole; the other kinds need only the record's head.
-std::uint32_t clipSizeOf(const ClipRecord& placement) {
-    return placement.kind == ClipRecord::kFrameList ? kFullClipSize : ClipRecord::kWrittenSize;
+std::uint32_t clipSizeOf(const ChildPlacement& placement) {
+    return placement.kind() == ClipRecord::kFrameList ? kFullClipSize : ClipRecord::kWrittenSize;
 }
 
 ClipRecord checkedPlacement(ClipRecord p, const char* operation) {
@@ -33,7 +34,39 @@ ClipRecord checkedPlacement(ClipRecord p, const char* operation) {
     return p;
 }
 
+bool SameFrameBytes(const TPmvFrame& a, const TPmvFrame& b) {
+    return a.units == b.units && a.pad == b.pad && std::memcmp(&a.cx, &b.cx, 5 * sizeof(double)) == 0;
+}
+
+// True when the record's tail (count, padding, frame list) is a fresh
+// record's, so that its head alone rebuilds it.
+bool HeadSaysAll(const ClipRecord& record) {
+    static const ClipRecord fresh;
+    if (record.count != 0 || std::memcmp(record.pad2, fresh.pad2, sizeof fresh.pad2) != 0)
+        return false;
+    for (int i = 0; i < ClipRecord::kMaxFrames; ++i)
+        if (!SameFrameBytes(record.frames[i], fresh.frames[i]))
+            return false;
+    return true;
+}
+
 } // namespace
+
+ChildPlacement::ChildPlacement(const ClipRecord& record)
+    : m_kind(record.kind), m_pad(record.pad), m_frame(record.frame), m_count(record.count) {
+    if (!HeadSaysAll(record))
+        m_whole = std::make_shared<const ClipRecord>(record);
+}
+
+ChildPlacement::operator ClipRecord() const {
+    if (m_whole)
+        return *m_whole;
+    ClipRecord record;
+    record.kind = m_kind;
+    record.pad = m_pad;
+    record.frame = m_frame;
+    return record;
+}
 
 ChildRef ChildRef::fromVariant(const Variant& value) {
     switch (value.vt) {
@@ -229,7 +262,7 @@ std::shared_ptr<IImage> Composite::findItem(const QString& name) const {
 }
 
 std::shared_ptr<IImage> Composite::cloneWith(CloneContext& context) const {
-    auto copy = std::make_shared<Composite>(*this);
+    auto copy = context.makeCopy(*this);
     cloneNamedValuesInto(*copy, context);
     copy->m_children.reserve(m_children.size());
     for (const auto& c : m_children) {
@@ -270,8 +303,9 @@ void Composite::saveFields(DocumentWriter& writer, FieldList& fields) const {
     ByteWriter children(size);
     children.u32(static_cast<std::uint32_t>(m_children.size()));
     for (const auto& c : m_children) {
-        const std::uint32_t clipSize = clipSizeOf(c.placement);
-        children.shortText(c.name).put(c.frame).u32(clipSize).raw(&c.placement, int(clipSize));
+        const ClipRecord placement = c.placement;
+        const std::uint32_t clipSize = clipSizeOf(placement);
+        children.shortText(c.name).put(c.frame).u32(clipSize).raw(&placement, int(clipSize));
         children.u32(writer.reference(c.object));
     }
     fields.append(Field{TagChildren, children.bytes()});
@@ -300,10 +334,11 @@ void Composite::loadFields(DocumentReader& reader, const FieldList& fields) {
             const std::uint32_t clipSize = c.u32();
             if (clipSize != ClipRecord::kWrittenSize && clipSize != kFullClipSize)
                 c.damaged(QStringLiteral("a clip record of %1 bytes").arg(clipSize));
-            child.placement = c.partialRecord<ClipRecord>(int(clipSize));
-            if (child.placement.kind < 0 || child.placement.kind > ClipRecord::kFrameList ||
-                child.placement.count > ClipRecord::kMaxFrames)
+            const auto placement = c.partialRecord<ClipRecord>(int(clipSize));
+            if (placement.kind < 0 || placement.kind > ClipRecord::kFrameList ||
+                placement.count > ClipRecord::kMaxFrames)
                 c.damaged(QStringLiteral("an unknown clip record"));
+            child.placement = placement;
             child.object = reader.objectAs<IImage>(c.u32(), "child");
             watch(child.object);
             m_children.push_back(std::move(child));

@@ -40,16 +40,38 @@ private:
     std::shared_ptr<IImage> m_object;
 };
 
+// A child's clip placement, held small: the head of the record inline, and
+// the whole record, which only frame lists need, in a block that copies of
+// the child share (it is never changed, only replaced). Reads as the
+// ClipRecord it was made from.
+class ChildPlacement {
+public:
+    ChildPlacement() = default;
+    // Implicit both ways: callers read and write a child's placement as
+    // the record it is.
+    ChildPlacement(const ClipRecord& record);
+    operator ClipRecord() const;
+
+    std::int32_t kind() const { return m_kind; }
+    std::uint16_t count() const { return m_count; }
+
+private:
+    std::int32_t m_kind = ClipRecord::kWhole;
+    std::int32_t m_pad = 0;
+    TPmvFrame m_frame = ClipRecord().frame;
+    std::uint16_t m_count = 0;
+    std::shared_ptr<const ClipRecord> m_whole; // null when the head says it all
+};
+
 struct CompositeChild {
     CompositeChild() = default;
-    // Built in place: a child record holds a 448-byte placement.
-    CompositeChild(const QString& name, const TPmvFrame& frame, const ClipRecord& placement,
+    CompositeChild(const QString& name, const TPmvFrame& frame, const ChildPlacement& placement,
                    std::shared_ptr<IImage> object)
         : name(name), frame(frame), placement(placement), object(std::move(object)) {}
 
     QString name;
     TPmvFrame frame;
-    ClipRecord placement;
+    ChildPlacement placement;
     std::shared_ptr<IImage> object;
 };
 

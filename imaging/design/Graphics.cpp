@@ -64,7 +64,7 @@ MeasuredSize BitmapGraphic::naturalSize() const {
 }
 
 std::shared_ptr<IImage> BitmapGraphic::cloneWith(CloneContext& context) const {
-    auto copy = std::make_shared<BitmapGraphic>(*this);
+    auto copy = context.makeCopy(*this);
     cloneNamedValuesInto(*copy, context);
     copy->m_bitmap = clonedDib(m_bitmap);
     copy->m_background = clonedDib(m_background);
@@ -113,7 +113,7 @@ MeasuredSize VectorGraphic::naturalSize() const {
 }
 
 std::shared_ptr<IImage> VectorGraphic::cloneWith(CloneContext& context) const {
-    auto copy = std::make_shared<VectorGraphic>(*this);
+    auto copy = context.makeCopy(*this);
     cloneNamedValuesInto(*copy, context);
     if (m_metafile)
         copy->m_metafile = std::make_shared<Metafile>(*m_metafile);

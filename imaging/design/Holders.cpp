@@ -83,7 +83,7 @@ void Holder::resetPlacement() {
 }
 
 std::shared_ptr<IImage> Holder::cloneWith(CloneContext& context) const {
-    std::shared_ptr<Holder> copy = emptyCopy();
+    std::shared_ptr<Holder> copy = emptyCopy(context);
     // The copy constructor shared the held image: replace it with its copy.
     copy->m_image = context.copy(m_image);
     cloneNamedValuesInto(*copy, context);
@@ -191,7 +191,7 @@ int GroupNameList::addName(int row, const QString& name) {
 }
 
 std::shared_ptr<IImage> GroupNameList::cloneWith(CloneContext& context) const {
-    auto copy = std::make_shared<GroupNameList>(*this);
+    auto copy = context.makeCopy(*this);
     cloneNamedValuesInto(*copy, context);
     return copy;
 }

@@ -48,7 +48,7 @@ protected:
     virtual void saveOwnFields(FieldList&) const {}
     virtual void loadOwnFields(const FieldList&) {}
     virtual std::vector<std::uint16_t> ownTags() const { return {}; }
-    virtual std::shared_ptr<Holder> emptyCopy() const { return std::make_shared<Holder>(*this); }
+    virtual std::shared_ptr<Holder> emptyCopy(const CloneContext& context) const { return context.makeCopy(*this); }
     void watchChildren() override { watch(m_image); }
 
 private:
@@ -75,7 +75,7 @@ protected:
     void saveOwnFields(FieldList& fields) const override;
     void loadOwnFields(const FieldList& fields) override;
     std::vector<std::uint16_t> ownTags() const override;
-    std::shared_ptr<Holder> emptyCopy() const override { return std::make_shared<LabeledHolder>(*this); }
+    std::shared_ptr<Holder> emptyCopy(const CloneContext& context) const override { return context.makeCopy(*this); }
 
 private:
     QString m_label;
@@ -101,7 +101,7 @@ protected:
     void saveOwnFields(FieldList& fields) const override;
     void loadOwnFields(const FieldList& fields) override;
     std::vector<std::uint16_t> ownTags() const override;
-    std::shared_ptr<Holder> emptyCopy() const override { return std::make_shared<PageArea>(*this); }
+    std::shared_ptr<Holder> emptyCopy(const CloneContext& context) const override { return context.makeCopy(*this); }
 
 private:
     int m_kind = PageAreaComposite;
@@ -119,7 +119,9 @@ private:
         static std::shared_ptr<Name> make() { return std::make_shared<Name>(); }                                       \
                                                                                                                        \
     protected:                                                                                                         \
-        std::shared_ptr<Holder> emptyCopy() const override { return std::make_shared<Name>(*this); }                   \
+        std::shared_ptr<Holder> emptyCopy(const CloneContext& context) const override {                                \
+            return context.makeCopy(*this);                                                                            \
+        }                                                                                                              \
     };
 PMV_BUILDER_HOLDER(BlockAreaHolder)
 PMV_BUILDER_HOLDER(MainBlockHolder)

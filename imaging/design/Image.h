@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <type_traits>
 #include <vector>
 
@@ -39,13 +40,29 @@ public:
 // sharing inside the copied tree survives. An object whose pointer is its
 // only owner cannot be reached twice, so it is copied without being looked
 // up or remembered: pass the source object's own pointer, not a copy of it.
+//
+// With an arena, the copied objects are allocated from it (one bump of a
+// pointer each, and nothing to give back one by one): the arena must then
+// last until every copy is gone, as an undo state's arena does.
 class CloneContext {
 public:
+    CloneContext() = default;
+    explicit CloneContext(std::pmr::memory_resource* arena) : m_arena(arena) {}
+
     template <class T>
     std::shared_ptr<T> copy(const std::shared_ptr<T>& object);
+    // A new object made by T's copy constructor, from the arena when there
+    // is one.
+    template <class T>
+    std::shared_ptr<T> makeCopy(const T& source) const {
+        if (m_arena)
+            return std::allocate_shared<T>(std::pmr::polymorphic_allocator<T>(m_arena), source);
+        return std::make_shared<T>(source);
+    }
 
 private:
     QHash<const IImage*, std::shared_ptr<IImage>> m_copies;
+    std::pmr::memory_resource* m_arena = nullptr;
 };
 
 enum FillMode : int { FillFit = 1, FillFill = 2, FillStretch = 3 };

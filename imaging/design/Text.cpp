@@ -541,7 +541,7 @@ void Text::setFitMode(int mode) {
 }
 
 std::shared_ptr<IImage> Text::cloneWith(CloneContext& context) const {
-    auto copy = std::make_shared<Text>(*this);
+    auto copy = context.makeCopy(*this);
     cloneNamedValuesInto(*copy, context);
     return copy;
 }
@@ -601,7 +601,7 @@ void CurvedText::setKerning(double kerning) {
 }
 
 std::shared_ptr<IImage> CurvedText::cloneWith(CloneContext& context) const {
-    auto copy = std::make_shared<CurvedText>(*this);
+    auto copy = context.makeCopy(*this);
     cloneNamedValuesInto(*copy, context);
     return copy;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace pmvImage;
 using namespace fixtures;
 
@@ -75,6 +77,38 @@ TEST(Composite, ChildrenAreAddressedByIndexNameOrObjectAndKeepTheirOrder) {
     EXPECT_EQ(childNames(*page), (QStringList{"b", "a"}));
     page->removeAll();
     EXPECT_EQ(page->childCount(), 0);
+}
+
+// A child's placement is held in parts (its head, and the whole record only
+// where the head cannot rebuild it): every kind reads back byte for byte,
+// in a copy too, and a copy keeps its placements when the original's change.
+TEST(Composite, PlacementsReadBackWholeAndCopiesKeepThem) {
+    ClipRecord list;
+    list.kind = ClipRecord::kFrameList;
+    list.count = 3;
+    for (int i = 0; i < 3; ++i)
+        list.frames[i] = TPmvFrame::Make(UnitsRelative, 0.2 * (i + 1), 0.5, 0.1, 0.3, 0.25);
+    ClipRecord oddTail = clipFrame(TPmvFrame::Make(UnitsInch, 1, 2, 3, 4)); // one frame, a tail a file left
+    oddTail.pad = 7;
+    oddTail.pad2[3] = 9;
+    oddTail.frames[5] = TPmvFrame::Make(UnitsInch, 5, 5, 5, 5);
+    const ClipRecord placements[] = {ClipRecord(), clipFrame(TPmvFrame::Make(UnitsMillimetre, 10, 20, 30, 40, 0.5)),
+                                     list, oddTail};
+    auto page = Composite::make();
+    for (const ClipRecord& placement : placements)
+        page->addChild(QString(), QString(), unitFrame(), placement, Holder::make());
+
+    const auto copy = std::dynamic_pointer_cast<Composite>(page->clone());
+    ASSERT_TRUE(copy);
+    for (int i = 0; i < page->childCount(); ++i) {
+        const ClipRecord want = placements[i];
+        const ClipRecord read = page->childPlacement(i), copied = copy->childPlacement(i);
+        EXPECT_EQ(std::memcmp(&read, &want, sizeof want), 0) << i;
+        EXPECT_EQ(std::memcmp(&copied, &want, sizeof want), 0) << i;
+        page->setChildPlacement(i, placements[(i + 1) % 4]);
+        const ClipRecord kept = copy->childPlacement(i);
+        EXPECT_EQ(std::memcmp(&kept, &want, sizeof want), 0) << i;
+    }
 }
 
 TEST(Composite, RefusesEveryWayOfContainingItself) {

@@ -45,6 +45,13 @@ GridImageList LoadIcons() {
     return list;
 }
 
+// The entry of the key in one of the tree's maps; null for none.
+template <class Map>
+const typename Map::mapped_type* FindEntry(const Map& map, const QString& key) {
+    const auto found = map.find(key);
+    return found == map.end() ? nullptr : &found->second;
+}
+
 // The component entries of one item, as a walk reports them.
 class ComponentIconCollector : public CQuenvar::PACKAGE_STREAM {
 public:
@@ -154,9 +161,11 @@ public:
 
     bool Order(const QString& orderKey, const QString& path) override {
         const QString rowKey = Visit(kQueueOrderRow, orderKey, path);
-        if (!rowKey.isEmpty())
-            m_view.AppendRow(kQueueOrderRow, rowKey, m_engine.GetOrderTitle(orderKey),
-                             m_engine.GetOrderCustomer(orderKey), true);
+        if (rowKey.isEmpty())
+            return true;
+        const QuenvarOrderEntry* order = FindEntry(m_engine.Tree().orders, orderKey);
+        m_view.AppendRow(kQueueOrderRow, rowKey, order ? CQuenvar::GetOrderTitle(*order) : QString(),
+                         order ? CQuenvar::GetOrderCustomer(*order) : QString(), true);
         return true;
     }
     bool Job(int jobId, const QString& path) override {
@@ -173,8 +182,11 @@ public:
     }
     bool Item(const QString& itemKey) override {
         const QString rowKey = Visit(kQueueItemRow, itemKey, QString());
-        if (!rowKey.isEmpty())
-            m_view.SetItemRow(m_view.AppendRow(kQueueItemRow, rowKey, QString(), QString(), false), itemKey);
+        if (rowKey.isEmpty())
+            return true;
+        const QuenvarItemEntry* item = FindEntry(m_engine.Tree().items, itemKey);
+        const int row = m_view.AppendRow(kQueueItemRow, rowKey, QString(), QString(), false);
+        m_view.SetItemRow(row, itemKey, item, item && IsOrderActive(item->OrderKey));
         return true;
     }
 
@@ -184,6 +196,14 @@ private:
         const QString rowKey = QueueRowKey::Make(kind, key, context);
         m_view.m_nextRowOrder.insert(rowKey, m_sequence++);
         return m_view.m_rowIndex.contains(rowKey) ? QString() : rowKey;
+    }
+    // An order's items come one after another: its state is looked up once.
+    bool IsOrderActive(const QString& orderKey) {
+        if (orderKey != m_activeOrderKey) {
+            m_activeOrderKey = orderKey;
+            m_activeOrder = m_engine.IsOrderActive(orderKey);
+        }
+        return m_activeOrder;
     }
     // The job's name as the tree has it (Jobs.Name of the job's orders).
     QString JobName(int jobId) {
@@ -209,6 +229,8 @@ private:
     int m_sequence = 0;
     CQuenvar::JobDocuments m_jobs;
     QHash<int, QString> m_jobNames;
+    QString m_activeOrderKey;
+    bool m_activeOrder = false;
 };
 
 CQuenvarQueueView::CQuenvarQueueView(CQuenvar& engine, QWidget* parent)
@@ -301,15 +323,19 @@ int CQuenvarQueueView::AppendRow(int kind, const QString& rowKey, const QString&
 }
 
 void CQuenvarQueueView::SetItemRow(int row, const QString& itemKey) {
-    m_grid->SetItemText(row, 1, m_engine.GetItemTitle(itemKey));
-    const QueueRowColours colours =
-            ItemRowColours(m_engine.IsIdentifyItem(itemKey), m_engine.IsItemOrderActive(itemKey));
+    const QuenvarItemEntry* item = FindEntry(m_engine.Tree().items, itemKey);
+    SetItemRow(row, itemKey, item, item && m_engine.IsOrderActive(item->OrderKey));
+}
+
+void CQuenvarQueueView::SetItemRow(int row, const QString& itemKey, const QuenvarItemEntry* item, bool orderActive) {
+    m_grid->SetItemText(row, 1, item ? m_engine.GetItemTitle(itemKey, *item) : QString());
+    const QueueRowColours colours = ItemRowColours(item && item->IsToIdentify(), orderActive);
     m_grid->SetItemFgColour(row, 1, colours.text);
     m_grid->SetItemBkColour(row, 1, colours.background);
 }
 
 void CQuenvarQueueView::UpdateOrderRow(int row, const QString& orderKey) {
-    const QueueOrderState state = OrderState(m_engine, orderKey);
+    const QueueOrderState state = OrderState(FindEntry(m_engine.Tree().orders, orderKey));
     for (int column = 1; column <= 3; ++column) {
         m_grid->SetItemFgColour(row, column, state.colours.text);
         m_grid->SetItemBkColour(row, column, state.colours.background);

@@ -23,6 +23,7 @@
 class COrderDetailsDlg;
 class CQuenvar;
 class CTheDocument;
+struct QuenvarItemEntry;
 class QTimer;
 
 // The kinds of queue rows, the first part of a row's key.
@@ -111,6 +112,8 @@ private:
     void StopTimer();
     int AppendRow(int kind, const QString& rowKey, const QString& text1, const QString& text2, bool bold);
     void SetItemRow(int row, const QString& itemKey);
+    // From the item's tree entry (null for none) and its order's state.
+    void SetItemRow(int row, const QString& itemKey, const QuenvarItemEntry* item, bool orderActive);
     void UpdateOrderRow(int row, const QString& orderKey);
     void RebuildRowIndex();
     void RemoveOrderRows(const QString& orderKey);

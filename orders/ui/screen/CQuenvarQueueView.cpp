@@ -154,18 +154,22 @@ private:
 };
 
 // The walk of a refill: every visited row gets the next sequence number;
-// rows the grid does not hold yet are appended.
+// rows the grid does not hold yet are appended. Into a grid without rows
+// (fresh) every row comes in walk order, so none needs a sequence number and
+// an order row gets its state as it is made.
 class QueueRowsBuilder : public CQuenvar::ITEM_STREAM {
 public:
-    explicit QueueRowsBuilder(CQuenvarQueueView& view) : m_view(view), m_engine(view.m_engine) {}
+    QueueRowsBuilder(CQuenvarQueueView& view, bool fresh) : m_view(view), m_engine(view.m_engine), m_fresh(fresh) {}
 
     bool Order(const QString& orderKey, const QString& path) override {
         const QString rowKey = Visit(kQueueOrderRow, orderKey, path);
         if (rowKey.isEmpty())
             return true;
         const QuenvarOrderEntry* order = FindEntry(m_engine.Tree().orders, orderKey);
-        m_view.AppendRow(kQueueOrderRow, rowKey, order ? CQuenvar::GetOrderTitle(*order) : QString(),
-                         order ? CQuenvar::GetOrderCustomer(*order) : QString(), true);
+        const int row = m_view.AppendRow(kQueueOrderRow, rowKey, order ? CQuenvar::GetOrderTitle(*order) : QString(),
+                                         order ? CQuenvar::GetOrderCustomer(*order) : QString(), true);
+        if (m_fresh)
+            m_view.UpdateOrderRow(row, order);
         return true;
     }
     bool Job(int jobId, const QString& path) override {
@@ -194,7 +198,8 @@ private:
     // The row key, when the grid does not hold the row yet; empty otherwise.
     QString Visit(int kind, const QString& key, const QString& context) {
         const QString rowKey = QueueRowKey::Make(kind, key, context);
-        m_view.m_nextRowOrder.insert(rowKey, m_sequence++);
+        if (!m_fresh)
+            m_view.m_nextRowOrder.insert(rowKey, m_sequence++);
         return m_view.m_rowIndex.contains(rowKey) ? QString() : rowKey;
     }
     // An order's items come one after another: its state is looked up once.
@@ -226,6 +231,7 @@ private:
 
     CQuenvarQueueView& m_view;
     CQuenvar& m_engine;
+    const bool m_fresh;
     int m_sequence = 0;
     CQuenvar::JobDocuments m_jobs;
     QHash<int, QString> m_jobNames;
@@ -335,7 +341,11 @@ void CQuenvarQueueView::SetItemRow(int row, const QString& itemKey, const Quenva
 }
 
 void CQuenvarQueueView::UpdateOrderRow(int row, const QString& orderKey) {
-    const QueueOrderState state = OrderState(FindEntry(m_engine.Tree().orders, orderKey));
+    UpdateOrderRow(row, FindEntry(m_engine.Tree().orders, orderKey));
+}
+
+void CQuenvarQueueView::UpdateOrderRow(int row, const QuenvarOrderEntry* order) {
+    const QueueOrderState state = OrderState(order);
     for (int column = 1; column <= 3; ++column) {
         m_grid->SetItemFgColour(row, column, state.colours.text);
         m_grid->SetItemBkColour(row, column, state.colours.background);
@@ -360,17 +370,26 @@ void CQuenvarQueueView::Refill() {
     // walk's rows move no rows already made.
     const QuenvarOrderTree& tree = m_engine.Tree();
     const int expected = static_cast<int>(tree.orders.size() + tree.items.size()) + 64;
-    m_grid->ReserveRows(m_grid->GetFixedRowCount() + expected);
-    m_nextRowOrder.reserve(expected);
-    m_rowIndex.reserve(expected);
     // Rows made before this walk: only they can have vanished.
     const int keptRows = m_grid->GetRowCount();
+    const bool fresh = keptRows == m_grid->GetFixedRowCount();
+    m_grid->ReserveRows(m_grid->GetFixedRowCount() + expected);
+    if (!fresh)
+        m_nextRowOrder.reserve(expected);
+    m_rowIndex.reserve(expected);
     try {
-        QueueRowsBuilder builder(*this);
+        QueueRowsBuilder builder(*this, fresh);
         m_engine.EnumItems(builder, QString());
     } catch (...) {
         ShowCurrentException();
     }
+    if (!fresh)
+        PlaceKeptRows(keptRows);
+    m_grid->SetRedraw(redraw);
+    OnSelectionChanged();
+}
+
+void CQuenvarQueueView::PlaceKeptRows(int keptRows) {
     bool deleted = false;
     for (int row = keptRows - 1; row >= m_grid->GetFixedRowCount(); --row)
         if (!m_nextRowOrder.contains(RowKeyOf(*m_grid, row)))
@@ -398,8 +417,6 @@ void CQuenvarQueueView::Refill() {
     // New rows entered the index as they were appended.
     if (deleted || !inOrder)
         RebuildRowIndex();
-    m_grid->SetRedraw(redraw);
-    OnSelectionChanged();
 }
 
 void CQuenvarQueueView::RebuildRowIndex() {

@@ -9,25 +9,25 @@ bool CGridCtrl::IsValid(int row, int column) const {
 }
 
 CGridCell* CGridCtrl::GetCell(int row, int column) const {
-    return IsValid(row, column) ? m_cells[row][column].get() : nullptr;
+    return IsValid(row, column) ? const_cast<CGridCell*>(&m_cells[row][column]) : nullptr;
 }
 
-std::unique_ptr<CGridCell> CGridCtrl::CreateCell(int row, int column) {
-    auto cell = std::make_unique<CGridCell>(font());
+CGridCell CGridCtrl::CreateCell(int row, int column) {
+    CGridCell cell(font());
     if (row > 0) {
         // The format of the cell above; none there gives 0.
-        const bool above = row - 1 < static_cast<int>(m_cells.size()) &&
-                           column < static_cast<int>(m_cells[row - 1].size()) && m_cells[row - 1][column];
-        cell->format = above ? m_cells[row - 1][column]->format : 0;
+        const bool above =
+                row - 1 < static_cast<int>(m_cells.size()) && column < static_cast<int>(m_cells[row - 1].size());
+        cell.format = above ? m_cells[row - 1][column].format : 0;
     }
     if (column >= 0 && column < GetColumnCount())
-        ApplyItem(*cell, m_columnRecords[column].defaultItem);
+        ApplyItem(cell, m_columnRecords[column].defaultItem);
     return cell;
 }
 
-void CGridCtrl::DestroyCell(std::unique_ptr<CGridCell> cell, int row, int column) {
+void CGridCtrl::DestroyCell(CGridCell& cell, int row, int column) {
     SendGridNotify(GRIDN_DELETECELL, row, column);
-    EmptyCell(*cell, row, column);
+    EmptyCell(cell, row, column);
 }
 
 void CGridCtrl::EmptyCell(CGridCell& cell, int row, int column) {

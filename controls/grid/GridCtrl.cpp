@@ -116,12 +116,11 @@ void CGridCtrl::SetImageList(const GridImageList* images) {
 }
 
 void CGridCtrl::ApplyFont(const QFont& font) {
-    for (std::size_t row = 0; row < m_cells.size(); ++row)
-        for (std::size_t column = 0; column < m_cells[row].size(); ++column)
-            if (CGridCell* cell = m_cells[row][column].get()) {
-                cell->font = font;
-                cell->textWidth = -1;
-            }
+    for (CellRow& cells : m_cells)
+        for (CGridCell& cell : cells) {
+            cell.font = font;
+            cell.textWidth = -1;
+        }
     const QFontMetrics metrics(font);
     m_margin = metrics.horizontalAdvance(QLatin1Char(' '));
     m_defaultRowHeight = metrics.height() + metrics.leading() + 3 * DialogBaseUnits().height() / 8;

@@ -478,9 +478,10 @@ signals:
     void clicked();
 
 protected:
-    virtual std::unique_ptr<CGridCell> CreateCell(int row, int column);
-    // Sends GRIDN_DELETECELL, empties the cell and deletes it.
-    virtual void DestroyCell(std::unique_ptr<CGridCell> cell, int row, int column);
+    virtual CGridCell CreateCell(int row, int column);
+    // Sends GRIDN_DELETECELL and empties the cell, before its row or column
+    // goes.
+    virtual void DestroyCell(CGridCell& cell, int row, int column);
     virtual void EmptyCell(CGridCell& cell, int row, int column);
     virtual void OnRowDeleting(int row);
     // A click in a fixed column: selects the row.
@@ -525,7 +526,9 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    using CellRow = std::vector<std::unique_ptr<CGridCell>>;
+    // A row's cells in one block: a row made costs one allocation. A cell's
+    // address holds until its row's column count changes.
+    using CellRow = std::vector<CGridCell>;
 
     void ApplyFont(const QFont& font);
     void Redraw(); // reset the scroll bars and repaint, when redrawing is on

@@ -31,17 +31,17 @@ void CGridCtrl::Redraw() {
 }
 
 CGridCtrl::CellRow CGridCtrl::MakeRowCells(int row) {
-    CellRow cells(m_columnRecords.size());
+    CellRow cells;
+    cells.reserve(m_columnRecords.size());
     for (int column = 0; column < GetColumnCount(); ++column)
-        cells[column] = CreateCell(row, column);
+        cells.push_back(CreateCell(row, column));
     return cells;
 }
 
 void CGridCtrl::DestroyRowCells(int row) {
     CellRow& cells = m_cells[row];
     for (int column = 0; column < static_cast<int>(cells.size()); ++column)
-        if (cells[column])
-            DestroyCell(std::move(cells[column]), row, column);
+        DestroyCell(cells[column], row, column);
 }
 
 void CGridCtrl::RemoveRows(int from) {
@@ -111,15 +111,19 @@ bool CGridCtrl::SetColumnCount(int columns) {
         m_fitMode = GRID_FIT_NONE;
     for (int row = 0; row < GetRowCount() && columns < old; ++row)
         for (int column = columns; column < old; ++column)
-            if (m_cells[row][column])
-                DestroyCell(std::move(m_cells[row][column]), row, column);
+            DestroyCell(m_cells[row][column], row, column);
     GRID_COLUMN added;
     added.size = m_defaultColumnWidth;
     m_columnRecords.resize(columns, added);
     for (int row = 0; row < GetRowCount(); ++row) {
-        m_cells[row].resize(columns);
+        CellRow& cells = m_cells[row];
+        if (columns < old) {
+            cells.erase(cells.begin() + columns, cells.end());
+            continue;
+        }
+        cells.reserve(static_cast<std::size_t>(columns));
         for (int column = old; column < columns; ++column)
-            m_cells[row][column] = CreateCell(row, column);
+            cells.push_back(CreateCell(row, column));
     }
     ApplyColumnFit();
     Redraw();

@@ -151,6 +151,11 @@ public:
     // Package, the composite's description or the group page's folder (of
     // the item's job), copies, item key, and what the item stands for.
     QString GetItemTitle(const QString& itemKey);
+    // The same from entries of the tree, for a caller that walks it and has
+    // them at hand already.
+    static QString GetOrderTitle(const QuenvarOrderEntry& order);
+    static QString GetOrderCustomer(const QuenvarOrderEntry& order);
+    QString GetItemTitle(const QString& itemKey, const QuenvarItemEntry& item);
 
     // ---- Tools-bar lists (QuenvarLists.cpp), read afresh at every call --------
     QuenvarIdList GetAccounts();

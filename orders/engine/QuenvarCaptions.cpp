@@ -30,20 +30,24 @@ QString JoinNames(const QString& first, const QString& second) {
 
 QString CQuenvar::GetOrderTitle(const QString& orderKey) const {
     const QuenvarOrderEntry* order = FindOrder(orderKey);
-    if (!order)
-        return QString();
-    return QLatin1Char('#') + order->Order.OrderKey + QLatin1Char(' ') +
-           QLocale::system().toString(order->Order.OrderDate, QLocale::ShortFormat) + QLatin1String(" - ") +
-           order->Order.JobName;
+    return order ? GetOrderTitle(*order) : QString();
+}
+
+QString CQuenvar::GetOrderTitle(const QuenvarOrderEntry& order) {
+    return QLatin1Char('#') + order.Order.OrderKey + QLatin1Char(' ') +
+           QLocale::system().toString(order.Order.OrderDate, QLocale::ShortFormat) + QLatin1String(" - ") +
+           order.Order.JobName;
 }
 
 QString CQuenvar::GetOrderCustomer(const QString& orderKey) const {
     const QuenvarOrderEntry* order = FindOrder(orderKey);
-    if (!order)
-        return QString();
-    const QString customer = JoinNames(order->Address.Lastname, order->Address.Firstname);
-    QString text = order->Address.CustomerKey + QLatin1String(": ") + customer;
-    const QString delivery = JoinNames(order->Order.Lastname, order->Order.Firstname);
+    return order ? GetOrderCustomer(*order) : QString();
+}
+
+QString CQuenvar::GetOrderCustomer(const QuenvarOrderEntry& order) {
+    const QString customer = JoinNames(order.Address.Lastname, order.Address.Firstname);
+    QString text = order.Address.CustomerKey + QLatin1String(": ") + customer;
+    const QString delivery = JoinNames(order.Order.Lastname, order.Order.Firstname);
     if (!delivery.isEmpty() && delivery != customer)
         text += QLatin1String(" (") + delivery + QLatin1Char(')');
     return text;
@@ -66,9 +70,11 @@ QString CQuenvar::LookUpText(const char* text, const QString& key, int jobId) {
 
 QString CQuenvar::GetItemTitle(const QString& itemKey) {
     const QuenvarItemEntry* entry = FindItem(itemKey);
-    if (!entry)
-        return QString();
-    const QuenvarItem& item = entry->Item;
+    return entry ? GetItemTitle(itemKey, *entry) : QString();
+}
+
+QString CQuenvar::GetItemTitle(const QString& itemKey, const QuenvarItemEntry& entry) {
+    const QuenvarItem& item = entry.Item;
     // Made for every item row of every refill: one allocation for the usual
     // parts.
     QString title;
@@ -76,11 +82,12 @@ QString CQuenvar::GetItemTitle(const QString& itemKey) {
     title += item.PackageCode;
     title += QLatin1String(": ");
     title += item.PackageName;
-    if (!entry->CompositeQualifier.isEmpty()) {
+    if (!entry.CompositeQualifier.isEmpty()) {
         title += QLatin1String(" - ") +
-                 LookUpText(kCompositeDescription, entry->CompositeQualifier, GetItemJobId(itemKey));
-    } else if (!entry->GroupQualifier.isEmpty()) {
-        title += QLatin1String(" - ") + LookUpText(kGroupFolderName, entry->GroupQualifier, GetItemJobId(itemKey));
+                 LookUpText(kCompositeDescription, entry.CompositeQualifier, m_tree.orders.at(entry.OrderKey).JobID);
+    } else if (!entry.GroupQualifier.isEmpty()) {
+        title += QLatin1String(" - ") +
+                 LookUpText(kGroupFolderName, entry.GroupQualifier, m_tree.orders.at(entry.OrderKey).JobID);
     }
     if (item.Copies > 1)
         title += QLatin1String(" x") + QString::number(item.Copies);

@@ -53,6 +53,10 @@ struct QuenvarOrderEntry {
     bool NeedsRetouching = false; // open retouching on the order
     bool HasNoteRead = false;     // an OrderNoteReads row exists
     bool NotesRead = false;       // no note-read row, or one marked read
+
+    bool IsActive() const { return Order.Existence == 0; }
+    bool HasNotes() const { return HasNoteRead || !Order.Notes.isEmpty(); }
+    bool NotesUnread() const { return HasNoteRead && !NotesRead; }
 };
 
 // What an item stands for, its package, copies and cost.
@@ -87,6 +91,8 @@ struct QuenvarItemEntry {
     int Index = -1;                   // within the order, from 0, in query order
     QStringList ComponentKeys;        // in query order
     QMap<int, int> ProductTypeCounts; // components per product type
+
+    bool IsToIdentify() const { return Item.Kind == QuenvarItemJobToIdentify; }
 };
 
 struct QuenvarComponent {

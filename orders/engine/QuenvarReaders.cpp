@@ -51,7 +51,7 @@ QString CQuenvar::GetComponentDescription(const QString& componentKey) const {
 
 bool CQuenvar::IsIdentifyItem(const QString& itemKey) const {
     const QuenvarItemEntry* item = FindItem(itemKey);
-    return item && item->Item.Kind == QuenvarItemJobToIdentify;
+    return item && item->IsToIdentify();
 }
 
 bool CQuenvar::OrderHasIdentifyItems(const QString& orderKey) const {
@@ -67,7 +67,7 @@ bool CQuenvar::OrderHasIdentifyItems(const QString& orderKey) const {
 
 bool CQuenvar::IsOrderActive(const QString& orderKey) const {
     const QuenvarOrderEntry* order = FindOrder(orderKey);
-    return order && order->Order.Existence == 0;
+    return order && order->IsActive();
 }
 
 bool CQuenvar::IsItemOrderActive(const QString& itemKey) const {
@@ -77,12 +77,12 @@ bool CQuenvar::IsItemOrderActive(const QString& itemKey) const {
 
 bool CQuenvar::OrderHasNotes(const QString& orderKey) const {
     const QuenvarOrderEntry* order = FindOrder(orderKey);
-    return order && (order->HasNoteRead || !order->Order.Notes.isEmpty());
+    return order && order->HasNotes();
 }
 
 bool CQuenvar::OrderNotesUnread(const QString& orderKey) const {
     const QuenvarOrderEntry* order = FindOrder(orderKey);
-    return order && order->HasNoteRead && !order->NotesRead;
+    return order && order->NotesUnread();
 }
 
 bool CQuenvar::OrderNeedsRetouching(const QString& orderKey) const {

@@ -125,9 +125,17 @@ bool CQuenvar::WalkItemGroups(ITEM_STREAM& stream, const QStringList& run, int d
     std::vector<ItemGroups> groups;
     if (IsGroupingKey(depth)) {
         groups.reserve(static_cast<std::size_t>(run.size()));
+        // An order's items mostly come one after another: its job is looked
+        // up once for them.
+        const QString* lastOrderKey = nullptr;
+        int lastJobId = 0;
         for (const QString& itemKey : run) {
             const QuenvarItemEntry& item = m_tree.items.at(itemKey);
-            groups.push_back({item.OrderKey, m_tree.orders.at(item.OrderKey).JobID, item.HomeFolderID});
+            if (!lastOrderKey || item.OrderKey != *lastOrderKey) {
+                lastJobId = m_tree.orders.at(item.OrderKey).JobID;
+                lastOrderKey = &item.OrderKey;
+            }
+            groups.push_back({item.OrderKey, lastJobId, item.HomeFolderID});
         }
     }
     const QStringList items = run; // the stream may change the caller's list

@@ -45,6 +45,13 @@ GridImageList LoadIcons() {
     return list;
 }
 
+// The entry of the key in one of the tree's maps; null for none.
+template <class Map>
+const typename Map::mapped_type* FindEntry(const Map& map, const QString& key) {
+    const auto found = map.find(key);
+    return found == map.end() ? nullptr : &found->second;
+}
+
 // The component entries of one item, as a walk reports them.
 class ComponentIconCollector : public CQuenvar::PACKAGE_STREAM {
 public:
@@ -147,16 +154,22 @@ private:
 };
 
 // The walk of a refill: every visited row gets the next sequence number;
-// rows the grid does not hold yet are appended.
+// rows the grid does not hold yet are appended. Into a grid without rows
+// (fresh) every row comes in walk order, so none needs a sequence number and
+// an order row gets its state as it is made.
 class QueueRowsBuilder : public CQuenvar::ITEM_STREAM {
 public:
-    explicit QueueRowsBuilder(CQuenvarQueueView& view) : m_view(view), m_engine(view.m_engine) {}
+    QueueRowsBuilder(CQuenvarQueueView& view, bool fresh) : m_view(view), m_engine(view.m_engine), m_fresh(fresh) {}
 
     bool Order(const QString& orderKey, const QString& path) override {
         const QString rowKey = Visit(kQueueOrderRow, orderKey, path);
-        if (!rowKey.isEmpty())
-            m_view.AppendRow(kQueueOrderRow, rowKey, m_engine.GetOrderTitle(orderKey),
-                             m_engine.GetOrderCustomer(orderKey), true);
+        if (rowKey.isEmpty())
+            return true;
+        const QuenvarOrderEntry* order = FindEntry(m_engine.Tree().orders, orderKey);
+        const int row = m_view.AppendRow(kQueueOrderRow, rowKey, order ? CQuenvar::GetOrderTitle(*order) : QString(),
+                                         order ? CQuenvar::GetOrderCustomer(*order) : QString(), true);
+        if (m_fresh)
+            m_view.UpdateOrderRow(row, order);
         return true;
     }
     bool Job(int jobId, const QString& path) override {
@@ -173,8 +186,11 @@ public:
     }
     bool Item(const QString& itemKey) override {
         const QString rowKey = Visit(kQueueItemRow, itemKey, QString());
-        if (!rowKey.isEmpty())
-            m_view.SetItemRow(m_view.AppendRow(kQueueItemRow, rowKey, QString(), QString(), false), itemKey);
+        if (rowKey.isEmpty())
+            return true;
+        const QuenvarItemEntry* item = FindEntry(m_engine.Tree().items, itemKey);
+        const int row = m_view.AppendRow(kQueueItemRow, rowKey, QString(), QString(), false);
+        m_view.SetItemRow(row, itemKey, item, item && IsOrderActive(item->OrderKey));
         return true;
     }
 
@@ -182,8 +198,17 @@ private:
     // The row key, when the grid does not hold the row yet; empty otherwise.
     QString Visit(int kind, const QString& key, const QString& context) {
         const QString rowKey = QueueRowKey::Make(kind, key, context);
-        m_view.m_nextRowOrder.insert(rowKey, m_sequence++);
+        if (!m_fresh)
+            m_view.m_nextRowOrder.insert(rowKey, m_sequence++);
         return m_view.m_rowIndex.contains(rowKey) ? QString() : rowKey;
+    }
+    // An order's items come one after another: its state is looked up once.
+    bool IsOrderActive(const QString& orderKey) {
+        if (orderKey != m_activeOrderKey) {
+            m_activeOrderKey = orderKey;
+            m_activeOrder = m_engine.IsOrderActive(orderKey);
+        }
+        return m_activeOrder;
     }
     // The job's name as the tree has it (Jobs.Name of the job's orders).
     QString JobName(int jobId) {
@@ -206,9 +231,12 @@ private:
 
     CQuenvarQueueView& m_view;
     CQuenvar& m_engine;
+    const bool m_fresh;
     int m_sequence = 0;
     CQuenvar::JobDocuments m_jobs;
     QHash<int, QString> m_jobNames;
+    QString m_activeOrderKey;
+    bool m_activeOrder = false;
 };
 
 CQuenvarQueueView::CQuenvarQueueView(CQuenvar& engine, QWidget* parent)
@@ -301,15 +329,23 @@ int CQuenvarQueueView::AppendRow(int kind, const QString& rowKey, const QString&
 }
 
 void CQuenvarQueueView::SetItemRow(int row, const QString& itemKey) {
-    m_grid->SetItemText(row, 1, m_engine.GetItemTitle(itemKey));
-    const QueueRowColours colours =
-            ItemRowColours(m_engine.IsIdentifyItem(itemKey), m_engine.IsItemOrderActive(itemKey));
+    const QuenvarItemEntry* item = FindEntry(m_engine.Tree().items, itemKey);
+    SetItemRow(row, itemKey, item, item && m_engine.IsOrderActive(item->OrderKey));
+}
+
+void CQuenvarQueueView::SetItemRow(int row, const QString& itemKey, const QuenvarItemEntry* item, bool orderActive) {
+    m_grid->SetItemText(row, 1, item ? m_engine.GetItemTitle(itemKey, *item) : QString());
+    const QueueRowColours colours = ItemRowColours(item && item->IsToIdentify(), orderActive);
     m_grid->SetItemFgColour(row, 1, colours.text);
     m_grid->SetItemBkColour(row, 1, colours.background);
 }
 
 void CQuenvarQueueView::UpdateOrderRow(int row, const QString& orderKey) {
-    const QueueOrderState state = OrderState(m_engine, orderKey);
+    UpdateOrderRow(row, FindEntry(m_engine.Tree().orders, orderKey));
+}
+
+void CQuenvarQueueView::UpdateOrderRow(int row, const QuenvarOrderEntry* order) {
+    const QueueOrderState state = OrderState(order);
     for (int column = 1; column <= 3; ++column) {
         m_grid->SetItemFgColour(row, column, state.colours.text);
         m_grid->SetItemBkColour(row, column, state.colours.background);
@@ -334,17 +370,26 @@ void CQuenvarQueueView::Refill() {
     // walk's rows move no rows already made.
     const QuenvarOrderTree& tree = m_engine.Tree();
     const int expected = static_cast<int>(tree.orders.size() + tree.items.size()) + 64;
-    m_grid->ReserveRows(m_grid->GetFixedRowCount() + expected);
-    m_nextRowOrder.reserve(expected);
-    m_rowIndex.reserve(expected);
     // Rows made before this walk: only they can have vanished.
     const int keptRows = m_grid->GetRowCount();
+    const bool fresh = keptRows == m_grid->GetFixedRowCount();
+    m_grid->ReserveRows(m_grid->GetFixedRowCount() + expected);
+    if (!fresh)
+        m_nextRowOrder.reserve(expected);
+    m_rowIndex.reserve(expected);
     try {
-        QueueRowsBuilder builder(*this);
+        QueueRowsBuilder builder(*this, fresh);
         m_engine.EnumItems(builder, QString());
     } catch (...) {
         ShowCurrentException();
     }
+    if (!fresh)
+        PlaceKeptRows(keptRows);
+    m_grid->SetRedraw(redraw);
+    OnSelectionChanged();
+}
+
+void CQuenvarQueueView::PlaceKeptRows(int keptRows) {
     bool deleted = false;
     for (int row = keptRows - 1; row >= m_grid->GetFixedRowCount(); --row)
         if (!m_nextRowOrder.contains(RowKeyOf(*m_grid, row)))
@@ -372,8 +417,6 @@ void CQuenvarQueueView::Refill() {
     // New rows entered the index as they were appended.
     if (deleted || !inOrder)
         RebuildRowIndex();
-    m_grid->SetRedraw(redraw);
-    OnSelectionChanged();
 }
 
 void CQuenvarQueueView::RebuildRowIndex() {

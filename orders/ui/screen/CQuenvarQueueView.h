@@ -23,6 +23,8 @@
 class COrderDetailsDlg;
 class CQuenvar;
 class CTheDocument;
+struct QuenvarItemEntry;
+struct QuenvarOrderEntry;
 class QTimer;
 
 // The kinds of queue rows, the first part of a row's key.
@@ -111,7 +113,14 @@ private:
     void StopTimer();
     int AppendRow(int kind, const QString& rowKey, const QString& text1, const QString& text2, bool bold);
     void SetItemRow(int row, const QString& itemKey);
+    // From the item's tree entry (null for none) and its order's state.
+    void SetItemRow(int row, const QString& itemKey, const QuenvarItemEntry* item, bool orderActive);
     void UpdateOrderRow(int row, const QString& orderKey);
+    void UpdateOrderRow(int row, const QuenvarOrderEntry* order);
+    // After a walk into a grid that held rows (keptRows with the fixed ones):
+    // the vanished rows go, every order row gets its state, and the rows
+    // take the walk's order.
+    void PlaceKeptRows(int keptRows);
     void RebuildRowIndex();
     void RemoveOrderRows(const QString& orderKey);
     void RedrawProductColumns(int row);

@@ -1,6 +1,6 @@
 #include "orders/ui/screen/QueueRowAppearance.h"
 
-#include "orders/engine/Quenvar.h"
+#include "orders/engine/QuenvarOrderTree.h"
 #include "orders/ui/screen/CQuenvarQueueView.h"
 
 #include <QCoreApplication>
@@ -33,11 +33,11 @@ QueueRowColours ItemRowColours(bool identifyItem, bool orderActive) {
     return {identifyItem ? QueueRgb(228, 255, 255) : kWhite, orderActive ? kBlack : kInactive};
 }
 
-QueueOrderState OrderState(const CQuenvar& engine, const QString& orderKey) {
+QueueOrderState OrderState(const QuenvarOrderEntry* order) {
     QueueOrderState state;
-    const bool retouching = engine.OrderNeedsRetouching(orderKey);
-    const bool notes = engine.OrderHasNotes(orderKey);
-    const bool unread = notes && engine.OrderNotesUnread(orderKey);
+    const bool retouching = order && order->NeedsRetouching;
+    const bool notes = order && order->HasNotes();
+    const bool unread = notes && order->NotesUnread();
     state.held = retouching || unread;
     QStringList reasons;
     if (retouching)
@@ -50,6 +50,6 @@ QueueOrderState OrderState(const CQuenvar& engine, const QString& orderKey) {
     if (state.held)
         state.messages.prepend(QueueViewTr("Held: ") + QLatin1Char(' '));
     state.colours.text = state.held ? QueueRgb(255, 220, 0) : QueueRgb(220, 220, 220);
-    state.colours.background = engine.IsOrderActive(orderKey) ? kBlack : kInactive;
+    state.colours.background = order && order->IsActive() ? kBlack : kInactive;
     return state;
 }

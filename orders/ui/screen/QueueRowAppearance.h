@@ -5,7 +5,7 @@
 
 #include <QString>
 
-class CQuenvar;
+struct QuenvarOrderEntry;
 
 constexpr COLORREF QueueRgb(int red, int green, int blue) {
     return COLORREF(red) | COLORREF(green) << 8 | COLORREF(blue) << 16;
@@ -27,5 +27,6 @@ struct QueueOrderState {
     QueueRowColours colours;
 };
 
-// Held when the order requires retouching or has unread notes.
-QueueOrderState OrderState(const CQuenvar& engine, const QString& orderKey);
+// Held when the order requires retouching or has unread notes; an order the
+// tree does not hold (null) is neither held nor active.
+QueueOrderState OrderState(const QuenvarOrderEntry* order);

@@ -120,6 +120,43 @@ TEST_F(QueueViewTest, ARefreshKeepsRowsAndSelectionAndRemovedOrdersLeave) {
     EXPECT_EQ(view->Grid().GetRowCount(), before.size() + 1 - 1 - items.size());
 }
 
+// A refill of a grid that holds rows (rows gone, new, reordered, an order's
+// state changed) shows what a new queue filled afresh shows.
+TEST_F(QueueViewTest, ARefillOverKeptRowsShowsWhatAFreshFillShows) {
+    QuenvarSortKeys byOrder;
+    byOrder.keys[0] = {QuenvarSortOrder, "{key}", true};
+    engine->SetSort(byOrder);
+    engine->Start();
+    const QStringList before = Rows();
+    TreeBuilder tree;
+    tree.tree = engine->Tree();
+    ASSERT_GE(tree.tree.orders.size(), 2u);
+    const auto first = tree.tree.orders.begin();
+    for (const QString& item : first->second.ItemKeys)
+        tree.tree.items.erase(item);
+    const QString gone = first->first;
+    tree.tree.orders.erase(first);
+    QuenvarOrderEntry& changed = tree.tree.orders.begin()->second;
+    changed.NeedsRetouching = true;
+    tree.Order("900", jobId, "2026-05-04T09:00:00", "A900").tree.orders.at("900").Order.JobName = "Fixture job";
+    tree.Item("9001", "900");
+    engine->ReplaceTree(tree.tree);
+    byOrder.keys[0].ascending = false;
+    engine->SetSort(byOrder); // refills the view over its rows
+    const QStringList kept = Rows();
+    CQuenvarQueueView fresh(*engine);
+    fresh.Refill();
+    QStringList freshRows;
+    for (int row = 1; row < fresh.Grid().GetRowCount(); ++row)
+        freshRows << fresh.DescribeRow(row);
+    engine->SetSort(QuenvarSortKeys());
+    EXPECT_NE(kept, before);
+    EXPECT_EQ(kept.join('\n').toStdString(), freshRows.join('\n').toStdString());
+    EXPECT_EQ(OrderRow(gone), -1);
+    EXPECT_GT(OrderRow("900"), 0);
+    EXPECT_TRUE(kept.join('\n').contains(QStringLiteral("Requires Retouching")));
+}
+
 TEST_F(QueueViewTest, TheTimerRefreshesOnlyWhenAllowedAndAlwaysReleasesTheEngine) {
     engine->Start();
     EXPECT_TRUE(view->IsStarted());

@@ -506,7 +506,10 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
     guard.ReleaseEngine();
     const bool failed = outcome == RunOutcome::Failed;
 
-    if (IsPrintAborted()) {
+    // A page whose file was still being written when the operator aborted
+    // may have failed after it was counted: such a run is a failure, and
+    // none of its pages is offered as printed.
+    if (IsPrintAborted() && !guard.backEnd->HasError()) {
         if (engine->HasPrintedComponents() && AskOperator({nullptr, kMarkQuestion, false}))
             MarkPrintedReported(*engine);
         else

@@ -303,6 +303,12 @@ protected:
         PrintablePagePtr GetComponentPage(const QString& key, QString*) override {
             return std::make_shared<DrawnPage>(key, QuarterPage(2, 1, key == QLatin1String("c1") ? 0x0000FF : 0xFF00));
         }
+        void AddPrintedComponent(const QString& key) override {
+            ScriptedEngine::AddPrintedComponent(key);
+            if (key == abortAfter)
+                SetPrintAborted(true);
+        }
+        QString abortAfter; // the operator aborts once this page is counted
     };
 
     void SetUp() override {
@@ -349,6 +355,25 @@ TEST_F(BitmapRun, AWriteThatFailsEndsTheRunWithItsText) {
         EXPECT_EQ(log.filter(QStringLiteral("MarkPrinted")), QStringList()) << "nothing is marked after a failure";
         QDir(out.path()).rmdir(obstacle);
     }
+
+    // The operator aborts while the last page's file is still being
+    // written, and that write fails: the run failed, and no page is offered
+    // as printed.
+    reports.Clear();
+    log.clear();
+    QFile::remove(out.filePath(first));
+    ASSERT_TRUE(QDir(out.path()).mkdir(last));
+    drawing->abortAfter = QStringLiteral("c2");
+    {
+        ScopedQuestionAnswer answer(true);
+        EXPECT_FALSE(PrintDocument(*document, true));
+        EXPECT_EQ(answer.Questions().size(), 0) << "no page is offered as printed";
+    }
+    ASSERT_EQ(reports.Count(), 1);
+    EXPECT_TRUE(reports.Reports()[0].text.contains(last)) << reports.Reports()[0].text.toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("MarkPrinted")), QStringList());
+    QDir(out.path()).rmdir(last);
+    drawing->abortAfter.clear();
 
     // Without the obstacle the same run writes both pages.
     reports.Clear();

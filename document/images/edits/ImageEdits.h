@@ -74,9 +74,7 @@ private:
     // The edits waiting for the deferred write (this layer's state).
     ImageEditState m_editState;
 
-    PoseSet JobPoses(int kind, const QByteArray& query);
     PendingImageEdit& PendingEdit(const QString& imageId);
-    void NoteFolderImageRow(const QString& folderId, const QString& imageId);
     // Duplicating: what the duplicate takes over besides its rows.
     void CopyDuplicateDetails(const QString& sourceId, const QString& imageId);
     void CopyDuplicateLinks(const QString& sourceId, const QString& imageId);

@@ -75,6 +75,12 @@ private:
     ImageEditState m_editState;
 
     PendingImageEdit& PendingEdit(const QString& imageId);
+    // Adding: the steps of AddImage.
+    void TakeImageNumber(int imageType, const QString& atPosition);
+    void InsertImageRows(int imageType, const NewImageSource& source, const CreationStamp& stamp,
+                         const ImageAdjustments& adjustments, const QByteArray& thumbnailBlock,
+                         const QByteArray& originalBlock);
+    void ReadNewImageKeys(const QString& imageId, ImageInfo& info);
     // Duplicating: what the duplicate takes over besides its rows.
     void CopyDuplicateDetails(const QString& sourceId, const QString& imageId);
     void CopyDuplicateLinks(const QString& sourceId, const QString& imageId);

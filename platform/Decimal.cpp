@@ -177,17 +177,11 @@ HRESULT VarDecFromCy(CY in, DECIMAL* out) {
     return S_OK;
 }
 
-// Reads a number as OLE Automation does by default: blanks around it, a
-// leading or trailing sign or parentheses for negatives, the locale's currency
-// symbol, group separators in the integer part, the decimal point and an
-// exponent. Digits beyond 28 places or 96 bits are rounded off half to even.
-HRESULT VarDecFromStr(const QString& in, LCID lcid, std::uint32_t, DECIMAL* out) {
-    if (!out)
-        return E_INVALIDARG;
-    const QLocale locale = lcid == LOCALE_INVARIANT ? QLocale::c() : QLocale();
-    const QChar point = DecimalPoint(lcid);
-    const QChar group = lcid == LOCALE_INVARIANT ? QLatin1Char(',') : locale.groupSeparator();
-    QString text = in.trimmed();
+namespace {
+
+// Takes the sign, the parentheses of a negative and the locale's currency
+// symbol off the trimmed text; whether the number is negative.
+bool StripNumberAffixes(QString& text, const QLocale& locale) {
     bool negative = false;
     auto takeSign = [&](bool atFront) {
         if (text.isEmpty())
@@ -217,10 +211,14 @@ HRESULT VarDecFromStr(const QString& in, LCID lcid, std::uint32_t, DECIMAL* out)
             takeSign(false);
     }
     takeCurrency();
+    return negative;
+}
 
-    // The significant digits and the power of ten they are scaled by.
-    QByteArray digits;
-    int exponent = 0;
+// One pass over the bare number: its significant digits (no leading zeros)
+// and the power of ten they are scaled by. Group separators count only
+// between digits of the integer part.
+HRESULT ScanDecimalDigits(const QString& text, QChar point, QChar group, QByteArray& digits, int& exponent) {
+    exponent = 0;
     int i = 0;
     bool anyDigit = false;
     auto isDigit = [&](int at) {
@@ -259,13 +257,16 @@ HRESULT VarDecFromStr(const QString& in, LCID lcid, std::uint32_t, DECIMAL* out)
             e = std::min(e * 10 + (text[i].unicode() - '0'), 100000L);
         exponent += static_cast<int>(expNegative ? -e : e);
     }
-    if (i != text.size())
-        return DISP_E_TYPEMISMATCH;
+    return i == text.size() ? S_OK : DISP_E_TYPEMISMATCH;
+}
+
+// The digits times ten to the exponent as a decimal; digits beyond 28
+// places or 96 bits are rounded off half to even.
+HRESULT RoundDigitsIntoDecimal(const QByteArray& digits, int exponent, bool negative, DECIMAL* out) {
     if (digits.isEmpty()) {
         Join(0, 0, false, out);
         return S_OK;
     }
-
     const int n = digits.size();
     if (exponent >= 0) {
         if (n + exponent > 29)
@@ -303,6 +304,28 @@ HRESULT VarDecFromStr(const QString& in, LCID lcid, std::uint32_t, DECIMAL* out)
             return S_OK;
     }
     return DISP_E_OVERFLOW;
+}
+
+} // namespace
+
+// Reads a number as OLE Automation does by default: blanks around it, a
+// leading or trailing sign or parentheses for negatives, the locale's currency
+// symbol, group separators in the integer part, the decimal point and an
+// exponent. Digits beyond 28 places or 96 bits are rounded off half to even.
+HRESULT VarDecFromStr(const QString& in, LCID lcid, std::uint32_t, DECIMAL* out) {
+    if (!out)
+        return E_INVALIDARG;
+    const QLocale locale = lcid == LOCALE_INVARIANT ? QLocale::c() : QLocale();
+    const QChar point = DecimalPoint(lcid);
+    const QChar group = lcid == LOCALE_INVARIANT ? QLatin1Char(',') : locale.groupSeparator();
+    QString text = in.trimmed();
+    const bool negative = StripNumberAffixes(text, locale);
+    QByteArray digits;
+    int exponent = 0;
+    const HRESULT scanned = ScanDecimalDigits(text, point, group, digits, exponent);
+    if (FAILED(scanned))
+        return scanned;
+    return RoundDigitsIntoDecimal(digits, exponent, negative, out);
 }
 
 HRESULT VarCyFromDec(const DECIMAL* in, CY* out) {

@@ -112,19 +112,23 @@ bool BufferType(Value::Type type, enum_field_types* bufferType, std::size_t* fix
     return true;
 }
 
-// Fills the column from parameter `index` of every row; false when its
-// values are not all of one type.
-bool FillColumn(Column& column, const std::vector<BatchRow>& rows, std::size_t index) {
-    const std::size_t count = rows.size();
-    Value::Type type = Value::Null;
+// The one type of parameter `index` over the rows, NULLs aside (Null when
+// every row sends NULL); false when the values are of more than one type.
+bool CommonColumnType(const std::vector<BatchRow>& rows, std::size_t index, Value::Type* type) {
+    *type = Value::Null;
     for (const BatchRow& row : rows) {
         const Value::Type here = index < row.size() ? row[index].GetType() : Value::Null;
         if (here == Value::Null)
             continue;
-        if (type != Value::Null && here != type)
+        if (*type != Value::Null && here != *type)
             return false;
-        type = here;
+        *type = here;
     }
+    return true;
+}
+
+// Binds the column's buffers for count rows of the type, every row NULL.
+void BindColumnBuffers(Column& column, std::size_t count, Value::Type type) {
     column.indicators.assign(count, STMT_INDICATOR_NULL);
     MYSQL_BIND& bind = column.bind;
     bind.u.indicator = column.indicators.data();
@@ -133,7 +137,7 @@ bool FillColumn(Column& column, const std::vector<BatchRow>& rows, std::size_t i
         bind.buffer_type = MYSQL_TYPE_LONG;
         column.fixed.assign(count * 4, 0);
         bind.buffer = column.fixed.data();
-        return true;
+        return;
     }
     enum_field_types bufferType;
     std::size_t fixedSize = 0;
@@ -151,68 +155,79 @@ bool FillColumn(Column& column, const std::vector<BatchRow>& rows, std::size_t i
         bind.buffer = column.pointers.data();
         bind.length = column.lengths.data();
     }
+}
+
+// Puts one row's value of the column's type into its buffers; false for a
+// NULL to send.
+inline bool PutColumnValue(Column& column, std::size_t r, Value::Type type, const Value& value) {
+    switch (type) {
+    case Value::Int8:
+        PutFixed<std::int8_t>(column, r, value.GetInt8());
+        return true;
+    case Value::UInt8:
+        PutFixed<std::uint8_t>(column, r, value.GetUInt8());
+        return true;
+    case Value::Bool:
+        PutFixed<std::int8_t>(column, r, value.GetBool() ? 1 : 0);
+        return true;
+    case Value::Int16:
+        PutFixed<std::int16_t>(column, r, value.GetInt16());
+        return true;
+    case Value::UInt16:
+        PutFixed<std::uint16_t>(column, r, value.GetUInt16());
+        return true;
+    case Value::Int32:
+        PutFixed<std::int32_t>(column, r, value.GetInt32());
+        return true;
+    case Value::UInt32:
+        PutFixed<std::uint32_t>(column, r, value.GetUInt32());
+        return true;
+    case Value::Float:
+        PutFixed<float>(column, r, value.GetFloat());
+        return true;
+    case Value::Double:
+        PutFixed<double>(column, r, value.GetDouble());
+        return true;
+    case Value::Text: {
+        const EncodedText& text = value.GetText();
+        // Code page 0 is UTF-8 on this platform, so both go as they are.
+        if (text.CodePage() == CP_UTF8 || text.CodePage() == CP_ACP)
+            PutBytes(column, r, text.Bytes());
+        else
+            PutBytes(column, r, column.texts.emplace_back(text.ToCodePage(CP_UTF8)));
+        return true;
+    }
+    case Value::Blob:
+        PutBytes(column, r, value.GetBlob());
+        return true;
+    case Value::Currency:
+        PutBytes(column, r, column.texts.emplace_back(CurrencyText(value.GetCurrency())));
+        return true;
+    case Value::DateTime:
+        return PutTime(column, r, MYSQL_TIMESTAMP_DATETIME, value.GetDateTime().date(), value.GetDateTime().time());
+    case Value::Date:
+        return PutTime(column, r, MYSQL_TIMESTAMP_DATE, value.GetDate(), QTime());
+    case Value::Time:
+        return PutTime(column, r, MYSQL_TIMESTAMP_TIME, QDate(), value.GetTime());
+    default:
+        return true;
+    }
+}
+
+// Fills the column from parameter `index` of every row; false when its
+// values are not all of one type.
+bool FillColumn(Column& column, const std::vector<BatchRow>& rows, std::size_t index) {
+    Value::Type type;
+    if (!CommonColumnType(rows, index, &type))
+        return false;
+    const std::size_t count = rows.size();
+    BindColumnBuffers(column, count, type);
+    if (type == Value::Null)
+        return true;
     for (std::size_t r = 0; r < count; ++r) {
         if (index >= rows[r].size() || rows[r][index].IsNull())
             continue;
-        const Value& value = rows[r][index];
-        bool present = true;
-        switch (type) {
-        case Value::Int8:
-            PutFixed<std::int8_t>(column, r, value.GetInt8());
-            break;
-        case Value::UInt8:
-            PutFixed<std::uint8_t>(column, r, value.GetUInt8());
-            break;
-        case Value::Bool:
-            PutFixed<std::int8_t>(column, r, value.GetBool() ? 1 : 0);
-            break;
-        case Value::Int16:
-            PutFixed<std::int16_t>(column, r, value.GetInt16());
-            break;
-        case Value::UInt16:
-            PutFixed<std::uint16_t>(column, r, value.GetUInt16());
-            break;
-        case Value::Int32:
-            PutFixed<std::int32_t>(column, r, value.GetInt32());
-            break;
-        case Value::UInt32:
-            PutFixed<std::uint32_t>(column, r, value.GetUInt32());
-            break;
-        case Value::Float:
-            PutFixed<float>(column, r, value.GetFloat());
-            break;
-        case Value::Double:
-            PutFixed<double>(column, r, value.GetDouble());
-            break;
-        case Value::Text: {
-            const EncodedText& text = value.GetText();
-            // Code page 0 is UTF-8 on this platform, so both go as they are.
-            if (text.CodePage() == CP_UTF8 || text.CodePage() == CP_ACP)
-                PutBytes(column, r, text.Bytes());
-            else
-                PutBytes(column, r, column.texts.emplace_back(text.ToCodePage(CP_UTF8)));
-            break;
-        }
-        case Value::Blob:
-            PutBytes(column, r, value.GetBlob());
-            break;
-        case Value::Currency:
-            PutBytes(column, r, column.texts.emplace_back(CurrencyText(value.GetCurrency())));
-            break;
-        case Value::DateTime:
-            present = PutTime(column, r, MYSQL_TIMESTAMP_DATETIME, value.GetDateTime().date(),
-                              value.GetDateTime().time());
-            break;
-        case Value::Date:
-            present = PutTime(column, r, MYSQL_TIMESTAMP_DATE, value.GetDate(), QTime());
-            break;
-        case Value::Time:
-            present = PutTime(column, r, MYSQL_TIMESTAMP_TIME, QDate(), value.GetTime());
-            break;
-        default:
-            break;
-        }
-        if (present)
+        if (PutColumnValue(column, r, type, rows[r][index]))
             column.indicators[r] = STMT_INDICATOR_NONE;
     }
     return true;

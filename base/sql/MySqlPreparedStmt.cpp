@@ -216,6 +216,66 @@ ColumnRead ReadOf(const MYSQL_FIELD& field, enum_field_types bufferType) {
 // BLOB columns declare up to 4 GB) are fetched whole when a row holds one.
 constexpr std::size_t kColumnBufferLimit = 4096;
 
+namespace {
+
+// The buffer type a column of the field's type is fetched into, set on the
+// bind; the buffer's size. A type with no agreed buffer type fails.
+std::size_t SetColumnBufferType(const MYSQL_FIELD& field, MYSQL_BIND& bind) {
+    const std::size_t variable = std::clamp<std::size_t>(field.length, 1, kColumnBufferLimit);
+    bind.is_unsigned = (field.flags & UNSIGNED_FLAG) != 0;
+    switch (field.type) {
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        bind.buffer_type = MYSQL_TYPE_NEWDECIMAL;
+        return variable;
+    case MYSQL_TYPE_TINY:
+        bind.buffer_type = MYSQL_TYPE_TINY;
+        return 1;
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_YEAR:
+        bind.buffer_type = MYSQL_TYPE_SHORT;
+        return 2;
+    case MYSQL_TYPE_LONG:
+        bind.buffer_type = MYSQL_TYPE_LONG;
+        return 4;
+    case MYSQL_TYPE_LONGLONG:
+        // Fetched whole and saturated when read: no value is cut.
+        bind.buffer_type = MYSQL_TYPE_LONGLONG;
+        return 8;
+    case MYSQL_TYPE_FLOAT:
+        bind.buffer_type = MYSQL_TYPE_FLOAT;
+        return 4;
+    case MYSQL_TYPE_DOUBLE:
+        bind.buffer_type = MYSQL_TYPE_DOUBLE;
+        return 8;
+    case MYSQL_TYPE_NULL:
+        bind.buffer_type = MYSQL_TYPE_NULL;
+        return 0;
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_TIME:
+    case MYSQL_TYPE_DATETIME:
+        // Each into a buffer of its own type, so that nothing is converted.
+        bind.buffer_type = field.type;
+        return sizeof(MYSQL_TIME);
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+        bind.buffer_type = MYSQL_TYPE_BLOB;
+        return variable;
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_STRING:
+        bind.buffer_type = MYSQL_TYPE_STRING;
+        return variable;
+    default:
+        // MEDIUMINT among them: no prepared buffer type is agreed for it.
+        THROW_HR(E_FAIL);
+    }
+}
+
+} // namespace
+
 void MySql::Stream::Settle(const PreparedStmtImpl* executing) {
     PreparedStmtImpl::Result* open = m_open;
     if (!open)
@@ -352,70 +412,8 @@ void MySql::PreparedStmtImpl::Result::BindColumns() {
     std::vector<std::size_t> offsets(count);
     std::size_t total = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const MYSQL_FIELD& field = m_fields[i];
         MYSQL_BIND& bind = m_binds[i];
-        const std::size_t variable = std::clamp<std::size_t>(field.length, 1, kColumnBufferLimit);
-        std::size_t size = 0;
-        bind.is_unsigned = (field.flags & UNSIGNED_FLAG) != 0;
-        switch (field.type) {
-        case MYSQL_TYPE_DECIMAL:
-        case MYSQL_TYPE_NEWDECIMAL:
-            bind.buffer_type = MYSQL_TYPE_NEWDECIMAL;
-            size = variable;
-            break;
-        case MYSQL_TYPE_TINY:
-            bind.buffer_type = MYSQL_TYPE_TINY;
-            size = 1;
-            break;
-        case MYSQL_TYPE_SHORT:
-        case MYSQL_TYPE_YEAR:
-            bind.buffer_type = MYSQL_TYPE_SHORT;
-            size = 2;
-            break;
-        case MYSQL_TYPE_LONG:
-            bind.buffer_type = MYSQL_TYPE_LONG;
-            size = 4;
-            break;
-        case MYSQL_TYPE_LONGLONG:
-            // Fetched whole and saturated when read: no value is cut.
-            bind.buffer_type = MYSQL_TYPE_LONGLONG;
-            size = 8;
-            break;
-        case MYSQL_TYPE_FLOAT:
-            bind.buffer_type = MYSQL_TYPE_FLOAT;
-            size = 4;
-            break;
-        case MYSQL_TYPE_DOUBLE:
-            bind.buffer_type = MYSQL_TYPE_DOUBLE;
-            size = 8;
-            break;
-        case MYSQL_TYPE_NULL:
-            bind.buffer_type = MYSQL_TYPE_NULL;
-            break;
-        case MYSQL_TYPE_TIMESTAMP:
-        case MYSQL_TYPE_DATE:
-        case MYSQL_TYPE_TIME:
-        case MYSQL_TYPE_DATETIME:
-            // Each into a buffer of its own type, so that nothing is converted.
-            bind.buffer_type = field.type;
-            size = sizeof(MYSQL_TIME);
-            break;
-        case MYSQL_TYPE_TINY_BLOB:
-        case MYSQL_TYPE_MEDIUM_BLOB:
-        case MYSQL_TYPE_LONG_BLOB:
-        case MYSQL_TYPE_BLOB:
-            bind.buffer_type = MYSQL_TYPE_BLOB;
-            size = variable;
-            break;
-        case MYSQL_TYPE_VAR_STRING:
-        case MYSQL_TYPE_STRING:
-            bind.buffer_type = MYSQL_TYPE_STRING;
-            size = variable;
-            break;
-        default:
-            // MEDIUMINT among them: no prepared buffer type is agreed for it.
-            THROW_HR(E_FAIL);
-        }
+        const std::size_t size = SetColumnBufferType(m_fields[i], bind);
         bind.buffer_length = static_cast<unsigned long>(size);
         // Keep every buffer aligned for the MYSQL_TIME and 8-byte numbers.
         offsets[i] = total;

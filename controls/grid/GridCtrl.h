@@ -576,6 +576,9 @@ private:
     // the arrow. False when over no divider.
     bool TrackDivider(const QPoint& point);
     void ShowSizingLine(const QRect& line);
+    // The steps of a left-button press.
+    bool StartSizingAtDivider(const QPoint& point);
+    void SelectOnPress(const GridCellId& cell, Qt::KeyboardModifiers modifiers);
     // A drag of the selection may start: GRIDN_BEGINDRAG with its top-left cell.
     void BeginDrag();
     GridCellId SelectionTopLeft() const;

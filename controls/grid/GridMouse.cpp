@@ -149,33 +149,55 @@ void CGridCtrl::mousePressEvent(QMouseEvent* event) {
         }
     }
 
+    if (StartSizingAtDivider(point))
+        return;
+    SelectOnPress(cell, event->modifiers());
+
+    const bool nonFixed = valid && cell.row >= m_fixedRows && cell.column >= m_fixedColumns;
+    if (nonFixed && (m_editOnClick || (GetItemState(cell.row, cell.column) & GRID_STATE_EDITONCLICK)))
+        EditCell(cell.row, cell.column, GRID_KEY_MOUSE);
+    else
+        m_autoScroll.start(kAutoScrollMilliseconds, this);
+}
+
+// A press over a column or row divider starts sizing it (over one whose
+// size cannot change, nothing happens); false when the mouse is over none.
+bool CGridCtrl::StartSizingAtDivider(const QPoint& point) {
     if (m_mouseMode == GRID_MOUSE_OVER_COLUMN_DIVIDER) {
         m_sizingColumn = ColumnDividerAt(point);
         if (m_sizingColumn < 0) {
             m_mouseMode = GRID_MOUSE_NOTHING;
-            return;
+            return true;
         }
         m_mouseMode = GRID_MOUSE_SIZING_COLUMN;
         ShowSizingLine(QRect(point.x(), 0, kSizingLineWidth, viewport()->height()));
-        return;
+        return true;
     }
     if (m_mouseMode == GRID_MOUSE_OVER_ROW_DIVIDER) {
         m_sizingRow = RowDividerAt(point);
         if (m_sizingRow < 0) {
             m_mouseMode = GRID_MOUSE_NOTHING;
-            return;
+            return true;
         }
         m_mouseMode = GRID_MOUSE_SIZING_ROW;
         ShowSizingLine(QRect(0, point.y(), viewport()->width(), kSizingLineWidth));
-        return;
+        return true;
     }
+    return false;
+}
 
+// A press off the focus cell: a heading, a fixed column or a cell selects as
+// it and the modifiers say (with Ctrl, the selection before the press is
+// kept for the selecting to add to).
+void CGridCtrl::SelectOnPress(const GridCellId& cell, Qt::KeyboardModifiers modifiers) {
+    const bool control = modifiers & Qt::ControlModifier;
+    const bool fixedRow = cell.row >= 0 && cell.row < m_fixedRows;
     if (control) {
         m_savedSelectedCells = m_selectedCells;
         m_savedSelectedRows = m_selectedRows;
     }
     if (fixedRow) {
-        m_clickModifiers = event->modifiers();
+        m_clickModifiers = modifiers;
         OnFixedRowClick(cell);
     } else if (cell.row >= m_fixedRows && cell.column >= 0 && cell.column < m_fixedColumns) {
         OnFixedColumnClick(cell);
@@ -186,12 +208,6 @@ void CGridCtrl::mousePressEvent(QMouseEvent* event) {
     }
     m_savedSelectedCells.clear();
     m_savedSelectedRows.clear();
-
-    const bool nonFixed = valid && cell.row >= m_fixedRows && cell.column >= m_fixedColumns;
-    if (nonFixed && (m_editOnClick || (GetItemState(cell.row, cell.column) & GRID_STATE_EDITONCLICK)))
-        EditCell(cell.row, cell.column, GRID_KEY_MOUSE);
-    else
-        m_autoScroll.start(kAutoScrollMilliseconds, this);
 }
 
 void CGridCtrl::mouseMoveEvent(QMouseEvent* event) {

@@ -65,6 +65,21 @@ CDesignCompoundLayoutsDlg::CDesignCompoundLayoutsDlg(QWidget* parent, const QStr
       m_remove(Named(new QPushButton(this), 3357)), m_up(Named(new QPushButton(this), 3358)),
       m_down(Named(new QPushButton(this), 3359)), m_done(Named(new QPushButton(tr("Done"), this), 1)) {
     setWindowTitle(tr("Compound Layouts"));
+    SetUpControls();
+    ConnectControls(LayOutControls());
+
+    const QString start = folder.isEmpty() ? SingleFolderPath(SingleFolder::DesignFiles) : folder;
+    if (!start.isEmpty())
+        RunReported([&] {
+            Rescan(RemoveTrailingSeparator(start));
+            Select(0);
+        });
+    EnableControls();
+}
+
+// The member buttons' icons and tips, the member table's columns and the
+// paper units.
+void CDesignCompoundLayoutsDlg::SetUpControls() {
     const std::pair<QPushButton*, QStyle::StandardPixmap> icons[] = {{m_add, QStyle::SP_FileDialogNewFolder},
                                                                      {m_remove, QStyle::SP_TrashIcon},
                                                                      {m_up, QStyle::SP_ArrowUp},
@@ -84,7 +99,12 @@ CDesignCompoundLayoutsDlg::CDesignCompoundLayoutsDlg(QWidget* parent, const QStr
     m_layouts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_units->addItem(tr("inch"), int(PaperInch));
     m_units->addItem(tr("mm"), int(PaperMillimetre));
+}
 
+// Lays out the description fields (each edit goes straight into the working
+// copy), the file and member buttons, the member table and the paper group;
+// returns the button box.
+QDialogButtonBox* CDesignCompoundLayoutsDlg::LayOutControls() {
     const struct {
         int id;
         QString label;
@@ -141,7 +161,10 @@ CDesignCompoundLayoutsDlg::CDesignCompoundLayoutsDlg(QWidget* parent, const QStr
     layout->addWidget(paper);
     layout->addWidget(buttons);
     resize(560, 560);
+    return buttons;
+}
 
+void CDesignCompoundLayoutsDlg::ConnectControls(QDialogButtonBox* buttons) {
     connect(m_filesBox, QOverload<int>::of(&QComboBox::activated), this, &CDesignCompoundLayoutsDlg::OnFileChosen);
     connect(m_open, &QPushButton::clicked, this, &CDesignCompoundLayoutsDlg::OnOpen);
     connect(m_new, &QPushButton::clicked, this, &CDesignCompoundLayoutsDlg::OnNew);
@@ -158,14 +181,6 @@ CDesignCompoundLayoutsDlg::CDesignCompoundLayoutsDlg(QWidget* parent, const QStr
     connect(m_leftRight, &QRadioButton::clicked, this, &CDesignCompoundLayoutsDlg::OnArrangementChosen);
     connect(m_topDown, &QRadioButton::clicked, this, &CDesignCompoundLayoutsDlg::OnArrangementChosen);
     connect(buttons, &QDialogButtonBox::accepted, this, &CDesignCompoundLayoutsDlg::accept);
-
-    const QString start = folder.isEmpty() ? SingleFolderPath(SingleFolder::DesignFiles) : folder;
-    if (!start.isEmpty())
-        RunReported([&] {
-            Rescan(RemoveTrailingSeparator(start));
-            Select(0);
-        });
-    EnableControls();
 }
 
 void CDesignCompoundLayoutsDlg::Rescan(QString folder) {

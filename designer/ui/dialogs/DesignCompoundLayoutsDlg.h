@@ -17,6 +17,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QDialogButtonBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -44,6 +45,10 @@ public slots:
     void accept() override;
 
 private:
+    // The constructor's steps.
+    void SetUpControls();
+    QDialogButtonBox* LayOutControls();
+    void ConnectControls(QDialogButtonBox* buttons);
     void EnableControls();
     void EnableButtons();
     QString AskLayoutFile();

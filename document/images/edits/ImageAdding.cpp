@@ -32,15 +32,81 @@ QString LastInsertId(StatementCache& statements) {
 
 } // namespace
 
+// Inside the add's transaction: locks the job's row and puts the number the
+// new image takes into @use_number, moving the images from atPosition on
+// one place down (empty atPosition: after the type's highest number).
+void ImageEdits::TakeImageNumber(int imageType, const QString& atPosition) {
+    auto lockJob = m_statements->Prepare("SELECT JobID FROM Jobs WHERE JobID=? FOR UPDATE");
+    lockJob->BindValue(0, sql::Value(JobId()));
+    if (!lockJob->Execute()->Next())
+        throw JobDeletedError();
+    auto highest = m_statements->Prepare(
+            "SELECT @max_number:=IFNULL(MAX(Number),0) FROM Images WHERE JobID=? AND Type=? FOR UPDATE");
+    BindAll(*highest, {sql::Value(JobId()), sql::Value(static_cast<short>(imageType))});
+    highest->Execute();
+    if (atPosition.isEmpty()) {
+        m_statements->Prepare("SELECT @use_number:=@max_number+1")->Execute();
+        return;
+    }
+    auto use = m_statements->Prepare("SELECT @use_number:=IFNULL(Number,@max_number+1) FROM Images WHERE ImageID=?");
+    use->BindValue(0, IdOrNull(atPosition));
+    use->Execute();
+    auto shift = m_statements->Prepare("UPDATE Images SET Number=Number+1 WHERE JobID=? AND Type=? AND "
+                                       "Number>=@use_number ORDER BY Number DESC");
+    BindAll(*shift, {sql::Value(JobId()), sql::Value(static_cast<short>(imageType))});
+    shift->Execute();
+}
+
+// Inside the add's transaction: the image's row under @use_number, its
+// bitmaps and its mask's file name.
+void ImageEdits::InsertImageRows(int imageType, const NewImageSource& source, const CreationStamp& stamp,
+                                 const ImageAdjustments& adjustments, const QByteArray& thumbnailBlock,
+                                 const QByteArray& originalBlock) {
+    auto insert = m_statements->Prepare(
+            "INSERT INTO Images (JobID,ImageGID,ImageKey,Type,Number,CreatedAt,CreatedBy,Path,Filename,Name,"
+            "Orientation,FlipVertical,FlipHorizontal,SharpenOn,SharpenKernel,SharpenStrength) VALUES "
+            "(?,?,?,?,@use_number,?:11)");
+    const QString key = source.Key.isEmpty() ? MakeRandomCode() : source.Key;
+    BindAll(*insert, {sql::Value(JobId()), sql::Value::FromText(NewObjectKey()), sql::Value::FromText(key),
+                      sql::Value(static_cast<short>(imageType)),
+                      stamp.CreatedAt.isValid() ? sql::Value::FromDateTime(stamp.CreatedAt) : sql::Value(),
+                      IdOrNull(stamp.CreatedBy), IdOrNull(GetFolderPart(source.PathFileName)),
+                      IdOrNull(GetFileName(source.PathFileName)), IdOrNull(GetFileBaseName(source.PathFileName)),
+                      sql::Value(adjustments.Rotation), Flag(adjustments.MirrorVertically),
+                      Flag(adjustments.MirrorHorizontally), Flag(adjustments.Sharpen.Enabled),
+                      sql::Value(adjustments.Sharpen.Kernel), sql::Value(adjustments.Sharpen.Strength)});
+    insert->Execute();
+    auto bitmaps = m_statements->Prepare(
+            "INSERT INTO ImageBitmaps (ImageID,Thumbnail,Original) VALUES (LAST_INSERT_ID(),?,?)");
+    BindAll(*bitmaps, {BlobOrNull(thumbnailBlock), BlobOrNull(originalBlock)});
+    bitmaps->Execute();
+    if (!source.MaskFileName.isEmpty()) {
+        auto mask = m_statements->Prepare("INSERT INTO ImageMasks (ImageID,Filename) VALUES (LAST_INSERT_ID(),?)");
+        mask->BindValue(0, IdOrNull(GetFileName(source.MaskFileName)));
+        mask->Execute();
+    }
+}
+
+// The key and GID the database gave the new image.
+void ImageEdits::ReadNewImageKeys(const QString& imageId, ImageInfo& info) {
+    auto readKey = m_statements->Prepare("SELECT ImageKey,ImageGID FROM Images WHERE ImageID=?");
+    readKey->BindValue(0, IdOrNull(imageId));
+    auto row = readKey->Execute();
+    sql::Value value;
+    if (row->Next()) {
+        row->Get(0, &value);
+        info.Key = value.ToQString();
+        row->Get(1, &value);
+        info.GID = value.ToQString().toUtf8();
+    }
+}
+
 QString ImageEdits::AddImage(int imageType, int position, const NewImageSource& source, int flags,
                              const ImageAdjustments& adjustments) {
     const bool keepsFile = (flags & AddImageKeepsFile) != 0;
     const BitmapPtr thumbnail =
             m_records.MakeThumbnail(imageType, source.Bitmap, flags & AddImageThumbnailFlags, adjustments);
     const CreationStamp stamp = source.Stamp.Absent ? NewCreationStamp() : source.Stamp;
-    const QString path = GetFolderPart(source.PathFileName);
-    const QString fileName = GetFileName(source.PathFileName);
-    const QString name = GetFileBaseName(source.PathFileName);
     const KeyIndex& list = m_records.GetImageIdsByType(imageType);
     const int count = list.Count();
     if (position != kAddImageAtEnd && count != 0 && (position < 0 || position >= count))
@@ -57,64 +123,15 @@ QString ImageEdits::AddImage(int imageType, int position, const NewImageSource& 
     // take their numbers one after the other, and the highest number is
     // read as committed (a locking read). A deadlock's victim runs again.
     sql::RunRetriedTransaction(m_statements->Connection(), [&] {
-        auto lockJob = m_statements->Prepare("SELECT JobID FROM Jobs WHERE JobID=? FOR UPDATE");
-        lockJob->BindValue(0, sql::Value(JobId()));
-        if (!lockJob->Execute()->Next())
-            throw JobDeletedError();
-        auto highest = m_statements->Prepare(
-                "SELECT @max_number:=IFNULL(MAX(Number),0) FROM Images WHERE JobID=? AND Type=? FOR UPDATE");
-        BindAll(*highest, {sql::Value(JobId()), sql::Value(static_cast<short>(imageType))});
-        highest->Execute();
-        if (atPosition.isEmpty()) {
-            m_statements->Prepare("SELECT @use_number:=@max_number+1")->Execute();
-        } else {
-            auto use = m_statements->Prepare(
-                    "SELECT @use_number:=IFNULL(Number,@max_number+1) FROM Images WHERE ImageID=?");
-            use->BindValue(0, IdOrNull(atPosition));
-            use->Execute();
-            auto shift = m_statements->Prepare("UPDATE Images SET Number=Number+1 WHERE JobID=? AND Type=? AND "
-                                               "Number>=@use_number ORDER BY Number DESC");
-            BindAll(*shift, {sql::Value(JobId()), sql::Value(static_cast<short>(imageType))});
-            shift->Execute();
-        }
-        auto insert = m_statements->Prepare(
-                "INSERT INTO Images (JobID,ImageGID,ImageKey,Type,Number,CreatedAt,CreatedBy,Path,Filename,Name,"
-                "Orientation,FlipVertical,FlipHorizontal,SharpenOn,SharpenKernel,SharpenStrength) VALUES "
-                "(?,?,?,?,@use_number,?:11)");
-        const QString key = source.Key.isEmpty() ? MakeRandomCode() : source.Key;
-        BindAll(*insert, {sql::Value(JobId()), sql::Value::FromText(NewObjectKey()), sql::Value::FromText(key),
-                          sql::Value(static_cast<short>(imageType)),
-                          stamp.CreatedAt.isValid() ? sql::Value::FromDateTime(stamp.CreatedAt) : sql::Value(),
-                          IdOrNull(stamp.CreatedBy), IdOrNull(path), IdOrNull(fileName), IdOrNull(name),
-                          sql::Value(adjustments.Rotation), Flag(adjustments.MirrorVertically),
-                          Flag(adjustments.MirrorHorizontally), Flag(adjustments.Sharpen.Enabled),
-                          sql::Value(adjustments.Sharpen.Kernel), sql::Value(adjustments.Sharpen.Strength)});
-        insert->Execute();
-        auto bitmaps = m_statements->Prepare(
-                "INSERT INTO ImageBitmaps (ImageID,Thumbnail,Original) VALUES (LAST_INSERT_ID(),?,?)");
-        BindAll(*bitmaps, {BlobOrNull(thumbnailBlock), BlobOrNull(originalBlock)});
-        bitmaps->Execute();
-        if (!source.MaskFileName.isEmpty()) {
-            auto mask = m_statements->Prepare("INSERT INTO ImageMasks (ImageID,Filename) VALUES (LAST_INSERT_ID(),?)");
-            mask->BindValue(0, IdOrNull(GetFileName(source.MaskFileName)));
-            mask->Execute();
-        }
+        TakeImageNumber(imageType, atPosition);
+        InsertImageRows(imageType, source, stamp, adjustments, thumbnailBlock, originalBlock);
     });
 
     QString imageId;
     ImageInfo info;
     try {
         imageId = LastInsertId(*m_statements);
-        auto readKey = m_statements->Prepare("SELECT ImageKey,ImageGID FROM Images WHERE ImageID=?");
-        readKey->BindValue(0, IdOrNull(imageId));
-        auto row = readKey->Execute();
-        sql::Value value;
-        if (row->Next()) {
-            row->Get(0, &value);
-            info.Key = value.ToQString();
-            row->Get(1, &value);
-            info.GID = value.ToQString().toUtf8();
-        }
+        ReadNewImageKeys(imageId, info);
         info.Reference = imageId;
         info.Type = imageType;
         info.Number = position + 1;

@@ -74,9 +74,13 @@ private:
     // The edits waiting for the deferred write (this layer's state).
     ImageEditState m_editState;
 
-    PoseSet JobPoses(int kind, const QByteArray& query);
     PendingImageEdit& PendingEdit(const QString& imageId);
-    void NoteFolderImageRow(const QString& folderId, const QString& imageId);
+    // Adding: the steps of AddImage.
+    void TakeImageNumber(int imageType, const QString& atPosition);
+    void InsertImageRows(int imageType, const NewImageSource& source, const CreationStamp& stamp,
+                         const ImageAdjustments& adjustments, const QByteArray& thumbnailBlock,
+                         const QByteArray& originalBlock);
+    void ReadNewImageKeys(const QString& imageId, ImageInfo& info);
     // Duplicating: what the duplicate takes over besides its rows.
     void CopyDuplicateDetails(const QString& sourceId, const QString& imageId);
     void CopyDuplicateLinks(const QString& sourceId, const QString& imageId);

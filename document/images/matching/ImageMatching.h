@@ -5,7 +5,7 @@
 // is given the record part, whose lists and numbers it reads; ImageStore
 // owns both and hands it out as the family's matching operations
 // (ImageMatchOps). The links of images to folders, poses and view sets are
-// cached with the matches; the edit part reads them through.
+// cached with the matches and read here; the edit part asks for them.
 #include "document/images/matching/ImageMatchState.h"
 #include "document/images/records/ImageRecords.h"
 
@@ -109,9 +109,19 @@ public:
     // The poses of the images changed: theirs and the job's are read again.
     void DropPoses(const QStringList& imageIds);
 
+    // ---- Image links, read on first use (ImageLinkLookups.cpp) ----------------------------
+    // The job's view sets: code to view key.
+    const ImageViewSetMap& ImageViewSets();
+    PoseSet ImagePoses(const QString& imageId);
+    // The poses of the job's objects of the kind (subject, family or folder).
+    const PoseSet& JobPoses(int kind);
+    QString ImageFolder(const QString& imageId);
+    // The images linked to the folder (empty id: those linked to none).
+    IdList FolderLinkedImages(const QString& folderId);
+    QString FolderOwnImage(const QString& folderId);
+    QString ImageOwnFolder(const QString& imageId);
+
     // ---- The caches, for the other parts of the image store --------------------
-    // The image links, which the edit part's look-ups fill as they read them.
-    ImageLinkCache& Links() { return m_matchState.links; }
     // The match cache, loaded when stale.
     MatchCache& LoadMatchCache();
     // The images matched to the object, sorted by number.
@@ -129,6 +139,7 @@ private:
     void MatchImage(const QString& imageId, int kind, const QString& objectId, const QString& text);
     void MatchAt(int position, int kind, const QString& objectId, const QString& text);
     QString MatchedObjectOf(const QString& imageId, int kind);
+    void NoteFolderImageRow(const QString& folderId, const QString& imageId);
     const IdList& SortedObjectImages(int kind, const QString& objectId);
 
     // Shifting helpers: the carried match is (kind, object id, text).

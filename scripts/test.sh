@@ -35,10 +35,14 @@ phase build
 # uses one core; many tests wait for a server or a timer), so that neither
 # waits for it; what is left of it after the tests is the run's last phase.
 # In a process group of its own, so that a failed run stops its compilers.
+# A new session is also a scheduling group of its own where the kernel groups
+# by session (autogroup): the group's nice value is set too, or the compilers
+# would take half the cores from the tests.
 log=$(mktemp)
 header_log=$(mktemp)
 bench_db=$(mktemp -d)
-setsid nice -n 19 bash -c 'start=$SECONDS; status=0; bash "$1" "$2" "$3" >"$4" 2>&1 || status=$?
+setsid nice -n 19 bash -c 'echo 19 2>/dev/null >/proc/self/autogroup || true
+  start=$SECONDS; status=0; bash "$1" "$2" "$3" >"$4" 2>&1 || status=$?
   echo "$status $((SECONDS - start))" >>"$4.status"' header-check \
   "$root/scripts/header-check.sh" "$build" "${QUENVAR_JOBS:-$(nproc)}" "$header_log" &
 header_pid=$!

@@ -5,6 +5,9 @@
 # alone); on main, a merge's changes against its first parent; a commit on
 # main that is not a merge, every header.
 set -euo pipefail
+# A base named by the caller's environment (CI's, or "all" for a full check)
+# would decide every case below: the cases name their own.
+unset QUENVAR_HEADER_CHECK_BASE
 here=$(cd "$(dirname "$0")/../.." && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT

@@ -283,9 +283,11 @@ public:
     // nothing; a failing query is swallowed.
     void ReloadIdentifiedItem(const QString& itemId);
 
-private:
+    // The tree's entry of the order or item; null when the tree has none.
     const QuenvarOrderEntry* FindOrder(const QString& orderKey) const;
     const QuenvarItemEntry* FindItem(const QString& itemKey) const;
+
+private:
     // The text of the first column of the statement's first row, "" for
     // none; the statement comes from the engine's statement cache, and each
     // key and job is looked up once per tree (a refresh or a tree replaced

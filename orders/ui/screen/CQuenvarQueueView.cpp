@@ -45,13 +45,6 @@ GridImageList LoadIcons() {
     return list;
 }
 
-// The entry of the key in one of the tree's maps; null for none.
-template <class Map>
-const typename Map::mapped_type* FindEntry(const Map& map, const QString& key) {
-    const auto found = map.find(key);
-    return found == map.end() ? nullptr : &found->second;
-}
-
 // The component entries of one item, as a walk reports them.
 class ComponentIconCollector : public CQuenvar::PACKAGE_STREAM {
 public:
@@ -165,7 +158,7 @@ public:
         const QString rowKey = Visit(kQueueOrderRow, orderKey, path);
         if (rowKey.isEmpty())
             return true;
-        const QuenvarOrderEntry* order = FindEntry(m_engine.Tree().orders, orderKey);
+        const QuenvarOrderEntry* order = m_engine.FindOrder(orderKey);
         const int row = m_view.AppendRow(kQueueOrderRow, rowKey, order ? CQuenvar::GetOrderTitle(*order) : QString(),
                                          order ? CQuenvar::GetOrderCustomer(*order) : QString(), true);
         if (m_fresh)
@@ -188,7 +181,7 @@ public:
         const QString rowKey = Visit(kQueueItemRow, itemKey, QString());
         if (rowKey.isEmpty())
             return true;
-        const QuenvarItemEntry* item = FindEntry(m_engine.Tree().items, itemKey);
+        const QuenvarItemEntry* item = m_engine.FindItem(itemKey);
         const int row = m_view.AppendRow(kQueueItemRow, rowKey, QString(), QString(), false);
         m_view.SetItemRow(row, itemKey, item, item && IsOrderActive(item->OrderKey));
         return true;
@@ -329,7 +322,7 @@ int CQuenvarQueueView::AppendRow(int kind, const QString& rowKey, const QString&
 }
 
 void CQuenvarQueueView::SetItemRow(int row, const QString& itemKey) {
-    const QuenvarItemEntry* item = FindEntry(m_engine.Tree().items, itemKey);
+    const QuenvarItemEntry* item = m_engine.FindItem(itemKey);
     SetItemRow(row, itemKey, item, item && m_engine.IsOrderActive(item->OrderKey));
 }
 
@@ -341,7 +334,7 @@ void CQuenvarQueueView::SetItemRow(int row, const QString& itemKey, const Quenva
 }
 
 void CQuenvarQueueView::UpdateOrderRow(int row, const QString& orderKey) {
-    UpdateOrderRow(row, FindEntry(m_engine.Tree().orders, orderKey));
+    UpdateOrderRow(row, m_engine.FindOrder(orderKey));
 }
 
 void CQuenvarQueueView::UpdateOrderRow(int row, const QuenvarOrderEntry* order) {

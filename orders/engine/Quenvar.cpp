@@ -90,6 +90,7 @@ void CQuenvar::DownloadOrders() {
 
 bool CQuenvar::Refresh() {
     Raise<QuenvarRefreshBeginEvent>(*this);
+    m_index.Clear();
     m_tree.clear();
     m_lookedUp.clear();
     m_sortedItems.clear();
@@ -110,6 +111,7 @@ bool CQuenvar::Refresh() {
         columns.LoadOrders("(" + where.text + kOnlineOrdersCondition, where.parameters, m_withClosedRetouching,
                            m_notesFilter, tree);
         m_tree.swap(tree);
+        m_index.Rebuild(m_tree);
     } catch (...) {
         // The tree stays empty; the warning shows until a clean refresh.
         reporter.Report(QueryMessage());
@@ -174,7 +176,9 @@ void CQuenvar::ReloadIdentifiedItem(const QString& itemId) {
     const QString orderKey = read->second.OrderKey;
     if (!FindOrder(orderKey))
         return;
-    m_tree.items[itemKey] = std::move(read->second);
+    QuenvarItemEntry& entry = m_tree.items[itemKey];
+    entry = std::move(read->second);
+    m_index.SetItem(itemKey, entry);
     QuenvarOrderItemIdentifiedEvent event(orderKey, itemKey);
     Fire(event);
 }

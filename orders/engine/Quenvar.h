@@ -18,6 +18,7 @@
 #include "orders/engine/QuenvarJobCache.h"
 #include "orders/engine/QuenvarOrderTree.h"
 #include "orders/engine/QuenvarSortLookups.h"
+#include "orders/engine/QuenvarTreeIndex.h"
 #include "print/PrintEngine.h"
 
 #include <QList>
@@ -284,10 +285,13 @@ public:
     void ReloadIdentifiedItem(const QString& itemId);
 
     // The tree's entry of the order or item; null when the tree has none.
-    const QuenvarOrderEntry* FindOrder(const QString& orderKey) const;
-    const QuenvarItemEntry* FindItem(const QString& itemKey) const;
+    const QuenvarOrderEntry* FindOrder(const QString& orderKey) const { return m_index.FindOrder(orderKey); }
+    const QuenvarItemEntry* FindItem(const QString& itemKey) const { return m_index.FindItem(itemKey); }
 
 private:
+    // The same, throwing std::out_of_range when the tree has none.
+    const QuenvarOrderEntry& OrderAt(const QString& orderKey) const;
+    const QuenvarItemEntry& ItemAt(const QString& itemKey) const;
     // The text of the first column of the statement's first row, "" for
     // none; the statement comes from the engine's statement cache, and each
     // key and job is looked up once per tree (a refresh or a tree replaced
@@ -326,6 +330,8 @@ private:
     ObjectIdSet m_selectedOrders;
     QStringList m_selectedItems;
     QuenvarOrderTree m_tree;
+    // Made with every tree and mended wherever the engine changes its tree.
+    QuenvarTreeIndex m_index;
     bool m_sortNeeded = false;
     QStringList m_sortedItems;
     ObjectIdSet m_printedComponents;

@@ -84,10 +84,10 @@ QString CQuenvar::GetItemTitle(const QString& itemKey, const QuenvarItemEntry& e
     title += item.PackageName;
     if (!entry.CompositeQualifier.isEmpty()) {
         title += QLatin1String(" - ") +
-                 LookUpText(kCompositeDescription, entry.CompositeQualifier, m_tree.orders.at(entry.OrderKey).JobID);
+                 LookUpText(kCompositeDescription, entry.CompositeQualifier, OrderAt(entry.OrderKey).JobID);
     } else if (!entry.GroupQualifier.isEmpty()) {
         title += QLatin1String(" - ") +
-                 LookUpText(kGroupFolderName, entry.GroupQualifier, m_tree.orders.at(entry.OrderKey).JobID);
+                 LookUpText(kGroupFolderName, entry.GroupQualifier, OrderAt(entry.OrderKey).JobID);
     }
     if (item.Copies > 1)
         title += QLatin1String(" x") + QString::number(item.Copies);

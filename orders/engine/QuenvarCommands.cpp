@@ -28,11 +28,13 @@ void CQuenvar::RemoveOrders(const QString& orderKey) {
                 continue;
             for (const QString& componentKey : item->second.ComponentKeys)
                 m_tree.components.erase(componentKey);
+            m_index.EraseItem(itemKey);
             m_tree.items.erase(item);
             // The next whole-tree walk must not meet the removed item.
             m_sortedItems.removeAll(itemKey);
         }
         m_selectedOrders.erase(orderKey);
+        m_index.EraseOrder(orderKey);
         m_tree.orders.erase(order);
     }
     QuenvarRemovedEvent removed(orderKey);

@@ -1,14 +1,18 @@
 // CQuenvar: reading the order tree by key.
 #include "orders/engine/Quenvar.h"
 
-const QuenvarOrderEntry* CQuenvar::FindOrder(const QString& orderKey) const {
-    const auto found = m_tree.orders.find(orderKey);
-    return found == m_tree.orders.end() ? nullptr : &found->second;
+#include <stdexcept>
+
+const QuenvarOrderEntry& CQuenvar::OrderAt(const QString& orderKey) const {
+    if (const QuenvarOrderEntry* order = FindOrder(orderKey))
+        return *order;
+    throw std::out_of_range("no order " + orderKey.toStdString());
 }
 
-const QuenvarItemEntry* CQuenvar::FindItem(const QString& itemKey) const {
-    const auto found = m_tree.items.find(itemKey);
-    return found == m_tree.items.end() ? nullptr : &found->second;
+const QuenvarItemEntry& CQuenvar::ItemAt(const QString& itemKey) const {
+    if (const QuenvarItemEntry* item = FindItem(itemKey))
+        return *item;
+    throw std::out_of_range("no order item " + itemKey.toStdString());
 }
 
 QuenvarOrder CQuenvar::GetOrder(const QString& orderKey) const {
@@ -27,7 +31,7 @@ QStringList CQuenvar::GetOrderItemKeys(const QString& orderKey) const {
 }
 
 int CQuenvar::GetOrderJobId(const QString& orderKey) const {
-    return m_tree.orders.at(orderKey).JobID;
+    return OrderAt(orderKey).JobID;
 }
 
 QuenvarItem CQuenvar::GetItem(const QString& itemKey) const {
@@ -41,7 +45,7 @@ QString CQuenvar::GetItemOrderKey(const QString& itemKey) const {
 }
 
 int CQuenvar::GetItemJobId(const QString& itemKey) const {
-    return m_tree.orders.at(m_tree.items.at(itemKey).OrderKey).JobID;
+    return OrderAt(ItemAt(itemKey).OrderKey).JobID;
 }
 
 QString CQuenvar::GetComponentDescription(const QString& componentKey) const {

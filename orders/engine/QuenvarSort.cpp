@@ -286,8 +286,8 @@ void CQuenvar::SortItems() {
 }
 
 bool CQuenvar::CompareOrders(const QString& orderKeyA, const QString& orderKeyB) const {
-    const QuenvarOrderEntry& a = m_tree.orders.at(orderKeyA);
-    const QuenvarOrderEntry& b = m_tree.orders.at(orderKeyB);
+    const QuenvarOrderEntry& a = OrderAt(orderKeyA);
+    const QuenvarOrderEntry& b = OrderAt(orderKeyB);
     const QuenvarSortKey& key = TheQuenvarSettings().SortKeys.keys[0];
     const int s = key.ascending ? 1 : -1;
     if (key.type == QuenvarSortCustomer) {
@@ -337,6 +337,7 @@ QStringList CQuenvar::GetSelectedOrderKeys() const {
 
 void CQuenvar::ReplaceTree(QuenvarOrderTree tree) {
     m_tree.swap(tree);
+    m_index.Rebuild(m_tree);
     m_lookedUp.clear();
     m_sortedItems.clear();
     m_sortNeeded = true;

@@ -130,9 +130,9 @@ bool CQuenvar::WalkItemGroups(ITEM_STREAM& stream, const QStringList& run, int d
         const QString* lastOrderKey = nullptr;
         int lastJobId = 0;
         for (const QString& itemKey : run) {
-            const QuenvarItemEntry& item = m_tree.items.at(itemKey);
+            const QuenvarItemEntry& item = ItemAt(itemKey);
             if (!lastOrderKey || item.OrderKey != *lastOrderKey) {
-                lastJobId = m_tree.orders.at(item.OrderKey).JobID;
+                lastJobId = OrderAt(item.OrderKey).JobID;
                 lastOrderKey = &item.OrderKey;
             }
             groups.push_back({item.OrderKey, lastJobId, item.HomeFolderID});

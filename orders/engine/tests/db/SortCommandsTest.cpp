@@ -187,6 +187,8 @@ TEST_F(SortCommandsDb, RemovingOrders) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryQueue"), 0);
     EXPECT_EQ(engine->Tree().orders.count("5"), 0u);
     EXPECT_EQ(engine->Tree().components.count("34"), 0u);
+    EXPECT_EQ(engine->FindOrder("5"), nullptr);
+    EXPECT_EQ(engine->FindItem("15"), nullptr);
     EXPECT_EQ(engine->GetSelectedOrderKeys(), QStringList({"4"}));
     EXPECT_EQ(engine->SelectedItemKeys(), QStringList({"15", "18"}));
     // The walk right after the removal meets only what is left.

@@ -8,6 +8,7 @@
 #include "base/sql/Value.h"
 
 #include <QLocale>
+#include <QStringBuilder>
 
 namespace {
 
@@ -20,10 +21,9 @@ const char* const kGroupFolderName =
 // The first name trimmed, then ", " when it is not empty, then the second
 // trimmed.
 QString JoinNames(const QString& first, const QString& second) {
-    QString joined = TrimSpaces(first);
-    if (!joined.isEmpty())
-        joined += QLatin1String(", ");
-    return joined + TrimSpaces(second);
+    const QString head = TrimSpaces(first);
+    const QString tail = TrimSpaces(second);
+    return head.isEmpty() ? tail : head % QLatin1String(", ") % tail;
 }
 
 } // namespace
@@ -34,8 +34,10 @@ QString CQuenvar::GetOrderTitle(const QString& orderKey) const {
 }
 
 QString CQuenvar::GetOrderTitle(const QuenvarOrderEntry& order) {
-    return QLatin1Char('#') + order.Order.OrderKey + QLatin1Char(' ') +
-           QLocale::system().toString(order.Order.OrderDate, QLocale::ShortFormat) + QLatin1String(" - ") +
+    // Made for every order row of every refill: each caption in one
+    // allocation.
+    return QLatin1Char('#') % order.Order.OrderKey % QLatin1Char(' ') %
+           QLocale::system().toString(order.Order.OrderDate, QLocale::ShortFormat) % QLatin1String(" - ") %
            order.Order.JobName;
 }
 
@@ -46,11 +48,11 @@ QString CQuenvar::GetOrderCustomer(const QString& orderKey) const {
 
 QString CQuenvar::GetOrderCustomer(const QuenvarOrderEntry& order) {
     const QString customer = JoinNames(order.Address.Lastname, order.Address.Firstname);
-    QString text = order.Address.CustomerKey + QLatin1String(": ") + customer;
     const QString delivery = JoinNames(order.Order.Lastname, order.Order.Firstname);
     if (!delivery.isEmpty() && delivery != customer)
-        text += QLatin1String(" (") + delivery + QLatin1Char(')');
-    return text;
+        return order.Address.CustomerKey % QLatin1String(": ") % customer % QLatin1String(" (") % delivery %
+               QLatin1Char(')');
+    return order.Address.CustomerKey % QLatin1String(": ") % customer;
 }
 
 QString CQuenvar::LookUpText(const char* text, const QString& key, int jobId) {

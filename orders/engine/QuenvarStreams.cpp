@@ -4,6 +4,8 @@
 
 #include "orders/engine/QuenvarSettings.h"
 
+#include <QStringBuilder>
+
 #include <utility>
 #include <vector>
 
@@ -64,16 +66,16 @@ public:
                 ++last;
             const ItemGroups& group = m_groups[static_cast<std::size_t>(first)];
             bool go = false;
-            QString inner = path;
+            QString inner;
             if (type == QuenvarSortOrder) {
                 go = m_stream.Order(group.orderKey, path);
-                inner += QLatin1Char('O') + group.orderKey;
+                inner = path % QLatin1Char('O') % group.orderKey;
             } else if (type == QuenvarSortJob) {
                 go = m_stream.Job(group.jobId, path);
-                inner += QLatin1Char('J') + QString::number(group.jobId);
+                inner = path % QLatin1Char('J') % QString::number(group.jobId);
             } else {
                 go = m_stream.Folder(group.jobId, group.homeFolderId, path);
-                inner += QLatin1Char('F') + group.homeFolderId;
+                inner = path % QLatin1Char('F') % group.homeFolderId;
             }
             if (!go || !Walk(first, last, depth + 1, inner))
                 return false;

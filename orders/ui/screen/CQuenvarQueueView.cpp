@@ -13,6 +13,7 @@
 #include <QBitmap>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStringBuilder>
 #include <QTimer>
 
 // The icons and the toolbar picture live in the library's resources, which
@@ -61,8 +62,8 @@ private:
 } // namespace
 
 QString QueueRowKey::Make(int kind, const QString& key, const QString& context) {
-    // Made for every row of every refill: joined, not formatted.
-    return QString::number(kind) + QLatin1Char(':') + key + QLatin1Char(':') + context;
+    // Made for every row of every refill: joined in one allocation.
+    return QString::number(kind) % QLatin1Char(':') % key % QLatin1Char(':') % context;
 }
 
 QueueRowKey QueueRowKey::Parse(const QString& text) {

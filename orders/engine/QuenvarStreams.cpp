@@ -4,6 +4,8 @@
 
 #include "orders/engine/QuenvarSettings.h"
 
+#include <iterator>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -129,8 +131,16 @@ bool CQuenvar::WalkItemGroups(ITEM_STREAM& stream, const QStringList& run, int d
         // up once for them.
         const QString* lastOrderKey = nullptr;
         int lastJobId = 0;
+        // Sorted items mostly follow each other in the tree too (an order's
+        // items): the entry after the last one is tried before a search,
+        // which would parse ids at every comparison.
+        auto next = m_tree.items.end();
         for (const QString& itemKey : run) {
-            const QuenvarItemEntry& item = m_tree.items.at(itemKey);
+            const auto found = next != m_tree.items.end() && next->first == itemKey ? next : m_tree.items.find(itemKey);
+            if (found == m_tree.items.end())
+                throw std::out_of_range("the order tree holds no item " + itemKey.toStdString());
+            next = std::next(found);
+            const QuenvarItemEntry& item = found->second;
             if (!lastOrderKey || item.OrderKey != *lastOrderKey) {
                 lastJobId = m_tree.orders.at(item.OrderKey).JobID;
                 lastOrderKey = &item.OrderKey;

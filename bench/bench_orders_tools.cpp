@@ -7,7 +7,12 @@
 // walk, each job opened once, the shoot columns read from the job, the
 // lines formatted and written) against the same 50,000 lines, held in
 // memory beforehand, written through a QTextStream into a file of the same
-// folder. Both files are checked first to be byte-equal.
+// folder. Both files are checked first to be byte-equal. Each job's read
+// of its subjects is timed on its own beside the same rows and columns
+// streamed through Connector/C (StreamedStatement.h), both sides reading
+// every subject of the five jobs; and the export again beside the written
+// lines together with that bare read, both sides then doing the same work
+// from the same state.
 //
 // (2) The queue statistics by description of the 1,000 queue pages of every
 // kind of BenchQueuePages.h, every fifth page held and every fourth printed,
@@ -29,10 +34,12 @@
 #include "bench/BenchWorkload.h"
 #include "bench/BenchQueuePages.h"
 #include "bench/SideBySide.h"
+#include "bench/StreamedStatement.h"
 #include "document/TheDocument.h"
 #include "document/queues/QueuePageRecord.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarDetailColumns.h"
+#include "orders/export/OrdersExportJobs.h"
 #include "orders/export/OrdersExportWriter.h"
 #include "orders/statistics/QueueStatistics.h"
 #include "templates/Designs.h"
@@ -47,6 +54,7 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -127,32 +135,110 @@ void WriteThroughTextStream(const QString& path, const QStringList& lines) {
         stream << line << "\r\n";
 }
 
-void BM_ExportOrdersVsTextStream(benchmark::State& state) {
-    CQuenvar engine(g_connection);
-    QuenvarOrderTree tree;
-    QuenvarDetailColumns(g_connection).LoadOrders("Orders.Source=2", false, QuenvarNotesFilter(), tree);
-    engine.ReplaceTree(std::move(tree));
+// The engine loaded with every order, the export written once and its lines
+// read back for the bound, both files checked byte-equal.
+struct LoadedExport {
+    CQuenvar engine{g_connection};
     QTemporaryDir folder;
-    const QString ours = folder.filePath("ours.txt");
-    const QString bound = folder.filePath("bound.txt");
-    if (ExportOrders(engine, ours, ',').status != OrdersExportStatus::Done)
-        throw std::runtime_error("the export failed");
-    QStringList lines = QString::fromUtf8(ReadAll(ours)).split(QStringLiteral("\r\n"));
-    lines.removeLast(); // after the last line end
-    if (lines.size() != kOrders * kItemsPerOrder + 1)
-        throw std::runtime_error("the export has " + std::to_string(lines.size()) + " lines");
-    WriteThroughTextStream(bound, lines);
-    if (ReadAll(ours) != ReadAll(bound))
-        throw std::runtime_error("the two files differ");
+    QString ours;
+    QString bound;
+    QStringList lines;
 
+    LoadedExport() : ours(folder.filePath("ours.txt")), bound(folder.filePath("bound.txt")) {
+        QuenvarOrderTree tree;
+        QuenvarDetailColumns(g_connection).LoadOrders("Orders.Source=2", false, QuenvarNotesFilter(), tree);
+        engine.ReplaceTree(std::move(tree));
+        if (ExportOrders(engine, ours, ',').status != OrdersExportStatus::Done)
+            throw std::runtime_error("the export failed");
+        lines = QString::fromUtf8(ReadAll(ours)).split(QStringLiteral("\r\n"));
+        lines.removeLast(); // after the last line end
+        if (lines.size() != kOrders * kItemsPerOrder + 1)
+            throw std::runtime_error("the export has " + std::to_string(lines.size()) + " lines");
+        WriteThroughTextStream(bound, lines);
+        if (ReadAll(ours) != ReadAll(bound))
+            throw std::runtime_error("the two files differ");
+    }
+};
+
+// The store's read of one job's subjects (their detail columns in the field
+// set's order), on the raw client API.
+class BareSubjectReads {
+public:
+    BareSubjectReads() {
+        for (int job = 1; job <= kJobs; ++job)
+            m_statements.push_back(std::make_unique<StreamedStatement>(
+                    g_connection->Handle(),
+                    "SELECT Subjects.SubjectID,SubjectDetails.`LastName`,SubjectDetails.`FirstName`,"
+                    "SubjectDetails.`StudentID` FROM Subjects LEFT JOIN SubjectDetails USING (SubjectID) "
+                    "WHERE Subjects.JobID=" +
+                            Number(job)));
+    }
+    // The rows of every job.
+    long Stream() {
+        long rows = 0;
+        for (const auto& statement : m_statements)
+            rows += statement->Stream();
+        return rows;
+    }
+
+private:
+    std::vector<std::unique_ptr<StreamedStatement>> m_statements;
+};
+
+// What the export reads of the five jobs: each opened, its subjects read
+// with their shoot columns; the number of subjects.
+long OpenExportJobs(CQuenvar& engine) {
+    OrdersExportJobs jobs(engine, ',');
+    long subjects = 0;
+    for (int job = 1; job <= kJobs; ++job) {
+        const OrdersExportJob* opened = jobs.Open(job);
+        if (!opened)
+            throw std::runtime_error("job " + std::to_string(job) + " did not open");
+        subjects += opened->subjects.size();
+    }
+    return subjects;
+}
+
+void BM_ExportOrdersVsTextStream(benchmark::State& state) {
+    LoadedExport data;
     SideBySide timing(state);
     for (auto _ : state) {
-        timing.Ours([&] { ExportOrders(engine, ours, ','); });
-        timing.Bound([&] { WriteThroughTextStream(bound, lines); });
+        timing.Ours([&] { ExportOrders(data.engine, data.ours, ','); });
+        timing.Bound([&] { WriteThroughTextStream(data.bound, data.lines); });
     }
-    state.counters["lines"] = lines.size() - 1;
+    state.counters["lines"] = data.lines.size() - 1;
 }
-BENCHMARK(BM_ExportOrdersVsTextStream)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportOrdersVsTextStream)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ExportJobReadsVsStreamedSelect(benchmark::State& state) {
+    CQuenvar engine(g_connection);
+    BareSubjectReads bare;
+    const long rows = bare.Stream();
+    if (OpenExportJobs(engine) != rows || rows != kOrders * kItemsPerOrder)
+        throw std::runtime_error("the two reads disagree");
+    SideBySide timing(state);
+    for (auto _ : state) {
+        timing.Ours([&] { benchmark::DoNotOptimize(OpenExportJobs(engine)); });
+        timing.Bound([&] { benchmark::DoNotOptimize(bare.Stream()); });
+    }
+    state.counters["subjects"] = rows;
+}
+BENCHMARK(BM_ExportJobReadsVsStreamedSelect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ExportOrdersVsTextStreamAndRead(benchmark::State& state) {
+    LoadedExport data;
+    BareSubjectReads bare;
+    SideBySide timing(state);
+    for (auto _ : state) {
+        timing.Ours([&] { ExportOrders(data.engine, data.ours, ','); });
+        timing.Bound([&] {
+            benchmark::DoNotOptimize(bare.Stream());
+            WriteThroughTextStream(data.bound, data.lines);
+        });
+    }
+    state.counters["lines"] = data.lines.size() - 1;
+}
+BENCHMARK(BM_ExportOrdersVsTextStreamAndRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Every fifth page held, every fourth printed.
 void GivePageStates(sql::Server& connection, int jobId) {

@@ -107,6 +107,8 @@ void AppendReference(QString& out, const QString& name, bool skipSynonyms, const
 
 QString ExpandListPattern(const DetailsFields& fields, const DetailsValues& values, const QString& nameText) {
     QString out = nameText;
+    // Room for short values at once rather than growing at every field.
+    out.reserve(nameText.size() + 24 * fields.GetCount());
     for (int i = 0; i < fields.GetCount(); ++i) {
         const DetailField& field = fields.GetAt(i);
         if (!out.isEmpty())

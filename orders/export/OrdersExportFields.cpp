@@ -84,6 +84,8 @@ OrdersExportFields& OrdersExportFields::Empty() {
 
 OrdersExportFields& OrdersExportFields::Encoded(const QByteArray& fields) {
     Separate();
-    m_line += fields;
+    // Copied as bytes: an empty line would otherwise share the fields and
+    // drop the capacity reserved for it.
+    m_line.append(fields.constData(), fields.size());
     return *this;
 }

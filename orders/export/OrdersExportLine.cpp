@@ -95,14 +95,20 @@ QByteArray FormatOrdersExportHeader(char delimiter) {
     return line + "\r\n";
 }
 
-OrdersExportOrderFields FormatOrdersExportOrder(const QuenvarOrder& order, const QuenvarOrderAddress& customer,
-                                                char delimiter, const QLocale& locale) {
-    OrdersExportOrderFields fields;
+QString FormatOrdersExportDate(const QDate& date, const QLocale& locale) {
+    return locale.toString(date, QLocale::ShortFormat);
+}
+
+void FormatOrdersExportOrder(const QuenvarOrder& order, const QuenvarOrderAddress& customer, char delimiter,
+                             const QString& orderDate, OrdersExportOrderFields& fields) {
+    // resize(0) keeps what the last order's fields took.
+    for (QByteArray* part : {&fields.head, &fields.delivery, &fields.option, &fields.notes})
+        part->resize(0);
     fields.head.reserve(512);
     fields.delivery.reserve(256);
     OrdersExportFields head(fields.head, delimiter);
     head.Text(order.AccountCode).Text(order.AccountDescription).Text(order.OrderKey);
-    head.Text(locale.toString(order.OrderDate, QLocale::ShortFormat));
+    head.Text(orderDate);
     head.Text(order.JobKey).Text(order.JobName);
     head.Text(customer.CustomerKey).Text(customer.Username).Text(customer.Firstname).Text(customer.Lastname);
     head.Text(customer.Email).Text(customer.Phone).Empty();
@@ -115,7 +121,6 @@ OrdersExportOrderFields FormatOrdersExportOrder(const QuenvarOrder& order, const
     delivery.Text(customer.Country).Text(customer.CountryCode).Money(order.CcSurcharge);
     OrdersExportFields(fields.option, delimiter).Text(order.DeliveryOptionCode);
     OrdersExportFields(fields.notes, delimiter).Text(order.Notes);
-    return fields;
 }
 
 QByteArray FormatOrdersExportShoot(const QString& unique, const QString& identifier, char delimiter) {

@@ -7,6 +7,7 @@
 #include "orders/engine/QuenvarOrderTree.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QLocale>
 #include <QString>
 
@@ -31,10 +32,14 @@ struct OrdersExportOrderFields {
 };
 
 QByteArray FormatOrdersExportHeader(char delimiter);
-// The order date is written in the short format of the locale, the
-// system's in the file.
-OrdersExportOrderFields FormatOrdersExportOrder(const QuenvarOrder& order, const QuenvarOrderAddress& customer,
-                                                char delimiter, const QLocale& locale);
+// The order date in the short format of the locale, the system's in the
+// file.
+QString FormatOrdersExportDate(const QDate& date, const QLocale& locale);
+// The order's columns into fields, replacing what they held (and reusing
+// their buffers); orderDate: the order's date as FormatOrdersExportDate
+// writes it.
+void FormatOrdersExportOrder(const QuenvarOrder& order, const QuenvarOrderAddress& customer, char delimiter,
+                             const QString& orderDate, OrdersExportOrderFields& fields);
 // The shoot's unique id and identifier, encoded as two fields.
 QByteArray FormatOrdersExportShoot(const QString& unique, const QString& identifier, char delimiter);
 // Appends the item's line, its line end included.

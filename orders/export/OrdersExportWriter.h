@@ -4,24 +4,23 @@
 //
 // The file is opened before the walk; one that cannot be opened stops the
 // export before anything is walked. Each item's job is opened once per
-// export; an item that names no job is of its order's job. An item whose job cannot be opened stops the walk there: the
-// lines written before it stay in the file, which is closed normally. A
+// export (OrdersExportJobs.h); an item that names no job is of its order's
+// job. An item whose job cannot be opened stops the walk there: the lines
+// written before it stay in the file, which is closed normally. A
 // failed write or close (a full disk) is a failure of the export, never a
 // finished file.
+#include "base/archive/ObjectId.h"
+#include "orders/export/OrdersExportJobs.h"
 #include "orders/export/OrdersExportLine.h"
 #include "print/PrintEngine.h"
 
 #include <QByteArray>
-#include <QHash>
+#include <QDate>
 #include <QIODevice>
 #include <QLocale>
 #include <QString>
 
-#include <map>
-#include <memory>
-
 class CQuenvar;
-class CTheDocument;
 
 // The item-stream consumer that writes the lines. Its order, job and folder
 // calls answer "go on"; Item writes one line, or stops at an item whose job
@@ -41,25 +40,23 @@ public:
     const QString& WriteError() const { return m_writeError; }
 
 private:
-    // An opened job with the shoot columns of its subjects; no document when
-    // the job could not be opened.
-    struct OpenJob {
-        bool opened = false;
-        std::shared_ptr<CTheDocument> document;
-        QHash<QString, QByteArray> subjects; // by subject id: the unique id and display name, encoded
-    };
-    const OpenJob* Job(int jobId);
-    const OpenJob* JobOf(const QString& itemKey, const QuenvarItemEntry& entry);
-    bool HoldsTarget(const OpenJob& job, const QuenvarItemEntry& entry) const;
-    QByteArray ShootFields(const OpenJob& job, const QuenvarItemEntry& entry, OrdersExportShoot shoot) const;
+    const QuenvarItemEntry* FindItem(const QString& itemKey);
     const OrdersExportOrderFields& OrderFields(const QuenvarOrderEntry& order);
     bool WriteOut();
 
-    CQuenvar& m_engine;
     QIODevice& m_file;
     char m_delimiter;
     QLocale m_locale; // the system's, asked once per file
-    std::map<int, OpenJob> m_jobs;
+    QDate m_date;     // the last order's date and its text
+    QString m_dateText;
+    OrdersExportJobs m_jobs;
+    // The walk hands over keys, and the tree's maps parse ids at every
+    // comparison of a search: the item after the last one is tried first
+    // (an order's items follow each other in both), and the orders are
+    // hashed once per export.
+    const QuenvarOrderTree& m_tree;
+    ObjectIdMap<QuenvarItemEntry>::const_iterator m_nextItem;
+    ObjectIdHashMap<const QuenvarOrderEntry*> m_orders;
     // The last order's columns: an order's items mostly follow each other.
     const QuenvarOrderEntry* m_order = nullptr;
     OrdersExportOrderFields m_orderFields;

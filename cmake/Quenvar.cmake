@@ -17,6 +17,12 @@ option(QUENVAR_PRECOMPILED_HEADERS "Precompiled Qt and standard headers per targ
 option(QUENVAR_UNITY_BUILD "Unity sources per target (but those on QUENVAR_NO_UNITY)" ON)
 set(QUENVAR_UNITY_BATCH_SIZE 16 CACHE STRING "Sources joined per unity source")
 set(QUENVAR_PCH_MIN_SOURCES 4)
+# Test programs compile with light optimisation (QUENVAR_TEST_OPTIONS): their
+# joined sources are long functions of assertions, on which -O3 spends half
+# the build's time (a joined source of the document's db tests: 54 CPU
+# seconds at -O3, 31 at -Og), while what they exercise is in our libraries,
+# built as the build type says.
+set(QUENVAR_TEST_OPTIONS ${QUENVAR_WARNINGS} $<$<COMPILE_LANGUAGE:CXX>:-Og>)
 set(QUENVAR_PCH_CORE
   <QByteArray> <QDateTime> <QDir> <QFile> <QHash> <QList> <QMap> <QObject> <QString> <QStringList> <QVector>
   <algorithm> <cmath> <cstdint> <cstring> <functional> <map> <memory> <optional> <stdexcept> <string> <utility>
@@ -105,7 +111,7 @@ function(quenvar_add_gtest target)
   endif()
   cmake_parse_arguments(T "DB;CUPS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
-  target_compile_options(${target} PRIVATE ${QUENVAR_WARNINGS})
+  target_compile_options(${target} PRIVATE ${QUENVAR_TEST_OPTIONS})
   target_link_libraries(${target} PRIVATE ${T_LIBS} quenvar_testsupport GTest::gtest GTest::gmock)
   quenvar_speed_up_later(${target} ${T_LIBS} TEST)
   if(T_CUPS)

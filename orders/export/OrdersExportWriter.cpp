@@ -5,8 +5,6 @@
 #include <QFile>
 #include <QFileDevice>
 
-#include <iterator>
-
 namespace {
 
 // Lines reach the file in writes of about this many bytes.
@@ -19,21 +17,8 @@ QString FileFailure(const QString& path, const QString& reason) {
 } // namespace
 
 OrdersExportWriter::OrdersExportWriter(CQuenvar& engine, QIODevice& file, char delimiter)
-    : m_file(file), m_delimiter(delimiter), m_locale(QLocale::system()), m_jobs(engine, delimiter),
-      m_tree(engine.Tree()), m_nextItem(m_tree.items.end()) {
+    : m_file(file), m_delimiter(delimiter), m_locale(QLocale::system()), m_engine(engine), m_jobs(engine, delimiter) {
     m_buffer.reserve(kWriteSize + kWriteSize / 4);
-    m_orders.reserve(m_tree.orders.size());
-    for (const auto& [key, order] : m_tree.orders)
-        m_orders.emplace(ObjectIdKey(key), &order);
-}
-
-const QuenvarItemEntry* OrdersExportWriter::FindItem(const QString& itemKey) {
-    const auto end = m_tree.items.end();
-    const auto found = m_nextItem != end && m_nextItem->first == itemKey ? m_nextItem : m_tree.items.find(itemKey);
-    if (found == end)
-        return nullptr;
-    m_nextItem = std::next(found);
-    return &found->second;
 }
 
 OrdersExportWriter::~OrdersExportWriter() = default;
@@ -53,12 +38,8 @@ const OrdersExportOrderFields& OrdersExportWriter::OrderFields(const QuenvarOrde
 }
 
 bool OrdersExportWriter::Item(const QString& itemKey) {
-    const QuenvarItemEntry* entry = FindItem(itemKey);
-    const QuenvarOrderEntry* order = nullptr;
-    if (entry) {
-        const auto found = m_orders.find(ObjectIdKey(entry->OrderKey));
-        order = found == m_orders.end() ? nullptr : found->second;
-    }
+    const QuenvarItemEntry* entry = m_engine.FindItem(itemKey);
+    const QuenvarOrderEntry* order = entry ? m_engine.FindOrder(entry->OrderKey) : nullptr;
     OrdersExportJob* job = order ? m_jobs.JobOf(itemKey, *entry) : nullptr;
     if (!job) {
         m_failedItemKey = itemKey;

@@ -9,7 +9,6 @@
 // written before it stay in the file, which is closed normally. A
 // failed write or close (a full disk) is a failure of the export, never a
 // finished file.
-#include "base/archive/ObjectId.h"
 #include "orders/export/OrdersExportJobs.h"
 #include "orders/export/OrdersExportLine.h"
 #include "print/PrintEngine.h"
@@ -40,7 +39,6 @@ public:
     const QString& WriteError() const { return m_writeError; }
 
 private:
-    const QuenvarItemEntry* FindItem(const QString& itemKey);
     const OrdersExportOrderFields& OrderFields(const QuenvarOrderEntry& order);
     bool WriteOut();
 
@@ -49,14 +47,8 @@ private:
     QLocale m_locale; // the system's, asked once per file
     QDate m_date;     // the last order's date and its text
     QString m_dateText;
+    CQuenvar& m_engine;
     OrdersExportJobs m_jobs;
-    // The walk hands over keys, and the tree's maps parse ids at every
-    // comparison of a search: the item after the last one is tried first
-    // (an order's items follow each other in both), and the orders are
-    // hashed once per export.
-    const QuenvarOrderTree& m_tree;
-    ObjectIdMap<QuenvarItemEntry>::const_iterator m_nextItem;
-    ObjectIdHashMap<const QuenvarOrderEntry*> m_orders;
     // The last order's columns: an order's items mostly follow each other.
     const QuenvarOrderEntry* m_order = nullptr;
     OrdersExportOrderFields m_orderFields;

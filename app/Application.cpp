@@ -42,8 +42,10 @@ void ReportEscaped(const QString& text) {
 
 } // namespace
 
-QuenvarApplication::QuenvarApplication(int& argc, char** argv)
-    : QApplication(argc, argv), m_idleTimer(new QTimer(this)) {
+QuenvarApplication::QuenvarApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Made here, after the flags' initialisers: adding the timer as a child
+    // already sends an event through notify(), which reads them.
+    m_idleTimer = new QTimer(this);
     connect(m_idleTimer, &QTimer::timeout, this, [this] {
         m_idleNeeded = true;
         RunIdlePasses();

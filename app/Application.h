@@ -27,7 +27,7 @@ public:
 private:
     void RunIdlePasses();
 
-    QTimer* m_idleTimer;
+    QTimer* m_idleTimer = nullptr;
     bool m_idleNeeded = true;
     bool m_inIdle = false;
 };

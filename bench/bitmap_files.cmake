@@ -2,9 +2,8 @@
 # JPEG files through the bitmap back-end, on a private MariaDB server, beside
 # TurboJPEG, QPainter, one cmsDoTransform and tjCompress2 per page.
 quenvar_add_benchmark(bench_bitmap_files
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_bitmap_files.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPictures.cpp
-  LIBS quenvar_print Qt5::Widgets PkgConfig::TURBOJPEG PkgConfig::LCMS2)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_bitmap_files.cpp
+  LIBS quenvar_bench_server quenvar_bench_job quenvar_bench_pictures quenvar_print Qt5::Widgets PkgConfig::TURBOJPEG PkgConfig::LCMS2)
 if(TARGET bench_bitmap_files)
   target_compile_definitions(bench_bitmap_files PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

@@ -3,9 +3,8 @@
 # same rows, beside the same SELECT streamed through Connector/C into a bare
 # QStandardItemModel.
 quenvar_add_benchmark(bench_delivery
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_delivery.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
-  LIBS quenvar_delivery Qt5::Widgets)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_delivery.cpp
+  LIBS quenvar_bench_server quenvar_bench_job quenvar_delivery Qt5::Widgets)
 if(TARGET bench_delivery)
   target_compile_definitions(bench_delivery PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()
@@ -18,6 +17,6 @@ endif()
 if(TARGET quenvar_storage_testsupport)
   quenvar_add_benchmark(bench_delivery_component
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_delivery_component.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/ComponentRenderBench.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPictures.cpp
-    LIBS quenvar_delivery quenvar_storage_testsupport Qt5::Network PkgConfig::TURBOJPEG PkgConfig::LCMS2)
+      ${CMAKE_CURRENT_LIST_DIR}/ComponentRenderBench.cpp
+    LIBS quenvar_bench_pictures quenvar_delivery quenvar_storage_testsupport Qt5::Network PkgConfig::TURBOJPEG PkgConfig::LCMS2)
 endif()

@@ -2,9 +2,8 @@
 # last of 10,000 matching subjects is listed, beside the same SELECT stepped
 # on the raw Connector/C API building the same row texts.
 quenvar_add_benchmark(bench_dialogs
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_dialogs.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
-  LIBS quenvar_app Qt5::Widgets)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_dialogs.cpp
+  LIBS quenvar_bench_server quenvar_bench_job quenvar_app Qt5::Widgets)
 if(TARGET bench_dialogs)
   target_compile_definitions(bench_dialogs PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

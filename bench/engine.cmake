@@ -3,9 +3,8 @@
 # into the order tree, beside the same statement streamed on the raw
 # Connector/C API.
 quenvar_add_benchmark(bench_engine
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_engine.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
-  LIBS quenvar_orders Qt5::Widgets)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_engine.cpp
+  LIBS quenvar_bench_server quenvar_bench_job quenvar_orders Qt5::Widgets)
 if(TARGET bench_engine)
   target_compile_definitions(bench_engine PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

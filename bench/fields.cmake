@@ -3,9 +3,8 @@
 # beside one prepared SELECT of the same items, components and component
 # images run and fetched on the raw Connector/C API.
 quenvar_add_benchmark(bench_field_sources
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_field_sources.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
-  LIBS quenvar_document Qt5::Widgets)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_field_sources.cpp
+  LIBS quenvar_bench_server quenvar_bench_job quenvar_document Qt5::Widgets)
 if(TARGET bench_field_sources)
   target_compile_definitions(bench_field_sources PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

@@ -1,9 +1,8 @@
 # The image store on a private MariaDB server: the first screen of 1,000
 # image records beside one plain SELECT of the same rows and columns.
 quenvar_add_benchmark(bench_images
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_images.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
-  LIBS quenvar_document Qt5::Widgets)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_images.cpp
+  LIBS quenvar_bench_server quenvar_bench_job quenvar_document Qt5::Widgets)
 if(TARGET bench_images)
   target_compile_definitions(bench_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()
@@ -11,9 +10,8 @@ endif()
 # Adding a 24-megapixel JPEG kept in its file (decoding, thumbnail and a
 # three-size auxiliary ladder) beside decoding it and inserting the same rows.
 quenvar_add_benchmark(bench_add_images
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_add_images.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPictures.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPhotoJob.cpp
-  LIBS quenvar_document quenvar_imaging Qt5::Widgets)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_add_images.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPhotoJob.cpp
+  LIBS quenvar_bench_server quenvar_bench_job quenvar_bench_pictures quenvar_document quenvar_imaging Qt5::Widgets)
 if(TARGET bench_add_images)
   target_compile_definitions(bench_add_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()
@@ -22,9 +20,8 @@ endif()
 # thumbnail and a three-size auxiliary ladder written) beside TurboJPEG's
 # scaled decode, the same shrinks to the same sizes and their encoding.
 quenvar_add_benchmark(bench_replace_images
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_replace_images.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPictures.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPhotoJob.cpp
-  LIBS quenvar_document quenvar_imaging Qt5::Widgets PkgConfig::TURBOJPEG)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_replace_images.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPhotoJob.cpp
+  LIBS quenvar_bench_server quenvar_bench_job quenvar_bench_pictures quenvar_document quenvar_imaging Qt5::Widgets PkgConfig::TURBOJPEG)
 if(TARGET bench_replace_images)
   target_compile_definitions(bench_replace_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()
@@ -32,9 +29,8 @@ endif()
 # Half the size of a 12-megapixel JPEG kept in its file as a Qt image beside
 # the Qt reader decoding the file at that size.
 quenvar_add_benchmark(bench_qt_images
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_qt_images.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPictures.cpp
-  LIBS quenvar_document quenvar_imaging Qt5::Widgets)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_qt_images.cpp
+  LIBS quenvar_bench_server quenvar_bench_job quenvar_bench_pictures quenvar_document quenvar_imaging Qt5::Widgets)
 if(TARGET bench_qt_images)
   target_compile_definitions(bench_qt_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

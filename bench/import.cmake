@@ -3,10 +3,9 @@
 # bare QNetworkAccessManager, one QXmlStreamReader pass and Connector/C's
 # array binding in one transaction.
 quenvar_add_benchmark(bench_import
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_import.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_import.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImportBound.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
-  LIBS quenvar_orders quenvar_portal_testsupport Qt5::Widgets Qt5::Network)
+  LIBS quenvar_bench_server quenvar_bench_job quenvar_orders quenvar_portal_testsupport Qt5::Widgets Qt5::Network)
 if(TARGET bench_import)
   target_compile_definitions(bench_import PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

@@ -2,9 +2,8 @@
 # for a last-name prefix over 10,000 subjects with details, walked to the
 # end, beside the same SELECT prepared and stepped directly.
 quenvar_add_benchmark(bench_orders
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_orders.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
-  LIBS quenvar_document Qt5::Widgets)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_orders.cpp
+  LIBS quenvar_bench_server quenvar_bench_job quenvar_document Qt5::Widgets)
 if(TARGET bench_orders)
   target_compile_definitions(bench_orders PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

@@ -4,9 +4,8 @@
 # package page beside one prepared SELECT of its thumbnails on Connector/C,
 # TurboJPEG and QPainter.
 quenvar_add_benchmark(bench_orders_screen
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_orders_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp ${CMAKE_CURRENT_LIST_DIR}/OrdersPreviewBench.cpp
-  LIBS quenvar_orders_ui Qt5::Widgets PkgConfig::TURBOJPEG)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_orders_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/OrdersPreviewBench.cpp
+  LIBS quenvar_bench_server quenvar_bench_job quenvar_orders_ui Qt5::Widgets PkgConfig::TURBOJPEG)
 if(TARGET bench_orders_screen)
   target_compile_definitions(bench_orders_screen PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

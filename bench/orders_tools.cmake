@@ -3,9 +3,8 @@
 # engine, beside the same lines written from memory through a QTextStream;
 # the queue statistics of 1,000 pages beside one prepared SELECT.
 quenvar_add_benchmark(bench_orders_tools
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_orders_tools.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchQueuePages.cpp
-  LIBS quenvar_orders Qt5::Widgets)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_orders_tools.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchQueuePages.cpp
+  LIBS quenvar_bench_server quenvar_bench_job quenvar_orders Qt5::Widgets)
 if(TARGET bench_orders_tools)
   target_compile_definitions(bench_orders_tools PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

@@ -2,9 +2,8 @@
 # bitmap through the Adobe RGB printer profile, on a private MariaDB server,
 # beside TurboJPEG, QPainter and one cmsDoTransform over the page.
 quenvar_add_benchmark(bench_page_render
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_page_render.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPictures.cpp
-  LIBS quenvar_pages Qt5::Widgets PkgConfig::TURBOJPEG PkgConfig::LCMS2)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_page_render.cpp
+  LIBS quenvar_bench_server quenvar_bench_job quenvar_bench_pictures quenvar_pages Qt5::Widgets PkgConfig::TURBOJPEG PkgConfig::LCMS2)
 if(TARGET bench_page_render)
   target_compile_definitions(bench_page_render PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

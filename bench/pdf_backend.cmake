@@ -2,9 +2,8 @@
 # PDF back-end at 300 dpi, on a private MariaDB server, beside TurboJPEG,
 # QPainter, one cmsDoTransform per page and QPdfWriter.
 quenvar_add_benchmark(bench_pdf_backend
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_pdf_backend.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPictures.cpp
-  LIBS quenvar_print Qt5::Widgets PkgConfig::TURBOJPEG PkgConfig::LCMS2)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_pdf_backend.cpp
+  LIBS quenvar_bench_server quenvar_bench_job quenvar_bench_pictures quenvar_print Qt5::Widgets PkgConfig::TURBOJPEG PkgConfig::LCMS2)
 if(TARGET bench_pdf_backend)
   target_compile_definitions(bench_pdf_backend PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

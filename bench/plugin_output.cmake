@@ -3,9 +3,8 @@
 # beside TurboJPEG, QPainter, one cmsDoTransform and tjCompress2 per page.
 if(TARGET quenvar_test_printer_plugin)
   quenvar_add_benchmark(bench_plugin_output
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_plugin_output.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPictures.cpp
-    LIBS quenvar_print Qt5::Widgets PkgConfig::TURBOJPEG PkgConfig::LCMS2)
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_plugin_output.cpp
+    LIBS quenvar_bench_server quenvar_bench_job quenvar_bench_pictures quenvar_print Qt5::Widgets PkgConfig::TURBOJPEG PkgConfig::LCMS2)
 endif()
 if(TARGET bench_plugin_output)
   add_dependencies(bench_plugin_output quenvar_test_printer_plugin)

@@ -2,9 +2,8 @@
 # job's stored thumbnails on a private MariaDB server, beside one prepared
 # SELECT of the thumbnails on Connector/C, TurboJPEG and QPainter.
 quenvar_add_benchmark(bench_previews
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_previews.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
-  LIBS quenvar_pack Qt5::Widgets PkgConfig::TURBOJPEG)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_previews.cpp
+  LIBS quenvar_bench_server quenvar_bench_job quenvar_pack Qt5::Widgets PkgConfig::TURBOJPEG)
 if(TARGET bench_previews)
   target_compile_definitions(bench_previews PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

@@ -2,8 +2,8 @@
 # through a queue of a private CUPS server, beside TurboJPEG, QPainter, one
 # cmsDoTransform per page and a bare QPrinter PDF.
 quenvar_add_benchmark(bench_printer_output
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_printer_output.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPictures.cpp
-  LIBS quenvar_print_ui Qt5::Widgets PkgConfig::TURBOJPEG PkgConfig::LCMS2)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_printer_output.cpp
+  LIBS quenvar_bench_pictures quenvar_print_ui Qt5::Widgets PkgConfig::TURBOJPEG PkgConfig::LCMS2)
 if(TARGET bench_printer_output)
   target_compile_definitions(bench_printer_output PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

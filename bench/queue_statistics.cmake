@@ -3,10 +3,9 @@
 # them, beside one prepared SELECT of the same pages and a hash of the
 # catalogue's pack layouts.
 quenvar_add_benchmark(bench_queue_statistics
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_queue_statistics.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_queue_statistics.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BenchQueuePages.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
-  LIBS quenvar_pack Qt5::Widgets)
+  LIBS quenvar_bench_server quenvar_bench_job quenvar_pack Qt5::Widgets)
 if(TARGET bench_queue_statistics)
   target_compile_definitions(bench_queue_statistics PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

@@ -2,9 +2,8 @@
 # 10,000 pages found and each page's record read, beside one plain SELECT
 # of the same columns for all those pages.
 quenvar_add_benchmark(bench_queues
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_queues.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
-  LIBS quenvar_document Qt5::Widgets)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_queues.cpp
+  LIBS quenvar_bench_server quenvar_bench_job quenvar_document Qt5::Widgets)
 if(TARGET bench_queues)
   target_compile_definitions(bench_queues PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

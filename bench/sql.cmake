@@ -2,8 +2,8 @@
 # prepared statements and inserting rows. The program starts a private MariaDB
 # server (BenchServer.cpp, shared with bench_subjects) and stops it at the end.
 quenvar_add_benchmark(bench_sql
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_sql.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-  LIBS quenvar_sql Qt5::Widgets)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_sql.cpp
+  LIBS quenvar_bench_server quenvar_sql Qt5::Widgets)
 if(TARGET bench_sql)
   target_compile_definitions(bench_sql PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

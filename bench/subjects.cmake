@@ -2,9 +2,8 @@
 # 20,000 subjects with their details beside one plain SELECT of the same rows,
 # and sorting them by name beside std::sort over collation keys made once.
 quenvar_add_benchmark(bench_subjects
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_subjects.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchServer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BenchJob.cpp
-  LIBS quenvar_document Qt5::Widgets)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_subjects.cpp
+  LIBS quenvar_bench_server quenvar_bench_job quenvar_document Qt5::Widgets)
 if(TARGET bench_subjects)
   target_compile_definitions(bench_subjects PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

@@ -58,15 +58,8 @@ const QByteArray& OrdersExportJobs::Folder(OrdersExportJob& job, const QString& 
 }
 
 bool OrdersExportJobs::HoldsTarget(OrdersExportJob& job, const QuenvarItemEntry& entry) {
-    if (!entry.SubjectID.isEmpty()) {
-        const auto subject = job.subjects.find(ObjectIdKey(entry.SubjectID));
-        if (subject == job.subjects.end())
-            return false;
-        m_heldEntry = &entry;
-        m_heldJob = &job;
-        m_heldSubject = &subject->second;
-        return true;
-    }
+    if (!entry.SubjectID.isEmpty())
+        return job.subjects.count(ObjectIdKey(entry.SubjectID)) != 0;
     if (!entry.FamilyID.isEmpty())
         return !Family(job, entry.FamilyID).isEmpty();
     if (!entry.FolderID.isEmpty())
@@ -92,10 +85,6 @@ QByteArray OrdersExportJobs::ShootFields(OrdersExportJob& job, const QuenvarItem
     const QByteArray* fields = nullptr;
     switch (entry.Item.Kind) {
     case QuenvarItemSubject: {
-        if (&entry == m_heldEntry && &job == m_heldJob) {
-            fields = m_heldSubject;
-            break;
-        }
         const auto subject = job.subjects.find(ObjectIdKey(entry.SubjectID));
         fields = subject == job.subjects.end() ? nullptr : &subject->second;
         break;

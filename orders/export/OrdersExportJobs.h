@@ -59,12 +59,6 @@ private:
     const QByteArray& Folder(OrdersExportJob& job, const QString& id);
     bool HoldsTarget(OrdersExportJob& job, const QuenvarItemEntry& entry);
 
-    // The subject that the last HoldsTarget found, for ShootFields of the
-    // same item and job: one look-up instead of two.
-    const QuenvarItemEntry* m_heldEntry = nullptr;
-    const OrdersExportJob* m_heldJob = nullptr;
-    const QByteArray* m_heldSubject = nullptr;
-
     CQuenvar& m_engine;
     char m_delimiter;
     QByteArray m_noShoot; // two empty fields

@@ -110,6 +110,10 @@ public:
     virtual QString GetOrderItemId(const QString& orderItemKey) = 0;
     virtual QString GetOrderItemKey(const QString& orderItemId) = 0;
     virtual QString GetOrderKey(const QString& orderId) = 0;
+    // Over every job, in one statement: the item's key and order by its id,
+    // with the job of the target entity (of any kind but a subject, family,
+    // folder or ticket: none).
+    virtual OrderItemPlace GetOrderItemPlace(const QString& orderItemId, const ObjectRef& target) = 0;
     // Over every job: whether an order has the key, and the JobID of the
     // order of the key (0 when none has it).
     virtual bool OrderExists(const QString& orderKey) = 0;

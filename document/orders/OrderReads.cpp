@@ -413,6 +413,32 @@ QString OrderStore::GetOrderKey(const QString& orderId) {
     return LookUp(*m_statements, "SELECT OrderKey FROM Orders WHERE OrderID=?", orderId);
 }
 
+OrderItemPlace OrderStore::GetOrderItemPlace(const QString& orderItemId, const ObjectRef& target) {
+    // One row whether or not the item exists, so that the target's job is
+    // answered for a removed item as well; only the target's kind is bound.
+    auto statement = m_statements->Prepare(
+            "SELECT COALESCE((SELECT JobID FROM Subjects WHERE SubjectID=?),"
+            "(SELECT JobID FROM Families WHERE FamilyID=?),(SELECT JobID FROM Folders WHERE FolderID=?),"
+            "(SELECT JobID FROM Tickets WHERE TicketID=?)),items.OrderItemKey,orders.OrderID,orders.OrderKey"
+            " FROM (SELECT 1) AS one LEFT JOIN OrderItems AS items ON items.OrderItemID=?"
+            " LEFT JOIN Orders AS orders ON orders.OrderID=items.OrderID");
+    statement->BindValue(0, IdOrNull(target.KeyIf(ObjectKindSubject)));
+    statement->BindValue(1, IdOrNull(target.KeyIf(ObjectKindFamily)));
+    statement->BindValue(2, IdOrNull(target.KeyIf(ObjectKindFolder)));
+    statement->BindValue(3, IdOrNull(target.KeyIf(ObjectKindTicket)));
+    statement->BindValue(4, sql::Value::FromText(orderItemId));
+    auto result = statement->Execute();
+    OrderItemPlace place;
+    if (!result->Next())
+        return place;
+    RowReader row(*result);
+    place.targetJobId = row.Int(0);
+    place.orderItemKey = row.Text(1);
+    place.orderId = row.Id(2);
+    place.orderKey = row.Text(3);
+    return place;
+}
+
 // ---------------------------------------------------------------------------
 // The index of identified items
 

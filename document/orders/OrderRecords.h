@@ -251,6 +251,17 @@ struct OrderItemEntry {
 };
 using OrderItemEntries = QList<OrderItemEntry>;
 
+// Where an order item stands now: its key, its order's id and key (all
+// empty when no item has the id; the order's empty when its row is gone),
+// and the job of the entity it is asked for with (a subject, family, folder
+// or ticket; 0 for none, or one without a row).
+struct OrderItemPlace {
+    QString orderItemKey;
+    QString orderId;
+    QString orderKey;
+    int targetJobId = 0;
+};
+
 // The channel of an order source: 0 for source 0, else 1 for sources 1 and
 // 2, 2 for 3 and 4 ...
 int GetOrderSourceChannel(int source);

@@ -62,6 +62,7 @@ public:
     QString GetOrderItemId(const QString& orderItemKey) override;
     QString GetOrderItemKey(const QString& orderItemId) override;
     QString GetOrderKey(const QString& orderId) override;
+    OrderItemPlace GetOrderItemPlace(const QString& orderItemId, const ObjectRef& target) override;
     OrderedTemplates GetOrderedTemplates(const ObjectRef& object, int productType) override;
     OrderedProductOptions GetOrderedProductOptions(const ObjectRef& object, int productType) override;
     // The items of an order, each with the order's key.

@@ -172,6 +172,36 @@ TEST_F(OrderReadsDb, KeyAndIdLookUps) {
     EXPECT_EQ(backend->Orders().GetOrderJobId("NOPE"), 0);
 }
 
+// Subject 500 and family 500 share their row id: the target's kind picks
+// the table. An item without a row still answers its target's job.
+TEST_F(OrderReadsDb, AnItemsPlaceAndItsTargetsJobInOneStatement) {
+    const int other = InsertJob(QStringLiteral("Other"), QStringLiteral("OTHERJOB"));
+    Exec(QByteArray("UPDATE Subjects SET JobID=" + QByteArray::number(other) + " WHERE SubjectID=500").constData());
+    const struct {
+        const char* item;
+        ObjectRef target;
+        OrderItemPlace place;
+    } cases[] = {
+            {"11", {ObjectKindSubject, "500"}, {"I1", "1", "O1", other}},
+            {"13", {ObjectKindFamily, "500"}, {"I3", "1", "O1", jobId}},
+            {"14", {ObjectKindFolder, "300"}, {"I4", "2", "O2", jobId}},
+            {"12", {ObjectKindTicket, "700"}, {"I2", "1", "O1", jobId}},
+            {"11", {}, {"I1", "1", "O1", 0}},
+            {"11", {ObjectKindSubject, "999"}, {"I1", "1", "O1", 0}},
+            {"999", {ObjectKindFolder, "300"}, {"", "", "", jobId}},
+            {"", {}, {"", "", "", 0}},
+    };
+    for (const auto& c : cases) {
+        const int before = Executions();
+        const OrderItemPlace place = backend->Orders().GetOrderItemPlace(c.item, c.target);
+        EXPECT_EQ(Executions() - before, 1) << c.item;
+        EXPECT_EQ(place.orderItemKey, c.place.orderItemKey) << c.item;
+        EXPECT_EQ(place.orderId, c.place.orderId) << c.item;
+        EXPECT_EQ(place.orderKey, c.place.orderKey) << c.item;
+        EXPECT_EQ(place.targetJobId, c.place.targetJobId) << c.item << " " << c.target.key.toStdString();
+    }
+}
+
 TEST_F(OrderReadsDb, OrderedTemplatesKeepASubjectAndAFamilyOfOneIdApart) {
     const OrderedTemplates subject = backend->Orders().GetOrderedTemplates(ObjectRef(ObjectKindSubject, "500"), 1);
     const OrderedTemplates family = backend->Orders().GetOrderedTemplates(ObjectRef(ObjectKindFamily, "500"), 1);

@@ -44,6 +44,7 @@ public:
     QString GetOrderItemId(const QString&) override { return {}; }
     QString GetOrderItemKey(const QString&) override { return {}; }
     QString GetOrderKey(const QString&) override { return {}; }
+    OrderItemPlace GetOrderItemPlace(const QString&, const ObjectRef&) override { return {}; }
     OrderedTemplates GetOrderedTemplates(const ObjectRef&, int) override { return {}; }
     OrderedProductOptions GetOrderedProductOptions(const ObjectRef&, int) override { return {}; }
 

@@ -142,12 +142,17 @@ QString ListPictureBackgrounds(CTheDocument& document, const OrderComponentImage
     return JoinFieldList(codes);
 }
 
-COrderInfoSource::COrderInfoSource(CTheDocument* document, const QString& orderId) : m_document(document) {
+COrderInfoSource::COrderInfoSource(CTheDocument* document, const QString& orderId)
+    : COrderInfoSource(document, orderId, document && !orderId.isEmpty() ? document->GetOrderKey(orderId) : QString()) {
+}
+
+COrderInfoSource::COrderInfoSource(CTheDocument* document, const QString& orderId, const QString& orderKey)
+    : m_document(document) {
     if (!m_document || orderId.isEmpty())
         return;
     auto data = std::make_shared<OrderFieldData>();
     data->orderId = orderId;
-    data->orderKey = m_document->GetOrderKey(orderId);
+    data->orderKey = orderKey;
     data->order = m_document->GetOrder(data->orderKey);
     data->itemIds.reserve(data->order.Items.size());
     for (const OrderItemRecord& item : data->order.Items)

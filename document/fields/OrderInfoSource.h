@@ -48,6 +48,8 @@ private:
     friend class COrderItemInfoSource;
     // A source over data another source read.
     COrderInfoSource(CTheDocument* document, std::shared_ptr<const OrderFieldData> data);
+    // The order of the id whose key was read with it.
+    COrderInfoSource(CTheDocument* document, const QString& orderId, const QString& orderKey);
 
     int ItemCount() const;
     std::unique_ptr<COrderItemInfoSource> MakeItemSource(int index) const;

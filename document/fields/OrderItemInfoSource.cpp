@@ -53,11 +53,21 @@ private:
 } // namespace
 
 COrderItemInfoSource::COrderItemInfoSource(CTheDocument* document, const QString& itemId, const QString& restriction)
+    : COrderItemInfoSource(document, itemId,
+                           document && !itemId.isEmpty()
+                                   ? document->Backend().Orders().GetOrderItemPlace(itemId, ObjectRef())
+                                   : OrderItemPlace(),
+                           restriction) {}
+
+COrderItemInfoSource::COrderItemInfoSource(CTheDocument* document, const QString& itemId, const OrderItemPlace& place,
+                                           const QString& restriction)
     : m_document(document), m_itemId(itemId), m_restricted(!restriction.isEmpty()) {
     if (!m_document || m_itemId.isEmpty())
         return;
-    m_item = m_document->GetOrderItem(m_document->GetOrderItemKey(m_itemId));
-    m_order = std::make_unique<COrderInfoSource>(m_document, m_document->GetOrderId(m_item.OrderKey));
+    m_item = ItemAt(place);
+    // An item its order no longer lists has no order either.
+    const bool listed = m_item.OrderKey == place.orderKey;
+    m_order.reset(new COrderInfoSource(m_document, listed ? place.orderId : QString(), place.orderKey));
 }
 
 COrderItemInfoSource::COrderItemInfoSource(CTheDocument* document, std::shared_ptr<const OrderFieldData> data,
@@ -67,10 +77,20 @@ COrderItemInfoSource::COrderItemInfoSource(CTheDocument* document, std::shared_p
 
 COrderItemInfoSource::~COrderItemInfoSource() = default;
 
+OrderItemRecord COrderItemInfoSource::ItemAt(const OrderItemPlace& place) {
+    // An order the store does not hold (or none) throws its error, as the
+    // store's own item read does.
+    const OrderRecord order = m_document->GetOrder(place.orderKey);
+    for (const OrderItemRecord& item : order.Items)
+        if (item.OrderItemKey == place.orderItemKey)
+            return item;
+    return {};
+}
+
 OrderItemRecord COrderItemInfoSource::CurrentItem() {
     if (m_data)
         return m_item;
-    return m_document->GetOrderItem(m_document->GetOrderItemKey(m_itemId));
+    return ItemAt(m_document->Backend().Orders().GetOrderItemPlace(m_itemId, ObjectRef()));
 }
 
 QString COrderItemInfoSource::Description(const OrderItemRecord& item) {

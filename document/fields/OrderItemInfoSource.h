@@ -19,6 +19,10 @@ public:
     // error); an empty id answers nothing. A restriction that is not empty
     // keeps unqualified fields away from the shoot.
     COrderItemInfoSource(CTheDocument* document, const QString& itemId, const QString& restriction);
+    // The same over where the item stands as the order store has just read it
+    // (GetOrderItemPlace of the id), in place of reading it again.
+    COrderItemInfoSource(CTheDocument* document, const QString& itemId, const OrderItemPlace& place,
+                         const QString& restriction);
     ~COrderItemInfoSource() override;
 
     bool GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) override;
@@ -32,6 +36,9 @@ private:
     // item record and the order in place of reading them again.
     COrderItemInfoSource(CTheDocument* document, std::shared_ptr<const OrderFieldData> data, int index);
 
+    // The item record of the place, as the order store holds it; an empty
+    // record for an item its order no longer lists.
+    OrderItemRecord ItemAt(const OrderItemPlace& place);
     // The item record as it is now.
     OrderItemRecord CurrentItem();
     bool ItemField(const QString& field, VARIANT& result, bool& unanswered);

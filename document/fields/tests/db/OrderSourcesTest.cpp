@@ -8,6 +8,7 @@
 #include "document/fields/tests/db/FieldAsk.h"
 #include "document/fields/tests/db/FieldsFixture.h"
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -164,6 +165,35 @@ TEST_F(OrderSourcesDb, AnItemsOwnFields) {
     EXPECT_EQ(Ask(first, "orderitem", "packagecode"), QStringLiteral("P10"));
     EXPECT_EQ(Ask(first, "order", "key"), QStringLiteral("O1"));
     EXPECT_EQ(Ask(first, nullptr, "packagecode", FieldFlagOptional), QStringLiteral("<none>"));
+}
+
+// An item source reads where its item stands in one statement, or none
+// when it is given the place; an item its order no longer lists (a place
+// read after the store's orders) answers no order fields.
+TEST_F(OrderSourcesDb, AnItemSourceReadsItsPlaceOnce) {
+    COrderItemInfoSource warm(&document, QStringLiteral("11"), QString());
+    const int counted = Selects();
+    const int reading = Selects() - counted;
+    const OrderItemPlace place = document.Backend().Orders().GetOrderItemPlace(QStringLiteral("11"), ObjectRef());
+    OrderItemPlace unlisted = place;
+    unlisted.orderItemKey = QStringLiteral("NEW");
+    const struct {
+        const OrderItemPlace* place; // null: read by the source
+        int selects;
+        const char* packageCode;
+        const char* orderKey;
+    } cases[] = {{nullptr, 1, "P10", "O1"}, {&place, 0, "P10", "O1"}, {&unlisted, 0, "<none>", "<none>"}};
+    for (const auto& c : cases) {
+        const int before = Selects();
+        auto source =
+                c.place ? std::make_unique<COrderItemInfoSource>(&document, QStringLiteral("11"), *c.place, QString())
+                        : std::make_unique<COrderItemInfoSource>(&document, QStringLiteral("11"), QString());
+        EXPECT_EQ(Selects() - before, reading + c.selects) << c.selects;
+        EXPECT_EQ(Ask(*source, "order", "key"), QString::fromUtf8(c.orderKey));
+        if (c.place == &unlisted)
+            continue; // its item fields read the item as it is now
+        EXPECT_EQ(Ask(*source, "orderitem", "packagecode"), QString::fromUtf8(c.packageCode));
+    }
 }
 
 TEST_F(OrderSourcesDb, TheShootChain) {

@@ -269,16 +269,11 @@ std::shared_ptr<CQuenvar::CMyPage> CQuenvar::CreateComponentPage(const QString& 
 
     if (!m_jobFinder)
         m_jobFinder = QuenvarNewBackend(m_connection);
-    CTheDocumentImpl& finder = *m_jobFinder;
-    int jobId = item.JobID;
-    if (!item.SubjectID.isEmpty())
-        jobId = finder.Subjects().GetSubjectJobId(item.SubjectID);
-    else if (!item.FamilyID.isEmpty())
-        jobId = GetSqlFamilyJobId(finder, item.FamilyID);
-    else if (!item.FolderID.isEmpty())
-        jobId = GetSqlFolderJobId(finder, item.FolderID);
-    else if (!item.TicketID.isEmpty())
-        jobId = finder.Orders().GetTicketJobId(item.TicketID);
+    // The item's job (its target's, else its own) and the item's place, which
+    // its field source reads otherwise, in one statement.
+    const ObjectRef target = TargetOf(item);
+    const OrderItemPlace place = m_jobFinder->Orders().GetOrderItemPlace(component.ItemKey, target);
+    const int jobId = target.kind == ObjectKindNone ? item.JobID : place.targetJobId;
     if (jobId == 0)
         Fail("Unable to find job-id");
 
@@ -296,7 +291,6 @@ std::shared_ptr<CQuenvar::CMyPage> CQuenvar::CreateComponentPage(const QString& 
         Fail("Unable to retrieve job from cache");
 
     const std::shared_ptr<CTheDocument> document = QuenvarDocumentOver(job);
-    const ObjectRef target = TargetOf(item);
     CDesigns* designs = document->GetDesigns();
 
     std::shared_ptr<CPage> page;
@@ -348,7 +342,7 @@ std::shared_ptr<CQuenvar::CMyPage> CQuenvar::CreateComponentPage(const QString& 
     if (!page)
         Fail("Unable to create page");
 
-    page->AddInfoSource(std::make_shared<COrderItemInfoSource>(document.get(), component.ItemKey, QString()));
+    page->AddInfoSource(std::make_shared<COrderItemInfoSource>(document.get(), component.ItemKey, place, QString()));
     page->AddInfoSource(std::make_shared<CComponentInfoSource>(component));
     const int index = m_tree.components.count(componentKey) != 0 ? component.Index : 0;
     return std::make_shared<CMyPage>(job, document, std::move(page), index);

@@ -159,6 +159,21 @@ TEST_F(ComponentPageDb, EachProductTypeAndTarget) {
         EXPECT_EQ(Built(c.key), c.built) << c.key;
 }
 
+// The tree and the job stay as they were loaded; what another workstation
+// removed since fails all the same.
+TEST_F(ComponentPageDb, WhatWasRemovedSinceTheTreeWasLoadedFails) {
+    QuenvarOrderTree tree;
+    QuenvarDetailColumns(connection).LoadOrders("Orders.OrderID=7", true, QuenvarNotesFilter(), tree);
+    engine->ReplaceTree(tree);
+    ASSERT_EQ(Built("700"), "item");
+    ASSERT_EQ(Built("714"), "Unable to find image");
+    Exec("DELETE FROM OrderItems WHERE OrderItemID=70");
+    Exec("DELETE FROM Subjects WHERE SubjectID=501");
+    EXPECT_NE(Built("700"), "item");
+    EXPECT_EQ(Built("714"), "Unable to find job-id");
+    EXPECT_EQ(Built("706"), "family"); // the rest of the order as before
+}
+
 TEST_F(ComponentPageDb, CaptionsNumberWithinTheOrder) {
     QuenvarOrderTree tree;
     QuenvarDetailColumns(connection).LoadOrders("Orders.OrderID=7", true, QuenvarNotesFilter(), tree);

@@ -256,7 +256,8 @@ void BM_FirstPreviewDraftVsSelectTurboQPainter(benchmark::State& state) {
         view = NewPane();
         const int before = SessionCounter("Com_select");
         ShowItem(*view, 1, ours);
-        state.counters["com_select_per_draft"] = SessionCounter("Com_select") - before - 1; // less the counter's own
+        // SHOW STATUS itself counts no SELECT: the difference is the draft's.
+        state.counters["com_select_per_draft"] = SessionCounter("Com_select") - before;
     }
     SideBySide pair(state);
     int draft = 1;

@@ -1,7 +1,6 @@
 #include "orders/export/OrdersExportJobs.h"
 
 #include "document/TheDocument.h"
-#include "document/subjects/SubjectOps.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarItemKind.h"
 #include "orders/export/OrdersExportLine.h"
@@ -19,13 +18,11 @@ OrdersExportJob* OrdersExportJobs::Open(int jobId) {
     if (added) {
         job.document = m_engine.OpenJobCached(jobId, nullptr);
         if (job.document) {
-            CTheDocument& document = *job.document;
-            document.Backend().Subjects().ForEachJobSubjectDetails([&](const QString& id, const DetailsValues& values) {
-                job.subjects.insert_or_assign(ObjectIdKey(id),
-                                              FormatOrdersExportShoot(document.GetSubjectIdValueOf(values),
-                                                                      document.GetSubjectDisplayNameOf(id, values),
-                                                                      m_delimiter));
-            });
+            job.document->ForEachJobSubjectIdAndName(
+                    [&](const QString& id, const QString& idValue, const QString& displayName) {
+                        job.subjects.insert_or_assign(ObjectIdKey(id),
+                                                      FormatOrdersExportShoot(idValue, displayName, m_delimiter));
+                    });
         }
     }
     m_lastJobId = jobId;

@@ -27,24 +27,33 @@ void OrdersExportFields::Separate() {
 OrdersExportFields& OrdersExportFields::Text(const QString& value) {
     const QChar* chars = value.constData();
     const int size = value.size();
-    const int needed = m_line.size() + size + 3;
+    const int at = m_line.size();
+    const int needed = at + size + 3; // delimiter and quotes
     if (m_line.capacity() < needed)
         m_line.reserve(needed + needed / 2);
+    // Most values are plain ASCII, copied byte by byte as they are checked.
+    m_line.resize(needed);
+    char* out = m_line.data() + at;
+    if (!m_first)
+        *out++ = m_delimiter;
+    *out++ = '"';
+    int i = 0;
+    for (; i < size; ++i) {
+        const ushort c = chars[i].unicode();
+        if (c >= 0x80 || c == '"' || c == '\n')
+            break;
+        out[i] = static_cast<char>(c);
+    }
+    if (i == size) {
+        out[size] = '"';
+        m_line.resize(static_cast<int>(out + size + 1 - m_line.constData()));
+        m_first = false;
+        return *this;
+    }
+    m_line.resize(at);
     Separate();
     m_line += '"';
-    // Most values are plain ASCII, copied byte by byte.
-    bool plain = true;
-    for (int i = 0; i < size && plain; ++i) {
-        const ushort c = chars[i].unicode();
-        plain = c < 0x80 && c != '"' && c != '\n';
-    }
-    if (plain) {
-        const int at = m_line.size();
-        m_line.resize(at + size);
-        char* out = m_line.data() + at;
-        for (int i = 0; i < size; ++i)
-            out[i] = static_cast<char>(chars[i].unicode());
-    } else if (value.contains(QLatin1Char('"')) || value.contains(QLatin1Char('\n'))) {
+    if (value.contains(QLatin1Char('"')) || value.contains(QLatin1Char('\n'))) {
         QString text = value;
         text.replace(QLatin1Char('"'), QLatin1String("''"));
         text.replace(QLatin1Char('\n'), QLatin1String(", "));
@@ -64,6 +73,8 @@ OrdersExportFields& OrdersExportFields::Money(double value) {
                                : std::to_chars_result{digits, std::errc::value_too_large};
     if (written.ec == std::errc())
         m_line.append(digits, static_cast<int>(written.ptr - digits));
+    else if (value == 0 && !std::signbit(value))
+        m_line.append("0.00", 4); // the common zero amount, as Qt writes it
     else
         m_line += QString::number(value, 'f', 2).toLatin1();
     return *this;

@@ -31,20 +31,20 @@ OrdersExportFields& OrdersExportFields::Text(const QString& value) {
     const int needed = at + size + 3; // delimiter and quotes
     if (m_line.capacity() < needed)
         m_line.reserve(needed + needed / 2);
-    // Most values are plain ASCII, copied byte by byte as they are checked.
+    // Most values are plain ASCII, copied byte by byte as they are checked
+    // (a loop without an early exit, which the compiler vectorizes).
     m_line.resize(needed);
     char* out = m_line.data() + at;
     if (!m_first)
         *out++ = m_delimiter;
     *out++ = '"';
-    int i = 0;
-    for (; i < size; ++i) {
+    bool plain = true;
+    for (int i = 0; i < size; ++i) {
         const ushort c = chars[i].unicode();
-        if (c >= 0x80 || c == '"' || c == '\n')
-            break;
+        plain &= c < 0x80 && c != '"' && c != '\n';
         out[i] = static_cast<char>(c);
     }
-    if (i == size) {
+    if (plain) {
         out[size] = '"';
         m_line.resize(static_cast<int>(out + size + 1 - m_line.constData()));
         m_first = false;
@@ -93,10 +93,10 @@ OrdersExportFields& OrdersExportFields::Empty() {
     return *this;
 }
 
-OrdersExportFields& OrdersExportFields::Encoded(const QByteArray& fields) {
+OrdersExportFields& OrdersExportFields::Encoded(std::string_view fields) {
     Separate();
     // Copied as bytes: an empty line would otherwise share the fields and
     // drop the capacity reserved for it.
-    m_line.append(fields.constData(), fields.size());
+    m_line.append(fields.data(), static_cast<int>(fields.size()));
     return *this;
 }

@@ -3,6 +3,7 @@
 #include "document/TheDocument.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarItemKind.h"
+#include "orders/export/OrdersExportFields.h"
 #include "orders/export/OrdersExportLine.h"
 
 OrdersExportJobs::OrdersExportJobs(CQuenvar& engine, char delimiter)
@@ -20,8 +21,10 @@ OrdersExportJob* OrdersExportJobs::Open(int jobId) {
         if (job.document) {
             job.document->ForEachJobSubjectIdAndName(
                     [&](const QString& id, const QString& idValue, const QString& displayName) {
+                        const int at = job.subjectFields.size();
+                        AppendOrdersExportShoot(job.subjectFields, idValue, displayName, m_delimiter);
                         job.subjects.insert_or_assign(ObjectIdKey(id),
-                                                      FormatOrdersExportShoot(idValue, displayName, m_delimiter));
+                                                      OrdersExportJob::Span{at, job.subjectFields.size() - at});
                     });
         }
     }
@@ -77,14 +80,17 @@ OrdersExportJob* OrdersExportJobs::JobOf(const QString& itemKey, const QuenvarIt
     return jobId == 0 ? nullptr : Open(jobId);
 }
 
-QByteArray OrdersExportJobs::ShootFields(OrdersExportJob& job, const QuenvarItemEntry& entry,
-                                         const OrdersExportShoot& shoot) {
+std::string_view OrdersExportJobs::ShootFields(OrdersExportJob& job, const QuenvarItemEntry& entry,
+                                               const OrdersExportShoot& shoot) {
     const QByteArray* fields = nullptr;
     switch (entry.Item.Kind) {
     case QuenvarItemSubject: {
         const auto subject = job.subjects.find(ObjectIdKey(entry.SubjectID));
-        fields = subject == job.subjects.end() ? nullptr : &subject->second;
-        break;
+        if (subject == job.subjects.end())
+            return BytesView(m_noShoot);
+        const OrdersExportJob::Span span = subject->second;
+        return BytesView(job.subjectFields)
+                .substr(static_cast<std::size_t>(span.at), static_cast<std::size_t>(span.size));
     }
     case QuenvarItemFamily:
         fields = &Family(job, entry.FamilyID);
@@ -93,7 +99,9 @@ QByteArray OrdersExportJobs::ShootFields(OrdersExportJob& job, const QuenvarItem
         fields = &Folder(job, entry.FolderID);
         break;
     default:
-        return FormatOrdersExportShoot(shoot.unique, shoot.identifier, m_delimiter);
+        m_otherShoot.resize(0);
+        AppendOrdersExportShoot(m_otherShoot, shoot.unique, shoot.identifier, m_delimiter);
+        return BytesView(m_otherShoot);
     }
-    return fields && !fields->isEmpty() ? *fields : m_noShoot;
+    return BytesView(fields->isEmpty() ? m_noShoot : *fields);
 }

@@ -16,6 +16,27 @@ bool PlainAmount(double value) {
     return std::trunc(eighths) != eighths || std::fmod(eighths, 2) == 0;
 }
 
+// Writes an amount whose cents come out whole (most amounts), as Qt writes
+// it; false for any other. Below 10^14 cents the product is within 1/64 of
+// the exact one, so a whole product is the amount's own rounding to cents.
+// Zero is left out for its sign.
+bool AppendWholeCents(QByteArray& line, double value) {
+    const double cents = value * 100;
+    if (value == 0 || !(std::fabs(cents) < 1e14) || std::trunc(cents) != cents)
+        return false;
+    const long long whole = static_cast<long long>(cents);
+    const unsigned long long magnitude = whole < 0 ? 0ULL - static_cast<unsigned long long>(whole) : whole;
+    char digits[32];
+    char* end = std::to_chars(digits, digits + sizeof digits, magnitude / 100).ptr;
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + magnitude % 100 / 10);
+    *end++ = static_cast<char>('0' + magnitude % 10);
+    if (whole < 0)
+        line += '-';
+    line.append(digits, static_cast<int>(end - digits));
+    return true;
+}
+
 } // namespace
 
 void OrdersExportFields::Separate() {
@@ -28,7 +49,8 @@ OrdersExportFields& OrdersExportFields::Text(const QString& value) {
     const QChar* chars = value.constData();
     const int size = value.size();
     const int at = m_line.size();
-    const int needed = at + size + 3; // delimiter and quotes
+    // The field's bytes when it is plain: delimiter, quotes and characters.
+    const int needed = at + (m_first ? 0 : 1) + size + 2;
     if (m_line.capacity() < needed)
         m_line.reserve(needed + needed / 2);
     // Most values are plain ASCII, copied byte by byte as they are checked
@@ -46,7 +68,6 @@ OrdersExportFields& OrdersExportFields::Text(const QString& value) {
     }
     if (plain) {
         out[size] = '"';
-        m_line.resize(static_cast<int>(out + size + 1 - m_line.constData()));
         m_first = false;
         return *this;
     }
@@ -67,6 +88,8 @@ OrdersExportFields& OrdersExportFields::Text(const QString& value) {
 
 OrdersExportFields& OrdersExportFields::Money(double value) {
     Separate();
+    if (AppendWholeCents(m_line, value))
+        return *this;
     char digits[32];
     const std::to_chars_result written =
             PlainAmount(value) ? std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2)

@@ -18,15 +18,8 @@ OrdersExportJob* OrdersExportJobs::Open(int jobId) {
     OrdersExportJob& job = found->second;
     if (added) {
         job.document = m_engine.OpenJobCached(jobId, nullptr);
-        if (job.document) {
-            job.document->ForEachJobSubjectIdAndName(
-                    [&](const QString& id, const QString& idValue, const QString& displayName) {
-                        const int at = job.subjectFields.size();
-                        AppendOrdersExportShoot(job.subjectFields, idValue, displayName, m_delimiter);
-                        job.subjects.insert_or_assign(ObjectIdKey(id),
-                                                      OrdersExportJob::Span{at, job.subjectFields.size() - at});
-                    });
-        }
+        if (job.document)
+            job.subjects.Read(*job.document, m_delimiter);
     }
     m_lastJobId = jobId;
     m_lastJob = &job;
@@ -59,7 +52,7 @@ const QByteArray& OrdersExportJobs::Folder(OrdersExportJob& job, const QString& 
 
 bool OrdersExportJobs::HoldsTarget(OrdersExportJob& job, const QuenvarItemEntry& entry) {
     if (!entry.SubjectID.isEmpty())
-        return job.subjects.count(ObjectIdKey(entry.SubjectID)) != 0;
+        return job.subjects.Find(entry.SubjectID).has_value();
     if (!entry.FamilyID.isEmpty())
         return !Family(job, entry.FamilyID).isEmpty();
     if (!entry.FolderID.isEmpty())
@@ -85,12 +78,8 @@ std::string_view OrdersExportJobs::ShootFields(OrdersExportJob& job, const Quenv
     const QByteArray* fields = nullptr;
     switch (entry.Item.Kind) {
     case QuenvarItemSubject: {
-        const auto subject = job.subjects.find(ObjectIdKey(entry.SubjectID));
-        if (subject == job.subjects.end())
-            return BytesView(m_noShoot);
-        const OrdersExportJob::Span span = subject->second;
-        return BytesView(job.subjectFields)
-                .substr(static_cast<std::size_t>(span.at), static_cast<std::size_t>(span.size));
+        const std::optional<std::string_view> subject = job.subjects.Find(entry.SubjectID);
+        return subject ? *subject : BytesView(m_noShoot);
     }
     case QuenvarItemFamily:
         fields = &Family(job, entry.FamilyID);

@@ -5,7 +5,7 @@
 // read together when the job opens (finding first which ones the items name
 // would take a walk over the whole tree); a family's or folder's columns are
 // made the first time an item names it.
-#include "base/archive/ObjectId.h"
+#include "orders/export/OrdersExportSubjects.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -22,17 +22,8 @@ struct QuenvarItemEntry;
 
 // One opened job and the columns made of it so far.
 struct OrdersExportJob {
-    // Where a subject's fields stand in subjectFields.
-    struct Span {
-        int at;
-        int size;
-    };
-
     std::shared_ptr<CTheDocument> document;
-    // The fields of every subject of the job, one after the other in one
-    // buffer, and where each subject's stand, by id.
-    QByteArray subjectFields;
-    ObjectIdHashMap<Span> subjects;
+    OrdersExportSubjects subjects; // every subject of the job
     // Families and folders by id as items name them; an empty value for one
     // the job does not hold (a held one has at least the delimiter).
     QHash<QString, QByteArray> families;

@@ -46,7 +46,6 @@ void OrdersExportFields::Separate() {
 }
 
 OrdersExportFields& OrdersExportFields::Text(const QString& value) {
-    const QChar* chars = value.constData();
     const int size = value.size();
     const int at = m_line.size();
     // The field's bytes when it is plain: delimiter, quotes and characters.
@@ -60,13 +59,14 @@ OrdersExportFields& OrdersExportFields::Text(const QString& value) {
     if (!m_first)
         *out++ = m_delimiter;
     *out++ = '"';
-    bool plain = true;
+    const ushort* units = reinterpret_cast<const ushort*>(value.constData());
+    unsigned special = 0;
     for (int i = 0; i < size; ++i) {
-        const ushort c = chars[i].unicode();
-        plain &= c < 0x80 && c != '"' && c != '\n';
+        const unsigned c = units[i];
+        special |= unsigned(c >= 0x80) | unsigned(c == '"') | unsigned(c == '\n');
         out[i] = static_cast<char>(c);
     }
-    if (plain) {
+    if (special == 0) {
         out[size] = '"';
         m_first = false;
         return *this;

@@ -194,7 +194,7 @@ long OpenExportJobs(CQuenvar& engine) {
         const OrdersExportJob* opened = jobs.Open(job);
         if (!opened)
             throw std::runtime_error("job " + std::to_string(job) + " did not open");
-        subjects += opened->subjects.size();
+        subjects += static_cast<long>(opened->subjects.Count());
     }
     return subjects;
 }

@@ -264,9 +264,17 @@ QString CTheDocument::GetSubjectDisplayName(const QString& id) {
     return GetSubjectDisplayNameOf(id, GetSubjectDetails(id));
 }
 
+namespace {
+
+bool HasSubjectDisplayPattern(const DetailFieldSets& sets) {
+    return !sets.ItemTags.Code.IsNull && !sets.ItemTags.Code.Value.isEmpty();
+}
+
+} // namespace
+
 QString CTheDocument::GetSubjectDisplayNameOf(const QString& id, const DetailsValues& details) {
     const DetailFieldSets& sets = GetDetailFieldSets();
-    if (!sets.ItemTags.Code.IsNull && !sets.ItemTags.Code.Value.isEmpty()) {
+    if (HasSubjectDisplayPattern(sets)) {
         // The subject's whole field source, as its pages show it.
         const QString pattern = sets.ItemTags.Code.Value;
         CItemInfoSource source(this, id);
@@ -274,6 +282,23 @@ QString CTheDocument::GetSubjectDisplayNameOf(const QString& id, const DetailsVa
     }
     // The list of every field's value: the pattern takes no key.
     return ExpandFieldPatternWith(QStringLiteral("@<>[, ]"), sets.Items, details, QString(""), QString());
+}
+
+void CTheDocument::ForEachJobSubjectIdAndName(
+        const std::function<void(const QString& id, const QString& idValue, const QString& displayName)>& each) {
+    const DetailFieldSets& sets = GetDetailFieldSets();
+    if (HasSubjectDisplayPattern(sets)) {
+        Backend().Subjects().ForEachJobSubjectDetails([&](const QString& id, const DetailsValues& values) {
+            each(id, GetSubjectIdValueOf(values), GetSubjectDisplayNameOf(id, values));
+        });
+        return;
+    }
+    // The list display name from the fields' texts, as GetSubjectDisplayNameOf
+    // makes it from the values.
+    const DetailsFields fields = sets.Items;
+    Backend().Subjects().ForEachJobSubjectTexts(fields, [&](const QString& id, const DetailTexts& texts) {
+        each(id, texts.uniqueId, FieldListText(QString(""), texts.fields));
+    });
 }
 
 QString CTheDocument::GetFamilyDisplayName(const QString& id) {

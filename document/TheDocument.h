@@ -323,6 +323,10 @@ public:
     QHash<QString, DetailsValues> GetJobSubjectDetails() { return Backend().Subjects().GetJobSubjectDetails(); }
     QString GetSubjectIdValueOf(const DetailsValues& details);
     QString GetSubjectDisplayNameOf(const QString& id, const DetailsValues& details);
+    // Every subject of the job, in no set order, with what GetSubjectIdValue
+    // and GetSubjectDisplayName give, its values read with all the others'.
+    void ForEachJobSubjectIdAndName(
+            const std::function<void(const QString& id, const QString& idValue, const QString& displayName)>& each);
     // Subject captions and order (SubjectSort.cpp). flags: 0 the sort text,
     // 256 with display name and key, any other the sort text or else the
     // display name; each as a numeric sort key.

@@ -10,9 +10,14 @@
 #include <QExplicitlySharedDataPointer>
 #include <QSharedData>
 #include <QString>
+#include <QVector>
 
 #include <map>
 #include <vector>
+
+namespace sql {
+class Value;
+}
 
 // Field type codes (column Type of table Fields).
 enum DetailFieldType {
@@ -154,6 +159,13 @@ QString DetailValueToText(const VARIANT& value);
 int CompareDetailValues(const VARIANT& a, const VARIANT& b, int type);
 int CompareTypedDetailValues(const VARIANT& a, const VARIANT& b, int type);
 int CompareInts(const int* a, const int* b);
+// A field's value as the field's type shows it: DetailValueToText of the
+// value coerced to the type (the part of a list display name).
+QString DetailFieldText(const VARIANT& value, int type);
+// The same two texts of a value read from a detail column (null: no value),
+// without a VARIANT for the common text and null values.
+QString DetailValueToText(const sql::Value& value);
+QString DetailFieldText(const sql::Value& value, int type);
 // The OLE date of a date-time's wall clock, to the second; 0 outside the OLE
 // range.
 DATE OleDateOf(const QDateTime& value);
@@ -193,6 +205,21 @@ QString ExpandFieldPattern(const QString& pattern, const DetailsFields& fields, 
 QString ExpandFieldPatternWith(const QString& pattern, const DetailsFields& fields, const DetailsValues& values,
                                const QString& nameText, const QString& keyText);
 QString ExpandFieldPatternDefault(const QString& pattern, const DetailsFields& fields, const DetailsValues& values);
+// The list display name "@<>[, ]": the record's name text, then each field's
+// text (DetailFieldText) in the set's order, with ", " before each text once
+// the name is not empty. AppendFieldListText appends one field's text.
+void AppendFieldListText(QString& list, const QString& text);
+QString FieldListText(const QString& nameText, const QVector<QString>& texts);
+
+// A record's detail values as texts, for walks over many records that show
+// them: the unique-id field's value as GetUniqueIdValue gives it, and every
+// field's in the set's order as DetailFieldText gives it.
+struct DetailTexts {
+    QString uniqueId;
+    QVector<QString> fields;
+};
+// Fills texts from the record's values (their buffers reused).
+void MakeDetailTexts(const DetailsFields& fields, const DetailsValues& values, DetailTexts& texts);
 
 // 16-byte key as 22 characters of Base64 with "/" written as "-".
 QByteArray KeyToText(const QByteArray& key16);

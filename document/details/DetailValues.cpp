@@ -105,6 +105,27 @@ QString DetailValueToText(const VARIANT& value) {
     }
 }
 
+QString DetailFieldText(const VARIANT& value, int type) {
+    return DetailValueToText(CoerceDetailValue(value, type));
+}
+
+QString DetailValueToText(const sql::Value& value) {
+    switch (value.GetType()) {
+    case sql::Value::Null:
+        return QString();
+    case sql::Value::Text:
+        return value.ToString();
+    default:
+        return DetailValueToText(value.ToVariant());
+    }
+}
+
+QString DetailFieldText(const sql::Value& value, int type) {
+    if (type == DetailTypeText && value.GetType() == sql::Value::Text)
+        return value.ToString();
+    return DetailFieldText(value.ToVariant(), type);
+}
+
 int CompareInts(const int* a, const int* b) {
     return *a < *b ? -1 : *a > *b ? 1 : 0;
 }

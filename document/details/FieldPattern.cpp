@@ -67,7 +67,7 @@ VARIANT GetPatternFieldValue(const QString& name, bool skipSynonyms, const Detai
         const VARIANT& value = values.Lookup(ref.key);
         if (value.vt == VT_EMPTY)
             return VARIANT();
-        return VARIANT::FromBstr(DetailValueToText(CoerceDetailValue(value, field.Type)));
+        return VARIANT::FromBstr(DetailFieldText(value, field.Type));
     }
     switch (ref.special) {
     case DetailSpecialFirstName:
@@ -111,14 +111,38 @@ QString ExpandListPattern(const DetailsFields& fields, const DetailsValues& valu
     out.reserve(nameText.size() + 24 * fields.GetCount());
     for (int i = 0; i < fields.GetCount(); ++i) {
         const DetailField& field = fields.GetAt(i);
-        if (!out.isEmpty())
-            out += QLatin1String(", ");
-        out += DetailValueToText(CoerceDetailValue(values.Lookup(field.Key), field.Type));
+        AppendFieldListText(out, DetailFieldText(values.Lookup(field.Key), field.Type));
     }
     return out;
 }
 
 } // namespace
+
+void AppendFieldListText(QString& list, const QString& text) {
+    if (!list.isEmpty())
+        list += QLatin1String(", ");
+    list += text;
+}
+
+QString FieldListText(const QString& nameText, const QVector<QString>& texts) {
+    int size = nameText.size();
+    for (const QString& text : texts)
+        size += text.size() + 2;
+    QString out = nameText;
+    out.reserve(size);
+    for (const QString& text : texts)
+        AppendFieldListText(out, text);
+    return out;
+}
+
+void MakeDetailTexts(const DetailsFields& fields, const DetailsValues& values, DetailTexts& texts) {
+    texts.uniqueId = GetUniqueIdValue(fields, values);
+    texts.fields.resize(fields.GetCount());
+    for (int i = 0; i < fields.GetCount(); ++i) {
+        const DetailField& field = fields.GetAt(i);
+        texts.fields[i] = DetailFieldText(values.Lookup(field.Key), field.Type);
+    }
+}
 
 QString ExpandFieldPattern(const QString& pattern, const DetailsFields& fields, const DetailsValues& values,
                            const QString& nameText, const QString& keyText) {

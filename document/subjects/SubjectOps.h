@@ -90,6 +90,17 @@ public:
         for (const QString& id : GetSubjects())
             each(id, GetSubjectDetails(id));
     }
+    // The same values as texts under the given field set (the job's subject
+    // fields), one subject at a time in no set order, for walks that show
+    // many subjects: no map of values is made for them.
+    virtual void ForEachJobSubjectTexts(const DetailsFields& fields,
+                                        const std::function<void(const QString&, const DetailTexts&)>& each) {
+        DetailTexts texts;
+        ForEachJobSubjectDetails([&](const QString& id, const DetailsValues& values) {
+            MakeDetailTexts(fields, values, texts);
+            each(id, texts);
+        });
+    }
     // The JobID of the subject's row in any job, 0 when there is none.
     virtual int GetSubjectJobId(const QString& subjectId) = 0;
     virtual void NotifySubjectChanged(const QString& subjectId) = 0;

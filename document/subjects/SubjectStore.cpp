@@ -248,12 +248,10 @@ SubjectInfo& SubjectStore::SubjectRecord(const QString& subjectId) {
     return m_subjects.records.emplace(subjectId, std::move(info)).first->second;
 }
 
-// The detail columns of every subject of the job, one row at a time.
-void SubjectStore::ReadJobSubjectColumns(const DetailsFields& fields,
-                                         const std::function<void(const QString&, const DetailsValues&)>& each) {
+std::shared_ptr<sql::PreparedStmt> SubjectStore::JobSubjectColumnsSelect(const DetailsFields& fields,
+                                                                         QStringList& keys) {
     sql::Server& connection = m_statements->Connection();
     QByteArray text = "SELECT Subjects.SubjectID";
-    QStringList keys;
     for (int i = 0; i < fields.GetCount(); ++i) {
         const DetailField& field = fields.GetAt(i);
         if (field.Scope != 0)
@@ -267,7 +265,14 @@ void SubjectStore::ReadJobSubjectColumns(const DetailsFields& fields,
             text.contains("?:") ? std::shared_ptr<sql::PreparedStmt>(connection.Prepare(text))
                                 : m_statements->Prepare(text);
     select->BindValue(0, sql::Value(JobId()));
-    auto rows = select->Execute();
+    return select;
+}
+
+// The detail columns of every subject of the job, one row at a time.
+void SubjectStore::ReadJobSubjectColumns(const DetailsFields& fields,
+                                         const std::function<void(const QString&, const DetailsValues&)>& each) {
+    QStringList keys;
+    auto rows = JobSubjectColumnsSelect(fields, keys)->Execute();
     sql::Value value;
     while (rows->Next()) {
         if (!rows->Get(0, &value))
@@ -278,6 +283,47 @@ void SubjectStore::ReadJobSubjectColumns(const DetailsFields& fields,
             if (rows->Get(static_cast<unsigned>(i + 1), &value))
                 values.SetAt(keys[i], value.ToVariant());
         each(id, values);
+    }
+}
+
+void SubjectStore::ForEachJobSubjectTexts(const DetailsFields& fields,
+                                          const std::function<void(const QString&, const DetailTexts&)>& each) {
+    if (HasFieldOutsideColumns(fields)) {
+        SubjectOps::ForEachJobSubjectTexts(fields, each);
+        return;
+    }
+    // Every field is a column, in the set's order: each text is made from its
+    // column's value as MakeDetailTexts makes it from the value in a record.
+    const int count = fields.GetCount();
+    const QString uniqueKey = GetUniqueIdField(fields);
+    int unique = -1;
+    QVector<QString> noValue(count); // a field's text without a value
+    for (int i = 0; i < count; ++i) {
+        const DetailField& field = fields.GetAt(i);
+        noValue[i] = DetailFieldText(VARIANT(), field.Type);
+        if (!uniqueKey.isEmpty() && field.Key == uniqueKey)
+            unique = i;
+    }
+    QStringList keys;
+    auto rows = JobSubjectColumnsSelect(fields, keys)->Execute();
+    DetailTexts texts;
+    texts.fields.resize(count);
+    sql::Value value;
+    while (rows->Next()) {
+        if (!rows->Get(0, &value))
+            continue;
+        const QString id = value.ToString();
+        texts.uniqueId.clear();
+        for (int i = 0; i < count; ++i) {
+            if (!rows->Get(static_cast<unsigned>(i + 1), &value)) {
+                texts.fields[i] = noValue[i];
+                continue;
+            }
+            texts.fields[i] = DetailFieldText(value, fields.GetAt(i).Type);
+            if (i == unique)
+                texts.uniqueId = DetailValueToText(value);
+        }
+        each(id, texts);
     }
 }
 

@@ -38,6 +38,8 @@ public:
     bool IsSubject(const QString& id) override;
     QHash<QString, DetailsValues> GetJobSubjectDetails() override;
     void ForEachJobSubjectDetails(const std::function<void(const QString&, const DetailsValues&)>& each) override;
+    void ForEachJobSubjectTexts(const DetailsFields& fields,
+                                const std::function<void(const QString&, const DetailTexts&)>& each) override;
     void NotifySubjectChanged(const QString& subjectId) override;
     void MarkSubjectChanged(const QString& subjectId) override;
     bool GetSubjectMark(const QString& subjectId) override;
@@ -101,6 +103,9 @@ private:
     void ReassignSubjectQueuePages(const QString& subjectId);
     void LoadSubjectList();
     void RemoveSubjectFromRelations(const QString& subjectId);
+    // The statement of every subject of the job with its detail columns
+    // (keys: the columns' field keys), bound to the job.
+    std::shared_ptr<sql::PreparedStmt> JobSubjectColumnsSelect(const DetailsFields& fields, QStringList& keys);
     void ReadJobSubjectColumns(const DetailsFields& fields,
                                const std::function<void(const QString&, const DetailsValues&)>& each);
 

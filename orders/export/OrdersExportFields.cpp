@@ -16,6 +16,27 @@ bool PlainAmount(double value) {
     return std::trunc(eighths) != eighths || std::fmod(eighths, 2) == 0;
 }
 
+// Writes an amount whose cents come out whole (most amounts), as Qt writes
+// it; false for any other. Below 10^14 cents the product is within 1/64 of
+// the exact one, so a whole product is the amount's own rounding to cents.
+// Zero is left out for its sign.
+bool AppendWholeCents(QByteArray& line, double value) {
+    const double cents = value * 100;
+    if (value == 0 || !(std::fabs(cents) < 1e14) || std::trunc(cents) != cents)
+        return false;
+    const long long whole = static_cast<long long>(cents);
+    const unsigned long long magnitude = whole < 0 ? 0ULL - static_cast<unsigned long long>(whole) : whole;
+    char digits[32];
+    char* end = std::to_chars(digits, digits + sizeof digits, magnitude / 100).ptr;
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + magnitude % 100 / 10);
+    *end++ = static_cast<char>('0' + magnitude % 10);
+    if (whole < 0)
+        line += '-';
+    line.append(digits, static_cast<int>(end - digits));
+    return true;
+}
+
 } // namespace
 
 void OrdersExportFields::Separate() {
@@ -25,26 +46,35 @@ void OrdersExportFields::Separate() {
 }
 
 OrdersExportFields& OrdersExportFields::Text(const QString& value) {
-    const QChar* chars = value.constData();
     const int size = value.size();
-    const int needed = m_line.size() + size + 3;
+    const int at = m_line.size();
+    // The field's bytes when it is plain: delimiter, quotes and characters.
+    const int needed = at + (m_first ? 0 : 1) + size + 2;
     if (m_line.capacity() < needed)
         m_line.reserve(needed + needed / 2);
+    // Most values are plain ASCII, copied byte by byte as they are checked
+    // (a loop without an early exit, which the compiler vectorizes).
+    m_line.resize(needed);
+    char* out = m_line.data() + at;
+    if (!m_first)
+        *out++ = m_delimiter;
+    *out++ = '"';
+    const ushort* units = reinterpret_cast<const ushort*>(value.constData());
+    unsigned special = 0;
+    for (int i = 0; i < size; ++i) {
+        const unsigned c = units[i];
+        special |= unsigned(c >= 0x80) | unsigned(c == '"') | unsigned(c == '\n');
+        out[i] = static_cast<char>(c);
+    }
+    if (special == 0) {
+        out[size] = '"';
+        m_first = false;
+        return *this;
+    }
+    m_line.resize(at);
     Separate();
     m_line += '"';
-    // Most values are plain ASCII, copied byte by byte.
-    bool plain = true;
-    for (int i = 0; i < size && plain; ++i) {
-        const ushort c = chars[i].unicode();
-        plain = c < 0x80 && c != '"' && c != '\n';
-    }
-    if (plain) {
-        const int at = m_line.size();
-        m_line.resize(at + size);
-        char* out = m_line.data() + at;
-        for (int i = 0; i < size; ++i)
-            out[i] = static_cast<char>(chars[i].unicode());
-    } else if (value.contains(QLatin1Char('"')) || value.contains(QLatin1Char('\n'))) {
+    if (value.contains(QLatin1Char('"')) || value.contains(QLatin1Char('\n'))) {
         QString text = value;
         text.replace(QLatin1Char('"'), QLatin1String("''"));
         text.replace(QLatin1Char('\n'), QLatin1String(", "));
@@ -58,12 +88,16 @@ OrdersExportFields& OrdersExportFields::Text(const QString& value) {
 
 OrdersExportFields& OrdersExportFields::Money(double value) {
     Separate();
+    if (AppendWholeCents(m_line, value))
+        return *this;
     char digits[32];
     const std::to_chars_result written =
             PlainAmount(value) ? std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2)
                                : std::to_chars_result{digits, std::errc::value_too_large};
     if (written.ec == std::errc())
         m_line.append(digits, static_cast<int>(written.ptr - digits));
+    else if (value == 0 && !std::signbit(value))
+        m_line.append("0.00", 4); // the common zero amount, as Qt writes it
     else
         m_line += QString::number(value, 'f', 2).toLatin1();
     return *this;
@@ -82,10 +116,10 @@ OrdersExportFields& OrdersExportFields::Empty() {
     return *this;
 }
 
-OrdersExportFields& OrdersExportFields::Encoded(const QByteArray& fields) {
+OrdersExportFields& OrdersExportFields::Encoded(std::string_view fields) {
     Separate();
     // Copied as bytes: an empty line would otherwise share the fields and
     // drop the capacity reserved for it.
-    m_line.append(fields.constData(), fields.size());
+    m_line.append(fields.data(), static_cast<int>(fields.size()));
     return *this;
 }

@@ -6,6 +6,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string_view>
+
+// The bytes of fields encoded before, as Encoded takes them.
+inline std::string_view BytesView(const QByteArray& bytes) {
+    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
 class OrdersExportFields {
 public:
     OrdersExportFields(QByteArray& line, char delimiter) : m_line(line), m_delimiter(delimiter) {}
@@ -17,7 +24,7 @@ public:
     OrdersExportFields& Empty();
     // Fields encoded before (by an OrdersExportFields of their own), written
     // as they are.
-    OrdersExportFields& Encoded(const QByteArray& fields);
+    OrdersExportFields& Encoded(std::string_view fields);
 
 private:
     void Separate();

@@ -1,9 +1,9 @@
 #include "orders/export/OrdersExportJobs.h"
 
 #include "document/TheDocument.h"
-#include "document/subjects/SubjectOps.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarItemKind.h"
+#include "orders/export/OrdersExportFields.h"
 #include "orders/export/OrdersExportLine.h"
 
 OrdersExportJobs::OrdersExportJobs(CQuenvar& engine, char delimiter)
@@ -18,15 +18,8 @@ OrdersExportJob* OrdersExportJobs::Open(int jobId) {
     OrdersExportJob& job = found->second;
     if (added) {
         job.document = m_engine.OpenJobCached(jobId, nullptr);
-        if (job.document) {
-            CTheDocument& document = *job.document;
-            document.Backend().Subjects().ForEachJobSubjectDetails([&](const QString& id, const DetailsValues& values) {
-                job.subjects.insert_or_assign(ObjectIdKey(id),
-                                              FormatOrdersExportShoot(document.GetSubjectIdValueOf(values),
-                                                                      document.GetSubjectDisplayNameOf(id, values),
-                                                                      m_delimiter));
-            });
-        }
+        if (job.document)
+            job.subjects.Read(*job.document, m_delimiter);
     }
     m_lastJobId = jobId;
     m_lastJob = &job;
@@ -59,7 +52,7 @@ const QByteArray& OrdersExportJobs::Folder(OrdersExportJob& job, const QString& 
 
 bool OrdersExportJobs::HoldsTarget(OrdersExportJob& job, const QuenvarItemEntry& entry) {
     if (!entry.SubjectID.isEmpty())
-        return job.subjects.count(ObjectIdKey(entry.SubjectID)) != 0;
+        return job.subjects.Find(entry.SubjectID).has_value();
     if (!entry.FamilyID.isEmpty())
         return !Family(job, entry.FamilyID).isEmpty();
     if (!entry.FolderID.isEmpty())
@@ -80,14 +73,13 @@ OrdersExportJob* OrdersExportJobs::JobOf(const QString& itemKey, const QuenvarIt
     return jobId == 0 ? nullptr : Open(jobId);
 }
 
-QByteArray OrdersExportJobs::ShootFields(OrdersExportJob& job, const QuenvarItemEntry& entry,
-                                         const OrdersExportShoot& shoot) {
+std::string_view OrdersExportJobs::ShootFields(OrdersExportJob& job, const QuenvarItemEntry& entry,
+                                               const OrdersExportShoot& shoot) {
     const QByteArray* fields = nullptr;
     switch (entry.Item.Kind) {
     case QuenvarItemSubject: {
-        const auto subject = job.subjects.find(ObjectIdKey(entry.SubjectID));
-        fields = subject == job.subjects.end() ? nullptr : &subject->second;
-        break;
+        const std::optional<std::string_view> subject = job.subjects.Find(entry.SubjectID);
+        return subject ? *subject : BytesView(m_noShoot);
     }
     case QuenvarItemFamily:
         fields = &Family(job, entry.FamilyID);
@@ -96,7 +88,9 @@ QByteArray OrdersExportJobs::ShootFields(OrdersExportJob& job, const QuenvarItem
         fields = &Folder(job, entry.FolderID);
         break;
     default:
-        return FormatOrdersExportShoot(shoot.unique, shoot.identifier, m_delimiter);
+        m_otherShoot.resize(0);
+        AppendOrdersExportShoot(m_otherShoot, shoot.unique, shoot.identifier, m_delimiter);
+        return BytesView(m_otherShoot);
     }
-    return fields && !fields->isEmpty() ? *fields : m_noShoot;
+    return BytesView(fields->isEmpty() ? m_noShoot : *fields);
 }

@@ -5,7 +5,7 @@
 // read together when the job opens (finding first which ones the items name
 // would take a walk over the whole tree); a family's or folder's columns are
 // made the first time an item names it.
-#include "base/archive/ObjectId.h"
+#include "orders/export/OrdersExportSubjects.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <string_view>
 
 class CQuenvar;
 class CTheDocument;
@@ -22,7 +23,7 @@ struct QuenvarItemEntry;
 // One opened job and the columns made of it so far.
 struct OrdersExportJob {
     std::shared_ptr<CTheDocument> document;
-    ObjectIdHashMap<QByteArray> subjects; // every subject of the job by id
+    OrdersExportSubjects subjects; // every subject of the job
     // Families and folders by id as items name them; an empty value for one
     // the job does not hold (a held one has at least the delimiter).
     QHash<QString, QByteArray> families;
@@ -49,8 +50,9 @@ public:
     OrdersExportJob* JobOf(const QString& itemKey, const QuenvarItemEntry& entry);
     // The item's "Shoot Unique" and "Shoot Identifier" fields: those of its
     // subject, family or folder in the job, both empty when the job does not
-    // hold it; other kinds keep what shoot holds (OrdersExportShootOf).
-    QByteArray ShootFields(OrdersExportJob& job, const QuenvarItemEntry& entry, const OrdersExportShoot& shoot);
+    // hold it; other kinds keep what shoot holds (OrdersExportShootOf). The
+    // bytes stay until the next call.
+    std::string_view ShootFields(OrdersExportJob& job, const QuenvarItemEntry& entry, const OrdersExportShoot& shoot);
 
 private:
     // The family's or folder's fields, made on the first look-up; empty
@@ -61,7 +63,8 @@ private:
 
     CQuenvar& m_engine;
     char m_delimiter;
-    QByteArray m_noShoot; // two empty fields
+    QByteArray m_noShoot;    // two empty fields
+    QByteArray m_otherShoot; // the last item's of another kind
     std::map<int, OrdersExportJob> m_jobs;
     // The job of the last item: items of one job mostly follow each other.
     int m_lastJobId = 0;

@@ -123,20 +123,24 @@ void FormatOrdersExportOrder(const QuenvarOrder& order, const QuenvarOrderAddres
     OrdersExportFields(fields.notes, delimiter).Text(order.Notes);
 }
 
+void AppendOrdersExportShoot(QByteArray& out, const QString& unique, const QString& identifier, char delimiter) {
+    OrdersExportFields(out, delimiter).Text(unique).Text(identifier);
+}
+
 QByteArray FormatOrdersExportShoot(const QString& unique, const QString& identifier, char delimiter) {
     QByteArray fields;
     fields.reserve(unique.size() + identifier.size() + 8);
-    OrdersExportFields(fields, delimiter).Text(unique).Text(identifier);
+    AppendOrdersExportShoot(fields, unique, identifier, delimiter);
     return fields;
 }
 
 void AppendOrdersExportLine(QByteArray& out, const OrdersExportOrderFields& order, const QuenvarItem& item,
-                            const QString& shootType, const QByteArray& shoot, char delimiter) {
+                            const QString& shootType, std::string_view shoot, char delimiter) {
     OrdersExportFields line(out, delimiter);
-    line.Encoded(order.head);
+    line.Encoded(BytesView(order.head));
     line.Number(item.Copies).Text(item.PackageCode).Text(item.PackageName).Text(shootType).Text(item.ObjectKey);
-    line.Money(item.Cost).Encoded(order.delivery);
-    line.Encoded(shoot).Encoded(order.option).Text(item.PackageKey);
-    line.Encoded(order.notes);
+    line.Money(item.Cost).Encoded(BytesView(order.delivery));
+    line.Encoded(shoot).Encoded(BytesView(order.option)).Text(item.PackageKey);
+    line.Encoded(BytesView(order.notes));
     out += "\r\n";
 }

@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <string_view>
+
 // The three columns that name what the item photographs.
 struct OrdersExportShoot {
     QString type;       // "Subject", "Family", "Folder", "Ticket", "Job", "Identify" or empty
@@ -40,8 +42,10 @@ QString FormatOrdersExportDate(const QDate& date, const QLocale& locale);
 // writes it.
 void FormatOrdersExportOrder(const QuenvarOrder& order, const QuenvarOrderAddress& customer, char delimiter,
                              const QString& orderDate, OrdersExportOrderFields& fields);
-// The shoot's unique id and identifier, encoded as two fields.
+// The shoot's unique id and identifier, encoded as two fields, appended to
+// out (with no delimiter before them).
+void AppendOrdersExportShoot(QByteArray& out, const QString& unique, const QString& identifier, char delimiter);
 QByteArray FormatOrdersExportShoot(const QString& unique, const QString& identifier, char delimiter);
 // Appends the item's line, its line end included.
 void AppendOrdersExportLine(QByteArray& out, const OrdersExportOrderFields& order, const QuenvarItem& item,
-                            const QString& shootType, const QByteArray& shoot, char delimiter);
+                            const QString& shootType, std::string_view shoot, char delimiter);

@@ -37,9 +37,17 @@ const OrdersExportOrderFields& OrdersExportWriter::OrderFields(const QuenvarOrde
     return m_orderFields;
 }
 
+const QuenvarOrderEntry* OrdersExportWriter::FindOrder(const QString& orderKey) {
+    if (!m_foundOrder || orderKey != m_foundOrderKey) {
+        m_foundOrder = m_engine.FindOrder(orderKey);
+        m_foundOrderKey = orderKey;
+    }
+    return m_foundOrder;
+}
+
 bool OrdersExportWriter::Item(const QString& itemKey) {
     const QuenvarItemEntry* entry = m_engine.FindItem(itemKey);
-    const QuenvarOrderEntry* order = entry ? m_engine.FindOrder(entry->OrderKey) : nullptr;
+    const QuenvarOrderEntry* order = entry ? FindOrder(entry->OrderKey) : nullptr;
     OrdersExportJob* job = order ? m_jobs.JobOf(itemKey, *entry) : nullptr;
     if (!job) {
         m_failedItemKey = itemKey;

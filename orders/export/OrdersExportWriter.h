@@ -39,6 +39,8 @@ public:
     const QString& WriteError() const { return m_writeError; }
 
 private:
+    // The engine's order, looked up again only when the key changes.
+    const QuenvarOrderEntry* FindOrder(const QString& orderKey);
     const OrdersExportOrderFields& OrderFields(const QuenvarOrderEntry& order);
     bool WriteOut();
 
@@ -49,7 +51,10 @@ private:
     QString m_dateText;
     CQuenvar& m_engine;
     OrdersExportJobs m_jobs;
-    // The last order's columns: an order's items mostly follow each other.
+    // The last order and its columns: an order's items mostly follow each
+    // other.
+    QString m_foundOrderKey;
+    const QuenvarOrderEntry* m_foundOrder = nullptr;
     const QuenvarOrderEntry* m_order = nullptr;
     OrdersExportOrderFields m_orderFields;
     QByteArray m_buffer;

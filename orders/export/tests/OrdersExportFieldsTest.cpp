@@ -83,7 +83,8 @@ TEST(OrdersExportFields, TextsNumbersAndEmptyFieldsJoinedByTheDelimiter) {
     QByteArray line = "before\r\n";
     OrdersExportFields fields(line, ';');
     fields.Number(-12).Empty().Number(2147483647).Encoded("\"a\";\"b\"").Money(12.5).Text("x");
-    EXPECT_EQ(line, "before\r\n-12;;2147483647;\"a\";\"b\";12.50;\"x\"");
+    fields.Text(QString::fromUtf8("\xc3\xa9 \"q\"")).Text(QString());
+    EXPECT_EQ(line, "before\r\n-12;;2147483647;\"a\";\"b\";12.50;\"x\";\"\xc3\xa9 ''q''\";\"\"");
 }
 
 } // namespace

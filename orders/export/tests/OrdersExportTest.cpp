@@ -2,6 +2,7 @@
 // reads the file back, with the comma and with the semicolon.
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/tests/db/EngineFixture.h"
+#include "orders/export/OrdersExportJobs.h"
 #include "orders/export/OrdersExportWriter.h"
 
 #include <QDir>
@@ -115,6 +116,41 @@ TEST_F(OrdersExportDb, EveryItemIsOneLineThatCsvReadsBack) {
         ASSERT_FALSE(row.isEmpty());
         EXPECT_EQ(QStringList({row[28], row[29], row[41], row[42]}), shoot);
     }
+}
+
+// A job's subjects are found by id whether their ids lie close together
+// (indexed by number) or far apart (hashed), and no other id is.
+TEST_F(OrdersExportDb, SubjectsAreFoundByIdCloseTogetherOrFarApart) {
+    const QuenvarItemEntry* item = nullptr;
+    for (const auto& entry : engine->Tree().items)
+        if (entry.second.Item.ObjectKey == "S500")
+            item = &entry.second;
+    ASSERT_TRUE(item);
+    const auto find = [&](const QString& id) {
+        OrdersExportJobs jobs(*engine, ',');
+        const OrdersExportJob* job = jobs.Open(jobId);
+        EXPECT_TRUE(job);
+        const auto fields = job ? job->subjects.Find(id) : std::nullopt;
+        return fields ? QByteArray(fields->data(), static_cast<int>(fields->size())) : QByteArray();
+    };
+    const QByteArray fields = find(item->SubjectID);
+    EXPECT_TRUE(fields.startsWith("\"417\",\"Ann,")) << fields.toStdString();
+    // A subject added past the job's last leaves one id free among them;
+    // one added far away has the job's subjects hashed.
+    const int free = Scalar("SELECT MAX(SubjectID) FROM Subjects").ToInt() + 1;
+    const QByteArray job = QByteArray::number(jobId);
+    Exec("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (" + QByteArray::number(free + 1) + "," + job +
+         ",'NEAR')");
+    const auto expectFound = [&](bool farHeld) {
+        EXPECT_EQ(find(item->SubjectID), fields);
+        EXPECT_FALSE(find(QString::number(free + 1)).isNull());
+        EXPECT_TRUE(find(QString::number(free)).isNull());
+        EXPECT_EQ(find("2000000000").isNull(), !farHeld);
+        EXPECT_TRUE(find("S500").isNull());
+    };
+    expectFound(false);
+    Exec("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (2000000000," + job + ",'FAR')");
+    expectFound(true);
 }
 
 TEST_F(OrdersExportDb, SemicolonsDelimitTheHeaderAndEveryLine) {

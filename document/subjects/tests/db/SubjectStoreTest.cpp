@@ -305,6 +305,68 @@ TEST_F(SubjectStoreDb, TheJobsValuesReadAtOnceAreTheRecordsValues) {
     EXPECT_TRUE(columns.value(full).contains(kLast + "=Lee"));
 }
 
+// Read together as texts, the job's subjects give what each one's record
+// gives: its ID value and its list display name, for columns of each type
+// holding other types, null columns, a missing details row, a value beyond
+// ASCII, fields kept in extras rows and an ID field without a value.
+TEST_F(SubjectStoreDb, TheJobsTextsReadAtOnceGiveTheRecordsIdsAndNames) {
+    connection->Execute("ALTER TABLE SubjectDetails ADD Score DOUBLE NULL, ADD Ratio DOUBLE NULL, ADD Tally INT NULL, "
+                        "ADD Seen DATETIME NULL, ADD Code VARCHAR(16) NULL, ADD Flag TINYINT NULL");
+    const struct {
+        QString key;
+        const char* name;
+        int type;
+    } columns[] = {
+            {"11", "Score", DetailTypeText}, {"12", "Ratio", DetailTypeFloat},  {"13", "Tally", DetailTypeInteger},
+            {"14", "Seen", DetailTypeDate},  {"15", "Code", DetailTypeInteger}, {"16", "Flag", DetailTypeBoolean},
+    };
+    for (const auto& column : columns) {
+        DetailField field;
+        field.Key = column.key;
+        field.Name = column.name;
+        field.Type = column.type;
+        store->sets.Items.Add(field);
+    }
+    const QString full = AddPerson(QString::fromUtf8("Zo\xc3\xab \"Q\""), "Ann", QString(), "S-1");
+    store->Subjects().SetSubjectDetail(full, kGrade, VARIANT::FromI4(4));
+    store->Subjects().SetSubjectDetail(full, kEmail, Text("ann@example.com"));
+    connection->Execute("UPDATE SubjectDetails SET Score=1.5,Ratio=2.25,Tally=-3,Seen='2026-05-04 10:30:00',"
+                        "Code='abc',Flag=1,Born='2010-02-03' WHERE SubjectID=" +
+                        full.toLatin1());
+    const QString noId = AddPerson("Lee", "Bo");
+    const QString bare = store->Subjects().AddSubject(QString(), false);
+    connection->Execute("DELETE FROM SubjectDetails WHERE SubjectID=" + bare.toLatin1());
+
+    const auto expectRecords = [&](const char* fields) {
+        store->Subjects().ResetSubjectState();
+        QMap<QString, QStringList> read;
+        document.ForEachJobSubjectIdAndName([&](const QString& id, const QString& idValue, const QString& name) {
+            read.insert(id, {idValue, name});
+        });
+        EXPECT_EQ(QSet<QString>(read.keyBegin(), read.keyEnd()), QSet<QString>({full, noId, bare})) << fields;
+        for (auto subject = read.begin(); subject != read.end(); ++subject) {
+            EXPECT_EQ(subject.value()[0], document.GetSubjectIdValue(subject.key())) << fields;
+            EXPECT_EQ(subject.value()[1], document.GetSubjectDisplayName(subject.key())) << fields;
+        }
+        return read;
+    };
+    EXPECT_TRUE(expectRecords("with extras").value(full)[1].contains("ann@example.com"));
+    for (const QString& key : {kEmail, kGrade, kVisit, kNote})
+        store->sets.Items.RemoveByKey(key);
+    const QMap<QString, QStringList> texts = expectRecords("columns only");
+    EXPECT_EQ(texts.value(full)[0], "S-1");
+    EXPECT_TRUE(texts.value(full)[1].startsWith(QString::fromUtf8("Zo\xc3\xab \"Q\", Ann, ")));
+    // The ID in an integer column: no value is an empty ID but a 0 in the name.
+    store->sets.Items.RemoveByKey(kId);
+    DetailField tally = store->sets.Items.Lookup("13");
+    tally.Special = DetailSpecialUniqueId;
+    store->sets.Items.RemoveByKey("13");
+    store->sets.Items.Add(tally);
+    const QMap<QString, QStringList> byTally = expectRecords("integer ID");
+    EXPECT_EQ(byTally.value(full)[0], "-3");
+    EXPECT_EQ(byTally.value(noId)[0], "");
+}
+
 TEST_F(SubjectStoreDb, LabelsIdValuesAndSortKeys) {
     const QString a = AddPerson("Van Dyke", "Mary-Ann", QString(), "ABC");
     store->Subjects().SetSubjectDetail(a, kMiddle, Text("J."));

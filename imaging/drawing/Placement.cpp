@@ -71,15 +71,15 @@ QImage resampled(const QImage& image, const QRect& part, const QSize& out, bool 
     return picture;
 }
 
-// True when the painter clips to nothing, or to one rectangle on whole
-// pixels (a hole's own frame, unturned): there its scaled blit samples as a
-// one to one copy does.
-bool clipsToWholePixels(const QPainter& painter) {
+// True when the painter clips to nothing, or to one unturned rectangle (a
+// hole's own frame, on whole pixels or not): there its scaled blit picks the
+// same pixels as the resampled copy placed one to one.
+bool clipsToOneRectangle(const QPainter& painter) {
     if (!painter.hasClipping())
         return true;
     const QPolygonF corners = painter.clipPath().toFillPolygon();
     const QRectF bounds = corners.boundingRect();
-    if (corners.size() != 5 || corners.front() != corners.back() || bounds != QRectF(bounds.toRect()))
+    if (corners.size() != 5 || corners.front() != corners.back())
         return false;
     for (int i = 0; i < 4; ++i) {
         const QPointF& a = corners[i];
@@ -336,7 +336,7 @@ void drawBitmapGraphic(QPainter& painter, const QTransform& deviceToLayer, const
     // copy of its own: the painter's scaled blit picks the same nearest
     // pixels the copy would hold, straight from the bitmap. (Under any other
     // clip the painter samples another way, so the copy is made there.)
-    if (copy && !final && !hasBackground && !needsAlpha && !flipH && !flipV && clipsToWholePixels(painter) &&
+    if (copy && !final && !hasBackground && !needsAlpha && !flipH && !flipV && clipsToOneRectangle(painter) &&
         bitmap->image().format() == QImage::Format_RGB32)
         painter.drawImage(destination, bitmap->image(), QRectF(src));
     else

@@ -52,3 +52,35 @@ TEST(PreviewShrink, ShrunkPictureShowsItsNearestPixels) {
         EXPECT_EQ(shareOff(rendered, expected, 0), 0.0);
     }
 }
+
+// A hole whose frame falls between device pixels clips the picture there;
+// an opaque colour picture, drawn straight from its bitmap, shows the same
+// pixels as one resampled first (an ARGB picture always is).
+TEST(PreviewShrink, AHoleBetweenPixelsShowsWhatTheResampledCopyShows) {
+    struct Case {
+        QSize picture;
+        QRectF hole; // in device pixels, on a 12 x 12 in page
+    };
+    const Case cases[] = {
+            {QSize(97, 61), QRectF(14.3, 10.6, 34.2, 22.7)},
+            {QSize(240, 320), QRectF(20.45, 1.55, 126.3, 168.9)},
+            {QSize(240, 320), QRectF(3.5, 7.5, 40.5, 28.5)},
+            {QSize(320, 240), QRectF(20.49, 1.51, 39.02, 37.98)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hole.x());
+        QImage rendered[2];
+        const QImage::Format formats[2] = {QImage::Format_RGB32, QImage::Format_ARGB32};
+        for (int i = 0; i < 2; ++i) {
+            auto page = inchPage(12, 12);
+            const QRectF hole(c.hole.x() / kShrinkDpi, c.hole.y() / kShrinkDpi, c.hole.width() / kShrinkDpi,
+                              c.hole.height() / kShrinkDpi);
+            addChild(
+                    *page,
+                    holderWith(graphicOf(noisePicture(c.picture.width(), c.picture.height(), formats[i])), FillStretch),
+                    inches(hole.center().x(), hole.center().y(), hole.width(), hole.height()));
+            rendered[i] = renderPage(*page, kShrinkDpi, 0).convertToFormat(QImage::Format_RGB32);
+        }
+        EXPECT_EQ(shareOff(rendered[0], rendered[1], 0), 0.0);
+    }
+}

@@ -123,10 +123,13 @@ start_server() { # folder, command...
   mkdir -p "$dir"
   : >"$dir/out"
   setsid "$@" >"$dir/out" 2>&1 &
-  echo $! >"$dir/pid"
+  local pid=$!
+  echo "$pid" >"$dir/pid"
+  # Our own child, waited on by its id alone: until it has started its
+  # program its command line is still this script's, which alive refuses.
   for _ in $(seq 300); do
     grep -q '^PORT ' "$dir/out" && break
-    alive "$dir/pid" || break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   grep -q '^PORT ' "$dir/out" || { echo "The server in $dir did not start:" >&2; cat "$dir/out" >&2; exit 1; }

@@ -6,6 +6,3 @@
 quenvar_add_benchmark(bench_composite
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_composite.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchClass.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_bench_pictures quenvar_composite Qt5::Widgets PkgConfig::TURBOJPEG PkgConfig::LCMS2)
-if(TARGET bench_composite)
-  target_compile_definitions(bench_composite PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

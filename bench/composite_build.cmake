@@ -5,6 +5,3 @@
 quenvar_add_benchmark(bench_composite_build
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_composite_build.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchClass.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_composite Qt5::Widgets)
-if(TARGET bench_composite_build)
-  target_compile_definitions(bench_composite_build PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

@@ -3,6 +3,3 @@
 quenvar_add_benchmark(bench_composites
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_composites.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_document Qt5::Widgets)
-if(TARGET bench_composites)
-  target_compile_definitions(bench_composites PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

@@ -5,9 +5,6 @@
 quenvar_add_benchmark(bench_delivery
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_delivery.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_delivery Qt5::Widgets)
-if(TARGET bench_delivery)
-  target_compile_definitions(bench_delivery PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()
 
 # Digital delivery: a component's picture (an 8 x 10 in page of two
 # 24-megapixel pictures rendered to sRGB and encoded) beside TurboJPEG,

@@ -4,6 +4,3 @@
 quenvar_add_benchmark(bench_dialogs
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_dialogs.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_app Qt5::Widgets)
-if(TARGET bench_dialogs)
-  target_compile_definitions(bench_dialogs PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

@@ -5,6 +5,3 @@
 quenvar_add_benchmark(bench_engine
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_engine.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_orders Qt5::Widgets)
-if(TARGET bench_engine)
-  target_compile_definitions(bench_engine PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

@@ -5,6 +5,3 @@
 quenvar_add_benchmark(bench_field_sources
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_field_sources.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_document Qt5::Widgets)
-if(TARGET bench_field_sources)
-  target_compile_definitions(bench_field_sources PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

@@ -5,6 +5,3 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
 quenvar_add_benchmark(bench_identify
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_identify.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_orders_ui Qt5::Widgets Qt5::Test)
-if(TARGET bench_identify)
-  target_compile_definitions(bench_identify PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

@@ -3,18 +3,12 @@
 quenvar_add_benchmark(bench_images
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_images.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_document Qt5::Widgets)
-if(TARGET bench_images)
-  target_compile_definitions(bench_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()
 
 # Adding a 24-megapixel JPEG kept in its file (decoding, thumbnail and a
 # three-size auxiliary ladder) beside decoding it and inserting the same rows.
 quenvar_add_benchmark(bench_add_images
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_add_images.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPhotoJob.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_bench_pictures quenvar_document quenvar_imaging Qt5::Widgets)
-if(TARGET bench_add_images)
-  target_compile_definitions(bench_add_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()
 
 # Rebuilding the thumbnail of a 24-megapixel JPEG kept in its file (decoding,
 # thumbnail and a three-size auxiliary ladder written) beside TurboJPEG's
@@ -22,15 +16,9 @@ endif()
 quenvar_add_benchmark(bench_replace_images
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_replace_images.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchPhotoJob.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_bench_pictures quenvar_document quenvar_imaging Qt5::Widgets PkgConfig::TURBOJPEG)
-if(TARGET bench_replace_images)
-  target_compile_definitions(bench_replace_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()
 
 # Half the size of a 12-megapixel JPEG kept in its file as a Qt image beside
 # the Qt reader decoding the file at that size.
 quenvar_add_benchmark(bench_qt_images
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_qt_images.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_bench_pictures quenvar_document quenvar_imaging Qt5::Widgets)
-if(TARGET bench_qt_images)
-  target_compile_definitions(bench_qt_images PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

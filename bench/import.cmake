@@ -6,6 +6,3 @@ quenvar_add_benchmark(bench_import
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_import.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImportBound.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_orders quenvar_portal_testsupport Qt5::Widgets Qt5::Network)
-if(TARGET bench_import)
-  target_compile_definitions(bench_import PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

@@ -5,6 +5,3 @@
 quenvar_add_benchmark(bench_item_page
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_item_page.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_bench_pictures quenvar_pack Qt5::Widgets PkgConfig::TURBOJPEG PkgConfig::LCMS2)
-if(TARGET bench_item_page)
-  target_compile_definitions(bench_item_page PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

@@ -4,6 +4,3 @@
 quenvar_add_benchmark(bench_orders
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_orders.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_document Qt5::Widgets)
-if(TARGET bench_orders)
-  target_compile_definitions(bench_orders PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

@@ -6,6 +6,3 @@
 quenvar_add_benchmark(bench_orders_screen
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_orders_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/OrdersPreviewBench.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_orders_ui Qt5::Widgets PkgConfig::TURBOJPEG)
-if(TARGET bench_orders_screen)
-  target_compile_definitions(bench_orders_screen PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

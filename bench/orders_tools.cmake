@@ -5,6 +5,3 @@
 quenvar_add_benchmark(bench_orders_tools
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_orders_tools.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchQueuePages.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_orders Qt5::Widgets)
-if(TARGET bench_orders_tools)
-  target_compile_definitions(bench_orders_tools PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

@@ -4,6 +4,3 @@
 quenvar_add_benchmark(bench_page_render
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_page_render.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_bench_pictures quenvar_pages Qt5::Widgets PkgConfig::TURBOJPEG PkgConfig::LCMS2)
-if(TARGET bench_page_render)
-  target_compile_definitions(bench_page_render PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

@@ -4,6 +4,3 @@
 quenvar_add_benchmark(bench_pdf_backend
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_pdf_backend.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_bench_pictures quenvar_print Qt5::Widgets PkgConfig::TURBOJPEG PkgConfig::LCMS2)
-if(TARGET bench_pdf_backend)
-  target_compile_definitions(bench_pdf_backend PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

@@ -8,6 +8,6 @@ if(TARGET quenvar_test_printer_plugin)
 endif()
 if(TARGET bench_plugin_output)
   add_dependencies(bench_plugin_output quenvar_test_printer_plugin)
-  target_compile_definitions(bench_plugin_output PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  target_compile_definitions(bench_plugin_output PRIVATE
     QUENVAR_TEST_PRINTER_PLUGIN="$<TARGET_FILE:quenvar_test_printer_plugin>")
 endif()

@@ -4,6 +4,3 @@
 quenvar_add_benchmark(bench_previews
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_previews.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_pack Qt5::Widgets PkgConfig::TURBOJPEG)
-if(TARGET bench_previews)
-  target_compile_definitions(bench_previews PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

@@ -6,6 +6,3 @@ quenvar_add_benchmark(bench_print_run
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_print_run.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BenchQueuePages.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_print quenvar_pack Qt5::Widgets)
-if(TARGET bench_print_run)
-  target_compile_definitions(bench_print_run PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

@@ -6,6 +6,3 @@ quenvar_add_benchmark(bench_queue_statistics
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_queue_statistics.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BenchQueuePages.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_pack Qt5::Widgets)
-if(TARGET bench_queue_statistics)
-  target_compile_definitions(bench_queue_statistics PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

@@ -4,6 +4,3 @@
 quenvar_add_benchmark(bench_queues
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_queues.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_document Qt5::Widgets)
-if(TARGET bench_queues)
-  target_compile_definitions(bench_queues PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

@@ -4,6 +4,3 @@
 quenvar_add_benchmark(bench_sql
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_sql.cpp
   LIBS quenvar_bench_server quenvar_sql Qt5::Widgets)
-if(TARGET bench_sql)
-  target_compile_definitions(bench_sql PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

@@ -4,6 +4,3 @@
 quenvar_add_benchmark(bench_startup
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_startup.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_app quenvar_portal_testsupport Qt5::Widgets Qt5::Network)
-if(TARGET bench_startup)
-  target_compile_definitions(bench_startup PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

@@ -4,6 +4,3 @@
 quenvar_add_benchmark(bench_subjects
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_subjects.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_document Qt5::Widgets)
-if(TARGET bench_subjects)
-  target_compile_definitions(bench_subjects PRIVATE QUENVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

@@ -246,10 +246,14 @@ TEST_F(OptionsTest, SavingAnUnchangedConnectionRewritesNothingAndEachChangeIsWri
         options.SqlPassword = QStringLiteral("pw-1");
         options.RememberPasswords = true;
         options.Save();
+        c.apply(options);
+
+        // Taken after the change, which may itself write the profile: a
+        // rewrite's temporary file is made while the file it replaces still
+        // holds its inode, so only then does a new inode mean a rewrite. An
+        // inode freed by an earlier write may be handed out again.
         const ino_t iniBefore = inode(ini);
         const ino_t storeBefore = inode(store);
-
-        c.apply(options);
         options.SaveConnection();
         EXPECT_EQ(inode(ini) != iniBefore, c.profileWritten);
         EXPECT_EQ(inode(store) != storeBefore, c.storeWritten);

@@ -35,6 +35,7 @@ class CPage;
 class CTemplateDesigns;
 class CTheDocument;
 class CTheDocumentImpl;
+struct OrderItemPlace;
 struct QuenvarSortKeys;
 
 namespace sql {
@@ -298,11 +299,16 @@ private:
     // forgets them).
     QString LookUpText(const char* text, const QString& key, int jobId);
     QuenvarIdList ReadIdList(const char* statement);
+    // The job that holds what the item photographs (its subject, else its
+    // family, folder or ticket; else the item's own job), read on the job
+    // finder in one statement with where the item stands
+    // (QuenvarPageFactory.cpp).
+    int FindItemTargetJob(const QString& itemId, const QuenvarItemEntry& item, OrderItemPlace& place);
 
     std::shared_ptr<sql::Server> m_connection;
     QuenvarJobCache m_jobCache;
-    // A back-end with no job open for finding a component's job, kept so
-    // that its statements stay prepared from one page to the next.
+    // A back-end with no job open for finding an item's job, kept so that
+    // its statement stays prepared from one item to the next.
     std::shared_ptr<CTheDocumentImpl> m_jobFinder;
     std::unique_ptr<CTemplateDesigns> m_designs;
     int m_busy = 0;

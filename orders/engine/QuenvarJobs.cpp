@@ -9,6 +9,7 @@
 #include "base/sql/Value.h"
 #include "document/TheDocument.h"
 #include "document/job/JobPaths.h"
+#include "document/orders/OrderRecords.h"
 #include "document/JobBackend.h"
 #include "document/sql/TheDocumentSQLHelpers.h"
 #include "templates/Designs.h"
@@ -60,19 +61,8 @@ std::shared_ptr<CTheDocument> CQuenvar::OpenItemJob(const QString& itemKey) {
 
 int CQuenvar::GetItemTargetJobId(const QString& itemKey) {
     const QuenvarItemEntry* item = FindItem(itemKey);
-    if (!item)
-        return 0;
-    int jobId = item->JobID;
-    const std::shared_ptr<CTheDocumentImpl> probe = QuenvarNewBackend(m_connection);
-    if (!item->SubjectID.isEmpty())
-        jobId = probe->Subjects().GetSubjectJobId(item->SubjectID);
-    else if (!item->FamilyID.isEmpty())
-        jobId = GetSqlFamilyJobId(*probe, item->FamilyID);
-    else if (!item->FolderID.isEmpty())
-        jobId = GetSqlFolderJobId(*probe, item->FolderID);
-    else if (!item->TicketID.isEmpty())
-        jobId = probe->Orders().GetTicketJobId(item->TicketID);
-    return jobId;
+    OrderItemPlace place;
+    return item ? FindItemTargetJob(itemKey, *item, place) : 0;
 }
 
 std::shared_ptr<CTheDocument> CQuenvar::OpenPageJob(int jobId) {

@@ -260,6 +260,14 @@ QPair<QString, int> CQuenvar::ResolveGroupPage(CTheDocumentImpl& job, int jobId,
     return {pages.isEmpty() ? QString() : pages.first(), 0};
 }
 
+int CQuenvar::FindItemTargetJob(const QString& itemId, const QuenvarItemEntry& item, OrderItemPlace& place) {
+    if (!m_jobFinder)
+        m_jobFinder = QuenvarNewBackend(m_connection);
+    const ObjectRef target = TargetOf(item);
+    place = m_jobFinder->Orders().GetOrderItemPlace(itemId, target);
+    return target.kind == ObjectKindNone ? item.JobID : place.targetJobId;
+}
+
 std::shared_ptr<CQuenvar::CMyPage> CQuenvar::CreateComponentPage(const QString& componentKey) {
     const QuenvarComponentRow row = LoadComponentRow(componentKey);
     if (row.Order.OrderID == 0)
@@ -267,13 +275,9 @@ std::shared_ptr<CQuenvar::CMyPage> CQuenvar::CreateComponentPage(const QString& 
     const QuenvarItemEntry& item = row.Item;
     const QuenvarComponent& component = row.Component;
 
-    if (!m_jobFinder)
-        m_jobFinder = QuenvarNewBackend(m_connection);
-    // The item's job (its target's, else its own) and the item's place, which
-    // its field source reads otherwise, in one statement.
-    const ObjectRef target = TargetOf(item);
-    const OrderItemPlace place = m_jobFinder->Orders().GetOrderItemPlace(component.ItemKey, target);
-    const int jobId = target.kind == ObjectKindNone ? item.JobID : place.targetJobId;
+    // The item's place is read with its job: its field source takes it.
+    OrderItemPlace place;
+    const int jobId = FindItemTargetJob(component.ItemKey, item, place);
     if (jobId == 0)
         Fail("Unable to find job-id");
 
@@ -291,6 +295,7 @@ std::shared_ptr<CQuenvar::CMyPage> CQuenvar::CreateComponentPage(const QString& 
         Fail("Unable to retrieve job from cache");
 
     const std::shared_ptr<CTheDocument> document = QuenvarDocumentOver(job);
+    const ObjectRef target = TargetOf(item);
     CDesigns* designs = document->GetDesigns();
 
     std::shared_ptr<CPage> page;

@@ -172,8 +172,6 @@ TEST_F(OrderSourcesDb, AnItemsOwnFields) {
 // read after the store's orders) answers no order fields.
 TEST_F(OrderSourcesDb, AnItemSourceReadsItsPlaceOnce) {
     COrderItemInfoSource warm(&document, QStringLiteral("11"), QString());
-    const int counted = Selects();
-    const int reading = Selects() - counted;
     const OrderItemPlace place = document.Backend().Orders().GetOrderItemPlace(QStringLiteral("11"), ObjectRef());
     OrderItemPlace unlisted = place;
     unlisted.orderItemKey = QStringLiteral("NEW");
@@ -188,7 +186,7 @@ TEST_F(OrderSourcesDb, AnItemSourceReadsItsPlaceOnce) {
         auto source =
                 c.place ? std::make_unique<COrderItemInfoSource>(&document, QStringLiteral("11"), *c.place, QString())
                         : std::make_unique<COrderItemInfoSource>(&document, QStringLiteral("11"), QString());
-        EXPECT_EQ(Selects() - before, reading + c.selects) << c.selects;
+        EXPECT_EQ(Selects() - before, c.selects) << c.selects; // SHOW STATUS counts no SELECT
         EXPECT_EQ(Ask(*source, "order", "key"), QString::fromUtf8(c.orderKey));
         if (c.place == &unlisted)
             continue; // its item fields read the item as it is now

@@ -46,8 +46,7 @@ QVector<CutMark> ReadCutMarkRows(const QVector<CutMarkRow>& rows) {
                 throw CMyException(E_INVALIDARG,
                                    QCoreApplication::translate("CutMarksEdit", "The offset \"%1\" of cut mark %2 "
                                                                                "is not a number.")
-                                           .arg(rows[i].text)
-                                           .arg(i + 1));
+                                           .arg(rows[i].text, QString::number(i + 1)));
         }
         marks.append(mark);
     }

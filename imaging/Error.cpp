@@ -7,8 +7,8 @@ namespace pmvImage {
 Error::Error(HRESULT hr, QString operation, QString text)
     : ComError(hr, ErrorInfo{text, operation, GUID_NULL}), m_operation(std::move(operation)), m_text(std::move(text)) {
     m_what = QStringLiteral("%1: %2 (0x%3)")
-                     .arg(m_operation, m_text)
-                     .arg(static_cast<quint32>(hr), 8, 16, QLatin1Char('0'))
+                     .arg(m_operation, m_text,
+                          QStringLiteral("%1").arg(static_cast<quint32>(hr), 8, 16, QLatin1Char('0')))
                      .toUtf8();
 }
 

@@ -16,6 +16,8 @@ TEST(DeliveryNamesTest, FileNamesAndObjectKeys) {
     EXPECT_EQ(MakeDeliveryFileName("1234", 77), "1234-77.jpg");
     EXPECT_EQ(MakeDeliveryFileName("12+34", 5), "12~34-5.jpg");
     EXPECT_EQ(MakeDeliveryFileName("A+B", 4000000000u, "x+y"), "A~B-4000000000-x~y.jpg");
+    // A portal key is outside text: a percent marker in it is kept as it is.
+    EXPECT_EQ(MakeDeliveryFileName("50%2off", 7), "50%2off-7.jpg");
 
     const QString first = MakeDeliveryFileName("12+34", 5, NewObjectKeySuffix());
     const QString second = MakeDeliveryFileName("12+34", 5, NewObjectKeySuffix());

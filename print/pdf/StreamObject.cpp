@@ -93,9 +93,7 @@ void Document::WriteStreamObject(ObjectRef ref, Dictionary dictionary, const Str
         const qint64 count = m_file->Position() - start;
         if (length >= 0 && count != length)
             throw Error(QStringLiteral("A stream of the PDF file %1 gave %2 bytes instead of %3")
-                                .arg(m_path)
-                                .arg(count)
-                                .arg(length));
+                                .arg(m_path, QString::number(count), QString::number(length)));
         m_file->Write((count != 0 ? kLineEnd : QByteArray()) + "endstream" + kLineEnd + "endobj" + kLineEnd + kLineEnd);
         if (!lengthObject.IsNull())
             WriteObjectAt(lengthObject, static_cast<qint64>(count));

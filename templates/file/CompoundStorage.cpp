@@ -149,9 +149,9 @@ const std::shared_ptr<CompoundStorage::StreamData>& CompoundStorage::load(const 
         // stream can be longer than the file that holds it.
         const gsf_off_t size = gsf_input_size(child.get());
         if (size < 0 || size > m_file.sourceSize() || size > INT_MAX)
-            pmvImage::fail(
-                    STG_E_DOCFILECORRUPT, kRead,
-                    QStringLiteral("The stream \"%1\" claims %2 bytes: the file is damaged.").arg(name).arg(size));
+            pmvImage::fail(STG_E_DOCFILECORRUPT, kRead,
+                           QStringLiteral("The stream \"%1\" claims %2 bytes: the file is damaged.")
+                                   .arg(name, QString::number(size)));
         data->bytes.resize(static_cast<int>(size));
         for (gsf_off_t done = 0; done < size;) {
             const gsf_off_t block = std::min(kReadBlock, size - done);

@@ -153,9 +153,9 @@ QByteArray DesignCompoundLayoutFile::ToXml() const {
                                                                      : kOrientationNames[LayoutLeftRight];
     text += attribute(kPaperSize, FormatPaperSize(m_paper)) + attribute(kOrientation, orientation) + ">\n";
     for (const Layout& layout : m_layouts)
+        // One arg() for both: a second call would replace a marker inside the file name.
         text += QStringLiteral("\t<Layout File='%1' CutAfter='%2'/>\n")
-                        .arg(XmlEscape(layout.file))
-                        .arg(layout.cutAfter ? 1 : 0);
+                        .arg(XmlEscape(layout.file), QString::number(layout.cutAfter ? 1 : 0));
     text += QStringLiteral("</CompoundLayout></BrevamontDesign>");
     return text.toUtf8();
 }

@@ -98,6 +98,24 @@ TEST(CompoundLayoutFile, WriterMatchesGoldenAndReadsBack) {
     EXPECT_EQ(read.ToXml(), ReadFileBytes(kTemplatesGolden + "/compound.pct"));
 }
 
+TEST(CompoundLayoutFile, MemberNamesWithPercentMarkersReadBackAsSaved) {
+    QTemporaryDir dir;
+    const QStringList names = {"a%0.plt", "Sale 50%2off.plt", "%1%2%3.plt", "100%.plt"};
+    DesignCompoundLayoutFile file;
+    file.New(dir.filePath("percent.pct"), false);
+    for (int i = 0; i < names.size(); ++i)
+        file.SetLayout(i, names[i], i % 2 == 0);
+    file.Save();
+
+    DesignCompoundLayoutFile read;
+    ASSERT_TRUE(read.Load(DesignSource::FromFile(dir.filePath("percent.pct"))));
+    ASSERT_EQ(read.GetLayouts().size(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(read.GetLayouts()[i].file, names[i]);
+        EXPECT_EQ(read.GetLayouts()[i].cutAfter, i % 2 == 0) << names[i].toStdString();
+    }
+}
+
 TEST(CompoundLayoutFile, OnlyDescriptionAndKeyWritesNoOptionalCodes) {
     DesignCompoundLayoutFile file;
     file.SetPaperSize({PaperInch, 10.0f, LayoutLeftRight});

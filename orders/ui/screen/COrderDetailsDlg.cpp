@@ -83,7 +83,7 @@ QString COrderDetailsDlg::DeliveryLine(const OrderRecord& order, const QString& 
 }
 
 void COrderDetailsDlg::ShowOrder(const OrderRecord& order, const QString& phone) {
-    SetText(kDetailsTotal, QStringLiteral("%1 %2").arg(order.Currency).arg(order.GetTotal(), 0, 'f', 2));
+    SetText(kDetailsTotal, QStringLiteral("%1 %2").arg(order.Currency, QString::number(order.GetTotal(), 'f', 2)));
     SetText(kDetailsPaymentMethod, order.PmtMethod);
     SetText(kDetailsPaymentReference, order.PmtReference);
     SetText(kDetailsNotes, JoinLines(order.Notes));

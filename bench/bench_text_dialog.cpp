@@ -171,10 +171,11 @@ void BM_SelectionToolbarVsQTextCursorWalk(benchmark::State& state) {
     dialog.SetText(text, 0);
     dialog.show();
     const auto document = MakeDocument();
-    int turn = 0;
+    // One timing over all iterations: its medians are the run's, not the last iteration's.
+    SideBySide timing(state);
+    size_t turn = 0;
     for (auto _ : state) {
-        SideBySide timing(state);
-        const Halves h = kHalves[turn++ % 2];
+        const Halves h = kHalves[turn++ % std::size(kHalves)];
         timing.Ours([&] {
             text->setSelection(h.start, h.end);
             dialog.RefreshSelection();

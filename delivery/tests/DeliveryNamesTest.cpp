@@ -58,6 +58,17 @@ TEST(DeliveryNamesTest, BucketsFollowTheStorageNamingRules) {
             {"evil.com/x", false},
             {"a b", false},
             {"", false},
+            // Each dot-separated label begins and ends with a letter or digit;
+            // nothing follows the last one, not even a line feed.
+            {"a-b.c-d.1", true},
+            {"1.2.3", true},
+            {"photos\n", false},
+            {"photos\r", false},
+            {"my.-01", false},
+            {"my.bucket-.1", false},
+            {"ab.", false},
+            {".ab", false},
+            {"1.2.3.4", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(S3Address::IsValidBucketName(QString::fromUtf8(c.bucket)), c.valid) << c.bucket;

@@ -52,6 +52,14 @@ TEST(S3SignatureTest, EqualsBotocoreWithAndWithoutATokenForAwkwardKeysAndSecrets
             {"https://s3.amazonaws.com", "Zoë-Łódź 5", "sécrét-ключ", "token", "Zoë Łódź & Co+1.jpg"},
             {"http://127.0.0.1:4568", "12+34", "secret", "tok", "12~34-5.jpg"},
             {"https://s3.example.net:8443", "k", "s", "", "k-1.jpg"},
+            // Keys whose path the network layer could change, or S3 read otherwise.
+            {"http://127.0.0.1:4568", "a.b/c..d/.../e", "s", "t", "k.jpg"},
+            {"http://127.0.0.1:4568", "a//b", "s", "t", "k.jpg"},
+            {"https://s3.amazonaws.com", "/lead", "s", "t", "k.jpg"},
+            {"https://s3.amazonaws.com", "%2e%2e/x", "s", "t", "k.jpg"},
+            {"https://s3.amazonaws.com", "%2E/y", "s", "t", "k.jpg"},
+            {"https://s3.amazonaws.com", "two  blanks ", "s", "t", "k.jpg"},
+            {"https://s3.amazonaws.com", "Zoë Łódź ключ/ü", "s", "t", "k.jpg"},
     };
     for (const auto& c : cases) {
         const QString key = MakeDeliveryFileName(QString::fromUtf8(c.orderKey), 5, "suffix");
@@ -80,6 +88,9 @@ TEST(S3SignatureTest, EqualsBotocoreWithAndWithoutATokenForAwkwardKeysAndSecrets
                                                          {"region", "eu-central-1"},
                                                          {"amz_date", QString::fromLatin1(date.amzDate)}});
         EXPECT_EQ(ours.CanonicalRequest(), theirs.canonicalRequest) << c.orderKey;
+        // The path signed is the path sent.
+        EXPECT_EQ(ours.CanonicalRequest().section(QLatin1Char('\n'), 1, 1), upload.Url().path(QUrl::FullyEncoded))
+                << c.orderKey;
         EXPECT_EQ(ours.StringToSign(), theirs.stringToSign) << c.orderKey;
         // botocore writes ", " between the parts, we write ","; both are
         // the same value to the service.

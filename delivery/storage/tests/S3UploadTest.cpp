@@ -1,7 +1,8 @@
 // Uploads to the storage double, which checks every signature: the object
-// and its download name arrive, wrong credentials and missing buckets fail
-// with their texts, redirects stay on their origin, a cancel ends a stalled
-// upload at once.
+// and its download name arrive, every key is sent as signed and stored at
+// exactly that key, wrong credentials and missing buckets fail with their
+// texts, a redirect to another origin is not followed, a cancel ends a
+// stalled upload at once.
 #include "base/errors/Exception.h"
 #include "delivery/DeliveryException.h"
 #include "delivery/storage/S3Upload.h"

@@ -73,8 +73,8 @@ public:
     void SetCancelFlag(const NetworkCancelFlag* cancel) { m_cancel = cancel; }
     // How long a transfer may go without progress.
     void SetTransferTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
-    // How long each request may take in all.
-    void SetDeadline(int milliseconds) { m_deadlineMs = milliseconds; }
+    // How long each request may take in all; 0 or less keeps kDeadlineMs.
+    void SetDeadline(int milliseconds) { m_deadlineMs = milliseconds > 0 ? milliseconds : kDeadlineMs; }
     // The date the next Put signs with; none: the time of the Put.
     void SetDate(const S3Date& date) { m_fixedDate = date; }
 

@@ -45,6 +45,7 @@ TEST(S3SignatureTest, EqualsBotocoreWithAndWithoutATokenForAwkwardKeysAndSecrets
         const char* secret;
         const char* token;
         const char* fileName;
+        const char* objectKey = nullptr; // none: the order key's
     } cases[] = {
             {"https://s3.amazonaws.com", "1234", "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", "", "1234-77.jpg"},
             {"https://s3.amazonaws.com", "A=(B)!'*+C", "secret",
@@ -60,9 +61,11 @@ TEST(S3SignatureTest, EqualsBotocoreWithAndWithoutATokenForAwkwardKeysAndSecrets
             {"https://s3.amazonaws.com", "%2E/y", "s", "t", "k.jpg"},
             {"https://s3.amazonaws.com", "two  blanks ", "s", "t", "k.jpg"},
             {"https://s3.amazonaws.com", "Zoë Łódź ключ/ü", "s", "t", "k.jpg"},
+            {"http://127.0.0.1:4568", "", "s", "t", "k.jpg", "a+b c/+/ü+.jpg"},
     };
     for (const auto& c : cases) {
-        const QString key = MakeDeliveryFileName(QString::fromUtf8(c.orderKey), 5, "suffix");
+        const QString key = c.objectKey ? QString::fromUtf8(c.objectKey)
+                                        : MakeDeliveryFileName(QString::fromUtf8(c.orderKey), 5, "suffix");
         const S3Credentials credentials{"AKIDEXAMPLE", QByteArray(c.secret), QByteArray(c.token), "photos"};
         const S3Upload upload(nullptr, credentials, QString::fromUtf8(c.endpoint), key, QString::fromUtf8(c.fileName),
                               {"image/jpeg", "bytes"});

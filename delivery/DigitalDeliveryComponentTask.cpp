@@ -18,7 +18,7 @@
 
 CDigitalDeliveryComponentTask::CDigitalDeliveryComponentTask(QString processId, int orderId, int componentId)
     : CDigitalDeliveryTask(std::move(processId), orderId, componentId), m_portal(MakePortalClient(GetOptions())),
-      m_storageEndpoint(GetOptions().S3Endpoint) {}
+      m_storageEndpoint(GetOptions().S3Endpoint), m_storageDeadlineMs(GetOptions().S3UploadDeadlineMs) {}
 
 void CDigitalDeliveryComponentTask::Process() {
     const QByteArray jpeg = RenderJpeg();
@@ -84,6 +84,7 @@ void CDigitalDeliveryComponentTask::Upload(const QByteArray& jpeg) {
     S3Upload upload(std::make_shared<QNetworkAccessManager>(), credentials, m_storageEndpoint, objectKey, fileName,
                     S3Content{QByteArrayLiteral("image/jpeg"), jpeg});
     upload.SetCancelFlag(CancelFlag());
+    upload.SetDeadline(m_storageDeadlineMs);
     if (upload.Put([this](float percent) { SetProgress(TaskUploading, percent); }) == S3Upload::Outcome::Cancelled)
         return;
 

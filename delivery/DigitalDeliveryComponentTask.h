@@ -34,4 +34,5 @@ private:
 
     HttpClient m_portal;
     QString m_storageEndpoint;
+    int m_storageDeadlineMs;
 };

@@ -2,6 +2,7 @@
 
 #include "base/net/HttpErrors.h"
 #include "base/net/NetworkRequest.h"
+#include "base/net/ReplyBody.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -22,8 +23,6 @@ namespace {
 // Qt's own codes below this are failures of the network or a proxy; the
 // others come with an HTTP status and make a reply.
 constexpr int kFirstStatusError = QNetworkReply::ContentAccessDenied;
-// What the reply may hold unread: Qt stops reading the socket while it is full.
-constexpr qint64 kReadBufferBytes = 256 * 1024;
 
 void UseSystemProxyOnce() {
     static std::once_flag once;
@@ -131,30 +130,11 @@ HttpHopReply RunHttpHop(const HttpHop& hop, const HttpTlsTrust& trust, const Htt
         if (untrustedSha256.isEmpty() && !reply->sslConfiguration().peerCertificate().isNull())
             untrustedSha256 = reply->sslConfiguration().peerCertificate().digest(QCryptographicHash::Sha256);
     });
-    // The reply buffers at most this much; the body takes what it holds
-    // only while the limit leaves room for it, so a body without a length
-    // (chunked, or up to the close) costs no more than the limit.
-    reply->setReadBufferSize(kReadBufferBytes);
-    QByteArray body;
-    bool overLimit = false;
-    const auto takeBody = [&] {
-        if (!reply->isOpen() || overLimit)
-            return;
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        const qint64 available = reply->bytesAvailable();
-        if (announced > limits.maxBodyBytes || body.size() + available > limits.maxBodyBytes) {
-            overLimit = true;
-            reply->abort();
-            return;
-        }
-        body += reply->read(available);
-    };
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, takeBody);
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, takeBody);
+    BoundedReplyBody body(*reply, limits.maxBodyBytes);
     if (!WaitForReply(*reply, limits.cancel))
         throw HttpTransferError(HttpClientTr("The request was cancelled."));
-    takeBody();
-    if (overLimit)
+    body.TakeRest();
+    if (body.IsOverLimit())
         throw HttpTransferError(
                 HttpClientTr("The reply is larger than the limit of %1 bytes.").arg(limits.maxBodyBytes));
 
@@ -164,9 +144,10 @@ HttpHopReply RunHttpHop(const HttpHop& hop, const HttpTlsTrust& trust, const Htt
     // text, not what the body lacks when the client stopped waiting.
     if (reply->error() == QNetworkReply::OperationCanceledError)
         throw HttpTransferError(FailureText(*reply, tlsErrors));
-    if (status.isValid() && length.isValid() && body.size() < length.toLongLong())
-        throw HttpTransferError(
-                HttpClientTr("The reply ended after %1 of its %2 bytes.").arg(body.size()).arg(length.toLongLong()));
+    if (status.isValid() && length.isValid() && body.Bytes().size() < length.toLongLong())
+        throw HttpTransferError(HttpClientTr("The reply ended after %1 of its %2 bytes.")
+                                        .arg(body.Bytes().size())
+                                        .arg(length.toLongLong()));
     if (reply->error() != QNetworkReply::NoError && (!status.isValid() || reply->error() < kFirstStatusError))
         throw HttpTransferError(FailureText(*reply, tlsErrors), reply->error() == QNetworkReply::SslHandshakeFailedError
                                                                         ? untrustedSha256
@@ -176,7 +157,7 @@ HttpHopReply RunHttpHop(const HttpHop& hop, const HttpTlsTrust& trust, const Htt
     result.response.statusCode = status.toInt();
     result.response.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toLatin1();
     result.response.contentType = reply->rawHeader("Content-Type");
-    result.response.body = body;
+    result.response.body = body.Bytes();
     result.location = reply->rawHeader("Location");
     return result;
 }

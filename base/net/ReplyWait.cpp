@@ -4,7 +4,7 @@
 #include <QNetworkReply>
 #include <QTimer>
 
-bool WaitForReply(QNetworkReply& reply, const NetworkCancelFlag* cancel) {
+bool WaitForReply(QNetworkReply& reply, const NetworkCancelFlag* cancel, int deadlineMs) {
     const auto cancelled = [cancel] { return cancel && cancel->load(); };
     if (reply.isFinished())
         return !cancelled();
@@ -24,6 +24,15 @@ bool WaitForReply(QNetworkReply& reply, const NetworkCancelFlag* cancel) {
             reply.abort(); // emits finished, which ends the loop
         });
         poll.start(kCancelPollMs);
+    }
+    QTimer deadline;
+    if (deadlineMs > 0) {
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+            if (!reply.isFinished())
+                reply.abort();
+        });
+        deadline.start(deadlineMs);
     }
     if (!reply.isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);

@@ -33,12 +33,16 @@ QByteArray S3Signature::HostText(const QUrl& url) {
     return host;
 }
 
+QByteArray S3Signature::EncodePath(const QString& path) {
+    return path.toUtf8().toPercentEncoding("/");
+}
+
 S3Signature::S3Signature(const QByteArray& accessKey, const QByteArray& secretKey, const QByteArray& region,
                          const S3Date& date, const QByteArray& method, const QUrl& url, const S3HeaderList& headers,
                          const S3HeaderList& query, const QByteArray& payloadDigest) {
     m_payloadHash = payloadDigest.isEmpty() ? QByteArrayLiteral("UNSIGNED-PAYLOAD") : payloadDigest.toHex();
 
-    const QByteArray path = url.path(QUrl::FullyDecoded).toUtf8().toPercentEncoding("/");
+    const QByteArray path = EncodePath(url.path(QUrl::FullyDecoded));
     std::map<QByteArray, QByteArray> queryMap;
     for (const auto& [name, value] : query)
         queryMap[name.toLower()] = value;

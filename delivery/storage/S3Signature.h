@@ -38,6 +38,9 @@ public:
     // The host as signed: percent-encoded, with a port that is not the
     // scheme's own.
     static QByteArray HostText(const QUrl& url);
+    // A decoded path as signed: its UTF-8 bytes percent-encoded in upper-case
+    // hexadecimal, keeping the unreserved characters and "/".
+    static QByteArray EncodePath(const QString& path);
 
 private:
     QByteArray m_payloadHash;

@@ -2,6 +2,7 @@
 
 #include "base/net/NetworkRequest.h"
 #include "delivery/DeliveryException.h"
+#include "delivery/storage/S3AnswerText.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -17,18 +18,27 @@ QByteArray S3Upload::ContentDisposition(const QString& fileName) {
     return "attachment; filename*=UTF-8''" + fileName.toUtf8().toPercentEncoding("!#$&+^|`");
 }
 
-void S3Upload::Fail(const QString& message, const QNetworkReply& reply) const {
+void S3Upload::Fail(const QString& message, const QNetworkReply& reply, const BoundedReplyBody& answer) const {
     QString text = message;
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
         text += QStringLiteral(" [%1]").arg(status.toInt());
-    QString details = reply.error() == QNetworkReply::OperationCanceledError
-                              ? QStringLiteral("The server did not answer in time.")
-                              : reply.errorString();
-    if (reply.error() == QNetworkReply::NoError || details.isEmpty())
+    // A time-out ends the text: what part of an answer had come by then says nothing.
+    const bool timedOut = !answer.IsOverLimit() && reply.error() == QNetworkReply::OperationCanceledError;
+    QString details;
+    if (answer.IsOverLimit())
+        details = QStringLiteral("The answer is longer than %1 bytes.").arg(answer.MaxBytes());
+    else if (timedOut)
+        details = QStringLiteral("The server did not answer in time.");
+    else if (reply.error() != QNetworkReply::NoError)
+        details = reply.errorString();
+    if (details.isEmpty())
         details = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     if (!details.isEmpty())
         text += QLatin1Char(' ') + details;
+    const QString said = S3AnswerText(answer.Bytes(), {m_credentials.secretKey, m_credentials.securityToken});
+    if (!said.isEmpty() && !timedOut)
+        text += QStringLiteral("\n\n") + said;
     throw QuenvarDigitalDeliveryException(text);
 }
 
@@ -36,16 +46,19 @@ QByteArray S3Upload::GetBucketRegion() {
     const QNetworkRequest request =
             MakeNetworkRequest(m_address.bucketRoot, QNetworkRequest::ManualRedirectPolicy, m_timeoutMs);
     const std::unique_ptr<QNetworkReply> reply(m_manager->head(request));
-    if (!WaitForReply(*reply, m_cancel))
+    BoundedReplyBody answer(*reply, kMaxAnswerBytes);
+    if (!WaitForReply(*reply, m_cancel, m_deadlineMs))
         return QByteArray();
+    answer.TakeRest();
     const QByteArray region = reply->rawHeader("x-amz-bucket-region");
     if (!region.isEmpty())
         return region;
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 404)
-        Fail(QStringLiteral("S3 bucket %1 does not exist.").arg(m_credentials.bucket), *reply);
+        Fail(QStringLiteral("S3 bucket %1 does not exist.").arg(m_credentials.bucket), *reply, answer);
     if (reply->error() != QNetworkReply::NoError)
-        Fail(QStringLiteral("Error connecting to S3 bucket."), *reply);
-    Fail(QStringLiteral("AWS request for bucket %1 did not return region code.").arg(m_credentials.bucket), *reply);
+        Fail(QStringLiteral("Error connecting to S3 bucket."), *reply, answer);
+    Fail(QStringLiteral("AWS request for bucket %1 did not return region code.").arg(m_credentials.bucket), *reply,
+         answer);
 }
 
 void S3Upload::Sign(const QByteArray& region, const QByteArray& method, const S3Date& date, S3HeaderList& headers,
@@ -59,9 +72,7 @@ void S3Upload::Sign(const QByteArray& region, const QByteArray& method, const S3
 }
 
 S3Upload::Outcome S3Upload::Put(const std::function<void(float)>& progress) {
-    // Only to the same origin: the request carries the signature and the token.
-    QNetworkRequest request =
-            MakeNetworkRequest(m_address.object, QNetworkRequest::SameOriginRedirectPolicy, m_timeoutMs);
+    QNetworkRequest request = MakeNetworkRequest(m_address.object, QNetworkRequest::ManualRedirectPolicy, m_timeoutMs);
     const S3Date date = m_fixedDate.amzDate.isEmpty() ? S3Date::Now() : m_fixedDate;
     S3HeaderList headers;
     if (!m_content.type.isEmpty())
@@ -77,6 +88,7 @@ S3Upload::Outcome S3Upload::Put(const std::function<void(float)>& progress) {
         request.setRawHeader(name.toLower(), value);
 
     const std::unique_ptr<QNetworkReply> reply(m_manager->put(request, m_content.bytes));
+    BoundedReplyBody answer(*reply, kMaxAnswerBytes);
     float last = 0.0f;
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, [&](qint64 sent, qint64 total) {
         if (total == 0)
@@ -84,13 +96,14 @@ S3Upload::Outcome S3Upload::Put(const std::function<void(float)>& progress) {
         last = float(sent) / float(total) * 100.0f;
         progress(last);
     });
-    const bool finished = WaitForReply(*reply, m_cancel);
+    const bool finished = WaitForReply(*reply, m_cancel, m_deadlineMs);
     if (!finished)
         return Outcome::Cancelled;
+    answer.TakeRest();
     if (last < 100.0f)
         progress(100.0f);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
-        Fail(QStringLiteral("S3 upload failed."), *reply);
+    if (reply->error() != QNetworkReply::NoError || answer.IsOverLimit() || status < 200 || status >= 300)
+        Fail(QStringLiteral("S3 upload failed."), *reply, answer);
     return Outcome::Uploaded;
 }

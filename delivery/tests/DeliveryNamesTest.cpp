@@ -60,6 +60,17 @@ TEST(DeliveryNamesTest, BucketsFollowTheStorageNamingRules) {
             {"evil.com/x", false},
             {"a b", false},
             {"", false},
+            // Each dot-separated label begins and ends with a letter or digit;
+            // nothing follows the last one, not even a line feed.
+            {"a-b.c-d.1", true},
+            {"1.2.3", true},
+            {"photos\n", false},
+            {"photos\r", false},
+            {"my.-01", false},
+            {"my.bucket-.1", false},
+            {"ab.", false},
+            {".ab", false},
+            {"1.2.3.4", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(S3Address::IsValidBucketName(QString::fromUtf8(c.bucket)), c.valid) << c.bucket;
@@ -85,10 +96,15 @@ TEST(DeliveryNamesTest, EndpointsGiveVirtualHostsOrLoopbackPaths) {
         EXPECT_EQ(address.object.toString(), c.object) << c.endpoint;
         EXPECT_EQ(address.bucketRoot.toString(), c.root) << c.endpoint;
     }
-    // The key is a path of its own, whatever it holds.
+    // The key is a path of its own, whatever it holds, encoded as it is signed
+    // and below the endpoint's own path.
     EXPECT_EQ(S3Address::Of("https://s3.amazonaws.com", "photos", "a?b#c").object.path(), "/a?b#c");
+    EXPECT_EQ(S3Address::Of("http://127.0.0.1:4568/s3 x/", "photos", QString::fromUtf8("a b+c/é"))
+                      .object.toString(QUrl::FullyEncoded),
+              "http://127.0.0.1:4568/s3%20x/photos/a%20b%2Bc/%C3%A9");
 
-    for (const char* endpoint : {"http://s3.amazonaws.com", "ftp://127.0.0.1", "not a url", ""}) {
+    for (const char* endpoint :
+         {"http://s3.amazonaws.com", "ftp://127.0.0.1", "not a url", "", "http://127.0.0.1:4568/a/../b"}) {
         try {
             S3Address::Of(QString::fromUtf8(endpoint), "photos", "k.jpg");
             ADD_FAILURE() << endpoint;

@@ -45,6 +45,7 @@ TEST(S3SignatureTest, EqualsBotocoreWithAndWithoutATokenForAwkwardKeysAndSecrets
         const char* secret;
         const char* token;
         const char* fileName;
+        const char* objectKey = nullptr; // none: the order key's
     } cases[] = {
             {"https://s3.amazonaws.com", "1234", "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", "", "1234-77.jpg"},
             {"https://s3.amazonaws.com", "A=(B)!'*+C", "secret",
@@ -52,9 +53,19 @@ TEST(S3SignatureTest, EqualsBotocoreWithAndWithoutATokenForAwkwardKeysAndSecrets
             {"https://s3.amazonaws.com", "Zoë-Łódź 5", "sécrét-ключ", "token", "Zoë Łódź & Co+1.jpg"},
             {"http://127.0.0.1:4568", "12+34", "secret", "tok", "12~34-5.jpg"},
             {"https://s3.example.net:8443", "k", "s", "", "k-1.jpg"},
+            // Keys whose path the network layer could change, or S3 read otherwise.
+            {"http://127.0.0.1:4568", "a.b/c..d/.../e", "s", "t", "k.jpg"},
+            {"http://127.0.0.1:4568", "a//b", "s", "t", "k.jpg"},
+            {"https://s3.amazonaws.com", "/lead", "s", "t", "k.jpg"},
+            {"https://s3.amazonaws.com", "%2e%2e/x", "s", "t", "k.jpg"},
+            {"https://s3.amazonaws.com", "%2E/y", "s", "t", "k.jpg"},
+            {"https://s3.amazonaws.com", "two  blanks ", "s", "t", "k.jpg"},
+            {"https://s3.amazonaws.com", "Zoë Łódź ключ/ü", "s", "t", "k.jpg"},
+            {"http://127.0.0.1:4568", "", "s", "t", "k.jpg", "a+b c/+/ü+.jpg"},
     };
     for (const auto& c : cases) {
-        const QString key = MakeDeliveryFileName(QString::fromUtf8(c.orderKey), 5, "suffix");
+        const QString key = c.objectKey ? QString::fromUtf8(c.objectKey)
+                                        : MakeDeliveryFileName(QString::fromUtf8(c.orderKey), 5, "suffix");
         const S3Credentials credentials{"AKIDEXAMPLE", QByteArray(c.secret), QByteArray(c.token), "photos"};
         const S3Upload upload(nullptr, credentials, QString::fromUtf8(c.endpoint), key, QString::fromUtf8(c.fileName),
                               {"image/jpeg", "bytes"});
@@ -80,6 +91,9 @@ TEST(S3SignatureTest, EqualsBotocoreWithAndWithoutATokenForAwkwardKeysAndSecrets
                                                          {"region", "eu-central-1"},
                                                          {"amz_date", QString::fromLatin1(date.amzDate)}});
         EXPECT_EQ(ours.CanonicalRequest(), theirs.canonicalRequest) << c.orderKey;
+        // The path signed is the path sent.
+        EXPECT_EQ(ours.CanonicalRequest().section(QLatin1Char('\n'), 1, 1), upload.Url().path(QUrl::FullyEncoded))
+                << c.orderKey;
         EXPECT_EQ(ours.StringToSign(), theirs.stringToSign) << c.orderKey;
         // botocore writes ", " between the parts, we write ","; both are
         // the same value to the service.

@@ -1,14 +1,18 @@
 // Uploads to the storage double, which checks every signature: the object
-// and its download name arrive, wrong credentials and missing buckets fail
-// with their texts, redirects stay on their origin, a cancel ends a stalled
-// upload at once.
+// and its download name arrive, every key is sent as signed and stored at
+// exactly that key, wrong credentials and missing buckets fail with their
+// texts, a redirect to another origin is not followed, a cancel ends a
+// stalled upload at once.
 #include "base/errors/Exception.h"
 #include "delivery/DeliveryException.h"
 #include "delivery/storage/S3Upload.h"
+#include "delivery/storage/tests/StoragePeer.h"
+#include "tests/support/PrintQString.h"
 #include "tests/support/portal/PortalDouble.h"
 #include "tests/support/storage/StorageDouble.h"
 
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
@@ -18,6 +22,7 @@
 
 namespace {
 
+using storagepeer::Failure;
 using storagetest::StorageDouble;
 using storagetest::StorageSetup;
 
@@ -43,18 +48,6 @@ QByteArray Picture() {
 
 S3Credentials Credentials(const QString& bucket, const QByteArray& secret = kSecret) {
     return {kAccess, secret, kToken, bucket};
-}
-
-// The failure text of the call; empty when it succeeds.
-QString Failure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const QuenvarDigitalDeliveryException& e) {
-        return e.Message();
-    } catch (const CMyException& e) {
-        return e.GetText();
-    }
-    return QString();
 }
 
 class S3UploadTest : public ::testing::Test {
@@ -88,7 +81,42 @@ TEST_F(S3UploadTest, TheObjectArrivesWithItsDownloadNameAndProgressEndsAt100) {
     EXPECT_EQ(stored.body, Picture());
     EXPECT_EQ(stored.contentType, "image/jpeg");
     EXPECT_EQ(stored.contentDisposition, "attachment; filename*=UTF-8''Zo%C3%AB%20M%C3%BCller%20&%20Co+1.jpg");
-    EXPECT_EQ(upload.Url().toString(QUrl::FullyEncoded), storage->Endpoint() + "/photos/A=(B)!'*~C-5-%C3%A9.jpg");
+    // Encoded as signed, every reserved character as well.
+    EXPECT_EQ(upload.Url().toString(QUrl::FullyEncoded),
+              storage->Endpoint() + "/photos/A%3D%28B%29%21%27%2A~C-5-%C3%A9.jpg");
+}
+
+// The key goes out byte for byte as it is signed (the recording peer shows
+// the path as sent), the service that checks signatures takes it, and the
+// object lies at exactly that key of the bucket.
+TEST_F(S3UploadTest, EveryKeyIsSentAsSignedAndStoredExactlyAtItsKey) {
+    ASSERT_TRUE(storage->IsRunning());
+    portaltest::PortalDouble recorder(portaltest::PortalDouble::Scheme::Http);
+    ASSERT_TRUE(recorder.IsRunning());
+    recorder.SetRoutes(storagepeer::Routes(QJsonObject()));
+    const char* const keys[] = {
+            "a.b/c..d/.../e-5.jpg", "a//b-5.jpg", "/lead-5.jpg",   "%2e%2e/x-5.jpg",        "%2E/y-5.jpg",
+            "two  blanks -5.jpg",   "a+b-5.jpg",  "x/%2F/z-5.jpg", "Zoë Łódź ключ/ü-5.jpg",
+    };
+    for (const char* text : keys) {
+        const QString key = QString::fromUtf8(text);
+        S3Upload upload(manager, Credentials("photos"), storage->Endpoint(), key, "k.jpg", {"image/jpeg", text});
+        EXPECT_EQ(Failure([&] { upload.Put([](float) {}); }), "") << text;
+        const storagetest::StoredObject stored =
+                storage->Read(QString::fromUtf8(kAccess), QString::fromUtf8(kSecret), "photos", key);
+        EXPECT_TRUE(stored.found) << text;
+        EXPECT_EQ(stored.body, QByteArray(text)) << text;
+
+        recorder.ClearRequests();
+        S3Upload recorded(manager, Credentials("photos"), recorder.BaseUrl(), key, "k.jpg", {"image/jpeg", text});
+        EXPECT_EQ(Failure([&] { recorded.Put([](float) {}); }), "") << text;
+        const QList<portaltest::RecordedRequest> requests = recorder.Requests();
+        ASSERT_EQ(requests.size(), 2) << text;
+        const S3Signature signature(kAccess, kSecret, "eu-west-1", S3Date::Now(), "PUT", recorded.Url(), {}, {});
+        const QString signedPath = signature.CanonicalRequest().section(QLatin1Char('\n'), 1, 1);
+        EXPECT_EQ(QString::fromLatin1(requests.at(1).target), signedPath) << text;
+        EXPECT_EQ(recorded.Url().path(QUrl::FullyEncoded), signedPath) << text;
+    }
 }
 
 TEST_F(S3UploadTest, FailuresNameTheirCauseAndNeverACredential) {

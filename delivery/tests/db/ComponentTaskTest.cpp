@@ -6,6 +6,7 @@
 #include "delivery/DeliveryTasks.h"
 #include "delivery/DigitalDeliveryComponentTask.h"
 #include "delivery/DigitalDeliveryQueueModel.h"
+#include "delivery/storage/tests/StoragePeer.h"
 #include "delivery/tests/db/DeliveryTaskFixture.h"
 #include "base/options/Options.h"
 
@@ -15,9 +16,12 @@
 #include <QFile>
 #include <QImageReader>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -45,6 +49,17 @@ QString Describe(const QString& program, QStringList arguments, const QByteArray
     file.close();
     arguments << path;
     return Output(program, arguments);
+}
+
+// The body a plain GET of the address brings; empty on any failure.
+QByteArray Fetch(const QUrl& url) {
+    QNetworkAccessManager manager;
+    const std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(url)));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return reply->isFinished() && reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
 }
 
 class ComponentTaskTest : public DeliveryTaskFixture {
@@ -89,6 +104,8 @@ TEST_F(ComponentTaskTest, AComponentIsRenderedUploadedAndRecorded) {
             storage->Read(QString::fromUtf8(kStorageAccess), QString::fromUtf8(kStorageSecret),
                           QStringLiteral("photos"), url.path().mid(QStringLiteral("/photos/").size()));
     ASSERT_TRUE(object.found);
+    // The customer's link serves the object.
+    EXPECT_EQ(Fetch(url), object.body);
     EXPECT_EQ(Column("ContentSize"), QString::number(object.body.size()));
     EXPECT_EQ(object.contentType, "image/jpeg");
     EXPECT_EQ(object.contentDisposition, "attachment; filename*=UTF-8''12~34-5.jpg");
@@ -175,6 +192,45 @@ TEST_F(ComponentTaskTest, FailuresAreRecordedWithTheirTextAndNeverASecret) {
         for (const QByteArray& secret : {kStorageSecret, QByteArray("wrong/secret"), kStorageToken,
                                          QByteArray("AWS4-HMAC-SHA256"), QByteArray("portal-pass")})
             EXPECT_FALSE(last.text.contains(QString::fromUtf8(secret))) << secret.constData();
+    }
+}
+
+// A storage peer that holds, floods or moves the upload fails the component
+// within the upload's deadline, and no link is recorded.
+TEST_F(ComponentTaskTest, AStoragePeerThatHoldsFloodsOrMovesTheUploadFailsTheComponent) {
+    portaltest::PortalDouble peer(portaltest::PortalDouble::Scheme::Http);
+    ASSERT_TRUE(peer.IsRunning());
+    const struct Restore {
+        int deadline;
+        ~Restore() { GetOptions().S3UploadDeadlineMs = deadline; }
+    } restore{GetOptions().S3UploadDeadlineMs};
+    GetOptions().S3UploadDeadlineMs = 1000;
+    GetOptions().S3Endpoint = peer.BaseUrl();
+    const struct {
+        const char* what;
+        QJsonObject put;
+        const char* text;
+    } cases[] = {
+            {"trickled",
+             {{"stream", 60000}, {"pace", 0.1}},
+             "S3 upload failed. [200] The server did not answer in time."},
+            {"flooded",
+             {{"stream", 300 * 1024 * 1024}},
+             "S3 upload failed. [200] The answer is longer than 65536 bytes."},
+            {"redirected", {{"status", 307}, {"location", "/photos/elsewhere.jpg"}}, "S3 upload failed. [307] "},
+    };
+    Answer("text/xml", Parameters(QStringLiteral("photos")));
+    for (const auto& c : cases) {
+        peer.SetRoutes(storagepeer::Routes(c.put));
+        QElapsedTimer clock;
+        clock.start();
+        const TaskProgress last = RunComponent();
+        EXPECT_LT(clock.elapsed(), 20000) << c.what;
+        EXPECT_EQ(last.status, TaskError) << c.what;
+        EXPECT_TRUE(last.text.startsWith(c.text)) << c.what << ": " << last.text.toStdString();
+        EXPECT_EQ(Column("Status"), "1") << c.what;
+        EXPECT_EQ(Column("ErrorLog"), last.text) << c.what;
+        EXPECT_EQ(Column("Url"), "") << c.what;
     }
 }
 

@@ -20,7 +20,13 @@ request: a list of routes, the first whose "path" starts the request target
                    bytes, then close the connection
   chunked          send the body in chunks of this many bytes
   stream           a body of this many bytes made as it is sent (none is
-                   held), in chunks as "chunked" says (64 KiB by default)
+                   held), in chunks as "chunked" says (64 KiB by default);
+                   it begins with "body" when that is given
+  pace             seconds to wait before each piece of a "stream" body, one
+                   byte a piece unless "chunked" says otherwise; a paced body
+                   is given up (the connection closed) after 30 seconds
+  headers          further headers of the answer, as an object of names and
+                   values
   unsized          no Content-Length: the body ends with the connection
   silence          seconds to wait after the headers, before the body
   once             a name: the route answers one request only, then is
@@ -39,6 +45,9 @@ import ssl
 import sys
 import threading
 import time
+
+
+PACED_BODY_SECONDS = 30
 
 
 class PortalHandler(http.server.BaseHTTPRequestHandler):
@@ -120,6 +129,8 @@ class PortalHandler(http.server.BaseHTTPRequestHandler):
             self.send_header("WWW-Authenticate", route["challenge"])
         if "location" in route:
             self.send_header("Location", route["location"])
+        for name, value in route.get("headers", {}).items():
+            self.send_header(name, value)
         self.send_header("Connection", "close")
         chunk = route.get("chunked", 0)
         length = route.get("stream", len(payload))
@@ -134,7 +145,7 @@ class PortalHandler(http.server.BaseHTTPRequestHandler):
             payload = payload[: route["cut"]]
             chunk = 0
         if "stream" in route:
-            self._stream(length, chunk)
+            self._stream(length, chunk, payload, route.get("pace", 0))
         elif chunk:
             for start in range(0, len(payload), chunk):
                 self._chunk(payload[start : start + chunk])
@@ -149,16 +160,24 @@ class PortalHandler(http.server.BaseHTTPRequestHandler):
     def _chunk(self, piece):
         self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
 
-    def _stream(self, length, chunk):
-        block = b"x" * (chunk or 65536)
-        left = length
-        while left > 0:
-            piece = block[: min(left, len(block))]
+    def _stream(self, length, chunk, start, pace):
+        size = chunk or (1 if pace else 65536)
+        filler = b"x" * size
+        given_up = time.monotonic() + PACED_BODY_SECONDS
+        sent = 0
+        while sent < length:
+            if pace:
+                if time.monotonic() > given_up:
+                    return
+                time.sleep(pace)
+            piece = (start[sent : sent + size] if sent < len(start) else filler)[: length - sent]
             if chunk:
                 self._chunk(piece)
             else:
                 self.wfile.write(piece)
-            left -= len(piece)
+            if pace:
+                self.wfile.flush()
+            sent += len(piece)
         if chunk:
             self.wfile.write(b"0\r\n\r\n")
 

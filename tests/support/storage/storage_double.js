@@ -62,6 +62,18 @@ function expectedSignature(request, secrets) {
   return expected === signature ? {} : { error: 'SignatureDoesNotMatch' };
 }
 
+// s3rver's router matches no empty path segment, so a key holding "//" or
+// beginning with "/" would not be found: the key reaches it as one segment,
+// its slashes encoded, which the router decodes. Called after the signature
+// was checked on the path as sent.
+function keyAsOneSegment(request) {
+  const queryAt = request.url.indexOf('?');
+  const path = queryAt < 0 ? request.url : request.url.slice(0, queryAt);
+  const segments = path.split('/');
+  if (segments.length > 3)
+    request.url = ['', segments[1], segments.slice(2).join('%2F')].join('/') + (queryAt < 0 ? '' : request.url.slice(queryAt));
+}
+
 function answer(response, status, headers, body) {
   response.writeHead(status, headers);
   response.end(body || '');
@@ -103,6 +115,7 @@ async function main() {
         return writeHead(status, ...rest);
       };
     }
+    keyAsOneSegment(request);
     return handle(request, response);
   });
   server.listen(0, '127.0.0.1', () => process.stdout.write(`PORT ${server.address().port}\n`));

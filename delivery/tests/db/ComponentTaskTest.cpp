@@ -245,7 +245,7 @@ TEST_F(ComponentTaskTest, ARetryAfterAnUnrecordedUploadReplacesTheObject) {
     const QString first = Column("Url");
     Exec("DELETE FROM DigitalDeliveryComponents"); // as the killed run left it
     ASSERT_EQ(RunComponent().status, TaskFinished);
-    EXPECT_EQ(Column("Url"), first);
+    EXPECT_EQ(Column("Url").toStdString(), first.toStdString());
     const QStringList keys = BucketKeys(QStringLiteral("photos"));
     ASSERT_EQ(keys.size(), 1) << keys.join(' ').toStdString();
     EXPECT_TRUE(first.endsWith(keys[0])) << first.toStdString();

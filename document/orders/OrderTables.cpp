@@ -197,6 +197,19 @@ QByteArray InsertOrder() {
     return text;
 }
 
+bool IsOrderKeyTaken(const sql::Error& error) {
+    if (error.Code() != kDuplicateKeyError)
+        return false;
+    // "Duplicate entry '<key>' for key 'Orders_Key'" (newer servers name the
+    // table too); the entry's text comes before the key's name.
+    const std::string brief = error.Brief();
+    const std::size_t at = brief.rfind(" for key '");
+    if (at == std::string::npos)
+        return false;
+    const std::string name = brief.substr(at + 10);
+    return name.rfind("Orders_Key'", 0) == 0 || name.rfind("Orders.Orders_Key'", 0) == 0;
+}
+
 QByteArray DeleteDeliveryQueueOfOrder() {
     return QByteArrayLiteral("DELETE FROM DigitalDeliveryQueue WHERE OrderID=?");
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace sql {
+class Error;
 class Server;
 class Value;
 } // namespace sql
@@ -92,6 +93,9 @@ QByteArray InsertOrder();
 // The server's error for a row whose unique key is taken (an order key
 // stored already).
 constexpr int kDuplicateKeyError = 1062;
+// Whether the error is an Orders row refused because its order key is
+// stored already: another connection stored the order first.
+bool IsOrderKeyTaken(const sql::Error& error);
 
 // Removing an order: its queue row for digital delivery, then its row
 // (the rows hanging on it, the queue row among them, go with it through the

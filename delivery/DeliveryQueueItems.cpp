@@ -253,6 +253,7 @@ void OrderItem::Update(DigitalDeliveryQueueModel& model, int row, const Delivery
         changed.Add(ColumnQueued);
     }
     detailsLoaded = true;
+    heldElsewhere = false;
     if ((statusChanged || queuedChanged) && progressText.isEmpty())
         changed.Add(ColumnStatus);
     // The order's status and progress texts also follow its components.

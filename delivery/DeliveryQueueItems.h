@@ -98,6 +98,7 @@ public:
     // marks the details loaded and notifies the changed columns. A failed
     // order keeps its status against the entry's "not processed": the
     // database cannot tell a failed e-mail request, and its retry waits.
+    // The order may be tried again (heldElsewhere is cleared).
     void Update(DigitalDeliveryQueueModel& model, int row, const DeliveryOrderEntry& entry);
 
     // The component due next under the time: its id; 0 when every
@@ -116,6 +117,9 @@ public:
     QDateTime statusTime;
     bool queued = true;
     bool detailsLoaded = false;
+    // Another workstation held the order when a task of this one tried it:
+    // the walk passes it over until the next update of the row.
+    bool heldElsewhere = false;
     QString progressText;
     float progress = -1.0f;
     QString errorText;

@@ -51,7 +51,7 @@ QString DeliveryStatusWord(int status) {
 OrderItem* PickNextOrder(const DigitalDeliveryQueueModel& model, const QDateTime& time) {
     const bool noTime = IsDeliveryZeroDate(time);
     for (const auto& order : model.Root().orders) {
-        if (!order->queued || order->status == DeliveryHeld)
+        if (!order->queued || order->status == DeliveryHeld || order->heldElsewhere)
             continue;
         if (!order->detailsLoaded)
             return order.get();
@@ -215,8 +215,13 @@ void CQuenvarDigitalDelivery::PollTask() {
             // before the thread ended: it is shown before the task goes.
             ShowTaskProgress();
             int row = -1;
-            if (OrderItem* order = m_model->FindOrderRow(m_task->OrderId(), &row))
+            if (OrderItem* order = m_model->FindOrderRow(m_task->OrderId(), &row)) {
                 m_model->ShowProgress(order, row, 0, QString(), 0.0f);
+                // Left to the workstation that holds it: the next pick is
+                // another order's, not this one's again.
+                if (m_task->GaveWay())
+                    order->heldElsewhere = true;
+            }
         }
     }
     if (!m_thread)

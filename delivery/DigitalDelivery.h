@@ -13,9 +13,12 @@
 // the current time: failed orders after 120 s, failed components after
 // 300 s). Held orders (open retouches) are never picked.
 //
-// Several workstations share the queue: a task first writes this process's
-// id into the order's queue row. Tasks come from TheDeliveryTaskFactory();
-// when it makes none, the unit waits.
+// Several workstations share the queue: a task works only while it holds
+// its order's claim (CDigitalDeliveryTask::ClaimOrder), taken atomically
+// with this process's id. A task that found the order held by another
+// workstation gives way; the walk then passes that order over until the
+// queue's next reload, so this workstation moves on to other orders. Tasks
+// come from TheDeliveryTaskFactory(); when it makes none, the unit waits.
 //
 // Everything here runs on the main thread. The only state shared with the
 // worker is the task's progress record and its cancel flag. Turning
@@ -101,5 +104,6 @@ private:
 
 // The word shown for a task's status code.
 QString DeliveryStatusWord(int status);
-// The order row the walk picks under the time, or null.
+// The order row the walk picks under the time, or null. Held orders, orders
+// no longer queued and orders another workstation held are passed over.
 OrderItem* PickNextOrder(const DigitalDeliveryQueueModel& model, const QDateTime& time);

@@ -30,7 +30,16 @@ void CDigitalDeliveryComponentTask::Process() {
 QByteArray CDigitalDeliveryComponentTask::RenderJpeg() {
     if (IsCancelled())
         return {};
-    ClaimOrder();
+    if (!ClaimOrder()) {
+        GiveWay();
+        return {};
+    }
+    // Picked from a read made before the claim: another workstation may
+    // have delivered the component in between.
+    if (ordertables::IsComponentDelivered(Connection(), static_cast<quint32>(ComponentId()))) {
+        SetProgress(TaskFinished, -1.0f);
+        return {};
+    }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
     if (IsCancelled())
         return {};
@@ -73,14 +82,21 @@ void CDigitalDeliveryComponentTask::Upload(const QByteArray& jpeg) {
     GetOrderKeys(orderKey, jobKey);
     if (IsCancelled())
         return;
-    if (!IsOrderClaimed())
-        throw CMyException(E_FAIL, QStringLiteral("Another Quenvar is running."));
+    // The claim renewed: the upload happens only while this workstation
+    // still holds the order.
+    if (!ClaimOrder()) {
+        GiveWay();
+        return;
+    }
     if (IsCancelled())
         return;
 
     const auto componentId = static_cast<quint32>(ComponentId());
     const QString fileName = MakeDeliveryFileName(orderKey, componentId);
-    const QString objectKey = MakeDeliveryFileName(orderKey, componentId, NewObjectKeySuffix());
+    // The component's own key: a retry replaces the object a killed or
+    // failed run may have left in the bucket.
+    const QString objectKey = MakeDeliveryFileName(
+            orderKey, componentId, ordertables::ComponentObjectSuffix(Connection(), componentId, NewObjectKeySuffix()));
     S3Upload upload(std::make_shared<QNetworkAccessManager>(), credentials, m_storageEndpoint, objectKey, fileName,
                     S3Content{QByteArrayLiteral("image/jpeg"), jpeg});
     upload.SetCancelFlag(CancelFlag());

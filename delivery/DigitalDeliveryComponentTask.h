@@ -3,13 +3,20 @@
 // worker thread it builds the component's page with a private production
 // engine, renders it into an sRGB picture (ComponentPicture) at the
 // component's resolution or size, encodes it as JPEG, asks the portal for
-// the storage credentials, uploads the picture under a fresh object key
-// (S3Upload) and records the object's address and size.
+// the storage credentials, uploads the picture under the component's object
+// key (S3Upload) and records the object's address and size.
+//
+// The task claims the order before rendering and renews the claim before
+// the upload; when another workstation holds the order it gives way, and a
+// component delivered meanwhile counts as finished. The object key's suffix
+// is made once per component and kept (ordertables::ComponentObjectSuffix):
+// every upload of the component replaces the same object.
 //
 // A cancel between the steps, or during a portal request or the upload,
 // ends the task without a result row; the upload is then done again later
-// under a new key. Once the upload has succeeded the row is always written:
-// the object is in the bucket and the customer's link must point to it.
+// under the same key. Once the upload has succeeded the row is always
+// written: the object is in the bucket and the customer's link must point
+// to it.
 // A failure records the component as failed with its text (a delivery
 // another workstation recorded meanwhile is kept) and shows "Error".
 #include "base/net/HttpClient.h"
@@ -29,7 +36,7 @@ protected:
 private:
     // Steps 1-7: the page rendered and encoded; empty when cancelled.
     QByteArray RenderJpeg();
-    // Steps 8-15: credentials, claim check, upload and the result row.
+    // Steps 8-15: credentials, claim renewal, upload and the result row.
     void Upload(const QByteArray& jpeg);
 
     HttpClient m_portal;

@@ -1,6 +1,5 @@
 #include "delivery/DigitalDeliveryOrderTask.h"
 
-#include "base/errors/Exception.h"
 #include "base/options/Options.h"
 #include "base/net/PortalClient.h"
 #include "delivery/BuildEmailRequest.h"
@@ -20,7 +19,10 @@ void CDigitalDeliveryOrderTask::Process() {
 void CDigitalDeliveryOrderTask::RequestEmail() {
     if (IsCancelled())
         return;
-    ClaimOrder();
+    if (!ClaimOrder()) {
+        GiveWay();
+        return;
+    }
     if (IsCancelled())
         return;
     SetProgress(TaskEmailing, -1.0f);
@@ -49,10 +51,16 @@ void CDigitalDeliveryOrderTask::RequestEmail() {
         return;
     const QByteArray body = BuildEmailRequest(request);
 
-    // Another workstation that took the order, or sent its e-mail already,
-    // sends it; this one must not send it a second time.
-    if (!IsOrderClaimed() || HasOrderDelivery(Connection(), OrderId()))
-        throw CMyException(E_FAIL, QStringLiteral("Another Quenvar is running."));
+    // The claim renewed: the e-mail is requested only while this
+    // workstation holds the order, and only once.
+    if (!ClaimOrder()) {
+        GiveWay();
+        return;
+    }
+    if (HasOrderDelivery(Connection(), OrderId())) {
+        SetProgress(TaskFinished, -1.0f);
+        return;
+    }
     const HttpResponse reply = portal.Post(QStringLiteral("yxo/email"), HttpRequestBody{"text/xml", body});
     if (reply.statusCode != 200)
         throw QuenvarDigitalDeliveryException(QStringLiteral("Unable to post content."), reply);

@@ -6,7 +6,10 @@
 // workstation holds it by then.
 //
 // The e-mail is requested only while this process holds the order's claim
-// and no e-mail is recorded yet, so two workstations never both send it.
+// (taken at the start, renewed just before the request) and no e-mail is
+// recorded yet, so two workstations never both send it: when another holds
+// the order the task gives way, and an e-mail recorded meanwhile counts as
+// finished.
 // A cancel before the request ends the task without a row; once the portal
 // has taken the request, the e-mail is recorded whatever the cancel flag
 // says. A failure shows "Error" and writes nothing.

@@ -8,14 +8,6 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-namespace {
-
-sql::Value TextValue(const QString& text) {
-    return sql::Value::FromText(text);
-}
-
-} // namespace
-
 CDigitalDeliveryTask::CDigitalDeliveryTask(QString processId, int orderId, int componentId)
     : m_processId(std::move(processId)), m_orderId(orderId), m_componentId(componentId) {
     auto* shared = dynamic_cast<sql::MySql*>(sql::GetConnection().get());
@@ -42,15 +34,9 @@ void CDigitalDeliveryTask::SetProgress(int status, float percent, const QString&
 }
 
 bool CDigitalDeliveryTask::ClaimOrder() {
-    return ordertables::ClaimQueuedOrder(Connection(), m_orderId, m_processId);
-}
-
-bool CDigitalDeliveryTask::IsOrderClaimed() {
-    auto statement = Connection().Prepare("SELECT 1 FROM DigitalDeliveryQueue WHERE ProcessID=? AND OrderID=? LIMIT 1");
-    statement->BindValue(0, TextValue(m_processId));
-    statement->BindValue(1, sql::Value(m_orderId));
-    auto result = statement->Execute();
-    return result && result->Next();
+    const bool held = ordertables::ClaimQueuedOrder(Connection(), m_orderId, m_processId);
+    m_claimTaken = m_claimTaken || held;
+    return held;
 }
 
 bool CDigitalDeliveryTask::GetOrderKeys(QString& orderKey, QString& jobKey) {
@@ -99,6 +85,13 @@ void CDigitalDeliveryTask::run() {
             OnError(error);
         } catch (...) {
             // A failure while reporting the failure: the unit stays as it was.
+        }
+    }
+    if (m_claimTaken) {
+        try {
+            ordertables::ReleaseQueuedOrder(Connection(), m_orderId, m_processId);
+        } catch (...) {
+            // The claim expires by itself.
         }
     }
     emit finished();

@@ -9,6 +9,12 @@
 // with the text of whatever Process threw unless the task was cancelled (a
 // cancel aborts the request under way, which throws); then finished().
 //
+// Several workstations share the queue: a unit works only while it holds
+// its order's claim, taken at its start and renewed before each step that
+// must not happen twice (an upload, an e-mail request). A unit that finds
+// the order held by another workstation gives way (GaveWay) and the claim
+// is freed when the task ends, whatever the outcome.
+//
 // Only two things are shared between the threads. The progress record
 // (TaskProgress) is swapped atomically: the task publishes its latest one,
 // the controller takes it; a record nobody took dies with the task. The
@@ -67,10 +73,15 @@ public:
     // Worker thread: publishes a record; one not yet taken is replaced.
     void SetProgress(int status, float percent, const QString& text = QString());
 
-    // Writes this process's id into the order's queue row, whatever id was
-    // there (the last claimer wins); true when the row changed.
+    // Claims the order's queue row for this process, or renews the claim
+    // it holds (ordertables::ClaimQueuedOrder): true when this process holds
+    // the order now. A claim taken is freed when the task ends.
     bool ClaimOrder();
-    bool IsOrderClaimed();
+    // Whether the unit gave way: another workstation held its order, or the
+    // order left the queue. Nothing was done or recorded for the unit; the
+    // controller leaves the order to the other workstation for a while.
+    // Read it once the task has ended.
+    bool GaveWay() const { return m_gaveWay.load(); }
     // The order's key and its job's key; false (both untouched) without a row.
     bool GetOrderKeys(QString& orderKey, QString& jobKey);
 
@@ -89,6 +100,8 @@ protected:
     // does nothing; a unit publishes its error record and result row here.
     virtual void OnError(const QString& text);
     virtual void Process() = 0;
+    // Process gives the unit up to the order's claimant (see GaveWay).
+    void GiveWay() { m_gaveWay.store(true); }
 
     sql::Server& Connection();
     std::shared_ptr<sql::Server> SharedConnection() const;
@@ -100,6 +113,8 @@ private:
     std::shared_ptr<sql::MySql> m_connection;
     std::atomic<TaskProgress*> m_progress{nullptr};
     std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_gaveWay{false};
+    bool m_claimTaken = false; // worker thread only
 };
 
 // Makes the task of a unit (component id 0: the order's e-mail), or none.

@@ -197,6 +197,19 @@ QByteArray InsertOrder() {
     return text;
 }
 
+bool IsOrderKeyTaken(const sql::Error& error) {
+    if (error.Code() != kDuplicateKeyError)
+        return false;
+    // "Duplicate entry '<key>' for key 'Orders_Key'" (newer servers name the
+    // table too); the entry's text comes before the key's name.
+    const std::string brief = error.Brief();
+    const std::size_t at = brief.rfind(" for key '");
+    if (at == std::string::npos)
+        return false;
+    const std::string name = brief.substr(at + 10);
+    return name.rfind("Orders_Key'", 0) == 0 || name.rfind("Orders.Orders_Key'", 0) == 0;
+}
+
 QByteArray DeleteDeliveryQueueOfOrder() {
     return QByteArrayLiteral("DELETE FROM DigitalDeliveryQueue WHERE OrderID=?");
 }
@@ -384,9 +397,29 @@ void AddDigitalOrdersToQueue(sql::Server& connection) {
             ")) AND DigitalDelivery.OrderID IS NULL GROUP BY OrderID)ON DUPLICATE KEY UPDATE Sequence=Sequence");
 }
 
+namespace {
+
+// A claim that is taken and not expired.
+QByteArray LiveClaim() {
+    return "ClaimedAt>=UTC_TIMESTAMP(6)-INTERVAL " + QByteArray::number(kDeliveryClaimSeconds) + " SECOND";
+}
+
+} // namespace
+
 bool ClaimQueuedOrder(sql::Server& connection, int orderId, const QString& processId) {
-    return Run(connection, "UPDATE DigitalDeliveryQueue SET ProcessID=? WHERE OrderID=?",
-               {sql::Value::FromText(processId), sql::Value(orderId)}) > 0;
+    // The server counts changed rows: a renewal moves the time on by at
+    // least a microsecond, so that it always changes the row.
+    return Run(connection,
+               "UPDATE DigitalDeliveryQueue SET ProcessID=?,ClaimedAt=IF(ClaimedAt>=UTC_TIMESTAMP(6),ClaimedAt+"
+               "INTERVAL 1 MICROSECOND,UTC_TIMESTAMP(6)) WHERE OrderID=? AND (ProcessID<=>? OR ClaimedAt IS NULL OR "
+               "NOT " + LiveClaim() +
+                       ")",
+               {sql::Value::FromText(processId), sql::Value(orderId), sql::Value::FromText(processId)}) > 0;
+}
+
+void ReleaseQueuedOrder(sql::Server& connection, int orderId, const QString& processId) {
+    Run(connection, "UPDATE DigitalDeliveryQueue SET ClaimedAt=NULL WHERE OrderID=? AND ProcessID<=>?",
+        {sql::Value(orderId), sql::Value::FromText(processId)});
 }
 
 void RemoveOrderFromDeliveryQueue(sql::Server& connection, int orderId) {
@@ -408,8 +441,32 @@ void ForgetOrderDelivery(sql::Server& connection, const sql::Value& orderId) {
         "DELETE FROM DigitalDeliveryComponents WHERE OrderComponentID IN (SELECT OrderComponentID FROM OrderItems "
         "LEFT JOIN OrderComponents USING (OrderItemID) WHERE OrderID=?)",
         {orderId});
-    Run(connection, DeleteDeliveryQueueOfOrder(), {orderId});
+    Run(connection,
+        "DELETE FROM DigitalDeliveryQueue WHERE OrderID=? AND (ClaimedAt IS NULL OR NOT " + LiveClaim() + ")",
+        {orderId});
     transaction.Commit();
+}
+
+bool IsComponentDelivered(sql::Server& connection, quint32 componentId) {
+    const std::unique_ptr<sql::PreparedStmt> statement =
+            connection.Prepare("SELECT 1 FROM DigitalDeliveryComponents WHERE OrderComponentID=? AND Status=" +
+                               SqlCode(DeliveryRowDelivered));
+    statement->BindValue(0, sql::Value(componentId));
+    const auto result = statement->Execute();
+    return result && result->Next();
+}
+
+QString ComponentObjectSuffix(sql::Server& connection, quint32 componentId, const QString& fresh) {
+    Run(connection, "INSERT IGNORE INTO DigitalDeliveryObjects (OrderComponentID,ObjectSuffix) VALUES (?,?)",
+        {sql::Value(componentId), sql::Value::FromText(fresh)});
+    const std::unique_ptr<sql::PreparedStmt> statement =
+            connection.Prepare("SELECT ObjectSuffix FROM DigitalDeliveryObjects WHERE OrderComponentID=?");
+    statement->BindValue(0, sql::Value(componentId));
+    const auto result = statement->Execute();
+    sql::Value value;
+    if (!result || !result->Next() || !result->Get(0, &value) || value.IsNull())
+        return fresh;
+    return value.ToQString();
 }
 
 void SaveDeliveredComponent(sql::Server& connection, quint32 componentId, const QString& url, quint32 contentSize) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace sql {
+class Error;
 class Server;
 class Value;
 } // namespace sql
@@ -92,6 +93,9 @@ QByteArray InsertOrder();
 // The server's error for a row whose unique key is taken (an order key
 // stored already).
 constexpr int kDuplicateKeyError = 1062;
+// Whether the error is an Orders row refused because its order key is
+// stored already: another connection stored the order first.
+bool IsOrderKeyTaken(const sql::Error& error);
 
 // Removing an order: its queue row for digital delivery, then its row
 // (the rows hanging on it, the queue row among them, go with it through the
@@ -188,13 +192,32 @@ QByteArray QueueOrderForDelivery();
 // delivered yet, numbered after the queue's largest sequence; a queued order
 // keeps its sequence.
 void AddDigitalOrdersToQueue(sql::Server& connection);
-// Writes the process id into the order's queue row, whatever id was there
-// (the last claimer wins); true when the row changed.
+// The seconds a claim on a queued order lasts unless renewed: longer than
+// a component's render and upload take.
+constexpr int kDeliveryClaimSeconds = 600;
+// Claims the order's queue row for the process (its id and the server's
+// time), or renews the claim the process holds. One statement decides: it
+// changes the row only when the row is free, its claim has expired or the
+// process holds it; true when it did, so that of two workstations claiming
+// at once exactly one gets the order. False also when the order is not
+// queued.
 bool ClaimQueuedOrder(sql::Server& connection, int orderId, const QString& processId);
+// Frees the order's claim while the process holds it; the row keeps the
+// process id as the last claimant.
+void ReleaseQueuedOrder(sql::Server& connection, int orderId, const QString& processId);
 // The order's queue row removed, whoever holds it.
 void RemoveOrderFromDeliveryQueue(sql::Server& connection, int orderId);
-// Every delivery record of the order dropped, so that it is sent again.
+// Every delivery record of the order dropped, so that it is sent again, in
+// one transaction. While a workstation holds the order's claim its queue
+// row stays: the delivery under way goes on and takes up the order's
+// components again, instead of failing for a lost claim.
 void ForgetOrderDelivery(sql::Server& connection, const sql::Value& orderId);
+// Whether the component's delivery is recorded (by any workstation).
+bool IsComponentDelivered(sql::Server& connection, quint32 componentId);
+// The suffix of the component's object key: the one stored for it, or the
+// fresh one, stored (and committed) first, so that every upload of the
+// component goes under the same key.
+QString ComponentObjectSuffix(sql::Server& connection, quint32 componentId, const QString& fresh);
 // A component delivered: its file's address and byte count, Status delivered
 // and the current UTC time; a failure recorded before is cleared.
 void SaveDeliveredComponent(sql::Server& connection, quint32 componentId, const QString& url, quint32 contentSize);

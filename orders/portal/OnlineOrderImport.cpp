@@ -12,6 +12,7 @@
 #include "base/sql/Value.h"
 #include "base/sql/MultiRowInsert.h"
 #include "document/orders/OrderCodes.h"
+#include "document/orders/OrderTables.h"
 #include "orders/portal/BackgroundPrefetch.h"
 #include "orders/portal/ImportKeys.h"
 #include "orders/portal/ImportStatements.h"
@@ -137,6 +138,7 @@ private:
     // The order's row; for the log, its payment fields as "?".
     QByteArray OrderRow(const online::Order& order, bool withPayment = true) const;
     OnlineOrderImportError::Failure FailureOf(const online::Order& order) const;
+    void NoteFailure(const online::Order& order);
     QString LoggedError(const online::Order& order, const sql::Error& error) const;
     void AddAmounts(const online::Order& order, std::vector<QByteArray>& script) const;
     OrderRows GatherRows(const online::Order& order);
@@ -311,7 +313,7 @@ void Import::Run(const online::OrderList& list, OrderStatusReport& report) {
             try {
                 StoreOrder(*order, false);
             } catch (...) {
-                failures.append(FailureOf(*order));
+                NoteFailure(*order);
                 continue;
             }
             report.Add(order->key);
@@ -363,7 +365,7 @@ void Import::StoreChained(const QList<const online::Order*>& orders) {
             try {
                 StoreOrder(*order, true);
             } catch (...) {
-                m_failures.append(FailureOf(*order));
+                NoteFailure(*order);
                 continue;
             }
             m_report->Add(order->key);
@@ -424,7 +426,7 @@ void Import::Settle() {
         try {
             std::rethrow_exception(failure);
         } catch (...) {
-            m_failures.append(FailureOf(*m_sent[m_firstUnanswered].order));
+            NoteFailure(*m_sent[m_firstUnanswered].order);
         }
         ++m_firstUnanswered;
         StartQuery();
@@ -528,8 +530,8 @@ std::vector<QByteArray> Import::OrderScript(const online::Order& order) {
     m_keepItemId = m_idStep == 0 || itemIdsNamedLater;
     const OrderRows rows = GatherRows(order);
     std::vector<QByteArray> script;
-    // An order stored meanwhile by another import makes the insert fail on
-    // its unique key: the order is then stored at the next download.
+    // An order stored meanwhile by another workstation makes the insert
+    // fail on its unique key: it is stored then (NoteFailure).
     if (m_storedOrders.contains(order.key))
         script.push_back(importsql::DeleteOrder(TextValue(order.key)));
     m_storedOrders.insert(order.key);
@@ -603,6 +605,24 @@ OnlineOrderImportError::Failure Import::FailureOf(const online::Order& order) co
     } catch (...) {
         return {order.key, CurrentException().ToQString()};
     }
+}
+
+// Called in the handler of the order's exception. An order whose key
+// another workstation stored meanwhile (its insert met the stored key) is
+// stored: a success, reported as the orders stored here are.
+void Import::NoteFailure(const online::Order& order) {
+    try {
+        throw;
+    } catch (const sql::Error& error) {
+        if (ordertables::IsOrderKeyTaken(error)) {
+            qCInfo(lcImport).noquote()
+                    << QStringLiteral("Order %1 was stored meanwhile by another workstation").arg(order.key);
+            m_report->Add(order.key);
+            return;
+        }
+    } catch (...) {
+    }
+    m_failures.append(FailureOf(order));
 }
 
 QString Import::LoggedError(const online::Order& order, const sql::Error& error) const {

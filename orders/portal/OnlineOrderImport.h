@@ -15,6 +15,10 @@
 // rolled back and not reported; the import goes on with the next order, and
 // the call ends with OnlineOrderImportError naming every failed order after
 // the report has been sent. The next download offers those orders again.
+// An order that another workstation stored meanwhile (its key is taken
+// when this import inserts it) is no failure: it is stored as the other
+// workstation stored it, and this import reports it once, as if it had
+// stored it.
 // A customer row the server refuses fails that customer's orders alone,
 // each with a text naming the customer's key.
 //

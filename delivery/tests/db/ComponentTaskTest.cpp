@@ -235,26 +235,76 @@ TEST_F(ComponentTaskTest, AStoragePeerThatHoldsFloodsOrMovesTheUploadFailsTheCom
 }
 
 TEST_F(ComponentTaskTest, AFailureKeepsADeliveryRecordedMeanwhile) {
-    Exec("INSERT INTO DigitalDeliveryComponents (OrderComponentID,Url,ContentSize,Status) VALUES "
-         "(5,'https://bucket/kept.jpg',77,2)");
-    Answer("text/plain", "down");
-    EXPECT_EQ(RunComponent().status, TaskError);
+    Answer("text/plain", "down", 1);
+    bool recorded = false;
+    const TaskProgress last = RunComponent([&](const TaskProgress& progress) {
+        if (!recorded && progress.status == TaskUploading) {
+            Exec("INSERT INTO DigitalDeliveryComponents (OrderComponentID,Url,ContentSize,Status) VALUES "
+                 "(5,'https://bucket/kept.jpg',77,2)");
+            recorded = true;
+        }
+    });
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(last.status, TaskError);
     EXPECT_EQ(Column("Status"), "2");
     EXPECT_EQ(Column("Url"), "https://bucket/kept.jpg");
 }
 
-TEST_F(ComponentTaskTest, AClaimLostWhileWorkingUploadsNothing) {
+// A component another workstation delivered between the pick and the
+// claim is not delivered again.
+TEST_F(ComponentTaskTest, AComponentDeliveredBeforeTheClaimIsFinishedWithoutAnUpload) {
+    Exec("INSERT INTO DigitalDeliveryComponents (OrderComponentID,Url,ContentSize,Status) VALUES "
+         "(5,'https://bucket/kept.jpg',77,2)");
+    Answer("text/xml", Parameters(QStringLiteral("photos")));
+    EXPECT_EQ(RunComponent().status, TaskFinished);
+    EXPECT_TRUE(portal->Requests().isEmpty());
+    EXPECT_EQ(Column("Url"), "https://bucket/kept.jpg");
+}
+
+// Another workstation that holds the order (or took it over once this
+// one's claim expired): the task gives way, uploads nothing and records
+// nothing.
+TEST_F(ComponentTaskTest, AnOrderHeldElsewhereIsLeftAloneBeforeRenderingAndBeforeTheUpload) {
+    const char* const takeOver =
+            "UPDATE DigitalDeliveryQueue SET ProcessID='other-process',ClaimedAt=UTC_TIMESTAMP(6) WHERE OrderID=80";
     Answer("text/xml", Parameters(QStringLiteral("photos")), 1);
-    bool taken = false;
-    const TaskProgress last = RunComponent([&](const TaskProgress& progress) {
-        if (!taken && progress.status == TaskUploading) {
-            Exec("UPDATE DigitalDeliveryQueue SET ProcessID='other-process' WHERE OrderID=80");
-            taken = true;
-        }
-    });
-    EXPECT_EQ(last.status, TaskError);
-    EXPECT_EQ(last.text, "Another Quenvar is running.");
-    EXPECT_EQ(Column("Status"), "1");
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "held before the start" : "taken over while rendering");
+        Exec("UPDATE DigitalDeliveryQueue SET ProcessID=NULL,ClaimedAt=NULL");
+        if (before)
+            Exec(takeOver);
+        portal->ClearRequests();
+        CDigitalDeliveryComponentTask task(QStringLiteral("this-process"), 80, 5);
+        bool taken = false;
+        const TaskProgress last = Run(task, [&](const TaskProgress& progress) {
+            if (!taken && progress.status == TaskUploading) {
+                Exec(takeOver);
+                taken = true;
+            }
+        });
+        EXPECT_TRUE(task.GaveWay());
+        EXPECT_NE(last.status, TaskError) << last.text.toStdString();
+        EXPECT_NE(last.status, TaskFinished);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryComponents"), 0);
+        EXPECT_EQ(portal->Requests().isEmpty(), before);
+        EXPECT_EQ(BucketKeys(QStringLiteral("photos")), QStringList());
+        EXPECT_EQ(Text("SELECT ProcessID FROM DigitalDeliveryQueue WHERE OrderID=80"), "other-process");
+    }
+}
+
+// A run killed after its upload and before its row left the object in the
+// bucket: the retry uploads to the same key, so one object remains, and the
+// row names it.
+TEST_F(ComponentTaskTest, ARetryAfterAnUnrecordedUploadReplacesTheObject) {
+    Answer("text/xml", Parameters(QStringLiteral("photos")));
+    ASSERT_EQ(RunComponent().status, TaskFinished);
+    const QString first = Column("Url");
+    Exec("DELETE FROM DigitalDeliveryComponents"); // as the killed run left it
+    ASSERT_EQ(RunComponent().status, TaskFinished);
+    EXPECT_EQ(Column("Url").toStdString(), first.toStdString());
+    const QStringList keys = BucketKeys(QStringLiteral("photos"));
+    ASSERT_EQ(keys.size(), 1) << keys.join(' ').toStdString();
+    EXPECT_TRUE(first.endsWith(keys[0])) << first.toStdString();
 }
 
 TEST_F(ComponentTaskTest, ACancelDuringTheUploadLeavesNoRowAndTheRerunDelivers) {

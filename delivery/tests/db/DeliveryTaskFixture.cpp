@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,30 @@ void DeliveryTaskFixture::TearDown() {
 QByteArray DeliveryTaskFixture::Parameters(const QString& bucket, const QByteArray& secret) {
     return "<parameters><s3 accesskey=\"" + kStorageAccess + "\" secretkey=\"" + secret + "\" securitytoken=\"" +
            kStorageToken + "\" bucket=\"" + bucket.toUtf8() + "\"/></parameters>";
+}
+
+QStringList DeliveryTaskFixture::BucketKeys(const QString& bucket) {
+    static const char* const kList =
+            "import sys, botocore.session\n"
+            "from botocore.config import Config\n"
+            "endpoint, access, secret, bucket = sys.argv[1:5]\n"
+            "client = botocore.session.get_session().create_client('s3', region_name='eu-west-1', "
+            "endpoint_url=endpoint, aws_access_key_id=access, aws_secret_access_key=secret, "
+            "config=Config(s3={'addressing_style': 'path'}))\n"
+            "for page in client.get_paginator('list_objects_v2').paginate(Bucket=bucket):\n"
+            "    for item in page.get('Contents', []):\n"
+            "        print(item['Key'])\n";
+    QProcess process;
+    process.start(QStringLiteral("python3"),
+                  {QStringLiteral("-c"), QString::fromLatin1(kList), storage->Endpoint(),
+                   QString::fromUtf8(kStorageAccess), QString::fromUtf8(kStorageSecret), bucket});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "listing the bucket failed: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    QStringList keys = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    keys.sort();
+    return keys;
 }
 
 TaskProgress DeliveryTaskFixture::Run(CDigitalDeliveryTask& task,

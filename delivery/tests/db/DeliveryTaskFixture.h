@@ -29,6 +29,8 @@ protected:
     // The portal's storage parameters for the bucket, with the given secret.
     static QByteArray Parameters(const QString& bucket, const QByteArray& secret = kStorageSecret);
     void SetRoutes(const QJsonArray& routes) { portal->SetRoutes(routes); }
+    // The keys of every object in the bucket, sorted, as botocore lists them.
+    static QStringList BucketKeys(const QString& bucket);
 
     // Runs the task on a worker thread until it ends; poll is called every
     // 20 ms meanwhile with the latest progress seen (nothing happens when it

@@ -97,27 +97,32 @@ TEST_F(OrderTaskTest, AnOrderTakenOrSentElsewhereIsNotPosted) {
     const struct {
         const char* name;
         const char* meanwhile; // run while the job settings are asked for
-        const char* text;
+        bool gaveWay;
+        int status;
     } cases[] = {
-            {"claimed", "UPDATE DigitalDeliveryQueue SET ProcessID='other-process' WHERE OrderID=80",
-             "Another Quenvar is running."},
-            {"sent", "INSERT INTO DigitalDelivery (OrderID,Email) VALUES (80,'tina@example.com')",
-             "Another Quenvar is running."},
+            // Another workstation took the order over (this one's claim
+            // having expired): it sends the e-mail.
+            {"taken over",
+             "UPDATE DigitalDeliveryQueue SET ProcessID='other-process',ClaimedAt=UTC_TIMESTAMP(6) WHERE OrderID=80",
+             true, TaskEmailing},
+            {"sent", "INSERT INTO DigitalDelivery (OrderID,Email) VALUES (80,'tina@example.com')", false, TaskFinished},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Exec("DELETE FROM DigitalDelivery WHERE OrderID=80");
+        Exec("UPDATE DigitalDeliveryQueue SET ProcessID=NULL,ClaimedAt=NULL");
         portal->ClearRequests();
         SetRoutes(PortalKnowsTheJob(200, 1));
         bool done = false;
-        const TaskProgress last = RunOrder([&](const TaskProgress& progress) {
+        CDigitalDeliveryOrderTask task(QStringLiteral("this-process"), 80);
+        const TaskProgress last = Run(task, [&](const TaskProgress& progress) {
             if (!done && progress.status == TaskEmailing) {
                 Exec(c.meanwhile);
                 done = true;
             }
         });
-        EXPECT_EQ(last.status, TaskError);
-        EXPECT_EQ(last.text, c.text);
+        EXPECT_EQ(task.GaveWay(), c.gaveWay);
+        EXPECT_EQ(last.status, c.status) << last.text.toStdString();
         EXPECT_TRUE(RequestsFor("/yxo/email").isEmpty());
         EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryQueue WHERE OrderID=80"), 1);
     }

@@ -1,6 +1,8 @@
 // Scripted delivery tasks on real worker threads, each on its own database
 // connection: claiming, progress, failure, the end, and cancelling.
 #include "base/QMfcThread.h"
+#include "base/sql/MySql.h"
+#include "document/orders/OrderTables.h"
 #include "delivery/DeliveryException.h"
 #include "delivery/DigitalDeliveryQueueModel.h"
 #include "delivery/DigitalDeliveryTask.h"
@@ -24,6 +26,7 @@ public:
         : CDigitalDeliveryTask(processId, orderId, componentId), m_script(std::move(script)) {}
 
     using CDigitalDeliveryTask::Connection;
+    void GiveWayForTest() { GiveWay(); }
 
 protected:
     void Process() override { m_script(*this); }
@@ -94,17 +97,87 @@ protected:
     int made = 0;
 };
 
-TEST_F(TaskRunTest, TheLastClaimWins) {
-    bool claimed[2] = {};
-    ScriptedTask first(QStringLiteral("processA"), 60, 601, [](ScriptedTask& t) { t.ClaimOrder(); });
-    ScriptedTask second(QStringLiteral("processB"), 60, 601, [](ScriptedTask& t) { t.ClaimOrder(); });
-    ScriptedTask checkA(QStringLiteral("processA"), 60, 601, [&](ScriptedTask& t) { claimed[0] = t.IsOrderClaimed(); });
-    ScriptedTask checkB(QStringLiteral("processB"), 60, 601, [&](ScriptedTask& t) { claimed[1] = t.IsOrderClaimed(); });
-    for (ScriptedTask* task : {&first, &second, &checkA, &checkB})
-        RunOnWorker(*task);
-    EXPECT_FALSE(claimed[0]);
-    EXPECT_TRUE(claimed[1]);
-    EXPECT_EQ(Text("SELECT ProcessID FROM DigitalDeliveryQueue WHERE OrderID=60"), "processB");
+// Two workstations on connections of their own: a claim is taken only when
+// the row is free, expired or the claimant's own, and one statement's
+// changed row decides.
+TEST_F(TaskRunTest, AClaimIsTakenOnlyWhenFreeExpiredOrOwn) {
+    const std::shared_ptr<sql::Server> other = dynamic_cast<sql::MySql&>(*connection).NewConnection();
+    sql::Server& a = *connection;
+    sql::Server& b = *other;
+    const QString pa = QStringLiteral("processA");
+    const QString pb = QStringLiteral("processB");
+    const auto expire = [this] {
+        Exec(("UPDATE DigitalDeliveryQueue SET ClaimedAt=UTC_TIMESTAMP(6)-INTERVAL " +
+              QByteArray::number(ordertables::kDeliveryClaimSeconds + 1) + " SECOND WHERE OrderID=60")
+                     .constData());
+    };
+    const struct {
+        const char* step;
+        std::function<bool()> claim;
+        bool held;
+        const char* holder;
+    } steps[] = {
+            {"A takes the free row", [&] { return ordertables::ClaimQueuedOrder(a, 60, pa); }, true, "processA"},
+            {"B finds it held", [&] { return ordertables::ClaimQueuedOrder(b, 60, pb); }, false, "processA"},
+            {"A renews at once", [&] { return ordertables::ClaimQueuedOrder(a, 60, pa); }, true, "processA"},
+            {"A renews again", [&] { return ordertables::ClaimQueuedOrder(a, 60, pa); }, true, "processA"},
+            {"B takes it once freed",
+             [&] {
+                 ordertables::ReleaseQueuedOrder(b, 60, pb); // not B's to free
+                 if (ordertables::ClaimQueuedOrder(b, 60, pb))
+                     return true;
+                 ordertables::ReleaseQueuedOrder(a, 60, pa);
+                 return ordertables::ClaimQueuedOrder(b, 60, pb);
+             },
+             true, "processB"},
+            {"A takes it over once B's claim expired",
+             [&] {
+                 expire();
+                 return ordertables::ClaimQueuedOrder(a, 60, pa);
+             },
+             true, "processA"},
+            {"no row, no claim", [&] { return ordertables::ClaimQueuedOrder(b, 61, pb); }, false, "processA"},
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(s.claim(), s.held) << s.step;
+        EXPECT_EQ(Text("SELECT ProcessID FROM DigitalDeliveryQueue WHERE OrderID=60"), s.holder) << s.step;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryQueue WHERE OrderID=60 AND ClaimedAt IS NOT NULL"), 1);
+}
+
+// The task holds the claim while it works and frees it when it ends.
+TEST_F(TaskRunTest, ATaskFreesItsClaimWhenItEnds) {
+    int claimedWhileWorking = -1;
+    ScriptedTask task(QStringLiteral("processA"), 60, 601, [&](ScriptedTask& t) {
+        t.ClaimOrder();
+        claimedWhileWorking = Count("SELECT COUNT(*) FROM DigitalDeliveryQueue WHERE ClaimedAt IS NOT NULL");
+        throw QuenvarDigitalDeliveryException(QStringLiteral("failed"));
+    });
+    RunOnWorker(task);
+    EXPECT_EQ(claimedWhileWorking, 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryQueue WHERE ClaimedAt IS NOT NULL"), 0);
+    EXPECT_EQ(Text("SELECT ProcessID FROM DigitalDeliveryQueue WHERE OrderID=60"), "processA");
+}
+
+// A task that finds the order held elsewhere gives way: the controller
+// passes that order over and takes the next.
+TEST_F(TaskRunTest, AnOrderHeldElsewhereIsPassedOverForTheNext) {
+    Exec("INSERT INTO DigitalDeliveryQueue (OrderID,Sequence) VALUES (61,9)");
+    Exec("UPDATE DigitalDeliveryQueue SET ProcessID='processB',ClaimedAt=UTC_TIMESTAMP(6) WHERE OrderID=60");
+    controller = MakeController(false);
+    QList<int> orders;
+    TheDeliveryTaskFactory() = [&orders](const QString& processId, int orderId, int componentId) {
+        orders << orderId;
+        return std::make_unique<ScriptedTask>(processId, orderId, componentId, [](ScriptedTask& t) {
+            if (t.ClaimOrder())
+                t.SetProgress(TaskFinished, -1.0f);
+            else
+                t.GiveWayForTest();
+        });
+    };
+    controller->enable(true);
+    ASSERT_TRUE(PassUntil([&orders] { return orders.size() >= 2; }));
+    EXPECT_EQ(orders, (QList<int>{60, 61}));
 }
 
 TEST_F(TaskRunTest, ProgressShowsTheLatestRecordAndTheEndClearsTheTaskInTwoPasses) {

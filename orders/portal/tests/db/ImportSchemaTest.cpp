@@ -67,6 +67,7 @@ TEST_F(ImportSchemaTest, TheKeysTheImportReliesOn) {
             {"OrderComponentImages", "OrderComponents"},
             {"PackPages", "OrderComponents"},
             {"DigitalDeliveryComponents", "OrderComponents"},
+            {"DigitalDeliveryObjects", "OrderComponents"},
     };
     for (const auto& c : cascades)
         EXPECT_EQ(Text("SELECT DELETE_RULE FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE "

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/statvfs.h>
@@ -93,6 +94,48 @@ TEST_F(OnlineOrderImportTest, StoresTheOrdersOfKnownJobsAndReportsThemInStoringO
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems WHERE OrderItemKey='W-1-1' AND SubjectID=10"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OrderItems WHERE OrderItemKey='W-1-3' AND SubjectID=20"), 1);
     ExpectGolden(QStringLiteral("import.txt"));
+}
+
+// Another workstation stores the list's orders between this import's look
+// for stored orders and its inserts: each insert meets an order stored
+// meanwhile. Those are no failures; the import reports each order once.
+TEST_F(OnlineOrderImportTest, OrdersAnotherWorkstationStoredMeanwhileAreNoFailures) {
+    Serve(Orders({{"R1", ""}, {"R2", ""}, {"R3", ""}}));
+    auto& mysql = dynamic_cast<sql::MySql&>(*connection);
+    const std::shared_ptr<sql::Server> other = mysql.NewConnection();
+    const std::shared_ptr<sql::Server> importing = mysql.NewConnection();
+    other->Begin();
+    other->Execute("INSERT INTO Orders (OrderKey,Source,JobID) VALUES ('R1',2," + QByteArray::number(jobId) +
+                   "),('R2',2," + QByteArray::number(jobId) + "),('R3',2," + QByteArray::number(jobId) + ")");
+
+    QString failure;
+    std::unique_ptr<QThread> import(QThread::create([&] {
+        sql::InitThread();
+        try {
+            DownloadOnlineOrders(*importing, QString());
+        } catch (...) {
+            failure = CurrentException().ToQString();
+            if (failure.isEmpty())
+                failure = QStringLiteral("?");
+        }
+        sql::EndThread();
+    }));
+    import->start();
+    // The import's first order waits for the other workstation's (whose
+    // uncommitted key its look for stored orders did not see).
+    bool waiting = false;
+    for (int i = 0; i < 3000 && !waiting && !import->isFinished(); ++i) {
+        waiting =
+                Count("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'INSERT INTO Orders %'") > 0;
+        QThread::msleep(5);
+    }
+    other->Commit();
+    ASSERT_TRUE(import->wait(60000));
+    ASSERT_TRUE(waiting) << "the import did not meet the other workstation's orders";
+
+    EXPECT_EQ(failure.toStdString(), "");
+    EXPECT_EQ(Reports(), QList<QStringList>({{"R1", "R2", "R3"}}));
+    EXPECT_EQ(OrderKeys(), QStringList({"R1", "R2", "R3"}));
 }
 
 TEST_F(OnlineOrderImportTest, TheQuenvarerAndTheHoldNotesOptionMarkTheStoredRows) {

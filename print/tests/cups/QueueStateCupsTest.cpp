@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace fixtures;
 
 namespace {
@@ -146,7 +148,8 @@ TEST_F(QueueState, TheQueuesStateDecidesTheRunAndWhatIsMarkedPrinted) {
 
         EXPECT_EQ(PrintDocument(*document, false), c.printed);
         EXPECT_EQ(Marking().toStdString(), c.marking.toStdString());
-        EXPECT_EQ(QueueJobs(false).size(), c.waiting);
+        const QList<int> waiting = QueueJobs(false);
+        EXPECT_EQ(waiting.size(), c.waiting);
         if (c.waiting == 0) {
             ASSERT_TRUE(WaitForQueueJobs());
             int completed = 0;
@@ -163,5 +166,10 @@ TEST_F(QueueState, TheQueuesStateDecidesTheRunAndWhatIsMarkedPrinted) {
         const QString text = reports.Reports()[0].text;
         EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(c.report)).match(text).hasMatch())
                 << text.toStdString();
+        if (!waiting.isEmpty()) {
+            const QString first =
+                    QStringLiteral("quenvar_test-%1 ").arg(*std::min_element(waiting.begin(), waiting.end()));
+            EXPECT_TRUE(text.contains(first)) << "names the run's first job: " << text.toStdString();
+        }
     }
 }

@@ -525,6 +525,9 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
     } else {
         MarkPrintedReported(*engine);
     }
+    // Output that went out but waits (a stopped printer queue) is told
+    // whatever became of the rest of the run.
+    guard.backEnd->ReportWarning();
 
     guard.EnableWindow();
     guard.progress.reset();

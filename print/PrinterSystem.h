@@ -64,7 +64,10 @@ struct PrinterCapabilities {
 
 // A printer device context: one at a time on one queue, reset sheet by
 // sheet. Document and sheet steps answer false on failure; LastError then
-// gives the system error code (Win32 numbering) of the failure.
+// gives the system error code (Win32 numbering) of the failure, and
+// LastErrorText the print system's own words for it where it has them.
+// A document that was sent but will not print yet (it waits in a stopped
+// queue) ends well, with a warning that TakeWarning hands over once.
 class PrinterDC {
 public:
     virtual ~PrinterDC() = default;
@@ -88,6 +91,10 @@ public:
     virtual bool EndDoc() = 0;
     virtual bool AbortDoc() = 0;
     virtual int LastError() { return 0; }
+    // Empty when the system gives no text of its own.
+    virtual QString LastErrorText() { return QString(); }
+    // The warning of the last document ended, once; empty when none.
+    virtual QString TakeWarning() { return QString(); }
 };
 
 class PrinterSystem {

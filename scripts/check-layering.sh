@@ -38,6 +38,7 @@ cd "${QUENVAR_LAYERING_ROOT:-$(dirname "$0")/..}"
 # A new top folder enters this table first.
 layers='
 platform                    0
+platform/spooler            0.2
 imaging/svg                 0.5
 imaging                     1
 base                        2

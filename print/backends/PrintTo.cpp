@@ -176,6 +176,18 @@ void CPrintTo::ReportError() {
     m_errorShown = true;
 }
 
+void CPrintTo::SetWarning(const QString& text) {
+    if (m_warning.isEmpty())
+        m_warning = text;
+}
+
+void CPrintTo::ReportWarning() {
+    if (m_warning.isEmpty() || m_warningShown)
+        return;
+    ErrorReporter::Report({ErrorReporter::ApplicationTitle(), m_warning, ReportIcon::Warning});
+    m_warningShown = true;
+}
+
 CTheDocument* CPrintTo::DocumentOf(PrintablePage* page) const {
     CTheDocument* own = page ? page->GetDocument() : nullptr;
     return own ? own : m_document;

@@ -75,6 +75,12 @@ public:
     const QString& GetErrorText() const { return m_errorText; }
     // The text ReportError shows for the recorded error.
     QString GetErrorMessage() const;
+    // A warning about output that went out but is not done yet (a job that
+    // waits in a stopped printer queue): the first one is kept and shown
+    // once, after the run, whatever its outcome.
+    void SetWarning(const QString& text);
+    void ReportWarning();
+    const QString& GetWarning() const { return m_warning; }
 
     // ---- Texts and names -----------------------------------------------------
     // The caption, with the owner's text when the page has versions and none
@@ -105,6 +111,8 @@ private:
     bool m_errorShown = false;
     HRESULT m_errorCode = S_OK;
     QString m_errorText;
+    QString m_warning;
+    bool m_warningShown = false;
     int m_pagesExpected = 0;
     int m_pagesDone = 0;
     QHash<QString, int> m_fileNameUses;

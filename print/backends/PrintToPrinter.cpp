@@ -86,9 +86,21 @@ bool CPrintToPrinter::SetSystemError(int code) {
 
 bool CPrintToPrinter::SetDeviceError() {
     int code = m_paper ? m_paper->LastError() : 0;
-    if (m_paper && m_paper->GetDC() && m_paper->GetDC()->LastError() != 0)
-        code = m_paper->GetDC()->LastError();
+    PrinterDC* dc = m_paper ? m_paper->GetDC() : nullptr;
+    if (dc && dc->LastError() != 0)
+        code = dc->LastError();
+    const QString text = dc ? dc->LastErrorText() : QString();
+    if (!text.isEmpty())
+        return SetError(HRESULT_FROM_WIN32(code != 0 ? code : kErrorGenFailure), text, false);
     return SetSystemError(code);
+}
+
+bool CPrintToPrinter::EndDeviceDocument() {
+    PrinterDC* dc = m_paper->GetDC();
+    if (!dc->EndDoc())
+        return SetDeviceError();
+    SetWarning(dc->TakeWarning());
+    return true;
 }
 
 bool CPrintToPrinter::BeginJob(const QString&) {
@@ -260,10 +272,9 @@ bool CPrintToPrinterOne::OpenDocument(PrintProgress* context) {
 bool CPrintToPrinterOne::CloseDocument(PrintProgress*, bool ok) {
     if (!PaperContext())
         return true;
-    PrinterDC* dc = PaperContext()->GetDC();
-    if (ok ? !dc->EndDoc() : !dc->AbortDoc())
-        return SetDeviceError();
-    return true;
+    if (ok)
+        return EndDeviceDocument();
+    return PaperContext()->GetDC()->AbortDoc() || SetDeviceError();
 }
 
 bool CPrintToPrinterOne::PrintWhole(PrintProgress*, PrintablePage* page, int copies, int) {
@@ -307,8 +318,8 @@ bool CPrintToPrinterIndividual::AbortPageDocument() {
 bool CPrintToPrinterIndividual::EndPageDocument(PrintProgress* context, bool ok) {
     if (!ok)
         return PaperContext()->GetDC()->AbortDoc() || SetDeviceError();
-    if (!PaperContext()->GetDC()->EndDoc())
-        return SetDeviceError();
+    if (!EndDeviceDocument())
+        return false;
     if (m_outputFile.isEmpty() || PaperContext()->GetTurn() == 0)
         return true;
     // The turned sheet went into its file turned (StartSheet); the file line

@@ -46,6 +46,8 @@ protected:
     // Records a system error code (Win32 numbering); false.
     bool SetSystemError(int code);
     bool SetDeviceError();
+    // Ends the device's document; its warning (a job that waits) is kept.
+    bool EndDeviceDocument();
 
 private:
     // The paper context's device for the sheet with its first page started;

@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <functional>
 #include <stdexcept>
 
 namespace fixtures {
@@ -56,6 +57,9 @@ public:
     bool throwOnWalk = false;          // the component walk throws
     QList<int> imageModes;
     int jobsOpened = 0;
+    // Makes a component's page where a test needs a real one (else a
+    // TestPage with the component's key as its caption).
+    std::function<PrintablePagePtr(const QString& componentKey)> makePage;
 
     PrintEngineOptions GetPrintOptions() override { return options; }
     bool HasOrderHeaderTemplate(const QString& name) override { return name == QLatin1String("Header"); }
@@ -118,6 +122,8 @@ public:
             *errorText = pageErrors.value(componentKey);
             return nullptr;
         }
+        if (makePage)
+            return makePage(componentKey);
         auto page = std::make_shared<TestPage>(componentKey, job.get());
         page->throwOnPrepare = throwingPages.contains(componentKey);
         page->imageModes = &imageModes;

@@ -1,5 +1,7 @@
 #include "print/ui/QueuePrinterSystem.h"
 
+#include "print/ui/QueueJobCheck.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
@@ -10,6 +12,7 @@
 #include <QPrinterInfo>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -46,7 +49,7 @@ QueuePapers PapersOf(const QPrinterInfo& info) {
 class QueuePrinterDC : public PrinterDC {
 public:
     QueuePrinterDC(const QPrinterInfo& info, QueuePapers papers)
-        : m_printer(info, QPrinter::HighResolution), m_papers(std::move(papers)) {
+        : m_printer(info, QPrinter::HighResolution), m_queue(info.printerName()), m_papers(std::move(papers)) {
         m_printer.setFullPage(true);
         m_printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         m_printer.setResolution(kDefaultDpi);
@@ -89,7 +92,10 @@ public:
     bool StartDoc(const QString& documentName, const QString& outputFile) override {
         m_documentName = documentName;
         m_outputFile = outputFile;
-        return true;
+        m_errorText.clear();
+        m_warning.clear();
+        // A queue that refuses jobs would lose the document: nothing is drawn.
+        return !outputFile.isEmpty() || Judged(CheckQueueTakesJobs(m_queue));
     }
     void SetTurn(double turn) override { m_turn = turn; }
     bool StartPage() override {
@@ -158,11 +164,22 @@ public:
     bool EndDoc() override {
         if (!m_painter.isActive())
             return true; // no sheet: nothing to send
-        if (!m_painter.end()) {
-            m_error = kErrorGenFailure;
+        if (!m_outputFile.isEmpty())
+            return EndPainter();
+        // Qt sends the document to the queue at the painter's end and tells
+        // nothing of the spooler's answer: the queue's jobs before and after
+        // say which job it made, if any, and what became of it. (Qt cannot
+        // withhold a begun document either: a failure to take the mark
+        // fails it, sent or not.)
+        QueueVerdict verdict;
+        const std::optional<int> mark = MarkQueueJobs(m_queue, verdict);
+        if (!EndPainter())
             return false;
-        }
-        return true;
+        if (!mark)
+            return Judged(verdict);
+        // Qt's submission was the last request of this thread's libcups.
+        const QString submitError = spooler::LastRequestError();
+        return Judged(CheckSentJob(m_queue, *mark, m_documentName.toLocal8Bit(), submitError));
     }
     bool AbortDoc() override {
         if (m_sheetPainter.isActive())
@@ -174,11 +191,31 @@ public:
         return true;
     }
     int LastError() override { return m_error; }
+    QString LastErrorText() override { return m_errorText; }
+    QString TakeWarning() override { return std::exchange(m_warning, QString()); }
 
 private:
     QSize Paper() { return m_printer.paperRect(QPrinter::DevicePixel).size().toSize(); }
 
+    bool EndPainter() {
+        if (m_painter.end())
+            return true;
+        m_error = kErrorGenFailure;
+        return false;
+    }
+    // The spooler's verdict on the document: its failure recorded, or its
+    // warning kept.
+    bool Judged(const QueueVerdict& verdict) {
+        m_warning = verdict.warning;
+        if (!verdict.Failed())
+            return true;
+        m_error = kErrorGenFailure;
+        m_errorText = verdict.error;
+        return false;
+    }
+
     QPrinter m_printer;
+    QString m_queue;
     QPainter m_painter;
     QueuePapers m_papers;
     QString m_documentName;
@@ -191,6 +228,8 @@ private:
     QImage m_sheetImage;
     QPainter m_sheetPainter;
     int m_error = 0;
+    QString m_errorText;
+    QString m_warning;
 };
 
 } // namespace

@@ -7,63 +7,26 @@
 #include "print/backends/PrintToFactory.h"
 #include "print/backends/PrintToPrinter.h"
 #include "print/tests/PrintFixtures.h"
+#include "print/tests/cups/CupsQueues.h"
 #include "print/tests/SheetPage.h"
 #include "print/ui/QueuePrinterSystem.h"
 #include "print/ui/SystemPrinters.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinterInfo>
 #include <QRegularExpression>
-#include <QThread>
 
 using namespace fixtures;
 
 namespace {
 
-const QString kQueue = QStringLiteral("quenvar_test");
-const QString kCutterQueue = QStringLiteral("quenvar_cut");
-
-QString CupsDir() {
-    return QStringLiteral(QUENVAR_TEST_CUPS_DIR);
-}
+const QString kQueue = kTestQueue;
+const QString kCutterQueue = kCutterTestQueue;
 
 QStringList Lines(const QString& text) {
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// The ids of the queue's jobs: completed ones, or those still to finish.
-QList<int> Jobs(bool completed) {
-    const ToolResult listed =
-            runTool(QStringLiteral("lpstat"),
-                    {QStringLiteral("-W"), completed ? QStringLiteral("completed") : QStringLiteral("not-completed"),
-                     QStringLiteral("-o"), kQueue});
-    QList<int> ids;
-    const QRegularExpression id(QStringLiteral("^") + kQueue + QStringLiteral("-(\\d+)\\s"));
-    for (const QString& line : Lines(listed.output)) {
-        const QRegularExpressionMatch match = id.match(line);
-        if (match.hasMatch())
-            ids.append(match.captured(1).toInt());
-    }
-    return ids;
-}
-
-bool WaitForJobs() {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 30000) {
-        if (Jobs(false).isEmpty())
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
-
-// The document a job kept in the spool (the PDF Qt sent).
-QString JobDocument(int id) {
-    return QStringLiteral("%1/spool/d%2-001").arg(CupsDir()).arg(id, 5, 10, QLatin1Char('0'));
 }
 
 // The page sizes pdfinfo reads, in points ("288x432").
@@ -91,7 +54,7 @@ protected:
         CPrinterSettings printer(kQueue);
         printer.RefreshDevMode(nullptr);
         CPrint::Instance().SetPrinter(printer);
-        ASSERT_TRUE(WaitForJobs());
+        ASSERT_TRUE(WaitForQueueJobs());
     }
     void TearDown() override {
         SetPrinterSystem(nullptr);
@@ -116,9 +79,9 @@ protected:
 
     // The documents of the jobs printed since `before`.
     static QStringList NewJobDocuments(const QList<int>& before) {
-        EXPECT_TRUE(WaitForJobs());
+        EXPECT_TRUE(WaitForQueueJobs());
         QStringList documents;
-        for (int id : Jobs(true))
+        for (int id : QueueJobs(true))
             if (!before.contains(id))
                 documents.append(JobDocument(id));
         return documents;
@@ -203,7 +166,7 @@ TEST_F(PrinterCupsTest, PagesPrintAsOneJobOnThePaperEachChoiceGives) {
     };
     for (const Case& c : cases) {
         CPrint::Instance().PickBestSize = c.pickBestSize;
-        const QList<int> before = Jobs(true);
+        const QList<int> before = QueueJobs(true);
         CPrintToPrinterOne backEnd(nullptr, false);
         ASSERT_TRUE(Print(backEnd, {std::make_shared<SheetPage>(4, 6), std::make_shared<SheetPage>(8, 10)}))
                 << backEnd.GetErrorMessage().toStdString();
@@ -239,7 +202,7 @@ TEST_F(PrinterCupsTest, EverySheetOfAJobPrintsItsOwnCopies) {
         QList<std::shared_ptr<SheetPage>> sheets;
         for (int i = 0; i < c.copies.size(); ++i)
             sheets.append(std::make_shared<SheetPage>(4, 6));
-        const QList<int> before = Jobs(true);
+        const QList<int> before = QueueJobs(true);
         CPrintToPrinterOne backEnd(nullptr, false);
         ASSERT_TRUE(Print(backEnd, sheets, c.copies)) << backEnd.GetErrorMessage().toStdString();
         const QStringList documents = NewJobDocuments(before);
@@ -249,7 +212,7 @@ TEST_F(PrinterCupsTest, EverySheetOfAJobPrintsItsOwnCopies) {
 }
 
 TEST_F(PrinterCupsTest, SeparatePagesAreJobsOfTheirOwn) {
-    const QList<int> before = Jobs(true);
+    const QList<int> before = QueueJobs(true);
     CPrintToPrinterIndividual backEnd(nullptr, false);
     ASSERT_TRUE(Print(backEnd, {std::make_shared<SheetPage>(4, 6), std::make_shared<SheetPage>(8, 10)}));
     const QStringList documents = NewJobDocuments(before);
@@ -268,7 +231,7 @@ TEST_F(PrinterCupsTest, FilesPerPageAndSheetsPerPiece) {
     print.SetOutputPath(out.path());
     auto cut = std::make_shared<SheetPage>(8, 10);
     cut->Cut(true, {{4, true}});
-    const QList<int> before = Jobs(true);
+    const QList<int> before = QueueJobs(true);
     CPrintToPrinterIndividual files(nullptr, true);
     ASSERT_TRUE(Print(files, {std::make_shared<SheetPage>(4, 6), cut}));
     EXPECT_TRUE(NewJobDocuments(before).isEmpty()) << "files only";

@@ -137,7 +137,11 @@ bool WholeFile::Commit() {
             m_error = EBADF;
         return false;
     }
-    int error = InjectedError(Step::Sync);
+    // Bytes a writer put through the descriptor meet an injected write
+    // failure here, where a real disk would report them at the latest.
+    int error = ::lseek(m_fd, 0, SEEK_END) > 0 ? InjectedError(Step::Write) : 0;
+    if (error == 0)
+        error = InjectedError(Step::Sync);
     if (error == 0 && ::fsync(m_fd) != 0)
         error = errno;
     if (error != 0)

@@ -74,8 +74,10 @@ public:
     // The steps a file goes through, for tests that make one fail.
     enum class Step { Create, Write, Sync, Close, Rename };
     // Makes every later file fail at step with the errno value error, as a
-    // full disk or a lost server would, until ClearInjectedFailure. For tests
-    // that must show a writer's failure where no full file system can be had.
+    // full disk or a lost server would, until ClearInjectedFailure. A Write
+    // failure also meets bytes written through Descriptor(), at the commit.
+    // For tests that must show a writer's failure where no full file system
+    // can be had.
     static void InjectFailure(Step step, int error);
     static void ClearInjectedFailure();
 

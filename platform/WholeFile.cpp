@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -86,8 +87,26 @@ bool WholeFile::open(OpenMode mode) {
         return false;
     }
     m_error = 0;
+    m_target = m_path;
+    m_direct = false;
+    struct stat info {};
+    const QByteArray name = QFile::encodeName(m_path);
+    if (m_placing == Placing::Replace && ::stat(name.constData(), &info) == 0) {
+        if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+            // A device or a pipe is no file to replace: it takes the bytes.
+            m_direct = true;
+            m_fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+            if (m_fd < 0)
+                return Failed(errno);
+            return QIODevice::open(WriteOnly | Unbuffered | (mode & Text));
+        }
+        // A link keeps linking: the file it names is the one replaced.
+        const QString linked = QFileInfo(m_path).canonicalFilePath();
+        if (!linked.isEmpty())
+            m_target = linked;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        m_temporary = TemporaryName(m_path);
+        m_temporary = TemporaryName(m_target);
         int error = InjectedError(Step::Create);
         if (error == 0) {
             m_fd = ::open(QFile::encodeName(m_temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -139,6 +158,8 @@ bool WholeFile::Commit() {
     }
     // Bytes a writer put through the descriptor meet an injected write
     // failure here, where a real disk would report them at the latest.
+    if (m_direct)
+        return CommitDirect();
     int error = ::lseek(m_fd, 0, SEEK_END) > 0 ? InjectedError(Step::Write) : 0;
     if (error == 0)
         error = InjectedError(Step::Sync);
@@ -155,12 +176,23 @@ bool WholeFile::Commit() {
     if (error != 0)
         return Failed(error);
 
-    error = Rename(m_temporary, m_path, m_placing);
+    error = Rename(m_temporary, m_target, m_placing);
     if (error != 0)
         return Failed(error);
     m_temporary.clear();
     QIODevice::close();
-    SyncFolderOf(m_path);
+    SyncFolderOf(m_target);
+    return true;
+}
+
+bool WholeFile::CommitDirect() {
+    // A device need not sync (EINVAL); what it could not take, it refused
+    // at the write.
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    if (closed != 0)
+        return Failed(errno);
+    QIODevice::close();
     return true;
 }
 

@@ -11,7 +11,10 @@
 // Placing::KeepExisting, puts it there only when no file has that name. A
 // crash, a kill or a full disk therefore leaves at most a stray hidden file,
 // never a partial file under the target's name that a printer's hot folder
-// or a later run would take for a finished one.
+// or a later run would take for a finished one. A symbolic link at the
+// target stays: the file it names is replaced. A device or pipe at the
+// target (/dev/null, /dev/full) is written in place, as it cannot be
+// replaced by a file.
 //
 // The first failure ends the file: the temporary file is removed, the
 // target stays as it was, Error() holds the system's errno of that failure
@@ -86,12 +89,15 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
+    bool CommitDirect();
     bool Failed(int error);
     void RemoveTemporary();
 
     QString m_path;
     Placing m_placing;
+    QString m_target; // m_path, or the file a link there names
     QString m_temporary;
+    bool m_direct = false; // the target is a device: written in place
     int m_fd = -1;
     int m_error = 0;
 };

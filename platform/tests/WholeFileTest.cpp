@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -131,3 +132,25 @@ TEST_P(WholeFileFullDiskTest, WritesAndCopiesFailWithTheSystemsCause) {
 INSTANTIATE_TEST_SUITE_P(Disks, WholeFileFullDiskTest,
                          testing::Values(FullDisk::Kind::Mounted, FullDisk::Kind::Injected),
                          [](const testing::TestParamInfo<FullDisk::Kind>& info) { return FullDisk::Name(info.param); });
+
+// A link at the target stays a link to the new content; a device there is
+// written in place and never replaced by a file.
+TEST(WholeFileTest, LinksStayAndDevicesAreWrittenInPlace) {
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("real.txt"));
+    const QString link = dir.filePath(QStringLiteral("link.txt"));
+    ASSERT_TRUE(WholeFile::Write(real, "old"));
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(WholeFile::Write(link, "new"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Read(real), QByteArray("new"));
+
+    EXPECT_TRUE(WholeFile::Write(QStringLiteral("/dev/null"), "gone"));
+    QString failure;
+    EXPECT_FALSE(WholeFile::Write(QStringLiteral("/dev/full"), "x", &failure));
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_TRUE(failure.contains(QStringLiteral("/dev/full"))) << failure.toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat("/dev/full", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+}

@@ -90,6 +90,7 @@ bool WholeFile::open(OpenMode mode) {
     m_target = m_path;
     m_direct = false;
     struct stat info {};
+    mode_t keptMode = 0; // a replaced file's permissions stay
     const QByteArray name = QFile::encodeName(m_path);
     if (m_placing == Placing::Replace && ::stat(name.constData(), &info) == 0) {
         if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
@@ -104,6 +105,7 @@ bool WholeFile::open(OpenMode mode) {
         const QString linked = QFileInfo(m_path).canonicalFilePath();
         if (!linked.isEmpty())
             m_target = linked;
+        keptMode = info.st_mode & 07777;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_temporary = TemporaryName(m_target);
@@ -118,6 +120,8 @@ bool WholeFile::open(OpenMode mode) {
             m_temporary.clear();
             return Failed(error);
         }
+        if (keptMode != 0)
+            ::fchmod(m_fd, keptMode);
         // Unbuffered: every write reaches writeData, which reports at once.
         return QIODevice::open(WriteOnly | Unbuffered | (mode & Text));
     }

@@ -11,7 +11,8 @@
 // Placing::KeepExisting, puts it there only when no file has that name. A
 // crash, a kill or a full disk therefore leaves at most a stray hidden file,
 // never a partial file under the target's name that a printer's hot folder
-// or a later run would take for a finished one. A symbolic link at the
+// or a later run would take for a finished one. A replaced file keeps its
+// permissions; a new one gets those the umask leaves. A symbolic link at the
 // target stays: the file it names is replaced. A device or pipe at the
 // target (/dev/null, /dev/full) is written in place, as it cannot be
 // replaced by a file.

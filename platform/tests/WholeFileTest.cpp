@@ -92,7 +92,7 @@ TEST(WholeFileTest, KeepExistingRefusesATakenName) {
     EXPECT_EQ(Entries(dir.path()).size(), 1);
 }
 
-TEST(WholeFileTest, TheTargetGetsTheUsualPermissions) {
+TEST(WholeFileTest, ANewFileGetsTheUsualPermissionsAndAReplacedOneKeepsItsOwn) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("hot.jpg"));
     const mode_t mask = ::umask(022);
@@ -101,6 +101,11 @@ TEST(WholeFileTest, TheTargetGetsTheUsualPermissions) {
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u) << "a printer's spooler under another account reads it";
+
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    ASSERT_TRUE(WholeFile::Write(path, "y"));
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "a replaced file keeps its permissions";
 }
 
 class WholeFileFullDiskTest : public testing::TestWithParam<FullDisk::Kind> {};

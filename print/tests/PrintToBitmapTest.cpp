@@ -391,11 +391,7 @@ TEST_F(BitmapRun, AWriteThatFailsEndsTheRunWithItsText) {
 // run fails with the file's name and the system's cause, marks nothing
 // printed and leaves no file, whole or cut off, in the output folder.
 TEST_F(BitmapRun, AFullDiskFailsTheRunAndMarksNothingPrinted) {
-    for (const FullDisk::Kind kind : {FullDisk::Kind::Mounted, FullDisk::Kind::Injected}) {
-        SCOPED_TRACE(FullDisk::Name(kind));
-        FullDisk full(kind);
-        if (!full.IsReady())
-            continue; // no tmpfs can be mounted here; the injected disk stands in
+    FullDisk::OnEach([&](const FullDisk& full) {
         CPrint::Instance().FilenamePathBitmap = full.Path();
         reports.Clear();
         log.clear();
@@ -407,7 +403,7 @@ TEST_F(BitmapRun, AFullDiskFailsTheRunAndMarksNothingPrinted) {
         EXPECT_EQ(log.filter(QStringLiteral("MarkPrinted")), QStringList());
         EXPECT_TRUE(log.contains(QStringLiteral("ClearPrinted")));
         EXPECT_EQ(full.Entries(), QStringList());
-    }
+    });
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <sys/mount.h>
 
@@ -37,6 +39,15 @@ FullDisk::FullDisk(Kind kind) : m_kind(kind) {
     const QByteArray path = QFile::encodeName(m_dir.path());
     m_mounted = ::mount("tmpfs", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") == 0;
     m_ready = m_mounted && Fill(m_dir.path());
+}
+
+void FullDisk::OnEach(const std::function<void(const FullDisk& full)>& body) {
+    for (const Kind kind : {Kind::Mounted, Kind::Injected}) {
+        SCOPED_TRACE(Name(kind));
+        const FullDisk full(kind);
+        if (full.IsReady()) // a tmpfs may not be mountable here; the injected disk stands in
+            body(full);
+    }
 }
 
 FullDisk::~FullDisk() {

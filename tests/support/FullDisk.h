@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 class FullDisk {
 public:
     enum class Kind { Mounted, Injected };
@@ -28,6 +30,9 @@ public:
     QStringList Entries() const;
 
     static const char* Name(Kind kind) { return kind == Kind::Mounted ? "Mounted" : "Injected"; }
+    // Runs body on a full disk of each kind that can be had here, the kind
+    // named in the test's trace.
+    static void OnEach(const std::function<void(const FullDisk& full)>& body);
 
 private:
     Kind m_kind;

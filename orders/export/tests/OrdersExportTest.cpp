@@ -207,11 +207,7 @@ TEST_F(OrdersExportDb, AFileThatCannotBeWrittenIsReportedWithPathAndReason) {
         EXPECT_TRUE(result.message.contains(path)) << result.message.toStdString();
     }
     // On a full file system the cause is named and no file is left.
-    for (const FullDisk::Kind kind : {FullDisk::Kind::Mounted, FullDisk::Kind::Injected}) {
-        SCOPED_TRACE(FullDisk::Name(kind));
-        FullDisk full(kind);
-        if (!full.IsReady())
-            continue; // no tmpfs can be mounted here; the injected disk stands in
+    FullDisk::OnEach([&](const FullDisk& full) {
         const QString path = QDir(full.Path()).filePath(QStringLiteral("orders.txt"));
         const OrdersExportResult result = ExportOrders(*engine, path, ',');
         EXPECT_EQ(result.status, OrdersExportStatus::FileFailed);
@@ -219,7 +215,7 @@ TEST_F(OrdersExportDb, AFileThatCannotBeWrittenIsReportedWithPathAndReason) {
         EXPECT_TRUE(result.message.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
                 << result.message.toStdString();
         EXPECT_EQ(full.Entries(), QStringList());
-    }
+    });
 }
 
 } // namespace

@@ -145,11 +145,7 @@ TEST_F(QueueStatisticsDb, AnExportThatCannotBeWrittenNamesThePathAndReason) {
         }
     }
     // On a full file system the cause is named and no file is left.
-    for (const FullDisk::Kind kind : {FullDisk::Kind::Mounted, FullDisk::Kind::Injected}) {
-        SCOPED_TRACE(FullDisk::Name(kind));
-        FullDisk full(kind);
-        if (!full.IsReady())
-            continue; // no tmpfs can be mounted here; the injected disk stands in
+    FullDisk::OnEach([&](const FullDisk& full) {
         const QString path = QDir(full.Path()).filePath(QStringLiteral("statistics.txt"));
         try {
             ExportQueueStatistics(statistics, path);
@@ -160,7 +156,7 @@ TEST_F(QueueStatisticsDb, AnExportThatCannotBeWrittenNamesThePathAndReason) {
                     << e.what();
         }
         EXPECT_EQ(full.Entries(), QStringList());
-    }
+    });
 }
 
 TEST(QueueStatisticsUnits, TheSmallerSideComesFirst) {

@@ -334,11 +334,7 @@ TEST_F(PluginOutput, FailuresEndTheRunAndTheJobIsEndedTwice) {
 // The plug-in's folder on a full disk: the page fails with the file's name
 // and the system's cause, and no picture is left there for the plug-in.
 TEST_F(PluginOutput, AFullDiskFailsThePageAndLeavesNoPicture) {
-    for (const FullDisk::Kind kind : {FullDisk::Kind::Mounted, FullDisk::Kind::Injected}) {
-        SCOPED_TRACE(FullDisk::Name(kind));
-        FullDisk full(kind);
-        if (!full.IsReady())
-            continue; // no tmpfs can be mounted here; the injected disk stands in
+    FullDisk::OnEach([&](const FullDisk& full) {
         qputenv("QUENVAR_TEST_PRINTER_FOLDER", full.Path().toUtf8());
         DrawnPage page(QStringLiteral("A"), QuarterPage(3, 2));
         QString failure;
@@ -353,7 +349,7 @@ TEST_F(PluginOutput, AFullDiskFailsThePageAndLeavesNoPicture) {
         QStringList left = full.Entries();
         left.removeAll(QStringLiteral("calls.log")); // the test plug-in's own
         EXPECT_EQ(left, QStringList());
-    }
+    });
 }
 
 TEST_F(PluginOutput, WithTheCutterEveryPieceIsWidenedRecordedAndMarked) {

@@ -155,11 +155,8 @@ qint64 WholeFile::writeData(const char* data, qint64 size) {
 }
 
 bool WholeFile::Commit() {
-    if (m_fd < 0) {
-        if (m_error == 0)
-            m_error = EBADF;
-        return false;
-    }
+    if (m_fd < 0)
+        return Failed(m_error ? m_error : EBADF); // never opened, or failed already
     // Bytes a writer put through the descriptor meet an injected write
     // failure here, where a real disk would report them at the latest.
     if (m_direct)

@@ -157,10 +157,10 @@ qint64 WholeFile::writeData(const char* data, qint64 size) {
 bool WholeFile::Commit() {
     if (m_fd < 0)
         return Failed(m_error ? m_error : EBADF); // never opened, or failed already
-    // Bytes a writer put through the descriptor meet an injected write
-    // failure here, where a real disk would report them at the latest.
     if (m_direct)
         return CommitDirect();
+    // Bytes a writer put through the descriptor meet an injected write
+    // failure here, where a real disk would report them at the latest.
     int error = ::lseek(m_fd, 0, SEEK_END) > 0 ? InjectedError(Step::Write) : 0;
     if (error == 0)
         error = InjectedError(Step::Sync);

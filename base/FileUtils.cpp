@@ -1,6 +1,7 @@
 #include "base/FileUtils.h"
 
 #include "base/PathUtils.h"
+#include "platform/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,11 +13,6 @@
 #include <QTemporaryFile>
 
 #include <memory>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
 
 bool CreateFolderPath(const QString& path) {
     const QString local = ToLocalPath(path);
@@ -119,27 +115,6 @@ QString FileFinder::Next() {
     return m_search->it.fileName();
 }
 
-bool MoveFileWithoutReplacing(const QString& from, const QString& to, const QString& tempPrefix) {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EINVAL || errno == ENOSYS) {
-        // A file system without the flag: a hard link refuses an existing name.
-        if (::link(source.constData(), target.constData()) == 0) {
-            ::unlink(source.constData());
-            return true;
-        }
-    }
-    if (errno != EXDEV)
-        return false;
-    const QString copy = MakeTempFileName(GetFolderPart(to), tempPrefix);
-    if (copy.isEmpty())
-        return false;
-    QFile::remove(copy);
-    const bool moved = QFile::copy(from, copy) && ::link(QFile::encodeName(copy).constData(), target.constData()) == 0;
-    QFile::remove(copy);
-    if (moved)
-        QFile::remove(from);
-    return moved;
+bool MoveFileWithoutReplacing(const QString& from, const QString& to) {
+    return WholeFile::Move(from, to, nullptr, WholeFile::Placing::KeepExisting);
 }

@@ -35,11 +35,10 @@ bool MakeTempFileName(const QString& folder, const QString& prefix, unsigned uni
 QString MakeTempFileName(const QString& folder, const QString& prefix);
 
 // Puts a finished file at to without ever replacing a file there: a rename
-// that refuses an existing name (a hard link where the file system lacks the
-// flag); across file systems the file is first copied complete to a private
-// name in to's folder (made with tempPrefix) and linked from there. from is
-// gone only when the move succeeded.
-bool MoveFileWithoutReplacing(const QString& from, const QString& to, const QString& tempPrefix);
+// that refuses an existing name; across file systems a whole copy (see
+// WholeFile) and the removal of from. from is gone only when the move
+// succeeded. On failure errno holds the cause of the first step that failed.
+bool MoveFileWithoutReplacing(const QString& from, const QString& to);
 
 // Walks the plain files matching a pattern such as "folder/*.jpg" (wildcards
 // in the name part only, matched without regard to case). Folders and hidden

@@ -2,8 +2,7 @@
 
 #include "base/options/Options.h"
 #include "base/PathUtils.h"
-
-#include <QSaveFile>
+#include "platform/WholeFile.h"
 
 #include <map>
 #include <utility>
@@ -163,8 +162,9 @@ QByteArray DesignsReport::ExportText(const DesignsReportFilter& filter) const {
 }
 
 bool DesignsReport::Export(const QString& path, const DesignsReportFilter& filter, QString& error) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ExportText(filter)) < 0 || !file.commit()) {
+    WholeFile file(path);
+    const QByteArray text = ExportText(filter);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.Commit()) {
         error = tr("The report could not be written to %1: %2").arg(path, file.errorString());
         return false;
     }

@@ -1,5 +1,6 @@
 #include "base/FileUtils.h"
 #include "base/PathUtils.h"
+#include "tests/support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -22,6 +25,11 @@ mode_t ModeOf(const QString& path) {
     struct stat st {};
     EXPECT_EQ(lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
     return st.st_mode;
+}
+
+dev_t DeviceOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : 0;
 }
 
 } // namespace
@@ -115,3 +123,47 @@ TEST(FileUtilsTest, FileFinderListsPlainFilesMatchingWithoutCase) {
     FileFinder none(dir.path() + QStringLiteral("/nothere/*.jpg"));
     EXPECT_EQ(none.First(), QString());
 }
+
+TEST(FileUtilsTest, MoveFileWithoutReplacingNeverTakesAnExistingName) {
+    QTemporaryDir dir;
+    const QString from = dir.filePath(QStringLiteral("made.pdf"));
+    const QString to = dir.filePath(QStringLiteral("4.pdf"));
+    Touch(from);
+    Touch(to);
+    EXPECT_FALSE(MoveFileWithoutReplacing(from, to));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_TRUE(QFile::exists(from));
+    QFile::remove(to);
+    EXPECT_TRUE(MoveFileWithoutReplacing(from, to));
+    EXPECT_FALSE(QFile::exists(from));
+    EXPECT_TRUE(QFile::exists(to));
+}
+
+class MoveToFullDiskTest : public testing::TestWithParam<FullDisk::Kind> {};
+
+// Across file systems the move copies; when the copy fails on a full disk,
+// the cause reported is the copy's, not that of the clean-up after it.
+TEST_P(MoveToFullDiskTest, ACrossDeviceMoveReportsTheCopysCause) {
+    FullDisk full(GetParam());
+    if (!full.IsReady())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    // The injected disk is a folder of the temporary folder: the PDF comes
+    // from shared memory, another file system, so the move must copy.
+    QTemporaryDir source(GetParam() == FullDisk::Kind::Injected ? QStringLiteral("/dev/shm/quenvar-XXXXXX")
+                                                                : QDir::tempPath() + QStringLiteral("/quenvar-XXXXXX"));
+    if (!source.isValid() || DeviceOf(source.path()) == DeviceOf(full.Path()))
+        GTEST_SKIP() << "no second file system to move from";
+    const QString from = source.filePath(QStringLiteral("made.pdf"));
+    QFile made(from);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly) && made.write(QByteArray(5000, 'p')) == 5000 && made.flush());
+    made.close();
+    const QString to = QDir(full.Path()).filePath(QStringLiteral("4.pdf"));
+
+    EXPECT_FALSE(MoveFileWithoutReplacing(from, to));
+    EXPECT_EQ(errno, ENOSPC) << strerror(errno);
+    EXPECT_TRUE(full.Entries().isEmpty()) << full.Entries().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QFile::exists(from));
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, MoveToFullDiskTest, testing::Values(FullDisk::Kind::Mounted, FullDisk::Kind::Injected),
+                         [](const testing::TestParamInfo<FullDisk::Kind>& info) { return FullDisk::Name(info.param); });

@@ -4,6 +4,7 @@
 
 #include "imaging/codecs/DibCodecs.h"
 #include "imaging/codecs/JpegCodec.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
 
@@ -147,8 +148,8 @@ void Dib::saveStream(QIODevice& device, int format, int bpp, int quality) const 
 
 void Dib::saveFile(const QString& path, int format, int bpp, int quality) const {
     const QByteArray bytes = saveBytes(format, bpp, quality);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    WholeFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.Commit())
         fail(E_FAIL, QStringLiteral("Dib::saveFile"),
              QStringLiteral("Cannot write image file %1: %2").arg(path, file.errorString()));
 }

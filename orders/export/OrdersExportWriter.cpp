@@ -1,9 +1,7 @@
 #include "orders/export/OrdersExportWriter.h"
 
 #include "orders/engine/Quenvar.h"
-
-#include <QFile>
-#include <QFileDevice>
+#include "platform/WholeFile.h"
 
 namespace {
 
@@ -73,9 +71,8 @@ bool OrdersExportWriter::Finish() {
 }
 
 OrdersExportResult ExportOrders(CQuenvar& engine, const QString& path, char delimiter) {
-    QFile file(path);
-    // The writer gathers the lines itself.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    WholeFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return {OrdersExportStatus::FileFailed, FileFailure(path, file.errorString())};
     const QByteArray header = FormatOrdersExportHeader(delimiter);
     OrdersExportWriter writer(engine, file, delimiter);
@@ -87,8 +84,7 @@ OrdersExportResult ExportOrders(CQuenvar& engine, const QString& path, char deli
     // The lines before a job that could not be opened stay: write them too.
     else if (!writer.Finish())
         writeError = writer.WriteError();
-    file.close();
-    if (writeError.isEmpty() && file.error() != QFileDevice::NoError)
+    if (writeError.isEmpty() && !file.Commit())
         writeError = file.errorString();
     if (!writeError.isEmpty())
         return {OrdersExportStatus::FileFailed, FileFailure(path, writeError)};

@@ -5,10 +5,9 @@
 #include "document/queues/QueueOps.h"
 #include "imaging/design/Image.h"
 #include "pages/pack/PackPageFacade.h"
+#include "platform/WholeFile.h"
 #include "templates/layouts/CutMarks.h"
 
-#include <QFile>
-#include <QFileDevice>
 #include <QMap>
 
 #include <cmath>
@@ -119,8 +118,8 @@ QString QueueStatisticsUnitText(double a, double b, bool metricUnits) {
 }
 
 void ExportQueueStatistics(const QueueStatistics& statistics, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    WholeFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         FileFailed(path, file.errorString());
     QByteArray bytes("\xEF\xBB\xBF");
     for (const auto& [text, entry] : statistics) {
@@ -129,9 +128,6 @@ void ExportQueueStatistics(const QueueStatistics& statistics, const QString& pat
         bytes += '"' + quoted.toUtf8() + "\"," + QByteArray::number(entry.Total) + ',' +
                  QByteArray::number(entry.Unprinted) + ',' + QByteArray::number(entry.Held) + "\r\n";
     }
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        FileFailed(path, file.errorString());
-    file.close();
-    if (file.error() != QFileDevice::NoError)
+    if (file.write(bytes) != bytes.size() || !file.Commit())
         FileFailed(path, file.errorString());
 }

@@ -8,6 +8,7 @@
 #include "pages/Page.h"
 #include "pages/PageRenderKey.h"
 #include "pages/PageRendering.h"
+#include "platform/WholeFile.h"
 #include "print/PrintAbort.h"
 #include "print/backends/PrintBitmapDC.h"
 #include "print/PrintPageCache.h"
@@ -49,11 +50,9 @@ bool IsZeroKey(const QByteArray& key) {
     return key.count('\0') == key.size();
 }
 
-// Copies over an existing file.
+// Copies over an existing file; the copy appears whole or not at all.
 bool CopyOver(const QString& from, const QString& to) {
-    if (QFile::exists(to) && !QFile::remove(to))
-        return false;
-    return QFile::copy(from, to);
+    return WholeFile::Copy(from, to);
 }
 
 } // namespace
@@ -234,14 +233,14 @@ QString CPrintToBitmap::MakeNumberedCopies(const QString& path, int copies) {
         return base + QLatin1Char('[') + QString::number(n) + QLatin1Char(']') + extension;
     };
     const QString first = nameOf(1);
-    QFile::remove(first);
-    if (!QFile::rename(path, first)) {
-        SetLastError();
+    QString failure;
+    if (!WholeFile::Move(path, first, &failure)) {
+        SetLastError(failure);
         return QString();
     }
     for (int n = 2; n <= copies; ++n)
-        if (!CopyOver(first, nameOf(n))) {
-            SetLastError();
+        if (!WholeFile::Copy(first, nameOf(n), &failure)) {
+            SetLastError(failure);
             return QString();
         }
     return first;

@@ -280,7 +280,7 @@ QString CPdf::Close(bool keep) {
         } else {
             m_pdf->Close();
             path = ChooseName();
-            if (!MoveFileWithoutReplacing(m_tempPath, path, kPdfTempPrefix))
+            if (!MoveFileWithoutReplacing(m_tempPath, path))
                 ThrowLastError(QStringLiteral("Cannot move the PDF file to ") + path);
         }
     } catch (...) {

@@ -208,7 +208,8 @@ bool CPrintToScript::CreateFile() {
     m_path = dir.filePath(nameFor(chosen));
 
     try {
-        m_file = cfile::CompoundWriter::createTemporary(folder, QLatin1Char('.') + nameFor(chosen) + QLatin1Char('.'));
+        m_file = cfile::CompoundWriter::createTemporary(folder, QLatin1Char('.') + nameFor(chosen) + QLatin1Char('.'),
+                                                        m_path);
     } catch (const pmvImage::Error& error) {
         return SetError(error.hr(), false);
     }
@@ -427,7 +428,7 @@ void CPrintToScript::Complete() {
     m_bitmaps = nullptr;
     m_file->close();
     const QString written = m_file->path();
-    if (!MoveFileWithoutReplacing(written, m_path, QStringLiteral("~qj"))) {
+    if (!MoveFileWithoutReplacing(written, m_path)) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(written);
         pmvImage::fail(STG_E_ACCESSDENIED, QStringLiteral("save"),

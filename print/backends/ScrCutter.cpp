@@ -109,14 +109,14 @@ bool CSCRCutter::Begin(const QString& /*jobName*/, bool toMemory) {
     ScrCutterSettings& settings = TheScrCutterSettings();
     m_batch = settings.BatchNext;
     settings.BatchNext = m_batch + 1 > settings.BatchTo ? settings.BatchFrom : m_batch + 1;
-    std::unique_ptr<QFile> file;
+    std::unique_ptr<WholeFile> file;
     QString path;
     if (!toMemory) {
         path = AddTrailingSeparator(settings.Path) + QStringLiteral("%1.TXT").arg(m_batch);
         if (!CreateFolderPath(settings.Path))
             return false;
-        file = std::make_unique<QFile>(path);
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file = std::make_unique<WholeFile>(path);
+        if (!file->open(QIODevice::WriteOnly)) {
             ShowException(std::runtime_error(
                     QStringLiteral("Cannot open %1: %2").arg(path, file->errorString()).toStdString()));
             errno = 0;
@@ -138,11 +138,11 @@ bool CSCRCutter::End(bool ok) {
     if (!m_begun)
         return ok;
     if (m_file) {
-        if (!m_file->flush() || m_file->error() != QFileDevice::NoError)
+        // The file appears only whole, and only for a run that went well.
+        if (ok && !m_file->Commit()) {
+            ShowException(std::runtime_error(m_file->Failure().toStdString()));
             ok = false;
-        m_file->close();
-        if (!ok)
-            m_file->remove();
+        }
         m_file.reset();
     }
     m_headerPage.reset();
@@ -200,9 +200,8 @@ void CSCRCutter::WriteLine(const QString& line) {
         codec = QTextCodec::codecForName("Windows-1252");
     // Characters the code page lacks become "?".
     const QByteArray bytes = codec->fromUnicode(line + kLineEnd);
-    if (m_file->write(bytes) != bytes.size() || !m_file->flush())
-        throw std::runtime_error(
-                QStringLiteral("Cannot write %1: %2").arg(m_outputPath, m_file->errorString()).toStdString());
+    if (m_file->write(bytes) != bytes.size())
+        throw std::runtime_error(m_file->Failure().toStdString());
 }
 
 void CSCRCutter::DrawMarks(QPainter& painter, const QRect& rect, double targetWidth, double targetHeight,

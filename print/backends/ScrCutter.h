@@ -4,9 +4,9 @@
 // (16 comma-separated fields a line, CR LF, in the cutter software's 8-bit
 // code page), describes itself and each order for print-job files and draws
 // a 32-module barcode with the piece's number beside each piece.
+#include "platform/WholeFile.h"
 #include "print/PrintSettings.h"
 
-#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -84,7 +84,7 @@ private:
 
     std::shared_ptr<CutterHeaderPage> m_headerPage;
     QString m_outputPath;
-    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<WholeFile> m_file;
     QString m_memoryText;
     bool m_toMemory = false;
     bool m_begun = false;

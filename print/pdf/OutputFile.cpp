@@ -2,10 +2,7 @@
 
 #include "print/pdf/Error.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <QFile>
 
 namespace pdf {
 
@@ -17,15 +14,12 @@ constexpr int kBufferSize = 256 * 1024;
 } // namespace
 
 OutputFile::OutputFile(const QString& path) : m_path(path), m_file(path) {
-    // Our own buffer stands in front of the file, so QFile keeps none.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (!m_file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("Cannot create the PDF file %1: %2").arg(path, m_file.errorString()));
     m_buffer.reserve(kBufferSize);
 }
 
-OutputFile::~OutputFile() {
-    m_file.close();
-}
+OutputFile::~OutputFile() = default;
 
 void OutputFile::Write(const char* data, qint64 size) {
     if (!m_file.isOpen())
@@ -55,18 +49,14 @@ void OutputFile::Flush() {
 
 void OutputFile::Finish() {
     Flush();
-    // The caller moves a finished file into place: its bytes must be on disk
-    // before its name is, or a crash leaves an empty file under that name.
-    if (::fsync(m_file.handle()) != 0)
-        RaiseWriteError(QString::fromLocal8Bit(std::strerror(errno)));
-    m_file.close();
-    if (m_file.error() != QFileDevice::NoError)
+    // The bytes reach the disk before the name does (see WholeFile).
+    if (!m_file.Commit())
         RaiseWriteError(m_file.errorString());
 }
 
 void OutputFile::Discard() {
     m_buffer.resize(0);
-    m_file.close();
+    m_file.Cancel();
     QFile::remove(m_path);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The byte stream a PDF document is written to: a new file, written from
-// front to back through a buffer of its own. Every failure raises, so a file
+// front to back through a buffer of its own, that appears under its name
+// only when finished whole (see WholeFile). Every failure raises, so a file
 // is never taken for complete when a write was lost.
+#include "platform/WholeFile.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 namespace pdf {
@@ -12,7 +14,7 @@ class OutputFile {
 public:
     // Creates the file, replacing one of that name. Raises when it cannot.
     explicit OutputFile(const QString& path);
-    // Closes the file as it stands, without raising; Finish or Discard first.
+    // Drops an unfinished file, without raising; Finish or Discard first.
     ~OutputFile();
 
     OutputFile(const OutputFile&) = delete;
@@ -35,7 +37,7 @@ private:
     [[noreturn]] void RaiseWriteError(const QString& reason) const;
 
     QString m_path;
-    QFile m_file;
+    WholeFile m_file;
     QByteArray m_buffer;
     qint64 m_flushed = 0;
 };

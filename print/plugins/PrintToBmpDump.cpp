@@ -12,6 +12,7 @@
 #include "pages/Page.h"
 #include "pages/PageRenderKey.h"
 #include "pages/PageRendering.h"
+#include "platform/WholeFile.h"
 #include "print/PrintAbort.h"
 #include "print/backends/PrintBitmapDC.h"
 #include "print/PrintPageCache.h"
@@ -30,10 +31,7 @@
 #include <QRect>
 #include <QtEndian>
 
-#include <sys/stat.h>
-
 #include <cerrno>
-#include <cstdio>
 
 using pmvImage::MeasuredSize;
 using pmvImage::TPmvFrame;
@@ -56,46 +54,9 @@ bool IsZeroDumpKey(const QByteArray& key) {
     return key.count('\0') == key.size();
 }
 
-// A private file in the folder of path, for writing before the file is
-// moved into place; empty when none can be made.
-QString ReserveBeside(const QString& path) {
-    return MakeTempFileName(GetFolderPart(path), QStringLiteral(".quenvar-"));
-}
-
-// Moves the file into place over any earlier one in one step, with the
-// permissions a file made there would get (the private name had 0600).
-bool MoveInto(const QString& from, const QString& to) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(QFile::encodeName(from).constData(), 0666 & ~mask);
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    const int error = errno;
-    QFile::remove(from);
-    errno = error;
-    return false;
-}
-
-// Copies through a private file, so the target is never seen half-written.
+// Copies over any earlier file; the copy appears whole or not at all.
 bool CopyInto(const QString& from, const QString& to) {
-    const QString reserved = ReserveBeside(to);
-    if (reserved.isEmpty())
-        return false;
-    // Written into the file made for us, never through its name again.
-    QFile source(from), target(reserved);
-    bool copied = source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    while (copied && !source.atEnd()) {
-        const QByteArray block = source.read(1 << 20);
-        copied = !block.isEmpty() && target.write(block) == block.size();
-    }
-    copied = copied && target.flush();
-    target.close();
-    if (!copied) {
-        QFile::remove(reserved);
-        errno = EIO;
-        return false;
-    }
-    return MoveInto(reserved, to);
+    return WholeFile::Copy(from, to);
 }
 
 // The digest of the output values that make cached files interchangeable,
@@ -472,20 +433,12 @@ bool CPrintToBmpDump::Render(CPage& renderPage, const Piece& piece, const QStrin
     if (!rendered || IsPrintAborted())
         return false;
 
-    const QString reserved = ReserveBeside(path);
-    if (reserved.isEmpty())
-        return SetLastError(QStringLiteral("Unable to write in ") + GetFolderPart(path));
     try {
-        bitmap.Save(reserved, m_lut, m_sharpen, m_values.format, m_values.quality, settings.Mirror,
-                    piece.fit.quarterTurns);
+        // The file appears under its name whole or not at all.
+        bitmap.Save(path, m_lut, m_sharpen, m_values.format, m_values.quality, settings.Mirror, piece.fit.quarterTurns);
     } catch (...) {
-        QFile::remove(reserved);
         m_plugin->FileDone(path, 0);
         throw;
-    }
-    if (!MoveInto(reserved, path)) {
-        m_plugin->FileDone(path, 0);
-        return SetLastError();
     }
     return true;
 }
@@ -508,13 +461,14 @@ void CPrintToBmpDump::Remember(CPage& renderPage, const QByteArray& key, const Q
 QString CPrintToBmpDump::MakeCopyFiles(const QString& path, int copies) {
     const auto nameOf = [&](int n) { return QString(path).replace(kCopyMark, QString::number(n)); };
     const QString first = nameOf(1);
-    if (!MoveInto(path, first)) {
-        SetLastError();
+    QString failure;
+    if (!WholeFile::Move(path, first, &failure)) {
+        SetLastError(failure);
         return QString();
     }
     for (int n = 2; n <= copies; ++n)
-        if (!CopyInto(first, nameOf(n))) {
-            SetLastError();
+        if (!WholeFile::Copy(first, nameOf(n), &failure)) {
+            SetLastError(failure);
             return QString();
         }
     return first;

@@ -7,11 +7,15 @@
 #include "print/backends/PrintToBitmap.h"
 #include "print/tests/BitmapPages.h"
 #include "print/tests/ScriptedEngine.h"
+#include "tests/support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using fixtures::DrawnPage;
 using fixtures::kGoldenLevels;
@@ -381,6 +385,25 @@ TEST_F(BitmapRun, AWriteThatFailsEndsTheRunWithItsText) {
     EXPECT_EQ(reports.Count(), 0);
     EXPECT_FALSE(QImage(out.filePath(first)).isNull());
     EXPECT_FALSE(QImage(out.filePath(last)).isNull());
+}
+
+// Printed onto a full disk, small pages whose files fit in any buffer: the
+// run fails with the file's name and the system's cause, marks nothing
+// printed and leaves no file, whole or cut off, in the output folder.
+TEST_F(BitmapRun, AFullDiskFailsTheRunAndMarksNothingPrinted) {
+    FullDisk::OnEach([&](const FullDisk& full) {
+        CPrint::Instance().FilenamePathBitmap = full.Path();
+        reports.Clear();
+        log.clear();
+        EXPECT_FALSE(PrintDocument(*document, true));
+        ASSERT_EQ(reports.Count(), 1);
+        const QString text = reports.Reports()[0].text;
+        EXPECT_TRUE(text.contains(QStringLiteral("c1#1(1).jpg"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << text.toStdString();
+        EXPECT_EQ(log.filter(QStringLiteral("MarkPrinted")), QStringList());
+        EXPECT_TRUE(log.contains(QStringLiteral("ClearPrinted")));
+        EXPECT_EQ(full.Entries(), QStringList());
+    });
 }
 
 } // namespace

@@ -114,7 +114,7 @@ TEST_F(ScrCutter, BatchesWrapAndAFailedBatchLeavesNoFile) {
         EXPECT_EQ(101, cutter.GetBatchNumber());
         EXPECT_EQ(100, TheScrCutterSettings().BatchNext);
         const QString path = cutter.GetOutputPath();
-        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_FALSE(QFile::exists(path)) << "the file appears whole, when its batch ends well";
         EXPECT_FALSE(cutter.End(false));
         EXPECT_FALSE(QFile::exists(path));
         ASSERT_TRUE(cutter.Begin(QString(), false));

@@ -11,12 +11,16 @@
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-output-stdio.h>
 
+// After libgsf: Qt's keyword macros would break glib's headers.
+#include "platform/WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace cfile {
@@ -123,19 +127,17 @@ void CompoundFile::save() {
     if (m_target.isEmpty())
         pmvImage::fail(STG_E_ACCESSDENIED, kSave, QStringLiteral("The file is open for reading only."));
 
-    // QSaveFile writes a temporary file beside the target and renames it
-    // over the target on commit; without a commit the target is untouched.
-    QSaveFile saveFile(m_target);
+    // The target changes only when the whole file is written (see WholeFile).
+    WholeFile saveFile(m_target);
     if (!saveFile.open(QIODevice::WriteOnly))
-        pmvImage::fail(STG_E_ACCESSDENIED, kSave,
-                       QStringLiteral("Cannot write %1: %2").arg(m_target, saveFile.errorString()));
-    const int fd = ::dup(saveFile.handle());
+        pmvImage::fail(STG_E_ACCESSDENIED, kSave, saveFile.Failure());
+    const int fd = ::dup(saveFile.Descriptor());
     FILE* stream = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!stream) {
+        saveFile.Fail(errno);
         if (fd >= 0)
             ::close(fd);
-        saveFile.cancelWriting();
-        pmvImage::fail(STG_E_WRITEFAULT, kSave, QStringLiteral("Cannot write %1.").arg(m_target));
+        pmvImage::fail(STG_E_WRITEFAULT, kSave, saveFile.Failure());
     }
     GsfRef<GsfOutput> sink(gsf_output_stdio_new_FILE(QFile::encodeName(m_target).constData(), stream, FALSE));
     GsfRef<GsfOutfile> out(gsf_outfile_msole_new(sink.get()));
@@ -158,14 +160,16 @@ void CompoundFile::save() {
         written = gsf_output_close(sink.get()) && written;
     sink.reset();
     if (!written) {
-        saveFile.cancelWriting();
+        const int cause = errno;
+        saveFile.Cancel();
         pmvImage::fail(failureCode, kSave,
                        QStringLiteral("Cannot save %1: %2")
-                               .arg(m_target, failure.isEmpty() ? QStringLiteral("write error") : failure));
+                               .arg(m_target, failure.isEmpty()
+                                                      ? QString::fromLocal8Bit(std::strerror(cause ? cause : EIO))
+                                                      : failure));
     }
-    if (!saveFile.commit())
-        pmvImage::fail(STG_E_WRITEFAULT, kSave,
-                       QStringLiteral("Cannot save %1: %2").arg(m_target, saveFile.errorString()));
+    if (!saveFile.Commit())
+        pmvImage::fail(STG_E_WRITEFAULT, kSave, saveFile.Failure());
 
     // The saved file is the source from now on.
     GError* error = nullptr;

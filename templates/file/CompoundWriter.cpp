@@ -7,13 +7,16 @@
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-output-stdio.h>
 
+// After libgsf: Qt's keyword macros would break glib's headers.
+#include "platform/WholeFile.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace cfile {
@@ -176,13 +179,18 @@ void CompoundWriterStorage::abandon() {
 
 // ---- CompoundWriter -------------------------------------------------------------
 
-CompoundWriter::CompoundWriter(int fd, QString path) : m_path(std::move(path)) {
+CompoundWriter::CompoundWriter(std::unique_ptr<WholeFile> file)
+    : m_path(file->Path()), m_shownName(m_path), m_file(std::move(file)) {
     quietLibgsfWarnings();
-    FILE* stream = ::fdopen(fd, "wb");
+    // The sink writes through a stream of its own over the whole file's
+    // descriptor; the whole file syncs, closes and names it at the close.
+    const int fd = ::dup(m_file->Descriptor());
+    FILE* stream = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!stream) {
-        ::close(fd);
-        QFile::remove(m_path);
-        pmvImage::fail(STG_E_WRITEFAULT, kWriteOperation, QStringLiteral("Cannot write %1.").arg(m_path));
+        m_file->Fail(errno);
+        if (fd >= 0)
+            ::close(fd);
+        pmvImage::fail(STG_E_WRITEFAULT, kWriteOperation, m_file->Failure());
     }
     // The sink owns the FILE and closes it.
     m_sink = gsf_output_stdio_new_FILE(QFile::encodeName(m_path).constData(), stream, FALSE);
@@ -190,36 +198,41 @@ CompoundWriter::CompoundWriter(int fd, QString path) : m_path(std::move(path)) {
     if (!m_outfile) {
         g_object_unref(m_sink);
         m_sink = nullptr;
-        QFile::remove(m_path);
-        pmvImage::fail(STG_E_WRITEFAULT, kWriteOperation, QStringLiteral("Cannot write %1.").arg(m_path));
+        m_file->Fail(EIO);
+        pmvImage::fail(STG_E_WRITEFAULT, kWriteOperation, m_file->Failure());
     }
     m_root.reset(new CompoundWriterStorage(*this, m_outfile, QString()));
 }
 
-std::unique_ptr<CompoundWriter> CompoundWriter::createTemporary(const QString& folder, const QString& prefix) {
+std::unique_ptr<CompoundWriter> CompoundWriter::createTemporary(const QString& folder, const QString& prefix,
+                                                                const QString& shownName) {
+    // The name is reserved now, so no other writer picks it meanwhile.
     QTemporaryFile file(QDir(folder).filePath(prefix + QStringLiteral("XXXXXX")));
     file.setAutoRemove(false);
     if (!file.open())
         refuse(QStringLiteral("Cannot create a file in %1: %2").arg(folder, file.errorString()));
-    const int fd = ::dup(file.handle());
     const QString path = file.fileName();
     file.close();
-    if (fd < 0) {
+    auto whole = std::make_unique<WholeFile>(path);
+    if (!whole->open(QIODevice::WriteOnly)) {
         QFile::remove(path);
-        refuse(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        refuse(whole->Failure());
     }
-    return std::unique_ptr<CompoundWriter>(new CompoundWriter(fd, path));
+    std::unique_ptr<CompoundWriter> writer(new CompoundWriter(std::move(whole)));
+    writer->m_reservedName = true;
+    if (!shownName.isEmpty())
+        writer->m_shownName = shownName;
+    return writer;
 }
 
 std::unique_ptr<CompoundWriter> CompoundWriter::create(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        const int error = errno;
-        const QString text =
-                QStringLiteral("Cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
-        pmvImage::fail(error == EEXIST ? STG_E_FILEALREADYEXISTS : STG_E_ACCESSDENIED, kWriteOperation, text);
-    }
-    return std::unique_ptr<CompoundWriter>(new CompoundWriter(fd, path));
+    if (QFileInfo::exists(path))
+        pmvImage::fail(STG_E_FILEALREADYEXISTS, kWriteOperation,
+                       QStringLiteral("Cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(EEXIST))));
+    auto whole = std::make_unique<WholeFile>(path, WholeFile::Placing::KeepExisting);
+    if (!whole->open(QIODevice::WriteOnly))
+        pmvImage::fail(STG_E_ACCESSDENIED, kWriteOperation, whole->Failure());
+    return std::unique_ptr<CompoundWriter>(new CompoundWriter(std::move(whole)));
 }
 
 CompoundWriter::~CompoundWriter() {
@@ -248,10 +261,17 @@ void CompoundWriter::close() {
         written = gsf_output_close(m_sink) && written;
     g_object_unref(m_sink);
     m_sink = nullptr;
+    if (written)
+        written = m_file->Commit();
+    else
+        m_file->Fail(errno ? errno : EIO);
     if (!written) {
         m_failed = true;
-        m_removed = QFile::remove(m_path);
-        pmvImage::fail(STG_E_WRITEFAULT, kWriteOperation, QStringLiteral("Cannot write %1.").arg(m_path));
+        m_removed = true;
+        if (m_reservedName)
+            QFile::remove(m_path);
+        pmvImage::fail(STG_E_WRITEFAULT, kWriteOperation,
+                       QStringLiteral("Cannot write %1: %2").arg(m_shownName, m_file->errorString()));
     }
     m_closed = true;
 }
@@ -272,8 +292,11 @@ void CompoundWriter::abandon() {
         g_object_unref(m_sink);
         m_sink = nullptr;
     }
-    if (!m_removed)
-        QFile::remove(m_path);
+    if (!m_removed) {
+        m_file->Cancel();
+        if (m_reservedName)
+            QFile::remove(m_path);
+    }
     m_removed = true;
     m_failed = true;
 }

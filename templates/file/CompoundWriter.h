@@ -14,6 +14,8 @@
 #include <map>
 #include <memory>
 
+class WholeFile;
+
 typedef struct _GsfOutfile GsfOutfile;
 typedef struct _GsfOutput GsfOutput;
 
@@ -73,7 +75,10 @@ class CompoundWriter {
 public:
     // Creates a new file with a unique name "<prefix>XXXXXX" in the folder
     // (never an existing file). Throws pmvImage::Error (STG_E_ACCESSDENIED).
-    static std::unique_ptr<CompoundWriter> createTemporary(const QString& folder, const QString& prefix);
+    // A failure to write names shownName when given (the name the caller
+    // will move the file to).
+    static std::unique_ptr<CompoundWriter> createTemporary(const QString& folder, const QString& prefix,
+                                                           const QString& shownName = QString());
     // Creates the file at path; an existing file throws
     // STG_E_FILEALREADYEXISTS and stays untouched.
     static std::unique_ptr<CompoundWriter> create(const QString& path);
@@ -98,15 +103,18 @@ public:
 
 private:
     friend class CompoundWriterStorage;
-    CompoundWriter(int fd, QString path);
+    explicit CompoundWriter(std::unique_ptr<WholeFile> file);
 
     QString m_path;
+    QString m_shownName;
+    std::unique_ptr<WholeFile> m_file;
     GsfOutput* m_sink = nullptr;
     GsfOutfile* m_outfile = nullptr;
     std::unique_ptr<CompoundWriterStorage> m_root;
     bool m_closed = false;
     bool m_failed = false;
     bool m_removed = false;
+    bool m_reservedName = false; // the file's name was made empty at the start
 };
 
 } // namespace cfile

@@ -3,12 +3,12 @@
 #include "base/errors/Exception.h"
 #include "base/FileUtils.h"
 #include "base/PathUtils.h"
+#include "platform/WholeFile.h"
 #include "templates/DesignErrors.h"
 #include "templates/DesignSource.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 namespace {
@@ -189,13 +189,7 @@ bool ReadLayoutSource(const DesignSource& source, const LayoutXmlRules& rules, L
 }
 
 void SaveLayoutText(const QString& path, const QByteArray& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw CMyException(E_FAIL, QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        throw CMyException(E_FAIL, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    }
-    if (!file.commit())
-        throw CMyException(E_FAIL, QStringLiteral("Cannot save %1: %2").arg(path, file.errorString()));
+    QString failure;
+    if (!WholeFile::Write(path, text, &failure))
+        throw CMyException(E_FAIL, failure);
 }

@@ -4,6 +4,7 @@
 #include "orders/engine/tests/db/EngineFixture.h"
 #include "orders/export/OrdersExportJobs.h"
 #include "orders/export/OrdersExportWriter.h"
+#include "tests/support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -203,6 +206,16 @@ TEST_F(OrdersExportDb, AFileThatCannotBeWrittenIsReportedWithPathAndReason) {
         EXPECT_EQ(result.status, OrdersExportStatus::FileFailed);
         EXPECT_TRUE(result.message.contains(path)) << result.message.toStdString();
     }
+    // On a full file system the cause is named and no file is left.
+    FullDisk::OnEach([&](const FullDisk& full) {
+        const QString path = QDir(full.Path()).filePath(QStringLiteral("orders.txt"));
+        const OrdersExportResult result = ExportOrders(*engine, path, ',');
+        EXPECT_EQ(result.status, OrdersExportStatus::FileFailed);
+        EXPECT_TRUE(result.message.contains(path)) << result.message.toStdString();
+        EXPECT_TRUE(result.message.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+                << result.message.toStdString();
+        EXPECT_EQ(full.Entries(), QStringList());
+    });
 }
 
 } // namespace

@@ -3,12 +3,17 @@
 // export as python3's csv module reads it back.
 #include "orders/statistics/QueueStatistics.h"
 #include "pages/pack/tests/db/PackFixture.h"
+#include "tests/support/FullDisk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -139,6 +144,19 @@ TEST_F(QueueStatisticsDb, AnExportThatCannotBeWrittenNamesThePathAndReason) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
         }
     }
+    // On a full file system the cause is named and no file is left.
+    FullDisk::OnEach([&](const FullDisk& full) {
+        const QString path = QDir(full.Path()).filePath(QStringLiteral("statistics.txt"));
+        try {
+            ExportQueueStatistics(statistics, path);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            const QString text = QString::fromUtf8(e.what());
+            EXPECT_TRUE(text.contains(path) && text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+                    << e.what();
+        }
+        EXPECT_EQ(full.Entries(), QStringList());
+    });
 }
 
 TEST(QueueStatisticsUnits, TheSmallerSideComesFirst) {

@@ -6,8 +6,10 @@
 #include "print/plugins/PrintToBmpDump.h"
 #include "print/tests/BitmapPages.h"
 #include "print/tests/PrintFixtures.h"
+#include "tests/support/FullDisk.h"
 #include "render/colour/ProgramProfile.h"
 
+#include "base/errors/CurrentException.h"
 #include "base/errors/ErrorReport.h"
 #include "document/TheDocument.h"
 #include "document/tests/TestBackend.h"
@@ -19,6 +21,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using fixtures::DrawnPage;
 using fixtures::QuarterPage;
@@ -324,6 +329,27 @@ TEST_F(PluginOutput, FailuresEndTheRunAndTheJobIsEndedTwice) {
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_TRUE(boxes.Reports()[0].text.contains(QStringLiteral("Test Printer Plug-in")))
             << boxes.Reports()[0].text.toStdString();
+}
+
+// The plug-in's folder on a full disk: the page fails with the file's name
+// and the system's cause, and no picture is left there for the plug-in.
+TEST_F(PluginOutput, AFullDiskFailsThePageAndLeavesNoPicture) {
+    FullDisk::OnEach([&](const FullDisk& full) {
+        qputenv("QUENVAR_TEST_PRINTER_FOLDER", full.Path().toUtf8());
+        DrawnPage page(QStringLiteral("A"), QuarterPage(3, 2));
+        QString failure;
+        try {
+            EXPECT_FALSE(RunPages({&page}));
+            failure = lastError;
+        } catch (...) {
+            CurrentException().GetMessage(failure);
+        }
+        EXPECT_TRUE(failure.contains(full.Path())) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << failure.toStdString();
+        QStringList left = full.Entries();
+        left.removeAll(QStringLiteral("calls.log")); // the test plug-in's own
+        EXPECT_EQ(left, QStringList());
+    });
 }
 
 TEST_F(PluginOutput, WithTheCutterEveryPieceIsWidenedRecordedAndMarked) {

@@ -73,7 +73,9 @@ public:
         AddBinding(id, action, QObject::connect(action, &Action::triggered, action, [this, id] { Execute(id); }));
     }
     // Runs the update rules of every bound action (through the actions'
-    // "enabled", "checkable" and "checked" properties).
+    // "enabled", "checkable" and "checked" properties): an action whose rule
+    // checks it becomes checkable, so a menu item or toolbar button shows
+    // the check mark whichever window made it.
     void UpdateActions() const;
 
 private:

@@ -11,7 +11,8 @@
 #include "designer/ui/DesignFrame.h"
 #include "designer/ui/DesignImageView.h"
 #include "designer/ui/DesignToolsDlg.h"
-#include "designer/ui/dialogs/DesignDialogRunners.h"
+#include "designer/ui/dialogs/DesignCompoundLayoutsDlg.h"
+#include "designer/ui/dialogs/DesignCutMarksDlg.h"
 #include "base/CommandTable.h"
 #include "base/errors/OperatorQuestion.h"
 #include "base/ui/ModalDialog.h"
@@ -25,9 +26,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -222,6 +228,183 @@ TEST_F(DesignerOperatorTest, TheDisplayButtonsSwitchTheSettingsAndTheCanvas) {
             }
         }
     }
+}
+
+// The template file as `gsf list` names its entries.
+QStringList Entries(const QString& path) {
+    QStringList names = oletest::gsfListNames(path);
+    names.sort();
+    return names;
+}
+
+TEST_F(DesignerOperatorTest, SaveSaveAsVersionsAndCloseAndCompactWriteTheFiles) {
+    QTemporaryDir dir;
+    QStringList chosen = {dir.filePath(QStringLiteral("first.oht")), dir.filePath(QStringLiteral("second.oht"))};
+    int asked = 0;
+    const TemplateFileDialogRunner previous =
+            SetTemplateFileDialog([&](const TemplateFileRequest&, QString& path, int&) {
+                ++asked;
+                path = chosen.takeFirst();
+                return true;
+            });
+    ScopedQuestionAnswer createFiles(true);
+    NewWith(DesignKindPackLayout, {Relative(0.5, 0.5, 0.2, 0.2)});
+    CDesignTemplate& design = *frame.EditedTemplate();
+    const QString first = dir.filePath(QStringLiteral("first.oht"));
+    const QString versionImage = QStringLiteral("@Images/I00001");
+
+    // Save of a new template asks for its file, then saves in place.
+    Click(ID_DESIGN_SAVE);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(design.GetSourcePath(), first);
+    const QStringList plain = Entries(first);
+    EXPECT_TRUE(plain.contains(QStringLiteral("@Images/I00000"))) << plain.join(' ').toStdString();
+    EXPECT_FALSE(plain.contains(versionImage));
+
+    // Each version command, saved and read back.
+    struct Step {
+        int id;
+        const char* name;
+        bool secondImage; // the file holds a second version image after it
+    };
+    const Step steps[] = {{ID_DESIGN_PREVIEW_FIRST, "make print queue version", true},
+                          {ID_DESIGN_PREVIEW_FIRST + 1, "discard print queue version", false},
+                          {ID_DESIGN_PREVIEW_FIRST + 7, "customer version on", true},
+                          {ID_DESIGN_PREVIEW_FIRST + 7, "customer version off", false},
+                          {ID_DESIGN_PREVIEW_FIRST + 11, "customize version on", true},
+                          {ID_DESIGN_PREVIEW_FIRST + 9, "discard customize version", false},
+                          {ID_DESIGN_PREVIEW_FIRST + 3, "print queue version on", true}};
+    for (const Step& step : steps) {
+        EXPECT_TRUE(Commands().Execute(step.id)) << step.name;
+        Click(ID_DESIGN_SAVE);
+        EXPECT_EQ(Entries(first).contains(versionImage), step.secondImage) << step.name;
+    }
+    EXPECT_EQ(asked, 1) << "every later save in place";
+
+    // Opening the print queue version shows it, and back to the printable one.
+    EXPECT_TRUE(Commands().Execute(ID_DESIGN_PREVIEW_FIRST + 2));
+    Commands().UpdateActions();
+    EXPECT_TRUE(Commands().Query(ID_DESIGN_PREVIEW_FIRST + 2).checked);
+    EXPECT_EQ(frame.View()->Canvas().Image(), design.GetVersionImage(VersionPreview, false));
+    // The print queue version may depend on the orientation.
+    const QStringList unsplit = Entries(first);
+    EXPECT_TRUE(Commands().Execute(ID_DESIGN_SPLIT_ORIENTATIONS));
+    EXPECT_TRUE(Commands().Execute(ID_DESIGN_VERTICAL));
+    EXPECT_TRUE(Commands().Query(ID_DESIGN_VERTICAL).checked);
+    EXPECT_FALSE(Commands().Query(ID_DESIGN_HORIZONTAL).checked);
+    Click(ID_DESIGN_SAVE);
+    EXPECT_GT(Entries(first).size(), unsplit.size()) << "a version image for each orientation";
+    EXPECT_TRUE(Commands().Execute(ID_DESIGN_MERGE_ORIENTATIONS));
+    EXPECT_FALSE(Commands().Query(ID_DESIGN_VERTICAL).enabled);
+    EXPECT_TRUE(Commands().Execute(ID_DESIGN_PRINTABLE));
+    EXPECT_TRUE(Commands().Query(ID_DESIGN_PRINTABLE).checked);
+    EXPECT_EQ(frame.View()->Canvas().Image(), design.GetVersionImage(VersionDefault, false));
+    Click(ID_DESIGN_SAVE);
+    const QStringList saved = Entries(first);
+
+    // Save as writes the other file and edits it from then on.
+    EXPECT_TRUE(Commands().Execute(ID_DESIGN_SAVE_AS));
+    EXPECT_EQ(asked, 2);
+    const QString second = dir.filePath(QStringLiteral("second.oht"));
+    EXPECT_EQ(design.GetSourcePath(), second);
+    EXPECT_EQ(Entries(second), saved);
+    EXPECT_EQ(Entries(first), saved) << "the first file stays as it was saved";
+
+    // Close and compact, on a template opened from its file: no template
+    // edited, the file whole, nothing left over.
+    EXPECT_FALSE(Commands().Query(ID_DESIGN_CLOSE_COMPACT).enabled) << "made by New";
+    chosen = QStringList{second};
+    EXPECT_TRUE(Commands().Execute(ID_DESIGN_OPEN));
+    ASSERT_NE(frame.EditedTemplate(), nullptr);
+    EXPECT_EQ(frame.EditedTemplate()->GetSourcePath(), second);
+    Commands().UpdateActions();
+    ASSERT_TRUE(Commands().Query(ID_DESIGN_CLOSE_COMPACT).enabled);
+    EXPECT_TRUE(Commands().Execute(ID_DESIGN_CLOSE_COMPACT));
+    EXPECT_EQ(frame.EditedTemplate(), nullptr);
+    EXPECT_EQ(Entries(second), saved);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"first.oht", "second.oht"}));
+    SetTemplateFileDialog(previous);
+}
+
+// The view's Cut marks and Compound layouts commands with the program's
+// dialogs, answered as the operator would.
+TEST_F(DesignerOperatorTest, CutMarksAndCompoundLayoutsOpenTheirDialogsOverTheView) {
+    DesignDialogs& dialogs = DesignDialogs::Instance();
+    dialogs.SetTemplateDialog(TemplateDialogKind::CutMarks, RunCutMarksDialog);
+    dialogs.SetTemplateDialog(TemplateDialogKind::CompoundLayout, [](QWidget* parent, CDesignTemplate&) {
+        RunCompoundLayoutsDialog(parent);
+        return true;
+    });
+    TheDesignerSettings().ShowCutMarks = true;
+    NewWith(DesignKindPackLayout, {});
+    ScopedAnsweredModalDialogs answered;
+    QStringList opened;
+    const auto answer = [&opened](std::function<void(QDialog&)> act) {
+        QTimer::singleShot(0, [&opened, act] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            opened << dialog->metaObject()->className();
+            act(*dialog);
+        });
+    };
+
+    EXPECT_TRUE(frame.View()->Canvas().CutLines().hard.empty());
+    answer([](QDialog& dialog) {
+        dialog.findChild<QPushButton*>(QStringLiteral("3196"))->click(); // New
+        auto* grid = dialog.findChild<QTableWidget*>(QStringLiteral("3195"));
+        grid->item(grid->rowCount() - 1, 0)->setText(QStringLiteral("2"));
+        dialog.accept();
+    });
+    EXPECT_TRUE(Commands().Execute(ID_CUT_MARKS));
+    ASSERT_EQ(frame.EditedTemplate()->GetCutMarks().marks.size(), 1);
+    EXPECT_EQ(frame.EditedTemplate()->GetCutMarks().marks[0].Offset, 2);
+    EXPECT_EQ(frame.View()->Canvas().CutLines().hard.size(), 1u) << "the canvas shows the new hard mark";
+
+    answer([](QDialog& dialog) { dialog.reject(); });
+    EXPECT_TRUE(Commands().Execute(ID_EDIT_COMPOUND_LAYOUTS));
+    EXPECT_EQ(opened, QStringList({"CDesignCutMarksDlg", "CDesignCompoundLayoutsDlg"}));
+    dialogs.SetTemplateDialog(TemplateDialogKind::CutMarks, {});
+    dialogs.SetTemplateDialog(TemplateDialogKind::CompoundLayout, {});
+}
+
+// The tools bar: an angle typed turns the object at once; a nudge step
+// typed is what the arrow keys move by.
+TEST_F(DesignerOperatorTest, TheToolsBarsAngleTurnsAndItsNudgeStepMoves) {
+    // An object in the page's own units (inches), whose nudge steps the
+    // canvas uses.
+    NewWith(DesignKindOrderHeader, {});
+    const pmvImage::MeasuredSize page = Page()->size();
+    ASSERT_EQ(page.units, pmvImage::UnitsInch);
+    const TPmvFrame object = TPmvFrame::Make(pmvImage::UnitsInch, page.width / 2, page.height / 2, 1, 0.5);
+    pmvImage::ClipRecord placement;
+    placement.kind = 1;
+    placement.frame = object;
+    Page()->addChild(QString(), QString(), object, placement, pmvImage::Fill::make());
+    frame.View()->Canvas().Reparse();
+    Select({0});
+    ImageCtlSelectionChange selected(frame.View()->Canvas().GetSelection());
+    frame.GetDesign()->FireEvent(selected);
+    CDesignToolsDlg& tools = *frame.ToolsBar();
+    ASSERT_EQ(tools.CurrentMode(), CDesignToolsDlg::ModeObject);
+
+    QSpinBox* angle = tools.Angle();
+    angle->setFocus();
+    angle->selectAll();
+    QTest::keyClicks(angle, QStringLiteral("90"));
+    EXPECT_NEAR(Page()->childFrame(0).rotation, 0.25f, 1e-6) << "applied at each change";
+    EXPECT_NEAR(Page()->childFrame(0).cx, object.cx, 1e-9) << "only the angle";
+
+    QLineEdit* nudgeX = tools.NudgeField(0);
+    nudgeX->selectAll();
+    QTest::keyClicks(nudgeX, QStringLiteral("0.05"));
+    EXPECT_DOUBLE_EQ(TheDesignerSettings().NudgeAbsoluteX, 0.05) << "stored without Apply";
+    EXPECT_EQ(TheDesignerSettings().NudgeAbsoluteUnits, NudgeInInches);
+    CImageCompositeCtrl& canvas = frame.View()->Canvas();
+    canvas.setFocus();
+    const double before = Page()->childFrame(0).cx;
+    QTest::keyClick(&canvas, Qt::Key_Right);
+    EXPECT_NEAR(Page()->childFrame(0).cx - before, 0.05, 1e-6);
 }
 
 } // namespace

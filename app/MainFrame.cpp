@@ -181,6 +181,9 @@ void WorkstationFrame::BuildMenus(int menuId) {
     m_accelerators.clear();
     m_recentFiles.clear();
 
+    // The keys the new menu's items show; the old menus are still children
+    // of the bar until they are deleted, so their keys do not count.
+    QList<QKeySequence> shown;
     for (const ScreenMenu& definition : ScreenMenus(menuId)) {
         QMenu* menu = AddMenu(tr(definition.title));
         for (const ScreenMenuItem& item : definition.items) {
@@ -189,7 +192,10 @@ void WorkstationFrame::BuildMenus(int menuId) {
                 continue;
             }
             AddCommand(menu, item.id, tr(item.text));
-            menu->actions().last()->setShortcut(QKeySequence(QLatin1String(item.key)));
+            const QKeySequence key(QLatin1String(item.key));
+            menu->actions().last()->setShortcut(key);
+            if (!key.isEmpty())
+                shown << key;
             if (item.id >= ID_FILE_MRU_FILE1 && item.id <= ID_FILE_MRU_LAST) {
                 if (m_recentFiles.isEmpty())
                     connect(menu, &QMenu::aboutToShow, this, &WorkstationFrame::ShowRecentFiles);
@@ -199,10 +205,6 @@ void WorkstationFrame::BuildMenus(int menuId) {
     }
     ShowRecentFiles();
     // Keys without a menu item get actions of their own.
-    QList<QKeySequence> shown;
-    for (QAction* action : bar->findChildren<QAction*>())
-        if (!action->shortcut().isEmpty())
-            shown << action->shortcut();
     for (const ScreenAccelerator& accelerator : ScreenAccelerators(menuId)) {
         const QKeySequence key(QLatin1String(accelerator.key));
         if (shown.contains(key))
@@ -236,10 +238,6 @@ QMenu* WorkstationFrame::AddMenu(const QString& title) {
 // document's table, whose guard reports what the command throws.
 void WorkstationFrame::AddCommand(QMenu* menu, int id, const QString& text) {
     QAction* action = menu->addAction(text);
-    // The prompt is "status text\ntool tip".
-    const QString prompt = FileCommandPrompt(id);
-    action->setStatusTip(prompt.section(QLatin1Char('\n'), 0, 0));
-    action->setToolTip(prompt.section(QLatin1Char('\n'), 1, 1));
     if (id == ID_BACKGROUND_PRINTING || id == ID_REFRESH_IN_BACKGROUND || ScreenCommand(ScreenOrders) == id ||
         id == ID_SHOW_DELIVERY || id == ID_SHOW_DESIGNER)
         action->setCheckable(true);

@@ -143,6 +143,10 @@ void CommandTable::UpdateActions() const {
         for (const QPointer<QObject>& action : it->actions)
             if (action) {
                 action->setProperty("enabled", state.enabled);
+                // A command its rule checks shows its check mark from then on,
+                // whichever window made the action.
+                if (state.checked)
+                    action->setProperty("checkable", true);
                 if (action->property("checkable").toBool())
                     action->setProperty("checked", state.checked);
             }

@@ -5,6 +5,8 @@
 // enabled and checked state. This is the one way a window adds a command:
 // every handler runs guarded, so what it throws (a database error, a
 // damaged file) is reported and never leaves the Qt slot that ran it.
+#include "base/CommandPrompts.h"
+
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
@@ -37,7 +39,7 @@ public:
     void Remove(int id);
     void SetUpdateRule(int id, UpdateRule update);
     // Puts a handler and a rule over the id's entry for a while (a screen's
-    // commands while it is shown); the bound actions stay bound. Uncover
+    // commands while the screen lives); the bound actions stay bound. Uncover
     // puts back what the last Cover of the id covered, or takes the id out
     // when it had no handler and no rule before.
     void Cover(int id, Handler handler, UpdateRule update = UpdateRule());
@@ -56,16 +58,24 @@ public:
     // example to retitle the window after a half-done change).
     void SetFailureHook(Handler hook);
 
-    // Gives the action the id (as its data) and runs the command when it is
-    // triggered. The action is not owned. A template so that only the code
-    // that binds actions (a widget layer) needs the action class.
+    // Gives the action the id (as its data) and the id's prompt (its status
+    // text and tool tip, where the command has them) and runs the command
+    // when it is triggered. The action is not owned. A template so that only
+    // the code that binds actions (a widget layer) needs the action class.
     template <class Action>
     void Bind(int id, Action* action) {
         action->setData(id);
+        const CommandPrompt prompt = PromptOf(id);
+        if (!prompt.statusText.isEmpty())
+            action->setStatusTip(prompt.statusText);
+        if (!prompt.toolTip.isEmpty())
+            action->setToolTip(prompt.toolTip);
         AddBinding(id, action, QObject::connect(action, &Action::triggered, action, [this, id] { Execute(id); }));
     }
     // Runs the update rules of every bound action (through the actions'
-    // "enabled", "checkable" and "checked" properties).
+    // "enabled", "checkable" and "checked" properties): an action whose rule
+    // checks it becomes checkable, so a menu item or toolbar button shows
+    // the check mark whichever window made it.
     void UpdateActions() const;
 
 private:

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -160,6 +161,42 @@ TEST_F(OrdersScreenTest, PrintWalksTheEngineTheScreenStarted) {
 
     window.reset();
     EXPECT_EQ(CurrentPrintEngine(), nullptr);
+}
+
+// Each toolbar button tells what it does: its tool tip, and its prompt in
+// the main window's status bar while the pointer rests on it.
+TEST_F(OrdersScreenTest, TheToolbarButtonsShowTheirToolTipsAndPrompts) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    struct Case {
+        int id;
+        const char* toolTip;
+        const char* status;
+    };
+    CAlphaToolBar* bar = Orders()->ToolBar();
+    for (const Case& c : {Case{33003, "Edit image", "Edit image with editing program"},
+                          Case{35406, "Export Orders", "Export downloaded orders to file"}, Case{32822, "Print", ""},
+                          Case{32847, "Background printing", ""}}) {
+        QAction* action = bar->ActionFor(c.id);
+        ASSERT_NE(action, nullptr) << c.id;
+        QWidget* button = bar->widgetForAction(action);
+        ASSERT_NE(button, nullptr) << c.id;
+        EXPECT_EQ(button->toolTip(), QString::fromLatin1(c.toolTip)) << c.id;
+        if (*c.status == 0)
+            continue; // print and background printing have a tip only
+        QTest::mouseMove(button);
+        EXPECT_EQ(window->statusBar()->currentMessage(), QString::fromLatin1(c.status)) << c.id;
+        QTest::mouseMove(window->menuBar());
+        EXPECT_EQ(window->statusBar()->currentMessage(), QString()) << "the prompt goes with the pointer";
+    }
+    // The menu items of the Edit menu carry the same prompts.
+    for (const char* text : {"&Retouching completed", "&Notes read", "Remove order", "Resend &digital email"}) {
+        QAction* item = Item("&Edit", QString::fromLatin1(text));
+        ASSERT_NE(item, nullptr) << text;
+        EXPECT_FALSE(item->statusTip().isEmpty()) << text;
+    }
+    EXPECT_EQ(Item("&Edit", "&Notes read")->statusTip(), "Read order noyes/component");
+    EXPECT_EQ(Item("&Edit", "&Notes read")->toolTip(), "Read notes");
 }
 
 } // namespace

@@ -42,6 +42,19 @@ TEST(CommandTableTest, RulesDecideExecutionAndBoundActions) {
     EXPECT_FALSE(table->Query(1).enabled);
     EXPECT_EQ(table->Ids(), (QList<int>{32825, 32845}));
 
+    // An action made without a check box gets one once its rule checks it.
+    QAction plain(nullptr);
+    table->Bind(32825, &plain);
+    enabled = false;
+    table->UpdateActions();
+    EXPECT_FALSE(plain.isChecked());
+    enabled = true;
+    table->UpdateActions();
+    EXPECT_TRUE(plain.isChecked());
+    enabled = false;
+    table->UpdateActions();
+    EXPECT_FALSE(plain.isChecked());
+
     table.reset();
     action.trigger(); // the table is gone: the action does nothing
     EXPECT_EQ(runs, 1);

@@ -20,37 +20,11 @@
 
 namespace {
 
-struct Prompt {
-    int id;
-    const char* text;
-};
-
-const Prompt kPrompts[] = {
-        {ID_FILE_NEW, "Create a new job\nNew"},
-        {ID_FILE_OPEN, "Open an existing job\nOpen"},
-        {ID_FILE_CLOSE, "Close the current job/file\nClose"},
-        {ID_FILE_SAVE, "Save the file\nSave"},
-        {ID_FILE_SAVE_AS, "Save the file with a new name\nSave As"},
-        {ID_FILE_CLOSE_COMPACT, "Close the current file and compact it\nClose/Compact"},
-        {ID_FILE_DELETE, "Delete this file\nDelete File"},
-        {ID_NEW_SQL_JOB, "Create a new SQL job\nNew SQL"},
-        {ID_OPEN_SQL_JOB, "Open a SQL job\nOpen SQL"},
-        {ID_LOOKUP_SUBJECT, "Look up a subject\nLookup subject"},
-};
-
 QString Translate(const char* text) {
     return QCoreApplication::translate("FileCommands", text);
 }
 
 } // namespace
-
-QString FileCommandPrompt(int id) {
-    for (const Prompt& prompt : kPrompts) {
-        if (prompt.id == id)
-            return Translate(prompt.text);
-    }
-    return QString();
-}
 
 QString NewJobTitle() {
     return Translate("New job");

@@ -27,10 +27,6 @@ constexpr int kDocumentOpenJobBits = 9;
 // Merge commands: enabled with an open job, handled elsewhere.
 constexpr int kMergeCommandIds[] = {32828, 32842, 32843};
 
-// "Create a new job\nNew" and the like: the status-bar prompt, a line break
-// and the tool tip; empty for another id.
-QString FileCommandPrompt(int id);
-
 // Titles and messages of the file commands.
 QString NewJobTitle();     // "New job"
 QString OpenJobTitle();    // "Open job"

@@ -1,5 +1,6 @@
 // The File commands over a stand-in back-end: update rules, retitling, the
 // recent-file list and the version strings.
+#include "base/CommandPrompts.h"
 #include "document/job/shell/FileCommands.h"
 #include "document/job/shell/FrameTitle.h"
 #include "document/job/shell/RecentFileList.h"
@@ -73,7 +74,8 @@ TEST_F(FileCommandsTest, UpdateRules) {
     backend->jobOpen = true;
     EXPECT_TRUE(document.Commands().Execute(ID_FILE_DELETE));
     EXPECT_TRUE(backend->jobOpen);
-    EXPECT_EQ(FileCommandPrompt(ID_FILE_CLOSE), "Close the current job/file\nClose");
+    EXPECT_EQ(PromptOf(ID_FILE_CLOSE).statusText, "Close the current job/file");
+    EXPECT_EQ(PromptOf(ID_FILE_CLOSE).toolTip, "Close");
 }
 
 TEST_F(FileCommandsTest, CloseLeavesTheBaseTitle) {

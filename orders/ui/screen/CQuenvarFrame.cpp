@@ -30,6 +30,9 @@ CQuenvarFrame::CQuenvarFrame(CTheDocument& document, CQuenvar& engine, QWidget* 
     : CChildFrame(parent), m_document(document), m_engine(engine) {
     CreateBars();
     CreateClient();
+    // The main window routes the screen's commands here also while another
+    // screen is shown (Refresh and Sort of the Digital Delivery screen).
+    AddCommands();
 }
 
 CQuenvarFrame::~CQuenvarFrame() {
@@ -129,15 +132,8 @@ void CQuenvarFrame::EnableQueueView(bool enable) {
 }
 
 void CQuenvarFrame::OnScreenShown() {
-    AddCommands();
     const QString title = m_document.IsJobOpen() ? m_document.GetJobTitle() : QString();
     if (QWidget* main = window(); main != this)
         SetFrameTitle(main, title);
     m_queue->Grid().setFocus();
-}
-
-void CQuenvarFrame::OnScreenHidden() {
-    for (int id : qAsConst(m_covered))
-        m_document.Commands().Uncover(id);
-    m_covered.clear();
 }

@@ -4,8 +4,9 @@
 // the left edge for the tools bar of filters. It carries the operator's
 // order commands, all on the production engine the main window hands it;
 // the frame keeps no order data. Its commands enter the document's table
-// while the screen is shown (covering the table's own entries of the same
-// ids) and leave it when the screen is hidden.
+// with the frame (covering the table's own entries of the same ids) and
+// leave it with the frame: they run, and their rules decide, also while
+// another screen is shown.
 #include "controls/frames/ChildFrame.h"
 
 #include <QList>
@@ -62,7 +63,6 @@ public:
 
 protected:
     void OnScreenShown() override;
-    void OnScreenHidden() override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -83,6 +83,6 @@ private:
     CAlphaToolBar* m_toolBar = nullptr;
     QDockWidget* m_toolsDock = nullptr;
     QScrollArea* m_toolsScroll = nullptr; // the dock's widget, holding the tools bar
-    QList<int> m_covered;                 // the ids covered while the screen is shown
+    QList<int> m_covered;                 // the ids the frame covers in the document's table
     bool m_sized = false;
 };

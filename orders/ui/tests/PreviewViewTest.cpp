@@ -7,12 +7,17 @@
 #include "imaging/tests/RenderFixtures.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarEvents.h"
+#include "orders/engine/QuenvarSettings.h"
 #include "orders/engine/tests/TreeBuilder.h"
+#include "orders/ui/screen/CQuenvarQueueView.h"
+#include "orders/ui/tools/QuenvarToolsDlg.h"
 #include "pages/Page.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QImage>
+#include <QTest>
 
 #include <stdexcept>
 
@@ -161,6 +166,41 @@ TEST_F(PreviewViewTest, IdentificationItemsAndPackagesWithoutProductsShowNoPages
     for (int x = 0; x < image.width() && !message; ++x)
         message = image.pixelColor(x, 200) != QColor(192, 192, 192);
     EXPECT_TRUE(message);
+}
+
+// The operator unticks "Composites groups" in the tools bar: the queue's
+// product icons and the previews drop the composite at once, and take it
+// back when the box is ticked again.
+TEST_F(PreviewViewTest, APackageSettingsChangeReachesTheQueueAndThePreviews) {
+    const QuenvarSettings saved = TheQuenvarSettings();
+    TheQuenvarSettings() = QuenvarSettings();
+    CQuenvarQueueView queue(engine);
+    CQuenvarToolsDlg tools(engine);
+    tools.show();
+    QCheckBox* composites = nullptr;
+    for (QCheckBox* box : tools.findChildren<QCheckBox*>())
+        if (box->text() == QLatin1String("Composites groups"))
+            composites = box;
+    ASSERT_NE(composites, nullptr);
+    ASSERT_TRUE(composites->isChecked());
+    const auto shown = [&] {
+        QList<int> types;
+        for (const QueueComponentIcon& entry : queue.ItemComponents(QStringLiteral("10")))
+            types << entry.productType;
+        QStringList pages;
+        for (const PreviewPage& page : view.Pages())
+            pages << page.componentKey;
+        return std::make_pair(types, pages);
+    };
+    Select("10");
+    const auto both = std::make_pair(QList<int>{kProductPackage, kProductComposite}, QStringList{"100", "101"});
+    EXPECT_EQ(shown(), both);
+    QTest::mouseClick(composites, Qt::LeftButton);
+    EXPECT_FALSE(TheQuenvarSettings().IncludeComposites);
+    EXPECT_EQ(shown(), std::make_pair(QList<int>{kProductPackage}, QStringList{"100"}));
+    QTest::mouseClick(composites, Qt::LeftButton);
+    EXPECT_EQ(shown(), both);
+    TheQuenvarSettings() = saved;
 }
 
 } // namespace

@@ -76,9 +76,13 @@ TEST_F(FrameCommandsTest, SelectionCommandsNeedASelection) {
     EXPECT_TRUE(Enabled(ID_ORDERS_EDIT_IMAGE));
     EXPECT_FALSE(Enabled(ID_ORDERS_NOTES_READ));
 
-    // Hidden, the screen's commands leave the document's table.
+    // Hidden, the screen still answers its commands with its own rules
+    // (another screen's keys reach them).
     frame->Hide();
-    EXPECT_FALSE(document.Commands().Contains(ID_ORDERS_REMOVE));
+    EXPECT_TRUE(Enabled(ID_ORDERS_REMOVE));
+    EXPECT_FALSE(Enabled(ID_ORDERS_NOTES_READ));
+    frame.reset();
+    EXPECT_FALSE(document.Commands().Contains(ID_ORDERS_REMOVE)) << "they go with the frame";
 }
 
 TEST_F(FrameCommandsTest, RemoveAsksOnceAndRemovesEachOrderOnceInKeyOrder) {

@@ -3,11 +3,20 @@
 #include "orders/ui/statistics/QueueStatisticsDlg.h"
 
 #include "base/options/Options.h"
+#include "base/ui/ModalDialog.h"
 #include "controls/grid/GridCtrl.h"
 #include "document/queues/QueueStatisticsDialog.h"
 #include "pages/pack/tests/db/PackFixture.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +86,42 @@ TEST_F(StatisticsDialogDb, InstalledAsTheDocumentsDialog) {
     // Offscreen the modal run is refused and counts as cancelled: it returns.
     RunQueueStatisticsDialog(document, QString(), nullptr);
     SetDefaultQueueStatisticsDialog(nullptr);
+}
+
+// Export ... as the operator uses it: the button, the file dialog, the
+// file read back; the folder is remembered for the next export.
+TEST_F(StatisticsDialogDb, TheExportButtonWritesEachRowToTheChosenFile) {
+    GetOptions().GroupBy = 0;
+    GetOptions().All = false;
+    QTemporaryDir folder;
+    const QString savedFolder = GetOptions().ExportPath;
+    GetOptions().ExportPath = folder.path() + QLatin1Char('/');
+    CQueueStatisticsDlg dialog(document, QString());
+    dialog.show();
+    ScopedAnsweredModalDialogs answered;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!files)
+            return;
+        title = files->windowTitle();
+        files->selectFile(QStringLiteral("week"));
+        static_cast<QDialog*>(files)->accept(); // as the Save button does
+    });
+    QPushButton* exportButton = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == QLatin1String("&Export ..."))
+            exportButton = button;
+    ASSERT_NE(exportButton, nullptr);
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    EXPECT_EQ(title, QStringLiteral("Text file to export queue statistics"));
+
+    QFile file(folder.filePath(QStringLiteral("week.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the default extension is added";
+    const QString group = dialog.Grid()->GetItemText(1, 1);
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF\"") + group.toUtf8() + "\",5,5,0\r\n");
+    EXPECT_EQ(GetOptions().ExportPath, QDir(folder.path()).absolutePath() + QLatin1Char('/'));
+    GetOptions().ExportPath = savedFolder;
 }
 
 } // namespace

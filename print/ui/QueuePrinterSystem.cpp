@@ -1,5 +1,6 @@
 #include "print/ui/QueuePrinterSystem.h"
 
+#include "platform/WholeFile.h"
 #include "print/ui/QueueJobCheck.h"
 
 #include <QApplication>
@@ -8,10 +9,12 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -111,13 +114,12 @@ public:
                 m_printer.setOutputFileName(QString());
             } else {
                 m_printer.setOutputFormat(QPrinter::PdfFormat);
-                m_printer.setOutputFileName(m_outputFile);
             }
-            if (!m_painter.begin(&m_printer)) {
+            if (!(m_outputFile.isEmpty() ? m_painter.begin(&m_printer) : BeginFile())) {
                 m_error = kErrorGenFailure;
                 return false;
             }
-        } else if (!m_printer.newPage()) {
+        } else if (!NewPage()) {
             m_error = kErrorGenFailure;
             return false;
         }
@@ -148,7 +150,7 @@ public:
         // picture once).
         bool repeated = true;
         for (int copy = 1; copy < m_sheetCopies && repeated; ++copy) {
-            repeated = m_printer.newPage();
+            repeated = NewPage();
             if (repeated)
                 m_painter.drawImage(QPoint(0, 0), m_sheetImage);
         }
@@ -164,8 +166,8 @@ public:
     bool EndDoc() override {
         if (!m_painter.isActive())
             return true; // no sheet: nothing to send
-        if (!m_outputFile.isEmpty())
-            return EndPainter();
+        if (m_file)
+            return EndFile();
         // Qt sends the document to the queue at the painter's end and tells
         // nothing of the spooler's answer: the queue's jobs before and after
         // say which job it made, if any, and what became of it. (Qt cannot
@@ -186,6 +188,12 @@ public:
             m_sheetPainter.end();
         if (!m_painter.isActive())
             return true;
+        if (m_file) {
+            m_painter.end();
+            m_pdf.reset();
+            m_file.reset(); // discards what was written
+            return true;
+        }
         m_printer.abort();
         m_painter.end();
         return true;
@@ -203,6 +211,50 @@ private:
         m_error = kErrorGenFailure;
         return false;
     }
+
+    // Qt's PDF engine writes a file of its own under the final name and
+    // drops every write error: the file is drawn instead through a PDF
+    // writer into a whole file, with the printer (in PDF format, never
+    // begun) holding the layout, resolution and names, so the bytes are
+    // those the printer would have written.
+    bool BeginFile() {
+        m_file = std::make_unique<WholeFile>(m_outputFile);
+        if (!m_file->open(QIODevice::WriteOnly)) {
+            m_errorText = m_file->Failure();
+            m_file.reset();
+            return false;
+        }
+        m_pdf = std::make_unique<QPdfWriter>(m_file.get());
+        m_pdf->setTitle(m_printer.docName());
+        m_pdf->setCreator(m_printer.creator());
+        m_pdf->setPdfVersion(m_printer.pdfVersion());
+        m_pdf->setResolution(m_printer.resolution());
+        m_pdf->setPageLayout(m_printer.pageLayout());
+        if (m_painter.begin(m_pdf.get()))
+            return true;
+        m_pdf.reset();
+        m_file.reset();
+        return false;
+    }
+    // A new page on the printer's current paper.
+    bool NewPage() {
+        if (!m_pdf)
+            return m_printer.newPage();
+        m_pdf->setPageLayout(m_printer.pageLayout());
+        return m_pdf->newPage();
+    }
+    // The file is put under its name only when every byte reached the disk.
+    bool EndFile() {
+        const bool drawn = m_painter.end();
+        m_pdf.reset();
+        const bool written = drawn && m_file->Commit();
+        if (drawn && !written)
+            m_errorText = m_file->Failure();
+        m_file.reset();
+        if (!written)
+            m_error = kErrorGenFailure;
+        return written;
+    }
     // The spooler's verdict on the document: its failure recorded, or its
     // warning kept.
     bool Judged(const QueueVerdict& verdict) {
@@ -216,6 +268,8 @@ private:
 
     QPrinter m_printer;
     QString m_queue;
+    std::unique_ptr<WholeFile> m_file; // print to file: the file being drawn
+    std::unique_ptr<QPdfWriter> m_pdf; // and the writer drawing it
     QPainter m_painter;
     QueuePapers m_papers;
     QString m_documentName;

@@ -5,7 +5,9 @@
 // full-page mode as the printer device context, whose page size and
 // orientation are set sheet by sheet. A sheet of several copies is repeated
 // in its job (or file), each copy a page: the job's own copy count stays 1,
-// as it would hold for every sheet.
+// as it would hold for every sheet. Printed to file, the PDF appears whole
+// under its name when the document ends, or not at all: a failure to write
+// it fails the document with the file's name and the system's cause.
 #include "print/PrinterSystem.h"
 
 class QueuePrinterSystem : public PrinterSystem {

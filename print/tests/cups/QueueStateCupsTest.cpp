@@ -1,17 +1,23 @@
 // A print run through the driver onto a private CUPS queue that takes jobs,
 // refuses them (before the run or while it is drawn) or is stopped: what
 // the run answers, what it marks printed, what the operator is told and
-// which jobs the queue holds afterwards (read with lpstat).
+// which jobs the queue holds afterwards (read with lpstat). Printed to file,
+// the queue is not asked: what counts is the file, whole or not there.
 #include "print/PagePrintable.h"
 #include "print/PrinterSystem.h"
 #include "print/tests/ScriptedEngine.h"
 #include "print/tests/SheetPage.h"
 #include "print/tests/cups/CupsQueues.h"
 #include "print/ui/SystemPrinters.h"
+#include "tests/support/FullDisk.h"
 
+#include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 using namespace fixtures;
 
@@ -170,6 +176,72 @@ TEST_F(QueueState, TheQueuesStateDecidesTheRunAndWhatIsMarkedPrinted) {
             const QString first =
                     QStringLiteral("quenvar_test-%1 ").arg(*std::min_element(waiting.begin(), waiting.end()));
             EXPECT_TRUE(text.contains(first)) << "names the run's first job: " << text.toStdString();
+        }
+    }
+}
+
+// Printed to file, one file for the run or one per page: on a full disk the
+// run fails with the file's name and the system's cause, marks nothing
+// printed and leaves nothing in the folder; on a disk with room the files
+// are whole PDFs, whatever the queue's state (here: refusing jobs).
+TEST_F(QueueState, PrintedToFileTheFileDecidesTheRunNotTheQueue) {
+    struct Case {
+        const char* what;
+        int toFile;
+        QStringList files; // written into the folder
+        QList<int> pages;  // of each file
+    };
+    const Case cases[] = {
+            {"one file", kToOneFile, {"run.prn"}, {3}},
+            {"a file per page", kToFilePerPage, {"1(1).prn", "2(2).prn"}, {1, 2}},
+    };
+    QString folder;
+    SetPrintFileChooser([&](const QString&, const QString&, const QString&, const QString&) {
+        return QDir(folder).filePath(QStringLiteral("run.prn"));
+    });
+    CPrint& print = CPrint::Instance();
+    print.FilenameUse = kNameBySequence;
+    print.FilenameExt = QStringLiteral("prn");
+    ASSERT_TRUE(RunCupsTool(QStringLiteral("cupsreject"), {"-r", kRefusalReason, kTestQueue}));
+    // The run into the folder, numbered from 1 again.
+    const auto printInto = [&](const QString& into) {
+        folder = into;
+        print.SetOutputPath(into);
+        print.FilenameNextNo = 1;
+        log.clear();
+        reports.Clear();
+        return PrintDocument(*document, false);
+    };
+    const QString cause = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        print.ToFile = c.toFile;
+        FullDisk::OnEach([&](const FullDisk& full) {
+            EXPECT_FALSE(printInto(full.Path()));
+            EXPECT_EQ(Marking().toStdString(), "ClearPrinted");
+            ASSERT_EQ(reports.Count(), 1);
+            const QString text = reports.Reports()[0].text;
+            EXPECT_TRUE(text.contains(QDir(folder).filePath(c.files.first()))) << text.toStdString();
+            EXPECT_TRUE(text.contains(cause)) << text.toStdString();
+            EXPECT_EQ(full.Entries(), QStringList());
+        });
+
+        QTemporaryDir room;
+        EXPECT_TRUE(printInto(room.path()));
+        EXPECT_EQ(Marking().toStdString(), "MarkPrinted 1 c1,c2");
+        EXPECT_EQ(reports.Count(), 0);
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        EXPECT_EQ(names, c.files);
+        for (int i = 0; i < names.size() && i < c.pages.size(); ++i) {
+            const QString file = room.filePath(names[i]);
+            const ToolResult checked = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+            EXPECT_EQ(checked.exitCode, 0) << names[i].toStdString() << ": " << checked.output.toStdString();
+            const ToolResult info = runTool(QStringLiteral("pdfinfo"), {file});
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("\\nPages: +%1\\n").arg(c.pages[i]))
+                                .match(info.output)
+                                .hasMatch())
+                    << names[i].toStdString() << ": " << info.output.toStdString();
         }
     }
 }

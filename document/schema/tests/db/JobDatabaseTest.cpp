@@ -292,26 +292,40 @@ TEST_F(JobDatabaseTest, ACurrentDatabaseOpensWithOneQueryInsteadOfTheChecks) {
     EXPECT_FALSE(sql::IsJobSchemaCurrent(admin, scratch.Name()));
 }
 
+// A database that is neither empty nor ours: another program's tables, or a
+// Settings table without the record of scripts (the schema check alone
+// would read its number as missing and send the operator to an update).
 TEST_F(JobDatabaseTest, DatabaseWithOtherTablesIsNeverAltered) {
-    testdb::ScratchDatabase scratch("jobdb_foreign");
-    scratch.Connection().Execute("CREATE TABLE Other (x INT) ENGINE=InnoDB");
-    EXPECT_EQ(sql::CheckSchemaVersion(scratch.Connection()), sql::SchemaUnreadable);
-    EXPECT_FALSE(sql::CreateJobSchema(scratch.Connection()));
+    const struct {
+        const char* name;
+        QByteArray table;
+    } cases[] = {
+            {"Other", "CREATE TABLE Other (x INT) ENGINE=InnoDB"},
+            {"Settings", "CREATE TABLE Settings (KeyName VARCHAR(64) PRIMARY KEY, IntegerValue INT) ENGINE=InnoDB"},
+    };
+    for (const auto& c : cases) {
+        testdb::ScratchDatabase scratch("jobdb_foreign");
+        scratch.Connection().Execute(c.table);
+        EXPECT_FALSE(sql::CreateJobSchema(scratch.Connection())) << c.name;
 
-    // The operator is told what was found, not sent to an update.
-    Answer(scratch.Name());
-    EXPECT_FALSE(sql::OpenDatabase(nullptr));
-    EXPECT_EQ(Messages(),
-              QStringList{QStringLiteral(
-                                  "The database \"%1\" is not empty (1 tables, 0 routines) but has no record of this "
-                                  "program's schema scripts (no table SchemaScripts): it is not a job database of this "
-                                  "program, and it is left as it is. Choose another database, or an empty one.")
-                                  .arg(scratch.Name())});
-    EXPECT_FALSE(UiConnection().IsOpen());
-    EXPECT_EQ(Scalar(scratch.Connection(),
-                     "SELECT GROUP_CONCAT(TABLE_NAME) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()")
-                      .ToQString(),
-              "Other");
+        // The operator is told what was found, not sent to an update.
+        m_reports.Clear();
+        Answer(scratch.Name());
+        EXPECT_FALSE(sql::OpenDatabase(nullptr)) << c.name;
+        EXPECT_EQ(Messages(),
+                  QStringList{QStringLiteral("The database \"%1\" is not empty (1 tables, 0 routines) but has "
+                                             "no record of this program's schema scripts (no table "
+                                             "SchemaScripts): it is not a job database of this program, "
+                                             "and it is left as it is. Choose another database, or an "
+                                             "empty one.")
+                                      .arg(scratch.Name())})
+                << c.name;
+        EXPECT_FALSE(UiConnection().IsOpen()) << c.name;
+        EXPECT_EQ(Scalar(scratch.Connection(), "SELECT GROUP_CONCAT(TABLE_NAME) FROM information_schema.TABLES WHERE "
+                                               "TABLE_SCHEMA=DATABASE()")
+                          .ToQString(),
+                  c.name);
+    }
 }
 
 TEST_F(JobDatabaseTest, DatabaseWithOnlyARoutineIsNotEmpty) {

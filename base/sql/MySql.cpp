@@ -10,6 +10,7 @@
 #include <atomic>
 #include <errmsg.h>
 #include <mysql.h>
+#include <poll.h>
 
 namespace sql {
 
@@ -22,6 +23,13 @@ constexpr unsigned long kClientFlags = 0x80000400UL;
 constexpr unsigned long kMaxAllowedPacket = 32UL * 1024 * 1024;
 constexpr int kErrorUnknownDatabase = 1049;
 constexpr int kErrorServerLost = 2013;
+// The server does not know the statement id: it was prepared on an earlier
+// session, so it did not run.
+constexpr int kErrorUnknownStatement = 1243;
+
+// Sessions are numbered across the process, so that a statement never
+// takes another connection's or an earlier session's number for its own.
+std::atomic<quint64> g_lastSession{0};
 
 std::string StatementCause(const QByteArray& sql) {
     return "Statement \"" + sql.toStdString() + "\" ";
@@ -70,20 +78,75 @@ void MySql::ThrowError(int code, const char* text, const char* cause) {
     throw Error(code, text ? text : "", cause ? cause : "");
 }
 
-MySql::MySql() : m_stream(std::make_shared<Stream>()) {}
+MySql::MySql() : m_stream(std::make_shared<Stream>(this)) {}
 
 MySql::~MySql() {
     Close();
+    m_stream->Forget();
 }
 
 void MySql::Close() {
     m_stream->Settle();
     ResetTransaction();
     m_multiStatementSession = 0;
+    m_session = 0;
+    m_lost = false;
     if (m_handle) {
         mysql_close(m_handle);
         m_handle = nullptr;
     }
+}
+
+namespace {
+
+// A handle connected with the program's session settings; none on failure,
+// with the reason in failure.
+MYSQL* OpenHandle(const QString& host, unsigned port, const QString& user, const QString& password,
+                  const QString& database, QString* failure) {
+    MYSQL* handle = g_libraryReady ? mysql_init(nullptr) : nullptr;
+    if (!handle) {
+        if (failure)
+            *failure = QStringLiteral("Unable to create a MySQL Session");
+        return nullptr;
+    }
+    const my_bool reconnect = 0; // see MySql::ReadySession
+    const my_bool reportTruncation = 1;
+    const unsigned long maxPacket = kMaxAllowedPacket;
+    mysql_options(handle, MYSQL_OPT_RECONNECT, &reconnect);
+    // utf8mb4: customers' names may hold characters outside the BMP.
+    mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    mysql_options(handle, MYSQL_OPT_MAX_ALLOWED_PACKET, &maxPacket);
+    // A value cut to fit its buffer is an error, never a quiet short read.
+    mysql_options(handle, MYSQL_REPORT_DATA_TRUNCATION, &reportTruncation);
+    // Run after every connect; one statement, one round trip.
+    mysql_options(handle, MYSQL_INIT_COMMAND,
+                  "set @@session.wait_timeout=2147483,"
+                  "@@session.sql_mode='STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'");
+
+    const QByteArray hostUtf8 = host.toUtf8();
+    const QByteArray userUtf8 = user.toUtf8();
+    const QByteArray passwordUtf8 = password.toUtf8();
+    const QByteArray databaseUtf8 = database.toUtf8();
+    if (mysql_real_connect(handle, hostUtf8.constData(), userUtf8.constData(), passwordUtf8.constData(),
+                           database.isEmpty() ? nullptr : databaseUtf8.constData(), port, nullptr, kClientFlags))
+        return handle;
+    if (failure) {
+        *failure = mysql_errno(handle) == kErrorUnknownDatabase
+                           ? QStringLiteral("Database does not exist.")
+                           : QStringLiteral("Failed to connect to database: Error: %1\n")
+                                     .arg(FromUtf8(mysql_error(handle)));
+    }
+    mysql_close(handle);
+    return nullptr;
+}
+
+} // namespace
+
+void MySql::Adopt(MYSQL* handle, const QString& database) {
+    m_handle = handle;
+    m_database = database;
+    m_session = ++g_lastSession;
+    m_lost = false;
 }
 
 bool MySql::Connect(const QString& host, unsigned port, const QString& user, const QString& password,
@@ -98,44 +161,11 @@ bool MySql::Connect(const QString& host, unsigned port, const QString& user, con
 bool MySql::TryConnect(const QString& host, unsigned port, const QString& user, const QString& password,
                        const QString& database, QString* failure) {
     Close();
-    MYSQL* handle = g_libraryReady ? mysql_init(nullptr) : nullptr;
-    if (!handle) {
-        if (failure)
-            *failure = QStringLiteral("Unable to create a MySQL Session");
+    MYSQL* handle = OpenHandle(host, port, user, password, database, failure);
+    if (!handle)
         return false;
-    }
-    const my_bool reconnect = 1;
-    const my_bool reportTruncation = 1;
-    const unsigned long maxPacket = kMaxAllowedPacket;
-    mysql_options(handle, MYSQL_OPT_RECONNECT, &reconnect);
-    // utf8mb4: customers' names may hold characters outside the BMP.
-    mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    mysql_options(handle, MYSQL_OPT_MAX_ALLOWED_PACKET, &maxPacket);
-    // A value cut to fit its buffer is an error, never a quiet short read.
-    mysql_options(handle, MYSQL_REPORT_DATA_TRUNCATION, &reportTruncation);
-    // Run after every connect and reconnect; one statement, one round trip.
-    mysql_options(handle, MYSQL_INIT_COMMAND,
-                  "set @@session.wait_timeout=2147483,"
-                  "@@session.sql_mode='STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'");
-
-    const QByteArray hostUtf8 = host.toUtf8();
-    const QByteArray userUtf8 = user.toUtf8();
-    const QByteArray passwordUtf8 = password.toUtf8();
-    const QByteArray databaseUtf8 = database.toUtf8();
-    if (mysql_real_connect(handle, hostUtf8.constData(), userUtf8.constData(), passwordUtf8.constData(),
-                           database.isEmpty() ? nullptr : databaseUtf8.constData(), port, nullptr, kClientFlags)) {
-        m_handle = handle;
-        m_database = database;
-        return true;
-    }
-    if (failure) {
-        *failure = mysql_errno(handle) == kErrorUnknownDatabase
-                           ? QStringLiteral("Database does not exist.")
-                           : QStringLiteral("Failed to connect to database: Error: %1\n")
-                                     .arg(FromUtf8(mysql_error(handle)));
-    }
-    mysql_close(handle);
-    return false;
+    Adopt(handle, database);
+    return true;
 }
 
 std::unique_ptr<MySql> MySql::NewConnection() const {
@@ -157,11 +187,61 @@ static void RequireOpen(MYSQL* handle) {
         MySql::ThrowError(2006, "Not connected to the database");
 }
 
+bool MySql::PeerClosed() const {
+    const int socket = static_cast<int>(mysql_get_socket(m_handle));
+    if (socket < 0)
+        return true; // the client library closed it after a failure
+    // Between statements the server sends nothing; a session it ended shows
+    // as the far end shut down. Data alone (such as a TLS record) does not
+    // count.
+    pollfd watched{socket, POLLRDHUP, 0};
+    return poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void MySql::Reconnect() {
+    const QString database = FromUtf8(m_handle->db);
+    QString failure;
+    MYSQL* handle = OpenHandle(FromUtf8(m_handle->host), m_handle->port, FromUtf8(m_handle->user),
+                               FromUtf8(m_handle->passwd), database, &failure);
+    if (!handle)
+        throw ServerUnreachable(kErrorServerLost, failure.trimmed().toStdString());
+    m_stream->Settle();
+    m_multiStatementSession = 0;
+    mysql_close(m_handle);
+    Adopt(handle, m_database);
+}
+
+void MySql::ReadySession() {
+    RequireOpen(m_handle);
+    if (!m_lost && PeerClosed())
+        m_lost = true;
+    if (!m_lost)
+        return;
+    if (TransactionDepth() > 0)
+        ThrowTransactionLost();
+    Reconnect();
+}
+
+bool MySql::MayRunAgain(int code, int attempt) {
+    if (!IsServerUnreachableCode(code) && code != kErrorUnknownStatement)
+        return false;
+    m_lost = true;
+    if (TransactionDepth() > 0)
+        ThrowTransactionLost();
+    // A statement lost on its way back (CR_SERVER_LOST) may have run.
+    return attempt == 0 && (code == CR_SERVER_GONE_ERROR || code == kErrorUnknownStatement);
+}
+
 std::unique_ptr<sql::Result> MySql::Execute(const QByteArray& sql) {
     RequireOpen(m_handle);
     m_stream->Settle();
-    if (mysql_real_query(m_handle, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
-        ThrowConnectionError(sql);
+    for (int attempt = 0;; ++attempt) {
+        ReadySession();
+        if (mysql_real_query(m_handle, sql.constData(), static_cast<unsigned long>(sql.size())) == 0)
+            break;
+        if (!MayRunAgain(static_cast<int>(mysql_errno(m_handle)), attempt))
+            ThrowConnectionError(sql);
+    }
     const int rowsAffected = static_cast<int>(mysql_affected_rows(m_handle));
     MYSQL_RES* stored = mysql_store_result(m_handle);
     if (!stored && mysql_field_count(m_handle) != 0)
@@ -169,22 +249,28 @@ std::unique_ptr<sql::Result> MySql::Execute(const QByteArray& sql) {
     return std::make_unique<Result>(stored, rowsAffected);
 }
 
-std::unique_ptr<sql::PreparedStmt> MySql::Prepare(const QByteArray& sql, int parameterCount) {
+std::shared_ptr<MySql::PreparedStmtImpl> MySql::PrepareOnSession(const QByteArray& sql, int parameterCount) {
     RequireOpen(m_handle);
     m_stream->Settle();
-    MYSQL_STMT* statement = mysql_stmt_init(m_handle);
-    if (!statement)
-        ThrowConnectionError(sql);
-    if (mysql_stmt_prepare(statement, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
+    for (int attempt = 0;; ++attempt) {
+        ReadySession();
+        MYSQL_STMT* statement = mysql_stmt_init(m_handle);
+        if (!statement)
+            ThrowConnectionError(sql);
+        if (mysql_stmt_prepare(statement, sql.constData(), static_cast<unsigned long>(sql.size())) == 0)
+            return std::make_shared<PreparedStmtImpl>(ConnectionId(), statement, parameterCount, sql, m_stream);
         // The statement's error is the connection's error of the prepare.
         const std::string cause = StatementCause(sql);
         const int code = static_cast<int>(mysql_stmt_errno(statement));
         const std::string text = mysql_stmt_error(statement);
         mysql_stmt_close(statement);
-        ThrowError(code, text.c_str(), cause.c_str());
+        if (!MayRunAgain(code, attempt))
+            ThrowError(code, text.c_str(), cause.c_str());
     }
-    auto impl = std::make_shared<PreparedStmtImpl>(ConnectionId(), statement, parameterCount, sql, m_stream);
-    return std::make_unique<PreparedStmt>(std::move(impl));
+}
+
+std::unique_ptr<sql::PreparedStmt> MySql::Prepare(const QByteArray& sql, int parameterCount) {
+    return std::make_unique<PreparedStmt>(PrepareOnSession(sql, parameterCount));
 }
 
 bool MySql::Owns(const sql::PreparedStmt* statement) const {
@@ -201,14 +287,14 @@ qint64 MySql::LastInsertId() {
 }
 
 bool MySql::MultiStatementsOn() const {
-    return m_handle && m_multiStatementSession != 0 && m_multiStatementSession == mysql_thread_id(m_handle);
+    return m_handle && m_multiStatementSession != 0 && m_multiStatementSession == m_session;
 }
 
 void MySql::TurnMultiStatementsOn() {
     RequireOpen(m_handle);
     if (mysql_set_server_option(m_handle, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0)
         ThrowConnectionError(QByteArray());
-    m_multiStatementSession = mysql_thread_id(m_handle);
+    m_multiStatementSession = m_session;
 }
 
 void MySql::TurnMultiStatementsOff() {
@@ -218,22 +304,7 @@ void MySql::TurnMultiStatementsOff() {
 }
 
 quint64 MySql::ConnectionId() const {
-    return m_handle ? mysql_thread_id(m_handle) : 0;
-}
-
-// Inside a transaction the client must not reconnect by itself: the rest of
-// the transaction's statements would run, and commit, on a fresh session.
-// A lost connection then fails the statement, and the transaction with it.
-void MySql::TransactionStarted() {
-    const my_bool reconnect = 0;
-    if (m_handle)
-        mysql_options(m_handle, MYSQL_OPT_RECONNECT, &reconnect);
-}
-
-void MySql::TransactionEnded() {
-    const my_bool reconnect = 1;
-    if (m_handle)
-        mysql_options(m_handle, MYSQL_OPT_RECONNECT, &reconnect);
+    return m_handle ? m_session : 0;
 }
 
 void MySql::ThrowTransactionLost() const {

@@ -47,6 +47,13 @@ public:
     // The client library's handle (none while not connected).
     st_mysql* Handle() const { return m_handle; }
 
+    // Before anything is sent on the handle: a session found lost (the
+    // server closed it, or an earlier statement lost it) is made again, or,
+    // inside a transaction, fails the transaction (ServerUnreachable): its
+    // work went with the session. Statements and queries of this class call
+    // it themselves; code that sends on Handle() calls it first.
+    void ReadySession();
+
     // Several statements to one query (the session's multi-statement mode).
     // The mode belongs to the session: it is off again after a reconnect.
     bool MultiStatementsOn() const;
@@ -65,21 +72,45 @@ public:
     qint64 LastInsertId() override;
 
 protected:
+    // The session: a number of this process, new at every connect and
+    // reconnect (a restarted server may give a new session the old one's
+    // thread id).
     quint64 ConnectionId() const override;
-    void TransactionStarted() override;
-    void TransactionEnded() override;
     [[noreturn]] void ThrowTransactionLost() const override;
 
 private:
     [[noreturn]] void ThrowConnectionError(const QByteArray& sql) const;
 
+    // The client library never reconnects by itself: it would send a
+    // statement prepared on the lost session to the new one, where its id
+    // means nothing or another statement. The connection reconnects here,
+    // before a statement is sent, and statements prepare themselves again on
+    // the new session.
+    //
+    // After a statement failed with the code: whether it may run once more
+    // on a new session, because the session was lost before the statement
+    // reached the server (attempt 0 only). A lost session inside a
+    // transaction throws the transaction's loss instead.
+    bool MayRunAgain(int code, int attempt);
+    // A new session with the settings of the lost one; throws
+    // ServerUnreachable, keeping the lost one to try again later, when the
+    // server cannot be reached.
+    void Reconnect();
+    // Whether the server has closed the session's socket (or it is gone).
+    bool PeerClosed() const;
+    void Adopt(st_mysql* handle, const QString& database);
+    // A statement prepared on the present session.
+    std::shared_ptr<PreparedStmtImpl> PrepareOnSession(const QByteArray& sql, int parameterCount);
+
     st_mysql* m_handle = nullptr;
+    quint64 m_session = 0;
+    bool m_lost = false;
     // The prepared result that is reading rows from the connection, shared
     // with the statements this connection prepares.
     std::shared_ptr<Stream> m_stream;
     QString m_database;
-    // The session (thread id) that has the multi-statement mode on; 0 for none.
-    unsigned long m_multiStatementSession = 0;
+    // The session that has the multi-statement mode on; 0 for none.
+    quint64 m_multiStatementSession = 0;
 };
 
 // At start-up on the UI thread; true when the client library is ready.

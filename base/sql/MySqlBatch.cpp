@@ -236,8 +236,9 @@ bool FillColumn(Column& column, const std::vector<BatchRow>& rows, std::size_t i
 } // namespace
 
 int MySql::PreparedStmt::ExecuteRows(const std::vector<BatchRow>& rows) {
+    // Inside the batch's transaction: a lost session fails it, nothing runs again.
+    ReadyOnSession();
     MYSQL_STMT* handle = m_impl->handle;
-    m_impl->stream->Settle(m_impl.get());
     std::size_t count = mysql_stmt_param_count(handle);
     if (m_impl->parameterCount > 0)
         count = std::max(count, static_cast<std::size_t>(m_impl->parameterCount));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <errmsg.h>
 #include <limits>
 #include <mysql.h>
 
@@ -24,10 +25,11 @@ constexpr int kErrorDataTruncated = 2032;     // CR_DATA_TRUNCATED
 // Frees and resets the statement's result set before passing on an error,
 // keeping the statement's own error text.
 [[noreturn]] void ThrowStatementErrorAndReset(MYSQL_STMT* handle) {
-    const MySql::Error error(static_cast<int>(mysql_stmt_errno(handle)), mysql_stmt_error(handle));
+    const int code = static_cast<int>(mysql_stmt_errno(handle));
+    const std::string text = mysql_stmt_error(handle);
     mysql_stmt_free_result(handle);
     mysql_stmt_reset(handle);
-    throw error;
+    MySql::ThrowError(code, text.c_str());
 }
 
 // The parameter buffers of one execution. Everything a buffer points at
@@ -302,9 +304,31 @@ bool MySql::PreparedStmt::IsPrepared() const {
     return m_impl->handle->state != MYSQL_STMT_INITTED;
 }
 
-std::unique_ptr<sql::Result> MySql::PreparedStmt::Execute() {
-    MYSQL_STMT* handle = m_impl->handle;
+MySql& MySql::PreparedStmt::ReadyOnSession() {
+    MySql* connection = m_impl->stream->Connection();
+    if (!connection)
+        MySql::ThrowError(CR_SERVER_GONE_ERROR, "Not connected to the database");
     m_impl->stream->Settle(m_impl.get());
+    connection->ReadySession();
+    if (m_impl->connectionId != connection->ConnectionId())
+        m_impl = connection->PrepareOnSession(m_impl->sql, m_impl->parameterCount);
+    return *connection;
+}
+
+std::unique_ptr<sql::Result> MySql::PreparedStmt::Execute() {
+    for (int attempt = 0;; ++attempt) {
+        MySql& connection = ReadyOnSession();
+        try {
+            return ExecuteOnce();
+        } catch (const MySql::Error& e) {
+            if (!connection.MayRunAgain(e.Code(), attempt))
+                throw;
+        }
+    }
+}
+
+std::unique_ptr<sql::Result> MySql::PreparedStmt::ExecuteOnce() {
+    MYSQL_STMT* handle = m_impl->handle;
     // Never fewer buffers than the statement has markers: the client library
     // reads one for each of them.
     std::size_t count = mysql_stmt_param_count(handle);

@@ -41,8 +41,16 @@ public:
 // anything else is sent, the connection settles the open result: it reads
 // its remaining rows into memory and serves them from there, so callers may
 // still run other statements while they read.
+//
+// It also tells the statements their connection, so that one prepared on a
+// lost session can prepare itself again on the new one.
 class MySql::Stream {
 public:
+    explicit Stream(MySql* connection) : m_connection(connection) {}
+    // None once the connection is gone.
+    MySql* Connection() const { return m_connection; }
+    void Forget() { m_connection = nullptr; }
+
     void Opened(PreparedStmtImpl::Result* result) { m_open = result; }
     void Closed(const PreparedStmtImpl::Result* result) {
         if (m_open == result)
@@ -53,6 +61,7 @@ public:
     void Settle(const PreparedStmtImpl* executing = nullptr);
 
 private:
+    MySql* m_connection;
     PreparedStmtImpl::Result* m_open = nullptr;
 };
 
@@ -61,7 +70,10 @@ public:
     explicit PreparedStmt(std::shared_ptr<PreparedStmtImpl> impl);
 
     // A parameter that was never bound is sent as NULL, and so are gaps
-    // between bound indexes.
+    // between bound indexes. A statement prepared on a session that is gone
+    // is prepared again on the connection's present one first; outside a
+    // transaction, one that the session's loss kept from running runs once
+    // more on a new session (see MySql::ReadySession).
     std::unique_ptr<sql::Result> Execute() override;
 
     // The id of the connection session the statement was prepared on.
@@ -78,6 +90,11 @@ protected:
     int ExecuteRows(const std::vector<BatchRow>& rows) override;
 
 private:
+    // The connection, its session made ready, with this statement prepared
+    // on that session.
+    MySql& ReadyOnSession();
+    std::unique_ptr<sql::Result> ExecuteOnce();
+
     std::shared_ptr<PreparedStmtImpl> m_impl;
 };
 

@@ -55,31 +55,37 @@ void DropEverything(Server& connection) {
     connection.Execute("SET FOREIGN_KEY_CHECKS=1");
 }
 
-bool HasAppliedScriptsTable(Server& connection) {
-    auto statement = connection.Prepare(
-            "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=?", 1);
-    statement->BindValue(0, Value::FromText(QString::fromLatin1(kAppliedScriptsTable)));
-    return statement->Execute()->GetScalar(true).ToInt() != 0;
-}
-
-void CreateAppliedScriptsTable(Server& connection) {
-    connection.Execute(QByteArray("CREATE TABLE ") + kAppliedScriptsTable +
+void CreateAppliedScriptsTable(Server& connection, const QByteArray& table) {
+    connection.Execute("CREATE TABLE " + table +
                        " (ScriptName VARCHAR(190) NOT NULL, AppliedAt DATETIME NOT NULL, PRIMARY KEY (ScriptName))"
                        " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci");
 }
 
 // Records the names as applied now, all in one statement.
-void RecordScripts(Server& connection, const QStringList& names) {
+void RecordScripts(Server& connection, const QStringList& names, const QByteArray& table = kAppliedScriptsTable) {
     if (names.isEmpty())
         return;
     QByteArray rows;
     for (int i = 0; i < names.size(); ++i)
         rows += i ? ",(?,UTC_TIMESTAMP())" : "(?,UTC_TIMESTAMP())";
-    auto statement = connection.Prepare(
-            QByteArray("INSERT INTO ") + kAppliedScriptsTable + " (ScriptName,AppliedAt) VALUES " + rows, names.size());
+    auto statement =
+            connection.Prepare("INSERT INTO " + table + " (ScriptName,AppliedAt) VALUES " + rows, names.size());
     for (int i = 0; i < names.size(); ++i)
         statement->BindValue(i, Value::FromText(names.at(i)));
     statement->Execute();
+}
+
+// The record of a database made before it is filled under another name and
+// renamed in place in one step: a stop part-way leaves no record at all, so
+// the next attempt starts it again, never an empty record that would make
+// every script run again.
+constexpr char kStartingRecordTable[] = "SchemaScriptsStarting";
+
+void StartRecord(Server& connection, const QStringList& received) {
+    connection.Execute(QByteArray("DROP TABLE IF EXISTS ") + kStartingRecordTable);
+    CreateAppliedScriptsTable(connection, kStartingRecordTable);
+    RecordScripts(connection, received, kStartingRecordTable);
+    connection.Execute(QByteArray("RENAME TABLE ") + kStartingRecordTable + " TO " + kAppliedScriptsTable);
 }
 
 // A script read and split before anything is changed.
@@ -137,8 +143,11 @@ void RecordScriptDone(Server& connection, const QString& name) {
 // The errors with which a statement answers when it was applied already:
 // an attempt may have stopped after a statement took effect but before its
 // step was recorded, and the next attempt then runs it again.
-bool SaysAlreadyApplied(int code) {
-    switch (code) {
+bool SaysAlreadyApplied(const Error& error) {
+    switch (error.Code()) {
+    case 1005: // cannot create table: only for a constraint name in use
+        // (errno 121), the answer of ADD CONSTRAINT ... FOREIGN KEY run again
+        return error.Message().find("errno: 121 ") != std::string::npos;
     case 1050: // table already exists
     case 1051: // unknown table (dropped already)
     case 1060: // duplicate column name
@@ -163,8 +172,9 @@ QString StatementHead(const QByteArray& statement) {
 }
 
 // Applies the statements of the script that no earlier attempt applied,
-// recording each step, then records the script.
-void ApplyScript(Server& connection, const LoadedScript& script) {
+// recording each step, then records the script; beforeDone runs just before
+// that record (an attempt stopped before it runs it again).
+void ApplyScript(Server& connection, const LoadedScript& script, const AfterScripts& beforeDone = {}) {
     const std::optional<int> begun = StatementsApplied(connection, script.name);
     const int first = begun.value_or(0);
     if (!begun)
@@ -175,7 +185,7 @@ void ApplyScript(Server& connection, const LoadedScript& script) {
             connection.Execute(script.statements[std::size_t(i)]);
         } catch (const Error& e) {
             // Only the statement an earlier attempt may have applied unrecorded.
-            if (!(begun && i == first && SaysAlreadyApplied(e.Code())))
+            if (!(begun && i == first && SaysAlreadyApplied(e)))
                 throw CMyException(
                         E_FAIL,
                         QStringLiteral("The schema script %1 could not be applied: its statement %2 of %3 "
@@ -187,7 +197,40 @@ void ApplyScript(Server& connection, const LoadedScript& script) {
         }
         RecordStatementsApplied(connection, script.name, i + 1);
     }
+    if (beforeDone)
+        beforeDone(connection);
     RecordScriptDone(connection, script.name);
+}
+
+// Applies the scripts the database has not recorded, in order, each in its
+// own step; after runs before the last one is recorded, so that an attempt
+// stopped after the scripts but before it completes it next time.
+QStringList ApplyMissingScripts(Server& connection, const std::vector<LoadedScript>& loaded, const AfterScripts& after,
+                                const ScriptProgress& progress) {
+    const QStringList recordedList = AppliedScripts(connection);
+    const QSet<QString> recorded(recordedList.begin(), recordedList.end());
+    std::vector<const LoadedScript*> missing;
+    for (const LoadedScript& script : loaded)
+        if (!recorded.contains(script.name))
+            missing.push_back(&script);
+    if (missing.empty())
+        return {};
+    CreateScriptStepsTable(connection);
+    QStringList applied;
+    for (const LoadedScript* script : missing) {
+        if (progress)
+            progress(script->name, applied.size() + 1, int(missing.size()));
+        try {
+            ApplyScript(connection, *script, script == missing.back() ? after : AfterScripts());
+        } catch (const CMyException&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw CMyException(E_FAIL, QStringLiteral("The schema script %1 could not be applied: %2")
+                                               .arg(script->name, QString::fromUtf8(e.what())));
+        }
+        applied << script->name;
+    }
+    return applied;
 }
 
 std::vector<LoadedScript> LoadScripts(const QStringList& scripts) {
@@ -199,13 +242,20 @@ std::vector<LoadedScript> LoadScripts(const QStringList& scripts) {
 
 } // namespace
 
+bool HasScriptRecord(Server& connection) {
+    auto statement = connection.Prepare(
+            "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=?", 1);
+    statement->BindValue(0, Value::FromText(QString::fromLatin1(kAppliedScriptsTable)));
+    return statement->Execute()->GetScalar(true).ToInt() != 0;
+}
+
 QString ScriptName(const QString& path) {
     return QFileInfo(path).fileName();
 }
 
 QStringList AppliedScripts(Server& connection) {
     QStringList names;
-    if (!HasAppliedScriptsTable(connection))
+    if (!HasScriptRecord(connection))
         return names;
     auto result =
             connection.Execute(QByteArray("SELECT ScriptName FROM ") + kAppliedScriptsTable + " ORDER BY ScriptName");
@@ -280,23 +330,14 @@ bool CreateSchema(Server& connection, const QStringList& scripts, const AfterScr
     if (!IsDatabaseEmpty(connection))
         return false;
     try {
-        QStringList names;
-        for (const LoadedScript& script : loaded) {
-            if (progress)
-                progress(script.name, names.size() + 1, int(loaded.size()));
-            for (const QByteArray& statement : script.statements)
-                connection.Execute(statement);
-            names << script.name;
-        }
-        // The steps table too, as an upgrade makes it: a new database and an
-        // upgraded one have the same tables, so a later script may use it.
-        CreateAppliedScriptsTable(connection);
-        CreateScriptStepsTable(connection);
-        RecordScripts(connection, names);
-        if (after)
-            after(connection);
+        // The record first, in one statement: from here on the database is
+        // one of ours, and a creation stopped part-way (schema statements
+        // commit on their own) is completed by the next upgrade from what
+        // the record and the steps say.
+        CreateAppliedScriptsTable(connection, kAppliedScriptsTable);
+        ApplyMissingScripts(connection, loaded, after, progress);
     } catch (...) {
-        // Schema statements commit on their own: undo them by hand.
+        // A statement failed (the connection still works): undo by hand.
         try {
             DropEverything(connection);
         } catch (...) {
@@ -314,44 +355,13 @@ QStringList UpgradeSchema(Server& connection, const QStringList& scripts, const 
     SchemaLock lock(connection);
     if (IsDatabaseEmpty(connection))
         return {};
-    if (!HasAppliedScriptsTable(connection)) {
+    if (!HasScriptRecord(connection)) {
         const std::optional<QStringList> received = unrecorded ? unrecorded(connection) : std::nullopt;
         if (!received)
             return {}; // not a database of this schema
-        CreateAppliedScriptsTable(connection);
-        try {
-            RecordScripts(connection, *received);
-        } catch (...) {
-            connection.Execute(QByteArray("DROP TABLE IF EXISTS ") + kAppliedScriptsTable);
-            throw;
-        }
+        StartRecord(connection, *received);
     }
-
-    const QStringList recordedList = AppliedScripts(connection);
-    const QSet<QString> recorded(recordedList.begin(), recordedList.end());
-    std::vector<const LoadedScript*> missing;
-    for (const LoadedScript& script : loaded)
-        if (!recorded.contains(script.name))
-            missing.push_back(&script);
-    QStringList applied;
-    for (const LoadedScript* script : missing) {
-        if (progress)
-            progress(script->name, applied.size() + 1, int(missing.size()));
-        try {
-            if (applied.isEmpty())
-                CreateScriptStepsTable(connection);
-            ApplyScript(connection, *script);
-        } catch (const CMyException&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw CMyException(E_FAIL, QStringLiteral("The schema script %1 could not be applied: %2")
-                                               .arg(script->name, QString::fromUtf8(e.what())));
-        }
-        applied << script->name;
-    }
-    if (!applied.isEmpty() && after)
-        after(connection);
-    return applied;
+    return ApplyMissingScripts(connection, loaded, after, progress);
 }
 
 } // namespace sql

@@ -25,11 +25,16 @@ bool IsDatabaseEmpty(Server& connection);
 // file names (ScriptName) and when each was applied (AppliedAt, UTC).
 constexpr char kAppliedScriptsTable[] = "SchemaScripts";
 
+// Whether the connection's current database has the record of scripts:
+// it was made, or is being made, by these scripts.
+bool HasScriptRecord(Server& connection);
+
 // The name a script is recorded under: its file name.
 QString ScriptName(const QString& path);
 
-// Called under the schema lock after scripts were applied, before the lock
-// is released (for example to raise a schema number).
+// Called under the schema lock after scripts were applied, before the last
+// of them is recorded (for example to raise a schema number): an attempt
+// stopped before that record calls it again.
 using AfterScripts = std::function<void(Server& connection)>;
 
 // Told of each script just before it is applied: its name, its place among
@@ -40,9 +45,12 @@ using ScriptProgress = std::function<void(const QString& script, int index, int 
 // connection's current database when that database is empty, records them,
 // and returns true; a database that is not empty is never altered (false).
 // Runs under the schema lock, so that workstations starting together on a
-// new database make it once. When a statement fails, everything made so far
-// is dropped again, so the database is left empty, and the error is passed
-// on.
+// new database make it once. The record is made first and each script's
+// steps are recorded as they commit, as UpgradeSchema does: a creation
+// stopped part-way (the program killed, the connection lost) is completed
+// by the next UpgradeSchema. When a statement fails, everything made so far
+// is dropped again, so the database is left empty, and the error, naming
+// the script and the statement, is passed on.
 bool CreateSchema(Server& connection, const QStringList& scripts, const AfterScripts& after = {},
                   const ScriptProgress& progress = {});
 
@@ -55,13 +63,15 @@ using UnrecordedScripts = std::function<std::optional<QStringList>(Server& conne
 // lock, applies the scripts it has not recorded, in the given order, each in
 // its own step (applied, then recorded), and returns their names. An empty
 // database is left to CreateSchema. A database without the record is first
-// given one from unrecorded (see there). Within a script each statement
+// given one from unrecorded (see there), in one step that a stop cannot
+// leave half-done. Within a script each statement
 // applied is recorded too (schema statements commit on their own). When a
 // statement fails, the scripts before it stay applied and recorded, its
 // script is not recorded, and the error names the script and the statement;
 // the next attempt goes on at that statement, and a statement that an
 // attempt cut short may have applied without recording it is taken as
-// applied when it answers that its work is there already.
+// applied when it answers that its work is there already. One call
+// completes any creation or upgrade that was stopped part-way.
 QStringList UpgradeSchema(Server& connection, const QStringList& scripts, const UnrecordedScripts& unrecorded,
                           const AfterScripts& after = {}, const ScriptProgress& progress = {});
 

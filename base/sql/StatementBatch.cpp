@@ -43,6 +43,7 @@ QByteArray JoinStatements(const std::vector<QByteArray>& statements) {
 // session's multi-statement mode is turned on first where it is off.
 void SendAll(MySql& mysql, const QByteArray& query, const std::vector<QByteArray>& statements) {
     // The mode belongs to the session: a reconnect ends it.
+    mysql.ReadySession();
     if (!mysql.MultiStatementsOn())
         mysql.TurnMultiStatementsOn();
     MYSQL* handle = mysql.Handle();

@@ -124,6 +124,26 @@ QString SchemaMessage(int check) {
     }
 }
 
+// What was found in a database that is neither empty nor a job database of
+// this program: the schema check would only say that its numbers are
+// missing, which sends the operator to an update that cannot help.
+QString NotAJobDatabaseMessage(Server& connection, const QString& database) {
+    auto counts =
+            connection.Execute("SELECT (SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()),"
+                               "(SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE())");
+    Value tables, routines;
+    counts->Next();
+    counts->Get(0, &tables);
+    counts->Get(1, &routines);
+    return QStringLiteral("The database \"%1\" is not empty (%2 tables, %3 routines) but has no record of this "
+                          "program's schema scripts (no table %4): it is not a job database of this program, and it "
+                          "is left as it is. Choose another database, or an empty one.")
+            .arg(database)
+            .arg(tables.ToInt())
+            .arg(routines.ToInt())
+            .arg(QString::fromLatin1(kAppliedScriptsTable));
+}
+
 } // namespace
 
 ConnectionSettings LoadConnectionSettings() {
@@ -209,15 +229,16 @@ bool OpenDatabase(QWidget* parent) {
             // common start-up costs one query.
             check = SchemaCompatible;
         } else if (!settings.database.isEmpty()) {
-            // Only when the database is empty; the whole schema takes a while.
+            // Making a new database's whole schema takes a while.
             SchemaBusy creating(QStringLiteral("Creating the job database \"%1\" ...").arg(settings.database));
-            CreateJobSchema(*connection, creating.Progress());
-            CreateAuxiliarySchema(*connection, settings.database); // only when missing or empty
-            // A database made by an earlier program gets the scripts it lacks.
             SchemaBusy upgrading(
                     QStringLiteral("Bringing the job database \"%1\" up to date ...").arg(settings.database));
-            UpgradeJobSchema(*connection, upgrading.Progress());
-            UpgradeAuxiliarySchema(*connection, settings.database);
+            if (!ReadyJobDatabase(*connection, settings.database, creating.Progress(), upgrading.Progress())) {
+                const QString found = NotAJobDatabaseMessage(*connection, settings.database);
+                connection->Close();
+                ShowMessage(found);
+                return false;
+            }
             check = CheckSchemaVersion(*connection);
         } else {
             check = CheckSchemaVersion(*connection);

@@ -58,8 +58,10 @@ int CheckSchemaVersion(Server& connection);
 // connection succeeds or the operator cancels, creates the database and its
 // schema when the database does not exist (only after the operator agreed in
 // a question naming host and database; a refusal shows the connect dialog
-// again) or is empty, and checks the schema. On a mismatch the connection is
-// closed again and the reason shown. The settings are stored only when the
+// again) or is empty, completes a schema whose making or upgrade was
+// stopped part-way, and checks the schema. On a mismatch the connection is
+// closed again and the reason shown; a database that holds tables but no
+// record of the schema scripts is left alone with a message saying so. The settings are stored only when the
 // database was opened. UI thread only; false on any other thread.
 bool OpenDatabase(QWidget* parent);
 

@@ -108,6 +108,19 @@ QStringList UpgradeJobSchema(Server& connection, const QStringList& scripts) {
     return UpgradeSchema(connection, scripts, JobScriptsBeforeTheRecord, RaiseSchemaNumbers);
 }
 
+bool ReadyJobDatabase(Server& connection, const QString& jobDatabase, const ScriptProgress& creating,
+                      const ScriptProgress& upgrading) {
+    CreateJobSchema(connection, creating);
+    // A database made by an earlier program gets the scripts it lacks; one
+    // whose making was stopped gets the rest.
+    UpgradeJobSchema(connection, upgrading);
+    if (!HasScriptRecord(connection))
+        return false;
+    CreateAuxiliarySchema(connection, jobDatabase); // only when missing or empty
+    UpgradeAuxiliarySchema(connection, jobDatabase);
+    return true;
+}
+
 QString AuxiliaryDatabaseName(const QString& jobDatabase) {
     return jobDatabase + QStringLiteral("_aux");
 }

@@ -43,6 +43,16 @@ QStringList UpgradeJobSchema(Server& connection, const ScriptProgress& progress 
 // The same with other scripts in place of the program's (tests).
 QStringList UpgradeJobSchema(Server& connection, const QStringList& scripts);
 
+// Readies the connection's current database (named jobDatabase) for this
+// program, as opening does before the schema check: creates the schema of
+// an empty one, completes one whose creation or upgrade was stopped part-way
+// (one call suffices), applies the scripts it lacks, and does the same for
+// its shared auxiliary database. False, with nothing altered, for a database
+// that is not empty and not a job database (no record of the scripts);
+// throws naming the script that failed.
+bool ReadyJobDatabase(Server& connection, const QString& jobDatabase, const ScriptProgress& creating = {},
+                      const ScriptProgress& upgrading = {});
+
 // The shared auxiliary store of a job database: the database named after it
 // with "_aux" appended, holding the large bitmaps of the jobs that have no
 // private auxiliary file.

@@ -2,6 +2,7 @@
 // failures, the order views, the items of an entity and what was ordered.
 #include "base/sql/MySql.h"
 #include "base/sql/Server.h"
+#include "base/sql/Transaction.h"
 #include "base/options/Options.h"
 #include "document/orders/tests/db/OrderFixture.h"
 
@@ -121,7 +122,7 @@ TEST_F(OrderReadsDb, DatabaseErrorsOfTheReloadPropagate) {
 TEST_F(OrderReadsDb, AKilledConnectionsErrorPropagates) {
     auto other = std::shared_ptr<sql::Server>(db.Connect());
     const QByteArray id = Text("SELECT CONNECTION_ID()").toLatin1();
-    Exec("START TRANSACTION"); // no reconnect inside a transaction
+    sql::Transaction transaction(*connection); // no reconnect inside a transaction
     other->Execute("KILL " + id);
     EXPECT_THROW(backend->Orders().GetOrder("O1"), sql::Error);
 }

@@ -4,6 +4,7 @@
 #include "document/schema/JobDatabase.h"
 
 #include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
 #include "base/errors/OperatorQuestion.h"
 #include "base/Progress.h"
 #include "document/schema/JobSchema.h"
@@ -32,7 +33,6 @@ const QString kNewerMessage = QStringLiteral(
         "version of Brevamont Administrator to update the database.");
 const QString kOlderMessage = QStringLiteral(
         "This application is older than the database and is not compatible. You need to run a more recent version.");
-const QString kUnreadableMessage = QStringLiteral("Can't get information from the database.");
 
 sql::MySql& UiConnection() {
     return dynamic_cast<sql::MySql&>(*sql::GetConnection());
@@ -292,20 +292,40 @@ TEST_F(JobDatabaseTest, ACurrentDatabaseOpensWithOneQueryInsteadOfTheChecks) {
     EXPECT_FALSE(sql::IsJobSchemaCurrent(admin, scratch.Name()));
 }
 
+// A database that is neither empty nor ours: another program's tables, or a
+// Settings table without the record of scripts (the schema check alone
+// would read its number as missing and send the operator to an update).
 TEST_F(JobDatabaseTest, DatabaseWithOtherTablesIsNeverAltered) {
-    testdb::ScratchDatabase scratch("jobdb_foreign");
-    scratch.Connection().Execute("CREATE TABLE Other (x INT) ENGINE=InnoDB");
-    EXPECT_EQ(sql::CheckSchemaVersion(scratch.Connection()), sql::SchemaUnreadable);
-    EXPECT_FALSE(sql::CreateJobSchema(scratch.Connection()));
+    const struct {
+        const char* name;
+        QByteArray table;
+    } cases[] = {
+            {"Other", "CREATE TABLE Other (x INT) ENGINE=InnoDB"},
+            {"Settings", "CREATE TABLE Settings (KeyName VARCHAR(64) PRIMARY KEY, IntegerValue INT) ENGINE=InnoDB"},
+    };
+    for (const auto& c : cases) {
+        testdb::ScratchDatabase scratch("jobdb_foreign");
+        scratch.Connection().Execute(c.table);
+        EXPECT_FALSE(sql::CreateJobSchema(scratch.Connection())) << c.name;
 
-    Answer(scratch.Name());
-    EXPECT_FALSE(sql::OpenDatabase(nullptr));
-    EXPECT_EQ(Messages(), QStringList{kUnreadableMessage});
-    EXPECT_FALSE(UiConnection().IsOpen());
-    EXPECT_EQ(Scalar(scratch.Connection(),
-                     "SELECT GROUP_CONCAT(TABLE_NAME) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()")
-                      .ToQString(),
-              "Other");
+        // The operator is told what was found, not sent to an update.
+        m_reports.Clear();
+        Answer(scratch.Name());
+        EXPECT_FALSE(sql::OpenDatabase(nullptr)) << c.name;
+        EXPECT_EQ(Messages(),
+                  QStringList{QStringLiteral("The database \"%1\" is not empty (1 tables, 0 routines) but has "
+                                             "no record of this program's schema scripts (no table "
+                                             "SchemaScripts): it is not a job database of this program, "
+                                             "and it is left as it is. Choose another database, or an "
+                                             "empty one.")
+                                      .arg(scratch.Name())})
+                << c.name;
+        EXPECT_FALSE(UiConnection().IsOpen()) << c.name;
+        EXPECT_EQ(Scalar(scratch.Connection(), "SELECT GROUP_CONCAT(TABLE_NAME) FROM information_schema.TABLES WHERE "
+                                               "TABLE_SCHEMA=DATABASE()")
+                          .ToQString(),
+                  c.name);
+    }
 }
 
 TEST_F(JobDatabaseTest, DatabaseWithOnlyARoutineIsNotEmpty) {
@@ -357,7 +377,7 @@ TEST_F(JobDatabaseTest, FailedSchemaCreationLeavesTheDatabaseEmpty) {
                            "DELIMITER //\nCREATE FUNCTION Two() RETURNS INT DETERMINISTIC BEGIN RETURN 2; END//\n"),
             write("2.sql", "CREATE TABLE Broken (;"),
     };
-    EXPECT_THROW(sql::CreateSchema(scratch.Connection(), files), sql::MySql::Error);
+    EXPECT_THROW(sql::CreateSchema(scratch.Connection(), files), CMyException);
     EXPECT_TRUE(sql::IsDatabaseEmpty(scratch.Connection()));
     EXPECT_EQ(Scalar(scratch.Connection(),
                      "SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE()")

@@ -16,7 +16,7 @@ inline bool KillAndReconnect(sql::Server& killer, sql::Server& connection) {
             if (connection.Execute("SELECT CONNECTION_ID()")->GetScalar(true).ToInt() != id)
                 return true;
         } catch (const sql::Error&) {
-            // the first command after the kill fails; the next one reconnects
+            // a command may fail while the server ends the session
         }
     }
     return false;

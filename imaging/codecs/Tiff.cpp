@@ -295,6 +295,39 @@ QString chunksRefusal(const Reader& reader, const Tags& tags, qint64 fileSize) {
     return QString();
 }
 
+// The most a strip of the usual packings unpacks to: an LZW code stands for
+// at most 4096 bytes in 9 to 12 bits, deflate about 1032 to 1, PackBits 64
+// to 1, a JPEG block a few hundred bytes in a few bits. The fax codings of
+// one-bit pictures pack blank rows much tighter and are not bounded here.
+constexpr quint64 kPackedMostExpansion = 4096;
+
+// Why strips packed in one of the usual ways cannot hold the picture the
+// directory claims (a file cut short, or a few bytes claiming a huge
+// picture, whose bitmap Qt's plug-in would allocate before reading a strip);
+// empty otherwise.
+QString packedChunksRefusal(const Tags& tags) {
+    const qint64 compression = firstInteger(tags, Compression, 1);
+    const bool bounded =
+            compression == 5 || compression == 7 || compression == 8 || compression == 32946 || compression == 32773;
+    if (!bounded)
+        return QString();
+    const bool tiled = tags.contains(TileOffsets);
+    quint64 packed = 0;
+    for (double count : tags.value(tiled ? TileByteCounts : StripByteCounts))
+        packed += static_cast<quint64>(count);
+    quint64 bitsPerPixel = 0;
+    for (double b : tags.value(BitsPerSample, QVector<double>{1}))
+        bitsPerPixel += static_cast<quint64>(qBound(1.0, b, 64.0));
+    const quint64 spp = static_cast<quint64>(qBound<qint64>(1, firstInteger(tags, SamplesPerPixel, 1), 16));
+    if (tags.value(BitsPerSample).size() < 2)
+        bitsPerPixel *= spp;
+    const quint64 pictureBytes = static_cast<quint64>(firstInteger(tags, ImageWidth, 0)) *
+                                 static_cast<quint64>(firstInteger(tags, ImageLength, 0)) * bitsPerPixel / 8;
+    if (pictureBytes > packed * kPackedMostExpansion + 4096)
+        return QStringLiteral("Truncated TIFF image: its strips cannot hold the picture the directory claims");
+    return QString();
+}
+
 Status decodeWithPlugin(const QByteArray& bytes, const Reader& reader, const Tags& tags, const QString& refusal,
                         Decoded* out) {
     if (!QImageReader::supportedImageFormats().contains("tiff"))
@@ -302,6 +335,9 @@ Status decodeWithPlugin(const QByteArray& bytes, const Reader& reader, const Tag
     const QString chunks = chunksRefusal(reader, tags, bytes.size());
     if (!chunks.isEmpty())
         return Status(E_FAIL, chunks);
+    const QString packed = packedChunksRefusal(tags);
+    if (!packed.isEmpty())
+        return Status(E_FAIL, packed);
     const Status status = decodeWithQt(bytes, FormatTiff, out);
     if (!status.isOk())
         return status;

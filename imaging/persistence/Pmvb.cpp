@@ -17,6 +17,7 @@
 // The writer writes version 3; the reader reads all three.
 #include "imaging/codecs/DibCodecs.h"
 #include "imaging/bitmap/ParallelRuns.h"
+#include "imaging/codecs/PictureLimit.h"
 
 #include <QCryptographicHash>
 #include <QtEndian>
@@ -479,6 +480,9 @@ Status decodePmvbUnguarded(const QByteArray& bytes, Decoded* out) {
         return Status(E_FAIL, QStringLiteral("Unknown PMVB pixel format %1").arg(h.format));
     if (h.width == 0 || h.height == 0 || h.width > 65535 * 4 || h.height > 65535 * 4)
         return Status(E_FAIL, QStringLiteral("Invalid PMVB size %1 x %2").arg(h.width).arg(h.height));
+    const Status limit = refusalOfPictureSize(h.width, h.height, QStringLiteral("PMVB"));
+    if (!limit.isOk())
+        return limit;
     const int bpp = bytesPerPixel(h.format);
     const quint64 expected = quint64(h.width) * h.height * (bpp + (h.hasMask ? 1 : 0));
     // A header that promises more than the data can hold is damaged, and

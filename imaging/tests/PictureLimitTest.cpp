@@ -49,6 +49,7 @@ TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
             {"jpeg-short-data.jpg", E_FAIL, "the picture data is damaged"},
             {"tiff-over-limit.tif", E_FAIL, "30000 x 30000 pixels"},
             {"tiff-short-data.tif", E_FAIL, "its strips cannot hold the picture"},
+            {"tiff-many-samples.tif", E_FAIL, "its strips cannot hold the picture"},
             {"bmp-truncated.bmp", E_FAIL, "the file ends before the 6711668 x 16 pixels"},
             {"png-short-data.png", E_FAIL, "Cannot decode PNG image"},
     };

@@ -47,6 +47,7 @@ TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
     } cases[] = {
             {"jpeg-over-limit.jpg", E_FAIL, "65304 x 63979 pixels, more than the 400 megapixels"},
             {"jpeg-short-data.jpg", E_FAIL, "the picture data is damaged"},
+            {"jpeg-progressive-short.jpg", E_FAIL, "its 530 bytes cannot hold the picture its header claims"},
             {"tiff-over-limit.tif", E_FAIL, "30000 x 30000 pixels"},
             {"tiff-short-data.tif", E_FAIL, "its strips cannot hold the picture"},
             {"tiff-many-samples.tif", E_FAIL, "its strips cannot hold the picture"},

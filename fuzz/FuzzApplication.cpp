@@ -15,3 +15,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QGuiApplication application(*argc, *argv);
     return 0;
 }
+
+// Qt's offscreen platform keeps its screen to the end of the process: the
+// leak checker run at exit would report it for every file replayed alone.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libqoffscreen.so\nleak:QScreen::QScreen\nleak:QPlatformScreen::QPlatformScreen\n"
+           "leak:QWindowSystemInterface::handleScreenAdded\n";
+}

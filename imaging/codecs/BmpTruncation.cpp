@@ -44,10 +44,11 @@ Status bmpTruncation(const QByteArray& bytes) {
     if (width <= 0 || height == 0 || bitCount == 0 || bitCount > 32)
         return Status::ok(); // Qt's reader refuses these itself
     // Rows are padded to whole 32-bit words; a writer may leave out the
-    // last row's padding.
+    // last row's padding. Counted in rows, so no product overflows.
     const qint64 rowBits = width * bitCount;
-    const qint64 needed = ((rowBits + 31) / 32) * 4 * (height - 1) + (rowBits + 7) / 8;
-    if (qint64(pixelsAt) + needed > bytes.size())
+    const qint64 rowBytes = (rowBits + 31) / 32 * 4;
+    const qint64 available = bytes.size() - qint64(pixelsAt);
+    if (available < (rowBits + 7) / 8 || height - 1 > (available - (rowBits + 7) / 8) / rowBytes)
         return Status(E_FAIL, QStringLiteral("Truncated BMP image: the file ends before the %1 x %2 pixels its "
                                              "header claims")
                                       .arg(width)

@@ -16,9 +16,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     return 0;
 }
 
-// Qt's offscreen platform keeps its screen to the end of the process: the
-// leak checker run at exit would report it for every file replayed alone.
+// Leaks that are not ours. Qt's offscreen platform keeps its screen to the
+// end of the process: the leak checker run at exit would report it for
+// every file replayed alone. libgsf (1.14.50) loses the directory entries
+// of some damaged compound files it opens, a few hundred bytes each, inside
+// gsf_infile_msole_new; the leak checker sees that name only through full
+// stacks of each allocation (GLib keeps no frame pointers).
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libqoffscreen.so\nleak:QScreen::QScreen\nleak:QPlatformScreen::QPlatformScreen\n"
-           "leak:QWindowSystemInterface::handleScreenAdded\n";
+           "leak:QWindowSystemInterface::handleScreenAdded\nleak:gsf_infile_msole_new\n";
 }

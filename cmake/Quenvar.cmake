@@ -143,3 +143,29 @@ function(quenvar_add_benchmark target)
   add_executable(${target} ${B_SOURCES})
   target_link_libraries(${target} PRIVATE ${B_LIBS} quenvar_bench_process benchmark::benchmark)
 endfunction()
+
+# quenvar_add_fuzz_target(<name> SOURCES ... LIBS ... [REPLAY_ALSO <folders or files>])
+# A fuzz target (fuzz/README.md): its replay program and CTest test over
+# fuzz/corpus/<name>/ in every build with tests, and with QUENVAR_FUZZ its
+# libFuzzer program, made by the custom target "fuzz".
+function(quenvar_add_fuzz_target name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS;REPLAY_ALSO" ${ARGN})
+  set(common ${PROJECT_SOURCE_DIR}/fuzz/FuzzApplication.cpp ${PROJECT_SOURCE_DIR}/fuzz/FuzzBytes.h
+    ${PROJECT_SOURCE_DIR}/fuzz/FuzzFile.h ${PROJECT_SOURCE_DIR}/fuzz/FuzzTarget.h)
+  if(QUENVAR_BUILD_TESTS)
+    add_executable(fuzz_${name}_replay ${F_SOURCES} ${common} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    target_compile_options(fuzz_${name}_replay PRIVATE ${QUENVAR_WARNINGS})
+    target_link_libraries(fuzz_${name}_replay PRIVATE ${F_LIBS} Qt5::Gui)
+    add_test(NAME fuzz_${name}_replay
+      COMMAND fuzz_${name}_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name} ${F_REPLAY_ALSO})
+    set_tests_properties(fuzz_${name}_replay PROPERTIES LABELS fuzz
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
+  if(QUENVAR_FUZZ)
+    add_executable(fuzz_${name} ${F_SOURCES} ${common})
+    target_compile_options(fuzz_${name} PRIVATE ${QUENVAR_WARNINGS})
+    target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS} Qt5::Gui)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzz fuzz_${name})
+  endif()
+endfunction()

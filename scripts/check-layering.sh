@@ -72,6 +72,7 @@ app/ui                      13.5 widgets
 app                         14  widgets
 tests                       -   any
 bench                       -   any
+fuzz                        -   any
 cmake                       -   tools
 scripts                     -   tools
 '

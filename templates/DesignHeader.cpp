@@ -3,6 +3,7 @@
 #include "base/archive/Archive.h"
 #include "base/errors/Exception.h"
 #include "templates/DesignErrors.h"
+#include "templates/TemplateFileErrors.h"
 #include "templates/file/CompoundStorage.h"
 
 #include <cstring>
@@ -18,9 +19,9 @@ constexpr std::uint32_t kMagicAndVersionSize = kMagicSize + 2;
 constexpr std::uint16_t kMajorVersionMask = 0xFF00;
 constexpr std::uint16_t kMajorVersion = 0x0100;
 
-DesignHeader notATemplate(bool throwIfInvalid) {
+DesignHeader notATemplate(bool throwIfInvalid, const char* reason = "its header is damaged") {
     if (throwIfInvalid)
-        throw CMyException(E_FILE_INVALID, "E_FILE_INVALID", __FILE__, __LINE__);
+        throw TemplateDamage(E_FILE_INVALID, QStringLiteral("is not a template file: %1").arg(QLatin1String(reason)));
     return DesignHeader();
 }
 
@@ -114,7 +115,7 @@ DesignHeader ReadDesignHeader(cfile::CompoundStorage* storage, bool throwIfInval
     IStream* raw = nullptr;
     const HRESULT hr = storage->openStream(kHeaderStreamName, cfile::StreamAccess::Read, &raw);
     if (hr == STG_E_FILENOTFOUND)
-        return notATemplate(throwIfInvalid);
+        return notATemplate(throwIfInvalid, "it has no @Header stream");
     if (FAILED(hr))
         throw CMyException(hr, "hr", __FILE__, __LINE__);
     StreamRef stream(raw);

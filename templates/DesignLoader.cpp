@@ -4,29 +4,29 @@
 #include "templates/layouts/CompoundLayoutDesign.h"
 #include "templates/DesignErrors.h"
 #include "templates/DesignKinds.h"
+#include "templates/TemplateFileErrors.h"
 #include "templates/layouts/MultiLayoutDesign.h"
 #include "templates/TemplateFileDialog.h"
 #include "templates/file/CompoundFile.h"
 
 std::unique_ptr<CDesignTemplate> OpenDesignTemplateFile(const DesignSource& source, bool readWrite,
                                                         bool throwIfNotTemplate) {
-    DesignHeader header;
-    {
+    const DesignHeader header = ReadTemplateSource(source, [&] {
         std::unique_ptr<cfile::CompoundFile> file = OpenDesignStorage(source, readWrite, throwIfNotTemplate);
-        if (!file)
-            return nullptr;
-        header = ReadDesignHeader(&file->root(), throwIfNotTemplate);
-    }
+        return file ? ReadDesignHeader(&file->root(), throwIfNotTemplate) : DesignHeader();
+    });
     if (!header.IsTemplate())
         return nullptr;
     if (header.flags & HeaderNotATemplate) {
         if (throwIfNotTemplate)
-            throw CMyException(E_FILE_INVALID, "E_FILE_INVALID", __FILE__, __LINE__);
+            ThrowTemplateReadError(source, std::make_exception_ptr(TemplateDamage(
+                                                   E_FILE_INVALID, QStringLiteral("is marked not to be opened"))));
         return nullptr;
     }
     std::unique_ptr<CDesignTemplate> design = CreateDesignTemplate(header.kind);
     if (!design)
-        throw CMyException(E_FILE_INVALID, "E_FILE_INVALID", __FILE__, __LINE__);
+        ThrowTemplateReadError(source, std::make_exception_ptr(TemplateDamage(
+                                               E_FILE_INVALID, QStringLiteral("is a template of an unknown kind"))));
     design->OpenFile(source, readWrite);
     return design;
 }

@@ -9,6 +9,7 @@
 #include "base/sql/Value.h"
 #include "imaging/Error.h"
 #include "templates/DesignErrors.h"
+#include "templates/TemplateFileErrors.h"
 #include "templates/file/CompoundFile.h"
 
 #include <QFile>
@@ -118,7 +119,7 @@ std::unique_ptr<cfile::CompoundFile> OpenDesignStorage(const DesignSource& sourc
         if (error.hr() == cfile::STG_E_INVALIDHEADER) {
             if (!throwIfNotCompound)
                 return nullptr;
-            throw CMyException(E_FILE_INVALID, "E_FILE_INVALID", __FILE__, __LINE__);
+            throw TemplateDamage(E_FILE_INVALID, QStringLiteral("is not a template file: it is not a compound file"));
         }
         if (error.hr() == STG_E_FILENOTFOUND) {
             QString text;

@@ -3,6 +3,7 @@
 #include "templates/layouts/CompoundLayoutFile.h"
 #include "templates/DesignSource.h"
 #include "templates/layouts/MultiLayoutFile.h"
+#include "templates/TemplateFileErrors.h"
 #include "templates/file/CompoundFile.h"
 
 DesignHeader ReadCompoundLayoutHeader(const QString& path) {
@@ -34,13 +35,13 @@ DesignHeader ReadMultiLayoutHeader(const QString& path) {
 }
 
 DesignHeader ReadDesignSourceHeader(const QString& path) {
-    if (auto storage = OpenDesignStorage(DesignSource::FromFile(path), false, false)) {
-        const DesignHeader header = ReadDesignHeader(&storage->root(), false);
-        if (header.IsTemplate())
-            return header;
-    }
-    DesignHeader header = ReadCompoundLayoutHeader(path);
-    if (!header.IsTemplate())
-        header = ReadMultiLayoutHeader(path);
-    return header;
+    const DesignSource source = DesignSource::FromFile(path);
+    const DesignHeader header = ReadTemplateSource(source, [&] {
+        auto storage = OpenDesignStorage(source, false, false);
+        return storage ? ReadDesignHeader(&storage->root(), false) : DesignHeader();
+    });
+    if (header.IsTemplate())
+        return header;
+    const DesignHeader layout = ReadCompoundLayoutHeader(path);
+    return layout.IsTemplate() ? layout : ReadMultiLayoutHeader(path);
 }

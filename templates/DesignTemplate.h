@@ -118,6 +118,8 @@ protected:
 
 private:
     enum class ImageSlot { Base, Horizontal, Vertical };
+    // OpenFile's reading of the source, all but the event.
+    void readFile(const DesignSource& source, bool readWrite);
     DesignImage versionImage(int purpose, bool editable, ImageSlot slot);
     void addVersionCopy(int purpose);
     void removeVersion(int purpose);

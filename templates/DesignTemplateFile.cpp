@@ -8,6 +8,7 @@
 #include "base/options/Options.h"
 #include "imaging/Error.h"
 #include "templates/DesignErrors.h"
+#include "templates/TemplateFileErrors.h"
 #include "templates/layouts/NewTemplateSizes.h"
 #include "templates/TemplateFileDialog.h"
 #include "templates/file/CompoundFile.h"
@@ -82,14 +83,23 @@ void CDesignTemplate::NewFile() {
 
 void CDesignTemplate::OpenFile(const DesignSource& source, bool readWrite) {
     const WaitCursor wait;
+    ReadTemplateSource(source, [&] { readFile(source, readWrite); });
+    m_source = source;
+    m_fileOpen = true;
+    m_newFile = false;
+    DesignFileOpenEvent opened;
+    Fire(opened);
+}
+
+void CDesignTemplate::readFile(const DesignSource& source, bool readWrite) {
     std::unique_ptr<cfile::CompoundFile> file = OpenDesignStorage(source, readWrite, true);
     cfile::CompoundStorage& root = file->root();
     const DesignHeader header = ReadDesignHeader(&root, true);
     // Opening a file of another kind into this object would change the
     // file's kind at the next save.
     if (header.kind != GetKind())
-        throw CMyException(E_FILE_INVALID,
-                           QStringLiteral("The template file is of kind %1, not %2.").arg(header.kind).arg(GetKind()));
+        throw TemplateDamage(E_FILE_INVALID,
+                             QStringLiteral("is a template of kind %1, not %2").arg(header.kind).arg(GetKind()));
     Description = header.Description;
     Key = header.Key;
     PriceCode = header.PriceCode;
@@ -107,13 +117,9 @@ void CDesignTemplate::OpenFile(const DesignSource& source, bool readWrite) {
 
     const bool headerOriented = (header.flags & HeaderDefaultOriented) != 0;
     if (headerOriented != IsVersionOriented(VersionDefault))
-        throw CMyException(E_FILE_INVALID, "E_FILE_INVALID", __FILE__, __LINE__);
-
-    m_source = source;
-    m_fileOpen = true;
-    m_newFile = false;
-    DesignFileOpenEvent opened;
-    Fire(opened);
+        throw TemplateDamage(
+                E_FILE_INVALID,
+                QStringLiteral("is damaged: its header and its versions differ on the page's orientation"));
 }
 
 void CDesignTemplate::CloseFile() {
@@ -129,6 +135,8 @@ void CDesignTemplate::ReadAttributes(cfile::CompoundStorage& storage) {
     const WaitCursor wait; // the version images are read here
     IStream* raw = nullptr;
     const HRESULT hr = storage.openStream(kAttributesStreamName, cfile::StreamAccess::Read, &raw);
+    if (hr == STG_E_FILENOTFOUND)
+        throw TemplateDamage(E_FILE_INVALID, QStringLiteral("has no @Attributes stream"));
     if (FAILED(hr))
         throw CMyException(hr, "hr", __FILE__, __LINE__);
     StreamRef stream(raw);
@@ -136,7 +144,7 @@ void CDesignTemplate::ReadAttributes(cfile::CompoundStorage& storage) {
     std::uint32_t read = 0;
     if (FAILED(stream->Read(version, sizeof version, &read)) || read != sizeof version ||
         version[1] != (kAttributesVersion >> 8))
-        throw CMyException(E_FILE_INVALID, "E_FILE_INVALID", __FILE__, __LINE__);
+        throw TemplateDamage(E_FILE_INVALID, QStringLiteral("has a damaged @Attributes stream"));
     ReadVersionDirectory(storage);
     ReadCutMarks(&storage, m_cutMarks, metricUnits());
 }

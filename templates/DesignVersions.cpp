@@ -6,6 +6,7 @@
 
 #include "base/errors/Exception.h"
 #include "platform/ComError.h"
+#include "templates/TemplateFileErrors.h"
 #include "templates/file/CompoundFile.h"
 #include "templates/file/CompoundStorage.h"
 
@@ -83,9 +84,11 @@ DesignImage CDesignTemplate::versionImage(int purpose, bool editable, ImageSlot 
 
 DesignImage CDesignTemplate::LoadVersionImage(const QString& name, bool /*editable*/) {
     // Every load reads a new object; the entry keeps the one that is shared.
-    StorageHold hold(*this);
-    auto collection = OpenImageCollection(m_storage->root(), false);
-    return std::dynamic_pointer_cast<pmvImage::Composite>(GetCollectionItem(*collection, name));
+    return ReadTemplateSource(m_source, [&] {
+        StorageHold hold(*this);
+        auto collection = OpenImageCollection(m_storage->root(), false);
+        return std::dynamic_pointer_cast<pmvImage::Composite>(GetCollectionItem(*collection, name));
+    });
 }
 
 void CDesignTemplate::SplitVersion(int purpose, bool swap) {

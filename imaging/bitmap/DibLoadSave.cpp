@@ -188,7 +188,9 @@ void Dib::loadFields(DocumentReader&, const FieldList& fields) {
     const Status status = decodePmvb(pixels->bytes.toByteArray(), &decoded);
     if (!status.isOk())
         fail(status.hr(), QStringLiteral("Dib::load"), status.text());
-    takeDecoded(decoded, 0, "Dib::load");
+    const Status taken = takeDecoded(decoded, 0, "Dib::load");
+    if (!taken.isOk())
+        fail(taken.hr(), QStringLiteral("Dib::load"), taken.text());
 }
 
 } // namespace pmvImage

@@ -2,6 +2,7 @@
 
 #include "imaging/bitmap/Dib.h"
 #include "imaging/codecs/JpegCodec.h"
+#include "imaging/codecs/PictureLimit.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -80,6 +81,19 @@ Status decodeWithQt(const QByteArray& bytes, int format, Decoded* out) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, qtFormatName(format));
     reader.setAutoTransform(false); // orientation is the caller's to apply
+    // Qt's readers allocate the whole picture its header claims before
+    // reading a pixel.
+    const QSize claimed = reader.size();
+    if (claimed.isValid()) {
+        const Status size = refusalOfPictureSize(claimed.width(), claimed.height(), formatLabel(format));
+        if (!size.isOk())
+            return size;
+    }
+    if (format == FormatBmp) {
+        const Status truncated = bmpTruncation(bytes);
+        if (!truncated.isOk())
+            return truncated;
+    }
     QImage image;
     if (!reader.read(&image))
         return Status(E_FAIL,
@@ -114,6 +128,12 @@ Status decodeImage(const QByteArray& bytes, Decoded* out) {
     if (bytes.isEmpty())
         return Status(E_FAIL, QStringLiteral("The image stream is empty"));
     const int format = detectFormat(bytes.left(64));
+    HeaderInfo header;
+    if (format != FormatUnknown && readImageHeader(bytes, &header).isOk()) {
+        const Status size = refusalOfPictureSize(header.width, header.height, formatLabel(format));
+        if (!size.isOk())
+            return size;
+    }
     switch (format) {
     case FormatPmvb:
         return decodePmvb(bytes, out);

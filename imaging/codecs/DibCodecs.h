@@ -42,6 +42,10 @@ QByteArray encodeImage(const Decoded& picture, int format, int quality);
 Status decodeWithQt(const QByteArray& bytes, int format, Decoded* out);
 
 // Per-format pieces.
+// A BMP whose file ends before the pixels its header claims: the refusal
+// (Qt's reader takes it, the missing rows black); ok otherwise.
+Status bmpTruncation(const QByteArray& bytes);
+
 Status decodeTga(const QByteArray& bytes, Decoded* out);
 bool tgaHeader(const QByteArray& head, HeaderInfo* out);
 QByteArray encodeTga(const QImage& image);

@@ -2,6 +2,7 @@
 
 #include "imaging/bitmap/Dib.h"
 #include "imaging/bitmap/PixelPool.h"
+#include "imaging/codecs/PictureLimit.h"
 
 #include <QtEndian>
 #include <QtGlobal>
@@ -123,7 +124,8 @@ void writeJfifDensity(unsigned char* jpeg, unsigned long size, int dotsPerMetreX
 // itself tells each one. Plain C data only: libjpeg leaves its errors by
 // longjmp.
 struct WarningCheck {
-    bool endOfFile = false; // the data ran out before the end marker
+    bool endOfFile = false;  // the data ran out before the end marker
+    bool overBudget = false; // decoding needed more memory than the check may use
     bool multipleScans = false;
     bool damaged = false; // a warning after which pixels are grey or garbled
     char text[JMSG_LENGTH_MAX] = {};
@@ -159,18 +161,27 @@ void OnCheckedMessage(j_common_ptr info, int level) {
     if (damages && !check->damaged) {
         check->damaged = true;
         info->err->format_message(info, check->text);
+        // The picture is refused: the rest need not be read.
+        longjmp(errors->fatal, 1);
     }
 }
 
 void OnCheckedError(j_common_ptr info) {
     auto* errors = reinterpret_cast<CheckingErrors*>(info->err);
-    errors->check->damaged = true;
+    if (info->err->msg_code == JERR_NO_BACKING_STORE)
+        errors->check->overBudget = true;
+    else
+        errors->check->damaged = true;
     info->err->format_message(info, errors->check->text);
     longjmp(errors->fatal, 1);
 }
 
+// What the check may have libjpeg allocate: row buffers at an eighth of the
+// size, or the coefficients of a progressive picture a few megapixels large.
+constexpr long kCheckMemory = 48l << 20;
+
 // Decodes the stream once more at an eighth of its size (every code is
-// still read) and notes its warnings.
+// still read) and notes its warnings, within kCheckMemory.
 void CheckWarnings(const unsigned char* data, unsigned long size, WarningCheck* check) {
     jpeg_decompress_struct info;
     CheckingErrors errors;
@@ -179,6 +190,7 @@ void CheckWarnings(const unsigned char* data, unsigned long size, WarningCheck* 
     errors.manager.error_exit = OnCheckedError;
     errors.check = check;
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = kCheckMemory;
     if (setjmp(errors.fatal) == 0) {
         jpeg_mem_src(&info, data, size);
         jpeg_read_header(&info, TRUE);
@@ -212,7 +224,21 @@ Status RefusalOfWarnings(const QByteArray& bytes) {
     if (check.damaged)
         return Status(E_FAIL, QStringLiteral("Cannot decode JPEG image: the picture data is damaged (%1)")
                                       .arg(QString::fromLocal8Bit(check.text)));
+    if (check.overBudget)
+        return Status(E_FAIL, QStringLiteral("Cannot decode JPEG image: its %1 bytes cannot hold the picture its "
+                                             "header claims")
+                                      .arg(bytes.size()));
     return Status::ok();
+}
+
+// Huffman codes take at least a bit for each 8 x 8 block of a component;
+// even the flattest camera or scanner picture needs more than a byte for a
+// few hundred pixels. A header claiming far more pixels than that is
+// checked before its bitmap is allocated.
+constexpr qint64 kMostPixelsPerByte = 1024;
+
+bool claimsMoreThanItsData(const QByteArray& bytes, const JpegHeader& header) {
+    return qint64(header.width) * header.height > qint64(bytes.size()) * kMostPixelsPerByte;
 }
 
 } // namespace
@@ -241,12 +267,17 @@ Status decodeJpeg(const QByteArray& bytes, JpegScale scale, Decoded* out) {
     JpegHeader header;
     if (!readJpegHeader(bytes, &header))
         return Status(E_FAIL, QStringLiteral("Cannot decode JPEG image: not a readable JPEG header"));
-    if (header.cmyk) {
-        // Rare in a lab; Qt's decoder knows the Adobe inversions, but takes
-        // any stream it can start on.
+    const Status limit = refusalOfPictureSize(header.width, header.height, QStringLiteral("JPEG"));
+    if (!limit.isOk())
+        return limit;
+    // Rare in a lab, CMYK pictures go to Qt's decoder, which knows the Adobe
+    // inversions but takes any stream it can start on.
+    if (header.cmyk || claimsMoreThanItsData(bytes, header)) {
         const Status refusal = RefusalOfWarnings(bytes);
         if (refusal.failed())
             return refusal;
+    }
+    if (header.cmyk) {
         Status status = decodeWithQt(bytes, FormatJpeg, out);
         if (status.isOk() && scale != JpegScale::Full)
             out->image =

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <vector>
 
 namespace pmvImage {
@@ -295,6 +296,57 @@ QString chunksRefusal(const Reader& reader, const Tags& tags, qint64 fileSize) {
     return QString();
 }
 
+// The most a strip unpacks to, by compression: PackBits 64 to 1, deflate
+// about 1032 to 1, LZW 4096 bytes for a code of 9 to 12 bits, and for the
+// others (JPEG, zstd, LZMA, those Qt's plug-in may know and we do not) no
+// more than a zstd frame's 32768 to 1. The fax codings of one-bit pictures
+// pack blank rows tighter still and are not bounded here; 0 for them.
+quint64 mostExpansion(qint64 compression) {
+    switch (compression) {
+    case 1:
+        return 1;
+    case 2:
+    case 3:
+    case 4:
+        return 0;
+    case 32773:
+        return 64;
+    case 8:
+    case 32946:
+        return 1032;
+    case 5:
+        return 4096;
+    default:
+        return 32768;
+    }
+}
+
+// Why the strips cannot hold the picture the directory claims (a file cut
+// short, or a few bytes claiming a huge picture or many samples a pixel,
+// for which Qt's plug-in would allocate before reading a strip); empty
+// otherwise.
+QString packedChunksRefusal(const Tags& tags) {
+    const quint64 expansion = mostExpansion(firstInteger(tags, Compression, 1));
+    if (expansion == 0)
+        return QString();
+    const bool tiled = tags.contains(TileOffsets);
+    quint64 packed = 0;
+    for (double count : tags.value(tiled ? TileByteCounts : StripByteCounts))
+        packed += static_cast<quint64>(count);
+    const QVector<double> bits = tags.value(BitsPerSample, QVector<double>{1});
+    const quint64 spp = static_cast<quint64>(qBound<qint64>(1, firstInteger(tags, SamplesPerPixel, 1), 65535));
+    // One value for every sample, or one for all of them.
+    const quint64 bitsPerPixel =
+            bits.size() > 1 ? std::accumulate(bits.begin(), bits.end(), quint64(0),
+                                              [](quint64 sum, double b) { return sum + quint64(qBound(1.0, b, 64.0)); })
+                            : quint64(qBound(1.0, bits.value(0), 64.0)) * spp;
+    const quint64 pictureBytes = static_cast<quint64>(firstInteger(tags, ImageWidth, 0)) *
+                                 static_cast<quint64>(firstInteger(tags, ImageLength, 0)) * bitsPerPixel / 8;
+    if (pictureBytes > packed * expansion + 4096)
+        return QStringLiteral("Truncated TIFF image: its strips cannot hold the picture the directory claims");
+    return QString();
+}
+
 Status decodeWithPlugin(const QByteArray& bytes, const Reader& reader, const Tags& tags, const QString& refusal,
                         Decoded* out) {
     if (!QImageReader::supportedImageFormats().contains("tiff"))
@@ -302,6 +354,9 @@ Status decodeWithPlugin(const QByteArray& bytes, const Reader& reader, const Tag
     const QString chunks = chunksRefusal(reader, tags, bytes.size());
     if (!chunks.isEmpty())
         return Status(E_FAIL, chunks);
+    const QString packed = packedChunksRefusal(tags);
+    if (!packed.isEmpty())
+        return Status(E_FAIL, packed);
     const Status status = decodeWithQt(bytes, FormatTiff, out);
     if (!status.isOk())
         return status;

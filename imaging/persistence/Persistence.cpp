@@ -5,6 +5,8 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <exception>
+#include <new>
 
 namespace pmvImage {
 
@@ -325,9 +327,17 @@ std::shared_ptr<Persistent> DocumentReader::object(std::uint32_t index) {
         // The table is complete before the first object loads, so the entry
         // (and its fields) stay where they are while objects nest.
         created->loadFields(*this, entry.fields);
-    } catch (...) {
+    } catch (const Error&) {
         --m_depth;
         throw;
+    } catch (const std::bad_alloc&) {
+        --m_depth;
+        fail(E_OUTOFMEMORY, kReader, QStringLiteral("Not enough memory to read the imaging document"));
+    } catch (const std::exception& e) {
+        // Whatever else a damaged document makes a reader throw is this
+        // reader's own error.
+        --m_depth;
+        damaged(QStringLiteral("Damaged imaging document: %1").arg(QString::fromUtf8(e.what())));
     }
     --m_depth;
     entry.loading = false;

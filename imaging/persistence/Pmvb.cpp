@@ -17,6 +17,7 @@
 // The writer writes version 3; the reader reads all three.
 #include "imaging/codecs/DibCodecs.h"
 #include "imaging/bitmap/ParallelRuns.h"
+#include "imaging/codecs/PictureLimit.h"
 
 #include <QCryptographicHash>
 #include <QtEndian>
@@ -421,6 +422,9 @@ Status unpackStrips(const QByteArray& bytes, const Header& h, QImage& image, QIm
     const quint32 stripCount = qFromLittleEndian<quint32>(p + kPmvbHeaderSize + 4);
     if (rowsPerStrip == 0 || stripCount != (quint64(h.height) + rowsPerStrip - 1) / rowsPerStrip)
         return corrupt();
+    // The writer may state more rows per strip than the picture has (one
+    // strip then holds them all); only the picture's rows are unpacked.
+    const int stripHeight = static_cast<int>(std::min<quint64>(rowsPerStrip, h.height));
     const quint64 tableEnd = kPmvbHeaderSize + 8 + quint64(stripCount) * kStripTableEntry;
     if (tableEnd > size)
         return corrupt();
@@ -436,7 +440,7 @@ Status unpackStrips(const QByteArray& bytes, const Header& h, QImage& image, QIm
     const size_t pixelRow = size_t(w) * bpp;
     std::vector<char> failed(stripCount, 0);
     runInParallel(static_cast<int>(stripCount), [&](int strip) {
-        const StripRows rows = stripRows(strip, static_cast<int>(rowsPerStrip), static_cast<int>(h.height));
+        const StripRows rows = stripRows(strip, stripHeight, static_cast<int>(h.height));
         const size_t rawSize = size_t(rows.count) * (pixelRow + (h.hasMask ? size_t(w) : 0));
         std::vector<uchar> raw(rawSize);
         if (!unpackStrip(h.version, p + offsets[strip], offsets[strip + 1] - offsets[strip], raw.data(), rawSize)) {
@@ -462,7 +466,9 @@ Status unpackStrips(const QByteArray& bytes, const Header& h, QImage& image, QIm
 
 } // namespace
 
-Status decodePmvb(const QByteArray& bytes, Decoded* out) {
+namespace {
+
+Status decodePmvbUnguarded(const QByteArray& bytes, Decoded* out) {
     Header h;
     if (!parseHeader(bytes, &h))
         return Status(E_FAIL, QStringLiteral("Truncated PMVB image header"));
@@ -474,6 +480,9 @@ Status decodePmvb(const QByteArray& bytes, Decoded* out) {
         return Status(E_FAIL, QStringLiteral("Unknown PMVB pixel format %1").arg(h.format));
     if (h.width == 0 || h.height == 0 || h.width > 65535 * 4 || h.height > 65535 * 4)
         return Status(E_FAIL, QStringLiteral("Invalid PMVB size %1 x %2").arg(h.width).arg(h.height));
+    const Status limit = refusalOfPictureSize(h.width, h.height, QStringLiteral("PMVB"));
+    if (!limit.isOk())
+        return limit;
     const int bpp = bytesPerPixel(h.format);
     const quint64 expected = quint64(h.width) * h.height * (bpp + (h.hasMask ? 1 : 0));
     // A header that promises more than the data can hold is damaged, and
@@ -508,6 +517,12 @@ Status decodePmvb(const QByteArray& bytes, Decoded* out) {
     out->dpiY = h.dpiY;
     out->maskColour = h.maskColour < 0 ? -1 : h.maskColour;
     return Status::ok();
+}
+
+} // namespace
+
+Status decodePmvb(const QByteArray& bytes, Decoded* out) {
+    return statusOfLoad([&] { return decodePmvbUnguarded(bytes, out); });
 }
 
 } // namespace pmvImage

@@ -123,8 +123,8 @@ int loadsUnderLimitAnswerOutOfMemory(const QByteArray& pmvb, const QByteArray& t
 
 } // namespace
 
-// 65,536 strips of 2^18 pixels each claim the whole 512 KiB file: copying
-// them would take gigabytes; the directory is refused before any copy.
+// 65,536 strips of 4,096 pixels each claim the whole 512 KiB file: copying
+// them would take 32 GiB; the directory is refused before any copy.
 TEST(HostileImages, StripsClaimingMoreThanTheFileAreRefused) {
     const struct {
         quint16 compression;
@@ -137,7 +137,7 @@ TEST(HostileImages, StripsClaimingMoreThanTheFileAreRefused) {
                  {5, true, "LZW tiles"}};
     const bool plugin = QImageReader::supportedImageFormats().contains("tiff");
     for (const auto& c : cases) {
-        const QByteArray file = tiffWithStripsOverTheWholeFile(c.compression, c.tiled, 1u << 18, 1u << 16);
+        const QByteArray file = tiffWithStripsOverTheWholeFile(c.compression, c.tiled, 1u << 12, 1u << 16);
         Dib target;
         target.attachBitmap(greyPicture());
         const Status status = target.loadBytes(file);
@@ -201,17 +201,17 @@ TEST(HostileImages, RunningOutOfMemoryWhileReadingIsAStatus) {
 TEST(HostileImages, AllocationFailuresInEveryLoaderAreAStatus) {
     if (kUnderSanitizer)
         GTEST_SKIP() << "the sanitizer's allocator cannot run under an address-space limit";
-    // PMVB promising 16384 x 32767 ARGB pixels, with enough bytes after the
-    // header to make that plausible.
+    // PMVB promising 16384 x 24000 ARGB pixels (within the picture limit),
+    // with enough bytes after the header to make that plausible.
     QByteArray pmvb = dibOf(alphaPicture())->saveBytes(FormatPmvb);
     qToLittleEndian<quint32>(16384, pmvb.data() + 6);
-    qToLittleEndian<quint32>(32767, pmvb.data() + 10);
+    qToLittleEndian<quint32>(24000, pmvb.data() + 10);
     pmvb += QByteArray(3 << 20, '\0');
-    // Run-length TGA promising 65535 x 8192 RGB pixels, 128 per packet.
+    // Run-length TGA promising 65535 x 6000 RGB pixels, 128 per packet.
     QByteArray tga(18, '\0');
     tga[2] = 10;
     qToLittleEndian<quint16>(65535, tga.data() + 12);
-    qToLittleEndian<quint16>(8192, tga.data() + 14);
+    qToLittleEndian<quint16>(6000, tga.data() + 14);
     tga[16] = 24;
     tga += QByteArray(5 << 20, '\xFF');
     // A file larger than the address space left.

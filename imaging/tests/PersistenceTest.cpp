@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 #include "imaging/design/Graphics.h"
+#include "imaging/codecs/DibCodecs.h"
 #include "imaging/codecs/ImageFile.h"
 #include "imaging/bitmap/Lut.h"
 #include "imaging/codecs/Metafile.h"
@@ -142,6 +143,34 @@ TEST(Golden, StandAloneForms) {
     ASSERT_TRUE(dib);
     EXPECT_TRUE(samePixels(dib->image(), colourPicture()));
     EXPECT_EQ(dib->dpiX(), 300);
+}
+
+// The strip height of the saved picture in the golden Dib document, changed:
+// a height beyond the picture's rows means one strip of all of them (our
+// writer states more rows than a small picture has); none is damage. Neither
+// escapes as anything but the module's own error.
+TEST(Persistence, SavedPictureStripHeightsBeyondAnyCastAreReadOrRefused) {
+    const QByteArray good = readFile(goldenPath("dib.pmvo"));
+    const int rowsPerStrip = good.indexOf("PMVB") + 36;
+    const struct {
+        quint32 rows;
+        bool loads;
+    } cases[] = {{0xFFFFFFFFu, true}, {0x80000000u, true}, {5, true}, {0, false}};
+    for (const auto& c : cases) {
+        QByteArray changed = good;
+        qToLittleEndian<quint32>(c.rows, changed.data() + rowsPerStrip);
+        try {
+            const auto dib = std::dynamic_pointer_cast<Dib>(loadFromStream(changed));
+            ASSERT_TRUE(dib && c.loads) << c.rows;
+            EXPECT_TRUE(samePixels(dib->image(), colourPicture())) << c.rows;
+        } catch (const Error& e) {
+            EXPECT_FALSE(c.loads) << c.rows << ": " << e.what();
+            EXPECT_EQ(e.text().toStdString(), "Truncated or corrupt PMVB image data");
+        }
+        Decoded decoded;
+        const Status status = decodePmvb(changed.mid(rowsPerStrip - 36), &decoded);
+        EXPECT_EQ(status.isOk(), c.loads) << c.rows;
+    }
 }
 
 TEST(Persistence, DamagedForeignAndNewerDocumentsFailClearly) {

@@ -6,6 +6,7 @@
 #include "platform/WholeFile.h"
 #include "templates/DesignErrors.h"
 #include "templates/DesignSource.h"
+#include "templates/TemplateFileErrors.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -155,7 +156,9 @@ HRESULT ParseLayoutXml(QIODevice& device, const LayoutXmlRules& rules, LayoutXml
     return S_OK;
 }
 
-bool ReadLayoutSource(const DesignSource& source, const LayoutXmlRules& rules, LayoutXmlContent& content,
+namespace {
+
+bool readLayoutSource(const DesignSource& source, const LayoutXmlRules& rules, LayoutXmlContent& content,
                       QString& folder, QString& name) {
     HRESULT hr = E_FILE_INVALID;
     if (source.kind == DesignSource::File) {
@@ -172,7 +175,7 @@ bool ReadLayoutSource(const DesignSource& source, const LayoutXmlRules& rules, L
     } else if (source.kind == DesignSource::Blob) {
         QByteArray bytes;
         if (!ReadDesignBlob(source, bytes))
-            throw CMyException(kWin32FileNotFound, "ERROR_FILE_NOT_FOUND", __FILE__, __LINE__);
+            throw TemplateDamage(kWin32FileNotFound, QStringLiteral("could not be found"));
         if (!bytes.isEmpty()) {
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::ReadOnly);
@@ -186,6 +189,13 @@ bool ReadLayoutSource(const DesignSource& source, const LayoutXmlRules& rules, L
     if (FAILED(hr))
         throw CMyException(hr, "hr", __FILE__, __LINE__);
     return true;
+}
+
+} // namespace
+
+bool ReadLayoutSource(const DesignSource& source, const LayoutXmlRules& rules, LayoutXmlContent& content,
+                      QString& folder, QString& name) {
+    return ReadTemplateSource(source, [&] { return readLayoutSource(source, rules, content, folder, name); });
 }
 
 void SaveLayoutText(const QString& path, const QByteArray& text) {

@@ -40,8 +40,9 @@ HRESULT ParseLayoutXml(QIODevice& device, const LayoutXmlRules& rules, LayoutXml
 
 // Reads a layout file from a file or blob source. False when it is not such
 // a file. For a file, folder (with its trailing separator) and name are set.
-// A blob that cannot be read raises CMyException(2, "ERROR_FILE_NOT_FOUND");
-// other source kinds E_INVALIDARG.
+// Failures raise a TemplateFileError naming the source: a blob that is not
+// there with code 2 ("… could not be found"), other source kinds
+// E_INVALIDARG.
 bool ReadLayoutSource(const DesignSource& source, const LayoutXmlRules& rules, LayoutXmlContent& content,
                       QString& folder, QString& name);
 

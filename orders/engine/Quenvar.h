@@ -75,14 +75,14 @@ public:
     // succeeds.
     bool SetBusy(int state);
     int GetBusy() const { return m_busy; }
-    // Raises QuenvarRefreshBeginEvent and empties the tree; then, unless the
-    // filters give no WHERE text (before Start), downloads the portal's new
-    // orders (for this laboratory, then for the quenvarer of the options
+    // Raises QuenvarRefreshBeginEvent; then, unless the filters give no
+    // WHERE text (before Start: the tree is emptied), downloads the portal's
+    // new orders (for this laboratory, then for the quenvarer of the options
     // when one is named; nothing without a portal address), reloads the tree
     // under the filters and raises QuenvarRefreshEndEvent and
     // QuenvarRefreshEvent. The first failure of a download or of the query
     // shows in the refresh warning, which a clean refresh hides; a failed
-    // query leaves the tree empty. False only for no WHERE text, which
+    // query leaves the tree as it was. False only for no WHERE text, which
     // raises nothing further.
     bool Refresh();
     // Whether the item walk must sort again (set by every refresh).

@@ -5,7 +5,8 @@ on the subject's colour, the name and key kept clear of the crops the
 templates' holes make), lab.sql (the job,
 its classes, subjects with their names, images matched to them, and the
 offer and products the orders name) and orders.xml (the portal's order list
-of the day).
+of the day: most orders placed this morning, one in ten yesterday and one
+in ten four days ago, so that each of the order views shows some).
 
   make_lab.py FOLDER [--scale N]
 
@@ -13,6 +14,7 @@ of the day).
 N x 30 orders of the same kinds), for timing a larger day; N is 1 to 24.
 """
 import concurrent.futures
+import datetime
 import os
 import subprocess
 import sys
@@ -141,6 +143,11 @@ def item(order, number, subject, package, components, identify=None):
     return parts
 
 
+def order_day(n):
+    """The day the n-th order of 30 was placed, counted back from today."""
+    return datetime.date.today() - datetime.timedelta(days={8: 1, 9: 4}.get(n % 10, 0))
+
+
 def orders_xml():
     people = list(subjects())
     out = ['<?xml version="1.0" encoding="UTF-8"?>', "<YXOOrders>", "  <Orders>"]
@@ -153,8 +160,8 @@ def orders_xml():
         order = "SP-%04d" % (number + 1)
         customer = "C%03d" % (number + 1)
         customers.append((customer, first, last, "parent%d@example.com" % (number + 1)))
-        out.append('    <Order job="%s" key="%s" customer="%s" date="2026-05-04T%02d:%02d:00" language="en">'
-                   % (JOB_KEY, order, customer, 8 + n // 6, (n * 7) % 60))
+        out.append('    <Order job="%s" key="%s" customer="%s" date="%sT%02d:%02d:00" language="en">'
+                   % (JOB_KEY, order, customer, order_day(n).isoformat(), 8 + n // 6, (n * 7) % 60))
         out.append('      <Payment paid="1" pmt-method="card" pmt-currency="EUR"/>')
         if n == 0:  # a digital product only
             out += item(order, 1, key, "PKD", [("DIG", 1, True)])

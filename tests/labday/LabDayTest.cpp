@@ -7,6 +7,8 @@
 #include "app/MainFrame.h"
 #include "app/PrintCommands.h"
 #include "print/PrintSettings.h"
+#include "templates/DesignHeader.h"
+#include "templates/TemplateFileDialog.h"
 #include "print/ui/PrintQuenvarDlg.h"
 #include "app/ui/StandInScreens.h"
 #include "base/CommandTable.h"
@@ -99,15 +101,34 @@ TEST_F(LabDayTest, StartUpListsTheDaysOrders) {
             << labday::GridRows(lab->Queue()).join('\n').toStdString();
     EXPECT_EQ(RowsOfKind(kQueueItemRow).size(), 36);
     EXPECT_EQ(lab->Scalar("SELECT COUNT(*) FROM Orders"), "30");
-    const QStringList rows = labday::GridRows(lab->Queue());
+    // The orders are of the day the lab was made: their date shows as DATE.
+    QStringList rows = labday::GridRows(lab->Queue());
+    rows.replaceInStrings(QRegularExpression(QStringLiteral("^(9 \\d+ \\| #SP-\\d{4}) .+( - Spring School 2026)")),
+                          QStringLiteral("\\1 DATE\\2"));
     for (const char* expected :
-         {"9 2 | #SP-0002 4 May 2026 - Spring School 2026 | C002: Müller, Seán | Held:  Requires Retouching | "
+         {"9 2 | #SP-0002 DATE - Spring School 2026 | C002: Müller, Seán | Held:  Requires Retouching | "
           "#ffdc00/#000000 | #ffdc00/#000000",
           "0 3 | A: Package A - 3 ? O'Connell-Ní Dhuibhir, Maëlys |  |  | #e4ffff/#000000 | -/-",
-          "9 4 | #SP-0004 4 May 2026 - Spring School 2026 | C004: Smith-Jones, Jean-Luc |  | #dcdcdc/#000000 | "
+          "9 4 | #SP-0004 DATE - Spring School 2026 | C004: Smith-Jones, Jean-Luc |  | #dcdcdc/#000000 | "
           "#dcdcdc/#000000",
           "0 36 | B: Package B - 36 (Karl-Heinz  Zieliński) |  |  | #ffffff/#000000 | -/-"})
         EXPECT_TRUE(rows.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_EQ(lab->Scalar("SELECT COUNT(*) FROM Orders WHERE DATE(OrderDate)=CURDATE()"), "24") << "placed today";
+}
+
+// The designer's Open dialog shows every template of the lab under one of
+// its template filters, not only under "All Files".
+TEST_F(LabDayTest, TheDesignersOpenDialogOffersEveryTemplateOfTheLab) {
+    const QStringList filters = TemplateFileRequestFor(DesignKindNone, false).filters;
+    QStringList patterns;
+    for (const QString& filter : filters.mid(0, filters.size() - 1)) { // the last: "All Files"
+        const int open = filter.indexOf(QLatin1Char('('));
+        patterns += filter.mid(open + 1, filter.indexOf(QLatin1Char(')')) - open - 1).split(QLatin1Char(' '));
+    }
+    const QDir templates(lab->Folder() + QStringLiteral("/templates"));
+    const QStringList files = templates.entryList(QDir::Files);
+    EXPECT_EQ(files.size(), 5);
+    EXPECT_EQ(templates.entryList(patterns, QDir::Files), files) << patterns.join(' ').toStdString();
 }
 
 // The item of the order for a subject key the job lacks.

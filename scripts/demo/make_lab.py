@@ -4,7 +4,8 @@ subject, 1200 x 1800 at 300 dpi, made with ImageMagick: a head and shoulders
 on the subject's colour, the name and key kept clear of the crops the
 templates' holes make), lab.sql (the job,
 its classes, subjects with their names, images matched to them, and the
-offer and products the orders name) and orders.xml (the portal's order list
+offer and products the orders name, and a few pre-ordered pages in the
+job's production queue) and orders.xml (the portal's order list
 of the day: most orders placed this morning, one in ten yesterday and one
 in ten four days ago, so that each of the order views shows some).
 
@@ -121,6 +122,16 @@ def lab_sql(portraits):
                      % (subject_id, sql_text("I" + key), subject_id, sql_text(portraits + "/"), sql_text(key + ".jpg"),
                         sql_text(key), folder_id))
         lines.append("INSERT INTO ImageMatches (ImageID,IsPrimary,SubjectID) VALUES (%d,1,%d);" % (subject_id, subject_id))
+    # The job's production queue, as the day finds it: the pre-ordered 5 x 7
+    # portraits of the first eight subjects, two printed already, one held.
+    for page in range(1, 9):
+        lines.append("INSERT INTO PackPages (PackPageID,JobID,Layout,IsHeld) VALUES (%d,1,'Portrait5x7',%d);"
+                     % (page, 1 if page == 5 else 0))
+        lines.append("INSERT INTO PageOwners (PackPageID,SubjectID) VALUES (%d,%d);" % (page, page))
+        lines.append("INSERT INTO PackPageSubjects (PackPageID,IsDefault,SubjectID,ImageID) VALUES (%d,1,%d,%d);"
+                     % (page, page, page))
+        lines.append("INSERT INTO PrinterPages (PackPageID,CopiesRequired,Status) VALUES (%d,%d,%d);"
+                     % (page, 1 + page % 2, -1 if page <= 2 else 1))
     lines.append("COMMIT;")
     return "\n".join(lines) + "\n"
 

@@ -51,6 +51,8 @@ check "each subject has its portrait, matched" \
 check "names with accents and apostrophes" \
   [ "$(sql "SELECT COUNT(*) FROM SubjectDetails WHERE Lastname IN ('O''Brien','Müller','Østergaard')")" = 3 ]
 check "a composite page per class" [ "$(sql "SELECT COUNT(*) FROM CompositePages")" = 2 ]
+check "pages waiting in the job's production queue, one held" \
+  [ "$(sql "SELECT CONCAT(COUNT(*),'|',SUM(IsHeld)) FROM PackPages")" = "8|1" ]
 rows=$(sql "SELECT COUNT(*) FROM Subjects")
 bash "$root/scripts/run-mariadb.sh" release "$data" $$ >/dev/null
 

@@ -20,6 +20,7 @@
 #include "document/TheDocument.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarSettings.h"
+#include "orders/statistics/QueueStatistics.h"
 #include "orders/identify/IdentifyRow.h"
 #include "orders/ui/identify/OrdersItemsIdentifyDlg.h"
 #include "orders/ui/screen/CQuenvarQueueView.h"
@@ -31,6 +32,7 @@
 #include <QColor>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -515,6 +517,28 @@ TEST_F(LabDayTest, RemovingAnOrderAsksAndRemovesIt) {
 
 // The program ends as the operator exits; the next start, on the same
 // profile and database, reads back what the day left.
+// Tools > View queue statistics on the job: the pages the lab's production
+// queue holds, counted, and their export.
+TEST_F(LabDayTest, TheQueueStatisticsCountTheJobsQueuedPages) {
+    CTheDocument& document = lab->Document();
+    ASSERT_TRUE(document.OpenDocumentFile(QStringLiteral("SQL:Spring School 2026:SPRING26")));
+    QueueStatistics statistics;
+    CountQueueStatistics(document, QString(), true, QueueStatisticsGroup::Description, false, statistics);
+    document.CloseJob();
+    int total = 0, unprinted = 0, held = 0;
+    for (const auto& entry : statistics) {
+        total += entry.second.Total;
+        unprinted += entry.second.Unprinted;
+        held += entry.second.Held;
+    }
+    EXPECT_EQ(total, 12);    // eight pages, four of them of two copies
+    EXPECT_EQ(unprinted, 9); // all but the first two pages' three copies
+    EXPECT_GT(held, 0);
+    const QString path = lab->Out(QStringLiteral("queue-statistics.txt"));
+    ExportQueueStatistics(statistics, path);
+    EXPECT_GT(QFileInfo(path).size(), 3) << "more than the byte order mark";
+}
+
 TEST_F(LabDayTest, ExitSavesTheSettingsAndTheNextStartShowsTheSameState) {
     const QStringList rows = labday::GridRows(lab->Queue());
     const int output = CPrint::Instance().OutputType;

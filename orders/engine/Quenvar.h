@@ -137,6 +137,12 @@ public:
     int GetItemJobId(const QString& itemKey) const; // the JobID of the item's order
     QString GetComponentDescription(const QString& componentKey) const;
     bool IsIdentifyItem(const QString& itemKey) const;
+    // Whether the item's picture products have no picture to show: the
+    // order sent none and the item's owner has no image matched (QuenvarPictures.cpp).
+    // Kept per item until the tree is replaced or the item read again.
+    bool ItemLacksPicture(const QString& itemKey);
+    // How the screens mark such an item.
+    static QString MissingPictureText();
     bool OrderHasIdentifyItems(const QString& orderKey) const;
     bool IsOrderActive(const QString& orderKey) const;
     bool IsItemOrderActive(const QString& itemKey) const;
@@ -343,4 +349,5 @@ private:
     ObjectIdSet m_printedComponents;
     StatementCache m_statements;
     std::map<std::tuple<const char*, QString, int>, QString> m_lookedUp;
+    std::map<QString, bool> m_lacksPicture; // by item key
 };

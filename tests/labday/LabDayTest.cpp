@@ -23,6 +23,7 @@
 #include "orders/statistics/QueueStatistics.h"
 #include "orders/identify/IdentifyRow.h"
 #include "orders/ui/identify/OrdersItemsIdentifyDlg.h"
+#include "orders/ui/screen/CQuenvarPreviewView.h"
 #include "orders/ui/screen/CQuenvarQueueView.h"
 #include "orders/ui/screen/OrdersScreenCommands.h"
 #include "tests/support/portal/PortalDouble.h"
@@ -172,13 +173,20 @@ TEST_F(LabDayTest, IdentificationCreatesTheUnknownSubject) {
     EXPECT_EQ(lab->Scalar("SELECT COUNT(*) FROM Subjects").toInt(), subjectsBefore.toInt() + 1);
     EXPECT_EQ(lab->Scalar("SELECT CONCAT(Firstname,' ',Lastname) FROM SubjectDetails ORDER BY SubjectID DESC LIMIT 1"),
               QStringLiteral("Maëlys O'Connell-Ní Dhuibhir"));
-    // The queue shows the item identified with the new subject.
+    // The queue shows the item identified with the new subject, which has no
+    // portrait yet (nor did the order send one): its 5 x 7 would print
+    // without one, and the queue and the preview say so.
     EXPECT_TRUE(labday::WaitFor([] {
         return RowsOfKind(kQueueItemRow)
                 .contains(QStringLiteral("0 3 | A: Package A - 3 (Maëlys  O'Connell-Ní Dhuibhir) { O'Connell-Ní "
-                                         "Dhuibhir, Maëlys }  |  |  | "
+                                         "Dhuibhir, Maëlys }  - Missing image. |  |  | "
                                          "#ffffff/#000000 | -/-"));
     })) << RowsOfKind(kQueueItemRow).mid(0, 3).join('\n').toStdString();
+    CQuenvarPreviewView preview(lab->Engine(), false);
+    lab->Engine().SetSelection({lab->Engine().GetItemOrderKey(QStringLiteral("3"))}, {QStringLiteral("3")});
+    EXPECT_TRUE(preview.MarksMissingPicture());
+    lab->Engine().SetSelection({}, {QStringLiteral("4")});
+    EXPECT_FALSE(preview.MarksMissingPicture()) << "an item whose order sent its portrait";
 }
 
 // Every order shown, selected.

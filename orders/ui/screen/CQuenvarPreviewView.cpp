@@ -6,6 +6,7 @@
 #include "base/WaitCursor.h"
 #include "controls/grid/GridCtrl.h"
 #include "controls/owner/DialogFont.h"
+#include "document/orders/OfferRecords.h"
 #include "imaging/drawing/RenderTarget.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarEvents.h"
@@ -22,6 +23,7 @@
 namespace {
 
 const QColor kBackground(192, 192, 192);
+const QColor kMissingPicture(192, 0, 0);
 const QColor kMessage(128, 128, 128);
 constexpr double kLeftMargin = 0.5; // inches
 constexpr double kGap = 0.25;
@@ -139,6 +141,12 @@ void CQuenvarPreviewView::Rebuild() {
         }
         m_shownItem = items.first();
         m_itemShown = !m_engine.IsIdentifyItem(m_shownItem);
+        m_lacksPicture = false;
+        try {
+            m_lacksPicture = m_itemShown && m_engine.ItemLacksPicture(m_shownItem);
+        } catch (...) {
+            // Unknown: the pages show unmarked.
+        }
         if (m_itemShown) {
             PreviewPageCollector collector(m_pages);
             try {
@@ -234,6 +242,8 @@ void CQuenvarPreviewView::PaintPages(QImage& image) {
                 const pmvImage::Rect rect{page.rect.left(), page.rect.top(), page.rect.right() + 1,
                                           page.rect.bottom() + 1};
                 DrawPagePreview(device, rect, *entry->page, size, page.state == kPreviewComplete, 0, nullptr);
+                if (m_lacksPicture && (page.productType == ProductPortrait || page.productType == ProductImage))
+                    MarkMissingPicture(image, page.rect);
                 continue;
             } catch (...) {
                 RecordFailure(page, CurrentException().ToQString());
@@ -247,6 +257,18 @@ void CQuenvarPreviewView::PaintPages(QImage& image) {
         painter.setFont(MessageFont());
         painter.drawText(page.rect.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, entry->error);
     }
+}
+
+// A band across the page's foot with the words the queue shows too.
+void CQuenvarPreviewView::MarkMissingPicture(QImage& image, const QRect& pageRect) {
+    QPainter painter(&image);
+    painter.setFont(MessageFont());
+    const int height = painter.fontMetrics().height() + 6;
+    const QRect band(pageRect.left(), pageRect.bottom() - height * 2, pageRect.width(), height);
+    painter.fillRect(band, QColor(255, 255, 255, 224));
+    painter.setPen(kMissingPicture);
+    painter.drawText(band, Qt::AlignCenter,
+                     painter.fontMetrics().elidedText(CQuenvar::MissingPictureText(), Qt::ElideRight, band.width()));
 }
 
 void CQuenvarPreviewView::OnIdlePass() {

@@ -59,6 +59,8 @@ public:
 
     bool IsDigital() const { return m_digital; }
     bool IsItemShown() const { return m_itemShown; }
+    // Whether its print pages are marked as printing without a picture.
+    bool MarksMissingPicture() const { return m_lacksPicture; }
     const QString& ShownItem() const { return m_shownItem; }
     const QList<PreviewPage>& Pages() const { return m_pages; }
     bool IsWorkPending() const { return m_workPending; }
@@ -93,6 +95,8 @@ private:
     void RecordFailure(PreviewPage& page, const QString& text);
     bool LayOut();
     void PaintPages(QImage& image);
+    // Marks a page of an item without a picture (it prints with empty holes).
+    static void MarkMissingPicture(QImage& image, const QRect& pageRect);
     void DropItemPages();
     void ClearShownItem();
 
@@ -100,6 +104,7 @@ private:
     PageSource m_pageSource;
     bool m_digital;
     bool m_itemShown = false;
+    bool m_lacksPicture = false; // the shown item's picture products have no picture
     QString m_shownItem;
     std::map<QString, CacheEntry> m_cache;
     QList<PreviewPage> m_pages;

@@ -6,7 +6,7 @@
 # database "quenvar_demo" on the run command's private MariaDB server, the
 # portraits, the ordering portal's stand-in over HTTPS with its own
 # certificate, the storage bucket's stand-in and a private CUPS queue that
-# prints into files. It sets the program's options to use them. It only ever
+# keeps each job as a file. It sets the program's options to use them. It only ever
 # touches a database, queue or folder it made itself; run again, it reuses
 # what exists.
 set -euo pipefail
@@ -39,6 +39,7 @@ if [ "${1:-}" = stop ]; then
   stop_pid "$lab/portal/pid"
   stop_pid "$lab/storage/pid"
   bash "$root/scripts/test-cups.sh" stop "$lab/cups"
+  stop_pid "$lab/printer/pid"
   echo "The demo lab's servers and printer queue are stopped (its files stay in $lab)."
   exit 0
 fi
@@ -217,13 +218,27 @@ else
 fi
 portal_port=$(cat "$lab/portal/port")
 
-# The printer: a private CUPS server whose queue prints into files.
+# The printer: a private CUPS server whose queue offers the lab's sizes and
+# prints into a named pipe, from which a small keeper writes each job into a
+# file of its own in cups/out/jobs. The keeper runs whenever the queue does
+# (the server waits for a reader of the pipe).
 export CUPS_SERVER=$lab/cups/cups.sock
-if [ -f "$lab/cups/cupsd.pid" ] && kill -0 "$(cat "$lab/cups/cupsd.pid")" 2>/dev/null; then
+keeper_running() { alive "$lab/printer/pid" && [ -p "$lab/cups/out/$queue" ]; }
+if [ -f "$lab/cups/cupsd.pid" ] && kill -0 "$(cat "$lab/cups/cupsd.pid")" 2>/dev/null && keeper_running; then
   echo "Using the demo printer queue that is already running."
 else
   echo "Starting the demo printer queue…"
+  stop_pid "$lab/printer/pid"
   bash "$root/scripts/test-cups.sh" start "$lab/cups"
+  lpadmin -p "$queue" -P "$root/scripts/demo/quenvar-demo.ppd"
+  rm -f "$lab/cups/out/$queue"
+  mkfifo "$lab/cups/out/$queue"
+  mkdir -p "$lab/printer"
+  setsid python3 "$root/scripts/demo/printer_jobs.py" "$lab/cups/out/$queue" "$lab/cups/out/jobs" \
+    >"$lab/printer/out" 2>&1 </dev/null &
+  echo $! >"$lab/printer/pid"
+  for _ in $(seq 100); do grep -q '^READY' "$lab/printer/out" && break; sleep 0.1; done
+  grep -q '^READY' "$lab/printer/out" || { echo "The printer's job keeper did not start:" >&2; cat "$lab/printer/out" >&2; exit 1; }
 fi
 
 # The program's options: the database, portal, bucket and printer of the lab.
@@ -246,7 +261,8 @@ The demo lab is ready:
   portal         https://127.0.0.1:$portal_port (CA $cert/ca.crt), 30 orders,
                  user "$portal_user", password in $lab/portal-secret
   bucket         "$bucket" at http://127.0.0.1:$storage_port (objects in $lab/storage/objects)
-  printer        "$queue" on $CUPS_SERVER, printing into $lab/cups/out
+  printer        "$queue" on $CUPS_SERVER (5 x 7, 8 x 10, 4 x 6 in, wallet sheets),
+                 each job a file of its own in $lab/cups/out/jobs
 Start the program:  bash scripts/run.sh
 Stop the lab:       bash scripts/demo.sh stop
 TEXT

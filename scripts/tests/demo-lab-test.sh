@@ -88,10 +88,19 @@ check "the printer queue accepts jobs" bash -c 'CUPS_SERVER="$1" lpstat -a quenv
 # A job prints into the queue's file, also where the lab's folder is private
 # and the server runs its filters as the printing account.
 qpdf --empty "$home/job.pdf"
-CUPS_SERVER=$lab/cups/cups.sock lp -d quenvar_test "$home/job.pdf" >/dev/null
+for _ in 1 2; do CUPS_SERVER=$lab/cups/cups.sock lp -d quenvar_test "$home/job.pdf" >/dev/null; done
 # A loaded machine runs the filters slowly: up to a minute.
-printed() { for _ in $(seq 300); do [ -s "$lab/cups/out/quenvar_test" ] && return 0; sleep 0.2; done; return 1; }
-check "the printer queue prints into its file" printed
+printed() {
+  for _ in $(seq 300); do [ -s "$lab/cups/out/jobs/job-0002.pdf" ] && return 0; sleep 0.2; done
+  return 1
+}
+check "the printer keeps each job as a file of its own" printed
+check "each job's file holds the job" cmp -s "$home/job.pdf" "$lab/cups/out/jobs/job-0001.pdf"
+# The queue's PPD, where the server keeps it (a folder of its own in /tmp
+# when it needs one).
+ppd=$(readlink "$lab/cups/server" || echo "$lab/cups")/ppd/quenvar_test.ppd
+check "the printer offers the lab's sizes" bash -c 'for size in w360h504 w576h720 WalletSheet; do
+  grep -q "^\*PageSize $size/" "$1" || exit 1; done' _ "$ppd"
 
 # A second run reuses everything and changes no file.
 before=$(snapshot)

@@ -25,6 +25,9 @@
 #include "orders/ui/identify/OrdersItemsIdentifyDlg.h"
 #include "orders/ui/screen/CQuenvarPreviewView.h"
 #include "orders/ui/screen/CQuenvarQueueView.h"
+#include "imaging/design/Holders.h"
+#include "imaging/persistence/ParseList.h"
+#include "pages/Page.h"
 #include "orders/ui/screen/OrdersScreenCommands.h"
 #include "tests/support/portal/PortalDouble.h"
 #include "tests/support/storage/StorageDouble.h"
@@ -117,6 +120,50 @@ TEST_F(LabDayTest, StartUpListsTheDaysOrders) {
           "0 36 | B: Package B - 36 (Karl-Heinz  Zieliński) |  |  | #ffffff/#000000 | -/-"})
         EXPECT_TRUE(rows.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_EQ(lab->Scalar("SELECT COUNT(*) FROM Orders WHERE DATE(OrderDate)=CURDATE()"), "24") << "placed today";
+}
+
+// The holders of a page's image that show a picture.
+int PicturedHolders(const std::shared_ptr<pmvImage::IImage>& image) {
+    int count = 0;
+    const auto items = pmvImage::CreateParseList(image, pmvImage::Rect{0, 0, 1, 1});
+    for (int i = 0; i < items->count(); ++i) {
+        const auto holder = std::dynamic_pointer_cast<pmvImage::Holder>(items->item(i)->object());
+        count += holder && holder->image() ? 1 : 0;
+    }
+    return count;
+}
+
+// The Orders screen's preview of the class composite, once it has nothing
+// left to do, shows each portrait the printed page has: the same holders
+// hold a picture.
+TEST_F(LabDayTest, ThePreviewOfTheClassCompositeShowsEveryPortraitOfThePrint) {
+    const QString component =
+            lab->Scalar("SELECT oc.OrderComponentID FROM OrderComponents oc JOIN Products p USING (ProductID) "
+                        "WHERE p.ProductKey='CMP' ORDER BY oc.OrderComponentID LIMIT 1");
+    const QString item =
+            lab->Scalar(QStringLiteral("SELECT OrderItemID FROM OrderComponents WHERE OrderComponentID=") + component);
+    ASSERT_FALSE(item.isEmpty());
+    std::map<QString, std::shared_ptr<CPage>> built;
+    CQuenvarPreviewView view(lab->Engine(), false);
+    view.SetPageSource([&built](const QString& key, QString* error) {
+        return built[key] = lab->Engine().GetComponentPage(key, error);
+    });
+    view.resize(900, 600);
+    const QString order = lab->Engine().GetItemOrderKey(item);
+    lab->Engine().SetSelection({order}, {item});
+    // Painted at once (the page filled while its portraits are still being
+    // made), then prepared to its end and painted again.
+    QImage shown(view.size(), QImage::Format_RGB32);
+    view.OnIdlePass();
+    view.PaintTo(shown);
+    for (int pass = 0; pass < 100000 && view.IsWorkPending(); ++pass)
+        view.OnIdlePass();
+    view.PaintTo(shown);
+    ASSERT_TRUE(built.count(component));
+    const int previewed = PicturedHolders(built[component]->GetImage(PageImagePreview));
+    const int printed = PicturedHolders(lab->Engine().GetComponentPage(component)->GetImage(PageImageFinal));
+    EXPECT_GE(printed, 20);
+    EXPECT_EQ(previewed, printed);
 }
 
 // The designer's Open dialog shows every template of the lab under one of

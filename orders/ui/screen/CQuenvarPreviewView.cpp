@@ -244,6 +244,8 @@ void CQuenvarPreviewView::PaintPages(QImage& image) {
                 DrawPagePreview(device, rect, *entry->page, size, page.state == kPreviewComplete, 0, nullptr);
                 if (m_lacksPicture && (page.productType == ProductPortrait || page.productType == ProductImage))
                     MarkMissingPicture(image, page.rect);
+                if (page.state != kPreviewComplete)
+                    MarkUnfinished(image, page.rect);
                 continue;
             } catch (...) {
                 RecordFailure(page, CurrentException().ToQString());
@@ -257,6 +259,19 @@ void CQuenvarPreviewView::PaintPages(QImage& image) {
         painter.setFont(MessageFont());
         painter.drawText(page.rect.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, entry->error);
     }
+}
+
+// A band across the page's head while its pictures are still being made,
+// so that a half-filled page is not taken for what will print.
+void CQuenvarPreviewView::MarkUnfinished(QImage& image, const QRect& pageRect) {
+    QPainter painter(&image);
+    painter.setFont(MessageFont());
+    const int height = painter.fontMetrics().height() + 6;
+    const QRect band(pageRect.left(), pageRect.top() + height, pageRect.width(), height);
+    painter.fillRect(band, QColor(255, 255, 255, 224));
+    painter.setPen(kMessage);
+    painter.drawText(band, Qt::AlignCenter,
+                     painter.fontMetrics().elidedText(tr("Preparing the preview ..."), Qt::ElideRight, band.width()));
 }
 
 // A band across the page's foot with the words the queue shows too.
@@ -330,8 +345,12 @@ void CQuenvarPreviewView::ClearShownItem() {
 }
 
 long CQuenvarPreviewView::OnEvent(EventSource*, Event* event) {
-    if (EventIs<IdleTimeEvent>(event)) {
+    if (auto* idle = EventAs<IdleTimeEvent>(event)) {
         OnIdlePass();
+        // Pages still being prepared want the next pass at once, not at the
+        // next tick: the program goes on passing while no input waits.
+        if (m_workPending)
+            idle->moreIdleWanted = true;
     } else if (EventIs<QuenvarOrdersSelectedEvent>(event) || EventIs<QuenvarItemsSelectedEvent>(event) ||
                EventIs<QuenvarPackageIncludeEvent>(event) || EventIs<QuenvarPackageOrderEvent>(event)) {
         Rebuild();

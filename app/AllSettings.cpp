@@ -1,6 +1,7 @@
 #include "app/AllSettings.h"
 
 #include "base/options/Options.h"
+#include "base/options/ProfileChanges.h"
 #include "base/options/ProfilePaths.h"
 #include "base/options/WindowPlacement.h"
 #include "orders/engine/QuenvarSettings.h"
@@ -18,6 +19,12 @@ struct DesignerSettingsHandlers {
     std::function<void()> load;
     std::function<void()> save;
 };
+
+// The profile as this copy read it at start-up.
+ProfileValues& LoadedProfile() {
+    static ProfileValues values;
+    return values;
+}
 
 DesignerSettingsHandlers& Designer() {
     static DesignerSettingsHandlers handlers;
@@ -74,13 +81,18 @@ void SetDesignerSettingsHandlers(std::function<void()> load, std::function<void(
 }
 
 void LoadAllSettings() {
+    LoadedProfile() = ReadProfile();
     for (const SettingsStep& step : SettingsSteps())
         if (step.load)
             step.load();
 }
 
 void SaveAllSettings() {
+    // Another copy or a script may have changed options since start-up:
+    // only what this copy changed replaces them.
+    const ProfileValues beforeSave = ReadProfile();
     for (const SettingsStep& step : SettingsSteps())
         if (step.save)
             step.save();
+    KeepChangesMadeElsewhere(LoadedProfile(), beforeSave);
 }

@@ -22,4 +22,7 @@ std::vector<SettingsStep> DefaultSettingsSteps();
 void SetDesignerSettingsHandlers(std::function<void()> load, std::function<void()> save);
 
 void LoadAllSettings();
+// Writes only what this copy changed since LoadAllSettings: an option
+// another copy or a tool changed meanwhile, and this copy did not, keeps
+// their value.
 void SaveAllSettings();

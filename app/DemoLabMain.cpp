@@ -125,7 +125,7 @@ void SaveComposite(const QDir& dir) {
     image->addChild(QStringLiteral("blocks"), QString(), Relative(0.5, 0.45, 0.92, 0.8), ClipRecord(),
                     BlockAreaHolder::make());
     AddName(image, Relative(0.5, 0.93, 0.8, 0.08));
-    page->SaveFileTo(dir.filePath(QStringLiteral("ClassPage.tpl")));
+    page->SaveFileTo(dir.filePath(QStringLiteral("ClassPage.pkg")));
 
     auto block = NewDesignTemplate(DesignKindCompositeBlock);
     block->Description = QStringLiteral("Class composite block");
@@ -133,12 +133,12 @@ void SaveComposite(const QDir& dir) {
     image->setSize(InchSize(1, 1.25));
     AddPicture(image, Relative(0.5, 0.4, 0.9, 0.7), false);
     AddName(image, Relative(0.5, 0.88, 0.95, 0.16));
-    block->SaveFileTo(dir.filePath(QStringLiteral("ClassBlock.tpl")));
+    block->SaveFileTo(dir.filePath(QStringLiteral("ClassBlock.pkg")));
 
     auto board = NewDesignTemplate(DesignKindCompositeBoard);
     board->Description = QStringLiteral("Class composite board");
     board->GetImage(true)->setSize(InchSize(2, 1));
-    board->SaveFileTo(dir.filePath(QStringLiteral("ClassBoard.tpl")));
+    board->SaveFileTo(dir.filePath(QStringLiteral("ClassBoard.pkg")));
 }
 
 // A pack layout of 5 x 7 in whose holes are given in inches (centre, size).
@@ -163,7 +163,7 @@ int MakeTemplates(const QString& folder, QTextStream& err) {
     }
     try {
         const QDir dir(folder);
-        SavePack(dir.filePath(QStringLiteral("Portrait5x7.plt")), QStringLiteral("Portrait5x7"),
+        SavePack(dir.filePath(QStringLiteral("Portrait5x7.pkg")), QStringLiteral("Portrait5x7"),
                  QStringLiteral("One 5 x 7 in portrait"), {Inches(2.5, 3.3, 4.6, 6.2)}, {Inches(2.5, 6.7, 4, 0.4)});
         QList<TPmvFrame> wallets, names;
         for (int row = 0; row < 2; ++row)
@@ -171,7 +171,7 @@ int MakeTemplates(const QString& folder, QTextStream& err) {
                 wallets << Inches(1.25 + 2.5 * column, 1.6 + 3.5 * row, 2.3, 3.0);
                 names << Inches(1.25 + 2.5 * column, 3.3 + 3.5 * row, 2.2, 0.25);
             }
-        SavePack(dir.filePath(QStringLiteral("Wallets4.plt")), QStringLiteral("Wallets4"),
+        SavePack(dir.filePath(QStringLiteral("Wallets4.pkg")), QStringLiteral("Wallets4"),
                  QStringLiteral("Sheet of 4 wallets"), wallets, names);
         SaveComposite(dir);
     } catch (const std::exception& e) {

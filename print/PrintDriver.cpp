@@ -27,6 +27,8 @@ const QString kNotStarted = QStringLiteral("Printing was not started");
 const QString kMarkQuestion = QStringLiteral("Mark the succesfully processed pages as printed?");
 const QString kNotMarked = QStringLiteral("These pages could not be marked as printed: %1");
 const QString kNothingToPrint = QStringLiteral("There is nothing to print.");
+const QString kNoOutputPath = QStringLiteral("No folder is set for the output files: choose one in the Path box of the "
+                                             "Print dialog (Browse), then print again. Nothing was printed.");
 constexpr qint64 kPreviewIntervalMs = 500; // the least time between two previews
 
 // How a run's walks ended.
@@ -481,6 +483,11 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
     SelectedPages selected;
     if (showDialog && !RunPrintDialog(document, PrintDialogMode::Print, selected, false))
         return false;
+    // Files without a folder would land wherever the program was started.
+    if (CPrint::Instance().WritesIntoOutputPath() && CPrint::Instance().GetOutputPath().trimmed().isEmpty()) {
+        ShowMessage(kNoOutputPath);
+        return false;
+    }
     guard.backEnd = CreatePrintTo(&document);
     if (!guard.backEnd)
         return false;

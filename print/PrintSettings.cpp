@@ -213,6 +213,19 @@ QString CPrint::GetOutputPath() const {
     return path ? *path : QString();
 }
 
+bool CPrint::WritesIntoOutputPath() const {
+    switch (OutputType) {
+    case kOutputPrintJobFile:
+    case kOutputBitmapFiles:
+    case kOutputPdf:
+        return true;
+    case kOutputPrinter:
+        return ToFile == kToFilePerPage; // one file asks for its own name
+    default:
+        return false;
+    }
+}
+
 void CPrint::SetOutputPath(const QString& path) {
     if (QString* target = OutputPathOf(OutputType))
         *target = path;

@@ -127,6 +127,10 @@ public:
     void Save();
 
     QString GetOutputPath() const;
+    // Whether the current output writes its files into the output path
+    // (print job, bitmap and PDF files, and a printer's file per page),
+    // where an empty path would mean the program's working folder.
+    bool WritesIntoOutputPath() const;
     void SetOutputPath(const QString& path);
     // The profile of the current output type (PrintOutput's own forms):
     // GetIcmProfile() and SetIcmProfile(name).

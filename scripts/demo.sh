@@ -6,7 +6,7 @@
 # database "quenvar_demo" on the run command's private MariaDB server, the
 # portraits, the ordering portal's stand-in over HTTPS with its own
 # certificate, the storage bucket's stand-in and a private CUPS queue that
-# prints into files. It sets the program's options to use them. It only ever
+# keeps each job as a file. It sets the program's options to use them. It only ever
 # touches a database, queue or folder it made itself; run again, it reuses
 # what exists.
 set -euo pipefail
@@ -39,6 +39,7 @@ if [ "${1:-}" = stop ]; then
   stop_pid "$lab/portal/pid"
   stop_pid "$lab/storage/pid"
   bash "$root/scripts/test-cups.sh" stop "$lab/cups"
+  stop_pid "$lab/printer/pid"
   echo "The demo lab's servers and printer queue are stopped (its files stay in $lab)."
   exit 0
 fi
@@ -75,7 +76,10 @@ if [ ! -f "$lab/orders.xml" ] || [ ! -f "$lab/lab.sql" ]; then
   echo "Making 40 portraits and the day's orders…"
   python3 "$root/scripts/demo/make_lab.py" "$lab"
 fi
-if [ ! -f "$lab/templates/ClassBoard.tpl" ]; then
+# Named as the designer's Open dialog offers package templates (*.pkg); a
+# lab made before that has its templates made again under those names.
+if [ ! -f "$lab/templates/ClassBoard.pkg" ]; then
+  rm -f "$lab/templates"/{ClassPage,ClassBlock,ClassBoard}.tpl "$lab/templates"/{Portrait5x7,Wallets4}.plt
   "$build/app/quenvar_demo_lab" templates "$lab/templates"
 fi
 
@@ -117,23 +121,37 @@ if [ ! -f "$cert/portal.crt" ]; then
   chmod 600 "$cert"/*.key
 fi
 
-# Starts a server in its own session; waits for its "PORT n" line.
-start_server() { # folder, command...
+# Starts a server in its own session on the port it had before (so that a
+# program still running reaches it again after a restart of the lab), or
+# on one the system picks the first time or when that one is taken; waits
+# for its "PORT n" line.
+start_server() { # folder, command... (the port is appended as --port N)
   local dir=$1; shift
+  local port
+  port=$(cat "$dir/port" 2>/dev/null || echo 0)
+  if ! try_server "$dir" "$port" "$@"; then
+    [ "$port" != 0 ] || { echo "The server in $dir did not start:" >&2; cat "$dir/out" >&2; exit 1; }
+    echo "Port $port is taken now: the server in $dir gets another one (restart the program)." >&2
+    try_server "$dir" 0 "$@" || { echo "The server in $dir did not start:" >&2; cat "$dir/out" >&2; exit 1; }
+  fi
+  sed -n 's/^PORT //p' "$dir/out" | head -1 >"$dir/port.new"
+  if cmp -s "$dir/port.new" "$dir/port"; then rm -f "$dir/port.new"; else mv "$dir/port.new" "$dir/port"; fi
+}
+try_server() { # folder, port, command...
+  local dir=$1 port=$2; shift 2
   mkdir -p "$dir"
   : >"$dir/out"
-  setsid "$@" >"$dir/out" 2>&1 &
+  setsid "$@" --port "$port" >"$dir/out" 2>&1 &
   local pid=$!
   echo "$pid" >"$dir/pid"
   # Our own child, waited on by its id alone: until it has started its
   # program its command line is still this script's, which alive refuses.
   for _ in $(seq 300); do
-    grep -q '^PORT ' "$dir/out" && break
-    kill -0 "$pid" 2>/dev/null || break
+    grep -q '^PORT ' "$dir/out" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1
   done
-  grep -q '^PORT ' "$dir/out" || { echo "The server in $dir did not start:" >&2; cat "$dir/out" >&2; exit 1; }
-  sed -n 's/^PORT //p' "$dir/out" | head -1 >"$dir/port"
+  grep -q '^PORT ' "$dir/out"
 }
 
 # The bucket's secret key: made for this lab, readable by the user alone.
@@ -167,18 +185,28 @@ else
 fi
 storage_port=$(cat "$lab/storage/port")
 
+# The portal's login: the lab's user and a password made for this lab,
+# readable by the user alone; the program keeps it among its remembered
+# passwords, never in the INI file.
+portal_user=lab
+if [ ! -s "$lab/portal-secret" ]; then
+  (umask 077 && openssl rand -hex 12 >"$lab/portal-secret")
+fi
+portal_password=$(cat "$lab/portal-secret")
+login="\"user\": \"$portal_user\", \"password\": \"$portal_password\""
+
 # The portal's stand-in: the day's orders (handed out once, as a portal does
 # with orders it was told are processed), the bucket's parameters, e-mails.
 mkdir -p "$lab/portal"
 write_file "$lab/portal/orders.xml" <"$lab/orders.xml"
 write_file "$lab/portal/routes.json" <<JSON
 [
-  {"path": "/yxo/orders?processing", "type": "text/xml", "body_file": "orders.xml", "once": "day-orders"},
-  {"path": "/yxo/orders?processing", "type": "text/xml", "body": "<YXOOrders/>"},
-  {"path": "/yxo/orders?set", "method": "POST", "type": "text/xml", "body": "<ok/>"},
-  {"path": "/yxo/DigitalDeliveryParameters", "type": "text/xml",
+  {"path": "/yxo/orders?processing", "type": "text/xml", "body_file": "orders.xml", "once": "day-orders", $login},
+  {"path": "/yxo/orders?processing", "type": "text/xml", "body": "<YXOOrders/>", $login},
+  {"path": "/yxo/orders?set", "method": "POST", "type": "text/xml", "body": "<ok/>", $login},
+  {"path": "/yxo/DigitalDeliveryParameters", "type": "text/xml", $login,
    "body": "<parameters><s3 accesskey=\"$access\" secretkey=\"$secret\" bucket=\"$bucket\"/></parameters>"},
-  {"path": "/yxo/", "type": "text/xml", "body": "<ok/>"}
+  {"path": "/yxo/", "type": "text/xml", "body": "<ok/>", $login}
 ]
 JSON
 if alive "$lab/portal/pid"; then
@@ -190,19 +218,34 @@ else
 fi
 portal_port=$(cat "$lab/portal/port")
 
-# The printer: a private CUPS server whose queue prints into files.
+# The printer: a private CUPS server whose queue offers the lab's sizes and
+# prints into a named pipe, from which a small keeper writes each job into a
+# file of its own in cups/out/jobs. The keeper runs whenever the queue does
+# (the server waits for a reader of the pipe).
 export CUPS_SERVER=$lab/cups/cups.sock
-if [ -f "$lab/cups/cupsd.pid" ] && kill -0 "$(cat "$lab/cups/cupsd.pid")" 2>/dev/null; then
+keeper_running() { alive "$lab/printer/pid" && [ -p "$lab/cups/out/$queue" ]; }
+if [ -f "$lab/cups/cupsd.pid" ] && kill -0 "$(cat "$lab/cups/cupsd.pid")" 2>/dev/null && keeper_running; then
   echo "Using the demo printer queue that is already running."
 else
   echo "Starting the demo printer queue…"
+  stop_pid "$lab/printer/pid"
   bash "$root/scripts/test-cups.sh" start "$lab/cups"
+  lpadmin -p "$queue" -P "$root/scripts/demo/quenvar-demo.ppd"
+  rm -f "$lab/cups/out/$queue"
+  mkfifo "$lab/cups/out/$queue"
+  mkdir -p "$lab/printer"
+  setsid python3 "$root/scripts/demo/printer_jobs.py" "$lab/cups/out/$queue" "$lab/cups/out/jobs" \
+    >"$lab/printer/out" 2>&1 </dev/null &
+  echo $! >"$lab/printer/pid"
+  for _ in $(seq 100); do grep -q '^READY' "$lab/printer/out" && break; sleep 0.1; done
+  grep -q '^READY' "$lab/printer/out" || { echo "The printer's job keeper did not start:" >&2; cat "$lab/printer/out" >&2; exit 1; }
 fi
 
 # The program's options: the database, portal, bucket and printer of the lab.
 python3 "$root/scripts/demo/set_options.py" \
   "Settings:SQL\\Host=localhost" "Settings:SQL\\Username=$(id -un)" "Settings:SQL\\DbName=$database" \
-  "Settings:YxoPortalUrl=https://127.0.0.1:$portal_port" "Settings:YxoPortalCaFile=$cert/ca.crt" \
+  "Settings:YxoPortalUrl=https://127.0.0.1:$portal_port" "Settings:YxoPortalUsername=$portal_user" \
+  "Settings:YxoPortalCaFile=$cert/ca.crt" --portal-password-file "$lab/portal-secret" \
   "Settings:YxoPortalEnableRefresh=1" "Settings:S3Endpoint=http://127.0.0.1:$storage_port" \
   "Print:Printer\\Name=$queue" "Paths:Designs\\Count=1" "Paths:Designs\\Path1=$lab/templates"
 write_file "$lab/env" <<ENV
@@ -215,9 +258,11 @@ The demo lab is ready:
   job database   "$database" (job "Spring School 2026": 2 classes, 40 subjects and portraits)
   portraits      $lab/portraits
   templates      $lab/templates (5 x 7 portrait, sheet of 4 wallets, class composite)
-  portal         https://127.0.0.1:$portal_port (CA $cert/ca.crt), 30 orders
+  portal         https://127.0.0.1:$portal_port (CA $cert/ca.crt), 30 orders,
+                 user "$portal_user", password in $lab/portal-secret
   bucket         "$bucket" at http://127.0.0.1:$storage_port (objects in $lab/storage/objects)
-  printer        "$queue" on $CUPS_SERVER, printing into $lab/cups/out
+  printer        "$queue" on $CUPS_SERVER (5 x 7, 8 x 10, 4 x 6 in, wallet sheets),
+                 each job a file of its own in $lab/cups/out/jobs
 Start the program:  bash scripts/run.sh
 Stop the lab:       bash scripts/demo.sh stop
 TEXT

@@ -90,14 +90,11 @@ void CQuenvar::DownloadOrders() {
 
 bool CQuenvar::Refresh() {
     Raise<QuenvarRefreshBeginEvent>(*this);
-    m_index.Clear();
-    m_tree.clear();
-    m_lookedUp.clear();
-    m_sortedItems.clear();
-    m_sortNeeded = true;
     const QuenvarWhere where = BuildWhere();
-    if (where.isEmpty())
+    if (where.isEmpty()) {
+        ReplaceTree(QuenvarOrderTree());
         return false;
+    }
     WaitCursor waitCursor;
     RefreshErrorReporter reporter;
     try {
@@ -105,15 +102,15 @@ bool CQuenvar::Refresh() {
     } catch (...) {
         reporter.Report(DownloadMessage());
     }
-    QuenvarOrderTree tree;
+    // The list shown stays until a new one has been read whole: a server
+    // that is away for a moment leaves the operator the orders they saw.
     try {
+        QuenvarOrderTree tree;
         QuenvarDetailColumns columns(m_connection);
         columns.LoadOrders("(" + where.text + kOnlineOrdersCondition, where.parameters, m_withClosedRetouching,
                            m_notesFilter, tree);
-        m_tree.swap(tree);
-        m_index.Rebuild(m_tree);
+        ReplaceTree(std::move(tree));
     } catch (...) {
-        // The tree stays empty; the warning shows until a clean refresh.
         reporter.Report(QueryMessage());
     }
     Raise<QuenvarRefreshEndEvent>(*this);
@@ -178,6 +175,7 @@ void CQuenvar::ReloadIdentifiedItem(const QString& itemId) {
         return;
     QuenvarItemEntry& entry = m_tree.items[itemKey];
     entry = std::move(read->second);
+    m_lacksPicture.erase(itemKey);
     m_index.SetItem(itemKey, entry);
     QuenvarOrderItemIdentifiedEvent event(orderKey, itemKey);
     Fire(event);

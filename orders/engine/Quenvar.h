@@ -75,14 +75,14 @@ public:
     // succeeds.
     bool SetBusy(int state);
     int GetBusy() const { return m_busy; }
-    // Raises QuenvarRefreshBeginEvent and empties the tree; then, unless the
-    // filters give no WHERE text (before Start), downloads the portal's new
-    // orders (for this laboratory, then for the quenvarer of the options
+    // Raises QuenvarRefreshBeginEvent; then, unless the filters give no
+    // WHERE text (before Start: the tree is emptied), downloads the portal's
+    // new orders (for this laboratory, then for the quenvarer of the options
     // when one is named; nothing without a portal address), reloads the tree
     // under the filters and raises QuenvarRefreshEndEvent and
     // QuenvarRefreshEvent. The first failure of a download or of the query
     // shows in the refresh warning, which a clean refresh hides; a failed
-    // query leaves the tree empty. False only for no WHERE text, which
+    // query leaves the tree as it was. False only for no WHERE text, which
     // raises nothing further.
     bool Refresh();
     // Whether the item walk must sort again (set by every refresh).
@@ -137,6 +137,12 @@ public:
     int GetItemJobId(const QString& itemKey) const; // the JobID of the item's order
     QString GetComponentDescription(const QString& componentKey) const;
     bool IsIdentifyItem(const QString& itemKey) const;
+    // Whether the item's picture products have no picture to show: the
+    // order sent none and the item's owner has no image matched (QuenvarPictures.cpp).
+    // Kept per item until the tree is replaced or the item read again.
+    bool ItemLacksPicture(const QString& itemKey);
+    // How the screens mark such an item.
+    static QString MissingPictureText();
     bool OrderHasIdentifyItems(const QString& orderKey) const;
     bool IsOrderActive(const QString& orderKey) const;
     bool IsItemOrderActive(const QString& itemKey) const;
@@ -343,4 +349,5 @@ private:
     ObjectIdSet m_printedComponents;
     StatementCache m_statements;
     std::map<std::tuple<const char*, QString, int>, QString> m_lookedUp;
+    std::map<QString, bool> m_lacksPicture; // by item key
 };

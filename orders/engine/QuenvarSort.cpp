@@ -339,6 +339,7 @@ void CQuenvar::ReplaceTree(QuenvarOrderTree tree) {
     m_tree.swap(tree);
     m_index.Rebuild(m_tree);
     m_lookedUp.clear();
+    m_lacksPicture.clear();
     m_sortedItems.clear();
     m_sortNeeded = true;
 }

@@ -1,6 +1,7 @@
 #include "orders/engine/RefreshErrorReporter.h"
 
 #include "base/errors/CurrentException.h"
+#include "base/errors/OperatorExplainedError.h"
 #include "base/net/HttpErrors.h"
 #include "orders/portal/RefreshWarning.h"
 
@@ -28,6 +29,10 @@ void RefreshErrorReporter::Report(const QString& message) {
             details += QStringLiteral("\n\n");
         details += failure.Details();
         ShowRefreshWarning(FetchMessage(), details);
+    } catch (const OperatorExplainedError& failure) {
+        // Such as a database server that cannot be reached: its own words,
+        // not a message that would blame the web site or the query.
+        ShowRefreshWarning(failure.OperatorText(), CurrentException().ToQString());
     } catch (...) {
         ShowRefreshWarning(message, CurrentException().ToQString());
     }

@@ -7,8 +7,9 @@ class RefreshErrorReporter {
 public:
     // Call inside a catch block. A failed portal request shows the fixed
     // message of a failed fetch, with the request's message and details as
-    // the details; any other exception shows message, with its text as the
-    // details.
+    // the details; an error that explains itself to the operator (an
+    // unreachable database server) shows its own text; any other exception
+    // shows message. Both with the exception's text as the details.
     void Report(const QString& message);
     bool HasReported() const { return m_reported; }
 

@@ -110,6 +110,33 @@ TEST_F(PrintDriver, ARunThatFindsNothingToPrintSaysSoAndCountsAsNoSuccess) {
     EXPECT_TRUE(window->enabled);
 }
 
+TEST_F(PrintDriver, OutputFilesWithoutAFolderAreRefusedBeforeTheRun) {
+    const struct {
+        int outputType;
+        int toFile;
+        const char* path;
+    } cases[] = {
+            {kOutputPdf, kToPrinter, ""},
+            {kOutputBitmapFiles, kToPrinter, "  "},
+            {kOutputPrintJobFile, kToPrinter, ""},
+            {kOutputPrinter, kToFilePerPage, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outputType);
+        log.clear();
+        reports.Clear();
+        CPrint::Instance().OutputType = c.outputType;
+        CPrint::Instance().ToFile = c.toFile;
+        CPrint::Instance().SetOutputPath(QString::fromUtf8(c.path));
+        EXPECT_FALSE(Print());
+        EXPECT_EQ(Pages(), QStringList()) << "no job, nothing marked";
+        ASSERT_EQ(reports.Count(), 1);
+        EXPECT_TRUE(reports.Reports()[0].text.contains("Path box of the Print dialog"));
+    }
+    EXPECT_EQ(engine->busy, 0);
+    EXPECT_TRUE(window->enabled);
+}
+
 TEST_F(PrintDriver, SpecificPagesPrintTheTickedComponentsOfTheFirstPackage) {
     CPrint::Instance().What = kPrintSpecificPages;
     CPrint::Instance().Headers = kNoHeaders;

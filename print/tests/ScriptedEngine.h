@@ -17,6 +17,7 @@
 
 #include <QMap>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <stdexcept>
@@ -233,6 +234,7 @@ protected:
         SetPrintEngine(engine);
         SetPrintWindow(window);
         CPrint::Instance().OutputType = kOutputPdf;
+        CPrint::Instance().SetOutputPath(m_outputFolder.path()); // the recording back-end writes nothing
         RegisterPrintTo(PrintToClass::Pdf, [this](CTheDocument* document, bool) -> std::unique_ptr<CPrintTo> {
             auto backEnd = std::make_unique<RecordingPrintTo>(document, &log);
             backEnd->failing = failing;
@@ -278,6 +280,9 @@ protected:
     std::shared_ptr<CTheDocument> document;
     PrintEventCounter events;
     ScopedReportCapture reports;
+
+private:
+    QTemporaryDir m_outputFolder;
 };
 
 } // namespace fixtures

@@ -4,8 +4,10 @@ subject, 1200 x 1800 at 300 dpi, made with ImageMagick: a head and shoulders
 on the subject's colour, the name and key kept clear of the crops the
 templates' holes make), lab.sql (the job,
 its classes, subjects with their names, images matched to them, and the
-offer and products the orders name) and orders.xml (the portal's order list
-of the day).
+offer and products the orders name, and a few pre-ordered pages in the
+job's production queue) and orders.xml (the portal's order list
+of the day: most orders placed this morning, one in ten yesterday and one
+in ten four days ago, so that each of the order views shows some).
 
   make_lab.py FOLDER [--scale N]
 
@@ -13,6 +15,7 @@ of the day).
 N x 30 orders of the same kinds), for timing a larger day; N is 1 to 24.
 """
 import concurrent.futures
+import datetime
 import os
 import subprocess
 import sys
@@ -119,6 +122,16 @@ def lab_sql(portraits):
                      % (subject_id, sql_text("I" + key), subject_id, sql_text(portraits + "/"), sql_text(key + ".jpg"),
                         sql_text(key), folder_id))
         lines.append("INSERT INTO ImageMatches (ImageID,IsPrimary,SubjectID) VALUES (%d,1,%d);" % (subject_id, subject_id))
+    # The job's production queue, as the day finds it: the pre-ordered 5 x 7
+    # portraits of the first eight subjects, two printed already, one held.
+    for page in range(1, 9):
+        lines.append("INSERT INTO PackPages (PackPageID,JobID,Layout,IsHeld) VALUES (%d,1,'Portrait5x7',%d);"
+                     % (page, 1 if page == 5 else 0))
+        lines.append("INSERT INTO PageOwners (PackPageID,SubjectID) VALUES (%d,%d);" % (page, page))
+        lines.append("INSERT INTO PackPageSubjects (PackPageID,IsDefault,SubjectID,ImageID) VALUES (%d,1,%d,%d);"
+                     % (page, page, page))
+        lines.append("INSERT INTO PrinterPages (PackPageID,CopiesRequired,Status) VALUES (%d,%d,%d);"
+                     % (page, 1 + page % 2, -1 if page <= 2 else 1))
     lines.append("COMMIT;")
     return "\n".join(lines) + "\n"
 
@@ -141,6 +154,11 @@ def item(order, number, subject, package, components, identify=None):
     return parts
 
 
+def order_day(n):
+    """The day the n-th order of 30 was placed, counted back from today."""
+    return datetime.date.today() - datetime.timedelta(days={8: 1, 9: 4}.get(n % 10, 0))
+
+
 def orders_xml():
     people = list(subjects())
     out = ['<?xml version="1.0" encoding="UTF-8"?>', "<YXOOrders>", "  <Orders>"]
@@ -153,8 +171,8 @@ def orders_xml():
         order = "SP-%04d" % (number + 1)
         customer = "C%03d" % (number + 1)
         customers.append((customer, first, last, "parent%d@example.com" % (number + 1)))
-        out.append('    <Order job="%s" key="%s" customer="%s" date="2026-05-04T%02d:%02d:00" language="en">'
-                   % (JOB_KEY, order, customer, 8 + n // 6, (n * 7) % 60))
+        out.append('    <Order job="%s" key="%s" customer="%s" date="%sT%02d:%02d:00" language="en">'
+                   % (JOB_KEY, order, customer, order_day(n).isoformat(), 8 + n // 6, (n * 7) % 60))
         out.append('      <Payment paid="1" pmt-method="card" pmt-currency="EUR"/>')
         if n == 0:  # a digital product only
             out += item(order, 1, key, "PKD", [("DIG", 1, True)])

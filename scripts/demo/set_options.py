@@ -2,21 +2,60 @@
 """Sets options in the program's profile (the QSettings INI file
 $XDG_CONFIG_HOME/Brevamont/Quenvar.ini), leaving every other line as it is:
 
-  set_options.py SECTION:KEY=VALUE ...
+  set_options.py SECTION:KEY=VALUE ... [--portal-password-file FILE]
+
+With --portal-password-file, the password in FILE becomes the portal's
+remembered password: the program keeps those in Quenvar-passwords.json
+beside the INI file (readable by the user alone), never in the INI file.
 
 KEY is written as the INI spells it ("SQL\\DbName"); VALUE must be a plain
 text (no comma, quote, semicolon or backslash), as the demo's are.
 """
+import json
 import os
 import re
 import sys
+
+
+def replace_file(path, text, mode=0o600):
+    """Writes the file whole under a temporary name and renames it; a file
+    that holds the text already is not touched."""
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as file:
+            if file.read() == text:
+                return
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    temporary = path + ".tmp"
+    descriptor = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, mode)
+    with os.fdopen(descriptor, "w", encoding="utf-8") as file:
+        file.write(text)
+    os.replace(temporary, path)
+
+
+def remember_portal_password(ini_path, password):
+    path = os.path.join(os.path.dirname(ini_path), "Quenvar-passwords.json")
+    stored = {}
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as file:
+            try:
+                stored = json.load(file)
+            except ValueError:
+                stored = {}
+    stored["YxoPortalPassword"] = password
+    replace_file(path, json.dumps(stored, separators=(",", ":")))
 
 
 def main():
     config = os.environ.get("XDG_CONFIG_HOME") or os.path.join(os.path.expanduser("~"), ".config")
     path = os.path.join(config, "Brevamont", "Quenvar.ini")
     wanted = {}
-    for argument in sys.argv[1:]:
+    arguments = sys.argv[1:]
+    if "--portal-password-file" in arguments:
+        at = arguments.index("--portal-password-file")
+        with open(arguments[at + 1], encoding="utf-8") as file:
+            remember_portal_password(path, file.read().strip())
+        del arguments[at:at + 2]
+    for argument in arguments:
         section, rest = argument.split(":", 1)
         key, value = rest.split("=", 1)
         if re.search(r'[,;"\\\n]', value):
@@ -44,12 +83,7 @@ def main():
     for name, keys in wanted.items():
         out += ["", "[%s]" % name] + ["%s=%s" % item for item in keys.items()]
     text = "\n".join(out).lstrip("\n") + "\n"
-    if lines and text == "\n".join(lines) + "\n":
-        return 0  # already so: the file is not touched
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path + ".tmp", "w", encoding="utf-8") as file:
-        file.write(text)
-    os.replace(path + ".tmp", path)
+    replace_file(path, text, 0o644)
     return 0
 
 

@@ -51,6 +51,8 @@ check "each subject has its portrait, matched" \
 check "names with accents and apostrophes" \
   [ "$(sql "SELECT COUNT(*) FROM SubjectDetails WHERE Lastname IN ('O''Brien','Müller','Østergaard')")" = 3 ]
 check "a composite page per class" [ "$(sql "SELECT COUNT(*) FROM CompositePages")" = 2 ]
+check "pages waiting in the job's production queue, one held" \
+  [ "$(sql "SELECT CONCAT(COUNT(*),'|',SUM(IsHeld)) FROM PackPages")" = "8|1" ]
 rows=$(sql "SELECT COUNT(*) FROM Subjects")
 bash "$root/scripts/run-mariadb.sh" release "$data" $$ >/dev/null
 
@@ -59,15 +61,26 @@ check "40 distinct portraits" [ "$(md5sum "$lab"/portraits/*.jpg | cut -d' ' -f1
 check "1200 x 1800 at 300 dpi" \
   [ "$(identify -format '%w %h %x %U\n' "$lab"/portraits/*.jpg | sort -u)" = "1200 1800 300 PixelsPerInch" ]
 check "the templates" [ "$(cd "$lab/templates" && ls | tr '\n' ' ')" = \
-  "ClassBlock.tpl ClassBoard.tpl ClassPage.tpl Portrait5x7.plt Wallets4.plt " ]
+  "ClassBlock.pkg ClassBoard.pkg ClassPage.pkg Portrait5x7.pkg Wallets4.pkg " ]
 
 # The portal over HTTPS with the lab's own CA, the bucket, the printer, the options.
 ini=$home/.config/Brevamont/Quenvar.ini
 url=$(sed -n 's/^YxoPortalUrl=//p' "$ini")
-check "the portal serves 30 orders over HTTPS" [ "$(curl -sf --cacert "$lab/certs/ca.crt" \
+login="$(sed -n 's/^YxoPortalUsername=//p' "$ini"):$(cat "$lab/portal-secret")"
+check "the portal asks for its login" [ "$(curl -s -o /dev/null -w '%{http_code}' --cacert "$lab/certs/ca.crt" \
+  "$url/yxo/orders?processing")" = 401 ]
+check "the portal serves 30 orders over HTTPS" [ "$(curl -sf --cacert "$lab/certs/ca.crt" -u "$login" \
   "$url/yxo/orders?processing" | grep -c '<Order ')" = 30 ]
-check "the portal hands out the bucket's keys" bash -c 'curl -sf --cacert "$1" "$2/yxo/DigitalDeliveryParameters" |
-  grep -q "bucket=\"demo-photos\""' _ "$lab/certs/ca.crt" "$url"
+check "most orders are of today, some of the days before" [ "$(grep -c "date=\"$(date +%F)T" "$lab/orders.xml")" = 24 ]
+check "the portal hands out the bucket's keys" bash -c 'curl -sf --cacert "$1" -u "$3" "$2/yxo/DigitalDeliveryParameters" |
+  grep -q "bucket=\"demo-photos\""' _ "$lab/certs/ca.crt" "$url" "$login"
+# The connect dialog's seven fields: the database's host, user and name
+# (a socket login has no password), the portal's URL, user and password,
+# the password among the remembered ones, never in the INI file.
+check "the options hold the portal's user" grep -q '^YxoPortalUsername=lab$' "$ini"
+check "the portal's password is remembered beside the INI file" \
+  grep -qF "\"YxoPortalPassword\":\"$(cat "$lab/portal-secret")\"" "$home/.config/Brevamont/Quenvar-passwords.json"
+check "no password in the INI file" bash -c '! grep -qi "password=" "$1"' _ "$ini"
 check "the bucket answers" curl -s -o /dev/null "$(sed -n 's/^S3Endpoint=//p' "$ini")"
 check "the options name the lab" grep -q '^SQL\\DbName=quenvar_demo$' "$ini"
 check "the options name the printer" grep -q '^Printer\\Name=quenvar_test$' "$ini"
@@ -75,16 +88,34 @@ check "the printer queue accepts jobs" bash -c 'CUPS_SERVER="$1" lpstat -a quenv
 # A job prints into the queue's file, also where the lab's folder is private
 # and the server runs its filters as the printing account.
 qpdf --empty "$home/job.pdf"
-CUPS_SERVER=$lab/cups/cups.sock lp -d quenvar_test "$home/job.pdf" >/dev/null
+for _ in 1 2; do CUPS_SERVER=$lab/cups/cups.sock lp -d quenvar_test "$home/job.pdf" >/dev/null; done
 # A loaded machine runs the filters slowly: up to a minute.
-printed() { for _ in $(seq 300); do [ -s "$lab/cups/out/quenvar_test" ] && return 0; sleep 0.2; done; return 1; }
-check "the printer queue prints into its file" printed
+printed() {
+  for _ in $(seq 300); do [ -s "$lab/cups/out/jobs/job-0002.pdf" ] && return 0; sleep 0.2; done
+  return 1
+}
+check "the printer keeps each job as a file of its own" printed
+check "each job's file holds the job" cmp -s "$home/job.pdf" "$lab/cups/out/jobs/job-0001.pdf"
+# The queue's PPD, where the server keeps it (a folder of its own in /tmp
+# when it needs one).
+ppd=$(readlink "$lab/cups/server" || echo "$lab/cups")/ppd/quenvar_test.ppd
+check "the printer offers the lab's sizes" bash -c 'for size in w360h504 w576h720 WalletSheet; do
+  grep -q "^\*PageSize $size/" "$1" || exit 1; done' _ "$ppd"
 
 # A second run reuses everything and changes no file.
 before=$(snapshot)
 bash "$root/scripts/demo.sh" >"$home/second.log" 2>&1 || { cat "$home/second.log"; exit 1; }
 check "a second run reuses every server" [ "$(grep -c '^Using ' "$home/second.log")" = 4 ]
 check "a second run changes no file" [ "$before" = "$(snapshot)" ]
+
+# Restarted after its servers stopped, the lab keeps its ports: a program
+# still running reaches its portal and bucket again.
+ports=$(cat "$lab/portal/port" "$lab/storage/port")
+bash "$root/scripts/demo.sh" stop >/dev/null 2>&1
+bash "$root/scripts/demo.sh" >"$home/third.log" 2>&1 || { cat "$home/third.log"; exit 1; }
+check "a restart keeps the portal's and the bucket's ports" [ "$(cat "$lab/portal/port" "$lab/storage/port")" = "$ports" ]
+check "the restarted portal answers on its port" bash -c 'curl -sf --cacert "$1" -u "$3" "$2/yxo/orders?processing" >/dev/null' \
+  _ "$lab/certs/ca.crt" "$url" "$login"
 
 # A database of that name that the demo did not make is left alone.
 mkdir -p "$home/lab2"

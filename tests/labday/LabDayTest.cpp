@@ -7,6 +7,8 @@
 #include "app/MainFrame.h"
 #include "app/PrintCommands.h"
 #include "print/PrintSettings.h"
+#include "templates/DesignHeader.h"
+#include "templates/TemplateFileDialog.h"
 #include "print/ui/PrintQuenvarDlg.h"
 #include "app/ui/StandInScreens.h"
 #include "base/CommandTable.h"
@@ -18,9 +20,14 @@
 #include "document/TheDocument.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarSettings.h"
+#include "orders/statistics/QueueStatistics.h"
 #include "orders/identify/IdentifyRow.h"
 #include "orders/ui/identify/OrdersItemsIdentifyDlg.h"
+#include "orders/ui/screen/CQuenvarPreviewView.h"
 #include "orders/ui/screen/CQuenvarQueueView.h"
+#include "imaging/design/Holders.h"
+#include "imaging/persistence/ParseList.h"
+#include "pages/Page.h"
 #include "orders/ui/screen/OrdersScreenCommands.h"
 #include "tests/support/portal/PortalDouble.h"
 #include "tests/support/storage/StorageDouble.h"
@@ -29,6 +36,7 @@
 #include <QColor>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -99,15 +107,78 @@ TEST_F(LabDayTest, StartUpListsTheDaysOrders) {
             << labday::GridRows(lab->Queue()).join('\n').toStdString();
     EXPECT_EQ(RowsOfKind(kQueueItemRow).size(), 36);
     EXPECT_EQ(lab->Scalar("SELECT COUNT(*) FROM Orders"), "30");
-    const QStringList rows = labday::GridRows(lab->Queue());
+    // The orders are of the day the lab was made: their date shows as DATE.
+    QStringList rows = labday::GridRows(lab->Queue());
+    rows.replaceInStrings(QRegularExpression(QStringLiteral("^(9 \\d+ \\| #SP-\\d{4}) .+( - Spring School 2026)")),
+                          QStringLiteral("\\1 DATE\\2"));
     for (const char* expected :
-         {"9 2 | #SP-0002 4 May 2026 - Spring School 2026 | C002: Müller, Seán | Held:  Requires Retouching | "
+         {"9 2 | #SP-0002 DATE - Spring School 2026 | C002: Müller, Seán | Held:  Requires Retouching | "
           "#ffdc00/#000000 | #ffdc00/#000000",
           "0 3 | A: Package A - 3 ? O'Connell-Ní Dhuibhir, Maëlys |  |  | #e4ffff/#000000 | -/-",
-          "9 4 | #SP-0004 4 May 2026 - Spring School 2026 | C004: Smith-Jones, Jean-Luc |  | #dcdcdc/#000000 | "
+          "9 4 | #SP-0004 DATE - Spring School 2026 | C004: Smith-Jones, Jean-Luc |  | #dcdcdc/#000000 | "
           "#dcdcdc/#000000",
           "0 36 | B: Package B - 36 (Karl-Heinz  Zieliński) |  |  | #ffffff/#000000 | -/-"})
         EXPECT_TRUE(rows.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_EQ(lab->Scalar("SELECT COUNT(*) FROM Orders WHERE DATE(OrderDate)=CURDATE()"), "24") << "placed today";
+}
+
+// The holders of a page's image that show a picture.
+int PicturedHolders(const std::shared_ptr<pmvImage::IImage>& image) {
+    int count = 0;
+    const auto items = pmvImage::CreateParseList(image, pmvImage::Rect{0, 0, 1, 1});
+    for (int i = 0; i < items->count(); ++i) {
+        const auto holder = std::dynamic_pointer_cast<pmvImage::Holder>(items->item(i)->object());
+        count += holder && holder->image() ? 1 : 0;
+    }
+    return count;
+}
+
+// The Orders screen's preview of the class composite, once it has nothing
+// left to do, shows each portrait the printed page has: the same holders
+// hold a picture.
+TEST_F(LabDayTest, ThePreviewOfTheClassCompositeShowsEveryPortraitOfThePrint) {
+    const QString component =
+            lab->Scalar("SELECT oc.OrderComponentID FROM OrderComponents oc JOIN Products p USING (ProductID) "
+                        "WHERE p.ProductKey='CMP' ORDER BY oc.OrderComponentID LIMIT 1");
+    const QString item =
+            lab->Scalar(QStringLiteral("SELECT OrderItemID FROM OrderComponents WHERE OrderComponentID=") + component);
+    ASSERT_FALSE(item.isEmpty());
+    std::map<QString, std::shared_ptr<CPage>> built;
+    CQuenvarPreviewView view(lab->Engine(), false);
+    view.SetPageSource([&built](const QString& key, QString* error) {
+        return built[key] = lab->Engine().GetComponentPage(key, error);
+    });
+    view.resize(900, 600);
+    const QString order = lab->Engine().GetItemOrderKey(item);
+    lab->Engine().SetSelection({order}, {item});
+    // Painted at once (the page filled while its portraits are still being
+    // made), then prepared to its end and painted again.
+    QImage shown(view.size(), QImage::Format_RGB32);
+    view.OnIdlePass();
+    view.PaintTo(shown);
+    for (int pass = 0; pass < 100000 && view.IsWorkPending(); ++pass)
+        view.OnIdlePass();
+    view.PaintTo(shown);
+    ASSERT_TRUE(built.count(component));
+    const int previewed = PicturedHolders(built[component]->GetImage(PageImagePreview));
+    const int printed = PicturedHolders(lab->Engine().GetComponentPage(component)->GetImage(PageImageFinal));
+    EXPECT_GE(printed, 20);
+    EXPECT_EQ(previewed, printed);
+}
+
+// The designer's Open dialog shows every template of the lab under one of
+// its template filters, not only under "All Files".
+TEST_F(LabDayTest, TheDesignersOpenDialogOffersEveryTemplateOfTheLab) {
+    const QStringList filters = TemplateFileRequestFor(DesignKindNone, false).filters;
+    QStringList patterns;
+    for (const QString& filter : filters.mid(0, filters.size() - 1)) { // the last: "All Files"
+        const int open = filter.indexOf(QLatin1Char('('));
+        patterns += filter.mid(open + 1, filter.indexOf(QLatin1Char(')')) - open - 1).split(QLatin1Char(' '));
+    }
+    const QDir templates(lab->Folder() + QStringLiteral("/templates"));
+    const QStringList files = templates.entryList(QDir::Files);
+    EXPECT_EQ(files.size(), 5);
+    EXPECT_EQ(templates.entryList(patterns, QDir::Files), files) << patterns.join(' ').toStdString();
 }
 
 // The item of the order for a subject key the job lacks.
@@ -149,13 +220,20 @@ TEST_F(LabDayTest, IdentificationCreatesTheUnknownSubject) {
     EXPECT_EQ(lab->Scalar("SELECT COUNT(*) FROM Subjects").toInt(), subjectsBefore.toInt() + 1);
     EXPECT_EQ(lab->Scalar("SELECT CONCAT(Firstname,' ',Lastname) FROM SubjectDetails ORDER BY SubjectID DESC LIMIT 1"),
               QStringLiteral("Maëlys O'Connell-Ní Dhuibhir"));
-    // The queue shows the item identified with the new subject.
+    // The queue shows the item identified with the new subject, which has no
+    // portrait yet (nor did the order send one): its 5 x 7 would print
+    // without one, and the queue and the preview say so.
     EXPECT_TRUE(labday::WaitFor([] {
         return RowsOfKind(kQueueItemRow)
                 .contains(QStringLiteral("0 3 | A: Package A - 3 (Maëlys  O'Connell-Ní Dhuibhir) { O'Connell-Ní "
-                                         "Dhuibhir, Maëlys }  |  |  | "
+                                         "Dhuibhir, Maëlys }  - Missing image. |  |  | "
                                          "#ffffff/#000000 | -/-"));
     })) << RowsOfKind(kQueueItemRow).mid(0, 3).join('\n').toStdString();
+    CQuenvarPreviewView preview(lab->Engine(), false);
+    lab->Engine().SetSelection({lab->Engine().GetItemOrderKey(QStringLiteral("3"))}, {QStringLiteral("3")});
+    EXPECT_TRUE(preview.MarksMissingPicture());
+    lab->Engine().SetSelection({}, {QStringLiteral("4")});
+    EXPECT_FALSE(preview.MarksMissingPicture()) << "an item whose order sent its portrait";
 }
 
 // Every order shown, selected.
@@ -494,6 +572,28 @@ TEST_F(LabDayTest, RemovingAnOrderAsksAndRemovesIt) {
 
 // The program ends as the operator exits; the next start, on the same
 // profile and database, reads back what the day left.
+// Tools > View queue statistics on the job: the pages the lab's production
+// queue holds, counted, and their export.
+TEST_F(LabDayTest, TheQueueStatisticsCountTheJobsQueuedPages) {
+    CTheDocument& document = lab->Document();
+    ASSERT_TRUE(document.OpenDocumentFile(QStringLiteral("SQL:Spring School 2026:SPRING26")));
+    QueueStatistics statistics;
+    CountQueueStatistics(document, QString(), true, QueueStatisticsGroup::Description, false, statistics);
+    document.CloseJob();
+    int total = 0, unprinted = 0, held = 0;
+    for (const auto& entry : statistics) {
+        total += entry.second.Total;
+        unprinted += entry.second.Unprinted;
+        held += entry.second.Held;
+    }
+    EXPECT_EQ(total, 12);    // eight pages, four of them of two copies
+    EXPECT_EQ(unprinted, 9); // all but the first two pages' three copies
+    EXPECT_GT(held, 0);
+    const QString path = lab->Out(QStringLiteral("queue-statistics.txt"));
+    ExportQueueStatistics(statistics, path);
+    EXPECT_GT(QFileInfo(path).size(), 3) << "more than the byte order mark";
+}
+
 TEST_F(LabDayTest, ExitSavesTheSettingsAndTheNextStartShowsTheSameState) {
     const QStringList rows = labday::GridRows(lab->Queue());
     const int output = CPrint::Instance().OutputType;

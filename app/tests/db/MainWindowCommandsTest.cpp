@@ -55,7 +55,8 @@ protected:
             return;
         CTheDocumentSQL::RegisterBackendFactory();
         // The job dialogs choose the job "Spring"; the subject look-up a key.
-        m_previousJobDialog = SetJobSelectDialog([](const JobSelectRequest& request, JobSelectResult& result) {
+        m_previousJobDialog = SetJobSelectDialog([this](const JobSelectRequest& request, JobSelectResult& result) {
+            ++m_jobDialogs;
             result.name = QStringLiteral("Spring");
             if (request.mode == JobSelectRequest::OpenJob)
                 result.jobKey = QStringLiteral("SPRING23");
@@ -147,6 +148,7 @@ protected:
     bool m_backgroundRefresh = GetOptions().YxoPortalEnableRefresh;
     ScopedReportCapture m_reports;
     ScopedQuestionAnswer m_yes{true}; // deleting asks first
+    int m_jobDialogs = 0;
     JobSelectDialogRunner m_previousJobDialog;
     FindObjectDialogRunner m_previousFindDialog;
 };
@@ -169,6 +171,7 @@ TEST_F(MainWindowCommandsDb, EveryCommandReportsWhenTheServerHasStopped) {
         EXPECT_EQ(reports.at(id), 1) << id;
     }
     EXPECT_EQ(reports.at(ID_APP_EXIT), 0);
+    EXPECT_EQ(m_jobDialogs, 0) << "no job dialog opens on a server that does not answer";
     EXPECT_FALSE(frame.isVisible());
     int unreachable = 0;
     for (const ErrorReport& report : m_reports.Reports()) {

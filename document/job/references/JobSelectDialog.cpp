@@ -1,6 +1,7 @@
 #include "document/job/references/JobSelectDialog.h"
 
 #include "base/ReplaceableRunner.h"
+#include "base/sql/MySql.h"
 
 namespace {
 
@@ -27,6 +28,12 @@ ReplaceableRunner<DraftSizeDialogRunner>& DraftSizeRunner() {
 } // namespace
 
 bool RunJobSelectDialog(const JobSelectRequest& request, JobSelectResult& result) {
+    // A server gone since the database was opened would give a dialog with
+    // empty lists and an OK that never enables: the operator hears of it
+    // now instead. The client connects again by itself once it answers.
+    const auto* server = dynamic_cast<sql::MySql*>(request.database);
+    if (server && server->IsOpen())
+        request.database->Execute("SELECT 1");
     const JobSelectDialogRunner& runner = JobSelectRunner().Current();
     return runner && runner(request, result);
 }

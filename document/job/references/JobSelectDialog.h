@@ -55,6 +55,8 @@ struct JobSelectResult {
 // Shows the dialog modally; true when the operator accepted it.
 using JobSelectDialogRunner = std::function<bool(const JobSelectRequest& request, JobSelectResult& result)>;
 
+// Asks the request's database first: one that does not answer throws its
+// error (the server cannot be reached) and no dialog opens.
 bool RunJobSelectDialog(const JobSelectRequest& request, JobSelectResult& result);
 // Replaces the dialog and returns the previous runner; an empty runner
 // restores the built-in dialog.

@@ -6,6 +6,7 @@
 #include "base/WaitCursor.h"
 #include "controls/grid/GridCtrl.h"
 #include "controls/owner/DialogFont.h"
+#include "document/orders/OfferRecords.h"
 #include "imaging/drawing/RenderTarget.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarEvents.h"
@@ -22,6 +23,7 @@
 namespace {
 
 const QColor kBackground(192, 192, 192);
+const QColor kMissingPicture(192, 0, 0);
 const QColor kMessage(128, 128, 128);
 constexpr double kLeftMargin = 0.5; // inches
 constexpr double kGap = 0.25;
@@ -139,6 +141,12 @@ void CQuenvarPreviewView::Rebuild() {
         }
         m_shownItem = items.first();
         m_itemShown = !m_engine.IsIdentifyItem(m_shownItem);
+        m_lacksPicture = false;
+        try {
+            m_lacksPicture = m_itemShown && m_engine.ItemLacksPicture(m_shownItem);
+        } catch (...) {
+            // Unknown: the pages show unmarked.
+        }
         if (m_itemShown) {
             PreviewPageCollector collector(m_pages);
             try {
@@ -234,6 +242,10 @@ void CQuenvarPreviewView::PaintPages(QImage& image) {
                 const pmvImage::Rect rect{page.rect.left(), page.rect.top(), page.rect.right() + 1,
                                           page.rect.bottom() + 1};
                 DrawPagePreview(device, rect, *entry->page, size, page.state == kPreviewComplete, 0, nullptr);
+                if (m_lacksPicture && (page.productType == ProductPortrait || page.productType == ProductImage))
+                    MarkMissingPicture(image, page.rect);
+                if (page.state != kPreviewComplete)
+                    MarkUnfinished(image, page.rect);
                 continue;
             } catch (...) {
                 RecordFailure(page, CurrentException().ToQString());
@@ -247,6 +259,31 @@ void CQuenvarPreviewView::PaintPages(QImage& image) {
         painter.setFont(MessageFont());
         painter.drawText(page.rect.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, entry->error);
     }
+}
+
+// A band across the page's head while its pictures are still being made,
+// so that a half-filled page is not taken for what will print.
+void CQuenvarPreviewView::MarkUnfinished(QImage& image, const QRect& pageRect) {
+    QPainter painter(&image);
+    painter.setFont(MessageFont());
+    const int height = painter.fontMetrics().height() + 6;
+    const QRect band(pageRect.left(), pageRect.top() + height, pageRect.width(), height);
+    painter.fillRect(band, QColor(255, 255, 255, 224));
+    painter.setPen(kMessage);
+    painter.drawText(band, Qt::AlignCenter,
+                     painter.fontMetrics().elidedText(tr("Preparing the preview ..."), Qt::ElideRight, band.width()));
+}
+
+// A band across the page's foot with the words the queue shows too.
+void CQuenvarPreviewView::MarkMissingPicture(QImage& image, const QRect& pageRect) {
+    QPainter painter(&image);
+    painter.setFont(MessageFont());
+    const int height = painter.fontMetrics().height() + 6;
+    const QRect band(pageRect.left(), pageRect.bottom() - height * 2, pageRect.width(), height);
+    painter.fillRect(band, QColor(255, 255, 255, 224));
+    painter.setPen(kMissingPicture);
+    painter.drawText(band, Qt::AlignCenter,
+                     painter.fontMetrics().elidedText(CQuenvar::MissingPictureText(), Qt::ElideRight, band.width()));
 }
 
 void CQuenvarPreviewView::OnIdlePass() {
@@ -308,8 +345,12 @@ void CQuenvarPreviewView::ClearShownItem() {
 }
 
 long CQuenvarPreviewView::OnEvent(EventSource*, Event* event) {
-    if (EventIs<IdleTimeEvent>(event)) {
+    if (auto* idle = EventAs<IdleTimeEvent>(event)) {
         OnIdlePass();
+        // Pages still being prepared want the next pass at once, not at the
+        // next tick: the program goes on passing while no input waits.
+        if (m_workPending)
+            idle->moreIdleWanted = true;
     } else if (EventIs<QuenvarOrdersSelectedEvent>(event) || EventIs<QuenvarItemsSelectedEvent>(event) ||
                EventIs<QuenvarPackageIncludeEvent>(event) || EventIs<QuenvarPackageOrderEvent>(event)) {
         Rebuild();

@@ -3,8 +3,10 @@
 // side by side and scaled to the pane. The Orders screen shows two: the
 // print products on the left, the digital products (digital mode) on the
 // right. Pages are built and prepared in idle time, one preparation step per
-// idle pass across both views, so the screen stays responsive; painting
-// draws only pages already built.
+// idle pass across both views, so the screen stays responsive; while pages
+// are being prepared the view asks for the next idle pass at once, and each
+// such page says it is not finished. Painting draws only pages already
+// built.
 //
 // A page that fails to build, prepare or draw shows the failure's text in
 // its rectangle and counts as complete: it is not tried again on every pass.
@@ -59,6 +61,8 @@ public:
 
     bool IsDigital() const { return m_digital; }
     bool IsItemShown() const { return m_itemShown; }
+    // Whether its print pages are marked as printing without a picture.
+    bool MarksMissingPicture() const { return m_lacksPicture; }
     const QString& ShownItem() const { return m_shownItem; }
     const QList<PreviewPage>& Pages() const { return m_pages; }
     bool IsWorkPending() const { return m_workPending; }
@@ -93,6 +97,10 @@ private:
     void RecordFailure(PreviewPage& page, const QString& text);
     bool LayOut();
     void PaintPages(QImage& image);
+    // Marks a page of an item without a picture (it prints with empty holes).
+    static void MarkMissingPicture(QImage& image, const QRect& pageRect);
+    // Marks a page whose preparation has not ended.
+    static void MarkUnfinished(QImage& image, const QRect& pageRect);
     void DropItemPages();
     void ClearShownItem();
 
@@ -100,6 +108,7 @@ private:
     PageSource m_pageSource;
     bool m_digital;
     bool m_itemShown = false;
+    bool m_lacksPicture = false; // the shown item's picture products have no picture
     QString m_shownItem;
     std::map<QString, CacheEntry> m_cache;
     QList<PreviewPage> m_pages;

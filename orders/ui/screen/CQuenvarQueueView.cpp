@@ -328,7 +328,18 @@ void CQuenvarQueueView::SetItemRow(int row, const QString& itemKey) {
 }
 
 void CQuenvarQueueView::SetItemRow(int row, const QString& itemKey, const QuenvarItemEntry* item, bool orderActive) {
-    m_grid->SetItemText(row, 1, item ? m_engine.GetItemTitle(itemKey, *item) : QString());
+    QString title = item ? m_engine.GetItemTitle(itemKey, *item) : QString();
+    // An item whose pages would print without their picture says so; it
+    // still prints.
+    bool lacksPicture = false;
+    try {
+        lacksPicture = item && m_engine.ItemLacksPicture(itemKey);
+    } catch (...) {
+        // Unknown: the row shows the title alone.
+    }
+    if (lacksPicture)
+        title += QLatin1String(" - ") + CQuenvar::MissingPictureText();
+    m_grid->SetItemText(row, 1, title);
     const QueueRowColours colours = ItemRowColours(item && item->IsToIdentify(), orderActive);
     m_grid->SetItemFgColour(row, 1, colours.text);
     m_grid->SetItemBkColour(row, 1, colours.background);

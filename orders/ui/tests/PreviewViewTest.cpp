@@ -3,6 +3,7 @@
 // cache across items and identifications.
 #include "orders/ui/screen/CQuenvarPreviewView.h"
 
+#include "base/ProgramEvents.h"
 #include "base/options/Options.h"
 #include "imaging/tests/RenderFixtures.h"
 #include "orders/engine/Quenvar.h"
@@ -113,6 +114,36 @@ TEST_F(PreviewViewTest, PagesAreLaidOutByTheHeightOptionAndPreparedOneStepPerIdl
     // Complete, the page gets its folded corner.
     fixtures::checkGoldenPngAt(QStringLiteral(QUENVAR_SOURCE_DIR "/orders/ui/tests/golden/preview-folded-corner.png"),
                                Paint());
+}
+
+// Pages still being prepared ask for the next idle pass at once (the
+// program would otherwise wait for its next tick, a quarter of a second a
+// step) and say they are not finished.
+TEST_F(PreviewViewTest, AnUnfinishedPageSaysSoAndAsksForTheNextIdlePassAtOnce) {
+    Select("10");
+    const auto pass = [] {
+        IdleTimeEvent idle;
+        ProgramEventSource().Fire(idle);
+        return idle.moreIdleWanted;
+    };
+    EXPECT_TRUE(pass());
+    ASSERT_EQ(view.Pages().at(1).state, kPreviewPreparing);
+    // The middle of the band below the page's head: the words while
+    // unfinished, the white page once complete.
+    const auto inked = [this](const QImage& image) {
+        const QRect page = view.Pages().at(1).rect;
+        const QRect band(page.left() + page.width() / 4, page.top() + 4, page.width() / 2, 40);
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                if (image.pixelColor(x, y) != QColor(Qt::white))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(Paint()));
+    EXPECT_TRUE(pass());
+    EXPECT_FALSE(pass()) << "the last step done, no more passes are asked for";
+    EXPECT_EQ(view.Pages().at(1).state, kPreviewComplete);
+    EXPECT_FALSE(inked(Paint()));
 }
 
 // A page whose preparation throws shows the failure instead of itself and

@@ -57,6 +57,7 @@ void CQuenvarToolsDlg::LeaveSearchMode(bool keepView) {
     m_savedViewChoice = ViewNone;
     m_savedTitle.clear();
     m_searchMode = false;
+    m_search->clear(); // the list no longer shows what it found
 }
 
 void CQuenvarToolsDlg::OnSearch() {

@@ -61,6 +61,7 @@ protected:
         CPrint& print = CPrint::Instance();
         static_cast<PrintSettingsValues&>(print) = PrintSettingsValues();
         print.OutputType = kOutputPdf;
+        print.SetOutputPath(m_profile.path()); // the recording back-end writes nothing
         print.BackprintText = QStringLiteral("@jobname / @page");
         RegisterPrintTo(PrintToClass::Pdf, [this](CTheDocument* command, bool) -> std::unique_ptr<CPrintTo> {
             return std::make_unique<SourceReadingPrintTo>(command, &log);

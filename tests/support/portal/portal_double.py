@@ -2,7 +2,7 @@
 """A stand-in for the ordering portal, for the tests on 127.0.0.x.
 
 It serves HTTP or, given a certificate and key, HTTPS on an address of the
-caller's choice and a port the system picks; the first line it prints is
+caller's choice and a port the system picks (or the one --port names); the first line it prints is
 "PORT <number>". Every request is recorded as one JSON line in
 <dir>/requests.jsonl (method, target as sent, headers with lower-case names,
 body in Base64). The answers follow <dir>/routes.json, read again for every
@@ -197,6 +197,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dir", required=True)
     parser.add_argument("--bind", default="127.0.0.1")
+    parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--exit-with-stdin", action="store_true",
@@ -208,7 +209,7 @@ def main():
         # runner's output pipe open.
         threading.Thread(target=exit_when_stdin_closes, daemon=True).start()
 
-    server = PortalServer((args.bind, 0), PortalHandler)
+    server = PortalServer((args.bind, args.port), PortalHandler)
     server.folder = args.dir
     if args.cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -7,16 +7,17 @@
 // none), and plays the failures the tests ask for.
 //
 //   node storage_double.js --directory DIR --region R --bucket B ... \
-//        --key ID=SECRET ... [--stall BUCKET] [--redirect BUCKET=ORIGIN]
+//        --key ID=SECRET ... [--stall BUCKET] [--redirect BUCKET=ORIGIN] [--port N]
 //
-// It prints "PORT <n>" once it listens, and ends when stdin closes.
+// It prints "PORT <n>" once it listens (on port N when given), and ends when
+// stdin closes.
 const crypto = require('crypto');
 const http = require('http');
 const S3rver = require('s3rver');
 const AWSAccount = require('s3rver/lib/models/account');
 
 function parseArguments(argv) {
-  const options = { buckets: [], keys: new Map(), stall: new Set(), redirect: new Map(), region: 'us-east-1' };
+  const options = { buckets: [], keys: new Map(), stall: new Set(), redirect: new Map(), region: 'us-east-1', port: 0 };
   for (let i = 0; i + 1 < argv.length; i += 2) {
     const [name, value] = [argv[i], argv[i + 1]];
     const pair = () => [value.slice(0, value.indexOf('=')), value.slice(value.indexOf('=') + 1)];
@@ -26,6 +27,7 @@ function parseArguments(argv) {
     else if (name === '--key') options.keys.set(...pair());
     else if (name === '--stall') options.stall.add(value);
     else if (name === '--redirect') options.redirect.set(...pair());
+    else if (name === '--port') options.port = Number(value);
     else throw new Error('unknown argument ' + name);
   }
   return options;
@@ -118,7 +120,11 @@ async function main() {
     keyAsOneSegment(request);
     return handle(request, response);
   });
-  server.listen(0, '127.0.0.1', () => process.stdout.write(`PORT ${server.address().port}\n`));
+  server.on('error', error => {
+    process.stderr.write(String(error) + '\n');
+    process.exit(1);
+  });
+  server.listen(options.port, '127.0.0.1', () => process.stdout.write(`PORT ${server.address().port}\n`));
   process.stdin.on('end', () => process.exit(0));
   process.stdin.resume();
 }

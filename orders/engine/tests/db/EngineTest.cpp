@@ -100,7 +100,7 @@ TEST_F(EngineDb, StartLoadsThePaidOnlineOrdersStillToPrint) {
               QStringList({"QuenvarRefreshBeginEvent", "QuenvarRefreshEndEvent", "QuenvarRefreshEvent"}));
 }
 
-TEST_F(EngineDb, AFailedRefreshLeavesTheTreeEmptyAndShowsTheWarningTillAClean) {
+TEST_F(EngineDb, AFailedRefreshKeepsTheTreeShownAndShowsTheWarningTillAClean) {
     QStringList shown;
     const WarningCapture capture(
             {[&shown](const QString& message, const QString& details) { shown << message << details; },
@@ -111,8 +111,9 @@ TEST_F(EngineDb, AFailedRefreshLeavesTheTreeEmptyAndShowsTheWarningTillAClean) {
     Exec("ALTER TABLE OrderNoteReads CHANGE Status NoteStatus INT");
     shown.clear();
     engineEvents.Clear();
+    const size_t items = engine->Tree().items.size();
     EXPECT_TRUE(engine->Refresh());
-    EXPECT_TRUE(engine->IsEmpty());
+    EXPECT_EQ(engine->Tree().items.size(), items);
     EXPECT_EQ(engineEvents.Names(),
               QStringList({"QuenvarRefreshBeginEvent", "QuenvarRefreshEndEvent", "QuenvarRefreshEvent"}));
     ASSERT_EQ(shown.size(), 2);

@@ -2,9 +2,11 @@
 // quenvarer, which failure reaches the warning window, and the window itself
 // over a main window (offscreen).
 #include "base/Globals.h"
+#include "base/sql/ServerUnreachable.h"
 #include "document/job/shell/FrameTitle.h"
 #include "base/options/Options.h"
 #include "orders/engine/Quenvar.h"
+#include "orders/engine/RefreshErrorReporter.h"
 #include "orders/portal/RefreshWarning.h"
 #include "orders/portal/tests/db/ImportFixture.h"
 #include "orders/ui/RefreshErrorDialog.h"
@@ -110,6 +112,24 @@ TEST_F(RefreshTest, TheFirstFailureOfARefreshIsShownAndACleanOneHidesIt) {
     EXPECT_EQ(shown[0], "A problem has occurred retrieving orders from the database. The list may be incomplete.\n\n"
                         "This error will disappear automatically once the list of orders has been successfully "
                         "refreshed.");
+}
+
+TEST_F(RefreshTest, AnUnreachableServerIsNamedAsTheDatabasesNotTheWebSites) {
+    // The server gone (the client library's 2002) in the download step or
+    // the query: the database's own words, not the web site's.
+    for (const QString& callers : {QStringLiteral("download message"), QStringLiteral("query message")}) {
+        shown.clear();
+        RefreshErrorReporter reporter;
+        try {
+            throw sql::ServerUnreachable(2002, "Can't connect to local server through socket", "");
+        } catch (...) {
+            reporter.Report(callers);
+        }
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_TRUE(shown[0].startsWith("The database server cannot be reached: ")) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains("the program connects again by itself"));
+        EXPECT_TRUE(shown[1].contains("2002")) << shown[1].toStdString();
+    }
 }
 
 TEST_F(RefreshTest, AFailedOrderShowsInTheWarningWindowTillTheNextCleanRefresh) {

@@ -158,6 +158,8 @@ TEST_F(ToolsBarDb, ASearchHidesTheChoicesAndTodaysBringsThemBack) {
 
     bar->ViewRadio(CQuenvarToolsDlg::ViewToday)->click();
     EXPECT_FALSE(bar->InSearchMode());
+    EXPECT_EQ(bar->SearchEdit()->text(), "") << "the key searched for goes with the search";
+    EXPECT_FALSE(bar->SearchButton()->isEnabled());
     EXPECT_TRUE(bar->JobsRadio(CQuenvarToolsDlg::JobsAll)->isChecked());
     EXPECT_TRUE(bar->ViewRadio(CQuenvarToolsDlg::ViewToday)->isChecked());
     EXPECT_EQ(Title(), "Quenvar: engine - Spring");

@@ -1,0 +1,63 @@
+// Whether an item's pages have a picture to show: an item whose order sent
+// no image for its picture products shows its owner's image, and an owner
+// with none (a subject just created by identification) prints pages with
+// empty holes. The screens mark such items; printing goes on.
+#include "orders/engine/Quenvar.h"
+
+#include "base/sql/PreparedStmt.h"
+#include "base/sql/Result.h"
+#include "base/sql/Value.h"
+#include "document/orders/OfferRecords.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The statement that finds an image matched to the owner, by owner column.
+QByteArray MatchedImageStatement(const char* ownerColumn) {
+    return QByteArray("SELECT 1 FROM ImageMatches WHERE ") + ownerColumn + "=? LIMIT 1";
+}
+
+} // namespace
+
+QString CQuenvar::MissingPictureText() {
+    return QCoreApplication::translate("CQuenvar", "Missing image.");
+}
+
+bool CQuenvar::ItemLacksPicture(const QString& itemKey) {
+    const auto known = m_lacksPicture.find(itemKey);
+    if (known != m_lacksPicture.end())
+        return known->second;
+    const QuenvarItemEntry* item = FindItem(itemKey);
+    if (!item || item->IsToIdentify())
+        return false;
+    bool showsPicture = false;
+    bool sentPicture = false;
+    for (const QString& componentKey : item->ComponentKeys) {
+        const auto component = m_tree.components.find(componentKey);
+        if (component == m_tree.components.end())
+            continue;
+        const int type = component->second.ProductType;
+        if (type != ProductPortrait && type != ProductImage)
+            continue;
+        showsPicture = true;
+        sentPicture = sentPicture || !component->second.ImageID.isEmpty();
+    }
+    bool lacks = false;
+    if (showsPicture && !sentPicture) {
+        const char* column = !item->SubjectID.isEmpty()  ? "SubjectID"
+                             : !item->FamilyID.isEmpty() ? "FamilyID"
+                             : !item->FolderID.isEmpty() ? "FolderID"
+                                                         : nullptr;
+        const QString& owner = !item->SubjectID.isEmpty()  ? item->SubjectID
+                               : !item->FamilyID.isEmpty() ? item->FamilyID
+                                                           : item->FolderID;
+        if (column) {
+            const std::shared_ptr<sql::PreparedStmt> statement = m_statements.Prepare(MatchedImageStatement(column), 1);
+            statement->BindValue(0, sql::Value::FromText(owner));
+            lacks = !statement->Execute()->Next();
+        }
+    }
+    m_lacksPicture.emplace(itemKey, lacks);
+    return lacks;
+}

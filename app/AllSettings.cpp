@@ -4,6 +4,7 @@
 #include "base/options/ProfileChanges.h"
 #include "base/options/ProfilePaths.h"
 #include "base/options/WindowPlacement.h"
+#include "imaging/codecs/PictureLimit.h"
 #include "orders/engine/QuenvarSettings.h"
 #include "print/PrintSettings.h"
 #include "render/colour/ColorManagementSettings.h"
@@ -41,7 +42,12 @@ QSettings Profile() {
 std::vector<SettingsStep> DefaultSettingsSteps() {
     return {
             {"window state", LoadWindowState, SaveWindowState},
-            {"options", [] { GetOptions().Load(); }, [] { GetOptions().Save(); }},
+            {"options",
+             [] {
+                 GetOptions().Load();
+                 pmvImage::setPictureLimit(qint64(GetOptions().PictureLimitMegapixels) * 1'000'000);
+             },
+             [] { GetOptions().Save(); }},
             {"colour management", ColorManagementSettings::Load, ColorManagementSettings::Save},
             {"print", [] { CPrint::Instance().Load(); }, [] { CPrint::Instance().Save(); }},
             {"index line", LoadIndexLineSettings, SaveIndexLineSettings},

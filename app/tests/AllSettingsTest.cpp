@@ -2,6 +2,7 @@
 // program or a script changed meanwhile.
 #include "app/AllSettings.h"
 #include "base/options/Options.h"
+#include "imaging/codecs/PictureLimit.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -51,6 +52,33 @@ TEST(AllSettingsTest, ExitWritesOnlyWhatThisCopyChangedAndKeepsTheChangesMadeMea
     EXPECT_EQ(profile.value("Settings/YxoPortalUrl").toString(), QStringLiteral("https://127.0.0.1:4555/"));
     EXPECT_EQ(profile.value("Settings/SQL/Host").toString(), QStringLiteral("db.lab"));
     EXPECT_EQ(profile.value("Settings/YxoPortalQuenvarer").toString(), QStringLiteral("North"));
+    SettingsSteps() = saved;
+}
+
+TEST(AllSettingsTest, TheProfilesPictureLimitReachesThePictureLoaders) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+    const std::vector<SettingsStep> saved = SettingsSteps();
+    const std::vector<SettingsStep> all = DefaultSettingsSteps();
+    const auto options = std::find_if(all.begin(), all.end(),
+                                      [](const SettingsStep& step) { return step.name == std::string("options"); });
+    ASSERT_NE(options, all.end());
+    SettingsSteps() = {*options};
+    for (const auto& [text, pixels] : {std::pair<const char*, qint64>{"25", 25'000'000},
+                                       {"0", pmvImage::kDefaultPictureLimit},
+                                       {"", pmvImage::kDefaultPictureLimit}}) {
+        {
+            QSettings profile = Profile();
+            if (*text)
+                profile.setValue("Settings/PictureLimitMegapixels", text);
+            else
+                profile.remove("Settings/PictureLimitMegapixels");
+        }
+        LoadAllSettings();
+        EXPECT_EQ(pmvImage::pictureLimit(), pixels) << text;
+    }
+    pmvImage::setPictureLimit(pmvImage::kDefaultPictureLimit);
     SettingsSteps() = saved;
 }
 

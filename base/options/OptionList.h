@@ -119,6 +119,7 @@
     X(Text, EmailBccAddress, Settings, "EmailBccAddress", QString(), UnlessEmpty)                                      \
     X(Text, S3Endpoint, Settings, "S3Endpoint", QStringLiteral("https://s3.amazonaws.com"), UnlessEmpty)               \
     X(Int, S3UploadDeadlineMs, Settings, "S3UploadDeadlineMs", 300000, Never)                                          \
+    X(Int, PictureLimitMegapixels, Settings, "PictureLimitMegapixels", 400, Never)                                     \
     X(Int, SqlLastOpenSeason, Settings, "SQL/LastOpenSeason", 0, UnlessZero)                                           \
     X(Int, SqlLastOpenWorkspace, Settings, "SQL/LastOpenWorkspace", 0, UnlessZero)                                     \
     X(Int, SqlLastOpenAccount, Settings, "SQL/LastOpenAccount", 0, UnlessZero)                                         \

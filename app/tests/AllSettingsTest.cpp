@@ -18,16 +18,26 @@ QSettings Profile() {
                      QStringLiteral("Quenvar"));
 }
 
-TEST(AllSettingsTest, ExitWritesOnlyWhatThisCopyChangedAndKeepsTheChangesMadeMeanwhile) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
-    const std::vector<SettingsStep> saved = SettingsSteps();
-    const std::vector<SettingsStep> all = DefaultSettingsSteps();
-    const auto options = std::find_if(all.begin(), all.end(),
-                                      [](const SettingsStep& step) { return step.name == std::string("options"); });
-    ASSERT_NE(options, all.end());
-    SettingsSteps() = {*options};
+// The options step alone, over a profile in a folder of its own.
+class AllSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_folder.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.path());
+        const std::vector<SettingsStep> all = DefaultSettingsSteps();
+        const auto options = std::find_if(all.begin(), all.end(),
+                                          [](const SettingsStep& step) { return step.name == std::string("options"); });
+        ASSERT_NE(options, all.end());
+        SettingsSteps() = {*options};
+    }
+    void TearDown() override { SettingsSteps() = m_saved; }
+
+private:
+    QTemporaryDir m_folder;
+    const std::vector<SettingsStep> m_saved = SettingsSteps();
+};
+
+TEST_F(AllSettingsTest, ExitWritesOnlyWhatThisCopyChangedAndKeepsTheChangesMadeMeanwhile) {
     {
         QSettings profile = Profile();
         profile.setValue("Settings/YxoPortalUrl", "https://127.0.0.1:4001/");
@@ -52,19 +62,9 @@ TEST(AllSettingsTest, ExitWritesOnlyWhatThisCopyChangedAndKeepsTheChangesMadeMea
     EXPECT_EQ(profile.value("Settings/YxoPortalUrl").toString(), QStringLiteral("https://127.0.0.1:4555/"));
     EXPECT_EQ(profile.value("Settings/SQL/Host").toString(), QStringLiteral("db.lab"));
     EXPECT_EQ(profile.value("Settings/YxoPortalQuenvarer").toString(), QStringLiteral("North"));
-    SettingsSteps() = saved;
 }
 
-TEST(AllSettingsTest, TheProfilesPictureLimitReachesThePictureLoaders) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
-    const std::vector<SettingsStep> saved = SettingsSteps();
-    const std::vector<SettingsStep> all = DefaultSettingsSteps();
-    const auto options = std::find_if(all.begin(), all.end(),
-                                      [](const SettingsStep& step) { return step.name == std::string("options"); });
-    ASSERT_NE(options, all.end());
-    SettingsSteps() = {*options};
+TEST_F(AllSettingsTest, TheProfilesPictureLimitReachesThePictureLoaders) {
     for (const auto& [text, pixels] : {std::pair<const char*, qint64>{"25", 25'000'000},
                                        {"0", pmvImage::kDefaultPictureLimit},
                                        {"", pmvImage::kDefaultPictureLimit}}) {
@@ -79,7 +79,6 @@ TEST(AllSettingsTest, TheProfilesPictureLimitReachesThePictureLoaders) {
         EXPECT_EQ(pmvImage::pictureLimit(), pixels) << text;
     }
     pmvImage::setPictureLimit(pmvImage::kDefaultPictureLimit);
-    SettingsSteps() = saved;
 }
 
 } // namespace

@@ -29,6 +29,14 @@ protected:
     // The portal's storage parameters for the bucket, with the given secret.
     static QByteArray Parameters(const QString& bucket, const QByteArray& secret = kStorageSecret);
     void SetRoutes(const QJsonArray& routes) { portal->SetRoutes(routes); }
+    // The requests the portal double took for the path.
+    static QList<portaltest::RecordedRequest> RequestsFor(const QByteArray& path) {
+        QList<portaltest::RecordedRequest> found;
+        for (const portaltest::RecordedRequest& request : portal->Requests())
+            if (request.target.startsWith(path))
+                found << request;
+        return found;
+    }
     // The keys of every object in the bucket, sorted, as botocore lists them.
     static QStringList BucketKeys(const QString& bucket);
 

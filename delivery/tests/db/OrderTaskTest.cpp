@@ -39,14 +39,6 @@ protected:
         CDigitalDeliveryOrderTask task(QStringLiteral("this-process"), 80);
         return Run(task, poll);
     }
-    // The requests the portal double took for the path.
-    QList<RecordedRequest> RequestsFor(const QByteArray& path) {
-        QList<RecordedRequest> found;
-        for (const RecordedRequest& request : portal->Requests())
-            if (request.target.startsWith(path))
-                found << request;
-        return found;
-    }
     static QJsonArray PortalKnowsTheJob(int emailStatus = 200, int stallSeconds = 0) {
         QJsonObject settings{{"type", "text/xml"}, {"body", QString::fromUtf8(kJobSettings)}};
         if (stallSeconds > 0)

@@ -43,13 +43,6 @@ protected:
                       {{"method", "POST"}, {"status", 200}, {"type", "text/plain"}, {"body", "x"}})});
         TheDeliveryTaskFactory() = MakeDeliveryTask;
     }
-    QList<RecordedRequest> RequestsFor(const QByteArray& path) {
-        QList<RecordedRequest> found;
-        for (const RecordedRequest& request : portal->Requests())
-            if (request.target.startsWith(path))
-                found << request;
-        return found;
-    }
     static constexpr int kComponents = 8;
 };
 

@@ -20,8 +20,8 @@ using portaltest::PortalDouble;
 using storagepeer::Failure;
 using storagepeer::Routes;
 
-const QByteArray kToken = "FQoGZXIvYXdz+token/=";
-const QByteArray kSecret = "s3cr3t/Key";
+const QByteArray kPeerToken = "FQoGZXIvYXdz+token/=";
+const QByteArray kPeerSecret = "s3cr3t/Key";
 constexpr qint64 kFloodBytes = 300 * 1024 * 1024;
 constexpr qint64 kMemoryBound = 64 * 1024 * 1024;
 
@@ -32,7 +32,7 @@ protected:
     QString Put(const QString& bucket = QStringLiteral("photos"), const QString& key = QStringLiteral("k.jpg"),
                 int deadlineMs = S3Upload::kDeadlineMs) {
         return Failure([&] {
-            S3Upload upload(manager, {"AKIATEST", kSecret, kToken, bucket}, peer.BaseUrl(), key, "k.jpg",
+            S3Upload upload(manager, {"AKIATEST", kPeerSecret, kPeerToken, bucket}, peer.BaseUrl(), key, "k.jpg",
                             {"image/jpeg", "picture"});
             upload.SetDeadline(deadlineMs);
             upload.Put([](float) {});
@@ -74,7 +74,7 @@ TEST_F(S3HostilePeerTest, ALongAnswerIsGivenUpWithinBoundedMemoryAndShownByItsSt
                                           "<Message>Access\n  Denied</Message><RequestId>");
     const QString echo = QStringLiteral("<Error><Code>SignatureDoesNotMatch</Code><Message>Signed with %1 and %2"
                                         "</Message></Error>")
-                                 .arg(QString::fromUtf8(kToken), QString::fromUtf8(kSecret));
+                                 .arg(QString::fromUtf8(kPeerToken), QString::fromUtf8(kPeerSecret));
     const QString tooLong = QStringLiteral("The answer is longer than 65536 bytes.");
     const struct {
         const char* what;
@@ -147,7 +147,7 @@ TEST_F(S3HostilePeerTest, ABucketOrKeyThatCannotBeSentAsSignedIsRefusedBeforeAny
     };
     for (const auto& c : cases) {
         try {
-            S3Upload(manager, {"AKIATEST", kSecret, kToken, QString::fromUtf8(c.bucket)}, peer.BaseUrl(),
+            S3Upload(manager, {"AKIATEST", kPeerSecret, kPeerToken, QString::fromUtf8(c.bucket)}, peer.BaseUrl(),
                      QString::fromUtf8(c.key), "k.jpg", {"image/jpeg", "picture"})
                     .Put([](float) {});
             ADD_FAILURE() << c.bucket << " " << c.key;

@@ -23,7 +23,9 @@ indented code blocks are shell lines and are skipped):
             relative to the README's folder or to ROOT (a source's name
             without its extension counts as the file), or a file or folder
             below the README's folder ends with it (a path given from a
-            sub-room, `ui/EditWaitDialog` for ui/EditWaitDialog.h included)
+            sub-room, `ui/EditWaitDialog` for ui/EditWaitDialog.h included);
+            a lone folder name (`ui/`, `tests/`) is a kind of folder: one of
+            that name anywhere in the tree will do
   name      a C++ name: `A::B` or `A::B()` (B declared in a file that declares
             the class, struct, namespace or enum A, or `A::B` written out in a
             .h/.cpp), `F()`, or an identifier with an upper-case letter that
@@ -120,6 +122,8 @@ class Tree:
             self.words.update(re.findall(r"[A-Za-z_][A-Za-z0-9_]*", text))
 
     def path_exists(self, folder, token):
+        if re.match(r"^[^/]+/$", token):  # a kind of folder (`ui/`): one of that name anywhere
+            folder = ""
         token = token.rstrip("/")
         if token.startswith("./"):
             token = token[2:]

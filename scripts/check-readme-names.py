@@ -144,7 +144,7 @@ class Tree:
         declares = re.compile(rf"\b(class|struct|namespace|enum|enum\s+class)\s+{re.escape(owner)}\b")
         has_member = re.compile(rf"\b{re.escape(member)}\b")
         return any(written_out.search(t) or (declares.search(t) and has_member.search(t))
-                   for t in self.texts.values())
+                   for t in self.texts.values() if owner in t and member in t)
 
 
 def main():

@@ -15,7 +15,7 @@
 #include "base/options/WindowPlacement.h"
 #include "base/ui/Busy.h"
 #include "base/sql/MySql.h"
-#include "delivery/DigitalDelivery.h"
+#include "delivery/QuenvarDigitalDelivery.h"
 #include "delivery/ui/QuenvarDigitalDeliveryFrame.h"
 #include "designer/ui/DesignOptionsDlg.h"
 #include "document/TheDocument.h"

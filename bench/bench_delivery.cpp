@@ -10,7 +10,7 @@
 #include "bench/BenchServer.h"
 #include "bench/BenchWorkload.h"
 #include "bench/SideBySide.h"
-#include "delivery/DigitalDelivery.h"
+#include "delivery/QuenvarDigitalDelivery.h"
 #include "delivery/DigitalDeliveryQueueModel.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
 // A lab's day beside the sum of its stages' lower bounds, on a private
-// MariaDB server: the demo lab (scripts/demo/make_lab.py and the demo
+// MariaDB server: the demo lab (demo/make_lab.py and the demo
 // helper's templates) at 20 times its size (800 subjects in 40 classes, 600
 // orders, 1,340 pages), its orders served by the portal double over
 // loopback HTTPS. Ours: the workstation started in-process on the lab (not
@@ -155,7 +155,7 @@ void MakeLab(unsigned port) {
     if (!g.scratch.isValid())
         throw std::runtime_error("no temporary folder");
     g.lab = qEnvironmentVariable("QUENVAR_BENCH_LAB", g.scratch.filePath(QStringLiteral("lab")));
-    RunTool(QStringLiteral("python3"), {QStringLiteral(QUENVAR_SOURCE_DIR "/scripts/demo/make_lab.py"), g.lab,
+    RunTool(QStringLiteral("python3"), {QStringLiteral(QUENVAR_SOURCE_DIR "/demo/make_lab.py"), g.lab,
                                         QStringLiteral("--scale"), QString::number(kScale)});
     RunTool(QStringLiteral(QUENVAR_DEMO_LAB), {QStringLiteral("templates"), g.lab + QStringLiteral("/templates")});
 

@@ -2,8 +2,8 @@
 
 #include "base/options/Options.h"
 #include "base/net/PortalClient.h"
-#include "delivery/BuildEmailRequest.h"
-#include "delivery/DeliveryException.h"
+#include "delivery/EmailRequest.h"
+#include "delivery/QuenvarDigitalDeliveryException.h"
 #include "document/orders/OrderTables.h"
 
 CDigitalDeliveryOrderTask::CDigitalDeliveryOrderTask(QString processId, int orderId)

@@ -1,7 +1,7 @@
 #pragma once
 // CDigitalDeliveryOrderTask: an order whose components are all delivered.
 // On its worker thread it asks the portal to e-mail the customer the links
-// (BuildEmailRequest over OrderEmailSources), records the e-mail in
+// (BuildEmailRequest over the EmailSender reads), records the e-mail in
 // DigitalDelivery and takes the order out of the queue, unless another
 // workstation holds it by then.
 //
@@ -15,7 +15,7 @@
 // says. A failure shows "Error" and writes nothing.
 #include "base/net/HttpClient.h"
 #include "delivery/DigitalDeliveryTask.h"
-#include "delivery/OrderEmailSources.h"
+#include "delivery/EmailSender.h"
 
 class CDigitalDeliveryOrderTask : public CDigitalDeliveryTask {
 public:

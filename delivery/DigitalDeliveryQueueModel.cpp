@@ -1,7 +1,7 @@
 #include "delivery/DigitalDeliveryQueueModel.h"
 
-#include "delivery/DeliveryDates.h"
-#include "delivery/DeliveryMerge.h"
+#include "delivery/DeliveryClock.h"
+#include "delivery/MergeSortedRuns.h"
 
 #include <QColor>
 
@@ -21,7 +21,8 @@ DigitalDeliveryQueueModel::DigitalDeliveryQueueModel(const DeliveryClock& clock,
 DigitalDeliveryQueueModel::~DigitalDeliveryQueueModel() = default;
 
 QModelIndex DigitalDeliveryQueueModel::index(int row, int column, const QModelIndex& parent) const {
-    const FooItem* parentItem = parent.isValid() ? static_cast<const FooItem*>(parent.internalPointer()) : &m_root;
+    const delivery::QueueRow* parentItem =
+            parent.isValid() ? static_cast<const delivery::QueueRow*>(parent.internalPointer()) : &m_root;
     if (row < 0 || column < 0 || column >= DeliveryColumnCount || row >= parentItem->childCount())
         return QModelIndex();
     return createIndex(row, column, parentItem->child(row));
@@ -30,7 +31,7 @@ QModelIndex DigitalDeliveryQueueModel::index(int row, int column, const QModelIn
 QModelIndex DigitalDeliveryQueueModel::parent(const QModelIndex& index) const {
     if (!index.isValid())
         return QModelIndex();
-    FooItem* parentItem = static_cast<const FooItem*>(index.internalPointer())->parent();
+    delivery::QueueRow* parentItem = static_cast<const delivery::QueueRow*>(index.internalPointer())->parent();
     if (!parentItem || parentItem == &m_root)
         return QModelIndex();
     return createIndex(parentItem->row(), 0, parentItem);
@@ -39,7 +40,8 @@ QModelIndex DigitalDeliveryQueueModel::parent(const QModelIndex& index) const {
 int DigitalDeliveryQueueModel::rowCount(const QModelIndex& parent) const {
     if (parent.column() > 0)
         return 0;
-    const FooItem* parentItem = parent.isValid() ? static_cast<const FooItem*>(parent.internalPointer()) : &m_root;
+    const delivery::QueueRow* parentItem =
+            parent.isValid() ? static_cast<const delivery::QueueRow*>(parent.internalPointer()) : &m_root;
     return parentItem->childCount();
 }
 
@@ -50,7 +52,7 @@ int DigitalDeliveryQueueModel::columnCount(const QModelIndex&) const {
 QVariant DigitalDeliveryQueueModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return QVariant();
-    const FooItem* item = static_cast<const FooItem*>(index.internalPointer());
+    const delivery::QueueRow* item = static_cast<const delivery::QueueRow*>(index.internalPointer());
     if (role == Qt::BackgroundRole) {
         switch (item->highlight()) {
         case HighlightError:
@@ -90,7 +92,7 @@ QVariant DigitalDeliveryQueueModel::headerData(int section, Qt::Orientation orie
     }
 }
 
-OrderItem* DigitalDeliveryQueueModel::FindOrderRow(int orderId, int* row) const {
+delivery::QueuedOrderRow* DigitalDeliveryQueueModel::FindOrderRow(int orderId, int* row) const {
     for (std::size_t i = 0; i < m_root.orders.size(); ++i) {
         if (m_root.orders[i]->orderId == orderId) {
             if (row)
@@ -119,7 +121,8 @@ void DigitalDeliveryQueueModel::MergeOrders(const std::vector<DeliveryOrderEntry
                 for (std::size_t i = 0; i < count; ++i) {
                     DeliveryOrderEntry fresh = entries[entry + i];
                     fresh.components.clear(); // details come with the order's own reload
-                    orders.insert(orders.begin() + long(at + i), std::make_unique<OrderItem>(&m_root, fresh));
+                    orders.insert(orders.begin() + long(at + i),
+                                  std::make_unique<delivery::QueuedOrderRow>(&m_root, fresh));
                 }
                 endInsertRows();
             },
@@ -136,11 +139,11 @@ void DigitalDeliveryQueueModel::RemoveOrderRow(int row) {
 
 void DigitalDeliveryQueueModel::SetResult(int orderId, int componentId, bool ok, const QString& text) {
     int row = -1;
-    OrderItem* order = FindOrderRow(orderId, &row);
+    delivery::QueuedOrderRow* order = FindOrderRow(orderId, &row);
     if (!order)
         return;
     int componentRow = -1;
-    ComponentItem* component = order->FindComponent(componentId, &componentRow);
+    delivery::ComponentRow* component = order->FindComponent(componentId, &componentRow);
     const int status = ok ? DeliveryFinished : DeliveryFailed;
     if (component) {
         component->status = status;
@@ -155,11 +158,11 @@ void DigitalDeliveryQueueModel::SetResult(int orderId, int componentId, bool ok,
     }
 }
 
-void DigitalDeliveryQueueModel::ShowProgress(OrderItem* order, int row, int componentId, const QString& text,
-                                             float percent) {
+void DigitalDeliveryQueueModel::ShowProgress(delivery::QueuedOrderRow* order, int row, int componentId,
+                                             const QString& text, float percent) {
     if (componentId != 0 && !text.isEmpty()) {
         int componentRow = -1;
-        if (ComponentItem* component = order->FindComponent(componentId, &componentRow)) {
+        if (delivery::ComponentRow* component = order->FindComponent(componentId, &componentRow)) {
             if (component->progressText != text || component->progress != percent) {
                 component->progressText = text;
                 component->progress = percent;
@@ -174,13 +177,13 @@ void DigitalDeliveryQueueModel::ShowProgress(OrderItem* order, int row, int comp
     }
 }
 
-QModelIndex DigitalDeliveryQueueModel::ItemIndex(const FooItem* item, int row) const {
+QModelIndex DigitalDeliveryQueueModel::RowIndex(const delivery::QueueRow* item, int row) const {
     if (!item || item == &m_root)
         return QModelIndex();
-    return createIndex(row, 0, const_cast<FooItem*>(item));
+    return createIndex(row, 0, const_cast<delivery::QueueRow*>(item));
 }
 
-void DigitalDeliveryQueueModel::NotifyColumns(const FooItem* item, int row, int first, int last) {
-    auto* target = const_cast<FooItem*>(item);
+void DigitalDeliveryQueueModel::NotifyColumns(const delivery::QueueRow* item, int row, int first, int last) {
+    auto* target = const_cast<delivery::QueueRow*>(item);
     emit dataChanged(createIndex(row, first, target), createIndex(row, last, target));
 }

@@ -5,7 +5,7 @@
 // feeds it from the database reloads and the tasks' progress; the model
 // decides what each row says and which rows are coloured (held orders
 // yellow, failures red). Main thread only.
-#include "delivery/DeliveryQueueItems.h"
+#include "delivery/QueueRootRow.h"
 
 #include <QAbstractItemModel>
 
@@ -27,8 +27,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // The order's row, and its number (-1 when not found).
-    OrderItem* FindOrderRow(int orderId, int* row = nullptr) const;
-    const FooRootItem& Root() const { return m_root; }
+    delivery::QueuedOrderRow* FindOrderRow(int orderId, int* row = nullptr) const;
+    const delivery::QueueRootRow& Root() const { return m_root; }
 
     // Merges the queue's orders, ordered by (sequence, order id): rows gone
     // are removed and new ones inserted, in runs; kept ones are updated. A
@@ -42,14 +42,14 @@ public:
     void SetResult(int orderId, int componentId, bool ok, const QString& text);
     // A task's status word and percentage: on its component's row (when the
     // id is not 0 and the text not empty), then on the order row.
-    void ShowProgress(OrderItem* order, int row, int componentId, const QString& text, float percent);
+    void ShowProgress(delivery::QueuedOrderRow* order, int row, int componentId, const QString& text, float percent);
 
 private:
-    friend class OrderItem;
+    friend class delivery::QueuedOrderRow;
 
-    void NotifyColumns(const FooItem* item, int row, int first, int last);
-    QModelIndex ItemIndex(const FooItem* item, int row) const;
+    void NotifyColumns(const delivery::QueueRow* item, int row, int first, int last);
+    QModelIndex RowIndex(const delivery::QueueRow* item, int row) const;
 
     const DeliveryClock& m_clock;
-    FooRootItem m_root;
+    delivery::QueueRootRow m_root;
 };

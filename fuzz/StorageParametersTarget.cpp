@@ -1,6 +1,6 @@
 // The portal's answer with the storage parameters of an upload (XML in a
 // 200 reply). QuenvarDigitalDeliveryException is the documented refusal.
-#include "delivery/DeliveryException.h"
+#include "delivery/QuenvarDigitalDeliveryException.h"
 #include "delivery/storage/S3Parameters.h"
 #include "fuzz/FuzzBytes.h"
 #include "fuzz/FuzzTarget.h"

@@ -70,6 +70,7 @@ designer                    13
 designer/ui                 13.3 widgets
 app/ui                      13.5 widgets
 app                         14  widgets
+demo                        14.5
 tests                       -   any
 bench                       -   any
 fuzz                        -   any

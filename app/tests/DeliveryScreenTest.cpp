@@ -2,7 +2,7 @@
 // menu 117, and graying the menus leaves it usable.
 #include "app/MainFrame.h"
 #include "app/ScreenFactories.h"
-#include "delivery/DigitalDelivery.h"
+#include "delivery/QuenvarDigitalDelivery.h"
 #include "delivery/DigitalDeliveryQueueModel.h"
 #include "delivery/ui/QuenvarDigitalDeliveryFrame.h"
 #include "delivery/ui/QuenvarDigitalDeliveryToolsDlg.h"

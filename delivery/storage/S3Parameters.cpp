@@ -1,6 +1,6 @@
 #include "delivery/storage/S3Parameters.h"
 
-#include "delivery/DeliveryException.h"
+#include "delivery/QuenvarDigitalDeliveryException.h"
 
 #include <QDomDocument>
 

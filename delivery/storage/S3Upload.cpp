@@ -1,7 +1,7 @@
 #include "delivery/storage/S3Upload.h"
 
 #include "base/net/NetworkRequest.h"
-#include "delivery/DeliveryException.h"
+#include "delivery/QuenvarDigitalDeliveryException.h"
 #include "delivery/storage/S3AnswerText.h"
 
 #include <QNetworkAccessManager>

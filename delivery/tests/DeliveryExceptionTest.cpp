@@ -1,7 +1,7 @@
 // The delivery tasks' exception: a portal failure's text, and the message as
 // UTF-8 bytes shared by copies.
 #include "base/net/HttpMessages.h"
-#include "delivery/DeliveryException.h"
+#include "delivery/QuenvarDigitalDeliveryException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The portal's e-mail request: equal to its golden file, valid under the
 // tree's RELAX NG schema, optional attributes left out only when blank.
-#include "delivery/BuildEmailRequest.h"
+#include "delivery/EmailRequest.h"
 #include "tests/support/portal/ChildProcess.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 // A delivery clock that moves only when told: both the UTC time and the
 // monotonic milliseconds advance together.
-#include "delivery/DeliveryDates.h"
+#include "delivery/DeliveryClock.h"
 
 class ManualDeliveryClock : public DeliveryClock {
 public:

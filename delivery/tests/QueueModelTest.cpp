@@ -36,7 +36,7 @@ QList<int> OrderIds(const DigitalDeliveryQueueModel& model) {
     return ids;
 }
 
-QList<int> ComponentIds(const OrderItem& order) {
+QList<int> ComponentIds(const delivery::QueuedOrderRow& order) {
     QList<int> ids;
     for (const auto& component : order.components)
         ids << component->componentId;
@@ -99,7 +99,7 @@ TEST_F(QueueModelTest, AnOrdersReloadMergesItsComponents) {
     EXPECT_EQ(ComponentIds(*model.Root().orders[0]), QList<int>({3, 5, 7}));
     model.SetResult(10, 5, false, QStringLiteral("upload failed"));
     Load(0, {Component(1), Component(5, DeliveryFailed), Component(7, DeliveryFinished), Component(9)});
-    const OrderItem& order = *model.Root().orders[0];
+    const delivery::QueuedOrderRow& order = *model.Root().orders[0];
     EXPECT_EQ(ComponentIds(order), QList<int>({1, 5, 7, 9}));
     EXPECT_EQ(order.components[1]->errorText, "upload failed"); // a kept row keeps its error text
     EXPECT_EQ(ComponentText(0, 2, ColumnStatus), "Finished OK");
@@ -118,7 +118,7 @@ TEST_F(QueueModelTest, RowsSayWhatTheScreenShows) {
 
     // A failed component and none unprocessed: "Error", no percentage.
     Load(2, {Component(4, DeliveryFailed), Component(6, DeliveryFinished)});
-    OrderItem& failed = *model.Root().orders[2];
+    delivery::QueuedOrderRow& failed = *model.Root().orders[2];
     model.ShowProgress(&failed, 2, 6, QStringLiteral("Uploading"), 57.0f);
     model.ShowProgress(&failed, 2, 0, QString(), 0.0f);
     EXPECT_EQ(Text(2, ColumnStatus), "Error");

@@ -1,7 +1,7 @@
 // Which order the delivery controller picks: fresh work before retries,
 // failed components after 300 s, failed orders after 120 s (also across a
 // queue reload), never held or unqueued rows.
-#include "delivery/DigitalDelivery.h"
+#include "delivery/QuenvarDigitalDelivery.h"
 #include "delivery/DigitalDeliveryQueueModel.h"
 #include "delivery/tests/ManualDeliveryClock.h"
 
@@ -36,7 +36,7 @@ protected:
         }
     }
     int Picked(const QDateTime& time) const {
-        const OrderItem* order = PickNextOrder(model, time);
+        const delivery::QueuedOrderRow* order = PickNextOrder(model, time);
         return order ? order->orderId : 0;
     }
     QDateTime Now() const { return clock.CurrentUtc(); }

@@ -1,6 +1,6 @@
 #include "delivery/ui/QuenvarDigitalDeliveryWindow.h"
 
-#include "delivery/DeliveryQueueItems.h"
+#include "delivery/QueueRow.h"
 #include "delivery/ui/QuenvarDigitalDeliveryDetails.h"
 #include "delivery/ui/QuenvarDigitalDeliveryToolsDlg.h"
 

@@ -220,18 +220,16 @@ public:
     QStringList GetSelectedOrderKeys() const;
 
     // ---- Walks (QuenvarStreams.cpp) ----------------------------------------------
-    using ITEM_STREAM = PrintItemStream;
-    using PACKAGE_STREAM = PrintPackageStream;
     // One order (its items in query order) or, for an empty key, the whole
     // tree grouped by the sort keys; sorts first when a sort is due. False
     // when the stream stopped.
-    bool EnumItems(ITEM_STREAM& stream, const QString& orderKey);
+    bool EnumItems(PrintItemStream& stream, const QString& orderKey);
     // The item's due components (mode: PrintWalkMode bits, options:
     // PrintWalkOptions bits) in package-kind order; false when the item is
     // not in the tree or the stream stopped.
-    bool EnumComponents(const QString& itemKey, PACKAGE_STREAM& stream, int mode, int options);
+    bool EnumComponents(const QString& itemKey, PrintPackageStream& stream, int mode, int options);
     bool ItemHasPrintableComponents(const QString& itemKey, int mode, int options) const;
-    bool WalkItemGroups(ITEM_STREAM& stream, const QStringList& run, int depth, const QString& path);
+    bool WalkItemGroups(PrintItemStream& stream, const QStringList& run, int depth, const QString& path);
 
     // ---- Operator commands (QuenvarCommands.cpp) --------------------------------
     // Deletes the order's rows in one transaction, then drops it, its items

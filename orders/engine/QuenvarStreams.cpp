@@ -102,7 +102,7 @@ private:
 
 } // namespace
 
-bool CQuenvar::EnumItems(ITEM_STREAM& stream, const QString& orderKey) {
+bool CQuenvar::EnumItems(PrintItemStream& stream, const QString& orderKey) {
     if (m_sortNeeded) {
         SortItems();
         m_sortNeeded = false;
@@ -121,7 +121,7 @@ bool CQuenvar::EnumItems(ITEM_STREAM& stream, const QString& orderKey) {
     return true;
 }
 
-bool CQuenvar::WalkItemGroups(ITEM_STREAM& stream, const QStringList& run, int depth, const QString& path) {
+bool CQuenvar::WalkItemGroups(PrintItemStream& stream, const QStringList& run, int depth, const QString& path) {
     if (run.isEmpty())
         return true;
     std::vector<ItemGroups> groups;
@@ -144,7 +144,7 @@ bool CQuenvar::WalkItemGroups(ITEM_STREAM& stream, const QStringList& run, int d
     return GroupWalk(stream, items, std::move(groups)).Walk(0, items.size(), depth, path);
 }
 
-bool CQuenvar::EnumComponents(const QString& itemKey, PACKAGE_STREAM& stream, int mode, int options) {
+bool CQuenvar::EnumComponents(const QString& itemKey, PrintPackageStream& stream, int mode, int options) {
     const QuenvarItemEntry* found = FindItem(itemKey);
     if (!found)
         return false;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The demo lab (scripts/demo.sh) in a fresh home: what it makes, that a second
-# run reuses it and changes no file, that it leaves alone a folder or a
-# database it did not make, and that "stop" leaves no process or queue.
+# The demo lab (scripts/demo.sh, demo/README.md) in a fresh home: what it
+# makes, that a second run reuses it and changes no file, that it leaves
+# alone a folder or a database it did not make, and that "stop" leaves no
+# process or queue.
 # The build folder (QUENVAR_BUILD_DIR) must hold quenvar_demo_lab.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)

@@ -59,7 +59,7 @@ bool Lab::Make() {
     QByteArray output;
     // The lab's portraits, job rows and orders, as the demo makes them.
     if (!portaltest::RunTool(QStringLiteral("python3"),
-                             {QStringLiteral(QUENVAR_SOURCE_DIR "/scripts/demo/make_lab.py"), m_dir.path()}, &output)) {
+                             {QStringLiteral(QUENVAR_SOURCE_DIR "/demo/make_lab.py"), m_dir.path()}, &output)) {
         ADD_FAILURE() << "make_lab.py: " << output.toStdString();
         return false;
     }
@@ -128,7 +128,7 @@ bool Lab::WriteOptions() {
     const QString templates = m_dir.path() + QStringLiteral("/templates");
     QByteArray output;
     if (!portaltest::RunTool(QStringLiteral("python3"),
-                             {QStringLiteral(QUENVAR_SOURCE_DIR "/scripts/demo/set_options.py"),
+                             {QStringLiteral(QUENVAR_SOURCE_DIR "/demo/set_options.py"),
                               QStringLiteral("Settings:SQL\\Host=127.0.0.1:%1").arg(testdb::Port()),
                               QStringLiteral("Settings:SQL\\Username=") + testdb::User(),
                               QStringLiteral("Settings:SQL\\DbName=") + m_database->Name(),

@@ -1,6 +1,6 @@
 #pragma once
-// The lab's day: the demo lab (scripts/demo/make_lab.py and the demo
-// helper's templates) made in a temporary folder, its job loaded into a
+// The lab's day: the demo lab (demo/README.md: demo/make_lab.py and the
+// demo helper's templates) made in a temporary folder, its job loaded into a
 // scratch database on the tests' MariaDB server, the portal and storage
 // doubles serving its orders and its bucket, the tests' CUPS queue as the
 // printer, and the workstation started on it as the program starts.

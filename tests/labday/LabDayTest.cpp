@@ -1,7 +1,8 @@
 // A lab's day on the real program: the main window started as the program
 // starts, on the demo lab, from the day's download to printed, filed and
 // delivered products, each output read back by a tool that is not ours.
-// The steps run in order on one lab and one workstation.
+// The steps run in order on one lab and one workstation. The lab, its
+// orders and its stand-ins are the demo lab's: demo/README.md.
 #include "tests/labday/LabDay.h"
 
 #include "app/MainFrame.h"

@@ -1,6 +1,6 @@
 // The portal's storage credentials: the first s3 element's attributes, and
 // every answer that is not exactly an XML one refused.
-#include "delivery/DeliveryException.h"
+#include "delivery/QuenvarDigitalDeliveryException.h"
 #include "delivery/storage/S3Parameters.h"
 
 #include <gtest/gtest.h>

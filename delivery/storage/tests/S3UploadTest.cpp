@@ -4,7 +4,7 @@
 // texts, a redirect to another origin is not followed, a cancel ends a
 // stalled upload at once.
 #include "base/errors/Exception.h"
-#include "delivery/DeliveryException.h"
+#include "delivery/QuenvarDigitalDeliveryException.h"
 #include "delivery/storage/S3Upload.h"
 #include "delivery/storage/tests/StoragePeer.h"
 #include "tests/support/PrintQString.h"

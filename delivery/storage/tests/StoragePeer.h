@@ -2,7 +2,7 @@
 // The portal double (python3's http.server on 127.0.0.1) playing a storage
 // service that misbehaves as the test says, and the failure text of a call.
 #include "base/errors/Exception.h"
-#include "delivery/DeliveryException.h"
+#include "delivery/QuenvarDigitalDeliveryException.h"
 #include "tests/support/portal/PortalDouble.h"
 
 #include <QJsonArray>

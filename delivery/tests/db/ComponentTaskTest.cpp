@@ -2,7 +2,7 @@
 // pack template, its storage parameters from the portal double, uploaded to
 // the storage double that checks every signature, and recorded; failures,
 // lost claims and cancels leave the rows they must.
-#include "delivery/DigitalDelivery.h"
+#include "delivery/QuenvarDigitalDelivery.h"
 #include "delivery/DeliveryTasks.h"
 #include "delivery/DigitalDeliveryComponentTask.h"
 #include "delivery/DigitalDeliveryQueueModel.h"

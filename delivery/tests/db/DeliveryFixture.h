@@ -5,7 +5,7 @@
 // a DigitalDelivery row), and order 5 already queued with sequence 7. The
 // controller works on the fixture's connection as the shared one, with a
 // clock the test moves.
-#include "delivery/DigitalDelivery.h"
+#include "delivery/QuenvarDigitalDelivery.h"
 #include "delivery/tests/ManualDeliveryClock.h"
 #include "orders/engine/tests/db/EngineFixture.h"
 

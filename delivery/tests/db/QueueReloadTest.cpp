@@ -1,7 +1,7 @@
 // The delivery queue on the real server: what the idle passes add and keep,
 // and what one order's reload reads or takes out of the queue.
 #include "base/ProgramEvents.h"
-#include "delivery/DeliveryQueueReads.h"
+#include "delivery/DeliveryOrderDetails.h"
 #include "delivery/DigitalDeliveryQueueModel.h"
 #include "delivery/tests/db/DeliveryFixture.h"
 

@@ -3,7 +3,7 @@
 #include "base/QMfcThread.h"
 #include "base/sql/MySql.h"
 #include "document/orders/OrderTables.h"
-#include "delivery/DeliveryException.h"
+#include "delivery/QuenvarDigitalDeliveryException.h"
 #include "delivery/DigitalDeliveryQueueModel.h"
 #include "delivery/DigitalDeliveryTask.h"
 #include "delivery/tests/db/DeliveryFixture.h"

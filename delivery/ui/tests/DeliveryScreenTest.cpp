@@ -1,7 +1,7 @@
 // The Digital Delivery screen offscreen: the columns shown, the two boxes'
 // first state, their way to the controller and into the profile.
-#include "delivery/DeliveryQueueItems.h"
-#include "delivery/DigitalDelivery.h"
+#include "delivery/QueueRow.h"
+#include "delivery/QuenvarDigitalDelivery.h"
 #include "delivery/DigitalDeliveryQueueModel.h"
 #include "delivery/ui/QuenvarDigitalDeliveryFrame.h"
 #include "delivery/ui/QuenvarDigitalDeliveryToolsDlg.h"

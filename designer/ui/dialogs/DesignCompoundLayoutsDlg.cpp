@@ -1,20 +1,13 @@
 #include "designer/ui/dialogs/DesignCompoundLayoutsDlg.h"
 
 #include "base/errors/ErrorReport.h"
-#include "base/errors/Exception.h"
-#include "base/FileUtils.h"
-#include "base/errors/OperatorQuestion.h"
 #include "base/options/Options.h"
-#include "base/PathUtils.h"
 #include "base/options/ProfilePaths.h"
 #include "base/ui/ModalDialog.h"
-#include "templates/DesignSource.h"
-#include "templates/ui/LayoutListDialogParts.h"
 #include "designer/ui/dialogs/ControlIds.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,21 +17,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <iterator>
 
 namespace {
 
-const QString kCompoundExtension = QStringLiteral("pct");
-const QString kLayoutExtension = QStringLiteral("plt");
 constexpr double kMillimetresPerInch = 25.4;
-
-bool NameBefore(const DesignCompoundLayoutFile& a, const DesignCompoundLayoutFile& b) {
-    return a.GetName().compare(b.GetName()) < 0; // ordinal, case-sensitive
-}
 
 // The leading number of the text, as the C library reads it; 0 without one.
 double LeadingNumber(const QString& text) {
@@ -51,60 +37,58 @@ QString PaperText(double size, int units) {
     return QString::number(size, 'f', units == PaperMillimetre ? 1 : 2);
 }
 
+LayoutFilesTexts CompoundLayoutTexts() {
+    LayoutFilesTexts texts;
+    texts.extension = QStringLiteral("pct");
+    texts.filterName = CDesignCompoundLayoutsDlg::tr("Compound pack layouts");
+    texts.openTitle = CDesignCompoundLayoutsDlg::tr("Open job");
+    texts.newTitle = CDesignCompoundLayoutsDlg::tr("New job");
+    texts.addTitle = CDesignCompoundLayoutsDlg::tr("Open job");
+    texts.deleteQuestion = CDesignCompoundLayoutsDlg::tr("Really delete compound layout file %1?");
+    texts.openCaption = CDesignCompoundLayoutsDlg::tr("&Open ...");
+    texts.newCaption = CDesignCompoundLayoutsDlg::tr("&New ...");
+    texts.deleteCaption = CDesignCompoundLayoutsDlg::tr("D&elete");
+    return texts;
+}
+
 } // namespace
 
 CDesignCompoundLayoutsDlg::CDesignCompoundLayoutsDlg(QWidget* parent, const QString& folder)
-    : QDialog(parent), m_filesBox(Named(new QComboBox(this), 3350)), m_layouts(Named(new QTableWidget(this), 3351)),
-      m_paper(Named(new QLineEdit(this), 3538)), m_units(Named(new QComboBox(this), 3539)),
-      m_leftRight(Named(new QRadioButton(tr("Le&ft-right"), this), 3540)),
-      m_topDown(Named(new QRadioButton(tr("&Top-down"), this), 3541)),
-      m_open(Named(new QPushButton(tr("&Open ..."), this), 3352)),
-      m_new(Named(new QPushButton(tr("&New ..."), this), 3353)),
-      m_delete(Named(new QPushButton(tr("D&elete"), this), 3354)),
-      m_revert(Named(new QPushButton(tr("&Revert"), this), 3355)), m_add(Named(new QPushButton(this), 3356)),
-      m_remove(Named(new QPushButton(this), 3357)), m_up(Named(new QPushButton(this), 3358)),
-      m_down(Named(new QPushButton(this), 3359)), m_done(Named(new QPushButton(tr("Done"), this), 1)) {
+    : LayoutFilesDialogOf(CompoundLayoutTexts(), parent), m_paper(Named(new QLineEdit(this), 3538)),
+      m_units(Named(new QComboBox(this), 3539)), m_leftRight(Named(new QRadioButton(tr("Le&ft-right"), this), 3540)),
+      m_topDown(Named(new QRadioButton(tr("&Top-down"), this), 3541)) {
     setWindowTitle(tr("Compound Layouts"));
-    SetUpControls();
-    ConnectControls(LayOutControls());
-
+    NameControls();
+    LayOutControls();
+    ConnectControls();
     const QString start = folder.isEmpty() ? SingleFolderPath(SingleFolder::DesignFiles) : folder;
-    if (!start.isEmpty())
-        RunReported([&] {
-            Rescan(RemoveTrailingSeparator(start));
-            Select(0);
-        });
-    EnableControls();
+    Start(RemoveTrailingSeparator(start));
 }
 
-// The member buttons' icons and tips, the member table's columns and the
-// paper units.
-void CDesignCompoundLayoutsDlg::SetUpControls() {
-    const std::pair<QPushButton*, QStyle::StandardPixmap> icons[] = {{m_add, QStyle::SP_FileDialogNewFolder},
-                                                                     {m_remove, QStyle::SP_TrashIcon},
-                                                                     {m_up, QStyle::SP_ArrowUp},
-                                                                     {m_down, QStyle::SP_ArrowDown}};
-    for (const auto& [button, icon] : icons)
-        button->setIcon(style()->standardIcon(icon));
-    m_add->setToolTip(tr("Add a layout"));
-    m_remove->setToolTip(tr("Remove the layout"));
-    m_up->setToolTip(tr("Move the layout up"));
-    m_down->setToolTip(tr("Move the layout down"));
-
+// The shared controls take their dialog ids; the member table gets its
+// columns, the units their choices.
+void CDesignCompoundLayoutsDlg::NameControls() {
+    Named(m_filesBox, 3350);
+    Named(m_layouts, 3351);
+    Named(m_open, 3352);
+    Named(m_new, 3353);
+    Named(m_delete, 3354);
+    Named(m_revert, 3355);
+    Named(m_add, 3356);
+    Named(m_remove, 3357);
+    Named(m_up, 3358);
+    Named(m_down, 3359);
+    Named(m_done, 1);
     m_layouts->setColumnCount(2);
     m_layouts->setHorizontalHeaderLabels(tr("Layout|Cut").split(QLatin1Char('|')));
     m_layouts->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_layouts->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_layouts->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_layouts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_units->addItem(tr("inch"), int(PaperInch));
     m_units->addItem(tr("mm"), int(PaperMillimetre));
 }
 
 // Lays out the description fields (each edit goes straight into the working
-// copy), the file and member buttons, the member table and the paper group;
-// returns the button box.
-QDialogButtonBox* CDesignCompoundLayoutsDlg::LayOutControls() {
+// copy), the file and member buttons, the member table and the paper group.
+void CDesignCompoundLayoutsDlg::LayOutControls() {
     const struct {
         int id;
         QString label;
@@ -161,80 +145,55 @@ QDialogButtonBox* CDesignCompoundLayoutsDlg::LayOutControls() {
     layout->addWidget(paper);
     layout->addWidget(buttons);
     resize(560, 560);
-    return buttons;
+    // The focus moves in the order the dialog has always had.
+    QWidget* const order[] = {m_filesBox, m_layouts,  m_paper,    m_units,    m_leftRight, m_topDown,  m_open,
+                              m_new,      m_delete,   m_revert,   m_add,      m_remove,    m_up,       m_down,
+                              m_done,     m_texts[0], m_texts[1], m_texts[2], m_texts[3],  m_texts[4], m_texts[5]};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
-void CDesignCompoundLayoutsDlg::ConnectControls(QDialogButtonBox* buttons) {
-    connect(m_filesBox, QOverload<int>::of(&QComboBox::activated), this, &CDesignCompoundLayoutsDlg::OnFileChosen);
-    connect(m_open, &QPushButton::clicked, this, &CDesignCompoundLayoutsDlg::OnOpen);
-    connect(m_new, &QPushButton::clicked, this, &CDesignCompoundLayoutsDlg::OnNew);
-    connect(m_delete, &QPushButton::clicked, this, &CDesignCompoundLayoutsDlg::OnDelete);
-    connect(m_revert, &QPushButton::clicked, this, &CDesignCompoundLayoutsDlg::OnRevert);
-    connect(m_add, &QPushButton::clicked, this, &CDesignCompoundLayoutsDlg::OnAddMember);
-    connect(m_remove, &QPushButton::clicked, this, &CDesignCompoundLayoutsDlg::OnRemoveMember);
-    connect(m_up, &QPushButton::clicked, this, &CDesignCompoundLayoutsDlg::OnMoveUp);
-    connect(m_down, &QPushButton::clicked, this, &CDesignCompoundLayoutsDlg::OnMoveDown);
+void CDesignCompoundLayoutsDlg::ConnectControls() {
     connect(m_layouts, &QTableWidget::cellChanged, this, &CDesignCompoundLayoutsDlg::OnCutEdited);
-    connect(m_layouts, &QTableWidget::currentCellChanged, this, [this] { EnableButtons(); });
     connect(m_paper, &QLineEdit::textEdited, this, &CDesignCompoundLayoutsDlg::OnPaperEdited);
     connect(m_units, QOverload<int>::of(&QComboBox::activated), this, &CDesignCompoundLayoutsDlg::OnUnitsChosen);
     connect(m_leftRight, &QRadioButton::clicked, this, &CDesignCompoundLayoutsDlg::OnArrangementChosen);
     connect(m_topDown, &QRadioButton::clicked, this, &CDesignCompoundLayoutsDlg::OnArrangementChosen);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDesignCompoundLayoutsDlg::accept);
 }
 
-void CDesignCompoundLayoutsDlg::Rescan(QString folder) {
-    m_folder.clear();
-    m_files.clear();
-    m_working.Clear();
-    m_selection = -1;
-    m_filesBox->clear();
-    FileFinder finder(CombinePath(folder, QStringLiteral("*.") + kCompoundExtension));
-    for (QString name = finder.First(); !name.isEmpty(); name = finder.Next()) {
-        DesignCompoundLayoutFile file;
-        try {
-            if (!file.Load(DesignSource::FromFile(CombinePath(folder, name))))
-                continue; // not compound-layout XML
-        } catch (...) {
-            continue; // a file that cannot be read is left out
-        }
-        m_files.append(file);
-    }
-    std::stable_sort(m_files.begin(), m_files.end(), NameBefore);
-    for (const DesignCompoundLayoutFile& file : m_files)
-        m_filesBox->addItem(file.GetName());
-    m_folder = folder;
+// Not compound-layout XML: not listed.
+bool CDesignCompoundLayoutsDlg::LoadListed(DesignCompoundLayoutFile& file, const QString& path) {
+    return file.Load(DesignSource::FromFile(path));
 }
 
-void CDesignCompoundLayoutsDlg::Select(int index) {
-    m_filling = true;
-    m_layouts->setRowCount(0);
+void CDesignCompoundLayoutsDlg::MakeNew(DesignCompoundLayoutFile& file, const QString& path) {
+    file.New(path, GetOptions().UseMetricUnits);
+}
+
+void CDesignCompoundLayoutsDlg::RememberFolder(const QString& folder) {
+    SetSingleFolderPath(SingleFolder::DesignFiles, folder);
+}
+
+void CDesignCompoundLayoutsDlg::ClearFields() {
     for (QLineEdit* edit : m_texts)
         edit->clear();
-    if (index >= 0 && index < m_files.size()) {
-        m_working = m_files[index];
-        const QString* values[] = {&m_working.GetDescription(), &m_working.GetKey(),       &m_working.GetPriceCode(),
-                                   &m_working.GetSizeCode(),    &m_working.GetLimitCode(), &m_working.GetDefaultItem()};
-        for (int i = 0; i < 6; ++i)
-            m_texts[i]->setText(*values[i]);
-        const PaperRecord& paper = m_working.GetPaperSize();
-        m_units->setCurrentIndex(m_units->findData(int(paper.units)));
-        m_shownUnits = paper.units;
-        // Shown with fewer decimals than it may have; only an edit stores it.
-        ShowPaperText(paper);
-        m_leftRight->setChecked(paper.orientation == LayoutLeftRight);
-        m_topDown->setChecked(paper.orientation == LayoutTopDown);
-        for (const DesignCompoundLayoutFile::Layout& member : m_working.GetLayouts())
-            AppendMemberRow(member);
-        m_selection = index;
-        m_filesBox->setCurrentIndex(index);
-    } else {
-        m_paper->clear();
-        m_selection = -1;
-        m_filesBox->setCurrentIndex(-1);
-        m_working.Clear();
-    }
-    m_filling = false;
+    m_paper->clear();
+}
+
+void CDesignCompoundLayoutsDlg::ShowWorkingCopy() {
+    const QString* values[] = {&m_working.GetDescription(), &m_working.GetKey(),       &m_working.GetPriceCode(),
+                               &m_working.GetSizeCode(),    &m_working.GetLimitCode(), &m_working.GetDefaultItem()};
+    for (int i = 0; i < 6; ++i)
+        m_texts[i]->setText(*values[i]);
+    const PaperRecord& paper = m_working.GetPaperSize();
+    m_units->setCurrentIndex(m_units->findData(int(paper.units)));
+    m_shownUnits = paper.units;
+    // Shown with fewer decimals than it may have; only an edit stores it.
+    ShowPaperText(paper);
+    m_leftRight->setChecked(paper.orientation == LayoutLeftRight);
+    m_topDown->setChecked(paper.orientation == LayoutTopDown);
+    for (const DesignCompoundLayoutFile::Layout& member : m_working.GetLayouts())
+        AppendMemberRow(member);
 }
 
 void CDesignCompoundLayoutsDlg::ShowPaperText(const PaperRecord& paper) {
@@ -260,183 +219,21 @@ void CDesignCompoundLayoutsDlg::AppendMemberRow(const DesignCompoundLayoutFile::
     m_filling = filling;
 }
 
-void CDesignCompoundLayoutsDlg::EnableControls() {
-    m_filesBox->setEnabled(m_filesBox->count() > 0);
-    const bool selected = m_selection >= 0;
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{m_layouts, m_paper, m_units, m_leftRight, m_topDown, m_delete})
-        control->setEnabled(selected);
+void CDesignCompoundLayoutsDlg::EnableFields(bool enabled) {
+    for (QWidget* control : std::initializer_list<QWidget*>{m_paper, m_units, m_leftRight, m_topDown})
+        control->setEnabled(enabled);
     for (QLineEdit* edit : m_texts)
-        edit->setEnabled(selected);
-    EnableButtons();
+        edit->setEnabled(enabled);
 }
 
-void CDesignCompoundLayoutsDlg::EnableButtons() {
-    EnableLayoutListButtons(*m_layouts, {m_add, m_remove, m_up, m_down, m_revert}, m_working.IsModified());
+void CDesignCompoundLayoutsDlg::AddMember(const QString& layout) {
+    const int at = m_working.SetLayout(int(m_working.GetLayouts().size()), layout, true);
+    AppendMemberRow(m_working.GetLayouts().at(at));
 }
 
-QString CDesignCompoundLayoutsDlg::AskLayoutFile() {
-    return ChooseLayoutFile(this, m_folder, LayoutFileChoice::Member, tr("Open job"), tr("Pack layout templates"),
-                            kLayoutExtension);
-}
-
-QString CDesignCompoundLayoutsDlg::AskCompoundFile(bool save) {
-    return ChooseLayoutFile(this, m_folder, save ? LayoutFileChoice::NewList : LayoutFileChoice::OpenList,
-                            save ? tr("New job") : tr("Open job"), tr("Compound pack layouts"), kCompoundExtension);
-}
-
-void CDesignCompoundLayoutsDlg::AddFile(const QString& name) {
-    DesignCompoundLayoutFile file;
-    file.New(CombinePath(m_folder, name), GetOptions().UseMetricUnits);
-    // A listed name is replaced by the new, empty layout; the file on disk
-    // only when the new one is saved.
-    for (int i = 0; i < m_files.size(); ++i)
-        if (m_files[i].GetName() == file.GetName()) {
-            m_files[i] = file;
-            Select(i);
-            return;
-        }
-    const int at = int(std::lower_bound(m_files.begin(), m_files.end(), file, NameBefore) - m_files.begin());
-    m_files.insert(at, file);
-    m_filesBox->insertItem(at, file.GetName());
-    Select(at);
-}
-
-void CDesignCompoundLayoutsDlg::SaveWorkingCopy() {
-    if (m_selection < 0 || !m_working.IsModified())
-        return;
-    m_working.Save();
-    m_files[m_selection] = m_working;
-}
-
-void CDesignCompoundLayoutsDlg::OnFileChosen(int index) {
-    RunReported([&] {
-        SaveWorkingCopy();
-        Select(index);
-        EnableControls();
-    });
-}
-
-void CDesignCompoundLayoutsDlg::OnOpen() {
-    RunReported([&] {
-        SaveWorkingCopy();
-        QString folder = AskCompoundFile(false);
-        if (folder.isEmpty())
-            return;
-        QString name;
-        SplitFileName(folder, name);
-        folder = RemoveTrailingSeparator(folder);
-        Rescan(folder);
-        SetSingleFolderPath(SingleFolder::DesignFiles, folder);
-        Select(m_filesBox->findText(name, Qt::MatchFixedString));
-        EnableControls();
-    });
-}
-
-void CDesignCompoundLayoutsDlg::OnNew() {
-    RunReported([&] {
-        SaveWorkingCopy();
-        QString folder = AskCompoundFile(true);
-        if (folder.isEmpty())
-            return;
-        QString name;
-        SplitFileName(folder, name);
-        Rescan(RemoveTrailingSeparator(folder));
-        AddFile(name);
-        EnableControls();
-    });
-}
-
-void CDesignCompoundLayoutsDlg::OnDelete() {
-    RunReported([&] {
-        if (m_working.GetName().isEmpty())
-            return;
-        OperatorQuestion question;
-        question.parent = this;
-        question.text = tr("Really delete compound layout file %1?").arg(m_working.GetName());
-        if (!AskOperator(question))
-            return;
-        QFile file(CombinePath(m_working.GetFolder(), m_working.GetName()));
-        if (file.exists() && !file.remove())
-            throw CMyException(E_FAIL, tr("%1 cannot be deleted: %2").arg(file.fileName(), file.errorString()));
-        m_working.Clear();
-        if (m_selection >= 0) {
-            const int removed = m_selection;
-            m_files.removeAt(removed);
-            m_filesBox->removeItem(removed);
-            Select(std::min(removed, int(m_files.size()) - 1));
-        }
-        EnableControls();
-    });
-}
-
-void CDesignCompoundLayoutsDlg::OnRevert() {
-    RunReported([&] {
-        Select(m_filesBox->currentIndex());
-        EnableButtons();
-    });
-}
-
-void CDesignCompoundLayoutsDlg::OnAddMember() {
-    RunReported([&] {
-        const QString name = AskLayoutFile();
-        if (name.isEmpty())
-            return;
-        const int at = m_working.SetLayout(int(m_working.GetLayouts().size()), name, true);
-        AppendMemberRow(m_working.GetLayouts().at(at));
-        m_layouts->setCurrentCell(m_layouts->rowCount() - 1, 0);
-        EnableButtons();
-    });
-}
-
-void CDesignCompoundLayoutsDlg::OnRemoveMember() {
-    RunReported([&] {
-        const int row = m_layouts->currentRow();
-        if (row < 0)
-            return;
-        m_working.RemoveLayout(row);
-        m_layouts->removeRow(row);
-        EnableButtons();
-    });
-}
-
-void CDesignCompoundLayoutsDlg::SwapRows(int a, int b) {
-    m_filling = true;
-    for (int column = 0; column < 2; ++column) {
-        QTableWidgetItem* first = m_layouts->takeItem(a, column);
-        QTableWidgetItem* second = m_layouts->takeItem(b, column);
-        m_layouts->setItem(a, column, second);
-        m_layouts->setItem(b, column, first);
-    }
-    m_filling = false;
-}
-
-void CDesignCompoundLayoutsDlg::OnMoveUp() {
-    RunReported([&] {
-        const int row = m_layouts->currentRow();
-        if (row < 1)
-            return;
-        const DesignCompoundLayoutFile::Layout member = m_working.GetLayouts().at(row);
-        m_working.SetLayout(row - 1, member.file, member.cutAfter);
-        m_working.RemoveLayout(row + 1);
-        SwapRows(row, row - 1);
-        m_layouts->setCurrentCell(row - 1, 0);
-        EnableButtons();
-    });
-}
-
-void CDesignCompoundLayoutsDlg::OnMoveDown() {
-    RunReported([&] {
-        const int row = m_layouts->currentRow();
-        if (row < 0 || row + 1 >= m_layouts->rowCount())
-            return;
-        const DesignCompoundLayoutFile::Layout member = m_working.GetLayouts().at(row);
-        m_working.SetLayout(row + 2, member.file, member.cutAfter);
-        m_working.RemoveLayout(row);
-        SwapRows(row, row + 1);
-        m_layouts->setCurrentCell(row + 1, 0);
-        EnableButtons();
-    });
+void CDesignCompoundLayoutsDlg::CopyMember(int from, int at) {
+    const DesignCompoundLayoutFile::Layout member = m_working.GetLayouts().at(from);
+    m_working.SetLayout(at, member.file, member.cutAfter);
 }
 
 void CDesignCompoundLayoutsDlg::OnCutEdited(int row, int column) {
@@ -479,12 +276,6 @@ void CDesignCompoundLayoutsDlg::OnArrangementChosen() {
         m_working.SetPaperSize(paper);
         EnableButtons();
     });
-}
-
-void CDesignCompoundLayoutsDlg::accept() {
-    // A failed save keeps the dialog open.
-    if (RunReported([&] { SaveWorkingCopy(); }))
-        QDialog::accept();
 }
 
 void RunCompoundLayoutsDialog(QWidget* parent) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-class RecordingStream : public CQuenvar::ITEM_STREAM, public CQuenvar::PACKAGE_STREAM {
+class RecordingStream : public PrintItemStream, public PrintPackageStream {
 public:
     QStringList calls;
     int stopAtItem = -1; // the Item call (from 0) that answers false

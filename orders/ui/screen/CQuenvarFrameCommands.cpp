@@ -26,7 +26,7 @@ QString FrameTr(const char* text) {
 // Gathers the image ids of the pages of an item's packages, images and
 // retouching products, each page prepared and drawn once per version so
 // that its holders are filled.
-class EditImagesCollector : public CQuenvar::PACKAGE_STREAM {
+class EditImagesCollector : public PrintPackageStream {
 public:
     EditImagesCollector(CQuenvar& engine, ObjectIdSet& keys) : m_engine(engine), m_keys(keys) {}
 

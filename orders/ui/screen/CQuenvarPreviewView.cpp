@@ -41,7 +41,7 @@ private:
     bool m_taken;
 };
 
-class PreviewPageCollector : public CQuenvar::PACKAGE_STREAM {
+class PreviewPageCollector : public PrintPackageStream {
 public:
     explicit PreviewPageCollector(QList<PreviewPage>& pages) : m_pages(pages) {}
     bool Component(int productType, const QString& componentKey, int copies, bool digital, int) override {

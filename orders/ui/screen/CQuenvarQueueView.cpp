@@ -47,7 +47,7 @@ GridImageList LoadIcons() {
 }
 
 // The component entries of one item, as a walk reports them.
-class ComponentIconCollector : public CQuenvar::PACKAGE_STREAM {
+class ComponentIconCollector : public PrintPackageStream {
 public:
     explicit ComponentIconCollector(QList<QueueComponentIcon>& list) : m_list(list) {}
     bool Component(int productType, const QString& componentKey, int copies, bool digital, int status) override {
@@ -151,7 +151,7 @@ private:
 // rows the grid does not hold yet are appended. Into a grid without rows
 // (fresh) every row comes in walk order, so none needs a sequence number and
 // an order row gets its state as it is made.
-class QueueRowsBuilder : public CQuenvar::ITEM_STREAM {
+class QueueRowsBuilder : public PrintItemStream {
 public:
     QueueRowsBuilder(CQuenvarQueueView& view, bool fresh) : m_view(view), m_engine(view.m_engine), m_fresh(fresh) {}
 

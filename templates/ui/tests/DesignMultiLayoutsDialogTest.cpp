@@ -145,11 +145,12 @@ TEST_F(MultiLayoutsDialogTest, NewAndDeleteFiles) {
     EXPECT_EQ(dialog.FilesBox()->currentText(), "Class.pmt");
 }
 
-// The operator makes a file and closes the dialog at once: the file is
-// there, and the dialog opened again (without a folder of its own, as for
-// a job without template folders) lists it.
-TEST_F(MultiLayoutsDialogTest, AFileMadeWithNewIsListedWhenTheDialogOpensAgain) {
+// The operator makes a file and closes the dialog at once: nothing is
+// written, the file is not listed when the dialog opens on its folder again,
+// and New leaves the folder the dialog starts in as it was.
+TEST_F(MultiLayoutsDialogTest, AFileMadeWithNewAndLeftUneditedIsNotWritten) {
     QTemporaryDir other;
+    const QString lastFolder = CDesignMultiLayoutsDlg::LastFolder();
     {
         CDesignMultiLayoutsDlg dialog(dir.path());
         SetFileChooser([&](const FileChoice& choice) {
@@ -157,13 +158,14 @@ TEST_F(MultiLayoutsDialogTest, AFileMadeWithNewIsListedWhenTheDialogOpensAgain) 
             return other.filePath("Made.pmt");
         });
         QTest::mouseClick(dialog.NewButton(), Qt::LeftButton);
+        EXPECT_EQ(dialog.FilesBox()->currentText(), "Made.pmt");
         QTest::mouseClick(dialog.DoneButton(), Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
-    EXPECT_TRUE(QFile::exists(other.filePath("Made.pmt")));
-    CDesignMultiLayoutsDlg again{QString()};
-    EXPECT_EQ(again.Folder(), other.path());
-    ASSERT_EQ(again.FilesBox()->count(), 1);
-    EXPECT_EQ(again.FilesBox()->itemText(0), "Made.pmt");
+    EXPECT_FALSE(QFile::exists(other.filePath("Made.pmt")));
+    EXPECT_EQ(CDesignMultiLayoutsDlg::LastFolder(), lastFolder);
+    CDesignMultiLayoutsDlg again(other.path());
+    EXPECT_EQ(again.FilesBox()->count(), 0);
 }
 
 // The file dialogs say what they choose; no two controls share an Alt key

@@ -11,7 +11,7 @@
 
 namespace {
 
-class ItemStream : public CQuenvar::ITEM_STREAM {
+class ItemStream : public PrintItemStream {
 public:
     QStringList items;
     bool Item(const QString& key) override {

@@ -1,8 +1,8 @@
-#include "delivery/DeliveryQueueReads.h"
+#include "delivery/DeliveryOrderDetails.h"
 
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
-#include "delivery/DeliveryDates.h"
+#include "delivery/DeliveryClock.h"
 #include "document/orders/OrderCodes.h"
 
 namespace {

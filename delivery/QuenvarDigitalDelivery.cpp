@@ -1,10 +1,10 @@
-#include "delivery/DigitalDelivery.h"
+#include "delivery/QuenvarDigitalDelivery.h"
 
 #include "base/errors/ErrorReport.h"
 #include "base/ProgramEvents.h"
 #include "base/QMfcThread.h"
 #include "base/sql/MySql.h"
-#include "delivery/DeliveryQueueReads.h"
+#include "delivery/DeliveryOrderDetails.h"
 #include "delivery/DigitalDeliveryQueueModel.h"
 #include "delivery/DigitalDeliveryTask.h"
 #include "document/details/DetailFields.h"
@@ -48,7 +48,7 @@ QString DeliveryStatusWord(int status) {
     }
 }
 
-OrderItem* PickNextOrder(const DigitalDeliveryQueueModel& model, const QDateTime& time) {
+delivery::QueuedOrderRow* PickNextOrder(const DigitalDeliveryQueueModel& model, const QDateTime& time) {
     const bool noTime = IsDeliveryZeroDate(time);
     for (const auto& order : model.Root().orders) {
         if (!order->queued || order->status == DeliveryHeld || order->heldElsewhere)
@@ -149,7 +149,7 @@ void CQuenvarDigitalDelivery::ReloadQueue() {
 bool CQuenvarDigitalDelivery::ReloadOrder(int orderId) {
     const DeliveryOrderDetails details = ReadDeliveryOrder(SharedConnection(), orderId);
     int row = -1;
-    OrderItem* order = m_model->FindOrderRow(orderId, &row);
+    delivery::QueuedOrderRow* order = m_model->FindOrderRow(orderId, &row);
     if (details.found && !details.delivered) {
         if (order)
             order->Update(*m_model, row, details.entry);
@@ -164,7 +164,7 @@ bool CQuenvarDigitalDelivery::ReloadOrder(int orderId) {
 }
 
 bool CQuenvarDigitalDelivery::ScheduleNext(const QDateTime& time) {
-    const OrderItem* picked = PickNextOrder(*m_model, time);
+    const delivery::QueuedOrderRow* picked = PickNextOrder(*m_model, time);
     if (!picked)
         return false;
     const int orderId = picked->orderId;
@@ -172,7 +172,7 @@ bool CQuenvarDigitalDelivery::ScheduleNext(const QDateTime& time) {
         return false;
     if (!ReloadOrder(orderId))
         return true;
-    const OrderItem* order = m_model->FindOrderRow(orderId);
+    const delivery::QueuedOrderRow* order = m_model->FindOrderRow(orderId);
     const int componentId = order ? order->NextComponent(time) : 0;
     if (componentId == -1)
         return true;
@@ -201,7 +201,7 @@ void CQuenvarDigitalDelivery::ShowTaskProgress() {
     if (record->status == TaskFinished || record->status == TaskError)
         m_model->SetResult(orderId, componentId, record->status == TaskFinished, record->text);
     int row = -1;
-    if (OrderItem* order = m_model->FindOrderRow(orderId, &row))
+    if (delivery::QueuedOrderRow* order = m_model->FindOrderRow(orderId, &row))
         m_model->ShowProgress(order, row, componentId, DeliveryStatusWord(record->status), record->percent);
 }
 
@@ -215,7 +215,7 @@ void CQuenvarDigitalDelivery::PollTask() {
             // before the thread ended: it is shown before the task goes.
             ShowTaskProgress();
             int row = -1;
-            if (OrderItem* order = m_model->FindOrderRow(m_task->OrderId(), &row)) {
+            if (delivery::QueuedOrderRow* order = m_model->FindOrderRow(m_task->OrderId(), &row)) {
                 m_model->ShowProgress(order, row, 0, QString(), 0.0f);
                 // Left to the workstation that holds it: the next pick is
                 // another order's, not this one's again.

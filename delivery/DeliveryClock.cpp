@@ -1,4 +1,4 @@
-#include "delivery/DeliveryDates.h"
+#include "delivery/DeliveryClock.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-// quenvar_demo_lab, the demo lab script's helper (scripts/demo.sh):
+// quenvar_demo_lab, the demo lab script's helper (demo/lab.sh):
 //   quenvar_demo_lab schema DATABASE    makes the job database DATABASE with
 //       the program's own schema on the MariaDB server of MYSQL_UNIX_PORT,
 //       logged in as the login user through the socket; a database that

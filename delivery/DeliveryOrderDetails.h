@@ -2,7 +2,7 @@
 // The delivery queue's reads on the job database: the shared queue table
 // and one order's digital components. The order tables' owner
 // (document/orders/OrderTables.h) fills the queue and takes orders out.
-#include "delivery/DeliveryQueueEntries.h"
+#include "delivery/DeliveryOrderEntry.h"
 
 namespace sql {
 class Server;

@@ -26,7 +26,7 @@
 // wait of a task checks the flag, so the destructor's wait for the thread
 // ends within one step of the task.
 #include "base/Event.h"
-#include "delivery/DeliveryDates.h"
+#include "delivery/DeliveryClock.h"
 
 #include <QObject>
 #include <QString>
@@ -35,8 +35,11 @@
 
 class CDigitalDeliveryTask;
 class DigitalDeliveryQueueModel;
-class OrderItem;
 class QMfcThread;
+
+namespace delivery {
+class QueuedOrderRow;
+} // namespace delivery
 
 class CQuenvarDigitalDelivery : public QObject, public EventSink {
     Q_OBJECT
@@ -106,4 +109,4 @@ private:
 QString DeliveryStatusWord(int status);
 // The order row the walk picks under the time, or null. Held orders, orders
 // no longer queued and orders another workstation held are passed over.
-OrderItem* PickNextOrder(const DigitalDeliveryQueueModel& model, const QDateTime& time);
+delivery::QueuedOrderRow* PickNextOrder(const DigitalDeliveryQueueModel& model, const QDateTime& time);

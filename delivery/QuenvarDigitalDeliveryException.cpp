@@ -1,4 +1,4 @@
-#include "delivery/DeliveryException.h"
+#include "delivery/QuenvarDigitalDeliveryException.h"
 
 #include "base/net/HttpClient.h"
 

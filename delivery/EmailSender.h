@@ -4,7 +4,7 @@
 // belongs to, and the sender from the portal's job settings or, for a job
 // the portal does not know, from the options, where a text "@<field>" names
 // a field of the order's job.
-#include "delivery/BuildEmailRequest.h"
+#include "delivery/EmailRequest.h"
 
 #include <QByteArray>
 #include <QString>

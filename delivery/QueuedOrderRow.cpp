@@ -1,47 +1,15 @@
-#include "delivery/DeliveryQueueItems.h"
+#include "delivery/QueuedOrderRow.h"
 
-#include "delivery/DeliveryDates.h"
-#include "delivery/DeliveryMerge.h"
+#include "delivery/DeliveryClock.h"
 #include "delivery/DigitalDeliveryQueueModel.h"
-
-#include <QCoreApplication>
+#include "delivery/MergeSortedRuns.h"
+#include "delivery/QueueRootRow.h"
 
 #include <algorithm>
 #include <climits>
 
+namespace delivery {
 namespace {
-
-template <class Items>
-int PositionOf(const Items& items, const FooItem* child) {
-    const auto it = std::find_if(items.begin(), items.end(), [child](const auto& item) { return item.get() == child; });
-    return it == items.end() ? -1 : int(it - items.begin());
-}
-
-QString ComponentStatusWord(int status) {
-    switch (status) {
-    case DeliveryHeld:
-        return DeliveryText("Held: Requires Retouching");
-    case DeliveryFailed:
-        return DeliveryText("Error");
-    case DeliveryFinished:
-        return DeliveryText("Finished OK");
-    case DeliveryNotProcessed:
-        return DeliveryText("Not Processed");
-    default:
-        return QStringLiteral("???");
-    }
-}
-
-int HighlightOf(int status) {
-    switch (status) {
-    case DeliveryHeld:
-        return HighlightHeld;
-    case DeliveryFailed:
-        return HighlightError;
-    default:
-        return HighlightNone;
-    }
-}
 
 // The first and last column of the changes of one row.
 struct ChangedColumns {
@@ -56,99 +24,32 @@ struct ChangedColumns {
 
 } // namespace
 
-QString DeliveryText(const char* text) {
-    return QCoreApplication::translate("DigitalDeliveryQueueModel", text);
-}
-
-QVariant DeliveryPercentage(const QString& progressText, float progress) {
-    if (progressText.isEmpty() || !(progress > 0.0f))
-        return QVariant();
-    return QString::number(double(progress), 'f', 0) + QLatin1Char('%');
-}
-
-FooItem::~FooItem() = default;
-
-FooItem* FooItem::child(int) const {
-    return nullptr;
-}
-
-int FooItem::childCount() const {
-    return 0;
-}
-
-QVariant FooItem::data(int, int) const {
-    return QVariant();
-}
-
-int FooItem::indexOf(const FooItem*) const {
-    return -1;
-}
-
-FooItem* FooRootItem::child(int index) const {
-    return orders[std::size_t(index)].get();
-}
-
-int FooRootItem::indexOf(const FooItem* child) const {
-    return PositionOf(orders, child);
-}
-
-ComponentItem::ComponentItem(OrderItem* parent, const DeliveryComponentEntry& entry)
-    : componentId(entry.componentId), status(entry.status), statusTime(entry.statusDate),
-      description(entry.description), errorText(entry.errorLog), m_parent(parent) {}
-
-QVariant ComponentItem::data(int column, int role) const {
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    switch (column) {
-    case ColumnName:
-        return description.isEmpty() ? DeliveryText("Component %1").arg(componentId) : description;
-    case ColumnStatus:
-        return progressText.isEmpty() ? ComponentStatusWord(status) : progressText;
-    case ColumnProgress:
-        return errorText.isEmpty() ? DeliveryPercentage(progressText, progress) : QVariant(errorText);
-    default:
-        return QVariant();
-    }
-}
-
-int ComponentItem::highlight() const {
-    return HighlightOf(status);
-}
-
-FooItem* ComponentItem::parent() const {
-    return m_parent;
-}
-
-int ComponentItem::row() const {
-    return m_parent->indexOf(this);
-}
-
-OrderItem::OrderItem(FooRootItem* parent, const DeliveryOrderEntry& entry)
+QueuedOrderRow::QueuedOrderRow(QueueRootRow* parent, const DeliveryOrderEntry& entry)
     : sequence(entry.sequence), orderId(entry.orderId), orderKey(entry.orderKey), jobKey(entry.jobKey),
       jobName(entry.jobName), status(entry.status), statusTime(DeliveryZeroDate()), queued(entry.queued),
       m_parent(parent) {}
 
-FooItem* OrderItem::child(int index) const {
+QueueRow* QueuedOrderRow::child(int index) const {
     return components[std::size_t(index)].get();
 }
 
-int OrderItem::indexOf(const FooItem* child) const {
-    return PositionOf(components, child);
+int QueuedOrderRow::indexOf(const QueueRow* child) const {
+    return RowPosition(components, child);
 }
 
-FooItem* OrderItem::parent() const {
+QueueRow* QueuedOrderRow::parent() const {
     return m_parent;
 }
 
-int OrderItem::row() const {
+int QueuedOrderRow::row() const {
     return m_parent->indexOf(this);
 }
 
-int OrderItem::highlight() const {
-    return HighlightOf(status);
+int QueuedOrderRow::highlight() const {
+    return StatusHighlight(status);
 }
 
-QVariant OrderItem::data(int column, int role) const {
+QVariant QueuedOrderRow::data(int column, int role) const {
     if (role == Qt::ToolTipRole && column == ColumnName)
         return DeliveryText("Job #%1: %2").arg(jobKey, jobName);
     if (role != Qt::DisplayRole)
@@ -171,7 +72,7 @@ QVariant OrderItem::data(int column, int role) const {
     }
 }
 
-QString OrderItem::StatusText() const {
+QString QueuedOrderRow::StatusText() const {
     if (!progressText.isEmpty())
         return progressText;
     if (status == DeliveryHeld)
@@ -190,7 +91,7 @@ QString OrderItem::StatusText() const {
     }
 }
 
-QVariant OrderItem::ProgressColumn() const {
+QVariant QueuedOrderRow::ProgressColumn() const {
     if (!errorText.isEmpty())
         return errorText;
     if (NextComponent(DeliveryZeroDate()) == -1)
@@ -198,7 +99,7 @@ QVariant OrderItem::ProgressColumn() const {
     return DeliveryPercentage(progressText, progress);
 }
 
-int OrderItem::NextComponent(const QDateTime& time) const {
+int QueuedOrderRow::NextComponent(const QDateTime& time) const {
     const bool noTime = IsDeliveryZeroDate(time);
     bool deferred = false;
     for (const auto& component : components) {
@@ -219,7 +120,7 @@ int OrderItem::NextComponent(const QDateTime& time) const {
     return deferred ? -1 : 0;
 }
 
-ComponentItem* OrderItem::FindComponent(int componentId, int* row) const {
+ComponentRow* QueuedOrderRow::FindComponent(int componentId, int* row) const {
     for (std::size_t i = 0; i < components.size(); ++i) {
         if (components[i]->componentId == componentId) {
             if (row)
@@ -232,7 +133,7 @@ ComponentItem* OrderItem::FindComponent(int componentId, int* row) const {
     return nullptr;
 }
 
-void OrderItem::Update(DigitalDeliveryQueueModel& model, int row, const DeliveryOrderEntry& entry) {
+void QueuedOrderRow::Update(DigitalDeliveryQueueModel& model, int row, const DeliveryOrderEntry& entry) {
     if (!entry.components.empty())
         MergeComponents(model, row, entry.components);
     ChangedColumns changed;
@@ -265,9 +166,9 @@ void OrderItem::Update(DigitalDeliveryQueueModel& model, int row, const Delivery
         model.NotifyColumns(this, row, changed.first, changed.last);
 }
 
-void OrderItem::MergeComponents(DigitalDeliveryQueueModel& model, int row,
-                                const std::vector<DeliveryComponentEntry>& entries) {
-    const QModelIndex parentIndex = model.ItemIndex(this, row);
+void QueuedOrderRow::MergeComponents(DigitalDeliveryQueueModel& model, int row,
+                                     const std::vector<DeliveryComponentEntry>& entries) {
+    const QModelIndex parentIndex = model.RowIndex(this, row);
     MergeSortedRuns(
             entries.size(), [this] { return components.size(); },
             [this](std::size_t i) { return components[i]->componentId; },
@@ -281,11 +182,11 @@ void OrderItem::MergeComponents(DigitalDeliveryQueueModel& model, int row,
                 model.beginInsertRows(parentIndex, int(at), int(at + count - 1));
                 for (std::size_t i = 0; i < count; ++i)
                     components.insert(components.begin() + long(at + i),
-                                      std::make_unique<ComponentItem>(this, entries[entry + i]));
+                                      std::make_unique<ComponentRow>(this, entries[entry + i]));
                 model.endInsertRows();
             },
             [&](std::size_t i, std::size_t entry) {
-                ComponentItem& component = *components[i];
+                ComponentRow& component = *components[i];
                 if (component.description != entries[entry].description) {
                     component.description = entries[entry].description;
                     model.NotifyColumns(&component, int(i), ColumnName, ColumnName);
@@ -296,3 +197,5 @@ void OrderItem::MergeComponents(DigitalDeliveryQueueModel& model, int row,
                 }
             });
 }
+
+} // namespace delivery

@@ -1,4 +1,4 @@
-#include "delivery/OrderEmailSources.h"
+#include "delivery/EmailSender.h"
 
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"

@@ -1,4 +1,4 @@
-#include "delivery/BuildEmailRequest.h"
+#include "delivery/EmailRequest.h"
 
 #include "delivery/MakeDeliveryFileName.h"
 

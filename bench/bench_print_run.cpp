@@ -33,6 +33,8 @@
 #include "print/backends/PrintToFactory.h"
 #include "print/PrintWindow.h"
 
+#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -279,6 +281,7 @@ public:
         SetPrintEngine(engine);
         SetPrintWindow(std::make_shared<QuietWindow>());
         CPrint::Instance().OutputType = kOutputPdf;
+        CPrint::Instance().SetOutputPath(output.path());
         CPrint::Instance().What = kPrintAll;
         CPrint::Instance().BatchPrint = 0;
         RegisterPrintTo(PrintToClass::Pdf, [](CTheDocument* document, bool) -> std::unique_ptr<CPrintTo> {
@@ -300,6 +303,7 @@ public:
         return engine->PagesMade();
     }
 
+    QTemporaryDir output; // the folder files need, though none is written
     std::shared_ptr<ScriptedEngine> engine;
     ScopedReportCapture reports; // the declined start's message
 };

@@ -148,7 +148,6 @@ composites       -> .                TheDocument.h
 folders          -> .                TheDocument.h
 orders           -> .                TheDocument.h
 subjects         -> .                TheDocument.h
-images/resources -> .                TheDocumentImpl.h
 job              -> .                *
 job              -> images/auxiliary AuxiliaryStore.h SharedAuxiliaryRows.h
 job              -> images/resources GraphicFiles.h

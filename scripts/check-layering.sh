@@ -146,7 +146,6 @@ subjects         -> fields           FieldExpander.h ItemInfoSource.h
 # Reaches to be moved behind an interface.
 composites       -> .                TheDocument.h
 folders          -> .                TheDocument.h
-orders           -> .                TheDocument.h
 subjects         -> .                TheDocument.h
 job              -> .                *
 job              -> images/auxiliary AuxiliaryStore.h SharedAuxiliaryRows.h

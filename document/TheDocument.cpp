@@ -355,3 +355,7 @@ CTheDocumentUser::~CTheDocumentUser() {
 QString CTheDocument::GetPreOrdersText(const ObjectRef& object, const QString& setFilter) {
     return PreOrdersText(Backend().Orders(), object, setFilter);
 }
+
+QString CTheDocument::GetGroupPageFolderPath(const QString& pageId) {
+    return Backend().GroupPages().GetGroupPageFolderPath(pageId);
+}

@@ -144,7 +144,6 @@ images/resources -> images/auxiliary *
 folders          -> fields           FieldExpander.h FolderInfoSource.h
 subjects         -> fields           FieldExpander.h ItemInfoSource.h
 # Reaches to be moved behind an interface.
-composites       -> .                TheDocument.h
 folders          -> .                TheDocument.h
 subjects         -> .                TheDocument.h
 job              -> .                *

@@ -144,7 +144,6 @@ images/resources -> images/auxiliary *
 folders          -> fields           FieldExpander.h FolderInfoSource.h
 subjects         -> fields           FieldExpander.h ItemInfoSource.h
 # Reaches to be moved behind an interface.
-folders          -> .                TheDocument.h
 subjects         -> .                TheDocument.h
 job              -> .                *
 job              -> images/auxiliary AuxiliaryStore.h SharedAuxiliaryRows.h

@@ -139,12 +139,7 @@ images/resources -> images/auxiliary *
 # The order tables are written by one unit alone; the stores that remove
 # the orders of a job or an entity call it.
 *                -> orders           OrderTables.h
-# Sort texts and display names expand their patterns over the field
-# source of the entity.
-folders          -> fields           FieldExpander.h FolderInfoSource.h
-subjects         -> fields           FieldExpander.h ItemInfoSource.h
 # Reaches to be moved behind an interface.
-subjects         -> .                TheDocument.h
 job              -> .                *
 job              -> images/auxiliary AuxiliaryStore.h SharedAuxiliaryRows.h
 job              -> images/resources GraphicFiles.h

@@ -144,7 +144,6 @@ job              -> .                *
 job              -> images/auxiliary AuxiliaryStore.h SharedAuxiliaryRows.h
 job              -> images/resources GraphicFiles.h
 images/edits     -> job              AspectRatioSettings.h
-queues           -> job              Packs.h
 '
 
 # Folders whose headers only the folders named after them include (besides

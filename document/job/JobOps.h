@@ -81,6 +81,8 @@ public:
     virtual QString GetTemplateFolder() = 0;
     virtual CPacks* GetPacks() = 0;
     virtual bool HasPack(const QString& name) = 0;
+    // The display name of the pack of that name (ask HasPack first).
+    virtual QString GetPackDisplayName(const QString& name) = 0;
     virtual bool HasPlateLayout(const QString& name) = 0;
     virtual CDesigns* GetDesigns() = 0;
 };

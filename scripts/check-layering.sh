@@ -143,7 +143,6 @@ images/resources -> images/auxiliary *
 job              -> .                *
 job              -> images/auxiliary AuxiliaryStore.h SharedAuxiliaryRows.h
 job              -> images/resources GraphicFiles.h
-images/edits     -> job              AspectRatioSettings.h
 '
 
 # Folders whose headers only the folders named after them include (besides

@@ -2,13 +2,13 @@
 // The job family's interfaces, one per job store: the job itself
 // (lifecycle, keys, identity, properties), references and the find dialogs,
 // the template catalogue and packs, and the aspect ratios.
+#include "document/job/aspect/AspectRatioSettings.h"
 #include "platform/Variant.h"
 
 #include <QByteArray>
 #include <QMap>
 #include <QString>
 
-class AspectRatioSettings;
 class CDesigns;
 class CPacks;
 class QWidget;

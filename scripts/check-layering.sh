@@ -142,7 +142,6 @@ images/resources -> images/auxiliary *
 # Reaches to be moved behind an interface.
 job              -> .                *
 job              -> images/auxiliary AuxiliaryStore.h SharedAuxiliaryRows.h
-job              -> images/resources GraphicFiles.h
 '
 
 # Folders whose headers only the folders named after them include (besides

@@ -24,7 +24,7 @@
 #include "document/job/shell/RecentFileList.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarPrintEngine.h"
-#include "orders/ui/screen/CQuenvarFrame.h"
+#include "orders/ui/screen/QuenvarFrame.h"
 #include "print/PrintEngine.h"
 #include "render/ui/ColorManagementDialog.h"
 

@@ -14,7 +14,7 @@
 #include "document/TheDocument.h"
 #include "document/schema/JobDatabase.h"
 #include "document/backend/TheDocumentSQL.h"
-#include "orders/ui/screen/CQuenvarFrame.h"
+#include "orders/ui/screen/QuenvarFrame.h"
 #include "orders/ui/tools/QuenvarToolsDlg.h"
 #include "print/PrintPageCache.h"
 

@@ -26,7 +26,7 @@
 #include "imaging/design/Composite.h"
 #include "imaging/design/Holders.h"
 #include "orders/engine/Quenvar.h"
-#include "orders/ui/screen/CQuenvarPreviewView.h"
+#include "orders/ui/screen/QuenvarPreviewView.h"
 #include "templates/DesignKinds.h"
 #include "templates/DesignTemplate.h"
 #include "templates/Designs.h"

@@ -15,7 +15,7 @@
 #include "bench/SideBySide.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarSettings.h"
-#include "orders/ui/screen/CQuenvarQueueView.h"
+#include "orders/ui/screen/QuenvarQueueView.h"
 #include "templates/Designs.h"
 
 #include <benchmark/benchmark.h>

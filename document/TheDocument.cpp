@@ -7,6 +7,7 @@
 #include "document/fields/ItemInfoSource.h"
 #include "document/job/shell/FileCommands.h"
 #include "document/job/shell/FrameTitle.h"
+#include "document/orders/PreOrdersText.h"
 #include "document/queues/QueueEvents.h"
 #include "document/queues/QueueStatisticsDialog.h"
 
@@ -349,4 +350,12 @@ CTheDocumentUser::CTheDocumentUser(CTheDocument* document) : m_document(document
 CTheDocumentUser::~CTheDocumentUser() {
     if (m_document)
         m_document->Unadvise(this);
+}
+
+QString CTheDocument::GetPreOrdersText(const ObjectRef& object, const QString& setFilter) {
+    return PreOrdersText(Backend().Orders(), object, setFilter);
+}
+
+QString CTheDocument::GetGroupPageFolderPath(const QString& pageId) {
+    return Backend().GroupPages().GetGroupPageFolderPath(pageId);
 }

@@ -87,7 +87,6 @@ public:
     bool IsBusy() const { return Backend().Jobs().IsBusy(); }
     QString GetJobKey() { return Backend().Jobs().GetJobKey(); }
     QString GetJobName() { return Backend().Jobs().GetJobName(); }
-    QString GetJobPathName() { return Backend().Jobs().GetJobPathName(); }
     QString GetJobTitle() { return Backend().Jobs().GetJobTitle(); }
     bool UsesOrders() { return Backend().Jobs().UsesOrders(); }
     CDesigns* GetDesigns() { return Backend().PackSets().GetDesigns(); }
@@ -96,7 +95,6 @@ public:
     bool HasPlateLayout(const QString& name) { return Backend().PackSets().HasPlateLayout(name); }
 
     // Detail fields and job details.
-    const DetailFieldSets& GetDetailFieldSets() { return Backend().Details().GetDetailFieldSets(); }
     const DetailsFields& GetFileDetailFields() { return GetDetailFieldSets().File; }
     const DetailsFields& GetFolderDetailFields() { return GetDetailFieldSets().Folders; }
     const DetailsFields& GetItemDetailFields() { return GetDetailFieldSets().Items; }
@@ -112,7 +110,6 @@ public:
         return Backend().Images().Records().GetImageFileName(id, withExtension).Image;
     }
     int GetImageNumber(const QString& id) { return Backend().Images().Records().GetImageNumber(id); }
-    ImageMarks GetImageMarks(const QString& id) { return Backend().Images().Records().GetImageMarks(id); }
     int GetImageType(const QString& id) { return Backend().Images().Records().GetImageType(id); }
     int GetImageCount(int imageType) { return Backend().Images().Records().GetImageCount(imageType); }
     QString FindImageKey(const QString& key) { return Backend().Images().Records().FindImageKey(key); }
@@ -222,7 +219,6 @@ public:
     QStringList GetOrderKeys() { return Backend().Orders().GetOrderKeys(); }
     QStringList GetAllOrderKeys() { return Backend().Orders().GetAllOrderKeys(); }
     OrderRecord GetOrder(const QString& orderKey) { return Backend().Orders().GetOrder(orderKey); }
-    OrderItemRecord GetOrderItem(const QString& orderItemKey) { return Backend().Orders().GetOrderItem(orderItemKey); }
     QString GetOrderId(const QString& orderKey) { return Backend().Orders().GetOrderId(orderKey); }
     QString GetOrderItemId(const QString& orderItemKey) { return Backend().Orders().GetOrderItemId(orderItemKey); }
     void IdentifyOrderItem(const QString& orderItemKey, int status, const ObjectRef& target) {
@@ -231,7 +227,6 @@ public:
     std::unique_ptr<COrderItemIdentifyIterator> FindIdentifyCandidates(const COrderItemIdentifiyObject& identify) {
         return Backend().Orders().FindIdentifyCandidates(identify);
     }
-    QString GetOrderItemKey(const QString& orderItemId) { return Backend().Orders().GetOrderItemKey(orderItemId); }
     QString GetOrderKey(const QString& orderId) { return Backend().Orders().GetOrderKey(orderId); }
     QString GetPackageText(const QString& packageKey) { return Backend().Orders().GetPackageText(packageKey); }
     QString GetObjectOrdersText(const ObjectRef& object, const QString& setFilter) {
@@ -268,9 +263,6 @@ public:
     QString FindFolderByKey(const QString& key) { return Backend().Folders().FindFolderByKey(key); }
     QString GetFolderName(const QString& id) { return Backend().Folders().GetFolderName(id); }
     DetailsValues GetFolderDetails(const QString& id) { return Backend().Folders().GetFolderDetails(id); }
-    VARIANT GetFolderDetail(const QString& id, const QString& key) {
-        return Backend().Folders().GetFolderDetail(id, key);
-    }
     QString GetFolderPrimaryImage(const QString& id) { return Backend().Folders().GetFolderPrimaryImage(id); }
     PoseSet GetFolderPoses(const QString& id) { return Backend().Folders().GetFolderPoses(id); }
     QString GetFolderImageForPose(const QString& id, const QString& pose) {
@@ -299,9 +291,6 @@ public:
     }
     IdList FindSubjectsByLabel(const QString& label) { return Backend().Subjects().FindSubjectsByLabel(label); }
     DetailsValues GetSubjectDetails(const QString& id) { return Backend().Subjects().GetSubjectDetails(id); }
-    VARIANT GetSubjectDetail(const QString& id, const QString& key) {
-        return Backend().Subjects().GetSubjectDetail(id, key);
-    }
     QString GetSubjectSortKey(const QString& id) { return Backend().Subjects().GetSubjectSortKey(id); }
     IdList GetSubjectFolders(const QString& id) { return Backend().Subjects().GetSubjectFolders(id); }
     QString GetSubjectHomeFolder(const QString& id) { return Backend().Subjects().GetSubjectHomeFolder(id); }
@@ -311,16 +300,15 @@ public:
     QString GetSubjectImageForPose(const QString& id, const QString& pose) {
         return Backend().Subjects().GetSubjectImageForPose(id, pose);
     }
-    HeightIndicators GetHeightIndicators() { return Backend().Subjects().GetHeightIndicators(); }
     QString GetSubjectHeight(const QString& id) { return Backend().Subjects().GetSubjectHeight(id); }
     QString GetSubjectDisplayName(const QString& id);
     QString GetSubjectFirstName(const QString& id);
     QString GetSubjectLastName(const QString& id);
     QString GetSubjectIdValue(const QString& id); // empty when the job has no ID field
-    // Every subject's detail values at once, for walks over many subjects:
-    // with them, the two below give what GetSubjectIdValue and
-    // GetSubjectDisplayName give, without a record read per subject.
-    QHash<QString, DetailsValues> GetJobSubjectDetails() { return Backend().Subjects().GetJobSubjectDetails(); }
+    // Given every subject's detail values at once (the subject store's
+    // GetJobSubjectDetails), for walks over many subjects: the two below give
+    // what GetSubjectIdValue and GetSubjectDisplayName give, without a record
+    // read per subject.
     QString GetSubjectIdValueOf(const DetailsValues& details);
     QString GetSubjectDisplayNameOf(const QString& id, const DetailsValues& details);
     // Every subject of the job, in no set order, with what GetSubjectIdValue
@@ -438,6 +426,18 @@ public:
     void Retitle();
 
 private:
+    // Forwarders only the document's own code uses.
+    QString GetJobPathName() { return Backend().Jobs().GetJobPathName(); }
+    const DetailFieldSets& GetDetailFieldSets() { return Backend().Details().GetDetailFieldSets(); }
+    ImageMarks GetImageMarks(const QString& id) { return Backend().Images().Records().GetImageMarks(id); }
+    VARIANT GetFolderDetail(const QString& id, const QString& key) {
+        return Backend().Folders().GetFolderDetail(id, key);
+    }
+    VARIANT GetSubjectDetail(const QString& id, const QString& key) {
+        return Backend().Subjects().GetSubjectDetail(id, key);
+    }
+    HeightIndicators GetHeightIndicators() { return Backend().Subjects().GetHeightIndicators(); }
+
     void RegisterCommands();
     void RegisterFileCommands();
     void RegisterImageCommands();

@@ -12,6 +12,10 @@
 # - inside document/, an include from one room to another that the family
 #   table does not allow, by header kind: another family is reached only
 #   through its "...Ops.h";
+# - an include of a header internal to a room (a name ending in "_p.h", or a
+#   header in a detail/ folder) from outside that room: the room of a _p.h
+#   is its own folder, of a detail/ header the folder holding detail/; nor
+#   does a public header of the room include one;
 # - an include of the SQL back-end that joins the stores (document/backend/)
 #   from anywhere but the program's start-up (app/);
 # - a CMake link between our libraries against the layer order, a model
@@ -61,8 +65,15 @@ pages/composite             9
 print/pdf                   9.5
 print                       10
 print/ui                    10.5 widgets
+# orders/ is one library (quenvar_orders) gathered from its rooms, each room
+# a layer of its own: identification and the queue statistics below the
+# engine, the orders export above it.
 orders/portal               10.8
-orders                      11
+orders/identify             10.85
+orders/statistics           10.9
+orders/engine               11
+orders/export               11.2
+orders                      11.3
 orders/ui                   11.5 widgets
 delivery                    12
 delivery/ui                 12.5 widgets
@@ -129,21 +140,9 @@ images/resources -> images/auxiliary *
 # The order tables are written by one unit alone; the stores that remove
 # the orders of a job or an entity call it.
 *                -> orders           OrderTables.h
-# Sort texts and display names expand their patterns over the field
-# source of the entity.
-folders          -> fields           FieldExpander.h FolderInfoSource.h
-subjects         -> fields           FieldExpander.h ItemInfoSource.h
 # Reaches to be moved behind an interface.
-composites       -> .                TheDocument.h
-folders          -> .                TheDocument.h
-orders           -> .                TheDocument.h
-subjects         -> .                TheDocument.h
-images/resources -> .                TheDocumentImpl.h
 job              -> .                *
 job              -> images/auxiliary AuxiliaryStore.h SharedAuxiliaryRows.h
-job              -> images/resources GraphicFiles.h
-images/edits     -> job              AspectRatioSettings.h
-queues           -> job              Packs.h
 '
 
 # Folders whose headers only the folders named after them include (besides
@@ -261,6 +260,17 @@ def resolve(path, quote, name):
     top = t.split("/")[0]
     return t if top in layer or os.path.isdir(top) or relative else None
 
+internal_name = re.compile(r"_p\.(h|hh|hpp|hxx|inl|ipp|tpp)$", re.I)
+def internal_room(header):
+    """The room a header is internal to (a _p.h header, or one in a detail/
+    folder), or None for a header any layer above may include."""
+    parts = header.split("/")
+    if "detail" in parts[:-1]:
+        return "/".join(parts[:parts.index("detail")])
+    if internal_name.search(parts[-1]):
+        return "/".join(parts[:-1])
+    return None
+
 for path in files:
     if not source.search(path):
         continue
@@ -302,6 +312,15 @@ for path in files:
                 fail(where, "includes %s: document/%s may not include %s (another family is reached through its "
                      "...Ops.h; the family table in scripts/check-layering.sh lists what else each room may use)"
                      % (shown, room(path), header))
+
+            inner_room = internal_room(header)
+            if inner_room is not None and not path.startswith(inner_room + "/"):
+                fail(where, "includes %s, a header internal to %s/: only %s/ itself includes it (reach the room "
+                     "through its public headers)" % (shown, inner_room, inner_room))
+            elif (inner_room is not None and re.search(r"\.(h|hh|hpp|hxx)$", path, re.I)
+                  and internal_room(path) is None and not is_test(path)):
+                fail(where, "the public header includes %s, a header internal to %s/: what a public header "
+                     "needs is public" % (shown, inner_room))
 
             for inner, users in sealed:
                 if (header.startswith(inner + "/") and not path.startswith(inner + "/") and not is_test(path)

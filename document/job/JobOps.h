@@ -2,13 +2,13 @@
 // The job family's interfaces, one per job store: the job itself
 // (lifecycle, keys, identity, properties), references and the find dialogs,
 // the template catalogue and packs, and the aspect ratios.
+#include "document/job/aspect/AspectRatioSettings.h"
 #include "platform/Variant.h"
 
 #include <QByteArray>
 #include <QMap>
 #include <QString>
 
-class AspectRatioSettings;
 class CDesigns;
 class CPacks;
 class QWidget;
@@ -81,6 +81,8 @@ public:
     virtual QString GetTemplateFolder() = 0;
     virtual CPacks* GetPacks() = 0;
     virtual bool HasPack(const QString& name) = 0;
+    // The display name of the pack of that name (ask HasPack first).
+    virtual QString GetPackDisplayName(const QString& name) = 0;
     virtual bool HasPlateLayout(const QString& name) = 0;
     virtual CDesigns* GetDesigns() = 0;
 };

@@ -24,7 +24,6 @@
 #include "document/job/references/JobLookup.h"
 #include "document/DocumentEvents.h"
 #include "document/FreezeGuard.h"
-#include "document/images/resources/GraphicFiles.h"
 #include "document/images/auxiliary/SharedAuxiliaryRows.h"
 #include "document/job/JobName.h"
 #include "document/job/references/JobReference.h"
@@ -74,19 +73,6 @@ void FireJobLoadedEvents(const std::function<void(Event&)>& fire, Event& loaded,
     }
 }
 
-// The picture a graphic field's default names, stored in the job; its key,
-// empty when no file is found or it cannot be read.
-QString StoreDefaultGraphic(ImageResourceOps& resources, const QString& name) {
-    const QString path = FindGraphicFileAnyExtension(
-            name, [&resources](const QString& candidate) { return resources.FindGraphicFile(candidate); });
-    if (path.isEmpty())
-        return QString();
-    const GraphicInfo graphic = ReadGraphicFile(path, name, "graphic/");
-    if (graphic.Kind == ImagingObjectRef::NoGraphic)
-        return QString();
-    return resources.AddGraphic(graphic, path);
-}
-
 // The defaults of the job-level detail fields become the new job's values.
 void WriteDetailDefaults(DetailOps& details, ImageResourceOps& resources) {
     const DetailsFields fields = details.GetDetailFieldSets().File;
@@ -98,7 +84,7 @@ void WriteDetailDefaults(DetailOps& details, ImageResourceOps& resources) {
         // and the field holds its key. A default whose file is missing or
         // unreadable leaves the field empty.
         if (field.Type == DetailTypeKey) {
-            const QString key = StoreDefaultGraphic(resources, field.Value);
+            const QString key = resources.AddGraphicFile(field.Value);
             if (!key.isEmpty())
                 details.SetJobDetail(field.Key, VARIANT::FromBstr(key));
             continue;

@@ -1,5 +1,6 @@
-// The document's text of what was pre-ordered for an entity.
-#include "document/TheDocument.h"
+#include "document/orders/PreOrdersText.h"
+
+#include "document/orders/OrderOps.h"
 
 namespace {
 
@@ -61,29 +62,29 @@ QString ItemText(const ItemSpec& item) {
 
 } // namespace
 
-QString CTheDocument::GetPreOrdersText(const ObjectRef& object, const QString& setFilter) {
+QString PreOrdersText(OrderOps& orders, const ObjectRef& object, const QString& setFilter) {
     if (setFilter == QLatin1String("*")) {
-        QString text = GetPreOrdersText(object, QString());
-        for (const QString& setId : GetPreOrderSets()) {
-            const QString setText = GetPreOrdersText(object, setId);
+        QString text = PreOrdersText(orders, object, QString());
+        for (const QString& setId : orders.GetPreOrderSets()) {
+            const QString setText = PreOrdersText(orders, object, setId);
             if (setText.isEmpty())
                 continue;
             if (!text.isEmpty())
                 text += QLatin1Char(' ');
-            text += GetPreOrderSetName(setId) + QStringLiteral(": ") + setText;
+            text += orders.GetPreOrderSetName(setId) + QStringLiteral(": ") + setText;
         }
         return text;
     }
     try {
         QString text;
-        for (const auto& entry : Backend().Orders().GetObjectPreOrders(object)) {
+        for (const auto& entry : orders.GetObjectPreOrders(object)) {
             const QString& setId = entry.first.first;
             const QString& customerId = entry.first.second;
             if (setId != setFilter)
                 continue;
-            const CustomerRecord customer = customerId.isEmpty() ? CustomerRecord() : GetCustomer(customerId);
+            const CustomerRecord customer = customerId.isEmpty() ? CustomerRecord() : orders.GetCustomer(customerId);
             const QString mark = CustomerMark(customer);
-            for (const auto& preOrder : Backend().Orders().GetPreOrder(object, customerId, setId)) {
+            for (const auto& preOrder : orders.GetPreOrder(object, customerId, setId)) {
                 const QVector<ItemSpec>& items = preOrder.second;
                 if (!text.isEmpty() && !items.isEmpty())
                     text += QStringLiteral(" | ");

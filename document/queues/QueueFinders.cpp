@@ -5,7 +5,6 @@
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/job/JobOps.h"
-#include "document/job/packs/Packs.h"
 #include "document/queues/QueueTables.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
@@ -162,7 +161,7 @@ QString QueueStore::GetQueuePageLayoutName(const QString& pageId) {
     const QString layout = CachedQueuePage(pageId)->Layout;
     PackSetOps& packs = m_context.PackSets();
     if (packs.HasPack(layout))
-        return packs.GetPacks()->GetPack(PackRef{-1, layout}).DisplayName;
+        return packs.GetPackDisplayName(layout);
     return QCoreApplication::translate("QueueStore", "unknown layout");
 }
 

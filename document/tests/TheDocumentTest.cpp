@@ -104,7 +104,7 @@ TEST(TheDocumentTest, OpenJobReferenceInstallsTheSqlBackendOnce) {
     EXPECT_TRUE(document.SwitchBackendKind(1)); // already SQL: nothing new is made
     EXPECT_TRUE(document.OpenJobReference("SQL:Autumn:XYZW2345", 9));
     EXPECT_EQ(made, 1);
-    EXPECT_EQ(document.GetJobPathName(), "SQL:Autumn:XYZW2345");
+    EXPECT_EQ(document.Backend().Jobs().GetJobPathName(), "SQL:Autumn:XYZW2345");
 
     CTheDocument made1(1);
     EXPECT_EQ(made1.GetBackendKind(), 1);

@@ -1,4 +1,4 @@
-#include "orders/engine/LiveEngines.h"
+#include "orders/engine/LiveEngines_p.h"
 
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarSettings.h"

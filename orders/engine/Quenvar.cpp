@@ -6,7 +6,7 @@
 #include "document/TheDocument.h"
 #include "document/orders/OrderCodes.h"
 #include "document/orders/OrderEvents.h"
-#include "orders/engine/LiveEngines.h"
+#include "orders/engine/LiveEngines_p.h"
 #include "orders/engine/QuenvarEvents.h"
 #include "orders/engine/QuenvarSettings.h"
 #include "orders/engine/RefreshErrorReporter.h"

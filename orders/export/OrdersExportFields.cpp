@@ -1,4 +1,4 @@
-#include "orders/export/OrdersExportFields.h"
+#include "orders/export/OrdersExportFields_p.h"
 
 #include <charconv>
 #include <cmath>

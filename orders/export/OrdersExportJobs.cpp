@@ -3,7 +3,7 @@
 #include "document/TheDocument.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarItemKind.h"
-#include "orders/export/OrdersExportFields.h"
+#include "orders/export/OrdersExportFields_p.h"
 #include "orders/export/OrdersExportLine.h"
 
 OrdersExportJobs::OrdersExportJobs(CQuenvar& engine, char delimiter)

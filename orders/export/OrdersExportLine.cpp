@@ -1,7 +1,7 @@
 #include "orders/export/OrdersExportLine.h"
 
 #include "orders/engine/QuenvarItemKind.h"
-#include "orders/export/OrdersExportFields.h"
+#include "orders/export/OrdersExportFields_p.h"
 
 #include <QLocale>
 

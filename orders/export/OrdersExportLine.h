@@ -1,7 +1,7 @@
 #pragma once
 // The lines of the orders export file: a header of 46 quoted column names
 // and one line per order item, fields joined by the delimiter and every line
-// ended by "\r\n" (see OrdersExportFields.h for how each field is written).
+// ended by "\r\n" (see OrdersExportFields_p.h for how each field is written).
 // Texts beginning with "=", "+", "-" or "@" are written as they are: the
 // readers of the file rely on exact values.
 #include "orders/engine/QuenvarOrderTree.h"

@@ -1,4 +1,4 @@
-#include "orders/portal/BackgroundPrefetch.h"
+#include "orders/portal/BackgroundPrefetch_p.h"
 
 #include "orders/portal/PortalRequests.h"
 

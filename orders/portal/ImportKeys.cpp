@@ -1,4 +1,4 @@
-#include "orders/portal/ImportKeys.h"
+#include "orders/portal/ImportKeys_p.h"
 
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"

@@ -1,4 +1,4 @@
-#include "orders/portal/ImportStatements.h"
+#include "orders/portal/ImportStatements_p.h"
 
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"

@@ -1,6 +1,6 @@
 #include "orders/portal/OnlineOrderReader.h"
 
-#include "orders/portal/OnlineOrderValues.h"
+#include "orders/portal/OnlineOrderValues_p.h"
 
 #include <QCoreApplication>
 #include <QXmlStreamReader>

@@ -1,4 +1,4 @@
-#include "orders/portal/OnlineOrderValues.h"
+#include "orders/portal/OnlineOrderValues_p.h"
 
 #include <QLocale>
 #include <QStringList>

@@ -151,17 +151,35 @@ expect_fail "a computed include" "a computed include"
 # the parent, one that uses its parent above it.
 while read -r from to; do
   plant "$from/Planted.cpp" "#include \"$(first "^$to/[^/]+\\.h\$")\""
-  expect_fail "$from including $to" "reaches up from ${from%/engine}/ to ${to%/engine}/"
+  expect_fail "$from including $to" "reaches up from $from/ to $to/"
 done <<'NESTED'
 print/pdf print
 pages/composite/arrangement pages/composite
 templates/file templates
 orders/portal orders/engine
+orders/identify orders/engine
+orders/statistics orders/engine
+orders/engine orders/export
 imaging/svg imaging
 base base/net
 base base/sql
 document document/ui
 NESTED
+
+# A room's internal headers (a _p.h name, a detail/ folder) are its own: not
+# for the room beside or above, nor for the room's public headers.
+internal_header=$(first '^orders/engine/[^/]+_p\.h$')
+plant orders/export/Planted.cpp "#include \"$internal_header\""
+expect_fail "orders/export including an internal header of orders/engine" \
+  "a header internal to orders/engine/"
+
+mkdir -p orders/engine/detail && plant orders/engine/detail/Planted.h "#pragma once"
+plant orders/ui/Planted.cpp "#include \"orders/engine/detail/Planted.h\""
+expect_fail "orders/ui including a detail/ header of orders/engine" "a header internal to orders/engine/"
+
+plant "$(first '^orders/engine/Quenvar\.h$')" "#include \"$internal_header\""
+expect_fail "a public header of orders/engine including its internal header" \
+  "the public header includes \"$internal_header,"
 
 # The CMake forms that would hide a link or an include.
 plant document/CMakeLists.txt "set(PLANTED_LIBS quenvar_templates)"

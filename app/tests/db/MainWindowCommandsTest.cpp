@@ -213,7 +213,7 @@ TEST_F(MainWindowCommandsDb, TheFileMenuListsTheRecentJobsAndOpensThem) {
     spring->trigger();
     EXPECT_EQ(m_reports.Count(), 0);
     EXPECT_TRUE(m_document.IsJobOpen());
-    EXPECT_EQ(m_document.GetJobPathName(), "SQL:Spring:SPRING23");
+    EXPECT_EQ(m_document.Backend().Jobs().GetJobPathName(), "SQL:Spring:SPRING23");
     EXPECT_EQ(ApplicationRecentFiles().Entries().value(0), "SQL:Spring:SPRING23") << "the job opened is the latest";
 }
 
@@ -310,7 +310,7 @@ TEST_F(MainWindowCommandsDb, AFailedDeletionKeepsTheJobOpenAndSaysWhy) {
     EXPECT_TRUE(message.startsWith("The job \"Spring\" was not deleted and stays open.\n\n")) << message.toStdString();
     EXPECT_TRUE(message.contains("foreign key")) << message.toStdString();
     EXPECT_TRUE(m_document.IsJobOpen());
-    EXPECT_EQ(m_document.GetJobPathName(), "SQL:Spring:SPRING23");
+    EXPECT_EQ(m_document.Backend().Jobs().GetJobPathName(), "SQL:Spring:SPRING23");
     EXPECT_EQ(connection.Execute("SELECT COUNT(*) FROM Jobs")->GetScalar(true).ToInt(), 1);
     connection.Execute("DROP TABLE Blocker");
 }

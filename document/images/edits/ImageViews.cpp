@@ -6,7 +6,6 @@
 #include "base/sql/Value.h"
 #include "document/images/ImageEvents.h"
 #include "document/images/edits/ImageEdits.h"
-#include "document/job/aspect/AspectRatioSettings.h"
 #include "document/job/JobOps.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"

@@ -2,10 +2,10 @@
 
 #include "base/PathUtils.h"
 #include "document/images/resources/ContentKeys.h"
-#include "document/TheDocumentImpl.h"
 #include "imaging/bitmap/Dib.h"
 #include "imaging/codecs/Metafile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -240,6 +240,17 @@ QString ImageResourceStore::FindGraphicSourceFile(const QString& key) {
     return ResolveGraphicSource(GetGraphicSource(key));
 }
 
+QString ImageResourceStore::AddGraphicFile(const QString& name) {
+    const QString path =
+            FindGraphicFileAnyExtension(name, [this](const QString& candidate) { return FindGraphicFile(candidate); });
+    if (path.isEmpty())
+        return QString();
+    const GraphicInfo graphic = ReadGraphicFile(path, name, "graphic/");
+    if (graphic.Kind == ImagingObjectRef::NoGraphic)
+        return QString();
+    return AddGraphic(graphic, path);
+}
+
 QString ImageResourceStore::FindGraphicFile(const QString& name) {
     return FindGraphicFileIn(name, GraphicSearchFolders());
 }

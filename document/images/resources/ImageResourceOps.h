@@ -69,6 +69,10 @@ public:
     // ---- Graphics -------------------------------------------------------------------------
     // Stores the graphic; its content key. path: where it came from (may be empty).
     virtual QString AddGraphic(const GraphicInfo& graphic, const QString& path) = 0;
+    // Stores the picture a name finds in the graphic folders (the name, else
+    // with ".JPG", ".JPEG", ".PNG" or ".TIF" appended); its content key, empty
+    // when no file is found or it cannot be read.
+    virtual QString AddGraphicFile(const QString& name) = 0;
     // A stored graphic by key (preview, or full), else the file the name finds
     // in the graphic folders; the empty record when neither gives one.
     virtual GraphicInfo GetGraphic(const QString& name, bool full) = 0;

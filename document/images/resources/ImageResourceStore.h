@@ -44,6 +44,7 @@ public:
 
     // ---- Graphics (Graphics.cpp) -------------------------------------------------------
     QString AddGraphic(const GraphicInfo& graphic, const QString& path) override;
+    QString AddGraphicFile(const QString& name) override;
     GraphicInfo GetGraphic(const QString& name, bool full) override;
     QString GetGraphicSource(const QString& key) override;
     QString FindGraphicSourceFile(const QString& key) override;

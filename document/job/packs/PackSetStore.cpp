@@ -39,6 +39,10 @@ bool PackSetStore::HasPack(const QString& name) {
     return GetPacks()->HasPack(PackRef{-1, name});
 }
 
+QString PackSetStore::GetPackDisplayName(const QString& name) {
+    return GetPacks()->GetPack(PackRef{-1, name}).DisplayName;
+}
+
 bool PackSetStore::HasPlateLayout(const QString& name) {
     return GetPacks()->HasPlateLayout(PackRef{-1, name});
 }

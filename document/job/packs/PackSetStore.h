@@ -30,6 +30,7 @@ public:
     CDesigns* GetDesigns() override;
     CPacks* GetPacks() override;
     bool HasPack(const QString& name) override;
+    QString GetPackDisplayName(const QString& name) override;
     bool HasPlateLayout(const QString& name) override;
 
     // Replaces the collection's pack sets by the laboratory-wide ones.

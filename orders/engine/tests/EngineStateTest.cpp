@@ -2,7 +2,7 @@
 // selection and stop, and a refresh before there is a view to load.
 #include "base/sql/MySql.h"
 #include "document/tests/db/JobFixture.h"
-#include "orders/engine/LiveEngines.h"
+#include "orders/engine/LiveEngines_p.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarEvents.h"
 #include "orders/engine/QuenvarSettings.h"

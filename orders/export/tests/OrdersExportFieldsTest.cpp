@@ -1,7 +1,7 @@
 // The export's fields against what Qt writes for the same values: amounts
 // as QString::number(value, 'f', 2), texts as their UTF-8 with the quote and
 // line-feed replacements.
-#include "orders/export/OrdersExportFields.h"
+#include "orders/export/OrdersExportFields_p.h"
 
 #include <QRandomGenerator>
 

@@ -1,7 +1,7 @@
 #include "orders/ui/screen/QueueRowAppearance.h"
 
 #include "orders/engine/QuenvarOrderTree.h"
-#include "orders/ui/screen/CQuenvarQueueView.h"
+#include "orders/ui/screen/QuenvarQueueView.h"
 
 #include <QCoreApplication>
 #include <QStringList>

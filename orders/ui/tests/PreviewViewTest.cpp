@@ -1,7 +1,7 @@
 // The package previews over an engine whose tree the test writes out and
 // pages of the test's own: the layout, idle preparation, failures, the
 // cache across items and identifications.
-#include "orders/ui/screen/CQuenvarPreviewView.h"
+#include "orders/ui/screen/QuenvarPreviewView.h"
 
 #include "base/ProgramEvents.h"
 #include "base/options/Options.h"
@@ -10,7 +10,7 @@
 #include "orders/engine/QuenvarEvents.h"
 #include "orders/engine/QuenvarSettings.h"
 #include "orders/engine/tests/TreeBuilder.h"
-#include "orders/ui/screen/CQuenvarQueueView.h"
+#include "orders/ui/screen/QuenvarQueueView.h"
 #include "orders/ui/tools/QuenvarToolsDlg.h"
 #include "pages/Page.h"
 

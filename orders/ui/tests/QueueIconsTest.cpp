@@ -1,6 +1,6 @@
 // Which product icons an item row draws in which column, and a printed
 // composite drawn with its overlay.
-#include "orders/ui/screen/CQuenvarQueueView.h"
+#include "orders/ui/screen/QuenvarQueueView.h"
 
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/tests/TreeBuilder.h"

@@ -61,7 +61,7 @@ TEST_F(FileCommandsDb, OpenAndCloseDriveTheDocument) {
     answer.jobKey = QStringLiteral("AUTUMN23");
     ASSERT_TRUE(document.Commands().Execute(ID_FILE_OPEN));
     EXPECT_EQ(titles, QStringList({"Open job"}));
-    EXPECT_EQ(document.GetJobPathName(), "SQL:Autumn:AUTUMN23");
+    EXPECT_EQ(document.Backend().Jobs().GetJobPathName(), "SQL:Autumn:AUTUMN23");
     EXPECT_EQ(frame.windowTitle(), "Quenvar: lab - Autumn");
     EXPECT_EQ(ApplicationRecentFiles().Entries().value(0), "SQL:Autumn:AUTUMN23");
 
@@ -83,7 +83,7 @@ TEST_F(FileCommandsDb, NewRecordsTheCreatedJobWithItsKey) {
     ASSERT_TRUE(document.Commands().Execute(ID_FILE_NEW));
     EXPECT_EQ(titles, QStringList({"New job"}));
     ASSERT_TRUE(document.IsJobOpen());
-    const QString reference = document.GetJobPathName();
+    const QString reference = document.Backend().Jobs().GetJobPathName();
     EXPECT_TRUE(reference.startsWith("SQL:Winter:")) << reference.toStdString();
     EXPECT_EQ(reference.size(), QString("SQL:Winter:").size() + 8);
     EXPECT_EQ(ApplicationRecentFiles().Entries().value(0), reference);
@@ -123,7 +123,7 @@ TEST_F(FileCommandsDb, ANewJobNeedsANameThatFitsTheColumn) {
         EXPECT_EQ(reports.Reports().front().text, c.message);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM Jobs"), jobs);
         // The open job stays open.
-        EXPECT_EQ(document.GetJobPathName(), "SQL:Fixture job:FIXTURE2");
+        EXPECT_EQ(document.Backend().Jobs().GetJobPathName(), "SQL:Fixture job:FIXTURE2");
         // The back-end refuses such a name from any caller.
         EXPECT_THROW(document.CreateJob(QStringLiteral("SQL:") + c.name, 0, JobProperties(), false), CMyException);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM Jobs"), jobs);
@@ -136,7 +136,7 @@ TEST_F(FileCommandsDb, CancelledSelectionChangesNothing) {
     ASSERT_TRUE(document.Commands().Execute(ID_FILE_OPEN));
     ASSERT_TRUE(document.Commands().Execute(ID_FILE_NEW));
     EXPECT_TRUE(document.IsJobOpen());
-    EXPECT_EQ(document.GetJobPathName(), "SQL:Fixture job:FIXTURE2");
+    EXPECT_EQ(document.Backend().Jobs().GetJobPathName(), "SQL:Fixture job:FIXTURE2");
     EXPECT_EQ(frame.windowTitle(), "unchanged");
     EXPECT_TRUE(events.Names().isEmpty());
 }

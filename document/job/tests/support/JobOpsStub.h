@@ -48,6 +48,7 @@ public:
     QString GetTemplateFolder() override { return {}; }
     CPacks* GetPacks() override { return {}; }
     bool HasPack(const QString&) override { return {}; }
+    QString GetPackDisplayName(const QString&) override { return {}; }
     bool HasPlateLayout(const QString&) override { return {}; }
     CDesigns* GetDesigns() override { return {}; }
 };

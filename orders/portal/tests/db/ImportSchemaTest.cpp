@@ -7,7 +7,7 @@
 #include "base/sql/SchemaScripts.h"
 #include "base/sql/Value.h"
 #include "document/schema/JobSchema.h"
-#include "orders/portal/ImportStatements.h"
+#include "orders/portal/ImportStatements_p.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "base/options/Options.h"
 #include "base/sql/MySql.h"
 #include "base/sql/Value.h"
-#include "orders/portal/ImportStatements.h"
+#include "orders/portal/ImportStatements_p.h"
 #include "orders/portal/OnlineOrderReader.h"
 #include "orders/portal/PortalRequests.h"
 #include "document/schema/JobSchema.h"

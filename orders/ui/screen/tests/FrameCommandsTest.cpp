@@ -2,14 +2,14 @@
 // confirmations, removing orders once each, editing images of one job, and
 // the commands that go to the tools bar, the sort and export dialogs and
 // the identification.
-#include "orders/ui/screen/CQuenvarFrame.h"
+#include "orders/ui/screen/QuenvarFrame.h"
 
 #include "base/CommandTable.h"
 #include "base/errors/ErrorReport.h"
 #include "base/errors/OperatorQuestion.h"
 #include "document/TheDocument.h"
 #include "orders/engine/QuenvarEvents.h"
-#include "orders/ui/screen/CQuenvarQueueView.h"
+#include "orders/ui/screen/QuenvarQueueView.h"
 #include "orders/ui/screen/OrdersScreenCommands.h"
 #include "orders/ui/screen/tests/ScreenFixture.h"
 #include "base/ui/ModalDialog.h"

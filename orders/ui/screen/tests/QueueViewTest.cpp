@@ -1,12 +1,12 @@
 // The order queue over the engine's fixture: its rows, held orders, refills
 // that keep rows and selection, removed orders and the timed refresh.
-#include "orders/ui/screen/CQuenvarQueueView.h"
+#include "orders/ui/screen/QuenvarQueueView.h"
 
 #include "base/options/Options.h"
 #include "orders/engine/QuenvarEvents.h"
 #include "orders/engine/QuenvarSettings.h"
 #include "orders/engine/tests/TreeBuilder.h"
-#include "orders/ui/screen/COrderDetailsDlg.h"
+#include "orders/ui/screen/OrderDetailsDlg.h"
 #include "orders/ui/screen/tests/ScreenFixture.h"
 
 #include <gtest/gtest.h>

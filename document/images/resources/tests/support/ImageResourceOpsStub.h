@@ -29,6 +29,7 @@ public:
     QString GetMaskCode(const QString&) override { return {}; }
     IdList GetMaskKeys() override { return {}; }
     QString AddGraphic(const GraphicInfo&, const QString&) override { return {}; }
+    QString AddGraphicFile(const QString&) override { return {}; }
     QString GetGraphicSource(const QString&) override { return {}; }
     QString FindGraphicSourceFile(const QString&) override { return {}; }
     IdList GetGraphicKeys() override { return {}; }

@@ -1,4 +1,4 @@
-#include "orders/ui/screen/COrderDetailsDlg.h"
+#include "orders/ui/screen/OrderDetailsDlg.h"
 
 #include "controls/grid/GridCtrl.h"
 #include "document/orders/OrderRecords.h"

@@ -1,4 +1,4 @@
-#include "orders/ui/screen/CQuenvarPreviewView.h"
+#include "orders/ui/screen/QuenvarPreviewView.h"
 
 #include "base/errors/CurrentException.h"
 #include "base/options/Options.h"

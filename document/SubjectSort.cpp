@@ -195,8 +195,8 @@ int SubjectOrder::CompareKey(int index, const QString& a, const QString& b) {
     if (key.type == ObjectsSortSubjectField) {
         const QString& token = entry.Token;
         if (!entry.FieldKey.isEmpty())
-            return CompareDetailValues(d.GetSubjectDetail(a, entry.FieldKey), d.GetSubjectDetail(b, entry.FieldKey),
-                                       entry.FieldType);
+            return CompareDetailValues(d.Backend().Subjects().GetSubjectDetail(a, entry.FieldKey),
+                                       d.Backend().Subjects().GetSubjectDetail(b, entry.FieldKey), entry.FieldType);
         if (token == QLatin1String("{height}"))
             return CompareValues(d.HeightToCentimetres(d.GetSubjectHeight(a)),
                                  d.HeightToCentimetres(d.GetSubjectHeight(b)));
@@ -210,7 +210,8 @@ int SubjectOrder::CompareKey(int index, const QString& a, const QString& b) {
             return CompareText(d.GetImageFileName(imageA, false), d.GetImageFileName(imageB, false));
         if (token == QLatin1String("{image:no}"))
             return CompareValues(d.GetImageNumber(imageA), d.GetImageNumber(imageB));
-        return CompareValues(d.GetImageMarks(imageA).Head.Position, d.GetImageMarks(imageB).Head.Position);
+        return CompareValues(d.Backend().Images().Records().GetImageMarks(imageA).Head.Position,
+                             d.Backend().Images().Records().GetImageMarks(imageB).Head.Position);
     }
     if (key.type == ObjectsSortImageField) {
         QString folderA = d.GetSubjectHomeFolder(a);
@@ -225,8 +226,8 @@ int SubjectOrder::CompareKey(int index, const QString& a, const QString& b) {
             return r;
         if (entry.FieldKey.isEmpty())
             return CompareText(d.GetFolderSortText(folderA, false), d.GetFolderSortText(folderB, false));
-        return CompareDetailValues(d.GetFolderDetail(folderA, entry.FieldKey),
-                                   d.GetFolderDetail(folderB, entry.FieldKey), entry.FieldType);
+        return CompareDetailValues(d.Backend().Folders().GetFolderDetail(folderA, entry.FieldKey),
+                                   d.Backend().Folders().GetFolderDetail(folderB, entry.FieldKey), entry.FieldType);
     }
     if (key.type >= ObjectsSortExtended && m_comparer)
         return m_comparer->Compare(a, b, key.type - ObjectsSortExtended, key.field);

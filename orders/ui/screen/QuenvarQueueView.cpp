@@ -1,4 +1,4 @@
-#include "orders/ui/screen/CQuenvarQueueView.h"
+#include "orders/ui/screen/QuenvarQueueView.h"
 
 #include "base/errors/ErrorReport.h"
 #include "base/options/Options.h"
@@ -6,7 +6,7 @@
 #include "document/TheDocument.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarEvents.h"
-#include "orders/ui/screen/COrderDetailsDlg.h"
+#include "orders/ui/screen/OrderDetailsDlg.h"
 #include "orders/ui/screen/QueueRowAppearance.h"
 
 #include <QApplication>

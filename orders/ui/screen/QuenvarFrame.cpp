@@ -1,4 +1,4 @@
-#include "orders/ui/screen/CQuenvarFrame.h"
+#include "orders/ui/screen/QuenvarFrame.h"
 
 #include "base/options/ProfileSection.h"
 #include "controls/frames/AlphaToolBar.h"
@@ -7,8 +7,8 @@
 #include "document/TheDocument.h"
 #include "document/job/shell/FrameTitle.h"
 #include "orders/engine/Quenvar.h"
-#include "orders/ui/screen/CQuenvarPreviewView.h"
-#include "orders/ui/screen/CQuenvarQueueView.h"
+#include "orders/ui/screen/QuenvarPreviewView.h"
+#include "orders/ui/screen/QuenvarQueueView.h"
 #include "orders/ui/screen/OrdersScreenCommands.h"
 
 #include <QDockWidget>

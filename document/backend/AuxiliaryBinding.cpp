@@ -12,6 +12,7 @@
 #include "base/sql/Transaction.h"
 #include "base/sql/Value.h"
 #include "document/images/auxiliary/AuxiliaryStore.h"
+#include "document/images/auxiliary/SharedAuxiliaryRows.h"
 #include "document/sql/StatementCache.h"
 
 #include <QFile>
@@ -225,6 +226,18 @@ void CTheDocumentSQL::SetImageSizes(Auxiliary& store, int type, unsigned subSamp
     }
     transaction.Commit();
     m_auxiliary.ImageSizes[type] = list;
+}
+
+bool CTheDocumentSQL::SetBoundImageSizes(int type, unsigned subSampleId) {
+    std::unique_ptr<Auxiliary> store = OpenAuxiliary(true, false);
+    if (!store)
+        return false;
+    SetImageSizes(*store, type, subSampleId);
+    return true;
+}
+
+void CTheDocumentSQL::DeleteJobAuxiliaryRows(int jobId) {
+    DeleteSharedAuxiliaryRows(Statements().Connection(), jobId);
 }
 
 ImageSizes CTheDocumentSQL::BoundImageSizes(int imageType) {

@@ -111,8 +111,10 @@ public:
     QStringList DeferredWriterNames() const;
     QStringList StateResetNames() const;
 
-    // Raises the freeze, then writes the queued changes.
+    // Raises the freeze, then writes the queued changes. Freeze and Unfreeze
+    // are also what the job store freezes through JobCoreHost.
     void Freeze(int mode) override;
+    bool Unfreeze(int mode) override { return CTheDocumentImpl::Unfreeze(mode); }
 
     // ---- Auxiliary bitmap store (backend/AuxiliaryBinding.cpp) -------------------
     using Auxiliary = AuxiliaryStore;
@@ -122,7 +124,7 @@ public:
     const QString& GetAuxiliaryPath() const override { return m_auxiliaryPath; }
     // The bound store opened for one piece of work; none without a binding or
     // when the private file cannot be opened.
-    std::unique_ptr<Auxiliary> OpenAuxiliary(bool writable, bool create) override;
+    std::unique_ptr<Auxiliary> OpenAuxiliary(bool writable, bool create);
     // Makes the store of a new job (empty name: the shared database, under the
     // open job's JobID; else the private file at path, see
     // CreateSqliteAuxiliaryFile for replaceExisting), writes its image sizes and
@@ -137,7 +139,7 @@ public:
     bool AttachAuxiliary(const QString& name, const QString& path) override;
     // Replaces the image sizes of one type, in the store and in memory, by
     // those of the sub-sample (0: the type's default sub-sample).
-    void SetImageSizes(Auxiliary& store, int type, unsigned subSampleId) override;
+    void SetImageSizes(Auxiliary& store, int type, unsigned subSampleId);
     // Part of the job-state reset: no binding, no image sizes.
     void ResetAuxiliaryState();
 
@@ -159,10 +161,18 @@ protected:
     std::vector<StateReset> m_stateResets;
 
     // ---- What the job store asks of the core (JobCoreHost) --------------
-    CTheDocumentImpl& Backend() override { return *this; }
+    void EmitFileClosing() override { emit fileClosing(); }
+    void EmitFileClosed() override { emit fileClosed(); }
+    bool ServesDocument() const override { return GetOwner() != nullptr; }
+    bool JobFieldValue(const QString& field, VARIANT& result) override {
+        return GetFieldValue(nullptr, field, 0, result, 0);
+    }
     void AdoptMonitorMismatched(bool flag) override { Images().Matching().AdoptMonitorMismatched(flag); }
     void KeepAuxiliaryName(const QString& name) override;
     void MoveAuxiliaryBinding(const QString& name, const QString& path) override;
+    QString AuxiliaryFileName(const QString& name) const override { return name + GetAuxiliaryExtension(); }
+    bool SetBoundImageSizes(int type, unsigned subSampleId) override;
+    void DeleteJobAuxiliaryRows(int jobId) override;
 
     // ---- What the image stores ask of the core (ImageStoreHost) ----------
     std::unique_ptr<AuxiliaryStore> OpenImageAuxiliary(bool writable) override;

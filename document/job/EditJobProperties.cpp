@@ -58,10 +58,8 @@ bool JobStore::EditJobProperties(QWidget* parent) {
     changed = StoreChosenScopes(chosen, jobId) || changed;
     changed = StoreChosenAuxiliary(chosen, jobId) || changed;
     if (m_core.HasAuxiliary() && chosen.subSampleId != -1) {
-        if (std::unique_ptr<AuxiliaryStore> store = m_core.OpenAuxiliary(true, false)) {
-            m_core.SetImageSizes(*store, m_context.Images().GetDefaultImageType(), SubSampleOf(chosen));
+        if (m_core.SetBoundImageSizes(m_context.Images().GetDefaultImageType(), SubSampleOf(chosen)))
             changed = true;
-        }
     }
 
     if (changed) {
@@ -126,7 +124,7 @@ bool JobStore::StoreChosenAuxiliary(const JobSelectResult& chosen, const sql::Va
                 folderText.isEmpty() ? FolderOf(m_core.GetAuxiliaryPath()) : ExpandPathPattern(folderText).Text;
         if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
             folder += QLatin1Char('/');
-        return folder + fileName + AuxiliaryFileExtension();
+        return folder + m_core.AuxiliaryFileName(fileName);
     };
 
     if (!m_core.GetAuxiliaryName().isEmpty() && fileName.isEmpty()) {

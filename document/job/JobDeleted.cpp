@@ -4,7 +4,6 @@
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
 #include "document/sql/StatementCache.h"
-#include "document/TheDocumentImpl.h"
 #include "document/job/JobStore.h"
 
 #include <QCoreApplication>
@@ -15,9 +14,9 @@ QString JobDeletedText() {
 
 JobDeletedError::JobDeletedError() : CMyException(E_FAIL, JobDeletedText()) {}
 
-bool IsJobDeletedElsewhere(CTheDocumentImpl& backend) {
-    auto* jobs = dynamic_cast<JobStore*>(&backend.Jobs());
-    return jobs && jobs->IsJobOpen() && jobs->IsJobRowGone();
+bool IsJobDeletedElsewhere(JobOps& jobs) {
+    auto* store = dynamic_cast<JobStore*>(&jobs);
+    return store && store->IsJobOpen() && store->IsJobRowGone();
 }
 
 bool JobStore::IsJobRowGone() {

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-class CTheDocumentImpl;
+class JobOps;
 
 // "This job was deleted on another workstation."
 QString JobDeletedText();
@@ -15,7 +15,7 @@ public:
     JobDeletedError();
 };
 
-// Whether the back-end's open job has no row any more (another workstation
-// deleted it): asks the database of a SQL back-end, false for any other or
-// without an open job.
-bool IsJobDeletedElsewhere(CTheDocumentImpl& backend);
+// Whether the open job of a back-end's job family has no row any more
+// (another workstation deleted it): asks the database of a SQL back-end,
+// false for any other or without an open job.
+bool IsJobDeletedElsewhere(JobOps& jobs);

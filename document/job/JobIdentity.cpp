@@ -6,7 +6,6 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
-#include "document/TheDocumentImpl.h"
 #include "document/job/JobCoreHost.h"
 #include "base/options/Options.h"
 #include "base/Globals.h"
@@ -124,7 +123,7 @@ bool JobStore::GetCodeDescriptionField(const QString& field, VARIANT& result) {
 ExpandedPath JobStore::ExpandPathPattern(const QString& pattern) {
     return ::ExpandPathPattern(pattern, GetJobFileName(), [this](const QString& field) {
         VARIANT value;
-        if (!m_core.Backend().GetFieldValue(nullptr, field, 0, value, 0))
+        if (!m_core.JobFieldValue(field, value))
             return QString();
         if (value.vt == VT_BSTR)
             return value.bstrVal;

@@ -6,7 +6,6 @@
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
-#include "document/TheDocumentImpl.h"
 #include "document/job/JobCoreHost.h"
 #include "document/sql/StatementCache.h"
 
@@ -34,7 +33,7 @@ void JobStore::LoadJobPaths(bool reloadTemplates) {
 
     // The program-wide lists describe the main document's job: a worker's
     // back-end (no document) keeps its folders to itself.
-    if (!m_core.Backend().GetOwner())
+    if (!m_core.ServesDocument())
         return;
     SearchLists::SetJobFolders(SearchKind::Images, m_jobFolders.Images);
     SearchLists::SetJobFolders(SearchKind::Graphics, m_jobFolders.Graphics);
@@ -45,7 +44,7 @@ void JobStore::LoadJobPaths(bool reloadTemplates) {
 
 void JobStore::ClearJobPaths() {
     m_jobFolders.Clear();
-    if (!m_core.Backend().GetOwner())
+    if (!m_core.ServesDocument())
         return;
     for (SearchKind kind : {SearchKind::Images, SearchKind::Graphics, SearchKind::Backgrounds, SearchKind::Templates})
         SearchLists::SetJobFolders(kind, QStringList());

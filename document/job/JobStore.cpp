@@ -23,10 +23,9 @@
 #include "document/job/JobCoreHost.h"
 #include "document/job/references/JobLookup.h"
 #include "document/DocumentEvents.h"
-#include "document/FreezeGuard.h"
-#include "document/images/auxiliary/SharedAuxiliaryRows.h"
 #include "document/job/JobName.h"
 #include "document/job/references/JobReference.h"
+#include "document/sql/FreezeGuard.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 #include "base/options/Options.h"
@@ -245,7 +244,7 @@ QString JobStore::CreateJobAuxiliaryStore(const NewJobValues& job) {
         path = ExpandPathPattern(job.auxiliaryPattern).Text;
         if (!path.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('\\')))
             path += QLatin1Char('/');
-        path += job.auxiliaryName + AuxiliaryFileExtension();
+        path += m_core.AuxiliaryFileName(job.auxiliaryName);
     }
     if (!m_core.CreateAuxiliary(job.auxiliaryName, path, job.subSample))
         throw CMyException(static_cast<HRESULT>(0x8004020Eu), QStringLiteral("Cannot create auxiliary file: ") + path);
@@ -321,7 +320,7 @@ bool JobStore::OpenJob(int jobId, int bits) {
         if (auxiliaryName.isEmpty()) {
             m_core.AttachAuxiliary(QString(), QString());
         } else {
-            const QString path = m_core.FindAuxiliaryFile(auxiliaryName + AuxiliaryFileExtension());
+            const QString path = m_core.FindAuxiliaryFile(m_core.AuxiliaryFileName(auxiliaryName));
             if (!path.isEmpty())
                 m_core.AttachAuxiliary(auxiliaryName, path);
         }
@@ -419,18 +418,18 @@ void JobStore::RefreshJob() {
 bool JobStore::CloseJob() {
     if (!m_job.IsOpen)
         return true;
-    FreezeGuard freeze(m_core.Backend(), 0);
+    FreezeGuard freeze(m_core, 0);
     m_core.FlushDeferredWrites();
     FileClosingEvent closing;
     FireEvent(closing);
-    emit m_core.Backend().fileClosing();
+    m_core.EmitFileClosing();
     ResetJobState();
     m_context.PackSets().GetDesigns()->ClearFolders();
     ClearJobPaths();
     // The sinks of both events still see the job open.
     FileCloseEvent closed;
     FireEvent(closed);
-    emit m_core.Backend().fileClosed();
+    m_core.EmitFileClosed();
     m_job.IsOpen = false;
     return true;
 }
@@ -457,7 +456,7 @@ bool JobStore::DeleteJob() {
     };
     // The shared auxiliary database is on the same server: its rows of the
     // job go in this transaction too.
-    DeleteSharedAuxiliaryRows(connection, jobId);
+    m_core.DeleteJobAuxiliaryRows(jobId);
     for (const QByteArray& step : steps)
         connection.Execute(step + id);
     if (!auxiliaryPath.isEmpty() && QFile::exists(auxiliaryPath) && !QFile::remove(auxiliaryPath))

@@ -112,6 +112,11 @@ plant document/orders/Planted.cpp "#include \"document/folders/FolderStore.h\""
 expect_fail "a family including another family's store header" \
   "document/orders may not include document/folders/FolderStore.h"
 
+# A store reaches the back-end only through the host it is given.
+plant document/job/Planted.cpp "#include \"document/TheDocumentImpl.h\""
+expect_fail "the job family including the back-end interface" \
+  "document/job may not include document/TheDocumentImpl.h"
+
 # A family's sub-folder counts as a room of its own in the family table.
 plant document/images/auxiliary/Planted.cpp "#include \"document/images/edits/ImageEdits.h\""
 expect_fail "an image sub-folder including one the table does not list" \

@@ -1,6 +1,6 @@
 #pragma once
 // The document's File commands: their ids and prompt strings. The handlers
-// are CTheDocument's (FileCommands.cpp).
+// are CTheDocument's (document/FileCommandHandlers.cpp).
 #include <QString>
 
 enum FileCommandId : int {

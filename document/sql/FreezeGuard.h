@@ -1,20 +1,19 @@
 #pragma once
 // Freezes a job back-end for the length of a scope: Freeze on construction,
 // Unfreeze on destruction (also when an exception leaves the scope). An
-// unarmed guard does nothing.
-#include "document/TheDocumentImpl.h"
-
+// unarmed guard does nothing. Frozen is what answers the back-end's freeze
+// (the back-end itself, or the core as a store sees it).
+template <typename Frozen>
 class FreezeGuard {
 public:
-    FreezeGuard(CTheDocumentImpl& backend, int mode, bool armed = true)
-        : m_backend(backend), m_mode(mode), m_armed(armed) {
+    FreezeGuard(Frozen& frozen, int mode, bool armed = true) : m_frozen(frozen), m_mode(mode), m_armed(armed) {
         if (m_armed)
-            m_backend.Freeze(m_mode);
+            m_frozen.Freeze(m_mode);
     }
     ~FreezeGuard() {
         if (m_armed) {
             try {
-                m_backend.Unfreeze(m_mode);
+                m_frozen.Unfreeze(m_mode);
             } catch (...) {
                 // an unwinding scope must not throw; the sinks report their own errors
             }
@@ -24,7 +23,7 @@ public:
     FreezeGuard& operator=(const FreezeGuard&) = delete;
 
 private:
-    CTheDocumentImpl& m_backend;
+    Frozen& m_frozen;
     int m_mode;
     bool m_armed;
 };

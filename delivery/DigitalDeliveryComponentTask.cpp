@@ -10,6 +10,7 @@
 #include "document/orders/OrderTables.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarPages.h"
+#include "orders/portal/DeliveryRequests.h"
 #include "pages/Page.h"
 
 #include <QCoreApplication>
@@ -75,7 +76,7 @@ void CDigitalDeliveryComponentTask::Upload(const QByteArray& jpeg) {
     SetProgress(TaskUploading, -1.0f);
     HttpClient portal = m_portal;
     portal.SetCancelFlag(CancelFlag());
-    const S3Credentials credentials = ParseS3Parameters(portal.Get(QStringLiteral("yxo/DigitalDeliveryParameters")));
+    const S3Credentials credentials = ParseS3Parameters(GetDeliveryStorageParameters(portal));
 
     QString orderKey;
     QString jobKey;

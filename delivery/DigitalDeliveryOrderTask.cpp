@@ -5,6 +5,7 @@
 #include "delivery/EmailRequest.h"
 #include "delivery/QuenvarDigitalDeliveryException.h"
 #include "document/orders/OrderTables.h"
+#include "orders/portal/DeliveryRequests.h"
 
 CDigitalDeliveryOrderTask::CDigitalDeliveryOrderTask(QString processId, int orderId)
     : CDigitalDeliveryTask(std::move(processId), orderId, 0),
@@ -61,7 +62,7 @@ void CDigitalDeliveryOrderTask::RequestEmail() {
         SetProgress(TaskFinished, -1.0f);
         return;
     }
-    const HttpResponse reply = portal.Post(QStringLiteral("yxo/email"), HttpRequestBody{"text/xml", body});
+    const HttpResponse reply = PostDeliveryEmail(portal, body);
     if (reply.statusCode != 200)
         throw QuenvarDigitalDeliveryException(QStringLiteral("Unable to post content."), reply);
 
@@ -72,7 +73,7 @@ void CDigitalDeliveryOrderTask::RequestEmail() {
 }
 
 EmailSender CDigitalDeliveryOrderTask::GetSender(const HttpClient& portal, const QString& jobKey) {
-    const HttpResponse reply = portal.Get(QStringLiteral("yxo/jobs/") + HttpClient::PercentEncode(jobKey.toUtf8()));
+    const HttpResponse reply = GetPortalJobSettings(portal, jobKey);
     if (reply.statusCode == 200 && reply.contentType == "text/xml")
         return ParseJobSettings(reply.body);
     if (reply.statusCode == 404)

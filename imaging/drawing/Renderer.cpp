@@ -197,6 +197,8 @@ private:
             drawHolder(holder, frame, clip, outer);
             return;
         }
+        if (outsideTarget(*object, frame))
+            return;
         Leaf leaf;
         // A graphic sits in its frame by its fill mode, crop and scale.
         TPmvFrame content = frame;
@@ -213,6 +215,29 @@ private:
         if (dynamic_cast<const Graphic*>(object.get()))
             leaf.contentClip = own.devicePath(); // a graphic that fills its frame is cut to it
         drawLeaf(leaf, clip, outer);
+    }
+
+    // A fill, and a graphic (cut to its frame), draw nothing outside their
+    // frame but what their effects reach: one whose reach misses the target
+    // would compose only transparent pixels, so it is not drawn at all.
+    // Other leaves (a text may run past its frame) are always drawn.
+    bool outsideTarget(const IImage& object, const TPmvFrame& frame) const {
+        const IImageEffects* effects = nullptr;
+        if (const auto* fill = dynamic_cast<const Fill*>(&object))
+            effects = fill;
+        else if (const auto* graphic = dynamic_cast<const Graphic*>(&object))
+            effects = graphic;
+        else
+            return false;
+        const DeviceBox own = box(frame);
+        double reach = 1; // an antialiased edge
+        if (effects->count() > 0) {
+            EffectScale scale;
+            scale.perRelative = std::min(own.box().width(), own.box().height());
+            scale.perInch = pixelsPerInch();
+            reach += effectsReach(*effects, scale);
+        }
+        return !own.deviceBounds().adjusted(-reach, -reach, reach, reach).intersects(QRectF(m_target.deviceRect()));
     }
 
     // The pixels of a leaf object in `frame` (for a graphic: the frame its

@@ -2,12 +2,16 @@
 // objects (80 colour fills, 80 texts, 40 bitmap graphics), each on whole
 // pixels of a 1000 x 800 canvas at 96 dpi (offscreen, no colour
 // management, rulers, grid or snapping), one fill dragged by 60 whole-pixel
-// moves; each move is a QMouseEvent and a repaint(): the child frame set,
-// the re-parse, the render and the overlays. The lower bound is the least
-// Qt needs to show the same: a bare QPainter on a QImage of the canvas's
-// size drawing the background, the page and the 200 objects from bitmaps
-// rendered beforehand, at the moved positions. Before timing, both are
-// checked to leave the same pixels outside the drag frame.
+// moves; each move is a QMouseEvent and the update it asks for painted, as
+// the event loop paints it (the window's posted update request sent): the
+// child frame set, the re-parse, the render of what the move changed and
+// the overlays. The lower bound is the least Qt needs to show the same: a
+// bare QPainter on a QImage of the canvas's size, kept between moves as a
+// window's backing store is, repainting only the dragged object's old and
+// new rectangles (background, page and the objects there, from bitmaps
+// rendered beforehand). Before timing, the bound's kept canvas is checked
+// equal to one drawn whole, and ours to leave the same pixels as the bound
+// outside the drag frame.
 #include "bench/SideBySide.h"
 #include "designer/DesignerSettings.h"
 #include "designer/ui/ImageCompositeCtrl.h"
@@ -181,26 +185,59 @@ void Mouse(QEvent::Type type, const QPoint& p) {
     QApplication::sendEvent(g->ctrl.get(), &event);
 }
 
-// The bound: the canvas drawn from the prepared bitmaps, the dragged one
-// moved by `offset`.
-void DrawBound(QImage& canvas, int offset) {
-    QPainter p(&canvas);
-    p.fillRect(canvas.rect(), QColor(194, 194, 194));
-    p.fillRect(g->image, Qt::white);
+// The prepared bitmap of object i where it lies with the dragged one moved
+// by `offset`.
+QRect BitmapRect(int i, int offset) {
+    const QRect& at = g->bitmaps[std::size_t(i)].second;
+    return i == g->draggedIndex ? at.translated(offset, 0) : at;
+}
+
+// Background, page and the objects inside `area`, the dragged one moved by
+// `offset`.
+void DrawArea(QPainter& p, const QRegion& area, int offset) {
+    p.setClipRegion(area);
+    const QRect bounds = area.boundingRect();
+    p.fillRect(bounds, QColor(194, 194, 194));
+    p.fillRect(g->image.intersected(bounds), Qt::white);
     p.setPen(QColor(128, 128, 128));
     p.drawRect(g->image.adjusted(0, 0, -1, -1));
     for (int i = 0; i < kObjects; ++i) {
-        const auto& b = g->bitmaps[std::size_t(i)];
-        p.drawImage(b.second.topLeft() + QPoint(i == g->draggedIndex ? offset : 0, 0), b.first);
+        const QRect at = BitmapRect(i, offset);
+        if (area.intersects(at))
+            p.drawImage(at.topLeft(), g->bitmaps[std::size_t(i)].first);
     }
 }
 
-// Whether the canvas and the bound show the same pixels outside the drag
-// frame, within 2 levels on all but 0.1 % of the pixels.
-bool SamePixels(int offset) {
+// The whole canvas drawn from the prepared bitmaps.
+void DrawBound(QImage& canvas, int offset) {
+    QPainter p(&canvas);
+    DrawArea(p, QRegion(canvas.rect()), offset);
+}
+
+// The bound's move: only the dragged object's old and new rectangles
+// repainted on the kept canvas.
+void MoveBound(QImage& canvas, int from, int to) {
+    QPainter p(&canvas);
+    DrawArea(p, QRegion(BitmapRect(g->draggedIndex, from)) | BitmapRect(g->draggedIndex, to), to);
+}
+
+// The posted update request sent, so the canvas paints what its move
+// invalidated, as the event loop would.
+void PaintUpdates() {
+    QCoreApplication::sendPostedEvents(g->ctrl.get(), QEvent::UpdateRequest);
+}
+
+// Whether the canvas and the bound's kept canvas show the same pixels
+// outside the drag frame, within 2 levels on all but 0.1 % of the pixels;
+// and whether the kept canvas is the one drawn whole at `offset`.
+bool SamePixels(const QImage& bound, int offset) {
+    QImage whole(kWidth, kHeight, QImage::Format_RGB32);
+    DrawBound(whole, offset);
+    if (whole != bound) {
+        std::fprintf(stderr, "The bound's kept canvas is not the canvas drawn whole\n");
+        return false;
+    }
     QImage shown = g->ctrl->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QImage bound(kWidth, kHeight, QImage::Format_RGB32);
-    DrawBound(bound, offset);
     const pmvImage::Rect f = g->ctrl->DragFrame().Extent();
     const QRect frame(f.left, f.top, f.right - f.left, f.bottom - f.top);
     long off = 0;
@@ -222,24 +259,38 @@ bool SamePixels(int offset) {
     return true;
 }
 
-// One drag of 60 moves to the right and back to the start, untimed.
+// One drag of 60 moves to the right or back to the start.
 void Drag(int direction) {
     for (int i = 1; i <= kMoves; ++i) {
         Mouse(QEvent::MouseMove, g->grab + QPoint(direction > 0 ? i : kMoves - i, 0));
-        g->ctrl->repaint();
+        PaintUpdates();
     }
 }
 
-void BM_DragSixtyMovesVsQPainterFromBitmaps(benchmark::State& state) {
+// The bound's same drag on its kept canvas.
+void DragBound(QImage& canvas, int direction) {
+    for (int i = 1; i <= kMoves; ++i)
+        MoveBound(canvas, direction > 0 ? i - 1 : kMoves - i + 1, direction > 0 ? i : kMoves - i);
+}
+
+// The bound's canvas with the dragged object at the start, kept between
+// runs as the canvas's own backing store is.
+QImage& BoundCanvas() {
+    static QImage canvas = [] {
+        QImage image(kWidth, kHeight, QImage::Format_RGB32);
+        DrawBound(image, 0);
+        return image;
+    }();
+    return canvas;
+}
+
+void BM_DragSixtyMovesVsQPainterDamagedRects(benchmark::State& state) {
     SideBySide pair(state);
-    QImage canvas(kWidth, kHeight, QImage::Format_RGB32);
+    QImage& canvas = BoundCanvas();
     int direction = 1;
     for (auto _ : state) {
         pair.Ours([&] { Drag(direction); });
-        pair.Bound([&] {
-            for (int i = 1; i <= kMoves; ++i)
-                DrawBound(canvas, direction > 0 ? i : kMoves - i);
-        });
+        pair.Bound([&] { DragBound(canvas, direction); });
         benchmark::DoNotOptimize(canvas.constBits());
         direction = -direction;
     }
@@ -248,7 +299,7 @@ void BM_DragSixtyMovesVsQPainterFromBitmaps(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_DragSixtyMovesVsQPainterFromBitmaps)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_DragSixtyMovesVsQPainterDamagedRects)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -265,23 +316,30 @@ int main(int argc, char** argv) {
     PaintCounter counter;
     g->ctrl->installEventFilter(&counter);
     Mouse(QEvent::MouseMove, g->grab + QPoint(7, 0));
-    g->ctrl->repaint();
+    PaintUpdates();
     g->ctrl->removeEventFilter(&counter);
     if (counter.paints != 1) {
-        std::fprintf(stderr, "A move and a repaint painted the canvas %d times\n", counter.paints);
+        std::fprintf(stderr, "A move and its update painted the canvas %d times\n", counter.paints);
         return EXIT_FAILURE;
     }
-    if (!SamePixels(7)) {
+    QImage& bound = BoundCanvas();
+    MoveBound(bound, 0, 7);
+    if (!SamePixels(bound, 7)) {
         std::fprintf(stderr, "The canvas and its bound do not show the same pixels\n");
         return EXIT_FAILURE;
     }
     // After a whole drag, of which each paint renders only what the move changed.
     Drag(1);
-    if (!SamePixels(kMoves)) {
+    MoveBound(bound, 7, 0);
+    DragBound(bound, 1);
+    if (!SamePixels(bound, kMoves)) {
         std::fprintf(stderr, "After a drag the canvas and its bound do not show the same pixels\n");
         return EXIT_FAILURE;
     }
+    // Both back at the start, where the timed drags begin.
     Mouse(QEvent::MouseMove, g->grab);
+    PaintUpdates();
+    MoveBound(bound, kMoves, 0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -313,7 +313,7 @@ void CImageCompositeCtrl::paintPage(QPainter& painter, const QRect& area) {
     QImage buffer = dragging ? pageDuringDrag(area) : renderPage(area);
     QPainter page(&buffer);
     page.translate(-area.topLeft());
-    paintDesignMarks(page);
+    paintDesignMarks(page, area);
     if (m_gridShown) {
         std::vector<QPoint> dots;
         dots.reserve(m_gridPoints.majors.size() * 8 + m_gridPoints.minors.size() * 2);
@@ -372,28 +372,31 @@ QImage CImageCompositeCtrl::pageDuringDrag(const QRect& area) {
     return m_dragPage.copy(area.translated(-image.topLeft()));
 }
 
-void CImageCompositeCtrl::paintDesignMarks(QPainter& painter) {
+void CImageCompositeCtrl::paintDesignMarks(QPainter& painter, const QRect& area) {
     // The imaging module leaves the design view's marks to the designer:
     // every hole, labelled hole and page area is outlined (hatched while it
-    // shows nothing), a labelled one with its "^label" inside.
+    // shows nothing), a labelled one with its "^label" inside. Each mark
+    // lies inside its item's box, so only boxes meeting the area are drawn.
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     QFont font = m_rulerFont;
     painter.setFont(font);
     for (std::size_t i = 1; i < m_items.size(); ++i) {
-        const auto holder = std::dynamic_pointer_cast<pmvImage::Holder>(m_items[i]->object());
-        if (!holder)
-            continue;
         const Rect r = m_items[i]->deviceFrame().GetBounds().ToRect();
         if (IsEmptyRect(r))
             continue;
         const QRect box = ToQRect(r);
+        if (!box.intersects(area))
+            continue;
+        const auto* holder = dynamic_cast<const pmvImage::Holder*>(m_items[i]->object().get());
+        if (!holder)
+            continue;
         if (!holder->image())
             painter.fillRect(box, QBrush(QColor(160, 160, 160), Qt::BDiagPattern));
         painter.setPen(QPen(QColor(96, 96, 96), 0, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(box.adjusted(0, 0, -1, -1));
-        if (const auto labeled = std::dynamic_pointer_cast<pmvImage::LabeledHolder>(holder)) {
+        if (const auto* labeled = dynamic_cast<const pmvImage::LabeledHolder*>(holder)) {
             painter.setPen(QColor(64, 64, 64));
             painter.drawText(box.adjusted(3, 2, -3, -2), Qt::AlignLeft | Qt::AlignTop,
                              QLatin1Char('^') + labeled->label());

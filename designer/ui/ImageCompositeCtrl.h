@@ -123,7 +123,7 @@ private:
     void paintPage(QPainter& painter, const QRect& area);
     QImage renderPage(const QRect& area);
     QImage pageDuringDrag(const QRect& area);
-    void paintDesignMarks(QPainter& painter);
+    void paintDesignMarks(QPainter& painter, const QRect& area);
     void paintOverlays(QPainter& painter);
 
     // Selection.

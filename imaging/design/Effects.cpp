@@ -154,7 +154,8 @@ void IImageFilterHost::loadFilter(DocumentReader& reader, const FieldList& field
     m_filter = reader.objectAs<Filter>(referenceField(fields, TagFilterRef), "filter");
 }
 
-IImageEffects::IImageEffects(const IImageEffects& other) {
+void IImageEffects::copyEffectsOf(const IImageEffects& other) {
+    m_effects.reserve(other.m_effects.size());
     for (const auto& e : other.m_effects)
         m_effects.push_back(e->clone());
 }

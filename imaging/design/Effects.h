@@ -141,11 +141,17 @@ public:
 
 protected:
     IImageEffects() = default;
-    IImageEffects(const IImageEffects& other);
+    // Each effect is copied; inline, as most objects have none.
+    IImageEffects(const IImageEffects& other) {
+        if (!other.m_effects.empty())
+            copyEffectsOf(other);
+    }
     void saveEffects(DocumentWriter& writer, FieldList& fields) const;
     void loadEffects(DocumentReader& reader, const FieldList& fields);
 
 private:
+    void copyEffectsOf(const IImageEffects& other);
+
     std::vector<std::shared_ptr<Effect>> m_effects;
 };
 

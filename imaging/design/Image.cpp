@@ -372,7 +372,7 @@ void IImage::keepUnknown(const FieldList& fields, std::initializer_list<std::uin
     });
 }
 
-void IImage::cloneNamedValuesInto(IImage& copy, CloneContext& context) const {
+void IImage::cloneObjectValuesInto(IImage& copy, CloneContext& context) const {
     for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
         if (auto image = imageOf(it.value())) {
             copy.m_values.insert(it.key(), Variant::FromUnknown(context.copy(image)));

@@ -155,13 +155,17 @@ protected:
     int namedValuesSize() const;
     void loadCommon(DocumentReader& reader, const FieldList& fields);
     // Deep-copies the object-valued named values (design objects and
-    // bitmaps) into a fresh copy.
-    void cloneNamedValuesInto(IImage& copy, CloneContext& context) const;
+    // bitmaps) into a fresh copy; inline, as most objects have none.
+    void cloneNamedValuesInto(IImage& copy, CloneContext& context) const {
+        if (!m_values.isEmpty())
+            cloneObjectValuesInto(copy, context);
+    }
     // Keeps the fields that are neither common nor among the class's own.
     void keepUnknown(const FieldList& fields, std::initializer_list<std::uint16_t> own,
                      const std::vector<std::uint16_t>& moreOwn = {});
 
 private:
+    void cloneObjectValuesInto(IImage& copy, CloneContext& context) const;
     class Relay;
     // Held inline (16 bytes for the ids the program makes): copying an
     // object copies its id without touching a shared count.

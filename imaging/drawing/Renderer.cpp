@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <type_traits>
+#include <typeinfo>
 
 namespace pmvImage {
 
@@ -34,10 +36,48 @@ constexpr int kMaxHolderChain = 32;
 // visible area.
 constexpr double kMaxEffectMargin = 0.25;
 
+// A cast among the design classes. Where the object's exact class is one
+// of those listed, the answer is known from the class alone; a
+// dynamic_cast instead walks the object's bases and compares type names at
+// each, which over a page's objects costs more than drawing the few the
+// target shows. Any other class is cast as usual.
+template <class T, class Exact>
+bool castKnownClass(const IImage* object, const std::type_info& type, const T*& result) {
+    if (&type != &typeid(Exact))
+        return false;
+    if constexpr (std::is_base_of_v<T, Exact>)
+        result = static_cast<const Exact*>(object);
+    else
+        result = nullptr;
+    return true;
+}
+
+template <class T>
+const T* designCast(const IImage* object) {
+    if (!object)
+        return nullptr;
+    const std::type_info& type = typeid(*object);
+    const T* result = nullptr;
+    if (castKnownClass<T, Fill>(object, type, result) || castKnownClass<T, Text>(object, type, result) ||
+        castKnownClass<T, Holder>(object, type, result) || castKnownClass<T, BitmapGraphic>(object, type, result) ||
+        castKnownClass<T, Composite>(object, type, result) || castKnownClass<T, Barcode>(object, type, result) ||
+        castKnownClass<T, LabeledHolder>(object, type, result) || castKnownClass<T, PageArea>(object, type, result) ||
+        castKnownClass<T, VectorGraphic>(object, type, result) || castKnownClass<T, Barcode2D>(object, type, result) ||
+        castKnownClass<T, CurvedText>(object, type, result) || castKnownClass<T, GroupNameList>(object, type, result))
+        return result;
+    return dynamic_cast<const T*>(object);
+}
+
+// The same for a shared pointer.
+template <class T>
+std::shared_ptr<T> designPointerCast(const std::shared_ptr<IImage>& object) {
+    return designCast<T>(object.get()) ? std::static_pointer_cast<T>(object) : nullptr;
+}
+
 bool lacksPixels(const IImage* picture) {
     if (!picture)
         return true;
-    const auto* graphic = dynamic_cast<const BitmapGraphic*>(picture);
+    const auto* graphic = designCast<BitmapGraphic>(picture);
     return graphic && (!graphic->bitmap() || graphic->bitmap()->isNull());
 }
 
@@ -45,7 +85,7 @@ bool lacksPixels(const IImage* picture) {
 std::shared_ptr<IImage> endOfChain(const Holder& holder) {
     std::shared_ptr<IImage> image = holder.image();
     for (int depth = 0; depth < kMaxHolderChain; ++depth) {
-        const auto inner = std::dynamic_pointer_cast<Holder>(image);
+        const auto inner = designPointerCast<Holder>(image);
         if (!inner)
             return image;
         image = inner->image();
@@ -112,7 +152,7 @@ public:
         }
         const QPainterPath rootClip = clipOf(
                 clip, [](const TPmvFrame& f) { return f; }, m_whole);
-        if (const auto composite = std::dynamic_pointer_cast<Composite>(root))
+        if (const auto composite = designPointerCast<Composite>(root))
             drawChildren(*composite, frame, rootClip, nullptr);
         else
             drawObject(root, frame, rootClip);
@@ -150,7 +190,11 @@ public:
             const TPmvFrame placed = toParent(child.frame);
             if (!isFiniteFrame(placed))
                 continue;
-            const QPainterPath childClip = clipOf(child.placement, toParent, clip);
+            // Only a placement that clips is read as the whole record.
+            const int kind = child.placement.kind();
+            const QPainterPath childClip = kind == ClipRecord::kOneFrame || kind == ClipRecord::kFrameList
+                                                   ? clipOf(child.placement, toParent, clip)
+                                                   : clip;
             if (!childClip.isEmpty())
                 drawObject(child.object, placed, childClip, clip);
         }
@@ -189,45 +233,70 @@ private:
     // `outer` (its parent's area; empty: the same as clip).
     void drawObject(const std::shared_ptr<IImage>& object, const TPmvFrame& frame, const QPainterPath& clip,
                     const QPainterPath& outer = QPainterPath()) {
-        if (const auto composite = std::dynamic_pointer_cast<Composite>(object)) {
+        if (const auto* composite = designCast<Composite>(object.get())) {
             drawChildren(*composite, frame, clip, nullptr);
             return;
         }
-        if (const auto holder = std::dynamic_pointer_cast<Holder>(object)) {
+        if (const auto holder = designPointerCast<Holder>(object)) {
             drawHolder(holder, frame, clip, outer);
             return;
         }
+        if (outsideTarget(*object, frame))
+            return;
         Leaf leaf;
         // A graphic sits in its frame by its fill mode, crop and scale.
         TPmvFrame content = frame;
-        if (const auto* graphic = dynamic_cast<const BitmapGraphic*>(object.get()))
+        if (const auto* graphic = designCast<BitmapGraphic>(object.get()))
             content = placePicture(frame, pictureSize(*graphic), graphicFit(graphic->fillMode(), graphic));
-        else if (dynamic_cast<const VectorGraphic*>(object.get()))
+        else if (designCast<VectorGraphic>(object.get()))
             content = placePicture(frame, object->size(), graphicFit(object->fillMode(), nullptr));
         if (!isFiniteFrame(content) || !contentOf(*object, content, leaf))
             return;
         leaf.part = object.get();
-        leaf.effects = dynamic_cast<const IImageEffects*>(object.get());
+        leaf.effects = designCast<IImageEffects>(object.get());
         const DeviceBox own = box(frame);
         leaf.relativeLength = std::min(own.box().width(), own.box().height());
-        if (dynamic_cast<const Graphic*>(object.get()))
+        if (designCast<Graphic>(object.get()))
             leaf.contentClip = own.devicePath(); // a graphic that fills its frame is cut to it
         drawLeaf(leaf, clip, outer);
+    }
+
+    // A fill, and a graphic (cut to its frame), draw nothing outside their
+    // frame but what their effects reach: one whose reach misses the target
+    // would compose only transparent pixels, so it is not drawn at all.
+    // Other leaves (a text may run past its frame) are always drawn.
+    bool outsideTarget(const IImage& object, const TPmvFrame& frame) const {
+        const IImageEffects* effects = nullptr;
+        if (const auto* fill = designCast<Fill>(&object))
+            effects = fill;
+        else if (const auto* graphic = designCast<Graphic>(&object))
+            effects = graphic;
+        else
+            return false;
+        const DeviceBox own = box(frame);
+        double reach = 1; // an antialiased edge
+        if (effects->count() > 0) {
+            EffectScale scale;
+            scale.perRelative = std::min(own.box().width(), own.box().height());
+            scale.perInch = pixelsPerInch();
+            reach += effectsReach(*effects, scale);
+        }
+        return !own.deviceBounds().adjusted(-reach, -reach, reach, reach).intersects(QRectF(m_target.deviceRect()));
     }
 
     // The pixels of a leaf object in `frame` (for a graphic: the frame its
     // picture fills); false when it draws nothing.
     bool contentOf(const IImage& object, const TPmvFrame& frame, Leaf& leaf) {
         const DeviceBox own = box(frame);
-        if (const auto* graphic = dynamic_cast<const BitmapGraphic*>(&object))
+        if (const auto* graphic = designCast<BitmapGraphic>(&object))
             return pictureContent(*graphic, own, leaf);
-        if (const auto* graphic = dynamic_cast<const VectorGraphic*>(&object))
+        if (const auto* graphic = designCast<VectorGraphic>(&object))
             return pictureContent(*graphic, own, leaf);
-        if (const auto* text = dynamic_cast<const Text*>(&object))
+        if (const auto* text = designCast<Text>(&object))
             return textContent(*text, own, leaf);
-        if (const auto* list = dynamic_cast<const GroupNameList*>(&object))
+        if (const auto* list = designCast<GroupNameList>(&object))
             return textContent(*nameListText(*list), own, leaf, false);
-        if (const auto* curved = dynamic_cast<const CurvedText*>(&object)) {
+        if (const auto* curved = designCast<CurvedText>(&object)) {
             auto drawing = std::make_shared<CurvedTextDrawing>(*curved, own, pixelsPerInch());
             if (drawing->isEmpty())
                 return false;
@@ -235,13 +304,13 @@ private:
             leaf.paint = [drawing](QPainter& p, const QTransform& t) { drawing->draw(p, t); };
             return true;
         }
-        if (const auto* barcode = dynamic_cast<const Barcode*>(&object))
+        if (const auto* barcode = designCast<Barcode>(&object))
             return barcodeContent(
                     *barcode, [&] { return BarcodeDrawing(*barcode, own, pixelsPerInch()); }, leaf);
-        if (const auto* barcode = dynamic_cast<const Barcode2D*>(&object))
+        if (const auto* barcode = designCast<Barcode2D>(&object))
             return barcodeContent(
                     *barcode, [&] { return BarcodeDrawing(*barcode, own); }, leaf);
-        if (const auto* fill = dynamic_cast<const Fill*>(&object)) {
+        if (const auto* fill = designCast<Fill>(&object)) {
             leaf.bounds = own.deviceBounds();
             leaf.paint = [fill, own](QPainter& p, const QTransform& t) {
                 drawFill(p, own.toDevice * t, *fill, own.box());
@@ -310,7 +379,7 @@ private:
             if (current->accessEvents().hasListeners() && lacksPixels(endOfChain(*current).get()))
                 m_pass.want(current);
             std::shared_ptr<IImage> image = current->image();
-            auto inner = std::dynamic_pointer_cast<Holder>(image);
+            auto inner = designPointerCast<Holder>(image);
             if (!inner)
                 return image;
             current = inner;
@@ -339,12 +408,12 @@ private:
         leaf.effects = holder.get();
         leaf.relativeLength = std::min(hole.box().width(), hole.box().height());
 
-        const auto* graphic = dynamic_cast<const BitmapGraphic*>(picture.get());
+        const auto* graphic = designCast<BitmapGraphic>(picture.get());
         const MeasuredSize natural = graphic ? pictureSize(*graphic) : picture->size();
         const TPmvFrame placed = placePicture(frame, natural, holderFit(holder->placement(), frame, graphic));
         if (!isFiniteFrame(placed))
             return drawn();
-        if (const auto page = std::dynamic_pointer_cast<Composite>(picture)) {
+        if (const auto page = designPointerCast<Composite>(picture)) {
             // An embedded page: its own leaves go through the hook into the
             // hole's layer, which then needs no hook of its own.
             const MeasuredSize own = page->size();

@@ -3,6 +3,7 @@
 #include "imaging/design/Holders.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace pmvImage {
 
@@ -67,8 +68,20 @@ private:
         return TPmvFrame::Make(UnitsDevice, (left + right) / 2, (top + bottom) / 2, right - left, bottom - top);
     }
 
+    // The composite an item shows, else null. Most items are leaves: the
+    // exact class is compared first, a cheaper answer than a cast's walk of
+    // a leaf's bases.
+    static const Composite* compositeOf(const ParseItem& item) {
+        const IImage* object = item.m_object.get();
+        if (!object)
+            return nullptr;
+        if (&typeid(*object) == &typeid(Composite))
+            return static_cast<const Composite*>(object);
+        return dynamic_cast<const Composite*>(object);
+    }
+
     void walk(const std::shared_ptr<ParseItem>& parentItem) {
-        const auto composite = std::dynamic_pointer_cast<Composite>(parentItem->m_object);
+        const Composite* composite = compositeOf(*parentItem);
         if (!composite)
             return;
         const TPmvFrame& parentFrame = parentItem->m_frame;

@@ -165,3 +165,32 @@ TEST(RenderLimits, FramesThatAreNotFiniteDrawNothing) {
     EXPECT_NO_THROW(page->render(target, infinite, pageFrame(*page), ClipRecord(), 0));
     EXPECT_EQ(image.pixel(50, 50), qRgb(255, 255, 255));
 }
+
+// A part of a page (the canvas repainting what an edit changed) shows what
+// the whole page shows there: a fill whose shadow reaches into the part
+// from outside it, a graphic crossing its edge and objects far from it.
+TEST(RenderLimits, APartOfThePageShowsWhatTheWholePageShowsThere) {
+    auto page = inchPage(2, 2);
+    addChild(*page, flat(0x00C86400), inches(1.5, 1.5, 0.4, 0.4));                 // far off
+    addChild(*page, graphicOf(orientationPicture()), inches(0.9, 0.8, 0.6, 0.45)); // across its top edge
+    auto shadowed = flat(0x000000FF);
+    auto shadow = DropShadowEffect::make();
+    shadow->setProperty(DropShadowOpacity, 1);
+    shadow->setProperty(DropShadowUnits, UnitsInch);
+    shadow->setProperty(DropShadowDistance, 0.3);
+    shadow->setProperty(DropShadowSize, 0.0);
+    shadow->setProperty(DropShadowAngle, 0.0);
+    shadowed->add(shadow);
+    addChild(*page, shadowed, inches(0.25, 1.2, 0.3, 0.3)); // left of the part, its shadow reaching in
+    const QImage whole = renderPage(*page, kLimitsDpi);
+
+    const QRect part(25, 30, 70, 70);
+    QImage shown = whiteImage(part.width(), part.height());
+    RenderTarget target(shown, part.topLeft(), kLimitsDpi, kLimitsDpi);
+    FrameMapping mapping;
+    mapping.Set(pageFrame(*page), Rect{0, 0, whole.width(), whole.height()});
+    page->render(target, mapping, pageFrame(*page), clipFrame(pageFrame(*page)), RenderFinal);
+    EXPECT_EQ(shown, whole.copy(part));
+    // The shadow does reach in, and the far fill does not.
+    EXPECT_NE(whole.copy(part), whiteImage(part.width(), part.height()));
+}

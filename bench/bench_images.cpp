@@ -1,7 +1,7 @@
 // The image store beside the plain way of doing the same work: the first
 // screen of 1,000 image records (the type's list, then every record, after
-// the caches were emptied) against one SELECT of the same rows and columns,
-// timed side by side in the same iterations.
+// the caches were emptied, the emptying not timed) against one SELECT of the
+// same rows and columns, timed side by side in the same iterations.
 #include "base/sql/MySql.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -70,8 +70,10 @@ void BM_FirstScreenVsPlainSelect(benchmark::State& state) {
     SideBySide timing(state);
     for (auto _ : state) {
         int records = 0;
+        // The caches emptied (last iteration's records freed) before the
+        // timing: the first screen starts from empty caches.
+        g.backend->ResetStores();
         timing.Ours([&] {
-            g.backend->ResetStores();
             const KeyIndex& list = g.backend->Images().Records().GetImageIdsByType(-1);
             for (const QString& id : list.References())
                 records += g.backend->Images().Records().GetImageInfo(id).Number == -1 ? 1 : 0;

@@ -5,10 +5,13 @@
 // HTTPS) until the main window is shown and the event loop first waits,
 // beside the least the same needs without our code: a Connector/C connect
 // and the schema-version SELECT, one bare QNetworkAccessManager GET of the
-// same order list, and a bare QMainWindow with the same menus shown until
-// the event loop first waits. The splash's deliberate 3-second wait is left
-// out of both. Both sides are checked first to reach the server and the
-// portal alike.
+// same order list, and a bare QMainWindow with the same menus and three bare
+// screens (a table of the order queue's columns shown, a tree over an item
+// model of the delivery queue's columns and a canvas widget, both hidden)
+// shown until the event loop first waits. The splash's deliberate 3-second
+// wait is left out of both, and so is the exit: each side ends after its
+// timing. Both sides are checked first to reach the server and the portal
+// alike.
 #include "app/MainFrame.h"
 #include "app/Registrations.h"
 #include "app/ScreenMenus.h"
@@ -35,8 +38,12 @@
 #include <QSettings>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 #include <mysql.h>
@@ -78,17 +85,69 @@ public:
     void SaveSettings() override {}
 };
 
-void OurStart() {
+// A started workstation; ending it is not timed.
+struct OurSession {
     BenchServices services;
-    Workstation workstation(services);
-    if (!workstation.Start({QStringLiteral("quenvar")}))
+    Workstation workstation{services};
+};
+
+void OurStart(std::unique_ptr<OurSession>& session) {
+    session = std::make_unique<OurSession>();
+    if (!session->workstation.Start({QStringLiteral("quenvar")}))
         throw std::runtime_error("the workstation did not start");
     UntilTheLoopWaits();
 }
 
-void BoundStart() {
+// The bound's window with the Orders screen's menus, a status bar and the
+// three screens, the first one shown.
+class BareWindow : public QMainWindow {
+public:
+    BareWindow() {
+        for (const ScreenMenu& definition : ScreenMenus(MenuOrders)) {
+            QMenu* menu = menuBar()->addMenu(QString::fromLatin1(definition.title));
+            for (const ScreenMenuItem& item : definition.items) {
+                if (item.id == 0)
+                    menu->addSeparator();
+                else
+                    menu->addAction(QString::fromLatin1(item.text))->setShortcut(QKeySequence(QLatin1String(item.key)));
+            }
+        }
+        auto* screens = new QStackedWidget;
+        auto* queue = new QTableWidget(0, 4);
+        queue->setHorizontalHeaderLabels({QString(), QStringLiteral("Order/Package"),
+                                          QStringLiteral("Customer/Print Products"),
+                                          QStringLiteral("Messages/Digital Delivery")});
+        screens->addWidget(queue);
+        auto* delivery = new QTreeView;
+        m_deliveryQueue.setHorizontalHeaderLabels(
+                {QStringLiteral("Order/Product"), QString(), QStringLiteral("Status"), QStringLiteral("Progress")});
+        delivery->setModel(&m_deliveryQueue);
+        screens->addWidget(delivery);
+        screens->addWidget(new QWidget); // the designer's canvas
+        setCentralWidget(screens);
+        statusBar()->addPermanentWidget(new QLabel(QStringLiteral("Database")));
+        resize(1024, 768);
+    }
+
+private:
+    QStandardItemModel m_deliveryQueue{0, 4};
+};
+
+// What the bound leaves open; closing it is not timed.
+struct BoundSession {
+    MYSQL* handle = nullptr;
+    std::unique_ptr<BareWindow> window;
+    ~BoundSession() {
+        window.reset();
+        if (handle)
+            mysql_close(handle);
+    }
+};
+
+void BoundStart(std::unique_ptr<BoundSession>& session) {
+    session = std::make_unique<BoundSession>();
     // The connection and the schema check.
-    MYSQL* handle = mysql_init(nullptr);
+    MYSQL* handle = session->handle = mysql_init(nullptr);
     if (!mysql_real_connect(handle, "127.0.0.1", BenchServer::kUser, BenchServer::kPassword, kDatabase, g.port, nullptr,
                             0))
         throw std::runtime_error(mysql_error(handle));
@@ -119,25 +178,9 @@ void BoundStart() {
         delete reply;
     }
 
-    // The window with the Orders screen's menus and a status bar.
-    {
-        QMainWindow window;
-        for (const ScreenMenu& definition : ScreenMenus(MenuOrders)) {
-            QMenu* menu = window.menuBar()->addMenu(QString::fromLatin1(definition.title));
-            for (const ScreenMenuItem& item : definition.items) {
-                if (item.id == 0)
-                    menu->addSeparator();
-                else
-                    menu->addAction(QString::fromLatin1(item.text))->setShortcut(QKeySequence(QLatin1String(item.key)));
-            }
-        }
-        window.setCentralWidget(new QLabel(QStringLiteral("Orders")));
-        window.statusBar()->addPermanentWidget(new QLabel(QStringLiteral("Database")));
-        window.resize(1024, 768);
-        window.show();
-        UntilTheLoopWaits();
-    }
-    mysql_close(handle);
+    session->window = std::make_unique<BareWindow>();
+    session->window->show();
+    UntilTheLoopWaits();
 }
 
 void Prepare(unsigned port) {
@@ -176,7 +219,9 @@ void Prepare(unsigned port) {
 void BM_StartupVsBareParts(benchmark::State& state) {
     // Our start first, to learn what it asked the portal for.
     g.portal->ClearRequests();
-    OurStart();
+    std::unique_ptr<OurSession> ours;
+    OurStart(ours);
+    ours.reset();
     for (const portaltest::RecordedRequest& request : g.portal->Requests())
         if (request.method == QLatin1String("GET") && request.target.startsWith("/yxo/orders?processing"))
             g.orderListTarget = request.target;
@@ -184,12 +229,16 @@ void BM_StartupVsBareParts(benchmark::State& state) {
         state.SkipWithError("our start asked the portal for no order list");
         return;
     }
-    BoundStart();
+    std::unique_ptr<BoundSession> bound;
+    BoundStart(bound);
+    bound.reset();
     {
         SideBySide pair(state);
         for (auto _ : state) {
-            pair.Ours(OurStart);
-            pair.Bound(BoundStart);
+            pair.Ours([&] { OurStart(ours); });
+            ours.reset();
+            pair.Bound([&] { BoundStart(bound); });
+            bound.reset();
         }
     }
 }

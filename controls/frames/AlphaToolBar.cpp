@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QIcon>
 #include <QPixmap>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -19,9 +18,12 @@ bool ReadIds(const QString& path, QVector<int>& ids) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QStringList words =
-            QString::fromLatin1(file.readAll()).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    for (const QString& word : words) {
+    // Words between any white space; a plain split, since compiling a
+    // pattern costs more than the short list itself.
+    const QByteArray text = file.readAll().simplified();
+    if (text.isEmpty())
+        return true;
+    for (const QByteArray& word : text.split(' ')) {
         bool ok = false;
         const int id = word.toInt(&ok);
         if (!ok || id < 0)

@@ -118,7 +118,7 @@ ImageAdjustments ImageInfo::GetAdjustments() const {
 void KeyIndex::Add(const QString& reference) {
     if (Contains(reference))
         return;
-    m_positions.emplace(reference, Count());
+    m_positions.insert(reference, Count());
     m_references.append(reference);
 }
 
@@ -137,20 +137,20 @@ void KeyIndex::InsertAt(int position, const QString& reference) {
         ThrowNoSuchPosition("image list", position, Count());
     Shift(position, true);
     m_references.insert(position, reference);
-    m_positions.emplace(reference, position);
+    m_positions.insert(reference, position);
 }
 
 void KeyIndex::Shift(int position, bool up) {
-    for (auto& entry : m_positions)
-        if (entry.second >= position)
-            entry.second += up ? 1 : -1;
+    for (int& at : m_positions)
+        if (at >= position)
+            at += up ? 1 : -1;
 }
 
 void KeyIndex::Remove(const QString& reference) {
     const auto found = m_positions.find(reference);
     if (found == m_positions.end())
         return;
-    const int position = found->second;
+    const int position = found.value();
     m_positions.erase(found);
     m_references.removeAt(position);
     Shift(position + 1, false);
@@ -163,7 +163,7 @@ void KeyIndex::Clear() {
 
 int KeyIndex::PositionOf(const QString& reference) const {
     const auto found = m_positions.find(reference);
-    return found == m_positions.end() ? -1 : found->second;
+    return found == m_positions.end() ? -1 : found.value();
 }
 
 const QString& KeyIndex::At(int position) const {

@@ -10,6 +10,7 @@
 #include "imaging/bitmap/ColorCorrection.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -150,7 +151,7 @@ public:
     void Clear();
 
     int Count() const { return static_cast<int>(m_references.size()); }
-    bool Contains(const QString& reference) const { return m_positions.count(reference) != 0; }
+    bool Contains(const QString& reference) const { return m_positions.contains(reference); }
     // The 0-based position, -1 when absent.
     int PositionOf(const QString& reference) const;
     // Throws std::out_of_range outside 0..count-1.
@@ -159,7 +160,8 @@ public:
 
 private:
     QStringList m_references;
-    std::map<QString, int> m_positions;
+    // Looked up by reference only, never walked in order.
+    QHash<QString, int> m_positions;
 };
 
 // The GID rule of image records: a text of 22 characters is kept, any other

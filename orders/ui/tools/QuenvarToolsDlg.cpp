@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,7 +123,9 @@ void CQuenvarToolsDlg::BuildControls() {
     auto* searchRow = new QHBoxLayout;
     m_search = new QLineEdit(this);
     m_searchButton = new QToolButton(this);
-    m_searchButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    // The button shows the small picture only; the style's whole icon would
+    // decode its two larger pictures at every start as well.
+    m_searchButton->setIcon(QIcon(style()->standardPixmap(QStyle::SP_FileDialogContentsView, nullptr, m_searchButton)));
     m_searchButton->setToolTip(QStringLiteral("Search"));
     m_searchButton->setEnabled(false);
     searchRow->addWidget(m_search, 1);

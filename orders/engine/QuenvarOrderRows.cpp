@@ -16,6 +16,11 @@
 
 #include <QPair>
 
+#include <algorithm>
+#include <tuple>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // The columns of an order row, as the statement lists them.
@@ -100,6 +105,18 @@ public:
 
     // Reads every row; true when there was one.
     bool Run(bool withClosedRetouching, QuenvarNotesFilter notes) {
+        try {
+            const bool any = ReadRows(withClosedRetouching, notes);
+            FinishItem();
+            return any;
+        } catch (...) {
+            FinishItem();
+            throw;
+        }
+    }
+
+private:
+    bool ReadRows(bool withClosedRetouching, QuenvarNotesFilter notes) {
         bool any = false;
         while (m_rows.Next()) {
             any = true;
@@ -120,7 +137,6 @@ public:
         return any;
     }
 
-private:
     bool Present(int column) { return m_rows.Get(static_cast<unsigned>(column), nullptr); }
 
     void ReadOrder() {
@@ -183,6 +199,7 @@ private:
         const int itemId = m_row.Int(cItemId);
         if (m_item && itemId == m_itemId)
             return;
+        FinishItem();
         QuenvarItemEntry entry;
         entry.OrderItemID = itemId;
         entry.OrderKey = m_orderKey;
@@ -287,12 +304,27 @@ private:
         }
     }
 
-    // The display name of a table's detail values in this row.
+    // The display name of a table's detail values in this row, made from
+    // their bytes when all are texts or NULL.
     QString DisplayName(int table) {
         const int first = cFirstDetail + table * kSlotCount;
-        return QuenvarDisplayName(m_row.Text(first + FullName), m_row.Text(first + FirstName),
-                                  m_row.Text(first + MiddleName), m_row.Text(first + LastName),
-                                  m_row.Text(first + UniqueId));
+        m_detailBytes.clear();
+        // The name's slots come first, from UniqueId to LastName.
+        std::array<int, LastName + 2> ends{};
+        for (int slot = UniqueId; slot <= LastName; ++slot) {
+            if (m_shared.AppendUtf8(first + slot, m_detailBytes) == QuenvarRowTexts::Found::Other) {
+                return QuenvarDisplayName(m_row.Text(first + FullName), m_row.Text(first + FirstName),
+                                          m_row.Text(first + MiddleName), m_row.Text(first + LastName),
+                                          m_row.Text(first + UniqueId));
+            }
+            ends[slot + 1] = m_detailBytes.size();
+        }
+        const auto part = [&](int slot) {
+            return std::string_view(m_detailBytes.constData() + ends[slot],
+                                    static_cast<std::size_t>(ends[slot + 1] - ends[slot]));
+        };
+        return QuenvarDisplayNameFromUtf8(part(FullName), part(FirstName), part(MiddleName), part(LastName),
+                                          part(UniqueId), m_nameBytes);
     }
 
     struct ProductColumns {
@@ -318,7 +350,29 @@ private:
         const int componentId = m_row.Int(cComponentId);
         if (m_component && componentId == m_componentId)
             return; // a further image row of the same component
-        QuenvarComponent component;
+        const QString key = QuenvarIdText(componentId);
+        const std::size_t held = m_tree.components.size();
+        const auto node = m_tree.components.emplace_hint(m_tree.components.end(), std::piecewise_construct,
+                                                         std::forward_as_tuple(key), std::forward_as_tuple());
+        if (m_tree.components.size() == held) {
+            // Already in the tree from an earlier load: that entry stays.
+            QuenvarComponent unused;
+            ReadComponent(unused);
+        } else {
+            try {
+                ReadComponent(node->second);
+            } catch (...) {
+                m_tree.components.erase(node);
+                throw;
+            }
+        }
+        m_component = &node->second;
+        m_item->ComponentKeys.append(key);
+        m_componentId = componentId;
+    }
+
+    // Fills the component's entry, made in place in the tree.
+    void ReadComponent(QuenvarComponent& component) {
         component.ItemKey = m_itemKey;
         component.ProductID = m_shared.Id(cProductId);
         // The product's columns come from the Products row the component's
@@ -346,12 +400,39 @@ private:
         component.StoredStatus = m_row.Int(cComponentStatus);
         component.Status = m_order->NeedsRetouching ? kOpenRetouchingStatus : component.StoredStatus;
         component.Index = m_componentIndex++;
-        ++m_item->ProductTypeCounts[component.ProductType];
+        CountProductType(component.ProductType);
+    }
 
-        const QString key = QuenvarIdText(componentId);
-        m_component = &m_tree.components.emplace_hint(m_tree.components.end(), key, std::move(component))->second;
-        m_item->ComponentKeys.append(key);
-        m_componentId = componentId;
+    // The product types of the item being read are counted here and given
+    // to it once its components are read, shared with an earlier item of
+    // the same counts.
+    void CountProductType(int type) {
+        for (auto& count : m_typeCounts) {
+            if (count.first == type) {
+                ++count.second;
+                return;
+            }
+        }
+        m_typeCounts.emplace_back(type, 1);
+    }
+
+    void FinishItem() {
+        if (!m_item || m_typeCounts.empty())
+            return;
+        std::sort(m_typeCounts.begin(), m_typeCounts.end());
+        const auto shape = std::find_if(m_countShapes.begin(), m_countShapes.end(),
+                                        [this](const auto& known) { return known.first == m_typeCounts; });
+        if (shape != m_countShapes.end()) {
+            m_item->ProductTypeCounts = shape->second;
+        } else {
+            QMap<int, int> counts;
+            for (const auto& [type, count] : m_typeCounts)
+                counts.insert(type, count);
+            m_item->ProductTypeCounts = counts;
+            if (m_countShapes.size() < kCountShapes)
+                m_countShapes.emplace_back(m_typeCounts, counts);
+        }
+        m_typeCounts.clear();
     }
 
     sql::Result& m_rows;
@@ -364,7 +445,13 @@ private:
     QHash<QString, QPair<QString, QString>> m_qualifiers;
     QHash<QPair<QString, QString>, QString> m_packageOptions;
     QHash<QString, QMap<QString, QString>> m_productOptions;
-    QHash<int, ProductColumns> m_products; // by product id
+    QHash<int, ProductColumns> m_products;         // by product id
+    std::vector<std::pair<int, int>> m_typeCounts; // of the item being read: type, count
+    static constexpr std::size_t kCountShapes = 64;
+    std::vector<std::pair<std::vector<std::pair<int, int>>, QMap<int, int>>> m_countShapes;
+    // Scratch space of the display names.
+    QByteArray m_detailBytes;
+    QByteArray m_nameBytes;
 
     QuenvarOrderEntry* m_order = nullptr;
     QString m_orderKey;

@@ -5,18 +5,51 @@
 
 namespace {
 
-// The text without the blanks at either end.
-QStringView WithoutOuterBlanks(QStringView text) {
-    const QChar blank = QLatin1Char(' ');
-    while (!text.isEmpty() && text.front() == blank)
-        text = text.mid(1);
-    while (!text.isEmpty() && text.back() == blank)
-        text.chop(1);
-    return text;
+QStringView Slice(QStringView text, std::size_t from, std::size_t size) {
+    return text.mid(static_cast<qsizetype>(from), static_cast<qsizetype>(size));
 }
 
-void AppendView(QString& text, QStringView part) {
-    text.append(part.data(), static_cast<int>(part.size()));
+std::string_view Slice(std::string_view text, std::size_t from, std::size_t size) {
+    return text.substr(from, size);
+}
+
+// The text without the blanks at either end.
+template <class View>
+View WithoutOuterBlanks(View text) {
+    std::size_t begin = 0;
+    std::size_t end = static_cast<std::size_t>(text.size());
+    while (begin < end && text[begin] == ' ')
+        ++begin;
+    while (end > begin && text[end - 1] == ' ')
+        --end;
+    return Slice(text, begin, end - begin);
+}
+
+// The display name's rule over texts of one encoding, into name: built in
+// one allocation, since the order list makes one name per item.
+template <class View, class Text, class Append>
+void ComposeDisplayName(View full, View first, View middle, View last, View uniqueId, Text& name, Append append) {
+    full = WithoutOuterBlanks(full);
+    first = WithoutOuterBlanks(first);
+    middle = WithoutOuterBlanks(middle);
+    last = WithoutOuterBlanks(last);
+    const bool composed = !first.empty() || !middle.empty() || !last.empty();
+    name.reserve(static_cast<int>(full.size() + first.size() + middle.size() + last.size() + uniqueId.size() + 6));
+    append(name, full);
+    if (composed) {
+        if (!name.isEmpty())
+            name += ", ";
+        append(name, first);
+        name += ' ';
+        append(name, middle);
+        name += ' ';
+        append(name, last);
+    }
+    if (!uniqueId.empty()) {
+        if (!name.isEmpty())
+            name += ", ";
+        append(name, uniqueId);
+    }
 }
 
 // A part of an item text with its escapes read.
@@ -29,33 +62,22 @@ QString ItemTextPart(QStringView part, QLatin1String escaped, QLatin1String plai
 
 } // namespace
 
-// Built in one allocation: the order list makes one name per item.
 QString QuenvarDisplayName(const QString& fullName, const QString& firstName, const QString& middleName,
                            const QString& lastName, const QString& uniqueId) {
-    const QStringView full = WithoutOuterBlanks(fullName);
-    const QStringView first = WithoutOuterBlanks(firstName);
-    const QStringView middle = WithoutOuterBlanks(middleName);
-    const QStringView last = WithoutOuterBlanks(lastName);
-    const bool composed = !first.isEmpty() || !middle.isEmpty() || !last.isEmpty();
-    const QLatin1String separator(", ");
     QString name;
-    name.reserve(static_cast<int>(full.size() + first.size() + middle.size() + last.size()) + uniqueId.size() + 6);
-    AppendView(name, full);
-    if (composed) {
-        if (!name.isEmpty())
-            name += separator;
-        AppendView(name, first);
-        name += QLatin1Char(' ');
-        AppendView(name, middle);
-        name += QLatin1Char(' ');
-        AppendView(name, last);
-    }
-    if (!uniqueId.isEmpty()) {
-        if (!name.isEmpty())
-            name += separator;
-        name += uniqueId;
-    }
+    ComposeDisplayName(QStringView(fullName), QStringView(firstName), QStringView(middleName), QStringView(lastName),
+                       QStringView(uniqueId), name,
+                       [](QString& to, QStringView part) { to.append(part.data(), static_cast<int>(part.size())); });
     return name.isEmpty() ? QString() : name;
+}
+
+QString QuenvarDisplayNameFromUtf8(std::string_view fullName, std::string_view firstName, std::string_view middleName,
+                                   std::string_view lastName, std::string_view uniqueId, QByteArray& buffer) {
+    buffer.clear();
+    ComposeDisplayName(
+            fullName, firstName, middleName, lastName, uniqueId, buffer,
+            [](QByteArray& to, std::string_view part) { to.append(part.data(), static_cast<int>(part.size())); });
+    return buffer.isEmpty() ? QString() : QString::fromUtf8(buffer.constData(), buffer.size());
 }
 
 OrderItemTexts ParseQuenvarItemTexts(const QString& text) {

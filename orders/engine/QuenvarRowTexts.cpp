@@ -23,6 +23,17 @@ QString QuenvarRowTexts::Text(int column) {
     return text;
 }
 
+QuenvarRowTexts::Found QuenvarRowTexts::AppendUtf8(int column, QByteArray& buffer) {
+    if (!m_result.Get(static_cast<unsigned>(column), &m_value))
+        return Found::Null;
+    const std::int32_t codePage = m_value.GetText().CodePage();
+    // Code page 0 is UTF-8 on this platform.
+    if (m_value.GetType() != sql::Value::Text || (codePage != CP_UTF8 && codePage != CP_ACP))
+        return Found::Other;
+    buffer += m_value.GetText().Bytes();
+    return Found::Utf8;
+}
+
 bool QuenvarRowTexts::ReadNumber(qint64& number) {
     switch (m_value.GetType()) {
     case sql::Value::Int8:

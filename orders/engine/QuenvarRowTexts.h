@@ -27,6 +27,13 @@ public:
     QString Id(int column);
     QString UniqueId(int column);
 
+    // How AppendUtf8 found a column.
+    enum class Found { Null, Utf8, Other };
+    // Appends the column's UTF-8 bytes to the buffer when it is a text
+    // column (Utf8); a NULL (Null) or a column of another type (Other) adds
+    // nothing.
+    Found AppendUtf8(int column, QByteArray& buffer);
+
     static constexpr int kLimit = 4096;
 
 private:

@@ -2,8 +2,10 @@
 // iterations on a private MariaDB server seeded with 5,000 paid online
 // orders of 3 items each (one item in ten a composite) over 20 jobs. The
 // tree is loaded and sorted (keys job/{name}, order/{date}) before timing;
-// each iteration refills a new queue view, which builds every row, against
-// a bare QTableWidget filled with the same texts, colours and row heights.
+// each iteration refills a new queue view, which builds every row, and
+// paints its grid into an image of the grid's size, against a row model of
+// the same sorted tree (a plain vector of the rows' texts and colours) with
+// the rows that show drawn in one QPainter pass into an image of that size.
 // Both are checked first to hold the same texts. The first preview draft's
 // pair is OrdersPreviewBench.cpp.
 #include "base/sql/MySql.h"

@@ -2,9 +2,10 @@
 // 20 jobs (3 digital components each), the reload's 500 rows merged by the
 // controller into an empty model and into one already holding the same
 // rows, against the same statement prepared once and streamed through
-// Connector/C (mysql_stmt_execute, mysql_stmt_fetch) with a bare
-// QStandardItemModel filled with the same 500 x 7 texts. Both sides are
-// checked first to hold the same order ids in the same order.
+// Connector/C (mysql_stmt_execute, mysql_stmt_fetch): into an empty plain
+// row vector (the texts decoded), and compared with the rows held, where a
+// row that did not change costs nothing more. Both sides are checked first
+// to hold the same order ids in the same order.
 #include "base/sql/MySql.h"
 #include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
@@ -15,13 +16,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QStandardItemModel>
-
 #include <mysql.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -65,13 +66,6 @@ void PrepareData(unsigned port) {
     sql::GetConnection() = g_connection;
 }
 
-QList<int> ModelIds(const QAbstractItemModel& model, int idColumn, int role) {
-    QList<int> ids;
-    for (int row = 0; row < model.rowCount(); ++row)
-        ids << model.data(model.index(row, idColumn), role).toInt();
-    return ids;
-}
-
 QList<int> OurIds(const DigitalDeliveryQueueModel& model) {
     QList<int> ids;
     for (const auto& order : model.Root().orders)
@@ -79,16 +73,34 @@ QList<int> OurIds(const DigitalDeliveryQueueModel& model) {
     return ids;
 }
 
+// One queued order as the plain read holds it: the values as fetched, the
+// texts also decoded (order key, job key, job name).
+struct PlainRow {
+    std::int32_t orderId = 0;
+    std::int32_t sequence = 0;
+    bool retouch = false;
+    QByteArray bytes[3]; // null for NULL
+    QString texts[3];
+};
+
 struct TextColumn {
     char buffer[256];
     unsigned long length = 0;
     my_bool isNull = 0;
-    QString Text() const { return isNull ? QString() : QString::fromUtf8(buffer, static_cast<int>(length)); }
+
+    bool Equals(const QByteArray& held) const {
+        if (isNull)
+            return held.isNull();
+        return !held.isNull() && static_cast<unsigned long>(held.size()) == length &&
+               std::memcmp(held.constData(), buffer, length) == 0;
+    }
+    QByteArray Bytes() const { return isNull ? QByteArray() : QByteArray(buffer, static_cast<int>(length)); }
 };
 
-// The statement streamed into a bare model of 7 text columns (the order id
-// under the user role of column 0, for the check).
-std::unique_ptr<QStandardItemModel> StreamPlain(MYSQL_STMT* statement) {
+// The statement streamed into the rows held: a fetched row equal to the one
+// held in its place changes nothing, any other is decoded into that place,
+// and rows past the last one fetched go.
+void StreamPlain(MYSQL_STMT* statement, std::vector<PlainRow>& rows) {
     int limit = kLimit;
     MYSQL_BIND parameter[1] = {};
     parameter[0].buffer_type = MYSQL_TYPE_LONG;
@@ -113,22 +125,29 @@ std::unique_ptr<QStandardItemModel> StreamPlain(MYSQL_STMT* statement) {
     columns[5].buffer_type = MYSQL_TYPE_LONGLONG;
     columns[5].buffer = &retouch;
     mysql_stmt_bind_result(statement, columns);
-    auto model = std::make_unique<QStandardItemModel>(0, 7);
-    const QString waiting = QStringLiteral("Waiting in queue");
-    const QString held = QStringLiteral("Held: Requires Retouching");
+    std::size_t count = 0;
     while (mysql_stmt_fetch(statement) == 0) {
-        const QString key = texts[0].Text();
-        QList<QStandardItem*> row;
-        auto* name = new QStandardItem(QStringLiteral("Order #") + key);
-        name->setData(orderId, Qt::UserRole);
-        name->setToolTip(QStringLiteral("Job #%1: %2").arg(texts[1].Text(), texts[2].Text()));
-        row << name << new QStandardItem(key) << new QStandardItem(QString::number(retouch ? 0 : -1))
-            << new QStandardItem() << new QStandardItem(QStringLiteral("true"))
-            << new QStandardItem(retouch ? held : waiting) << new QStandardItem();
-        model->appendRow(row);
+        if (count < rows.size()) {
+            const PlainRow& held = rows[count];
+            if (held.orderId == orderId && held.sequence == sequence && held.retouch == (retouch != 0) &&
+                texts[0].Equals(held.bytes[0]) && texts[1].Equals(held.bytes[1]) && texts[2].Equals(held.bytes[2])) {
+                ++count;
+                continue;
+            }
+        } else {
+            rows.emplace_back();
+        }
+        PlainRow& row = rows[count++];
+        row.orderId = orderId;
+        row.sequence = sequence;
+        row.retouch = retouch != 0;
+        for (int i = 0; i < 3; ++i) {
+            row.bytes[i] = texts[i].Bytes();
+            row.texts[i] = texts[i].isNull ? QString() : QString::fromUtf8(row.bytes[i]);
+        }
     }
     mysql_stmt_free_result(statement);
-    return model;
+    rows.resize(count);
 }
 
 MYSQL_STMT* PreparePlain() {
@@ -144,11 +163,15 @@ MYSQL_STMT* PreparePlain() {
 void ReloadSideBySide(benchmark::State& state, bool holdingTheRows) {
     EveryPassReloads clock;
     MYSQL_STMT* raw = PreparePlain();
+    std::vector<PlainRow> rows;
     {
         CQuenvarDigitalDelivery check(&clock);
         check.RefreshQueue();
         const QList<int> ours = OurIds(*check.Model());
-        const QList<int> plain = ModelIds(*StreamPlain(raw), 0, Qt::UserRole);
+        StreamPlain(raw, rows);
+        QList<int> plain;
+        for (const PlainRow& row : rows)
+            plain << row.orderId;
         if (ours != plain || ours.size() != kLimit) {
             state.SkipWithError("the reload and the plain read hold different orders");
             mysql_stmt_close(raw);
@@ -163,7 +186,11 @@ void ReloadSideBySide(benchmark::State& state, bool holdingTheRows) {
             auto fresh = std::make_unique<CQuenvarDigitalDelivery>(&clock);
             CQuenvarDigitalDelivery& controller = holdingTheRows ? *holding : *fresh;
             pair.Ours([&] { controller.RefreshQueue(); });
-            pair.Bound([&] { benchmark::DoNotOptimize(StreamPlain(raw)); });
+            // An empty model's rows are released outside the timing on both
+            // sides (ours with its controller).
+            if (!holdingTheRows)
+                rows = std::vector<PlainRow>();
+            pair.Bound([&] { StreamPlain(raw, rows); });
         }
     }
     mysql_stmt_close(raw);

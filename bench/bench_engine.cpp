@@ -31,6 +31,7 @@
 #include <mysql.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -123,6 +124,16 @@ void PrepareData(unsigned port) {
     c.Execute("ANALYZE TABLE Orders,OrderItems,OrderComponents,OrderComponentImages,Subjects,SubjectDetails");
 }
 
+// glibc finishes part of a release later: the small blocks freed are merged
+// at the next large allocation. A large block taken and given back here
+// does that before the clock starts, so that the release of the last tree
+// is not timed as the building of the next.
+void FinishRelease() {
+    void* block = std::malloc(64 * 1024);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+}
+
 // A refresh's query read into the tree (which the caller empties).
 void LoadOurs(QuenvarOrderTree& tree) {
     QuenvarDetailColumns columns(g_connection);
@@ -146,6 +157,7 @@ void BM_LoadOrdersVsStreamedStatement(benchmark::State& state) {
         for (auto _ : state) {
             // Releasing the tree is the next refresh's work, outside the timing.
             tree.clear();
+            FinishRelease();
             pair.Ours([&] { LoadOurs(tree); });
             pair.Bound([&] { benchmark::DoNotOptimize(bound.Stream()); });
         }

@@ -1,7 +1,7 @@
 # Digital delivery on a private MariaDB server: the queue reload of 500 of
 # 2,000 queued orders merged into an empty model and into one holding the
-# same rows, beside the same SELECT streamed through Connector/C into a bare
-# QStandardItemModel.
+# same rows, beside the same SELECT streamed through Connector/C into a plain
+# row vector, or compared with the rows it holds.
 quenvar_add_benchmark(bench_delivery
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_delivery.cpp
   LIBS quenvar_bench_server quenvar_bench_job quenvar_delivery Qt5::Widgets)

@@ -1,6 +1,7 @@
 # The Orders screen on a private MariaDB server: the queue's refill of
-# 5,000 orders of 3 items over 20 jobs beside a bare QTableWidget filled with
-# the same texts, colours and heights; the first preview draft of a 4-hole
+# 5,000 orders of 3 items over 20 jobs, its grid painted, beside a row model
+# of the same tree with its visible rows drawn by QPainter; the first preview
+# draft of a 4-hole
 # package page beside one prepared SELECT of its thumbnails on Connector/C,
 # TurboJPEG and QPainter.
 quenvar_add_benchmark(bench_orders_screen

@@ -12,8 +12,7 @@ CGridCell* CGridCtrl::GetCell(int row, int column) const {
     return IsValid(row, column) ? const_cast<CGridCell*>(&m_cells[row][column]) : nullptr;
 }
 
-CGridCell CGridCtrl::CreateCell(int row, int column) {
-    CGridCell cell(font());
+void CGridCtrl::InitCell(CGridCell& cell, int row, int column) {
     if (row > 0) {
         // The format of the cell above; none there gives 0.
         const bool above =
@@ -22,7 +21,6 @@ CGridCell CGridCtrl::CreateCell(int row, int column) {
     }
     if (column >= 0 && column < GetColumnCount())
         ApplyItem(cell, m_columnRecords[column].defaultItem);
-    return cell;
 }
 
 void CGridCtrl::DestroyCell(CGridCell& cell, int row, int column) {

@@ -478,7 +478,9 @@ signals:
     void clicked();
 
 protected:
-    virtual CGridCell CreateCell(int row, int column);
+    // Sets up a new cell of the row, made in place in the grid's font (a cell
+    // moved would copy its font).
+    virtual void InitCell(CGridCell& cell, int row, int column);
     // Sends GRIDN_DELETECELL and empties the cell, before its row or column
     // goes.
     virtual void DestroyCell(CGridCell& cell, int row, int column);

@@ -33,8 +33,9 @@ void CGridCtrl::Redraw() {
 CGridCtrl::CellRow CGridCtrl::MakeRowCells(int row) {
     CellRow cells;
     cells.reserve(m_columnRecords.size());
+    const QFont& cellFont = font();
     for (int column = 0; column < GetColumnCount(); ++column)
-        cells.push_back(CreateCell(row, column));
+        InitCell(cells.emplace_back(cellFont), row, column);
     return cells;
 }
 
@@ -123,7 +124,7 @@ bool CGridCtrl::SetColumnCount(int columns) {
         }
         cells.reserve(static_cast<std::size_t>(columns));
         for (int column = old; column < columns; ++column)
-            cells.push_back(CreateCell(row, column));
+            InitCell(cells.emplace_back(font()), row, column);
     }
     ApplyColumnFit();
     Redraw();

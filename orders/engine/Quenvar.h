@@ -21,6 +21,7 @@
 #include "orders/engine/QuenvarTreeIndex.h"
 #include "print/PrintEngine.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -347,5 +348,5 @@ private:
     ObjectIdSet m_printedComponents;
     StatementCache m_statements;
     std::map<std::tuple<const char*, QString, int>, QString> m_lookedUp;
-    std::map<QString, bool> m_lacksPicture; // by item key
+    QHash<QString, bool> m_lacksPicture; // by item key; asked for every item row of a refill
 };

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <string_view>
 
 namespace sql {
 class Server;
@@ -68,6 +69,10 @@ private:
 // is trimmed of blanks first.
 QString QuenvarDisplayName(const QString& fullName, const QString& firstName, const QString& middleName,
                            const QString& lastName, const QString& uniqueId);
+// The same from the UTF-8 bytes of the five values; buffer is scratch space
+// kept between calls.
+QString QuenvarDisplayNameFromUtf8(std::string_view fullName, std::string_view firstName, std::string_view middleName,
+                                   std::string_view lastName, std::string_view uniqueId, QByteArray& buffer);
 
 // The item texts of the query's text column: "name:value" parts joined by
 // "|", ":" in names written "&colon;" and "|" in values "&upright;". A part

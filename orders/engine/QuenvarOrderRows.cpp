@@ -1,7 +1,9 @@
 // LoadOrders: the order list's rows read into the order tree in one pass. The
 // rows come ordered by order, item and component id (and image sequence), so
 // a new entry starts only where an id changes; the columns of an entry are
-// read only on the row that starts it.
+// read only on the row that starts it. What repeats from row to row (the
+// products, packages, jobs, option texts and what is parsed from them) is
+// read once per load and shared by the entries.
 #include "base/TextUtils.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -10,6 +12,14 @@
 #include "document/orders/OfferRecords.h"
 #include "document/orders/OrderCodes.h"
 #include "orders/engine/QuenvarDetailColumns.h"
+#include "orders/engine/QuenvarRowTexts.h"
+
+#include <QPair>
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -91,10 +101,22 @@ constexpr int kOpenRetouchingStatus = 3;
 
 class QuenvarDetailColumns::RowLoop {
 public:
-    RowLoop(sql::Result& rows, QuenvarOrderTree& tree) : m_rows(rows), m_row(rows), m_tree(tree) {}
+    RowLoop(sql::Result& rows, QuenvarOrderTree& tree) : m_rows(rows), m_row(rows), m_shared(rows), m_tree(tree) {}
 
     // Reads every row; true when there was one.
     bool Run(bool withClosedRetouching, QuenvarNotesFilter notes) {
+        try {
+            const bool any = ReadRows(withClosedRetouching, notes);
+            FinishItem();
+            return any;
+        } catch (...) {
+            FinishItem();
+            throw;
+        }
+    }
+
+private:
+    bool ReadRows(bool withClosedRetouching, QuenvarNotesFilter notes) {
         bool any = false;
         while (m_rows.Next()) {
             any = true;
@@ -115,7 +137,6 @@ public:
         return any;
     }
 
-private:
     bool Present(int column) { return m_rows.Get(static_cast<unsigned>(column), nullptr); }
 
     void ReadOrder() {
@@ -127,14 +148,14 @@ private:
         entry.OrderKey = m_row.Text(cOrderKey);
         entry.JobID = m_row.Int(cOrderJobId);
         QuenvarOrder& order = entry.Order;
-        order.AccountCode = m_row.Text(cAccountCode);
-        order.AccountDescription = m_row.Text(cAccountCode + 1);
-        order.JobKey = m_row.Text(cJobKey);
-        order.JobName = m_row.Text(cJobName);
+        order.AccountCode = m_shared.Text(cAccountCode);
+        order.AccountDescription = m_shared.Text(cAccountCode + 1);
+        order.JobKey = m_shared.Text(cJobKey);
+        order.JobName = m_shared.Text(cJobName);
         order.OrderKey = entry.OrderKey;
         order.OrderCreated = m_row.DateTime(cOrderCreated);
         order.OrderDate = m_row.Date(cOrderDate);
-        order.Currency = m_row.Text(cCurrency);
+        order.Currency = m_shared.Text(cCurrency);
         double* costs[] = {&order.ProductsCost, &order.OptionsCost, &order.Discount, &order.Deductions,
                            &order.PostageCost,  &order.Surcharge,   &order.Tax,      &order.CcSurcharge};
         for (int i = 0; i < 8; ++i)
@@ -151,7 +172,7 @@ private:
         for (int i = 0; i < 4; ++i)
             *payment[i] = m_row.Text(cPmtMethod + i);
         order.PmtAmount = m_row.Double(cPmtAmount);
-        order.PmtCurrency = m_row.Text(cPmtCurrency);
+        order.PmtCurrency = m_shared.Text(cPmtCurrency);
         order.Existence = static_cast<short>(m_row.Int(cExistence));
         entry.NeedsRetouching = m_row.Int(cRetouch) != 0;
 
@@ -167,8 +188,8 @@ private:
         entry.HasNoteRead = !m_row.IsNull(cNoteReadStatus);
         entry.NotesRead = !entry.HasNoteRead || m_row.Int(cNoteReadStatus) == NoteRead;
 
-        m_order = &m_tree.orders.emplace_hint(m_tree.orders.end(), QString::number(orderId), std::move(entry))->second;
-        m_orderKey = QString::number(orderId);
+        m_orderKey = QuenvarIdText(orderId);
+        m_order = &m_tree.orders.emplace_hint(m_tree.orders.end(), m_orderKey, std::move(entry))->second;
         m_orderId = orderId;
         m_itemIndex = 0;
         m_componentIndex = 0;
@@ -178,13 +199,14 @@ private:
         const int itemId = m_row.Int(cItemId);
         if (m_item && itemId == m_itemId)
             return;
+        FinishItem();
         QuenvarItemEntry entry;
         entry.OrderItemID = itemId;
         entry.OrderKey = m_orderKey;
-        entry.SubjectID = m_row.Id(cSubjectId);
-        entry.FamilyID = m_row.Id(cFamilyId);
-        entry.FolderID = m_row.Id(cFolderId);
-        entry.TicketID = m_row.Id(cTicketId);
+        entry.SubjectID = m_shared.UniqueId(cSubjectId);
+        entry.FamilyID = m_shared.UniqueId(cFamilyId);
+        entry.FolderID = m_shared.Id(cFolderId);
+        entry.TicketID = m_shared.UniqueId(cTicketId);
         entry.JobID = m_row.Int(cItemJobId);
         entry.Index = m_itemIndex++;
         QuenvarItemTargets targets;
@@ -193,16 +215,23 @@ private:
         targets.folder = !entry.FolderID.isEmpty();
         targets.ticket = !entry.TicketID.isEmpty();
         if (targets.subject)
-            entry.HomeFolderID = m_row.Id(cSubjectFolder);
+            entry.HomeFolderID = m_shared.Id(cSubjectFolder);
         else if (targets.family)
-            entry.HomeFolderID = m_row.Id(cFamilyFolder);
+            entry.HomeFolderID = m_shared.Id(cFamilyFolder);
         else if (targets.folder)
-            entry.HomeFolderID = m_row.Id(cFolderFolder);
+            entry.HomeFolderID = m_shared.Id(cFolderFolder);
 
-        const QString qualifier = m_row.Text(cPackageQualifier);
-        entry.CompositeQualifier = GetXmlElementText(qualifier, QStringLiteral("composite"));
-        entry.GroupQualifier = GetXmlElementText(qualifier, QStringLiteral("group"));
-        entry.ProductOption = GetXmlElementText(m_row.Text(cPackageOptions), m_row.Text(cProductKey));
+        const QString qualifier = m_shared.Text(cPackageQualifier);
+        const QPair<QString, QString> elements = QuenvarSharedValue(m_qualifiers, qualifier, [&qualifier] {
+            return QPair<QString, QString>(GetXmlElementText(qualifier, QStringLiteral("composite")),
+                                           GetXmlElementText(qualifier, QStringLiteral("group")));
+        });
+        entry.CompositeQualifier = elements.first;
+        entry.GroupQualifier = elements.second;
+        const QPair<QString, QString> packageOption(m_shared.Text(cPackageOptions), m_shared.Text(cProductKey));
+        entry.ProductOption = QuenvarSharedValue(m_packageOptions, packageOption, [&packageOption] {
+            return GetXmlElementText(packageOption.first, packageOption.second);
+        });
         if (!m_row.IsNull(cItemText))
             entry.Texts = ParseQuenvarItemTexts(m_row.Text(cItemText));
 
@@ -233,15 +262,15 @@ private:
             item.ObjectName = m_row.Text(cJobName);
             break;
         }
-        item.PackageKey = m_row.Text(cPackageKey);
-        item.PackageCode = m_row.Text(cPackageCode);
-        item.PackageName = m_row.Text(cPackageName);
+        item.PackageKey = m_shared.Text(cPackageKey);
+        item.PackageCode = m_shared.Text(cPackageCode);
+        item.PackageName = m_shared.Text(cPackageName);
         item.Copies = m_row.Int(cItemCopies);
         item.Cost = m_row.Double(cItemCost);
 
-        const QString key = QString::number(itemId);
-        m_item = &m_tree.items.emplace_hint(m_tree.items.end(), key, std::move(entry))->second;
-        m_order->ItemKeys.append(key);
+        m_itemKey = QuenvarIdText(itemId);
+        m_item = &m_tree.items.emplace_hint(m_tree.items.end(), m_itemKey, std::move(entry))->second;
+        m_order->ItemKeys.append(m_itemKey);
         m_itemId = itemId;
     }
 
@@ -275,55 +304,160 @@ private:
         }
     }
 
-    // The display name of a table's detail values in this row.
+    // The display name of a table's detail values in this row, made from
+    // their bytes when all are texts or NULL.
     QString DisplayName(int table) {
         const int first = cFirstDetail + table * kSlotCount;
-        return QuenvarDisplayName(m_row.Text(first + FullName), m_row.Text(first + FirstName),
-                                  m_row.Text(first + MiddleName), m_row.Text(first + LastName),
-                                  m_row.Text(first + UniqueId));
+        m_detailBytes.clear();
+        // The name's slots come first, from UniqueId to LastName.
+        std::array<int, LastName + 2> ends{};
+        for (int slot = UniqueId; slot <= LastName; ++slot) {
+            if (m_shared.AppendUtf8(first + slot, m_detailBytes) == QuenvarRowTexts::Found::Other) {
+                return QuenvarDisplayName(m_row.Text(first + FullName), m_row.Text(first + FirstName),
+                                          m_row.Text(first + MiddleName), m_row.Text(first + LastName),
+                                          m_row.Text(first + UniqueId));
+            }
+            ends[slot + 1] = m_detailBytes.size();
+        }
+        const auto part = [&](int slot) {
+            return std::string_view(m_detailBytes.constData() + ends[slot],
+                                    static_cast<std::size_t>(ends[slot + 1] - ends[slot]));
+        };
+        return QuenvarDisplayNameFromUtf8(part(FullName), part(FirstName), part(MiddleName), part(LastName),
+                                          part(UniqueId), m_nameBytes);
+    }
+
+    struct ProductColumns {
+        int type = 0;
+        int target = 0;
+        QString subType, versionCode, specialize, key, code, description;
+    };
+
+    ProductColumns ReadProduct() {
+        ProductColumns product;
+        product.type = m_row.Int(cProductType);
+        product.target = m_row.Int(cProductTarget);
+        product.subType = m_shared.Text(cProductSubType);
+        product.versionCode = m_shared.Text(cProductVersionCode);
+        product.specialize = m_shared.Text(cProductSpecialize);
+        product.key = m_shared.Text(cProductKey);
+        product.code = m_shared.Text(cProductCode);
+        product.description = m_shared.Text(cProductDescription);
+        return product;
     }
 
     void ReadComponent() {
         const int componentId = m_row.Int(cComponentId);
         if (m_component && componentId == m_componentId)
             return; // a further image row of the same component
-        QuenvarComponent component;
-        component.ItemKey = QString::number(m_itemId);
-        component.ProductID = m_row.Id(cProductId);
-        component.ProductType = m_row.Int(cProductType);
-        component.ProductSubType = m_row.Text(cProductSubType);
-        component.ProductVersionCode = m_row.Text(cProductVersionCode);
-        component.ProductTarget = m_row.Int(cProductTarget);
-        component.ProductSpecialize = m_row.Text(cProductSpecialize);
-        component.ProductOptions = ParseQuenvarProductOptions(m_row.Text(cProductOptions));
-        component.ProductKey = m_row.Text(cProductKey);
-        component.ProductCode = m_row.Text(cProductCode);
-        component.ProductDescription = m_row.Text(cProductDescription);
+        const QString key = QuenvarIdText(componentId);
+        const std::size_t held = m_tree.components.size();
+        const auto node = m_tree.components.emplace_hint(m_tree.components.end(), std::piecewise_construct,
+                                                         std::forward_as_tuple(key), std::forward_as_tuple());
+        if (m_tree.components.size() == held) {
+            // Already in the tree from an earlier load: that entry stays.
+            QuenvarComponent unused;
+            ReadComponent(unused);
+        } else {
+            try {
+                ReadComponent(node->second);
+            } catch (...) {
+                m_tree.components.erase(node);
+                throw;
+            }
+        }
+        m_component = &node->second;
+        m_item->ComponentKeys.append(key);
+        m_componentId = componentId;
+    }
+
+    // Fills the component's entry, made in place in the tree.
+    void ReadComponent(QuenvarComponent& component) {
+        component.ItemKey = m_itemKey;
+        component.ProductID = m_shared.Id(cProductId);
+        // The product's columns come from the Products row the component's
+        // product id joins: read on the first component of each product.
+        const ProductColumns product = m_row.IsNull(cProductId) ? ReadProduct()
+                                                                : QuenvarSharedValue(m_products, m_row.Int(cProductId),
+                                                                                     [this] { return ReadProduct(); });
+        component.ProductType = product.type;
+        component.ProductSubType = product.subType;
+        component.ProductVersionCode = product.versionCode;
+        component.ProductTarget = product.target;
+        component.ProductSpecialize = product.specialize;
+        const QString options = m_shared.Text(cProductOptions);
+        component.ProductOptions = QuenvarSharedValue(m_productOptions, options,
+                                                      [&options] { return ParseQuenvarProductOptions(options); });
+        component.ProductKey = product.key;
+        component.ProductCode = product.code;
+        component.ProductDescription = product.description;
         component.Description = component.ProductDescription;
-        component.TemplateCode = m_row.Text(cTemplateCode);
-        component.ImageID = m_row.Id(cImageId);
-        component.BackgroundID = m_row.Id(cBackgroundId);
+        component.TemplateCode = m_shared.Text(cTemplateCode);
+        component.ImageID = m_shared.Id(cImageId);
+        component.BackgroundID = m_shared.Id(cBackgroundId);
         component.Copies = m_row.Int(cComponentCopies);
         component.DigitalDPI = m_row.Int(cDigitalDpi);
         component.StoredStatus = m_row.Int(cComponentStatus);
         component.Status = m_order->NeedsRetouching ? kOpenRetouchingStatus : component.StoredStatus;
         component.Index = m_componentIndex++;
-        ++m_item->ProductTypeCounts[component.ProductType];
+        CountProductType(component.ProductType);
+    }
 
-        const QString key = QString::number(componentId);
-        m_component = &m_tree.components.emplace_hint(m_tree.components.end(), key, std::move(component))->second;
-        m_item->ComponentKeys.append(key);
-        m_componentId = componentId;
+    // The product types of the item being read are counted here and given
+    // to it once its components are read, shared with an earlier item of
+    // the same counts.
+    void CountProductType(int type) {
+        for (auto& count : m_typeCounts) {
+            if (count.first == type) {
+                ++count.second;
+                return;
+            }
+        }
+        m_typeCounts.emplace_back(type, 1);
+    }
+
+    void FinishItem() {
+        if (!m_item || m_typeCounts.empty())
+            return;
+        std::sort(m_typeCounts.begin(), m_typeCounts.end());
+        const auto shape = std::find_if(m_countShapes.begin(), m_countShapes.end(),
+                                        [this](const auto& known) { return known.first == m_typeCounts; });
+        if (shape != m_countShapes.end()) {
+            m_item->ProductTypeCounts = shape->second;
+        } else {
+            QMap<int, int> counts;
+            for (const auto& [type, count] : m_typeCounts)
+                counts.insert(type, count);
+            m_item->ProductTypeCounts = counts;
+            if (m_countShapes.size() < kCountShapes)
+                m_countShapes.emplace_back(m_typeCounts, counts);
+        }
+        m_typeCounts.clear();
     }
 
     sql::Result& m_rows;
     RowReader m_row;
+    QuenvarRowTexts m_shared;
     QuenvarOrderTree& m_tree;
+    // What is parsed from the shared texts: an item's package qualifier
+    // (its composite and group elements), its package options with the
+    // product key (the product's option), a component's product options.
+    QHash<QString, QPair<QString, QString>> m_qualifiers;
+    QHash<QPair<QString, QString>, QString> m_packageOptions;
+    QHash<QString, QMap<QString, QString>> m_productOptions;
+    QHash<int, ProductColumns> m_products;         // by product id
+    std::vector<std::pair<int, int>> m_typeCounts; // of the item being read: type, count
+    static constexpr std::size_t kCountShapes = 64;
+    std::vector<std::pair<std::vector<std::pair<int, int>>, QMap<int, int>>> m_countShapes;
+    // Scratch space of the display names.
+    QByteArray m_detailBytes;
+    QByteArray m_nameBytes;
 
     QuenvarOrderEntry* m_order = nullptr;
     QString m_orderKey;
     int m_orderId = 0;
     QuenvarItemEntry* m_item = nullptr;
+    QString m_itemKey;
     int m_itemId = 0;
     const QuenvarComponent* m_component = nullptr;
     int m_componentId = 0;

@@ -25,9 +25,9 @@ QString CQuenvar::MissingPictureText() {
 }
 
 bool CQuenvar::ItemLacksPicture(const QString& itemKey) {
-    const auto known = m_lacksPicture.find(itemKey);
-    if (known != m_lacksPicture.end())
-        return known->second;
+    const auto known = m_lacksPicture.constFind(itemKey);
+    if (known != m_lacksPicture.constEnd())
+        return known.value();
     const QuenvarItemEntry* item = FindItem(itemKey);
     if (!item || item->IsToIdentify())
         return false;
@@ -58,6 +58,6 @@ bool CQuenvar::ItemLacksPicture(const QString& itemKey) {
             lacks = !statement->Execute()->Next();
         }
     }
-    m_lacksPicture.emplace(itemKey, lacks);
+    m_lacksPicture.insert(itemKey, lacks);
     return lacks;
 }

@@ -33,9 +33,17 @@ TEST(QuenvarDisplayName, FullNameThenTheNamePartsThenTheId) {
             {"", "", "", "", "9", "9"},
             {" The Does", " Ann", "B", "Doe ", "", "The Does, Ann B Doe"},
             {"   ", "", "", "", "", ""},
+            {"", "Zo\xc3\xab ", "", "M\xc3\xbcller", "", "Zo\xc3\xab  M\xc3\xbcller"},
     };
+    QByteArray buffer;
     for (const auto& c : cases) {
-        EXPECT_EQ(QuenvarDisplayName(c.full, c.first, c.middle, c.last, c.id), QString::fromUtf8(c.name)) << c.name;
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(QuenvarDisplayName(QString::fromUtf8(c.full), QString::fromUtf8(c.first), QString::fromUtf8(c.middle),
+                                     QString::fromUtf8(c.last), QString::fromUtf8(c.id)),
+                  name)
+                << c.name;
+        // The order list makes the same name from the columns' bytes.
+        EXPECT_EQ(QuenvarDisplayNameFromUtf8(c.full, c.first, c.middle, c.last, c.id, buffer), name) << c.name;
     }
 }
 

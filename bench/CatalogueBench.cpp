@@ -4,7 +4,8 @@
 //   with libgsf and reading its "@Header" stream alone;
 // - a rescan with nothing changed (no file read) against listing the tree
 //   with QDirIterator, and against listing it with each file's modification
-//   time, which a rescan needs to notice a changed file.
+//   time (readdir and one fstatat a file), which a rescan needs to notice a
+//   changed file.
 // Both sides of a pair must have seen the same files.
 
 // libgsf first: GLib headers name a member "signals", which Qt defines as a macro.
@@ -23,7 +24,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -105,15 +109,39 @@ int ListTree(const QString& root) {
 }
 
 // Listing the tree and reading each file's modification time: what any
-// rescan that notices changed files must do at least.
-int ListTreeWithTimes(const QString& root) {
+// rescan that notices changed files must do at least. Plain POSIX, one
+// stat a file by its name in its open folder.
+int ListTreeWithTimes(int folderFd) {
+    const int listing = ::dup(folderFd);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir)
+        fail("a folder cannot be listed");
     int files = 0;
-    QDirIterator it(root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        if (entry->d_type == DT_DIR) {
+            const int sub = ::openat(folderFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (sub < 0)
+                fail("a folder cannot be opened");
+            files += ListTreeWithTimes(sub);
+            ::close(sub);
+            continue;
+        }
         struct stat status;
-        if (::stat(QFile::encodeName(it.next()).constData(), &status) == 0)
+        if (::fstatat(folderFd, entry->d_name, &status, 0) == 0 && S_ISREG(status.st_mode))
             ++files;
     }
+    ::closedir(dir);
+    return files;
+}
+
+int ListTreeWithTimes(const QString& root) {
+    const int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        fail("the tree cannot be opened");
+    const int files = ListTreeWithTimes(fd);
+    ::close(fd);
     return files;
 }
 

@@ -1,11 +1,14 @@
 // A print run to a print-job file: pages whose final images are ready (a
 // photograph filling a 4 x 6 in page at 150 dpi) written with their
 // previews, the page records and the image collection. The bound, in the
-// same iterations: libgsf writing a compound file with the very streams and
-// bytes our file holds (read back from it once before timing), plus the
-// same page bitmaps scaled to their preview sizes with QImage::scaled
-// (smooth). A second benchmark writes 1,000 pages, one alive at a time, and
-// reports the process's peak resident memory.
+// same iterations: every page's picture packed as the file format packs the
+// pictures it stores (rows difference coded, zstd at level 1 in strips of
+// 256 KiB), its preview
+// scaled with QImage::scaled (smooth) and packed the same way, the pages
+// shared out over a thread per core the process may run on; then libgsf
+// writing a compound file with the very streams and bytes our file holds
+// (read back from it once before timing). A second benchmark writes 1,000
+// pages, one alive at a time, and reports the process's peak resident memory.
 // libgsf first: GLib names a member "signals", which Qt defines.
 #include <gsf/gsf.h>
 
@@ -30,12 +33,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <zstd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <ctime>
+#include <thread>
 
 #include <map>
 #include <vector>
@@ -138,6 +143,69 @@ void CollectStreams(cfile::CompoundStorage& storage, const QString& prefix, std:
         CollectStreams(*storage.openStorage(name), prefix + name + QLatin1Char('/'), out);
 }
 
+// The cores this process may run on (taskset's, not the machine's).
+int CoresAllowed() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    return sched_getaffinity(0, sizeof cores, &cores) == 0 ? std::max(1, CPU_COUNT(&cores)) : 1;
+}
+
+// The packing the file format gives every picture it stores: rows of 24-bit
+// pixels difference coded, then zstd at the format's level (1), in strips
+// of whole rows of about 256 KiB each. Reads 24-bit and 32-bit pictures
+// alike; gives the packed size.
+size_t PackPicture(ZSTD_CCtx* compressor, const QImage& image, std::vector<uint8_t>& rows,
+                   std::vector<uint8_t>& packed) {
+    constexpr size_t kStripBytes = 256 * 1024;
+    const size_t rowBytes = size_t(image.width()) * 3;
+    const int rowsPerStrip = int(std::max<size_t>(1, kStripBytes / rowBytes));
+    rows.resize(rowBytes * size_t(rowsPerStrip));
+    packed.resize(ZSTD_compressBound(rows.size()));
+    std::vector<uint8_t> pixels(image.format() == QImage::Format_RGB888 ? 0 : rowBytes);
+    size_t total = 0;
+    for (int first = 0; first < image.height(); first += rowsPerStrip) {
+        const int count = std::min(rowsPerStrip, image.height() - first);
+        for (int y = first; y < first + count; ++y) {
+            const uchar* line = image.constScanLine(y);
+            if (!pixels.empty()) { // 32-bit pixels: their three colour bytes
+                for (int x = 0; x < image.width(); ++x)
+                    std::copy_n(line + 4 * x, 3, pixels.data() + 3 * x);
+                line = pixels.data();
+            }
+            uint8_t* out = rows.data() + size_t(y - first) * rowBytes;
+            std::copy_n(line, 3, out);
+            for (size_t i = 3; i < rowBytes; ++i)
+                out[i] = uint8_t(line[i] - line[i - 3]);
+        }
+        total += ZSTD_compressCCtx(compressor, packed.data(), packed.size(), rows.data(), rowBytes * size_t(count), 1);
+    }
+    return total;
+}
+
+// The bound's pictures: each page's picture packed, and its preview scaled
+// with QImage::scaled (smooth) and packed, the pages shared out over as
+// many threads as there are cores to run on.
+void PackPagesAndPreviews(const std::vector<QImage>& pictures, int previewWidth, int previewHeight, int threads) {
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        ZSTD_CCtx* compressor = ZSTD_createCCtx();
+        std::vector<uint8_t> rows, packed;
+        for (size_t i = next++; i < pictures.size(); i = next++) {
+            benchmark::DoNotOptimize(PackPicture(compressor, pictures[i], rows, packed));
+            const QImage preview =
+                    pictures[i].scaled(previewWidth, previewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            benchmark::DoNotOptimize(PackPicture(compressor, preview, rows, packed));
+        }
+        ZSTD_freeCCtx(compressor);
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
 // The bound's writer: libgsf's MS-OLE output with the same 512-byte sectors.
 void GsfWrite(const QString& path, const std::map<QString, QByteArray>& streams) {
     GsfOutput* sink = gsf_output_stdio_new(QFile::encodeName(path).constData(), nullptr);
@@ -228,35 +296,6 @@ void BM_PrintJobFileVsGsfAndScaling(benchmark::State& state) {
     for (const auto& [name, data] : streams)
         bytes += data.size();
 
-    // What the bound leaves out: the image module's lossless format packs
-    // every picture it stores, the final page and the preview alike (rows
-    // difference coded, then zstd at level 1). Timed apart on one thread,
-    // the library's own call over each whole picture, so both the bare
-    // bound and the bound with the same packing can be given.
-    // QImage::scaled gives 32-bit pixels; the packing reads 24-bit rows.
-    std::vector<QImage> previews;
-    for (const QImage& picture : pictures)
-        previews.push_back(picture.scaled(previewWidth, previewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                   .convertToFormat(QImage::Format_RGB888));
-    ZSTD_CCtx* compressor = ZSTD_createCCtx();
-    auto packAll = [&] {
-        for (const std::vector<QImage>* set : {&pictures, &previews})
-            for (const QImage& image : *set) {
-                const size_t rowBytes = size_t(image.width()) * 3;
-                const size_t raw = rowBytes * image.height();
-                std::vector<uint8_t> rows(raw);
-                for (int y = 0; y < image.height(); ++y) {
-                    const uchar* line = image.constScanLine(y);
-                    uint8_t* out = rows.data() + size_t(y) * rowBytes;
-                    std::copy_n(line, 3, out);
-                    for (size_t i = 3; i < rowBytes; ++i)
-                        out[i] = uint8_t(line[i] - line[i - 3]);
-                }
-                std::vector<uint8_t> out(ZSTD_compressBound(raw));
-                benchmark::DoNotOptimize(ZSTD_compressCCtx(compressor, out.data(), out.size(), rows.data(), raw, 1));
-            }
-    };
-    std::vector<double> packSeconds;
     // CPU time of the whole process (every thread) on each side: a figure
     // the machine's other load hardly moves, where the wall time does.
     std::vector<double> oursCpu, boundCpu;
@@ -265,12 +304,10 @@ void BM_PrintJobFileVsGsfAndScaling(benchmark::State& state) {
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
         return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
     };
+    const int packers = CoresAllowed();
 
     SideBySide pair(state);
     for (auto _ : state) {
-        const auto packStart = std::chrono::steady_clock::now();
-        packAll();
-        packSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - packStart).count());
         pair.Ours([&] {
             const double cpuStart = processCpuSeconds();
             const QString path = WriteJob(pageCount, [&](int i) { return pages[i]; });
@@ -280,19 +317,12 @@ void BM_PrintJobFileVsGsfAndScaling(benchmark::State& state) {
         });
         pair.Bound([&] {
             const double cpuStart = processCpuSeconds();
+            PackPagesAndPreviews(pictures, previewWidth, previewHeight, packers);
             GsfWrite(boundPath, streams);
-            for (const QImage& picture : pictures)
-                benchmark::DoNotOptimize(
-                        picture.scaled(previewWidth, previewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                .constBits());
             QFile::remove(boundPath);
             boundCpu.push_back(processCpuSeconds() - cpuStart);
         });
     }
-    ZSTD_freeCCtx(compressor);
-    std::sort(packSeconds.begin(), packSeconds.end());
-    if (!packSeconds.empty())
-        state.counters["packing_ms"] = packSeconds[packSeconds.size() / 2] * 1e3;
     for (auto [name, seconds] : {std::pair{"ours_cpu_ms", &oursCpu}, std::pair{"bound_cpu_ms", &boundCpu}}) {
         std::sort(seconds->begin(), seconds->end());
         if (!seconds->empty())

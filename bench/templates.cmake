@@ -1,5 +1,5 @@
-# Template files: saving a changed template in place against a plain
-# stream-by-stream copy with libgsf, and opening one.
-pkg_check_modules(BENCH_GSF REQUIRED IMPORTED_TARGET libgsf-1)
+# Template files: saving a changed template in place against the floor of
+# the change (its changed streams written over their own sectors of the
+# file), and opening one.
 quenvar_add_benchmark(bench_templates SOURCES ${CMAKE_CURRENT_LIST_DIR}/TemplateFileBench.cpp
-  LIBS quenvar_templates PkgConfig::BENCH_GSF)
+  LIBS quenvar_templates)

@@ -127,6 +127,11 @@ DesignHeader ReadDesignHeader(cfile::CompoundStorage* storage, bool throwIfInval
     return ReadDesignHeaderRecord(archive, stat.cbSize, throwIfInvalid);
 }
 
+DesignHeader ReadDesignHeaderBytes(QByteArray bytes, bool throwIfInvalid) {
+    ArchiveMemory archive(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    return ReadDesignHeaderRecord(archive, static_cast<std::uint64_t>(bytes.size()), throwIfInvalid);
+}
+
 void WriteDesignHeader(cfile::CompoundStorage& storage, const DesignHeader& header) {
     IStream* raw = nullptr;
     const HRESULT hr = storage.createStream(kHeaderStreamName, &raw);

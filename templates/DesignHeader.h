@@ -85,6 +85,8 @@ void WriteDesignHeaderRecord(Archive& archive, const DesignHeader& header);
 // "@Header" of a storage. A missing stream is a header that is not a
 // template's (as above); a null storage raises E_POINTER.
 DesignHeader ReadDesignHeader(cfile::CompoundStorage* storage, bool throwIfInvalid);
+// The record held in the bytes of a "@Header" stream, read as above.
+DesignHeader ReadDesignHeaderBytes(QByteArray bytes, bool throwIfInvalid);
 // Writes the record from the stream's start (creating the stream); the
 // stream is not shortened. Raises CMyException with the failure code.
 void WriteDesignHeader(cfile::CompoundStorage& storage, const DesignHeader& header);

@@ -108,6 +108,22 @@ QByteArray ReadDesignSourceBytes(const DesignSource& source) {
     }
 }
 
+namespace {
+
+// The file layer's failure as the template layer raises it.
+[[noreturn]] void ThrowDesignStorageError(const pmvImage::Error& error, const QString& path) {
+    if (error.hr() == cfile::STG_E_INVALIDHEADER)
+        throw TemplateDamage(E_FILE_INVALID, QStringLiteral("is not a template file: it is not a compound file"));
+    if (error.hr() == STG_E_FILENOTFOUND) {
+        QString text;
+        FormatSystemMessage(text, static_cast<std::uint32_t>(error.hr()), path);
+        throw CMyException(error.hr(), text);
+    }
+    throw CMyException(error.hr(), error.text());
+}
+
+} // namespace
+
 std::unique_ptr<cfile::CompoundFile> OpenDesignStorage(const DesignSource& source, bool readWrite,
                                                        bool throwIfNotCompound) {
     try {
@@ -116,17 +132,19 @@ std::unique_ptr<cfile::CompoundFile> OpenDesignStorage(const DesignSource& sourc
                                              readWrite ? cfile::OpenMode::ReadWrite : cfile::OpenMode::Read);
         return cfile::CompoundFile::openBytes(ReadDesignSourceBytes(source));
     } catch (const pmvImage::Error& error) {
-        if (error.hr() == cfile::STG_E_INVALIDHEADER) {
-            if (!throwIfNotCompound)
-                return nullptr;
-            throw TemplateDamage(E_FILE_INVALID, QStringLiteral("is not a template file: it is not a compound file"));
-        }
-        if (error.hr() == STG_E_FILENOTFOUND) {
-            QString text;
-            FormatSystemMessage(text, static_cast<std::uint32_t>(error.hr()), source.path);
-            throw CMyException(error.hr(), text);
-        }
-        throw CMyException(error.hr(), error.text());
+        if (error.hr() == cfile::STG_E_INVALIDHEADER && !throwIfNotCompound)
+            return nullptr;
+        ThrowDesignStorageError(error, source.path);
+    }
+}
+
+std::optional<QByteArray> ReadDesignFileStream(const QString& path, const QString& name) {
+    try {
+        return cfile::CompoundFile::readRootStream(path, name);
+    } catch (const pmvImage::Error& error) {
+        if (error.hr() == cfile::STG_E_INVALIDHEADER)
+            return std::nullopt;
+        ThrowDesignStorageError(error, path);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace sql {
 class Server;
@@ -74,6 +75,11 @@ QByteArray ReadDesignSourceBytes(const DesignSource& source);
 // without; a missing file raises STG_E_FILENOTFOUND, other failures their code.
 std::unique_ptr<cfile::CompoundFile> OpenDesignStorage(const DesignSource& source, bool readWrite,
                                                        bool throwIfNotCompound);
+// The bytes of the stream called name in the root of the template file at
+// path, read without opening the rest of the file (a catalogue reads the
+// headers of many files). nullopt when the file is not a compound file or
+// has no such stream; other failures raise as OpenDesignStorage's do.
+std::optional<QByteArray> ReadDesignFileStream(const QString& path, const QString& name);
 
 // The source of a layout's member named in a layout file: through the
 // layout source's member-source maker for a database source, else the file

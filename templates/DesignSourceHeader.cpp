@@ -36,9 +36,10 @@ DesignHeader ReadMultiLayoutHeader(const QString& path) {
 
 DesignHeader ReadDesignSourceHeader(const QString& path) {
     const DesignSource source = DesignSource::FromFile(path);
+    // Only the header stream is read: the rest of the file's tree is never opened.
     const DesignHeader header = ReadTemplateSource(source, [&] {
-        auto storage = OpenDesignStorage(source, false, false);
-        return storage ? ReadDesignHeader(&storage->root(), false) : DesignHeader();
+        std::optional<QByteArray> bytes = ReadDesignFileStream(path, kHeaderStreamName);
+        return bytes ? ReadDesignHeaderBytes(std::move(*bytes), false) : DesignHeader();
     });
     if (header.IsTemplate())
         return header;

@@ -7,13 +7,15 @@
 #include "templates/DesignSourceHeader.h"
 
 #include <QCoreApplication>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
 
+#include <vector>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,8 +33,8 @@ Registry& TheRegistry() {
     return *registry;
 }
 
-// An open folder, so that its files' times are read by name within it
-// rather than by walking each file's full path again.
+// An open folder, listed and its entries' times read by name within it
+// rather than by walking each entry's full path again.
 class FolderHandle {
 public:
     explicit FolderHandle(const QString& folder)
@@ -44,12 +46,44 @@ public:
     FolderHandle(const FolderHandle&) = delete;
     FolderHandle& operator=(const FolderHandle&) = delete;
 
-    // A file's modification time in nanoseconds; -1 when it cannot be read.
-    qint64 LastWriteTime(const QString& name) const {
-        struct stat status;
-        if (m_fd < 0 || ::fstatat(m_fd, QFile::encodeName(name).constData(), &status, 0) != 0)
-            return -1;
-        return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    enum class EntryKind { Folder, File };
+    struct Entry {
+        QString name;
+        EntryKind kind;
+        qint64 lastWrite; // nanoseconds, for files
+    };
+
+    // The folders and regular files in the folder, links followed, in the
+    // order the file system lists them; hidden entries (".name"), broken
+    // links and other kinds of file are left out, as QDir lists them.
+    // A file's time is read by the one stat that tells its kind.
+    std::vector<Entry> Entries() const {
+        std::vector<Entry> entries;
+        const int listing = m_fd >= 0 ? ::dup(m_fd) : -1;
+        DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+        if (!dir) {
+            if (listing >= 0)
+                ::close(listing);
+            return entries;
+        }
+        while (const dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            if (entry->d_type == DT_DIR) {
+                entries.push_back({QFile::decodeName(entry->d_name), EntryKind::Folder, -1});
+                continue;
+            }
+            struct stat status;
+            if (::fstatat(m_fd, entry->d_name, &status, 0) != 0)
+                continue;
+            if (S_ISDIR(status.st_mode))
+                entries.push_back({QFile::decodeName(entry->d_name), EntryKind::Folder, -1});
+            else if (S_ISREG(status.st_mode))
+                entries.push_back({QFile::decodeName(entry->d_name), EntryKind::File,
+                                   qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec});
+        }
+        ::closedir(dir);
+        return entries;
     }
 
 private:
@@ -173,18 +207,14 @@ bool CTemplateDesigns::ScanFolder(ScanState& scan, const QString& folder, const 
     scan.sets.folders.append(folder);
 
     bool changed = false;
-    const FolderHandle handle(folder);
-    QDirIterator entries(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        const QString path = entries.next();
-        const QString name = entries.fileName();
-        if (entries.fileInfo().isDir()) {
-            changed |= ScanFolder(scan, path, setPrefix.isEmpty() ? name : setPrefix + QLatin1Char('/') + name);
-        } else {
-            const qint64 lastWrite = handle.LastWriteTime(name);
-            if (lastWrite >= 0)
-                changed |= ScanFile(scan, index, path, setPrefix, lastWrite);
-        }
+    const QString stem = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    for (const FolderHandle::Entry& entry : FolderHandle(folder).Entries()) {
+        const QString path = stem + entry.name;
+        if (entry.kind == FolderHandle::EntryKind::Folder)
+            changed |= ScanFolder(scan, path,
+                                  setPrefix.isEmpty() ? entry.name : setPrefix + QLatin1Char('/') + entry.name);
+        else
+            changed |= ScanFile(scan, index, path, setPrefix, entry.lastWrite);
     }
     return changed;
 }

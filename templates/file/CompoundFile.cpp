@@ -95,6 +95,24 @@ std::unique_ptr<CompoundFile> CompoundFile::open(const QString& path, OpenMode m
     return file;
 }
 
+std::optional<QByteArray> CompoundFile::readRootStream(const QString& path, const QString& name) {
+    GError* error = nullptr;
+    GsfInput* input = gsf_input_stdio_new(QFile::encodeName(path).constData(), &error);
+    if (!input) {
+        // Only a failed open pays for telling a missing file from a refused one.
+        const QString why = takeErrorText(error, QStringLiteral("denied"));
+        if (!QFileInfo(path).isFile())
+            pmvImage::fail(STG_E_FILENOTFOUND, kOpen, QStringLiteral("The file %1 cannot be found.").arg(path));
+        pmvImage::fail(STG_E_ACCESSDENIED, kOpen, QStringLiteral("Cannot open %1: %2").arg(path, why));
+    }
+    const qint64 size = gsf_input_size(input);
+    const GsfRef<GsfInfile> infile = openInfile(input, path);
+    const GsfRef<GsfInput> child(gsf_infile_child_by_name(infile.get(), name.toUtf8().constData()));
+    if (!child || isStorage(child.get()))
+        return std::nullopt;
+    return readWholeStream(child.get(), size, name);
+}
+
 std::unique_ptr<CompoundFile> CompoundFile::openBytes(const QByteArray& bytes) {
     auto* held = new HeldBytes(bytes);
     const std::unique_ptr<ILockBytes, void (*)(ILockBytes*)> release(held, [](ILockBytes* b) { b->Release(); });

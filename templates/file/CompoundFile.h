@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ILockBytes;
 
@@ -45,6 +46,12 @@ public:
     static std::unique_ptr<CompoundFile> openLockBytes(ILockBytes* bytes);
     // A new, empty compound file that save() writes to path.
     static std::unique_ptr<CompoundFile> create(const QString& path);
+    // The bytes of the stream called name in the root of the compound file at
+    // path, read without opening the rest of the file's tree (a catalogue
+    // reads one stream of many files); nullopt when the root has no stream
+    // of that name. Throws what open throws, and STG_E_DOCFILECORRUPT or
+    // STG_E_READFAULT when the stream is damaged.
+    static std::optional<QByteArray> readRootStream(const QString& path, const QString& name);
 
     ~CompoundFile();
     CompoundFile(const CompoundFile&) = delete;

@@ -8,14 +8,11 @@
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-outfile-msole.h>
 
-#include <climits>
-
 namespace cfile {
 
 namespace {
 const QString kRead = QStringLiteral("read");
 const QString kWrite = QStringLiteral("write");
-constexpr gsf_off_t kReadBlock = 1 << 20;
 } // namespace
 
 // One element of the storage. A stream's bytes are read from the source on
@@ -145,22 +142,7 @@ const std::shared_ptr<CompoundStorage::StreamData>& CompoundStorage::load(const 
         GsfRef<GsfInput> child(gsf_infile_child_by_name(m_source, name.toUtf8().constData()));
         if (!child)
             pmvImage::fail(STG_E_READFAULT, kRead, QStringLiteral("Cannot read \"%1\".").arg(name));
-        // The directory's size is checked before anything is allocated: no
-        // stream can be longer than the file that holds it.
-        const gsf_off_t size = gsf_input_size(child.get());
-        if (size < 0 || size > m_file.sourceSize() || size > INT_MAX)
-            pmvImage::fail(STG_E_DOCFILECORRUPT, kRead,
-                           QStringLiteral("The stream \"%1\" claims %2 bytes: the file is damaged.")
-                                   .arg(name, QString::number(size)));
-        data->bytes.resize(static_cast<int>(size));
-        for (gsf_off_t done = 0; done < size;) {
-            const gsf_off_t block = std::min(kReadBlock, size - done);
-            auto* target = reinterpret_cast<guint8*>(data->bytes.data() + done);
-            if (!gsf_input_read(child.get(), static_cast<size_t>(block), target))
-                pmvImage::fail(STG_E_READFAULT, kRead,
-                               QStringLiteral("Cannot read \"%1\": the file is damaged or cut short.").arg(name));
-            done += block;
-        }
+        data->bytes = readWholeStream(child.get(), m_file.sourceSize(), name);
     }
     entry.data = std::move(data);
     return entry.data;

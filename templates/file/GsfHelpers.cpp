@@ -7,6 +7,7 @@
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-outfile-msole.h>
 
+#include <climits>
 #include <mutex>
 
 namespace cfile {
@@ -14,6 +15,7 @@ namespace cfile {
 namespace {
 // Compound files made by real programs nest a handful of levels.
 constexpr int kMaxStorageDepth = 64;
+constexpr gsf_off_t kStreamReadBlock = 1 << 20;
 } // namespace
 
 void quietLibgsfWarnings() {
@@ -37,6 +39,25 @@ QString takeErrorText(GError* error, const QString& fallback) {
 
 bool isStorage(GsfInput* child) {
     return GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0;
+}
+
+QByteArray readWholeStream(GsfInput* child, qint64 sourceSize, const QString& name) {
+    const QString read = QStringLiteral("read");
+    const gsf_off_t size = gsf_input_size(child);
+    if (size < 0 || size > sourceSize || size > INT_MAX)
+        pmvImage::fail(STG_E_DOCFILECORRUPT, read,
+                       QStringLiteral("The stream \"%1\" claims %2 bytes: the file is damaged.")
+                               .arg(name, QString::number(size)));
+    QByteArray bytes(static_cast<int>(size), Qt::Uninitialized);
+    for (gsf_off_t done = 0; done < size;) {
+        const gsf_off_t block = std::min(kStreamReadBlock, size - done);
+        auto* target = reinterpret_cast<guint8*>(bytes.data() + done);
+        if (!gsf_input_read(child, static_cast<size_t>(block), target))
+            pmvImage::fail(STG_E_READFAULT, read,
+                           QStringLiteral("Cannot read \"%1\": the file is damaged or cut short.").arg(name));
+        done += block;
+    }
+    return bytes;
 }
 
 void checkElementName(const QString& name) {

@@ -29,6 +29,12 @@ QString takeErrorText(GError* error, const QString& fallback);
 // True for a child that is a storage (a stream answers -1 children).
 bool isStorage(GsfInput* child);
 
+// The whole of a stream child of a file of sourceSize bytes. The size the
+// directory claims is checked before anything is allocated: no stream can be
+// longer than the file that holds it (STG_E_DOCFILECORRUPT); a short read
+// throws STG_E_READFAULT. name is the stream's, for the message.
+QByteArray readWholeStream(GsfInput* child, qint64 sourceSize, const QString& name);
+
 // Called with each element's path before it is written (may be empty).
 using ElementHook = std::function<void(const QString& elementPath)>;
 

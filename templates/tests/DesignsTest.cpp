@@ -18,6 +18,8 @@
 #include <atomic>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
 
 class DesignsTest : public ::testing::Test {
@@ -201,6 +203,28 @@ TEST_F(DesignsTest, ALinkLoopIsScannedOnce) {
     UseFolders(designs, {Path("t"), Path("t/a/loop")});
     EXPECT_EQ(designs.GetSetNames().size(), 2); // t and t/a, each once
     EXPECT_EQ(designs.PackLayouts().Count(), 1);
+}
+
+TEST_F(DesignsTest, TheScanTakesWhatAFolderListingShows) {
+    Write("t/Plain.plt", DesignKindPackLayout);
+    Write("elsewhere/Real.plt", DesignKindPackLayout);
+    Write("elsewhere/deep/Deep.plt", DesignKindPackLayout);
+    Write("t/.Hidden.plt", DesignKindPackLayout);
+    Write("t/.hidden/Inside.plt", DesignKindPackLayout);
+    ASSERT_TRUE(QFile::link(Path("elsewhere/Real.plt"), Path("t/Linked.plt")));
+    ASSERT_TRUE(QFile::link(Path("elsewhere/deep"), Path("t/linked")));
+    ASSERT_TRUE(QFile::link(Path("nowhere.plt"), Path("t/Broken.plt")));
+    // A pipe is never opened: reading it would wait for a writer for good.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("t/Pipe.plt")).constData(), 0600), 0);
+    CTemplateDesigns designs;
+    UseFolders(designs, {Path("t")});
+
+    for (const char* name : {"Plain", "Linked", "Deep"})
+        EXPECT_TRUE(designs.PackLayouts().Contains(name)) << name;
+    for (const char* name : {".Hidden", "Inside", "Broken", "Pipe"})
+        EXPECT_FALSE(designs.PackLayouts().Contains(name)) << name;
+    EXPECT_EQ(designs.PackLayouts().Find("Deep")->setName, "linked");
+    EXPECT_FALSE(designs.Rescan(false));
 }
 
 TEST_F(DesignsTest, RelativeFoldersAreFoundBelowTheProgramAndTheWorkingDirectoryNeverMoves) {

@@ -196,6 +196,32 @@ TEST_F(CompoundFileTest, MissingFileAndBadNamesAreRefused) {
     EXPECT_NO_THROW(cf->root().writeStream(QString(31, 'a'), "x"));
 }
 
+TEST_F(CompoundFileTest, OneRootStreamIsReadAloneOrFoundMissing) {
+    const QString file = path("sample.cf");
+    makeSample(file);
+    EXPECT_EQ(CompoundFile::readRootStream(file, "@Header"), pattern(40, 1));
+    // Neither a storage nor a stream of a sub-storage is a root stream.
+    for (const char* absent : {"@Images", "@Dir", "none"})
+        EXPECT_FALSE(CompoundFile::readRootStream(file, absent).has_value()) << absent;
+
+    QFile foreign(path("foreign.cf"));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write(QByteArray(4096, 'x'));
+    foreign.close();
+    const struct {
+        QString path;
+        HRESULT expected;
+    } failures[] = {{path("none.cf"), STG_E_FILENOTFOUND}, {foreign.fileName(), STG_E_INVALIDHEADER}};
+    for (const auto& failure : failures) {
+        try {
+            CompoundFile::readRootStream(failure.path, "@Header");
+            ADD_FAILURE() << failure.path.toStdString() << " was read";
+        } catch (const pmvImage::Error& error) {
+            EXPECT_EQ(error.hr(), failure.expected) << failure.path.toStdString();
+        }
+    }
+}
+
 // Reads every stream of every storage; any failure must be a pmvImage::Error.
 void readEverything(CompoundStorage& storage, int depth = 0) {
     for (const QString& name : storage.streamNames())

@@ -92,10 +92,10 @@ public:
     QString GetImageNumber() override;
     QString GetImageTag() override;
     QString GetCorrections() override;
-    QString GetDesignName() override { return m_pack.Name; }
-    QString GetDesignDescription() override { return m_pack.DisplayName; }
-    QString GetSizeCode() override { return m_pack.SizeCode; }
-    QString GetPriceCode() override { return m_pack.PriceCode; }
+    QString GetDesignName() override { return m_pack->Name; }
+    QString GetDesignDescription() override { return m_pack->DisplayName; }
+    QString GetSizeCode() override { return m_pack->SizeCode; }
+    QString GetPriceCode() override { return m_pack->PriceCode; }
     QString GetTypeText() override { return m_typeText; }
     QString GetTypeDescription() override { return m_typeDescription; }
     bool IsValid() override { return m_problem.isEmpty(); }
@@ -122,8 +122,8 @@ public:
     bool GetHolderValue(const HolderProperties& properties, const QString* object, const QString& field, int flags,
                         VARIANT& result, int kind) override;
 
-    const CPacks::PackRecord& PackDefinition() const { return m_pack; }
-    const CPacks::PlateLayoutRecord& PlateDefinition() const { return m_plate; }
+    const CPacks::PackRecord& PackDefinition() const { return *m_pack; }
+    const CPacks::PlateLayoutRecord& PlateDefinition() const { return *m_plate; }
     const QueuePageRecord& QueuePage() const { return *m_record; }
 
 protected:
@@ -191,8 +191,8 @@ protected:
     ObjectRef m_owner;
     QString m_typeText;
     QString m_typeDescription;
-    CPacks::PackRecord m_pack;
-    CPacks::PlateLayoutRecord m_plate;
+    KeptRecord<CPacks::PackRecord> m_pack;
+    KeptRecord<CPacks::PlateLayoutRecord> m_plate;
     QString m_pose;
     QString m_view;
     QString m_imageKey;

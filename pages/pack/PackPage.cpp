@@ -169,8 +169,6 @@ void CPackPage_::CheckLayouts(bool packKnown, bool plateKnown) {
         m_purpose = PurposeCustomer;
     if (!images.HasPackVersion(m_packName, m_purpose))
         m_purpose = PurposeDefault;
-    m_typeText = m_pack->Name;
-    m_typeDescription = m_pack->Key;
     const auto unknown = [] { return QCoreApplication::translate("CPackPage", "unknown layout"); };
     if (!m_packName.isEmpty() && !packKnown)
         m_problem = QStringLiteral("%1 page: %2").arg(unknown(), m_packName);

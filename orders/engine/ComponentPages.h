@@ -10,8 +10,8 @@
 //
 // Every failure is one text: Create throws it as std::runtime_error; Get
 // hands out a ComponentErrorPage instead and gives the text to its caller.
-// Nothing is written. A unit belongs to the thread that made it and uses
-// that thread's connection.
+// A unit belongs to the thread that made it and uses that thread's
+// connection.
 #include "orders/engine/ComponentPage.h"
 #include "orders/engine/QuenvarJobCache.h"
 #include "orders/engine/QuenvarOrderTree.h"

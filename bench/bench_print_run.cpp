@@ -9,10 +9,10 @@
 //   list found again, as the queue view holds it); against the rows the
 //   run reads by the plainest prepared SELECTs (the pages' own rows, every
 //   part table's rows stacked in one statement, the group page's four
-//   tables), every column of every row read;
+//   tables), every column of every row read as the value of its type;
 // - warm: every cache kept from the run before; against the same rows read
-//   once beforehand and kept, each component's rows looked up in them and
-//   every column read.
+//   once beforehand and kept as texts, each component's rows looked up in
+//   them and every column read.
 // Both sides are checked first to see the same pages; each pair reports the
 // statements per component (Com_select and Com_stmt_execute) of its runs.
 #include "base/errors/ErrorReport.h"
@@ -207,26 +207,44 @@ public:
     void WaitBeforeRetry(int) override {}
 };
 
-using RowTexts = std::vector<QString>;
+// A row read: every column as the value of its type, and each text column
+// also as the QString the loader makes of it.
+struct RowValues {
+    std::vector<sql::Value> values;
+    std::vector<QString> texts; // empty but for text columns
+};
 
-// A statement's rows streamed, every column read into texts, each row
-// handed to `keep` with the value of its column `keyColumn`.
+// A statement's rows streamed, every column read, each row handed to `keep`
+// with the value of its column `keyColumn`.
 template <class Keep>
 void ReadRows(sql::PreparedStmt& statement, unsigned keyColumn, Keep&& keep) {
     auto result = statement.Execute();
     const unsigned columns = static_cast<unsigned>(result->ColumnCount());
-    sql::Value value;
     while (result->Next()) {
-        RowTexts texts(columns);
+        RowValues row{std::vector<sql::Value>(columns), std::vector<QString>(columns)};
         int key = 0;
-        for (unsigned i = 0; i < columns; ++i)
-            if (result->Get(i, &value)) {
-                texts[i] = value.ToQString();
-                if (i == keyColumn)
-                    key = value.ToInt();
-            }
-        keep(key, std::move(texts));
+        for (unsigned i = 0; i < columns; ++i) {
+            sql::Value& value = row.values[i];
+            if (!result->Get(i, &value))
+                continue;
+            if (value.GetType() == sql::Value::Text)
+                row.texts[i] = value.ToQString();
+            else if (i == keyColumn)
+                key = value.ToInt();
+        }
+        keep(key, std::move(row));
     }
+}
+
+// A row kept for the warm bound: every column as a text, made before the
+// timed walks.
+using RowTexts = std::vector<QString>;
+
+RowTexts KeptTexts(const RowValues& row) {
+    RowTexts texts(row.values.size());
+    for (std::size_t i = 0; i < row.values.size(); ++i)
+        texts[i] = row.values[i].GetType() == sql::Value::Text ? row.texts[i] : row.values[i].ToQString();
+    return texts;
 }
 
 // The bound's statements, prepared once.
@@ -261,23 +279,23 @@ struct KeptRows {
 // The cold bound: every row read from the server; the pages it saw.
 std::set<int> ReadAll(BoundStatements& statements, KeptRows* kept = nullptr) {
     std::set<int> pages;
-    const auto keep = [&](int page, RowTexts&& texts) {
+    const auto keep = [&](int page, RowValues&& row) {
         if (kept)
-            kept->pages[page].push_back(std::move(texts));
+            kept->pages[page].push_back(KeptTexts(row));
         else
-            benchmark::DoNotOptimize(texts);
+            benchmark::DoNotOptimize(row);
     };
-    ReadRows(*statements.pages, 0, [&](int page, RowTexts&& texts) {
+    ReadRows(*statements.pages, 0, [&](int page, RowValues&& row) {
         pages.insert(page);
-        keep(page, std::move(texts));
+        keep(page, std::move(row));
     });
     ReadRows(*statements.parts, 1, keep);
     for (const auto& statement : statements.group)
-        ReadRows(*statement, 0, [&](int, RowTexts&& texts) {
+        ReadRows(*statement, 0, [&](int, RowValues&& row) {
             if (kept)
-                kept->group.push_back(std::move(texts));
+                kept->group.push_back(KeptTexts(row));
             else
-                benchmark::DoNotOptimize(texts);
+                benchmark::DoNotOptimize(row);
         });
     return pages;
 }

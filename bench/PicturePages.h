@@ -77,6 +77,8 @@ public:
     CTheDocument* GetDocument() override { return nullptr; }
     QString GetTitle() override { return m_name; }
     CPage* GetPage() override { return &page; }
+    pmvImage::MeasuredSize GetPageSize() override { return page.GetPageSize(); }
+    CCutMarks GetCutMarks() override { return page.GetCutMarks(); }
     PicturePage page;
 
 private:

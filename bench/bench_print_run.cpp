@@ -6,12 +6,13 @@
 // composites). The back-end declines to start, so the run is the counting
 // pass alone. Both sides start from the same state, in two pairs:
 // - cold: every cache of the job emptied before each run (the queue's page
-//   list found again, as the queue view holds it); against prepared SELECTs
-//   of the same rows the run reads (the queue pages with the loader's
-//   columns, the group page's four tables), every column of every row read;
+//   list found again, as the queue view holds it); against the rows the
+//   run reads by the plainest prepared SELECTs (the pages' own rows, every
+//   part table's rows stacked in one statement, the group page's four
+//   tables), every column of every row read as the value of its type;
 // - warm: every cache kept from the run before; against the same rows read
-//   once beforehand and kept, each component's rows looked up in them and
-//   every column read.
+//   once beforehand and kept as texts, each component's rows looked up in
+//   them and every column read.
 // Both sides are checked first to see the same pages; each pair reports the
 // statements per component (Com_select and Com_stmt_execute) of its runs.
 #include "base/errors/ErrorReport.h"
@@ -49,27 +50,45 @@ const int kOrders = BenchSize(10, 2);
 const int kItemsPerOrder = BenchSize(100, 50);
 const int kComponents = kOrders * kItemsPerOrder;
 
-// The queue page loader's columns for every page of the job's default queue.
-const char* const kPlainSelect =
-        "SELECT Pages.PackPageID,QueueID,Pages.Created,Layout,Item,IsHeld,PrinterPages.PackPageID,"
-        "PrinterPages.CopiesRequired,PrinterPages.Status,DigitalPages.PackPageID,DigitalPages.DPI,DigitalPages.Size1,"
-        "DigitalPages.Size2,DigitalPages.Email,DigitalPages.Status,Owners.CustomerID,Owners.TicketID,"
-        "Owners.SubjectID,Owners.FamilyID,Owners.FolderID,ppSubjects.PackPageID,ppSubjects.Sequence,"
-        "ppSubjects.SubjectID,ppSubjects.Pose,ppSubjects.View,ppSubjects.ImageID,ppSubjects.BackgroundID,"
-        "ppFamilies.PackPageID,ppFamilies.Sequence,ppFamilies.FamilyID,ppFamilies.Pose,ppFamilies.View,"
-        "ppFamilies.ImageID,ppFamilies.BackgroundID,ppFolders.PackPageID,ppFolders.Sequence,ppFolders.FolderID,"
-        "ppFolders.Pose,ppFolders.View,ppFolders.ImageID,ppFolders.BackgroundID,ppImages.PackPageID,"
-        "ppImages.Sequence,ppImages.ImageID,ppGroups.PackPageID,ppGroups.GroupPageID,ppGroups.Version,"
-        "ppGroups.Specialize,ppGroups.SubjectID"
-        " FROM PackPages AS Pages LEFT JOIN PageOwners AS Owners USING (PackPageID)"
-        " LEFT JOIN PrinterPages USING (PackPageID) LEFT JOIN DigitalPages USING (PackPageID)"
-        " LEFT JOIN PackPageImages AS ppImages USING (PackPageID)"
-        " LEFT JOIN PackPageSubjects AS ppSubjects USING (PackPageID)"
-        " LEFT JOIN PackPageFamilies AS ppFamilies USING (PackPageID)"
-        " LEFT JOIN PackPageFolders AS ppFolders USING (PackPageID)"
-        " LEFT JOIN PackPageGroups AS ppGroups USING (PackPageID)"
-        " WHERE Pages.JobID=? AND Pages.QueueID IS NULL";
-constexpr unsigned kPlainColumns = 49;
+// The rows the queue page loader reads for the pages 1 to kComponents, by
+// the two plainest statements: the pages' own rows, and every part table's
+// rows stacked in one statement, each table's columns in place (the empty
+// id columns typed as ids, so that the server keeps them integers).
+const char* const kPageSelect = "SELECT PackPageID,QueueID,Created,Layout,Item,IsHeld,OrderComponentID FROM PackPages"
+                                " WHERE PackPageID BETWEEN ? AND ?";
+const char* const kPartSources[] = {
+        "NULL,NULL,NULL,NULL,CustomerID,TicketID,SubjectID,FamilyID,FolderID,NULL,NULL FROM PageOwners",
+        "CopiesRequired,Status,NULL,NULL,{5},NULL,NULL FROM PrinterPages",
+        "DPI,Size1,Size2,Status,{5},Email,NULL FROM DigitalPages",
+        "NULL,NULL,NULL,NULL,{5},NULL,NULL FROM PackPageSheets",
+        "NULL,NULL,NULL,NULL,GroupPageID,SubjectID,{3},Version,Specialize FROM PackPageGroups",
+        "NULL,NULL,NULL,NULL,CompositePageID,SubjectID,{3},Version,Specialize FROM PackPageComposites",
+        "IsDefault,Sequence,NULL,NULL,SubjectID,ImageID,BackgroundID,{2},Pose,View FROM PackPageSubjects",
+        "IsDefault,Sequence,NULL,NULL,FamilyID,ImageID,BackgroundID,{2},Pose,View FROM PackPageFamilies",
+        "IsDefault,Sequence,NULL,NULL,FolderID,ImageID,BackgroundID,{2},Pose,View FROM PackPageFolders",
+        "IsDefault,Sequence,NULL,NULL,ImageID,{4},NULL,NULL FROM PackPageImages",
+        "NULL,NULL,NULL,NULL,{5},Name,Value FROM PackPageText",
+};
+constexpr int kPartSourceCount = int(sizeof kPartSources / sizeof kPartSources[0]);
+
+// The stacked statement: the table's number and the page id first; "{n}"
+// stands for n empty id columns.
+QByteArray PartSelect() {
+    QByteArray text;
+    for (int source = 0; source < kPartSourceCount; ++source) {
+        QByteArray columns = kPartSources[source];
+        for (int n = 2; n <= 5; ++n) {
+            QByteArrayList ids;
+            for (int i = 0; i < n; ++i)
+                ids << "CAST(NULL AS UNSIGNED)";
+            columns.replace("{" + QByteArray::number(n) + "}", ids.join(','));
+        }
+        if (!text.isEmpty())
+            text += " UNION ALL ";
+        text += "SELECT " + QByteArray::number(source) + ",PackPageID," + columns + " WHERE PackPageID BETWEEN ? AND ?";
+    }
+    return text;
+}
 
 // The rows of the seeded group page (id 1) a cold run reads, with the
 // loader's columns.
@@ -188,36 +207,61 @@ public:
     void WaitBeforeRetry(int) override {}
 };
 
-using RowTexts = std::vector<QString>;
+// A row read: every column as the value of its type, and each text column
+// also as the QString the loader makes of it.
+struct RowValues {
+    std::vector<sql::Value> values;
+    std::vector<QString> texts; // empty but for text columns
+};
 
-// A statement's rows streamed, every column read into texts, each row
-// handed to `keep` with its first column's value.
+// A statement's rows streamed, every column read, each row handed to `keep`
+// with the value of its column `keyColumn`.
 template <class Keep>
-void ReadRows(sql::PreparedStmt& statement, Keep&& keep) {
+void ReadRows(sql::PreparedStmt& statement, unsigned keyColumn, Keep&& keep) {
     auto result = statement.Execute();
     const unsigned columns = static_cast<unsigned>(result->ColumnCount());
-    sql::Value value;
     while (result->Next()) {
-        RowTexts texts(columns);
-        int first = 0;
-        for (unsigned i = 0; i < columns; ++i)
-            if (result->Get(i, &value)) {
-                texts[i] = value.ToQString();
-                if (i == 0)
-                    first = value.ToInt();
-            }
-        keep(first, std::move(texts));
+        RowValues row{std::vector<sql::Value>(columns), std::vector<QString>(columns)};
+        int key = 0;
+        for (unsigned i = 0; i < columns; ++i) {
+            sql::Value& value = row.values[i];
+            if (!result->Get(i, &value))
+                continue;
+            if (value.GetType() == sql::Value::Text)
+                row.texts[i] = value.ToQString();
+            else if (i == keyColumn)
+                key = value.ToInt();
+        }
+        keep(key, std::move(row));
     }
+}
+
+// A row kept for the warm bound: every column as a text, made before the
+// timed walks.
+using RowTexts = std::vector<QString>;
+
+RowTexts KeptTexts(const RowValues& row) {
+    RowTexts texts(row.values.size());
+    for (std::size_t i = 0; i < row.values.size(); ++i)
+        texts[i] = row.values[i].GetType() == sql::Value::Text ? row.texts[i] : row.values[i].ToQString();
+    return texts;
 }
 
 // The bound's statements, prepared once.
 struct BoundStatements {
     std::unique_ptr<sql::PreparedStmt> pages;
+    std::unique_ptr<sql::PreparedStmt> parts;
     std::vector<std::unique_ptr<sql::PreparedStmt>> group;
 
     BoundStatements() {
-        pages = g.connection->Prepare(kPlainSelect, 1);
-        pages->BindValue(0, sql::Value(g.job));
+        pages = g.connection->Prepare(kPageSelect, 2);
+        pages->BindValue(0, sql::Value(1));
+        pages->BindValue(1, sql::Value(kComponents));
+        parts = g.connection->Prepare(PartSelect(), 2 * kPartSourceCount);
+        for (int i = 0; i < kPartSourceCount; ++i) {
+            parts->BindValue(2 * i, sql::Value(1));
+            parts->BindValue(2 * i + 1, sql::Value(kComponents));
+        }
         for (const char* text : kGroupSelects) {
             group.push_back(g.connection->Prepare(text, 1));
             group.back()->BindValue(0, sql::Value(kGroupPage));
@@ -235,19 +279,23 @@ struct KeptRows {
 // The cold bound: every row read from the server; the pages it saw.
 std::set<int> ReadAll(BoundStatements& statements, KeptRows* kept = nullptr) {
     std::set<int> pages;
-    ReadRows(*statements.pages, [&](int page, RowTexts&& texts) {
-        pages.insert(page);
+    const auto keep = [&](int page, RowValues&& row) {
         if (kept)
-            kept->pages[page].push_back(std::move(texts));
+            kept->pages[page].push_back(KeptTexts(row));
         else
-            benchmark::DoNotOptimize(texts);
+            benchmark::DoNotOptimize(row);
+    };
+    ReadRows(*statements.pages, 0, [&](int page, RowValues&& row) {
+        pages.insert(page);
+        keep(page, std::move(row));
     });
+    ReadRows(*statements.parts, 1, keep);
     for (const auto& statement : statements.group)
-        ReadRows(*statement, [&](int, RowTexts&& texts) {
+        ReadRows(*statement, 0, [&](int, RowValues&& row) {
             if (kept)
-                kept->group.push_back(std::move(texts));
+                kept->group.push_back(KeptTexts(row));
             else
-                benchmark::DoNotOptimize(texts);
+                benchmark::DoNotOptimize(row);
         });
     return pages;
 }

@@ -8,8 +8,7 @@
 #include "delivery/storage/S3Parameters.h"
 #include "delivery/storage/S3Upload.h"
 #include "document/orders/OrderTables.h"
-#include "orders/engine/Quenvar.h"
-#include "orders/engine/QuenvarPages.h"
+#include "orders/engine/ComponentPages.h"
 #include "orders/portal/DeliveryRequests.h"
 #include "pages/Page.h"
 
@@ -44,16 +43,14 @@ QByteArray CDigitalDeliveryComponentTask::RenderJpeg() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
     if (IsCancelled())
         return {};
-    const auto engine = std::make_unique<CQuenvar>(SharedConnection());
-    if (IsCancelled())
-        return {};
 
     SetProgress(TaskRendering, -1.0f);
+    ComponentPages pages(SharedConnection());
     QString error;
-    const std::shared_ptr<CPage> page = engine->GetComponentPage(QString::number(ComponentId()), &error);
+    const std::shared_ptr<CPage> page = pages.Get(QString::number(ComponentId()), &error);
     if (!error.isEmpty())
         throw CMyException(E_FAIL, error);
-    if (!page || dynamic_cast<CQuenvar::CErrorPage*>(page.get()))
+    if (!page || dynamic_cast<ComponentErrorPage*>(page.get()))
         throw CMyException(E_FAIL, QStringLiteral("Rendering error"));
     const CPage::ScopePtr finalImages = CPage::MakeFinalImageModeScope(page->GetDocument(), FinalImageFromFileCached);
     if (IsCancelled())

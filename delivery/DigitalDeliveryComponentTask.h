@@ -1,7 +1,7 @@
 #pragma once
 // CDigitalDeliveryComponentTask: one digital component delivered. On its
-// worker thread it builds the component's page with a private production
-// engine, renders it into an sRGB picture (ComponentPicture) at the
+// worker thread it builds the component's page (ComponentPages, on the
+// task's connection), renders it into an sRGB picture (ComponentPicture) at the
 // component's resolution or size, encodes it as JPEG, asks the portal for
 // the storage credentials, uploads the picture under the component's object
 // key (S3Upload) and records the object's address and size.

@@ -23,6 +23,8 @@ public:
     void PrepareAll() override;
     std::shared_ptr<void> MakeFinalImageModeScope(int mode) override;
     CPage* GetPage() override { return m_page.get(); }
+    pmvImage::MeasuredSize GetPageSize() override { return m_page->GetPageSize(); }
+    CCutMarks GetCutMarks() override { return m_page->GetCutMarks(); }
 
     // The page's own fields, then its attached sources.
     bool GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) override;

@@ -6,6 +6,8 @@
 // their own.
 #include "document/ObjectRef.h"
 #include "document/fields/InfoSource.h"
+#include "imaging/Geometry.h"
+#include "templates/layouts/CutMarks.h"
 
 #include <QString>
 
@@ -20,8 +22,13 @@ public:
     // has none.
     virtual CTheDocument* GetDocument() = 0;
     // The page base behind it, for back-ends that store, render or draw its
-    // images; null for pages that have none.
+    // images; null for pages that have none. What the questions below
+    // answer is asked through them, not of the page base.
     virtual CPage* GetPage() { return nullptr; }
+    // The page's size and its cut marks; none for a page that has no page
+    // base.
+    virtual pmvImage::MeasuredSize GetPageSize() { return {}; }
+    virtual CCutMarks GetCutMarks() { return {}; }
 
     virtual QString GetCaption() { return QString(); }
     virtual ObjectRef GetOwner() { return ObjectRef(); }

@@ -58,7 +58,20 @@ struct DetailsFields::Body : QSharedData {
     }
 };
 
-DetailsFields::DetailsFields() : d(new Body) {}
+// The body of every empty set until it changes: a page holds sets it may
+// never fill, so an empty one allocates nothing. Every change detaches
+// first; the body itself lives as long as the program.
+template <class Body>
+Body* SharedEmptyBody() {
+    static Body* const empty = [] {
+        auto* body = new Body;
+        body->ref.ref();
+        return body;
+    }();
+    return empty;
+}
+
+DetailsFields::DetailsFields() : d(SharedEmptyBody<Body>()) {}
 DetailsFields::DetailsFields(const DetailsFields& other) = default;
 DetailsFields& DetailsFields::operator=(const DetailsFields& other) = default;
 DetailsFields::~DetailsFields() = default;
@@ -196,7 +209,7 @@ struct DetailsValues::Body : QSharedData {
     std::map<QString, VARIANT, ObjectIdCompare> map;
 };
 
-DetailsValues::DetailsValues() : d(new Body) {}
+DetailsValues::DetailsValues() : d(SharedEmptyBody<Body>()) {}
 DetailsValues::DetailsValues(const DetailsValues& other) = default;
 DetailsValues& DetailsValues::operator=(const DetailsValues& other) = default;
 DetailsValues::~DetailsValues() = default;

@@ -49,8 +49,7 @@ void Raise(CQuenvar& engine) {
 } // namespace
 
 CQuenvar::CQuenvar(std::shared_ptr<sql::Server> connection)
-    : m_connection(std::move(connection)), m_jobCache(TheQuenvarSettings().OpenJobCacheSize),
-      m_statements(m_connection) {
+    : m_connection(std::move(connection)), m_pages(m_connection, &m_tree), m_statements(m_connection) {
     live_engines::Add(this);
 }
 

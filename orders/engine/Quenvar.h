@@ -15,6 +15,7 @@
 #include "base/archive/ObjectId.h"
 #include "document/sql/StatementCache.h"
 #include "orders/engine/QuenvarDetailColumns.h"
+#include "orders/engine/ComponentPages.h"
 #include "orders/engine/QuenvarJobCache.h"
 #include "orders/engine/QuenvarOrderTree.h"
 #include "orders/engine/QuenvarSortLookups.h"
@@ -194,7 +195,7 @@ public:
     // gone stale, with a document of the page's own over it; none when the
     // job cannot be opened.
     std::shared_ptr<CTheDocument> OpenPageJob(int jobId);
-    QuenvarJobCache& JobCache() { return m_jobCache; }
+    QuenvarJobCache& JobCache() { return m_pages.JobCache(); }
     // The engine's template catalogue, scanned once from the template
     // folders that belong to no season, workspace, account or job.
     CTemplateDesigns& GetDesigns();
@@ -248,28 +249,15 @@ public:
     // remembered and are returned, the others are forgotten.
     QStringList MarkPrinted(bool printed);
 
-    // ---- Component pages (QuenvarPages.cpp) --------------------------------------
-    class CMyPage;
-    class CErrorPage;
-    class CComponentInfoSource;
+    // ---- Component pages (ComponentPages.h) ----------------------------------------
     class COrderDetailsInfoSource;
-    // The component's page; on any failure a CErrorPage, with the failure's
-    // text in errorText when given. Never null.
-    std::shared_ptr<CPage> GetComponentPage(const QString& componentKey, QString* errorText = nullptr);
-    // Throws std::runtime_error with the failure's text.
-    std::shared_ptr<CMyPage> CreateComponentPage(const QString& componentKey);
-    // The component with its item and order; the empty row (order id 0)
-    // when there is none or the key is not a row id.
-    QuenvarComponentRow LoadComponentRow(const QString& componentKey);
-    // (page id, version key) / (page id, version id) of the back-end's job
-    // (of the id jobId): the page of the qualifier's key in that job, else the
-    // subject's first; an empty page id when none applies.
-    QPair<QString, QString> ResolveCompositePage(CTheDocumentImpl& job, int jobId, const QString& subjectId,
-                                                 const QString& versionCode, const QString& qualifier,
-                                                 const QMap<QString, QString>& options);
-    QPair<QString, int> ResolveGroupPage(CTheDocumentImpl& job, int jobId, const QString& subjectId,
-                                         const QString& versionCode, const QString& qualifier,
-                                         const QMap<QString, QString>& options);
+    // The component's page, its row taken from the tree when the tree holds
+    // it; on any failure a ComponentErrorPage, with the failure's text in
+    // errorText when given. Never null.
+    std::shared_ptr<CPage> GetComponentPage(const QString& componentKey, QString* errorText = nullptr) {
+        return m_pages.Get(componentKey, errorText);
+    }
+    ComponentPages& Pages() { return m_pages; }
 
     // For tests and tools that build a tree of their own: replaces the tree
     // and marks it for sorting.
@@ -304,17 +292,10 @@ private:
     // forgets them).
     QString LookUpText(const char* text, const QString& key, int jobId);
     QuenvarIdList ReadIdList(const char* statement);
-    // The job that holds what the item photographs (its subject, else its
-    // family, folder or ticket; else the item's own job), read on the job
-    // finder in one statement with where the item stands
-    // (QuenvarPageFactory.cpp).
-    int FindItemTargetJob(const QString& itemId, const QuenvarItemEntry& item, OrderItemPlace& place);
 
     std::shared_ptr<sql::Server> m_connection;
-    QuenvarJobCache m_jobCache;
-    // A back-end with no job open for finding an item's job, kept so that
-    // its statement stays prepared from one item to the next.
-    std::shared_ptr<CTheDocumentImpl> m_jobFinder;
+    // The component pages and their job cache, over the tree below.
+    ComponentPages m_pages;
     std::unique_ptr<CTemplateDesigns> m_designs;
     int m_busy = 0;
     bool m_started = false;

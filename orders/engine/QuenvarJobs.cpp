@@ -62,15 +62,11 @@ std::shared_ptr<CTheDocument> CQuenvar::OpenItemJob(const QString& itemKey) {
 int CQuenvar::GetItemTargetJobId(const QString& itemKey) {
     const QuenvarItemEntry* item = FindItem(itemKey);
     OrderItemPlace place;
-    return item ? FindItemTargetJob(itemKey, *item, place) : 0;
+    return item ? m_pages.FindItemTargetJob(itemKey, *item, place) : 0;
 }
 
 std::shared_ptr<CTheDocument> CQuenvar::OpenPageJob(int jobId) {
-    const std::shared_ptr<sql::Server> connection = m_connection;
-    const std::shared_ptr<CTheDocumentImpl> backend = m_jobCache.Acquire(jobId, [&connection](int id) {
-        std::shared_ptr<CTheDocumentImpl> opened = QuenvarNewBackend(connection);
-        return OpenSqlJob(*opened, id, OpenJobReloadTemplates) ? opened : nullptr;
-    });
+    const std::shared_ptr<CTheDocumentImpl> backend = m_pages.OpenJob(jobId);
     return backend ? QuenvarDocumentOver(backend) : nullptr;
 }
 

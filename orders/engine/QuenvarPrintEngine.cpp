@@ -2,7 +2,7 @@
 
 #include "base/sql/MySql.h"
 #include "document/TheDocument.h"
-#include "orders/engine/QuenvarPages.h"
+#include "orders/engine/QuenvarOrderDetailsSource.h"
 #include "orders/engine/QuenvarSettings.h"
 #include "pages/OrderPages.h"
 #include "print/PagePrintable.h"

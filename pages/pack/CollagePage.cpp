@@ -75,10 +75,9 @@ CPacksPageCollage::CPacksPageCollage(CTheDocument* document, const QueuePageReco
     m_objects = record.Content;
     m_sortMembers = true;
     m_number = CollageNumberText(record.PageIdNumber);
-    if (!record.Layout.isEmpty() && document->HasPack(record.Layout))
-        m_pack = document->GetPacks()->GetPack(PackRef{-1, record.Layout});
-    if (!record.Item.isEmpty() && document->HasPlateLayout(record.Item))
-        m_plate = document->GetPacks()->GetPlateLayout(PackRef{-1, record.Item});
+    const CPacks* packs = document->GetPacks();
+    m_pack = packs->KeepPack(record.Layout.isEmpty() ? -1 : packs->FindPack(PackRef{-1, record.Layout}));
+    m_plate = packs->KeepPlateLayout(record.Item.isEmpty() ? -1 : packs->FindPlateLayout(PackRef{-1, record.Item}));
     m_owner = record.Owner;
     CheckObjects();
 }
@@ -177,7 +176,7 @@ QString CPacksPageCollage::ImageOf(const ObjectRef& object, const QString& pose)
 
 QString CPacksPageCollage::GetCaption() {
     return QStringLiteral("%1%2: %3")
-            .arg(QCoreApplication::translate("CPacksPageCollage", "Collage"), m_number, m_pack.DisplayName);
+            .arg(QCoreApplication::translate("CPacksPageCollage", "Collage"), m_number, m_pack->DisplayName);
 }
 
 QString CPacksPageCollage::GetTitle() {
@@ -188,7 +187,7 @@ CCutMarks CPacksPageCollage::GetCutMarks() {
     CTemplateDesigns* designs = CTemplateDesigns::Of(GetDesigns());
     if (!designs)
         return {};
-    return CPackImages(*designs).GetPackCutMarks(m_pack.Name);
+    return CPackImages(*designs).GetPackCutMarks(m_pack->Name);
 }
 
 ImageKeySet CPacksPageCollage::GetObjects() {
@@ -227,10 +226,10 @@ void CPacksPageCollage::LoadImages(Context& context) {
 
 CPacksPageCollage::ImageRef CPacksPageCollage::LayoutImage(bool horizontal, bool final) {
     CTemplateDesigns* designs = CTemplateDesigns::Of(GetDesigns());
-    if (!designs || m_pack.Name.isEmpty())
+    if (!designs || m_pack->Name.isEmpty())
         return nullptr;
     CDesignCatalog& packs = designs->PackLayouts();
-    const QString& name = m_pack.Name;
+    const QString& name = m_pack->Name;
     if (!packs.Contains(name))
         return nullptr;
     if (m_purpose == PurposePreview && packs.HasPreviewVersion(name))
@@ -277,7 +276,7 @@ pmvImage::MeasuredSize CPacksPageCollage::GetPageSize() {
         return size;
     PackImageSize inches;
     if (m_purpose == PurposeDefault) {
-        CPackImages(*designs).GetPackDefaultSize(m_pack.Name, context.horizontal, inches);
+        CPackImages(*designs).GetPackDefaultSize(m_pack->Name, context.horizontal, inches);
     } else if (const ImageRef layout = LayoutImage(context.horizontal, false)) {
         // The size of the version drawn, which may be the other orientation.
         inches = CPackImages::GetImageSize(*layout);
@@ -366,9 +365,9 @@ bool CPacksPageCollage::PackValue(const QString& field, VARIANT& result, int kin
     if (kind != FieldKindText)
         return false;
     if (IsFieldName(field, "layout") || IsFieldName(field, "packlayout"))
-        return AnswerText(result, m_pack.DisplayName);
+        return AnswerText(result, m_pack->DisplayName);
     if (IsFieldName(field, "design") || IsFieldName(field, "packdesign"))
-        return AnswerText(result, m_plate.DisplayName);
+        return AnswerText(result, m_plate->DisplayName);
     return false;
 }
 

@@ -33,13 +33,13 @@ public:
     QString GetImageNumber() override { return m_number; }
     QString GetImageTag() override { return m_number; }
     QString GetTitle() override;
-    QString GetTypeText() override { return m_pack.Name; }
-    QString GetTypeDescription() override { return m_pack.Key; }
+    QString GetTypeText() override { return m_pack->Name; }
+    QString GetTypeDescription() override { return m_pack->Key; }
     // The layout the collage draws is its design, as for a pack page.
-    QString GetDesignName() override { return m_pack.Name; }
-    QString GetDesignDescription() override { return m_pack.DisplayName; }
-    QString GetSizeCode() override { return m_pack.SizeCode; }
-    QString GetPriceCode() override { return m_pack.PriceCode; }
+    QString GetDesignName() override { return m_pack->Name; }
+    QString GetDesignDescription() override { return m_pack->DisplayName; }
+    QString GetSizeCode() override { return m_pack->SizeCode; }
+    QString GetPriceCode() override { return m_pack->PriceCode; }
     int GetVersionPurpose() override { return m_purpose; }
     pmvImage::MeasuredSize GetPageSize() override;
     std::shared_ptr<pmvImage::IImage> GetImage(int kind) override;
@@ -122,8 +122,8 @@ private:
     QString m_commonFolder;
     QString m_number;
     ObjectRef m_owner;
-    CPacks::PackRecord m_pack;
-    CPacks::PlateLayoutRecord m_plate;
+    KeptRecord<CPacks::PackRecord> m_pack;
+    KeptRecord<CPacks::PlateLayoutRecord> m_plate;
     // The sources of the objects asked by number and of the owner, made on
     // first use.
     std::map<std::pair<int, QString>, std::shared_ptr<CInfoSource>> m_objectSources;

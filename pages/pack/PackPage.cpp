@@ -119,11 +119,9 @@ CPackPage_::CPackPage_(CTheDocument* document, std::shared_ptr<const QueuePageRe
     // Each name is looked up once; the record is then taken by its place.
     const CPacks* packs = GetPacks();
     const int pack = m_packName.isEmpty() ? -1 : packs->FindPack(PackRef{-1, m_packName});
-    if (pack != -1)
-        m_pack = packs->GetPack(PackRef{pack, QString()});
+    m_pack = packs->KeepPack(pack);
     const int plate = m_plateName.isEmpty() ? -1 : packs->FindPlateLayout(PackRef{-1, m_plateName});
-    if (plate != -1)
-        m_plate = packs->GetPlateLayout(PackRef{plate, QString()});
+    m_plate = packs->KeepPlateLayout(plate);
     CheckLayouts(pack != -1, plate != -1);
 }
 
@@ -171,8 +169,6 @@ void CPackPage_::CheckLayouts(bool packKnown, bool plateKnown) {
         m_purpose = PurposeCustomer;
     if (!images.HasPackVersion(m_packName, m_purpose))
         m_purpose = PurposeDefault;
-    m_typeText = m_pack.Name;
-    m_typeDescription = m_pack.Key;
     const auto unknown = [] { return QCoreApplication::translate("CPackPage", "unknown layout"); };
     if (!m_packName.isEmpty() && !packKnown)
         m_problem = QStringLiteral("%1 page: %2").arg(unknown(), m_packName);
@@ -231,18 +227,18 @@ std::shared_ptr<pmvImage::IImage> CPackPage_::GetImage(int kind) {
 }
 
 void CPackPage_::MakeBaseImage(BuildContext& context) {
-    if (m_plate.Name.isEmpty())
+    if (m_plate->Name.isEmpty())
         return;
     CPackImages images(DesignSets());
     bool horizontal = false;
-    if (images.IsPlateOriented(m_plate.Name))
+    if (images.IsPlateOriented(m_plate->Name))
         horizontal = IsWider(GetViewImage(context, QString(), true));
-    context.baseImage = images.MakePlateImage(m_plate.Name, horizontal, context.kind == PageImageFinal);
+    context.baseImage = images.MakePlateImage(m_plate->Name, horizontal, context.kind == PageImageFinal);
 }
 
 bool CPackPage_::IsHorizontal(BuildContext& context) {
     CPackImages images(DesignSets());
-    if (!images.IsPackVersionOriented(m_pack.Name, m_purpose))
+    if (!images.IsPackVersionOriented(m_pack->Name, m_purpose))
         return false;
     if (!context.baseImage)
         MakeBaseImage(context);
@@ -255,13 +251,13 @@ CPackPage_::ImageRef CPackPage_::LayoutImage(bool horizontal, bool final) {
     CPackImages images(DesignSets());
     switch (m_purpose) {
     case PurposePreview:
-        return images.GetPackPreviewImage(m_pack.Name, horizontal, final);
+        return images.GetPackPreviewImage(m_pack->Name, horizontal, final);
     case PurposeCustomer:
-        return images.GetPackCustomerImage(m_pack.Name, horizontal, final);
+        return images.GetPackCustomerImage(m_pack->Name, horizontal, final);
     case PurposeCustomize:
-        return images.GetPackCustomizeImage(m_pack.Name, horizontal, final);
+        return images.GetPackCustomizeImage(m_pack->Name, horizontal, final);
     default:
-        return images.GetPackDefaultImage(m_pack.Name, horizontal, final);
+        return images.GetPackDefaultImage(m_pack->Name, horizontal, final);
     }
 }
 
@@ -335,7 +331,7 @@ pmvImage::MeasuredSize CPackPage_::GetPageSize() {
 }
 
 CCutMarks CPackPage_::GetCutMarks() {
-    CCutMarks marks = CPackImages(DesignSets()).GetPackCutMarks(m_pack.Name);
+    CCutMarks marks = CPackImages(DesignSets()).GetPackCutMarks(m_pack->Name);
     marks.marks += GetHolderCutMarks().marks;
     std::stable_sort(marks.marks.begin(), marks.marks.end(), [](const CutMark& a, const CutMark& b) {
         if (a.Offset != b.Offset)
@@ -420,18 +416,18 @@ ImageKeySet CPackPage_::GetContents(PageContentsContext& contents) {
         keys.insert(m_imageKey);
     bool horizontal = !m_imageKey.isEmpty() && GetDocument()->IsImageLandscape(m_imageKey);
     CDesignSets& sets = DesignSets();
-    if (!m_plate.Name.isEmpty() && sets.Plates().Contains(m_plate.Name))
-        horizontal = IsWider(sets.Plates().GetOrientedVersionImage(m_plate.Name, horizontal, false));
+    if (!m_plate->Name.isEmpty() && sets.Plates().Contains(m_plate->Name))
+        horizontal = IsWider(sets.Plates().GetOrientedVersionImage(m_plate->Name, horizontal, false));
     std::vector<ImageRef> images;
-    if (!m_pack.Name.isEmpty()) {
+    if (!m_pack->Name.isEmpty()) {
         CDesignCatalog& packs = sets.PackLayouts();
-        if (m_purpose == PurposePreview && packs.HasPreviewVersion(m_pack.Name))
-            images.push_back(packs.GetPreviewImage(m_pack.Name, horizontal, false));
-        if (m_purpose == PurposeCustomer && packs.HasCustomerVersion(m_pack.Name))
-            images.push_back(packs.GetCustomerImage(m_pack.Name, horizontal, false));
-        if (m_purpose == PurposeCustomize && packs.HasCustomizeVersion(m_pack.Name))
-            images.push_back(packs.GetCustomizeImage(m_pack.Name, horizontal, false));
-        images.push_back(packs.GetOrientedVersionImage(m_pack.Name, horizontal, false));
+        if (m_purpose == PurposePreview && packs.HasPreviewVersion(m_pack->Name))
+            images.push_back(packs.GetPreviewImage(m_pack->Name, horizontal, false));
+        if (m_purpose == PurposeCustomer && packs.HasCustomerVersion(m_pack->Name))
+            images.push_back(packs.GetCustomerImage(m_pack->Name, horizontal, false));
+        if (m_purpose == PurposeCustomize && packs.HasCustomizeVersion(m_pack->Name))
+            images.push_back(packs.GetCustomizeImage(m_pack->Name, horizontal, false));
+        images.push_back(packs.GetOrientedVersionImage(m_pack->Name, horizontal, false));
     }
     BuildContext* previous = m_current;
     m_current = &listing;
@@ -662,17 +658,17 @@ bool CPackPage_::GetLayoutValue(const QString& field, VARIANT& result, int kind)
     if (kind != FieldKindText)
         return false;
     if (IsFieldName(field, "layout") || IsFieldName(field, "packlayout"))
-        return AnswerText(result, m_pack.DisplayName);
+        return AnswerText(result, m_pack->DisplayName);
     if (IsFieldName(field, "design") || IsFieldName(field, "packdesign"))
-        return AnswerText(result, m_plate.DisplayName);
+        return AnswerText(result, m_plate->DisplayName);
     return false;
 }
 
 bool CPackPage_::GetRelativeValue(const QString* /*object*/, const QString& field, int flags, VARIANT& result,
                                   int kind) {
-    if (kind != FieldKindHolder || !field.startsWith(QLatin1String(".\\")) || m_pack.Path.isEmpty() || !GetDocument())
+    if (kind != FieldKindHolder || !field.startsWith(QLatin1String(".\\")) || m_pack->Path.isEmpty() || !GetDocument())
         return false;
-    const QString name = PackRelativeFileName(m_pack.Path, field);
+    const QString name = PackRelativeFileName(m_pack->Path, field);
     if (name.isEmpty())
         return false;
     return GetDocument()->GetValue(nullptr, name, flags, result, FieldKindHolder);

@@ -92,12 +92,12 @@ public:
     QString GetImageNumber() override;
     QString GetImageTag() override;
     QString GetCorrections() override;
-    QString GetDesignName() override { return m_pack.Name; }
-    QString GetDesignDescription() override { return m_pack.DisplayName; }
-    QString GetSizeCode() override { return m_pack.SizeCode; }
-    QString GetPriceCode() override { return m_pack.PriceCode; }
-    QString GetTypeText() override { return m_typeText; }
-    QString GetTypeDescription() override { return m_typeDescription; }
+    QString GetDesignName() override { return m_pack->Name; }
+    QString GetDesignDescription() override { return m_pack->DisplayName; }
+    QString GetSizeCode() override { return m_pack->SizeCode; }
+    QString GetPriceCode() override { return m_pack->PriceCode; }
+    QString GetTypeText() override { return m_pack->Name; }
+    QString GetTypeDescription() override { return m_pack->Key; }
     bool IsValid() override { return m_problem.isEmpty(); }
     pmvImage::MeasuredSize GetPageSize() override;
     std::shared_ptr<pmvImage::IImage> GetImage(int kind) override;
@@ -122,8 +122,8 @@ public:
     bool GetHolderValue(const HolderProperties& properties, const QString* object, const QString& field, int flags,
                         VARIANT& result, int kind) override;
 
-    const CPacks::PackRecord& PackDefinition() const { return m_pack; }
-    const CPacks::PlateLayoutRecord& PlateDefinition() const { return m_plate; }
+    const CPacks::PackRecord& PackDefinition() const { return *m_pack; }
+    const CPacks::PlateLayoutRecord& PlateDefinition() const { return *m_plate; }
     const QueuePageRecord& QueuePage() const { return *m_record; }
 
 protected:
@@ -189,10 +189,8 @@ protected:
     std::shared_ptr<const QueuePageRecord> m_record;
     int m_purpose = PurposeDefault;
     ObjectRef m_owner;
-    QString m_typeText;
-    QString m_typeDescription;
-    CPacks::PackRecord m_pack;
-    CPacks::PlateLayoutRecord m_plate;
+    KeptRecord<CPacks::PackRecord> m_pack;
+    KeptRecord<CPacks::PlateLayoutRecord> m_plate;
     QString m_pose;
     QString m_view;
     QString m_imageKey;
@@ -219,8 +217,8 @@ private:
     ImageRef m_spareLayout;
     bool m_spareHorizontal = false;
 
-    // The purpose the layout has a version for, the type texts and the
-    // problem of a name the job's templates do not know.
+    // The purpose the layout has a version for and the problem of a name the
+    // job's templates do not know.
     void CheckLayouts(bool packKnown, bool plateKnown);
     ImageRef Build(BuildContext& context);
     void MakeBaseImage(BuildContext& context);

@@ -78,7 +78,7 @@ ObjectRef CPackPageFamily::GetOwner() {
 }
 
 QString CPackPageFamily::GetCaption() {
-    return PackPageCaption(GetDocument()->GetFamilyDisplayName(m_family) + QLatin1Char(':'), m_pack, m_plate);
+    return PackPageCaption(GetDocument()->GetFamilyDisplayName(m_family) + QLatin1Char(':'), *m_pack, *m_plate);
 }
 
 int CPackPageFamily::PoseObjectKind(int fill) const {

@@ -73,7 +73,7 @@ ObjectRef CPackPageFolder::GetOwner() {
 }
 
 QString CPackPageFolder::GetCaption() {
-    return PackPageCaption(GetDocument()->GetFolderDisplayName(m_folder) + QLatin1Char(':'), m_pack, m_plate);
+    return PackPageCaption(GetDocument()->GetFolderDisplayName(m_folder) + QLatin1Char(':'), *m_pack, *m_plate);
 }
 
 QString CPackPageFolder::ResolvePose(int, const QString& pose) {

@@ -77,7 +77,7 @@ QString CPackPageImage::GetCaption() {
         name = QStringLiteral("#%1").arg(document->GetImageNumber(m_imageKey));
     else
         name += QLatin1Char(':');
-    return PackPageCaption(name, m_pack, m_plate);
+    return PackPageCaption(name, *m_pack, *m_plate);
 }
 
 bool CPackPageImage::GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) {

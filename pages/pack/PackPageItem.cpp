@@ -147,7 +147,7 @@ ObjectRef CPackPageItem::GetOwner() {
 }
 
 QString CPackPageItem::GetCaption() {
-    return PackPageCaption(GetDocument()->GetSubjectDisplayName(m_subject) + QLatin1Char(':'), m_pack, m_plate);
+    return PackPageCaption(GetDocument()->GetSubjectDisplayName(m_subject) + QLatin1Char(':'), *m_pack, *m_plate);
 }
 
 // ---------------------------------------------------------------------------
@@ -272,17 +272,17 @@ CHolderPage* CPackPageItem::QueryHolder(int holderKind, const QString& name, con
 bool CPackPageItem::HoldersLayoutHorizontal() {
     CDesignSets& sets = DesignSets();
     CPackImages images(sets);
-    const bool withPlate = !m_plate.Name.isEmpty() && sets.Plates().Contains(m_plate.Name);
+    const bool withPlate = !m_plate->Name.isEmpty() && sets.Plates().Contains(m_plate->Name);
     // Measuring the picture may read its file: only an oriented plate, or
     // without a plate an oriented layout version, is chosen by it.
-    const bool pictureChooses = withPlate ? images.IsPlateOriented(m_plate.Name)
-                                          : sets.PackLayouts().Contains(m_pack.Name) &&
-                                                    images.IsPackVersionOriented(m_pack.Name, m_purpose);
+    const bool pictureChooses = withPlate ? images.IsPlateOriented(m_plate->Name)
+                                          : sets.PackLayouts().Contains(m_pack->Name) &&
+                                                    images.IsPackVersionOriented(m_pack->Name, m_purpose);
     if (pictureChooses)
         Resolve();
     bool horizontal = pictureChooses && !m_imageKey.isEmpty() && GetDocument()->IsImageLandscape(m_imageKey);
     if (withPlate)
-        if (const DesignImage plate = sets.Plates().GetOrientedVersionImage(m_plate.Name, horizontal, false)) {
+        if (const DesignImage plate = sets.Plates().GetOrientedVersionImage(m_plate->Name, horizontal, false)) {
             const pmvImage::MeasuredSize size = plate->size();
             horizontal = size.width > size.height;
         }
@@ -295,7 +295,7 @@ void CPackPageItem::CollectHolders() {
     m_holdersCollected = true;
     const bool horizontal = HoldersLayoutHorizontal();
     for (const pmvImage::PageItemRecord& item :
-         CPackImages(DesignSets()).ListPackPageItems(m_pack.Name, m_purpose, horizontal)) {
+         CPackImages(DesignSets()).ListPackPageItems(m_pack->Name, m_purpose, horizontal)) {
         EmbeddedHolder holder;
         holder.page = static_cast<CPage*>(QueryHolder(item.kind, item.name, item.properties));
         holder.frame = item.frame;

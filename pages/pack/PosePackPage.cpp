@@ -270,7 +270,7 @@ CPackPage_::ImageRef CPosePackPage::FillImageHolder(BuildContext& context, const
                 LoadHolderImage(hasPoses ? chosen : m_imageKey, viewCode,
                                 noBackground ? QString::fromLatin1(kNoBackground) : m_backgroundKey, context.kind);
     const bool plateFraming =
-            PlateFramesSteeredHolders() && !holderKey.isEmpty() && !context.rendering && !m_plate.Name.isEmpty();
+            PlateFramesSteeredHolders() && !holderKey.isEmpty() && !context.rendering && !m_plate->Name.isEmpty();
 
     if (context.rendering)
         return holderKey.isEmpty() ? GetViewImage(context, QString(), true) : context.holderImages[holderKey];
@@ -297,13 +297,13 @@ CPackPage_::ImageRef CPosePackPage::FramedHolder(BuildContext& context, const Ho
         if (properties.contains(QStringLiteral("item")))
             frameName = HolderProperty(properties, QStringLiteral("item"), VT_BSTR).bstrVal;
     } else if (fill == kFillPlate) {
-        frameName = m_plate.Name;
+        frameName = m_plate->Name;
         takeHeld = frameName.isEmpty();
     } else {
         takeHeld = true;
     }
     if (plateFraming)
-        frameName = m_plate.Name;
+        frameName = m_plate->Name;
     if (takeHeld) {
         if (const ImageRef image = held())
             return image;

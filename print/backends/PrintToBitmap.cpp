@@ -102,11 +102,11 @@ bool CPrintToBitmap::OutputPage(PrintProgress* context, PrintablePage* page, int
     CPage* renderPage = page ? page->GetPage() : nullptr;
     if (!renderPage)
         return SetError(E_POINTER, QStringLiteral("The page cannot be drawn."), false);
-    const CCutMarks marks = renderPage->GetCutMarks();
+    const CCutMarks marks = page->GetCutMarks();
     if (!CPrint::Instance().CutMarksOn || marks.IsEmpty())
         return WriteFile(context, page, *renderPage, nullptr, copies, position, -1);
 
-    const MeasuredSize size = renderPage->GetPageSize();
+    const MeasuredSize size = page->GetPageSize();
     const auto pieces = marks.Format(pmvImage::UnitsInch, static_cast<float>(ToInches(size.units, size.width)),
                                      static_cast<float>(ToInches(size.units, size.height)));
     for (int section = 0; section < pieces.size(); ++section)

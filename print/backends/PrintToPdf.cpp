@@ -67,7 +67,7 @@ TPmvFrame InInches(const TPmvFrame& frame) {
     return frame.ConvertTo(pmvImage::UnitsInch);
 }
 
-TPmvFrame PageFrame(CPage& page) {
+TPmvFrame PageFrame(PrintablePage& page) {
     const MeasuredSize size = page.GetPageSize();
     return TPmvFrame::Make(size.units, size.width / 2, size.height / 2, size.width, size.height);
 }
@@ -374,11 +374,11 @@ bool CPrintToPdf::OutputPage(PrintProgress*, PrintablePage* page, int*, bool, in
     if (!renderPage)
         return SetError(E_POINTER, QStringLiteral("The page cannot be drawn."), false);
     const CPrint& settings = CPrint::Instance();
-    const CCutMarks marks = renderPage->GetCutMarks();
+    const CCutMarks marks = page->GetCutMarks();
     if (!settings.CutMarksOn || (marks.IsEmpty() && !settings.PrintCutter))
-        return OutputSheet(*renderPage, PageFrame(*renderPage), copies);
+        return OutputSheet(*renderPage, PageFrame(*page), copies);
 
-    const TPmvFrame whole = InInches(PageFrame(*renderPage));
+    const TPmvFrame whole = InInches(PageFrame(*page));
     for (const CutStrip& piece :
          marks.Format(pmvImage::UnitsInch, static_cast<float>(whole.width), static_cast<float>(whole.height)))
         if (!OutputSheet(*renderPage, piece.frame, copies))

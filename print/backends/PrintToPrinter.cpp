@@ -118,10 +118,9 @@ bool CPrintToPrinter::EndJob(bool) {
 }
 
 bool CPrintToPrinter::OutputPage(PrintProgress* context, PrintablePage* page, int*, bool, int copies, int position) {
-    CPage* drawn = page ? page->GetPage() : nullptr;
-    if (!drawn || !m_paper)
+    if (!page || !page->GetPage() || !m_paper)
         return SetError(E_UNEXPECTED, false);
-    const CCutMarks marks = drawn->GetCutMarks();
+    const CCutMarks marks = page->GetCutMarks();
     if (CPrint::Instance().CutMarksOn && !marks.IsEmpty())
         return PrintPieces(context, page, copies, position, marks);
     return PrintWhole(context, page, copies, position);
@@ -142,7 +141,7 @@ PrinterDC* CPrintToPrinter::StartSheet(float width, float height, int copies, co
 }
 
 bool CPrintToPrinter::PrintWholePage(PrintablePage* page, int copies) {
-    const pmvImage::MeasuredSize size = page->GetPage()->GetPageSize().ConvertUnits(pmvImage::UnitsInch);
+    const pmvImage::MeasuredSize size = page->GetPageSize().ConvertUnits(pmvImage::UnitsInch);
     const auto w = static_cast<float>(size.width);
     const auto h = static_cast<float>(size.height);
     if (!m_paper->Prepare(w, h, 0))
@@ -157,7 +156,7 @@ bool CPrintToPrinter::PrintWholePage(PrintablePage* page, int copies) {
 
 bool CPrintToPrinter::PrintPieces(PrintProgress* context, PrintablePage* page, int copies, int position,
                                   const CCutMarks& marks) {
-    const pmvImage::MeasuredSize size = page->GetPage()->GetPageSize().ConvertUnits(pmvImage::UnitsInch);
+    const pmvImage::MeasuredSize size = page->GetPageSize().ConvertUnits(pmvImage::UnitsInch);
     const auto w = static_cast<float>(size.width);
     const auto h = static_cast<float>(size.height);
     const QVector<CutStrip> pieces = marks.Format(pmvImage::UnitsInch, w, h);

@@ -337,7 +337,7 @@ bool CPrintToScript::OutputPage(PrintProgress*, PrintablePage* page, int*, bool 
         const std::shared_ptr<pmvImage::IImage> normalImage = base->GetImage(kNormalImage);
         if (!finalImage || !normalImage)
             return SetError(S_OK, QString(), false);
-        const pmvImage::MeasuredSize size = base->GetPageSize().ConvertUnits(pmvImage::UnitsInch);
+        const pmvImage::MeasuredSize size = page->GetPageSize().ConvertUnits(pmvImage::UnitsInch);
         if (size.width == 0 || size.height == 0)
             return SetError(S_OK, QString(), false);
 

@@ -242,7 +242,7 @@ bool CPrintToBmpDump::OutputPage(PrintProgress* context, PrintablePage* page, in
     if (!m_plugin)
         return SetError(E_POINTER, QStringLiteral("No printer plug-in is running."), false);
     const CPrint& settings = CPrint::Instance();
-    const CCutMarks marks = renderPage->GetCutMarks();
+    const CCutMarks marks = page->GetCutMarks();
     if (m_source)
         m_source->SetPageFields(*page);
     if (settings.CutMarksOn && (!marks.IsEmpty() || settings.PrintCutter))
@@ -257,10 +257,10 @@ bool CPrintToBmpDump::OutputPage(PrintProgress* context, PrintablePage* page, in
 
 bool CPrintToBmpDump::WritePieces(PrintProgress* context, PrintablePage* page, CPage& renderPage, int copies,
                                   int position) {
-    const MeasuredSize size = renderPage.GetPageSize();
-    const auto pieces = renderPage.GetCutMarks().Format(pmvImage::UnitsInch,
-                                                        static_cast<float>(DumpToInches(size.units, size.width)),
-                                                        static_cast<float>(DumpToInches(size.units, size.height)));
+    const MeasuredSize size = page->GetPageSize();
+    const auto pieces =
+            page->GetCutMarks().Format(pmvImage::UnitsInch, static_cast<float>(DumpToInches(size.units, size.width)),
+                                       static_cast<float>(DumpToInches(size.units, size.height)));
     const int count = pieces.size();
     if (!BeginPluginPage(page, count, copies))
         return false;
@@ -302,7 +302,7 @@ bool CPrintToBmpDump::WriteFile(PrintProgress* context, PrintablePage* page, CPa
         width = static_cast<float>(DumpToInches(strip->frame.units, strip->frame.width));
         height = static_cast<float>(DumpToInches(strip->frame.units, strip->frame.height));
     } else {
-        const MeasuredSize size = renderPage.GetPageSize();
+        const MeasuredSize size = page->GetPageSize();
         width = static_cast<float>(DumpToInches(size.units, size.width));
         height = static_cast<float>(DumpToInches(size.units, size.height));
     }

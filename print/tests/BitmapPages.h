@@ -69,6 +69,8 @@ public:
     QString GetCaption() override { return title; }
     QString GetTitle() override { return title; }
     CPage* GetPage() override { return &page; }
+    pmvImage::MeasuredSize GetPageSize() override { return page.GetPageSize(); }
+    CCutMarks GetCutMarks() override { return page.GetCutMarks(); }
 };
 
 } // namespace fixtures

@@ -95,6 +95,7 @@ public:
         : m_document(document), m_page(std::move(page)), m_caption(std::move(caption)) {}
     CTheDocument* GetDocument() override { return m_document; }
     CPage* GetPage() override { return m_page.get(); }
+    pmvImage::MeasuredSize GetPageSize() override { return m_page->GetPageSize(); }
     QString GetCaption() override { return m_caption; }
     ReadyPage& Page() { return *m_page; }
 

@@ -86,6 +86,25 @@ TEST(DetailsFieldsTest, MergeReplacesTheFieldsWithItsKeyAndItsNameAndAppends) {
     EXPECT_EQ(fields.GetCount(), 2);
 }
 
+// New sets start alike without allocating; filling one leaves the others
+// empty.
+TEST(DetailsValuesTest, NewSetsStayApartWhenOneIsFilled) {
+    DetailsFields fields;
+    DetailsValues values;
+    fields.Add(Field("1", "Full", DetailTypeText, DetailSpecialFullName));
+    values.SetAt("1", Text("x"));
+    EXPECT_EQ(DetailsFields().GetCount(), 0);
+    EXPECT_EQ(DetailsValues().GetCount(), 0);
+    DetailsFields merged;
+    merged.Merge(fields);
+    EXPECT_EQ(merged.GetCount(), 1);
+    DetailsValues cleared;
+    cleared.RemoveAll();
+    cleared.Merge(values);
+    EXPECT_EQ(DetailsValues().GetCount(), 0);
+    EXPECT_EQ(DetailsFields().GetCount(), 0);
+}
+
 TEST(DetailsValuesTest, SetAtCopyOnWriteAndEmptyValues) {
     DetailsValues values;
     values.SetAt("10", Text("x"));

@@ -107,6 +107,20 @@ const CPacks::PackRecord& CPacks::GetPack(const PackRef& ref) const {
     return At(m_packs, FindPack(ref), "pack", ref);
 }
 
+KeptRecord<CPacks::PackRecord> CPacks::KeepPack(int index) const {
+    if (index == -1)
+        return {};
+    At(m_packs, index, "pack", PackRef{index, QString()});
+    return {m_packs, index};
+}
+
+KeptRecord<CPacks::PlateLayoutRecord> CPacks::KeepPlateLayout(int index) const {
+    if (index == -1)
+        return {};
+    At(m_plateLayouts, index, "plate layout", PackRef{index, QString()});
+    return {m_plateLayouts, index};
+}
+
 const CPacks::PlateLayoutRecord& CPacks::GetPlateLayout(const PackRef& ref) const {
     static const PlateLayoutRecord none;
     if (ref.Index == -1 && ref.IsNameEmpty())

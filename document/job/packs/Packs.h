@@ -10,6 +10,32 @@
 
 class CDesigns;
 
+// A record of a collection kept by its place in a copy of the collection's
+// list: one reference count where a copy of the record would copy each of
+// its texts. The list is implicitly shared, so a later change of the
+// collection leaves the kept record as it was. An empty handle gives a
+// record of empty strings.
+template <class Record>
+class KeptRecord {
+public:
+    KeptRecord() = default;
+    // A record of its own, for pages made from explicit data.
+    explicit KeptRecord(const Record& record) : m_list{record}, m_index(0) {}
+    KeptRecord(const QList<Record>& list, int index) : m_list(list), m_index(index) {}
+
+    const Record& operator*() const { return m_index < 0 ? Empty() : m_list.at(m_index); }
+    const Record* operator->() const { return &**this; }
+
+private:
+    static const Record& Empty() {
+        static const Record none;
+        return none;
+    }
+
+    QList<Record> m_list;
+    int m_index = -1;
+};
+
 // A reference to a pack or plate layout: a non-empty name decides, else the
 // index (-1 for none).
 struct PackRef {
@@ -87,6 +113,10 @@ public:
 
     // The record the reference finds; std::out_of_range when it finds none.
     const PackRecord& GetPack(const PackRef& ref) const;
+    // The record at the place FindPack / FindPlateLayout gave, kept (an
+    // empty handle for -1); std::out_of_range for another place.
+    KeptRecord<PackRecord> KeepPack(int index) const;
+    KeptRecord<PlateLayoutRecord> KeepPlateLayout(int index) const;
     // "No plate layout" gives a record of empty strings.
     const PlateLayoutRecord& GetPlateLayout(const PackRef& ref) const;
 

@@ -85,6 +85,26 @@ TEST(Packs, RecordsByNameAndCodeAndTheirRemovalByFile) {
     EXPECT_EQ(copy.CountPlateLayoutsByCode("k1").first, 1);
 }
 
+// A page keeps its pack's record as it was when the page was made, however
+// the catalogue changes afterwards.
+TEST(Packs, AKeptRecordOutlivesChangesOfTheCollection) {
+    CPacks packs;
+    packs.AddPack({"/a/Classic.qjt", "Classic", "Classic A", "K1", "", "", ""});
+    packs.AddPlateLayout({"/a/Sheet.qjt", "Sheet", "Sheet A", "", "", ""});
+    const KeptRecord<CPacks::PackRecord> pack = packs.KeepPack(0);
+    const KeptRecord<CPacks::PlateLayoutRecord> plate = packs.KeepPlateLayout(0);
+    packs.AddPack({"/b/Classic.qjt", "Classic", "Classic B", "K2", "", "", ""}); // replaces it in place
+    packs.RemoveByPath("/a/Sheet.qjt");
+    packs.ClearPacks();
+    EXPECT_EQ(pack->DisplayName, "Classic A");
+    EXPECT_EQ(plate->DisplayName, "Sheet A");
+
+    EXPECT_TRUE(packs.KeepPack(-1)->Name.isEmpty()); // none: a record of empty strings
+    EXPECT_TRUE(KeptRecord<CPacks::PackRecord>()->Path.isEmpty());
+    EXPECT_THROW(packs.KeepPack(0), std::out_of_range);
+    EXPECT_THROW(packs.KeepPlateLayout(3), std::out_of_range);
+}
+
 TEST(AspectRatio, DefaultsAndSharedListDetachOnChange) {
     const AspectRatio inherited(true);
     EXPECT_TRUE(inherited.Inherited);

@@ -4,7 +4,8 @@
 #include "base/SearchLists.h"
 #include "document/backend/TheDocumentSQL.h"
 #include "imaging/design/Composite.h"
-#include "orders/engine/QuenvarPages.h"
+#include "orders/engine/ComponentPages.h"
+#include "orders/engine/Quenvar.h"
 #include "orders/engine/tests/db/EngineFixture.h"
 #include "pages/GroupPage.h"
 #include "pages/ImagePage.h"
@@ -95,10 +96,10 @@ protected:
         QString error;
         const std::shared_ptr<CPage> page = engine->GetComponentPage(key, &error);
         if (!error.isEmpty()) {
-            EXPECT_NE(dynamic_cast<CQuenvar::CErrorPage*>(page.get()), nullptr);
+            EXPECT_NE(dynamic_cast<ComponentErrorPage*>(page.get()), nullptr);
             return error;
         }
-        auto* wrapper = dynamic_cast<CQuenvar::CMyPage*>(page.get());
+        auto* wrapper = dynamic_cast<ComponentPage*>(page.get());
         if (!wrapper)
             return QStringLiteral("no wrapper");
         CPage* inner = &wrapper->Wrapped();
@@ -183,15 +184,16 @@ TEST_F(ComponentPageDb, CaptionsNumberWithinTheOrder) {
     EXPECT_TRUE(second->GetCaption().startsWith("2 - ")) << second->GetCaption().toStdString();
     EXPECT_TRUE(second->GetTitle().startsWith("2 - "));
     // Everything else is the wrapped page's.
-    CPage& wrapped = dynamic_cast<CQuenvar::CMyPage&>(*second).Wrapped();
+    CPage& wrapped = dynamic_cast<ComponentPage&>(*second).Wrapped();
     EXPECT_EQ(second->GetOwner(), ObjectRef(ObjectKindFolder, QStringLiteral("300")));
     EXPECT_EQ(second->GetHash(), wrapped.GetHash());
     EXPECT_EQ(second->GetDesignName(), QStringLiteral("PackA"));
     EXPECT_EQ(second->GetSizeCode(), wrapped.GetSizeCode());
     EXPECT_EQ(second->GetPageTypes(), std::set<int>{PageTypePackage});
 
-    CQuenvar alone(connection);
-    EXPECT_TRUE(alone.GetComponentPage("701")->GetCaption().startsWith("1 - "));
+    // Without a tree (as delivery asks), the component stands first.
+    ComponentPages alone(connection);
+    EXPECT_TRUE(alone.Get("701")->GetCaption().startsWith("1 - "));
 
     // The product fields come from the component's source.
     VARIANT value;
@@ -212,7 +214,7 @@ TEST_F(ComponentPageDb, TheErrorPage) {
     EXPECT_EQ(size.height, 1.0);
     EXPECT_TRUE(page->GetCaption().isEmpty());
     // Without a text asked for, the page alone.
-    EXPECT_NE(dynamic_cast<CQuenvar::CErrorPage*>(engine->GetComponentPage("713").get()), nullptr);
+    EXPECT_NE(dynamic_cast<ComponentErrorPage*>(engine->GetComponentPage("713").get()), nullptr);
 }
 
 // A key present in two jobs resolves to the item's job's page; a key only
@@ -225,10 +227,10 @@ TEST_F(ComponentPageDb, CompositeAndGroupKeysWithinTheJob) {
     Exec("INSERT INTO GroupPages (GroupPageID,GroupPageKey,JobID,FolderID) VALUES (91,'GB'," + otherId + ",NULL)");
     CTheDocumentSQL job(connection, nullptr);
     ASSERT_TRUE(job.Jobs().OpenJob(jobId, 0));
-    EXPECT_EQ(engine->ResolveCompositePage(job, jobId, "", "", "CP1", {}).first, "82");
-    EXPECT_EQ(engine->ResolveCompositePage(job, jobId, "", "", "ONLYB", {}).first, "");
-    EXPECT_EQ(engine->ResolveGroupPage(job, jobId, "", "", "GP1", {}).first, "90");
-    EXPECT_EQ(engine->ResolveGroupPage(job, jobId, "", "", "GB", {}).first, "");
+    EXPECT_EQ(ComponentPages::ResolveCompositePage(job, "", "", "CP1", {}).first, "82");
+    EXPECT_EQ(ComponentPages::ResolveCompositePage(job, "", "", "ONLYB", {}).first, "");
+    EXPECT_EQ(ComponentPages::ResolveGroupPage(job, "", "", "GP1", {}).first, "90");
+    EXPECT_EQ(ComponentPages::ResolveGroupPage(job, "", "", "GB", {}).first, "");
 }
 
 } // namespace

@@ -1,24 +1,26 @@
 #pragma once
-// The component pages of the engine: the wrapper that numbers a built page's
-// captions within its order and keeps its job open, the one-inch page that
-// stands for a component that could not be built, and the field sources of
-// a component's product and of an order's header.
-#include "orders/engine/Quenvar.h"
+// The pages ComponentPages hands out: the wrapper of a component's built
+// page, which numbers its captions within the order and keeps its job open,
+// the one-inch page that stands for a component that could not be built,
+// and the field source of a component's product.
+#include "document/fields/InfoSource.h"
+#include "orders/engine/QuenvarOrderTree.h"
 #include "pages/ForwardingPage.h"
 
 #include <memory>
 
+class CTheDocument;
 class CTheDocumentImpl;
 
 // The page of an order component: every operation goes to the page it wraps
 // (CForwardingPage), but captions, names and titles start with "N - ", N the
 // component's place in its order from 1. Holds the job's back-end and the
 // page's document for as long as it lives; the wrapped page goes first.
-class CQuenvar::CMyPage : public CForwardingPage {
+class ComponentPage : public CForwardingPage {
 public:
-    CMyPage(std::shared_ptr<CTheDocumentImpl> job, std::shared_ptr<CTheDocument> document, std::shared_ptr<CPage> page,
-            int index);
-    ~CMyPage() override;
+    ComponentPage(std::shared_ptr<CTheDocumentImpl> job, std::shared_ptr<CTheDocument> document,
+                  std::shared_ptr<CPage> page, int index);
+    ~ComponentPage() override;
 
     QString GetCaption() override { return m_prefix + Wrapped().GetCaption(); }
     QString GetName() override { return m_prefix + Wrapped().GetName(); }
@@ -33,31 +35,20 @@ private:
 
 // Stands for a component whose page could not be built: valid, one inch
 // square, without image or text. The reason goes to whoever asked for it.
-class CQuenvar::CErrorPage : public CPage {
+class ComponentErrorPage : public CPage {
 public:
-    CErrorPage() : CPage(nullptr) {}
+    ComponentErrorPage() : CPage(nullptr) {}
     pmvImage::MeasuredSize GetPageSize() override;
     std::shared_ptr<pmvImage::IImage> GetImage(int) override { return nullptr; }
 };
 
 // The fields "productkey", "productcode" and "productdescription" of the
 // object "product" (or none), as texts.
-class CQuenvar::CComponentInfoSource : public CInfoSource {
+class ComponentInfoSource : public CInfoSource {
 public:
-    explicit CComponentInfoSource(const QuenvarComponent& component) : m_component(component) {}
+    explicit ComponentInfoSource(const QuenvarComponent& component) : m_component(component) {}
     bool GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) override;
 
 private:
     QuenvarComponent m_component;
-};
-
-// The header fields of an order for the object "order" (or none): the
-// order's own recipient, address, codes and job.
-class CQuenvar::COrderDetailsInfoSource : public CInfoSource {
-public:
-    explicit COrderDetailsInfoSource(const QuenvarOrder& order) : m_order(order) {}
-    bool GetValue(const QString* object, const QString& field, int flags, VARIANT& result, int kind) override;
-
-private:
-    QuenvarOrder m_order;
 };

@@ -1,17 +1,13 @@
-// CQuenvar: the page of an order component, built on the item's job through
-// the job cache and wrapped with its caption number and field sources.
-#include "orders/engine/QuenvarPages.h"
+#include "orders/engine/ComponentPages.h"
 
 #include "base/errors/CurrentException.h"
-#include "base/sql/PreparedStmt.h"
-#include "base/sql/Result.h"
-#include "base/sql/Server.h"
-#include "base/sql/Value.h"
+#include "base/options/Options.h"
 #include "document/JobBackend.h"
 #include "document/TheDocument.h"
 #include "document/fields/OrderItemInfoSource.h"
+#include "orders/engine/QuenvarDetailColumns.h"
 #include "orders/engine/QuenvarJobBackends.h"
-#include "base/options/Options.h"
+#include "orders/engine/QuenvarSettings.h"
 #include "pages/GroupPage.h"
 #include "pages/ImagePage.h"
 #include "pages/MarkerPages.h"
@@ -23,6 +19,7 @@
 #include "pages/pack/PackPageFolder.h"
 #include "pages/pack/PackPageImage.h"
 #include "pages/pack/PackPageItem.h"
+#include "print/PrintEngine.h"
 #include "templates/DesignCatalog.h"
 #include "templates/Designs.h"
 
@@ -31,13 +28,13 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* text) {
+[[noreturn]] void FailComponentPage(const char* text) {
     throw std::runtime_error(text);
 }
 
 // A component key is the decimal text of its row id; anything else names
 // no component.
-bool IsRowId(const QString& key) {
+bool IsComponentRowId(const QString& key) {
     if (key.isEmpty() || key.size() > 10)
         return false;
     for (const QChar c : key)
@@ -46,7 +43,7 @@ bool IsRowId(const QString& key) {
     return key.toULongLong() <= 0xFFFFFFFFull;
 }
 
-bool RowFromTree(const QuenvarOrderTree& tree, const QString& key, QuenvarComponentRow& row) {
+bool ComponentRowFromTree(const QuenvarOrderTree& tree, const QString& key, QuenvarComponentRow& row) {
     const auto component = tree.components.find(key);
     if (component == tree.components.end())
         return false;
@@ -62,25 +59,13 @@ bool RowFromTree(const QuenvarOrderTree& tree, const QString& key, QuenvarCompon
     return true;
 }
 
-// The text of the first column of the statement's first row; empty for none.
-QString FirstText(sql::Server& connection, const char* text, const QString& key, int jobId) {
-    const std::unique_ptr<sql::PreparedStmt> statement = connection.Prepare(text);
-    statement->BindValue(0, sql::Value::FromText(key));
-    statement->BindValue(1, sql::Value(jobId));
-    const std::unique_ptr<sql::Result> rows = statement->Execute();
-    sql::Value value;
-    if (!rows->Next() || !rows->Get(0, &value))
-        return QString();
-    return value.ToQString();
-}
-
 // The option "version" (any case) overrides the product's version code.
-QString VersionCode(const QString& versionCode, const QMap<QString, QString>& options) {
+QString ProductVersionCode(const QString& versionCode, const QMap<QString, QString>& options) {
     const auto found = options.find(QStringLiteral("version"));
     return found != options.end() ? found.value() : versionCode;
 }
 
-ObjectRef TargetOf(const QuenvarItemEntry& item) {
+ObjectRef ItemTargetOf(const QuenvarItemEntry& item) {
     if (!item.SubjectID.isEmpty())
         return {ObjectKindSubject, item.SubjectID};
     if (!item.FamilyID.isEmpty())
@@ -99,7 +84,7 @@ std::shared_ptr<CPage> MakePackagePage(CTheDocument& document, CDesigns* designs
     QString name = component.TemplateCode;
     QString itemLayout = component.ProductOptions.value(QStringLiteral("item"));
     if (name.isEmpty())
-        Fail("Empty template name");
+        FailComponentPage("Empty template name");
     CPacks* packs = designs ? designs->GetPacks() : nullptr;
     if (!packs)
         throw std::runtime_error(QStringLiteral("Template '%1' not found").arg(component.TemplateCode).toStdString());
@@ -120,10 +105,10 @@ std::shared_ptr<CPage> MakePackagePage(CTheDocument& document, CDesigns* designs
             owner = {ObjectKindFamily, item.FamilyID};
         }
         if (family.isEmpty())
-            Fail("Unable to find family");
+            FailComponentPage("Unable to find family");
         const CFamilyPageCreator creator(&document, family, QString(), designs, name, itemLayout);
         if (!creator.IsValid())
-            Fail("Failed to create family creator");
+            FailComponentPage("Failed to create family creator");
         return std::shared_ptr<CPage>(creator.CreatePage(0, owner));
     }
 
@@ -160,12 +145,12 @@ std::shared_ptr<CPage> MakePackagePage(CTheDocument& document, CDesigns* designs
             return std::make_shared<CPackPage>(&document, object, noOwner, PackPose(), background, pack, plate, 0);
         }
         default:
-            Fail("Invalid product target");
+            FailComponentPage("Invalid product target");
         }
     }
     if (!item.FamilyID.isEmpty()) {
         if (component.ProductTarget != 0 && component.ProductTarget != 5)
-            Fail("Product is not family target");
+            FailComponentPage("Product is not family target");
         if (!image.isEmpty())
             return std::make_shared<CPackPageFamily>(&document, item.FamilyID, noOwner, image, background, pack, plate,
                                                      item.Texts, 0);
@@ -174,7 +159,7 @@ std::shared_ptr<CPage> MakePackagePage(CTheDocument& document, CDesigns* designs
     }
     if (!item.FolderID.isEmpty()) {
         if (component.ProductTarget != 0 && component.ProductTarget != 2)
-            Fail("Product is not folder target");
+            FailComponentPage("Product is not folder target");
         if (!image.isEmpty())
             return std::make_shared<CPackPageFolder>(&document, item.FolderID, noOwner, image, background, pack, plate,
                                                      item.Texts, 0);
@@ -198,27 +183,34 @@ QString ComponentImage(CTheDocument& document, const QuenvarComponentRow& row) {
             image = document.GetFolderPrimaryImage(item.FolderID);
     }
     if (image.isEmpty())
-        Fail("Unable to find image");
+        FailComponentPage("Unable to find image");
     return image;
 }
 
 } // namespace
 
-QuenvarComponentRow CQuenvar::LoadComponentRow(const QString& componentKey) {
+ComponentPages::ComponentPages(std::shared_ptr<sql::Server> connection, const QuenvarOrderTree* tree)
+    : m_connection(std::move(connection)), m_tree(tree), m_jobCache(TheQuenvarSettings().OpenJobCacheSize) {}
+
+ComponentPages::~ComponentPages() = default;
+
+// The single place a component's row is read; the tree's rows are the ones
+// the screen shows.
+QuenvarComponentRow ComponentPages::LoadRow(const QString& componentKey) {
     QuenvarComponentRow row;
-    if (m_tree.components.count(componentKey) != 0) {
-        if (!RowFromTree(m_tree, componentKey, row))
+    if (m_tree && m_tree->components.count(componentKey) != 0) {
+        if (!ComponentRowFromTree(*m_tree, componentKey, row))
             return QuenvarComponentRow();
         return row;
     }
-    if (!IsRowId(componentKey))
+    if (!IsComponentRowId(componentKey))
         return row;
     const QString key = QString::number(componentKey.toULongLong());
     try {
         QuenvarOrderTree tree;
         QuenvarDetailColumns columns(m_connection);
         if (!columns.LoadOrders("OrderComponents.OrderComponentID=?", {key}, true, QuenvarNotesFilter(), tree) ||
-            !RowFromTree(tree, key, row))
+            !ComponentRowFromTree(tree, key, row))
             return QuenvarComponentRow();
     } catch (...) {
         return QuenvarComponentRow();
@@ -226,16 +218,12 @@ QuenvarComponentRow CQuenvar::LoadComponentRow(const QString& componentKey) {
     return row;
 }
 
-QPair<QString, QString> CQuenvar::ResolveCompositePage(CTheDocumentImpl& job, int jobId, const QString& subjectId,
-                                                       const QString& versionCode, const QString& qualifier,
-                                                       const QMap<QString, QString>& options) {
-    QString pageId;
-    if (!qualifier.isEmpty())
-        pageId = FirstText(*m_connection,
-                           "SELECT CompositePageID FROM CompositePages WHERE CompositePageKey=? AND JobID=?", qualifier,
-                           jobId);
+QPair<QString, QString> ComponentPages::ResolveCompositePage(CTheDocumentImpl& job, const QString& subjectId,
+                                                             const QString& versionCode, const QString& qualifier,
+                                                             const QMap<QString, QString>& options) {
+    const QString pageId = qualifier.isEmpty() ? QString() : job.Composites().FindCompositePage(qualifier);
     if (!pageId.isEmpty()) {
-        const QString code = VersionCode(versionCode, options);
+        const QString code = ProductVersionCode(versionCode, options);
         const QString key =
                 code.isEmpty() ? QString() : job.Composites().GetCompositeVersions(pageId).FindKeyByCode(code);
         return {pageId, key};
@@ -244,15 +232,12 @@ QPair<QString, QString> CQuenvar::ResolveCompositePage(CTheDocumentImpl& job, in
     return {pages.isEmpty() ? QString() : pages.first(), QString()};
 }
 
-QPair<QString, int> CQuenvar::ResolveGroupPage(CTheDocumentImpl& job, int jobId, const QString& subjectId,
-                                               const QString& versionCode, const QString& qualifier,
-                                               const QMap<QString, QString>& options) {
-    QString pageId;
-    if (!qualifier.isEmpty())
-        pageId = FirstText(*m_connection, "SELECT GroupPageID FROM GroupPages WHERE GroupPageKey=? AND JobID=?",
-                           qualifier, jobId);
+QPair<QString, int> ComponentPages::ResolveGroupPage(CTheDocumentImpl& job, const QString& subjectId,
+                                                     const QString& versionCode, const QString& qualifier,
+                                                     const QMap<QString, QString>& options) {
+    const QString pageId = qualifier.isEmpty() ? QString() : job.GroupPages().FindGroupPage(qualifier);
     if (!pageId.isEmpty()) {
-        const QString code = VersionCode(versionCode, options);
+        const QString code = ProductVersionCode(versionCode, options);
         const int version = code.isEmpty() ? 0 : job.GroupPages().GetGroupPageVersions(pageId).FindByCode(code);
         return {pageId, version};
     }
@@ -260,27 +245,23 @@ QPair<QString, int> CQuenvar::ResolveGroupPage(CTheDocumentImpl& job, int jobId,
     return {pages.isEmpty() ? QString() : pages.first(), 0};
 }
 
-int CQuenvar::FindItemTargetJob(const QString& itemId, const QuenvarItemEntry& item, OrderItemPlace& place) {
+int ComponentPages::FindItemTargetJob(const QString& itemId, const QuenvarItemEntry& item, OrderItemPlace& place) {
     if (!m_jobFinder)
         m_jobFinder = QuenvarNewBackend(m_connection);
-    const ObjectRef target = TargetOf(item);
+    const ObjectRef target = ItemTargetOf(item);
     place = m_jobFinder->Orders().GetOrderItemPlace(itemId, target);
     return target.kind == ObjectKindNone ? item.JobID : place.targetJobId;
 }
 
-std::shared_ptr<CQuenvar::CMyPage> CQuenvar::CreateComponentPage(const QString& componentKey) {
-    const QuenvarComponentRow row = LoadComponentRow(componentKey);
-    if (row.Order.OrderID == 0)
-        Fail("Unable to LoadForComponent()");
-    const QuenvarItemEntry& item = row.Item;
-    const QuenvarComponent& component = row.Component;
+std::shared_ptr<CTheDocumentImpl> ComponentPages::OpenJob(int jobId) {
+    const std::shared_ptr<sql::Server> connection = m_connection;
+    return m_jobCache.Acquire(jobId, [&connection](int id) {
+        std::shared_ptr<CTheDocumentImpl> opened = QuenvarNewBackend(connection);
+        return OpenSqlJob(*opened, id, OpenJobReloadTemplates) ? opened : nullptr;
+    });
+}
 
-    // The item's place is read with its job: its field source takes it.
-    OrderItemPlace place;
-    const int jobId = FindItemTargetJob(component.ItemKey, item, place);
-    if (jobId == 0)
-        Fail("Unable to find job-id");
-
+std::shared_ptr<CTheDocumentImpl> ComponentPages::AcquireJob(int jobId) {
     bool openFailed = false;
     const std::shared_ptr<CTheDocumentImpl> job = m_jobCache.Acquire(jobId, [&](int id) {
         std::shared_ptr<CTheDocumentImpl> backend = QuenvarNewBackend(m_connection);
@@ -290,26 +271,30 @@ std::shared_ptr<CQuenvar::CMyPage> CQuenvar::CreateComponentPage(const QString& 
         return std::shared_ptr<CTheDocumentImpl>();
     });
     if (openFailed)
-        Fail("Unable to open job");
+        FailComponentPage("Unable to open job");
     if (!job)
-        Fail("Unable to retrieve job from cache");
+        FailComponentPage("Unable to retrieve job from cache");
+    return job;
+}
 
-    const std::shared_ptr<CTheDocument> document = QuenvarDocumentOver(job);
-    const ObjectRef target = TargetOf(item);
-    CDesigns* designs = document->GetDesigns();
+namespace {
 
-    std::shared_ptr<CPage> page;
+// The page of the row's product on the job's document; null for a product
+// type that has none.
+std::shared_ptr<CPage> MakeComponentProductPage(CTheDocumentImpl& job, CTheDocument& document,
+                                                const QuenvarComponentRow& row) {
+    const QuenvarItemEntry& item = row.Item;
+    const QuenvarComponent& component = row.Component;
+    const ObjectRef target = ItemTargetOf(item);
     switch (component.ProductType) {
     case kProductPackage:
-        page = MakePackagePage(*document, designs, row);
-        break;
+        return MakePackagePage(document, document.GetDesigns(), row);
     case kProductComposite: {
-        const auto [pageId, versionKey] =
-                ResolveCompositePage(*job, jobId, item.SubjectID, component.ProductVersionCode, item.CompositeQualifier,
-                                     component.ProductOptions);
+        const auto [pageId, versionKey] = ComponentPages::ResolveCompositePage(
+                job, item.SubjectID, component.ProductVersionCode, item.CompositeQualifier, component.ProductOptions);
         if (pageId.isEmpty())
-            Fail("Unable to find composite page");
-        auto composite = std::make_shared<CCompositePage>(document.get(), CompositePageKeys{pageId, versionKey},
+            FailComponentPage("Unable to find composite page");
+        auto composite = std::make_shared<CCompositePage>(&document, CompositePageKeys{pageId, versionKey},
                                                           component.ProductSpecialize);
         composite->SetOwner(target);
         if (composite->HasSubjectVersions()) {
@@ -318,47 +303,63 @@ std::shared_ptr<CQuenvar::CMyPage> CQuenvar::CreateComponentPage(const QString& 
             if (found != subjects.end())
                 composite->SelectVersion(static_cast<int>(found - subjects.begin()));
         }
-        page = composite;
-        break;
+        return composite;
     }
     case kProductGroup: {
-        const auto [pageId, version] = ResolveGroupPage(*job, jobId, item.SubjectID, component.ProductVersionCode,
-                                                        item.GroupQualifier, component.ProductOptions);
+        const auto [pageId, version] = ComponentPages::ResolveGroupPage(
+                job, item.SubjectID, component.ProductVersionCode, item.GroupQualifier, component.ProductOptions);
         if (pageId.isEmpty())
-            Fail("Unable to find group page");
-        page = std::make_shared<CGroupPage>(document.get(), GroupPageRef{pageId, version}, component.ProductSpecialize);
-        page->SetOwner(target);
-        break;
+            FailComponentPage("Unable to find group page");
+        auto group =
+                std::make_shared<CGroupPage>(&document, GroupPageRef{pageId, version}, component.ProductSpecialize);
+        group->SetOwner(target);
+        return group;
     }
     case kProductImage:
     case kProductRetouching: {
-        const QString image = ComponentImage(*document, row);
-        auto imagePage = std::make_shared<CImagePage>(document.get(), image, component.BackgroundID,
+        const QString image = ComponentImage(document, row);
+        auto imagePage = std::make_shared<CImagePage>(&document, image, component.BackgroundID,
                                                       GetOptions().ViewSizeHeight / 2.0);
         if (component.ProductType == kProductImage)
-            page = imagePage;
-        else
-            page = std::make_shared<CRetouchingPage>(document.get(), imagePage, document->HasImageRetouches(image));
-        break;
+            return imagePage;
+        return std::make_shared<CRetouchingPage>(&document, imagePage, document.HasImageRetouches(image));
     }
     default:
-        Fail("Unable to create page");
+        return nullptr;
     }
-    if (!page)
-        Fail("Unable to create page");
-
-    page->AddInfoSource(std::make_shared<COrderItemInfoSource>(document.get(), component.ItemKey, place, QString()));
-    page->AddInfoSource(std::make_shared<CComponentInfoSource>(component));
-    const int index = m_tree.components.count(componentKey) != 0 ? component.Index : 0;
-    return std::make_shared<CMyPage>(job, document, std::move(page), index);
 }
 
-std::shared_ptr<CPage> CQuenvar::GetComponentPage(const QString& componentKey, QString* errorText) {
+} // namespace
+
+std::shared_ptr<ComponentPage> ComponentPages::Create(const QString& componentKey) {
+    const QuenvarComponentRow row = LoadRow(componentKey);
+    if (row.Order.OrderID == 0)
+        FailComponentPage("Unable to LoadForComponent()");
+    const QuenvarComponent& component = row.Component;
+
+    // The item's place is read with its job: its field source takes it.
+    OrderItemPlace place;
+    const int jobId = FindItemTargetJob(component.ItemKey, row.Item, place);
+    if (jobId == 0)
+        FailComponentPage("Unable to find job-id");
+    const std::shared_ptr<CTheDocumentImpl> job = AcquireJob(jobId);
+    const std::shared_ptr<CTheDocument> document = QuenvarDocumentOver(job);
+
+    const std::shared_ptr<CPage> page = MakeComponentProductPage(*job, *document, row);
+    if (!page)
+        FailComponentPage("Unable to create page");
+    page->AddInfoSource(std::make_shared<COrderItemInfoSource>(document.get(), component.ItemKey, place, QString()));
+    page->AddInfoSource(std::make_shared<ComponentInfoSource>(component));
+    const int index = m_tree && m_tree->components.count(componentKey) != 0 ? component.Index : 0;
+    return std::make_shared<ComponentPage>(job, document, page, index);
+}
+
+std::shared_ptr<CPage> ComponentPages::Get(const QString& componentKey, QString* errorText) {
     try {
-        return CreateComponentPage(componentKey);
+        return Create(componentKey);
     } catch (...) {
         if (errorText)
             *errorText = CurrentException().ToQString();
-        return std::make_shared<CErrorPage>();
+        return std::make_shared<ComponentErrorPage>();
     }
 }

@@ -9,6 +9,7 @@
 #include "document/sql/RowReader.h"
 #include "document/orders/OfferRecords.h"
 #include "document/orders/OrderCodes.h"
+#include "document/orders/OrderTablesReads.h"
 #include "orders/engine/QuenvarDetailColumns.h"
 
 namespace {
@@ -343,4 +344,12 @@ bool QuenvarDetailColumns::LoadOrders(const QByteArray& where, const QStringList
         statement->BindValue(i, sql::Value::FromText(parameters[i]));
     auto rows = statement->Execute();
     return RowLoop(*rows, tree).Run(withClosedRetouching, notes);
+}
+
+bool QuenvarDetailColumns::LoadComponent(quint64 componentId, QuenvarOrderTree& tree) {
+    bool found = false;
+    ordertables::ReadComponentRow(*m_connection, DetailColumnLists(), componentId, [&](sql::Result& rows) {
+        found = RowLoop(rows, tree).Run(true, QuenvarNotesFilter());
+    });
+    return found;
 }

@@ -213,12 +213,11 @@ QuenvarComponentRow CQuenvar::LoadComponentRow(const QString& componentKey) {
     }
     if (!IsRowId(componentKey))
         return row;
-    const QString key = QString::number(componentKey.toULongLong());
+    const quint64 id = componentKey.toULongLong();
     try {
         QuenvarOrderTree tree;
         QuenvarDetailColumns columns(m_connection);
-        if (!columns.LoadOrders("OrderComponents.OrderComponentID=?", {key}, true, QuenvarNotesFilter(), tree) ||
-            !RowFromTree(tree, key, row))
+        if (!columns.LoadComponent(id, tree) || !RowFromTree(tree, QString::number(id), row))
             return QuenvarComponentRow();
     } catch (...) {
         return QuenvarComponentRow();

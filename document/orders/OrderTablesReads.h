@@ -1,0 +1,48 @@
+#pragma once
+// The reads of the order tables: the statements that read Orders,
+// OrderItems, OrderComponents, OrderComponentImages, the identification
+// and text rows of an item, OrderNoteReads, Retouches, Customers and the
+// digital-delivery tables, beside their one writer (OrderTables.h), so that
+// every statement naming an order table lives in this unit.
+//
+// Entries are statement texts that callers prepare on their own connection
+// ("?" marks, bound in the order the comment gives; the columns come in the
+// order the comment gives), or functions that run one read and hand its
+// rows on.
+#include <QByteArray>
+
+#include <functional>
+
+namespace sql {
+class Result;
+class Server;
+} // namespace sql
+
+namespace ordertables {
+
+// ---- The order list -----------------------------------------------------------
+
+// The order list's statement: one row per image row of each component of
+// each item of each order (an item without components, an order without
+// items in a row of their own), with the order's job, account, customer,
+// notes mark and count of open retouch rows, the item's identification,
+// texts, owners and package, the component's product. detailColumns is the
+// select list of the subject, family and folder detail columns that ends the
+// row; where is the condition (UTF-8, "?" bound by the caller). Rows come
+// by order, item, component and image sequence.
+QByteArray OrderListStatement(const QByteArray& detailColumns, const QByteArray& where);
+
+// The order list's condition of a refresh: the filters' condition and what
+// a refresh always asks beside them, paid online orders.
+QByteArray OrderListOnlineCondition(const QByteArray& filters);
+// The order list's condition for one item: its id follows.
+QByteArray OrderListItemConditionPrefix();
+
+// Reads the rows of one component in the order list's layout (its order and
+// item with it, one row per image row) and hands them to the reader, which
+// walks them; no rows when there is no such component. Database errors
+// propagate.
+void ReadComponentRow(sql::Server& connection, const QByteArray& detailColumns, quint64 componentId,
+                      const std::function<void(sql::Result& rows)>& reader);
+
+} // namespace ordertables

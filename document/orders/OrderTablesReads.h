@@ -45,4 +45,34 @@ QByteArray OrderListItemConditionPrefix();
 void ReadComponentRow(sql::Server& connection, const QByteArray& detailColumns, quint64 componentId,
                       const std::function<void(sql::Result& rows)>& reader);
 
+// ---- Digital delivery -----------------------------------------------------------
+
+// The delivery queue, by sequence and order, at most "?" orders: order id,
+// sequence, order key, job key, job name, the count of open retouch rows.
+QByteArray DeliveryQueueRows();
+// The digital components of an order (order id), each of an image product
+// or with a resolution of its own, on an item identified to a subject,
+// family, folder, job or ticket, by component: the queued order id (NULL
+// when not queued), sequence, order key, job key, job name, the count of
+// open retouch rows, component id, its delivery status, status date and
+// error log, the product's description, and the order id of the order's
+// delivery record (NULL until its e-mail was requested).
+QByteArray DeliveryOrderRows();
+// A component's output (component id): product type, product
+// specialization, the product's digital DPI, the component's digital DPI.
+QByteArray ComponentOutputRow();
+// An order's keys (order id): order key, job key.
+QByteArray OrderAndJobKeys();
+// An order's customer for its e-mail (order id): language, the order's last
+// and first name, the customer's last and first name, the customer's e-mail.
+QByteArray OrderCustomerNames();
+// The delivered components of an order (order id), by component: component
+// id, product description, address, the item's subject, family, folder,
+// ticket and job ids.
+QByteArray DeliveredComponents();
+// A row when the order's delivery is recorded (order id).
+QByteArray OrderDeliveryRecorded();
+// An order's job (order id): job id.
+QByteArray OrderJob();
+
 } // namespace ordertables

@@ -139,7 +139,7 @@ images/resources -> images           *
 images/resources -> images/auxiliary *
 # The order tables are written by one unit alone; the stores that remove
 # the orders of a job or an entity call it.
-*                -> orders           OrderTables.h OrderTablesReads.h
+*                -> orders           OrderTables*.h
 # Reaches to be moved behind an interface.
 job              -> .                *
 job              -> images/auxiliary AuxiliaryStore.h SharedAuxiliaryRows.h

@@ -83,6 +83,20 @@ QByteArray OrderListItemConditionPrefix() {
     return "OrderItems.OrderItemID=";
 }
 
+QByteArray StoredOrderKeysPrefix() {
+    return "SELECT OrderKey FROM Orders WHERE OrderKey IN (";
+}
+
+QByteArray ItemIdAt(const QByteArray& orderId, int position) {
+    return "(SELECT OrderItemID FROM OrderItems WHERE OrderID=" + orderId + " ORDER BY OrderItemID LIMIT " +
+           QByteArray::number(position) + ",1)";
+}
+
+QByteArray ComponentIdAt(const QByteArray& orderId, int position) {
+    return "(SELECT OrderComponentID FROM OrderComponents JOIN OrderItems USING (OrderItemID) WHERE OrderID=" +
+           orderId + " ORDER BY OrderComponentID LIMIT " + QByteArray::number(position) + ",1)";
+}
+
 void ReadComponentRow(sql::Server& connection, const QByteArray& detailColumns, quint64 componentId,
                       const std::function<void(sql::Result& rows)>& reader) {
     const std::unique_ptr<sql::PreparedStmt> statement =

@@ -45,6 +45,16 @@ QByteArray OrderListItemConditionPrefix();
 void ReadComponentRow(sql::Server& connection, const QByteArray& detailColumns, quint64 componentId,
                       const std::function<void(sql::Result& rows)>& reader);
 
+// ---- Orders, items and components by position ---------------------------------
+
+// "SELECT" of the stored order keys among those that follow as a list
+// closed by ")".
+QByteArray StoredOrderKeysPrefix();
+// The id of an order's item or component at the position (from 0, by id),
+// as a sub-query of the order id expression.
+QByteArray ItemIdAt(const QByteArray& orderId, int position);
+QByteArray ComponentIdAt(const QByteArray& orderId, int position);
+
 // ---- Digital delivery -----------------------------------------------------------
 
 // The delivery queue, by sequence and order, at most "?" orders: order id,

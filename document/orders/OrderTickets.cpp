@@ -8,6 +8,7 @@
 #include "document/orders/OrderStore.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
+#include "document/orders/OrderTablesCustomers.h"
 
 #include <stdexcept>
 
@@ -99,7 +100,7 @@ void OrderStore::RemoveTicket(const QString& ticketId) {
     auto remove = m_statements->Prepare("DELETE FROM Tickets WHERE TicketID=?");
     remove->BindValue(0, IdOrNull(ticketId));
     remove->Execute(); // its interests go with it (cascade)
-    auto customer = m_statements->Prepare("DELETE IGNORE FROM Customers WHERE CustomerID=?");
+    auto customer = m_statements->Prepare(ordertables::DeleteCustomerIfUnused());
     customer->BindValue(0, IdOrNull(ticket.Customer.CustomerID));
     customer->Execute();
 

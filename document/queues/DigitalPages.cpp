@@ -22,6 +22,7 @@
 #include "document/sql/StoreSql.h"
 #include "document/subjects/SubjectOps.h"
 #include "document/orders/OrderTables.h"
+#include "document/orders/OrderTablesCustomers.h"
 
 using storesql::BindAll;
 using storesql::IdOrNull;
@@ -86,12 +87,7 @@ void WritePlaceholderCustomer(StatementCache& statements, int jobId, const Place
     const sql::Value job(jobId);
     const sql::Value username = sql::Value::FromText(p.username);
     const sql::Value email = sql::Value::FromText(p.email);
-    const QByteArray names = p.hasFirstName ? "Lastname,Firstname" : "Lastname";
-    const QByteArray nameMarks = p.hasFirstName ? "?,?" : "?";
-    auto insert = statements.Prepare("INSERT INTO Customers (CustomerKey,JobID,Username,Email," + names +
-                                     ") SELECT RandomUserKey(),?,?,?," + nameMarks +
-                                     " FROM DUAL WHERE NOT EXISTS (SELECT * FROM Customers WHERE JobID=? AND "
-                                     "Username=?)");
+    auto insert = statements.Prepare(ordertables::InsertJobCustomerUnlessStored(p.hasFirstName));
     int index = 0;
     for (const sql::Value& value : {job, username, email, TextOrNull(p.lastName)})
         insert->BindValue(index++, value);
@@ -100,8 +96,7 @@ void WritePlaceholderCustomer(StatementCache& statements, int jobId, const Place
     insert->BindValue(index++, job);
     insert->BindValue(index, username);
     if (insert->Execute()->RowsAffected() == 0) {
-        const QByteArray setNames = p.hasFirstName ? "Lastname=?,Firstname=?" : "Lastname=?";
-        auto update = statements.Prepare("UPDATE Customers SET Email=?," + setNames + " WHERE JobID=? AND Username=?");
+        auto update = statements.Prepare(ordertables::UpdateJobCustomer(p.hasFirstName));
         index = 0;
         for (const sql::Value& value : {email, TextOrNull(p.lastName)})
             update->BindValue(index++, value);

@@ -64,6 +64,11 @@ QByteArray UpdateCustomer() {
            "Notes=? WHERE CustomerID=?";
 }
 
+QByteArray SetPreOrderCustomerOfUsername() {
+    return "UPDATE PreOrders SET CustomerID=(SELECT CustomerID FROM Customers WHERE JobID=? AND Username=? LIMIT 1) "
+           "WHERE PreOrderID=?";
+}
+
 QByteArray DeleteCustomer() {
     return "DELETE FROM Customers WHERE CustomerID=?";
 }

@@ -51,6 +51,9 @@ QByteArray StoreCustomer();
 // password (NULL keeps the stored one), address, city, state, postal code,
 // country, country code, e-mail, phone, notes, id.
 QByteArray UpdateCustomer();
+// A pre-order's customer set to the job's customer of a user name: job id,
+// user name, pre-order id.
+QByteArray SetPreOrderCustomerOfUsername();
 // A customer removed: id.
 QByteArray DeleteCustomer();
 // A customer removed unless rows still point at it: id.

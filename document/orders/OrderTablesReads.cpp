@@ -97,6 +97,47 @@ QByteArray ComponentIdAt(const QByteArray& orderId, int position) {
            orderId + " ORDER BY OrderComponentID LIMIT " + QByteArray::number(position) + ",1)";
 }
 
+QByteArray QueuePagesOfOrder() {
+    return "SELECT PackPageID FROM PackPages INNER JOIN OrderComponents USING (OrderComponentID)"
+           " INNER JOIN OrderItems USING (OrderItemID) INNER JOIN Orders USING (OrderID) WHERE OrderKey=?";
+}
+
+QByteArray QueuePagesOfCustomer() {
+    return "SELECT PackPageID FROM PackPages INNER JOIN OrderComponents USING (OrderComponentID)"
+           " INNER JOIN OrderItems USING (OrderItemID) INNER JOIN Orders USING (OrderID)"
+           " WHERE Orders.CustomerID=?";
+}
+
+QByteArray QueuePageOrderSelect() {
+    return "SELECT Pages.PackPageID,Packages.Code,Packages.Name,Products.Code,Products.Description,Products.Target,"
+           "Orders.Source,PreOrders.PreOrderID,PreOrders.PreOrderSetID,Orders.OrderKey,Orders.CustomerID,"
+           "Orders.OrderDate,Orders.DeliveryOptionCode,OrderItems.OrderItemKey,Printers.PrinterID,Printers.Name,"
+           "PrinterFamilies.PrinterFamilyID,PrinterFamilies.Name"
+           " FROM PackPages AS Pages"
+           " INNER JOIN OrderComponents AS Components ON Components.OrderComponentID=Pages.OrderComponentID"
+           " LEFT JOIN OrderItems USING (OrderItemID) LEFT JOIN Orders USING (OrderID)"
+           " LEFT JOIN PreOrders USING (PreOrderID)"
+           " LEFT JOIN Packages ON Packages.PackageID=OrderItems.PackageID"
+           " LEFT JOIN Products ON Products.ProductID=Components.ProductID"
+           " LEFT JOIN Printers ON Printers.PrinterID=Products.ToPrinterID"
+           " LEFT JOIN PrinterFamilies ON PrinterFamilies.PrinterFamilyID=Products.ToPrinterFamilyID"
+           " WHERE ";
+}
+
+QByteArray DigitalPageCustomer() {
+    return "SELECT dp.DigitalPageID,dp.Email,po.PreOrderID,po.SubjectID,po.FamilyID,o.OrderID,oc.OrderComponentID,"
+           "c.CustomerID,c.Username,c.Email FROM DigitalPages dp LEFT JOIN PackPages pp USING (PackPageID) LEFT "
+           "JOIN OrderComponents oc ON oc.OrderComponentID=pp.OrderComponentID LEFT JOIN OrderItems USING "
+           "(OrderItemID) LEFT Join Orders o USING (OrderID) LEFT Join PreOrders po USING (PreOrderID) LEFT Join "
+           "Customers c ON o.CustomerID=c.CustomerID WHERE PackPageID=?";
+}
+
+QByteArray DigitalPageOrder() {
+    return "SELECT o.OrderID,oc.OrderComponentID FROM DigitalPages dp LEFT JOIN PackPages pp USING (PackPageID) "
+           "LEFT JOIN OrderComponents oc ON oc.OrderComponentID=pp.OrderComponentID LEFT JOIN OrderItems USING "
+           "(OrderItemID) LEFT Join Orders o USING (OrderID) WHERE PackPageID=?";
+}
+
 void ReadComponentRow(sql::Server& connection, const QByteArray& detailColumns, quint64 componentId,
                       const std::function<void(sql::Result& rows)>& reader) {
     const std::unique_ptr<sql::PreparedStmt> statement =

@@ -55,6 +55,29 @@ QByteArray StoredOrderKeysPrefix();
 QByteArray ItemIdAt(const QByteArray& orderId, int position);
 QByteArray ComponentIdAt(const QByteArray& orderId, int position);
 
+// ---- Queue pages made from order components -----------------------------------
+
+// The queue pages of an order: order key → page ids.
+QByteArray QueuePagesOfOrder();
+// The queue pages of a customer's orders: customer id → page ids.
+QByteArray QueuePagesOfCustomer();
+// The order side of queue pages (the page condition on Pages.PackPageID
+// follows): page id, package code and name, product code, description and
+// target, order source, pre-order id, pre-order set id, order key, customer
+// id, order date, delivery option, item key, printer id and name, printer
+// family id and name.
+QByteArray QueuePageOrderSelect();
+// The tables of the item texts of queue pages made from order components:
+// PackPages AS Pages, each page's item's texts AS Texts (Name, Value).
+constexpr char kQueuePageItemTextTables[] = "PackPages AS Pages INNER JOIN OrderComponents AS Components USING "
+                                            "(OrderComponentID) INNER JOIN OrderItemText AS Texts USING (OrderItemID)";
+// A digital page's order and customer: page id → digital page id, page
+// e-mail, pre-order id, its subject and family ids, order id, component id,
+// customer id, user name, customer e-mail.
+QByteArray DigitalPageCustomer();
+// A digital page's order and component: page id → order id, component id.
+QByteArray DigitalPageOrder();
+
 // ---- Digital delivery -----------------------------------------------------------
 
 // The delivery queue, by sequence and order, at most "?" orders: order id,

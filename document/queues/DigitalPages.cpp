@@ -23,6 +23,7 @@
 #include "document/subjects/SubjectOps.h"
 #include "document/orders/OrderTables.h"
 #include "document/orders/OrderTablesCustomers.h"
+#include "document/orders/OrderTablesReads.h"
 
 using storesql::BindAll;
 using storesql::IdOrNull;
@@ -46,12 +47,7 @@ struct DigitalPageCustomerRow {
 };
 
 bool ReadDigitalPageCustomer(StatementCache& statements, const QString& pageId, DigitalPageCustomerRow& row) {
-    auto read = statements.Prepare(
-            "SELECT dp.DigitalPageID,dp.Email,po.PreOrderID,po.SubjectID,po.FamilyID,o.OrderID,oc.OrderComponentID,"
-            "c.CustomerID,c.Username,c.Email FROM DigitalPages dp LEFT JOIN PackPages pp USING (PackPageID) LEFT "
-            "JOIN OrderComponents oc ON oc.OrderComponentID=pp.OrderComponentID LEFT JOIN OrderItems USING "
-            "(OrderItemID) LEFT Join Orders o USING (OrderID) LEFT Join PreOrders po USING (PreOrderID) LEFT Join "
-            "Customers c ON o.CustomerID=c.CustomerID WHERE PackPageID=?");
+    auto read = statements.Prepare(ordertables::DigitalPageCustomer());
     read->BindValue(0, IdOrNull(pageId));
     auto result = read->Execute();
     if (!result->Next())
@@ -107,8 +103,7 @@ void WritePlaceholderCustomer(StatementCache& statements, int jobId, const Place
         update->Execute();
     }
     if (!preOrderId.isEmpty()) {
-        auto preOrder = statements.Prepare("UPDATE PreOrders SET CustomerID=(SELECT CustomerID FROM Customers WHERE "
-                                           "JobID=? AND Username=? LIMIT 1) WHERE PreOrderID=?");
+        auto preOrder = statements.Prepare(ordertables::SetPreOrderCustomerOfUsername());
         BindAll(*preOrder, {job, username, IdOrNull(preOrderId)});
         preOrder->Execute();
     }
@@ -200,10 +195,7 @@ bool QueueStore::AssignDigitalPageCustomer(const QString& pageId) {
 }
 
 bool QueueStore::QueueDigitalDelivery(const QString& pageId) {
-    auto read = m_statements->Prepare(
-            "SELECT o.OrderID,oc.OrderComponentID FROM DigitalPages dp LEFT JOIN PackPages pp USING (PackPageID) "
-            "LEFT JOIN OrderComponents oc ON oc.OrderComponentID=pp.OrderComponentID LEFT JOIN OrderItems USING "
-            "(OrderItemID) LEFT Join Orders o USING (OrderID) WHERE PackPageID=?");
+    auto read = m_statements->Prepare(ordertables::DigitalPageOrder());
     read->BindValue(0, IdOrNull(pageId));
     QString orderId, componentId;
     {

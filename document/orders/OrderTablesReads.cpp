@@ -79,6 +79,43 @@ QByteArray OrderListOnlineCondition(const QByteArray& filters) {
     return "(" + filters + online;
 }
 
+QByteArray OrderListUnprinted(const char* statusCondition) {
+    return QByteArray("(OrderComponents.Status ") + statusCondition +
+           " && IFNULL(OrderComponents.Copies,0) != 0 && Products.Type != " + SqlCode(ProductTypeImage) + ")";
+}
+
+QByteArray OrderListDatedWithin(unsigned days) {
+    return "Orders.OrderDate > FROM_DAYS(TO_DAYS(NOW())-" + QByteArray::number(days) + ")";
+}
+
+QByteArray OrderListDatedYesterday() {
+    return "Orders.OrderDate > FROM_DAYS(TO_DAYS(NOW())-2) && Orders.OrderDate <= FROM_DAYS(TO_DAYS(NOW())-1)";
+}
+
+QByteArray OrderListOfJob(unsigned jobId) {
+    return "Orders.JobID = " + QByteArray::number(jobId);
+}
+
+QByteArray OrderListWithoutDeliveryOption() {
+    return "IFNULL(Orders.DeliveryOptionCode,'') = ''";
+}
+
+QByteArray OrderListOfDeliveryOption() {
+    return "Orders.DeliveryOptionCode = ?";
+}
+
+const std::vector<QByteArray>& OrderListSearchColumns() {
+    static const std::vector<QByteArray> columns = {
+            "Orders.OrderKey",
+            "Customers.CustomerKey",
+            "(SELECT SubjectKey FROM Subjects WHERE SubjectID=OrderItems.SubjectID)",
+            "(SELECT FamilyKey FROM Families WHERE FamilyID=OrderItems.FamilyID)",
+            "(SELECT FolderKey FROM Folders WHERE FolderID=OrderItems.FolderID)",
+            "(SELECT TicketKey FROM Tickets WHERE TicketID=OrderItems.TicketID)",
+    };
+    return columns;
+}
+
 QByteArray OrderListItemConditionPrefix() {
     return "OrderItems.OrderItemID=";
 }

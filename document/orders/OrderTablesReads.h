@@ -12,6 +12,7 @@
 #include <QByteArray>
 
 #include <functional>
+#include <vector>
 
 namespace sql {
 class Result;
@@ -35,6 +36,22 @@ QByteArray OrderListStatement(const QByteArray& detailColumns, const QByteArray&
 // The order list's condition of a refresh: the filters' condition and what
 // a refresh always asks beside them, paid online orders.
 QByteArray OrderListOnlineCondition(const QByteArray& filters);
+// The order list's filter conditions, each an expression over its tables:
+// components still to print, with copies and not of an image product (which
+// are always digital), of the status condition ("= 1" to print, "!= -1"
+// not printed);
+QByteArray OrderListUnprinted(const char* statusCondition);
+// orders dated within the last days, or yesterday, by the server's clock;
+QByteArray OrderListDatedWithin(unsigned days);
+QByteArray OrderListDatedYesterday();
+// the orders of a job;
+QByteArray OrderListOfJob(unsigned jobId);
+// orders without a delivery option, or of the one bound ("?");
+QByteArray OrderListWithoutDeliveryOption();
+QByteArray OrderListOfDeliveryOption();
+// the key columns a search matches by prefix: the order's, the customer's,
+// the item's subject, family, folder and ticket.
+const std::vector<QByteArray>& OrderListSearchColumns();
 // The order list's condition for one item: its id follows.
 QByteArray OrderListItemConditionPrefix();
 

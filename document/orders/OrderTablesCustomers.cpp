@@ -45,6 +45,10 @@ QByteArray CustomerOfKeyExpressions(const QByteArray& key) {
            "),(SELECT Firstname FROM Customers WHERE CustomerKey=" + key + ")";
 }
 
+QByteArray TicketOfKey() {
+    return "SELECT TicketID FROM Tickets JOIN Customers USING(CustomerID) WHERE Tickets.JobID=? AND TicketKey=?";
+}
+
 QByteArray StoreCustomer() {
     // LAST_INSERT_ID(CustomerID) makes a stored row's id the one answered.
     return "INSERT INTO Customers (CustomerKey,JobID,Username,Lastname,Firstname,Password,Address,City,State,Postal,"

@@ -40,6 +40,10 @@ QByteArray CustomersOfKeysPrefix();
 // expression, joined by ",".
 QByteArray CustomerOfKeyExpressions(const QByteArray& key);
 
+// A ticket of the job by its key, its customer stored: job id, ticket key
+// → ticket id.
+QByteArray TicketOfKey();
+
 // ---- Writes -----------------------------------------------------------------
 
 // A customer stored, or the row of its key brought up to date (its id made

@@ -134,6 +134,40 @@ QByteArray ComponentIdAt(const QByteArray& orderId, int position) {
            orderId + " ORDER BY OrderComponentID LIMIT " + QByteArray::number(position) + ",1)";
 }
 
+QByteArray OrderedProducts(const QByteArray& productColumns) {
+    return "SELECT " + productColumns +
+           " FROM OrderItems LEFT JOIN Orders USING (OrderID) LEFT JOIN OrderComponents USING (OrderItemID)"
+           " LEFT JOIN Products USING (ProductID) WHERE Orders.JobID=?";
+}
+
+QByteArray OrdersOfPreOrderSet() {
+    return "SELECT DISTINCT OrderKey FROM PreOrders LEFT JOIN OrderItems USING (PreOrderID) LEFT JOIN "
+           "Orders USING (OrderID) WHERE PreOrderSetID=?";
+}
+
+QByteArray OrdersOfEntityPreOrdersPrefix() {
+    return "SELECT OrderKey FROM Orders LEFT JOIN OrderItems USING (OrderID) LEFT JOIN PreOrders USING "
+           "(PreOrderID) WHERE (PreOrders.SubjectID=? OR PreOrders.FamilyID=? OR PreOrders.FolderID=?) AND "
+           "PreOrderSetID";
+}
+
+QByteArray RetouchRowsPrefix() {
+    return "SELECT r.RetouchID,r.RetouchDate,o.OrderKey,p.ProductKey,r.ImageID,r.SubjectID,r.FamilyID,r.FolderID,"
+           "r.Status,r.LockedAt,r.LockedBy,r.CompletedAt,r.CompletedBy,o.JobID,i.JobID,s.JobID,f.JobID,g.JobID FROM "
+           "Retouches r LEFT JOIN Orders o USING (OrderID) LEFT JOIN Products p ON r.ProductID=p.ProductID LEFT JOIN "
+           "Images i ON r.ImageID=i.ImageID LEFT JOIN Subjects s ON r.SubjectID=s.SubjectID LEFT JOIN Families f ON "
+           "r.FamilyID=f.FamilyID LEFT JOIN Folders g ON r.FolderID=g.FolderID WHERE ";
+}
+
+QByteArray EntityRetouch() {
+    return "SELECT RetouchID FROM Retouches WHERE (SubjectID=? OR FamilyID=? OR FolderID=?) AND OrderID IS NULL "
+           "LIMIT 1";
+}
+
+QByteArray EntityRetouchPending() {
+    return "SELECT IsPending FROM Retouches WHERE (SubjectID=? OR FamilyID=? OR FolderID=?) AND OrderID IS NULL";
+}
+
 QByteArray QueuePagesOfOrder() {
     return "SELECT PackPageID FROM PackPages INNER JOIN OrderComponents USING (OrderComponentID)"
            " INNER JOIN OrderItems USING (OrderItemID) INNER JOIN Orders USING (OrderID) WHERE OrderKey=?";

@@ -72,6 +72,29 @@ QByteArray StoredOrderKeysPrefix();
 QByteArray ItemIdAt(const QByteArray& orderId, int position);
 QByteArray ComponentIdAt(const QByteArray& orderId, int position);
 
+// ---- The order store's reads --------------------------------------------------
+
+// The products ordered in the job, one row per component: the product
+// columns (a "SELECT" list of Products) before, job id.
+QByteArray OrderedProducts(const QByteArray& productColumns);
+// The keys of the orders made from the pre-orders of a set: set id.
+QByteArray OrdersOfPreOrderSet();
+// The keys of the orders made from an entity's pre-orders: subject, family,
+// folder ids (one of them set), the set's condition on PreOrderSetID
+// following (its own parameters).
+QByteArray OrdersOfEntityPreOrdersPrefix();
+// The retouch rows with their order key, product key and jobs: retouch id,
+// retouch date, order key, product key, image, subject, family, folder ids,
+// status, locked at, locked by, completed at, completed by, the job ids of
+// the order, image, subject, family and folder; the condition follows
+// (tables r, o, p, i, s, f, g).
+QByteArray RetouchRowsPrefix();
+// An entity's own retouch row (no order): subject, family, folder ids (one
+// of them set) → retouch id.
+QByteArray EntityRetouch();
+// An entity's own retouch row's pending flag: subject, family, folder ids.
+QByteArray EntityRetouchPending();
+
 // ---- Queue pages made from order components -----------------------------------
 
 // The queue pages of an order: order key → page ids.

@@ -37,8 +37,7 @@ QString OrderStore::FindTicket(const QString& ticketKey) {
     auto cached = m_orders.ticketIds.find(ticketKey);
     if (cached != m_orders.ticketIds.end())
         return cached->second;
-    auto find = m_statements->Prepare(
-            "SELECT TicketID FROM Tickets JOIN Customers USING(CustomerID) WHERE Tickets.JobID=? AND TicketKey=?");
+    auto find = m_statements->Prepare(ordertables::TicketOfKey());
     find->BindValue(0, sql::Value(JobId()));
     find->BindValue(1, sql::Value::FromText(ticketKey));
     const QString id = ReadFirstText(*find->Execute());

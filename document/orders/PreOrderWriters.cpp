@@ -20,6 +20,7 @@
 #include "document/sql/StoreSql.h"
 #include "document/subjects/SubjectOps.h"
 #include "document/orders/OrderTablesCustomers.h"
+#include "document/orders/OrderTablesReads.h"
 
 #include <stdexcept>
 #include <vector>
@@ -211,11 +212,7 @@ void OrderStore::RemovePreOrders(const ObjectRef& object, const QString& setId) 
         sql::Transaction transaction(m_statements->Connection());
         const QByteArray condition = PreOrderSetCondition(setId);
         {
-            auto orders = m_statements->Prepare(
-                    "SELECT OrderKey FROM Orders LEFT JOIN OrderItems USING (OrderID) LEFT JOIN PreOrders USING "
-                    "(PreOrderID) WHERE (PreOrders.SubjectID=? OR PreOrders.FamilyID=? OR PreOrders.FolderID=?) AND "
-                    "PreOrderSetID" +
-                    condition);
+            auto orders = m_statements->Prepare(ordertables::OrdersOfEntityPreOrdersPrefix() + condition);
             BindEntityAndSet(*orders, object, setId);
             auto result = orders->Execute();
             RowReader row(*result);

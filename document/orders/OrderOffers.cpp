@@ -280,9 +280,9 @@ QVector<ItemSpec> OrderStore::GetPackageProducts(const QVector<ItemSpec>& specs)
         while (result->Next()) {
             const int type = row.Int(0);
             const int copies = spec.copies * row.Int(2);
-            if (type == ProductPortrait)
+            if (type == ProductTypeTemplatePackage)
                 products.products.append({type, row.Text(1) + spec.GetKeyString(type), copies});
-            else if (type == ProductComposite || type == ProductGroup)
+            else if (type == ProductTypeComposite || type == ProductTypeGroup)
                 products.products.append({type, spec.GetKeyString(type), copies});
         }
         expanded.append(products);

@@ -85,7 +85,7 @@ enum Column {
     cFirstDetail = 114, // seven per detail table
 };
 
-constexpr int kRetouchingProduct = ProductRetouch;
+constexpr int kRetouchingProduct = ProductTypeRetouching;
 constexpr int kOpenRetouchingStatus = 3;
 
 } // namespace

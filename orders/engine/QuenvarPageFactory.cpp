@@ -299,10 +299,10 @@ std::shared_ptr<CQuenvar::CMyPage> CQuenvar::CreateComponentPage(const QString& 
 
     std::shared_ptr<CPage> page;
     switch (component.ProductType) {
-    case kProductPackage:
+    case ProductTypeTemplatePackage:
         page = MakePackagePage(*document, designs, row);
         break;
-    case kProductComposite: {
+    case ProductTypeComposite: {
         const auto [pageId, versionKey] =
                 ResolveCompositePage(*job, jobId, item.SubjectID, component.ProductVersionCode, item.CompositeQualifier,
                                      component.ProductOptions);
@@ -320,7 +320,7 @@ std::shared_ptr<CQuenvar::CMyPage> CQuenvar::CreateComponentPage(const QString& 
         page = composite;
         break;
     }
-    case kProductGroup: {
+    case ProductTypeGroup: {
         const auto [pageId, version] = ResolveGroupPage(*job, jobId, item.SubjectID, component.ProductVersionCode,
                                                         item.GroupQualifier, component.ProductOptions);
         if (pageId.isEmpty())
@@ -329,12 +329,12 @@ std::shared_ptr<CQuenvar::CMyPage> CQuenvar::CreateComponentPage(const QString& 
         page->SetOwner(target);
         break;
     }
-    case kProductImage:
-    case kProductRetouching: {
+    case ProductTypeImage:
+    case ProductTypeRetouching: {
         const QString image = ComponentImage(*document, row);
         auto imagePage = std::make_shared<CImagePage>(document.get(), image, component.BackgroundID,
                                                       GetOptions().ViewSizeHeight / 2.0);
-        if (component.ProductType == kProductImage)
+        if (component.ProductType == ProductTypeImage)
             page = imagePage;
         else
             page = std::make_shared<CRetouchingPage>(document.get(), imagePage, document->HasImageRetouches(image));

@@ -14,6 +14,9 @@
 #include <functional>
 #include <vector>
 
+struct OrderRecord;
+class RowReader;
+
 namespace sql {
 class Result;
 class Server;
@@ -73,6 +76,58 @@ QByteArray ItemIdAt(const QByteArray& orderId, int position);
 QByteArray ComponentIdAt(const QByteArray& orderId, int position);
 
 // ---- The order store's reads --------------------------------------------------
+
+// A job's orders with their items and each item's identification, by order
+// and item: job id. One row per item (an order without items in one row
+// whose item columns are NULL); columns 0 to 35 are the order's header
+// (ReadOrderHeader), from 36 the item's: its key, subject, family, folder
+// and ticket ids and keys, job key, offer and package, qualifier, options,
+// copies, cost, identify status, contact, subject, family, folder rows, and
+// its id (77).
+QByteArray JobOrderRows();
+// The order's header from a row of JobOrderRows.
+void ReadOrderHeader(RowReader& row, OrderRecord& order);
+// A job's order keys: job id.
+QByteArray JobOrderKeys();
+// The keys of the orders made from pre-orders of the job's subjects,
+// families and folders (job id three times): every one, or those of
+// pre-orders of no set.
+QByteArray JobPreOrderOrderKeys(bool ofNoSet);
+// The keys of a job's online orders, or of its studio (frontend) orders of
+// the first kind: job id.
+QByteArray JobOnlineOrderKeys();
+QByteArray JobStudioOrderKeys();
+// A job's order keys and ids: job id.
+QByteArray JobOrderIds();
+// A job's component images, by order, component and sequence: job id →
+// order key, component id, sequence, image key, background key, image id,
+// background id.
+QByteArray JobComponentImages();
+// A job's components, by order and item: job id → order key, item key,
+// component id, product key, code and description, options, template code,
+// copies, digital DPI.
+QByteArray JobItemComponents();
+// A job's item texts, by order and item: job id → order key, item key, name,
+// value.
+QByteArray JobItemTexts();
+// Look-ups by a key or an id, one column: an order's id, key and job, the
+// order key of an item key, an item's id and key.
+QByteArray OrderIdOfKey();
+QByteArray OrderKeyOfId();
+QByteArray OrderJobOfKey();
+QByteArray OrderKeyOfItemKey();
+QByteArray ItemIdOfKey();
+QByteArray ItemKeyOfId();
+// An item's place, one row whether or not the item exists: subject, family,
+// folder, ticket id (the target's, the others NULL), item id → the target's
+// job id, item key, order id, order key.
+QByteArray OrderItemPlace();
+// What was ordered for an entity: the items of pre-orders and of the
+// first-kind orders of the online and frontend channels; subject, family,
+// folder ids, product type → template key, copies; or the product options
+// of the package (ExtractProductOption), copies, product subtype, version.
+enum OrderedColumns { OrderedTemplateCopies, OrderedOptionCopies };
+QByteArray OrderedForEntity(OrderedColumns columns);
 
 // The products ordered in the job, one row per component: the product
 // columns (a "SELECT" list of Products) before, job id.

@@ -287,6 +287,11 @@ QByteArray DeleteItemsOf(ItemOwner owner) {
     return QByteArray("DELETE FROM OrderItems WHERE ") + OwnerColumn(owner) + "=?";
 }
 
+QByteArray StoreIdentifyStatus() {
+    return "INSERT INTO OrderItemIdentifyStatus (OrderItemID,Status) VALUES ((SELECT OrderItemID FROM "
+           "OrderItems WHERE OrderItemKey=?),?) ON DUPLICATE KEY UPDATE Status=VALUES(Status)";
+}
+
 QByteArray SetComponentStatus() {
     return QByteArrayLiteral("UPDATE OrderComponents SET Status=? WHERE OrderComponentID=?");
 }

@@ -142,6 +142,9 @@ QByteArray PointItemAt();
 enum class ItemOwner { Subject, Family, Folder };
 QByteArray DeleteItemsOf(ItemOwner owner);
 
+// An item's identify status stored or changed: item key, status.
+QByteArray StoreIdentifyStatus();
+
 // A component's status: status, component id.
 QByteArray SetComponentStatus();
 void SetComponentStatus(sql::Server& connection, const sql::Value& componentId, ComponentStatusCode status);

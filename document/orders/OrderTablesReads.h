@@ -150,6 +150,31 @@ QByteArray EntityRetouch();
 // An entity's own retouch row's pending flag: subject, family, folder ids.
 QByteArray EntityRetouchPending();
 
+// ---- Identifying an item ---------------------------------------------------------
+
+// The order of an item key: item key → order id.
+QByteArray OrderIdOfItemKey();
+// The order's row locked: order id.
+QByteArray LockOrder();
+// The item's row locked: item key → item id, subject, family, folder ids.
+QByteArray LockItemOfKey();
+// The retouching products of an item's components: item id → product ids.
+QByteArray ItemRetouchProducts();
+// The count of an order's retouch rows of a product on an entity: order id,
+// product id, subject, family, folder ids (NULL-safe).
+QByteArray CountOrderRetouchesOn();
+// The count of an order's other items with components of a product on an
+// entity: order id, product id, subject, family, folder ids (NULL-safe),
+// item id.
+QByteArray CountOtherItemsOn();
+// The keys of the item's target: item key → subject, family, folder,
+// ticket, job key (the one set).
+QByteArray ItemTargetKeys();
+// @OrderItemID set to the item of the key: item key.
+QByteArray SetItemIdVariable();
+// The queue pages made from the components of the item @OrderItemID.
+QByteArray QueuePagesOfItemVariable();
+
 // ---- Queue pages made from order components -----------------------------------
 
 // The queue pages of an order: order key → page ids.

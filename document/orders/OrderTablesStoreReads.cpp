@@ -170,6 +170,52 @@ QByteArray OrderItemPlace() {
            " LEFT JOIN Orders AS orders ON orders.OrderID=items.OrderID";
 }
 
+QByteArray OrderIdOfItemKey() {
+    return "SELECT OrderID FROM OrderItems WHERE OrderItemKey=?";
+}
+
+QByteArray LockOrder() {
+    return "SELECT OrderID FROM Orders WHERE OrderID=? FOR UPDATE";
+}
+
+QByteArray LockItemOfKey() {
+    return "SELECT OrderItemID,SubjectID,FamilyID,FolderID FROM OrderItems WHERE OrderItemKey=? FOR UPDATE";
+}
+
+QByteArray ItemRetouchProducts() {
+    return "SELECT DISTINCT ProductID FROM OrderComponents INNER JOIN Products USING (ProductID) WHERE "
+           "OrderItemID=? AND Products.Type=" +
+           SqlCode(ProductTypeRetouching);
+}
+
+QByteArray CountOrderRetouchesOn() {
+    return "SELECT COUNT(*) FROM Retouches WHERE OrderID=? AND ProductID=? AND SubjectID<=>? AND FamilyID<=>? AND "
+           "FolderID<=>?";
+}
+
+QByteArray CountOtherItemsOn() {
+    return "SELECT COUNT(DISTINCT oi.OrderItemID) FROM OrderItems oi INNER JOIN OrderComponents oc USING "
+           "(OrderItemID) WHERE oi.OrderID=? AND oc.ProductID=? AND oi.SubjectID<=>? AND oi.FamilyID<=>? AND "
+           "oi.FolderID<=>? AND oi.OrderItemID<>?";
+}
+
+QByteArray ItemTargetKeys() {
+    return "SELECT (SELECT SubjectKey FROM Subjects WHERE Subjects.SubjectID=items.SubjectID),(SELECT FamilyKey FROM "
+           "Families WHERE Families.FamilyID=items.FamilyID),(SELECT FolderKey FROM Folders WHERE "
+           "Folders.FolderID=items.FolderID),(SELECT TicketKey FROM Tickets WHERE Tickets.TicketID=items.TicketID),"
+           "(SELECT JobKey FROM Jobs WHERE Jobs.JobID=items.JobID) FROM OrderItems AS items WHERE "
+           "OrderItemID=(SELECT OrderItemID FROM OrderItems WHERE OrderItemKey=?)";
+}
+
+QByteArray SetItemIdVariable() {
+    return "SET @OrderItemID=(SELECT OrderItemID FROM OrderItems WHERE OrderItemKey=?)";
+}
+
+QByteArray QueuePagesOfItemVariable() {
+    return "SELECT PackPageID FROM PackPages WHERE OrderComponentID IN(SELECT OrderComponentID FROM OrderComponents "
+           "WHERE OrderItemID = @OrderItemID)";
+}
+
 QByteArray OrderedForEntity(OrderedColumns columns) {
     return QByteArray("SELECT ") +
            (columns == OrderedTemplateCopies

@@ -82,6 +82,13 @@ using SqlRow = std::vector<QByteArray>;
 // where every row holds NULL.
 QByteArray InsertRows(Table table, const std::vector<SqlRow>& rows);
 
+// The table's INSERT of "?" marks for every column, in Columns' order: its
+// head ("INSERT INTO ... VALUES ") and one row of marks; together a one-row
+// statement.
+const QByteArray& InsertHead(Table table);
+const QByteArray& RowMarks(Table table);
+QByteArray InsertRow(Table table);
+
 // ---- Orders -------------------------------------------------------------------
 
 // The Orders row of an order, every column of Columns(TableOrders) a "?" but the
@@ -142,6 +149,11 @@ QByteArray PointItemAt();
 enum class ItemOwner { Subject, Family, Folder };
 QByteArray DeleteItemsOf(ItemOwner owner);
 
+// An item's text stored or changed: item key, name, value.
+QByteArray StoreItemText();
+// The pre-orders of the order's items removed: order id; the kept ones,
+// when any, follow as " AND PreOrderID NOT IN (...)".
+QByteArray DeleteOrderPreOrders();
 // An item's identify status stored or changed: item key, status.
 QByteArray StoreIdentifyStatus();
 

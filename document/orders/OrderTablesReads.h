@@ -150,6 +150,12 @@ QByteArray EntityRetouch();
 // An entity's own retouch row's pending flag: subject, family, folder ids.
 QByteArray EntityRetouchPending();
 
+// The order's queue pages locked: order id → page id, queue id.
+QByteArray LockQueuePagesOfOrder();
+// The ids of an order's items, or of its components, by id: order id.
+QByteArray ItemIdsOfOrder();
+QByteArray ComponentIdsOfOrder();
+
 // ---- Identifying an item ---------------------------------------------------------
 
 // The order of an item key: item key → order id.

@@ -170,6 +170,20 @@ QByteArray OrderItemPlace() {
            " LEFT JOIN Orders AS orders ON orders.OrderID=items.OrderID";
 }
 
+QByteArray LockQueuePagesOfOrder() {
+    return "SELECT PackPageID,QueueID FROM PackPages LEFT JOIN OrderComponents USING (OrderComponentID)"
+           " LEFT JOIN OrderItems USING (OrderItemID) WHERE OrderItems.OrderID=? FOR UPDATE";
+}
+
+QByteArray ItemIdsOfOrder() {
+    return "SELECT OrderItemID FROM OrderItems WHERE OrderID=? ORDER BY OrderItemID";
+}
+
+QByteArray ComponentIdsOfOrder() {
+    return "SELECT OrderComponentID FROM OrderComponents INNER JOIN OrderItems USING (OrderItemID) WHERE "
+           "OrderItems.OrderID=? ORDER BY OrderComponentID";
+}
+
 QByteArray OrderIdOfItemKey() {
     return "SELECT OrderID FROM OrderItems WHERE OrderItemKey=?";
 }

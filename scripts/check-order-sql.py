@@ -9,9 +9,7 @@ C++ file (comments and includes left out; literals that follow each other
 read as one, as the compiler joins them) and refuses one that names an order
 table after FROM, JOIN, INTO, UPDATE or TABLE, or qualifies a column with an
 order table's name. The released schema scripts, the tests, the benchmarks
-and the fuzzers are left out. A file still waiting for its statements to
-move is listed in scripts/order-sql-to-move.txt (one path a line); a listed
-file that holds no such statement any more must leave the list.
+and the fuzzers are left out.
 
 Usage: check-order-sql.py [ROOT]   (default: the tree this script is in)
 """
@@ -29,7 +27,6 @@ STATEMENT = re.compile(r"(?:\b(?i:FROM|JOIN|INTO|UPDATE|TABLES?)\s+`?(%s)`?(?![\
 TOKEN = re.compile(r'"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|//[^\n]*|/\*.*?\*/', re.S)
 INCLUDE = re.compile(r"^[ \t]*#[ \t]*include\b", re.M)
 LEFT_OUT_FOLDERS = {"tests", "bench", "fuzz", ".git", "node_modules"}
-TO_MOVE = "scripts/order-sql-to-move.txt"
 
 
 def in_unit(path):
@@ -81,31 +78,18 @@ def sources(root):
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    to_move = set()
-    list_path = os.path.join(root, TO_MOVE)
-    if os.path.exists(list_path):
-        with open(list_path, encoding="utf-8") as listed:
-            to_move = {line.strip() for line in listed if line.strip() and not line.startswith("#")}
-    failures, waiting = [], set()
+    failures = []
     for path in sorted(sources(root)):
         if in_unit(path):
             continue
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as source:
             lines = statements(source.read())
-        if not lines:
-            continue
-        if path in to_move:
-            waiting.add(path)
-            continue
         for line in lines:
             failures.append("%s:%d: SQL naming an order table outside document/orders/OrderTables*: "
                             "move the statement into the order tables' unit and call it" % (path, line))
-    for path in sorted(to_move - waiting):
-        failures.append("%s: listed in %s but names no order table in SQL any more: take it off the list"
-                        % (path, TO_MOVE))
     for failure in failures:
         print(failure)
-    print("%d files still to move, %d failures" % (len(waiting), len(failures)))
+    print("%d statements naming an order table outside its unit" % len(failures))
     return 1 if failures else 0
 
 

@@ -4,7 +4,9 @@
 // OrderComponents, OrderComponentImages, OrderNoteReads, Retouches and the
 // digital-delivery tables. The order store, the online-order import, the
 // production engine, the queue and job stores call it; nothing else writes
-// these tables.
+// these tables. Their reads are beside it in OrderTablesReads.h, the
+// Customers table's statements in OrderTablesCustomers.h: SQL naming an
+// order table lives in these files alone (scripts/check-order-sql.py).
 //
 // Most entries are statement texts: callers prepare them on their own
 // connection or cache ("?" marks, bound in the order the comment gives), or,

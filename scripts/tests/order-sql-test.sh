@@ -2,14 +2,13 @@
 # The order-table SQL check on a planted tree: statements in the order
 # tables' unit, the tests and the schema scripts, captions, includes and
 # comments pass; a statement naming an order table anywhere else fails,
-# also when split over literals, and so does a stale entry of the list of
-# files still to move.
+# also when split over literals.
 set -euo pipefail
 check=$(cd "$(dirname "$0")/.." && pwd)/check-order-sql.py
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-mkdir -p "$work/document/orders" "$work/document/schema" "$work/room/tests" "$work/scripts"
+mkdir -p "$work/document/orders" "$work/document/schema" "$work/room/tests"
 cat > "$work/document/orders/OrderTablesReads.cpp" <<'CODE'
 const char* kRead = "SELECT OrderKey FROM Orders LEFT JOIN Customers USING (CustomerID)";
 CODE
@@ -45,6 +44,3 @@ expect 1 "a digital-delivery table" 'auto s = "delete from DigitalDeliveryQueue 
 expect 1 "the order store's own folder outside the unit" 'auto s = "UPDATE OrderComponents SET Status=?";' \
   document/orders/OrderReads.cpp
 
-printf 'room/Planted.cpp\n' > "$work/scripts/order-sql-to-move.txt"
-expect 0 "a listed file still to move" 'auto s = "SELECT OrderKey FROM Orders";'
-expect 1 "a listed file with nothing left to move"

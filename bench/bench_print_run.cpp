@@ -170,7 +170,7 @@ public:
         return true;
     }
     bool EnumComponents(const QString& itemKey, PrintPackageStream& stream, int, int) override {
-        return stream.Component(kProductPackage, m_componentKeys.at(KeyNumber(itemKey, 1) - 1), 1, false, 1);
+        return stream.Component(ProductTypeTemplatePackage, m_componentKeys.at(KeyNumber(itemKey, 1) - 1), 1, false, 1);
     }
     PrintablePagePtr GetComponentPage(const QString& componentKey, QString*) override {
         const int page = KeyNumber(componentKey, 0);

@@ -6,15 +6,14 @@
 #include "base/sql/Server.h"
 #include "base/sql/Value.h"
 #include "document/orders/OrderCodes.h"
+#include "document/orders/OrderTablesReads.h"
 
 #include <QDomDocument>
 
 #include <memory>
 
 ComponentOutputRow ReadComponentOutputRow(sql::Server& connection, quint32 componentId) {
-    const std::unique_ptr<sql::PreparedStmt> statement = connection.Prepare(
-            "SELECT Products.Type,Products.Specialize,DigitalDpi,OrderComponents.DigitalDPI FROM OrderComponents "
-            "LEFT JOIN Products USING(ProductID) WHERE OrderComponentID=? LIMIT 1");
+    const std::unique_ptr<sql::PreparedStmt> statement = connection.Prepare(ordertables::ComponentOutputRow());
     statement->BindValue(0, sql::Value(componentId));
     const std::unique_ptr<sql::Result> result = statement->Execute();
     ComponentOutputRow row;

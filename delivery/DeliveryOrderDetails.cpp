@@ -4,38 +4,9 @@
 #include "base/sql/Value.h"
 #include "delivery/DeliveryClock.h"
 #include "document/orders/OrderCodes.h"
+#include "document/orders/OrderTablesReads.h"
 
 namespace {
-
-// The number of the order's retouches not done yet: the order is held.
-const QByteArray kOpenRetouches =
-        "(SELECT COUNT(*) FROM Retouches WHERE OrderID=Orders.OrderID AND Status!=" + SqlCode(RetouchDone) + ")";
-// A component of an image product, or one with a resolution of its own.
-const QByteArray kDigitalComponent =
-        "((IFNULL(OrderComponents.DigitalDPI,0)!=0) OR (Products.Type=" + SqlCode(ProductTypeImage) + "))";
-
-const QByteArray kReadQueue =
-        "SELECT OrderID,DigitalDeliveryQueue.Sequence,Orders.OrderKey,Jobs.JobKey,Jobs.Name," + kOpenRetouches +
-        " AS Retouch FROM DigitalDeliveryQueue LEFT JOIN "
-        "DigitalDelivery USING(OrderID) LEFT JOIN Orders USING(OrderID) LEFT JOIN Jobs USING(JobID) ORDER BY "
-        "Sequence,OrderID LIMIT ?";
-
-// The job is the order's (OrderItems carries a JobID of its own); an item
-// identified only to a job or a ticket counts here. The last column tells an
-// order whose e-mail was already requested, by another workstation perhaps.
-const QByteArray kReadOrder =
-        "SELECT DigitalDeliveryQueue.OrderID,DigitalDeliveryQueue.Sequence,Orders.OrderKey,Jobs.JobKey,Jobs.Name," +
-        kOpenRetouches +
-        " AS Retouch,OrderComponentID,"
-        "DigitalDeliveryComponents.Status,DigitalDeliveryComponents.StatusDate,DigitalDeliveryComponents.ErrorLog,"
-        "Products.Description,DigitalDelivery.OrderID FROM OrderItems LEFT JOIN OrderComponents USING(OrderItemID) "
-        "LEFT JOIN Products USING(ProductID) LEFT JOIN Orders USING(OrderID) LEFT JOIN DigitalDelivery "
-        "USING(OrderID) LEFT JOIN DigitalDeliveryComponents USING(OrderComponentID) LEFT JOIN DigitalDeliveryQueue "
-        "USING(OrderID) LEFT JOIN Jobs ON Jobs.JobID=Orders.JobID WHERE OrderItems.OrderID=? AND " +
-        kDigitalComponent +
-        " AND (OrderItems.SubjectID IS NOT NULL OR "
-        "OrderItems.FamilyID IS NOT NULL OR OrderItems.FolderID IS NOT NULL OR OrderItems.JobID IS NOT NULL OR "
-        "OrderItems.TicketID IS NOT NULL) ORDER BY OrderComponentID";
 
 int ComponentStatus(const sql::Value& stored) {
     if (stored.IsNull())
@@ -63,7 +34,7 @@ struct Row {
 } // namespace
 
 std::vector<DeliveryOrderEntry> ReadDeliveryQueue(sql::Server& connection, int limit) {
-    auto statement = connection.Prepare(kReadQueue);
+    auto statement = connection.Prepare(ordertables::DeliveryQueueRows());
     statement->BindValue(0, sql::Value(limit));
     auto result = statement->Execute();
     std::vector<DeliveryOrderEntry> entries;
@@ -83,7 +54,7 @@ std::vector<DeliveryOrderEntry> ReadDeliveryQueue(sql::Server& connection, int l
 }
 
 DeliveryOrderDetails ReadDeliveryOrder(sql::Server& connection, int orderId) {
-    auto statement = connection.Prepare(kReadOrder);
+    auto statement = connection.Prepare(ordertables::DeliveryOrderRows());
     statement->BindValue(0, sql::Value(orderId));
     auto result = statement->Execute();
     DeliveryOrderDetails details;

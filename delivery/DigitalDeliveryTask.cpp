@@ -4,6 +4,7 @@
 #include "base/errors/Exception.h"
 #include "base/sql/MySql.h"
 #include "document/orders/OrderTables.h"
+#include "document/orders/OrderTablesReads.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -40,8 +41,7 @@ bool CDigitalDeliveryTask::ClaimOrder() {
 }
 
 bool CDigitalDeliveryTask::GetOrderKeys(QString& orderKey, QString& jobKey) {
-    auto statement = Connection().Prepare("SELECT Orders.OrderKey,Jobs.JobKey FROM Orders LEFT JOIN Jobs "
-                                          "USING (JobID) WHERE OrderID=? LIMIT 1");
+    auto statement = Connection().Prepare(ordertables::OrderAndJobKeys());
     statement->BindValue(0, sql::Value(m_orderId));
     auto result = statement->Execute();
     if (!result || !result->Next())

@@ -11,6 +11,7 @@
 #include "document/fields/FolderInfoSource.h"
 #include "document/fields/ItemInfoSource.h"
 #include "document/job/JobOps.h"
+#include "document/orders/OrderTablesReads.h"
 #include "orders/engine/QuenvarJobBackends.h"
 
 #include <QDomDocument>
@@ -103,9 +104,7 @@ QString NodeText(const QDomElement& root, const QString& name) {
 } // namespace
 
 OrderCustomer GetOrderCustomer(sql::Server& connection, int orderId) {
-    auto statement = connection.Prepare("SELECT Language,Orders.Lastname,Orders.Firstname,Customers.Lastname,"
-                                        "Customers.Firstname,Customers.Email FROM Orders LEFT JOIN Customers "
-                                        "USING(CustomerID) WHERE OrderID=?");
+    auto statement = connection.Prepare(ordertables::OrderCustomerNames());
     statement->BindValue(0, sql::Value(orderId));
     auto result = statement->Execute();
     OrderCustomer customer;
@@ -122,15 +121,7 @@ OrderCustomer GetOrderCustomer(sql::Server& connection, int orderId) {
 }
 
 QVector<DeliveredComponent> LoadDeliveredComponents(const std::shared_ptr<sql::Server>& connection, int orderId) {
-    auto statement = connection->Prepare(
-            "SELECT OrderComponentID,Products.Description,DigitalDeliveryComponents.Url,OrderItems.SubjectID,"
-            "OrderItems.FamilyID,OrderItems.FolderID,OrderItems.TicketID,OrderItems.JobID FROM "
-            "DigitalDeliveryComponents LEFT JOIN OrderComponents USING(OrderComponentID) LEFT JOIN OrderItems "
-            "USING(OrderItemID) LEFT JOIN Products USING(ProductID) LEFT JOIN Subjects "
-            "ON(Subjects.SubjectID=OrderItems.SubjectID) LEFT JOIN Families ON(Families.FamilyID=OrderItems.FamilyID) "
-            "LEFT JOIN Folders ON(Folders.FolderID=OrderItems.FolderID) LEFT JOIN Tickets "
-            "ON(Tickets.TicketID=OrderItems.TicketID) LEFT JOIN Jobs ON(Jobs.JobID=OrderItems.JobID) WHERE OrderID=? "
-            "ORDER BY OrderComponentID");
+    auto statement = connection->Prepare(ordertables::DeliveredComponents());
     statement->BindValue(0, sql::Value(orderId));
     auto result = statement->Execute();
     QVector<DeliveredComponent> components;
@@ -150,7 +141,7 @@ QVector<DeliveredComponent> LoadDeliveredComponents(const std::shared_ptr<sql::S
 }
 
 bool HasOrderDelivery(sql::Server& connection, int orderId) {
-    auto statement = connection.Prepare("SELECT 1 FROM DigitalDelivery WHERE OrderID=? LIMIT 1");
+    auto statement = connection.Prepare(ordertables::OrderDeliveryRecorded());
     statement->BindValue(0, sql::Value(orderId));
     auto result = statement->Execute();
     return result && result->Next();
@@ -170,7 +161,7 @@ EmailSender ParseJobSettings(const QByteArray& body) {
 
 EmailSender LocalEmailSender(const std::shared_ptr<sql::Server>& connection, int orderId, const EmailSender& options) {
     const std::shared_ptr<CTheDocumentImpl> backend = QuenvarNewBackend(connection);
-    auto statement = connection->Prepare("SELECT Orders.JobID FROM Orders WHERE OrderID=? LIMIT 1");
+    auto statement = connection->Prepare(ordertables::OrderJob());
     statement->BindValue(0, sql::Value(orderId));
     auto result = statement->Execute();
     sql::Value jobId;

@@ -312,7 +312,7 @@ bool QuenvarPrint::PackageStream::Component(int productType, const QString& comp
     const CPrint& settings = m_run.m_settings;
     if (status == kStatusNotReported)
         return true;
-    if (settings.UnprintedOnly && settings.What == kPrintAll && status == kStatusPrinted)
+    if (settings.UnprintedOnly && settings.What == kPrintAll && status == ComponentPrinted)
         return true;
     if (status == kStatusHeld && !settings.IncludeHeld)
         return true;
@@ -348,9 +348,9 @@ bool QuenvarPrint::OutputComponent(int kind, const QString& componentKey, int co
     try {
         page->PrepareAll();
         ShowPage(*page);
-        const bool drafts = (kind == kProductPackage && m_settings.UseDraftsPacks) ||
-                            (kind == kProductComposite && m_settings.UseDraftsComposites) ||
-                            (kind == kProductGroup && m_settings.UseDraftsGroups);
+        const bool drafts = (kind == ProductTypeTemplatePackage && m_settings.UseDraftsPacks) ||
+                            (kind == ProductTypeComposite && m_settings.UseDraftsComposites) ||
+                            (kind == ProductTypeGroup && m_settings.UseDraftsGroups);
         const std::shared_ptr<void> scope = page->MakeFinalImageModeScope(drafts ? kDraftImages : kFinalImages);
         if (IsPrintAborted())
             return false;

@@ -6,6 +6,7 @@
 // interface; the engine (orders/, above print/) registers its implementation
 // at start-up. Keys are the engine's: OrderID, OrderItemID and
 // OrderComponentID texts.
+#include "document/orders/OrderCodes.h"
 #include "print/PrintablePage.h"
 
 #include <QString>
@@ -30,17 +31,8 @@ enum PrintWalkOptions : int {
 // A component's status as a walk reports it.
 enum PrintComponentStatus : int {
     kStatusNotReported = 0, // not reported for printing
-    kStatusPrinted = -1,
+    // ComponentPrinted (OrderCodes.h): printed
     kStatusHeld = 3,
-};
-
-// Product types of components (the kinds of package pages and products).
-enum PrintProductType : int {
-    kProductPackage = 1,
-    kProductComposite = 2,
-    kProductGroup = 3,
-    kProductImage = 4,
-    kProductRetouching = 5,
 };
 
 // The flags the driver opens jobs with.

@@ -137,8 +137,9 @@ images/records   -> images           *
 images/records   -> images/auxiliary *
 images/resources -> images           *
 images/resources -> images/auxiliary *
-# The order tables are written by one unit alone; the stores that remove
-# the orders of a job or an entity call it.
+# The order tables are read and written by one unit alone; the stores that
+# remove the orders of a job or an entity, or read order rows, call it.
+*                -> orders           OrderTablesReads.h OrderTablesCustomers.h
 *                -> orders           OrderTables.h
 '
 

@@ -2,6 +2,7 @@
 // The job's offer as the order store reads and writes it: products, package
 // lines, packages and the offer, the cached summary of one package, and the
 // hash of the text-keyed sets the offer writer uses.
+#include "document/orders/OrderCodes.h"
 #include "document/orders/OrderRecords.h"
 
 #include <QString>
@@ -10,20 +11,11 @@
 #include <cstdint>
 #include <map>
 
-// The product types the store interprets.
-enum ProductKind {
-    ProductPortrait = 1,
-    ProductComposite = 2,
-    ProductGroup = 3,
-    ProductImage = 4, // always digital
-    ProductRetouch = 5,
-};
-
 struct ProductRecord {
     QString ProductKey;
     QString Code;
     QString Description;
-    int Type = 0;
+    int Type = 0; // ProductTypeCode
     short UserType = 0;
     QString SubType;
     QString VersionCode;

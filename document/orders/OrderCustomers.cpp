@@ -11,6 +11,7 @@
 #include "document/queues/QueueOps.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
+#include "document/orders/OrderTablesCustomers.h"
 
 using storesql::IdOrNull;
 using storesql::ReadIds;
@@ -38,7 +39,7 @@ QString Prefix(const QString& text) {
 } // namespace
 
 bool OrderStore::CustomerKeyExists(const QString& customerKey) {
-    auto count = m_statements->Prepare("SELECT COUNT(*) FROM Customers WHERE CustomerKey=?");
+    auto count = m_statements->Prepare(ordertables::CountCustomersOfKey());
     count->BindValue(0, sql::Value::FromText(customerKey));
     return count->Execute()->GetScalar(false).ToInt() != 0;
 }
@@ -49,7 +50,7 @@ QString OrderStore::FindCustomer(const QString& customerKey) {
         return cached->second;
     // A key names one customer whichever job it is bound to: a parent with
     // children in two jobs orders in both.
-    auto find = m_statements->Prepare("SELECT CustomerID FROM Customers WHERE CustomerKey=?");
+    auto find = m_statements->Prepare(ordertables::CustomerOfKey());
     find->BindValue(0, sql::Value::FromText(customerKey));
     const QString id = storesql::ReadFirstText(*find->Execute());
     m_orders.customerIds[customerKey] = id;
@@ -59,7 +60,7 @@ QString OrderStore::FindCustomer(const QString& customerKey) {
 IdList OrderStore::FindCustomerByUsername(const QString& username) {
     if (username.isEmpty())
         return {};
-    auto find = m_statements->Prepare("SELECT CustomerID FROM Customers WHERE JobID=? AND Username=?");
+    auto find = m_statements->Prepare(ordertables::CustomersOfUsername());
     find->BindValue(0, sql::Value(JobId()));
     find->BindValue(1, sql::Value::FromText(username));
     return ReadIds(*find->Execute());
@@ -72,11 +73,7 @@ IdList OrderStore::SearchCustomers(const QString& text) {
     const QString keyPattern = text.size() < 2 ? QStringLiteral("-%") : Prefix(text);
     QString rest = text;
     const QString first = NextCsvField(rest, QLatin1Char(' '));
-    auto search = m_statements->Prepare(
-            "SELECT DISTINCT CustomerID FROM Orders INNER JOIN Customers USING (CustomerID) WHERE Orders.JobID=? AND "
-            "(CustomerKey LIKE ? OR (Customers.Lastname LIKE ? AND Customers.Firstname LIKE ?) OR "
-            "(Customers.Firstname LIKE ? AND Customers.Lastname LIKE ?)) ORDER BY "
-            "Customers.Lastname,Customers.Firstname");
+    auto search = m_statements->Prepare(ordertables::SearchJobCustomers());
     search->BindValue(0, sql::Value(JobId()));
     const QString patterns[] = {keyPattern, Prefix(first), Prefix(rest), Prefix(first), Prefix(rest)};
     for (int i = 0; i < 5; ++i)
@@ -90,16 +87,7 @@ QString OrderStore::AddCustomer(const CustomerRecord& customer, bool bindToJob) 
     // replace the stored ones, an empty text keeps what is stored, binding
     // moves the row to the open job, and LAST_INSERT_ID(CustomerID) makes its
     // id the one answered here and read by a ticket's insert.
-    auto insert = m_statements->Prepare(
-            "INSERT INTO Customers (CustomerKey,JobID,Username,Lastname,Firstname,Password,Address,City,State,Postal,"
-            "Country,CountryCode,Email,Phone,Notes) VALUES(?:15) ON DUPLICATE KEY UPDATE "
-            "CustomerID=LAST_INSERT_ID(CustomerID),JobID=IFNULL(VALUES(JobID),JobID),"
-            "Username=IFNULL(VALUES(Username),Username),Lastname=IFNULL(VALUES(Lastname),Lastname),"
-            "Firstname=IFNULL(VALUES(Firstname),Firstname),Password=IFNULL(VALUES(Password),Password),"
-            "Address=IFNULL(VALUES(Address),Address),City=IFNULL(VALUES(City),City),State=IFNULL(VALUES(State),State),"
-            "Postal=IFNULL(VALUES(Postal),Postal),Country=IFNULL(VALUES(Country),Country),"
-            "CountryCode=IFNULL(VALUES(CountryCode),CountryCode),Email=IFNULL(VALUES(Email),Email),"
-            "Phone=IFNULL(VALUES(Phone),Phone),Notes=IFNULL(VALUES(Notes),Notes)");
+    auto insert = m_statements->Prepare(ordertables::StoreCustomer());
     insert->BindValue(0, TextOrNull(customer.CustomerKey));
     insert->BindValue(1, bindToJob && JobId() != 0 ? sql::Value(JobId()) : sql::Value());
     insert->BindValue(2, TextOrNull(customer.Username));
@@ -131,9 +119,7 @@ CustomerRecord& OrderStore::LoadCustomer(const QString& customerId) {
     if (cached != m_orders.customers.end())
         return cached->second;
     // The password stays in the database: no record carries it.
-    auto load = m_statements->Prepare(
-            "SELECT CustomerKey,Username,Lastname,Firstname,Address,City,State,Postal,Country,CountryCode,Email,"
-            "Phone,Notes FROM Customers WHERE CustomerID=?");
+    auto load = m_statements->Prepare(ordertables::CustomerRow());
     load->BindValue(0, IdOrNull(customerId));
     auto result = load->Execute();
     CustomerRecord customer;
@@ -157,10 +143,7 @@ CustomerRecord OrderStore::GetCustomer(const QString& customerId) {
 void OrderStore::UpdateCustomer(const QString& customerId, const CustomerRecord& customer) {
     const QString oldKey = LoadCustomer(customerId).CustomerKey;
     // An empty password keeps the stored one.
-    auto update = m_statements->Prepare(
-            "UPDATE Customers SET CustomerKey=?,Username=?,Lastname=?,Firstname=?,"
-            "Password=IFNULL(?,Password),Address=?,City=?,State=?,Postal=?,Country=?,CountryCode=?,Email=?,Phone=?,"
-            "Notes=? WHERE CustomerID=?");
+    auto update = m_statements->Prepare(ordertables::UpdateCustomer());
     update->BindValue(0, TextOrNull(customer.CustomerKey));
     update->BindValue(1, TextOrNull(customer.Username));
     update->BindValue(2, TextOrNull(customer.Lastname));
@@ -189,7 +172,7 @@ void OrderStore::UpdateCustomer(const QString& customerId, const CustomerRecord&
 
 void OrderStore::RemoveCustomer(const QString& customerId) {
     const QString key = LoadCustomer(customerId).CustomerKey;
-    auto remove = m_statements->Prepare("DELETE FROM Customers WHERE CustomerID=?");
+    auto remove = m_statements->Prepare(ordertables::DeleteCustomer());
     remove->BindValue(0, IdOrNull(customerId));
     remove->Execute();
     m_orders.customerIds.erase(key);
@@ -197,9 +180,7 @@ void OrderStore::RemoveCustomer(const QString& customerId) {
 }
 
 IdList OrderStore::GetCustomers() {
-    auto list = m_statements->Prepare(
-            "SELECT DISTINCT CustomerID FROM Orders INNER JOIN Customers USING (CustomerID) WHERE Orders.JobID=? "
-            "ORDER BY Customers.Lastname,Customers.Firstname");
+    auto list = m_statements->Prepare(ordertables::JobCustomers());
     list->BindValue(0, sql::Value(JobId()));
     return ReadIds(*list->Execute());
 }

@@ -13,6 +13,7 @@
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 #include "document/orders/OrderTables.h"
+#include "document/orders/OrderTablesReads.h"
 
 #include <exception>
 
@@ -40,20 +41,13 @@ struct CachedTarget {
 // names nobody yet.
 void MoveItemRetouches(StatementCache& statements, const QString& orderId, const QString& itemId,
                        const sql::Value (&oldTarget)[3], const ObjectRef& target) {
-    auto products = statements.Prepare(
-            "SELECT DISTINCT ProductID FROM OrderComponents INNER JOIN Products USING (ProductID) WHERE "
-            "OrderItemID=? AND Products.Type=" +
-            SqlCode(ProductTypeRetouching));
+    auto products = statements.Prepare(ordertables::ItemRetouchProducts());
     products->BindValue(0, IdOrNull(itemId));
     const IdList productIds = ReadIds(*products->Execute());
     const sql::Value newTarget[3] = {TargetColumn(target, ObjectKindSubject), TargetColumn(target, ObjectKindFamily),
                                      TargetColumn(target, ObjectKindFolder)};
-    auto rowsOnOld = statements.Prepare("SELECT COUNT(*) FROM Retouches WHERE OrderID=? AND ProductID=? AND "
-                                        "SubjectID<=>? AND FamilyID<=>? AND FolderID<=>?");
-    auto othersOnOld = statements.Prepare(
-            "SELECT COUNT(DISTINCT oi.OrderItemID) FROM OrderItems oi INNER JOIN OrderComponents oc USING "
-            "(OrderItemID) WHERE oi.OrderID=? AND oc.ProductID=? AND oi.SubjectID<=>? AND oi.FamilyID<=>? AND "
-            "oi.FolderID<=>? AND oi.OrderItemID<>?");
+    auto rowsOnOld = statements.Prepare(ordertables::CountOrderRetouchesOn());
+    auto othersOnOld = statements.Prepare(ordertables::CountOtherItemsOn());
     auto moveOne = statements.Prepare(ordertables::MoveOrderRetouch());
     const sql::Value nobody[3];
     for (const QString& productId : productIds) {
@@ -81,7 +75,7 @@ void OrderStore::IdentifyOrderItem(const QString& orderItemKey, int status, cons
     const sql::Value itemKey = sql::Value::FromText(orderItemKey);
     // The item's order, read before the transaction: an item never changes
     // its order.
-    auto orderOfItemId = m_statements->Prepare("SELECT OrderID FROM OrderItems WHERE OrderItemKey=?");
+    auto orderOfItemId = m_statements->Prepare(ordertables::OrderIdOfItemKey());
     orderOfItemId->BindValue(0, itemKey);
     const QString orderId = ReadFirstText(*orderOfItemId->Execute());
 
@@ -89,8 +83,7 @@ void OrderStore::IdentifyOrderItem(const QString& orderItemKey, int status, cons
 
     // The decision is stored: whatever fails in the caches below, the
     // item's pages go and the event is raised before the failure is passed on.
-    auto orderOfItem = m_statements->Prepare(
-            "SELECT OrderKey FROM OrderItems LEFT JOIN Orders USING (OrderID) WHERE OrderItemKey=?");
+    auto orderOfItem = m_statements->Prepare(ordertables::OrderKeyOfItemKey());
     orderOfItem->BindValue(0, itemKey);
     const QString orderKey = ReadFirstText(*orderOfItem->Execute());
 
@@ -99,12 +92,10 @@ void OrderStore::IdentifyOrderItem(const QString& orderItemKey, int status, cons
     m_orders.orderedTemplates.clear();
     m_orders.orderedOptions.clear();
 
-    auto setItem = m_statements->Prepare("SET @OrderItemID=(SELECT OrderItemID FROM OrderItems WHERE OrderItemKey=?)");
+    auto setItem = m_statements->Prepare(ordertables::SetItemIdVariable());
     setItem->BindValue(0, itemKey);
     setItem->Execute();
-    auto pages = m_statements->Prepare(
-            "SELECT PackPageID FROM PackPages WHERE OrderComponentID IN(SELECT OrderComponentID FROM OrderComponents "
-            "WHERE OrderItemID = @OrderItemID)");
+    auto pages = m_statements->Prepare(ordertables::QueuePagesOfItemVariable());
     const IdList pageIds = ReadIds(*pages->Execute());
     for (const QString& page : pageIds)
         m_context.Queues().RemoveQueuePage(page);
@@ -122,11 +113,10 @@ void OrderStore::StoreItemIdentification(const sql::Value& itemKey, const QStrin
     // waits for the other instead of both holding what the other needs. A
     // transaction the server still chooses as a deadlock's victim runs again.
     sql::RunRetriedTransaction(m_statements->Connection(), [&] {
-        auto lockOrder = m_statements->Prepare("SELECT OrderID FROM Orders WHERE OrderID=? FOR UPDATE");
+        auto lockOrder = m_statements->Prepare(ordertables::LockOrder());
         lockOrder->BindValue(0, IdOrNull(orderId));
         lockOrder->Execute();
-        auto lockItem = m_statements->Prepare(
-                "SELECT OrderItemID,SubjectID,FamilyID,FolderID FROM OrderItems WHERE OrderItemKey=? FOR UPDATE");
+        auto lockItem = m_statements->Prepare(ordertables::LockItemOfKey());
         lockItem->BindValue(0, itemKey);
         QString itemId;
         sql::Value oldTarget[3];
@@ -141,9 +131,7 @@ void OrderStore::StoreItemIdentification(const sql::Value& itemKey, const QStrin
             }
         }
 
-        auto storeStatus = m_statements->Prepare(
-                "INSERT INTO OrderItemIdentifyStatus (OrderItemID,Status) VALUES ((SELECT OrderItemID FROM "
-                "OrderItems WHERE OrderItemKey=?),?) ON DUPLICATE KEY UPDATE Status=VALUES(Status)");
+        auto storeStatus = m_statements->Prepare(ordertables::StoreIdentifyStatus());
         storeStatus->BindValue(0, itemKey);
         storeStatus->BindValue(1, sql::Value(status));
         storeStatus->Execute();
@@ -164,12 +152,7 @@ void OrderStore::StoreItemIdentification(const sql::Value& itemKey, const QStrin
 std::exception_ptr OrderStore::RefreshCachedItemTarget(const QString& orderItemKey, const sql::Value& itemKey,
                                                        int status) {
     std::exception_ptr cacheFailure;
-    auto readBack = m_statements->Prepare(
-            "SELECT (SELECT SubjectKey FROM Subjects WHERE Subjects.SubjectID=items.SubjectID),(SELECT FamilyKey FROM "
-            "Families WHERE Families.FamilyID=items.FamilyID),(SELECT FolderKey FROM Folders WHERE "
-            "Folders.FolderID=items.FolderID),(SELECT TicketKey FROM Tickets WHERE Tickets.TicketID=items.TicketID),"
-            "(SELECT JobKey FROM Jobs WHERE Jobs.JobID=items.JobID) FROM OrderItems AS items WHERE "
-            "OrderItemID=(SELECT OrderItemID FROM OrderItems WHERE OrderItemKey=?)");
+    auto readBack = m_statements->Prepare(ordertables::ItemTargetKeys());
     readBack->BindValue(0, itemKey);
     auto result = readBack->Execute();
     if (result->Next()) {

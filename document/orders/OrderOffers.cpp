@@ -10,6 +10,7 @@
 #include "document/orders/OrderStore.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
+#include "document/orders/OrderTablesReads.h"
 
 #include <unordered_set>
 
@@ -73,10 +74,7 @@ ProductRecord OrderStore::GetProduct(const QString& productKey) {
 }
 
 QList<ProductRecord> OrderStore::GetOrderedProducts() {
-    auto statement = m_statements->Prepare(
-            QByteArray("SELECT ") + kProductColumns +
-            " FROM OrderItems LEFT JOIN Orders USING (OrderID) LEFT JOIN OrderComponents USING (OrderItemID)"
-            " LEFT JOIN Products USING (ProductID) WHERE Orders.JobID=?");
+    auto statement = m_statements->Prepare(ordertables::OrderedProducts(kProductColumns));
     statement->BindValue(0, sql::Value(JobId()));
     auto result = statement->Execute();
     RowReader row(*result);
@@ -282,9 +280,9 @@ QVector<ItemSpec> OrderStore::GetPackageProducts(const QVector<ItemSpec>& specs)
         while (result->Next()) {
             const int type = row.Int(0);
             const int copies = spec.copies * row.Int(2);
-            if (type == ProductPortrait)
+            if (type == ProductTypeTemplatePackage)
                 products.products.append({type, row.Text(1) + spec.GetKeyString(type), copies});
-            else if (type == ProductComposite || type == ProductGroup)
+            else if (type == ProductTypeComposite || type == ProductTypeGroup)
                 products.products.append({type, spec.GetKeyString(type), copies});
         }
         expanded.append(products);

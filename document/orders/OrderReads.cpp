@@ -14,6 +14,7 @@
 #include "document/sql/StoreSql.h"
 #include "document/subjects/SubjectOps.h"
 #include "document/orders/OrderCodes.h"
+#include "document/orders/OrderTablesReads.h"
 
 #include <QSet>
 
@@ -30,79 +31,6 @@ std::unique_ptr<sql::Result> RunForJob(StatementCache& statements, const QByteAr
     auto statement = statements.Prepare(text);
     statement->BindValue(0, sql::Value(jobId));
     return statement->Execute();
-}
-
-const char kOrderRowsSelect[] =
-        "SELECT OrderKey,OrderCreated,OrderDate,Source,Orders.CustomerID,"
-        "(SELECT CustomerKey FROM Customers WHERE Customers.CustomerID=Orders.CustomerID),"
-        "ProductsCost,OptionsCost,Discount,Deductions,PostageCost,Tax,CcSurcharge,"
-        "Orders.Currency,Orders.Lastname,Orders.Firstname,Address,City,State,Postal,Country,CountryCode,"
-        "DeliveryOptionCode,Orders.Email,Orders.Notes,Paid,PmtMethod,PmtReference,PmtCcType,PmtCcNumber,PmtAmount,"
-        "PmtCurrency,PmtFailureReason,Existence,items.PreOrderID,"
-        "(SELECT PreOrderSetID FROM PreOrders WHERE PreOrders.PreOrderID=items.PreOrderID),OrderItemKey,"
-        "items.SubjectID,items.FamilyID,items.FolderID,items.TicketID,"
-        "(SELECT SubjectKey FROM Subjects WHERE Subjects.SubjectID=items.SubjectID),"
-        "(SELECT FamilyKey FROM Families WHERE Families.FamilyID=items.FamilyID),"
-        "(SELECT FolderKey FROM Folders WHERE Folders.FolderID=items.FolderID),"
-        "(SELECT TicketKey FROM Tickets WHERE Tickets.TicketID=items.TicketID),"
-        "(SELECT JobKey FROM Jobs WHERE Jobs.JobID=items.JobID),"
-        "offers.OfferKey,packages.PackageKey,packages.Code,packages.Name,PackageQualifier,PackageOptions,Copies,"
-        "Cost,oit.Status,oic.OrderItemID,oic.Name,oic.Phone,oic.Email,oic.Notes,ois.OrderItemID,ois.Lastname,"
-        "ois.Firstname,ois.ID,ois.Folder,ois.Extra,oif.OrderItemID,oif.Name,oif.Members,oif.ID,oif.Folder,oif.Extra,"
-        "oig.OrderItemID,oig.Name,oig.ID,oig.Folder,oig.Extra,items.OrderItemID"
-        " FROM Orders LEFT JOIN OrderItems AS items USING (OrderID)"
-        " LEFT JOIN OrderItemIdentifyStatus AS oit ON oit.OrderItemID=items.OrderItemID"
-        " LEFT JOIN OrderItemIdentifyContacts AS oic ON oic.OrderItemID=items.OrderItemID"
-        " LEFT JOIN OrderItemIdentifySubjects AS ois ON ois.OrderItemID=items.OrderItemID"
-        " LEFT JOIN OrderItemIdentifyFamilies AS oif ON oif.OrderItemID=items.OrderItemID"
-        " LEFT JOIN OrderItemIdentifyFolders AS oig ON oig.OrderItemID=items.OrderItemID"
-        " LEFT JOIN Packages AS packages ON packages.PackageID=items.PackageID"
-        " LEFT JOIN Offers AS offers ON offers.OfferID=packages.OfferID"
-        " WHERE Orders.JobID=? ORDER BY Orders.OrderID,items.OrderItemID";
-
-// The first of the item's id columns (subject, family, folder, ticket) that
-// is set, as a reference; the empty reference for none.
-ObjectRef FirstItemEntity(RowReader& row) {
-    static const int kinds[] = {ObjectKindSubject, ObjectKindFamily, ObjectKindFolder, ObjectKindTicket};
-    for (int i = 0; i < 4; ++i) {
-        if (!row.IsNull(37 + i))
-            return ObjectRef(kinds[i], row.Id(37 + i));
-    }
-    return {};
-}
-
-void FillOrder(RowReader& row, OrderRecord& order) {
-    order.OrderKey = row.Text(0);
-    order.Source = row.Int(3);
-    order.OrderCreated = row.DateTime(1);
-    order.OrderDate = row.Date(2);
-    order.CustomerKey = row.Text(5);
-    if (!row.IsNull(4))
-        order.Owner = ObjectRef(ObjectKindCustomer, row.Id(4));
-    else if (order.Source == 0)
-        order.Owner = FirstItemEntity(row);
-    if (order.Source == 0)
-        order.Entity = FirstItemEntity(row);
-    double* amounts[] = {&order.ProductsCost, &order.OptionsCost, &order.Discount,   &order.Deductions,
-                         &order.PostageCost,  &order.Tax,         &order.CcSurcharge};
-    for (int i = 0; i < 7; ++i)
-        *amounts[i] = row.Double(6 + i);
-    QString* texts[] = {
-            &order.Currency, &order.Lastname, &order.Firstname, &order.Address,     &order.City,
-            &order.State,    &order.Postal,   &order.Country,   &order.CountryCode, &order.DeliveryOptionCode,
-            &order.Email,    &order.Notes};
-    for (int i = 0; i < 12; ++i)
-        *texts[i] = row.Text(13 + i);
-    order.Paid = static_cast<short>(row.Int(25));
-    order.PmtMethod = row.Text(26);
-    order.PmtReference = row.Text(27);
-    order.PmtCcType = row.Text(28);
-    order.PmtCcNumber = row.Text(29);
-    order.PmtAmount = row.Double(30);
-    order.PmtCurrency = row.Text(31);
-    order.PmtFailureReason = row.Text(32);
-    order.Existence = static_cast<short>(row.Int(33));
-    order.PreOrderSetID = row.Id(35);
 }
 
 OrderItemRecord ReadItem(RowReader& row) {
@@ -170,7 +98,7 @@ QString LookUp(StatementCache& statements, const QByteArray& query, const QStrin
 // The keys of the job's orders.
 QSet<QString> ReadOrderKeys(StatementCache& statements, int jobId) {
     QSet<QString> orderKeys;
-    auto result = RunForJob(statements, "SELECT OrderKey FROM Orders WHERE Orders.JobID=?", jobId);
+    auto result = RunForJob(statements, ordertables::JobOrderKeys(), jobId);
     RowReader row(*result);
     while (result->Next())
         orderKeys.insert(row.Text(0));
@@ -184,15 +112,7 @@ using ItemTexts = std::unordered_map<QString, OrderItemTexts>;                  
 // The images of the orders' components, in sequence.
 ComponentImages ReadComponentImages(StatementCache& statements, int jobId, const QSet<QString>& orderKeys) {
     ComponentImages componentImages;
-    auto result = RunForJob(
-            statements,
-            "SELECT OrderKey,OrderComponentID,Sequence,(SELECT ImageKey FROM Images WHERE "
-            "Images.ImageID=ci.ImageID),(SELECT BackgroundKey FROM Backgrounds WHERE "
-            "Backgrounds.BackgroundID=ci.BackgroundID),ci.ImageID,ci.BackgroundID FROM OrderComponentImages ci "
-            "LEFT JOIN OrderComponents c "
-            "USING (OrderComponentID) LEFT JOIN OrderItems i USING (OrderItemID) LEFT JOIN Orders o USING "
-            "(OrderID) WHERE o.JobID=? ORDER BY i.OrderID,c.OrderComponentID,ci.Sequence",
-            jobId);
+    auto result = RunForJob(statements, ordertables::JobComponentImages(), jobId);
     RowReader row(*result);
     while (result->Next()) {
         if (!orderKeys.contains(row.Text(0)) || row.IsNull(2))
@@ -209,14 +129,7 @@ ComponentImages ReadComponentImages(StatementCache& statements, int jobId, const
 ItemComponents ReadItemComponents(StatementCache& statements, int jobId, const QSet<QString>& orderKeys,
                                   const ComponentImages& componentImages) {
     ItemComponents components;
-    auto result = RunForJob(
-            statements,
-            "SELECT OrderKey,OrderItemKey,OrderComponentID,ProductKey,products.Code,products.Description,"
-            "ProductOptions,TemplateCode,components.Copies,components.DigitalDPI FROM OrderComponents components "
-            "LEFT JOIN OrderItems items USING (OrderItemID) LEFT JOIN Orders orders USING (OrderID) LEFT JOIN "
-            "Products products ON (products.ProductID=components.ProductID) WHERE orders.JobID=? ORDER BY "
-            "items.OrderID,items.OrderItemID",
-            jobId);
+    auto result = RunForJob(statements, ordertables::JobItemComponents(), jobId);
     RowReader row(*result);
     while (result->Next()) {
         if (!orderKeys.contains(row.Text(0)))
@@ -240,11 +153,7 @@ ItemComponents ReadItemComponents(StatementCache& statements, int jobId, const Q
 // The texts of the order items.
 ItemTexts ReadItemTexts(StatementCache& statements, int jobId, const QSet<QString>& orderKeys) {
     ItemTexts texts;
-    auto result = RunForJob(statements,
-                            "SELECT OrderKey,OrderItemKey,text.Name,text.Value FROM OrderItemText text LEFT JOIN "
-                            "OrderItems items USING (OrderItemID) LEFT JOIN Orders orders USING (OrderID) WHERE "
-                            "orders.JobID=? ORDER BY items.OrderID,items.OrderItemID",
-                            jobId);
+    auto result = RunForJob(statements, ordertables::JobItemTexts(), jobId);
     RowReader row(*result);
     while (result->Next()) {
         if (!orderKeys.contains(row.Text(0)) || row.IsNull(2) || row.IsNull(3))
@@ -271,7 +180,7 @@ void OrderStore::ReloadOrders() {
     const ItemTexts texts = ReadItemTexts(*m_statements, jobId, orderKeys);
 
     {
-        auto result = RunForJob(*m_statements, kOrderRowsSelect, jobId);
+        auto result = RunForJob(*m_statements, ordertables::JobOrderRows(), jobId);
         RowReader row(*result);
         OrderRecord order;
         while (result->Next()) {
@@ -282,7 +191,7 @@ void OrderStore::ReloadOrders() {
                 if (!order.OrderKey.isEmpty())
                     cache.insert(order);
                 order = OrderRecord();
-                FillOrder(row, order);
+                ordertables::ReadOrderHeader(row, order);
             }
             // An order without items has one row whose item columns are NULL.
             if (row.IsNull(36))
@@ -317,9 +226,7 @@ OrderRecord OrderStore::GetOrder(const QString& orderKey) {
 }
 
 OrderItemRecord OrderStore::GetOrderItem(const QString& orderItemKey) {
-    const QString orderKey = LookUp(
-            *m_statements, "SELECT OrderKey FROM OrderItems LEFT JOIN Orders USING (OrderID) WHERE OrderItemKey=?",
-            orderItemKey);
+    const QString orderKey = LookUp(*m_statements, ordertables::OrderKeyOfItemKey(), orderItemKey);
     const OrderRecord& order = GetOrderRecord(orderKey);
     for (const OrderItemRecord& item : order.Items) {
         if (item.OrderItemKey == orderItemKey)
@@ -340,31 +247,25 @@ OrderItemEntries OrderStore::GetOrderItemEntries(const QString& orderKey) {
 // Order keys and ids
 
 QStringList OrderStore::GetOrderKeys() {
-    static const char kFromPreOrders[] =
-            "SELECT DISTINCT OrderKey FROM Orders LEFT JOIN OrderItems USING (OrderID) INNER JOIN PreOrders USING "
-            "(PreOrderID) LEFT JOIN Subjects ON Subjects.SubjectID=PreOrders.SubjectID LEFT JOIN Families ON "
-            "Families.FamilyID=PreOrders.FamilyID LEFT JOIN Folders ON Folders.FolderID=PreOrders.FolderID WHERE "
-            "(Subjects.JobID=? OR Families.JobID=? OR Folders.JobID=?) AND ";
     QByteArray text;
     int jobParameters = 1;
     switch (GetOptions().OrdersFilter) {
     case OrdersFilterFromPreOrders:
-        text = QByteArray(kFromPreOrders) + "PreOrders.PreOrderID IS NOT NULL";
+        text = ordertables::JobPreOrderOrderKeys(false);
         jobParameters = 3;
         break;
     case OrdersFilterFromPreOrdersOfNoSet:
-        text = QByteArray(kFromPreOrders) + "PreOrders.PreOrderSetID IS NULL";
+        text = ordertables::JobPreOrderOrderKeys(true);
         jobParameters = 3;
         break;
     case OrdersFilterOnline:
-        text = "SELECT OrderKey FROM Orders WHERE Orders.JobID=? AND (Orders.Source=" + SqlCode(OrderSourceOnline) +
-               " OR Orders.Source=" + SqlCode(OrderSourceOnlineSecondKind) + ")";
+        text = ordertables::JobOnlineOrderKeys();
         break;
     case OrdersFilterStudio:
-        text = "SELECT OrderKey FROM Orders WHERE Orders.JobID=? AND Orders.Source=" + SqlCode(OrderSourceFrontend);
+        text = ordertables::JobStudioOrderKeys();
         break;
     default:
-        text = "SELECT OrderKey FROM Orders WHERE Orders.JobID=?";
+        text = ordertables::JobOrderKeys();
         break;
     }
     auto statement = m_statements->Prepare(text);
@@ -382,7 +283,7 @@ const std::map<QString, QString>& OrderStore::GetOrderIdMap() {
     if (!m_orders.orderIdsStale)
         return m_orders.orderIds;
     m_orders.orderIds.clear();
-    auto result = RunForJob(*m_statements, "SELECT OrderKey,OrderID FROM Orders WHERE JobID=?", JobId());
+    auto result = RunForJob(*m_statements, ordertables::JobOrderIds(), JobId());
     RowReader row(*result);
     while (result->Next())
         m_orders.orderIds.emplace(row.Text(0), row.Id(1));
@@ -398,30 +299,25 @@ QStringList OrderStore::GetAllOrderKeys() {
 }
 
 QString OrderStore::GetOrderId(const QString& orderKey) {
-    return LookUp(*m_statements, "SELECT OrderID FROM Orders WHERE OrderKey=?", orderKey);
+    return LookUp(*m_statements, ordertables::OrderIdOfKey(), orderKey);
 }
 
 QString OrderStore::GetOrderItemId(const QString& orderItemKey) {
-    return LookUp(*m_statements, "SELECT OrderItemID FROM OrderItems WHERE OrderItemKey=?", orderItemKey);
+    return LookUp(*m_statements, ordertables::ItemIdOfKey(), orderItemKey);
 }
 
 QString OrderStore::GetOrderItemKey(const QString& orderItemId) {
-    return LookUp(*m_statements, "SELECT OrderItemKey FROM OrderItems WHERE OrderItemID=?", orderItemId);
+    return LookUp(*m_statements, ordertables::ItemKeyOfId(), orderItemId);
 }
 
 QString OrderStore::GetOrderKey(const QString& orderId) {
-    return LookUp(*m_statements, "SELECT OrderKey FROM Orders WHERE OrderID=?", orderId);
+    return LookUp(*m_statements, ordertables::OrderKeyOfId(), orderId);
 }
 
 OrderItemPlace OrderStore::GetOrderItemPlace(const QString& orderItemId, const ObjectRef& target) {
     // One row whether or not the item exists, so that the target's job is
     // answered for a removed item as well; only the target's kind is bound.
-    auto statement = m_statements->Prepare(
-            "SELECT COALESCE((SELECT JobID FROM Subjects WHERE SubjectID=?),"
-            "(SELECT JobID FROM Families WHERE FamilyID=?),(SELECT JobID FROM Folders WHERE FolderID=?),"
-            "(SELECT JobID FROM Tickets WHERE TicketID=?)),items.OrderItemKey,orders.OrderID,orders.OrderKey"
-            " FROM (SELECT 1) AS one LEFT JOIN OrderItems AS items ON items.OrderItemID=?"
-            " LEFT JOIN Orders AS orders ON orders.OrderID=items.OrderID");
+    auto statement = m_statements->Prepare(ordertables::OrderItemPlace());
     statement->BindValue(0, IdOrNull(target.KeyIf(ObjectKindSubject)));
     statement->BindValue(1, IdOrNull(target.KeyIf(ObjectKindFamily)));
     statement->BindValue(2, IdOrNull(target.KeyIf(ObjectKindFolder)));
@@ -516,26 +412,12 @@ OrderItemEntries OrderStore::GetObjectOrderItems(const ObjectRef& object, const 
 // ---------------------------------------------------------------------------
 // What was ordered for an entity
 
-namespace {
-
-// The rows of what was ordered for an entity (its subject, family and folder
-// ids bound first, then the product type): the items of pre-orders and of
-// the first-kind orders of the online and frontend channels.
-QByteArray OrderedForEntity() {
-    return " FROM OrderItems LEFT JOIN Orders USING (OrderID) LEFT JOIN OrderComponents USING (OrderItemID) LEFT "
-           "JOIN Products USING (ProductID) WHERE (OrderItems.SubjectID=? OR OrderItems.FamilyID=? OR "
-           "OrderItems.FolderID=?) AND (OrderItems.PreOrderID IS NOT NULL OR Orders.Source IN (" +
-           SqlCode(OrderSourceOnline) + "," + SqlCode(OrderSourceFrontend) + ")) AND Products.Type=?";
-}
-
-} // namespace
-
 OrderedTemplates OrderStore::GetOrderedTemplates(const ObjectRef& object, int productType) {
     const auto key = std::make_pair(object, productType);
     auto cached = m_orders.orderedTemplates.find(key);
     if (cached != m_orders.orderedTemplates.end())
         return cached->second;
-    auto statement = m_statements->Prepare("SELECT Products.TemplateKey,OrderComponents.Copies" + OrderedForEntity());
+    auto statement = m_statements->Prepare(ordertables::OrderedForEntity(ordertables::OrderedTemplateCopies));
     BindEntityColumns(*statement, object);
     statement->BindValue(3, sql::Value(productType));
     auto result = statement->Execute();
@@ -552,9 +434,7 @@ OrderedProductOptions OrderStore::GetOrderedProductOptions(const ObjectRef& obje
     auto cached = m_orders.orderedOptions.find(key);
     if (cached != m_orders.orderedOptions.end())
         return cached->second;
-    auto statement = m_statements->Prepare("SELECT ExtractProductOption(PackageOptions,Products.Type),"
-                                           "OrderComponents.Copies,Products.SubType,Products.VersionCode" +
-                                           OrderedForEntity());
+    auto statement = m_statements->Prepare(ordertables::OrderedForEntity(ordertables::OrderedOptionCopies));
     BindEntityColumns(*statement, object);
     statement->BindValue(3, sql::Value(productType));
     auto result = statement->Execute();
@@ -573,13 +453,13 @@ OrderedProductOptions OrderStore::GetOrderedProductOptions(const ObjectRef& obje
 }
 
 bool OrderStore::OrderExists(const QString& orderKey) {
-    auto statement = m_statements->Prepare("SELECT OrderID FROM Orders WHERE OrderKey=?", 1);
+    auto statement = m_statements->Prepare(ordertables::OrderIdOfKey(), 1);
     statement->BindValue(0, sql::Value::FromText(orderKey));
     return !statement->Execute()->GetScalar(false).IsNull();
 }
 
 int OrderStore::GetOrderJobId(const QString& orderKey) {
-    auto statement = m_statements->Prepare("SELECT JobID FROM Orders WHERE OrderKey=?", 1);
+    auto statement = m_statements->Prepare(ordertables::OrderJobOfKey(), 1);
     statement->BindValue(0, sql::Value::FromText(orderKey));
     const sql::Value value = statement->Execute()->GetScalar(false);
     return value.IsNull() ? 0 : value.ToInt();

@@ -149,6 +149,49 @@ const TableColumns& Columns(Table table) {
     return tables[table];
 }
 
+namespace {
+
+// The one-row INSERT of each table, head and marks, made once.
+struct RowInsertTexts {
+    QByteArray heads[kTableCount];
+    QByteArray marks[kTableCount];
+    RowInsertTexts() {
+        for (int table = 0; table < kTableCount; ++table) {
+            const TableColumns& t = Columns(Table(table));
+            QByteArray& head = heads[table];
+            QByteArray& mark = marks[table];
+            head = QByteArray("INSERT INTO ") + t.table + " (";
+            mark = "(";
+            for (std::size_t column = 0; column < t.columns.size(); ++column) {
+                head += column ? "," : "";
+                head += t.columns[column].name;
+                mark += column ? ",?" : "?";
+            }
+            head += ") VALUES ";
+            mark += ')';
+        }
+    }
+};
+
+const RowInsertTexts& RowInserts() {
+    static const RowInsertTexts texts;
+    return texts;
+}
+
+} // namespace
+
+const QByteArray& InsertHead(Table table) {
+    return RowInserts().heads[table];
+}
+
+const QByteArray& RowMarks(Table table) {
+    return RowInserts().marks[table];
+}
+
+QByteArray InsertRow(Table table) {
+    return InsertHead(table) + RowMarks(table);
+}
+
 // The columns that may be left out go where every row holds NULL: that
 // spares the server reading and storing those NULLs.
 QByteArray InsertRows(Table table, const std::vector<SqlRow>& rows) {
@@ -285,6 +328,20 @@ QByteArray PointItemAt() {
 
 QByteArray DeleteItemsOf(ItemOwner owner) {
     return QByteArray("DELETE FROM OrderItems WHERE ") + OwnerColumn(owner) + "=?";
+}
+
+QByteArray StoreItemText() {
+    return "INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES ((SELECT OrderItemID FROM OrderItems WHERE "
+           "OrderItemKey=? LIMIT 1),?,?) ON DUPLICATE KEY UPDATE Value=VALUES(Value)";
+}
+
+QByteArray DeleteOrderPreOrders() {
+    return "DELETE PreOrders FROM PreOrders INNER JOIN OrderItems USING (PreOrderID) WHERE OrderID=?";
+}
+
+QByteArray StoreIdentifyStatus() {
+    return "INSERT INTO OrderItemIdentifyStatus (OrderItemID,Status) VALUES ((SELECT OrderItemID FROM "
+           "OrderItems WHERE OrderItemKey=?),?) ON DUPLICATE KEY UPDATE Status=VALUES(Status)";
 }
 
 QByteArray SetComponentStatus() {

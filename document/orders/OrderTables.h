@@ -4,7 +4,9 @@
 // OrderComponents, OrderComponentImages, OrderNoteReads, Retouches and the
 // digital-delivery tables. The order store, the online-order import, the
 // production engine, the queue and job stores call it; nothing else writes
-// these tables.
+// these tables. Their reads are beside it in OrderTablesReads.h, the
+// Customers table's statements in OrderTablesCustomers.h: SQL naming an
+// order table lives in these files alone (scripts/check-order-sql.py).
 //
 // Most entries are statement texts: callers prepare them on their own
 // connection or cache ("?" marks, bound in the order the comment gives), or,
@@ -82,6 +84,13 @@ using SqlRow = std::vector<QByteArray>;
 // where every row holds NULL.
 QByteArray InsertRows(Table table, const std::vector<SqlRow>& rows);
 
+// The table's INSERT of "?" marks for every column, in Columns' order: its
+// head ("INSERT INTO ... VALUES ") and one row of marks; together a one-row
+// statement.
+const QByteArray& InsertHead(Table table);
+const QByteArray& RowMarks(Table table);
+QByteArray InsertRow(Table table);
+
 // ---- Orders -------------------------------------------------------------------
 
 // The Orders row of an order, every column of Columns(TableOrders) a "?" but the
@@ -141,6 +150,14 @@ QByteArray PointItemAt();
 // The order items of a deleted subject, family or folder: its id.
 enum class ItemOwner { Subject, Family, Folder };
 QByteArray DeleteItemsOf(ItemOwner owner);
+
+// An item's text stored or changed: item key, name, value.
+QByteArray StoreItemText();
+// The pre-orders of the order's items removed: order id; the kept ones,
+// when any, follow as " AND PreOrderID NOT IN (...)".
+QByteArray DeleteOrderPreOrders();
+// An item's identify status stored or changed: item key, status.
+QByteArray StoreIdentifyStatus();
 
 // A component's status: status, component id.
 QByteArray SetComponentStatus();

@@ -8,6 +8,7 @@
 #include "document/orders/OrderStore.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
+#include "document/orders/OrderTablesCustomers.h"
 
 #include <stdexcept>
 
@@ -36,8 +37,7 @@ QString OrderStore::FindTicket(const QString& ticketKey) {
     auto cached = m_orders.ticketIds.find(ticketKey);
     if (cached != m_orders.ticketIds.end())
         return cached->second;
-    auto find = m_statements->Prepare(
-            "SELECT TicketID FROM Tickets JOIN Customers USING(CustomerID) WHERE Tickets.JobID=? AND TicketKey=?");
+    auto find = m_statements->Prepare(ordertables::TicketOfKey());
     find->BindValue(0, sql::Value(JobId()));
     find->BindValue(1, sql::Value::FromText(ticketKey));
     const QString id = ReadFirstText(*find->Execute());
@@ -99,7 +99,7 @@ void OrderStore::RemoveTicket(const QString& ticketId) {
     auto remove = m_statements->Prepare("DELETE FROM Tickets WHERE TicketID=?");
     remove->BindValue(0, IdOrNull(ticketId));
     remove->Execute(); // its interests go with it (cascade)
-    auto customer = m_statements->Prepare("DELETE IGNORE FROM Customers WHERE CustomerID=?");
+    auto customer = m_statements->Prepare(ordertables::DeleteCustomerIfUnused());
     customer->BindValue(0, IdOrNull(ticket.Customer.CustomerID));
     customer->Execute();
 

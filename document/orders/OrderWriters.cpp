@@ -15,6 +15,7 @@
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
 #include "document/orders/OrderTables.h"
+#include "document/orders/OrderTablesReads.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -47,7 +48,7 @@ QString TargetKeyIf(const OrderItemRecord& item, int kind) {
 // the first id of each statement where the server gives one insert's rows
 // consecutive ids (step), else the query's last count rows (bound to the
 // order's id), read back. Throws when fewer are found.
-IdList NewIds(StatementCache& statements, const std::vector<qint64>& firstIds, int step, const char* query,
+IdList NewIds(StatementCache& statements, const std::vector<qint64>& firstIds, int step, const QByteArray& query,
               const sql::Value& orderId, std::size_t count) {
     if (step > 0) {
         IdList ids;
@@ -84,9 +85,7 @@ OrderStore::RemovedOrderRows OrderStore::DeleteOrderRows(const QString& orderId,
     RemovedOrderRows removed;
     // Read inside the transaction and locked, so no page joins between the
     // read and the delete.
-    auto pages = m_statements->Prepare(
-            "SELECT PackPageID,QueueID FROM PackPages LEFT JOIN OrderComponents USING (OrderComponentID)"
-            " LEFT JOIN OrderItems USING (OrderItemID) WHERE OrderItems.OrderID=? FOR UPDATE");
+    auto pages = m_statements->Prepare(ordertables::LockQueuePagesOfOrder());
     storesql::BindId(*pages, 0, orderId);
     {
         auto result = pages->Execute();
@@ -101,7 +100,7 @@ OrderStore::RemovedOrderRows OrderStore::DeleteOrderRows(const QString& orderId,
             storesql::BindId(*drop, i, removed.pages[i].second);
         drop->Execute();
     }
-    QByteArray preOrders = "DELETE PreOrders FROM PreOrders INNER JOIN OrderItems USING (PreOrderID) WHERE OrderID=?";
+    QByteArray preOrders = ordertables::DeleteOrderPreOrders();
     if (!keptPreOrders.isEmpty())
         preOrders += " AND PreOrderID NOT IN (" + Marks(keptPreOrders.size()) + ")";
     auto dropPreOrders = m_statements->Prepare(preOrders);
@@ -174,9 +173,7 @@ void OrderStore::SetOrderItemText(const QString& orderKey, const QString& orderI
         return;
     item->Texts.erase(name); // names compare without regard to case
     item->Texts[name] = value;
-    auto upsert = m_statements->Prepare(
-            "INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES ((SELECT OrderItemID FROM OrderItems WHERE "
-            "OrderItemKey=? LIMIT 1),?,?) ON DUPLICATE KEY UPDATE Value=VALUES(Value)");
+    auto upsert = m_statements->Prepare(ordertables::StoreItemText());
     storesql::BindAll(*upsert,
                       {sql::Value::FromText(orderItemKey), sql::Value::FromText(name), sql::Value::FromText(value)});
     upsert->Execute();
@@ -342,22 +339,23 @@ void InsertOrderDetailRows(StatementCache& statements, const OrderRecord& order,
     const sql::MultiRowInsert::Preparer cached = [&statements](const QByteArray& sql) {
         return statements.Prepare(sql);
     };
-    const std::pair<const QList<OrderCostRecord>*, const char*> costTables[] = {
-            {&order.Costs, "INSERT INTO OrderCosts (OrderID,Code,Amount) VALUES "},
-            {&order.Surcharges, "INSERT INTO OrderSurcharges (OrderID,Code,Amount) VALUES "},
+    const std::pair<const QList<OrderCostRecord>*, ordertables::Table> costTables[] = {
+            {&order.Costs, ordertables::TableCosts},
+            {&order.Surcharges, ordertables::TableSurcharges},
     };
     for (const auto& table : costTables) {
         std::vector<sql::BatchRow> rows;
         for (const OrderCostRecord& cost : *table.first)
             rows.push_back({orderId, Text(cost.Code), sql::Value(cost.Amount)});
-        sql::MultiRowInsert(table.second, "(?,?,?)", {}, cached).Insert(statements.Connection(), rows);
+        sql::MultiRowInsert(ordertables::InsertHead(table.second), ordertables::RowMarks(table.second), {}, cached)
+                .Insert(statements.Connection(), rows);
     }
     std::vector<sql::BatchRow> taxes;
     for (const OrderTaxRecord& tax : order.Taxes)
         taxes.push_back({orderId, Text(tax.Type), sql::Value(tax.Rate), sql::Value(tax.AmountBeforeTax),
                          sql::Value(tax.TaxAmount)});
-    sql::MultiRowInsert("INSERT INTO OrderTaxes (OrderID,Type,TaxRate,ExTaxAmount,TaxAmount) VALUES ", "(?,?,?,?,?)",
-                        {}, cached)
+    sql::MultiRowInsert(ordertables::InsertHead(ordertables::TableTaxes),
+                        ordertables::RowMarks(ordertables::TableTaxes), {}, cached)
             .Insert(statements.Connection(), taxes);
 }
 
@@ -395,7 +393,7 @@ QString OrderStore::WriteOrderRows(const OrderRecord& order) {
     sql::MultiRowInsert itemInsert = multiRow(ordertables::StoreItems());
     sql::MultiRowInsert componentInsert = multiRow(ordertables::StoreComponents());
     sql::MultiRowInsert imageInsert = multiRow(ordertables::StoreComponentImages());
-    auto textInsert = m_statements->Prepare("INSERT INTO OrderItemText (OrderItemID,Name,Value) VALUES (?,?,?)");
+    auto textInsert = m_statements->Prepare(ordertables::InsertRow(ordertables::TableItemTexts));
 
     // Each kind of row goes in few round trips: texts, which look nothing
     // up, in one array-bound batch. The ids of the new items and components
@@ -411,9 +409,8 @@ QString OrderStore::WriteOrderRows(const OrderRecord& order) {
                             Text(TargetKeyIf(item, OrderTargetFolder)), Text(TargetKeyIf(item, OrderTargetTicket)),
                             jobId, Text(TargetKeyIf(item, OrderTargetJob)), Text(item.PackageKey),
                             TextOrNull(item.PackageQualifier), sql::Value(item.Copies), sql::Value(item.Cost)});
-    const IdList itemIds =
-            NewIds(*m_statements, itemInsert.Insert(connection, itemRows), m_insertIdStep,
-                   "SELECT OrderItemID FROM OrderItems WHERE OrderID=? ORDER BY OrderItemID", orderId, itemRows.size());
+    const IdList itemIds = NewIds(*m_statements, itemInsert.Insert(connection, itemRows), m_insertIdStep,
+                                  ordertables::ItemIdsOfOrder(), orderId, itemRows.size());
 
     std::vector<sql::BatchRow> componentRows, textRows;
     for (int i = 0; i < order.Items.size(); ++i) {
@@ -427,11 +424,8 @@ QString OrderStore::WriteOrderRows(const OrderRecord& order) {
         for (const auto& text : item.Texts) // names in case-blind order
             textRows.push_back({itemId, Text(text.first), Text(text.second)});
     }
-    const IdList componentIds =
-            NewIds(*m_statements, componentInsert.Insert(connection, componentRows), m_insertIdStep,
-                   "SELECT OrderComponentID FROM OrderComponents INNER JOIN OrderItems USING (OrderItemID) WHERE "
-                   "OrderItems.OrderID=? ORDER BY OrderComponentID",
-                   orderId, componentRows.size());
+    const IdList componentIds = NewIds(*m_statements, componentInsert.Insert(connection, componentRows), m_insertIdStep,
+                                       ordertables::ComponentIdsOfOrder(), orderId, componentRows.size());
     std::vector<sql::BatchRow> imageRows;
     int componentIndex = 0;
     for (const OrderItemRecord& item : order.Items) {
@@ -451,8 +445,7 @@ QString OrderStore::WriteOrderRows(const OrderRecord& order) {
 void OrderStore::WriteItemIdentify(const OrderItemRecord& item, const sql::Value& itemId) {
     const OrderItemContactRecord& contact = item.Contact;
     if (!contact.Name.isEmpty() || !contact.Phone.isEmpty() || !contact.Email.isEmpty()) {
-        auto insert = m_statements->Prepare("INSERT INTO OrderItemIdentifyContacts (OrderItemID,Name,Phone,Email,"
-                                            "Notes) VALUES (?,?,?,?,?)");
+        auto insert = m_statements->Prepare(ordertables::InsertRow(ordertables::TableIdentifyContacts));
         storesql::BindAll(*insert, {itemId, TextOrNull(contact.Name), TextOrNull(contact.Phone),
                                     TextOrNull(contact.Email), TextOrNull(contact.Notes)});
         insert->Execute();
@@ -463,8 +456,7 @@ void OrderStore::WriteItemIdentify(const OrderItemRecord& item, const sql::Value
     switch (identify.GetKind()) {
     case ObjectKindSubject: {
         const auto& person = static_cast<const COrderItemIdentifiySubject&>(identify);
-        auto insert = m_statements->Prepare("INSERT INTO OrderItemIdentifySubjects (OrderItemID,Lastname,Firstname,"
-                                            "ID,Folder,Extra) VALUES (?,?,?,?,?,?)");
+        auto insert = m_statements->Prepare(ordertables::InsertRow(ordertables::TableIdentifySubjects));
         storesql::BindAll(*insert, {itemId, TextOrNull(person.Lastname), TextOrNull(person.Firstname),
                                     TextOrNull(person.ID), TextOrNull(person.Folder), TextOrNull(person.Extra)});
         insert->Execute();
@@ -472,8 +464,7 @@ void OrderStore::WriteItemIdentify(const OrderItemRecord& item, const sql::Value
     }
     case ObjectKindFamily: {
         const auto& family = static_cast<const COrderItemIdentifiyFamily&>(identify);
-        auto insert = m_statements->Prepare("INSERT INTO OrderItemIdentifyFamilies (OrderItemID,Name,Members,ID,"
-                                            "Folder,Extra) VALUES (?,?,?,?,?,?)");
+        auto insert = m_statements->Prepare(ordertables::InsertRow(ordertables::TableIdentifyFamilies));
         storesql::BindAll(*insert, {itemId, TextOrNull(family.Name), TextOrNull(family.Members), TextOrNull(family.ID),
                                     TextOrNull(family.Folder), TextOrNull(family.Extra)});
         insert->Execute();
@@ -481,8 +472,7 @@ void OrderStore::WriteItemIdentify(const OrderItemRecord& item, const sql::Value
     }
     case ObjectKindFolder: {
         const auto& folder = static_cast<const COrderItemIdentifiyFolder&>(identify);
-        auto insert = m_statements->Prepare("INSERT INTO OrderItemIdentifyFolders (OrderItemID,Name,ID,Folder,"
-                                            "Extra) VALUES (?,?,?,?,?)");
+        auto insert = m_statements->Prepare(ordertables::InsertRow(ordertables::TableIdentifyFolders));
         storesql::BindAll(*insert, {itemId, TextOrNull(folder.Name), TextOrNull(folder.ID), TextOrNull(folder.Folder),
                                     TextOrNull(folder.Extra)});
         insert->Execute();

@@ -11,6 +11,7 @@
 #include "document/orders/PreOrderSql.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
+#include "document/orders/OrderTablesReads.h"
 
 QString OrderStore::AddPreOrderSet(const QString& name) {
     auto insert = m_statements->Prepare("INSERT INTO PreOrderSets (JobID,Name) VALUES(?,?)");
@@ -40,9 +41,7 @@ void OrderStore::RemovePreOrderSet(const QString& setId) {
         sql::Transaction transaction(m_statements->Connection());
         QStringList orderKeys;
         {
-            auto orders = m_statements->Prepare(
-                    "SELECT DISTINCT OrderKey FROM PreOrders LEFT JOIN OrderItems USING (PreOrderID) LEFT JOIN "
-                    "Orders USING (OrderID) WHERE PreOrderSetID=?");
+            auto orders = m_statements->Prepare(ordertables::OrdersOfPreOrderSet());
             orders->BindValue(0, storesql::IdOrNull(setId));
             auto result = orders->Execute();
             RowReader row(*result);

@@ -19,6 +19,8 @@
 #include "document/sql/StoreContext.h"
 #include "document/sql/StoreSql.h"
 #include "document/subjects/SubjectOps.h"
+#include "document/orders/OrderTablesCustomers.h"
+#include "document/orders/OrderTablesReads.h"
 
 #include <stdexcept>
 #include <vector>
@@ -82,22 +84,18 @@ QString OrderStore::WriteEntityCustomer(const ObjectRef& object) {
     }
     using storesql::Text;
     const sql::Value jobId(JobId());
-    auto insert = m_statements->Prepare(
-            "INSERT INTO Customers (CustomerKey,JobID,Username,Email,Lastname,Firstname) SELECT "
-            "RandomUserKey(),?,?,?,?,? FROM DUAL WHERE NOT EXISTS (SELECT * FROM Customers WHERE JobID=? AND "
-            "Username=?)");
+    auto insert = m_statements->Prepare(ordertables::InsertJobCustomerUnlessStored(true));
     storesql::BindAll(*insert, {jobId, Text(customer.username), Text(customer.email), Text(customer.lastname),
                                 Text(customer.firstname), jobId, Text(customer.username)});
     if (insert->Execute()->RowsAffected() == 0) {
         // The entity has its customer: refresh it, in this job only (other
         // jobs have customers of the same user name).
-        auto update = m_statements->Prepare(
-                "UPDATE Customers SET Email=?,Lastname=?,Firstname=? WHERE Username=? AND JobID=?");
-        storesql::BindAll(*update, {Text(customer.email), Text(customer.lastname), Text(customer.firstname),
-                                    Text(customer.username), jobId});
+        auto update = m_statements->Prepare(ordertables::UpdateJobCustomer(true));
+        storesql::BindAll(*update, {Text(customer.email), Text(customer.lastname), Text(customer.firstname), jobId,
+                                    Text(customer.username)});
         update->Execute();
     }
-    auto find = m_statements->Prepare("SELECT CustomerID FROM Customers WHERE JobID=? AND Username=? LIMIT 1");
+    auto find = m_statements->Prepare(ordertables::FirstCustomerOfUsername());
     storesql::BindAll(*find, {jobId, Text(customer.username)});
     auto result = find->Execute();
     const QStringList ids = storesql::ReadIds(*result);
@@ -214,11 +212,7 @@ void OrderStore::RemovePreOrders(const ObjectRef& object, const QString& setId) 
         sql::Transaction transaction(m_statements->Connection());
         const QByteArray condition = PreOrderSetCondition(setId);
         {
-            auto orders = m_statements->Prepare(
-                    "SELECT OrderKey FROM Orders LEFT JOIN OrderItems USING (OrderID) LEFT JOIN PreOrders USING "
-                    "(PreOrderID) WHERE (PreOrders.SubjectID=? OR PreOrders.FamilyID=? OR PreOrders.FolderID=?) AND "
-                    "PreOrderSetID" +
-                    condition);
+            auto orders = m_statements->Prepare(ordertables::OrdersOfEntityPreOrdersPrefix() + condition);
             BindEntityAndSet(*orders, object, setId);
             auto result = orders->Execute();
             RowReader row(*result);

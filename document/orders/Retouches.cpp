@@ -14,6 +14,7 @@
 #include "document/sql/TheDocumentSQLHelpers.h"
 #include "document/subjects/SubjectEvents.h"
 #include "document/orders/OrderTables.h"
+#include "document/orders/OrderTablesReads.h"
 
 #include <stdexcept>
 
@@ -48,18 +49,12 @@ enum RetouchColumn {
     ColOrderJobID, // then the JobID of the image, subject, family and folder
 };
 
-const char kRetouchesSelect[] =
-        "SELECT r.RetouchID,r.RetouchDate,o.OrderKey,p.ProductKey,r.ImageID,r.SubjectID,r.FamilyID,r.FolderID,"
-        "r.Status,r.LockedAt,r.LockedBy,r.CompletedAt,r.CompletedBy,o.JobID,i.JobID,s.JobID,f.JobID,g.JobID FROM "
-        "Retouches r LEFT JOIN Orders o USING (OrderID) LEFT JOIN Products p ON r.ProductID=p.ProductID LEFT JOIN "
-        "Images i ON r.ImageID=i.ImageID LEFT JOIN Subjects s ON r.SubjectID=s.SubjectID LEFT JOIN Families f ON "
-        "r.FamilyID=f.FamilyID LEFT JOIN Folders g ON r.FolderID=g.FolderID WHERE ";
 const int kJobScopeParameters = 5;
 
 // The work-list statement for the flags. Only the flags shape the text; the
 // open job's id is a parameter (five of them) unless every job is listed.
 QByteArray RetouchesStatement(int flags) {
-    QByteArray text(kRetouchesSelect);
+    QByteArray text = ordertables::RetouchRowsPrefix();
     text += (flags & RetouchListEveryJob) ? "TRUE" : "(o.JobID=? OR i.JobID=? OR s.JobID=? OR f.JobID=? OR g.JobID=?)";
     if (flags & (RetouchListOpen | RetouchListLocked | RetouchListDone | RetouchListSelectable)) {
         text += " AND (FALSE";
@@ -164,8 +159,7 @@ void OrderStore::SetRetouchPending(const ObjectRef& object, bool pending, bool d
     if (!IsRetouchEntity(object) || object.key.isEmpty())
         throw std::invalid_argument("SetRetouchPending takes a subject, family or folder");
 
-    auto find = m_statements->Prepare("SELECT RetouchID FROM Retouches WHERE (SubjectID=? OR FamilyID=? OR FolderID=?) "
-                                      "AND OrderID IS NULL LIMIT 1");
+    auto find = m_statements->Prepare(ordertables::EntityRetouch());
     BindEntity(*find, object);
     const QString retouchId = storesql::ReadFirstText(*find->Execute());
 
@@ -206,8 +200,7 @@ bool OrderStore::IsRetouchPending(const ObjectRef& object) {
     auto cached = m_orders.retouchPending.find(object);
     if (cached != m_orders.retouchPending.end())
         return cached->second;
-    auto select = m_statements->Prepare(
-            "SELECT IsPending FROM Retouches WHERE (SubjectID=? OR FamilyID=? OR FolderID=?) AND OrderID IS NULL");
+    auto select = m_statements->Prepare(ordertables::EntityRetouchPending());
     BindEntity(*select, object);
     const bool pending = select->Execute()->GetScalar(false).ToInt() != 0; // NULL reads as 0
     m_orders.retouchPending[object] = pending;

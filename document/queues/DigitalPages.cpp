@@ -22,6 +22,8 @@
 #include "document/sql/StoreSql.h"
 #include "document/subjects/SubjectOps.h"
 #include "document/orders/OrderTables.h"
+#include "document/orders/OrderTablesCustomers.h"
+#include "document/orders/OrderTablesReads.h"
 
 using storesql::BindAll;
 using storesql::IdOrNull;
@@ -45,12 +47,7 @@ struct DigitalPageCustomerRow {
 };
 
 bool ReadDigitalPageCustomer(StatementCache& statements, const QString& pageId, DigitalPageCustomerRow& row) {
-    auto read = statements.Prepare(
-            "SELECT dp.DigitalPageID,dp.Email,po.PreOrderID,po.SubjectID,po.FamilyID,o.OrderID,oc.OrderComponentID,"
-            "c.CustomerID,c.Username,c.Email FROM DigitalPages dp LEFT JOIN PackPages pp USING (PackPageID) LEFT "
-            "JOIN OrderComponents oc ON oc.OrderComponentID=pp.OrderComponentID LEFT JOIN OrderItems USING "
-            "(OrderItemID) LEFT Join Orders o USING (OrderID) LEFT Join PreOrders po USING (PreOrderID) LEFT Join "
-            "Customers c ON o.CustomerID=c.CustomerID WHERE PackPageID=?");
+    auto read = statements.Prepare(ordertables::DigitalPageCustomer());
     read->BindValue(0, IdOrNull(pageId));
     auto result = read->Execute();
     if (!result->Next())
@@ -86,12 +83,7 @@ void WritePlaceholderCustomer(StatementCache& statements, int jobId, const Place
     const sql::Value job(jobId);
     const sql::Value username = sql::Value::FromText(p.username);
     const sql::Value email = sql::Value::FromText(p.email);
-    const QByteArray names = p.hasFirstName ? "Lastname,Firstname" : "Lastname";
-    const QByteArray nameMarks = p.hasFirstName ? "?,?" : "?";
-    auto insert = statements.Prepare("INSERT INTO Customers (CustomerKey,JobID,Username,Email," + names +
-                                     ") SELECT RandomUserKey(),?,?,?," + nameMarks +
-                                     " FROM DUAL WHERE NOT EXISTS (SELECT * FROM Customers WHERE JobID=? AND "
-                                     "Username=?)");
+    auto insert = statements.Prepare(ordertables::InsertJobCustomerUnlessStored(p.hasFirstName));
     int index = 0;
     for (const sql::Value& value : {job, username, email, TextOrNull(p.lastName)})
         insert->BindValue(index++, value);
@@ -100,8 +92,7 @@ void WritePlaceholderCustomer(StatementCache& statements, int jobId, const Place
     insert->BindValue(index++, job);
     insert->BindValue(index, username);
     if (insert->Execute()->RowsAffected() == 0) {
-        const QByteArray setNames = p.hasFirstName ? "Lastname=?,Firstname=?" : "Lastname=?";
-        auto update = statements.Prepare("UPDATE Customers SET Email=?," + setNames + " WHERE JobID=? AND Username=?");
+        auto update = statements.Prepare(ordertables::UpdateJobCustomer(p.hasFirstName));
         index = 0;
         for (const sql::Value& value : {email, TextOrNull(p.lastName)})
             update->BindValue(index++, value);
@@ -112,8 +103,7 @@ void WritePlaceholderCustomer(StatementCache& statements, int jobId, const Place
         update->Execute();
     }
     if (!preOrderId.isEmpty()) {
-        auto preOrder = statements.Prepare("UPDATE PreOrders SET CustomerID=(SELECT CustomerID FROM Customers WHERE "
-                                           "JobID=? AND Username=? LIMIT 1) WHERE PreOrderID=?");
+        auto preOrder = statements.Prepare(ordertables::SetPreOrderCustomerOfUsername());
         BindAll(*preOrder, {job, username, IdOrNull(preOrderId)});
         preOrder->Execute();
     }
@@ -205,10 +195,7 @@ bool QueueStore::AssignDigitalPageCustomer(const QString& pageId) {
 }
 
 bool QueueStore::QueueDigitalDelivery(const QString& pageId) {
-    auto read = m_statements->Prepare(
-            "SELECT o.OrderID,oc.OrderComponentID FROM DigitalPages dp LEFT JOIN PackPages pp USING (PackPageID) "
-            "LEFT JOIN OrderComponents oc ON oc.OrderComponentID=pp.OrderComponentID LEFT JOIN OrderItems USING "
-            "(OrderItemID) LEFT Join Orders o USING (OrderID) WHERE PackPageID=?");
+    auto read = m_statements->Prepare(ordertables::DigitalPageOrder());
     read->BindValue(0, IdOrNull(pageId));
     QString orderId, componentId;
     {

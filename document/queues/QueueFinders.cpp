@@ -8,6 +8,7 @@
 #include "document/queues/QueueTables.h"
 #include "document/sql/StatementCache.h"
 #include "document/sql/StoreSql.h"
+#include "document/orders/OrderTablesReads.h"
 
 #include <QCoreApplication>
 
@@ -113,18 +114,13 @@ IdList QueueStore::FindObjectQueuePages(const ObjectRef& object, const ObjectRef
 }
 
 IdList QueueStore::GetOrderQueuePages(const QString& orderKey) {
-    auto statement = m_statements->Prepare(
-            "SELECT PackPageID FROM PackPages INNER JOIN OrderComponents USING (OrderComponentID)"
-            " INNER JOIN OrderItems USING (OrderItemID) INNER JOIN Orders USING (OrderID) WHERE OrderKey=?");
+    auto statement = m_statements->Prepare(ordertables::QueuePagesOfOrder());
     statement->BindValue(0, storesql::Text(orderKey));
     return ReadIds(*statement->Execute());
 }
 
 IdList QueueStore::GetCustomerQueuePages(const QString& customerId) {
-    auto statement =
-            m_statements->Prepare("SELECT PackPageID FROM PackPages INNER JOIN OrderComponents USING (OrderComponentID)"
-                                  " INNER JOIN OrderItems USING (OrderItemID) INNER JOIN Orders USING (OrderID)"
-                                  " WHERE Orders.CustomerID=?");
+    auto statement = m_statements->Prepare(ordertables::QueuePagesOfCustomer());
     statement->BindValue(0, IdOrNull(customerId));
     return ReadIds(*statement->Execute());
 }

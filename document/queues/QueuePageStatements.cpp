@@ -1,6 +1,7 @@
 #include "document/queues/QueuePageStatements.h"
 
 #include "base/sql/PreparedStmt.h"
+#include "document/orders/OrderTablesReads.h"
 
 #include <algorithm>
 
@@ -17,21 +18,6 @@ QByteArray PageCondition(const QByteArray& column, bool range) {
 
 const char kPageSelect[] =
         "SELECT PackPageID,QueueID,Created,Layout,Item,IsHeld,OrderComponentID FROM PackPages AS Pages WHERE ";
-
-const char kOrderSelect[] =
-        "SELECT Pages.PackPageID,Packages.Code,Packages.Name,Products.Code,Products.Description,Products.Target,"
-        "Orders.Source,PreOrders.PreOrderID,PreOrders.PreOrderSetID,Orders.OrderKey,Orders.CustomerID,"
-        "Orders.OrderDate,Orders.DeliveryOptionCode,OrderItems.OrderItemKey,Printers.PrinterID,Printers.Name,"
-        "PrinterFamilies.PrinterFamilyID,PrinterFamilies.Name"
-        " FROM PackPages AS Pages"
-        " INNER JOIN OrderComponents AS Components ON Components.OrderComponentID=Pages.OrderComponentID"
-        " LEFT JOIN OrderItems USING (OrderItemID) LEFT JOIN Orders USING (OrderID)"
-        " LEFT JOIN PreOrders USING (PreOrderID)"
-        " LEFT JOIN Packages ON Packages.PackageID=OrderItems.PackageID"
-        " LEFT JOIN Products ON Products.ProductID=Components.ProductID"
-        " LEFT JOIN Printers ON Printers.PrinterID=Products.ToPrinterID"
-        " LEFT JOIN PrinterFamilies ON PrinterFamilies.PrinterFamilyID=Products.ToPrinterFamilyID"
-        " WHERE ";
 
 struct PartSource {
     PartKind kind;
@@ -66,9 +52,7 @@ constexpr PartSource kPartSources[] = {
         // The item's text names compare otherwise than the page's: one
         // collation for the stacked column.
         {PartItemText, "NULL,NULL,NULL,NULL,NULL,NULL,NULL,Texts.Name COLLATE utf8mb4_unicode_ci,Texts.Value",
-         "PackPages AS Pages INNER JOIN OrderComponents AS Components USING (OrderComponentID)"
-         " INNER JOIN OrderItemText AS Texts USING (OrderItemID)",
-         "Pages.PackPageID"},
+         ordertables::kQueuePageItemTextTables, "Pages.PackPageID"},
 };
 constexpr int kPartSourceCount = static_cast<int>(sizeof kPartSources / sizeof kPartSources[0]);
 static_assert(kPartSources[kPartSourceCount - 1].kind == PartItemText, "the item texts come last");
@@ -207,8 +191,8 @@ PageSet PageSet::OfNumbers(const std::vector<quint32>& numbers) {
 const QByteArray& PageSet::Statement(StatementKind kind) const {
     static const QByteArray statements[5][2] = {
             {kPageSelect + PageCondition("PackPageID", true), kPageSelect + PageCondition("PackPageID", false)},
-            {kOrderSelect + PageCondition("Pages.PackPageID", true),
-             kOrderSelect + PageCondition("Pages.PackPageID", false)},
+            {ordertables::QueuePageOrderSelect() + PageCondition("Pages.PackPageID", true),
+             ordertables::QueuePageOrderSelect() + PageCondition("Pages.PackPageID", false)},
             {PartsStatement(true, false), PartsStatement(false, false)},
             {PartsStatement(true, true), PartsStatement(false, true)},
             {ShapeStatement(true), ShapeStatement(false)},

@@ -205,12 +205,11 @@ QuenvarComponentRow ComponentPages::LoadRow(const QString& componentKey) {
     }
     if (!IsComponentRowId(componentKey))
         return row;
-    const QString key = QString::number(componentKey.toULongLong());
+    const quint64 id = componentKey.toULongLong();
     try {
         QuenvarOrderTree tree;
         QuenvarDetailColumns columns(m_connection);
-        if (!columns.LoadOrders("OrderComponents.OrderComponentID=?", {key}, true, QuenvarNotesFilter(), tree) ||
-            !ComponentRowFromTree(tree, key, row))
+        if (!columns.LoadComponent(id, tree) || !ComponentRowFromTree(tree, QString::number(id), row))
             return QuenvarComponentRow();
     } catch (...) {
         return QuenvarComponentRow();
@@ -287,9 +286,9 @@ std::shared_ptr<CPage> MakeComponentProductPage(CTheDocumentImpl& job, CTheDocum
     const QuenvarComponent& component = row.Component;
     const ObjectRef target = ItemTargetOf(item);
     switch (component.ProductType) {
-    case kProductPackage:
+    case ProductTypeTemplatePackage:
         return MakePackagePage(document, document.GetDesigns(), row);
-    case kProductComposite: {
+    case ProductTypeComposite: {
         const auto [pageId, versionKey] = ComponentPages::ResolveCompositePage(
                 job, item.SubjectID, component.ProductVersionCode, item.CompositeQualifier, component.ProductOptions);
         if (pageId.isEmpty())
@@ -305,7 +304,7 @@ std::shared_ptr<CPage> MakeComponentProductPage(CTheDocumentImpl& job, CTheDocum
         }
         return composite;
     }
-    case kProductGroup: {
+    case ProductTypeGroup: {
         const auto [pageId, version] = ComponentPages::ResolveGroupPage(
                 job, item.SubjectID, component.ProductVersionCode, item.GroupQualifier, component.ProductOptions);
         if (pageId.isEmpty())
@@ -315,12 +314,12 @@ std::shared_ptr<CPage> MakeComponentProductPage(CTheDocumentImpl& job, CTheDocum
         group->SetOwner(target);
         return group;
     }
-    case kProductImage:
-    case kProductRetouching: {
+    case ProductTypeImage:
+    case ProductTypeRetouching: {
         const QString image = ComponentImage(document, row);
         auto imagePage = std::make_shared<CImagePage>(&document, image, component.BackgroundID,
                                                       GetOptions().ViewSizeHeight / 2.0);
-        if (component.ProductType == kProductImage)
+        if (component.ProductType == ProductTypeImage)
             return imagePage;
         return std::make_shared<CRetouchingPage>(&document, imagePage, document.HasImageRetouches(image));
     }

@@ -6,6 +6,7 @@
 #include "document/TheDocument.h"
 #include "document/orders/OrderCodes.h"
 #include "document/orders/OrderEvents.h"
+#include "document/orders/OrderTablesReads.h"
 #include "orders/engine/LiveEngines_p.h"
 #include "orders/engine/QuenvarEvents.h"
 #include "orders/engine/QuenvarSettings.h"
@@ -19,12 +20,6 @@
 #include <QCoreApplication>
 
 namespace {
-
-// What the order list of a refresh always asks beside the filters: paid
-// online orders.
-const QByteArray kOnlineOrdersCondition = ") AND Orders.Source IN (" + SqlCode(OrderSourceOnlineSecondKind) + "," +
-                                          SqlCode(OrderSourceFrontendSecondKind) + ") AND Orders.Paid IN (" +
-                                          SqlCodeList(kOrderPaidStatesForProduction) + ")";
 
 QString DownloadMessage() {
     return QCoreApplication::translate("CQuenvar",
@@ -106,7 +101,7 @@ bool CQuenvar::Refresh() {
     try {
         QuenvarOrderTree tree;
         QuenvarDetailColumns columns(m_connection);
-        columns.LoadOrders("(" + where.text + kOnlineOrdersCondition, where.parameters, m_withClosedRetouching,
+        columns.LoadOrders(ordertables::OrderListOnlineCondition(where.text), where.parameters, m_withClosedRetouching,
                            m_notesFilter, tree);
         ReplaceTree(std::move(tree));
     } catch (...) {
@@ -154,7 +149,8 @@ void CQuenvar::ReloadIdentifiedItem(const QString& itemId) {
     QuenvarOrderTree tree;
     try {
         QuenvarDetailColumns columns(m_connection);
-        if (!columns.LoadOrders("OrderItems.OrderItemID=" + itemKey.toLatin1(), true, QuenvarNotesFilter(), tree))
+        if (!columns.LoadOrders(ordertables::OrderListItemConditionPrefix() + itemKey.toLatin1(), true,
+                                QuenvarNotesFilter(), tree))
             return;
     } catch (...) {
         // The item stays as it was; listeners still hear of it.

@@ -39,6 +39,8 @@ public:
     // The table's seven slots joined by ",": "NULL" for a slot without a
     // field, else the table's column, its name quoted as an identifier.
     QByteArray ColumnList(int table) const;
+    // The three tables' lists joined by ",": the order list's last columns.
+    QByteArray DetailColumnLists() const;
     // The order list's statement for the WHERE text (UTF-8).
     QByteArray OrderListStatement(const QByteArray& where) const;
 
@@ -51,6 +53,9 @@ public:
     // The same with the texts bound, in order, to the "?" of the WHERE text.
     bool LoadOrders(const QByteArray& where, const QStringList& parameters, bool withClosedRetouching,
                     QuenvarNotesFilter notes, QuenvarOrderTree& tree);
+    // Adds the component of the id with its item and order to the tree,
+    // closed retouching counted. True when the component was found.
+    bool LoadComponent(quint64 componentId, QuenvarOrderTree& tree);
 
 private:
     struct TableColumns {

@@ -1,34 +1,13 @@
 // CQuenvar: the Orders screen's filters and the WHERE text they give.
 #include "orders/engine/Quenvar.h"
 
-#include "document/orders/OfferRecords.h"
+#include "document/orders/OrderTablesReads.h"
 
 namespace {
 
-// Components still to be printed, with copies and not image products (which
-// are always digital): without a job filter only status 1 (to print), with
-// one every status but -1 (printed).
-QByteArray UnprintedCondition(const char* status) {
-    return QByteArray("(OrderComponents.Status ") + status +
-           " && IFNULL(OrderComponents.Copies,0) != 0 && Products.Type != " + QByteArray::number(ProductImage) + ")";
-}
-
-// Orders dated within the last days, by the server's clock.
-QByteArray LastDays(unsigned days) {
-    return "Orders.OrderDate > FROM_DAYS(TO_DAYS(NOW())-" + QByteArray::number(days) + ")";
-}
-
-// A key column whose text starts with the search text, which is bound.
-// "%" and "_" of the text keep their meaning; "!" escapes, so that "\"
-// stands for itself whatever the server's SQL mode.
-const char* const kSearchColumns[] = {
-        "Orders.OrderKey",
-        "Customers.CustomerKey",
-        "(SELECT SubjectKey FROM Subjects WHERE SubjectID=OrderItems.SubjectID)",
-        "(SELECT FamilyKey FROM Families WHERE FamilyID=OrderItems.FamilyID)",
-        "(SELECT FolderKey FROM Folders WHERE FolderID=OrderItems.FolderID)",
-        "(SELECT TicketKey FROM Tickets WHERE TicketID=OrderItems.TicketID)",
-};
+// A key column's text starts with the search text, which is bound. "%"
+// and "_" of the text keep their meaning; "!" escapes, so that "\" stands
+// for itself whatever the server's SQL mode.
 const char kSearchEscape = '!';
 
 void Append(QByteArray& where, const QByteArray& part) {
@@ -97,24 +76,23 @@ bool CQuenvar::SetNotesFilter(unsigned word) {
 }
 
 bool CQuenvar::ShowUnprinted() {
-    SetView(UnprintedCondition("= 1"), UnprintedCondition("!= -1"), false);
+    SetView(ordertables::OrderListUnprinted("= 1"), ordertables::OrderListUnprinted("!= -1"), false);
     return Refresh();
 }
 
 bool CQuenvar::ShowToday() {
-    SetView(LastDays(1), LastDays(1), true);
+    SetView(ordertables::OrderListDatedWithin(1), ordertables::OrderListDatedWithin(1), true);
     return Refresh();
 }
 
 bool CQuenvar::ShowYesterday() {
-    const QByteArray yesterday = "Orders.OrderDate > FROM_DAYS(TO_DAYS(NOW())-2) && Orders.OrderDate <= "
-                                 "FROM_DAYS(TO_DAYS(NOW())-1)";
+    const QByteArray yesterday = ordertables::OrderListDatedYesterday();
     SetView(yesterday, yesterday, true);
     return Refresh();
 }
 
 bool CQuenvar::ShowPreviousDays(unsigned days) {
-    SetView(LastDays(days), LastDays(days), true);
+    SetView(ordertables::OrderListDatedWithin(days), ordertables::OrderListDatedWithin(days), true);
     return Refresh();
 }
 
@@ -123,17 +101,17 @@ QuenvarWhere CQuenvar::BuildWhere() const {
     if (m_search) {
         QString prefix = *m_search;
         prefix.replace(QLatin1Char(kSearchEscape), QString(2, QLatin1Char(kSearchEscape)));
-        for (const char* column : kSearchColumns) {
+        for (const QByteArray& column : ordertables::OrderListSearchColumns()) {
             if (!where.text.isEmpty())
                 where.text += " || ";
-            where.text += QByteArray(column) + " LIKE CONCAT(?,'%') ESCAPE '" + kSearchEscape + "'";
+            where.text += column + " LIKE CONCAT(?,'%') ESCAPE '" + kSearchEscape + "'";
             where.parameters << prefix;
         }
         return where;
     }
     QByteArray& w = where.text;
     if (m_jobId != 0) {
-        w = "Orders.JobID = " + QByteArray::number(m_jobId);
+        w = ordertables::OrderListOfJob(m_jobId);
     } else {
         if (m_seasonId != 0)
             Append(w, "Jobs.SeasonID = " + QByteArray::number(m_seasonId));
@@ -153,9 +131,9 @@ QuenvarWhere CQuenvar::BuildWhere() const {
     if (m_offerId != 0)
         Append(w, "Offers.OfferID = " + QByteArray::number(m_offerId));
     if (m_deliveryOptionCode == QLatin1String("\n")) {
-        Append(w, "IFNULL(Orders.DeliveryOptionCode,'') = ''");
+        Append(w, ordertables::OrderListWithoutDeliveryOption());
     } else if (!m_deliveryOptionCode.isEmpty()) {
-        Append(w, "Orders.DeliveryOptionCode = ?");
+        Append(w, ordertables::OrderListOfDeliveryOption());
         where.parameters << m_deliveryOptionCode;
     }
     return where;

@@ -11,6 +11,7 @@
 #include "document/sql/RowReader.h"
 #include "document/orders/OfferRecords.h"
 #include "document/orders/OrderCodes.h"
+#include "document/orders/OrderTablesReads.h"
 #include "orders/engine/QuenvarDetailColumns.h"
 #include "orders/engine/QuenvarRowTexts.h"
 
@@ -94,7 +95,7 @@ enum Column {
     cFirstDetail = 114, // seven per detail table
 };
 
-constexpr int kRetouchingProduct = ProductRetouch;
+constexpr int kRetouchingProduct = ProductTypeRetouching;
 constexpr int kOpenRetouchingStatus = 3;
 
 } // namespace
@@ -477,4 +478,12 @@ bool QuenvarDetailColumns::LoadOrders(const QByteArray& where, const QStringList
         statement->BindValue(i, sql::Value::FromText(parameters[i]));
     auto rows = statement->Execute();
     return RowLoop(*rows, tree).Run(withClosedRetouching, notes);
+}
+
+bool QuenvarDetailColumns::LoadComponent(quint64 componentId, QuenvarOrderTree& tree) {
+    bool found = false;
+    ordertables::ReadComponentRow(*m_connection, DetailColumnLists(), componentId, [&](sql::Result& rows) {
+        found = RowLoop(rows, tree).Run(true, QuenvarNotesFilter());
+    });
+    return found;
 }

@@ -98,7 +98,7 @@ struct QuenvarItemEntry {
 struct QuenvarComponent {
     QString ItemKey;
     QString ProductID;
-    int ProductType = 0; // ProductKind: 1 template package, 2 composite, 3 group, 4 image, 5 retouching
+    int ProductType = 0; // ProductTypeCode
     QString ProductSubType;
     QString ProductVersionCode;
     int ProductTarget = 0;

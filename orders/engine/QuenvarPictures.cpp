@@ -38,7 +38,7 @@ bool CQuenvar::ItemLacksPicture(const QString& itemKey) {
         if (component == m_tree.components.end())
             continue;
         const int type = component->second.ProductType;
-        if (type != ProductPortrait && type != ProductImage)
+        if (type != ProductTypeTemplatePackage && type != ProductTypeImage)
             continue;
         showsPicture = true;
         sentPicture = sentPicture || !component->second.ImageID.isEmpty();

@@ -68,7 +68,7 @@ void LoadQuenvarSettings() {
     const QString order = profile.Text(QStringLiteral("PackageOrder"), QStringLiteral("123"));
     for (int i = 0; i < QuenvarSettings::kPackageOrderSize && i < order.size(); ++i) {
         const int kind = order[i].digitValue();
-        if (kind >= ProductPortrait && kind <= ProductGroup)
+        if (kind >= ProductTypeTemplatePackage && kind <= ProductTypeGroup)
             s.PackageOrder[i] = kind;
     }
     s.IncludePacks = profile.Bool(QStringLiteral("IncludePacks"), true);
@@ -153,12 +153,12 @@ QList<int> GetPackageKinds() {
     const QuenvarSettings& s = TheQuenvarSettings();
     QList<int> kinds;
     for (const int kind : s.PackageOrder) {
-        const bool included = (kind == ProductPortrait && s.IncludePacks) ||
-                              (kind == ProductComposite && s.IncludeComposites) ||
-                              (kind == ProductGroup && s.IncludeGroups);
+        const bool included = (kind == ProductTypeTemplatePackage && s.IncludePacks) ||
+                              (kind == ProductTypeComposite && s.IncludeComposites) ||
+                              (kind == ProductTypeGroup && s.IncludeGroups);
         if (included)
             kinds << kind;
     }
-    kinds << ProductImage << ProductRetouch;
+    kinds << ProductTypeImage << ProductTypeRetouching;
     return kinds;
 }

@@ -20,15 +20,15 @@ struct ComponentDue {
 
 ComponentDue Assess(const QuenvarComponent& component, int kind, int mode, int options) {
     ComponentDue result;
-    const bool digitalProduct = component.DigitalDPI != 0 || kind == kProductImage;
+    const bool digitalProduct = component.DigitalDPI != 0 || kind == ProductTypeImage;
     bool hasPrintCopies = true;
     if (digitalProduct) {
         result.digital = (mode & kWalkDigital) != 0;
-        hasPrintCopies = component.Copies != 0 && kind != kProductImage;
+        hasPrintCopies = component.Copies != 0 && kind != ProductTypeImage;
     }
     result.print = hasPrintCopies && (mode & kWalkPrint) != 0 &&
-                   ((options & kWalkReprint) != 0 || component.Status != kStatusPrinted);
-    result.due = kind == kProductRetouching ? (options & kWalkRetouching) != 0 : result.digital || result.print;
+                   ((options & kWalkReprint) != 0 || component.Status != ComponentPrinted);
+    result.due = kind == ProductTypeRetouching ? (options & kWalkRetouching) != 0 : result.digital || result.print;
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "base/sql/SqlLiteral.h"
 #include "base/sql/Value.h"
 #include "orders/portal/OnlineOrders.h"
+#include "document/orders/OrderTablesCustomers.h"
 
 #include <QSet>
 #include <QStringList>
@@ -349,20 +350,17 @@ void ImportKeys::ResolveCustomers(sql::Server& connection, const QSet<QString>& 
     for (const QString& key : keys)
         if (!key.isEmpty())
             list << key;
-    SelectWhereIn(connection, "SELECT CustomerKey,CustomerID,Lastname,Firstname FROM Customers WHERE CustomerKey", list,
-                  [&](sql::Result& result) {
-                      sql::Value key;
-                      if (result.Get(0, &key))
-                          m_customers.insert(key.ToQString(), take(result, 1));
-                  });
+    SelectWhereIn(connection, ordertables::CustomersOfKeysPrefix(), list, [&](sql::Result& result) {
+        sql::Value key;
+        if (result.Get(0, &key))
+            m_customers.insert(key.ToQString(), take(result, 1));
+    });
     QStringList rest;
     for (const QString& key : list)
         if (!m_customers.contains(key))
             rest << key;
-    Select(connection,
-           "(SELECT CustomerID FROM Customers WHERE CustomerKey=v.k),(SELECT Lastname FROM Customers WHERE "
-           "CustomerKey=v.k),(SELECT Firstname FROM Customers WHERE CustomerKey=v.k)",
-           rest, nullptr, [&](int row, sql::Result& result) { m_customers.insert(rest[row], take(result, 1)); });
+    Select(connection, ordertables::CustomerOfKeyExpressions("v.k"), rest, nullptr,
+           [&](int row, sql::Result& result) { m_customers.insert(rest[row], take(result, 1)); });
 }
 
 ImportKeys::Customer ImportKeys::CustomerOf(const QString& key) const {

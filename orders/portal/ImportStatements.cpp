@@ -4,6 +4,8 @@
 #include "base/sql/Server.h"
 #include "base/sql/SqlLiteral.h"
 #include "document/orders/OrderTables.h"
+#include "document/orders/OrderTablesCustomers.h"
+#include "document/orders/OrderTablesReads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,16 +42,12 @@ Text StatementText(Statement which) {
         return {"SELECT Count(*) FROM Jobs WHERE JobKey=?", {}, {}};
     case ProductType:
         return {"SELECT Type FROM Products WHERE ProductKey=?", {}, {}};
-    case CustomerWrite:
+    case CustomerWrite: {
         // A customer stored before keeps its password and notes: neither
         // comes from the portal.
-        return {"INSERT INTO Customers (CustomerKey,Username,Password,Lastname,Firstname,Address,City,State,Postal,"
-                "Country,CountryCode,Email,Phone,Notes) VALUES ",
-                "(?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                " ON DUPLICATE KEY UPDATE Username=VALUES(Username),Lastname=VALUES(Lastname),"
-                "Firstname=VALUES(Firstname),Address=VALUES(Address),City=VALUES(City),State=VALUES(State),"
-                "Postal=VALUES(Postal),Country=VALUES(Country),CountryCode=VALUES(CountryCode),Email=VALUES(Email),"
-                "Phone=VALUES(Phone)"};
+        const ordertables::RowsInsert customers = ordertables::ImportCustomers();
+        return {customers.head, customers.row, customers.tail};
+    }
     case BackgroundFind:
         return {"SELECT BackgroundID FROM Backgrounds WHERE JobID=(SELECT JobID FROM Jobs WHERE JobKey=?) AND "
                 "BackgroundKey=?",
@@ -153,8 +151,7 @@ QByteArray KeepFirstItemId() {
 QByteArray ItemId(int position, int step) {
     if (step > 0)
         return kFirstItemId + ("+" + QByteArray::number(qlonglong(position) * step));
-    return "(SELECT OrderItemID FROM OrderItems WHERE OrderID=" + OrderId() + " ORDER BY OrderItemID LIMIT " +
-           QByteArray::number(position) + ",1)";
+    return ordertables::ItemIdAt(OrderId(), position);
 }
 
 QByteArray LastInsertIdPlus(qlonglong offset) {
@@ -164,8 +161,7 @@ QByteArray LastInsertIdPlus(qlonglong offset) {
 QByteArray ComponentId(int position, int step) {
     if (step > 0)
         return LastInsertIdPlus(qlonglong(position) * step);
-    return "(SELECT OrderComponentID FROM OrderComponents JOIN OrderItems USING (OrderItemID) WHERE OrderID=" +
-           OrderId() + " ORDER BY OrderComponentID LIMIT " + QByteArray::number(position) + ",1)";
+    return ordertables::ComponentIdAt(OrderId(), position);
 }
 
 QByteArray DeleteOrder(const sql::Value& orderKey) {

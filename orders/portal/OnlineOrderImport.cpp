@@ -19,6 +19,7 @@
 #include "orders/portal/OnlineOrderReader.h"
 #include "orders/portal/OnlineOrders.h"
 #include "orders/portal/PortalRequests.h"
+#include "document/orders/OrderTablesReads.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -274,7 +275,7 @@ void Import::FindStoredOrders(const online::OrderList& list) {
         }
     for (int first = 0; first < keys.size(); first += kKeysPerQuery) {
         const int count = std::min(kKeysPerQuery, keys.size() - first);
-        QByteArray sql = "SELECT OrderKey FROM Orders WHERE OrderKey IN (";
+        QByteArray sql = ordertables::StoredOrderKeysPrefix();
         for (int i = first; i < first + count; ++i)
             sql += (i > first ? "," : "") + importsql::Literal(TextValue(keys[i]));
         auto found = m_connection.Execute(sql + ")");

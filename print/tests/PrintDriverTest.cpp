@@ -16,11 +16,13 @@ protected:
         engine->orderKeys = QStringList{"101", "102", "103"};
         engine->orderItems = {{"101", {"1011", "1012"}}, {"102", {"1021", "1022"}}, {"103", {"1031"}}};
         engine->items = {
-                {"1011", {"101", {{"c1", kProductPackage, 1, 1}, {"c2", kProductComposite, 1, kStatusPrinted}}}},
-                {"1012", {"101", {{"c3", kProductPackage, 2, 1}}}},
-                {"1021", {"102", {{"c4", kProductGroup, 1, kStatusHeld}}}},
+                {"1011",
+                 {"101",
+                  {{"c1", ProductTypeTemplatePackage, 1, 1}, {"c2", ProductTypeComposite, 1, ComponentPrinted}}}},
+                {"1012", {"101", {{"c3", ProductTypeTemplatePackage, 2, 1}}}},
+                {"1021", {"102", {{"c4", ProductTypeGroup, 1, kStatusHeld}}}},
                 {"1022", {"102", {}}},
-                {"1031", {"103", {{"c5", kProductPackage, 1, kStatusNotReported}}, true}},
+                {"1031", {"103", {{"c5", ProductTypeTemplatePackage, 1, kStatusNotReported}}, true}},
         };
         engine->selectedOrders = QStringList{"102", "101"};
         engine->selectedItems = QStringList{"1031", "1011", "1012"};

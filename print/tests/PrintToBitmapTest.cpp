@@ -321,7 +321,9 @@ protected:
         drawing = std::make_shared<DrawingEngine>(&log);
         drawing->orderKeys = QStringList{"101"};
         drawing->orderItems = {{"101", {"1011"}}};
-        drawing->items = {{"1011", {"101", {{"c1", kProductPackage, 1, 1}, {"c2", kProductPackage, 1, 1}}}}};
+        drawing->items = {
+                {"1011",
+                 {"101", {{"c1", ProductTypeTemplatePackage, 1, 1}, {"c2", ProductTypeTemplatePackage, 1, 1}}}}};
         SetPrintEngine(drawing);
         CPrint& settings = CPrint::Instance();
         settings.OutputType = kOutputBitmapFiles;

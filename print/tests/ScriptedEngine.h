@@ -26,7 +26,7 @@ namespace fixtures {
 
 struct ScriptComponent {
     QString key;
-    int kind = kProductPackage;
+    int kind = ProductTypeTemplatePackage;
     int copies = 1;
     int status = 1;
 };
@@ -90,7 +90,7 @@ public:
 
     static bool Due(const ScriptComponent& component, int options) {
         return component.status != kStatusNotReported &&
-               (component.status != kStatusPrinted || (options & kWalkReprint) != 0);
+               (component.status != ComponentPrinted || (options & kWalkReprint) != 0);
     }
     bool ItemHasPrintableComponents(const QString& itemKey, int mode, int options) override {
         EXPECT_EQ(mode, kWalkPrint);

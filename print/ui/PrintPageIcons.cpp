@@ -64,11 +64,11 @@ QPixmap Group() {
 
 QIcon PrintPageIcon(int productType) {
     switch (productType) {
-    case kProductPackage:
+    case ProductTypeTemplatePackage:
         return QIcon(Package());
-    case kProductComposite:
+    case ProductTypeComposite:
         return QIcon(Composite());
-    case kProductGroup:
+    case ProductTypeGroup:
         return QIcon(Group());
     default:
         return QIcon();

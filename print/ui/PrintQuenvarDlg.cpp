@@ -40,7 +40,7 @@ class GridRows : public PrintPackageStream {
 public:
     GridRows(QTableWidget& grid, PrintEngine& engine) : m_grid(grid), m_engine(engine) {}
     bool Component(int productType, const QString& key, int copies, bool, int) override {
-        if (productType == kProductImage)
+        if (productType == ProductTypeImage)
             return true;
         const int row = m_grid.rowCount();
         m_grid.insertRow(row);

@@ -117,14 +117,14 @@ TEST_F(WalkTest, ComponentsInPackageOrderUnderModeAndOptions) {
     TreeBuilder b;
     b.Order("1", 7, "2026-05-01T10:00:00");
     b.Item("10", "1");
-    b.Component("21", "10", kProductPackage);
-    b.Component("22", "10", kProductComposite);
-    b.Component("23", "10", kProductGroup);
-    b.Component("24", "10", kProductImage, 0, 0, 1);
-    b.Component("25", "10", kProductRetouching);
-    b.Component("26", "10", kProductPackage, 1, 0, kStatusPrinted);
-    b.Component("27", "10", kProductPackage, 2, 300, 1); // print with a digital copy
-    b.Component("28", "10", kProductPackage, 0, 0, 1);   // no copies, not digital
+    b.Component("21", "10", ProductTypeTemplatePackage);
+    b.Component("22", "10", ProductTypeComposite);
+    b.Component("23", "10", ProductTypeGroup);
+    b.Component("24", "10", ProductTypeImage, 0, 0, 1);
+    b.Component("25", "10", ProductTypeRetouching);
+    b.Component("26", "10", ProductTypeTemplatePackage, 1, 0, ComponentPrinted);
+    b.Component("27", "10", ProductTypeTemplatePackage, 2, 300, 1); // print with a digital copy
+    b.Component("28", "10", ProductTypeTemplatePackage, 0, 0, 1);   // no copies, not digital
     engine.ReplaceTree(b.tree);
     QuenvarSettings& s = TheQuenvarSettings();
     const struct {
@@ -161,7 +161,7 @@ TEST_F(WalkTest, PrintableReadsTheReprintBitOnly) {
     TreeBuilder b;
     b.Order("1", 7, "2026-05-01T10:00:00");
     b.Item("10", "1");
-    b.Component("21", "10", kProductPackage, 1, 0, kStatusPrinted);
+    b.Component("21", "10", ProductTypeTemplatePackage, 1, 0, ComponentPrinted);
     engine.ReplaceTree(b.tree);
     EXPECT_FALSE(engine.ItemHasPrintableComponents("10", kWalkPrint, kWalkRetouching));
     EXPECT_TRUE(engine.ItemHasPrintableComponents("10", kWalkPrint, kWalkReprint));

@@ -31,7 +31,8 @@ public:
     EditImagesCollector(CQuenvar& engine, ObjectIdSet& keys) : m_engine(engine), m_keys(keys) {}
 
     bool Component(int productType, const QString& componentKey, int, bool, int) override {
-        if (productType != kProductPackage && productType != kProductImage && productType != kProductRetouching)
+        if (productType != ProductTypeTemplatePackage && productType != ProductTypeImage &&
+            productType != ProductTypeRetouching)
             return true;
         const std::shared_ptr<CPage> page = m_engine.GetComponentPage(componentKey);
         page->PrepareAll();

@@ -242,7 +242,8 @@ void CQuenvarPreviewView::PaintPages(QImage& image) {
                 const pmvImage::Rect rect{page.rect.left(), page.rect.top(), page.rect.right() + 1,
                                           page.rect.bottom() + 1};
                 DrawPagePreview(device, rect, *entry->page, size, page.state == kPreviewComplete, 0, nullptr);
-                if (m_lacksPicture && (page.productType == ProductPortrait || page.productType == ProductImage))
+                if (m_lacksPicture &&
+                    (page.productType == ProductTypeTemplatePackage || page.productType == ProductTypeImage))
                     MarkMissingPicture(image, page.rect);
                 if (page.state != kPreviewComplete)
                     MarkUnfinished(image, page.rect);

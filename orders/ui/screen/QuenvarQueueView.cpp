@@ -86,20 +86,20 @@ bool QueueIconShowsInColumn(const QueueComponentIcon& entry, int column) {
         return false;
     if (column == 3)
         return entry.digital;
-    return entry.productType != kProductImage && (!entry.digital || entry.copies != 0);
+    return entry.productType != ProductTypeImage && (!entry.digital || entry.copies != 0);
 }
 
 int QueueProductIcon(int productType) {
     switch (productType) {
-    case kProductPackage:
+    case ProductTypeTemplatePackage:
         return 0;
-    case kProductComposite:
+    case ProductTypeComposite:
         return 1;
-    case kProductGroup:
+    case ProductTypeGroup:
         return 2;
-    case kProductImage:
+    case ProductTypeImage:
         return 4;
-    case kProductRetouching:
+    case ProductTypeRetouching:
         return 5;
     default:
         return -1;
@@ -128,7 +128,7 @@ public:
             const int icon = QueueProductIcon(entry.productType);
             if (icon < icons.images.size())
                 painter.drawPixmap(at, icons.images.at(icon));
-            if (column == 2 && entry.status == kStatusPrinted && kQueuePrintedOverlay < icons.images.size())
+            if (column == 2 && entry.status == ComponentPrinted && kQueuePrintedOverlay < icons.images.size())
                 painter.drawPixmap(at, icons.images.at(kQueuePrintedOverlay));
         }
         return drawn;

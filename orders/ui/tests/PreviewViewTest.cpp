@@ -61,10 +61,10 @@ protected:
         TreeBuilder tree;
         tree.Order("1", 7, "2026-05-04T10:00:00");
         tree.Item("10", "1");
-        tree.Component("100", "10", kProductPackage);
-        tree.Component("101", "10", kProductComposite);
+        tree.Component("100", "10", ProductTypeTemplatePackage);
+        tree.Component("101", "10", ProductTypeComposite);
         tree.Item("11", "1");
-        tree.Component("110", "11", kProductPackage);
+        tree.Component("110", "11", ProductTypeTemplatePackage);
         tree.Item("12", "1").Item.Kind = 6; // still to identify
         engine.ReplaceTree(tree.tree);
         view.resize(1000, 400);
@@ -224,11 +224,12 @@ TEST_F(PreviewViewTest, APackageSettingsChangeReachesTheQueueAndThePreviews) {
         return std::make_pair(types, pages);
     };
     Select("10");
-    const auto both = std::make_pair(QList<int>{kProductPackage, kProductComposite}, QStringList{"100", "101"});
+    const auto both =
+            std::make_pair(QList<int>{ProductTypeTemplatePackage, ProductTypeComposite}, QStringList{"100", "101"});
     EXPECT_EQ(shown(), both);
     QTest::mouseClick(composites, Qt::LeftButton);
     EXPECT_FALSE(TheQuenvarSettings().IncludeComposites);
-    EXPECT_EQ(shown(), std::make_pair(QList<int>{kProductPackage}, QStringList{"100"}));
+    EXPECT_EQ(shown(), std::make_pair(QList<int>{ProductTypeTemplatePackage}, QStringList{"100"}));
     QTest::mouseClick(composites, Qt::LeftButton);
     EXPECT_EQ(shown(), both);
     TheQuenvarSettings() = saved;

@@ -21,11 +21,11 @@ TEST(QueueIconsTest, ProductsShowInTheirColumns) {
         bool column3;
     };
     for (const Case& c : {
-                 Case{"print package", {kProductPackage, "1", 1, false, 1}, true, false},
-                 Case{"printed composite", {kProductComposite, "2", 1, false, kStatusPrinted}, true, false},
-                 Case{"digital group with prints", {kProductGroup, "3", 2, true, 1}, true, true},
-                 Case{"digital-only package", {kProductPackage, "4", 0, true, 0}, false, true},
-                 Case{"image product", {kProductImage, "5", 1, true, 1}, false, true},
+                 Case{"print package", {ProductTypeTemplatePackage, "1", 1, false, 1}, true, false},
+                 Case{"printed composite", {ProductTypeComposite, "2", 1, false, ComponentPrinted}, true, false},
+                 Case{"digital group with prints", {ProductTypeGroup, "3", 2, true, 1}, true, true},
+                 Case{"digital-only package", {ProductTypeTemplatePackage, "4", 0, true, 0}, false, true},
+                 Case{"image product", {ProductTypeImage, "5", 1, true, 1}, false, true},
                  Case{"unknown type", {9, "6", 1, false, 1}, false, false},
          }) {
         EXPECT_EQ(QueueIconShowsInColumn(c.entry, 2), c.column2) << c.what;
@@ -39,8 +39,8 @@ TEST(QueueIconsTest, ItemCellsDrawTheIconsWithThePrintedOverlay) {
     TreeBuilder tree;
     tree.Order("1", 7, "2026-05-04T10:00:00");
     tree.Item("10", "1");
-    tree.Component("100", "10", kProductComposite, 1, 0, kStatusPrinted);
-    tree.Component("101", "10", kProductImage, 0, 300);
+    tree.Component("100", "10", ProductTypeComposite, 1, 0, ComponentPrinted);
+    tree.Component("101", "10", ProductTypeImage, 0, 300);
     CQuenvar engine(nullptr);
     engine.ReplaceTree(tree.tree);
     CQuenvarQueueView view(engine);

@@ -42,7 +42,9 @@ protected:
         // One order, one item, two packages (the second of two copies).
         engine->orderKeys = QStringList{"101"};
         engine->orderItems = {{"101", {"1011"}}};
-        engine->items = {{"1011", {"101", {{"c1", kProductPackage, 1, 1}, {"c2", kProductPackage, 2, 1}}}}};
+        engine->items = {
+                {"1011",
+                 {"101", {{"c1", ProductTypeTemplatePackage, 1, 1}, {"c2", ProductTypeTemplatePackage, 2, 1}}}}};
         engine->makePage = [this](const QString& key) {
             ++pagesMade[key];
             if (onPage)

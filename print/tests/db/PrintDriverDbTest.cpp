@@ -53,9 +53,9 @@ protected:
         engine->job = std::shared_ptr<CTheDocument>(std::shared_ptr<CTheDocument>(), &document);
         engine->orderKeys = QStringList{"1"};
         engine->orderItems = {{"1", {"11", "12", "13"}}};
-        engine->items = {{"11", {"1", {{"31", kProductPackage, 2, 1}}}},
+        engine->items = {{"11", {"1", {{"31", ProductTypeTemplatePackage, 2, 1}}}},
                          {"12", {"1", {}}},
-                         {"13", {"1", {{"33", kProductComposite, 5, 1}}}}};
+                         {"13", {"1", {{"33", ProductTypeComposite, 5, 1}}}}};
         SetPrintEngine(engine);
         SetPrintWindow(std::make_shared<RecordingWindow>(&log));
         CPrint& print = CPrint::Instance();

@@ -46,11 +46,11 @@ protected:
         described->items = {
                 {"1011",
                  {"101",
-                  {{"c1", kProductPackage, 1, 1},
-                   {"c2", kProductImage, 1, 1},
-                   {"c3", kProductComposite, 2, 1},
-                   {"c4", kProductGroup, 1, kStatusPrinted}}}},
-                {"1021", {"102", {{"c5", kProductPackage, 1, 1}}}},
+                  {{"c1", ProductTypeTemplatePackage, 1, 1},
+                   {"c2", ProductTypeImage, 1, 1},
+                   {"c3", ProductTypeComposite, 2, 1},
+                   {"c4", ProductTypeGroup, 1, ComponentPrinted}}}},
+                {"1021", {"102", {{"c5", ProductTypeTemplatePackage, 1, 1}}}},
         };
         SetPrintEngine(described);
     }

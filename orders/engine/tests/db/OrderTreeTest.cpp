@@ -60,7 +60,7 @@ TEST_F(OrderTreeDb, ClosedRetouchingIsSkippedUnlessAsked) {
     const QuenvarOrderTree shown = Load("Orders.OrderID=4", true);
     ASSERT_EQ(shown.components.count("35"), 1u);
     EXPECT_EQ(shown.components.at("35").Status, 1);
-    EXPECT_EQ(shown.items.at("18").ProductTypeCounts.value(ProductRetouch), 1);
+    EXPECT_EQ(shown.items.at("18").ProductTypeCounts.value(ProductTypeRetouching), 1);
 }
 
 TEST_F(OrderTreeDb, AQueryWithoutRowsReadsNothing) {

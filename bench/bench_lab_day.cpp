@@ -308,8 +308,9 @@ const std::vector<QRect>& WalletHoles() {
     return holes;
 }
 // The picture of block `block` of `blocks`: the blocks (1 x 1.25 in, the
-// picture 0.9 x 0.7 of it above the name) as large as they fit in rows over
-// the page's block area (9.2 x 6.4 in), as the composite arranges them.
+// picture 0.9 x 0.7 of it above the name) as large as they fit, in
+// centred rows over the page's block area (9.2 x 6.4 in), as the composite
+// arranges them.
 QRect CompositeHole(int block, int blocks) {
     constexpr double kLeft = 0.4, kTop = 0.4, kWidth = 9.2, kHeight = 6.4, kBlockWidth = 1, kBlockHeight = 1.25;
     int columns = 1;

@@ -71,6 +71,7 @@ protected:
 
 private:
     class Observer;
+    class OwnEdit;
     // The text as laid out in an area: the object itself, or a copy with a
     // size relative to the frame fixed in pixels, placed where the caret
     // shows, with its layout.
@@ -111,6 +112,7 @@ private:
     QRect m_layoutRect;
     std::unique_ptr<Laid> m_laid;
     std::unique_ptr<pmvImage::TextDrawing> m_drawingBefore; // the last layout, until the next one
+    OwnEdit* m_ownEdit = nullptr;                           // while the control edits the object's text itself
 
     // The caret: its position when known, and whether it is shown.
     bool m_caretKnown = false;

@@ -175,13 +175,15 @@ void MaxAlongRows(CoveragePlane& p, int r) {
     for (int y = 0; y < p.height; ++y) {
         float* row = p.Row(y);
         std::copy(row, row + n, line.begin() + r);
-        for (int i = 0; i < padded; ++i)
-            fromStart[std::size_t(i)] =
-                    i % k == 0 ? line[std::size_t(i)] : std::max(fromStart[std::size_t(i - 1)], line[std::size_t(i)]);
-        for (int i = padded - 1; i >= 0; --i)
-            fromEnd[std::size_t(i)] = (i % k == k - 1 || i == padded - 1)
-                                              ? line[std::size_t(i)]
-                                              : std::max(fromEnd[std::size_t(i + 1)], line[std::size_t(i)]);
+        for (int block = 0; block < padded; block += k) {
+            const int last = std::min(block + k, padded) - 1;
+            fromStart[std::size_t(block)] = line[std::size_t(block)];
+            for (int i = block + 1; i <= last; ++i)
+                fromStart[std::size_t(i)] = std::max(fromStart[std::size_t(i - 1)], line[std::size_t(i)]);
+            fromEnd[std::size_t(last)] = line[std::size_t(last)];
+            for (int i = last - 1; i >= block; --i)
+                fromEnd[std::size_t(i)] = std::max(fromEnd[std::size_t(i + 1)], line[std::size_t(i)]);
+        }
         for (int x = 0; x < n; ++x)
             row[x] = std::max(fromEnd[std::size_t(x)], fromStart[std::size_t(x + 2 * r)]);
     }

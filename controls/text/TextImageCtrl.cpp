@@ -464,24 +464,14 @@ void CPmvTextImageCtrl::TypeCharacter(QChar character) {
 }
 
 void CPmvTextImageCtrl::DeleteBackward() {
-    long now = 0;
-    {
-        const OwnEdit edit(*this);
-        const int start = m_text->selectionStart();
-        const int end = m_text->selectionEnd();
-        ResetCaret();
-        if (start != end)
-            m_text->deleteText(std::min(start, end), std::abs(end - start));
-        else if (start > 0)
-            m_text->deleteText(start - 1, 1);
-        now = m_text->selectionStart();
-        if (now != CaretPosition())
-            PlaceCaret(now);
-    }
-    CaretChanged(now);
+    DeleteCharacter(Direction::Backward);
 }
 
 void CPmvTextImageCtrl::DeleteForward() {
+    DeleteCharacter(Direction::Forward);
+}
+
+void CPmvTextImageCtrl::DeleteCharacter(Direction direction) {
     {
         const OwnEdit edit(*this);
         const int start = m_text->selectionStart();
@@ -489,8 +479,10 @@ void CPmvTextImageCtrl::DeleteForward() {
         ResetCaret();
         if (start != end)
             m_text->deleteText(std::min(start, end), std::abs(end - start));
-        else
+        else if (direction == Direction::Forward)
             m_text->deleteText(int(CaretPosition()), 1);
+        else if (start > 0)
+            m_text->deleteText(start - 1, 1);
         const long now = m_text->selectionStart();
         if (now != CaretPosition())
             PlaceCaret(now);

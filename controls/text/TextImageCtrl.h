@@ -102,6 +102,9 @@ private:
     void TypeCharacter(QChar character);
     void DeleteBackward();
     void DeleteForward();
+    // Deletes the selection, or else the character before or after the caret.
+    enum class Direction { Backward, Forward };
+    void DeleteCharacter(Direction direction);
     // Emits selChanged for a caret with an empty selection at it.
     void CaretChanged(long caret);
 

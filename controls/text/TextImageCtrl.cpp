@@ -50,9 +50,9 @@ QRect Covering(const QRectF& r) {
 // deleting): while it lasts, the object's change notices lay the text out
 // again without repainting; at its end only the lines that changed are
 // repainted, with the caret. A line is unchanged when it shows the same
-// characters (before the edit, or after it and moved with it) in the same
-// rectangle: the edit changes no format of other characters, so it draws
-// the same pixels. The whole control is repainted when the text moved in it,
+// characters in the same rectangle and a character on either side of it is
+// the same too (before the edit, or after it and moved with it): the edit
+// changes no format of other characters, so it draws the same pixels. The whole control is repainted when the text moved in it,
 // a selection was replaced (its highlight goes), there was no layout to
 // compare with, or the edit failed.
 class CPmvTextImageCtrl::OwnEdit {
@@ -62,7 +62,8 @@ public:
             return; // an edit within one: the outer one repaints
         ctl.m_ownEdit = this;
         m_outer = true;
-        if (ctl.m_laid && ctl.m_text->selectionStart() == ctl.m_text->selectionEnd()) {
+        if (ctl.m_laid && ctl.m_layoutRect == ctl.rect() &&
+            ctl.m_text->selectionStart() == ctl.m_text->selectionEnd()) {
             m_text = ctl.m_text->text();
             m_frame = ctl.m_laid->frame;
             m_lines = ctl.m_laid->drawing->lineSpans();
@@ -90,7 +91,7 @@ public:
 private:
     void Repaint(bool completed) {
         const Laid* laid = completed && m_comparable ? m_ctl.EnsureLaid() : nullptr;
-        if (!laid || !SameFrame(laid->frame, m_frame)) {
+        if (!laid || m_ctl.m_layoutRect != m_ctl.rect() || !SameFrame(laid->frame, m_frame)) {
             m_ctl.update();
             return;
         }
@@ -119,12 +120,13 @@ private:
                m_text.at(m_text.size() - 1 - sameEnd) == text.at(text.size() - 1 - sameEnd))
             ++sameEnd;
         const int moved = int(text.size() - m_text.size());
-        // The lines before the edit by where they start now.
+        // The lines the edit left alone, with the characters on either side
+        // (a script may join a glyph to its neighbour), by where they start now.
         QHash<int, const TextDrawing::LineSpan*> kept;
         for (const TextDrawing::LineSpan& line : m_lines) {
-            if (line.start + line.length <= same)
+            if (line.start + line.length < same)
                 kept.insert(line.start, &line);
-            else if (line.start >= m_text.size() - sameEnd)
+            else if (line.start > m_text.size() - sameEnd)
                 kept.insert(line.start + moved, &line);
         }
         QRectF band;

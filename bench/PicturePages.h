@@ -1,6 +1,7 @@
 #pragma once
 // Pages for the print back-end benchmarks: a page of the page base showing
-// one job picture over the whole page, and its printable wrapper.
+// one job picture over the whole page, and its printable wrapper; the
+// bounds' picture files, one picture a page or sheets of several holes.
 #include "base/sql/Server.h"
 #include "bench/CmsTransform.h"
 #include "bench/TurboJpeg.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -118,6 +120,15 @@ inline std::vector<QByteArray> SeedPictureFiles(sql::Server& c, int jobId, const
     return jpeg;
 }
 
+// The page transformed to the output profile, encoded and written to path.
+inline void WritePageFile(TurboEncoder& encoder, QImage& page, const CmsTransform& transform, const QString& path) {
+    transform.Run(page);
+    const QByteArray bytes = encoder.Encode(page);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("the bound's file was not written");
+}
+
 // The bound of a bitmap back-end: each picture decoded, drawn over the page,
 // transformed to the output profile, encoded and written to out as N.jpg.
 inline void BoundPictureFiles(TurboDecoder& decoder, TurboEncoder& encoder, QImage& page, const CmsTransform& transform,
@@ -129,11 +140,75 @@ inline void BoundPictureFiles(TurboDecoder& decoder, TurboEncoder& encoder, QIma
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.drawImage(page.rect(), decoder.Image());
         }
-        transform.Run(page);
-        const QByteArray bytes = encoder.Encode(page);
-        QFile file(out.filePath(QStringLiteral("%1.jpg").arg(i + 1)));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            throw std::runtime_error("the bound's file was not written");
+        WritePageFile(encoder, page, transform, out.filePath(QStringLiteral("%1.jpg").arg(i + 1)));
+    }
+}
+
+// One picture of a sheet and the holes (in page pixels) it fills.
+struct SheetPicture {
+    QByteArray jpeg;
+    std::vector<QRect> holes;
+};
+using Sheet = std::vector<SheetPicture>;
+
+// A decoder for each scale the DCT gives (1, 1/2, 1/4, 1/8) of pictures of
+// one size.
+class ScaledDecoders {
+public:
+    explicit ScaledDecoders(QSize picture) : m_picture(picture) {
+        for (int d = 1; d <= 8; d *= 2)
+            m_decoders.push_back(std::make_unique<TurboDecoder>(picture.width(), picture.height(), d));
+    }
+    // The smallest decoding that still covers every hole when the picture
+    // is cropped to fill it.
+    TurboDecoder& Covering(const std::vector<QRect>& holes) {
+        double need = 0;
+        for (const QRect& hole : holes)
+            need = std::max(
+                    {need, double(hole.width()) / m_picture.width(), double(hole.height()) / m_picture.height()});
+        std::size_t i = 0;
+        while (i + 1 < m_decoders.size() && double(m_decoders[i + 1]->Image().width()) / m_picture.width() >= need &&
+               double(m_decoders[i + 1]->Image().height()) / m_picture.height() >= need)
+            ++i;
+        return *m_decoders[i];
+    }
+
+private:
+    QSize m_picture;
+    std::vector<std::unique_ptr<TurboDecoder>> m_decoders;
+};
+
+// The part of a picture of `size` that fills a hole of `hole`'s shape: the
+// middle, cut on the sides that are too long.
+inline QRectF FillingCrop(QSize size, QSize hole) {
+    const double picture = double(size.width()) / size.height(), wanted = double(hole.width()) / hole.height();
+    if (picture > wanted) {
+        const double width = size.height() * wanted;
+        return QRectF((size.width() - width) / 2, 0, width, size.height());
+    }
+    const double height = size.width() / wanted;
+    return QRectF(0, (size.height() - height) / 2, size.width(), height);
+}
+
+// The bound of a bitmap back-end for sheets of several holes: each sheet's
+// pictures decoded at the smallest scale that covers their holes and drawn
+// into them over a white page, transformed, encoded and written to out as
+// N.jpg.
+inline void BoundSheetFiles(ScaledDecoders& decoders, TurboEncoder& encoder, QImage& page,
+                            const CmsTransform& transform, const std::vector<Sheet>& sheets, const QTemporaryDir& out) {
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        page.fill(Qt::white);
+        {
+            QPainter p(&page);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            for (const SheetPicture& picture : sheets[i]) {
+                TurboDecoder& decoder = decoders.Covering(picture.holes);
+                decoder.Decode(picture.jpeg);
+                for (const QRect& hole : picture.holes)
+                    p.drawImage(QRectF(hole), decoder.Image(), FillingCrop(decoder.Image().size(), hole.size()));
+            }
+        }
+        WritePageFile(encoder, page, transform, out.filePath(QStringLiteral("%1.jpg").arg(i + 1)));
     }
 }
 

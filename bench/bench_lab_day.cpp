@@ -10,12 +10,15 @@
 // order in the database, an empty output folder): bench_import's bound of
 // the download (ImportBound.h), bench_engine's of the order list (the
 // engine's own statement streamed, StreamedStatement.h), then
-// bench_bitmap_files's per page (PicturePages.h: the page's picture decoded
-// with TurboJPEG in memory, drawn over a page bitmap of the sheet's size,
-// one cmsDoTransform, tjCompress2 at quality 90 and the file written), one
-// per page (a page's copies are one file). One run of each, since a second would find the
-// job's pictures and pages in the workstation's caches; afterwards both are
-// checked to have written the same number of pages of each pixel size.
+// bench_bitmap_files's per page with as many pictures as the templates
+// place (PicturePages.h: each picture of the sheet decoded with TurboJPEG
+// in memory at the smallest scale covering its holes, drawn into them on a
+// white page bitmap of the sheet's size, one cmsDoTransform, tjCompress2 at
+// quality 90 and the file written): a portrait sheet one picture, a wallet
+// sheet one picture in four holes, a class composite the class's 20
+// portraits; one file per page (a page's copies are one file). One run of
+// each, since a second would find the job's pictures and pages in the
+// workstation's caches; afterwards both are checked to have written the same number of pages of each pixel size.
 // Counters: pages per minute of each side, the peak resident memory each
 // adds and the process's peak.
 //
@@ -62,6 +65,7 @@
 
 #include <sys/resource.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -104,8 +108,9 @@ struct Context {
     BenchServices services;
     std::unique_ptr<Workstation> workstation;
     ImportBound bound;
-    QHash<int, QByteArray> portraits; // JPEG bytes by image id
-    QStringList reports;              // what the program reported instead of showing it
+    QHash<int, QByteArray> portraits;         // JPEG bytes by image id
+    QHash<int, std::vector<int>> classImages; // by subject id: the pictures of its class, in subject order
+    QStringList reports;                      // what the program reported instead of showing it
 };
 Context g;
 
@@ -174,6 +179,18 @@ void MakeLab(unsigned port) {
             throw std::runtime_error("a portrait is missing");
         g.portraits.insert(Column(*images, 0).ToInt(), file.readAll());
     }
+
+    QHash<int, std::vector<int>> folderImages;
+    QHash<int, int> folderOfSubject;
+    auto subjects = g.connection->Execute(
+            "SELECT s.SubjectID,s.FolderID,m.ImageID FROM Subjects s JOIN ImageMatches m ON m.SubjectID=s.SubjectID "
+            "AND m.IsPrimary=1 ORDER BY s.SubjectID");
+    while (subjects->Next()) {
+        folderOfSubject.insert(Column(*subjects, 0).ToInt(), Column(*subjects, 1).ToInt());
+        folderImages[Column(*subjects, 1).ToInt()].push_back(Column(*subjects, 2).ToInt());
+    }
+    for (auto s = folderOfSubject.begin(); s != folderOfSubject.end(); ++s)
+        g.classImages.insert(s.key(), folderImages.value(s.value()));
 
     g.portal = std::make_unique<portaltest::PortalDouble>();
     if (!g.portal->IsRunning())
@@ -267,11 +284,58 @@ void OurDay() {
         throw std::runtime_error(("the print run failed: " + g.reports.join(QStringLiteral("; "))).toStdString());
 }
 
-// The bound's pages: one for every sheet component of every printable order
-// (not held for retouching, its item's subject known), with the picture the
-// component names, by sheet size in inches. A page's copies are one file,
-// as the bitmap back-end writes them.
-QMap<QPair<double, double>, std::vector<QByteArray>> BoundPages(const ParsedOrders& p) {
+// A rectangle given in inches by its centre and size, in page pixels.
+QRect Hole(double centreX, double centreY, double width, double height) {
+    return QRectF((centreX - width / 2) * kDpi, (centreY - height / 2) * kDpi, width * kDpi, height * kDpi)
+            .toAlignedRect();
+}
+
+// The holes of the lab's templates: the portrait's one; the wallet sheet's
+// four, one picture in all; the class composite's block pictures, one for
+// each subject of the class.
+const std::vector<QRect>& PortraitHoles() {
+    static const std::vector<QRect> holes{Hole(2.5, 3.3, 4.6, 6.2)};
+    return holes;
+}
+const std::vector<QRect>& WalletHoles() {
+    static const std::vector<QRect> holes = [] {
+        std::vector<QRect> h;
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 2; ++column)
+                h.push_back(Hole(1.25 + 2.5 * column, 1.6 + 3.5 * row, 2.3, 3.0));
+        return h;
+    }();
+    return holes;
+}
+// The picture of block `block` of `blocks`: the blocks (1 x 1.25 in, the
+// picture 0.9 x 0.7 of it above the name) as large as they fit, in
+// centred rows over the page's block area (9.2 x 6.4 in), as the composite
+// arranges them.
+QRect CompositeHole(int block, int blocks) {
+    constexpr double kLeft = 0.4, kTop = 0.4, kWidth = 9.2, kHeight = 6.4, kBlockWidth = 1, kBlockHeight = 1.25;
+    int columns = 1;
+    double scale = 0;
+    for (int c = 1; c <= blocks; ++c) {
+        const int r = (blocks + c - 1) / c;
+        const double fits = std::min(kWidth / (c * kBlockWidth), kHeight / (r * kBlockHeight));
+        if (fits > scale) {
+            scale = fits;
+            columns = c;
+        }
+    }
+    const double width = kBlockWidth * scale, height = kBlockHeight * scale;
+    const int rows = (blocks + columns - 1) / columns;
+    const int row = block / columns, inRow = std::min(columns, blocks - row * columns);
+    const double left = kLeft + (kWidth - inRow * width) / 2 + (block % columns) * width;
+    const double top = kTop + (kHeight - rows * height) / 2 + row * height;
+    return Hole(left + width / 2, top + 0.4 * height, 0.9 * width, 0.7 * height);
+}
+
+// The bound's sheets: one for every sheet component of every printable
+// order (not held for retouching, its item's subject known), with the
+// pictures the component's template shows, by sheet size in inches. A
+// page's copies are one file, as the bitmap back-end writes them.
+QMap<QPair<double, double>, std::vector<benchpages::Sheet>> BoundPages(const ParsedOrders& p) {
     QHash<int, int> imageOfComponent;
     for (std::size_t i = p.imageComponent.size(); i-- > 0;)
         imageOfComponent.insert(p.imageComponent[i], p.imageIds[i]);
@@ -282,13 +346,23 @@ QMap<QPair<double, double>, std::vector<QByteArray>> BoundPages(const ParsedOrde
     for (std::size_t c = 0; c < p.componentItem.size(); ++c)
         if (p.componentProductKeys[c] == kRetouching.toUtf8())
             heldOrders.insert(p.itemOrder[itemOf(c)]);
-    QMap<QPair<double, double>, std::vector<QByteArray>> pages;
+    QMap<QPair<double, double>, std::vector<benchpages::Sheet>> pages;
     for (std::size_t c = 0; c < p.componentItem.size(); ++c) {
         const QString product = QString::fromUtf8(p.componentProductKeys[c]);
-        if (!kSheets.contains(product) || heldOrders.contains(p.itemOrder[itemOf(c)]) || p.itemSubject[itemOf(c)] == 0)
+        const int subject = p.itemSubject[itemOf(c)];
+        if (!kSheets.contains(product) || heldOrders.contains(p.itemOrder[itemOf(c)]) || subject == 0)
             continue;
+        benchpages::Sheet sheet;
+        if (product == QLatin1String("CMP")) {
+            const std::vector<int>& classImages = g.classImages.value(subject);
+            for (std::size_t i = 0; i < classImages.size(); ++i)
+                sheet.push_back({g.portraits.value(classImages[i]), {CompositeHole(int(i), int(classImages.size()))}});
+        } else {
+            const QByteArray& picture = g.portraits.value(imageOfComponent.value(int(c) + 1));
+            sheet.push_back({picture, product == QLatin1String("W4") ? WalletHoles() : PortraitHoles()});
+        }
         const QSizeF size = kSheets.value(product);
-        pages[{size.width(), size.height()}].push_back(g.portraits.value(imageOfComponent.value(int(c) + 1)));
+        pages[{size.width(), size.height()}].push_back(std::move(sheet));
     }
     return pages;
 }
@@ -299,8 +373,7 @@ void BoundDay(const QByteArray& orderList, const CmsTransform& transform, int& p
     const ParsedOrders parsed = g.bound.Import();
     StreamedStatement statement(g.connection->Handle(), orderList);
     benchmark::DoNotOptimize(statement.Stream());
-    const QSize picture = QImageReader(QStringLiteral("%1/portraits/S001.jpg").arg(g.lab)).size();
-    TurboDecoder decoder(picture.width(), picture.height());
+    benchpages::ScaledDecoders decoders(QImageReader(QStringLiteral("%1/portraits/S001.jpg").arg(g.lab)).size());
     TurboEncoder encoder(kJpegQuality);
     pages = 0;
     const auto sheets = BoundPages(parsed);
@@ -308,7 +381,7 @@ void BoundDay(const QByteArray& orderList, const CmsTransform& transform, int& p
         QImage page(int(size.key().first * kDpi), int(size.key().second * kDpi), QImage::Format_RGB32);
         QTemporaryDir out(Out(QStringLiteral("bound")) + QStringLiteral("/XXXXXX"));
         out.setAutoRemove(false); // counted afterwards
-        benchpages::BoundPictureFiles(decoder, encoder, page, transform, size.value(), out);
+        benchpages::BoundSheetFiles(decoders, encoder, page, transform, size.value(), out);
         pages += int(size.value().size());
     }
 }

@@ -1,25 +1,25 @@
 // The text dialog following the selection: a text of 5,000 characters in
 // 200 format runs (Liberation faces, sizes, bold, italic, underline, four
 // colours, two opacities) and 20 paragraphs in three alignments, open in
-// the dialog offscreen; the selection alternates between the two halves
-// (2,500 characters, 100 runs each) and is timed until the toolbar shows
-// it. The lower bound is the least Qt needs for the same answer: a
-// QTextDocument with the same text and runs as QTextCharFormats, a walk over
-// the fragments of the same range intersecting the same attributes, and the
-// alignments of its blocks. Before timing, both are checked to find the
-// same uniform and mixed attributes.
+// the dialog offscreen; the selection turns between the two halves (2,500
+// characters, 100 runs each, every attribute mixed) and one run inside a
+// paragraph (every attribute the same), and is timed until the toolbar
+// shows it. The lower bound is the least work for the same answer: the
+// same text as a plain vector of runs with their attributes and a vector
+// of paragraph alignments, the runs the selection touches intersected
+// attribute by attribute and the alignments of the paragraphs it touches
+// compared. Before timing, both are checked to find the same uniform and
+// mixed attributes.
 #include "bench/SideBySide.h"
 #include "designer/objects/TextSelectionFormat.h"
 #include "designer/ui/dialogs/DesignEditTextDlg.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -89,65 +89,57 @@ std::shared_ptr<pmvImage::Text> MakeText() {
     return text;
 }
 
-std::unique_ptr<QTextDocument> MakeDocument() {
-    auto document = std::make_unique<QTextDocument>();
-    QTextCursor cursor(document.get());
-    const QString body = BodyText();
-    for (int run = 0; run < kRuns; ++run) {
-        const RunStyle s = StyleOf(run);
-        QTextCharFormat f;
-        f.setFontFamily(s.face);
-        f.setFontPointSize(s.size * 10);
-        f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
-        f.setFontItalic(s.italic);
-        f.setFontUnderline(s.underline);
-        f.setForeground(QColor(int(s.colour & 0xFF), int((s.colour >> 8) & 0xFF), int(s.colour >> 16), s.opacity));
-        cursor.insertText(body.mid(run * kRunLength, kRunLength).replace(QChar(u'\r'), QChar(u'\n')), f);
-    }
-    int p = 0;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next(), ++p) {
-        QTextCursor at(block);
-        QTextBlockFormat b;
-        b.setAlignment(p % 3 == 0 ? Qt::AlignLeft : p % 3 == 1 ? Qt::AlignHCenter : Qt::AlignRight);
-        at.mergeBlockFormat(b);
-    }
-    return document;
+// The bound's text: each run's start and attributes, each paragraph's
+// start and alignment, in the order of the text.
+struct FlatRun {
+    int start;
+    RunStyle style;
+};
+struct FlatParagraph {
+    int start;
+    int alignment;
+};
+struct FlatText {
+    std::vector<FlatRun> runs;
+    std::vector<FlatParagraph> paragraphs;
+};
+
+FlatText MakeFlatText() {
+    FlatText flat;
+    for (int run = 0; run < kRuns; ++run)
+        flat.runs.push_back({run * kRunLength, StyleOf(run)});
+    for (int p = 0; p < kRuns * kRunLength / kParagraphLength; ++p)
+        flat.paragraphs.push_back({p * kParagraphLength, p % 3});
+    return flat;
 }
 
-// The bound: the fragments of [start, end) intersected attribute by attribute.
-Uniform BoundUniform(const QTextDocument& document, int start, int end) {
+// The last record starting at or before `pos`.
+template <class Record>
+typename std::vector<Record>::const_iterator RecordAt(const std::vector<Record>& records, int pos) {
+    return std::upper_bound(records.begin(), records.end(), pos, [](int p, const Record& r) { return p < r.start; }) -
+           1;
+}
+
+// The bound: the runs of [start, end) intersected attribute by attribute,
+// the alignments of its paragraphs compared.
+Uniform BoundUniform(const FlatText& flat, int start, int end) {
     Uniform same;
     same.fill(true);
-    bool first = true;
-    QTextCharFormat base;
-    Qt::Alignment alignment;
-    for (QTextBlock block = document.findBlock(start); block.isValid() && block.position() < end;
-         block = block.next()) {
-        if (first)
-            alignment = block.blockFormat().alignment();
-        else if (block.blockFormat().alignment() != alignment)
-            same[7] = false;
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.position() + fragment.length() <= start || fragment.position() >= end)
-                continue;
-            const QTextCharFormat f = fragment.charFormat();
-            if (first) {
-                base = f;
-                first = false;
-                continue;
-            }
-            same[0] = same[0] && f.fontFamily() == base.fontFamily();
-            same[1] = same[1] && f.fontPointSize() == base.fontPointSize();
-            same[2] = same[2] && f.fontWeight() == base.fontWeight();
-            same[3] = same[3] && f.fontItalic() == base.fontItalic();
-            same[4] = same[4] && f.fontUnderline() == base.fontUnderline();
-            const QColor a = f.foreground().color(), b = base.foreground().color();
-            same[5] = same[5] && a.rgb() == b.rgb();
-            same[6] = same[6] && a.alpha() == b.alpha();
-        }
-        first = false;
+    const auto first = RecordAt(flat.runs, start);
+    const RunStyle& base = first->style;
+    for (auto r = first + 1; r != flat.runs.end() && r->start < end; ++r) {
+        const RunStyle& s = r->style;
+        same[0] = same[0] && s.face == base.face;
+        same[1] = same[1] && s.size == base.size;
+        same[2] = same[2] && s.bold == base.bold;
+        same[3] = same[3] && s.italic == base.italic;
+        same[4] = same[4] && s.underline == base.underline;
+        same[5] = same[5] && s.colour == base.colour;
+        same[6] = same[6] && s.opacity == base.opacity;
     }
+    const auto paragraph = RecordAt(flat.paragraphs, start);
+    for (auto p = paragraph + 1; p != flat.paragraphs.end() && p->start < end; ++p)
+        same[7] = same[7] && p->alignment == paragraph->alignment;
     return same;
 }
 
@@ -161,42 +153,43 @@ Uniform OurUniform(const pmvImage::Text& text, int start, int end) {
                    bool(f.mask & TextFormat::MaskOpacity),   bool(p.mask & 1)};
 }
 
-struct Halves {
+// The two halves, then one run inside a paragraph.
+struct Selection {
     int start, end;
-} const kHalves[] = {{0, kHalf}, {kHalf, 2 * kHalf}, {kRunLength, kRunLength * 2}};
+} const kSelections[] = {{0, kHalf}, {kHalf, 2 * kHalf}, {kRunLength, kRunLength * 2}};
 
-void BM_SelectionToolbarVsQTextCursorWalk(benchmark::State& state) {
+void BM_SelectionToolbarVsRunArrayWalk(benchmark::State& state) {
     auto text = MakeText();
     CDesignEditTextDlg dialog;
     dialog.SetText(text, 0);
     dialog.show();
-    const auto document = MakeDocument();
+    const FlatText flat = MakeFlatText();
     // One timing over all iterations: its medians are the run's, not the last iteration's.
     SideBySide timing(state);
     size_t turn = 0;
     for (auto _ : state) {
-        const Halves h = kHalves[turn++ % std::size(kHalves)];
+        const Selection h = kSelections[turn++ % std::size(kSelections)];
         timing.Ours([&] {
             text->setSelection(h.start, h.end);
             dialog.RefreshSelection();
             benchmark::DoNotOptimize(dialog.SizeText());
         });
-        timing.Bound([&] { benchmark::DoNotOptimize(BoundUniform(*document, h.start, h.end)); });
+        timing.Bound([&] { benchmark::DoNotOptimize(BoundUniform(flat, h.start, h.end)); });
     }
 }
 
 bool SameAnswers() {
     auto text = MakeText();
-    const auto document = MakeDocument();
-    for (const Halves& h : kHalves)
-        if (OurUniform(*text, h.start, h.end) != BoundUniform(*document, h.start, h.end))
+    const FlatText flat = MakeFlatText();
+    for (const Selection& h : kSelections)
+        if (OurUniform(*text, h.start, h.end) != BoundUniform(flat, h.start, h.end))
             return false;
     return true;
 }
 
 } // namespace
 
-BENCHMARK(BM_SelectionToolbarVsQTextCursorWalk)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SelectionToolbarVsRunArrayWalk)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

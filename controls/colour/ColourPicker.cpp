@@ -45,12 +45,16 @@ CColourPicker::CColourPicker(QWidget* parent) : QAbstractButton(parent) {
 }
 
 void CColourPicker::SetColour(std::uint32_t colour) {
+    if (m_shown && m_colour == colour)
+        return;
     m_colour = colour;
     m_shown = true;
     update();
 }
 
 void CColourPicker::SetNoColour() {
+    if (!m_shown)
+        return;
     m_shown = false;
     update();
 }

@@ -10,16 +10,19 @@
 #include "imaging/drawing/Renderer.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSet>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 
 using namespace pmvImage;
 
@@ -42,6 +45,121 @@ QRect Covering(const QRectF& r) {
 }
 
 } // namespace
+
+// An edit of the object's text that the control makes itself (typing,
+// deleting): while it lasts, the object's change notices lay the text out
+// again without repainting; at its end only the lines that changed are
+// repainted, with the caret. A line is unchanged when it shows the same
+// characters in the same rectangle and a character on either side of it is
+// the same too (before the edit, or after it and moved with it): the edit
+// changes no format of other characters, so it draws the same pixels. The whole control is repainted when the text moved in it,
+// a selection was replaced (its highlight goes), there was no layout to
+// compare with, or the edit failed.
+class CPmvTextImageCtrl::OwnEdit {
+public:
+    explicit OwnEdit(CPmvTextImageCtrl& ctl) : m_ctl(ctl) {
+        if (ctl.m_ownEdit)
+            return; // an edit within one: the outer one repaints
+        ctl.m_ownEdit = this;
+        m_outer = true;
+        if (ctl.m_laid && ctl.m_layoutRect == ctl.rect() &&
+            ctl.m_text->selectionStart() == ctl.m_text->selectionEnd()) {
+            m_text = ctl.m_text->text();
+            m_frame = ctl.m_laid->frame;
+            m_lines = ctl.m_laid->drawing->lineSpans();
+            m_comparable = true;
+        }
+    }
+    ~OwnEdit() {
+        if (!m_outer)
+            return;
+        m_ctl.m_ownEdit = nullptr;
+        if (!m_invalidated)
+            return;
+        try {
+            Repaint(std::uncaught_exceptions() == 0);
+        } catch (...) {
+            m_ctl.update();
+        }
+    }
+    OwnEdit(const OwnEdit&) = delete;
+    OwnEdit& operator=(const OwnEdit&) = delete;
+
+    // A change notice asked for a repaint.
+    void Invalidated() { m_invalidated = true; }
+
+private:
+    void Repaint(bool completed) {
+        const Laid* laid = completed && m_comparable ? m_ctl.EnsureLaid() : nullptr;
+        if (!laid || m_ctl.m_layoutRect != m_ctl.rect() || !SameFrame(laid->frame, m_frame)) {
+            m_ctl.update();
+            return;
+        }
+        const QRect changed = ChangedLines(laid->drawing->lineSpans());
+        if (!changed.isEmpty())
+            m_ctl.update(changed);
+        if (m_ctl.m_caretShown)
+            m_ctl.update(m_ctl.CaretRect());
+    }
+
+    static bool SameFrame(const TPmvFrame& a, const TPmvFrame& b) {
+        return a.cx == b.cx && a.cy == b.cy && a.width == b.width && a.height == b.height;
+    }
+
+    // The band, across the control, of the lines that are not the same
+    // before and after the edit (both where they were and where they are),
+    // widened by a line's height for glyphs that reach out of their lines.
+    QRect ChangedLines(const QVector<TextDrawing::LineSpan>& now) const {
+        const QString text = m_ctl.m_text->text();
+        const int shortest = int(std::min(m_text.size(), text.size()));
+        int same = 0; // characters before the edit
+        while (same < shortest && m_text.at(same) == text.at(same))
+            ++same;
+        int sameEnd = 0; // characters after it
+        while (sameEnd < shortest - same &&
+               m_text.at(m_text.size() - 1 - sameEnd) == text.at(text.size() - 1 - sameEnd))
+            ++sameEnd;
+        const int moved = int(text.size() - m_text.size());
+        // The lines the edit left alone, with the characters on either side
+        // (a script may join a glyph to its neighbour), by where they start now.
+        QHash<int, const TextDrawing::LineSpan*> kept;
+        for (const TextDrawing::LineSpan& line : m_lines) {
+            if (line.start + line.length < same)
+                kept.insert(line.start, &line);
+            else if (line.start > m_text.size() - sameEnd)
+                kept.insert(line.start + moved, &line);
+        }
+        QRectF band;
+        double tallest = 0;
+        auto add = [&](const QRectF& r) {
+            band = band.isNull() ? r : band.united(r);
+            tallest = std::max(tallest, r.height());
+        };
+        QSet<const TextDrawing::LineSpan*> matched;
+        for (const TextDrawing::LineSpan& line : now) {
+            const TextDrawing::LineSpan* before = kept.value(line.start);
+            if (before && before->length == line.length && before->rect == line.rect)
+                matched.insert(before);
+            else
+                add(line.rect);
+        }
+        for (const TextDrawing::LineSpan& line : m_lines)
+            if (!matched.contains(&line))
+                add(line.rect);
+        if (band.isNull())
+            return QRect();
+        const QRect rows = Covering(band.adjusted(0, -tallest, 0, tallest));
+        return QRect(0, rows.top(), m_ctl.width(), rows.height()).intersected(m_ctl.rect());
+    }
+
+    CPmvTextImageCtrl& m_ctl;
+    bool m_outer = false;
+    bool m_comparable = false;
+    bool m_invalidated = false;
+    QString m_text;
+    TPmvFrame m_frame;
+    QVector<TextDrawing::LineSpan> m_lines;
+};
 
 class CPmvTextImageCtrl::Observer : public ImageObserver {
 public:
@@ -128,7 +246,9 @@ void CPmvTextImageCtrl::OnImageChanged() {
 // ---- layout ----
 
 void CPmvTextImageCtrl::Layout(bool invalidate) {
-    if (invalidate)
+    if (invalidate && m_ownEdit)
+        m_ownEdit->Invalidated();
+    else if (invalidate)
         update();
     if (m_laid)
         m_drawingBefore = std::move(m_laid->drawing); // its unchanged paragraphs serve again
@@ -326,46 +446,49 @@ void CPmvTextImageCtrl::CaretChanged(long caret) {
 }
 
 void CPmvTextImageCtrl::TypeCharacter(QChar character) {
-    const int start = m_text->selectionStart();
-    const int end = m_text->selectionEnd();
-    if (start != end)
-        m_text->deleteText(std::min(start, end), std::abs(end - start));
-    TextFormat typed;
-    typed.mask = TextFormat::MaskCodePage;
-    typed.codePage = kTypedCodePage;
-    m_text->insertFormat(typed);
-    ResetCaret();
-    m_text->insertText(QString(character));
-    const int caret = m_text->caret();
-    m_text->setSelection(caret, caret);
+    int caret = 0;
+    {
+        const OwnEdit edit(*this);
+        const int start = m_text->selectionStart();
+        const int end = m_text->selectionEnd();
+        if (start != end)
+            m_text->deleteText(std::min(start, end), std::abs(end - start));
+        TextFormat typed;
+        typed.mask = TextFormat::MaskCodePage;
+        typed.codePage = kTypedCodePage;
+        m_text->insertFormat(typed);
+        ResetCaret();
+        m_text->insertText(QString(character));
+        caret = m_text->caret();
+        m_text->setSelection(caret, caret);
+    }
     CaretChanged(caret);
 }
 
 void CPmvTextImageCtrl::DeleteBackward() {
-    const int start = m_text->selectionStart();
-    const int end = m_text->selectionEnd();
-    ResetCaret();
-    if (start != end)
-        m_text->deleteText(std::min(start, end), std::abs(end - start));
-    else if (start > 0)
-        m_text->deleteText(start - 1, 1);
-    const long now = m_text->selectionStart();
-    if (now != CaretPosition())
-        PlaceCaret(now);
-    CaretChanged(now);
+    DeleteCharacter(Direction::Backward);
 }
 
 void CPmvTextImageCtrl::DeleteForward() {
-    const int start = m_text->selectionStart();
-    const int end = m_text->selectionEnd();
-    ResetCaret();
-    if (start != end)
-        m_text->deleteText(std::min(start, end), std::abs(end - start));
-    else
-        m_text->deleteText(int(CaretPosition()), 1);
-    const long now = m_text->selectionStart();
-    if (now != CaretPosition())
-        PlaceCaret(now);
+    DeleteCharacter(Direction::Forward);
+}
+
+void CPmvTextImageCtrl::DeleteCharacter(Direction direction) {
+    {
+        const OwnEdit edit(*this);
+        const int start = m_text->selectionStart();
+        const int end = m_text->selectionEnd();
+        ResetCaret();
+        if (start != end)
+            m_text->deleteText(std::min(start, end), std::abs(end - start));
+        else if (direction == Direction::Forward)
+            m_text->deleteText(int(CaretPosition()), 1);
+        else if (start > 0)
+            m_text->deleteText(start - 1, 1);
+        const long now = m_text->selectionStart();
+        if (now != CaretPosition())
+            PlaceCaret(now);
+    }
     CaretChanged(CaretPosition());
 }
 

@@ -71,6 +71,7 @@ protected:
 
 private:
     class Observer;
+    class OwnEdit;
     // The text as laid out in an area: the object itself, or a copy with a
     // size relative to the frame fixed in pixels, placed where the caret
     // shows, with its layout.
@@ -101,6 +102,9 @@ private:
     void TypeCharacter(QChar character);
     void DeleteBackward();
     void DeleteForward();
+    // Deletes the selection, or else the character before or after the caret.
+    enum class Direction { Backward, Forward };
+    void DeleteCharacter(Direction direction);
     // Emits selChanged for a caret with an empty selection at it.
     void CaretChanged(long caret);
 
@@ -111,6 +115,7 @@ private:
     QRect m_layoutRect;
     std::unique_ptr<Laid> m_laid;
     std::unique_ptr<pmvImage::TextDrawing> m_drawingBefore; // the last layout, until the next one
+    OwnEdit* m_ownEdit = nullptr;                           // while the control edits the object's text itself
 
     // The caret: its position when known, and whether it is shown.
     bool m_caretKnown = false;

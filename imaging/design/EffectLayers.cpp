@@ -6,8 +6,11 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <deque>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace pmvImage {
@@ -72,23 +75,46 @@ double lengthInPixels(int units, double value, const EffectScale& s) {
     return std::clamp(px, 0.0, kMaxLength);
 }
 
-// One running-sum box blur of `radius` along rows (or columns).
-void boxPass(Plane& p, int radius, bool rows) {
-    const int n = rows ? p.width : p.height;
-    const int lines = rows ? p.height : p.width;
+// One box blur of `radius` along every row, from the prefix sums of each
+// row; outside the plane counts as transparent.
+void boxPassRows(Plane& p, int radius) {
+    const int n = p.width;
     std::vector<float> line(std::size_t(n) + 1);
     const float scale = 1.0f / float(2 * radius + 1);
-    for (int l = 0; l < lines; ++l) {
-        // Prefix sums of the line; outside it counts as transparent.
+    for (int y = 0; y < p.height; ++y) {
+        float* row = &p.at(0, y);
         line[0] = 0;
         for (int i = 0; i < n; ++i)
-            line[std::size_t(i) + 1] = line[std::size_t(i)] + (rows ? p.at(i, l) : p.at(l, i));
+            line[std::size_t(i) + 1] = line[std::size_t(i)] + row[i];
         for (int i = 0; i < n; ++i) {
             const int a = std::max(0, i - radius);
             const int b = std::min(n, i + radius + 1);
-            const float value = (line[std::size_t(b)] - line[std::size_t(a)]) * scale;
-            (rows ? p.at(i, l) : p.at(l, i)) = value;
+            row[i] = (line[std::size_t(b)] - line[std::size_t(a)]) * scale;
         }
+    }
+}
+
+// The same along every column: the prefix sums of all columns are taken a
+// row at a time, so the plane is read in memory order (the sums, and so the
+// values, are those of one column at a time).
+void boxPassColumns(Plane& p, int radius) {
+    const std::size_t w = std::size_t(p.width);
+    const int n = p.height;
+    std::vector<float> prefix(w * (std::size_t(n) + 1), 0.0f);
+    for (int y = 0; y < n; ++y) {
+        const float* above = &prefix[std::size_t(y) * w];
+        float* sums = &prefix[(std::size_t(y) + 1) * w];
+        const float* row = &p.at(0, y);
+        for (std::size_t x = 0; x < w; ++x)
+            sums[x] = above[x] + row[x];
+    }
+    const float scale = 1.0f / float(2 * radius + 1);
+    for (int y = 0; y < n; ++y) {
+        const float* from = &prefix[std::size_t(std::max(0, y - radius)) * w];
+        const float* to = &prefix[std::size_t(std::min(n, y + radius + 1)) * w];
+        float* row = &p.at(0, y);
+        for (std::size_t x = 0; x < w; ++x)
+            row[x] = (to[x] - from[x]) * scale;
     }
 }
 
@@ -102,8 +128,8 @@ void blur(Plane& p, double radius) {
     if (box == 0)
         return;
     for (int i = 0; i < kBlurPasses; ++i) {
-        boxPass(p, box, true);
-        boxPass(p, box, false);
+        boxPassRows(p, box);
+        boxPassColumns(p, box);
     }
 }
 
@@ -209,9 +235,13 @@ Plane shifted(const Plane& p, int dx, int dy) {
     return s;
 }
 
+// A coverage 0..1 as an alpha 0..255.
+int coverageLevel(float coverage) {
+    return std::clamp(int(std::lround(coverage * 255.0f)), 0, 255);
+}
+
 QRgb premultipliedColour(const QColor& c, float coverage) {
-    const int a = std::clamp(int(std::lround(coverage * 255.0f)), 0, 255);
-    return qPremultiply(qRgba(c.red(), c.green(), c.blue(), a));
+    return qPremultiply(qRgba(c.red(), c.green(), c.blue(), coverageLevel(coverage)));
 }
 
 QRgb over(QRgb top, QRgb bottom) {
@@ -223,12 +253,16 @@ QRgb over(QRgb top, QRgb bottom) {
 
 // Puts the colour, with the plane as its coverage, over the image's pixels.
 void paintPlane(QImage& image, const Plane& coverage, const QColor& colour, float opacity) {
+    // The colour at each of the 256 coverages, made once.
+    std::array<QRgb, 256> shades;
+    for (int a = 0; a < 256; ++a)
+        shades[std::size_t(a)] = premultipliedColour(colour, float(a) / 255.0f);
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const float c = coverage.at(x, y) * opacity;
             if (c > 0)
-                row[x] = over(premultipliedColour(colour, std::min(c, 1.0f)), row[x]);
+                row[x] = over(shades[std::size_t(coverageLevel(std::min(c, 1.0f)))], row[x]);
         }
     }
 }
@@ -242,15 +276,42 @@ Spread spreadOf(double size, double spread) {
     return {size * s, size * (1 - s)};
 }
 
-void dropShadow(QImage& layer, const Plane& shape, const Effect& e, const EffectScale& s) {
+// The layer's shape, and its blurs by each length asked for so far: a drop
+// shadow without spread and a bevel of the same size blur it alike.
+class ShapeBlurs {
+public:
+    explicit ShapeBlurs(Plane shape) : m_shape(std::move(shape)) {}
+    const Plane& shape() const { return m_shape; }
+    const Plane& blurred(double radius) {
+        for (const auto& done : m_blurs)
+            if (done.first == radius)
+                return done.second;
+        Plane p = m_shape;
+        blur(p, radius);
+        m_blurs.emplace_back(radius, std::move(p));
+        return m_blurs.back().second;
+    }
+
+private:
+    Plane m_shape;
+    std::deque<std::pair<double, Plane>> m_blurs; // a deque keeps the planes where they are
+};
+
+void dropShadow(QImage& layer, ShapeBlurs& shapes, const Effect& e, const EffectScale& s) {
     const int units = int(e.property(DropShadowUnits));
     const double distance = lengthInPixels(units, e.property(DropShadowDistance), s);
     const double size = lengthInPixels(units, e.property(DropShadowSize), s);
     const Spread spread = spreadOf(size, e.property(DropShadowSpread));
-    Plane p = grown(shape, spread.grow);
-    blur(p, spread.soften);
     const double theta = e.property(DropShadowAngle) * 2 * M_PI;
-    p = shifted(p, int(std::lround(distance * std::cos(theta))), int(std::lround(-distance * std::sin(theta))));
+    const int dx = int(std::lround(distance * std::cos(theta))), dy = int(std::lround(-distance * std::sin(theta)));
+    Plane p(0, 0);
+    if (spread.grow > 0) {
+        Plane spreadShape = grown(shapes.shape(), spread.grow);
+        blur(spreadShape, spread.soften);
+        p = shifted(spreadShape, dx, dy);
+    } else {
+        p = shifted(shapes.blurred(spread.soften), dx, dy);
+    }
     paintPlane(layer, p, colourFromRef(std::uint32_t(e.property(DropShadowColour))),
                float(e.property(DropShadowOpacity)));
 }
@@ -287,15 +348,15 @@ void innerGlow(QImage& layer, const Plane& shape, const Effect& e, const EffectS
                float(e.property(InnerGlowOpacity)));
 }
 
-void bevel(QImage& layer, const Plane& shape, const Effect& e, const EffectScale& s) {
+void bevel(QImage& layer, ShapeBlurs& shapes, const Effect& e, const EffectScale& s) {
+    const Plane& shape = shapes.shape();
     const int units = int(e.property(BevelUnits));
     const double size = lengthInPixels(units, e.property(BevelFirstLength), s);
     const double depth = lengthInPixels(units, e.property(BevelSecondLength), s);
     const double soften = lengthInPixels(units, e.property(BevelThirdLength), s);
     if (size <= 0)
         return;
-    Plane h = shape;
-    blur(h, size);
+    const Plane& h = shapes.blurred(size);
     // The slope of the blurred edge is about 1 / size per pixel: scaled so
     // that the edge's middle is lit fully at a depth equal to the size.
     const float gain = float(depth > 0 ? depth : size);
@@ -351,14 +412,15 @@ void applyEffects(QImage& layer, const IImageEffects& effects, const EffectScale
     // Every effect starts from the content's own shape. Those under the
     // content are stacked in the list's order (the first lowest), the
     // content goes over them, and the others over the content.
-    const Plane shape = alphaOf(layer);
+    ShapeBlurs shapes(alphaOf(layer));
+    const Plane& shape = shapes.shape();
     QImage under(layer.size(), QImage::Format_ARGB32_Premultiplied);
     under.fill(Qt::transparent);
     bool anyUnder = false;
     for (int i = 0; i < effects.count(); ++i) {
         const Effect& e = *effects.item(i);
         if (dynamic_cast<const DropShadowEffect*>(&e))
-            dropShadow(under, shape, e, s);
+            dropShadow(under, shapes, e, s);
         else if (dynamic_cast<const OuterGlowEffect*>(&e))
             outerGlow(under, shape, e, s);
         else if (dynamic_cast<const OutlineEffect*>(&e))
@@ -379,7 +441,7 @@ void applyEffects(QImage& layer, const IImageEffects& effects, const EffectScale
         if (dynamic_cast<const InnerGlowEffect*>(&e))
             innerGlow(layer, shape, e, s);
         else if (dynamic_cast<const BevelEmbossEffect*>(&e))
-            bevel(layer, shape, e, s);
+            bevel(layer, shapes, e, s);
     }
 }
 

@@ -285,7 +285,11 @@ QVector<TextBody::Run>::const_iterator TextBody::runAt(int pos) const {
            1;
 }
 
-TextFormat TextBody::uniformFormat(int pos, int count, TextFormat (*view)(const TextFormat&)) const {
+// `view` gives each run's record as the caller compares it; it is a
+// template argument so that the record is compared without a copy where
+// the view is the run itself.
+template <class View>
+TextFormat TextBody::uniformFormat(int pos, int count, View view) const {
     pos = clampPos(pos);
     count = std::max(1, clampCount(pos, count));
     const int end = pos + count;
@@ -299,7 +303,7 @@ TextFormat TextBody::uniformFormat(int pos, int count, TextFormat (*view)(const 
 }
 
 TextFormat TextBody::format(int pos, int count) const {
-    return uniformFormat(pos, count, [](const TextFormat& run) { return run; });
+    return uniformFormat(pos, count, [](const TextFormat& run) -> const TextFormat& { return run; });
 }
 
 void TextBody::setFormat(int pos, int count, const TextFormat& format) {
@@ -400,7 +404,7 @@ void TextBody::assignBody(const TextBody& other, ParagraphCopy paragraphs) {
 }
 
 TextFormat TextBody::drawnFormat(int pos, int count) const {
-    return uniformFormat(pos, count, &pmvImage::drawnFormat);
+    return uniformFormat(pos, count, [](const TextFormat& run) { return pmvImage::drawnFormat(run); });
 }
 
 std::vector<TextRun> TextBody::enumRuns() const {

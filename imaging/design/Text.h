@@ -115,7 +115,8 @@ private:
     QVector<Run>::const_iterator runAt(int pos) const;
     // The first run's record over the range as `view` gives it, its mask
     // the fields every run over the range shares.
-    TextFormat uniformFormat(int pos, int count, TextFormat (*view)(const TextFormat&)) const;
+    template <class View>
+    TextFormat uniformFormat(int pos, int count, View view) const;
     int clampCount(int pos, int count) const;
     void split(int pos);
     void mergeRuns();

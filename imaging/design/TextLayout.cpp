@@ -174,9 +174,11 @@ public:
         return ink;
     }
 
-    void draw(QPainter& painter, const QPointF& origin) const {
+    // Lines wholly above or below `visible` (in the painter's coordinates;
+    // invalid for all) are left out.
+    void draw(QPainter& painter, const QPointF& origin, const QRectF& visible) const {
         for (const Paragraph& p : m_paragraphs)
-            p.layout->draw(&painter, origin);
+            p.layout->draw(&painter, origin, {}, visible);
     }
 
     QStringList lines() const {
@@ -582,7 +584,15 @@ void TextDrawing::draw(QPainter& painter, const QTransform& deviceToLayer) const
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setTransform(l.toBox() * l.box.toDevice * deviceToLayer);
-    l.logical.draw(painter, QPointF(0, l.top));
+    // What the painter can show, in layout units, widened by as far as
+    // glyphs reach out of their lines.
+    QRectF visible = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+    if (!painter.hasClipping() && painter.device() && painter.transform().isInvertible())
+        visible = painter.transform().inverted().mapRect(
+                QRectF(0, 0, painter.device()->width(), painter.device()->height()));
+    if (visible.isValid())
+        visible.adjust(0, -l.overhang, 0, l.overhang);
+    l.logical.draw(painter, QPointF(0, l.top), visible);
     painter.restore();
 }
 
@@ -681,13 +691,34 @@ TextDrawing::Hit TextDrawing::hitTest(const QPointF& point) const {
     return hit;
 }
 
+namespace {
+
+// A line's text in device pixels, as tall as the step to the next line.
+QRectF deviceLineRect(const QTextLine& line, double spacing, const QTransform& toDevice) {
+    QRectF rect = line.naturalTextRect();
+    rect.setHeight(line.height() * spacing);
+    return toDevice.mapRect(rect);
+}
+
+} // namespace
+
 TextDrawing::Line TextDrawing::lineOf(int position) const {
     if (!m_layout->valid)
         return Line();
     const auto at = m_layout->logical.lineOf(position);
-    QRectF rect = at.line.naturalTextRect();
-    rect.setHeight(at.line.height() * m_layout->spacing);
-    return Line{at.number, logicalToDevice().mapRect(rect)};
+    return Line{at.number, deviceLineRect(at.line, m_layout->spacing, logicalToDevice())};
+}
+
+QVector<TextDrawing::LineSpan> TextDrawing::lineSpans() const {
+    QVector<LineSpan> spans;
+    if (!m_layout->valid)
+        return spans;
+    const QTransform toDevice = logicalToDevice();
+    m_layout->logical.forEachLine([&](const LogicalText::LineAt& at) {
+        spans.append(LineSpan{at.start + at.line.textStart(), at.line.textLength(),
+                              deviceLineRect(at.line, m_layout->spacing, toDevice)});
+    });
+    return spans;
 }
 
 QRectF TextDrawing::textBounds() const {

@@ -56,6 +56,8 @@ public:
     const DeviceBox& box() const;
     // Where it draws (its frame, and any text running out of it).
     QRectF deviceBounds() const;
+    // Lines that cannot reach the painter's clip (or, without one, its
+    // device) are not drawn.
     void draw(QPainter& painter, const QTransform& deviceToLayer) const;
     // The same onto pixels that are all transparent, shifted by whole
     // pixels: a drawing drawn this way again keeps its pixels (when small)
@@ -90,6 +92,13 @@ public:
         QRectF rect;    // the line's text, as tall as the step to the next line
     };
     Line lineOf(int position) const;
+    // Each line's characters and its rectangle (as lineOf gives it), in order.
+    struct LineSpan {
+        int start = 0; // of its first character in the whole text
+        int length = 0;
+        QRectF rect;
+    };
+    QVector<LineSpan> lineSpans() const;
     // The laid-out lines together.
     QRectF textBounds() const;
     // The rectangles that show the characters from `from` up to `to`, one a line.

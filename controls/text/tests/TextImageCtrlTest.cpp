@@ -11,11 +11,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -259,4 +261,63 @@ TEST_F(TextCtrlTest, EnterIsTypedOrLeftToTheDialogAndTheBackgroundIsTheOwners) {
     m_ctl.SetBackgroundColour(green);
     const QImage shot = m_ctl.grab().toImage();
     EXPECT_EQ(shot.pixelColor(shot.width() - 2, shot.height() - 2), green);
+}
+
+// Typing and deleting repaint only the lines they change: after each key the
+// window (its backing store) shows what a paint of the whole control shows.
+TEST_F(TextCtrlTest, AfterEachKeyTheWindowShowsWhatAWholePaintShows) {
+    QString wrapped;
+    for (int i = 0; i < 24; ++i)
+        wrapped += QStringLiteral("word%1 ").arg(i % 7 == 3 ? QStringLiteral("longer") : QString::number(i));
+    auto text = MakeText(wrapped + QChar(kParagraphMark) +
+                                 QStringLiteral("a centred second paragraph that wraps over a few lines of its own"),
+                         SizeReference{UnitsDevice, 0, 16});
+    ParagraphFormat centred;
+    centred.mask = 1;
+    centred.alignment = 1;
+    text->setParagraphFormat(int(wrapped.size()) + 1, -1, centred);
+    Open(text, QSize(220, 400));
+    auto shown = [&] {
+        QApplication::processEvents();
+        return m_ctl.screen()->grabWindow(m_ctl.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto lineStart = [&](int line) {
+        const TextDrawing drawing(
+                *m_text, deviceBoxOf(TPmvFrame::Make(UnitsDevice, 110, 200, 220, 400), FrameMapping(), QTransform()),
+                m_ctl.logicalDpiY());
+        return drawing.lineSpans().value(line).start;
+    };
+    // The mark that ends the paragraph before the centred one.
+    auto lastBreak = [&] { return int(m_text->text().lastIndexOf(QChar(kParagraphMark), m_text->length() - 2)); };
+    struct Step {
+        const char* what;
+        std::function<int()> caret;
+        std::function<void()> keys;
+    } const steps[] = {
+            {"a character in the middle of a line: the lines after it wrap anew", [&] { return lineStart(2) + 3; },
+             [&] { QTest::keyClicks(&m_ctl, QStringLiteral("xyz")); }},
+            {"a space early in a line: its first part may go up to the line before", [&] { return lineStart(3) + 1; },
+             [&] { QTest::keyClick(&m_ctl, Qt::Key_Space); }},
+            {"backspace at a line's start", [&] { return lineStart(4); },
+             [&] { QTest::keyClick(&m_ctl, Qt::Key_Backspace); }},
+            {"Enter splits the paragraph", [&] { return lineStart(1) + 2; },
+             [&] { QTest::keyClick(&m_ctl, Qt::Key_Return); }},
+            {"Enter at the first paragraph's end: the centred lines move down", lastBreak,
+             [&] { QTest::keyClick(&m_ctl, Qt::Key_Return); }},
+            {"backspace takes the empty paragraph: they move up", lastBreak,
+             [&] { QTest::keyClick(&m_ctl, Qt::Key_Backspace); }},
+            {"Delete joins the centred paragraph to the one before", lastBreak,
+             [&] { QTest::keyClick(&m_ctl, Qt::Key_Delete); }},
+            {"the text grows shorter by lines", [&] { return lineStart(0); },
+             [&] {
+                 for (int i = 0; i < 60; ++i)
+                     QTest::keyClick(&m_ctl, Qt::Key_Delete);
+             }},
+    };
+    for (const Step& step : steps) {
+        m_ctl.SetCaret(step.caret());
+        shown();
+        step.keys();
+        EXPECT_EQ(shown(), m_ctl.grab().toImage().convertToFormat(QImage::Format_RGB32)) << step.what;
+    }
 }

@@ -58,6 +58,13 @@ namespace {
 constexpr int kFaceLength = 31;
 const QColor kControlBackground(189, 203, 189);
 
+// Leaves an edit that shows the text already alone: setting it anew
+// would move its cursor and redraw it.
+void SetEditText(QLineEdit* edit, const QString& text) {
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
 // The size the operator last gave a text dialog in this process.
 QSize& RememberedSize() {
     static QSize size;
@@ -230,7 +237,10 @@ pmvImage::TextBody& CDesignEditTextDlg::Body() const {
 
 void CDesignEditTextDlg::SetState(Command command, ButtonState state) {
     m_states[command] = state;
-    if (QAction* action = Action(command)) {
+    QAction* action = Action(command);
+    // Unchanged buttons are left alone: a changed action redraws its
+    // button and tells the accessibility layer.
+    if (action && action->isChecked() != (state == Checked)) {
         const QSignalBlocker block(action);
         action->setChecked(state == Checked);
     }
@@ -281,16 +291,18 @@ void CDesignEditTextDlg::RefreshSelection() {
         const TextFormat format = designer::ReadSelectionFormat(Body(), selection);
         const QSignalBlocker blockFonts(m_fonts);
         const QString face = (format.mask & TextFormat::MaskFace) ? QString::fromUtf16(format.face) : QString();
-        m_fonts->setCurrentIndex(face.isEmpty() ? -1 : m_fonts->findText(face, Qt::MatchExactly));
+        if (face.isEmpty() ? m_fonts->currentIndex() != -1 : m_fonts->currentText() != face)
+            m_fonts->setCurrentIndex(face.isEmpty() ? -1 : m_fonts->findText(face, Qt::MatchExactly));
 
         m_updating = true;
         const auto reference = designer::DisplaySizeReference(*m_text, m_features & NoFitButton);
-        m_size->edit()->setText((format.mask & TextFormat::MaskSize) ? designer::FormatSizeText(format.size, reference)
-                                                                     : QString());
+        SetEditText(m_size->edit(), (format.mask & TextFormat::MaskSize)
+                                            ? designer::FormatSizeText(format.size, reference)
+                                            : QString());
         const bool partial = last > 0 && (selection.start > 0 || selection.end < last);
         m_size->setEnabled(partial || State(CmdFit) != Checked);
         if (m_opacity->isEnabled() && (format.mask & TextFormat::MaskOpacity))
-            m_opacity->edit()->setText(designer::FormatOpacityText(format.opacity));
+            SetEditText(m_opacity->edit(), designer::FormatOpacityText(format.opacity));
         m_updating = false;
 
         const std::pair<Command, std::uint32_t> effects[] = {{CmdBold, TextFormat::MaskBold},

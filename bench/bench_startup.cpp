@@ -4,8 +4,10 @@
 // downloading an empty order list from the portal double over loopback
 // HTTPS) until the main window is shown and the event loop first waits,
 // beside the least the same needs without our code: a Connector/C connect
-// and the schema-version SELECT, one bare QNetworkAccessManager GET of the
-// same order list, and a bare QMainWindow with the same menus and three bare
+// and the schema-version SELECT, the engine's order-list statement for the
+// start's filters prepared and streamed and the tools bar's list statements
+// read (their texts taken from our code before the timing), one bare
+// QNetworkAccessManager GET of the same order list, and a bare QMainWindow with the same menus and three bare
 // screens (a table of the order queue's columns shown, a tree over an item
 // model of the delivery queue's columns and a canvas widget, both hidden)
 // shown until the event loop first waits. The splash's deliberate 3-second
@@ -23,8 +25,13 @@
 #include "bench/BenchJob.h"
 #include "bench/BenchServer.h"
 #include "bench/SideBySide.h"
+#include "bench/StreamedStatement.h"
 #include "document/TheDocument.h"
+#include "document/orders/OrderTablesReads.h"
 #include "document/schema/JobDatabase.h"
+#include "orders/engine/Quenvar.h"
+#include "orders/engine/QuenvarDetailColumns.h"
+#include "orders/engine/QuenvarListStatements.h"
 #include "tests/support/portal/PortalDouble.h"
 #include "tests/support/portal/TestCertificates.h"
 
@@ -60,7 +67,8 @@ const QString kPassword = QStringLiteral("secret");
 struct Context {
     unsigned port = 0;
     std::unique_ptr<portaltest::PortalDouble> portal;
-    QByteArray orderListTarget; // the request our start made for the order list
+    QByteArray orderListTarget;    // the request our start made for the order list
+    QByteArray orderListStatement; // the engine's order-list statement at our start
     QTemporaryDir profile;
 };
 Context g;
@@ -160,7 +168,21 @@ void BoundStart(std::unique_ptr<BoundSession>& session) {
     }
     mysql_free_result(result);
 
-    // The order list.
+    // The engine's order list from the database and the tools bar's lists.
+    {
+        StreamedStatement orderList(handle, g.orderListStatement);
+        orderList.Stream();
+    }
+    for (const char* list : quenvarlists::kAll) {
+        if (mysql_query(handle, list) != 0)
+            throw std::runtime_error(mysql_error(handle));
+        MYSQL_RES* rows = mysql_store_result(handle);
+        while (mysql_fetch_row(rows)) {
+        }
+        mysql_free_result(rows);
+    }
+
+    // The order list from the portal.
     {
         QNetworkAccessManager manager;
         QNetworkRequest request(QUrl(g.portal->BaseUrl() + QString::fromLatin1(g.orderListTarget)));
@@ -221,6 +243,15 @@ void BM_StartupVsBareParts(benchmark::State& state) {
     g.portal->ClearRequests();
     std::unique_ptr<OurSession> ours;
     OurStart(ours);
+    // The statement of the engine's first refresh: the filters it used, online
+    // orders only.
+    const QuenvarWhere where = ours->workstation.Frame()->Engine().BuildWhere();
+    if (!where.parameters.isEmpty()) {
+        state.SkipWithError("the start's order list has texts to bind");
+        return;
+    }
+    g.orderListStatement = QuenvarDetailColumns(sql::GetConnection())
+                                   .OrderListStatement(ordertables::OrderListOnlineCondition(where.text));
     ours.reset();
     for (const portaltest::RecordedRequest& request : g.portal->Requests())
         if (request.method == QLatin1String("GET") && request.target.startsWith("/yxo/orders?processing"))

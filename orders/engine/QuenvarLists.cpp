@@ -1,5 +1,6 @@
 // CQuenvar: the lists of the Orders screen's tools bar.
 #include "orders/engine/Quenvar.h"
+#include "orders/engine/QuenvarListStatements.h"
 
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
@@ -19,32 +20,32 @@ QuenvarIdList CQuenvar::ReadIdList(const char* statement) {
 }
 
 QuenvarIdList CQuenvar::GetAccounts() {
-    return ReadIdList("SELECT AccountID,CONCAT(Code, ': ', Description) FROM Accounts ORDER BY Code,Description");
+    return ReadIdList(quenvarlists::kAccounts);
 }
 
 QuenvarIdList CQuenvar::GetSeasons() {
-    return ReadIdList("SELECT SeasonID,CONCAT(Code, ': ', Description) FROM Seasons ORDER BY Code,Description");
+    return ReadIdList(quenvarlists::kSeasons);
 }
 
 QuenvarIdList CQuenvar::GetWorkspaces() {
-    return ReadIdList("SELECT WorkspaceID,CONCAT(Code, ': ', Description) FROM Workspaces ORDER BY Code,Description");
+    return ReadIdList(quenvarlists::kWorkspaces);
 }
 
 QuenvarIdList CQuenvar::GetPrinters() {
-    return ReadIdList("SELECT PrinterID,Name FROM Printers ORDER BY Name");
+    return ReadIdList(quenvarlists::kPrinters);
 }
 
 QuenvarIdList CQuenvar::GetPrinterFamilies() {
-    return ReadIdList("SELECT PrinterFamilyID,Name FROM PrinterFamilies ORDER BY Name");
+    return ReadIdList(quenvarlists::kPrinterFamilies);
 }
 
 QuenvarIdList CQuenvar::GetOffers() {
-    return ReadIdList("SELECT OfferID,Description FROM Offers ORDER BY Description");
+    return ReadIdList(quenvarlists::kOffers);
 }
 
 QStringList CQuenvar::GetDeliveryOptionCodes() {
     QStringList codes;
-    auto rows = m_connection->Execute("SELECT DISTINCT Code FROM DeliveryOptions ORDER BY Code");
+    auto rows = m_connection->Execute(quenvarlists::kDeliveryOptionCodes);
     sql::Value code;
     while (rows->Next()) {
         rows->Get(0, &code);

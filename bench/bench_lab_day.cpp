@@ -41,6 +41,7 @@
 #include "bench/PrintedPages.h"
 #include "bench/SideBySide.h"
 #include "bench/StreamedStatement.h"
+#include "document/orders/OrderTablesReads.h"
 #include "document/schema/JobDatabase.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarDetailColumns.h"
@@ -416,11 +417,12 @@ void BM_LabDayVsStageBounds(benchmark::State& state) {
             EmptyOut(QStringLiteral("ours"));
             pair.Ours([&] { oursPeak = AddedPeakMegabytes(OurDay); });
             ours = SheetSizes(Out(QStringLiteral("ours")));
-            // The engine's statement for the filters the refresh used.
+            // The statement the refresh ran: its filters and the online orders' condition.
             const QuenvarWhere where = g.workstation->Frame()->Engine().BuildWhere();
             if (!where.parameters.isEmpty())
                 throw std::runtime_error("the refresh's statement has texts to bind");
-            const QByteArray orderList = QuenvarDetailColumns(g.connection).OrderListStatement(where.text);
+            const QByteArray orderList = QuenvarDetailColumns(g.connection)
+                                                 .OrderListStatement(ordertables::OrderListOnlineCondition(where.text));
             Clean();
             EmptyOut(QStringLiteral("bound"));
             pair.Bound([&] { boundPeak = AddedPeakMegabytes([&] { BoundDay(orderList, *transform, boundPages); }); });

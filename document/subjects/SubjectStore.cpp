@@ -37,6 +37,9 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <utility>
+#include <vector>
+
 using namespace storesql;
 using namespace subjectsql;
 
@@ -119,33 +122,40 @@ private:
     QString m_text;
 };
 
-// The texts a statement's rows may repeat, kept across its rows.
-struct RecordRowTexts {
+// What the rows of one record statement share: the texts they may repeat and
+// room for a row's detail values.
+struct RecordRowsState {
     RepeatedColumnText createdBy;
     RepeatedColumnText label;
+    std::vector<std::pair<int, VARIANT>> values; // the row's non-null detail columns
 };
 
 // The columns of a record row from `first` on.
-void ReadRecordRow(sql::Result& row, int first, const QStringList& keys, SubjectInfo& info, RecordRowTexts& texts) {
+void ReadRecordRow(sql::Result& row, int first, const QStringList& keys, SubjectInfo& info, RecordRowsState& state) {
     sql::Value value;
     const int columns = keys.size();
-    info.Details.Reserve(columns);
+    // The values are counted first, so that the record holds room for them
+    // alone (many columns may be null).
+    state.values.clear();
     for (int i = 0; i < columns; ++i) {
         if (row.Get(static_cast<unsigned>(first + i), &value))
-            info.Details.SetAt(keys[i], value.ToVariant());
+            state.values.emplace_back(i, value.ToVariant());
     }
+    info.Details.Reserve(static_cast<int>(state.values.size()));
+    for (const auto& column : state.values)
+        info.Details.SetAt(keys[column.first], column.second);
     const unsigned rest = static_cast<unsigned>(first + columns);
     info.Created.Absent = false;
     if (row.Get(rest, &value))
         info.Created.CreatedAt = value.ToDateTime();
     if (row.Get(rest + 1, &value))
-        info.Created.CreatedBy = texts.createdBy.Read(value);
+        info.Created.CreatedBy = state.createdBy.Read(value);
     if (row.Get(rest + 2, &value))
         info.SubjectGID = value.ToAnsi();
     if (row.Get(rest + 3, &value))
         info.SubjectKey = value.ToQString();
     if (row.Get(rest + 4, &value))
-        info.Label = texts.label.Read(value);
+        info.Label = state.label.Read(value);
 }
 
 bool HasFieldOutsideColumns(const DetailsFields& fields) {
@@ -217,7 +227,7 @@ SubjectInfo& SubjectStore::SubjectRecord(const QString& subjectId) {
         {
             auto rows = all->Execute();
             sql::Value id;
-            RecordRowTexts texts;
+            RecordRowsState rowsState;
             while (rows->Next()) {
                 if (!rows->Get(0, &id))
                     continue;
@@ -227,7 +237,7 @@ SubjectInfo& SubjectStore::SubjectRecord(const QString& subjectId) {
                     continue; // cached before, and equal to the row
                 SubjectInfo& info = added.first->second;
                 info.Id = subject;
-                ReadRecordRow(*rows, 1, keys, info, texts);
+                ReadRecordRow(*rows, 1, keys, info, rowsState);
                 if (!allFresh)
                     fresh.insert(subject, &info);
             }
@@ -267,9 +277,9 @@ SubjectInfo& SubjectStore::SubjectRecord(const QString& subjectId) {
     {
         BindId(loader, 0, subjectId);
         auto row = loader.Execute();
-        RecordRowTexts texts;
+        RecordRowsState rowsState;
         if (row->Next())
-            ReadRecordRow(*row, 0, m_subjects.loader.shape, info, texts);
+            ReadRecordRow(*row, 0, m_subjects.loader.shape, info, rowsState);
     }
     {
         auto extras = m_statements->Prepare("SELECT FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM "

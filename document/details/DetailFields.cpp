@@ -5,7 +5,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -205,8 +208,23 @@ void DetailsFields::Clear() {
 // ---------------------------------------------------------------------------
 // DetailsValues
 
+// The entries in one block, sorted by ObjectIdLess of their keys (no two keys
+// equivalent): a record's handful of values costs one allocation instead of
+// one per value, and freeing a job's records as few.
 struct DetailsValues::Body : QSharedData {
-    std::map<QString, VARIANT, ObjectIdCompare> map;
+    using Entry = std::pair<QString, VARIANT>;
+    std::vector<Entry> entries;
+
+    // The entry of the key, or the position a new entry of it goes.
+    template <typename Entries>
+    static auto Seek(Entries& entries, const QString& key) {
+        return std::lower_bound(entries.begin(), entries.end(), key,
+                                [](const Entry& entry, const QString& k) { return ObjectIdLess(entry.first, k); });
+    }
+    const Entry* Find(const QString& key) const {
+        const auto it = Seek(entries, key);
+        return it == entries.end() || ObjectIdLess(key, it->first) ? nullptr : &*it;
+    }
 };
 
 DetailsValues::DetailsValues() : d(SharedEmptyBody<Body>()) {}
@@ -216,27 +234,36 @@ DetailsValues::~DetailsValues() = default;
 
 const VARIANT& DetailsValues::Lookup(const QString& key) const {
     static const VARIANT empty;
-    const auto it = d->map.find(key);
-    return it == d->map.end() ? empty : it->second;
+    const Body::Entry* entry = d->Find(key);
+    return entry ? entry->second : empty;
 }
 
 bool DetailsValues::Contains(const QString& key) const {
-    return d->map.count(key) != 0;
+    return d->Find(key) != nullptr;
 }
 
 void DetailsValues::SetAt(const QString& key, const VARIANT& value) {
     Detach();
-    auto& map = d->map;
+    auto& entries = d->entries;
     // Records are read field by field in key order, so a key mostly goes
     // last: tried there first, with one comparison instead of a search.
-    const size_t before = map.size();
-    const auto it = map.emplace_hint(map.end(), key, value);
-    if (map.size() != before)
-        return;
-    if (value.vt != VT_EMPTY)
+    const auto it =
+            entries.empty() || ObjectIdLess(entries.back().first, key) ? entries.end() : Body::Seek(entries, key);
+    if (it == entries.end() || ObjectIdLess(key, it->first)) {
+        // Made before the insertion moves the entries: key and value may be
+        // one of them.
+        Body::Entry added(key, value);
+        entries.insert(it, std::move(added));
+    } else if (value.vt != VT_EMPTY) {
         it->second = value;
-    else
-        map.erase(it);
+    } else {
+        entries.erase(it);
+    }
+}
+
+void DetailsValues::Reserve(int count) {
+    Detach();
+    d->entries.reserve(static_cast<size_t>(std::max(count, 0)));
 }
 
 DetailsValues DetailsValues::With(const QString& key, const VARIANT& value) const {
@@ -247,7 +274,7 @@ DetailsValues DetailsValues::With(const QString& key, const VARIANT& value) cons
 
 void DetailsValues::Merge(const DetailsValues& other) {
     const DetailsValues source(other);
-    for (const auto& entry : source.d->map)
+    for (const auto& entry : source.d->entries)
         SetAt(entry.first, entry.second);
 }
 
@@ -260,12 +287,13 @@ void DetailsValues::Detach() {
 }
 
 int DetailsValues::GetCount() const {
-    return static_cast<int>(d->map.size());
+    return static_cast<int>(d->entries.size());
 }
 
 QStringList DetailsValues::Keys() const {
     QStringList keys;
-    for (const auto& entry : d->map)
+    keys.reserve(static_cast<int>(d->entries.size()));
+    for (const auto& entry : d->entries)
         keys.append(entry.first);
     return keys;
 }

@@ -120,6 +120,9 @@ public:
     const VARIANT& Lookup(const QString& key) const;
     bool Contains(const QString& key) const;
     void SetAt(const QString& key, const VARIANT& value);
+    // Room for that many values without a new allocation (a record about to
+    // be read value by value).
+    void Reserve(int count);
     DetailsValues With(const QString& key, const VARIANT& value) const;
     // Same as With: the name used by the code that builds values for a record.
     DetailsValues WithValue(const QString& key, const VARIANT& value) const { return With(key, value); }

@@ -17,6 +17,7 @@
 
 #include "base/archive/Base64.h"
 #include "base/SystemUtils.h"
+#include "base/sql/EncodedText.h"
 #include "base/sql/PreparedStmt.h"
 #include "base/sql/Result.h"
 #include "base/sql/Server.h"
@@ -35,6 +36,9 @@
 
 #include <QDateTime>
 #include <QHash>
+
+#include <utility>
+#include <vector>
 
 using namespace storesql;
 using namespace subjectsql;
@@ -94,26 +98,64 @@ QByteArray RecordSelect(sql::Server& connection, const DetailsFields& fields, co
     return text;
 }
 
+// The text of a column that many rows of one statement repeat (who created
+// the subjects, their labels): shared with the row before when the bytes are
+// the same, instead of decoded and stored once a row.
+class RepeatedColumnText {
+public:
+    QString Read(const sql::Value& value) {
+        if (value.GetType() != sql::Value::Text)
+            return value.ToQString();
+        if (!m_read || !(value.GetText() == m_bytes)) {
+            // A copy of its own: the value's buffer is filled again by the next row.
+            const QByteArray& bytes = value.GetText().Bytes();
+            m_bytes = sql::EncodedText(value.GetText().CodePage(), QByteArray(bytes.constData(), bytes.size()));
+            m_text = value.ToQString();
+            m_read = true;
+        }
+        return m_text;
+    }
+
+private:
+    bool m_read = false;
+    sql::EncodedText m_bytes;
+    QString m_text;
+};
+
+// What the rows of one record statement share: the texts they may repeat and
+// room for a row's detail values.
+struct RecordRowsState {
+    RepeatedColumnText createdBy;
+    RepeatedColumnText label;
+    std::vector<std::pair<int, VARIANT>> values; // the row's non-null detail columns
+};
+
 // The columns of a record row from `first` on.
-void ReadRecordRow(sql::Result& row, int first, const QStringList& keys, SubjectInfo& info) {
+void ReadRecordRow(sql::Result& row, int first, const QStringList& keys, SubjectInfo& info, RecordRowsState& state) {
     sql::Value value;
     const int columns = keys.size();
+    // The values are counted first, so that the record holds room for them
+    // alone (many columns may be null).
+    state.values.clear();
     for (int i = 0; i < columns; ++i) {
         if (row.Get(static_cast<unsigned>(first + i), &value))
-            info.Details.SetAt(keys[i], value.ToVariant());
+            state.values.emplace_back(i, value.ToVariant());
     }
+    info.Details.Reserve(static_cast<int>(state.values.size()));
+    for (const auto& column : state.values)
+        info.Details.SetAt(keys[column.first], column.second);
     const unsigned rest = static_cast<unsigned>(first + columns);
     info.Created.Absent = false;
     if (row.Get(rest, &value))
         info.Created.CreatedAt = value.ToDateTime();
     if (row.Get(rest + 1, &value))
-        info.Created.CreatedBy = value.ToQString();
+        info.Created.CreatedBy = state.createdBy.Read(value);
     if (row.Get(rest + 2, &value))
         info.SubjectGID = value.ToAnsi();
     if (row.Get(rest + 3, &value))
         info.SubjectKey = value.ToQString();
     if (row.Get(rest + 4, &value))
-        info.Label = value.ToQString();
+        info.Label = state.label.Read(value);
 }
 
 bool HasFieldOutsideColumns(const DetailsFields& fields) {
@@ -185,6 +227,7 @@ SubjectInfo& SubjectStore::SubjectRecord(const QString& subjectId) {
         {
             auto rows = all->Execute();
             sql::Value id;
+            RecordRowsState rowsState;
             while (rows->Next()) {
                 if (!rows->Get(0, &id))
                     continue;
@@ -194,7 +237,7 @@ SubjectInfo& SubjectStore::SubjectRecord(const QString& subjectId) {
                     continue; // cached before, and equal to the row
                 SubjectInfo& info = added.first->second;
                 info.Id = subject;
-                ReadRecordRow(*rows, 1, keys, info);
+                ReadRecordRow(*rows, 1, keys, info, rowsState);
                 if (!allFresh)
                     fresh.insert(subject, &info);
             }
@@ -234,8 +277,9 @@ SubjectInfo& SubjectStore::SubjectRecord(const QString& subjectId) {
     {
         BindId(loader, 0, subjectId);
         auto row = loader.Execute();
+        RecordRowsState rowsState;
         if (row->Next())
-            ReadRecordRow(*row, 0, m_subjects.loader.shape, info);
+            ReadRecordRow(*row, 0, m_subjects.loader.shape, info, rowsState);
     }
     {
         auto extras = m_statements->Prepare("SELECT FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM "

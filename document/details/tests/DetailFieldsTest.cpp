@@ -124,6 +124,30 @@ TEST(DetailsValuesTest, SetAtCopyOnWriteAndEmptyValues) {
     EXPECT_EQ(with.Keys(), (QStringList{"2", "7"})); // decimal keys in numeric order
 }
 
+// Keys set in any order read back in id order, an equivalent id ("007" for
+// "7") names the entry already there, and a value taken from the set itself
+// survives the set growing around it.
+TEST(DetailsValuesTest, KeysInAnyOrderAndValuesFromTheSetItself) {
+    DetailsValues values;
+    for (const char* key : {"12", "Zeta", "3", "alpha", "7", "100", "1"})
+        values.SetAt(key, Text(key));
+    EXPECT_EQ(values.Keys(), (QStringList{"1", "3", "7", "12", "100", "Zeta", "alpha"}));
+
+    values.SetAt("007", Text("seven"));
+    EXPECT_EQ(values.GetCount(), 7);
+    EXPECT_EQ(values.Lookup("7").bstrVal, "seven");
+    EXPECT_EQ(values.Keys().at(2), "7");
+
+    for (int key = 2; key < 40; key += 3)
+        values.SetAt(QString::number(key), values.Lookup("100"));
+    EXPECT_EQ(values.Lookup("2").bstrVal, "100");
+    EXPECT_EQ(values.Lookup("38").bstrVal, "100");
+    values.SetAt("0", values.Lookup("Zeta"));
+    EXPECT_EQ(values.Lookup("0").bstrVal, "Zeta");
+    EXPECT_EQ(values.Keys().first(), "0");
+    EXPECT_EQ(values.Keys().last(), "alpha");
+}
+
 // A subject field set with a full name, an e-mail, a key and a float field.
 struct PatternFixture : ::testing::Test {
     DetailsFields fields;

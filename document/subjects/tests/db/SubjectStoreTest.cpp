@@ -305,6 +305,36 @@ TEST_F(SubjectStoreDb, TheJobsValuesReadAtOnceAreTheRecordsValues) {
     EXPECT_TRUE(columns.value(full).contains(kLast + "=Lee"));
 }
 
+// Read at once for a listing, each record keeps its own creator and label
+// where rows repeat one and then change.
+TEST_F(SubjectStoreDb, RecordsReadAtOnceKeepEachRowsCreatorAndLabel) {
+    const char* const creators[] = {"ann@desk", "ann@desk", "bo@desk", nullptr, "ann@desk", "\xc3\xa9lise@desk"};
+    const char* const labels[] = {"Team", "Team", nullptr, "Team", "Coach", "Coach"};
+    QMap<QString, QString> creatorOf, labelOf;
+    for (int i = 0; i < 6; ++i) {
+        const QString s = store->Subjects().AddSubject(QString(), false);
+        auto update = connection->Prepare("UPDATE Subjects SET CreatedBy=? WHERE SubjectID=?");
+        update->BindValue(0, creators[i] ? sql::Value::FromText(QString::fromUtf8(creators[i])) : sql::Value());
+        update->BindValue(1, sql::Value(s.toUInt()));
+        update->Execute();
+        creatorOf[s] = creators[i] ? QString::fromUtf8(creators[i]) : QString();
+        if (labels[i])
+            store->Subjects().SetSubjectLabel(s, QString::fromUtf8(labels[i]));
+        labelOf[s] = labels[i] ? QString::fromUtf8(labels[i]) : QString();
+    }
+    store->Subjects().ResetSubjectState();
+    const IdList listed = store->Subjects().GetSubjects();
+    ASSERT_EQ(listed.size(), 6);
+    const int before = StatementCount();
+    for (const QString& s : listed) {
+        const SubjectInfo info = store->Subjects().GetSubjectInfo(s);
+        EXPECT_EQ(info.Created.CreatedBy, creatorOf.value(s)) << s.toStdString();
+        EXPECT_EQ(info.Created.CreatedBy.isNull(), creatorOf.value(s).isNull()) << s.toStdString();
+        EXPECT_EQ(info.Label, labelOf.value(s)) << s.toStdString();
+    }
+    EXPECT_LE(StatementCount() - before, 4); // read at once, not one by one
+}
+
 // Read together as texts, the job's subjects give what each one's record
 // gives: its ID value and its list display name, for columns of each type
 // holding other types, null columns, a missing details row, a value beyond

@@ -19,14 +19,6 @@ constexpr char kOrderId[] = "@quenvar_import_order";
 
 const char kFirstItemId[] = "@quenvar_import_item";
 
-// The table a kind of row goes to.
-ordertables::Table TableOf(RowKind kind) {
-    static_assert(ordertables::TableCosts == ordertables::TableOrders + 1 &&
-                          ordertables::TableItemTexts == ordertables::TableCosts + Texts,
-                  "the kinds of rows are the tables after the order's, in their order");
-    return ordertables::Table(ordertables::TableCosts + kind);
-}
-
 // Statements that are prepared: the look-ups and the customers' and
 // backgrounds' writes, in three parts (the rows of an array-bound INSERT
 // go between head and tail; every other statement is its head alone).
@@ -193,10 +185,6 @@ QByteArray InsertNoteUnread() {
     return ordertables::InsertNoteUnread(OrderId());
 }
 
-QByteArray InsertRows(RowKind kind, const std::vector<SqlRow>& rows) {
-    return ordertables::InsertRows(TableOf(kind), rows);
-}
-
 std::vector<std::pair<QByteArray, QByteArray>> ColumnsLeftOutWhenNull() {
     std::vector<std::pair<QByteArray, QByteArray>> out;
     auto add = [&out](const ordertables::TableColumns& t) {
@@ -204,9 +192,8 @@ std::vector<std::pair<QByteArray, QByteArray>> ColumnsLeftOutWhenNull() {
             if (column.leftOutWhenNull)
                 out.emplace_back(t.table, column.name);
     };
-    add(ordertables::Columns(ordertables::TableOrders));
-    for (int kind = Costs; kind <= Texts; ++kind)
-        add(ordertables::Columns(TableOf(RowKind(kind))));
+    for (int table = 0; table < ordertables::kTableCount; ++table)
+        add(ordertables::Columns(ordertables::Table(table)));
     return out;
 }
 

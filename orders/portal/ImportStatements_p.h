@@ -83,25 +83,9 @@ QByteArray ComponentId(int position, int step);
 // id of that one's row at the offset (rows' ids consecutive by a step).
 QByteArray LastInsertIdPlus(qlonglong offset);
 
-enum RowKind {
-    Costs,            // order, code, amount
-    Surcharges,       // order, code, amount
-    Taxes,            // order, type, rate, amount without tax, tax
-    Items,            // see the statement's text
-    IdentifyStatus,   // item, status
-    IdentifyContacts, // item, name, phone, email, notes
-    IdentifySubjects, // item, last name, first name, id, folder, extra
-    IdentifyFamilies, // item, name, members, id, folder, extra
-    IdentifyFolders,  // item, name, id, folder, extra
-    Components,       // item, product, options, template, copies, dpi, status
-    ComponentImages,  // component, sequence, image, background
-    Texts,            // item, name, value
-};
-// One INSERT of the rows in their order; empty for no rows. A nullable
-// column that holds NULL in every row is left out (it defaults to NULL).
-QByteArray InsertRows(RowKind kind, const std::vector<SqlRow>& rows);
-// The columns (table, column) the INSERTs above and InsertOrder leave out
-// where all their rows hold NULL: each must default to NULL.
+// The columns (table, column) an order's INSERTs (InsertOrder above and
+// ordertables::InsertRows) leave out where all their rows hold NULL: each
+// must default to NULL.
 std::vector<std::pair<QByteArray, QByteArray>> ColumnsLeftOutWhenNull();
 // One retouch row per retouching product of the order, run once after its
 // last item.

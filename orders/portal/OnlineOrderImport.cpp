@@ -653,9 +653,9 @@ void Import::AddAmounts(const online::Order& order, std::vector<QByteArray>& scr
     for (const online::Tax& tax : order.taxes)
         taxes.push_back(Row({orderId}, {TextValue(tax.type), sql::Value(tax.taxRate), sql::Value(tax.exTaxAmount),
                                         sql::Value(tax.taxAmount)}));
-    for (QByteArray statement :
-         {importsql::InsertRows(importsql::Costs, costs), importsql::InsertRows(importsql::Surcharges, surcharges),
-          importsql::InsertRows(importsql::Taxes, taxes)})
+    for (QByteArray statement : {ordertables::InsertRows(ordertables::TableCosts, costs),
+                                 ordertables::InsertRows(ordertables::TableSurcharges, surcharges),
+                                 ordertables::InsertRows(ordertables::TableTaxes, taxes)})
         if (!statement.isEmpty())
             script.push_back(std::move(statement));
 }
@@ -790,22 +790,22 @@ QByteArray Import::FindBackground(const QString& jobKey, const QString& key) {
 }
 
 void Import::AddRows(const OrderRows& rows, std::vector<QByteArray>& script) const {
-    auto add = [&](importsql::RowKind kind, const std::vector<importsql::SqlRow>& kindRows) {
+    auto add = [&](ordertables::Table kind, const std::vector<importsql::SqlRow>& kindRows) {
         if (!kindRows.empty())
-            script.push_back(importsql::InsertRows(kind, kindRows));
+            script.push_back(ordertables::InsertRows(kind, kindRows));
     };
-    add(importsql::Items, rows.items);
+    add(ordertables::TableItems, rows.items);
     if (m_keepItemId && m_idStep > 0 && !rows.items.empty())
         script.push_back(importsql::KeepFirstItemId());
-    add(importsql::IdentifyStatus, rows.statuses);
-    add(importsql::IdentifyContacts, rows.contacts);
-    add(importsql::IdentifySubjects, rows.subjects);
-    add(importsql::IdentifyFamilies, rows.families);
-    add(importsql::IdentifyFolders, rows.folders);
+    add(ordertables::TableIdentifyStatus, rows.statuses);
+    add(ordertables::TableIdentifyContacts, rows.contacts);
+    add(ordertables::TableIdentifySubjects, rows.subjects);
+    add(ordertables::TableIdentifyFamilies, rows.families);
+    add(ordertables::TableIdentifyFolders, rows.folders);
     // The images' INSERT comes right after the components' (see ComponentId).
-    add(importsql::Components, rows.components);
-    add(importsql::ComponentImages, rows.images);
-    add(importsql::Texts, rows.texts);
+    add(ordertables::TableComponents, rows.components);
+    add(ordertables::TableComponentImages, rows.images);
+    add(ordertables::TableItemTexts, rows.texts);
 }
 
 // The refresh warning shows the text: it names a few failures, each on a

@@ -5,14 +5,12 @@
 // orders of 5 items each over 5 jobs, every item for a subject of its own
 // with a unique-id field: ExportOrders from the loaded engine (the item
 // walk, each job opened once, the shoot columns read from the job, the
-// lines formatted and written) against the same 50,000 lines, held in
-// memory beforehand, written through a QTextStream into a file of the same
-// folder. Both files are checked first to be byte-equal. Each job's read
-// of its subjects is timed on its own beside the same rows and columns
-// streamed through Connector/C (StreamedStatement.h), both sides reading
-// every subject of the five jobs; and the export again beside the written
-// lines together with that bare read, both sides then doing the same work
-// from the same state.
+// lines formatted and written) against the same subject rows and columns
+// streamed through Connector/C (StreamedStatement.h) and the same 50,000
+// lines, held in memory beforehand, written through a QTextStream into a
+// file of the same folder. Both files are checked first to be byte-equal.
+// Each job's read of its subjects is also timed on its own beside the bare
+// read, both sides reading every subject of the five jobs.
 //
 // (2) The queue statistics by description of the 1,000 queue pages of every
 // kind of BenchQueuePages.h, every fifth page held and every fourth printed,
@@ -198,17 +196,6 @@ long OpenExportJobs(CQuenvar& engine) {
     }
     return subjects;
 }
-
-void BM_ExportOrdersVsTextStream(benchmark::State& state) {
-    LoadedExport data;
-    SideBySide timing(state);
-    for (auto _ : state) {
-        timing.Ours([&] { ExportOrders(data.engine, data.ours, ','); });
-        timing.Bound([&] { WriteThroughTextStream(data.bound, data.lines); });
-    }
-    state.counters["lines"] = data.lines.size() - 1;
-}
-BENCHMARK(BM_ExportOrdersVsTextStream)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ExportJobReadsVsStreamedSelect(benchmark::State& state) {
     CQuenvar engine(g_connection);

@@ -10,6 +10,7 @@
 #include "imaging/design/Text.h"
 
 #include <QDialog>
+#include <QHash>
 
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QToolBar;
+class ToolbarChecks;
 
 namespace designer_text_dialog {
 class StepEdit;
@@ -91,6 +93,8 @@ private:
     void Initialise();
     QAction* AddToggle(Command command, const QString& text, const QString& tip);
     pmvImage::TextBody& Body() const;
+    // The font list's row of a face, -1 when it has none.
+    int FaceIndex(const QString& face) const;
     void ApplyFormat(const pmvImage::TextFormat& format);
     void OnCommand(Command command);
     void OnSizeEdited();
@@ -111,7 +115,9 @@ private:
 
     CPmvTextImageCtrl* m_control;
     QToolBar* m_toolbar = nullptr;
+    ToolbarChecks* m_checks = nullptr; // sets the toggles' checks from the text
     QComboBox* m_fonts = nullptr;
+    QHash<QString, int> m_faceIndex; // the font list's rows by face, as filled
     designer_text_dialog::StepEdit* m_size = nullptr;
     designer_text_dialog::StepEdit* m_opacity = nullptr;
     designer_text_dialog::StepEdit* m_kerning = nullptr;

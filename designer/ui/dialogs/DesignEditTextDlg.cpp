@@ -304,14 +304,20 @@ void CDesignEditTextDlg::RefreshSelection() {
             m_fonts->setCurrentIndex(face.isEmpty() ? -1 : FaceIndex(face));
 
         m_updating = true;
-        const auto reference = designer::DisplaySizeReference(*m_text, m_features & NoFitButton);
-        SetEditText(m_size->edit(), (format.mask & TextFormat::MaskSize)
-                                            ? designer::FormatSizeText(format.size, reference)
-                                            : QString());
+        if (format.mask & TextFormat::MaskSize) {
+            const auto reference = designer::DisplaySizeReference(*m_text, m_features & NoFitButton);
+            const ShownSize shown{format.size, bool(reference), reference ? reference->units : 0,
+                                  reference ? reference->length : 0};
+            SetEditText(m_size->edit(), m_sizeText.Text(shown, [&reference](const ShownSize& s) {
+                return designer::FormatSizeText(std::get<0>(s), reference);
+            }));
+        } else {
+            SetEditText(m_size->edit(), QString());
+        }
         const bool partial = last > 0 && (selection.start > 0 || selection.end < last);
         m_size->setEnabled(partial || State(CmdFit) != Checked);
         if (m_opacity->isEnabled() && (format.mask & TextFormat::MaskOpacity))
-            SetEditText(m_opacity->edit(), designer::FormatOpacityText(format.opacity));
+            SetEditText(m_opacity->edit(), m_opacityText.Text(format.opacity, designer::FormatOpacityText));
         m_updating = false;
 
         const std::pair<Command, std::uint32_t> effects[] = {{CmdBold, TextFormat::MaskBold},

@@ -7,6 +7,7 @@
 // object at once. The scale is 1.0 while the dialog is open; OK and Cancel
 // both put the saved scale back. The last size the operator gave any text
 // dialog is kept for the next one in this process.
+#include "designer/ui/dialogs/LastFormatted.h"
 #include "imaging/design/Text.h"
 
 #include <QDialog>
@@ -14,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 
 class CColourPicker;
 class CPmvTextImageCtrl;
@@ -123,6 +125,11 @@ private:
     designer_text_dialog::StepEdit* m_kerning = nullptr;
     QLabel* m_kerningLabel = nullptr;
     CColourPicker* m_colour = nullptr;
+    // A size as shown: the size, whether it has a reference, the
+    // reference's units and length.
+    using ShownSize = std::tuple<double, bool, int, double>;
+    LastFormatted<ShownSize> m_sizeText;
+    LastFormatted<std::uint16_t> m_opacityText;
     std::map<int, QAction*> m_actions;
     std::map<int, ButtonState> m_states;
 };

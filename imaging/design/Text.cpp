@@ -46,23 +46,64 @@ constexpr EffectBit kEffectBits[] = {{TextFormat::MaskBold, TextFormat::Bold},
                                      {TextFormat::MaskUnderline, TextFormat::Underline},
                                      {TextFormat::MaskStrike, TextFormat::Strike}};
 
-// The bits of `mask` whose fields are equal in a and b.
-std::uint32_t sameBits(const TextFormat& a, const TextFormat& b) {
+// The face record of a run drawn in kDefaultTextFace, zero-padded as
+// drawnFormat writes it.
+struct FaceRecord {
+    char16_t face[std::size(TextFormat{}.face)] = {};
+};
+constexpr FaceRecord paddedDefaultFace() {
+    FaceRecord record;
+    for (std::size_t i = 0; i < std::size(kDefaultTextFace); ++i)
+        record.face[i] = kDefaultTextFace[i];
+    return record;
+}
+constexpr FaceRecord kDrawnDefaultFace = paddedDefaultFace();
+
+bool hasOwnFace(const TextFormat& run) {
+    return (run.mask & TextFormat::MaskFace) && run.face[0] != 0;
+}
+
+// How a run's fields are compared: as recorded, or as the text draws them
+// (drawnFormat). The drawn view reads each field in place, so a walk over
+// many runs builds no drawn record per run.
+struct RecordedFields {
+    static TextFormat record(const TextFormat& run) { return run; }
+    static double size(const TextFormat& run) { return run.size; }
+    static std::uint32_t colour(const TextFormat& run) { return run.colour; }
+    static std::uint16_t opacity(const TextFormat& run) { return run.opacity; }
+    static const char16_t* face(const TextFormat& run) { return run.face; }
+};
+struct DrawnFields {
+    static TextFormat record(const TextFormat& run) { return drawnFormat(run); }
+    static double size(const TextFormat& run) { return drawnRunSize(run); }
+    static std::uint32_t colour(const TextFormat& run) { return (run.mask & TextFormat::MaskColour) ? run.colour : 0; }
+    static std::uint16_t opacity(const TextFormat& run) {
+        return (run.mask & TextFormat::MaskOpacity) ? run.opacity : 255;
+    }
+    static const char16_t* face(const TextFormat& run) { return hasOwnFace(run) ? run.face : kDrawnDefaultFace.face; }
+};
+
+// The bits of `wanted` whose fields are equal in `first` (a record as
+// `Fields` gives it) and in `run` read through `Fields`; the bits not
+// wanted are left out unread.
+template <class Fields>
+std::uint32_t sameBits(const TextFormat& first, const TextFormat& run, std::uint32_t wanted) {
     std::uint32_t same = 0;
-    if (a.size == b.size)
+    if ((wanted & TextFormat::MaskSize) && first.size == Fields::size(run))
         same |= TextFormat::MaskSize;
     for (const EffectBit& e : kEffectBits)
-        if ((a.effects & e.effect) == (b.effects & e.effect))
+        if ((wanted & e.mask) && (first.effects & e.effect) == (run.effects & e.effect))
             same |= e.mask;
-    if (a.colour == b.colour)
+    if ((wanted & TextFormat::MaskColour) && first.colour == Fields::colour(run))
         same |= TextFormat::MaskColour;
-    if (a.codePage == b.codePage)
+    if ((wanted & TextFormat::MaskCodePage) && first.codePage == run.codePage)
         same |= TextFormat::MaskCodePage;
-    if (a.charset == b.charset && std::memcmp(a.face, b.face, sizeof a.face) == 0)
+    if ((wanted & TextFormat::MaskFace) && first.charset == run.charset &&
+        std::memcmp(first.face, Fields::face(run), sizeof first.face) == 0)
         same |= TextFormat::MaskFace;
-    if ((a.flags & kMarkedFlag) == (b.flags & kMarkedFlag))
+    if ((wanted & TextFormat::MaskMarked) && (first.flags & kMarkedFlag) == (run.flags & kMarkedFlag))
         same |= TextFormat::MaskMarked;
-    if (a.opacity == b.opacity)
+    if ((wanted & TextFormat::MaskOpacity) && first.opacity == Fields::opacity(run))
         same |= TextFormat::MaskOpacity;
     return same;
 }
@@ -285,25 +326,23 @@ QVector<TextBody::Run>::const_iterator TextBody::runAt(int pos) const {
            1;
 }
 
-// `view` gives each run's record as the caller compares it; it is a
-// template argument so that the record is compared without a copy where
-// the view is the run itself.
-template <class View>
-TextFormat TextBody::uniformFormat(int pos, int count, View view) const {
+// `Fields` reads each run's record as the caller compares it.
+template <class Fields>
+TextFormat TextBody::uniformFormat(int pos, int count) const {
     pos = clampPos(pos);
     count = std::max(1, clampCount(pos, count));
     const int end = pos + count;
     const auto at = runAt(pos);
-    TextFormat out = view(at->format);
+    TextFormat out = Fields::record(at->format);
     std::uint32_t uniform = kAllFormatBits;
     for (auto r = at + 1; r != m_body->runs.end() && r->start < end; ++r)
-        uniform &= sameBits(out, view(r->format));
+        uniform &= sameBits<Fields>(out, r->format, uniform);
     out.mask = uniform;
     return out;
 }
 
 TextFormat TextBody::format(int pos, int count) const {
-    return uniformFormat(pos, count, [](const TextFormat& run) -> const TextFormat& { return run; });
+    return uniformFormat<RecordedFields>(pos, count);
 }
 
 void TextBody::setFormat(int pos, int count, const TextFormat& format) {
@@ -374,10 +413,8 @@ TextFormat drawnFormat(const TextFormat& run) {
         out.colour = 0;
     if (!(run.mask & TextFormat::MaskOpacity))
         out.opacity = 255;
-    if (!(run.mask & TextFormat::MaskFace) || run.face[0] == 0) {
-        std::fill(std::begin(out.face), std::end(out.face), u'\0');
-        std::copy(std::begin(kDefaultTextFace), std::end(kDefaultTextFace), out.face);
-    }
+    if (!hasOwnFace(run))
+        std::copy(std::begin(kDrawnDefaultFace.face), std::end(kDrawnDefaultFace.face), out.face);
     out.mask |= TextFormat::MaskSize | TextFormat::MaskColour | TextFormat::MaskOpacity | TextFormat::MaskFace;
     return out;
 }
@@ -404,7 +441,7 @@ void TextBody::assignBody(const TextBody& other, ParagraphCopy paragraphs) {
 }
 
 TextFormat TextBody::drawnFormat(int pos, int count) const {
-    return uniformFormat(pos, count, [](const TextFormat& run) { return pmvImage::drawnFormat(run); });
+    return uniformFormat<DrawnFields>(pos, count);
 }
 
 std::vector<TextRun> TextBody::enumRuns() const {

@@ -113,10 +113,10 @@ private:
     };
     int clampPos(int pos) const;
     QVector<Run>::const_iterator runAt(int pos) const;
-    // The first run's record over the range as `view` gives it, its mask
+    // The first run's record over the range as `Fields` reads it, its mask
     // the fields every run over the range shares.
-    template <class View>
-    TextFormat uniformFormat(int pos, int count, View view) const;
+    template <class Fields>
+    TextFormat uniformFormat(int pos, int count) const;
     int clampCount(int pos, int count) const;
     void split(int pos);
     void mergeRuns();

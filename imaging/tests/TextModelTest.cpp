@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace pmvImage;
 using namespace fixtures;
 
@@ -262,6 +264,48 @@ TEST(TextModel, DrawnFormatReadsUnsetFieldsAsTheyAreDrawn) {
     opaque.opacity = 128;
     t->setFormat(0, 2, opaque);
     EXPECT_FALSE(t->drawnFormat(0, 4).mask & TextFormat::MaskOpacity);
+}
+
+// Each run is read as drawn, whichever of two runs leaves a field unset:
+// an unset field equals its drawn default on either side of a set one.
+TEST(TextModel, DrawnFormatComparesUnsetFieldsWithTheirDefaultsInEitherOrder) {
+    const auto face = [](const QString& name) {
+        TextFormat f;
+        f.mask = TextFormat::MaskFace;
+        std::copy(name.utf16(), name.utf16() + name.size(), f.face);
+        return f;
+    };
+    TextFormat black;
+    black.mask = TextFormat::MaskColour;
+    TextFormat red = black;
+    red.colour = 0x0000FF;
+    TextFormat opaque;
+    opaque.mask = TextFormat::MaskOpacity;
+    opaque.opacity = 255;
+    TextFormat sizeOne;
+    sizeOne.mask = TextFormat::MaskSize;
+    sizeOne.size = 1.0;
+    const struct {
+        const char* name;
+        TextFormat set;
+        std::uint32_t bit;
+        bool uniform;
+    } cases[] = {
+            {"default face", face(QStringLiteral("Times New Roman")), TextFormat::MaskFace, true},
+            {"empty face", face(QString()), TextFormat::MaskFace, true},
+            {"other face", face(QStringLiteral("Arial")), TextFormat::MaskFace, false},
+            {"black", black, TextFormat::MaskColour, true},
+            {"red", red, TextFormat::MaskColour, false},
+            {"opaque", opaque, TextFormat::MaskOpacity, true},
+            {"size one", sizeOne, TextFormat::MaskSize, true},
+    };
+    for (const auto& c : cases)
+        for (const int setFrom : {0, 2}) {
+            auto t = Text::make();
+            t->setText(QStringLiteral("abcd"));
+            t->setFormat(setFrom, 2, c.set);
+            EXPECT_EQ((t->drawnFormat(0, 4).mask & c.bit) != 0, c.uniform) << c.name << " set from " << setFrom;
+        }
 }
 
 // The size read as drawn is the size the layout draws: kept within its

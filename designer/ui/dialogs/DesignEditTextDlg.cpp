@@ -6,6 +6,7 @@
 #include "controls/text/TextImageCtrl.h"
 #include "designer/objects/CurvedTextCopy.h"
 #include "designer/objects/TextSelectionFormat.h"
+#include "designer/ui/dialogs/ToolbarChecks.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -80,6 +81,7 @@ CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent) : QDialog(parent) {
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("546"));
     m_toolbar->setIconSize(QSize(16, 15));
+    m_checks = new ToolbarChecks(m_toolbar);
     layout->setMenuBar(m_toolbar);
     m_control = new CPmvTextImageCtrl(this);
     m_control->setObjectName(QStringLiteral("3182"));
@@ -146,6 +148,7 @@ QAction* CDesignEditTextDlg::AddToggle(Command command, const QString& text, con
     action->setObjectName(QString::number(command));
     connect(action, &QAction::triggered, this, [this, command] { RunReported([&] { OnCommand(command); }); });
     m_actions[command] = action;
+    m_checks->Add(action);
     return action;
 }
 
@@ -155,8 +158,12 @@ void CDesignEditTextDlg::BuildToolbar() {
     const bool curved = m_curved != nullptr;
     m_fonts = new QComboBox(m_toolbar);
     m_fonts->setObjectName(QStringLiteral("3183"));
-    m_fonts->addItems(FontFamilies());
+    const QStringList families = FontFamilies();
+    m_fonts->addItems(families);
     m_fonts->setCurrentIndex(-1);
+    m_faceIndex.clear();
+    for (int i = 0; i < families.size(); ++i)
+        m_faceIndex.insert(families[i], i);
     connect(m_fonts, QOverload<int>::of(&QComboBox::activated), this, [this](int index) { OnFontChosen(index); });
     m_toolbar->addWidget(m_fonts);
     m_toolbar->addSeparator();
@@ -231,19 +238,21 @@ void CDesignEditTextDlg::Initialise() {
     m_control->setFocus();
 }
 
+int CDesignEditTextDlg::FaceIndex(const QString& face) const {
+    const auto at = m_faceIndex.constFind(face);
+    if (at != m_faceIndex.constEnd() && m_fonts->itemText(*at) == face)
+        return *at;
+    return m_fonts->findText(face, Qt::MatchExactly);
+}
+
 pmvImage::TextBody& CDesignEditTextDlg::Body() const {
     return *m_text;
 }
 
 void CDesignEditTextDlg::SetState(Command command, ButtonState state) {
     m_states[command] = state;
-    QAction* action = Action(command);
-    // Unchanged buttons are left alone: a changed action redraws its
-    // button and tells the accessibility layer.
-    if (action && action->isChecked() != (state == Checked)) {
-        const QSignalBlocker block(action);
-        action->setChecked(state == Checked);
-    }
+    if (QAction* action = Action(command))
+        m_checks->SetChecked(action, state == Checked);
 }
 
 CDesignEditTextDlg::ButtonState CDesignEditTextDlg::State(Command command) const {
@@ -292,17 +301,23 @@ void CDesignEditTextDlg::RefreshSelection() {
         const QSignalBlocker blockFonts(m_fonts);
         const QString face = (format.mask & TextFormat::MaskFace) ? QString::fromUtf16(format.face) : QString();
         if (face.isEmpty() ? m_fonts->currentIndex() != -1 : m_fonts->currentText() != face)
-            m_fonts->setCurrentIndex(face.isEmpty() ? -1 : m_fonts->findText(face, Qt::MatchExactly));
+            m_fonts->setCurrentIndex(face.isEmpty() ? -1 : FaceIndex(face));
 
         m_updating = true;
-        const auto reference = designer::DisplaySizeReference(*m_text, m_features & NoFitButton);
-        SetEditText(m_size->edit(), (format.mask & TextFormat::MaskSize)
-                                            ? designer::FormatSizeText(format.size, reference)
-                                            : QString());
+        if (format.mask & TextFormat::MaskSize) {
+            const auto reference = designer::DisplaySizeReference(*m_text, m_features & NoFitButton);
+            const ShownSize shown{format.size, bool(reference), reference ? reference->units : 0,
+                                  reference ? reference->length : 0};
+            SetEditText(m_size->edit(), m_sizeText.Text(shown, [&reference](const ShownSize& s) {
+                return designer::FormatSizeText(std::get<0>(s), reference);
+            }));
+        } else {
+            SetEditText(m_size->edit(), QString());
+        }
         const bool partial = last > 0 && (selection.start > 0 || selection.end < last);
         m_size->setEnabled(partial || State(CmdFit) != Checked);
         if (m_opacity->isEnabled() && (format.mask & TextFormat::MaskOpacity))
-            SetEditText(m_opacity->edit(), designer::FormatOpacityText(format.opacity));
+            SetEditText(m_opacity->edit(), m_opacityText.Text(format.opacity, designer::FormatOpacityText));
         m_updating = false;
 
         const std::pair<Command, std::uint32_t> effects[] = {{CmdBold, TextFormat::MaskBold},

@@ -7,12 +7,15 @@
 // object at once. The scale is 1.0 while the dialog is open; OK and Cancel
 // both put the saved scale back. The last size the operator gave any text
 // dialog is kept for the next one in this process.
+#include "designer/ui/dialogs/LastFormatted.h"
 #include "imaging/design/Text.h"
 
 #include <QDialog>
+#include <QHash>
 
 #include <map>
 #include <memory>
+#include <tuple>
 
 class CColourPicker;
 class CPmvTextImageCtrl;
@@ -21,6 +24,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QToolBar;
+class ToolbarChecks;
 
 namespace designer_text_dialog {
 class StepEdit;
@@ -91,6 +95,8 @@ private:
     void Initialise();
     QAction* AddToggle(Command command, const QString& text, const QString& tip);
     pmvImage::TextBody& Body() const;
+    // The font list's row of a face, -1 when it has none.
+    int FaceIndex(const QString& face) const;
     void ApplyFormat(const pmvImage::TextFormat& format);
     void OnCommand(Command command);
     void OnSizeEdited();
@@ -111,12 +117,19 @@ private:
 
     CPmvTextImageCtrl* m_control;
     QToolBar* m_toolbar = nullptr;
+    ToolbarChecks* m_checks = nullptr; // sets the toggles' checks from the text
     QComboBox* m_fonts = nullptr;
+    QHash<QString, int> m_faceIndex; // the font list's rows by face, as filled
     designer_text_dialog::StepEdit* m_size = nullptr;
     designer_text_dialog::StepEdit* m_opacity = nullptr;
     designer_text_dialog::StepEdit* m_kerning = nullptr;
     QLabel* m_kerningLabel = nullptr;
     CColourPicker* m_colour = nullptr;
+    // A size as shown: the size, whether it has a reference, the
+    // reference's units and length.
+    using ShownSize = std::tuple<double, bool, int, double>;
+    LastFormatted<ShownSize> m_sizeText;
+    LastFormatted<std::uint16_t> m_opacityText;
     std::map<int, QAction*> m_actions;
     std::map<int, ButtonState> m_states;
 };

@@ -3,6 +3,7 @@
 #include "controls/text/TextImageCtrl.h"
 #include "designer/ui/dialogs/DesignEditTextDlg.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -84,6 +85,67 @@ TEST(TextDialog, TheToolbarFollowsAndAppliesTheSelectionsFormat) {
     dialog.Action(CDesignEditTextDlg::CmdAlignCentre)->trigger();
     EXPECT_EQ(text->paragraphFormat(0, 1).alignment, 1);
     EXPECT_EQ(dialog.State(CDesignEditTextDlg::CmdAlignCentre), CDesignEditTextDlg::Checked);
+}
+
+// The tool buttons show what the toolbar's state says, and a click on one
+// still goes through its action.
+TEST(TextDialog, TheToolButtonsShowTheSelectionsChecksAndApplyTheirOwn) {
+    auto text = NewText(QStringLiteral("abcdef"));
+    text->setFormat(0, 3, Bold());
+    CDesignEditTextDlg dialog;
+    dialog.SetText(text, 0);
+    dialog.show();
+    auto* toolbar = dialog.findChild<QToolBar*>(QStringLiteral("546"));
+    ASSERT_NE(toolbar, nullptr);
+    const auto button = [&](CDesignEditTextDlg::Command command) {
+        return qobject_cast<QAbstractButton*>(toolbar->widgetForAction(dialog.Action(command)));
+    };
+    ASSERT_NE(button(CDesignEditTextDlg::CmdBold), nullptr);
+
+    const struct {
+        int start, end;
+        bool bold;
+    } cases[] = {{0, 2, true}, {1, 5, false}, {0, 3, true}, {3, 6, false}};
+    for (const auto& c : cases) {
+        Select(dialog, c.start, c.end);
+        for (auto command :
+             {CDesignEditTextDlg::CmdBold, CDesignEditTextDlg::CmdItalic, CDesignEditTextDlg::CmdAlignLeft}) {
+            const bool checked = dialog.State(command) == CDesignEditTextDlg::Checked;
+            EXPECT_EQ(dialog.Action(command)->isChecked(), checked) << c.start << " " << command;
+            EXPECT_EQ(button(command)->isChecked(), checked) << c.start << " " << command;
+        }
+        EXPECT_EQ(button(CDesignEditTextDlg::CmdBold)->isChecked(), c.bold) << c.start;
+        EXPECT_EQ(button(CDesignEditTextDlg::CmdBold)->text(), QStringLiteral("B"));
+    }
+
+    QTest::mouseClick(button(CDesignEditTextDlg::CmdBold), Qt::LeftButton);
+    EXPECT_TRUE(text->format(3, 3).effects & TextFormat::Bold);
+    EXPECT_EQ(dialog.State(CDesignEditTextDlg::CmdBold), CDesignEditTextDlg::Checked);
+    EXPECT_TRUE(button(CDesignEditTextDlg::CmdBold)->isChecked());
+    QTest::mouseClick(button(CDesignEditTextDlg::CmdBold), Qt::LeftButton);
+    EXPECT_FALSE(text->format(3, 3).effects & TextFormat::Bold);
+    EXPECT_FALSE(button(CDesignEditTextDlg::CmdBold)->isChecked());
+}
+
+// What the size edit shows follows the text's size reference, not only the
+// size, though the selection stays put.
+TEST(TextDialog, TheSizeShownFollowsAChangedSizeReference) {
+    auto text = NewText(QStringLiteral("abcd"));
+    CDesignEditTextDlg dialog;
+    dialog.SetText(text, 0);
+    Select(dialog, 0, 4);
+    EXPECT_EQ(dialog.SizeText(), QStringLiteral("1.0"));
+    pmvImage::TextLayoutSettings layout = text->layout();
+    layout.sizeReference.units = 4;
+    layout.sizeReference.length = 25.4;
+    text->setLayout(layout);
+    dialog.RefreshSelection();
+    EXPECT_EQ(dialog.SizeText(), QStringLiteral("25.4mm"));
+    layout.sizeReference.units = 3;
+    layout.sizeReference.length = 2;
+    text->setLayout(layout);
+    dialog.RefreshSelection();
+    EXPECT_EQ(dialog.SizeText(), QStringLiteral("2\""));
 }
 
 TEST(TextDialog, TypedSizesAreReadInTheShownUnitAndSmallOnesIgnored) {

@@ -221,10 +221,13 @@ void MoveBound(QImage& canvas, int from, int to) {
     DrawArea(p, QRegion(BitmapRect(g->draggedIndex, from)) | BitmapRect(g->draggedIndex, to), to);
 }
 
-// The posted update request sent, so the canvas paints what its move
-// invalidated, as the event loop would.
+// The posted events sent as the event loop sends them, so the canvas paints
+// what its move invalidated. All of them, for all receivers: sending only
+// one receiver's leaves each sent event's empty entry in the thread's list
+// (only a send to all clears it), which every later send walks again, so a
+// longer run would time a longer walk.
 void PaintUpdates() {
-    QCoreApplication::sendPostedEvents(g->ctrl.get(), QEvent::UpdateRequest);
+    QCoreApplication::sendPostedEvents();
 }
 
 // Whether the canvas and the bound's kept canvas show the same pixels

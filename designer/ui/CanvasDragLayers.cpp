@@ -4,6 +4,7 @@
 #include "imaging/design/Composite.h"
 #include "imaging/design/Effects.h"
 #include "imaging/design/Graphics.h"
+#include "imaging/Error.h"
 
 #include <QPainter>
 
@@ -86,9 +87,9 @@ bool CanvasDragLayers::Start(const std::shared_ptr<pmvImage::Composite>& page, s
                 Clear();
                 return false;
             }
-    } catch (...) {
+    } catch (const pmvImage::Error&) {
         Clear();
-        throw;
+        return false;
     }
     return true;
 }
@@ -161,9 +162,13 @@ bool CanvasDragLayers::follow(Dragged& d, const PartRenderer& render) {
 }
 
 QImage CanvasDragLayers::Compose(const QRect& area, const PartRenderer& render) {
-    for (Dragged& d : m_dragged)
-        if (!follow(d, render))
-            return QImage();
+    try {
+        for (Dragged& d : m_dragged)
+            if (!follow(d, render))
+                return QImage();
+    } catch (const pmvImage::Error&) {
+        return QImage();
+    }
     const QRect local = area.translated(-m_image.topLeft());
     QImage out = m_base.copy(local);
     QPainter painter(&out);

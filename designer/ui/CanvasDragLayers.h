@@ -49,8 +49,8 @@ public:
     // Keeps `page`, shown over the device rectangle `image` by `mapping`,
     // with its children at the indices `dragged` apart. False, keeping
     // nothing, when a dragged child is missing, not one that draws only
-    // inside its frame, or when there are more than kMaxDragged; imaging
-    // failures (pmvImage::Error) are not caught.
+    // inside its frame, when there are more than kMaxDragged, or when the
+    // imaging module refuses a stretch (pmvImage::Error).
     bool Start(const std::shared_ptr<pmvImage::Composite>& page, std::vector<int> dragged, const QRect& image,
                const pmvImage::FrameMapping& mapping, const PartRenderer& render);
     bool IsKept() const { return m_page != nullptr; }
@@ -60,7 +60,8 @@ public:
 
     // The page over `area` (device pixels inside the image), each dragged
     // object where its frame is now. A null image when a dragged object is
-    // no longer at its index (the caller clears the layers then).
+    // no longer at its index or cannot be rendered again (the caller clears
+    // the layers then).
     QImage Compose(const QRect& area, const PartRenderer& render);
 
 private:

@@ -3,9 +3,9 @@
 // pixels of a 1000 x 800 canvas at 96 dpi (offscreen, no colour
 // management, rulers, grid or snapping), one fill dragged by 60 whole-pixel
 // moves; each move is a QMouseEvent and the update it asks for painted, as
-// the event loop paints it (the window's posted update request sent): the
-// child frame set, the re-parse, the render of what the move changed and
-// the overlays. The lower bound is the least Qt needs to show the same: a
+// the event loop paints it (the posted events sent): the child frame set,
+// the moved item placed again, the page composed where the move changed it
+// and the overlays. The lower bound is the least Qt needs to show the same: a
 // bare QPainter on a QImage of the canvas's size, kept between moves as a
 // window's backing store is, repainting only the dragged object's old and
 // new rectangles (background, page and the objects there, from bitmaps
@@ -221,10 +221,13 @@ void MoveBound(QImage& canvas, int from, int to) {
     DrawArea(p, QRegion(BitmapRect(g->draggedIndex, from)) | BitmapRect(g->draggedIndex, to), to);
 }
 
-// The posted update request sent, so the canvas paints what its move
-// invalidated, as the event loop would.
+// The posted events sent as the event loop sends them, so the canvas paints
+// what its move invalidated. All of them, for all receivers: sending only
+// one receiver's leaves each sent event's empty entry in the thread's list
+// (only a send to all clears it), which every later send walks again, so a
+// longer run would time a longer walk.
 void PaintUpdates() {
-    QCoreApplication::sendPostedEvents(g->ctrl.get(), QEvent::UpdateRequest);
+    QCoreApplication::sendPostedEvents();
 }
 
 // Whether the canvas and the bound's kept canvas show the same pixels

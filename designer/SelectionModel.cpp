@@ -8,6 +8,10 @@ using pmvImage::ParseItem;
 using pmvImage::Rect;
 using pmvImage::TPmvFrame;
 
+namespace {
+constexpr int kCanvasParseFlags = pmvImage::ParseNested | pmvImage::ParsePageItemFirst;
+} // namespace
+
 std::optional<FrameMapping> CanvasFrameMapping(const MeasuredSize& size, const Rect& image) {
     if (!IsDrawableSize(size) || IsEmptyRect(image))
         return std::nullopt;
@@ -31,8 +35,7 @@ ParseItems BuildCanvasParseList(const std::shared_ptr<pmvImage::IImage>& image, 
     if (!mapping)
         return items;
     pmvImage::ParseList list;
-    pmvImage::parse(image, list, 0, *mapping, mapping->frame, pmvImage::ClipRecord(),
-                    pmvImage::ParseNested | pmvImage::ParsePageItemFirst);
+    pmvImage::parse(image, list, 0, *mapping, mapping->frame, pmvImage::ClipRecord(), kCanvasParseFlags);
     items.reserve(std::size_t(list.count()));
     for (int i = 0; i < list.count(); ++i) {
         ParseItemPtr item = list.item(i);
@@ -40,6 +43,11 @@ ParseItems BuildCanvasParseList(const std::shared_ptr<pmvImage::IImage>& image, 
             items.push_back(std::move(item));
     }
     return items;
+}
+
+ParseItemPtr ReparsedCanvasItem(const ParseItem& item, const MeasuredSize& imageSize, const Rect& rect) {
+    const std::optional<FrameMapping> mapping = CanvasFrameMapping(imageSize, rect);
+    return mapping ? pmvImage::reparseItem(item, *mapping, kCanvasParseFlags) : nullptr;
 }
 
 bool SameObjectChain(const ParseItem* a, const ParseItem* b) {

@@ -23,6 +23,13 @@ std::optional<pmvImage::FrameMapping> CanvasFrameMapping(const pmvImage::Measure
 // and the image's top-level objects; empty without an image or a mapping.
 ParseItems BuildCanvasParseList(const std::shared_ptr<pmvImage::IImage>& image, const pmvImage::Rect& rect);
 
+// The item placed again after its object's frame or placement changed in
+// its parent composite, as a new parse for the same rectangle lists it;
+// null when the parent no longer shows the object at the item's index, or
+// without a mapping.
+ParseItemPtr ReparsedCanvasItem(const pmvImage::ParseItem& item, const pmvImage::MeasuredSize& imageSize,
+                                const pmvImage::Rect& rect);
+
 // Whether two items stand for the same object along their whole parent
 // chains.
 bool SameObjectChain(const pmvImage::ParseItem* a, const pmvImage::ParseItem* b);

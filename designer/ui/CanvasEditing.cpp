@@ -250,12 +250,7 @@ void CImageCompositeCtrl::mouseMoveEvent(QMouseEvent* e) {
 // bounds; any other (a text may run past its frame, an effect reaches out)
 // the whole canvas.
 void CImageCompositeCtrl::noteDamage(const pmvImage::ParseItem& item, const TPmvFrame& frame) {
-    const pmvImage::IImage* object = item.object().get();
-    const auto* effects = dynamic_cast<const pmvImage::IImageEffects*>(object);
-    const bool inside =
-            (dynamic_cast<const pmvImage::Fill*>(object) || dynamic_cast<const pmvImage::Graphic*>(object)) &&
-            !(effects && effects->count() > 0);
-    if (!inside) {
+    if (!CanvasDragLayers::DrawsOnlyInsideFrame(item.object().get())) {
         m_damage = m_layout.canvas;
         m_damaged = true;
         return;
@@ -280,6 +275,7 @@ void CImageCompositeCtrl::applyFrame(const ParseItemPtr& item, TPmvFrame frame, 
     if (!IsFiniteFrame(frame))
         return;
     noteDamage(*item, frame);
+    m_moved.push_back(item);
     parent->setChildFrame(item->object(), frame);
     pmvImage::ClipRecord placement;
     placement.kind = 1;

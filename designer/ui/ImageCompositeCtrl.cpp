@@ -107,7 +107,7 @@ void CImageCompositeCtrl::SetImage(std::shared_ptr<pmvImage::IImage> image) {
 }
 
 void CImageCompositeCtrl::RecalcLayout(bool invalidateAll) {
-    m_dragPage = QImage();
+    dropDragPage();
     if (invalidateAll)
         update();
     const DesignerSettings& settings = TheDesignerSettings();
@@ -309,7 +309,7 @@ void CImageCompositeCtrl::paintPage(QPainter& painter, const QRect& area) {
     // rendered design, the outlines of its holes and the grid.
     const bool dragging = m_dragState == DragMoving || m_dragState == DragResizing;
     if (!dragging)
-        m_dragPage = QImage();
+        dropDragPage();
     QImage buffer = dragging ? pageDuringDrag(area) : renderPage(area);
     QPainter page(&buffer);
     page.translate(-area.topLeft());
@@ -334,14 +334,20 @@ void CImageCompositeCtrl::paintPage(QPainter& painter, const QRect& area) {
 }
 
 QImage CImageCompositeCtrl::renderPage(const QRect& area) {
-    QImage buffer(area.size(), QImage::Format_RGB32);
-    const QRect image = ToQRect(m_layout.image);
-    {
+    return renderPart(area, *m_image, true);
+}
+
+QImage CImageCompositeCtrl::renderPart(const QRect& area, pmvImage::IImage& part, bool paper) {
+    QImage buffer(area.size(), paper ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    if (paper) {
+        const QRect image = ToQRect(m_layout.image);
         QPainter page(&buffer);
         page.translate(-area.topLeft());
         page.fillRect(image, Qt::white);
         page.setPen(kPageBorder);
         page.drawRect(image.adjusted(0, 0, -1, -1));
+    } else {
+        buffer.fill(Qt::transparent);
     }
     {
         pmvImage::RenderTarget target(buffer, area.topLeft(), logicalDpiX(), logicalDpiY());
@@ -350,12 +356,49 @@ QImage CImageCompositeCtrl::renderPage(const QRect& area) {
         const pmvImage::FrameMapping mapping = GetFrameMapping();
         // The buffer covers only the painted part, which bounds every layer;
         // a clip path besides would only slow each layer's composition.
-        device.Render(source, *m_image, mapping, mapping.frame, pmvImage::ClipRecord(), pmvImage::RenderDesignView);
+        device.Render(source, part, mapping, mapping.frame, pmvImage::ClipRecord(), pmvImage::RenderDesignView);
     }
     return buffer;
 }
 
+void CImageCompositeCtrl::dropDragPage() {
+    m_dragPage = QImage();
+    m_dragLayers.Clear();
+}
+
+// Keeps the page as layers around the dragged objects, when each is a
+// child of the image shown once, where its item says.
+bool CImageCompositeCtrl::startDragLayers() {
+    const auto page = std::dynamic_pointer_cast<pmvImage::Composite>(m_image);
+    if (!page || m_dragMap.empty())
+        return false;
+    std::vector<int> dragged;
+    for (const ParseItemPtr& item : m_selection) {
+        if (m_dragMap.count(item->object().get()) == 0)
+            continue;
+        if (!item->parent() || item->parent()->object() != m_image ||
+            page->indexOf(item->object()) != item->childIndex())
+            return false;
+        dragged.push_back(item->childIndex());
+    }
+    if (dragged.size() != m_dragMap.size())
+        return false;
+    return m_dragLayers.Start(
+            page, dragged, ToQRect(m_layout.image), GetFrameMapping(),
+            [this](const QRect& area, pmvImage::IImage& part, bool paper) { return renderPart(area, part, paper); });
+}
+
 QImage CImageCompositeCtrl::pageDuringDrag(const QRect& area) {
+    if (m_dragPage.isNull() && !m_dragLayers.IsKept())
+        startDragLayers();
+    if (m_dragLayers.IsKept()) {
+        QImage composed = m_dragLayers.Compose(area, [this](const QRect& r, pmvImage::IImage& part, bool paper) {
+            return renderPart(r, part, paper);
+        });
+        if (!composed.isNull())
+            return composed;
+        m_dragLayers.Clear();
+    }
     const QRect image = ToQRect(m_layout.image);
     if (m_dragPage.isNull()) {
         m_dragPage = renderPage(image);
@@ -382,7 +425,14 @@ void CImageCompositeCtrl::paintDesignMarks(QPainter& painter, const QRect& area)
     QFont font = m_rulerFont;
     painter.setFont(font);
     for (std::size_t i = 1; i < m_items.size(); ++i) {
-        const Rect r = m_items[i]->deviceFrame().GetBounds().ToRect();
+        // A box's rounded edges lie within half a pixel of its exact ones:
+        // a box more than a pixel away from the area is passed over
+        // without rounding.
+        const TPmvFrame bounds = m_items[i]->deviceFrame().GetBounds();
+        if (bounds.cx + bounds.width / 2 < area.left() - 1 || bounds.cx - bounds.width / 2 > area.right() + 1 ||
+            bounds.cy + bounds.height / 2 < area.top() - 1 || bounds.cy - bounds.height / 2 > area.bottom() + 1)
+            continue;
+        const Rect r = bounds.ToRect();
         if (IsEmptyRect(r))
             continue;
         const QRect box = ToQRect(r);
@@ -453,6 +503,36 @@ void CImageCompositeCtrl::Reparse() {
     invalidateFrame();
     m_items = hasImage() ? BuildCanvasParseList(m_image, m_layout.image) : ParseItems();
     m_selection = RematchSelection(m_selection, m_items);
+    refreshSelectionFrames(wasSelected);
+}
+
+bool CImageCompositeCtrl::replaceMovedItems(const ParseItems& moved) {
+    if (!hasImage())
+        return false;
+    std::vector<std::pair<ParseItems::iterator, ParseItemPtr>> placed;
+    for (const ParseItemPtr& item : moved) {
+        const auto parent =
+                item->parent() ? std::dynamic_pointer_cast<pmvImage::Composite>(item->parent()->object()) : nullptr;
+        // The edit went to the first child showing the object.
+        if (!parent || parent->indexOf(item->object()) != item->childIndex())
+            return false;
+        const auto at = std::find(m_items.begin(), m_items.end(), item);
+        ParseItemPtr again = ReparsedCanvasItem(*item, m_image->size(), m_layout.image);
+        if (at == m_items.end() || !again)
+            return false;
+        placed.emplace_back(at, std::move(again));
+    }
+    const bool wasSelected = !m_selection.empty();
+    invalidateFrame();
+    for (auto& [at, again] : placed) {
+        std::replace(m_selection.begin(), m_selection.end(), *at, again);
+        *at = std::move(again);
+    }
+    refreshSelectionFrames(wasSelected);
+    return true;
+}
+
+void CImageCompositeCtrl::refreshSelectionFrames(bool wasSelected) {
     m_frames.Clear();
     m_dragFrame.Reset();
     for (const ParseItemPtr& item : m_selection) {
@@ -547,8 +627,19 @@ void CImageCompositeCtrl::DeleteSelection() {
 void CImageCompositeCtrl::OnImageChanged() {
     if (m_frozen)
         return;
+    // The canvas's own edit: what it changed and the items it moved. A
+    // change the owner makes on hearing of this one is handled whole, and
+    // this one with it.
+    const bool own = m_damaged;
+    const Rect damage = m_damage;
+    ParseItems moved;
+    moved.swap(m_moved);
+    m_damaged = false;
+    const unsigned handled = ++m_changesHandled;
     if (m_user)
         m_user->OnImageChanged();
+    if (handled != m_changesHandled)
+        return;
     if (!m_image)
         ThrowComError(E_POINTER);
     const MeasuredSize now = m_image->size();
@@ -557,14 +648,22 @@ void CImageCompositeCtrl::OnImageChanged() {
         now.units != m_size.units) {
         m_size = now;
         RecalcLayout(true);
-    } else {
-        // After the canvas's own edit, what it changed; else all of it.
-        invalidate(m_damaged ? m_damage : m_layout.canvas);
-        if (m_damaged)
-            m_dragPageStale |= ToQRect(m_damage);
-        else
-            m_dragPage = QImage();
+        Reparse();
+        return;
     }
-    m_damaged = false;
-    Reparse();
+    // After the canvas's own edit, what it changed; else all of it.
+    invalidate(own ? damage : m_layout.canvas);
+    if (!own) {
+        dropDragPage();
+        Reparse();
+        return;
+    }
+    m_dragPageStale |= ToQRect(damage);
+    if (m_dragLayers.IsKept() && !std::all_of(moved.begin(), moved.end(), [&](const ParseItemPtr& item) {
+            return m_dragLayers.Keeps(item->object().get());
+        }))
+        dropDragPage();
+    // Only the moved items changed: they are placed again, the rest kept.
+    if (moved.empty() || !replaceMovedItems(moved))
+        Reparse();
 }

@@ -20,6 +20,7 @@
 #include "designer/FrameEditing.h"
 #include "designer/RulersGrid.h"
 #include "designer/SelectionModel.h"
+#include "designer/ui/CanvasDragLayers.h"
 #include "designer/ui/ImageCompositeCtrlUser.h"
 #include "templates/layouts/CutMarks.h"
 
@@ -122,7 +123,13 @@ private:
     void paintRulers(QPainter& painter, const QRect& area);
     void paintPage(QPainter& painter, const QRect& area);
     QImage renderPage(const QRect& area);
+    // What `part` (the image or a page holding some of its children) shows
+    // over `area`: over the paper into an opaque bitmap, else into a
+    // transparent one.
+    QImage renderPart(const QRect& area, pmvImage::IImage& part, bool paper);
     QImage pageDuringDrag(const QRect& area);
+    bool startDragLayers();
+    void dropDragPage();
     void paintDesignMarks(QPainter& painter, const QRect& area);
     void paintOverlays(QPainter& painter);
 
@@ -151,6 +158,12 @@ private:
     void endBand(const QPoint& p, bool shift);
     void nudgeSelection(int nx, int ny, bool resize);
     void selectNextItem(bool shift, bool ctrl);
+    // After the canvas's own edit moved `moved` (items of the list): each
+    // placed again in the list and the selection, as a new parse would
+    // list it; false when one cannot be, changing nothing.
+    bool replaceMovedItems(const ParseItems& moved);
+    // The selection frame and frames taken again from the selected items.
+    void refreshSelectionFrames(bool wasSelected);
     void updateCursor();
     void updateCursor(const QPoint& at);
     pmvImage::MeasuredPoint snap(QPoint& p) const;
@@ -186,10 +199,18 @@ private:
     // image-change handling.
     pmvImage::Rect m_damage;
     bool m_damaged = false;
+    // The items the canvas's own edit moved since then.
+    ParseItems m_moved;
+    // Counts the image's changes handled, so that one handled while the
+    // owner hears of another is seen.
+    unsigned m_changesHandled = 0;
     // While an object is moved or resized: the rendered page (paper and
     // design, no marks), of which only what the drag changes is rendered again.
     QImage m_dragPage;
     QRect m_dragPageStale;
+    // Instead, while only objects that draw inside their frames are dragged:
+    // the page's stack kept as layers around them.
+    CanvasDragLayers m_dragLayers;
 
     bool m_rulersShown = false;
     bool m_cutMarksShown = false;

@@ -68,6 +68,7 @@ private:
         return TPmvFrame::Make(UnitsDevice, (left + right) / 2, (top + bottom) / 2, right - left, bottom - top);
     }
 
+public:
     // The composite an item shows, else null. Most items are leaves: the
     // exact class is compared first, a cheaper answer than a cast's walk of
     // a leaf's bases.
@@ -80,33 +81,40 @@ private:
         return dynamic_cast<const Composite*>(object);
     }
 
+    // Child `i` of the composite that `parentItem` shows, placed in it.
+    std::shared_ptr<ParseItem> place(const std::shared_ptr<ParseItem>& parentItem, const Composite& composite,
+                                     int i) const {
+        const TPmvFrame& parentFrame = parentItem->m_frame;
+        const CompositeChild& child = composite.childAt(i);
+        auto item = std::make_shared<ParseItem>();
+        item->m_parent = parentItem;
+        item->m_object = child.object;
+        item->m_childIndex = i;
+        item->m_placement = child.placement;
+        try {
+            item->m_frame = parentFrame.MapChildFrame(child.frame);
+            item->m_deviceFrame = m_mapping.MapFrame(item->m_frame);
+            item->m_deviceClip = parentItem->m_deviceClip;
+            if (m_flags & ParseChildClips) {
+                const TPmvFrame own = deviceClip(
+                        child.placement, [&](const TPmvFrame& f) { return parentFrame.MapChildFrame(f); },
+                        parentItem->m_deviceClip);
+                item->m_deviceClip = IntersectFrames(parentItem->m_deviceClip, own);
+            }
+        } catch (const pmvimage_exception&) {
+            fail(E_INVALIDARG, QStringLiteral("parse"),
+                 QStringLiteral("The frame of child \"%1\" cannot be placed in its parent's units").arg(child.name));
+        }
+        return item;
+    }
+
+private:
     void walk(const std::shared_ptr<ParseItem>& parentItem) {
         const Composite* composite = compositeOf(*parentItem);
         if (!composite)
             return;
-        const TPmvFrame& parentFrame = parentItem->m_frame;
         for (int i = 0; i < composite->childCount(); ++i) {
-            const CompositeChild& child = composite->childAt(i);
-            auto item = std::make_shared<ParseItem>();
-            item->m_parent = parentItem;
-            item->m_object = child.object;
-            item->m_childIndex = i;
-            item->m_placement = child.placement;
-            try {
-                item->m_frame = parentFrame.MapChildFrame(child.frame);
-                item->m_deviceFrame = m_mapping.MapFrame(item->m_frame);
-                item->m_deviceClip = parentItem->m_deviceClip;
-                if (m_flags & ParseChildClips) {
-                    const TPmvFrame own = deviceClip(
-                            child.placement, [&](const TPmvFrame& f) { return parentFrame.MapChildFrame(f); },
-                            parentItem->m_deviceClip);
-                    item->m_deviceClip = IntersectFrames(parentItem->m_deviceClip, own);
-                }
-            } catch (const pmvimage_exception&) {
-                fail(E_INVALIDARG, QStringLiteral("parse"),
-                     QStringLiteral("The frame of child \"%1\" cannot be placed in its parent's units")
-                             .arg(child.name));
-            }
+            std::shared_ptr<ParseItem> item = place(parentItem, *composite, i);
             if (m_list.m_items.size() >= kMaxParseItems)
                 fail(E_OUTOFMEMORY, QStringLiteral("parse"),
                      QStringLiteral("The design has more than %1 placed items").arg(kMaxParseItems));
@@ -126,6 +134,16 @@ void parse(const std::shared_ptr<IImage>& image, ParseList& list, int, const Fra
     if (!image)
         fail(E_POINTER, QStringLiteral("parse"), QStringLiteral("No image to parse"));
     Parser(list, mapping, flags).run(image, frame, clip);
+}
+
+std::shared_ptr<ParseItem> reparseItem(const ParseItem& item, const FrameMapping& mapping, int flags) {
+    const std::shared_ptr<ParseItem>& parent = item.parent();
+    const Composite* composite = parent ? Parser::compositeOf(*parent) : nullptr;
+    const int i = item.childIndex();
+    if (!composite || i < 0 || i >= composite->childCount() || composite->childAt(i).object != item.object())
+        return nullptr;
+    ParseList none;
+    return Parser(none, mapping, flags).place(parent, *composite, i);
 }
 
 std::shared_ptr<ParseList> CreateParseList(const std::shared_ptr<IImage>& image, const Rect& target) {

@@ -89,6 +89,13 @@ std::vector<PageItemRecord> ListPageItems(const std::shared_ptr<IImage>& layout)
 void parse(const std::shared_ptr<IImage>& image, ParseList& list, int reserved, const FrameMapping& mapping,
            const TPmvFrame& frame, const ClipRecord& clip, int flags);
 
+// The item placed again after the frame or placement of its object changed
+// in its parent composite: a new item with the same parent, object and
+// index, as parse() with the same mapping and flags lists it (its
+// descendants are not listed). Null when the parent no longer shows the
+// object at the item's index.
+std::shared_ptr<ParseItem> reparseItem(const ParseItem& item, const FrameMapping& mapping, int flags);
+
 // The image's whole frame mapped onto the device rectangle, parsed with
 // nested items. A null image throws E_POINTER.
 std::shared_ptr<ParseList> CreateParseList(const std::shared_ptr<IImage>& image, const Rect& target);

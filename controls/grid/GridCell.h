@@ -3,16 +3,36 @@
 // A carriage return of the text is stored as the pilcrow (U+00B6).
 #include "controls/grid/GridDefs.h"
 
+#include <memory>
+#include <optional>
+
+// A cell's value, held apart: most cells hold none, and a grid of many rows
+// should not carry a full Variant in each. Reads as an empty Variant when
+// none is stored.
+class GridCellValue {
+public:
+    GridCellValue() = default;
+    GridCellValue(const GridCellValue& other) { *this = other.Get(); }
+    GridCellValue(GridCellValue&&) noexcept = default;
+    GridCellValue& operator=(const GridCellValue& other) { return *this = other.Get(); }
+    GridCellValue& operator=(GridCellValue&&) noexcept = default;
+    ~GridCellValue() = default;
+
+    GridCellValue& operator=(const Variant& value);
+    const Variant& Get() const;
+    operator const Variant&() const { return Get(); }
+
+private:
+    std::unique_ptr<Variant> m_value;
+};
+
 class CGridCell {
 public:
     CGridCell() = default;
-    // In the font given: a copy shares it, where a default font would be
-    // looked up afresh for every cell.
-    explicit CGridCell(const QFont& cellFont) : font(cellFont) {}
 
     QString text;
     bool textUnset = true; // never set, or set from nothing
-    Variant value;
+    GridCellValue value;
     int kind = GRID_KIND_TEXT;
     int decimals = 0;
     std::uint32_t state = 0;
@@ -21,15 +41,18 @@ public:
     int image = -1;
     COLORREF bkColour = CLR_DEFAULT;
     COLORREF fgColour = CLR_DEFAULT;
-    QFont font;
+    // A font of the cell's own; none (the usual) draws in the grid's font,
+    // which a change of the grid's font gives every cell again.
+    std::optional<QFont> font;
     int tag = 0;
-    Variant value2;     // kept for the owner
-    int textWidth = -1; // the text's width in the font, measured when first painted
+    GridCellValue value2; // kept for the owner
+    int textWidth = -1;   // the text's width in the font, measured when first painted
 };
 
 // Copies the fields the item's mask names into the cell, or from it. Neither
 // converts between text and value; a text stored gets pilcrows for its
-// carriage returns, and reading with restoreBreaks turns them back.
+// carriage returns, and reading with restoreBreaks turns them back. Reading
+// a cell without a font of its own leaves the item's font to the grid.
 void ApplyItem(CGridCell& cell, const GRID_ITEM& item);
 void ReadItem(const CGridCell& cell, GRID_ITEM& item, bool restoreBreaks);
 

@@ -66,6 +66,8 @@ bool CGridCtrl::GetItem(GRID_ITEM& item, bool restoreBreaks) const {
     if (!cell)
         return false;
     ReadItem(*cell, item, restoreBreaks);
+    if ((item.mask & GRID_MASK_FONT) && !cell->font)
+        item.font = font();
     return true;
 }
 
@@ -179,7 +181,7 @@ bool CGridCtrl::SetItemFont(int row, int column, const QFont& font) {
 
 QFont CGridCtrl::GetItemFont(int row, int column) const {
     const CGridCell* cell = GetCell(row, column);
-    return cell ? cell->font : font();
+    return cell ? CellFont(*cell) : font();
 }
 
 bool CGridCtrl::SetItemState(int row, int column, std::uint32_t state) {

@@ -118,7 +118,7 @@ void CGridCtrl::SetImageList(const GridImageList* images) {
 void CGridCtrl::ApplyFont(const QFont& font) {
     for (CellRow& cells : m_cells)
         for (CGridCell& cell : cells) {
-            cell.font = font;
+            cell.font.reset();
             cell.textWidth = -1;
         }
     const QFontMetrics metrics(font);

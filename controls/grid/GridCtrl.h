@@ -507,6 +507,8 @@ protected:
     virtual bool CanNotify(NMHDR& record, std::intptr_t& result);
 
     CGridCell* GetCell(int row, int column) const;
+    // The font the cell is drawn in: its own, else the grid's.
+    const QFont& CellFont(const CGridCell& cell) const { return cell.font ? *cell.font : font(); }
     // Fills in the header and sends the record through CanNotify (direct:
     // without asking it).
     std::intptr_t SendNotify(NMHDR& record, int code, bool direct = false);

@@ -132,11 +132,12 @@ struct GRID_CHOICE {
 };
 using GridChoices = QList<GRID_CHOICE>; // implicitly shared
 
+// A row's record; a column's adds what only columns have (a fill makes
+// thousands of rows, so a row carries no more than it needs).
 struct GRID_ROW {
-    int size = 0;          // height (a row) or width (a column) in pixels
-    int weight = 0;        // a column's base width in the proportional fit
-    Variant data;          // kept for the owner
-    GRID_ITEM defaultItem; // a column's: applied to every cell made in it
+    int size = 0;   // height (a row) or width (a column) in pixels
+    int weight = 0; // a column's base width in the proportional fit
+    Variant data;   // kept for the owner
 };
 
 // Column option flags (GRID_COLUMN::flags).
@@ -147,6 +148,7 @@ enum GridColumnFlag : std::uint32_t {
 };
 
 struct GRID_COLUMN : GRID_ROW {
+    GRID_ITEM defaultItem; // applied to every cell made in the column
     GridChoices choices;
     std::uint32_t flags = 0;
 };

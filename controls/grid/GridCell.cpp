@@ -8,17 +8,21 @@ QString WithCarriageReturns(QString text) {
     return text.replace(kPilcrow, kCarriageReturn);
 }
 
-GridCellValue& GridCellValue::operator=(const Variant& value) {
+GridValue& GridValue::operator=(const Variant& value) {
+    return *this = Variant(value);
+}
+
+GridValue& GridValue::operator=(Variant&& value) {
     if (value.vt == VT_EMPTY)
         m_value.reset();
     else if (m_value)
-        *m_value = value;
+        *m_value = std::move(value);
     else
-        m_value = std::make_unique<Variant>(value);
+        m_value = std::make_unique<Variant>(std::move(value));
     return *this;
 }
 
-const Variant& GridCellValue::Get() const {
+const Variant& GridValue::Get() const {
     static const Variant kEmpty;
     return m_value ? *m_value : kEmpty;
 }

@@ -3,28 +3,7 @@
 // A carriage return of the text is stored as the pilcrow (U+00B6).
 #include "controls/grid/GridDefs.h"
 
-#include <memory>
 #include <optional>
-
-// A cell's value, held apart: most cells hold none, and a grid of many rows
-// should not carry a full Variant in each. Reads as an empty Variant when
-// none is stored.
-class GridCellValue {
-public:
-    GridCellValue() = default;
-    GridCellValue(const GridCellValue& other) { *this = other.Get(); }
-    GridCellValue(GridCellValue&&) noexcept = default;
-    GridCellValue& operator=(const GridCellValue& other) { return *this = other.Get(); }
-    GridCellValue& operator=(GridCellValue&&) noexcept = default;
-    ~GridCellValue() = default;
-
-    GridCellValue& operator=(const Variant& value);
-    const Variant& Get() const;
-    operator const Variant&() const { return Get(); }
-
-private:
-    std::unique_ptr<Variant> m_value;
-};
 
 class CGridCell {
 public:
@@ -32,7 +11,7 @@ public:
 
     QString text;
     bool textUnset = true; // never set, or set from nothing
-    GridCellValue value;
+    GridValue value;
     int kind = GRID_KIND_TEXT;
     int decimals = 0;
     std::uint32_t state = 0;
@@ -45,8 +24,8 @@ public:
     // which a change of the grid's font gives every cell again.
     std::optional<QFont> font;
     int tag = 0;
-    GridCellValue value2; // kept for the owner
-    int textWidth = -1;   // the text's width in the font, measured when first painted
+    GridValue value2;   // kept for the owner
+    int textWidth = -1; // the text's width in the font, measured when first painted
 };
 
 // Copies the fields the item's mask names into the cell, or from it. Neither

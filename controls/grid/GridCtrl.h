@@ -293,7 +293,7 @@ public:
     virtual void PrintHeader(QPainter& painter, const GridPrintInfo& info, const QRect& band);
     virtual void PrintFooter(QPainter& painter, const GridPrintInfo& info, const QRect& band);
     virtual void PrintColumnHeadings(QPainter& painter, const GridPrintInfo& info);
-    void SetRowData(int row, const Variant& data);
+    void SetRowData(int row, Variant data);
     Variant GetRowData(int row) const;
 
     // ---- sizes ----

@@ -250,11 +250,11 @@ void CGridCtrl::SortItems(const CompareRows& compare, bool ascending, std::intpt
             }
 }
 
-void CGridCtrl::SetRowData(int row, const Variant& data) {
+void CGridCtrl::SetRowData(int row, Variant data) {
     if (row >= 0 && row < GetRowCount())
-        m_rowRecords[row].data = data;
+        m_rowRecords[row].data = std::move(data);
 }
 
 Variant CGridCtrl::GetRowData(int row) const {
-    return row >= 0 && row < GetRowCount() ? m_rowRecords[row].data : Variant();
+    return row >= 0 && row < GetRowCount() ? m_rowRecords[row].data.Get() : Variant();
 }

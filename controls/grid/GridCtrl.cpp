@@ -123,6 +123,7 @@ void CGridCtrl::ApplyFont(const QFont& font) {
         }
     const QFontMetrics metrics(font);
     m_margin = metrics.horizontalAdvance(QLatin1Char(' '));
+    m_asciiAdvances.reset();
     m_defaultRowHeight = metrics.height() + metrics.leading() + 3 * DialogBaseUnits().height() / 8;
     m_defaultColumnWidth = 16 * metrics.averageCharWidth() + 2 * m_margin;
     if (m_redraw)

@@ -37,6 +37,14 @@ const QFontMetrics& CGridCtrl::MetricsOf(const QFont& font) const {
     return *m_metrics;
 }
 
+const GridAsciiAdvances* CGridCtrl::AsciiAdvancesOf(const CGridCell& cell) {
+    if (cell.font && !(*cell.font == font()))
+        return nullptr;
+    if (!m_asciiAdvances)
+        m_asciiAdvances = MeasureAsciiAdvances(font());
+    return &*m_asciiAdvances;
+}
+
 bool CGridCtrl::SetRedraw(bool allow, bool resetScrollBars) {
     const bool previous = m_redraw;
     m_redraw = allow;
@@ -213,7 +221,8 @@ bool CGridCtrl::DrawCell(QPainter& painter, int row, int column, QRect rect, boo
     // 6. Owner-drawn: the text, then the owner paints over it.
     if (cell->kind == GRID_KIND_OWNERDRAW) {
         const QRect inner = rect.adjusted(m_margin, 0, -m_margin, 0);
-        DrawGridText(painter, metrics, inner, cell->text, format | DT_EDITCONTROL, cell->ellipsis, &cell->textWidth);
+        DrawGridText(painter, metrics, inner, cell->text, format | DT_EDITCONTROL, cell->ellipsis, &cell->textWidth,
+                     AsciiAdvancesOf(*cell));
         GRID_DRAW_NOTIFY record;
         record.row = row;
         record.column = column;
@@ -237,7 +246,7 @@ bool CGridCtrl::DrawCell(QPainter& painter, int row, int column, QRect rect, boo
         DrawImage(painter, cell->image, rect, false);
     // 10. The text.
     DrawGridText(painter, metrics, rect.adjusted(m_margin, 0, -m_margin, 0), cell->text, format | DT_EDITCONTROL,
-                 cell->ellipsis, &cell->textWidth);
+                 cell->ellipsis, &cell->textWidth, AsciiAdvancesOf(*cell));
     return true;
 }
 

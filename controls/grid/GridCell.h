@@ -9,23 +9,24 @@ class CGridCell {
 public:
     CGridCell() = default;
 
+    // What an edit or a paste writes comes first, in one cache line.
     QString text;
+    int textWidth = -1;    // the text's width in the font, measured when first painted
     bool textUnset = true; // never set, or set from nothing
-    GridValue value;
     int kind = GRID_KIND_TEXT;
-    int decimals = 0;
     std::uint32_t state = 0;
+    int decimals = 0;
     std::uint32_t format = GRID_DEFAULT_FORMAT;
     int ellipsis = GRID_ELLIPSIS_END;
     int image = -1;
     COLORREF bkColour = CLR_DEFAULT;
     COLORREF fgColour = CLR_DEFAULT;
+    int tag = 0;
+    GridValue value;
+    GridValue value2; // kept for the owner
     // A font of the cell's own; none (the usual) draws in the grid's font,
     // which a change of the grid's font gives every cell again.
     std::optional<QFont> font;
-    int tag = 0;
-    GridValue value2;   // kept for the owner
-    int textWidth = -1; // the text's width in the font, measured when first painted
 };
 
 // Copies the fields the item's mask names into the cell, or from it. Neither

@@ -75,12 +75,11 @@ bool CGridCtrl::SetItemText(int row, int column, const QString* text) {
     CGridCell* cell = GetCell(row, column);
     if (!cell)
         return false;
-    const QString given = text ? *text : QString();
-    cell->text = WithPilcrows(given);
+    if (!KindKeepsValue(cell->kind))
+        cell->value = ValueFromText(cell->kind, text ? *text : QString());
+    cell->text = text ? WithPilcrows(*text) : QString();
     cell->textUnset = text == nullptr;
     cell->textWidth = -1;
-    if (!KindKeepsValue(cell->kind))
-        cell->value = ValueFromText(cell->kind, given);
     InvalidateCell(row, column);
     return true;
 }

@@ -8,7 +8,35 @@ QString WithCarriageReturns(QString text) {
     return text.replace(kPilcrow, kCarriageReturn);
 }
 
+GridValue& GridValue::operator=(const Variant& value) {
+    return *this = Variant(value);
+}
+
+GridValue& GridValue::operator=(Variant&& value) {
+    if (value.vt == VT_EMPTY)
+        m_value.reset();
+    else if (m_value)
+        *m_value = std::move(value);
+    else
+        m_value = std::make_unique<Variant>(std::move(value));
+    return *this;
+}
+
+const Variant& GridValue::Get() const {
+    static const Variant kEmpty;
+    return m_value ? *m_value : kEmpty;
+}
+
 namespace {
+
+// A font into a cell; from a cell, only one of its own.
+void CopyCellFont(std::optional<QFont>& to, const QFont& from) {
+    to = from;
+}
+void CopyCellFont(QFont& to, const std::optional<QFont>& from) {
+    if (from)
+        to = *from;
+}
 
 // Copies the masked fields between a cell and an item, which name them alike.
 template <class From, class To>
@@ -34,7 +62,7 @@ void CopyMasked(const From& from, To& to, std::uint32_t mask) {
     if (mask & GRID_MASK_FORMAT)
         to.format = from.format;
     if (mask & GRID_MASK_FONT)
-        to.font = from.font;
+        CopyCellFont(to.font, from.font);
     if (mask & GRID_MASK_ELLIPSIS)
         to.ellipsis = from.ellipsis;
     if (mask & GRID_MASK_TAG)

@@ -3,33 +3,36 @@
 // A carriage return of the text is stored as the pilcrow (U+00B6).
 #include "controls/grid/GridDefs.h"
 
+#include <optional>
+
 class CGridCell {
 public:
     CGridCell() = default;
-    // In the font given: a copy shares it, where a default font would be
-    // looked up afresh for every cell.
-    explicit CGridCell(const QFont& cellFont) : font(cellFont) {}
 
+    // What an edit or a paste writes comes first, in one cache line.
     QString text;
+    int textWidth = -1;    // the text's width in the font, measured when first painted
     bool textUnset = true; // never set, or set from nothing
-    Variant value;
     int kind = GRID_KIND_TEXT;
-    int decimals = 0;
     std::uint32_t state = 0;
+    int decimals = 0;
     std::uint32_t format = GRID_DEFAULT_FORMAT;
     int ellipsis = GRID_ELLIPSIS_END;
     int image = -1;
     COLORREF bkColour = CLR_DEFAULT;
     COLORREF fgColour = CLR_DEFAULT;
-    QFont font;
     int tag = 0;
-    Variant value2;     // kept for the owner
-    int textWidth = -1; // the text's width in the font, measured when first painted
+    GridValue value;
+    GridValue value2; // kept for the owner
+    // A font of the cell's own; none (the usual) draws in the grid's font,
+    // which a change of the grid's font gives every cell again.
+    std::optional<QFont> font;
 };
 
 // Copies the fields the item's mask names into the cell, or from it. Neither
 // converts between text and value; a text stored gets pilcrows for its
-// carriage returns, and reading with restoreBreaks turns them back.
+// carriage returns, and reading with restoreBreaks turns them back. Reading
+// a cell without a font of its own leaves the item's font to the grid.
 void ApplyItem(CGridCell& cell, const GRID_ITEM& item);
 void ReadItem(const CGridCell& cell, GRID_ITEM& item, bool restoreBreaks);
 

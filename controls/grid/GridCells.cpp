@@ -66,6 +66,8 @@ bool CGridCtrl::GetItem(GRID_ITEM& item, bool restoreBreaks) const {
     if (!cell)
         return false;
     ReadItem(*cell, item, restoreBreaks);
+    if ((item.mask & GRID_MASK_FONT) && !cell->font)
+        item.font = font();
     return true;
 }
 
@@ -73,12 +75,11 @@ bool CGridCtrl::SetItemText(int row, int column, const QString* text) {
     CGridCell* cell = GetCell(row, column);
     if (!cell)
         return false;
-    const QString given = text ? *text : QString();
-    cell->text = WithPilcrows(given);
+    if (!KindKeepsValue(cell->kind))
+        cell->value = ValueFromText(cell->kind, text ? *text : QString());
+    cell->text = text ? WithPilcrows(*text) : QString();
     cell->textUnset = text == nullptr;
     cell->textWidth = -1;
-    if (!KindKeepsValue(cell->kind))
-        cell->value = ValueFromText(cell->kind, given);
     InvalidateCell(row, column);
     return true;
 }
@@ -179,7 +180,7 @@ bool CGridCtrl::SetItemFont(int row, int column, const QFont& font) {
 
 QFont CGridCtrl::GetItemFont(int row, int column) const {
     const CGridCell* cell = GetCell(row, column);
-    return cell ? cell->font : font();
+    return cell ? CellFont(*cell) : font();
 }
 
 bool CGridCtrl::SetItemState(int row, int column, std::uint32_t state) {

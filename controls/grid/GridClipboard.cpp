@@ -103,15 +103,17 @@ bool CGridCtrl::PasteTextToGrid(int row, int column, const QMimeData* data) {
 
 void CGridCtrl::PasteCell(int row, int column, const QString& text) {
     // Read-only cells of the block keep their text, without notifications.
-    if (!IsValid(row, column) || !IsCellEditable(row, column))
+    const CGridCell* target = GetCell(row, column);
+    if (!target || !m_editable || (target->state & GRID_STATE_READONLY))
         return;
     SendGridNotify(GRIDN_BEGINEDIT, row, column);
     SetItemText(row, column, text);
     SetModified(true, row, column);
     SendGridNotify(GRIDN_ENDEDIT, row, column);
-    const std::uint32_t state = GetItemState(row, column);
-    if (state & GRID_STATE_SELECTED)
-        SetItemState(row, column, state & ~GRID_STATE_SELECTED);
+    // The owner may have changed the grid while it was told: the cell is
+    // looked up again.
+    if (CGridCell* cell = GetCell(row, column); cell && (cell->state & GRID_STATE_SELECTED))
+        SetCellState(*cell, row, column, cell->state & ~GRID_STATE_SELECTED);
 }
 
 void CGridCtrl::OnEditSelectAll() {

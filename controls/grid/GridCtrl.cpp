@@ -118,11 +118,12 @@ void CGridCtrl::SetImageList(const GridImageList* images) {
 void CGridCtrl::ApplyFont(const QFont& font) {
     for (CellRow& cells : m_cells)
         for (CGridCell& cell : cells) {
-            cell.font = font;
+            cell.font.reset();
             cell.textWidth = -1;
         }
     const QFontMetrics metrics(font);
     m_margin = metrics.horizontalAdvance(QLatin1Char(' '));
+    m_asciiAdvances.reset();
     m_defaultRowHeight = metrics.height() + metrics.leading() + 3 * DialogBaseUnits().height() / 8;
     m_defaultColumnWidth = 16 * metrics.averageCharWidth() + 2 * m_margin;
     if (m_redraw)

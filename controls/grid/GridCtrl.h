@@ -13,6 +13,7 @@
 // GridGeometry.cpp (where cells lie), GridScrolling.cpp and
 // GridPainting.cpp.
 #include "controls/grid/GridCell.h"
+#include "controls/grid/GridText.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -293,7 +294,7 @@ public:
     virtual void PrintHeader(QPainter& painter, const GridPrintInfo& info, const QRect& band);
     virtual void PrintFooter(QPainter& painter, const GridPrintInfo& info, const QRect& band);
     virtual void PrintColumnHeadings(QPainter& painter, const GridPrintInfo& info);
-    void SetRowData(int row, const Variant& data);
+    void SetRowData(int row, Variant data);
     Variant GetRowData(int row) const;
 
     // ---- sizes ----
@@ -507,6 +508,8 @@ protected:
     virtual bool CanNotify(NMHDR& record, std::intptr_t& result);
 
     CGridCell* GetCell(int row, int column) const;
+    // The font the cell is drawn in: its own, else the grid's.
+    const QFont& CellFont(const CGridCell& cell) const { return cell.font ? *cell.font : font(); }
     // Fills in the header and sends the record through CanNotify (direct:
     // without asking it).
     std::intptr_t SendNotify(NMHDR& record, int code, bool direct = false);
@@ -562,6 +565,8 @@ private:
     void DrawImage(QPainter& painter, int image, QRect& rect, bool centred);
     void DrawButton(QPainter& painter, const CGridCell& cell, const QRect& rect);
     const QFontMetrics& MetricsOf(const QFont& font) const;
+    // The ASCII advances of the cell's font when it is the grid's, else null.
+    const GridAsciiAdvances* AsciiAdvancesOf(const CGridCell& cell);
     // Input and editing.
     GridCellId KeyTarget(const GridCellId& from, int key, Qt::KeyboardModifiers modifiers);
     GridCellId AnchorFor(const GridCellId& cell) const; // the anchor, or the cell when none
@@ -619,6 +624,7 @@ private:
     int m_wheelLines = 3;
 
     int m_margin = 0;
+    std::optional<GridAsciiAdvances> m_asciiAdvances; // of the grid's font, once a paint needed them
     int m_defaultRowHeight = 0;
     int m_defaultColumnWidth = 0;
     GridColours m_colours;

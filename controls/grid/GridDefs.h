@@ -15,6 +15,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <memory>
 
 class QPainter;
 class QWidget;
@@ -132,11 +133,33 @@ struct GRID_CHOICE {
 };
 using GridChoices = QList<GRID_CHOICE>; // implicitly shared
 
+// A value held apart: most cells and rows hold none, and a grid of many rows
+// should not carry a full Variant in each. Reads as an empty Variant when
+// none is stored.
+class GridValue {
+public:
+    GridValue() = default;
+    GridValue(const GridValue& other) { *this = other.Get(); }
+    GridValue(GridValue&&) noexcept = default;
+    GridValue& operator=(const GridValue& other) { return *this = other.Get(); }
+    GridValue& operator=(GridValue&&) noexcept = default;
+    ~GridValue() = default;
+
+    GridValue& operator=(const Variant& value);
+    GridValue& operator=(Variant&& value);
+    const Variant& Get() const;
+    operator const Variant&() const { return Get(); }
+
+private:
+    std::unique_ptr<Variant> m_value;
+};
+
+// A row's record; a column's adds what only columns have (a fill makes
+// thousands of rows, so a row carries no more than it needs).
 struct GRID_ROW {
-    int size = 0;          // height (a row) or width (a column) in pixels
-    int weight = 0;        // a column's base width in the proportional fit
-    Variant data;          // kept for the owner
-    GRID_ITEM defaultItem; // a column's: applied to every cell made in it
+    int size = 0;   // height (a row) or width (a column) in pixels
+    int weight = 0; // a column's base width in the proportional fit
+    GridValue data; // kept for the owner
 };
 
 // Column option flags (GRID_COLUMN::flags).
@@ -147,6 +170,7 @@ enum GridColumnFlag : std::uint32_t {
 };
 
 struct GRID_COLUMN : GRID_ROW {
+    GRID_ITEM defaultItem; // applied to every cell made in the column
     GridChoices choices;
     std::uint32_t flags = 0;
 };

@@ -175,7 +175,7 @@ void CGridCtrl::EnsureVisible(int row, int column) {
 
 QSize CGridCtrl::GetCellExtent(int row, int column) const {
     const CGridCell* cell = GetCell(row, column);
-    QFont cellFont = cell ? cell->font : font();
+    QFont cellFont = cell ? CellFont(*cell) : font();
     if (row < m_fixedRows || column < m_fixedColumns)
         cellFont.setWeight(QFont::DemiBold);
     const QFontMetrics metrics(cellFont);

@@ -357,7 +357,7 @@ void CGridCtrl::OfferTitleTip(const QPoint& point) {
     if (!m_titleTip)
         m_titleTip = new CTitleTip(viewport());
     const CGridCell* data = GetCell(cell.row, cell.column);
-    m_titleTip->Show(textRect.adjusted(m_margin, 0, -m_margin, 0), data->text, data->font, cellRect);
+    m_titleTip->Show(textRect.adjusted(m_margin, 0, -m_margin, 0), data->text, CellFont(*data), cellRect);
 }
 
 void CGridCtrl::HideTitleTip() {

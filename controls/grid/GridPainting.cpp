@@ -37,6 +37,14 @@ const QFontMetrics& CGridCtrl::MetricsOf(const QFont& font) const {
     return *m_metrics;
 }
 
+const GridAsciiAdvances* CGridCtrl::AsciiAdvancesOf(const CGridCell& cell) {
+    if (cell.font && !(*cell.font == font()))
+        return nullptr;
+    if (!m_asciiAdvances)
+        m_asciiAdvances = MeasureAsciiAdvances(font());
+    return &*m_asciiAdvances;
+}
+
 bool CGridCtrl::SetRedraw(bool allow, bool resetScrollBars) {
     const bool previous = m_redraw;
     m_redraw = allow;
@@ -144,6 +152,7 @@ bool CGridCtrl::DrawFixedCell(QPainter& painter, int row, int column, QRect rect
     const CGridCell* cell = GetCell(row, column);
     if (!cell || rect.width() <= 0 || rect.height() <= 0)
         return true;
+    const QFont& cellFont = CellFont(*cell);
     Fill(painter, rect, cell->bkColour != CLR_DEFAULT ? cell->bkColour : m_colours.fixedBackground);
     const COLORREF text = cell->fgColour != CLR_DEFAULT ? cell->fgColour
                           : isEnabled()                 ? m_colours.fixedText
@@ -158,9 +167,9 @@ bool CGridCtrl::DrawFixedCell(QPainter& painter, int row, int column, QRect rect
     rect.adjust(1, 1, -1, -1);
     if (cell->image >= 0)
         DrawImage(painter, cell->image, rect, cell->text.isEmpty());
-    painter.setFont(cell->font);
+    painter.setFont(cellFont);
     painter.setPen(ColourFromColorRef(text));
-    const QFontMetrics& metrics = MetricsOf(cell->font);
+    const QFontMetrics& metrics = MetricsOf(cellFont);
     DrawGridText(painter, metrics, rect.adjusted(m_margin, 0, -m_margin, 0), FixedCellText(row, column, cell->text),
                  cell->format | kEllipsisFlags[qBound(0, cell->ellipsis, 3)] | DT_NOPREFIX | DT_NOCLIP | DT_SINGLELINE,
                  cell->ellipsis);
@@ -178,6 +187,7 @@ bool CGridCtrl::DrawCell(QPainter& painter, int row, int column, QRect rect, boo
     CGridCell* cell = GetCell(row, column);
     if (!cell || m_rowRecords[row].size == 0 || m_columnRecords[column].size == 0)
         return true;
+    const QFont& cellFont = CellFont(*cell);
     const bool enabled = isEnabled();
     // 1. and 2. Colours.
     const COLORREF gridBackground = enabled ? m_colours.background : m_colours.backgroundDisabled;
@@ -202,16 +212,17 @@ bool CGridCtrl::DrawCell(QPainter& painter, int row, int column, QRect rect, boo
         Frame(painter, rect, Qt::black);
     // 5. The text's flags.
     const std::uint32_t format = cell->format | kEllipsisFlags[qBound(0, cell->ellipsis, 3)] | DT_NOPREFIX;
-    if (painter.font() != cell->font)
-        painter.setFont(cell->font);
+    if (painter.font() != cellFont)
+        painter.setFont(cellFont);
     const QColor ink = ColourFromColorRef(text);
     if (painter.pen().color() != ink || painter.pen().style() != Qt::SolidLine)
         painter.setPen(ink);
-    const QFontMetrics& metrics = MetricsOf(cell->font);
+    const QFontMetrics& metrics = MetricsOf(cellFont);
     // 6. Owner-drawn: the text, then the owner paints over it.
     if (cell->kind == GRID_KIND_OWNERDRAW) {
         const QRect inner = rect.adjusted(m_margin, 0, -m_margin, 0);
-        DrawGridText(painter, metrics, inner, cell->text, format | DT_EDITCONTROL, cell->ellipsis, &cell->textWidth);
+        DrawGridText(painter, metrics, inner, cell->text, format | DT_EDITCONTROL, cell->ellipsis, &cell->textWidth,
+                     AsciiAdvancesOf(*cell));
         GRID_DRAW_NOTIFY record;
         record.row = row;
         record.column = column;
@@ -224,7 +235,7 @@ bool CGridCtrl::DrawCell(QPainter& painter, int row, int column, QRect rect, boo
     }
     // 7. to 9. A check box or expander, a button, an image.
     if (cell->kind == GRID_KIND_CHECK || cell->kind == GRID_KIND_EXPANDER) {
-        if (cell->value.vt != VT_EMPTY)
+        if (cell->value.Get().vt != VT_EMPTY)
             DrawCheckBox(painter, *cell, rect);
         rect.setLeft(rect.left() + CheckBoxSize().width() + 2 * m_margin);
     } else if (cell->kind == GRID_KIND_BUTTON) {
@@ -235,7 +246,7 @@ bool CGridCtrl::DrawCell(QPainter& painter, int row, int column, QRect rect, boo
         DrawImage(painter, cell->image, rect, false);
     // 10. The text.
     DrawGridText(painter, metrics, rect.adjusted(m_margin, 0, -m_margin, 0), cell->text, format | DT_EDITCONTROL,
-                 cell->ellipsis, &cell->textWidth);
+                 cell->ellipsis, &cell->textWidth, AsciiAdvancesOf(*cell));
     return true;
 }
 

@@ -177,7 +177,7 @@ void CGridCtrl::PrintColumnHeadings(QPainter& painter, const GridPrintInfo&) {
         for (int column = 0; column < GetColumnCount(); ++column) {
             const int width = m_columnRecords[column].size;
             if (const CGridCell* cell = GetCell(row, column)) {
-                painter.setFont(cell->font);
+                painter.setFont(CellFont(*cell));
                 painter.setPen(Qt::black);
                 painter.drawText(QRect(x + m_margin, y, width - 2 * m_margin, height),
                                  Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,

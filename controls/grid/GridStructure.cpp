@@ -33,9 +33,8 @@ void CGridCtrl::Redraw() {
 CGridCtrl::CellRow CGridCtrl::MakeRowCells(int row) {
     CellRow cells;
     cells.reserve(m_columnRecords.size());
-    const QFont& cellFont = font();
     for (int column = 0; column < GetColumnCount(); ++column)
-        InitCell(cells.emplace_back(cellFont), row, column);
+        InitCell(cells.emplace_back(), row, column);
     return cells;
 }
 
@@ -124,7 +123,7 @@ bool CGridCtrl::SetColumnCount(int columns) {
         }
         cells.reserve(static_cast<std::size_t>(columns));
         for (int column = old; column < columns; ++column)
-            InitCell(cells.emplace_back(font()), row, column);
+            InitCell(cells.emplace_back(), row, column);
     }
     ApplyColumnFit();
     Redraw();
@@ -251,11 +250,11 @@ void CGridCtrl::SortItems(const CompareRows& compare, bool ascending, std::intpt
             }
 }
 
-void CGridCtrl::SetRowData(int row, const Variant& data) {
+void CGridCtrl::SetRowData(int row, Variant data) {
     if (row >= 0 && row < GetRowCount())
-        m_rowRecords[row].data = data;
+        m_rowRecords[row].data = std::move(data);
 }
 
 Variant CGridCtrl::GetRowData(int row) const {
-    return row >= 0 && row < GetRowCount() ? m_rowRecords[row].data : Variant();
+    return row >= 0 && row < GetRowCount() ? m_rowRecords[row].data.Get() : Variant();
 }

@@ -26,10 +26,42 @@ int VerticalAlignment(std::uint32_t format) {
     return format & DT_BOTTOM ? Qt::AlignBottom : format & DT_VCENTER ? Qt::AlignVCenter : Qt::AlignTop;
 }
 
+constexpr char16_t kFirstAscii = 0x20;
+constexpr char16_t kLastAscii = 0x7E;
+
+// Whether the line surely fits the width without being measured.
+bool SurelyFits(const QString& text, const GridAsciiAdvances* advances, int width) {
+    if (!advances || advances->empty())
+        return false;
+    int sum = 0;
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < kFirstAscii || code > kLastAscii)
+            return false;
+        sum += (*advances)[code - kFirstAscii];
+        if (sum > width)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
+GridAsciiAdvances MeasureAsciiAdvances(const QFont& font) {
+    GridAsciiAdvances advances;
+    if (font.letterSpacing() != 0 || font.wordSpacing() != 0 || font.capitalization() != QFont::MixedCase)
+        return advances;
+    const QFontMetrics metrics(font);
+    advances.reserve(kLastAscii - kFirstAscii + 1);
+    for (char16_t c = kFirstAscii; c <= kLastAscii; ++c) {
+        const int advance = metrics.horizontalAdvance(QChar(c));
+        advances.push_back(advance + 1 + advance / 8);
+    }
+    return advances;
+}
+
 void DrawGridText(QPainter& painter, const QFontMetrics& metrics, const QRect& rect, const QString& text,
-                  std::uint32_t format, int ellipsis, int* width) {
+                  std::uint32_t format, int ellipsis, int* width, const GridAsciiAdvances* advances) {
     if (text.isEmpty() || rect.width() <= 0)
         return;
     const bool clip = !(format & DT_NOCLIP);
@@ -43,9 +75,14 @@ void DrawGridText(QPainter& painter, const QFontMetrics& metrics, const QRect& r
         return;
     }
     // One line, placed by hand: laying it out once more through a text
-    // layout costs more than the drawing.
-    int textWidth = width && *width >= 0 ? *width : metrics.horizontalAdvance(text);
-    if (width)
+    // layout costs more than the drawing. Only the alignment, an ellipsis
+    // and the clip need its width: a short left-aligned line that surely
+    // fits is drawn unmeasured (as width 0).
+    const int horizontal = HorizontalAlignment(format);
+    const bool known = width && *width >= 0;
+    const bool unmeasured = !known && horizontal == Qt::AlignLeft && SurelyFits(text, advances, rect.width());
+    int textWidth = known ? *width : unmeasured ? 0 : metrics.horizontalAdvance(text);
+    if (width && !unmeasured)
         *width = textWidth;
     QString shown = text;
     const Qt::TextElideMode elide = ElideMode(ellipsis);
@@ -53,7 +90,6 @@ void DrawGridText(QPainter& painter, const QFontMetrics& metrics, const QRect& r
         shown = metrics.elidedText(text, elide, rect.width());
         textWidth = metrics.horizontalAdvance(shown);
     }
-    const int horizontal = HorizontalAlignment(format);
     const int x = horizontal == Qt::AlignRight     ? rect.x() + rect.width() - textWidth
                   : horizontal == Qt::AlignHCenter ? rect.x() + (rect.width() - textWidth) / 2
                                                    : rect.x();

@@ -170,7 +170,7 @@ void CQuenvar::ReloadIdentifiedItem(const QString& itemId) {
         return;
     QuenvarItemEntry& entry = m_tree.items[itemKey];
     entry = std::move(read->second);
-    m_lacksPicture.remove(itemKey);
+    entry.LacksPicture.reset();
     m_index.SetItem(itemKey, entry);
     QuenvarOrderItemIdentifiedEvent event(orderKey, itemKey);
     Fire(event);

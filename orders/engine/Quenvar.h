@@ -143,6 +143,8 @@ public:
     // order sent none and the item's owner has no image matched (QuenvarPictures.cpp).
     // Kept per item until the tree is replaced or the item read again.
     bool ItemLacksPicture(const QString& itemKey);
+    // The same for an entry of this engine's tree (FindItem's).
+    bool ItemLacksPicture(const QuenvarItemEntry& item);
     // How the screens mark such an item.
     static QString MissingPictureText();
     bool OrderHasIdentifyItems(const QString& orderKey) const;
@@ -329,5 +331,4 @@ private:
     ObjectIdSet m_printedComponents;
     StatementCache m_statements;
     std::map<std::tuple<const char*, QString, int>, QString> m_lookedUp;
-    QHash<QString, bool> m_lacksPicture; // by item key; asked for every item row of a refill
 };

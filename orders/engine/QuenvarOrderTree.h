@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 // An order's header data, as the print driver, the order details and the
 // export copy it: the order store's record of the order (the tree fills its
@@ -91,6 +92,9 @@ struct QuenvarItemEntry {
     int Index = -1;                   // within the order, from 0, in query order
     QStringList ComponentKeys;        // in query order
     QMap<int, int> ProductTypeCounts; // components per product type
+    // The engine's answer to ItemLacksPicture, kept with the item it is
+    // about (asked for every item row of every refill); none until asked.
+    mutable std::optional<bool> LacksPicture;
 
     bool IsToIdentify() const { return Item.Kind == QuenvarItemJobToIdentify; }
 };

@@ -25,15 +25,18 @@ QString CQuenvar::MissingPictureText() {
 }
 
 bool CQuenvar::ItemLacksPicture(const QString& itemKey) {
-    const auto known = m_lacksPicture.constFind(itemKey);
-    if (known != m_lacksPicture.constEnd())
-        return known.value();
     const QuenvarItemEntry* item = FindItem(itemKey);
-    if (!item || item->IsToIdentify())
+    return item && ItemLacksPicture(*item);
+}
+
+bool CQuenvar::ItemLacksPicture(const QuenvarItemEntry& entry) {
+    if (entry.LacksPicture)
+        return *entry.LacksPicture;
+    if (entry.IsToIdentify())
         return false;
     bool showsPicture = false;
     bool sentPicture = false;
-    for (const QString& componentKey : item->ComponentKeys) {
+    for (const QString& componentKey : entry.ComponentKeys) {
         const auto component = m_tree.components.find(componentKey);
         if (component == m_tree.components.end())
             continue;
@@ -45,19 +48,19 @@ bool CQuenvar::ItemLacksPicture(const QString& itemKey) {
     }
     bool lacks = false;
     if (showsPicture && !sentPicture) {
-        const char* column = !item->SubjectID.isEmpty()  ? "SubjectID"
-                             : !item->FamilyID.isEmpty() ? "FamilyID"
-                             : !item->FolderID.isEmpty() ? "FolderID"
+        const char* column = !entry.SubjectID.isEmpty()  ? "SubjectID"
+                             : !entry.FamilyID.isEmpty() ? "FamilyID"
+                             : !entry.FolderID.isEmpty() ? "FolderID"
                                                          : nullptr;
-        const QString& owner = !item->SubjectID.isEmpty()  ? item->SubjectID
-                               : !item->FamilyID.isEmpty() ? item->FamilyID
-                                                           : item->FolderID;
+        const QString& owner = !entry.SubjectID.isEmpty()  ? entry.SubjectID
+                               : !entry.FamilyID.isEmpty() ? entry.FamilyID
+                                                           : entry.FolderID;
         if (column) {
             const std::shared_ptr<sql::PreparedStmt> statement = m_statements.Prepare(MatchedImageStatement(column), 1);
             statement->BindValue(0, sql::Value::FromText(owner));
             lacks = !statement->Execute()->Next();
         }
     }
-    m_lacksPicture.insert(itemKey, lacks);
+    entry.LacksPicture = lacks;
     return lacks;
 }

@@ -339,7 +339,6 @@ void CQuenvar::ReplaceTree(QuenvarOrderTree tree) {
     m_tree.swap(tree);
     m_index.Rebuild(m_tree);
     m_lookedUp.clear();
-    m_lacksPicture.clear();
     m_sortedItems.clear();
     m_sortNeeded = true;
 }

@@ -88,8 +88,8 @@ private:
     bool SameGroup(int type, int a, int b) const {
         const ItemGroups& x = m_groups[static_cast<std::size_t>(a)];
         const ItemGroups& y = m_groups[static_cast<std::size_t>(b)];
-        if (type == QuenvarSortOrder)
-            return x.orderKey == y.orderKey;
+        if (type == QuenvarSortOrder) // the items of one order share its key's text
+            return x.orderKey.isSharedWith(y.orderKey) || x.orderKey == y.orderKey;
         if (type == QuenvarSortJob)
             return x.jobId == y.jobId;
         return x.homeFolderId == y.homeFolderId;
@@ -128,7 +128,7 @@ bool CQuenvar::WalkItemGroups(PrintItemStream& stream, const QStringList& run, i
     if (IsGroupingKey(depth)) {
         groups.reserve(static_cast<std::size_t>(run.size()));
         // An order's items mostly come one after another: its job is looked
-        // up once for them.
+        // up once for them, and their groups share one text of its key.
         const QString* lastOrderKey = nullptr;
         int lastJobId = 0;
         for (const QString& itemKey : run) {
@@ -137,7 +137,7 @@ bool CQuenvar::WalkItemGroups(PrintItemStream& stream, const QStringList& run, i
                 lastJobId = OrderAt(item.OrderKey).JobID;
                 lastOrderKey = &item.OrderKey;
             }
-            groups.push_back({item.OrderKey, lastJobId, item.HomeFolderID});
+            groups.push_back({*lastOrderKey, lastJobId, item.HomeFolderID});
         }
     }
     const QStringList items = run; // the stream may change the caller's list

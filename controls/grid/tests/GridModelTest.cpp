@@ -62,6 +62,42 @@ TEST(GridModel, NewCellsTakeTheFormatAboveThenTheColumnDefaults) {
     EXPECT_EQ(grid->GetItemText(3, 1), QStringLiteral("1.50"));
 }
 
+// Cells and rows hold fonts and values only when given one: what they read
+// back must not show it.
+TEST(GridModel, CellFontsAndStoredValuesReadBackAsSet) {
+    auto grid = MakeGrid(2, 2);
+    QFont base = grid->font();
+    base.setPointSize(base.pointSize() + 5); // not the application's
+    grid->setFont(base);
+    QFont own = base;
+    own.setBold(true);
+    own.setPointSize(own.pointSize() + 3);
+    grid->SetItemFont(0, 1, own);
+    EXPECT_EQ(grid->GetItemFont(0, 0), grid->font());
+    EXPECT_EQ(grid->GetItemFont(0, 1), own);
+    GRID_ITEM item;
+    item.row = 1;
+    item.mask = GRID_MASK_FONT | GRID_MASK_VALUE2;
+    ASSERT_TRUE(grid->GetItem(item));
+    EXPECT_EQ(item.font, grid->font());
+    EXPECT_EQ(item.value2.vt, VT_EMPTY);
+    // A new grid font reaches every cell, the one with its own too.
+    QFont larger = grid->font();
+    larger.setPointSize(larger.pointSize() + 7);
+    grid->setFont(larger);
+    EXPECT_EQ(grid->GetItemFont(0, 1), larger);
+    EXPECT_EQ(grid->GetItemFont(1, 0), larger);
+    // Values and row data survive rows that move, and clear back to empty.
+    grid->SetItemVariant(0, 0, Variant::FromI4(7));
+    grid->SetRowData(0, Variant::FromBstr(QStringLiteral("first")));
+    grid->SwapRows(0, 1);
+    EXPECT_TRUE(IsSameVariantValue(grid->GetItemVariant(1, 0), Variant::FromI4(7)));
+    EXPECT_EQ(grid->GetRowData(1).bstrVal, QStringLiteral("first"));
+    EXPECT_EQ(grid->GetRowData(0).vt, VT_EMPTY);
+    grid->SetItemVariant(1, 0, Variant());
+    EXPECT_EQ(grid->GetItemVariant(1, 0).vt, VT_EMPTY);
+}
+
 TEST(GridModel, TypedTextBecomesAValueByKind) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ResetLocaleCache();

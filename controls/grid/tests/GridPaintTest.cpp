@@ -284,4 +284,41 @@ TEST_F(GridPaint, ScrollingMovesByWholeRowsAndShowsWhatAFreshPaintShows) {
     EXPECT_EQ(Shown(grid), Paint(grid));
 }
 
+// A line drawn without measuring it first must look as the measured one:
+// each text at widths around its own, in plain, bold and kerning-prone
+// fonts, fitting, cut off and shortened with "...".
+TEST(GridText, ALineDrawnUnmeasuredLooksAsTheMeasuredOne) {
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    QFont large = QApplication::font();
+    large.setPointSize(large.pointSize() + 6);
+    large.setItalic(true);
+    const QString texts[] = {QStringLiteral("Item 222-1"), QStringLiteral("AVAWAYAT Ty.Wa ff"), QStringLiteral("12.34"),
+                             QStringLiteral("r1 c2 - \"quoted\""), QStringLiteral("Caf\u00e9 noir")};
+    const int ellipses[] = {GRID_ELLIPSIS_NONE, GRID_ELLIPSIS_END};
+    for (const QFont& font : {QApplication::font(), bold, large}) {
+        const QFontMetrics metrics(font);
+        const GridAsciiAdvances advances = MeasureAsciiAdvances(font);
+        ASSERT_FALSE(advances.empty());
+        for (const QString& text : texts)
+            for (const int ellipsis : ellipses)
+                for (int room = metrics.horizontalAdvance(text) - 3; room <= text.size() * 2 * metrics.maxWidth();
+                     room += room < metrics.horizontalAdvance(text) + 3 ? 1 : 37) {
+                    const QRect rect(4, 2, room, metrics.height() + 2);
+                    QImage measured(room + 8, rect.height() + 4, QImage::Format_RGB32);
+                    measured.fill(Qt::white);
+                    QImage unmeasured = measured;
+                    const std::uint32_t format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+                    for (QImage* image : {&measured, &unmeasured}) {
+                        QPainter painter(image);
+                        painter.setFont(font);
+                        int width = -1;
+                        DrawGridText(painter, metrics, rect, text, format, ellipsis, &width,
+                                     image == &unmeasured ? &advances : nullptr);
+                    }
+                    EXPECT_EQ(unmeasured, measured) << text.toStdString() << " in " << room << " pixels";
+                }
+    }
+}
+
 } // namespace

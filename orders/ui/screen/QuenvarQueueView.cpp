@@ -63,6 +63,8 @@ private:
 
 QString QueueRowKey::Make(int kind, const QString& key, const QString& context) {
     // Made for every row of every refill: joined in one allocation.
+    if (kind >= 0 && kind <= 9)
+        return QLatin1Char(char('0' + kind)) % QLatin1Char(':') % key % QLatin1Char(':') % context;
     return QString::number(kind) % QLatin1Char(':') % key % QLatin1Char(':') % context;
 }
 
@@ -179,7 +181,9 @@ public:
         return true;
     }
     bool Item(const QString& itemKey) override {
-        const QString rowKey = Visit(kQueueItemRow, itemKey, QString());
+        // The walk meets each item once: into an empty grid its row is new.
+        const QString rowKey = m_fresh ? QueueRowKey::Make(kQueueItemRow, itemKey, QString())
+                                       : Visit(kQueueItemRow, itemKey, QString());
         if (rowKey.isEmpty())
             return true;
         const QuenvarItemEntry* item = m_engine.FindItem(itemKey);
@@ -333,7 +337,7 @@ void CQuenvarQueueView::SetItemRow(int row, const QString& itemKey, const Quenva
     // still prints.
     bool lacksPicture = false;
     try {
-        lacksPicture = item && m_engine.ItemLacksPicture(itemKey);
+        lacksPicture = item && m_engine.ItemLacksPicture(*item);
     } catch (...) {
         // Unknown: the row shows the title alone.
     }

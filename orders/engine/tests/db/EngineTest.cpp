@@ -177,6 +177,22 @@ TEST_F(EngineDb, AnIdentifiedItemOfTheTreeIsReadAgainAlone) {
     EXPECT_EQ(engine->Tree().components.at("36").Copies, component.Copies); // and so do the components
 }
 
+// Item 17 prints a template for subject 501, and its order sent no image.
+TEST_F(EngineDb, AMissingPictureIsKeptUntilTheItemOrTheTreeIsReadAgain) {
+    engine->Start();
+    EXPECT_TRUE(engine->ItemLacksPicture("17"));
+    EXPECT_FALSE(engine->ItemLacksPicture("15")); // its order sent images
+    EXPECT_FALSE(engine->ItemLacksPicture("99"));
+    Exec("INSERT INTO ImageMatches (ImageID,SubjectID) VALUES (752,501)");
+    EXPECT_TRUE(engine->ItemLacksPicture("17"));
+    engine->ReloadIdentifiedItem("17");
+    EXPECT_FALSE(engine->ItemLacksPicture("17"));
+    Exec("DELETE FROM ImageMatches WHERE ImageID=752");
+    EXPECT_FALSE(engine->ItemLacksPicture("17"));
+    engine->Refresh();
+    EXPECT_TRUE(engine->ItemLacksPicture("17"));
+}
+
 TEST_F(EngineDb, AGoneItemOrOneOfAnOrderNotHeldChangesNothing) {
     engine->Start();
     document.Advise(engine.get());

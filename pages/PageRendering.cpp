@@ -196,8 +196,13 @@ void DrawPagePreviewStyled(DisplayDevice& device, const Rect& target, CPage& pag
     if (surface) {
         if (style == PreviewFoldedCorner && corner > 0) // the fold is drawn over what was there
             surface->paint([&](QPainter& painter) { CopyDCToBitmap(savedCorner, painter, cornerRect); });
-        if (element == 0)
-            surface->fillRect(ToQRect(drawn), qRgb(255, 255, 255));
+        if (element == 0) {
+            const QRect paper = ToQRect(drawn);
+            surface->fillRect(paper, qRgb(255, 255, 255));
+            // The page's own paper lies inside, already white.
+            if (paper.contains(CPage::PaperRect(mapping, frame)))
+                flags |= kPageRenderOnWhitePaper;
+        }
     }
     page.Render(device, PageImagePreview, mapping, frame, ClipOf(frame), flags, element);
     if (!surface)

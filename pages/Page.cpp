@@ -101,18 +101,21 @@ CDesigns* CPage::GetDesigns() {
     return m_document ? m_document->GetDesigns() : nullptr;
 }
 
+QRect CPage::PaperRect(const pmvImage::FrameMapping& mapping, const pmvImage::TPmvFrame& frame) {
+    const pmvImage::Rect paper = mapping.MapFrame(frame).ToRect();
+    return QRect(QPoint(paper.left, paper.top), QPoint(paper.right - 1, paper.bottom - 1));
+}
+
 void CPage::Render(RenderDevice& device, int kind, const pmvImage::FrameMapping& mapping,
                    const pmvImage::TPmvFrame& frame, const pmvImage::ClipRecord& clip, int flags, int /*element*/) {
     const std::shared_ptr<pmvImage::IImage> image = GetImage(kind);
     if (!image)
         return;
-    if (pmvImage::RenderTarget* target = device.Target()) {
-        const pmvImage::Rect paper = mapping.MapFrame(frame).ToRect();
-        target->fillRect(QRect(QPoint(paper.left, paper.top), QPoint(paper.right - 1, paper.bottom - 1)),
-                         qRgb(255, 255, 255));
-    }
+    pmvImage::RenderTarget* target = device.Target();
+    if (target && !(flags & kPageRenderOnWhitePaper))
+        target->fillRect(PaperRect(mapping, frame), qRgb(255, 255, 255));
     ImageSourceSpace source(m_colourSpacesFromDocument ? m_document : nullptr);
-    const HRESULT hr = device.Render(source, *image, mapping, frame, clip, flags);
+    const HRESULT hr = device.Render(source, *image, mapping, frame, clip, flags & ~kPageRenderOnWhitePaper);
     RethrowHolderFailure();
     if (FAILED(hr))
         throw ComError(hr);

@@ -18,6 +18,7 @@
 #include "templates/layouts/CutMarks.h"
 
 #include <QByteArray>
+#include <QRect>
 #include <QSizeF>
 #include <QString>
 #include <QTemporaryDir>
@@ -64,6 +65,9 @@ constexpr char kNoBackground[] = "-";
 // RenderMirror 32).
 constexpr int kPageRenderFinal = 0x1;
 constexpr int kPageRenderMirror = 0x20;
+// The caller has filled the page's paper white already (a preview's paper),
+// so the page does not fill it again.
+constexpr int kPageRenderOnWhitePaper = 0x40;
 
 // A crop given by the caller instead of the image's stored crop for a view
 // (relative-height crops of composites); it takes part in the content key.
@@ -143,11 +147,14 @@ public:
     // download pages; a composite without a selected version).
     virtual bool IsShareable() { return false; }
     // Draws the page's image of the kind: the mapped page frame filled
-    // white, then the image through the device. element is for page kinds
-    // that draw parts of themselves (0: the whole page). Throws the render's
-    // error, or a failure remembered while holders were filled on demand.
+    // white (unless flags say kPageRenderOnWhitePaper), then the image
+    // through the device. element is for page kinds that draw parts of
+    // themselves (0: the whole page). Throws the render's error, or a
+    // failure remembered while holders were filled on demand.
     virtual void Render(RenderDevice& device, int kind, const pmvImage::FrameMapping& mapping,
                         const pmvImage::TPmvFrame& frame, const pmvImage::ClipRecord& clip, int flags, int element);
+    // The device pixels of the page's paper: what Render fills white.
+    static QRect PaperRect(const pmvImage::FrameMapping& mapping, const pmvImage::TPmvFrame& frame);
     virtual ImageKeySet GetObjects() { return m_usedImages; }
     ImageKeySet GetContents();
     virtual ImageKeySet GetContents(PageContentsContext& context) {

@@ -196,36 +196,40 @@ void DrawPagePreviewStyled(DisplayDevice& device, const Rect& target, CPage& pag
     if (surface) {
         if (style == PreviewFoldedCorner && corner > 0) // the fold is drawn over what was there
             surface->paint([&](QPainter& painter) { CopyDCToBitmap(savedCorner, painter, cornerRect); });
-        if (element == 0)
-            surface->fillRect(ToQRect(drawn), qRgb(255, 255, 255));
+        if (element == 0) {
+            const QRect paper = ToQRect(drawn);
+            surface->fillRect(paper, qRgb(255, 255, 255));
+            // The page's own paper lies inside, already white.
+            if (paper.contains(CPage::PaperRect(mapping, frame)))
+                flags |= kPageRenderOnWhitePaper;
+        }
     }
     page.Render(device, PageImagePreview, mapping, frame, ClipOf(frame), flags, element);
     if (!surface)
         return;
-    surface->paint([&](QPainter& painter) {
-        const QColor grey(0x80, 0x80, 0x80);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        if (style == PreviewFrame || style == PreviewFoldedCorner) {
-            painter.setPen(grey);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPolygon(QPolygon(
-                    QVector<QPoint>{QPoint(drawn.left, drawn.top), QPoint(drawn.right - 1, drawn.top),
-                                    QPoint(drawn.right - 1, drawn.bottom - 1), QPoint(drawn.left, drawn.bottom - 1)}));
-            if (style == PreviewFoldedCorner && corner > 0) {
-                if (!savedCorner.isNull())
-                    DrawBitmapToDC(savedCorner, painter, cornerRect);
-                const QPolygon fold(QVector<QPoint>{QPoint(drawn.right - corner - 1, drawn.top),
-                                                    QPoint(drawn.right - corner - 1, drawn.top + corner),
-                                                    QPoint(drawn.right - 1, drawn.top + corner)});
-                painter.setBrush(QColor(0xFA, 0xFA, 0xFA));
-                painter.drawPolygon(fold);
-            }
-        } else if (style == PreviewThinFrame) {
-            painter.setPen(grey);
+    const QRgb grey = qRgb(0x80, 0x80, 0x80);
+    if (style == PreviewFrame || style == PreviewFoldedCorner)
+        surface->frameRect(ToQRect(drawn), grey);
+    if (style == PreviewFoldedCorner && corner > 0) {
+        surface->paint([&](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(QColor(grey));
+            if (!savedCorner.isNull())
+                DrawBitmapToDC(savedCorner, painter, cornerRect);
+            const QPolygon fold(QVector<QPoint>{QPoint(drawn.right - corner - 1, drawn.top),
+                                                QPoint(drawn.right - corner - 1, drawn.top + corner),
+                                                QPoint(drawn.right - 1, drawn.top + corner)});
+            painter.setBrush(QColor(0xFA, 0xFA, 0xFA));
+            painter.drawPolygon(fold);
+        });
+    } else if (style == PreviewThinFrame) {
+        surface->paint([&](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(QColor(grey));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(QRect(QPoint(drawn.left - 1, drawn.top - 1), QPoint(drawn.right, drawn.bottom)));
-        }
-    });
+        });
+    }
     if (out)
         *out = pageRect;
 }

@@ -25,6 +25,16 @@ sql::Value TagText(const AsTagsSettings::Text& text) {
     return text.IsNull ? sql::Value() : sql::Value::FromText(text.Value);
 }
 
+// Both select lists start with the set, so one row reader serves the reads
+// of one set and of all five.
+constexpr const char* kDetailFieldColumns =
+        "SELECT FieldSet,FieldID,JobID,Name,Type,Special,SeasonID,WorkspaceID,AccountID,Value FROM Fields WHERE (";
+// Global rows come first and job rows last: a later row of the same name
+// replaces the earlier, more general one.
+constexpr const char* kDetailFieldOrder = " ORDER BY FieldSet,JobID,AccountID,SeasonID,WorkspaceID,Sequence";
+constexpr const char* kTagSettingColumns =
+        "SELECT Type,Code,CodeMatching,CodeSorting,CodeFriendly FROM AsTags WHERE JobID=?";
+
 } // namespace
 
 DetailStore::DetailStore(StoreContext& context) : SqlStore(context) {}
@@ -39,78 +49,116 @@ void DetailStore::ResetState() {
 const DetailFieldSets& DetailStore::GetDetailFieldSets() {
     DetailFieldSets& sets = m_detailFieldSets;
     if (sets.Stale) {
-        LoadDetailFields(sets.File, nullptr, FieldSetFile, Scope().SeasonID, Scope().WorkspaceID, Scope().AccountID,
-                         JobId());
-        LoadDetailFields(sets.Folders, &sets.FolderTags, FieldSetFolders, Scope().SeasonID, Scope().WorkspaceID,
-                         Scope().AccountID, JobId());
-        LoadDetailFields(sets.Items, &sets.ItemTags, FieldSetItems, Scope().SeasonID, Scope().WorkspaceID,
-                         Scope().AccountID, JobId());
-        LoadDetailFields(sets.Families, &sets.FamilyTags, FieldSetFamilies, Scope().SeasonID, Scope().WorkspaceID,
-                         Scope().AccountID, JobId());
-        LoadDetailFields(sets.Images, &sets.ImageTags, FieldSetImages, Scope().SeasonID, Scope().WorkspaceID,
-                         Scope().AccountID, JobId());
+        LoadAllDetailFields(sets, Scope().SeasonID, Scope().WorkspaceID, Scope().AccountID, JobId());
         sets.Stale = false;
     }
     return sets;
 }
 
-void DetailStore::LoadDetailFields(DetailsFields& fields, AsTagsSettings* settings, int fieldSet, int seasonId,
-                                   int workspaceId, int accountId, int jobId) {
-    fields.Clear();
-    // Global rows come first and job rows last: a later row of the same name
-    // replaces the earlier, more general one.
-    auto select = m_statements->Prepare(
-            "SELECT FieldID,JobID,Name,Type,Special,SeasonID,WorkspaceID,AccountID,Value FROM Fields WHERE (" +
-            MakeScopeFilter(seasonId, workspaceId, accountId, jobId) +
-            ") AND FieldSet=? ORDER BY JobID,AccountID,SeasonID,WorkspaceID,Sequence");
-    select->BindValue(0, sql::Value(static_cast<short>(fieldSet)));
-    auto result = select->Execute();
-    sql::Value value;
-    while (result->Next()) {
-        DetailField field;
-        if (result->Get(2, &value))
-            field.Name = value.ToQString();
-        if (fields.HasName(field.Name))
-            fields.Remove(&fields.GetByName(field.Name));
-        if (result->Get(1, &value))
-            field.Scope = 2;
-        else if (result->Get(5, nullptr) || result->Get(6, nullptr) || result->Get(7, nullptr))
-            field.Scope = 1;
-        if (result->Get(0, &value))
-            field.Key = value.ToQString();
-        if (result->Get(3, &value))
-            field.Type = NormalizeDetailType(value.ToInt());
-        if (result->Get(4, &value)) {
-            const int special = NormalizeDetailSpecial(value.ToInt());
-            if (special != 0 && !fields.HasSpecial(special))
-                field.Special = special;
-        }
-        if (result->Get(8, &value))
-            field.Value = value.ToQString();
-        fields.Add(field);
+DetailStore::SetMembers DetailStore::MembersOf(DetailFieldSets& sets, int fieldSet) {
+    switch (fieldSet) {
+    case FieldSetFile:
+        return {&sets.File, nullptr};
+    case FieldSetFolders:
+        return {&sets.Folders, &sets.FolderTags};
+    case FieldSetItems:
+        return {&sets.Items, &sets.ItemTags};
+    case FieldSetFamilies:
+        return {&sets.Families, &sets.FamilyTags};
+    case FieldSetImages:
+        return {&sets.Images, &sets.ImageTags};
+    default:
+        return {nullptr, nullptr};
     }
-    result.reset();
+}
 
-    if (!settings)
-        return;
-    auto tags = m_statements->Prepare(
-            "SELECT Code,CodeMatching,CodeSorting,CodeFriendly FROM AsTags WHERE JobID=? AND Type=?");
-    tags->BindValue(0, sql::Value(static_cast<unsigned>(jobId)));
-    tags->BindValue(1, sql::Value(fieldSet));
-    auto row = tags->Execute();
-    if (!row->Next())
-        return;
+void DetailStore::AddFieldRow(DetailsFields& fields, sql::Result& row) {
+    sql::Value value;
+    DetailField field;
+    if (row.Get(3, &value))
+        field.Name = value.ToQString();
+    if (fields.HasName(field.Name))
+        fields.Remove(&fields.GetByName(field.Name));
+    if (row.Get(2, &value))
+        field.Scope = 2;
+    else if (row.Get(6, nullptr) || row.Get(7, nullptr) || row.Get(8, nullptr))
+        field.Scope = 1;
+    if (row.Get(1, &value))
+        field.Key = value.ToQString();
+    if (row.Get(4, &value))
+        field.Type = NormalizeDetailType(value.ToInt());
+    if (row.Get(5, &value)) {
+        const int special = NormalizeDetailSpecial(value.ToInt());
+        if (special != 0 && !fields.HasSpecial(special))
+            field.Special = special;
+    }
+    if (row.Get(9, &value))
+        field.Value = value.ToQString();
+    fields.Add(field);
+}
+
+void DetailStore::ReadTagRow(AsTagsSettings& settings, sql::Result& row) {
+    sql::Value value;
     auto set = [&](unsigned column, AsTagsSettings::Text& text) {
-        if (row->Get(column, &value)) {
+        if (row.Get(column, &value)) {
             text.IsNull = false;
             text.Value = value.ToQString();
         }
     };
-    set(0, settings->CodeCopy);
-    set(0, settings->Code);
-    set(1, settings->CodeMatching);
-    set(2, settings->CodeSorting);
-    set(3, settings->CodeFriendly);
+    set(1, settings.CodeCopy);
+    set(1, settings.Code);
+    set(2, settings.CodeMatching);
+    set(3, settings.CodeSorting);
+    set(4, settings.CodeFriendly);
+}
+
+void DetailStore::LoadAllDetailFields(DetailFieldSets& sets, int seasonId, int workspaceId, int accountId, int jobId) {
+    // Two statements for the five sets and their tag settings, where a fresh
+    // job would otherwise wait on nine.
+    auto select = m_statements->Prepare(QByteArray(kDetailFieldColumns) +
+                                        MakeScopeFilter(seasonId, workspaceId, accountId, jobId) +
+                                        ") AND FieldSet BETWEEN ? AND ?" + kDetailFieldOrder);
+    select->BindValue(0, sql::Value(static_cast<short>(FieldSetFile)));
+    select->BindValue(1, sql::Value(static_cast<short>(FieldSetFamilies)));
+    auto rows = select->Execute();
+    sql::Value set;
+    while (rows->Next())
+        if (rows->Get(0, &set))
+            if (DetailsFields* fields = MembersOf(sets, set.ToInt()).fields)
+                AddFieldRow(*fields, *rows);
+    rows.reset();
+
+    auto tags = m_statements->Prepare(QByteArray(kTagSettingColumns) + " AND Type BETWEEN ? AND ?");
+    tags->BindValue(0, sql::Value(static_cast<unsigned>(jobId)));
+    tags->BindValue(1, sql::Value(static_cast<int>(FieldSetFile)));
+    tags->BindValue(2, sql::Value(static_cast<int>(FieldSetFamilies)));
+    auto tagRows = tags->Execute();
+    while (tagRows->Next())
+        if (tagRows->Get(0, &set))
+            if (AsTagsSettings* settings = MembersOf(sets, set.ToInt()).settings)
+                ReadTagRow(*settings, *tagRows);
+}
+
+void DetailStore::LoadDetailFields(DetailsFields& fields, AsTagsSettings* settings, int fieldSet, int seasonId,
+                                   int workspaceId, int accountId, int jobId) {
+    fields.Clear();
+    auto select = m_statements->Prepare(QByteArray(kDetailFieldColumns) +
+                                        MakeScopeFilter(seasonId, workspaceId, accountId, jobId) + ") AND FieldSet=?" +
+                                        kDetailFieldOrder);
+    select->BindValue(0, sql::Value(static_cast<short>(fieldSet)));
+    auto result = select->Execute();
+    while (result->Next())
+        AddFieldRow(fields, *result);
+    result.reset();
+
+    if (!settings)
+        return;
+    auto tags = m_statements->Prepare(QByteArray(kTagSettingColumns) + " AND Type=?");
+    tags->BindValue(0, sql::Value(static_cast<unsigned>(jobId)));
+    tags->BindValue(1, sql::Value(fieldSet));
+    auto row = tags->Execute();
+    if (row->Next())
+        ReadTagRow(*settings, *row);
 }
 
 void DetailStore::SaveDetailFields(const DetailsFields& fields, int fieldSet, int seasonId, int workspaceId,
@@ -171,28 +219,9 @@ void DetailStore::SaveDetailFields(const DetailsFields& fields, int fieldSet, in
 
 void DetailStore::ReplaceDetailFields(const DetailsFields& fields, int fieldSet) {
     SaveDetailFields(fields, fieldSet, 0, 0, 0, JobId());
-    DetailFieldSets& sets = m_detailFieldSets;
-    struct Member {
-        DetailsFields* fields;
-        AsTagsSettings* settings;
-    };
-    Member member{&sets.File, nullptr};
-    switch (fieldSet) {
-    case FieldSetFolders:
-        member = {&sets.Folders, &sets.FolderTags};
-        break;
-    case FieldSetItems:
-        member = {&sets.Items, &sets.ItemTags};
-        break;
-    case FieldSetFamilies:
-        member = {&sets.Families, &sets.FamilyTags};
-        break;
-    case FieldSetImages:
-        member = {&sets.Images, &sets.ImageTags};
-        break;
-    default:
-        break;
-    }
+    const SetMembers member = MembersOf(m_detailFieldSets, fieldSet);
+    if (!member.fields)
+        return;
     LoadDetailFields(*member.fields, member.settings, fieldSet, Scope().SeasonID, Scope().WorkspaceID,
                      Scope().AccountID, JobId());
 }

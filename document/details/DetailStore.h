@@ -7,6 +7,10 @@
 #include "document/details/DetailsValueSplit.h"
 #include "document/sql/SqlStore.h"
 
+namespace sql {
+class Result;
+} // namespace sql
+
 class DetailStore : public DetailOps, protected SqlStore {
 public:
     explicit DetailStore(StoreContext& context);
@@ -48,6 +52,17 @@ public:
     void ResetDetailState();
 
 private:
+    // Where a set's definitions and tag settings live in the sets (the file
+    // set has no tag settings; an unknown set has neither).
+    struct SetMembers {
+        DetailsFields* fields;
+        AsTagsSettings* settings;
+    };
+    static SetMembers MembersOf(DetailFieldSets& sets, int fieldSet);
+    // All five sets and their tag settings, read by one statement each.
+    void LoadAllDetailFields(DetailFieldSets& sets, int seasonId, int workspaceId, int accountId, int jobId);
+    static void AddFieldRow(DetailsFields& fields, sql::Result& row);
+    static void ReadTagRow(AsTagsSettings& settings, sql::Result& row);
     void ReplaceDetailFields(const DetailsFields& fields, int fieldSet);
 
     DetailFieldSets m_detailFieldSets;

@@ -128,8 +128,10 @@ Status decodeImage(const QByteArray& bytes, Decoded* out) {
     if (bytes.isEmpty())
         return Status(E_FAIL, QStringLiteral("The image stream is empty"));
     const int format = detectFormat(bytes.left(64));
+    // A JPEG's decoder refuses an oversized picture from the header it reads
+    // itself, without Qt's reader parsing it once more.
     HeaderInfo header;
-    if (format != FormatUnknown && readImageHeader(bytes, &header).isOk()) {
+    if (format != FormatUnknown && format != FormatJpeg && readImageHeader(bytes, &header).isOk()) {
         const Status size = refusalOfPictureSize(header.width, header.height, formatLabel(format));
         if (!size.isOk())
             return size;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPolygon>
 #include <QThread>
 
 #include <algorithm>
@@ -102,21 +103,48 @@ void RenderTarget::compose(const QImage& layer, const QPoint& at, const QPainter
     p.drawImage(at - m_origin, layer);
 }
 
-void RenderTarget::fillRect(const QRect& rect, QRgb colour) {
+QImage* RenderTarget::wordRows() const {
     const QImage::Format format = m_image ? m_image->format() : QImage::Format_Invalid;
-    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
-        format == QImage::Format_ARGB32_Premultiplied) {
-        // An opaque colour is the same word in all three: written straight
-        // into the rows, with no painter opened for it.
-        const QRect pixels = rect.translated(-m_origin).intersected(m_image->rect());
+    const bool words = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                       format == QImage::Format_ARGB32_Premultiplied;
+    return words ? m_image : nullptr;
+}
+
+void RenderTarget::fillRect(const QRect& rect, QRgb colour) {
+    if (QImage* image = wordRows()) {
+        // An opaque colour is the same word in all three formats: written
+        // straight into the rows, with no painter opened for it.
+        const QRect pixels = rect.translated(-m_origin).intersected(image->rect());
         const QRgb opaque = colour | 0xff000000u;
         for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-            QRgb* row = reinterpret_cast<QRgb*>(m_image->scanLine(y)) + pixels.left();
+            QRgb* row = reinterpret_cast<QRgb*>(image->scanLine(y)) + pixels.left();
             std::fill(row, row + pixels.width(), opaque);
         }
         return;
     }
     paint([&](QPainter& p) { p.fillRect(rect, QColor(colour)); });
+}
+
+void RenderTarget::frameRect(const QRect& rect, QRgb colour) {
+    // Qt's pen walks a line pixel by pixel (some 20 us for a preview's
+    // edge); on a bitmap the four edges are filled as rows instead. A frame
+    // smaller than 2 x 2 or reaching off the bitmap goes to the pen, whose
+    // clipping and corners are its own.
+    const QImage* image = wordRows();
+    if (image && rect.width() >= 2 && rect.height() >= 2 && image->rect().contains(rect.translated(-m_origin))) {
+        fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), colour);
+        fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), colour);
+        fillRect(QRect(rect.left(), rect.top() + 1, 1, rect.height() - 2), colour);
+        fillRect(QRect(rect.right(), rect.top() + 1, 1, rect.height() - 2), colour);
+        return;
+    }
+    paint([&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QColor(colour));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(
+                QPolygon(QVector<QPoint>{rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft()}));
+    });
 }
 
 void RenderTarget::paint(const std::function<void(QPainter&)>& draw) {

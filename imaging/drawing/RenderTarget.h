@@ -47,11 +47,19 @@ public:
 
     // Fills device pixels with an opaque colour (a page's paper).
     void fillRect(const QRect& rect, QRgb colour);
+    // Outlines device pixels' rectangle in an opaque colour: the pixels a
+    // one-pixel pen draws, without antialiasing, along the closed polygon
+    // of its corners (a page preview's frame).
+    void frameRect(const QRect& rect, QRgb colour);
     // Lets `draw` paint in device pixels with the target's painter, or with
     // one opened on the bitmap for the call (texts beside a page).
     void paint(const std::function<void(QPainter&)>& draw);
 
 private:
+    // The bitmap when its pixels are 32-bit words an opaque colour can be
+    // written into directly, else null.
+    QImage* wordRows() const;
+
     QImage* m_image = nullptr;
     QPainter* m_painter = nullptr;
     QPoint m_origin;

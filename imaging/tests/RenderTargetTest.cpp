@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QPicture>
+#include <QPolygon>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -139,5 +140,42 @@ TEST(RenderTarget, PaperFillsOnBitmapsMatchThePaintersFill) {
         target.fillRect(c.paper, qRgba(200, 150, 100, 0)); // the paper is opaque whatever the alpha says
         QPainter(&expected).fillRect(c.paper.translated(-c.origin), QColor(qRgb(200, 150, 100)));
         EXPECT_EQ(filled, expected);
+    }
+}
+
+TEST(RenderTarget, FramesOnBitmapsMatchThePensPolygon) {
+    struct Case {
+        const char* what;
+        QImage::Format format;
+        QPoint origin; // the bitmap's place on the device
+        QRect frame;   // device pixels
+    };
+    const Case cases[] = {
+            {"inside", QImage::Format_RGB32, QPoint(0, 0), QRect(5, 3, 20, 9)},
+            {"the whole bitmap", QImage::Format_ARGB32, QPoint(0, 0), QRect(0, 0, 32, 24)},
+            {"premultiplied, a part of the device", QImage::Format_ARGB32_Premultiplied, QPoint(100, 50),
+             QRect(104, 52, 10, 12)},
+            {"2 x 2", QImage::Format_RGB32, QPoint(0, 0), QRect(7, 7, 2, 2)},
+            {"one pixel wide", QImage::Format_RGB32, QPoint(0, 0), QRect(10, 3, 1, 15)},
+            // The pen leaves out a corner where the polygon starts off the
+            // bitmap, and draws nothing of a single pixel.
+            {"reaching off the bitmap", QImage::Format_RGB32, QPoint(0, 0), QRect(-3, -3, 20, 20)},
+            {"a single pixel", QImage::Format_RGB32, QPoint(0, 0), QRect(7, 7, 1, 1)},
+            {"turned inside out", QImage::Format_RGB32, QPoint(0, 0), QRect(QPoint(20, 20), QPoint(17, 17))},
+            {"RGB888, through a painter", QImage::Format_RGB888, QPoint(0, 0), QRect(5, 3, 20, 9)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage framed(32, 24, c.format);
+        framed.fill(qRgba(10, 20, 30, 255));
+        QImage expected = framed.copy();
+        RenderTarget target(framed, c.origin, 96, 96);
+        target.frameRect(c.frame, qRgb(0x80, 0x80, 0x80));
+        QPainter painter(&expected);
+        painter.setPen(QColor(0x80, 0x80, 0x80));
+        const QRect r = c.frame.translated(-c.origin);
+        painter.drawPolygon(QPolygon(QVector<QPoint>{r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()}));
+        painter.end();
+        EXPECT_EQ(framed, expected);
     }
 }

@@ -150,6 +150,37 @@ TEST(PageRendering, APreviewFoldsItsCornerOnlyAboveTheThresholdSize) {
     EXPECT_TRUE(HasFoldedCorner(Preview(page, threshold + 40, threshold * 2, true, nullptr)));
 }
 
+TEST(PageRendering, ThePaperIsWhiteWhereThePageDrawsNothing) {
+    auto design = inchPage(4, 6);
+    auto fill = Fill::make();
+    fill->setColours(0x0000FF, 0x0000FF);
+    addChild(*design, fill, inches(1, 3, 2, 6)); // the left half red
+    TestPage page(nullptr, design);
+    Rect out;
+    const QImage preview = Preview(page, 400, 600, false, &out);
+    const QRect red = RedBox(preview);
+    ASSERT_FALSE(red.isEmpty());
+    EXPECT_EQ(preview.pixel(out.right - 10, (out.top + out.bottom) / 2), qRgb(255, 255, 255));
+
+    // On its own the page fills its paper, unless its caller says the paper
+    // is white already.
+    for (const bool onWhitePaper : {false, true}) {
+        QImage image(400, 600, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        RenderTarget target(image, 96, 96);
+        DisplayDevice device(target);
+        FrameMapping mapping;
+        const TPmvFrame frame = inches(2, 3, 4, 6);
+        mapping.Set(frame, Rect{0, 0, 400, 600});
+        ClipRecord clip;
+        clip.kind = 1;
+        clip.frame = frame;
+        page.Render(device, PageImagePreview, mapping, frame, clip, onWhitePaper ? kPageRenderOnWhitePaper : 0, 0);
+        EXPECT_EQ(image.pixel(300, 300), onWhitePaper ? qRgb(0, 0, 0) : qRgb(255, 255, 255)) << onWhitePaper;
+        EXPECT_EQ(RedBox(image).left(), 0);
+    }
+}
+
 TEST(PageRendering, APageOfNoSizeDrawsNothingInAPreview) {
     TestPage page(nullptr, RedPage(4, 6));
     page.zeroSize = true;

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -29,8 +30,12 @@ constexpr int kBytesPerKiB = 1024;
 constexpr int kMakeThumbnailKeepSize = 0x2;
 constexpr int kMakeThumbnailNoAdjustments = 0x4;
 // How many stored thumbnails one read brings: the one asked for and those of
-// the images after it.
-constexpr int kThumbnailsReadTogether = 16;
+// the images after it. A first read, or one after a jump, brings a few; one
+// after a read whose pictures were all taken (previews going down a list)
+// brings four times as many as that one, up to what a statement asks for.
+constexpr int kThumbnailsReadFirst = 16;
+constexpr int kThumbnailsReadGrowth = 4;
+constexpr int kThumbnailsReadTogether = 64;
 
 // "SELECT ImageID,Thumbnail FROM ImageBitmaps WHERE ImageID IN (?,...)", one
 // parameter for each thumbnail read together (unused ones bound as NULL).
@@ -146,11 +151,13 @@ std::optional<QByteArray> ImageRecords::ReadStoredThumbnail(const QString& image
     }
     // Previews ask for one picture after the next in list order, so the
     // images that follow in the list come along in the same statement.
+    int& lastRead = m_recordState.thumbnailsLastRead;
+    const bool usedUp = ahead.empty() && lastRead > 0;
+    lastRead = usedUp ? std::min(lastRead * kThumbnailsReadGrowth, kThumbnailsReadTogether) : kThumbnailsReadFirst;
     ahead.clear();
     QStringList wanted{imageId};
     const KeyIndex& list = GetImageIdsByType(imageType);
-    for (int i = list.PositionOf(imageId) + 1; i > 0 && i < list.Count() && wanted.size() < kThumbnailsReadTogether;
-         ++i)
+    for (int i = list.PositionOf(imageId) + 1; i > 0 && i < list.Count() && wanted.size() < lastRead; ++i)
         if (!m_workingBitmaps.Contains(list.At(i)))
             wanted.append(list.At(i));
     auto select = m_statements->Prepare(ThumbnailsSelect());

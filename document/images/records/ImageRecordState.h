@@ -36,6 +36,8 @@ struct ImageRecordState {
     // Stored thumbnails read ahead of their request, taken on it; any write
     // of stored thumbnails empties it.
     ObjectIdMap<QByteArray> thumbnailsAhead;
+    // How many thumbnails the last read asked for (0: none yet).
+    int thumbnailsLastRead = 0;
 
     void Reset() {
         records.clear();
@@ -46,5 +48,6 @@ struct ImageRecordState {
         backgrounds.clear();
         reportedMasks.clear();
         thumbnailsAhead.clear();
+        thumbnailsLastRead = 0;
     }
 };

@@ -71,31 +71,35 @@ void AspectRatioStore::LoadAspectRatioSettings(int imageType, AspectRatioSetting
         settings.Ratios.Append(entry);
     }
 
-    auto trim = m_statements->Prepare("SELECT IsOn,X,Y FROM ImageTrims WHERE JobID=? AND ImageType=?");
-    trim->BindValue(0, sql::Value(static_cast<unsigned>(jobId)));
-    trim->BindValue(1, sql::Value(imageType));
-    auto trimRow = trim->Execute();
-    settings.ImageTrim = ImageTrimSetting();
-    if (trimRow->Next()) {
-        settings.ImageTrim.IsOn = Column(*trimRow, 0).ToInt() != 0;
-        settings.ImageTrim.X = Column(*trimRow, 1).ToInt();
-        settings.ImageTrim.Y = Column(*trimRow, 2).ToInt();
+    // The job's trim and head guide, each at most one row, in one row of
+    // their own: a missing one's columns are NULL (its id tells).
+    auto settingsRow = m_statements->Prepare(
+            "SELECT t.ImageTrimID,t.IsOn,t.X,t.Y,g.HeadGuideID,g.IsOn,g.X,g.Y,g.Top,g.Bottom,g.Center FROM (SELECT 1) "
+            "AS one "
+            "LEFT JOIN ImageTrims AS t ON t.JobID=? AND t.ImageType=? "
+            "LEFT JOIN HeadGuides AS g ON g.JobID=? AND g.ImageType=?");
+    for (unsigned table = 0; table < 2; ++table) {
+        settingsRow->BindValue(2 * table, sql::Value(static_cast<unsigned>(jobId)));
+        settingsRow->BindValue(2 * table + 1, sql::Value(imageType));
     }
-
-    auto guide =
-            m_statements->Prepare("SELECT IsOn,X,Y,Top,Bottom,Center FROM HeadGuides WHERE JobID=? AND ImageType=?");
-    guide->BindValue(0, sql::Value(static_cast<unsigned>(jobId)));
-    guide->BindValue(1, sql::Value(imageType));
-    auto guideRow = guide->Execute();
+    auto row = settingsRow->Execute();
+    settings.ImageTrim = ImageTrimSetting();
     settings.HeadGuide = HeadGuideSetting();
-    if (guideRow->Next()) {
+    if (!row->Next())
+        return;
+    if (row->Get(0, nullptr)) {
+        settings.ImageTrim.IsOn = Column(*row, 1).ToInt() != 0;
+        settings.ImageTrim.X = Column(*row, 2).ToInt();
+        settings.ImageTrim.Y = Column(*row, 3).ToInt();
+    }
+    if (row->Get(4, nullptr)) {
         HeadGuideSetting& g = settings.HeadGuide;
-        g.IsOn = Column(*guideRow, 0).ToInt() != 0;
-        g.X = Column(*guideRow, 1).ToInt();
-        g.Y = Column(*guideRow, 2).ToInt();
-        g.Top = static_cast<float>(Column(*guideRow, 3).ToInt() / 100.0);
-        g.Bottom = static_cast<float>(Column(*guideRow, 4).ToInt() / 100.0);
-        g.Center = static_cast<float>(Column(*guideRow, 5).ToInt() / 100.0);
+        g.IsOn = Column(*row, 5).ToInt() != 0;
+        g.X = Column(*row, 6).ToInt();
+        g.Y = Column(*row, 7).ToInt();
+        g.Top = static_cast<float>(Column(*row, 8).ToInt() / 100.0);
+        g.Bottom = static_cast<float>(Column(*row, 9).ToInt() / 100.0);
+        g.Center = static_cast<float>(Column(*row, 10).ToInt() / 100.0);
     }
 }
 

@@ -307,4 +307,42 @@ TEST_F(DetailsStoreDb, TagSettingsAreStoredPerSetAndTheDefaultDeletesTheRow) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM AsTags WHERE Type=" + QByteArray::number(FieldSetFamilies)), 1);
 }
 
+TEST_F(DetailsStoreDb, EachSetsDefinitionsAndTagSettingsReachTheirOwnSet) {
+    struct Set {
+        DetailFieldSet set;
+        void (DetailStore::*setTags)(const AsTagsSettings&);
+        DetailsFields DetailFieldSets::*fields;
+        AsTagsSettings DetailFieldSets::*tags;
+    };
+    const Set sets[] = {
+            {FieldSetFile, nullptr, &DetailFieldSets::File, nullptr},
+            {FieldSetFolders, &DetailStore::SetFolderTagSettings, &DetailFieldSets::Folders,
+             &DetailFieldSets::FolderTags},
+            {FieldSetItems, &DetailStore::SetItemTagSettings, &DetailFieldSets::Items, &DetailFieldSets::ItemTags},
+            {FieldSetImages, &DetailStore::SetImageTagSettings, &DetailFieldSets::Images, &DetailFieldSets::ImageTags},
+            {FieldSetFamilies, &DetailStore::SetFamilyTagSettings, &DetailFieldSets::Families,
+             &DetailFieldSets::FamilyTags},
+    };
+    const auto name = [](DetailFieldSet set) { return QStringLiteral("Set %1").arg(int(set)); };
+    for (const Set& s : sets) {
+        AddField(s.set, name(s.set), DetailTypeText, 0, 0, jobId, 1);
+        AddField(s.set, QStringLiteral("General"), DetailTypeText, 0, 0, 0, 1);
+        if (s.setTags) {
+            AsTagsSettings tags;
+            tags.Code.Value = name(s.set);
+            (backend->Details().*s.setTags)(tags);
+        }
+    }
+    Reload();
+
+    const DetailFieldSets& loaded = backend->Details().GetDetailFieldSets();
+    for (const Set& s : sets) {
+        SCOPED_TRACE(name(s.set).toStdString());
+        EXPECT_EQ(Names(loaded.*s.fields), QStringList({"General", name(s.set)}));
+        if (s.tags) {
+            EXPECT_EQ((loaded.*s.tags).Code.Value, name(s.set));
+        }
+    }
+}
+
 } // namespace

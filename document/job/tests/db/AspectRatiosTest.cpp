@@ -133,4 +133,32 @@ TEST_F(AspectRatiosDb, ALoadThatFailedIsRetriedFromAnEmptyList) {
     EXPECT_EQ(Descriptions(backend->AspectRatios().GetAspectRatioSettings(-2)), QStringList{"only*"});
 }
 
+TEST_F(AspectRatiosDb, ATrimAndAHeadGuideAreReadAloneOrTogether) {
+    struct Case {
+        int imageType;
+        bool trim;
+        bool guide;
+    };
+    const Case cases[] = {{-2, true, false}, {-1, false, true}, {3, true, true}, {4, false, false}};
+    for (const Case& c : cases) {
+        const QByteArray type = QByteArray::number(c.imageType);
+        if (c.trim)
+            connection->Execute("INSERT INTO ImageTrims (JobID,ImageType,IsOn,X,Y) VALUES (" + Job() + "," + type +
+                                ",1,4,5)");
+        if (c.guide)
+            connection->Execute("INSERT INTO HeadGuides (JobID,ImageType,IsOn,X,Y,Top,Bottom,Center) VALUES (" + Job() +
+                                "," + type + ",1,3,4,10,70,40)");
+    }
+    backend->Jobs().RefreshJob();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.imageType);
+        const AspectRatioSettings& settings = backend->AspectRatios().GetAspectRatioSettings(c.imageType);
+        EXPECT_EQ(settings.ImageTrim.IsOn, c.trim);
+        EXPECT_EQ(settings.ImageTrim.X * 10 + settings.ImageTrim.Y, c.trim ? 45 : 11);
+        EXPECT_EQ(settings.HeadGuide.IsOn, c.guide);
+        EXPECT_EQ(settings.HeadGuide.X * 10 + settings.HeadGuide.Y, c.guide ? 34 : 23);
+        EXPECT_FLOAT_EQ(settings.HeadGuide.Bottom, c.guide ? 0.7f : 0.82f);
+    }
+}
+
 } // namespace

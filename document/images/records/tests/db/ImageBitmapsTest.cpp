@@ -12,6 +12,7 @@
 #include "base/sql/Value.h"
 #include "imaging/bitmap/Dib.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -190,6 +191,35 @@ TEST_F(ImageBitmapDb, TheWorkingBitmapIsCachedAndFormsAreChecked) {
     EXPECT_EQ(backend->Images().Records().GetImageBitmap(id, 1), turned);
     EXPECT_EQ(backend->Images().Records().GetImageSize(id, false), QSize(30, 20));
     EXPECT_TRUE(backend->Images().Records().RenderImage(id) == nullptr); // no original anywhere
+}
+
+TEST_F(ImageBitmapDb, ThumbnailsDownTheListComeInGrowingReadsEachWithItsOwnImage) {
+    constexpr int kImages = 100;
+    QStringList ids;
+    auto insert = connection->Prepare("INSERT INTO ImageBitmaps (ImageID,Thumbnail) VALUES (?,?)", 2);
+    for (int i = 0; i < kImages; ++i) {
+        ids.append(InsertImage(QString(), QString()));
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(qRgb(i * 2, i * 2, i * 2));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, "PNG"));
+        insert->BindValue(0, sql::Value::FromText(ids.back()));
+        insert->BindValue(1, sql::Value::FromBlob(png));
+        insert->Execute();
+    }
+    const auto greyOf = [&](int i) {
+        const BitmapPtr bitmap = backend->Images().Records().GetImageBitmap(ids[i], 1);
+        return bitmap ? qRed(bitmap->image().pixel(0, 0)) : -1;
+    };
+    EXPECT_EQ(greyOf(0), 0); // the records, and the first 16 thumbnails
+    const int before = SessionCounter("Com_select");
+    for (int i = 1; i < kImages; ++i)
+        EXPECT_EQ(greyOf(i), i * 2) << i;
+    // The 17th to the 80th in one read, the rest in another (less the
+    // counter's own statement).
+    EXPECT_EQ(SessionCounter("Com_select") - before - 1, 2);
 }
 
 } // namespace

@@ -51,6 +51,8 @@ public:
     // the record it is.
     ChildPlacement(const ClipRecord& record);
     operator ClipRecord() const;
+    // As a saved child holds it: u32 size, then the record's bytes.
+    void writeTo(ByteWriter& out) const;
 
     std::int32_t kind() const { return m_kind; }
     std::uint16_t count() const { return m_count; }
@@ -124,7 +126,7 @@ public:
 
     std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
     void collectReferences(std::vector<std::shared_ptr<IImage>>& out) const override;
-    void saveFields(DocumentWriter& writer, FieldList& fields) const override;
+    void saveFields(DocumentWriter& writer) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
 
 protected:

@@ -151,8 +151,7 @@ protected:
     // Refuses `candidate` as a child when it is this object or reaches it.
     void refuseCycle(const std::shared_ptr<IImage>& candidate, const QString& operation) const;
 
-    void saveCommon(DocumentWriter& writer, FieldList& fields) const;
-    int namedValuesSize() const;
+    void saveCommon(DocumentWriter& writer) const;
     void loadCommon(DocumentReader& reader, const FieldList& fields);
     // Deep-copies the object-valued named values (design objects and
     // bitmaps) into a fresh copy; inline, as most objects have none.

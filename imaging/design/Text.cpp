@@ -416,25 +416,25 @@ std::vector<TextRun> TextBody::enumRuns() const {
     return runs;
 }
 
-void TextBody::saveBody(FieldList& fields) const {
-    fields.append(Field{TagBodyText, ByteWriter(4 + 2 * m_body->text.size()).longText(m_body->text).bytes()});
-    ByteWriter runs(4 + int(m_body->runs.size() * (4 + sizeof(TextFormat))));
-    runs.u32(static_cast<std::uint32_t>(m_body->runs.size()));
-    for (const Run& r : m_body->runs)
-        runs.u32(static_cast<std::uint32_t>(r.start)).put(r.format);
-    fields.append(Field{TagRuns, runs.bytes()});
-    ByteWriter paragraphs(4 + int(m_body->paragraphs.size() * (4 + sizeof(ParagraphFormat))));
-    paragraphs.u32(static_cast<std::uint32_t>(m_body->paragraphs.size()));
-    for (const Paragraph& p : m_body->paragraphs)
-        paragraphs.u32(static_cast<std::uint32_t>(p.start)).put(p.format);
-    fields.append(Field{TagParagraphs, paragraphs.bytes()});
-    fields.append(Field{TagInsertFormat, ByteWriter().put(m_insertFormat).bytes()});
+void TextBody::saveBody(DocumentWriter& writer) const {
+    writer.writeField(TagBodyText, [&](ByteWriter& text) { text.longText(m_body->text); });
+    writer.writeField(TagRuns, [&](ByteWriter& runs) {
+        runs.u32(static_cast<std::uint32_t>(m_body->runs.size()));
+        for (const Run& r : m_body->runs)
+            runs.u32(static_cast<std::uint32_t>(r.start)).put(r.format);
+    });
+    writer.writeField(TagParagraphs, [&](ByteWriter& paragraphs) {
+        paragraphs.u32(static_cast<std::uint32_t>(m_body->paragraphs.size()));
+        for (const Paragraph& p : m_body->paragraphs)
+            paragraphs.u32(static_cast<std::uint32_t>(p.start)).put(p.format);
+    });
+    writer.writeRecord(TagInsertFormat, m_insertFormat);
     if (!m_body->labels.isEmpty()) {
-        ByteWriter labels;
-        labels.u32(static_cast<std::uint32_t>(m_body->labels.size()));
-        for (const QString& l : m_body->labels)
-            labels.longText(l);
-        fields.append(Field{TagLabels, labels.bytes()});
+        writer.writeField(TagLabels, [&](ByteWriter& labels) {
+            labels.u32(static_cast<std::uint32_t>(m_body->labels.size()));
+            for (const QString& l : m_body->labels)
+                labels.longText(l);
+        });
     }
 }
 
@@ -550,15 +550,15 @@ std::shared_ptr<IImage> Text::cloneWith(CloneContext& context) const {
     return copy;
 }
 
-void Text::saveFields(DocumentWriter& writer, FieldList& fields) const {
-    saveCommon(writer, fields);
-    saveBody(fields);
-    ByteWriter w(1 + int(sizeof(SizeReference)) + 8 + 8 + 3 * 4);
-    w.u8(m_layout.fitToFrame ? 1 : 0).put(m_layout.sizeReference).f64(m_layout.scale).f64(m_layout.lineSpacing);
-    w.i32(m_layout.multipleLayout).i32(m_layout.verticalAlignment).i32(m_layout.wrap);
-    fields.append(Field{TagTextLayout, w.bytes()});
-    saveEffects(writer, fields);
-    appendUnknownFields(fields);
+void Text::saveFields(DocumentWriter& writer) const {
+    saveCommon(writer);
+    saveBody(writer);
+    writer.writeField(TagTextLayout, [&](ByteWriter& w) {
+        w.u8(m_layout.fitToFrame ? 1 : 0).put(m_layout.sizeReference).f64(m_layout.scale).f64(m_layout.lineSpacing);
+        w.i32(m_layout.multipleLayout).i32(m_layout.verticalAlignment).i32(m_layout.wrap);
+    });
+    saveEffects(writer);
+    appendUnknownFields(writer);
 }
 
 void Text::loadFields(DocumentReader& reader, const FieldList& fields) {
@@ -610,14 +610,13 @@ std::shared_ptr<IImage> CurvedText::cloneWith(CloneContext& context) const {
     return copy;
 }
 
-void CurvedText::saveFields(DocumentWriter& writer, FieldList& fields) const {
-    saveCommon(writer, fields);
-    saveBody(fields);
-    ByteWriter w;
-    w.put(m_sizeReference).f64(m_scale).i32(m_alignment).f64(m_kerning);
-    fields.append(Field{TagCurvedLayout, w.bytes()});
-    saveEffects(writer, fields);
-    appendUnknownFields(fields);
+void CurvedText::saveFields(DocumentWriter& writer) const {
+    saveCommon(writer);
+    saveBody(writer);
+    writer.writeField(TagCurvedLayout,
+                      [&](ByteWriter& w) { w.put(m_sizeReference).f64(m_scale).i32(m_alignment).f64(m_kerning); });
+    saveEffects(writer);
+    appendUnknownFields(writer);
 }
 
 void CurvedText::loadFields(DocumentReader& reader, const FieldList& fields) {

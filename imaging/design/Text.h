@@ -99,7 +99,7 @@ public:
 protected:
     virtual void bodyChanged() {}
     void restamp();
-    void saveBody(FieldList& fields) const;
+    void saveBody(DocumentWriter& writer) const;
     void loadBody(const FieldList& fields);
 
 private:
@@ -208,7 +208,7 @@ public:
     void setFitMode(int mode) override;
 
     std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
-    void saveFields(DocumentWriter& writer, FieldList& fields) const override;
+    void saveFields(DocumentWriter& writer) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
 
 protected:
@@ -236,7 +236,7 @@ public:
     void setKerning(double kerning);
 
     std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
-    void saveFields(DocumentWriter& writer, FieldList& fields) const override;
+    void saveFields(DocumentWriter& writer) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
 
 protected:

@@ -11,18 +11,21 @@
 // GUID followed by a PMVO document. Writing is deterministic: the same
 // objects always give the same bytes.
 #include "imaging/Error.h"
+#include "imaging/persistence/ByteWriter.h"
 #include "imaging/persistence/FieldBytes.h"
+#include "imaging/persistence/ObjectIndex.h"
 #include "imaging/design/Object.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QUuid>
-#include <QVector>
+#include <QVarLengthArray>
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace pmvImage {
@@ -30,11 +33,21 @@ namespace pmvImage {
 class DocumentWriter;
 class DocumentReader;
 
+// One field of an object being read: its tag and a view of its bytes.
 struct Field {
     std::uint16_t tag = 0;
     FieldBytes bytes;
 };
-using FieldList = QVector<Field>;
+
+} // namespace pmvImage
+
+Q_DECLARE_TYPEINFO(pmvImage::Field, Q_PRIMITIVE_TYPE);
+
+namespace pmvImage {
+
+// The fields of one object being read, in their saved order; held on the
+// reader's stack while the object loads.
+using FieldList = QVarLengthArray<Field, 16>;
 
 // Tags shared by every class.
 enum CommonTag : std::uint16_t {
@@ -50,30 +63,33 @@ enum CommonTag : std::uint16_t {
 };
 
 constexpr std::uint32_t kNoReference = 0xFFFFFFFFu;
+// A field's head: u16 tag, u32 length.
+constexpr int kFieldHeaderSize = 6;
 
 // An object that can be saved: it writes its payload as tagged fields and
 // reads them back. Fields it does not know are kept and written back.
 class Persistent : public Object {
 public:
-    virtual void saveFields(DocumentWriter& writer, FieldList& fields) const = 0;
+    virtual void saveFields(DocumentWriter& writer) const = 0;
     virtual void loadFields(DocumentReader& reader, const FieldList& fields) = 0;
 
 protected:
     // Remembers every field whose tag is not among `known`.
     void keepUnknownFields(const FieldList& fields, std::initializer_list<std::uint16_t> known);
-    void keepUnknownFields(const FieldList& fields, const std::vector<std::uint16_t>& known);
     // Remembers every field for whose tag isKnown(tag) is false.
     template <class IsKnown>
     void keepFieldsUnless(const FieldList& fields, IsKnown isKnown) {
         m_unknownFields.clear();
         for (const Field& f : fields)
             if (!isKnown(f.tag))
-                m_unknownFields.append(Field{f.tag, f.bytes.toByteArray()});
+                appendEncodedField(m_unknownFields, f);
     }
-    void appendUnknownFields(FieldList& fields) const;
+    void appendUnknownFields(DocumentWriter& writer) const;
+    // A field as a document holds it: u16 tag, u32 length, its bytes.
+    static void appendEncodedField(QByteArray& to, const Field& f);
 
 private:
-    FieldList m_unknownFields;
+    QByteArray m_unknownFields; // encoded, in their saved order
 };
 
 // An object of a class this build does not know: its bytes survive a save.
@@ -81,12 +97,12 @@ class UnknownObject : public Persistent {
 public:
     explicit UnknownObject(QUuid classId) : m_classId(classId) {}
     QUuid classId() const override { return m_classId; }
-    void saveFields(DocumentWriter&, FieldList& fields) const override { fields = m_fields; }
+    void saveFields(DocumentWriter& writer) const override;
     void loadFields(DocumentReader&, const FieldList& fields) override;
 
 private:
     QUuid m_classId;
-    FieldList m_fields;
+    QByteArray m_fields; // encoded
 };
 
 class DocumentWriter {
@@ -95,28 +111,73 @@ public:
     // so that equal content gives equal digests.
     explicit DocumentWriter(bool forDigest = false) : m_forDigest(forDigest) {}
 
-    // The index of the object in the table, adding it on first sight. Null
-    // gives kNoReference. A cycle throws Error (E_INVALIDARG).
-    std::uint32_t reference(const std::shared_ptr<const Persistent>& object);
+    // The index of the object in the table, adding it (and saving it) on
+    // first sight. Null gives kNoReference. A cycle throws Error
+    // (E_INVALIDARG).
+    template <class T>
+    std::uint32_t reference(const std::shared_ptr<T>& object) {
+        return object ? reference(static_cast<const Persistent*>(object.get())) : kNoReference;
+    }
+    std::uint32_t reference(const Persistent* object);
     bool forDigest() const { return m_forDigest; }
 
     // The document, after `prefix` (the stand-alone form's class id).
     QByteArray document(const std::shared_ptr<const Persistent>& root, const QByteArray& prefix = QByteArray());
 
+    // The fields of the object being saved (only from its saveFields), each
+    // written whole into the object's payload as {u16 tag, u32 length,
+    // bytes}.
+    void writeU16(std::uint16_t tag, std::uint16_t value) { writeRecord(tag, value); }
+    void writeU32(std::uint16_t tag, std::uint32_t value) { writeRecord(tag, value); }
+    void writeI32(std::uint16_t tag, std::int32_t value) { writeRecord(tag, value); }
+    void writeBytes(std::uint16_t tag, const char* data, int size);
+    void writeBytes(std::uint16_t tag, const QByteArray& bytes) { writeBytes(tag, bytes.constData(), bytes.size()); }
+    // A value or record in its little-endian memory layout.
+    template <class T>
+    void writeRecord(std::uint16_t tag, const T& record) {
+        static_assert(std::is_trivially_copyable<T>::value, "records are plain bytes");
+        writeBytes(tag, reinterpret_cast<const char*>(&record), int(sizeof(T)));
+    }
+    // A field whose bytes take several writes: write(ByteWriter&) appends
+    // them, and may save other objects meanwhile (reference).
+    template <class Write>
+    void writeField(std::uint16_t tag, Write write) {
+        ByteBuffer& out = payload();
+        const int start = out.size();
+        out.extend(kFieldHeaderSize);
+        ByteWriter bytes(out);
+        write(bytes);
+        closeField(out, start, tag);
+    }
+    // Fields already encoded, as a document holds them.
+    void writeEncoded(const QByteArray& fields);
+
 private:
     struct Entry {
         QUuid classId;
-        QByteArray payload;
+        int payloadAt = 0; // in m_finished
+        int payloadSize = 0;
         bool done = false;
     };
-    bool leftOut(const Field& f) const;
+    bool leftOut(std::uint16_t tag) const { return m_forDigest && (tag == TagSourceId || tag == TagContentKey); }
+    ByteBuffer& payload();
+    void closeField(ByteBuffer& out, int start, std::uint16_t tag);
 
     bool m_forDigest;
-    QHash<const Persistent*, std::uint32_t> m_index;
+    ObjectIndex m_index;
     std::vector<Entry> m_entries;
-    std::deque<FieldList> m_fieldLists; // by depth; a deque keeps them in place
+    // The payload of the object being saved at each nesting depth; a deque
+    // keeps them in place while deeper ones are added. Each keeps its
+    // capacity for the next object at its depth.
+    std::deque<ByteBuffer> m_payloads;
     std::size_t m_depth = 0;
+    // Finished payloads, children first; the document lists them in index
+    // order at the end.
+    ByteBuffer m_finished;
 };
+
+// Makes a new object of one class.
+using ObjectMaker = std::shared_ptr<Persistent> (*)();
 
 class DocumentReader {
 public:
@@ -140,12 +201,23 @@ public:
 private:
     struct Entry {
         QUuid classId;
-        FieldList fields;
+        int payloadAt = 0; // in m_document
+        int payloadSize = 0;
         std::shared_ptr<Persistent> object;
         bool loading = false;
     };
+    // The classes met so far and how they are made: a document names a
+    // few classes over and over.
+    struct KnownClass {
+        QUuid classId;
+        ObjectMaker maker;
+    };
+    std::shared_ptr<Persistent> create(const QUuid& classId);
+    void readFields(const Entry& entry, FieldList& fields) const;
+
     QByteArray m_document; // the fields are views into it
     std::vector<Entry> m_entries;
+    QVarLengthArray<KnownClass, 8> m_knownClasses;
     std::uint32_t m_root = 0;
     int m_depth = 0; // objects being loaded, one inside the other
 };
@@ -155,11 +227,11 @@ std::shared_ptr<T> DocumentReader::objectAs(std::uint32_t index, const char* wha
     std::shared_ptr<Persistent> o = object(index);
     if (!o)
         return nullptr;
-    auto typed = std::dynamic_pointer_cast<T>(o);
+    T* typed = dynamic_cast<T*>(o.get());
     if (!typed)
         fail(E_FAIL, QStringLiteral("DocumentReader"),
              QStringLiteral("The saved %1 reference names an object of another kind").arg(QLatin1String(what)));
-    return typed;
+    return std::shared_ptr<T>(o, typed);
 }
 
 // The stand-alone form of one object graph.

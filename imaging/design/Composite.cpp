@@ -342,11 +342,22 @@ void Composite::loadFields(DocumentReader& reader, const FieldList& fields) {
             const std::uint32_t clipSize = c.u32();
             if (clipSize != ClipRecord::kWrittenSize && clipSize != kFullClipSize)
                 c.damaged(QStringLiteral("a clip record of %1 bytes").arg(clipSize));
-            const auto placement = c.partialRecord<ClipRecord>(int(clipSize));
-            if (placement.kind < 0 || placement.kind > ClipRecord::kFrameList ||
-                placement.count > ClipRecord::kMaxFrames)
-                c.damaged(QStringLiteral("an unknown clip record"));
-            child.placement = placement;
+            if (clipSize == ClipRecord::kWrittenSize) {
+                // The head alone: the rest is a fresh record's, read without
+                // building the whole record.
+                const std::int32_t kind = c.i32();
+                const std::int32_t pad = c.i32();
+                const TPmvFrame frame = c.record<TPmvFrame>();
+                if (kind < 0 || kind > ClipRecord::kFrameList)
+                    c.damaged(QStringLiteral("an unknown clip record"));
+                child.placement = ChildPlacement::fromHead(kind, pad, frame);
+            } else {
+                const auto placement = c.partialRecord<ClipRecord>(int(clipSize));
+                if (placement.kind < 0 || placement.kind > ClipRecord::kFrameList ||
+                    placement.count > ClipRecord::kMaxFrames)
+                    c.damaged(QStringLiteral("an unknown clip record"));
+                child.placement = placement;
+            }
             child.object = reader.objectAs<IImage>(c.u32(), "child");
             watch(child.object);
             m_children.push_back(std::move(child));

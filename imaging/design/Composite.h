@@ -47,6 +47,14 @@ private:
 class ChildPlacement {
 public:
     ChildPlacement() = default;
+    // A placement whose record is its head alone (the rest a fresh record's).
+    static ChildPlacement fromHead(std::int32_t kind, std::int32_t pad, const TPmvFrame& frame) {
+        ChildPlacement p;
+        p.m_kind = kind;
+        p.m_pad = pad;
+        p.m_frame = frame;
+        return p;
+    }
     // Implicit both ways: callers read and write a child's placement as
     // the record it is.
     ChildPlacement(const ClipRecord& record);

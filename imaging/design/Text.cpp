@@ -97,10 +97,21 @@ bool sameRecord(const TextFormat& a, const TextFormat& b) {
 
 // ---- TextBody ----
 
-TextBody::TextBody() : m_body(new Content) {
-    m_body->text = QChar(kParagraphMark);
-    m_body->runs = {{0, TextFormat()}};
-    m_body->paragraphs = {{0, ParagraphFormat()}};
+// Shared by every new body until its first change copies it: a body made
+// to be loaded is given its content whole, so making it costs no
+// allocation of its own.
+QSharedDataPointer<TextBody::Content> TextBody::freshContent() {
+    static const QSharedDataPointer<Content> fresh = [] {
+        QSharedDataPointer<Content> content(new Content);
+        content->text = QChar(kParagraphMark);
+        content->runs = {{0, TextFormat()}};
+        content->paragraphs = {{0, ParagraphFormat()}};
+        return content;
+    }();
+    return fresh;
+}
+
+TextBody::TextBody() : m_body(freshContent()) {
     restamp();
 }
 
@@ -499,11 +510,13 @@ void TextBody::loadBody(const FieldList& fields) {
         for (std::uint32_t i = 0; i < count; ++i)
             labels << c.longText();
     }
-    m_body->text = std::move(text);
-    m_body->runs = std::move(runs);
-    m_body->paragraphs = std::move(paragraphs);
+    auto* content = new Content;
+    content->text = std::move(text);
+    content->runs = std::move(runs);
+    content->paragraphs = std::move(paragraphs);
+    content->labels = std::move(labels);
+    m_body = content;
     m_insertFormat = insertFormat;
-    m_body->labels = std::move(labels);
     m_caret = m_selStart = m_selEnd = 0;
     restamp();
 }

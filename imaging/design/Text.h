@@ -132,6 +132,7 @@ private:
         QVector<Paragraph> paragraphs;
         QStringList labels;
     };
+    static QSharedDataPointer<Content> freshContent();
     QSharedDataPointer<Content> m_body;
     TextFormat m_insertFormat;
     bool m_insertFormatPending = false;

@@ -49,11 +49,7 @@ public:
     ChildPlacement() = default;
     // A placement whose record is its head alone (the rest a fresh record's).
     static ChildPlacement fromHead(std::int32_t kind, std::int32_t pad, const TPmvFrame& frame) {
-        ChildPlacement p;
-        p.m_kind = kind;
-        p.m_pad = pad;
-        p.m_frame = frame;
-        return p;
+        return ChildPlacement(kind, pad, frame);
     }
     // Implicit both ways: callers read and write a child's placement as
     // the record it is.
@@ -66,9 +62,12 @@ public:
     std::uint16_t count() const { return m_count; }
 
 private:
+    ChildPlacement(std::int32_t kind, std::int32_t pad, const TPmvFrame& frame)
+        : m_kind(kind), m_pad(pad), m_frame(frame) {}
+
     std::int32_t m_kind = ClipRecord::kWhole;
     std::int32_t m_pad = 0;
-    TPmvFrame m_frame = ClipRecord().frame;
+    TPmvFrame m_frame = ClipRecord::wholeFrame();
     std::uint16_t m_count = 0;
     std::shared_ptr<const ClipRecord> m_whole; // null when the head says it all
 };

@@ -116,13 +116,6 @@ double readF64(const Field& f, int at, int expectedSize) {
     return v;
 }
 
-const Field* findField(const FieldList& fields, std::uint16_t tag) {
-    for (const Field& f : fields)
-        if (f.tag == tag)
-            return &f;
-    return nullptr;
-}
-
 std::uint32_t referenceField(const FieldList& fields, std::uint16_t tag) {
     const Field* f = findField(fields, tag);
     return f ? readU32(*f) : kNoReference;

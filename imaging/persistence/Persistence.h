@@ -46,8 +46,35 @@ Q_DECLARE_TYPEINFO(pmvImage::Field, Q_PRIMITIVE_TYPE);
 namespace pmvImage {
 
 // The fields of one object being read, in their saved order; held on the
-// reader's stack while the object loads.
-using FieldList = QVarLengthArray<Field, 16>;
+// reader's stack while the object loads. It remembers which tags it holds
+// (folded onto 64 bits), so that looking up an absent field, the common
+// case, needs no walk.
+class FieldList {
+public:
+    void append(const Field& f) {
+        m_fields.append(f);
+        m_tags |= tagBit(f.tag);
+    }
+    // The first field with the tag, else null.
+    const Field* find(std::uint16_t tag) const {
+        if (!(m_tags & tagBit(tag)))
+            return nullptr;
+        for (const Field& f : m_fields)
+            if (f.tag == tag)
+                return &f;
+        return nullptr;
+    }
+    int size() const { return m_fields.size(); }
+    const Field* begin() const { return m_fields.cbegin(); }
+    const Field* end() const { return m_fields.cend(); }
+
+private:
+    // Common tags are 1 to 9, a class's own 0xCCnn: both spread apart.
+    static std::uint64_t tagBit(std::uint16_t tag) { return std::uint64_t(1) << ((tag + 13 * (tag >> 8)) & 63); }
+
+    QVarLengthArray<Field, 16> m_fields;
+    std::uint64_t m_tags = 0;
+};
 
 // Tags shared by every class.
 enum CommonTag : std::uint16_t {
@@ -255,7 +282,9 @@ std::uint16_t readU16(const Field& f);
 std::uint32_t readU32(const Field& f);
 std::int32_t readI32(const Field& f);
 double readF64(const Field& f, int at = 0, int expectedSize = 8);
-const Field* findField(const FieldList& fields, std::uint16_t tag);
+inline const Field* findField(const FieldList& fields, std::uint16_t tag) {
+    return fields.find(tag);
+}
 // The u32 reference a field holds, kNoReference when the field is absent.
 std::uint32_t referenceField(const FieldList& fields, std::uint16_t tag);
 

@@ -84,6 +84,7 @@ public:
     IImage();
     IImage(const IImage& other);
     IImage& operator=(const IImage&) = delete;
+    IImage* asImage() override { return this; }
 
     // The explicitly set size, else the natural size (relative 1 x 1 for
     // objects without one).

@@ -152,7 +152,7 @@ void UnknownObject::loadFields(DocumentReader&, const FieldList& fields) {
 
 // ---- writer ----
 
-std::uint32_t DocumentWriter::reference(const Persistent* object) {
+std::uint32_t DocumentWriter::reference(const Persistent* object, bool onlyOwner) {
     if (!object)
         return kNoReference;
     const std::uint32_t found = m_index.find(object);
@@ -164,7 +164,8 @@ std::uint32_t DocumentWriter::reference(const Persistent* object) {
     }
     const std::uint32_t index = static_cast<std::uint32_t>(m_entries.size());
     m_entries.push_back(Entry{object->classId()});
-    m_index.insert(object, index);
+    if (!onlyOwner)
+        m_index.insert(object, index);
 
     if (m_payloads.size() <= m_depth)
         m_payloads.emplace_back();

@@ -32,6 +32,7 @@ namespace pmvImage {
 
 class DocumentWriter;
 class DocumentReader;
+class IImage;
 
 // One field of an object being read: its tag and a view of its bytes.
 struct Field {
@@ -99,6 +100,9 @@ class Persistent : public Object {
 public:
     virtual void saveFields(DocumentWriter& writer) const = 0;
     virtual void loadFields(DocumentReader& reader, const FieldList& fields) = 0;
+    // This object as a design object, else null. The reader asks it of
+    // every child a document names, where a cast would walk the bases.
+    virtual IImage* asImage() { return nullptr; }
 
 protected:
     // Remembers every field whose tag is not among `known`.
@@ -143,9 +147,13 @@ public:
     // (E_INVALIDARG).
     template <class T>
     std::uint32_t reference(const std::shared_ptr<T>& object) {
-        return object ? reference(static_cast<const Persistent*>(object.get())) : kNoReference;
+        return object ? reference(static_cast<const Persistent*>(object.get()), object.use_count() == 1)
+                      : kNoReference;
     }
-    std::uint32_t reference(const Persistent* object);
+    // An object whose pointer is its only owner (`onlyOwner`) cannot be met
+    // again, as only the root is ever handed over without its owners: it
+    // is not remembered, which keeps the index small.
+    std::uint32_t reference(const Persistent* object, bool onlyOwner = false);
     bool forDigest() const { return m_forDigest; }
 
     // The document, after `prefix` (the stand-alone form's class id).
@@ -254,7 +262,11 @@ std::shared_ptr<T> DocumentReader::objectAs(std::uint32_t index, const char* wha
     std::shared_ptr<Persistent> o = object(index);
     if (!o)
         return nullptr;
-    T* typed = dynamic_cast<T*>(o.get());
+    T* typed;
+    if constexpr (std::is_same_v<T, IImage>)
+        typed = o->asImage();
+    else
+        typed = dynamic_cast<T*>(o.get());
     if (!typed)
         fail(E_FAIL, QStringLiteral("DocumentReader"),
              QStringLiteral("The saved %1 reference names an object of another kind").arg(QLatin1String(what)));

@@ -344,9 +344,10 @@ std::shared_ptr<Persistent> DocumentReader::create(const QUuid& classId) {
     return std::make_shared<UnknownObject>(classId);
 }
 
-std::shared_ptr<Persistent> DocumentReader::object(std::uint32_t index) {
+const std::shared_ptr<Persistent>& DocumentReader::loaded(std::uint32_t index) {
+    static const std::shared_ptr<Persistent> none;
     if (index == kNoReference)
-        return nullptr;
+        return none;
     if (index >= quint32(m_entries.size()))
         damaged(QStringLiteral("Reference %1 is outside the imaging document").arg(index));
     Entry& entry = m_entries[index];
@@ -381,8 +382,8 @@ std::shared_ptr<Persistent> DocumentReader::object(std::uint32_t index) {
     }
     --m_depth;
     entry.loading = false;
-    entry.object = created;
-    return created;
+    entry.object = std::move(created);
+    return entry.object;
 }
 
 void DocumentReader::registerClass(const QUuid& classId, Factory factory) {

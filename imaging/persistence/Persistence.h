@@ -225,7 +225,7 @@ public:
     std::shared_ptr<Persistent> root() { return object(m_root); }
     // The object at an index (null for kNoReference); throws on a bad index
     // or a cycle.
-    std::shared_ptr<Persistent> object(std::uint32_t index);
+    std::shared_ptr<Persistent> object(std::uint32_t index) { return loaded(index); }
     template <class T>
     std::shared_ptr<T> objectAs(std::uint32_t index, const char* what);
 
@@ -247,6 +247,9 @@ private:
         QUuid classId;
         ObjectMaker maker;
     };
+    // The reader's own pointer to the object at an index, so that handing
+    // it on costs one count change.
+    const std::shared_ptr<Persistent>& loaded(std::uint32_t index);
     std::shared_ptr<Persistent> create(const QUuid& classId);
     void readFields(const Entry& entry, FieldList& fields) const;
 
@@ -259,7 +262,7 @@ private:
 
 template <class T>
 std::shared_ptr<T> DocumentReader::objectAs(std::uint32_t index, const char* what) {
-    std::shared_ptr<Persistent> o = object(index);
+    const std::shared_ptr<Persistent>& o = loaded(index);
     if (!o)
         return nullptr;
     T* typed;

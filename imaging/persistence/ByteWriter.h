@@ -44,6 +44,13 @@ public:
     // Drops the bytes from `size` on; the capacity stays for the next use.
     void truncate(int size) { m_size = std::min(size, m_size); }
     void clear() { m_size = 0; }
+    int capacity() const { return m_capacity; }
+    // Gives the memory back.
+    void release() {
+        m_bytes = QByteArray();
+        m_data = nullptr;
+        m_size = m_capacity = 0;
+    }
     QByteArray toByteArray() const { return QByteArray(m_data, m_size); }
 
 private:

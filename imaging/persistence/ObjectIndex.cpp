@@ -1,5 +1,7 @@
 #include "imaging/persistence/ObjectIndex.h"
 
+#include <algorithm>
+
 namespace pmvImage {
 
 // Fibonacci hashing of the address: objects are heap blocks whose low bits
@@ -33,8 +35,10 @@ void ObjectIndex::insert(const void* object, std::uint32_t index) {
     ++m_count;
 }
 
+// Keeps the slots, for a writer that saves again.
 void ObjectIndex::clear() {
-    m_slots.clear();
+    if (m_count > 0)
+        std::fill(m_slots.begin(), m_slots.end(), Slot());
     m_count = 0;
 }
 

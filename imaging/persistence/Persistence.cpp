@@ -189,31 +189,6 @@ std::uint32_t DocumentWriter::reference(const Persistent* object, bool onlyOwner
     return index;
 }
 
-ByteBuffer& DocumentWriter::payload() {
-    Q_ASSERT(m_depth > 0); // only while an object saves its fields
-    return m_payloads[m_depth - 1];
-}
-
-void DocumentWriter::closeField(ByteBuffer& out, int start, std::uint16_t tag) {
-    if (leftOut(tag)) {
-        out.truncate(start);
-        return;
-    }
-    char* head = out.data() + start;
-    qToLittleEndian<quint16>(tag, head);
-    qToLittleEndian<quint32>(static_cast<quint32>(out.size() - start - kFieldHeaderSize), head + 2);
-}
-
-void DocumentWriter::writeBytes(std::uint16_t tag, const char* data, int size) {
-    if (leftOut(tag))
-        return;
-    char* at = payload().extend(kFieldHeaderSize + size);
-    qToLittleEndian<quint16>(tag, at);
-    qToLittleEndian<quint32>(static_cast<quint32>(size), at + 2);
-    if (size > 0)
-        std::memcpy(at + kFieldHeaderSize, data, std::size_t(size));
-}
-
 void DocumentWriter::writeEncoded(const QByteArray& fields) {
     if (fields.isEmpty())
         return;
@@ -393,11 +368,55 @@ void DocumentReader::registerClass(const QUuid& classId, Factory factory) {
 
 // ---- stand-alone form ----
 
+namespace {
+
+// Buffers larger than this are given back after a save rather than kept
+// for the next (a design holding pictures saves megabytes).
+constexpr int kKeptCapacity = 1 << 20;
+
+// The thread's writer of each kind, kept between saves so that its
+// buffers keep their capacity: a save then writes into memory it has
+// written before. A save made while it is busy (one inside another) gets
+// a writer of its own.
+QByteArray saveWithThreadWriter(bool forDigest, const std::shared_ptr<const Persistent>& root,
+                                const QByteArray& prefix) {
+    struct Kept {
+        DocumentWriter writer;
+        bool busy = false;
+    };
+    thread_local Kept kept[2] = {{DocumentWriter(false)}, {DocumentWriter(true)}};
+    Kept& mine = kept[forDigest ? 1 : 0];
+    if (mine.busy) {
+        DocumentWriter own(forDigest);
+        return own.document(root, prefix);
+    }
+    mine.busy = true;
+    try {
+        QByteArray document = mine.writer.document(root, prefix);
+        mine.writer.releaseBuffersOver(kKeptCapacity);
+        mine.busy = false;
+        return document;
+    } catch (...) {
+        mine.writer.releaseBuffersOver(kKeptCapacity);
+        mine.busy = false;
+        throw;
+    }
+}
+
+} // namespace
+
+void DocumentWriter::releaseBuffersOver(int capacity) {
+    for (ByteBuffer& payload : m_payloads)
+        if (payload.capacity() > capacity)
+            payload.release();
+    if (m_finished.capacity() > capacity)
+        m_finished.release();
+}
+
 QByteArray saveToStream(const std::shared_ptr<const Persistent>& root) {
     if (!root)
         fail(E_POINTER, QStringLiteral("saveToStream"), QStringLiteral("No object to save"));
-    DocumentWriter writer;
-    return writer.document(root, guidBytes(root->classId()));
+    return saveWithThreadWriter(false, root, guidBytes(root->classId()));
 }
 
 std::shared_ptr<Persistent> loadFromStream(const QByteArray& bytes) {
@@ -411,8 +430,7 @@ std::shared_ptr<Persistent> loadFromStream(const QByteArray& bytes) {
 }
 
 QByteArray contentDigest(const std::shared_ptr<const Persistent>& root) {
-    DocumentWriter writer(true);
-    return QCryptographicHash::hash(writer.document(root), QCryptographicHash::Md5);
+    return QCryptographicHash::hash(saveWithThreadWriter(true, root, QByteArray()), QCryptographicHash::Md5);
 }
 
 } // namespace pmvImage

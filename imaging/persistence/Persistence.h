@@ -20,8 +20,10 @@
 #include <QHash>
 #include <QUuid>
 #include <QVarLengthArray>
+#include <QtEndian>
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -147,8 +149,7 @@ public:
     // (E_INVALIDARG).
     template <class T>
     std::uint32_t reference(const std::shared_ptr<T>& object) {
-        return object ? reference(static_cast<const Persistent*>(object.get()), object.use_count() == 1)
-                      : kNoReference;
+        return object ? reference(static_cast<const Persistent*>(object.get()), object.use_count() == 1) : kNoReference;
     }
     // An object whose pointer is its only owner (`onlyOwner`) cannot be met
     // again, as only the root is ever handed over without its owners: it
@@ -158,6 +159,9 @@ public:
 
     // The document, after `prefix` (the stand-alone form's class id).
     QByteArray document(const std::shared_ptr<const Persistent>& root, const QByteArray& prefix = QByteArray());
+    // Gives back the memory of every buffer holding more than `capacity`
+    // bytes; the writer keeps the rest for its next document.
+    void releaseBuffersOver(int capacity);
 
     // The fields of the object being saved (only from its saveFields), each
     // written whole into the object's payload as {u16 tag, u32 length,
@@ -165,7 +169,15 @@ public:
     void writeU16(std::uint16_t tag, std::uint16_t value) { writeRecord(tag, value); }
     void writeU32(std::uint16_t tag, std::uint32_t value) { writeRecord(tag, value); }
     void writeI32(std::uint16_t tag, std::int32_t value) { writeRecord(tag, value); }
-    void writeBytes(std::uint16_t tag, const char* data, int size);
+    void writeBytes(std::uint16_t tag, const char* data, int size) {
+        if (leftOut(tag))
+            return;
+        char* at = payload().extend(kFieldHeaderSize + size);
+        qToLittleEndian<quint16>(tag, at);
+        qToLittleEndian<quint32>(static_cast<quint32>(size), at + 2);
+        if (size > 0)
+            std::memcpy(at + kFieldHeaderSize, data, std::size_t(size));
+    }
     void writeBytes(std::uint16_t tag, const QByteArray& bytes) { writeBytes(tag, bytes.constData(), bytes.size()); }
     // A value or record in its little-endian memory layout.
     template <class T>
@@ -195,8 +207,19 @@ private:
         bool done = false;
     };
     bool leftOut(std::uint16_t tag) const { return m_forDigest && (tag == TagSourceId || tag == TagContentKey); }
-    ByteBuffer& payload();
-    void closeField(ByteBuffer& out, int start, std::uint16_t tag);
+    ByteBuffer& payload() {
+        Q_ASSERT(m_depth > 0); // only while an object saves its fields
+        return m_payloads[m_depth - 1];
+    }
+    void closeField(ByteBuffer& out, int start, std::uint16_t tag) {
+        if (leftOut(tag)) {
+            out.truncate(start);
+            return;
+        }
+        char* head = out.data() + start;
+        qToLittleEndian<quint16>(tag, head);
+        qToLittleEndian<quint32>(static_cast<quint32>(out.size() - start - kFieldHeaderSize), head + 2);
+    }
 
     bool m_forDigest;
     ObjectIndex m_index;

@@ -115,9 +115,19 @@ TextBody::TextBody() : m_body(freshContent()) {
     restamp();
 }
 
+// A stamp need only be unique: each thread takes its stamps from a block of
+// its own, so that taking one (three times for each text loaded) costs no
+// atomic operation. Stamps start at 1.
 void TextBody::restamp() {
-    static std::atomic<std::uint64_t> s_stamps{0};
-    m_stamp = ++s_stamps;
+    constexpr std::uint64_t kBlock = 4096;
+    static std::atomic<std::uint64_t> s_taken{0};
+    thread_local std::uint64_t t_next = 0;
+    thread_local std::uint64_t t_end = 0;
+    if (t_next == t_end) {
+        t_next = s_taken.fetch_add(kBlock) + 1;
+        t_end = t_next + kBlock;
+    }
+    m_stamp = t_next++;
 }
 
 void TextBody::changed() {

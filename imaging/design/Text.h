@@ -91,9 +91,9 @@ public:
     const QStringList& labels() const { return m_body->labels; }
     void setLabels(const QStringList& labels) { m_body->labels = labels; }
 
-    // Taken afresh from one process-wide count whenever the text, its
-    // formats or (in Text) its layout settings change, so that two bodies
-    // with one stamp lay out alike (a copy keeps its original's stamp).
+    // Taken afresh, unique in the process, whenever the text, its formats
+    // or (in Text) its layout settings change, so that two bodies with one
+    // stamp lay out alike (a copy keeps its original's stamp).
     std::uint64_t contentStamp() const { return m_stamp; }
 
 protected:

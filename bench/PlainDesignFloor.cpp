@@ -222,9 +222,7 @@ bool readCommon(In& in, std::uint16_t tag, std::uint32_t size, PlainObject& o) {
 }
 
 bool readOwn(In& in, std::uint16_t tag, PlainObject& o, const std::vector<std::shared_ptr<PlainObject>>& objects) {
-    const auto ref = [&](std::uint32_t index) {
-        return index == kNone ? nullptr : objects[index];
-    };
+    const auto ref = [&](std::uint32_t index) { return index == kNone ? nullptr : objects[index]; };
     switch (o.kind) {
     case PlainObject::Kind::Composite: {
         auto& c = static_cast<PlainComposite&>(o);

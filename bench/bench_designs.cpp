@@ -101,13 +101,11 @@ std::shared_ptr<IImage> putAndGetInMemory(const std::shared_ptr<Composite>& desi
 }
 
 void BM_DesignInMemoryStorageVsFlatStream(benchmark::State& state) {
-    runPair(
-            state, putAndGetInMemory,
-            [](const QByteArray& bytes) {
-                MemoryStorage storage;
-                storage.writeStream(kFlatStream, bytes);
-                return storage.readStream(kFlatStream);
-            });
+    runPair(state, putAndGetInMemory, [](const QByteArray& bytes) {
+        MemoryStorage storage;
+        storage.writeStream(kFlatStream, bytes);
+        return storage.readStream(kFlatStream);
+    });
 }
 
 void BM_DesignEncodingVsPlainFieldFloor(benchmark::State& state) {

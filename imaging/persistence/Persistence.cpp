@@ -370,9 +370,10 @@ void DocumentReader::registerClass(const QUuid& classId, Factory factory) {
 
 namespace {
 
-// Buffers larger than this are given back after a save rather than kept
-// for the next (a design holding pictures saves megabytes).
-constexpr int kKeptCapacity = 1 << 20;
+// A writer whose buffers hold more than this in all gives them back after
+// a save rather than keep them for the next (a design holding pictures
+// saves megabytes).
+constexpr qint64 kKeptCapacity = 2 << 20;
 
 // The thread's writer of each kind, kept between saves so that its
 // buffers keep their capacity: a save then writes into memory it has
@@ -393,11 +394,11 @@ QByteArray saveWithThreadWriter(bool forDigest, const std::shared_ptr<const Pers
     mine.busy = true;
     try {
         QByteArray document = mine.writer.document(root, prefix);
-        mine.writer.releaseBuffersOver(kKeptCapacity);
+        mine.writer.releaseBuffersBeyond(kKeptCapacity);
         mine.busy = false;
         return document;
     } catch (...) {
-        mine.writer.releaseBuffersOver(kKeptCapacity);
+        mine.writer.releaseBuffersBeyond(kKeptCapacity);
         mine.busy = false;
         throw;
     }
@@ -405,12 +406,14 @@ QByteArray saveWithThreadWriter(bool forDigest, const std::shared_ptr<const Pers
 
 } // namespace
 
-void DocumentWriter::releaseBuffersOver(int capacity) {
-    for (ByteBuffer& payload : m_payloads)
-        if (payload.capacity() > capacity)
-            payload.release();
-    if (m_finished.capacity() > capacity)
-        m_finished.release();
+void DocumentWriter::releaseBuffersBeyond(qint64 capacity) {
+    qint64 held = m_finished.capacity();
+    for (const ByteBuffer& payload : m_payloads)
+        held += payload.capacity();
+    if (held <= capacity)
+        return;
+    m_payloads.clear();
+    m_finished.release();
 }
 
 QByteArray saveToStream(const std::shared_ptr<const Persistent>& root) {

@@ -159,9 +159,9 @@ public:
 
     // The document, after `prefix` (the stand-alone form's class id).
     QByteArray document(const std::shared_ptr<const Persistent>& root, const QByteArray& prefix = QByteArray());
-    // Gives back the memory of every buffer holding more than `capacity`
-    // bytes; the writer keeps the rest for its next document.
-    void releaseBuffersOver(int capacity);
+    // Gives back the memory of the writer's buffers when they hold more
+    // than `capacity` bytes in all; else keeps them for its next document.
+    void releaseBuffersBeyond(qint64 capacity);
 
     // The fields of the object being saved (only from its saveFields), each
     // written whole into the object's payload as {u16 tag, u32 length,

@@ -6,7 +6,15 @@
 // compound file on disk, saved and reopened as a template file is. Before
 // timing, each pair checks that both sides stored the same number of bytes
 // and read back what they wrote.
+//
+// A third pair puts the design into the in-memory storage against the
+// floor of encoding and decoding it: the design's field values, taken from
+// it beforehand into plain structs, written as the same tagged fields into
+// one stream of the same storage and read back into as many plain objects,
+// linked as the design is. Before timing it checks that the floor writes
+// the very bytes ours does.
 #include "bench/BigDesign.h"
+#include "bench/PlainDesignFloor.h"
 #include "bench/SideBySide.h"
 #include "imaging/design/ImageCollection.h"
 #include "imaging/persistence/MemoryStorage.h"
@@ -81,22 +89,58 @@ void runPair(benchmark::State& state, PutAndGet putAndGet, Flat flat) {
     state.counters["bytes"] = double(stored);
 }
 
+// Ours in the in-memory storage: the design put into an image collection
+// and got back.
+std::shared_ptr<IImage> putAndGetInMemory(const std::shared_ptr<Composite>& design, std::int64_t& stored) {
+    MemoryStorage storage;
+    ImageCollection collection;
+    collection.attach(storage);
+    collection.put(kItem, design);
+    stored = storedBytes(storage);
+    return collection.get(kItem);
+}
+
 void BM_DesignInMemoryStorageVsFlatStream(benchmark::State& state) {
-    runPair(
-            state,
-            [](const std::shared_ptr<Composite>& design, std::int64_t& stored) {
-                MemoryStorage storage;
-                ImageCollection collection;
-                collection.attach(storage);
-                collection.put(kItem, design);
-                stored = storedBytes(storage);
-                return collection.get(kItem);
-            },
-            [](const QByteArray& bytes) {
-                MemoryStorage storage;
-                storage.writeStream(kFlatStream, bytes);
-                return storage.readStream(kFlatStream);
-            });
+    runPair(state, putAndGetInMemory, [](const QByteArray& bytes) {
+        MemoryStorage storage;
+        storage.writeStream(kFlatStream, bytes);
+        return storage.readStream(kFlatStream);
+    });
+}
+
+void BM_DesignEncodingVsPlainFieldFloor(benchmark::State& state) {
+    const auto design = bench::bigDesign();
+    const QByteArray saved = saveToStream(design);
+    const bench::PlainDesign plain = bench::loadPlainDesign(saved);
+    if (int(plain.objects.size()) != bench::kBigDesignObjects || bench::savePlainDesign(plain) != saved) {
+        state.SkipWithError("the floor does not write the design's bytes");
+        return;
+    }
+    std::int64_t stored = 0;
+    const auto back = putAndGetInMemory(design, stored);
+    if (!back || saveToStream(back) != saved) {
+        state.SkipWithError("the design came back different");
+        return;
+    }
+    const auto floor = [&] {
+        MemoryStorage storage;
+        storage.writeStream(kFlatStream, bench::savePlainDesign(plain));
+        return bench::loadPlainDesign(storage.readStream(kFlatStream));
+    };
+    const bench::PlainDesign floorBack = floor();
+    if (int(floorBack.objects.size()) != bench::kBigDesignObjects || bench::savePlainDesign(floorBack) != saved) {
+        state.SkipWithError("the floor's design came back different");
+        return;
+    }
+    SideBySide pair(state);
+    for (auto _ : state) {
+        pair.Ours([&] {
+            std::int64_t bytes = 0;
+            benchmark::DoNotOptimize(putAndGetInMemory(design, bytes).get());
+        });
+        pair.Bound([&] { benchmark::DoNotOptimize(floor().objects.data()); });
+    }
+    state.counters["bytes"] = double(saved.size());
 }
 
 QTemporaryDir& scratch() {
@@ -154,5 +198,6 @@ void BM_LoadDesignOnly(benchmark::State& state) {
 BENCHMARK(BM_SaveDesignOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadDesignOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DesignInMemoryStorageVsFlatStream)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_DesignEncodingVsPlainFieldFloor)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_DesignInCompoundFileVsFlatStream)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK_MAIN();

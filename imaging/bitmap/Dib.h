@@ -171,7 +171,7 @@ public:
     QByteArray pixelKey() const;
 
     // Saved as its format-17 bytes.
-    void saveFields(DocumentWriter& writer, FieldList& fields) const override;
+    void saveFields(DocumentWriter& writer) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
 
 private:

@@ -158,7 +158,7 @@ namespace {
 constexpr std::uint16_t TagPmvb = 0x0101;
 }
 
-void Dib::saveFields(DocumentWriter& writer, FieldList& fields) const {
+void Dib::saveFields(DocumentWriter& writer) const {
     if (!m_image.isNull()) {
         if (writer.forDigest()) {
             // Content digests need not pay for compression.
@@ -168,12 +168,12 @@ void Dib::saveFields(DocumentWriter& writer, FieldList& fields) const {
             picture.dpiY = m_dpiY;
             picture.maskColour = m_maskColour;
             picture.mask = m_mask;
-            fields.append(Field{TagPmvb, pmvbContentDigest(picture)});
+            writer.writeBytes(TagPmvb, pmvbContentDigest(picture));
         } else {
-            fields.append(Field{TagPmvb, saveBytes(FormatPmvb, -1)});
+            writer.writeBytes(TagPmvb, saveBytes(FormatPmvb, -1));
         }
     }
-    appendUnknownFields(fields);
+    appendUnknownFields(writer);
 }
 
 void Dib::loadFields(DocumentReader&, const FieldList& fields) {

@@ -30,10 +30,10 @@ void Lut::setValuesVariant(const Variant& values) {
     m_values = parsed;
 }
 
-void Lut::saveFields(DocumentWriter&, FieldList& fields) const {
-    fields.append(Field{TagMode, fieldI32(m_mode)});
-    fields.append(Field{TagValues, m_values.toBytes()});
-    appendUnknownFields(fields);
+void Lut::saveFields(DocumentWriter& writer) const {
+    writer.writeI32(TagMode, m_mode);
+    writer.writeRecord(TagValues, m_values);
+    appendUnknownFields(writer);
 }
 
 void Lut::loadFields(DocumentReader&, const FieldList& fields) {

@@ -30,7 +30,7 @@ public:
     pmvImage::Variant valuesVariant() const;
     void setValuesVariant(const pmvImage::Variant& values);
 
-    void saveFields(pmvImage::DocumentWriter& writer, pmvImage::FieldList& fields) const override;
+    void saveFields(pmvImage::DocumentWriter& writer) const override;
     void loadFields(pmvImage::DocumentReader& reader, const pmvImage::FieldList& fields) override;
 
 private:

@@ -88,10 +88,10 @@ void Metafile::load(const QByteArray& stream, int) {
     *this = *loaded;
 }
 
-void Metafile::saveFields(DocumentWriter&, FieldList& fields) const {
-    fields.append(Field{TagFormat, fieldU16(m_format)});
-    fields.append(Field{TagBytes, m_bytes});
-    appendUnknownFields(fields);
+void Metafile::saveFields(DocumentWriter& writer) const {
+    writer.writeU16(TagFormat, m_format);
+    writer.writeBytes(TagBytes, m_bytes);
+    appendUnknownFields(writer);
 }
 
 void Metafile::loadFields(DocumentReader&, const FieldList& fields) {

@@ -44,7 +44,7 @@ public:
     // Throws Error on a foreign or damaged stream.
     void load(const QByteArray& stream, int reserved = 0);
 
-    void saveFields(DocumentWriter& writer, FieldList& fields) const override;
+    void saveFields(DocumentWriter& writer) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
 
 private:

@@ -61,13 +61,13 @@ std::shared_ptr<IImage> Barcode::cloneWith(CloneContext& context) const {
 }
 
 // i32 symbology, text, i16 density, u32 colour, i32 alignment.
-void Barcode::saveFields(DocumentWriter& writer, FieldList& fields) const {
-    saveCommon(writer, fields);
-    ByteWriter w;
-    w.i32(m_symbology).longText(m_text).put(m_density).u32(m_colour).i32(m_alignment);
-    fields.append(Field{TagBarcode, w.bytes()});
-    saveEffects(writer, fields);
-    appendUnknownFields(fields);
+void Barcode::saveFields(DocumentWriter& writer) const {
+    saveCommon(writer);
+    writer.writeField(TagBarcode, [&](ByteWriter& w) {
+        w.i32(m_symbology).longText(m_text).put(m_density).u32(m_colour).i32(m_alignment);
+    });
+    saveEffects(writer);
+    appendUnknownFields(writer);
 }
 
 void Barcode::loadFields(DocumentReader& reader, const FieldList& fields) {
@@ -108,13 +108,11 @@ std::shared_ptr<IImage> Barcode2D::cloneWith(CloneContext& context) const {
     return copy;
 }
 
-void Barcode2D::saveFields(DocumentWriter& writer, FieldList& fields) const {
-    saveCommon(writer, fields);
-    ByteWriter w;
-    w.i32(m_symbology).longText(m_text).u32(m_colour);
-    fields.append(Field{TagBarcode2D, w.bytes()});
-    saveEffects(writer, fields);
-    appendUnknownFields(fields);
+void Barcode2D::saveFields(DocumentWriter& writer) const {
+    saveCommon(writer);
+    writer.writeField(TagBarcode2D, [&](ByteWriter& w) { w.i32(m_symbology).longText(m_text).u32(m_colour); });
+    saveEffects(writer);
+    appendUnknownFields(writer);
 }
 
 void Barcode2D::loadFields(DocumentReader& reader, const FieldList& fields) {
@@ -162,13 +160,11 @@ std::shared_ptr<IImage> Fill::cloneWith(CloneContext& context) const {
 }
 
 // i32 type, f64 opacity, f64 angle, u32 from, u32 to.
-void Fill::saveFields(DocumentWriter& writer, FieldList& fields) const {
-    saveCommon(writer, fields);
-    ByteWriter w;
-    w.i32(m_type).f64(m_opacity).f64(m_angle).u32(m_from).u32(m_to);
-    fields.append(Field{TagFill, w.bytes()});
-    saveEffects(writer, fields);
-    appendUnknownFields(fields);
+void Fill::saveFields(DocumentWriter& writer) const {
+    saveCommon(writer);
+    writer.writeField(TagFill, [&](ByteWriter& w) { w.i32(m_type).f64(m_opacity).f64(m_angle).u32(m_from).u32(m_to); });
+    saveEffects(writer);
+    appendUnknownFields(writer);
 }
 
 void Fill::loadFields(DocumentReader& reader, const FieldList& fields) {

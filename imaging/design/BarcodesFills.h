@@ -44,7 +44,7 @@ public:
     void setSymbolMessage(const QString& message) const { m_symbolMessage = message; }
 
     std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
-    void saveFields(DocumentWriter& writer, FieldList& fields) const override;
+    void saveFields(DocumentWriter& writer) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
 
 private:
@@ -75,7 +75,7 @@ public:
     void setSymbolMessage(const QString& message) const { m_symbolMessage = message; }
 
     std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
-    void saveFields(DocumentWriter& writer, FieldList& fields) const override;
+    void saveFields(DocumentWriter& writer) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
 
 private:
@@ -107,7 +107,7 @@ public:
     void setColours(std::uint32_t from, std::uint32_t to);
 
     std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
-    void saveFields(DocumentWriter& writer, FieldList& fields) const override;
+    void saveFields(DocumentWriter& writer) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
 
 private:

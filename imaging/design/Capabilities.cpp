@@ -8,14 +8,13 @@
 #include "imaging/persistence/Ids.h"
 #include "imaging/design/ImageCollection.h"
 #include "imaging/codecs/ImageFile.h"
+#include "imaging/persistence/ClassRegistry.h"
 #include "imaging/persistence/ParseList.h"
 #include "imaging/design/Text.h"
 
 #include <QHash>
 
 namespace pmvImage {
-
-std::shared_ptr<Persistent> builtInObject(const QUuid& classId); // ClassRegistry.cpp
 
 namespace {
 

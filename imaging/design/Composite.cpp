@@ -58,6 +58,18 @@ ChildPlacement::ChildPlacement(const ClipRecord& record)
         m_whole = std::make_shared<const ClipRecord>(record);
 }
 
+// u32 size, then the record's first `size` bytes: the head alone unless it
+// is a frame list.
+void ChildPlacement::writeTo(ByteWriter& out) const {
+    const std::uint32_t size = clipSizeOf(*this);
+    if (m_whole || size != ClipRecord::kWrittenSize) {
+        const ClipRecord record = *this;
+        out.u32(size).raw(&record, int(size));
+        return;
+    }
+    out.u32(size).i32(m_kind).i32(m_pad).put(m_frame);
+}
+
 ChildPlacement::operator ClipRecord() const {
     if (m_whole)
         return *m_whole;
@@ -295,28 +307,24 @@ void Composite::collectReferences(std::vector<std::shared_ptr<IImage>>& out) con
 // Children: u32 count, then {name, TPmvFrame, u32 clip size (56, or 448 for
 // a frame list), clip bytes, u32 reference}. Named contents: u32 count, then
 // {name, u32 reference}.
-void Composite::saveFields(DocumentWriter& writer, FieldList& fields) const {
-    saveCommon(writer, fields);
-    int size = 4;
-    for (const auto& c : m_children)
-        size += 2 + 2 * c.name.size() + int(sizeof(TPmvFrame)) + 4 + int(clipSizeOf(c.placement)) + 4;
-    ByteWriter children(size);
-    children.u32(static_cast<std::uint32_t>(m_children.size()));
-    for (const auto& c : m_children) {
-        const ClipRecord placement = c.placement;
-        const std::uint32_t clipSize = clipSizeOf(placement);
-        children.shortText(c.name).put(c.frame).u32(clipSize).raw(&placement, int(clipSize));
-        children.u32(writer.reference(c.object));
-    }
-    fields.append(Field{TagChildren, children.bytes()});
+void Composite::saveFields(DocumentWriter& writer) const {
+    saveCommon(writer);
+    writer.writeField(TagChildren, [&](ByteWriter& children) {
+        children.u32(static_cast<std::uint32_t>(m_children.size()));
+        for (const auto& c : m_children) {
+            children.shortText(c.name).put(c.frame);
+            c.placement.writeTo(children);
+            children.u32(writer.reference(c.object));
+        }
+    });
     if (!m_named.empty()) {
-        ByteWriter named;
-        named.u32(static_cast<std::uint32_t>(m_named.size()));
-        for (const auto& entry : m_named)
-            named.shortText(entry.first).u32(writer.reference(entry.second));
-        fields.append(Field{TagNamedContents, named.bytes()});
+        writer.writeField(TagNamedContents, [&](ByteWriter& named) {
+            named.u32(static_cast<std::uint32_t>(m_named.size()));
+            for (const auto& entry : m_named)
+                named.shortText(entry.first).u32(writer.reference(entry.second));
+        });
     }
-    appendUnknownFields(fields);
+    appendUnknownFields(writer);
 }
 
 void Composite::loadFields(DocumentReader& reader, const FieldList& fields) {
@@ -334,11 +342,22 @@ void Composite::loadFields(DocumentReader& reader, const FieldList& fields) {
             const std::uint32_t clipSize = c.u32();
             if (clipSize != ClipRecord::kWrittenSize && clipSize != kFullClipSize)
                 c.damaged(QStringLiteral("a clip record of %1 bytes").arg(clipSize));
-            const auto placement = c.partialRecord<ClipRecord>(int(clipSize));
-            if (placement.kind < 0 || placement.kind > ClipRecord::kFrameList ||
-                placement.count > ClipRecord::kMaxFrames)
-                c.damaged(QStringLiteral("an unknown clip record"));
-            child.placement = placement;
+            if (clipSize == ClipRecord::kWrittenSize) {
+                // The head alone: the rest is a fresh record's, read without
+                // building the whole record.
+                const std::int32_t kind = c.i32();
+                const std::int32_t pad = c.i32();
+                const TPmvFrame frame = c.record<TPmvFrame>();
+                if (kind < 0 || kind > ClipRecord::kFrameList)
+                    c.damaged(QStringLiteral("an unknown clip record"));
+                child.placement = ChildPlacement::fromHead(kind, pad, frame);
+            } else {
+                const auto placement = c.partialRecord<ClipRecord>(int(clipSize));
+                if (placement.kind < 0 || placement.kind > ClipRecord::kFrameList ||
+                    placement.count > ClipRecord::kMaxFrames)
+                    c.damaged(QStringLiteral("an unknown clip record"));
+                child.placement = placement;
+            }
             child.object = reader.objectAs<IImage>(c.u32(), "child");
             watch(child.object);
             m_children.push_back(std::move(child));

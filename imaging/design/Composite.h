@@ -47,18 +47,27 @@ private:
 class ChildPlacement {
 public:
     ChildPlacement() = default;
+    // A placement whose record is its head alone (the rest a fresh record's).
+    static ChildPlacement fromHead(std::int32_t kind, std::int32_t pad, const TPmvFrame& frame) {
+        return ChildPlacement(kind, pad, frame);
+    }
     // Implicit both ways: callers read and write a child's placement as
     // the record it is.
     ChildPlacement(const ClipRecord& record);
     operator ClipRecord() const;
+    // As a saved child holds it: u32 size, then the record's bytes.
+    void writeTo(ByteWriter& out) const;
 
     std::int32_t kind() const { return m_kind; }
     std::uint16_t count() const { return m_count; }
 
 private:
+    ChildPlacement(std::int32_t kind, std::int32_t pad, const TPmvFrame& frame)
+        : m_kind(kind), m_pad(pad), m_frame(frame) {}
+
     std::int32_t m_kind = ClipRecord::kWhole;
     std::int32_t m_pad = 0;
-    TPmvFrame m_frame = ClipRecord().frame;
+    TPmvFrame m_frame = ClipRecord::wholeFrame();
     std::uint16_t m_count = 0;
     std::shared_ptr<const ClipRecord> m_whole; // null when the head says it all
 };
@@ -124,7 +133,7 @@ public:
 
     std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
     void collectReferences(std::vector<std::shared_ptr<IImage>>& out) const override;
-    void saveFields(DocumentWriter& writer, FieldList& fields) const override;
+    void saveFields(DocumentWriter& writer) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
 
 protected:

@@ -89,25 +89,25 @@ void PropertyObject::setProperty(int index, double value) {
 }
 
 // u16 count, then per property u8 type and its value in that width.
-void PropertyObject::saveFields(DocumentWriter&, FieldList& fields) const {
-    ByteWriter w;
-    w.u16(static_cast<std::uint16_t>(m_types.size()));
-    for (std::size_t i = 0; i < m_types.size(); ++i) {
-        w.u8(static_cast<std::uint8_t>(m_types[i]));
-        switch (m_types[i]) {
-        case PropertyType::Float32:
-            w.f32(static_cast<float>(m_values[i]));
-            break;
-        case PropertyType::Int16:
-            w.put(static_cast<std::int16_t>(m_values[i]));
-            break;
-        case PropertyType::Int32:
-            w.i32(static_cast<std::int32_t>(m_values[i]));
-            break;
+void PropertyObject::saveFields(DocumentWriter& writer) const {
+    writer.writeField(TagProperties, [&](ByteWriter& w) {
+        w.u16(static_cast<std::uint16_t>(m_types.size()));
+        for (std::size_t i = 0; i < m_types.size(); ++i) {
+            w.u8(static_cast<std::uint8_t>(m_types[i]));
+            switch (m_types[i]) {
+            case PropertyType::Float32:
+                w.f32(static_cast<float>(m_values[i]));
+                break;
+            case PropertyType::Int16:
+                w.put(static_cast<std::int16_t>(m_values[i]));
+                break;
+            case PropertyType::Int32:
+                w.i32(static_cast<std::int32_t>(m_values[i]));
+                break;
+            }
         }
-    }
-    fields.append(Field{TagProperties, w.bytes()});
-    appendUnknownFields(fields);
+    });
+    appendUnknownFields(writer);
 }
 
 // Properties of a type other than this build's are skipped; missing ones
@@ -145,9 +145,9 @@ void PropertyObject::loadFields(DocumentReader&, const FieldList& fields) {
 IImageFilterHost::IImageFilterHost(const IImageFilterHost& other)
     : m_filter(other.m_filter ? other.m_filter->clone() : nullptr) {}
 
-void IImageFilterHost::saveFilter(DocumentWriter& writer, FieldList& fields) const {
+void IImageFilterHost::saveFilter(DocumentWriter& writer) const {
     if (m_filter)
-        fields.append(Field{TagFilterRef, fieldU32(writer.reference(m_filter))});
+        writer.writeU32(TagFilterRef, writer.reference(m_filter));
 }
 
 void IImageFilterHost::loadFilter(DocumentReader& reader, const FieldList& fields) {
@@ -172,14 +172,14 @@ std::shared_ptr<Effect> IImageEffects::item(int index) const {
     return m_effects[static_cast<std::size_t>(index)];
 }
 
-void IImageEffects::saveEffects(DocumentWriter& writer, FieldList& fields) const {
+void IImageEffects::saveEffects(DocumentWriter& writer) const {
     if (m_effects.empty())
         return;
-    ByteWriter w;
-    w.u32(static_cast<std::uint32_t>(m_effects.size()));
-    for (const auto& e : m_effects)
-        w.u32(writer.reference(e));
-    fields.append(Field{TagEffectList, w.bytes()});
+    writer.writeField(TagEffectList, [&](ByteWriter& w) {
+        w.u32(static_cast<std::uint32_t>(m_effects.size()));
+        for (const auto& e : m_effects)
+            w.u32(writer.reference(e));
+    });
 }
 
 void IImageEffects::loadEffects(DocumentReader& reader, const FieldList& fields) {
@@ -204,9 +204,9 @@ IImageMasked::IImageMasked(const IImageMasked& other) {
     }
 }
 
-void IImageMasked::saveMask(DocumentWriter& writer, FieldList& fields) const {
+void IImageMasked::saveMask(DocumentWriter& writer) const {
     if (m_mask)
-        fields.append(Field{TagMaskRef, fieldU32(writer.reference(m_mask))});
+        writer.writeU32(TagMaskRef, writer.reference(m_mask));
 }
 
 void IImageMasked::loadMask(DocumentReader& reader, const FieldList& fields) {

@@ -25,7 +25,7 @@ public:
     double property(int index) const;
     void setProperty(int index, double value);
 
-    void saveFields(DocumentWriter& writer, FieldList& fields) const override;
+    void saveFields(DocumentWriter& writer) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
 
 protected:
@@ -121,7 +121,7 @@ public:
 protected:
     IImageFilterHost() = default;
     IImageFilterHost(const IImageFilterHost& other);
-    void saveFilter(DocumentWriter& writer, FieldList& fields) const;
+    void saveFilter(DocumentWriter& writer) const;
     void loadFilter(DocumentReader& reader, const FieldList& fields);
 
 private:
@@ -146,7 +146,7 @@ protected:
         if (!other.m_effects.empty())
             copyEffectsOf(other);
     }
-    void saveEffects(DocumentWriter& writer, FieldList& fields) const;
+    void saveEffects(DocumentWriter& writer) const;
     void loadEffects(DocumentReader& reader, const FieldList& fields);
 
 private:
@@ -166,7 +166,7 @@ public:
 protected:
     IImageMasked() = default;
     IImageMasked(const IImageMasked& other);
-    void saveMask(DocumentWriter& writer, FieldList& fields) const;
+    void saveMask(DocumentWriter& writer) const;
     void loadMask(DocumentReader& reader, const FieldList& fields);
 
 private:

@@ -71,16 +71,16 @@ std::shared_ptr<IImage> BitmapGraphic::cloneWith(CloneContext& context) const {
     return copy;
 }
 
-void BitmapGraphic::saveFields(DocumentWriter& writer, FieldList& fields) const {
-    saveCommon(writer, fields);
-    fields.append(Field{TagBitmap, fieldU32(writer.reference(m_bitmap))});
-    fields.append(Field{TagAdjust, fieldF64(m_cropX) + fieldF64(m_cropY) + fieldF64(m_scale)});
-    fields.append(Field{TagTargetSize,
-                        fieldF64(m_targetWidth) + fieldF64(m_targetHeight) + QByteArray(1, m_resample ? 1 : 0)});
-    fields.append(Field{TagMask, fieldU32(writer.reference(mask()))});
-    fields.append(Field{TagBackground, fieldU32(writer.reference(m_background))});
-    saveEffects(writer, fields);
-    appendUnknownFields(fields);
+void BitmapGraphic::saveFields(DocumentWriter& writer) const {
+    saveCommon(writer);
+    writer.writeU32(TagBitmap, writer.reference(m_bitmap));
+    writer.writeField(TagAdjust, [&](ByteWriter& w) { w.f64(m_cropX).f64(m_cropY).f64(m_scale); });
+    writer.writeField(TagTargetSize,
+                      [&](ByteWriter& w) { w.f64(m_targetWidth).f64(m_targetHeight).u8(m_resample ? 1 : 0); });
+    writer.writeU32(TagMask, writer.reference(mask()));
+    writer.writeU32(TagBackground, writer.reference(m_background));
+    saveEffects(writer);
+    appendUnknownFields(writer);
 }
 
 void BitmapGraphic::loadFields(DocumentReader& reader, const FieldList& fields) {
@@ -120,11 +120,11 @@ std::shared_ptr<IImage> VectorGraphic::cloneWith(CloneContext& context) const {
     return copy;
 }
 
-void VectorGraphic::saveFields(DocumentWriter& writer, FieldList& fields) const {
-    saveCommon(writer, fields);
-    fields.append(Field{TagMetafile, fieldU32(writer.reference(m_metafile))});
-    saveEffects(writer, fields);
-    appendUnknownFields(fields);
+void VectorGraphic::saveFields(DocumentWriter& writer) const {
+    saveCommon(writer);
+    writer.writeU32(TagMetafile, writer.reference(m_metafile));
+    saveEffects(writer);
+    appendUnknownFields(writer);
 }
 
 void VectorGraphic::loadFields(DocumentReader& reader, const FieldList& fields) {

@@ -50,7 +50,7 @@ public:
     const std::shared_ptr<Dib>& background() const { return m_background; }
 
     std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
-    void saveFields(DocumentWriter& writer, FieldList& fields) const override;
+    void saveFields(DocumentWriter& writer) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
 
 protected:
@@ -78,7 +78,7 @@ public:
     void setMetafile(std::shared_ptr<Metafile> metafile) { m_metafile = std::move(metafile); }
 
     std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
-    void saveFields(DocumentWriter& writer, FieldList& fields) const override;
+    void saveFields(DocumentWriter& writer) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
 
 protected:

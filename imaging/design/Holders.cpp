@@ -40,10 +40,6 @@ enum HolderTag : std::uint16_t {
     TagRows = 0x0141,
 };
 
-QByteArray textBytes(const QString& s) {
-    return ByteWriter().longText(s).bytes();
-}
-
 QString textField(const FieldList& fields, std::uint16_t tag, const char* what) {
     const Field* f = findField(fields, tag);
     if (!f)
@@ -96,15 +92,15 @@ void Holder::collectReferences(std::vector<std::shared_ptr<IImage>>& out) const 
         out.push_back(m_image);
 }
 
-void Holder::saveFields(DocumentWriter& writer, FieldList& fields) const {
-    saveCommon(writer, fields);
-    fields.append(Field{TagHeldImage, fieldU32(writer.reference(m_image))});
-    fields.append(Field{TagPlacement, ByteWriter().put(m_placement).bytes()});
-    saveFilter(writer, fields);
-    saveMask(writer, fields);
-    saveEffects(writer, fields);
-    saveOwnFields(fields);
-    appendUnknownFields(fields);
+void Holder::saveFields(DocumentWriter& writer) const {
+    saveCommon(writer);
+    writer.writeU32(TagHeldImage, writer.reference(m_image));
+    writer.writeRecord(TagPlacement, m_placement);
+    saveFilter(writer);
+    saveMask(writer);
+    saveEffects(writer);
+    saveOwnFields(writer);
+    appendUnknownFields(writer);
 }
 
 void Holder::loadFields(DocumentReader& reader, const FieldList& fields) {
@@ -130,10 +126,10 @@ void LabeledHolder::setLabel(const QString& label) {
     notifyChanged();
 }
 
-void LabeledHolder::saveOwnFields(FieldList& fields) const {
-    fields.append(Field{TagLabel, textBytes(m_label)});
+void LabeledHolder::saveOwnFields(DocumentWriter& writer) const {
+    writer.writeField(TagLabel, [&](ByteWriter& w) { w.longText(m_label); });
     if (!m_secondLabel.isEmpty())
-        fields.append(Field{TagSecondLabel, textBytes(m_secondLabel)});
+        writer.writeField(TagSecondLabel, [&](ByteWriter& w) { w.longText(m_secondLabel); });
 }
 
 void LabeledHolder::loadOwnFields(const FieldList& fields) {
@@ -153,9 +149,9 @@ void PageArea::setPageKind(int kind) {
     m_kind = kind;
 }
 
-void PageArea::saveOwnFields(FieldList& fields) const {
-    fields.append(Field{TagPageKind, fieldI32(m_kind)});
-    fields.append(Field{TagPageName, textBytes(m_name)});
+void PageArea::saveOwnFields(DocumentWriter& writer) const {
+    writer.writeI32(TagPageKind, m_kind);
+    writer.writeField(TagPageName, [&](ByteWriter& w) { w.longText(m_name); });
 }
 
 void PageArea::loadOwnFields(const FieldList& fields) {
@@ -197,18 +193,18 @@ std::shared_ptr<IImage> GroupNameList::cloneWith(CloneContext& context) const {
 }
 
 // u32 rows, then per row its name, u32 names and the names.
-void GroupNameList::saveFields(DocumentWriter& writer, FieldList& fields) const {
-    saveCommon(writer, fields);
-    ByteWriter w;
-    w.u32(static_cast<std::uint32_t>(m_rows.size()));
-    for (const Row& row : m_rows) {
-        w.longText(row.name).u32(static_cast<std::uint32_t>(row.names.size()));
-        for (const QString& name : row.names)
-            w.longText(name);
-    }
-    fields.append(Field{TagRows, w.bytes()});
-    saveEffects(writer, fields);
-    appendUnknownFields(fields);
+void GroupNameList::saveFields(DocumentWriter& writer) const {
+    saveCommon(writer);
+    writer.writeField(TagRows, [&](ByteWriter& w) {
+        w.u32(static_cast<std::uint32_t>(m_rows.size()));
+        for (const Row& row : m_rows) {
+            w.longText(row.name).u32(static_cast<std::uint32_t>(row.names.size()));
+            for (const QString& name : row.names)
+                w.longText(name);
+        }
+    });
+    saveEffects(writer);
+    appendUnknownFields(writer);
 }
 
 void GroupNameList::loadFields(DocumentReader& reader, const FieldList& fields) {

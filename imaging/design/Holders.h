@@ -40,12 +40,12 @@ public:
 
     std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
     void collectReferences(std::vector<std::shared_ptr<IImage>>& out) const override;
-    void saveFields(DocumentWriter& writer, FieldList& fields) const override;
+    void saveFields(DocumentWriter& writer) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
 
 protected:
     // Subclasses add their own fields through these.
-    virtual void saveOwnFields(FieldList&) const {}
+    virtual void saveOwnFields(DocumentWriter&) const {}
     virtual void loadOwnFields(const FieldList&) {}
     virtual std::vector<std::uint16_t> ownTags() const { return {}; }
     virtual std::shared_ptr<Holder> emptyCopy(const CloneContext& context) const { return context.makeCopy(*this); }
@@ -72,7 +72,7 @@ public:
     void setSecondLabel(const QString& label) { m_secondLabel = label; }
 
 protected:
-    void saveOwnFields(FieldList& fields) const override;
+    void saveOwnFields(DocumentWriter& writer) const override;
     void loadOwnFields(const FieldList& fields) override;
     std::vector<std::uint16_t> ownTags() const override;
     std::shared_ptr<Holder> emptyCopy(const CloneContext& context) const override { return context.makeCopy(*this); }
@@ -98,7 +98,7 @@ public:
     void setName(const QString& name) { m_name = name; }
 
 protected:
-    void saveOwnFields(FieldList& fields) const override;
+    void saveOwnFields(DocumentWriter& writer) const override;
     void loadOwnFields(const FieldList& fields) override;
     std::vector<std::uint16_t> ownTags() const override;
     std::shared_ptr<Holder> emptyCopy(const CloneContext& context) const override { return context.makeCopy(*this); }
@@ -153,7 +153,7 @@ public:
     const std::vector<Row>& rows() const { return m_rows; }
 
     std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
-    void saveFields(DocumentWriter& writer, FieldList& fields) const override;
+    void saveFields(DocumentWriter& writer) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
 
 private:

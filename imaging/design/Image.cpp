@@ -234,67 +234,51 @@ void IImage::refuseCycle(const std::shared_ptr<IImage>& candidate, const QString
         fail(E_INVALIDARG, operation, QStringLiteral("An object cannot contain itself"));
 }
 
-void IImage::saveCommon(DocumentWriter& writer, FieldList& fields) const {
-    fields.append(Field{TagSourceId, sourceId()});
+void IImage::saveCommon(DocumentWriter& writer) const {
+    writer.writeBytes(TagSourceId, m_sourceId.constData(), m_sourceId.size());
     if (hasExplicitKey())
-        fields.append(Field{TagContentKey, m_key});
+        writer.writeBytes(TagContentKey, m_key);
     if (m_hasSize)
-        fields.append(Field{TagSize, ByteWriter().put(m_size).bytes()});
-    fields.append(Field{TagFillMode, fieldI32(m_fillMode)});
+        writer.writeRecord(TagSize, m_size);
+    writer.writeI32(TagFillMode, m_fillMode);
     if (m_flag != 0)
-        fields.append(Field{TagFlags, fieldI32(m_flag)});
+        writer.writeI32(TagFlags, m_flag);
     if (m_values.isEmpty())
         return;
-    ByteWriter w(namedValuesSize());
-    w.u32(static_cast<std::uint32_t>(m_values.size()));
-    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
-        const Variant& v = it.value();
-        w.shortText(it.key()).u16(v.vt);
-        switch (v.vt) {
-        case VT_I2:
-            w.put(v.iVal);
-            break;
-        case VT_I4:
-            w.put(v.lVal);
-            break;
-        case VT_R8:
-            w.f64(v.dblVal);
-            break;
-        case VT_BOOL:
-            w.put(v.boolVal);
-            break;
-        case VT_BSTR:
-            w.longText(v.bstrVal);
-            break;
-        case VT_UNKNOWN:
-            w.u32(writer.reference(std::dynamic_pointer_cast<const Persistent>(v.punkVal)));
-            break;
-        default: { // VT_ARRAY|VT_UI1, as first x second bytes
-            const auto& bounds = v.Array()->Bounds();
-            const std::uint32_t first = bounds.empty() ? 0 : bounds[0].cElements;
-            const std::uint32_t second = bounds.size() > 1 ? bounds[1].cElements : 1;
-            const QByteArray bytes = variantBytes(v);
-            w.u32(first).u32(second).u32(static_cast<std::uint32_t>(bytes.size())).raw(bytes);
+    writer.writeField(TagNamedValues, [&](ByteWriter& w) {
+        w.u32(static_cast<std::uint32_t>(m_values.size()));
+        for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
+            const Variant& v = it.value();
+            w.shortText(it.key()).u16(v.vt);
+            switch (v.vt) {
+            case VT_I2:
+                w.put(v.iVal);
+                break;
+            case VT_I4:
+                w.put(v.lVal);
+                break;
+            case VT_R8:
+                w.f64(v.dblVal);
+                break;
+            case VT_BOOL:
+                w.put(v.boolVal);
+                break;
+            case VT_BSTR:
+                w.longText(v.bstrVal);
+                break;
+            case VT_UNKNOWN:
+                w.u32(writer.reference(dynamic_cast<const Persistent*>(v.punkVal.get())));
+                break;
+            default: { // VT_ARRAY|VT_UI1, as first x second bytes
+                const auto& bounds = v.Array()->Bounds();
+                const std::uint32_t first = bounds.empty() ? 0 : bounds[0].cElements;
+                const std::uint32_t second = bounds.size() > 1 ? bounds[1].cElements : 1;
+                const QByteArray bytes = variantBytes(v);
+                w.u32(first).u32(second).u32(static_cast<std::uint32_t>(bytes.size())).raw(bytes);
+            }
+            }
         }
-        }
-    }
-    fields.append(Field{TagNamedValues, w.bytes()});
-}
-
-// The saved size of the named values, so that their field grows once.
-int IImage::namedValuesSize() const {
-    int size = 4;
-    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
-        const Variant& v = it.value();
-        size += 2 + 2 * it.key().size() + 2;
-        if (v.vt == VT_BSTR)
-            size += 4 + 2 * v.bstrVal.size();
-        else if (v.vt == (VT_ARRAY | VT_UI1))
-            size += 12 + int(v.Array() ? v.Array()->ElementCount() : 0); // bytes
-        else
-            size += 8;
-    }
-    return size;
+    });
 }
 
 void IImage::loadCommon(DocumentReader& reader, const FieldList& fields) {

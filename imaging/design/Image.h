@@ -84,6 +84,7 @@ public:
     IImage();
     IImage(const IImage& other);
     IImage& operator=(const IImage&) = delete;
+    IImage* asImage() override { return this; }
 
     // The explicitly set size, else the natural size (relative 1 x 1 for
     // objects without one).
@@ -151,8 +152,7 @@ protected:
     // Refuses `candidate` as a child when it is this object or reaches it.
     void refuseCycle(const std::shared_ptr<IImage>& candidate, const QString& operation) const;
 
-    void saveCommon(DocumentWriter& writer, FieldList& fields) const;
-    int namedValuesSize() const;
+    void saveCommon(DocumentWriter& writer) const;
     void loadCommon(DocumentReader& reader, const FieldList& fields);
     // Deep-copies the object-valued named values (design objects and
     // bitmaps) into a fresh copy; inline, as most objects have none.

@@ -138,16 +138,37 @@ bool sameRecord(const TextFormat& a, const TextFormat& b) {
 
 // ---- TextBody ----
 
-TextBody::TextBody() : m_body(new Content) {
-    m_body->text = QChar(kParagraphMark);
-    m_body->runs = {{0, TextFormat()}};
-    m_body->paragraphs = {{0, ParagraphFormat()}};
+// Shared by every new body until its first change copies it: a body made
+// to be loaded is given its content whole, so making it costs no
+// allocation of its own.
+QSharedDataPointer<TextBody::Content> TextBody::freshContent() {
+    static const QSharedDataPointer<Content> fresh = [] {
+        QSharedDataPointer<Content> content(new Content);
+        content->text = QChar(kParagraphMark);
+        content->runs = {{0, TextFormat()}};
+        content->paragraphs = {{0, ParagraphFormat()}};
+        return content;
+    }();
+    return fresh;
+}
+
+TextBody::TextBody() : m_body(freshContent()) {
     restamp();
 }
 
+// A stamp need only be unique: each thread takes its stamps from a block of
+// its own, so that taking one (three times for each text loaded) costs no
+// atomic operation. Stamps start at 1.
 void TextBody::restamp() {
-    static std::atomic<std::uint64_t> s_stamps{0};
-    m_stamp = ++s_stamps;
+    constexpr std::uint64_t kBlock = 4096;
+    static std::atomic<std::uint64_t> s_taken{0};
+    thread_local std::uint64_t t_next = 0;
+    thread_local std::uint64_t t_end = 0;
+    if (t_next == t_end) {
+        t_next = s_taken.fetch_add(kBlock) + 1;
+        t_end = t_next + kBlock;
+    }
+    m_stamp = t_next++;
 }
 
 void TextBody::changed() {
@@ -453,25 +474,25 @@ std::vector<TextRun> TextBody::enumRuns() const {
     return runs;
 }
 
-void TextBody::saveBody(FieldList& fields) const {
-    fields.append(Field{TagBodyText, ByteWriter(4 + 2 * m_body->text.size()).longText(m_body->text).bytes()});
-    ByteWriter runs(4 + int(m_body->runs.size() * (4 + sizeof(TextFormat))));
-    runs.u32(static_cast<std::uint32_t>(m_body->runs.size()));
-    for (const Run& r : m_body->runs)
-        runs.u32(static_cast<std::uint32_t>(r.start)).put(r.format);
-    fields.append(Field{TagRuns, runs.bytes()});
-    ByteWriter paragraphs(4 + int(m_body->paragraphs.size() * (4 + sizeof(ParagraphFormat))));
-    paragraphs.u32(static_cast<std::uint32_t>(m_body->paragraphs.size()));
-    for (const Paragraph& p : m_body->paragraphs)
-        paragraphs.u32(static_cast<std::uint32_t>(p.start)).put(p.format);
-    fields.append(Field{TagParagraphs, paragraphs.bytes()});
-    fields.append(Field{TagInsertFormat, ByteWriter().put(m_insertFormat).bytes()});
+void TextBody::saveBody(DocumentWriter& writer) const {
+    writer.writeField(TagBodyText, [&](ByteWriter& text) { text.longText(m_body->text); });
+    writer.writeField(TagRuns, [&](ByteWriter& runs) {
+        runs.u32(static_cast<std::uint32_t>(m_body->runs.size()));
+        for (const Run& r : m_body->runs)
+            runs.u32(static_cast<std::uint32_t>(r.start)).put(r.format);
+    });
+    writer.writeField(TagParagraphs, [&](ByteWriter& paragraphs) {
+        paragraphs.u32(static_cast<std::uint32_t>(m_body->paragraphs.size()));
+        for (const Paragraph& p : m_body->paragraphs)
+            paragraphs.u32(static_cast<std::uint32_t>(p.start)).put(p.format);
+    });
+    writer.writeRecord(TagInsertFormat, m_insertFormat);
     if (!m_body->labels.isEmpty()) {
-        ByteWriter labels;
-        labels.u32(static_cast<std::uint32_t>(m_body->labels.size()));
-        for (const QString& l : m_body->labels)
-            labels.longText(l);
-        fields.append(Field{TagLabels, labels.bytes()});
+        writer.writeField(TagLabels, [&](ByteWriter& labels) {
+            labels.u32(static_cast<std::uint32_t>(m_body->labels.size()));
+            for (const QString& l : m_body->labels)
+                labels.longText(l);
+        });
     }
 }
 
@@ -536,11 +557,13 @@ void TextBody::loadBody(const FieldList& fields) {
         for (std::uint32_t i = 0; i < count; ++i)
             labels << c.longText();
     }
-    m_body->text = std::move(text);
-    m_body->runs = std::move(runs);
-    m_body->paragraphs = std::move(paragraphs);
+    auto* content = new Content;
+    content->text = std::move(text);
+    content->runs = std::move(runs);
+    content->paragraphs = std::move(paragraphs);
+    content->labels = std::move(labels);
+    m_body = content;
     m_insertFormat = insertFormat;
-    m_body->labels = std::move(labels);
     m_caret = m_selStart = m_selEnd = 0;
     restamp();
 }
@@ -587,15 +610,15 @@ std::shared_ptr<IImage> Text::cloneWith(CloneContext& context) const {
     return copy;
 }
 
-void Text::saveFields(DocumentWriter& writer, FieldList& fields) const {
-    saveCommon(writer, fields);
-    saveBody(fields);
-    ByteWriter w(1 + int(sizeof(SizeReference)) + 8 + 8 + 3 * 4);
-    w.u8(m_layout.fitToFrame ? 1 : 0).put(m_layout.sizeReference).f64(m_layout.scale).f64(m_layout.lineSpacing);
-    w.i32(m_layout.multipleLayout).i32(m_layout.verticalAlignment).i32(m_layout.wrap);
-    fields.append(Field{TagTextLayout, w.bytes()});
-    saveEffects(writer, fields);
-    appendUnknownFields(fields);
+void Text::saveFields(DocumentWriter& writer) const {
+    saveCommon(writer);
+    saveBody(writer);
+    writer.writeField(TagTextLayout, [&](ByteWriter& w) {
+        w.u8(m_layout.fitToFrame ? 1 : 0).put(m_layout.sizeReference).f64(m_layout.scale).f64(m_layout.lineSpacing);
+        w.i32(m_layout.multipleLayout).i32(m_layout.verticalAlignment).i32(m_layout.wrap);
+    });
+    saveEffects(writer);
+    appendUnknownFields(writer);
 }
 
 void Text::loadFields(DocumentReader& reader, const FieldList& fields) {
@@ -647,14 +670,13 @@ std::shared_ptr<IImage> CurvedText::cloneWith(CloneContext& context) const {
     return copy;
 }
 
-void CurvedText::saveFields(DocumentWriter& writer, FieldList& fields) const {
-    saveCommon(writer, fields);
-    saveBody(fields);
-    ByteWriter w;
-    w.put(m_sizeReference).f64(m_scale).i32(m_alignment).f64(m_kerning);
-    fields.append(Field{TagCurvedLayout, w.bytes()});
-    saveEffects(writer, fields);
-    appendUnknownFields(fields);
+void CurvedText::saveFields(DocumentWriter& writer) const {
+    saveCommon(writer);
+    saveBody(writer);
+    writer.writeField(TagCurvedLayout,
+                      [&](ByteWriter& w) { w.put(m_sizeReference).f64(m_scale).i32(m_alignment).f64(m_kerning); });
+    saveEffects(writer);
+    appendUnknownFields(writer);
 }
 
 void CurvedText::loadFields(DocumentReader& reader, const FieldList& fields) {

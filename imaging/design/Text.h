@@ -91,15 +91,15 @@ public:
     const QStringList& labels() const { return m_body->labels; }
     void setLabels(const QStringList& labels) { m_body->labels = labels; }
 
-    // Taken afresh from one process-wide count whenever the text, its
-    // formats or (in Text) its layout settings change, so that two bodies
-    // with one stamp lay out alike (a copy keeps its original's stamp).
+    // Taken afresh, unique in the process, whenever the text, its formats
+    // or (in Text) its layout settings change, so that two bodies with one
+    // stamp lay out alike (a copy keeps its original's stamp).
     std::uint64_t contentStamp() const { return m_stamp; }
 
 protected:
     virtual void bodyChanged() {}
     void restamp();
-    void saveBody(FieldList& fields) const;
+    void saveBody(DocumentWriter& writer) const;
     void loadBody(const FieldList& fields);
 
 private:
@@ -132,6 +132,7 @@ private:
         QVector<Paragraph> paragraphs;
         QStringList labels;
     };
+    static QSharedDataPointer<Content> freshContent();
     QSharedDataPointer<Content> m_body;
     TextFormat m_insertFormat;
     bool m_insertFormatPending = false;
@@ -208,7 +209,7 @@ public:
     void setFitMode(int mode) override;
 
     std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
-    void saveFields(DocumentWriter& writer, FieldList& fields) const override;
+    void saveFields(DocumentWriter& writer) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
 
 protected:
@@ -236,7 +237,7 @@ public:
     void setKerning(double kerning);
 
     std::shared_ptr<IImage> cloneWith(CloneContext& context) const override;
-    void saveFields(DocumentWriter& writer, FieldList& fields) const override;
+    void saveFields(DocumentWriter& writer) const override;
     void loadFields(DocumentReader& reader, const FieldList& fields) override;
 
 protected:

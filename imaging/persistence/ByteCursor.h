@@ -4,6 +4,7 @@
 // damaged or hostile payload fails with a clear Error instead of a crash or
 // a huge allocation.
 #include "imaging/Error.h"
+#include "imaging/persistence/ByteWriter.h"
 #include "imaging/persistence/FieldBytes.h"
 
 #include <QByteArray>
@@ -15,8 +16,6 @@
 #include <type_traits>
 
 namespace pmvImage {
-
-static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "records are saved in their little-endian memory layout");
 
 class ByteCursor {
 public:
@@ -101,47 +100,6 @@ private:
     int m_size;
     QString m_what;
     int m_pos = 0;
-};
-
-class ByteWriter {
-public:
-    ByteWriter() = default;
-    // Room for `size` bytes, so that a field whose size is known grows once.
-    explicit ByteWriter(int size) { m_bytes.reserve(size); }
-
-    template <class T>
-    ByteWriter& put(const T& value) {
-        static_assert(std::is_trivially_copyable<T>::value, "plain bytes only");
-        m_bytes.append(reinterpret_cast<const char*>(&value), static_cast<int>(sizeof(T)));
-        return *this;
-    }
-    ByteWriter& u8(std::uint8_t v) { return put(v); }
-    ByteWriter& u16(std::uint16_t v) { return put(v); }
-    ByteWriter& u32(std::uint32_t v) { return put(v); }
-    ByteWriter& i32(std::int32_t v) { return put(v); }
-    ByteWriter& f32(float v) { return put(v); }
-    ByteWriter& f64(double v) { return put(v); }
-    ByteWriter& raw(const QByteArray& b) {
-        m_bytes += b;
-        return *this;
-    }
-    ByteWriter& raw(const void* data, int size) {
-        m_bytes.append(static_cast<const char*>(data), size);
-        return *this;
-    }
-    ByteWriter& shortText(const QString& s) {
-        const int n = std::min(s.size(), 0xFFFF);
-        u16(static_cast<std::uint16_t>(n));
-        return raw(s.utf16(), n * 2);
-    }
-    ByteWriter& longText(const QString& s) {
-        u32(static_cast<std::uint32_t>(s.size()));
-        return raw(s.utf16(), s.size() * 2);
-    }
-    const QByteArray& bytes() const { return m_bytes; }
-
-private:
-    QByteArray m_bytes;
 };
 
 } // namespace pmvImage

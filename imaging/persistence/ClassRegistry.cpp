@@ -1,4 +1,5 @@
-// The classes a saved document can hold, by class id.
+#include "imaging/persistence/ClassRegistry.h"
+
 #include "imaging/design/BarcodesFills.h"
 #include "imaging/design/Composite.h"
 #include "imaging/design/Effects.h"
@@ -14,10 +15,12 @@ namespace pmvImage {
 
 namespace {
 
-using Maker = std::shared_ptr<Persistent> (*)();
+using Maker = ObjectMaker;
 
 template <class T>
 std::shared_ptr<Persistent> makeOne() {
+    // The reader gives the object its saved source id.
+    SourceIdFromDocument idFromDocument;
     return std::make_shared<T>();
 }
 
@@ -40,13 +43,13 @@ const QHash<QUuid, Maker>& builtInClasses() {
 
 } // namespace
 
+ObjectMaker builtInMaker(const QUuid& classId) {
+    return builtInClasses().value(classId);
+}
+
 std::shared_ptr<Persistent> builtInObject(const QUuid& classId) {
-    const Maker make = builtInClasses().value(classId);
-    if (!make)
-        return nullptr;
-    // The reader gives the object its saved source id.
-    SourceIdFromDocument idFromDocument;
-    return make();
+    const ObjectMaker make = builtInMaker(classId);
+    return make ? make() : nullptr;
 }
 
 } // namespace pmvImage

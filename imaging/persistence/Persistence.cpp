@@ -1,5 +1,7 @@
 #include "imaging/persistence/Persistence.h"
 
+#include "imaging/persistence/ClassRegistry.h"
+
 #include <QCryptographicHash>
 #include <QMutex>
 #include <QtEndian>
@@ -9,8 +11,6 @@
 #include <new>
 
 namespace pmvImage {
-
-std::shared_ptr<Persistent> builtInObject(const QUuid& classId); // ClassRegistry.cpp
 
 namespace {
 
@@ -35,20 +35,6 @@ QMutex& registryMutex() {
 
 [[noreturn]] void damaged(const QString& what) {
     fail(E_FAIL, kReader, what);
-}
-
-// The fields between pos and end, so that a payload's list is allocated
-// once; stops at damage, which the parse that follows reports.
-int countFields(const char* p, int pos, int end) {
-    int count = 0;
-    while (end - pos >= 6) {
-        const quint32 flen = qFromLittleEndian<quint32>(p + pos + 2);
-        if (flen > quint32(end - pos - 6))
-            break;
-        pos += 6 + static_cast<int>(flen);
-        ++count;
-    }
-    return count;
 }
 
 } // namespace
@@ -130,13 +116,6 @@ double readF64(const Field& f, int at, int expectedSize) {
     return v;
 }
 
-const Field* findField(const FieldList& fields, std::uint16_t tag) {
-    for (const Field& f : fields)
-        if (f.tag == tag)
-            return &f;
-    return nullptr;
-}
-
 std::uint32_t referenceField(const FieldList& fields, std::uint16_t tag) {
     const Field* f = findField(fields, tag);
     return f ? readU32(*f) : kNoReference;
@@ -149,77 +128,81 @@ void Persistent::keepUnknownFields(const FieldList& fields, std::initializer_lis
                      [&](std::uint16_t tag) { return std::find(known.begin(), known.end(), tag) != known.end(); });
 }
 
-void Persistent::keepUnknownFields(const FieldList& fields, const std::vector<std::uint16_t>& known) {
-    keepFieldsUnless(fields,
-                     [&](std::uint16_t tag) { return std::find(known.begin(), known.end(), tag) != known.end(); });
+void Persistent::appendUnknownFields(DocumentWriter& writer) const {
+    writer.writeEncoded(m_unknownFields);
 }
 
-void Persistent::appendUnknownFields(FieldList& fields) const {
-    fields += m_unknownFields;
+void Persistent::appendEncodedField(QByteArray& to, const Field& f) {
+    char head[kFieldHeaderSize];
+    qToLittleEndian<quint16>(f.tag, head);
+    qToLittleEndian<quint32>(static_cast<quint32>(f.bytes.size()), head + 2);
+    to.append(head, kFieldHeaderSize);
+    to.append(f.bytes.constData(), f.bytes.size());
+}
+
+void UnknownObject::saveFields(DocumentWriter& writer) const {
+    writer.writeEncoded(m_fields);
 }
 
 void UnknownObject::loadFields(DocumentReader&, const FieldList& fields) {
     m_fields.clear();
-    m_fields.reserve(fields.size());
     for (const Field& f : fields)
-        m_fields.append(Field{f.tag, f.bytes.toByteArray()});
+        appendEncodedField(m_fields, f);
 }
 
 // ---- writer ----
 
-std::uint32_t DocumentWriter::reference(const std::shared_ptr<const Persistent>& object) {
+std::uint32_t DocumentWriter::reference(const Persistent* object, bool onlyOwner) {
     if (!object)
         return kNoReference;
-    const auto found = m_index.constFind(object.get());
-    if (found != m_index.constEnd()) {
-        if (!m_entries[*found].done)
+    const std::uint32_t found = m_index.find(object);
+    if (found != ObjectIndex::kAbsent) {
+        if (!m_entries[found].done)
             fail(E_INVALIDARG, QStringLiteral("DocumentWriter"),
                  QStringLiteral("The objects refer to each other in a cycle"));
-        return *found;
+        return found;
     }
     const std::uint32_t index = static_cast<std::uint32_t>(m_entries.size());
-    m_entries.push_back(Entry{object->classId(), QByteArray(), false});
-    m_index.insert(object.get(), index);
+    m_entries.push_back(Entry{object->classId()});
+    if (!onlyOwner)
+        m_index.insert(object, index);
 
-    // One field list per nesting depth, kept for the next object at that
-    // depth so that its capacity is reused.
-    if (m_fieldLists.size() <= m_depth)
-        m_fieldLists.emplace_back();
-    FieldList& fields = m_fieldLists[m_depth];
+    if (m_payloads.size() <= m_depth)
+        m_payloads.emplace_back();
+    ByteBuffer& fields = m_payloads[m_depth];
     fields.clear();
     ++m_depth;
     try {
-        object->saveFields(*this, fields);
+        object->saveFields(*this);
     } catch (...) {
         --m_depth;
         throw;
     }
     --m_depth;
 
-    int size = 0;
-    for (const Field& f : fields)
-        if (!leftOut(f))
-            size += 6 + f.bytes.size();
-    // One exact allocation per payload, from the small-block heap: a single
-    // growing buffer for all of them would be fresh memory on every save.
     Entry& entry = m_entries[index];
-    entry.payload = QByteArray(size, Qt::Uninitialized);
-    char* out = entry.payload.data();
-    for (const Field& f : fields) {
-        if (leftOut(f))
-            continue;
-        qToLittleEndian<quint16>(f.tag, out);
-        qToLittleEndian<quint32>(static_cast<quint32>(f.bytes.size()), out + 2);
-        std::memcpy(out + 6, f.bytes.constData(), std::size_t(f.bytes.size()));
-        out += 6 + f.bytes.size();
-    }
-    fields.clear();
+    entry.payloadAt = m_finished.size();
+    entry.payloadSize = fields.size();
+    if (fields.size() > 0)
+        std::memcpy(m_finished.extend(fields.size()), fields.constData(), std::size_t(fields.size()));
     entry.done = true;
     return index;
 }
 
-bool DocumentWriter::leftOut(const Field& f) const {
-    return m_forDigest && (f.tag == TagSourceId || f.tag == TagContentKey);
+void DocumentWriter::writeEncoded(const QByteArray& fields) {
+    if (fields.isEmpty())
+        return;
+    if (!m_forDigest) {
+        std::memcpy(payload().extend(fields.size()), fields.constData(), std::size_t(fields.size()));
+        return;
+    }
+    const char* p = fields.constData();
+    for (int pos = 0; pos + kFieldHeaderSize <= fields.size();) {
+        const quint16 tag = qFromLittleEndian<quint16>(p + pos);
+        const int size = static_cast<int>(qFromLittleEndian<quint32>(p + pos + 2));
+        writeBytes(tag, p + pos + kFieldHeaderSize, size);
+        pos += kFieldHeaderSize + size;
+    }
 }
 
 QByteArray DocumentWriter::document(const std::shared_ptr<const Persistent>& root, const QByteArray& prefix) {
@@ -227,13 +210,14 @@ QByteArray DocumentWriter::document(const std::shared_ptr<const Persistent>& roo
         fail(E_POINTER, QStringLiteral("DocumentWriter"), QStringLiteral("No object to save"));
     m_index.clear();
     m_entries.clear();
+    m_finished.clear();
     m_depth = 0;
-    const std::uint32_t rootIndex = reference(root);
+    const std::uint32_t rootIndex = reference(root.get());
     // The payloads were finished children first; the table lists them in
     // index order, so the document is laid out at the end, in one allocation.
     qsizetype total = prefix.size() + kObjectHeaderSize;
     for (const Entry& e : m_entries)
-        total += 20 + e.payload.size();
+        total += 20 + e.payloadSize;
     QByteArray out(static_cast<int>(total), Qt::Uninitialized);
     char* at = out.data();
     std::memcpy(at, prefix.constData(), std::size_t(prefix.size()));
@@ -244,13 +228,16 @@ QByteArray DocumentWriter::document(const std::shared_ptr<const Persistent>& roo
     qToLittleEndian<quint32>(static_cast<quint32>(m_entries.size()), at + 8);
     qToLittleEndian<quint32>(rootIndex, at + 12);
     at += kObjectHeaderSize;
+    const char* finished = m_finished.constData();
     for (const Entry& e : m_entries) {
         writeGuid(e.classId, at);
-        qToLittleEndian<quint32>(static_cast<quint32>(e.payload.size()), at + 16);
-        std::memcpy(at + 20, e.payload.constData(), std::size_t(e.payload.size()));
-        at += 20 + e.payload.size();
+        qToLittleEndian<quint32>(static_cast<quint32>(e.payloadSize), at + 16);
+        if (e.payloadSize > 0)
+            std::memcpy(at + 20, finished + e.payloadAt, std::size_t(e.payloadSize));
+        at += 20 + e.payloadSize;
     }
     m_entries.clear();
+    m_finished.clear();
     return out;
 }
 
@@ -270,6 +257,8 @@ DocumentReader::DocumentReader(const QByteArray& document, int offset) : m_docum
         damaged(QStringLiteral("The imaging document has no root object"));
     if (count > quint32(size - kObjectHeaderSize) / 20)
         damaged(QStringLiteral("Truncated imaging document"));
+    // Every field is checked here, before the first object loads; loading
+    // reads them again from the checked bytes.
     int pos = kObjectHeaderSize;
     m_entries.resize(count);
     for (Entry& entry : m_entries) {
@@ -281,18 +270,28 @@ DocumentReader::DocumentReader(const QByteArray& document, int offset) : m_docum
         if (length > quint32(size - pos))
             damaged(QStringLiteral("Truncated imaging document"));
         const int end = pos + static_cast<int>(length);
-        entry.fields.reserve(countFields(p, pos, end));
+        entry.payloadAt = int(p - m_document.constData()) + pos;
+        entry.payloadSize = static_cast<int>(length);
         while (pos < end) {
-            if (end - pos < 6)
+            if (end - pos < kFieldHeaderSize)
                 damaged(QStringLiteral("Damaged field in the imaging document"));
-            const quint16 tag = qFromLittleEndian<quint16>(p + pos);
             const quint32 flen = qFromLittleEndian<quint32>(p + pos + 2);
-            pos += 6;
+            pos += kFieldHeaderSize;
             if (flen > quint32(end - pos))
                 damaged(QStringLiteral("Damaged field in the imaging document"));
-            entry.fields.append(Field{tag, FieldBytes::view(p + pos, static_cast<int>(flen))});
             pos += static_cast<int>(flen);
         }
+    }
+}
+
+void DocumentReader::readFields(const Entry& entry, FieldList& fields) const {
+    const char* p = m_document.constData() + entry.payloadAt;
+    for (int pos = 0; pos < entry.payloadSize;) {
+        const quint16 tag = qFromLittleEndian<quint16>(p + pos);
+        const int flen = static_cast<int>(qFromLittleEndian<quint32>(p + pos + 2));
+        pos += kFieldHeaderSize;
+        fields.append(Field{tag, FieldBytes::view(p + pos, flen)});
+        pos += flen;
     }
 }
 
@@ -300,9 +299,30 @@ QUuid DocumentReader::rootClassId() const {
     return m_entries[m_root].classId;
 }
 
-std::shared_ptr<Persistent> DocumentReader::object(std::uint32_t index) {
+std::shared_ptr<Persistent> DocumentReader::create(const QUuid& classId) {
+    for (const KnownClass& known : m_knownClasses)
+        if (known.classId == classId)
+            return known.maker();
+    if (const ObjectMaker maker = builtInMaker(classId)) {
+        // Only the first few are remembered: a damaged or hostile document
+        // may name a new class for every object.
+        if (m_knownClasses.size() < m_knownClasses.capacity())
+            m_knownClasses.append(KnownClass{classId, maker});
+        return maker();
+    }
+    {
+        QMutexLocker lock(&registryMutex());
+        const auto factory = extraClasses().value(classId);
+        if (factory)
+            return factory();
+    }
+    return std::make_shared<UnknownObject>(classId);
+}
+
+const std::shared_ptr<Persistent>& DocumentReader::loaded(std::uint32_t index) {
+    static const std::shared_ptr<Persistent> none;
     if (index == kNoReference)
-        return nullptr;
+        return none;
     if (index >= quint32(m_entries.size()))
         damaged(QStringLiteral("Reference %1 is outside the imaging document").arg(index));
     Entry& entry = m_entries[index];
@@ -310,13 +330,7 @@ std::shared_ptr<Persistent> DocumentReader::object(std::uint32_t index) {
         return entry.object;
     if (entry.loading)
         damaged(QStringLiteral("The saved objects refer to each other in a cycle"));
-    std::shared_ptr<Persistent> created = builtInObject(entry.classId);
-    if (!created) {
-        QMutexLocker lock(&registryMutex());
-        const auto factory = extraClasses().value(entry.classId);
-        if (factory)
-            created = factory();
-    }
+    std::shared_ptr<Persistent> created = create(entry.classId);
     if (!created)
         created = std::make_shared<UnknownObject>(entry.classId);
     if (m_depth >= kMaxNesting)
@@ -325,8 +339,10 @@ std::shared_ptr<Persistent> DocumentReader::object(std::uint32_t index) {
     ++m_depth;
     try {
         // The table is complete before the first object loads, so the entry
-        // (and its fields) stay where they are while objects nest.
-        created->loadFields(*this, entry.fields);
+        // stays where it is while objects nest.
+        FieldList fields;
+        readFields(entry, fields);
+        created->loadFields(*this, fields);
     } catch (const Error&) {
         --m_depth;
         throw;
@@ -341,8 +357,8 @@ std::shared_ptr<Persistent> DocumentReader::object(std::uint32_t index) {
     }
     --m_depth;
     entry.loading = false;
-    entry.object = created;
-    return created;
+    entry.object = std::move(created);
+    return entry.object;
 }
 
 void DocumentReader::registerClass(const QUuid& classId, Factory factory) {
@@ -352,11 +368,58 @@ void DocumentReader::registerClass(const QUuid& classId, Factory factory) {
 
 // ---- stand-alone form ----
 
+namespace {
+
+// A writer whose buffers hold more than this in all gives them back after
+// a save rather than keep them for the next (a design holding pictures
+// saves megabytes).
+constexpr qint64 kKeptCapacity = 2 << 20;
+
+// The thread's writer of each kind, kept between saves so that its
+// buffers keep their capacity: a save then writes into memory it has
+// written before. A save made while it is busy (one inside another) gets
+// a writer of its own.
+QByteArray saveWithThreadWriter(bool forDigest, const std::shared_ptr<const Persistent>& root,
+                                const QByteArray& prefix) {
+    struct Kept {
+        DocumentWriter writer;
+        bool busy = false;
+    };
+    thread_local Kept kept[2] = {{DocumentWriter(false)}, {DocumentWriter(true)}};
+    Kept& mine = kept[forDigest ? 1 : 0];
+    if (mine.busy) {
+        DocumentWriter own(forDigest);
+        return own.document(root, prefix);
+    }
+    mine.busy = true;
+    try {
+        QByteArray document = mine.writer.document(root, prefix);
+        mine.writer.releaseBuffersBeyond(kKeptCapacity);
+        mine.busy = false;
+        return document;
+    } catch (...) {
+        mine.writer.releaseBuffersBeyond(kKeptCapacity);
+        mine.busy = false;
+        throw;
+    }
+}
+
+} // namespace
+
+void DocumentWriter::releaseBuffersBeyond(qint64 capacity) {
+    qint64 held = m_finished.capacity();
+    for (const ByteBuffer& payload : m_payloads)
+        held += payload.capacity();
+    if (held <= capacity)
+        return;
+    m_payloads.clear();
+    m_finished.release();
+}
+
 QByteArray saveToStream(const std::shared_ptr<const Persistent>& root) {
     if (!root)
         fail(E_POINTER, QStringLiteral("saveToStream"), QStringLiteral("No object to save"));
-    DocumentWriter writer;
-    return writer.document(root, guidBytes(root->classId()));
+    return saveWithThreadWriter(false, root, guidBytes(root->classId()));
 }
 
 std::shared_ptr<Persistent> loadFromStream(const QByteArray& bytes) {
@@ -370,8 +433,7 @@ std::shared_ptr<Persistent> loadFromStream(const QByteArray& bytes) {
 }
 
 QByteArray contentDigest(const std::shared_ptr<const Persistent>& root) {
-    DocumentWriter writer(true);
-    return QCryptographicHash::hash(writer.document(root), QCryptographicHash::Md5);
+    return QCryptographicHash::hash(saveWithThreadWriter(true, root, QByteArray()), QCryptographicHash::Md5);
 }
 
 } // namespace pmvImage

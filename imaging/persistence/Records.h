@@ -18,9 +18,12 @@ struct ClipRecord {
     static constexpr std::int32_t kFrameList = 2;
     static constexpr int kMaxFrames = 8;
 
+    // A fresh record's frame: the whole relative square.
+    static TPmvFrame wholeFrame() { return TPmvFrame::Make(UnitsRelative, 0, 0, 1, 1, 0); }
+
     std::int32_t kind = kWhole;
     std::int32_t pad = 0;
-    TPmvFrame frame = TPmvFrame::Make(UnitsRelative, 0, 0, 1, 1, 0);
+    TPmvFrame frame = wholeFrame();
     std::uint16_t count = 0;
     std::uint8_t pad2[6] = {0, 0, 0, 0, 0, 0};
     TPmvFrame frames[kMaxFrames];

@@ -138,6 +138,38 @@ TEST(DesignPersistence, EveryClassRoundTrips) {
     }
 }
 
+// Many objects each shown in several places, beside as many shown once:
+// every shared one is saved once and comes back shared, in the same table.
+TEST(DesignPersistence, ManySharedObjectsEachSavedOnce) {
+    constexpr int kShared = 150;
+    auto page = Composite::make();
+    std::vector<std::shared_ptr<Holder>> placeholders;
+    for (int i = 0; i < kShared; ++i) {
+        placeholders.push_back(Holder::make());
+        for (int use = 0; use < 2; ++use) {
+            auto holder = Holder::make();
+            holder->setImage(placeholders.back());
+            page->addChild(QString(), QStringLiteral("%1-%2").arg(i).arg(use),
+                           TPmvFrame::Make(UnitsRelative, 0.5, 0.5, 1, 1), ClipRecord(), holder);
+        }
+    }
+    const QByteArray saved = saveToStream(page);
+    // The table: the page, 300 holders and 150 placeholders, once each.
+    EXPECT_EQ(qFromLittleEndian<quint32>(saved.constData() + 16 + 8), quint32(1 + 3 * kShared));
+
+    const auto read = std::dynamic_pointer_cast<Composite>(loadFromStream(saved));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->childCount(), 2 * kShared);
+    for (int i = 0; i < kShared; ++i) {
+        const auto first = std::dynamic_pointer_cast<Holder>(read->child(2 * i));
+        const auto second = std::dynamic_pointer_cast<Holder>(read->child(2 * i + 1));
+        ASSERT_TRUE(first && second && first->image());
+        EXPECT_EQ(first->image(), second->image()) << i;
+        EXPECT_EQ(first->image()->sourceId(), placeholders[std::size_t(i)]->sourceId()) << i;
+    }
+    EXPECT_EQ(saveToStream(read), saved);
+}
+
 // A loaded object takes its saved source id; one saved without any gets a
 // fresh one, and objects made after a load still get their own.
 TEST(DesignPersistence, SourceIdsComeFromTheDocumentOrAreFresh) {

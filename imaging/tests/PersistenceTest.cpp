@@ -236,6 +236,24 @@ TEST(Persistence, UnknownTagsAndClassesSurvive) {
     EXPECT_EQ(saveToStream(unknown), foreign);
 }
 
+// Fields kept from a later version are written back whole, but a content
+// digest leaves identity fields out of them as out of any other.
+TEST(Persistence, DigestsLeaveIdentityOutOfKeptFields) {
+    const auto withFields = [](const QByteArray& fields) {
+        QByteArray doc = saveToStream(goldenLut()).mid(16);
+        const quint32 length = qFromLittleEndian<quint32>(doc.constData() + 16 + 16);
+        doc.replace(16 + 16, 4, fieldU32(length + quint32(fields.size())));
+        return loadFromStream(guidBytes(pmv::Lut::ClassId) + doc + fields);
+    };
+    const QByteArray later = fieldU16(0x7777) + fieldU32(3) + QByteArray("xyz");
+    const QByteArray identity = fieldU16(TagSourceId) + fieldU32(2) + QByteArray("id");
+    const auto plain = withFields(later);
+    const auto identified = withFields(identity + later);
+    EXPECT_TRUE(saveToStream(identified).endsWith(identity + later));
+    EXPECT_EQ(contentDigest(identified), contentDigest(plain));
+    EXPECT_NE(contentDigest(plain), contentDigest(goldenLut()));
+}
+
 TEST(Persistence, SharedObjectsStaySharedAndCyclesAreRefused) {
     auto dib = goldenRgb();
     auto graphic = BitmapGraphic::make();

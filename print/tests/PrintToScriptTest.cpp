@@ -84,7 +84,7 @@ private:
 // would make it.
 class UnsavableGraphic : public pmvImage::BitmapGraphic {
 public:
-    void saveFields(pmvImage::DocumentWriter&, pmvImage::FieldList&) const override {
+    void saveFields(pmvImage::DocumentWriter&) const override {
         pmvImage::fail(E_FAIL, QStringLiteral("save"), QStringLiteral("The picture cannot be saved"));
     }
 };

@@ -7,6 +7,7 @@
 #include "imaging/persistence/Persistence.h"
 #include "imaging/persistence/Records.h"
 #include "imaging/persistence/Variant.h"
+#include "imaging/design/SourceId.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <memory_resource>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace pmvImage {
@@ -55,9 +57,14 @@ public:
     // is one.
     template <class T>
     std::shared_ptr<T> makeCopy(const T& source) const {
+        return make<T>(source);
+    }
+    // A new T made from `args`, from the arena when there is one.
+    template <class T, class... Args>
+    std::shared_ptr<T> make(Args&&... args) const {
         if (m_arena)
-            return std::allocate_shared<T>(std::pmr::polymorphic_allocator<T>(m_arena), source);
-        return std::make_shared<T>(source);
+            return std::allocate_shared<T>(std::pmr::polymorphic_allocator<T>(m_arena), std::forward<Args>(args)...);
+        return std::make_shared<T>(std::forward<Args>(args)...);
     }
 
 private:
@@ -167,9 +174,7 @@ protected:
 private:
     void cloneObjectValuesInto(IImage& copy, CloneContext& context) const;
     class Relay;
-    // Held inline (16 bytes for the ids the program makes): copying an
-    // object copies its id without touching a shared count.
-    QVarLengthArray<char, 16> m_sourceId;
+    SourceId m_sourceId;
     QByteArray m_key;
     MeasuredSize m_size;
     bool m_hasSize = false;

@@ -105,6 +105,13 @@ void IImage::setFillMode(int mode) {
     notifyChanged();
 }
 
+std::shared_ptr<IImage> CloneContext::copyShared(const IImage& object) {
+    auto found = m_copies.constFind(&object);
+    if (found == m_copies.constEnd())
+        found = m_copies.insert(&object, object.cloneWith(*this));
+    return *found;
+}
+
 std::shared_ptr<IImage> IImage::clone() const {
     CloneContext context;
     return cloneWith(context);

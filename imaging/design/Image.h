@@ -68,6 +68,10 @@ public:
     }
 
 private:
+    // The copy of an object that may be reached twice, made on the first
+    // visit. Out of line, so that the common path of copy() stays small.
+    std::shared_ptr<IImage> copyShared(const IImage& object);
+
     QHash<const IImage*, std::shared_ptr<IImage>> m_copies;
     std::pmr::memory_resource* m_arena = nullptr;
 };
@@ -205,11 +209,7 @@ std::shared_ptr<T> CloneContext::copy(const std::shared_ptr<T>& object) {
     };
     if (object.use_count() == 1)
         return typed(object->cloneWith(*this));
-    const IImage* key = object.get();
-    auto found = m_copies.constFind(key);
-    if (found == m_copies.constEnd())
-        found = m_copies.insert(key, object->cloneWith(*this));
-    return typed(*found);
+    return typed(copyShared(*object));
 }
 
 } // namespace pmvImage

@@ -24,7 +24,9 @@ UndoStateArena::~UndoStateArena() {
 }
 
 void* UndoStateArena::do_allocate(std::size_t bytes, std::size_t alignment) {
-    // Alignments are powers of two.
+    // Alignments are powers of two; an empty request still gets a pointer
+    // of its own.
+    bytes += bytes == 0;
     const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(m_next) + alignment - 1) & ~(alignment - 1);
     void* p;
     if (at <= std::uintptr_t(m_end) && bytes <= std::uintptr_t(m_end) - at) {

@@ -41,9 +41,10 @@ void* UndoStateArena::do_allocate(std::size_t bytes, std::size_t alignment) {
 }
 
 void* UndoStateArena::AllocateInNewBlock(std::size_t bytes, std::size_t alignment) {
-    // Each block twice the one before, and at least what was asked.
+    // Each block half as large again as the one before, and at least what
+    // was asked.
     const std::size_t header = (sizeof(ExtraBlock) + alignment - 1) & ~(alignment - 1);
-    const std::size_t size = std::max(2 * m_blockBytes, header + bytes);
+    const std::size_t size = std::max(m_blockBytes + m_blockBytes / 2, header + bytes);
     const std::size_t blockAlignment = std::max(alignment, alignof(ExtraBlock));
     auto* block = static_cast<ExtraBlock*>(m_upstream->allocate(size, blockAlignment));
     block->previous = m_extraBlocks;

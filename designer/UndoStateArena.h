@@ -13,11 +13,10 @@
 class UndoStateArena final : public std::pmr::memory_resource {
 public:
     // Starts with one block of `bytes` (from the previous state's use),
-    // taken from `upstream` as the blocks that follow it.
+    // allocated with the arena in one piece; the blocks that follow, if it
+    // needs more, are taken from `upstream`.
     static UndoStateArena* Make(std::size_t bytes,
-                                std::pmr::memory_resource* upstream = std::pmr::new_delete_resource()) {
-        return new UndoStateArena(bytes, upstream);
-    }
+                                std::pmr::memory_resource* upstream = std::pmr::new_delete_resource());
 
     // The bytes allocated so far, to size the next state's arena.
     std::size_t UsedBytes() const { return m_used; }
@@ -32,10 +31,11 @@ public:
     }
 
 private:
-    UndoStateArena(std::size_t bytes, std::pmr::memory_resource* upstream) : m_buffer(bytes, upstream) {}
+    UndoStateArena(char* firstBlock, std::size_t bytes, std::pmr::memory_resource* upstream)
+        : m_next(firstBlock), m_end(firstBlock + bytes), m_blockBytes(bytes), m_upstream(upstream) {}
     UndoStateArena(const UndoStateArena&) = delete;
     UndoStateArena& operator=(const UndoStateArena&) = delete;
-    ~UndoStateArena() override = default;
+    ~UndoStateArena() override;
 
     class Teardown {
     public:
@@ -55,8 +55,21 @@ private:
     // Counts `count` objects gone (and the owner's share, with the owner's
     // end); frees the arena with the last.
     void Drop(long count);
+    // Moves on to a block from upstream that holds `bytes` at `alignment`.
+    void* AllocateInNewBlock(std::size_t bytes, std::size_t alignment);
 
-    std::pmr::monotonic_buffer_resource m_buffer;
+    // A block taken from upstream, at its start.
+    struct ExtraBlock {
+        ExtraBlock* previous;
+        std::size_t bytes;
+        std::size_t alignment;
+    };
+
+    char* m_next; // the free part of the current block
+    char* m_end;
+    std::size_t m_blockBytes; // the current block's size
+    ExtraBlock* m_extraBlocks = nullptr;
+    std::pmr::memory_resource* m_upstream;
     std::size_t m_used = 0;
     // Objects alive plus one for the owner. Allocation happens only while
     // the state is being made, on the thread making it, before anything

@@ -142,8 +142,9 @@ void PropertyObject::loadFields(DocumentReader&, const FieldList& fields) {
 
 // ---- hosts ----
 
-IImageFilterHost::IImageFilterHost(const IImageFilterHost& other)
-    : m_filter(other.m_filter ? other.m_filter->clone() : nullptr) {}
+void IImageFilterHost::copyFilterOf(const IImageFilterHost& other) {
+    m_filter = other.m_filter->clone();
+}
 
 void IImageFilterHost::saveFilter(DocumentWriter& writer) const {
     if (m_filter)
@@ -197,11 +198,9 @@ void IImageEffects::loadEffects(DocumentReader& reader, const FieldList& fields)
     }
 }
 
-IImageMasked::IImageMasked(const IImageMasked& other) {
-    if (other.m_mask) {
-        m_mask = Dib::make();
-        m_mask->copyFrom(*other.m_mask);
-    }
+void IImageMasked::copyMaskOf(const IImageMasked& other) {
+    m_mask = Dib::make();
+    m_mask->copyFrom(*other.m_mask);
 }
 
 void IImageMasked::saveMask(DocumentWriter& writer) const {

@@ -120,11 +120,17 @@ public:
 
 protected:
     IImageFilterHost() = default;
-    IImageFilterHost(const IImageFilterHost& other);
+    // The filter is copied; inline, as most objects have none.
+    IImageFilterHost(const IImageFilterHost& other) {
+        if (other.m_filter)
+            copyFilterOf(other);
+    }
     void saveFilter(DocumentWriter& writer) const;
     void loadFilter(DocumentReader& reader, const FieldList& fields);
 
 private:
+    void copyFilterOf(const IImageFilterHost& other);
+
     std::shared_ptr<Filter> m_filter;
 };
 
@@ -165,11 +171,17 @@ public:
 
 protected:
     IImageMasked() = default;
-    IImageMasked(const IImageMasked& other);
+    // The mask is copied; inline, as most objects have none.
+    IImageMasked(const IImageMasked& other) {
+        if (other.m_mask)
+            copyMaskOf(other);
+    }
     void saveMask(DocumentWriter& writer) const;
     void loadMask(DocumentReader& reader, const FieldList& fields);
 
 private:
+    void copyMaskOf(const IImageMasked& other);
+
     std::shared_ptr<Dib> m_mask;
 };
 

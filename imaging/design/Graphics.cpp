@@ -24,10 +24,11 @@ enum GraphicTag : std::uint16_t {
     TagMetafile = 0x0141,
 };
 
-std::shared_ptr<Dib> clonedDib(const std::shared_ptr<Dib>& dib) {
+// A copy of the bitmap made where the context makes its objects.
+std::shared_ptr<Dib> clonedDib(const std::shared_ptr<Dib>& dib, const CloneContext& context) {
     if (!dib)
         return nullptr;
-    auto copy = Dib::make();
+    auto copy = context.make<Dib>();
     copy->copyFrom(*dib);
     return copy;
 }
@@ -66,8 +67,8 @@ MeasuredSize BitmapGraphic::naturalSize() const {
 std::shared_ptr<IImage> BitmapGraphic::cloneWith(CloneContext& context) const {
     auto copy = context.makeCopy(*this);
     cloneNamedValuesInto(*copy, context);
-    copy->m_bitmap = clonedDib(m_bitmap);
-    copy->m_background = clonedDib(m_background);
+    copy->m_bitmap = clonedDib(m_bitmap, context);
+    copy->m_background = clonedDib(m_background, context);
     return copy;
 }
 

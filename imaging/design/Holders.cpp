@@ -81,7 +81,8 @@ void Holder::resetPlacement() {
 std::shared_ptr<IImage> Holder::cloneWith(CloneContext& context) const {
     std::shared_ptr<Holder> copy = emptyCopy(context);
     // The copy constructor shared the held image: replace it with its copy.
-    copy->m_image = context.copy(m_image);
+    if (m_image)
+        copy->m_image = context.copy(m_image);
     cloneNamedValuesInto(*copy, context);
     return copy;
 }

@@ -33,14 +33,9 @@ QByteArray freshSourceId() {
     return QUuid::createUuid().toRfc4122();
 }
 
-void assignId(QVarLengthArray<char, 16>& id, const char* bytes, int size) {
-    id.clear();
-    id.append(bytes, size);
-}
-
-void assignFreshId(QVarLengthArray<char, 16>& id) {
+void assignFreshId(SourceId& id) {
     const QByteArray fresh = freshSourceId();
-    assignId(id, fresh.constData(), fresh.size());
+    id.assign(fresh.constData(), fresh.size());
 }
 
 std::shared_ptr<IImage> imageOf(const Variant& v) {
@@ -90,7 +85,7 @@ MeasuredSize IImage::size() const {
 }
 
 QByteArray IImage::sourceId() const {
-    return m_sourceId.isEmpty() ? QByteArray() : QByteArray(m_sourceId.constData(), m_sourceId.size());
+    return m_sourceId.toByteArray();
 }
 
 void IImage::setSize(const MeasuredSize& size) {
@@ -108,6 +103,13 @@ void IImage::setFillMode(int mode) {
         fail(E_INVALIDARG, QStringLiteral("IImage::setFillMode"), QStringLiteral("Unknown fill mode %1").arg(mode));
     m_fillMode = mode;
     notifyChanged();
+}
+
+std::shared_ptr<IImage> CloneContext::copyShared(const IImage& object) {
+    auto found = m_copies.constFind(&object);
+    if (found == m_copies.constEnd())
+        found = m_copies.insert(&object, object.cloneWith(*this));
+    return *found;
 }
 
 std::shared_ptr<IImage> IImage::clone() const {
@@ -283,7 +285,7 @@ void IImage::saveCommon(DocumentWriter& writer) const {
 
 void IImage::loadCommon(DocumentReader& reader, const FieldList& fields) {
     if (const Field* id = findField(fields, TagSourceId))
-        assignId(m_sourceId, id->bytes.constData(), id->bytes.size());
+        m_sourceId.assign(id->bytes.constData(), id->bytes.size());
     else if (m_sourceId.isEmpty())
         assignFreshId(m_sourceId);
     const Field* key = findField(fields, TagContentKey);

@@ -7,6 +7,7 @@
 #include "imaging/persistence/Persistence.h"
 #include "imaging/persistence/Records.h"
 #include "imaging/persistence/Variant.h"
+#include "imaging/design/SourceId.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <memory_resource>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace pmvImage {
@@ -55,12 +57,21 @@ public:
     // is one.
     template <class T>
     std::shared_ptr<T> makeCopy(const T& source) const {
+        return make<T>(source);
+    }
+    // A new T made from `args`, from the arena when there is one.
+    template <class T, class... Args>
+    std::shared_ptr<T> make(Args&&... args) const {
         if (m_arena)
-            return std::allocate_shared<T>(std::pmr::polymorphic_allocator<T>(m_arena), source);
-        return std::make_shared<T>(source);
+            return std::allocate_shared<T>(std::pmr::polymorphic_allocator<T>(m_arena), std::forward<Args>(args)...);
+        return std::make_shared<T>(std::forward<Args>(args)...);
     }
 
 private:
+    // The copy of an object that may be reached twice, made on the first
+    // visit. Out of line, so that the common path of copy() stays small.
+    std::shared_ptr<IImage> copyShared(const IImage& object);
+
     QHash<const IImage*, std::shared_ptr<IImage>> m_copies;
     std::pmr::memory_resource* m_arena = nullptr;
 };
@@ -167,9 +178,7 @@ protected:
 private:
     void cloneObjectValuesInto(IImage& copy, CloneContext& context) const;
     class Relay;
-    // Held inline (16 bytes for the ids the program makes): copying an
-    // object copies its id without touching a shared count.
-    QVarLengthArray<char, 16> m_sourceId;
+    SourceId m_sourceId;
     QByteArray m_key;
     MeasuredSize m_size;
     bool m_hasSize = false;
@@ -200,11 +209,7 @@ std::shared_ptr<T> CloneContext::copy(const std::shared_ptr<T>& object) {
     };
     if (object.use_count() == 1)
         return typed(object->cloneWith(*this));
-    const IImage* key = object.get();
-    auto found = m_copies.constFind(key);
-    if (found == m_copies.constEnd())
-        found = m_copies.insert(key, object->cloneWith(*this));
-    return typed(*found);
+    return typed(copyShared(*object));
 }
 
 } // namespace pmvImage

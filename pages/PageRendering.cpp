@@ -96,6 +96,33 @@ double ToInches(double value, std::int32_t units) {
     return pmvImage::ConvertUnits(value, units, pmvImage::UnitsInch);
 }
 
+// The one-pixel outline of the pixels from topLeft to bottomRight in the
+// pen's colour, as the aliased polygon through the four corners draws it.
+// Qt strokes such a polygon pixel by pixel; four filled bands give the same
+// pixels at a fraction of the time wherever no clip cuts the outline (at a
+// clipped edge the stroker leaves a corner out, so there it strokes).
+void DrawPixelOutline(QPainter& painter, const QPoint& topLeft, const QPoint& bottomRight) {
+    const QRect ring(topLeft, bottomRight);
+    const QPen& pen = painter.pen();
+    const bool plainPen = pen.style() == Qt::SolidLine && pen.widthF() <= 1 && pen.color().alpha() == 255 &&
+                          painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                          !painter.testRenderHint(QPainter::Antialiasing);
+    const QPaintDevice* device = painter.device();
+    const bool unclipped = plainPen && !painter.hasClipping() &&
+                           painter.transform().type() <= QTransform::TxTranslate && device &&
+                           QRect(0, 0, device->width(), device->height()).contains(painter.transform().mapRect(ring));
+    if (!unclipped || ring.width() < 2 || ring.height() < 2) {
+        painter.drawPolygon(QPolygon(QVector<QPoint>{topLeft, QPoint(bottomRight.x(), topLeft.y()), bottomRight,
+                                                     QPoint(topLeft.x(), bottomRight.y())}));
+        return;
+    }
+    const QColor colour = pen.color();
+    painter.fillRect(QRect(ring.left(), ring.top(), ring.width(), 1), colour);
+    painter.fillRect(QRect(ring.left(), ring.bottom(), ring.width(), 1), colour);
+    painter.fillRect(QRect(ring.left(), ring.top() + 1, 1, ring.height() - 2), colour);
+    painter.fillRect(QRect(ring.right(), ring.top() + 1, 1, ring.height() - 2), colour);
+}
+
 } // namespace
 
 void RenderPageToDC(PrinterDevice& device, const Rect& target, CPage& page, const MeasuredSize& paper,
@@ -208,9 +235,7 @@ void DrawPagePreviewStyled(DisplayDevice& device, const Rect& target, CPage& pag
         if (style == PreviewFrame || style == PreviewFoldedCorner) {
             painter.setPen(grey);
             painter.setBrush(Qt::NoBrush);
-            painter.drawPolygon(QPolygon(
-                    QVector<QPoint>{QPoint(drawn.left, drawn.top), QPoint(drawn.right - 1, drawn.top),
-                                    QPoint(drawn.right - 1, drawn.bottom - 1), QPoint(drawn.left, drawn.bottom - 1)}));
+            DrawPixelOutline(painter, QPoint(drawn.left, drawn.top), QPoint(drawn.right - 1, drawn.bottom - 1));
             if (style == PreviewFoldedCorner && corner > 0) {
                 if (!savedCorner.isNull())
                     DrawBitmapToDC(savedCorner, painter, cornerRect);

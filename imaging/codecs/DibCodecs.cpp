@@ -129,7 +129,8 @@ Status decodeImage(const QByteArray& bytes, Decoded* out) {
         return Status(E_FAIL, QStringLiteral("The image stream is empty"));
     const int format = detectFormat(bytes.left(64));
     HeaderInfo header;
-    if (format != FormatUnknown && readImageHeader(bytes, &header).isOk()) {
+    // The JPEG decoder refuses an oversized picture by its own header read.
+    if (format != FormatUnknown && format != FormatJpeg && readImageHeader(bytes, &header).isOk()) {
         const Status size = refusalOfPictureSize(header.width, header.height, formatLabel(format));
         if (!size.isOk())
             return size;

@@ -9,17 +9,25 @@ void Md5Context::Init() {
     m_length = 0;
 }
 
-void Md5Context::Update(const void* data, std::size_t length) {
-    // QCryptographicHash takes an int length: feed huge blocks in pieces.
+namespace {
+
+// QCryptographicHash takes an int length: huge blocks go in pieces.
+void AddToMd5InPieces(QCryptographicHash& hash, const void* data, std::size_t length) {
     const char* bytes = static_cast<const char*>(data);
-    constexpr std::size_t chunk = 1u << 30;
+    constexpr std::size_t piece = 1u << 30;
     while (length > 0) {
-        const std::size_t n = length < chunk ? length : chunk;
-        m_hash.addData(bytes, static_cast<int>(n));
-        m_length += n;
+        const std::size_t n = length < piece ? length : piece;
+        hash.addData(bytes, static_cast<int>(n));
         bytes += n;
         length -= n;
     }
+}
+
+} // namespace
+
+void Md5Context::Update(const void* data, std::size_t length) {
+    AddToMd5InPieces(m_hash, data, length);
+    m_length += length;
 }
 
 void Md5Context::Final(unsigned char* out) {
@@ -36,9 +44,12 @@ void Md5Context::Final(unsigned char* out) {
 }
 
 unsigned char* Md5Digest(unsigned char* out, const void* data, std::size_t length) {
-    Md5Context context;
-    context.Update(data, length);
-    context.Final(out);
+    // One message and nothing after it: the context's going on past Final
+    // is not needed.
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    AddToMd5InPieces(hash, data, length);
+    const QByteArray digest = hash.result();
+    std::memcpy(out, digest.constData(), 16);
     return out;
 }
 

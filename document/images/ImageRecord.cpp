@@ -1,6 +1,7 @@
 #include "document/images/ImageRecord.h"
 
 #include "base/archive/Base64.h"
+#include "base/archive/Md5.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,5 +177,16 @@ QByteArray NormaliseImageGid(const QByteArray& gid) {
     constexpr int kKeyLength = 22;
     if (gid.size() == kKeyLength)
         return gid;
-    return KeyFromText(QString::fromUtf8(gid)).toLatin1();
+    // A plain ASCII id (the usual kind) is its own UTF-8 text, one character
+    // a byte: its bytes are digested as they stand. Others take the round
+    // trip through the text, which ends at a NUL.
+    const bool plainAscii = std::all_of(gid.begin(), gid.end(),
+                                        [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; });
+    if (!plainAscii)
+        return KeyFromText(QString::fromUtf8(gid)).toLatin1();
+    unsigned char digest[16];
+    Md5Digest(digest, gid.constData(), static_cast<std::size_t>(gid.size()));
+    QByteArray key;
+    EncodeKey(key, digest);
+    return key;
 }

@@ -181,6 +181,30 @@ TEST(PageRendering, ThePaperIsWhiteWhereThePageDrawsNothing) {
     }
 }
 
+// The preview's frame is a closed grey ring one pixel wide, corners and
+// all, in a tall pane and in a wide one.
+TEST(PageRendering, APreviewFramesThePageWithAClosedOnePixelRing) {
+    TestPage page(nullptr, RedPage(4, 6));
+    for (const QSize pane : {QSize(400, 600), QSize(400, 300)}) {
+        const QImage image = Preview(page, pane.width(), pane.height(), false, nullptr);
+        QRect ring;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((image.pixel(x, y) & 0xFFFFFF) == 0x808080)
+                    ring |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ring.isEmpty());
+        int missing = 0;
+        for (int x = ring.left(); x <= ring.right(); ++x)
+            for (const int y : {ring.top(), ring.bottom()})
+                missing += (image.pixel(x, y) & 0xFFFFFF) != 0x808080;
+        for (int y = ring.top(); y <= ring.bottom(); ++y)
+            for (const int x : {ring.left(), ring.right()})
+                missing += (image.pixel(x, y) & 0xFFFFFF) != 0x808080;
+        EXPECT_EQ(missing, 0) << pane.width() << " x " << pane.height();
+        EXPECT_EQ(image.pixel(ring.left() + 1, ring.top() + 1) & 0xFFFFFF, 0xFFFFFFu);
+    }
+}
+
 TEST(PageRendering, APageOfNoSizeDrawsNothingInAPreview) {
     TestPage page(nullptr, RedPage(4, 6));
     page.zeroSize = true;

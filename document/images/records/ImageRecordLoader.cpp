@@ -517,6 +517,8 @@ void ImageRecords::LoadTypeRecords(int imageType) {
                              faces[record.Reference].push_back(std::move(face));
                      });
 
+    // The rows come in list order, which mostly follows the ids: each goes in
+    // at the end of the records, found with a comparison or two.
     for (auto& entry : loaded) {
         ImageInfo& info = entry.second;
         auto view = views.find(entry.first);
@@ -525,7 +527,7 @@ void ImageRecords::LoadTypeRecords(int imageType) {
         auto face = faces.find(entry.first);
         if (face != faces.end())
             info.Faces = std::make_shared<const std::vector<ImageFace>>(std::move(face->second));
-        m_recordState.records.emplace(entry.first, std::move(info));
+        m_recordState.records.emplace_hint(m_recordState.records.end(), entry.first, std::move(info));
     }
     list.recordsLoaded = true;
 }

@@ -1,6 +1,7 @@
 // The image record's value rules (crop rounding and clamping, colour
 // correction, the per-type list), the chroma texts, the landmark document
 // and which events are image events.
+#include "base/archive/Base64.h"
 #include "document/images/records/ChromaText.h"
 #include "document/images/FaceLandmarks.h"
 #include "document/images/ImageEvents.h"
@@ -67,6 +68,24 @@ TEST(ImageRecordTest, KeyIndexKeepsPositionsInStep) {
     EXPECT_EQ(index.PositionOf("10"), -1);
     EXPECT_THROW(index.At(3), std::out_of_range);
     EXPECT_THROW(index.InsertAt(9, "40"), std::out_of_range);
+}
+
+// An id of key length is kept; any other is the key of its text, as read
+// from UTF-8 (which ends at a NUL).
+TEST(ImageRecordTest, ImageGidsTakeTheKeyOfTheirText) {
+    const struct {
+        QByteArray gid;
+        QString text;
+    } cases[] = {
+            {"GID17", "GID17"},
+            {"", ""},
+            {QByteArray::fromHex("4dc3bc6c6c6572"), QString::fromUtf8("M\u00fcller")},
+            {QByteArray("AB\0CD", 5), "AB"},
+            {QByteArray::fromHex("41ff42"), QString::fromUtf8(QByteArray::fromHex("41ff42"))},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NormaliseImageGid(c.gid), KeyFromText(c.text).toLatin1()) << c.gid.toHex().constData();
+    EXPECT_EQ(NormaliseImageGid("ABCDEFGHIJKLMNOPQRSTUV"), QByteArray("ABCDEFGHIJKLMNOPQRSTUV"));
 }
 
 TEST(ImageRecordTest, ChromaTextsRoundTripAsPlainZlibStreams) {

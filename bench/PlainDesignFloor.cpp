@@ -303,6 +303,12 @@ bool readOwn(In& in, std::uint16_t tag, PlainObject& o, const std::vector<std::s
 
 } // namespace
 
+// GCC takes the buffer for Qt's shared empty array, whose data() it can see,
+// and warns of writes past it; the buffer here is never empty.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 QByteArray savePlainDesign(const PlainDesign& design) {
     QByteArray bytes(design.savedSize, Qt::Uninitialized);
     Out out{bytes.data()};
@@ -341,6 +347,9 @@ QByteArray savePlainDesign(const PlainDesign& design) {
     }
     return bytes;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 PlainDesign loadPlainDesign(const QByteArray& bytes) {
     PlainDesign design;

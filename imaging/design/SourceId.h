@@ -33,11 +33,9 @@ public:
         m_size = size;
     }
 
-    QByteArray toByteArray() const {
-        if (m_size == 0)
-            return QByteArray();
-        return QByteArray(m_long ? m_long.get() : m_inline, m_size);
-    }
+    const char* constData() const { return m_long ? m_long.get() : m_inline; }
+    int size() const { return m_size; }
+    QByteArray toByteArray() const { return m_size == 0 ? QByteArray() : QByteArray(constData(), m_size); }
 
 private:
     static constexpr int kInline = 16;

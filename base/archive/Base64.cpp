@@ -72,10 +72,13 @@ QString NewObjectKey() {
 QString KeyFromText(const QString& text) {
     if (text.size() == KeyLength)
         return text;
-    const QByteArray bytes = text.toUtf8();
+    return QString::fromLatin1(KeyOfUtf8(text.toUtf8()));
+}
+
+QByteArray KeyOfUtf8(const QByteArray& utf8) {
     unsigned char digest[16];
-    Md5Digest(digest, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    Md5Digest(digest, utf8.constData(), static_cast<std::size_t>(utf8.size()));
     QByteArray key;
     EncodeKey(key, digest);
-    return QString::fromLatin1(key);
+    return key;
 }

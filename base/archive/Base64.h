@@ -25,3 +25,5 @@ QString NewObjectKey();
 // 22 characters is already one; any other is the key of the MD5 digest of
 // its UTF-8 bytes.
 QString KeyFromText(const QString& text);
+// The key of the MD5 digest of a text's UTF-8 bytes, whatever its length.
+QByteArray KeyOfUtf8(const QByteArray& utf8);

@@ -1,7 +1,6 @@
 #include "document/images/ImageRecord.h"
 
 #include "base/archive/Base64.h"
-#include "base/archive/Md5.h"
 
 #include <algorithm>
 #include <cmath>
@@ -182,11 +181,5 @@ QByteArray NormaliseImageGid(const QByteArray& gid) {
     // trip through the text, which ends at a NUL.
     const bool plainAscii = std::all_of(gid.begin(), gid.end(),
                                         [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; });
-    if (!plainAscii)
-        return KeyFromText(QString::fromUtf8(gid)).toLatin1();
-    unsigned char digest[16];
-    Md5Digest(digest, gid.constData(), static_cast<std::size_t>(gid.size()));
-    QByteArray key;
-    EncodeKey(key, digest);
-    return key;
+    return plainAscii ? KeyOfUtf8(gid) : KeyFromText(QString::fromUtf8(gid)).toLatin1();
 }

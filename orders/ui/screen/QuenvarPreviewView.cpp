@@ -131,6 +131,7 @@ void CQuenvarPreviewView::RecordFailure(PreviewPage& page, const QString& text) 
 void CQuenvarPreviewView::Rebuild() {
     const WaitCursor wait;
     m_pages.clear();
+    DropFailedPages();
     const QStringList& items = m_engine.SelectedItemKeys();
     if (items.size() == 1) {
         if (items.first() != m_shownItem) {
@@ -331,6 +332,13 @@ void CQuenvarPreviewView::OnIdlePass() {
         update(page.rect);
     }
     m_workPending = incomplete;
+}
+
+// What failed (a server away, a file not there yet) may work now: the next
+// idle pass builds it again.
+void CQuenvarPreviewView::DropFailedPages() {
+    for (auto at = m_cache.begin(); at != m_cache.end();)
+        at = at->second.error.isEmpty() ? std::next(at) : m_cache.erase(at);
 }
 
 void CQuenvarPreviewView::DropItemPages() {

@@ -9,7 +9,8 @@
 // built.
 //
 // A page that fails to build, prepare or draw shows the failure's text in
-// its rectangle and counts as complete: it is not tried again on every pass.
+// its rectangle and counts as complete: it is not tried again on every pass,
+// but the next rebuild (another selection, a refresh) builds it afresh.
 // The page cache keeps a page for as long as it was used during one of the
 // last two items shown, so switching back and forth builds nothing twice.
 #include "base/Event.h"
@@ -101,6 +102,7 @@ private:
     static void MarkMissingPicture(QImage& image, const QRect& pageRect);
     // Marks a page whose preparation has not ended.
     static void MarkUnfinished(QImage& image, const QRect& pageRect);
+    void DropFailedPages();
     void DropItemPages();
     void ClearShownItem();
 

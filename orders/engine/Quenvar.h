@@ -116,6 +116,9 @@ public:
     QuenvarWhere BuildWhere() const;
     // The job of the job filter; 0 for none.
     unsigned GetJobFilter() const { return m_jobId; }
+    // Whether the tree holds only components still to print (the unprinted
+    // view, no search hiding it).
+    bool ShowsUnprintedOnly() const { return m_unprintedView && !m_search; }
 
     // ---- Selection (Quenvar.cpp) -------------------------------------------
     // Replaces the selected order and item keys, then raises
@@ -245,7 +248,10 @@ public:
     void MarkNotesRead(const QString& orderKey);
     void MarkRetouched(const QString& orderKey);
     // Writes -1 (printed) or 1 for a component of the tree; nothing for
-    // another key.
+    // another key. In the view of unprinted components, an item whose
+    // components are all printed then leaves the tree, and its order with
+    // it when that was its last item, as the next refresh would read them;
+    // QuenvarPrintedEvent comes after.
     void SetComponentPrinted(const QString& componentKey, bool printed);
     // Every remembered component in turn; the ones whose update failed stay
     // remembered and are returned, the others are forgotten.
@@ -288,6 +294,12 @@ private:
     // The same, throwing std::out_of_range when the tree has none.
     const QuenvarOrderEntry& OrderAt(const QString& orderKey) const;
     const QuenvarItemEntry& ItemAt(const QString& itemKey) const;
+    // Takes an item with its components out of the tree, its index and the
+    // walk order (not out of its order's item keys).
+    void EraseTreeItem(const QString& itemKey);
+    // Takes a printed item out of the tree, and its order when it was the
+    // order's last item.
+    void DropPrintedItem(const QString& itemKey);
     // The text of the first column of the statement's first row, "" for
     // none; the statement comes from the engine's statement cache, and each
     // key and job is looked up once per tree (a refresh or a tree replaced
@@ -314,6 +326,7 @@ private:
     unsigned m_accountId = 0;
     QByteArray m_viewCondition;
     QByteArray m_jobViewCondition;
+    bool m_unprintedView = false;
     bool m_withClosedRetouching = false;
     QuenvarNotesFilter m_notesFilter;
     std::optional<QString> m_search;

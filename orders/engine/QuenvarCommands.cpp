@@ -22,17 +22,8 @@ void CQuenvar::RemoveOrders(const QString& orderKey) {
     const sql::Value key = sql::Value::FromText(orderKey);
     ordertables::RemoveOrder(*m_connection, key);
     if (const auto order = m_tree.orders.find(orderKey); order != m_tree.orders.end()) {
-        for (const QString& itemKey : order->second.ItemKeys) {
-            const auto item = m_tree.items.find(itemKey);
-            if (item == m_tree.items.end())
-                continue;
-            for (const QString& componentKey : item->second.ComponentKeys)
-                m_tree.components.erase(componentKey);
-            m_index.EraseItem(itemKey);
-            m_tree.items.erase(item);
-            // The next whole-tree walk must not meet the removed item.
-            m_sortedItems.removeAll(itemKey);
-        }
+        for (const QString& itemKey : order->second.ItemKeys)
+            EraseTreeItem(itemKey);
         m_selectedOrders.erase(orderKey);
         m_index.EraseOrder(orderKey);
         m_tree.orders.erase(order);
@@ -80,8 +71,48 @@ void CQuenvar::SetComponentPrinted(const QString& componentKey, bool printed) {
     ordertables::SetComponentStatus(*m_connection, sql::Value::FromText(componentKey), status);
     component->second.Status = status;
     component->second.StoredStatus = status;
-    QuenvarPrintedEvent event(componentKey, component->second.ItemKey);
+    const QString itemKey = component->second.ItemKey;
+    if (printed && ShowsUnprintedOnly())
+        DropPrintedItem(itemKey);
+    QuenvarPrintedEvent event(componentKey, itemKey);
     Fire(event);
+}
+
+void CQuenvar::EraseTreeItem(const QString& itemKey) {
+    const auto item = m_tree.items.find(itemKey);
+    if (item == m_tree.items.end())
+        return;
+    for (const QString& componentKey : item->second.ComponentKeys)
+        m_tree.components.erase(componentKey);
+    m_index.EraseItem(itemKey);
+    m_tree.items.erase(item);
+    // The next whole-tree walk must not meet the erased item.
+    m_sortedItems.removeAll(itemKey);
+}
+
+// The tree of the unprinted view mirrors its query: an item none of whose
+// components is still to print is no longer there, nor an order without
+// items.
+void CQuenvar::DropPrintedItem(const QString& itemKey) {
+    const QuenvarItemEntry* item = FindItem(itemKey);
+    if (!item)
+        return;
+    for (const QString& componentKey : item->ComponentKeys) {
+        const auto component = m_tree.components.find(componentKey);
+        if (component != m_tree.components.end() && component->second.StoredStatus != ComponentPrinted)
+            return;
+    }
+    const QString orderKey = item->OrderKey;
+    EraseTreeItem(itemKey);
+    const auto order = m_tree.orders.find(orderKey);
+    if (order == m_tree.orders.end())
+        return;
+    order->second.ItemKeys.removeAll(itemKey);
+    if (order->second.ItemKeys.isEmpty()) {
+        m_selectedOrders.erase(orderKey);
+        m_index.EraseOrder(orderKey);
+        m_tree.orders.erase(order);
+    }
 }
 
 // Every component is tried: one failed update must not leave the others

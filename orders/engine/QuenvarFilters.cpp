@@ -23,6 +23,7 @@ void CQuenvar::SetView(QByteArray withoutJobs, QByteArray withJobs, bool withClo
     m_viewCondition = std::move(withoutJobs);
     m_jobViewCondition = std::move(withJobs);
     m_withClosedRetouching = withClosedRetouching;
+    m_unprintedView = false;
 }
 
 bool CQuenvar::SetAllJobs() {
@@ -77,6 +78,7 @@ bool CQuenvar::SetNotesFilter(unsigned word) {
 
 bool CQuenvar::ShowUnprinted() {
     SetView(ordertables::OrderListUnprinted("= 1"), ordertables::OrderListUnprinted("!= -1"), false);
+    m_unprintedView = true;
     return Refresh();
 }
 

@@ -398,6 +398,22 @@ void CQuenvarQueueView::Refill() {
     OnSelectionChanged();
 }
 
+// A print run marks its components one after another: the rows of the
+// items that left go in one refill, once the run's marks are all done.
+void CQuenvarQueueView::RefillSoon() {
+    if (m_refillPosted)
+        return;
+    m_refillPosted = true;
+    QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_refillPosted = false;
+                if (m_started)
+                    Refill();
+            },
+            Qt::QueuedConnection);
+}
+
 void CQuenvarQueueView::PlaceKeptRows(int keptRows) {
     bool deleted = false;
     for (int row = keptRows - 1; row >= m_grid->GetFixedRowCount(); --row)
@@ -538,7 +554,12 @@ long CQuenvarQueueView::OnEvent(EventSource*, Event* event) {
         const int row = FindRow(QueueRowKey::Make(kQueueItemRow, printed->itemKey, QString()));
         if (row >= 0) {
             m_iconCache.remove(printed->itemKey);
-            RedrawProductColumns(row);
+            // Printed whole in the view of what is still to print, the
+            // item left the engine's tree.
+            if (m_engine.FindItem(printed->itemKey))
+                RedrawProductColumns(row);
+            else
+                RefillSoon();
         }
     } else if (EventIs<QuenvarRetouchedEvent>(event) || EventIs<QuenvarReadNotesEvent>(event)) {
         const QString& orderKey = static_cast<QuenvarOrderEvent*>(event)->orderKey;

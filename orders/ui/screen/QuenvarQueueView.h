@@ -8,7 +8,9 @@
 //
 // A refill keeps the rows whose keys the walk visits again, with their
 // selection; it adds the new rows and removes the vanished ones. The view
-// keeps no order data of its own: every text comes from the engine.
+// keeps no order data of its own: every text comes from the engine. An item
+// that a print run takes out of the engine's tree (printed whole while only
+// unprinted components are shown) leaves the rows once the run is done.
 #include "base/Event.h"
 #include "controls/grid/GridCtrl.h"
 
@@ -88,6 +90,9 @@ public:
 
     // Rebuilds the rows from the engine's tree.
     void Refill();
+    // The same, once control is back in the event loop; one refill for
+    // every ask before it.
+    void RefillSoon();
     // The timer's work: a refresh when the option is on, the view enabled
     // and the engine free; the timer starts again afterwards.
     void OnRefreshTimer();
@@ -137,4 +142,5 @@ private:
     QTimer* m_timer;
     bool m_started = false;
     bool m_enabled = true;
+    bool m_refillPosted = false;
 };

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -155,6 +156,52 @@ TEST_F(QueueViewTest, ARefillOverKeptRowsShowsWhatAFreshFillShows) {
     EXPECT_EQ(OrderRow(gone), -1);
     EXPECT_GT(OrderRow("900"), 0);
     EXPECT_TRUE(kept.join('\n').contains(QStringLiteral("Requires Retouching")));
+}
+
+// Among the unprinted components, a package printed whole leaves the queue
+// as soon as it is marked, its order and group rows with it when it was
+// their last; a package printed in part stays, with its printed mark. A
+// search shows printed packages too: there they stay.
+TEST_F(QueueViewTest, APackagePrintedWholeLeavesTheUnprintedView) {
+    Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,Copies,Status) VALUES (39,19,20,1,1)");
+    QuenvarSortKeys grouped;
+    grouped.keys[0] = {QuenvarSortJob, "{name}", true};
+    grouped.keys[1] = {QuenvarSortFolder, "{name}", true};
+    grouped.keys[2] = {QuenvarSortOrder, "{key}", true};
+    engine->SetSort(grouped);
+    engine->Start();
+    // The rows of a kind and key ("9 5" the order 5, "8 2" the job 2).
+    const auto shown = [this](const char* kindAndKey) {
+        return Rows().filter(QRegularExpression(QStringLiteral("^%1 \\|").arg(kindAndKey))).size();
+    };
+    const auto marked = [this](const char* component) {
+        engine->SetComponentPrinted(QString::fromLatin1(component), true);
+        QCoreApplication::processEvents();
+        return Rows();
+    };
+    const QStringList before = Rows();
+    ASSERT_EQ(shown("0 19"), 1);
+    ASSERT_EQ(shown("8 2"), 1);
+    view->Grid().SelectRow(view->FindRow(QueueRowKey::Make(kQueueItemRow, "19", "")), true);
+    ASSERT_EQ(engine->SelectedItemKeys(), QStringList{"19"});
+
+    EXPECT_EQ(marked("38"), before); // 39 is still to print
+    EXPECT_EQ(view->ItemComponents("19").first().status, ComponentPrinted);
+    EXPECT_EQ(marked("39").size(), before.size() - 4); // job, folder, order and item rows
+    EXPECT_EQ(shown("0 19") + shown("9 6") + shown("8 2"), 0);
+    EXPECT_EQ(engine->FindOrder("6"), nullptr);
+    EXPECT_TRUE(engine->SelectedItemKeys().isEmpty());
+
+    marked("34");
+    EXPECT_EQ(shown("0 15"), 0);
+    EXPECT_EQ(shown("9 5") + shown("0 16") + shown("0 17"), 3);
+    EXPECT_EQ(engine->GetOrderItemKeys("5"), QStringList({"16", "17"}));
+
+    engine->SetSearch(QStringLiteral("O5"));
+    ASSERT_EQ(shown("0 15"), 1);
+    marked("36");
+    EXPECT_EQ(shown("0 16"), 1);
+    engine->SetSort(QuenvarSortKeys());
 }
 
 TEST_F(QueueViewTest, TheTimerRefreshesOnlyWhenAllowedAndAlwaysReleasesTheEngine) {

@@ -2,10 +2,13 @@
 // workstation's own main makes them: linked into each bench_ program, so
 // the timed code runs under the heap settings it runs under in production.
 // Settings and data go to a private folder, never into the user's home, as
-// in the tests.
+// in the tests. The build's type and options enter every program's context
+// ("quenvar_build").
 #include "bench/BenchWorkload.h"
 #include "platform/HeapSettings.h"
 #include "tests/support/PrivateUserFolders.h"
+
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +22,13 @@ const bool heapSettingsMade = [] {
 
 // Before main(): every program reads its settings' folder after this.
 const PrivateUserFolders userFolders;
+
+// A figure says little without the build that made it: a build at another
+// optimisation, or with each source compiled apart, times other code.
+const bool buildNamed = [] {
+    benchmark::AddCustomContext("quenvar_build", QUENVAR_BENCH_BUILD);
+    return true;
+}();
 
 } // namespace
 

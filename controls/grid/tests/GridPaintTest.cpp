@@ -3,6 +3,7 @@
 #include "GridTestSupport.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -282,6 +283,42 @@ TEST_F(GridPaint, ScrollingMovesByWholeRowsAndShowsWhatAFreshPaintShows) {
     grid.OnVScroll(SB_TOP);
     EXPECT_EQ(grid.GetScrollPos(SB_VERT), 0);
     EXPECT_EQ(Shown(grid), Paint(grid));
+}
+
+// Records the region of every paint the grid's window gets.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* window) { window->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
+// A scroll by a line moves what the window shows and paints only the line
+// it uncovers, at either end; the window then shows what a whole paint
+// shows.
+TEST_F(GridPaint, ALineScrollPaintsOnlyTheLineItUncovers) {
+    grid.SetRowCount(200);
+    for (int row = 1; row < 200; ++row)
+        for (int column = 0; column < 3; ++column)
+            grid.SetItemText(row, column, QStringLiteral("r%1 c%2").arg(row).arg(column));
+    QApplication::processEvents();
+    PaintRecorder recorder(grid.viewport());
+    const QSize client = grid.viewport()->size();
+    for (const int code : {SB_LINEDOWN, SB_LINEDOWN, SB_LINEUP}) {
+        const int line = grid.GetRowHeight(code == SB_LINEDOWN ? grid.GetTopLeftNonFixedCell().row
+                                                               : grid.GetTopLeftNonFixedCell().row - 1);
+        recorder.painted = QRegion();
+        grid.OnVScroll(code);
+        QApplication::processEvents();
+        const QRect uncovered = code == SB_LINEDOWN ? QRect(0, client.height() - line, client.width(), line)
+                                                    : QRect(0, grid.GetFixedRowHeight(), client.width(), line);
+        EXPECT_EQ(recorder.painted, QRegion(uncovered)) << code;
+        EXPECT_EQ(Shown(grid), Paint(grid)) << code;
+    }
 }
 
 // A line drawn without measuring it first must look as the measured one:

@@ -11,7 +11,7 @@ namespace {
 const QString kQuestion = QStringLiteral(
         "These pages are larger than their paper on the printer \"%1\": only the part the paper holds would be "
         "printed, the rest would be cut off.\n\n%2\n\nPrint them anyway?");
-const QString kLine = QStringLiteral("%1: %2 on paper %3");
+const QString kLine = QStringLiteral("%1 on paper %2: %3");
 const QString kMore = QStringLiteral("and %1 more");
 constexpr int kLinesShown = 10;
 constexpr double kMillimetresPerInch = 25.4;
@@ -39,7 +39,7 @@ bool SheetOutgrowsPaper(const QSizeF& sheet, const QSizeF& paper, int dotsPerInc
 }
 
 void PaperFitWarning::Add(const QString& caption, const SheetOnPaper& misfit) {
-    const QString line = kLine.arg(caption, Size(misfit.sheet), Size(misfit.paper));
+    const QString line = kLine.arg(Size(misfit.sheet), Size(misfit.paper), caption);
     if (!m_pages.contains(line))
         m_lines.append(line);
     ++m_pages[line];

@@ -156,8 +156,8 @@ TEST_F(PaperFit, PagesLargerThanThePaperPrintOnlyWhenTheOperatorAgrees) {
     const QString question = QStringLiteral(
             "These pages are larger than their paper on the printer \"Lab\": only the part the paper holds would be "
             "printed, the rest would be cut off.\n\n"
-            "Class c1: 10 x 8 in on paper 7 x 5 in\n"
-            "Class c2: 10 x 8 in on paper 7 x 5 in\n\n"
+            "10 x 8 in on paper 7 x 5 in: Class c1\n"
+            "10 x 8 in on paper 7 x 5 in: Class c2\n\n"
             "Print them anyway?");
     for (const int batch : {0, 1}) {
         CPrint::Instance().BatchPrint = batch;
@@ -219,8 +219,8 @@ TEST(PaperFitQuestion, NamesEachPageOnceAndCutsALongList) {
     warning.Add(QStringLiteral("Class 1"), {{10, 8}, {6.995, 5.004}}); // the paper's rounding
     const QStringList lines = warning.Question(QStringLiteral("Lab")).split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2 + 11 + 2);
-    EXPECT_EQ(lines[2], QStringLiteral("Class 1: 10 x 8 in on paper 7 x 5 in (3 pages)"));
-    EXPECT_EQ(lines[11], QStringLiteral("Class 10: 10 x 8 in on paper 7 x 5 in"));
+    EXPECT_EQ(lines[2], QStringLiteral("10 x 8 in on paper 7 x 5 in: Class 1 (3 pages)"));
+    EXPECT_EQ(lines[11], QStringLiteral("10 x 8 in on paper 7 x 5 in: Class 10"));
     EXPECT_EQ(lines[12], QStringLiteral("and 2 more"));
 
     COptions& options = GetOptions();
@@ -230,7 +230,7 @@ TEST(PaperFitQuestion, NamesEachPageOnceAndCutsALongList) {
     inMillimetres.Add(QStringLiteral("Class 1"), {{10, 8}, {8.5, 11}});
     options.UseMetricUnits = metric;
     EXPECT_TRUE(inMillimetres.Question(QStringLiteral("Lab"))
-                        .contains(QStringLiteral("Class 1: 254 x 203 mm on paper 216 x 279 mm")));
+                        .contains(QStringLiteral("254 x 203 mm on paper 216 x 279 mm: Class 1")));
 
     EXPECT_FALSE(SheetOutgrowsPaper({5, 7}, {5, 6.998}, 300)) << "within a device pixel";
     EXPECT_TRUE(SheetOutgrowsPaper({5, 7}, {5, 6.9}, 300));

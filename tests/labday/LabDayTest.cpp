@@ -365,7 +365,7 @@ TEST_F(LabDayTest, PrintingToTheQueueGivesEachSheetWithItsSubject) {
     SelectAllOrders();
     ScopedQuestionAnswer no(false);
     PrintSelectedOrders();
-    EXPECT_EQ(no.Questions(), QStringList());
+    EXPECT_TRUE(no.Questions().isEmpty()) << no.Questions().join(QLatin1Char('\n')).toStdString();
     QList<int> jobs = labday::CompletedJobs();
     for (int job : before)
         jobs.removeAll(job);
